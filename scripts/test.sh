@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
+# runs every test through ctest and prints a summary. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+START=$(date +%s)
+
+scripts/install-deps.sh
+
+BUILD=${ZT_TEST_BUILD_DIR:-$ROOT/build/asan}
+JOBS=${ZT_JOBS:-$(nproc)}
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_BUILD_BENCH=ON
+cmake --build "$BUILD" -j "$JOBS"
+BUILT=$(date +%s)
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp}
+
+status=0
+( cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600 ) || status=$?
+
+# Extra stages (thread-sanitizer run, fuzzers, peers) register themselves as scripts/test.d/*.sh.
+if [ -d scripts/test.d ]; then
+  for stage in scripts/test.d/*.sh; do
+    [ -e "$stage" ] || continue
+    echo "=== stage $(basename "$stage")"
+    bash "$stage" || { echo "stage $(basename "$stage") FAILED"; status=1; }
+  done
+fi
+
+END=$(date +%s)
+echo "=== summary: build $((BUILT-START))s, tests $((END-BUILT))s, total $((END-START))s"
+if [ $status -eq 0 ]; then echo "=== ALL TESTS PASSED"; else echo "=== TESTS FAILED"; fi
+exit $status
