@@ -1,10 +1,20 @@
 #include "TestSupport.h"
 
+#include "ZT_Utility/Data/DbRevisor.h"
+#include "ZT_Utility/Data/TulDbSession.h"
+
+#include <Poco/Data/SQLite/Connector.h>
+#include <Poco/Data/SQLite/Utility.h>
+
+#include <sqlite3.h>
+
 #include <Poco/File.h>
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
 
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 namespace ZT {
@@ -46,6 +56,97 @@ std::string TempDir::write(const std::string& name, const std::string& text) con
 std::string sourceDir()
 {
     return ZT_SOURCE_DIR;
+}
+
+std::unique_ptr<ZT::Utility::Data::TulDbSession> openSession(const std::string& path)
+{
+    Poco::Data::SQLite::Connector::registerConnector();
+    return std::make_unique<ZT::Utility::Data::TulDbSession>(Poco::Data::SQLite::Connector::KEY, path);
+}
+
+TestDatabase::TestDatabase(bool installAsPDB)
+    : _path(_dir.file("Tovak.db"))
+    , _session(openSession(_path))
+    , _installed(installAsPDB)
+{
+    // As the daemon opens its database, except for exclusive locking: tests look in from outside.
+    Test::exec(*_session, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL");
+
+    // The revisor reports every statement on the console; keep it for the failure message only.
+    std::ostringstream console;
+    std::streambuf* const previous = std::cout.rdbuf(console.rdbuf());
+    int result = -1;
+    try
+    {
+        ZT::Utility::Data::DbRevisor revisor(_session.get(), Poco::Path(sourceDir() + "/db/dbRevisions.sql"));
+        result = revisor.revise();
+    }
+    catch (...)
+    {
+        std::cout.rdbuf(previous);
+        throw;
+    }
+    std::cout.rdbuf(previous);
+    if (result < 0)
+    {
+        throw std::runtime_error("revising the test database failed with " + std::to_string(result) + ":\n"
+                                 + console.str());
+    }
+    if (_installed)
+        ZT::Utility::Data::pDB = _session.get();
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (_installed && ZT::Utility::Data::pDB == _session.get())
+        ZT::Utility::Data::pDB = nullptr;
+    try
+    {
+        if (_session->isTransaction())
+            _session->commit(0, 0, true);
+    }
+    catch (...)
+    {
+    }
+}
+
+void exec(ZT::Utility::Data::TulDbSession& session, const std::string& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(Poco::Data::SQLite::Utility::dbHandle(session), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+    {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw std::runtime_error(message + " in: " + sql);
+    }
+}
+
+std::string queryFromOutside(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + path);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* statement = nullptr;
+    std::string result;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+    {
+        const std::string message = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        throw std::runtime_error(message + " in: " + sql);
+    }
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW && sqlite3_column_text(statement, 0))
+        result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    const std::string message = sqlite3_errmsg(db);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw std::runtime_error(message + " in: " + sql);
+    return result;
 }
 
 } // namespace Test

@@ -1,6 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace ZT {
+namespace Utility {
+namespace Data {
+class TulDbSession;
+} // namespace Data
+} // namespace Utility
+} // namespace ZT
 
 namespace ZT {
 namespace Test {
@@ -30,6 +39,56 @@ private:
 
 /// The repository's root directory (where db/ and scripts/ lie).
 std::string sourceDir();
+
+/// Opens a session of its own on a database file (registering the SQLite connector first).
+std::unique_ptr<ZT::Utility::Data::TulDbSession> openSession(const std::string& path);
+
+/// Runs one or more SQL statements (separated by ";") on the session's connection, outside the
+/// session's bookkeeping; throws std::runtime_error with SQLite's message when one fails.
+void exec(ZT::Utility::Data::TulDbSession& session, const std::string& sql);
+
+/// Runs the statement on a read-only connection of its own to the database file and returns the
+/// first column of the first row as text ("" when there is no row or it is NULL): what another
+/// process sees, committed data only.
+std::string queryFromOutside(const std::string& path, const std::string& sql);
+
+/// A real SQLite database file in a temporary directory, revised from the repository's
+/// db/dbRevisions.sql, with the session installed as the process's pDB while the object lives.
+/// Tests add the rows they need with exec(); other connections may open path() to look from outside.
+class TestDatabase
+{
+public:
+    /// Creates and revises the database; a negative revisor result throws std::runtime_error.
+    /// With installAsPDB false the session is not made pDB (for a second database beside it).
+    explicit TestDatabase(bool installAsPDB = true);
+
+    /// Commits what is still open, closes the session and clears pDB if it was this session.
+    ~TestDatabase();
+
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    /// The session on the database.
+    ZT::Utility::Data::TulDbSession& session() const { return *_session; }
+
+    /// The database file.
+    const std::string& path() const { return _path; }
+
+    /// Runs one or more SQL statements (separated by ";") on the session's connection.
+    void exec(const std::string& sql) const { Test::exec(*_session, sql); }
+
+    /// The first column of the first row of the statement, read by a connection of its own.
+    std::string queryFromOutside(const std::string& sql) const { return Test::queryFromOutside(_path, sql); }
+
+    /// The directory that holds the database file.
+    const TempDir& dir() const { return _dir; }
+
+private:
+    TempDir _dir;
+    std::string _path;
+    std::unique_ptr<ZT::Utility::Data::TulDbSession> _session;
+    bool _installed;
+};
 
 } // namespace Test
 } // namespace ZT

@@ -1,0 +1,80 @@
+//
+// EntityServer.h
+//
+// Reading and writing of entity rows.
+//
+
+#ifndef ZT_Utility_Data_EntityServer_INCLUDED
+#define ZT_Utility_Data_EntityServer_INCLUDED
+
+#include "ZT_Utility/Data/DataAutoIncrement.h"
+#include "ZT_Utility/Data/Entity.h"
+#include "ZT_Utility/Data/EntityTypeHandler.h"
+
+#include <Poco/Data/Statement.h>
+#include <Poco/Dynamic/Var.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace Utility {
+namespace Data {
+
+class TulDbSession;
+
+class EntityServer
+	/// Reads and writes entity rows on a database session.
+	///
+	/// Reading: set the extra condition and its values, put getSelectString(row) and into(row) (or
+	/// into a std::vector of rows) into a statement on the session and call sqlSelectAndExecute().
+	/// Writing: update() runs DELETE, INSERT or UPDATE according to the row's status, writing only
+	/// the modified columns of the row's own table, and gives an inserted row the key the database
+	/// assigned. The extra condition and ordering are SQL text: only program constants, with every
+	/// value bound through a "?" and extraWhereValues.
+{
+public:
+	explicit EntityServer(TulDbSession* session, const std::string* orderBy = nullptr, const std::string* where = nullptr);
+		/// Creates a server on the session (not owned) with an optional extra ordering and condition.
+
+	EntityServer(TulDbSession* session, const std::stringstream* orderBy, const std::stringstream* where);
+		/// As above, taking the texts of the streams.
+
+	~EntityServer();
+
+	std::string getSelectString(Entity& row) const;
+		/// The SELECT of the row's class with the extra condition and ordering.
+
+	int sqlSelectAndExecute(Poco::Data::Statement& select);
+		/// Binds the extra values in order, executes the statement and returns the rows extracted.
+
+	int update(Entity& row, std::vector<DataAutoIncrement>* keys = nullptr);
+		/// Writes the row according to its status: 3 deleted, 2 inserted, 1 updated, 0 nothing to write.
+		/// An inserted row's (temporary, assigned) keys are appended to keys when given.
+
+	int sqlInsertEntity(Entity& row, std::vector<DataAutoIncrement>* keys = nullptr);
+		/// INSERT of the modified updateable columns after the key; the row then carries the assigned
+		/// key and a cleared status. Poco::InvalidArgumentException when no key was assigned.
+
+	int sqlUpdateEntity(Entity& row);
+		/// UPDATE of the modified updateable columns by key; clears the status when a row was updated.
+
+	int sqlDeleteEntity(Entity& row);
+		/// DELETE of the row by key.
+
+	std::vector<Poco::Dynamic::Var> extraWhereValues;
+		/// Bound in order to the "?" of the extra condition.
+	std::string extraWhere;
+		/// Added to every SELECT's WHERE clause.
+
+private:
+	TulDbSession* _session;
+	std::string _extraOrderBy;
+};
+
+} // namespace Data
+} // namespace Utility
+} // namespace ZT
+
+#endif // ZT_Utility_Data_EntityServer_INCLUDED

@@ -1,0 +1,117 @@
+//
+// TulDbSession.h
+//
+// The shared database session with grouped commits, and the global session of the main database.
+//
+
+#ifndef ZT_Utility_Data_TulDbSession_INCLUDED
+#define ZT_Utility_Data_TulDbSession_INCLUDED
+
+#include <Poco/Clock.h>
+#include <Poco/Data/Session.h>
+#include <Poco/Data/Statement.h>
+#include <Poco/Mutex.h>
+#include <Poco/Timer.h>
+#include <Poco/Types.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace Utility {
+namespace Data {
+
+class TulDbSession: public Poco::Data::Session
+	/// The one connection to a SQLite database that every thread shares, with grouped commits.
+	///
+	/// A caller brackets its writes with begin() and commit(). A non-forced commit does not commit at
+	/// once: the real SQLite COMMIT is scheduled on a one-shot timer running on the default thread pool
+	/// at low priority, and every write that arrives before it fires joins the same transaction, so a
+	/// burst of writes from several threads costs one commit. The earliest requested deadline wins.
+	/// Before each real commit the plain files registered through begin() are flushed and synchronised
+	/// to disk. A forced commit commits before it returns.
+	///
+	/// Statements themselves may run on the session from any thread at any time; the session's lock
+	/// covers only its own bookkeeping and the BEGIN, COMMIT and ROLLBACK it issues. Use executeInsert()
+	/// where the key of an inserted row is needed.
+{
+public:
+	TulDbSession(const std::string& connector, const std::string& connectionString);
+		/// Opens the database with the given connector key (the SQLite connector) and connection
+		/// string (the file path), with a login timeout of 60 seconds. Throws Poco's exception when
+		/// the database cannot be opened.
+
+	~TulDbSession();
+		/// Drops a scheduled commit (waiting for a commit in progress). A transaction that is still
+		/// open is reported on standard output and committed after the registered files were synced.
+
+	TulDbSession(const TulDbSession&) = delete;
+	TulDbSession& operator=(const TulDbSession&) = delete;
+
+	void begin(FILE* file, int tag);
+		/// Opens a transaction unless one is open already, and registers the file (if not null) to be
+		/// flushed and synchronised before the next real commit. The tag names the calling site.
+
+	void commit(unsigned int delayMs, int tag, bool force);
+		/// Ends the caller's part of the transaction. Not forced, the real commit happens at most
+		/// delayMs later on the timer's thread and this returns at once; forced, the transaction is
+		/// committed before this returns. Does nothing when no transaction is open.
+		/// Throws Poco::InvalidAccessException for a non-forced commit without a matching begin().
+
+	void rollback(int tag);
+		/// Rolls the open transaction back (every caller's writes in it) and drops the scheduled commit.
+
+	void addFile(FILE* file);
+		/// Registers a file for the next real commit unless it is registered already.
+
+	bool flushAndSyncFile(FILE* file);
+		/// fflush() and fsync() of the file; true only if the pointer is not null and both succeed.
+
+	void flushAndSyncFiles();
+		/// Flushes and synchronises every registered file in order of registration, ignoring failures,
+		/// and empties the list.
+
+	Poco::Int64 executeInsert(Poco::Data::Statement& insert);
+		/// Executes an INSERT statement made on this session and returns the key (rowid) SQLite gave
+		/// the new row. No statement of any other thread runs on the connection between the INSERT
+		/// and the read-back, so the key belongs to this row even while other threads insert into
+		/// the same table. Returns 0 when the statement inserted nothing.
+
+private:
+	void callbackCommitTimer(Poco::Timer& timer);
+		/// The commit timer's callback: waits on the timer's thread, on _scheduleChanged, until the
+		/// scheduled deadline and then commits. An earlier deadline, a dropped schedule or the
+		/// destructor reach it through the condition, so the timer is never stopped or restarted
+		/// while its callback might be waiting for the lock (Poco::Timer::stop() waits for the
+		/// callback, which would deadlock). Only the commit timer calls it.
+
+	void startCommitTimer();
+	void dropScheduledCommit();
+
+	int _beginCount = 0;
+	Poco::Timer _commitTimer;
+	Poco::Clock _referenceClock;
+	Poco::Int64 _pendingDelay = 0;
+		/// Microseconds from _referenceClock until the scheduled commit.
+	bool _scheduled = false;
+		/// A commit is scheduled (a delay of 0 is a commit due now, not "none").
+	bool _timerActive = false;
+		/// The timer's callback is running or about to run and will see a changed schedule.
+	Poco::Mutex _mutex;
+	std::condition_variable_any _scheduleChanged;
+	std::vector<FILE*> _files;
+};
+
+/// The session of the main configuration database; null until the daemon opens the database and
+/// again after its shut-down.
+extern TulDbSession* pDB;
+
+} // namespace Data
+} // namespace Utility
+} // namespace ZT
+
+#include "ZT_Utility/Data/DbUtil.h"
+
+#endif // ZT_Utility_Data_TulDbSession_INCLUDED

@@ -1,0 +1,82 @@
+//
+// KemLogSystem.h
+//
+// The process-wide log system that stores user-visible log entries in the database.
+//
+
+#ifndef ZT_Utility_KemLogSystem_INCLUDED
+#define ZT_Utility_KemLogSystem_INCLUDED
+
+#include <Poco/Channel.h>
+#include <Poco/Logger.h>
+#include <Poco/Message.h>
+
+#include <string>
+
+namespace ZT {
+namespace Utility {
+
+class KemLogSystem
+	/// A log system of table lg_log_system and the Poco logger of the same name, equipped with a
+	/// SimpleDatabaseChannel behind a Poco::AsyncChannel: log() only queues a copy of the message,
+	/// and the channel's own thread looks up the definition and writes the rows in the order the
+	/// messages were logged.
+	///
+	/// The daemon creates one, "BACnet Server", for its controller and keeps it in pLogger; every
+	/// library logs a Message2 through pLogger->log().
+{
+public:
+	KemLogSystem(const std::string& name, unsigned int controllerId);
+		/// Equips the logger of the existing log system name for the controller.
+		/// Throws Poco::InvalidArgumentException "Log System name" when there is no such row.
+
+	KemLogSystem(const std::string& name, const std::string& parentName, Poco::Message::Priority minPriority,
+		unsigned int maxLogs, unsigned int controllerId);
+		/// Like the constructor above, but creates the log system below the existing parentName
+		/// with the given minimum priority and maximum number of entries when it does not exist.
+
+	virtual ~KemLogSystem();
+		/// Waits until every queued message has been handed to the database channel, so that the
+		/// entries are written before the daemon closes the database. The Poco logger and its
+		/// channels stay registered with Poco.
+
+	bool retrieve(const std::string& name, unsigned int controllerId);
+		/// Reads the row of the log system name and equips the logger; false when there is none.
+
+	int insert(const std::string& name, unsigned int parentId, Poco::Message::Priority minPriority,
+		unsigned int maxLogs, unsigned int controllerId);
+		/// Creates the row of the log system and equips the logger. Returns 1.
+
+	void init(unsigned int controllerId, int minPriority, unsigned int maxLogs);
+		/// Sets the logger's level to minPriority and gives it a new database channel for this log
+		/// system and controller, keeping at most maxLogs entries (0: no limit), behind an
+		/// asynchronous channel whose thread runs at the lowest priority.
+
+	void log(const Poco::Message& msg);
+		/// Queues the message for storing when its priority passes the logger's level. Any thread.
+
+	void setSecondaryChannel(Poco::Channel::Ptr pChannel);
+		/// Echoes every handled message as a readable line to pChannel as well (the console of
+		/// an interactive daemon). The log system shares the channel.
+
+	unsigned int getId() const;
+		/// id_lg_log_system of the log system.
+
+	static KemLogSystem* pLogger;
+		/// The daemon's log system; null before the daemon creates it and after it deleted it.
+
+	static const std::string EXCEPTION_UNKNOWN;
+		/// "Unknown Exception": the exception text of definition 13 for a caught object that has none.
+
+private:
+	KemLogSystem(const KemLogSystem&) = delete;
+	KemLogSystem& operator=(const KemLogSystem&) = delete;
+
+	unsigned int id;
+	unsigned int parentId;
+	Poco::Logger* logger;
+};
+
+} } // namespace ZT::Utility
+
+#endif // ZT_Utility_KemLogSystem_INCLUDED

@@ -1,0 +1,107 @@
+//
+// SimpleDatabaseChannel.h
+//
+// The Poco channel that stores log entries as rows of lg_log and lg_log_param.
+//
+
+#ifndef ZT_Utility_SimpleDatabaseChannel_INCLUDED
+#define ZT_Utility_SimpleDatabaseChannel_INCLUDED
+
+#include "ZT_Utility/KemLogDef.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/Channel.h>
+#include <Poco/Logger.h>
+#include <Poco/Message.h>
+#include <Poco/Mutex.h>
+
+#include <string>
+
+namespace ZT {
+namespace Utility {
+
+class SimpleDatabaseChannel: public Poco::Channel
+	/// The end of the log path. Each message whose text is the number of a log definition becomes
+	/// one lg_log row for the configured controller and one lg_log_param row per parameter; the
+	/// number of stored entries of the log system and controller is kept under the configured
+	/// maximum by deleting the oldest one. Every handled message is also echoed as a readable line
+	/// to an optional secondary channel (the console of an interactive daemon).
+	///
+	/// Properties: "rotation" (the maximum: a count, a count followed by "K" for thousands of
+	/// 1024, or "never"; 0 and an empty text mean no limit), "log_system" (id_lg_log_system),
+	/// "dev_id" (the controller id) and "level" (the largest definition priority still handled).
+	/// Until both ids are set the channel ignores every message.
+	///
+	/// The channel runs behind a Poco::AsyncChannel, so its database work happens on that
+	/// channel's one thread. A failure to store an entry is reported on standard error and the
+	/// channel goes on with the next message.
+{
+public:
+	using Ptr = Poco::AutoPtr<SimpleDatabaseChannel>;
+
+	SimpleDatabaseChannel();
+		/// Creates an unconfigured channel: no limit, no ids, level 8.
+
+	void setProperty(const std::string& name, const std::string& value) override;
+		/// Sets one of the four properties; any other name throws Poco's
+		/// PropertyNotSupportedException, a bad value Poco::InvalidArgumentException.
+
+	std::string getProperty(const std::string& name) const override;
+		/// Returns the "rotation" text as it was set; other names are not supported.
+
+	void log(const Poco::Message& msg) override;
+		/// Stores and echoes the message as described for the class.
+
+	void setSecondaryChannel(Poco::Channel::Ptr pChannel);
+		/// Makes pChannel the channel of the logger "SecondaryLogger", to which every handled
+		/// message is echoed from now on. The logger shares the channel.
+
+	void setRotation(const std::string& value);
+	void setLogSystem(const std::string& value);
+	void setDeviceId(const std::string& value);
+	void setPriorityLevel(const std::string& value);
+
+	static const std::string PROP_ROTATION;
+	static const std::string PROP_LOG_SYSTEM;
+	static const std::string PROP_DEVICE_ID;
+	static const std::string PROP_PRIORITY_LEVEL;
+
+protected:
+	~SimpleDatabaseChannel() override;
+
+	void logToSecondary(const KemLogDef::Data& def, const Poco::Message& msg) const;
+		/// Fills the definition's placeholders with the parameters and logs the line.
+
+	void storeLog(const Poco::Message& msg);
+		/// Writes the entry inside a session transaction, making room first when the limit is reached.
+
+	unsigned int getLogCount() const;
+		/// The number of entries of this controller whose definition belongs to this log system.
+
+	void deleteOldestLog() const;
+		/// Deletes the entry with the smallest key among those getLogCount() counts.
+
+	int insertLog(const Poco::Message& msg) const;
+		/// Inserts the entry and its parameters; returns its key, or -1 when the text is no number.
+
+	int insertParameters(int key, const Poco::Message& msg) const;
+		/// Inserts the parameters "0", "1", ... of the message in order, values longer than 50
+		/// characters cut to "..." and their last 47. A failure is reported on standard error and
+		/// ends the parameters. Returns 1.
+
+private:
+	unsigned int parseUIntProperty(const std::string& name, const std::string& value) const;
+
+	std::string _rotation;
+	unsigned int _maxLogs;
+	unsigned int _deviceId;
+	unsigned int _logSystemId;
+	int _level;
+	Poco::Logger* _pSecondaryLogger;
+
+	static Poco::FastMutex _mutex;
+};
+
+} } // namespace ZT::Utility
+
+#endif // ZT_Utility_SimpleDatabaseChannel_INCLUDED

@@ -1,0 +1,422 @@
+//
+// DbRevisor.cpp
+//
+
+#include "ZT_Utility/Data/DbRevisor.h"
+
+#include "ZT_Utility/Data/Ent/DbRevision.h"
+#include "ZT_Utility/Data/Ent/Names.h"
+#include "ZT_Utility/Data/EntityServer.h"
+#include "ZT_Utility/Data/TulDbSession.h"
+#include "ZT_Utility/LogHelper.h"
+
+#include <Poco/DateTime.h>
+#include <Poco/DateTimeFormat.h>
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/DateTimeParser.h>
+#include <Poco/Exception.h>
+#include <Poco/String.h>
+#include <Poco/StringTokenizer.h>
+
+#include <iostream>
+
+namespace ZT {
+namespace Utility {
+namespace Data {
+
+using Poco::Data::Keywords::into;
+using Poco::Data::Keywords::now;
+using Poco::Data::Keywords::use;
+
+namespace {
+
+const int TAG = 0;
+
+bool isBlank(int c)
+{
+	return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isDateLineChar(int c)
+{
+	return (c >= '0' && c <= '9') || c == ' ' || c == ':' || c == '-';
+}
+
+bool isZero(const Poco::Timestamp& t)
+{
+	return t.epochMicroseconds() == 0;
+}
+
+} // namespace
+
+DbRevisor::DbRevisor(TulDbSession* session, const Poco::Path& scriptPath):
+	_session(session),
+	_scriptPath(scriptPath),
+	_file(nullptr)
+{
+}
+
+DbRevisor::~DbRevisor()
+{
+	if (_file)
+		std::fclose(_file);
+}
+
+int DbRevisor::revise()
+{
+	Poco::Timestamp dbRevision;
+	dbGetRevision(dbRevision);
+
+	_file = std::fopen(_scriptPath.toString().c_str(), "rb");
+	if (!_file)
+		return -1;
+
+	Poco::Timestamp scriptRevision(0);
+	Poco::Timestamp blockDate(0);
+	Poco::Timestamp newestApplied(0);
+	bool foreignKeysOff = false;
+	int statementsRun = 0;
+	int statementsRunInBlock = 0;
+
+	for (;;)
+	{
+		const int item = goToNextLineStart();
+		if (item == ITEM_END)
+			break;
+
+		if (item == ITEM_COMMENT)
+		{
+			std::string comment;
+			if (getToEndOfLineComment(comment, false) == -3)
+				return close(true, -2);
+		}
+		else if (item == ITEM_DATE && isZero(scriptRevision))
+		{
+			scriptRevision = getRevision();
+			if (isZero(scriptRevision))
+				return close(true, -3);
+			if (dbRevision >= scriptRevision)
+			{
+				close(false, 0);
+				std::cout << LogHelper::timeStamp(false) << " DATABASE IS UP TO DATE" << std::endl;
+				return 0;
+			}
+			std::cout << LogHelper::timeStamp(false) << " REVISING DATABASE. Please wait..." << std::endl
+				<< std::endl;
+		}
+		else if (item == ITEM_DATE)
+		{
+			if (foreignKeysOff)
+				return close(false, -4);
+			if (!isZero(blockDate) && statementsRunInBlock > 0)
+			{
+				if (dbSetRevision(blockDate) != 1)
+					return close(true, -5);
+				if (_session->isTransaction())
+					_session->commit(0, TAG, true);
+			}
+			blockDate = getRevision();
+			if (isZero(blockDate))
+				return close(true, -4);
+			statementsRunInBlock = 0;
+			if (dbRevision < blockDate)
+			{
+				std::cout << std::endl
+					<< "Revise:" << std::endl
+					<< "\"" << Poco::DateTimeFormatter::format(blockDate, Poco::DateTimeFormat::SORTABLE_FORMAT)
+					<< "\"" << std::endl;
+			}
+		}
+		else if (item == ITEM_STATEMENT)
+		{
+			const std::string statement = getSqlStatement();
+			if (statement.empty())
+				return close(true, -5);
+			if (!(dbRevision < blockDate))
+				continue;
+
+			const int foreignKeys = isPRAGMAforeign_keys(statement);
+			if (foreignKeys == PRAGMA_OFF)
+			{
+				if (foreignKeysOff)
+					return close(true, -6);
+				if (_session->isTransaction())
+					_session->commit(0, TAG, true);
+				if (executeSql(statement) < 0)
+					return close(true, -7);
+				foreignKeysOff = true;
+			}
+			else if (foreignKeys == PRAGMA_ON)
+			{
+				if (!foreignKeysOff)
+					return close(true, -8);
+				if (!_session->isTransaction())
+					return close(true, -9);
+				_session->commit(0, TAG, true);
+				if (executeSql(statement) < 0)
+					return close(true, -10);
+				foreignKeysOff = false;
+			}
+			else if (foreignKeys == PRAGMA_OTHER)
+			{
+				return close(true, -14);
+			}
+			else
+			{
+				if (!_session->isTransaction())
+					_session->begin(nullptr, TAG);
+				if (executeSql(statement) < 0)
+					return close(true, -11);
+			}
+			if (blockDate > newestApplied)
+				newestApplied = blockDate;
+			++statementsRun;
+			++statementsRunInBlock;
+		}
+		else
+		{
+			return close(true, -12);
+		}
+	}
+
+	if (statementsRun > 0 && dbSetRevision(newestApplied) != 1)
+		return close(true, -13);
+	return close(false, statementsRun);
+}
+
+Poco::Timestamp DbRevisor::getRevision(const Poco::Path& scriptPath)
+{
+	FILE* file = std::fopen(scriptPath.toString().c_str(), "rb");
+	if (!file)
+		return Poco::Timestamp(-1);
+	const Poco::Timestamp revision = readDateLine(file);
+	std::fclose(file);
+	return revision;
+}
+
+int DbRevisor::dbGetRevision(Poco::Timestamp& revision)
+{
+	return dbGetRevision(_session, revision);
+}
+
+int DbRevisor::dbGetRevision(TulDbSession* session, Poco::Timestamp& revision)
+{
+	try
+	{
+		const std::string condition = Ent::Names::ID_DB_REVISION + "=1";
+		EntityServer server(session, nullptr, &condition);
+		Ent::DbRevision row(false);
+		Poco::Data::Statement select(*session);
+		select << server.getSelectString(row), into(row);
+		if (server.sqlSelectAndExecute(select) > 0)
+		{
+			const Poco::Dynamic::Var& value = row.vars[Ent::DbRevision::_COL_TS_REVISION];
+			revision = value.type() == typeid(Poco::Timestamp) ? value.extract<Poco::Timestamp>()
+				: value.convert<Poco::Timestamp>();
+			return 1;
+		}
+	}
+	catch (...)
+	{
+	}
+	revision = Poco::Timestamp(0);
+	return 0;
+}
+
+int DbRevisor::dbSetRevision(const Poco::Timestamp& revision)
+{
+	try
+	{
+		Ent::DbRevision row(false);
+		row.setPK(1, true);
+		row.setVar(Ent::DbRevision::_COL_TS_REVISION, revision, true);
+		EntityServer server(_session);
+		if (server.sqlUpdateEntity(row) > 0)
+			return 1;
+
+		// Without row 1 the revision would not be stored and every start would run every block
+		// again, so the row is created here.
+		int key = 1;
+		Poco::DateTime date(revision);
+		Poco::Data::Statement insert(*_session);
+		insert << "INSERT INTO " + Ent::Names::DB_REVISION + " (" + Ent::Names::ID_DB_REVISION + ","
+					+ Ent::Names::TS_REVISION + ") VALUES(?,?)",
+			use(key), use(date);
+		if (insert.execute() > 0)
+			return 1;
+	}
+	catch (Poco::Exception& exc)
+	{
+		std::cout << exc.displayText() << std::endl;
+	}
+	return -1;
+}
+
+int DbRevisor::goToNextLineStart()
+{
+	int c;
+	do
+	{
+		c = std::fgetc(_file);
+	} while (c != EOF && isBlank(c));
+
+	if (c == EOF)
+		return ITEM_END;
+	if (c == '-' || c == '2' || (c >= 'A' && c <= 'z'))
+	{
+		std::ungetc(c, _file);
+		if (c == '-')
+			return ITEM_COMMENT;
+		return c == '2' ? ITEM_DATE : ITEM_STATEMENT;
+	}
+	return ITEM_OTHER;
+}
+
+Poco::Timestamp DbRevisor::getRevision()
+{
+	return readDateLine(_file);
+}
+
+Poco::Timestamp DbRevisor::readDateLine(FILE* file)
+{
+	std::string text;
+	int c;
+	while ((c = std::fgetc(file)) != EOF && isDateLineChar(c))
+	{
+		if (c == '-' && !text.empty() && text.back() == '-')
+			break;
+		text += static_cast<char>(c);
+	}
+
+	// Year, month, day, hours, minutes and seconds, all of them; whatever follows the seconds is
+	// ignored. A shorter date would be read with the missing fields as zero (the year 2 for "2"),
+	// and every block would then count as older than the database and be skipped silently.
+	const std::string pattern = "0000-00-00 00:00:00";
+	if (text.size() < pattern.size())
+		return Poco::Timestamp(0);
+	for (std::size_t i = 0; i < pattern.size(); ++i)
+	{
+		const bool digitExpected = pattern[i] == '0';
+		const bool isDigit = text[i] >= '0' && text[i] <= '9';
+		if (digitExpected != isDigit || (!digitExpected && text[i] != pattern[i]))
+			return Poco::Timestamp(0);
+	}
+	Poco::DateTime date;
+	int zone = 0;
+	if (!Poco::DateTimeParser::tryParse(Poco::DateTimeFormat::SORTABLE_FORMAT, text.substr(0, pattern.size()), date, zone))
+		return Poco::Timestamp(0);
+	return date.timestamp();
+}
+
+std::string DbRevisor::getSqlStatement()
+{
+	std::string text;
+	char quote = 0;
+	int c;
+	while ((c = std::fgetc(_file)) != EOF)
+	{
+		if (quote)
+		{
+			if (c == quote)
+				quote = 0;
+			text += static_cast<char>(c);
+			continue;
+		}
+		if (c == ';')
+			return text;
+		if (c == '\'' || c == '"')
+		{
+			quote = static_cast<char>(c);
+		}
+		else if (c == '-')
+		{
+			const int next = std::fgetc(_file);
+			if (next == '-')
+			{
+				std::string comment;
+				getToEndOfLineComment(comment, true, 2);
+				continue;
+			}
+			if (next != EOF)
+				std::ungetc(next, _file);
+		}
+		text += static_cast<char>(c);
+	}
+	return std::string();
+}
+
+int DbRevisor::getToEndOfLineComment(std::string& text, bool putBackLineEnd, int dashesRead)
+{
+	text.clear();
+	int c;
+	while (dashesRead < 2)
+	{
+		c = std::fgetc(_file);
+		if (c == EOF)
+			return dashesRead == 1 ? -3 : 0;
+		if (c == '-')
+			++dashesRead;
+	}
+	while ((c = std::fgetc(_file)) != EOF)
+	{
+		if (c == '\n')
+		{
+			if (putBackLineEnd)
+				std::ungetc(c, _file);
+			break;
+		}
+		text += static_cast<char>(c);
+	}
+	return static_cast<int>(text.size());
+}
+
+int DbRevisor::isPRAGMAforeign_keys(const std::string& statement)
+{
+	Poco::StringTokenizer tokens(statement, " =",
+		Poco::StringTokenizer::TOK_IGNORE_EMPTY | Poco::StringTokenizer::TOK_TRIM);
+	if (tokens.count() != 3 || Poco::icompare(tokens[0], "PRAGMA") != 0
+		|| Poco::icompare(tokens[1], "foreign_keys") != 0)
+		return PRAGMA_NONE;
+	if (Poco::icompare(tokens[2], "OFF") == 0)
+		return PRAGMA_OFF;
+	if (Poco::icompare(tokens[2], "ON") == 0)
+		return PRAGMA_ON;
+	return PRAGMA_OTHER;
+}
+
+int DbRevisor::executeSql(const std::string& statement)
+{
+	std::cout << "Execute SQL: " << statement << std::endl << std::endl;
+	try
+	{
+		Poco::Data::Statement sql(*_session);
+		sql << statement;
+		return static_cast<int>(sql.execute());
+	}
+	catch (Poco::Exception& exc)
+	{
+		std::cout << exc.displayText() << std::endl;
+		return -1;
+	}
+}
+
+int DbRevisor::close(bool rollback, int result)
+{
+	if (_file)
+	{
+		std::fclose(_file);
+		_file = nullptr;
+	}
+	if (_session->isTransaction())
+	{
+		if (rollback)
+			_session->rollback(TAG);
+		else
+			_session->commit(0, TAG, true);
+	}
+	return result;
+}
+
+} // namespace Data
+} // namespace Utility
+} // namespace ZT

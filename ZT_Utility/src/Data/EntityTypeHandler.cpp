@@ -1,0 +1,50 @@
+//
+// EntityTypeHandler.cpp
+//
+
+#include "ZT_Utility/Data/EntityTypeHandler.h"
+
+#include <Poco/Bugcheck.h>
+
+#include <vector>
+
+namespace Poco {
+namespace Data {
+
+using ZT::Utility::Data::Entity;
+
+void TypeHandler<Entity>::extract(std::size_t pos,
+	Entity& row,
+	const Entity& defaultRow,
+	AbstractExtractor::Ptr pExtractor)
+{
+	poco_check_ptr(pExtractor);
+	const std::size_t count = row.vars.size();
+	std::vector<Poco::Dynamic::Var> values(count);
+	for (std::size_t i = 0; i < count; ++i)
+	{
+		if (!pExtractor->extract(pos + i, values[i]) && i < defaultRow.vars.size())
+			values[i] = defaultRow.vars[i];
+	}
+	if (count == 0)
+		return;
+
+	// Converting an empty key raises "Can not convert empty value.".
+	const int key = values[0].type() == typeid(int) ? values[0].extract<int>() : values[0].convert<int>();
+	row.setPK(key, false);
+	for (std::size_t i = 1; i < count; ++i)
+		row.setVar(static_cast<int>(i), values[i], false);
+}
+
+void TypeHandler<Entity>::prepare(std::size_t pos, const Entity& row, AbstractPreparator::Ptr pPreparator)
+{
+	poco_check_ptr(pPreparator);
+	for (std::size_t i = 0; i < row.vars.size(); ++i)
+	{
+		const Poco::Dynamic::Var value = row.vars[i];
+		pPreparator->prepare(pos + i, value);
+	}
+}
+
+} // namespace Data
+} // namespace Poco

@@ -1,0 +1,244 @@
+//
+// TulDbSession.cpp
+//
+
+#include "ZT_Utility/Data/TulDbSession.h"
+
+#include <Poco/Data/SQLite/Utility.h>
+#include <Poco/Exception.h>
+#include <Poco/Thread.h>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <mutex>
+
+namespace ZT {
+namespace Utility {
+namespace Data {
+
+TulDbSession* pDB = nullptr;
+
+namespace {
+
+const std::size_t LOGIN_TIMEOUT_SECONDS = 60;
+
+/// Holds SQLite's own lock of a connection, which every statement on that connection takes, so that
+/// no other thread's statement can run in between the calls made while it is held.
+class ConnectionLock
+{
+public:
+	explicit ConnectionLock(sqlite3* db) : _mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(_mutex); }
+	~ConnectionLock() { sqlite3_mutex_leave(_mutex); }
+	ConnectionLock(const ConnectionLock&) = delete;
+	ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+	sqlite3_mutex* _mutex;
+};
+
+} // namespace
+
+TulDbSession::TulDbSession(const std::string& connector, const std::string& connectionString):
+	Poco::Data::Session(connector, connectionString, LOGIN_TIMEOUT_SECONDS),
+	_commitTimer(0, 0),
+	_referenceClock(0)
+{
+}
+
+TulDbSession::~TulDbSession()
+{
+	{
+		Poco::Mutex::ScopedLock lock(_mutex);
+		dropScheduledCommit();
+	}
+	// Without the lock: a callback in progress needs it to see that the commit was dropped.
+	_commitTimer.stop();
+
+	try
+	{
+		Poco::Mutex::ScopedLock lock(_mutex);
+		if (isTransaction())
+		{
+			std::cout << "UPS, open transaction ad TulDbSession destrict time: " << std::endl;
+			flushAndSyncFiles();
+			Poco::Data::Session::commit();
+		}
+	}
+	catch (Poco::Exception& exc)
+	{
+		std::cerr << exc.displayText() << std::endl;
+	}
+	catch (std::exception& exc)
+	{
+		std::cerr << exc.what() << std::endl;
+	}
+}
+
+void TulDbSession::begin(FILE* file, int /*tag*/)
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	if (!isTransaction())
+		Poco::Data::Session::begin();
+	if (file)
+		addFile(file);
+	++_beginCount;
+}
+
+void TulDbSession::commit(unsigned int delayMs, int /*tag*/, bool force)
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	if (!force)
+	{
+		if (_beginCount <= 0)
+			throw Poco::InvalidAccessException(
+				"TulDbSession::commit() called without a TulDbSession::open() counterpart");
+		// A non-forced commit closes the level its begin() opened. Forced commits (watchdog, shut-down)
+		// come without a begin() and leave the count alone, so they never make a later pair fail.
+		--_beginCount;
+	}
+
+	if (!isTransaction())
+		return;
+
+	if (force)
+	{
+		dropScheduledCommit();
+		flushAndSyncFiles();
+		Poco::Data::Session::commit();
+		return;
+	}
+
+	const Poco::Int64 delay = static_cast<Poco::Int64>(delayMs) * 1000;
+	if (!_scheduled)
+	{
+		_pendingDelay = delay;
+		_referenceClock.update();
+		_scheduled = true;
+		try
+		{
+			startCommitTimer();
+		}
+		catch (...)
+		{
+			_scheduled = false;
+			_pendingDelay = 0;
+			++_beginCount;
+			throw;
+		}
+		return;
+	}
+
+	_pendingDelay -= _referenceClock.elapsed();
+	_referenceClock.update();
+	if (delay < _pendingDelay)
+	{
+		_pendingDelay = delay;
+		_scheduleChanged.notify_all();
+	}
+}
+
+void TulDbSession::rollback(int /*tag*/)
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	if (isTransaction())
+		Poco::Data::Session::rollback();
+	dropScheduledCommit();
+	if (_beginCount > 0)
+		--_beginCount;
+}
+
+void TulDbSession::callbackCommitTimer(Poco::Timer& /*timer*/)
+{
+	std::unique_lock<Poco::Mutex> lock(_mutex);
+	try
+	{
+		// The callback waits for the deadline itself, on the condition, so that a request for an
+		// earlier commit, a forced commit, a rollback or the destructor can reach it through the
+		// lock it releases while waiting. The timer is never stopped while the callback may need
+		// the lock.
+		while (_scheduled)
+		{
+			const Poco::Int64 remaining = _pendingDelay - _referenceClock.elapsed();
+			if (remaining <= 0)
+			{
+				_scheduled = false;
+				_pendingDelay = 0;
+				flushAndSyncFiles();
+				if (isTransaction())
+					Poco::Data::Session::commit();
+				break;
+			}
+			_scheduleChanged.wait_for(lock, std::chrono::microseconds(remaining));
+		}
+	}
+	catch (...)
+	{
+		_timerActive = false;
+		throw;
+	}
+	_timerActive = false;
+}
+
+void TulDbSession::addFile(FILE* file)
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	if (std::find(_files.begin(), _files.end(), file) == _files.end())
+		_files.push_back(file);
+}
+
+bool TulDbSession::flushAndSyncFile(FILE* file)
+{
+	if (!file)
+		return false;
+	const bool flushed = std::fflush(file) == 0;
+	const bool synced = ::fsync(::fileno(file)) == 0;
+	return flushed && synced;
+}
+
+void TulDbSession::flushAndSyncFiles()
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	for (FILE* file : _files)
+		flushAndSyncFile(file);
+	_files.clear();
+}
+
+Poco::Int64 TulDbSession::executeInsert(Poco::Data::Statement& insert)
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
+	ConnectionLock connectionLock(db);
+	if (insert.execute() == 0)
+		return 0;
+	return sqlite3_last_insert_rowid(db);
+}
+
+void TulDbSession::startCommitTimer()
+{
+	if (_timerActive)
+	{
+		_scheduleChanged.notify_all();
+		return;
+	}
+	// The previous callback, if any, has left its loop and no longer takes the lock, so stopping the
+	// timer here waits at most for it to return.
+	_commitTimer.stop();
+	_commitTimer.start(Poco::TimerCallback<TulDbSession>(*this, &TulDbSession::callbackCommitTimer),
+		Poco::Thread::PRIO_LOW);
+	_timerActive = true;
+}
+
+void TulDbSession::dropScheduledCommit()
+{
+	_scheduled = false;
+	_pendingDelay = 0;
+	_scheduleChanged.notify_all();
+}
+
+} // namespace Data
+} // namespace Utility
+} // namespace ZT

@@ -1,0 +1,126 @@
+//
+// KemLogSystem.cpp
+//
+
+#include "ZT_Utility/KemLogSystem.h"
+
+#include "ZT_Utility/Data/TulDbSession.h"
+#include "ZT_Utility/SimpleDatabaseChannel.h"
+
+#include <Poco/AsyncChannel.h>
+#include <Poco/Data/Statement.h>
+#include <Poco/Exception.h>
+#include <Poco/Thread.h>
+
+using namespace Poco::Data::Keywords;
+using ZT::Utility::Data::pDB;
+
+namespace ZT {
+namespace Utility {
+
+namespace {
+
+const int TAG_LOG_SYSTEM = 998; // names this class's transaction in the session
+
+} // namespace
+
+KemLogSystem* KemLogSystem::pLogger = nullptr;
+const std::string KemLogSystem::EXCEPTION_UNKNOWN("Unknown Exception");
+
+KemLogSystem::KemLogSystem(const std::string& name, unsigned int controllerId):
+	id(0),
+	parentId(0),
+	logger(&Poco::Logger::get(name))
+{
+	if (!retrieve(name, controllerId))
+		throw Poco::InvalidArgumentException("Log System name", name);
+}
+
+KemLogSystem::KemLogSystem(const std::string& name, const std::string& parentName, Poco::Message::Priority minPriority,
+	unsigned int maxLogs, unsigned int controllerId):
+	id(0),
+	parentId(0),
+	logger(&Poco::Logger::get(name))
+{
+	if (!retrieve(name, controllerId))
+	{
+		const KemLogSystem parent(parentName, controllerId);
+		insert(name, parent.id, minPriority, maxLogs, controllerId);
+	}
+}
+
+KemLogSystem::~KemLogSystem()
+{
+	Poco::Channel::Ptr pChannel = logger->getChannel();
+	if (pChannel)
+		pChannel->close();
+}
+
+bool KemLogSystem::retrieve(const std::string& name, unsigned int controllerId)
+{
+	int minPriority = -1;
+	unsigned int maxLogs = 0;
+	std::string boundName(name);
+	Poco::Data::Statement select(*pDB);
+	select << "SELECT id_lg_log_system,id_parent_log_system,min_priority,max_logs FROM lg_log_system WHERE name=?",
+		into(id), into(parentId), into(minPriority), into(maxLogs), use(boundName), now;
+	if (minPriority < 0)
+		return false;
+	init(controllerId, minPriority, maxLogs);
+	return true;
+}
+
+int KemLogSystem::insert(const std::string& name, unsigned int parentId, Poco::Message::Priority minPriority,
+	unsigned int maxLogs, unsigned int controllerId)
+{
+	std::string boundName(name);
+	int priority = minPriority;
+	pDB->begin(nullptr, TAG_LOG_SYSTEM);
+	Poco::Data::Statement insertRow(*pDB);
+	insertRow << "INSERT INTO lg_log_system (id_parent_log_system,min_priority,max_logs,name) VALUES(?,?,?,?)",
+		use(parentId), use(priority), use(maxLogs), use(boundName);
+	// The key of this very insert, not the largest key of the table.
+	id = static_cast<unsigned int>(pDB->executeInsert(insertRow));
+	pDB->commit(0, TAG_LOG_SYSTEM, false);
+	this->parentId = parentId;
+	init(controllerId, minPriority, maxLogs);
+	return 1;
+}
+
+void KemLogSystem::init(unsigned int controllerId, int minPriority, unsigned int maxLogs)
+{
+	logger->setLevel(minPriority);
+
+	SimpleDatabaseChannel::Ptr pDatabase = new SimpleDatabaseChannel;
+	pDatabase->setProperty(SimpleDatabaseChannel::PROP_ROTATION, std::to_string(maxLogs));
+	pDatabase->setProperty(SimpleDatabaseChannel::PROP_LOG_SYSTEM, std::to_string(id));
+	pDatabase->setProperty(SimpleDatabaseChannel::PROP_DEVICE_ID, std::to_string(controllerId));
+	pDatabase->setProperty(SimpleDatabaseChannel::PROP_PRIORITY_LEVEL, std::to_string(static_cast<unsigned int>(logger->getLevel())));
+
+	Poco::AutoPtr<Poco::AsyncChannel> pAsync = new Poco::AsyncChannel(pDatabase, Poco::Thread::PRIO_NORMAL);
+	pAsync->setProperty("priority", "lowest");
+	logger->setChannel(pAsync);
+}
+
+void KemLogSystem::log(const Poco::Message& msg)
+{
+	logger->log(msg);
+}
+
+void KemLogSystem::setSecondaryChannel(Poco::Channel::Ptr pChannel)
+{
+	Poco::AutoPtr<Poco::AsyncChannel> pAsync = logger->getChannel().cast<Poco::AsyncChannel>();
+	if (!pAsync)
+		return;
+	Poco::AutoPtr<SimpleDatabaseChannel> pDatabase = pAsync->getChannel().cast<SimpleDatabaseChannel>();
+	if (!pDatabase)
+		return;
+	pDatabase->setSecondaryChannel(pChannel);
+}
+
+unsigned int KemLogSystem::getId() const
+{
+	return id;
+}
+
+} } // namespace ZT::Utility

@@ -1,0 +1,321 @@
+//
+// SimpleDatabaseChannel.cpp
+//
+
+#include "ZT_Utility/SimpleDatabaseChannel.h"
+
+#include "ZT_Utility/ConvertIt.h"
+#include "ZT_Utility/Data/TulDbSession.h"
+
+#include <Poco/Data/Statement.h>
+#include <Poco/Exception.h>
+
+#include <cctype>
+#include <iostream>
+
+using namespace Poco::Data::Keywords;
+using ZT::Utility::Data::pDB;
+
+namespace ZT {
+namespace Utility {
+
+namespace {
+
+const int TAG_LOG = 999; // names this channel's transactions in the session
+const std::string::size_type MAX_PARAM_LENGTH = 50;
+const std::string CUT_MARK("...");
+
+std::string priorityWord(unsigned int priority, int id)
+{
+	switch (priority)
+	{
+	case Poco::Message::PRIO_FATAL: return "FATAL ERROR ";
+	case Poco::Message::PRIO_CRITICAL: return "CRITICAL ERROR ";
+	case Poco::Message::PRIO_ERROR: return "ERROR ";
+	case Poco::Message::PRIO_WARNING: return "WARNING ";
+	case Poco::Message::PRIO_NOTICE: return "NOTICE ";
+	case Poco::Message::PRIO_INFORMATION: return "INFORMATION ";
+	case Poco::Message::PRIO_DEBUG: return "DEBUG MSG ";
+	case Poco::Message::PRIO_TRACE: return "TRACE MSG ";
+	default: return "UNKOWN PRIO " + std::to_string(id);
+	}
+}
+
+} // namespace
+
+const std::string SimpleDatabaseChannel::PROP_ROTATION("rotation");
+const std::string SimpleDatabaseChannel::PROP_LOG_SYSTEM("log_system");
+const std::string SimpleDatabaseChannel::PROP_DEVICE_ID("dev_id");
+const std::string SimpleDatabaseChannel::PROP_PRIORITY_LEVEL("level");
+Poco::FastMutex SimpleDatabaseChannel::_mutex;
+
+SimpleDatabaseChannel::SimpleDatabaseChannel():
+	_maxLogs(0),
+	_deviceId(0),
+	_logSystemId(0),
+	_level(Poco::Message::PRIO_TRACE),
+	_pSecondaryLogger(nullptr)
+{
+}
+
+SimpleDatabaseChannel::~SimpleDatabaseChannel()
+{
+}
+
+void SimpleDatabaseChannel::setProperty(const std::string& name, const std::string& value)
+{
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	if (name == PROP_ROTATION)
+		setRotation(value);
+	else if (name == PROP_LOG_SYSTEM)
+		setLogSystem(value);
+	else if (name == PROP_DEVICE_ID)
+		setDeviceId(value);
+	else if (name == PROP_PRIORITY_LEVEL)
+		setPriorityLevel(value);
+	else
+		Poco::Channel::setProperty(name, value);
+}
+
+std::string SimpleDatabaseChannel::getProperty(const std::string& name) const
+{
+	if (name == PROP_ROTATION)
+		return _rotation;
+	return Poco::Channel::getProperty(name);
+}
+
+unsigned int SimpleDatabaseChannel::parseUIntProperty(const std::string& name, const std::string& value) const
+{
+	bool ok = false;
+	const unsigned int number = ConvertIt::getUInt(value, &ok);
+	if (!ok)
+		throw Poco::InvalidArgumentException(name, value);
+	return number;
+}
+
+void SimpleDatabaseChannel::setLogSystem(const std::string& value)
+{
+	_logSystemId = parseUIntProperty(PROP_LOG_SYSTEM, value);
+}
+
+void SimpleDatabaseChannel::setDeviceId(const std::string& value)
+{
+	_deviceId = parseUIntProperty(PROP_DEVICE_ID, value);
+}
+
+void SimpleDatabaseChannel::setPriorityLevel(const std::string& value)
+{
+	_level = static_cast<int>(parseUIntProperty(PROP_PRIORITY_LEVEL, value));
+}
+
+void SimpleDatabaseChannel::setRotation(const std::string& value)
+{
+	auto isAsciiSpace = [](unsigned char c) { return c < 128 && std::isspace(c); };
+	auto isAsciiDigit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+	auto isAsciiLetter = [](unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+
+	std::string::size_type pos = 0;
+	while (pos < value.size() && isAsciiSpace(value[pos]))
+		++pos;
+	unsigned int count = 0;
+	while (pos < value.size() && isAsciiDigit(value[pos]))
+		count = count * 10 + static_cast<unsigned int>(value[pos++] - '0');
+	while (pos < value.size() && isAsciiSpace(value[pos]))
+		++pos;
+	std::string unit;
+	while (pos < value.size() && isAsciiLetter(value[pos]))
+		unit += value[pos++];
+
+	if (unit == "K")
+		_maxLogs = count * 1024;
+	else if (unit.empty())
+		_maxLogs = count;
+	else if (unit == "never")
+		_maxLogs = 0;
+	else
+		throw Poco::InvalidArgumentException(PROP_ROTATION, value);
+	_rotation = value;
+}
+
+void SimpleDatabaseChannel::setSecondaryChannel(Poco::Channel::Ptr pChannel)
+{
+	Poco::Logger& secondary = Poco::Logger::get("SecondaryLogger");
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	secondary.setChannel(pChannel);
+	_pSecondaryLogger = &secondary;
+}
+
+void SimpleDatabaseChannel::log(const Poco::Message& msg)
+{
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	if (_deviceId == 0 || _logSystemId == 0)
+		return;
+
+	bool isNumber = false;
+	const int number = ConvertIt::getInt(msg.getText(), &isNumber);
+	if (!isNumber)
+		return;
+
+	KemLogDef::Data def;
+	const int found = KemLogDef::get(number, def);
+	if (found == 1 && static_cast<long long>(def.priority) > _level)
+		return;
+
+	if (_pSecondaryLogger)
+		logToSecondary(def, msg);
+	if (found != 0)
+		storeLog(msg);
+}
+
+void SimpleDatabaseChannel::storeLog(const Poco::Message& msg)
+{
+	// An exception leaving log() would end the asynchronous channel's thread, and every later
+	// entry would wait in its queue for ever; so a failed entry is reported and the next one tried.
+	if (!pDB)
+	{
+		std::cerr << "SimpleDatabaseChannel: no database, entry " << msg.getText() << " not stored" << std::endl;
+		return;
+	}
+	bool begun = false;
+	try
+	{
+		pDB->begin(nullptr, TAG_LOG);
+		begun = true;
+		const unsigned int count = getLogCount();
+		if (_maxLogs != 0 && count >= _maxLogs)
+			deleteOldestLog();
+		insertLog(msg);
+		begun = false;
+		pDB->commit(0, TAG_LOG, false);
+	}
+	catch (const Poco::Exception& e)
+	{
+		std::cerr << "SimpleDatabaseChannel: entry " << msg.getText() << " not stored: " << e.displayText() << std::endl;
+	}
+	catch (const std::exception& e)
+	{
+		std::cerr << "SimpleDatabaseChannel: entry " << msg.getText() << " not stored: " << e.what() << std::endl;
+	}
+	if (begun)
+	{
+		// Close this caller's part of the shared transaction; a rollback would discard the other
+		// writers' rows as well.
+		try
+		{
+			pDB->commit(0, TAG_LOG, false);
+		}
+		catch (const Poco::Exception& e)
+		{
+			std::cerr << "SimpleDatabaseChannel: " << e.displayText() << std::endl;
+		}
+	}
+}
+
+unsigned int SimpleDatabaseChannel::getLogCount() const
+{
+	unsigned int count = 0;
+	unsigned int logSystemId = _logSystemId;
+	unsigned int deviceId = _deviceId;
+	Poco::Data::Statement select(*pDB);
+	select << "SELECT COUNT(*) FROM lg_log_def a, lg_log b WHERE b.id_lg_log_def=a.id_lg_log_def "
+		"AND a.id_lg_log_system=? AND b.id_dv_controller=?",
+		into(count), use(logSystemId), use(deviceId), now;
+	return count;
+}
+
+void SimpleDatabaseChannel::deleteOldestLog() const
+{
+	unsigned int logSystemId = _logSystemId;
+	unsigned int deviceId = _deviceId;
+	Poco::Data::Statement remove(*pDB);
+	remove << "DELETE FROM lg_log WHERE id_lg_log=\t(SELECT MIN(b.id_lg_log) FROM lg_log_def a, lg_log b "
+		"WHERE b.id_lg_log_def=a.id_lg_log_def AND a.id_lg_log_system=? AND b.id_dv_controller=?)",
+		use(logSystemId), use(deviceId), now;
+}
+
+int SimpleDatabaseChannel::insertLog(const Poco::Message& msg) const
+{
+	bool isNumber = false;
+	unsigned int defId = ConvertIt::getUInt(msg.getText(), &isNumber);
+	if (!isNumber)
+		return -1;
+	unsigned int deviceId = _deviceId;
+	Poco::Data::Statement insert(*pDB);
+	insert << "INSERT INTO lg_log (id_dv_controller,id_lg_log_def,ts) VALUES(?,?,CURRENT_TIMESTAMP)",
+		use(deviceId), use(defId);
+	// The key of this very insert, even while other threads insert into lg_log at the same time.
+	const int key = static_cast<int>(pDB->executeInsert(insert));
+	insertParameters(key, msg);
+	return key;
+}
+
+int SimpleDatabaseChannel::insertParameters(int key, const Poco::Message& msg) const
+{
+	unsigned int i = 0;
+	try
+	{
+		int paramNr = 0;
+		std::string value;
+		Poco::Data::Statement insert(*pDB);
+		insert << "INSERT INTO lg_log_param (id_lg_log,param_nr,value) VALUES(?,?,?)", bind(key), use(paramNr), use(value);
+		// Every parameter the message carries is stored, an empty one included.
+		for (;; ++i)
+		{
+			const std::string name = std::to_string(i);
+			if (!msg.has(name))
+				break;
+			value = msg.get(name);
+			if (value.size() > MAX_PARAM_LENGTH)
+				value = CUT_MARK + value.substr(value.size() - (MAX_PARAM_LENGTH - CUT_MARK.size()));
+			paramNr = static_cast<int>(i);
+			insert.execute();
+		}
+	}
+	catch (const Poco::Exception& e)
+	{
+		std::cerr << e.displayText() << " i=" << i << std::endl;
+	}
+	catch (const std::exception& e)
+	{
+		std::cerr << e.what() << " i=" << i << std::endl;
+	}
+	catch (...)
+	{
+		std::cerr << "SimpleDatabaseChannel::insertParameters() throw an exception i=" << i << std::endl;
+	}
+	return 1;
+}
+
+void SimpleDatabaseChannel::logToSecondary(const KemLogDef::Data& def, const Poco::Message& msg) const
+{
+	std::string text = def.text;
+	for (unsigned int i = 0;; ++i)
+	{
+		const std::string name = std::to_string(i);
+		const bool present = msg.has(name);
+		std::string value = present ? msg.get(name) : std::string();
+		if (value.empty())
+			value = "??";
+		if (def.id < 1)
+		{
+			if (!present)
+				break;
+			text += " " + value;
+		}
+		else if (ConvertIt::replace(text, "{" + name + "}", value, false) == 0)
+		{
+			break;
+		}
+	}
+
+	std::string line = priorityWord(def.priority, def.id);
+	if (def.id > 0)
+		line += def.shortcut + "(" + std::to_string(def.id) + ")";
+	line += ": " + text;
+	if (msg.getSourceFile())
+		line += "\nFILE: " + std::string(msg.getSourceFile()) + " LINE: " + std::to_string(msg.getSourceLine());
+
+	_pSecondaryLogger->log(Poco::Message(msg, line));
+}
+
+} } // namespace ZT::Utility

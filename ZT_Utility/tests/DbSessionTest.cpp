@@ -1,0 +1,342 @@
+#include "TestSupport.h"
+
+#include "ZT_Utility/Data/TulDbSession.h"
+
+#include <Poco/Exception.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using ZT::Utility::Data::DbUtil;
+using ZT::Utility::Data::TulDbSession;
+using Poco::Data::Keywords::into;
+using Poco::Data::Keywords::now;
+using Poco::Data::Keywords::use;
+
+namespace {
+
+const int TAG = 4711;
+
+/// Polls the condition every 10 ms until it holds or the bound has passed; a scheduled commit
+/// that never comes fails the test instead of hanging it.
+bool eventually(const std::function<bool()>& condition, std::chrono::seconds bound = std::chrono::seconds(10))
+{
+	const auto deadline = std::chrono::steady_clock::now() + bound;
+	while (!condition())
+	{
+		if (std::chrono::steady_clock::now() > deadline)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+	return true;
+}
+
+/// Runs the work on a thread of its own and waits at most the bound for it. A deadlock cannot be
+/// recovered from inside the process, so it ends the test binary with a message instead of a hang.
+void runBounded(const std::function<void()>& work, std::chrono::seconds bound, const char* what)
+{
+	std::mutex mutex;
+	std::condition_variable done;
+	bool finished = false;
+	std::thread worker([&] {
+		work();
+		std::lock_guard<std::mutex> lock(mutex);
+		finished = true;
+		done.notify_all();
+	});
+	std::unique_lock<std::mutex> lock(mutex);
+	if (!done.wait_for(lock, bound, [&] { return finished; }))
+	{
+		std::cerr << what << " did not finish within " << bound.count() << " s: deadlock" << std::endl;
+		std::abort();
+	}
+	lock.unlock();
+	worker.join();
+}
+
+class DbSessionTest: public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ZT::Test::exec(db.session(), "CREATE TABLE item (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)");
+	}
+
+	void insert(const std::string& name)
+	{
+		std::string value(name);
+		db.session() << "INSERT INTO item (name) VALUES (?)", use(value), now;
+	}
+
+	/// Whether another connection sees the row: it does only once it is committed.
+	bool visibleOutside(const std::string& name) const
+	{
+		return db.queryFromOutside("SELECT count(*) FROM item WHERE name='" + name + "'") == "1";
+	}
+
+	ZT::Test::TestDatabase db;
+	TulDbSession& session = db.session();
+};
+
+} // namespace
+
+TEST_F(DbSessionTest, NonForcedCommitWithoutBeginIsRefused)
+{
+	// A session of its own: the revision of the fixture's database left begins behind.
+	auto fresh = ZT::Test::openSession(db.dir().file("fresh.db"));
+	TulDbSession& session = *fresh;
+	try
+	{
+		session.commit(100, TAG, false);
+		FAIL() << "no exception";
+	}
+	catch (Poco::InvalidAccessException& exc)
+	{
+		EXPECT_EQ("TulDbSession::commit() called without a TulDbSession::open() counterpart", exc.message());
+	}
+	EXPECT_NO_THROW(session.commit(0, TAG, true)) << "a forced commit with nothing open does nothing";
+	EXPECT_FALSE(session.isTransaction());
+
+	// Each commit closes the begin it pairs with, so a second commit of the same begin is refused too.
+	session.begin(nullptr, TAG);
+	session.commit(0, TAG, true);
+	session.commit(0, TAG, false);
+	EXPECT_THROW(session.commit(0, TAG, false), Poco::InvalidAccessException);
+}
+
+TEST_F(DbSessionTest, CommitWithNothingOpenDoesNothing)
+{
+	session.begin(nullptr, TAG);
+	insert("a");
+	session.commit(0, 0, true); // the watchdog's forced commit, without a begin of its own
+	EXPECT_TRUE(visibleOutside("a"));
+
+	EXPECT_NO_THROW(session.commit(60000, TAG, false)) << "the caller's own commit finds nothing open";
+	EXPECT_FALSE(session.isTransaction());
+}
+
+TEST_F(DbSessionTest, GroupedCommitLandsAtItsDeadline)
+{
+	session.begin(nullptr, TAG);
+	insert("first");
+	session.commit(300, TAG, false);
+	EXPECT_TRUE(session.isTransaction()) << "a non-forced commit returns before anything is committed";
+
+	session.begin(nullptr, TAG + 1);
+	insert("second");
+	session.commit(60000, TAG + 1, false);
+
+	// The second writer joined the transaction of the first and is committed with it, at the
+	// first deadline: the longer delay does not postpone the scheduled commit.
+	EXPECT_TRUE(eventually([&] { return visibleOutside("first") && visibleOutside("second"); }));
+	EXPECT_TRUE(eventually([&] { return !session.isTransaction(); }));
+}
+
+TEST_F(DbSessionTest, ShorterDelayMovesTheCommitEarlier)
+{
+	session.begin(nullptr, TAG);
+	insert("late");
+	session.commit(60000, TAG, false);
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_FALSE(visibleOutside("late"));
+
+	session.begin(nullptr, TAG);
+	insert("early");
+	session.commit(50, TAG, false);
+	EXPECT_TRUE(eventually([&] { return visibleOutside("late") && visibleOutside("early"); }));
+}
+
+TEST_F(DbSessionTest, ScheduleWorksAgainAfterForcedCommitAndRollback)
+{
+	session.begin(nullptr, TAG);
+	insert("forced");
+	session.commit(60000, TAG, false);
+	session.commit(0, 0, true);
+	EXPECT_TRUE(visibleOutside("forced"));
+
+	session.begin(nullptr, TAG);
+	insert("dropped");
+	session.commit(20, TAG, false);
+	session.begin(nullptr, TAG);
+	session.rollback(TAG);
+	EXPECT_FALSE(session.isTransaction());
+
+	session.begin(nullptr, TAG);
+	insert("after");
+	session.commit(20, TAG, false);
+	EXPECT_TRUE(eventually([&] { return visibleOutside("after"); }));
+	EXPECT_FALSE(visibleOutside("dropped"));
+
+	// Zero delay: the timer fires at once on its own thread, and the next request starts it again.
+	for (int i = 0; i < 3; ++i)
+	{
+		const std::string name = "zero" + std::to_string(i);
+		session.begin(nullptr, TAG);
+		insert(name);
+		session.commit(0, TAG, false);
+		EXPECT_TRUE(eventually([&] { return visibleOutside(name); })) << name;
+	}
+}
+
+TEST_F(DbSessionTest, CommitsRacingTheTimerNeverDeadlock)
+{
+	// Many short delays make commit() restart the timer while a callback is waiting for the lock
+	// or committing; forced commits and rollbacks drop the schedule meanwhile.
+	runBounded(
+		[&] {
+			std::vector<std::thread> writers;
+			for (int t = 0; t < 4; ++t)
+			{
+				writers.emplace_back([&, t] {
+					for (int i = 0; i < 150; ++i)
+					{
+						session.begin(nullptr, t);
+						insert("w" + std::to_string(t));
+						if (t == 3 && i % 10 == 0)
+							session.rollback(t);
+						else
+							session.commit(i % 3, t, t == 2 && i % 7 == 0);
+					}
+				});
+			}
+			for (std::thread& writer : writers)
+				writer.join();
+		},
+		std::chrono::seconds(120), "commits racing the timer");
+
+	EXPECT_TRUE(eventually([&] { return !session.isTransaction(); }));
+	EXPECT_NE("0", db.queryFromOutside("SELECT count(*) FROM item"));
+}
+
+TEST_F(DbSessionTest, RegisteredFilesReachTheDiskBeforeTheCommit)
+{
+	const std::string path = db.dir().file("trend.tl");
+	FILE* file = std::fopen(path.c_str(), "w");
+	ASSERT_NE(nullptr, file);
+	std::fputs("first", file); // stays in the stream's buffer until flushed
+
+	session.begin(file, TAG);
+	session.begin(file, TAG); // the same file twice, and a begin that joins the open transaction
+	insert("with file");
+	session.commit(20, TAG, false);
+	session.commit(20, TAG, false);
+	ASSERT_TRUE(eventually([&] { return visibleOutside("with file"); }));
+	{
+		std::ifstream in(path);
+		std::string text;
+		in >> text;
+		EXPECT_EQ("first", text);
+	}
+
+	// A file that cannot be synchronised is dropped like the others and does not stop the commit.
+	FILE* memory = fmemopen(nullptr, 64, "w+");
+	ASSERT_NE(nullptr, memory);
+	EXPECT_FALSE(session.flushAndSyncFile(memory));
+	EXPECT_FALSE(session.flushAndSyncFile(nullptr));
+	std::fputs("second", file);
+	session.begin(memory, TAG);
+	session.begin(file, TAG);
+	insert("forced with files");
+	session.commit(0, TAG, true);
+	EXPECT_TRUE(visibleOutside("forced with files"));
+	std::ifstream in(path);
+	std::string text;
+	in >> text;
+	EXPECT_EQ("firstsecond", text);
+	std::fclose(memory);
+	std::fclose(file);
+}
+
+TEST_F(DbSessionTest, DestructorCommitsAnOpenTransaction)
+{
+	const std::string path = db.dir().file("second.db");
+	{
+		auto second = ZT::Test::openSession(path);
+		ZT::Test::exec(*second, "CREATE TABLE t (x)");
+		second->begin(nullptr, TAG);
+		*second << "INSERT INTO t VALUES (1)", now;
+		second->commit(60000, TAG, false);
+		::testing::internal::CaptureStdout();
+		second.reset();
+		EXPECT_NE(std::string::npos,
+			::testing::internal::GetCapturedStdout().find("UPS, open transaction ad TulDbSession destrict time: "));
+	}
+	EXPECT_EQ("1", ZT::Test::queryFromOutside(path, "SELECT count(*) FROM t"));
+}
+
+TEST_F(DbSessionTest, InsertKeyIsThatOfTheInsertedRowUnderConcurrency)
+{
+	// Parents and children inserted by several threads at once: a key read back separately from
+	// its INSERT would now and then belong to another thread's parent.
+	ZT::Test::exec(session,
+		"CREATE TABLE parent (id INTEGER PRIMARY KEY AUTOINCREMENT, owner TEXT);"
+		"CREATE TABLE child (id INTEGER PRIMARY KEY AUTOINCREMENT, id_parent INTEGER, owner TEXT)");
+
+	std::atomic<bool> stop{false};
+	std::thread plainInserter([&] {
+		// Inserts without executeInsert(): they must not come between another INSERT and its read-back.
+		while (!stop)
+			session << "INSERT INTO parent (owner) VALUES ('plain')", now;
+	});
+	std::vector<std::thread> writers;
+	for (int t = 0; t < 3; ++t)
+	{
+		writers.emplace_back([&, t] {
+			std::string owner = "thread" + std::to_string(t);
+			for (int i = 0; i < 200; ++i)
+			{
+				Poco::Data::Statement parent(session);
+				parent << "INSERT INTO parent (owner) VALUES (?)", use(owner);
+				Poco::Int64 key = session.executeInsert(parent);
+				Poco::Data::Statement child(session);
+				child << "INSERT INTO child (id_parent, owner) VALUES (?,?)", use(key), use(owner);
+				child.execute();
+			}
+		});
+	}
+	for (std::thread& writer : writers)
+		writer.join();
+	stop = true;
+	plainInserter.join();
+
+	EXPECT_EQ("600", db.queryFromOutside("SELECT count(*) FROM child"));
+	EXPECT_EQ("0", db.queryFromOutside(
+		"SELECT count(*) FROM child c LEFT JOIN parent p ON p.id=c.id_parent WHERE p.owner IS NOT c.owner"));
+
+	Poco::Data::Statement ignored(session);
+	ignored << "INSERT OR IGNORE INTO parent (id, owner) VALUES (1, 'x')";
+	EXPECT_EQ(0, session.executeInsert(ignored)) << "nothing inserted, no key";
+}
+
+TEST_F(DbSessionTest, DbUtilKeysAndBackup)
+{
+	ZT::Test::exec(session, "CREATE TABLE plain (n INTEGER)");
+	EXPECT_EQ(0, DbUtil::getLastAutoIncrement("item")) << "never inserted into";
+	EXPECT_EQ(0u, DbUtil::getLastSerial32("plain", "n")) << "empty table";
+
+	insert("a");
+	insert("b");
+	session << "DELETE FROM item", now;
+	EXPECT_EQ(2, DbUtil::getLastAutoIncrement("item")) << "deleted keys are not handed out again";
+	EXPECT_EQ(2, DbUtil::getLastAutoIncrement(&session, "item"));
+	EXPECT_EQ(0, DbUtil::getLastAutoIncrement("plain")) << "no AUTOINCREMENT key";
+	session << "INSERT INTO plain VALUES (7), (4000000000)", now;
+	EXPECT_EQ(4000000000u, DbUtil::getLastSerial32("plain", "n"));
+
+	const std::string backup = db.dir().file("backup.db");
+	insert("in backup");
+	EXPECT_TRUE(DbUtil::backupToFile(&session, backup));
+	EXPECT_EQ("1", ZT::Test::queryFromOutside(backup, "SELECT count(*) FROM item WHERE name='in backup'"));
+}
