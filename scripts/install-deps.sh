@@ -8,7 +8,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libpoco-dev libsqlite3-dev sqlite3 libssl-dev libsystemd-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  tshark jq libxml2-utils
+  tshark jq libxml2-utils python3
+  faketime socat
 )
 
 missing=()

@@ -1,0 +1,47 @@
+//
+// records.h
+//
+// Plain records shared by every part of the BACnet layer: object identifiers and device addresses.
+//
+
+#ifndef BACnetStack_records_INCLUDED
+#define BACnetStack_records_INCLUDED
+
+#include <bacnet-stack/config.h>
+#include <cstdint>
+
+/// Array index that stands for "no index": the whole property.
+#define BACNET_ARRAY_ALL 0xFFFFFFFFu
+
+/// Device instance that stands for "no device".
+#define BACNET_NO_DEV_ID 0xFFFFFFFFu
+
+/// Object type that stands for "no device type" in a device identifier.
+#define BACNET_NO_DEV_TYPE 0xFFFFu
+
+/// Network number of a global broadcast.
+#define BACNET_BROADCAST_NETWORK 0xFFFFu
+
+/// Result of a decoder that found its input malformed, truncated or of another tag.
+#define BACNET_STATUS_ERROR (-1)
+
+struct BACnet_Object_Id
+	/// An object identifier unpacked into its object type and instance number. Like every record of this
+	/// layer it is a trivial type: value-initialise it (`BACnet_Object_Id id{};`) for all zero.
+{
+	uint16_t type;     /// Object type (10 bits on the wire).
+	uint32_t instance; /// Instance number (22 bits on the wire).
+};
+
+struct BACnet_Device_Address
+	/// Where a BACnet device is reached: the MAC on the local network, or a router's MAC plus the
+	/// network number and station address of a remote device.
+{
+	uint8_t mac_len;          /// Octets used of mac; 0 is a local broadcast.
+	uint8_t mac[MAX_MAC_LEN]; /// Local MAC (for B/IP: IPv4 address and UDP port, network byte order).
+	uint16_t net;             /// Network number: 0 local, 0xFFFF global broadcast.
+	uint8_t adr_len;          /// Octets used of adr; 0 with a remote net is a remote broadcast.
+	uint8_t adr[MAX_MAC_LEN]; /// Station address on the remote network.
+};
+
+#endif // BACnetStack_records_INCLUDED

@@ -1,0 +1,54 @@
+//
+// writeprop.cpp
+//
+
+#include <bacnet-stack/writeprop.h>
+
+#include "ServiceReader.h"
+#include "ServiceWriter.h"
+
+#include <bacnet-stack/codec.h>
+#include <cstring>
+
+using BACnetStackServices::ServiceReader;
+using BACnetStackServices::ServiceWriter;
+
+namespace
+{
+
+constexpr uint8_t VALUE_TAG = 3;
+constexpr uint8_t PRIORITY_TAG = 4;
+
+} // namespace
+
+int wp_encode_apdu(uint8_t* apdu, uint8_t invoke_id, const BACnet_Write_Property_Data* data)
+{
+	if (!data || data->application_data_len < 0 || data->application_data_len > MAX_APDU)
+		return BACNET_STATUS_ERROR;
+	ServiceWriter out(apdu);
+	out.confirmedHeader(invoke_id, SERVICE_CONFIRMED_WRITE_PROPERTY)
+	    .objectProperty(0, data->object_type, data->object_instance, data->object_property, data->array_index)
+	    .enclosed(VALUE_TAG, data->application_data, static_cast<size_t>(data->application_data_len));
+	if (data->priority != BACNET_NO_PRIORITY)
+		out.add([&](uint8_t* at) { return encode_context_unsigned(at, PRIORITY_TAG, data->priority); });
+	return out.result();
+}
+
+int wp_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Write_Property_Data* data)
+{
+	if (!data)
+		return BACNET_STATUS_ERROR;
+	ServiceReader in(apdu, apdu_len);
+	const uint8_t* value = nullptr;
+	uint32_t valueLength = 0;
+	uint32_t priority = BACNET_NO_PRIORITY;
+	if (!in.objectProperty(0, &data->object_type, &data->object_instance, &data->object_property, &data->array_index) ||
+	    !in.enclosed(VALUE_TAG, &value, &valueLength) || !in.optionalUnsigned(PRIORITY_TAG, &priority, BACNET_NO_PRIORITY) ||
+	    !in.atEnd() || valueLength > MAX_APDU || priority > UINT8_MAX)
+		return BACNET_STATUS_ERROR;
+	if (valueLength > 0)
+		std::memcpy(data->application_data, value, valueLength);
+	data->application_data_len = static_cast<int>(valueLength);
+	data->priority = static_cast<uint8_t>(priority);
+	return in.result();
+}
