@@ -1,0 +1,805 @@
+//
+// TovakServer.cpp
+//
+
+#include "TovakServer.h"
+
+#include "ZT_BACnetApps/AppManager.h"
+#include "ZT_BACnetApps/Entity/ApWatchdog.h"
+#include "ZT_BACnetServer/KemBACnetServer.h"
+#include "ZT_Peripherals/TulPeripheralManager.h"
+#include "ZT_Platform/BusyThreadPool.h"
+#include "ZT_TovakWeb/WS/WebServer.h"
+#include "ZT_Utility/Data/DbRevisor.h"
+#include "ZT_Utility/Data/EntityServer.h"
+#include "ZT_Utility/Data/TulDbSession.h"
+#include "ZT_Utility/EnvFilePath.h"
+#include "ZT_Utility/KemLogSystem.h"
+#include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/Message2.h"
+#include "ZT_Utility/NotificationQueueWorker.h"
+#include "ZT_Utility/Process.h"
+
+#include <Poco/ConsoleChannel.h>
+#include <Poco/Data/SQLite/Connector.h>
+#include <Poco/Data/Statement.h>
+#include <Poco/DateTime.h>
+#include <Poco/DateTimeFormat.h>
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/Environment.h>
+#include <Poco/Exception.h>
+#include <Poco/File.h>
+#include <Poco/Path.h>
+#include <Poco/Pipe.h>
+#include <Poco/PipeStream.h>
+#include <Poco/Process.h>
+#include <Poco/Stopwatch.h>
+#include <Poco/Util/HelpFormatter.h>
+#include <Poco/Util/Option.h>
+#include <Poco/Util/OptionCallback.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+using ZT::Platform::BusyThreadPool;
+using ZT::Utility::KemLogSystem;
+using ZT::Utility::LogHelper;
+using ZT::Utility::Notification;
+using ZT::Utility::NotificationQueueWorker;
+using ZT::Utility::Data::pDB;
+using ZT::Utility::Data::TulDbSession;
+using namespace Poco::Data::Keywords;
+
+namespace
+{
+	const std::string LOG_SYSTEM_NAME("BACnet Server");
+	const std::string WATCHDOG_THREAD("Watchdog");
+
+	const int EXTRA_POOL_THREADS = 12;
+
+	const long PARENT_EXIT_WAIT_MS = 5000;
+	const long PARENT_EXIT_POLL_MS = 100;
+
+	const long PERIPHERALS_POLL_MS = 500;
+	const long BACNET_SERVER_POLL_MS = 300;
+	const long WORKERS_START_LIMIT_MS = 120000;
+		/// How long a group of workers may take to report that it runs. Workers report when their
+		/// loop begins, within seconds even on the board; a group that has not reported after two
+		/// minutes will not.
+
+	const long POOL_WAIT_BUDGET_MS = 30000;
+	const long POOL_POLL_MS = 100;
+	const long FORCED_COMMIT_PAUSE_MS = 1000;
+	const long WATCHDOG_JOIN_MS = 3000;
+
+	const int SHUTDOWN_TAG = 4242;
+		/// Names the shut-down's calls of the database session.
+
+	const unsigned int LOG_THREAD_BUSY = 102;
+	const unsigned int LOG_STARTED = 104;
+	const unsigned int LOG_TERMINATION_REQUEST = 105;
+	const unsigned int LOG_SHUT_DOWN = 106;
+
+	void console(const std::string& text)
+		/// Writes one console line: the time stamp, then the text.
+	{
+		std::cout << LogHelper::timeStamp(false) << text << std::endl;
+	}
+
+	std::string utcNow(const Poco::DateTime& now)
+	{
+		return Poco::DateTimeFormatter::format(now, Poco::DateTimeFormat::ISO8601_FORMAT);
+	}
+}
+
+//
+// DataStartup
+//
+
+TovakServer::DataStartup::DataStartup():
+	controllerId(-1),
+	bnDeviceId(-1),
+	bnDeviceInstance(-1)
+{
+}
+
+int TovakServer::DataStartup::dbGetStartup()
+{
+	Poco::Data::Statement controller(*pDB);
+	controller << "SELECT id_dv_controller FROM dv_controller WHERE id_dv_controller=id_parent AND active>0 ORDER BY 1 LIMIT 1",
+		into(controllerId), now;
+
+	if (controllerId >= 0)
+	{
+		int appId = 0;
+		int boundController = controllerId;
+		Poco::Data::Statement modules(*pDB);
+		modules << "SELECT a.app_id FROM ap_app a, ap_app_instance b WHERE b.id_ap_app = a.id_ap_app AND a.type=1 AND b.start_at_startup>0 AND b.id_dv_controller=? AND b.instance_nr=1 ORDER BY 1",
+			into(appId), use(boundController), range(0, 1);
+		while (!modules.done())
+		{
+			if (modules.execute() > 0)
+				moduleIds.push_back(static_cast<TovakModuleType>(appId));
+		}
+	}
+	return controllerId;
+}
+
+int TovakServer::DataStartup::dbGetBnDevice()
+{
+	int boundController = controllerId;
+	Poco::Data::Statement device(*pDB);
+	device << "SELECT a.id_bn_device, b.instance_nr FROM bn_device a,bn_device_object b WHERE b.id_bn_device=a.id_bn_device AND a.id_bn_gw IS NULL AND b.id_bn_object_type=8 AND id_dv_controller=? ORDER BY 1 LIMIT 1",
+		into(bnDeviceId), into(bnDeviceInstance), use(boundController), now;
+	return bnDeviceId;
+}
+
+bool TovakServer::DataStartup::hasModule(TovakModuleType module) const
+{
+	return std::find(moduleIds.begin(), moduleIds.end(), module) != moduleIds.end();
+}
+
+//
+// The application frame
+//
+
+TovakServer::TovakServer():
+	fdLogOut(-1),
+	fdLogErr(-1),
+	fdSavedOut(-1),
+	fdSavedErr(-1),
+	envHome("TOVAK_HOME"),
+	envDb("TOVAK_DB"),
+	envLoRaWANDb("LORAWAN_SERVER_DB"),
+	envLoRaWANService("LORAWAN_SERVER_SERVICE"),
+	helpRequested(false),
+	inSafeMode(false),
+	pPreviousErrorHandler(nullptr),
+	cleanedUp(false)
+{
+}
+
+TovakServer::~TovakServer()
+{
+}
+
+void TovakServer::initialize(Poco::Util::Application& self)
+{
+	if (!isInteractive())
+	{
+		const std::string logFile = ZT::Utility::EnvFilePath::makePath(envHome, "tovak", "log").toString();
+		fdLogOut = ::open(logFile.c_str(), O_RDWR | O_CREAT | O_APPEND, 0600);
+		fdLogErr = ::open(logFile.c_str(), O_RDWR | O_CREAT | O_APPEND, 0600);
+		if (fdLogOut >= 0 && fdLogErr >= 0)
+		{
+			std::cout.flush();
+			std::cerr.flush();
+			fdSavedOut = ::dup(STDOUT_FILENO);
+			fdSavedErr = ::dup(STDERR_FILENO);
+			::dup2(fdLogOut, STDOUT_FILENO);
+			::dup2(fdLogErr, STDERR_FILENO);
+		}
+		else
+		{
+			// Without both descriptors the console stays where it was.
+			if (fdLogOut >= 0)
+				::close(fdLogOut);
+			if (fdLogErr >= 0)
+				::close(fdLogErr);
+			fdLogOut = fdLogErr = -1;
+		}
+	}
+	loadConfiguration();
+	ServerApplication::initialize(self);
+	info(" Starting up TOVAK Software Stack");
+}
+
+void TovakServer::uninitialize()
+{
+	cleanup();
+	info(" TOVAK Software Stack uninitializing");
+	ServerApplication::uninitialize();
+	info(" TOVAK Software Stack uninitialized successfully");
+
+	if (fdSavedOut >= 0)
+	{
+		std::cout.flush();
+		::close(fdLogOut);
+		::dup2(fdSavedOut, STDOUT_FILENO);
+		::close(fdSavedOut);
+		std::cerr.flush();
+		::close(fdLogErr);
+		::dup2(fdSavedErr, STDERR_FILENO);
+		::close(fdSavedErr);
+		fdLogOut = fdLogErr = fdSavedOut = fdSavedErr = -1;
+	}
+}
+
+void TovakServer::defineOptions(Poco::Util::OptionSet& options)
+{
+	ServerApplication::defineOptions(options);
+
+	options.addOption(
+		Poco::Util::Option("help", "h", "display help information on command line arguments")
+			.required(false)
+			.repeatable(false)
+			.callback(Poco::Util::OptionCallback<TovakServer>(this, &TovakServer::handleHelp)));
+
+	options.addOption(
+		Poco::Util::Option("safeMode", "s", "Start in safe-mode, configuration only")
+			.required(false)
+			.repeatable(false)
+			.callback(Poco::Util::OptionCallback<TovakServer>(this, &TovakServer::safeMode)));
+}
+
+void TovakServer::handleHelp(const std::string& /*name*/, const std::string& /*value*/)
+{
+	helpRequested = true;
+	Poco::Util::HelpFormatter helpFormatter(options());
+	helpFormatter.setCommand(commandName());
+	helpFormatter.setUsage("OPTIONS");
+	helpFormatter.setHeader("TovakServer.\n Start options:\n--deamon. Start as Linux deamon.\n");
+	helpFormatter.format(std::cout);
+	stopOptionsProcessing();
+}
+
+void TovakServer::safeMode(const std::string& /*name*/, const std::string& /*value*/)
+{
+	inSafeMode = true;
+}
+
+void TovakServer::info(const std::string& text)
+{
+	logger().information(LogHelper::timeStamp(false) + text);
+}
+
+void TovakServer::log(unsigned int definition)
+{
+	if (KemLogSystem::pLogger)
+		KemLogSystem::pLogger->log(ZT::Utility::Message2(definition));
+}
+
+void TovakServer::log(unsigned int definition, const std::string& parameter)
+{
+	if (KemLogSystem::pLogger)
+		KemLogSystem::pLogger->log(ZT::Utility::Message2(definition, parameter));
+}
+
+//
+// Start-up
+//
+
+int TovakServer::main(const std::vector<std::string>& /*args*/)
+{
+	const std::string processName = Poco::Path(commandPath()).getFileName();
+	const int ownPid = static_cast<int>(Poco::Process::id());
+	const int parentPid = static_cast<int>(::getppid());
+	int otherPid = ZT::Utility::Process::isRunning(processName, ownPid);
+	// Started as a daemon, this process was forked from one of the same name that may still be
+	// ending: that one is no other instance. Once it is gone the list shows any real one.
+	for (long waited = 0; otherPid >= 0 && otherPid == parentPid && waited < PARENT_EXIT_WAIT_MS; waited += PARENT_EXIT_POLL_MS)
+	{
+		Poco::Thread::sleep(PARENT_EXIT_POLL_MS);
+		otherPid = ZT::Utility::Process::isRunning(processName, ownPid);
+	}
+	if (otherPid >= 0 && otherPid != parentPid)
+	{
+		console(" TOVAK is already running!");
+		std::cout << "  This PID: " << ownPid << std::endl;
+		std::cout << "  Other PID: " << otherPid << std::endl;
+		return EXIT_CANTCREAT;
+	}
+
+	pErrorHandler.reset(new ZT::Utility::ErrorHandler);
+	pPreviousErrorHandler = Poco::ErrorHandler::set(pErrorHandler.get());
+
+	if (helpRequested)
+		return EXIT_OK;
+
+	waitForCorrectClock();
+	if (!startDatabase())
+		return EXIT_DATAERR;
+
+	startup.dbGetStartup();
+	startLogSystem(startup.controllerId);
+
+	std::unique_ptr<std::vector<Poco::NotificationQueue*>> pWatched;
+	ZT::Utility::Watchdog::Parameters parameters;
+	if (dbGetWatchdogParameters(startup.controllerId, parameters) > 0)
+	{
+		pWatched.reset(new std::vector<Poco::NotificationQueue*>);
+		pQueueWatchdog.reset(new Poco::NotificationQueue);
+		pWatchdog.reset(new ZT::Utility::Watchdog::Watchdog(parameters, pQueueWatchdog.get()));
+		pThreadWatchdog.reset(new Poco::Thread(WATCHDOG_THREAD));
+		pThreadWatchdog->start(*pWatchdog);
+		pThreadWatchdog->setPriority(Poco::Thread::PRIO_LOW);
+	}
+
+	BusyThreadPool& pool = BusyThreadPool::defaultPool();
+	pool.addCapacity(EXTRA_POOL_THREADS);
+	console(" Max nr. of threads is: " + std::to_string(pool.capacity()));
+
+	startWorkers(pWatched.get());
+
+	if (pWatchdog)
+	{
+		pWatchdog->watchThreads(*pWatched);
+		pWatched.reset();
+	}
+
+	const int used = pool.used();
+	console(" Threads Used: " + std::to_string(used));
+	log(LOG_STARTED, std::to_string(used));
+
+	waitForTerminationRequest();
+	cleanup();
+	return EXIT_OK;
+}
+
+void TovakServer::startWorkers(std::vector<Poco::NotificationQueue*>* pWatched)
+{
+	using ZT::Peripherals::TulPeripheralManager;
+	BusyThreadPool& pool = BusyThreadPool::defaultPool();
+	bool serverWithClient = false;
+
+	if (startup.controllerId > 0 && !inSafeMode)
+	{
+		int noted = NotificationQueueWorker::startingWorkers();
+		Poco::Stopwatch stopwatch;
+		stopwatch.start();
+		console(" ------- Peripherals starting -------");
+		TulPeripheralManager::start(startup.controllerId);
+		waitForStartingWorkers(noted, PERIPHERALS_POLL_MS, WORKERS_START_LIMIT_MS, "Peripherals");
+		console(" ------- Peripherals started after " + std::to_string(stopwatch.elapsed() / 1000) + " mS -------");
+		if (pWatched)
+			TulPeripheralManager::getAllQueues(*pWatched, true);
+
+		if (startup.hasModule(DataStartup::MODULE_BACNET_SERVER))
+		{
+			if (startup.bnDeviceId < 0)
+				startup.dbGetBnDevice();
+			if (startup.bnDeviceId >= 1)
+			{
+				noted = NotificationQueueWorker::startingWorkers();
+				stopwatch.restart();
+				console(" ------- BACnet Server/Client starting -------");
+				const bool withClient = startup.hasModule(DataStartup::MODULE_BACNET_CLIENT);
+				pQueueBACnet.reset(new Poco::NotificationQueue);
+				pBACnetServer.reset(new ZT::BACnet::Server::KemBACnetServer(startup.bnDeviceId, pQueueBACnet.get(), withClient, nullptr));
+				pool.startWithPriority(Poco::Thread::PRIO_NORMAL, *pBACnetServer, "BACnet Server");
+
+				for (Notification::ACTION filter: {Notification::PULSE, Notification::COV_EVENT, Notification::DEBOUNCED_VALUE, Notification::DEVICE_CREATED})
+				{
+					TulPeripheralManager::enqueueNotification(
+						new Notification(Notification::SUBSCRIBE, filter, pQueueBACnet.get(), nullptr), false, true);
+				}
+
+				waitForStartingWorkers(noted, BACNET_SERVER_POLL_MS, WORKERS_START_LIMIT_MS, "BACnet Server/Client");
+				console(" ------- BACnet Server/Client is started " + std::to_string(stopwatch.elapsed() / 1000) + " mS -------");
+				TulPeripheralManager::activatePublishing();
+				if (pWatched)
+					pWatched->push_back(pQueueBACnet.get());
+				serverWithClient = withClient;
+			}
+		}
+	}
+
+	if (startup.hasModule(DataStartup::MODULE_BACNET_CLIENT) && !serverWithClient && !inSafeMode)
+		throw Poco::NotImplementedException("Pure BACnet Client not implemented!");
+
+	if (startup.hasModule(DataStartup::MODULE_WEB_SERVER)
+		|| (startup.hasModule(DataStartup::MODULE_WEB_SERVER_WITH_CLIENT) && serverWithClient))
+	{
+		pQueueWeb.reset(new Poco::NotificationQueue);
+		if (startup.bnDeviceInstance == -1)
+			startup.dbGetBnDevice();
+		pWebServer.reset(new ZT::TovakWeb::WebServer(static_cast<unsigned int>(startup.bnDeviceInstance), pQueueWeb.get(), nullptr,
+			pQueueBACnet.get(), inSafeMode));
+		pool.startWithPriority(Poco::Thread::PRIO_LOW, *pWebServer, "Web Server");
+		if (pWatched)
+			pWatched->push_back(pQueueWeb.get());
+	}
+
+	if (startup.hasModule(DataStartup::MODULE_APP_MANAGER) && !inSafeMode)
+	{
+		pQueueApps.reset(new Poco::NotificationQueue);
+		if (startup.bnDeviceInstance == -1)
+			startup.dbGetBnDevice();
+		pAppManager.reset(new ZT::BACnet::App::AppManager(startup.controllerId, static_cast<unsigned int>(startup.bnDeviceInstance),
+			pQueueApps.get(), pQueueBACnet.get()));
+		pool.startWithPriority(Poco::Thread::PRIO_NORMAL, *pAppManager, "App Manager");
+		if (pWatched)
+			pWatched->push_back(pQueueApps.get());
+	}
+}
+
+void TovakServer::waitForStartingWorkers(int notedCount, long pollMs, long limitMs, const std::string& group)
+{
+	Poco::Stopwatch stopwatch;
+	stopwatch.start();
+	do
+	{
+		Poco::Thread::sleep(pollMs);
+		if (NotificationQueueWorker::startingWorkers() <= notedCount)
+			return;
+	}
+	while (stopwatch.elapsed() / 1000 < limitMs);
+
+	console(" " + group + ": " + std::to_string(NotificationQueueWorker::startingWorkers() - notedCount)
+		+ " worker(s) did not report that they run within " + std::to_string(limitMs)
+		+ " mS. Ending Tovak so that it is started anew.");
+	throw Poco::TimeoutException(group + " did not start");
+}
+
+void TovakServer::waitForCorrectClock()
+{
+	Poco::DateTime now;
+	bool waited = false;
+	for (int pass = 0; now.year() <= 2016; ++pass)
+	{
+		if (pass % 5 == 0)
+			console(" Waiting for system clock to be set. It is now: " + utcNow(now));
+		Poco::Thread::sleep(1000);
+		now = Poco::DateTime();
+		waited = true;
+	}
+	if (waited)
+		console(" System clock is set. It is now: " + utcNow(now));
+}
+
+void TovakServer::startLogSystem(int controllerId)
+{
+	KemLogSystem::pLogger = new KemLogSystem(LOG_SYSTEM_NAME, static_cast<unsigned int>(controllerId));
+	if (isInteractive())
+		KemLogSystem::pLogger->setSecondaryChannel(new Poco::ConsoleChannel);
+}
+
+int TovakServer::dbGetWatchdogParameters(int controllerId, ZT::Utility::Watchdog::Parameters& parameters)
+{
+	ZT::Apps::Entity::ApWatchdog watchdog;
+	ZT::Utility::Data::EntityServer engine(pDB);
+	const int rows = watchdog.retrieve(controllerId, engine, true, true);
+	if (rows > 0)
+	{
+		parameters = watchdog;
+		parameters.setSession(pDB);
+	}
+	return rows;
+}
+
+//
+// Databases
+//
+
+bool TovakServer::startDatabase()
+{
+	Poco::Data::SQLite::Connector::registerConnector();
+	pDB = new TulDbSession(Poco::Data::SQLite::Connector::KEY, ZT::Utility::EnvFilePath::makePath(envDb, "Tovak", "db").toString());
+
+	*pDB << "PRAGMA foreign_keys=ON", now;
+	*pDB << "PRAGMA journal_mode=WAL", now;
+	std::string journalMode;
+	*pDB << "PRAGMA main.journal_mode", into(journalMode), now;
+	console(" PRAGMA journal_mode is " + journalMode);
+	std::string lockingMode;
+	*pDB << "PRAGMA locking_mode=EXCLUSIVE", into(lockingMode), now;
+	console(" PRAGMA locking_mode is " + lockingMode);
+	int synchronous = 0;
+	*pDB << "PRAGMA main.synchronous", into(synchronous), now;
+	console(" PRAGMA synchronous is " + std::to_string(synchronous));
+
+	console(" REVISING TOVAK-STACK DATABASE...");
+	ZT::Utility::Data::DbRevisor revisor(pDB, ZT::Utility::EnvFilePath::makePath(envHome, "dbRevisions", "sql"));
+	const int result = revisor.revise();
+	if (result < 0)
+	{
+		console(" Revising database failed at starup with exit code: " + std::to_string(result));
+		return false;
+	}
+	reviseTOVAKLoRaWANServerDatabase();
+	return true;
+}
+
+bool TovakServer::reviseTOVAKLoRaWANServerDatabase()
+{
+	std::unique_ptr<TulDbSession> pSession;
+	bool stoppedHere = false;
+	try
+	{
+		const Poco::Path database = ZT::Utility::EnvFilePath::makePath(envLoRaWANDb, "tovak-lorawan-server", "db");
+		if (!Poco::File(database).exists())
+			return false;
+		const Poco::Path script = ZT::Utility::EnvFilePath::makePath(envLoRaWANDb, "DbUpgrade", "sql");
+		if (!Poco::File(script).exists())
+			return true;
+
+		const Poco::Timestamp scriptRevision = ZT::Utility::Data::DbRevisor::getRevision(script);
+		Poco::Timestamp databaseRevision;
+		{
+			TulDbSession session(Poco::Data::SQLite::Connector::KEY, database.toString());
+			ZT::Utility::Data::DbRevisor::dbGetRevision(&session, databaseRevision);
+		}
+		if (scriptRevision == databaseRevision)
+			return true;
+
+		console(" REVISING TOVAK-LORAWAN-SERVER DATABASE...");
+		std::string status;
+		if (!runSystemctl("status", status))
+			return false;
+		if (status.find("(running)") != std::string::npos)
+		{
+			std::string ignored;
+			if (!runSystemctl("stop", ignored))
+				return false;
+			stoppedHere = true;
+		}
+
+		pSession.reset(new TulDbSession(Poco::Data::SQLite::Connector::KEY, database.toString()));
+		try
+		{
+			std::string epoch("1970-01-01 00:00:00");
+			*pSession << "CREATE TABLE IF NOT EXISTS 'db_revision' ('id_db_revision' INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,'ts_revision' DATETIME NOT NULL)", now;
+			*pSession << "INSERT OR REPLACE INTO db_revision (id_db_revision,ts_revision) SELECT 1,? WHERE NOT EXISTS (SELECT * FROM db_revision WHERE id_db_revision=1)",
+				use(epoch), now;
+		}
+		catch (const std::exception& e)
+		{
+			console(std::string(" Cannot create db_revision in TOVAK LoRaWAN Server database. Exception: ") + e.what());
+		}
+
+		ZT::Utility::Data::DbRevisor revisor(pSession.get(), script);
+		const int result = revisor.revise();
+		if (result < 0)
+			console(" Revising TOVAK LoRaWAN Server database failed at startup with exit code: " + std::to_string(result));
+		pSession.reset();
+
+		if (stoppedHere)
+		{
+			std::string ignored;
+			if (!runSystemctl("start", ignored))
+				return false;
+		}
+		return true;
+	}
+	catch (const std::exception& e)
+	{
+		console(std::string(" Revising TOVAK LoRaWAN Server database failed at startup with exception: ") + e.what());
+		pSession.reset();
+		if (stoppedHere)
+		{
+			try
+			{
+				std::string ignored;
+				runSystemctl("start", ignored);
+			}
+			catch (const std::exception&)
+			{
+				// Nothing about the LoRaWAN server stops the daemon.
+			}
+		}
+		return false;
+	}
+}
+
+bool TovakServer::isSystemdUnitName(const std::string& name)
+{
+	if (name.empty() || name.size() > 256 || name[0] == '-')
+		return false;
+	return std::all_of(name.begin(), name.end(), [](char c)
+	{
+		return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+			|| c == ':' || c == '-' || c == '_' || c == '.' || c == '\\' || c == '@';
+	});
+}
+
+bool TovakServer::runSystemctl(const std::string& verb, std::string& output)
+{
+	const std::string unit = Poco::Environment::get(envLoRaWANService);
+	if (!isSystemdUnitName(unit))
+	{
+		console(" " + envLoRaWANService + " does not name a systemd unit; systemctl is not run");
+		throw Poco::InvalidArgumentException(envLoRaWANService, unit);
+	}
+
+	// systemctl gets the unit as an argument of its own: no shell ever reads the value.
+	Poco::Pipe outPipe;
+	std::unique_ptr<Poco::ProcessHandle> pHandle;
+	try
+	{
+		pHandle.reset(new Poco::ProcessHandle(
+			Poco::Process::launch("systemctl", Poco::Process::Args{verb, unit}, nullptr, &outPipe, nullptr)));
+	}
+	catch (const Poco::Exception&)
+	{
+		return false;
+	}
+	Poco::PipeInputStream stream(outPipe);
+	std::string line;
+	while (std::getline(stream, line))
+		output += line + "\n";
+	outPipe.close();
+	pHandle->wait();
+	return true;
+}
+
+//
+// Shut-down
+//
+
+void TovakServer::cleanup()
+{
+	if (cleanedUp)
+		return;
+	cleanedUp = true;
+
+	// The shut-down runs to its end: a further termination request (a second signal, or the error
+	// handler's or the watchdog's terminate()) would otherwise kill the process half-way, before the
+	// database is committed and closed. Every wait below is bounded.
+	for (int sig: {SIGINT, SIGQUIT, SIGTERM})
+		std::signal(sig, SIG_IGN);
+
+	log(LOG_TERMINATION_REQUEST);
+	info(" Termination request");
+
+	if (pWatchdog)
+		pWatchdog->setShuttingDown();
+
+	Poco::AutoPtr<Poco::Notification> pStop(new Notification(Notification::STOP_RUNNING, Notification::UNDEFINED, nullptr, nullptr));
+
+	if (pAppManager)
+	{
+		pQueueApps->enqueueUrgentNotification(pStop);
+		console(" Wait for APPs to stop...");
+		pAppManager->waitForAllAppsToStop();
+		console(" All APPs have stopped");
+	}
+
+	console(" main(A)");
+	if (pQueueWeb)
+		pQueueWeb->enqueueUrgentNotification(pStop);
+	console(" main(B)");
+	if (pQueueBACnet)
+		pQueueBACnet->enqueueUrgentNotification(pStop);
+	console(" main(C)");
+	if (startup.controllerId > 0)
+		ZT::Peripherals::TulPeripheralManager::stop();
+	console(" main(D)");
+
+	info(" Termination request, waiting for threads to finish...");
+	BusyThreadPool& pool = BusyThreadPool::defaultPool();
+	for (long budget = POOL_WAIT_BUDGET_MS; budget > 0; budget -= POOL_POLL_MS)
+	{
+		// The session's commit timer runs on a pool thread too: when it is the last one busy, bring
+		// the scheduled commit forward instead of waiting for its deadline.
+		if (pool.used() == 1 && pDB && pDB->isTransaction())
+		{
+			console(" Force COMMIT for shutdown");
+			pDB->begin(nullptr, SHUTDOWN_TAG);
+			pDB->commit(0, SHUTDOWN_TAG, false);
+			Poco::Thread::sleep(FORCED_COMMIT_PAUSE_MS);
+			budget -= FORCED_COMMIT_PAUSE_MS;
+		}
+		Poco::Thread::sleep(POOL_POLL_MS);
+		if (pool.used() == 0)
+			break;
+	}
+
+	console(" main(E)");
+	std::vector<std::string> busy = pool.busyThreadNames();
+	if (!busy.empty())
+	{
+		console(" main(E2)");
+		for (const std::string& name: busy)
+			log(LOG_THREAD_BUSY, name);
+		console(" main(E3)");
+		pool.stopAll();
+		console(" main(E4)");
+	}
+
+	console(" main(F)");
+	if (pDB && pDB->isTransaction())
+	{
+		console(" main(F2)");
+		pDB->commit(0, SHUTDOWN_TAG, true);
+		console(" main(F3)");
+	}
+
+	console(" main(G)");
+	if (startup.controllerId > 0)
+		ZT::Peripherals::TulPeripheralManager::destroy();
+	console(" main(H)");
+
+	info(" All threads terminated. Shut down Tovak Server");
+
+	// A worker whose thread is still running after the pool was stopped is left allocated, with its
+	// queue; so is every queue another worker could still post to.
+	const bool stragglers = !pool.busyThreadNames().empty();
+	auto release = [&](auto& pWorker, std::unique_ptr<Poco::NotificationQueue>& pQueue, const std::string& marker)
+	{
+		if (!pWorker)
+			return;
+		console(marker);
+		if (pool.isBusy(*pWorker))
+		{
+			console(" A worker has not ended; it stays allocated");
+			static_cast<void>(pWorker.release());
+		}
+		else
+			pWorker.reset();
+		if (stragglers)
+			static_cast<void>(pQueue.release());
+		else
+			pQueue.reset();
+	};
+	release(pBACnetServer, pQueueBACnet, " main(H1)");
+	release(pWebServer, pQueueWeb, " main(H3)");
+	release(pAppManager, pQueueApps, " main(H5)");
+
+	console(" main(I)");
+	bool watchdogEnded = true;
+	if (pWatchdog)
+	{
+		console(" main(I2)");
+		pQueueWatchdog->enqueueUrgentNotification(pStop);
+		pStop = nullptr;
+		if (!pThreadWatchdog->tryJoin(WATCHDOG_JOIN_MS))
+		{
+			console(" main(I2-1)");
+			log(LOG_THREAD_BUSY, pThreadWatchdog->getName());
+			console(" main(I2-2)");
+			// The watchdog's thread still uses the watchdog, its queue and its thread object.
+			watchdogEnded = false;
+			static_cast<void>(pThreadWatchdog.release());
+			static_cast<void>(pWatchdog.release());
+			static_cast<void>(pQueueWatchdog.release());
+		}
+		else
+		{
+			pThreadWatchdog.reset();
+			pWatchdog.reset();
+			pQueueWatchdog.reset();
+		}
+		console(" main(I3)");
+	}
+
+	// Threads that have not ended may still log and use the database: then the log system and the
+	// session stay, after what was logged has been written and committed.
+	const bool closeDown = watchdogEnded && !stragglers;
+
+	console(" main(J)");
+	log(LOG_SHUT_DOWN);
+	console(" main(K)");
+	if (KemLogSystem::pLogger && closeDown)
+	{
+		// Deleting the log system waits until its channel thread has written every queued entry.
+		delete KemLogSystem::pLogger;
+		KemLogSystem::pLogger = nullptr;
+	}
+	else if (KemLogSystem::pLogger)
+		Poco::Logger::get(LOG_SYSTEM_NAME).getChannel()->close();
+	if (pDB && pDB->isTransaction())
+		pDB->commit(0, SHUTDOWN_TAG, true);
+
+	console(" main(L)");
+	if (pDB && closeDown)
+	{
+		delete pDB;
+		pDB = nullptr;
+		std::cout << " SQLite has closed" << std::endl;
+		Poco::Data::SQLite::Connector::unregisterConnector();
+	}
+
+	console(" main(M)");
+	pStop = nullptr;
+	console(" main(P)");
+
+	if (pErrorHandler)
+		Poco::ErrorHandler::set(pPreviousErrorHandler);
+
+	console(" main(Q - DONE AND DEAD!)");
+}

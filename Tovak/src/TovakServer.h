@@ -1,0 +1,207 @@
+//
+// TovakServer.h
+//
+// The daemon Tovak: start-up, supervision and orderly shut-down.
+//
+
+#ifndef Tovak_TovakServer_INCLUDED
+#define Tovak_TovakServer_INCLUDED
+
+#include "ZT_Utility/ErrorHandler.h"
+#include "ZT_Utility/Notification.h"
+#include "ZT_Utility/Watchdog/Parameters.h"
+#include "ZT_Utility/Watchdog/Watchdog.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/ErrorHandler.h>
+#include <Poco/NotificationQueue.h>
+#include <Poco/Thread.h>
+#include <Poco/Util/OptionSet.h>
+#include <Poco/Util/ServerApplication.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace BACnet {
+namespace App { class AppManager; }
+namespace Server { class KemBACnetServer; }
+}
+namespace TovakWeb { class WebServer; }
+}
+
+class TovakServer: public Poco::Util::ServerApplication
+	/// The daemon Tovak, one process per board. It checks that it runs alone, waits for a set clock,
+	/// opens and revises the main database (and the LoRaWAN server's), reads which controller it runs
+	/// and which start-up modules are configured, starts the log system, the watchdog and the workers
+	/// the modules ask for, waits for a termination request and then stops everything in order.
+	///
+	/// Exit codes: 0 after a termination request or the help option, 65 when the main database could
+	/// not be revised, 70 when an exception ended the start-up, 73 when another process of the same
+	/// name runs.
+{
+public:
+	struct DataStartup
+		/// What start-up reads from the database: the controller, its BACnet device and its
+		/// start-up modules.
+	{
+		enum TovakModuleType
+			/// The app_id of the system-module apps; each one asks start-up for a worker.
+		{
+			MODULE_BACNET_SERVER = 101,          /// The BACnet server, when the peripherals run and the controller has a BACnet device.
+			MODULE_BACNET_CLIENT = 102,          /// The BACnet client inside that server.
+			MODULE_WEB_SERVER_WITH_CLIENT = 103, /// The web server, only together with a BACnet server that has its client.
+			MODULE_WEB_SERVER = 104,             /// The web server in any case, also in safe mode.
+			MODULE_APP_MANAGER = 105             /// The app manager, outside safe mode.
+		};
+
+		DataStartup();
+			/// Nothing read yet: every id -1, no modules.
+
+		int dbGetStartup();
+			/// Reads the first active controller that is its own parent and, when there is one, its
+			/// start-up modules in ascending order. Returns controllerId.
+
+		int dbGetBnDevice();
+			/// Reads the controller's own BACnet device (its Device object, not behind a gateway) into
+			/// bnDeviceId and bnDeviceInstance. Returns bnDeviceId.
+
+		bool hasModule(TovakModuleType module) const;
+			/// Returns true when the module is among the start-up modules.
+
+		int controllerId;
+			/// The controller this daemon runs; -1 until read.
+
+		int bnDeviceId;
+			/// The bn_device row of the controller's own BACnet device; -1 until read.
+
+		int bnDeviceInstance;
+			/// That device's instance number; -1 until read.
+
+		std::vector<TovakModuleType> moduleIds;
+			/// The start-up modules, in ascending order.
+	};
+
+	TovakServer();
+		/// Stores the names of the environment variables the daemon reads; nothing is created yet.
+
+	~TovakServer() override;
+
+	static bool isSystemdUnitName(const std::string& name);
+		/// Returns true when name can be handed to systemctl as a unit name: 1 to 256 characters
+		/// from systemd's unit-name set (letters, digits, ":", "-", "_", ".", "\", "@"), not
+		/// starting with "-" (which systemctl would read as an option).
+
+	static void waitForStartingWorkers(int notedCount, long pollMs, long limitMs, const std::string& group);
+		/// Polls the count of starting workers every pollMs until it is back at notedCount. When
+		/// that takes longer than limitMs, writes a console line and throws Poco::TimeoutException:
+		/// a worker that never reports would otherwise leave a daemon that looks healthy to systemd
+		/// (the watchdog already feeds it) but serves nothing; the exception ends the daemon with
+		/// exit code 70, and systemd restarts it.
+
+protected:
+	void initialize(Poco::Util::Application& self) override;
+		/// Sends standard output and error to "tovak.log" beside $TOVAK_HOME when started as a daemon,
+		/// loads the configuration and initialises the frame.
+
+	void uninitialize() override;
+		/// Runs the shut-down (once), uninitialises the frame and puts the console back.
+
+	void defineOptions(Poco::Util::OptionSet& options) override;
+		/// The frame's options, then "help" ("h") and "safeMode" ("s").
+
+	int main(const std::vector<std::string>& args) override;
+		/// The single-instance check, the start-up, the wait for a termination request and the
+		/// shut-down.
+
+private:
+	TovakServer(const TovakServer&) = delete;
+	TovakServer& operator=(const TovakServer&) = delete;
+
+	void handleHelp(const std::string& name, const std::string& value);
+		/// Writes the help text and stops option processing.
+
+	void safeMode(const std::string& name, const std::string& value);
+		/// Selects safe mode: configuration only, no peripherals, no BACnet server, no apps.
+
+	void waitForCorrectClock();
+		/// Waits until the system clock's year is later than 2016, printing every 5 s.
+
+	bool startDatabase();
+		/// Opens and revises the main database; false when the revision failed.
+
+	bool reviseTOVAKLoRaWANServerDatabase();
+		/// Revises the LoRaWAN server's database with its own script, stopping and starting the
+		/// server's systemd unit around it; true when the database was found and handled.
+
+	bool runSystemctl(const std::string& verb, std::string& output);
+		/// Runs systemctl with the verb and the unit named by $LORAWAN_SERVER_SERVICE as its
+		/// arguments (no shell) and reads its standard output; false when it cannot be started.
+		/// Throws Poco::NotFoundException when the variable is not set and
+		/// Poco::InvalidArgumentException when its value is no unit name.
+
+	void startLogSystem(int controllerId);
+		/// Creates the process-wide log system "BACnet Server" for the controller, echoing to the
+		/// console when running interactively.
+
+	int dbGetWatchdogParameters(int controllerId, ZT::Utility::Watchdog::Parameters& parameters);
+		/// Reads the controller's active watchdog row into parameters; returns the row count (0 or
+		/// less: no watchdog).
+
+	void startWorkers(std::vector<Poco::NotificationQueue*>* pWatched);
+		/// Starts the workers the start-up modules ask for and appends their queues to pWatched.
+
+	void cleanup();
+		/// The orderly shut-down; only its first call acts.
+
+	void log(unsigned int definition);
+	void log(unsigned int definition, const std::string& parameter);
+		/// Logs a definition through the log system while it exists.
+
+	void info(const std::string& text);
+		/// Writes the time stamp and text through the frame's logger at information level.
+
+	int fdLogOut;
+	int fdLogErr;
+		/// The log file's descriptors that replace standard output and error in daemon mode; -1 when not open.
+
+	int fdSavedOut;
+	int fdSavedErr;
+		/// Standard output and error as they were before the redirection; -1 when not saved.
+
+	std::string envHome;
+	std::string envDb;
+	std::string envLoRaWANDb;
+	std::string envLoRaWANService;
+		/// The names of the environment variables the daemon reads.
+
+	bool helpRequested;
+	bool inSafeMode;
+
+	DataStartup startup;
+
+	std::unique_ptr<ZT::Utility::Watchdog::Watchdog> pWatchdog;
+	std::unique_ptr<Poco::NotificationQueue> pQueueWatchdog;
+	std::unique_ptr<Poco::Thread> pThreadWatchdog;
+
+	std::unique_ptr<Poco::NotificationQueue> pQueueApps;
+	std::unique_ptr<ZT::BACnet::App::AppManager> pAppManager;
+
+	std::unique_ptr<Poco::NotificationQueue> pQueueWeb;
+	std::unique_ptr<ZT::TovakWeb::WebServer> pWebServer;
+
+	std::unique_ptr<Poco::NotificationQueue> pQueueBACnet;
+	std::unique_ptr<ZT::BACnet::Server::KemBACnetServer> pBACnetServer;
+
+	std::unique_ptr<ZT::Utility::ErrorHandler> pErrorHandler;
+		/// The daemon's error handler; it lives until the shut-down has put the previous one back.
+
+	Poco::ErrorHandler* pPreviousErrorHandler;
+		/// The handler in force before the daemon's own; null until start-up installs one.
+
+	bool cleanedUp;
+		/// Set by the first shut-down.
+};
+
+#endif // Tovak_TovakServer_INCLUDED

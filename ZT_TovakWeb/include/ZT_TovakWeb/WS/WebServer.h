@@ -1,0 +1,72 @@
+//
+// WebServer.h
+//
+// The web service's worker.
+//
+
+#ifndef ZT_TovakWeb_WebServer_INCLUDED
+#define ZT_TovakWeb_WebServer_INCLUDED
+
+#include "ZT_Utility/NotificationQueueWorker.h"
+
+#include <Poco/NotificationQueue.h>
+#include <Poco/ThreadPool.h>
+#include <Poco/Types.h>
+
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace TovakWeb {
+
+class WebServer: public ZT::Utility::NotificationQueueWorker
+	/// The worker "Web Server": it owns the request thread pool "WebServer" that the HTTP and
+	/// HTTPS listeners share, publishes the web service's process-wide state, and serves its
+	/// notification queue until a stop request arrives and the stop is permitted.
+	///
+	/// The daemon creates it, runs it on the default pool, puts an urgent STOP_RUNNING into its
+	/// queue at shut-down and deletes it after the thread has ended.
+{
+public:
+	WebServer(unsigned int bnDeviceInstance, Poco::NotificationQueue* queue, std::vector<Subscriber>* subscribers,
+		Poco::NotificationQueue* bacnetQueue, bool safeMode);
+		/// Creates the worker on queue (owned by the caller; the base creates a queue when null)
+		/// with a copy of the subscribers, if any. Stores the controller's device instance, queue
+		/// as the response queue and bacnetQueue (null without a BACnet server) as the BACnet
+		/// client's queue of the REST service, grants the permission to stop and stores the
+		/// safe-mode flag. Counts as a starting worker until run() reports.
+
+	~WebServer() override;
+
+	void run() override;
+		/// Reports the worker as started and serves the queue. On STOP_RUNNING it waits for the
+		/// permission to stop (" WebServer waiting for termination permission..."), clears the
+		/// running flag (" WebServer terminating..."), stops the request threads and returns
+		/// (" WebServer terminated.").
+
+	static const int vendorIdentifier;
+		/// The maker's BACnet vendor identifier, 4242.
+
+	static const std::string vendorName;
+		/// The maker's name, "Ulvenor".
+
+	static const std::string softwareVersion;
+		/// The software version, "1.2021.10.15".
+
+private:
+	WebServer(const WebServer&) = delete;
+	WebServer& operator=(const WebServer&) = delete;
+
+	Poco::UInt16 httpPort;
+		/// Port of the plain listener; 80 until the settings are read.
+
+	Poco::UInt16 httpsPort;
+		/// Port of the secure listener; 443 until the settings are read.
+
+	Poco::ThreadPool requestPool;
+		/// The request threads of both listeners: "WebServer", 16 to 30 threads, idle 60 s.
+};
+
+} } // namespace ZT::TovakWeb
+
+#endif // ZT_TovakWeb_WebServer_INCLUDED

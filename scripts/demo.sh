@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the daemon and runs it in the foreground on a demo home under var/demo/:
+# a database revised from db/dbRevisions.sql plus the demo rows of db/demo.sql (an active controller with its
+# BACnet device, its start-up modules and its watchdog). Ctrl-C stops it in order.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+
+scripts/install-deps.sh
+
+BUILD=${ZT_DEMO_BUILD_DIR:-$ROOT/build/demo}
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=OFF
+cmake --build "$BUILD" --target Tovak -j "${ZT_JOBS:-$(nproc)}"
+TOVAK=$BUILD/bin/Tovak
+
+# The daemon's directories, each named by its environment variable.
+DEMO=$ROOT/var/demo
+mkdir -p "$DEMO/home" "$DEMO/db" "$DEMO/scripts" "$DEMO/tl" "$DEMO/lorawan"
+cp db/dbRevisions.sql "$DEMO/home/dbRevisions.sql"
+export TOVAK_HOME=$DEMO/home
+export TOVAK_DB=$DEMO/db
+export TOVAK_SCRIPTS=$DEMO/scripts
+export TOVAK_TL=$DEMO/tl
+export LORAWAN_SERVER_DB=$DEMO/lorawan
+export LORAWAN_SERVER_HOME=$DEMO/lorawan
+export LORAWAN_SERVER_SERVICE=tovak-lorawan-server.service
+
+# A fresh database every time: the daemon revises it on a first, short run (it finds no controller yet and
+# starts no worker), then the demo rows go in.
+rm -f "$DEMO/db/Tovak.db" "$DEMO/db/Tovak.db-wal" "$DEMO/db/Tovak.db-shm"
+echo "demo: revising a fresh database (log in var/demo/prepare.log)"
+"$TOVAK" > "$DEMO/prepare.log" 2>&1 &
+pid=$!
+# The daemon takes a termination request in order once its main thread waits for it.
+for _ in $(seq 1200); do
+  if grep -q sigtimedwait "/proc/$pid/wchan" 2>/dev/null || ! kill -0 "$pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+kill -TERM "$pid" 2>/dev/null || true
+status=0
+wait "$pid" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "demo: preparing the database failed with exit code $status; see var/demo/prepare.log"
+  exit 1
+fi
+sqlite3 "$DEMO/db/Tovak.db" < db/demo.sql
+
+cat <<EOF
+demo: running Tovak in the foreground on var/demo/ (Ctrl-C stops it in order).
+demo: its log entries:  sqlite3 var/demo/db/Tovak.db "SELECT a.ts, a.id_lg_log_def, b.text FROM lg_log a, lg_log_def b WHERE a.id_lg_log_def = b.id_lg_log_def"
+EOF
+exec "$TOVAK"

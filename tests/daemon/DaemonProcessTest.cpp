@@ -1,0 +1,463 @@
+// The daemon Tovak started for real with a temporary home: command line, single instance, database
+// revision, start-up and orderly shut-down, the clock wait, the systemd notifications and the LoRaWAN
+// server's database.
+
+#include "ChildProcess.h"
+#include "DaemonHome.h"
+#include "TestSupport.h"
+
+#include "ZT_Utility/Data/TulDbSession.h"
+
+#include <Poco/File.h>
+
+#include <gtest/gtest.h>
+
+#include <glob.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+using ZT::Test::ChildProcess;
+using ZT::Test::DaemonHome;
+
+namespace {
+
+const long WAIT_MS = 60000;
+	// Bound of every wait for the daemon; a sanitised start takes a few seconds.
+
+bool lineEndsWith(const std::string& line, const std::string& end)
+{
+	return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+}
+
+/// Counts the lines of standard output that contain text.
+std::size_t countLines(const ChildProcess& daemon, const std::string& text)
+{
+	const auto lines = daemon.stdoutLines();
+	return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(),
+		[&](const ChildProcess::Line& line) { return line.text.find(text) != std::string::npos; }));
+}
+
+class Daemon: public ::testing::Test
+{
+protected:
+	/// Starts the daemon and waits until it has started its workers and waits for its termination request.
+	std::unique_ptr<ChildProcess> startRunning(const std::vector<std::string>& args = {},
+		const std::vector<std::string>& wrapper = {})
+	{
+		auto daemon = home.start(args, wrapper);
+		EXPECT_TRUE(daemon->waitForOutput(" Threads Used: ", WAIT_MS)) << daemon->output();
+		EXPECT_TRUE(daemon->waitUntilWaitingForSignal(WAIT_MS)) << daemon->output();
+		return daemon;
+	}
+
+	/// Sends SIGTERM and returns the exit code.
+	static int terminate(ChildProcess& daemon)
+	{
+		daemon.signal(SIGTERM);
+		return daemon.waitForExit(WAIT_MS);
+	}
+
+	DaemonHome home;
+};
+
+} // namespace
+
+TEST_F(Daemon, HelpListsTheOptionsAndTouchesNoDatabase)
+{
+	auto daemon = home.start({"--help"});
+	ASSERT_EQ(daemon->waitForExit(WAIT_MS), 0) << daemon->output();
+	const std::string output = daemon->output();
+	for (const char* expected: {"usage: ", " OPTIONS", "TovakServer.", " Start options:", "--deamon. Start as Linux deamon.",
+			"-h, --help", "display help information on command line arguments",
+			"-s, --safeMode", "Start in safe-mode, configuration only", "--daemon", "--pidfile", "--umask"})
+		EXPECT_NE(output.find(expected), std::string::npos) << expected << "\n" << output;
+	EXPECT_FALSE(Poco::File(home.database()).exists());
+	EXPECT_EQ(countLines(*daemon, "Waiting for system clock"), 0u);
+}
+
+TEST_F(Daemon, ASecondInstanceEndsWith73AndLeavesTheFirstRunning)
+{
+	auto first = startRunning();
+	auto second = home.start();
+	ASSERT_EQ(second->waitForExit(WAIT_MS), 73) << second->output();
+	EXPECT_TRUE(second->waitForOutput(" TOVAK is already running!", 0));
+	EXPECT_TRUE(second->waitForOutput("  This PID: " + std::to_string(second->pid()), 0)) << second->output();
+	EXPECT_TRUE(second->waitForOutput("  Other PID: " + std::to_string(first->pid()), 0)) << second->output();
+
+	EXPECT_TRUE(first->waitUntilWaitingForSignal(WAIT_MS));
+	EXPECT_EQ(terminate(*first), 0) << first->output();
+}
+
+TEST_F(Daemon, ABrokenRevisionScriptEndsWith65BeforeAnyConfigurationIsRead)
+{
+	struct Case
+	{
+		const char* name;
+		const char* appended; ///< Appended to dbRevisions.sql; null removes the script.
+		const char* code;
+	};
+	const Case cases[] = {
+		{"a statement the database refuses", "\n2030-01-01 00:00:00\nCREATE TABLE broken (;\n", "-11"},
+		{"an item that starts with another digit", "\n2030-01-01 00:00:00\n1 = 1;\n", "-12"},
+		{"a statement without its end", "\n2030-01-01 00:00:00\nCREATE TABLE unfinished (id INTEGER)\n", "-5"},
+		{"no script", nullptr, "-1"},
+	};
+	for (const Case& c: cases)
+	{
+		SCOPED_TRACE(c.name);
+		DaemonHome broken;
+		const std::string script = broken.home() + "/dbRevisions.sql";
+		if (c.appended)
+		{
+			std::ofstream out(script, std::ios::app);
+			out << c.appended;
+		}
+		else
+			Poco::File(script).remove();
+
+		auto daemon = broken.start();
+		ASSERT_EQ(daemon->waitForExit(WAIT_MS), 65) << daemon->output();
+		EXPECT_EQ(countLines(*daemon, std::string(" Revising database failed at starup with exit code: ") + c.code), 1u) << daemon->output();
+		EXPECT_EQ(countLines(*daemon, " Max nr. of threads is: "), 0u);
+		EXPECT_EQ(countLines(*daemon, " SQLite has closed"), 1u) << daemon->output();
+	}
+}
+
+TEST_F(Daemon, AMissingTovakDbEndsWith70)
+{
+	home.environment.erase("TOVAK_DB");
+	auto daemon = home.start();
+	ASSERT_EQ(daemon->waitForExit(WAIT_MS), 70) << daemon->output();
+	EXPECT_TRUE(daemon->waitForOutput("TOVAK_DB", 0)) << daemon->output();
+	EXPECT_TRUE(daemon->waitForOutput(" main(Q - DONE AND DEAD!)", 0)) << daemon->output();
+}
+
+TEST_F(Daemon, AsADaemonItWritesItsConsoleToTovakLogInItsHome)
+{
+	const std::string pidFile = home.home() + "/tovak.pid";
+	auto launcher = home.start({"--daemon", "--pidfile=" + pidFile});
+	ASSERT_EQ(launcher->waitForExit(WAIT_MS), 0) << launcher->output();
+	pid_t pid = 0;
+	for (int i = 0; i < 6000 && pid <= 0; ++i)
+	{
+		std::ifstream(pidFile) >> pid;
+		if (pid <= 0)
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+	ASSERT_GT(pid, 0);
+	ASSERT_TRUE(ZT::Test::waitUntilWaitingForSignal(pid, WAIT_MS));
+	::kill(pid, SIGTERM);
+	ASSERT_TRUE(ZT::Test::waitUntilEnded(pid, WAIT_MS));
+
+	const std::string logFile = home.home() + "/tovak.log";
+	std::ifstream in(logFile);
+	const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	// Lines of the frame's logger (standard error) and console lines (standard output) alike.
+	for (const char* expected: {" Starting up TOVAK Software Stack", " REVISING TOVAK-STACK DATABASE...", " Threads Used: ",
+			" main(Q - DONE AND DEAD!)", " TOVAK Software Stack uninitialized successfully"})
+		EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+	struct stat status;
+	ASSERT_EQ(::stat(logFile.c_str(), &status), 0);
+	EXPECT_EQ(status.st_mode & 0777, 0600u);
+	EXPECT_EQ(launcher->output().find(" Threads Used: "), std::string::npos);
+}
+
+TEST_F(Daemon, ACleanStartAndSigtermShutDownInOrderWithNothingLostFromTheLog)
+{
+	home.execFile("db/demo.sql");
+	auto daemon = startRunning();
+	for (const char* started: {" ------- Peripherals started after ", " ------- BACnet Server/Client is started ", " Max nr. of threads is: 28"})
+		EXPECT_EQ(countLines(*daemon, started), 1u) << started << "\n" << daemon->output();
+
+	ASSERT_EQ(terminate(*daemon), 0) << daemon->output();
+
+	const std::vector<std::string> markers = {" main(A)", " main(B)", " main(C)", " main(D)", " main(E)", " main(F)",
+		" main(G)", " main(H)", " main(H1)", " main(H3)", " main(H5)", " main(I)", " main(I2)", " main(I3)",
+		" main(J)", " main(K)", " main(L)", " main(M)", " main(P)", " main(Q - DONE AND DEAD!)"};
+	auto next = markers.begin();
+	for (const ChildProcess::Line& line: daemon->stdoutLines())
+	{
+		if (next != markers.end() && lineEndsWith(line.text, *next))
+			++next;
+	}
+	EXPECT_EQ(next, markers.end()) << "missing or out of order: " << (next == markers.end() ? "" : *next) << "\n" << daemon->output();
+
+	EXPECT_EQ(countLines(*daemon, " SQLite has closed"), 1u);
+	for (const char* unexpected: {" main(E2)", "seems frozen", "stays allocated", "UPS, open transaction"})
+		EXPECT_EQ(countLines(*daemon, unexpected), 0u) << unexpected << "\n" << daemon->output();
+
+	// Started (104), termination requested (105) and the last entry before the log closes (106).
+	for (const char* definition: {"104", "105", "106"})
+		EXPECT_EQ(home.query(std::string("SELECT count(*) FROM lg_log WHERE id_lg_log_def=") + definition), "1") << definition;
+}
+
+TEST_F(Daemon, ASecondTerminationRequestDoesNotCutTheShutDownShort)
+{
+	auto daemon = startRunning();
+	daemon->signal(SIGTERM);
+	ASSERT_TRUE(daemon->waitForOutput(" main(A)", WAIT_MS)) << daemon->output();
+	daemon->signal(SIGTERM);
+	daemon->signal(SIGINT);
+	ASSERT_EQ(daemon->waitForExit(WAIT_MS), 0) << daemon->output();
+	EXPECT_EQ(countLines(*daemon, " SQLite has closed"), 1u) << daemon->output();
+	EXPECT_EQ(countLines(*daemon, " main(Q - DONE AND DEAD!)"), 1u);
+}
+
+TEST_F(Daemon, SafeModeStartsOnlyTheWebServer)
+{
+	home.configureController({101, 102, 104, 105}, false);
+	auto daemon = startRunning({"--safeMode"});
+	EXPECT_EQ(countLines(*daemon, " ------- Peripherals starting -------"), 0u);
+	EXPECT_EQ(countLines(*daemon, " ------- BACnet Server/Client starting -------"), 0u);
+	ASSERT_EQ(terminate(*daemon), 0) << daemon->output();
+	EXPECT_EQ(countLines(*daemon, " main(H3)"), 1u);
+	EXPECT_EQ(countLines(*daemon, " main(H1)") + countLines(*daemon, " main(H5)"), 0u);
+}
+
+TEST_F(Daemon, APureBACnetClientEndsTheStartUpWith70AfterThePeripheralsStarted)
+{
+	home.configureController({102}, false);
+	auto daemon = home.start();
+	ASSERT_EQ(daemon->waitForExit(WAIT_MS), 70) << daemon->output();
+	EXPECT_EQ(countLines(*daemon, " ------- Peripherals started after "), 1u) << daemon->output();
+	EXPECT_TRUE(daemon->waitForOutput("Pure BACnet Client not implemented!", 0)) << daemon->output();
+	EXPECT_EQ(countLines(*daemon, " main(Q - DONE AND DEAD!)"), 1u);
+	EXPECT_EQ(countLines(*daemon, " SQLite has closed"), 1u);
+}
+
+TEST_F(Daemon, AClockBefore2017IsWaitedForAndReportedWhenSet)
+{
+	// The daemon itself runs with libfaketime preloaded (the faketime command would stand between the
+	// test and the daemon as a process of its own); the clock starts seven seconds before 2017 and runs.
+	glob_t found;
+	const bool haveLibrary = ::glob("/usr/lib/*/faketime/libfaketimeMT.so.1", 0, nullptr, &found) == 0;
+	const std::string library = haveLibrary ? found.gl_pathv[0] : "";
+	::globfree(&found);
+	ASSERT_TRUE(haveLibrary) << "faketime is installed by scripts/install-deps.sh";
+	home.environment["LD_PRELOAD"] = library;
+	home.environment["FAKETIME"] = "@2016-12-31 23:59:53";
+	home.environment["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+	home.environment["TZ"] = "UTC";
+	// libfaketime is preloaded ahead of the sanitizer runtime.
+	home.environment["ASAN_OPTIONS"] = home.environment["ASAN_OPTIONS"] + ":verify_asan_link_order=0";
+
+	auto daemon = startRunning();
+	const auto lines = daemon->stdoutLines();
+	std::size_t waiting = 0;
+	std::size_t set = lines.size();
+	for (std::size_t i = 0; i < lines.size(); ++i)
+	{
+		if (lines[i].text.find(" Waiting for system clock to be set. It is now: 2016-12-31T23:59:5") != std::string::npos)
+			++waiting;
+		else if (lines[i].text.find(" System clock is set. It is now: 2017-01-01T00:00:0") != std::string::npos && set == lines.size())
+			set = i;
+	}
+	// Printed on the first pass and every fifth after it: at most passes 0 and 5 fall before midnight.
+	EXPECT_GE(waiting, 1u) << daemon->output();
+	EXPECT_LE(waiting, 2u) << daemon->output();
+	ASSERT_LT(set, lines.size()) << daemon->output();
+	EXPECT_EQ(countLines(*daemon, " REVISING TOVAK-STACK DATABASE..."), 1u);
+	EXPECT_EQ(terminate(*daemon), 0) << daemon->output();
+}
+
+namespace {
+
+void sendDatagram(const std::string& path, const std::string& text)
+{
+	const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	sockaddr_un address{};
+	address.sun_family = AF_UNIX;
+	path.copy(address.sun_path, sizeof address.sun_path - 1);
+	::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+	::close(fd);
+}
+
+/// A datagram that socat received, with the time its trace reached the test.
+struct Datagram
+{
+	std::string text;
+	std::chrono::steady_clock::time_point at;
+};
+
+/// The datagrams of socat's -v trace on its standard error: a header line ("> date time  length=n from=a
+/// to=b") is written when a datagram arrives, and the datagram's text follows it without a line end, so it
+/// starts the next line (or is the last, unfinished one).
+std::vector<Datagram> datagrams(const ChildProcess& socat)
+{
+	static const std::regex header("> \\d{4}/\\d\\d/\\d\\d \\S+ +length=\\d+ from=\\d+ to=\\d+$");
+	std::vector<Datagram> result;
+	for (const ChildProcess::Line& line: socat.stderrLines())
+	{
+		std::smatch match;
+		const bool isHeader = std::regex_search(line.text, match, header);
+		const std::string before = isHeader ? line.text.substr(0, static_cast<std::size_t>(match.position(0))) : line.text;
+		if (!result.empty())
+			result.back().text += before;
+		if (isHeader)
+			result.push_back({std::string(), line.at});
+	}
+	return result;
+}
+
+} // namespace
+
+TEST_F(Daemon, TheSystemdWatchdogIsToldReadyFedAtItsPeriodAndToldStopping)
+{
+	const std::string socatPath = ZT::Test::which("socat");
+	ASSERT_FALSE(socatPath.empty()) << "socat is installed by scripts/install-deps.sh";
+	const std::string socket = home.lorawan() + "/notify";
+	ChildProcess socat({socatPath, "-u", "-v", "UNIX-RECV:" + socket, "STDOUT"}, ZT::Test::currentEnvironment());
+	for (int i = 0; i < 500 && !Poco::File(socket).exists(); ++i)
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	ASSERT_TRUE(Poco::File(socket).exists());
+
+	home.configureController({}, true);
+	home.environment["NOTIFY_SOCKET"] = socket;
+	home.environment["WATCHDOG_USEC"] = "2000000"; // a 2 s period: a heartbeat every second
+	auto daemon = startRunning();
+	ASSERT_TRUE(socat.waitForOutput("length=", WAIT_MS));
+	std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+	ASSERT_EQ(terminate(*daemon), 0) << daemon->output();
+	// A datagram of the test's own completes the trace line that holds the daemon's last one.
+	sendDatagram(socket, "TEST-END");
+	ASSERT_TRUE(socat.waitForOutput("STOPPING=1> ", WAIT_MS)) << socat.output();
+	socat.signal(SIGTERM);
+	socat.waitForExit(WAIT_MS);
+
+	const std::vector<Datagram> received = datagrams(socat);
+	std::vector<std::string> texts;
+	for (const Datagram& datagram: received)
+		texts.push_back(datagram.text);
+	const auto ready = std::find(texts.begin(), texts.end(), "READY=1");
+	ASSERT_NE(ready, texts.end()) << socat.output();
+	const auto stopping = std::find(texts.begin(), texts.end(), "STOPPING=1");
+	ASSERT_NE(stopping, texts.end()) << socat.output();
+	EXPECT_EQ(std::find(stopping, texts.end(), "WATCHDOG=1"), texts.end()) << "a heartbeat after STOPPING=1";
+
+	std::vector<std::chrono::steady_clock::time_point> heartbeats;
+	for (const Datagram& datagram: received)
+	{
+		if (datagram.text == "WATCHDOG=1")
+			heartbeats.push_back(datagram.at);
+	}
+	ASSERT_GE(heartbeats.size(), 3u) << socat.output();
+	EXPECT_LT(ready - texts.begin(), std::find(texts.begin(), texts.end(), "WATCHDOG=1") - texts.begin());
+	// Half the 2 s period apart: never earlier; later only by the loop's wake-up and the machine's load.
+	for (std::size_t i = 1; i < heartbeats.size(); ++i)
+	{
+		const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(heartbeats[i] - heartbeats[i - 1]).count();
+		EXPECT_GE(gap, 900) << "heartbeat " << i;
+		EXPECT_LE(gap, 5000) << "heartbeat " << i;
+	}
+}
+
+namespace {
+
+/// A LoRaWAN server database without revision table and its revision script; the fake systemctl
+/// first on the daemon's PATH records its arguments and whether the script's table exists yet.
+class LoRaWAN: public Daemon
+{
+protected:
+	void SetUp() override
+	{
+		auto session = ZT::Test::openSession(home.lorawan() + "/tovak-lorawan-server.db");
+		ZT::Test::exec(*session, "CREATE TABLE gateway (id INTEGER PRIMARY KEY, name TEXT)");
+		session.reset();
+		std::ofstream(home.lorawan() + "/DbUpgrade.sql")
+			<< "2030-01-01 00:00:00\n-- settable values of the profiles\n2030-01-01 00:00:00\n"
+			<< "CREATE TABLE settable (id INTEGER PRIMARY KEY, name TEXT);\n";
+
+		record = home.lorawan() + "/systemctl.record";
+		home.environment["SYSTEMCTL_RECORD"] = record;
+		home.writeScript("systemctl",
+			"table=$(sqlite3 \"$LORAWAN_SERVER_DB/tovak-lorawan-server.db\" \"SELECT count(*) FROM sqlite_master WHERE name='settable'\")\n"
+			"echo \"$* settable=$table\" >> \"$SYSTEMCTL_RECORD\"\n"
+			"[ \"$1\" = status ] && echo \"$SYSTEMCTL_STATUS\"\n"
+			"exit 0\n");
+	}
+
+	std::vector<std::string> recorded() const
+	{
+		std::vector<std::string> lines;
+		std::ifstream in(record);
+		std::string line;
+		while (std::getline(in, line))
+			lines.push_back(line);
+		return lines;
+	}
+
+	std::string settableExists() const
+	{
+		return ZT::Test::queryFromOutside(home.lorawan() + "/tovak-lorawan-server.db",
+			"SELECT count(*) FROM sqlite_master WHERE name='settable'");
+	}
+
+	std::string record;
+};
+
+} // namespace
+
+TEST_F(LoRaWAN, ARunningServerIsStoppedAroundTheRevisionAndStartedAgain)
+{
+	home.environment["SYSTEMCTL_STATUS"] = "   Active: active (running) since Mon 2026-12-14 08:00:00 UTC";
+	auto daemon = startRunning();
+	EXPECT_EQ(recorded(), (std::vector<std::string>{
+		"status tovak-lorawan-server.service settable=0",
+		"stop tovak-lorawan-server.service settable=0",
+		"start tovak-lorawan-server.service settable=1"}));
+	EXPECT_EQ(countLines(*daemon, " REVISING TOVAK-LORAWAN-SERVER DATABASE..."), 1u);
+	EXPECT_EQ(ZT::Test::queryFromOutside(home.lorawan() + "/tovak-lorawan-server.db",
+		"SELECT substr(ts_revision, 1, 10) FROM db_revision WHERE id_db_revision=1"), "2030-01-01");
+	EXPECT_EQ(terminate(*daemon), 0) << daemon->output();
+}
+
+TEST_F(LoRaWAN, AServerThatDoesNotRunIsNeitherStoppedNorStarted)
+{
+	home.environment["SYSTEMCTL_STATUS"] = "   Active: inactive (dead)";
+	auto daemon = startRunning();
+	EXPECT_EQ(recorded(), std::vector<std::string>{"status tovak-lorawan-server.service settable=0"});
+	EXPECT_EQ(settableExists(), "1");
+	EXPECT_EQ(terminate(*daemon), 0) << daemon->output();
+}
+
+TEST_F(LoRaWAN, ADatabaseAtTheScriptsRevisionRunsNothing)
+{
+	auto session = ZT::Test::openSession(home.lorawan() + "/tovak-lorawan-server.db");
+	ZT::Test::exec(*session, "CREATE TABLE db_revision (id_db_revision INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, ts_revision DATETIME NOT NULL);"
+		"INSERT INTO db_revision VALUES (1, '2030-01-01 00:00:00')");
+	session.reset();
+	auto daemon = startRunning();
+	EXPECT_TRUE(recorded().empty());
+	EXPECT_EQ(countLines(*daemon, "LORAWAN"), 0u) << daemon->output();
+	EXPECT_EQ(settableExists(), "0");
+	EXPECT_EQ(terminate(*daemon), 0) << daemon->output();
+}
+
+TEST_F(LoRaWAN, AHostileUnitNameRunsNothing)
+{
+	home.environment["SYSTEMCTL_STATUS"] = "   Active: active (running)";
+	const std::string pwned = home.lorawan() + "/pwned";
+	for (const std::string& unit: {"lorawan.service; touch " + pwned, "$(touch " + pwned + ")", "`touch " + pwned + "`",
+			std::string("--host=evil.example"), std::string("lorawan server"), std::string()})
+	{
+		SCOPED_TRACE(unit);
+		home.environment["LORAWAN_SERVER_SERVICE"] = unit;
+		auto daemon = startRunning();
+		EXPECT_FALSE(Poco::File(record).exists()) << "systemctl ran";
+		EXPECT_FALSE(Poco::File(pwned).exists()) << "a shell ran the unit name";
+		EXPECT_EQ(countLines(*daemon, " LORAWAN_SERVER_SERVICE does not name a systemd unit; systemctl is not run"), 1u) << daemon->output();
+		EXPECT_EQ(settableExists(), "0");
+		EXPECT_EQ(terminate(*daemon), 0) << daemon->output();
+	}
+}

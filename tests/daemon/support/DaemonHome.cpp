@@ -1,0 +1,123 @@
+#include "DaemonHome.h"
+
+#include "ZT_Utility/Data/DbRevisor.h"
+#include "ZT_Utility/Data/TulDbSession.h"
+
+#include <Poco/File.h>
+#include <Poco/Path.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace ZT {
+namespace Test {
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+DaemonHome::DaemonHome()
+{
+    // At most 15 characters: the kernel keeps no more of a process name.
+    static std::atomic<int> counter{0};
+    _processName = "tvk" + std::to_string(::getpid() % 1000000) + "_" + std::to_string(++counter);
+
+    for (const std::string& directory: {home(), db(), lorawan(), bin()})
+        Poco::File(directory).createDirectories();
+    _dir.write("home/dbRevisions.sql", readFile(sourceDir() + "/db/dbRevisions.sql"));
+    if (::symlink(TOVAK_BINARY, (bin() + "/" + _processName).c_str()) != 0)
+        throw std::runtime_error("cannot link the daemon");
+
+    environment = currentEnvironment();
+    for (auto it = environment.begin(); it != environment.end();)
+    {
+        const std::string& name = it->first;
+        const bool daemons = name.rfind("TOVAK_", 0) == 0 || name.rfind("LORAWAN_", 0) == 0
+            || name == "NOTIFY_SOCKET" || name.rfind("WATCHDOG_", 0) == 0;
+        it = daemons ? environment.erase(it) : std::next(it);
+    }
+    environment["TOVAK_HOME"] = home();
+    environment["TOVAK_DB"] = db();
+    environment["LORAWAN_SERVER_DB"] = lorawan();
+    environment["LORAWAN_SERVER_SERVICE"] = "tovak-lorawan-server.service";
+    environment["PATH"] = bin() + ":" + environment["PATH"];
+}
+
+void DaemonHome::reviseDatabase() const
+{
+    auto session = openSession(database());
+    ZT::Utility::Data::DbRevisor revisor(session.get(), Poco::Path(home() + "/dbRevisions.sql"));
+    if (revisor.revise() < 0)
+        throw std::runtime_error("cannot revise " + database());
+}
+
+void DaemonHome::exec(const std::string& sql) const
+{
+    if (!Poco::File(database()).exists())
+        reviseDatabase();
+    auto session = openSession(database());
+    Test::exec(*session, sql);
+}
+
+void DaemonHome::execFile(const std::string& relativePath) const
+{
+    exec(readFile(sourceDir() + "/" + relativePath));
+}
+
+std::string DaemonHome::query(const std::string& sql) const
+{
+    return queryFromOutside(database(), sql);
+}
+
+void DaemonHome::configureController(const std::vector<int>& modules, bool watchdog) const
+{
+    std::ostringstream sql;
+    sql << "INSERT INTO dv_controller (id_dv_controller, name, id_parent, active) VALUES (1, 'Process test', 1, 1);"
+        << "INSERT INTO bn_device (id_bn_device, id_dv_controller, enabled) VALUES (1, 1, 1);"
+        << "INSERT INTO bn_device_object (id_bn_device, id_bn_object_type, instance_nr, enabled) VALUES (1, 8, 4711, 1);";
+    for (int module: modules)
+    {
+        sql << "INSERT INTO ap_app_instance (id_ap_app, id_dv_controller, instance_nr, start_at_startup) "
+            << "SELECT id_ap_app, 1, 1, 1 FROM ap_app WHERE type=1 AND app_id=" << module << ";";
+    }
+    if (watchdog)
+    {
+        sql << "INSERT INTO ap_watchdog (id_ap_watchdog, id_dv_controller, active, name, frequency_sec, subscribers_timeout_sec) "
+            << "VALUES (1, 1, 1, 'Process test', 30, 10);"
+            << "INSERT INTO ap_watchdog_shutdown_method (id_ap_watchdog, \"order\", type) VALUES (1, 1, 1);";
+    }
+    exec(sql.str());
+}
+
+std::string DaemonHome::writeScript(const std::string& name, const std::string& body) const
+{
+    const std::string path = _dir.write("bin/" + name, "#!/bin/sh\n" + body);
+    ::chmod(path.c_str(), 0755);
+    return path;
+}
+
+std::unique_ptr<ChildProcess> DaemonHome::start(const std::vector<std::string>& args, const std::vector<std::string>& wrapper) const
+{
+    std::vector<std::string> argv(wrapper);
+    argv.push_back(bin() + "/" + _processName);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return std::make_unique<ChildProcess>(argv, environment);
+}
+
+} // namespace Test
+} // namespace ZT

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ChildProcess.h"
+#include "TestSupport.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace Test {
+
+/// A temporary home for one daemon: home/ with a copy of db/dbRevisions.sql (TOVAK_HOME), db/ (TOVAK_DB),
+/// lorawan/ (LORAWAN_SERVER_DB) and bin/, which holds the daemon under a name of its own and is first on
+/// the daemon's PATH. The daemon's environment is this process's without any of the daemon's variables,
+/// plus the directories above; tests change environment before they start it.
+class DaemonHome
+{
+public:
+    DaemonHome();
+
+    std::string home() const { return _dir.path() + "/home"; }
+    std::string db() const { return _dir.path() + "/db"; }
+    std::string lorawan() const { return _dir.path() + "/lorawan"; }
+    std::string bin() const { return _dir.path() + "/bin"; }
+    std::string database() const { return db() + "/Tovak.db"; }
+
+    /// The daemon's name: the kernel's name of its process.
+    const std::string& processName() const { return _processName; }
+
+    /// Creates db/Tovak.db revised from home/dbRevisions.sql, so that rows can be added before start.
+    void reviseDatabase() const;
+
+    /// Runs statements on db/Tovak.db (revising it first when it does not exist).
+    void exec(const std::string& sql) const;
+
+    /// Runs the SQL file of the repository (relative to its root) on db/Tovak.db.
+    void execFile(const std::string& relativePath) const;
+
+    /// The first column of the first row of the statement on db/Tovak.db, seen from outside.
+    std::string query(const std::string& sql) const;
+
+    /// Configures controller 1 as the active controller with its BACnet device (instance 4711) and
+    /// the start-up modules; with watchdog set, its watchdog with one systemd step.
+    void configureController(const std::vector<int>& modules, bool watchdog) const;
+
+    /// Writes an executable shell script into bin/.
+    std::string writeScript(const std::string& name, const std::string& body) const;
+
+    /// Starts the daemon with the arguments, optionally behind a wrapper command (such as faketime).
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& args = {},
+        const std::vector<std::string>& wrapper = {}) const;
+
+    std::map<std::string, std::string> environment;
+
+private:
+    TempDir _dir;
+    std::string _processName;
+};
+
+} // namespace Test
+} // namespace ZT
