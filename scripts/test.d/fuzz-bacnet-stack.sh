@@ -5,6 +5,10 @@
 # the files in fuzz/seeds/<target>/, and runs each target for a bounded time. Exits non-zero when a target does
 # not build or reports a crash, a leak or a sanitizer finding.
 #
+# The targets in fuzz/net/fuzz_*.cpp drive the stateful half (src/net/*.cpp) and are also linked against the
+# test device table of tests/net/support, which defines the callbacks that half calls by name; their seeds are
+# in fuzz/net/seeds/<target>/.
+#
 # ZT_FUZZ_SECONDS (default 15): run time of one target. ZT_FUZZ_JOBS (default 3): targets built and run at once.
 # ZT_FUZZ_DIR (default build/fuzz-bacnet-stack): objects, targets, corpora and logs.
 set -euo pipefail
@@ -22,29 +26,37 @@ if ! command -v "$CXX" >/dev/null 2>&1; then
 fi
 shopt -s nullglob
 TARGETS=("$LAYER"/fuzz/fuzz_*.cpp)
-if ((${#TARGETS[@]} == 0)); then
+NET_TARGETS=("$LAYER"/fuzz/net/fuzz_*.cpp)
+if ((${#TARGETS[@]} + ${#NET_TARGETS[@]} == 0)); then
   echo "fuzz-bacnet-stack: no fuzz targets"
   exit 0
 fi
 
 START=$(date +%s)
 rm -rf "$OUT/obj" "$OUT/seeds" "$OUT/corpus" "$OUT/logs"
-mkdir -p "$OUT/obj" "$OUT/bin" "$OUT/seeds" "$OUT/corpus" "$OUT/logs"
+mkdir -p "$OUT/obj/net" "$OUT/bin" "$OUT/seeds" "$OUT/corpus" "$OUT/logs"
 
 export CXX OUT
-export CXXFLAGS="-std=c++17 -g -O1 -Wall -Wextra -I$LAYER/include -I$LAYER/tests/support \
+export CXXFLAGS="-std=c++17 -g -O1 -Wall -Wextra -I$LAYER/include -I$LAYER/src -I$LAYER/tests/support \
+-I$LAYER/tests/net/support \
 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
 # The layer and the sample APDUs, instrumented for coverage but without libFuzzer's main.
 compile_object() {
   local source=$1
+  local into=${2:-$OUT/obj}
   local object
-  object=$OUT/obj/$(basename "$(dirname "$source")")_$(basename "${source%.cpp}").o
+  object=$into/$(basename "$(dirname "$source")")_$(basename "${source%.cpp}").o
   "$CXX" $CXXFLAGS -fsanitize=fuzzer-no-link -c "$source" -o "$object"
 }
 export -f compile_object
 printf '%s\n' "$LAYER"/src/*.cpp "$LAYER"/tests/support/ServiceSamples.cpp | xargs -P "$JOBS" -I{} bash -c 'compile_object {}'
 ar rcs "$OUT/obj/libbacnet_fuzz.a" "$OUT"/obj/*.o
+NET_SOURCES=("$LAYER"/src/net/*.cpp "$LAYER"/tests/net/support/TestDeviceTable.cpp)
+if ((${#NET_TARGETS[@]} > 0)); then
+  printf '%s\n' "${NET_SOURCES[@]}" | xargs -P "$JOBS" -I{} bash -c 'compile_object {} "$OUT/obj/net"'
+  ar rcs "$OUT/obj/net/libbacnet_net_fuzz.a" "$OUT"/obj/net/*.o
+fi
 
 "$CXX" $CXXFLAGS -fsanitize=fuzzer-no-link "$LAYER/fuzz/make_seeds.cpp" "$OUT/obj/libbacnet_fuzz.a" \
   -o "$OUT/bin/make_seeds"
@@ -52,10 +64,16 @@ ASAN_OPTIONS=detect_leaks=1 "$OUT/bin/make_seeds" "$OUT/seeds"
 
 link_target() {
   local source=$1
-  "$CXX" $CXXFLAGS -fsanitize=fuzzer "$source" "$OUT/obj/libbacnet_fuzz.a" -o "$OUT/bin/$(basename "${source%.cpp}")"
+  local libraries=("$OUT/obj/libbacnet_fuzz.a")
+  if [ "$(basename "$(dirname "$source")")" = net ]; then
+    libraries=("$OUT/obj/net/libbacnet_net_fuzz.a" "$OUT/obj/libbacnet_fuzz.a")
+  fi
+  "$CXX" $CXXFLAGS -fsanitize=fuzzer "$source" "${libraries[@]}" \
+    -o "$OUT/bin/$(basename "${source%.cpp}")"
 }
 export -f link_target
-printf '%s\n' "${TARGETS[@]}" | xargs -P "$JOBS" -I{} bash -c 'link_target {}'
+ALL_TARGETS=("${TARGETS[@]}" "${NET_TARGETS[@]}")
+printf '%s\n' "${ALL_TARGETS[@]}" | xargs -P "$JOBS" -I{} bash -c 'link_target {}'
 BUILT=$(date +%s)
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
@@ -66,7 +84,7 @@ run_target() {
   local name=$1
   local corpus=$OUT/corpus/$name
   mkdir -p "$corpus"
-  for seeds in "$OUT/seeds/$name" "$LAYER/fuzz/seeds/$name"; do
+  for seeds in "$OUT/seeds/$name" "$LAYER/fuzz/seeds/$name" "$LAYER/fuzz/net/seeds/$name"; do
     if [ -d "$seeds" ]; then cp "$seeds"/* "$corpus"/ 2>/dev/null || true; fi
   done
   if "$OUT/bin/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 -max_len=2048 \
@@ -83,10 +101,10 @@ run_target() {
 export -f run_target
 
 status=0
-for target in "${TARGETS[@]}"; do
+for target in "${ALL_TARGETS[@]}"; do
   basename "$target" .cpp
 done | xargs -P "$JOBS" -I{} bash -c 'run_target {}' || status=1
 
 END=$(date +%s)
-echo "fuzz-bacnet-stack: ${#TARGETS[@]} targets, build $((BUILT-START))s, runs $((END-BUILT))s"
+echo "fuzz-bacnet-stack: ${#ALL_TARGETS[@]} targets, build $((BUILT-START))s, runs $((END-BUILT))s"
 exit $status

@@ -9,8 +9,7 @@
 // Run with TZ=UTC: the package writes dates and times of a Date in local time.
 'use strict';
 
-const dgram = require('dgram');
-const { EventEmitter } = require('events');
+const { LoopbackTransport } = require('./loopback-transport');
 const Bacnet = require('@bacnet-js/client').default;
 const baNpdu = require('@bacnet-js/client/dist/lib/npdu');
 const baApdu = require('@bacnet-js/client/dist/lib/apdu');
@@ -25,24 +24,6 @@ const port = Number(process.argv[2]);
 if (!Number.isInteger(port) || port <= 0 || port > 65535) {
   console.error('usage: bacnet-js-frames.js <udp port on 127.0.0.1>');
   process.exit(2);
-}
-
-// A transport on an ephemeral loopback port, so that the test never competes for UDP 47808.
-class LoopbackTransport extends EventEmitter {
-  constructor() {
-    super();
-    this._socket = dgram.createSocket('udp4');
-    this._socket.on('message', (msg, rinfo) => this.emit('message', msg, `${rinfo.address}:${rinfo.port}`));
-    this._socket.on('error', (err) => this.emit('error', err));
-  }
-  getBroadcastAddress() { return '127.255.255.255'; }
-  getMaxPayload() { return 1476; }
-  send(buffer, offset, receiver) {
-    const [address, target] = receiver.split(':');
-    this._socket.send(buffer, 0, offset, Number(target), address);
-  }
-  open() { this._socket.bind(0, '127.0.0.1', () => this.emit('listening', this._socket.address())); }
-  close() { this._socket.close(); }
 }
 
 const client = new Bacnet({ transport: new LoopbackTransport(), apduTimeout: 200 });

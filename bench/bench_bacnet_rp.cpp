@@ -1,0 +1,237 @@
+// ReadProperty round trips per second over loopback: the BACnet stack's client against its server, with one and
+// with several clients. The stack holds its state once per process, so the server and every client are
+// processes of their own: the server serves the stack's test device table, each client sends one ReadProperty
+// at a time (the server's commandable Analog Value) and waits for its acknowledgement before the next.
+
+#include "TestDeviceTable.h"
+
+#include <bacnet-stack/net/address.h>
+#include <bacnet-stack/net/apdu_layer.h>
+#include <bacnet-stack/net/bip.h>
+#include <bacnet-stack/net/bvlc.h>
+#include <bacnet-stack/net/handlers.h>
+#include <bacnet-stack/net/npdu.h>
+#include <bacnet-stack/net/routing.h>
+#include <bacnet-stack/net/send.h>
+#include <bacnet-stack/net/tsm.h>
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using BACnetStackNetTest::TestDeviceTable;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto WINDOW = std::chrono::seconds(1); // how long every client sends in one iteration
+
+uint16_t freePort()
+	// A UDP port on loopback that nothing used a moment ago (host byte order), 0 when none could be had.
+{
+	const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+	sockaddr_in address{};
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t length = sizeof(address);
+	uint16_t port = 0;
+	if (probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+	    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+		port = ntohs(address.sin_port);
+	if (probe >= 0)
+		close(probe);
+	return port;
+}
+
+bool openStack(uint16_t port)
+	// This process's stack on 127.0.0.1 and the port, with the device table's gateway as current device.
+{
+	TestDeviceTable::instance().reset();
+	apdu_init(0);
+	address_init();
+	bip_set_hooks(nullptr);
+	bip_set_port(htons(port));
+	bip_set_addr(htonl(INADDR_LOOPBACK));
+	bip_set_broadcast_addr(htonl(0x7FFFFFFF));
+	return bip_init("lo");
+}
+
+[[noreturn]] void serve(uint16_t port, int ready)
+	// The server process: answers until it is terminated.
+{
+	if (!openStack(port))
+		_exit(1);
+	apdu_set_confirmed_handler(SERVICE_CONFIRMED_READ_PROPERTY, handler_read_property, 0);
+	apdu_set_unrecognized_service_handler_handler(handler_unrecognized_service, 0);
+	const char started = 1;
+	if (write(ready, &started, 1) != 1)
+		_exit(1);
+	uint8_t pdu[BIP_MPDU_MAX];
+	for (;;)
+	{
+		BACnet_Device_Address src{};
+		const uint16_t length = bvlc_receive(&src, pdu, sizeof(pdu), 100);
+		if (length > 0)
+			routing_npdu_handler(&src, TestDeviceTable::instance().dnetList(), pdu, length);
+	}
+}
+
+uint8_t lastAnswered = 0;
+
+void answered(uint8_t*, uint16_t, BACnet_Device_Address*, BACnet_Confirmed_Service_ACK_Data* data)
+{
+	lastAnswered = data->invoke_id;
+}
+
+void refused(BACnet_Device_Address*, uint8_t invokeId, BACNET_ERROR_CLASS, BACNET_ERROR_CODE)
+{
+	lastAnswered = invokeId;
+}
+
+long roundTrips(uint16_t serverPort)
+	// The client process: ReadProperty after ReadProperty for one window; the number answered, -1 when the
+	// stack could not be opened.
+{
+	if (!openStack(freePort()))
+		return -1;
+	apdu_set_confirmed_ack_handler(SERVICE_CONFIRMED_READ_PROPERTY, answered);
+	apdu_set_error_handler(SERVICE_CONFIRMED_READ_PROPERTY, refused);
+	BACnet_Device_Address server{};
+	server.mac_len = 6;
+	const uint32_t loopback = htonl(INADDR_LOOPBACK);
+	const uint16_t port = htons(serverPort);
+	std::memcpy(server.mac, &loopback, 4);
+	std::memcpy(server.mac + 4, &port, 2);
+	address_add_static(TestDeviceTable::GATEWAY_DEVICE, MAX_APDU, &server);
+
+	long count = 0;
+	uint8_t pdu[BIP_MPDU_MAX];
+	const Clock::time_point end = Clock::now() + WINDOW;
+	Clock::time_point ticked = Clock::now();
+	while (Clock::now() < end)
+	{
+		const uint8_t invokeId = Send_Read_Property_Request(TestDeviceTable::GATEWAY_DEVICE, OBJECT_ANALOG_VALUE,
+		                                                    TestDeviceTable::SETPOINT, PROP_PRESENT_VALUE,
+		                                                    BACNET_ARRAY_ALL);
+		while (invokeId != 0 && lastAnswered != invokeId && !tsm_invoke_id_failed(invokeId) && Clock::now() < end)
+		{
+			BACnet_Device_Address src{};
+			const uint16_t length = bvlc_receive(&src, pdu, sizeof(pdu), 5);
+			if (length > 0)
+				npdu_handler(&src, pdu, length);
+			const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ticked);
+			if (elapsed.count() > 0)
+			{
+				ticked += elapsed;
+				tsm_timer_milliseconds(static_cast<uint16_t>(elapsed.count()));
+			}
+		}
+		if (invokeId != 0 && lastAnswered == invokeId)
+			++count;
+		else if (invokeId != 0)
+			tsm_free_invoke_id(invokeId);
+	}
+	return count;
+}
+
+bool readWithin(int fd, void* data, size_t size, int timeoutMs)
+{
+	pollfd ready{fd, POLLIN, 0};
+	return poll(&ready, 1, timeoutMs) > 0 && read(fd, data, size) == static_cast<ssize_t>(size);
+}
+
+void reap(pid_t pid, bool terminate)
+{
+	if (terminate)
+		kill(pid, SIGTERM);
+	int status = 0;
+	waitpid(pid, &status, 0);
+}
+
+void BM_ReadPropertyRoundTrips(benchmark::State& state)
+{
+	const int clients = static_cast<int>(state.range(0));
+	long total = 0;
+	for (auto _ : state)
+	{
+		const uint16_t serverPort = freePort();
+		int ready[2];
+		if (serverPort == 0 || pipe(ready) != 0)
+		{
+			state.SkipWithError("no port or pipe for the server");
+			return;
+		}
+		const pid_t server = fork();
+		if (server == 0)
+			serve(serverPort, ready[1]);
+		char started = 0;
+		const bool serving = server > 0 && readWithin(ready[0], &started, 1, 5000);
+		close(ready[0]);
+		close(ready[1]);
+		if (!serving)
+		{
+			if (server > 0)
+				reap(server, true);
+			state.SkipWithError("the server did not start");
+			return;
+		}
+
+		std::vector<std::pair<pid_t, int>> running;
+		for (int client = 0; client < clients; ++client)
+		{
+			int result[2];
+			if (pipe(result) != 0)
+				break;
+			const pid_t pid = fork();
+			if (pid == 0)
+			{
+				close(result[0]);
+				const long count = roundTrips(serverPort);
+				_exit(write(result[1], &count, sizeof(count)) == sizeof(count) ? 0 : 1);
+			}
+			close(result[1]);
+			if (pid < 0)
+				close(result[0]);
+			else
+				running.emplace_back(pid, result[0]);
+		}
+		long answeredNow = 0;
+		bool complete = static_cast<int>(running.size()) == clients;
+		for (const auto& [pid, fd] : running)
+		{
+			long count = -1;
+			if (!readWithin(fd, &count, sizeof(count), 10000) || count < 0)
+				complete = false;
+			else
+				answeredNow += count;
+			close(fd);
+			reap(pid, false);
+		}
+		reap(server, true);
+		if (!complete)
+		{
+			state.SkipWithError("a client failed");
+			return;
+		}
+		total += answeredNow;
+		state.SetIterationTime(std::chrono::duration<double>(WINDOW).count());
+	}
+	state.counters["round_trips_per_s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+	state.counters["clients"] = clients;
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadPropertyRoundTrips)->Arg(1)->Arg(4)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,126 @@
+//
+// bip.h
+//
+// The BACnet/IP data link (Annex J): one UDP socket, this node's B/IP address (IPv4 address and UDP port)
+// and the broadcast address of its network.
+//
+// Every socket operation goes through four hooks. libZT_BACnet defines them under the names declared below
+// and installs them with bip_set_hooks when it starts; until then, and after bip_set_hooks(nullptr), the
+// layer's own implementation does the same with plain socket calls.
+//
+// Addresses and ports are kept as they travel: in network byte order, as in a sockaddr_in and in the six
+// octets of a B/IP MAC (four of address, two of port).
+//
+// One thread drives the data link (the BACnet server thread); nothing here is locked.
+//
+
+#ifndef BACnetStack_net_bip_INCLUDED
+#define BACnetStack_net_bip_INCLUDED
+
+#include <bacnet-stack/records.h>
+#include <cstdint>
+#include <sys/select.h>
+#include <sys/socket.h>
+
+/// The UDP port of BACnet/IP, 0xBAC0, in host byte order.
+#define BIP_DEFAULT_PORT 47808
+
+/// Octets of a B/IP MAC: IPv4 address and UDP port.
+#define BIP_ADDRESS_MAX 6
+
+/// Sends one datagram; the result of sendto.
+typedef int (*bvll_send_function)(int socket, const unsigned char* data, int length, int flags,
+                                  const struct sockaddr* destination, int destination_length);
+
+/// Receives one datagram; bytes received, 0, or the result of recvfrom. source and source_length may be null.
+typedef int (*bvll_receive_function)(int socket, unsigned char* buffer, int size, int flags, struct sockaddr* source,
+                                     unsigned int* source_length);
+
+/// Waits for data to read; the result of select (only the read set is watched), 1 when data is at hand.
+typedef int (*bvll_wait_function)(int count, fd_set* read_set, fd_set* write_set, fd_set* exception_set,
+                                  struct timeval* timeout);
+
+/// Moves this node's B/IP address to the IPv4 address of a device it serves; 0 when the device is not
+/// served, else 1.
+typedef int (*bvll_update_address_function)(uint32_t device_instance, BACnet_Device_Address* address);
+
+struct BIP_Hooks
+	/// The socket operations of the data link.
+{
+	bvll_send_function send;                      /// In place of sendto.
+	bvll_receive_function receive;                /// In place of recvfrom.
+	bvll_wait_function wait;                      /// In place of select.
+	bvll_update_address_function update_address;  /// Called when a request for one of our devices is served.
+};
+
+extern "C" {
+
+/// The hooks of libZT_BACnet, defined there under these names (the layer itself never references them).
+int bvllSndToSocket(int socket, const unsigned char* data, int length, int flags, const struct sockaddr* destination,
+                    int destination_length);
+int bvllRcvFromSocket(int socket, unsigned char* buffer, int size, int flags, struct sockaddr* source,
+                      unsigned int* source_length);
+int bvllWaitForData(int count, fd_set* read_set, fd_set* write_set, fd_set* exception_set, struct timeval* timeout);
+int bvllUpdateBipAddress(uint32_t device_instance, BACnet_Device_Address* address);
+
+} // extern "C"
+
+/// Installs the socket operations (copied); null, or a null member, restores the layer's own for it.
+void bip_set_hooks(const BIP_Hooks* hooks);
+
+/// Opens the socket on this node's UDP port (bip_set_port, else BIP_DEFAULT_PORT) for every local address,
+/// with broadcasts allowed, and takes this node's address and broadcast address from the interface named
+/// ifname (an interface name such as "eth0" or "lo"; null or empty: the first interface that is up, not a
+/// loopback and has an IPv4 address, else the loopback). An address already set with bip_set_addr or
+/// bip_set_broadcast_addr is kept. False when the socket cannot be opened or bound; any socket open before
+/// is closed first.
+bool bip_init(const char* ifname);
+
+/// Closes the socket; the addresses stay.
+void bip_cleanup(void);
+
+/// The socket, or -1 when none is open.
+int bip_socket(void);
+
+/// True while the socket is open.
+bool bip_valid(void);
+
+/// Sets this node's IPv4 address (network byte order).
+void bip_set_addr(uint32_t net_address);
+
+/// This node's IPv4 address (network byte order).
+uint32_t bip_get_addr(void);
+
+/// Sets the UDP port (network byte order); it takes effect at the next bip_init.
+void bip_set_port(uint16_t port);
+
+/// The UDP port (network byte order).
+uint16_t bip_get_port(void);
+
+/// Sets the broadcast address of this node's network (network byte order).
+void bip_set_broadcast_addr(uint32_t net_address);
+
+/// The broadcast address of this node's network (network byte order).
+uint32_t bip_get_broadcast_addr(void);
+
+/// This node's address: the B/IP MAC, network 0.
+void bip_get_my_address(BACnet_Device_Address* my_address);
+
+/// The address of a global broadcast: the broadcast MAC (broadcast address and this node's port), network
+/// 0xFFFF.
+void bip_get_broadcast_address(BACnet_Device_Address* dest);
+
+/// Sends a datagram to a B/IP MAC (six octets; a MAC of length 0 means the local broadcast). Bytes sent, or
+/// negative when the socket is closed, the MAC is not a B/IP MAC or the send failed.
+int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsigned mpdu_len);
+
+/// Waits at most timeout_ms for one datagram and copies it into buffer (at most max octets). The octets
+/// received (a longer datagram is cut at max), 0 when nothing came or the socket is closed; the sender's
+/// B/IP MAC goes to source_mac (six octets).
+int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigned timeout_ms);
+
+/// Calls the installed address hook for a device this node serves; 0 when it is not served or no hook
+/// moved anything, else 1. The layer's own implementation changes nothing and returns 0.
+int bip_update_address(uint32_t device_instance, BACnet_Device_Address* address);
+
+#endif // BACnetStack_net_bip_INCLUDED

@@ -1,0 +1,276 @@
+//
+// BipBvlcTest.cpp
+//
+// The B/IP data link and its BVLC over real UDP on loopback: what the stack takes out of datagrams, what it
+// drops, what it answers itself, and what it puts on the wire; the socket operations through the hooks; the
+// reply to a request from a routing bus.
+//
+
+#include "LinkTestSupport.h"
+#include "OctetTestSupport.h"
+#include "TestDeviceTable.h"
+
+#include <arpa/inet.h>
+#include <bacnet-stack/net/bip.h>
+#include <bacnet-stack/net/bvlc.h>
+#include <bacnet-stack/net/npdu.h>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace BACnetStackNetTest;
+using BACnetStackTest::hex;
+using BACnetStackTest::toHex;
+
+namespace
+{
+
+// An NPDU with a local Who-Is (no limits).
+const Bytes WHO_IS_NPDU = {0x01, 0x00, 0x10, 0x08};
+
+class BipLink : public ::testing::Test
+{
+protected:
+	StackOnLoopback stack;
+	UdpPeer peer;
+	BACnet_Device_Address src{};
+	Bytes npdu;
+};
+
+TEST_F(BipLink, TakesTheNpduOfOriginalUnicastAndBroadcastWithTheSenderAsSource)
+{
+	for (uint8_t function : {BVLC_ORIGINAL_UNICAST_NPDU, BVLC_ORIGINAL_BROADCAST_NPDU})
+	{
+		peer.sendTo(stack.port(), bvlc(function, WHO_IS_NPDU));
+		ASSERT_EQ(stack.receive(src, npdu), WHO_IS_NPDU.size()) << int(function);
+		EXPECT_EQ(npdu, WHO_IS_NPDU);
+		EXPECT_EQ(src.mac_len, 6);
+		EXPECT_EQ(Bytes(src.mac, src.mac + 6), peer.mac());
+		EXPECT_EQ(src.net, 0);
+		EXPECT_EQ(src.adr_len, 0);
+	}
+}
+
+TEST_F(BipLink, TakesAForwardedNpduFromItsOriginalSender)
+{
+	const Bytes original = {10, 0, 0, 7, 0xBA, 0xC0};
+	Bytes payload = original;
+	payload.insert(payload.end(), WHO_IS_NPDU.begin(), WHO_IS_NPDU.end());
+	peer.sendTo(stack.port(), bvlc(BVLC_FORWARDED_NPDU, payload));
+	ASSERT_EQ(stack.receive(src, npdu), WHO_IS_NPDU.size());
+	EXPECT_EQ(npdu, WHO_IS_NPDU);
+	EXPECT_EQ(Bytes(src.mac, src.mac + 6), original);
+}
+
+TEST_F(BipLink, DropsMalformedDatagramsAndStillTakesTheNextGoodOne)
+{
+	const struct
+	{
+		const char* what;
+		Bytes datagram;
+	} malformed[] = {
+		{"shorter than a BVLC header", {0x81, 0x0A, 0x00}},
+		{"not B/IP", {0x82, 0x0A, 0x00, 0x08, 0x01, 0x00, 0x10, 0x08}},
+		{"announces more than came", {0x81, 0x0A, 0x00, 0x09, 0x01, 0x00, 0x10, 0x08}},
+		{"announces less than came", {0x81, 0x0A, 0x00, 0x07, 0x01, 0x00, 0x10, 0x08}},
+		{"no NPDU", {0x81, 0x0A, 0x00, 0x04}},
+		{"forwarded without the whole original address", {0x81, 0x04, 0x00, 0x08, 10, 0, 0, 7}},
+		{"forwarded without NPDU", {0x81, 0x04, 0x00, 0x0A, 10, 0, 0, 7, 0xBA, 0xC0}},
+		{"secure BVLL", bvlc(BVLC_SECURE_BVLL, WHO_IS_NPDU)},
+		{"unknown function", bvlc(0x3F, WHO_IS_NPDU)},
+		{"BVLC-Result", {0x81, 0x00, 0x00, 0x06, 0x00, 0x30}},
+	};
+	for (const auto& m : malformed)
+	{
+		peer.sendTo(stack.port(), m.datagram);
+		EXPECT_EQ(stack.receive(src, npdu), 0) << m.what;
+	}
+	EXPECT_FALSE(peer.receive(50)) << "nothing is answered to them";
+	peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, WHO_IS_NPDU));
+	EXPECT_EQ(stack.receive(src, npdu), WHO_IS_NPDU.size());
+}
+
+TEST_F(BipLink, DropsADatagramLongerThanTheBuffer)
+{
+	Bytes long_npdu(1600, 0x00);
+	long_npdu[0] = 0x01;
+	peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, long_npdu));
+	EXPECT_EQ(stack.receive(src, npdu), 0);
+}
+
+TEST_F(BipLink, AnswersBbmdFunctionsWithTheirNak)
+{
+	const struct
+	{
+		uint8_t function;
+		uint16_t nak;
+	} functions[] = {
+		{BVLC_WRITE_BROADCAST_DISTRIBUTION_TABLE, 0x0010}, {BVLC_READ_BROADCAST_DIST_TABLE, 0x0020},
+		{BVLC_REGISTER_FOREIGN_DEVICE, 0x0030},            {BVLC_READ_FOREIGN_DEVICE_TABLE, 0x0040},
+		{BVLC_DELETE_FOREIGN_DEVICE_TABLE_ENTRY, 0x0050},   {BVLC_DISTRIBUTE_BROADCAST_TO_NETWORK, 0x0060},
+	};
+	for (const auto& f : functions)
+	{
+		const Bytes payload = f.function == BVLC_REGISTER_FOREIGN_DEVICE ? Bytes{0x00, 0x3C} : WHO_IS_NPDU;
+		peer.sendTo(stack.port(), bvlc(f.function, payload));
+		EXPECT_EQ(stack.receive(src, npdu), 0) << int(f.function);
+		const auto answer = peer.receive(1000);
+		ASSERT_TRUE(answer) << int(f.function);
+		EXPECT_EQ(*answer, (Bytes{0x81, 0x00, 0x00, 0x06, static_cast<uint8_t>(f.nak >> 8),
+		                          static_cast<uint8_t>(f.nak & 0xFF)}))
+			<< int(f.function);
+	}
+}
+
+TEST_F(BipLink, DropsItsOwnBroadcastComingBack)
+{
+	// The network hands a node its own broadcasts; they are not requests to it.
+	bip_set_broadcast_addr(loopbackAddress());
+	BACnet_NPDU_Data data{};
+	npdu_encode_npdu_data(&data, false, MESSAGE_PRIORITY_NORMAL);
+	ASSERT_GT(bvlc_send_pdu(nullptr, &data, WHO_IS_NPDU.data(), WHO_IS_NPDU.size()), 0);
+	EXPECT_EQ(stack.receive(src, npdu), 0);
+	// A unicast from its own address is taken (a request to one of its own devices).
+	ASSERT_GT(bip_send_mpdu(stack.mac().data(), 6, bvlc(BVLC_ORIGINAL_UNICAST_NPDU, WHO_IS_NPDU).data(), 8), 0);
+	EXPECT_EQ(stack.receive(src, npdu), WHO_IS_NPDU.size());
+}
+
+TEST_F(BipLink, SendsUnicastToTheMacAndRemoteStationsThroughTheirRouter)
+{
+	BACnet_NPDU_Data data{};
+	npdu_encode_npdu_data(&data, true, MESSAGE_PRIORITY_NORMAL);
+	BACnet_Device_Address dest = localAddress(peer.mac());
+	EXPECT_EQ(bvlc_send_pdu(&dest, &data, WHO_IS_NPDU.data(), WHO_IS_NPDU.size()), 8);
+	auto received = peer.receive(1000);
+	ASSERT_TRUE(received);
+	EXPECT_EQ(toHex(*received), "81 0A 00 08 01 00 10 08");
+
+	dest.net = 1001;
+	dest.adr_len = 1;
+	dest.adr[0] = 0x2A;
+	EXPECT_GT(bvlc_send_pdu(&dest, &data, WHO_IS_NPDU.data(), WHO_IS_NPDU.size()), 0);
+	received = peer.receive(1000);
+	ASSERT_TRUE(received) << "a remote station is reached through the router whose MAC it carries";
+	EXPECT_EQ((*received)[1], BVLC_ORIGINAL_UNICAST_NPDU);
+}
+
+TEST_F(BipLink, ReportsWhatCannotBeSent)
+{
+	BACnet_NPDU_Data data{};
+	npdu_encode_npdu_data(&data, false, MESSAGE_PRIORITY_NORMAL);
+	BACnet_Device_Address dest = localAddress({1, 2, 3});
+	EXPECT_LT(bvlc_send_pdu(&dest, &data, WHO_IS_NPDU.data(), WHO_IS_NPDU.size()), 0) << "not a B/IP MAC";
+	const Bytes tooLong(BIP_MPDU_MAX, 0x01);
+	dest = localAddress(peer.mac());
+	EXPECT_LT(bvlc_send_pdu(&dest, &data, tooLong.data(), tooLong.size()), 0);
+	bip_cleanup();
+	EXPECT_LT(bvlc_send_pdu(&dest, &data, WHO_IS_NPDU.data(), WHO_IS_NPDU.size()), 0) << "no socket";
+	EXPECT_FALSE(peer.receive(50));
+}
+
+TEST(BipAddresses, DescribeThisNodeAndItsBroadcast)
+{
+	StackOnLoopback stack;
+	EXPECT_TRUE(bip_valid());
+	EXPECT_GE(bip_socket(), 0);
+	EXPECT_EQ(bip_get_addr(), loopbackAddress());
+	EXPECT_EQ(ntohs(bip_get_port()), stack.port());
+	BACnet_Device_Address address{};
+	bip_get_my_address(&address);
+	EXPECT_EQ(Bytes(address.mac, address.mac + address.mac_len), stack.mac());
+	EXPECT_EQ(address.net, 0);
+	bip_get_broadcast_address(&address);
+	EXPECT_EQ(toHex(Bytes(address.mac, address.mac + 4)), "7F FF FF FF");
+	EXPECT_EQ(address.net, BACNET_BROADCAST_NETWORK);
+	bip_cleanup();
+	EXPECT_FALSE(bip_valid());
+	EXPECT_EQ(bip_socket(), -1);
+}
+
+TEST(BipAddresses, ASecondSocketOnTheSamePortFailsCleanly)
+{
+	StackOnLoopback stack;
+	// A socket without SO_REUSEADDR holding the port keeps a new bind from succeeding; the old socket is
+	// closed all the same, and nothing is left half open.
+	UdpPeer holder;
+	bip_set_port(htons(holder.port()));
+	EXPECT_FALSE(bip_init("lo"));
+	EXPECT_FALSE(bip_valid());
+	EXPECT_EQ(bip_socket(), -1);
+}
+
+class BipHooks : public ::testing::Test
+{
+protected:
+	StackOnLoopback stack;
+	RecordingHooks hooks;
+	UdpPeer peer;
+};
+
+TEST_F(BipHooks, CarryEveryDatagramBothWays)
+{
+	BACnet_NPDU_Data data{};
+	npdu_encode_npdu_data(&data, false, MESSAGE_PRIORITY_NORMAL);
+	ASSERT_GT(bvlc_send_pdu(nullptr, &data, WHO_IS_NPDU.data(), WHO_IS_NPDU.size()), 0);
+	const BACnet_Device_Address dest = localAddress(peer.mac());
+	ASSERT_GT(bvlc_send_pdu(&dest, &data, WHO_IS_NPDU.data(), WHO_IS_NPDU.size()), 0);
+	const std::vector<SentDatagram> sent = hooks.takeSent();
+	ASSERT_EQ(sent.size(), 2u);
+	EXPECT_EQ(sent[0].address, htonl(0x7FFFFFFF)) << "broadcast to the broadcast address";
+	EXPECT_EQ(ntohs(sent[0].port), stack.port()) << "on the node's own port";
+	EXPECT_EQ(toHex(sent[0].data), "81 0B 00 08 01 00 10 08");
+	EXPECT_EQ(sent[1].address, loopbackAddress());
+	EXPECT_EQ(ntohs(sent[1].port), peer.port());
+	EXPECT_EQ(toHex(sent[1].data), "81 0A 00 08 01 00 10 08");
+	EXPECT_TRUE(peer.receive(1000)) << "the unicast went on to the network";
+
+	// What the hooks hand over is taken like a datagram from the network, also without a socket.
+	bip_cleanup();
+	const Bytes from = {10, 1, 2, 3, 0xBA, 0xC1};
+	hooks.queueReceived(bvlc(BVLC_ORIGINAL_BROADCAST_NPDU, WHO_IS_NPDU), from);
+	uint8_t buffer[BIP_MPDU_MAX];
+	BACnet_Device_Address src{};
+	ASSERT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 5), WHO_IS_NPDU.size());
+	EXPECT_EQ(Bytes(src.mac, src.mac + 6), from);
+	EXPECT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 5), 0) << "nothing more";
+}
+
+TEST_F(BipHooks, LoopedBackBroadcastWithoutSocketIsTaken)
+{
+	// Without a socket the hooks loop the node's broadcasts back to it, so that its own devices answer.
+	bip_cleanup();
+	hooks.queueReceived(bvlc(BVLC_ORIGINAL_BROADCAST_NPDU, WHO_IS_NPDU), stack.mac());
+	uint8_t buffer[BIP_MPDU_MAX];
+	BACnet_Device_Address src{};
+	EXPECT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 5), WHO_IS_NPDU.size());
+}
+
+TEST(BipRoutedRequest, ReplyGoesToTheRoutingBusAsABareApdu)
+{
+	StackOnLoopback stack;
+	RecordingHooks hooks;
+	TestDeviceTable& table = TestDeviceTable::instance();
+	table.reset();
+	table.setRoutedRequest(true);
+
+	// A SimpleACK to a remote requester: the network header (with DNET) is not part of what goes back.
+	BACnet_Device_Address dest{};
+	dest.net = 7;
+	dest.adr_len = 1;
+	dest.adr[0] = 3;
+	BACnet_NPDU_Data data{};
+	npdu_encode_npdu_data(&data, false, MESSAGE_PRIORITY_NORMAL);
+	uint8_t pdu[NPDU_HEADER_MAX + 3];
+	const int header = npdu_encode_pdu(pdu, &dest, nullptr, &data);
+	ASSERT_GT(header, 2);
+	const Bytes ack = {0x20, 0x05, 0x0F};
+	std::memcpy(pdu + header, ack.data(), ack.size());
+	EXPECT_EQ(bvlc_send_pdu(&dest, &data, pdu, static_cast<unsigned>(header) + 3), 3);
+
+	EXPECT_TRUE(hooks.takeSent().empty()) << "nothing on the network";
+	const auto responses = table.takeRoutedResponses();
+	ASSERT_EQ(responses.size(), 1u);
+	EXPECT_EQ(responses[0], ack);
+	table.setRoutedRequest(false);
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+//
+// NodePeer.cpp
+//
+
+#include "NodePeer.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace BACnetStackNetTest
+{
+
+namespace
+{
+
+const std::string PEERS = std::string(ZT_SOURCE_DIR) + "/tests/peers";
+
+/// Longest life of a peer process, in seconds.
+const char* const LIFETIME = "120";
+
+} // namespace
+
+bool NodePeer::install(std::string& log)
+{
+	const std::string command = "cd '" + PEERS +
+	                            "' && timeout 300 flock /tmp/tovak-test-peers-npm.lock sh -c "
+	                            "'node -e \"require(\\\"@bacnet-js/client/package.json\\\")\" 2>/dev/null "
+	                            "|| npm ci --no-audit --no-fund --loglevel=error' 2>&1";
+	FILE* pipe = popen(command.c_str(), "r");
+	if (!pipe)
+	{
+		log = "cannot start the installer";
+		return false;
+	}
+	char buffer[4096];
+	size_t read = 0;
+	while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+		log.append(buffer, read);
+	return pclose(pipe) == 0;
+}
+
+NodePeer::NodePeer(const std::string& script, const std::vector<std::string>& arguments)
+{
+	int pipeEnds[2];
+	if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+		return;
+	std::vector<std::string> words = {"env", "TZ=UTC", "timeout", LIFETIME, "node", script};
+	words.insert(words.end(), arguments.begin(), arguments.end());
+	std::vector<char*> argv;
+	for (std::string& word : words)
+		argv.push_back(&word[0]);
+	argv.push_back(nullptr);
+
+	_pid = fork();
+	if (_pid == 0)
+	{
+		dup2(pipeEnds[1], STDOUT_FILENO);
+		if (chdir(PEERS.c_str()) == 0)
+			execvp(argv[0], argv.data());
+		_exit(127);
+	}
+	close(pipeEnds[1]);
+	if (_pid < 0)
+		close(pipeEnds[0]);
+	else
+		_output = pipeEnds[0];
+}
+
+NodePeer::~NodePeer()
+{
+	terminate();
+}
+
+bool NodePeer::running() const
+{
+	return _pid > 0;
+}
+
+bool NodePeer::readLine(std::string& line, unsigned timeoutMs)
+{
+	using Clock = std::chrono::steady_clock;
+	const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+	for (;;)
+	{
+		const size_t end = _pending.find('\n');
+		if (end != std::string::npos)
+		{
+			line = _pending.substr(0, end);
+			_pending.erase(0, end + 1);
+			return true;
+		}
+		if (_output < 0)
+			return false;
+		const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+		pollfd ready{_output, POLLIN, 0};
+		if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0)
+			return false;
+		char buffer[512];
+		const ssize_t got = read(_output, buffer, sizeof(buffer));
+		if (got <= 0)
+			return false;
+		_pending.append(buffer, static_cast<size_t>(got));
+	}
+}
+
+void NodePeer::terminate()
+{
+	if (_pid > 0)
+	{
+		kill(_pid, SIGTERM);
+		waitpid(_pid, nullptr, 0);
+		_pid = -1;
+	}
+	if (_output >= 0)
+	{
+		close(_output);
+		_output = -1;
+	}
+}
+
+} // namespace BACnetStackNetTest

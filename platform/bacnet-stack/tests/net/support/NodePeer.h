@@ -1,0 +1,53 @@
+//
+// NodePeer.h
+//
+// A script of tests/peers run under node as a process of its own (the npm peers, @bacnet-js/client pinned with a
+// lock file), whose standard output the test reads line by line.
+//
+
+#ifndef BACnetStackNetTest_NodePeer_INCLUDED
+#define BACnetStackNetTest_NodePeer_INCLUDED
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace BACnetStackNetTest
+{
+
+class NodePeer
+	/// One node process running a script of tests/peers; ended (and waited for) when destroyed.
+{
+public:
+	static bool install(std::string& log);
+		/// Installs the pinned packages with npm ci unless they are there (under a lock, as several test
+		/// processes may start at once); false when they cannot be loaded. What the installer printed goes to log.
+
+	NodePeer(const std::string& script, const std::vector<std::string>& arguments);
+		/// Starts node with the script and its arguments in tests/peers; the process is ended after 120 s at the
+		/// latest, whatever the test does.
+
+	~NodePeer();
+
+	NodePeer(const NodePeer&) = delete;
+	NodePeer& operator=(const NodePeer&) = delete;
+
+	bool running() const;
+		/// True when the process was started and has not been ended by terminate.
+
+	bool readLine(std::string& line, unsigned timeoutMs);
+		/// The next line of the script's standard output (without its line end); false when none came within
+		/// the time or the output ended.
+
+	void terminate();
+		/// Ends the process and waits for it.
+
+private:
+	pid_t _pid = -1;
+	int _output = -1;
+	std::string _pending;
+};
+
+} // namespace BACnetStackNetTest
+
+#endif // BACnetStackNetTest_NodePeer_INCLUDED

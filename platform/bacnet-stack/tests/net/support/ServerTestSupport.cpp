@@ -1,0 +1,287 @@
+//
+// ServerTestSupport.cpp
+//
+
+#include "ServerTestSupport.h"
+#include "TestDeviceTable.h"
+
+#include <bacnet-stack/apdu.h>
+#include <bacnet-stack/config.h>
+#include <bacnet-stack/errors.h>
+#include <bacnet-stack/names.h>
+#include <bacnet-stack/net/address.h>
+#include <bacnet-stack/net/apdu_layer.h>
+#include <bacnet-stack/net/bvlc.h>
+#include <bacnet-stack/net/cov_task.h>
+#include <bacnet-stack/net/dcc.h>
+#include <bacnet-stack/net/handlers.h>
+#include <bacnet-stack/net/tsm.h>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+
+namespace BACnetStackNetTest
+{
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+} // namespace
+
+void registerServerHandlers()
+{
+	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_WHO_IS, handler_who_is_unicast, 0);
+	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_WHO_HAS, handler_who_has, 0);
+	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_I_AM, handler_i_am_add, 0);
+	apdu_set_unrecognized_service_handler_handler(handler_unrecognized_service, 0);
+	apdu_set_confirmed_handler(SERVICE_CONFIRMED_READ_PROPERTY, handler_read_property, 0);
+	apdu_set_confirmed_handler(SERVICE_CONFIRMED_READ_PROP_MULTIPLE, handler_read_property_multiple, 0);
+	apdu_set_confirmed_handler(SERVICE_CONFIRMED_WRITE_PROPERTY, handler_write_property, 0);
+	apdu_set_confirmed_handler(SERVICE_CONFIRMED_READ_RANGE, handler_read_range, 0);
+	apdu_set_confirmed_handler(SERVICE_CONFIRMED_REINITIALIZE_DEVICE, handler_reinitialize_device, 0);
+	apdu_set_confirmed_handler(SERVICE_CONFIRMED_SUBSCRIBE_COV, handler_cov_subscribe, 0);
+	apdu_set_confirmed_handler(SERVICE_CONFIRMED_DEVICE_COMMUNICATION_CONTROL, handler_device_communication_control, 0);
+	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_PRIVATE_TRANSFER, handler_unconfirmed_private_transfer, 0);
+	handler_cov_init();
+}
+
+uint16_t RemoteClient::port() const
+{
+	return _socket.port();
+}
+
+BACnet_Device_Address RemoteClient::address() const
+{
+	return localAddress(_socket.mac());
+}
+
+void RemoteClient::send(uint16_t toPort, const Bytes& apdu, const BACnet_Device_Address* dest)
+{
+	const bool confirmed = !apdu.empty() && (apdu[0] & BACNET_PDU_TYPE_MASK) == PDU_TYPE_CONFIRMED_SERVICE_REQUEST;
+	BACnet_NPDU_Data npduData{};
+	npdu_encode_npdu_data(&npduData, confirmed, MESSAGE_PRIORITY_NORMAL);
+	uint8_t header[NPDU_HEADER_MAX];
+	const int headerLength = npdu_encode_pdu(header, dest, nullptr, &npduData);
+	Bytes payload(header, header + headerLength);
+	payload.insert(payload.end(), apdu.begin(), apdu.end());
+	_socket.sendTo(toPort, bvlc(BVLC_ORIGINAL_UNICAST_NPDU, payload));
+}
+
+bool RemoteClient::receive(PeerApdu& received, unsigned timeoutMs)
+{
+	const Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+	for (Clock::time_point now = Clock::now(); now < until; now = Clock::now())
+	{
+		const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+		const std::optional<Bytes> datagram = _socket.receive(static_cast<unsigned>(left));
+		uint8_t function = 0;
+		if (!datagram)
+			return false;
+		if (bvlc_decode_header(datagram->data(), static_cast<unsigned>(datagram->size()), &function, nullptr) < 0)
+			continue;
+		received = PeerApdu();
+		received.broadcast = function == BVLC_ORIGINAL_BROADCAST_NPDU;
+		const uint8_t* npdu = datagram->data() + BVLC_HEADER_LEN;
+		const uint16_t npduLength = static_cast<uint16_t>(datagram->size() - BVLC_HEADER_LEN);
+		const int header = npdu_decode(npdu, npduLength, &received.dest, &received.src, &received.npdu);
+		if (header > 0 && !received.npdu.network_layer_message)
+		{
+			received.apdu.assign(npdu + header, npdu + npduLength);
+			return true;
+		}
+	}
+	return false;
+}
+
+unsigned RemoteClient::count(unsigned quietMs)
+{
+	unsigned apdus = 0;
+	PeerApdu received;
+	while (receive(received, quietMs))
+		++apdus;
+	return apdus;
+}
+
+std::string Answer::text() const
+{
+	return detail.empty() ? kind : kind + " " + detail;
+}
+
+Answer answerOf(const Bytes& apdu)
+{
+	Answer answer;
+	answer.kind = "none";
+	if (apdu.empty())
+		return answer;
+	const uint32_t length = static_cast<uint32_t>(apdu.size());
+	uint8_t reason = 0;
+	BACNET_ERROR_CLASS errorClass{};
+	BACNET_ERROR_CODE errorCode{};
+	switch (apdu[0] & BACNET_PDU_TYPE_MASK)
+	{
+	case PDU_TYPE_SIMPLE_ACK:
+		answer.kind = simple_ack_decode_apdu(apdu.data(), length, &answer.invokeId, &answer.service) > 0 ? "simple-ack"
+		                                                                                                 : "other";
+		break;
+	case PDU_TYPE_COMPLEX_ACK:
+		answer.kind = "complex-ack";
+		if (apdu.size() >= 3)
+		{
+			answer.invokeId = apdu[1];
+			answer.service = apdu[2];
+			answer.parameters.assign(apdu.begin() + 3, apdu.end());
+		}
+		break;
+	case PDU_TYPE_ERROR:
+		if (bacerror_decode_apdu(apdu.data(), length, &answer.invokeId, &answer.service, &errorClass, &errorCode) > 0)
+		{
+			answer.kind = "error";
+			answer.detail = std::string(bactext_error_class_name(errorClass)) + "/" + bactext_error_code_name(errorCode);
+		}
+		break;
+	case PDU_TYPE_REJECT:
+		if (reject_decode_apdu(apdu.data(), length, &answer.invokeId, &reason) > 0)
+		{
+			answer.kind = "reject";
+			answer.detail = bactext_reject_reason_name(reason);
+		}
+		break;
+	case PDU_TYPE_ABORT:
+		if (abort_decode_apdu(apdu.data(), length, &answer.invokeId, &reason, nullptr) > 0)
+		{
+			answer.kind = "abort";
+			answer.detail = bactext_abort_reason_name(reason);
+		}
+		break;
+	default:
+		answer.kind = "other";
+	}
+	return answer;
+}
+
+BACnet_Device_Address routedDevice()
+{
+	BACnet_Device_Address address{};
+	const Bytes mac = TestDeviceTable::routedMac();
+	address.net = TestDeviceTable::ROUTED_NETWORK;
+	address.adr_len = static_cast<uint8_t>(mac.size());
+	std::memcpy(address.adr, mac.data(), mac.size());
+	return address;
+}
+
+Bytes encodedApdu(const std::function<int(uint8_t*)>& encoder)
+{
+	uint8_t apdu[MAX_APDU];
+	const int length = encoder(apdu);
+	return length > 0 ? Bytes(apdu, apdu + length) : Bytes();
+}
+
+Bytes withMaxApdu(Bytes apdu, unsigned maxApdu)
+{
+	if (apdu.size() > 1)
+		apdu[1] = encode_max_segs_max_apdu(0, maxApdu);
+	return apdu;
+}
+
+ServedStackTest::ServedStackTest() : table(TestDeviceTable::instance())
+{
+	registerServerHandlers();
+}
+
+Answer ServedStackTest::ask(const Bytes& request, const BACnet_Device_Address* dest)
+{
+	client.send(stack.port(), request, dest);
+	stack.serveOnce(1000);
+	PeerApdu reply;
+	return answerOf(client.receive(reply, 1000) ? reply.apdu : Bytes());
+}
+
+ServerLoop::ServerLoop() : _stack(new StackUnderTest())
+{
+	registerServerHandlers();
+	_thread = std::thread([this] { run(); });
+}
+
+ServerLoop::~ServerLoop()
+{
+	_stop = true;
+	_thread.join();
+	handler_cov_init();
+}
+
+uint16_t ServerLoop::port() const
+{
+	return _stack->port();
+}
+
+void ServerLoop::post(std::function<void()> work)
+{
+	std::lock_guard<std::mutex> lock(_mutex);
+	_work.push_back(std::move(work));
+}
+
+void ServerLoop::call(const std::function<void()>& work)
+{
+	struct Done
+	{
+		std::mutex mutex;
+		std::condition_variable signal;
+		bool done = false;
+	};
+	// Shared with the loop: the work may still run after a wait that gave up.
+	const std::shared_ptr<Done> state = std::make_shared<Done>();
+	post([state, work] {
+		work();
+		std::lock_guard<std::mutex> lock(state->mutex);
+		state->done = true;
+		state->signal.notify_one();
+	});
+	std::unique_lock<std::mutex> lock(state->mutex);
+	if (!state->signal.wait_for(lock, std::chrono::seconds(5), [&] { return state->done; }))
+		throw std::runtime_error("the server loop did not run the work in time");
+}
+
+std::vector<std::string> ServerLoop::exceptions()
+{
+	std::lock_guard<std::mutex> lock(_mutex);
+	return _exceptions;
+}
+
+void ServerLoop::run()
+{
+	Clock::time_point lastSecond = Clock::now();
+	while (!_stop)
+	{
+		try
+		{
+			std::vector<std::function<void()>> work;
+			{
+				std::lock_guard<std::mutex> lock(_mutex);
+				work.swap(_work);
+			}
+			for (const std::function<void()>& each : work)
+				each();
+			_stack->serveOnce(5);
+			TestDeviceTable::instance().serveCovTriggers();
+			const auto seconds =
+			    std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - lastSecond).count();
+			if (seconds > 0)
+			{
+				lastSecond += std::chrono::seconds(seconds);
+				dcc_timer_seconds(static_cast<uint32_t>(seconds));
+				tsm_timer_milliseconds(static_cast<uint16_t>(seconds * 1000));
+				address_cache_timer(static_cast<uint16_t>(seconds));
+				handler_cov_timer_seconds(static_cast<uint32_t>(seconds));
+			}
+		}
+		catch (const std::exception& exception)
+		{
+			std::lock_guard<std::mutex> lock(_mutex);
+			_exceptions.push_back(exception.what());
+		}
+	}
+}
+
+} // namespace BACnetStackNetTest
