@@ -4,6 +4,8 @@
 
 #include "ZT_BACnetServer/KemDeviceManager.h"
 
+#include "ZT_BACnet/DataLink/BVLL/TulBVLL.h"
+
 #include <Poco/Bugcheck.h>
 
 namespace ZT {
@@ -13,6 +15,20 @@ namespace Server {
 namespace
 {
 	const std::size_t OBJECT_MAP_BUCKETS = 64;
+
+	bool isServedDevice(unsigned int deviceInstance)
+	{
+		return KemDeviceManager::findDeviceManager(deviceInstance, false) != nullptr;
+	}
+
+	// The B/IP data link of libZT_BACnet moves its address only for devices served here; that library
+	// cannot link this one (which links it), so the lookup is registered there while this one is loaded.
+	struct ServedDeviceLookupRegistration
+	{
+		ServedDeviceLookupRegistration() { ZT::BACnet::DataLink::BVLL::TulBVLL::setServedDeviceLookup(&isServedDevice); }
+		~ServedDeviceLookupRegistration() { ZT::BACnet::DataLink::BVLL::TulBVLL::setServedDeviceLookup(nullptr); }
+	};
+	const ServedDeviceLookupRegistration servedDeviceLookupRegistration;
 }
 
 std::vector<KemDeviceManager> KemDeviceManager::_globalDeviceManagers;

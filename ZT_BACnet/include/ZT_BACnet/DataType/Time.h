@@ -1,0 +1,38 @@
+//
+// Time.h
+//
+// A BACnet time of day and its text form.
+//
+
+#ifndef ZT_BACnet_DataType_Time_INCLUDED
+#define ZT_BACnet_DataType_Time_INCLUDED
+
+#include <bacnet-stack/datetime.h>
+
+#include <string>
+
+namespace ZT {
+namespace BACnet {
+namespace DataType {
+
+class Time: public BACnet_Time
+	/// A BACnet time of day: hour, minute, second and hundredths, each 255 when unspecified. Default:
+	/// all zero.
+{
+public:
+	Time();
+		/// Creates 00:00:00.00.
+
+	Time& operator = (const BACnet_Time& time);
+		/// Copies the four fields.
+
+	static std::string& getString(const BACnet_Time& time, std::string& text);
+		/// Makes text hour:minute:second.hundredths with two digits each (12:30:45.07) and returns it.
+		///
+		/// A field left unspecified (255) is written "*" (12:*:*.*), which ConvertIt::getBACnetTime
+		/// reads back. Any other field out of range throws Poco::AssertionViolationException.
+};
+
+} } } // namespace ZT::BACnet::DataType
+
+#endif // ZT_BACnet_DataType_Time_INCLUDED

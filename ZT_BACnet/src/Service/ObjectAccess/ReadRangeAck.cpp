@@ -1,0 +1,137 @@
+//
+// ReadRangeAck.cpp
+//
+
+#include "ZT_BACnet/Service/ObjectAccess/ReadRangeAck.h"
+
+#include "../ApduBuffer.h"
+#include "DecodeSupport.h"
+
+#include <bacnet-stack/config.h>
+#include <bacnet-stack/strings.h>
+
+namespace ZT {
+namespace BACnet {
+namespace Service {
+namespace ObjectAccess {
+
+namespace {
+
+/// The BACnetResultFlags bits: first item, last item, more items.
+const uint8_t RESULT_FLAG_BITS = 3;
+
+} // namespace
+
+ReadRangeAck::Result::Result(): _flags(0), _itemCount(0), _firstSequence(0)
+{
+}
+
+ReadRangeAck::Result::Result(unsigned char flags, unsigned int itemCount, int firstSequence):
+	_flags(flags),
+	_itemCount(itemCount),
+	_firstSequence(firstSequence)
+{
+}
+
+unsigned char ReadRangeAck::Result::getFlags() const
+{
+	return _flags;
+}
+
+unsigned int ReadRangeAck::Result::getItemCount() const
+{
+	return _itemCount;
+}
+
+int ReadRangeAck::Result::getFirstSequence() const
+{
+	return _firstSequence;
+}
+
+const ValueContainer& ReadRangeAck::Result::getItems() const
+{
+	return _items;
+}
+
+ValueContainer& ReadRangeAck::Result::getItems()
+{
+	return _items;
+}
+
+int ReadRangeAck::Result::get(BACnet_Read_Range_Data& data) const
+{
+	bitstring_init(&data.ResultFlags);
+	for (uint8_t bit = 0; bit < RESULT_FLAG_BITS; ++bit)
+		bitstring_set_bit(&data.ResultFlags, bit, (_flags >> bit) & 1);
+	data.ItemCount = _itemCount;
+	data.FirstSequence = static_cast<uint32_t>(_firstSequence);
+	// The stack sends the first sequence number for answers by sequence number or by time; the record
+	// does not keep how it was asked, so a first sequence number that is set is what marks them.
+	data.RequestType = _firstSequence != 0 ? RR_BY_SEQUENCE : RR_BY_POSITION;
+	if (_itemCount == 0)
+	{
+		data.application_data_len = 0;
+		return 0;
+	}
+	const int length = _items.encode(data.application_data);
+	data.application_data_len = length;
+	return length;
+}
+
+ReadRangeAck::ReadRangeAck()
+{
+}
+
+ReadRangeAck::ReadRangeAck(const DataType::BACnetObjectPropertyReference& reference, const Result& result):
+	_reference(reference),
+	_result(result)
+{
+}
+
+const DataType::BACnetObjectPropertyReference& ReadRangeAck::getPropertyReference() const
+{
+	return _reference;
+}
+
+const ReadRangeAck::Result& ReadRangeAck::getResult() const
+{
+	return _result;
+}
+
+int ReadRangeAck::encode(unsigned char invokeId, unsigned char* apdu) const
+{
+	unsigned char items[MAX_APDU];
+	BACnet_Read_Range_Data data{};
+	_reference.get(data);
+	data.application_data = items;
+	if (_result.get(data) < 0)
+		return -1;
+	return rr_ack_encode_apdu(apdu, invokeId, &data);
+}
+
+int ReadRangeAck::encode(unsigned char invokeId, ZT::Utility::OctetBuffer& buffer, unsigned int offset) const
+{
+	return encodeApdu(buffer, offset, [&](unsigned char* apdu) { return encode(invokeId, apdu); }, false);
+}
+
+int ReadRangeAck::decode(const unsigned char* apdu, unsigned int length, unsigned char* invokeId, DataError* error)
+{
+	return decodeAck(apdu, length, SERVICE_CONFIRMED_READ_RANGE, invokeId,
+		[&](const unsigned char* parameters, unsigned int size) { return decodeServiceRequest(parameters, size, error); });
+}
+
+int ReadRangeAck::decodeServiceRequest(const unsigned char* parameters, unsigned int length, DataError* error)
+{
+	BACnet_Read_Range_Data data{};
+	const int result = rr_ack_decode_service_request(parameters, length, &data);
+	if (result < 0)
+		return result;
+	_reference = data;
+	_result._flags = bitstring_octet(&data.ResultFlags, 0);
+	_result._itemCount = data.ItemCount;
+	_result._firstSequence = static_cast<int>(data.FirstSequence);
+	return decodeTypedValue(_result._items, data.application_data, data.application_data_len, data.object_type,
+		data.object_property, data.array_index, error);
+}
+
+} } } } // namespace ZT::BACnet::Service::ObjectAccess

@@ -1,0 +1,313 @@
+//
+// ValueContainerCodec.cpp
+//
+// The value container's wire codec, CSML markup, display text and stored text form.
+//
+
+#include "ZT_BACnet/ValueContainer.h"
+
+#include "ValueContainerCoverage.h"
+
+#include "ZT_BACnet/WS/MarkupFactory.h"
+
+#include "ZT_Utility/OctetBuffer.h"
+
+#include <Poco/StringTokenizer.h>
+
+namespace ZT {
+namespace BACnet {
+
+namespace {
+
+const unsigned int MAX_APDU_OCTETS = 1476;
+
+using ValueContainerCoverage::Coverage;
+
+void setError(DataErrorRef& error, BACNET_ERROR_CLASS errorClass, BACNET_ERROR_CODE errorCode)
+{
+	error.errorClass = errorClass;
+	error.errorCode = errorCode;
+}
+
+template <class T, class Accept>
+int decodeElements(const unsigned char* apdu, int apduLen, unsigned int maxElements, std::vector<T>& elements,
+	Accept&& accept)
+	/// Decodes elements one after the other until maxElements (0: no limit) are read or the octets run out.
+	/// accept(element, length) gives 0 to take an element, or the negative result that ends decoding. The
+	/// octets consumed, or that result.
+{
+	unsigned int left = maxElements;
+	int offset = 0;
+	while (offset < apduLen)
+	{
+		T element;
+		const int length = element.decode(apdu + offset, static_cast<unsigned int>(apduLen - offset));
+		const int refusal = accept(element, length);
+		if (refusal < 0)
+			return refusal;
+		elements.push_back(element);
+		offset += length;
+		if (left != 0 && --left == 0)
+			break;
+	}
+	return offset;
+}
+
+std::string& joinTexts(const std::vector<DataApplicationValue>& values, const std::string& separator,
+	bool contextTags, std::string& out)
+	/// The values' texts joined by separator; with contextTags a context-specific value is preceded by
+	/// "[tag] ".
+{
+	out.clear();
+	std::string element;
+	for (std::size_t i = 0; i < values.size(); ++i)
+	{
+		if (i > 0)
+			out += separator;
+		if (contextTags && values[i].context_specific)
+			out += "[" + std::to_string(values[i].context_tag) + "] ";
+		out += values[i].getString(element);
+	}
+	return out;
+}
+
+} // namespace
+
+
+int ValueContainer::decode(const unsigned char* apdu, int apduLen, unsigned int maxElements,
+	BACNET_OBJECT_TYPE objectType, BACNET_PROPERTY_ID property, int arrayIndex, DataErrorRef& error)
+{
+	DataPropertyInObject descriptor;
+	if (!getValueTypeAndStructure(objectType, property, descriptor))
+		return -1;
+	return decode(apdu, apduLen, maxElements, descriptor, arrayIndex, error);
+}
+
+
+int ValueContainer::decode(const unsigned char* apdu, int apduLen, unsigned int maxElements,
+	const DataPropertyInObject& descriptor, int arrayIndex, DataErrorRef& error)
+{
+	_descriptor = descriptor;
+	return decode(apdu, apduLen, maxElements, arrayIndex, error);
+}
+
+
+int ValueContainer::decode(const unsigned char* apdu, int apduLen, unsigned int maxElements, int arrayIndex,
+	DataErrorRef& error)
+{
+	if (_descriptor.structure == 1 && arrayIndex != -1 && maxElements <= 1)
+	{
+		_descriptor.structure = 0;
+		if (arrayIndex == 0)
+		{
+			_descriptor.type = BACNET_DT_UNSIGNED;
+			_descriptor.tag = BACNET_APPLICATION_TAG_UNSIGNED_INT;
+		}
+	}
+
+	if (!isPrimitive())
+	{
+		int result = 0;
+		const bool decoded = ValueContainerCoverage::visit(_descriptor.type, [&](auto c) {
+			using T = typename decltype(c)::Type;
+			if constexpr (Coverage<T>::decode)
+			{
+				std::vector<T> elements;
+				result = decodeElements(apdu, apduLen, maxElements, elements, [&](const T&, int length) {
+					if (length > 0)
+						return 0;
+					// An element that consumes nothing would be decoded again and again.
+					setError(error, ERROR_CLASS_SERVICES, ERROR_CODE_OTHER);
+					return length < 0 ? length : -1;
+				});
+				if (result >= 0)
+					storeElements(elements);
+			}
+			return Coverage<T>::decode;
+		});
+		if (!decoded)
+			throw Poco::NotImplementedException("ValueContainer::decode()");
+		return result;
+	}
+
+	std::vector<DataApplicationValue> elements;
+	const int result = decodeElements(apdu, apduLen, maxElements, elements,
+		[&](const DataApplicationValue& element, int length) {
+			if (length <= 0)
+			{
+				setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_VALUE_OUT_OF_RANGE);
+				return -1;
+			}
+			const BACNET_APPLICATION_TAG expected = element.isNull() ? BACNET_APPLICATION_TAG_NULL : _descriptor.tag;
+			return element.validateValueType(expected, error, _descriptor.emptyAllowed) ? 0 : -1;
+		});
+	if (result < 0)
+		return result;
+	storeElements(elements);
+	return result;
+}
+
+
+int ValueContainer::encode(unsigned char* apdu) const
+{
+	if (isPrimitive())
+		return encodeT<DataApplicationValue>(apdu);
+	int result = 0;
+	const bool encoded = ValueContainerCoverage::visit(_descriptor.type, [&](auto c) {
+		using T = typename decltype(c)::Type;
+		if constexpr (Coverage<T>::encode)
+			result = encodeT<T>(apdu);
+		return Coverage<T>::encode;
+	});
+	if (!encoded)
+		throw Poco::NotImplementedException("ValueContainer::encode()");
+	return result;
+}
+
+
+int ValueContainer::encode2(Utility::OctetBuffer& out) const
+{
+	if (isPrimitive())
+		return encode2T<DataApplicationValue>(out);
+	int result = 0;
+	const bool encoded = ValueContainerCoverage::visit(_descriptor.type, [&](auto c) {
+		using T = typename decltype(c)::Type;
+		if constexpr (Coverage<T>::encode2)
+			result = encode2T<T>(out);
+		return Coverage<T>::encode2;
+	});
+	if (!encoded)
+		throw Poco::NotImplementedException("ValueContainer::encode()");
+	return result;
+}
+
+
+int ValueContainer::encodeContext(unsigned char*, unsigned char) const
+{
+	throw Poco::NotImplementedException("ValueContainer::encodeContext()");
+}
+
+
+void ValueContainer::markup(WS::MarkupFactory& factory, const std::string& name, bool array,
+	BACnetDataType dataType) const
+{
+	if (_descriptor.type == BACNET_DT_NULL)
+	{
+		factory.markup(WS::MarkupFactory::BASE_NULL, name, std::string(), true, array, BACNET_DT_NULL);
+		return;
+	}
+	if (isPrimitive())
+	{
+		held<DataApplicationValue>().markup(factory, name, array, dataType);
+		return;
+	}
+	const bool written = ValueContainerCoverage::visit(_descriptor.type, [&](auto c) {
+		using T = typename decltype(c)::Type;
+		if constexpr (Coverage<T>::markup)
+			markupT<T>(factory, name, array);
+		return Coverage<T>::markup;
+	});
+	if (!written)
+	{
+		factory.markup(WS::MarkupFactory::BASE_ANY, name, std::string(), true, array, BACNET_DT_NULL, false,
+			std::string(), 0, "Not implemented");
+	}
+}
+
+
+std::string& ValueContainer::getString(std::string& out, const std::string& separator, bool asPrimitives) const
+{
+	if (_descriptor.type == BACNET_DT_NULL)
+	{
+		out = "NULL";
+		return out;
+	}
+	if (!isPrimitive() && !asPrimitives)
+	{
+		const bool written = ValueContainerCoverage::visit(_descriptor.type, [&](auto c) {
+			using T = typename decltype(c)::Type;
+			if constexpr (Coverage<T>::text)
+				getTypedString<T>(out, ", ");
+			return Coverage<T>::text;
+		});
+		if (written)
+			return out;
+	}
+
+	if (_descriptor.structure == 0)
+		return held<DataApplicationValue>().getString(out);
+	std::vector<DataApplicationValue> values;
+	return joinTexts(getBACnetPrimitives(values), separator, true, out);
+}
+
+
+std::string& ValueContainer::getText(std::string& out) const
+{
+	if (_descriptor.type == BACNET_DT_NULL)
+	{
+		out = "NULL";
+		return out;
+	}
+	if (!isPrimitive())
+	{
+		Utility::OctetBuffer octets(MAX_APDU_OCTETS);
+		if (encode2(octets) <= 0)
+			out.clear();
+		else
+			octets.getHexString(out, true);
+		return out;
+	}
+	if (_descriptor.structure == 0)
+		return held<DataApplicationValue>().getString(out);
+	std::vector<DataApplicationValue> values;
+	return joinTexts(getBACnetPrimitives(values), "|", false, out);
+}
+
+
+bool ValueContainer::setText(BACnetDataType type, BACNET_APPLICATION_TAG tag, const std::string& text, bool emptyIsNull)
+{
+	try
+	{
+		init();
+		if (text.empty() || text == "NULL")
+			return true;
+		_descriptor.type = type;
+		_descriptor.tag = tag;
+
+		if (!isPrimitive())
+		{
+			Utility::OctetBuffer octets;
+			octets.setHexString(text);
+			BACNET_ERROR_CLASS errorClass = ERROR_CLASS_SERVICES;
+			BACNET_ERROR_CODE errorCode = ERROR_CODE_OTHER;
+			DataErrorRef error(errorClass, errorCode);
+			return decode(octets.begin(), static_cast<int>(octets.size()), 0, -1, error) > 0;
+		}
+
+		Poco::StringTokenizer pieces(text, "|", Poco::StringTokenizer::TOK_TRIM);
+		if (pieces.count() >= 2)
+		{
+			_descriptor.structure = 1;
+			std::vector<DataApplicationValue> values(pieces.count());
+			for (std::size_t i = 0; i < pieces.count(); ++i)
+				values[i].setText(tag, pieces[i], emptyIsNull);
+			_value = values;
+		}
+		else
+		{
+			DataApplicationValue value;
+			value.setText(tag, pieces.count() == 1 ? pieces[0] : std::string(), emptyIsNull);
+			if (value.tag == BACNET_APPLICATION_TAG_NULL)
+				_descriptor.type = BACNET_DT_NULL;
+			_value = value;
+		}
+		return true;
+	}
+	catch (...)
+	{
+		return false;
+	}
+}
+
+
+} } // namespace ZT::BACnet

@@ -1,0 +1,190 @@
+//
+// MarkupFactoryJSON.cpp
+//
+
+#include "ZT_BACnet/WS/MarkupFactoryJSON.h"
+
+#include "TextEscaping.h"
+
+#include <Poco/NumberFormatter.h>
+
+namespace ZT {
+namespace BACnet {
+namespace WS {
+
+MarkupFactoryJSON::MarkupFactoryJSON(std::ostream& ostr, bool pretty, bool resolveNames):
+	MarkupFactory(ostr, pretty, resolveNames),
+	_firstMember(true)
+{
+}
+
+MarkupFactoryJSON::MarkupFactoryJSON(std::ostream& ostr, Poco::DeflatingStreamBuf::StreamType type, bool pretty,
+	bool resolveNames):
+	MarkupFactory(ostr, type, pretty, resolveNames),
+	_firstMember(true)
+{
+}
+
+MarkupFactoryJSON::~MarkupFactoryJSON()
+{
+}
+
+bool MarkupFactoryJSON::allowArrays()
+{
+	return true;
+}
+
+void MarkupFactoryJSON::descMarkup(const char* baseName, const std::string& name, const std::string& value,
+	bool close, bool, bool root, const std::string& comment, int error, const std::string& errorText,
+	const std::string& displayName, const std::string& type, bool truncated, const std::string& maximum,
+	const std::string& minimum, const std::string& contextTag, const std::string& propertyIdentifier,
+	const std::string& writable, const std::string& description, bool omitEmptyValue)
+{
+	const BaseType baseType = baseTypeOf(baseName);
+	if (_metadataCategories.empty())
+		descCompact(baseType, name, value, close, root, omitEmptyValue);
+	else
+		descFull(baseType, name, value, close, root, error, errorText, displayName, comment, type, truncated, maximum,
+			minimum, contextTag, propertyIdentifier, writable, description, omitEmptyValue);
+}
+
+void MarkupFactoryJSON::descCompact(BaseType baseType, const std::string& name, const std::string& value, bool close,
+	bool root, bool omitEmptyValue)
+{
+	const bool container = isContainer(baseType);
+	const bool named = !name.empty();
+	const bool writeValue = !(omitEmptyValue && value.empty());
+
+	// A key needs a value: a complete named member without one is left out, comma and all.
+	if (!root && named && !container && close && !writeValue)
+		return;
+
+	separate();
+	std::ostream& ostr = *_pOstr;
+	bool isObject = true;
+	if (root)
+	{
+		ostr << '{';
+	}
+	else if (!named)
+	{
+		// The document itself at the top, a member keyed by its base type inside an object.
+		if (openElementCount() > 0)
+			key(std::string("$") + _bts[baseType]);
+		ostr << '{';
+	}
+	else
+	{
+		key(name);
+		// A value element stays a plain member unless children are to go into it.
+		isObject = container || !close;
+		if (isObject)
+			ostr << '{';
+	}
+	if (isObject)
+		_firstMember = true;
+
+	if (!container && writeValue)
+	{
+		if (isObject)
+		{
+			separate();
+			key("$value");
+		}
+		quoted(value);
+		_firstMember = false;
+	}
+
+	if (close)
+	{
+		if (isObject)
+			ostr << '}';
+		_firstMember = false;
+	}
+}
+
+void MarkupFactoryJSON::descFull(BaseType baseType, const std::string& name, const std::string& value, bool close,
+	bool root, int error, const std::string& errorText, const std::string& displayName, const std::string& comment,
+	const std::string& type, bool truncated, const std::string& maximum, const std::string& minimum,
+	const std::string& contextTag, const std::string& propertyIdentifier, const std::string& writable,
+	const std::string& description, bool omitEmptyValue)
+{
+	separate();
+	std::ostream& ostr = *_pOstr;
+	// As in the compact form, an unnamed element at the top is the document's object itself.
+	if (!root && !(name.empty() && openElementCount() == 0))
+		key(name.empty() ? std::string("$") + _bts[baseType] : name);
+	ostr << "{\"$base\":\"" << _bts[baseType] << '"';
+	_firstMember = false;
+
+	if (!name.empty())
+	{
+		const bool arrayType = baseType == BASE_ARRAY;
+		if (!isContainer(baseType) && !(omitEmptyValue && value.empty()))
+			fullMember("$value", value);
+		if (!displayName.empty())
+			fullMember("$displayName", displayName);
+		if (!type.empty())
+			fullMember(isListType(baseType) ? "$memberType" : "$type", type);
+		if (!propertyIdentifier.empty())
+			fullMember("$propertyIdentifier", propertyIdentifier);
+		if (!maximum.empty())
+			fullMember(arrayType ? "$maximumSize" : "$maximum", maximum);
+		if (!minimum.empty())
+			fullMember(arrayType ? "$minimumSize" : "$minimum", minimum);
+		if (!contextTag.empty())
+			fullMember("$contextTag", contextTag);
+		if (!writable.empty())
+			fullMember("$writable", writable);
+		if (!description.empty())
+			fullMember("$description", description);
+		if (error != 0)
+			fullMember("$error", Poco::NumberFormatter::format(error));
+		if (!errorText.empty())
+			fullMember("$errorText", errorText);
+		if (!comment.empty())
+			fullMember("$comment", comment);
+		if (truncated)
+			fullMember("$truncated", "True");
+	}
+
+	if (close)
+		ostr << '}';
+}
+
+void MarkupFactoryJSON::descCloseOpenMarkup(const std::string&, bool array)
+{
+	if (array)
+		return;
+	*_pOstr << '}';
+	_firstMember = false;
+}
+
+void MarkupFactoryJSON::separate()
+{
+	if (_firstMember)
+		_firstMember = false;
+	else
+		*_pOstr << ',';
+}
+
+void MarkupFactoryJSON::key(const std::string& text)
+{
+	quoted(text);
+	*_pOstr << ':';
+}
+
+void MarkupFactoryJSON::quoted(const std::string& text)
+{
+	*_pOstr << '"';
+	TextEscaping::writeJson(*_pOstr, text);
+	*_pOstr << '"';
+}
+
+void MarkupFactoryJSON::fullMember(const char* memberKey, const std::string& text)
+{
+	*_pOstr << ",\"" << memberKey << "\":";
+	quoted(text);
+}
+
+} } } // namespace ZT::BACnet::WS

@@ -1,0 +1,157 @@
+//
+// TextEscaping.cpp
+//
+
+#include "TextEscaping.h"
+
+#include <cstddef>
+
+namespace ZT {
+namespace BACnet {
+namespace WS {
+
+namespace {
+
+const char REPLACEMENT_CHARACTER[] = "\xEF\xBF\xBD";
+
+std::size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end)
+	/// The length of the well-formed UTF-8 sequence that starts at p (whose first byte is not ASCII),
+	/// or 0 when there is none: overlong forms, surrogates and values above U+10FFFF are not UTF-8.
+{
+	const unsigned char lead = p[0];
+	std::size_t length;
+	unsigned char low = 0x80;
+	unsigned char high = 0xBF;
+	if (lead < 0xC2)
+		return 0;
+	else if (lead < 0xE0)
+		length = 2;
+	else if (lead < 0xF0)
+	{
+		length = 3;
+		if (lead == 0xE0) low = 0xA0;
+		if (lead == 0xED) high = 0x9F;
+	}
+	else if (lead < 0xF5)
+	{
+		length = 4;
+		if (lead == 0xF0) low = 0x90;
+		if (lead == 0xF4) high = 0x8F;
+	}
+	else
+		return 0;
+
+	if (static_cast<std::size_t>(end - p) < length || p[1] < low || p[1] > high)
+		return 0;
+	for (std::size_t i = 2; i < length; ++i)
+	{
+		if ((p[i] & 0xC0) != 0x80)
+			return 0;
+	}
+	return length;
+}
+
+bool isXmlNonCharacter(const unsigned char* p, std::size_t length)
+	/// U+FFFE and U+FFFF, the only characters of the BMP above the surrogates that XML 1.0 excludes.
+{
+	return length == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] >= 0xBE;
+}
+
+template <class AsciiEscape>
+void writeEscaped(std::ostream& ostr, const std::string& text, bool excludeNonCharacters, AsciiEscape escapeAscii)
+	/// Copies runs of bytes that need no change in one write and replaces the others; escapeAscii
+	/// gives the replacement of an ASCII byte, or null when the byte stands for itself.
+{
+	const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
+	const unsigned char* const end = begin + text.size();
+	const unsigned char* run = begin;
+	const unsigned char* p = begin;
+	char buffer[8];
+
+	auto flushRun = [&]()
+	{
+		if (p > run)
+			ostr.write(reinterpret_cast<const char*>(run), p - run);
+	};
+
+	while (p < end)
+	{
+		if (*p < 0x80)
+		{
+			const char* replacement = escapeAscii(*p, buffer);
+			if (!replacement)
+			{
+				++p;
+				continue;
+			}
+			flushRun();
+			ostr << replacement;
+			run = ++p;
+		}
+		else
+		{
+			const std::size_t length = utf8SequenceLength(p, end);
+			if (length && !(excludeNonCharacters && isXmlNonCharacter(p, length)))
+			{
+				p += length;
+				continue;
+			}
+			flushRun();
+			ostr.write(REPLACEMENT_CHARACTER, sizeof(REPLACEMENT_CHARACTER) - 1);
+			p += length ? length : 1;
+			run = p;
+		}
+	}
+	flushRun();
+}
+
+} // namespace
+
+void TextEscaping::writeXml(std::ostream& ostr, const std::string& text)
+{
+	writeEscaped(ostr, text, true, [](unsigned char c, char*) -> const char*
+	{
+		switch (c)
+		{
+		case '&': return "&amp;";
+		case '<': return "&lt;";
+		case '>': return "&gt;";
+		case '"': return "&quot;";
+		case '\t': return "&#9;";
+		case '\n': return "&#10;";
+		case '\r': return "&#13;";
+		default: return c < 0x20 ? REPLACEMENT_CHARACTER : nullptr;
+		}
+	});
+}
+
+void TextEscaping::writeJson(std::ostream& ostr, const std::string& text)
+{
+	writeEscaped(ostr, text, false, [](unsigned char c, char* buffer) -> const char*
+	{
+		static const char HEX[] = "0123456789abcdef";
+		switch (c)
+		{
+		case '"': return "\\\"";
+		case '\\': return "\\\\";
+		case '\b': return "\\b";
+		case '\f': return "\\f";
+		case '\n': return "\\n";
+		case '\r': return "\\r";
+		case '\t': return "\\t";
+		default:
+			if (c >= 0x20)
+				return nullptr;
+			buffer[0] = '\\';
+			buffer[1] = 'u';
+			buffer[2] = '0';
+			buffer[3] = '0';
+			buffer[4] = HEX[c >> 4];
+			buffer[5] = HEX[c & 0x0F];
+			buffer[6] = '\0';
+			return buffer;
+		}
+	});
+}
+
+} } } // namespace ZT::BACnet::WS

@@ -1,0 +1,52 @@
+//
+// DvBus.h
+//
+// A row of dv_bus.
+//
+
+#ifndef ZT_Peripherals_Entity_DvBus_INCLUDED
+#define ZT_Peripherals_Entity_DvBus_INCLUDED
+
+#include "ZT_Peripherals/Entity/Dv.h"
+
+#include "ZT_Utility/Data/EntityTypeHandler.h"
+
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace Peripherals {
+namespace Entity {
+
+class DvBus: public Dv
+	/// A row of dv_bus: one field bus of a controller. Its kind (column id_dv_bus_type) is a
+	/// ZT::Peripherals::BUS_TYPE; only enabled buses are started, each on a thread named after the bus
+	/// kind and its bus_id.
+{
+public:
+	static const std::vector<const std::string*> _colNames;
+		/// id_dv_bus, bus_id, id_dv_bus_type, id_dv_controller, name, enabled, id_dv_bus_topology.
+	static const int _COL_ID_DV_BUS;
+	static const int _COL_BUS_ID;
+	static const int _COL_ID_DV_BUS_TYPE;
+	static const int _COL_ID_DV_CONTROLLER;
+	static const int _COL_NAME;
+	static const int _COL_ENABLED;
+	static const int _COL_ID_DV_BUS_TOPOLOGY;
+
+	explicit DvBus(bool isNew = false);
+		/// A row of seven columns; no column gets a default.
+
+	~DvBus() override;
+
+	const std::string& getTableName() const override;
+	const std::vector<const std::string*>& getColNames() const override;
+};
+
+} // namespace Entity
+} // namespace Peripherals
+} // namespace ZT
+
+ZT_ENTITY_TYPE_HANDLER(ZT::Peripherals::Entity::DvBus)
+
+#endif // ZT_Peripherals_Entity_DvBus_INCLUDED

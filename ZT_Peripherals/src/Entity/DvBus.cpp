@@ -1,0 +1,49 @@
+//
+// DvBus.cpp
+//
+
+#include "ZT_Peripherals/Entity/DvBus.h"
+
+#include "ZT_Peripherals/Entity/Names.h"
+
+namespace ZT {
+namespace Peripherals {
+namespace Entity {
+
+const std::vector<const std::string*> DvBus::_colNames{
+	&Names::ID_DV_BUS,
+	&Names::BUS_ID,
+	&Names::ID_DV_BUS_TYPE,
+	&Names::ID_DV_CONTROLLER,
+	&Names::NAME,
+	&Names::ENABLED,
+	&Names::ID_DV_BUS_TOPOLOGY};
+const int DvBus::_COL_ID_DV_BUS = 0;
+const int DvBus::_COL_BUS_ID = 1;
+const int DvBus::_COL_ID_DV_BUS_TYPE = 2;
+const int DvBus::_COL_ID_DV_CONTROLLER = 3;
+const int DvBus::_COL_NAME = 4;
+const int DvBus::_COL_ENABLED = 5;
+const int DvBus::_COL_ID_DV_BUS_TOPOLOGY = 6;
+
+DvBus::DvBus(bool isNew):
+	Dv(isNew)
+{
+	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
+}
+
+DvBus::~DvBus() = default;
+
+const std::string& DvBus::getTableName() const
+{
+	return Names::DV_BUS;
+}
+
+const std::vector<const std::string*>& DvBus::getColNames() const
+{
+	return _colNames;
+}
+
+} // namespace Entity
+} // namespace Peripherals
+} // namespace ZT

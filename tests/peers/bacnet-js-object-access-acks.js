@@ -1,0 +1,94 @@
+#!/usr/bin/env node
+// Sends the acknowledgements that the data model's object-access records read, as @bacnet-js/client builds them,
+// to 127.0.0.1:<port> (the first argument), one datagram each, in this order:
+//   0  ReadPropertyMultiple-ACK (invoke id 30): analog-input 7 (present-value, object-name, status-flags), device
+//      1234 (object-list, and property 9999 answered with the error property / unknown-property), trend-log 1
+//      (start-time, a date-time);
+//   1  ReadRange-ACK (invoke id 31) of trend-log 1's log-buffer by sequence number: two log records of a real
+//      value with status flags, first and last item, first sequence number 1000.
+// The test that starts this script receives them on its own UDP socket and reads them with the records.
+// Run with TZ=UTC: the package writes dates and times of a Date in local time.
+'use strict';
+
+const Bacnet = require('@bacnet-js/client').default;
+const baNpdu = require('@bacnet-js/client/dist/lib/npdu');
+const baApdu = require('@bacnet-js/client/dist/lib/apdu');
+const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
+const services = require('@bacnet-js/client/dist/lib/services');
+const { LoopbackTransport } = require('./loopback-transport');
+const {
+  PduType, ConfirmedServiceChoice, NpduControlPriority, ReadRangeType, ASN1_ARRAY_ALL, ApplicationTag,
+} = require('@bacnet-js/client');
+
+const port = Number(process.argv[2]);
+if (!Number.isInteger(port) || port <= 0 || port > 65535) {
+  console.error('usage: bacnet-js-object-access-acks.js <udp port on 127.0.0.1>');
+  process.exit(2);
+}
+
+const client = new Bacnet({ transport: new LoopbackTransport(), apduTimeout: 200 });
+const receiver = { address: `127.0.0.1:${port}` };
+
+// One BACnetLogRecord: [0] time stamp, [1] log datum (real-value [2]), [2] status flags.
+function encodeLogRecord(items, time, value, statusFlags) {
+  baAsn1.encodeOpeningTag(items, 0);
+  baAsn1.encodeApplicationDate(items, time);
+  baAsn1.encodeApplicationTime(items, time);
+  baAsn1.encodeClosingTag(items, 0);
+  baAsn1.encodeOpeningTag(items, 1);
+  baAsn1.encodeContextReal(items, 2, value);
+  baAsn1.encodeClosingTag(items, 1);
+  baAsn1.encodeContextBitstring(items, 2, statusFlags);
+}
+
+const frames = [
+  () => client.readPropertyMultipleResponse(receiver, 30, [
+    { objectId: { type: 0, instance: 7 }, values: [
+      { property: { id: 85, index: ASN1_ARRAY_ALL }, value: [{ type: ApplicationTag.REAL, value: 21.5 }] },
+      { property: { id: 77, index: ASN1_ARRAY_ALL }, value: [{ type: ApplicationTag.CHARACTER_STRING, value: 'Room' }] },
+      { property: { id: 111, index: ASN1_ARRAY_ALL },
+        value: [{ type: ApplicationTag.BIT_STRING, value: { bitsUsed: 4, value: [0x02] } }] },
+    ] },
+    { objectId: { type: 8, instance: 1234 }, values: [
+      { property: { id: 76, index: ASN1_ARRAY_ALL }, value: [
+        { type: ApplicationTag.OBJECTIDENTIFIER, value: { type: 8, instance: 1234 } },
+        { type: ApplicationTag.OBJECTIDENTIFIER, value: { type: 0, instance: 7 } },
+        { type: ApplicationTag.OBJECTIDENTIFIER, value: { type: 20, instance: 1 } },
+      ] },
+      { property: { id: 9999, index: ASN1_ARRAY_ALL },
+        value: [{ value: { type: 'BacnetError', errorClass: 2, errorCode: 32 } }] },
+    ] },
+    { objectId: { type: 20, instance: 1 }, values: [
+      { property: { id: 142, index: ASN1_ARRAY_ALL },
+        value: [{ type: ApplicationTag.DATETIME, value: new Date(Date.UTC(2024, 5, 1, 12, 0, 0, 0)) }] },
+    ] },
+  ]),
+  () => {
+    const buffer = { buffer: Buffer.alloc(1476), offset: 4 };
+    baNpdu.encode(buffer, NpduControlPriority.NORMAL_MESSAGE, receiver);
+    baApdu.encodeComplexAck(buffer, PduType.COMPLEX_ACK, ConfirmedServiceChoice.READ_RANGE, 31);
+    const items = { buffer: Buffer.alloc(256), offset: 0 };
+    encodeLogRecord(items, new Date(Date.UTC(2024, 5, 1, 12, 0, 0, 0)), 21.5, { bitsUsed: 4, value: [0x00] });
+    encodeLogRecord(items, new Date(Date.UTC(2024, 5, 1, 12, 15, 0, 0)), 22.25, { bitsUsed: 4, value: [0x02] });
+    services.ReadRange.encodeAcknowledge(buffer, { type: 20, instance: 1 }, 131, ASN1_ARRAY_ALL,
+      { bitsUsed: 3, value: [0x03] }, 2, items.buffer.subarray(0, items.offset),
+      ReadRangeType.BY_SEQUENCE_NUMBER, 1000);
+    client.sendBvlc(receiver, buffer);
+  },
+];
+
+function sendNext(index) {
+  if (index >= frames.length) {
+    client.close();
+    return;
+  }
+  frames[index]();
+  // One frame per turn of the event loop keeps them in order on the receiving socket.
+  setTimeout(() => sendNext(index + 1), 5);
+}
+
+client.on('listening', () => sendNext(0));
+client.on('error', (err) => {
+  console.error(err);
+  process.exit(1);
+});
