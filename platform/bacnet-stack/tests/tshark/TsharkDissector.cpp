@@ -74,7 +74,7 @@ void writeHexDump(std::ostream& text, const Octets& octets)
 {
 	for (size_t offset = 0; offset < octets.size(); offset += 16)
 	{
-		char digits[16];
+		char digits[24]; // room for the widest size_t in hex
 		std::snprintf(digits, sizeof(digits), "%06zx", offset);
 		std::string line(digits);
 		const size_t end = std::min(octets.size(), offset + 16);
