@@ -229,14 +229,14 @@ TEST(ReadAccessTypes, OperationsTheyDoNotOffer)
 
 TEST(ReadAccessSpecification, MakesAndFreesTheStackRecord)
 {
-	ReadAccessSpecification specification(ObjectIdentifier::createObjectIdentifier(OBJECT_ANALOG_INPUT, 7));
-	specification.addPropertyReference(BACnetPropertyReference(PROP_PRESENT_VALUE, BACNET_ARRAY_ALL, 0));
-	specification.addPropertyReference(BACnetPropertyReference(PROP_OBJECT_NAME, 4, 0));
+	ReadAccessSpecification access(ObjectIdentifier::createObjectIdentifier(OBJECT_ANALOG_INPUT, 7));
+	access.addPropertyReference(BACnetPropertyReference(PROP_PRESENT_VALUE, BACNET_ARRAY_ALL, 0));
+	access.addPropertyReference(BACnetPropertyReference(PROP_OBJECT_NAME, 4, 0));
 
 	BACnet_Read_Access_Data stale{};
 	BACnet_Read_Access_Data record{};
 	record.next = &stale;
-	specification.get(record);
+	access.get(record);
 	EXPECT_EQ(OBJECT_ANALOG_INPUT, record.object_type);
 	EXPECT_EQ(7u, record.object_instance);
 	EXPECT_EQ(nullptr, record.next);
@@ -250,11 +250,11 @@ TEST(ReadAccessSpecification, MakesAndFreesTheStackRecord)
 	EXPECT_EQ(4u, present.next->propertyArrayIndex);
 	EXPECT_EQ(nullptr, present.next->next);
 
-	// Read back into a specification that already holds a reference: the record's are appended.
+	// Read back into a read access that already holds a reference: the record's are appended.
 	ReadAccessSpecification copy;
 	copy.addPropertyReference(BACnetPropertyReference(PROP_UNITS, BACNET_ARRAY_ALL, 0));
 	copy = record;
-	EXPECT_EQ(static_cast<uint32_t>(specification.getObjectIdentifier()),
+	EXPECT_EQ(static_cast<uint32_t>(access.getObjectIdentifier()),
 		static_cast<uint32_t>(copy.getObjectIdentifier()));
 	ASSERT_EQ(3u, copy.getPropertyReferences().size());
 	EXPECT_EQ(PROP_OBJECT_NAME, copy.getPropertyReferences()[2].getPropertyIdentifier());

@@ -272,7 +272,7 @@ TEST(ValueContainer, ChainsBecomeConstructedValues)
 	EXPECT_EQ(2, values[1].date.day);
 	EXPECT_THROW(list.getValue(single), Poco::BadCastException);
 
-	// Property references of a read-access specification: identifier, optional array index at context tag 1.
+	// Property references of a ReadAccessSpecification: identifier, optional array index at context tag 1.
 	ValueChain referenceChain;
 	referenceChain.add([](DataApplicationValue& v) { v.setEnum(PROP_PRESENT_VALUE); });
 	referenceChain.add([](DataApplicationValue& v) { v.setEnum(PROP_PRIORITY_ARRAY); });

@@ -89,10 +89,10 @@ device.on('readProperty', (content) => {
 });
 
 device.on('readPropertyMultiple', (content) => {
-  const values = content.payload.properties.map((specification) => ({
-    objectId: specification.objectId,
-    values: specification.properties.map((property) => {
-      const result = read(specification.objectId, property.id);
+  const values = content.payload.properties.map((access) => ({
+    objectId: access.objectId,
+    values: access.properties.map((property) => {
+      const result = read(access.objectId, property.id);
       return {
         property: { id: property.id, index: property.index === undefined ? ASN1_ARRAY_ALL : property.index },
         value: result.error

@@ -21,7 +21,7 @@ namespace DataType {
 class BACnetPropertyReference: public BACnetComplex
 	/// BACnetPropertyReference: a property identifier and an optional array index, encoded at context tags
 	/// that the owner chooses: the property at the reference's context tag, the array index at the next
-	/// one. The element of a read-access specification and the base of a property value.
+	/// one. The element of a ReadAccessSpecification and the base of a property value.
 {
 public:
 	BACnetPropertyReference(BACNET_PROPERTY_ID property, unsigned int arrayIndex, unsigned int contextTag);

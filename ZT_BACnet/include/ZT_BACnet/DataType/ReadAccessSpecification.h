@@ -29,13 +29,13 @@ class ReadAccessSpecification: public BACnetComplex
 {
 public:
 	ReadAccessSpecification();
-		/// Creates a specification of object 0 without references.
+		/// Creates a read access of object 0 without references.
 
 	explicit ReadAccessSpecification(const ObjectIdentifier& object);
-		/// Creates a specification of object without references.
+		/// Creates a read access of object without references.
 
 	ReadAccessSpecification(const DataApplicationValue& first, const DataApplicationValue** next);
-		/// The empty specification: no value of the chain is taken and nothing is reported in *next.
+		/// The empty read access: no value of the chain is taken and nothing is reported in *next.
 
 	~ReadAccessSpecification() override;
 

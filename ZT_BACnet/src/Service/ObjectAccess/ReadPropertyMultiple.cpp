@@ -19,45 +19,45 @@ ReadPropertyMultiple::ReadPropertyMultiple()
 {
 }
 
-void ReadPropertyMultiple::addRAS(const DataType::ReadAccessSpecification& specification)
+void ReadPropertyMultiple::addRAS(const DataType::ReadAccessSpecification& access)
 {
-	_specifications.push_back(specification);
+	_readAccesses.push_back(access);
 }
 
 ReadPropertyMultiple::RASList::const_iterator ReadPropertyMultiple::beginRAS() const
 {
-	return _specifications.begin();
+	return _readAccesses.begin();
 }
 
 ReadPropertyMultiple::RASList::const_iterator ReadPropertyMultiple::endRAS() const
 {
-	return _specifications.end();
+	return _readAccesses.end();
 }
 
 std::size_t ReadPropertyMultiple::sizeRAS() const
 {
-	return _specifications.size();
+	return _readAccesses.size();
 }
 
 void ReadPropertyMultiple::clearRAS()
 {
-	_specifications.clear();
+	_readAccesses.clear();
 }
 
 int ReadPropertyMultiple::encode(unsigned char invokeId, unsigned char* apdu, unsigned int maxLength) const
 {
-	if (_specifications.empty())
+	if (_readAccesses.empty())
 		return 0;
 	// The stack takes the request as a chain of its read-access records: the first one here, the others
 	// allocated and released with their property nodes by freeRAS().
 	BACnet_Read_Access_Data first{};
 	BACnet_Read_Access_Data* last = &first;
-	_specifications.front().get(first);
-	for (auto specification = _specifications.begin() + 1; specification != _specifications.end(); ++specification)
+	_readAccesses.front().get(first);
+	for (auto access = _readAccesses.begin() + 1; access != _readAccesses.end(); ++access)
 	{
 		last->next = new BACnet_Read_Access_Data{};
 		last = last->next;
-		specification->get(*last);
+		access->get(*last);
 	}
 	const int result = rpm_encode_apdu(apdu, maxLength, invokeId, &first);
 	DataType::ReadAccessSpecification::freeRAS(first);

@@ -25,22 +25,22 @@ public:
 	using RASList = std::vector<DataType::ReadAccessSpecification>;
 
 	ReadPropertyMultiple();
-		/// Creates a request without specifications.
+		/// Creates a request without read accesses.
 
-	void addRAS(const DataType::ReadAccessSpecification& specification);
-		/// Appends a specification.
+	void addRAS(const DataType::ReadAccessSpecification& access);
+		/// Appends a read access.
 
 	RASList::const_iterator beginRAS() const;
 	RASList::const_iterator endRAS() const;
 	std::size_t sizeRAS() const;
-		/// The specifications, in request order.
+		/// The read accesses, in request order.
 
 	void clearRAS();
-		/// Removes every specification.
+		/// Removes every read access.
 
 	int encode(unsigned char invokeId, unsigned char* apdu, unsigned int maxLength) const;
 		/// Writes the whole APDU at apdu, at most maxLength octets: 0 (nothing written) without
-		/// specifications, otherwise the stack encoder's result.
+		/// read accesses, otherwise the stack encoder's result.
 
 	int encode(unsigned char invokeId, ZT::Utility::OctetBuffer& buffer, unsigned int offset) const;
 		/// Writes the APDU (at most 1476 octets) at offset, keeping the octets before it.
@@ -52,7 +52,7 @@ public:
 		/// Not available: returns -1.
 
 private:
-	RASList _specifications;
+	RASList _readAccesses;
 };
 
 } } } } // namespace ZT::BACnet::Service::ObjectAccess
