@@ -186,7 +186,10 @@ TEST_F(LogTest, StoresEntriesWithTheirParameters)
 		<< "50 characters stay, 51 keep the last 47 behind \"...\"";
 	EXPECT_EQ(stored[2].params, (std::vector<std::string>{"a", "", "c"})) << "an empty parameter does not end the list";
 	EXPECT_TRUE(stored[3].params.empty());
-	EXPECT_FALSE(db.queryFromOutside("SELECT ts FROM lg_log").empty());
+	// The entries wait in the shared transaction for the grouped commit, so the time stamp is read on the session.
+	std::vector<std::string> stamps;
+	Poco::Data::Statement(db.session()) << "SELECT ts FROM lg_log WHERE ts IS NOT NULL AND ts <> ''", into(stamps), now;
+	EXPECT_EQ(stamps.size(), 4u) << "every entry gets its time stamp";
 }
 
 TEST_F(LogTest, IgnoresWhatItCannotOrMustNotStore)
