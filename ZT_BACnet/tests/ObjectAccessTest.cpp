@@ -16,6 +16,9 @@
 #include "ZT_BACnet/Service/ObjectAccess/ReadRange.h"
 #include "ZT_BACnet/Service/ObjectAccess/ReadRangeAck.h"
 #include "ZT_BACnet/Service/ObjectAccess/WriteProperty.h"
+#include "ZT_BACnet/Entity/BnDeviceObject.h"
+#include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
+#include "ZT_Utility/Data/EntityServer.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
 #include <bacnet-stack/readpropmulti.h>
@@ -377,6 +380,78 @@ TEST_F(ObjectAccessDatabase, CreateObjectWritesTheObjectAndItsProperties)
 		"ORDER BY c.id_bn_property_type DESC) p"));
 	EXPECT_EQ("1", query("SELECT count(*) FROM bn_device_object"));
 	EXPECT_EQ("2", query("SELECT count(*) FROM bn_device_object_property"));
+}
+
+TEST_F(ObjectAccessDatabase, AFailedCreateObjectUndoesOnlyItsOwnRows)
+{
+	using ZT::Utility::Data::pDB;
+	// The database refuses a present value of 99, written or changed, after the object's other rows went in.
+	db.exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON bn_device_object_property WHEN NEW.value='99' "
+		"BEGIN SELECT RAISE(ABORT, 'refused'); END; "
+		"CREATE TRIGGER refuse_update BEFORE UPDATE ON bn_device_object_property WHEN NEW.value='99' "
+		"BEGIN SELECT RAISE(ABORT, 'refused'); END");
+	const std::string properties = "SELECT IFNULL(group_concat(v, ','), '') FROM (SELECT c.id_bn_property_type||'='||"
+		"p.value AS v FROM bn_device_object_property p JOIN bn_properties_in_object c "
+		"USING (id_bn_properties_in_object) ORDER BY c.id_bn_property_type)";
+
+	struct Case
+	{
+		const char* what;
+		bool existing;          // the object is there before, with name Outside and present value 21.5
+	};
+	for (const Case& c: {Case{"a new object", false}, Case{"an object updated", true}})
+	{
+		SCOPED_TRACE(c.what);
+		db.exec("DELETE FROM bn_device_object; DELETE FROM bn_device WHERE id_bn_device=2");
+		if (c.existing)
+		{
+			ASSERT_GE(analogInput(false, 21.5f, "Outside").dbUpdate(1, true, 42, Poco::Nullable<int>(60)), 0);
+			pDB->commit(0, 0, true);
+		}
+
+		// Another writer's row waits in the shared transaction for its commit.
+		pDB->begin(nullptr, 1);
+		db.exec("INSERT INTO bn_device (id_bn_device, enabled) VALUES (2, 1)");
+		pDB->commit(60000, 1, false);
+
+		CreateObject refused = analogInput(true, 99.0f, "Changed");
+		ValueContainer description;
+		description.setCharString("Added");
+		refused.addInitialValue(PROP_DESCRIPTION, description);
+		EXPECT_ANY_THROW(refused.dbUpdate(1, false, 42, Poco::Nullable<int>(60)));
+		pDB->commit(0, 0, true);
+
+		EXPECT_EQ("2", query("SELECT group_concat(id_bn_device) FROM bn_device WHERE id_bn_device=2"))
+			<< "the other writer's row is kept";
+		if (c.existing)
+		{
+			EXPECT_EQ("1", query("SELECT enabled FROM bn_device_object WHERE instance_nr=5"));
+			EXPECT_EQ("77=Outside,85=21.5", query(properties));
+		}
+		else
+		{
+			EXPECT_EQ("0", query("SELECT count(*) FROM bn_device_object"));
+			EXPECT_EQ("", query(properties));
+		}
+	}
+}
+
+TEST_F(ObjectAccessDatabase, AnErrorAsInitialValueIsStoredAsAnEmptyValue)
+{
+	CreateObject created = analogInput(false, 21.5f, "Outside");
+	created.addInitialValue(PROP_DESCRIPTION, Error(ERROR_CLASS_PROPERTY, ERROR_CODE_READ_ACCESS_DENIED));
+	EXPECT_EQ(BACNET_DT_ERROR, created.findInitialValue(PROP_DESCRIPTION)->getValue().getType());
+	ASSERT_GE(created.dbUpdate(1, true, -1, Poco::Nullable<int>()), 0);
+	ZT::Utility::Data::pDB->commit(0, 0, true);
+
+	ZT::BACnet::Entity::BnDeviceObject stored(false);
+	ZT::Utility::Data::EntityServer server(ZT::Utility::Data::pDB);
+	ASSERT_EQ(1, stored.retrieve(1, object(OBJECT_ANALOG_INPUT, 5), server));
+	ZT::BACnet::Entity::BnDeviceObjectProperty* property = stored.findBnDeviceObjectProperty(PROP_DESCRIPTION);
+	ASSERT_NE(nullptr, property);
+	ValueContainer value;
+	value.setCharString("before");
+	EXPECT_EQ(BACNET_DT_NULL, property->getValue(value).getType()) << "reads back as no value";
 }
 
 TEST_F(ObjectAccessDatabase, DeleteObjectRemovesAnyObjectButTheDevice)

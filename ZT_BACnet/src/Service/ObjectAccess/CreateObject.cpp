@@ -11,6 +11,7 @@
 
 #include <bacnet-stack/records.h>
 
+#include <map>
 #include <memory>
 
 namespace ZT {
@@ -83,10 +84,15 @@ int CreateObject::dbUpdate(int deviceKey, bool enabled, int portId, const Poco::
 
 	ZT::Utility::Data::EntityServer server(pDB);
 	std::unique_ptr<BnDeviceObject> object(new BnDeviceObject(false));
+	std::unique_ptr<BnDeviceObject> before;
 	if (object->retrieve(deviceKey, _objectIdentifier, server) > 0)
 	{
 		if (!_updateExisting)
 			return -1;
+		// The rows as they are, with their properties, to put back should the write fail.
+		object->getBnDeviceObjectProperties();
+		before.reset(new BnDeviceObject(false));
+		*before = *object;
 	}
 	else
 	{
@@ -99,13 +105,17 @@ int CreateObject::dbUpdate(int deviceKey, bool enabled, int portId, const Poco::
 
 	for (const DataType::BACnetPropertyValue& initial: _initialValues)
 	{
+		DataType::BACnetPropertyValue value(initial);
+		// An error the device answered is no value of the property: its row is kept without a value, as
+		// for a property whose value is not known.
+		if (initial.getValue().getType() == BACNET_DT_ERROR)
+			value = DataType::BACnetPropertyValue(initial, ValueContainer(), initial.getPriority());
 		Entity::BnDeviceObjectProperty* property = object->findBnDeviceObjectProperty(initial.getPropertyIdentifier());
 		if (property)
 		{
-			property->setValue(initial.getValue());
+			property->setValue(value.getValue());
 			continue;
 		}
-		DataType::BACnetPropertyValue value(initial);
 		if (initial.getPropertyIdentifier() == PROP_PRESENT_VALUE)
 			object->addBnDeviceObjectProperty(value, portId, pollRateSec);
 		else
@@ -120,12 +130,62 @@ int CreateObject::dbUpdate(int deviceKey, bool enabled, int portId, const Poco::
 	}
 	catch (...)
 	{
-		// A half-written object must not be committed with the next writer's commit.
-		pDB->rollback(CREATE_OBJECT_TAG);
+		// The transaction is shared with every other writer: only this object's rows are undone, and this
+		// caller's part of the transaction is closed as after a write. Should that fail as well, the half
+		// written object must not reach the database with the next writer's commit.
+		if (undo(server, *object, before.get()))
+			pDB->commit(0, CREATE_OBJECT_TAG, false);
+		else
+			pDB->rollback(CREATE_OBJECT_TAG);
 		throw;
 	}
 	pDB->commit(0, CREATE_OBJECT_TAG, false);
 	return result;
+}
+
+bool CreateObject::undo(ZT::Utility::Data::EntityServer& server, Entity::BnDeviceObject& written,
+	Entity::BnDeviceObject* before)
+{
+	using Entity::BnDeviceObject;
+	using Entity::BnDeviceObjectProperty;
+
+	try
+	{
+		// Rows inserted by the failed write go, properties before their object.
+		std::map<int, BnDeviceObjectProperty>* properties = written.getBnDeviceObjectProperties();
+		for (auto& entry: *properties)
+		{
+			const bool existed = before && before->findBnDeviceObjectProperty(
+				static_cast<BACNET_PROPERTY_ID>(entry.first));
+			if (!existed && entry.second.getPK() > 0)
+			{
+				entry.second.setDeleted(true);
+				server.update(entry.second);
+			}
+		}
+		if (!before)
+		{
+			if (written.getPK() > 0)
+			{
+				written.setDeleted(true);
+				server.update(written);
+			}
+			return true;
+		}
+		// Rows that existed get back what they held.
+		before->setModified(BnDeviceObject::_COL_ENABLED, true);
+		server.update(*before);
+		for (auto& entry: *before->getBnDeviceObjectProperties())
+		{
+			entry.second.setModified(BnDeviceObjectProperty::_COL_VALUE, true);
+			server.update(entry.second);
+		}
+		return true;
+	}
+	catch (...)
+	{
+		return false;
+	}
 }
 
 } } } } // namespace ZT::BACnet::Service::ObjectAccess
