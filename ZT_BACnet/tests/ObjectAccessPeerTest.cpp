@@ -37,7 +37,7 @@ using ZT::BACnet::Service::ObjectAccess::ReadRangeAck;
 
 namespace {
 
-constexpr size_t FRAMES = 2;
+constexpr size_t FRAMES = 3;
 
 using Octets = std::vector<unsigned char>;
 
@@ -170,6 +170,7 @@ TEST_F(BacnetJsAcks, ReadRangeAckOfLogRecords)
 	EXPECT_EQ(0x03, ack.getResult().getFlags()) << "first and last item";
 	EXPECT_EQ(2u, ack.getResult().getItemCount());
 	EXPECT_EQ(1000, ack.getResult().getFirstSequence());
+	EXPECT_EQ(RR_BY_SEQUENCE, ack.getResult().getRequestKind());
 
 	const ValueContainer& items = ack.getResult().getItems();
 	ASSERT_EQ(BACNET_DT_LOG_RECORD, items.getType());
@@ -181,6 +182,18 @@ TEST_F(BacnetJsAcks, ReadRangeAckOfLogRecords)
 	items.getString(text, ";", false);
 	EXPECT_NE(std::string::npos, text.find("21.5")) << text;
 	EXPECT_NE(std::string::npos, text.find("22.25")) << text;
+}
+
+TEST_F(BacnetJsAcks, ReadRangeAckWhoseCountDeniesItsItemsIsRefused)
+{
+	const Octets& octets = apdu(2);
+	ReadRangeAck ack;
+	DataError error;
+	EXPECT_EQ(-1, ack.decode(octets.data(), static_cast<unsigned int>(octets.size()), nullptr, &error)) << _log;
+	EXPECT_EQ(ERROR_CLASS_SERVICES, error.errorClass);
+	EXPECT_EQ(ERROR_CODE_INCONSISTENT_PARAMETERS, error.errorCode);
+	EXPECT_EQ(0u, ack.getResult().getItemCount());
+	EXPECT_EQ(BACNET_DT_NULL, ack.getResult().getItems().getType()) << "no items are taken from it";
 }
 
 } // namespace

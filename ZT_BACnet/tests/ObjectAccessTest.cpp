@@ -261,7 +261,7 @@ TEST_F(ObjectAccessAcks, ReadRangeAckRoundTripsLogRecords)
 	records[0].setReal(21.5f);
 	records[1].setTimestamp(Poco::Timestamp::fromEpochTime(1700000900));
 	records[1].setReal(22.0f);
-	ReadRangeAck::Result result(0x03, 2, 1000);
+	ReadRangeAck::Result result(0x03, 2, 1000, RR_BY_SEQUENCE);
 	result.getItems().setValue(records, nullptr);
 	const ReadRangeAck sent(BACnetObjectPropertyReference(object(OBJECT_TRENDLOG, 1), PROP_LOG_BUFFER,
 		BACNET_ARRAY_ALL), result);
@@ -277,6 +277,7 @@ TEST_F(ObjectAccessAcks, ReadRangeAckRoundTripsLogRecords)
 	EXPECT_EQ(0x03, received.getResult().getFlags());
 	EXPECT_EQ(2u, received.getResult().getItemCount());
 	EXPECT_EQ(1000, received.getResult().getFirstSequence());
+	EXPECT_EQ(RR_BY_SEQUENCE, received.getResult().getRequestKind());
 	const ValueContainer& items = received.getResult().getItems();
 	EXPECT_EQ(BACNET_DT_LOG_RECORD, items.getType());
 	std::vector<BACnetLogRecord> read;
@@ -291,6 +292,46 @@ TEST_F(ObjectAccessAcks, ReadRangeAckRoundTripsLogRecords)
 	EXPECT_EQ(0, emptied.decode(none.begin(), none.size(), nullptr, nullptr));
 	EXPECT_EQ(0u, emptied.getResult().getItemCount());
 	EXPECT_EQ(0x07, emptied.getResult().getFlags());
+}
+
+TEST_F(ObjectAccessAcks, ReadRangeAckSendsWhatItsRequestKindAsksFor)
+{
+	BACnetLogRecord record;
+	record.setTimestamp(Poco::Timestamp::fromEpochTime(1700000000));
+	record.setReal(21.5f);
+	const BACnetObjectPropertyReference logBuffer(object(OBJECT_TRENDLOG, 1), PROP_LOG_BUFFER, BACNET_ARRAY_ALL);
+	const struct
+	{
+		const char* what;
+		int kind;
+		int firstSequence;  // given to the result
+		int sent;           // first sequence number a client reads, -1 for none
+	} cases[] = {
+		{"by position", RR_BY_POSITION, 1000, -1},
+		{"by sequence number from 0", RR_BY_SEQUENCE, 0, 0},
+		{"by sequence number", RR_BY_SEQUENCE, 7, 7},
+		{"by time", RR_BY_TIME, 7, 7},
+	};
+	for (const auto& c: cases)
+	{
+		SCOPED_TRACE(c.what);
+		ReadRangeAck::Result result(0x03, 1, c.firstSequence, c.kind);
+		result.getItems().setValue(record, nullptr);
+		OctetBuffer apdu;
+		ASSERT_GT(ReadRangeAck(logBuffer, result).encode(1, apdu, 0), 0);
+		ReadRangeAck received;
+		ASSERT_GT(received.decode(apdu.begin(), apdu.size(), nullptr, nullptr), 0);
+		EXPECT_EQ(c.sent < 0 ? RR_BY_POSITION : RR_BY_SEQUENCE, received.getResult().getRequestKind());
+		EXPECT_EQ(c.sent < 0 ? 0 : c.sent, received.getResult().getFirstSequence());
+	}
+
+	// An item count that denies the items held is not sent.
+	ReadRangeAck::Result denied(0x03, 0, 0, RR_BY_POSITION);
+	denied.getItems().setValue(record, nullptr);
+	OctetBuffer apdu;
+	EXPECT_EQ(-1, ReadRangeAck(logBuffer, denied).encode(1, apdu, 0));
+	EXPECT_EQ(-1, ReadRangeAck(logBuffer, ReadRangeAck::Result(0x03, 1, 0, RR_BY_POSITION)).encode(1, apdu, 0))
+		<< "a count without items";
 }
 
 TEST_F(ObjectAccessAcks, ReadPropertyMultipleAckIsReadNotBuilt)

@@ -75,6 +75,19 @@ const frames = [
       ReadRangeType.BY_SEQUENCE_NUMBER, 1000);
     client.sendBvlc(receiver, buffer);
   },
+  () => {
+    const buffer = { buffer: Buffer.alloc(1476), offset: 4 };
+    baNpdu.encode(buffer, NpduControlPriority.NORMAL_MESSAGE, receiver);
+    baApdu.encodeComplexAck(buffer, PduType.COMPLEX_ACK, ConfirmedServiceChoice.READ_RANGE, 32);
+    baAsn1.encodeContextObjectId(buffer, 0, 20, 1);
+    baAsn1.encodeContextEnumerated(buffer, 1, 131);
+    baAsn1.encodeContextBitstring(buffer, 3, { bitsUsed: 3, value: [0x03] });
+    baAsn1.encodeContextUnsigned(buffer, 4, 0);
+    baAsn1.encodeOpeningTag(buffer, 5);
+    encodeLogRecord(buffer, new Date(Date.UTC(2024, 5, 1, 12, 0, 0, 0)), 21.5, { bitsUsed: 4, value: [0x00] });
+    baAsn1.encodeClosingTag(buffer, 5);
+    client.sendBvlc(receiver, buffer);
+  },
 ];
 
 function sendNext(index) {
