@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <tuple>
@@ -31,12 +30,6 @@ using ZT::BACnet::Service::ObjectAccess::ReadPropertyAck;
 using ZT::Utility::OctetBuffer;
 
 namespace {
-
-std::string withoutBlanks(std::string hex)
-{
-	hex.erase(std::remove(hex.begin(), hex.end(), ' '), hex.end());
-	return hex;
-}
 
 std::string hexOf(const unsigned char* octets, std::size_t length)
 {
@@ -65,7 +58,7 @@ std::string valueOf(const Row& row, bool& refused)
 	refused = false;
 	if (row.tag != BACNET_APPLICATION_TAG_NULL || row.datatype < BACNET_DT_ANY)
 	{
-		const std::string one = withoutBlanks(ZT::Test::primitiveSample(row.tag));
+		const std::string one = ZT::Test::primitiveSample(row.tag);
 		return row.structure ? one + one : one;
 	}
 	const auto found = ZT::Test::constructedSamples().find(row.datatype);
@@ -73,7 +66,7 @@ std::string valueOf(const Row& row, bool& refused)
 		return std::string();
 	refused = found->second.refused;
 	const std::string second = found->second.second.empty() ? found->second.first : found->second.second;
-	return withoutBlanks(row.structure ? found->second.first + second : found->second.first);
+	return row.structure ? found->second.first + second : found->second.first;
 }
 
 /// A ReadProperty acknowledgement of instance 1 of the row's object type with the value octets.

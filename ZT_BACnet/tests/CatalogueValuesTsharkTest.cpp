@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -50,12 +49,6 @@ const struct Shown
 	{BACNET_DT_PRESCALE, "Multiplier: (Unsigned) 1", nullptr},
 };
 
-std::string withoutBlanks(std::string hex)
-{
-	hex.erase(std::remove(hex.begin(), hex.end(), ' '), hex.end());
-	return hex;
-}
-
 class CatalogueValuesDissection: public testing::Test
 	/// For every constructed type the container keeps, an acknowledgement of the first catalogue property of the
 	/// type holding the type's two sample values (or one, for a single value), dissected in one run.
@@ -79,8 +72,8 @@ protected:
 				into(objectType), into(property), into(structure), use(datatype), now;
 			if (objectType < 0)
 				continue;
-			const std::string hex = withoutBlanks(structure && !entry.second.second.empty() ?
-				entry.second.first + entry.second.second : entry.second.first);
+			const std::string hex = structure && !entry.second.second.empty() ?
+				entry.second.first + entry.second.second : entry.second.first;
 
 			ValueContainer value;
 			ZT::BACnet::DataError error;

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,15 +17,9 @@ using ZT::BACnet::DataType::BACnetProduction;
 
 namespace {
 
-std::string withoutBlanks(std::string hex)
-{
-	hex.erase(std::remove(hex.begin(), hex.end(), ' '), hex.end());
-	return hex;
-}
-
 int decodeHex(BACnetProduction& value, const std::string& hex)
 {
-	const std::string octets = ZT::Test::octetsOf(withoutBlanks(hex));
+	const std::string octets = ZT::Test::octetsOf(hex);
 	std::vector<unsigned char> exact(octets.begin(), octets.end());
 	return value.decode(exact.empty() ? nullptr : exact.data(), static_cast<unsigned int>(exact.size()));
 }
@@ -50,15 +43,15 @@ TEST(Production, TakesOneProductionAndLeavesWhatFollows)
 		{"a name and value followed by the next name", BACNET_DT_NAME_VALUE, "0a00784441ac00000a0079", 8},
 		{"a name without value", BACNET_DT_NAME_VALUE, "0a00790a0078", 3},
 		{"a name whose value is context-tagged", BACNET_DT_NAME_VALUE, "0a00781c41ac0000", 3},
-		{"a name as an application string", BACNET_DT_NAME_VALUE, "72 0078", -1},
+		{"a name as an application string", BACNET_DT_NAME_VALUE, "720078", -1},
 		{"a client COV increment of the default", BACNET_DT_CLIENT_COV, "00", 1},
 		{"a client COV increment as unsigned", BACNET_DT_CLIENT_COV, "2105", -1},
 		{"a value source of an object", BACNET_DT_VALUE_SOURCE, "1e1c000000011f", 7},
 		{"a value source of an object without its identifier", BACNET_DT_VALUE_SOURCE, "1e1f", -1},
 		{"a shed level of an empty real", BACNET_DT_SHED_LEVEL, "28", -1},
-		{"a daily schedule with a value of another type", BACNET_DT_DAILY_SCHEDULE, "0eb40c0000002105 0f", 9},
+		{"a daily schedule with a value of another type", BACNET_DT_DAILY_SCHEDULE, "0eb40c00000021050f", 9},
 		{"a daily schedule with a time missing", BACNET_DT_DAILY_SCHEDULE, "0e2105b40c0000000f", -1},
-		{"an event parameter kept as sent", BACNET_DT_EVENT_PARAMETER, "5e091e1c000000001f 5f", -1},
+		{"an event parameter kept as sent", BACNET_DT_EVENT_PARAMETER, "5e091e1c000000001f5f", -1},
 		{"an event parameter of nested parts", BACNET_DT_EVENT_PARAMETER, "5e0e09011f0f5f", -1},
 		{"an event parameter of balanced parts", BACNET_DT_EVENT_PARAMETER, "5e0e09010f1e1f5f", 8},
 		{"an event parameter of an unknown algorithm", BACNET_DT_EVENT_PARAMETER, "6e091e6f", -1},
@@ -87,7 +80,7 @@ TEST(Production, InputCutShortIsRefusedWithoutReadingBeyondIt)
 			continue;
 		for (const std::string& hex: {sample.second.first, sample.second.second})
 		{
-			const std::string octets = ZT::Test::octetsOf(withoutBlanks(hex));
+			const std::string octets = ZT::Test::octetsOf(hex);
 			for (std::size_t length = 0; length <= octets.size(); ++length)
 			{
 				std::vector<unsigned char> prefix(octets.begin(), octets.begin() + static_cast<long>(length));

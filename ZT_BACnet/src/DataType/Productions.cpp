@@ -531,9 +531,16 @@ private:
 		{
 			const unsigned char* at = buffer + position;
 			const unsigned int left = length - static_cast<unsigned int>(position);
-			if (member.optional && Walker(nullptr).field(member, at, left, member.name, false) < 0)
-				continue;
-			const int taken = field(member, at, left, member.name, false);
+			int taken = -1;
+			if (member.optional)
+			{
+				// An optional field is there when it reads.
+				taken = Walker(nullptr).field(member, at, left, member.name, false);
+				if (taken < 0)
+					continue;
+			}
+			if (_factory || taken < 0)
+				taken = field(member, at, left, member.name, false);
 			if (taken < 0)
 				return -1;
 			position += taken;
@@ -547,8 +554,11 @@ private:
 	{
 		for (const Node& alternative: type.members)
 		{
-			if (Walker(nullptr).field(alternative, buffer, length, alternative.name, false) < 0)
+			const int tried = Walker(nullptr).field(alternative, buffer, length, alternative.name, false);
+			if (tried < 0)
 				continue;
+			if (!_factory)
+				return tried;
 			open(WS::MarkupFactory::BASE_CHOICE, name, array);
 			const int taken = field(alternative, buffer, length, alternative.name, false);
 			close();
