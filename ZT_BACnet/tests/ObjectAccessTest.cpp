@@ -435,16 +435,26 @@ TEST_F(ObjectAccessDatabase, AFailedCreateObjectUndoesOnlyItsOwnRows)
 		"p.value AS v FROM bn_device_object_property p JOIN bn_properties_in_object c "
 		"USING (id_bn_properties_in_object) ORDER BY c.id_bn_property_type)";
 
-	struct Case
+	enum Before { NOTHING, OBJECT_ONLY, OBJECT_AND_PROPERTIES };
+	const struct
 	{
 		const char* what;
-		bool existing;          // the object is there before, with name Outside and present value 21.5
+		Before before;
+	} cases[] = {
+		{"a new object", NOTHING},
+		{"an object without properties updated", OBJECT_ONLY},
+		{"an object updated", OBJECT_AND_PROPERTIES},
 	};
-	for (const Case& c: {Case{"a new object", false}, Case{"an object updated", true}})
+	for (const auto& c: cases)
 	{
 		SCOPED_TRACE(c.what);
 		db.exec("DELETE FROM bn_device_object; DELETE FROM bn_device WHERE id_bn_device=2");
-		if (c.existing)
+		if (c.before == OBJECT_ONLY)
+		{
+			db.exec("INSERT INTO bn_device_object (id_bn_device, id_bn_object_type, instance_nr, cov_enabled, enabled) "
+				"VALUES (1, 0, 5, 0, 1)");
+		}
+		if (c.before == OBJECT_AND_PROPERTIES)
 		{
 			ASSERT_GE(analogInput(false, 21.5f, "Outside").dbUpdate(1, true, 42, Poco::Nullable<int>(60)), 0);
 			pDB->commit(0, 0, true);
@@ -464,16 +474,8 @@ TEST_F(ObjectAccessDatabase, AFailedCreateObjectUndoesOnlyItsOwnRows)
 
 		EXPECT_EQ("2", query("SELECT group_concat(id_bn_device) FROM bn_device WHERE id_bn_device=2"))
 			<< "the other writer's row is kept";
-		if (c.existing)
-		{
-			EXPECT_EQ("1", query("SELECT enabled FROM bn_device_object WHERE instance_nr=5"));
-			EXPECT_EQ("77=Outside,85=21.5", query(properties));
-		}
-		else
-		{
-			EXPECT_EQ("0", query("SELECT count(*) FROM bn_device_object"));
-			EXPECT_EQ("", query(properties));
-		}
+		EXPECT_EQ(c.before == NOTHING ? "" : "1", query("SELECT IFNULL(group_concat(enabled), '') FROM bn_device_object"));
+		EXPECT_EQ(c.before == OBJECT_AND_PROPERTIES ? "77=Outside,85=21.5" : "", query(properties));
 	}
 }
 

@@ -19,15 +19,7 @@
 #include <vector>
 
 namespace ZT {
-namespace Utility {
-namespace Data {
-class EntityServer;
-}
-}
 namespace BACnet {
-namespace Entity {
-class BnDeviceObject;
-}
 namespace Service {
 namespace ObjectAccess {
 
@@ -75,11 +67,6 @@ public:
 		/// inserted deleted, rows it changed written back) before the exception passes to the caller.
 
 private:
-	static bool undo(ZT::Utility::Data::EntityServer& server, Entity::BnDeviceObject& written,
-		Entity::BnDeviceObject* before);
-		/// Deletes the rows of written that the failed write inserted and, for an object that existed,
-		/// writes back the rows of before. False when that fails too.
-
 	bool _updateExisting;
 	DataType::ObjectIdentifier _objectIdentifier;
 	InitialValues _initialValues;
