@@ -126,7 +126,12 @@ int ValueContainer::decode(const unsigned char* apdu, int apduLen, unsigned int 
 			return Coverage<T>::decode;
 		});
 		if (!decoded)
-			throw Poco::NotImplementedException("ValueContainer::decode()");
+		{
+			// A peer's value of a type the container does not hold is answered like any other value it
+			// cannot take.
+			setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_DATATYPE_NOT_SUPPORTED);
+			return -1;
+		}
 		return result;
 	}
 

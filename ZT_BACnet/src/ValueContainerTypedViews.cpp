@@ -234,6 +234,7 @@ bool ValueContainer::merge(const ValueContainer& other, unsigned int position)
 
 // The classes each view serves.
 template int ValueContainer::encodeT<DataApplicationValue>(unsigned char*) const;
+template int ValueContainer::encodeT<DataType::BACnetAddressBinding>(unsigned char*) const;
 template int ValueContainer::encodeT<DataType::BACnetDateTime>(unsigned char*) const;
 template int ValueContainer::encodeT<DataType::BACnetDeviceObjectPropertyReference>(unsigned char*) const;
 template int ValueContainer::encodeT<DataType::BACnetDeviceObjectReference>(unsigned char*) const;
@@ -242,6 +243,7 @@ template int ValueContainer::encodeT<DataType::BACnetObjectPropertyReference>(un
 template int ValueContainer::encodeT<DataType::BACnetRecipient>(unsigned char*) const;
 
 template int ValueContainer::encode2T<DataApplicationValue>(Utility::OctetBuffer&) const;
+template int ValueContainer::encode2T<DataType::BACnetAddressBinding>(Utility::OctetBuffer&) const;
 template int ValueContainer::encode2T<DataType::BACnetDateTime>(Utility::OctetBuffer&) const;
 template int ValueContainer::encode2T<DataType::BACnetDeviceObjectPropertyReference>(Utility::OctetBuffer&) const;
 template int ValueContainer::encode2T<DataType::BACnetDeviceObjectReference>(Utility::OctetBuffer&) const;
@@ -263,6 +265,8 @@ template void ValueContainer::markupT<TrendLogLastUploaded>(WS::MarkupFactory&, 
 template std::string& ValueContainer::getTypedString<DataType::BACnetAddressBinding>(std::string&,
 	const std::string&) const;
 template std::string& ValueContainer::getTypedString<DataType::BACnetDateTime>(std::string&, const std::string&) const;
+template std::string& ValueContainer::getTypedString<DataType::BACnetDeviceObjectReference>(std::string&,
+	const std::string&) const;
 template std::string& ValueContainer::getTypedString<DataType::BACnetDeviceObjectPropertyReference>(std::string&,
 	const std::string&) const;
 template std::string& ValueContainer::getTypedString<DataType::BACnetLogRecord>(std::string&, const std::string&) const;
@@ -272,12 +276,24 @@ template std::string& ValueContainer::getTypedString<DataType::BACnetRecipient>(
 template std::string& ValueContainer::getTypedString<TrendLogLastUploaded>(std::string&, const std::string&) const;
 
 template bool ValueContainer::mergeT<DataApplicationValue>(const ValueContainer&, unsigned int);
+template bool ValueContainer::mergeT<DataType::BACnetAddressBinding>(const ValueContainer&, unsigned int);
 template bool ValueContainer::mergeT<DataType::BACnetDateTime>(const ValueContainer&, unsigned int);
 template bool ValueContainer::mergeT<DataType::BACnetDeviceObjectPropertyReference>(const ValueContainer&, unsigned int);
 template bool ValueContainer::mergeT<DataType::BACnetLogRecord>(const ValueContainer&, unsigned int);
 template bool ValueContainer::mergeT<DataType::BACnetObjectPropertyReference>(const ValueContainer&, unsigned int);
 template bool ValueContainer::mergeT<DataType::BACnetRecipient>(const ValueContainer&, unsigned int);
 template bool ValueContainer::mergeT<TrendLogLastUploaded>(const ValueContainer&, unsigned int);
+
+#define ZT_VALUE_CONTAINER_INSTANTIATE(TYPE) \
+	template int ValueContainer::encodeT<DataType::BACnetProductionOf<TYPE>>(unsigned char*) const; \
+	template int ValueContainer::encode2T<DataType::BACnetProductionOf<TYPE>>(Utility::OctetBuffer&) const; \
+	template void ValueContainer::markupT<DataType::BACnetProductionOf<TYPE>>(WS::MarkupFactory&, \
+		const std::string&, bool) const; \
+	template std::string& ValueContainer::getTypedString<DataType::BACnetProductionOf<TYPE>>(std::string&, \
+		const std::string&) const; \
+	template bool ValueContainer::mergeT<DataType::BACnetProductionOf<TYPE>>(const ValueContainer&, unsigned int);
+ZT_VALUE_CONTAINER_PRODUCTIONS(ZT_VALUE_CONTAINER_INSTANTIATE)
+#undef ZT_VALUE_CONTAINER_INSTANTIATE
 
 
 } } // namespace ZT::BACnet

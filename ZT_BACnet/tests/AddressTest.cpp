@@ -243,12 +243,16 @@ TEST(AddressBinding, ReadableFormAndChains)
 	EXPECT_EQ("8,1234, 0:", BACnetAddressBinding(identifierOnly.first(), &next).getString(text, true));
 	EXPECT_EQ(nullptr, next);
 
-	// It has no wire form.
-	unsigned char buffer[16];
+	// On the wire: the application-tagged identifier, then the address.
+	const std::string hex = "c4020004d221006506c0a8010abac0";
+	EXPECT_EQ(hex, ZT::Test::encodedHex(binding));
 	BACnetAddressBinding decoded;
-	EXPECT_THROW(binding.encode(buffer), Poco::NotImplementedException);
-	EXPECT_THROW(decoded.decode(buffer, sizeof(buffer)), Poco::NotImplementedException);
-	EXPECT_THROW(binding.getString(text), Poco::NotImplementedException);
+	const std::string octets = ZT::Test::octetsOf(hex);
+	ASSERT_EQ(static_cast<int>(octets.size()), decoded.decode(reinterpret_cast<const unsigned char*>(octets.data()),
+		static_cast<unsigned int>(octets.size())));
+	EXPECT_EQ("8,1234, 0:192.168.1.10:47808", decoded.getString(text, true));
+	EXPECT_EQ(hex, binding.getString(text));
+	EXPECT_TRUE(ZT::Test::refusesTruncation(hex, [] { return new BACnetAddressBinding(); }));
 }
 
 TEST(Recipient, EncodesTheChosenMember)

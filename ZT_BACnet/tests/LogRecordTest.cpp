@@ -182,11 +182,23 @@ TEST_F(LogRecordTest, MalformedRecordsAreRefused)
 		// A peer's time stamp with unspecified fields names no time that the record could keep.
 		{"unspecified month", "0ea475ff0103b40c1e2d070f1e2c41ac00001f", -1},
 		{"unspecified hour", "0ea475030103b4ff1e2d070f1e2c41ac00001f", -1},
+		{"log status with 8 unused bits", TIMESTAMP_HEX + "1e0a08001f", -1},
+		{"status flags cut short", TIMESTAMP_HEX + "1e2c41ac00001f2a04", -1},
 	};
 	for (const auto& c: cases)
 	{
-		BACnetLogRecord record;
+		// A record that does not decode keeps what it held.
+		BACnetLogRecord record = recordOf([](BACnetLogRecord& r) {
+			r.setTimestamp(march2017() + 3600 * Poco::Timestamp::resolution());
+			r.setReal(7.5f);
+			r.setStatusFlags(BACnetLogRecord::STATUS_FLAGS_PRESENT | 1);
+		});
+		const Poco::Timestamp held = record.getTimestamp();
 		EXPECT_EQ(c.result, decodeHex(record, c.hex)) << c.what;
+		EXPECT_EQ(BACnetLogRecord::KIND_REAL, record.getKind()) << c.what;
+		EXPECT_EQ(7.5f, record.getReal(false)) << c.what;
+		EXPECT_EQ(BACnetLogRecord::STATUS_FLAGS_PRESENT | 1, record.getStatusFlags()) << c.what;
+		EXPECT_EQ(held, record.getTimestamp()) << c.what;
 	}
 
 	BACnetLogRecord unknown;

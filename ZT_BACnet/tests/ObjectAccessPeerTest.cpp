@@ -3,6 +3,7 @@
 // object-access records, the values typed by the property catalogue of a real database. The script is
 // tests/peers/bacnet-js-object-access-acks.js; the order and values of its frames are mirrored below.
 
+#include "ComplexValueCheck.h"
 #include "NodePeer.h"
 #include "ScopedTimeZone.h"
 #include "TestSupport.h"
@@ -10,6 +11,7 @@
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
 #include "ZT_BACnet/DataType/BACnetLogRecord.h"
 #include "ZT_BACnet/DataType/Error.h"
+#include "ZT_BACnet/Service/ObjectAccess/ReadPropertyAck.h"
 #include "ZT_BACnet/Service/ObjectAccess/ReadPropertyMultipleAck.h"
 #include "ZT_BACnet/Service/ObjectAccess/ReadRangeAck.h"
 
@@ -32,12 +34,13 @@ using ZT::BACnet::DataType::BACnetPropertyValue;
 using ZT::BACnet::DataType::Error;
 using ZT::BACnet::DataType::ObjectIdentifier;
 using ZT::BACnet::DataType::ReadAccessResult;
+using ZT::BACnet::Service::ObjectAccess::ReadPropertyAck;
 using ZT::BACnet::Service::ObjectAccess::ReadPropertyMultipleAck;
 using ZT::BACnet::Service::ObjectAccess::ReadRangeAck;
 
 namespace {
 
-constexpr size_t FRAMES = 2;
+constexpr size_t FRAMES = 6;
 
 using Octets = std::vector<unsigned char>;
 
@@ -170,6 +173,7 @@ TEST_F(BacnetJsAcks, ReadRangeAckOfLogRecords)
 	EXPECT_EQ(0x03, ack.getResult().getFlags()) << "first and last item";
 	EXPECT_EQ(2u, ack.getResult().getItemCount());
 	EXPECT_EQ(1000, ack.getResult().getFirstSequence());
+	EXPECT_EQ(RR_BY_SEQUENCE, ack.getResult().getRequestKind());
 
 	const ValueContainer& items = ack.getResult().getItems();
 	ASSERT_EQ(BACNET_DT_LOG_RECORD, items.getType());
@@ -181,6 +185,61 @@ TEST_F(BacnetJsAcks, ReadRangeAckOfLogRecords)
 	items.getString(text, ";", false);
 	EXPECT_NE(std::string::npos, text.find("21.5")) << text;
 	EXPECT_NE(std::string::npos, text.find("22.25")) << text;
+}
+
+TEST_F(BacnetJsAcks, ReadRangeAckWhoseCountDeniesItsItemsIsRefused)
+{
+	const Octets& octets = apdu(2);
+	ReadRangeAck ack;
+	DataError error;
+	EXPECT_EQ(-1, ack.decode(octets.data(), static_cast<unsigned int>(octets.size()), nullptr, &error)) << _log;
+	EXPECT_EQ(ERROR_CLASS_SERVICES, error.errorClass);
+	EXPECT_EQ(ERROR_CODE_INCONSISTENT_PARAMETERS, error.errorCode);
+	EXPECT_EQ(0u, ack.getResult().getItemCount());
+	EXPECT_EQ(BACNET_DT_NULL, ack.getResult().getItems().getType()) << "no items are taken from it";
+}
+
+TEST_F(BacnetJsAcks, ReadPropertyAcksOfTypesKeptAsTheirEncoding)
+{
+	const struct
+	{
+		const char* what;
+		std::size_t frame;
+		BACnetDataType type;
+		std::size_t elements;
+		std::vector<std::string> shown;  // in the value's XML markup
+	} cases[] = {
+		{"event-time-stamps", 3, BACNET_DT_TIME_STAMP, 3,
+			{"<Date name=\"date\" value=\"2024-06-01\"/><Time name=\"time\" value=\"12:00:00.00\"/>",
+				"<Unsigned name=\"sequence-number\" value=\"7\"/>", "<Time name=\"time\" value=\"08:30:00.00\"/>"}},
+		{"active-cov-subscriptions", 4, BACNET_DT_COV_SUBSCRIPTION, 1,
+			{"<Unsigned name=\"process-identifier\" value=\"9\"/>", "<OctetString name=\"mac-address\" "
+				"value=\"C0A8010ABAC0\"/>", "<Boolean name=\"issue-confirmed-notifications\" value=\"1\"/>",
+				"<Unsigned name=\"time-remaining\" value=\"300\"/>", "<Real name=\"cov-increment\" value=\"0.5\"/>"}},
+		{"a schedule's present-value", 5, BACNET_DT_ANY, 1, {"<Real name=\"value\" value=\"21.5\"/>"}},
+	};
+	for (const auto& c: cases)
+	{
+		SCOPED_TRACE(c.what);
+		const Octets& octets = apdu(c.frame);
+		ReadPropertyAck ack;
+		unsigned char invokeId = 0;
+		DataError error;
+		ASSERT_GT(ack.decode(octets.data(), static_cast<unsigned int>(octets.size()), &invokeId, &error), 0) << _log;
+		const ValueContainer& value = ack.getValue();
+		EXPECT_EQ(c.type, value.getType());
+		EXPECT_EQ(c.elements > 1 ? 1 : 0, value.getStructure());
+
+		// Written again as the peer wrote it.
+		ZT::Utility::OctetBuffer again;
+		ASSERT_GT(ack.encode(invokeId, again, 0), 0);
+		EXPECT_EQ(octets, Octets(again.begin(), again.end()));
+
+		const std::string xml = ZT::Test::markupDocument(ZT::Test::MarkupFormat::XML,
+			[&](ZT::BACnet::WS::MarkupFactory& factory) { value.markup(factory, "value", false, c.type); });
+		for (const std::string& shown: c.shown)
+			EXPECT_NE(std::string::npos, xml.find(shown)) << shown << "\n" << xml;
+	}
 }
 
 } // namespace

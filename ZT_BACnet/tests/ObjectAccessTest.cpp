@@ -16,6 +16,9 @@
 #include "ZT_BACnet/Service/ObjectAccess/ReadRange.h"
 #include "ZT_BACnet/Service/ObjectAccess/ReadRangeAck.h"
 #include "ZT_BACnet/Service/ObjectAccess/WriteProperty.h"
+#include "ZT_BACnet/Entity/BnDeviceObject.h"
+#include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
+#include "ZT_Utility/Data/EntityServer.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
 #include <bacnet-stack/readpropmulti.h>
@@ -258,7 +261,7 @@ TEST_F(ObjectAccessAcks, ReadRangeAckRoundTripsLogRecords)
 	records[0].setReal(21.5f);
 	records[1].setTimestamp(Poco::Timestamp::fromEpochTime(1700000900));
 	records[1].setReal(22.0f);
-	ReadRangeAck::Result result(0x03, 2, 1000);
+	ReadRangeAck::Result result(0x03, 2, 1000, RR_BY_SEQUENCE);
 	result.getItems().setValue(records, nullptr);
 	const ReadRangeAck sent(BACnetObjectPropertyReference(object(OBJECT_TRENDLOG, 1), PROP_LOG_BUFFER,
 		BACNET_ARRAY_ALL), result);
@@ -274,6 +277,7 @@ TEST_F(ObjectAccessAcks, ReadRangeAckRoundTripsLogRecords)
 	EXPECT_EQ(0x03, received.getResult().getFlags());
 	EXPECT_EQ(2u, received.getResult().getItemCount());
 	EXPECT_EQ(1000, received.getResult().getFirstSequence());
+	EXPECT_EQ(RR_BY_SEQUENCE, received.getResult().getRequestKind());
 	const ValueContainer& items = received.getResult().getItems();
 	EXPECT_EQ(BACNET_DT_LOG_RECORD, items.getType());
 	std::vector<BACnetLogRecord> read;
@@ -288,6 +292,46 @@ TEST_F(ObjectAccessAcks, ReadRangeAckRoundTripsLogRecords)
 	EXPECT_EQ(0, emptied.decode(none.begin(), none.size(), nullptr, nullptr));
 	EXPECT_EQ(0u, emptied.getResult().getItemCount());
 	EXPECT_EQ(0x07, emptied.getResult().getFlags());
+}
+
+TEST_F(ObjectAccessAcks, ReadRangeAckSendsWhatItsRequestKindAsksFor)
+{
+	BACnetLogRecord record;
+	record.setTimestamp(Poco::Timestamp::fromEpochTime(1700000000));
+	record.setReal(21.5f);
+	const BACnetObjectPropertyReference logBuffer(object(OBJECT_TRENDLOG, 1), PROP_LOG_BUFFER, BACNET_ARRAY_ALL);
+	const struct
+	{
+		const char* what;
+		int kind;
+		int firstSequence;  // given to the result
+		int sent;           // first sequence number a client reads, -1 for none
+	} cases[] = {
+		{"by position", RR_BY_POSITION, 1000, -1},
+		{"by sequence number from 0", RR_BY_SEQUENCE, 0, 0},
+		{"by sequence number", RR_BY_SEQUENCE, 7, 7},
+		{"by time", RR_BY_TIME, 7, 7},
+	};
+	for (const auto& c: cases)
+	{
+		SCOPED_TRACE(c.what);
+		ReadRangeAck::Result result(0x03, 1, c.firstSequence, c.kind);
+		result.getItems().setValue(record, nullptr);
+		OctetBuffer apdu;
+		ASSERT_GT(ReadRangeAck(logBuffer, result).encode(1, apdu, 0), 0);
+		ReadRangeAck received;
+		ASSERT_GT(received.decode(apdu.begin(), apdu.size(), nullptr, nullptr), 0);
+		EXPECT_EQ(c.sent < 0 ? RR_BY_POSITION : RR_BY_SEQUENCE, received.getResult().getRequestKind());
+		EXPECT_EQ(c.sent < 0 ? 0 : c.sent, received.getResult().getFirstSequence());
+	}
+
+	// An item count that denies the items held is not sent.
+	ReadRangeAck::Result denied(0x03, 0, 0, RR_BY_POSITION);
+	denied.getItems().setValue(record, nullptr);
+	OctetBuffer apdu;
+	EXPECT_EQ(-1, ReadRangeAck(logBuffer, denied).encode(1, apdu, 0));
+	EXPECT_EQ(-1, ReadRangeAck(logBuffer, ReadRangeAck::Result(0x03, 1, 0, RR_BY_POSITION)).encode(1, apdu, 0))
+		<< "a count without items";
 }
 
 TEST_F(ObjectAccessAcks, ReadPropertyMultipleAckIsReadNotBuilt)
@@ -377,6 +421,80 @@ TEST_F(ObjectAccessDatabase, CreateObjectWritesTheObjectAndItsProperties)
 		"ORDER BY c.id_bn_property_type DESC) p"));
 	EXPECT_EQ("1", query("SELECT count(*) FROM bn_device_object"));
 	EXPECT_EQ("2", query("SELECT count(*) FROM bn_device_object_property"));
+}
+
+TEST_F(ObjectAccessDatabase, AFailedCreateObjectUndoesOnlyItsOwnRows)
+{
+	using ZT::Utility::Data::pDB;
+	// The database refuses a present value of 99, written or changed, after the object's other rows went in.
+	db.exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON bn_device_object_property WHEN NEW.value='99' "
+		"BEGIN SELECT RAISE(ABORT, 'refused'); END; "
+		"CREATE TRIGGER refuse_update BEFORE UPDATE ON bn_device_object_property WHEN NEW.value='99' "
+		"BEGIN SELECT RAISE(ABORT, 'refused'); END");
+	const std::string properties = "SELECT IFNULL(group_concat(v, ','), '') FROM (SELECT c.id_bn_property_type||'='||"
+		"p.value AS v FROM bn_device_object_property p JOIN bn_properties_in_object c "
+		"USING (id_bn_properties_in_object) ORDER BY c.id_bn_property_type)";
+
+	enum Before { NOTHING, OBJECT_ONLY, OBJECT_AND_PROPERTIES };
+	const struct
+	{
+		const char* what;
+		Before before;
+	} cases[] = {
+		{"a new object", NOTHING},
+		{"an object without properties updated", OBJECT_ONLY},
+		{"an object updated", OBJECT_AND_PROPERTIES},
+	};
+	for (const auto& c: cases)
+	{
+		SCOPED_TRACE(c.what);
+		db.exec("DELETE FROM bn_device_object; DELETE FROM bn_device WHERE id_bn_device=2");
+		if (c.before == OBJECT_ONLY)
+		{
+			db.exec("INSERT INTO bn_device_object (id_bn_device, id_bn_object_type, instance_nr, cov_enabled, enabled) "
+				"VALUES (1, 0, 5, 0, 1)");
+		}
+		if (c.before == OBJECT_AND_PROPERTIES)
+		{
+			ASSERT_GE(analogInput(false, 21.5f, "Outside").dbUpdate(1, true, 42, Poco::Nullable<int>(60)), 0);
+			pDB->commit(0, 0, true);
+		}
+
+		// Another writer's row waits in the shared transaction for its commit.
+		pDB->begin(nullptr, 1);
+		db.exec("INSERT INTO bn_device (id_bn_device, enabled) VALUES (2, 1)");
+		pDB->commit(60000, 1, false);
+
+		CreateObject refused = analogInput(true, 99.0f, "Changed");
+		ValueContainer description;
+		description.setCharString("Added");
+		refused.addInitialValue(PROP_DESCRIPTION, description);
+		EXPECT_ANY_THROW(refused.dbUpdate(1, false, 42, Poco::Nullable<int>(60)));
+		pDB->commit(0, 0, true);
+
+		EXPECT_EQ("2", query("SELECT group_concat(id_bn_device) FROM bn_device WHERE id_bn_device=2"))
+			<< "the other writer's row is kept";
+		EXPECT_EQ(c.before == NOTHING ? "" : "1", query("SELECT IFNULL(group_concat(enabled), '') FROM bn_device_object"));
+		EXPECT_EQ(c.before == OBJECT_AND_PROPERTIES ? "77=Outside,85=21.5" : "", query(properties));
+	}
+}
+
+TEST_F(ObjectAccessDatabase, AnErrorAsInitialValueIsStoredAsAnEmptyValue)
+{
+	CreateObject created = analogInput(false, 21.5f, "Outside");
+	created.addInitialValue(PROP_DESCRIPTION, Error(ERROR_CLASS_PROPERTY, ERROR_CODE_READ_ACCESS_DENIED));
+	EXPECT_EQ(BACNET_DT_ERROR, created.findInitialValue(PROP_DESCRIPTION)->getValue().getType());
+	ASSERT_GE(created.dbUpdate(1, true, -1, Poco::Nullable<int>()), 0);
+	ZT::Utility::Data::pDB->commit(0, 0, true);
+
+	ZT::BACnet::Entity::BnDeviceObject stored(false);
+	ZT::Utility::Data::EntityServer server(ZT::Utility::Data::pDB);
+	ASSERT_EQ(1, stored.retrieve(1, object(OBJECT_ANALOG_INPUT, 5), server));
+	ZT::BACnet::Entity::BnDeviceObjectProperty* property = stored.findBnDeviceObjectProperty(PROP_DESCRIPTION);
+	ASSERT_NE(nullptr, property);
+	ValueContainer value;
+	value.setCharString("before");
+	EXPECT_EQ(BACNET_DT_NULL, property->getValue(value).getType()) << "reads back as no value";
 }
 
 TEST_F(ObjectAccessDatabase, DeleteObjectRemovesAnyObjectButTheDevice)

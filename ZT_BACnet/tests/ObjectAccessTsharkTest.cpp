@@ -139,7 +139,7 @@ const std::vector<DissectionSample>& samples()
 				records[0].setReal(21.5f);
 				records[1].setTimestamp(Poco::DateTime(2024, 5, 31, 22, 15, 0).timestamp());
 				records[1].setReal(22.0f);
-				ReadRangeAck::Result result(0x01, 2, 1000);
+				ReadRangeAck::Result result(0x01, 2, 1000, RR_BY_SEQUENCE);
 				result.getItems().setValue(records, nullptr);
 				return ReadRangeAck(LOG_BUFFER, result).encode(23, apdu, 0);
 			},

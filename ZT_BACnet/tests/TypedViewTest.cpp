@@ -6,6 +6,7 @@
 
 #include "ZT_BACnet/DataType/BACnetAddressBinding.h"
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
+#include "ZT_BACnet/DataType/BACnetDeviceObjectReference.h"
 #include "ZT_BACnet/DataType/BACnetRecipient.h"
 #include "ZT_BACnet/ValueContainer.h"
 
@@ -101,9 +102,9 @@ TEST(TypedView, MergeOfDateTimeArrayElements)
 	EXPECT_FALSE(replaced.merge(real, 0)) << "another type";
 	EXPECT_EQ((std::vector<int>{7, 8, 3}), daysOf(replaced));
 
-	ValueContainer bindings;
-	bindings.setValue(ZT::BACnet::DataType::BACnetAddressBinding(), nullptr);
-	EXPECT_THROW(bindings.merge(bindings, 0), Poco::NotImplementedException);
+	ValueContainer references;
+	references.setValue(ZT::BACnet::DataType::BACnetDeviceObjectReference(), nullptr);
+	EXPECT_THROW(references.merge(references, 0), Poco::NotImplementedException);
 }
 
 TEST(TypedView, MergeOfPrimitives)

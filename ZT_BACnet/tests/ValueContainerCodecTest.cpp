@@ -225,9 +225,10 @@ TEST_F(ValueContainerCodec, RepliesOfTheWrongTypeAreRefused)
 	EXPECT_EQ(ERROR_CLASS_DEVICE, decoding.errorClass);
 	EXPECT_EQ(BACNET_DT_NULL, container.getType());
 
-	// A constructed type without decoder.
-	EXPECT_THROW(decoding(container, "00", descriptorOf(BACNET_DT_READ_ACCESS_RESULT, BACNET_APPLICATION_TAG_NULL, 0)),
-		Poco::NotImplementedException);
+	// A constructed type the container does not hold is refused like a value it cannot take.
+	EXPECT_EQ(-1, decoding(container, "00", descriptorOf(BACNET_DT_READ_ACCESS_RESULT, BACNET_APPLICATION_TAG_NULL, 0)));
+	EXPECT_EQ(ERROR_CLASS_PROPERTY, decoding.errorClass);
+	EXPECT_EQ(ERROR_CODE_DATATYPE_NOT_SUPPORTED, decoding.errorCode);
 }
 
 TEST(ValueContainerText, StoredTextsRoundTrip)

@@ -17,7 +17,7 @@ const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
 const services = require('@bacnet-js/client/dist/lib/services');
 const { LoopbackTransport } = require('./loopback-transport');
 const {
-  PduType, ConfirmedServiceChoice, NpduControlPriority, ReadRangeType, ASN1_ARRAY_ALL, ApplicationTag,
+  PduType, ConfirmedServiceChoice, NpduControlPriority, ReadRangeType, ASN1_ARRAY_ALL, ApplicationTag, TimeStamp,
 } = require('@bacnet-js/client');
 
 const port = Number(process.argv[2]);
@@ -75,6 +75,39 @@ const frames = [
       ReadRangeType.BY_SEQUENCE_NUMBER, 1000);
     client.sendBvlc(receiver, buffer);
   },
+  () => {
+    const buffer = { buffer: Buffer.alloc(1476), offset: 4 };
+    baNpdu.encode(buffer, NpduControlPriority.NORMAL_MESSAGE, receiver);
+    baApdu.encodeComplexAck(buffer, PduType.COMPLEX_ACK, ConfirmedServiceChoice.READ_RANGE, 32);
+    baAsn1.encodeContextObjectId(buffer, 0, 20, 1);
+    baAsn1.encodeContextEnumerated(buffer, 1, 131);
+    baAsn1.encodeContextBitstring(buffer, 3, { bitsUsed: 3, value: [0x03] });
+    baAsn1.encodeContextUnsigned(buffer, 4, 0);
+    baAsn1.encodeOpeningTag(buffer, 5);
+    encodeLogRecord(buffer, new Date(Date.UTC(2024, 5, 1, 12, 0, 0, 0)), 21.5, { bitsUsed: 4, value: [0x00] });
+    baAsn1.encodeClosingTag(buffer, 5);
+    client.sendBvlc(receiver, buffer);
+  },
+  () => client.readPropertyResponse(receiver, 33, { type: 1, instance: 2 }, { id: 130, index: ASN1_ARRAY_ALL }, [
+    { type: ApplicationTag.TIMESTAMP,
+      value: { type: TimeStamp.DATETIME, value: new Date(Date.UTC(2024, 5, 1, 12, 0, 0, 0)) } },
+    { type: ApplicationTag.TIMESTAMP, value: { type: TimeStamp.SEQUENCE_NUMBER, value: 7 } },
+    { type: ApplicationTag.TIMESTAMP,
+      value: { type: TimeStamp.TIME, value: new Date(Date.UTC(2024, 5, 1, 8, 30, 0, 0)) } },
+  ]),
+  () => client.readPropertyResponse(receiver, 34, { type: 8, instance: 1234 }, { id: 152, index: ASN1_ARRAY_ALL }, [
+    { type: ApplicationTag.COV_SUBSCRIPTION, value: {
+      recipient: { network: 0, address: [192, 168, 1, 10, 0xba, 0xc0] },
+      subscriptionProcessId: 9,
+      monitoredObjectId: { type: 0, instance: 7 },
+      monitoredProperty: { id: 85, index: ASN1_ARRAY_ALL },
+      issueConfirmedNotifications: true,
+      timeRemaining: 300,
+      covIncrement: 0.5,
+    } },
+  ]),
+  () => client.readPropertyResponse(receiver, 35, { type: 17, instance: 1 }, { id: 85, index: ASN1_ARRAY_ALL },
+    [{ type: ApplicationTag.REAL, value: 21.5 }]),
 ];
 
 function sendNext(index) {

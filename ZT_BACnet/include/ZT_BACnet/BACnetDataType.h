@@ -12,8 +12,7 @@
 /// The data type of a property value, as table bn_datatype of the configuration database numbers it.
 ///
 /// Codes 0 to 12 are the BACnet application tags. Codes from 1000 on are the constructed types and the
-/// enumerations and bit strings of the table; the constructed types that the data model builds itself are
-/// named here. The enumerations and bit strings keep only their table code (db/bn_datatypes.txt), which the
+/// enumerations and bit strings of the table; the constructed types that the data model holds are named here. The enumerations and bit strings keep only their table code (db/bn_datatypes.txt), which the
 /// markup writer uses to look up the names of their values.
 enum BACnetDataType : int32_t
 {
@@ -52,6 +51,40 @@ enum BACnetDataType : int32_t
 	BACNET_DT_PROPERTY_REFERENCE = 1106,
 	BACNET_DT_PROPERTY_VALUE = 1129,
 	BACNET_DT_ERROR = 1136,
+	BACNET_DT_TIME_STAMP = 1300,
+	BACNET_DT_DATE_RANGE = 1301,
+	BACNET_DT_CALENDAR_ENTRY = 1302,
+	BACNET_DT_TIME_VALUE = 1303,
+	BACNET_DT_DESTINATION = 1304,
+	BACNET_DT_EVENT_PARAMETER = 1305,
+	BACNET_DT_FAULT_PARAMETER = 1306,
+	BACNET_DT_SETPOINT_REFERENCE = 1307,
+	BACNET_DT_PRESCALE = 1308,
+	BACNET_DT_SCALE = 1309,
+	BACNET_DT_ACCUMULATOR_RECORD = 1310,
+	BACNET_DT_SHED_LEVEL = 1311,
+	BACNET_DT_VT_SESSION = 1312,
+	BACNET_DT_ACTION_COMMAND = 1313,
+	BACNET_DT_ACTION_LIST = 1314,
+	BACNET_DT_EVENT_LOG_RECORD = 1315,
+	BACNET_DT_LIGHTING_COMMAND = 1316,
+	BACNET_DT_HOST_N_PORT = 1317,
+	BACNET_DT_CLIENT_COV = 1318,
+	BACNET_DT_COV_MULTIPLE_SUBSCRIPTION = 1319,
+	BACNET_DT_OBJECT_PROPERTY_VALUE = 1320,
+	BACNET_DT_DEVICE_OBJECT_PROPERTY_VALUE = 1321,
+	BACNET_DT_NAME_VALUE = 1322,
+	BACNET_DT_VALUE_SOURCE = 1323,
+	BACNET_DT_ASSIGNED_ACCESS_RIGHTS = 1324,
+	BACNET_DT_ACCESS_RULE = 1325,
+	BACNET_DT_CREDENTIAL_AUTHENTICATION_FACTOR = 1326,
+	BACNET_DT_ROUTER_ENTRY = 1327,
+	BACNET_DT_VMAC_ENTRY = 1328,
+	BACNET_DT_BDT_ENTRY = 1329,
+	BACNET_DT_FDT_ENTRY = 1330,
+	BACNET_DT_EVENT_NOTIFICATION_SUBSCRIPTION = 1331,
+	BACNET_DT_AUDIT_LOG_RECORD = 1332,
+	BACNET_DT_CHANNEL_VALUE = 1333,
 	BACNET_DT_TREND_LOG_LAST_UPLOADED = 3513 ///< The vendor's proprietary mark of a trend log's last upload.
 };
 

@@ -8,7 +8,7 @@
 
 #include "ZT_BACnet/DataApplicationValue.h"
 
-#include <Poco/Exception.h>
+#include <bacnet-stack/codec.h>
 
 namespace ZT {
 namespace BACnet {
@@ -38,14 +38,29 @@ BACnetAddressBinding::~BACnetAddressBinding()
 {
 }
 
-int BACnetAddressBinding::encode(unsigned char*) const
+int BACnetAddressBinding::encode(unsigned char* buffer) const
 {
-	throw Poco::NotImplementedException();
+	const int identifier = encode_application_object_id(buffer, _deviceIdentifier.getObjectType(),
+		_deviceIdentifier.getInstance());
+	const int address = _address.encode(ComplexSupport::at(buffer, identifier));
+	return address < 0 ? address : identifier + address;
 }
 
-int BACnetAddressBinding::decode(const unsigned char*, unsigned int)
+int BACnetAddressBinding::decode(const unsigned char* buffer, unsigned int length)
 {
-	throw Poco::NotImplementedException();
+	uint16_t type = 0;
+	uint32_t instance = 0;
+	const int identifier = decode_application_object_id(buffer, length, &type, &instance);
+	if (identifier < 0)
+		return -1;
+	BACnetAddress address;
+	const int read = address.decode(buffer + identifier, length - static_cast<unsigned int>(identifier));
+	if (read < 0)
+		return read;
+	_deviceIdentifier = ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(
+		static_cast<BACNET_OBJECT_TYPE>(type), instance));
+	_address = address;
+	return identifier + read;
 }
 
 std::string& BACnetAddressBinding::getString(std::string& text, bool readable) const

@@ -649,6 +649,16 @@ int BACnetLogRecord::encode(unsigned char* buffer) const
 
 int BACnetLogRecord::decode(const unsigned char* buffer, unsigned int length)
 {
+	// Read into a copy, so that input that does not decode leaves no half-read record behind.
+	BACnetLogRecord decoded(*this);
+	const int result = decoded.decodeParts(buffer, length);
+	if (result >= 0)
+		*this = decoded;
+	return result;
+}
+
+int BACnetLogRecord::decodeParts(const unsigned char* buffer, unsigned int length)
+{
 	BACnetDateTime dateTime;
 	int position = bacapp_decode_context_datetime(buffer, length, TIMESTAMP_TAG, &dateTime);
 	if (position < 0)
@@ -680,7 +690,8 @@ int BACnetLogRecord::decode(const unsigned char* buffer, unsigned int length)
 	{
 		BACnet_Bit_String bits;
 		part = decode_bitstring(content, remaining, lengthValue, &bits);
-		_datum.setOctet(0, bitstring_octet(&bits, 0) & LOG_STATUS_MASK);
+		if (part >= 0)
+			_datum.setOctet(0, bitstring_octet(&bits, 0) & LOG_STATUS_MASK);
 		break;
 	}
 	case KIND_BOOLEAN:

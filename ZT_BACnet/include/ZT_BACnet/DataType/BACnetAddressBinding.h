@@ -22,9 +22,8 @@ namespace DataType {
 
 class BACnetAddressBinding: public BACnetComplex
 	/// BACnetAddressBinding: device-identifier and device-address, as a device's address-binding list
-	/// holds them. It is read from chains of decoded values and shown in its readable form; it has no
-	/// wire encoding of its own, so encode(), decode() and the hexadecimal text form throw
-	/// Poco::NotImplementedException.
+	/// holds them. It is read from chains of decoded values or from its encoding and shown in its readable
+	/// form.
 {
 public:
 	BACnetAddressBinding();
@@ -42,10 +41,11 @@ public:
 	~BACnetAddressBinding() override;
 
 	int encode(unsigned char* buffer) const override;
-		/// Throws Poco::NotImplementedException.
+		/// Writes the application-tagged device identifier, then the address (BACnetAddress::encode()).
 
 	int decode(const unsigned char* buffer, unsigned int length) override;
-		/// Throws Poco::NotImplementedException.
+		/// Reads what encode() writes; -1 without a device identifier, the address's negative result for
+		/// no address. The binding is changed only when both were read.
 
 	using BACnetComplex::getString;
 

@@ -20,16 +20,22 @@ namespace {
 /// The BACnetResultFlags bits: first item, last item, more items.
 const uint8_t RESULT_FLAG_BITS = 3;
 
+bool holdsNoItems(const ValueContainer& items)
+{
+	return items.getType() == BACNET_DT_NULL;
+}
+
 } // namespace
 
-ReadRangeAck::Result::Result(): _flags(0), _itemCount(0), _firstSequence(0)
+ReadRangeAck::Result::Result(): _flags(0), _itemCount(0), _firstSequence(0), _requestKind(RR_BY_POSITION)
 {
 }
 
-ReadRangeAck::Result::Result(unsigned char flags, unsigned int itemCount, int firstSequence):
+ReadRangeAck::Result::Result(unsigned char flags, unsigned int itemCount, int firstSequence, int requestKind):
 	_flags(flags),
 	_itemCount(itemCount),
-	_firstSequence(firstSequence)
+	_firstSequence(firstSequence),
+	_requestKind(requestKind)
 {
 }
 
@@ -46,6 +52,11 @@ unsigned int ReadRangeAck::Result::getItemCount() const
 int ReadRangeAck::Result::getFirstSequence() const
 {
 	return _firstSequence;
+}
+
+int ReadRangeAck::Result::getRequestKind() const
+{
+	return _requestKind;
 }
 
 const ValueContainer& ReadRangeAck::Result::getItems() const
@@ -65,9 +76,10 @@ int ReadRangeAck::Result::get(BACnet_Read_Range_Data& data) const
 		bitstring_set_bit(&data.ResultFlags, bit, (_flags >> bit) & 1);
 	data.ItemCount = _itemCount;
 	data.FirstSequence = static_cast<uint32_t>(_firstSequence);
-	// The stack sends the first sequence number for answers by sequence number or by time; the record
-	// does not keep how it was asked, so a first sequence number that is set is what marks them.
-	data.RequestType = _firstSequence != 0 ? RR_BY_SEQUENCE : RR_BY_POSITION;
+	data.RequestType = _requestKind;
+	// The count is what a client goes by: an answer whose count and items disagree is not sent.
+	if ((_itemCount == 0) != holdsNoItems(_items))
+		return -1;
 	if (_itemCount == 0)
 	{
 		data.application_data_len = 0;
@@ -126,10 +138,28 @@ int ReadRangeAck::decodeServiceRequest(const unsigned char* parameters, unsigned
 	const int result = rr_ack_decode_service_request(parameters, length, &data);
 	if (result < 0)
 		return result;
+	if ((data.ItemCount == 0) != (data.application_data_len == 0))
+	{
+		// A count that denies the items sent (or items missing behind a count) leaves no answer to trust.
+		if (error)
+		{
+			error->errorClass = ERROR_CLASS_SERVICES;
+			error->errorCode = ERROR_CODE_INCONSISTENT_PARAMETERS;
+		}
+		return -1;
+	}
 	_reference = data;
 	_result._flags = bitstring_octet(&data.ResultFlags, 0);
 	_result._itemCount = data.ItemCount;
 	_result._firstSequence = static_cast<int>(data.FirstSequence);
+	// Only a first sequence number, the last parameter, follows the closing tag of the items.
+	const int itemsEnd = static_cast<int>(data.application_data - parameters) + data.application_data_len + 1;
+	_result._requestKind = result > itemsEnd ? RR_BY_SEQUENCE : RR_BY_POSITION;
+	if (data.ItemCount == 0)
+	{
+		_result._items.init();
+		return 0;
+	}
 	return decodeTypedValue(_result._items, data.application_data, data.application_data_len, data.object_type,
 		data.object_property, data.array_index, error);
 }

@@ -47,7 +47,8 @@ public:
 		/// Appends the value of the property (no array index, no priority).
 
 	void addInitialValue(BACNET_PROPERTY_ID property, const DataType::Error& error);
-		/// Appends the error the device answered for the property, as its value.
+		/// Appends the error the device answered for the property, as its value (stored by dbUpdate() as
+		/// an empty value).
 
 	void addInitialValue(BACNET_PROPERTY_ID property);
 		/// Appends the property with an empty value.
@@ -59,9 +60,11 @@ public:
 		/// Writes the object of the device row into the configuration tables in one transaction: a new
 		/// object row (COV disabled) or, with the update-existing flag, the existing one; its enabled flag;
 		/// for every initial value the value of its property row, or a new property row (the port and poll
-		/// rate go to Present_Value, the others get port -1 and no poll rate). -1, and nothing written, for
-		/// an existing object without the update-existing flag; otherwise the result of writing the object
-		/// and its properties. Database exceptions pass to the caller after the transaction was rolled back.
+		/// rate go to Present_Value, the others get port -1 and no poll rate); an error value is stored as
+		/// an empty value. -1, and nothing written, for an existing object without the update-existing flag;
+		/// otherwise the result of writing the object and its properties. The transaction is shared with
+		/// the session's other writers: when a write fails, only this object's rows are undone (rows it
+		/// inserted deleted, rows it changed written back) before the exception passes to the caller.
 
 private:
 	bool _updateExisting;

@@ -31,24 +31,31 @@ public:
 	{
 	public:
 		Result();
-			/// No flags, no items, first sequence number 0, an empty container.
+			/// No flags, no items, first sequence number 0, an answer by position, an empty container.
 
-		Result(unsigned char flags, unsigned int itemCount, int firstSequence);
-			/// The flags (bit 0 first item, 1 last item, 2 more items), the item count and the first
-			/// sequence number (0: none), with an empty container for the items.
+		Result(unsigned char flags, unsigned int itemCount, int firstSequence, int requestKind = RR_BY_POSITION);
+			/// The flags (bit 0 first item, 1 last item, 2 more items), the item count, the first
+			/// sequence number and the kind of the request answered (the kinds of ReadRange::Range: 1 by
+			/// position, 2 by sequence number, 4 by time), with an empty container for the items.
 
 		unsigned char getFlags() const;
 		unsigned int getItemCount() const;
 		int getFirstSequence() const;
+
+		int getRequestKind() const;
+			/// The kind of the request answered. A decoded acknowledgement tells only whether it carries a
+			/// first sequence number: with one it reads as by sequence number (2), without as by position.
 
 		const ValueContainer& getItems() const;
 		ValueContainer& getItems();
 			/// The items.
 
 		int get(BACnet_Read_Range_Data& data) const;
-			/// Writes the flags as a bit string of 3 bits, the item count, the first sequence number (sent
-			/// when it is not 0 and there are items) and the items, encoded into the octets data's
-			/// application_data points at (room for 1476). Returns the items' encoded length.
+			/// Writes the flags as a bit string of 3 bits, the item count, the request kind (the first
+			/// sequence number is sent for answers by sequence number or by time that have items) and the
+			/// items, encoded into the octets data's application_data points at (room for 1476). Returns
+			/// the items' encoded length; -1 when the item count says 0 while items are held, or items
+			/// while none are held.
 
 	private:
 		friend class ReadRangeAck;
@@ -56,6 +63,7 @@ public:
 		unsigned char _flags;
 		unsigned int _itemCount;
 		int _firstSequence;
+		int _requestKind;
 		ValueContainer _items;
 	};
 
@@ -84,8 +92,10 @@ public:
 
 	int decodeServiceRequest(const unsigned char* parameters, unsigned int length, DataError* error);
 		/// Reads the property, flags, count and first sequence number, and decodes the items with the
-		/// catalogue's descriptor of the property. A negative result of the stack is returned as it is;
-		/// otherwise the item decoder's result, with its error in error (when not null).
+		/// catalogue's descriptor of the property. A negative result of the stack is returned as it is; an
+		/// item count of 0 with items, or items missing behind a count, is -1 with the error SERVICES /
+		/// INCONSISTENT_PARAMETERS; otherwise the item decoder's result, with its error in error (when not
+		/// null).
 
 private:
 	DataType::BACnetObjectPropertyReference _reference;
