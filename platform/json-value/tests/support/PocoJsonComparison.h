@@ -14,6 +14,7 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/NumberParser.h>
 
+#include <cmath>
 #include <string>
 
 namespace ZT {
@@ -23,7 +24,9 @@ namespace Test {
 ///
 /// Poco::JSON keeps numbers as machine numbers, so a number is equal when its literal reads as the same
 /// double, and, for an integer that Poco holds as an integer, when the literal is exactly Poco's decimal text
-/// (which catches lost digits that the double comparison cannot see).
+/// (which catches lost digits that the double comparison cannot see). Poco::JSON 1.11 itself misreads
+/// integers beyond 2^53 (some through a double, losing their last digits, some wrapped around 2^64), so for
+/// those only the kinds are compared.
 inline std::string differenceFromPoco(const Poco::RemotingNG::JSONRPC::JSValue::Ptr& pOurs,
 	const Poco::Dynamic::Var& theirs, const std::string& path = "$")
 {
@@ -82,10 +85,13 @@ inline std::string differenceFromPoco(const Poco::RemotingNG::JSONRPC::JSValue::
 		if (ours.type() != JSValue::JS_NUMBER)
 			return path + ": Poco has a number";
 		const std::string& literal = ours.getText();
-		if (Poco::NumberParser::parseFloat(literal) != theirs.convert<double>())
+		const double value = Poco::NumberParser::parseFloat(literal);
+		const bool integerLiteral = literal.find_first_of(".eE") == std::string::npos;
+		if (integerLiteral && std::fabs(value) > 9007199254740992.0) // 2^53
+			return std::string();
+		if (value != theirs.convert<double>())
 			return path + ": Poco has " + theirs.convert<std::string>() + ", we " + literal;
-		bool integerLiteral = literal.find_first_of(".eE") == std::string::npos && literal != "-0";
-		if (theirs.isInteger() && integerLiteral && literal != theirs.convert<std::string>())
+		if (theirs.isInteger() && integerLiteral && literal != "-0" && literal != theirs.convert<std::string>())
 			return path + ": Poco has the integer " + theirs.convert<std::string>() + ", we " + literal;
 		return std::string();
 	}
