@@ -1,4 +1,4 @@
-2026-12-16 07:00:00
+2026-12-17 04:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -5431,3 +5431,68 @@ INSERT INTO bn_properties_in_object (id_bn_properties_in_object, id_bn_object_ty
 	(2199, 64, 485, 5, 1, NULL, 7, 7, 0, 0, 0, 0),
 	(2200, 64, 168, 5, 1, NULL, 7, 7, 0, 0, 0, 0);
 -- End of the generated property catalogue.
+
+2026-12-17 04:00:00
+-- Log definitions of the web service: its access log, refused requests, error replies, query options, the
+-- commands and files of the Linux side, listeners, WebSocket pushes and request bodies that did not parse.
+-- A caught failure carries the source file and the line as its last two parameters. The access-log entries
+-- come with every request and are kept only when the log system's level admits debug messages.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3001, 1, 7, 'WS_REQUEST_CLIENT', 'Web request from {0}',
+		'{0} the IP address of the client'),
+	(3002, 1, 5, 'WS_BAD_REQUEST', 'Unknown web request refused{0}',
+		'{0} empty'),
+	(3003, 1, 7, 'WS_FILE_SENT', 'Web file sent: {0}',
+		'{0} the path of the file in the web root'),
+	(3005, 1, 7, 'WS_REQUEST_PATH', 'Web request path: {0}',
+		'{0} the decoded path'),
+	(3006, 1, 7, 'WS_REQUEST_URI', 'Web request URI: {0}',
+		'{0} the URI as received'),
+	(3007, 1, 7, 'WS_REQUEST_QUERY', 'Web request query: {0}',
+		'{0} the decoded query, empty when there is none'),
+	(3008, 1, 7, 'WS_REQUEST_METHOD', 'Web request method: {0}',
+		'{0} the method'),
+	(3009, 1, 5, 'WS_FILE_NOT_FOUND', 'Web file not found: {0}',
+		'{0} the cleaned path, a line break, "From: " and the address and port of the client'),
+	(3020, 1, 6, 'WS_ERROR_DATA_NOT_FOUND', 'Web request answered with error 9: data not found',
+		'No parameters'),
+	(3021, 1, 6, 'WS_ERROR_BAD_PATH_SYNTAX', 'Web request answered with error 8: bad path syntax',
+		'No parameters'),
+	(3022, 1, 6, 'WS_ERROR_BAD_VALUE_FORMAT', 'Web request answered with error 12: bad value format; {0}',
+		'{0} the detail of the reply'),
+	(3023, 1, 6, 'WS_ERROR_BAD_METHOD', 'Web request answered with error 28 or 6: method not allowed or parameter out of range; {0}',
+		'{0} the detail of the reply'),
+	(3024, 1, 6, 'WS_ERROR_NOT_REPRESENTABLE', 'Web request answered with error 27: data not representable in the requested format',
+		'No parameters'),
+	(3025, 1, 5, 'WS_ERROR_WRITE_FAILED', 'Web request answered with error 16: write failed',
+		'No parameters'),
+	(3026, 1, 5, 'WS_ERROR_CANNOT_DELETE', 'Web request answered with error 32: deletion not possible',
+		'No parameters'),
+	(3027, 1, 5, 'WS_ERROR_CANNOT_CREATE', 'Web request answered with error 31: creation not possible',
+		'No parameters'),
+	(3028, 1, 6, 'WS_ERROR_VALUE_OUT_OF_RANGE', 'Web request answered with error 13: value out of range',
+		'No parameters'),
+	(3029, 1, 6, 'WS_ERROR_NOT_WRITABLE', 'Web request answered with error 15: not writable',
+		'No parameters'),
+	(3030, 1, 5, 'WS_ERROR_COMMUNICATION_FAILED', 'Web request answered with error 24: communication with the remote device failed',
+		'No parameters'),
+	(3031, 1, 7, 'WS_QUERY_OPTION', 'Web query option {0}: {1}',
+		'{0} the number of the option in the query, from 0, {1} the option as given'),
+	(3032, 1, 7, 'WS_COMMAND_RUN', 'Command run: {0}',
+		'{0} the command line'),
+	(3034, 1, 5, 'WS_VALUE_REFUSED', 'Value of a web request refused: {0}',
+		'{0} the reason'),
+	(3035, 1, 3, 'WS_FILE_NOT_READABLE', 'File cannot be read: {0} (source {1}, line {2})',
+		'{0} the path of the file, {1} the source file, {2} the line'),
+	(3036, 1, 3, 'WS_FILE_MISSING', 'File does not exist: {0} (source {1}, line {2})',
+		'{0} the path of the file, {1} the source file, {2} the line'),
+	(3037, 1, 3, 'WS_FILE_NOT_WRITABLE', 'File cannot be written: {0} (source {1}, line {2})',
+		'{0} the path of the file, {1} the source file, {2} the line'),
+	(3038, 1, 3, 'WS_COMMAND_FAILED', 'Command failed: {0} (source {1}, line {2})',
+		'{0} the command line, {1} the source file, {2} the line'),
+	(3039, 1, 2, 'WS_LISTENER_FAILED', 'Web server listener could not be started (source {0}, line {1})',
+		'{0} the source file, {1} the line'),
+	(3041, 1, 3, 'WS_REQUEST_FAILED', 'Request or delivery of the web service failed: {0} (source {1}, line {2})',
+		'{0} the text of the error, {1} the source file, {2} the line'),
+	(3042, 1, 5, 'WS_BODY_NOT_PARSED', 'Web request body could not be read (source {0}, line {1})',
+		'{0} the source file, {1} the line');

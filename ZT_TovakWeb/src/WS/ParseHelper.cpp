@@ -1,0 +1,297 @@
+//
+// ParseHelper.cpp
+//
+
+#include "ZT_TovakWeb/WS/ParseHelper.h"
+
+#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
+#include "WebLog.h"
+
+#include "Poco/RemotingNG/JSONRPC/JSONParser.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/DOM/DOMBuilder.h>
+#include <Poco/DOM/Document.h>
+#include <Poco/DOM/NamedNodeMap.h>
+#include <Poco/DOM/NodeFilter.h>
+#include <Poco/DOM/NodeIterator.h>
+#include <Poco/Environment.h>
+#include <Poco/Exception.h>
+#include <Poco/File.h>
+#include <Poco/SAX/DeclHandler.h>
+#include <Poco/SAX/SAXParser.h>
+#include <Poco/SAX/XMLReader.h>
+#include <Poco/StringTokenizer.h>
+
+#include <fstream>
+#include <sstream>
+
+using ZT::Utility::Message2;
+
+namespace ZT {
+namespace TovakWeb {
+
+namespace
+{
+	const char* const SOURCE = "WS/ParseHelper";
+
+	const unsigned int DEF_FILE_NOT_READABLE = 3035;
+	const unsigned int DEF_FILE_MISSING = 3036;
+	const unsigned int DEF_FILE_NOT_WRITABLE = 3037;
+	const unsigned int DEF_BODY_NOT_PARSED = 3042;
+
+	void logBodyNotParsed(int line)
+	{
+		writeLog(Message2(DEF_BODY_NOT_PARSED, SOURCE, line));
+	}
+
+	class EntityRefusal: public Poco::XML::DeclHandler
+		/// Refuses every entity declaration, so that no entity of a request body is ever expanded
+		/// (the "billion laughs" and its kin, and external entities).
+	{
+	public:
+		void attributeDecl(const Poco::XML::XMLString&, const Poco::XML::XMLString&, const Poco::XML::XMLString*,
+			const Poco::XML::XMLString*) override
+		{
+		}
+
+		void elementDecl(const Poco::XML::XMLString&, const Poco::XML::XMLString&) override
+		{
+		}
+
+		void externalEntityDecl(const Poco::XML::XMLString& name, const Poco::XML::XMLString*,
+			const Poco::XML::XMLString&) override
+		{
+			throw Poco::DataFormatException("entity declarations are not accepted", name);
+		}
+
+		void internalEntityDecl(const Poco::XML::XMLString& name, const Poco::XML::XMLString&) override
+		{
+			throw Poco::DataFormatException("entity declarations are not accepted", name);
+		}
+	};
+
+	Poco::AutoPtr<Poco::XML::Document> parseXMLBody(const std::string& body)
+		/// What Poco::XML::DOMParser does (namespaces and their prefixes reported), with entity
+		/// declarations refused.
+	{
+		Poco::XML::SAXParser saxParser;
+		saxParser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACES, true);
+		saxParser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACE_PREFIXES, true);
+		Poco::XML::DOMBuilder builder(saxParser);
+		EntityRefusal entityRefusal;
+		saxParser.setProperty(Poco::XML::XMLReader::PROPERTY_DECLARATION_HANDLER,
+			static_cast<Poco::XML::DeclHandler*>(&entityRefusal));
+		return Poco::AutoPtr<Poco::XML::Document>(builder.parseMemoryNP(body.data(), body.size()));
+	}
+}
+
+
+ParseHelper::ParseHelper()
+{
+}
+
+
+ParseHelper::~ParseHelper()
+{
+}
+
+
+bool ParseHelper::processPlain(const std::string& body, std::string& value) const
+{
+	if (body.empty())
+	{
+		logBodyNotParsed(__LINE__);
+		return false;
+	}
+	value = body;
+	return true;
+}
+
+
+bool ParseHelper::processJSON(const std::string& body, std::string& value) const
+{
+	using Poco::RemotingNG::JSONRPC::JSONParser;
+	using Poco::RemotingNG::JSONRPC::JSValue;
+	try
+	{
+		std::istringstream in(body);
+		JSONParser parser(in);
+		JSValue::Ptr pRoot = parser.parse();
+		if (pRoot.isNull() || pRoot->isNull() || !pRoot->has(ConstBACnetBaseTypes::PARSE_JSON_VALUE))
+		{
+			logBodyNotParsed(__LINE__);
+			return false;
+		}
+		value = pRoot->get(ConstBACnetBaseTypes::PARSE_JSON_VALUE)->getText();
+		return true;
+	}
+	catch (...)
+	{
+		logBodyNotParsed(__LINE__);
+		return false;
+	}
+}
+
+
+bool ParseHelper::processXML(const std::string& body, std::string& value) const
+{
+	try
+	{
+		Poco::AutoPtr<Poco::XML::Document> pDocument = parseXMLBody(body);
+		Poco::XML::NodeIterator it(pDocument, Poco::XML::NodeFilter::SHOW_ALL);
+		for (Poco::XML::Node* pNode = it.nextNode(); pNode; pNode = it.nextNode())
+		{
+			if (pNode->nodeName() == ConstBACnetBaseTypes::PARSE_XML_DOCUMENT || !pNode->hasAttributes())
+				continue;
+			Poco::AutoPtr<Poco::XML::NamedNodeMap> pAttributes = pNode->attributes();
+			for (unsigned long i = 0; i < pAttributes->length(); ++i)
+			{
+				Poco::XML::Node* pAttribute = pAttributes->item(i);
+				if (pAttribute->nodeName() == ConstBACnetBaseTypes::PARSE_XML_VALUE)
+				{
+					value = pAttribute->nodeValue();
+					return true;
+				}
+			}
+		}
+		logBodyNotParsed(__LINE__);
+		return false;
+	}
+	catch (...)
+	{
+		logBodyNotParsed(__LINE__);
+		return false;
+	}
+}
+
+
+std::vector<std::string> ParseHelper::splitString(std::string text, std::string delimiters, const bool& ignoreEmptyAndTrim) const
+{
+	int options = ignoreEmptyAndTrim ? Poco::StringTokenizer::TOK_IGNORE_EMPTY | Poco::StringTokenizer::TOK_TRIM : 0;
+	Poco::StringTokenizer tokens(text, delimiters, options);
+	return std::vector<std::string>(tokens.begin(), tokens.end());
+}
+
+
+std::vector<std::string> ParseHelper::splitString(const std::string& text, int length) const
+{
+	std::vector<std::string> pieces;
+	if (text.empty())
+		return pieces;
+	if (length < 1)
+	{
+		pieces.push_back(text);
+		return pieces;
+	}
+	for (std::string::size_type start = 0; start < text.size(); start += static_cast<std::string::size_type>(length))
+		pieces.push_back(text.substr(start, static_cast<std::string::size_type>(length)));
+	return pieces;
+}
+
+
+std::vector<std::string> ParseHelper::splitStringWithDelimitor(const std::string& text, const std::string& delimiter) const
+{
+	std::vector<std::string> pieces;
+	if (delimiter.empty())
+	{
+		if (!text.empty())
+			pieces.push_back(text);
+		return pieces;
+	}
+	std::string::size_type start = 0;
+	for (;;)
+	{
+		std::string::size_type found = text.find(delimiter, start);
+		std::string::size_type end = found == std::string::npos ? text.size() : found;
+		if (end > start)
+			pieces.push_back(text.substr(start, end - start));
+		if (found == std::string::npos)
+			return pieces;
+		start = found + delimiter.size();
+	}
+}
+
+
+ParseHelper::Lines ParseHelper::parseFile(const std::string& path, const std::string& delimiters) const
+{
+	Lines lines;
+	Poco::File file(path);
+	if (!file.exists())
+	{
+		writeLog(Message2(DEF_FILE_MISSING, path, SOURCE, __LINE__));
+		return lines;
+	}
+	std::ifstream in;
+	if (!file.isDirectory() && file.canRead())
+		in.open(path);
+	if (!in.is_open())
+	{
+		writeLog(Message2(DEF_FILE_NOT_READABLE, path, SOURCE, __LINE__));
+		return lines;
+	}
+	// Every read adds an entry, also the last one that meets the end of the file: a file that ends
+	// with a line feed therefore gives one more, empty entry. The network models rely on this.
+	std::string line;
+	for (;;)
+	{
+		std::getline(in, line);
+		lines.push_back(splitString(line, delimiters, true));
+		if (in.eof() || in.fail())
+			break;
+	}
+	return lines;
+}
+
+
+ParseHelper::Lines ParseHelper::parseFile(const std::string& variable, const std::string& relativePath,
+	const std::string& delimiters) const
+{
+	return parseFile(Poco::Environment::get(variable) + relativePath, delimiters);
+}
+
+
+void ParseHelper::saveToFile(const Lines& lines, const std::string& path, const std::string& delimiter) const
+{
+	Poco::File file(path);
+	if (!file.canWrite())
+	{
+		bool writable = false;
+		try
+		{
+			file.setWriteable(true);
+			writable = file.canWrite();
+		}
+		catch (const Poco::Exception&)
+		{
+		}
+		if (!writable)
+		{
+			writeLog(Message2(DEF_FILE_NOT_WRITABLE, path, SOURCE, __LINE__));
+			return;
+		}
+	}
+	std::ofstream out(path, std::ios::out | std::ios::trunc);
+	if (!out.is_open())
+		return;
+	for (const std::vector<std::string>& tokens: lines)
+	{
+		for (std::vector<std::string>::size_type i = 0; i < tokens.size(); ++i)
+		{
+			if (i > 0)
+				out << delimiter;
+			out << tokens[i];
+		}
+		out << '\n';
+	}
+}
+
+
+void ParseHelper::saveToFile(const Lines& lines, const std::string& variable, const std::string& relativePath,
+	const std::string& delimiter) const
+{
+	saveToFile(lines, Poco::Environment::get(variable) + relativePath, delimiter);
+}
+
+
+} } // namespace ZT::TovakWeb
