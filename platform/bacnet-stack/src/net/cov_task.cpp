@@ -138,9 +138,10 @@ void handler_cov_subscribe(uint8_t* service_request, uint16_t service_len, BACne
                            BACnet_Confirmed_Service_Data* service_data)
 {
 	BACnet_Subscribe_COV_Data request{};
-	if (cov_subscribe_decode_service_request(service_request, service_len, &request) < 0)
+	const int decoded = cov_subscribe_decode_service_request(service_request, service_len, &request);
+	if (decoded < 0)
 	{
-		rejectUndecodable(src, service_data, service_len);
+		rejectUndecodable(src, service_data, service_len, decoded);
 		return;
 	}
 	const BACnet_Object_Id object = request.monitoredObjectIdentifier;
