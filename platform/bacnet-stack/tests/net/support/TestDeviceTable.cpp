@@ -570,13 +570,13 @@ std::vector<uint8_t> TestDeviceTable::priorityArraySlot(const TestObjectRef& ref
 	return {};
 }
 
-void TestDeviceTable::addAnalogInputs(uint32_t instance, unsigned count)
+void TestDeviceTable::addAnalogInputs(uint32_t instance, unsigned count, bool reportChanges)
 {
 	Device* device = deviceByInstance(instance);
 	if (!device)
 		return;
 	for (unsigned i = 0; i < count; ++i)
-		device->objects.push_back(analogInput(100 + i, "Input " + std::to_string(100 + i), 0, false));
+		device->objects.push_back(analogInput(100 + i, "Input " + std::to_string(100 + i), 0, reportChanges));
 }
 
 std::vector<TestObjectRef> TestDeviceTable::takeCovTriggers()
