@@ -41,11 +41,16 @@ int wp_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Wri
 	ServiceReader in(apdu, apdu_len);
 	const uint8_t* value = nullptr;
 	uint32_t valueLength = 0;
-	uint32_t priority = BACNET_NO_PRIORITY;
 	if (!in.objectProperty(0, &data->object_type, &data->object_instance, &data->object_property, &data->array_index) ||
-	    !in.enclosed(VALUE_TAG, &value, &valueLength) || !in.optionalUnsigned(PRIORITY_TAG, &priority, BACNET_NO_PRIORITY) ||
-	    !in.atEnd() || valueLength > MAX_APDU || priority > UINT8_MAX)
+	    !in.enclosed(VALUE_TAG, &value, &valueLength) || valueLength > MAX_APDU)
 		return BACNET_STATUS_ERROR;
+	// BACNET_NO_PRIORITY is 0, which a peer may also send: whether the priority was sent is told by its tag.
+	const bool prioritySent = in.isContextTag(PRIORITY_TAG);
+	uint32_t priority = BACNET_NO_PRIORITY;
+	if (!in.optionalUnsigned(PRIORITY_TAG, &priority, BACNET_NO_PRIORITY) || !in.atEnd())
+		return BACNET_STATUS_ERROR;
+	if (prioritySent && (priority < BACNET_MIN_PRIORITY || priority > BACNET_MAX_PRIORITY))
+		return BACNET_STATUS_OUT_OF_RANGE;
 	if (valueLength > 0)
 		std::memcpy(data->application_data, value, valueLength);
 	data->application_data_len = static_cast<int>(valueLength);

@@ -353,6 +353,31 @@ TEST(ReadRange, requestKindsRoundTrip)
 	EXPECT_LT(rr_encode_apdu(apdu, 1, &data), 0);
 }
 
+TEST(ReadRange, theCountIsAnInteger16)
+{
+	const struct
+	{
+		const char* range; // after the object and property
+		int result;        // the octets consumed, or a status
+		int32_t count;
+	} cases[] = {
+	    {"3E 21 01 32 7F FF 3F", 14, 32767},
+	    {"3E 21 01 32 80 00 3F", 14, -32768},
+	    {"6E 21 01 33 00 80 00 6F", BACNET_STATUS_OUT_OF_RANGE, 0},
+	    {"3E 21 01 33 FF 7F FF 3F", BACNET_STATUS_OUT_OF_RANGE, 0},
+	    {"3E 21 01 34 80 00 00 00 3F", BACNET_STATUS_OUT_OF_RANGE, 0},
+	};
+	for (const auto& range : cases)
+	{
+		Octets request = hex("0C 05 00 00 01 19 83");
+		const Octets tail = hex(range.range);
+		request.insert(request.end(), tail.begin(), tail.end());
+		BACnet_Read_Range_Data data{};
+		EXPECT_EQ(range.result, rr_decode_service_request(request.data(), size(request), &data)) << range.range;
+		EXPECT_EQ(range.count, data.Count) << range.range << ": the record stays as it was when refused";
+	}
+}
+
 TEST(ReadRange, overheadLeavesRoomForTheItems)
 {
 	const Octets request = parametersOf("read-range-sequence");
@@ -402,13 +427,21 @@ TEST(ReadRange, firstSequenceOnlyForSequencedRequestsWithItems)
 	}
 }
 
-TEST(WriteProperty, priorityIsOptionalAndMustFitAnOctet)
+TEST(WriteProperty, priorityIsOptionalAndOneToSixteenWhenGiven)
 {
 	const struct
 	{
 		const char* tail; // after the value
-		int priority;     // -1: refused
-	} cases[] = {{"", BACNET_NO_PRIORITY}, {"49 10", 16}, {"49 11", 17}, {"49 FF", 255}, {"4A 01 00", -1}, {"59 01", -1}};
+		int priority;     // a status when negative
+	} cases[] = {{"", BACNET_NO_PRIORITY},
+	             {"49 01", 1},
+	             {"49 10", 16},
+	             {"49 00", BACNET_STATUS_OUT_OF_RANGE},
+	             {"49 11", BACNET_STATUS_OUT_OF_RANGE},
+	             {"49 FF", BACNET_STATUS_OUT_OF_RANGE},
+	             {"4A 01 00", BACNET_STATUS_OUT_OF_RANGE},
+	             {"4C 00 00 00", BACNET_STATUS_ERROR},
+	             {"59 01", BACNET_STATUS_ERROR}};
 	for (const auto& write : cases)
 	{
 		Octets request = hex("0C 00 80 00 03 19 55 3E 44 41 AC 00 00 3F");
@@ -418,7 +451,7 @@ TEST(WriteProperty, priorityIsOptionalAndMustFitAnOctet)
 		const int result = wp_decode_service_request(request.data(), size(request), data.get());
 		if (write.priority < 0)
 		{
-			EXPECT_LT(result, 0) << write.tail;
+			EXPECT_EQ(write.priority, result) << write.tail;
 			continue;
 		}
 		ASSERT_EQ(static_cast<int>(request.size()), result) << write.tail;

@@ -45,7 +45,7 @@ struct BACnet_Read_Range_Data
 		uint32_t RefSeqNum;             /// First sequence number to read (by sequence number).
 		BACnet_DateTime RefTime;        /// Time to read from (by time).
 	} Range;                            /// Where the range starts.
-	int32_t Count;                      /// Items to read; negative reads backwards from the reference.
+	int32_t Count;                      /// Items to read (an INTEGER16); negative reads backwards from the reference.
 	BACNET_ERROR_CLASS error_class;     /// The error of a failed read.
 	BACNET_ERROR_CODE error_code;       /// The error of a failed read.
 };
@@ -57,7 +57,9 @@ int rr_encode_apdu(uint8_t* apdu, uint8_t invoke_id, const BACnet_Read_Range_Dat
 
 /// Reads the parameters of a ReadRange request: object, property, array index, RequestType with its range
 /// and Count (RR_READ_ALL when no range is given), and Overhead, the most octets an acknowledgement of it
-/// spends on anything but its items. The other members stay as they are.
+/// spends on anything but its items. The other members stay as they are. The octets consumed;
+/// BACNET_STATUS_OUT_OF_RANGE, and the record unchanged, for a Count outside INTEGER16 (-32768 to 32767), so
+/// that a range function may negate and add it freely; BACNET_STATUS_ERROR for malformed parameters.
 int rr_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Read_Range_Data* data);
 
 /// Writes a ReadRange acknowledgement APDU: object, property, array index, ResultFlags, ItemCount, the

@@ -25,6 +25,15 @@
 /// Result of a decoder that found its input malformed, truncated or of another tag.
 #define BACNET_STATUS_ERROR (-1)
 
+/// Result of a request decoder whose parameters are well formed but carry a value outside the range of its
+/// type (a WriteProperty priority of 0 or above 16, a ReadRange count beyond INTEGER16): the request is
+/// rejected with parameter-out-of-range. (-2 is BACNET_STATUS_ABORT of the stateful half.)
+#define BACNET_STATUS_OUT_OF_RANGE (-3)
+
+/// Result of a request decoder whose parameters are well formed but carry an enumerated value that is none of
+/// its choices: the request is rejected with undefined-enumeration.
+#define BACNET_STATUS_UNDEFINED_ENUMERATION (-4)
+
 struct BACnet_Object_Id
 	/// An object identifier unpacked into its object type and instance number. Like every record of this
 	/// layer it is a trivial type: value-initialise it (`BACnet_Object_Id id{};`) for all zero.

@@ -63,10 +63,16 @@ void sendReject(const BACnet_Device_Address* src, const BACnet_Confirmed_Service
 }
 
 void rejectUndecodable(const BACnet_Device_Address* src, const BACnet_Confirmed_Service_Data* service_data,
-                       uint16_t service_len)
+                       uint16_t service_len, int status)
 {
-	sendReject(src, service_data,
-	           service_len == 0 ? REJECT_REASON_MISSING_REQUIRED_PARAMETER : REJECT_REASON_INVALID_TAG);
+	BACNET_REJECT_REASON reason = REJECT_REASON_INVALID_TAG;
+	if (status == BACNET_STATUS_OUT_OF_RANGE)
+		reason = REJECT_REASON_PARAMETER_OUT_OF_RANGE;
+	else if (status == BACNET_STATUS_UNDEFINED_ENUMERATION)
+		reason = REJECT_REASON_UNDEFINED_ENUMERATION;
+	else if (service_len == 0)
+		reason = REJECT_REASON_MISSING_REQUIRED_PARAMETER;
+	sendReject(src, service_data, reason);
 }
 
 void sendAbort(const BACnet_Device_Address* src, const BACnet_Confirmed_Service_Data* service_data,

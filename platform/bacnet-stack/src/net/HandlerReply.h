@@ -35,10 +35,11 @@ void sendError(const BACnet_Device_Address* src, const BACnet_Confirmed_Service_
 void sendReject(const BACnet_Device_Address* src, const BACnet_Confirmed_Service_Data* service_data,
                 BACNET_REJECT_REASON reason);
 
-/// Sends a Reject for parameters that did not decode: missing-required-parameter when there were none,
-/// invalid-tag otherwise.
+/// Sends a Reject for parameters that a decoder refused with that status: parameter-out-of-range for
+/// BACNET_STATUS_OUT_OF_RANGE, undefined-enumeration for BACNET_STATUS_UNDEFINED_ENUMERATION, else
+/// missing-required-parameter when there were no parameters and invalid-tag when there were.
 void rejectUndecodable(const BACnet_Device_Address* src, const BACnet_Confirmed_Service_Data* service_data,
-                       uint16_t service_len);
+                       uint16_t service_len, int status);
 
 /// Sends an Abort (from the server) with that reason.
 void sendAbort(const BACnet_Device_Address* src, const BACnet_Confirmed_Service_Data* service_data,

@@ -4,6 +4,8 @@
 
 #include <bacnet-stack/net/apdu_layer.h>
 
+#include "net/CovTransactions.h"
+
 #include <bacnet-stack/apdu.h>
 #include <bacnet-stack/config.h>
 #include <bacnet-stack/errors.h>
@@ -132,6 +134,7 @@ void complexAck(BACnet_Device_Address* src, uint8_t* apdu, uint16_t apduLength, 
 	}
 	if (const confirmed_ack_function handler = handlers.complexAck[apdu[serviceAt]])
 		handler(apdu + serviceAt + 1, static_cast<uint16_t>(apduLength - serviceAt - 1), src, &data);
+	BACnetStackNet::covTransactionEnded(data.invoke_id);
 }
 
 void simpleAck(BACnet_Device_Address* src, const uint8_t* apdu, uint16_t apduLength)
@@ -142,6 +145,7 @@ void simpleAck(BACnet_Device_Address* src, const uint8_t* apdu, uint16_t apduLen
 		return;
 	if (const confirmed_simple_ack_function handler = handlers.simpleAck[service])
 		handler(src, invokeId);
+	BACnetStackNet::covTransactionEnded(invokeId);
 }
 
 void errorPdu(BACnet_Device_Address* src, const uint8_t* apdu, uint16_t apduLength)
@@ -155,6 +159,7 @@ void errorPdu(BACnet_Device_Address* src, const uint8_t* apdu, uint16_t apduLeng
 		return;
 	if (const error_function handler = handlers.error[service])
 		handler(src, invokeId, errorClass, errorCode);
+	BACnetStackNet::covTransactionEnded(invokeId);
 }
 
 void rejectPdu(BACnet_Device_Address* src, const uint8_t* apdu, uint16_t apduLength)
@@ -165,6 +170,7 @@ void rejectPdu(BACnet_Device_Address* src, const uint8_t* apdu, uint16_t apduLen
 		return;
 	if (handlers.reject)
 		handlers.reject(src, invokeId, reason);
+	BACnetStackNet::covTransactionEnded(invokeId);
 }
 
 void abortPdu(BACnet_Device_Address* src, const uint8_t* apdu, uint16_t apduLength)
@@ -179,6 +185,7 @@ void abortPdu(BACnet_Device_Address* src, const uint8_t* apdu, uint16_t apduLeng
 		return;
 	if (handlers.abort)
 		handlers.abort(src, invokeId, reason, true);
+	BACnetStackNet::covTransactionEnded(invokeId);
 }
 
 } // namespace

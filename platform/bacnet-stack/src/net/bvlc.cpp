@@ -55,6 +55,9 @@ bool isBroadcast(const BACnet_Device_Address* dest)
 	return !dest || dest->net == BACNET_BROADCAST_NETWORK || dest->mac_len == 0;
 }
 
+/// Whether the NPDU bvlc_receive returned last came as a broadcast, until the network layer takes it.
+bool receivedAsBroadcast = false;
+
 } // namespace
 
 int bvlc_encode_result(uint8_t* pdu, uint16_t result_code)
@@ -81,6 +84,7 @@ int bvlc_decode_header(const uint8_t* pdu, unsigned pdu_len, uint8_t* function, 
 
 uint16_t bvlc_receive(BACnet_Device_Address* src, uint8_t* pdu, uint16_t max_pdu, unsigned timeout_ms)
 {
+	receivedAsBroadcast = false;
 	uint8_t mac[BIP_ADDRESS_MAX];
 	const int received = bip_receive_mpdu(mac, pdu, max_pdu, timeout_ms);
 	if (received <= 0)
@@ -122,6 +126,8 @@ uint16_t bvlc_receive(BACnet_Device_Address* src, uint8_t* pdu, uint16_t max_pdu
 		return 0;
 	const unsigned npduLength = length - header;
 	std::memmove(pdu, pdu + header, npduLength);
+	// A BBMD forwards broadcasts only, so a Forwarded-NPDU was a broadcast where it started.
+	receivedAsBroadcast = function != BVLC_ORIGINAL_UNICAST_NPDU;
 	if (src)
 	{
 		*src = BACnet_Device_Address{};
@@ -129,6 +135,13 @@ uint16_t bvlc_receive(BACnet_Device_Address* src, uint8_t* pdu, uint16_t max_pdu
 		std::memcpy(src->mac, mac, BIP_ADDRESS_MAX);
 	}
 	return static_cast<uint16_t>(npduLength);
+}
+
+bool bvlc_take_broadcast_received(void)
+{
+	const bool broadcast = receivedAsBroadcast;
+	receivedAsBroadcast = false;
+	return broadcast;
 }
 
 int bvlc_send_pdu(const BACnet_Device_Address* dest, const BACnet_NPDU_Data*, const uint8_t* pdu, unsigned pdu_len)

@@ -4,6 +4,7 @@
 // The COV subscriptions of the devices the gateway serves and the notifications to their subscribers.
 //
 
+#include "net/CovTransactions.h"
 #include "net/HandlerReply.h"
 
 #include <bacnet-stack/codec.h>
@@ -34,12 +35,48 @@ struct Subscription
 	bool confirmed;                   /// Notifications go as ConfirmedCOVNotification.
 	uint32_t lifetime;                /// Seconds the subscription was given; 0 for ever.
 	uint32_t remaining;               /// Seconds left of a subscription with a lifetime.
+	bool pending;                     /// A confirmed notification waits for a transaction it may take.
 };
 
 std::array<Subscription, MAX_COV_SUBSCRIPTIONS> subscriptions{};
 
-/// Invoke ids of confirmed notifications whose transactions have not ended; the failed ones are released here.
-std::vector<uint8_t> notificationTransactions;
+struct NotificationTransaction
+	/// A confirmed notification whose transaction has not ended: its invoke id and where it went.
+{
+	uint8_t invokeId;
+	BACnet_Device_Address subscriber;
+};
+
+/// The confirmed notifications in flight; the failed ones are released here.
+std::vector<NotificationTransaction> notificationTransactions;
+
+/// Forgets the notifications whose transactions ended: answered ones (their ids are free again) and failed
+/// ones, which are released.
+void releaseEndedTransactions()
+{
+	auto ended = std::remove_if(notificationTransactions.begin(), notificationTransactions.end(),
+	                            [](const NotificationTransaction& transaction) {
+		                            if (tsm_invoke_id_failed(transaction.invokeId))
+		                            {
+			                            tsm_free_invoke_id(transaction.invokeId);
+			                            return true;
+		                            }
+		                            return tsm_invoke_id_free(transaction.invokeId);
+	                            });
+	notificationTransactions.erase(ended, notificationTransactions.end());
+}
+
+/// True when a confirmed notification to that subscriber may take a transaction now: the subscriber's address
+/// has fewer than its share in flight, and more transactions are idle than are kept for other requests.
+bool mayBeginNotification(const BACnet_Device_Address& subscriber)
+{
+	const auto toSubscriber =
+	    std::count_if(notificationTransactions.begin(), notificationTransactions.end(),
+	                  [&](const NotificationTransaction& transaction) {
+		                  return address_match(&transaction.subscriber, &subscriber);
+	                  });
+	return toSubscriber < MAX_COV_NOTIFICATIONS_PER_SUBSCRIBER && tsm_transaction_idle_count() > COV_TSM_RESERVE;
+}
 
 bool sameSubscription(const Subscription& subscription, const BACnet_Device_Address* subscriber, uint32_t process,
                       uint32_t device, const BACnet_Object_Id& object)
@@ -58,20 +95,30 @@ void notify(uint32_t device, const BACnet_Object_Id& object, Wanted wanted)
 		return s.valid && s.device == device && s.object.type == object.type &&
 		       s.object.instance == object.instance && wanted(s);
 	});
-	if (!anyone || Routed_Device_Set_Current_Device(device) < 0)
+	if (!anyone)
 		return;
+	// Without values there is nothing to tell, now or later.
+	const auto nothingToTell = [&] {
+		for (Subscription& s : subscriptions)
+			if (s.valid && s.device == device && s.object.type == object.type && s.object.instance == object.instance &&
+			    wanted(s))
+				s.pending = false;
+	};
+	if (Routed_Device_Set_Current_Device(device) < 0)
+		return nothingToTell();
 
 	std::array<BACnet_Property_Value, MAX_COV_PROPERTIES> values{};
 	for (size_t i = 0; i + 1 < values.size(); ++i)
 		values[i].next = &values[i + 1];
 	const BACNET_OBJECT_TYPE type = static_cast<BACNET_OBJECT_TYPE>(object.type);
 	if (!Device_Encode_Value_List(type, object.instance, values.data(), MAX_COV_PROPERTIES))
-		return;
+		return nothingToTell();
 
 	BACnet_COV_Data data{};
 	data.initiatingDeviceIdentifier = device;
 	data.monitoredObjectIdentifier = object;
 	data.listOfValues = values.data();
+	releaseEndedTransactions();
 	for (Subscription& subscription : subscriptions)
 	{
 		if (!subscription.valid || subscription.device != device || subscription.object.type != object.type ||
@@ -84,14 +131,29 @@ void notify(uint32_t device, const BACnet_Object_Id& object, Wanted wanted)
 			Send_UCOV_Notify(&data, &subscription.subscriber);
 			continue;
 		}
+		// Deferred, not lost: the values of the moment go out once the subscriber may take a transaction.
+		subscription.pending = !mayBeginNotification(subscription.subscriber);
+		if (subscription.pending)
+			continue;
 		uint8_t apdu[MAX_APDU];
 		const int length = ccov_notify_encode_apdu(apdu, 0, &data);
 		if (length <= 0)
 			continue;
 		const uint8_t invokeId = tsm_send_confirmed_apdu(&subscription.subscriber, apdu, static_cast<unsigned>(length));
-		if (invokeId != 0 && std::find(notificationTransactions.begin(), notificationTransactions.end(), invokeId) ==
-		                          notificationTransactions.end())
-			notificationTransactions.push_back(invokeId);
+		if (invokeId != 0)
+			notificationTransactions.push_back({invokeId, subscription.subscriber});
+	}
+}
+
+/// Sends the deferred confirmed notifications that may take a transaction now, object by object.
+void sendPendingNotifications()
+{
+	for (const Subscription& subscription : subscriptions)
+	{
+		// One notification serves every pending subscription of its object that may go now; those that may
+		// not stay marked, and are passed over here without reading the object again.
+		if (subscription.valid && subscription.pending && mayBeginNotification(subscription.subscriber))
+			notify(subscription.device, subscription.object, [](const Subscription& s) { return s.pending; });
 	}
 }
 
@@ -126,11 +188,28 @@ int encodeSubscription(uint8_t* apdu, const Subscription& subscription)
 
 } // namespace
 
+namespace BACnetStackNet
+{
+
+void covTransactionEnded(uint8_t invoke_id)
+{
+	const auto ended = std::find_if(notificationTransactions.begin(), notificationTransactions.end(),
+	                                [invoke_id](const NotificationTransaction& transaction) {
+		                                return transaction.invokeId == invoke_id;
+	                                });
+	if (ended == notificationTransactions.end())
+		return;
+	notificationTransactions.erase(ended);
+	sendPendingNotifications();
+}
+
+} // namespace BACnetStackNet
+
 void handler_cov_init(void)
 {
 	subscriptions.fill(Subscription{});
-	for (uint8_t invokeId : notificationTransactions)
-		tsm_free_invoke_id(invokeId);
+	for (const NotificationTransaction& transaction : notificationTransactions)
+		tsm_free_invoke_id(transaction.invokeId);
 	notificationTransactions.clear();
 }
 
@@ -138,9 +217,10 @@ void handler_cov_subscribe(uint8_t* service_request, uint16_t service_len, BACne
                            BACnet_Confirmed_Service_Data* service_data)
 {
 	BACnet_Subscribe_COV_Data request{};
-	if (cov_subscribe_decode_service_request(service_request, service_len, &request) < 0)
+	const int decoded = cov_subscribe_decode_service_request(service_request, service_len, &request);
+	if (decoded < 0)
 	{
-		rejectUndecodable(src, service_data, service_len);
+		rejectUndecodable(src, service_data, service_len, decoded);
 		return;
 	}
 	const BACnet_Object_Id object = request.monitoredObjectIdentifier;
@@ -187,6 +267,7 @@ void handler_cov_subscribe(uint8_t* service_request, uint16_t service_len, BACne
 	subscription.confirmed = request.issueConfirmedNotifications;
 	subscription.lifetime = request.lifetime;
 	subscription.remaining = request.lifetime;
+	subscription.pending = false;
 	sendSimpleAck(src, service_data, SERVICE_CONFIRMED_SUBSCRIBE_COV);
 
 	// The first notification tells the new subscriber the values as they are now (clause 13.1.2).
@@ -205,15 +286,8 @@ void handler_cov_timer_seconds(uint32_t elapsed_seconds)
 		else
 			subscription.remaining -= elapsed_seconds;
 	}
-	auto ended = std::remove_if(notificationTransactions.begin(), notificationTransactions.end(), [](uint8_t invokeId) {
-		if (tsm_invoke_id_failed(invokeId))
-		{
-			tsm_free_invoke_id(invokeId);
-			return true;
-		}
-		return tsm_invoke_id_free(invokeId);
-	});
-	notificationTransactions.erase(ended, notificationTransactions.end());
+	releaseEndedTransactions();
+	sendPendingNotifications();
 }
 
 void interrupt_cov_task(uint32_t device_instance, BACNET_OBJECT_TYPE object_type, uint32_t object_instance, unsigned)

@@ -150,8 +150,12 @@ int dcc_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, uint16_t*
 	reader.optionalUnsigned(0, &duration, 0);
 	reader.take([&](const uint8_t* at, uint32_t left) { return decode_context_enumerated(at, left, 1, &choice); });
 	decodePassword(reader, 2, password);
-	if (!reader.ok() || !reader.atEnd() || duration > UINT16_MAX || choice >= MAX_BACNET_COMMUNICATION_ENABLE_DISABLE)
+	if (!reader.ok() || !reader.atEnd())
 		return BACNET_STATUS_ERROR;
+	if (choice >= MAX_BACNET_COMMUNICATION_ENABLE_DISABLE)
+		return BACNET_STATUS_UNDEFINED_ENUMERATION;
+	if (duration > UINT16_MAX)
+		return BACNET_STATUS_OUT_OF_RANGE;
 	if (minutes)
 		*minutes = static_cast<uint16_t>(duration);
 	if (status)
@@ -172,8 +176,10 @@ int rd_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACNET_REI
 	uint32_t choice = 0;
 	reader.take([&](const uint8_t* at, uint32_t left) { return decode_context_enumerated(at, left, 0, &choice); });
 	decodePassword(reader, 1, password);
-	if (!reader.ok() || !reader.atEnd() || choice >= MAX_BACNET_REINITIALIZED_STATE)
+	if (!reader.ok() || !reader.atEnd())
 		return BACNET_STATUS_ERROR;
+	if (choice >= MAX_BACNET_REINITIALIZED_STATE)
+		return BACNET_STATUS_UNDEFINED_ENUMERATION;
 	if (state)
 		*state = static_cast<BACNET_REINITIALIZED_STATE>(choice);
 	return reader.result();

@@ -23,9 +23,10 @@ void handler_reinitialize_device(uint8_t* service_request, uint16_t service_len,
                                  BACnet_Confirmed_Service_Data* service_data)
 {
 	BACnet_Reinitialize_Device_Data data{};
-	if (rd_decode_service_request(service_request, service_len, &data.state, &data.password) < 0)
+	const int decoded = rd_decode_service_request(service_request, service_len, &data.state, &data.password);
+	if (decoded < 0)
 	{
-		rejectUndecodable(src, service_data, service_len);
+		rejectUndecodable(src, service_data, service_len, decoded);
 		return;
 	}
 	if (!reinit_password_check(&data.password))
@@ -48,9 +49,10 @@ void handler_device_communication_control(uint8_t* service_request, uint16_t ser
 	uint16_t minutes = 0;
 	BACNET_COMMUNICATION_ENABLE_DISABLE status = COMMUNICATION_ENABLE;
 	BACnet_Character_String password{};
-	if (dcc_decode_service_request(service_request, service_len, &minutes, &status, &password) < 0)
+	const int decoded = dcc_decode_service_request(service_request, service_len, &minutes, &status, &password);
+	if (decoded < 0)
 	{
-		rejectUndecodable(src, service_data, service_len);
+		rejectUndecodable(src, service_data, service_len, decoded);
 		return;
 	}
 	if (!dcc_password_check(&password))

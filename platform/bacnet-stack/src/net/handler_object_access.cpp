@@ -147,9 +147,10 @@ void handler_read_property(uint8_t* service_request, uint16_t service_len, BACne
                            BACnet_Confirmed_Service_Data* service_data)
 {
 	BACnet_Read_Property_Data data{};
-	if (rp_decode_service_request(service_request, service_len, &data) < 0)
+	const int decoded = rp_decode_service_request(service_request, service_len, &data);
+	if (decoded < 0)
 	{
-		rejectUndecodable(src, service_data, service_len);
+		rejectUndecodable(src, service_data, service_len, decoded);
 		return;
 	}
 	data.object_instance = requestedInstance(data.object_type, data.object_instance);
@@ -181,9 +182,10 @@ void handler_read_property_multiple(uint8_t* service_request, uint16_t service_l
                                     BACnet_Confirmed_Service_Data* service_data)
 {
 	RpmRequest request;
-	if (rpm_decode_service_request(service_request, service_len, &request.first) <= 0)
+	const int decoded = rpm_decode_service_request(service_request, service_len, &request.first);
+	if (decoded <= 0)
 	{
-		rejectUndecodable(src, service_data, service_len);
+		rejectUndecodable(src, service_data, service_len, decoded);
 		return;
 	}
 
@@ -224,14 +226,10 @@ void handler_write_property(uint8_t* service_request, uint16_t service_len, BACn
                             BACnet_Confirmed_Service_Data* service_data)
 {
 	BACnet_Write_Property_Data data{};
-	if (wp_decode_service_request(service_request, service_len, &data) < 0)
+	const int decoded = wp_decode_service_request(service_request, service_len, &data);
+	if (decoded < 0)
 	{
-		rejectUndecodable(src, service_data, service_len);
-		return;
-	}
-	if (data.priority != BACNET_NO_PRIORITY && data.priority > BACNET_MAX_PRIORITY)
-	{
-		sendReject(src, service_data, REJECT_REASON_PARAMETER_OUT_OF_RANGE);
+		rejectUndecodable(src, service_data, service_len, decoded);
 		return;
 	}
 	data.object_instance = requestedInstance(data.object_type, data.object_instance);
@@ -247,9 +245,10 @@ void handler_read_range(uint8_t* service_request, uint16_t service_len, BACnet_D
                         BACnet_Confirmed_Service_Data* service_data)
 {
 	BACnet_Read_Range_Data data{};
-	if (rr_decode_service_request(service_request, service_len, &data) < 0)
+	const int decoded = rr_decode_service_request(service_request, service_len, &data);
+	if (decoded < 0)
 	{
-		rejectUndecodable(src, service_data, service_len);
+		rejectUndecodable(src, service_data, service_len, decoded);
 		return;
 	}
 	data.object_instance = requestedInstance(data.object_type, data.object_instance);

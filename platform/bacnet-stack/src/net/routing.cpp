@@ -4,6 +4,8 @@
 
 #include <bacnet-stack/net/routing.h>
 
+#include <bacnet-stack/apdu.h>
+#include <bacnet-stack/enums.h>
 #include <bacnet-stack/net/apdu_layer.h>
 #include <bacnet-stack/net/bip.h>
 #include <bacnet-stack/net/bvlc.h>
@@ -83,6 +85,9 @@ void handleNetworkMessage(BACnet_Device_Address* src, const int* DNET_list, cons
 	switch (npduData.network_message_type)
 	{
 	case NETWORK_MESSAGE_WHO_IS_ROUTER_TO_NETWORK: {
+		// A network number cut short asks for no network we could name: answering it for all would be a guess.
+		if (data_len == 1)
+			return;
 		long asked = -1;
 		if (data_len >= 2)
 		{
@@ -117,6 +122,18 @@ void handleNetworkMessage(BACnet_Device_Address* src, const int* DNET_list, cons
 	}
 }
 
+// Whether an APDU must be dropped for the way it came: a confirmed request that came as a broadcast is
+// executed by no one (clause 5.4.5.1); only unconfirmed services act on broadcasts. For the local network the
+// data link tells; a message for a remote network is a broadcast when it goes to all networks or to every
+// station of its network (no DADR). One for a routed device's DADR is not, even when it came as a broadcast of
+// the data link, as a sender that does not know the router sends it (the router passes it on to that station).
+bool confirmedRequestByBroadcast(bool datalinkBroadcast, const BACnet_Device_Address& dest, const uint8_t* apdu)
+{
+	const bool broadcast =
+	    dest.net == 0 ? datalinkBroadcast : dest.net == BACNET_BROADCAST_NETWORK || dest.adr_len == 0;
+	return broadcast && (apdu[0] & BACNET_PDU_TYPE_MASK) == PDU_TYPE_CONFIRMED_SERVICE_REQUEST;
+}
+
 // The device served last on the local network may carry an IP address of its own; the data link follows it.
 void followDeviceAddress()
 {
@@ -130,18 +147,21 @@ void followDeviceAddress()
 
 void npdu_handler(BACnet_Device_Address* src, uint8_t* pdu, uint16_t pdu_len)
 {
+	const bool datalinkBroadcast = bvlc_take_broadcast_received();
 	if (!src || !pdu)
 		return;
 	BACnet_Device_Address dest{};
 	BACnet_NPDU_Data npduData{};
 	const int header = npdu_decode(pdu, pdu_len, &dest, src, &npduData);
-	if (header < 0 || npduData.network_layer_message || !isLocalOrGlobal(dest.net) || header >= pdu_len)
+	if (header < 0 || npduData.network_layer_message || !isLocalOrGlobal(dest.net) || header >= pdu_len ||
+	    confirmedRequestByBroadcast(datalinkBroadcast, dest, pdu + header))
 		return;
 	apdu_handler(src, pdu + header, static_cast<uint16_t>(pdu_len - header), npduData.priority);
 }
 
 void routing_npdu_handler(BACnet_Device_Address* src, int* DNET_list, uint8_t* pdu, uint16_t pdu_len)
 {
+	const bool datalinkBroadcast = bvlc_take_broadcast_received();
 	if (!src || !pdu)
 		return;
 	BACnet_Device_Address dest{};
@@ -168,6 +188,8 @@ void routing_npdu_handler(BACnet_Device_Address* src, int* DNET_list, uint8_t* p
 		}
 		return;
 	}
+	if (confirmedRequestByBroadcast(datalinkBroadcast, dest, pdu + header))
+		return;
 
 	const bool oneNetwork = !isLocalOrGlobal(dest.net);
 	int cursor = 0;

@@ -278,15 +278,30 @@ INSTANTIATE_TEST_SUITE_P(Dcc, ApduDccCodecTest,
                                          DccCodecCase{65535, COMMUNICATION_DISABLE_INITIATION, "pw",
                                                       "0A FF FF 19 02 2B 00 70 77"}));
 
-TEST(ApduDccCodecErrorTest, MalformedRequestsFail)
+TEST(ApduDccCodecErrorTest, MalformedRequestsFailAndOthersAreOutOfTheirRange)
 {
-	for (const char* parameters : {"", "09 3C", "1A FF FF 19 01", "0B 01 00 00 19 01", "19 03", "19 01 2B 00 70 77 00",
-	                               "2B 00 70 77 19 01"})
+	const struct
 	{
-		const Bytes octets = hex(parameters);
-		EXPECT_EQ(BACNET_STATUS_ERROR, dcc_decode_service_request(octets.data(), static_cast<uint32_t>(octets.size()),
-		                                                          nullptr, nullptr, nullptr))
-		    << parameters;
+		const char* parameters;
+		int status;
+	} cases[] = {{"", BACNET_STATUS_ERROR},
+	             {"09 3C", BACNET_STATUS_ERROR},
+	             {"1A FF FF 19 01", BACNET_STATUS_ERROR},
+	             {"19 01 2B 00 70 77 00", BACNET_STATUS_ERROR},
+	             {"2B 00 70 77 19 01", BACNET_STATUS_ERROR},
+	             {"0B 01 00 00 19 01", BACNET_STATUS_OUT_OF_RANGE},
+	             {"19 03", BACNET_STATUS_UNDEFINED_ENUMERATION},
+	             {"0B 01 00 00 19 03", BACNET_STATUS_UNDEFINED_ENUMERATION}};
+	for (const auto& c : cases)
+	{
+		const Bytes octets = hex(c.parameters);
+		uint16_t minutes = 7;
+		BACNET_COMMUNICATION_ENABLE_DISABLE status = COMMUNICATION_DISABLE;
+		EXPECT_EQ(c.status, dcc_decode_service_request(octets.data(), static_cast<uint32_t>(octets.size()), &minutes,
+		                                               &status, nullptr))
+		    << c.parameters;
+		EXPECT_EQ(7, minutes) << c.parameters;
+		EXPECT_EQ(COMMUNICATION_DISABLE, status) << c.parameters;
 	}
 	BACnet_Character_String tooLong{};
 	characterstring_init_ansi(&tooLong, "twenty-one-characters");
@@ -313,10 +328,17 @@ TEST(ApduReinitializeCodecTest, RequestsRoundTripAndMalformedOnesFail)
 	EXPECT_EQ(2, rd_decode_service_request(apdu + 4, 2, &state, &decoded));
 	EXPECT_EQ(0u, decoded.length) << "no password sent";
 
-	for (const char* parameters : {"", "09 08", "19 01", "09 01 1B 00 70 77 00", "1B 00 70 77"})
+	for (const char* parameters : {"", "19 01", "09 01 1B 00 70 77 00", "1B 00 70 77"})
 	{
 		const Bytes octets = hex(parameters);
 		EXPECT_EQ(BACNET_STATUS_ERROR,
+		          rd_decode_service_request(octets.data(), static_cast<uint32_t>(octets.size()), nullptr, nullptr))
+		    << parameters;
+	}
+	for (const char* parameters : {"09 08", "09 63", "0A 01 00"})
+	{
+		const Bytes octets = hex(parameters);
+		EXPECT_EQ(BACNET_STATUS_UNDEFINED_ENUMERATION,
 		          rd_decode_service_request(octets.data(), static_cast<uint32_t>(octets.size()), nullptr, nullptr))
 		    << parameters;
 	}

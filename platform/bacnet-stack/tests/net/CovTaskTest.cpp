@@ -14,15 +14,19 @@
 #include <bacnet-stack/codec.h>
 #include <bacnet-stack/cov.h>
 #include <bacnet-stack/errors.h>
+#include <bacnet-stack/net/address.h>
 #include <bacnet-stack/net/apdu_layer.h>
 #include <bacnet-stack/net/cov_task.h>
 #include <bacnet-stack/net/dcc.h>
+#include <bacnet-stack/net/send.h>
 #include <bacnet-stack/net/tsm.h>
 #include <bacnet-stack/readprop.h>
 #include <bacnet-stack/writeprop.h>
 #include <array>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,11 +85,12 @@ protected:
 		return encodedApdu([&](uint8_t* apdu) { return wp_encode_apdu(apdu, 22, &data); });
 	}
 
-	/// The next COV notification that comes within the time, if any.
-	std::optional<Notification> nextNotification(unsigned timeoutMs = 1000)
+	/// The next COV notification that comes to the subscriber (the test's client unless given) within the
+	/// time, if any.
+	std::optional<Notification> nextNotification(unsigned timeoutMs = 1000, RemoteClient* subscriber = nullptr)
 	{
 		PeerApdu received;
-		while (client.receive(received, timeoutMs))
+		while ((subscriber ? *subscriber : client).receive(received, timeoutMs))
 		{
 			const Bytes& apdu = received.apdu;
 			Notification notification;
@@ -222,6 +227,101 @@ TEST_F(HandlerCov, confirmedNotificationsTravelInTransactionsThatEnd)
 	EXPECT_EQ(MAX_TSM_TRANSACTIONS - 1, tsm_transaction_idle_count());
 	handler_cov_timer_seconds(1);
 	EXPECT_EQ(MAX_TSM_TRANSACTIONS, tsm_transaction_idle_count()) << "the failed transaction is released";
+}
+
+class HandlerCovBounds : public HandlerCov
+	/// Confirmed notifications to subscribers that answer late or never: objects enough to subscribe to, and
+	/// transactions that fail after one short wait.
+{
+protected:
+	HandlerCovBounds()
+	{
+		table.addAnalogInputs(GATEWAY, OBJECTS - 1, true);
+		apdu_timeout_set(50);
+		apdu_retries_set(0);
+	}
+
+	/// The object number n of those a subscriber can subscribe to: the Analog Value, then Analog Inputs.
+	static BACnet_Object_Id object(unsigned n)
+	{
+		if (n == 0)
+			return {OBJECT_ANALOG_VALUE, TestDeviceTable::SETPOINT};
+		return {OBJECT_ANALOG_INPUT, 99 + n};
+	}
+
+	/// The subscriber subscribes to the first count objects for confirmed notifications, without lifetime.
+	void subscribeAll(RemoteClient& subscriber, unsigned count)
+	{
+		for (unsigned n = 0; n < count; ++n)
+		{
+			const BACnet_Object_Id o = object(n);
+			subscriber.send(stack.port(), subscribe(static_cast<BACNET_OBJECT_TYPE>(o.type), o.instance, 7, true, 0));
+			ASSERT_TRUE(stack.serveOnce(1000));
+		}
+	}
+
+	/// The objects of the notifications that came to the subscriber until none came for a while (each
+	/// acknowledged when answer is set), as "type:instance".
+	std::set<std::string> notifiedObjects(RemoteClient& subscriber, bool answer)
+	{
+		std::set<std::string> objects;
+		while (std::optional<Notification> notification = nextNotification(100, &subscriber))
+		{
+			objects.insert(std::to_string(notification->object.type) + ":" + std::to_string(notification->object.instance));
+			if (answer)
+			{
+				subscriber.send(stack.port(), encodedApdu([&](uint8_t* apdu) {
+					                return encode_simple_ack(apdu, notification->invokeId, SERVICE_CONFIRMED_COV_NOTIFICATION);
+				                }));
+				stack.serveOnce(1000);
+			}
+		}
+		return objects;
+	}
+
+	static constexpr unsigned OBJECTS = 10;
+};
+
+TEST_F(HandlerCovBounds, aSubscriberThatNeverAnswersHoldsOnlyItsShareAndGetsTheRestLater)
+{
+	subscribeAll(client, OBJECTS);
+	std::set<std::string> silent = notifiedObjects(client, false);
+	EXPECT_EQ(MAX_COV_NOTIFICATIONS_PER_SUBSCRIBER, silent.size()) << "the first notifications beyond its share wait";
+	EXPECT_EQ(MAX_TSM_TRANSACTIONS - MAX_COV_NOTIFICATIONS_PER_SUBSCRIBER, tsm_transaction_idle_count());
+
+	// Another subscriber is not held up: each answer lets its next notification go.
+	RemoteClient answering;
+	subscribeAll(answering, OBJECTS);
+	EXPECT_EQ(OBJECTS, notifiedObjects(answering, true).size());
+	EXPECT_EQ(0u, client.count(50)) << "nothing more for the silent subscriber meanwhile";
+
+	// The silent subscriber's waiting notifications go out, a share at a time, as its transactions fail.
+	for (unsigned round = 0; round < 2 * OBJECTS && silent.size() < OBJECTS; ++round)
+	{
+		stack.pump(100);
+		handler_cov_timer_seconds(1);
+		const std::set<std::string> more = notifiedObjects(client, false);
+		EXPECT_LE(more.size(), MAX_COV_NOTIFICATIONS_PER_SUBSCRIBER);
+		silent.insert(more.begin(), more.end());
+	}
+	EXPECT_EQ(OBJECTS, silent.size()) << "deferred, not dropped";
+}
+
+TEST_F(HandlerCovBounds, transactionsStayForClientRequestsWhateverTheSubscribersDo)
+{
+	std::vector<std::unique_ptr<RemoteClient>> silent;
+	const unsigned subscribers = MAX_TSM_TRANSACTIONS / MAX_COV_NOTIFICATIONS_PER_SUBSCRIBER + 1;
+	for (unsigned n = 0; n < subscribers; ++n)
+	{
+		silent.push_back(std::make_unique<RemoteClient>());
+		subscribeAll(*silent.back(), MAX_COV_NOTIFICATIONS_PER_SUBSCRIBER);
+	}
+	EXPECT_EQ(static_cast<unsigned>(COV_TSM_RESERVE), tsm_transaction_idle_count());
+
+	BACnet_Device_Address device = client.address();
+	address_add(4711, MAX_APDU, &device);
+	EXPECT_NE(0, Send_Read_Property_Request(4711, OBJECT_DEVICE, 4711, PROP_OBJECT_NAME, BACNET_ARRAY_ALL))
+	    << "the controller's own request finds a transaction";
 }
 
 TEST_F(HandlerCov, lifetimesRenewalsAndCancellationsShowInTheActiveSubscriptions)

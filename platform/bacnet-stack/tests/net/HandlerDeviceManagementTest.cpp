@@ -309,7 +309,27 @@ TEST_F(HandlerDeviceControl, reinitializeIsCheckedAgainstThePasswordSettings)
 	table.setReinitializePassword("");
 	EXPECT_EQ("reject unrecognized-service", ask(reinitialize(BACNET_REINIT_COLDSTART, ""), &routed).text())
 	    << "routed devices are not reinitialized";
-	EXPECT_EQ("reject invalid-tag", ask(hex("00 05 07 14 09 09")).text()) << "a state that is no choice";
+}
+
+TEST_F(HandlerDeviceControl, parametersThatAreNoChoiceOrOutOfRangeAreRejectedWithTheirReason)
+{
+	const struct
+	{
+		const char* name;
+		const char* request;
+		const char* expected;
+	} cases[] = {
+		{"reinitialize to state 99", "00 05 07 14 09 63", "reject undefined-enumeration"},
+		{"reinitialize to state 8", "00 05 07 14 09 08", "reject undefined-enumeration"},
+		{"communication state 5", "00 05 08 11 19 05", "reject undefined-enumeration"},
+		{"communication for 65536 minutes", "00 05 08 11 0B 01 00 00 19 01", "reject parameter-out-of-range"},
+		{"reinitialize with the state under another tag", "00 05 07 14 19 01", "reject invalid-tag"},
+		{"communication without parameters", "00 05 08 11", "reject missing-required-parameter"},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(c.expected, ask(hex(c.request)).text()) << c.name;
+	EXPECT_EQ(0, table.reinitializeCount());
+	EXPECT_TRUE(dcc_communication_enabled());
 }
 
 TEST_F(HandlerDeviceControl, communicationControlDisablesAndEnablesWithThePassword)

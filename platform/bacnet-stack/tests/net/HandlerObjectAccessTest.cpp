@@ -345,6 +345,10 @@ TEST_F(HandlerObjectAccess, writePropertyCommandsAtTheGivenPriority)
 	          ask(writeProperty(OBJECT_ANALOG_VALUE, TestDeviceTable::SETPOINT, PROP_PRESENT_VALUE, hex("00"), 8)).text());
 	EXPECT_TRUE(table.priorityArraySlot(setpoint, 8).empty()) << "NULL relinquishes the slot";
 	EXPECT_EQ(TestDeviceTable::SETPOINT_DEFAULT, table.presentValue(setpoint));
+	EXPECT_EQ("simple-ack",
+	          ask(writeProperty(OBJECT_ANALOG_VALUE, TestDeviceTable::SETPOINT, PROP_PRESENT_VALUE, hex(realHex(19))))
+	              .text());
+	EXPECT_EQ(realHex(19), toHex(table.priorityArraySlot(setpoint, BACNET_MAX_PRIORITY))) << "no priority given";
 }
 
 TEST_F(HandlerObjectAccess, writePropertyRefusalsComeBackAsErrorsOrRejects)
@@ -366,11 +370,18 @@ TEST_F(HandlerObjectAccess, writePropertyRefusalsComeBackAsErrorsOrRejects)
 		 "error property/duplicate-name"},
 		{"priority 17", writeProperty(OBJECT_ANALOG_VALUE, TestDeviceTable::SETPOINT, PROP_PRESENT_VALUE, hex(realHex(1)), 17),
 		 "reject parameter-out-of-range"},
+		// Priority 0 is the record's mark for "none given"; sent, it is out of range and writes nothing.
+		{"priority 0", hex("00 05 02 0F 0C 00 80 00 01 19 55 3E " + realHex(1) + " 3F 49 00"),
+		 "reject parameter-out-of-range"},
+		{"priority 256", hex("00 05 02 0F 0C 00 80 00 01 19 55 3E " + realHex(1) + " 3F 4A 01 00"),
+		 "reject parameter-out-of-range"},
 		{"no value", hex("00 05 02 0F 0C 00 80 00 01 19 55"), "reject invalid-tag"},
 	};
+	const TestObjectRef setpoint{GATEWAY, OBJECT_ANALOG_VALUE, TestDeviceTable::SETPOINT};
 	for (const WriteCase& c : cases)
 		EXPECT_EQ(c.expected, ask(c.request).text()) << c.name;
-	EXPECT_EQ(TestDeviceTable::SETPOINT_DEFAULT, table.presentValue({GATEWAY, OBJECT_ANALOG_VALUE, TestDeviceTable::SETPOINT}));
+	EXPECT_EQ(TestDeviceTable::SETPOINT_DEFAULT, table.presentValue(setpoint));
+	EXPECT_TRUE(table.priorityArraySlot(setpoint, BACNET_MAX_PRIORITY).empty());
 }
 
 // ---- ReadRange ------------------------------------------------------------------------------------------------
@@ -437,6 +448,38 @@ TEST_F(HandlerReadRange, theAddressBindingsAreReadByRange)
 	const BACnet_Read_Range_Data data =
 	    decoded(askRange(OBJECT_DEVICE, GATEWAY, PROP_DEVICE_ADDRESS_BINDING, RR_BY_POSITION, 1, 10));
 	EXPECT_EQ(1u, data.ItemCount);
+}
+
+TEST_F(HandlerReadRange, countsBeyondInteger16AreRejectedAndEveryOtherRangeIsAnswered)
+{
+	const struct
+	{
+		uint32_t reference;
+		int32_t count;
+		std::string expected; ///< The items' count, or the answer's text.
+	} cases[] = {
+		{1, INT32_MIN, "reject parameter-out-of-range"},
+		{1, INT32_MAX, "reject parameter-out-of-range"},
+		{1, 32768, "reject parameter-out-of-range"},
+		{1, -32768, "1"},
+		{TestDeviceTable::LOG_RECORDS, -32768, std::to_string(TestDeviceTable::LOG_RECORDS)},
+		{3, 32767, std::to_string(TestDeviceTable::LOG_RECORDS - 2)},
+		{0x80000000u, -5, "0"},
+		{0xFFFFFFFFu, -32768, "0"},
+		{0xFFFFFFFFu, 32767, "0"},
+	};
+	for (const auto& c : cases)
+	{
+		const std::string range = std::to_string(c.reference) + " " + std::to_string(c.count);
+		const Answer log = askRange(OBJECT_TRENDLOG, TestDeviceTable::LOG, PROP_LOG_BUFFER, RR_BY_POSITION, c.reference,
+		                            c.count);
+		EXPECT_EQ(c.expected, log.kind == "complex-ack" ? std::to_string(decoded(log).ItemCount) : log.text())
+		    << "Log_Buffer " << range;
+		const Answer bindings =
+		    askRange(OBJECT_DEVICE, GATEWAY, PROP_DEVICE_ADDRESS_BINDING, RR_BY_POSITION, c.reference, c.count);
+		EXPECT_EQ(c.expected.find("reject") == 0 ? c.expected : "complex-ack", bindings.text())
+		    << "Device_Address_Binding " << range;
+	}
 }
 
 TEST_F(HandlerReadRange, refusalsComeBackAsErrors)

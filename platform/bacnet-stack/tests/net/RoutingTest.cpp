@@ -84,17 +84,21 @@ protected:
 		apdu_init(0);
 	}
 
-	/// The peer sends the NPDU to the stack, which receives it and hands it to the gateway.
-	void deliver(const Bytes& npdu)
+	/// The peer sends the NPDU to the stack with that BVLC function (a Forwarded-NPDU names the peer as its
+	/// original sender), and the stack receives it and hands it to the gateway, or to the plain network layer.
+	void deliver(const Bytes& npdu, uint8_t function = BVLC_ORIGINAL_UNICAST_NPDU, bool routing = true)
 	{
-		peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, npdu));
+		peer.sendTo(stack.port(), bvlc(function, function == BVLC_FORWARDED_NPDU ? concat(peer.mac(), npdu) : npdu));
 		BACnet_Device_Address src{};
 		Bytes received;
 		// The node's own broadcasts (I-Am-Router-To-Network) come back first and are dropped.
 		for (int datagrams = 0; datagrams < 4 && received.empty(); ++datagrams)
 			stack.receive(src, received);
 		ASSERT_EQ(received.size(), npdu.size());
-		routing_npdu_handler(&src, table.dnetList(), received.data(), static_cast<uint16_t>(received.size()));
+		if (routing)
+			routing_npdu_handler(&src, table.dnetList(), received.data(), static_cast<uint16_t>(received.size()));
+		else
+			npdu_handler(&src, received.data(), static_cast<uint16_t>(received.size()));
 	}
 
 	std::vector<uint32_t> devicesReached() const
@@ -175,6 +179,62 @@ INSTANTIATE_TEST_SUITE_P(Addresses, GatewayDispatch, ::testing::ValuesIn(DISPATC
 	                         return name;
                          });
 
+struct BroadcastCase
+{
+	const char* name;
+	uint8_t function; ///< The BVLC function the datagram travels with.
+	Bytes npdu;
+	std::vector<uint32_t> devices;
+	bool answered; ///< A device executed a confirmed request and answered it.
+};
+
+class GatewayBroadcast : public Gateway, public ::testing::WithParamInterface<BroadcastCase>
+{
+};
+
+TEST_P(GatewayBroadcast, OnlyUnconfirmedRequestsActOnBroadcasts)
+{
+	const BroadcastCase& c = GetParam();
+	deliver(c.npdu, c.function);
+	EXPECT_EQ(devicesReached(), c.devices);
+	EXPECT_EQ(!unicastNpdu(c.answered ? 1000 : 50).empty(), c.answered);
+}
+
+/// An NPDU of a confirmed request for the routed device's station behind its network.
+Bytes toRoutedStation(const Bytes& apdu)
+{
+	return concat(concat(concat(hex("01 24 03 E9 06"), TestDeviceTable::routedMac()), hex("FF")), apdu);
+}
+
+const BroadcastCase BROADCASTS[] = {
+	{"confirmed unicast", BVLC_ORIGINAL_UNICAST_NPDU, concat(hex("01 04"), READ_PROPERTY),
+	 {TestDeviceTable::GATEWAY_DEVICE}, true},
+	{"confirmed local broadcast", BVLC_ORIGINAL_BROADCAST_NPDU, concat(hex("01 04"), READ_PROPERTY), {}, false},
+	{"confirmed broadcast forwarded by a BBMD", BVLC_FORWARDED_NPDU, concat(hex("01 04"), READ_PROPERTY), {}, false},
+	{"confirmed to all networks", BVLC_ORIGINAL_UNICAST_NPDU, concat(hex("01 24 FF FF 00 FF"), READ_PROPERTY), {},
+	 false},
+	{"confirmed to every station of the routed network", BVLC_ORIGINAL_UNICAST_NPDU,
+	 concat(hex("01 24 03 E9 00 FF"), READ_PROPERTY), {}, false},
+	{"confirmed to the routed station", BVLC_ORIGINAL_UNICAST_NPDU, toRoutedStation(READ_PROPERTY),
+	 {TestDeviceTable::ROUTED_DEVICE}, true},
+	{"confirmed to the routed station by local broadcast", BVLC_ORIGINAL_BROADCAST_NPDU,
+	 toRoutedStation(READ_PROPERTY), {TestDeviceTable::ROUTED_DEVICE}, true},
+	{"confirmed to the routed station, forwarded", BVLC_FORWARDED_NPDU, toRoutedStation(READ_PROPERTY),
+	 {TestDeviceTable::ROUTED_DEVICE}, true},
+	{"unconfirmed local broadcast", BVLC_ORIGINAL_BROADCAST_NPDU, concat(hex("01 00"), WHO_IS),
+	 {TestDeviceTable::GATEWAY_DEVICE}, false},
+	{"unconfirmed to all networks, forwarded", BVLC_FORWARDED_NPDU, concat(hex("01 20 FF FF 00 FF"), WHO_IS),
+	 {TestDeviceTable::GATEWAY_DEVICE, TestDeviceTable::ROUTED_DEVICE}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Broadcasts, GatewayBroadcast, ::testing::ValuesIn(BROADCASTS),
+                         [](const ::testing::TestParamInfo<BroadcastCase>& info) {
+	                         std::string name;
+	                         for (const char* c = info.param.name; *c; ++c)
+		                         name += (*c == ' ' || *c == ',') ? '_' : *c;
+	                         return name;
+                         });
+
 TEST_F(Gateway, GivesHandlersTheSenderWithItsNetworkAndStation)
 {
 	deliver(concat(hex("01 08 00 07 01 2A"), WHO_IS));
@@ -214,6 +274,8 @@ TEST_F(Gateway, AnswersWhoIsRouterForItsNetworks)
 	EXPECT_EQ(broadcastNpdus(), std::vector<std::string>{"01 80 01 03 E9"});
 	deliver(hex("01 80 00 03 E7"));
 	EXPECT_TRUE(broadcastNpdus().empty()) << "another router may reach network 999";
+	deliver(hex("01 80 00 03"));
+	EXPECT_TRUE(broadcastNpdus().empty()) << "a network number cut short asks for no network";
 	deliver(hex("01 A0 FF FF 00 FF 00"));
 	EXPECT_EQ(broadcastNpdus(), std::vector<std::string>{"01 80 01 03 E9"}) << "asked on all networks";
 	EXPECT_TRUE(deliveries().empty());
@@ -299,6 +361,20 @@ TEST_F(Gateway, PlainNpduHandlerServesTheLocalNetworkOnly)
 	}
 	EXPECT_EQ(devicesReached(),
 	          (std::vector<uint32_t>{TestDeviceTable::GATEWAY_DEVICE, TestDeviceTable::GATEWAY_DEVICE}));
+}
+
+TEST_F(Gateway, PlainNpduHandlerExecutesNoConfirmedRequestThatCameAsABroadcast)
+{
+	deliver(concat(hex("01 04"), READ_PROPERTY), BVLC_ORIGINAL_BROADCAST_NPDU, false);
+	deliver(concat(hex("01 04"), READ_PROPERTY), BVLC_FORWARDED_NPDU, false);
+	deliver(concat(hex("01 24 FF FF 00 FF"), READ_PROPERTY), BVLC_ORIGINAL_UNICAST_NPDU, false);
+	EXPECT_TRUE(deliveries().empty());
+	EXPECT_EQ(unicastNpdu(50), "");
+	deliver(concat(hex("01 00"), WHO_IS), BVLC_ORIGINAL_BROADCAST_NPDU, false);
+	deliver(concat(hex("01 04"), READ_PROPERTY), BVLC_ORIGINAL_UNICAST_NPDU, false);
+	EXPECT_EQ(devicesReached(),
+	          (std::vector<uint32_t>{TestDeviceTable::GATEWAY_DEVICE, TestDeviceTable::GATEWAY_DEVICE}));
+	EXPECT_NE(unicastNpdu(), "") << "the unicast request is answered";
 }
 
 } // namespace

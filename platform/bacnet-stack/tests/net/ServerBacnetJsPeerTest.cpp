@@ -3,7 +3,10 @@
 //
 // A real BACnet client, @bacnet-js/client (pinned in tests/peers), asks the stack of this process over UDP on
 // loopback: the stack serves the test device table from a thread of its own, as the server's loop does, and
-// the script tests/peers/bacnet-js-server-client.js prints what each answer carried as the package decoded it.
+// a script prints what each answer carried as the package decoded it. The script tests/peers/
+// bacnet-js-server-client.js asks as a client does; peers/bacnet-js-broadcast-client.js beside this file sends
+// WriteProperty requests the ways a broadcast travels (Original-Broadcast-NPDU, Forwarded-NPDU, to all networks,
+// to every station of the routed network), which no device may execute or answer.
 //
 
 #include "NodePeer.h"
@@ -21,8 +24,10 @@ using namespace BACnetStackNetTest;
 namespace
 {
 
-class ServerBacnetJs : public testing::Test
-	/// Runs the script once against the served stack and keeps its lines by step.
+template <typename Script>
+class ScriptAgainstServer : public testing::Test
+	/// Runs the script once against the served stack and keeps its lines by step, all it printed, and the
+	/// exceptions that reached the server loop meanwhile.
 {
 protected:
 	static void SetUpTestSuite()
@@ -34,7 +39,7 @@ protected:
 			if (c != ' ')
 				routedMac += c;
 		ServerLoop loop;
-		NodePeer client("bacnet-js-server-client.js", {std::to_string(loop.port()), routedMac});
+		NodePeer client(Script::path(), {std::to_string(loop.port()), routedMac});
 		// Each step answers within a few seconds; the script ends its output when it is through.
 		std::string line;
 		while (client.readLine(line, 20000))
@@ -63,9 +68,31 @@ protected:
 	static std::vector<std::string> _exceptions;
 };
 
-std::map<std::string, std::string> ServerBacnetJs::_results;
-std::string ServerBacnetJs::_output;
-std::vector<std::string> ServerBacnetJs::_exceptions;
+template <typename Script>
+std::map<std::string, std::string> ScriptAgainstServer<Script>::_results;
+template <typename Script>
+std::string ScriptAgainstServer<Script>::_output;
+template <typename Script>
+std::vector<std::string> ScriptAgainstServer<Script>::_exceptions;
+
+struct ClientScript
+{
+	static std::string path()
+	{
+		return "bacnet-js-server-client.js";
+	}
+};
+
+struct BroadcastScript
+{
+	static std::string path()
+	{
+		return std::string(ZT_SOURCE_DIR) + "/platform/bacnet-stack/tests/net/peers/bacnet-js-broadcast-client.js";
+	}
+};
+
+using ServerBacnetJs = ScriptAgainstServer<ClientScript>;
+using ConfirmedBroadcast = ScriptAgainstServer<BroadcastScript>;
 
 TEST_F(ServerBacnetJs, whoIsGetsTheIAmOfEveryDeviceAsked)
 {
@@ -117,6 +144,26 @@ TEST_F(ServerBacnetJs, nothingReachedTheServerLoop)
 {
 	EXPECT_TRUE(_exceptions.empty()) << _exceptions.front();
 	EXPECT_EQ(std::string::npos, _output.find("script-error")) << _output;
+}
+
+TEST_F(ConfirmedBroadcast, noDeviceExecutesOrAnswersAWriteThatCameAsABroadcast)
+{
+	for (const char* step : {"write-local-broadcast", "write-forwarded", "write-everywhere", "write-routed-network"})
+		EXPECT_EQ("ERR_TIMEOUT", result(step)) << step;
+	EXPECT_EQ("Test Gateway|Routed Meter", result("names")) << "neither device was renamed";
+}
+
+TEST_F(ConfirmedBroadcast, unconfirmedRequestsAndRequestsForOneStationAreServed)
+{
+	EXPECT_EQ("1234", result("who-is-by-broadcast"));
+	EXPECT_EQ("answered", result("write-routed-station-by-broadcast"));
+	EXPECT_EQ("Routed Station", result("routed-name"));
+}
+
+TEST_F(ConfirmedBroadcast, nothingReachedTheServerLoop)
+{
+	EXPECT_TRUE(_exceptions.empty()) << _exceptions.front();
+	EXPECT_EQ(std::string::npos, _output.find("error")) << _output;
 }
 
 } // namespace

@@ -64,6 +64,11 @@ typedef enum BACnetBvlcResult : uint16_t {
 /// sender: its B/IP MAC (the original sender's for a Forwarded-NPDU), network 0.
 uint16_t bvlc_receive(BACnet_Device_Address* src, uint8_t* pdu, uint16_t max_pdu, unsigned timeout_ms);
 
+/// True when the NPDU that bvlc_receive returned last came as a broadcast on the B/IP network: as an
+/// Original-Broadcast-NPDU, or as a Forwarded-NPDU (which carries broadcasts only). The network layer takes the
+/// answer once for that NPDU: the call, like the next bvlc_receive, sets it back to false.
+bool bvlc_take_broadcast_received(void);
+
 /// Sends an NPDU (header and APDU, as npdu_encode_pdu and an APDU encoder wrote it) to dest: to dest's MAC as
 /// Original-Unicast-NPDU, or as Original-Broadcast-NPDU to the local broadcast address when dest is a
 /// broadcast (MAC length 0, or network 0xFFFF). A remote dest (network not 0) goes to the MAC of the router

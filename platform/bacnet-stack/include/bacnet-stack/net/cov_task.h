@@ -13,6 +13,18 @@
 // confirmed ones travel in transactions of their own (tsm.h) and are not sent again once their transaction
 // has failed. While initiation is disabled (dcc.h) no notification goes out.
 //
+// Confirmed notifications share the transactions with every other request this node sends, and a subscriber
+// that never answers holds each of its transactions until its retransmissions run out. So they take
+// transactions within two bounds: at most MAX_COV_NOTIFICATIONS_PER_SUBSCRIBER in flight to one subscriber
+// address (all its subscriptions together), and none of the last COV_TSM_RESERVE idle transactions, which stay
+// for the node's own client requests. A confirmed notification beyond them is deferred, not dropped: the
+// subscription is marked and the notification goes out, with the object's values of that moment, as soon as a
+// transaction may be taken: when an answer ends one of the subscriber's notifications, or at the latest with
+// handler_cov_timer_seconds (further changes of the object before then are told by that one notification).
+// A silent subscriber thus holds at most its share of transactions, and the other subscribers and the
+// client requests keep theirs; its deferred notifications go out one share at a time, each time its
+// transactions have failed and been released.
+//
 // The values come from Device_Encode_Value_List, with the object's device made current
 // (Routed_Device_Set_Current_Device) so that the notification carries that device's address. An exception
 // thrown there passes through to the caller (the server loop); no notification of that change has been sent
@@ -36,6 +48,15 @@
 /// Property values a notification carries at most (Present_Value and Status_Flags for the standard objects).
 #define MAX_COV_PROPERTIES 2
 
+/// Confirmed notifications in flight to one subscriber address at most. A subscriber that answers gets the
+/// next ones as its answers come; one that never answers holds this many transactions, each for as long as
+/// its retransmissions last.
+#define MAX_COV_NOTIFICATIONS_PER_SUBSCRIBER 4
+
+/// Idle transactions (of MAX_TSM_TRANSACTIONS) that confirmed notifications never take: they stay for the
+/// node's own client requests, however many subscribers fail to answer.
+#define COV_TSM_RESERVE 16
+
 /// Drops every subscription.
 void handler_cov_init(void);
 
@@ -48,7 +69,8 @@ void handler_cov_subscribe(uint8_t* service_request, uint16_t service_len, BACne
                            BACnet_Confirmed_Service_Data* service_data);
 
 /// Advances the subscriptions' time by that many seconds: subscriptions whose lifetime ran out are dropped,
-/// and the transactions of confirmed notifications that failed are released.
+/// the transactions of confirmed notifications that failed are released, and the deferred confirmed
+/// notifications that may now take a transaction are sent.
 void handler_cov_timer_seconds(uint32_t elapsed_seconds);
 
 /// Notifies every subscriber of that object of that device now, with the object's current values. No flags

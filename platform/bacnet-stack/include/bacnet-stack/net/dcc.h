@@ -74,8 +74,9 @@ int dcc_encode_apdu(uint8_t* apdu, uint8_t invoke_id, uint16_t minutes, BACNET_C
                     const BACnet_Character_String* password);
 
 /// Reads the parameters of a DeviceCommunicationControl request: the duration in minutes (0 when absent),
-/// the state and the password (length 0 when absent). Any output may be null. BACNET_STATUS_ERROR for
-/// malformed or trailing parameters, a duration above 65535 or a state that is not a choice.
+/// the state and the password (length 0 when absent). Any output may be null. The octets consumed;
+/// BACNET_STATUS_ERROR for malformed or trailing parameters, BACNET_STATUS_UNDEFINED_ENUMERATION for a state
+/// that is not a choice, BACNET_STATUS_OUT_OF_RANGE for a duration above 65535 (the outputs stay then).
 int dcc_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, uint16_t* minutes,
                                BACNET_COMMUNICATION_ENABLE_DISABLE* status, BACnet_Character_String* password);
 
@@ -85,8 +86,8 @@ int rd_encode_apdu(uint8_t* apdu, uint8_t invoke_id, BACNET_REINITIALIZED_STATE 
                    const BACnet_Character_String* password);
 
 /// Reads the parameters of a ReinitializeDevice request: the state and the password (length 0 when absent).
-/// Any output may be null. BACNET_STATUS_ERROR for malformed or trailing parameters or a state that is not a
-/// choice.
+/// Any output may be null. The octets consumed; BACNET_STATUS_ERROR for malformed or trailing parameters,
+/// BACNET_STATUS_UNDEFINED_ENUMERATION for a state that is not a choice (the state stays then).
 int rd_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACNET_REINITIALIZED_STATE* state,
                               BACnet_Character_String* password);
 

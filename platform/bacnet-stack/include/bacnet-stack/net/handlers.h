@@ -8,8 +8,10 @@
 // Every handler reaches the objects through the device callbacks of callbacks.h, on the current device (the
 // one the network layer selected for the request). A confirmed request is answered exactly once: with its
 // acknowledgement, an Error carrying the class and code the callback set, a Reject for parameters that do not
-// decode, or an Abort (segmentation-not-supported) when the answer would not fit the requester's largest APDU.
-// Answers leave through apdu_send_reply, which gives them the current device's address as source.
+// decode (invalid-tag, or missing-required-parameter when there are none), that carry a value outside its range
+// (parameter-out-of-range) or an enumerated value that is none of its choices (undefined-enumeration), or an
+// Abort (segmentation-not-supported) when the answer would not fit the requester's largest APDU. Answers leave
+// through apdu_send_reply, which gives them the current device's address as source.
 //
 // An exception thrown by a callback passes through the handler to the caller of apdu_handler (the server
 // loop); the handler has then sent nothing, and it keeps no state of its own that could be left half-changed.

@@ -104,7 +104,9 @@ int npdu_decode(const uint8_t* npdu, uint16_t npdu_len, BACnet_Device_Address* d
 
 /// The receive path of a node that routes nothing: an APDU for the local network or a global broadcast goes
 /// to apdu_handler with src (the SNET/SADR of a remote sender filled in); network-layer messages and APDUs
-/// for other networks are dropped, malformed NPDUs too.
+/// for other networks are dropped, malformed NPDUs too, and so is a confirmed request that came as a
+/// broadcast (a global one, or a local one as the data link tells, bvlc_take_broadcast_received in bvlc.h:
+/// the NPDU is the one bvlc_receive returned last).
 void npdu_handler(BACnet_Device_Address* src, uint8_t* pdu, uint16_t pdu_len);
 
 #endif // BACnetStack_net_npdu_INCLUDED

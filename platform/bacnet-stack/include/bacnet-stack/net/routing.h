@@ -11,8 +11,12 @@
 //   whose MAC it is), with that device current; the sender's address carries SNET/SADR when it came
 //   through a router; a confirmed request that names a network we do not serve is answered with a
 //   Reject-Message-To-Network, anything else for such a network is dropped;
+// - a confirmed request that came as a broadcast is dropped, for every device (clause 5.4.5.1): one for the
+//   local network that the data link took as a broadcast (bvlc_take_broadcast_received), and one for all
+//   networks or for every station of a network (DNET without DADR). A request for a routed device's DADR is
+//   served, whichever way the data link carried it;
 // - Who-Is-Router-To-Network is answered with I-Am-Router-To-Network for our networks (all of them, or the
-//   one asked for when it is ours); What-Is-Network-Number is not answered (we do not configure the local
+//   one asked for when it is ours; one whose network number is cut short is dropped); What-Is-Network-Number is not answered (we do not configure the local
 //   network number); other network-layer messages are taken without action, unknown ones addressed to us
 //   are answered with Reject-Message-To-Network (unknown message type);
 // - malformed NPDUs are dropped.
@@ -29,7 +33,8 @@
 #include <cstdint>
 
 /// Serves one received NPDU of pdu_len octets from src (network 0 and the sender's MAC, as bvlc_receive
-/// gives it) as the gateway for the networks of DNET_list.
+/// gives it) as the gateway for the networks of DNET_list. Whether it came as a broadcast is taken from the
+/// data link (bvlc_take_broadcast_received), so the NPDU is the one bvlc_receive returned last.
 void routing_npdu_handler(BACnet_Device_Address* src, int* DNET_list, uint8_t* pdu, uint16_t pdu_len);
 
 /// Broadcasts I-Am-Router-To-Network with the networks of DNET_list (ending with a negative entry) on the

@@ -331,11 +331,12 @@ int logBufferRange(uint8_t* apdu, BACnet_Read_Range_Data* request)
 	bitstring_set_bit(&request->ResultFlags, RESULT_FLAG_LAST_ITEM, false);
 	bitstring_set_bit(&request->ResultFlags, RESULT_FLAG_MORE_ITEMS, false);
 	request->ItemCount = 0;
-	int first = 1;
-	int count = records;
+	// Wide enough for any reference and count a request carries, negated or added.
+	int64_t first = 1;
+	int64_t count = records;
 	if (request->RequestType == RR_BY_POSITION)
 	{
-		first = static_cast<int>(request->Range.RefIndex);
+		first = request->Range.RefIndex;
 		count = request->Count;
 		if (count < 0)
 		{
@@ -348,12 +349,12 @@ int logBufferRange(uint8_t* apdu, BACnet_Read_Range_Data* request)
 			}
 		}
 	}
-	if (first < 1 || first > records || count == 0)
+	if (first < 1 || first > records || count <= 0)
 		return 0;
-	const int last = std::min(first + count - 1, records);
+	const int last = static_cast<int>(std::min<int64_t>(first + count - 1, records));
 	const int budget = MAX_APDU - request->Overhead;
 	int length = 0;
-	int position = first;
+	int position = static_cast<int>(first);
 	for (; position <= last; ++position)
 	{
 		const int item = encodeLogRecord(nullptr, static_cast<unsigned>(position));
@@ -569,13 +570,13 @@ std::vector<uint8_t> TestDeviceTable::priorityArraySlot(const TestObjectRef& ref
 	return {};
 }
 
-void TestDeviceTable::addAnalogInputs(uint32_t instance, unsigned count)
+void TestDeviceTable::addAnalogInputs(uint32_t instance, unsigned count, bool reportChanges)
 {
 	Device* device = deviceByInstance(instance);
 	if (!device)
 		return;
 	for (unsigned i = 0; i < count; ++i)
-		device->objects.push_back(analogInput(100 + i, "Input " + std::to_string(100 + i), 0, false));
+		device->objects.push_back(analogInput(100 + i, "Input " + std::to_string(100 + i), 0, reportChanges));
 }
 
 std::vector<TestObjectRef> TestDeviceTable::takeCovTriggers()

@@ -92,8 +92,9 @@ public:
 	std::vector<uint8_t> priorityArraySlot(const TestObjectRef& object, unsigned priority) const;
 		/// The encoded value at that priority (1 to 16) of a commandable object; empty when the slot is NULL.
 
-	void addAnalogInputs(uint32_t device, unsigned count);
-		/// Adds that many Analog Inputs (instances 100 and up) to a device, to grow its Object_List.
+	void addAnalogInputs(uint32_t device, unsigned count, bool reportChanges = false);
+		/// Adds that many Analog Inputs (instances 100 and up) to a device, to grow its Object_List; with
+		/// reportChanges they take COV subscriptions.
 
 	// ---- COV triggers ----------------------------------------------------------------------------------
 
