@@ -454,7 +454,7 @@ void TovakServer::waitForCorrectClock()
 
 void TovakServer::startLogSystem(int controllerId)
 {
-	KemLogSystem::pLogger = new KemLogSystem(LOG_SYSTEM_NAME, static_cast<unsigned int>(controllerId));
+	KemLogSystem::replaceLogger(new KemLogSystem(LOG_SYSTEM_NAME, static_cast<unsigned int>(controllerId)));
 	if (isInteractive())
 		KemLogSystem::pLogger->setSecondaryChannel(new Poco::ConsoleChannel);
 }
@@ -776,9 +776,9 @@ void TovakServer::cleanup()
 	console(" main(K)");
 	if (KemLogSystem::pLogger && closeDown)
 	{
-		// Deleting the log system waits until its channel thread has written every queued entry.
-		delete KemLogSystem::pLogger;
-		KemLogSystem::pLogger = nullptr;
+		// Deleting the log system waits until its channel thread has written every queued entry,
+		// and until the error handler has logged an exception another thread may still throw.
+		KemLogSystem::replaceLogger(nullptr);
 	}
 	else if (KemLogSystem::pLogger)
 		Poco::Logger::get(LOG_SYSTEM_NAME).getChannel()->close();
