@@ -529,13 +529,22 @@ bool TovakServer::reviseTOVAKLoRaWANServerDatabase()
 
 		console(" REVISING TOVAK-LORAWAN-SERVER DATABASE...");
 		std::string status;
-		if (!runSystemctl("status", status))
+		if (runSystemctl("status", status) < 0)
 			return false;
 		if (status.find("(running)") != std::string::npos)
 		{
+			// The server writes its database while it runs: without a confirmed stop the database
+			// is left as it is, and a server that may still run is not started a second time.
 			std::string ignored;
-			if (!runSystemctl("stop", ignored))
+			const int stopped = runSystemctl("stop", ignored);
+			if (stopped < 0)
 				return false;
+			if (stopped != 0)
+			{
+				console(" TOVAK LoRaWAN Server did not stop (systemctl exit code " + std::to_string(stopped)
+					+ "); its database is not revised");
+				return false;
+			}
 			stoppedHere = true;
 		}
 
@@ -561,7 +570,7 @@ bool TovakServer::reviseTOVAKLoRaWANServerDatabase()
 		if (stoppedHere)
 		{
 			std::string ignored;
-			if (!runSystemctl("start", ignored))
+			if (runSystemctl("start", ignored) < 0)
 				return false;
 		}
 		return true;
@@ -597,7 +606,7 @@ bool TovakServer::isSystemdUnitName(const std::string& name)
 	});
 }
 
-bool TovakServer::runSystemctl(const std::string& verb, std::string& output)
+int TovakServer::runSystemctl(const std::string& verb, std::string& output)
 {
 	const std::string unit = Poco::Environment::get(envLoRaWANService);
 	if (!isSystemdUnitName(unit))
@@ -616,15 +625,14 @@ bool TovakServer::runSystemctl(const std::string& verb, std::string& output)
 	}
 	catch (const Poco::Exception&)
 	{
-		return false;
+		return -1;
 	}
 	Poco::PipeInputStream stream(outPipe);
 	std::string line;
 	while (std::getline(stream, line))
 		output += line + "\n";
 	outPipe.close();
-	pHandle->wait();
-	return true;
+	return pHandle->wait();
 }
 
 //

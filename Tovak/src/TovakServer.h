@@ -133,11 +133,13 @@ private:
 
 	bool reviseTOVAKLoRaWANServerDatabase();
 		/// Revises the LoRaWAN server's database with its own script, stopping and starting the
-		/// server's systemd unit around it; true when the database was found and handled.
+		/// server's systemd unit around it; true when the database was found and handled. A
+		/// running server that systemctl does not confirm as stopped leaves the database as it is.
 
-	bool runSystemctl(const std::string& verb, std::string& output);
+	int runSystemctl(const std::string& verb, std::string& output);
 		/// Runs systemctl with the verb and the unit named by $LORAWAN_SERVER_SERVICE as its
-		/// arguments (no shell) and reads its standard output; false when it cannot be started.
+		/// arguments (no shell) and reads its standard output; returns its exit code, or -1 when
+		/// it cannot be started.
 		/// Throws Poco::NotFoundException when the variable is not set and
 		/// Poco::InvalidArgumentException when its value is no unit name.
 

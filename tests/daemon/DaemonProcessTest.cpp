@@ -384,6 +384,7 @@ protected:
 			"table=$(sqlite3 \"$LORAWAN_SERVER_DB/tovak-lorawan-server.db\" \"SELECT count(*) FROM sqlite_master WHERE name='settable'\")\n"
 			"echo \"$* settable=$table\" >> \"$SYSTEMCTL_RECORD\"\n"
 			"[ \"$1\" = status ] && echo \"$SYSTEMCTL_STATUS\"\n"
+			"[ \"$1\" = stop ] && exit \"${SYSTEMCTL_STOP_EXIT:-0}\"\n"
 			"exit 0\n");
 	}
 
@@ -419,6 +420,22 @@ TEST_F(LoRaWAN, ARunningServerIsStoppedAroundTheRevisionAndStartedAgain)
 	EXPECT_EQ(countLines(*daemon, " REVISING TOVAK-LORAWAN-SERVER DATABASE..."), 1u);
 	EXPECT_EQ(ZT::Test::queryFromOutside(home.lorawan() + "/tovak-lorawan-server.db",
 		"SELECT substr(ts_revision, 1, 10) FROM db_revision WHERE id_db_revision=1"), "2030-01-01");
+	EXPECT_EQ(terminate(*daemon), 0) << daemon->output();
+}
+
+TEST_F(LoRaWAN, AServerWhoseStopFailsIsNeitherRevisedNorStarted)
+{
+	home.environment["SYSTEMCTL_STATUS"] = "   Active: active (running) since Mon 2026-12-14 08:00:00 UTC";
+	home.environment["SYSTEMCTL_STOP_EXIT"] = "1";
+	auto daemon = startRunning();
+	EXPECT_EQ(recorded(), (std::vector<std::string>{
+		"status tovak-lorawan-server.service settable=0",
+		"stop tovak-lorawan-server.service settable=0"}));
+	EXPECT_EQ(countLines(*daemon, " TOVAK LoRaWAN Server did not stop (systemctl exit code 1); its database is not revised"), 1u)
+		<< daemon->output();
+	EXPECT_EQ(settableExists(), "0");
+	EXPECT_EQ(ZT::Test::queryFromOutside(home.lorawan() + "/tovak-lorawan-server.db",
+		"SELECT count(*) FROM sqlite_master WHERE name='db_revision'"), "0");
 	EXPECT_EQ(terminate(*daemon), 0) << daemon->output();
 }
 
