@@ -77,6 +77,16 @@ namespace
 	const long FORCED_COMMIT_PAUSE_MS = 1000;
 	const long WATCHDOG_JOIN_MS = 3000;
 
+	const long SHUTDOWN_LIMIT_MS = 50000;
+		/// The shut-down has ended this long after it began, so that the database is committed and
+		/// closed and the process has ended before systemd's stop time-out (TimeoutStopSec=60 in
+		/// tovak.service) kills it. The stops of the apps and of the peripheral workers bound their
+		/// own waits and come first; the wait for the pool threads gets what they leave of the
+		/// limit, up to its own budget, after the reserve below.
+	const long CLOSING_RESERVE_MS = 5000;
+		/// Kept from the limit after the wait for the watchdog: the last log entries, the final
+		/// commit and the closing of the database.
+
 	const int SHUTDOWN_TAG = 4242;
 		/// Names the shut-down's calls of the database session.
 
@@ -160,12 +170,30 @@ TovakServer::TovakServer():
 	helpRequested(false),
 	inSafeMode(false),
 	pPreviousErrorHandler(nullptr),
-	cleanedUp(false)
+	cleanedUp(false),
+	leftThreadsRunning(false)
 {
 }
 
 TovakServer::~TovakServer()
 {
+}
+
+bool TovakServer::threadsLeftRunning() const
+{
+	return leftThreadsRunning;
+}
+
+const std::string& TovakServer::pidFilePath() const
+{
+	return pidFile;
+}
+
+void TovakServer::handleOption(const std::string& name, const std::string& value)
+{
+	if (name == "pidfile")
+		pidFile = value;
+	ServerApplication::handleOption(name, value);
 }
 
 void TovakServer::initialize(Poco::Util::Application& self)
@@ -651,6 +679,9 @@ void TovakServer::cleanup()
 	for (int sig: {SIGINT, SIGQUIT, SIGTERM})
 		std::signal(sig, SIG_IGN);
 
+	Poco::Stopwatch sinceRequest;
+	sinceRequest.start();
+
 	log(LOG_TERMINATION_REQUEST);
 	info(" Termination request");
 
@@ -680,7 +711,9 @@ void TovakServer::cleanup()
 
 	info(" Termination request, waiting for threads to finish...");
 	BusyThreadPool& pool = BusyThreadPool::defaultPool();
-	for (long budget = POOL_WAIT_BUDGET_MS; budget > 0; budget -= POOL_POLL_MS)
+	const long elapsedMs = static_cast<long>(sinceRequest.elapsed() / 1000);
+	const long poolBudget = std::min(POOL_WAIT_BUDGET_MS, SHUTDOWN_LIMIT_MS - CLOSING_RESERVE_MS - WATCHDOG_JOIN_MS - elapsedMs);
+	for (long budget = poolBudget; budget > 0; budget -= POOL_POLL_MS)
 	{
 		// The session's commit timer runs on a pool thread too: when it is the last one busy, bring
 		// the scheduled commit forward instead of waiting for its deadline.
@@ -705,7 +738,10 @@ void TovakServer::cleanup()
 		for (const std::string& name: busy)
 			log(LOG_THREAD_BUSY, name);
 		console(" main(E3)");
-		pool.stopAll();
+		// Poco's stop waits 10 s for each thread that is still busy, one after the other: a few hung
+		// threads would hold the shut-down past systemd's stop time-out, before the final commit.
+		// Threads that are still busy are left running; the process ends without them.
+		pool.stopAll(0);
 		console(" main(E4)");
 	}
 
@@ -778,6 +814,7 @@ void TovakServer::cleanup()
 	// Threads that have not ended may still log and use the database: then the log system and the
 	// session stay, after what was logged has been written and committed.
 	const bool closeDown = watchdogEnded && !stragglers;
+	leftThreadsRunning = !closeDown;
 
 	console(" main(J)");
 	log(LOG_SHUT_DOWN);
