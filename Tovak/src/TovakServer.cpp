@@ -77,6 +77,16 @@ namespace
 	const long FORCED_COMMIT_PAUSE_MS = 1000;
 	const long WATCHDOG_JOIN_MS = 3000;
 
+	const long SHUTDOWN_LIMIT_MS = 50000;
+		/// The shut-down has ended this long after it began, so that the database is committed and
+		/// closed and the process has ended before systemd's stop time-out (TimeoutStopSec=60 in
+		/// tovak.service) kills it. The stops of the apps and of the peripheral workers bound their
+		/// own waits and come first; the wait for the pool threads gets what they leave of the
+		/// limit, up to its own budget, after the reserve below.
+	const long CLOSING_RESERVE_MS = 5000;
+		/// Kept from the limit after the wait for the watchdog: the last log entries, the final
+		/// commit and the closing of the database.
+
 	const int SHUTDOWN_TAG = 4242;
 		/// Names the shut-down's calls of the database session.
 
@@ -160,12 +170,30 @@ TovakServer::TovakServer():
 	helpRequested(false),
 	inSafeMode(false),
 	pPreviousErrorHandler(nullptr),
-	cleanedUp(false)
+	cleanedUp(false),
+	leftThreadsRunning(false)
 {
 }
 
 TovakServer::~TovakServer()
 {
+}
+
+bool TovakServer::threadsLeftRunning() const
+{
+	return leftThreadsRunning;
+}
+
+const std::string& TovakServer::pidFilePath() const
+{
+	return pidFile;
+}
+
+void TovakServer::handleOption(const std::string& name, const std::string& value)
+{
+	if (name == "pidfile")
+		pidFile = value;
+	ServerApplication::handleOption(name, value);
 }
 
 void TovakServer::initialize(Poco::Util::Application& self)
@@ -454,7 +482,7 @@ void TovakServer::waitForCorrectClock()
 
 void TovakServer::startLogSystem(int controllerId)
 {
-	KemLogSystem::pLogger = new KemLogSystem(LOG_SYSTEM_NAME, static_cast<unsigned int>(controllerId));
+	KemLogSystem::replaceLogger(new KemLogSystem(LOG_SYSTEM_NAME, static_cast<unsigned int>(controllerId)));
 	if (isInteractive())
 		KemLogSystem::pLogger->setSecondaryChannel(new Poco::ConsoleChannel);
 }
@@ -529,13 +557,22 @@ bool TovakServer::reviseTOVAKLoRaWANServerDatabase()
 
 		console(" REVISING TOVAK-LORAWAN-SERVER DATABASE...");
 		std::string status;
-		if (!runSystemctl("status", status))
+		if (runSystemctl("status", status) < 0)
 			return false;
 		if (status.find("(running)") != std::string::npos)
 		{
+			// The server writes its database while it runs: without a confirmed stop the database
+			// is left as it is, and a server that may still run is not started a second time.
 			std::string ignored;
-			if (!runSystemctl("stop", ignored))
+			const int stopped = runSystemctl("stop", ignored);
+			if (stopped < 0)
 				return false;
+			if (stopped != 0)
+			{
+				console(" TOVAK LoRaWAN Server did not stop (systemctl exit code " + std::to_string(stopped)
+					+ "); its database is not revised");
+				return false;
+			}
 			stoppedHere = true;
 		}
 
@@ -561,7 +598,7 @@ bool TovakServer::reviseTOVAKLoRaWANServerDatabase()
 		if (stoppedHere)
 		{
 			std::string ignored;
-			if (!runSystemctl("start", ignored))
+			if (runSystemctl("start", ignored) < 0)
 				return false;
 		}
 		return true;
@@ -597,7 +634,7 @@ bool TovakServer::isSystemdUnitName(const std::string& name)
 	});
 }
 
-bool TovakServer::runSystemctl(const std::string& verb, std::string& output)
+int TovakServer::runSystemctl(const std::string& verb, std::string& output)
 {
 	const std::string unit = Poco::Environment::get(envLoRaWANService);
 	if (!isSystemdUnitName(unit))
@@ -616,15 +653,14 @@ bool TovakServer::runSystemctl(const std::string& verb, std::string& output)
 	}
 	catch (const Poco::Exception&)
 	{
-		return false;
+		return -1;
 	}
 	Poco::PipeInputStream stream(outPipe);
 	std::string line;
 	while (std::getline(stream, line))
 		output += line + "\n";
 	outPipe.close();
-	pHandle->wait();
-	return true;
+	return pHandle->wait();
 }
 
 //
@@ -642,6 +678,9 @@ void TovakServer::cleanup()
 	// database is committed and closed. Every wait below is bounded.
 	for (int sig: {SIGINT, SIGQUIT, SIGTERM})
 		std::signal(sig, SIG_IGN);
+
+	Poco::Stopwatch sinceRequest;
+	sinceRequest.start();
 
 	log(LOG_TERMINATION_REQUEST);
 	info(" Termination request");
@@ -672,7 +711,9 @@ void TovakServer::cleanup()
 
 	info(" Termination request, waiting for threads to finish...");
 	BusyThreadPool& pool = BusyThreadPool::defaultPool();
-	for (long budget = POOL_WAIT_BUDGET_MS; budget > 0; budget -= POOL_POLL_MS)
+	const long elapsedMs = static_cast<long>(sinceRequest.elapsed() / 1000);
+	const long poolBudget = std::min(POOL_WAIT_BUDGET_MS, SHUTDOWN_LIMIT_MS - CLOSING_RESERVE_MS - WATCHDOG_JOIN_MS - elapsedMs);
+	for (long budget = poolBudget; budget > 0; budget -= POOL_POLL_MS)
 	{
 		// The session's commit timer runs on a pool thread too: when it is the last one busy, bring
 		// the scheduled commit forward instead of waiting for its deadline.
@@ -697,7 +738,10 @@ void TovakServer::cleanup()
 		for (const std::string& name: busy)
 			log(LOG_THREAD_BUSY, name);
 		console(" main(E3)");
-		pool.stopAll();
+		// Poco's stop waits 10 s for each thread that is still busy, one after the other: a few hung
+		// threads would hold the shut-down past systemd's stop time-out, before the final commit.
+		// Threads that are still busy are left running; the process ends without them.
+		pool.stopAll(0);
 		console(" main(E4)");
 	}
 
@@ -770,15 +814,16 @@ void TovakServer::cleanup()
 	// Threads that have not ended may still log and use the database: then the log system and the
 	// session stay, after what was logged has been written and committed.
 	const bool closeDown = watchdogEnded && !stragglers;
+	leftThreadsRunning = !closeDown;
 
 	console(" main(J)");
 	log(LOG_SHUT_DOWN);
 	console(" main(K)");
 	if (KemLogSystem::pLogger && closeDown)
 	{
-		// Deleting the log system waits until its channel thread has written every queued entry.
-		delete KemLogSystem::pLogger;
-		KemLogSystem::pLogger = nullptr;
+		// Deleting the log system waits until its channel thread has written every queued entry,
+		// and until the error handler has logged an exception another thread may still throw.
+		KemLogSystem::replaceLogger(nullptr);
 	}
 	else if (KemLogSystem::pLogger)
 		Poco::Logger::get(LOG_SYSTEM_NAME).getChannel()->close();

@@ -100,6 +100,16 @@ public:
 		/// (the watchdog already feeds it) but serves nothing; the exception ends the daemon with
 		/// exit code 70, and systemd restarts it.
 
+	bool threadsLeftRunning() const;
+		/// True after a shut-down that left threads running which would not end (pool threads, the
+		/// watchdog): the log system and the database session were kept for them, and the
+		/// process must end without its static destructors (Poco's default pool would wait 10 s
+		/// for each busy thread).
+
+	const std::string& pidFilePath() const;
+		/// The file given with the frame's "pidfile" option; empty without one. The frame removes
+		/// it when the process ends through its static destructors.
+
 protected:
 	void initialize(Poco::Util::Application& self) override;
 		/// Sends standard output and error to "tovak.log" beside $TOVAK_HOME when started as a daemon,
@@ -110,6 +120,9 @@ protected:
 
 	void defineOptions(Poco::Util::OptionSet& options) override;
 		/// The frame's options, then "help" ("h") and "safeMode" ("s").
+
+	void handleOption(const std::string& name, const std::string& value) override;
+		/// Notes the path of the "pidfile" option, then handles the option as the frame does.
 
 	int main(const std::vector<std::string>& args) override;
 		/// The single-instance check, the start-up, the wait for a termination request and the
@@ -133,11 +146,13 @@ private:
 
 	bool reviseTOVAKLoRaWANServerDatabase();
 		/// Revises the LoRaWAN server's database with its own script, stopping and starting the
-		/// server's systemd unit around it; true when the database was found and handled.
+		/// server's systemd unit around it; true when the database was found and handled. A
+		/// running server that systemctl does not confirm as stopped leaves the database as it is.
 
-	bool runSystemctl(const std::string& verb, std::string& output);
+	int runSystemctl(const std::string& verb, std::string& output);
 		/// Runs systemctl with the verb and the unit named by $LORAWAN_SERVER_SERVICE as its
-		/// arguments (no shell) and reads its standard output; false when it cannot be started.
+		/// arguments (no shell) and reads its standard output; returns its exit code, or -1 when
+		/// it cannot be started.
 		/// Throws Poco::NotFoundException when the variable is not set and
 		/// Poco::InvalidArgumentException when its value is no unit name.
 
@@ -202,6 +217,12 @@ private:
 
 	bool cleanedUp;
 		/// Set by the first shut-down.
+
+	bool leftThreadsRunning;
+		/// Set by a shut-down that left threads running.
+
+	std::string pidFile;
+		/// The path of the "pidfile" option; empty without one.
 };
 
 #endif // Tovak_TovakServer_INCLUDED

@@ -8,6 +8,8 @@
 
 #include <Poco/Exception.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 int main(int argc, char** argv)
@@ -15,7 +17,20 @@ int main(int argc, char** argv)
 	try
 	{
 		TovakServer server;
-		return server.run(argc, argv);
+		const int code = server.run(argc, argv);
+		if (server.threadsLeftRunning())
+		{
+			// Threads that would not end still use the log system, the database session and Poco's
+			// default pool: the static destructors must not tear these down under them, and the pool's
+			// would wait 10 s for each busy thread, past systemd's stop time-out. The shut-down has
+			// committed the database; the process ends here, with what the frame would remove at exit.
+			if (!server.pidFilePath().empty())
+				std::remove(server.pidFilePath().c_str());
+			std::cout.flush();
+			std::cerr.flush();
+			std::_Exit(code);
+		}
+		return code;
 	}
 	catch (const Poco::Exception& e)
 	{

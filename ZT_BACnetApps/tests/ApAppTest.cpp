@@ -2,11 +2,13 @@
 #include "ZT_BACnetApps/Entity/ApAppInstance.h"
 #include "ZT_BACnetApps/Entity/ApAppProperty.h"
 #include "ZT_BACnetApps/Entity/ApAppPropertyInstance.h"
+#include "ZT_BACnetApps/Entity/ApWatchdog.h"
 #include "ZT_BACnetApps/Entity/Names.h"
 
 #include "ApRowTexts.h"
 #include "TestSupport.h"
 
+#include "ZT_BACnet/ValueContainer.h"
 #include "ZT_Utility/Data/EntityServer.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -236,6 +239,50 @@ TEST_F(ApAppTest, RetrieveReadsByKeyAndLeavesTheKeyConditionWithTheServer)
 	EXPECT_EQ(app.getIdApApp(), server.extraWhereValues[0].convert<int>());
 }
 
+TEST_F(ApAppTest, RetrieveReadsOnTheSessionOfTheServer)
+{
+	// A second database beside the main one holds rows under key 77, which the main one lacks.
+	ZT::Test::TestDatabase other(false);
+	other.exec(
+		"INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name) VALUES (77, 4242, 900, 2, 'elsewhere');"
+		"INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id, name) VALUES (77, 77, 3, 'elsewhere');"
+		"INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, name) VALUES (77, 77, 'elsewhere');"
+		"INSERT INTO ap_app_property_instance (id_ap_app_property_instance, id_ap_app_instance, id_ap_app_property, value) "
+		"VALUES (77, 77, 77, 'elsewhere');"
+		"INSERT INTO ap_watchdog (id_ap_watchdog, id_dv_controller, name) VALUES (77, 77, 'elsewhere')");
+
+	struct Case
+	{
+		const char* table;
+		std::function<int(EntityServer&)> retrieve;
+	};
+	ApApp app(false);
+	ApAppProperty property(false);
+	ApAppInstance instance(false);
+	ApAppPropertyInstance value(false);
+	ApWatchdog watchdog(false);
+	const Case cases[] = {
+		{"ap_app", [&](EntityServer& server) { return app.retrieve(77, server); }},
+		{"ap_app_property", [&](EntityServer& server) { return property.retrieve(77, server); }},
+		{"ap_app_instance", [&](EntityServer& server) { return instance.retrieve(77, server); }},
+		{"ap_app_property_instance", [&](EntityServer& server) { return value.retrieve(77, server); }},
+		{"ap_watchdog", [&](EntityServer& server) { return watchdog.retrieve(77, server, true, true); }},
+	};
+	for (const Case& c: cases)
+	{
+		SCOPED_TRACE(c.table);
+		EntityServer onMain(pDB);
+		EXPECT_EQ(0, c.retrieve(onMain));
+		EntityServer onOther(&other.session());
+		EXPECT_EQ(1, c.retrieve(onOther));
+	}
+	EXPECT_EQ("elsewhere", app.vars[ApApp::_COL_NAME].convert<std::string>());
+	EXPECT_EQ("elsewhere", property.vars[ApAppProperty::_COL_NAME].convert<std::string>());
+	EXPECT_EQ("elsewhere", instance.vars[ApAppInstance::_COL_NAME].convert<std::string>());
+	EXPECT_EQ("elsewhere", value.vars[ApAppPropertyInstance::_COL_VALUE].convert<std::string>());
+	EXPECT_EQ("elsewhere", watchdog.vars[ApWatchdog::_COL_NAME].convert<std::string>());
+}
+
 TEST_F(ApAppTest, ChildMapsLoadOnDemandAndStayAbsentWithoutRows)
 {
 	ApApp app = newApp(5, "Browser");
@@ -381,6 +428,57 @@ TEST_F(ApAppTest, ValuesAreStoredAsTextAnEmptyOneNotAsNull)
 	twin.setVar(ApAppPropertyInstance::_COL_ID_AP_APP_PROPERTY, value.getIdApAppProperty(), true);
 	twin.setValue("1");
 	EXPECT_THROW(server.update(twin, nullptr), Poco::Exception);
+}
+
+TEST_F(ApAppTest, AContainerIsStoredInItsStoredTextForm)
+{
+	using ZT::BACnet::ValueContainer;
+	// Containers as the value layer reads them back from this very column (setText), and one set
+	// by a typed setter.
+	auto read = [](BACnetDataType type, BACNET_APPLICATION_TAG tag, const std::string& text)
+	{
+		ValueContainer container;
+		EXPECT_TRUE(container.setText(type, tag, text, false)) << text;
+		return container;
+	};
+	ValueContainer real;
+	real.setReal(21.5f);
+	struct Case
+	{
+		const char* what;
+		ValueContainer value;
+		const char* stored;
+		BACnetDataType type;
+		BACNET_APPLICATION_TAG tag;
+	};
+	const Case cases[] = {
+		{"a container without a value", ValueContainer(), "NULL", BACNET_DT_NULL, BACNET_APPLICATION_TAG_NULL},
+		{"a REAL", real, "21.5", BACNET_DT_REAL, BACNET_APPLICATION_TAG_REAL},
+		{"a list of Unsigned", read(BACNET_DT_UNSIGNED, BACNET_APPLICATION_TAG_UNSIGNED_INT, "1|2|3"), "1|2|3",
+			BACNET_DT_UNSIGNED, BACNET_APPLICATION_TAG_UNSIGNED_INT},
+		{"a date-time", read(BACNET_DT_DATE_TIME, BACNET_APPLICATION_TAG_NULL, "a47b0c1f07b40c1e0000"),
+			"A47B0C1F07B40C1E0000", BACNET_DT_DATE_TIME, BACNET_APPLICATION_TAG_NULL},
+	};
+	for (const Case& c: cases)
+	{
+		SCOPED_TRACE(c.what);
+		ApApp app = newApp(510, c.what);
+		int key = storeAppWithValue(app, "before");
+
+		EntityServer server(pDB);
+		ApAppPropertyInstance row(false);
+		ASSERT_EQ(1, row.retrieve(key, server));
+		row.setValue(c.value);
+		EXPECT_EQ(1, server.update(row));
+
+		Poco::Nullable<std::string> stored;
+		*pDB << "SELECT value FROM ap_app_property_instance WHERE id_ap_app_property_instance=?", use(key), into(stored), now;
+		ASSERT_FALSE(stored.isNull());
+		EXPECT_EQ(c.stored, stored.value());
+		ValueContainer again = read(c.type, c.tag, stored.value());
+		std::string text;
+		EXPECT_EQ(c.stored, again.getText(text)) << "the stored text reads back as the same value";
+	}
 }
 
 TEST_F(ApAppTest, DeletingAnAppRemovesItsInstancesAndTheirValues)

@@ -57,46 +57,45 @@ ErrorHandler::~ErrorHandler()
 
 void ErrorHandler::exception(const Poco::Exception& e)
 {
-	if (!KemLogSystem::pLogger)
-	{
-		std::cout << LogHelper::timeStamp(false) << " POCO EXCEPTION CATCHED BY ErrorHandler: " << e.displayText() << std::endl;
-		shutDown();
-		return;
-	}
-
+	// The log system is reached only through logIfExists(): the shut-down deletes it while threads
+	// that would not end may still throw.
 	const std::vector<std::string> tokens = splitAtBars(e.message());
 	if (tokens.front() == "@")
 	{
 		Message2 msg(static_cast<unsigned int>(e.code()));
 		for (std::size_t i = 1; i < tokens.size(); ++i)
 			msg.addParameter(tokens[i]);
-		KemLogSystem::pLogger->log(msg);
-		shutDown();
+		if (KemLogSystem::logIfExists(msg))
+		{
+			shutDown();
+			return;
+		}
 	}
 	else if (isWebRelated(e))
 	{
-		KemLogSystem::pLogger->log(Message2(DEF_NETWORK_EXCEPTION, e.displayText()));
+		if (KemLogSystem::logIfExists(Message2(DEF_NETWORK_EXCEPTION, e.displayText())))
+			return;
 	}
-	else
+	else if (KemLogSystem::logIfExists(Message2(DEF_POCO_EXCEPTION, e.displayText())))
 	{
-		KemLogSystem::pLogger->log(Message2(DEF_POCO_EXCEPTION, e.displayText()));
 		shutDown();
+		return;
 	}
+
+	std::cout << LogHelper::timeStamp(false) << " POCO EXCEPTION CATCHED BY ErrorHandler: " << e.displayText() << std::endl;
+	shutDown();
 }
 
 void ErrorHandler::exception(const std::exception& e)
 {
-	if (KemLogSystem::pLogger)
-		KemLogSystem::pLogger->log(Message2(DEF_STD_EXCEPTION, std::string(e.what())));
-	else
+	if (!KemLogSystem::logIfExists(Message2(DEF_STD_EXCEPTION, std::string(e.what()))))
 		std::cout << LogHelper::timeStamp(false) << " EXCEPTION CATCHED BY ErrorHandler: " << e.what() << std::endl;
 	shutDown();
 }
 
 void ErrorHandler::exception()
 {
-	if (KemLogSystem::pLogger)
-		KemLogSystem::pLogger->log(Message2(DEF_UNKNOWN_EXCEPTION));
+	KemLogSystem::logIfExists(Message2(DEF_UNKNOWN_EXCEPTION));
 	shutDown();
 }
 

@@ -10,7 +10,10 @@
 #include <Poco/AsyncChannel.h>
 #include <Poco/Data/Statement.h>
 #include <Poco/Exception.h>
+#include <Poco/Mutex.h>
 #include <Poco/Thread.h>
+
+#include <memory>
 
 using namespace Poco::Data::Keywords;
 using ZT::Utility::Data::pDB;
@@ -21,6 +24,13 @@ namespace Utility {
 namespace {
 
 const int TAG_LOG_SYSTEM = 998; // names this class's transaction in the session
+
+Poco::FastMutex& loggerMutex()
+	/// Guards pLogger against its replacement while logIfExists() logs through it.
+{
+	static Poco::FastMutex mutex;
+	return mutex;
+}
 
 } // namespace
 
@@ -116,6 +126,28 @@ void KemLogSystem::setSecondaryChannel(Poco::Channel::Ptr pChannel)
 	if (!pDatabase)
 		return;
 	pDatabase->setSecondaryChannel(pChannel);
+}
+
+bool KemLogSystem::logIfExists(const Poco::Message& msg)
+{
+	Poco::FastMutex::ScopedLock lock(loggerMutex());
+	if (!pLogger)
+		return false;
+	pLogger->log(msg);
+	return true;
+}
+
+void KemLogSystem::replaceLogger(KemLogSystem* pLogSystem)
+{
+	std::unique_ptr<KemLogSystem> pPrevious;
+	{
+		Poco::FastMutex::ScopedLock lock(loggerMutex());
+		pPrevious.reset(pLogger);
+		pLogger = pLogSystem;
+	}
+	// Outside the lock: the deletion waits for the channel's thread, which may itself be in the
+	// error handler, logging.
+	pPrevious.reset();
 }
 
 unsigned int KemLogSystem::getId() const

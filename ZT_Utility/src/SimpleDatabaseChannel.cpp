@@ -258,11 +258,13 @@ int SimpleDatabaseChannel::insertParameters(int key, const Poco::Message& msg) c
 		std::string value;
 		Poco::Data::Statement insert(*pDB);
 		insert << "INSERT INTO lg_log_param (id_lg_log,param_nr,value) VALUES(?,?,?)", bind(key), use(paramNr), use(value);
-		// Every parameter the message carries is stored, an empty one included.
+		// Every parameter the message carries is stored, an empty one included. Poco's read of a
+		// parameter throws NotFoundException on a message that has none at all: such an entry stays
+		// without parameter rows and the exception is reported below, at index 0.
 		for (;; ++i)
 		{
 			const std::string name = std::to_string(i);
-			if (!msg.has(name))
+			if (i > 0 && !msg.has(name))
 				break;
 			value = msg.get(name);
 			if (value.size() > MAX_PARAM_LENGTH)
@@ -298,7 +300,8 @@ void SimpleDatabaseChannel::logToSecondary(const KemLogDef::Data& def, const Poc
 			value = "??";
 		if (def.id < 1)
 		{
-			if (!present)
+			// Without a definition the parameters are listed up to the first missing or empty one.
+			if (value == "??")
 				break;
 			text += " " + value;
 		}

@@ -94,9 +94,7 @@ protected:
 
 TEST_F(DbSessionTest, NonForcedCommitWithoutBeginIsRefused)
 {
-	// A session of its own: the revision of the fixture's database left begins behind.
-	auto fresh = ZT::Test::openSession(db.dir().file("fresh.db"));
-	TulDbSession& session = *fresh;
+	// The fixture's database was just revised: the revisor's blocks left no begin behind.
 	try
 	{
 		session.commit(100, TAG, false);

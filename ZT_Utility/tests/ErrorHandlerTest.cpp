@@ -9,15 +9,22 @@
 
 #include "TestSupport.h"
 
+#include <Poco/AutoPtr.h>
+#include <Poco/Channel.h>
 #include <Poco/Data/Statement.h>
+#include <Poco/Logger.h>
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/SSLException.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace Poco::Data::Keywords;
@@ -191,4 +198,79 @@ TEST(ErrorHandlerConsoleTest, WithoutLogSystemEveryExceptionEndsTheDaemon)
 	handler.exception();
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 	EXPECT_EQ(handler.shutDowns, 3);
+}
+
+namespace {
+
+class HoldingChannel: public Poco::Channel
+	// Holds every message until the test lets go, so that a thread stays inside the log system.
+{
+public:
+	void log(const Poco::Message&) override
+	{
+		std::unique_lock<std::mutex> lock(_mutex);
+		_entered = true;
+		_changed.notify_all();
+		_changed.wait(lock, [this] { return _released; });
+	}
+
+	bool waitUntilEntered()
+	{
+		std::unique_lock<std::mutex> lock(_mutex);
+		return _changed.wait_for(lock, std::chrono::seconds(30), [this] { return _entered; });
+	}
+
+	void release()
+	{
+		std::lock_guard<std::mutex> lock(_mutex);
+		_released = true;
+		_changed.notify_all();
+	}
+
+private:
+	std::mutex _mutex;
+	std::condition_variable _changed;
+	bool _entered = false;
+	bool _released = false;
+};
+
+} // namespace
+
+TEST(ErrorHandlerShutDownTest, TheLogSystemIsNotDeletedUnderAnExceptionBeingLogged)
+{
+	ZT::Test::TestDatabase db;
+	KemLogSystem::replaceLogger(new KemLogSystem("BACnet Server", 1));
+	Poco::AutoPtr<HoldingChannel> holding = new HoldingChannel;
+	Poco::Logger::get("BACnet Server").setChannel(holding);
+
+	// A thread that would not end throws while the daemon's shut-down deletes the log system.
+	RecordingHandler handler;
+	std::thread thrower([&] { handler.exception(Poco::IOException("disk gone")); });
+	ASSERT_TRUE(holding->waitUntilEntered());
+
+	std::mutex mutex;
+	std::condition_variable changed;
+	bool deleted = false;
+	std::thread shutDown([&] {
+		KemLogSystem::replaceLogger(nullptr);
+		std::lock_guard<std::mutex> lock(mutex);
+		deleted = true;
+		changed.notify_all();
+	});
+	{
+		std::unique_lock<std::mutex> lock(mutex);
+		EXPECT_FALSE(changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return deleted; }))
+			<< "the log system was deleted while the handler was logging through it";
+	}
+	holding->release();
+	thrower.join();
+	shutDown.join();
+	EXPECT_EQ(KemLogSystem::pLogger, nullptr);
+	EXPECT_EQ(handler.shutDowns, 1);
+
+	// Afterwards the handler finds no log system and writes to the console.
+	testing::internal::CaptureStdout();
+	handler.exception(Poco::IOException("disk gone"));
+	EXPECT_NE(testing::internal::GetCapturedStdout().find(" POCO EXCEPTION CATCHED BY ErrorHandler: I/O error: disk gone"),
+		std::string::npos);
 }

@@ -175,7 +175,10 @@ TEST_F(LogTest, StoresEntriesWithTheirParameters)
 	channel->log(Message2(9001, "pump", 42));
 	channel->log(Message2(13, std::string(50, 'a'), std::string(44, 'b') + "0123456"));
 	channel->log(Message2(9003, "a", "", "c"));
+	testing::internal::CaptureStderr();
 	channel->log(Message2(105));
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "Not found i=0\n")
+		<< "Poco's read of parameter 0 fails on a message without parameters, and says so";
 
 	const std::vector<Entry> stored = entries();
 	ASSERT_EQ(stored.size(), 4u);
@@ -234,7 +237,7 @@ TEST_F(LogTest, EchoFillsPlaceholders)
 		"WARNING T(9003): x and ?? then {0}",
 		"WARNING S(9001): ?? failed",
 		"CRITICAL ERROR X(512): exception e f\nFILE: Worker.cpp LINE: 88",
-		"UNKOWN PRIO -1:  a ?? c",
+		"UNKOWN PRIO -1:  a",
 		"CRITICAL ERROR : An exception of unknown type ended a thread; Tovak terminates in 10 s"}));
 }
 

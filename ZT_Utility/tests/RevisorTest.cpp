@@ -6,6 +6,7 @@
 #include <Poco/DateTime.h>
 #include <Poco/DateTimeFormat.h>
 #include <Poco/DateTimeFormatter.h>
+#include <Poco/Exception.h>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,8 @@ TEST_F(RevisorTest, ResultCodesAndWhatIsCommitted)
 		openFreshDatabase();
 		EXPECT_EQ(c.result, revise(c.script)) << console;
 		EXPECT_FALSE(session->isTransaction());
+		// Every begin of the revisor is paired: the next caller's commit without a begin is refused.
+		EXPECT_THROW(session->commit(0, 0, false), Poco::InvalidAccessException);
 		EXPECT_EQ(c.revision, storedRevision());
 		EXPECT_EQ(c.expected, query(c.check));
 	}

@@ -384,6 +384,7 @@ protected:
 			"table=$(sqlite3 \"$LORAWAN_SERVER_DB/tovak-lorawan-server.db\" \"SELECT count(*) FROM sqlite_master WHERE name='settable'\")\n"
 			"echo \"$* settable=$table\" >> \"$SYSTEMCTL_RECORD\"\n"
 			"[ \"$1\" = status ] && echo \"$SYSTEMCTL_STATUS\"\n"
+			"[ \"$1\" = stop ] && exit \"${SYSTEMCTL_STOP_EXIT:-0}\"\n"
 			"exit 0\n");
 	}
 
@@ -419,6 +420,22 @@ TEST_F(LoRaWAN, ARunningServerIsStoppedAroundTheRevisionAndStartedAgain)
 	EXPECT_EQ(countLines(*daemon, " REVISING TOVAK-LORAWAN-SERVER DATABASE..."), 1u);
 	EXPECT_EQ(ZT::Test::queryFromOutside(home.lorawan() + "/tovak-lorawan-server.db",
 		"SELECT substr(ts_revision, 1, 10) FROM db_revision WHERE id_db_revision=1"), "2030-01-01");
+	EXPECT_EQ(terminate(*daemon), 0) << daemon->output();
+}
+
+TEST_F(LoRaWAN, AServerWhoseStopFailsIsNeitherRevisedNorStarted)
+{
+	home.environment["SYSTEMCTL_STATUS"] = "   Active: active (running) since Mon 2026-12-14 08:00:00 UTC";
+	home.environment["SYSTEMCTL_STOP_EXIT"] = "1";
+	auto daemon = startRunning();
+	EXPECT_EQ(recorded(), (std::vector<std::string>{
+		"status tovak-lorawan-server.service settable=0",
+		"stop tovak-lorawan-server.service settable=0"}));
+	EXPECT_EQ(countLines(*daemon, " TOVAK LoRaWAN Server did not stop (systemctl exit code 1); its database is not revised"), 1u)
+		<< daemon->output();
+	EXPECT_EQ(settableExists(), "0");
+	EXPECT_EQ(ZT::Test::queryFromOutside(home.lorawan() + "/tovak-lorawan-server.db",
+		"SELECT count(*) FROM sqlite_master WHERE name='db_revision'"), "0");
 	EXPECT_EQ(terminate(*daemon), 0) << daemon->output();
 }
 
@@ -460,4 +477,160 @@ TEST_F(LoRaWAN, AHostileUnitNameRunsNothing)
 		EXPECT_EQ(settableExists(), "0");
 		EXPECT_EQ(terminate(*daemon), 0) << daemon->output();
 	}
+}
+
+namespace {
+
+/// TimeoutStopSec of the daemon's systemd unit in milliseconds: how long systemd lets a stop take before it kills
+/// the daemon; 0 when the unit has no such line.
+long unitStopTimeoutMs()
+{
+	std::ifstream unit(ZT::Test::sourceDir() + "/Tovak/systemd/tovak.service");
+	const std::string key = "TimeoutStopSec=";
+	std::string line;
+	while (std::getline(unit, line))
+	{
+		if (line.rfind(key, 0) == 0)
+			return std::stol(line.substr(key.size())) * 1000;
+	}
+	return 0;
+}
+
+/// Whether the lines of standard output contain the markers in this order (other lines between them).
+::testing::AssertionResult inOrder(const ChildProcess& daemon, const std::vector<std::string>& markers)
+{
+	auto next = markers.begin();
+	for (const ChildProcess::Line& line: daemon.stdoutLines())
+	{
+		if (next != markers.end() && lineEndsWith(line.text, *next))
+			++next;
+	}
+	if (next == markers.end())
+		return ::testing::AssertionSuccess();
+	return ::testing::AssertionFailure() << "missing or out of order: " << *next << "\n" << daemon.output();
+}
+
+/// The daemon with pool threads that never end, started by a library preloaded into it.
+class HungThreads: public Daemon
+{
+protected:
+	void SetUp() override
+	{
+		home.environment["LD_PRELOAD"] = TOVAK_HUNG_POOL_THREADS;
+		// The preloaded library comes before the sanitizer runtime it links.
+		home.environment["ASAN_OPTIONS"] = home.environment["ASAN_OPTIONS"] + ":verify_asan_link_order=0";
+	}
+
+	/// Parameter 0 of the stored entries of definition 102 (a thread that did not end), in order, joined by ",".
+	std::string threadsLoggedAsBusy() const
+	{
+		return home.query("SELECT group_concat(value, ',') FROM (SELECT p.value FROM lg_log l JOIN lg_log_param p "
+			"ON p.id_lg_log=l.id_lg_log AND p.param_nr=0 WHERE l.id_lg_log_def=102 ORDER BY l.id_lg_log)");
+	}
+};
+
+} // namespace
+
+TEST_F(HungThreads, SeveralAreNamedAndLeftRunningAndTheShutDownEndsWithinSystemdsStopTimeOut)
+{
+	home.environment["TOVAK_TEST_HUNG_THREADS"] = "4";
+	auto daemon = startRunning();
+	const long stopTimeoutMs = unitStopTimeoutMs();
+	ASSERT_GT(stopTimeoutMs, 0);
+
+	// As systemd does: SIGTERM, then up to TimeoutStopSec for the daemon to end before it is killed.
+	daemon->signal(SIGTERM);
+	ASSERT_EQ(daemon->waitForExit(stopTimeoutMs), 0) << daemon->output();
+
+	EXPECT_TRUE(inOrder(*daemon, {" main(D)", " main(E)", " main(E2)", " main(E3)", " main(E4)", " main(F)", " main(J)",
+		" main(K)", " main(L)", " main(Q - DONE AND DEAD!)"}));
+	EXPECT_EQ(threadsLoggedAsBusy(), "Hung 1,Hung 2,Hung 3,Hung 4");
+	// The threads may still use the database and the log system: both stay, after what they hold is stored.
+	EXPECT_EQ(countLines(*daemon, " SQLite has closed"), 0u) << daemon->output();
+	EXPECT_EQ(home.query("SELECT count(*) FROM lg_log WHERE id_lg_log_def=106"), "1");
+}
+
+TEST_F(HungThreads, TheOnlyOneLeftInsideATransactionHasItCommittedBeforeThePoolIsStopped)
+{
+	home.environment["TOVAK_TEST_HUNG_THREADS"] = "1";
+	home.environment["TOVAK_TEST_HUNG_WRITING"] = "1";
+	auto daemon = startRunning();
+	ASSERT_TRUE(daemon->waitForOutput("HUNG PROBE WRITES", WAIT_MS)) << daemon->output();
+	ASSERT_EQ(terminate(*daemon), 0) << daemon->output();
+
+	EXPECT_TRUE(inOrder(*daemon, {" main(D)", " Force COMMIT for shutdown", " main(E)", " main(E2)", " main(E4)"}));
+	EXPECT_NE(home.query("SELECT count(*) FROM hung_probe"), "0");
+	EXPECT_EQ(threadsLoggedAsBusy(), "Hung 1");
+	EXPECT_EQ(countLines(*daemon, " SQLite has closed"), 0u);
+}
+
+namespace {
+
+/// A socket in the place of systemd's notification socket whose queue is full but for two datagrams: the daemon's
+/// first two notifications (RELOADING=1 and READY=1) pass, and the next one blocks its sender, as when systemd does
+/// not read.
+class CloggedNotifySocket
+{
+public:
+	explicit CloggedNotifySocket(const std::string& path):
+		_path(path),
+		_fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+	{
+		sockaddr_un address{};
+		address.sun_family = AF_UNIX;
+		path.copy(address.sun_path, sizeof address.sun_path - 1);
+		if (_fd < 0 || ::bind(_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+			return;
+		// A socket of its own for every datagram: only the receiving queue's length can refuse one.
+		for (int i = 0; i < 100000; ++i)
+		{
+			const int sender = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+			const bool sent = ::sendto(sender, "X", 1, 0, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 1;
+			::close(sender);
+			if (!sent)
+			{
+				char datagram[16];
+				_clogged = ::recv(_fd, datagram, sizeof datagram, 0) == 1 && ::recv(_fd, datagram, sizeof datagram, 0) == 1;
+				return;
+			}
+		}
+	}
+
+	~CloggedNotifySocket()
+	{
+		if (_fd >= 0)
+			::close(_fd);
+		::unlink(_path.c_str());
+	}
+
+	bool clogged() const { return _clogged; }
+
+private:
+	std::string _path;
+	int _fd;
+	bool _clogged = false;
+};
+
+} // namespace
+
+TEST_F(Daemon, AWatchdogThatDoesNotEndWithinThreeSecondsIsNamedAndLeftRunning)
+{
+	const std::string path = home.lorawan() + "/notify";
+	CloggedNotifySocket notifySocket(path);
+	ASSERT_TRUE(notifySocket.clogged());
+	home.configureController({}, true);
+	home.environment["NOTIFY_SOCKET"] = path;
+	const std::string pidFile = home.home() + "/tovak.pid";
+	auto daemon = startRunning({"--pidfile=" + pidFile});
+	ASSERT_TRUE(Poco::File(pidFile).exists());
+	ASSERT_EQ(terminate(*daemon), 0) << daemon->output();
+	EXPECT_FALSE(Poco::File(pidFile).exists()) << "the process ends without its static destructors, but with its pid file";
+
+	EXPECT_TRUE(inOrder(*daemon, {" main(I)", " main(I2)", " main(I2-1)", " main(I2-2)", " main(I3)", " main(J)",
+		" main(Q - DONE AND DEAD!)"}));
+	EXPECT_EQ(home.query("SELECT group_concat(p.value) FROM lg_log l JOIN lg_log_param p ON p.id_lg_log=l.id_lg_log "
+		"WHERE l.id_lg_log_def=102"), "Watchdog");
+	// The watchdog's thread holds the session for its forced commits: it stays, committed.
+	EXPECT_EQ(countLines(*daemon, " SQLite has closed"), 0u);
+	EXPECT_EQ(home.query("SELECT count(*) FROM lg_log WHERE id_lg_log_def=106"), "1");
 }

@@ -7,6 +7,8 @@
 #include "ZT_BACnetApps/Entity/ApAppInstance.h"
 #include "ZT_BACnetApps/Entity/Names.h"
 
+#include "ZT_BACnet/ValueContainer.h"
+
 namespace ZT {
 namespace Apps {
 namespace Entity {
@@ -50,6 +52,12 @@ void ApAppPropertyInstance::setPK(int key, bool markModified)
 int ApAppPropertyInstance::retrieve(int key, ZT::Utility::Data::EntityServer& server)
 {
 	return retrieveByKey(*this, key, server);
+}
+
+void ApAppPropertyInstance::setValue(const ZT::BACnet::ValueContainer& value)
+{
+	std::string text;
+	setValue(value.getText(text));
 }
 
 void ApAppPropertyInstance::setValue(const std::string& value)

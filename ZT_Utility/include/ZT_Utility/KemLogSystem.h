@@ -62,8 +62,21 @@ public:
 	unsigned int getId() const;
 		/// id_lg_log_system of the log system.
 
+	static bool logIfExists(const Poco::Message& msg);
+		/// Logs msg through pLogger when there is one, holding the lock that replaceLogger() takes,
+		/// so that the log system cannot be deleted under the call; false, without logging, when
+		/// there is none. For threads that may run while the daemon creates or deletes the log
+		/// system (the error handler).
+
+	static void replaceLogger(KemLogSystem* pLogSystem);
+		/// Makes pLogSystem (null for none) the daemon's log system and deletes the previous one.
+		/// A logIfExists() in progress is waited for, and none reaches the previous log system
+		/// afterwards; it is deleted after the lock is released, once its queued entries are
+		/// written.
+
 	static KemLogSystem* pLogger;
 		/// The daemon's log system; null before the daemon creates it and after it deleted it.
+		/// The daemon sets it through replaceLogger().
 
 	static const std::string EXCEPTION_UNKNOWN;
 		/// "Unknown Exception": the exception text of definition 13 for a caught object that has none.

@@ -70,7 +70,9 @@ protected:
 	~SimpleDatabaseChannel() override;
 
 	void logToSecondary(const KemLogDef::Data& def, const Poco::Message& msg) const;
-		/// Fills the definition's placeholders with the parameters and logs the line.
+		/// Fills the definition's placeholders with the parameters ("??" for a missing or empty
+		/// one) and logs the line; without a definition, the parameters up to the first missing or
+		/// empty one follow the text.
 
 	void storeLog(const Poco::Message& msg);
 		/// Writes the entry inside a session transaction, making room first when the limit is reached.
@@ -87,7 +89,8 @@ protected:
 	int insertParameters(int key, const Poco::Message& msg) const;
 		/// Inserts the parameters "0", "1", ... of the message in order, values longer than 50
 		/// characters cut to "..." and their last 47. A failure is reported on standard error and
-		/// ends the parameters. Returns 1.
+		/// ends the parameters; a message without any parameter is reported so at index 0.
+		/// Returns 1.
 
 private:
 	unsigned int parseUIntProperty(const std::string& name, const std::string& value) const;

@@ -52,7 +52,8 @@ bool isZero(const Poco::Timestamp& t)
 DbRevisor::DbRevisor(TulDbSession* session, const Poco::Path& scriptPath):
 	_session(session),
 	_scriptPath(scriptPath),
-	_file(nullptr)
+	_file(nullptr),
+	_begun(false)
 {
 }
 
@@ -113,7 +114,7 @@ int DbRevisor::revise()
 				if (dbSetRevision(blockDate) != 1)
 					return close(true, -5);
 				if (_session->isTransaction())
-					_session->commit(0, TAG, true);
+					commitNow();
 			}
 			blockDate = getRevision();
 			if (isZero(blockDate))
@@ -141,7 +142,7 @@ int DbRevisor::revise()
 				if (foreignKeysOff)
 					return close(true, -6);
 				if (_session->isTransaction())
-					_session->commit(0, TAG, true);
+					commitNow();
 				if (executeSql(statement) < 0)
 					return close(true, -7);
 				foreignKeysOff = true;
@@ -152,7 +153,7 @@ int DbRevisor::revise()
 					return close(true, -8);
 				if (!_session->isTransaction())
 					return close(true, -9);
-				_session->commit(0, TAG, true);
+				commitNow();
 				if (executeSql(statement) < 0)
 					return close(true, -10);
 				foreignKeysOff = false;
@@ -163,8 +164,7 @@ int DbRevisor::revise()
 			}
 			else
 			{
-				if (!_session->isTransaction())
-					_session->begin(nullptr, TAG);
+				beginIfNone();
 				if (executeSql(statement) < 0)
 					return close(true, -11);
 			}
@@ -410,11 +410,40 @@ int DbRevisor::close(bool rollback, int result)
 	if (_session->isTransaction())
 	{
 		if (rollback)
-			_session->rollback(TAG);
+			this->rollback();
 		else
-			_session->commit(0, TAG, true);
+			commitNow();
 	}
 	return result;
+}
+
+void DbRevisor::beginIfNone()
+{
+	if (_session->isTransaction())
+		return;
+	_session->begin(nullptr, TAG);
+	_begun = true;
+}
+
+void DbRevisor::commitNow()
+{
+	// A forced commit leaves the begin count as it is, because the watchdog and the shut-down force
+	// commits without a begin of their own. The non-forced commit after it closes the revisor's own
+	// level; it finds no transaction open any more and schedules nothing. Without it every block
+	// would leave the count raised for the life of the session, and a later commit without its
+	// begin would no longer be refused.
+	_session->commit(0, TAG, true);
+	if (_begun)
+	{
+		_begun = false;
+		_session->commit(0, TAG, false);
+	}
+}
+
+void DbRevisor::rollback()
+{
+	_session->rollback(TAG);
+	_begun = false;
 }
 
 } // namespace Data

@@ -50,6 +50,11 @@ EntityServer::EntityServer(TulDbSession* session, const std::stringstream* order
 
 EntityServer::~EntityServer() = default;
 
+TulDbSession* EntityServer::getSession() const
+{
+	return _session;
+}
+
 std::string EntityServer::getSelectString(Entity& row) const
 {
 	const std::string from = row.sqlFrom();

@@ -5,6 +5,7 @@
 #include "ZT_Platform/BusyThreadPool.h"
 
 #include <Poco/Mutex.h>
+#include <Poco/Stopwatch.h>
 
 #include <algorithm>
 #include <list>
@@ -201,6 +202,22 @@ void BusyThreadPool::startWithPriority(Poco::Thread::Priority priority, Poco::Ru
 void BusyThreadPool::stopAll()
 {
 	_pool.stopAll();
+}
+
+bool BusyThreadPool::stopAll(long timeoutMs)
+{
+	const long POLL_MS = 10;
+	Poco::Stopwatch waited;
+	waited.start();
+	while (_pool.used() > 0)
+	{
+		const long left = timeoutMs - static_cast<long>(waited.elapsed() / 1000);
+		if (left <= 0)
+			return false;
+		Poco::Thread::sleep(std::min(left, POLL_MS));
+	}
+	_pool.stopAll();
+	return true;
 }
 
 void BusyThreadPool::joinAll()

@@ -166,3 +166,31 @@ TEST(BusyThreadPool, ARunnableThatEndsWhileItsPoolIsDestroyedFindsItsBookkeeping
 	releaser.join();
 	EXPECT_TRUE(gate.finished);
 }
+
+TEST(BusyThreadPool, ABoundedStopLeavesThreadsThatDoNotEndAndStopsThePoolOnceTheyHave)
+{
+	// Poco's stop would wait 10 s for each of these in turn.
+	BusyThreadPool pool("stuck", 1, 4);
+	Gate gates[3];
+	for (Gate& gate: gates)
+		pool.start(gate);
+	for (Gate& gate: gates)
+		ASSERT_TRUE(gate.entered.tryWait(5000));
+
+	EXPECT_FALSE(pool.stopAll(50));
+	for (Gate& gate: gates)
+		EXPECT_TRUE(pool.isBusy(gate)) << "still running, and still known by name";
+	EXPECT_EQ(pool.used(), 3);
+
+	// Threads that end within the time-out are waited for, and the pool is stopped.
+	std::thread releaser([&gates] {
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		for (Gate& gate: gates)
+			gate.released.set();
+	});
+	EXPECT_TRUE(pool.stopAll(30000));
+	releaser.join();
+	EXPECT_EQ(pool.allocated(), 0) << "every thread of the pool was ended";
+	for (const Gate& gate: gates)
+		EXPECT_TRUE(gate.finished);
+}

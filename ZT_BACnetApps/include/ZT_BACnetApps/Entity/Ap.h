@@ -35,7 +35,7 @@ public:
 
 	template <class Target>
 	static int select(Target& target, ZT::Utility::Data::Entity& prototype, ZT::Utility::Data::EntityServer& server);
-		/// Runs the server's SELECT for the class of prototype on the main database (pDB), reading
+		/// Runs the server's SELECT for the class of prototype on the server's session, reading
 		/// into target (a row, or a map of rows stored under their keys). Returns the rows read.
 
 	template <class Row>
@@ -61,8 +61,9 @@ protected:
 template <class Target>
 int Ap::select(Target& target, ZT::Utility::Data::Entity& prototype, ZT::Utility::Data::EntityServer& server)
 {
-	poco_check_ptr(ZT::Utility::Data::pDB);
-	Poco::Data::Statement statement(*ZT::Utility::Data::pDB);
+	ZT::Utility::Data::TulDbSession* pSession = server.getSession();
+	poco_check_ptr(pSession);
+	Poco::Data::Statement statement(*pSession);
 	statement << server.getSelectString(prototype), Poco::Data::Keywords::into(target);
 	return server.sqlSelectAndExecute(statement);
 }

@@ -14,6 +14,10 @@
 #include <vector>
 
 namespace ZT {
+namespace BACnet {
+class ValueContainer;
+}
+
 namespace Apps {
 namespace Entity {
 
@@ -52,6 +56,10 @@ public:
 
 	int retrieve(int key, ZT::Utility::Data::EntityServer& server);
 		/// Reads the row with the key; the server keeps the key condition. Returns the rows read.
+
+	void setValue(const ZT::BACnet::ValueContainer& value);
+		/// Stores the container's stored text form in "value" ("NULL" for a container without a
+		/// value), marked modified when it changes.
 
 	void setValue(const std::string& value);
 		/// Stores the text in "value" (an empty text as an empty string, not NULL), marked

@@ -106,11 +106,23 @@ private:
 	int close(bool rollback, int result);
 		/// Closes the script and rolls back or (forced) commits an open transaction; returns result.
 
+	void beginIfNone();
+		/// Opens a transaction on the session unless one is open.
+
+	void commitNow();
+		/// Commits the open transaction before the revisor reads on, and closes the level of the
+		/// session's begin count that beginIfNone() opened.
+
+	void rollback();
+		/// Rolls the open transaction back; the rollback closes the revisor's level of the count.
+
 	static Poco::Timestamp readDateLine(FILE* file);
 
 	TulDbSession* _session;
 	Poco::Path _scriptPath;
 	FILE* _file;
+	bool _begun;
+		/// The revisor holds a level of the session's begin count.
 };
 
 } // namespace Data

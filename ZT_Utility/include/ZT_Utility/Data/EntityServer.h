@@ -43,6 +43,9 @@ public:
 
 	~EntityServer();
 
+	TulDbSession* getSession() const;
+		/// The session the server reads and writes on.
+
 	std::string getSelectString(Entity& row) const;
 		/// The SELECT of the row's class with the extra condition and ordering.
 

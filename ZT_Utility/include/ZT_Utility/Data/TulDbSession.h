@@ -58,6 +58,9 @@ public:
 		/// Ends the caller's part of the transaction. Not forced, the real commit happens at most
 		/// delayMs later on the timer's thread and this returns at once; forced, the transaction is
 		/// committed before this returns. Does nothing when no transaction is open.
+		/// A non-forced commit closes the level of the begin count that its begin() opened; a
+		/// forced commit (the watchdog's, the shut-down's) leaves the count as it is, so a caller
+		/// that forces the commit of its own begin() closes that level with a non-forced commit.
 		/// Throws Poco::InvalidAccessException for a non-forced commit without a matching begin().
 
 	void rollback(int tag);

@@ -88,7 +88,15 @@ public:
 
 	void stopAll();
 		/// Stops the pool's threads, as Poco::ThreadPool::stopAll does: idle threads end at once,
-		/// a busy thread is waited for at most 10 s and otherwise left running its runnable.
+		/// a busy thread is waited for at most 10 s and otherwise left running its runnable. The
+		/// waits add up: n threads that do not end hold the call for 10 s times n.
+
+	bool stopAll(long timeoutMs);
+		/// Waits at most timeoutMs until no thread of the pool is busy, then stops the threads like
+		/// stopAll() and returns true. When threads are still busy after timeoutMs, stops nothing and
+		/// returns false at once: stopAll() would wait 10 s for each of them in turn and leave them
+		/// running all the same. Such threads go on; the pool's threads are then stopped when
+		/// the pool is destroyed, or end with the process.
 
 	void joinAll();
 		/// Waits, without a time limit, until no thread of the pool is busy.

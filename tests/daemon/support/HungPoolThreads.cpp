@@ -1,0 +1,86 @@
+// Preloaded into the daemon by the process tests (LD_PRELOAD): runnables on the daemon's default thread pool that
+// never end, as a bus driver or a request hung on a peer would leave them when the daemon shuts down.
+//
+//   TOVAK_TEST_HUNG_THREADS=n   starts n of them, named "Hung 1" to "Hung n", when the daemon is loaded
+//   TOVAK_TEST_HUNG_WRITING=1   "Hung 1" writes: once the daemon has revised its database and started its log system,
+//                               it keeps a transaction of the daemon's session open, beginning one and inserting a
+//                               row into table hung_probe whenever none is open, and never commits
+//
+// The variables and LD_PRELOAD are taken out of the environment, so that programs the daemon starts run without them.
+
+#include "ZT_Platform/BusyThreadPool.h"
+#include "ZT_Utility/Data/TulDbSession.h"
+
+#include <Poco/Data/Session.h>
+#include <Poco/Event.h>
+#include <Poco/Logger.h>
+#include <Poco/Runnable.h>
+#include <Poco/Thread.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+
+const long POLL_MS = 20;
+
+class HungRunnable: public Poco::Runnable
+{
+public:
+	explicit HungRunnable(bool writing): _writing(writing) {}
+
+	void run() override
+	{
+		if (_writing)
+			keepATransactionOpen();
+		Poco::Event never;
+		never.wait();
+	}
+
+private:
+	void keepATransactionOpen()
+	{
+		// The daemon registers the logger of its log system after it has opened and revised its database; the
+		// registry's lock orders that before this thread reads the session.
+		while (!Poco::Logger::has("BACnet Server"))
+			Poco::Thread::sleep(POLL_MS);
+		ZT::Utility::Data::TulDbSession& session = *ZT::Utility::Data::pDB;
+		session << "CREATE TABLE IF NOT EXISTS hung_probe (id INTEGER PRIMARY KEY AUTOINCREMENT)", Poco::Data::Keywords::now;
+		std::cout << "HUNG PROBE WRITES" << std::endl;
+		for (;;)
+		{
+			if (!session.isTransaction())
+			{
+				session.begin(nullptr, 0);
+				session << "INSERT INTO hung_probe DEFAULT VALUES", Poco::Data::Keywords::now;
+			}
+			Poco::Thread::sleep(POLL_MS);
+		}
+	}
+
+	bool _writing;
+};
+
+int takeNumber(const char* name)
+{
+	const char* value = std::getenv(name);
+	const int number = value ? std::atoi(value) : 0;
+	::unsetenv(name);
+	return number;
+}
+
+__attribute__((constructor)) void startHungThreads()
+{
+	const int count = takeNumber("TOVAK_TEST_HUNG_THREADS");
+	const bool writing = takeNumber("TOVAK_TEST_HUNG_WRITING") != 0;
+	::unsetenv("LD_PRELOAD");
+	for (int i = 1; i <= count; ++i)
+	{
+		// Never deleted: the threads run them until the process ends.
+		HungRunnable* pRunnable = new HungRunnable(writing && i == 1);
+		ZT::Platform::BusyThreadPool::defaultPool().start(*pRunnable, "Hung " + std::to_string(i));
+	}
+}
+
+} // namespace
