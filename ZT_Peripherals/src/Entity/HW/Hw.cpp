@@ -1,0 +1,28 @@
+//
+// Hw.cpp
+//
+
+#include "ZT_Peripherals/Entity/HW/Hw.h"
+
+namespace ZT {
+namespace Peripherals {
+namespace Entity {
+namespace HW {
+
+Hw::Hw(bool isNew):
+	ZT::Utility::Data::Entity(isNew)
+{
+}
+
+Hw::~Hw() = default;
+
+void Hw::setPK(int key, bool markModified)
+{
+	_pk = key;
+	setVar(0, Poco::Dynamic::Var(key), markModified);
+}
+
+} // namespace HW
+} // namespace Entity
+} // namespace Peripherals
+} // namespace ZT
