@@ -5432,6 +5432,405 @@ INSERT INTO bn_properties_in_object (id_bn_properties_in_object, id_bn_object_ty
 	(2200, 64, 168, 5, 1, NULL, 7, 7, 0, 0, 0, 0);
 -- End of the generated property catalogue.
 
+2026-12-16 08:00:00
+-- The peripheral configuration model: the devices of the buses with their ports, initialisation steps, links
+-- and GPIO interrupts; the catalogue of vendors, products and product properties; the extended properties of
+-- buses, devices and ports with their values; bus-scan results, sensor names, the controller's hardware and
+-- the gateway table of the power-line master. dv_controller, dv_bus_type and dv_bus come from earlier blocks
+-- and keep their shape. References that the configuration may fill with a placeholder (-1, 0) or write before
+-- the row they name exists carry no foreign key; the rows that belong to one parent go with it.
+
+-- The bus topologies (wirings) and which of them each bus kind offers. The drivers choose their transport
+-- by the topology number: Modbus 1 TCP, 2 RTU over RS-232, 3 RTU over RS-485; M-Bus 2 the serial M-Bus,
+-- 1 accepted without a connection.
+CREATE TABLE dv_bus_topology (
+	id_dv_bus_topology INTEGER NOT NULL PRIMARY KEY,
+	name TEXT NOT NULL
+);
+INSERT INTO dv_bus_topology (id_dv_bus_topology, name) VALUES
+	(1, 'TCP'),
+	(2, 'RS-232'),
+	(3, 'RS-485');
+
+CREATE TABLE dv_bus_topology_of_bus (
+	id_dv_bus_topology_of_bus INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_dv_bus_type INTEGER NOT NULL REFERENCES dv_bus_type (id_dv_bus_type) ON DELETE CASCADE,
+	id_dv_bus_topology INTEGER NOT NULL REFERENCES dv_bus_topology (id_dv_bus_topology) ON DELETE CASCADE,
+	UNIQUE (id_dv_bus_type, id_dv_bus_topology)
+);
+INSERT INTO dv_bus_topology_of_bus (id_dv_bus_type, id_dv_bus_topology) VALUES
+	(201, 1),
+	(201, 2),
+	(201, 3),
+	(202, 1),
+	(202, 2);
+
+-- The catalogue: vendors, their products (id_dv_bus_type: the bus kind the product is found on) and the
+-- properties (registers) of each product, which ports instantiate. id_vendor and id_product are the numbers
+-- the devices report; property_id is the register or property number the driver addresses (2147483647: the
+-- pass-through port of the power-line master). bit_offset, bit_count, id_datatype, scale_offset and
+-- scale_scale are catalogue values; at run time a port takes them from its extended properties 103 to 108.
+CREATE TABLE dv_vendor (
+	id_dv_vendor INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_vendor INTEGER,
+	name TEXT
+);
+
+CREATE TABLE dv_product (
+	id_dv_product INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_dv_vendor INTEGER NOT NULL REFERENCES dv_vendor (id_dv_vendor) ON DELETE CASCADE,
+	id_product INTEGER,
+	id_dv_bus_type INTEGER,
+	name TEXT,
+	description TEXT,
+	version TEXT
+);
+CREATE INDEX dv_product_vendor ON dv_product (id_dv_vendor);
+
+CREATE TABLE dv_property (
+	id_dv_property INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_dv_product INTEGER NOT NULL REFERENCES dv_product (id_dv_product) ON DELETE CASCADE,
+	property_id INTEGER,
+	name TEXT,
+	description TEXT,
+	rw INTEGER,
+	buffer_size INTEGER,
+	bit_offset INTEGER,
+	bit_count INTEGER,
+	id_datatype INTEGER,
+	msb_first INTEGER NOT NULL DEFAULT 0,
+	swap_bytes_in_word INTEGER NOT NULL DEFAULT 0,
+	scale_offset REAL,
+	scale_scale REAL,
+	timeout_read INTEGER,
+	timeout_write INTEGER,
+	max_poll_rate INTEGER
+);
+CREATE INDEX dv_property_product ON dv_property (id_dv_product);
+
+-- A device on a bus. template 1: a model that is never run and is copied for devices a bus scan finds.
+CREATE TABLE dv_device (
+	id_dv_device INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_dv_product INTEGER,
+	id_dv_bus INTEGER,
+	name TEXT,
+	template INTEGER NOT NULL DEFAULT 0,
+	enabled INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX dv_device_bus ON dv_device (id_dv_bus);
+
+-- A port of a device. A port that is its own parent is a top-level port; the ports with another parent are
+-- bit fields of that parent's register. A port that is its own set refers to no other port. Both references
+-- are written as -1 first when a new port is stored, so they carry no foreign key.
+CREATE TABLE dv_port (
+	id_dv_port INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_dv_device INTEGER NOT NULL REFERENCES dv_device (id_dv_device) ON DELETE CASCADE,
+	id_dv_property INTEGER,
+	id_dv_port_parent INTEGER,
+	id_dv_port_set INTEGER,
+	name TEXT,
+	enabled INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX dv_port_device ON dv_port (id_dv_device);
+CREATE INDEX dv_port_parent ON dv_port (id_dv_port_parent);
+
+-- An initialisation step that a bus driver runs before (before_rw non-zero) or after a read or write of
+-- id_dv_port on the port id_dv_port_2_write_2. The time-out column is named timout.
+CREATE TABLE dv_dev_init (
+	id_dv_dev_init INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_dv_port INTEGER,
+	init_order INTEGER NOT NULL DEFAULT 0,
+	before_rw INTEGER NOT NULL DEFAULT 0,
+	rw INTEGER,
+	id_dv_port_2_write_2 INTEGER,
+	value TEXT,
+	timout INTEGER,
+	sleep_before INTEGER,
+	sleep_after INTEGER,
+	enabled INTEGER NOT NULL DEFAULT 0,
+	description TEXT
+);
+CREATE INDEX dv_dev_init_port ON dv_dev_init (id_dv_port);
+CREATE INDEX dv_dev_init_target ON dv_dev_init (id_dv_port_2_write_2);
+
+-- The set-up fields of the USB control transfer of one initialisation step.
+CREATE TABLE dv_dev_init_usb (
+	id_dv_dev_init INTEGER NOT NULL PRIMARY KEY REFERENCES dv_dev_init (id_dv_dev_init) ON DELETE CASCADE,
+	id_dv_port INTEGER,
+	bm_request_type INTEGER,
+	b_request INTEGER,
+	w_value INTEGER,
+	w_index INTEGER
+);
+
+-- When bit bit_from of port id_dv_port_from changes, on_value_to or off_value_to is written to bit bit_to of
+-- port id_dv_port_to (a negative bit_to: to the whole port).
+CREATE TABLE dv_port_link (
+	id_dv_port_link INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_dv_port_from INTEGER,
+	bit_from INTEGER,
+	id_dv_port_to INTEGER,
+	bit_to INTEGER,
+	on_value_to INTEGER,
+	off_value_to INTEGER
+);
+CREATE INDEX dv_port_link_from ON dv_port_link (id_dv_port_from);
+
+-- A binary input on one bit of a port, debounced and counted as pulses.
+CREATE TABLE dv_bi (
+	id_dv_port INTEGER NOT NULL REFERENCES dv_port (id_dv_port) ON DELETE CASCADE,
+	bit_nr INTEGER NOT NULL,
+	active_pulse_state INTEGER,
+	max_debounce_micros INTEGER,
+	min_pulse_length_micros INTEGER,
+	PRIMARY KEY (id_dv_port, bit_nr)
+);
+
+-- A GPIO interrupt of a device (edge 1 rising, 2 falling, 3 both) and the ports read when it fires.
+CREATE TABLE dv_interrupt (
+	id_dv_interrupt INTEGER PRIMARY KEY AUTOINCREMENT,
+	gpio_nr INTEGER,
+	edge INTEGER,
+	id_dv_device INTEGER NOT NULL REFERENCES dv_device (id_dv_device) ON DELETE CASCADE,
+	thread_priority INTEGER
+);
+CREATE INDEX dv_interrupt_device ON dv_interrupt (id_dv_device);
+
+CREATE TABLE dv_interrupt_port_to_read (
+	id_dv_port INTEGER NOT NULL REFERENCES dv_port (id_dv_port) ON DELETE CASCADE,
+	id_dv_interrupt INTEGER NOT NULL REFERENCES dv_interrupt (id_dv_interrupt) ON DELETE CASCADE,
+	PRIMARY KEY (id_dv_port, id_dv_interrupt)
+);
+CREATE INDEX dv_interrupt_port_to_read_interrupt ON dv_interrupt_port_to_read (id_dv_interrupt);
+
+-- Engineering units, whose shortcut the extended-property definitions show beside their unit.
+CREATE TABLE bn_eng_unit_type (
+	id_bn_eng_unit_type INTEGER NOT NULL PRIMARY KEY,
+	name TEXT NOT NULL
+);
+
+CREATE TABLE bn_eng_unit (
+	id_bn_eng_unit INTEGER NOT NULL PRIMARY KEY,
+	id_bn_eng_unit_type INTEGER,
+	name TEXT,
+	shortcut TEXT
+);
+
+-- Extended properties: typed settings of buses (id_table 1), devices (id_table 2) and ports (id_table 3)
+-- beyond their table's columns. A definition that is its own parent is a root. id_bn_datatype and
+-- id_bn_app_tag are the BACnet data type and application tag of the value, structure 0 a single value,
+-- 1 an array, 2 a list; default_value is the value a row without its own value shows. The ids below are
+-- the ones the daemon's statements read; the value rows are named after them in those statements.
+CREATE TABLE dv_x_property (
+	id_dv_x_property INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_parent_property INTEGER,
+	id_table INTEGER,
+	sort INTEGER NOT NULL DEFAULT 0,
+	id_bn_datatype INTEGER,
+	id_bn_app_tag INTEGER,
+	structure INTEGER NOT NULL DEFAULT 0,
+	name TEXT,
+	tooltip TEXT,
+	default_value TEXT,
+	id_bn_eng_unit INTEGER,
+	internal_use_only INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO dv_x_property (id_dv_x_property, id_parent_property, id_table, sort, id_bn_datatype, id_bn_app_tag,
+	structure, name, tooltip, default_value, id_bn_eng_unit, internal_use_only) VALUES
+	(2, 2, 1, 2, 2, 2, 0, 'thread_priority', 'Priority of the bus thread, 0 lowest to 4 highest', '0', NULL, 0),
+	(3, 3, 1, 3, 2, 2, 0, 'start_order', 'Buses start in ascending start order', '0', NULL, 0),
+	(4, 4, 1, 4, 7, 7, 0, 'port', 'Serial device of the bus', NULL, NULL, 0),
+	(5, 5, 1, 5, 2, 2, 0, 'baud_rate', 'Baud rate of the serial line', '9600', NULL, 0),
+	(6, 6, 1, 6, 2, 2, 0, 'parity', 'Parity of the serial line: 0 none, 1 odd, 2 even', '0', NULL, 0),
+	(7, 7, 1, 7, 2, 2, 0, 'data_bits', 'Data bits of the serial line', '8', NULL, 0),
+	(8, 8, 1, 8, 2, 2, 0, 'stop_bits', 'Stop bits of the serial line', '1', NULL, 0),
+	(51, 51, 2, 51, 7, 7, 0, 'address', 'Address of the device on its bus', NULL, NULL, 0),
+	(52, 52, 2, 52, 7, 7, 0, 'serial_nr', 'Serial number of the device', NULL, NULL, 0),
+	(53, 53, 2, 53, 7, 7, 0, 'url', 'Address of the device as text', NULL, NULL, 0),
+	(54, 54, 2, 54, 7, 7, 0, 'service', 'Service (port) of the device', NULL, NULL, 0),
+	(101, 101, 3, 101, 2, 2, 0, 'id_remote', 'Id of the port at the remote side', NULL, NULL, 0),
+	(103, 103, 3, 103, 2, 2, 0, 'bit_offset', 'Bit offset of the port in its parent''s register, from the most significant bit', '0', NULL, 0),
+	(104, 104, 3, 104, 2, 2, 0, 'bit_count', 'Bit count of the port; 1 is a single bit', NULL, NULL, 0),
+	(105, 105, 3, 105, 2, 2, 0, 'id_datatype', 'Value type of the port', NULL, NULL, 0),
+	(106, 106, 3, 106, 9, 9, 0, 'id_eng_unit', 'Engineering unit of the port', NULL, NULL, 0),
+	(107, 107, 3, 107, 4, 4, 0, 'scale_offset', 'Offset added after scaling (raw x scale + offset)', '0', NULL, 0),
+	(108, 108, 3, 108, 4, 4, 0, 'scale_scale', 'Scale factor (raw x scale + offset)', '1', NULL, 0),
+	(109, 109, 3, 109, 2, 2, 0, 'poll_mode', 'Polling mode: the port is polled with 1 or 3', NULL, NULL, 0),
+	(110, 110, 3, 110, 3, 3, 0, 'poll_rate_ms', 'Poll period in milliseconds; negative: not polled', '-1', NULL, 0),
+	(111, 111, 3, 111, 2, 2, 0, 'poll_priority', 'Poll priority of the port', NULL, NULL, 0),
+	(112, 112, 3, 112, 4, 4, 0, 'poll_min_delta', 'Smallest change that counts as a change of the value', NULL, NULL, 0);
+
+-- How a definition is offered per bus kind and per topology (disable non-zero: not there). A row is named by
+-- its two keys and is never written through the row classes.
+CREATE TABLE dv_x_property_in_bus_type (
+	id_dv_x_property INTEGER NOT NULL REFERENCES dv_x_property (id_dv_x_property) ON DELETE CASCADE,
+	id_dv_bus_type INTEGER NOT NULL REFERENCES dv_bus_type (id_dv_bus_type) ON DELETE CASCADE,
+	disable INTEGER,
+	tooltip TEXT,
+	default_value TEXT,
+	PRIMARY KEY (id_dv_x_property, id_dv_bus_type)
+);
+-- The bus settings: the serial line of the power-line, Modbus and M-Bus buses; the owserver address of the
+-- 1-Wire bus and the API address of the Pelican bus travel as "port". The device addresses follow the
+-- addressing columns of each bus kind; M-Bus devices are also told apart by their url (secondary address).
+INSERT INTO dv_x_property_in_bus_type (id_dv_x_property, id_dv_bus_type, disable, tooltip, default_value) VALUES
+	(4, 5, 0, 'Address of the owserver (host:port)', 'localhost:4304'),
+	(4, 101, 0, NULL, NULL),
+	(4, 102, 0, NULL, NULL),
+	(4, 201, 0, NULL, NULL),
+	(4, 202, 0, NULL, NULL),
+	(4, 600, 0, 'Base address of the site''s API', NULL),
+	(5, 101, 0, NULL, NULL),
+	(5, 102, 0, NULL, NULL),
+	(5, 201, 0, NULL, NULL),
+	(5, 202, 0, NULL, '2400'),
+	(6, 101, 0, NULL, NULL),
+	(6, 102, 0, NULL, NULL),
+	(6, 201, 0, NULL, NULL),
+	(6, 202, 0, NULL, '2'),
+	(7, 101, 0, NULL, NULL),
+	(7, 102, 0, NULL, NULL),
+	(7, 201, 0, NULL, NULL),
+	(7, 202, 0, NULL, NULL),
+	(8, 101, 0, NULL, NULL),
+	(8, 102, 0, NULL, NULL),
+	(8, 201, 0, NULL, NULL),
+	(8, 202, 0, NULL, NULL),
+	(51, 1, 0, NULL, NULL),
+	(51, 2, 0, NULL, NULL),
+	(51, 101, 0, NULL, NULL),
+	(51, 102, 0, NULL, NULL),
+	(51, 201, 0, 'Slave id of the device', NULL),
+	(51, 202, 0, 'Primary address of the meter', NULL),
+	(52, 3, 0, NULL, NULL),
+	(52, 5, 0, '1-Wire id of the device', NULL),
+	(52, 202, 0, NULL, NULL),
+	(52, 203, 0, NULL, NULL),
+	(52, 300, 0, 'Sensor id', NULL),
+	(52, 600, 0, NULL, NULL),
+	(53, 201, 0, 'IPv4 address of a Modbus TCP device', NULL),
+	(53, 202, 0, 'Secondary address of the meter', NULL),
+	(53, 600, 0, NULL, NULL),
+	(54, 201, 0, 'TCP port of a Modbus TCP device', '502'),
+	(54, 202, 0, NULL, NULL);
+
+CREATE TABLE dv_x_property_in_bus_topology (
+	id_dv_x_property INTEGER NOT NULL REFERENCES dv_x_property (id_dv_x_property) ON DELETE CASCADE,
+	id_dv_bus_topology INTEGER NOT NULL REFERENCES dv_bus_topology (id_dv_bus_topology) ON DELETE CASCADE,
+	disable INTEGER,
+	tooltip TEXT,
+	default_value TEXT,
+	PRIMARY KEY (id_dv_x_property, id_dv_bus_topology)
+);
+-- Over TCP there is no serial line.
+INSERT INTO dv_x_property_in_bus_topology (id_dv_x_property, id_dv_bus_topology, disable, tooltip, default_value) VALUES
+	(4, 1, 1, NULL, NULL),
+	(5, 1, 1, NULL, NULL),
+	(6, 1, 1, NULL, NULL),
+	(7, 1, 1, NULL, NULL),
+	(8, 1, 1, NULL, NULL);
+
+-- The value of one extended property for one bus, device or port: one of the three references holds a key,
+-- the others are NULL.
+CREATE TABLE dv_x_property_value (
+	id_dv_x_property_value INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_dv_x_property INTEGER NOT NULL REFERENCES dv_x_property (id_dv_x_property) ON DELETE CASCADE,
+	id_dv_bus INTEGER,
+	id_dv_device INTEGER,
+	id_dv_port INTEGER,
+	value TEXT
+);
+CREATE INDEX dv_x_property_value_port ON dv_x_property_value (id_dv_port, id_dv_x_property);
+CREATE INDEX dv_x_property_value_device ON dv_x_property_value (id_dv_device, id_dv_x_property);
+CREATE INDEX dv_x_property_value_bus ON dv_x_property_value (id_dv_bus, id_dv_x_property);
+
+-- Devices a bus scan found and the scanner's progress on each: action is the step the row waits for (30 read
+-- the details, 10 configure automatically), complete 2 while it waits, ts_complete the end of the last step.
+CREATE TABLE dv_mbus_discover (
+	id_dv_mbus_discover INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_dv_bus INTEGER NOT NULL REFERENCES dv_bus (id_dv_bus) ON DELETE CASCADE,
+	action INTEGER,
+	last_action_performed INTEGER,
+	address TEXT,
+	name TEXT,
+	id_dv_device INTEGER,
+	id_dv_device_template INTEGER,
+	manufacturer TEXT,
+	product_name TEXT,
+	version TEXT,
+	medium TEXT,
+	status TEXT,
+	complete INTEGER,
+	ts_complete DATETIME,
+	payload TEXT
+);
+CREATE INDEX dv_mbus_discover_bus_action ON dv_mbus_discover (id_dv_bus, action);
+
+-- The names given to wireless sensors, by the key the sensor messages carry.
+CREATE TABLE dv_sensor_name (
+	id_dv_sensor_name INTEGER PRIMARY KEY AUTOINCREMENT,
+	key TEXT,
+	name TEXT
+);
+CREATE INDEX dv_sensor_name_key ON dv_sensor_name (key);
+
+-- The controller's hardware: user interface, processor, base board and plug-in boards, each with its maker;
+-- id_parent names a row of the same table. hw_cpu_gpio maps the controller's GPIO numbers to processor pins.
+CREATE TABLE hw_ui (
+	id_hw_ui INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_parent INTEGER,
+	id_dv_vendor INTEGER,
+	name TEXT,
+	description TEXT
+);
+
+CREATE TABLE hw_cpu (
+	id_hw_cpu INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_parent INTEGER,
+	id_dv_vendor INTEGER,
+	name TEXT,
+	description TEXT,
+	cpu_type TEXT,
+	memory_mb INTEGER
+);
+
+CREATE TABLE hw_bb (
+	id_hw_bb INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_parent INTEGER,
+	id_dv_vendor INTEGER,
+	name TEXT,
+	description TEXT,
+	plugin_cnt INTEGER
+);
+
+CREATE TABLE hw_bb_plugin (
+	id_hw_bb_plugin INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_parent INTEGER,
+	id_dv_vendor INTEGER,
+	name TEXT,
+	description TEXT
+);
+
+CREATE TABLE hw_cpu_gpio (
+	id_hw_cpu INTEGER NOT NULL REFERENCES hw_cpu (id_hw_cpu) ON DELETE CASCADE,
+	id_hw_gpio INTEGER NOT NULL,
+	cpu_gpio INTEGER NOT NULL,
+	PRIMARY KEY (id_hw_cpu, id_hw_gpio)
+);
+
+-- The devices behind the BACnet gateways of a power-line master: instance, MAC address (an unsigned 64-bit
+-- number) and the device mirror's pending action (0 none).
+CREATE TABLE bn_gw_table (
+	id_bn_gw_table INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_bn_gw INTEGER NOT NULL REFERENCES bn_gw (id_bn_gw) ON DELETE CASCADE,
+	instance_nr INTEGER,
+	mac_address INTEGER,
+	alternative_id INTEGER,
+	protocol INTEGER,
+	retries INTEGER,
+	action INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX bn_gw_table_gw ON bn_gw_table (id_bn_gw);
 2026-12-17 04:00:00
 -- Log definitions of the web service: its access log, refused requests, error replies, query options, the
 -- commands and files of the Linux side, listeners, WebSocket pushes and request bodies that did not parse.

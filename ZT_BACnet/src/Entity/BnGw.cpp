@@ -8,6 +8,8 @@
 
 #include "BnRowHelpers.h"
 
+#include "ZT_Peripherals/BusType.h"
+
 using Poco::Dynamic::Var;
 using ZT::Peripherals::Entity::DvBus;
 using ZT::Utility::Data::DataAutoIncrement;
@@ -32,13 +34,6 @@ const int BnGw::_COL_DNET = 3;
 const int BnGw::_COL_ID_DV_BUS = 4;
 const int BnGw::_COL_ENABLED = 5;
 const int BnGw::_COL_LOAD_AUTOCONFIGURED = 6;
-
-namespace {
-
-// The power-line master bus (ZT::Peripherals::BUS_TYPE): its pass-through ports carry APDUs.
-const int BUS_TYPE_POWERLINE_MASTER = 102;
-
-} // namespace
 
 BnGw::BnGw(bool isNew):
 	Bn(isNew),
@@ -142,7 +137,9 @@ bool BnGw::isApduGateway()
 	DvBus* pBus = getDvBus();
 	if (!pBus)
 		return false;
-	return pBus->vars.at(static_cast<std::size_t>(DvBus::_COL_ID_DV_BUS_TYPE)).convert<int>() == BUS_TYPE_POWERLINE_MASTER;
+	// The pass-through ports of a power-line master carry APDUs.
+	return pBus->vars.at(static_cast<std::size_t>(DvBus::_COL_ID_DV_BUS_TYPE)).convert<int>()
+		== ZT::Peripherals::BUS_POWERLINE_MASTER;
 }
 
 int BnGw::retrieveDevices(const std::string* condition, const std::vector<Var>* values)
