@@ -308,6 +308,32 @@ TEST_F(EntityEngineTest, NullKeyWithoutDefaultCannotBeRead)
 	EXPECT_EQ(42, textKey.getPK());
 }
 
+TEST_F(EntityEngineTest, NullTakesTheDefaultRowsValue)
+{
+	// The row starts at result column 3 (of the first result set); its count is NULL in the database and 77
+	// in the default row.
+	Item defaultRow;
+	defaultRow.setVar(Item::_COL_COUNT, Var(77), false);
+	Item fan;
+	int one = 0;
+	int two = 0;
+	int three = 0;
+	const std::string text = "SELECT 1,2,3," + ID_ITEM + "," + NAME + "," + COUNT + "," + TS + "," + ID_GROUP
+		+ " FROM en_item WHERE id_en_item=2";
+	Poco::Data::Statement select(db.session());
+	select << text, into(one), into(two), into(three), into(fan, Poco::Data::Position(0), defaultRow), now;
+	EXPECT_EQ(3, three);
+	EXPECT_EQ(2, fan.getPK());
+	EXPECT_EQ("fan", fan.vars[Item::_COL_NAME].toString());
+	EXPECT_EQ(77, fan.vars[Item::_COL_COUNT].convert<int>());
+	EXPECT_EQ("---:-----", fan.getStatus()) << "nothing read is marked";
+
+	// The same row again into a row that holds it: every value compares equal, nothing is marked.
+	Poco::Data::Statement again(db.session());
+	again << text, into(one), into(two), into(three), into(fan, Poco::Data::Position(0), defaultRow), now;
+	EXPECT_EQ("---:-----", fan.getStatus());
+}
+
 TEST_F(EntityEngineTest, UpdateByStatus)
 {
 	// Read and unchanged: nothing to write.

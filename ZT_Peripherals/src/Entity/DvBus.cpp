@@ -6,6 +6,12 @@
 
 #include "ZT_Peripherals/Entity/Names.h"
 
+#include "ZT_Utility/Data/TulDbSession.h"
+
+#include <Poco/Bugcheck.h>
+#include <Poco/Data/Statement.h>
+#include <Poco/Nullable.h>
+
 namespace ZT {
 namespace Peripherals {
 namespace Entity {
@@ -42,6 +48,19 @@ const std::string& DvBus::getTableName() const
 const std::vector<const std::string*>& DvBus::getColNames() const
 {
 	return _colNames;
+}
+
+std::string DvBus::dbGetSockeAddress(int idDvPort)
+{
+	poco_check_ptr(ZT::Utility::Data::pDB);
+	Poco::Nullable<std::string> address;
+	Poco::Data::Statement select(*ZT::Utility::Data::pDB);
+	select << "SELECT c.socket_address FROM dv_port p, dv_property a, dv_product b, dv_bus_type c"
+			  " WHERE p.id_dv_property=a.id_dv_property AND b.id_dv_product=a.id_dv_product"
+			  " AND c.id_dv_bus_type=b.id_dv_bus_type AND p.id_dv_port=?",
+		Poco::Data::Keywords::use(idDvPort), Poco::Data::Keywords::into(address);
+	select.execute();
+	return address.isNull() ? std::string() : address.value();
 }
 
 } // namespace Entity

@@ -25,7 +25,6 @@ class DvBus: public Dv
 {
 public:
 	static const std::vector<const std::string*> _colNames;
-		/// id_dv_bus, bus_id, id_dv_bus_type, id_dv_controller, name, enabled, id_dv_bus_topology.
 	static const int _COL_ID_DV_BUS;
 	static const int _COL_BUS_ID;
 	static const int _COL_ID_DV_BUS_TYPE;
@@ -35,12 +34,16 @@ public:
 	static const int _COL_ID_DV_BUS_TOPOLOGY;
 
 	explicit DvBus(bool isNew = false);
-		/// A row of seven columns; no column gets a default.
+		/// An empty row; a new row carries a temporary key and is marked new.
 
 	~DvBus() override;
 
 	const std::string& getTableName() const override;
 	const std::vector<const std::string*>& getColNames() const override;
+
+	static std::string dbGetSockeAddress(int idDvPort);
+		/// The socket_address of the bus kind of the port's product (the Unix socket of that kind's
+		/// gateway process), read from the main database; empty when there is none.
 };
 
 } // namespace Entity

@@ -1,0 +1,45 @@
+//
+// HwBbPlugin.h
+//
+// A row of hw_bb_plugin.
+//
+
+#ifndef ZT_Peripherals_Entity_HW_HwBbPlugin_INCLUDED
+#define ZT_Peripherals_Entity_HW_HwBbPlugin_INCLUDED
+
+#include "ZT_Peripherals/Entity/HW/Hw.h"
+
+#include "ZT_Utility/Data/EntityTypeHandler.h"
+
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace Peripherals {
+namespace Entity {
+namespace HW {
+
+class HwBbPlugin: public Hw
+	/// A row of hw_bb_plugin: a plug-in board of the controller.
+{
+public:
+	static const std::vector<const std::string*> _colNames;
+	static const int _COL_ID_HW_BB_PLUGIN;
+
+	explicit HwBbPlugin(bool isNew = false);
+		/// An empty row; a new row carries a temporary key and is marked new.
+
+	~HwBbPlugin() override;
+
+	const std::string& getTableName() const override;
+	const std::vector<const std::string*>& getColNames() const override;
+};
+
+} // namespace HW
+} // namespace Entity
+} // namespace Peripherals
+} // namespace ZT
+
+ZT_ENTITY_TYPE_HANDLER(ZT::Peripherals::Entity::HW::HwBbPlugin)
+
+#endif // ZT_Peripherals_Entity_HW_HwBbPlugin_INCLUDED
