@@ -6,6 +6,7 @@
 
 #include "ZT_Peripherals/Bus/TulBusManager.h"
 #include "ZT_Peripherals/Bus/TulBusManagerFactory.h"
+#include "ZT_Peripherals/Entity/DvController.h"
 #include "ZT_Peripherals/KemDebounceManager.h"
 #include "ZT_Peripherals/KemPoller.h"
 #include "ZT_Peripherals/KemPortLinkManager.h"
@@ -436,6 +437,12 @@ int TulPeripheralManager::getBusQueues(BUS_TYPE type, std::vector<Poco::Notifica
 		}
 	}
 	return static_cast<int>(queues.size());
+}
+
+int TulPeripheralManager::getActiveControllerId()
+{
+	const Poco::Nullable<int> id = Entity::DvController::getActiveController().getNullableVar<int>(Entity::DvController::_COL_ID_DV_CONTROLLER);
+	return id.isNull() ? -1 : id.value();
 }
 
 Poco::NotificationQueue* TulPeripheralManager::getQueue(unsigned int idPort, Notification::ACTION action, bool pollerMayAnswer, int depth)

@@ -1,6 +1,5 @@
 #include "PeripheralFixture.h"
 
-using ZT::Peripherals::BUS_MODBUS;
 using ZT::Peripherals::DataPortValue;
 using ZT::Peripherals::DataPortValueWithId;
 using ZT::Peripherals::NotificationPortValue;
@@ -14,9 +13,7 @@ namespace {
 
 DataPortValue raw(unsigned int bits)
 {
-    DataPortValue value;
-    value.setValue(bits, DataPortValue::VT_UNSIGNED);
-    return value;
+    return ZT::Test::unsignedValue(bits);
 }
 
 /// A sample the bus publishes at atMs, stamped ageMicros earlier.
@@ -37,25 +34,13 @@ unsigned int debounced(int bit, bool on)
     return (on ? 0x101u : 0x100u) << bit;
 }
 
-/// One bus whose device has the binary-input ports of each test; the bus answers and plays its
-/// samples once the fixture's queue is subscribed for debounced values and pulses.
-class DebounceTest: public ZT::Test::PeripheralFixture
+/// The binary-input ports of one device; the fixture's queue receives debounced values and pulses.
+class DebounceTest: public ZT::Test::OneBusFixture
 {
 protected:
-    DebounceTest()
-        : idBus(config.bus(BUS_MODBUS, 1))
-        , idDevice(config.device(idBus))
+    void startWith(const ScriptedBusManager::Options& options)
     {
-    }
-
-    void startWith(ScriptedBusManager::Options options)
-    {
-        options.gated = true;
-        buses.configure(idBus, options);
-        start();
-        subscribe(subscriber, Notification::DEBOUNCED_VALUE);
-        subscribe(subscriber, Notification::PULSE);
-        buses.bus(idBus)->openGate();
+        startGated(options, {Notification::DEBOUNCED_VALUE, Notification::PULSE});
     }
 
     /// The DEBOUNCED_VALUE patterns published for the port within the window.
@@ -69,9 +54,6 @@ protected:
         }
         return patterns;
     }
-
-    const int idBus;
-    const int idDevice;
 };
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include <Poco/Event.h>
 
-using ZT::Peripherals::BUS_MODBUS;
 using ZT::Peripherals::DataPortValue;
 using ZT::Peripherals::DataPortValueWithId;
 using ZT::Peripherals::NotificationPortValue;
@@ -15,6 +14,7 @@ using ZT::Test::ScriptedBusManager;
 using ZT::Test::collect;
 using ZT::Test::eventually;
 using ZT::Test::nextPortValue;
+using ZT::Test::unsignedValue;
 using ZT::Utility::Notification;
 
 namespace {
@@ -23,13 +23,6 @@ DataPortValue real(float number)
 {
     DataPortValue value;
     value.setValue(number, DataPortValue::VT_REAL);
-    return value;
-}
-
-DataPortValue unsignedValue(unsigned int number)
-{
-    DataPortValue value;
-    value.setValue(number, DataPortValue::VT_UNSIGNED);
     return value;
 }
 
@@ -61,31 +54,14 @@ std::vector<DataPortValue> valuesOf(const std::vector<DataPortValueWithId>& publ
     return values;
 }
 
-/// One Modbus bus with one device whose ports the tests add; the bus is played by a script.
-class PollerTest: public ZT::Test::PeripheralFixture
+/// The polled ports of one device; the fixture's queue receives the COV events.
+class PollerTest: public ZT::Test::OneBusFixture
 {
 protected:
-    PollerTest()
-        : idBus(config.bus(BUS_MODBUS, 1))
-        , idDevice(config.device(idBus))
+    void startWith(const ScriptedBusManager::Options& options)
     {
+        startGated(options, {Notification::COV_EVENT});
     }
-
-    /// Starts with the options and subscribes the fixture's queue for COV events before the bus
-    /// answers its first read.
-    void startWith(ScriptedBusManager::Options options)
-    {
-        options.gated = true;
-        buses.configure(idBus, options);
-        start();
-        subscribe(subscriber, Notification::COV_EVENT);
-        bus().openGate();
-    }
-
-    ScriptedBusManager& bus() { return *buses.bus(idBus); }
-
-    const int idBus;
-    const int idDevice;
 };
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "ZT_Peripherals/KemPortLinkManager.h"
 
-using ZT::Peripherals::BUS_MODBUS;
 using ZT::Peripherals::DataPortValue;
 using ZT::Peripherals::DataPortValueWithId;
 using ZT::Peripherals::KemPortLinkManager;
@@ -13,25 +12,17 @@ using ZT::Test::ScriptStep;
 using ZT::Test::ScriptedBusManager;
 using ZT::Test::collect;
 using ZT::Test::eventually;
+using ZT::Test::unsignedValue;
 using ZT::Utility::Notification;
 
 namespace {
 
-DataPortValue unsignedValue(unsigned int number)
-{
-    DataPortValue value;
-    value.setValue(number, DataPortValue::VT_UNSIGNED);
-    return value;
-}
-
 /// One bus with an input port and output ports; the tests link them.
-class PortLinkTest: public ZT::Test::PeripheralFixture
+class PortLinkTest: public ZT::Test::OneBusFixture
 {
 protected:
     PortLinkTest()
-        : idBus(config.bus(BUS_MODBUS, 1))
-        , idDevice(config.device(idBus))
-        , input(config.port(idDevice))
+        : input(config.port(idDevice))
         , output(config.port(idDevice))
         , bitOutput(config.port(idDevice))
     {
@@ -49,8 +40,6 @@ protected:
         KemPortLinkManager::getQueue()->enqueueNotification(pValue);
     }
 
-    ScriptedBusManager& bus() { return *buses.bus(idBus); }
-
     /// Waits until the bus was written count times and returns what it got as (port, value).
     std::vector<std::pair<int, unsigned int>> writes(std::size_t count)
     {
@@ -61,8 +50,6 @@ protected:
         return written;
     }
 
-    const int idBus;
-    const int idDevice;
     const int input;
     const int output;
     const int bitOutput;
@@ -132,11 +119,7 @@ TEST_F(PortLinkTest, ALinkToAPolledPortIsWrittenThroughThePoller)
     config.link(input, 0, polled, -1, 3, 0);
     ScriptedBusManager::Options options;
     options.values[polled] = unsignedValue(1);
-    options.gated = true;
-    buses.configure(idBus, options);
-    start();
-    subscribe(subscriber, Notification::COV_EVENT);
-    bus().openGate();
+    startGated(options, {Notification::COV_EVENT});
     ASSERT_EQ(collect(subscriber, Notification::COV_EVENT, 300).size(), 1u);
 
     debouncedInput(0x101);

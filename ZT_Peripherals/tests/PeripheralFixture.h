@@ -74,6 +74,14 @@ inline std::vector<ZT::Peripherals::DataPortValueWithId> collect(Poco::Notificat
     return values;
 }
 
+/// An unsigned port value.
+inline ZT::Peripherals::DataPortValue unsignedValue(unsigned int number)
+{
+    ZT::Peripherals::DataPortValue value;
+    value.setValue(number, ZT::Peripherals::DataPortValue::VT_UNSIGNED);
+    return value;
+}
+
 /// Captures what the code writes to standard output while it lives.
 class ConsoleCapture
 {
@@ -134,6 +142,34 @@ protected:
         ///< A queue that outlives the workers, which may publish to it until they stop.
     Poco::NotificationQueue replies;
     bool started = false;
+};
+
+/// The fixture with one scripted Modbus bus and one device on it, whose ports the tests add.
+class OneBusFixture: public PeripheralFixture
+{
+protected:
+    OneBusFixture()
+        : idBus(config.bus(201, 1))
+        , idDevice(config.device(idBus))
+    {
+    }
+
+    /// Starts with the bus options and subscribes the fixture's queue for the filters before the
+    /// bus answers its first read or plays its script.
+    void startGated(ScriptedBusManager::Options options, std::initializer_list<ZT::Utility::Notification::ACTION> filters)
+    {
+        options.gated = true;
+        buses.configure(static_cast<unsigned int>(idBus), options);
+        start();
+        for (ZT::Utility::Notification::ACTION filter: filters)
+            subscribe(subscriber, filter);
+        bus().openGate();
+    }
+
+    ScriptedBusManager& bus() { return *buses.bus(static_cast<unsigned int>(idBus)); }
+
+    const int idBus;
+    const int idDevice;
 };
 
 } // namespace Test

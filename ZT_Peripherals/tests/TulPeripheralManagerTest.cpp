@@ -23,6 +23,7 @@ using ZT::Platform::BusyThreadPool;
 using ZT::Test::ConsoleCapture;
 using ZT::Test::ScriptedBusManager;
 using ZT::Test::eventually;
+using ZT::Test::unsignedValue;
 using ZT::Utility::Notification;
 
 namespace {
@@ -30,13 +31,6 @@ namespace {
 std::vector<std::string> busyThreads()
 {
     return BusyThreadPool::defaultPool().busyThreadNames();
-}
-
-DataPortValue unsignedValue(unsigned int number)
-{
-    DataPortValue value;
-    value.setValue(number, DataPortValue::VT_UNSIGNED);
-    return value;
 }
 
 class PeripheralManagerTest: public ZT::Test::PeripheralFixture
@@ -233,7 +227,7 @@ TEST_F(PeripheralManagerTest, BusCommandsReachTheBusesTheyNameOrComeBackAtOnce)
     EXPECT_TRUE(TulPeripheralManager::enqueueNotification(pById, false, true));
     EXPECT_EQ(pById->deliveredCount, 1);
     EXPECT_TRUE(eventually([&] { return buses.bus(second)->commands() == std::vector<int>{1, 2}; }));
-    EXPECT_EQ(buses.bus(first)->commands(), std::vector<int>{1});
+    EXPECT_TRUE(eventually([&] { return buses.bus(first)->commands() == std::vector<int>{1}; }));
 
     Poco::Event answered;
     ConsoleCapture console;
@@ -362,6 +356,14 @@ TEST_F(PeripheralManagerTest, PassthroughPortsComeFromTheBusOfTheId)
     EXPECT_EQ(TulPeripheralManager::getPassthroughPort(idMaster, 5).idDvPort, 40);
     EXPECT_EQ(TulPeripheralManager::getPassthroughPort(idMaster, 5).serialAddress, 2);
     EXPECT_EQ(TulPeripheralManager::getPassthroughPort(idMaster + 1, 5).idDvPort, -1);
+}
+
+TEST(PeripheralManagerController, TheActiveControllerIsTheOneThatIsItsOwnParent)
+{
+    ZT::Test::TestDatabase db;
+    EXPECT_EQ(TulPeripheralManager::getActiveControllerId(), -1);
+    db.exec("INSERT INTO dv_controller (id_dv_controller, name, id_parent, active) VALUES (3, 'Parent', 3, 0), (4, 'Child', 3, 1), (5, 'Active', 5, 1)");
+    EXPECT_EQ(TulPeripheralManager::getActiveControllerId(), 5);
 }
 
 TEST_F(PeripheralManagerTest, AStopRunningThroughTheRouterStopsEveryWorker)

@@ -132,6 +132,10 @@ public:
 	static int getBusQueues(BUS_TYPE type, std::vector<Poco::NotificationQueue*>& queues);
 		/// Empties the list and adds the queue of every bus of the kind.
 
+	static int getActiveControllerId();
+		/// The id of the controller this system runs as (active and its own parent), -1 when there
+		/// is none. Reads the main database.
+
 	static bool enqueueNotification(Poco::AutoPtr<Poco::Notification> pNf, bool urgent, bool pollerMayAnswer);
 		/// Routes a notification to the queue that serves it (urgent puts it at the head):
 		/// - NotificationPortValue: to the queue of its first value's port (the poll queue for a
