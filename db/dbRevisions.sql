@@ -5831,6 +5831,34 @@ CREATE TABLE bn_gw_table (
 	action INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX bn_gw_table_gw ON bn_gw_table (id_bn_gw);
+
+2026-12-16 09:00:00
+-- Log definitions of the peripheral manager, the poller and the port values: 603 is logged for a port that no
+-- queue serves; the others are the codes of the exceptions they raise, whose texts carry the parameters.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(503, 1, 3, 'BIT_FIELD_OUTSIDE_BUFFER', 'The bit field from octet {0} to octet {1} lies outside the register of {2} octets',
+		'{0} the first octet of the field, {1} its last octet, {2} the buffer size of the port'),
+	(603, 1, 4, 'PORT_WITHOUT_ROUTE', 'No enabled bus serves port {0}; the request with action {1} is refused',
+		'{0} the dv_port id, {1} the action of the notification'),
+	(604, 1, 3, 'BUS_TYPE_UNKNOWN', 'Bus kind {0} of bus {1} has no bus manager; the peripherals do not start',
+		'{0} id_dv_bus_type of the bus, {1} its id_dv_bus'),
+	(605, 1, 3, 'SUBSCRIPTION_FILTER_UNKNOWN', 'A subscription request ({0}) asks for an action that no peripheral worker publishes',
+		'{0} the action of the notification: 9 subscribe, 10 unsubscribe'),
+	(606, 1, 3, 'POLLED_PORT_WITHOUT_BUS', 'Polled port {0} has no bus queue; it cannot be written',
+		'{0} the dv_port id'),
+	(607, 1, 3, 'POLLER_READ_WITHOUT_VALUES', 'A read request (action {0}) without values reached the poller',
+		'{0} the action of the notification'),
+	(608, 1, 3, 'POLL_REGISTRATION_ACTION', 'A poll registration with action {0} reached the poller; only add and remove are known',
+		'{0} the action of the notification'),
+	(609, 1, 3, 'PORT_VALUE_TEXT', 'The text {0} is no value of type {1}',
+		'{0} the text, {1} the value type of the port'),
+	(610, 1, 3, 'PORT_VALUE_CONVERSION', 'The value {0} cannot be converted to or from type {1}',
+		'{0} the value as hexadecimal octets or as text, {1} the value type'),
+	(611, 1, 3, 'PORT_VALUE_ENCODING', 'A value of type {0} cannot be encoded as register octets',
+		'{0} the value type'),
+	(612, 1, 3, 'PORT_VALUE_GETTER', 'Getter {0} cannot read a value of type {1} as type {2}',
+		'{0} the getter number, {1} the value type, {2} the type asked for');
+
 2026-12-17 04:00:00
 -- Log definitions of the web service: its access log, refused requests, error replies, query options, the
 -- commands and files of the Linux side, listeners, WebSocket pushes and request bodies that did not parse.

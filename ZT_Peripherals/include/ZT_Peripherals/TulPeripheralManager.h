@@ -7,100 +7,221 @@
 #ifndef ZT_Peripherals_TulPeripheralManager_INCLUDED
 #define ZT_Peripherals_TulPeripheralManager_INCLUDED
 
-#include "ZT_Peripherals/KemDebounceManager.h"
-#include "ZT_Peripherals/KemPoller.h"
-#include "ZT_Peripherals/KemPortLinkManager.h"
+#include "ZT_Peripherals/BusType.h"
+#include "ZT_Peripherals/DataPassthroughPort.h"
+#include "ZT_Peripherals/DataPortValueWithId.h"
 
 #include "ZT_Utility/Notification.h"
 
 #include <Poco/AutoPtr.h>
+#include <Poco/Mutex.h>
 #include <Poco/Notification.h>
 #include <Poco/NotificationQueue.h>
+#include <Poco/Runnable.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ZT {
 namespace Peripherals {
 
+namespace Bus {
+class TulBusManager;
+}
+
+class KemDebounceManager;
+class KemPoller;
+class KemPortLinkManager;
+class NotificationPeripheralCommand;
+
 class TulPeripheralManager
 	/// The peripheral side of the daemon: one instance per process, created for the controller by
-	/// start(). Its construction starts the peripheral workers on the default thread pool, each a
-	/// notification-queue worker serving its own queue: "PM Debounce Manager", "PM Port Link
-	/// Manager" and "PM Poll Manager". It stops them in a fixed order and deletes them at
-	/// shut-down, and it routes what other components send to the peripherals to the worker that
-	/// serves it.
+	/// start(). It reads the controller's enabled buses, creates one bus manager per bus through
+	/// Bus::TulBusManagerFactory, and runs them with the workers "PM Debounce Manager", "PM Port
+	/// Link Manager" and "PM Poll Manager" on the default thread pool, each a notification-queue
+	/// worker serving its own queue. It stops them in a fixed order and deletes them at shut-down.
 	///
-	/// All public operations are static and act on the one instance; start(), stop() and
-	/// destroy() run on the daemon's main thread, the routing on any thread.
+	/// Every component that wants something from a port or a bus goes through the static routing
+	/// here: it finds the queue that serves a port (the poller's for polled reads, else the bus
+	/// manager's), delivers port values, poll registrations, gateway and bus commands, forwards
+	/// subscriptions to the workers that publish the filter, and offers a synchronous read
+	/// (getValue) and an asynchronous write (setValue) of one port.
+	///
+	/// start(), stop() and destroy() run on the daemon's main thread, everything else on any
+	/// thread. The manager is published before its threads start, so that workers may route while
+	/// they start up; the bus list does not change between start() and destroy().
 {
 public:
+	struct DataBusManager
+		/// One configured bus.
+	{
+		DataBusManager();
+
+		unsigned int idDvBus;
+			/// dv_bus.id_dv_bus.
+
+		BUS_TYPE busType;
+			/// dv_bus.id_dv_bus_type.
+
+		unsigned int idDvBusTopology;
+			/// dv_bus.id_dv_bus_topology.
+
+		unsigned int busNr;
+			/// dv_bus.bus_id: the number of the bus among the buses of its kind.
+
+		std::string name;
+			/// dv_bus_type.name: the kind's name, which starts the thread name.
+
+		bool remote;
+			/// dv_bus_type.remote.
+
+		int threadPriority;
+			/// Extended property 2 of the bus, 0 (lowest) to 4 (highest); 0 without it.
+
+		std::unique_ptr<Bus::TulBusManager> pManager;
+			/// The bus manager; null until the bus is created.
+
+		std::unique_ptr<Poco::NotificationQueue> pQueue;
+			/// The bus manager's queue.
+
+		bool started;
+			/// Set once the bus manager was handed to the thread pool.
+	};
+
+	static const int STATUS_OK = 0;
+	static const int STATUS_OLD_VALUE = 1;
+	static const int STATUS_NO_VALUE = 2;
+	static const int STATUS_FAILED = 3;
+		/// The results of getValue: 0 a value, 1 and 2 the poller's states of a last good value that
+		/// is old or of a port without a usable value, 3 failure.
+
+	static const long GET_VALUE_TIMEOUT_MS = 5000;
+		/// How long getValue waits for a bus to answer.
+
 	static void start(int controllerId);
-		/// Creates the peripheral manager of the controller, which starts its workers; nothing
-		/// happens with a negative id or when a manager exists. When a worker cannot be started,
-		/// the workers already running are stopped and the exception is passed on; no manager
-		/// remains.
+		/// Creates the peripheral manager of the controller and starts its workers: debounce
+		/// manager, port-link manager, the buses in start order, poller. Nothing happens with a
+		/// negative id or when a manager exists. When a bus kind has no bus manager (code 604), a
+		/// start-up query fails or a worker cannot be started, the workers already running are
+		/// stopped, everything is released and the exception is passed on; no manager remains.
 
 	static void stop();
-		/// Stops the workers one after the other (poll manager, debounce manager, port-link
-		/// manager): an urgent STOP_RUNNING into each queue, then a wait of at most 5000 ms, in
-		/// steps of 100 ms, for the queue to be empty; a worker that does not take its stop gets a
-		/// console line " ... seems frozen" and the stop goes on. Nothing happens without a manager.
+		/// Stops the workers one after the other (poller, buses in bus order, debounce manager,
+		/// port-link manager): an urgent STOP_RUNNING into each queue, then a wait of at most
+		/// 5000 ms, in steps of 100 ms, until the worker has taken it and its run() has returned; a
+		/// worker that does not gets the console line " Poll Manager seems frozen", " Bus <kind>
+		/// seems frozen", " Debounce Manager seems frozen" or " Port Link Manager seems frozen" and
+		/// the stop goes on. Nothing happens without a manager.
 
 	static void destroy();
-		/// Deletes the manager and its workers; call stop() first. A worker whose thread has not
-		/// yet ended is not deleted: it and its queue are left to the end of the process.
+		/// Withdraws the manager and deletes it with its workers; call stop() first. A worker
+		/// whose run() has not returned is never deleted: it, and every queue (another thread
+		/// could still post there), are left to the end of the process, with a console line.
 
 	static int getAllQueues(std::vector<Poco::NotificationQueue*>& queues, bool append);
-		/// Appends the read queues of the debounce manager, the poll manager and the port-link
-		/// manager, in this order, after emptying the list unless append is set; returns the
-		/// list's size. Throws Poco::NullPointerException when there is no manager.
+		/// Appends the queues of the debounce manager, the poller, the port-link manager and every
+		/// bus in bus order, after emptying the list unless append is set; returns the list's size.
+		/// Throws Poco::NullPointerException when there is no manager.
+
+	static int getRouterQueues(std::vector<Poco::NotificationQueue*>& queues);
+		/// Empties the list and adds the queue of every bus that publishes its changes itself.
+
+	static int getBusQueues(BUS_TYPE type, std::vector<Poco::NotificationQueue*>& queues);
+		/// Empties the list and adds the queue of every bus of the kind.
+
+	static int getActiveControllerId();
+		/// The id of the controller this system runs as (active and its own parent), -1 when there
+		/// is none. Reads the main database.
 
 	static bool enqueueNotification(Poco::AutoPtr<Poco::Notification> pNf, bool urgent, bool pollerMayAnswer);
-		/// Routes a notification to the worker that serves it. Returns false when there is no
-		/// manager, else true. A SUBSCRIBE or UNSUBSCRIBE goes by its filter (action2): WRITE to
-		/// the port-link manager, COV_EVENT to the poll manager, DEBOUNCED_VALUE and PULSE to the
-		/// debounce manager; ADD, REMOVE and DEVICE_CREATED to the buses that take them (none
-		/// without configured buses); any other filter throws Poco::NullPointerException with
-		/// code 605 and the notification's action as parameter. A STOP_RUNNING stops the manager.
-		/// Anything else is ignored. urgent puts the notification at the head of the queue.
+		/// Routes a notification to the queue that serves it (urgent puts it at the head):
+		/// - NotificationPortValue: to the queue of its first value's port (the poll queue for a
+		///   polled port when pollerMayAnswer is set); false without values or route.
+		/// - NotificationPollRegister: to the poll queue, with the serving bus queue filled in.
+		/// - NotificationApduGw: to the queue of its pass-through port.
+		/// - NotificationPeripheralCommand: to the buses it names (by id, else by kind).
+		/// - SUBSCRIBE and UNSUBSCRIBE: by filter to the workers that publish it; a filter nobody
+		///   publishes throws Poco::NullPointerException with code 605 and the action.
+		/// - STOP_RUNNING: stop().
+		/// Returns false when there is no manager or nothing could be delivered, else true (also
+		/// for what it ignores).
+
+	static int getValue(int idPort, DataPortValue& value, bool pollerMayAnswer, ZT::Utility::Notification::ACTION action);
+		/// Reads a port synchronously with READ or READ_TYPED (another action throws
+		/// Poco::InvalidArgumentException "TulPeripheralManager::getValue"). A polled port is
+		/// answered from the poller's cache when pollerMayAnswer is set; otherwise the bus is asked
+		/// and waited for at most GET_VALUE_TIMEOUT_MS. Returns a status: 0 value read, 1 and 2 the
+		/// poller's states, 3 failure with an error value (reliability 10 without route,
+		/// 12 when the bus did not answer in time, the bus's code when its read failed).
+
+	static DataPortValue::ValueType getValueType(int idPort);
+		/// The port's value type through a READ_TYPED; Poco::NotFoundException
+		/// "TulPeripheralManager::getValueType()" when it cannot be read.
+
+	static int setValue(int idPort, const DataPortValue& value, bool doNotPublish);
+		/// Routes a WRITE of the value to the port without waiting for it; 1 when it was
+		/// delivered, -1 otherwise. With doNotPublish the poller takes the value without publishing it.
 
 	static void activatePublishing();
-		/// Puts an urgent ACTIVATE_PUBLISHING into the poll manager's queue, after which the
-		/// current values are published to the subscribers. Nothing happens without a manager.
+		/// Puts an urgent ACTIVATE_PUBLISHING on the poll queue and every bus queue, after which
+		/// they publish their current values. Nothing happens without a manager.
+
+	static DataPassthroughPort getPassthroughPort(int idDvBus, unsigned int deviceInstance);
+		/// Asks the bus manager of the bus for the pass-through port of the device; {-1, -1} when
+		/// no bus has that id or there is no manager.
 
 private:
-	TulPeripheralManager();
-		/// Creates the queues; the workers come with startWorkers().
+	explicit TulPeripheralManager(int controllerId);
+		/// Creates the queues and the workers without starting them; the configuration is read here.
 
 	~TulPeripheralManager();
-		/// Deletes the workers whose threads have ended, then the queues (see releaseWorker).
-
-	void startWorkers(int controllerId);
-		/// Creates the workers of the controller and starts them on the default pool, in the
-		/// order debounce manager, port-link manager, poll manager.
+		/// Deletes the workers whose run() has ended, then the queues (see releaseWorkers).
 
 	TulPeripheralManager(const TulPeripheralManager&) = delete;
 	TulPeripheralManager& operator=(const TulPeripheralManager&) = delete;
 
-	bool routeSubscription(const Poco::AutoPtr<Poco::Notification>& pNf, const ZT::Utility::Notification& subscription, bool urgent);
-		/// Forwards a SUBSCRIBE or UNSUBSCRIBE to the worker that publishes its filter.
+	void dbGetBuses(int controllerId);
+		/// Reads the controller's enabled buses in start order and creates their bus managers.
+
+	bool dbGetDebounceOrPulseEneabled(const DataBusManager& bus, std::vector<DataPortValueWithId>& ports);
+		/// Lists the bus's ports with binary inputs; true when there is one.
+
+	void startWorkers();
+		/// Starts the workers on the default pool in the order debounce manager, port-link manager,
+		/// buses, poller.
+
+	void startBus(DataBusManager& bus);
+		/// Starts one bus and waits (bounded) until it has taken what is in its queue.
 
 	void stopWorkers();
-		/// Asks every worker that was started to stop, in the stopping order, and waits for each.
+		/// Asks every started worker to stop, in the stopping order, and waits for each.
+
+	bool releaseWorkers();
+		/// Deletes the workers and queues, unless a worker still runs; returns true when all
+		/// were deleted.
+
+	Poco::NotificationQueue* getQueue(unsigned int idPort, ZT::Utility::Notification::ACTION action, bool pollerMayAnswer, int depth = 0);
+		/// The queue that serves the port (null, with log definition 603, when there is none).
+
+	bool routeSubscription(const Poco::AutoPtr<Poco::Notification>& pNf, const ZT::Utility::Notification& subscription, bool urgent);
+		/// Forwards a SUBSCRIBE or UNSUBSCRIBE to the workers that publish its filter.
+
+	void routePeripheralCommand(const Poco::AutoPtr<Poco::Notification>& pNf, NotificationPeripheralCommand& command, bool urgent);
+		/// Puts a bus command on the buses it names, or answers it at once when none does.
+
+	void busManagersWantToPublishCOV(const Poco::AutoPtr<Poco::Notification>& pNf);
+		/// Puts the notification on the queue of every bus that publishes its changes itself.
 
 	static void enqueue(Poco::NotificationQueue& queue, const Poco::AutoPtr<Poco::Notification>& pNf, bool urgent);
 		/// Puts the notification at the tail of the queue, or at its head when urgent.
 
-	static void stopWorker(Poco::NotificationQueue& queue, const Poco::AutoPtr<Poco::Notification>& pStop, const std::string& frozenText);
-		/// Puts the stop urgently into the queue and waits at most 5000 ms for the queue to empty.
-
-	template <class Worker>
-	static void releaseWorker(std::unique_ptr<Worker>& pWorker, std::unique_ptr<Poco::NotificationQueue>& pQueue,
-		const std::string& threadName);
-		/// Deletes the worker and then its queue, unless the worker's thread still runs: then both
-		/// are left allocated, with a console line, so that the thread never touches freed memory.
+	static void stopWorker(Poco::NotificationQueue& queue, const Poco::Runnable& worker, const Poco::AutoPtr<Poco::Notification>& pStop,
+		const std::string& frozenText);
+		/// Puts the stop urgently into the queue of a running worker and waits at most 5000 ms
+		/// until the worker's run() has returned.
 
 	std::unique_ptr<Poco::NotificationQueue> _pDebounceQueue;
 	std::unique_ptr<Poco::NotificationQueue> _pPortLinkQueue;
@@ -110,9 +231,22 @@ private:
 	std::unique_ptr<KemDebounceManager> _pDebounceManager;
 	std::unique_ptr<KemPortLinkManager> _pPortLinkManager;
 	std::unique_ptr<KemPoller> _pPoller;
-		/// The workers; null until started.
+		/// The workers.
 
-	static TulPeripheralManager* _pPeripheralManager;
+	bool _debounceStarted;
+	bool _portLinkStarted;
+	bool _pollerStarted;
+		/// Set once the worker was handed to the thread pool.
+
+	std::vector<DataBusManager> _buses;
+		/// The configured buses, in start order.
+
+	std::unordered_map<unsigned int, Poco::NotificationQueue*> _portQueueCache;
+		/// Port id to the queue that served it last; guarded by _mutexPortQueueCache.
+
+	Poco::FastMutex _mutexPortQueueCache;
+
+	static std::atomic<TulPeripheralManager*> _pPeripheralManager;
 		/// The one manager, or null.
 };
 

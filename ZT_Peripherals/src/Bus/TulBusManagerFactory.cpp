@@ -1,0 +1,75 @@
+//
+// TulBusManagerFactory.cpp
+//
+
+#include "ZT_Peripherals/Bus/TulBusManagerFactory.h"
+
+#include "ZT_Utility/Message2.h"
+
+#include <Poco/Exception.h>
+#include <Poco/Mutex.h>
+
+#include <map>
+
+namespace ZT {
+namespace Peripherals {
+namespace Bus {
+
+namespace
+{
+	const int ERROR_UNKNOWN_BUS_TYPE = 604;
+
+	using Creators = std::map<int, TulBusManagerFactory::Creator>;
+
+	Creators builtInCreators()
+	{
+		// Each bus kind enters its bus manager here, with the constructor arguments of its class.
+		return Creators();
+	}
+
+	Poco::FastMutex& creatorsMutex()
+	{
+		static Poco::FastMutex mutex;
+		return mutex;
+	}
+
+	Creators& creators()
+	{
+		static Creators table(builtInCreators());
+		return table;
+	}
+}
+
+TulBusManager* TulBusManagerFactory::create(int busType, unsigned int idDvBus, unsigned int idDvBusTopology,
+	unsigned char busNr, Poco::NotificationQueue* queue, std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers)
+{
+	Creator creator;
+	{
+		Poco::FastMutex::ScopedLock lock(creatorsMutex());
+		const Creators::const_iterator it = creators().find(busType);
+		if (it != creators().end())
+			creator = it->second;
+	}
+	if (!creator)
+	{
+		throw Poco::NotImplementedException(ZT::Utility::Message2(0xFFFFFFFFu, busType, idDvBus).exMsg(),
+			ERROR_UNKNOWN_BUS_TYPE);
+	}
+	return creator(idDvBus, idDvBusTopology, queue, subscribers, busNr);
+}
+
+TulBusManagerFactory::Creator TulBusManagerFactory::setCreator(int busType, const Creator& creator)
+{
+	Poco::FastMutex::ScopedLock lock(creatorsMutex());
+	Creator previous;
+	const Creators::iterator it = creators().find(busType);
+	if (it != creators().end())
+		previous = it->second;
+	if (creator)
+		creators()[busType] = creator;
+	else if (it != creators().end())
+		creators().erase(it);
+	return previous;
+}
+
+} } } // namespace ZT::Peripherals::Bus
