@@ -149,10 +149,14 @@ TEST_F(Daemon, AsADaemonItWritesItsConsoleToTovakLogInItsHome)
 	auto launcher = home.start({"--daemon", "--pidfile=" + pidFile});
 	ASSERT_EQ(launcher->waitForExit(WAIT_MS), 0) << launcher->output();
 	pid_t pid = 0;
+	// The daemon writes its pid and a line end; a file read before the line end may hold part of the number.
 	for (int i = 0; i < 6000 && pid <= 0; ++i)
 	{
-		std::ifstream(pidFile) >> pid;
-		if (pid <= 0)
+		std::ifstream in(pidFile);
+		const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		if (!text.empty() && text.back() == '\n')
+			pid = static_cast<pid_t>(std::stol(text));
+		else
 			std::this_thread::sleep_for(std::chrono::milliseconds(10));
 	}
 	ASSERT_GT(pid, 0);
