@@ -11,11 +11,12 @@ the stack name every value alike.
     gen-bn-datatypes.py --update   replaces the block in db/dbRevisions.sql with the generated one
 """
 
-import difflib
 import glob
 import os
 import re
 import sys
+
+import gen_common
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 TYPES_FILE = os.path.join(ROOT, "db", "bn_datatypes.txt")
@@ -47,7 +48,7 @@ NAME_LINE = re.compile(r'^BACNET_NAME\(\s*(\w+)\s*,\s*(\d+)\s*,\s*"([^"\\]*)"\s*
 FIELD_LINE = re.compile(r"^(?:\[(\d+)\]\s+)?(\S+)\s+(\w+)(?:\s+([A-Za-z]\w*))?(?:\s+(-?\d+)\.\.(-?\d+))?$")
 
 
-class SeedError(Exception):
+class SeedError(gen_common.GenError):
     pass
 
 
@@ -274,40 +275,22 @@ def find_block(text):
 
 
 def run(argv, tool, doc, generate_text, find_span, what, whole_block):
-    """The command line shared by the seed generators: print the generated text, or --check / --update it
-    against the span of db/dbRevisions.sql that find_span(script) returns (None: the span is missing). A
-    whole block gets the blank line that separates it from a following block."""
-    try:
+    """The command line of the seed generators (gen_common.main): the generated text stands in the span of
+    db/dbRevisions.sql that find_span(script) returns (None: the span is missing). A whole block gets the blank
+    line that separates it from a following block."""
+    def generate():
         text = generate_text()
-    except SeedError as e:
-        print("%s: %s" % (tool, e), file=sys.stderr)
-        return 2
-    if len(argv) == 1:
-        sys.stdout.write(text)
-        return 0
-    if argv[1] not in ("--check", "--update") or len(argv) != 2:
-        print(doc, file=sys.stderr)
-        return 2
 
-    with open(REVISIONS_FILE, encoding="utf-8") as f:
-        script = f.read()
-    span = find_span(script)
-    if span is None:
-        print("%s: no %s in %s" % (tool, what, REVISIONS_FILE), file=sys.stderr)
-        return 1
-    current = script[span[0]:span[1]]
-    generated = text + "\n" if whole_block and span[1] < len(script) else text
-    if current == generated:
-        return 0
-    if argv[1] == "--check":
-        sys.stdout.writelines(difflib.unified_diff(current.splitlines(True), generated.splitlines(True),
-                                                   "db/dbRevisions.sql", "generated"))
-        print("%s: the %s of db/dbRevisions.sql is not what the data files give; run scripts/%s.py --update"
-              % (tool, what, tool), file=sys.stderr)
-        return 1
-    with open(REVISIONS_FILE, "w", encoding="utf-8") as f:
-        f.write(script[:span[0]] + generated + script[span[1]:])
-    return 0
+        def wanted(script):
+            span = None if script is None else find_span(script)
+            if span is None:
+                raise SeedError("no %s in %s" % (what, REVISIONS_FILE))
+            generated = text + "\n" if whole_block and span[1] < len(script) else text
+            return script[:span[0]] + generated + script[span[1]:]
+
+        return text, [(REVISIONS_FILE, wanted)]
+
+    return gen_common.main(argv, tool, doc, generate)
 
 
 def main(argv):
