@@ -291,6 +291,8 @@ TEST(RowClassNames, TextsOfTheNames)
 	EXPECT_EQ(0, Rows::DvMBusDiscover::_COL_ID_MBUS_DISCOVER);
 	EXPECT_EQ(12, Rows::DvXProperty::_COL_DATATYPE_NAME);
 	EXPECT_EQ(13, Rows::DvXProperty::_COL_ENG_UNIT_NAME);
+	EXPECT_EQ(Rows::Names::NAME, Rows::HW::HwCpu(false).getColName(Rows::HW::HwCpu::_COL_NAME));
+	EXPECT_EQ(Rows::Names::MEMORY_MB, Rows::HW::HwCpu(false).getColName(Rows::HW::HwCpu::_COL_MEMORY_MB));
 }
 
 } // namespace

@@ -65,11 +65,11 @@ public:
 		/// gives a reference that held the temporary key of a port of the same map written after it the
 		/// key assigned to that port. The sum of the ports' updateAll results; 0 without a map.
 
+private:
 	static int resolveReference(int reference, const std::vector<ZT::Utility::Data::DataAutoIncrement>* keys);
 		/// The key that the temporary key reference stands for after an insert listed in keys, or the
 		/// reference itself when it is no temporary key or was not inserted.
 
-private:
 	static const int REFERENCE_COLUMNS[2];
 		/// The columns that name other ports of the same device: parent and set.
 };

@@ -9,6 +9,11 @@ namespace Peripherals {
 namespace Entity {
 namespace HW {
 
+const int Hw::_COL_ID_PARENT = 1;
+const int Hw::_COL_ID_DV_VENDOR = 2;
+const int Hw::_COL_NAME = 3;
+const int Hw::_COL_DESCRIPTION = 4;
+
 Hw::Hw(bool isNew):
 	ZT::Utility::Data::Entity(isNew)
 {

@@ -19,10 +19,6 @@ const std::vector<const std::string*> HwBb::_colNames{
 	&Names::DESCRIPTION,
 	&Names::PLUGIN_CNT};
 const int HwBb::_COL_ID_HW_BB = 0;
-const int HwBb::_COL_ID_PARENT = 1;
-const int HwBb::_COL_ID_DV_VENDOR = 2;
-const int HwBb::_COL_NAME = 3;
-const int HwBb::_COL_DESCRIPTION = 4;
 const int HwBb::_COL_PLUGIN_CNT = 5;
 
 HwBb::HwBb(bool isNew):

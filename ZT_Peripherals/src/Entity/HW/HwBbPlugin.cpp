@@ -18,10 +18,6 @@ const std::vector<const std::string*> HwBbPlugin::_colNames{
 	&Names::NAME,
 	&Names::DESCRIPTION};
 const int HwBbPlugin::_COL_ID_HW_BB_PLUGIN = 0;
-const int HwBbPlugin::_COL_ID_PARENT = 1;
-const int HwBbPlugin::_COL_ID_DV_VENDOR = 2;
-const int HwBbPlugin::_COL_NAME = 3;
-const int HwBbPlugin::_COL_DESCRIPTION = 4;
 
 HwBbPlugin::HwBbPlugin(bool isNew):
 	Hw(isNew)

@@ -20,10 +20,6 @@ const std::vector<const std::string*> HwCpu::_colNames{
 	&Names::CPU_TYPE,
 	&Names::MEMORY_MB};
 const int HwCpu::_COL_ID_HW_CPU = 0;
-const int HwCpu::_COL_ID_PARENT = 1;
-const int HwCpu::_COL_ID_DV_VENDOR = 2;
-const int HwCpu::_COL_NAME = 3;
-const int HwCpu::_COL_DESCRIPTION = 4;
 const int HwCpu::_COL_CPU_TYPE = 5;
 const int HwCpu::_COL_MEMORY_MB = 6;
 

@@ -18,10 +18,6 @@ const std::vector<const std::string*> HwUi::_colNames{
 	&Names::NAME,
 	&Names::DESCRIPTION};
 const int HwUi::_COL_ID_HW_UI = 0;
-const int HwUi::_COL_ID_PARENT = 1;
-const int HwUi::_COL_ID_DV_VENDOR = 2;
-const int HwUi::_COL_NAME = 3;
-const int HwUi::_COL_DESCRIPTION = 4;
 
 HwUi::HwUi(bool isNew):
 	Hw(isNew)

@@ -56,18 +56,29 @@ public:
 		return _pMap.get();
 	}
 
+	Child* find(int key) const
+		/// The child stored under the key, or null.
+	{
+		if (!_pMap)
+			return nullptr;
+		typename Map::iterator it = _pMap->find(key);
+		return it == _pMap->end() ? nullptr : &it->second;
+	}
+
 	int load(const Entity& parent,
 		const std::string* condition,
 		const std::vector<Poco::Dynamic::Var>* values,
-		const std::string* linkColumn = nullptr)
+		const std::string* linkColumn = nullptr,
+		const std::string* orderBy = nullptr)
 		/// Replaces the map by the rows, read from the main database, whose link column (by default
 		/// named like the parent's key column) holds the parent's key, narrowed by the optional
-		/// condition and its values. Returns the rows read; none leaves the map absent.
+		/// condition and its values, in the optional order. Returns the rows read; none leaves the
+		/// map absent.
 	{
 		poco_check_ptr(pDB);
 		std::vector<Poco::Dynamic::Var> bound;
 		const std::string where = parent.getChildsWhere(bound, condition, values, linkColumn);
-		EntityServer server(pDB, nullptr, &where);
+		EntityServer server(pDB, orderBy, &where);
 		server.extraWhereValues = bound;
 
 		if (_pMap)
@@ -84,14 +95,19 @@ public:
 		return rows;
 	}
 
-	void add(Child& row)
-		/// Marks the row new (which holds only while its key is temporary) and stores a copy of it
-		/// under its key, replacing a row stored there.
+	void store(const Child& row)
+		/// Stores a copy of the row under its key, replacing a row stored there.
 	{
-		row.setNew(true);
 		if (!_pMap)
 			_pMap.reset(new Map);
 		_pMap->insert_or_assign(row.getPK(), row);
+	}
+
+	void add(Child& row)
+		/// Marks the row new (which holds only while its key is temporary) and stores a copy of it.
+	{
+		row.setNew(true);
+		store(row);
 	}
 
 	void setLinkKey(int linkColumn, int key)

@@ -16,9 +16,14 @@ namespace HW {
 
 class Hw: public ZT::Utility::Data::Entity
 	/// Base of the row classes of the hw_ tables: a generic row whose key lives in the key member and in
-	/// column 0.
+	/// column 0. Every hardware table starts with the same four columns after its key.
 {
 public:
+	static const int _COL_ID_PARENT;     /// A row of the same table above this one.
+	static const int _COL_ID_DV_VENDOR;  /// The maker (dv_vendor).
+	static const int _COL_NAME;
+	static const int _COL_DESCRIPTION;
+
 	explicit Hw(bool isNew);
 		/// A new row (temporary key, marked new) or a row to be read.
 

@@ -25,10 +25,6 @@ class HwBb: public Hw
 public:
 	static const std::vector<const std::string*> _colNames;
 	static const int _COL_ID_HW_BB;
-	static const int _COL_ID_PARENT;
-	static const int _COL_ID_DV_VENDOR;
-	static const int _COL_NAME;
-	static const int _COL_DESCRIPTION;
 	static const int _COL_PLUGIN_CNT;
 
 	explicit HwBb(bool isNew = false);

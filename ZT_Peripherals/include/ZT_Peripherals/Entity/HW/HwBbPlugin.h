@@ -25,10 +25,6 @@ class HwBbPlugin: public Hw
 public:
 	static const std::vector<const std::string*> _colNames;
 	static const int _COL_ID_HW_BB_PLUGIN;
-	static const int _COL_ID_PARENT;
-	static const int _COL_ID_DV_VENDOR;
-	static const int _COL_NAME;
-	static const int _COL_DESCRIPTION;
 
 	explicit HwBbPlugin(bool isNew = false);
 		/// An empty row; a new row carries a temporary key and is marked new.
