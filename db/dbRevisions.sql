@@ -1,4 +1,4 @@
-2026-12-17 04:00:00
+2026-12-17 05:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -5923,3 +5923,143 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'{0} the text of the error, {1} the source file, {2} the line'),
 	(3042, 1, 5, 'WS_BODY_NOT_PARSED', 'Web request body could not be read (source {0}, line {1})',
 		'{0} the source file, {1} the line');
+
+2026-12-17 05:00:00
+-- The web service's own tables: its listener and token settings, the modules and services it shows, and the
+-- report definitions. The settings tables hold one row each, with key 1, which the web service reads and
+-- updates and never inserts or deletes.
+
+-- The plain listener on an unprivileged port; the secure one off until a key and a certificate are configured.
+CREATE TABLE tk_http (
+	id_tk_http INTEGER PRIMARY KEY AUTOINCREMENT,
+	use_http INTEGER NOT NULL DEFAULT 1,
+	http_port INTEGER NOT NULL DEFAULT 8080,
+	use_https INTEGER NOT NULL DEFAULT 0,
+	https_port INTEGER NOT NULL DEFAULT 8443,
+	ssl_private_key_file TEXT NOT NULL DEFAULT '',
+	ssl_certificate_file TEXT NOT NULL DEFAULT '',
+	certificate_case INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO tk_http (id_tk_http, use_http, http_port, use_https, https_port, ssl_private_key_file, ssl_certificate_file,
+	certificate_case) VALUES (1, 1, 8080, 0, 8443, '', '', 0);
+
+-- The internal token service: off, and "." (not configured) in every credential, which never authenticates.
+-- duration is the lifetime of its tokens in seconds.
+CREATE TABLE tk_auth_int (
+	id_tk_auth_int INTEGER PRIMARY KEY AUTOINCREMENT,
+	active INTEGER NOT NULL DEFAULT 0,
+	user TEXT NOT NULL DEFAULT '.',
+	pass TEXT NOT NULL DEFAULT '.',
+	id TEXT NOT NULL DEFAULT '.',
+	secret TEXT NOT NULL DEFAULT '.',
+	duration INTEGER NOT NULL DEFAULT 3600
+);
+INSERT INTO tk_auth_int (id_tk_auth_int, active, user, pass, id, secret, duration) VALUES (1, 0, '.', '.', '.', '.', 3600);
+
+-- External token issuers: an issuer whose uri is empty is off. A public key is the base64 body of a PKCS #1 RSA key.
+CREATE TABLE tk_auth_ext (
+	id_tk_auth_ext INTEGER PRIMARY KEY AUTOINCREMENT,
+	pri_uri TEXT NOT NULL DEFAULT '',
+	pri_cert TEXT NOT NULL DEFAULT '',
+	pri_pub_key TEXT NOT NULL DEFAULT '',
+	sec_uri TEXT NOT NULL DEFAULT '',
+	sec_cert TEXT NOT NULL DEFAULT '',
+	sec_pub_key TEXT NOT NULL DEFAULT ''
+);
+INSERT INTO tk_auth_ext (id_tk_auth_ext, pri_uri, pri_cert, pri_pub_key, sec_uri, sec_cert, sec_pub_key)
+	VALUES (1, '', '', '', '', '', '');
+
+-- The controller's device uuid, the audience of its tokens; "." until one is configured.
+CREATE TABLE tk_auth_general (
+	id_tk_auth_general INTEGER PRIMARY KEY AUTOINCREMENT,
+	dev_uuid TEXT NOT NULL DEFAULT '.'
+);
+INSERT INTO tk_auth_general (id_tk_auth_general, dev_uuid) VALUES (1, '.');
+
+-- Further audiences that tokens are accepted for.
+CREATE TABLE tk_auth_group_uuid (
+	id_tk_auth_group_uuid INTEGER PRIMARY KEY AUTOINCREMENT,
+	group_uuid TEXT NOT NULL
+);
+
+-- The software modules, keyed by their module number, and the modules a controller starts. New links may name a
+-- controller that is not placed yet, so id_dv_controller carries no foreign key.
+CREATE TABLE tk_module (
+	id_tk_module INTEGER PRIMARY KEY AUTOINCREMENT,
+	name TEXT NOT NULL DEFAULT '',
+	description TEXT NOT NULL DEFAULT ''
+);
+INSERT INTO tk_module (id_tk_module, name, description) SELECT app_id, name, description FROM ap_app WHERE type = 1;
+
+CREATE TABLE tk_startup_module (
+	id_tk_startup_module INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_dv_controller INTEGER NOT NULL,
+	id_tk_module INTEGER NOT NULL REFERENCES tk_module (id_tk_module) ON DELETE CASCADE
+);
+
+-- Operating-system services: type 1 a systemd unit named by service_name, 2 to 4 stored command lines. An empty
+-- command means nothing to run.
+CREATE TABLE tk_service (
+	id_tk_service INTEGER PRIMARY KEY AUTOINCREMENT,
+	name TEXT NOT NULL DEFAULT '',
+	tag TEXT NOT NULL DEFAULT '',
+	description TEXT NOT NULL DEFAULT '',
+	type INTEGER NOT NULL DEFAULT 0,
+	config_file TEXT NOT NULL DEFAULT '',
+	log_cmd TEXT NOT NULL DEFAULT '',
+	install_cmd TEXT NOT NULL DEFAULT '',
+	service_name TEXT NOT NULL DEFAULT '',
+	cron_schedule TEXT NOT NULL DEFAULT '',
+	cron_cmd TEXT NOT NULL DEFAULT '',
+	rc_cmd TEXT NOT NULL DEFAULT '',
+	rc_order INTEGER NOT NULL DEFAULT 0,
+	start_cmd TEXT NOT NULL DEFAULT '',
+	stop_cmd TEXT NOT NULL DEFAULT '',
+	restart_cmd TEXT NOT NULL DEFAULT '',
+	status_cmd TEXT NOT NULL DEFAULT '',
+	enable_cmd TEXT NOT NULL DEFAULT '',
+	disable_cmd TEXT NOT NULL DEFAULT ''
+);
+
+-- Reports: a report with its rows (one BACnet device each) and columns, and its lookups (the BACnet property read
+-- for one row and one column). Rows, columns and lookups go with their report.
+CREATE TABLE rp_report (
+	id_rp_report INTEGER PRIMARY KEY AUTOINCREMENT,
+	key_identifier TEXT,
+	type INTEGER NOT NULL DEFAULT 0,
+	name TEXT NOT NULL DEFAULT '',
+	tag TEXT,
+	style TEXT,
+	include_units INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE rp_report_row (
+	id_rp_report_row INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_rp_report INTEGER NOT NULL REFERENCES rp_report (id_rp_report) ON DELETE CASCADE,
+	key_identifier TEXT,
+	name TEXT,
+	tag TEXT,
+	sort_order INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX rp_report_row_report ON rp_report_row (id_rp_report);
+
+CREATE TABLE rp_report_column (
+	id_rp_report_column INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_rp_report INTEGER NOT NULL REFERENCES rp_report (id_rp_report) ON DELETE CASCADE,
+	key_identifier TEXT,
+	name TEXT,
+	tag TEXT,
+	sort_order INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX rp_report_column_report ON rp_report_column (id_rp_report);
+
+CREATE TABLE rp_report_lookup (
+	id_rp_report_lookup INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_rp_report_row INTEGER NOT NULL REFERENCES rp_report_row (id_rp_report_row) ON DELETE CASCADE,
+	id_rp_report_column INTEGER NOT NULL REFERENCES rp_report_column (id_rp_report_column) ON DELETE CASCADE,
+	key_identifier TEXT,
+	last_ts TEXT,
+	last_value TEXT
+);
+CREATE INDEX rp_report_lookup_row ON rp_report_lookup (id_rp_report_row);
+CREATE INDEX rp_report_lookup_column ON rp_report_lookup (id_rp_report_column);

@@ -25,6 +25,11 @@ export LORAWAN_SERVER_DB=$DEMO/lorawan
 export LORAWAN_SERVER_HOME=$DEMO/lorawan
 export LORAWAN_SERVER_SERVICE=tovak-lorawan-server.service
 
+# The LoRaWAN network server is no part of the demo; its database is built from the tables the web service
+# expects of it (db/tovak-lorawan-server.sql), afresh every time.
+rm -f "$DEMO/lorawan/tovak-lorawan-server.db"
+sqlite3 "$DEMO/lorawan/tovak-lorawan-server.db" < db/tovak-lorawan-server.sql
+
 # A fresh database every time: the daemon revises it on a first, short run (it finds no controller yet and
 # starts no worker), then the demo rows go in.
 rm -f "$DEMO/db/Tovak.db" "$DEMO/db/Tovak.db-wal" "$DEMO/db/Tovak.db-shm"

@@ -318,6 +318,47 @@ TEST_F(DbSessionTest, InsertKeyIsThatOfTheInsertedRowUnderConcurrency)
 	EXPECT_EQ(0, session.executeInsert(ignored)) << "nothing inserted, no key";
 }
 
+TEST_F(DbSessionTest, ExclusiveUseKeepsOtherThreadsOutOfARolledBackSavepoint)
+{
+	// Other threads insert all the time while one thread repeatedly writes under a savepoint and rolls it
+	// back: every row of the others must survive, and every row of the rolled-back writes must be gone.
+	std::atomic<bool> stop{false};
+	std::atomic<int> others{0};
+	std::vector<std::thread> inserters;
+	for (int t = 0; t < 3; ++t)
+	{
+		inserters.emplace_back([&] {
+			while (!stop)
+			{
+				session << "INSERT INTO item (name) VALUES ('other')", now;
+				++others;
+			}
+		});
+	}
+	runBounded([&] {
+		for (int round = 0; round < 100; ++round)
+		{
+			TulDbSession::ExclusiveUse exclusive(session);
+			session << "SAVEPOINT undone", now;
+			for (int i = 0; i < 5; ++i)
+			{
+				Poco::Data::Statement insert(session);
+				insert << "INSERT INTO item (name) VALUES ('undone')";
+				session.executeInsert(insert);
+				std::this_thread::yield();
+			}
+			session << "ROLLBACK TO undone", now;
+			session << "RELEASE undone", now;
+		}
+	}, std::chrono::seconds(60), "writing under the exclusive use");
+	stop = true;
+	for (std::thread& inserter : inserters)
+		inserter.join();
+
+	EXPECT_EQ(db.queryFromOutside("SELECT count(*) FROM item WHERE name='undone'"), "0");
+	EXPECT_EQ(db.queryFromOutside("SELECT count(*) FROM item WHERE name='other'"), std::to_string(others.load()));
+}
+
 TEST_F(DbSessionTest, DbUtilKeysAndBackup)
 {
 	ZT::Test::exec(session, "CREATE TABLE plain (n INTEGER)");

@@ -217,6 +217,20 @@ Poco::Int64 TulDbSession::executeInsert(Poco::Data::Statement& insert)
 	return sqlite3_last_insert_rowid(db);
 }
 
+// The session's lock comes first and the connection's second, in the same order as in executeInsert()
+// and the commit timer, so that the two cannot deadlock each other.
+TulDbSession::ExclusiveUse::ExclusiveUse(TulDbSession& session):
+	_bookkeeping(session._mutex),
+	_connection(sqlite3_db_mutex(Poco::Data::SQLite::Utility::dbHandle(session)))
+{
+	sqlite3_mutex_enter(_connection);
+}
+
+TulDbSession::ExclusiveUse::~ExclusiveUse()
+{
+	sqlite3_mutex_leave(_connection);
+}
+
 void TulDbSession::startCommitTimer()
 {
 	if (_timerActive)

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+struct sqlite3_mutex;
+
 namespace ZT {
 namespace Utility {
 namespace Data {
@@ -35,7 +37,8 @@ class TulDbSession: public Poco::Data::Session
 	///
 	/// Statements themselves may run on the session from any thread at any time; the session's lock
 	/// covers only its own bookkeeping and the BEGIN, COMMIT and ROLLBACK it issues. Use executeInsert()
-	/// where the key of an inserted row is needed.
+	/// where the key of an inserted row is needed, and ExclusiveUse where several statements must
+	/// succeed or fail together.
 {
 public:
 	TulDbSession(const std::string& connector, const std::string& connectionString);
@@ -81,6 +84,26 @@ public:
 		/// the new row. No statement of any other thread runs on the connection between the INSERT
 		/// and the read-back, so the key belongs to this row even while other threads insert into
 		/// the same table. Returns 0 when the statement inserted nothing.
+
+	class ExclusiveUse
+		/// Reserves the connection for the thread that creates it, until it is destroyed: no other
+		/// thread's statement, BEGIN, COMMIT or ROLLBACK runs on the session in between. A writer
+		/// that needs several statements to succeed or fail together brackets them with a
+		/// SAVEPOINT under it, and its ROLLBACK TO then undoes only its own statements. The holder
+		/// may run statements, executeInsert() and the session's own operations; it must not wait
+		/// for another thread that uses the session.
+	{
+	public:
+		explicit ExclusiveUse(TulDbSession& session);
+		~ExclusiveUse();
+
+		ExclusiveUse(const ExclusiveUse&) = delete;
+		ExclusiveUse& operator=(const ExclusiveUse&) = delete;
+
+	private:
+		Poco::Mutex::ScopedLock _bookkeeping;
+		sqlite3_mutex* _connection;
+	};
 
 private:
 	void callbackCommitTimer(Poco::Timer& timer);

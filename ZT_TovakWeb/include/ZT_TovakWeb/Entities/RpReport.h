@@ -1,0 +1,47 @@
+//
+// RpReport.h
+//
+// A row of rp_report.
+//
+
+#ifndef ZT_TovakWeb_Entity_RpReport_INCLUDED
+#define ZT_TovakWeb_Entity_RpReport_INCLUDED
+
+#include "ZT_TovakWeb/Entities/Rp.h"
+
+#include "ZT_Utility/Data/EntityTypeHandler.h"
+
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+class RpReport: public Rp
+	/// A row of rp_report: one report definition.
+{
+public:
+	static const std::vector<const std::string*> _colNames;
+	static const int _COL_ID_RP_REPORT;
+	static const int _COL_KEY_IDENTIFIER;
+	static const int _COL_TYPE;
+	static const int _COL_NAME;
+	static const int _COL_TAG;
+	static const int _COL_STYLE;
+	static const int _COL_INCLUDE_UNITS;
+
+	explicit RpReport(bool isNew = false);
+		/// An empty row; a new row carries a temporary key and is marked new.
+
+	~RpReport() override;
+
+	const std::string& getTableName() const override;
+	const std::vector<const std::string*>& getColNames() const override;
+};
+
+} } } // namespace ZT::TovakWeb::Entity
+
+ZT_ENTITY_TYPE_HANDLER(ZT::TovakWeb::Entity::RpReport)
+
+#endif // ZT_TovakWeb_Entity_RpReport_INCLUDED

@@ -1,0 +1,33 @@
+//
+// Tk.h
+//
+// Base of the row classes of the tk_ tables and of the LoRaWAN network server's tables.
+//
+
+#ifndef ZT_TovakWeb_Entity_Tk_INCLUDED
+#define ZT_TovakWeb_Entity_Tk_INCLUDED
+
+#include "ZT_Utility/Data/Entity.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+class Tk: public ZT::Utility::Data::Entity
+	/// Base of the row classes of the tk_ tables and of the LoRaWAN network server's tables: a generic row whose key lives in the key member
+	/// and in column 0.
+{
+public:
+	explicit Tk(bool isNew);
+		/// A new row (temporary key, marked new) or a row to be read.
+
+	~Tk() override;
+
+	void setPK(int key, bool markModified) override;
+		/// Stores the key in the key member and, as an int, in column 0, which is marked modified only
+		/// when asked and when the value changed.
+};
+
+} } } // namespace ZT::TovakWeb::Entity
+
+#endif // ZT_TovakWeb_Entity_Tk_INCLUDED

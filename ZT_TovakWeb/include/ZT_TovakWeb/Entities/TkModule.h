@@ -1,0 +1,43 @@
+//
+// TkModule.h
+//
+// A row of tk_module.
+//
+
+#ifndef ZT_TovakWeb_Entity_TkModule_INCLUDED
+#define ZT_TovakWeb_Entity_TkModule_INCLUDED
+
+#include "ZT_TovakWeb/Entities/Tk.h"
+
+#include "ZT_Utility/Data/EntityTypeHandler.h"
+
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+class TkModule: public Tk
+	/// A row of tk_module: one software module of the controller.
+{
+public:
+	static const std::vector<const std::string*> _colNames;
+	static const int _COL_ID_TK_MODULE;
+	static const int _COL_NAME;
+	static const int _COL_DESCRIPTION;
+
+	explicit TkModule(bool isNew = false);
+		/// An empty row; a new row carries a temporary key and is marked new.
+
+	~TkModule() override;
+
+	const std::string& getTableName() const override;
+	const std::vector<const std::string*>& getColNames() const override;
+};
+
+} } } // namespace ZT::TovakWeb::Entity
+
+ZT_ENTITY_TYPE_HANDLER(ZT::TovakWeb::Entity::TkModule)
+
+#endif // ZT_TovakWeb_Entity_TkModule_INCLUDED

@@ -1,0 +1,437 @@
+//
+// Database.h
+//
+// Every SQL statement of the REST web service.
+//
+
+#ifndef ZT_TovakWeb_Database_INCLUDED
+#define ZT_TovakWeb_Database_INCLUDED
+
+#include "ZT_TovakWeb/WS/BACnetWS/Definitions.h"
+
+#include "ZT_Utility/Data/DataAutoIncrement.h"
+
+#include <Poco/Nullable.h>
+#include <Poco/Types.h>
+
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace ZT {
+namespace Peripherals {
+namespace Entity {
+class BnGwTable;
+class DvController;
+class DvBus;
+class DvDevice;
+class DvDevInit;
+class DvInterrupt;
+class DvMBusDiscover;
+class DvPort;
+class DvPortLink;
+class DvProduct;
+class DvProperty;
+class DvSensorName;
+class DvVendor;
+class DvXPropertyValue;
+} // namespace Entity
+} // namespace Peripherals
+namespace BACnet {
+namespace Entity {
+class BnDevice;
+class BnDeviceObject;
+class BnDeviceObjectProperty;
+class BnDeviceObjectPropertyValue;
+class BnGw;
+} // namespace Entity
+} // namespace BACnet
+namespace Apps {
+namespace Entity {
+class ApApp;
+class ApAppInstance;
+class ApAppPropertyInstance;
+class ApWatchdog;
+class ApWatchdogShutdownMethod;
+} // namespace Entity
+} // namespace Apps
+namespace TovakWeb {
+namespace Entity {
+class LgLogSystem;
+class RpReport;
+class RpReportColumn;
+class RpReportLookup;
+class RpReportRow;
+class TkAuthExt;
+class TkAuthGeneral;
+class TkAuthGroupUuid;
+class TkAuthInt;
+class TkHttp;
+class TkService;
+class TkServiceLoRaWANDevice;
+class TkServiceLoRaWANGateway;
+class TkServiceLoRaWANProfile;
+class TkServiceLoRaWANSettable;
+class TkStartupModule;
+} // namespace Entity
+} // namespace TovakWeb
+} // namespace ZT
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+class Database
+	/// The SQL layer of the REST web service: static members only.
+	///
+	/// Every member works on one of two sessions: the main configuration database (pDB) or, for every
+	/// member whose name contains LoRaWAN, the LoRaWAN network server's database (pDBLoRaWANServer).
+	/// Request text never becomes SQL text: values are bound as statement parameters, and table and
+	/// column names are taken only from the program's own constants, after a name from a request has
+	/// been found among them.
+	///
+	/// Failures: a member catches every std::exception of its statements, writes one log entry of
+	/// definition 3040 (the exception's what() text, the source file, the line) and returns false,
+	/// or the no-row value of a lookup. A member that writes several rows does so in one savepoint:
+	/// it writes all of them or none. A LoRaWAN member called while that database is not open fails
+	/// the same way.
+	///
+	/// The members run concurrently on the request threads; the only state they share is the cache
+	/// of the definition tree, which has a lock of its own.
+{
+public:
+	using Keys = std::vector<ZT::Utility::Data::DataAutoIncrement>;
+		/// The (temporary key, new key) pairs of the rows an insert wrote.
+
+	// Frame
+
+	static bool backup(const std::string& path);
+		/// Copies the whole main database into the file at path with SQLite's online backup, creating
+		/// or overwriting it. Only a file directly inside backupDirectory whose name passes
+		/// isBackupPathAllowed is written; any other path is refused (false, log entry 3040). False
+		/// without a log entry when the copy itself did not complete.
+
+	static bool isBackupPathAllowed(const std::string& path);
+		/// The path names a file directly inside backupDirectory (no "." or ".." step, no further
+		/// directory) whose name consists of letters, digits, ".", "_" and "-", starts with a letter or
+		/// digit and has at most 128 characters; an existing file there must not be a symbolic link.
+
+	static std::string backupDirectory;
+		/// The directory that receives backups: "/opt/Ulvenor/backup/", where the service configuration
+		/// backups also go. Set once before use (tests point it at a directory of their own).
+
+	static bool updateTovakSystemClearLogs();
+		/// Deletes every log entry ("DELETE FROM lg_log"); their parameters go with them.
+
+	static std::string getBACnetConfigPropertiesInObjectTypeBaseQuery();
+		/// The SELECT of the properties allowed in the supported object types (17 columns), to which the
+		/// callers append a condition with a bound value.
+
+	// Inserts: the row and the child rows it holds. On true keyText holds the row's new key in
+	// decimal and keys (when given) one pair per inserted row; on false keyText is untouched and keys
+	// holds no pair of this call. A row without any column to write is refused.
+
+	static bool setPeripherialsVendor(ZT::Peripherals::Entity::DvVendor& row, std::string& keyText, Keys* keys);
+	static bool setPeripherialsProduct(ZT::Peripherals::Entity::DvProduct& row, std::string& keyText, Keys* keys);
+	static bool setPeripherialsProductProperty(ZT::Peripherals::Entity::DvProperty& row, std::string& keyText, Keys* keys);
+	static bool setPeripherialsBus(ZT::Peripherals::Entity::DvBus& row, std::string& keyText, Keys* keys);
+	static bool setPeripherialsMBusDiscover(ZT::Peripherals::Entity::DvMBusDiscover& row, std::string& keyText, Keys* keys);
+	static bool setPeripherialsSensorName(ZT::Peripherals::Entity::DvSensorName& row, std::string& keyText, Keys* keys);
+	static bool setPeripherialsDevice(ZT::Peripherals::Entity::DvDevice& row, std::string& keyText, Keys* keys);
+	static bool setPeripherialsInterrupt(ZT::Peripherals::Entity::DvInterrupt& row, std::string& keyText, Keys* keys);
+	static bool setPeripherialsInit(ZT::Peripherals::Entity::DvDevInit& row, std::string& keyText, Keys* keys);
+	static bool setPeripherialsPortLink(ZT::Peripherals::Entity::DvPortLink& row, std::string& keyText, Keys* keys);
+	static bool setPeripheralXPropertyValue(ZT::Peripherals::Entity::DvXPropertyValue& row, std::string& keyText, Keys* keys);
+	static bool setBACnetConfigsDevice(ZT::BACnet::Entity::BnDevice& row, std::string& keyText, Keys* keys);
+	static bool setBACnetConfigsGateway(ZT::BACnet::Entity::BnGw& row, std::string& keyText, Keys* keys);
+	static bool setBACnetConfigsGatewayTable(ZT::Peripherals::Entity::BnGwTable& row, std::string& keyText, Keys* keys);
+	static bool setBACnetConfigsObject(ZT::BACnet::Entity::BnDeviceObject& row, std::string& keyText, Keys* keys);
+	static bool setBACnetConfigsObjectProperty(ZT::BACnet::Entity::BnDeviceObjectProperty& row, std::string& keyText, Keys* keys);
+	static bool setBACnetConfigsObjectPropertyValue(ZT::BACnet::Entity::BnDeviceObjectPropertyValue& row, std::string& keyText, Keys* keys);
+	static bool setAppInstance(ZT::Apps::Entity::ApAppInstance& row, std::string& keyText, Keys* keys);
+	static bool setAppPropertyInstance(ZT::Apps::Entity::ApAppPropertyInstance& row, std::string& keyText, Keys* keys);
+	static bool setAppWatchdog(ZT::Apps::Entity::ApWatchdog& row, std::string& keyText, Keys* keys);
+	static bool setAppWatchdogMethod(ZT::Apps::Entity::ApWatchdogShutdownMethod& row, std::string& keyText, Keys* keys);
+	static bool setStartupModule(ZT::TovakWeb::Entity::TkStartupModule& row, std::string& keyText, Keys* keys);
+	static bool setService(ZT::TovakWeb::Entity::TkService& row, std::string& keyText, Keys* keys);
+	static bool setServiceLoRaWANDevice(ZT::TovakWeb::Entity::TkServiceLoRaWANDevice& row, std::string& keyText, Keys* keys);
+		/// The row is first cut to its first 27 columns: the columns that the network server keeps up
+		/// to date are never written.
+	static bool setServiceLoRaWANProfile(ZT::TovakWeb::Entity::TkServiceLoRaWANProfile& row, std::string& keyText, Keys* keys);
+	static bool setServiceLoRaWANSettable(ZT::TovakWeb::Entity::TkServiceLoRaWANSettable& row, std::string& keyText, Keys* keys);
+	static bool setReport(ZT::TovakWeb::Entity::RpReport& row, std::string& keyText, Keys* keys);
+	static bool setReportRow(ZT::TovakWeb::Entity::RpReportRow& row, std::string& keyText, Keys* keys);
+	static bool setReportColumn(ZT::TovakWeb::Entity::RpReportColumn& row, std::string& keyText, Keys* keys);
+	static bool setReportLookup(ZT::TovakWeb::Entity::RpReportLookup& row, std::string& keyText, Keys* keys);
+	static bool setAuthGroupUUID(ZT::TovakWeb::Entity::TkAuthGroupUuid& row);
+		/// Inserts the row; reports no key.
+
+	// Updates: the row's changed columns are written to the row with the given key (key 1 for the
+	// single-row settings tables). A key that no row has changes nothing and is no failure.
+
+	static bool updatePeripherialsVendor(ZT::Peripherals::Entity::DvVendor& row, int key);
+	static bool updatePeripherialsProduct(ZT::Peripherals::Entity::DvProduct& row, int key);
+	static bool updatePeripherialsProductProperty(ZT::Peripherals::Entity::DvProperty& row, int key);
+	static bool updatePeripherialsController(ZT::Peripherals::Entity::DvController& row, int key);
+	static bool updatePeripherialsBus(ZT::Peripherals::Entity::DvBus& row, int key);
+	static bool updatePeripherialsMBusDiscover(ZT::Peripherals::Entity::DvMBusDiscover& row, int key);
+	static bool updatePeripherialsDevice(ZT::Peripherals::Entity::DvDevice& row, int key);
+	static bool updatePeripherialsInterrupt(ZT::Peripherals::Entity::DvInterrupt& row, int key);
+	static bool updatePeripherialsPort(ZT::Peripherals::Entity::DvPort& row, int key);
+	static bool updatePeripherialsInit(ZT::Peripherals::Entity::DvDevInit& row, int key);
+	static bool updatePeripherialsPortLink(ZT::Peripherals::Entity::DvPortLink& row, int key);
+	static bool updatePeripheralXPropertyValue(ZT::Peripherals::Entity::DvXPropertyValue& row, int key);
+	static bool updateBACnetConfigsDevice(ZT::BACnet::Entity::BnDevice& row, int key);
+	static bool updateBACnetConfigsGateway(ZT::BACnet::Entity::BnGw& row, int key);
+	static bool updateBACnetConfigsGatewayTable(ZT::Peripherals::Entity::BnGwTable& row, int key);
+	static bool updateBACnetConfigsObject(ZT::BACnet::Entity::BnDeviceObject& row, int key);
+	static bool updateBACnetConfigsObjectProperty(ZT::BACnet::Entity::BnDeviceObjectProperty& row, int key);
+	static bool updateBACnetConfigsObjectPropertyValue(ZT::BACnet::Entity::BnDeviceObjectPropertyValue& row, int key);
+	static bool updateApp(ZT::Apps::Entity::ApApp& row, int key);
+	static bool updateAppInstance(ZT::Apps::Entity::ApAppInstance& row, int key);
+	static bool updateAppPropertyInstance(ZT::Apps::Entity::ApAppPropertyInstance& row, int key);
+	static bool updateAppWatchdog(ZT::Apps::Entity::ApWatchdog& row, int key);
+	static bool updateAppWatchdogMethod(ZT::Apps::Entity::ApWatchdogShutdownMethod& row, int key);
+	static bool updateService(ZT::TovakWeb::Entity::TkService& row, int key);
+	static bool updateServiceLORAWANGateway(ZT::TovakWeb::Entity::TkServiceLoRaWANGateway& row, int key);
+	static bool updateServiceLORAWANDevice(ZT::TovakWeb::Entity::TkServiceLoRaWANDevice& row, int key);
+		/// The row is first cut to its first 27 columns, as for the insert.
+	static bool updateServiceLORAWANProfile(ZT::TovakWeb::Entity::TkServiceLoRaWANProfile& row, int key);
+	static bool updateServiceLORAWANSettable(ZT::TovakWeb::Entity::TkServiceLoRaWANSettable& row, int key);
+	static bool updateReport(ZT::TovakWeb::Entity::RpReport& row, int key);
+	static bool updateReportRow(ZT::TovakWeb::Entity::RpReportRow& row, int key);
+	static bool updateReportColumn(ZT::TovakWeb::Entity::RpReportColumn& row, int key);
+	static bool updateReportLookup(ZT::TovakWeb::Entity::RpReportLookup& row, int key);
+	static bool updateTovakSystemHTTPSetup(ZT::TovakWeb::Entity::TkHttp& row);
+	static bool updateTovakSystemAuthIntSetup(ZT::TovakWeb::Entity::TkAuthInt& row);
+	static bool updateTovakSystemAuthExtSetup(ZT::TovakWeb::Entity::TkAuthExt& row);
+	static bool updateTovakSystemAuthGeneralSetup(ZT::TovakWeb::Entity::TkAuthGeneral& row);
+	static bool updateTovakSystemLogSystem(ZT::TovakWeb::Entity::LgLogSystem& row, int key);
+
+	// Deletes: one row of one table by its key; what happens to the rows that refer to it is the
+	// schema's foreign keys' decision.
+
+	static bool deletePeripherialsVendor(int key);
+	static bool deletePeripherialsProduct(int key);
+	static bool deletePeripherialsProductProperty(int key);
+	static bool deletePeripherialsController(int key);
+	static bool deletePeripherialsBus(int key);
+	static bool deletePeripherialsMBusDiscover(int key);
+	static bool deletePeripherialsDevice(int key);
+	static bool deletePeripherialsInterrupt(int key);
+	static bool deletePeripherialsPort(int key);
+	static bool deletePeripherialsInit(int key);
+	static bool deletePeripherialsPortLink(int key);
+	static bool deletePeripheralXPropertyValue(int key);
+	static bool deleteBACnetConfigsDevice(int key);
+	static bool deleteBACnetConfigsGateway(int key);
+	static bool deleteBACnetConfigsGatewayTable(int key);
+	static bool deleteBACnetConfigsObject(int key);
+	static bool deleteBACnetConfigsObjectProperty(int key);
+	static bool deleteAppInstance(int key);
+	static bool deleteAppPropertyInstance(int key);
+	static bool deleteAppWatchdog(int key);
+	static bool deleteAppWatchdogMethod(int key);
+	static bool deleteModule(int key);
+		/// Deletes a row of tk_startup_module.
+	static bool deleteService(int key);
+	static bool deleteServiceLoRaWANGateway(int key);
+	static bool deleteServiceLoRaWANDevice(int key);
+	static bool deleteServiceLoRaWANProfile(int key);
+	static bool deleteServiceLoRaWANSettable(int key);
+	static bool deleteReport(int key);
+	static bool deleteReportRow(int key);
+	static bool deleteReportColumn(int key);
+	static bool deleteReportLookup(int key);
+
+	// Hand-written row writes.
+
+	static bool resetServiceLORAWANDeviceNonce(int device);
+		/// Clears the join nonces of a LoRaWAN device: dev_nonce NULL, app_nonce 0.
+	static bool deleteBACnetConfigsDeviceMaxActiveRequests(int deviceInstance);
+	static bool deletePeripherialsInitUsb(int init);
+	static bool deletePeripherialsInterruptPort2Read(int port, int interrupt);
+	static bool setPeripherialsInterruptPort2Read(int port, int interrupt);
+	static bool deletePeripherialsBinaryInput(int port, int bit);
+	static bool setBACnetConfigsObjectPropertiesDefault(int object, int objectType);
+		/// Gives the object a property row (without port, -1) for every required property of its object
+		/// type (access code below 4).
+
+	static bool setPeripherialsPort(ZT::Peripherals::Entity::DvPort& row, std::string& keyText, Keys* keys);
+		/// Writes the port (inserted when new). A parent or set reference of 0 or below -1 is unset: it
+		/// is written as -1 and then, once the port has its key, as that key; -1 stays -1. All writes
+		/// succeed or none stays.
+
+	static bool setPeripherialsController(ZT::Peripherals::Entity::DvController& row, std::string& keyText, Keys* keys);
+		/// Writes the controller and its buses. A negative parent is written as 0, and a parent of 0
+		/// then becomes the controller's own key. All writes succeed or none stays.
+
+	static bool deleteSensorName(std::string key);
+		/// Deletes the dv_sensor_name row whose key column equals key; none matching is no failure.
+
+	static bool updatePeripherialsSensorName(ZT::Peripherals::Entity::DvSensorName& row, std::string key);
+		/// Writes the row over the dv_sensor_name row whose key column equals key.
+
+	// Single-value lookups: an integer lookup gives -1 and a text lookup "" when no row matches or the
+	// statement fails; a NULL column reads as 0 or "". A second matching row is a failure, and the
+	// value of the first row is returned.
+
+	static int getStructureFromBACnetPropertyInObjectID(int propertyInObject);
+	static int getBACnetDataTypeFromBACnetPropertyInObjectID(int propertyInObject);
+	static int getBACnetPropertyType(int propertyInObject);
+	static int getOptionalFromBACnetPropertiesInObject(int propertyInObject);
+	static int getBACnetPropertyInObjectKeyIDFromBACnetPropertyID(int property);
+	static int getBACnetObjectKeyIDFromBACnetPropertyID(int property);
+	static int getOptionalFromBACnetProperty(int property);
+	static int getStructureFromBACnetPropertyID(int property);
+	static int getBACnetDataTypeFromBACnetPropertyID(int property);
+	static int getManagedInternallyFromBACnetPropertyID(int property);
+	static int getBACnetDataTypeFromAppPropertyID(int appProperty);
+	static int getStructureFromAppPropertyID(int appProperty);
+	static int getBACnetDataTypeFromPeripheralXPropertyID(int xProperty);
+	static int getStructureFromPeripheralXPropertyID(int xProperty);
+	static int getBitStringSize(int dataType);
+		/// The number of bits of the bit-string data type (0 when it has no definition); -1 on failure.
+	static int doesUnitsExistOnObjectType(unsigned short objectType);
+		/// How often the object type has the property units (117); -1 on failure.
+	static std::string getBACnetPropertyName(int propertyType);
+	static std::string getBACnetPropertyId(int propertyInObject, int object);
+		/// The key of the object's property row, in decimal; "0" when there is none.
+	static bool getDoesBACnetPropertyExist(int propertyInObject, int object);
+	static bool getDoesPeripherialsInterruptPort2ReadExist(int port);
+	static bool doesEnumValueExist(int dataType, int value);
+		/// The enumerated data type has a member with the value.
+	static bool getDoesPortExistUnderBACnetDevice(int port, int object);
+		/// The port lies under the controller of the BACnet device that owns the object.
+	static void getPeripherialMBusDiscoverPayload(int discover, std::string& payload);
+		/// The payload of the discovery row; payload keeps its text when there is none.
+	static std::string getSQLiteVersion();
+	static int getTovakSystemAuthIntSetupSpecialCase();
+		/// db_redirect of the active controller when dv_controller has that column, else 0; -1 when the
+		/// first statement fails.
+
+	// Row reads by key: the row object takes the stored row and a clean status; without a row it
+	// stays as it was.
+
+	static void getService(int key, ZT::TovakWeb::Entity::TkService& row);
+	static void getTovakSystemHTTPSetup(ZT::TovakWeb::Entity::TkHttp& row);
+		/// The one row of tk_http; the object's key is set to 1 first.
+	static void getTovakSystemAuthIntSetup(ZT::TovakWeb::Entity::TkAuthInt& row);
+	static void getTovakSystemAuthExtSetup(ZT::TovakWeb::Entity::TkAuthExt& row);
+	static void getTovakSystemAuthGeneralSetup(ZT::TovakWeb::Entity::TkAuthGeneral& row);
+
+	// Catalogue queries: the rows are appended in the database's order; after a failure the list
+	// holds the rows read before it.
+
+	using DataTypeOfProperty = std::tuple<Poco::UInt32, std::string, Poco::UInt32, Poco::UInt32>;
+		/// Data type id, data type name, tag structure, tag.
+
+	static void getDataTypeForPropertyTypeID(unsigned int propertyType, unsigned int objectType, DataTypeOfProperty& result);
+		/// The data type of the property type in the object type; with several rows the last wins, with
+		/// none result keeps its values.
+
+	using PortLink = std::tuple<std::string, std::string, std::string>;
+		/// Running number from "1", port name, "/peripherals/ports/" and the port's key.
+
+	static std::vector<PortLink> getPeripherialsInterruptPortLinks(int interrupt);
+		/// The ports that the interrupt reads.
+
+	static void getPropertyTypeIDsForObjectType(unsigned int objectType, std::vector<unsigned int>& propertyTypes);
+
+	using ObjectName = std::pair<int, std::string>;
+		/// Device-object key, object name.
+
+	static void getAllBACnetObjectNames(std::vector<ObjectName>& names, const std::string& filter);
+		/// The object names (property 77) of the configured objects; NULL names are left out. The filter
+		/// "device-identifier eq <value>" selects the objects of one device; any other filter is ignored.
+
+	// Definition tree
+
+	using DefinitionRow = std::tuple<int, int, std::string, std::string, std::string, std::string, std::string,
+		std::string, std::string, std::string, std::string, int>;
+		/// One row of bn_adm_definition: id, element type, name, value, member type name, maximum,
+		/// minimum, context tag, property identifier, writable, description, parent.
+
+	static void getAllDefinitions(Definitions& out);
+		/// The whole forest; read once and then copied from the cache. Only a complete read is cached.
+
+	static void getDefinitions(unsigned int id, Definitions& out);
+		/// The top-level definition id with its subtree (empty for an inner node); the whole forest when
+		/// the statement fails.
+
+	static int getDefinitionIdFromName(std::string& name);
+		/// The id of the one definition of that name; -1 when there is none or more than one.
+
+	static int getDataTypeEnumeratedValue(unsigned int dataType, std::string name);
+		/// The value of the member of that name of the enumerated data type; -1 when there is none.
+
+	static int getDataTypeBitStringBit(unsigned int dataType, std::string name);
+		/// The number of the bit of that name of the bit-string data type; -1 when there is none.
+
+	static int getDataTypeEnumeratedValueID(unsigned int dataType, std::string value);
+		/// The value itself when the enumerated data type has a member with it; -1 otherwise.
+
+	static void populateDefinition(const DefinitionRow& row, Definition& node);
+		/// The node of one row, without members.
+
+	static int buildDefinitionChildren(int parent, int start, const std::vector<DefinitionRow>& rows,
+		std::vector<Definition>& children);
+		/// Appends the rows from start on whose parent is parent, each with its own subtree, to
+		/// children; returns the index of the first row not taken.
+
+	static void buildDefinitions(Definitions& out, const std::vector<DefinitionRow>& rows);
+		/// Builds the forest of the rows (read in ascending id, each node followed by its subtree)
+		/// into out.
+
+	static Definitions _definitions;
+		/// The cached forest; empty until a complete read filled it.
+
+	// Schema browsing and generic value writes
+
+	static void getSQLiteTables(std::vector<std::string>& tables);
+		/// Appends the names of the bn_, dv_, hw_, tk_ and lg_ tables, sorted.
+
+	using ColumnInfo = std::tuple<Poco::UInt16, std::string, std::string, Poco::UInt8, Poco::Nullable<std::string>, Poco::UInt8>;
+		/// Column number, name, declared type, not-null flag, default value, primary-key position.
+
+	static void getSQLiteTableInfo(std::vector<ColumnInfo>& columns, const std::string& table);
+		/// Appends the columns of the table; nothing when table names no table of the main database.
+
+	using KeyCondition = std::vector<std::pair<std::string, std::string>>;
+		/// (key column, key value) pairs that must all hold.
+
+	static bool setSomePropertyValue(const std::string& table, const std::string& keyValue,
+		const std::string& keyColumn, const std::string& column, const std::string& value);
+		/// Sets column to value in the rows of table whose keyColumn equals keyValue. Table, key column
+		/// and column must be in the write list (dv_dev_init_usb, bn_device_object_property).
+
+	static bool setSomePropertyValue2(const std::string& table, const KeyCondition& key,
+		const std::string& column, const std::string& value);
+		/// The same for a key of several columns, every key column of the table given once (dv_bi:
+		/// id_dv_port and bit_nr; bn_device_max_active_requests: device_instance).
+
+	static bool setSomePropertyValue3(const std::string& table, const std::string& column, const std::string& value);
+		/// Sets column to value in every row of table; any table and column of the write list.
+
+	static bool deleteAuthGroupUUID(const std::string& uuid);
+
+	static std::string getEngUnitShortcut(const std::string& id);
+		/// The shortcut of the engineering unit; "" when there is none.
+
+	static std::string getValueFromAppPropertyInstanceID(std::string id);
+		/// The stored value; "NULL" when there is no such row, "" for a NULL value. Logs nothing.
+
+	static std::string getValueFromPeripheralXPropertyValueID(std::string id);
+		/// As getValueFromAppPropertyInstanceID, for dv_x_property_value.
+
+private:
+	Database() = delete;
+
+	static std::mutex _definitionsMutex;
+};
+
+} } } // namespace ZT::TovakWeb::BACnetWS
+
+#endif // ZT_TovakWeb_Database_INCLUDED

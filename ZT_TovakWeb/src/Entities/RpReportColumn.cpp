@@ -1,0 +1,45 @@
+//
+// RpReportColumn.cpp
+//
+
+#include "ZT_TovakWeb/Entities/RpReportColumn.h"
+
+#include "ZT_TovakWeb/Entities/Names.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+const std::vector<const std::string*> RpReportColumn::_colNames{
+	&Names::ID_RP_REPORT_COLUMN,
+	&Names::ID_RP_REPORT,
+	&Names::KEY_IDENTIFIER,
+	&Names::NAME,
+	&Names::TAG,
+	&Names::SORT_ORDER};
+const int RpReportColumn::_COL_ID_RP_REPORT_COLUMN = 0;
+const int RpReportColumn::_COL_ID_RP_REPORT = 1;
+const int RpReportColumn::_COL_KEY_IDENTIFIER = 2;
+const int RpReportColumn::_COL_NAME = 3;
+const int RpReportColumn::_COL_TAG = 4;
+const int RpReportColumn::_COL_SORT_ORDER = 5;
+
+RpReportColumn::RpReportColumn(bool isNew):
+	Rp(isNew)
+{
+	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
+}
+
+RpReportColumn::~RpReportColumn() = default;
+
+const std::string& RpReportColumn::getTableName() const
+{
+	return Names::RP_REPORT_COLUMN;
+}
+
+const std::vector<const std::string*>& RpReportColumn::getColNames() const
+{
+	return _colNames;
+}
+
+} } } // namespace ZT::TovakWeb::Entity

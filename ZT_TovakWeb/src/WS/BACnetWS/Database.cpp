@@ -1,0 +1,181 @@
+//
+// Database.cpp
+//
+// The frame of the web service's SQL layer: sessions, the failure log, all-or-nothing writes, the
+// backup, the clearing of the log and the base query of the property-in-object-type reads.
+//
+
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+
+#include "DatabaseSupport.h"
+
+#include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
+
+#include "ZT_Utility/Data/DbUtil.h"
+#include "ZT_Utility/KemLogSystem.h"
+#include "ZT_Utility/Message2.h"
+
+#include <Poco/Data/Statement.h>
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <stdexcept>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+using namespace DatabaseSupport;
+using Poco::Data::Keywords::now;
+
+namespace {
+
+const unsigned int LOG_DEF_DATABASE_ERROR = 3040;
+const std::string::size_type MAX_BACKUP_NAME_LENGTH = 128;
+const char* const SAVEPOINT_NAME = "tovak_web_write";
+
+std::string sourcePath(const char* file)
+{
+	// From the library's directory on, the same on every build machine.
+	const std::string path(file);
+	const std::string::size_type start = path.rfind("ZT_TovakWeb/");
+	return start == std::string::npos ? path : path.substr(start);
+}
+
+bool isBackupNameCharacter(char c)
+{
+	return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+}
+
+} // namespace
+
+// Support
+
+namespace DatabaseSupport {
+
+SessionPtr mainSession()
+{
+	if (!ZT::Utility::Data::pDB)
+		throw std::runtime_error("The configuration database is not open");
+	// Not owned: the daemon closes the main database only after the web server has stopped.
+	return SessionPtr(SessionPtr(), ZT::Utility::Data::pDB);
+}
+
+SessionPtr loraWanSession()
+{
+	SessionPtr session = pDBLoRaWANServer.get();
+	if (!session)
+		throw std::runtime_error("The LoRaWAN server database is not open");
+	return session;
+}
+
+void logFailure(const std::string& text, const char* file, int line)
+{
+	if (ZT::Utility::KemLogSystem::pLogger)
+		ZT::Utility::KemLogSystem::pLogger->log(ZT::Utility::Message2(LOG_DEF_DATABASE_ERROR, text, sourcePath(file), line));
+}
+
+AtomicWrite::AtomicWrite(ZT::Utility::Data::TulDbSession& session):
+	_exclusive(session),
+	_session(session)
+{
+	run(std::string("SAVEPOINT ") + SAVEPOINT_NAME);
+}
+
+AtomicWrite::~AtomicWrite()
+{
+	if (_committed)
+		return;
+	try
+	{
+		run(std::string("ROLLBACK TO ") + SAVEPOINT_NAME);
+		run(std::string("RELEASE ") + SAVEPOINT_NAME);
+	}
+	catch (...)
+	{
+		// The failure that brought us here is what the caller reports.
+	}
+}
+
+void AtomicWrite::commit()
+{
+	run(std::string("RELEASE ") + SAVEPOINT_NAME);
+	_committed = true;
+}
+
+void AtomicWrite::run(const std::string& sql)
+{
+	Poco::Data::Statement statement(_session);
+	statement << sql, now;
+}
+
+} // namespace DatabaseSupport
+
+// Frame
+
+Definitions Database::_definitions;
+std::mutex Database::_definitionsMutex;
+std::string Database::backupDirectory("/opt/Ulvenor/backup/");
+
+bool Database::backup(const std::string& path)
+{
+	bool copied = false;
+	const bool ran = guarded(__FILE__, __LINE__, [&]
+	{
+		if (!isBackupPathAllowed(path))
+			throw std::runtime_error("Backup refused: " + path + " names no file of " + backupDirectory);
+		const SessionPtr session = mainSession();
+		copied = ZT::Utility::Data::DbUtil::backupToFile(session.get(), path);
+	});
+	return ran && copied;
+}
+
+bool Database::isBackupPathAllowed(const std::string& path)
+{
+	std::string directory = backupDirectory;
+	if (directory.empty())
+		return false;
+	if (directory.back() != '/')
+		directory += '/';
+	if (path.compare(0, directory.size(), directory) != 0)
+		return false;
+
+	const std::string name = path.substr(directory.size());
+	if (name.empty() || name.size() > MAX_BACKUP_NAME_LENGTH || !std::isalnum(static_cast<unsigned char>(name[0])))
+		return false;
+	for (char c : name)
+	{
+		if (!isBackupNameCharacter(c))
+			return false;
+	}
+
+	// An existing entry is overwritten only when it is a plain file: a link would carry the copy elsewhere.
+	struct stat status;
+	if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+		return false;
+	return true;
+}
+
+bool Database::updateTovakSystemClearLogs()
+{
+	return guarded(__FILE__, __LINE__, []
+	{
+		const SessionPtr session = mainSession();
+		Poco::Data::Statement statement(*session);
+		statement << "DELETE FROM lg_log", now;
+	});
+}
+
+std::string Database::getBACnetConfigPropertiesInObjectTypeBaseQuery()
+{
+	return "SELECT po.id_bn_properties_in_object,po.id_bn_object_type,ot.name,po.id_bn_property_type,pt.name,"
+		"po.optional,po.empty_allowed,po.id_bn_datatype,dt.name,po.tag,dt2.name,po.tag_structure,"
+		"po.list_request_types,po.description,po.managed_internally,po.default_value,po.port_connect "
+		"FROM bn_properties_in_object po,bn_object_type ot,bn_property_type pt,bn_datatype dt,bn_datatype dt2 "
+		"WHERE po.id_bn_object_type=ot.id_bn_object_type AND po.id_bn_property_type=pt.id_bn_property_type "
+		"AND po.id_bn_datatype=dt.id_bn_datatype AND po.tag=dt2.id_bn_datatype AND po.optional<16 "
+		"AND ot.supported=1";
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS

@@ -1,0 +1,369 @@
+//
+// DatabaseReads.cpp
+//
+// The reads of the web service's SQL layer: single-value lookups and existence tests, row reads by
+// key and catalogue queries.
+//
+
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+
+#include "DatabaseSupport.h"
+
+#include "ZT_TovakWeb/Entities/Names.h"
+#include "ZT_TovakWeb/Entities/TkAuthExt.h"
+#include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
+#include "ZT_TovakWeb/Entities/TkAuthInt.h"
+#include "ZT_TovakWeb/Entities/TkHttp.h"
+#include "ZT_TovakWeb/Entities/TkService.h"
+
+#include "ZT_Utility/Data/EntityRead.h"
+#include "ZT_Utility/Data/EntityServer.h"
+
+#include <Poco/NumberFormatter.h>
+#include <Poco/StringTokenizer.h>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+using namespace DatabaseSupport;
+using Poco::Data::Keywords::into;
+using ZT::Utility::Data::EntityServer;
+namespace Web = ZT::TovakWeb::Entity;
+
+namespace {
+
+const int NOT_FOUND = -1;
+const char* const FILTER_OPERATOR_EQUAL = "eq";
+const char* const FILTER_KEY_DEVICE = "device-identifier";
+const char* const URL_PORTS = "/peripherals/ports/";
+
+template <class Row>
+void readByKey(Row& row, const std::string& keyColumn, int key, const char* file, int line)
+{
+	guarded(file, line, [&]
+	{
+		const SessionPtr session = mainSession();
+		EntityServer server(session.get());
+		server.extraWhere = keyColumn + "=?";
+		server.extraWhereValues.emplace_back(key);
+		ZT::Utility::Data::readRow(row, server);
+	});
+}
+
+template <class Row>
+void readSettings(Row& row, const char* file, int line)
+	/// The one row of a settings table, which lives under key 1.
+{
+	guarded(file, line, [&]
+	{
+		const SessionPtr session = mainSession();
+		EntityServer server(session.get());
+		row.setPK(1, true);
+		ZT::Utility::Data::readRow(row, server);
+	});
+}
+
+bool filterValue(const std::string& filter, const std::string& key, std::string& value)
+	/// The value of a filter of the three words key, "eq" and the value (blanks between them); false
+	/// for any other filter.
+{
+	if (filter.empty())
+		return false;
+	const Poco::StringTokenizer words(filter, " ", Poco::StringTokenizer::TOK_IGNORE_EMPTY | Poco::StringTokenizer::TOK_TRIM);
+	if (words.count() != 3 || words[0] != key || words[1] != FILTER_OPERATOR_EQUAL)
+		return false;
+	value = words[2];
+	return true;
+}
+
+} // namespace
+
+// Single-value lookups
+
+int Database::getStructureFromBACnetPropertyInObjectID(int propertyInObject)
+{
+	return lookup(NOT_FOUND, true,
+		"SELECT tag_structure FROM bn_properties_in_object WHERE id_bn_properties_in_object=?",
+		__FILE__, __LINE__, propertyInObject);
+}
+
+int Database::getBACnetDataTypeFromBACnetPropertyInObjectID(int propertyInObject)
+{
+	return lookup(NOT_FOUND, true,
+		"SELECT id_bn_datatype FROM bn_properties_in_object WHERE id_bn_properties_in_object=?",
+		__FILE__, __LINE__, propertyInObject);
+}
+
+int Database::getBACnetPropertyType(int propertyInObject)
+{
+	return lookup(NOT_FOUND, true,
+		"SELECT id_bn_property_type FROM bn_properties_in_object WHERE id_bn_properties_in_object=?",
+		__FILE__, __LINE__, propertyInObject);
+}
+
+int Database::getOptionalFromBACnetPropertiesInObject(int propertyInObject)
+{
+	return lookup(NOT_FOUND, true,
+		"SELECT optional FROM bn_properties_in_object WHERE id_bn_properties_in_object=?",
+		__FILE__, __LINE__, propertyInObject);
+}
+
+int Database::getBACnetPropertyInObjectKeyIDFromBACnetPropertyID(int property)
+{
+	return lookup(NOT_FOUND, true,
+		"SELECT id_bn_properties_in_object FROM bn_device_object_property WHERE id_bn_device_object_property=?",
+		__FILE__, __LINE__, property);
+}
+
+int Database::getBACnetObjectKeyIDFromBACnetPropertyID(int property)
+{
+	return lookup(NOT_FOUND, true,
+		"SELECT id_bn_device_object FROM bn_device_object_property WHERE id_bn_device_object_property=?",
+		__FILE__, __LINE__, property);
+}
+
+int Database::getOptionalFromBACnetProperty(int property)
+{
+	return lookup(NOT_FOUND, true,
+		"SELECT po.optional FROM bn_properties_in_object po,bn_device_object_property p "
+		"WHERE po.id_bn_properties_in_object=p.id_bn_properties_in_object AND p.id_bn_device_object_property=?",
+		__FILE__, __LINE__, property);
+}
+
+int Database::getStructureFromBACnetPropertyID(int property)
+{
+	return lookup(NOT_FOUND, true,
+		"SELECT po.tag_structure FROM bn_device_object_property p,bn_properties_in_object po "
+		"WHERE p.id_bn_properties_in_object=po.id_bn_properties_in_object AND id_bn_device_object_property=?",
+		__FILE__, __LINE__, property);
+}
+
+int Database::getBACnetDataTypeFromBACnetPropertyID(int property)
+{
+	return lookup(NOT_FOUND, true,
+		"SELECT po.id_bn_datatype FROM bn_device_object_property p,bn_properties_in_object po "
+		"WHERE p.id_bn_properties_in_object=po.id_bn_properties_in_object AND id_bn_device_object_property=?",
+		__FILE__, __LINE__, property);
+}
+
+int Database::getManagedInternallyFromBACnetPropertyID(int property)
+{
+	return lookup(NOT_FOUND, true,
+		"SELECT po.managed_internally FROM bn_device_object_property p,bn_properties_in_object po "
+		"WHERE p.id_bn_properties_in_object=po.id_bn_properties_in_object AND id_bn_device_object_property=?",
+		__FILE__, __LINE__, property);
+}
+
+int Database::getBACnetDataTypeFromAppPropertyID(int appProperty)
+{
+	return lookup(NOT_FOUND, true, "SELECT id_bn_datatype FROM ap_app_property WHERE id_ap_app_property=?",
+		__FILE__, __LINE__, appProperty);
+}
+
+int Database::getStructureFromAppPropertyID(int appProperty)
+{
+	return lookup(NOT_FOUND, true, "SELECT structure FROM ap_app_property WHERE id_ap_app_property=?",
+		__FILE__, __LINE__, appProperty);
+}
+
+int Database::getBACnetDataTypeFromPeripheralXPropertyID(int xProperty)
+{
+	return lookup(NOT_FOUND, true, "SELECT id_bn_datatype FROM dv_x_property WHERE id_dv_x_property=?",
+		__FILE__, __LINE__, xProperty);
+}
+
+int Database::getStructureFromPeripheralXPropertyID(int xProperty)
+{
+	return lookup(NOT_FOUND, true, "SELECT structure FROM dv_x_property WHERE id_dv_x_property=?",
+		__FILE__, __LINE__, xProperty);
+}
+
+int Database::getBitStringSize(int dataType)
+{
+	return lookup(NOT_FOUND, true,
+		"SELECT COUNT(*) FROM  bn_adm_definition WHERE parent IN (SELECT id_bn_adm_definition FROM bn_adm_definition "
+		"WHERE parent=(SELECT id_bn_adm_definition FROM bn_adm_definition WHERE id_bn_datatype=?) "
+		"AND id_bn_adm_definition!=parent)",
+		__FILE__, __LINE__, dataType);
+}
+
+int Database::doesUnitsExistOnObjectType(unsigned short objectType)
+{
+	return lookup(NOT_FOUND, true,
+		"SELECT count(*) FROM bn_properties_in_object WHERE id_bn_object_type=? AND id_bn_property_type=117",
+		__FILE__, __LINE__, objectType);
+}
+
+std::string Database::getBACnetPropertyName(int propertyType)
+{
+	return lookup(std::string(), true, "SELECT name FROM bn_property_type WHERE id_bn_property_type=?",
+		__FILE__, __LINE__, propertyType);
+}
+
+std::string Database::getBACnetPropertyId(int propertyInObject, int object)
+{
+	return Poco::NumberFormatter::format(lookup(0, true,
+		"SELECT id_bn_device_object_property FROM bn_device_object_property "
+		"WHERE id_bn_properties_in_object=? AND id_bn_device_object=?",
+		__FILE__, __LINE__, propertyInObject, object));
+}
+
+bool Database::getDoesBACnetPropertyExist(int propertyInObject, int object)
+{
+	return exists("SELECT id_bn_device_object_property FROM bn_device_object_property "
+		"WHERE id_bn_properties_in_object=? AND id_bn_device_object=? LIMIT 1",
+		__FILE__, __LINE__, propertyInObject, object);
+}
+
+bool Database::getDoesPeripherialsInterruptPort2ReadExist(int port)
+{
+	return exists("SELECT id_dv_port FROM dv_interrupt_port_to_read WHERE id_dv_port=? LIMIT 1", __FILE__, __LINE__, port);
+}
+
+bool Database::doesEnumValueExist(int dataType, int value)
+{
+	return exists("SELECT id_bn_adm_definition FROM bn_adm_definition WHERE parent IN (SELECT id_bn_adm_definition "
+		"FROM bn_adm_definition WHERE parent=(SELECT id_bn_adm_definition FROM bn_adm_definition WHERE id_bn_datatype=?) "
+		"AND id_bn_adm_definition!=parent) AND value=? LIMIT 1",
+		__FILE__, __LINE__, dataType, value);
+}
+
+bool Database::getDoesPortExistUnderBACnetDevice(int port, int object)
+{
+	return exists("SELECT id_dv_port FROM dv_port WHERE id_dv_port=? AND id_dv_device IN (SELECT id_dv_device FROM "
+		"dv_device WHERE id_dv_bus IN (SELECT id_dv_bus FROM dv_bus WHERE id_dv_controller= (SELECT id_dv_controller "
+		"FROM bn_device WHERE id_bn_device= (SELECT id_bn_device FROM bn_device_object WHERE id_bn_device_object=?)))) LIMIT 1",
+		__FILE__, __LINE__, port, object);
+}
+
+void Database::getPeripherialMBusDiscoverPayload(int discover, std::string& payload)
+{
+	payload = lookup(payload, true, "SELECT payload FROM dv_mbus_discover WHERE id_dv_mbus_discover=?",
+		__FILE__, __LINE__, discover);
+}
+
+std::string Database::getSQLiteVersion()
+{
+	return lookup(std::string(), true, "SELECT sqlite_version()", __FILE__, __LINE__);
+}
+
+int Database::getTovakSystemAuthIntSetupSpecialCase()
+{
+	int value = lookup(NOT_FOUND, true,
+		"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'dv_controller' AND sql LIKE '%db_redirect%'",
+		__FILE__, __LINE__);
+	if (value != 0)
+		value = lookup(value, true, "SELECT db_redirect FROM dv_controller WHERE active=1 LIMIT 1", __FILE__, __LINE__);
+	return value;
+}
+
+// Row reads by key
+
+void Database::getService(int key, Web::TkService& row)
+{
+	readByKey(row, Web::Names::ID_TK_SERVICE, key, __FILE__, __LINE__);
+}
+
+void Database::getTovakSystemHTTPSetup(Web::TkHttp& row)
+{
+	readSettings(row, __FILE__, __LINE__);
+}
+
+void Database::getTovakSystemAuthIntSetup(Web::TkAuthInt& row)
+{
+	readSettings(row, __FILE__, __LINE__);
+}
+
+void Database::getTovakSystemAuthExtSetup(Web::TkAuthExt& row)
+{
+	readSettings(row, __FILE__, __LINE__);
+}
+
+void Database::getTovakSystemAuthGeneralSetup(Web::TkAuthGeneral& row)
+{
+	readSettings(row, __FILE__, __LINE__);
+}
+
+// Catalogue queries
+
+void Database::getDataTypeForPropertyTypeID(unsigned int propertyType, unsigned int objectType, DataTypeOfProperty& result)
+{
+	guarded(__FILE__, __LINE__, [&]
+	{
+		const SessionPtr session = mainSession();
+		Poco::Data::Statement select(*session);
+		Poco::UInt32 dataType = 0;
+		std::string name;
+		Poco::UInt32 structure = 0;
+		Poco::UInt32 tag = 0;
+		select << "SELECT id_bn_datatype,(SELECT name FROM bn_datatype WHERE id_bn_datatype=p.id_bn_datatype) AS datatype_name,"
+			"tag_structure, tag FROM bn_properties_in_object p WHERE id_bn_property_type=? AND id_bn_object_type=?",
+			into(dataType), into(name), into(structure), into(tag);
+		bindAll(select, propertyType, objectType);
+		forEachRow(select, [&] { result = DataTypeOfProperty(dataType, name, structure, tag); });
+	});
+}
+
+std::vector<Database::PortLink> Database::getPeripherialsInterruptPortLinks(int interrupt)
+{
+	std::vector<PortLink> links;
+	guarded(__FILE__, __LINE__, [&]
+	{
+		const SessionPtr session = mainSession();
+		Poco::Data::Statement select(*session);
+		int port = 0;
+		std::string name;
+		select << "SELECT i.id_dv_port,p.name FROM dv_interrupt_port_to_read i,dv_port p "
+			"WHERE i.id_dv_port=p.id_dv_port AND i.id_dv_interrupt=?",
+			into(port), into(name);
+		bindAll(select, interrupt);
+		forEachRow(select, [&]
+		{
+			links.emplace_back(Poco::NumberFormatter::format(links.size() + 1), name,
+				URL_PORTS + Poco::NumberFormatter::format(port));
+		});
+	});
+	return links;
+}
+
+void Database::getPropertyTypeIDsForObjectType(unsigned int objectType, std::vector<unsigned int>& propertyTypes)
+{
+	guarded(__FILE__, __LINE__, [&]
+	{
+		const SessionPtr session = mainSession();
+		Poco::Data::Statement select(*session);
+		unsigned int propertyType = 0;
+		select << "SELECT id_bn_property_type FROM bn_properties_in_object WHERE id_bn_object_type=?", into(propertyType);
+		bindAll(select, objectType);
+		forEachRow(select, [&] { propertyTypes.push_back(propertyType); });
+	});
+}
+
+void Database::getAllBACnetObjectNames(std::vector<ObjectName>& names, const std::string& filter)
+{
+	guarded(__FILE__, __LINE__, [&]
+	{
+		const SessionPtr session = mainSession();
+		Poco::Data::Statement select(*session);
+		int object = 0;
+		Poco::Nullable<std::string> name;
+		select << "SELECT o.id_bn_device_object,p.value FROM bn_device_object o,bn_device_object_property p,"
+			"bn_properties_in_object po WHERE p.id_bn_properties_in_object=po.id_bn_properties_in_object "
+			"AND po.id_bn_property_type=77 AND p.id_bn_device_object=o.id_bn_device_object";
+		std::string device;
+		if (filterValue(filter, FILTER_KEY_DEVICE, device))
+		{
+			select << " AND o.id_bn_device=?";
+			bindAll(select, device);
+		}
+		select, into(object), into(name);
+		forEachRow(select, [&]
+		{
+			if (!name.isNull())
+				names.emplace_back(object, name.value());
+		});
+	});
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS

@@ -1,0 +1,154 @@
+//
+// DatabaseSupport.h
+//
+// What the members of Database share: the sessions, the failure log, all-or-nothing writes and the
+// statement helpers.
+//
+
+#ifndef ZT_TovakWeb_DatabaseSupport_INCLUDED
+#define ZT_TovakWeb_DatabaseSupport_INCLUDED
+
+#include "ZT_Utility/Data/TulDbSession.h"
+
+#include <Poco/Data/Statement.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+namespace DatabaseSupport {
+
+using SessionPtr = std::shared_ptr<ZT::Utility::Data::TulDbSession>;
+using SessionGetter = SessionPtr (*)();
+
+SessionPtr mainSession();
+	/// The main session (not owned); std::runtime_error when the database is not open.
+
+SessionPtr loraWanSession();
+	/// The LoRaWAN network server's session, held for as long as the caller keeps it;
+	/// std::runtime_error when it is not open.
+
+void logFailure(const std::string& text, const char* file, int line);
+	/// Writes log entry 3040 with the text, the source file (from the library's directory on) and the
+	/// line; without a log system nothing is written.
+
+template <class Body>
+bool guarded(const char* file, int line, Body&& body)
+	/// Runs body; a std::exception is logged as failure of the member at file and line and gives false.
+{
+	try
+	{
+		body();
+		return true;
+	}
+	catch (const std::exception& exc)
+	{
+		logFailure(exc.what(), file, line);
+		return false;
+	}
+}
+
+class AtomicWrite
+	/// The writes made while it lives succeed or fail together: it reserves the session for the
+	/// calling thread (TulDbSession::ExclusiveUse) and opens a savepoint, which commit() releases and
+	/// the destructor otherwise rolls back. Inside a transaction of another component the savepoint
+	/// nests in it; outside one it is a transaction of its own.
+{
+public:
+	explicit AtomicWrite(ZT::Utility::Data::TulDbSession& session);
+	~AtomicWrite();
+
+	AtomicWrite(const AtomicWrite&) = delete;
+	AtomicWrite& operator=(const AtomicWrite&) = delete;
+
+	void commit();
+
+private:
+	void run(const std::string& sql);
+
+	ZT::Utility::Data::TulDbSession::ExclusiveUse _exclusive;
+	ZT::Utility::Data::TulDbSession& _session;
+	bool _committed = false;
+};
+
+template <class... Values>
+void bindAll(Poco::Data::Statement& statement, const Values&... values)
+	/// Binds copies of the values to the statement's parameters, in order.
+{
+	(statement.addBind(Poco::Data::Keywords::bind(values)), ...);
+}
+
+template <class Each>
+void forEachRow(Poco::Data::Statement& statement, Each&& each)
+	/// Executes the statement one row at a time (its into() variables take one row per step) and
+	/// calls each() after every step that delivered a row.
+{
+	statement, Poco::Data::Keywords::limit(1);
+	while (!statement.done())
+	{
+		if (statement.execute() == 0)
+			break;
+		each();
+	}
+}
+
+template <class... Values>
+bool runStatement(SessionGetter getSession, const char* sql, const char* file, int line, const Values&... values)
+	/// Runs the statement once with the values bound in order; false after a failure (logged).
+{
+	return guarded(file, line, [&]
+	{
+		const SessionPtr session = getSession();
+		Poco::Data::Statement statement(*session);
+		statement << sql;
+		bindAll(statement, values...);
+		statement.execute();
+	});
+}
+
+template <class T, class... Values>
+T lookup(T value, bool logs, const char* sql, const char* file, int line, const Values&... values)
+	/// The one value that the statement on the main session selects with the values bound in order:
+	/// value when no row matches, T() for NULL. A second row is a failure, after which the value of
+	/// the first row is returned; failures are logged when logs is set.
+{
+	try
+	{
+		const SessionPtr session = mainSession();
+		Poco::Data::Statement select(*session);
+		select << sql, Poco::Data::Keywords::into(value);
+		bindAll(select, values...);
+		select.execute();
+	}
+	catch (const std::exception& exc)
+	{
+		if (logs)
+			logFailure(exc.what(), file, line);
+	}
+	return value;
+}
+
+template <class... Values>
+bool exists(const char* sql, const char* file, int line, const Values&... values)
+	/// The statement on the main session selects a row; false after a failure (logged).
+{
+	bool found = false;
+	guarded(file, line, [&]
+	{
+		const SessionPtr session = mainSession();
+		Poco::Data::Statement select(*session);
+		Poco::Int64 column = 0;
+		select << sql, Poco::Data::Keywords::into(column);
+		bindAll(select, values...);
+		found = select.execute() > 0;
+	});
+	return found;
+}
+
+} } } } // namespace ZT::TovakWeb::BACnetWS::DatabaseSupport
+
+#endif // ZT_TovakWeb_DatabaseSupport_INCLUDED
