@@ -69,6 +69,15 @@ DataApplicationValue::DataApplicationValue(const BACnet_Application_Data_Value& 
 	BACnet_Application_Data_Value(value_),
 	_null(value_.tag == BACNET_APPLICATION_TAG_NULL)
 {
+	next = nullptr;
+}
+
+std::vector<DataApplicationValue> DataApplicationValue::copyStackChain(const BACnet_Application_Data_Value* first)
+{
+	std::vector<DataApplicationValue> values;
+	for (const BACnet_Application_Data_Value* record = first; record; record = record->next)
+		values.emplace_back(*record);
+	return values;
 }
 
 DataApplicationValue::DataApplicationValue(const DataApplicationValue& other):

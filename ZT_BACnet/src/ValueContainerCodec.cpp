@@ -198,7 +198,17 @@ void ValueContainer::markup(WS::MarkupFactory& factory, const std::string& name,
 	}
 	if (isPrimitive())
 	{
-		held<DataApplicationValue>().markup(factory, name, array, dataType);
+		// A list of primitives (an array a device answered whole) is written as the constructed lists are:
+		// one value alone, two or more as the members of a List.
+		std::vector<DataApplicationValue> values;
+		getBACnetPrimitives(values);
+		const bool list = values.size() >= 2;
+		if (list)
+			factory.markup(WS::MarkupFactory::BASE_LIST, name, false, array, BACNET_DT_NULL);
+		for (std::size_t i = 0; i < values.size(); ++i)
+			values[i].markup(factory, list ? std::to_string(i + 1) : name, array, dataType);
+		if (list)
+			factory.closeOpenMarkup();
 		return;
 	}
 	const bool written = ValueContainerCoverage::visit(_descriptor.type, [&](auto c) {
@@ -222,16 +232,22 @@ std::string& ValueContainer::getString(std::string& out, const std::string& sepa
 		out = "NULL";
 		return out;
 	}
-	if (!isPrimitive() && !asPrimitives)
+	const bool heldPrimitives = _value.type() == typeid(DataApplicationValue) ||
+		_value.type() == typeid(std::vector<DataApplicationValue>);
+	if (!isPrimitive() && !(asPrimitives && heldPrimitives))
 	{
-		const bool written = ValueContainerCoverage::visit(_descriptor.type, [&](auto c) {
+		// A constructed value has no primitives to show, whatever asPrimitives asks: a type without a text of
+		// its own shows its encoding, as the stored text does, or nothing when it has none.
+		out.clear();
+		ValueContainerCoverage::visit(_descriptor.type, [&](auto c) {
 			using T = typename decltype(c)::Type;
 			if constexpr (Coverage<T>::text)
 				getTypedString<T>(out, ", ");
-			return Coverage<T>::text;
+			else if constexpr (Coverage<T>::encode2)
+				getText(out);
+			return true;
 		});
-		if (written)
-			return out;
+		return out;
 	}
 
 	if (_descriptor.structure == 0)

@@ -31,8 +31,9 @@ public:
 		///
 		/// A field left unspecified (year 2155, month or day 255) is written "*" (2024-*-01), and the
 		/// special months 13 (odd) and 14 (even) and days 32 (last), 33 (odd) and 34 (even) in decimal,
-		/// which ConvertIt::getBACnetDate reads back. Any other date must be a valid calendar day;
-		/// otherwise Poco::AssertionViolationException is thrown.
+		/// which ConvertIt::getBACnetDate reads back. A date that is no calendar day, or has a field out of
+		/// its range (as a remote device may send it), is written with its fields as they are (2024-02-30,
+		/// 2024-00-40); that text does not read back.
 };
 
 } } } // namespace ZT::BACnet::DataType

@@ -30,7 +30,8 @@ public:
 		/// Makes text hour:minute:second.hundredths with two digits each (12:30:45.07) and returns it.
 		///
 		/// A field left unspecified (255) is written "*" (12:*:*.*), which ConvertIt::getBACnetTime
-		/// reads back. Any other field out of range throws Poco::AssertionViolationException.
+		/// reads back. A field out of its range, as a remote device may send it, is written as it is
+		/// (24:00:00.100); that text does not read back.
 };
 
 } } } // namespace ZT::BACnet::DataType
