@@ -154,6 +154,11 @@ int DataApplicationValue::decode(const unsigned char* buffer, unsigned int lengt
 {
 	const int result = bacapp_decode_application_data(buffer, length, this);
 	_null = tag == BACNET_APPLICATION_TAG_NULL;
+	// A date or time with a field outside its range is no BACnet value: it is refused like octets that do not
+	// decode, so that it is never stored (its text would not read back to it) nor written back to a device.
+	if (result > 0 && ((tag == BACNET_APPLICATION_TAG_DATE && !DataType::Date::fieldsInRange(value.date)) ||
+		(tag == BACNET_APPLICATION_TAG_TIME && !DataType::Time::fieldsInRange(value.time))))
+		return -1;
 	return result;
 }
 

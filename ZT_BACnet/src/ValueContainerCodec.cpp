@@ -71,6 +71,13 @@ std::string& joinTexts(const std::vector<DataApplicationValue>& values, const st
 	return out;
 }
 
+bool holdsApplicationValues(const Poco::Any& value)
+	/// Whether the held value is one application value or a list of them, whatever the descriptor says: a
+	/// decoder that refused a value leaves the descriptor of the type it expected over the value held before.
+{
+	return value.type() == typeid(DataApplicationValue) || value.type() == typeid(std::vector<DataApplicationValue>);
+}
+
 } // namespace
 
 
@@ -196,7 +203,7 @@ void ValueContainer::markup(WS::MarkupFactory& factory, const std::string& name,
 		factory.markup(WS::MarkupFactory::BASE_NULL, name, std::string(), true, array, BACNET_DT_NULL);
 		return;
 	}
-	if (isPrimitive())
+	if (isPrimitive() || holdsApplicationValues(_value))
 	{
 		// A list of primitives (an array a device answered whole) is written as the constructed lists are:
 		// one value alone, two or more as the members of a List.
@@ -232,12 +239,12 @@ std::string& ValueContainer::getString(std::string& out, const std::string& sepa
 		out = "NULL";
 		return out;
 	}
-	const bool heldPrimitives = _value.type() == typeid(DataApplicationValue) ||
-		_value.type() == typeid(std::vector<DataApplicationValue>);
-	if (!isPrimitive() && !(asPrimitives && heldPrimitives))
+	// What is shown follows the held form, so asPrimitives has nothing left to decide.
+	static_cast<void>(asPrimitives);
+	if (!holdsApplicationValues(_value))
 	{
-		// A constructed value has no primitives to show, whatever asPrimitives asks: a type without a text of
-		// its own shows its encoding, as the stored text does, or nothing when it has none.
+		// A constructed value has no primitives to show: a type without a text of its own shows its encoding,
+		// as the stored text does, or nothing when it has none.
 		out.clear();
 		ValueContainerCoverage::visit(_descriptor.type, [&](auto c) {
 			using T = typename decltype(c)::Type;
@@ -250,7 +257,7 @@ std::string& ValueContainer::getString(std::string& out, const std::string& sepa
 		return out;
 	}
 
-	if (_descriptor.structure == 0)
+	if (_value.type() == typeid(DataApplicationValue))
 		return held<DataApplicationValue>().getString(out);
 	std::vector<DataApplicationValue> values;
 	return joinTexts(getBACnetPrimitives(values), separator, true, out);
@@ -264,7 +271,7 @@ std::string& ValueContainer::getText(std::string& out) const
 		out = "NULL";
 		return out;
 	}
-	if (!isPrimitive())
+	if (!holdsApplicationValues(_value))
 	{
 		Utility::OctetBuffer octets(MAX_APDU_OCTETS);
 		if (encode2(octets) <= 0)
@@ -273,7 +280,7 @@ std::string& ValueContainer::getText(std::string& out) const
 			octets.getHexString(out, true);
 		return out;
 	}
-	if (_descriptor.structure == 0)
+	if (_value.type() == typeid(DataApplicationValue))
 		return held<DataApplicationValue>().getString(out);
 	std::vector<DataApplicationValue> values;
 	return joinTexts(getBACnetPrimitives(values), "|", false, out);

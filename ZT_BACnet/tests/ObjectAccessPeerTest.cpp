@@ -31,41 +31,24 @@ using ZT::BACnet::Service::ObjectAccess::ReadRangeAck;
 
 namespace {
 
-constexpr size_t FRAMES = 2;
-
 using ZT::Test::Octets;
 
-class BacnetJsAcks: public testing::Test
-	/// Installs the pinned package, lets the script send its frames to a loopback socket, keeps the APDUs.
+struct BacnetJsAcksScript
 {
-protected:
-	static void SetUpTestSuite()
-	{
-		_apdus = ZT::Test::receivePeerApdus("bacnet-js-object-access-acks.js", FRAMES, _log);
-	}
-
-	static const Octets& apdu(size_t index)
-	{
-		return ZT::Test::peerApdu(_apdus, index, _log);
-	}
-
-	// The records read the values as UTC local time, as the package wrote them.
-	const ZT::Test::ScopedTimeZone zone{"UTC0"};
-	ZT::Test::TestDatabase db;
-
-	static std::vector<Octets> _apdus;
-	static std::string _log;
+	static constexpr const char* NAME = "bacnet-js-object-access-acks.js";
+	static constexpr size_t FRAMES = 2;
 };
 
-std::vector<Octets> BacnetJsAcks::_apdus;
-std::string BacnetJsAcks::_log;
+class BacnetJsAcks: public ZT::Test::PeerApdusTest<BacnetJsAcksScript>
+{
+};
 
 TEST_F(BacnetJsAcks, ReadPropertyMultipleAck)
 {
 	const Octets& octets = apdu(0);
 	ReadPropertyMultipleAck ack;
 	unsigned char invokeId = 0;
-	ASSERT_GT(ack.decode(octets.data(), static_cast<unsigned int>(octets.size()), &invokeId, nullptr), 0) << _log;
+	ASSERT_GT(ack.decode(octets.data(), static_cast<unsigned int>(octets.size()), &invokeId, nullptr), 0) << log();
 	EXPECT_EQ(30, invokeId);
 	ASSERT_EQ(3u, ack.sizeRAR());
 
@@ -111,7 +94,7 @@ TEST_F(BacnetJsAcks, ReadRangeAckOfLogRecords)
 	ReadRangeAck ack;
 	unsigned char invokeId = 0;
 	DataError error;
-	ASSERT_GT(ack.decode(octets.data(), static_cast<unsigned int>(octets.size()), &invokeId, &error), 0) << _log;
+	ASSERT_GT(ack.decode(octets.data(), static_cast<unsigned int>(octets.size()), &invokeId, &error), 0) << log();
 	EXPECT_EQ(31, invokeId);
 	EXPECT_EQ(ObjectIdentifier::createObjectIdentifier(OBJECT_TRENDLOG, 1),
 		static_cast<uint32_t>(ack.getPropertyReference().getObjectIdentifier()));

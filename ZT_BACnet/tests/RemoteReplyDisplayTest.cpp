@@ -1,10 +1,12 @@
 // A remote device's reply never makes a display path throw: ReadProperty acknowledgements as a peer sends them
 // (whole APDUs) with dates and times that no calendar has, fields out of their BACnet ranges and whole arrays of
-// primitives, read both ways a reply enters the data model (the value decoder of the acknowledgement record, and
-// the stack's decoder to value chains with ValueContainer::setStackValue), then shown as display text, stored text
-// and markup in XML and JSON. The values are shown as they came.
+// primitives, read both ways a reply enters the data model, then shown as display text, stored text and markup in
+// XML and JSON. The value decoder of the acknowledgement record refuses a date or time with a field outside its
+// BACnet range (value out of range); everything else, and whatever the stack's decoder hands over as value chains
+// (ValueContainer::setStackValue), is shown as it came.
 
 #include "ComplexValueCheck.h"
+#include "MarkupCheck.h"
 #include "ScopedTimeZone.h"
 #include "TestSupport.h"
 
@@ -30,6 +32,7 @@ struct Reply
 	std::string apdu;  // hexadecimal, the whole ComplexACK
 	std::string text;  // the display text of the value
 	std::string shown; // a text the markup must carry
+	bool outOfRange;   // a field outside its range: the acknowledgement record refuses the value
 };
 
 void PrintTo(const Reply& reply, std::ostream* out)
@@ -42,16 +45,16 @@ const std::string DEVICE_1234 = "30010C0C020004D2";
 const std::string TREND_LOG_1 = "30010C0C05000001";
 
 const Reply REPLIES[] = {
-	{"local-date with month 0", DEVICE_1234 + "19383EA47C000FFF3F", "2024-00-15", "2024-00-15"},
-	{"local-date 30 February", DEVICE_1234 + "19383EA47C021E053F", "2024-02-30", "2024-02-30"},
-	{"local-date with day 200", DEVICE_1234 + "19383EA47C01C8FF3F", "2024-01-200", "2024-01-200"},
-	{"local-time hour 24", DEVICE_1234 + "19393EB4180000003F", "24:00:00.00", "24:00:00.00"},
-	{"local-time hundredths 150", DEVICE_1234 + "19393EB40C000096" "3F", "12:00:00.150", "12:00:00.150"},
+	{"local-date with month 0", DEVICE_1234 + "19383EA47C000FFF3F", "2024-00-15", "2024-00-15", true},
+	{"local-date 30 February", DEVICE_1234 + "19383EA47C021E053F", "2024-02-30", "2024-02-30", false},
+	{"local-date with day 200", DEVICE_1234 + "19383EA47C01C8FF3F", "2024-01-200", "2024-01-200", true},
+	{"local-time hour 24", DEVICE_1234 + "19393EB4180000003F", "24:00:00.00", "24:00:00.00", true},
+	{"local-time hundredths 150", DEVICE_1234 + "19393EB40C000096" "3F", "12:00:00.150", "12:00:00.150", true},
 	{"start-time 30 February", TREND_LOG_1 + "198E3EA47C021EFFB40C0000003F", "a47c021effb40c000000",
-		"2024-02-30T12:00:00.00"},
+		"2024-02-30T12:00:00.00", false},
 	{"start-time at hour 25", TREND_LOG_1 + "198E3EA47C0601FFB4190000003F", "a47c0601ffb419000000",
-		"2024-06-01T25:00:00.00"},
-	{"object-list, a whole array", DEVICE_1234 + "194C3EC4020004D2C4000000073F", "8,1234;0,7", "8,1234"},
+		"2024-06-01T25:00:00.00", true},
+	{"object-list, a whole array", DEVICE_1234 + "194C3EC4020004D2C4000000073F", "8,1234;0,7", "8,1234", false},
 };
 
 std::string displayText(const ValueContainer& container)
@@ -76,6 +79,16 @@ void expectShown(const ValueContainer& container, const Reply& reply)
 	}
 }
 
+::testing::AssertionResult marksUpAsNull(const ValueContainer& container)
+{
+	const std::string xml = ZT::Test::markupDocument(MarkupFormat::XML, [&](ZT::BACnet::WS::MarkupFactory& factory) {
+		container.markup(factory, "value", false, container.getType());
+	});
+	if (ZT::Test::xpathText(xml, "count(//*[local-name()='Null'])") != "1")
+		return ::testing::AssertionFailure() << xml;
+	return ::testing::AssertionSuccess();
+}
+
 class RemoteReplyDisplay: public ::testing::TestWithParam<Reply>
 {
 protected:
@@ -87,8 +100,18 @@ TEST_P(RemoteReplyDisplay, ThroughTheAcknowledgementRecord)
 {
 	const std::string octets = ZT::Test::octetsOf(GetParam().apdu);
 	ReadPropertyAck ack;
-	ASSERT_GT(ack.decode(reinterpret_cast<const unsigned char*>(octets.data()), static_cast<unsigned int>(octets.size()),
-		nullptr, nullptr), 0);
+	ZT::BACnet::DataError error;
+	const int result = ack.decode(reinterpret_cast<const unsigned char*>(octets.data()),
+		static_cast<unsigned int>(octets.size()), nullptr, &error);
+	if (GetParam().outOfRange)
+	{
+		EXPECT_LT(result, 0);
+		std::string text;
+		EXPECT_EQ("NULL", ack.getValue().getString(text, ";", false)) << "nothing is kept of a refused value";
+		EXPECT_TRUE(marksUpAsNull(ack.getValue()));
+		return;
+	}
+	ASSERT_GT(result, 0);
 	expectShown(ack.getValue(), GetParam());
 }
 

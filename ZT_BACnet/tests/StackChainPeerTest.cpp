@@ -28,7 +28,6 @@ using ZT::Test::Octets;
 
 namespace {
 
-constexpr size_t FRAMES = 7;
 constexpr size_t COV_FRAME = 5;
 
 const std::string PRIORITIES = "NULL|NULL|NULL|NULL|NULL|NULL|NULL|42.5|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL";
@@ -98,30 +97,15 @@ ValueContainer::DataPropertyInObject descriptorOf(BACNET_OBJECT_TYPE objectType,
 	return ::testing::AssertionSuccess();
 }
 
-class BacnetJsValueChains: public testing::Test
-	/// Installs the pinned package, lets the script send its frames to a loopback socket, keeps the APDUs.
+struct BacnetJsValueChainsScript
 {
-protected:
-	static void SetUpTestSuite()
-	{
-		_apdus = ZT::Test::receivePeerApdus("bacnet-js-value-chains.js", FRAMES, _log);
-	}
-
-	static const Octets& apdu(size_t index)
-	{
-		return ZT::Test::peerApdu(_apdus, index, _log);
-	}
-
-	// The date-time of frame 2 was written in UTC local time.
-	const ZT::Test::ScopedTimeZone zone{"UTC0"};
-	ZT::Test::TestDatabase db;
-
-	static std::vector<Octets> _apdus;
-	static std::string _log;
+	static constexpr const char* NAME = "bacnet-js-value-chains.js";
+	static constexpr size_t FRAMES = 7;
 };
 
-std::vector<Octets> BacnetJsValueChains::_apdus;
-std::string BacnetJsValueChains::_log;
+class BacnetJsValueChains: public ZT::Test::PeerApdusTest<BacnetJsValueChainsScript>
+{
+};
 
 TEST_F(BacnetJsValueChains, ReadPropertyValuesEnterAsTheContainersOwnValues)
 {
@@ -146,7 +130,7 @@ TEST_F(BacnetJsValueChains, ReadPropertyValuesEnterAsTheContainersOwnValues)
 	{
 		SCOPED_TRACE("frame " + std::to_string(c.frame));
 		const ReadPropertyAck ack(apdu(c.frame));
-		ASSERT_GT(ack.result, 0) << _log;
+		ASSERT_GT(ack.result, 0) << log();
 		ASSERT_NE(nullptr, ack.value());
 		const ValueContainer::DataPropertyInObject descriptor = descriptorOf(ack.data.object_type, ack.property());
 
@@ -168,7 +152,7 @@ TEST_F(BacnetJsValueChains, ReadPropertyValuesEnterAsTheContainersOwnValues)
 TEST_F(BacnetJsValueChains, AStackRecordNeverBringsItsLinkAlong)
 {
 	const ReadPropertyAck ack(apdu(0));
-	ASSERT_GT(ack.result, 0) << _log;
+	ASSERT_GT(ack.result, 0) << log();
 	ASSERT_NE(nullptr, ack.value());
 	ASSERT_NE(nullptr, ack.value()->next) << "the object list is a chain of three records";
 
@@ -208,7 +192,7 @@ TEST_F(BacnetJsValueChains, CovNotificationSlotsEnterAsTheContainersOwnValues)
 	BACnet_COV_Data notification{};
 	notification.listOfValues = slots.data();
 	ASSERT_GT(cov_notify_decode_service_request(octets.data() + 2, static_cast<uint32_t>(octets.size() - 2),
-		&notification), 0) << _log;
+		&notification), 0) << log();
 	ASSERT_EQ(OBJECT_ANALOG_OUTPUT, static_cast<BACNET_OBJECT_TYPE>(notification.monitoredObjectIdentifier.type));
 
 	struct Expected

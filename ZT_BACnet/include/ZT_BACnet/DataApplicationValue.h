@@ -83,7 +83,8 @@ public:
 
 	int decode(const unsigned char* buffer, unsigned int length);
 		/// Reads one application-tagged value from the length octets at buffer. Returns the octets
-		/// consumed, or a negative number.
+		/// consumed, or a negative number; also -1 for a date or time with a field outside its range
+		/// (DataType::Date::fieldsInRange(), DataType::Time::fieldsInRange()).
 
 	void setBool(bool value);
 	void setUInt(unsigned int value);

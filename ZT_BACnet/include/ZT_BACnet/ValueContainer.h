@@ -231,10 +231,14 @@ public:
 		/// Not available: throws Poco::NotImplementedException.
 
 	void markup(WS::MarkupFactory& factory, const std::string& name, bool array, BACnetDataType dataType) const;
-		/// Writes the value as CSML; dataType lets the writer name enumeration and bit-string values.
+		/// Writes the value as CSML; dataType lets the writer name enumeration and bit-string values. Held
+		/// primitives are written as such (a list as a List of them), whatever the descriptor says.
 
 	std::string& getString(std::string& out, const std::string& separator, bool asPrimitives) const;
-		/// The display text, for logs, console output, report cells and upload documents.
+		/// The display text, for logs, console output, report cells and upload documents: the held
+		/// primitives' texts (a list joined by separator), or the constructed values' own texts (their
+		/// encoding for a type without one). What is shown follows the held form, whatever asPrimitives
+		/// and the descriptor say, so that no value a remote device sent makes it throw.
 
 	std::string& getText(std::string& out) const;
 		/// The stored text form.

@@ -35,6 +35,12 @@ Date& Date::operator = (const BACnet_Date& date)
 	return *this;
 }
 
+bool Date::fieldsInRange(const BACnet_Date& date)
+{
+	return (date.month == BACNET_WILDCARD || (date.month >= 1 && date.month <= BACNET_MONTH_EVEN)) &&
+		(date.day == BACNET_WILDCARD || (date.day >= 1 && date.day <= BACNET_DAY_EVEN));
+}
+
 std::string& Date::getString(const BACnet_Date& date, std::string& text)
 {
 	// The fields are written as they are: a date that a remote device sent with a field out of its range

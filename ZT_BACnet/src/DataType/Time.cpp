@@ -21,6 +21,11 @@ void appendField(std::string& text, unsigned value)
 		Poco::NumberFormatter::append0(text, value, 2);
 }
 
+bool inRange(unsigned value, unsigned last)
+{
+	return value == BACNET_WILDCARD || value <= last;
+}
+
 } // namespace
 
 Time::Time(): BACnet_Time{}
@@ -34,6 +39,11 @@ Time& Time::operator = (const BACnet_Time& time)
 	second = time.second;
 	hundredths = time.hundredths;
 	return *this;
+}
+
+bool Time::fieldsInRange(const BACnet_Time& time)
+{
+	return inRange(time.hour, 23) && inRange(time.minute, 59) && inRange(time.second, 59) && inRange(time.hundredths, 99);
 }
 
 std::string& Time::getString(const BACnet_Time& time, std::string& text)

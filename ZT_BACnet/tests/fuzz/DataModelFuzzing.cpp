@@ -12,12 +12,10 @@
 
 #include "ZT_Utility/Data/TulDbSession.h"
 
-#include <Poco/DOM/AutoPtr.h>
-#include <Poco/DOM/DOMParser.h>
-#include <Poco/DOM/Document.h>
 #include <Poco/Data/Statement.h>
 #include <Poco/Exception.h>
 #include <Poco/JSON/Parser.h>
+#include <Poco/SAX/SAXParser.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,9 +52,9 @@ void requireXml(const std::string& text)
 {
 	try
 	{
-		Poco::XML::DOMParser parser;
-		Poco::AutoPtr<Poco::XML::Document> parsed = parser.parseString(text);
-		require(parsed->documentElement() != nullptr, "an XML document has a root element");
+		// Expat checks that the document is well formed while it reads it; nothing needs to be kept.
+		Poco::XML::SAXParser parser;
+		parser.parseString(text);
 	}
 	catch (Poco::Exception& e)
 	{
@@ -167,29 +165,6 @@ void requireWellFormedMarkup(const std::function<void(MarkupFactory&)>& write)
 	std::ostringstream out;
 	ZT::BACnet::WS::MarkupFactoryPLAIN writer(out, false, false);
 	document(writer, out, write);
-}
-
-bool hasFieldOutOfRange(const ZT::BACnet::DataApplicationValue& value)
-{
-	const auto outside = [](unsigned field, unsigned last) { return field != BACNET_WILDCARD && field > last; };
-	if (value.tag == BACNET_APPLICATION_TAG_DATE)
-		return value.value.date.month == 0 || outside(value.value.date.month, BACNET_MONTH_EVEN) ||
-			value.value.date.day == 0 || outside(value.value.date.day, BACNET_DAY_EVEN);
-	if (value.tag == BACNET_APPLICATION_TAG_TIME)
-		return outside(value.value.time.hour, 23) || outside(value.value.time.minute, 59) ||
-			outside(value.value.time.second, 59) || outside(value.value.time.hundredths, 99);
-	return false;
-}
-
-bool holdsFieldOutOfRange(const ValueContainer& container)
-{
-	if (!container.isPrimitive())
-		return false;
-	std::vector<ZT::BACnet::DataApplicationValue> values;
-	for (const ZT::BACnet::DataApplicationValue& value : container.getBACnetPrimitives(values))
-		if (hasFieldOutOfRange(value))
-			return true;
-	return false;
 }
 
 } // namespace DataModelFuzzing

@@ -8,7 +8,6 @@
 #ifndef ZT_BACnet_DataModelFuzzing_INCLUDED
 #define ZT_BACnet_DataModelFuzzing_INCLUDED
 
-#include "ZT_BACnet/DataApplicationValue.h"
 #include "ZT_BACnet/ValueContainer.h"
 #include "ZT_BACnet/WS/MarkupFactory.h"
 
@@ -46,13 +45,6 @@ void requireWellFormedMarkup(const std::function<void(ZT::BACnet::WS::MarkupFact
 	/// Writes the elements of write inside a root collection with the XML and the JSON writer (compact and
 	/// pretty, with and without name resolution) and the plain writer, and requires the XML and JSON
 	/// documents to parse.
-
-bool hasFieldOutOfRange(const ZT::BACnet::DataApplicationValue& value);
-	/// Whether the value is a date or time with a field outside its BACnet range (month 0, hour 24, ...): its
-	/// text shows the field as it came and is not meant to read back to the same value.
-
-bool holdsFieldOutOfRange(const ZT::BACnet::ValueContainer& container);
-	/// Whether any primitive the container holds has a field out of range (false for constructed values).
 
 } // namespace DataModelFuzzing
 

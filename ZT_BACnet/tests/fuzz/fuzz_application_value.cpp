@@ -74,7 +74,7 @@ void fuzzDecoded(const std::vector<uint8_t>& octets)
 	require(again.decode(encoded, static_cast<unsigned int>(length)) == length, "an encoded value decodes whole");
 	DataModelFuzzing::requireEqual(text, textOf(again), "an encoded value decodes to the same text");
 
-	if (value.isNull() || DataModelFuzzing::hasFieldOutOfRange(value))
+	if (value.isNull())
 		return;
 	DataApplicationValue readBack;
 	if (readsText(readBack, static_cast<BACNET_APPLICATION_TAG>(value.tag), text))

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	// back as NULL. Character strings lose their blanks at the ends, their character set and any "|" on
 	// reading, by the form's definition.
 	ValueContainer readBack;
-	if (!DataModelFuzzing::holdsFieldOutOfRange(container) && container.getTag() != BACNET_APPLICATION_TAG_CHARACTER_STRING &&
+	if (container.getTag() != BACNET_APPLICATION_TAG_CHARACTER_STRING &&
 		readBack.setText(container.getType(), container.getTag(), stored, true))
 		DataModelFuzzing::requireEqual(stored.empty() ? "NULL" : stored, storedText(readBack),
 			"a stored text reads back to itself");

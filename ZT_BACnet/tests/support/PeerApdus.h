@@ -4,6 +4,8 @@
 // a UDP socket of the test on loopback.
 
 #include "NodePeer.h"
+#include "ScopedTimeZone.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,39 @@ inline const Octets& peerApdu(const std::vector<Octets>& apdus, size_t index, co
 	}
 	return apdus[index];
 }
+
+template <class Script>
+class PeerApdusTest: public ::testing::Test
+	/// A suite on the APDUs of one script (Script::NAME, the first Script::FRAMES of them), received once for
+	/// the suite; each test gets a database revised from db/dbRevisions.sql (the property catalogue) and runs
+	/// in UTC, as the package writes dates and times.
+{
+protected:
+	static void SetUpTestSuite()
+	{
+		apdus() = receivePeerApdus(Script::NAME, Script::FRAMES, log());
+	}
+
+	static const Octets& apdu(size_t index)
+	{
+		return peerApdu(apdus(), index, log());
+	}
+
+	static std::vector<Octets>& apdus()
+	{
+		static std::vector<Octets> received;
+		return received;
+	}
+
+	static std::string& log()
+	{
+		static std::string text;
+		return text;
+	}
+
+	const ScopedTimeZone zone{"UTC0"};
+	TestDatabase db;
+};
 
 } // namespace Test
 } // namespace ZT
