@@ -1,9 +1,10 @@
 // A remote device's reply never makes a display path throw: ReadProperty acknowledgements as a peer sends them
 // (whole APDUs) with dates and times that no calendar has, fields out of their BACnet ranges and whole arrays of
 // primitives, read both ways a reply enters the data model, then shown as display text, stored text and markup in
-// XML and JSON. The value decoder of the acknowledgement record refuses a date or time with a field outside its
-// BACnet range (value out of range); everything else, and whatever the stack's decoder hands over as value chains
-// (ValueContainer::setStackValue), is shown as it came.
+// XML and JSON. The value decoder of the acknowledgement record refuses a primitive date or time with a field
+// outside its BACnet range (value out of range), whose text would not read back; everything else, date-times
+// (stored as their encoding) and whatever the stack's decoder hands over as value chains
+// (ValueContainer::setStackValue) included, is shown as it came.
 
 #include "ComplexValueCheck.h"
 #include "MarkupCheck.h"
@@ -32,7 +33,7 @@ struct Reply
 	std::string apdu;  // hexadecimal, the whole ComplexACK
 	std::string text;  // the display text of the value
 	std::string shown; // a text the markup must carry
-	bool outOfRange;   // a field outside its range: the acknowledgement record refuses the value
+	bool outOfRange;   // a primitive with a field outside its range: the acknowledgement record refuses it
 };
 
 void PrintTo(const Reply& reply, std::ostream* out)
@@ -53,7 +54,7 @@ const Reply REPLIES[] = {
 	{"start-time 30 February", TREND_LOG_1 + "198E3EA47C021EFFB40C0000003F", "a47c021effb40c000000",
 		"2024-02-30T12:00:00.00", false},
 	{"start-time at hour 25", TREND_LOG_1 + "198E3EA47C0601FFB4190000003F", "a47c0601ffb419000000",
-		"2024-06-01T25:00:00.00", true},
+		"2024-06-01T25:00:00.00", false},
 	{"object-list, a whole array", DEVICE_1234 + "194C3EC4020004D2C4000000073F", "8,1234;0,7", "8,1234", false},
 };
 

@@ -34,11 +34,11 @@ START=$(date +%s)
 rm -rf "$OUT/seeds" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 mkdir -p "$OUT/obj" "$OUT/bin" "$OUT/seeds" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 
+# Every library's and platform layer's public headers, as the libraries include each other's.
 INCLUDES=""
-for dir in ZT_BACnet/include ZT_Utility/include ZT_Peripherals/include platform/busy-thread-pool/include \
-           platform/bacnet-stack/include platform/bacnet-stack/tests/support ZT_Utility/tests/support \
-           ZT_BACnet/tests/fuzz; do
-  INCLUDES="$INCLUDES -I$ROOT/$dir"
+for dir in "$ROOT"/*/include "$ROOT"/platform/*/include "$ROOT/platform/bacnet-stack/tests/support" \
+           "$ROOT/ZT_Utility/tests/support" "$FUZZ"; do
+  INCLUDES="$INCLUDES -I$dir"
 done
 export CXX LAUNCHER OUT ROOT
 export CXXFLAGS="-std=c++17 -g -O1 -Wall -Wextra $INCLUDES -DZT_SOURCE_DIR=\"$ROOT\" \

@@ -46,13 +46,6 @@ bool isCalendarTime(const BACnet_DateTime& dateTime)
 			dateTime.time.minute, dateTime.time.second, dateTime.time.hundredths * 10);
 }
 
-int refusedOutOfRange(int result, const BACnet_DateTime& dateTime)
-	/// The decoder's result, or -1 for a date or time with a field outside its range, as the application values
-	/// refuse them.
-{
-	return result > 0 && !(Date::fieldsInRange(dateTime.date) && Time::fieldsInRange(dateTime.time)) ? -1 : result;
-}
-
 } // namespace
 
 BACnetDateTime::BACnetDateTime(): BACnet_DateTime{}
@@ -171,12 +164,12 @@ int BACnetDateTime::encode(unsigned char* buffer) const
 
 int BACnetDateTime::decode(const unsigned char* buffer, unsigned int length)
 {
-	return refusedOutOfRange(bacapp_decode_datetime(buffer, length, this), *this);
+	return bacapp_decode_datetime(buffer, length, this);
 }
 
 int BACnetDateTime::decodeContext(const unsigned char* buffer, unsigned int length, unsigned char tagNumber)
 {
-	return refusedOutOfRange(bacapp_decode_context_datetime(buffer, length, tagNumber, this), *this);
+	return bacapp_decode_context_datetime(buffer, length, tagNumber, this);
 }
 
 void BACnetDateTime::markup(WS::MarkupFactory& factory, const std::string& name, bool array) const

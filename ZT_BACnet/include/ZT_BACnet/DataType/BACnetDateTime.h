@@ -74,8 +74,6 @@ public:
 	int encode(unsigned char* buffer) const override;
 	int decode(const unsigned char* buffer, unsigned int length) override;
 	int decodeContext(const unsigned char* buffer, unsigned int length, unsigned char tagNumber) override;
-		/// The stack's decoders; -1 also for a date or time with a field outside its range
-		/// (Date::fieldsInRange(), Time::fieldsInRange()).
 
 	void markup(WS::MarkupFactory& factory, const std::string& name, bool array) const override;
 		/// Writes one closed DateTime element whose value is the local time in ISO 8601 with the local

@@ -28,8 +28,8 @@ public:
 
 	static bool fieldsInRange(const BACnet_Date& date);
 		/// Whether month and day lie in their BACnet ranges (1 to 14 and 1 to 34) or are unspecified; the
-		/// year always does and the weekday is not looked at. The data model's decoders refuse a date
-		/// outside them.
+		/// year always does and the weekday is not looked at. An application value refuses to decode a
+		/// date outside them, whose text would not read back.
 
 	static std::string& getString(const BACnet_Date& date, std::string& text);
 		/// Makes text year-month-day with four, two and two digits (2017-03-01) and returns it.

@@ -28,7 +28,8 @@ public:
 
 	static bool fieldsInRange(const BACnet_Time& time);
 		/// Whether hour (0 to 23), minute and second (0 to 59) and hundredths (0 to 99) lie in their ranges or
-		/// are unspecified. The data model's decoders refuse a time outside them.
+		/// are unspecified. An application value refuses to decode a time outside them, whose text would not
+		/// read back.
 
 	static std::string& getString(const BACnet_Time& time, std::string& text);
 		/// Makes text hour:minute:second.hundredths with two digits each (12:30:45.07) and returns it.
