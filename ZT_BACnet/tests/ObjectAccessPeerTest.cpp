@@ -3,7 +3,7 @@
 // object-access records, the values typed by the property catalogue of a real database. The script is
 // tests/peers/bacnet-js-object-access-acks.js; the order and values of its frames are mirrored below.
 
-#include "PeerApdus.h"
+#include "NodePeer.h"
 #include "ScopedTimeZone.h"
 #include "TestSupport.h"
 
@@ -14,6 +14,12 @@
 #include "ZT_BACnet/Service/ObjectAccess/ReadRangeAck.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -31,24 +37,86 @@ using ZT::BACnet::Service::ObjectAccess::ReadRangeAck;
 
 namespace {
 
-using ZT::Test::Octets;
+constexpr size_t FRAMES = 2;
 
-struct BacnetJsAcksScript
+using Octets = std::vector<unsigned char>;
+
+Octets apduOf(const unsigned char* datagram, size_t length)
+	/// The APDU behind the BVLC and an NPDU without network addresses (what the package sends to a local
+	/// peer); nothing for anything else.
 {
-	static constexpr const char* NAME = "bacnet-js-object-access-acks.js";
-	static constexpr size_t FRAMES = 2;
+	const size_t npdu = 4;
+	if (length < npdu + 2 || datagram[0] != 0x81 || datagram[npdu] != 0x01 || (datagram[npdu + 1] & 0xA8) != 0)
+		return Octets();
+	return Octets(datagram + npdu + 2, datagram + length);
+}
+
+class BacnetJsAcks: public testing::Test
+	/// Installs the pinned package, lets the script send its frames to a loopback socket, keeps the APDUs.
+{
+protected:
+	static void SetUpTestSuite()
+	{
+		if (!BACnetStackNetTest::NodePeer::install(_log))
+			return;
+
+		const int sock = socket(AF_INET, SOCK_DGRAM, 0);
+		ASSERT_GE(sock, 0);
+		sockaddr_in address{};
+		address.sin_family = AF_INET;
+		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		ASSERT_EQ(0, bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+		socklen_t length = sizeof(address);
+		ASSERT_EQ(0, getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length));
+
+		BACnetStackNetTest::NodePeer peer("bacnet-js-object-access-acks.js",
+			{std::to_string(ntohs(address.sin_port))});
+		ASSERT_TRUE(peer.running());
+		while (_apdus.size() < FRAMES)
+		{
+			pollfd ready{sock, POLLIN, 0};
+			if (poll(&ready, 1, 10000) <= 0)
+				break;
+			unsigned char buffer[2048];
+			const ssize_t received = recv(sock, buffer, sizeof(buffer), 0);
+			if (received <= 0)
+				break;
+			_apdus.push_back(apduOf(buffer, static_cast<size_t>(received)));
+		}
+		std::string line;
+		while (peer.readLine(line, 1000))
+			_log += line + "\n";
+		close(sock);
+	}
+
+	static const Octets& apdu(size_t index)
+	{
+		static const Octets none;
+		if (index >= _apdus.size() || _apdus[index].empty())
+		{
+			ADD_FAILURE() << "frame " << index << " did not arrive\n" << _log;
+			return none;
+		}
+		return _apdus[index];
+	}
+
+	// The records read the values as UTC local time, as the package wrote them.
+	const ZT::Test::ScopedTimeZone zone{"UTC0"};
+	ZT::Test::TestDatabase db;
+
+	static std::vector<Octets> _apdus;
+	static std::string _log;
 };
 
-class BacnetJsAcks: public ZT::Test::PeerApdusTest<BacnetJsAcksScript>
-{
-};
+std::vector<Octets> BacnetJsAcks::_apdus;
+std::string BacnetJsAcks::_log;
 
 TEST_F(BacnetJsAcks, ReadPropertyMultipleAck)
 {
 	const Octets& octets = apdu(0);
 	ReadPropertyMultipleAck ack;
 	unsigned char invokeId = 0;
-	ASSERT_GT(ack.decode(octets.data(), static_cast<unsigned int>(octets.size()), &invokeId, nullptr), 0) << log();
+	ASSERT_GT(ack.decode(octets.data(), static_cast<unsigned int>(octets.size()), &invokeId, nullptr), 0) << _log;
 	EXPECT_EQ(30, invokeId);
 	ASSERT_EQ(3u, ack.sizeRAR());
 
@@ -94,7 +162,7 @@ TEST_F(BacnetJsAcks, ReadRangeAckOfLogRecords)
 	ReadRangeAck ack;
 	unsigned char invokeId = 0;
 	DataError error;
-	ASSERT_GT(ack.decode(octets.data(), static_cast<unsigned int>(octets.size()), &invokeId, &error), 0) << log();
+	ASSERT_GT(ack.decode(octets.data(), static_cast<unsigned int>(octets.size()), &invokeId, &error), 0) << _log;
 	EXPECT_EQ(31, invokeId);
 	EXPECT_EQ(ObjectIdentifier::createObjectIdentifier(OBJECT_TRENDLOG, 1),
 		static_cast<uint32_t>(ack.getPropertyReference().getObjectIdentifier()));
