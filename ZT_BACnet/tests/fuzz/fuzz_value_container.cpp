@@ -45,6 +45,24 @@ bool decodeValue(ValueContainer& container, const unsigned char* octets, int len
 	}
 }
 
+std::string readBackText(const std::string& stored)
+	/// The stored text that stored reads back as: an empty text, and an empty element of a list (an empty octet
+	/// or bit string), read as NULL.
+{
+	std::string result;
+	std::string::size_type start = 0;
+	for (;;)
+	{
+		const std::string::size_type bar = stored.find('|', start);
+		const std::string piece = stored.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+		result += piece.empty() ? "NULL" : piece;
+		if (bar == std::string::npos)
+			return result;
+		result += '|';
+		start = bar + 1;
+	}
+}
+
 std::string storedText(const ValueContainer& container)
 {
 	std::string text;
@@ -99,13 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		}
 	}
 
-	// The stored text reads back into the same value; an empty list is stored as the empty text, which reads
-	// back as NULL. Character strings lose their blanks at the ends, their character set and any "|" on
-	// reading, by the form's definition.
+	// The stored text reads back into the same value; an empty text (an empty list) and empty elements read back
+	// as NULL. Character strings lose their blanks at the ends, their character set and any "|" on reading, by
+	// the form's definition.
 	ValueContainer readBack;
 	if (container.getTag() != BACNET_APPLICATION_TAG_CHARACTER_STRING &&
 		readBack.setText(container.getType(), container.getTag(), stored, true))
-		DataModelFuzzing::requireEqual(stored.empty() ? "NULL" : stored, storedText(readBack),
+		DataModelFuzzing::requireEqual(readBackText(stored), storedText(readBack),
 			"a stored text reads back to itself");
 	return 0;
 }
