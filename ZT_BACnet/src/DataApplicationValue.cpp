@@ -69,6 +69,15 @@ DataApplicationValue::DataApplicationValue(const BACnet_Application_Data_Value& 
 	BACnet_Application_Data_Value(value_),
 	_null(value_.tag == BACNET_APPLICATION_TAG_NULL)
 {
+	next = nullptr;
+}
+
+std::vector<DataApplicationValue> DataApplicationValue::copyStackChain(const BACnet_Application_Data_Value* first)
+{
+	std::vector<DataApplicationValue> values;
+	for (const BACnet_Application_Data_Value* record = first; record; record = record->next)
+		values.emplace_back(*record);
+	return values;
 }
 
 DataApplicationValue::DataApplicationValue(const DataApplicationValue& other):
@@ -145,6 +154,11 @@ int DataApplicationValue::decode(const unsigned char* buffer, unsigned int lengt
 {
 	const int result = bacapp_decode_application_data(buffer, length, this);
 	_null = tag == BACNET_APPLICATION_TAG_NULL;
+	// A date or time with a field outside its range is no BACnet value: it is refused like octets that do not
+	// decode, so that it is never stored (its text would not read back to it) nor written back to a device.
+	if (result > 0 && ((tag == BACNET_APPLICATION_TAG_DATE && !DataType::Date::fieldsInRange(value.date)) ||
+		(tag == BACNET_APPLICATION_TAG_TIME && !DataType::Time::fieldsInRange(value.time))))
+		return -1;
 	return result;
 }
 

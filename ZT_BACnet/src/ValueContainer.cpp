@@ -261,7 +261,8 @@ ZT_VALUE_CONTAINER_SETTER(setObjectIdentifier, DataType::ObjectIdentifier)
 
 void ValueContainer::storeChain(const DataApplicationValue& value)
 {
-	// Chains are made of DataApplicationValue objects linked through the stack record's next member.
+	// Chains handed to the container are application values linked by setApplicationValueLinks(); the stack's
+	// own chains are copied into such values by setStackValue() before they get here.
 	std::vector<DataApplicationValue> values;
 	for (const DataApplicationValue* element = &value; element;
 		element = static_cast<const DataApplicationValue*>(element->next))
@@ -341,29 +342,52 @@ void ValueContainer::setApplicationValue(const DataApplicationValue& value, cons
 }
 
 
+void ValueContainer::setStackValue(const BACnet_Application_Data_Value* first, const DataPropertyInObject* descriptor)
+{
+	const std::vector<DataApplicationValue> values = DataApplicationValue::copyStackChain(first);
+	if (values.empty())
+		init();
+	else
+		setValue(values, descriptor);
+}
+
+
 template <class T, class... Args>
 bool ValueContainer::buildFromChain(const DataApplicationValue& value, const DataPropertyInObject& descriptor,
 	Args... args)
 {
-	_descriptor = descriptor;
-	if (_descriptor.structure == 0)
-	{
-		_value = T(value, nullptr, args...);
-		return true;
-	}
-
 	std::vector<T> elements;
-	const DataApplicationValue* current = &value;
-	while (current)
+	try
 	{
-		const DataApplicationValue* next = nullptr;
-		elements.emplace_back(*current, &next, args...);
-		// A constructor that takes nothing would otherwise be asked for the same value forever.
-		if (next == current)
-			break;
-		current = next;
+		if (descriptor.structure == 0)
+		{
+			elements.emplace_back(value, nullptr, args...);
+		}
+		else
+		{
+			const DataApplicationValue* current = &value;
+			while (current)
+			{
+				const DataApplicationValue* next = nullptr;
+				elements.emplace_back(*current, &next, args...);
+				// A constructor that takes nothing would otherwise be asked for the same value forever.
+				if (next == current)
+					break;
+				current = next;
+			}
+		}
 	}
-	storeElements(elements);
+	catch (Poco::Exception&)
+	{
+		// A chain that does not make values of the type (a remote device answering with other values than
+		// the catalogue expects, or a type without a chain constructor) is not built at all.
+		return false;
+	}
+	_descriptor = descriptor;
+	if (descriptor.structure == 0)
+		_value = elements.front();
+	else
+		storeElements(elements);
 	return true;
 }
 

@@ -71,6 +71,13 @@ std::string& joinTexts(const std::vector<DataApplicationValue>& values, const st
 	return out;
 }
 
+bool holdsApplicationValues(const Poco::Any& value)
+	/// Whether the held value is one application value or a list of them, whatever the descriptor says: a
+	/// decoder that refused a value leaves the descriptor of the type it expected over the value held before.
+{
+	return value.type() == typeid(DataApplicationValue) || value.type() == typeid(std::vector<DataApplicationValue>);
+}
+
 } // namespace
 
 
@@ -201,9 +208,19 @@ void ValueContainer::markup(WS::MarkupFactory& factory, const std::string& name,
 		factory.markup(WS::MarkupFactory::BASE_NULL, name, std::string(), true, array, BACNET_DT_NULL);
 		return;
 	}
-	if (isPrimitive())
+	if (isPrimitive() || holdsApplicationValues(_value))
 	{
-		held<DataApplicationValue>().markup(factory, name, array, dataType);
+		// A list of primitives (an array a device answered whole) is written as the constructed lists are:
+		// one value alone, two or more as the members of a List.
+		std::vector<DataApplicationValue> values;
+		getBACnetPrimitives(values);
+		const bool list = values.size() >= 2;
+		if (list)
+			factory.markup(WS::MarkupFactory::BASE_LIST, name, false, array, BACNET_DT_NULL);
+		for (std::size_t i = 0; i < values.size(); ++i)
+			values[i].markup(factory, list ? std::to_string(i + 1) : name, array, dataType);
+		if (list)
+			factory.closeOpenMarkup();
 		return;
 	}
 	const bool written = ValueContainerCoverage::visit(_descriptor.type, [&](auto c) {
@@ -227,19 +244,25 @@ std::string& ValueContainer::getString(std::string& out, const std::string& sepa
 		out = "NULL";
 		return out;
 	}
-	if (!isPrimitive() && !asPrimitives)
+	// What is shown follows the held form, so asPrimitives has nothing left to decide.
+	static_cast<void>(asPrimitives);
+	if (!holdsApplicationValues(_value))
 	{
-		const bool written = ValueContainerCoverage::visit(_descriptor.type, [&](auto c) {
+		// A constructed value has no primitives to show: a type without a text of its own shows its encoding,
+		// as the stored text does, or nothing when it has none.
+		out.clear();
+		ValueContainerCoverage::visit(_descriptor.type, [&](auto c) {
 			using T = typename decltype(c)::Type;
 			if constexpr (Coverage<T>::text)
 				getTypedString<T>(out, ", ");
-			return Coverage<T>::text;
+			else if constexpr (Coverage<T>::encode2)
+				getText(out);
+			return true;
 		});
-		if (written)
-			return out;
+		return out;
 	}
 
-	if (_descriptor.structure == 0)
+	if (_value.type() == typeid(DataApplicationValue))
 		return held<DataApplicationValue>().getString(out);
 	std::vector<DataApplicationValue> values;
 	return joinTexts(getBACnetPrimitives(values), separator, true, out);
@@ -253,7 +276,7 @@ std::string& ValueContainer::getText(std::string& out) const
 		out = "NULL";
 		return out;
 	}
-	if (!isPrimitive())
+	if (!holdsApplicationValues(_value))
 	{
 		Utility::OctetBuffer octets(MAX_APDU_OCTETS);
 		if (encode2(octets) <= 0)
@@ -262,7 +285,7 @@ std::string& ValueContainer::getText(std::string& out) const
 			octets.getHexString(out, true);
 		return out;
 	}
-	if (_descriptor.structure == 0)
+	if (_value.type() == typeid(DataApplicationValue))
 		return held<DataApplicationValue>().getString(out);
 	std::vector<DataApplicationValue> values;
 	return joinTexts(getBACnetPrimitives(values), "|", false, out);

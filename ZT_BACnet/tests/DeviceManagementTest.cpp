@@ -268,6 +268,12 @@ TEST_F(TimeSyncTest, RefusesOtherHeadersAndBrokenParameters)
 		"0006" + parameters,                        // not an unconfirmed request
 		"1006" + parameters.substr(0, 10),          // a date without a time
 		"1009" + parameters + "00",                 // an octet too many
+		// Dates and times as a peer may send them that name no moment: refused, never thrown.
+		"1006A47CFF01FFB40C000000",                 // an unspecified month
+		"1009A47C021EFFB40C000000",                 // 30 February
+		"1006A47C0301FFB418000000",                // hour 24
+		"1009A47C0301FFB40CFF0000",                 // an unspecified minute
+		"1006A47C0301FFB40C000096",                 // 150 hundredths
 	};
 	for (const std::string& hex : cases)
 	{

@@ -343,13 +343,15 @@ TEST(DateTimeText, UnspecifiedAndSpecialFieldsRoundTrip)
 	EXPECT_EQ("12:*:*.*", timeText(12, 255, 255, 255));
 }
 
-TEST(DateTimeText, FieldsOutOfRangeFailTheValidityAssertion)
+TEST(DateTimeText, FieldsOutOfRangeAreShownAsTheyCame)
 {
-	EXPECT_THROW(dateText(0, 0, 0), Poco::AssertionViolationException); // the all-zero default
-	EXPECT_THROW(dateText(2023, 2, 29), Poco::AssertionViolationException);
-	EXPECT_THROW(dateText(2024, 0, 255), Poco::AssertionViolationException);
-	EXPECT_THROW(dateText(2155, 15, 1), Poco::AssertionViolationException);
-	EXPECT_THROW(timeText(24, 0, 0, 0), Poco::AssertionViolationException);
-	EXPECT_THROW(timeText(12, 0, 0, 100), Poco::AssertionViolationException);
-	EXPECT_THROW(timeText(255, 60, 0, 0), Poco::AssertionViolationException);
+	// What a remote device may send: no calendar day, fields out of their BACnet ranges.
+	EXPECT_EQ("0000-00-00", dateText(0, 0, 0)); // the all-zero default
+	EXPECT_EQ("2023-02-29", dateText(2023, 2, 29));
+	EXPECT_EQ("2024-00-*", dateText(2024, 0, 255));
+	EXPECT_EQ("*-15-01", dateText(2155, 15, 1));
+	EXPECT_EQ("2024-254-254", dateText(2024, 254, 254));
+	EXPECT_EQ("24:00:00.00", timeText(24, 0, 0, 0));
+	EXPECT_EQ("12:00:00.100", timeText(12, 0, 0, 100));
+	EXPECT_EQ("*:60:00.00", timeText(255, 60, 0, 0));
 }

@@ -315,7 +315,8 @@ TEST(ValueContainerText, DisplayTexts)
 	recipients.setText(BACNET_DT_RECIPIENT, BACNET_APPLICATION_TAG_NULL, "0C020004D20C020004D3", true);
 	EXPECT_EQ("0c020004d2, 0c020004d3", recipients.getString(text, ";", false))
 		<< "constructed lists always use a comma";
-	EXPECT_THROW(recipients.getString(text, ";", true), Poco::BadCastException);
+	EXPECT_EQ("0c020004d2, 0c020004d3", recipients.getString(text, ";", true))
+		<< "a constructed value has no primitives to show";
 
 	EXPECT_THROW(list.encodeContext(nullptr, 0), Poco::NotImplementedException);
 }
@@ -376,5 +377,7 @@ TEST(ValueContainerMarkupText, WhatTheElementsHold)
 
 	ValueContainer list;
 	list.setText(BACNET_DT_REAL, BACNET_APPLICATION_TAG_REAL, "1|2", true);
-	EXPECT_THROW(json(list), Poco::BadCastException) << "a primitive list is not one application value";
+	const std::string listJson = json(list);
+	EXPECT_EQ("1 2", ZT::Test::jqText(listJson, "[.value.\"1\", .value.\"2\"] | map(tostring) | join(\" \")"))
+		<< listJson;
 }

@@ -20,6 +20,7 @@
 #include <bacnet-stack/enums.h>
 
 #include <string>
+#include <vector>
 
 namespace ZT {
 namespace BACnet {
@@ -51,9 +52,16 @@ public:
 	explicit DataApplicationValue(BACNET_APPLICATION_TAG tag);
 		/// Creates a NULL of that type: the tag is set and the null flag stays set until a value is set.
 
-	DataApplicationValue(const BACnet_Application_Data_Value& value);
-		/// Copies context flag, context tag, tag, value and next link; the null flag is set exactly when
-		/// the tag is NULL.
+	explicit DataApplicationValue(const BACnet_Application_Data_Value& value);
+		/// Copies context flag, context tag, tag and value of one stack record; the null flag is set exactly
+		/// when the tag is NULL. The next link is not taken over: the records that the stack's decoders link
+		/// are plain records, not application values, and must never be walked as such. A whole decoded
+		/// chain is copied with copyStackChain() (or stored with ValueContainer::setStackValue()).
+
+	static std::vector<DataApplicationValue> copyStackChain(const BACnet_Application_Data_Value* first);
+		/// Copies the chain of stack records that starts at first, as the stack's decoders link them through
+		/// next (ReadProperty and ReadPropertyMultiple acknowledgements, COV notification slots), into
+		/// application values of their own, in chain order and not linked. Empty for a null first.
 
 	DataApplicationValue(const DataApplicationValue& other);
 		/// Copies every member, the next link included.
@@ -75,7 +83,8 @@ public:
 
 	int decode(const unsigned char* buffer, unsigned int length);
 		/// Reads one application-tagged value from the length octets at buffer. Returns the octets
-		/// consumed, or a negative number.
+		/// consumed, or a negative number; also -1 for a date or time with a field outside its range
+		/// (DataType::Date::fieldsInRange(), DataType::Time::fieldsInRange()).
 
 	void setBool(bool value);
 	void setUInt(unsigned int value);

@@ -151,14 +151,23 @@ public:
 	void setObjectIdentifier(DataType::ObjectIdentifier value);
 
 	void setApplicationValue(const DataApplicationValue& value, const DataPropertyInObject* descriptor);
-		/// Stores value, or the chain that starts with it (the stack's next links), as the descriptor (if
-		/// any) says. A chain for a constructed type is built into values of that type. A single value of
-		/// another tag than a constructed descriptor expects (a remote device answering with another
-		/// type) is kept under its own tag.
+		/// Stores value, or the chain that starts with it, as the descriptor (if any) says. A chain for a
+		/// constructed type is built into values of that type. A single value of another tag than a
+		/// constructed descriptor expects (a remote device answering with another type) is kept under its
+		/// own tag. The chain must be made of application values (linked with setApplicationValueLinks());
+		/// a chain that the stack decoded enters through setStackValue() only.
+
+	void setStackValue(const BACnet_Application_Data_Value* first, const DataPropertyInObject* descriptor);
+		/// Stores a property value that a stack decoder produced as a chain of its own records (the value of
+		/// a ReadProperty or ReadPropertyMultiple acknowledgement, the value slots of a COV notification):
+		/// the chain is copied into application values of the container's own (DataApplicationValue::
+		/// copyStackChain()), which are then stored as setApplicationValue() stores a chain. A null first
+		/// (no value) leaves the container NULL.
 
 	bool trySetConstructedValue(const DataApplicationValue& value, const DataPropertyInObject& descriptor);
 		/// Builds constructed values of descriptor.type from the chain that starts with value. False, with
-		/// nothing changed, for a type that is not built from chains.
+		/// nothing changed, for a type that is not built from chains and for a chain whose values do not
+		/// make values of the type (the type's chain constructor refuses them).
 
 	template <class T>
 	void setValue(const T& value, const DataPropertyInObject* descriptor);
@@ -222,10 +231,14 @@ public:
 		/// Not available: throws Poco::NotImplementedException.
 
 	void markup(WS::MarkupFactory& factory, const std::string& name, bool array, BACnetDataType dataType) const;
-		/// Writes the value as CSML; dataType lets the writer name enumeration and bit-string values.
+		/// Writes the value as CSML; dataType lets the writer name enumeration and bit-string values. Held
+		/// primitives are written as such (a list as a List of them), whatever the descriptor says.
 
 	std::string& getString(std::string& out, const std::string& separator, bool asPrimitives) const;
-		/// The display text, for logs, console output, report cells and upload documents.
+		/// The display text, for logs, console output, report cells and upload documents: the held
+		/// primitives' texts (a list joined by separator), or the constructed values' own texts (their
+		/// encoding for a type without one). What is shown follows the held form, whatever asPrimitives
+		/// and the descriptor say, so that no value a remote device sent makes it throw.
 
 	std::string& getText(std::string& out) const;
 		/// The stored text form.

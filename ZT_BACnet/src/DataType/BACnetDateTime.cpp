@@ -37,6 +37,15 @@ bool isPattern(const BACnet_DateTime& dateTime)
 	return datetime_wildcard_present(&withoutWeekday);
 }
 
+bool isCalendarTime(const BACnet_DateTime& dateTime)
+	/// Whether the value names one calendar time that the date library can hold: no pattern, and every field
+	/// in its calendar range (a remote device may send 30 February or hour 24).
+{
+	return !isPattern(dateTime) &&
+		Poco::DateTime::isValid(dateTime.date.year, dateTime.date.month, dateTime.date.day, dateTime.time.hour,
+			dateTime.time.minute, dateTime.time.second, dateTime.time.hundredths * 10);
+}
+
 } // namespace
 
 BACnetDateTime::BACnetDateTime(): BACnet_DateTime{}
@@ -166,10 +175,11 @@ int BACnetDateTime::decodeContext(const unsigned char* buffer, unsigned int leng
 void BACnetDateTime::markup(WS::MarkupFactory& factory, const std::string& name, bool array) const
 {
 	std::string value;
-	if (isPattern(*this))
+	if (!isCalendarTime(*this))
 	{
 		// Unspecified fields are legitimate BACnet (trend-log start and stop times use them) but no
-		// calendar time: write the pattern rather than fail the whole document.
+		// calendar time, and a remote device may send fields that no calendar has: write the fields as
+		// they are rather than fail the whole document.
 		std::string timeText;
 		Date::getString(date, value);
 		value += 'T';

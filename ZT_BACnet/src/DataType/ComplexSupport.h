@@ -22,7 +22,9 @@ namespace ComplexSupport {
 
 inline const DataApplicationValue* nextOf(const DataApplicationValue& value)
 	/// The value linked after value. The chains handed to the constructed types are made of
-	/// DataApplicationValue objects linked through the stack record's next member.
+	/// DataApplicationValue objects linked through the stack record's next member: a DataApplicationValue
+	/// made from a stack record never keeps the stack's link (ValueContainer::setStackValue() copies the
+	/// stack's chains first).
 {
 	return static_cast<const DataApplicationValue*>(value.next);
 }

@@ -31,13 +31,7 @@ ValueContainer& takeValue(const BACnet_Read_Access_Data& record, const BACnet_Pr
 	ValueContainer::DataPropertyInObject descriptor;
 	const bool typed = ValueContainer::getValueTypeAndStructure(record.object_type, node.propertyIdentifier,
 		descriptor);
-	// The stack's values are plain records: the chain is copied into linked application values first.
-	std::vector<DataApplicationValue> values;
-	for (const BACnet_Application_Data_Value* value = node.value; value; value = value->next)
-		values.emplace_back(*value);
-	for (size_t index = 0; index < values.size(); ++index)
-		values[index].next = index + 1 < values.size() ? &values[index + 1] : nullptr;
-	container.setApplicationValue(values.front(), typed ? &descriptor : nullptr);
+	container.setStackValue(node.value, typed ? &descriptor : nullptr);
 	return container;
 }
 

@@ -4,9 +4,6 @@
 
 #include "ZT_BACnet/DataType/Time.h"
 
-#include <Poco/Bugcheck.h>
-#include <Poco/DateTimeFormatter.h>
-#include <Poco/LocalDateTime.h>
 #include <Poco/NumberFormatter.h>
 
 namespace ZT {
@@ -15,16 +12,18 @@ namespace DataType {
 
 namespace {
 
-void appendField(std::string& text, unsigned value, unsigned limit)
-	/// Appends a two-digit field, or "*" when it is unspecified; a value of limit or more is invalid.
+void appendField(std::string& text, unsigned value)
+	/// Appends a field with two digits at least, or "*" when it is unspecified.
 {
 	if (value == BACNET_WILDCARD)
-	{
 		text += '*';
-		return;
-	}
-	poco_assert(value < limit);
-	Poco::NumberFormatter::append0(text, value, 2);
+	else
+		Poco::NumberFormatter::append0(text, value, 2);
+}
+
+bool inRange(unsigned value, unsigned last)
+{
+	return value == BACNET_WILDCARD || value <= last;
 }
 
 } // namespace
@@ -42,24 +41,23 @@ Time& Time::operator = (const BACnet_Time& time)
 	return *this;
 }
 
+bool Time::fieldsInRange(const BACnet_Time& time)
+{
+	return inRange(time.hour, 23) && inRange(time.minute, 59) && inRange(time.second, 59) && inRange(time.hundredths, 99);
+}
+
 std::string& Time::getString(const BACnet_Time& time, std::string& text)
 {
-	if (time.hour == BACNET_WILDCARD || time.minute == BACNET_WILDCARD || time.second == BACNET_WILDCARD ||
-		time.hundredths == BACNET_WILDCARD)
-	{
-		text.clear();
-		appendField(text, time.hour, 24);
-		text += ':';
-		appendField(text, time.minute, 60);
-		text += ':';
-		appendField(text, time.second, 60);
-		text += '.';
-		appendField(text, time.hundredths, 100);
-		return text;
-	}
-	const Poco::LocalDateTime dateTime(2000, 1, 1, time.hour, time.minute, time.second, time.hundredths * 10);
-	text = Poco::DateTimeFormatter::format(dateTime, "%H:%M:%S.%i");
-	text.pop_back();
+	// A time that a remote device sent with a field out of its range (hour 24, hundredths 100) is shown as it
+	// came, never refused here.
+	text.clear();
+	appendField(text, time.hour);
+	text += ':';
+	appendField(text, time.minute);
+	text += ':';
+	appendField(text, time.second);
+	text += '.';
+	appendField(text, time.hundredths);
 	return text;
 }
 

@@ -79,7 +79,8 @@ public:
 		/// Writes one closed DateTime element whose value is the local time in ISO 8601 with the local
 		/// offset (2017-03-01T12:30:45+01:00). A value with unspecified fields, which has no such form, is
 		/// written as its date and time texts joined by "T" with "*" for each unspecified field
-		/// (2017-*-01T12:*:*.*).
+		/// (2017-*-01T12:*:*.*); so is a value that no calendar has (2017-02-30T12:00:00.00), as a remote
+		/// device may send it.
 
 	BACnetDataType getBACnetDataType() const override;
 		/// BACNET_DT_DATE_TIME.

@@ -82,7 +82,10 @@ int TimeSync::decode(const ZT::Utility::OctetBuffer& apdu)
 	BACnet_DateTime dateTime{};
 	const int length = timesync_decode_service_request(apdu.begin() + 2, static_cast<uint32_t>(apdu.size() - 2),
 		&dateTime.date, &dateTime.time);
-	if (length < 0)
+	// A date or time with unspecified fields, or fields that no calendar has, names no moment to set a clock
+	// to: the request is refused like one that does not decode.
+	if (length < 0 || !Poco::DateTime::isValid(dateTime.date.year, dateTime.date.month, dateTime.date.day,
+		dateTime.time.hour, dateTime.time.minute, dateTime.time.second, dateTime.time.hundredths * 10))
 		return -1;
 	_time = fromBACnet(dateTime, utc);
 	_utc = utc;

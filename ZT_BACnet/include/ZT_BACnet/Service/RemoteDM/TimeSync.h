@@ -38,9 +38,9 @@ public:
 	int decode(const ZT::Utility::OctetBuffer& apdu);
 		/// Reads a whole TimeSynchronization (the UTC flag cleared, the date and time read as local time) or
 		/// UTCTimeSynchronization APDU (the flag set, read as UTC); returns its length. -1 for any other
-		/// header, a header without parameters, or parameters that are not a date and a time. A date or
-		/// time that is not a calendar moment (an unspecified field) throws
-		/// Poco::AssertionViolationException.
+		/// header, a header without parameters, parameters that are not a date and a time, and a date or
+		/// time that is not a calendar moment (an unspecified field, 30 February, hour 24): a peer's request
+		/// never makes the reader throw.
 
 	const Poco::Timestamp& getTime() const;
 		/// The moment the clock is set to.

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Fuzzes the BACnet data model (libZT_BACnet): builds every ZT_BACnet/tests/fuzz/fuzz_*.cpp as a libFuzzer target
+# with clang 14 (AddressSanitizer, UndefinedBehaviorSanitizer, leak checks) against the sources of the data model,
+# the utility library, the bus entities it reads and the stack layer, seeds the targets with the stack's sample
+# APDUs and the values of ZT_BACnet/tests/fuzz/make_seeds.cpp, and runs each target for a bounded time. The
+# targets read the property catalogue from a temporary database revised from db/dbRevisions.sql. Exits non-zero
+# when a target does not build or reports a crash, a leak, a sanitizer finding or a broken promise.
+#
+# ZT_FUZZ_SECONDS (default 15): run time of one target. ZT_FUZZ_JOBS (default 3): compilations and targets at once.
+# ZT_FUZZ_MODEL_DIR (default build/fuzz-bacnet-data-model): objects, targets, corpora, artifacts and logs.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+ROOT=$(pwd)
+FUZZ=$ROOT/ZT_BACnet/tests/fuzz
+OUT=${ZT_FUZZ_MODEL_DIR:-$ROOT/build/fuzz-bacnet-data-model}
+SECONDS_PER_TARGET=${ZT_FUZZ_SECONDS:-15}
+JOBS=${ZT_FUZZ_JOBS:-3}
+CXX=${ZT_FUZZ_CXX:-clang++-14}
+
+if ! command -v "$CXX" >/dev/null 2>&1; then
+  echo "fuzz-bacnet-data-model: $CXX not found (scripts/install-deps.sh installs clang)"
+  exit 1
+fi
+LAUNCHER=""
+if command -v ccache >/dev/null 2>&1; then LAUNCHER=ccache; fi
+shopt -s nullglob
+TARGETS=("$FUZZ"/fuzz_*.cpp)
+if ((${#TARGETS[@]} == 0)); then
+  echo "fuzz-bacnet-data-model: no fuzz targets"
+  exit 0
+fi
+
+START=$(date +%s)
+rm -rf "$OUT/seeds" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
+mkdir -p "$OUT/obj" "$OUT/bin" "$OUT/seeds" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
+
+# Every library's and platform layer's public headers, as the libraries include each other's.
+INCLUDES=""
+for dir in "$ROOT"/*/include "$ROOT"/platform/*/include "$ROOT/platform/bacnet-stack/tests/support" \
+           "$ROOT/ZT_Utility/tests/support" "$FUZZ"; do
+  INCLUDES="$INCLUDES -I$dir"
+done
+export CXX LAUNCHER OUT ROOT
+export CXXFLAGS="-std=c++17 -g -O1 -Wall -Wextra $INCLUDES -DZT_SOURCE_DIR=\"$ROOT\" \
+-DPOCO_ENABLE_CPP11 -DPOCO_ENABLE_CPP14 -DPOCO_UNBUNDLED -D_REENTRANT -D_THREAD_SAFE \
+-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+
+# The code under test, instrumented for coverage but without libFuzzer's main; one object per source, named
+# after its path so that equal file names in different directories do not collide.
+compile_object() {
+  local source=$1
+  local object
+  object=$OUT/obj/$(echo "${source#"$ROOT"/}" | tr '/' '_' | sed 's/\.cpp$/.o/')
+  $LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer-no-link -c "$source" -o "$object"
+}
+export -f compile_object
+SOURCES=(
+  $(find "$ROOT/ZT_BACnet/src" "$ROOT/ZT_Utility/src" "$ROOT/ZT_Peripherals/src/Entity" -name '*.cpp' | sort)
+  "$ROOT"/platform/bacnet-stack/src/*.cpp
+  "$ROOT/platform/bacnet-stack/tests/support/ServiceSamples.cpp"
+  "$ROOT/ZT_Utility/tests/support/TestSupport.cpp"
+  "$FUZZ/DataModelFuzzing.cpp"
+)
+printf '%s\n' "${SOURCES[@]}" | xargs -P "$JOBS" -I{} bash -c 'compile_object {}' 2>"$OUT/logs/build.log" \
+  || { cat "$OUT/logs/build.log"; exit 1; }
+# Only the objects of today's sources go into the archive: those of removed sources may lie about.
+wanted=()
+for source in "${SOURCES[@]}"; do
+  wanted+=("$OUT/obj/$(echo "${source#"$ROOT"/}" | tr '/' '_' | sed 's/\.cpp$/.o/')")
+done
+rm -f "$OUT/libdatamodel_fuzz.a"
+ar rcs "$OUT/libdatamodel_fuzz.a" "${wanted[@]}"
+
+LIBS="-lPocoDataSQLite -lPocoData -lPocoJSON -lPocoXML -lPocoUtil -lPocoNet -lPocoFoundation -lsqlite3 -lpthread"
+export LIBS
+link_target() {
+  local source=$1
+  $LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer "$source" "$OUT/libdatamodel_fuzz.a" $LIBS \
+    -o "$OUT/bin/$(basename "${source%.cpp}")"
+}
+export -f link_target
+printf '%s\n' "${TARGETS[@]}" | xargs -P "$JOBS" -I{} bash -c 'link_target {}' 2>>"$OUT/logs/build.log" \
+  || { cat "$OUT/logs/build.log"; exit 1; }
+$LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer-no-link "$FUZZ/make_seeds.cpp" "$OUT/libdatamodel_fuzz.a" $LIBS \
+  -o "$OUT/bin/make_seeds" 2>>"$OUT/logs/build.log" || { cat "$OUT/logs/build.log"; exit 1; }
+ASAN_OPTIONS=detect_leaks=1 "$OUT/bin/make_seeds" "$OUT/seeds"
+BUILT=$(date +%s)
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp"
+export SECONDS_PER_TARGET FUZZ
+
+run_target() {
+  local name=$1
+  local corpus=$OUT/corpus/$name
+  mkdir -p "$corpus" "$OUT/artifacts/$name"
+  for seeds in "$OUT/seeds/$name" "$FUZZ/seeds/$name"; do
+    if [ -d "$seeds" ]; then cp "$seeds"/* "$corpus"/ 2>/dev/null || true; fi
+  done
+  if "$OUT/bin/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 -max_len=2048 \
+       -print_final_stats=1 -artifact_prefix="$OUT/artifacts/$name/" "$corpus" >"$OUT/logs/$name.log" 2>&1; then
+    local runs
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$OUT/logs/$name.log" | grep -o '[0-9]*$' || echo '?')
+    echo "fuzz $name: ok, $runs runs"
+  else
+    echo "fuzz $name: FAILED"
+    tail -n 60 "$OUT/logs/$name.log"
+    return 1
+  fi
+}
+export -f run_target
+
+status=0
+for target in "${TARGETS[@]}"; do
+  basename "$target" .cpp
+done | xargs -P "$JOBS" -I{} bash -c 'run_target {}' || status=1
+
+END=$(date +%s)
+echo "fuzz-bacnet-data-model: ${#TARGETS[@]} targets, build $((BUILT-START))s, runs $((END-BUILT))s"
+exit $status

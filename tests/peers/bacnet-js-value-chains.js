@@ -1,0 +1,96 @@
+#!/usr/bin/env node
+// Sends property values that the stack layer's decoders turn into chains of value records, as @bacnet-js/client
+// builds them, to 127.0.0.1:<port> (the first argument), one datagram each, in this order:
+//   0  ReadProperty-ACK (invoke id 40): device 1234 object-list, three object identifiers;
+//   1  ReadProperty-ACK (invoke id 41): analog-output 1 priority-array, sixteen slots, NULL but for 42.5 in slot 8;
+//   2  ReadProperty-ACK (invoke id 42): trend-log 1 start-time, a date-time;
+//   3  ReadProperty-ACK (invoke id 43): trend-log 1 log-device-object-property, analog-input 7 present-value of
+//      device 1234 (context-tagged, built with the package's encoders);
+//   4  ReadProperty-ACK (invoke id 44): device 1234 time-synchronization-recipients, the devices 100 and 200;
+//   5  UnconfirmedCOVNotification: process 5, device 1234, analog-output 1, 300 s left, present-value 42.5,
+//      status-flags in-alarm and the priority-array of frame 1;
+//   6  ReadProperty-ACK (invoke id 45): analog-value 3 present-value, one REAL 7.25.
+// The test that starts this script receives them on its own UDP socket and reads them with the stack's decoders.
+// Run with TZ=UTC: the package writes dates and times of a Date in local time.
+'use strict';
+
+const Bacnet = require('@bacnet-js/client').default;
+const baNpdu = require('@bacnet-js/client/dist/lib/npdu');
+const baApdu = require('@bacnet-js/client/dist/lib/apdu');
+const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
+const { LoopbackTransport } = require('./loopback-transport');
+const {
+  PduType, ConfirmedServiceChoice, NpduControlPriority, ASN1_ARRAY_ALL, ApplicationTag,
+} = require('@bacnet-js/client');
+
+const port = Number(process.argv[2]);
+if (!Number.isInteger(port) || port <= 0 || port > 65535) {
+  console.error('usage: bacnet-js-value-chains.js <udp port on 127.0.0.1>');
+  process.exit(2);
+}
+
+const client = new Bacnet({ transport: new LoopbackTransport(), apduTimeout: 200 });
+const receiver = { address: `127.0.0.1:${port}` };
+const all = { index: ASN1_ARRAY_ALL };
+
+// A ReadProperty-ACK whose value the package cannot write as application data: writeValue writes the octets
+// between the opening and closing tag 3.
+function sendReadPropertyAck(invokeId, objectId, propertyId, writeValue) {
+  const buffer = { buffer: Buffer.alloc(1476), offset: 4 };
+  baNpdu.encode(buffer, NpduControlPriority.NORMAL_MESSAGE, receiver);
+  baApdu.encodeComplexAck(buffer, PduType.COMPLEX_ACK, ConfirmedServiceChoice.READ_PROPERTY, invokeId);
+  baAsn1.encodeContextObjectId(buffer, 0, objectId.type, objectId.instance);
+  baAsn1.encodeContextEnumerated(buffer, 1, propertyId);
+  baAsn1.encodeOpeningTag(buffer, 3);
+  writeValue(buffer);
+  baAsn1.encodeClosingTag(buffer, 3);
+  client.sendBvlc(receiver, buffer);
+}
+
+const priorities = [];
+for (let slot = 1; slot <= 16; slot++) {
+  priorities.push(slot === 8 ? { type: ApplicationTag.REAL, value: 42.5 } : { type: ApplicationTag.NULL, value: null });
+}
+
+const frames = [
+  () => client.readPropertyResponse(receiver, 40, { type: 8, instance: 1234 }, { id: 76, ...all }, [
+    { type: ApplicationTag.OBJECTIDENTIFIER, value: { type: 8, instance: 1234 } },
+    { type: ApplicationTag.OBJECTIDENTIFIER, value: { type: 0, instance: 7 } },
+    { type: ApplicationTag.OBJECTIDENTIFIER, value: { type: 20, instance: 1 } },
+  ]),
+  () => client.readPropertyResponse(receiver, 41, { type: 1, instance: 1 }, { id: 87, ...all }, priorities),
+  () => client.readPropertyResponse(receiver, 42, { type: 20, instance: 1 }, { id: 142, ...all },
+    [{ type: ApplicationTag.DATETIME, value: new Date(Date.UTC(2024, 5, 1, 12, 0, 0, 0)) }]),
+  () => sendReadPropertyAck(43, { type: 20, instance: 1 }, 132, (buffer) => {
+    baAsn1.encodeContextObjectId(buffer, 0, 0, 7);
+    baAsn1.encodeContextEnumerated(buffer, 1, 85);
+    baAsn1.encodeContextObjectId(buffer, 3, 8, 1234);
+  }),
+  () => sendReadPropertyAck(44, { type: 8, instance: 1234 }, 116, (buffer) => {
+    baAsn1.encodeContextObjectId(buffer, 0, 8, 100);
+    baAsn1.encodeContextObjectId(buffer, 0, 8, 200);
+  }),
+  () => client.unconfirmedCOVNotification(receiver, 5, 1234, { type: 1, instance: 1 }, 300, [
+    { property: { id: 85 }, value: [{ type: ApplicationTag.REAL, value: 42.5 }] },
+    { property: { id: 111 }, value: [{ type: ApplicationTag.BIT_STRING, value: { bitsUsed: 4, value: [0x01] } }] },
+    { property: { id: 87 }, value: priorities },
+  ]),
+  () => client.readPropertyResponse(receiver, 45, { type: 2, instance: 3 }, { id: 85, ...all },
+    [{ type: ApplicationTag.REAL, value: 7.25 }]),
+];
+
+function sendNext(index) {
+  if (index >= frames.length) {
+    client.close();
+    return;
+  }
+  frames[index]();
+  // One frame per turn of the event loop keeps them in order on the receiving socket.
+  setTimeout(() => sendNext(index + 1), 5);
+}
+
+client.on('listening', () => sendNext(0));
+client.on('error', (err) => {
+  console.error(err);
+  process.exit(1);
+});
