@@ -1,15 +1,17 @@
 //
 // ServerTestSupport.h
 //
-// Helpers of the tests of the serving side: the handler set the BACnet server registers, a remote client played
-// by hand that addresses the gateway's devices through their network numbers, and the stack served by a thread
-// of its own the way the server's loop serves it (for peers that run in another process).
+// Helpers of the tests of the serving side: the stack with the handler set the BACnet server registers (from the
+// test-support library), a remote client played by hand that addresses the gateway's devices through their
+// network numbers, and the stack served by a thread of its own the way the server's loop serves it (for peers
+// that run in another process).
 //
 
 #ifndef BACnetStackNetTest_ServerTestSupport_INCLUDED
 #define BACnetStackNetTest_ServerTestSupport_INCLUDED
 
 #include "ClientTestSupport.h"
+#include "ServerHandlers.h"
 #include "TestDeviceTable.h"
 
 #include <bacnet-stack/net/npdu.h>
@@ -25,10 +27,6 @@
 
 namespace BACnetStackNetTest
 {
-
-/// Registers the service handlers the BACnet server registers (all but its time synchronisation) and drops
-/// every COV subscription.
-void registerServerHandlers();
 
 class RemoteClient
 	/// A client played by hand on a loopback socket of its own: sends APDUs to a device of the gateway, also
