@@ -5,20 +5,15 @@
 // the routed network (DNET 1001 without DADR). The second argument is the station address (hexadecimal) of the
 // routed device behind network 1001.
 //
-// The test starts this script in tests/peers, where the package is installed under its lock file; the package
-// and the loopback transport are loaded from there. Local broadcasts go to the stack's own port: the stack tells
-// a broadcast by its BVLC function, not by the address it reached.
+// Local broadcasts go to the stack's own port: the stack tells a broadcast by its BVLC function, not by the address
+// it reached.
 //
 // Each step prints one line "<step> <result>" on standard output: "answered", or the message the request ended
 // with ("ERR_TIMEOUT" when nothing came back), or the values read.
 'use strict';
 
-const path = require('path');
-const { createRequire } = require('module');
-
-const peerRequire = createRequire(path.join(process.cwd(), 'package.json'));
-const Bacnet = peerRequire('@bacnet-js/client').default;
-const { LoopbackTransport } = peerRequire('./loopback-transport');
+const Bacnet = require('@bacnet-js/client').default;
+const { LoopbackTransport } = require('./loopback-transport');
 
 const port = Number(process.argv[2]);
 const routedMac = process.argv[3] || '';
