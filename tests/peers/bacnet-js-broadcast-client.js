@@ -14,13 +14,9 @@
 
 const Bacnet = require('@bacnet-js/client').default;
 const { LoopbackTransport } = require('./loopback-transport');
+const { scriptArguments, step, runSteps } = require('./script-helpers');
 
-const port = Number(process.argv[2]);
-const routedMac = process.argv[3] || '';
-if (!Number.isInteger(port) || port <= 0 || port > 65535 || !/^([0-9a-fA-F]{2})+$/.test(routedMac)) {
-  console.error('usage: bacnet-js-broadcast-client.js <udp port on 127.0.0.1> <station address of the routed device>');
-  process.exit(2);
-}
+const { port, routedMac } = scriptArguments({ routedMac: true });
 
 const server = `127.0.0.1:${port}`;
 
@@ -37,18 +33,6 @@ const ANY_DEVICE = { type: 8, instance: 4194303 };
 const OBJECT_NAME = 77;
 const CHARACTER_STRING = 7;
 const adr = Array.from(Buffer.from(routedMac, 'hex'));
-
-function print(step, result) {
-  console.log(`${step} ${result}`);
-}
-
-async function step(name, action) {
-  try {
-    print(name, await action());
-  } catch (err) {
-    print(name, err.message);
-  }
-}
 
 function rename(receiver, name) {
   return async () => {
@@ -86,7 +70,4 @@ async function main() {
   await step('routed-name', () => nameOf({ address: server, net: 1001, adr }));
 }
 
-client.on('error', (err) => print('client-error', err.message));
-main()
-  .catch((err) => print('script-error', err.stack))
-  .finally(() => client.close());
+runSteps(client, main);
