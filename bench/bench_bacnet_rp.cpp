@@ -1,15 +1,16 @@
 // ReadProperty round trips per second over loopback: the BACnet stack's client against its server, with one and
 // with several clients. The stack holds its state once per process, so the server and every client are
-// processes of their own: the server serves the stack's test device table, each client sends one ReadProperty
-// at a time (the server's commandable Analog Value) and waits for its acknowledgement before the next.
+// processes of their own: the server serves the test device table with the server's handlers, each client sends
+// one ReadProperty at a time (the server's commandable Analog Value) and waits for its acknowledgement before the
+// next.
 
+#include "ServerHandlers.h"
 #include "TestDeviceTable.h"
 
 #include <bacnet-stack/net/address.h>
 #include <bacnet-stack/net/apdu_layer.h>
 #include <bacnet-stack/net/bip.h>
 #include <bacnet-stack/net/bvlc.h>
-#include <bacnet-stack/net/handlers.h>
 #include <bacnet-stack/net/npdu.h>
 #include <bacnet-stack/net/routing.h>
 #include <bacnet-stack/net/send.h>
@@ -71,8 +72,7 @@ bool openStack(uint16_t port)
 {
 	if (!openStack(port))
 		_exit(1);
-	apdu_set_confirmed_handler(SERVICE_CONFIRMED_READ_PROPERTY, handler_read_property, 0);
-	apdu_set_unrecognized_service_handler_handler(handler_unrecognized_service, 0);
+	BACnetStackNetTest::registerServerHandlers();
 	const char started = 1;
 	if (write(ready, &started, 1) != 1)
 		_exit(1);

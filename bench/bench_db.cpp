@@ -2,19 +2,17 @@
 // either forced (one SQLite COMMIT and disk sync per sequence) or grouped by the session's delayed
 // commit (one COMMIT per delay window). "commits" counts the real SQLite commits.
 
+#include "TestSupport.h"
+
 #include "ZT_Utility/Data/TulDbSession.h"
 
-#include <Poco/Data/SQLite/Connector.h>
 #include <Poco/Data/SQLite/Utility.h>
-#include <Poco/File.h>
-#include <Poco/TemporaryFile.h>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <atomic>
 #include <memory>
-#include <string>
 
 using ZT::Utility::Data::TulDbSession;
 using Poco::Data::Keywords::now;
@@ -35,36 +33,30 @@ class BenchDatabase
 {
 public:
 	BenchDatabase():
-		_dir(Poco::TemporaryFile::tempName())
+		_session(ZT::Test::openSession(_dir.file("bench.db")))
 	{
-		Poco::File(_dir).createDirectories();
-		Poco::Data::SQLite::Connector::registerConnector();
-		session = std::make_unique<TulDbSession>(Poco::Data::SQLite::Connector::KEY, _dir + "/bench.db");
-		*session << "PRAGMA journal_mode=WAL", now;
-		*session << "CREATE TABLE sample (id INTEGER PRIMARY KEY AUTOINCREMENT, value INTEGER)", now;
-		sqlite3_commit_hook(Poco::Data::SQLite::Utility::dbHandle(*session), countCommit, nullptr);
+		*_session << "PRAGMA journal_mode=WAL", now;
+		*_session << "CREATE TABLE sample (id INTEGER PRIMARY KEY AUTOINCREMENT, value INTEGER)", now;
+		sqlite3_commit_hook(Poco::Data::SQLite::Utility::dbHandle(*_session), countCommit, nullptr);
 	}
 
 	~BenchDatabase()
 	{
-		if (session->isTransaction())
-			session->commit(0, 0, true);
-		session.reset();
-		Poco::File(_dir).remove(true);
+		if (_session->isTransaction())
+			_session->commit(0, 0, true);
 	}
 
 	void writeSequence(unsigned int delayMs, bool force)
 	{
 		int value = 1;
-		session->begin(nullptr, 1);
-		*session << "INSERT INTO sample (value) VALUES (?)", use(value), now;
-		session->commit(delayMs, 1, force);
+		_session->begin(nullptr, 1);
+		*_session << "INSERT INTO sample (value) VALUES (?)", use(value), now;
+		_session->commit(delayMs, 1, force);
 	}
 
-	std::unique_ptr<TulDbSession> session;
-
 private:
-	std::string _dir;
+	const ZT::Test::TempDir _dir;
+	std::unique_ptr<TulDbSession> _session;
 };
 
 std::unique_ptr<BenchDatabase> database;

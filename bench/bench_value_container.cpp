@@ -4,10 +4,11 @@
 // - reading a ReadPropertyMultiple acknowledgement of 200 results (20 analog inputs with 10 properties each) and
 //   writing its values as compact JSON, as the web service answers such a read ("items" are property values).
 
+#include "TestSupport.h"
+
 #include "ZT_BACnet/Service/ObjectAccess/ReadPropertyMultipleAck.h"
 #include "ZT_BACnet/ValueContainer.h"
 #include "ZT_BACnet/WS/MarkupFactoryJSON.h"
-#include "ZT_Utility/Data/DbRevisor.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
 #include <bacnet-stack/codec.h>
@@ -15,20 +16,13 @@
 #include <bacnet-stack/readpropmulti.h>
 #include <bacnet-stack/strings.h>
 
-#include <Poco/Data/SQLite/Connector.h>
 #include <Poco/Data/Statement.h>
-#include <Poco/File.h>
-#include <Poco/Path.h>
-#include <Poco/TemporaryFile.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <functional>
-#include <iostream>
-#include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,37 +32,6 @@ using ZT::BACnet::ValueContainer;
 using ZT::BACnet::WS::MarkupFactory;
 
 namespace {
-
-class CatalogueDatabase
-	// A database revised from db/dbRevisions.sql in a temporary directory, installed as pDB while it lives.
-{
-public:
-	CatalogueDatabase()
-	{
-		Poco::File(_dir).createDirectories();
-		Poco::Data::SQLite::Connector::registerConnector();
-		_session = std::make_unique<ZT::Utility::Data::TulDbSession>(Poco::Data::SQLite::Connector::KEY, _dir + "/Tovak.db");
-		ZT::Utility::Data::pDB = _session.get();
-		std::ostringstream quiet;
-		std::streambuf* console = std::cout.rdbuf(quiet.rdbuf());
-		const int revised = ZT::Utility::Data::DbRevisor(_session.get(),
-			Poco::Path(std::string(ZT_SOURCE_DIR) + "/db/dbRevisions.sql")).revise();
-		std::cout.rdbuf(console);
-		if (revised < 0)
-			throw std::runtime_error("revising the database failed with " + std::to_string(revised));
-	}
-
-	~CatalogueDatabase()
-	{
-		ZT::Utility::Data::pDB = nullptr;
-		_session.reset();
-		Poco::File(_dir).remove(true);
-	}
-
-private:
-	std::string _dir = Poco::TemporaryFile::tempName();
-	std::unique_ptr<ZT::Utility::Data::TulDbSession> _session;
-};
 
 void BM_ValueTypeAndStructureWarm(benchmark::State& state)
 {
@@ -210,7 +173,7 @@ int main(int argc, char** argv)
 	benchmark::Initialize(&argc, argv);
 	if (benchmark::ReportUnrecognizedArguments(argc, argv))
 		return 1;
-	CatalogueDatabase database;
+	const ZT::Test::TestDatabase database;
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
 	return 0;

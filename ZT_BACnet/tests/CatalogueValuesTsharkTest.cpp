@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+using BACnetTshark::ExpectedField;
 using Poco::Data::Keywords::into;
 using Poco::Data::Keywords::now;
 using Poco::Data::Keywords::use;
@@ -28,7 +29,6 @@ using ZT::BACnet::ValueContainer;
 using ZT::BACnet::DataType::BACnetObjectPropertyReference;
 using ZT::BACnet::DataType::ObjectIdentifier;
 using ZT::BACnet::Service::ObjectAccess::ReadPropertyAck;
-using ZT::Test::DissectedField;
 using ZT::Test::DissectionSample;
 using ZT::Utility::OctetBuffer;
 
@@ -84,7 +84,7 @@ protected:
 				BACNET_ARRAY_ALL);
 			const int read = value.decode(octets.begin(), static_cast<int>(octets.size()), 0,
 				static_cast<BACNET_OBJECT_TYPE>(objectType), static_cast<BACNET_PROPERTY_ID>(property), -1, reported);
-			std::vector<DissectedField> expected;
+			std::vector<ExpectedField> expected;
 			for (const Shown& shown: SHOWN)
 			{
 				if (shown.datatype != datatype)

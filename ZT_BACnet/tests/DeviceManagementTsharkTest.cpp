@@ -3,8 +3,8 @@
 // must read the values that were put in. The records are built in a zone fourteen hours ahead of UTC, so the
 // UTC time synchronisation shows another day than the local one.
 
+#include "DissectionCheck.h"
 #include "ScopedTimeZone.h"
-#include "TsharkDissector.h"
 
 #include "ZT_BACnet/DataType/ObjectIdentifier.h"
 #include "ZT_BACnet/Service/RemoteDM/IAm.h"
@@ -16,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
 #include <vector>
 
 using BACnetTshark::Packet;
@@ -25,31 +23,18 @@ using ZT::BACnet::DataType::ObjectIdentifier;
 using ZT::BACnet::Service::RemoteDM::IAm;
 using ZT::BACnet::Service::RemoteDM::TimeSync;
 using ZT::BACnet::Service::RemoteDM::WhoIs;
+using ZT::Test::DissectionSample;
 using ZT::Utility::OctetBuffer;
 
 namespace {
 
-struct Expected
-	/// A named field's values joined with commas, or (no name) a text an unnamed element shows.
-{
-	const char* name;
-	const char* value;
-};
-
-struct Sample
-	/// One record's APDU and what tshark has to read in it.
-{
-	const char* name;
-	std::function<int(OctetBuffer&)> encode;
-	std::vector<Expected> expected;
-};
-
 // 2023-12-31 23:59:59.99 UTC, which is 2024-01-01 13:59:59.99 fourteen hours east.
 const Poco::Timestamp NEW_YEARS_EVE = Poco::DateTime(2023, 12, 31, 23, 59, 59, 990).timestamp();
 
-const std::vector<Sample>& samples()
+// Every sample is an unconfirmed request (bacapp.type 1).
+const std::vector<DissectionSample>& samples()
 {
-	static const std::vector<Sample> all = {
+	static const std::vector<DissectionSample> all = {
 		{"i-am",
 			[](OctetBuffer& apdu) {
 				IAm iam;
@@ -59,24 +44,31 @@ const std::vector<Sample>& samples()
 				iam.setVendorIdentifier(260);
 				return iam.encode(apdu);
 			},
-			{{"bacapp.unconfirmed_service", "0"},
+			{{"bacapp.type", "1"},
+				{"bacapp.unconfirmed_service", "0"},
 				{"bacapp.objectType", "8"},
 				{"bacapp.instance_number", "4194302"},
 				{"", "Maximum ADPU Length Accepted: (Unsigned) 480"},
 				{"", "Segmentation Supported:  segmented-both (0)"},
 				{"bacapp.vendor_identifier", "260"}}},
 		{"who-is", [](OctetBuffer& apdu) { return WhoIs(-1, -1).encode(apdu); },
-			{{"bacapp.unconfirmed_service", "8"}, {"bacapp.who_is.low_limit", ""}, {"bacapp.who_is.high_limit", ""}}},
+			{{"bacapp.type", "1"},
+				{"bacapp.unconfirmed_service", "8"},
+				{"bacapp.who_is.low_limit", ""},
+				{"bacapp.who_is.high_limit", ""}}},
 		{"who-is-range", [](OctetBuffer& apdu) { return WhoIs(0, 4194303).encode(apdu); },
-			{{"bacapp.unconfirmed_service", "8"},
+			{{"bacapp.type", "1"},
+				{"bacapp.unconfirmed_service", "8"},
 				{"bacapp.who_is.low_limit", "0"},
 				{"bacapp.who_is.high_limit", "4194303"}}},
 		{"time-sync", [](OctetBuffer& apdu) { return TimeSync(NEW_YEARS_EVE, false).encode(apdu); },
-			{{"bacapp.unconfirmed_service", "6"},
+			{{"bacapp.type", "1"},
+				{"bacapp.unconfirmed_service", "6"},
 				{"", "Date: January 1, 2024, (Day of Week = Monday)"},
 				{"", "Time: 1:59:59.99 P.M. = 13:59:59.99"}}},
 		{"utc-time-sync", [](OctetBuffer& apdu) { return TimeSync(NEW_YEARS_EVE, true).encode(apdu); },
-			{{"bacapp.unconfirmed_service", "9"},
+			{{"bacapp.type", "1"},
+				{"bacapp.unconfirmed_service", "9"},
 				{"", "Date: December 31, 2023, (Day of Week = Sunday)"},
 				{"", "Time: 11:59:59.99 P.M. = 23:59:59.99"}}},
 	};
@@ -90,15 +82,7 @@ protected:
 	static void SetUpTestSuite()
 	{
 		const ZT::Test::ScopedTimeZone zone("<+14>-14");
-		std::vector<BACnetTshark::Octets> frames;
-		for (const Sample& sample : samples())
-		{
-			OctetBuffer apdu;
-			const int length = sample.encode(apdu);
-			ASSERT_GT(length, 0) << sample.name;
-			frames.push_back(BACnetTshark::frame(BACnetTshark::Octets(apdu.begin(), apdu.end()), true));
-		}
-		_packets = BACnetTshark::dissect(frames);
+		_packets = ZT::Test::dissectSamples(samples(), true);
 	}
 
 	static std::vector<Packet> _packets;
@@ -108,24 +92,7 @@ std::vector<Packet> DeviceManagementDissection::_packets;
 
 TEST_F(DeviceManagementDissection, ReadsTheEncodedValuesCleanly)
 {
-	ASSERT_EQ(samples().size(), _packets.size()) << "is tshark installed (scripts/install-deps.sh)?";
-	for (size_t index = 0; index < _packets.size(); ++index)
-	{
-		const Sample& sample = samples()[index];
-		const Packet& dissected = _packets[index];
-		SCOPED_TRACE(sample.name);
-		EXPECT_EQ("0x0b", dissected.values("bvlc.function"));
-		EXPECT_EQ("1", dissected.values("bacapp.type"));
-		EXPECT_EQ("", dissected.values("_ws.malformed"));
-		EXPECT_EQ("", dissected.values("_ws.expert.severity"));
-		for (const Expected& expected : sample.expected)
-		{
-			if (*expected.name)
-				EXPECT_EQ(expected.value, dissected.values(expected.name)) << expected.name;
-			else
-				EXPECT_TRUE(dissected.hasText(expected.value)) << expected.value;
-		}
-	}
+	ZT::Test::expectDissectedCleanly(samples(), _packets, "0x0b");
 }
 
 } // namespace

@@ -17,12 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -62,34 +56,9 @@ protected:
 	{
 		if (!BACnetStackNetTest::NodePeer::install(_log))
 			return;
-
-		const int sock = socket(AF_INET, SOCK_DGRAM, 0);
-		ASSERT_GE(sock, 0);
-		sockaddr_in address{};
-		address.sin_family = AF_INET;
-		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		ASSERT_EQ(0, bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
-		socklen_t length = sizeof(address);
-		ASSERT_EQ(0, getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length));
-
-		BACnetStackNetTest::NodePeer peer("bacnet-js-object-access-acks.js",
-			{std::to_string(ntohs(address.sin_port))});
-		ASSERT_TRUE(peer.running());
-		while (_apdus.size() < FRAMES)
-		{
-			pollfd ready{sock, POLLIN, 0};
-			if (poll(&ready, 1, 10000) <= 0)
-				break;
-			unsigned char buffer[2048];
-			const ssize_t received = recv(sock, buffer, sizeof(buffer), 0);
-			if (received <= 0)
-				break;
-			_apdus.push_back(apduOf(buffer, static_cast<size_t>(received)));
-		}
-		std::string line;
-		while (peer.readLine(line, 1000))
-			_log += line + "\n";
-		close(sock);
+		for (const auto& datagram :
+			BACnetStackNetTest::NodePeer::receiveDatagrams("bacnet-js-object-access-acks.js", FRAMES, _log))
+			_apdus.push_back(apduOf(datagram.data(), datagram.size()));
 	}
 
 	static const Octets& apdu(size_t index)

@@ -4,9 +4,8 @@ if(ZT_BUILD_TESTS)
   target_link_libraries(zt_error_handler_probe PRIVATE ZT_Utility Poco::Net)
 
   zt_add_gtest(zt_utility_process_tests LABEL process
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/process/ErrorHandlerProcessTest.cpp ${CMAKE_CURRENT_LIST_DIR}/support/TestSupport.cpp
-    LIBS ZT_Utility)
-  target_include_directories(zt_utility_process_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/support)
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/process/ErrorHandlerProcessTest.cpp
+    LIBS ZT_Utility ZtTest::Database)
   add_dependencies(zt_utility_process_tests zt_error_handler_probe)
 
   # The unit tests name the network and TLS exception types the error handler spares.

@@ -37,7 +37,7 @@ mkdir -p "$OUT/obj" "$OUT/bin" "$OUT/seeds" "$OUT/corpus" "$OUT/logs" "$OUT/arti
 # Every library's and platform layer's public headers, as the libraries include each other's.
 INCLUDES=""
 for dir in "$ROOT"/*/include "$ROOT"/platform/*/include "$ROOT/platform/bacnet-stack/tests/support" \
-           "$ROOT/ZT_Utility/tests/support" "$FUZZ"; do
+           "$ROOT/tests/support/database" "$FUZZ"; do
   INCLUDES="$INCLUDES -I$dir"
 done
 export CXX LAUNCHER OUT ROOT
@@ -58,7 +58,7 @@ SOURCES=(
   $(find "$ROOT/ZT_BACnet/src" "$ROOT/ZT_Utility/src" "$ROOT/ZT_Peripherals/src/Entity" -name '*.cpp' | sort)
   "$ROOT"/platform/bacnet-stack/src/*.cpp
   "$ROOT/platform/bacnet-stack/tests/support/ServiceSamples.cpp"
-  "$ROOT/ZT_Utility/tests/support/TestSupport.cpp"
+  "$ROOT/tests/support/database/TestSupport.cpp"
   "$FUZZ/DataModelFuzzing.cpp"
 )
 printf '%s\n' "${SOURCES[@]}" | xargs -P "$JOBS" -I{} bash -c 'compile_object {}' 2>"$OUT/logs/build.log" \

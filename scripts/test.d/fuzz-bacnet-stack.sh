@@ -6,8 +6,9 @@
 # not build or reports a crash, a leak or a sanitizer finding.
 #
 # The targets in fuzz/net/fuzz_*.cpp drive the stateful half (src/net/*.cpp) and are also linked against the
-# test device table of tests/net/support, which defines the callbacks that half calls by name; their seeds are
-# in fuzz/net/seeds/<target>/.
+# test BACnet device of the test-support library (tests/support/bacnet-device: the device table, which defines
+# the callbacks that half calls by name, and the server's handler registration); their seeds are in
+# fuzz/net/seeds/<target>/.
 #
 # ZT_FUZZ_SECONDS (default 15): run time of one target. ZT_FUZZ_JOBS (default 3): targets built and run at once.
 # ZT_FUZZ_DIR (default build/fuzz-bacnet-stack): objects, targets, corpora and logs.
@@ -38,7 +39,7 @@ mkdir -p "$OUT/obj/net" "$OUT/bin" "$OUT/seeds" "$OUT/corpus" "$OUT/logs"
 
 export CXX OUT
 export CXXFLAGS="-std=c++17 -g -O1 -Wall -Wextra -I$LAYER/include -I$LAYER/src -I$LAYER/tests/support \
--I$LAYER/tests/net/support \
+-I$ROOT/tests/support/bacnet-device \
 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
 # The layer and the sample APDUs, instrumented for coverage but without libFuzzer's main.
@@ -52,7 +53,7 @@ compile_object() {
 export -f compile_object
 printf '%s\n' "$LAYER"/src/*.cpp "$LAYER"/tests/support/ServiceSamples.cpp | xargs -P "$JOBS" -I{} bash -c 'compile_object {}'
 ar rcs "$OUT/obj/libbacnet_fuzz.a" "$OUT"/obj/*.o
-NET_SOURCES=("$LAYER"/src/net/*.cpp "$LAYER"/tests/net/support/TestDeviceTable.cpp)
+NET_SOURCES=("$LAYER"/src/net/*.cpp "$ROOT"/tests/support/bacnet-device/*.cpp)
 if ((${#NET_TARGETS[@]} > 0)); then
   printf '%s\n' "${NET_SOURCES[@]}" | xargs -P "$JOBS" -I{} bash -c 'compile_object {} "$OUT/obj/net"'
   ar rcs "$OUT/obj/net/libbacnet_net_fuzz.a" "$OUT"/obj/net/*.o

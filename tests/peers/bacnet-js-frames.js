@@ -10,6 +10,7 @@
 'use strict';
 
 const { LoopbackTransport } = require('./loopback-transport');
+const { scriptArguments, sendInOrder } = require('./script-helpers');
 const Bacnet = require('@bacnet-js/client').default;
 const baNpdu = require('@bacnet-js/client/dist/lib/npdu');
 const baApdu = require('@bacnet-js/client/dist/lib/apdu');
@@ -20,11 +21,7 @@ const {
   ApplicationTag,
 } = require('@bacnet-js/client');
 
-const port = Number(process.argv[2]);
-if (!Number.isInteger(port) || port <= 0 || port > 65535) {
-  console.error('usage: bacnet-js-frames.js <udp port on 127.0.0.1>');
-  process.exit(2);
-}
+const { port } = scriptArguments();
 
 const client = new Bacnet({ transport: new LoopbackTransport(), apduTimeout: 200 });
 const receiver = { address: `127.0.0.1:${port}` };
@@ -105,18 +102,4 @@ const frames = [
   () => sendBuilt(false, (buffer) => baApdu.encodeAbort(buffer, PduType.ABORT | 1, 26, 4)),
 ];
 
-function sendNext(index) {
-  if (index >= frames.length) {
-    Promise.all(confirmed).then(() => client.close());
-    return;
-  }
-  frames[index]();
-  // One frame per turn of the event loop keeps them in order on the receiving socket.
-  setTimeout(() => sendNext(index + 1), 5);
-}
-
-client.on('listening', () => sendNext(0));
-client.on('error', (err) => {
-  console.error(err);
-  process.exit(1);
-});
+sendInOrder(client, frames, () => Promise.all(confirmed).then(() => client.close()));

@@ -16,15 +16,12 @@ const baApdu = require('@bacnet-js/client/dist/lib/apdu');
 const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
 const services = require('@bacnet-js/client/dist/lib/services');
 const { LoopbackTransport } = require('./loopback-transport');
+const { scriptArguments, sendInOrder } = require('./script-helpers');
 const {
   PduType, ConfirmedServiceChoice, NpduControlPriority, ReadRangeType, ASN1_ARRAY_ALL, ApplicationTag, TimeStamp,
 } = require('@bacnet-js/client');
 
-const port = Number(process.argv[2]);
-if (!Number.isInteger(port) || port <= 0 || port > 65535) {
-  console.error('usage: bacnet-js-object-access-acks.js <udp port on 127.0.0.1>');
-  process.exit(2);
-}
+const { port } = scriptArguments();
 
 const client = new Bacnet({ transport: new LoopbackTransport(), apduTimeout: 200 });
 const receiver = { address: `127.0.0.1:${port}` };
@@ -110,18 +107,4 @@ const frames = [
     [{ type: ApplicationTag.REAL, value: 21.5 }]),
 ];
 
-function sendNext(index) {
-  if (index >= frames.length) {
-    client.close();
-    return;
-  }
-  frames[index]();
-  // One frame per turn of the event loop keeps them in order on the receiving socket.
-  setTimeout(() => sendNext(index + 1), 5);
-}
-
-client.on('listening', () => sendNext(0));
-client.on('error', (err) => {
-  console.error(err);
-  process.exit(1);
-});
+sendInOrder(client, frames, () => client.close());

@@ -11,13 +11,9 @@
 const Bacnet = require('@bacnet-js/client').default;
 const { MaxApduLengthAccepted } = require('@bacnet-js/client');
 const { LoopbackTransport } = require('./loopback-transport');
+const { scriptArguments, print, step, runSteps } = require('./script-helpers');
 
-const port = Number(process.argv[2]);
-const routedMac = process.argv[3] || '';
-if (!Number.isInteger(port) || port <= 0 || port > 65535 || !/^([0-9a-fA-F]{2})+$/.test(routedMac)) {
-  console.error('usage: bacnet-js-server-client.js <udp port on 127.0.0.1> <station address of the routed device>');
-  process.exit(2);
-}
+const { port, routedMac } = scriptArguments({ routedMac: true });
 
 const client = new Bacnet({ transport: new LoopbackTransport(), apduTimeout: 2000 });
 const server = { address: `127.0.0.1:${port}` };
@@ -31,20 +27,8 @@ const LOG = { type: 20, instance: 1 };
 const METER = { type: 0, instance: 2 };
 const PRESENT_VALUE = 85;
 
-function print(step, result) {
-  console.log(`${step} ${result}`);
-}
-
 function values(list) {
   return (list || []).map((v) => (typeof v.value === 'object' ? JSON.stringify(v.value) : String(v.value))).join(',');
-}
-
-async function step(name, action) {
-  try {
-    print(name, await action());
-  } catch (err) {
-    print(name, err.message);
-  }
 }
 
 function collect(event, milliseconds, format) {
@@ -149,7 +133,4 @@ async function main() {
   });
 }
 
-client.on('error', (err) => print('client-error', err.message));
-main()
-  .catch((err) => print('script-error', err.stack))
-  .finally(() => client.close());
+runSteps(client, main);

@@ -8,6 +8,7 @@
 #ifndef ZT_BACnet_Test_DissectionCheck_INCLUDED
 #define ZT_BACnet_Test_DissectionCheck_INCLUDED
 
+#include "TsharkChecks.h"
 #include "TsharkDissector.h"
 
 #include "ZT_Utility/OctetBuffer.h"
@@ -21,19 +22,12 @@
 namespace ZT {
 namespace Test {
 
-struct DissectedField
-	/// A named field's values joined with commas, or (no name) a text an unnamed element shows.
-{
-	const char* name;
-	const char* value;
-};
-
 struct DissectionSample
 	/// One record's APDU and what tshark has to read in it.
 {
 	const char* name;
 	std::function<int(ZT::Utility::OctetBuffer&)> encode;
-	std::vector<DissectedField> expected;
+	std::vector<BACnetTshark::ExpectedField> expected;
 };
 
 inline std::vector<BACnetTshark::Packet> dissectSamples(const std::vector<DissectionSample>& samples, bool broadcast)
@@ -61,15 +55,8 @@ inline void expectDissectedCleanly(const std::vector<DissectionSample>& samples,
 		const BACnetTshark::Packet& dissected = packets[index];
 		SCOPED_TRACE(sample.name);
 		EXPECT_EQ(bvlcFunction, dissected.values("bvlc.function"));
-		EXPECT_EQ("", dissected.values("_ws.malformed"));
-		EXPECT_EQ("", dissected.values("_ws.expert.severity"));
-		for (const DissectedField& expected: sample.expected)
-		{
-			if (*expected.name)
-				EXPECT_EQ(expected.value, dissected.values(expected.name)) << expected.name;
-			else
-				EXPECT_TRUE(dissected.hasText(expected.value)) << expected.value;
-		}
+		BACnetTshark::expectNoFault(dissected);
+		BACnetTshark::expectFields(dissected, sample.expected);
 	}
 }
 

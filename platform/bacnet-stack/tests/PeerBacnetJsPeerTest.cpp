@@ -6,9 +6,9 @@
 // The script is tests/peers/bacnet-js-frames.js; the order and values of its frames are mirrored below.
 //
 
+#include "NodePeer.h"
 #include "OctetTestSupport.h"
 
-#include <arpa/inet.h>
 #include <bacnet-stack/apdu.h>
 #include <bacnet-stack/cov.h>
 #include <bacnet-stack/errors.h>
@@ -19,39 +19,17 @@
 #include <bacnet-stack/timesync.h>
 #include <bacnet-stack/writeprop.h>
 #include <cmath>
-#include <cstdio>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace BACnetStackTest;
+using BACnetStackNetTest::NodePeer;
 
 namespace
 {
 
-const std::string PEERS = std::string(ZT_SOURCE_DIR) + "/tests/peers";
 constexpr size_t FRAMES = 22;
-
-std::string run(const std::string& command)
-	/// Standard output and error of a shell command; the command bounds its own time.
-{
-	std::string output;
-	FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-	if (!pipe)
-		return "cannot start: " + command;
-	char buffer[4096];
-	size_t read = 0;
-	while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		output.append(buffer, read);
-	const int status = pclose(pipe);
-	if (status != 0)
-		output += "\nexit status " + std::to_string(status);
-	return output;
-}
 
 struct Apdu
 	/// The APDU of a received datagram, found behind its BVLC and NPDU headers.
@@ -113,46 +91,16 @@ class BacnetJsFrames : public testing::Test
 protected:
 	static void SetUpTestSuite()
 	{
-		// Several test processes may start at once: one installs under the lock, the others find it done.
-		const std::string install = "cd " + PEERS +
-		                            " && timeout 300 flock /tmp/tovak-test-peers-npm.lock sh -c "
-		                            "'node -e \"require(\\\"@bacnet-js/client/package.json\\\")\" 2>/dev/null "
-		                            "|| npm ci --no-audit --no-fund --loglevel=error'";
-		_log = run(install);
-
-		const int sock = socket(AF_INET, SOCK_DGRAM, 0);
-		ASSERT_GE(sock, 0);
-		sockaddr_in address{};
-		address.sin_family = AF_INET;
-		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		ASSERT_EQ(0, bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
-		socklen_t length = sizeof(address);
-		ASSERT_EQ(0, getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length));
-
-		const std::string script = "cd " + PEERS + " && TZ=UTC timeout 60 node bacnet-js-frames.js " +
-		                           std::to_string(ntohs(address.sin_port)) + " 2>&1";
-		FILE* node = popen(script.c_str(), "r");
-		ASSERT_NE(nullptr, node);
-		while (_apdus.size() < FRAMES)
+		if (!NodePeer::install(_log))
+			return;
+		for (const Octets& datagram : NodePeer::receiveDatagrams("bacnet-js-frames.js", FRAMES, _log))
 		{
-			pollfd ready{sock, POLLIN, 0};
-			if (poll(&ready, 1, 10000) <= 0)
-				break;
-			uint8_t buffer[2048];
-			const ssize_t received = recv(sock, buffer, sizeof(buffer), 0);
-			if (received <= 0)
-				break;
 			Apdu apdu;
-			if (unwrap(Octets(buffer, buffer + received), apdu))
+			if (unwrap(datagram, apdu))
 				_apdus.push_back(apdu);
 			else
-				_log += "\nnot a BACnet/IP APDU: " + toHex(buffer, static_cast<size_t>(received));
+				_log += "\nnot a BACnet/IP APDU: " + toHex(datagram);
 		}
-		char line[512];
-		while (std::fgets(line, sizeof(line), node))
-			_log += line;
-		pclose(node);
-		close(sock);
 	}
 
 	static const Apdu& apdu(size_t index)

@@ -7,6 +7,7 @@
 //
 
 #include "ServiceSamples.h"
+#include "TsharkChecks.h"
 #include "TsharkDissector.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace BACnetStackTest;
+using BACnetTshark::ExpectedField;
 using BACnetTshark::Packet;
 
 namespace
@@ -59,22 +61,14 @@ TEST_F(TsharkDissection, dissectsEveryServiceCleanly)
 		SCOPED_TRACE(sample.name);
 		EXPECT_EQ(sample.broadcast ? "0x0b" : "0x0a", dissected.values("bvlc.function"));
 		EXPECT_EQ(std::to_string(sample.apdu[0] >> 4), dissected.values("bacapp.type"));
-		EXPECT_EQ("", dissected.values("_ws.malformed"));
-		EXPECT_EQ("", dissected.values("_ws.expert.severity"));
+		BACnetTshark::expectNoFault(dissected);
 	}
 }
-
-struct Expected
-	/// A named field's values joined with commas, or (no name) a text an unnamed element shows.
-{
-	const char* name;
-	const char* value;
-};
 
 struct Dissected
 {
 	const char* sample;
-	std::vector<Expected> expected;
+	std::vector<ExpectedField> expected;
 };
 
 const std::vector<Dissected> EXPECTED = {
@@ -227,14 +221,7 @@ TEST_F(TsharkDissection, readsTheEncodedValues)
 	for (const Dissected& dissected : EXPECTED)
 	{
 		SCOPED_TRACE(dissected.sample);
-		const Packet& fields = packet(dissected.sample);
-		for (const Expected& expected : dissected.expected)
-		{
-			if (*expected.name)
-				EXPECT_EQ(expected.value, fields.values(expected.name)) << expected.name;
-			else
-				EXPECT_TRUE(fields.hasText(expected.value)) << expected.value;
-		}
+		BACnetTshark::expectFields(packet(dissected.sample), dissected.expected);
 	}
 }
 

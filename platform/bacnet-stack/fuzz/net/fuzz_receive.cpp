@@ -4,7 +4,8 @@
 // The receive path of the stateful half, as the server loop drives it: a datagram taken by bvlc_receive, the
 // gateway's routing_npdu_handler (or the plain npdu_handler), the APDU layer and every handler the server and
 // the client engine register, on the devices of the test device table (which defines the callbacks the
-// library calls by name). Nothing may crash, leak or trip a sanitizer, whatever the datagram holds.
+// library calls by name; the server's handler set comes with it from the test-support library). Nothing may
+// crash, leak or trip a sanitizer, whatever the datagram holds.
 //
 // The first input octet chooses the setting; the rest is the datagram:
 //   bit 0  requests of this node wait for their answers from the sender: ReadProperty (invoke id 1),
@@ -20,6 +21,7 @@
 // No socket is opened: the hooks hand the datagram in and swallow what the stack sends.
 //
 
+#include "ServerHandlers.h"
 #include "TestDeviceTable.h"
 
 #include <bacnet-stack/net.h>
@@ -197,24 +199,11 @@ void startFresh()
 	apdu_init(0);
 	tsm_init();
 	address_init();
-	handler_cov_init();
 	dcc_set_status_duration(COMMUNICATION_ENABLE, 0);
 	apdu_timeout_set(APDU_TIMEOUT_DEFAULT);
 	apdu_retries_set(APDU_RETRIES_DEFAULT);
 
-	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_WHO_IS, handler_who_is_unicast, 0);
-	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_WHO_HAS, handler_who_has, 0);
-	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_I_AM, handler_i_am_add, 0);
-	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_PRIVATE_TRANSFER, handler_unconfirmed_private_transfer, 0);
-	apdu_set_unrecognized_service_handler_handler(handler_unrecognized_service, 0);
-	apdu_set_confirmed_handler(SERVICE_CONFIRMED_READ_PROPERTY, handler_read_property, 0);
-	apdu_set_confirmed_handler(SERVICE_CONFIRMED_READ_PROP_MULTIPLE, handler_read_property_multiple, 0);
-	apdu_set_confirmed_handler(SERVICE_CONFIRMED_WRITE_PROPERTY, handler_write_property, 0);
-	apdu_set_confirmed_handler(SERVICE_CONFIRMED_READ_RANGE, handler_read_range, 0);
-	apdu_set_confirmed_handler(SERVICE_CONFIRMED_REINITIALIZE_DEVICE, handler_reinitialize_device, 0);
-	apdu_set_confirmed_handler(SERVICE_CONFIRMED_SUBSCRIBE_COV, handler_cov_subscribe, 0);
-	apdu_set_confirmed_handler(SERVICE_CONFIRMED_DEVICE_COMMUNICATION_CONTROL, handler_device_communication_control,
-	                           0);
+	BACnetStackNetTest::registerServerHandlers();
 	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_TIME_SYNCHRONIZATION, timeSynchronization, 0);
 	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_UTC_TIME_SYNCHRONIZATION, timeSynchronization, 0);
 

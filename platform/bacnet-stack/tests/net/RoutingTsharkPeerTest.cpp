@@ -9,6 +9,7 @@
 #include "LinkTestSupport.h"
 #include "OctetTestSupport.h"
 #include "TestDeviceTable.h"
+#include "TsharkChecks.h"
 #include "TsharkDissector.h"
 
 #include <bacnet-stack/errors.h>
@@ -31,12 +32,6 @@ void ackReadProperty(uint8_t*, uint16_t, BACnet_Device_Address* src, BACnet_Conf
 	const int length = encode_simple_ack(apdu, data->invoke_id, SERVICE_CONFIRMED_READ_PROPERTY);
 	apdu_send_reply(src, apdu, static_cast<unsigned>(length), data->priority);
 }
-
-struct Expected
-{
-	const char* field;
-	const char* value;
-};
 
 TEST(RoutingOnTheWire, DissectsAsTheStandardSays)
 {
@@ -78,7 +73,7 @@ TEST(RoutingOnTheWire, DissectsAsTheStandardSays)
 	const std::vector<BACnetTshark::Packet> packets = BACnetTshark::dissect(frames);
 	ASSERT_EQ(packets.size(), frames.size()) << "tshark and text2pcap must be installed";
 
-	const std::vector<std::vector<Expected>> expected = {
+	const std::vector<std::vector<BACnetTshark::ExpectedField>> expected = {
 		{{"bvlc.function", "0x0b"}, {"bacnet.mesgtyp", "0x01"}, {"bacnet.dnet", "1001,2002"}},
 		{{"bvlc.function", "0x0b"}, {"bacnet.mesgtyp", "0x00"}, {"bacnet.dnet", "77"}},
 		{{"bvlc.function", "0x0a"}, {"bacnet.mesgtyp", "0x03"}, {"bacnet.rejectreason", "1"}, {"bacnet.dnet", "999"}},
@@ -94,10 +89,9 @@ TEST(RoutingOnTheWire, DissectsAsTheStandardSays)
 	};
 	for (size_t i = 0; i < packets.size(); ++i)
 	{
-		for (const Expected& e : expected[i])
-			EXPECT_EQ(packets[i].values(e.field), e.value) << "frame " << i << ", " << e.field;
-		EXPECT_EQ(packets[i].values("_ws.malformed"), "") << "frame " << i;
-		EXPECT_EQ(packets[i].values("_ws.expert.severity"), "") << "frame " << i;
+		SCOPED_TRACE("frame " + std::to_string(i));
+		BACnetTshark::expectFields(packets[i], expected[i]);
+		BACnetTshark::expectNoFault(packets[i]);
 	}
 }
 

@@ -4,9 +4,9 @@
 // A real BACnet client, @bacnet-js/client (pinned in tests/peers), asks the stack of this process over UDP on
 // loopback: the stack serves the test device table from a thread of its own, as the server's loop does, and
 // a script prints what each answer carried as the package decoded it. The script tests/peers/
-// bacnet-js-server-client.js asks as a client does; peers/bacnet-js-broadcast-client.js beside this file sends
-// WriteProperty requests the ways a broadcast travels (Original-Broadcast-NPDU, Forwarded-NPDU, to all networks,
-// to every station of the routed network), which no device may execute or answer.
+// bacnet-js-server-client.js asks as a client does; tests/peers/bacnet-js-broadcast-client.js sends WriteProperty
+// requests the ways a broadcast travels (Original-Broadcast-NPDU, Forwarded-NPDU, to all networks, to every
+// station of the routed network), which no device may execute or answer.
 //
 
 #include "NodePeer.h"
@@ -87,7 +87,7 @@ struct BroadcastScript
 {
 	static std::string path()
 	{
-		return std::string(ZT_SOURCE_DIR) + "/platform/bacnet-stack/tests/net/peers/bacnet-js-broadcast-client.js";
+		return "bacnet-js-broadcast-client.js";
 	}
 };
 

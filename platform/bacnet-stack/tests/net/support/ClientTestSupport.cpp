@@ -77,10 +77,16 @@ unsigned PeerDevice::count(unsigned quietMs)
 
 void PeerDevice::send(uint16_t toPort, const Bytes& apdu, bool expectingReply, const BACnet_Device_Address* source)
 {
+	sendNpdu(toPort, apdu, expectingReply, nullptr, source);
+}
+
+void PeerDevice::sendNpdu(uint16_t toPort, const Bytes& apdu, bool expectingReply, const BACnet_Device_Address* dest,
+                          const BACnet_Device_Address* source)
+{
 	BACnet_NPDU_Data npduData{};
 	npdu_encode_npdu_data(&npduData, expectingReply, MESSAGE_PRIORITY_NORMAL);
 	uint8_t header[NPDU_HEADER_MAX];
-	const int headerLength = npdu_encode_pdu(header, nullptr, source, &npduData);
+	const int headerLength = npdu_encode_pdu(header, dest, source, &npduData);
 	Bytes payload(header, header + headerLength);
 	payload.insert(payload.end(), apdu.begin(), apdu.end());
 	_socket.sendTo(toPort, bvlc(BVLC_ORIGINAL_UNICAST_NPDU, payload));

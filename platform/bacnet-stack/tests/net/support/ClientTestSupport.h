@@ -51,6 +51,12 @@ public:
 	          const BACnet_Device_Address* source = nullptr);
 		/// Sends the APDU to 127.0.0.1:toPort as Original-Unicast-NPDU, from SNET/SADR when source is given.
 
+protected:
+	void sendNpdu(uint16_t toPort, const Bytes& apdu, bool expectingReply, const BACnet_Device_Address* dest,
+	              const BACnet_Device_Address* source);
+		/// Sends the APDU to 127.0.0.1:toPort as Original-Unicast-NPDU, to DNET/DADR when dest is given and from
+		/// SNET/SADR when source is given.
+
 private:
 	UdpPeer _socket;
 };

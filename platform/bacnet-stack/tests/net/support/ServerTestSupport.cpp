@@ -30,78 +30,10 @@ using Clock = std::chrono::steady_clock;
 
 } // namespace
 
-void registerServerHandlers()
-{
-	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_WHO_IS, handler_who_is_unicast, 0);
-	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_WHO_HAS, handler_who_has, 0);
-	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_I_AM, handler_i_am_add, 0);
-	apdu_set_unrecognized_service_handler_handler(handler_unrecognized_service, 0);
-	apdu_set_confirmed_handler(SERVICE_CONFIRMED_READ_PROPERTY, handler_read_property, 0);
-	apdu_set_confirmed_handler(SERVICE_CONFIRMED_READ_PROP_MULTIPLE, handler_read_property_multiple, 0);
-	apdu_set_confirmed_handler(SERVICE_CONFIRMED_WRITE_PROPERTY, handler_write_property, 0);
-	apdu_set_confirmed_handler(SERVICE_CONFIRMED_READ_RANGE, handler_read_range, 0);
-	apdu_set_confirmed_handler(SERVICE_CONFIRMED_REINITIALIZE_DEVICE, handler_reinitialize_device, 0);
-	apdu_set_confirmed_handler(SERVICE_CONFIRMED_SUBSCRIBE_COV, handler_cov_subscribe, 0);
-	apdu_set_confirmed_handler(SERVICE_CONFIRMED_DEVICE_COMMUNICATION_CONTROL, handler_device_communication_control, 0);
-	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_PRIVATE_TRANSFER, handler_unconfirmed_private_transfer, 0);
-	handler_cov_init();
-}
-
-uint16_t RemoteClient::port() const
-{
-	return _socket.port();
-}
-
-BACnet_Device_Address RemoteClient::address() const
-{
-	return localAddress(_socket.mac());
-}
-
 void RemoteClient::send(uint16_t toPort, const Bytes& apdu, const BACnet_Device_Address* dest)
 {
 	const bool confirmed = !apdu.empty() && (apdu[0] & BACNET_PDU_TYPE_MASK) == PDU_TYPE_CONFIRMED_SERVICE_REQUEST;
-	BACnet_NPDU_Data npduData{};
-	npdu_encode_npdu_data(&npduData, confirmed, MESSAGE_PRIORITY_NORMAL);
-	uint8_t header[NPDU_HEADER_MAX];
-	const int headerLength = npdu_encode_pdu(header, dest, nullptr, &npduData);
-	Bytes payload(header, header + headerLength);
-	payload.insert(payload.end(), apdu.begin(), apdu.end());
-	_socket.sendTo(toPort, bvlc(BVLC_ORIGINAL_UNICAST_NPDU, payload));
-}
-
-bool RemoteClient::receive(PeerApdu& received, unsigned timeoutMs)
-{
-	const Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-	for (Clock::time_point now = Clock::now(); now < until; now = Clock::now())
-	{
-		const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
-		const std::optional<Bytes> datagram = _socket.receive(static_cast<unsigned>(left));
-		uint8_t function = 0;
-		if (!datagram)
-			return false;
-		if (bvlc_decode_header(datagram->data(), static_cast<unsigned>(datagram->size()), &function, nullptr) < 0)
-			continue;
-		received = PeerApdu();
-		received.broadcast = function == BVLC_ORIGINAL_BROADCAST_NPDU;
-		const uint8_t* npdu = datagram->data() + BVLC_HEADER_LEN;
-		const uint16_t npduLength = static_cast<uint16_t>(datagram->size() - BVLC_HEADER_LEN);
-		const int header = npdu_decode(npdu, npduLength, &received.dest, &received.src, &received.npdu);
-		if (header > 0 && !received.npdu.network_layer_message)
-		{
-			received.apdu.assign(npdu + header, npdu + npduLength);
-			return true;
-		}
-	}
-	return false;
-}
-
-unsigned RemoteClient::count(unsigned quietMs)
-{
-	unsigned apdus = 0;
-	PeerApdu received;
-	while (receive(received, quietMs))
-		++apdus;
-	return apdus;
+	sendNpdu(toPort, apdu, confirmed, dest, nullptr);
 }
 
 std::string Answer::text() const

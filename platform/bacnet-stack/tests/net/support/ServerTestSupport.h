@@ -1,15 +1,17 @@
 //
 // ServerTestSupport.h
 //
-// Helpers of the tests of the serving side: the handler set the BACnet server registers, a remote client played
-// by hand that addresses the gateway's devices through their network numbers, and the stack served by a thread
-// of its own the way the server's loop serves it (for peers that run in another process).
+// Helpers of the tests of the serving side: the stack with the handler set the BACnet server registers (from the
+// test-support library), a remote client played by hand that addresses the gateway's devices through their
+// network numbers, and the stack served by a thread of its own the way the server's loop serves it (for peers
+// that run in another process).
 //
 
 #ifndef BACnetStackNetTest_ServerTestSupport_INCLUDED
 #define BACnetStackNetTest_ServerTestSupport_INCLUDED
 
 #include "ClientTestSupport.h"
+#include "ServerHandlers.h"
 #include "TestDeviceTable.h"
 
 #include <bacnet-stack/net/npdu.h>
@@ -26,33 +28,14 @@
 namespace BACnetStackNetTest
 {
 
-/// Registers the service handlers the BACnet server registers (all but its time synchronisation) and drops
-/// every COV subscription.
-void registerServerHandlers();
-
-class RemoteClient
+class RemoteClient : public PeerDevice
 	/// A client played by hand on a loopback socket of its own: sends APDUs to a device of the gateway, also
-	/// through DNET and DADR, and sees the APDUs that come back.
+	/// through DNET and DADR, and sees the APDUs that come back (receive, count).
 {
 public:
-	uint16_t port() const;
-		/// The client's port (host byte order).
-
-	BACnet_Device_Address address() const;
-		/// The client's B/IP address.
-
 	void send(uint16_t toPort, const Bytes& apdu, const BACnet_Device_Address* dest = nullptr);
 		/// Sends the APDU to 127.0.0.1:toPort, to the network and station of dest when given (a confirmed
 		/// request goes with data-expecting-reply).
-
-	bool receive(PeerApdu& received, unsigned timeoutMs);
-		/// The next APDU that came, or false when none came within the time.
-
-	unsigned count(unsigned quietMs);
-		/// Takes every APDU until none comes for quietMs; how many came.
-
-private:
-	UdpPeer _socket;
 };
 
 struct Answer

@@ -5,27 +5,18 @@
 // the routed network (DNET 1001 without DADR). The second argument is the station address (hexadecimal) of the
 // routed device behind network 1001.
 //
-// The test starts this script in tests/peers, where the package is installed under its lock file; the package
-// and the loopback transport are loaded from there. Local broadcasts go to the stack's own port: the stack tells
-// a broadcast by its BVLC function, not by the address it reached.
+// Local broadcasts go to the stack's own port: the stack tells a broadcast by its BVLC function, not by the address
+// it reached.
 //
 // Each step prints one line "<step> <result>" on standard output: "answered", or the message the request ended
 // with ("ERR_TIMEOUT" when nothing came back), or the values read.
 'use strict';
 
-const path = require('path');
-const { createRequire } = require('module');
+const Bacnet = require('@bacnet-js/client').default;
+const { LoopbackTransport } = require('./loopback-transport');
+const { scriptArguments, step, runSteps } = require('./script-helpers');
 
-const peerRequire = createRequire(path.join(process.cwd(), 'package.json'));
-const Bacnet = peerRequire('@bacnet-js/client').default;
-const { LoopbackTransport } = peerRequire('./loopback-transport');
-
-const port = Number(process.argv[2]);
-const routedMac = process.argv[3] || '';
-if (!Number.isInteger(port) || port <= 0 || port > 65535 || !/^([0-9a-fA-F]{2})+$/.test(routedMac)) {
-  console.error('usage: bacnet-js-broadcast-client.js <udp port on 127.0.0.1> <station address of the routed device>');
-  process.exit(2);
-}
+const { port, routedMac } = scriptArguments({ routedMac: true });
 
 const server = `127.0.0.1:${port}`;
 
@@ -42,18 +33,6 @@ const ANY_DEVICE = { type: 8, instance: 4194303 };
 const OBJECT_NAME = 77;
 const CHARACTER_STRING = 7;
 const adr = Array.from(Buffer.from(routedMac, 'hex'));
-
-function print(step, result) {
-  console.log(`${step} ${result}`);
-}
-
-async function step(name, action) {
-  try {
-    print(name, await action());
-  } catch (err) {
-    print(name, err.message);
-  }
-}
 
 function rename(receiver, name) {
   return async () => {
@@ -91,7 +70,4 @@ async function main() {
   await step('routed-name', () => nameOf({ address: server, net: 1001, adr }));
 }
 
-client.on('error', (err) => print('client-error', err.message));
-main()
-  .catch((err) => print('script-error', err.stack))
-  .finally(() => client.close());
+runSteps(client, main);

@@ -4,11 +4,14 @@
 
 #include "NodePeer.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +45,43 @@ bool NodePeer::install(std::string& log)
 	while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
 		log.append(buffer, read);
 	return pclose(pipe) == 0;
+}
+
+std::vector<std::vector<uint8_t>> NodePeer::receiveDatagrams(const std::string& script, size_t count,
+                                                              std::string& log)
+{
+	std::vector<std::vector<uint8_t>> datagrams;
+	const int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	sockaddr_in address{};
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t length = sizeof(address);
+	if (sock < 0 || bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+	    getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+	{
+		log += "cannot open a UDP socket on loopback\n";
+		if (sock >= 0)
+			close(sock);
+		return datagrams;
+	}
+
+	NodePeer peer(script, {std::to_string(ntohs(address.sin_port))});
+	while (peer.running() && datagrams.size() < count)
+	{
+		pollfd ready{sock, POLLIN, 0};
+		if (poll(&ready, 1, 10000) <= 0)
+			break;
+		uint8_t buffer[2048];
+		const ssize_t received = recv(sock, buffer, sizeof(buffer), 0);
+		if (received <= 0)
+			break;
+		datagrams.emplace_back(buffer, buffer + received);
+	}
+	std::string line;
+	while (peer.readLine(line, 1000))
+		log += line + "\n";
+	close(sock);
+	return datagrams;
 }
 
 NodePeer::NodePeer(const std::string& script, const std::vector<std::string>& arguments)

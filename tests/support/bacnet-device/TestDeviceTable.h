@@ -1,8 +1,8 @@
 //
 // TestDeviceTable.h
 //
-// The devices the tests of the stateful half serve: a small table of devices and objects that defines every
-// function of callbacks.h, so that the library finds its callbacks in the test executable.
+// The devices that tests, fuzz targets and benchmarks of the stack's stateful half serve: a small table of devices
+// and objects that defines every function of callbacks.h, so that the library finds its callbacks in the binary.
 //
 // The table holds the gateway device (index 0, instance GATEWAY_DEVICE, on the local network) and one routed
 // device (index 1, instance ROUTED_DEVICE, on network ROUTED_NETWORK with the station address routedMac()).

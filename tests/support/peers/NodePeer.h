@@ -2,12 +2,14 @@
 // NodePeer.h
 //
 // A script of tests/peers run under node as a process of its own (the npm peers, @bacnet-js/client pinned with a
-// lock file), whose standard output the test reads line by line.
+// lock file), whose standard output the test reads line by line, or whose datagrams it receives.
 //
 
 #ifndef BACnetStackNetTest_NodePeer_INCLUDED
 #define BACnetStackNetTest_NodePeer_INCLUDED
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -22,6 +24,12 @@ public:
 	static bool install(std::string& log);
 		/// Installs the pinned packages with npm ci unless they are there (under a lock, as several test
 		/// processes may start at once); false when they cannot be loaded. What the installer printed goes to log.
+
+	static std::vector<std::vector<uint8_t>> receiveDatagrams(const std::string& script, size_t count,
+	                                                          std::string& log);
+		/// Runs the script with the port of a fresh UDP socket on 127.0.0.1 as its only argument and returns the
+		/// first count datagrams it sends there, in order (fewer when it sends none for 10 s). What the script
+		/// printed is added to log.
 
 	NodePeer(const std::string& script, const std::vector<std::string>& arguments);
 		/// Starts node with the script and its arguments in tests/peers; the process is ended after 120 s at the

@@ -1,0 +1,61 @@
+// What the peer scripts share: the arguments they start with, the "<step> <result>" lines of the scripts that
+// ask the stack step by step, and the frames of the scripts that send datagrams one at a time.
+'use strict';
+
+const path = require('path');
+
+// The UDP port on 127.0.0.1 (the first argument) and, when the script asks a routed device, the station address
+// (hexadecimal) of the routed device behind network 1001 (the second). A wrong argument ends the script with its
+// usage line and status 2.
+function scriptArguments({ routedMac = false } = {}) {
+  const port = Number(process.argv[2]);
+  const mac = process.argv[3] || '';
+  if (!Number.isInteger(port) || port <= 0 || port > 65535 || (routedMac && !/^([0-9a-fA-F]{2})+$/.test(mac))) {
+    const usage = routedMac ? ' <station address of the routed device>' : '';
+    console.error(`usage: ${path.basename(process.argv[1])} <udp port on 127.0.0.1>${usage}`);
+    process.exit(2);
+  }
+  return { port, routedMac: mac };
+}
+
+function print(step, result) {
+  console.log(`${step} ${result}`);
+}
+
+// Runs one step and prints what it returned, or the message it failed with.
+async function step(name, action) {
+  try {
+    print(name, await action());
+  } catch (err) {
+    print(name, err.message);
+  }
+}
+
+// Runs the steps of main, printing errors of the client and of the script as lines of their own, and closes the
+// client when they are through.
+function runSteps(client, main) {
+  client.on('error', (err) => print('client-error', err.message));
+  main()
+    .catch((err) => print('script-error', err.stack))
+    .finally(() => client.close());
+}
+
+// Once the client listens, calls each of the frames (each sends one datagram) on a turn of the event loop of its
+// own, which keeps them in order on the receiving socket, then whenSent. An error of the client ends the script.
+function sendInOrder(client, frames, whenSent) {
+  function sendNext(index) {
+    if (index >= frames.length) {
+      whenSent();
+      return;
+    }
+    frames[index]();
+    setTimeout(() => sendNext(index + 1), 5);
+  }
+  client.on('listening', () => sendNext(0));
+  client.on('error', (err) => {
+    console.error(err);
+    process.exit(1);
+  });
+}
+
+module.exports = { scriptArguments, print, step, runSteps, sendInOrder };
