@@ -91,23 +91,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp"
 export SECONDS_PER_TARGET FUZZ
 
+. "$ROOT/scripts/fuzz-run.sh"
 run_target() {
-  local name=$1
-  local corpus=$OUT/corpus/$name
-  mkdir -p "$corpus" "$OUT/artifacts/$name"
-  for seeds in "$OUT/seeds/$name" "$FUZZ/seeds/$name"; do
-    if [ -d "$seeds" ]; then cp "$seeds"/* "$corpus"/ 2>/dev/null || true; fi
-  done
-  if "$OUT/bin/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 -max_len=2048 \
-       -print_final_stats=1 -artifact_prefix="$OUT/artifacts/$name/" "$corpus" >"$OUT/logs/$name.log" 2>&1; then
-    local runs
-    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$OUT/logs/$name.log" | grep -o '[0-9]*$' || echo '?')
-    echo "fuzz $name: ok, $runs runs"
-  else
-    echo "fuzz $name: FAILED"
-    tail -n 60 "$OUT/logs/$name.log"
-    return 1
-  fi
+  run_fuzz_target "$1" 2048 "$OUT/seeds/$1" "$FUZZ/seeds/$1"
 }
 export -f run_target
 

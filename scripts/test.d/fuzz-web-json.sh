@@ -69,18 +69,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SECONDS_PER_TARGET
 
+. "$ROOT/scripts/fuzz-run.sh"
 run_target() {
-  local name=$1
-  if "$OUT/bin/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
-       -print_final_stats=1 -artifact_prefix="$OUT/artifacts/$name-" "$OUT/corpus/$name" >"$OUT/logs/$name.log" 2>&1; then
-    local runs
-    runs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$OUT/logs/$name.log" | grep -o '[0-9]*$' || true)
-    echo "fuzz $name: ok, ${runs:-?} runs"
-  else
-    echo "fuzz $name: FAILED"
-    tail -n 60 "$OUT/logs/$name.log"
-    return 1
-  fi
+  run_fuzz_target "$1" 4096
 }
 export -f run_target
 

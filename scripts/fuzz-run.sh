@@ -1,0 +1,27 @@
+# Sourced by the fuzz stages in scripts/test.d: runs one built libFuzzer target for a bounded time.
+#
+#   run_fuzz_target NAME MAX_LEN [SEED_DIR ...]
+#
+# Copies the seed directories that exist into the target's corpus $OUT/corpus/NAME, runs $OUT/bin/NAME for
+# $SECONDS_PER_TARGET seconds with its log in $OUT/logs/NAME.log and crash inputs under $OUT/artifacts/NAME/,
+# and prints one line with the number of runs. On a crash, a leak or a sanitizer finding it prints the end of
+# the log and returns 1. OUT and SECONDS_PER_TARGET must be exported when it runs under xargs.
+run_fuzz_target() {
+  local name=$1 max_len=$2
+  shift 2
+  local corpus=$OUT/corpus/$name seeds runs
+  mkdir -p "$corpus" "$OUT/artifacts/$name"
+  for seeds in "$@"; do
+    if [ -d "$seeds" ]; then cp "$seeds"/* "$corpus"/ 2>/dev/null || true; fi
+  done
+  if "$OUT/bin/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
+       -print_final_stats=1 -artifact_prefix="$OUT/artifacts/$name/" "$corpus" >"$OUT/logs/$name.log" 2>&1; then
+    runs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$OUT/logs/$name.log" | grep -o '[0-9]*$' || true)
+    echo "fuzz $name: ok, ${runs:-?} runs"
+  else
+    echo "fuzz $name: FAILED"
+    tail -n 60 "$OUT/logs/$name.log"
+    return 1
+  fi
+}
+export -f run_fuzz_target
