@@ -8,6 +8,7 @@
 #include "ZT_BACnet/Entity/Names.h"
 
 #include "BnRowHelpers.h"
+#include "ZT_Utility/Data/EntityRead.h"
 
 using Poco::Dynamic::Var;
 using ZT::BACnet::DataType::ObjectIdentifier;
@@ -113,7 +114,7 @@ int BnDevice::retrieve(int key, EntityServer& server)
 	server.extraWhere = Names::ID_BN_DEVICE + "=?";
 	server.extraWhereValues.clear();
 	server.extraWhereValues.emplace_back(key);
-	return readRow(*this, server);
+	return ZT::Utility::Data::readRow(*this, server);
 }
 
 void BnDevice::setBnGw(BnGw* pGateway)

@@ -9,6 +9,7 @@
 #include "ZT_BACnet/DataType/BACnetPropertyValue.h"
 
 #include "BnRowHelpers.h"
+#include "ZT_Utility/Data/EntityRead.h"
 
 using Poco::Dynamic::Var;
 using ZT::BACnet::DataType::ObjectIdentifier;
@@ -201,7 +202,7 @@ int BnDeviceObject::retrieve(int deviceKey, const ObjectIdentifier& identifier, 
 	server.extraWhereValues.emplace_back(deviceKey);
 	server.extraWhereValues.emplace_back(static_cast<int>(packed >> TYPE_SHIFT));
 	server.extraWhereValues.emplace_back(static_cast<int>(packed & INSTANCE_MASK));
-	return readRow(*this, server);
+	return ZT::Utility::Data::readRow(*this, server);
 }
 
 } // namespace Entity

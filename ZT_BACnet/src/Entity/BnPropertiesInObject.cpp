@@ -8,6 +8,7 @@
 #include "ZT_BACnet/Entity/Names.h"
 
 #include "BnRowHelpers.h"
+#include "ZT_Utility/Data/EntityRead.h"
 
 #include "ZT_Utility/Data/EntityServer.h"
 #include "ZT_Utility/Data/TulDbSession.h"
@@ -107,7 +108,7 @@ int BnPropertiesInObject::retrieve(BACNET_OBJECT_TYPE objectType, BACNET_PROPERT
 	server.extraWhere = Names::ID_BN_OBJECT_TYPE + "=?" + " AND " + Names::ID_BN_PROPERTY_TYPE + "=?";
 	server.extraWhereValues.emplace_back(static_cast<int>(objectType));
 	server.extraWhereValues.emplace_back(static_cast<int>(property));
-	return readRow(*this, server);
+	return ZT::Utility::Data::readRow(*this, server);
 }
 
 int BnPropertiesInObject::retrieve(BACNET_OBJECT_TYPE objectType, Optional lower, Optional upper, std::vector<int>& properties)

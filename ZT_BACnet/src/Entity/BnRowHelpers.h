@@ -1,38 +1,17 @@
 //
 // BnRowHelpers.h
 //
-// Steps that the row classes of the bn_ tables share: reading one row, and the child maps.
+// Steps that the row classes of the bn_ tables share: the child maps.
 //
 
 #ifndef ZT_BACnet_Entity_BnRowHelpers_INCLUDED
 #define ZT_BACnet_Entity_BnRowHelpers_INCLUDED
-
-#include "ZT_Utility/Data/EntityServer.h"
-#include "ZT_Utility/Data/TulDbSession.h"
-
-#include <Poco/Bugcheck.h>
-#include <Poco/Data/Statement.h>
 
 #include <map>
 
 namespace ZT {
 namespace BACnet {
 namespace Entity {
-
-template <class Row>
-int readRow(Row& row, ZT::Utility::Data::EntityServer& server)
-	/// Reads the row that the server's extra condition selects into row, through the main session.
-	/// A row read is clean afterwards (status 0); without a row the object is unchanged.
-	/// Returns the number of rows read.
-{
-	poco_check_ptr(ZT::Utility::Data::pDB);
-	Poco::Data::Statement select(*ZT::Utility::Data::pDB);
-	select << server.getSelectString(row), Poco::Data::Keywords::into(row);
-	const int count = server.sqlSelectAndExecute(select);
-	if (count > 0)
-		row.status = 0;
-	return count;
-}
 
 template <class C>
 void copyChildren(const std::map<int, C>* source, std::map<int, C>*& target)
