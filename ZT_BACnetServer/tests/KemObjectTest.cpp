@@ -526,13 +526,13 @@ TEST_F(WritePath, AThrowingWriteLeavesNoTransactionOpen)
 	EXPECT_THROW(write(output, PROP_PRESENT_VALUE, ZT::Test::taggedValue(BACNET_APPLICATION_TAG_UNSIGNED_INT, 4), 8),
 		Poco::RangeException);
 
-	// A later write's delayed commit still commits: no level was left open.
+	// No level was left open: a commit without its own begin is refused, and a later write's delayed commit
+	// commits.
+	EXPECT_THROW(ZT::Utility::Data::pDB->commit(0, 7, false), Poco::InvalidAccessException);
 	db.exec("UPDATE bn_device SET max_commit_timeout_sec=0");
 	KemObject::_maxCommitTimeoutMilliSec = -1;
-	ASSERT_TRUE(output.setPropBACnetCharString(PROP_DESCRIPTION, "after"));
-	ZT::Utility::Data::pDB->begin(nullptr, 5);
-	output.setPropBACnetCharString(PROP_DESCRIPTION, "after");
-	ZT::Utility::Data::pDB->commit(0, 5, false);
+	ASSERT_TRUE(write(output, PROP_DESCRIPTION, ZT::Test::textValue("after"), BACNET_NO_PRIORITY, BACNET_ARRAY_ALL,
+		true).written);
 	EXPECT_TRUE(eventually([&] {
 		return db.queryFromOutside("SELECT value FROM bn_device_object_property WHERE id_bn_device_object="
 			+ std::to_string(output.getIdBnDeviceObject()) + " AND value='after'") == "after";
