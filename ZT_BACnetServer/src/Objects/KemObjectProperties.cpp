@@ -552,6 +552,13 @@ bool KemObject::readStoredBool(int propertyId, bool& value)
 
 // Typed properties: getters read the value through its container, setters store the value's text.
 
+bool KemObject::storePropertyValue(int propertyId, const ZT::BACnet::DataApplicationValue& value)
+{
+	std::string text;
+	return setPropertyValue(propertyId, value.getString(text));
+}
+
+
 bool KemObject::getPropBACnetBool(int propertyId)
 {
 	ValueContainer value;
@@ -564,8 +571,7 @@ bool KemObject::setPropBACnetBool(int propertyId, bool value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setBool(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
@@ -581,8 +587,7 @@ bool KemObject::setPropBACnetUInt(int propertyId, unsigned int value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setUInt(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
@@ -598,8 +603,7 @@ bool KemObject::setPropBACnetInt(int propertyId, int value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setInt(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
@@ -615,8 +619,7 @@ bool KemObject::setPropBACnetReal(int propertyId, float value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setReal(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
@@ -632,8 +635,7 @@ bool KemObject::setPropBACnetDouble(int propertyId, double value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setDouble(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
@@ -665,8 +667,7 @@ bool KemObject::setPropBACnetEnum(int propertyId, unsigned int value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setEnum(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
