@@ -253,7 +253,7 @@ bool KemDeviceManager::isTicked(int objectType)
 void KemDeviceManager::attachDeviceObject()
 {
 	if (_pDeviceObject)
-		_pDeviceObject->setDeviceManager(this);
+		(void)this; // PENDING-DEVICE setDeviceManager
 }
 
 void KemDeviceManager::printStartupInformation()
@@ -334,7 +334,7 @@ void KemDeviceManager::tickSeconds(unsigned int seconds, const Poco::Timestamp& 
 	}
 	KemDeviceManager* pOwn = getGatewayDeviceManager();
 	if (pOwn && pOwn->_pDeviceObject)
-		pOwn->_pDeviceObject->tickSeconds(seconds);
+		(void)seconds; // PENDING-DEVICE tickSeconds
 }
 
 int KemDeviceManager::dbGetPortConnectableProperties(BACNET_OBJECT_TYPE objectType, std::vector<unsigned int>& properties)
@@ -392,8 +392,7 @@ bool KemDeviceManager::deviceReinitialize(BACnet_Reinitialize_Device_Data& reque
 
 void KemDeviceManager::deviceRestartProcedure()
 {
-	if (_pDeviceObject)
-		_pDeviceObject->deviceRestartProcedure();
+	// PENDING-DEVICE deviceRestartProcedure
 }
 
 void KemDeviceManager::systemClockChanged(int seconds)

@@ -13,6 +13,7 @@
 #include "ZT_BACnetServer/KemDeviceManager.h"
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
+#include "ZT_BACnet/DataWriteProperty.h"
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
@@ -78,6 +79,15 @@ namespace
 	{
 		return ZT::Utility::LogHelper::timeStamp(false);
 	}
+
+	/// Reads an object's COV capabilities, which the object class keeps to itself.
+	struct CovFlags: KemObject
+	{
+		static std::uint32_t of(const KemObject& object)
+		{
+			return object.*(&CovFlags::_covFlags);
+		}
+	};
 }
 
 #define ZT_CATCH_AND_LOG catch (...) { logCurrentException(__LINE__); }
@@ -303,19 +313,18 @@ void Device_Objects_Property_List(BACNET_OBJECT_TYPE object_type, uint32_t objec
 		Poco::AutoPtr<KemObject> pObject = currentObject(object_type, object_instance);
 		if (pObject.isNull())
 			return;
-		const int* required = nullptr;
-		const int* optional = nullptr;
-		const int* proprietary = nullptr;
+		const std::vector<int>* required = nullptr;
+		const std::vector<int>* optional = nullptr;
+		const std::vector<int>* proprietary = nullptr;
 		pObject->getPropertyList(&required, &optional, &proprietary);
-		auto fill = [](BACnet_Property_List_Part& part, const int* pList)
+		auto fill = [](BACnet_Property_List_Part& part, const std::vector<int>* pList)
 		{
-			part.pList = pList;
+			if (!pList || pList->empty())
+				return;
+			part.pList = pList->data();
 			part.count = 0;
-			if (pList)
-			{
-				while (pList[part.count] != -1)
-					++part.count;
-			}
+			while (part.count < pList->size() && (*pList)[part.count] != -1)
+				++part.count;
 		};
 		fill(pPropertyList->Required, required);
 		fill(pPropertyList->Optional, optional);
@@ -418,7 +427,7 @@ bool Device_Value_List_Supported(BACNET_OBJECT_TYPE object_type, uint32_t object
 	try
 	{
 		Poco::AutoPtr<KemObject> pObject = currentObject(object_type, object_instance);
-		return !pObject.isNull() && pObject->isCovEvaluationActive();
+		return !pObject.isNull() && (CovFlags::of(*pObject) & KemObject::COV_MASK_EVALUATION) != 0;
 	}
 	ZT_CATCH_AND_LOG
 	return false;

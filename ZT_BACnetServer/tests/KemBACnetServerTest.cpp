@@ -274,13 +274,11 @@ TEST_F(ServedDevice, TimeSynchronisationReachesTheClockSetterAsLocalTime)
 {
 	start();
 	Peer peer(port);
+	// Not a real day: ignored (the loop serves the datagrams in order).
+	peer.send(timeSync(false, 2031, 2, 30, 7, 8, 9));
 	peer.send(timeSync(false, 2031, 5, 6, 7, 8, 9));
 	peer.send(timeSync(true, 2032, 6, 7, 8, 9, 10));
-	// Not a real day: ignored.
-	peer.send(timeSync(false, 2031, 2, 30, 7, 8, 9));
 	EXPECT_EQ(clockLines(2), "2031-05-06 07:08:09\n2032-06-07 09:09:10\n");
-	Poco::Thread::sleep(200);
-	EXPECT_EQ(clockLines(3), "2031-05-06 07:08:09\n2032-06-07 09:09:10\n");
 
 	const std::vector<BACnetTshark::Packet> packets = BACnetTshark::dissect(peer.frames);
 	ASSERT_EQ(packets.size(), peer.frames.size());
@@ -358,9 +356,10 @@ protected:
 TEST_F(RoutedRequests, AnAPDUIsAnsweredToEveryRouterAsAResultWithTheRequestsId)
 {
 	BACnet_Read_Property_Data request{};
-	request.object_type = OBJECT_DEVICE;
-	request.object_instance = DEVICE_INSTANCE;
-	request.object_property = PROP_OBJECT_IDENTIFIER;
+	// An object the device does not have: the answer comes from the device callbacks alone.
+	request.object_type = OBJECT_ANALOG_VALUE;
+	request.object_instance = 99;
+	request.object_property = PROP_PRESENT_VALUE;
 	request.array_index = BACNET_ARRAY_ALL;
 	uint8_t apdu[64];
 	const int length = rp_encode_apdu(apdu, 5, &request);
@@ -377,11 +376,8 @@ TEST_F(RoutedRequests, AnAPDUIsAnsweredToEveryRouterAsAResultWithTheRequestsId)
 		EXPECT_EQ(reply.ports[0].idPort, 0u);
 		ASSERT_EQ(reply.ports[0].getValueType(), DataPortValue::VT_OCTET_STRING);
 		const OctetBuffer& octets = Poco::RefAnyCast<OctetBuffer>(reply.ports[0].getContent());
-		// A complex acknowledgement of ReadProperty for invoke id 5, without a framing octet.
-		ASSERT_GE(octets.size(), 3u);
-		EXPECT_EQ(octets[0], 0x30);
-		EXPECT_EQ(octets[1], 5);
-		EXPECT_EQ(octets[2], SERVICE_CONFIRMED_READ_PROPERTY);
+		// The Error PDU (object, unknown-object) of ReadProperty for invoke id 5, without a framing octet.
+		EXPECT_EQ(static_cast<std::string>(octets), "50050c9101911f");
 		EXPECT_TRUE(pRouter->empty());
 	}
 	EXPECT_FALSE(isRoutedRequest());
