@@ -74,8 +74,7 @@ int KemObject::dbGetPropertyValueInfo(int propertyId, DataPropertyValueInfo& inf
 		return 1;
 	}
 
-	poco_check_ptr(_pDbStatementGetPropertyValueInfo);
-	Poco::Data::Statement& select = *_pDbStatementGetPropertyValueInfo;
+	Poco::Data::Statement& select = sharedStatement(_pDbStatementGetPropertyValueInfo);
 	// The statement text is attached to each statement the first object alive creates; later
 	// lookups only re-bind _gpv and execute.
 	if (select.toString().empty())
@@ -303,7 +302,7 @@ bool KemObject::dbUpdatePropertyValue(const DataPropertyValueInfo& info, unsigne
 	if (isWholeValue(arrayIndex, info.tagStructure))
 	{
 		if (!BnDeviceObjectProperty::dbUpdatePropertyValue(info.idBnDeviceObjectProperty, text,
-				_pDbStatementUpdatePropertyValue))
+				&sharedStatement(_pDbStatementUpdatePropertyValue)))
 			return false;
 		if (info.propertyId == PROP_OBJECT_NAME)
 		{
@@ -336,7 +335,7 @@ bool KemObject::dbUpdatePropertyValue(const DataPropertyValueInfo& info, unsigne
 	std::string updated;
 	whole.getText(updated);
 	return BnDeviceObjectProperty::dbUpdatePropertyValue(info.idBnDeviceObjectProperty, updated,
-		_pDbStatementUpdatePropertyValue);
+		&sharedStatement(_pDbStatementUpdatePropertyValue));
 }
 
 
@@ -538,7 +537,7 @@ bool KemObject::readStoredBool(int propertyId, bool& value)
 	DataApplicationValue stored;
 	try
 	{
-		container.getValue(stored);
+		container.getValue<ZT::BACnet::DataApplicationValue>(stored);
 	}
 	catch (Poco::BadCastException&)
 	{
