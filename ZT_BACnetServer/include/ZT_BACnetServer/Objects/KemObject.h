@@ -7,13 +7,49 @@
 #ifndef ZT_BACnetServer_KemObject_INCLUDED
 #define ZT_BACnetServer_KemObject_INCLUDED
 
+#include "ZT_BACnetServer/DataApplicationValue.h"
+
+#include "ZT_BACnet/DataType/BACnetDateTime.h"
+#include "ZT_BACnet/DataType/BACnetDeviceObjectPropertyReference.h"
+#include "ZT_BACnet/DataType/BACnetLogRecord.h"
+#include "ZT_BACnet/Service/ObjectAccess/ReadRangeAck.h"
+#include "ZT_BACnet/ValueContainer.h"
+#include "ZT_Peripherals/DataPortValue.h"
+
 #include <bacnet-stack/enums.h>
+#include <bacnet-stack/net/callbacks.h>
+#include <bacnet-stack/readprop.h>
+#include <bacnet-stack/readrange.h>
+#include <bacnet-stack/services.h>
+#include <bacnet-stack/strings.h>
+#include <bacnet-stack/writeprop.h>
 
 #include <Poco/NotificationQueue.h>
 #include <Poco/RefCountedObject.h>
+#include <Poco/Timestamp.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Poco {
+namespace Data {
+class Statement;
+} }
 
 namespace ZT {
 namespace BACnet {
+
+class DataError;
+class DataWriteProperty;
+
+namespace Client {
+class DataResponseRPM;
+class DataResponseWhoIs;
+class DataResponseCOV;
+}
+
 namespace Server {
 
 class KemObjectDevice;
@@ -21,17 +57,375 @@ class KemObjectDevice;
 class KemObject: public Poco::RefCountedObject
 	/// One served BACnet object: a row of bn_device_object, held by its device manager through
 	/// Poco::AutoPtr and used only on the BACnet server thread.
+	///
+	/// Where a property's value lives is configured per property: a text in
+	/// bn_device_object_property.value, a peripheral port read and written through the peripheral
+	/// manager, an app property, or a value the object class computes (managed_internally). The
+	/// object keeps the cached present value with its COV rule, the status flags and the
+	/// reliability, and answers ReadProperty and WriteProperty for all its properties.
 {
 public:
+	struct Reliability
+		/// The object's Reliability and Reliability_Evaluation_Inhibit.
+	{
+		Reliability();
+			/// No fault detected, evaluation not inhibited.
+
+		std::uint32_t reliability;
+			/// A BACnetReliability value.
+		bool evaluationInhibit;
+			/// Whether derived reliabilities are suppressed while the object is in service.
+	};
+
+	struct DataPresentValue
+		/// The cached present value and the value last reported by COV.
+	{
+		explicit DataPresentValue(BACNET_APPLICATION_TAG tag);
+			/// Both values become NULLs of tag.
+
+		DataApplicationValue value;
+		DataApplicationValue lastCovValue;
+	};
+
+	struct DataProperties
+		/// The object's optional and proprietary property lists, and the required lists of all
+		/// object types. Every list is in the catalogue's sort order, never holds Property_List and
+		/// ends with -1.
+	{
+		DataProperties();
+			/// Both lists absent.
+
+		~DataProperties();
+			/// Deletes both lists.
+
+		std::vector<int>* optional;
+			/// Owned; null until first asked for.
+		std::vector<int>* proprietary;
+			/// Owned; null until first asked for.
+
+		static std::unordered_map<int, std::vector<int>> required;
+			/// The required lists by object type, read once per type.
+
+	private:
+		DataProperties(const DataProperties&) = delete;
+		DataProperties& operator=(const DataProperties&) = delete;
+	};
+
+	struct DataPropertyValueInfo
+		/// Everything known about one property of one object: the catalogue row, the configured row
+		/// and its binding to a port or an app property.
+	{
+		DataPropertyValueInfo();
+
+		int objectType;
+			/// bn_device_object.id_bn_object_type; 1024 when unknown.
+		int propertyId;
+		int dataType;
+			/// bn_properties_in_object.id_bn_datatype.
+		int tag;
+			/// The application tag of the value.
+		int tagStructure;
+			/// 1 an array, 2 a list, 0 a single value.
+		std::int16_t listRequestTypes;
+			/// The ReadRange request kinds of a list.
+		int optional;
+			/// The catalogue's access code (BnPropertiesInObject::Optional); bit value 2 marks a
+			/// writable property.
+		bool emptyAllowed;
+		int idBnDevice;
+		int idBnDeviceObjectProperty;
+			/// The row that holds the stored text; -1 when unknown.
+		int idDvPort;
+			/// The bound peripheral port, -1 for none.
+		int idApAppPropertyInstance;
+			/// The bound app property, -1 for none.
+		std::int16_t managedInternally;
+			/// Bit value 1: read by the object class; bit value 2: written by the object class.
+		int deviceInstance;
+			/// The instance of the parent Device object.
+		int idDvBusApduGateway;
+			/// The parent device's APDU-gateway bus id.
+	};
+
+	struct DataGPV
+		/// The bind and result buffer of the shared property-info statement.
+	{
+		int idBnDeviceObject;
+		int propertyId;
+		int objectType;
+		int idBnDevice;
+		int idBnDeviceObjectProperty;
+		int dataType;
+		int tag;
+		int tagStructure;
+		std::int16_t listRequestTypes;
+		int optional;
+		std::int16_t managedInternally;
+		int idDvPort;
+		int idApAppPropertyInstance;
+		int emptyAllowed;
+	};
+
+	static const std::uint32_t COV_FLAG_PRESENT_VALUE = 0x01;
+		/// The object keeps a present value.
+	static const std::uint32_t COV_FLAG_STORED_VALUE = 0x02;
+		/// A value object whose present value is stored in the database.
+	static const std::uint32_t COV_FLAG_COV_INCREMENT = 0x04;
+	static const std::uint32_t COV_FLAG_COV_PERIOD = 0x08;
+	static const std::uint32_t COV_FLAG_COV_ENABLED = 0x10;
+	static const std::uint32_t COV_MASK_EVALUATION = 0x1C;
+		/// COV evaluation is active when any of these is set.
+
+	static const std::uint8_t STATUS_IN_ALARM = 0x01;
+	static const std::uint8_t STATUS_FAULT = 0x02;
+	static const std::uint8_t STATUS_OVERRIDDEN = 0x04;
+	static const std::uint8_t STATUS_OUT_OF_SERVICE = 0x08;
+
 	KemObject(int idBnDeviceObject, int instance);
 		/// Creates the object of the bn_device_object row with the given instance number.
+
+	// Virtual operations, in slot order.
+
+	virtual void afterConstructMustCall();
+		/// Loads the COV flags, the initial present value of value objects and the reliability.
+		/// The creator calls it once right after construction.
+
+	virtual bool getValueList(BACnet_Property_Value* list, unsigned int count);
+		/// Fills the value list of a COV notification: Present_Value and, with room for two,
+		/// Status_Flags. False when COV evaluation is inactive.
+
+	virtual void intrinsicFunction();
+
+	virtual void tickSeconds(unsigned int elapsedSeconds, const Poco::Timestamp& now);
+		/// Called on every object as seconds pass.
 
 	virtual BACNET_OBJECT_TYPE getObjectType() const = 0;
 		/// Returns the object's BACnet object type.
 
+	virtual int readRangeHandler(BACnet_Read_Range_Data& rr, std::uint8_t* apdu,
+		std::vector<ZT::BACnet::DataType::BACnetLogRecord>* records, std::string* text = nullptr);
+		/// Encodes the range into apdu or appends the records; -1 when the object has no list to read.
+
+	virtual void handlerResponseRP(int invokeId, const ZT::BACnet::ValueContainer& value);
+	virtual void handlerResponseRPM(int invokeId, const std::vector<ZT::BACnet::Client::DataResponseRPM>& values);
+	virtual void handlerResponseRR(int invokeId, const ZT::BACnet::Service::ObjectAccess::ReadRangeAck::Result& result);
+	virtual void handlerResponseSimpleAck(int invokeId, int service);
+	virtual void handlerResponseFail(int invokeId, const ZT::BACnet::DataError& error);
+	virtual void handlerResponseWhoIs(int invokeId, const ZT::BACnet::Client::DataResponseWhoIs& response);
+	virtual void handlerResponseCOV(int invokeId, const ZT::BACnet::Client::DataResponseCOV& response);
+		/// Answers to the object's own BACnet client requests, routed by invoke id.
+
+	virtual int descReadProperty(BACnet_Read_Property_Data& rp, ZT::BACnet::ValueContainer* out,
+		std::string* text = nullptr);
+		/// Reads a property computed by the object class: here Status_Flags, Property_List and
+		/// Reliability. The encoded length, or negative with the error in rp.
+
+	virtual bool descWriteProperty(ZT::BACnet::DataWriteProperty& wp, const DataPropertyValueInfo& info,
+		const ZT::BACnet::ValueContainer& value);
+		/// Writes a property managed by the object class: here Reliability_Evaluation_Inhibit.
+
+	virtual void commandExternalCovFromPeripheral(const DataApplicationValue& value);
+		/// Takes a port value as a command (commandable objects).
+
+	virtual void systemClockChanged(int change);
+		/// Called on every object after the system clock was set.
+
+	virtual bool setReliability(std::uint32_t reliability, bool force);
+		/// Stores a reliability and the fault flag; true when the status flags changed (a COV
+		/// notification was posted).
+
+	virtual bool applyPolarityIfPresent(DataApplicationValue& value) const;
+		/// Inverts a binary value when the object has a Polarity of reverse; false here.
+
+	virtual int dbGetPropertyValueInfo(int propertyId, DataPropertyValueInfo& info) const;
+		/// 1 with info filled, 0 when the object has no row for the property.
+
+	virtual bool dbGetPropertyValue(int idBnDeviceObjectProperty, std::string& text) const;
+		/// The stored text of the row ("NULL" for a NULL column); false with an empty text when the
+		/// row does not exist.
+
+	virtual const std::vector<int>& dbGetOptionalProperties() const;
+	virtual const std::vector<int>& dbGetProprietaryProperties() const;
+		/// The object's lists, re-read from the database.
+
+	virtual int readPropertyPresentValue(BACnet_Read_Property_Data& rp, DataApplicationValue* out);
+		/// Reads Present_Value from the bound port: the encoded length (0 without a buffer), or
+		/// negative with the error in rp.
+
+	virtual void afterAllRetrieved();
+		/// Called once after every object of every device exists.
+
+	virtual void pulse(int propertyId);
+		/// A pulse on a port bound to the property.
+
+	virtual void debounced(int propertyId, const ZT::Peripherals::DataPortValue& value);
+		/// A debounced value of a port bound to the property.
+
+	// Read and write paths.
+
+	int readProperty(BACnet_Read_Property_Data& rp, ZT::BACnet::ValueContainer* out = nullptr,
+		std::string* text = nullptr);
+		/// Answers a ReadProperty: the encoded length in rp's buffer, or a negative status with the
+		/// error class and code in rp (-2 asks the stack for an abort).
+
+	bool writeProperty(ZT::BACnet::DataWriteProperty& wp);
+		/// Answers a WriteProperty; on failure the error is set through wp.errorRef().
+
+	int getPropertyValueEncoded(BACnet_Read_Property_Data& rp, const std::string& text,
+		const DataPropertyValueInfo* info = nullptr);
+		/// Encodes a property's text (or, with an empty text, its stored value) into rp's buffer.
+
+	void checkForArrayOptionError(int& result, BACnet_Read_Property_Data& rp);
+		/// Refuses an array index on a property that is no array.
+
+	bool writePropertyReliabilityEvaluationInhibit(ZT::BACnet::DataWriteProperty& wp,
+		const DataPropertyValueInfo& info, const ZT::BACnet::ValueContainer& value);
+
+	// Present value, status and identity.
+
+	DataApplicationValue& getPresentValue();
+		/// The cached present value, created on demand. Poco::NotFoundException when the object
+		/// keeps no present value.
+
+	bool setPresentValue(const DataApplicationValue& value, bool reportCov, bool command);
+		/// Stores a new present value with the COV rule; false when the object keeps none.
+
+	void enqueCOV(BACNET_PROPERTY_ID propertyId);
+		/// Posts a COV trigger for the object on the BACnet queue.
+
+	void getStatusFlags(ZT::BACnet::DataApplicationValue& value) const;
+		/// Status_Flags as an application bit string.
+
+	std::uint8_t getStatusFlagsBits() const;
+		/// Status_Flags as bits: in-alarm, fault, overridden, out-of-service from bit 0.
+
+	const Reliability* getReliability() const;
+		/// The reliability record; null when the object has no Reliability property.
+
 	unsigned int getObjectIdentifier() const;
 		/// Returns the packed object identifier: the object type shifted left by 22, or-ed with the
 		/// instance masked to 22 bits.
+
+	int getIdBnDeviceObject() const;
+	int getInstance() const;
+
+	bool getObjectName(BACnet_Character_String& name);
+		/// Object_Name; false when its text is empty.
+
+	void setParentDeviceObject(KemObjectDevice* pDevice);
+		/// Sets the Device object of the device this object belongs to.
+
+	KemObjectDevice* getParentDeviceObject() const;
+
+	bool isObjectInApduGateway() const;
+		/// Whether the parent device lies behind the APDU gateway. Poco::NullValueException without
+		/// a parent device.
+
+	static bool isPropertyCommandable(BACNET_OBJECT_TYPE objectType, BACNET_PROPERTY_ID propertyId);
+		/// True only for Present_Value of the commandable object types.
+
+	bool isPropertyCommandable(BACNET_PROPERTY_ID propertyId);
+		/// The class-wide rule, and Priority_Array and Relinquish_Default both required or both
+		/// optional.
+
+	bool isPresentValueWritable(bool commandable);
+		/// True when Out_Of_Service is TRUE, else with commandable whether Present_Value is
+		/// commandable.
+
+	void initReliability();
+	void dbInitPresentValueAndCOV();
+	double getPropertyCovIncrement();
+
+	bool getReadRangeInfo(BACnet_Read_Range_Data& rr, BACnet_RR_Prop_Info& info);
+		/// How the property a ReadRange names is read by range; false with the error in rr.
+
+	int readRangeHandlerDirect(BACnet_Read_Range_Data& rr, std::vector<ZT::BACnet::DataType::BACnetLogRecord>& records,
+		std::string* text = nullptr);
+		/// Appends the object's log records of the range to records.
+
+	// Property storage.
+
+	void getPropertyList(const std::vector<int>** required, const std::vector<int>** optional,
+		const std::vector<int>** proprietary);
+		/// Each non-null pointer receives a list (ending with -1).
+
+	bool requiredPropertyExist(int propertyId);
+	bool optionalPropertyExist(int propertyId);
+	bool proprietaryPropertyExist(int propertyId);
+
+	int getPropertyValue(int propertyId, std::string& text, DataPropertyValueInfo* info = nullptr,
+		bool honourComputed = false);
+		/// The property's value as text: 1 found, 0 computed by the class (honourComputed) or no
+		/// stored value, -1 when the object has no row or the source is unusable.
+
+	std::string getPropertyValue(int propertyId, DataPropertyValueInfo* info = nullptr, bool honourComputed = false);
+		/// The text of the form above.
+
+	int getPropertyValue(int propertyId, ZT::BACnet::ValueContainer& value, int unused,
+		DataPropertyValueInfo* info = nullptr, bool honourComputed = false);
+		/// The value parsed into value: 1, or -1 when there is none or it does not parse.
+
+	int setPropertyValue(int propertyId, unsigned int arrayIndex, const std::string& text);
+		/// Stores a text, or writes the bound port; 0 when the object has no row.
+
+	bool setPropertyValue(int propertyId, const std::string& text);
+		/// The whole value.
+
+	bool setPropertyValue(ZT::BACnet::DataWriteProperty& wp, const ZT::BACnet::ValueContainer& value);
+		/// The store step of a WriteProperty.
+
+	bool dbUpdatePropertyValue(const DataPropertyValueInfo& info, unsigned int arrayIndex, const std::string& text);
+		/// Writes a stored text, or one element of a stored array.
+
+	int getPhysicalValue(const DataPropertyValueInfo& info, ZT::Peripherals::DataPortValue& value, bool unused = false);
+		/// Reads the bound port: 0 a current value, 1 a value with a communication failure, 2 or
+		/// more no value; 3 when the property is bound to nothing.
+
+	bool setPhysicalValue(const DataPropertyValueInfo& info, const DataApplicationValue& value, bool doNotPublish);
+		/// Writes the bound port (queued, not awaited); false when bound to nothing.
+
+	void setPresentValueFromPortValue(const ZT::Peripherals::DataPortValue& portValue, BACNET_APPLICATION_TAG tag,
+		DataApplicationValue& value) const;
+		/// A port value as present value of the tag (state texts, active and inactive texts,
+		/// polarity).
+
+	void setPortValueFromPresentValue(const DataApplicationValue& value, ZT::Peripherals::DataPortValue::ValueType portType,
+		ZT::Peripherals::DataPortValue& portValue) const;
+		/// A present value as port value of the port's type.
+
+	bool applyPolarity(DataApplicationValue& value) const;
+		/// Inverts an Enumerated value when Polarity holds a non-zero number.
+
+	bool setPropertyValueFromPerpheralCOV(int propertyId, const ZT::Peripherals::DataPortValue& portValue);
+		/// Takes a new value of a port bound to the property.
+
+	static int getMaxCommitTimeoutMilliSec();
+		/// The delay of grouped commits after BACnet writes, from bn_device.max_commit_timeout_sec.
+
+	// Typed properties.
+
+	bool getPropBACnetBool(int propertyId);
+	bool setPropBACnetBool(int propertyId, bool value);
+	unsigned int getPropBACnetUInt(int propertyId);
+	bool setPropBACnetUInt(int propertyId, unsigned int value);
+	int getPropBACnetInt(int propertyId);
+	bool setPropBACnetInt(int propertyId, int value);
+	double getPropBACnetReal(int propertyId, bool convert);
+	bool setPropBACnetReal(int propertyId, float value);
+	double getPropBACnetDouble(int propertyId);
+	bool setPropBACnetDouble(int propertyId, double value);
+	std::string getPropBACnetCharString(int propertyId);
+	bool setPropBACnetCharString(int propertyId, const std::string& value);
+	unsigned int getPropBACnetEnum(int propertyId);
+		/// All bits set unless the property reads.
+	bool setPropBACnetEnum(int propertyId, unsigned int value);
+	ZT::BACnet::DataType::BACnetDateTime getPropBACnetDateTime(int propertyId);
+	bool setPropBACnetDateTime(int propertyId, const ZT::BACnet::DataType::BACnetDateTime& value);
+	ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference getPropBACnetDeviceObjectPropertyReference(int propertyId);
+	bool setPropBACnetDeviceObjectPropertyReference(int propertyId,
+		const ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference& value);
+
+	// Class-wide state, reached only from the BACnet server thread.
 
 	static int _idBnDevice;
 		/// The bn_device row of the served controller device; -1 until the BACnet server sets it.
@@ -39,6 +433,18 @@ public:
 	static Poco::NotificationQueue* _pQueueBACnetClient;
 		/// The BACnet queue, on which objects post their COV triggers and client requests; null
 		/// until the BACnet server sets it.
+
+	static int _maxCommitTimeoutMilliSec;
+		/// -1 until read.
+
+	static int _dbStatementUseCnt;
+		/// Objects alive; the first creates the shared statements, the last deletes them.
+
+	static Poco::Data::Statement* _pDbStatementUpdatePropertyValue;
+	static Poco::Data::Statement* _pDbStatementGetPropertyValueInfo;
+	static DataGPV _gpv;
+	static std::unordered_map<std::int64_t, DataPropertyValueInfo> _propValueInfos;
+		/// Property metadata by (object row id << 32 | property id); never cleared.
 
 protected:
 	~KemObject() override;
@@ -52,6 +458,38 @@ protected:
 
 	int _instance;
 		/// The object instance number (22 bits used).
+
+	mutable DataProperties _properties;
+
+	DataPresentValue* _pPresentValue;
+		/// Owned; null until first needed.
+
+	std::uint8_t _statusFlags;
+
+	std::uint32_t _covFlags;
+
+	double _covIncrement;
+
+	Reliability* _pReliability;
+		/// Owned; null when the object has no Reliability property.
+
+	int encodeValue(BACnet_Read_Property_Data& rp, const ZT::BACnet::DataApplicationValue& value,
+		ZT::BACnet::ValueContainer* out);
+		/// Encodes one application value into rp's buffer and copies it to out when given: the
+		/// length (0 without a buffer), or BACNET_STATUS_ABORT when it does not fit.
+
+	int copyEncoded(BACnet_Read_Property_Data& rp, const std::uint8_t* encoded, int length);
+		/// Copies an encoded value into rp's buffer: the length, or BACNET_STATUS_ABORT with the
+		/// error set when it does not fit.
+
+	bool readStoredBool(int propertyId, bool& value);
+		/// A Boolean property's value; false when the object has none or it holds no Boolean.
+
+	bool hasPropertyRow(int propertyId) const;
+		/// Whether the object has a row for the property.
+
+	std::vector<std::string> getStateTexts() const;
+		/// State_Text split at "|", each text trimmed.
 
 private:
 	KemObject(const KemObject&) = delete;

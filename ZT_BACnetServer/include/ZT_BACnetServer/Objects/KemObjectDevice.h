@@ -9,6 +9,8 @@
 
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
+#include <string>
+
 namespace ZT {
 namespace BACnet {
 namespace Server {
@@ -22,6 +24,18 @@ public:
 
 	BACNET_OBJECT_TYPE getObjectType() const override;
 		/// Returns OBJECT_DEVICE.
+
+	bool isDeviceInApduGateway() const;
+		/// Whether the device lies behind the APDU gateway.
+
+	int getIdDvBusApduGateway() const;
+		/// The id of the APDU gateway's bus.
+
+	int getObjectList(std::string& text) const;
+		/// The number of objects of the device; text receives their packed object identifiers.
+
+	bool objectNameChanged(unsigned objectId, const std::string& name);
+		/// Updates the device's name index after an object's Object_Name was stored.
 
 protected:
 	~KemObjectDevice() override;

@@ -1,0 +1,79 @@
+//
+// KemObjectOutput.h
+//
+// The base of the served output objects: the command priority array.
+//
+
+#ifndef ZT_BACnetServer_KemObjectOutput_INCLUDED
+#define ZT_BACnetServer_KemObjectOutput_INCLUDED
+
+#include "ZT_BACnetServer/Objects/KemObject.h"
+
+#include <vector>
+
+namespace ZT {
+namespace BACnet {
+namespace Server {
+
+class KemObjectOutput: public KemObject
+	/// An output object, and the base of the value objects. A commandable present value (the object
+	/// type is commandable and the object has Priority_Array and Relinquish_Default) is the result
+	/// of a 16-level priority array; the winning command is written to the bound port.
+{
+public:
+	static const unsigned int PRIORITY_COUNT = 16;
+	static const unsigned int RELINQUISH_INDEX = 16;
+		/// getPresentValueFromOL()'s result when Relinquish_Default gave the present value.
+	static const int PROPERTY_EXTERNAL_PRIORITY = 540;
+		/// The proprietary property that holds the priority of values reported by the port.
+
+	KemObjectOutput(int idBnDeviceObject, int instance);
+
+	int descReadProperty(BACnet_Read_Property_Data& rp, ZT::BACnet::ValueContainer* out,
+		std::string* text = nullptr) override;
+		/// Present_Value from the priority array, Priority_Array, everything else through the base.
+
+	bool descWriteProperty(ZT::BACnet::DataWriteProperty& wp, const DataPropertyValueInfo& info,
+		const ZT::BACnet::ValueContainer& value) override;
+		/// Present_Value as a command at the write's priority; everything else through the base.
+
+	void commandExternalCovFromPeripheral(const DataApplicationValue& value) override;
+		/// A value reported by the port, entered at the external priority.
+
+	void afterAllRetrieved() override;
+		/// Builds the priority array and writes the start value to the port.
+
+	virtual bool descValidateValue(const DataApplicationValue& value) const = 0;
+		/// Whether the value may be commanded into the present value.
+
+	bool setPriorityValue(unsigned int index, const DataApplicationValue& value, bool force,
+		const DataApplicationValue* previous);
+		/// Enters value (a NULL relinquishes) at array index 0 to 15, recomputes the present value and
+		/// writes it to the port when it changed (or with force, or without an array). True when the
+		/// command took effect.
+
+	unsigned int getPresentValueFromOL(DataApplicationValue& value) const;
+		/// The present value the priority array yields; the index of the winning entry, or 16 when
+		/// Relinquish_Default was used.
+
+	void getRelinquishValue(DataApplicationValue& value) const;
+		/// Relinquish_Default in the tag stored with the property. Poco::NotFoundException (code
+		/// 1506) when it has no value.
+
+	unsigned int getProprietaryExternalPriority() const;
+		/// The external priority, 0 without proprietary property 540. Poco::RangeException for 0, 6
+		/// or a value above 16.
+
+	const std::vector<DataApplicationValue>& getPriorityArray() const;
+		/// Empty, or the 16 entries.
+
+protected:
+	~KemObjectOutput() override;
+
+	std::vector<DataApplicationValue> _priorityArray;
+		/// Entry i holds the command at priority i + 1; every entry carries the present value's tag.
+};
+
+} } } // namespace ZT::BACnet::Server
+
+#endif // ZT_BACnetServer_KemObjectOutput_INCLUDED

@@ -1,0 +1,33 @@
+//
+// KemObjectInput.cpp
+//
+
+#include "ZT_BACnetServer/Objects/KemObjectInput.h"
+
+namespace ZT {
+namespace BACnet {
+namespace Server {
+
+KemObjectInput::KemObjectInput(int idBnDeviceObject, int instance):
+	KemObject(idBnDeviceObject, instance)
+{
+}
+
+
+KemObjectInput::~KemObjectInput()
+{
+}
+
+
+int KemObjectInput::descReadProperty(BACnet_Read_Property_Data& rp, ValueContainer* out, std::string* text)
+{
+	if (rp.object_property != PROP_PRESENT_VALUE)
+		return KemObject::descReadProperty(rp, out, text);
+	DataApplicationValue value;
+	const int result = readPropertyPresentValue(rp, out ? &value : nullptr);
+	if (out && result >= 0)
+		out->setApplicationValue(value, nullptr);
+	return result;
+}
+
+} } } // namespace ZT::BACnet::Server

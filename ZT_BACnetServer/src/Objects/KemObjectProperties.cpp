@@ -1,0 +1,710 @@
+//
+// KemObjectProperties.cpp
+//
+// Where a property's value lives: the metadata cache, the stored texts, the port binding and the
+// typed accessors.
+//
+
+#include "ZT_BACnetServer/Objects/KemObject.h"
+
+#include "ZT_BACnetServer/Objects/KemObjectDevice.h"
+
+#include "ZT_BACnet/DataWriteProperty.h"
+#include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
+#include "ZT_BACnet/Entity/BnPropertiesInObject.h"
+#include "ZT_Peripherals/TulPeripheralManager.h"
+#include "ZT_Utility/Data/TulDbSession.h"
+#include "ZT_Utility/KemLogSystem.h"
+#include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/Message2.h"
+#include "ZT_Utility/Notification.h"
+#include "ZT_Utility/OctetBuffer.h"
+
+#include <Poco/Data/Statement.h>
+#include <Poco/Exception.h>
+#include <Poco/NumberParser.h>
+#include <Poco/String.h>
+#include <Poco/StringTokenizer.h>
+
+#include <algorithm>
+#include <iostream>
+
+using namespace Poco::Data::Keywords;
+using ZT::BACnet::Entity::BnDeviceObjectProperty;
+using ZT::BACnet::Entity::BnPropertiesInObject;
+using ZT::Peripherals::DataPortValue;
+using ZT::Peripherals::TulPeripheralManager;
+using ZT::Utility::Data::pDB;
+
+namespace ZT {
+namespace BACnet {
+namespace Server {
+
+namespace {
+	const unsigned int NO_DEFINITION = 0xFFFFFFFFu;
+	const int LOG_PROPERTY_WITHOUT_SOURCE = 1501;
+	const int LOG_APP_PROPERTY_WRITE = 1507;
+	const int MAX_COMMIT_TIMEOUT_SEC = 43200;
+
+	std::int64_t cacheKey(int idBnDeviceObject, int propertyId)
+	{
+		return static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(idBnDeviceObject)) << 32)
+			| static_cast<std::uint32_t>(propertyId));
+	}
+
+	bool contains(const std::vector<int>& list, int propertyId)
+	{
+		return std::find(list.begin(), list.end(), propertyId) != list.end();
+	}
+
+	bool isWholeValue(unsigned int arrayIndex, int tagStructure)
+	{
+		return arrayIndex == 0 || arrayIndex == BACNET_ARRAY_ALL || tagStructure != 1;
+	}
+}
+
+
+int KemObject::dbGetPropertyValueInfo(int propertyId, DataPropertyValueInfo& info) const
+{
+	const std::int64_t key = cacheKey(_idBnDeviceObject, propertyId);
+	auto cached = _propValueInfos.find(key);
+	if (cached != _propValueInfos.end())
+	{
+		info = cached->second;
+		return 1;
+	}
+
+	poco_check_ptr(_pDbStatementGetPropertyValueInfo);
+	Poco::Data::Statement& select = *_pDbStatementGetPropertyValueInfo;
+	// The statement text is attached to each statement the first object alive creates; later
+	// lookups only re-bind _gpv and execute.
+	if (select.toString().empty())
+	{
+		select << "SELECT a.id_bn_object_type,a.id_bn_device,b.id_bn_device_object_property,c.id_bn_datatype,c.tag,"
+				"c.tag_structure,c.list_request_types,c.optional,c.managed_internally,ifnull(b.id_dv_port,-1),"
+				"ifnull(b.id_ap_app_property_instance,-1),c.empty_allowed FROM bn_device_object a,"
+				"bn_device_object_property b,bn_properties_in_object c WHERE b.id_bn_device_object=a.id_bn_device_object "
+				"AND b.id_bn_properties_in_object = c.id_bn_properties_in_object AND b.id_bn_device_object=? AND "
+				"c.id_bn_property_type=?",
+			use(_gpv.idBnDeviceObject), use(_gpv.propertyId),
+			into(_gpv.objectType), into(_gpv.idBnDevice), into(_gpv.idBnDeviceObjectProperty), into(_gpv.dataType),
+			into(_gpv.tag), into(_gpv.tagStructure), into(_gpv.listRequestTypes), into(_gpv.optional),
+			into(_gpv.managedInternally), into(_gpv.idDvPort), into(_gpv.idApAppPropertyInstance),
+			into(_gpv.emptyAllowed);
+	}
+	_gpv.idBnDeviceObject = _idBnDeviceObject;
+	_gpv.propertyId = propertyId;
+	if (select.execute() == 0)
+		return 0;
+
+	info = DataPropertyValueInfo();
+	info.objectType = _gpv.objectType;
+	info.propertyId = propertyId;
+	info.dataType = _gpv.dataType;
+	info.tag = _gpv.tag;
+	info.tagStructure = _gpv.tagStructure;
+	info.listRequestTypes = _gpv.listRequestTypes;
+	info.optional = _gpv.optional;
+	info.emptyAllowed = _gpv.emptyAllowed != 0;
+	info.idBnDevice = _gpv.idBnDevice;
+	info.idBnDeviceObjectProperty = _gpv.idBnDeviceObjectProperty;
+	info.idDvPort = _gpv.idDvPort;
+	info.idApAppPropertyInstance = _gpv.idApAppPropertyInstance;
+	info.managedInternally = _gpv.managedInternally;
+	if (info.idApAppPropertyInstance >= 0 && info.idDvPort < 0)
+		info.managedInternally = 3;
+
+	if (!_pParentDeviceObject)
+		return 1;
+	info.deviceInstance = _pParentDeviceObject->_instance;
+	info.idDvBusApduGateway = _pParentDeviceObject->getIdDvBusApduGateway();
+
+	if (propertyId == PROP_PRESENT_VALUE && (!(info.optional & 2) || !(info.managedInternally & 2))
+		&& const_cast<KemObject*>(this)->isPresentValueWritable(true))
+	{
+		info.optional |= 2;
+		info.managedInternally = static_cast<std::int16_t>(info.managedInternally | 2);
+	}
+	_propValueInfos[key] = info;
+	return 1;
+}
+
+
+bool KemObject::dbGetPropertyValue(int idBnDeviceObjectProperty, std::string& text) const
+{
+	return BnDeviceObjectProperty::dbGetPropertyValue(idBnDeviceObjectProperty, text);
+}
+
+
+bool KemObject::hasPropertyRow(int propertyId) const
+{
+	DataPropertyValueInfo info;
+	return dbGetPropertyValueInfo(propertyId, info) == 1;
+}
+
+
+const std::vector<int>& KemObject::dbGetOptionalProperties() const
+{
+	if (!_properties.optional)
+		_properties.optional = new std::vector<int>;
+	BnDeviceObjectProperty::retrievePropertyIDs(static_cast<unsigned int>(_idBnDeviceObject),
+		BnPropertiesInObject::OPTIONAL_NO_ACCESS, BnPropertiesInObject::PROPRIETARY_NO_ACCESS, *_properties.optional);
+	return *_properties.optional;
+}
+
+
+const std::vector<int>& KemObject::dbGetProprietaryProperties() const
+{
+	if (!_properties.proprietary)
+		_properties.proprietary = new std::vector<int>;
+	BnDeviceObjectProperty::retrievePropertyIDs(static_cast<unsigned int>(_idBnDeviceObject),
+		BnPropertiesInObject::PROPRIETARY_NO_ACCESS, BnPropertiesInObject::NOT_SUPPORTED, *_properties.proprietary);
+	return *_properties.proprietary;
+}
+
+
+void KemObject::getPropertyList(const std::vector<int>** required, const std::vector<int>** optional,
+	const std::vector<int>** proprietary)
+{
+	if (required)
+	{
+		auto found = DataProperties::required.find(static_cast<int>(getObjectType()));
+		if (found == DataProperties::required.end())
+		{
+			std::vector<int> list;
+			BnPropertiesInObject::retrieve(getObjectType(), BnPropertiesInObject::REQUIRED_NO_ACCESS,
+				BnPropertiesInObject::OPTIONAL_NO_ACCESS, list);
+			found = DataProperties::required.emplace(static_cast<int>(getObjectType()), std::move(list)).first;
+		}
+		*required = &found->second;
+	}
+	if (optional)
+		*optional = &dbGetOptionalProperties();
+	if (proprietary)
+		*proprietary = &dbGetProprietaryProperties();
+}
+
+
+bool KemObject::requiredPropertyExist(int propertyId)
+{
+	const std::vector<int>* list = nullptr;
+	getPropertyList(&list, nullptr, nullptr);
+	return contains(*list, propertyId);
+}
+
+
+bool KemObject::optionalPropertyExist(int propertyId)
+{
+	return contains(dbGetOptionalProperties(), propertyId);
+}
+
+
+bool KemObject::proprietaryPropertyExist(int propertyId)
+{
+	return contains(dbGetProprietaryProperties(), propertyId);
+}
+
+
+int KemObject::getPropertyValue(int propertyId, std::string& text, DataPropertyValueInfo* pInfo, bool honourComputed)
+{
+	DataPropertyValueInfo info;
+	if (!dbGetPropertyValueInfo(propertyId, info))
+		return -1;
+	if (pInfo)
+		*pInfo = info;
+	if (honourComputed && (info.managedInternally & 1))
+		return 0;
+
+	if (info.idDvPort < 0 && info.idApAppPropertyInstance < 0)
+	{
+		if (propertyId == PROP_OBJECT_IDENTIFIER)
+		{
+			text = std::to_string(getObjectIdentifier());
+			return 1;
+		}
+		if (propertyId == PROP_OBJECT_LIST)
+		{
+			if (!_pParentDeviceObject)
+				throw Poco::NullPointerException("pParentDeviceObject");
+			return _pParentDeviceObject->getObjectList(text);
+		}
+		return dbGetPropertyValue(info.idBnDeviceObjectProperty, text) ? 1 : 0;
+	}
+	if (info.idDvPort > 0)
+	{
+		DataPortValue portValue;
+		getPhysicalValue(info, portValue);
+		text = portValue.getString(true);
+		setPropertyValueFromPerpheralCOV(propertyId, portValue);
+		return 1;
+	}
+	ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_PROPERTY_WITHOUT_SOURCE, info.idDvPort,
+		static_cast<int>(getObjectType()), propertyId, info.dataType, info.tag));
+	return -1;
+}
+
+
+std::string KemObject::getPropertyValue(int propertyId, DataPropertyValueInfo* info, bool honourComputed)
+{
+	std::string text;
+	getPropertyValue(propertyId, text, info, honourComputed);
+	return text;
+}
+
+
+int KemObject::getPropertyValue(int propertyId, ValueContainer& value, int, DataPropertyValueInfo* pInfo,
+	bool honourComputed)
+{
+	DataPropertyValueInfo local;
+	DataPropertyValueInfo& info = pInfo ? *pInfo : local;
+	std::string text;
+	const int result = getPropertyValue(propertyId, text, &info, honourComputed);
+	if (result != 0 && result != 1)
+		return -1;
+	return value.setText(static_cast<BACnetDataType>(info.dataType), static_cast<BACNET_APPLICATION_TAG>(info.tag),
+		text, true) ? 1 : -1;
+}
+
+
+int KemObject::setPropertyValue(int propertyId, unsigned int arrayIndex, const std::string& text)
+{
+	DataPropertyValueInfo info;
+	if (!dbGetPropertyValueInfo(propertyId, info))
+		return 0;
+	if (info.idDvPort < 0)
+	{
+		if (info.idApAppPropertyInstance < 0)
+			return dbUpdatePropertyValue(info, arrayIndex, text) ? 1 : 0;
+		throw Poco::NotFoundException(ZT::Utility::Message2(NO_DEFINITION, static_cast<int>(getObjectType()), _instance,
+			propertyId).exMsg(), LOG_APP_PROPERTY_WRITE);
+	}
+	DataApplicationValue value;
+	value.setText(static_cast<BACNET_APPLICATION_TAG>(info.tag), text, true);
+	return setPhysicalValue(info, value, false) ? 1 : 0;
+}
+
+
+bool KemObject::setPropertyValue(int propertyId, const std::string& text)
+{
+	return setPropertyValue(propertyId, 0, text) > 0;
+}
+
+
+bool KemObject::setPropertyValue(DataWriteProperty& wp, const ValueContainer& value)
+{
+	std::string text;
+	value.getText(text);
+	return setPropertyValue(wp.record().object_property, wp.record().array_index, text) > 0;
+}
+
+
+bool KemObject::dbUpdatePropertyValue(const DataPropertyValueInfo& info, unsigned int arrayIndex, const std::string& text)
+{
+	if (isWholeValue(arrayIndex, info.tagStructure))
+	{
+		if (!BnDeviceObjectProperty::dbUpdatePropertyValue(info.idBnDeviceObjectProperty, text,
+				_pDbStatementUpdatePropertyValue))
+			return false;
+		if (info.propertyId == PROP_OBJECT_NAME)
+		{
+			if (!_pParentDeviceObject)
+				throw Poco::NullPointerException("pParentDeviceObject");
+			return _pParentDeviceObject->objectNameChanged(static_cast<unsigned>(_instance), text);
+		}
+		return true;
+	}
+
+	std::string stored;
+	dbGetPropertyValue(info.idBnDeviceObjectProperty, stored);
+	const BACnetDataType dataType = static_cast<BACnetDataType>(info.dataType);
+	const BACNET_APPLICATION_TAG tag = static_cast<BACNET_APPLICATION_TAG>(info.tag);
+	ValueContainer whole;
+	ValueContainer element;
+	if (!whole.setText(dataType, tag, stored, true) || !element.setText(dataType, tag, text, true))
+		return false;
+	bool merged = false;
+	try
+	{
+		merged = whole.merge(element, arrayIndex - 1);
+	}
+	catch (Poco::NotImplementedException&)
+	{
+	}
+	// An element that cannot be placed is a failed write, not a stored one.
+	if (!merged)
+		return false;
+	std::string updated;
+	whole.getText(updated);
+	return BnDeviceObjectProperty::dbUpdatePropertyValue(info.idBnDeviceObjectProperty, updated,
+		_pDbStatementUpdatePropertyValue);
+}
+
+
+int KemObject::getMaxCommitTimeoutMilliSec()
+{
+	if (_maxCommitTimeoutMilliSec == -1)
+	{
+		poco_check_ptr(pDB);
+		int seconds = 0;
+		int idBnDevice = _idBnDevice;
+		Poco::Data::Statement select(*pDB);
+		select << "SELECT ifnull(max_commit_timeout_sec,0) FROM bn_device WHERE id_bn_device=?",
+			use(idBnDevice), into(seconds), now;
+		seconds = std::max(0, std::min(seconds, MAX_COMMIT_TIMEOUT_SEC));
+		_maxCommitTimeoutMilliSec = seconds * 1000;
+		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " MAX COMMIT TIMEOUT set to " << seconds << " Sec"
+			<< std::endl;
+	}
+	return _maxCommitTimeoutMilliSec;
+}
+
+
+int KemObject::getPhysicalValue(const DataPropertyValueInfo& info, DataPortValue& value, bool)
+{
+	if (info.idDvPort > 0)
+		return TulPeripheralManager::getValue(info.idDvPort, value, true, ZT::Utility::Notification::READ);
+	if (info.idApAppPropertyInstance < 0)
+		return TulPeripheralManager::STATUS_FAILED;
+	// The app manager serves no values to BACnet objects.
+	throw Poco::NoPermissionException("KemObject::getPhysicalValue()");
+}
+
+
+bool KemObject::setPhysicalValue(const DataPropertyValueInfo& info, const DataApplicationValue& value, bool doNotPublish)
+{
+	if (info.idDvPort > 0)
+	{
+		DataPortValue portValue;
+		if (info.propertyId == PROP_PRESENT_VALUE)
+			setPortValueFromPresentValue(value, TulPeripheralManager::getValueType(info.idDvPort), portValue);
+		else
+			portValue = value;
+		return TulPeripheralManager::setValue(info.idDvPort, portValue, doNotPublish) >= 0;
+	}
+	if (info.idApAppPropertyInstance >= 0)
+		throw Poco::NoPermissionException("KemObject::setPhysicalValue()");
+	return false;
+}
+
+
+std::vector<std::string> KemObject::getStateTexts() const
+{
+	std::vector<std::string> texts;
+	DataPropertyValueInfo info;
+	if (!dbGetPropertyValueInfo(PROP_STATE_TEXT, info))
+		return texts;
+	std::string stored;
+	dbGetPropertyValue(info.idBnDeviceObjectProperty, stored);
+	Poco::StringTokenizer tokens(stored, "|", Poco::StringTokenizer::TOK_TRIM);
+	texts.assign(tokens.begin(), tokens.end());
+	return texts;
+}
+
+
+void KemObject::setPresentValueFromPortValue(const DataPortValue& portValue, BACNET_APPLICATION_TAG tag,
+	DataApplicationValue& value) const
+{
+	if (portValue.getValueType() == DataPortValue::VT_CHARACTER_STRING && !portValue.isNull)
+	{
+		const std::string text = portValue.getString(true);
+		if (tag == BACNET_APPLICATION_TAG_UNSIGNED_INT && hasPropertyRow(PROP_STATE_TEXT))
+		{
+			const std::vector<std::string> states = getStateTexts();
+			auto found = std::find(states.begin(), states.end(), text);
+			value = DataApplicationValue(BACNET_APPLICATION_TAG_UNSIGNED_INT);
+			if (found != states.end())
+				value.setUInt(static_cast<unsigned int>(found - states.begin()) + 1);
+			else
+				value.value.unsigned_int = 1;
+			return;
+		}
+		DataPropertyValueInfo activeInfo;
+		DataPropertyValueInfo inactiveInfo;
+		if (tag == BACNET_APPLICATION_TAG_ENUMERATED && dbGetPropertyValueInfo(PROP_ACTIVE_TEXT, activeInfo)
+			&& dbGetPropertyValueInfo(PROP_INACTIVE_TEXT, inactiveInfo))
+		{
+			std::string active;
+			std::string inactive;
+			dbGetPropertyValue(activeInfo.idBnDeviceObjectProperty, active);
+			dbGetPropertyValue(inactiveInfo.idBnDeviceObjectProperty, inactive);
+			value = DataApplicationValue(BACNET_APPLICATION_TAG_ENUMERATED);
+			if (text == inactive)
+				value.setEnum(BINARY_INACTIVE);
+			else if (text == active)
+				value.setEnum(BINARY_ACTIVE);
+			else
+				value.value.enumerated = BINARY_INACTIVE;
+			return;
+		}
+		value = portValue;
+		value.applyTag(tag);
+		return;
+	}
+	value = portValue;
+	value.applyTag(tag);
+	applyPolarityIfPresent(value);
+}
+
+
+void KemObject::setPortValueFromPresentValue(const DataApplicationValue& value, DataPortValue::ValueType portType,
+	DataPortValue& portValue) const
+{
+	if (!value.isNull() && portType == DataPortValue::VT_CHARACTER_STRING)
+	{
+		if (value.tag == BACNET_APPLICATION_TAG_UNSIGNED_INT && hasPropertyRow(PROP_STATE_TEXT))
+		{
+			const std::vector<std::string> states = getStateTexts();
+			const unsigned int state = value.value.unsigned_int;
+			if (state < 1 || state > states.size())
+			{
+				throw Poco::RangeException("KemObject::setPortValueFromPresentValue(). BAD CONFIGURATION: State "
+					+ std::to_string(state) + " is outside allowed range 1 to " + std::to_string(states.size())
+					+ " of state texts in BACnet Object Property array state-text");
+			}
+			portValue.setString(states[state - 1], DataPortValue::VT_CHARACTER_STRING, 0, 1);
+			return;
+		}
+		DataPropertyValueInfo activeInfo;
+		DataPropertyValueInfo inactiveInfo;
+		if (value.tag == BACNET_APPLICATION_TAG_ENUMERATED && dbGetPropertyValueInfo(PROP_ACTIVE_TEXT, activeInfo)
+			&& dbGetPropertyValueInfo(PROP_INACTIVE_TEXT, inactiveInfo))
+		{
+			std::string text;
+			dbGetPropertyValue(value.value.enumerated == 0 ? inactiveInfo.idBnDeviceObjectProperty
+				: activeInfo.idBnDeviceObjectProperty, text);
+			portValue.setString(text, DataPortValue::VT_CHARACTER_STRING, 0, 1);
+			return;
+		}
+	}
+	if (!value.isNull() && portType == DataPortValue::VT_OCTET_STRING && value.tag == BACNET_APPLICATION_TAG_CHARACTER_STRING)
+	{
+		std::string text;
+		value.getCharString(text);
+		const ZT::Utility::OctetBuffer octets(reinterpret_cast<const unsigned char*>(text.data()),
+			static_cast<unsigned int>(text.size()));
+		portValue.setOctetBuffer(octets, DataPortValue::VT_OCTET_STRING, 0, 1, true);
+		return;
+	}
+	portValue = value;
+}
+
+
+bool KemObject::applyPolarity(DataApplicationValue& value) const
+{
+	if (value.isNull() || value.tag != BACNET_APPLICATION_TAG_ENUMERATED)
+		return false;
+	DataPropertyValueInfo info;
+	if (!dbGetPropertyValueInfo(PROP_POLARITY, info))
+		return false;
+	std::string text;
+	dbGetPropertyValue(info.idBnDeviceObjectProperty, text);
+	int polarity = 0;
+	if (!Poco::NumberParser::tryParse(Poco::trimLeft(text), polarity) || polarity == 0)
+		return false;
+	value.setEnum(value.value.enumerated == 0 ? 1 : 0);
+	return true;
+}
+
+
+bool KemObject::setPropertyValueFromPerpheralCOV(int propertyId, const DataPortValue& portValue)
+{
+	DataPropertyValueInfo info;
+	if (propertyId == PROP_PRESENT_VALUE)
+	{
+		if (!dbGetPropertyValueInfo(PROP_PRESENT_VALUE, info))
+			return false;
+		DataApplicationValue value;
+		setPresentValueFromPortValue(portValue, static_cast<BACNET_APPLICATION_TAG>(info.tag), value);
+		return setPresentValue(value, true, true);
+	}
+	if (propertyId == PROP_RELIABILITY)
+		return setReliability(portValue.getUInt32(true), true);
+	if (!dbGetPropertyValueInfo(propertyId, info))
+		return false;
+	const std::string text = portValue.getString(true);
+	std::string stored;
+	dbGetPropertyValue(info.idBnDeviceObjectProperty, stored);
+	if (text == stored)
+		return false;
+	return dbUpdatePropertyValue(info, 0, text);
+}
+
+
+bool KemObject::readStoredBool(int propertyId, bool& value)
+{
+	ValueContainer container;
+	if (getPropertyValue(propertyId, container, 0) != 1)
+		return false;
+	DataApplicationValue stored;
+	try
+	{
+		container.getValue(stored);
+	}
+	catch (Poco::BadCastException&)
+	{
+		return false;
+	}
+	if (stored.isNull() || stored.tag != BACNET_APPLICATION_TAG_BOOLEAN)
+		return false;
+	value = stored.value.boolean;
+	return true;
+}
+
+
+// Typed properties: getters read the value through its container, setters store the value's text.
+
+bool KemObject::getPropBACnetBool(int propertyId)
+{
+	ValueContainer value;
+	getPropertyValue(propertyId, value, 0);
+	return value.getBool();
+}
+
+
+bool KemObject::setPropBACnetBool(int propertyId, bool value)
+{
+	DataApplicationValue applicationValue;
+	applicationValue.setBool(value);
+	std::string text;
+	return setPropertyValue(propertyId, applicationValue.getString(text));
+}
+
+
+unsigned int KemObject::getPropBACnetUInt(int propertyId)
+{
+	ValueContainer value;
+	getPropertyValue(propertyId, value, 0);
+	return value.getUInt();
+}
+
+
+bool KemObject::setPropBACnetUInt(int propertyId, unsigned int value)
+{
+	DataApplicationValue applicationValue;
+	applicationValue.setUInt(value);
+	std::string text;
+	return setPropertyValue(propertyId, applicationValue.getString(text));
+}
+
+
+int KemObject::getPropBACnetInt(int propertyId)
+{
+	ValueContainer value;
+	getPropertyValue(propertyId, value, 0);
+	return value.getInt();
+}
+
+
+bool KemObject::setPropBACnetInt(int propertyId, int value)
+{
+	DataApplicationValue applicationValue;
+	applicationValue.setInt(value);
+	std::string text;
+	return setPropertyValue(propertyId, applicationValue.getString(text));
+}
+
+
+double KemObject::getPropBACnetReal(int propertyId, bool convert)
+{
+	ValueContainer value;
+	getPropertyValue(propertyId, value, 0);
+	return value.getReal(convert);
+}
+
+
+bool KemObject::setPropBACnetReal(int propertyId, float value)
+{
+	DataApplicationValue applicationValue;
+	applicationValue.setReal(value);
+	std::string text;
+	return setPropertyValue(propertyId, applicationValue.getString(text));
+}
+
+
+double KemObject::getPropBACnetDouble(int propertyId)
+{
+	ValueContainer value;
+	getPropertyValue(propertyId, value, 0);
+	return value.getDouble();
+}
+
+
+bool KemObject::setPropBACnetDouble(int propertyId, double value)
+{
+	DataApplicationValue applicationValue;
+	applicationValue.setDouble(value);
+	std::string text;
+	return setPropertyValue(propertyId, applicationValue.getString(text));
+}
+
+
+std::string KemObject::getPropBACnetCharString(int propertyId)
+{
+	ValueContainer value;
+	getPropertyValue(propertyId, value, 0);
+	std::string text;
+	return value.getCharString(text);
+}
+
+
+bool KemObject::setPropBACnetCharString(int propertyId, const std::string& value)
+{
+	return setPropertyValue(propertyId, value);
+}
+
+
+unsigned int KemObject::getPropBACnetEnum(int propertyId)
+{
+	ValueContainer value;
+	if (getPropertyValue(propertyId, value, 0) != 1)
+		return 0xFFFFFFFFu;
+	return value.getEnum();
+}
+
+
+bool KemObject::setPropBACnetEnum(int propertyId, unsigned int value)
+{
+	DataApplicationValue applicationValue;
+	applicationValue.setEnum(value);
+	std::string text;
+	return setPropertyValue(propertyId, applicationValue.getString(text));
+}
+
+
+DataType::BACnetDateTime KemObject::getPropBACnetDateTime(int propertyId)
+{
+	ValueContainer value;
+	getPropertyValue(propertyId, value, 0);
+	DataType::BACnetDateTime dateTime;
+	return value.getValue(dateTime);
+}
+
+
+bool KemObject::setPropBACnetDateTime(int propertyId, const DataType::BACnetDateTime& value)
+{
+	ValueContainer container;
+	container.setValue(value, nullptr);
+	std::string text;
+	return setPropertyValue(propertyId, container.getText(text));
+}
+
+
+DataType::BACnetDeviceObjectPropertyReference KemObject::getPropBACnetDeviceObjectPropertyReference(int propertyId)
+{
+	ValueContainer value;
+	getPropertyValue(propertyId, value, 0);
+	DataType::BACnetDeviceObjectPropertyReference reference;
+	return value.getValue(reference);
+}
+
+
+bool KemObject::setPropBACnetDeviceObjectPropertyReference(int propertyId,
+	const DataType::BACnetDeviceObjectPropertyReference& value)
+{
+	ValueContainer container;
+	container.setValue(value, nullptr);
+	std::string text;
+	return setPropertyValue(propertyId, container.getText(text));
+}
+
+} } } // namespace ZT::BACnet::Server

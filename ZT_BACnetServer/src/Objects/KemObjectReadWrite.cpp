@@ -1,0 +1,519 @@
+//
+// KemObjectReadWrite.cpp
+//
+// The ReadProperty and WriteProperty paths of every served object.
+//
+
+#include "ZT_BACnetServer/Objects/KemObject.h"
+
+#include "ZT_BACnetServer/Objects/KemObjectDevice.h"
+
+#include "ZT_BACnet/DataErrorRef.h"
+#include "ZT_BACnet/DataWriteProperty.h"
+#include "ZT_BACnet/Entity/BnPropertiesInObject.h"
+#include "ZT_Peripherals/TulPeripheralManager.h"
+#include "ZT_Utility/Data/TulDbSession.h"
+#include "ZT_Utility/Message2.h"
+#include "ZT_Utility/OctetBuffer.h"
+
+#include <bacnet-stack/codec.h>
+
+#include <Poco/Exception.h>
+
+#include <cstring>
+#include <iostream>
+
+using ZT::Peripherals::DataPortValue;
+using ZT::Peripherals::TulPeripheralManager;
+using ZT::Utility::Data::pDB;
+
+namespace ZT {
+namespace BACnet {
+namespace Server {
+
+namespace {
+	const int LOG_REQUIRED_PROPERTY_MISSING = 1506;
+	const int MAX_ENCODED_LENGTH = MAX_APDU - 1;
+	const int WRITE_TAG_MANAGED = 98;
+	const int WRITE_TAG_STORED = 99;
+
+	void setError(BACnet_Read_Property_Data& rp, BACNET_ERROR_CLASS errorClass, BACNET_ERROR_CODE errorCode)
+	{
+		rp.error_class = errorClass;
+		rp.error_code = errorCode;
+	}
+
+	void setError(DataErrorRef& error, BACNET_ERROR_CLASS errorClass, BACNET_ERROR_CODE errorCode)
+	{
+		error.errorClass = errorClass;
+		error.errorCode = errorCode;
+	}
+
+	bool hasBuffer(const BACnet_Read_Property_Data& rp)
+	{
+		return rp.application_data && rp.application_data_len > 0;
+	}
+
+	class WriteTransaction
+		/// One level of the main database's transaction around a write, closed with the delayed,
+		/// grouped commit however the write ends (also when it throws), so that a failed write
+		/// never leaves a level open that would hold back every later delayed commit.
+	{
+	public:
+		explicit WriteTransaction(int tag):
+			_tag(tag),
+			_delayMs(static_cast<unsigned int>(KemObject::getMaxCommitTimeoutMilliSec()))
+		{
+			poco_check_ptr(pDB);
+			pDB->begin(nullptr, _tag);
+		}
+
+		~WriteTransaction()
+		{
+			try
+			{
+				pDB->commit(_delayMs, _tag, false);
+			}
+			catch (Poco::Exception& exc)
+			{
+				std::cout << "KemObject: closing the write transaction failed: " << exc.displayText() << std::endl;
+			}
+		}
+
+		WriteTransaction(const WriteTransaction&) = delete;
+		WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+	private:
+		int _tag;
+		unsigned int _delayMs;
+	};
+}
+
+
+int KemObject::copyEncoded(BACnet_Read_Property_Data& rp, const std::uint8_t* encoded, int length)
+{
+	if (length > rp.application_data_len || length > MAX_ENCODED_LENGTH)
+	{
+		setError(rp, ERROR_CLASS_COMMUNICATION, ERROR_CODE_ABORT_SEGMENTATION_NOT_SUPPORTED);
+		return BACNET_STATUS_ABORT;
+	}
+	std::memcpy(rp.application_data, encoded, static_cast<std::size_t>(length));
+	return length;
+}
+
+
+int KemObject::encodeValue(BACnet_Read_Property_Data& rp, const ZT::BACnet::DataApplicationValue& value,
+	ValueContainer* out)
+{
+	if (out)
+		out->setApplicationValue(value, nullptr);
+	if (!hasBuffer(rp))
+		return 0;
+	std::uint8_t encoded[MAX_APDU];
+	const int length = value.encode(encoded);
+	if (length < 0)
+	{
+		setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_VALUE_OUT_OF_RANGE);
+		return -1;
+	}
+	return copyEncoded(rp, encoded, length);
+}
+
+
+int KemObject::readProperty(BACnet_Read_Property_Data& rp, ValueContainer* out, std::string* text)
+{
+	if (!hasBuffer(rp) && !out)
+		return 0;
+	setError(rp, static_cast<BACNET_ERROR_CLASS>(8), static_cast<BACNET_ERROR_CODE>(137));
+
+	std::string stored;
+	DataPropertyValueInfo info;
+	int result;
+	switch (getPropertyValue(rp.object_property, stored, &info, true))
+	{
+	case -1:
+		setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY);
+		return -1;
+	case 0:
+		if (info.managedInternally & 1)
+		{
+			result = descReadProperty(rp, out, text);
+			break;
+		}
+		if (info.optional < ZT::BACnet::Entity::BnPropertiesInObject::OPTIONAL_READ)
+		{
+			throw Poco::NotFoundException(ZT::Utility::Message2(LOG_REQUIRED_PROPERTY_MISSING,
+				static_cast<int>(rp.object_type), static_cast<int>(rp.object_instance),
+				static_cast<int>(rp.object_property)).exMsg(), LOG_REQUIRED_PROPERTY_MISSING);
+		}
+		setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY);
+		return -1;
+	default:
+		result = getPropertyValueEncoded(rp, stored, &info);
+		if (out && result > 0)
+		{
+			DataErrorRef error(rp.error_class, rp.error_code);
+			out->decode(rp.application_data, result, 0, rp.object_type, rp.object_property,
+				static_cast<int>(rp.array_index), error);
+		}
+		break;
+	}
+	checkForArrayOptionError(result, rp);
+	return result;
+}
+
+
+int KemObject::getPropertyValueEncoded(BACnet_Read_Property_Data& rp, const std::string& text,
+	const DataPropertyValueInfo* pInfo)
+{
+	if (!hasBuffer(rp))
+		return 0;
+
+	DataPropertyValueInfo local;
+	if (!pInfo)
+	{
+		dbGetPropertyValueInfo(rp.object_property, local);
+		pInfo = &local;
+	}
+	int dataType = pInfo->dataType;
+	int tag = pInfo->tag;
+	int structure = pInfo->tagStructure;
+
+	std::string value;
+	if (rp.object_property == PROP_OBJECT_TYPE)
+		value = std::to_string(getObjectType());
+	else if (!text.empty())
+		value = text == "NULL" ? std::string() : text;
+	else
+	{
+		value = getPropertyValue(rp.object_property, nullptr, false);
+		if (value.empty() && tag < static_cast<int>(BACNET_APPLICATION_TAG_BIT_STRING) && pInfo->emptyAllowed)
+		{
+		}
+		else if (value.empty() || value == "NULL")
+		{
+			if (pInfo->optional > 4 && tag < static_cast<int>(BACNET_APPLICATION_TAG_ENUMERATED))
+			{
+				setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_VALUE_OUT_OF_RANGE);
+				return -1;
+			}
+			value = "NULL";
+			dataType = 0;
+			tag = 0;
+			structure = 0;
+		}
+	}
+
+	std::uint8_t encoded[MAX_APDU];
+	int result;
+	if (tag == BACNET_APPLICATION_TAG_NULL && dataType != 0)
+	{
+		// A constructed value is stored as the hexadecimal of its encoding.
+		ZT::Utility::OctetBuffer octets;
+		octets.setHexString(value);
+		if (octets.size() > sizeof(encoded))
+		{
+			setError(rp, ERROR_CLASS_COMMUNICATION, ERROR_CODE_ABORT_SEGMENTATION_NOT_SUPPORTED);
+			return BACNET_STATUS_ABORT;
+		}
+		std::memcpy(encoded, octets.begin(), octets.size());
+		result = static_cast<int>(octets.size());
+	}
+	else if (value == "NULL")
+		result = encode_application_null(encoded);
+	else
+	{
+		ValueContainer container;
+		if (!container.setText(static_cast<BACnetDataType>(dataType), static_cast<BACNET_APPLICATION_TAG>(tag), value, true))
+		{
+			setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_VALUE_OUT_OF_RANGE);
+			return -1;
+		}
+		// One element, or the size, of an array held as a list of primitives.
+		if (structure == 1 && rp.array_index != BACNET_ARRAY_ALL && container.isPrimitive()
+			&& rp.object_property != PROP_PROPERTY_LIST && rp.object_property != PROP_OBJECT_LIST)
+		{
+			std::vector<ZT::BACnet::DataApplicationValue> elements;
+			container.getValues(elements);
+			if (elements.size() == 1 && elements.front().isNull())
+				elements.clear();
+			if (rp.array_index == 0)
+				result = encode_application_unsigned(encoded, static_cast<std::uint32_t>(elements.size()));
+			else if (rp.array_index <= elements.size())
+				result = elements[rp.array_index - 1].encode(encoded);
+			else
+			{
+				setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_INVALID_ARRAY_INDEX);
+				return -1;
+			}
+		}
+		else
+			result = container.encode(encoded);
+		if (result <= 0)
+		{
+			setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_VALUE_OUT_OF_RANGE);
+			return -1;
+		}
+	}
+	result = copyEncoded(rp, encoded, result);
+	checkForArrayOptionError(result, rp);
+	return result;
+}
+
+
+void KemObject::checkForArrayOptionError(int& result, BACnet_Read_Property_Data& rp)
+{
+	if (result < 0 || rp.object_property == PROP_PROPERTY_LIST || rp.object_property == PROP_OBJECT_LIST
+		|| rp.array_index == BACNET_ARRAY_ALL)
+		return;
+	ValueContainer::DataPropertyInObject descriptor;
+	if (!ValueContainer::getValueTypeAndStructure(rp.object_type, rp.object_property, descriptor)
+		|| descriptor.structure != 1)
+	{
+		setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_PROPERTY_IS_NOT_AN_ARRAY);
+		result = -1;
+	}
+}
+
+
+int KemObject::descReadProperty(BACnet_Read_Property_Data& rp, ValueContainer* out, std::string*)
+{
+	switch (rp.object_property)
+	{
+	case PROP_STATUS_FLAGS:
+	{
+		ZT::BACnet::DataApplicationValue flags;
+		getStatusFlags(flags);
+		return encodeValue(rp, flags, out);
+	}
+	case PROP_PROPERTY_LIST:
+	{
+		const std::vector<int>* required = nullptr;
+		const std::vector<int>* optional = nullptr;
+		const std::vector<int>* proprietary = nullptr;
+		getPropertyList(&required, &optional, &proprietary);
+		// Object_Identifier, Object_Name and Object_Type, the first three required properties, are
+		// not listed.
+		if (required->size() < 4)
+		{
+			setError(rp, ERROR_CLASS_SERVICES, ERROR_CODE_OTHER);
+			return -1;
+		}
+		std::vector<std::uint32_t> ids(required->begin() + 3, required->end() - 1);
+		ids.insert(ids.end(), optional->begin(), optional->end() - 1);
+		ids.insert(ids.end(), proprietary->begin(), proprietary->end() - 1);
+
+		ZT::BACnet::DataApplicationValue element;
+		if (rp.array_index == 0)
+		{
+			element.setUInt(static_cast<unsigned int>(ids.size()));
+			return encodeValue(rp, element, out);
+		}
+		if (rp.array_index != BACNET_ARRAY_ALL)
+		{
+			if (rp.array_index > ids.size())
+			{
+				setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_INVALID_ARRAY_INDEX);
+				return -1;
+			}
+			element.setEnum(ids[rp.array_index - 1]);
+			return encodeValue(rp, element, out);
+		}
+		std::uint8_t encoded[MAX_APDU];
+		int length = 0;
+		for (std::uint32_t id : ids)
+		{
+			std::uint8_t one[8];
+			const int oneLength = encode_application_enumerated(one, id);
+			if (length + oneLength > MAX_ENCODED_LENGTH)
+			{
+				setError(rp, ERROR_CLASS_COMMUNICATION, ERROR_CODE_ABORT_SEGMENTATION_NOT_SUPPORTED);
+				return BACNET_STATUS_ABORT;
+			}
+			std::memcpy(encoded + length, one, static_cast<std::size_t>(oneLength));
+			length += oneLength;
+		}
+		if (out)
+		{
+			std::vector<ZT::BACnet::DataApplicationValue> values(ids.size());
+			for (std::size_t i = 0; i < ids.size(); ++i)
+				values[i].setEnum(ids[i]);
+			out->setValue(values, nullptr);
+		}
+		return hasBuffer(rp) ? copyEncoded(rp, encoded, length) : 0;
+	}
+	case PROP_RELIABILITY:
+	{
+		if (!_pReliability)
+		{
+			setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY);
+			return -1;
+		}
+		ZT::BACnet::DataApplicationValue reliability;
+		reliability.setEnum(_pReliability->reliability);
+		return encodeValue(rp, reliability, out);
+	}
+	default:
+		if (rp.object_property == PROP_RELIABILITY_EVALUATION_INHIBIT)
+			std::cout << "PROP_RELIABILITY_EVALUATION_INHIBIT requested program error" << std::endl;
+		setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY);
+		std::cout << "ERROR_CODE_UNKNOWN_PROPERTY PROPERTY-ID=" << rp.object_property << std::endl;
+		return -1;
+	}
+}
+
+
+int KemObject::readPropertyPresentValue(BACnet_Read_Property_Data& rp, DataApplicationValue* out)
+{
+	DataPropertyValueInfo info;
+	if (!dbGetPropertyValueInfo(PROP_PRESENT_VALUE, info))
+	{
+		setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY);
+		return -1;
+	}
+	if (_pParentDeviceObject && isObjectInApduGateway())
+	{
+		// Objects behind the APDU gateway are read from the real device by the gateway, which
+		// this server does not run yet.
+		setError(rp, ERROR_CLASS_DEVICE, ERROR_CODE_OTHER);
+		return -1;
+	}
+
+	std::uint32_t reliability = RELIABILITY_NO_FAULT_DETECTED;
+	DataPortValue portValue;
+	const int status = getPhysicalValue(info, portValue);
+	int result;
+	if (status == TulPeripheralManager::STATUS_OK || status == TulPeripheralManager::STATUS_OLD_VALUE)
+	{
+		DataApplicationValue value;
+		setPresentValueFromPortValue(portValue, static_cast<BACNET_APPLICATION_TAG>(info.tag), value);
+		if (out)
+			*out = value;
+		if (status == TulPeripheralManager::STATUS_OLD_VALUE)
+			reliability = RELIABILITY_COMMUNICATION_FAILURE;
+		result = encodeValue(rp, value, nullptr);
+	}
+	else if (info.idDvPort <= 0 && info.idApAppPropertyInstance < 0)
+	{
+		// Not bound to a port: the stored value.
+		DataApplicationValue value(static_cast<BACNET_APPLICATION_TAG>(info.tag));
+		std::string text;
+		dbGetPropertyValue(info.idBnDeviceObjectProperty, text);
+		value.setText(static_cast<BACNET_APPLICATION_TAG>(info.tag), text, true);
+		if (out)
+			*out = value;
+		return encodeValue(rp, value, nullptr);
+	}
+	else
+	{
+		// The port has no value: the answer is the last known present value, flagged unreliable
+		// (reliability and the fault flag), or an error when no value was ever known.
+		reliability = portValue.getValueType() == DataPortValue::VT_ERROR && !portValue.isNull
+			? portValue.getUInt32(true) : static_cast<std::uint32_t>(RELIABILITY_COMMUNICATION_FAILURE);
+		if (_pPresentValue && !_pPresentValue->value.isNull())
+		{
+			if (out)
+				*out = _pPresentValue->value;
+			result = encodeValue(rp, _pPresentValue->value, nullptr);
+		}
+		else
+		{
+			setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_VALUE_NOT_INITIALIZED);
+			result = -1;
+		}
+	}
+	setReliability(reliability, false);
+	return result;
+}
+
+
+bool KemObject::writeProperty(DataWriteProperty& wp)
+{
+	BACnet_Write_Property_Data& record = wp.record();
+	DataErrorRef& error = wp.errorRef();
+	if (record.array_index == 0)
+	{
+		std::cout << "REMEMBER ME!!!" << std::endl;
+		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_INVALID_ARRAY_INDEX);
+		return false;
+	}
+	setError(error, ERROR_CLASS_OBJECT, ERROR_CODE_UNKNOWN_OBJECT);
+
+	DataPropertyValueInfo info;
+	if (!dbGetPropertyValueInfo(record.object_property, info))
+	{
+		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY);
+		return false;
+	}
+
+	ValueContainer value;
+	if (value.decode(record.application_data, record.application_data_len, 0, record.object_type,
+			record.object_property, static_cast<int>(record.array_index), error) < 0)
+		return false;
+
+	const bool gatewayUpdate = wp.isInternalWrite();
+	const bool inGateway = _pParentDeviceObject && isObjectInApduGateway();
+	if (inGateway && !gatewayUpdate)
+	{
+		// Writes to objects behind the APDU gateway are forwarded to the real device by the
+		// gateway, which this server does not run yet.
+		setError(error, ERROR_CLASS_DEVICE, ERROR_CODE_OTHER);
+		return false;
+	}
+
+	// The catalogue decides what a peer may write, before any class handles the write.
+	if (!(info.optional & 2) && !gatewayUpdate)
+	{
+		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_WRITE_ACCESS_DENIED);
+		return false;
+	}
+
+	if (info.managedInternally & 2)
+	{
+		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_SERVICE_REQUEST_DENIED);
+		bool written;
+		{
+			WriteTransaction transaction(WRITE_TAG_MANAGED);
+			written = descWriteProperty(wp, info, value);
+		}
+		if (!written)
+			return false;
+		if (!inGateway)
+			return true;
+	}
+
+	WriteTransaction transaction(WRITE_TAG_STORED);
+	if (!setPropertyValue(wp, value))
+	{
+		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_SERVICE_REQUEST_DENIED);
+		return false;
+	}
+	return true;
+}
+
+
+bool KemObject::descWriteProperty(DataWriteProperty& wp, const DataPropertyValueInfo& info, const ValueContainer& value)
+{
+	if (wp.record().object_property == PROP_RELIABILITY_EVALUATION_INHIBIT)
+		return writePropertyReliabilityEvaluationInhibit(wp, info, value);
+	setError(wp.errorRef(), ERROR_CLASS_PROPERTY, ERROR_CODE_WRITE_ACCESS_DENIED);
+	return false;
+}
+
+
+bool KemObject::writePropertyReliabilityEvaluationInhibit(DataWriteProperty&, const DataPropertyValueInfo&,
+	const ValueContainer& value)
+{
+	const bool inhibit = value.getBool();
+	bool stored = false;
+	readStoredBool(PROP_RELIABILITY_EVALUATION_INHIBIT, stored);
+	if (!_pReliability || inhibit == stored)
+		return true;
+	if (inhibit && !(_statusFlags & STATUS_OUT_OF_SERVICE))
+		setReliability(RELIABILITY_NO_FAULT_DETECTED, false);
+	_pReliability->evaluationInhibit = inhibit;
+	setPropBACnetBool(PROP_RELIABILITY_EVALUATION_INHIBIT, inhibit);
+	return true;
+}
+
+} } } // namespace ZT::BACnet::Server

@@ -1,0 +1,57 @@
+//
+// KemObjectValue.cpp
+//
+
+#include "ZT_BACnetServer/Objects/KemObjectValue.h"
+
+#include "ZT_BACnet/DataWriteProperty.h"
+
+namespace ZT {
+namespace BACnet {
+namespace Server {
+
+KemObjectValue::KemObjectValue(int idBnDeviceObject, int instance):
+	KemObjectOutput(idBnDeviceObject, instance)
+{
+}
+
+
+KemObjectValue::~KemObjectValue()
+{
+}
+
+
+int KemObjectValue::descReadProperty(BACnet_Read_Property_Data& rp, ValueContainer* out, std::string* text)
+{
+	if (rp.object_property != PROP_PRESENT_VALUE || isPropertyCommandable(PROP_PRESENT_VALUE))
+		return KemObjectOutput::descReadProperty(rp, out, text);
+	DataApplicationValue value;
+	const int result = readPropertyPresentValue(rp, out ? &value : nullptr);
+	if (out && result >= 0)
+		out->setApplicationValue(value, nullptr);
+	return result;
+}
+
+
+bool KemObjectValue::descWriteProperty(DataWriteProperty& wp, const DataPropertyValueInfo& info, const ValueContainer& value)
+{
+	if (wp.record().object_property != PROP_PRESENT_VALUE || isPropertyCommandable(PROP_PRESENT_VALUE))
+		return KemObjectOutput::descWriteProperty(wp, info, value);
+	if (!isPresentValueWritable(false))
+	{
+		wp.errorRef().errorClass = ERROR_CLASS_PROPERTY;
+		wp.errorRef().errorCode = ERROR_CODE_WRITE_ACCESS_DENIED;
+		return false;
+	}
+	DataApplicationValue written;
+	value.getValue<ZT::BACnet::DataApplicationValue>(written);
+	if (!descValidateValue(written))
+	{
+		wp.errorRef().errorClass = ERROR_CLASS_PROPERTY;
+		wp.errorRef().errorCode = ERROR_CODE_VALUE_OUT_OF_RANGE;
+		return false;
+	}
+	return setPriorityValue(0, written, true, nullptr);
+}
+
+} } } // namespace ZT::BACnet::Server
