@@ -359,7 +359,7 @@ bool KemObjectDevice::getDeviceObjectListIdentifier(unsigned int index, int& typ
 
 // ---- Writing -------------------------------------------------------------------------------------------
 
-bool KemObjectDevice::descWriteProperty(ZT::BACnet::DataWriteProperty& wp, const DataPropertyValueInfo& info,
+bool KemObjectDevice::descWriteProperty(ZT::BACnet::DataWriteProperty& wp, const DataPropertyValueInfo&,
                                         const ZT::BACnet::ValueContainer& value)
 {
 	try
@@ -453,7 +453,6 @@ bool KemObjectDevice::descWriteProperty(ZT::BACnet::DataWriteProperty& wp, const
 		setError(wp, ERROR_CLASS_PROPERTY, ERROR_CODE_INVALID_DATA_TYPE);
 		return false;
 	}
-	(void)info;
 	setError(wp, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY);
 	return false;
 }

@@ -20,6 +20,7 @@
 #include <bacnet-stack/iam_whois.h>
 #include <bacnet-stack/net/address.h>
 #include <bacnet-stack/net/apdu_layer.h>
+#include <bacnet-stack/readrange.h>
 #include <bacnet-stack/strings.h>
 
 #include <Poco/DateTimeFormat.h>
@@ -281,6 +282,36 @@ TEST_F(DeviceObjectTest, AddressBindingsAreTheStacksAddressCache)
 	ASSERT_EQ(static_cast<int>(bindings.value.size()) - offset,
 	          decoded.decode(bindings.value.data() + offset, static_cast<unsigned>(bindings.value.size()) - offset));
 	EXPECT_TRUE(address_match(&address, &decoded.getDeviceAddress()));
+}
+
+TEST_F(DeviceObjectTest, AddressBindingsReadByRangeAndNothingElseDoes)
+{
+	KemObjectDevice& device = load();
+	UdpPeer one, two;
+	const BACnet_Device_Address firstAddress = one.address(), secondAddress = two.address();
+	address_add(77, 480, &firstAddress);
+	address_add(78, 480, &secondAddress);
+
+	std::uint8_t apdu[MAX_APDU];
+	BACnet_Read_Range_Data rr{};
+	rr.object_type = OBJECT_DEVICE;
+	rr.object_instance = DEVICE_INSTANCE;
+	rr.object_property = PROP_DEVICE_ADDRESS_BINDING;
+	rr.array_index = BACNET_ARRAY_ALL;
+	rr.RequestType = RR_BY_POSITION;
+	rr.Range.RefIndex = 2;
+	rr.Count = 1;
+	const int length = device.readRangeHandler(rr, apdu, nullptr);
+	ASSERT_GT(length, 0);
+	EXPECT_EQ(1u, rr.ItemCount);
+	EXPECT_TRUE(bitstring_bit(&rr.ResultFlags, RESULT_FLAG_LAST_ITEM));
+	EXPECT_FALSE(bitstring_bit(&rr.ResultFlags, RESULT_FLAG_FIRST_ITEM));
+	BACnet_Application_Data_Value first{};
+	ASSERT_GT(bacapp_decode_application_data(apdu, static_cast<std::uint32_t>(length), &first), 0);
+	EXPECT_EQ(BACNET_APPLICATION_TAG_OBJECT_ID, first.tag);
+
+	rr.object_property = PROP_OBJECT_LIST;
+	EXPECT_EQ(-1, device.readRangeHandler(rr, apdu, nullptr));
 }
 
 // ---- Writes ----------------------------------------------------------------------------------------------

@@ -106,7 +106,9 @@ const std::string KemTimeSync::SyncSelfNTP::NTP_COMMAND("ntpdate-debian");
 KemTimeSync::SyncSelfNTP::SyncSelfNTP(bool writeHardwareClock):
 	_writeHardwareClock(writeHardwareClock),
 	_result(RESULT_NOT_FINISHED),
-	_offset(0)
+	_offset(0),
+	_started(false),
+	_joined(false)
 {
 }
 
@@ -118,6 +120,7 @@ KemTimeSync::SyncSelfNTP::~SyncSelfNTP()
 void KemTimeSync::SyncSelfNTP::start()
 {
 	_thread.start(*this);
+	_started = true;
 }
 
 bool KemTimeSync::SyncSelfNTP::isRunning() const
@@ -127,8 +130,16 @@ bool KemTimeSync::SyncSelfNTP::isRunning() const
 
 void KemTimeSync::SyncSelfNTP::join()
 {
-	if (_thread.isRunning())
+	if (_started && !_joined)
+	{
 		_thread.join();
+		_joined = true;
+	}
+}
+
+void KemTimeSync::SyncSelfNTP::fail()
+{
+	_result = RESULT_FAILURE;
 }
 
 int KemTimeSync::SyncSelfNTP::result() const
@@ -253,6 +264,7 @@ void KemTimeSync::tickSeconds(unsigned)
 		catch (const Poco::Exception& exc)
 		{
 			// No thread could be made: the run counts as failed at the next tick.
+			_pSyncSelfNTP->fail();
 			std::cout << LogHelper::timeStamp(false) << " NTP thread not started: " << exc.displayText() << std::endl;
 		}
 		return;

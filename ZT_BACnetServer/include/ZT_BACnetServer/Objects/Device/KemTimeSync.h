@@ -88,7 +88,10 @@ public:
 			/// True while the thread runs.
 
 		void join();
-			/// Waits for the thread to end; returns at once when it never started or has ended.
+			/// Waits for the thread to end; returns at once when it never started or was joined.
+
+		void fail();
+			/// Marks a run whose thread could not be started as failed.
 
 		void run() override;
 			/// Runs the command and reads its first output line (see parseOutputLine); the
@@ -110,6 +113,8 @@ public:
 		int _result;
 		std::int64_t _offset;
 		Poco::Thread _thread;
+		bool _started;
+		bool _joined;
 	};
 
 	KemTimeSync(const Recipients& localRecipients, const Recipients& utcRecipients, unsigned interval,
