@@ -353,6 +353,18 @@ TEST_F(DeviceObjectTest, TheControllersDeviceHandsItsApduTimingToTheStack)
 		EXPECT_EQ(c.retries, apdu_retries());
 		EXPECT_EQ(c.stored, storedText(c.property));
 	}
+
+	// A value of another type is refused before anything reaches the stack.
+	for (BACNET_PROPERTY_ID property : {PROP_APDU_TIMEOUT, PROP_NUMBER_OF_APDU_RETRIES, PROP_TIME_SYNCHRONIZATION_INTERVAL,
+	                                    PROP_OBJECT_IDENTIFIER})
+	{
+		SCOPED_TRACE(property);
+		const WriteResult result = write(property, encodedCharacterString("7"));
+		EXPECT_FALSE(result.ok);
+		EXPECT_NE(ERROR_CLASS_DEVICE, result.errorClass);
+	}
+	EXPECT_EQ(6000, apdu_timeout());
+	EXPECT_EQ(5, apdu_retries());
 }
 
 TEST_F(DeviceObjectTest, TheDeviceInstanceMovesWithItsObjectIdentifier)
