@@ -241,6 +241,22 @@ public:
 
 	static PortBindingMap _deviceObjectsByPresentValueIdDvPort;
 		/// For each peripheral port, the object properties bound to it.
+
+private:
+	bool appendToDevices();
+		/// Gives the objects their Device object and appends a copy of this device manager to the
+		/// vector; false (nothing appended) without Device object.
+
+	void attachDeviceObject();
+		/// Tells the Device object its device manager (this element of the vector).
+
+	static Poco::AutoPtr<KemObject> createObject(KemDeviceManager& building, int objectType, int idBnDeviceObject, int instance);
+		/// The object factory: the served class of the object type; the Device object also becomes
+		/// building's Device object. Poco::InvalidArgumentException (code 1505) for a type that is
+		/// not served.
+
+	static bool isTicked(int objectType);
+		/// Whether objects of the type receive tickSeconds().
 };
 
 std::size_t deviceManagersSize();
