@@ -469,3 +469,42 @@ TEST_F(Loading, GatewayInformationOfAMissingGatewayLeavesTheNetworkUnset)
 	EXPECT_TRUE(manager.dbGetGatewayInfo(1));
 	EXPECT_EQ(manager.deviceAddress().net, 1001);
 }
+
+namespace {
+
+/// An Analog Value whose class fails while it computes a property.
+class FailingValue: public KemObjectAnalogValue
+{
+public:
+	FailingValue(int id, int instance): KemObjectAnalogValue(id, instance) {}
+
+	int descReadProperty(BACnet_Read_Property_Data&, ZT::BACnet::ValueContainer*, std::string*) override
+	{
+		throw Poco::DataException("half-way");
+	}
+};
+
+} // namespace
+
+TEST_F(Loading, AReadThatFailsHalfWayIsAnsweredWithAnErrorNeverWithAnEmptyValue)
+{
+	db.exec("INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value) "
+		"SELECT 2, id_bn_properties_in_object, -1, NULL FROM bn_properties_in_object WHERE id_bn_object_type=2 AND id_bn_property_type=111");
+	KemDeviceManager::dbGetObjects(1);
+	ASSERT_EQ(Routed_Device_Set_Current_Device(4711), 0);
+	Poco::AutoPtr<KemObject> pFailing(new FailingValue(2, 3));
+	pFailing->afterConstructMustCall();
+	getDeviceManager(0)->_objects[pFailing->getObjectIdentifier()] = pFailing;
+
+	std::uint8_t buffer[MAX_APDU];
+	BACnet_Read_Property_Data request{};
+	request.object_type = OBJECT_ANALOG_VALUE;
+	request.object_instance = 3;
+	request.object_property = PROP_STATUS_FLAGS;
+	request.array_index = BACNET_ARRAY_ALL;
+	request.application_data = buffer;
+	request.application_data_len = sizeof(buffer);
+	EXPECT_EQ(Device_Read_Property(&request), BACNET_STATUS_ERROR);
+	EXPECT_EQ(request.error_class, ERROR_CLASS_DEVICE);
+	EXPECT_EQ(request.error_code, ERROR_CODE_OPERATIONAL_PROBLEM);
+}
