@@ -9,6 +9,7 @@
 #include "ZT_BACnetServer/Objects/KemObjectBinaryInput.h"
 #include "ZT_BACnetServer/Objects/KemObjectMultiStateInput.h"
 #include "ZT_BACnetServer/Objects/KemObjectMultiStateOutput.h"
+#include "ZT_BACnetServer/Objects/KemObjectDevice.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
 
@@ -412,6 +413,49 @@ TEST_F(ReadPath, AnswersErrorsOfTheStandard)
 	EXPECT_TRUE(characterstring_ansi_same(&second.values[0].value.character_string, "Auto"));
 }
 
+TEST_F(ReadPath, TellsTheStackHowAListIsReadByRange)
+{
+	KemObjectDevice& other = make<KemObjectDevice>(4343, {{77, std::string("Routed")}, {30, std::nullopt}});
+	KemObjectMultiStateInput& input = make<KemObjectMultiStateInput>(64, {{77, std::string("Alarmed")},
+		{85, std::string("1")}, {7, std::nullopt}});
+	const struct
+	{
+		KemObject& object;
+		BACNET_PROPERTY_ID property;
+		bool readable;
+		BACNET_ERROR_CLASS errorClass;
+		BACNET_ERROR_CODE errorCode;
+	} cases[] = {
+		{other, PROP_DEVICE_ADDRESS_BINDING, true, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY},
+		{other, PROP_OBJECT_NAME, false, ERROR_CLASS_SERVICES, ERROR_CODE_PROPERTY_IS_NOT_A_LIST},
+		{input, PROP_STATE_TEXT, false, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY},
+	};
+	for (const auto& c : cases)
+	{
+		BACnet_Read_Range_Data rr = {};
+		rr.object_type = c.object.getObjectType();
+		rr.object_instance = static_cast<std::uint32_t>(c.object.getInstance());
+		rr.object_property = c.property;
+		BACnet_RR_Prop_Info info = {};
+		EXPECT_EQ(c.object.getReadRangeInfo(rr, info), c.readable) << c.property;
+		EXPECT_EQ(rr.error_class, c.errorClass) << c.property;
+		EXPECT_EQ(rr.error_code, c.errorCode) << c.property;
+		if (c.readable)
+		{
+			EXPECT_EQ(info.RequestTypes, RR_BY_POSITION);
+		}
+	}
+	// A list the catalogue gives no request kinds is a configuration fault.
+	BACnet_Read_Range_Data rr = {};
+	rr.object_property = PROP_ALARM_VALUES;
+	BACnet_RR_Prop_Info info = {};
+	EXPECT_THROW(input.getReadRangeInfo(rr, info), Poco::AssertionViolationException);
+
+	BACnet_Character_String name = {};
+	EXPECT_TRUE(input.getObjectName(name));
+	EXPECT_TRUE(characterstring_ansi_same(&name, "Alarmed"));
+}
+
 class PortBinding: public ObjectFixture
 {
 };
@@ -430,6 +474,14 @@ TEST_F(PortBinding, ReadsThePresentValueFromThePortAndFlagsAFailedOne)
 	EXPECT_EQ(answer.values[0].tag, BACNET_APPLICATION_TAG_REAL);
 	EXPECT_FLOAT_EQ(answer.values[0].value.real, 21.5f);
 	EXPECT_EQ(input.getReliability()->reliability, 0u);
+
+	// A COV notification of an object that has not kept a value yet reads the port for it.
+	KemObjectAnalogInput& subscribed = make<KemObjectAnalogInput>(73, analogInputRows({{85, std::string("0"), good}}), true);
+	BACnet_Property_Value list[2] = {};
+	ASSERT_TRUE(subscribed.getValueList(list, 2));
+	ASSERT_EQ(list[0].value.tag, BACNET_APPLICATION_TAG_REAL);
+	EXPECT_FLOAT_EQ(list[0].value.value.real, 21.5f);
+	EXPECT_FLOAT_EQ(subscribed.getPresentValue().value.real, 21.5f);
 
 	// A port that fails: the last known value with its reliability and the fault flag, never an empty answer.
 	KemObjectAnalogInput& broken = make<KemObjectAnalogInput>(71, analogInputRows({{85, std::string("0"), failing}}));
@@ -526,13 +578,13 @@ TEST_F(WritePath, AThrowingWriteLeavesNoTransactionOpen)
 	EXPECT_THROW(write(output, PROP_PRESENT_VALUE, ZT::Test::taggedValue(BACNET_APPLICATION_TAG_UNSIGNED_INT, 4), 8),
 		Poco::RangeException);
 
-	// A later write's delayed commit still commits: no level was left open.
+	// No level was left open: a commit without its own begin is refused, and a later write's delayed commit
+	// commits.
+	EXPECT_THROW(ZT::Utility::Data::pDB->commit(0, 7, false), Poco::InvalidAccessException);
 	db.exec("UPDATE bn_device SET max_commit_timeout_sec=0");
 	KemObject::_maxCommitTimeoutMilliSec = -1;
-	ASSERT_TRUE(output.setPropBACnetCharString(PROP_DESCRIPTION, "after"));
-	ZT::Utility::Data::pDB->begin(nullptr, 5);
-	output.setPropBACnetCharString(PROP_DESCRIPTION, "after");
-	ZT::Utility::Data::pDB->commit(0, 5, false);
+	ASSERT_TRUE(write(output, PROP_DESCRIPTION, ZT::Test::textValue("after"), BACNET_NO_PRIORITY, BACNET_ARRAY_ALL,
+		true).written);
 	EXPECT_TRUE(eventually([&] {
 		return db.queryFromOutside("SELECT value FROM bn_device_object_property WHERE id_bn_device_object="
 			+ std::to_string(output.getIdBnDeviceObject()) + " AND value='after'") == "after";

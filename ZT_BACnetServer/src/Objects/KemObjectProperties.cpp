@@ -552,11 +552,24 @@ bool KemObject::readStoredBool(int propertyId, bool& value)
 
 // Typed properties: getters read the value through its container, setters store the value's text.
 
-bool KemObject::getPropBACnetBool(int propertyId)
+ValueContainer KemObject::propertyContainer(int propertyId)
 {
 	ValueContainer value;
 	getPropertyValue(propertyId, value, 0);
-	return value.getBool();
+	return value;
+}
+
+
+bool KemObject::storePropertyValue(int propertyId, const ZT::BACnet::DataApplicationValue& value)
+{
+	std::string text;
+	return setPropertyValue(propertyId, value.getString(text));
+}
+
+
+bool KemObject::getPropBACnetBool(int propertyId)
+{
+	return propertyContainer(propertyId).getBool();
 }
 
 
@@ -564,16 +577,13 @@ bool KemObject::setPropBACnetBool(int propertyId, bool value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setBool(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
 unsigned int KemObject::getPropBACnetUInt(int propertyId)
 {
-	ValueContainer value;
-	getPropertyValue(propertyId, value, 0);
-	return value.getUInt();
+	return propertyContainer(propertyId).getUInt();
 }
 
 
@@ -581,16 +591,13 @@ bool KemObject::setPropBACnetUInt(int propertyId, unsigned int value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setUInt(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
 int KemObject::getPropBACnetInt(int propertyId)
 {
-	ValueContainer value;
-	getPropertyValue(propertyId, value, 0);
-	return value.getInt();
+	return propertyContainer(propertyId).getInt();
 }
 
 
@@ -598,16 +605,13 @@ bool KemObject::setPropBACnetInt(int propertyId, int value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setInt(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
 double KemObject::getPropBACnetReal(int propertyId, bool convert)
 {
-	ValueContainer value;
-	getPropertyValue(propertyId, value, 0);
-	return value.getReal(convert);
+	return propertyContainer(propertyId).getReal(convert);
 }
 
 
@@ -615,16 +619,13 @@ bool KemObject::setPropBACnetReal(int propertyId, float value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setReal(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
 double KemObject::getPropBACnetDouble(int propertyId)
 {
-	ValueContainer value;
-	getPropertyValue(propertyId, value, 0);
-	return value.getDouble();
+	return propertyContainer(propertyId).getDouble();
 }
 
 
@@ -632,17 +633,14 @@ bool KemObject::setPropBACnetDouble(int propertyId, double value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setDouble(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
 std::string KemObject::getPropBACnetCharString(int propertyId)
 {
-	ValueContainer value;
-	getPropertyValue(propertyId, value, 0);
 	std::string text;
-	return value.getCharString(text);
+	return propertyContainer(propertyId).getCharString(text);
 }
 
 
@@ -665,17 +663,14 @@ bool KemObject::setPropBACnetEnum(int propertyId, unsigned int value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setEnum(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
 DataType::BACnetDateTime KemObject::getPropBACnetDateTime(int propertyId)
 {
-	ValueContainer value;
-	getPropertyValue(propertyId, value, 0);
 	DataType::BACnetDateTime dateTime;
-	return value.getValue(dateTime);
+	return propertyContainer(propertyId).getValue(dateTime);
 }
 
 
@@ -690,10 +685,8 @@ bool KemObject::setPropBACnetDateTime(int propertyId, const DataType::BACnetDate
 
 DataType::BACnetDeviceObjectPropertyReference KemObject::getPropBACnetDeviceObjectPropertyReference(int propertyId)
 {
-	ValueContainer value;
-	getPropertyValue(propertyId, value, 0);
 	DataType::BACnetDeviceObjectPropertyReference reference;
-	return value.getValue(reference);
+	return propertyContainer(propertyId).getValue(reference);
 }
 
 

@@ -425,6 +425,16 @@ int KemObject::readPropertyPresentValue(BACnet_Read_Property_Data& rp, DataAppli
 }
 
 
+int KemObject::readPresentValueInto(BACnet_Read_Property_Data& rp, ValueContainer* out)
+{
+	DataApplicationValue value;
+	const int result = readPropertyPresentValue(rp, out ? &value : nullptr);
+	if (out && result >= 0)
+		out->setApplicationValue(value, nullptr);
+	return result;
+}
+
+
 bool KemObject::writeProperty(DataWriteProperty& wp)
 {
 	BACnet_Write_Property_Data& record = wp.record();
