@@ -231,10 +231,14 @@ TEST_F(DeviceObjectTest, ObjectListReadsWholeByIndexAndByCount)
 
 TEST_F(DeviceObjectTest, AnObjectListThatDoesNotFitAnApduAborts)
 {
-	_db.exec("BEGIN");
-	for (int instance = 1; instance <= 300; ++instance)
-		addObject(OBJECT_ANALOG_INPUT, instance, "Input " + std::to_string(instance));
-	_db.exec("COMMIT");
+	const std::string device = std::to_string(_idBnDevice);
+	_db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+	         "INSERT INTO bn_device_object (id_bn_device, id_bn_object_type, instance_nr, enabled) "
+	         "SELECT " + device + ", 0, i, 1 FROM n");
+	_db.exec("INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value) "
+	         "SELECT o.id_bn_device_object, c.id_bn_properties_in_object, -1, 'Input ' || o.instance_nr "
+	         "FROM bn_device_object o, bn_properties_in_object c WHERE o.id_bn_device=" + device +
+	         " AND o.id_bn_object_type=0 AND c.id_bn_object_type=0 AND c.id_bn_property_type=77");
 	load();
 	const ReadResult all = read(PROP_OBJECT_LIST);
 	EXPECT_EQ(BACNET_STATUS_ABORT, all.status);
