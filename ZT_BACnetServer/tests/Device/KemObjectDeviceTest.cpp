@@ -412,7 +412,7 @@ TEST_F(DeviceObjectTest, TheDeviceInstanceMovesWithItsObjectIdentifier)
 TEST_F(DeviceObjectTest, ObjectNamesStayUniqueInTheDevice)
 {
 	addObject(OBJECT_ANALOG_INPUT, 1, "Outside Air");
-	addObject(OBJECT_ANALOG_INPUT, DEVICE_INSTANCE, "Same Instance");
+	addObject(OBJECT_ANALOG_INPUT, DEVICE_INSTANCE, "Pump 7");
 	load();
 	struct Case
 	{
@@ -424,7 +424,7 @@ TEST_F(DeviceObjectTest, ObjectNamesStayUniqueInTheDevice)
 	};
 	const Case cases[] = {
 	    {"Outside Air", false, ERROR_CODE_DUPLICATE_NAME, "Tovak Test Device", "7"},
-	    {"Same Instance", false, ERROR_CODE_DUPLICATE_NAME, "Tovak Test Device", "7"},
+	    {"Pump 7", false, ERROR_CODE_DUPLICATE_NAME, "Tovak Test Device", "7"},
 	    {"Tovak Test Device", true, ERROR_CODE_OTHER, "Tovak Test Device", "7"},
 	    {"Boiler House", true, ERROR_CODE_OTHER, "Boiler House", "8"},
 	};
@@ -441,9 +441,25 @@ TEST_F(DeviceObjectTest, ObjectNamesStayUniqueInTheDevice)
 		EXPECT_EQ(c.stored, storedText(PROP_OBJECT_NAME));
 		EXPECT_EQ(c.revision, storedText(PROP_DATABASE_REVISION));
 	}
-	BACnet_Character_String name;
-	characterstring_init_ansi(&name, "Boiler House");
-	EXPECT_EQ(static_cast<KemObject*>(_pDevice), ZT::BACnet::Server::getGatewayDeviceManager()->getObject(name).get());
+	// The name index follows the rename of the device and of nothing else.
+	const KemDeviceManager& manager = *ZT::BACnet::Server::getGatewayDeviceManager();
+	const auto holder = [&](const char* text)
+	{
+		BACnet_Character_String name;
+		characterstring_init_ansi(&name, text);
+		return manager.getObject(name);
+	};
+	EXPECT_EQ(static_cast<KemObject*>(_pDevice), holder("Boiler House").get());
+	EXPECT_TRUE(holder("Tovak Test Device").isNull());
+	ASSERT_FALSE(holder("Pump 7").isNull());
+	EXPECT_EQ(OBJECT_ANALOG_INPUT, holder("Pump 7")->getObjectType());
+
+	// The input of the device's instance number is renamed: the device keeps its name.
+	Poco::AutoPtr<KemObject> input = holder("Pump 7");
+	EXPECT_TRUE(input->setPropertyValue(PROP_OBJECT_NAME, "Pump 8"));
+	EXPECT_EQ(input.get(), holder("Pump 8").get());
+	EXPECT_TRUE(holder("Pump 7").isNull());
+	EXPECT_EQ(static_cast<KemObject*>(_pDevice), holder("Boiler House").get());
 }
 
 // ---- Time synchronisation --------------------------------------------------------------------------------
