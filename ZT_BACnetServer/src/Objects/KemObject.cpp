@@ -121,12 +121,20 @@ KemObject::KemObject(int idBnDeviceObject, int instance):
 	_covIncrement(0),
 	_pReliability(nullptr)
 {
-	if (_dbStatementUseCnt++ == 0)
+	// The shared statements are made on first use (sharedStatement()), so that objects can exist
+	// before the main database is open.
+	++_dbStatementUseCnt;
+}
+
+
+Poco::Data::Statement& KemObject::sharedStatement(Poco::Data::Statement*& pStatement)
+{
+	if (!pStatement)
 	{
 		poco_check_ptr(pDB);
-		_pDbStatementUpdatePropertyValue = new Poco::Data::Statement(*pDB);
-		_pDbStatementGetPropertyValueInfo = new Poco::Data::Statement(*pDB);
+		pStatement = new Poco::Data::Statement(*pDB);
 	}
+	return *pStatement;
 }
 
 
@@ -324,7 +332,7 @@ double KemObject::getPropertyCovIncrement()
 		if (getPropertyValue(PROP_COV_INCREMENT, increment, 0) == 1)
 		{
 			DataApplicationValue value;
-			increment.getValue(value);
+			increment.getValue<ZT::BACnet::DataApplicationValue>(value);
 			if (!value.isNull() && value.isNumeric())
 				_covIncrement = value.toDouble();
 		}
@@ -470,7 +478,7 @@ bool KemObject::getValueList(BACnet_Property_Value* list, unsigned int count)
 				try
 				{
 					DataApplicationValue value;
-					decoded.getValue(value);
+					decoded.getValue<ZT::BACnet::DataApplicationValue>(value);
 					haveValue = setPresentValue(value, false, false) && _pPresentValue;
 				}
 				catch (Poco::BadCastException&)

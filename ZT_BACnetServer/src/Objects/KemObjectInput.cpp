@@ -23,11 +23,7 @@ int KemObjectInput::descReadProperty(BACnet_Read_Property_Data& rp, ValueContain
 {
 	if (rp.object_property != PROP_PRESENT_VALUE)
 		return KemObject::descReadProperty(rp, out, text);
-	DataApplicationValue value;
-	const int result = readPropertyPresentValue(rp, out ? &value : nullptr);
-	if (out && result >= 0)
-		out->setApplicationValue(value, nullptr);
-	return result;
+	return readPresentValueInto(rp, out);
 }
 
 } } } // namespace ZT::BACnet::Server

@@ -74,8 +74,7 @@ int KemObject::dbGetPropertyValueInfo(int propertyId, DataPropertyValueInfo& inf
 		return 1;
 	}
 
-	poco_check_ptr(_pDbStatementGetPropertyValueInfo);
-	Poco::Data::Statement& select = *_pDbStatementGetPropertyValueInfo;
+	Poco::Data::Statement& select = sharedStatement(_pDbStatementGetPropertyValueInfo);
 	// The statement text is attached to each statement the first object alive creates; later
 	// lookups only re-bind _gpv and execute.
 	if (select.toString().empty())
@@ -303,7 +302,7 @@ bool KemObject::dbUpdatePropertyValue(const DataPropertyValueInfo& info, unsigne
 	if (isWholeValue(arrayIndex, info.tagStructure))
 	{
 		if (!BnDeviceObjectProperty::dbUpdatePropertyValue(info.idBnDeviceObjectProperty, text,
-				_pDbStatementUpdatePropertyValue))
+				&sharedStatement(_pDbStatementUpdatePropertyValue)))
 			return false;
 		if (info.propertyId == PROP_OBJECT_NAME)
 		{
@@ -336,7 +335,7 @@ bool KemObject::dbUpdatePropertyValue(const DataPropertyValueInfo& info, unsigne
 	std::string updated;
 	whole.getText(updated);
 	return BnDeviceObjectProperty::dbUpdatePropertyValue(info.idBnDeviceObjectProperty, updated,
-		_pDbStatementUpdatePropertyValue);
+		&sharedStatement(_pDbStatementUpdatePropertyValue));
 }
 
 
@@ -538,7 +537,7 @@ bool KemObject::readStoredBool(int propertyId, bool& value)
 	DataApplicationValue stored;
 	try
 	{
-		container.getValue(stored);
+		container.getValue<ZT::BACnet::DataApplicationValue>(stored);
 	}
 	catch (Poco::BadCastException&)
 	{
@@ -553,6 +552,13 @@ bool KemObject::readStoredBool(int propertyId, bool& value)
 
 // Typed properties: getters read the value through its container, setters store the value's text.
 
+bool KemObject::storePropertyValue(int propertyId, const ZT::BACnet::DataApplicationValue& value)
+{
+	std::string text;
+	return setPropertyValue(propertyId, value.getString(text));
+}
+
+
 bool KemObject::getPropBACnetBool(int propertyId)
 {
 	ValueContainer value;
@@ -565,8 +571,7 @@ bool KemObject::setPropBACnetBool(int propertyId, bool value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setBool(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
@@ -582,8 +587,7 @@ bool KemObject::setPropBACnetUInt(int propertyId, unsigned int value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setUInt(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
@@ -599,8 +603,7 @@ bool KemObject::setPropBACnetInt(int propertyId, int value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setInt(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
@@ -616,8 +619,7 @@ bool KemObject::setPropBACnetReal(int propertyId, float value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setReal(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
@@ -633,8 +635,7 @@ bool KemObject::setPropBACnetDouble(int propertyId, double value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setDouble(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 
@@ -666,8 +667,7 @@ bool KemObject::setPropBACnetEnum(int propertyId, unsigned int value)
 {
 	DataApplicationValue applicationValue;
 	applicationValue.setEnum(value);
-	std::string text;
-	return setPropertyValue(propertyId, applicationValue.getString(text));
+	return storePropertyValue(propertyId, applicationValue);
 }
 
 

@@ -182,16 +182,14 @@ int KemObject::getPropertyValueEncoded(BACnet_Read_Property_Data& rp, const std:
 	std::string value;
 	if (rp.object_property == PROP_OBJECT_TYPE)
 		value = std::to_string(getObjectType());
-	else if (!text.empty())
-		value = text == "NULL" ? std::string() : text;
 	else
 	{
-		value = getPropertyValue(rp.object_property, nullptr, false);
-		if (value.empty() && tag < static_cast<int>(BACNET_APPLICATION_TAG_BIT_STRING) && pInfo->emptyAllowed)
+		value = text.empty() ? getPropertyValue(rp.object_property, nullptr, false) : text;
+		const bool emptyIsValue = value.empty() && tag < static_cast<int>(BACNET_APPLICATION_TAG_BIT_STRING)
+			&& pInfo->emptyAllowed;
+		if (!emptyIsValue && (value.empty() || value == "NULL"))
 		{
-		}
-		else if (value.empty() || value == "NULL")
-		{
+			// An optional value of a simple type without a value has no valid encoding.
 			if (pInfo->optional > 4 && tag < static_cast<int>(BACNET_APPLICATION_TAG_ENUMERATED))
 			{
 				setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_VALUE_OUT_OF_RANGE);
@@ -423,6 +421,16 @@ int KemObject::readPropertyPresentValue(BACnet_Read_Property_Data& rp, DataAppli
 		}
 	}
 	setReliability(reliability, false);
+	return result;
+}
+
+
+int KemObject::readPresentValueInto(BACnet_Read_Property_Data& rp, ValueContainer* out)
+{
+	DataApplicationValue value;
+	const int result = readPropertyPresentValue(rp, out ? &value : nullptr);
+	if (out && result >= 0)
+		out->setApplicationValue(value, nullptr);
 	return result;
 }
 

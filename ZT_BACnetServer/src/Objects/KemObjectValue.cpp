@@ -25,11 +25,7 @@ int KemObjectValue::descReadProperty(BACnet_Read_Property_Data& rp, ValueContain
 {
 	if (rp.object_property != PROP_PRESENT_VALUE || isPropertyCommandable(PROP_PRESENT_VALUE))
 		return KemObjectOutput::descReadProperty(rp, out, text);
-	DataApplicationValue value;
-	const int result = readPropertyPresentValue(rp, out ? &value : nullptr);
-	if (out && result >= 0)
-		out->setApplicationValue(value, nullptr);
-	return result;
+	return readPresentValueInto(rp, out);
 }
 
 

@@ -166,20 +166,20 @@ public:
 		int emptyAllowed;
 	};
 
-	static const std::uint32_t COV_FLAG_PRESENT_VALUE = 0x01;
+	static constexpr std::uint32_t COV_FLAG_PRESENT_VALUE = 0x01;
 		/// The object keeps a present value.
-	static const std::uint32_t COV_FLAG_STORED_VALUE = 0x02;
+	static constexpr std::uint32_t COV_FLAG_STORED_VALUE = 0x02;
 		/// A value object whose present value is stored in the database.
-	static const std::uint32_t COV_FLAG_COV_INCREMENT = 0x04;
-	static const std::uint32_t COV_FLAG_COV_PERIOD = 0x08;
-	static const std::uint32_t COV_FLAG_COV_ENABLED = 0x10;
-	static const std::uint32_t COV_MASK_EVALUATION = 0x1C;
+	static constexpr std::uint32_t COV_FLAG_COV_INCREMENT = 0x04;
+	static constexpr std::uint32_t COV_FLAG_COV_PERIOD = 0x08;
+	static constexpr std::uint32_t COV_FLAG_COV_ENABLED = 0x10;
+	static constexpr std::uint32_t COV_MASK_EVALUATION = 0x1C;
 		/// COV evaluation is active when any of these is set.
 
-	static const std::uint8_t STATUS_IN_ALARM = 0x01;
-	static const std::uint8_t STATUS_FAULT = 0x02;
-	static const std::uint8_t STATUS_OVERRIDDEN = 0x04;
-	static const std::uint8_t STATUS_OUT_OF_SERVICE = 0x08;
+	static constexpr std::uint8_t STATUS_IN_ALARM = 0x01;
+	static constexpr std::uint8_t STATUS_FAULT = 0x02;
+	static constexpr std::uint8_t STATUS_OVERRIDDEN = 0x04;
+	static constexpr std::uint8_t STATUS_OUT_OF_SERVICE = 0x08;
 
 	KemObject(int idBnDeviceObject, int instance);
 		/// Creates the object of the bn_device_object row with the given instance number.
@@ -482,6 +482,12 @@ protected:
 		/// Copies an encoded value into rp's buffer: the length, or BACNET_STATUS_ABORT with the
 		/// error set when it does not fit.
 
+	bool storePropertyValue(int propertyId, const ZT::BACnet::DataApplicationValue& value);
+		/// Stores the value's text form as the property's value.
+
+	int readPresentValueInto(BACnet_Read_Property_Data& rp, ZT::BACnet::ValueContainer* out);
+		/// readPropertyPresentValue(), with the value copied to out when given.
+
 	bool readStoredBool(int propertyId, bool& value);
 		/// A Boolean property's value; false when the object has none or it holds no Boolean.
 
@@ -490,6 +496,9 @@ protected:
 
 	std::vector<std::string> getStateTexts() const;
 		/// State_Text split at "|", each text trimmed.
+
+	static Poco::Data::Statement& sharedStatement(Poco::Data::Statement*& pStatement);
+		/// One of the shared statements, made on the main database at its first use.
 
 private:
 	KemObject(const KemObject&) = delete;

@@ -21,10 +21,10 @@ class KemObjectOutput: public KemObject
 	/// of a 16-level priority array; the winning command is written to the bound port.
 {
 public:
-	static const unsigned int PRIORITY_COUNT = 16;
-	static const unsigned int RELINQUISH_INDEX = 16;
+	static constexpr unsigned int PRIORITY_COUNT = 16;
+	static constexpr unsigned int RELINQUISH_INDEX = 16;
 		/// getPresentValueFromOL()'s result when Relinquish_Default gave the present value.
-	static const int PROPERTY_EXTERNAL_PRIORITY = 540;
+	static constexpr int PROPERTY_EXTERNAL_PRIORITY = 540;
 		/// The proprietary property that holds the priority of values reported by the port.
 
 	KemObjectOutput(int idBnDeviceObject, int instance);

@@ -1,0 +1,323 @@
+// Commandable objects on real configuration rows: the priority array, relinquish, the port written through the
+// real peripheral manager to a scripted bus, the external priority of port values, validation per object type,
+// and value objects whose present value is not commandable.
+
+#include "ObjectFixture.h"
+
+#include "ZT_BACnetServer/Objects/KemObjectAnalogOutput.h"
+#include "ZT_BACnetServer/Objects/KemObjectAnalogValue.h"
+#include "ZT_BACnetServer/Objects/KemObjectBinaryInput.h"
+#include "ZT_BACnetServer/Objects/KemObjectBinaryOutput.h"
+#include "ZT_BACnetServer/Objects/KemObjectBinaryValue.h"
+#include "ZT_BACnetServer/Objects/KemObjectCharacterStringValue.h"
+#include "ZT_BACnetServer/Objects/KemObjectMultiStateOutput.h"
+
+#include <Poco/Exception.h>
+
+#include <gtest/gtest.h>
+
+using namespace ZT::BACnet::Server;
+using ZT::Peripherals::DataPortValue;
+using ZT::Test::ObjectFixture;
+using ZT::Test::PropertyRow;
+using ZT::Test::ReadAnswer;
+using ZT::Test::WriteAnswer;
+using ZT::Test::eventually;
+using ZT::Test::nullValue;
+using ZT::Test::portValue;
+using ZT::Test::realValue;
+using ZT::Test::taggedValue;
+using ZT::Test::textValue;
+
+class Commanding: public ObjectFixture
+{
+protected:
+	/// An Analog Output with Relinquish_Default 0.0 on a port of the scripted bus, which starts at 0.
+	KemObjectAnalogOutput& analogOutput(int instance, std::optional<std::string> externalPriority = std::nullopt)
+	{
+		port = config.port(idDevice);
+		ZT::Test::ScriptedBusManager::Options options;
+		options.values[static_cast<unsigned int>(port)] = portValue(0.0f, DataPortValue::VT_REAL);
+		startGated(options, {});
+		std::vector<PropertyRow> rows = {{77, std::string("Valve")}, {85, std::string("0"), port}, {87, std::nullopt},
+			{104, std::string("0.0")}, {111, std::nullopt}, {103, std::string("0")}, {22, std::string("0.1")}};
+		if (externalPriority)
+			rows.push_back({540, externalPriority});
+		return make<KemObjectAnalogOutput>(instance, rows);
+	}
+
+	float presentValue(KemObject& object)
+	{
+		ReadAnswer answer = read(object, PROP_PRESENT_VALUE);
+		EXPECT_EQ(answer.values.size(), 1u);
+		return answer.values.empty() ? -1.0f : answer.values[0].value.real;
+	}
+
+	/// The values the bus was asked to write to the port, as reals.
+	std::vector<float> portWrites()
+	{
+		std::vector<float> values;
+		for (const auto& value : writesTo(port))
+			values.push_back(value.getFloat(true));
+		return values;
+	}
+
+	int port = 0;
+};
+
+TEST_F(Commanding, FollowsThePriorityArrayAndWritesThePortOnChange)
+{
+	KemObjectAnalogOutput& output = analogOutput(1);
+	ASSERT_TRUE(eventually([&] { return portWrites().size() == 1; })); // the start value
+	EXPECT_FLOAT_EQ(presentValue(output), 0.0f);
+
+	const struct
+	{
+		BACnet_Application_Data_Value value;
+		std::uint8_t priority;
+		float presentValue;
+		std::size_t portWrites;
+	} steps[] = {
+		{realValue(50), 8, 50, 2},
+		{realValue(20), 12, 50, 2},   // a lower priority: no change, no port write
+		{nullValue(), 8, 20, 3},      // relinquished: the next one wins
+		{realValue(30), 0, 20, 3},    // no priority: 16
+		{nullValue(), 12, 30, 4},
+		{nullValue(), 16, 0, 5},      // all relinquished: Relinquish_Default
+	};
+	for (const auto& step : steps)
+	{
+		const WriteAnswer answer = write(output, PROP_PRESENT_VALUE, step.value, step.priority);
+		EXPECT_TRUE(answer.written) << int(step.priority);
+		EXPECT_FLOAT_EQ(presentValue(output), step.presentValue) << int(step.priority);
+		ASSERT_TRUE(eventually([&] { return portWrites().size() >= step.portWrites; }));
+		EXPECT_EQ(portWrites().size(), step.portWrites);
+		EXPECT_FLOAT_EQ(portWrites().back(), step.presentValue);
+	}
+}
+
+TEST_F(Commanding, RefusesWritesTheStandardRefuses)
+{
+	KemObjectAnalogOutput& output = analogOutput(2);
+	const struct
+	{
+		BACnet_Application_Data_Value value;
+		std::uint8_t priority;
+		bool written;
+		BACNET_ERROR_CODE code;
+	} cases[] = {
+		{realValue(1), 6, false, ERROR_CODE_WRITE_ACCESS_DENIED},
+		{nullValue(), 6, true, ERROR_CODE_OTHER},
+		{nullValue(), 0, false, ERROR_CODE_VALUE_OUT_OF_RANGE},
+		{nullValue(), 17, false, ERROR_CODE_VALUE_OUT_OF_RANGE},
+		{realValue(1), 17, false, ERROR_CODE_VALUE_OUT_OF_RANGE},
+	};
+	for (const auto& c : cases)
+	{
+		const WriteAnswer answer = write(output, PROP_PRESENT_VALUE, c.value, c.priority);
+		EXPECT_EQ(answer.written, c.written) << int(c.priority);
+		if (!c.written)
+		{
+			EXPECT_EQ(answer.errorClass, ERROR_CLASS_PROPERTY);
+			EXPECT_EQ(answer.errorCode, c.code) << int(c.priority);
+		}
+	}
+	EXPECT_FLOAT_EQ(presentValue(output), 0.0f);
+}
+
+TEST_F(Commanding, ServesThePriorityArray)
+{
+	KemObjectAnalogOutput& output = analogOutput(3);
+	write(output, PROP_PRESENT_VALUE, realValue(42), 9);
+
+	ReadAnswer size = read(output, PROP_PRIORITY_ARRAY, 0);
+	ASSERT_EQ(size.values.size(), 1u);
+	EXPECT_EQ(size.values[0].value.unsigned_int, 16u);
+
+	ReadAnswer all = read(output, PROP_PRIORITY_ARRAY);
+	ASSERT_TRUE(all.decodedCleanly);
+	ASSERT_EQ(all.values.size(), 16u);
+	for (unsigned int i = 0; i < 16; ++i)
+		EXPECT_EQ(all.values[i].tag, i == 8 ? BACNET_APPLICATION_TAG_REAL : BACNET_APPLICATION_TAG_NULL) << i;
+
+	ReadAnswer ninth = read(output, PROP_PRIORITY_ARRAY, 9);
+	ASSERT_EQ(ninth.values.size(), 1u);
+	EXPECT_FLOAT_EQ(ninth.values[0].value.real, 42.0f);
+
+	ReadAnswer beyond = read(output, PROP_PRIORITY_ARRAY, 17);
+	EXPECT_EQ(beyond.result, -1);
+	EXPECT_EQ(beyond.errorCode, ERROR_CODE_INVALID_ARRAY_INDEX);
+}
+
+TEST_F(Commanding, EntersPortValuesAtTheExternalPriority)
+{
+	KemObjectAnalogOutput& output = analogOutput(4, std::string("10"));
+	EXPECT_EQ(output.getProprietaryExternalPriority(), 10u);
+	// At the start the port's current value is taken at priority 10; the port keeps it.
+	ASSERT_EQ(output.getPriorityArray().size(), 16u);
+	EXPECT_FALSE(output.getPriorityArray()[9].isNull());
+	const std::size_t atStart = portWrites().size();
+
+	// The port reports 5 while nothing above priority 10 commands: it becomes the present value, the port is
+	// not written back.
+	output.setPropertyValueFromPerpheralCOV(PROP_PRESENT_VALUE, portValue(5.0f, DataPortValue::VT_REAL));
+	EXPECT_FLOAT_EQ(presentValue(output), 5.0f);
+	EXPECT_EQ(portWrites().size(), atStart);
+	EXPECT_TRUE(takeCov().size() >= 1);
+
+	// Priority 3 holds 70: a port value is entered below it and the port gets 70 back.
+	ASSERT_TRUE(write(output, PROP_PRESENT_VALUE, realValue(70), 3).written);
+	ASSERT_TRUE(eventually([&] { return portWrites().size() == atStart + 1; }));
+	output.setPropertyValueFromPerpheralCOV(PROP_PRESENT_VALUE, portValue(6.0f, DataPortValue::VT_REAL));
+	ASSERT_TRUE(eventually([&] { return portWrites().size() == atStart + 2; }));
+	EXPECT_FLOAT_EQ(portWrites().back(), 70.0f);
+	EXPECT_FLOAT_EQ(presentValue(output), 70.0f);
+	EXPECT_FLOAT_EQ(output.getPriorityArray()[9].value.real, 6.0f);
+}
+
+TEST_F(Commanding, AnExternalPriorityOfSixStopsTheStart)
+{
+	for (const char* priority : {"6", "0", "17"})
+	{
+		EXPECT_THROW(analogOutput(5, std::string(priority)), Poco::RangeException) << priority;
+		shutDown();
+	}
+}
+
+TEST_F(Commanding, ValidatesCommandsPerObjectType)
+{
+	KemObjectBinaryValue& binary = make<KemObjectBinaryValue>(10, {{77, std::string("Enable")}, {85, std::string("0")},
+		{87, std::nullopt}, {104, std::string("0")}});
+	KemObjectMultiStateOutput& stages = make<KemObjectMultiStateOutput>(11, {{77, std::string("Stages")},
+		{85, std::string("1")}, {74, std::string("3")}, {87, std::nullopt}, {104, std::string("1")}});
+	const struct
+	{
+		KemObject& object;
+		BACnet_Application_Data_Value value;
+		bool accepted;
+		BACNET_ERROR_CODE code;
+	} cases[] = {
+		{binary, taggedValue(BACNET_APPLICATION_TAG_ENUMERATED, 1), true, ERROR_CODE_OTHER},
+		{binary, taggedValue(BACNET_APPLICATION_TAG_ENUMERATED, 2), false, ERROR_CODE_VALUE_OUT_OF_RANGE},
+		// Another type does not decode as the property's: the decoder's error.
+		{binary, taggedValue(BACNET_APPLICATION_TAG_UNSIGNED_INT, 1), false, ERROR_CODE_INVALID_DATA_TYPE},
+		{stages, taggedValue(BACNET_APPLICATION_TAG_UNSIGNED_INT, 1), true, ERROR_CODE_OTHER},
+		{stages, taggedValue(BACNET_APPLICATION_TAG_UNSIGNED_INT, 3), true, ERROR_CODE_OTHER},
+		{stages, taggedValue(BACNET_APPLICATION_TAG_UNSIGNED_INT, 0), false, ERROR_CODE_VALUE_OUT_OF_RANGE},
+		{stages, taggedValue(BACNET_APPLICATION_TAG_UNSIGNED_INT, 4), false, ERROR_CODE_VALUE_OUT_OF_RANGE},
+	};
+	for (const auto& c : cases)
+	{
+		const WriteAnswer answer = write(c.object, PROP_PRESENT_VALUE, c.value, 10);
+		EXPECT_EQ(answer.written, c.accepted) << c.object.getObjectType() << " " << c.value.value.unsigned_int;
+		if (!c.accepted)
+		{
+			EXPECT_EQ(answer.errorCode, c.code);
+		}
+	}
+	ReadAnswer state = read(stages, PROP_PRESENT_VALUE);
+	ASSERT_EQ(state.values.size(), 1u);
+	EXPECT_EQ(state.values[0].value.unsigned_int, 3u);
+	EXPECT_EQ(stages.getPropertyValue(PROP_PRESENT_VALUE), "3");
+}
+
+TEST_F(Commanding, AnEmptyStringRelinquishes)
+{
+	KemObjectCharacterStringValue& text = make<KemObjectCharacterStringValue>(12, {{77, std::string("Message")},
+		{85, std::string("")}, {87, std::nullopt}, {104, std::string("idle")}});
+	ASSERT_TRUE(write(text, PROP_PRESENT_VALUE, textValue("alarm"), 5).written);
+	ReadAnswer alarm = read(text, PROP_PRESENT_VALUE);
+	ASSERT_EQ(alarm.values.size(), 1u);
+	EXPECT_TRUE(characterstring_ansi_same(&alarm.values[0].value.character_string, "alarm"));
+	ASSERT_TRUE(write(text, PROP_PRESENT_VALUE, textValue(""), 5).written);
+	ReadAnswer idle = read(text, PROP_PRESENT_VALUE);
+	ASSERT_EQ(idle.values.size(), 1u);
+	EXPECT_TRUE(characterstring_ansi_same(&idle.values[0].value.character_string, "idle"));
+	EXPECT_TRUE(static_cast<KemObjectOutput&>(text).getPriorityArray()[4].isNull());
+}
+
+TEST_F(Commanding, BinaryOutputsWriteThroughPolarity)
+{
+	port = config.port(idDevice);
+	ZT::Test::ScriptedBusManager::Options options;
+	options.values[static_cast<unsigned int>(port)] = portValue(0u, DataPortValue::VT_UNSIGNED);
+	startGated(options, {});
+	KemObjectBinaryOutput& output = make<KemObjectBinaryOutput>(13, {{77, std::string("Pump")},
+		{85, std::string("0"), port}, {84, std::string("1")}, {87, std::nullopt}, {104, std::string("0")}});
+	ASSERT_TRUE(eventually([&] { return writesTo(port).size() == 1; }));
+	EXPECT_EQ(writesTo(port).back().getUInt32(true), 1u); // inactive, reversed
+	ASSERT_TRUE(write(output, PROP_PRESENT_VALUE, taggedValue(BACNET_APPLICATION_TAG_ENUMERATED, 1), 8).written);
+	ASSERT_TRUE(eventually([&] { return writesTo(port).size() == 2; }));
+	EXPECT_EQ(writesTo(port).back().getUInt32(true), 0u);
+	ReadAnswer state = read(output, PROP_PRESENT_VALUE);
+	ASSERT_EQ(state.values.size(), 1u);
+	EXPECT_EQ(state.values[0].value.enumerated, 1u);
+}
+
+TEST_F(Commanding, BinaryInputsTakeTheLowestBitOfADebouncedValue)
+{
+	KemObjectBinaryInput& input = make<KemObjectBinaryInput>(14, {{77, std::string("Contact")}, {85, std::string("0")},
+		{84, std::string("1")}, {111, std::nullopt}}, true);
+	for (const auto& c : {std::pair<unsigned int, unsigned int>{2, 0}, {3, 1}, {0, 0}})
+	{
+		input.debounced(PROP_PRESENT_VALUE, portValue(c.first, DataPortValue::VT_UNSIGNED));
+		EXPECT_EQ(input.getPresentValue().value.enumerated, c.second) << c.first;
+	}
+	input.debounced(PROP_STATUS_FLAGS, portValue(1u, DataPortValue::VT_UNSIGNED));
+	EXPECT_EQ(input.getPresentValue().value.enumerated, 0u);
+}
+
+class ValueObjects: public ObjectFixture
+{
+};
+
+TEST_F(ValueObjects, ANonCommandableValueIsWrittenOnlyOutOfService)
+{
+	const int idPort = config.port(idDevice);
+	ZT::Test::ScriptedBusManager::Options options;
+	options.values[static_cast<unsigned int>(idPort)] = portValue(1.0f, DataPortValue::VT_REAL);
+	startGated(options, {});
+
+	KemObjectAnalogValue& inService = make<KemObjectAnalogValue>(20, {{77, std::string("Offset")},
+		{85, std::string("1"), idPort}, {81, std::string("0")}});
+	const WriteAnswer refused = write(inService, PROP_PRESENT_VALUE, realValue(4));
+	EXPECT_FALSE(refused.written);
+	EXPECT_EQ(refused.errorCode, ERROR_CODE_WRITE_ACCESS_DENIED);
+	EXPECT_TRUE(writesTo(idPort).empty());
+
+	KemObjectAnalogValue& outOfService = make<KemObjectAnalogValue>(21, {{77, std::string("Offset 2")},
+		{85, std::string("1"), idPort}, {81, std::string("1")}, {22, std::string("0.1")}});
+	ASSERT_TRUE(write(outOfService, PROP_PRESENT_VALUE, realValue(4)).written);
+	EXPECT_FLOAT_EQ(outOfService.getPresentValue().value.real, 4.0f);
+	ASSERT_TRUE(eventually([&] { return writesTo(idPort).size() == 1; }));
+	EXPECT_FLOAT_EQ(writesTo(idPort).back().getFloat(true), 4.0f);
+}
+
+TEST_F(ValueObjects, AnOutputWithoutPriorityArrayDeniesPresentValueWrites)
+{
+	KemObjectAnalogValue& value = make<KemObjectAnalogValue>(22, {{77, std::string("Plain")}, {85, std::string("3")},
+		{81, std::string("0")}}, false, false);
+	BACnet_Write_Property_Data record = {};
+	record.object_type = value.getObjectType();
+	record.object_instance = 22;
+	record.object_property = PROP_PRESENT_VALUE;
+	record.array_index = BACNET_ARRAY_ALL;
+	ZT::BACnet::DataWriteProperty wp(record, false);
+	KemObject::DataPropertyValueInfo info;
+	ASSERT_EQ(value.dbGetPropertyValueInfo(PROP_PRESENT_VALUE, info), 1);
+	ZT::BACnet::ValueContainer written;
+	written.setReal(4);
+	EXPECT_FALSE(static_cast<KemObjectOutput&>(value).KemObjectOutput::descWriteProperty(wp, info, written));
+	EXPECT_EQ(record.error_class, ERROR_CLASS_PROPERTY);
+	EXPECT_EQ(record.error_code, ERROR_CODE_WRITE_ACCESS_DENIED);
+}
+
+TEST_F(ValueObjects, AStoredValueCommandIsKeptInTheDatabase)
+{
+	KemObjectAnalogValue& value = make<KemObjectAnalogValue>(23, {{77, std::string("Setpoint")},
+		{85, std::string("21"), -1}, {87, std::nullopt}, {104, std::string("19.5")}, {22, std::string("0.5")}});
+	EXPECT_FLOAT_EQ(value.getPresentValue().value.real, 19.5f);
+	const WriteAnswer answer = write(value, PROP_PRESENT_VALUE, realValue(22.5f), 8);
+	EXPECT_TRUE(answer.written);
+	EXPECT_EQ(value.getPropertyValue(PROP_PRESENT_VALUE), "22.5");
+}
