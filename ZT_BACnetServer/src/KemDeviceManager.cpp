@@ -253,7 +253,7 @@ bool KemDeviceManager::isTicked(int objectType)
 void KemDeviceManager::attachDeviceObject()
 {
 	if (_pDeviceObject)
-		(void)this; // PENDING-DEVICE setDeviceManager
+		_pDeviceObject->setDeviceManager(this);
 }
 
 void KemDeviceManager::printStartupInformation()
@@ -334,7 +334,7 @@ void KemDeviceManager::tickSeconds(unsigned int seconds, const Poco::Timestamp& 
 	}
 	KemDeviceManager* pOwn = getGatewayDeviceManager();
 	if (pOwn && pOwn->_pDeviceObject)
-		(void)seconds; // PENDING-DEVICE tickSeconds
+		pOwn->_pDeviceObject->tickSeconds(seconds);
 }
 
 int KemDeviceManager::dbGetPortConnectableProperties(BACNET_OBJECT_TYPE objectType, std::vector<unsigned int>& properties)
@@ -392,7 +392,8 @@ bool KemDeviceManager::deviceReinitialize(BACnet_Reinitialize_Device_Data& reque
 
 void KemDeviceManager::deviceRestartProcedure()
 {
-	// PENDING-DEVICE deviceRestartProcedure
+	if (_pDeviceObject)
+		_pDeviceObject->deviceRestartProcedure();
 }
 
 void KemDeviceManager::systemClockChanged(int seconds)

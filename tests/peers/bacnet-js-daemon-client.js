@@ -81,6 +81,9 @@ async function main() {
   client.whoIs(server);
   const devices = (await heard).sort();
   print('who-is', devices.join(' '));
+  heard = collect('iAm', 1500, iAm);
+  client.whoIs({ address: `127.0.0.1:${port}`, net: 0xFFFF });
+  print('who-is-everywhere', (await heard).sort().join(' '));
   const device = Number((devices[0] || '4194303@0').split('@')[0]);
   const DEVICE = { type: 8, instance: device };
 
