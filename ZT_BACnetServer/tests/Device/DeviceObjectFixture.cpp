@@ -103,7 +103,6 @@ KemObjectDevice& DeviceObjectTest::load()
 	if (!pManager || !pManager->getDeviceObject())
 		throw std::runtime_error("the device was not loaded");
 	_pDevice = pManager->getDeviceObject();
-	_pDevice->setDeviceManager(pManager);
 	_pDevice->setTimeSource(_clock);
 	return *_pDevice;
 }
