@@ -5,7 +5,6 @@
 #include "DeviceObjectFixture.h"
 
 #include "ZT_BACnetServer/KemDeviceManager.h"
-#include "ZT_BACnetServer/Objects/KemObjectAnalogInput.h"
 
 #include "ZT_BACnet/DataWriteProperty.h"
 #include "ZT_BACnet/ValueContainer.h"
@@ -14,8 +13,6 @@
 
 #include <bacnet-stack/codec.h>
 #include <bacnet-stack/strings.h>
-
-#include <Poco/Data/Statement.h>
 
 #include <cstring>
 
@@ -100,37 +97,12 @@ std::string DeviceObjectTest::recipientsText(BACNET_PROPERTY_ID property, const 
 
 KemObjectDevice& DeviceObjectTest::load()
 {
-	// The controller's device as the device managers hold it: its objects by identifier and by name, each
-	// with the Device object as parent, and the Device object with its device manager.
 	KemObject::_idBnDevice = _idBnDevice;
-	KemDeviceManager::clearAll();
-	KemDeviceManager manager;
-	Poco::Data::Statement select(*ZT::Utility::Data::pDB);
-	std::vector<int> keys, types, instances;
-	select << "SELECT id_bn_device_object, id_bn_object_type, instance_nr FROM bn_device_object WHERE id_bn_device="
-	       << _idBnDevice << " ORDER BY id_bn_device_object",
-	    Poco::Data::Keywords::into(keys), Poco::Data::Keywords::into(types), Poco::Data::Keywords::into(instances);
-	select.execute();
-	for (std::size_t row = 0; row < keys.size(); ++row)
-	{
-		Poco::AutoPtr<KemObject> object;
-		if (types[row] == OBJECT_DEVICE)
-			object = new KemObjectDevice(keys[row], instances[row]);
-		else
-			object = new ZT::BACnet::Server::KemObjectAnalogInput(keys[row], instances[row]);
-		object->afterConstructMustCall();
-		manager._objects[object->getObjectIdentifier()] = object;
-		if (types[row] == OBJECT_DEVICE)
-			manager._pDeviceObject = dynamic_cast<KemObjectDevice*>(object.get());
-	}
-	for (auto& entry : manager._objects)
-		entry.second->setParentDeviceObject(manager._pDeviceObject);
-	for (auto& entry : manager._objects)
-		manager._objectsByName[entry.second->getPropertyValue(PROP_OBJECT_NAME)] = entry.second;
-	KemDeviceManager::_globalDeviceManagers.push_back(manager);
+	KemDeviceManager::dbGetObjects(_idBnDevice);
 	KemDeviceManager* pManager = ZT::BACnet::Server::setCurrentDeviceManager(0);
+	if (!pManager || !pManager->getDeviceObject())
+		throw std::runtime_error("the device was not loaded");
 	_pDevice = pManager->getDeviceObject();
-	_pDevice->setDeviceManager(pManager);
 	_pDevice->setTimeSource(_clock);
 	return *_pDevice;
 }

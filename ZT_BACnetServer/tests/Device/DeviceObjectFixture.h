@@ -70,8 +70,8 @@ protected:
 		/// The stored text form of a recipient list.
 
 	ZT::BACnet::Server::KemObjectDevice& load();
-		/// Loads the devices from the database (the device managers) and returns the Device object,
-		/// reading the time from the test clock.
+		/// Loads the devices from the database (KemDeviceManager::dbGetObjects), makes the controller's
+		/// device current and returns its Device object, reading the time from the test clock.
 
 	ReadResult read(BACNET_PROPERTY_ID property, std::uint32_t arrayIndex = BACNET_ARRAY_ALL);
 		/// ReadProperty of the Device object into a buffer of 1476 octets.

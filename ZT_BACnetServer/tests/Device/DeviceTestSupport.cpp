@@ -4,8 +4,6 @@
 
 #include "DeviceTestSupport.h"
 
-#include "TestDeviceTable.h"
-
 #include <bacnet-stack/net/address.h>
 #include <bacnet-stack/net/apdu_layer.h>
 #include <bacnet-stack/net/bip.h>
@@ -92,7 +90,6 @@ std::optional<Apdu> apduOf(const Bytes& datagram)
 StackOnLoopback::StackOnLoopback():
 	_port(freeUdpPort())
 {
-	BACnetStackNetTest::TestDeviceTable::instance().reset();
 	bip_set_hooks(nullptr);
 	bip_set_port(htons(_port));
 	bip_set_addr(htonl(INADDR_LOOPBACK));

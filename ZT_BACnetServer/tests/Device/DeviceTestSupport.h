@@ -47,8 +47,8 @@ std::optional<Apdu> apduOf(const Bytes& datagram);
 
 class StackOnLoopback
 	/// The stack's B/IP socket on a free port of 127.0.0.1 with the broadcast address 127.255.255.255, so that
-	/// what the stack broadcasts comes back to its own socket; an empty address cache, communication enabled,
-	/// the test device table reset (its gateway device sends). Closed again at the end.
+	/// what the stack broadcasts comes back to its own socket; an empty address cache and communication
+	/// enabled. Closed again at the end.
 {
 public:
 	StackOnLoopback();

@@ -231,10 +231,14 @@ TEST_F(DeviceObjectTest, ObjectListReadsWholeByIndexAndByCount)
 
 TEST_F(DeviceObjectTest, AnObjectListThatDoesNotFitAnApduAborts)
 {
-	_db.exec("BEGIN");
-	for (int instance = 1; instance <= 300; ++instance)
-		addObject(OBJECT_ANALOG_INPUT, instance, "Input " + std::to_string(instance));
-	_db.exec("COMMIT");
+	const std::string device = std::to_string(_idBnDevice);
+	_db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+	         "INSERT INTO bn_device_object (id_bn_device, id_bn_object_type, instance_nr, enabled) "
+	         "SELECT " + device + ", 0, i, 1 FROM n");
+	_db.exec("INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value) "
+	         "SELECT o.id_bn_device_object, c.id_bn_properties_in_object, -1, 'Input ' || o.instance_nr "
+	         "FROM bn_device_object o, bn_properties_in_object c WHERE o.id_bn_device=" + device +
+	         " AND o.id_bn_object_type=0 AND c.id_bn_object_type=0 AND c.id_bn_property_type=77");
 	load();
 	const ReadResult all = read(PROP_OBJECT_LIST);
 	EXPECT_EQ(BACNET_STATUS_ABORT, all.status);
@@ -408,7 +412,7 @@ TEST_F(DeviceObjectTest, TheDeviceInstanceMovesWithItsObjectIdentifier)
 TEST_F(DeviceObjectTest, ObjectNamesStayUniqueInTheDevice)
 {
 	addObject(OBJECT_ANALOG_INPUT, 1, "Outside Air");
-	addObject(OBJECT_ANALOG_INPUT, DEVICE_INSTANCE, "Same Instance");
+	addObject(OBJECT_ANALOG_INPUT, DEVICE_INSTANCE, "Pump 7");
 	load();
 	struct Case
 	{
@@ -420,7 +424,7 @@ TEST_F(DeviceObjectTest, ObjectNamesStayUniqueInTheDevice)
 	};
 	const Case cases[] = {
 	    {"Outside Air", false, ERROR_CODE_DUPLICATE_NAME, "Tovak Test Device", "7"},
-	    {"Same Instance", false, ERROR_CODE_DUPLICATE_NAME, "Tovak Test Device", "7"},
+	    {"Pump 7", false, ERROR_CODE_DUPLICATE_NAME, "Tovak Test Device", "7"},
 	    {"Tovak Test Device", true, ERROR_CODE_OTHER, "Tovak Test Device", "7"},
 	    {"Boiler House", true, ERROR_CODE_OTHER, "Boiler House", "8"},
 	};
@@ -437,9 +441,25 @@ TEST_F(DeviceObjectTest, ObjectNamesStayUniqueInTheDevice)
 		EXPECT_EQ(c.stored, storedText(PROP_OBJECT_NAME));
 		EXPECT_EQ(c.revision, storedText(PROP_DATABASE_REVISION));
 	}
-	BACnet_Character_String name;
-	characterstring_init_ansi(&name, "Boiler House");
-	EXPECT_EQ(static_cast<KemObject*>(_pDevice), ZT::BACnet::Server::getGatewayDeviceManager()->getObject(name).get());
+	// The name index follows the rename of the device and of nothing else.
+	const KemDeviceManager& manager = *ZT::BACnet::Server::getGatewayDeviceManager();
+	const auto holder = [&](const char* text)
+	{
+		BACnet_Character_String name;
+		characterstring_init_ansi(&name, text);
+		return manager.getObject(name);
+	};
+	EXPECT_EQ(static_cast<KemObject*>(_pDevice), holder("Boiler House").get());
+	EXPECT_TRUE(holder("Tovak Test Device").isNull());
+	ASSERT_FALSE(holder("Pump 7").isNull());
+	EXPECT_EQ(OBJECT_ANALOG_INPUT, holder("Pump 7")->getObjectType());
+
+	// The input of the device's instance number is renamed: the device keeps its name.
+	Poco::AutoPtr<KemObject> input = holder("Pump 7");
+	EXPECT_TRUE(input->setPropertyValue(PROP_OBJECT_NAME, "Pump 8"));
+	EXPECT_EQ(input.get(), holder("Pump 8").get());
+	EXPECT_TRUE(holder("Pump 7").isNull());
+	EXPECT_EQ(static_cast<KemObject*>(_pDevice), holder("Boiler House").get());
 }
 
 // ---- Time synchronisation --------------------------------------------------------------------------------

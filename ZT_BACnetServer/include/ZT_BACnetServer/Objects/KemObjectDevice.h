@@ -91,7 +91,8 @@ public:
 		/// at the answer's address; once none is left unanswered the pending list is dropped.
 
 	bool objectNameChanged(unsigned int objectId, const std::string& name);
-		/// Tells the device manager that an object of this device was renamed.
+		/// Moves the object of this device with that instance number that was just renamed (its stored
+		/// Object_Name is name) to name in the device manager's name index.
 
 	std::uint16_t getDNET() const;
 		/// The network number of the device (0 for the controller's own device).
