@@ -1,4 +1,4 @@
-2026-12-17 05:00:00
+2026-12-17 07:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6063,3 +6063,36 @@ CREATE TABLE rp_report_lookup (
 );
 CREATE INDEX rp_report_lookup_row ON rp_report_lookup (id_rp_report_row);
 CREATE INDEX rp_report_lookup_column ON rp_report_lookup (id_rp_report_column);
+
+2026-12-17 07:00:00
+-- The BACnet server's settings and log definitions: how received time synchronisations reach the system clock
+-- and the passwords of ReinitializeDevice and DeviceCommunicationControl. One row, key 1, which the server reads
+-- when it starts and never inserts or deletes.
+-- time_sync_sets_clock: non-zero (the default) lets a TimeSynchronization or UTCTimeSynchronization received
+-- for the controller's device set the system clock; 0 logs and ignores them.
+-- clock_setter: empty (the default) sets the clock with clock_settime and then the hardware clock with
+-- /sbin/hwclock -w where that program exists; otherwise the absolute path of a program that sets the clock,
+-- run without a shell with the new local time "YYYY-MM-DD HH:MM:SS" as its one argument; it must exit with 0
+-- within 10 s.
+-- reinit_password, dcc_password: the password ReinitializeDevice and DeviceCommunicationControl requests must
+-- carry, compared as exact text; empty: only requests without a password are accepted. BACnet carries them
+-- in the clear, so they are kept as text.
+CREATE TABLE bn_server_setting (
+	id_bn_server_setting INTEGER PRIMARY KEY AUTOINCREMENT,
+	time_sync_sets_clock INTEGER NOT NULL DEFAULT 1,
+	clock_setter TEXT NOT NULL DEFAULT '',
+	reinit_password TEXT NOT NULL DEFAULT '',
+	dcc_password TEXT NOT NULL DEFAULT ''
+);
+INSERT INTO bn_server_setting (id_bn_server_setting, time_sync_sets_clock, clock_setter, reinit_password, dcc_password)
+	VALUES (1, 1, '', '', '');
+
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(1520, 1, 5, 'BN_CLOCK_SET', 'System clock set to {0} by {1}',
+		'{0} the new local time, {1} who asked: the BACnet time synchronisation with its sender, or the power-line master'),
+	(1521, 1, 3, 'BN_CLOCK_SET_FAILED', 'System clock not set to {0} by {1}: {2}',
+		'{0} the new local time, {1} who asked, {2} why it failed'),
+	(1522, 1, 5, 'BN_TIME_SYNC_IGNORED', 'Time synchronisation to {0} ignored, setting the clock is off: {1}',
+		'{0} the local time received, {1} the BACnet time synchronisation with its sender'),
+	(1523, 1, 4, 'BN_REINITIALIZE_REFUSED', 'ReinitializeDevice of device {0} refused: wrong password',
+		'{0} the device instance');

@@ -5,41 +5,525 @@
 #include "ZT_BACnetServer/KemBACnetServer.h"
 
 #include "ZT_BACnetServer/KemDeviceManager.h"
+#include "ZT_BACnetServer/NotificationCOV.h"
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
+#include "ZT_Peripherals/DataApduGwTimeSync.h"
+#include "ZT_Peripherals/NotificationCreateDevice.h"
+#include "ZT_Peripherals/NotificationPortValue.h"
+#include "ZT_Peripherals/TulPeripheralManager.h"
+#include "ZT_Utility/KemLogSystem.h"
+#include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/Message2.h"
+
+#include <bacnet-stack/datetime.h>
+#include <bacnet-stack/strings.h>
+#include <bacnet-stack/timesync.h>
+#include <bacnet-stack/net/address.h>
+#include <bacnet-stack/net/apdu_layer.h>
+#include <bacnet-stack/net/bip.h>
+#include <bacnet-stack/net/bvlc.h>
+#include <bacnet-stack/net/callbacks.h>
+#include <bacnet-stack/net/cov_task.h>
+#include <bacnet-stack/net/datalink.h>
+#include <bacnet-stack/net/dcc.h>
+#include <bacnet-stack/net/handlers.h>
+#include <bacnet-stack/net/routing.h>
+#include <bacnet-stack/net/send.h>
+#include <bacnet-stack/net/tsm.h>
+
 #include <Poco/AutoPtr.h>
+#include <Poco/DateTime.h>
+#include <Poco/DateTimeFormat.h>
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/Exception.h>
+#include <Poco/LocalDateTime.h>
+#include <Poco/Thread.h>
+
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <sstream>
 
 namespace ZT {
 namespace BACnet {
 namespace Server {
 
+std::uint8_t Rx_Buf[KemBACnetServer::RX_BUFFER_SIZE];
+
+bool KemBACnetServer::_routedRequest = false;
+unsigned int KemBACnetServer::_routedRequestID = 0;
+std::vector<Poco::NotificationQueue*> KemBACnetServer::_routerQueues;
+
+namespace
+{
+	const int CODE_PORT_VALUES = 120;
+	const int CODE_COV_TRIGGER = 130;
+	const int CODE_DEVICE_CREATION = 150;
+
+	const unsigned int LOG_TIME_SYNC_IGNORED = 1522;
+
+	const std::uint8_t ROUTED_APDU = 0x20;
+	const std::uint8_t ROUTED_CLOCK = 0x30;
+
+	const Poco::Timestamp::TimeDiff CLOCK_SYNC_TOLERANCE_US = 5000000;
+	const unsigned int ADDRESS_CACHE_PERIOD_S = 59;
+
+	const std::string LOCK_FAILURE("cannot signal event (lock)");
+
+	void console(const std::string& text)
+	{
+		std::cout << ZT::Utility::LogHelper::timeStamp(false) << text << std::endl;
+	}
+
+	/// Hands total to a timer whose argument is narrower than the count, in pieces it takes.
+	void inChunks(std::uint64_t total, std::uint64_t largest, const std::function<void(std::uint64_t)>& timer)
+	{
+		while (total > largest)
+		{
+			timer(largest);
+			total -= largest;
+		}
+		if (total > 0)
+			timer(total);
+	}
+
+	std::string isoLocal(const Poco::Timestamp& time)
+	{
+		return Poco::DateTimeFormatter::format(Poco::LocalDateTime(time), Poco::DateTimeFormat::ISO8601_FRAC_FORMAT);
+	}
+
+	std::string describeSource(const BACnet_Device_Address* pSource)
+	{
+		if (!pSource)
+			return "BACnet time synchronisation";
+		std::ostringstream text;
+		text << "BACnet time synchronisation from ";
+		if (pSource->mac_len == 6)
+		{
+			text << static_cast<unsigned>(pSource->mac[0]) << '.' << static_cast<unsigned>(pSource->mac[1]) << '.'
+				<< static_cast<unsigned>(pSource->mac[2]) << '.' << static_cast<unsigned>(pSource->mac[3]) << ':'
+				<< ((static_cast<unsigned>(pSource->mac[4]) << 8) | pSource->mac[5]);
+		}
+		else
+			text << "a MAC of " << static_cast<unsigned>(pSource->mac_len) << " octets";
+		if (pSource->net != 0)
+			text << " on network " << pSource->net;
+		return text.str();
+	}
+
+	/// The date and time of a time synchronisation as a time stamp read in UTC; false for a date or
+	/// time that is no real calendar day and time of day (wildcards included).
+	bool fieldsTimestamp(const BACnet_Date& date, const BACnet_Time& time, Poco::Timestamp& fields)
+	{
+		const int hundredths = time.hundredths == 255 ? 0 : time.hundredths;
+		if (!Poco::DateTime::isValid(date.year, date.month, date.day, time.hour, time.minute, time.second, hundredths * 10))
+			return false;
+		fields = Poco::DateTime(date.year, date.month, date.day, time.hour, time.minute, time.second, hundredths * 10).timestamp();
+		return true;
+	}
+
+	/// The instant of date-time fields (a time stamp read in UTC) that are UTC or local time.
+	Poco::Timestamp instantOf(const Poco::Timestamp& fields, bool utc)
+	{
+		if (utc)
+			return fields;
+		const Poco::DateTime dateTime(fields);
+		Poco::LocalDateTime local(dateTime.year(), dateTime.month(), dateTime.day(), dateTime.hour(), dateTime.minute(),
+			dateTime.second(), dateTime.millisecond(), dateTime.microsecond());
+		return local.utc().timestamp();
+	}
+}
+
 KemBACnetServer::KemBACnetServer(int idBnDevice, Poco::NotificationQueue* queue, bool clientEnabled, std::vector<Subscriber>* subscribers):
 	NotificationQueueWorker(queue, subscribers),
+	_pGatewayDeviceManager(nullptr),
 	_idBnDevice(idBnDevice),
-	_clientEnabled(clientEnabled)
+	_clientEnabled(clientEnabled),
+	_pClient(nullptr),
+	_addressCacheSeconds(0),
+	_lastPerformedRequest(0),
+	_lastPerformedRequestTS1(0),
+	_lastPerformedRequestTS2(0)
 {
 	if (_idBnDevice < 0)
 		return;
+	apdu_init(0);
 	KemObject::_idBnDevice = _idBnDevice;
 	KemObject::_pQueueBACnetClient = _pReadQueue;
+	// The client's per-device request limits and the APDU gateway come with the client engine and
+	// the gateway; neither is built into this server yet.
+	KemSystemClock::dbLoad();
+	KemDeviceManager::dbGetObjects(_idBnDevice);
+	KemDeviceManager::printStartupInformation();
 }
 
 KemBACnetServer::~KemBACnetServer()
 {
+	bip_cleanup();
 	KemDeviceManager::clearAll();
+}
+
+ZT::BACnet::Client::KemBACnetClient* KemBACnetServer::getClient()
+{
+	return _pClient;
+}
+
+void KemBACnetServer::initServiceHandlers(unsigned int)
+{
+	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_WHO_IS, handler_who_is_unicast, 0);
+	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_WHO_HAS, handler_who_has, 0);
+	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_I_AM, handler_i_am_add, 0);
+	apdu_set_unrecognized_service_handler_handler(handler_unrecognized_service, 0);
+	apdu_set_confirmed_handler(SERVICE_CONFIRMED_READ_PROPERTY, handler_read_property, 0);
+	apdu_set_confirmed_handler(SERVICE_CONFIRMED_READ_PROP_MULTIPLE, handler_read_property_multiple, 0);
+	apdu_set_confirmed_handler(SERVICE_CONFIRMED_WRITE_PROPERTY, handler_write_property, 0);
+	apdu_set_confirmed_handler(SERVICE_CONFIRMED_READ_RANGE, handler_read_range, 0);
+	apdu_set_confirmed_handler(SERVICE_CONFIRMED_REINITIALIZE_DEVICE, handler_reinitialize_device, 0);
+	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_UTC_TIME_SYNCHRONIZATION, handlerTimeSyncUTC, 0);
+	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_TIME_SYNCHRONIZATION, handlerTimeSync, 0);
+	apdu_set_confirmed_handler(SERVICE_CONFIRMED_SUBSCRIBE_COV, handler_cov_subscribe, 0);
+	apdu_set_confirmed_handler(SERVICE_CONFIRMED_DEVICE_COMMUNICATION_CONTROL, handler_device_communication_control, 0);
+	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_PRIVATE_TRANSFER, handler_unconfirmed_private_transfer, 0);
+	handler_cov_init();
 }
 
 void KemBACnetServer::run()
 {
+	_pGatewayDeviceManager = getGatewayDeviceManager();
+	address_init();
+	initServiceHandlers(0);
+	// The passwords are settings of the controller; none is built in.
+	reinit_set_password(KemSystemClock::reinitPassword().c_str());
+	dcc_set_password(KemSystemClock::dccPassword().c_str());
+	if (!dlenv_init())
+		console(" BACnet/IP: the data link could not be opened; nothing is received");
+	initializeDeviceAddresses();
+	ZT::Peripherals::TulPeripheralManager::getRouterQueues(_routerQueues);
+	sendIamRouterForAllGateways(_dnetList);
+	Poco::AutoPtr<Poco::Notification> pNf(_pReadQueue->dequeueNotification());
+	_clockChange.update();
 	workerStarted();
+	deviceRestartProcedure();
+	_addressCacheSeconds = 0;
+
 	for (;;)
 	{
-		Poco::AutoPtr<Poco::Notification> pNf(waitDequeueNotification(-1));
-		if (pNf.isNull())
-			continue;
-		if (handleNotification(pNf))
-			return;
+		try
+		{
+			if (!pNf.isNull())
+			{
+				Poco::AutoPtr<Poco::Notification> pHandled(pNf);
+				pNf = nullptr;
+				if (handleOne(pHandled))
+					return;
+			}
+
+			if (bip_valid())
+			{
+				BACnet_Device_Address source{};
+				const std::uint16_t length = bvlc_receive(&source, Rx_Buf, RX_BUFFER_SIZE, RECEIVE_TIMEOUT_MS);
+				if (length > 0)
+					routing_npdu_handler(&source, _dnetList.data(), Rx_Buf, length);
+			}
+			else
+			{
+				// Without a socket the pass still takes its time, so that the loop does not spin.
+				Poco::Thread::sleep(RECEIVE_TIMEOUT_MS);
+			}
+
+			// The client engine's retries come with the engine.
+
+			const std::int64_t seconds = _clockChange.timeDiff(_clockChange.clock.elapsed(), ZT::Utility::ClockChange::SECONDS);
+			if (seconds > 0)
+				secondsElapsed(static_cast<unsigned int>(seconds));
+		}
+		catch (const Poco::Exception& ex)
+		{
+			std::cout << "BACnet Exception: " << ex.displayText() << " Message: " << ex.message() << std::endl;
+			if (ex.message() == LOCK_FAILURE)
+				ex.rethrow();
+		}
+		catch (...)
+		{
+			std::cout << "BACnet \"...\" Exception" << std::endl;
+		}
+		pNf = _pReadQueue->dequeueNotification();
 	}
 }
 
+bool KemBACnetServer::handleOne(Poco::AutoPtr<Poco::Notification> pNf)
+{
+	if (auto* pPortValues = dynamic_cast<ZT::Peripherals::NotificationPortValue*>(pNf.get()))
+	{
+		_lastPerformedRequest = CODE_PORT_VALUES;
+		_lastPerformedRequestTS1.update();
+		handlePortValues(*pPortValues);
+		_lastPerformedRequestTS2.update();
+		return false;
+	}
+	if (auto* pCov = dynamic_cast<NotificationCOV*>(pNf.get()))
+	{
+		_lastPerformedRequest = CODE_COV_TRIGGER;
+		_lastPerformedRequestTS1.update();
+		interrupt_cov_task(pCov->deviceInstance, pCov->objectIdentifier.getObjectType(), pCov->objectIdentifier.getInstance(), 0);
+		_lastPerformedRequestTS2.update();
+		return false;
+	}
+	// The APDU gateway's results (code 140) come with the gateway.
+	if (auto* pCreate = dynamic_cast<ZT::Peripherals::NotificationCreateDevice*>(pNf.get()))
+	{
+		_lastPerformedRequest = CODE_DEVICE_CREATION;
+		_lastPerformedRequestTS1.update();
+		KemDeviceManager::createDevice(_idBnDevice, pCreate);
+		_lastPerformedRequestTS2.update();
+		return false;
+	}
+	// Client requests (code 160, answered with a failure while the client is off) and the client's
+	// responses to objects (code 170) come with the client engine; until then such notifications
+	// reach no branch here.
+	if (!handleNotification(pNf))
+		return false;
+	// The APDU gateway is stopped and the client engine deleted here once they exist.
+	return true;
+}
+
+void KemBACnetServer::handlePortValues(Poco::Notification& notification)
+{
+	auto& portValues = static_cast<ZT::Peripherals::NotificationPortValue&>(notification);
+	for (ZT::Peripherals::DataPortValueWithId& value: portValues.ports)
+	{
+		if (value.idPort != 0)
+		{
+			// Each value on its own: one that no object takes does not keep the others back.
+			KemDeviceManager::covEvent(value.idPort, portValues.action, value);
+			continue;
+		}
+		if (value.getValueType() != ZT::Peripherals::DataPortValue::VT_OCTET_STRING)
+			continue;
+		_routedRequestID = static_cast<unsigned int>(portValues.id);
+		_routedRequest = true;
+		try
+		{
+			ZT::Utility::OctetBuffer octets;
+			value.getOctetBuffer(octets, 0, 0.0f, 1.0f, true);
+			routedRequest(octets);
+		}
+		catch (...)
+		{
+			_routedRequest = false;
+			throw;
+		}
+		_routedRequest = false;
+	}
+}
+
+void KemBACnetServer::routedRequest(ZT::Utility::OctetBuffer& octets)
+{
+	if (octets.size() <= 1)
+		return;
+	if (octets[0] == ROUTED_APDU)
+	{
+		BACnet_Device_Address source{};
+		apdu_handler(&source, octets.begin() + 1, static_cast<std::uint16_t>(octets.size() - 1), 0);
+	}
+	else if (octets[0] == ROUTED_CLOCK)
+	{
+		ZT::Utility::OctetBuffer message(octets.begin() + 1, octets.size() - 1);
+		setSystemTimeFromApduServer(message);
+	}
+}
+
+void KemBACnetServer::secondsElapsed(unsigned int seconds)
+{
+	checkForSystemClockChange();
+	Poco::Timestamp now;
+	if (seconds >= 2)
+	{
+		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " ELAPSED SECONDS = " << seconds
+			<< ", lastPerformedRequest = " << _lastPerformedRequest
+			<< ", started at: " << isoLocal(_lastPerformedRequestTS1)
+			<< ", ended at: " << isoLocal(_lastPerformedRequestTS2)
+			<< ", elapsed since: " << (now - _lastPerformedRequestTS2) << " uS" << std::endl;
+	}
+	dcc_timer_seconds(seconds);
+	inChunks(seconds, 0xFFFF, [](std::uint64_t part) { bvlc_maintenance_timer(static_cast<std::uint16_t>(part)); });
+	inChunks(seconds, 0xFFFF, [](std::uint64_t part) { dlenv_maintenance_timer(static_cast<std::uint16_t>(part)); });
+	// A stall of more than 65 s would wrap the transactions' 16-bit milliseconds.
+	inChunks(static_cast<std::uint64_t>(seconds) * 1000u, 0xFFFF,
+		[](std::uint64_t part) { tsm_timer_milliseconds(static_cast<std::uint16_t>(part)); });
+	KemDeviceManager::tickSeconds(seconds, now);
+	_addressCacheSeconds += seconds;
+	if (_addressCacheSeconds > ADDRESS_CACHE_PERIOD_S)
+	{
+		inChunks(_addressCacheSeconds, 0xFFFF, [](std::uint64_t part) { address_cache_timer(static_cast<std::uint16_t>(part)); });
+		_addressCacheSeconds = 0;
+	}
+	handler_cov_timer_seconds(seconds);
+}
+
+std::int64_t KemBACnetServer::checkForSystemClockChange()
+{
+	const std::int64_t jump = _clockChange.clockChange(ZT::Utility::ClockChange::SECONDS, true);
+	if (jump != 0)
+	{
+		console(" WARNING: SYSTEM CLOCK WAS CHANGED ABOUT:" + std::to_string(jump) + " Sec.");
+		if (_pGatewayDeviceManager)
+			_pGatewayDeviceManager->systemClockChanged(static_cast<int>(jump));
+	}
+	return jump;
+}
+
+void KemBACnetServer::handlerTimeSync(std::uint8_t* apdu, std::uint16_t length, BACnet_Device_Address* source)
+{
+	timeSync(apdu, length, source, false);
+}
+
+void KemBACnetServer::handlerTimeSyncUTC(std::uint8_t* apdu, std::uint16_t length, BACnet_Device_Address* source)
+{
+	timeSync(apdu, length, source, true);
+}
+
+void KemBACnetServer::timeSync(std::uint8_t* apdu, std::uint16_t length, BACnet_Device_Address* source, bool utc)
+{
+	BACnet_Date date{};
+	BACnet_Time time{};
+	if (timesync_decode_service_request(apdu, length, &date, &time) <= 0)
+		return;
+	KemDeviceManager* pManager = KemDeviceManager::findDeviceManager(Routed_Device_Get_Current_Device_Instance(), false);
+	if (!pManager)
+		return;
+	Poco::Timestamp fields;
+	if (!fieldsTimestamp(date, time, fields))
+		return;
+	// Time for a device behind the APDU gateway is forwarded to it once the gateway exists; this
+	// controller's clock is not the device's.
+	if (pManager->isApduGatewayDevice())
+		return;
+	const std::string origin = describeSource(source);
+	if (!KemSystemClock::timeSyncSetsClock())
+	{
+		ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_TIME_SYNC_IGNORED,
+			KemSystemClock::localTimeText(instantOf(fields, utc)), origin));
+		return;
+	}
+	KemSystemClock::setClock(instantOf(fields, utc), origin);
+}
+
+bool KemBACnetServer::setSystemTime(const Poco::Timestamp& time, bool utc)
+{
+	return KemSystemClock::setClock(instantOf(time, utc), "power-line master");
+}
+
+bool KemBACnetServer::setSystemTimeFromApduServer(const ZT::Utility::OctetBuffer& octets)
+{
+	ZT::Peripherals::DataApduGwTimeSync message(octets);
+	const Poco::Timestamp now;
+	const Poco::Timestamp localNow = Poco::LocalDateTime(now).timestamp();
+	const Poco::Timestamp::TimeDiff delta = localNow - message.getLocalAdjustedArgTime();
+	console(": CLOCK SYNC FROM N-PLC master: " + Poco::DateTimeFormatter::format(message.getAdjustedArgTime(), "%Y-%m-%d %H:%M:%S")
+		+ ", UTC is " + (message.utc ? "TRUE" : "FALSE") + ", DELTA IS: " + std::to_string(delta));
+	if (delta >= -CLOCK_SYNC_TOLERANCE_US && delta <= CLOCK_SYNC_TOLERANCE_US)
+		return false;
+	console("  TIME SYNCHRONIZED ON SLAVE!!!");
+	return setSystemTime(message.getAdjustedArgTime(), message.utc);
+}
+
+void KemBACnetServer::initializeDeviceAddresses()
+{
+	const std::uint32_t ipv4 = bip_get_addr();
+	const std::uint16_t port = bip_get_port();
+	std::uint8_t ipOctets[4];
+	std::uint8_t portOctets[2];
+	std::memcpy(ipOctets, &ipv4, sizeof(ipOctets));
+	std::memcpy(portOctets, &port, sizeof(portOctets));
+
+	KemDeviceManager* pOwn = getGatewayDeviceManager();
+	if (!pOwn)
+		return;
+	setCurrentDeviceManager(0);
+	BACnet_Device_Address& own = pOwn->deviceAddress();
+	std::memcpy(own.mac, ipOctets, 4);
+	std::memcpy(own.mac + 4, portOctets, 2);
+	own.mac_len = 6;
+	own.net = 0;
+	own.adr_len = 0;
+	Send_I_Am(Handler_Transmit_Buffer);
+
+	const std::size_t count = deviceManagersSize();
+	const unsigned int indexOctets = count <= 0xFF ? 1 : count <= 0xFFFF ? 2 : count <= 0xFFFFFF ? 3 : 4;
+	for (std::size_t i = 1; i < count; ++i)
+	{
+		KemDeviceManager* pManager = KemDeviceManager::getRoutedDeviceObject(static_cast<int>(i));
+		BACnet_Device_Address& address = pManager->deviceAddress();
+		std::uint8_t mac[6];
+		for (unsigned int k = 0; k < 4 - indexOctets; ++k)
+			mac[k] = ipOctets[3 - k];
+		for (unsigned int k = 0; k < indexOctets; ++k)
+			mac[4 - indexOctets + k] = static_cast<std::uint8_t>(i >> (8 * (indexOctets - 1 - k)));
+		mac[4] = portOctets[0];
+		mac[5] = portOctets[1];
+		std::memcpy(address.mac, mac, 6);
+		address.mac_len = 6;
+		std::memcpy(address.adr, mac, 6);
+		address.adr_len = 6;
+		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " - Routed device [" << i << "] ID " << pManager->getDeviceInstanceNr()
+			<< " at " << static_cast<unsigned>(mac[0]) << '.' << static_cast<unsigned>(mac[1]) << '.'
+			<< static_cast<unsigned>(mac[2]) << '.' << static_cast<unsigned>(mac[3]) << std::endl;
+		Send_I_Am(Handler_Transmit_Buffer);
+	}
+}
+
+void KemBACnetServer::sendIamRouterForAllGateways(std::vector<int>& dnetList)
+{
+	dnetList.clear();
+	const std::size_t count = deviceManagersSize();
+	for (std::size_t i = 1; i < count; ++i)
+	{
+		KemDeviceManager* pManager = KemDeviceManager::getRoutedDeviceObject(static_cast<int>(i));
+		const int network = pManager->deviceAddress().net;
+		if (network != 0 && (dnetList.empty() || dnetList.back() != network))
+		{
+			const int announced[2] = {network, -1};
+			Send_I_Am_Router_To_Network(announced);
+			dnetList.push_back(network);
+		}
+	}
+	dnetList.push_back(-1);
+}
+
+void KemBACnetServer::deviceRestartProcedure()
+{
+	const std::size_t count = deviceManagersSize();
+	for (std::size_t i = 1; i < count; ++i)
+		KemDeviceManager::getRoutedDeviceObject(static_cast<int>(i))->deviceRestartProcedure();
+}
+
+//
+// The routing bus's hooks
+//
+
 } } } // namespace ZT::BACnet::Server
+
+extern "C" bool isRoutedRequest(void)
+{
+	return ZT::BACnet::Server::KemBACnetServer::_routedRequest;
+}
+
+extern "C" void routedRequestResponse(uint8_t* pdu, unsigned length)
+{
+	using ZT::BACnet::Server::KemBACnetServer;
+	using ZT::Peripherals::DataPortValue;
+	ZT::Utility::OctetBuffer octets(pdu, length);
+	for (Poco::NotificationQueue* pQueue: KemBACnetServer::_routerQueues)
+	{
+		// One notification per queue: a notification that crosses threads carries its own copy.
+		Poco::AutoPtr<ZT::Peripherals::NotificationPortValue> pReply(new ZT::Peripherals::NotificationPortValue);
+		pReply->action = ZT::Utility::Notification::RESULT;
+		pReply->id = static_cast<int>(KemBACnetServer::_routedRequestID);
+		ZT::Peripherals::DataPortValueWithId value(0);
+		value.setValue(Poco::Any(octets), DataPortValue::VT_OCTET_STRING);
+		pReply->ports.push_back(value);
+		pQueue->enqueueNotification(pReply);
+	}
+}

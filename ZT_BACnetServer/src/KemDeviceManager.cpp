@@ -6,7 +6,39 @@
 
 #include "ZT_BACnet/DataLink/BVLL/TulBVLL.h"
 
+#include "ZT_BACnetServer/KemSystemClock.h"
+
+#include "ZT_BACnetServer/Objects/KemObjectAnalogInput.h"
+#include "ZT_BACnetServer/Objects/KemObjectAnalogOutput.h"
+#include "ZT_BACnetServer/Objects/KemObjectAnalogValue.h"
+#include "ZT_BACnetServer/Objects/KemObjectBinaryInput.h"
+#include "ZT_BACnetServer/Objects/KemObjectBinaryOutput.h"
+#include "ZT_BACnetServer/Objects/KemObjectBinaryValue.h"
+#include "ZT_BACnetServer/Objects/KemObjectBitStringValue.h"
+#include "ZT_BACnetServer/Objects/KemObjectCharacterStringValue.h"
+#include "ZT_BACnetServer/Objects/KemObjectIntegerValue.h"
+#include "ZT_BACnetServer/Objects/KemObjectLargeAnalogValue.h"
+#include "ZT_BACnetServer/Objects/KemObjectMultiStateInput.h"
+#include "ZT_BACnetServer/Objects/KemObjectMultiStateOutput.h"
+#include "ZT_BACnetServer/Objects/KemObjectMultiStateValue.h"
+#include "ZT_BACnetServer/Objects/KemObjectOctetStringValue.h"
+#include "ZT_BACnetServer/Objects/KemObjectPositiveIntegerValue.h"
+#include "ZT_BACnetServer/Objects/KemObjectStructuredView.h"
+
+#include "ZT_Utility/ConvertIt.h"
+#include "ZT_Utility/Data/TulDbSession.h"
+#include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/KemLogSystem.h"
+#include "ZT_Utility/Message2.h"
+
+#include <bacnet-stack/net/dcc.h>
+
 #include <Poco/Bugcheck.h>
+#include <Poco/Data/Statement.h>
+
+#include <iostream>
+
+using namespace Poco::Data::Keywords;
 
 namespace ZT {
 namespace BACnet {
@@ -15,6 +47,13 @@ namespace Server {
 namespace
 {
 	const std::size_t OBJECT_MAP_BUCKETS = 64;
+	const unsigned int INSTANCE_MASK = 0x3FFFFFu;
+	const int BUS_TYPE_POWER_LINE_MASTER = 102;
+	const unsigned int LOG_REINITIALIZE_REFUSED = 1523;
+	const unsigned int LOG_UNSUPPORTED_OBJECT_TYPE = 1505;
+	const unsigned int MESSAGE_WITHOUT_DEFINITION = 4294967295u;
+	const char* const STARTUP_BANNER = "ZT TOVAK BACnet";
+	const char* const BACnet_Version = "1.0";
 
 	bool isServedDevice(unsigned int deviceInstance)
 	{
@@ -34,11 +73,448 @@ namespace
 std::vector<KemDeviceManager> KemDeviceManager::_globalDeviceManagers;
 unsigned int KemDeviceManager::_globalCurrentDeviceIdx = 0;
 KemDeviceManager* KemDeviceManager::_pGlobalDevManager = nullptr;
+KemDeviceManager::PortBindingMap KemDeviceManager::_deviceObjectsByPresentValueIdDvPort(OBJECT_MAP_BUCKETS);
+
+KemDeviceManager::PortObjectProperty::PortObjectProperty(KemObject* pObject, unsigned int property):
+	_pObject(pObject),
+	_property(property)
+{
+}
+
+KemDeviceManager::PortObjectProperty::~PortObjectProperty()
+{
+}
 
 KemDeviceManager::KemDeviceManager():
+	_deviceAddress(),
 	_objects(OBJECT_MAP_BUCKETS),
-	_pDeviceObject(nullptr)
+	_objectsByName(OBJECT_MAP_BUCKETS),
+	_pDeviceObject(nullptr),
+	_apduGatewayDevice(false),
+	_idDvBusGateway(-1)
 {
+	clear(true);
+}
+
+int KemDeviceManager::dbGetObjects(int idBnDevice)
+{
+	KemDeviceManager building;
+	Poco::HashMap<int, std::vector<unsigned int>> portConnectable(OBJECT_MAP_BUCKETS);
+	clearAll();
+
+	int idBnGw = -1;
+	int idDevice = -1;
+	int idObject = -1;
+	int instanceNr = -1;
+	int objectType = -1;
+	std::string name;
+	int controller = idBnDevice;
+	int controllerAgain = idBnDevice;
+	Poco::Data::Statement select(*ZT::Utility::Data::pDB);
+	select << "SELECT ifnull(e.id_bn_gw,-1),e.id_bn_device,a.id_bn_device_object,a.instance_nr,a.id_bn_object_type, c.value "
+			"FROM bn_device_object a,bn_device_object_property c,bn_properties_in_object d,bn_device e "
+			"LEFT OUTER JOIN bn_gw AS f ON f.id_bn_gw = e.id_bn_gw "
+			"WHERE  a.id_bn_device=e.id_bn_device AND c.id_bn_device_object=a.id_bn_device_object "
+			"AND c.id_bn_properties_in_object=d.id_bn_properties_in_object "
+			"AND (e.id_bn_device=? OR e.id_bn_device IN (SELECT x.id_bn_device FROM bn_device x, bn_gw y WHERE  x.id_bn_gw=y.id_bn_gw AND y.id_bn_device=?)) "
+			"AND a.enabled<>0 AND e.enabled<>0 AND e.template=0 AND (f.enabled IS NULL OR f.enabled<>0) AND d.id_bn_property_type=77 "
+			"ORDER BY e.id_bn_gw,e.id_bn_device,a.id_bn_object_type,a.instance_nr",
+		into(idBnGw), into(idDevice), into(idObject), into(instanceNr), into(objectType), into(name),
+		use(controller), use(controllerAgain), range(0, 1);
+
+	int created = 0;
+	int previousDevice = idBnDevice;
+	int previousGateway = -1;
+	while (!select.done())
+	{
+		if (select.execute() == 0)
+			break;
+		if (idDevice != previousDevice)
+		{
+			building.appendToDevices();
+			building.clear(false);
+			previousDevice = idDevice;
+		}
+		if (idBnGw != previousGateway && idBnGw >= 0)
+			building.dbGetGatewayInfo(idBnGw);
+		previousGateway = idBnGw;
+
+		const int instance = instanceNr < 0 ? idObject : instanceNr;
+		Poco::AutoPtr<KemObject> pObject = createObject(building, objectType, idObject, instance);
+		++created;
+		pObject->afterConstructMustCall();
+		building._objects[pObject->getObjectIdentifier()] = pObject;
+		building._objectsByName[name] = pObject;
+
+		// Objects behind the APDU gateway are fed by the gateway: no ticks, no port bindings.
+		if (building._apduGatewayDevice)
+			continue;
+		if (isTicked(objectType))
+			building._tickList.push_back(pObject.get());
+
+		Poco::HashMap<int, std::vector<unsigned int>>::Iterator properties = portConnectable.find(objectType);
+		if (properties == portConnectable.end())
+		{
+			std::vector<unsigned int> list;
+			dbGetPortConnectableProperties(static_cast<BACNET_OBJECT_TYPE>(objectType), list);
+			properties = portConnectable.insert(std::make_pair(objectType, list)).first;
+		}
+		for (unsigned int property: properties->second)
+		{
+			KemObject::DataPropertyValueInfo info;
+			if (pObject->dbGetPropertyValueInfo(static_cast<int>(property), info) > 0 && info.idDvPort >= 0)
+				_deviceObjectsByPresentValueIdDvPort[info.idDvPort].push_back(PortObjectProperty(pObject.get(), property));
+		}
+	}
+	if (building.appendToDevices())
+		_globalCurrentDeviceIdx = 0;
+
+	for (KemDeviceManager& manager: _globalDeviceManagers)
+	{
+		// The vector is complete: the addresses of its elements stay as they are from here on.
+		manager.attachDeviceObject();
+		for (ObjectMap::Iterator it = manager._objects.begin(); it != manager._objects.end(); ++it)
+		{
+			if (it->second.isNull())
+				throw Poco::NullPointerException("KemDeviceManager::dbGetObjects()");
+			it->second->afterAllRetrieved();
+		}
+	}
+	return created;
+}
+
+bool KemDeviceManager::appendToDevices()
+{
+	if (!_pDeviceObject)
+		return false;
+	setParentDeviceObject();
+	_globalDeviceManagers.push_back(*this);
+	// Copies share the objects; the current device is chosen anew once the vector is complete.
+	_pGlobalDevManager = nullptr;
+	return true;
+}
+
+Poco::AutoPtr<KemObject> KemDeviceManager::createObject(KemDeviceManager& building, int objectType, int idBnDeviceObject, int instance)
+{
+	switch (objectType)
+	{
+	case OBJECT_ANALOG_INPUT:
+		return new KemObjectAnalogInput(idBnDeviceObject, instance);
+	case OBJECT_ANALOG_OUTPUT:
+		return new KemObjectAnalogOutput(idBnDeviceObject, instance);
+	case OBJECT_ANALOG_VALUE:
+		return new KemObjectAnalogValue(idBnDeviceObject, instance);
+	case OBJECT_BINARY_INPUT:
+		return new KemObjectBinaryInput(idBnDeviceObject, instance);
+	case OBJECT_BINARY_OUTPUT:
+		return new KemObjectBinaryOutput(idBnDeviceObject, instance);
+	case OBJECT_BINARY_VALUE:
+		return new KemObjectBinaryValue(idBnDeviceObject, instance);
+	case OBJECT_DEVICE:
+		{
+			poco_assert_msg(building._pDeviceObject == nullptr, "kemDM._pDeviceObject == nullptr");
+			Poco::AutoPtr<KemObjectDevice> pDevice(new KemObjectDevice(idBnDeviceObject, instance));
+			building._pDeviceObject = pDevice.get();
+			return pDevice;
+		}
+	case OBJECT_MULTI_STATE_INPUT:
+		return new KemObjectMultiStateInput(idBnDeviceObject, instance);
+	case OBJECT_MULTI_STATE_OUTPUT:
+		return new KemObjectMultiStateOutput(idBnDeviceObject, instance);
+	case OBJECT_MULTI_STATE_VALUE:
+		return new KemObjectMultiStateValue(idBnDeviceObject, instance);
+	case OBJECT_STRUCTURED_VIEW:
+		return new KemObjectStructuredView(idBnDeviceObject, instance);
+	case OBJECT_BITSTRING_VALUE:
+		return new KemObjectBitStringValue(idBnDeviceObject, instance);
+	case OBJECT_CHARACTERSTRING_VALUE:
+		return new KemObjectCharacterStringValue(idBnDeviceObject, instance);
+	case OBJECT_INTEGER_VALUE:
+		return new KemObjectIntegerValue(idBnDeviceObject, instance);
+	case OBJECT_LARGE_ANALOG_VALUE:
+		return new KemObjectLargeAnalogValue(idBnDeviceObject, instance);
+	case OBJECT_OCTETSTRING_VALUE:
+		return new KemObjectOctetStringValue(idBnDeviceObject, instance);
+	case OBJECT_POSITIVE_INTEGER_VALUE:
+		return new KemObjectPositiveIntegerValue(idBnDeviceObject, instance);
+	default:
+		// Trend Log (20), Pulse Converter (24) and Trend Log Multiple (27) are served from a later
+		// release on; until then they are refused here like every other type that is not served.
+		throw Poco::InvalidArgumentException(
+			ZT::Utility::Message2(MESSAGE_WITHOUT_DEFINITION, objectType).exMsg(), LOG_UNSUPPORTED_OBJECT_TYPE);
+	}
+}
+
+bool KemDeviceManager::isTicked(int objectType)
+{
+	return objectType == OBJECT_TRENDLOG || objectType == OBJECT_PULSE_CONVERTER || objectType == OBJECT_TREND_LOG_MULTIPLE;
+}
+
+void KemDeviceManager::attachDeviceObject()
+{
+	if (_pDeviceObject)
+		_pDeviceObject->setDeviceManager(this);
+}
+
+void KemDeviceManager::printStartupInformation()
+{
+	if (_globalDeviceManagers.empty())
+	{
+		std::cout << "No devices specified. Abort will probably happen" << std::endl << std::endl;
+		return;
+	}
+	std::cout << std::endl
+		<< STARTUP_BANNER << std::endl
+		<< "BACnet Stack Version " << BACnet_Version << std::endl
+		<< "BACnet Device ID: " << _globalDeviceManagers[0].getDeviceInstanceNr() << std::endl
+		<< "Max APDU: " << MAX_APDU_SERVED << std::endl
+		<< std::endl;
+}
+
+void KemDeviceManager::createDevice(int, ZT::Peripherals::NotificationCreateDevice*)
+{
+}
+
+bool KemDeviceManager::dbCreateDevice(int, ZT::Peripherals::NotificationCreateDevice*)
+{
+	return false;
+}
+
+void KemDeviceManager::covEvent(unsigned int idDvPort, ZT::Utility::Notification::ACTION action, ZT::Peripherals::DataPortValue& value)
+{
+	using ZT::Utility::Notification;
+	if (action != Notification::COV_EVENT && action != Notification::DEBOUNCED_VALUE && action != Notification::PULSE
+		&& action != Notification::VALUE_RELIABILITY)
+		return;
+	PortBindingMap::Iterator bindings = _deviceObjectsByPresentValueIdDvPort.find(static_cast<int>(idDvPort));
+	if (bindings == _deviceObjectsByPresentValueIdDvPort.end())
+		return;
+	for (const PortObjectProperty& binding: bindings->second)
+	{
+		// One object that refuses the value does not keep it from the other bound properties.
+		try
+		{
+			switch (action)
+			{
+			case Notification::COV_EVENT:
+				binding._pObject->setPropertyValueFromPerpheralCOV(static_cast<int>(binding._property), value);
+				break;
+			case Notification::DEBOUNCED_VALUE:
+				binding._pObject->debounced(static_cast<int>(binding._property), value);
+				break;
+			case Notification::PULSE:
+				// A pulse counts; it says nothing about the reliability of the port.
+				binding._pObject->pulse(static_cast<int>(binding._property));
+				break;
+			default:
+				if (binding._property == PROP_PRESENT_VALUE)
+					binding._pObject->setReliability(value.getUInt32(true), false);
+				break;
+			}
+		}
+		catch (const Poco::Exception& ex)
+		{
+			std::cout << ZT::Utility::LogHelper::timeStamp(false) << " KemDeviceManager::covEvent: \"" << ex.displayText()
+				<< "\" port " << idDvPort << std::endl;
+		}
+		catch (const std::exception& ex)
+		{
+			std::cout << ZT::Utility::LogHelper::timeStamp(false) << " KemDeviceManager::covEvent: \"" << ex.what()
+				<< "\" port " << idDvPort << std::endl;
+		}
+	}
+}
+
+void KemDeviceManager::tickSeconds(unsigned int seconds, const Poco::Timestamp& now)
+{
+	for (KemDeviceManager& manager: _globalDeviceManagers)
+	{
+		for (KemObject* pObject: manager._tickList)
+			pObject->tickSeconds(seconds, now);
+	}
+	KemDeviceManager* pOwn = getGatewayDeviceManager();
+	if (pOwn && pOwn->_pDeviceObject)
+		pOwn->_pDeviceObject->tickSeconds(seconds);
+}
+
+int KemDeviceManager::dbGetPortConnectableProperties(BACNET_OBJECT_TYPE objectType, std::vector<unsigned int>& properties)
+{
+	properties.clear();
+	int type = static_cast<int>(objectType);
+	Poco::Data::Statement select(*ZT::Utility::Data::pDB);
+	select << "SELECT id_bn_property_type FROM bn_properties_in_object WHERE id_bn_object_type=? AND port_connect>0 ORDER BY 1",
+		into(properties), use(type), now;
+	return static_cast<int>(properties.size());
+}
+
+Poco::AutoPtr<KemObject> KemDeviceManager::getObject(BACNET_OBJECT_TYPE objectType, unsigned int instance) const
+{
+	ObjectMap::ConstIterator it = _objects.find((static_cast<unsigned int>(objectType) << 22) | (instance & 0x3FFFFFu));
+	if (it == _objects.end())
+		return Poco::AutoPtr<KemObject>();
+	return it->second;
+}
+
+Poco::AutoPtr<KemObject> KemDeviceManager::getObject(const BACnet_Character_String& objectName) const
+{
+	std::vector<char> text(2 * (static_cast<std::size_t>(objectName.length) + 1));
+	if (!characterstring_ansi_copy(text.data(), text.size(), &objectName))
+		return Poco::AutoPtr<KemObject>();
+	ObjectNameMap::ConstIterator it = _objectsByName.find(std::string(text.data()));
+	if (it == _objectsByName.end())
+		return Poco::AutoPtr<KemObject>();
+	return it->second;
+}
+
+std::uint16_t KemDeviceManager::getDeviceVendorIdentifier() const
+{
+	poco_check_ptr(_pDeviceObject);
+	std::string text;
+	_pDeviceObject->getPropertyValue(PROP_VENDOR_IDENTIFIER, text);
+	if (text.empty())
+		return DEFAULT_VENDOR_IDENTIFIER;
+	return static_cast<std::uint16_t>(ZT::Utility::ConvertIt::getInt(text));
+}
+
+bool KemDeviceManager::deviceReinitialize(BACnet_Reinitialize_Device_Data& request)
+{
+	if (!characterstring_ansi_same(&request.password, KemSystemClock::reinitPassword().c_str()))
+	{
+		request.error_class = ERROR_CLASS_SECURITY;
+		request.error_code = ERROR_CODE_PASSWORD_FAILURE;
+		ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_REINITIALIZE_REFUSED, getDeviceInstanceNr()));
+		return false;
+	}
+	if (request.state == BACNET_REINIT_COLDSTART || request.state == BACNET_REINIT_WARMSTART)
+		dcc_set_status_duration(COMMUNICATION_ENABLE, 0);
+	return true;
+}
+
+void KemDeviceManager::deviceRestartProcedure()
+{
+	if (_pDeviceObject)
+		_pDeviceObject->deviceRestartProcedure();
+}
+
+void KemDeviceManager::systemClockChanged(int seconds)
+{
+	if (seconds == 0)
+		return;
+	for (ObjectMap::Iterator it = _objects.begin(); it != _objects.end(); ++it)
+	{
+		if (it->second.isNull())
+			throw Poco::NullPointerException("KemDeviceManager::systemClockChanged()");
+		it->second->systemClockChanged(seconds);
+	}
+}
+
+void KemDeviceManager::setParentDeviceObject()
+{
+	for (ObjectMap::Iterator it = _objects.begin(); it != _objects.end(); ++it)
+	{
+		if (it->second.isNull())
+			throw Poco::NullPointerException("KemDeviceManager::setParentDeviceObject()");
+		it->second->setParentDeviceObject(_pDeviceObject);
+	}
+}
+
+bool KemDeviceManager::dbGetGatewayInfo(int idBnGw)
+{
+	int dnet = -1;
+	int idDvBus = _idDvBusGateway;
+	int busType = -1;
+	int gateway = idBnGw;
+	Poco::Data::Statement select(*ZT::Utility::Data::pDB);
+	select << "SELECT a.dnet,a.id_dv_bus,b.id_dv_bus_type FROM bn_gw a, dv_bus b WHERE a.id_dv_bus=b.id_dv_bus AND id_bn_gw=?",
+		into(dnet), into(idDvBus), into(busType), use(gateway), range(0, 1);
+	const bool found = select.execute() > 0;
+	_deviceAddress.net = static_cast<std::uint16_t>(dnet);
+	if (!found)
+		return false;
+	_apduGatewayDevice = busType == BUS_TYPE_POWER_LINE_MASTER;
+	_idDvBusGateway = idDvBus;
+	return dnet > 0;
+}
+
+bool KemDeviceManager::objectInstanceChanged(unsigned int oldObjectIdentifier, unsigned int newObjectIdentifier)
+{
+	if (_objects.find(newObjectIdentifier) != _objects.end())
+		return false;
+	ObjectMap::Iterator it = _objects.find(oldObjectIdentifier);
+	if (it == _objects.end())
+		return false;
+	Poco::AutoPtr<KemObject> pObject = it->second;
+	_objects.erase(it);
+	_objects[newObjectIdentifier] = pObject;
+	return true;
+}
+
+bool KemDeviceManager::objectNameChanged(unsigned int instance, const std::string& newName)
+{
+	for (ObjectNameMap::Iterator it = _objectsByName.begin(); it != _objectsByName.end(); ++it)
+	{
+		if (!it->second.isNull() && (it->second->getObjectIdentifier() & INSTANCE_MASK) == instance)
+		{
+			Poco::AutoPtr<KemObject> pObject = it->second;
+			_objectsByName.erase(it);
+			_objectsByName[newName] = pObject;
+			return true;
+		}
+	}
+	return false;
+}
+
+void KemDeviceManager::apduGwCovEvent(int, const ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference&,
+	const ZT::Utility::OctetBuffer&, unsigned char)
+{
+	// Devices behind the APDU gateway are served from a later release on; nothing is loaded for them yet.
+}
+
+void KemDeviceManager::apduGwFailEvent(int, const ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference&,
+	const ZT::BACnet::DataError&)
+{
+	// See apduGwCovEvent().
+}
+
+void KemDeviceManager::clear(bool all)
+{
+	clearDeviceObjects();
+	if (all)
+	{
+		_apduGatewayDevice = false;
+		_deviceAddress.net = 0;
+		_idDvBusGateway = -1;
+	}
+}
+
+BACnet_Device_Address& KemDeviceManager::deviceAddress()
+{
+	return _deviceAddress;
+}
+
+const BACnet_Device_Address& KemDeviceManager::deviceAddress() const
+{
+	return _deviceAddress;
+}
+
+bool KemDeviceManager::isApduGatewayDevice() const
+{
+	return _apduGatewayDevice;
+}
+
+int KemDeviceManager::getGatewayBusId() const
+{
+	return _idDvBusGateway;
+}
+
+KemObjectDevice* KemDeviceManager::getDeviceObject() const
+{
+	return _pDeviceObject;
+}
+
+std::size_t KemDeviceManager::objectCount() const
+{
+	return _objects.size();
 }
 
 KemDeviceManager* KemDeviceManager::findDeviceManager(unsigned int deviceInstance, bool makeCurrent)
@@ -71,6 +547,7 @@ KemDeviceManager* KemDeviceManager::getRoutedDeviceObject(int index)
 
 void KemDeviceManager::clearAll()
 {
+	_deviceObjectsByPresentValueIdDvPort = PortBindingMap(OBJECT_MAP_BUCKETS);
 	for (KemDeviceManager& manager: _globalDeviceManagers)
 		manager.clearDeviceObjects();
 	_globalDeviceManagers.clear();
@@ -87,8 +564,11 @@ unsigned int KemDeviceManager::getDeviceInstanceNr() const
 
 void KemDeviceManager::clearDeviceObjects()
 {
+	// The Device object and the ticked objects belong to the maps.
 	_pDeviceObject = nullptr;
+	_tickList.clear();
 	_objects = ObjectMap(OBJECT_MAP_BUCKETS);
+	_objectsByName = ObjectNameMap(OBJECT_MAP_BUCKETS);
 }
 
 std::size_t deviceManagersSize()

@@ -10,28 +10,81 @@
 #include "ZT_BACnetServer/Objects/KemObject.h"
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
 
+#include "ZT_BACnet/DataError.h"
+#include "ZT_BACnet/DataType/BACnetDeviceObjectPropertyReference.h"
+#include "ZT_Peripherals/DataPortValue.h"
+#include "ZT_Utility/Notification.h"
+#include "ZT_Utility/OctetBuffer.h"
+
+#include <bacnet-stack/enums.h>
+#include <bacnet-stack/net/callbacks.h>
+#include <bacnet-stack/records.h>
+#include <bacnet-stack/strings.h>
+
 #include <Poco/AutoPtr.h>
 #include <Poco/HashMap.h>
+#include <Poco/Timestamp.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ZT {
+namespace Peripherals {
+class NotificationCreateDevice;
+} // namespace Peripherals
+
 namespace BACnet {
 namespace Server {
 
 class KemDeviceManager
-	/// One served BACnet device with its objects and its Device object. All device managers live
-	/// by value in one class-wide vector: index 0 is the controller's own device, the others are
-	/// devices routed behind its network numbers. One of them is the current device, which the
-	/// stack's routed-device callbacks act on.
+	/// One served BACnet device with its address, its objects and its Device object. All device
+	/// managers live by value in one class-wide vector: index 0 is the controller's own device,
+	/// the others are devices routed behind its network numbers. One of them is the current device,
+	/// which the stack's routed-device callbacks and the object code act on.
+	///
+	/// The class also keeps, for the whole process, which object properties are bound to which
+	/// peripheral port, and hands peripheral values, APDU-gateway results, clock changes and ticks
+	/// to the objects. Everything is loaded from the configuration database when the BACnet server
+	/// is built.
 	///
 	/// Used only on the BACnet server thread (and on the daemon's thread before it starts).
 {
 public:
 	using ObjectMap = Poco::HashMap<unsigned int, Poco::AutoPtr<KemObject>>;
+		/// Objects by packed object identifier (type << 22 | instance).
+
+	using ObjectNameMap = Poco::HashMap<std::string, Poco::AutoPtr<KemObject>>;
+		/// Objects by Object_Name.
+
+	struct PortObjectProperty
+		/// One object property bound to a peripheral port.
+	{
+		PortObjectProperty(KemObject* pObject, unsigned int property);
+
+		~PortObjectProperty();
+			/// Does nothing: the object belongs to its device manager.
+
+		KemObject* _pObject;
+			/// The bound object; not owned.
+
+		unsigned int _property;
+			/// The bound property (a BACNET_PROPERTY_ID).
+	};
+
+	using PortBindingMap = Poco::HashMap<int, std::vector<PortObjectProperty>>;
+		/// Object properties by the dv_port id that feeds them.
+
+	static const std::uint16_t DEFAULT_VENDOR_IDENTIFIER = 4242;
+		/// The vendor identifier of a device whose Vendor_Identifier text is empty.
+
+	static const unsigned int MAX_APDU_SERVED = 1476;
+		/// The largest APDU the served devices accept, as the start-up information tells.
 
 	KemDeviceManager();
-		/// Creates an empty device manager: no objects, no Device object.
+		/// Creates an empty device manager: no objects, no Device object, no gateway.
+
+	// ---- Class-wide operations --------------------------------------------------------------
 
 	static KemDeviceManager* findDeviceManager(unsigned int deviceInstance, bool makeCurrent);
 		/// Returns the device manager that serves the device instance, or null. The current device
@@ -42,22 +95,140 @@ public:
 		/// Returns a device manager by index: -1 gives the current one, a valid index makes that
 		/// one current and returns it, anything else gives null.
 
+	static int dbGetObjects(int idBnDevice);
+		/// Loads the controller's device (bn_device row idBnDevice) and the enabled devices behind
+		/// its gateways with all their enabled objects, binds the objects' properties to their
+		/// peripheral ports and fills the vector of device managers. Returns the number of objects
+		/// created. Database errors and an unsupported object type propagate.
+
+	static void printStartupInformation();
+		/// Prints the served device's identity (or that there is none) on the console.
+
+	static void createDevice(int idBnDevice, ZT::Peripherals::NotificationCreateDevice* pNotification);
+		/// Starts the creation of a routed device that a bus scan reported. Creation from templates
+		/// is not built into this server: the notification is left unhandled.
+
+	static bool dbCreateDevice(int idBnDevice, ZT::Peripherals::NotificationCreateDevice* pNotification);
+		/// Writes the routed device of a creation request into the database. Not built into this
+		/// server: returns false.
+
+	static void covEvent(unsigned int idDvPort, ZT::Utility::Notification::ACTION action, ZT::Peripherals::DataPortValue& value);
+		/// Hands a peripheral value of the port to every object property bound to it: COV_EVENT,
+		/// DEBOUNCED_VALUE, PULSE and VALUE_RELIABILITY are handled, other actions ignored. A value
+		/// that one object refuses does not keep it from the others.
+
+	static void tickSeconds(unsigned int seconds, const Poco::Timestamp& now);
+		/// Advances the ticked objects of every device, then the Device object of the controller's
+		/// own device, by the elapsed whole seconds.
+
 	static void clearAll();
-		/// Releases every object of every device manager and empties the vector; there is no
-		/// current device afterwards.
+		/// Forgets every port binding, releases every object of every device manager and empties
+		/// the vector; there is no current device afterwards.
+
+	static int dbGetPortConnectableProperties(BACNET_OBJECT_TYPE objectType, std::vector<unsigned int>& properties);
+		/// Fills properties with the properties of the object type that may be bound to a port, in
+		/// ascending order; returns their number.
+
+	// ---- The device -------------------------------------------------------------------------
+
+	Poco::AutoPtr<KemObject> getObject(BACNET_OBJECT_TYPE objectType, unsigned int instance) const;
+		/// Returns the object of that type and instance, or null.
+
+	Poco::AutoPtr<KemObject> getObject(const BACnet_Character_String& objectName) const;
+		/// Returns the object with that Object_Name, or null (also for a name that is not ANSI text).
 
 	unsigned int getDeviceInstanceNr() const;
 		/// Returns the instance of the device's Device object. A device manager without Device
 		/// object is a programming error: throws Poco::NullPointerException.
 
+	std::uint16_t getDeviceVendorIdentifier() const;
+		/// Returns the Device object's Vendor_Identifier, or DEFAULT_VENDOR_IDENTIFIER when its text
+		/// is empty. Same programming-error check as getDeviceInstanceNr().
+
+	bool deviceReinitialize(BACnet_Reinitialize_Device_Data& request);
+		/// Checks a ReinitializeDevice request against the configured password and re-enables
+		/// communication for a cold or warm start. False, with security/password-failure in the
+		/// request, when the password does not match.
+
+	void deviceRestartProcedure();
+		/// Runs the Device object's restart procedure.
+
+	void systemClockChanged(int seconds);
+		/// Tells every object of the device that the wall clock jumped by seconds (not for 0).
+
+	void setParentDeviceObject();
+		/// Gives every object of the device its Device object as parent.
+
+	bool dbGetGatewayInfo(int idBnGw);
+		/// Takes the network number, the APDU-gateway flag and the bus of the device's gateway (a
+		/// bn_gw row). Returns whether the network number is above 0; without the row the network
+		/// number becomes 65535 and the result is false.
+
+	bool objectInstanceChanged(unsigned int oldObjectIdentifier, unsigned int newObjectIdentifier);
+		/// Moves an object to a new packed identifier; false (and nothing changed) when the new one
+		/// is taken or the old one is unknown.
+
+	bool objectNameChanged(unsigned int instance, const std::string& newName);
+		/// Moves the first object of that instance number in the name map to the new name; false
+		/// when none has it.
+
+	void apduGwCovEvent(int idBnDeviceObjectProperty, const ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference& reference,
+		const ZT::Utility::OctetBuffer& encodedValue, unsigned char priority);
+		/// Takes a value that the APDU gateway read from a device behind it into the mirrored object.
+
+	void apduGwFailEvent(int idBnDeviceObjectProperty, const ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference& reference,
+		const ZT::BACnet::DataError& error);
+		/// Takes a failed APDU-gateway read into the reliability of the mirrored object.
+
+	void clear(bool all);
+		/// Releases the objects, the tick list and the Device object; with all also forgets the
+		/// gateway (flag, network number, bus).
+
 	void clearDeviceObjects();
-		/// Releases the objects and forgets the Device object.
+		/// Releases the objects of both maps.
+
+	BACnet_Device_Address& deviceAddress();
+		/// The device's BACnet address: its MAC and, for a routed device, its network and station.
+
+	const BACnet_Device_Address& deviceAddress() const;
+		/// The device's BACnet address.
+
+	bool isApduGatewayDevice() const;
+		/// Whether the device sits behind a power-line master bus and is served through the APDU
+		/// gateway.
+
+	int getGatewayBusId() const;
+		/// The dv_bus of the device's gateway; -1 when it has none.
+
+	KemObjectDevice* getDeviceObject() const;
+		/// The device's Device object, or null.
+
+	std::size_t objectCount() const;
+		/// The number of objects of the device.
+
+	// ---- Members --------------------------------------------------------------------------
+
+	BACnet_Device_Address _deviceAddress;
+		/// MAC, network number and station address, set by the server and by dbGetGatewayInfo().
 
 	ObjectMap _objects;
 		/// The device's objects by packed object identifier; owns them.
 
+	ObjectNameMap _objectsByName;
+		/// The device's objects by Object_Name.
+
+	std::vector<KemObject*> _tickList;
+		/// The objects that receive tickSeconds(); not owned.
+
 	KemObjectDevice* _pDeviceObject;
 		/// The device's Device object, one of _objects; null until loaded.
+
+	bool _apduGatewayDevice;
+		/// True when the device is served through the APDU gateway (its gateway's bus is a
+		/// power-line master).
+
+	int _idDvBusGateway;
+		/// The dv_bus of the device's gateway; -1 when none.
 
 	static std::vector<KemDeviceManager> _globalDeviceManagers;
 		/// All device managers; index 0 is the controller's own device.
@@ -67,6 +238,25 @@ public:
 
 	static KemDeviceManager* _pGlobalDevManager;
 		/// The current device manager; null until one is selected.
+
+	static PortBindingMap _deviceObjectsByPresentValueIdDvPort;
+		/// For each peripheral port, the object properties bound to it.
+
+private:
+	bool appendToDevices();
+		/// Gives the objects their Device object and appends a copy of this device manager to the
+		/// vector; false (nothing appended) without Device object.
+
+	void attachDeviceObject();
+		/// Tells the Device object its device manager (this element of the vector).
+
+	static Poco::AutoPtr<KemObject> createObject(KemDeviceManager& building, int objectType, int idBnDeviceObject, int instance);
+		/// The object factory: the served class of the object type; the Device object also becomes
+		/// building's Device object. Poco::InvalidArgumentException (code 1505) for a type that is
+		/// not served.
+
+	static bool isTicked(int objectType);
+		/// Whether objects of the type receive tickSeconds().
 };
 
 std::size_t deviceManagersSize();

@@ -6,6 +6,9 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +32,24 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
+/// A UDP port on 127.0.0.1 that no socket holds now.
+int freeUdpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        throw std::runtime_error("cannot open a UDP socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    ::close(fd);
+    if (!bound)
+        throw std::runtime_error("cannot find a free UDP port");
+    return ntohs(address.sin_port);
+}
+
 } // namespace
 
 DaemonHome::DaemonHome()
@@ -48,7 +69,7 @@ DaemonHome::DaemonHome()
     {
         const std::string& name = it->first;
         const bool daemons = name.rfind("TOVAK_", 0) == 0 || name.rfind("LORAWAN_", 0) == 0
-            || name == "NOTIFY_SOCKET" || name.rfind("WATCHDOG_", 0) == 0;
+            || name == "NOTIFY_SOCKET" || name.rfind("WATCHDOG_", 0) == 0 || name.rfind("BACNET_", 0) == 0;
         it = daemons ? environment.erase(it) : std::next(it);
     }
     environment["TOVAK_HOME"] = home();
@@ -56,6 +77,10 @@ DaemonHome::DaemonHome()
     environment["LORAWAN_SERVER_DB"] = lorawan();
     environment["LORAWAN_SERVER_SERVICE"] = "tovak-lorawan-server.service";
     environment["PATH"] = bin() + ":" + environment["PATH"];
+    // Every daemon serves BACnet/IP on the loopback with a port of its own, so that tests run side by side.
+    _bacnetPort = freeUdpPort();
+    environment["BACNET_IFACE"] = "lo";
+    environment["BACNET_IP_PORT"] = std::to_string(_bacnetPort);
 }
 
 void DaemonHome::reviseDatabase() const

@@ -14,7 +14,8 @@ namespace Test {
 /// A temporary home for one daemon: home/ with a copy of db/dbRevisions.sql (TOVAK_HOME), db/ (TOVAK_DB),
 /// lorawan/ (LORAWAN_SERVER_DB) and bin/, which holds the daemon under a name of its own and is first on
 /// the daemon's PATH. The daemon's environment is this process's without any of the daemon's variables,
-/// plus the directories above; tests change environment before they start it.
+/// plus the directories above and BACnet/IP on the loopback with a free UDP port; tests change environment
+/// before they start it.
 class DaemonHome
 {
 public:
@@ -25,6 +26,9 @@ public:
     std::string lorawan() const { return _dir.path() + "/lorawan"; }
     std::string bin() const { return _dir.path() + "/bin"; }
     std::string database() const { return db() + "/Tovak.db"; }
+
+    /// The UDP port on which the daemon serves BACnet/IP (BACNET_IP_PORT, on the loopback: BACNET_IFACE lo).
+    int bacnetPort() const { return _bacnetPort; }
 
     /// The daemon's name: the kernel's name of its process.
     const std::string& processName() const { return _processName; }
@@ -57,6 +61,7 @@ public:
 private:
     TempDir _dir;
     std::string _processName;
+    int _bacnetPort = 0;
 };
 
 } // namespace Test

@@ -1,0 +1,78 @@
+//
+// KemSystemClock.h
+//
+// The server's settings of time synchronisation and device management, and the one way it sets the
+// system clock.
+//
+
+#ifndef ZT_BACnetServer_KemSystemClock_INCLUDED
+#define ZT_BACnetServer_KemSystemClock_INCLUDED
+
+#include <Poco/Timestamp.h>
+
+#include <string>
+
+namespace ZT {
+namespace BACnet {
+namespace Server {
+
+class KemSystemClock
+	/// Sets the system clock for the BACnet time synchronisations the server receives and for the
+	/// clock messages of the power-line master, and keeps the server settings (row 1 of
+	/// bn_server_setting) that decide how:
+	///
+	/// - time_sync_sets_clock (on by default): whether a received time synchronisation sets the
+	///   clock at all; when off it is logged and ignored.
+	/// - clock_setter: empty (the default) sets the clock with clock_settime() and then writes it
+	///   to the hardware clock with HWCLOCK_PATH -w, when that program exists. Otherwise the
+	///   absolute path of a program that sets the clock; it is run without a shell, with the new
+	///   local time "YYYY-MM-DD HH:MM:SS" as its one argument, and must exit with 0 within
+	///   SETTER_TIMEOUT_MS. Tests point it at a script that records the time.
+	/// - reinit_password and dcc_password: what ReinitializeDevice and DeviceCommunicationControl
+	///   requests must carry (empty: no password), compared as exact ANSI text.
+	///
+	/// Every attempt to set the clock is logged with its outcome. Used on the BACnet server thread
+	/// (and on the daemon's thread before it starts).
+{
+public:
+	static const std::string HWCLOCK_PATH;
+		/// "/sbin/hwclock": writes the system time to the hardware clock.
+
+	static const long SETTER_TIMEOUT_MS = 10000;
+		/// How long a clock-setting program may run before it is killed and counted as failed.
+
+	static void dbLoad();
+		/// Reads the settings from the database (pDB); without the row the defaults stay.
+
+	static void configure(bool setClockOnTimeSync, const std::string& clockSetter,
+		const std::string& reinitPassword, const std::string& dccPassword);
+		/// Sets the settings directly.
+
+	static bool timeSyncSetsClock();
+		/// Whether received time synchronisations set the clock.
+
+	static const std::string& reinitPassword();
+		/// The password ReinitializeDevice requests must carry.
+
+	static const std::string& dccPassword();
+		/// The password DeviceCommunicationControl requests must carry.
+
+	static bool setClock(const Poco::Timestamp& instant, const std::string& origin);
+		/// Sets the system clock to the instant (UTC-based) and logs the outcome with origin (who
+		/// asked). Returns whether the clock was set.
+
+	static std::string localTimeText(const Poco::Timestamp& instant);
+		/// The local time of the instant as "YYYY-MM-DD HH:MM:SS".
+
+private:
+	static bool runProgram(const std::string& path, const std::string& argument, std::string& failure);
+
+	static bool _timeSyncSetsClock;
+	static std::string _clockSetter;
+	static std::string _reinitPassword;
+	static std::string _dccPassword;
+};
+
+} } } // namespace ZT::BACnet::Server
+
+#endif // ZT_BACnetServer_KemSystemClock_INCLUDED

@@ -1,0 +1,168 @@
+// The daemon Tovak serving its BACnet device for real: started with a temporary home on a free UDP port of the
+// loopback, asked by @bacnet-js/client (an npm peer no one here wrote) for everything a BACnet client does with
+// a device, and the whole conversation dissected by tshark.
+
+#include "ChildProcess.h"
+#include "DaemonHome.h"
+#include "NodePeer.h"
+#include "TestSupport.h"
+#include "TsharkChecks.h"
+#include "TsharkDissector.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+
+using BACnetStackNetTest::NodePeer;
+using ZT::Test::ChildProcess;
+using ZT::Test::DaemonHome;
+
+namespace {
+
+const long WAIT_MS = 60000;
+const char* const PASSWORD = "Tovak-reinit";
+
+/// The "<step> <result>" lines of a peer script (the first line of each step), and its frames in order.
+struct Conversation
+{
+	std::map<std::string, std::string> steps;
+	std::vector<std::string> propertyErrors;
+	std::vector<BACnetTshark::Octets> frames;
+	std::string log;
+};
+
+BACnetTshark::Octets fromHex(const std::string& hex)
+{
+	BACnetTshark::Octets octets;
+	for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+		octets.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+	return octets;
+}
+
+Conversation converse(const std::string& script, const std::vector<std::string>& arguments)
+{
+	Conversation conversation;
+	NodePeer peer(script, arguments);
+	std::string line;
+	while (peer.readLine(line, 30000))
+	{
+		const std::size_t space = line.find(' ');
+		const std::string step = line.substr(0, space);
+		const std::string result = space == std::string::npos ? "" : line.substr(space + 1);
+		if (step == "frame")
+			conversation.frames.push_back(fromHex(result.substr(result.find(' ') + 1)));
+		else
+		{
+			conversation.log += line + "\n";
+			if (step == "property-error")
+				conversation.propertyErrors.push_back(result);
+			else
+				conversation.steps.emplace(step, result);
+		}
+		if (step == "done")
+			break;
+	}
+	return conversation;
+}
+
+std::string readFile(const std::string& path)
+{
+	std::ifstream in(path);
+	std::ostringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+} // namespace
+
+TEST(BACnetServedDevice, AClientDiscoversReadsWritesSubscribesAndSynchronisesTheClock)
+{
+	std::string installLog;
+	if (!NodePeer::install(installLog))
+		GTEST_SKIP() << "@bacnet-js/client cannot be installed: " << installLog;
+
+	DaemonHome home;
+	home.execFile("tests/daemon/bacnet-served-device.sql");
+	const std::string clockFile = home.home() + "/clock.txt";
+	const std::string setter = home.writeScript("set-clock", "echo \"$1\" >> " + clockFile + "\n");
+	home.exec("UPDATE bn_server_setting SET clock_setter='" + setter + "', reinit_password='" + PASSWORD
+		+ "' WHERE id_bn_server_setting=1");
+	// The daemon runs an hour east of UTC, the client in UTC.
+	home.environment["TZ"] = "XYZ-1";
+	::setenv("TZ", "UTC0", 1);
+
+	auto daemon = home.start();
+	ASSERT_TRUE(daemon->waitForOutput(" ------- BACnet Server/Client is started ", WAIT_MS)) << daemon->output();
+	ASSERT_TRUE(daemon->waitForOutput(" Threads Used: ", WAIT_MS)) << daemon->output();
+
+	const Conversation talk = converse("bacnet-js-daemon-client.js", {std::to_string(home.bacnetPort()), "1", PASSWORD});
+	const auto step = [&](const std::string& name) {
+		const auto it = talk.steps.find(name);
+		return it == talk.steps.end() ? std::string("(missing)") : it->second;
+	};
+	ASSERT_EQ(step("done"), "ok") << talk.log << daemon->output();
+
+	// Discovery: the controller's device locally; everywhere also the routed device behind its network.
+	EXPECT_EQ(step("who-is"), "4242@0");
+	EXPECT_EQ(step("who-is-everywhere"), "4242@0 5001@1001");
+
+	// The object list by index, whole and beyond its end, and every listed property of every object.
+	EXPECT_EQ(step("object-list-0"), "5");
+	std::istringstream listed(step("object-list"));
+	std::set<std::string> objects{std::istream_iterator<std::string>(listed), std::istream_iterator<std::string>()};
+	EXPECT_EQ(objects, (std::set<std::string>{"2:1", "2:2", "5:1", "8:4242", "19:1"})) << step("object-list");
+	EXPECT_EQ(step("object-list-beyond"), "BacnetError - Class:2 - Code:42");
+	EXPECT_NE(step("device-property-list").find("76"), std::string::npos) << step("device-property-list");
+	EXPECT_TRUE(talk.propertyErrors.empty()) << ::testing::PrintToString(talk.propertyErrors);
+	EXPECT_EQ(step("properties-read").substr(step("properties-read").find(" failed")), " failed 0") << talk.log;
+	for (const char* selection: {"rpm-all", "rpm-required", "rpm-optional"})
+		EXPECT_NE(step(selection).find(", 0 errors"), std::string::npos) << selection << ": " << step(selection);
+
+	// The priority array: the highest priority wins, relinquishing falls back to Relinquish_Default.
+	EXPECT_EQ(step("write-8"), "11.5");
+	EXPECT_EQ(step("write-16-below"), "11.5");
+	EXPECT_EQ(step("priority-array-8"), "11.5");
+	EXPECT_EQ(step("relinquish-8"), "22");
+	EXPECT_EQ(step("relinquish-16"), "21 default 21");
+	EXPECT_EQ(step("write-wrong-type"), "BacnetError - Class:2 - Code:9");
+	EXPECT_EQ(step("write-read-only"), "BacnetError - Class:2 - Code:40");
+	EXPECT_EQ(step("write-unknown-object"), "BacnetError - Class:1 - Code:31");
+
+	// COV: a notification with the subscription, none for a change below COV_Increment, one beyond it.
+	EXPECT_EQ(step("subscribe-cov"), "ok");
+	EXPECT_EQ(step("cov-initial"), "21");
+	EXPECT_EQ(step("cov-small"), "");
+	EXPECT_EQ(step("cov-large"), "60");
+	EXPECT_EQ(step("cov-cancel"), "ok");
+
+	// Device management refuses a wrong password; a private transfer is taken and ignored.
+	EXPECT_EQ(step("reinitialize-wrong-password"), "BacnetError - Class:4 - Code:26");
+	EXPECT_EQ(step("reinitialize-password"), "ok");
+	EXPECT_EQ(step("dcc-wrong-password"), "BacnetError - Class:4 - Code:26");
+	EXPECT_EQ(step("alive-after-private-transfer"), "{\"type\":8,\"instance\":4242}");
+
+	// Both time synchronisations reached the clock setter as the daemon's local time.
+	std::string clock;
+	for (int i = 0; i < 500 && std::count(clock.begin(), clock.end(), '\n') < 2; ++i)
+	{
+		clock = readFile(clockFile);
+		::usleep(10000);
+	}
+	EXPECT_EQ(clock, "2031-05-06 07:08:09\n2032-06-07 09:09:10\n") << daemon->output();
+
+	const std::vector<BACnetTshark::Packet> packets = BACnetTshark::dissect(talk.frames);
+	ASSERT_EQ(packets.size(), talk.frames.size());
+	for (const BACnetTshark::Packet& packet: packets)
+		BACnetTshark::expectNoFault(packet);
+
+	daemon->signal(SIGTERM);
+	EXPECT_EQ(daemon->waitForExit(WAIT_MS), 0) << daemon->output();
+	::unsetenv("TZ");
+}
