@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace Test {
+
+/// The rows of a query on the database file, each column as text ("NULL" for NULL), read by a connection of
+/// its own; throws std::runtime_error with SQLite's message when the query fails.
+std::vector<std::vector<std::string>> sqlRows(const std::string& path, const std::string& sql);
+
+/// Revises the database file with the revision script; throws std::runtime_error with the revisor's
+/// console output when the revisor reports a failure.
+void reviseWith(const std::string& databasePath, const std::string& scriptPath);
+
+} // namespace Test
+} // namespace ZT
