@@ -11,7 +11,9 @@ The catalogue was first laid down in the block BASE_DATE of the revision script 
 lines BASE_BEGIN and BASE_END); databases in service hold those rows, so that text stays as it is. The block
 BLOCK_DATE holds, between the lines BEGIN_MARK and END_MARK, the statements that turn those rows into the rows
 the data files give now: fresh and revised databases alike end with the same rows, keyed rows keep their keys,
-and configured values of a property that an object type no longer has go with it.
+and configured values of a property that an object type no longer has go with it. Once a release has carried
+the block BLOCK_DATE, a later change of the data files needs a block of its own: the text of BLOCK_DATE then
+stays as it is, as the base block's does.
 
     gen-bn-catalogue.py            prints the generated text
     gen-bn-catalogue.py --check    exits 1, with a diff, when db/dbRevisions.sql holds another text
