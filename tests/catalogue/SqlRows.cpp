@@ -1,14 +1,11 @@
 #include "SqlRows.h"
 
 #include "TestSupport.h"
-#include "ZT_Utility/Data/DbRevisor.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
 #include <sqlite3.h>
 
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
 namespace ZT {
@@ -46,24 +43,7 @@ void reviseWith(const std::string& databasePath, const std::string& scriptPath)
 {
     const auto session = openSession(databasePath);
     exec(*session, "PRAGMA foreign_keys=ON");
-    // The revisor reports every statement on the console; keep it for the failure message only.
-    std::ostringstream console;
-    std::streambuf* const previous = std::cout.rdbuf(console.rdbuf());
-    int result = -1;
-    try
-    {
-        ZT::Utility::Data::DbRevisor revisor(session.get(), Poco::Path(scriptPath));
-        result = revisor.revise();
-    }
-    catch (...)
-    {
-        std::cout.rdbuf(previous);
-        throw;
-    }
-    std::cout.rdbuf(previous);
-    if (result < 0)
-        throw std::runtime_error("revising with " + scriptPath + " failed with " + std::to_string(result) + ":\n"
-                                 + console.str());
+    revise(*session, scriptPath);
 }
 
 } // namespace Test

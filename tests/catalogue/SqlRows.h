@@ -10,8 +10,7 @@ namespace Test {
 /// its own; throws std::runtime_error with SQLite's message when the query fails.
 std::vector<std::vector<std::string>> sqlRows(const std::string& path, const std::string& sql);
 
-/// Revises the database file with the revision script; throws std::runtime_error with the revisor's
-/// console output when the revisor reports a failure.
+/// Opens the database file (foreign keys on, as the daemon has them) and revises it with the revision script.
 void reviseWith(const std::string& databasePath, const std::string& scriptPath);
 
 } // namespace Test
