@@ -3,6 +3,11 @@
 // processes of their own: the server serves the test device table with the server's handlers, each client sends
 // one ReadProperty at a time (the server's commandable Analog Value) and waits for its acknowledgement before the
 // next.
+//
+// "bench_bacnet_rp --serve PORT" runs the server alone on 127.0.0.1 and the UDP port, until it is terminated: the
+// bare stack that bench/bacnet-rp-compare.sh loads with the raw load generator (bench/bacnet_rp_load.cpp) beside
+// the daemon. It prints "serving" once it answers. The device is the test device table's gateway device; its
+// commandable Analog Value is TestDeviceTable::SETPOINT.
 
 #include "ServerHandlers.h"
 #include "TestDeviceTable.h"
@@ -21,6 +26,8 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -68,13 +75,14 @@ bool openStack(uint16_t port)
 }
 
 [[noreturn]] void serve(uint16_t port, int ready)
-	// The server process: answers until it is terminated.
+	// The server process: writes "serving" and a line end to ready once it answers, then answers until it is
+	// terminated.
 {
 	if (!openStack(port))
 		_exit(1);
 	BACnetStackNetTest::registerServerHandlers();
-	const char started = 1;
-	if (write(ready, &started, 1) != 1)
+	static const char started[] = "serving\n";
+	if (write(ready, started, sizeof(started) - 1) != static_cast<ssize_t>(sizeof(started) - 1))
 		_exit(1);
 	uint8_t pdu[BIP_MPDU_MAX];
 	for (;;)
@@ -234,4 +242,23 @@ void BM_ReadPropertyRoundTrips(benchmark::State& state)
 
 BENCHMARK(BM_ReadPropertyRoundTrips)->Arg(1)->Arg(4)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+	if (argc == 3 && std::strcmp(argv[1], "--serve") == 0)
+	{
+		char* end = nullptr;
+		const long port = std::strtol(argv[2], &end, 10);
+		if (end == argv[2] || *end != '\0' || port < 1 || port > 65535)
+		{
+			std::fprintf(stderr, "usage: bench_bacnet_rp --serve PORT\n");
+			return 2;
+		}
+		serve(static_cast<uint16_t>(port), STDOUT_FILENO);
+	}
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+		return 1;
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
+}

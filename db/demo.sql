@@ -1,13 +1,124 @@
 -- Demo rows for scripts/demo.sh, applied to a database freshly revised from db/dbRevisions.sql: one active
--- controller with its BACnet device, its start-up modules and its watchdog with one systemd step.
+-- controller with its BACnet device 4242 and a few objects that show the object classes, its start-up modules
+-- and its watchdog with one systemd step.
 
 INSERT INTO dv_controller (id_dv_controller, name, id_parent, active) VALUES (1, 'Demo controller', 1, 1);
 
--- The controller's own BACnet device and its Device object, instance 4242.
+-- The controller's own BACnet device, its Device object (instance 4242) and the demo objects: a commandable
+-- Analog Value (a setpoint), an Analog Value that a client can take out of service, a commandable Binary
+-- Value and a commandable Multi-state Value. The value objects report changes of value (cov_enabled).
 INSERT INTO bn_device (id_bn_device, id_bn_gw, id_dv_controller, max_commit_timeout_sec, enabled, template)
 	VALUES (1, NULL, 1, 30, 1, 0);
 INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, cov_enabled, enabled)
-	VALUES (1, 1, 8, 4242, 0, 1);
+	VALUES
+	(1, 1, 8, 4242, 0, 1),
+	(2, 1, 2, 1, 1, 1),
+	(3, 1, 2, 2, 1, 1),
+	(4, 1, 5, 1, 1, 1),
+	(5, 1, 19, 1, 1, 1);
+
+-- The properties of the objects, by the standard names of the catalogue (the row keys of bn_properties_in_object
+-- follow from the object's type and the property), with their stored texts: "NULL" where the object class
+-- computes the value, lists and arrays of primitives joined by "|". Units 62 are degrees Celsius. A property
+-- that the object's type does not have finds no catalogue row, and the insert fails on the missing key.
+CREATE TEMP TABLE demo_property (id_bn_device_object INTEGER, property TEXT, value TEXT);
+INSERT INTO demo_property (id_bn_device_object, property, value) VALUES
+	(1, 'object-identifier', '8,4242'),
+	(1, 'object-name', 'Demo controller 4242'),
+	(1, 'object-type', '8'),
+	(1, 'system-status', NULL),
+	(1, 'vendor-name', 'Tovak demo'),
+	(1, 'vendor-identifier', '4242'),
+	(1, 'model-name', 'Tovak'),
+	(1, 'firmware-revision', '1.0'),
+	(1, 'application-software-version', '1.0'),
+	(1, 'location', 'Demo lab'),
+	(1, 'description', 'The demo controller'),
+	(1, 'protocol-version', NULL),
+	(1, 'protocol-revision', NULL),
+	(1, 'protocol-services-supported', NULL),
+	(1, 'protocol-object-types-supported', NULL),
+	(1, 'object-list', NULL),
+	(1, 'max-apdu-length-accepted', NULL),
+	(1, 'segmentation-supported', NULL),
+	(1, 'local-time', NULL),
+	(1, 'local-date', NULL),
+	(1, 'utc-offset', NULL),
+	(1, 'daylight-savings-status', NULL),
+	(1, 'apdu-timeout', '3000'),
+	(1, 'number-of-apdu-retries', '3'),
+	(1, 'device-address-binding', NULL),
+	(1, 'database-revision', '1'),
+	(1, 'active-cov-subscriptions', NULL),
+	(1, 'property-list', NULL),
+
+	(2, 'object-identifier', '2,1'),
+	(2, 'object-name', 'Room setpoint'),
+	(2, 'object-type', '2'),
+	(2, 'description', 'Room temperature setpoint, commandable'),
+	(2, 'present-value', '21'),
+	(2, 'status-flags', NULL),
+	(2, 'event-state', '0'),
+	(2, 'reliability', '0'),
+	(2, 'out-of-service', '0'),
+	(2, 'units', '62'),
+	(2, 'priority-array', NULL),
+	(2, 'relinquish-default', '21'),
+	(2, 'cov-increment', '0.5'),
+	(2, 'property-list', NULL),
+
+	(3, 'object-identifier', '2,2'),
+	(3, 'object-name', 'Outdoor temperature'),
+	(3, 'object-type', '2'),
+	(3, 'description', 'Outdoor temperature; written by a client while out of service'),
+	(3, 'present-value', '8.5'),
+	(3, 'status-flags', NULL),
+	(3, 'event-state', '0'),
+	(3, 'reliability', '0'),
+	(3, 'out-of-service', '0'),
+	(3, 'units', '62'),
+	(3, 'cov-increment', '0.2'),
+	(3, 'property-list', NULL),
+
+	(4, 'object-identifier', '5,1'),
+	(4, 'object-name', 'Pump enable'),
+	(4, 'object-type', '5'),
+	(4, 'description', 'Circulation pump, commandable'),
+	(4, 'present-value', '0'),
+	(4, 'status-flags', NULL),
+	(4, 'event-state', '0'),
+	(4, 'reliability', '0'),
+	(4, 'out-of-service', '0'),
+	(4, 'inactive-text', 'Off'),
+	(4, 'active-text', 'On'),
+	(4, 'priority-array', NULL),
+	(4, 'relinquish-default', '0'),
+	(4, 'property-list', NULL),
+
+	(5, 'object-identifier', '19,1'),
+	(5, 'object-name', 'Operating mode'),
+	(5, 'object-type', '19'),
+	(5, 'description', 'Operating mode of the ventilation, commandable'),
+	(5, 'present-value', '1'),
+	(5, 'status-flags', NULL),
+	(5, 'event-state', '0'),
+	(5, 'reliability', '0'),
+	(5, 'out-of-service', '0'),
+	(5, 'number-of-states', '3'),
+	(5, 'state-text', 'Off|Day|Night'),
+	(5, 'priority-array', NULL),
+	(5, 'relinquish-default', '1'),
+	(5, 'property-list', NULL);
+
+INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, value)
+	SELECT d.id_bn_device_object, c.id_bn_properties_in_object, d.value
+	FROM demo_property d
+	LEFT JOIN bn_device_object o ON o.id_bn_device_object = d.id_bn_device_object
+	LEFT JOIN bn_property_type p ON p.name = d.property
+	LEFT JOIN bn_properties_in_object c ON c.id_bn_object_type = o.id_bn_object_type
+		AND c.id_bn_property_type = p.id_bn_property_type
+	ORDER BY d.rowid;
+DROP TABLE demo_property;
 
 -- Start-up modules: the BACnet server with its client (101, 102), the web server (104) and the app manager (105).
 INSERT INTO ap_app_instance (id_ap_app, id_dv_controller, instance_nr, name, start_at_startup)

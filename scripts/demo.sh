@@ -1,29 +1,53 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the daemon and runs it in the foreground on a demo home under var/demo/:
 # a database revised from db/dbRevisions.sql plus the demo rows of db/demo.sql (an active controller with its
-# BACnet device, its start-up modules and its watchdog). Ctrl-C stops it in order.
+# BACnet device 4242 and a few objects, its start-up modules and its watchdog). Ctrl-C stops it in order.
+#
+# The daemon serves BACnet/IP on the interface and UDP port that BACNET_IFACE and BACNET_IP_PORT name (the
+# stack's defaults, loopback and 47808, when they are not set).
+#
+#   scripts/demo.sh                 install, build, prepare and run
+#   scripts/demo.sh --prepare-only  install, build and prepare the demo home, then stop
+#
+# ZT_DEMO_DIR (default var/demo) places the demo home elsewhere; ZT_DEMO_TOVAK names a daemon binary that is
+# already built, which skips the installation and the build (the benchmark prepares its demo home that way).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
-scripts/install-deps.sh
+PREPARE_ONLY=0
+case "${1:-}" in
+  "") ;;
+  --prepare-only) PREPARE_ONLY=1 ;;
+  *) echo "usage: scripts/demo.sh [--prepare-only]" >&2; exit 2 ;;
+esac
 
-BUILD=${ZT_DEMO_BUILD_DIR:-$ROOT/build/demo}
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=OFF
-cmake --build "$BUILD" --target Tovak -j "${ZT_JOBS:-$(nproc)}"
-TOVAK=$BUILD/bin/Tovak
+if [ -n "${ZT_DEMO_TOVAK:-}" ]; then
+  TOVAK=$ZT_DEMO_TOVAK
+else
+  scripts/install-deps.sh
+  BUILD=${ZT_DEMO_BUILD_DIR:-$ROOT/build/demo}
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=OFF
+  cmake --build "$BUILD" --target Tovak -j "${ZT_JOBS:-$(nproc)}"
+  TOVAK=$BUILD/bin/Tovak
+fi
 
 # The daemon's directories, each named by its environment variable.
-DEMO=$ROOT/var/demo
+DEMO=${ZT_DEMO_DIR:-$ROOT/var/demo}
 mkdir -p "$DEMO/home" "$DEMO/db" "$DEMO/scripts" "$DEMO/tl" "$DEMO/lorawan"
 cp db/dbRevisions.sql "$DEMO/home/dbRevisions.sql"
-export TOVAK_HOME=$DEMO/home
-export TOVAK_DB=$DEMO/db
-export TOVAK_SCRIPTS=$DEMO/scripts
-export TOVAK_TL=$DEMO/tl
-export LORAWAN_SERVER_DB=$DEMO/lorawan
-export LORAWAN_SERVER_HOME=$DEMO/lorawan
+# Kept in env.sh of the demo home, so that a run of the daemon on a prepared home can source them.
+cat > "$DEMO/env.sh" <<EOF
+export TOVAK_HOME='$DEMO/home'
+export TOVAK_DB='$DEMO/db'
+export TOVAK_SCRIPTS='$DEMO/scripts'
+export TOVAK_TL='$DEMO/tl'
+export LORAWAN_SERVER_DB='$DEMO/lorawan'
+export LORAWAN_SERVER_HOME='$DEMO/lorawan'
 export LORAWAN_SERVER_SERVICE=tovak-lorawan-server.service
+EOF
+# shellcheck source=/dev/null
+. "$DEMO/env.sh"
 
 # The LoRaWAN network server is no part of the demo; its database is built from the tables the web service
 # expects of it (db/tovak-lorawan-server.sql), afresh every time.
@@ -33,7 +57,7 @@ sqlite3 "$DEMO/lorawan/tovak-lorawan-server.db" < db/tovak-lorawan-server.sql
 # A fresh database every time: the daemon revises it on a first, short run (it finds no controller yet and
 # starts no worker), then the demo rows go in.
 rm -f "$DEMO/db/Tovak.db" "$DEMO/db/Tovak.db-wal" "$DEMO/db/Tovak.db-shm"
-echo "demo: revising a fresh database (log in var/demo/prepare.log)"
+echo "demo: revising a fresh database (log in $DEMO/prepare.log)"
 "$TOVAK" > "$DEMO/prepare.log" 2>&1 &
 pid=$!
 # The daemon takes a termination request in order once its main thread waits for it.
@@ -45,13 +69,18 @@ kill -TERM "$pid" 2>/dev/null || true
 status=0
 wait "$pid" || status=$?
 if [ "$status" -ne 0 ]; then
-  echo "demo: preparing the database failed with exit code $status; see var/demo/prepare.log"
+  echo "demo: preparing the database failed with exit code $status; see $DEMO/prepare.log"
   exit 1
 fi
-sqlite3 "$DEMO/db/Tovak.db" < db/demo.sql
+sqlite3 -bail "$DEMO/db/Tovak.db" < db/demo.sql
+if [ "$PREPARE_ONLY" -eq 1 ]; then
+  echo "demo: prepared $DEMO; run the daemon there with its variables from $DEMO/env.sh"
+  exit 0
+fi
 
 cat <<EOF
-demo: running Tovak in the foreground on var/demo/ (Ctrl-C stops it in order).
-demo: its log entries:  sqlite3 var/demo/db/Tovak.db "SELECT a.ts, a.id_lg_log_def, b.text FROM lg_log a, lg_log_def b WHERE a.id_lg_log_def = b.id_lg_log_def"
+demo: running Tovak in the foreground on $DEMO (Ctrl-C stops it in order).
+demo: BACnet/IP device 4242 on interface ${BACNET_IFACE:-lo (the default)}, UDP port ${BACNET_IP_PORT:-47808}.
+demo: its log entries:  sqlite3 $DEMO/db/Tovak.db "SELECT a.ts, a.id_lg_log_def, b.text FROM lg_log a, lg_log_def b WHERE a.id_lg_log_def = b.id_lg_log_def"
 EOF
 exec "$TOVAK"

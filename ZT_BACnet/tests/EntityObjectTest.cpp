@@ -165,8 +165,9 @@ TEST_F(EntityObjectTest, PropertiesAreReadJoinedWithTheCatalogue)
 
 	const std::string writable = "b.optional=?";
 	const std::vector<Var> code{Var(static_cast<int>(BnPropertiesInObject::OPTIONAL_READ_AND_WRITE))};
-	EXPECT_EQ(1, object.retrieveBnDeviceObjectProperties(&writable, &code));
+	EXPECT_EQ(2, object.retrieveBnDeviceObjectProperties(&writable, &code));
 	EXPECT_NE(nullptr, object.findBnDeviceObjectProperty(PROP_COV_INCREMENT));
+	EXPECT_NE(nullptr, object.findBnDeviceObjectProperty(PROP_DESCRIPTION));
 }
 
 TEST_F(EntityObjectTest, CatalogueLookupsSetTheIdentifierOnlyForKnownRows)

@@ -58,4 +58,53 @@ function sendInOrder(client, frames, whenSent) {
   });
 }
 
-module.exports = { scriptArguments, print, step, runSteps, sendInOrder };
+// The arguments of the scripts that ask a running daemon (bacnet-js-daemon-*.js): its IPv4 address and UDP port,
+// then the script's own, named in usage. A wrong address or port, or a missing argument, ends the script with
+// its usage line and status 2.
+function daemonArguments(usage, count = 0) {
+  const [address, portText, ...rest] = process.argv.slice(2);
+  const port = Number(portText);
+  if (!/^\d{1,3}(\.\d{1,3}){3}$/.test(address || '') || !Number.isInteger(port) || port <= 0 || port > 65535 ||
+      rest.length < count) {
+    console.error(`usage: ${path.basename(process.argv[1])} <ipv4 address> <udp port>${usage ? ` ${usage}` : ''}`);
+    process.exit(2);
+  }
+  return { address, port, receiver: { address: `${address}:${port}` }, rest };
+}
+
+// Parses a numeric or JSON argument, ending the script with status 2 when it does not parse.
+function parseArgument(text, what) {
+  try {
+    return JSON.parse(text);
+  } catch (err) {
+    console.error(`${path.basename(process.argv[1])}: ${what} is no JSON: ${text}`);
+    process.exit(2);
+  }
+}
+
+// One result line of a daemon script: {"step": ..., "result": ...} or {"step": ..., "error": ...}.
+function printJson(name, outcome) {
+  console.log(JSON.stringify({ step: name, ...outcome }));
+}
+
+// Runs one step of a daemon script and prints its result, or the message it failed with (the package's
+// "BacnetError - Class:<c> - Code:<e>", "BacnetAbort - Reason:<r>" or its time-out).
+async function jsonStep(name, action) {
+  try {
+    printJson(name, { result: await action() });
+    return true;
+  } catch (err) {
+    printJson(name, { error: err.message });
+    return false;
+  }
+}
+
+// The values of an answer as plain JSON: the application tag and the value of each.
+function plainValues(list) {
+  return (list || []).map((v) => ({ type: v.type, value: v.value }));
+}
+
+module.exports = {
+  scriptArguments, print, step, runSteps, sendInOrder, daemonArguments, parseArgument, printJson, jsonStep,
+  plainValues,
+};

@@ -71,27 +71,7 @@ TestDatabase::TestDatabase(bool installAsPDB)
 {
     // As the daemon opens its database, except for exclusive locking: tests look in from outside.
     Test::exec(*_session, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL");
-
-    // The revisor reports every statement on the console; keep it for the failure message only.
-    std::ostringstream console;
-    std::streambuf* const previous = std::cout.rdbuf(console.rdbuf());
-    int result = -1;
-    try
-    {
-        ZT::Utility::Data::DbRevisor revisor(_session.get(), Poco::Path(sourceDir() + "/db/dbRevisions.sql"));
-        result = revisor.revise();
-    }
-    catch (...)
-    {
-        std::cout.rdbuf(previous);
-        throw;
-    }
-    std::cout.rdbuf(previous);
-    if (result < 0)
-    {
-        throw std::runtime_error("revising the test database failed with " + std::to_string(result) + ":\n"
-                                 + console.str());
-    }
+    revise(*_session, sourceDir() + "/db/dbRevisions.sql");
     if (_installed)
         ZT::Utility::Data::pDB = _session.get();
 }
@@ -107,6 +87,30 @@ TestDatabase::~TestDatabase()
     }
     catch (...)
     {
+    }
+}
+
+void revise(ZT::Utility::Data::TulDbSession& session, const std::string& scriptPath)
+{
+    // The revisor reports every statement on the console; keep it for the failure message only.
+    std::ostringstream console;
+    std::streambuf* const previous = std::cout.rdbuf(console.rdbuf());
+    int result = -1;
+    try
+    {
+        ZT::Utility::Data::DbRevisor revisor(&session, Poco::Path(scriptPath));
+        result = revisor.revise();
+    }
+    catch (...)
+    {
+        std::cout.rdbuf(previous);
+        throw;
+    }
+    std::cout.rdbuf(previous);
+    if (result < 0)
+    {
+        throw std::runtime_error("revising the database with " + scriptPath + " failed with " + std::to_string(result)
+                                 + ":\n" + console.str());
     }
 }
 

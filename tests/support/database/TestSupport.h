@@ -43,6 +43,10 @@ std::string sourceDir();
 /// Opens a session of its own on a database file (registering the SQLite connector first).
 std::unique_ptr<ZT::Utility::Data::TulDbSession> openSession(const std::string& path);
 
+/// Revises the session's database with a revision script (the revisor's console output kept for the failure
+/// message); a negative revisor result throws std::runtime_error.
+void revise(ZT::Utility::Data::TulDbSession& session, const std::string& scriptPath);
+
 /// Runs one or more SQL statements (separated by ";") on the session's connection, outside the
 /// session's bookkeeping; throws std::runtime_error with SQLite's message when one fails.
 void exec(ZT::Utility::Data::TulDbSession& session, const std::string& sql);
