@@ -535,8 +535,6 @@ TEST_F(WritePath, RefusesWhatThePeerMayNotWrite)
 		{PROP_OBJECT_NAME, ZT::Test::textValue("Renamed"), BACNET_ARRAY_ALL, ERROR_CODE_WRITE_ACCESS_DENIED},
 		{PROP_OBJECT_IDENTIFIER, ZT::Test::taggedValue(BACNET_APPLICATION_TAG_OBJECT_ID, 5), BACNET_ARRAY_ALL,
 			ERROR_CODE_WRITE_ACCESS_DENIED},
-		{PROP_RELIABILITY_EVALUATION_INHIBIT, ZT::Test::taggedValue(BACNET_APPLICATION_TAG_BOOLEAN, 1), BACNET_ARRAY_ALL,
-			ERROR_CODE_WRITE_ACCESS_DENIED},
 	};
 	for (const auto& c : cases)
 	{
@@ -547,6 +545,12 @@ TEST_F(WritePath, RefusesWhatThePeerMayNotWrite)
 	}
 	EXPECT_NE(console.text().find("REMEMBER ME!!!"), std::string::npos);
 	EXPECT_EQ(input.getPropertyValue(PROP_OBJECT_NAME), "Outside air");
+
+	// The catalogue marks the inhibit writable: the class's own handler takes it.
+	const WriteAnswer inhibit = write(input, PROP_RELIABILITY_EVALUATION_INHIBIT,
+		ZT::Test::taggedValue(BACNET_APPLICATION_TAG_BOOLEAN, 1));
+	EXPECT_TRUE(inhibit.written);
+	EXPECT_EQ(input.getPropertyValue(PROP_RELIABILITY_EVALUATION_INHIBIT), "1");
 }
 
 TEST_F(WritePath, StoresAWritableProperty)
