@@ -552,6 +552,14 @@ bool KemObject::readStoredBool(int propertyId, bool& value)
 
 // Typed properties: getters read the value through its container, setters store the value's text.
 
+ValueContainer KemObject::propertyContainer(int propertyId)
+{
+	ValueContainer value;
+	getPropertyValue(propertyId, value, 0);
+	return value;
+}
+
+
 bool KemObject::storePropertyValue(int propertyId, const ZT::BACnet::DataApplicationValue& value)
 {
 	std::string text;
@@ -561,9 +569,7 @@ bool KemObject::storePropertyValue(int propertyId, const ZT::BACnet::DataApplica
 
 bool KemObject::getPropBACnetBool(int propertyId)
 {
-	ValueContainer value;
-	getPropertyValue(propertyId, value, 0);
-	return value.getBool();
+	return propertyContainer(propertyId).getBool();
 }
 
 
@@ -577,9 +583,7 @@ bool KemObject::setPropBACnetBool(int propertyId, bool value)
 
 unsigned int KemObject::getPropBACnetUInt(int propertyId)
 {
-	ValueContainer value;
-	getPropertyValue(propertyId, value, 0);
-	return value.getUInt();
+	return propertyContainer(propertyId).getUInt();
 }
 
 
@@ -593,9 +597,7 @@ bool KemObject::setPropBACnetUInt(int propertyId, unsigned int value)
 
 int KemObject::getPropBACnetInt(int propertyId)
 {
-	ValueContainer value;
-	getPropertyValue(propertyId, value, 0);
-	return value.getInt();
+	return propertyContainer(propertyId).getInt();
 }
 
 
@@ -609,9 +611,7 @@ bool KemObject::setPropBACnetInt(int propertyId, int value)
 
 double KemObject::getPropBACnetReal(int propertyId, bool convert)
 {
-	ValueContainer value;
-	getPropertyValue(propertyId, value, 0);
-	return value.getReal(convert);
+	return propertyContainer(propertyId).getReal(convert);
 }
 
 
@@ -625,9 +625,7 @@ bool KemObject::setPropBACnetReal(int propertyId, float value)
 
 double KemObject::getPropBACnetDouble(int propertyId)
 {
-	ValueContainer value;
-	getPropertyValue(propertyId, value, 0);
-	return value.getDouble();
+	return propertyContainer(propertyId).getDouble();
 }
 
 
@@ -641,10 +639,8 @@ bool KemObject::setPropBACnetDouble(int propertyId, double value)
 
 std::string KemObject::getPropBACnetCharString(int propertyId)
 {
-	ValueContainer value;
-	getPropertyValue(propertyId, value, 0);
 	std::string text;
-	return value.getCharString(text);
+	return propertyContainer(propertyId).getCharString(text);
 }
 
 
@@ -673,10 +669,8 @@ bool KemObject::setPropBACnetEnum(int propertyId, unsigned int value)
 
 DataType::BACnetDateTime KemObject::getPropBACnetDateTime(int propertyId)
 {
-	ValueContainer value;
-	getPropertyValue(propertyId, value, 0);
 	DataType::BACnetDateTime dateTime;
-	return value.getValue(dateTime);
+	return propertyContainer(propertyId).getValue(dateTime);
 }
 
 
@@ -691,10 +685,8 @@ bool KemObject::setPropBACnetDateTime(int propertyId, const DataType::BACnetDate
 
 DataType::BACnetDeviceObjectPropertyReference KemObject::getPropBACnetDeviceObjectPropertyReference(int propertyId)
 {
-	ValueContainer value;
-	getPropertyValue(propertyId, value, 0);
 	DataType::BACnetDeviceObjectPropertyReference reference;
-	return value.getValue(reference);
+	return propertyContainer(propertyId).getValue(reference);
 }
 
 

@@ -482,6 +482,9 @@ protected:
 		/// Copies an encoded value into rp's buffer: the length, or BACNET_STATUS_ABORT with the
 		/// error set when it does not fit.
 
+	ZT::BACnet::ValueContainer propertyContainer(int propertyId);
+		/// The property's value in a container (empty when it has none).
+
 	bool storePropertyValue(int propertyId, const ZT::BACnet::DataApplicationValue& value);
 		/// Stores the value's text form as the property's value.
 
