@@ -38,6 +38,7 @@
 #include <Poco/DateTimeFormatter.h>
 #include <Poco/Exception.h>
 #include <Poco/LocalDateTime.h>
+#include <Poco/Thread.h>
 
 #include <cstring>
 #include <functional>
@@ -218,10 +219,18 @@ void KemBACnetServer::run()
 					return;
 			}
 
-			BACnet_Device_Address source{};
-			const std::uint16_t length = bvlc_receive(&source, Rx_Buf, RX_BUFFER_SIZE, RECEIVE_TIMEOUT_MS);
-			if (length > 0)
-				routing_npdu_handler(&source, _dnetList.data(), Rx_Buf, length);
+			if (bip_valid())
+			{
+				BACnet_Device_Address source{};
+				const std::uint16_t length = bvlc_receive(&source, Rx_Buf, RX_BUFFER_SIZE, RECEIVE_TIMEOUT_MS);
+				if (length > 0)
+					routing_npdu_handler(&source, _dnetList.data(), Rx_Buf, length);
+			}
+			else
+			{
+				// Without a socket the pass still takes its time, so that the loop does not spin.
+				Poco::Thread::sleep(RECEIVE_TIMEOUT_MS);
+			}
 
 			// The client engine's retries come with the engine.
 

@@ -5,6 +5,7 @@
 #include "ZT_BACnetServer/KemBACnetServer.h"
 #include "ZT_BACnetServer/KemDeviceManager.h"
 #include "ZT_BACnetServer/KemSystemClock.h"
+#include "ZT_BACnetServer/Objects/KemObjectAnalogValue.h"
 
 #include "TestSupport.h"
 #include "TsharkChecks.h"
@@ -35,6 +36,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -306,6 +308,41 @@ TEST_F(ServedDevice, AFailingNotificationIsReportedAndTheLoopGoesOn)
 	Peer peer(port);
 	peer.send(whoIs());
 	EXPECT_EQ(iAmInstance(peer.receive(WAIT_MS)), DEVICE_INSTANCE);
+}
+
+namespace {
+
+/// An Analog Value that takes its time over a pulse, as a slow object would.
+class SlowValue: public KemObjectAnalogValue
+{
+public:
+	SlowValue(int id, int instance): KemObjectAnalogValue(id, instance) {}
+
+	void pulse(int) override { Poco::Thread::sleep(2500); }
+};
+
+} // namespace
+
+TEST_F(ServedDevice, AStalledPassIsReportedWithTheNotificationThatStalledIt)
+{
+	start();
+	Poco::AutoPtr<KemObject> pSlow(new SlowValue(1, 9));
+	KemDeviceManager::_deviceObjectsByPresentValueIdDvPort[33].push_back(KemDeviceManager::PortObjectProperty(pSlow.get(), PROP_PRESENT_VALUE));
+	testing::internal::CaptureStdout();
+	Poco::AutoPtr<NotificationPortValue> pPulse = portValues({DataPortValueWithId(33)});
+	pPulse->action = Notification::PULSE;
+	queue.enqueueNotification(pPulse);
+	Peer peer(port);
+	// Answered once the loop has gone past the stalled pass and its maintenance.
+	Poco::Thread::sleep(2700);
+	peer.send(whoIs());
+	EXPECT_EQ(iAmInstance(peer.receive(WAIT_MS)), DEVICE_INSTANCE);
+	stop();
+	const std::string console = testing::internal::GetCapturedStdout();
+	// Two or three whole seconds, as the pass began early or late in a second.
+	EXPECT_TRUE(std::regex_search(console, std::regex(" ELAPSED SECONDS = [23], lastPerformedRequest = 120, started at: \\S+, ended at: \\S+, elapsed since: [0-9]+ uS")))
+		<< console;
+	KemDeviceManager::_deviceObjectsByPresentValueIdDvPort.clear();
 }
 
 namespace {

@@ -144,6 +144,7 @@ TEST(BACnetServedDevice, AClientDiscoversReadsWritesSubscribesAndSynchronisesThe
 
 	// Device management refuses a wrong password; a private transfer is taken and ignored.
 	EXPECT_EQ(step("reinitialize-wrong-password"), "BacnetError - Class:4 - Code:26");
+	EXPECT_EQ(step("reinitialize-password"), "ok");
 	EXPECT_EQ(step("dcc-wrong-password"), "BacnetError - Class:4 - Code:26");
 	EXPECT_EQ(step("alive-after-private-transfer"), "{\"type\":8,\"instance\":4242}");
 

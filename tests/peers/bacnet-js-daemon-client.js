@@ -169,6 +169,10 @@ async function main() {
     await client.reinitializeDevice(server, 1, { password: `${password}x` });
     return 'accepted';
   });
+  await step('reinitialize-password', async () => {
+    await client.reinitializeDevice(server, 1, { password });
+    return 'ok';
+  });
   await step('dcc-wrong-password', async () => {
     await client.deviceCommunicationControl(server, 1, 2, { password: `${password}x` });
     return 'accepted';
