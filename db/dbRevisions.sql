@@ -6171,22 +6171,20 @@ UPDATE bn_properties_in_object SET optional = 5 WHERE id_bn_properties_in_object
 -- when it starts and never inserts or deletes.
 -- time_sync_sets_clock: non-zero (the default) lets a TimeSynchronization or UTCTimeSynchronization received
 -- for the controller's device set the system clock; 0 logs and ignores them.
--- clock_setter: empty (the default) sets the clock with clock_settime and then the hardware clock with
--- /sbin/hwclock -w where that program exists; otherwise the absolute path of a program that sets the clock,
--- run without a shell with the new local time "YYYY-MM-DD HH:MM:SS" as its one argument; it must exit with 0
--- within 10 s.
+-- The clock itself is set with clock_settime and then the hardware clock with /sbin/hwclock -w where that program
+-- exists, or by the program that the daemon's environment names in TOVAK_CLOCK_SETTER; no row of the database
+-- can name a program for the daemon to run.
 -- reinit_password, dcc_password: the password ReinitializeDevice and DeviceCommunicationControl requests must
 -- carry, compared as exact text; empty: only requests without a password are accepted. BACnet carries them
 -- in the clear, so they are kept as text.
 CREATE TABLE bn_server_setting (
 	id_bn_server_setting INTEGER PRIMARY KEY AUTOINCREMENT,
 	time_sync_sets_clock INTEGER NOT NULL DEFAULT 1,
-	clock_setter TEXT NOT NULL DEFAULT '',
 	reinit_password TEXT NOT NULL DEFAULT '',
 	dcc_password TEXT NOT NULL DEFAULT ''
 );
-INSERT INTO bn_server_setting (id_bn_server_setting, time_sync_sets_clock, clock_setter, reinit_password, dcc_password)
-	VALUES (1, 1, '', '', '');
+INSERT INTO bn_server_setting (id_bn_server_setting, time_sync_sets_clock, reinit_password, dcc_password)
+	VALUES (1, 1, '', '');
 
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(1520, 1, 5, 'BN_CLOCK_SET', 'System clock set to {0} by {1}',

@@ -8,6 +8,7 @@
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/Message2.h"
 
+#include <Poco/Environment.h>
 #include <Poco/Data/Statement.h>
 #include <Poco/DateTimeFormatter.h>
 #include <Poco/Exception.h>
@@ -37,6 +38,7 @@ namespace
 }
 
 const std::string KemSystemClock::HWCLOCK_PATH("/sbin/hwclock");
+const std::string KemSystemClock::CLOCK_SETTER_VARIABLE("TOVAK_CLOCK_SETTER");
 
 bool KemSystemClock::_timeSyncSetsClock = true;
 std::string KemSystemClock::_clockSetter;
@@ -45,15 +47,14 @@ std::string KemSystemClock::_dccPassword;
 
 void KemSystemClock::dbLoad()
 {
-	int setsClock = 1;
-	std::string setter;
-	std::string reinit;
-	std::string dcc;
+	int setsClock = _timeSyncSetsClock ? 1 : 0;
+	std::string reinit = _reinitPassword;
+	std::string dcc = _dccPassword;
 	Poco::Data::Statement select(*ZT::Utility::Data::pDB);
-	select << "SELECT time_sync_sets_clock, clock_setter, reinit_password, dcc_password FROM bn_server_setting WHERE id_bn_server_setting=1",
-		into(setsClock), into(setter), into(reinit), into(dcc), range(0, 1);
-	if (select.execute() > 0)
-		configure(setsClock != 0, setter, reinit, dcc);
+	select << "SELECT time_sync_sets_clock, reinit_password, dcc_password FROM bn_server_setting WHERE id_bn_server_setting=1",
+		into(setsClock), into(reinit), into(dcc), range(0, 1);
+	select.execute();
+	configure(setsClock != 0, Poco::Environment::get(CLOCK_SETTER_VARIABLE, ""), reinit, dcc);
 }
 
 void KemSystemClock::configure(bool setClockOnTimeSync, const std::string& clockSetter,

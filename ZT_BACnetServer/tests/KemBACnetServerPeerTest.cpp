@@ -20,6 +20,7 @@
 #include <bacnet-stack/readprop.h>
 #include <bacnet-stack/timesync.h>
 
+#include <Poco/Environment.h>
 #include <Poco/AutoPtr.h>
 #include <Poco/Exception.h>
 #include <Poco/File.h>
@@ -190,13 +191,14 @@ protected:
 			"INSERT INTO bn_device (id_bn_device, id_dv_controller, enabled) VALUES (1, 1, 1);"
 			"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, enabled) VALUES (1, 1, 8, 4711, 1);"
 			"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value) "
-			"SELECT 1, id_bn_properties_in_object, -1, 'Unit device' FROM bn_properties_in_object WHERE id_bn_object_type=8 AND id_bn_property_type=77;"
-			"UPDATE bn_server_setting SET clock_setter='" + setter + "' WHERE id_bn_server_setting=1;");
+			"SELECT 1, id_bn_properties_in_object, -1, 'Unit device' FROM bn_properties_in_object WHERE id_bn_object_type=8 AND id_bn_property_type=77;");
+		Poco::Environment::set(KemSystemClock::CLOCK_SETTER_VARIABLE, setter);
 	}
 
 	void TearDown() override
 	{
 		stop();
+		Poco::Environment::set(KemSystemClock::CLOCK_SETTER_VARIABLE, "");
 		KemSystemClock::configure(true, "", "", "");
 		::unsetenv("TZ");
 		::tzset();

@@ -92,8 +92,8 @@ TEST(BACnetServedDevice, AClientDiscoversReadsWritesSubscribesAndSynchronisesThe
 	home.execFile("tests/daemon/bacnet-served-device.sql");
 	const std::string clockFile = home.home() + "/clock.txt";
 	const std::string setter = home.writeScript("set-clock", "echo \"$1\" >> " + clockFile + "\n");
-	home.exec("UPDATE bn_server_setting SET clock_setter='" + setter + "', reinit_password='" + PASSWORD
-		+ "' WHERE id_bn_server_setting=1");
+	home.exec(std::string("UPDATE bn_server_setting SET reinit_password='") + PASSWORD + "' WHERE id_bn_server_setting=1");
+	home.environment["TOVAK_CLOCK_SETTER"] = setter;
 	// The daemon runs an hour east of UTC, the client in UTC.
 	home.environment["TZ"] = "XYZ-1";
 	::setenv("TZ", "UTC0", 1);

@@ -23,11 +23,13 @@ class KemSystemClock
 	///
 	/// - time_sync_sets_clock (on by default): whether a received time synchronisation sets the
 	///   clock at all; when off it is logged and ignored.
-	/// - clock_setter: empty (the default) sets the clock with clock_settime() and then writes it
-	///   to the hardware clock with HWCLOCK_PATH -w, when that program exists. Otherwise the
-	///   absolute path of a program that sets the clock; it is run without a shell, with the new
-	///   local time "YYYY-MM-DD HH:MM:SS" as its one argument, and must exit with 0 within
-	///   SETTER_TIMEOUT_MS. Tests point it at a script that records the time.
+	/// - the clock setter, from the daemon's environment (CLOCK_SETTER_VARIABLE), never from the
+	///   database, whose rows the configuration service writes: unset or empty (the default) sets
+	///   the clock with clock_settime() and then writes it to the hardware clock with HWCLOCK_PATH
+	///   -w, when that program exists. Otherwise the absolute path of a program that sets the
+	///   clock; it is run without a shell, with the new local time "YYYY-MM-DD HH:MM:SS" as its one
+	///   argument, and must exit with 0 within SETTER_TIMEOUT_MS. Tests point it at a script that
+	///   records the time.
 	/// - reinit_password and dcc_password: what ReinitializeDevice and DeviceCommunicationControl
 	///   requests must carry (empty: no password), compared as exact ANSI text.
 	///
@@ -38,11 +40,15 @@ public:
 	static const std::string HWCLOCK_PATH;
 		/// "/sbin/hwclock": writes the system time to the hardware clock.
 
+	static const std::string CLOCK_SETTER_VARIABLE;
+		/// "TOVAK_CLOCK_SETTER": the environment variable that names the clock setter.
+
 	static const long SETTER_TIMEOUT_MS = 10000;
 		/// How long a clock-setting program may run before it is killed and counted as failed.
 
 	static void dbLoad();
-		/// Reads the settings from the database (pDB); without the row the defaults stay.
+		/// Reads the settings from the database (pDB) and the clock setter from the environment;
+		/// without the row the defaults stay.
 
 	static void configure(bool setClockOnTimeSync, const std::string& clockSetter,
 		const std::string& reinitPassword, const std::string& dccPassword);
