@@ -1,6 +1,7 @@
-// The daemon Tovak serving its BACnet device for real: started with a temporary home on a free UDP port of the
-// loopback, asked by @bacnet-js/client (an npm peer no one here wrote) for everything a BACnet client does with
-// a device, and the whole conversation dissected by tshark.
+// The daemon Tovak serving the demo of scripts/demo.sh for real: the demo home laid out by the script itself, with
+// a routed device and a device-management password added, served on a free UDP port of the loopback, asked by
+// @bacnet-js/client (an npm peer no one here wrote) for everything a BACnet client does with a device, and the
+// whole conversation dissected by tshark.
 
 #include "ChildProcess.h"
 #include "DaemonHome.h"
@@ -27,6 +28,7 @@ using ZT::Test::DaemonHome;
 namespace {
 
 const long WAIT_MS = 60000;
+/// The device-management password that tests/daemon/bacnet-demo-additions.sql configures.
 const char* const PASSWORD = "Tovak-reinit";
 
 /// The "<step> <result>" lines of a peer script (the first line of each step), and its frames in order.
@@ -89,10 +91,10 @@ TEST(BACnetServedDevice, AClientDiscoversReadsWritesSubscribesAndSynchronisesThe
 		GTEST_SKIP() << "@bacnet-js/client cannot be installed: " << installLog;
 
 	DaemonHome home;
-	home.execFile("tests/daemon/bacnet-served-device.sql");
+	home.prepareDemo();
+	home.execFile("tests/daemon/bacnet-demo-additions.sql");
 	const std::string clockFile = home.home() + "/clock.txt";
 	const std::string setter = home.writeScript("set-clock", "echo \"$1\" >> " + clockFile + "\n");
-	home.exec(std::string("UPDATE bn_server_setting SET reinit_password='") + PASSWORD + "' WHERE id_bn_server_setting=1");
 	home.environment["TOVAK_CLOCK_SETTER"] = setter;
 	// The daemon runs an hour east of UTC, the client in UTC.
 	home.environment["TZ"] = "XYZ-1";
@@ -109,11 +111,12 @@ TEST(BACnetServedDevice, AClientDiscoversReadsWritesSubscribesAndSynchronisesThe
 	};
 	ASSERT_EQ(step("done"), "ok") << talk.log << daemon->output();
 
-	// Discovery: the controller's device locally; everywhere also the routed device behind its network.
+	// Discovery: the demo device locally; everywhere also the routed device behind its network.
 	EXPECT_EQ(step("who-is"), "4242@0");
 	EXPECT_EQ(step("who-is-everywhere"), "4242@0 5001@1001");
 
-	// The object list by index, whole and beyond its end, and every listed property of every object.
+	// The object list of the demo device by index, whole and beyond its end, and every listed property of every
+	// object.
 	EXPECT_EQ(step("object-list-0"), "5");
 	std::istringstream listed(step("object-list"));
 	std::set<std::string> objects{std::istream_iterator<std::string>(listed), std::istream_iterator<std::string>()};

@@ -12,7 +12,7 @@
 const Bacnet = require('@bacnet-js/client').default;
 const { ApplicationTag } = require('@bacnet-js/client');
 const { LoopbackTransport } = require('./loopback-transport');
-const { print, step, runSteps } = require('./script-helpers');
+const { print, step, runSteps, values, collect } = require('./script-helpers');
 
 const port = Number(process.argv[2]);
 const valueInstance = Number(process.argv[3]);
@@ -48,26 +48,6 @@ const REQUIRED = 105;
 const OPTIONAL = 80;
 const VALUE = { type: 2, instance: valueInstance };
 
-function text(v) {
-  if (v === null || v === undefined) return 'null';
-  if (typeof v === 'object') return JSON.stringify(v);
-  return String(v);
-}
-
-function values(list) {
-  return (list || []).map((v) => text(v.value)).join(',');
-}
-
-function collect(event, milliseconds, format) {
-  const seen = [];
-  const listener = (content) => seen.push(format(content));
-  client.on(event, listener);
-  return new Promise((resolve) => setTimeout(() => {
-    client.removeListener(event, listener);
-    resolve(seen);
-  }, milliseconds));
-}
-
 const readValues = async (objectId, property, options) =>
   (await client.readProperty(server, objectId, property, options)).values;
 
@@ -77,11 +57,11 @@ const write = (property, value, priority, tag = ApplicationTag.REAL) =>
 
 async function main() {
   const iAm = (content) => `${content.payload.deviceId}@${content.header.sender.net || 0}`;
-  let heard = collect('iAm', 1500, iAm);
+  let heard = collect(client, 'iAm', 1500, iAm);
   client.whoIs(server);
   const devices = (await heard).sort();
   print('who-is', devices.join(' '));
-  heard = collect('iAm', 1500, iAm);
+  heard = collect(client, 'iAm', 1500, iAm);
   client.whoIs({ address: `127.0.0.1:${port}`, net: 0xFFFF });
   print('who-is-everywhere', (await heard).sort().join(' '));
   const device = Number((devices[0] || '4194303@0').split('@')[0]);
@@ -151,15 +131,15 @@ async function main() {
     const pv = content.payload.values.find((v) => v.property.id === PRESENT_VALUE);
     return values(pv && pv.value);
   };
-  heard = collect('covNotifyUnconfirmed', 1500, covValue);
+  heard = collect(client, 'covNotifyUnconfirmed', 1500, covValue);
   await step('subscribe-cov', async () => { await client.subscribeCov(server, VALUE, 7, false, false, 60); return 'ok'; });
   print('cov-initial', (await heard).join(' '));
   await write(PRESENT_VALUE, 50, 8);
   await new Promise((resolve) => setTimeout(resolve, 1500));
-  heard = collect('covNotifyUnconfirmed', 1500, covValue);
+  heard = collect(client, 'covNotifyUnconfirmed', 1500, covValue);
   await step('cov-write-small', async () => { await write(PRESENT_VALUE, 50.01, 8); return 'ok'; });
   print('cov-small', (await heard).join(' '));
-  heard = collect('covNotifyUnconfirmed', 1500, covValue);
+  heard = collect(client, 'covNotifyUnconfirmed', 1500, covValue);
   await step('cov-write-large', async () => { await write(PRESENT_VALUE, 60, 8); return 'ok'; });
   print('cov-large', (await heard).join(' '));
   await write(PRESENT_VALUE, null, 8);

@@ -11,7 +11,7 @@
 const Bacnet = require('@bacnet-js/client').default;
 const { MaxApduLengthAccepted } = require('@bacnet-js/client');
 const { LoopbackTransport } = require('./loopback-transport');
-const { scriptArguments, print, step, runSteps } = require('./script-helpers');
+const { scriptArguments, print, step, runSteps, values, collect } = require('./script-helpers');
 
 const { port, routedMac } = scriptArguments({ routedMac: true });
 
@@ -26,20 +26,6 @@ const DOOR = { type: 3, instance: 1 };
 const LOG = { type: 20, instance: 1 };
 const METER = { type: 0, instance: 2 };
 const PRESENT_VALUE = 85;
-
-function values(list) {
-  return (list || []).map((v) => (typeof v.value === 'object' ? JSON.stringify(v.value) : String(v.value))).join(',');
-}
-
-function collect(event, milliseconds, format) {
-  const seen = [];
-  const listener = (content) => seen.push(format(content));
-  client.on(event, listener);
-  return new Promise((resolve) => setTimeout(() => {
-    client.removeListener(event, listener);
-    resolve(seen);
-  }, milliseconds));
-}
 
 function nextNotification(milliseconds) {
   return new Promise((resolve, reject) => {
@@ -63,11 +49,11 @@ function nextNotification(milliseconds) {
 async function main() {
   const iAm = (content) => `${content.payload.deviceId}@${content.header.sender.net || 0}`;
 
-  let heard = collect('iAm', 1000, iAm);
+  let heard = collect(client, 'iAm', 1000, iAm);
   client.whoIs(server);
   print('who-is', (await heard).sort().join(' '));
 
-  heard = collect('iAm', 1000, iAm);
+  heard = collect(client, 'iAm', 1000, iAm);
   client.whoIs(everywhere, { lowLimit: 1000, highLimit: 9999 });
   print('who-is-everywhere', (await heard).sort().join(' '));
 

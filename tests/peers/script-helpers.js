@@ -1,5 +1,6 @@
 // What the peer scripts share: the arguments they start with, the "<step> <result>" lines of the scripts that
-// ask the stack step by step, and the frames of the scripts that send datagrams one at a time.
+// ask step by step and the values and events they report, and the frames of the scripts that send datagrams one
+// at a time.
 'use strict';
 
 const path = require('path');
@@ -58,53 +59,23 @@ function sendInOrder(client, frames, whenSent) {
   });
 }
 
-// The arguments of the scripts that ask a running daemon (bacnet-js-daemon-*.js): its IPv4 address and UDP port,
-// then the script's own, named in usage. A wrong address or port, or a missing argument, ends the script with
-// its usage line and status 2.
-function daemonArguments(usage, count = 0) {
-  const [address, portText, ...rest] = process.argv.slice(2);
-  const port = Number(portText);
-  if (!/^\d{1,3}(\.\d{1,3}){3}$/.test(address || '') || !Number.isInteger(port) || port <= 0 || port > 65535 ||
-      rest.length < count) {
-    console.error(`usage: ${path.basename(process.argv[1])} <ipv4 address> <udp port>${usage ? ` ${usage}` : ''}`);
-    process.exit(2);
-  }
-  return { address, port, receiver: { address: `${address}:${port}` }, rest };
+// The values of an answer as one text, joined by ",": each as its text, objects as JSON, a missing value as null.
+function values(list) {
+  return (list || []).map((v) => {
+    if (v.value === null || v.value === undefined) return 'null';
+    return typeof v.value === 'object' ? JSON.stringify(v.value) : String(v.value);
+  }).join(',');
 }
 
-// Parses a numeric or JSON argument, ending the script with status 2 when it does not parse.
-function parseArgument(text, what) {
-  try {
-    return JSON.parse(text);
-  } catch (err) {
-    console.error(`${path.basename(process.argv[1])}: ${what} is no JSON: ${text}`);
-    process.exit(2);
-  }
+// What the client reports as event within the milliseconds, each in the form format gives it.
+function collect(client, event, milliseconds, format) {
+  const seen = [];
+  const listener = (content) => seen.push(format(content));
+  client.on(event, listener);
+  return new Promise((resolve) => setTimeout(() => {
+    client.removeListener(event, listener);
+    resolve(seen);
+  }, milliseconds));
 }
 
-// One result line of a daemon script: {"step": ..., "result": ...} or {"step": ..., "error": ...}.
-function printJson(name, outcome) {
-  console.log(JSON.stringify({ step: name, ...outcome }));
-}
-
-// Runs one step of a daemon script and prints its result, or the message it failed with (the package's
-// "BacnetError - Class:<c> - Code:<e>", "BacnetAbort - Reason:<r>" or its time-out).
-async function jsonStep(name, action) {
-  try {
-    printJson(name, { result: await action() });
-    return true;
-  } catch (err) {
-    printJson(name, { error: err.message });
-    return false;
-  }
-}
-
-// The values of an answer as plain JSON: the application tag and the value of each.
-function plainValues(list) {
-  return (list || []).map((v) => ({ type: v.type, value: v.value }));
-}
-
-module.exports = {
-  scriptArguments, print, step, runSteps, sendInOrder, daemonArguments, parseArgument, printJson, jsonStep,
-  plainValues,
-};
+module.exports = { scriptArguments, print, step, runSteps, sendInOrder, values, collect };

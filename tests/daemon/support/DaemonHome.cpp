@@ -91,6 +91,31 @@ void DaemonHome::reviseDatabase() const
         throw std::runtime_error("cannot revise " + database());
 }
 
+void DaemonHome::prepareDemo()
+{
+    // The script revises the database with the daemon under this home's own process name, so that it never
+    // meets a daemon of another test as one already running.
+    std::map<std::string, std::string> scriptEnvironment(environment);
+    scriptEnvironment["ZT_DEMO_DIR"] = _dir.path();
+    scriptEnvironment["ZT_DEMO_TOVAK"] = bin() + "/" + _processName;
+    ChildProcess script({sourceDir() + "/scripts/demo.sh", "--prepare-only"}, scriptEnvironment);
+    if (script.waitForExit(120000) != 0)
+        throw std::runtime_error("scripts/demo.sh --prepare-only failed:\n" + script.output());
+    // The daemon's variables as the script exports them for a run on the prepared home: export NAME='value'.
+    std::istringstream exports(readFile(_dir.path() + "/env.sh"));
+    std::string line;
+    while (std::getline(exports, line))
+    {
+        const std::size_t equals = line.find('=');
+        if (line.rfind("export ", 0) != 0 || equals == std::string::npos)
+            continue;
+        std::string value = line.substr(equals + 1);
+        if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+            value = value.substr(1, value.size() - 2);
+        environment[line.substr(7, equals - 7)] = value;
+    }
+}
+
 void DaemonHome::exec(const std::string& sql) const
 {
     if (!Poco::File(database()).exists())

@@ -36,6 +36,11 @@ public:
     /// Creates db/Tovak.db revised from home/dbRevisions.sql, so that rows can be added before start.
     void reviseDatabase() const;
 
+    /// Lays the demo out in this home as `scripts/demo.sh --prepare-only` does for the user (its own database
+    /// revised by this daemon, then the rows of db/demo.sql) and takes the variables the script exports for
+    /// a run on it into the environment. Throws with the script's output when it fails.
+    void prepareDemo();
+
     /// Runs statements on db/Tovak.db (revising it first when it does not exist).
     void exec(const std::string& sql) const;
 
