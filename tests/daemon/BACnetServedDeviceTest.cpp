@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -100,6 +101,13 @@ TEST(BACnetServedDevice, AClientDiscoversReadsWritesSubscribesAndSynchronisesThe
 	home.environment["TZ"] = "XYZ-1";
 	::setenv("TZ", "UTC0", 1);
 
+	// The router announcement is a broadcast to the daemon's own port, which the client (on a port of its own)
+	// does not hear: tshark listens on the loopback for it, where the machine lets it capture.
+	const std::string port = std::to_string(home.bacnetPort());
+	ChildProcess capture({"/usr/bin/tshark", "-i", "lo", "-l", "-f", "udp port " + port, "-d", "udp.port==" + port + ",bvlc",
+		"-Y", "bacnet.mesgtyp == 1", "-T", "fields", "-e", "bacnet.dnet"}, {{"PATH", "/usr/bin:/bin"}});
+	const bool capturing = capture.waitForOutput("Capture started", 20000);
+
 	auto daemon = home.start();
 	ASSERT_TRUE(daemon->waitForOutput(" ------- BACnet Server/Client is started ", WAIT_MS)) << daemon->output();
 	ASSERT_TRUE(daemon->waitForOutput(" Threads Used: ", WAIT_MS)) << daemon->output();
@@ -164,6 +172,24 @@ TEST(BACnetServedDevice, AClientDiscoversReadsWritesSubscribesAndSynchronisesThe
 	ASSERT_EQ(packets.size(), talk.frames.size());
 	for (const BACnetTshark::Packet& packet: packets)
 		BACnetTshark::expectNoFault(packet);
+
+	// The start-up announced the routed device's network, once.
+	if (capturing)
+	{
+		bool announced = false;
+		for (int i = 0; i < 500 && !announced; ++i)
+		{
+			for (const ChildProcess::Line& line: capture.stdoutLines())
+				announced = announced || line.text == "1001";
+			if (!announced)
+				::usleep(10000);
+		}
+		EXPECT_TRUE(announced) << "I-Am-Router-To-Network 1001 not seen on the loopback";
+	}
+	else
+		std::cout << "tshark cannot capture on the loopback here: the router announcement is not checked" << std::endl;
+	capture.signal(SIGTERM);
+	capture.waitForExit(WAIT_MS);
 
 	daemon->signal(SIGTERM);
 	EXPECT_EQ(daemon->waitForExit(WAIT_MS), 0) << daemon->output();
