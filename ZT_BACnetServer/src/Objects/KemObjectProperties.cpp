@@ -362,7 +362,7 @@ bool KemObject::dbUpdatePropertyValue(const DataPropertyValueInfo& info, unsigne
 		{
 			if (!_pParentDeviceObject)
 				throw Poco::NullPointerException("pParentDeviceObject");
-			return _pParentDeviceObject->objectNameChanged(static_cast<unsigned>(_instance), text);
+			return _pParentDeviceObject->objectNameChanged(getObjectIdentifier(), text);
 		}
 		return true;
 	}
