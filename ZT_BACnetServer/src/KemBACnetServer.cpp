@@ -221,10 +221,18 @@ void KemBACnetServer::run()
 
 			if (bip_valid())
 			{
-				BACnet_Device_Address source{};
-				const std::uint16_t length = bvlc_receive(&source, Rx_Buf, RX_BUFFER_SIZE, RECEIVE_TIMEOUT_MS);
-				if (length > 0)
+				// The first datagram is waited for; those already queued behind it are served in the same
+				// pass without waiting, up to a bound that keeps the queue and the timers in turn.
+				unsigned int timeoutMs = RECEIVE_TIMEOUT_MS;
+				for (unsigned int served = 0; served < MAX_DATAGRAMS_PER_PASS; ++served)
+				{
+					BACnet_Device_Address source{};
+					const std::uint16_t length = bvlc_receive(&source, Rx_Buf, RX_BUFFER_SIZE, timeoutMs);
+					if (length == 0)
+						break;
 					routing_npdu_handler(&source, _dnetList.data(), Rx_Buf, length);
+					timeoutMs = 0;
+				}
 			}
 			else
 			{

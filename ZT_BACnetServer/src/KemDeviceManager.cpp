@@ -47,7 +47,6 @@ namespace Server {
 namespace
 {
 	const std::size_t OBJECT_MAP_BUCKETS = 64;
-	const unsigned int INSTANCE_MASK = 0x3FFFFFu;
 	const int BUS_TYPE_POWER_LINE_MASTER = 102;
 	const unsigned int LOG_REINITIALIZE_REFUSED = 1523;
 	const unsigned int LOG_UNSUPPORTED_OBJECT_TYPE = 1505;
@@ -449,11 +448,13 @@ bool KemDeviceManager::objectInstanceChanged(unsigned int oldObjectIdentifier, u
 	return true;
 }
 
-bool KemDeviceManager::objectNameChanged(unsigned int instance, const std::string& newName)
+bool KemDeviceManager::objectNameChanged(unsigned int objectIdentifier, const std::string& newName)
 {
+	// Objects of different types share instance numbers: only the packed identifier names the one
+	// that was renamed.
 	for (ObjectNameMap::Iterator it = _objectsByName.begin(); it != _objectsByName.end(); ++it)
 	{
-		if (!it->second.isNull() && (it->second->getObjectIdentifier() & INSTANCE_MASK) == instance)
+		if (!it->second.isNull() && it->second->getObjectIdentifier() == objectIdentifier)
 		{
 			Poco::AutoPtr<KemObject> pObject = it->second;
 			_objectsByName.erase(it);

@@ -421,10 +421,15 @@ TEST_F(Loading, EveryEnabledObjectOfTheDeviceAndItsRoutedDevicesIsServed)
 	EXPECT_FALSE(routed.isApduGatewayDevice());
 
 	// Names and identifiers move with the Device object's writes.
-	EXPECT_TRUE(own.objectNameChanged(3, "Front door"));
-	const BACnet_Character_String frontDoor = name("Front door");
-	EXPECT_FALSE(own.getObject(frontDoor).isNull());
-	EXPECT_FALSE(own.objectNameChanged(99, "Nothing"));
+	// Analog Value 3 and Binary Value 3 share the instance number: only the renamed one moves.
+	EXPECT_TRUE(own.objectNameChanged((OBJECT_ANALOG_VALUE << 22) | 3, "Target"));
+	const BACnet_Character_String target = name("Target");
+	const BACnet_Character_String setpoint = name("Setpoint");
+	EXPECT_EQ(own.getObject(target), own.getObject(OBJECT_ANALOG_VALUE, 3));
+	EXPECT_EQ(own.getObject(door), own.getObject(OBJECT_BINARY_VALUE, 3));
+	EXPECT_TRUE(own.getObject(setpoint).isNull());
+	EXPECT_FALSE(own.objectNameChanged((OBJECT_ANALOG_INPUT << 22) | 3, "Nothing"));
+	EXPECT_FALSE(own.objectNameChanged((OBJECT_ANALOG_VALUE << 22) | 99, "Nothing"));
 	const unsigned int oldId = (OBJECT_ANALOG_VALUE << 22) | 3;
 	EXPECT_FALSE(own.objectInstanceChanged(oldId, (OBJECT_BINARY_VALUE << 22) | 3));
 	EXPECT_TRUE(own.objectInstanceChanged(oldId, (OBJECT_ANALOG_VALUE << 22) | 9));

@@ -321,3 +321,47 @@ TEST_F(ValueObjects, AStoredValueCommandIsKeptInTheDatabase)
 	EXPECT_TRUE(answer.written);
 	EXPECT_EQ(value.getPropertyValue(PROP_PRESENT_VALUE), "22.5");
 }
+
+TEST_F(ValueObjects, WrittenPropertiesReadBackWhileThePropertyListStays)
+{
+	KemObjectAnalogValue& value = make<KemObjectAnalogValue>(24, {{77, std::string("Setpoint")},
+		{85, std::string("21"), -1}, {87, std::nullopt}, {104, std::string("19.5")}, {22, std::string("0.5")},
+		{81, std::string("0")}, {111, std::nullopt}, {371, std::nullopt}});
+	const ReadAnswer listBefore = read(value, PROP_PROPERTY_LIST);
+	std::vector<std::uint32_t> listedBefore;
+	for (const auto& entry : listBefore.values)
+		listedBefore.push_back(entry.value.enumerated);
+	ASSERT_FALSE(listedBefore.empty()) << listBefore.result << " " << listBefore.errorCode;
+	EXPECT_FLOAT_EQ(read(value, PROP_PRESENT_VALUE).values.at(0).value.real, 19.5f);
+
+	// Each write is read back through ReadProperty, after a read that would have filled any cache.
+	const struct
+	{
+		BACNET_PROPERTY_ID written;
+		BACnet_Application_Data_Value value;
+		BACNET_PROPERTY_ID readBack;
+	} cases[] = {
+		{PROP_RELINQUISH_DEFAULT, realValue(17.25f), PROP_PRESENT_VALUE},
+		{PROP_COV_INCREMENT, realValue(2.5f), PROP_COV_INCREMENT},
+		{PROP_OUT_OF_SERVICE, taggedValue(BACNET_APPLICATION_TAG_BOOLEAN, 1), PROP_OUT_OF_SERVICE},
+	};
+	for (const auto& c : cases)
+	{
+		const ReadAnswer before = read(value, c.readBack);
+		ASSERT_EQ(before.values.size(), 1u) << c.written;
+		const WriteAnswer answer = write(value, c.written, c.value);
+		ASSERT_TRUE(answer.written) << c.written;
+		const ReadAnswer after = read(value, c.readBack);
+		ASSERT_EQ(after.values.size(), 1u) << c.written;
+		if (c.value.tag == BACNET_APPLICATION_TAG_REAL)
+			EXPECT_FLOAT_EQ(after.values[0].value.real, c.value.value.real) << c.written;
+		else
+			EXPECT_EQ(after.values[0].value.boolean, c.value.value.boolean) << c.written;
+	}
+
+	const ReadAnswer listAfter = read(value, PROP_PROPERTY_LIST);
+	std::vector<std::uint32_t> listedAfter;
+	for (const auto& entry : listAfter.values)
+		listedAfter.push_back(entry.value.enumerated);
+	EXPECT_EQ(listedAfter, listedBefore);
+}

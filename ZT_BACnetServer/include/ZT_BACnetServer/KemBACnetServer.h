@@ -42,9 +42,10 @@ class KemBACnetServer: public ZT::Utility::NotificationQueueWorker
 	/// daemon subscribes the BACnet queue to.
 	///
 	/// The loop never blocks on the queue: each pass handles at most one notification, waits at
-	/// most 5 ms for a datagram and dispatches it, then advances the stack's timers by the whole
-	/// seconds elapsed on the monotonic clock. Wall-clock jumps are reported to the objects
-	/// separately.
+	/// most 5 ms for a datagram and dispatches it together with those already waiting behind it (at
+	/// most MAX_DATAGRAMS_PER_PASS, so that a steady stream of requests cannot hold notifications
+	/// back), then advances the stack's timers by the whole seconds elapsed on the monotonic clock.
+	/// Wall-clock jumps are reported to the objects separately.
 	///
 	/// The daemon creates it, runs it on the default pool, puts an urgent STOP_RUNNING into the
 	/// BACnet queue at shut-down and deletes it after the thread has ended.
@@ -55,6 +56,9 @@ public:
 
 	static const unsigned int RECEIVE_TIMEOUT_MS = 5;
 		/// How long one pass waits for a datagram.
+
+	static const unsigned int MAX_DATAGRAMS_PER_PASS = 32;
+		/// The most datagrams one pass dispatches before it looks at the queue and the timers again.
 
 	KemBACnetServer(int idBnDevice, Poco::NotificationQueue* queue, bool clientEnabled, std::vector<Subscriber>* subscribers);
 		/// Creates the server of the bn_device row idBnDevice on queue (owned by the caller), with

@@ -168,9 +168,9 @@ public:
 		/// Moves an object to a new packed identifier; false (and nothing changed) when the new one
 		/// is taken or the old one is unknown.
 
-	bool objectNameChanged(unsigned int instance, const std::string& newName);
-		/// Moves the first object of that instance number in the name map to the new name; false
-		/// when none has it.
+	bool objectNameChanged(unsigned int objectIdentifier, const std::string& newName);
+		/// Moves the object of that packed identifier (type and instance) in the name map to the new
+		/// name; false when none has it.
 
 	void apduGwCovEvent(int idBnDeviceObjectProperty, const ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference& reference,
 		const ZT::Utility::OctetBuffer& encodedValue, unsigned char priority);

@@ -17,6 +17,8 @@
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
 
+#include <sqlite3.h>
+
 #include <Poco/Bugcheck.h>
 #include <Poco/Data/Statement.h>
 #include <Poco/Exception.h>
@@ -58,8 +60,11 @@ int KemObject::_maxCommitTimeoutMilliSec = -1;
 int KemObject::_dbStatementUseCnt = 0;
 Poco::Data::Statement* KemObject::_pDbStatementUpdatePropertyValue = nullptr;
 Poco::Data::Statement* KemObject::_pDbStatementGetPropertyValueInfo = nullptr;
+sqlite3_stmt* KemObject::_pDbStatementGetPropertyValue = nullptr;
+sqlite3* KemObject::_pDbStatementGetPropertyValueConnection = nullptr;
 KemObject::DataGPV KemObject::_gpv = {};
 std::unordered_map<std::int64_t, KemObject::DataPropertyValueInfo> KemObject::_propValueInfos;
+std::unordered_set<std::int64_t> KemObject::_propValueInfosMissing;
 std::unordered_map<int, std::vector<int>> KemObject::DataProperties::required;
 
 
@@ -148,6 +153,11 @@ KemObject::~KemObject()
 		_pDbStatementUpdatePropertyValue = nullptr;
 		delete _pDbStatementGetPropertyValueInfo;
 		_pDbStatementGetPropertyValueInfo = nullptr;
+		sqlite3_finalize(_pDbStatementGetPropertyValue);
+		_pDbStatementGetPropertyValue = nullptr;
+		_pDbStatementGetPropertyValueConnection = nullptr;
+		_propValueInfos.clear();
+		_propValueInfosMissing.clear();
 	}
 }
 

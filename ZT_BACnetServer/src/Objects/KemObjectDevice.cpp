@@ -536,19 +536,6 @@ bool KemObjectDevice::objectNameChanged(unsigned int objectId, const std::string
 {
 	if (!_pDeviceManager)
 		return false;
-	// Objects of different types share instance numbers: the renamed one is the object of that instance whose
-	// stored name is already the new one while the index still has it under another.
-	KemDeviceManager::ObjectNameMap& names = _pDeviceManager->_objectsByName;
-	for (KemDeviceManager::ObjectNameMap::Iterator it = names.begin(); it != names.end(); ++it)
-	{
-		Poco::AutoPtr<KemObject> pObject = it->second;
-		if (pObject.isNull() || (pObject->getObjectIdentifier() & BACNET_MAX_INSTANCE) != (objectId & BACNET_MAX_INSTANCE) ||
-		    it->first == name || pObject->getPropertyValue(PROP_OBJECT_NAME) != name)
-			continue;
-		names.erase(it);
-		names[name] = pObject;
-		return true;
-	}
 	return _pDeviceManager->objectNameChanged(objectId, name);
 }
 

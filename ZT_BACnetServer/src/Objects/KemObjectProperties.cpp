@@ -20,13 +20,18 @@
 #include "ZT_Utility/Notification.h"
 #include "ZT_Utility/OctetBuffer.h"
 
+#include <Poco/Data/DataException.h>
+#include <Poco/Data/SQLite/Utility.h>
 #include <Poco/Data/Statement.h>
 #include <Poco/Exception.h>
 #include <Poco/NumberParser.h>
 #include <Poco/String.h>
 #include <Poco/StringTokenizer.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <memory>
 #include <iostream>
 
 using namespace Poco::Data::Keywords;
@@ -73,6 +78,8 @@ int KemObject::dbGetPropertyValueInfo(int propertyId, DataPropertyValueInfo& inf
 		info = cached->second;
 		return 1;
 	}
+	if (_propValueInfosMissing.count(key) != 0)
+		return 0;
 
 	Poco::Data::Statement& select = sharedStatement(_pDbStatementGetPropertyValueInfo);
 	// The statement text is attached to each statement the first object alive creates; later
@@ -94,7 +101,11 @@ int KemObject::dbGetPropertyValueInfo(int propertyId, DataPropertyValueInfo& inf
 	_gpv.idBnDeviceObject = _idBnDeviceObject;
 	_gpv.propertyId = propertyId;
 	if (select.execute() == 0)
+	{
+		if (_pParentDeviceObject)
+			_propValueInfosMissing.insert(key);
 		return 0;
+	}
 
 	info = DataPropertyValueInfo();
 	info.objectType = _gpv.objectType;
@@ -131,7 +142,42 @@ int KemObject::dbGetPropertyValueInfo(int propertyId, DataPropertyValueInfo& inf
 
 bool KemObject::dbGetPropertyValue(int idBnDeviceObjectProperty, std::string& text) const
 {
-	return BnDeviceObjectProperty::dbGetPropertyValue(idBnDeviceObjectProperty, text);
+	// The stored value stays in the database, where the web service writes it too, so it is read
+	// each time; the statement is prepared once (a Poco statement compiles anew on each execution)
+	// and only re-bound, stepped and reset per read.
+	text.clear();
+	poco_check_ptr(pDB);
+	sqlite3* connection = Poco::Data::SQLite::Utility::dbHandle(*pDB);
+	if (!_pDbStatementGetPropertyValue || _pDbStatementGetPropertyValueConnection != connection)
+	{
+		sqlite3_finalize(_pDbStatementGetPropertyValue);
+		_pDbStatementGetPropertyValue = nullptr;
+		_pDbStatementGetPropertyValueConnection = connection;
+		if (sqlite3_prepare_v2(connection, "SELECT IFNULL(value,'NULL') FROM bn_device_object_property "
+				"WHERE id_bn_device_object_property=?", -1, &_pDbStatementGetPropertyValue, nullptr) != SQLITE_OK)
+		{
+			sqlite3_finalize(_pDbStatementGetPropertyValue);
+			_pDbStatementGetPropertyValue = nullptr;
+			throw Poco::Data::DataException("cannot prepare the property value read", sqlite3_errmsg(connection));
+		}
+	}
+	sqlite3_stmt* select = _pDbStatementGetPropertyValue;
+	// The connection is shared by every thread: its own lock keeps the step and the column read together.
+	sqlite3_mutex* pLock = sqlite3_db_mutex(connection);
+	sqlite3_mutex_enter(pLock);
+	bool found = false;
+	if (sqlite3_bind_int(select, 1, idBnDeviceObjectProperty) == SQLITE_OK && sqlite3_step(select) == SQLITE_ROW)
+	{
+		const unsigned char* pValue = sqlite3_column_text(select, 0);
+		const int length = sqlite3_column_bytes(select, 0);
+		if (pValue)
+			text.assign(reinterpret_cast<const char*>(pValue), static_cast<std::size_t>(length));
+		found = true;
+	}
+	sqlite3_reset(select);
+	sqlite3_clear_bindings(select);
+	sqlite3_mutex_leave(pLock);
+	return found;
 }
 
 
@@ -142,12 +188,17 @@ bool KemObject::hasPropertyRow(int propertyId) const
 }
 
 
+// Both lists are read once: the object's property rows are loaded with it and do not change while it
+// lives (a write changes values, never which properties an object has).
 const std::vector<int>& KemObject::dbGetOptionalProperties() const
 {
 	if (!_properties.optional)
-		_properties.optional = new std::vector<int>;
-	BnDeviceObjectProperty::retrievePropertyIDs(static_cast<unsigned int>(_idBnDeviceObject),
-		BnPropertiesInObject::OPTIONAL_NO_ACCESS, BnPropertiesInObject::PROPRIETARY_NO_ACCESS, *_properties.optional);
+	{
+		std::unique_ptr<std::vector<int>> pList(new std::vector<int>);
+		BnDeviceObjectProperty::retrievePropertyIDs(static_cast<unsigned int>(_idBnDeviceObject),
+			BnPropertiesInObject::OPTIONAL_NO_ACCESS, BnPropertiesInObject::PROPRIETARY_NO_ACCESS, *pList);
+		_properties.optional = pList.release();
+	}
 	return *_properties.optional;
 }
 
@@ -155,9 +206,12 @@ const std::vector<int>& KemObject::dbGetOptionalProperties() const
 const std::vector<int>& KemObject::dbGetProprietaryProperties() const
 {
 	if (!_properties.proprietary)
-		_properties.proprietary = new std::vector<int>;
-	BnDeviceObjectProperty::retrievePropertyIDs(static_cast<unsigned int>(_idBnDeviceObject),
-		BnPropertiesInObject::PROPRIETARY_NO_ACCESS, BnPropertiesInObject::NOT_SUPPORTED, *_properties.proprietary);
+	{
+		std::unique_ptr<std::vector<int>> pList(new std::vector<int>);
+		BnDeviceObjectProperty::retrievePropertyIDs(static_cast<unsigned int>(_idBnDeviceObject),
+			BnPropertiesInObject::PROPRIETARY_NO_ACCESS, BnPropertiesInObject::NOT_SUPPORTED, *pList);
+		_properties.proprietary = pList.release();
+	}
 	return *_properties.proprietary;
 }
 
@@ -308,7 +362,7 @@ bool KemObject::dbUpdatePropertyValue(const DataPropertyValueInfo& info, unsigne
 		{
 			if (!_pParentDeviceObject)
 				throw Poco::NullPointerException("pParentDeviceObject");
-			return _pParentDeviceObject->objectNameChanged(static_cast<unsigned>(_instance), text);
+			return _pParentDeviceObject->objectNameChanged(getObjectIdentifier(), text);
 		}
 		return true;
 	}

@@ -31,7 +31,11 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Poco {
 namespace Data {
@@ -442,9 +446,15 @@ public:
 
 	static Poco::Data::Statement* _pDbStatementUpdatePropertyValue;
 	static Poco::Data::Statement* _pDbStatementGetPropertyValueInfo;
+	static sqlite3_stmt* _pDbStatementGetPropertyValue;
+	static sqlite3* _pDbStatementGetPropertyValueConnection;
+		/// The stored-value read, prepared on first use on the connection it names.
 	static DataGPV _gpv;
 	static std::unordered_map<std::int64_t, DataPropertyValueInfo> _propValueInfos;
-		/// Property metadata by (object row id << 32 | property id); never cleared.
+		/// Property metadata by (object row id << 32 | property id). The object set's rows do not
+		/// change while its objects live; the last object alive clears it.
+	static std::unordered_set<std::int64_t> _propValueInfosMissing;
+		/// The keys of _propValueInfos that have no property row; cleared with it.
 
 protected:
 	~KemObject() override;

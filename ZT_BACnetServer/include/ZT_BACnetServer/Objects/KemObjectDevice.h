@@ -91,8 +91,8 @@ public:
 		/// at the answer's address; once none is left unanswered the pending list is dropped.
 
 	bool objectNameChanged(unsigned int objectId, const std::string& name);
-		/// Moves the object of this device with that instance number that was just renamed (its stored
-		/// Object_Name is name) to name in the device manager's name index.
+		/// Moves the object of this device with that packed identifier, just renamed, to name in the
+		/// device manager's name index.
 
 	std::uint16_t getDNET() const;
 		/// The network number of the device (0 for the controller's own device).
