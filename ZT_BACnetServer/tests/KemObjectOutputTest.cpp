@@ -365,3 +365,29 @@ TEST_F(ValueObjects, WrittenPropertiesReadBackWhileThePropertyListStays)
 		listedAfter.push_back(entry.value.enumerated);
 	EXPECT_EQ(listedAfter, listedBefore);
 }
+
+TEST_F(ValueObjects, StatusFlagsFollowOutOfServiceAndReportItsChange)
+{
+	KemObjectAnalogValue& value = make<KemObjectAnalogValue>(25, {{77, std::string("Setpoint")},
+		{85, std::string("21"), -1}, {87, std::nullopt}, {104, std::string("19.5")}, {22, std::string("0.5")},
+		{81, std::string("1")}, {111, std::nullopt}});
+	const auto outOfServiceBit = [&] {
+		const ReadAnswer flags = read(value, PROP_STATUS_FLAGS);
+		EXPECT_EQ(flags.values.size(), 1u);
+		return !flags.values.empty() && bitstring_bit(&flags.values[0].value.bit_string, STATUS_FLAG_OUT_OF_SERVICE);
+	};
+	EXPECT_TRUE(outOfServiceBit());
+	takeCov();
+
+	const struct
+	{
+		bool outOfService;
+		std::size_t covNotifications;
+	} steps[] = {{false, 1}, {false, 0}, {true, 1}};
+	for (const auto& step : steps)
+	{
+		ASSERT_TRUE(write(value, PROP_OUT_OF_SERVICE, taggedValue(BACNET_APPLICATION_TAG_BOOLEAN, step.outOfService)).written);
+		EXPECT_EQ(outOfServiceBit(), step.outOfService);
+		EXPECT_EQ(takeCov().size(), step.covNotifications) << step.outOfService;
+	}
+}

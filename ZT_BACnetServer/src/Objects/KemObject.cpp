@@ -166,6 +166,22 @@ void KemObject::afterConstructMustCall()
 {
 	dbInitPresentValueAndCOV();
 	initReliability();
+	updateOutOfServiceFlag();
+}
+
+
+bool KemObject::updateOutOfServiceFlag()
+{
+	bool outOfService = false;
+	if (!(requiredPropertyExist(PROP_OUT_OF_SERVICE) || optionalPropertyExist(PROP_OUT_OF_SERVICE))
+		|| !readStoredBool(PROP_OUT_OF_SERVICE, outOfService))
+		outOfService = false;
+	const std::uint8_t before = _statusFlags;
+	if (outOfService)
+		_statusFlags |= STATUS_OUT_OF_SERVICE;
+	else
+		_statusFlags &= static_cast<std::uint8_t>(~STATUS_OUT_OF_SERVICE);
+	return _statusFlags != before;
 }
 
 

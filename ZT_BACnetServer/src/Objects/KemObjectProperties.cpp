@@ -140,6 +140,19 @@ int KemObject::dbGetPropertyValueInfo(int propertyId, DataPropertyValueInfo& inf
 }
 
 
+void KemObject::afterPropertyWritten(BACNET_PROPERTY_ID propertyId)
+{
+	if (propertyId != PROP_OUT_OF_SERVICE)
+		return;
+	// Whether Present_Value is writable depends on Out_Of_Service: its cached description is
+	// looked up again at its next use.
+	_propValueInfos.erase(cacheKey(_idBnDeviceObject, PROP_PRESENT_VALUE));
+	// Status_Flags follow Out_Of_Service; a change of them is a change of value for COV subscribers.
+	if (updateOutOfServiceFlag())
+		enqueCOV(PROP_STATUS_FLAGS);
+}
+
+
 bool KemObject::dbGetPropertyValue(int idBnDeviceObjectProperty, std::string& text) const
 {
 	// The stored value stays in the database, where the web service writes it too, so it is read

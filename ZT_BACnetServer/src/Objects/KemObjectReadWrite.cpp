@@ -487,15 +487,21 @@ bool KemObject::writeProperty(DataWriteProperty& wp)
 		if (!written)
 			return false;
 		if (!inGateway)
+		{
+			afterPropertyWritten(static_cast<BACNET_PROPERTY_ID>(record.object_property));
 			return true;
+		}
 	}
 
-	WriteTransaction transaction(WRITE_TAG_STORED);
-	if (!setPropertyValue(wp, value))
 	{
-		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_SERVICE_REQUEST_DENIED);
-		return false;
+		WriteTransaction transaction(WRITE_TAG_STORED);
+		if (!setPropertyValue(wp, value))
+		{
+			setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_SERVICE_REQUEST_DENIED);
+			return false;
+		}
 	}
+	afterPropertyWritten(static_cast<BACNET_PROPERTY_ID>(record.object_property));
 	return true;
 }
 

@@ -502,6 +502,13 @@ protected:
 		/// readPropertyPresentValue(), with the value copied to out when given.
 
 	bool readStoredBool(int propertyId, bool& value);
+
+	bool updateOutOfServiceFlag();
+		/// Sets the out-of-service bit of the status flags from the stored Out_Of_Service (clear when
+		/// the object has none); returns whether the bit changed.
+
+	void afterPropertyWritten(BACNET_PROPERTY_ID propertyId);
+		/// Brings the object's state in line with a property a write has just stored.
 		/// A Boolean property's value; false when the object has none or it holds no Boolean.
 
 	bool hasPropertyRow(int propertyId) const;
