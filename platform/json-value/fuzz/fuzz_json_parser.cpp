@@ -19,6 +19,23 @@
 using Poco::RemotingNG::JSONRPC::JSONParser;
 using Poco::RemotingNG::JSONRPC::JSValue;
 
+namespace {
+
+bool hasEscapedNul(const std::string& text)
+{
+	for (std::size_t at = text.find("\\u0000"); at != std::string::npos; at = text.find("\\u0000", at + 1))
+	{
+		std::size_t backslashes = 0;
+		while (at > backslashes && text[at - 1 - backslashes] == '\\')
+			++backslashes;
+		if (backslashes % 2 == 0)
+			return true;
+	}
+	return false;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
 	const std::string text(reinterpret_cast<const char*>(data), size);
@@ -38,6 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 		std::fprintf(stderr, "broken promise: a parse gives a tree or throws\n");
 		std::abort();
 	}
+
+	// Poco::JSON cuts a member name at an escaped NUL (\u0000) and keeps what follows nowhere, while we keep the
+	// whole name: such documents are checked only for refusals and for what the sanitizers find.
+	if (hasEscapedNul(text))
+		return 0;
 
 	Poco::Dynamic::Var theirs;
 	try

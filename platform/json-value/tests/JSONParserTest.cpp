@@ -134,6 +134,16 @@ TEST(JSONParser, MemberNamesAreMatchedExactlyAfterTheirEscapes)
 	EXPECT_EQ(pRoot->get("\xd0\xba")->getText(), "3");
 }
 
+TEST(JSONParser, AnEscapedNulStaysInsideAMemberName)
+{
+	// Names that differ only after a NUL are two members, each found by its whole name.
+	JSValue::Ptr pRoot = parse("{\"a\\u0000b\": 1, \"a\\u0000c\": 2, \"a\": 3}");
+	EXPECT_EQ(pRoot->size(), 3u);
+	EXPECT_EQ(pRoot->get(std::string("a\0b", 3))->getText(), "1");
+	EXPECT_EQ(pRoot->get(std::string("a\0c", 3))->getText(), "2");
+	EXPECT_EQ(pRoot->get("a")->getText(), "3");
+}
+
 TEST(JSONParser, AnArrayAnswersByIndex)
 {
 	JSValue::Ptr pRoot = parse("[null, true, 0, \"x\", {}, []]");
