@@ -244,15 +244,6 @@ void NotificationRequestSubscribeCOV::setBACnetSubscribeCOVData(BACnet_Subscribe
 // ReadPropertyMultiple and WritePropertyMultiple
 //
 
-NotificationRequestRPM::Parameter::Parameter() = default;
-
-NotificationRequestRPM::Parameter::Parameter(const ZT::BACnet::DataType::ObjectIdentifier& object):
-	ObjectIdentifier(object)
-{
-}
-
-NotificationRequestRPM::Parameter::~Parameter() = default;
-
 NotificationRequestRPM::NotificationRequestRPM(unsigned int device, const std::vector<Parameter>& objects,
 		Poco::NotificationQueue* queue, Poco::Event* event, const BACnetDeviceObjectReference& requesterReference):
 	NotificationRequestDeviceAccess(READ, device, queue, event, requesterReference),
@@ -261,15 +252,6 @@ NotificationRequestRPM::NotificationRequestRPM(unsigned int device, const std::v
 }
 
 NotificationRequestRPM::~NotificationRequestRPM() = default;
-
-NotificationRequestWPM::Parameter::Parameter() = default;
-
-NotificationRequestWPM::Parameter::Parameter(const ZT::BACnet::DataType::ObjectIdentifier& object):
-	ObjectIdentifier(object)
-{
-}
-
-NotificationRequestWPM::Parameter::~Parameter() = default;
 
 NotificationRequestWPM::NotificationRequestWPM(unsigned int device, const std::vector<Parameter>& objects,
 		Poco::NotificationQueue* queue, Poco::Event* event, const BACnetDeviceObjectReference& requesterReference):

@@ -35,6 +35,23 @@ namespace ZT {
 namespace BACnet {
 namespace Client {
 
+template <class Reference>
+class DataObjectProperties: public ZT::BACnet::DataType::ObjectIdentifier
+	/// One object (the base) and a list of its properties, for the requests that address several objects.
+{
+public:
+	DataObjectProperties() = default;
+
+	explicit DataObjectProperties(const ZT::BACnet::DataType::ObjectIdentifier& object):
+		ZT::BACnet::DataType::ObjectIdentifier(object)
+	{
+	}
+
+	~DataObjectProperties() override = default;
+
+	std::vector<Reference> properties;
+};
+
 class NotificationRequest: public ZT::Utility::Notification
 	/// The base of every request to the BACnet client. The engine attaches its answers to the
 	/// request (when the request carries an event) or puts them on the response queue.
@@ -237,16 +254,8 @@ class NotificationRequestRPM: public NotificationRequestDeviceAccess
 	/// A ReadPropertyMultiple.
 {
 public:
-	class Parameter: public ZT::BACnet::DataType::ObjectIdentifier
-		/// One object (the base) and the properties to read of it.
-	{
-	public:
-		Parameter();
-		explicit Parameter(const ZT::BACnet::DataType::ObjectIdentifier& object);
-		~Parameter() override;
-
-		std::vector<DataPropertyRef> properties;
-	};
+	using Parameter = DataObjectProperties<DataPropertyRef>;
+		/// One object and the properties to read of it.
 
 	NotificationRequestRPM(unsigned int deviceInstance, const std::vector<Parameter>& parameters,
 		Poco::NotificationQueue* responseQueue, Poco::Event* event,
@@ -262,16 +271,8 @@ class NotificationRequestWPM: public NotificationRequestDeviceAccess
 	/// A WritePropertyMultiple. The engine does not carry it out and answers it with an error.
 {
 public:
-	class Parameter: public ZT::BACnet::DataType::ObjectIdentifier
-		/// One object (the base) and the properties to write to it.
-	{
-	public:
-		Parameter();
-		explicit Parameter(const ZT::BACnet::DataType::ObjectIdentifier& object);
-		~Parameter() override;
-
-		std::vector<DataPropertyRefWP> properties;
-	};
+	using Parameter = DataObjectProperties<DataPropertyRefWP>;
+		/// One object and the properties (with priority and value) to write to it.
 
 	NotificationRequestWPM(unsigned int deviceInstance, const std::vector<Parameter>& parameters,
 		Poco::NotificationQueue* responseQueue, Poco::Event* event,
