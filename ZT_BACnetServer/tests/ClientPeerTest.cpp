@@ -182,6 +182,7 @@ TEST_F(ClientOnServer, ReadsWritesAndReportsTheDevicesFailures)
 		{9, ERROR_CLASS_OBJECT, ERROR_CODE_UNKNOWN_OBJECT},
 		{3, DataError::ERROR_CLASS_REJECT, 9},
 		{4, DataError::ERROR_CLASS_ABORT, 4},
+		{5, ERROR_CLASS_COMMUNICATION, ERROR_CODE_OTHER},
 	};
 	for (const auto& failure: failures)
 	{

@@ -5,7 +5,8 @@
 // and runs until it is terminated.
 //
 // Analog Value 1: Present_Value 42.5, writable with a REAL; Analog Value 2 never answers; Analog Value 3 is
-// read with a Reject (reason 9), Analog Value 4 with an Abort (reason 4); unknown objects get the standard
+// read with a Reject (reason 9), Analog Value 4 with an Abort (reason 4), Analog Value 5 with an acknowledgement
+// that does not decode; unknown objects get the standard
 // errors. ReadPropertyMultiple reads as ReadProperty does. SubscribeCOV is acknowledged and followed by a
 // ConfirmedCOVNotification of Present_Value and Status_Flags; each confirmation prints "cov-ack".
 'use strict';
@@ -47,6 +48,8 @@ function special(objectId, sender, invokeId) {
   if (objectId.instance === 2) return true;
   if (objectId.instance === 3) { sendRaw(sender, [0x60, invokeId, 9]); return true; }
   if (objectId.instance === 4) { sendRaw(sender, [0x71, invokeId, 4]); return true; }
+  // A complex acknowledgement of ReadProperty whose parameters break off inside the object identifier.
+  if (objectId.instance === 5) { sendRaw(sender, [0x30, invokeId, 12, 0x0c, 0x00]); return true; }
   return false;
 }
 

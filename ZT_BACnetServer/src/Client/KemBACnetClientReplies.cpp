@@ -50,6 +50,13 @@ namespace
 		container.setStackValue(value, described ? &descriptor : nullptr);
 	}
 
+	/// The failure reported for an acknowledgement that does not decode: the device answered, but not with
+	/// anything that can be read.
+	DataError undecodable()
+	{
+		return DataError(ERROR_CLASS_COMMUNICATION, ERROR_CODE_OTHER);
+	}
+
 	void freeValues(BACnet_Application_Data_Value* value)
 	{
 		while (value)
@@ -106,7 +113,7 @@ void KemBACnetClient::handlerAckRP(std::uint8_t* request, std::uint16_t length, 
 	}
 	// An acknowledgement that does not decode carries no value: the reader learns it failed.
 	free_BACNET_READ_ACCESS_DATA_Internals(record);
-	respond(pRequest, errorResponse(pRequest, DataError(DataError::ERROR_CLASS_REJECT, static_cast<BACNET_ERROR_CODE>(0))));
+	respond(pRequest, errorResponse(pRequest, undecodable()));
 }
 
 void KemBACnetClient::AppendObjectResponseRPM(const BACnet_Read_Access_Data* record, std::vector<DataResponseRPM>& results)
@@ -147,7 +154,7 @@ void KemBACnetClient::handlerAckRPM(std::uint8_t* request, std::uint16_t length,
 	rpm_ack_free_all(&first);
 	if (decoded < 0)
 	{
-		respond(pRequest, errorResponse(pRequest, DataError(DataError::ERROR_CLASS_REJECT, static_cast<BACNET_ERROR_CODE>(0))));
+		respond(pRequest, errorResponse(pRequest, undecodable()));
 		return;
 	}
 	respond(pRequest, new NotificationResponseDeviceAccess<std::vector<DataResponseRPM>>(Notification::RESULT, results,
@@ -165,7 +172,7 @@ void KemBACnetClient::handlerAckRR(std::uint8_t* request, std::uint16_t length, 
 	const int decoded = rr_ack_decode_service_request(request, length, &record);
 	if (decoded <= 0)
 	{
-		respond(pRequest, errorResponse(pRequest, DataError(DataError::ERROR_CLASS_REJECT, static_cast<BACNET_ERROR_CODE>(0))));
+		respond(pRequest, errorResponse(pRequest, undecodable()));
 		return;
 	}
 	const bool items = record.ItemCount != 0;
