@@ -367,3 +367,17 @@ TEST_F(ClientOnServer, APerDeviceLimitHoldsRequestsBackUntilAnswersFreeTheirSlot
 	EXPECT_EQ(state.activeRequests, 0u);
 	EXPECT_TRUE(state.head.isNull());
 }
+
+TEST_F(ClientOnServer, AWhoIsCollectsUntilItsPeriodEnds)
+{
+	start(true);
+	Asker asker(&queue);
+	std::vector<DataResponseWhoIs> found;
+	DataError error;
+	Poco::Clock clock;
+	// The end of the collection period (7/124) is the normal end: success, not a failure.
+	EXPECT_EQ(asker.syncWhoIs(ZT::BACnet::DataType::BACnetAddress(), 100, 200, found, &error), 1);
+	EXPECT_EQ(error.errorClass, DataError::ERROR_CLASS_NONE);
+	EXPECT_LT(clock.elapsed(), static_cast<Poco::Clock::ClockDiff>(asker.timeLimitMs()) * 1000);
+	EXPECT_TRUE(found.empty());
+}
