@@ -6200,11 +6200,11 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 -- The BACnet client: per remote device the most confirmed requests the controller keeps in flight at once
 -- (devices without a row, or with 0, are not limited), read when the BACnet server starts; and the log
 -- definitions of the failures that synchronous client requests report.
+-- One row per limited device: the web service writes and deletes rows by device_instance.
 CREATE TABLE bn_device_max_active_requests (
-	id_bn_device_max_active_requests INTEGER PRIMARY KEY AUTOINCREMENT,
-	device_instance INTEGER NOT NULL,
-	max_active_requests INTEGER NOT NULL DEFAULT 0,
-	comment TEXT NOT NULL DEFAULT ''
+	device_instance INTEGER PRIMARY KEY,
+	max_active_requests INTEGER,
+	comment TEXT
 );
 
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
