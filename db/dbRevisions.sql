@@ -1,4 +1,4 @@
-2026-12-17 07:00:00
+2026-12-17 08:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6195,3 +6195,22 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'{0} the local time received, {1} the BACnet time synchronisation with its sender'),
 	(1523, 1, 4, 'BN_REINITIALIZE_REFUSED', 'ReinitializeDevice of device {0} refused: wrong password',
 		'{0} the device instance');
+
+2026-12-17 08:00:00
+-- The BACnet client: per remote device the most confirmed requests the controller keeps in flight at once
+-- (devices without a row, or with 0, are not limited), read when the BACnet server starts; and the log
+-- definitions of the failures that synchronous client requests report.
+-- One row per limited device: the web service writes and deletes rows by device_instance.
+CREATE TABLE bn_device_max_active_requests (
+	device_instance INTEGER PRIMARY KEY,
+	max_active_requests INTEGER,
+	comment TEXT
+);
+
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(2001, 1, 4, 'BN_CLIENT_ERROR', 'BACnet client request failed: error class {0}, error code {1}',
+		'{0} the error class, {1} the error code (class 7 code 124: the device did not bind in time; 126: no answer after the retries; 65535 65535: an answer of another kind)'),
+	(2002, 1, 4, 'BN_CLIENT_ABORT', 'BACnet client request aborted: abort reason {0}',
+		'{0} the abort reason'),
+	(2003, 1, 4, 'BN_CLIENT_REJECT', 'BACnet client request rejected: reject reason {0}',
+		'{0} the reject reason');

@@ -4,6 +4,11 @@
 
 #include "ZT_BACnetServer/KemBACnetServer.h"
 
+#include "ZT_BACnetServer/Client/KemBACnetClient.h"
+#include "ZT_BACnetServer/Client/NotificationRequest.h"
+#include "ZT_BACnetServer/Client/NotificationResponse.h"
+#include "ZT_BACnetServer/Client/ServiceHelper.h"
+
 #include "ZT_BACnetServer/KemDeviceManager.h"
 #include "ZT_BACnetServer/NotificationCOV.h"
 #include "ZT_BACnetServer/Objects/KemObject.h"
@@ -60,6 +65,8 @@ namespace
 	const int CODE_PORT_VALUES = 120;
 	const int CODE_COV_TRIGGER = 130;
 	const int CODE_DEVICE_CREATION = 150;
+	const int CODE_CLIENT_REQUEST = 160;
+	const int CODE_CLIENT_RESPONSE = 170;
 
 	const unsigned int LOG_TIME_SYNC_IGNORED = 1522;
 
@@ -151,8 +158,8 @@ KemBACnetServer::KemBACnetServer(int idBnDevice, Poco::NotificationQueue* queue,
 	apdu_init(0);
 	KemObject::_idBnDevice = _idBnDevice;
 	KemObject::_pQueueBACnetClient = _pReadQueue;
-	// The client's per-device request limits and the APDU gateway come with the client engine and
-	// the gateway; neither is built into this server yet.
+	// The limits exist before the first client request; the APDU gateway is not built in yet.
+	ZT::BACnet::Client::ServiceHelper::dbGetDeviceMaxActiveRequests();
 	KemSystemClock::dbLoad();
 	KemDeviceManager::dbGetObjects(_idBnDevice);
 	KemDeviceManager::printStartupInformation();
@@ -160,6 +167,7 @@ KemBACnetServer::KemBACnetServer(int idBnDevice, Poco::NotificationQueue* queue,
 
 KemBACnetServer::~KemBACnetServer()
 {
+	delete _pClient;
 	bip_cleanup();
 	KemDeviceManager::clearAll();
 }
@@ -240,7 +248,8 @@ void KemBACnetServer::run()
 				Poco::Thread::sleep(RECEIVE_TIMEOUT_MS);
 			}
 
-			// The client engine's retries come with the engine.
+			if (_pClient)
+				_pClient->retryIfNeeded();
 
 			const std::int64_t seconds = _clockChange.timeDiff(_clockChange.clock.elapsed(), ZT::Utility::ClockChange::SECONDS);
 			if (seconds > 0)
@@ -287,13 +296,74 @@ bool KemBACnetServer::handleOne(Poco::AutoPtr<Poco::Notification> pNf)
 		_lastPerformedRequestTS2.update();
 		return false;
 	}
-	// Client requests (code 160, answered with a failure while the client is off) and the client's
-	// responses to objects (code 170) come with the client engine; until then such notifications
-	// reach no branch here.
+	if (auto* pRequest = dynamic_cast<ZT::BACnet::Client::NotificationRequest*>(pNf.get()))
+	{
+		_lastPerformedRequest = CODE_CLIENT_REQUEST;
+		_lastPerformedRequestTS1.update();
+		handleClientRequest(pRequest);
+		_lastPerformedRequestTS2.update();
+		return false;
+	}
+	if (auto* pResponse = dynamic_cast<ZT::BACnet::Client::NotificationResponseBase*>(pNf.get()))
+	{
+		_lastPerformedRequest = CODE_CLIENT_RESPONSE;
+		_lastPerformedRequestTS1.update();
+		ZT::BACnet::Client::ServiceHelper::sequentialNext(pResponse, _pReadQueue);
+		routeClientResponse(*pResponse);
+		_lastPerformedRequestTS2.update();
+		return false;
+	}
 	if (!handleNotification(pNf))
 		return false;
-	// The APDU gateway is stopped and the client engine deleted here once they exist.
+	// The APDU gateway is stopped here once it exists.
+	delete _pClient;
+	_pClient = nullptr;
 	return true;
+}
+
+void KemBACnetServer::handleClientRequest(ZT::BACnet::Client::NotificationRequest* request)
+{
+	if (!_clientEnabled)
+	{
+		// A caller of a server without its client gets its answer at once instead of waiting out its time.
+		ZT::BACnet::Client::KemBACnetClient::failRequest(request,
+			DataError(ERROR_CLASS_SERVICES, ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED));
+		return;
+	}
+	if (!_pClient)
+		_pClient = new ZT::BACnet::Client::KemBACnetClient(false, _pReadQueue);
+	_pClient->dispatch(request);
+}
+
+void KemBACnetServer::routeClientResponse(ZT::BACnet::Client::NotificationResponseBase& response)
+{
+	using namespace ZT::BACnet::Client;
+	using ZT::Utility::Notification;
+	const DataType::ObjectIdentifier device = response.requester.getDeviceIdentifier();
+	if (device.getObjectType() != OBJECT_DEVICE)
+		return;
+	KemDeviceManager* pManager = KemDeviceManager::findDeviceManager(device.getInstance(), false);
+	if (!pManager)
+		return;
+	const DataType::ObjectIdentifier object = response.requester.getObjectIdentifier();
+	Poco::AutoPtr<KemObject> pObject = pManager->getObject(object.getObjectType(), object.getInstance());
+	if (pObject.isNull())
+		return;
+	const int id = response.id;
+	if (auto* p = dynamic_cast<NotificationResponse<DataResponseCOV>*>(&response))
+		pObject->handlerResponseCOV(id, p->result);
+	else if (auto* p = dynamic_cast<NotificationResponse<DataResponseWhoIs>*>(&response))
+		pObject->handlerResponseWhoIs(id, p->result);
+	else if (response.action == Notification::ERROR)
+		pObject->handlerResponseFail(id, findResponseError(&response));
+	else if (auto* p = dynamic_cast<NotificationResponse<ValueContainer>*>(&response))
+		pObject->handlerResponseRP(id, p->result);
+	else if (auto* p = dynamic_cast<NotificationResponse<std::vector<DataResponseRPM>>*>(&response))
+		pObject->handlerResponseRPM(id, p->result);
+	else if (auto* p = dynamic_cast<NotificationResponse<ReadRangeResult>*>(&response))
+		pObject->handlerResponseRR(id, p->result);
+	else if (response.action == Notification::ACK)
+		pObject->handlerResponseSimpleAck(id, 0);
 }
 
 void KemBACnetServer::handlePortValues(Poco::Notification& notification)
@@ -360,6 +430,8 @@ void KemBACnetServer::secondsElapsed(unsigned int seconds)
 	// A stall of more than 65 s would wrap the transactions' 16-bit milliseconds.
 	inChunks(static_cast<std::uint64_t>(seconds) * 1000u, 0xFFFF,
 		[](std::uint64_t part) { tsm_timer_milliseconds(static_cast<std::uint16_t>(part)); });
+	if (_pClient)
+		_pClient->tickSeconds(seconds);
 	KemDeviceManager::tickSeconds(seconds, now);
 	_addressCacheSeconds += seconds;
 	if (_addressCacheSeconds > ADDRESS_CACHE_PERIOD_S)

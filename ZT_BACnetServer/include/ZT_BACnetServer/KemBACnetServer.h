@@ -27,6 +27,8 @@ namespace ZT {
 namespace BACnet {
 namespace Client {
 class KemBACnetClient;
+class NotificationRequest;
+class NotificationResponseBase;
 } // namespace Client
 
 namespace Server {
@@ -118,7 +120,7 @@ public:
 		/// Runs the restart procedure of every routed device.
 
 	ZT::BACnet::Client::KemBACnetClient* getClient();
-		/// The client engine. Not built into this server yet: null.
+		/// The client engine; null until the first client request (and always without the client).
 
 	static bool _routedRequest;
 		/// True only while the stack serves a routed APDU.
@@ -137,6 +139,12 @@ private:
 		/// Handles one notification of the queue; true when the loop shall end.
 
 	void handlePortValues(Poco::Notification& notification);
+
+	void handleClientRequest(ZT::BACnet::Client::NotificationRequest* request);
+		/// Hands a request to the engine (built on first use), or fails it when the client is off.
+
+	static void routeClientResponse(ZT::BACnet::Client::NotificationResponseBase& response);
+		/// Hands an answer on the BACnet queue to the served object that asked for it.
 	void secondsElapsed(unsigned int seconds);
 		/// The per-second maintenance for that many whole seconds.
 
@@ -150,7 +158,7 @@ private:
 		/// Whether client requests are served.
 
 	ZT::BACnet::Client::KemBACnetClient* _pClient;
-		/// The client engine; not built into this server yet, always null.
+		/// The client engine; built on the first client request, deleted at STOP_RUNNING.
 
 	std::vector<int> _dnetList;
 		/// The networks of the routed devices, each once, ending with -1.

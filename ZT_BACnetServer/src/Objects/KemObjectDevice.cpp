@@ -4,6 +4,8 @@
 
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
 
+#include "ZT_BACnetServer/Client/DataResponse.h"
+
 #include "ZT_BACnetServer/KemDeviceManager.h"
 
 #include "ZT_BACnet/DataErrorRef.h"
@@ -741,6 +743,11 @@ void KemObjectDevice::restartRecipientAnswered(std::uint32_t deviceInstance, con
 	}
 	if (!unanswered)
 		_pPendingRestartRecipients.reset();
+}
+
+void KemObjectDevice::handlerResponseWhoIs(int, const ZT::BACnet::Client::DataResponseWhoIs& response)
+{
+	restartRecipientAnswered(response.deviceInstance, response.address.getDeviceAddress());
 }
 
 } } } // namespace ZT::BACnet::Server

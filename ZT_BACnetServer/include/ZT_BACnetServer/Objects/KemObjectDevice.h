@@ -90,6 +90,9 @@ public:
 		/// Takes an I-Am answer: every pending restart recipient of that device instance is notified
 		/// at the answer's address; once none is left unanswered the pending list is dropped.
 
+	void handlerResponseWhoIs(int invokeId, const ZT::BACnet::Client::DataResponseWhoIs& response) override;
+		/// An I-Am that the client reports for this device's Who-Is answers a restart recipient.
+
 	bool objectNameChanged(unsigned int objectId, const std::string& name);
 		/// Moves the object of this device with that packed identifier, just renamed, to name in the
 		/// device manager's name index.

@@ -1,0 +1,559 @@
+//
+// KemBACnetClientReplies.cpp
+//
+// The engine's reply handlers, its local answers and its COV subscriptions.
+//
+
+#include "ZT_BACnetServer/Client/KemBACnetClient.h"
+
+#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "ZT_BACnetServer/Objects/KemObject.h"
+
+#include "ZT_BACnet/DataType/BACnetLogRecord.h"
+#include "ZT_Utility/LogHelper.h"
+
+#include <bacnet-stack/errors.h>
+#include <bacnet-stack/iam_whois.h>
+#include <bacnet-stack/readprop.h>
+#include <bacnet-stack/readpropmulti.h>
+#include <bacnet-stack/net/address.h>
+#include <bacnet-stack/net/npdu.h>
+
+#include <Poco/Exception.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace ZT {
+namespace BACnet {
+namespace Client {
+
+using ZT::BACnet::DataError;
+using ZT::BACnet::ValueContainer;
+using ZT::BACnet::DataType::BACnetAddress;
+using ZT::BACnet::DataType::ObjectIdentifier;
+using ZT::Utility::Notification;
+using ReadRangeAck = ZT::BACnet::Service::ObjectAccess::ReadRangeAck;
+
+namespace
+{
+	const std::uint8_t ABORT_OTHER = 0;
+	const std::uint8_t ABORT_SEGMENTATION_NOT_SUPPORTED = 4;
+
+	void storeStackValue(ValueContainer& container, BACNET_OBJECT_TYPE type, BACNET_PROPERTY_ID property,
+		const BACnet_Application_Data_Value* value)
+	{
+		ValueContainer::DataPropertyInObject descriptor;
+		const bool described = ValueContainer::getValueTypeAndStructure(type, property, descriptor);
+		container.setStackValue(value, described ? &descriptor : nullptr);
+	}
+
+	/// The failure reported for an acknowledgement that does not decode: the device answered, but not with
+	/// anything that can be read.
+	DataError undecodable()
+	{
+		return DataError(ERROR_CLASS_COMMUNICATION, ERROR_CODE_OTHER);
+	}
+
+	void freeValues(BACnet_Application_Data_Value* value)
+	{
+		while (value)
+		{
+			BACnet_Application_Data_Value* pNext = value->next;
+			std::free(value);
+			value = pNext;
+		}
+	}
+
+	/// A served device's object that a local read names; null with the error when the device has
+	/// no such object.
+	Poco::AutoPtr<ZT::BACnet::Server::KemObject> localObject(ZT::BACnet::Server::KemDeviceManager& device,
+		const ObjectIdentifier& object)
+	{
+		return device.getObject(object.getObjectType(), object.getInstance());
+	}
+}
+
+//
+// Acknowledgements
+//
+
+void KemBACnetClient::free_BACNET_READ_ACCESS_DATA_Internals(BACnet_Read_Access_Data& record)
+{
+	BACnet_Property_Reference* pReference = record.listOfProperties;
+	while (pReference)
+	{
+		BACnet_Property_Reference* pNext = pReference->next;
+		freeValues(pReference->value);
+		std::free(pReference);
+		pReference = pNext;
+	}
+	record.listOfProperties = nullptr;
+}
+
+void KemBACnetClient::handlerAckRP(std::uint8_t* request, std::uint16_t length, BACnet_Device_Address* source,
+	BACnet_Confirmed_Service_ACK_Data* data)
+{
+	std::unique_ptr<DataRequest> found = findAndRemoveRequestByAddress(data->invoke_id, source);
+	auto* pRequest = dynamic_cast<DataRequestPropertyAccess*>(found.get());
+	if (!pRequest)
+		return;
+	BACnet_Read_Access_Data record{};
+	const int decoded = rp_ack_fully_decode_service_request(request, length, &record);
+	if (decoded > 0 && record.listOfProperties)
+	{
+		ValueContainer value;
+		storeStackValue(value, record.object_type, record.listOfProperties->propertyIdentifier, record.listOfProperties->value);
+		free_BACNET_READ_ACCESS_DATA_Internals(record);
+		respond(pRequest, new NotificationResponsePropertyAccess<ValueContainer>(Notification::RESULT, value,
+			pRequest->deviceInstance, pRequest->objectIdentifier, pRequest->propertyRef));
+		return;
+	}
+	// An acknowledgement that does not decode carries no value: the reader learns it failed.
+	free_BACNET_READ_ACCESS_DATA_Internals(record);
+	respond(pRequest, errorResponse(pRequest, undecodable()));
+}
+
+void KemBACnetClient::AppendObjectResponseRPM(const BACnet_Read_Access_Data* record, std::vector<DataResponseRPM>& results)
+{
+	if (!record)
+		return;
+	DataResponseRPM object(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(record->object_type, record->object_instance)));
+	for (const BACnet_Property_Reference* pReference = record->listOfProperties; pReference; pReference = pReference->next)
+	{
+		const DataPropertyRef property(pReference->propertyIdentifier, static_cast<int>(pReference->propertyArrayIndex));
+		ValueContainer value;
+		if (!pReference->value)
+		{
+			value.init();
+			object.values.emplace_back(property, value, DataError(pReference->error_class, pReference->error_code));
+			continue;
+		}
+		storeStackValue(value, record->object_type, pReference->propertyIdentifier, pReference->value);
+		object.values.emplace_back(property, value, DataError());
+	}
+	results.push_back(object);
+}
+
+void KemBACnetClient::handlerAckRPM(std::uint8_t* request, std::uint16_t length, BACnet_Device_Address* source,
+	BACnet_Confirmed_Service_ACK_Data* data)
+{
+	std::unique_ptr<DataRequest> found = findAndRemoveRequestByAddress(data->invoke_id, source);
+	auto* pRequest = dynamic_cast<DataRequestRPM*>(found.get());
+	if (!pRequest)
+		return;
+	std::vector<DataResponseRPM> results;
+	BACnet_Read_Access_Data first{};
+	const int decoded = rpm_ack_decode_service_request(request, length, &first);
+	if (decoded < 0)
+		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " KemBACnetClient::handlerAckRPM() failed decoding!!" << std::endl;
+	for (const BACnet_Read_Access_Data* pRecord = &first; pRecord; pRecord = pRecord->next)
+		AppendObjectResponseRPM(pRecord, results);
+	rpm_ack_free_all(&first);
+	if (decoded < 0)
+	{
+		respond(pRequest, errorResponse(pRequest, undecodable()));
+		return;
+	}
+	respond(pRequest, new NotificationResponseDeviceAccess<std::vector<DataResponseRPM>>(Notification::RESULT, results,
+		pRequest->deviceInstance));
+}
+
+void KemBACnetClient::handlerAckRR(std::uint8_t* request, std::uint16_t length, BACnet_Device_Address* source,
+	BACnet_Confirmed_Service_ACK_Data* data)
+{
+	std::unique_ptr<DataRequest> found = findAndRemoveRequestByAddress(data->invoke_id, source);
+	auto* pRequest = dynamic_cast<DataRequestPropertyAccess*>(found.get());
+	if (!pRequest)
+		return;
+	BACnet_Read_Range_Data record{};
+	const int decoded = rr_ack_decode_service_request(request, length, &record);
+	if (decoded <= 0)
+	{
+		respond(pRequest, errorResponse(pRequest, undecodable()));
+		return;
+	}
+	const bool items = record.ItemCount != 0;
+	ReadRangeAck::Result result(items ? record.ResultFlags.value[0] : 0, record.ItemCount,
+		items ? static_cast<int>(record.FirstSequence) : 0);
+	if (items)
+	{
+		BACNET_ERROR_CLASS errorClass = ERROR_CLASS_SERVICES;
+		BACNET_ERROR_CODE errorCode = ERROR_CODE_OTHER;
+		ZT::BACnet::DataErrorRef error(errorClass, errorCode);
+		if (result.getItems().decode(record.application_data, record.application_data_len, record.ItemCount,
+			pRequest->objectIdentifier.getObjectType(), pRequest->propertyRef.propertyIdentifier,
+			pRequest->propertyRef.arrayIndex, error) < 0)
+		{
+			respond(pRequest, errorResponse(pRequest, DataError(errorClass, errorCode)));
+			return;
+		}
+	}
+	respond(pRequest, new NotificationResponsePropertyAccess<ReadRangeAck::Result>(Notification::RESULT, result,
+		pRequest->deviceInstance, pRequest->objectIdentifier, pRequest->propertyRef));
+}
+
+void KemBACnetClient::handlerAckWP(BACnet_Device_Address* source, std::uint8_t invokeId)
+{
+	std::unique_ptr<DataRequest> found = findAndRemoveRequestByAddress(invokeId, source);
+	if (!found)
+	{
+		std::cerr << "KemBACnetClient::handlerAckWP() request not found. invokeID=" << static_cast<unsigned>(invokeId) << std::endl;
+		return;
+	}
+	if (auto* pRequest = dynamic_cast<DataRequestPropertyAccess*>(found.get()))
+	{
+		respond(pRequest, new NotificationResponsePropertyAccess<int>(Notification::ACK, 0, pRequest->deviceInstance,
+			pRequest->objectIdentifier, pRequest->propertyRef));
+	}
+}
+
+void KemBACnetClient::handlerIAm(std::uint8_t* request, std::uint16_t length, BACnet_Device_Address* source)
+{
+	std::uint32_t deviceInstance = 0;
+	unsigned maxApdu = 0;
+	BACNET_SEGMENTATION segmentation = SEGMENTATION_NONE;
+	std::uint16_t vendorId = 0;
+	if (iam_decode_service_request(request, length, &deviceInstance, &maxApdu, &segmentation, &vendorId) < 0)
+		return;
+	address_add(deviceInstance, maxApdu, source);
+	const BACnetAddress from(*source);
+	for (auto it = _pRequests.begin(); it != _pRequests.end(); ++it)
+	{
+		auto* pWhoIs = dynamic_cast<DataRequestWhoIs*>(it->get());
+		if (!pWhoIs)
+			continue;
+		if (pWhoIs->lowLimit >= 0)
+		{
+			if (pWhoIs->highLimit < 0)
+			{
+				if (deviceInstance != static_cast<std::uint32_t>(pWhoIs->lowLimit))
+					continue;
+			}
+			else if (deviceInstance < static_cast<std::uint32_t>(pWhoIs->lowLimit)
+				|| deviceInstance > static_cast<std::uint32_t>(pWhoIs->highLimit))
+				continue;
+		}
+		const BACnet_Device_Address& filter = pWhoIs->address.getDeviceAddress();
+		if ((filter.mac_len != 0 || filter.adr_len != 0) && !address_match(&filter, source))
+			continue;
+		bool known = false;
+		for (const BACnetAddress& responder: pWhoIs->responders)
+			known = known || address_match(&responder.getDeviceAddress(), source);
+		if (known)
+			continue;
+		pWhoIs->responders.push_back(from);
+		respond(pWhoIs, new NotificationResponse<DataResponseWhoIs>(Notification::RESULT,
+			DataResponseWhoIs(from, deviceInstance, maxApdu, segmentation, vendorId)));
+	}
+}
+
+//
+// Local answers
+//
+
+int KemBACnetClient::localReadProperty(NotificationRequestRP* request, const std::string* text)
+{
+	if (request->objectIdentifier.getObjectType() != OBJECT_DEVICE || request->propertyRef.propertyIdentifier != PROP_OBJECT_LIST)
+		return -1;
+	ZT::BACnet::Server::KemDeviceManager* pDevice =
+		ZT::BACnet::Server::KemDeviceManager::findDeviceManager(request->deviceInstance, false);
+	if (!pDevice)
+		return -1;
+	DataRequestPropertyAccess record(request);
+	Poco::AutoPtr<ZT::BACnet::Server::KemObject> pObject = localObject(*pDevice, request->objectIdentifier);
+	if (pObject.isNull())
+	{
+		respond(&record, errorResponse(&record, DataError(ERROR_CLASS_OBJECT, ERROR_CODE_UNKNOWN_OBJECT)));
+		return 0;
+	}
+	BACnet_Read_Property_Data data{};
+	request->getReadPropertyData(data);
+	ValueContainer value;
+	std::string textCopy(text ? *text : std::string());
+	if (pObject->readProperty(data, &value, text ? &textCopy : nullptr) < 0)
+	{
+		respond(&record, errorResponse(&record, DataError(data.error_class, data.error_code)));
+		return 0;
+	}
+	respond(&record, new NotificationResponsePropertyAccess<ValueContainer>(Notification::RESULT, value,
+		record.deviceInstance, record.objectIdentifier, record.propertyRef));
+	return 1;
+}
+
+int KemBACnetClient::localReadPropertyMultiple(NotificationRequestRPM*, const std::string*)
+{
+	return -1;
+}
+
+int KemBACnetClient::localReadRange(NotificationRequestRR* request, const std::string* text)
+{
+	const BACNET_OBJECT_TYPE type = request->objectIdentifier.getObjectType();
+	if (type != OBJECT_TRENDLOG && type != OBJECT_TREND_LOG_MULTIPLE)
+		return -1;
+	ZT::BACnet::Server::KemDeviceManager* pDevice =
+		ZT::BACnet::Server::KemDeviceManager::findDeviceManager(request->deviceInstance, false);
+	if (!pDevice)
+		return -1;
+	DataRequestRR record(request);
+	Poco::AutoPtr<ZT::BACnet::Server::KemObject> pObject = localObject(*pDevice, request->objectIdentifier);
+	if (pObject.isNull())
+	{
+		respond(&record, errorResponse(&record, DataError(ERROR_CLASS_OBJECT, ERROR_CODE_UNKNOWN_OBJECT)));
+		return 0;
+	}
+	BACnet_Read_Range_Data data{};
+	request->getReadRangeData(data);
+	std::vector<ZT::BACnet::DataType::BACnetLogRecord> records;
+	std::string textCopy(text ? *text : std::string());
+	pObject->readRangeHandlerDirect(data, records, text ? &textCopy : nullptr);
+	const int count = static_cast<int>(records.size());
+	if (!records.empty() && data.ItemCount != 0)
+	{
+		ReadRangeAck::Result result(data.ResultFlags.value[0], static_cast<unsigned int>(count), static_cast<int>(data.FirstSequence));
+		if (records.size() == 1)
+			result.getItems().setValue(records.front(), nullptr);
+		else
+			result.getItems().setValue(records, nullptr);
+		respond(&record, new NotificationResponsePropertyAccess<ReadRangeAck::Result>(Notification::RESULT, result,
+			record.deviceInstance, record.objectIdentifier, record.propertyRef));
+	}
+	else
+	{
+		respond(&record, new NotificationResponsePropertyAccess<ReadRangeAck::Result>(Notification::RESULT,
+			ReadRangeAck::Result(0, static_cast<unsigned int>(count), 0), record.deviceInstance, record.objectIdentifier,
+			record.propertyRef));
+	}
+	return count;
+}
+
+//
+// COV subscriptions
+//
+
+KemBACnetClient::DataCOVSubscriberProcess::DataSubscription::DataSubscription(const DataPropertyKey& subscriptionKey,
+		std::uint32_t remaining):
+	key(subscriptionKey),
+	timeRemaining(remaining)
+{
+}
+
+KemBACnetClient::DataCOVSubscriberProcess::DataCOVSubscriberProcess(std::uint32_t identifier, Poco::NotificationQueue* pQueue,
+		const ZT::BACnet::DataType::BACnetDeviceObjectReference& subscriberReference):
+	processIdentifier(identifier),
+	queue(pQueue),
+	subscriber(subscriberReference)
+{
+}
+
+bool KemBACnetClient::DataCOVSubscriberProcess::registerSubscription(const DataSubscription& subscription, bool cancel)
+{
+	auto previous = subscriptions.before_begin();
+	for (auto it = subscriptions.begin(); it != subscriptions.end(); previous = it++)
+	{
+		if (it->key == subscription.key)
+		{
+			if (cancel)
+				subscriptions.erase_after(previous);
+			else
+				it->timeRemaining = subscription.timeRemaining;
+			return true;
+		}
+	}
+	if (cancel)
+		return false;
+	subscriptions.push_front(subscription);
+	return true;
+}
+
+bool KemBACnetClient::DataCOVSubscriberProcess::monitorSubscriptions(unsigned int seconds)
+{
+	auto previous = subscriptions.before_begin();
+	for (auto it = subscriptions.begin(); it != subscriptions.end();)
+	{
+		if (seconds < it->timeRemaining)
+		{
+			it->timeRemaining -= seconds;
+			previous = it++;
+			continue;
+		}
+		std::string key;
+		it->key.getString(key, ".");
+		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " COV Subscription timed out! ElapsedSeconds=" << seconds
+			<< "  pIter->timeRemaining=" << it->timeRemaining << " pIter->key=" << key << std::endl;
+		it = subscriptions.erase_after(previous);
+	}
+	return subscriptions.empty();
+}
+
+bool KemBACnetClient::DataCOVSubscriberProcess::covers(const BACnet_COV_Data& notification) const
+{
+	const std::uint32_t object = ObjectIdentifier::createObjectIdentifier(
+		static_cast<BACNET_OBJECT_TYPE>(notification.monitoredObjectIdentifier.type), notification.monitoredObjectIdentifier.instance);
+	for (const DataSubscription& subscription: subscriptions)
+	{
+		if (subscription.key.deviceInstance != (notification.initiatingDeviceIdentifier & 0x3FFFFF)
+			|| static_cast<std::uint32_t>(static_cast<const ObjectIdentifier&>(subscription.key)) != object)
+			continue;
+		for (const BACnet_Property_Value* pValue = notification.listOfValues; pValue; pValue = pValue->next)
+		{
+			if (pValue->propertyIdentifier == subscription.key.propertyIdentifier)
+				return true;
+		}
+	}
+	return false;
+}
+
+std::uint32_t KemBACnetClient::getNewCOVSubscriberProcessIdentifier()
+{
+	Poco::FastMutex::ScopedLock lock(_mutexCOV);
+	if (_nextFreeSubscriberProcessIdentifier == 0xFFFFFFFF)
+		return 0;
+	return _nextFreeSubscriberProcessIdentifier++;
+}
+
+bool KemBACnetClient::registerCOVSubscription(std::uint32_t processIdentifier, Poco::NotificationQueue* queue,
+	const ZT::BACnet::DataType::BACnetDeviceObjectReference& subscriber,
+	const DataCOVSubscriberProcess::DataSubscription& subscription, bool cancel)
+{
+	Poco::FastMutex::ScopedLock lock(_mutexCOV);
+	auto previous = _covSubscriberProcesses.before_begin();
+	for (auto it = _covSubscriberProcesses.begin(); it != _covSubscriberProcesses.end(); previous = it++)
+	{
+		if (it->processIdentifier != processIdentifier)
+			continue;
+		if (it->queue != queue)
+			return false;
+		it->registerSubscription(subscription, cancel);
+		if (cancel && it->subscriptions.empty())
+			_covSubscriberProcesses.erase_after(previous);
+		return true;
+	}
+	if (cancel)
+		return false;
+	_covSubscriberProcesses.emplace_front(processIdentifier, queue, subscriber);
+	_covSubscriberProcesses.front().subscriptions.push_front(subscription);
+	return true;
+}
+
+void KemBACnetClient::monitorCOVSubscriberProcesses(unsigned int seconds)
+{
+	Poco::FastMutex::ScopedLock lock(_mutexCOV);
+	auto previous = _covSubscriberProcesses.before_begin();
+	for (auto it = _covSubscriberProcesses.begin(); it != _covSubscriberProcesses.end();)
+	{
+		if (it->monitorSubscriptions(seconds))
+			it = _covSubscriberProcesses.erase_after(previous);
+		else
+			previous = it++;
+	}
+}
+
+void KemBACnetClient::enableCOVBroadcasts(Poco::NotificationQueue* queue)
+{
+	Poco::FastMutex::ScopedLock lock(_mutexCOV);
+	for (Poco::NotificationQueue* pQueue: _covBroadcastQueues)
+	{
+		if (pQueue == queue)
+			return;
+	}
+	_covBroadcastQueues.push_front(queue);
+}
+
+void KemBACnetClient::disableCOVBroadcasts(Poco::NotificationQueue* queue)
+{
+	Poco::FastMutex::ScopedLock lock(_mutexCOV);
+	_covBroadcastQueues.remove(queue);
+}
+
+void KemBACnetClient::prepareLinkedPropertyValueList(BACnet_Property_Value* values, unsigned int count)
+{
+	for (unsigned int i = 0; i < count; ++i)
+		values[i].next = i + 1 < count ? &values[i + 1] : nullptr;
+}
+
+void KemBACnetClient::respondCOV(const BACnet_COV_Data& notification, const BACnet_Device_Address* source, bool confirmed)
+{
+	Poco::FastMutex::ScopedLock lock(_mutexCOV);
+	if (notification.subscriberProcessIdentifier == 0 && !confirmed)
+	{
+		for (Poco::NotificationQueue* pQueue: _covBroadcastQueues)
+		{
+			Poco::AutoPtr<NotificationResponse<DataResponseCOV>> response(
+				new NotificationResponse<DataResponseCOV>(Notification::COV_EVENT, DataResponseCOV(notification)));
+			response->id = 0;
+			pQueue->enqueueNotification(response);
+		}
+		return;
+	}
+	for (const DataCOVSubscriberProcess& process: _covSubscriberProcesses)
+	{
+		if (process.processIdentifier != notification.subscriberProcessIdentifier || !process.queue)
+			continue;
+		// Process identifiers are easy to guess: only the subscribed device, from its bound address,
+		// may report on what was subscribed.
+		if (!process.covers(notification))
+			return;
+		unsigned maxApdu = 0;
+		BACnet_Device_Address bound{};
+		if (!source || !address_get_by_device(notification.initiatingDeviceIdentifier & 0x3FFFFF, &maxApdu, &bound)
+			|| !address_match(&bound, source))
+			return;
+		Poco::AutoPtr<NotificationResponse<DataResponseCOV>> response(
+			new NotificationResponse<DataResponseCOV>(Notification::COV_EVENT, DataResponseCOV(notification)));
+		response->id = 0;
+		response->requester = process.subscriber;
+		process.queue->enqueueNotification(response);
+		return;
+	}
+}
+
+void KemBACnetClient::handlerConfirmedSubscribeCOVNotification(BACnet_Device_Address* source, std::uint8_t invokeId)
+{
+	std::unique_ptr<DataRequest> found = findAndRemoveRequestByAddress(invokeId, source);
+	auto* pRequest = dynamic_cast<DataRequestSubscribeCOV*>(found.get());
+	if (!pRequest)
+		return;
+	const DataPropertyKey key(pRequest->deviceInstance, pRequest->objectIdentifier, pRequest->propertyRef);
+	registerCOVSubscription(pRequest->covData.subscriberProcessIdentifier, pRequest->replyQueue, pRequest->requester,
+		DataCOVSubscriberProcess::DataSubscription(key, pRequest->covData.lifetime), pRequest->covData.cancellationRequest);
+	respond(pRequest, new NotificationResponsePropertyAccess<int>(Notification::ACK, 0, pRequest->deviceInstance,
+		pRequest->objectIdentifier, pRequest->propertyRef));
+}
+
+void KemBACnetClient::handlerConfirmedCOVNotification(std::uint8_t* request, std::uint16_t length, BACnet_Device_Address* source,
+	BACnet_Confirmed_Service_Data* data)
+{
+	BACnet_Property_Value slots[COV_VALUE_SLOTS] = {};
+	prepareLinkedPropertyValueList(slots, COV_VALUE_SLOTS);
+	BACnet_COV_Data notification{};
+	notification.listOfValues = slots;
+	std::uint8_t apdu[MAX_APDU];
+	int apduLength = 0;
+	if (data->segmented_message)
+		apduLength = abort_encode_apdu(apdu, data->invoke_id, ABORT_SEGMENTATION_NOT_SUPPORTED, true);
+	else if (cov_notify_decode_service_request(request, length, &notification) <= 0)
+		apduLength = abort_encode_apdu(apdu, data->invoke_id, ABORT_OTHER, true);
+	else
+	{
+		apduLength = encode_simple_ack(apdu, data->invoke_id, SERVICE_CONFIRMED_COV_NOTIFICATION);
+		respondCOV(notification, source, true);
+	}
+	if (apdu_send_reply(source, apdu, static_cast<unsigned>(apduLength), MESSAGE_PRIORITY_NORMAL) <= 0)
+		std::cerr << "CCOV: Failed to send PDU (" << std::strerror(errno) << ")!" << std::endl;
+}
+
+void KemBACnetClient::handlerUnconfirmedCOVNotification(std::uint8_t* request, std::uint16_t length, BACnet_Device_Address* source)
+{
+	BACnet_Property_Value slots[COV_VALUE_SLOTS] = {};
+	prepareLinkedPropertyValueList(slots, COV_VALUE_SLOTS);
+	BACnet_COV_Data notification{};
+	notification.listOfValues = slots;
+	if (cov_notify_decode_service_request(request, length, &notification) <= 0)
+		return;
+	respondCOV(notification, source, false);
+}
+
+} } } // namespace ZT::BACnet::Client

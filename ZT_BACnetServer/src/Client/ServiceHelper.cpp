@@ -1,0 +1,444 @@
+//
+// ServiceHelper.cpp
+//
+
+#include "ZT_BACnetServer/Client/ServiceHelper.h"
+
+#include "ZT_BACnetServer/Client/KemBACnetClient.h"
+
+#include "ZT_Utility/Data/TulDbSession.h"
+#include "ZT_Utility/KemLogSystem.h"
+#include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/Message2.h"
+
+#include <bacnet-stack/net/apdu_layer.h>
+
+#include <Poco/Data/Statement.h>
+#include <Poco/Exception.h>
+#include <Poco/Nullable.h>
+
+#include <iostream>
+
+namespace ZT {
+namespace BACnet {
+namespace Client {
+
+using ZT::BACnet::DataError;
+using ZT::BACnet::ValueContainer;
+using ZT::Utility::Notification;
+
+const std::string ServiceHelper::_txtResponseNullPtr("BACnet Client Response is NULL");
+Poco::HashMap<std::uint32_t, ServiceHelper::DeviceRequests> ServiceHelper::_sequentialRequests;
+Poco::FastMutex ServiceHelper::_mutexSequentialRequests;
+
+namespace
+{
+	const unsigned int LOG_CLIENT_ERROR = 2001;
+	const unsigned int LOG_CLIENT_ABORT = 2002;
+	const unsigned int LOG_CLIENT_REJECT = 2003;
+	const long WAIT_SLICE_MS = 1000;
+
+	const int NO_ANSWER = 0;
+	const int SUCCESS = 1;
+	const int FAILURE = 2;
+
+	void logMessage(const ZT::Utility::Message2& message)
+	{
+		ZT::Utility::KemLogSystem::logIfExists(message);
+	}
+
+	/// Whether STOP_RUNNING heads the queue. The queue offers no look at its head, so the head is
+	/// taken and put back in front at once.
+	bool stopRequested(Poco::NotificationQueue* queue)
+	{
+		if (!queue)
+			return false;
+		Poco::AutoPtr<Poco::Notification> head(queue->dequeueNotification());
+		if (head.isNull())
+			return false;
+		queue->enqueueUrgentNotification(head);
+		auto* pNotification = dynamic_cast<Notification*>(head.get());
+		return pNotification && pNotification->action == Notification::STOP_RUNNING;
+	}
+}
+
+ServiceHelper::ServiceHelper():
+	_timeLimitMs(static_cast<int>(apdu_timeout()) * static_cast<int>(apdu_retries()) + 3000),
+	_stop(false)
+{
+}
+
+ServiceHelper::~ServiceHelper() = default;
+
+ZT::BACnet::DataType::BACnetDeviceObjectReference ServiceHelper::getDeviceObjectReferenceBACnetServer() const
+{
+	return ZT::BACnet::DataType::BACnetDeviceObjectReference();
+}
+
+bool ServiceHelper::stopped() const
+{
+	return _stop;
+}
+
+int ServiceHelper::timeLimitMs() const
+{
+	return _timeLimitMs;
+}
+
+std::uint32_t ServiceHelper::getNewCOVSubscriberProcessIdentifier()
+{
+	return KemBACnetClient::getNewCOVSubscriberProcessIdentifier();
+}
+
+bool ServiceHelper::tryWait(Poco::Event& event)
+{
+	if (_timeLimitMs <= 0)
+		return false;
+	for (int slices = (_timeLimitMs + WAIT_SLICE_MS - 1) / WAIT_SLICE_MS; slices > 0; --slices)
+	{
+		if (event.tryWait(WAIT_SLICE_MS))
+			return true;
+		if (stopRequested(getQueueResponse()))
+		{
+			_stop = true;
+			return false;
+		}
+	}
+	return false;
+}
+
+void ServiceHelper::manageFailureResponse(const DataError& error) const
+{
+	if (error.errorClass == DataError::ERROR_CLASS_ABORT)
+		logMessage(ZT::Utility::Message2(LOG_CLIENT_ABORT, static_cast<int>(error.errorCode)));
+	else if (error.errorClass == DataError::ERROR_CLASS_REJECT)
+		logMessage(ZT::Utility::Message2(LOG_CLIENT_REJECT, static_cast<int>(error.errorCode)));
+	else
+		logMessage(ZT::Utility::Message2(LOG_CLIENT_ERROR, static_cast<int>(error.errorClass), static_cast<int>(error.errorCode)));
+}
+
+void ServiceHelper::manageObjectAccessFailureResponse(Poco::AutoPtr<Notification> response, DataError* error)
+{
+	const DataError found = findResponseError(response.get());
+	manageFailureResponse(found);
+	if (error)
+		*error = found;
+}
+
+template <class Request>
+int ServiceHelper::syncDeviceRequest(Poco::AutoPtr<Request> request, Poco::AutoPtr<Notification>& answer, DataError* error,
+	Notification::ACTION success)
+{
+	if (_stop || !getQueueBACnetClient())
+		return NO_ANSWER;
+	Poco::Event& event = request->ownEvent();
+	sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAccess>(request.get(), true));
+	if (!tryWait(event))
+	{
+		// A late answer finds the request cancelled; the engine frees its slot when it answers.
+		request->cancel();
+		return NO_ANSWER;
+	}
+	answer = request->takeResponse();
+	if (answer.isNull())
+		return NO_ANSWER;
+	if (answer->action == success)
+		return SUCCESS;
+	manageObjectAccessFailureResponse(answer, error);
+	return FAILURE;
+}
+
+namespace
+{
+	template <class Response>
+	const Response& expect(const Poco::AutoPtr<Notification>& answer)
+	{
+		auto* pResponse = dynamic_cast<const Response*>(answer.get());
+		if (!pResponse)
+			throw Poco::NullPointerException(ServiceHelper::_txtResponseNullPtr);
+		return *pResponse;
+	}
+}
+
+int ServiceHelper::syncRP(const DataPropertyKey& key, ValueContainer& value, DataError* error, const std::string*)
+{
+	Poco::AutoPtr<NotificationRequestRP> request(new NotificationRequestRP(key, nullptr, nullptr,
+		getDeviceObjectReferenceBACnetServer()));
+	Poco::AutoPtr<Notification> answer;
+	const int result = syncDeviceRequest(request, answer, error, Notification::RESULT);
+	if (result == SUCCESS)
+		value = expect<NotificationResponsePropertyAccess<ValueContainer>>(answer).result;
+	return result;
+}
+
+int ServiceHelper::syncRPM(unsigned int deviceInstance, std::vector<NotificationRequestRPM::Parameter> parameters,
+	std::vector<DataResponseRPM>& out, DataError* error, const std::string*)
+{
+	Poco::AutoPtr<NotificationRequestRPM> request(new NotificationRequestRPM(deviceInstance, parameters, nullptr, nullptr,
+		getDeviceObjectReferenceBACnetServer()));
+	Poco::AutoPtr<Notification> answer;
+	const int result = syncDeviceRequest(request, answer, error, Notification::RESULT);
+	if (result == NO_ANSWER && !_stop)
+		std::cout << ZT::Utility::LogHelper::timeStamp(false) << "syncRPM(requestID=" << request->id << ") tryWait() timed out HOLY SHIT!" << std::endl;
+	if (result == SUCCESS)
+		out = expect<NotificationResponseDeviceAccess<std::vector<DataResponseRPM>>>(answer).result;
+	return result;
+}
+
+int ServiceHelper::syncRR(const DataPropertyKey& key, const Range& range, ReadRangeResult& out, DataError* error, const std::string*)
+{
+	Poco::AutoPtr<NotificationRequestRR> request(new NotificationRequestRR(key, range, nullptr, nullptr,
+		getDeviceObjectReferenceBACnetServer()));
+	Poco::AutoPtr<Notification> answer;
+	const int result = syncDeviceRequest(request, answer, error, Notification::RESULT);
+	if (result == SUCCESS)
+		out = expect<NotificationResponsePropertyAccess<ReadRangeResult>>(answer).result;
+	return result;
+}
+
+int ServiceHelper::syncWP(const DataPropertyKey& key, unsigned int priority, const ValueContainer& value, DataError* error)
+{
+	Poco::AutoPtr<NotificationRequestWP> request(new NotificationRequestWP(key, static_cast<unsigned char>(priority & 0xFF), value,
+		nullptr, nullptr, getDeviceObjectReferenceBACnetServer()));
+	Poco::AutoPtr<Notification> answer;
+	return syncDeviceRequest(request, answer, error, Notification::ACK);
+}
+
+int ServiceHelper::syncSubscribeCOV(const DataPropertyKey& key, const NotificationRequestSubscribeCOV::Parameters& parameters,
+	DataError* error)
+{
+	Poco::AutoPtr<NotificationRequestSubscribeCOV> request(new NotificationRequestSubscribeCOV(key, parameters,
+		getQueueResponse(), nullptr, getDeviceObjectReferenceBACnetServer()));
+	Poco::AutoPtr<Notification> answer;
+	return syncDeviceRequest(request, answer, error, Notification::ACK);
+}
+
+int ServiceHelper::syncWhoIs(const ZT::BACnet::DataType::BACnetAddress& target, int low, int high,
+	std::vector<DataResponseWhoIs>& out, DataError* error)
+{
+	Poco::NotificationQueue* pQueue = getQueueBACnetClient();
+	if (_stop || !pQueue)
+		return NO_ANSWER;
+	Poco::AutoPtr<NotificationRequestWhoIs> request(new NotificationRequestWhoIs(nullptr, nullptr, target, low, high,
+		getDeviceObjectReferenceBACnetServer()));
+	Poco::Event& event = request->ownEvent();
+	pQueue->enqueueNotification(request);
+	while (tryWait(event))
+	{
+		// The event is auto-reset: every answer attached before it fired is taken now.
+		for (Poco::AutoPtr<Notification> answer = request->takeResponse(); !answer.isNull(); answer = request->takeResponse())
+		{
+			if (answer->action == Notification::RESULT)
+			{
+				if (auto* pIAm = dynamic_cast<NotificationResponse<DataResponseWhoIs>*>(answer.get()))
+					out.push_back(pIAm->result);
+				continue;
+			}
+			if (answer->action != Notification::ERROR)
+				continue;
+			auto* pEnd = dynamic_cast<NotificationResponse<DataError>*>(answer.get());
+			if (!pEnd)
+				continue;
+			if (pEnd->result.errorClass == ERROR_CLASS_COMMUNICATION && pEnd->result.errorCode == 124)
+				return SUCCESS;
+			manageFailureResponse(pEnd->result);
+			if (error)
+				*error = pEnd->result;
+			return FAILURE;
+		}
+	}
+	request->cancel();
+	return NO_ANSWER;
+}
+
+template <class Request>
+std::uint32_t ServiceHelper::asyncDeviceRequest(Poco::AutoPtr<Request> request)
+{
+	if (!getQueueBACnetClient())
+		return 0;
+	const std::uint32_t id = static_cast<std::uint32_t>(request->id);
+	sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAccess>(request.get(), true));
+	return id;
+}
+
+std::uint32_t ServiceHelper::asyncRP(const DataPropertyKey& key)
+{
+	return asyncDeviceRequest(Poco::AutoPtr<NotificationRequestRP>(new NotificationRequestRP(key, getQueueResponse(), nullptr,
+		getDeviceObjectReferenceBACnetServer())));
+}
+
+std::uint32_t ServiceHelper::asyncRPM(unsigned int deviceInstance, std::vector<NotificationRequestRPM::Parameter> parameters)
+{
+	return asyncDeviceRequest(Poco::AutoPtr<NotificationRequestRPM>(new NotificationRequestRPM(deviceInstance, parameters,
+		getQueueResponse(), nullptr, getDeviceObjectReferenceBACnetServer())));
+}
+
+std::uint32_t ServiceHelper::asyncRR(const DataPropertyKey& key, const Range& range)
+{
+	return asyncDeviceRequest(Poco::AutoPtr<NotificationRequestRR>(new NotificationRequestRR(key, range, getQueueResponse(),
+		nullptr, getDeviceObjectReferenceBACnetServer())));
+}
+
+std::uint32_t ServiceHelper::asyncWP(const DataPropertyKey& key, unsigned int priority, const ValueContainer& value)
+{
+	return asyncDeviceRequest(Poco::AutoPtr<NotificationRequestWP>(new NotificationRequestWP(key,
+		static_cast<unsigned char>(priority & 0xFF), value, getQueueResponse(), nullptr, getDeviceObjectReferenceBACnetServer())));
+}
+
+std::uint32_t ServiceHelper::asyncSubscribeCOV(const DataPropertyKey& key, const NotificationRequestSubscribeCOV::Parameters& parameters)
+{
+	return asyncDeviceRequest(Poco::AutoPtr<NotificationRequestSubscribeCOV>(new NotificationRequestSubscribeCOV(key, parameters,
+		getQueueResponse(), nullptr, getDeviceObjectReferenceBACnetServer())));
+}
+
+std::uint32_t ServiceHelper::asyncWhoIs(const ZT::BACnet::DataType::BACnetAddress& target, int low, int high)
+{
+	Poco::NotificationQueue* pQueue = getQueueBACnetClient();
+	if (!pQueue)
+		return 0;
+	Poco::AutoPtr<NotificationRequestWhoIs> request(new NotificationRequestWhoIs(getQueueResponse(), nullptr, target, low, high,
+		getDeviceObjectReferenceBACnetServer()));
+	pQueue->enqueueNotification(request);
+	return static_cast<std::uint32_t>(request->id);
+}
+
+//
+// Per-device request limits
+//
+
+ServiceHelper::RequestLink::RequestLink(Poco::AutoPtr<NotificationRequestDeviceAccess> linkRequest, bool linkSent):
+	request(linkRequest),
+	sent(linkSent)
+{
+}
+
+ServiceHelper::RequestLink::~RequestLink() = default;
+
+ServiceHelper::DeviceRequests::DeviceRequests():
+	maxActiveRequests(1),
+	activeRequests(0)
+{
+}
+
+void ServiceHelper::dbGetDeviceMaxActiveRequests()
+{
+	using namespace Poco::Data::Keywords;
+	Poco::HashMap<std::uint32_t, DeviceRequests> limits;
+	Poco::Nullable<Poco::Int64> deviceInstance;
+	Poco::Nullable<Poco::Int64> maxActive;
+	Poco::Data::Statement select(*ZT::Utility::Data::pDB);
+	select << "SELECT device_instance, max_active_requests FROM bn_device_max_active_requests ORDER BY 1",
+		into(deviceInstance), into(maxActive), range(0, 1);
+	while (!select.done())
+	{
+		if (select.execute() == 0)
+			break;
+		const std::uint32_t device = deviceInstance.isNull() ? 0 : static_cast<std::uint32_t>(deviceInstance.value());
+		const std::uint32_t count = maxActive.isNull() ? 0 : static_cast<std::uint32_t>(maxActive.value());
+		std::cout << "ServiceHelper::dbGetDeviceMaxActiveRequests() devInstance=" << device << ", maxActiveRequests=" << count << std::endl;
+		if (count == 0)
+		{
+			limits.erase(device);
+			continue;
+		}
+		DeviceRequests entry;
+		entry.maxActiveRequests = count;
+		limits[device] = entry;
+	}
+	Poco::FastMutex::ScopedLock lock(_mutexSequentialRequests);
+	_sequentialRequests.swap(limits);
+}
+
+bool ServiceHelper::getDeviceRequests(std::uint32_t deviceInstance, DeviceRequests& out)
+{
+	Poco::FastMutex::ScopedLock lock(_mutexSequentialRequests);
+	auto it = _sequentialRequests.find(deviceInstance);
+	if (it == _sequentialRequests.end())
+		return false;
+	out = it->second;
+	return true;
+}
+
+void ServiceHelper::sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAccess> request)
+{
+	if (request.isNull())
+		throw Poco::NullPointerException();
+	Poco::NotificationQueue* pQueue = getQueueBACnetClient();
+	Poco::FastMutex::ScopedLock lock(_mutexSequentialRequests);
+	auto it = _sequentialRequests.find(request->deviceInstance);
+	if (it == _sequentialRequests.end())
+	{
+		pQueue->enqueueNotification(request);
+		return;
+	}
+	DeviceRequests& device = it->second;
+	Poco::AutoPtr<RequestLink> link(new RequestLink(request, false));
+	if (device.tail.isNull())
+		device.head = link;
+	else
+		device.tail->next = link;
+	device.tail = link;
+	if (device.activeRequests < device.maxActiveRequests)
+	{
+		link->sent = true;
+		++device.activeRequests;
+		pQueue->enqueueNotification(request);
+	}
+}
+
+void ServiceHelper::postNextHeldBack(DeviceRequests& device, Poco::AutoPtr<RequestLink> from, Poco::NotificationQueue* queue)
+{
+	if (device.activeRequests >= device.maxActiveRequests || !queue)
+		return;
+	for (Poco::AutoPtr<RequestLink> link = from; !link.isNull(); link = link->next)
+	{
+		if (link->sent)
+			continue;
+		link->sent = true;
+		++device.activeRequests;
+		queue->enqueueNotification(link->request);
+		return;
+	}
+}
+
+void ServiceHelper::sequentialNext(NotificationResponseBase* response, Poco::NotificationQueue* queue)
+{
+	if (!response)
+		return;
+	unsigned int deviceInstance = 0;
+	if (!findResponseDevice(*response, deviceInstance))
+		return;
+	Poco::FastMutex::ScopedLock lock(_mutexSequentialRequests);
+	auto it = _sequentialRequests.find(deviceInstance);
+	if (it == _sequentialRequests.end())
+		return;
+	DeviceRequests& device = it->second;
+	Poco::AutoPtr<RequestLink> previous;
+	Poco::AutoPtr<RequestLink> link = device.head;
+	while (!link.isNull())
+	{
+		if (response->id != 0 && link->request->id == response->id)
+		{
+			if (!link->sent)
+				break;
+			Poco::AutoPtr<RequestLink> next = link->next;
+			if (previous.isNull())
+				device.head = next;
+			else
+				previous->next = next;
+			if (device.tail.get() == link.get())
+				device.tail = previous;
+			link->next = nullptr;
+			--device.activeRequests;
+			link = next;
+			break;
+		}
+		if (!link->sent)
+			break;
+		previous = link;
+		link = link->next;
+	}
+	postNextHeldBack(device, link, queue);
+}
+
+} } } // namespace ZT::BACnet::Client

@@ -1,0 +1,197 @@
+// The client's keys and request notifications: the text form of keys, keys from value lists and references,
+// and what the requests copy into the stack's records.
+
+#include "ZT_BACnetServer/Client/DataObjectKey.h"
+#include "ZT_BACnetServer/Client/NotificationRequest.h"
+#include "ZT_BACnetServer/Client/NotificationResponse.h"
+
+#include "ZT_BACnet/DataType/BACnetDateTime.h"
+
+#include <Poco/Exception.h>
+
+#include <gtest/gtest.h>
+
+using namespace ZT::BACnet::Client;
+using ZT::BACnet::ValueContainer;
+using ZT::BACnet::DataType::BACnetDeviceObjectReference;
+using ZT::BACnet::DataType::ObjectIdentifier;
+using ZT::BACnet::Service::ObjectAccess::ReadRange;
+
+namespace {
+
+ValueContainer unsignedValue(unsigned int value)
+{
+	ValueContainer container;
+	container.setUInt(value);
+	return container;
+}
+
+ValueContainer enumValue(unsigned int value)
+{
+	ValueContainer container;
+	container.setEnum(value);
+	return container;
+}
+
+} // namespace
+
+TEST(ClientKeys, TextFormPadsAndKeepsLongNumbers)
+{
+	const struct
+	{
+		unsigned int device;
+		BACNET_OBJECT_TYPE type;
+		unsigned int instance;
+		const char* separator;
+		const char* expected;
+	} cases[] = {
+		{1234, OBJECT_ANALOG_VALUE, 15, "_", "0001234_0002_0000015"},
+		{4194303, static_cast<BACNET_OBJECT_TYPE>(1023), 4194303, "-", "4194303-1023-4194303"},
+		{0, OBJECT_ANALOG_INPUT, 0, "-", "0000000-0000-0000000"},
+		{12345678, OBJECT_DEVICE, 1, ".", "12345678.0008.0000001"},
+	};
+	for (const auto& c: cases)
+	{
+		std::string text("old");
+		DataObjectKey(c.device, c.type, c.instance).getString(text, c.separator);
+		EXPECT_EQ(text, c.expected);
+	}
+}
+
+TEST(ClientKeys, KeysFromValueListsNeedEnoughValues)
+{
+	const std::vector<ValueContainer> values = {unsignedValue(1234), enumValue(OBJECT_ANALOG_INPUT), unsignedValue(7),
+		enumValue(PROP_PRESENT_VALUE), unsignedValue(0xFFFFFFFF)};
+	EXPECT_EQ(DataPropertyKey(values, 0), DataPropertyKey(1234, OBJECT_ANALOG_INPUT, 7, PROP_PRESENT_VALUE, -1));
+	const std::vector<ValueContainer> four(values.begin(), values.begin() + 4);
+	EXPECT_THROW(DataPropertyKey(four, 0), Poco::RangeException);
+	EXPECT_THROW(DataObjectKey(values, 3), Poco::RangeException);
+	EXPECT_THROW(DataPropertyRef(values, 4), Poco::RangeException);
+	EXPECT_THROW(DataPropertyRef(values, -1), Poco::RangeException);
+	EXPECT_NO_THROW(DataObjectKey(values, 2));
+}
+
+TEST(ClientKeys, EqualityTakesArrayIndexButNotPriority)
+{
+	EXPECT_NE(DataPropertyKey(1, OBJECT_ANALOG_INPUT, 1, PROP_PRESENT_VALUE, -1),
+		DataPropertyKey(1, OBJECT_ANALOG_INPUT, 1, PROP_PRESENT_VALUE, 0));
+	EXPECT_NE(DataObjectKey(1, OBJECT_ANALOG_INPUT, 1), DataObjectKey(2, OBJECT_ANALOG_INPUT, 1));
+	const DataPropertyRefWP a(PROP_PRESENT_VALUE, 8, unsignedValue(1), -1);
+	const DataPropertyRefWP b(PROP_PRESENT_VALUE, 16, unsignedValue(2), -1);
+	EXPECT_TRUE(static_cast<const DataPropertyRef&>(a) == b);
+}
+
+TEST(ClientKeys, ObjectKeyFromReferenceNeedsADevice)
+{
+	const ObjectIdentifier object(ObjectIdentifier::createObjectIdentifier(OBJECT_ANALOG_INPUT, 3));
+	const BACnetDeviceObjectReference withDevice(object, ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, 77));
+	const DataObjectKey key(withDevice);
+	EXPECT_EQ(key.deviceInstance, 77u);
+	EXPECT_EQ(static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(object));
+	const BACnetDeviceObjectReference withoutDevice(object, ObjectIdentifier(0));
+	try
+	{
+		DataObjectKey failing(withoutDevice);
+		FAIL() << "a reference without a device made a key";
+	}
+	catch (const Poco::InvalidArgumentException& ex)
+	{
+		EXPECT_EQ(ex.message(), "Optional Device Instance Nr. not allowed!");
+	}
+	// A property reference gives its device's instance whatever the type of the identifier.
+	const ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference property(object, PROP_PRESENT_VALUE, 2,
+		ObjectIdentifier::createObjectIdentifier(OBJECT_ANALOG_VALUE, 99));
+	const DataPropertyKey propertyKey(property);
+	EXPECT_EQ(propertyKey.deviceInstance, 99u);
+	EXPECT_EQ(propertyKey.arrayIndex, 2);
+}
+
+TEST(ClientRequests, ReadRangeCopiesTheReferenceOfItsKind)
+{
+	const DataPropertyKey key(5, OBJECT_TRENDLOG, 1, PROP_LOG_BUFFER, -1);
+	for (int kind: {RR_BY_POSITION, RR_BY_SEQUENCE, RR_READ_ALL})
+	{
+		Poco::AutoPtr<NotificationRequestRR> request(new NotificationRequestRR(key, ReadRange::Range(kind, 4711, -3),
+			nullptr, nullptr, BACnetDeviceObjectReference()));
+		BACnet_Read_Range_Data data{};
+		request->getReadRangeData(data);
+		EXPECT_EQ(data.RequestType, kind);
+		EXPECT_EQ(data.Range.RefIndex, 4711u);
+		EXPECT_EQ(data.Count, -3);
+		EXPECT_EQ(data.array_index, BACNET_ARRAY_ALL);
+		EXPECT_EQ(data.object_type, OBJECT_TRENDLOG);
+	}
+	ZT::BACnet::DataType::BACnetDateTime when;
+	when.date.year = 2026;
+	when.date.month = 12;
+	when.date.day = 16;
+	when.date.weekday = 3;
+	when.time.hour = 11;
+	Poco::AutoPtr<NotificationRequestRR> byTime(new NotificationRequestRR(key,
+		ReadRange::Range(when, 10), nullptr, nullptr, BACnetDeviceObjectReference()));
+	BACnet_Read_Range_Data data{};
+	byTime->getReadRangeData(data);
+	EXPECT_EQ(data.RequestType, RR_BY_TIME);
+	EXPECT_EQ(data.Range.RefTime.date.year, 2026);
+	EXPECT_EQ(data.Range.RefTime.time.hour, 11);
+	EXPECT_EQ(data.Count, 10);
+}
+
+TEST(ClientRequests, SubscribeCOVFillsTheStackRecord)
+{
+	EXPECT_EQ(NotificationRequestSubscribeCOV::Parameters().subscriberProcessIdentifier, 0u);
+	NotificationRequestSubscribeCOV::Parameters parameters;
+	parameters.subscriberProcessIdentifier = 42;
+	parameters.issueConfirmedNotifications = true;
+	parameters.lifetime = 300;
+	parameters.covIncrementPresent = true;
+	parameters.covIncrement = 0.5f;
+	Poco::AutoPtr<NotificationRequestSubscribeCOV> request(new NotificationRequestSubscribeCOV(
+		DataPropertyKey(9, OBJECT_ANALOG_INPUT, 4, PROP_PRESENT_VALUE, -1), parameters, nullptr, nullptr, BACnetDeviceObjectReference()));
+	BACnet_Subscribe_COV_Data data{};
+	request->setBACnetSubscribeCOVData(data);
+	EXPECT_EQ(data.subscriberProcessIdentifier, 42u);
+	EXPECT_EQ(data.monitoredObjectIdentifier.instance, 4u);
+	EXPECT_TRUE(data.issueConfirmedNotifications);
+	EXPECT_FALSE(data.cancellationRequest);
+	EXPECT_EQ(data.lifetime, 300u);
+	EXPECT_EQ(data.monitoredProperty.propertyIdentifier, PROP_PRESENT_VALUE);
+	EXPECT_EQ(data.monitoredProperty.propertyArrayIndex, BACNET_ARRAY_ALL);
+	EXPECT_TRUE(data.covIncrementPresent);
+	EXPECT_FLOAT_EQ(data.covIncrement, 0.5f);
+	EXPECT_EQ(data.next, nullptr);
+	EXPECT_EQ(request->action, ZT::Utility::Notification::SUBSCRIBE);
+}
+
+TEST(ClientRequests, ACancelledRequestTakesNoLateAnswer)
+{
+	Poco::AutoPtr<NotificationRequestRP> request(new NotificationRequestRP(DataPropertyKey(1, OBJECT_ANALOG_INPUT, 1, PROP_PRESENT_VALUE, -1),
+		nullptr, nullptr, BACnetDeviceObjectReference()));
+	request->useOwnEvent();
+	Poco::AutoPtr<ZT::Utility::Notification> answer(new NotificationResponse<int>(ZT::Utility::Notification::ACK, 0));
+	request->attachResponse(answer);
+	EXPECT_TRUE(request->ownEvent().tryWait(0));
+	EXPECT_EQ(request->takeResponse().get(), answer.get());
+	EXPECT_TRUE(request->takeResponse().isNull());
+	request->cancel();
+	request->attachResponse(answer);
+	EXPECT_TRUE(request->takeResponse().isNull());
+	EXPECT_FALSE(request->ownEvent().tryWait(0));
+}
+
+TEST(ClientResponses, DeviceAndErrorAreFoundByTheMostRefinedClass)
+{
+	using ZT::BACnet::DataError;
+	using ZT::Utility::Notification;
+	unsigned int device = 1;
+	Poco::AutoPtr<NotificationResponseBase> whoIs(new NotificationResponse<int>(Notification::RESULT, 0));
+	EXPECT_FALSE(findResponseDevice(*whoIs, device));
+	EXPECT_EQ(device, 1u);
+	Poco::AutoPtr<NotificationResponseBase> failed(new NotificationResponsePropertyAccess<DataError>(Notification::ERROR,
+		DataError(ERROR_CLASS_OBJECT, ERROR_CODE_UNKNOWN_OBJECT), 1234, ObjectIdentifier(5), DataPropertyRef(PROP_PRESENT_VALUE, -1)));
+	EXPECT_TRUE(findResponseDevice(*failed, device));
+	EXPECT_EQ(device, 1234u);
+	EXPECT_EQ(findResponseError(failed.get()).errorCode, ERROR_CODE_UNKNOWN_OBJECT);
+	EXPECT_EQ(findResponseError(whoIs.get()).errorClass, DataError::ERROR_CLASS_NONE);
+	EXPECT_EQ(findResponseError(nullptr).errorCode, DataError::ERROR_CODE_NONE);
+}
