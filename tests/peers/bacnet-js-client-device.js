@@ -14,6 +14,7 @@
 const Bacnet = require('@bacnet-js/client').default;
 const { ApplicationTag, ErrorClass, ErrorCode, ConfirmedServiceChoice, ASN1_ARRAY_ALL } = require('@bacnet-js/client');
 const { LoopbackTransport } = require('./loopback-transport');
+const { serveReads } = require('./script-helpers');
 
 const instance = Number(process.argv[2]);
 const controller = `127.0.0.1:${Number(process.argv[3])}`;
@@ -58,38 +59,7 @@ transport.on('listening', (address) => {
   console.log(`listening ${address.port}`);
 });
 
-device.on('whoIs', (content) => {
-  const { lowLimit, highLimit } = content.payload;
-  if (lowLimit !== undefined && highLimit !== undefined && (instance < lowLimit || instance > highLimit)) return;
-  device.iAmResponse(content.header.sender, instance, NO_SEGMENTATION, VENDOR_ID);
-});
-
-device.on('readProperty', (content) => {
-  const { objectId, property } = content.payload;
-  if (special(objectId, content.header.sender, content.invokeId)) return;
-  const result = read(objectId, property.id);
-  if (result.error) {
-    device.errorResponse(content.header.sender, ConfirmedServiceChoice.READ_PROPERTY, content.invokeId, ...result.error);
-    return;
-  }
-  device.readPropertyResponse(content.header.sender, content.invokeId, objectId, property, result.value);
-});
-
-device.on('readPropertyMultiple', (content) => {
-  const values = content.payload.properties.map((access) => ({
-    objectId: access.objectId,
-    values: access.properties.map((property) => {
-      const result = read(access.objectId, property.id);
-      return {
-        property: { id: property.id, index: property.index === undefined ? ASN1_ARRAY_ALL : property.index },
-        value: result.error
-          ? [{ value: { type: 'BacnetError', errorClass: result.error[0], errorCode: result.error[1] } }]
-          : result.value,
-      };
-    }),
-  }));
-  device.readPropertyMultipleResponse(content.header.sender, content.invokeId, values);
-});
+serveReads(device, instance, VENDOR_ID, read, special);
 
 device.on('writeProperty', (content) => {
   const { objectId, value } = content.payload;

@@ -11,8 +11,9 @@
 'use strict';
 
 const Bacnet = require('@bacnet-js/client').default;
-const { ApplicationTag, ErrorClass, ErrorCode, ConfirmedServiceChoice, ASN1_ARRAY_ALL } = require('@bacnet-js/client');
+const { ApplicationTag, ErrorClass, ErrorCode, ConfirmedServiceChoice } = require('@bacnet-js/client');
 const { LoopbackTransport } = require('./loopback-transport');
+const { serveReads } = require('./script-helpers');
 
 const instance = Number(process.argv[2]);
 if (!Number.isInteger(instance) || instance < 0 || instance > 4194302) {
@@ -29,7 +30,6 @@ const PROP_PRIORITY_ARRAY = 87;
 const PROP_RELINQUISH_DEFAULT = 104;
 const PROP_VENDOR_IDENTIFIER = 120;
 const VENDOR_ID = 999;
-const NO_SEGMENTATION = 3;
 
 const real = (value) => ({ type: ApplicationTag.REAL, value });
 const text = (value) => ({ type: ApplicationTag.CHARACTER_STRING, value });
@@ -72,37 +72,7 @@ const transport = new LoopbackTransport();
 transport.on('listening', (address) => console.log(`listening ${address.port}`));
 const device = new Bacnet({ transport, apduTimeout: 1000 });
 
-device.on('whoIs', (content) => {
-  const { lowLimit, highLimit } = content.payload;
-  if (lowLimit !== undefined && highLimit !== undefined && (instance < lowLimit || instance > highLimit)) return;
-  device.iAmResponse(content.header.sender, instance, NO_SEGMENTATION, VENDOR_ID);
-});
-
-device.on('readProperty', (content) => {
-  const { objectId, property } = content.payload;
-  const result = read(objectId, property.id);
-  if (result.error) {
-    device.errorResponse(content.header.sender, ConfirmedServiceChoice.READ_PROPERTY, content.invokeId, ...result.error);
-    return;
-  }
-  device.readPropertyResponse(content.header.sender, content.invokeId, objectId, property, result.value);
-});
-
-device.on('readPropertyMultiple', (content) => {
-  const values = content.payload.properties.map((access) => ({
-    objectId: access.objectId,
-    values: access.properties.map((property) => {
-      const result = read(access.objectId, property.id);
-      return {
-        property: { id: property.id, index: property.index === undefined ? ASN1_ARRAY_ALL : property.index },
-        value: result.error
-          ? [{ value: { type: 'BacnetError', errorClass: result.error[0], errorCode: result.error[1] } }]
-          : result.value,
-      };
-    }),
-  }));
-  device.readPropertyMultipleResponse(content.header.sender, content.invokeId, values);
-});
+serveReads(device, instance, VENDOR_ID, read);
 
 device.on('writeProperty', (content) => {
   const { objectId, value } = content.payload;

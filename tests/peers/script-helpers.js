@@ -78,4 +78,42 @@ function collect(client, event, milliseconds, format) {
   }, milliseconds));
 }
 
-module.exports = { scriptArguments, print, step, runSteps, sendInOrder, values, collect };
+// A device's answers to Who-Is (its instance within the limits), ReadProperty and ReadPropertyMultiple, from
+// read(objectId, propertyId), which gives { value } or { error: [class, code] }. intercept(objectId, sender,
+// invokeId) may answer a ReadProperty itself first (true when it did).
+function serveReads(device, instance, vendorId, read, intercept = () => false) {
+  const { ConfirmedServiceChoice, ASN1_ARRAY_ALL } = require('@bacnet-js/client');
+  const NO_SEGMENTATION = 3;
+  device.on('whoIs', (content) => {
+    const { lowLimit, highLimit } = content.payload;
+    if (lowLimit !== undefined && highLimit !== undefined && (instance < lowLimit || instance > highLimit)) return;
+    device.iAmResponse(content.header.sender, instance, NO_SEGMENTATION, vendorId);
+  });
+  device.on('readProperty', (content) => {
+    const { objectId, property } = content.payload;
+    if (intercept(objectId, content.header.sender, content.invokeId)) return;
+    const result = read(objectId, property.id);
+    if (result.error) {
+      device.errorResponse(content.header.sender, ConfirmedServiceChoice.READ_PROPERTY, content.invokeId, ...result.error);
+      return;
+    }
+    device.readPropertyResponse(content.header.sender, content.invokeId, objectId, property, result.value);
+  });
+  device.on('readPropertyMultiple', (content) => {
+    const values = content.payload.properties.map((access) => ({
+      objectId: access.objectId,
+      values: access.properties.map((property) => {
+        const result = read(access.objectId, property.id);
+        return {
+          property: { id: property.id, index: property.index === undefined ? ASN1_ARRAY_ALL : property.index },
+          value: result.error
+            ? [{ value: { type: 'BacnetError', errorClass: result.error[0], errorCode: result.error[1] } }]
+            : result.value,
+        };
+      }),
+    }));
+    device.readPropertyMultipleResponse(content.header.sender, content.invokeId, values);
+  });
+}
+
+module.exports = { scriptArguments, print, step, runSteps, sendInOrder, values, collect, serveReads };
