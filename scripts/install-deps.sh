@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   tshark jq libxml2-utils python3
   faketime socat
+  owserver ow-shell libownet-dev libusb-1.0-0-dev
 )
 
 missing=()
