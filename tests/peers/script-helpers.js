@@ -116,4 +116,17 @@ function serveReads(device, instance, vendorId, read, intercept = () => false) {
   });
 }
 
-module.exports = { scriptArguments, print, step, runSteps, sendInOrder, values, collect, serveReads };
+// One BACnetLogRecord into an encode buffer: [0] time stamp, [1] log datum (real-value [2]), [2] status flags.
+function encodeLogRecord(buffer, time, value, statusFlags) {
+  const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
+  baAsn1.encodeOpeningTag(buffer, 0);
+  baAsn1.encodeApplicationDate(buffer, time);
+  baAsn1.encodeApplicationTime(buffer, time);
+  baAsn1.encodeClosingTag(buffer, 0);
+  baAsn1.encodeOpeningTag(buffer, 1);
+  baAsn1.encodeContextReal(buffer, 2, value);
+  baAsn1.encodeClosingTag(buffer, 1);
+  baAsn1.encodeContextBitstring(buffer, 2, statusFlags);
+}
+
+module.exports = { scriptArguments, print, step, runSteps, sendInOrder, values, collect, serveReads, encodeLogRecord };
