@@ -350,7 +350,13 @@ TEST_F(ClientOnServer, FailuresReachTheCallerAndLeaveTheirLogRows)
 		EXPECT_EQ(got.errorCode, failure.errorCode) << failure.instance;
 		logged.push_back(failure.logged);
 	}
-	// A write fails and logs as a read does.
+	// A ReadPropertyMultiple refused with an Error, and a write, fail and log as a read does.
+	std::vector<DataResponseRPM> objects;
+	DataError refused;
+	EXPECT_EQ(asker.syncRPM(PEER_DEVICE, {NotificationRequestRPM::Parameter(
+		ZT::BACnet::DataType::ObjectIdentifier::createObjectIdentifier(OBJECT_ANALOG_VALUE, 9))}, objects, &refused), 2);
+	EXPECT_EQ(refused.errorCode, ERROR_CODE_UNKNOWN_OBJECT);
+	logged.push_back("2001:1,31");
 	ValueContainer text;
 	text.setCharString("not a REAL");
 	DataError got;
@@ -466,6 +472,26 @@ TEST_F(ClientOnServer, WithoutItsClientTheServerAnswersRequestsWithAnError)
 	EXPECT_EQ(asker.syncRP(presentValue(PEER_DEVICE, 1), value, &error), 2);
 	EXPECT_EQ(error.errorClass, ERROR_CLASS_SERVICES);
 	EXPECT_EQ(error.errorCode, ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED);
+}
+
+TEST_F(ClientOnServer, AWritePropertyMultipleIsAnsweredWithAnError)
+{
+	start(true);
+	Asker asker(&queue);
+	NotificationRequestWPM::Parameter object(ZT::BACnet::DataType::ObjectIdentifier::createObjectIdentifier(OBJECT_ANALOG_VALUE, 1));
+	ValueContainer value;
+	value.setReal(1.0f);
+	object.properties.push_back(DataPropertyRefWP(PROP_PRESENT_VALUE, 8, value, -1));
+	Poco::AutoPtr<NotificationRequestWPM> request(new NotificationRequestWPM(PEER_DEVICE, {object}, &asker.responses, nullptr,
+		asker.getDeviceObjectReferenceBACnetServer()));
+	queue.enqueueNotification(request);
+	Poco::AutoPtr<NotificationResponseBase> answer = next(asker.responses);
+	ASSERT_FALSE(answer.isNull());
+	EXPECT_EQ(answer->id, request->id);
+	EXPECT_EQ(answer->action, Notification::ERROR);
+	EXPECT_NE(dynamic_cast<NotificationResponseDeviceAccess<DataError>*>(answer.get()), nullptr);
+	EXPECT_EQ(findResponseError(answer.get()).errorClass, ERROR_CLASS_SERVICES);
+	EXPECT_EQ(findResponseError(answer.get()).errorCode, ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED);
 }
 
 TEST_F(ClientOnServer, StopRunningEndsAWaitingCallAndLaterOnes)

@@ -8,7 +8,8 @@
 // Analog Value 1: Present_Value 42.5, writable with a REAL; Analog Value 2 never answers; Analog Value 3 is
 // read with a Reject (reason 9), Analog Value 4 with an Abort (reason 4), Analog Value 5 with an acknowledgement
 // that does not decode; Analog Value 6 reads 6.5, answered only after DELAY_MS, as a slow device does; unknown
-// objects get the standard errors. ReadPropertyMultiple reads as ReadProperty does. SubscribeCOV is acknowledged
+// objects get the standard errors. ReadPropertyMultiple reads as ReadProperty does, but is refused with an Error
+// when it names an unknown object. SubscribeCOV is acknowledged
 // and followed by a ConfirmedCOVNotification of Present_Value and Status_Flags; each confirmation prints "cov-ack".
 //
 // Trend Log 1 serves a Log_Buffer of five REAL records through ReadRange by position and by sequence number (the
@@ -118,7 +119,20 @@ transport.on('listening', (address) => {
   console.log(`listening ${address.port}`);
 });
 
-serveReads(device, instance, VENDOR_ID, read, special);
+// A ReadPropertyMultiple that names an object the device does not have is refused as a whole with an Error.
+function refuseUnknownObjects(content) {
+  const unknown = content.payload.properties.some((access) => {
+    const result = read(access.objectId, PROP_PRESENT_VALUE);
+    return result.error && result.error[0] === ErrorClass.OBJECT;
+  });
+  if (unknown) {
+    device.errorResponse(content.header.sender, ConfirmedServiceChoice.READ_PROPERTY_MULTIPLE, content.invokeId,
+      ErrorClass.OBJECT, ErrorCode.UNKNOWN_OBJECT);
+  }
+  return unknown;
+}
+
+serveReads(device, instance, VENDOR_ID, read, special, refuseUnknownObjects);
 
 device.on('readRange', answerReadRange);
 

@@ -80,8 +80,9 @@ function collect(client, event, milliseconds, format) {
 
 // A device's answers to Who-Is (its instance within the limits), ReadProperty and ReadPropertyMultiple, from
 // read(objectId, propertyId), which gives { value } or { error: [class, code] }. intercept(objectId, sender,
-// invokeId) may answer a ReadProperty itself first (true when it did).
-function serveReads(device, instance, vendorId, read, intercept = () => false) {
+// invokeId) may answer a ReadProperty itself first (true when it did), interceptMultiple(content) a
+// ReadPropertyMultiple.
+function serveReads(device, instance, vendorId, read, intercept = () => false, interceptMultiple = () => false) {
   const { ConfirmedServiceChoice, ASN1_ARRAY_ALL } = require('@bacnet-js/client');
   const NO_SEGMENTATION = 3;
   device.on('whoIs', (content) => {
@@ -100,6 +101,7 @@ function serveReads(device, instance, vendorId, read, intercept = () => false) {
     device.readPropertyResponse(content.header.sender, content.invokeId, objectId, property, result.value);
   });
   device.on('readPropertyMultiple', (content) => {
+    if (interceptMultiple(content)) return;
     const values = content.payload.properties.map((access) => ({
       objectId: access.objectId,
       values: access.properties.map((property) => {
