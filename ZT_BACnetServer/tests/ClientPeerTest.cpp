@@ -554,6 +554,38 @@ TEST_F(ClientOnServer, AWhoIsCollectsUntilItsPeriodEnds)
 	EXPECT_TRUE(found.empty());
 }
 
+TEST_F(ClientOnServer, ARequestOnBehalfOfADeviceNotServedEndsAtItsTimeLimitWithOneLine)
+{
+	// Such a request can never be sent: it must still end, and say so once, not on every pass.
+	class Stranger: public Asker
+	{
+	public:
+		using Asker::Asker;
+		ZT::BACnet::DataType::BACnetDeviceObjectReference getDeviceObjectReferenceBACnetServer() const override
+		{
+			using ZT::BACnet::DataType::ObjectIdentifier;
+			return ZT::BACnet::DataType::BACnetDeviceObjectReference(ObjectIdentifier::createObjectIdentifier(OBJECT_ANALOG_VALUE, 1),
+				ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, 9999));
+		}
+	};
+	start(true);
+	startPeer();
+	Stranger asker(&queue);
+	ValueContainer value;
+	DataError error;
+	::testing::internal::CaptureStdout();
+	const int result = asker.syncRP(presentValue(PEER_DEVICE, 1), value, &error);
+	const std::string console = ::testing::internal::GetCapturedStdout();
+	EXPECT_EQ(result, 2);
+	EXPECT_EQ(error.errorClass, ERROR_CLASS_COMMUNICATION);
+	EXPECT_EQ(error.errorCode, 124u);
+	std::size_t lines = 0;
+	for (std::size_t at = console.find("WOW Missing Device Manager for deivce Instance: 9999"); at != std::string::npos;
+		at = console.find("WOW Missing Device Manager", at + 1))
+		++lines;
+	EXPECT_EQ(lines, 1u) << console;
+}
+
 TEST_F(ClientOnServer, TheCaptureShowsNoMoreRequestsInFlightThanTheDeviceLimit)
 {
 	db.exec("INSERT INTO bn_device_max_active_requests (device_instance, max_active_requests, comment) VALUES (5000, 2, 'slow');");
