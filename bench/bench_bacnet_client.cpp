@@ -5,7 +5,8 @@
 //
 // Printed: reads per second with 1 and with 16 requests in flight, the latency of one read through the client,
 // and the round trip of the same read sent straight through the stack; their difference is what the engine's
-// pacing (the first attempt of a request comes from a retry pass at least 100 ms after it was queued) adds.
+// pacing (the first attempt of a request comes from a retry pass at least 100 ms after it was queued) adds, also
+// given as a multiple of the stack's own round trip.
 
 #include "ZT_BACnetServer/Client/KemBACnetClient.h"
 #include "ZT_BACnetServer/Client/NotificationRequest.h"
@@ -250,6 +251,7 @@ int main(int, char** argv)
 	std::printf("  16 in flight:  %10.1f reads/s\n", sixteen);
 	std::printf("  one synchronous read: %10.1f us (%u of %u answered)\n", syncUs, ok, single);
 	std::printf("  bare stack round trip: %9.1f us\n", rawUs);
-	std::printf("  added by the engine's 100 ms pacing: about %.1f us per read\n", syncUs - rawUs);
+	std::printf("  added by the engine's 100 ms pacing: about %.1f us per read, %.0f times the stack's round trip\n",
+		syncUs - rawUs, rawUs > 0 ? (syncUs - rawUs) / rawUs : 0.0);
 	return 0;
 }

@@ -8,6 +8,9 @@
 #include "NodePeer.h"
 #include "TestSupport.h"
 
+#include "ZT_BACnet/DataType/BACnetDateTime.h"
+#include "ZT_BACnet/DataType/BACnetLogRecord.h"
+#include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/Notification.h"
 #include "ZT_Utility/NotificationQueueWorker.h"
 
@@ -19,13 +22,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace ZT::BACnet::Client;
@@ -72,6 +81,121 @@ private:
 DataPropertyKey presentValue(unsigned int device, unsigned int instance)
 {
 	return DataPropertyKey(device, OBJECT_ANALOG_VALUE, instance, PROP_PRESENT_VALUE, -1);
+}
+
+/// The port of a B/IP address on the loopback.
+unsigned int portOf(const ZT::BACnet::DataType::BACnetAddress& address)
+{
+	const BACnet_Device_Address& raw = address.getDeviceAddress();
+	return raw.mac_len == 6 ? (static_cast<unsigned int>(raw.mac[4]) << 8) | raw.mac[5] : 0;
+}
+
+/// tshark capturing the BACnet/IP datagrams of one UDP port on the loopback, one line of tab-separated fields
+/// per datagram, read back from a file. Live capture needs rights that not every machine grants: started()
+/// says whether it runs.
+class LoopbackCapture
+{
+public:
+	static constexpr const char* TSHARK = "/usr/bin/tshark";
+
+	LoopbackCapture(int port, const std::vector<std::string>& fields):
+		_output(_dir.file("capture.txt"))
+	{
+		const std::string errors = _dir.file("tshark.log");
+		std::vector<std::string> arguments = {"tshark", "-i", "lo", "-l", "-n", "-f", "udp port " + std::to_string(port),
+			"-d", "udp.port==" + std::to_string(port) + ",bvlc", "-T", "fields", "-E", "occurrence=f"};
+		for (const std::string& field: fields)
+		{
+			arguments.push_back("-e");
+			arguments.push_back(field);
+		}
+		// Nothing is allocated between fork and exec: other threads of the test may hold the allocator's lock.
+		std::vector<char*> argv;
+		for (std::string& argument: arguments)
+			argv.push_back(&argument[0]);
+		argv.push_back(nullptr);
+		if (::access(TSHARK, X_OK) != 0)
+			return;
+		_pid = ::fork();
+		if (_pid == 0)
+		{
+			const int out = ::open(_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+			const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+			::dup2(out, 1);
+			::dup2(err, 2);
+			::execv(TSHARK, argv.data());
+			::_exit(127);
+		}
+		// Without the right to capture tshark ends at once.
+		for (int i = 0; i < 200 && _pid > 0 && !_started; ++i)
+		{
+			_started = readFile(errors).find("Capture started") != std::string::npos;
+			if (!_started && ::waitpid(_pid, nullptr, WNOHANG) == _pid)
+				_pid = -1;
+			else if (!_started)
+				::usleep(100000);
+		}
+	}
+
+	~LoopbackCapture()
+	{
+		if (_pid <= 0)
+			return;
+		::kill(_pid, SIGTERM);
+		::waitpid(_pid, nullptr, 0);
+	}
+
+	bool started() const { return _started; }
+
+	using Datagrams = std::vector<std::vector<std::string>>;
+
+	/// The datagrams seen so far, each its fields in the order asked for; waits until they are enough
+	/// (at most ten seconds).
+	Datagrams datagrams(const std::function<bool(const Datagrams&)>& enough) const
+	{
+		Datagrams lines;
+		for (int i = 0; i < 100; ++i)
+		{
+			lines.clear();
+			std::istringstream text(readFile(_output));
+			for (std::string line; std::getline(text, line);)
+			{
+				std::vector<std::string> fields;
+				std::istringstream row(line);
+				for (std::string field; std::getline(row, field, '\t');)
+					fields.push_back(field);
+				lines.push_back(fields);
+			}
+			if (enough(lines))
+				break;
+			::usleep(100000);
+		}
+		return lines;
+	}
+
+private:
+	static std::string readFile(const std::string& path)
+	{
+		std::ifstream in(path);
+		return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	}
+
+	ZT::Test::TempDir _dir;
+	std::string _output;
+	pid_t _pid = -1;
+	bool _started = false;
+};
+
+/// The log rows of the client's failures (definitions 2001 to 2003), "definition:parameters" in the order logged.
+std::vector<std::string> clientFailureLog(const ZT::Test::TestDatabase& db)
+{
+	std::vector<std::string> rows;
+	std::istringstream text(db.queryFromOutside("SELECT group_concat(row, ';') FROM (SELECT l.id_lg_log_def || ':' || "
+		"ifnull((SELECT group_concat(value, ',') FROM (SELECT value FROM lg_log_param p WHERE p.id_lg_log=l.id_lg_log "
+		"ORDER BY param_nr)), '') AS row FROM lg_log l WHERE l.id_lg_log_def BETWEEN 2001 AND 2003 ORDER BY l.id_lg_log)"));
+	for (std::string row; std::getline(text, row, ';');)
+		rows.push_back(row);
+	return rows;
 }
 
 class ClientOnServer: public ::testing::Test
@@ -157,7 +281,7 @@ std::string ClientOnServer::_installLog;
 
 } // namespace
 
-TEST_F(ClientOnServer, ReadsWritesAndReportsTheDevicesFailures)
+TEST_F(ClientOnServer, ReadsAndWritesTheDeviceSynchronouslyAndAsynchronously)
 {
 	start(true);
 	startPeer();
@@ -172,25 +296,6 @@ TEST_F(ClientOnServer, ReadsWritesAndReportsTheDevicesFailures)
 	EXPECT_EQ(asker.syncWP(presentValue(PEER_DEVICE, 1), 8, written, &error), 1);
 	ASSERT_EQ(asker.syncRP(presentValue(PEER_DEVICE, 1), value, &error), 1);
 	EXPECT_FLOAT_EQ(value.getReal(false), 55.0f);
-
-	const struct
-	{
-		unsigned int instance;
-		unsigned int errorClass;
-		unsigned int errorCode;
-	} failures[] = {
-		{9, ERROR_CLASS_OBJECT, ERROR_CODE_UNKNOWN_OBJECT},
-		{3, DataError::ERROR_CLASS_REJECT, 9},
-		{4, DataError::ERROR_CLASS_ABORT, 4},
-		{5, ERROR_CLASS_COMMUNICATION, ERROR_CODE_OTHER},
-	};
-	for (const auto& failure: failures)
-	{
-		DataError got;
-		EXPECT_EQ(asker.syncRP(presentValue(PEER_DEVICE, failure.instance), value, &got), 2) << failure.instance;
-		EXPECT_EQ(got.errorClass, failure.errorClass) << failure.instance;
-		EXPECT_EQ(got.errorCode, failure.errorCode) << failure.instance;
-	}
 
 	NotificationRequestRPM::Parameter object(ZT::BACnet::DataType::ObjectIdentifier::createObjectIdentifier(OBJECT_ANALOG_VALUE, 1));
 	object.properties = {DataPropertyRef(PROP_PRESENT_VALUE, -1), DataPropertyRef(PROP_OBJECT_NAME, -1)};
@@ -215,6 +320,52 @@ TEST_F(ClientOnServer, ReadsWritesAndReportsTheDevicesFailures)
 	}
 	EXPECT_EQ(answers[static_cast<int>(first)], Notification::RESULT);
 	EXPECT_EQ(answers[static_cast<int>(second)], Notification::ERROR);
+}
+
+TEST_F(ClientOnServer, FailuresReachTheCallerAndLeaveTheirLogRows)
+{
+	start(true);
+	startPeer();
+	ZT::Utility::KemLogSystem::replaceLogger(new ZT::Utility::KemLogSystem("BACnet Server", 1));
+	Asker asker(&queue);
+	const struct
+	{
+		unsigned int instance;
+		unsigned int errorClass;
+		unsigned int errorCode;
+		std::string logged;
+	} failures[] = {
+		{9, ERROR_CLASS_OBJECT, ERROR_CODE_UNKNOWN_OBJECT, "2001:1,31"},
+		{3, DataError::ERROR_CLASS_REJECT, 9, "2003:9"},
+		{4, DataError::ERROR_CLASS_ABORT, 4, "2002:4"},
+		{5, ERROR_CLASS_COMMUNICATION, ERROR_CODE_OTHER, "2001:7,0"},
+	};
+	std::vector<std::string> logged;
+	ValueContainer value;
+	for (const auto& failure: failures)
+	{
+		DataError got;
+		EXPECT_EQ(asker.syncRP(presentValue(PEER_DEVICE, failure.instance), value, &got), 2) << failure.instance;
+		EXPECT_EQ(got.errorClass, failure.errorClass) << failure.instance;
+		EXPECT_EQ(got.errorCode, failure.errorCode) << failure.instance;
+		logged.push_back(failure.logged);
+	}
+	// A ReadPropertyMultiple refused with an Error, and a write, fail and log as a read does.
+	std::vector<DataResponseRPM> objects;
+	DataError refused;
+	EXPECT_EQ(asker.syncRPM(PEER_DEVICE, {NotificationRequestRPM::Parameter(
+		ZT::BACnet::DataType::ObjectIdentifier::createObjectIdentifier(OBJECT_ANALOG_VALUE, 9))}, objects, &refused), 2);
+	EXPECT_EQ(refused.errorCode, ERROR_CODE_UNKNOWN_OBJECT);
+	logged.push_back("2001:1,31");
+	ValueContainer text;
+	text.setCharString("not a REAL");
+	DataError got;
+	EXPECT_EQ(asker.syncWP(presentValue(PEER_DEVICE, 1), 8, text, &got), 2);
+	EXPECT_EQ(got.errorCode, ERROR_CODE_INVALID_DATA_TYPE);
+	logged.push_back("2001:2,9");
+	// The log system writes what it queued before it goes.
+	ZT::Utility::KemLogSystem::replaceLogger(nullptr);
+	EXPECT_EQ(clientFailureLog(db), logged);
 }
 
 TEST_F(ClientOnServer, ASilentDeviceAndAnUnboundOneEndWithTheCommunicationErrors)
@@ -323,6 +474,26 @@ TEST_F(ClientOnServer, WithoutItsClientTheServerAnswersRequestsWithAnError)
 	EXPECT_EQ(error.errorCode, ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED);
 }
 
+TEST_F(ClientOnServer, AWritePropertyMultipleIsAnsweredWithAnError)
+{
+	start(true);
+	Asker asker(&queue);
+	NotificationRequestWPM::Parameter object(ZT::BACnet::DataType::ObjectIdentifier::createObjectIdentifier(OBJECT_ANALOG_VALUE, 1));
+	ValueContainer value;
+	value.setReal(1.0f);
+	object.properties.push_back(DataPropertyRefWP(PROP_PRESENT_VALUE, 8, value, -1));
+	Poco::AutoPtr<NotificationRequestWPM> request(new NotificationRequestWPM(PEER_DEVICE, {object}, &asker.responses, nullptr,
+		asker.getDeviceObjectReferenceBACnetServer()));
+	queue.enqueueNotification(request);
+	Poco::AutoPtr<NotificationResponseBase> answer = next(asker.responses);
+	ASSERT_FALSE(answer.isNull());
+	EXPECT_EQ(answer->id, request->id);
+	EXPECT_EQ(answer->action, Notification::ERROR);
+	EXPECT_NE(dynamic_cast<NotificationResponseDeviceAccess<DataError>*>(answer.get()), nullptr);
+	EXPECT_EQ(findResponseError(answer.get()).errorClass, ERROR_CLASS_SERVICES);
+	EXPECT_EQ(findResponseError(answer.get()).errorCode, ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED);
+}
+
 TEST_F(ClientOnServer, StopRunningEndsAWaitingCallAndLaterOnes)
 {
 	apdu_timeout_set(5000);
@@ -337,7 +508,8 @@ TEST_F(ClientOnServer, StopRunningEndsAWaitingCallAndLaterOnes)
 	Poco::Clock clock;
 	EXPECT_EQ(asker.syncRP(presentValue(PEER_DEVICE, 2), value, nullptr), 0);
 	stopper.join();
-	EXPECT_LT(clock.elapsed(), 5000000);
+	// The device never answers: only the stop ends the call before its time limit (13 s here).
+	EXPECT_LT(clock.elapsed(), static_cast<Poco::Clock::ClockDiff>(asker.timeLimitMs()) * 1000);
 	EXPECT_TRUE(asker.stopped());
 	EXPECT_EQ(asker.syncRP(presentValue(PEER_DEVICE, 1), value, nullptr), 0);
 	EXPECT_EQ(asker.responses.size(), 1);
@@ -380,4 +552,207 @@ TEST_F(ClientOnServer, AWhoIsCollectsUntilItsPeriodEnds)
 	EXPECT_EQ(error.errorClass, DataError::ERROR_CLASS_NONE);
 	EXPECT_LT(clock.elapsed(), static_cast<Poco::Clock::ClockDiff>(asker.timeLimitMs()) * 1000);
 	EXPECT_TRUE(found.empty());
+}
+
+TEST_F(ClientOnServer, ARequestOnBehalfOfADeviceNotServedEndsAtItsTimeLimitWithOneLine)
+{
+	// Such a request can never be sent: it must still end, and say so once, not on every pass.
+	class Stranger: public Asker
+	{
+	public:
+		using Asker::Asker;
+		ZT::BACnet::DataType::BACnetDeviceObjectReference getDeviceObjectReferenceBACnetServer() const override
+		{
+			using ZT::BACnet::DataType::ObjectIdentifier;
+			return ZT::BACnet::DataType::BACnetDeviceObjectReference(ObjectIdentifier::createObjectIdentifier(OBJECT_ANALOG_VALUE, 1),
+				ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, 9999));
+		}
+	};
+	start(true);
+	startPeer();
+	Stranger asker(&queue);
+	ValueContainer value;
+	DataError error;
+	::testing::internal::CaptureStdout();
+	const int result = asker.syncRP(presentValue(PEER_DEVICE, 1), value, &error);
+	const std::string console = ::testing::internal::GetCapturedStdout();
+	EXPECT_EQ(result, 2);
+	EXPECT_EQ(error.errorClass, ERROR_CLASS_COMMUNICATION);
+	EXPECT_EQ(error.errorCode, 124u);
+	std::size_t lines = 0;
+	for (std::size_t at = console.find("WOW Missing Device Manager for deivce Instance: 9999"); at != std::string::npos;
+		at = console.find("WOW Missing Device Manager", at + 1))
+		++lines;
+	EXPECT_EQ(lines, 1u) << console;
+}
+
+TEST_F(ClientOnServer, TheCaptureShowsNoMoreRequestsInFlightThanTheDeviceLimit)
+{
+	db.exec("INSERT INTO bn_device_max_active_requests (device_instance, max_active_requests, comment) VALUES (5000, 2, 'slow');");
+	start(true);
+	startPeer();
+	LoopbackCapture capture(peerPort, {"udp.dstport", "bacapp.type", "bacapp.invoke_id"});
+	if (!capture.started())
+		GTEST_SKIP() << "tshark cannot capture on the loopback here";
+	Asker asker(&queue);
+	// Analog Value 6 answers each read only after 200 ms, so the reads pile up unless they are held back.
+	const std::size_t reads = 16;
+	std::set<int> ids;
+	for (std::size_t i = 0; i < reads; ++i)
+		ids.insert(static_cast<int>(asker.asyncRP(presentValue(PEER_DEVICE, 6))));
+	for (std::size_t i = 0; i < reads; ++i)
+	{
+		Poco::AutoPtr<NotificationResponseBase> answer = next(asker.responses);
+		ASSERT_FALSE(answer.isNull()) << i;
+		EXPECT_EQ(answer->action, Notification::RESULT);
+		ids.erase(answer->id);
+	}
+	EXPECT_TRUE(ids.empty());
+
+	// On the wire a confirmed request (PDU type 0) to the device opens its transaction and the device's first
+	// answer closes it. The server advances the stack's transaction timer once a second, so a request may be sent
+	// again before its answer (and answered twice): the same invoke id again is the same transaction.
+	const std::string device = std::to_string(peerPort);
+	const auto isAnswer = [&device](const std::vector<std::string>& datagram) {
+		return datagram.size() >= 3 && datagram[0] != device && datagram[1] == "3";
+	};
+	const LoopbackCapture::Datagrams datagrams = capture.datagrams([&](const LoopbackCapture::Datagrams& lines) {
+		std::set<std::string> answered;
+		for (const std::vector<std::string>& datagram: lines)
+			if (isAnswer(datagram))
+				answered.insert(datagram[2]);
+		return answered.size() >= reads;
+	});
+	std::set<std::string> requested;
+	std::set<std::string> answered;
+	std::set<std::string> open;
+	std::size_t most = 0;
+	for (const std::vector<std::string>& datagram: datagrams)
+	{
+		if (datagram.size() >= 3 && datagram[0] == device && datagram[1] == "0")
+		{
+			requested.insert(datagram[2]);
+			if (answered.count(datagram[2]) == 0)
+				open.insert(datagram[2]);
+		}
+		else if (isAnswer(datagram))
+		{
+			answered.insert(datagram[2]);
+			open.erase(datagram[2]);
+		}
+		most = std::max(most, open.size());
+	}
+	EXPECT_EQ(requested.size(), reads);
+	EXPECT_EQ(answered, requested);
+	EXPECT_EQ(most, 2u);
+}
+
+TEST_F(ClientOnServer, ADeviceThatNeverBindsEndsAfterOneWhoIsForIt)
+{
+	start(true);
+	LoopbackCapture capture(port, {"bacapp.unconfirmed_service", "bacapp.who_is.low_limit", "bacapp.who_is.high_limit"});
+	if (!capture.started())
+		GTEST_SKIP() << "tshark cannot capture on the loopback here";
+	Asker asker(&queue);
+	ValueContainer value;
+	DataError error;
+	EXPECT_EQ(asker.syncRP(presentValue(6000, 1), value, &error), 2);
+	EXPECT_EQ(error.errorClass, ERROR_CLASS_COMMUNICATION);
+	EXPECT_EQ(error.errorCode, 124u);
+	std::size_t whoIs = 0;
+	for (const std::vector<std::string>& datagram: capture.datagrams([](const LoopbackCapture::Datagrams& lines) { return !lines.empty(); }))
+		whoIs += datagram == std::vector<std::string>{"8", "6000", "6000"} ? 1 : 0;
+	EXPECT_EQ(whoIs, 1u);
+}
+
+TEST_F(ClientOnServer, AWhoIsReachesTheDeviceAndItsIAmComesBack)
+{
+	// The Who-Is goes to the broadcast address of the loopback on the server's port, which the device hears.
+	start(true);
+	startPeer();
+	Asker asker(&queue);
+	using ZT::BACnet::DataType::BACnetAddress;
+	std::vector<DataResponseWhoIs> found(1, DataResponseWhoIs(BACnetAddress(), 1, 0, SEGMENTATION_BOTH, 0));
+	DataError error;
+	ASSERT_EQ(asker.syncWhoIs(BACnetAddress(), PEER_DEVICE, PEER_DEVICE, found, &error), 1);
+	ASSERT_EQ(found.size(), 2u) << "the I-Am is appended";
+	const DataResponseWhoIs iAm = found[1];
+	EXPECT_EQ(iAm.deviceInstance, PEER_DEVICE);
+	EXPECT_EQ(iAm.vendorId, 999);
+	EXPECT_EQ(iAm.segmentation, SEGMENTATION_NONE);
+	EXPECT_GT(iAm.maxApdu, 0u);
+	EXPECT_EQ(portOf(iAm.address), static_cast<unsigned int>(peerPort));
+
+	// Asked everywhere but filtered by the device's address: the controller's own I-Am is not reported.
+	found.clear();
+	ASSERT_EQ(asker.syncWhoIs(iAm.address, -1, -1, found, &error), 1);
+	ASSERT_EQ(found.size(), 1u);
+	EXPECT_EQ(found[0].deviceInstance, PEER_DEVICE);
+
+	// Asynchronously the I-Am and the end of the collection carry the request's id.
+	const int id = static_cast<int>(asker.asyncWhoIs(BACnetAddress(), PEER_DEVICE, PEER_DEVICE));
+	Poco::AutoPtr<NotificationResponseBase> answer = next(asker.responses);
+	ASSERT_FALSE(answer.isNull());
+	EXPECT_EQ(answer->id, id);
+	auto* pIAm = dynamic_cast<NotificationResponse<DataResponseWhoIs>*>(answer.get());
+	ASSERT_NE(pIAm, nullptr);
+	EXPECT_EQ(pIAm->result.deviceInstance, PEER_DEVICE);
+	answer = next(asker.responses);
+	ASSERT_FALSE(answer.isNull());
+	EXPECT_EQ(answer->id, id);
+	EXPECT_EQ(answer->action, Notification::ERROR);
+	EXPECT_EQ(findResponseError(answer.get()).errorCode, 124u);
+}
+
+TEST_F(ClientOnServer, ReadRangeOfARemoteLogBufferGivesTheRecordsTheDeviceServed)
+{
+	start(true);
+	startPeer();
+	Asker asker(&queue);
+	using ZT::BACnet::DataType::BACnetDateTime;
+	using ZT::BACnet::DataType::BACnetLogRecord;
+	// The device's records 1 to 5 hold 21 to 25, logged at 12:00, 12:15, ... 13:00 of 2024-06-01. A range by time
+	// is not asked: the client sends its reference date with the day of the week unspecified (255), and the
+	// package reads any date with an unspecified field as 1900-01-01.
+	const auto loggedAt = [](float value) {
+		BACnetDateTime time;
+		const int minutes = 15 * (static_cast<int>(value) - 21);
+		time.setString2("2024-06-01 " + std::to_string(12 + minutes / 60) + ":" + std::to_string(minutes % 60) + ":00.00");
+		return time;
+	};
+	const unsigned char FIRST = 1, LAST = 2, MORE = 4;
+	const struct
+	{
+		const char* name;
+		ServiceHelper::Range range;
+		std::vector<float> values;
+		unsigned char flags;
+		int firstSequence;
+	} cases[] = {
+		{"by position", ServiceHelper::Range(RR_BY_POSITION, 2, 2), {22, 23}, MORE, 0},
+		{"by position from the first", ServiceHelper::Range(RR_BY_POSITION, 1, 2), {21, 22}, FIRST | MORE, 0},
+		{"by position backwards", ServiceHelper::Range(RR_BY_POSITION, 5, -2), {24, 25}, LAST | MORE, 0},
+		{"by sequence number", ServiceHelper::Range(RR_BY_SEQUENCE, 104, 3), {24, 25}, LAST, 104},
+		{"by sequence number backwards", ServiceHelper::Range(RR_BY_SEQUENCE, 102, -3), {21, 22}, FIRST, 101},
+		{"beyond the end", ServiceHelper::Range(RR_BY_POSITION, 9, 2), {}, 0, 0},
+	};
+	for (const auto& c: cases)
+	{
+		ServiceHelper::ReadRangeResult result;
+		DataError error;
+		ASSERT_EQ(asker.syncRR(DataPropertyKey(PEER_DEVICE, OBJECT_TRENDLOG, 1, PROP_LOG_BUFFER, -1), c.range, result, &error), 1)
+			<< c.name << ": " << error.errorClass << "/" << error.errorCode;
+		EXPECT_EQ(result.getItemCount(), c.values.size()) << c.name;
+		EXPECT_EQ(result.getFlags(), c.flags) << c.name;
+		EXPECT_EQ(result.getFirstSequence(), c.firstSequence) << c.name;
+		std::vector<BACnetLogRecord> records;
+		if (!c.values.empty())
+			result.getItems().getValues(records);
+		ASSERT_EQ(records.size(), c.values.size()) << c.name;
+		for (std::size_t i = 0; i < records.size(); ++i)
+		{
+			EXPECT_FLOAT_EQ(records[i].getReal(false), c.values[i]) << c.name << " " << i;
+			EXPECT_EQ(records[i].getTimestamp(), loggedAt(c.values[i]).getTimestamp()) << c.name << " " << i;
+		}
+	}
 }

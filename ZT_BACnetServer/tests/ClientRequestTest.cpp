@@ -1,15 +1,20 @@
 // The client's keys and request notifications: the text form of keys, keys from value lists and references,
-// and what the requests copy into the stack's records.
+// what the requests copy into the stack's records, and the service helper's look for a stop request.
 
 #include "ZT_BACnetServer/Client/DataObjectKey.h"
 #include "ZT_BACnetServer/Client/NotificationRequest.h"
 #include "ZT_BACnetServer/Client/NotificationResponse.h"
+#include "ZT_BACnetServer/Client/ServiceHelper.h"
 
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
 
 #include <Poco/Exception.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace ZT::BACnet::Client;
 using ZT::BACnet::ValueContainer;
@@ -194,4 +199,77 @@ TEST(ClientResponses, DeviceAndErrorAreFoundByTheMostRefinedClass)
 	EXPECT_EQ(findResponseError(failed.get()).errorCode, ERROR_CODE_UNKNOWN_OBJECT);
 	EXPECT_EQ(findResponseError(whoIs.get()).errorClass, DataError::ERROR_CLASS_NONE);
 	EXPECT_EQ(findResponseError(nullptr).errorCode, DataError::ERROR_CODE_NONE);
+}
+
+TEST(ClientStopRequest, OnlyAStopAtTheHeadCountsAndItStaysThere)
+{
+	using ZT::Utility::Notification;
+	const auto make = [](Notification::ACTION action) {
+		return Poco::AutoPtr<Notification>(new Notification(action, Notification::UNDEFINED, nullptr, nullptr));
+	};
+	const struct
+	{
+		std::vector<Notification::ACTION> queued;
+		bool stop;
+	} cases[] = {
+		{{}, false},
+		{{Notification::STOP_RUNNING}, true},
+		{{Notification::STOP_RUNNING, Notification::RESULT}, true},
+		{{Notification::RESULT, Notification::STOP_RUNNING}, false},
+	};
+	for (const auto& c: cases)
+	{
+		Poco::NotificationQueue queue;
+		std::vector<Poco::AutoPtr<Notification>> queued;
+		for (Notification::ACTION action: c.queued)
+		{
+			queued.push_back(make(action));
+			queue.enqueueNotification(queued.back());
+		}
+		EXPECT_EQ(ServiceHelper::stopRequested(&queue), c.stop) << c.queued.size();
+		for (const auto& expected: queued)
+			EXPECT_EQ(Poco::AutoPtr<Poco::Notification>(queue.dequeueNotification()).get(), expected.get());
+	}
+	EXPECT_FALSE(ServiceHelper::stopRequested(nullptr));
+}
+
+TEST(ClientStopRequest, LookingForAStopKeepsTheOrderOfTheQueue)
+{
+	// Waiting helpers that share a response queue look at its head while its owner takes answers from it
+	// and the engine adds more: the owner must see them in the order they were queued.
+	using ZT::Utility::Notification;
+	const int count = 20000;
+	std::vector<Poco::AutoPtr<Notification>> answers;
+	for (int i = 0; i < count; ++i)
+		answers.emplace_back(new Notification(Notification::RESULT, Notification::UNDEFINED, nullptr, nullptr));
+	Poco::NotificationQueue queue;
+	for (int i = 0; i < count / 2; ++i)
+		queue.enqueueNotification(answers[i]);
+	std::atomic<bool> done(false);
+	std::vector<std::thread> lookers;
+	for (int i = 0; i < 3; ++i)
+		lookers.emplace_back([&] {
+			while (!done)
+				ServiceHelper::stopRequested(&queue);
+		});
+	std::thread engine([&] {
+		for (int i = count / 2; i < count; ++i)
+			queue.enqueueNotification(answers[i]);
+	});
+	int outOfOrder = 0;
+	int taken = 0;
+	for (; taken < count; ++taken)
+	{
+		Poco::AutoPtr<Poco::Notification> next(queue.waitDequeueNotification(5000));
+		if (next.isNull())
+			break;
+		if (next.get() != answers[taken].get())
+			++outOfOrder;
+	}
+	done = true;
+	engine.join();
+	for (std::thread& looker: lookers)
+		looker.join();
+	EXPECT_EQ(taken, count);
+	EXPECT_EQ(outOfOrder, 0);
 }

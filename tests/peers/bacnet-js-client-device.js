@@ -1,32 +1,48 @@
 #!/usr/bin/env node
 // A remote device for the BACnet client's tests, served by @bacnet-js/client on an ephemeral port of 127.0.0.1.
 // Usage: bacnet-js-client-device.js <device instance> <controller port>. It announces itself with an I-Am to the
-// controller at 127.0.0.1:<controller port> (and again to whoever sends it a Who-Is), prints "listening <port>"
+// controller at 127.0.0.1:<controller port>, hears the broadcasts to 127.255.255.255:<controller port> as a device
+// on the controller's network does (and answers a Who-Is with an I-Am to its sender), prints "listening <port>"
 // and runs until it is terminated.
 //
 // Analog Value 1: Present_Value 42.5, writable with a REAL; Analog Value 2 never answers; Analog Value 3 is
 // read with a Reject (reason 9), Analog Value 4 with an Abort (reason 4), Analog Value 5 with an acknowledgement
-// that does not decode; unknown objects get the standard
-// errors. ReadPropertyMultiple reads as ReadProperty does. SubscribeCOV is acknowledged and followed by a
-// ConfirmedCOVNotification of Present_Value and Status_Flags; each confirmation prints "cov-ack".
+// that does not decode; Analog Value 6 reads 6.5, answered only after DELAY_MS, as a slow device does; unknown
+// objects get the standard errors. ReadPropertyMultiple reads as ReadProperty does, but is refused with an Error
+// when it names an unknown object. SubscribeCOV is acknowledged
+// and followed by a ConfirmedCOVNotification of Present_Value and Status_Flags; each confirmation prints "cov-ack".
+//
+// Trend Log 1 serves a Log_Buffer of five REAL records through ReadRange by position and by sequence number (the
+// first record has sequence number 101): record n (1..5) was logged at 2024-06-01 12:00 plus 15 (n - 1) minutes,
+// in the local time of the process, with the value 20 + n and no status flags.
 'use strict';
 
 const Bacnet = require('@bacnet-js/client').default;
 const { ApplicationTag, ErrorClass, ErrorCode, ConfirmedServiceChoice, ASN1_ARRAY_ALL } = require('@bacnet-js/client');
 const { LoopbackTransport } = require('./loopback-transport');
-const { serveReads } = require('./script-helpers');
+const { serveReads, encodeLogRecord } = require('./script-helpers');
+const baNpdu = require('@bacnet-js/client/dist/lib/npdu');
+const baApdu = require('@bacnet-js/client/dist/lib/apdu');
+const services = require('@bacnet-js/client/dist/lib/services');
+const { PduType, NpduControlPriority, ReadRangeType } = require('@bacnet-js/client');
 
 const instance = Number(process.argv[2]);
-const controller = `127.0.0.1:${Number(process.argv[3])}`;
+const controllerPort = Number(process.argv[3]);
+const controller = `127.0.0.1:${controllerPort}`;
 const OBJECT_ANALOG_VALUE = 2;
 const PROP_PRESENT_VALUE = 85;
 const PROP_STATUS_FLAGS = 111;
 const VENDOR_ID = 999;
 const NO_SEGMENTATION = 3;
+const OBJECT_TREND_LOG = 20;
+const PROP_LOG_BUFFER = 131;
+const DELAY_MS = 200;
+const FIRST_SEQUENCE = 101;
+const LOG = [1, 2, 3, 4, 5].map((n) => ({ time: new Date(2024, 5, 1, 12, 15 * (n - 1)), value: 20 + n }));
 
 let setpoint = 42.5;
 
-const transport = new LoopbackTransport();
+const transport = new LoopbackTransport({ broadcastPort: controllerPort });
 const device = new Bacnet({ transport, apduTimeout: 1000 });
 
 // A Reject or an Abort, which the package has no call for: BVLC, NPDU, then the PDU.
@@ -43,6 +59,11 @@ function read(objectId, propertyId) {
   return { value: [{ type: ApplicationTag.REAL, value: setpoint }] };
 }
 
+function readSlow(objectId, propertyId) {
+  return propertyId === PROP_PRESENT_VALUE ? { value: [{ type: ApplicationTag.REAL, value: 6.5 }] }
+    : { error: [ErrorClass.PROPERTY, ErrorCode.UNKNOWN_PROPERTY] };
+}
+
 // Whether a request for the object is answered unusually; true when it was handled (or ignored).
 function special(objectId, sender, invokeId) {
   if (objectId.type !== OBJECT_ANALOG_VALUE) return false;
@@ -51,7 +72,46 @@ function special(objectId, sender, invokeId) {
   if (objectId.instance === 4) { sendRaw(sender, [0x71, invokeId, 4]); return true; }
   // A complex acknowledgement of ReadProperty whose parameters break off inside the object identifier.
   if (objectId.instance === 5) { sendRaw(sender, [0x30, invokeId, 12, 0x0c, 0x00]); return true; }
+  if (objectId.instance === 6) {
+    setTimeout(() => device.readPropertyResponse(sender, invokeId, objectId, { id: PROP_PRESENT_VALUE, index: ASN1_ARRAY_ALL },
+      readSlow(objectId, PROP_PRESENT_VALUE).value), DELAY_MS);
+    return true;
+  }
   return false;
+}
+
+// The indexes (0-based) of the log records a ReadRange selects: from the reference position or sequence number
+// onwards for a positive count, backwards from it for a negative one.
+function selectRecords(requestType, position, count) {
+  const reference = position - (requestType === ReadRangeType.BY_SEQUENCE_NUMBER ? FIRST_SEQUENCE : 1);
+  if (reference < 0 || reference >= LOG.length || count === 0) return [];
+  const first = count > 0 ? reference : Math.max(0, reference + count + 1);
+  const last = count > 0 ? Math.min(LOG.length - 1, reference + count - 1) : reference;
+  return LOG.map((record, index) => index).filter((index) => index >= first && index <= last);
+}
+
+function answerReadRange(content) {
+  const { objectId, property, requestType, position, count } = content.payload;
+  const sender = content.header.sender;
+  if (objectId.type !== OBJECT_TREND_LOG || objectId.instance !== 1 || property.id !== PROP_LOG_BUFFER
+    || requestType === ReadRangeType.BY_TIME_REFERENCE_TIME_COUNT) {
+    device.errorResponse(sender, ConfirmedServiceChoice.READ_RANGE, content.invokeId, ErrorClass.OBJECT,
+      ErrorCode.UNKNOWN_OBJECT);
+    return;
+  }
+  const selected = selectRecords(requestType, position, count);
+  const items = { buffer: Buffer.alloc(1024), offset: 0 };
+  for (const index of selected) encodeLogRecord(items, LOG[index].time, LOG[index].value, { bitsUsed: 4, value: [0] });
+  const flags = selected.length === 0 ? 0
+    : (selected[0] === 0 ? 1 : 0) | (selected[selected.length - 1] === LOG.length - 1 ? 2 : 0)
+      | ((count > 0 ? selected[selected.length - 1] < LOG.length - 1 : selected[0] > 0) ? 4 : 0);
+  const buffer = { buffer: Buffer.alloc(1476), offset: 4 };
+  baNpdu.encode(buffer, NpduControlPriority.NORMAL_MESSAGE, sender);
+  baApdu.encodeComplexAck(buffer, PduType.COMPLEX_ACK, ConfirmedServiceChoice.READ_RANGE, content.invokeId);
+  services.ReadRange.encodeAcknowledge(buffer, objectId, PROP_LOG_BUFFER, ASN1_ARRAY_ALL, { bitsUsed: 3, value: [flags] },
+    selected.length, items.buffer.subarray(0, items.offset), requestType,
+    selected.length === 0 ? 0 : FIRST_SEQUENCE + selected[0]);
+  device.sendBvlc(sender, buffer);
 }
 
 transport.on('listening', (address) => {
@@ -59,7 +119,22 @@ transport.on('listening', (address) => {
   console.log(`listening ${address.port}`);
 });
 
-serveReads(device, instance, VENDOR_ID, read, special);
+// A ReadPropertyMultiple that names an object the device does not have is refused as a whole with an Error.
+function refuseUnknownObjects(content) {
+  const unknown = content.payload.properties.some((access) => {
+    const result = read(access.objectId, PROP_PRESENT_VALUE);
+    return result.error && result.error[0] === ErrorClass.OBJECT;
+  });
+  if (unknown) {
+    device.errorResponse(content.header.sender, ConfirmedServiceChoice.READ_PROPERTY_MULTIPLE, content.invokeId,
+      ErrorClass.OBJECT, ErrorCode.UNKNOWN_OBJECT);
+  }
+  return unknown;
+}
+
+serveReads(device, instance, VENDOR_ID, read, special, refuseUnknownObjects);
+
+device.on('readRange', answerReadRange);
 
 device.on('writeProperty', (content) => {
   const { objectId, value } = content.payload;

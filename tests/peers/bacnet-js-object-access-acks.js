@@ -16,7 +16,7 @@ const baApdu = require('@bacnet-js/client/dist/lib/apdu');
 const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
 const services = require('@bacnet-js/client/dist/lib/services');
 const { LoopbackTransport } = require('./loopback-transport');
-const { scriptArguments, sendInOrder } = require('./script-helpers');
+const { scriptArguments, sendInOrder, encodeLogRecord } = require('./script-helpers');
 const {
   PduType, ConfirmedServiceChoice, NpduControlPriority, ReadRangeType, ASN1_ARRAY_ALL, ApplicationTag, TimeStamp,
 } = require('@bacnet-js/client');
@@ -25,18 +25,6 @@ const { port } = scriptArguments();
 
 const client = new Bacnet({ transport: new LoopbackTransport(), apduTimeout: 200 });
 const receiver = { address: `127.0.0.1:${port}` };
-
-// One BACnetLogRecord: [0] time stamp, [1] log datum (real-value [2]), [2] status flags.
-function encodeLogRecord(items, time, value, statusFlags) {
-  baAsn1.encodeOpeningTag(items, 0);
-  baAsn1.encodeApplicationDate(items, time);
-  baAsn1.encodeApplicationTime(items, time);
-  baAsn1.encodeClosingTag(items, 0);
-  baAsn1.encodeOpeningTag(items, 1);
-  baAsn1.encodeContextReal(items, 2, value);
-  baAsn1.encodeClosingTag(items, 1);
-  baAsn1.encodeContextBitstring(items, 2, statusFlags);
-}
 
 const frames = [
   () => client.readPropertyMultipleResponse(receiver, 30, [

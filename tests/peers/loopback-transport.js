@@ -1,16 +1,25 @@
 // A transport for @bacnet-js/client on an ephemeral port of 127.0.0.1, so that a peer never competes for UDP
 // 47808 with another test. Receivers are "address:port" strings.
+//
+// With a broadcast port it also hears the broadcasts to 127.255.255.255 on that port (a socket bound to the
+// broadcast address shares the port with the station that owns it and takes none of its unicasts), as a device on
+// that station's network would; it still sends and answers from its own port.
 'use strict';
 
 const dgram = require('dgram');
 const { EventEmitter } = require('events');
 
 class LoopbackTransport extends EventEmitter {
-  constructor() {
+  constructor({ broadcastPort } = {}) {
     super();
-    this._socket = dgram.createSocket('udp4');
-    this._socket.on('message', (msg, rinfo) => this.emit('message', msg, `${rinfo.address}:${rinfo.port}`));
-    this._socket.on('error', (err) => this.emit('error', err));
+    this._socket = this._listen(dgram.createSocket('udp4'));
+    this._broadcastPort = broadcastPort;
+    if (broadcastPort) this._broadcasts = this._listen(dgram.createSocket({ type: 'udp4', reuseAddr: true }));
+  }
+  _listen(socket) {
+    socket.on('message', (msg, rinfo) => this.emit('message', msg, `${rinfo.address}:${rinfo.port}`));
+    socket.on('error', (err) => this.emit('error', err));
+    return socket;
   }
   getBroadcastAddress() { return '127.255.255.255'; }
   getMaxPayload() { return 1476; }
@@ -18,8 +27,15 @@ class LoopbackTransport extends EventEmitter {
     const [address, target] = receiver.split(':');
     this._socket.send(buffer, 0, offset, Number(target), address);
   }
-  open() { this._socket.bind(0, '127.0.0.1', () => this.emit('listening', this._socket.address())); }
-  close() { this._socket.close(); }
+  open() {
+    const opened = () => this._socket.bind(0, '127.0.0.1', () => this.emit('listening', this._socket.address()));
+    if (this._broadcasts) this._broadcasts.bind(this._broadcastPort, this.getBroadcastAddress(), opened);
+    else opened();
+  }
+  close() {
+    this._socket.close();
+    if (this._broadcasts) this._broadcasts.close();
+  }
 }
 
 module.exports = { LoopbackTransport };

@@ -80,8 +80,9 @@ function collect(client, event, milliseconds, format) {
 
 // A device's answers to Who-Is (its instance within the limits), ReadProperty and ReadPropertyMultiple, from
 // read(objectId, propertyId), which gives { value } or { error: [class, code] }. intercept(objectId, sender,
-// invokeId) may answer a ReadProperty itself first (true when it did).
-function serveReads(device, instance, vendorId, read, intercept = () => false) {
+// invokeId) may answer a ReadProperty itself first (true when it did), interceptMultiple(content) a
+// ReadPropertyMultiple.
+function serveReads(device, instance, vendorId, read, intercept = () => false, interceptMultiple = () => false) {
   const { ConfirmedServiceChoice, ASN1_ARRAY_ALL } = require('@bacnet-js/client');
   const NO_SEGMENTATION = 3;
   device.on('whoIs', (content) => {
@@ -100,6 +101,7 @@ function serveReads(device, instance, vendorId, read, intercept = () => false) {
     device.readPropertyResponse(content.header.sender, content.invokeId, objectId, property, result.value);
   });
   device.on('readPropertyMultiple', (content) => {
+    if (interceptMultiple(content)) return;
     const values = content.payload.properties.map((access) => ({
       objectId: access.objectId,
       values: access.properties.map((property) => {
@@ -116,4 +118,17 @@ function serveReads(device, instance, vendorId, read, intercept = () => false) {
   });
 }
 
-module.exports = { scriptArguments, print, step, runSteps, sendInOrder, values, collect, serveReads };
+// One BACnetLogRecord into an encode buffer: [0] time stamp, [1] log datum (real-value [2]), [2] status flags.
+function encodeLogRecord(buffer, time, value, statusFlags) {
+  const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
+  baAsn1.encodeOpeningTag(buffer, 0);
+  baAsn1.encodeApplicationDate(buffer, time);
+  baAsn1.encodeApplicationTime(buffer, time);
+  baAsn1.encodeClosingTag(buffer, 0);
+  baAsn1.encodeOpeningTag(buffer, 1);
+  baAsn1.encodeContextReal(buffer, 2, value);
+  baAsn1.encodeClosingTag(buffer, 1);
+  baAsn1.encodeContextBitstring(buffer, 2, statusFlags);
+}
+
+module.exports = { scriptArguments, print, step, runSteps, sendInOrder, values, collect, serveReads, encodeLogRecord };

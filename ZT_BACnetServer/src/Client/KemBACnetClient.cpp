@@ -6,13 +6,10 @@
 
 #include "ZT_BACnetServer/Client/ServiceHelper.h"
 #include "ZT_BACnetServer/KemDeviceManager.h"
-#include "ZT_BACnetServer/Objects/KemObject.h"
 
-#include "ZT_BACnet/DataType/BACnetLogRecord.h"
 #include "ZT_Utility/LogHelper.h"
 
 #include <bacnet-stack/errors.h>
-#include <bacnet-stack/iam_whois.h>
 #include <bacnet-stack/readprop.h>
 #include <bacnet-stack/readpropmulti.h>
 #include <bacnet-stack/net/address.h>
@@ -23,8 +20,6 @@
 
 #include <Poco/Exception.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -33,7 +28,6 @@ namespace BACnet {
 namespace Client {
 
 using ZT::BACnet::DataError;
-using ZT::BACnet::ValueContainer;
 using ZT::BACnet::DataType::BACnetAddress;
 using ZT::BACnet::DataType::ObjectIdentifier;
 using ZT::Utility::Notification;

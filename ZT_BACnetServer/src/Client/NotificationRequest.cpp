@@ -13,6 +13,22 @@ namespace Client {
 using ZT::BACnet::DataType::BACnetDeviceObjectReference;
 using ZT::Utility::Notification;
 
+namespace
+{
+	/// Object, property and array index of a property request into a stack record that names them so
+	/// (ReadProperty, ReadRange), with no application data yet.
+	template <class Record>
+	void setPropertyReference(const NotificationRequestPropertyAccess& request, Record& data)
+	{
+		data.object_type = request.objectIdentifier.getObjectType();
+		data.object_instance = request.objectIdentifier.getInstance();
+		data.object_property = request.propertyRef.propertyIdentifier;
+		data.array_index = request.propertyRef.getStackArrayIndex();
+		data.application_data = nullptr;
+		data.application_data_len = 0;
+	}
+}
+
 //
 // NotificationRequest
 //
@@ -139,12 +155,7 @@ NotificationRequestRP::~NotificationRequestRP() = default;
 
 void NotificationRequestRP::getReadPropertyData(BACnet_Read_Property_Data& data) const
 {
-	data.object_type = objectIdentifier.getObjectType();
-	data.object_instance = objectIdentifier.getInstance();
-	data.object_property = propertyRef.propertyIdentifier;
-	data.array_index = propertyRef.getStackArrayIndex();
-	data.application_data = nullptr;
-	data.application_data_len = 0;
+	setPropertyReference(*this, data);
 }
 
 //
@@ -163,12 +174,7 @@ NotificationRequestRR::~NotificationRequestRR() = default;
 
 void NotificationRequestRR::getReadRangeData(BACnet_Read_Range_Data& data) const
 {
-	data.object_type = objectIdentifier.getObjectType();
-	data.object_instance = objectIdentifier.getInstance();
-	data.object_property = propertyRef.propertyIdentifier;
-	data.array_index = propertyRef.getStackArrayIndex();
-	data.application_data = nullptr;
-	data.application_data_len = 0;
+	setPropertyReference(*this, data);
 	bitstring_init(&data.ResultFlags);
 	data.RequestType = range.getKind();
 	data.Overhead = 0;

@@ -17,6 +17,7 @@
 #include <Poco/Exception.h>
 #include <Poco/Nullable.h>
 
+#include <deque>
 #include <iostream>
 
 namespace ZT {
@@ -47,19 +48,43 @@ namespace
 		ZT::Utility::KemLogSystem::logIfExists(message);
 	}
 
-	/// Whether STOP_RUNNING heads the queue. The queue offers no look at its head, so the head is
-	/// taken and put back in front at once.
-	bool stopRequested(Poco::NotificationQueue* queue)
+	// Poco's queue keeps its notifications and its lock private and offers no look at its head.
+	// Taking the head out and putting it back lets another thread take or hand over the notification
+	// behind it in between, so answers would come out of order. Explicit instantiation is exempt from
+	// access checks: these two member pointers are named once, here, to read the head under the
+	// queue's own lock.
+	template <class Tag, typename Tag::Type member>
+	struct MemberOf
 	{
-		if (!queue)
-			return false;
-		Poco::AutoPtr<Poco::Notification> head(queue->dequeueNotification());
-		if (head.isNull())
-			return false;
-		queue->enqueueUrgentNotification(head);
-		auto* pNotification = dynamic_cast<Notification*>(head.get());
-		return pNotification && pNotification->action == Notification::STOP_RUNNING;
-	}
+		friend typename Tag::Type memberPointer(Tag) { return member; }
+	};
+
+	struct QueueNotifications
+	{
+		using Type = std::deque<Poco::Notification::Ptr> Poco::NotificationQueue::*;
+		friend Type memberPointer(QueueNotifications);
+	};
+
+	struct QueueMutex
+	{
+		using Type = Poco::FastMutex Poco::NotificationQueue::*;
+		friend Type memberPointer(QueueMutex);
+	};
+
+	template struct MemberOf<QueueNotifications, &Poco::NotificationQueue::_nfQueue>;
+	template struct MemberOf<QueueMutex, &Poco::NotificationQueue::_mutex>;
+}
+
+bool ServiceHelper::stopRequested(Poco::NotificationQueue* queue)
+{
+	if (!queue)
+		return false;
+	Poco::FastMutex::ScopedLock lock(queue->*memberPointer(QueueMutex()));
+	const std::deque<Poco::Notification::Ptr>& notifications = queue->*memberPointer(QueueNotifications());
+	if (notifications.empty())
+		return false;
+	const auto* pHead = dynamic_cast<const Notification*>(notifications.front().get());
+	return pHead && pHead->action == Notification::STOP_RUNNING;
 }
 
 ServiceHelper::ServiceHelper():

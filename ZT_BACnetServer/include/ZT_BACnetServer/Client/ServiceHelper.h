@@ -103,6 +103,10 @@ public:
 	static std::uint32_t getNewCOVSubscriberProcessIdentifier();
 		/// A fresh subscriber process identifier; 0 when none is left.
 
+	static bool stopRequested(Poco::NotificationQueue* queue);
+		/// Whether a STOP_RUNNING notification heads the queue; looks under the queue's lock and takes
+		/// nothing out.
+
 	bool stopped() const;
 		/// A stop request was seen while waiting.
 
