@@ -23,7 +23,6 @@ namespace Server {
 
 namespace
 {
-	const char* const SAVEPOINT = "bn_routed_device_copy";
 	const char* const SELECT_NAME_PROPERTY =
 		"(SELECT id_bn_properties_in_object FROM bn_properties_in_object WHERE id_bn_object_type=? AND id_bn_property_type=77)";
 }
@@ -31,42 +30,17 @@ namespace
 KemRoutedDeviceCopy::KemRoutedDeviceCopy(ZT::Utility::Data::TulDbSession& session, int idBnDeviceController,
 	const ZT::Peripherals::NotificationCreateDevice& request):
 	_session(session),
-	_exclusive(session),
+	_write(session),
 	_idBnDeviceController(idBnDeviceController),
 	_request(request),
 	_newDeviceInstance(0),
-	_nextTrendLogInstance(1),
-	_open(false)
+	_nextTrendLogInstance(1)
 {
-	execute(std::string("SAVEPOINT ") + SAVEPOINT);
-	_open = true;
-}
-
-KemRoutedDeviceCopy::~KemRoutedDeviceCopy()
-{
-	if (!_open)
-		return;
-	try
-	{
-		execute(std::string("ROLLBACK TO ") + SAVEPOINT);
-		execute(std::string("RELEASE ") + SAVEPOINT);
-	}
-	catch (...)
-	{
-		// The failure that brought us here is what the caller reports.
-	}
 }
 
 void KemRoutedDeviceCopy::commit()
 {
-	execute(std::string("RELEASE ") + SAVEPOINT);
-	_open = false;
-}
-
-void KemRoutedDeviceCopy::execute(const std::string& sql)
-{
-	Poco::Data::Statement statement(_session);
-	statement << sql, now;
+	_write.commit();
 }
 
 int KemRoutedDeviceCopy::run(int idTemplateGw, int idTemplateDevice, int idTargetGw)

@@ -8,6 +8,7 @@
 #define ZT_BACnetServer_KemRoutedDeviceCopy_INCLUDED
 
 #include "ZT_Peripherals/NotificationCreateDevice.h"
+#include "ZT_Utility/Data/TulDbAtomicWrite.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
 #include <string>
@@ -21,17 +22,14 @@ class KemRoutedDeviceCopy
 	/// row, its enabled objects and their property rows, with the template's ports replaced by the
 	/// new device's ports of the same name; the Trend Logs go to the controller's own device.
 	///
-	/// The copy holds the main session for itself and writes inside a savepoint of its own, so that
-	/// a failure undoes exactly its own rows and none of the writes other users have pending in the
-	/// session's grouped transaction. Destroyed without commit(), it undoes everything it wrote.
+	/// The copy is one atomic write (TulDbAtomicWrite): a failure undoes exactly its own rows and
+	/// none of the writes other users have pending in the session's grouped transaction. Destroyed
+	/// without commit(), it undoes everything it wrote.
 {
 public:
 	KemRoutedDeviceCopy(ZT::Utility::Data::TulDbSession& session, int idBnDeviceController,
 		const ZT::Peripherals::NotificationCreateDevice& request);
-		/// Reserves the session and opens the savepoint.
-
-	~KemRoutedDeviceCopy();
-		/// Rolls back to the savepoint unless committed.
+		/// Reserves the session and opens the atomic write.
 
 	int run(int idTemplateGw, int idTemplateDevice, int idTargetGw);
 		/// Writes the new device behind idTargetGw as a copy of idTemplateDevice (on idTemplateGw)
@@ -45,8 +43,6 @@ public:
 	KemRoutedDeviceCopy& operator=(const KemRoutedDeviceCopy&) = delete;
 
 private:
-	void execute(const std::string& sql);
-
 	void copyObject(int idTemplateDevice, int idNewObject, int objectType, int instance);
 		/// The object's property rows, its name (Device) and its ports.
 
@@ -61,12 +57,11 @@ private:
 	std::string getObjectName(int idObject, int objectType);
 
 	ZT::Utility::Data::TulDbSession& _session;
-	ZT::Utility::Data::TulDbSession::ExclusiveUse _exclusive;
+	ZT::Utility::Data::TulDbAtomicWrite _write;
 	const int _idBnDeviceController;
 	const ZT::Peripherals::NotificationCreateDevice& _request;
 	unsigned int _newDeviceInstance;
 	int _nextTrendLogInstance;
-	bool _open;
 };
 
 } } } // namespace ZT::BACnet::Server
