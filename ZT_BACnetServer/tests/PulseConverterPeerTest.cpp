@@ -42,27 +42,6 @@ namespace {
 const long WAIT_MS = 10000;
 const int CONVERTER_INSTANCE = 3;
 
-int freeUdpPort()
-{
-	const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-	sockaddr_in address{};
-	address.sin_family = AF_INET;
-	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-	socklen_t length = sizeof(address);
-	::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-	::close(fd);
-	return ntohs(address.sin_port);
-}
-
-BACnetTshark::Octets fromHex(const std::string& hex)
-{
-	BACnetTshark::Octets octets;
-	for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-		octets.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-	return octets;
-}
-
 /// A contact that closes and opens again: one pulse, 60 ms long, starting at atMs.
 std::vector<ScriptStep> pulseAt(long atMs, int idPort)
 {
@@ -84,7 +63,7 @@ class ServedPulses: public ZT::Test::OneBusFixture
 protected:
 	ServedPulses()
 	{
-		port = freeUdpPort();
+		port = ZT::Test::freeLoopbackUdpPort();
 		::setenv("BACNET_IFACE", "lo", 1);
 		::setenv("BACNET_IP_PORT", std::to_string(port).c_str(), 1);
 		// Writes commit without the grouped delay, so that another connection sees them at once.
@@ -148,37 +127,10 @@ protected:
 		thread.reset();
 	}
 
-	/// Runs the script; calls onLine for each step line as it comes, gives the steps and the frames.
-	std::map<std::string, std::string> converse(const std::string& script, const std::vector<std::string>& arguments,
-		const std::function<void(const std::string&)>& onStep = {})
+	static void expectDissectedCleanly(const NodePeer::Conversation& talk)
 	{
-		std::map<std::string, std::string> steps;
-		NodePeer peer(script, arguments);
-		std::string line;
-		while (peer.readLine(line, 30000))
-		{
-			const std::size_t space = line.find(' ');
-			const std::string step = line.substr(0, space);
-			const std::string result = space == std::string::npos ? "" : line.substr(space + 1);
-			if (step == "frame")
-			{
-				frames.push_back(fromHex(result.substr(result.find(' ') + 1)));
-				continue;
-			}
-			log += line + "\n";
-			steps.emplace(step, result);
-			if (onStep)
-				onStep(step);
-			if (step == "done")
-				break;
-		}
-		return steps;
-	}
-
-	void expectDissectedCleanly() const
-	{
-		const std::vector<BACnetTshark::Packet> packets = BACnetTshark::dissect(frames);
-		ASSERT_EQ(packets.size(), frames.size());
+		const std::vector<BACnetTshark::Packet> packets = BACnetTshark::dissect(talk.frames);
+		ASSERT_EQ(packets.size(), talk.frames.size());
 		for (const BACnetTshark::Packet& packet : packets)
 			BACnetTshark::expectNoFault(packet);
 	}
@@ -187,15 +139,7 @@ protected:
 	Poco::NotificationQueue queue;
 	std::unique_ptr<KemBACnetServer> server;
 	std::unique_ptr<Poco::Thread> thread;
-	std::vector<BACnetTshark::Octets> frames;
-	std::string log;
 };
-
-std::string step(const std::map<std::string, std::string>& steps, const std::string& name)
-{
-	const auto it = steps.find(name);
-	return it == steps.end() ? std::string("(missing)") : it->second;
-}
 
 std::string today()
 {
@@ -238,28 +182,28 @@ TEST_F(ServedPulses, AClientCountsScalesAndAdjustsPulsesFromTheBus)
 	bus().hang();
 	ASSERT_EQ(pulses, 6u);
 
-	const auto steps = converse("bacnet-js-pulse-converter-client.js", {std::to_string(port), std::to_string(CONVERTER_INSTANCE), "6", "2"},
+	const NodePeer::Conversation talk = NodePeer::converse("bacnet-js-pulse-converter-client.js", {std::to_string(port), std::to_string(CONVERTER_INSTANCE), "6", "2"},
 		[&](const std::string& name) {
 			if (name == "adjusted")
 				bus().release();
 		});
-	ASSERT_EQ(step(steps, "done"), "ok") << log;
+	ASSERT_EQ(talk.step("done"), "ok") << talk.log;
 
 	// Six pulses of 0.5 each; the date of the last pulse.
-	EXPECT_EQ(step(steps, "count"), "6");
-	EXPECT_EQ(step(steps, "present-value"), "3");
-	EXPECT_EQ(step(steps, "update-time"), today());
+	EXPECT_EQ(talk.step("count"), "6");
+	EXPECT_EQ(talk.step("present-value"), "3");
+	EXPECT_EQ(talk.step("update-time"), today());
 	// A new factor scales the same count; Adjust_Value sets the count that gives the value.
-	EXPECT_EQ(step(steps, "scale-factor"), "12 count 6");
-	EXPECT_EQ(step(steps, "adjust-value"), "100 count 50");
-	EXPECT_EQ(step(steps, "count-before-change"), "6");
-	EXPECT_EQ(step(steps, "count-change-time"), today());
-	EXPECT_EQ(step(steps, "adjust-value-read"), "100");
-	EXPECT_EQ(step(steps, "write-count"), "BacnetError - Class:2 - Code:40");
+	EXPECT_EQ(talk.step("scale-factor"), "12 count 6");
+	EXPECT_EQ(talk.step("adjust-value"), "100 count 50");
+	EXPECT_EQ(talk.step("count-before-change"), "6");
+	EXPECT_EQ(talk.step("count-change-time"), today());
+	EXPECT_EQ(talk.step("adjust-value-read"), "100");
+	EXPECT_EQ(talk.step("write-count"), "BacnetError - Class:2 - Code:40");
 	// Pulses after the adjustment count on from there.
-	EXPECT_EQ(step(steps, "count-after-pulses"), "52");
-	EXPECT_EQ(step(steps, "present-value-after-pulses"), "104");
-	expectDissectedCleanly();
+	EXPECT_EQ(talk.step("count-after-pulses"), "52");
+	EXPECT_EQ(talk.step("present-value-after-pulses"), "104");
+	expectDissectedCleanly(talk);
 
 	// What the converter counted is in the database once the server has stopped.
 	stopServer();
@@ -299,11 +243,11 @@ TEST_F(ServedPulses, ACreatedRoutedDeviceIsServedFromTheNextStart)
 	stopServer();
 	startServer(false);
 
-	const auto steps = converse("bacnet-js-routed-device-client.js", {std::to_string(port), "5002"});
-	ASSERT_EQ(step(steps, "done"), "ok") << log;
-	EXPECT_EQ(step(steps, "who-is-everywhere"), "4711@0 5002@1002");
-	EXPECT_EQ(step(steps, "device-name"), "Meter 7");
-	EXPECT_EQ(step(steps, "converter-name"), "Energy");
-	EXPECT_EQ(step(steps, "converter-scale-factor"), "0.25");
-	expectDissectedCleanly();
+	const NodePeer::Conversation talk = NodePeer::converse("bacnet-js-routed-device-client.js", {std::to_string(port), "5002"});
+	ASSERT_EQ(talk.step("done"), "ok") << talk.log;
+	EXPECT_EQ(talk.step("who-is-everywhere"), "4711@0 5002@1002");
+	EXPECT_EQ(talk.step("device-name"), "Meter 7");
+	EXPECT_EQ(talk.step("converter-name"), "Energy");
+	EXPECT_EQ(talk.step("converter-scale-factor"), "0.25");
+	expectDissectedCleanly(talk);
 }

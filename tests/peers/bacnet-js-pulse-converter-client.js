@@ -10,7 +10,7 @@
 
 const { ApplicationTag } = require('@bacnet-js/client');
 const Bacnet = require('@bacnet-js/client').default;
-const { LoopbackTransport } = require('./loopback-transport');
+const { RecordingTransport } = require('./loopback-transport');
 const { print, step, runSteps, values } = require('./script-helpers');
 
 const port = Number(process.argv[2]);
@@ -20,17 +20,6 @@ const later = Number(process.argv[5]);
 if (!Number.isInteger(port) || port <= 0 || port > 65535 || ![instance, counted, later].every(Number.isInteger)) {
   console.error('usage: bacnet-js-pulse-converter-client.js <udp port on 127.0.0.1> <instance> <count> <later pulses>');
   process.exit(2);
-}
-
-class RecordingTransport extends LoopbackTransport {
-  constructor() {
-    super();
-    this._socket.on('message', (msg) => print('frame', `in ${msg.toString('hex')}`));
-  }
-  send(buffer, offset, receiver) {
-    print('frame', `out ${Buffer.from(buffer.subarray(0, offset)).toString('hex')}`);
-    super.send(buffer, offset, receiver);
-  }
 }
 
 const client = new Bacnet({ transport: new RecordingTransport(), apduTimeout: 3000 });

@@ -9,7 +9,7 @@
 'use strict';
 
 const Bacnet = require('@bacnet-js/client').default;
-const { LoopbackTransport } = require('./loopback-transport');
+const { RecordingTransport } = require('./loopback-transport');
 const { print, step, runSteps, values, collect } = require('./script-helpers');
 
 const port = Number(process.argv[2]);
@@ -17,17 +17,6 @@ const routedInstance = Number(process.argv[3]);
 if (!Number.isInteger(port) || port <= 0 || port > 65535 || !Number.isInteger(routedInstance)) {
   console.error('usage: bacnet-js-routed-device-client.js <udp port on 127.0.0.1> <routed device instance>');
   process.exit(2);
-}
-
-class RecordingTransport extends LoopbackTransport {
-  constructor() {
-    super();
-    this._socket.on('message', (msg) => print('frame', `in ${msg.toString('hex')}`));
-  }
-  send(buffer, offset, receiver) {
-    print('frame', `out ${Buffer.from(buffer.subarray(0, offset)).toString('hex')}`);
-    super.send(buffer, offset, receiver);
-  }
 }
 
 const client = new Bacnet({ transport: new RecordingTransport(), apduTimeout: 3000 });
