@@ -89,9 +89,9 @@ void KemObjectPulseConverter::initProperties()
 	{
 		try
 		{
-			const DataType::BACnetDateTime stored = getPropBACnetDateTime(PROP_UPDATE_TIME);
-			if (isCalendarTime(stored))
-				_values.updateTime = stored.getTimestamp();
+			const DataType::BACnetDateTime lastPulse = getPropBACnetDateTime(PROP_UPDATE_TIME);
+			if (isCalendarTime(lastPulse))
+				_values.updateTime = lastPulse.getTimestamp();
 		}
 		catch (Poco::BadCastException&)
 		{
