@@ -7,6 +7,7 @@
 #include "ZT_BACnet/DataLink/BVLL/TulBVLL.h"
 
 #include "ZT_BACnetServer/KemSystemClock.h"
+#include "KemRoutedDeviceCopy.h"
 
 #include "ZT_BACnetServer/Objects/KemObjectAnalogInput.h"
 #include "ZT_BACnetServer/Objects/KemObjectAnalogOutput.h"
@@ -23,6 +24,7 @@
 #include "ZT_BACnetServer/Objects/KemObjectMultiStateValue.h"
 #include "ZT_BACnetServer/Objects/KemObjectOctetStringValue.h"
 #include "ZT_BACnetServer/Objects/KemObjectPositiveIntegerValue.h"
+#include "ZT_BACnetServer/Objects/KemObjectPulseConverter.h"
 #include "ZT_BACnetServer/Objects/KemObjectStructuredView.h"
 
 #include "ZT_Utility/ConvertIt.h"
@@ -236,9 +238,11 @@ Poco::AutoPtr<KemObject> KemDeviceManager::createObject(KemDeviceManager& buildi
 		return new KemObjectOctetStringValue(idBnDeviceObject, instance);
 	case OBJECT_POSITIVE_INTEGER_VALUE:
 		return new KemObjectPositiveIntegerValue(idBnDeviceObject, instance);
+	case OBJECT_PULSE_CONVERTER:
+		return new KemObjectPulseConverter(idBnDeviceObject, instance);
 	default:
-		// Trend Log (20), Pulse Converter (24) and Trend Log Multiple (27) are served from a later
-		// release on; until then they are refused here like every other type that is not served.
+		// Trend Log (20) and Trend Log Multiple (27) are served from a later release on; until then
+		// they are refused here like every other type that is not served.
 		throw Poco::InvalidArgumentException(
 			ZT::Utility::Message2(MESSAGE_WITHOUT_DEFINITION, objectType).exMsg(), LOG_UNSUPPORTED_OBJECT_TYPE);
 	}
@@ -270,13 +274,62 @@ void KemDeviceManager::printStartupInformation()
 		<< std::endl;
 }
 
-void KemDeviceManager::createDevice(int, ZT::Peripherals::NotificationCreateDevice*)
+void KemDeviceManager::createDevice(int idBnDevice, ZT::Peripherals::NotificationCreateDevice* pNotification)
 {
+	dbCreateDevice(idBnDevice, pNotification);
 }
 
-bool KemDeviceManager::dbCreateDevice(int, ZT::Peripherals::NotificationCreateDevice*)
+int KemDeviceManager::dbCreateDevice(int idBnDevice, ZT::Peripherals::NotificationCreateDevice* pNotification)
 {
-	return false;
+	if (!pNotification)
+		return 0;
+	poco_check_ptr(ZT::Utility::Data::pDB);
+	ZT::Utility::Data::TulDbSession& session = *ZT::Utility::Data::pDB;
+
+	int idTemplateGw = -1;
+	int idTemplateDevice = -1;
+	{
+		int templateBus = static_cast<int>(pNotification->idTemplateBus);
+		std::string templateName = pNotification->templateName;
+		Poco::Data::Statement select(session);
+		select << "SELECT a.id_bn_gw, a.id_bn_device FROM bn_device a, bn_gw b, bn_device_object c, "
+				"bn_device_object_property d, bn_properties_in_object e "
+				"WHERE a.template<>0 AND b.id_bn_gw=a.id_bn_gw AND b.id_dv_bus=? "
+				"AND c.id_bn_device=a.id_bn_device AND c.id_bn_object_type=8 "
+				"AND d.id_bn_device_object=c.id_bn_device_object AND d.id_bn_properties_in_object=e.id_bn_properties_in_object "
+				"AND e.id_bn_object_type=8 AND e.id_bn_property_type=77 AND d.value=? "
+				"ORDER BY a.id_bn_device LIMIT 1",
+			into(idTemplateGw), into(idTemplateDevice), use(templateBus), use(templateName), range(0, 1);
+		if (select.execute() == 0)
+			return 0;
+	}
+	int idTargetGw = -1;
+	{
+		int bus = static_cast<int>(pNotification->idBus);
+		Poco::Data::Statement select(session);
+		select << "SELECT a.id_bn_gw FROM bn_gw a WHERE a.id_dv_bus=? LIMIT 1", into(idTargetGw), use(bus), range(0, 1);
+		if (select.execute() == 0)
+			return 0;
+	}
+
+	try
+	{
+		// Undone by the copy's destructor unless committed.
+		KemRoutedDeviceCopy copy(session, idBnDevice, *pNotification);
+		const int idNewDevice = copy.run(idTemplateGw, idTemplateDevice, idTargetGw);
+		copy.commit();
+		return idNewDevice;
+	}
+	catch (const Poco::Exception& ex)
+	{
+		std::cout << "UPS!! SOMETHING FAILED IN KemDeviceManager::dbCreateDevice(), everythgin rollbacked. "
+			<< ex.displayText() << std::endl;
+	}
+	catch (...)
+	{
+		std::cout << "UPS!! SOMETHING FAILED IN KemDeviceManager::dbCreateDevice(), everythgin rollbacked" << std::endl;
+	}
+	return 0;
 }
 
 void KemDeviceManager::covEvent(unsigned int idDvPort, ZT::Utility::Notification::ACTION action, ZT::Peripherals::DataPortValue& value)

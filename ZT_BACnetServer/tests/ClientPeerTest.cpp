@@ -50,19 +50,6 @@ const unsigned int OWN_DEVICE = 4711;
 const unsigned int PEER_DEVICE = 5000;
 const long WAIT_MS = 10000;
 
-int freePort()
-{
-	const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-	sockaddr_in address{};
-	address.sin_family = AF_INET;
-	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-	socklen_t length = sizeof(address);
-	::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-	::close(fd);
-	return ntohs(address.sin_port);
-}
-
 /// A helper as the web service or an app would be: the BACnet queue and a response queue of its own.
 class Asker: public ServiceHelper
 {
@@ -211,7 +198,7 @@ protected:
 		ASSERT_TRUE(_installed) << _installLog;
 		apdu_timeout_set(1000);
 		apdu_retries_set(2);
-		port = freePort();
+		port = ZT::Test::freeLoopbackUdpPort();
 		::setenv("BACNET_IFACE", "lo", 1);
 		::setenv("BACNET_IP_PORT", std::to_string(port).c_str(), 1);
 		db.exec("INSERT INTO dv_controller (id_dv_controller, name, id_parent, active) VALUES (1, 'Unit', 1, 1);"

@@ -32,49 +32,6 @@ const long WAIT_MS = 60000;
 /// The device-management password that tests/daemon/bacnet-demo-additions.sql configures.
 const char* const PASSWORD = "Tovak-reinit";
 
-/// The "<step> <result>" lines of a peer script (the first line of each step), and its frames in order.
-struct Conversation
-{
-	std::map<std::string, std::string> steps;
-	std::vector<std::string> propertyErrors;
-	std::vector<BACnetTshark::Octets> frames;
-	std::string log;
-};
-
-BACnetTshark::Octets fromHex(const std::string& hex)
-{
-	BACnetTshark::Octets octets;
-	for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-		octets.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-	return octets;
-}
-
-Conversation converse(const std::string& script, const std::vector<std::string>& arguments)
-{
-	Conversation conversation;
-	NodePeer peer(script, arguments);
-	std::string line;
-	while (peer.readLine(line, 30000))
-	{
-		const std::size_t space = line.find(' ');
-		const std::string step = line.substr(0, space);
-		const std::string result = space == std::string::npos ? "" : line.substr(space + 1);
-		if (step == "frame")
-			conversation.frames.push_back(fromHex(result.substr(result.find(' ') + 1)));
-		else
-		{
-			conversation.log += line + "\n";
-			if (step == "property-error")
-				conversation.propertyErrors.push_back(result);
-			else
-				conversation.steps.emplace(step, result);
-		}
-		if (step == "done")
-			break;
-	}
-	return conversation;
-}
-
 std::string readFile(const std::string& path)
 {
 	std::ifstream in(path);
@@ -112,11 +69,14 @@ TEST(BACnetServedDevice, AClientDiscoversReadsWritesSubscribesAndSynchronisesThe
 	ASSERT_TRUE(daemon->waitForOutput(" ------- BACnet Server/Client is started ", WAIT_MS)) << daemon->output();
 	ASSERT_TRUE(daemon->waitForOutput(" Threads Used: ", WAIT_MS)) << daemon->output();
 
-	const Conversation talk = converse("bacnet-js-daemon-client.js", {std::to_string(home.bacnetPort()), "1", PASSWORD});
-	const auto step = [&](const std::string& name) {
-		const auto it = talk.steps.find(name);
-		return it == talk.steps.end() ? std::string("(missing)") : it->second;
-	};
+	const NodePeer::Conversation talk = NodePeer::converse("bacnet-js-daemon-client.js", {std::to_string(home.bacnetPort()), "1", PASSWORD});
+	const auto step = [&](const std::string& name) { return talk.step(name); };
+	std::vector<std::string> propertyErrors;
+	for (const auto& line: talk.lines)
+	{
+		if (line.first == "property-error")
+			propertyErrors.push_back(line.second);
+	}
 	ASSERT_EQ(step("done"), "ok") << talk.log << daemon->output();
 
 	// Discovery: the demo device locally; everywhere also the routed device behind its network.
@@ -131,7 +91,7 @@ TEST(BACnetServedDevice, AClientDiscoversReadsWritesSubscribesAndSynchronisesThe
 	EXPECT_EQ(objects, (std::set<std::string>{"2:1", "2:2", "5:1", "8:4242", "19:1"})) << step("object-list");
 	EXPECT_EQ(step("object-list-beyond"), "BacnetError - Class:2 - Code:42");
 	EXPECT_NE(step("device-property-list").find("76"), std::string::npos) << step("device-property-list");
-	EXPECT_TRUE(talk.propertyErrors.empty()) << ::testing::PrintToString(talk.propertyErrors);
+	EXPECT_TRUE(propertyErrors.empty()) << ::testing::PrintToString(propertyErrors);
 	EXPECT_EQ(step("properties-read").substr(step("properties-read").find(" failed")), " failed 0") << talk.log;
 	for (const char* selection: {"rpm-all", "rpm-required", "rpm-optional"})
 		EXPECT_NE(step(selection).find(", 0 errors"), std::string::npos) << selection << ": " << step(selection);

@@ -11,7 +11,7 @@
 
 const Bacnet = require('@bacnet-js/client').default;
 const { ApplicationTag } = require('@bacnet-js/client');
-const { LoopbackTransport } = require('./loopback-transport');
+const { RecordingTransport } = require('./loopback-transport');
 const { print, step, runSteps, values, collect } = require('./script-helpers');
 
 const port = Number(process.argv[2]);
@@ -20,18 +20,6 @@ const password = process.argv[4] || '';
 if (!Number.isInteger(port) || port <= 0 || port > 65535 || !Number.isInteger(valueInstance)) {
   console.error('usage: bacnet-js-daemon-client.js <udp port on 127.0.0.1> <analog value instance> <password>');
   process.exit(2);
-}
-
-// The package's transport on an ephemeral port, every datagram printed on its way.
-class RecordingTransport extends LoopbackTransport {
-  constructor() {
-    super();
-    this._socket.on('message', (msg) => print('frame', `in ${msg.toString('hex')}`));
-  }
-  send(buffer, offset, receiver) {
-    print('frame', `out ${Buffer.from(buffer.subarray(0, offset)).toString('hex')}`);
-    super.send(buffer, offset, receiver);
-  }
 }
 
 const client = new Bacnet({ transport: new RecordingTransport(), apduTimeout: 3000 });

@@ -38,4 +38,17 @@ class LoopbackTransport extends EventEmitter {
   }
 }
 
-module.exports = { LoopbackTransport };
+// The transport with every datagram sent or received printed as "frame <out|in> <hex>", so that a test can have
+// tshark dissect the whole conversation.
+class RecordingTransport extends LoopbackTransport {
+  constructor() {
+    super();
+    this._socket.on('message', (msg) => console.log(`frame in ${msg.toString('hex')}`));
+  }
+  send(buffer, offset, receiver) {
+    console.log(`frame out ${Buffer.from(buffer.subarray(0, offset)).toString('hex')}`);
+    super.send(buffer, offset, receiver);
+  }
+}
+
+module.exports = { LoopbackTransport, RecordingTransport };

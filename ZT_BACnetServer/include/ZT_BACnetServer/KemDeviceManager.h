@@ -105,12 +105,17 @@ public:
 		/// Prints the served device's identity (or that there is none) on the console.
 
 	static void createDevice(int idBnDevice, ZT::Peripherals::NotificationCreateDevice* pNotification);
-		/// Starts the creation of a routed device that a bus scan reported. Creation from templates
-		/// is not built into this server: the notification is left unhandled.
+		/// Creates the routed device that a bus scan reported (dbCreateDevice()) behind the
+		/// controller's device idBnDevice. The running server does not load it: it is served from
+		/// the next start of the server on.
 
-	static bool dbCreateDevice(int idBnDevice, ZT::Peripherals::NotificationCreateDevice* pNotification);
-		/// Writes the routed device of a creation request into the database. Not built into this
-		/// server: returns false.
+	static int dbCreateDevice(int idBnDevice, ZT::Peripherals::NotificationCreateDevice* pNotification);
+		/// Writes the routed device of a creation request into the database as a copy of the
+		/// template device named in the request: a device behind the gateway of the bus that found
+		/// it, its enabled objects and their properties bound to its own ports of the template's
+		/// port names; the template's Trend Logs move to the controller's device idBnDevice and log
+		/// the new device. Returns the new bn_device key, or 0 when there is no such template, no
+		/// gateway on the bus, or the creation failed (then nothing of it is kept).
 
 	static void covEvent(unsigned int idDvPort, ZT::Utility::Notification::ACTION action, ZT::Peripherals::DataPortValue& value);
 		/// Hands a peripheral value of the port to every object property bound to it: COV_EVENT,

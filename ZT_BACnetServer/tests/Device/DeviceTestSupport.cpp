@@ -4,6 +4,8 @@
 
 #include "DeviceTestSupport.h"
 
+#include "TestSupport.h"
+
 #include <bacnet-stack/net/address.h>
 #include <bacnet-stack/net/apdu_layer.h>
 #include <bacnet-stack/net/bip.h>
@@ -29,20 +31,6 @@
 namespace DeviceTest {
 
 namespace {
-
-std::uint16_t freeUdpPort()
-{
-	const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-	sockaddr_in address{};
-	address.sin_family = AF_INET;
-	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	socklen_t length = sizeof(address);
-	if (probe < 0 || bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-	    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-		throw std::runtime_error("no free UDP port");
-	close(probe);
-	return ntohs(address.sin_port);
-}
 
 bool readable(int socket, unsigned timeoutMs)
 {
@@ -88,7 +76,7 @@ std::optional<Apdu> apduOf(const Bytes& datagram)
 // ---- StackOnLoopback -------------------------------------------------------------------------------------
 
 StackOnLoopback::StackOnLoopback():
-	_port(freeUdpPort())
+	_port(static_cast<std::uint16_t>(ZT::Test::freeLoopbackUdpPort()))
 {
 	bip_set_hooks(nullptr);
 	bip_set_port(htons(_port));

@@ -32,23 +32,6 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-/// A UDP port on 127.0.0.1 that no socket holds now.
-int freeUdpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
-        throw std::runtime_error("cannot open a UDP socket");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    ::close(fd);
-    if (!bound)
-        throw std::runtime_error("cannot find a free UDP port");
-    return ntohs(address.sin_port);
-}
 
 } // namespace
 
@@ -78,7 +61,7 @@ DaemonHome::DaemonHome()
     environment["LORAWAN_SERVER_SERVICE"] = "tovak-lorawan-server.service";
     environment["PATH"] = bin() + ":" + environment["PATH"];
     // Every daemon serves BACnet/IP on the loopback with a port of its own, so that tests run side by side.
-    _bacnetPort = freeUdpPort();
+    _bacnetPort = freeLoopbackUdpPort();
     environment["BACNET_IFACE"] = "lo";
     environment["BACNET_IP_PORT"] = std::to_string(_bacnetPort);
 }

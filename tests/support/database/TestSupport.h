@@ -40,6 +40,9 @@ private:
 /// The repository's root directory (where db/ and scripts/ lie).
 std::string sourceDir();
 
+/// A UDP port on 127.0.0.1 that no socket holds now; std::runtime_error when none can be found.
+int freeLoopbackUdpPort();
+
 /// Opens a session of its own on a database file (registering the SQLite connector first).
 std::unique_ptr<ZT::Utility::Data::TulDbSession> openSession(const std::string& path);
 

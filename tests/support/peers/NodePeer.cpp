@@ -26,7 +26,51 @@ const std::string PEERS = std::string(ZT_SOURCE_DIR) + "/tests/peers";
 /// Longest life of a peer process, in seconds.
 const char* const LIFETIME = "120";
 
+/// Longest silence of a conversing script, in milliseconds.
+const unsigned CONVERSATION_SILENCE_MS = 30000;
+
+std::vector<uint8_t> fromHex(const std::string& hex)
+{
+	std::vector<uint8_t> octets;
+	for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+		octets.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+	return octets;
+}
+
 } // namespace
+
+std::string NodePeer::Conversation::step(const std::string& name) const
+{
+	const auto it = steps.find(name);
+	return it == steps.end() ? std::string("(missing)") : it->second;
+}
+
+NodePeer::Conversation NodePeer::converse(const std::string& script, const std::vector<std::string>& arguments,
+                                          const std::function<void(const std::string& step)>& onStep)
+{
+	Conversation conversation;
+	NodePeer peer(script, arguments);
+	std::string line;
+	while (peer.readLine(line, CONVERSATION_SILENCE_MS))
+	{
+		const std::size_t space = line.find(' ');
+		const std::string step = line.substr(0, space);
+		const std::string result = space == std::string::npos ? "" : line.substr(space + 1);
+		if (step == "frame")
+		{
+			conversation.frames.push_back(fromHex(result.substr(result.find(' ') + 1)));
+			continue;
+		}
+		conversation.log += line + "\n";
+		conversation.lines.emplace_back(step, result);
+		conversation.steps.emplace(step, result);
+		if (onStep)
+			onStep(step);
+		if (step == "done")
+			break;
+	}
+	return conversation;
+}
 
 bool NodePeer::install(std::string& log)
 {

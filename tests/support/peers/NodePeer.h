@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -21,6 +23,28 @@ class NodePeer
 	/// One node process running a script of tests/peers; ended (and waited for) when destroyed.
 {
 public:
+	struct Conversation
+		/// What a script that asks step by step printed: "<step> <result>" lines, and "frame <out|in> <hex>"
+		/// lines for each datagram it sent or received.
+	{
+		std::map<std::string, std::string> steps;
+			/// The result of the first line of each step.
+		std::vector<std::pair<std::string, std::string>> lines;
+			/// Every step line, as step and result, in order.
+		std::vector<std::vector<uint8_t>> frames;
+			/// The datagrams, in order.
+		std::string log;
+			/// The step lines as printed, for failure messages.
+
+		std::string step(const std::string& name) const;
+			/// The step's result, "(missing)" when the script did not print it.
+	};
+
+	static Conversation converse(const std::string& script, const std::vector<std::string>& arguments,
+	                             const std::function<void(const std::string& step)>& onStep = {});
+		/// Runs the script until it prints the step "done", its output ends or it says nothing for 30 s; onStep
+		/// (when given) is called for each step line as it arrives, so that a test can act between two steps.
+
 	static bool install(std::string& log);
 		/// Installs the pinned packages with npm ci unless they are there (under a lock, as several test
 		/// processes may start at once); false when they cannot be loaded. What the installer printed goes to log.

@@ -33,7 +33,6 @@ namespace {
 
 const unsigned int LOG_DEF_DATABASE_ERROR = 3040;
 const std::string::size_type MAX_BACKUP_NAME_LENGTH = 128;
-const char* const SAVEPOINT_NAME = "tovak_web_write";
 
 std::string sourcePath(const char* file)
 {
@@ -74,40 +73,6 @@ void logFailure(const std::string& text, const char* file, int line)
 {
 	if (ZT::Utility::KemLogSystem::pLogger)
 		ZT::Utility::KemLogSystem::pLogger->log(ZT::Utility::Message2(LOG_DEF_DATABASE_ERROR, text, sourcePath(file), line));
-}
-
-AtomicWrite::AtomicWrite(ZT::Utility::Data::TulDbSession& session):
-	_exclusive(session),
-	_session(session)
-{
-	run(std::string("SAVEPOINT ") + SAVEPOINT_NAME);
-}
-
-AtomicWrite::~AtomicWrite()
-{
-	if (_committed)
-		return;
-	try
-	{
-		run(std::string("ROLLBACK TO ") + SAVEPOINT_NAME);
-		run(std::string("RELEASE ") + SAVEPOINT_NAME);
-	}
-	catch (...)
-	{
-		// The failure that brought us here is what the caller reports.
-	}
-}
-
-void AtomicWrite::commit()
-{
-	run(std::string("RELEASE ") + SAVEPOINT_NAME);
-	_committed = true;
-}
-
-void AtomicWrite::run(const std::string& sql)
-{
-	Poco::Data::Statement statement(_session);
-	statement << sql, now;
 }
 
 } // namespace DatabaseSupport

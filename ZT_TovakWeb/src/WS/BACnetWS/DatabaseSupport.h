@@ -8,6 +8,7 @@
 #ifndef ZT_TovakWeb_DatabaseSupport_INCLUDED
 #define ZT_TovakWeb_DatabaseSupport_INCLUDED
 
+#include "ZT_Utility/Data/TulDbAtomicWrite.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
 #include <Poco/Data/Statement.h>
@@ -52,28 +53,8 @@ bool guarded(const char* file, int line, Body&& body)
 	}
 }
 
-class AtomicWrite
-	/// The writes made while it lives succeed or fail together: it reserves the session for the
-	/// calling thread (TulDbSession::ExclusiveUse) and opens a savepoint, which commit() releases and
-	/// the destructor otherwise rolls back. Inside a transaction of another component the savepoint
-	/// nests in it; outside one it is a transaction of its own.
-{
-public:
-	explicit AtomicWrite(ZT::Utility::Data::TulDbSession& session);
-	~AtomicWrite();
-
-	AtomicWrite(const AtomicWrite&) = delete;
-	AtomicWrite& operator=(const AtomicWrite&) = delete;
-
-	void commit();
-
-private:
-	void run(const std::string& sql);
-
-	ZT::Utility::Data::TulDbSession::ExclusiveUse _exclusive;
-	ZT::Utility::Data::TulDbSession& _session;
-	bool _committed = false;
-};
+using AtomicWrite = ZT::Utility::Data::TulDbAtomicWrite;
+	/// The writes made while it lives succeed or fail together.
 
 template <class... Values>
 void bindAll(Poco::Data::Statement& statement, const Values&... values)

@@ -1,0 +1,48 @@
+//
+// TulDbAtomicWrite.h
+//
+// Writes on the shared session that succeed or fail together.
+//
+
+#ifndef ZT_Utility_Data_TulDbAtomicWrite_INCLUDED
+#define ZT_Utility_Data_TulDbAtomicWrite_INCLUDED
+
+#include "ZT_Utility/Data/TulDbSession.h"
+
+#include <string>
+
+namespace ZT {
+namespace Utility {
+namespace Data {
+
+class TulDbAtomicWrite
+	/// The writes made while it lives succeed or fail together: it reserves the session for the
+	/// calling thread (TulDbSession::ExclusiveUse) and opens a savepoint, which commit() releases and
+	/// the destructor otherwise rolls back. Inside a transaction of another component the savepoint
+	/// nests in it, and a roll back undoes only the writes made under it, never that component's;
+	/// outside one it is a transaction of its own.
+{
+public:
+	explicit TulDbAtomicWrite(TulDbSession& session);
+		/// Reserves the session and opens the savepoint.
+
+	~TulDbAtomicWrite();
+		/// Rolls back to the savepoint unless committed.
+
+	TulDbAtomicWrite(const TulDbAtomicWrite&) = delete;
+	TulDbAtomicWrite& operator=(const TulDbAtomicWrite&) = delete;
+
+	void commit();
+		/// Keeps what was written.
+
+private:
+	void run(const std::string& sql);
+
+	TulDbSession::ExclusiveUse _exclusive;
+	TulDbSession& _session;
+	bool _committed = false;
+};
+
+} } } // namespace ZT::Utility::Data
+
+#endif // ZT_Utility_Data_TulDbAtomicWrite_INCLUDED
