@@ -251,15 +251,16 @@ TEST_F(PulseConverter, PulsesWithinTheStoreIntervalWaitForAReadOfAComputedProper
 
 TEST_F(PulseConverter, APendingCountIsStoredOnTheFirstTickOrPulseAfterTheInterval)
 {
-	// Cov_Period 1 s: a store interval of 100 ms.
+	// Cov_Period 10 s: a store interval of 1 s, long enough that a loaded machine does not pass it
+	// between the object's start and its first pulse.
 	for (bool byTick : {true, false})
 	{
 		SCOPED_TRACE(byTick);
-		KemObjectPulseConverter& converter = make<KemObjectPulseConverter>(1, converterRows({{180, std::string("1")}}));
+		KemObjectPulseConverter& converter = make<KemObjectPulseConverter>(1, converterRows({{180, std::string("10")}}));
 		converter.pulse(PROP_PRESENT_VALUE);
 		ASSERT_TRUE(converter.isDirty());
 		EXPECT_EQ(stored(converter, PROP_COUNT), "0");
-		Poco::Thread::sleep(150);
+		Poco::Thread::sleep(1100);
 		if (byTick)
 			converter.tickSeconds(1, Poco::Timestamp());
 		else
