@@ -99,8 +99,12 @@ void KemApduGateway::stop()
 		return;
 	pGateway->_queue.enqueueNotification(
 		new ZT::Utility::Notification(ZT::Utility::Notification::STOP_RUNNING, ZT::Utility::Notification::UNDEFINED, nullptr, nullptr));
+	// Answers of the bus may still arrive behind the stop, so an ended poller counts as having taken it.
 	for (long waited = 0; !pGateway->_queue.empty() && waited < STOP_WAIT_MS; waited += 100)
-		Poco::Thread::sleep(100);
+	{
+		if (pGateway->_ended.tryWait(100))
+			break;
+	}
 }
 
 

@@ -41,7 +41,8 @@ public:
 		/// Creates the gateway and starts its poller at low priority on the default thread pool,
 		/// unless one exists. The poller's property table is loaded on the caller's thread.
 	static void stop();
-		/// Asks the poller to stop and waits (at most STOP_WAIT_MS) until it has taken the request.
+		/// Asks the poller to stop and waits (at most STOP_WAIT_MS) until it has taken the request
+		/// (its queue is empty) or has ended.
 	static void destroy();
 		/// Deletes the gateway once its poller's run() has returned (waiting at most STOP_WAIT_MS;
 		/// a poller still running is left alone, with a console line). No-op without a gateway.

@@ -1,0 +1,524 @@
+// The APDU gateway over a real database, the real peripheral manager and a fake power-line master that
+// answers from a table with APDUs made by the stack layer's encoders: polling with its change rule, the
+// replies that fail only their own request, requests that cannot be routed or are never answered, writes,
+// remote log collection, the cache read by the served objects and forwarded time synchronisation.
+
+#include "FakeMaster.h"
+
+#include "ZT_BACnetServer/Gateway/KemApduGateway.h"
+#include "ZT_BACnetServer/Gateway/KemApduGatewayPoller.h"
+#include "ZT_BACnetServer/Gateway/NotificationApduGwResponseCOV.h"
+#include "ZT_BACnetServer/Gateway/NotificationApduGwResponseFail.h"
+#include "ZT_BACnet/DataWriteProperty.h"
+#include "ZT_BACnet/Service/ObjectAccess/ReadProperty.h"
+
+#include "PeripheralConfig.h"
+#include "TestSupport.h"
+
+#include "ZT_Peripherals/DataApduGwTimeSync.h"
+#include "ZT_Peripherals/TulPeripheralManager.h"
+#include "ZT_Utility/Data/TulDbSession.h"
+
+#include <bacnet-stack/codec.h>
+#include <bacnet-stack/errors.h>
+#include <bacnet-stack/net/callbacks.h>
+#include <bacnet-stack/readprop.h>
+#include <bacnet-stack/readrange.h>
+#include <bacnet-stack/strings.h>
+#include <bacnet-stack/writeprop.h>
+
+#include <Poco/Data/Statement.h>
+#include <Poco/Thread.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace ZT::BACnet::Server::Gateway;
+using ZT::BACnet::DataError;
+using ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference;
+using ZT::BACnet::DataType::ObjectIdentifier;
+using ZT::Peripherals::DataApduGwCmd;
+using ZT::Peripherals::DataPassthroughPort;
+using ZT::Peripherals::TulPeripheralManager;
+using ZT::Test::FakeMaster;
+using ZT::Test::MasterReply;
+using ZT::Utility::OctetBuffer;
+
+namespace {
+
+const long WAIT_MS = 10000;
+const unsigned int REMOTE = 5001;
+
+OctetBuffer octets(const std::uint8_t* data, int length)
+{
+    return length > 0 ? OctetBuffer(data, static_cast<unsigned int>(length)) : OctetBuffer();
+}
+
+OctetBuffer realValue(float value)
+{
+    std::uint8_t buffer[16];
+    return octets(buffer, encode_application_real(buffer, value));
+}
+
+/// The ReadProperty request the gateway sends for the property (invoke id 0: the table masks it).
+OctetBuffer readRequest(BACNET_OBJECT_TYPE type, unsigned int instance, BACNET_PROPERTY_ID property)
+{
+    OctetBuffer apdu;
+    const BACnetDeviceObjectPropertyReference reference(ObjectIdentifier::createObjectIdentifier(type, instance), property, BACNET_ARRAY_ALL,
+        ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, REMOTE));
+    ZT::BACnet::Service::ObjectAccess::ReadProperty(reference).encode(0, apdu, 0);
+    return apdu;
+}
+
+OctetBuffer readAck(BACNET_OBJECT_TYPE type, unsigned int instance, BACNET_PROPERTY_ID property, const OctetBuffer& value)
+{
+    BACnet_Read_Property_Data data{};
+    data.object_type = type;
+    data.object_instance = instance;
+    data.object_property = property;
+    data.array_index = BACNET_ARRAY_ALL;
+    OctetBuffer copy(value);
+    data.application_data = copy.begin();
+    data.application_data_len = static_cast<int>(copy.size());
+    std::uint8_t apdu[MAX_APDU];
+    return octets(apdu, rp_ack_encode_apdu(apdu, 0, &data));
+}
+
+OctetBuffer errorPdu(std::uint8_t service, BACNET_ERROR_CLASS errorClass, BACNET_ERROR_CODE errorCode)
+{
+    std::uint8_t apdu[32];
+    return octets(apdu, bacerror_encode_apdu(apdu, 0, service, errorClass, errorCode));
+}
+
+OctetBuffer simpleAck(std::uint8_t service)
+{
+    std::uint8_t apdu[8];
+    return octets(apdu, encode_simple_ack(apdu, 0, service));
+}
+
+/// The controller's device 1 (instance 4711) with a gateway on a power-line master bus (network 2001), and the
+/// remote device 5001 behind it, mirrored as bn_ rows; the fake master reaches it on serial address 1.
+class ApduGateway: public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        masterBus = config.bus(ZT::Peripherals::BUS_POWERLINE_MASTER);
+        passthroughPort = config.port(config.device(masterBus));
+        db.exec("INSERT INTO bn_device (id_bn_device, id_dv_controller, enabled) VALUES (1, 1, 1);"
+                "INSERT INTO bn_gw (id_bn_gw, id_bn_device, name, dnet, id_dv_bus, enabled) VALUES (1, 1, 'PLC', 2001, "
+                + std::to_string(masterBus) + ", 1);"
+                "INSERT INTO bn_device (id_bn_device, id_bn_gw, enabled) VALUES (2, 1, 1);");
+        object(1, OBJECT_DEVICE, 4711, "Controller");
+        remoteDevice = object(2, OBJECT_DEVICE, REMOTE, "Remote");
+        masters.configure([this](FakeMaster& master)
+        {
+            master.setPassthroughPort(passthroughPort);
+            master.route(REMOTE, DataPassthroughPort(passthroughPort, 1));
+            if (setupMaster)
+                setupMaster(master);
+        });
+        KemApduGatewayPoller::requestTimeoutMs = 60000;
+    }
+
+    void TearDown() override
+    {
+        KemApduGateway::stop();
+        KemApduGateway::destroy();
+        TulPeripheralManager::stop();
+        TulPeripheralManager::destroy();
+        KemApduGatewayPoller::requestTimeoutMs = 60000;
+    }
+
+    int queryInt(const std::string& sql)
+    {
+        int value = -1;
+        Poco::Data::Statement select(static_cast<Poco::Data::Session&>(db.session()));
+        select << sql, Poco::Data::Keywords::into(value), Poco::Data::Keywords::now;
+        return value;
+    }
+
+    int object(int device, BACNET_OBJECT_TYPE type, unsigned int instance, const std::string& name)
+    {
+        db.exec("INSERT INTO bn_device_object (id_bn_device, id_bn_object_type, instance_nr, enabled) VALUES (" + std::to_string(device) + ","
+                + std::to_string(type) + "," + std::to_string(instance) + ",1)");
+        const int id = queryInt("SELECT max(id_bn_device_object) FROM bn_device_object");
+        property(id, type, PROP_OBJECT_NAME, "'" + name + "'", -1);
+        return id;
+    }
+
+    /// A property row; a negative poll rate is stored as NULL (not polled).
+    int property(int idObject, BACNET_OBJECT_TYPE type, BACNET_PROPERTY_ID property, const std::string& value, int pollRateSec)
+    {
+        db.exec("INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value, poll_rate_sec) "
+                "SELECT " + std::to_string(idObject) + ", id_bn_properties_in_object, -1, " + value + ", "
+                + (pollRateSec < 0 ? std::string("NULL") : std::to_string(pollRateSec)) + " FROM bn_properties_in_object "
+                "WHERE id_bn_object_type=" + std::to_string(type) + " AND id_bn_property_type=" + std::to_string(property));
+        return queryInt("SELECT max(id_bn_device_object_property) FROM bn_device_object_property");
+    }
+
+    /// A polled analog input of the remote device; returns its present value's row.
+    int polledInput(unsigned int instance, int pollRateSec)
+    {
+        const int id = object(2, OBJECT_ANALOG_INPUT, instance, "Input " + std::to_string(instance));
+        return property(id, OBJECT_ANALOG_INPUT, PROP_PRESENT_VALUE, "NULL", pollRateSec);
+    }
+
+    void start()
+    {
+        TulPeripheralManager::start(config.controllerId());
+        KemApduGateway::start(1, &responses);
+    }
+
+    FakeMaster& master()
+    {
+        return *masters.master();
+    }
+
+    /// Takes results until the condition holds or the time is up.
+    bool waitUntil(const std::function<bool()>& done, long ms = WAIT_MS)
+    {
+        Poco::Clock start;
+        while (!done())
+        {
+            if (start.isElapsed(ms * 1000))
+                return false;
+            Poco::AutoPtr<Poco::Notification> pNf(responses.waitDequeueNotification(50));
+            if (auto* pCov = dynamic_cast<NotificationApduGwResponseCOV*>(pNf.get()))
+                values.push_back(Poco::AutoPtr<NotificationApduGwResponseCOV>(pCov, true));
+            else if (auto* pFail = dynamic_cast<NotificationApduGwResponseFail*>(pNf.get()))
+                failures.push_back(Poco::AutoPtr<NotificationApduGwResponseFail>(pFail, true));
+        }
+        return true;
+    }
+
+    std::vector<Poco::AutoPtr<NotificationApduGwResponseCOV>> valuesOf(int id) const
+    {
+        std::vector<Poco::AutoPtr<NotificationApduGwResponseCOV>> of;
+        for (const auto& value: values)
+            if (value->id == id)
+                of.push_back(value);
+        return of;
+    }
+
+    std::vector<Poco::AutoPtr<NotificationApduGwResponseFail>> failuresOf(int id) const
+    {
+        std::vector<Poco::AutoPtr<NotificationApduGwResponseFail>> of;
+        for (const auto& failure: failures)
+            if (failure->id == id)
+                of.push_back(failure);
+        return of;
+    }
+
+    /// The cached value through the facade, with a buffer of the given size.
+    int readCache(int id, std::size_t bufferSize, OctetBuffer& value, BACNET_RELIABILITY& reliability, BACnet_Read_Property_Data& rp)
+    {
+        std::vector<std::uint8_t> buffer(bufferSize);
+        rp = BACnet_Read_Property_Data{};
+        rp.application_data = buffer.data();
+        rp.application_data_len = static_cast<int>(buffer.size());
+        ZT::BACnet::Server::KemObject::DataPropertyValueInfo info;
+        info.idBnDeviceObjectProperty = id;
+        const int length = KemApduGateway::readProperty(info, rp, reliability);
+        value = octets(buffer.data(), length);
+        return length;
+    }
+
+    ZT::Test::TestDatabase db;
+    ZT::Test::PeripheralConfig config{db};
+    ZT::Test::FakeMasters masters;
+    std::function<void(FakeMaster&)> setupMaster;
+    int masterBus = 0;
+    int passthroughPort = 0;
+    int remoteDevice = 0;
+    Poco::NotificationQueue responses;
+    std::vector<Poco::AutoPtr<NotificationApduGwResponseCOV>> values;
+    std::vector<Poco::AutoPtr<NotificationApduGwResponseFail>> failures;
+};
+
+} // namespace
+
+TEST_F(ApduGateway, APolledValueReachesTheServerOnlyWhenItChanges)
+{
+    const int pv = polledInput(1, 0);
+    const OctetBuffer request = readRequest(OBJECT_ANALOG_INPUT, 1, PROP_PRESENT_VALUE);
+    setupMaster = [&](FakeMaster& master)
+    {
+        master.answer(request, {MasterReply::result(readAck(OBJECT_ANALOG_INPUT, 1, PROP_PRESENT_VALUE, realValue(21.5f))),
+                                MasterReply::result(readAck(OBJECT_ANALOG_INPUT, 1, PROP_PRESENT_VALUE, realValue(21.5f))),
+                                MasterReply::result(readAck(OBJECT_ANALOG_INPUT, 1, PROP_PRESENT_VALUE, realValue(22.0f)))});
+    };
+    start();
+
+    // Poll rate 0: asked again as soon as each answer is in.
+    ASSERT_TRUE(waitUntil([&] { return valuesOf(pv).size() >= 2 && master().receivedCount(request) >= 4; }));
+    const auto changes = valuesOf(pv);
+    ASSERT_EQ(changes.size(), 2u) << "the repeated 21.5 is no change";
+    EXPECT_EQ(static_cast<std::string>(changes[0]->value), static_cast<std::string>(realValue(21.5f)));
+    EXPECT_EQ(static_cast<std::string>(changes[1]->value), static_cast<std::string>(realValue(22.0f)));
+    EXPECT_EQ(changes[0]->propRef.getDeviceIdentifier().getInstance(), REMOTE);
+    EXPECT_EQ(changes[0]->priority, 0);
+    EXPECT_TRUE(failures.empty());
+
+    for (const DataApduGwCmd& cmd: master().receivedOf(DataApduGwCmd::APDU_REQUEST))
+    {
+        EXPECT_EQ(cmd.deviceInstance, static_cast<int>(REMOTE));
+        EXPECT_EQ(cmd.requestKey, pv);
+        EXPECT_EQ(cmd.passthroughPort.serialAddress, 1);
+    }
+
+    OctetBuffer cached;
+    BACNET_RELIABILITY reliability = RELIABILITY_UNRELIABLE_OTHER;
+    BACnet_Read_Property_Data rp{};
+    EXPECT_EQ(readCache(pv, MAX_APDU, cached, reliability, rp), 5);
+    EXPECT_EQ(static_cast<std::string>(cached), static_cast<std::string>(realValue(22.0f)));
+    EXPECT_EQ(reliability, RELIABILITY_NO_FAULT_DETECTED);
+}
+
+TEST_F(ApduGateway, ACachedValueThatDoesNotFitTheBufferIsRefusedNotCut)
+{
+    const int id = object(2, OBJECT_CHARACTERSTRING_VALUE, 1, "Text");
+    const int pv = property(id, OBJECT_CHARACTERSTRING_VALUE, PROP_PRESENT_VALUE, "NULL", 60);
+    const int unknown = polledInput(2, -1);
+    BACnet_Character_String text{};
+    characterstring_init_ansi(&text, "a text longer than the reader's buffer");
+    std::uint8_t encoded[64];
+    const OctetBuffer value = octets(encoded, encode_application_character_string(encoded, &text));
+    setupMaster = [&](FakeMaster& master)
+    {
+        master.answer(readRequest(OBJECT_CHARACTERSTRING_VALUE, 1, PROP_PRESENT_VALUE),
+            {MasterReply::result(readAck(OBJECT_CHARACTERSTRING_VALUE, 1, PROP_PRESENT_VALUE, value))});
+    };
+    start();
+    ASSERT_TRUE(waitUntil([&] { return !valuesOf(pv).empty(); }));
+
+    OctetBuffer cached;
+    BACNET_RELIABILITY reliability = RELIABILITY_NO_FAULT_DETECTED;
+    BACnet_Read_Property_Data rp{};
+    EXPECT_EQ(readCache(pv, value.size() - 1, cached, reliability, rp), BACNET_STATUS_ABORT);
+    EXPECT_EQ(rp.error_class, ERROR_CLASS_COMMUNICATION);
+    EXPECT_EQ(rp.error_code, ERROR_CODE_ABORT_SEGMENTATION_NOT_SUPPORTED);
+    EXPECT_EQ(readCache(pv, value.size(), cached, reliability, rp), static_cast<int>(value.size()));
+    EXPECT_EQ(static_cast<std::string>(cached), static_cast<std::string>(value));
+
+    // A property without value (here one that is not polled) reads as an empty value, unreliable.
+    std::uint8_t null[4];
+    EXPECT_EQ(readCache(unknown, MAX_APDU, cached, reliability, rp), encode_application_null(null));
+    EXPECT_EQ(reliability, RELIABILITY_UNRELIABLE_OTHER);
+}
+
+TEST_F(ApduGateway, AMalformedOrUnexpectedReplyFailsOnlyItsOwnRequest)
+{
+    struct Case
+    {
+        const char* what;
+        MasterReply bad;
+        int errorClass;
+        int errorCode;
+    };
+    std::uint8_t reject[8];
+    std::uint8_t abort[8];
+    const OctetBuffer truncatedAck = readAck(OBJECT_ANALOG_INPUT, 3, PROP_PRESENT_VALUE, realValue(1.0f)).size() > 6
+        ? OctetBuffer(readAck(OBJECT_ANALOG_INPUT, 3, PROP_PRESENT_VALUE, realValue(1.0f)).begin(), 6) : OctetBuffer();
+    const std::vector<Case> cases = {
+        {"a 2-octet reply", MasterReply::result(OctetBuffer(std::string("3001"))), ERROR_CLASS_COMMUNICATION, ERROR_CODE_OTHER},
+        {"an Error of the read", MasterReply::result(errorPdu(SERVICE_CONFIRMED_READ_PROPERTY, ERROR_CLASS_OBJECT, ERROR_CODE_UNKNOWN_OBJECT)),
+         ERROR_CLASS_OBJECT, ERROR_CODE_UNKNOWN_OBJECT},
+        {"an Error of another service", MasterReply::result(errorPdu(SERVICE_CONFIRMED_SUBSCRIBE_COV, ERROR_CLASS_SERVICES, ERROR_CODE_OTHER)),
+         ERROR_CLASS_SERVICES, ERROR_CODE_OTHER},
+        {"an Error cut short", MasterReply::result(OctetBuffer(std::string("50010c91"))), ERROR_CLASS_COMMUNICATION, ERROR_CODE_OTHER},
+        {"a SimpleACK to a read", MasterReply::result(simpleAck(SERVICE_CONFIRMED_WRITE_PROPERTY)), ERROR_CLASS_COMMUNICATION, ERROR_CODE_OTHER},
+        {"an acknowledgement cut short", MasterReply::result(truncatedAck), ERROR_CLASS_COMMUNICATION, ERROR_CODE_OTHER},
+        {"a Reject", MasterReply::result(octets(reject, reject_encode_apdu(reject, 0, 9))), 0xFFFE, 9},
+        {"an Abort", MasterReply::result(octets(abort, abort_encode_apdu(abort, 0, 4, true))), 0xFFFD, 4},
+        {"an error of the bus", MasterReply::busError(5), 0xFFFC, 5},
+    };
+    std::vector<int> ids;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        ids.push_back(polledInput(static_cast<unsigned int>(10 + i), 1));
+    setupMaster = [&](FakeMaster& master)
+    {
+        for (std::size_t i = 0; i < cases.size(); ++i)
+        {
+            const unsigned int instance = static_cast<unsigned int>(10 + i);
+            master.answer(readRequest(OBJECT_ANALOG_INPUT, instance, PROP_PRESENT_VALUE),
+                {cases[i].bad, MasterReply::result(readAck(OBJECT_ANALOG_INPUT, instance, PROP_PRESENT_VALUE, realValue(static_cast<float>(i))))});
+        }
+    };
+    start();
+
+    // Every property fails once and then recovers with its next poll: the poller went on after each bad reply.
+    ASSERT_TRUE(waitUntil([&]
+    {
+        for (int id: ids)
+            if (valuesOf(id).empty())
+                return false;
+        return true;
+    }));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].what);
+        const auto failed = failuresOf(ids[i]);
+        ASSERT_EQ(failed.size(), 1u);
+        EXPECT_EQ(static_cast<int>(failed[0]->error.errorClass), cases[i].errorClass);
+        EXPECT_EQ(static_cast<int>(failed[0]->error.errorCode), cases[i].errorCode);
+        EXPECT_EQ(failed[0]->propRef.getObjectIdentifier().getInstance(), 10 + i);
+        EXPECT_EQ(static_cast<std::string>(valuesOf(ids[i])[0]->value), static_cast<std::string>(realValue(static_cast<float>(i))));
+    }
+}
+
+TEST_F(ApduGateway, ARequestThatIsNotRoutedOrNotAnsweredFailsAndTheBoardGoesOn)
+{
+    const unsigned int lost = 5002;
+    db.exec("INSERT INTO bn_device (id_bn_device, id_bn_gw, enabled) VALUES (3, 1, 1)");
+    object(3, OBJECT_DEVICE, lost, "Lost");
+    const int lostInput = object(3, OBJECT_ANALOG_INPUT, 1, "Lost input");
+    const int unrouted = property(lostInput, OBJECT_ANALOG_INPUT, PROP_PRESENT_VALUE, "NULL", 60);
+    const int silent = polledInput(1, 0);
+    const int answered = polledInput(2, 0);
+    KemApduGatewayPoller::requestTimeoutMs = 200;
+    setupMaster = [&](FakeMaster& master)
+    {
+        // A port that no bus serves.
+        master.route(lost, DataPassthroughPort(passthroughPort + 1000, 1));
+        master.answer(readRequest(OBJECT_ANALOG_INPUT, 1, PROP_PRESENT_VALUE), {MasterReply::none()});
+        master.answer(readRequest(OBJECT_ANALOG_INPUT, 2, PROP_PRESENT_VALUE),
+            {MasterReply::result(readAck(OBJECT_ANALOG_INPUT, 2, PROP_PRESENT_VALUE, realValue(3.0f)))});
+    };
+    start();
+
+    ASSERT_TRUE(waitUntil([&]
+    {
+        return !failuresOf(unrouted).empty() && failuresOf(silent).size() >= 2 && !valuesOf(answered).empty()
+            && master().receivedCount(readRequest(OBJECT_ANALOG_INPUT, 2, PROP_PRESENT_VALUE)) >= 2;
+    }));
+    EXPECT_EQ(failuresOf(unrouted)[0]->error.errorClass, ERROR_CLASS_COMMUNICATION);
+    EXPECT_EQ(failuresOf(silent)[0]->error.errorClass, ERROR_CLASS_COMMUNICATION);
+    EXPECT_EQ(failuresOf(silent)[0]->error.errorCode, ERROR_CODE_TIMEOUT);
+}
+
+TEST_F(ApduGateway, AWriteIsForwardedAndItsAcknowledgedValueComesBackWithItsPriority)
+{
+    const int id = object(2, OBJECT_ANALOG_OUTPUT, 1, "Valve");
+    const int pv = property(id, OBJECT_ANALOG_OUTPUT, PROP_PRESENT_VALUE, "NULL", -1);
+    setupMaster = [&](FakeMaster& master)
+    {
+        master.setHandler([](const DataApduGwCmd& request, MasterReply& reply)
+        {
+            reply = MasterReply::result(simpleAck(SERVICE_CONFIRMED_WRITE_PROPERTY));
+            return request.payload.size() > 3 && request.payload[3] == SERVICE_CONFIRMED_WRITE_PROPERTY;
+        });
+    };
+    start();
+
+    BACnet_Write_Property_Data record{};
+    ZT::BACnet::DataWriteProperty write(record, false);
+    const BACnetDeviceObjectPropertyReference reference(ObjectIdentifier::createObjectIdentifier(OBJECT_ANALOG_OUTPUT, 1), PROP_PRESENT_VALUE,
+        BACNET_ARRAY_ALL, ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, REMOTE));
+    ASSERT_TRUE(write.set(reference, realValue(55.0f), 8));
+    ZT::BACnet::Server::KemObject::DataPropertyValueInfo info;
+    info.idBnDeviceObjectProperty = pv;
+    info.deviceInstance = static_cast<int>(REMOTE);
+    info.idDvBusApduGateway = masterBus;
+    ASSERT_TRUE(KemApduGateway::writeProperty(info, write));
+
+    // A write to a device whose board the master does not know fails at once.
+    info.idBnDeviceObjectProperty = pv + 100;
+    info.deviceInstance = 4242;
+    ASSERT_TRUE(KemApduGateway::writeProperty(info, write));
+
+    ASSERT_TRUE(waitUntil([&] { return !valuesOf(pv).empty() && !failuresOf(pv + 100).empty(); }));
+    EXPECT_EQ(static_cast<std::string>(valuesOf(pv)[0]->value), static_cast<std::string>(realValue(55.0f)));
+    EXPECT_EQ(valuesOf(pv)[0]->priority, 8);
+    EXPECT_EQ(failuresOf(pv + 100)[0]->error.errorClass, ERROR_CLASS_COMMUNICATION);
+    EXPECT_EQ(static_cast<int>(failuresOf(pv + 100)[0]->error.errorCode), 131);
+
+    const std::vector<DataApduGwCmd> sent = master().receivedOf(DataApduGwCmd::APDU_REQUEST);
+    ASSERT_EQ(sent.size(), 1u);
+    BACnet_Write_Property_Data decoded{};
+    ASSERT_GT(wp_decode_service_request(sent[0].payload.begin() + 4, sent[0].payload.size() - 4, &decoded), 0);
+    EXPECT_EQ(decoded.object_type, OBJECT_ANALOG_OUTPUT);
+    EXPECT_EQ(decoded.priority, 8);
+    EXPECT_EQ(static_cast<std::string>(octets(decoded.application_data, decoded.application_data_len)),
+        static_cast<std::string>(realValue(55.0f)));
+}
+
+TEST_F(ApduGateway, ARemoteLogIsCollectedInChunksAndASequenceMismatchFailsOnlyThatRequest)
+{
+    const int id = object(2, OBJECT_TRENDLOG, 1, "Remote log");
+    const int buffer = property(id, OBJECT_TRENDLOG, PROP_LOG_BUFFER, "NULL", 1);
+    std::vector<std::pair<int, std::uint32_t>> asked;   // request kind and sequence reference
+    Poco::FastMutex askedMutex;
+    setupMaster = [&](FakeMaster& master)
+    {
+        master.setHandler([&](const DataApduGwCmd& request, MasterReply& reply)
+        {
+            BACnet_Read_Range_Data data{};
+            if (request.payload.size() < 5 || request.payload[3] != SERVICE_CONFIRMED_READ_RANGE
+                || rr_decode_service_request(request.payload.begin() + 4, request.payload.size() - 4, &data) < 0)
+                return false;
+            std::size_t n;
+            {
+                Poco::FastMutex::ScopedLock lock(askedMutex);
+                asked.emplace_back(data.RequestType, data.RequestType == RR_BY_SEQUENCE ? data.Range.RefSeqNum : 0);
+                n = asked.size();
+            }
+            // By time: 8 records from 0xFFFFFFFC (the next chunk at once, across the wrap); then 3 records from
+            // sequence 5; then a chunk that starts elsewhere; then nothing.
+            std::uint32_t first = 0;
+            std::uint32_t count = 0;
+            if (n == 1) { first = 0xFFFFFFFCu; count = 8; }
+            else if (n == 2) { first = 5; count = 3; }
+            else if (n == 3) { first = 40; count = 2; }
+            std::uint8_t items[64];
+            int length = 0;
+            for (std::uint32_t i = 0; i < count; ++i)
+                length += encode_application_unsigned(items + length, first + i);
+            data.ItemCount = count;
+            data.FirstSequence = first;
+            data.RequestType = RR_BY_SEQUENCE;
+            bitstring_init(&data.ResultFlags);
+            bitstring_set_bits_used(&data.ResultFlags, 1, 5);
+            data.application_data = items;
+            data.application_data_len = length;
+            std::uint8_t apdu[MAX_APDU];
+            reply = MasterReply::result(octets(apdu, rr_ack_encode_apdu(apdu, 0, &data)));
+            return true;
+        });
+    };
+    start();
+    KemApduGateway::setReadRangeRefTime(buffer, Poco::Timestamp::fromEpochTime(1700000000), true);
+
+    ASSERT_TRUE(waitUntil([&] { return valuesOf(buffer).size() >= 2 && !failuresOf(buffer).empty(); }));
+    {
+        Poco::FastMutex::ScopedLock lock(askedMutex);
+        ASSERT_GE(asked.size(), 3u);
+        EXPECT_EQ(asked[0].first, RR_BY_TIME);
+        EXPECT_EQ(asked[1], std::make_pair(static_cast<int>(RR_BY_SEQUENCE), 5u)) << "0xFFFFFFFC + 8 skips 0";
+        EXPECT_EQ(asked[2], std::make_pair(static_cast<int>(RR_BY_SEQUENCE), 8u));
+    }
+    std::uint8_t expected[8];
+    EXPECT_EQ(static_cast<std::string>(valuesOf(buffer)[1]->value).substr(0, 4),
+        static_cast<std::string>(octets(expected, encode_application_unsigned(expected, 5))));
+    EXPECT_EQ(failuresOf(buffer)[0]->error.errorClass, ERROR_CLASS_COMMUNICATION);
+}
+
+TEST_F(ApduGateway, TimeSynchronisationIsForwardedToTheDevicesBoard)
+{
+    start();
+    const Poco::Timestamp time = Poco::Timestamp::fromEpochTime(1800000000);
+    KemApduGateway::srvBACnetTimeSync(masterBus, REMOTE, time, true);
+    KemApduGateway::srvBACnetTimeSync(masterBus, 4242, time, true);   // no board: dropped
+    ASSERT_TRUE(waitUntil([&] { return !master().receivedOf(DataApduGwCmd::TIME_SYNC).empty(); }));
+    const DataApduGwCmd sync = master().receivedOf(DataApduGwCmd::TIME_SYNC)[0];
+    EXPECT_EQ(sync.deviceInstance, static_cast<int>(REMOTE));
+    EXPECT_EQ(sync.requestKey, -1);
+    EXPECT_EQ(sync.passthroughPort.serialAddress, 1);
+    ASSERT_EQ(sync.payload.size(), 17u);
+    const ZT::Peripherals::DataApduGwTimeSync decoded(sync.payload);
+    EXPECT_EQ(decoded.argTime, time);
+    EXPECT_TRUE(decoded.utc);
+    Poco::Thread::sleep(200);
+    EXPECT_EQ(master().receivedOf(DataApduGwCmd::TIME_SYNC).size(), 1u);
+}
