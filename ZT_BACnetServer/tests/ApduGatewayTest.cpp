@@ -7,6 +7,7 @@
 
 #include "ZT_BACnetServer/Gateway/KemApduGateway.h"
 #include "ZT_BACnetServer/Gateway/KemApduGatewayPoller.h"
+#include "ZT_BACnetServer/Gateway/KemApduMirror.h"
 #include "ZT_BACnetServer/Gateway/NotificationApduGwResponseCOV.h"
 #include "ZT_BACnetServer/Gateway/NotificationApduGwResponseFail.h"
 #include "ZT_BACnet/DataWriteProperty.h"
@@ -22,7 +23,9 @@
 #include <bacnet-stack/codec.h>
 #include <bacnet-stack/errors.h>
 #include <bacnet-stack/net/callbacks.h>
+#include <bacnet-stack/iam_whois.h>
 #include <bacnet-stack/readprop.h>
+#include <bacnet-stack/readpropmulti.h>
 #include <bacnet-stack/readrange.h>
 #include <bacnet-stack/strings.h>
 #include <bacnet-stack/writeprop.h>
@@ -33,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 using namespace ZT::BACnet::Server::Gateway;
 using ZT::BACnet::DataError;
@@ -521,4 +525,281 @@ TEST_F(ApduGateway, TimeSynchronisationIsForwardedToTheDevicesBoard)
     EXPECT_TRUE(decoded.utc);
     Poco::Thread::sleep(200);
     EXPECT_EQ(master().receivedOf(DataApduGwCmd::TIME_SYNC).size(), 1u);
+}
+
+namespace {
+
+/// A BACnet device behind a board as the mirror interrogates it: I-Am, object list, property lists and values,
+/// all answered with APDUs of the stack layer's encoders. What it does not hold is answered with an Error.
+class RemoteModel
+{
+public:
+    explicit RemoteModel(unsigned int instance): instance(instance) {}
+
+    void object(BACNET_OBJECT_TYPE type, unsigned int objectInstance, const std::vector<BACNET_PROPERTY_ID>& properties,
+        const std::map<BACNET_PROPERTY_ID, OctetBuffer>& values)
+    {
+        const std::uint32_t id = ObjectIdentifier::createObjectIdentifier(type, objectInstance);
+        objects.push_back(id);
+        std::uint8_t buffer[MAX_APDU];
+        int length = 0;
+        for (BACNET_PROPERTY_ID property: properties)
+            length += encode_application_enumerated(buffer + length, property);
+        data[id] = values;
+        data[id][PROP_PROPERTY_LIST] = octets(buffer, length);
+    }
+
+    /// The object list of the device object, from the objects given so far (or as given).
+    void objectList(std::vector<std::uint32_t> list = {})
+    {
+        if (list.empty())
+            list = objects;
+        std::uint8_t buffer[MAX_APDU * 2];
+        int length = 0;
+        for (std::uint32_t id: list)
+        {
+            const ObjectIdentifier object(id);
+            length += encode_application_object_id(buffer + length, object.getObjectType(), object.getInstance());
+        }
+        data[ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, instance)][PROP_OBJECT_LIST] = octets(buffer, length);
+    }
+
+    bool answer(const DataApduGwCmd& request, MasterReply& reply) const
+    {
+        const OctetBuffer& apdu = request.payload;
+        std::uint8_t out[MAX_APDU * 2];
+        if (apdu.size() >= 2 && apdu[0] == PDU_TYPE_UNCONFIRMED_SERVICE_REQUEST && apdu[1] == SERVICE_UNCONFIRMED_WHO_IS)
+        {
+            reply = MasterReply::result(octets(out, iam_encode_apdu(out, instance, 480, SEGMENTATION_NONE, 4242)));
+            return true;
+        }
+        if (apdu.size() < 5 || apdu[0] != PDU_TYPE_CONFIRMED_SERVICE_REQUEST)
+            return false;
+        if (apdu[3] == SERVICE_CONFIRMED_READ_PROPERTY)
+        {
+            BACnet_Read_Property_Data rp{};
+            if (rp_decode_service_request(apdu.begin() + 4, apdu.size() - 4, &rp) < 0)
+                return false;
+            const OctetBuffer* pValue = find(ObjectIdentifier::createObjectIdentifier(rp.object_type, rp.object_instance), rp.object_property);
+            if (!pValue)
+            {
+                reply = MasterReply::result(errorPdu(SERVICE_CONFIRMED_READ_PROPERTY, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY));
+                return true;
+            }
+            reply = MasterReply::result(readAck(rp.object_type, rp.object_instance, rp.object_property, *pValue));
+            return true;
+        }
+        if (apdu[3] == SERVICE_CONFIRMED_READ_PROP_MULTIPLE)
+        {
+            BACnet_Read_Access_Data first{};
+            if (rpm_decode_service_request(apdu.begin() + 4, apdu.size() - 4, &first) < 0)
+            {
+                rpm_ack_free_all(&first);
+                return false;
+            }
+            int length = rpm_ack_encode_apdu_init(out, 0);
+            length += rpm_ack_encode_apdu_object_begin(out + length, first.object_type, first.object_instance);
+            for (BACnet_Property_Reference* p = first.listOfProperties; p; p = p->next)
+            {
+                length += rpm_ack_encode_apdu_object_property(out + length, p->propertyIdentifier, p->propertyArrayIndex);
+                const OctetBuffer* pValue = find(ObjectIdentifier::createObjectIdentifier(first.object_type, first.object_instance),
+                    p->propertyIdentifier);
+                if (pValue)
+                    length += rpm_ack_encode_apdu_object_property_value(out + length, pValue->begin(), pValue->size());
+                else
+                    length += rpm_ack_encode_apdu_object_property_error(out + length, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY);
+            }
+            length += rpm_ack_encode_apdu_object_end(out + length);
+            rpm_ack_free_all(&first);
+            reply = MasterReply::result(octets(out, length));
+            return true;
+        }
+        return false;
+    }
+
+    const unsigned int instance;
+
+private:
+    const OctetBuffer* find(std::uint32_t object, BACNET_PROPERTY_ID property) const
+    {
+        const auto it = data.find(object);
+        if (it == data.end())
+            return nullptr;
+        const auto value = it->second.find(property);
+        return value == it->second.end() ? nullptr : &value->second;
+    }
+
+    std::vector<std::uint32_t> objects;
+    std::map<std::uint32_t, std::map<BACNET_PROPERTY_ID, OctetBuffer>> data;
+};
+
+OctetBuffer text(const std::string& value)
+{
+    BACnet_Character_String string{};
+    characterstring_init_ansi(&string, value.c_str());
+    std::uint8_t buffer[MAX_APDU];
+    return octets(buffer, encode_application_character_string(buffer, &string));
+}
+
+OctetBuffer enumerated(std::uint32_t value)
+{
+    std::uint8_t buffer[8];
+    return octets(buffer, encode_application_enumerated(buffer, value));
+}
+
+/// Device 6001 with two analog inputs.
+RemoteModel sixThousandOne()
+{
+    RemoteModel model(6001);
+    model.object(OBJECT_DEVICE, 6001, {PROP_OBJECT_NAME, PROP_SYSTEM_STATUS, PROP_MAX_APDU_LENGTH_ACCEPTED, PROP_SEGMENTATION_SUPPORTED,
+                                       PROP_VENDOR_IDENTIFIER, PROP_DESCRIPTION},
+        {{PROP_OBJECT_NAME, text("Board device")}, {PROP_SYSTEM_STATUS, enumerated(0)}});
+    model.object(OBJECT_ANALOG_INPUT, 1, {PROP_PRESENT_VALUE, PROP_UNITS},
+        {{PROP_OBJECT_NAME, text("Supply")}, {PROP_PRESENT_VALUE, realValue(19.5f)}, {PROP_UNITS, enumerated(62)}});
+    model.object(OBJECT_ANALOG_INPUT, 2, {PROP_OBJECT_NAME, PROP_PRESENT_VALUE},
+        {{PROP_OBJECT_NAME, text("Return")}, {PROP_PRESENT_VALUE, realValue(17.0f)}});
+    model.objectList();
+    return model;
+}
+
+const long long MAC = 0x0A0B0C0D0E0FLL;
+
+} // namespace
+
+TEST_F(ApduGateway, TheMirrorWritesANewDeviceWithItsObjectsAndTellsTheMaster)
+{
+    const RemoteModel model = sixThousandOne();
+    setupMaster = [&](FakeMaster& master)
+    {
+        master.setHandler([&](const DataApduGwCmd& request, MasterReply& reply) { return model.answer(request, reply); });
+        master.offer({1, MAC, 2, 0});
+    };
+    const int devicesBefore = queryInt("SELECT count(*) FROM bn_device");
+    start();
+
+    ASSERT_TRUE(waitUntil([&] { return !master().receivedOf(DataApduGwCmd::GW_TABLE_ACTION_DONE).empty(); }));
+    const DataApduGwCmd done = master().receivedOf(DataApduGwCmd::GW_TABLE_ACTION_DONE)[0];
+    EXPECT_EQ(static_cast<std::string>(done.payload), "01");
+    EXPECT_EQ(done.deviceInstance, 6001);
+    EXPECT_EQ(done.macAddress, MAC);
+    EXPECT_EQ(done.passthroughPort.idDvPort, passthroughPort);
+    EXPECT_EQ(done.passthroughPort.serialAddress, 2);
+    for (const DataApduGwCmd& request: master().receivedOf(DataApduGwCmd::APDU_REQUEST))
+    {
+        EXPECT_EQ(request.deviceInstance, -1);
+        EXPECT_EQ(request.macAddress, MAC);
+    }
+
+    EXPECT_EQ(queryInt("SELECT count(*) FROM bn_device"), devicesBefore + 1);
+    const int device = queryInt("SELECT max(id_bn_device) FROM bn_device");
+    EXPECT_EQ(queryInt("SELECT id_bn_gw FROM bn_device WHERE id_bn_device=" + std::to_string(device)), 1);
+    EXPECT_EQ(queryInt("SELECT enabled FROM bn_device WHERE id_bn_device=" + std::to_string(device)), 1);
+    EXPECT_EQ(queryInt("SELECT count(*) FROM bn_device_object WHERE enabled<>0 AND id_bn_device=" + std::to_string(device)), 3);
+
+    const auto stored = [&](BACNET_OBJECT_TYPE type, unsigned int instance, BACNET_PROPERTY_ID property, const std::string& column)
+    {
+        std::string value = "(none)";
+        Poco::Nullable<std::string> read;
+        Poco::Data::Statement select(static_cast<Poco::Data::Session&>(db.session()));
+        select << "SELECT ifnull(" + column + ",'NULL') FROM bn_device_object b, bn_device_object_property c, bn_properties_in_object d "
+                  "WHERE b.id_bn_device=" + std::to_string(device) + " AND b.id_bn_object_type=" + std::to_string(type)
+                  + " AND b.instance_nr=" + std::to_string(instance) + " AND c.id_bn_device_object=b.id_bn_device_object "
+                  "AND d.id_bn_properties_in_object=c.id_bn_properties_in_object AND d.id_bn_property_type=" + std::to_string(property),
+            Poco::Data::Keywords::into(read), Poco::Data::Keywords::now;
+        if (!read.isNull())
+            value = read.value();
+        return value;
+    };
+    EXPECT_EQ(stored(OBJECT_DEVICE, 6001, PROP_MAX_APDU_LENGTH_ACCEPTED, "value"), "480");
+    EXPECT_EQ(stored(OBJECT_DEVICE, 6001, PROP_VENDOR_IDENTIFIER, "value"), "4242");
+    EXPECT_EQ(stored(OBJECT_DEVICE, 6001, PROP_SEGMENTATION_SUPPORTED, "value"), "3");
+    EXPECT_EQ(stored(OBJECT_DEVICE, 6001, PROP_OBJECT_NAME, "value"), "Board device");
+    EXPECT_EQ(stored(OBJECT_DEVICE, 6001, PROP_SYSTEM_STATUS, "value"), "NULL") << "computed by the Device object: no value kept";
+    EXPECT_EQ(stored(OBJECT_ANALOG_INPUT, 1, PROP_OBJECT_NAME, "value"), "Supply") << "object-name is read though not listed";
+    EXPECT_EQ(stored(OBJECT_ANALOG_INPUT, 2, PROP_OBJECT_NAME, "value"), "Return");
+    EXPECT_EQ(stored(OBJECT_ANALOG_INPUT, 1, PROP_PRESENT_VALUE, "poll_rate_sec"), "60");
+    EXPECT_EQ(stored(OBJECT_ANALOG_INPUT, 1, PROP_UNITS, "poll_rate_sec"), "NULL");
+    EXPECT_EQ(stored(OBJECT_DEVICE, 6001, PROP_DESCRIPTION, "value"), "NULL") << "answered with an error: a row without value";
+}
+
+TEST_F(ApduGateway, TheMirrorRefusesADeviceThatDoesNotFitAndGoesOnWithTheNextCommand)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(RemoteModel&)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"more objects than a device may have", [](RemoteModel& model)
+         {
+             std::vector<std::uint32_t> many;
+             for (unsigned int i = 0; i <= ZT::BACnet::Server::Gateway::KemApduMirror::MAX_OBJECTS_PER_DEVICE; ++i)
+                 many.push_back(ObjectIdentifier::createObjectIdentifier(OBJECT_BINARY_INPUT, i));
+             model.objectList(many);
+         }},
+        {"a property the catalogue does not know", [](RemoteModel& model)
+         {
+             model.object(OBJECT_ANALOG_INPUT, 3, {PROP_PRESENT_VALUE, static_cast<BACNET_PROPERTY_ID>(4000)}, {});
+             model.objectList();
+         }},
+        {"an object list that holds no object identifiers", [](RemoteModel& model)
+         {
+             model.object(OBJECT_ANALOG_INPUT, 3, {PROP_PRESENT_VALUE}, {});
+             model.objectList();
+             // The object list answered as a list of names.
+             model.object(OBJECT_DEVICE, 6001, {}, {{PROP_OBJECT_LIST, text("not an object")}});
+         }},
+    };
+    for (const Case& spoiled: cases)
+    {
+        SCOPED_TRACE(spoiled.what);
+        values.clear();
+        failures.clear();
+        RemoteModel model = sixThousandOne();
+        spoiled.spoil(model);
+        setupMaster = [&](FakeMaster& master)
+        {
+            master.setHandler([&](const DataApduGwCmd& request, MasterReply& reply) { return model.answer(request, reply); });
+            master.offer({1, MAC, 2, 0});
+            master.offer({4, MAC + 1, 2, 0});
+        };
+        const int devicesBefore = queryInt("SELECT count(*) FROM bn_device");
+        const int objectsBefore = queryInt("SELECT count(*) FROM bn_device_object");
+        start();
+
+        // The second command of the board runs once the first was given up: it is the only one done.
+        ASSERT_TRUE(waitUntil([&] { return !master().receivedOf(DataApduGwCmd::GW_TABLE_ACTION_DONE).empty(); }));
+        const std::vector<DataApduGwCmd> done = master().receivedOf(DataApduGwCmd::GW_TABLE_ACTION_DONE);
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(static_cast<std::string>(done[0].payload), "04");
+        EXPECT_EQ(done[0].deviceInstance, -1);
+        EXPECT_EQ(queryInt("SELECT count(*) FROM bn_device"), devicesBefore);
+        EXPECT_EQ(queryInt("SELECT count(*) FROM bn_device_object"), objectsBefore);
+        // The master goes before the model it answers from.
+        TearDown();
+    }
+}
+
+TEST_F(ApduGateway, TheMirrorRemovesTheObjectsADeviceNoLongerHas)
+{
+    polledInput(1, -1);
+    polledInput(2, -1);
+    RemoteModel model(REMOTE);
+    model.object(OBJECT_DEVICE, REMOTE, {PROP_OBJECT_NAME}, {});
+    model.object(OBJECT_ANALOG_INPUT, 1, {PROP_OBJECT_NAME}, {});
+    model.objectList();
+    setupMaster = [&](FakeMaster& master)
+    {
+        master.setHandler([&](const DataApduGwCmd& request, MasterReply& reply) { return model.answer(request, reply); });
+        master.offer({3, MAC, 1, static_cast<int>(REMOTE)});
+    };
+    start();
+
+    ASSERT_TRUE(waitUntil([&] { return !master().receivedOf(DataApduGwCmd::GW_TABLE_ACTION_DONE).empty(); }));
+    const DataApduGwCmd done = master().receivedOf(DataApduGwCmd::GW_TABLE_ACTION_DONE)[0];
+    EXPECT_EQ(static_cast<std::string>(done.payload), "03");
+    EXPECT_EQ(done.deviceInstance, static_cast<int>(REMOTE));
+    EXPECT_EQ(queryInt("SELECT count(*) FROM bn_device_object WHERE id_bn_device=2 AND id_bn_object_type=0 AND instance_nr=2"), 0);
+    EXPECT_EQ(queryInt("SELECT count(*) FROM bn_device_object WHERE id_bn_device=2 AND id_bn_object_type=0 AND instance_nr=1"), 1);
+    EXPECT_EQ(queryInt("SELECT count(*) FROM bn_device_object WHERE id_bn_device=2 AND id_bn_object_type=8"), 1);
 }

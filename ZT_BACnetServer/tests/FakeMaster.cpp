@@ -131,6 +131,16 @@ void FakeMaster::run()
     }
 }
 
+Poco::AutoPtr<NotificationApduGw> FakeMaster::eventNotification(const MasterTableEvent& event) const
+{
+    Poco::AutoPtr<NotificationApduGw> pEvent(new NotificationApduGw(static_cast<DataApduGwCmd::Action>(event.action)));
+    pEvent->action = event.action <= 2 ? Notification::ADD : Notification::REMOVE;
+    pEvent->cmd.macAddress = event.macAddress;
+    pEvent->cmd.requestKey = event.instance;
+    pEvent->cmd.passthroughPort = DataPassthroughPort(_idDvPort, event.serialAddress);
+    return pEvent;
+}
+
 void FakeMaster::offerTo(Poco::NotificationQueue* queue, Notification::ACTION filter)
 {
     if (!queue)
@@ -138,15 +148,9 @@ void FakeMaster::offerTo(Poco::NotificationQueue* queue, Notification::ACTION fi
     Poco::FastMutex::ScopedLock lock(_mutex);
     for (const MasterTableEvent& event: _events)
     {
-        const Notification::ACTION kind = event.action <= 2 ? Notification::ADD : Notification::REMOVE;
-        if (kind != filter)
-            continue;
-        Poco::AutoPtr<NotificationApduGw> pEvent(new NotificationApduGw(static_cast<DataApduGwCmd::Action>(event.action)));
-        pEvent->action = kind;
-        pEvent->cmd.macAddress = event.macAddress;
-        pEvent->cmd.requestKey = event.instance;
-        pEvent->cmd.passthroughPort = DataPassthroughPort(_idDvPort, event.serialAddress);
-        queue->enqueueNotification(pEvent);
+        Poco::AutoPtr<NotificationApduGw> pEvent = eventNotification(event);
+        if (pEvent->action == filter)
+            queue->enqueueNotification(pEvent);
     }
 }
 

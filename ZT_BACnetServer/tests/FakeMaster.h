@@ -78,6 +78,7 @@ public:
 private:
     void handleRequest(ZT::Peripherals::NotificationApduGw& request);
     void offerTo(Poco::NotificationQueue* queue, ZT::Utility::Notification::ACTION filter);
+    Poco::AutoPtr<ZT::Peripherals::NotificationApduGw> eventNotification(const MasterTableEvent& event) const;
 
     mutable Poco::FastMutex _mutex;
     int _idDvPort = -1;

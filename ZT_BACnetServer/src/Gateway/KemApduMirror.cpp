@@ -384,8 +384,14 @@ bool KemApduMirror::handleResponseGetPropertyList(KemApduMirrorActiveCmd& record
 				continue;
 			objectNameListed = true;
 		}
+		// The Device object's values of the I-Am are kept whatever the catalogue says of them.
+		if (identifier.getObjectType() == OBJECT_DEVICE
+			&& (property == PROP_MAX_APDU_LENGTH_ACCEPTED || property == PROP_SEGMENTATION_SUPPORTED || property == PROP_VENDOR_IDENTIFIER))
+		{
+			continue;
+		}
 		bool keptStored = false;
-		if (descriptor.managedInternally > 0)
+		if (descriptor.managedInternally > 0 && (descriptor.managedInternally & 1))
 		{
 			object.addInitialValue(property);
 		}
@@ -403,11 +409,6 @@ bool KemApduMirror::handleResponseGetPropertyList(KemApduMirrorActiveCmd& record
 				zero.setUInt(0);
 				object.addInitialValue(property, zero);
 			}
-		}
-		else if (identifier.getObjectType() == OBJECT_DEVICE
-			&& (property == PROP_MAX_APDU_LENGTH_ACCEPTED || property == PROP_SEGMENTATION_SUPPORTED || property == PROP_VENDOR_IDENTIFIER))
-		{
-			continue;
 		}
 		else
 		{
