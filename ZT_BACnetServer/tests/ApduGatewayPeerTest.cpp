@@ -86,9 +86,23 @@ TEST_F(GatewayServedDevices, TheRemoteDeviceAnswersWhoIsAndReadsOnTheGatewaysNet
     ASSERT_TRUE(_installed) << _installLog;
     const OctetBuffer request = readRequest(OBJECT_ANALOG_INPUT, 1, PROP_PRESENT_VALUE);
     polledInput(1, 0);
+    const int sensor = object(2, OBJECT_ANALOG_INPUT, 2, "Broken sensor");
+    property(sensor, OBJECT_ANALOG_INPUT, PROP_PRESENT_VALUE, "NULL", 3600);
+    property(sensor, OBJECT_ANALOG_INPUT, PROP_RELIABILITY, "'0'", -1);
+    const int valve = object(2, OBJECT_ANALOG_OUTPUT, 1, "Valve");
+    property(valve, OBJECT_ANALOG_OUTPUT, PROP_PRESENT_VALUE, "NULL", 3600);
+    property(valve, OBJECT_ANALOG_OUTPUT, PROP_RELINQUISH_DEFAULT, "'0'", -1);
     setupMaster = [&](FakeMaster& master)
     {
         master.answer(request, {MasterReply::result(readAck(OBJECT_ANALOG_INPUT, 1, PROP_PRESENT_VALUE, realValue(42.5f)))});
+        master.answer(readRequest(OBJECT_ANALOG_INPUT, 2, PROP_PRESENT_VALUE), {MasterReply::busError(5)});
+        master.answer(readRequest(OBJECT_ANALOG_OUTPUT, 1, PROP_PRESENT_VALUE),
+            {MasterReply::result(readAck(OBJECT_ANALOG_OUTPUT, 1, PROP_PRESENT_VALUE, realValue(10.0f)))});
+        master.setHandler([](const DataApduGwCmd& write, MasterReply& reply)
+        {
+            reply = MasterReply::result(simpleAck(SERVICE_CONFIRMED_WRITE_PROPERTY));
+            return write.payload.size() > 3 && write.payload[3] == SERVICE_CONFIRMED_WRITE_PROPERTY;
+        });
     };
     startServer();
     ASSERT_TRUE(ZT::BACnet::Server::KemDeviceManager::findDeviceManager(REMOTE, false) != nullptr);
@@ -112,4 +126,18 @@ TEST_F(GatewayServedDevices, TheRemoteDeviceAnswersWhoIsAndReadsOnTheGatewaysNet
     EXPECT_EQ(results["routed-name"], "Remote") << output;
     EXPECT_EQ(results["routed-pv"], "42.5") << output;
     EXPECT_EQ(results["routed-unknown"], "BacnetError - Class:1 - Code:31") << output;
+    // The error code of the bus becomes the object's reliability.
+    EXPECT_EQ(results["routed-reliability"], "5") << output;
+    // The write went to the device, and the value it acknowledged is what the routed object answers.
+    EXPECT_EQ(results["routed-write"], "ok") << output;
+    EXPECT_EQ(results["routed-written"], "55") << output;
+    std::vector<DataApduGwCmd> writes;
+    for (const DataApduGwCmd& cmd: master().receivedOf(DataApduGwCmd::APDU_REQUEST))
+        if (cmd.payload.size() > 3 && cmd.payload[3] == SERVICE_CONFIRMED_WRITE_PROPERTY)
+            writes.push_back(cmd);
+    ASSERT_EQ(writes.size(), 1u);
+    BACnet_Write_Property_Data decoded{};
+    ASSERT_GT(wp_decode_service_request(writes[0].payload.begin() + 4, writes[0].payload.size() - 4, &decoded), 0);
+    EXPECT_EQ(decoded.priority, 8);
+    EXPECT_EQ(writes[0].deviceInstance, static_cast<int>(REMOTE));
 }

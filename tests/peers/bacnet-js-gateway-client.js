@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // A BACnet client built with @bacnet-js/client that asks the controller, served on 127.0.0.1:<port> (the first
 // argument), for the devices behind its APDU gateway: a Who-Is to every network, then reads of the routed device that answered
-// from network 2001, addressed as its I-Am came (network number and station address).
+// from network 2001, addressed as its I-Am came (network number and station address), and a write there.
 //
 // Each step prints one line "<step> <result>" on standard output; the test that runs this script checks them.
 'use strict';
@@ -36,6 +36,20 @@ async function main() {
   const routed = { address: server.address, net: sender.net, adr: sender.adr };
   await step('routed-name', async () => values((await client.readProperty(routed, { type: 8, instance: REMOTE }, 77)).values));
   await step('routed-pv', async () => values((await client.readProperty(routed, { type: 0, instance: 1 }, 85)).values));
+  await step('routed-write', async () => {
+    await client.writeProperty(routed, { type: 1, instance: 1 }, 85, [{ type: 4, value: 55 }], { priority: 8 });
+    return 'ok';
+  });
+  // The write is acknowledged at once; the device's own acknowledgement reaches the object a little later.
+  await step('routed-written', async () => {
+    let read = '';
+    for (let attempt = 0; attempt < 20 && read !== '55'; attempt += 1) {
+      if (attempt > 0) await new Promise((resolve) => setTimeout(resolve, 100));
+      read = values((await client.readProperty(routed, { type: 1, instance: 1 }, 85)).values);
+    }
+    return read;
+  });
+  await step('routed-reliability', async () => values((await client.readProperty(routed, { type: 0, instance: 2 }, 103)).values));
   await step('routed-unknown', async () => values((await client.readProperty(routed, { type: 0, instance: 9 }, 85)).values));
 }
 
