@@ -328,6 +328,11 @@ public:
 
     bool answer(const DataApduGwCmd& request, MasterReply& reply) const
     {
+        if (silent)
+        {
+            reply = MasterReply::none();
+            return true;
+        }
         const OctetBuffer& apdu = request.payload;
         std::uint8_t out[MAX_APDU * 2];
         if (apdu.size() >= 2 && apdu[0] == PDU_TYPE_UNCONFIRMED_SERVICE_REQUEST && apdu[1] == SERVICE_UNCONFIRMED_WHO_IS)
@@ -380,6 +385,7 @@ public:
     }
 
     const unsigned int instance;
+    bool silent = false;          ///< Answers nothing at all.
 
 private:
     const OctetBuffer* find(std::uint32_t object, BACNET_PROPERTY_ID property) const
@@ -511,6 +517,7 @@ TEST_F(ApduGateway, TheMirrorRefusesADeviceThatDoesNotFitAndGoesOnWithTheNextCom
              // The object list answered as a list of names.
              model.object(OBJECT_DEVICE, 6001, {}, {{PROP_OBJECT_LIST, text("not an object")}});
          }},
+        {"a device that does not answer", [](RemoteModel& model) { model.silent = true; }},
     };
     for (const Case& spoiled: cases)
     {
@@ -527,6 +534,7 @@ TEST_F(ApduGateway, TheMirrorRefusesADeviceThatDoesNotFitAndGoesOnWithTheNextCom
         };
         const int devicesBefore = queryInt("SELECT count(*) FROM bn_device");
         const int objectsBefore = queryInt("SELECT count(*) FROM bn_device_object");
+        KemApduGatewayPoller::requestTimeoutMs = 300;
         start();
 
         // The second command of the board runs once the first was given up: it is the only one done.

@@ -9,7 +9,6 @@
 #include "ZT_BACnetServer/Gateway/NotificationApduGwTimeSync.h"
 
 #include "ZT_BACnet/DataWriteProperty.h"
-#include "ZT_BACnet/ValueContainer.h"
 #include "ZT_Utility/Notification.h"
 
 #include <bacnet-stack/readprop.h>
@@ -18,7 +17,6 @@
 #include <Poco/Thread.h>
 #include <Poco/ThreadPool.h>
 
-#include <cstring>
 #include <iostream>
 
 
@@ -134,13 +132,7 @@ int KemApduGateway::readProperty(const KemObject::DataPropertyValueInfo& info, B
 {
 	if (KemApduGateway* pGateway = _pApduGateway)
 		return pGateway->_pPoller->readProperty(info.idBnDeviceObjectProperty, rp, reliability);
-	reliability = RELIABILITY_UNRELIABLE_OTHER;
-	unsigned char encoded[MAX_APDU];
-	const int length = ValueContainer().encode(encoded);
-	if (length <= 0 || !rp.application_data || rp.application_data_len < length)
-		return 0;
-	std::memcpy(rp.application_data, encoded, static_cast<std::size_t>(length));
-	return length;
+	return KemApduGatewayPoller::readNoValue(rp, reliability);
 }
 
 

@@ -82,16 +82,6 @@ namespace
 		return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.begin(), b.begin(), a.size()) == 0);
 	}
 
-	/// The encoding of an empty value, what a property without cached value reads as.
-	int encodeEmpty(BACnet_Read_Property_Data& rp)
-	{
-		unsigned char encoded[MAX_APDU];
-		const int length = ValueContainer().encode(encoded);
-		if (length <= 0 || !rp.application_data || rp.application_data_len < length)
-			return 0;
-		std::memcpy(rp.application_data, encoded, static_cast<std::size_t>(length));
-		return length;
-	}
 }
 
 
@@ -237,9 +227,10 @@ void KemApduGatewayPoller::run()
 			{
 				if (handleNotification(pNf))
 				{
+					_pMirror.reset();
+					Poco::ScopedWriteRWLock lock(_cacheLock);
 					_properties.clear();
 					_propertyIndex.clear();
-					_pMirror.reset();
 					return;
 				}
 			}
@@ -283,6 +274,8 @@ void KemApduGatewayPoller::dispatch(Poco::Notification* pNf)
 			_pMirror.reset(new KemApduMirror(this));
 		if (_pMirror->eventFromPeripheral(pAnswer->action, pAnswer->cmd))
 			_pMirror.reset();
+		else
+			_waitTime = 0;   // the scheduler takes the mirror's time-out into the wait
 	}
 	else if (NotificationApduGwRequestWP* pWrite = dynamic_cast<NotificationApduGwRequestWP*>(pNf))
 	{
@@ -739,7 +732,10 @@ void KemApduGatewayPoller::expireRequests()
 void KemApduGatewayPoller::pollAndUpdateWaitTime()
 {
 	expireRequests();
-	if (_properties.empty() && _outstanding.empty())
+	const std::int64_t timeoutMicros = requestTimeoutMs.load() * 1000;
+	if (_pMirror && _pMirror->expireRequests(timeoutMicros))
+		_pMirror.reset();
+	if (_properties.empty() && _outstanding.empty() && !_pMirror)
 	{
 		_waitTime = -1;
 		return;
@@ -791,6 +787,8 @@ void KemApduGatewayPoller::pollAndUpdateWaitTime()
 		minWait = std::min(minWait, port.minWait);
 	for (const DataOutstandingRequest& request: _outstanding)
 		minWait = std::min<std::int64_t>(minWait, std::max<std::int64_t>(request.timeoutMicros - request.sent.elapsed(), 1000));
+	if (_pMirror)
+		minWait = std::min<std::int64_t>(minWait, std::max<std::int64_t>(_pMirror->nextExpiry(timeoutMicros), 1000));
 	if (minWait <= MAX_WAIT_MICROS)
 	{
 		_waitTime = static_cast<long>(minWait / 1000);
@@ -944,8 +942,19 @@ int KemApduGatewayPoller::readProperty(int idBnDeviceObjectProperty, BACnet_Read
 			return length;
 		}
 	}
+	return readNoValue(rp, reliability);
+}
+
+
+int KemApduGatewayPoller::readNoValue(BACnet_Read_Property_Data& rp, BACNET_RELIABILITY& reliability)
+{
 	reliability = RELIABILITY_UNRELIABLE_OTHER;
-	return encodeEmpty(rp);
+	unsigned char encoded[MAX_APDU];
+	const int length = ValueContainer().encode(encoded);
+	if (length <= 0 || !rp.application_data || rp.application_data_len < length)
+		return 0;
+	std::memcpy(rp.application_data, encoded, static_cast<std::size_t>(length));
+	return length;
 }
 
 

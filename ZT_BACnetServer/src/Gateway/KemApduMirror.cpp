@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 
 
 using ZT::BACnet::DataType::ObjectIdentifier;
@@ -187,27 +188,27 @@ bool KemApduMirror::startNextCmd(KemApduMirrorActiveCmd& record)
 }
 
 
-bool KemApduMirror::requestObjectList(KemApduMirrorActiveCmd& record)
+bool KemApduMirror::requestProperty(KemApduMirrorActiveCmd& record, BACNET_PROPERTY_ID property, int state)
 {
 	OctetBuffer apdu;
-	const DataType::BACnetObjectPropertyReference reference(record.objects[record.currentObject].getObjectIdentifier(), PROP_OBJECT_LIST,
+	const DataType::BACnetObjectPropertyReference reference(record.objects[record.currentObject].getObjectIdentifier(), property,
 		BACNET_ARRAY_ALL);
 	if (Service::ObjectAccess::ReadProperty(reference).encode(_pPoller->getNextInvokeId(), apdu, 0) <= 0)
 		return false;
-	record.state = KemApduMirrorActiveCmd::STATE_WAIT_OBJECT_LIST;
+	record.state = state;
 	return enqueueApduRequest(record, apdu);
+}
+
+
+bool KemApduMirror::requestObjectList(KemApduMirrorActiveCmd& record)
+{
+	return requestProperty(record, PROP_OBJECT_LIST, KemApduMirrorActiveCmd::STATE_WAIT_OBJECT_LIST);
 }
 
 
 bool KemApduMirror::requestPropertyList(KemApduMirrorActiveCmd& record)
 {
-	OctetBuffer apdu;
-	const DataType::BACnetObjectPropertyReference reference(record.objects[record.currentObject].getObjectIdentifier(), PROP_PROPERTY_LIST,
-		BACNET_ARRAY_ALL);
-	if (Service::ObjectAccess::ReadProperty(reference).encode(_pPoller->getNextInvokeId(), apdu, 0) <= 0)
-		return false;
-	record.state = KemApduMirrorActiveCmd::STATE_WAIT_PROPERTY_LIST;
-	return enqueueApduRequest(record, apdu);
+	return requestProperty(record, PROP_PROPERTY_LIST, KemApduMirrorActiveCmd::STATE_WAIT_PROPERTY_LIST);
 }
 
 
@@ -489,8 +490,36 @@ void KemApduMirror::handleFail(KemApduMirrorActiveCmd* pRecord)
 }
 
 
-bool KemApduMirror::enqueueApduRequest(const KemApduMirrorActiveCmd& record, const OctetBuffer& apdu)
+bool KemApduMirror::expireRequests(std::int64_t timeoutMicros)
 {
+	for (KemApduMirrorActiveCmd& record: _records)
+	{
+		if (record.state != KemApduMirrorActiveCmd::STATE_IDLE && record.requested.isElapsed(timeoutMicros))
+		{
+			std::cout << "KemApduMirror: no answer, idDvPort=" << record.passthroughPort.idDvPort << ", serialAddress="
+				<< record.passthroughPort.serialAddress << std::endl;
+			handleFail(&record);
+		}
+	}
+	return allIdle();
+}
+
+
+std::int64_t KemApduMirror::nextExpiry(std::int64_t timeoutMicros) const
+{
+	std::int64_t next = std::numeric_limits<std::int64_t>::max();
+	for (const KemApduMirrorActiveCmd& record: _records)
+	{
+		if (record.state != KemApduMirrorActiveCmd::STATE_IDLE)
+			next = std::min<std::int64_t>(next, timeoutMicros - record.requested.elapsed());
+	}
+	return next;
+}
+
+
+bool KemApduMirror::enqueueApduRequest(KemApduMirrorActiveCmd& record, const OctetBuffer& apdu)
+{
+	record.requested.update();
 	if (_pPoller->enqueueApduRequest(-1, record.macAddress, -1, record.passthroughPort, apdu, false, false, DataApduGwCmd::APDU_REQUEST) != 0)
 		return true;
 	std::cout << "KemApduMirror: request not routed, idDvPort=" << record.passthroughPort.idDvPort << std::endl;

@@ -122,7 +122,8 @@ public:
 
 	static std::atomic<long> requestTimeoutMs;
 		/// How long a poll or write waits for its answer before it fails with the error
-		/// (communication, timeout); 60 000 ms unless changed.
+		/// (communication, timeout), and a request of the device mirror before its command is given
+		/// up; 60 000 ms unless changed.
 
 	KemApduGatewayPoller(int idBnDevice, Poco::NotificationQueue* gatewayQueue, Poco::NotificationQueue* responseQueue);
 		/// Loads the property table of the controller's device idBnDevice on the caller's thread.
@@ -137,6 +138,9 @@ public:
 		/// Without a value: the encoding of an empty value and reliability 7. A value longer than the
 		/// buffer is refused (error communication / abort-segmentation-not-supported, result
 		/// BACNET_STATUS_ABORT), never cut.
+
+	static int readNoValue(BACnet_Read_Property_Data& rp, BACNET_RELIABILITY& reliability);
+		/// What a property without cached value reads as: the encoding of an empty value, reliability 7.
 
 	int enqueueApduRequest(int deviceInstance, long long macAddress, int requestKey, const ZT::Peripherals::DataPassthroughPort& port,
 		const ZT::Utility::OctetBuffer& payload, bool urgent, bool countInUse, ZT::Peripherals::DataApduGwCmd::Action action);

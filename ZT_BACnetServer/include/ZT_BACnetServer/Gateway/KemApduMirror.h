@@ -12,6 +12,7 @@
 
 #include <Poco/NotificationQueue.h>
 
+#include <cstdint>
 #include <vector>
 
 
@@ -46,7 +47,14 @@ public:
 	bool eventFromPeripheral(ZT::Utility::Notification::ACTION action, const ZT::Peripherals::DataApduGwCmd& cmd);
 		/// Takes a command or an answer; true when no board has work left.
 
-	bool enqueueApduRequest(const KemApduMirrorActiveCmd& record, const ZT::Utility::OctetBuffer& apdu);
+	bool expireRequests(std::int64_t timeoutMicros);
+		/// Gives up the commands whose request has waited longer than the time-out (each board then
+		/// turns to its next command); true when no board has work left.
+
+	std::int64_t nextExpiry(std::int64_t timeoutMicros) const;
+		/// Microseconds until the first outstanding request times out; INT64_MAX when none waits.
+
+	bool enqueueApduRequest(KemApduMirrorActiveCmd& record, const ZT::Utility::OctetBuffer& apdu);
 		/// Sends a request for the record's board through the poller; false when no bus took it.
 
 private:
@@ -61,6 +69,7 @@ private:
 	bool handleResponseGetObjectList(KemApduMirrorActiveCmd& record, const ZT::Utility::OctetBuffer& apdu);
 	bool handleResponseGetPropertyList(KemApduMirrorActiveCmd& record, const ZT::Utility::OctetBuffer& apdu);
 	bool handleResponseGetProperties(KemApduMirrorActiveCmd& record, const ZT::Utility::OctetBuffer& apdu);
+	bool requestProperty(KemApduMirrorActiveCmd& record, BACNET_PROPERTY_ID property, int state);
 	bool requestObjectList(KemApduMirrorActiveCmd& record);
 	bool requestPropertyList(KemApduMirrorActiveCmd& record);
 	bool requestPropertyValues(KemApduMirrorActiveCmd& record);

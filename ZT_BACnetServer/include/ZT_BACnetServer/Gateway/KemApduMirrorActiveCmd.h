@@ -13,6 +13,8 @@
 
 #include <bacnet-stack/enums.h>
 
+#include <Poco/Clock.h>
+
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -64,6 +66,8 @@ public:
 	std::vector<Service::ObjectAccess::CreateObject> objects;
 	std::vector<BACNET_PROPERTY_ID> propertiesToRead;
 		/// The properties of the current object whose values are asked from the device.
+	Poco::Clock requested;
+		/// When the request now outstanding was sent.
 
 private:
 	int dbAddOrUpdateAll();
