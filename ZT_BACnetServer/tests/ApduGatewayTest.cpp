@@ -42,6 +42,22 @@ TEST_F(ApduGateway, APolledValueReachesTheServerOnlyWhenItChanges)
     EXPECT_EQ(reliability, RELIABILITY_NO_FAULT_DETECTED);
 }
 
+TEST_F(ApduGateway, ABoardThatAnswersUnderAnotherSerialAddressIsFollowed)
+{
+    const int pv = polledInput(1, 0);
+    const OctetBuffer request = readRequest(OBJECT_ANALOG_INPUT, 1, PROP_PRESENT_VALUE);
+    MasterReply moved = MasterReply::result(readAck(OBJECT_ANALOG_INPUT, 1, PROP_PRESENT_VALUE, realValue(1.0f)));
+    moved.serialAddress = 2;
+    setupMaster = [&](FakeMaster& master) { master.answer(request, {moved}); };
+    start();
+
+    ASSERT_TRUE(waitUntil([&] { return !valuesOf(pv).empty() && master().receivedCount(request) >= 3; }));
+    const std::vector<DataApduGwCmd> sent = master().receivedOf(DataApduGwCmd::APDU_REQUEST);
+    EXPECT_EQ(sent.front().passthroughPort.serialAddress, 1);
+    EXPECT_EQ(sent.back().passthroughPort.serialAddress, 2);
+    EXPECT_TRUE(failures.empty());
+}
+
 TEST_F(ApduGateway, ACachedValueThatDoesNotFitTheBufferIsRefusedNotCut)
 {
     const int id = object(2, OBJECT_CHARACTERSTRING_VALUE, 1, "Text");

@@ -693,9 +693,11 @@ bool KemApduGatewayPoller::poll(DataPropertyToPoll& entry)
 		apdu, false, true, DataApduGwCmd::APDU_REQUEST);
 	if (id == 0)
 	{
-		// No bus serves the port: the poll fails at once and is tried again after its period.
+		// No bus serves the port: the poll fails at once and is tried again after its period, but not
+		// sooner than a request without answer would be.
 		handleFail(entry.id, DataError(ERROR_CLASS_COMMUNICATION, ERROR_CODE_NO_PASSTHROUGH_PORT));
 		entry.lastPoll.update();
+		entry.lastPoll += std::max<std::int64_t>(0, requestTimeoutMs.load() * 1000 - entry.pollPeriod);
 		return false;
 	}
 	entry.pendingRequestId = id;
@@ -772,7 +774,7 @@ void KemApduGatewayPoller::pollAndUpdateWaitTime()
 				break;
 			}
 			std::cout << "POLL FAIL!!!" << std::endl;
-			port.minWait = std::min<std::int64_t>(port.minWait, std::max<std::int64_t>(entry.pollPeriod, DUE_MICROS + 1));
+			port.minWait = std::min<std::int64_t>(port.minWait, std::max<std::int64_t>(entry.pollPeriod - entry.lastPoll.elapsed(), DUE_MICROS + 1));
 		}
 		if (!seen)
 		{
