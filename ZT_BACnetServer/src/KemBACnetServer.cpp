@@ -13,13 +13,20 @@
 #include "ZT_BACnetServer/NotificationCOV.h"
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
+#include "ZT_BACnetServer/Gateway/KemApduGateway.h"
+#include "ZT_BACnetServer/Gateway/NotificationApduGwResponseCOV.h"
+#include "ZT_BACnetServer/Gateway/NotificationApduGwResponseFail.h"
+#include "ZT_Peripherals/BusType.h"
 #include "ZT_Peripherals/DataApduGwTimeSync.h"
 #include "ZT_Peripherals/NotificationCreateDevice.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
 #include "ZT_Peripherals/TulPeripheralManager.h"
+#include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
+
+#include <Poco/Data/Statement.h>
 
 #include <bacnet-stack/datetime.h>
 #include <bacnet-stack/strings.h>
@@ -64,6 +71,7 @@ namespace
 {
 	const int CODE_PORT_VALUES = 120;
 	const int CODE_COV_TRIGGER = 130;
+	const int CODE_GATEWAY_RESULT = 140;
 	const int CODE_DEVICE_CREATION = 150;
 	const int CODE_CLIENT_REQUEST = 160;
 	const int CODE_CLIENT_RESPONSE = 170;
@@ -158,11 +166,26 @@ KemBACnetServer::KemBACnetServer(int idBnDevice, Poco::NotificationQueue* queue,
 	apdu_init(0);
 	KemObject::_idBnDevice = _idBnDevice;
 	KemObject::_pQueueBACnetClient = _pReadQueue;
-	// The limits exist before the first client request; the APDU gateway is not built in yet.
 	ZT::BACnet::Client::ServiceHelper::dbGetDeviceMaxActiveRequests();
 	KemSystemClock::dbLoad();
 	KemDeviceManager::dbGetObjects(_idBnDevice);
 	KemDeviceManager::printStartupInformation();
+	startApduGateway();
+}
+
+void KemBACnetServer::startApduGateway()
+{
+	// The devices behind a power-line master's pass-through ports are reached through one gateway, on
+	// the first of the device's gateway rows whose bus is such a master.
+	std::vector<int> gateways;
+	int device = _idBnDevice;
+	int masterBus = ZT::Peripherals::BUS_POWERLINE_MASTER;
+	Poco::Data::Statement select(*ZT::Utility::Data::pDB);
+	select << "SELECT a.id_bn_gw FROM bn_gw a, dv_bus b WHERE a.id_dv_bus=b.id_dv_bus AND b.id_dv_bus_type=? AND a.id_bn_device=? "
+			"ORDER BY a.id_bn_gw LIMIT 1",
+		Poco::Data::Keywords::into(gateways), Poco::Data::Keywords::use(masterBus), Poco::Data::Keywords::use(device), Poco::Data::Keywords::now;
+	if (!gateways.empty())
+		Gateway::KemApduGateway::start(_idBnDevice, _pReadQueue);
 }
 
 KemBACnetServer::~KemBACnetServer()
@@ -170,6 +193,7 @@ KemBACnetServer::~KemBACnetServer()
 	delete _pClient;
 	bip_cleanup();
 	KemDeviceManager::clearAll();
+	Gateway::KemApduGateway::destroy();
 }
 
 ZT::BACnet::Client::KemBACnetClient* KemBACnetServer::getClient()
@@ -287,7 +311,14 @@ bool KemBACnetServer::handleOne(Poco::AutoPtr<Poco::Notification> pNf)
 		_lastPerformedRequestTS2.update();
 		return false;
 	}
-	// The APDU gateway's results (code 140) come with the gateway.
+	if (auto* pGatewayResult = dynamic_cast<Gateway::NotificationApduGwResponse*>(pNf.get()))
+	{
+		_lastPerformedRequest = CODE_GATEWAY_RESULT;
+		_lastPerformedRequestTS1.update();
+		handleGatewayResult(*pGatewayResult);
+		_lastPerformedRequestTS2.update();
+		return false;
+	}
 	if (auto* pCreate = dynamic_cast<ZT::Peripherals::NotificationCreateDevice*>(pNf.get()))
 	{
 		_lastPerformedRequest = CODE_DEVICE_CREATION;
@@ -315,10 +346,21 @@ bool KemBACnetServer::handleOne(Poco::AutoPtr<Poco::Notification> pNf)
 	}
 	if (!handleNotification(pNf))
 		return false;
-	// The APDU gateway is stopped here once it exists.
+	Gateway::KemApduGateway::stop();
 	delete _pClient;
 	_pClient = nullptr;
 	return true;
+}
+
+void KemBACnetServer::handleGatewayResult(Gateway::NotificationApduGwResponse& result)
+{
+	KemDeviceManager* pManager = KemDeviceManager::findDeviceManager(result.propRef.getDeviceIdentifier().getInstance(), true);
+	if (!pManager)
+		return;
+	if (auto* pValue = dynamic_cast<Gateway::NotificationApduGwResponseCOV*>(&result))
+		pManager->apduGwCovEvent(result.id, result.propRef, pValue->value, pValue->priority);
+	else if (auto* pFail = dynamic_cast<Gateway::NotificationApduGwResponseFail*>(&result))
+		pManager->apduGwFailEvent(result.id, result.propRef, pFail->error);
 }
 
 void KemBACnetServer::handleClientRequest(ZT::BACnet::Client::NotificationRequest* request)
@@ -476,10 +518,13 @@ void KemBACnetServer::timeSync(std::uint8_t* apdu, std::uint16_t length, BACnet_
 	Poco::Timestamp fields;
 	if (!fieldsTimestamp(date, time, fields))
 		return;
-	// Time for a device behind the APDU gateway is forwarded to it once the gateway exists; this
-	// controller's clock is not the device's.
+	// Time for a device behind the APDU gateway is the device's, not this controller's.
 	if (pManager->isApduGatewayDevice())
+	{
+		if (Gateway::KemApduGateway::isRunning())
+			Gateway::KemApduGateway::srvBACnetTimeSync(pManager->getGatewayBusId(), pManager->getDeviceInstanceNr(), fields, utc);
 		return;
+	}
 	const std::string origin = describeSource(source);
 	if (!KemSystemClock::timeSyncSetsClock())
 	{

@@ -5,6 +5,8 @@
 #include "ZT_BACnetServer/KemDeviceManager.h"
 
 #include "ZT_BACnet/DataLink/BVLL/TulBVLL.h"
+#include "ZT_BACnet/DataWriteProperty.h"
+#include "ZT_BACnet/ValueContainer.h"
 
 #include "ZT_BACnetServer/KemSystemClock.h"
 #include "KemRoutedDeviceCopy.h"
@@ -518,16 +520,62 @@ bool KemDeviceManager::objectNameChanged(unsigned int objectIdentifier, const st
 	return false;
 }
 
-void KemDeviceManager::apduGwCovEvent(int, const ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference&,
-	const ZT::Utility::OctetBuffer&, unsigned char)
+void KemDeviceManager::apduGwCovEvent(int, const ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference& reference,
+	const ZT::Utility::OctetBuffer& value, unsigned char priority)
 {
-	// Devices behind the APDU gateway are served from a later release on; nothing is loaded for them yet.
+	const ZT::BACnet::DataType::ObjectIdentifier object = reference.getObjectIdentifier();
+	Poco::AutoPtr<KemObject> pObject = getObject(object.getObjectType(), object.getInstance());
+	if (pObject.isNull())
+		return;
+	const BACNET_PROPERTY_ID property = reference.getPropertyIdentifier();
+	try
+	{
+		if (property == PROP_PRESENT_VALUE && (pObject->getCovFlags() & KemObject::COV_FLAG_PRESENT_VALUE)
+			&& !pObject->isPropertyCommandable(PROP_PRESENT_VALUE))
+		{
+			ZT::BACnet::ValueContainer container;
+			BACNET_ERROR_CLASS errorClass = ERROR_CLASS_DEVICE;
+			BACNET_ERROR_CODE errorCode = ERROR_CODE_OTHER;
+			ZT::BACnet::DataErrorRef errorRef(errorClass, errorCode);
+			if (value.size() == 0 || container.decode(value.begin(), static_cast<int>(value.size()), 0, object.getObjectType(), property,
+					static_cast<int>(reference.getArrayIndex()), errorRef) < 0)
+				return;
+			ZT::BACnet::DataApplicationValue applicationValue;
+			pObject->setPresentValue(container.getValue(applicationValue), true, true);
+		}
+		else
+		{
+			BACnet_Write_Property_Data record{};
+			ZT::BACnet::DataWriteProperty write(record, true);
+			if (!write.set(reference, value, priority))
+				return;
+			pObject->writeProperty(write);
+		}
+		if (property == PROP_PRESENT_VALUE)
+			pObject->setReliability(RELIABILITY_NO_FAULT_DETECTED, false);
+	}
+	catch (const Poco::Exception& ex)
+	{
+		std::cout << "KemDeviceManager::apduGwCovEvent: \"" << ex.displayText() << "\" Message: \"" << ex.message() << "\"" << std::endl;
+	}
+	catch (...)
+	{
+		std::cout << "KemDeviceManager::apduGwCovEvent \"...\" Exception" << std::endl;
+	}
 }
 
-void KemDeviceManager::apduGwFailEvent(int, const ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference&,
-	const ZT::BACnet::DataError&)
+void KemDeviceManager::apduGwFailEvent(int, const ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference& reference,
+	const ZT::BACnet::DataError& error)
 {
-	// See apduGwCovEvent().
+	const ZT::BACnet::DataType::ObjectIdentifier object = reference.getObjectIdentifier();
+	Poco::AutoPtr<KemObject> pObject = getObject(object.getObjectType(), object.getInstance());
+	const BACNET_PROPERTY_ID property = reference.getPropertyIdentifier();
+	if (pObject.isNull() || (property != PROP_PRESENT_VALUE && property != PROP_LOG_BUFFER))
+		return;
+	// An error of the bus carries its reliability code; every other failure is a communication failure.
+	const std::uint32_t reliability = error.errorClass == static_cast<BACNET_ERROR_CLASS>(0xFFFC)
+		? static_cast<std::uint32_t>(error.errorCode) : static_cast<std::uint32_t>(RELIABILITY_COMMUNICATION_FAILURE);
+	pObject->setReliability(reliability, false);
 }
 
 void KemDeviceManager::clear(bool all)

@@ -34,6 +34,9 @@ class NotificationResponseBase;
 namespace Server {
 
 class KemDeviceManager;
+namespace Gateway {
+class NotificationApduGwResponse;
+}
 
 extern std::uint8_t Rx_Buf[1506];
 	/// The buffer every received B/IP datagram is read into (server thread only).
@@ -142,6 +145,12 @@ private:
 
 	void handleClientRequest(ZT::BACnet::Client::NotificationRequest* request);
 		/// Hands a request to the engine (built on first use), or fails it when the client is off.
+
+	void handleGatewayResult(Gateway::NotificationApduGwResponse& result);
+		/// Hands an APDU-gateway result to the device manager of its remote device (made current).
+
+	void startApduGateway();
+		/// Starts the APDU gateway when the device has a gateway on a power-line master bus.
 
 	static void routeClientResponse(ZT::BACnet::Client::NotificationResponseBase& response);
 		/// Hands an answer on the BACnet queue to the served object that asked for it.

@@ -600,6 +600,11 @@ KemObjectDevice* KemObject::getParentDeviceObject() const
 }
 
 
+std::uint32_t KemObject::getCovFlags() const
+{
+	return _covFlags;
+}
+
 bool KemObject::isObjectInApduGateway() const
 {
 	if (!_pParentDeviceObject)

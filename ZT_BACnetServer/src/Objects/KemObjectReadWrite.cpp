@@ -5,6 +5,7 @@
 //
 
 #include "ZT_BACnetServer/Objects/KemObject.h"
+#include "ZT_BACnetServer/Gateway/KemApduGateway.h"
 
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
 
@@ -371,10 +372,22 @@ int KemObject::readPropertyPresentValue(BACnet_Read_Property_Data& rp, DataAppli
 	}
 	if (_pParentDeviceObject && isObjectInApduGateway())
 	{
-		// Objects behind the APDU gateway are read from the real device by the gateway, which
-		// this server does not run yet.
-		setError(rp, ERROR_CLASS_DEVICE, ERROR_CODE_OTHER);
-		return -1;
+		// The value the APDU gateway last read from the real device.
+		std::uint8_t encoded[MAX_APDU];
+		BACnet_Read_Property_Data cached = rp;
+		cached.application_data = encoded;
+		cached.application_data_len = MAX_APDU;
+		BACNET_RELIABILITY cachedReliability = RELIABILITY_NO_FAULT_DETECTED;
+		const int length = Gateway::KemApduGateway::readProperty(info, cached, cachedReliability);
+		if (length < 0)
+		{
+			setError(rp, cached.error_class, cached.error_code);
+			return length;
+		}
+		if (out && length > 0)
+			out->decode(encoded, static_cast<unsigned int>(length));
+		setReliability(cachedReliability, false);
+		return hasBuffer(rp) ? copyEncoded(rp, encoded, length) : 0;
 	}
 
 	std::uint32_t reliability = RELIABILITY_NO_FAULT_DETECTED;
@@ -463,8 +476,16 @@ bool KemObject::writeProperty(DataWriteProperty& wp)
 	const bool inGateway = _pParentDeviceObject && isObjectInApduGateway();
 	if (inGateway && !gatewayUpdate)
 	{
-		// Writes to objects behind the APDU gateway are forwarded to the real device by the
-		// gateway, which this server does not run yet.
+		// The real device decides; its answer comes back as a gateway update.
+		const int objectType = static_cast<int>(record.object_type);
+		if ((objectType == OBJECT_TRENDLOG || objectType == OBJECT_TREND_LOG_MULTIPLE) && record.object_property != PROP_LOG_BUFFER)
+		{
+			DataPropertyValueInfo logBuffer;
+			if (dbGetPropertyValueInfo(PROP_LOG_BUFFER, logBuffer) > 0)
+				Gateway::KemApduGateway::setReadRangeRefTime(logBuffer.idBnDeviceObjectProperty, Poco::Timestamp(0), false);
+		}
+		if (Gateway::KemApduGateway::writeProperty(info, wp))
+			return true;
 		setError(error, ERROR_CLASS_DEVICE, ERROR_CODE_OTHER);
 		return false;
 	}

@@ -294,6 +294,9 @@ public:
 	bool setPresentValue(const DataApplicationValue& value, bool reportCov, bool command);
 		/// Stores a new present value with the COV rule; false when the object keeps none.
 
+	std::uint32_t getCovFlags() const;
+		/// The COV_FLAG_ bits of the object.
+
 	void enqueCOV(BACNET_PROPERTY_ID propertyId);
 		/// Posts a COV trigger for the object on the BACnet queue.
 
