@@ -23,6 +23,8 @@
 #include "ZT_BACnetServer/Objects/KemObjectMultiStateValue.h"
 #include "ZT_BACnetServer/Objects/KemObjectOctetStringValue.h"
 #include "ZT_BACnetServer/Objects/KemObjectPositiveIntegerValue.h"
+#include "ZT_BACnetServer/Objects/KemObjectTrendLog.h"
+#include "ZT_BACnetServer/Objects/KemObjectTrendLogMultiple.h"
 #include "ZT_BACnetServer/Objects/KemObjectStructuredView.h"
 
 #include "ZT_Utility/ConvertIt.h"
@@ -236,9 +238,13 @@ Poco::AutoPtr<KemObject> KemDeviceManager::createObject(KemDeviceManager& buildi
 		return new KemObjectOctetStringValue(idBnDeviceObject, instance);
 	case OBJECT_POSITIVE_INTEGER_VALUE:
 		return new KemObjectPositiveIntegerValue(idBnDeviceObject, instance);
+	case OBJECT_TRENDLOG:
+		return new KemObjectTrendLog(idBnDeviceObject, instance);
+	case OBJECT_TREND_LOG_MULTIPLE:
+		return new KemObjectTrendLogMultiple(idBnDeviceObject, instance);
 	default:
-		// Trend Log (20), Pulse Converter (24) and Trend Log Multiple (27) are served from a later
-		// release on; until then they are refused here like every other type that is not served.
+		// Pulse Converter (24) is served from a later release on; until then it is refused here like
+		// every other type that is not served.
 		throw Poco::InvalidArgumentException(
 			ZT::Utility::Message2(MESSAGE_WITHOUT_DEFINITION, objectType).exMsg(), LOG_UNSUPPORTED_OBJECT_TYPE);
 	}
