@@ -215,6 +215,10 @@ private:
 	std::uint32_t _covCountdown;
 	std::uint32_t _covRequestId;
 	bool _commitAtOnce;
+	int _objectType;
+		/// The object type, known from the start-up on (-1 before), for the destructor.
+	bool _mirrored;
+		/// Whether the parent device lies behind the APDU gateway, known from the start-up on.
 
 	static ReadRangeRefTimeSetter _readRangeRefTimeSetter;
 };

@@ -99,7 +99,9 @@ KemObjectTrendLogBase::KemObjectTrendLogBase(int idBnDeviceObject, int instance,
 	_covSubscriberProcessId(0),
 	_covCountdown(0),
 	_covRequestId(0),
-	_commitAtOnce(false)
+	_commitAtOnce(false),
+	_objectType(-1),
+	_mirrored(false)
 {
 }
 
@@ -107,7 +109,7 @@ KemObjectTrendLogBase::~KemObjectTrendLogBase()
 {
 	try
 	{
-		if (_props.loggingType == LOGGING_COV && _pParentDeviceObject && !isObjectInApduGateway())
+		if (_props.loggingType == LOGGING_COV && _objectType >= 0)
 			subscribeCOV(true);
 	}
 	catch (...)
@@ -149,8 +151,10 @@ Poco::NotificationQueue* KemObjectTrendLogBase::getQueueResponse() const
 ZT::BACnet::DataType::BACnetDeviceObjectReference KemObjectTrendLogBase::getDeviceObjectReferenceBACnetServer() const
 {
 	const unsigned int device = _pParentDeviceObject ? static_cast<unsigned int>(_pParentDeviceObject->getInstance()) : NO_DEVICE;
+	// The type is taken once the object is whole: the destructor still makes requests.
+	const BACNET_OBJECT_TYPE type = _objectType >= 0 ? static_cast<BACNET_OBJECT_TYPE>(_objectType) : getObjectType();
 	return ZT::BACnet::DataType::BACnetDeviceObjectReference(
-		ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(getObjectType(), static_cast<unsigned int>(_instance))),
+		ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(type, static_cast<unsigned int>(_instance))),
 		ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, device)));
 }
 
@@ -169,13 +173,13 @@ void KemObjectTrendLogBase::initProperties()
 	_props.totalRecordCount = getPropBACnetUInt(PROP_TOTAL_RECORD_COUNT);
 	_props.recordCount = getPropBACnetUInt(PROP_RECORD_COUNT);
 	_props.stopWhenFull = getPropBACnetBool(PROP_STOP_WHEN_FULL);
-	if (optionalPropertyExist(PROP_LOG_INTERVAL))
+	if (hasPropertyRow(PROP_LOG_INTERVAL))
 		_props.logInterval = getPropBACnetUInt(PROP_LOG_INTERVAL) / 100;
-	if (optionalPropertyExist(PROP_INTERVAL_OFFSET))
+	if (hasPropertyRow(PROP_INTERVAL_OFFSET))
 		_props.intervalOffset = getPropBACnetUInt(PROP_INTERVAL_OFFSET) / 100;
-	if (optionalPropertyExist(PROP_ALIGN_INTERVALS))
+	if (hasPropertyRow(PROP_ALIGN_INTERVALS))
 		_props.alignIntervals = getPropBACnetBool(PROP_ALIGN_INTERVALS);
-	if (optionalPropertyExist(PROP_COV_RESUBSCRIPTION_INTERVAL))
+	if (hasPropertyRow(PROP_COV_RESUBSCRIPTION_INTERVAL))
 		_props.covResubscriptionInterval = getPropBACnetUInt(PROP_COV_RESUBSCRIPTION_INTERVAL);
 	if (proprietaryPropertyExist(512))
 		_props.pulseConverterResetMode = getPropBACnetEnum(512);
@@ -183,9 +187,9 @@ void KemObjectTrendLogBase::initProperties()
 		_props.pulseConverterResetMode = 0;
 	_props.trigger = false;
 	_props.windowFlags = 0;
-	if (optionalPropertyExist(PROP_START_TIME))
+	if (hasPropertyRow(PROP_START_TIME))
 		evaluateStartTime();
-	if (optionalPropertyExist(PROP_STOP_TIME))
+	if (hasPropertyRow(PROP_STOP_TIME))
 		evaluateStopTime();
 	_lastEnabled = false;
 	isEnabled();
@@ -257,6 +261,8 @@ void KemObjectTrendLogBase::afterAllRetrieved()
 
 void KemObjectTrendLogBase::init()
 {
+	_objectType = getObjectType();
+	_mirrored = _pParentDeviceObject && isObjectInApduGateway();
 	initProperties();
 
 	std::string stored;
@@ -345,7 +351,7 @@ void KemObjectTrendLogBase::init()
 	if (_props.loggingType == LOGGING_POLLED)
 		initLastPolledTimestamp();
 	appendStatusRec(STATUS_LOG_INTERRUPTED, false);
-	if (_props.enable && isObjectInApduGateway())
+	if (_props.enable && _mirrored)
 		apduGatewaySetRefTime(true);
 }
 
@@ -395,7 +401,7 @@ void KemObjectTrendLogBase::initLastPolledTimestamp()
 
 void KemObjectTrendLogBase::tickSeconds(unsigned int elapsedSeconds, const Poco::Timestamp& now)
 {
-	if (isObjectInApduGateway() || !isEnabled())
+	if (_mirrored || !isEnabled())
 		return;
 	if (_props.loggingType == LOGGING_COV)
 	{
@@ -819,7 +825,7 @@ bool KemObjectTrendLogBase::appendLogRec(const BACnetLogRecord& record)
 
 void KemObjectTrendLogBase::appendStatusRec(std::uint8_t status, bool flag)
 {
-	if (isObjectInApduGateway())
+	if (_mirrored)
 		return;
 	std::uint8_t bits = 0;
 	if (status & STATUS_BUFFER_PURGED)
@@ -859,7 +865,7 @@ void KemObjectTrendLogBase::afterClearTrendLog()
 
 void KemObjectTrendLogBase::subscribeCOV(bool cancel)
 {
-	if (_pollingList.empty() || (_pParentDeviceObject && isObjectInApduGateway()))
+	if (_pollingList.empty() || _mirrored)
 		return;
 	if (!cancel)
 	{
@@ -910,7 +916,7 @@ void KemObjectTrendLogBase::applyReferences()
 
 void KemObjectTrendLogBase::systemClockChanged(int change)
 {
-	if (isObjectInApduGateway() || !isEnabled())
+	if (_mirrored || !isEnabled())
 		return;
 	BACnetLogRecord record;
 	record.setKind(BACnetLogRecord::KIND_TIME_CHANGE);
@@ -921,7 +927,7 @@ void KemObjectTrendLogBase::systemClockChanged(int change)
 
 bool KemObjectTrendLogBase::setReliability(std::uint32_t reliability, bool force)
 {
-	if (_pParentDeviceObject && isObjectInApduGateway() && _props.enable)
+	if (_mirrored && _props.enable)
 		apduGatewaySetRefTime(false);
 	return KemObject::setReliability(reliability, force);
 }

@@ -195,7 +195,8 @@ int KemObjectTrendLogBase::encodeBySequence(BACnet_Read_Range_Data& rr, std::uin
 	}
 	else
 	{
-		if (begin > total && end < firstSeq)
+		// Two wrapping ranges always share the numbers around the wrap.
+		if (!(requestWraps && logWraps) && begin > total && end < firstSeq)
 			return 0;
 		if (requestWraps && !logWraps)
 		{
