@@ -217,6 +217,9 @@ private:
 	bool _commitAtOnce;
 	int _objectType;
 		/// The object type, known from the start-up on (-1 before), for the destructor.
+	int _deviceInstance;
+		/// The parent device's instance, known from the start-up on, for the destructor (the parent
+		/// may be gone by then).
 	bool _mirrored;
 		/// Whether the parent device lies behind the APDU gateway, known from the start-up on.
 

@@ -101,6 +101,7 @@ KemObjectTrendLogBase::KemObjectTrendLogBase(int idBnDeviceObject, int instance,
 	_covRequestId(0),
 	_commitAtOnce(false),
 	_objectType(-1),
+	_deviceInstance(-1),
 	_mirrored(false)
 {
 }
@@ -150,8 +151,13 @@ Poco::NotificationQueue* KemObjectTrendLogBase::getQueueResponse() const
 
 ZT::BACnet::DataType::BACnetDeviceObjectReference KemObjectTrendLogBase::getDeviceObjectReferenceBACnetServer() const
 {
-	const unsigned int device = _pParentDeviceObject ? static_cast<unsigned int>(_pParentDeviceObject->getInstance()) : NO_DEVICE;
-	// The type is taken once the object is whole: the destructor still makes requests.
+	// Type and device are taken at the start-up: the destructor still makes requests, when the object is
+	// no longer whole and its parent may be gone.
+	unsigned int device = NO_DEVICE;
+	if (_deviceInstance >= 0)
+		device = static_cast<unsigned int>(_deviceInstance);
+	else if (_pParentDeviceObject)
+		device = static_cast<unsigned int>(_pParentDeviceObject->getInstance());
 	const BACNET_OBJECT_TYPE type = _objectType >= 0 ? static_cast<BACNET_OBJECT_TYPE>(_objectType) : getObjectType();
 	return ZT::BACnet::DataType::BACnetDeviceObjectReference(
 		ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(type, static_cast<unsigned int>(_instance))),
@@ -262,6 +268,7 @@ void KemObjectTrendLogBase::afterAllRetrieved()
 void KemObjectTrendLogBase::init()
 {
 	_objectType = getObjectType();
+	_deviceInstance = _pParentDeviceObject ? _pParentDeviceObject->getInstance() : -1;
 	_mirrored = _pParentDeviceObject && isObjectInApduGateway();
 	initProperties();
 
