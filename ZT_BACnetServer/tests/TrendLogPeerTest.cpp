@@ -3,16 +3,13 @@
 // it and as the controller's own client answers it locally, and logs that sample this controller's own objects
 // by polling and by COV subscription.
 
-#include "ZT_BACnetServer/Client/ServiceHelper.h"
-#include "ZT_BACnetServer/KemBACnetServer.h"
 #include "ZT_BACnetServer/Objects/TrendLog/KemToFileLogger.h"
 
 #include "NodePeer.h"
+#include "ServerLoop.h"
 #include "TestSupport.h"
 
 #include "ZT_BACnet/DataType/BACnetDeviceObjectPropertyReference.h"
-#include "ZT_Utility/Notification.h"
-#include "ZT_Utility/NotificationQueueWorker.h"
 
 #include <Poco/DateTime.h>
 #include <Poco/Environment.h>
@@ -21,11 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sched.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -38,34 +32,19 @@ using ZT::BACnet::DataType::BACnetDateTime;
 using ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference;
 using ZT::BACnet::DataType::BACnetLogRecord;
 using ZT::BACnet::DataType::ObjectIdentifier;
-using ZT::BACnet::Server::KemBACnetServer;
 using ZT::BACnet::Server::TrendLog::KemToFileLogger;
 using ZT::BACnet::ValueContainer;
 using ZT::Utility::Notification;
-using ZT::Utility::NotificationQueueWorker;
+using ZT::Test::Asker;
 
 namespace {
 
 const unsigned int OWN_DEVICE = 4711;
-const long WAIT_MS = 10000;
 const int VALUE_ROW = 2;
 const int POLLED_LOG_ROW = 3;
 const int READ_LOG_ROW = 4;
 const int COV_LOG_ROW = 5;
 const unsigned int READ_LOG = 2;
-
-int freePort()
-{
-	const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-	sockaddr_in address{};
-	address.sin_family = AF_INET;
-	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-	socklen_t length = sizeof(address);
-	::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-	::close(fd);
-	return ntohs(address.sin_port);
-}
 
 /// UDP datagrams sent in this thread's network namespace so far; -1 when unknown.
 long udpDatagramsSent()
@@ -92,18 +71,6 @@ long udpDatagramsSent()
 	}
 	return -1;
 }
-
-class Asker: public ServiceHelper
-{
-public:
-	explicit Asker(Poco::NotificationQueue* bacnetQueue): _bacnetQueue(bacnetQueue) {}
-	Poco::NotificationQueue* getQueueBACnetClient() const override { return _bacnetQueue; }
-	Poco::NotificationQueue* getQueueResponse() const override { return &responses; }
-	mutable Poco::NotificationQueue responses;
-
-private:
-	Poco::NotificationQueue* _bacnetQueue;
-};
 
 std::string referenceText(BACNET_OBJECT_TYPE type, unsigned int instance, unsigned int device)
 {
@@ -138,7 +105,7 @@ protected:
 			_ownNamespace = true;
 		::setenv("TZ", "UTC", 1);
 		::tzset();
-		port = freePort();
+		port = ZT::Test::freeUdpPort();
 		::setenv("BACNET_IFACE", "lo", 1);
 		::setenv("BACNET_IP_PORT", std::to_string(port).c_str(), 1);
 		Poco::File(db.dir().file("tl")).createDirectories();
@@ -216,20 +183,12 @@ protected:
 
 	void start()
 	{
-		const int before = NotificationQueueWorker::startingWorkers();
-		server.reset(new KemBACnetServer(1, &queue, true, nullptr));
-		thread.start(*server);
-		for (int i = 0; i < 1000 && NotificationQueueWorker::startingWorkers() > before; ++i)
-			Poco::Thread::sleep(10);
+		loop.start(true);
 	}
 
 	void stop()
 	{
-		if (!server)
-			return;
-		queue.enqueueUrgentNotification(new Notification(Notification::STOP_RUNNING, Notification::UNDEFINED, nullptr, nullptr));
-		EXPECT_TRUE(thread.tryJoin(WAIT_MS));
-		server.reset();
+		loop.stop();
 	}
 
 	/// The log's records as the client answers a ReadRange of them, with the flags and first sequence number.
@@ -266,8 +225,7 @@ protected:
 	ZT::Test::TestDatabase db;
 	int port = 0;
 	Poco::NotificationQueue queue;
-	std::unique_ptr<KemBACnetServer> server;
-	Poco::Thread thread;
+	ZT::Test::ServerLoop loop{queue};
 	int _home = -1;
 	bool _ownNamespace = false;
 	static bool _installed;
