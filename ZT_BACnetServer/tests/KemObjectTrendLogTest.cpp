@@ -720,6 +720,8 @@ TEST_F(TrendLogRange, BySequenceNumberAcrossTheWrapOfTheTotalCount)
 		{RR_BY_SEQUENCE, 1, 3, {6, 7, 8}, false, false, 1},
 		{RR_BY_SEQUENCE, 4, 10, {9, 10}, false, true, 4},
 		{RR_BY_SEQUENCE, 4294967292u, 1, {1}, true, false, 4294967292u},
+		{RR_BY_SEQUENCE, 4294967293u, 2, {2, 3}, false, false, 4294967293u},
+		{RR_BY_SEQUENCE, 4294967280u, 14, {1, 2}, true, false, 4294967292u},
 		{RR_BY_SEQUENCE, 2, -4, {4, 5, 6, 7}, false, false, 4294967295u},
 		{RR_BY_SEQUENCE, 100, 5, {}, false, false, 0},
 	};

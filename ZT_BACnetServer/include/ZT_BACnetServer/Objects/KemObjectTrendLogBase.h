@@ -196,6 +196,9 @@ private:
 	void timeOutPoll(const Poco::Timestamp& now);
 		/// Records the samples of an unanswered poll as failures and closes it.
 
+	bool covRequestAnswered(std::uint32_t id);
+		/// Whether the answer is that of the pending subscription or cancellation, which it then ends.
+
 	std::string storedReferencesText() const;
 		/// The storage's reference texts in the stored form of log-device-object-property.
 
@@ -214,6 +217,8 @@ private:
 	std::uint32_t _covSubscriberProcessId;
 	std::uint32_t _covCountdown;
 	std::uint32_t _covRequestId;
+	std::uint32_t _covCancelRequestId;
+		/// The pending cancellation, kept apart so that a new subscription need not wait for it.
 	bool _commitAtOnce;
 	int _objectType;
 		/// The object type, known from the start-up on (-1 before), for the destructor.

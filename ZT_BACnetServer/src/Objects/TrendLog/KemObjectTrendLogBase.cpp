@@ -99,6 +99,7 @@ KemObjectTrendLogBase::KemObjectTrendLogBase(int idBnDeviceObject, int instance,
 	_covSubscriberProcessId(0),
 	_covCountdown(0),
 	_covRequestId(0),
+	_covCancelRequestId(0),
 	_commitAtOnce(false),
 	_objectType(-1),
 	_deviceInstance(-1),
@@ -292,10 +293,6 @@ void KemObjectTrendLogBase::init()
 			}
 		}
 	}
-	bool purge = false;
-	if (!texts.empty())
-		purge = _pLogger->setDeviceObjectPropertyReferences(texts);
-
 	_pollingList.clear();
 	for (const std::string& text: texts)
 	{
@@ -312,6 +309,9 @@ void KemObjectTrendLogBase::init()
 		}
 		_pollingList.push_back(reference);
 	}
+	bool purge = false;
+	if (!texts.empty())
+		purge = _pLogger->setDeviceObjectPropertyReferences(texts);
 
 	const std::uint32_t size = _props.bufferSize;
 	if (size > 0)
@@ -545,11 +545,8 @@ KemObjectTrendLogBase::LrsRequestInfo* KemObjectTrendLogBase::findLrsRequestInfo
 void KemObjectTrendLogBase::handlerResponseSimpleAck(int invokeId, int)
 {
 	const std::uint32_t id = static_cast<std::uint32_t>(invokeId);
-	if (_covRequestId != 0 && id == _covRequestId)
-	{
-		_covRequestId = 0;
+	if (covRequestAnswered(id))
 		return;
-	}
 	LrsRequestInfo* pInfo = findLrsRequestInfo(id, COMING_FROM_ACK);
 	if (!pInfo)
 		return;
@@ -655,11 +652,8 @@ void KemObjectTrendLogBase::handlerResponseFail(int invokeId, const ZT::BACnet::
 	const std::uint32_t id = static_cast<std::uint32_t>(invokeId);
 	std::cout << console() << " " << Poco::Clock().raw() / 1000 << "mS: TRENDLOG[" << _instance
 		<< "] handlerResponseFail() requestID=" << id << ", error = " << error.errorClass << ", " << error.errorCode << std::endl;
-	if (_covRequestId != 0 && id == _covRequestId)
-	{
-		_covRequestId = 0;
+	if (covRequestAnswered(id))
 		return;
-	}
 	LrsRequestInfo* pInfo = nullptr;
 	for (LrsRequestInfo& info: _lrsRequests)
 	{
@@ -891,10 +885,30 @@ void KemObjectTrendLogBase::subscribeCOV(bool cancel)
 	parameters.issueConfirmedNotifications = true;
 	parameters.lifetime = 2 * _props.covResubscriptionInterval;
 	parameters.covIncrementPresent = false;
-	_covRequestId = asyncSubscribeCOV(ZT::BACnet::Client::DataPropertyKey(_pollingList.front()), parameters);
+	const std::uint32_t id = asyncSubscribeCOV(ZT::BACnet::Client::DataPropertyKey(_pollingList.front()), parameters);
 	_covCountdown = _props.covResubscriptionInterval;
 	if (cancel)
+	{
+		_covCancelRequestId = id;
 		_covSubscriberProcessId = 0;
+	}
+	else
+		_covRequestId = id;
+}
+
+bool KemObjectTrendLogBase::covRequestAnswered(std::uint32_t id)
+{
+	if (_covRequestId != 0 && id == _covRequestId)
+	{
+		_covRequestId = 0;
+		return true;
+	}
+	if (_covCancelRequestId != 0 && id == _covCancelRequestId)
+	{
+		_covCancelRequestId = 0;
+		return true;
+	}
+	return false;
 }
 
 void KemObjectTrendLogBase::applyReferences()
@@ -915,7 +929,7 @@ void KemObjectTrendLogBase::applyReferences()
 	}
 	if (subscribed)
 	{
-		// The cancellation is still pending; the new subscription must not wait for it.
+		// A subscription of the old reference that is still pending must not hold the new one back.
 		_covRequestId = 0;
 		subscribeCOV(false);
 	}

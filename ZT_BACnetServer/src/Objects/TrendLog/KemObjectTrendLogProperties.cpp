@@ -238,7 +238,6 @@ bool KemObjectTrendLogBase::writePropertyLoggingType(ZT::BACnet::DataWriteProper
 	if (_props.loggingType == LOGGING_COV)
 	{
 		subscribeCOV(true);
-		_covRequestId = 0;
 		_lastEnabled = false;
 	}
 	if (type == LOGGING_POLLED)
@@ -294,7 +293,6 @@ bool KemObjectTrendLogBase::writePropertyLogInterval(ZT::BACnet::DataWriteProper
 		_props.loggingType = LOGGING_POLLED;
 		setPropBACnetEnum(PROP_LOGGING_TYPE, LOGGING_POLLED);
 		subscribeCOV(true);
-		_covRequestId = 0;
 		_lastEnabled = false;
 	}
 	_props.logInterval = seconds;
