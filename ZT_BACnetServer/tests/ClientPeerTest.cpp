@@ -6,7 +6,6 @@
 #include "ZT_BACnetServer/KemBACnetServer.h"
 
 #include "NodePeer.h"
-#include "ServerLoop.h"
 #include "TestSupport.h"
 
 #include "ZT_Utility/Notification.h"
@@ -35,13 +34,40 @@ using ZT::BACnet::ValueContainer;
 using ZT::BACnet::Server::KemBACnetServer;
 using ZT::Utility::Notification;
 using ZT::Utility::NotificationQueueWorker;
-using ZT::Test::Asker;
 
 namespace {
 
 const unsigned int OWN_DEVICE = 4711;
 const unsigned int PEER_DEVICE = 5000;
 const long WAIT_MS = 10000;
+
+int freePort()
+{
+	const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+	sockaddr_in address{};
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+	socklen_t length = sizeof(address);
+	::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+	::close(fd);
+	return ntohs(address.sin_port);
+}
+
+/// A helper as the web service or an app would be: the BACnet queue and a response queue of its own.
+class Asker: public ServiceHelper
+{
+public:
+	explicit Asker(Poco::NotificationQueue* bacnetQueue): _bacnetQueue(bacnetQueue) {}
+
+	Poco::NotificationQueue* getQueueBACnetClient() const override { return _bacnetQueue; }
+	Poco::NotificationQueue* getQueueResponse() const override { return &responses; }
+
+	mutable Poco::NotificationQueue responses;
+
+private:
+	Poco::NotificationQueue* _bacnetQueue;
+};
 
 DataPropertyKey presentValue(unsigned int device, unsigned int instance)
 {
@@ -61,7 +87,7 @@ protected:
 		ASSERT_TRUE(_installed) << _installLog;
 		apdu_timeout_set(1000);
 		apdu_retries_set(2);
-		port = ZT::Test::freeUdpPort();
+		port = freePort();
 		::setenv("BACNET_IFACE", "lo", 1);
 		::setenv("BACNET_IP_PORT", std::to_string(port).c_str(), 1);
 		db.exec("INSERT INTO dv_controller (id_dv_controller, name, id_parent, active) VALUES (1, 'Unit', 1, 1);"
@@ -82,7 +108,11 @@ protected:
 
 	void start(bool clientEnabled)
 	{
-		loop.start(clientEnabled);
+		const int before = NotificationQueueWorker::startingWorkers();
+		server.reset(new KemBACnetServer(1, &queue, clientEnabled, nullptr));
+		thread.start(*server);
+		for (int i = 0; i < 1000 && NotificationQueueWorker::startingWorkers() > before; ++i)
+			Poco::Thread::sleep(10);
 	}
 
 	/// Starts the remote device, which announces itself to the server.
@@ -97,7 +127,11 @@ protected:
 
 	void stop()
 	{
-		loop.stop();
+		if (!server)
+			return;
+		queue.enqueueUrgentNotification(new Notification(Notification::STOP_RUNNING, Notification::UNDEFINED, nullptr, nullptr));
+		EXPECT_TRUE(thread.tryJoin(WAIT_MS));
+		server.reset();
 	}
 
 	/// The next notification on a response queue, or null.
@@ -111,7 +145,8 @@ protected:
 	int port = 0;
 	int peerPort = 0;
 	Poco::NotificationQueue queue;
-	ZT::Test::ServerLoop loop{queue};
+	std::unique_ptr<KemBACnetServer> server;
+	Poco::Thread thread;
 	std::unique_ptr<BACnetStackNetTest::NodePeer> peer;
 	static bool _installed;
 	static std::string _installLog;
