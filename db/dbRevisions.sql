@@ -1,4 +1,4 @@
-2026-12-17 08:00:00
+2026-12-17 13:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6214,3 +6214,19 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'{0} the abort reason'),
 	(2003, 1, 4, 'BN_CLIENT_REJECT', 'BACnet client request rejected: reject reason {0}',
 		'{0} the reject reason');
+
+2026-12-17 13:00:00
+-- Trend logs: the device-object-property references each Trend Log (one) and Trend Log Multiple (several)
+-- samples, in order (sort from 0), as the hexadecimal text of their BACnet encoding. The trend log rewrites its
+-- rows whenever its log-device-object-property is written. Its records live in files under TOVAK_TL.
+CREATE TABLE bn_tl_instance_reference (
+	id_bn_tl_instance_reference INTEGER PRIMARY KEY AUTOINCREMENT,
+	id_bn_device_object INTEGER NOT NULL REFERENCES bn_device_object (id_bn_device_object) ON DELETE CASCADE,
+	sort INTEGER NOT NULL,
+	dev_obj_property_ref TEXT NOT NULL,
+	UNIQUE (id_bn_device_object, sort)
+);
+
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(1530, 1, 3, 'BN_TL_RECORD_NOT_WRITTEN', 'Trend log {0}: record not written to slot {1} of {2}',
+		'{0} the trend log instance, {1} the ring slot, {2} the record file; the record is dropped and the counts stay');

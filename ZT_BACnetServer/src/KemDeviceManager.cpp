@@ -27,6 +27,8 @@
 #include "ZT_BACnetServer/Objects/KemObjectOctetStringValue.h"
 #include "ZT_BACnetServer/Objects/KemObjectPositiveIntegerValue.h"
 #include "ZT_BACnetServer/Objects/KemObjectPulseConverter.h"
+#include "ZT_BACnetServer/Objects/KemObjectTrendLog.h"
+#include "ZT_BACnetServer/Objects/KemObjectTrendLogMultiple.h"
 #include "ZT_BACnetServer/Objects/KemObjectStructuredView.h"
 
 #include "ZT_Utility/ConvertIt.h"
@@ -242,9 +244,11 @@ Poco::AutoPtr<KemObject> KemDeviceManager::createObject(KemDeviceManager& buildi
 		return new KemObjectPositiveIntegerValue(idBnDeviceObject, instance);
 	case OBJECT_PULSE_CONVERTER:
 		return new KemObjectPulseConverter(idBnDeviceObject, instance);
+	case OBJECT_TRENDLOG:
+		return new KemObjectTrendLog(idBnDeviceObject, instance);
+	case OBJECT_TREND_LOG_MULTIPLE:
+		return new KemObjectTrendLogMultiple(idBnDeviceObject, instance);
 	default:
-		// Trend Log (20) and Trend Log Multiple (27) are served from a later release on; until then
-		// they are refused here like every other type that is not served.
 		throw Poco::InvalidArgumentException(
 			ZT::Utility::Message2(MESSAGE_WITHOUT_DEFINITION, objectType).exMsg(), LOG_UNSUPPORTED_OBJECT_TYPE);
 	}

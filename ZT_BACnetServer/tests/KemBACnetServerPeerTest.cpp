@@ -7,6 +7,7 @@
 #include "ZT_BACnetServer/KemSystemClock.h"
 #include "ZT_BACnetServer/Objects/KemObjectAnalogValue.h"
 
+#include "ServerLoop.h"
 #include "TestSupport.h"
 #include "TsharkChecks.h"
 #include "TsharkDissector.h"
@@ -206,20 +207,12 @@ protected:
 
 	void start()
 	{
-		const int before = NotificationQueueWorker::startingWorkers();
-		server.reset(new KemBACnetServer(1, &queue, false, nullptr));
-		thread.start(*server);
-		for (int i = 0; i < 1000 && NotificationQueueWorker::startingWorkers() > before; ++i)
-			Poco::Thread::sleep(10);
+		loop.start(false);
 	}
 
 	void stop()
 	{
-		if (!server)
-			return;
-		queue.enqueueUrgentNotification(new Notification(Notification::STOP_RUNNING, Notification::UNDEFINED, nullptr, nullptr));
-		EXPECT_TRUE(thread.tryJoin(WAIT_MS));
-		server.reset();
+		loop.stop();
 	}
 
 	/// The lines the clock setter recorded, once there are count of them (or the time is up).
@@ -239,8 +232,7 @@ protected:
 	int port = 0;
 	std::string clockFile;
 	Poco::NotificationQueue queue;
-	std::unique_ptr<KemBACnetServer> server;
-	Poco::Thread thread;
+	ZT::Test::ServerLoop loop{queue};
 };
 
 } // namespace
@@ -388,6 +380,7 @@ protected:
 
 	Poco::NotificationQueue routerA;
 	Poco::NotificationQueue routerB;
+	std::unique_ptr<KemBACnetServer> server;
 };
 
 } // namespace

@@ -438,7 +438,7 @@ TEST_F(Loading, EveryEnabledObjectOfTheDeviceAndItsRoutedDevicesIsServed)
 
 TEST_F(Loading, AnObjectTypeThatIsNotServedEndsTheLoading)
 {
-	for (BACNET_OBJECT_TYPE type: {OBJECT_PROGRAM, OBJECT_TRENDLOG})
+	for (BACNET_OBJECT_TYPE type: {OBJECT_PROGRAM, OBJECT_CALENDAR})
 	{
 		SCOPED_TRACE(type);
 		db.exec("DELETE FROM bn_device_object WHERE id_bn_device_object=9");

@@ -291,12 +291,28 @@ int KemBACnetClient::whoIs(NotificationRequestWhoIs* request)
 	return retry(pRecord) ? 0 : -1;
 }
 
+bool KemBACnetClient::bindDeviceAddress(std::uint32_t deviceInstance, unsigned* maxApdu, BACnet_Device_Address* address)
+{
+	// The controller's own device never answers its own Who-Is: requests to it (a trend log that samples
+	// the controller's own objects) go to its own B/IP address and are served by its own stack, which
+	// finds the address in its binding table.
+	ZT::BACnet::Server::KemDeviceManager* pOwn = ZT::BACnet::Server::getGatewayDeviceManager();
+	if (pOwn && pOwn->getDeviceInstanceNr() == deviceInstance)
+	{
+		BACnet_Device_Address own{};
+		bip_get_my_address(&own);
+		if (!address_get_by_device(deviceInstance, maxApdu, address) || !address_match(address, &own))
+			address_add_static(deviceInstance, MAX_APDU, &own);
+	}
+	return address_bind_request(deviceInstance, maxApdu, address);
+}
+
 void KemBACnetClient::prepareAddressBoundRequest(DataRequestDeviceAccess* request)
 {
 	request->started.update();
 	unsigned maxApdu = 0;
 	BACnet_Device_Address address{};
-	request->addressBound = address_bind_request(request->deviceInstance, &maxApdu, &address);
+	request->addressBound = bindDeviceAddress(request->deviceInstance, &maxApdu, &address);
 	if (request->addressBound)
 		request->address = BACnetAddress(address);
 	else
@@ -342,7 +358,7 @@ bool KemBACnetClient::retry(DataRequest* request)
 		{
 			unsigned maxApdu = 0;
 			BACnet_Device_Address address{};
-			pDevice->addressBound = address_bind_request(pDevice->deviceInstance, &maxApdu, &address);
+			pDevice->addressBound = bindDeviceAddress(pDevice->deviceInstance, &maxApdu, &address);
 			if (pDevice->addressBound)
 				pDevice->address = BACnetAddress(address);
 		}

@@ -254,6 +254,9 @@ private:
 	KemBACnetClient& operator=(const KemBACnetClient&) = delete;
 
 	static void initServiceHandlers(bool install);
+	static bool bindDeviceAddress(std::uint32_t deviceInstance, unsigned* maxApdu, BACnet_Device_Address* address);
+		/// The address of a device: the controller's own B/IP address for its own device, else the
+		/// stack's binding (false while there is none).
 	static void prepareAddressBoundRequest(DataRequestDeviceAccess* request);
 	static void addRequest(DataRequest* request);
 	static bool retry(DataRequest* request);
