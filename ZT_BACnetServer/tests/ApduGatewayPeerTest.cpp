@@ -8,6 +8,7 @@
 #include "ZT_BACnetServer/KemDeviceManager.h"
 
 #include "NodePeer.h"
+#include "TestSupport.h"
 
 #include <bacnet-stack/net/tsm.h>
 
@@ -19,19 +20,6 @@
 #include <memory>
 
 namespace {
-
-int freeUdpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 class GatewayServedDevices: public ApduGateway
 {
@@ -56,7 +44,7 @@ protected:
     /// The peripheral manager, then the BACnet server, which starts the gateway.
     void startServer()
     {
-        const int port = freeUdpPort();
+        const int port = ZT::Test::freeLoopbackUdpPort();
         ::setenv("BACNET_IFACE", "lo", 1);
         ::setenv("BACNET_IP_PORT", std::to_string(port).c_str(), 1);
         serverPort = port;

@@ -6,6 +6,7 @@
 #include "ZT_BACnetServer/KemBACnetServer.h"
 
 #include "NodePeer.h"
+#include "ServerLoop.h"
 #include "TestSupport.h"
 
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
@@ -50,20 +51,7 @@ const unsigned int OWN_DEVICE = 4711;
 const unsigned int PEER_DEVICE = 5000;
 const long WAIT_MS = 10000;
 
-/// A helper as the web service or an app would be: the BACnet queue and a response queue of its own.
-class Asker: public ServiceHelper
-{
-public:
-	explicit Asker(Poco::NotificationQueue* bacnetQueue): _bacnetQueue(bacnetQueue) {}
-
-	Poco::NotificationQueue* getQueueBACnetClient() const override { return _bacnetQueue; }
-	Poco::NotificationQueue* getQueueResponse() const override { return &responses; }
-
-	mutable Poco::NotificationQueue responses;
-
-private:
-	Poco::NotificationQueue* _bacnetQueue;
-};
+using ZT::Test::Asker;
 
 DataPropertyKey presentValue(unsigned int device, unsigned int instance)
 {

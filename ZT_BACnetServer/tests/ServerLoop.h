@@ -1,11 +1,13 @@
 #pragma once
 
 // The BACnet server worker run on a thread of its own over the test database, as the daemon runs it, and what the
-// tests that talk to it share: a free UDP port of the loopback and a client helper with a response queue of its
+// tests that talk to it share: a client helper with a response queue of its
 // own.
 
 #include "ZT_BACnetServer/Client/ServiceHelper.h"
 #include "ZT_BACnetServer/KemBACnetServer.h"
+
+#include "TestSupport.h"
 
 #include "ZT_Utility/Notification.h"
 #include "ZT_Utility/NotificationQueueWorker.h"
@@ -15,29 +17,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 
 namespace ZT {
 namespace Test {
-
-/// A UDP port of 127.0.0.1 that was free a moment ago.
-inline int freeUdpPort()
-{
-	const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-	sockaddr_in address{};
-	address.sin_family = AF_INET;
-	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-	socklen_t length = sizeof(address);
-	::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-	::close(fd);
-	return ntohs(address.sin_port);
-}
 
 /// A helper as the web service or an app would be: the BACnet queue and a response queue of its own.
 class Asker: public ZT::BACnet::Client::ServiceHelper

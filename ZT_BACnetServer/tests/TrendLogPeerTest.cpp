@@ -105,7 +105,7 @@ protected:
 			_ownNamespace = true;
 		::setenv("TZ", "UTC", 1);
 		::tzset();
-		port = ZT::Test::freeUdpPort();
+		port = ZT::Test::freeLoopbackUdpPort();
 		::setenv("BACNET_IFACE", "lo", 1);
 		::setenv("BACNET_IP_PORT", std::to_string(port).c_str(), 1);
 		Poco::File(db.dir().file("tl")).createDirectories();
