@@ -761,6 +761,12 @@ void TulBusManager::convertBufferToStringBuffer(OctetBuffer& buffer, const DataP
 	buffer.setString(text);
 }
 
+void TulBusManager::forgetWrittenRegisters()
+{
+	Poco::FastMutex::ScopedLock lock(_writtenPortsMutex);
+	_writtenPorts.clear();
+}
+
 int TulBusManager::reliabilityOf(int result)
 {
 	return (result >= 1 && result <= 65535) ? result : static_cast<int>(VR_UNRELIABLE_OTHER);

@@ -244,6 +244,10 @@ public:
 		/// The enabled direct children of the port into portIds (emptied first), loaded into
 		/// the cache when load is true. Returns their number.
 
+	static void forgetWrittenRegisters();
+		/// Empties the remembered register contents, so that the next masked write of every
+		/// register reads it from the bus first (a fresh start of the process, as in tests).
+
 	static int reliabilityOf(int result);
 		/// The reliability of a failed register primitive: result when 1 to 65535, else 7.
 
