@@ -77,21 +77,21 @@ public:
 		STATUS_EVENT = 3         /// A bus-specific event.
 	};
 
-	static const int PORT_ID_STATUS = 255;
+	static constexpr int PORT_ID_STATUS = 255;
 		/// dv_property.property_id of a bus's status port.
-	static const int PORT_ID_PASSTHROUGH = 2147483647;
+	static constexpr int PORT_ID_PASSTHROUGH = 2147483647;
 		/// dv_property.property_id of a power-line master's pass-through port; the event-line
 		/// port of plug-in serial address n has this minus n.
 
-	static const int BUS_COMMAND_NOT_SUPPORTED = -123456;
+	static constexpr int BUS_COMMAND_NOT_SUPPORTED = -123456;
 		/// What busCommand() answers on a bus without bus commands.
 
-	static const int AUTO_CREATED = 1;
-	static const int AUTO_DISABLED = 2;
-	static const int AUTO_PORTS_LOADED = 3;
-	static const int AUTO_NO_PORTS_LOADED = 0;
-	static const int AUTO_NO_TEMPLATE = -101;
-	static const int AUTO_ROLLED_BACK = -777;
+	static constexpr int AUTO_CREATED = 1;
+	static constexpr int AUTO_DISABLED = 2;
+	static constexpr int AUTO_PORTS_LOADED = 3;
+	static constexpr int AUTO_NO_PORTS_LOADED = 0;
+	static constexpr int AUTO_NO_TEMPLATE = -101;
+	static constexpr int AUTO_ROLLED_BACK = -777;
 		/// Results of autoConfigure() and autoCreateDevice().
 
 	TulBusManager(unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue, std::vector<Subscriber>* subscribers);
