@@ -232,3 +232,20 @@ TEST_F(AutoCreateTest, DescendantsAreTheEnabledDirectChildren)
     bus->dbGetAllPorts(idDevice, &all);
     EXPECT_EQ(all.size(), 4u) << "the enabled ports of the device";
 }
+
+TEST_F(AutoCreateTest, APortTheBusCannotLoadIsStillAnnouncedAndTheCallerGoesOn)
+{
+    // S: a bit field of 12 bits at offset 8 in a register of one octet.
+    const int s = config.port(templateId, 0, config.property(1));
+    db.exec("UPDATE dv_port SET name='S' WHERE id_dv_port=" + std::to_string(s));
+    config.portProperty(s, 103, "8");
+    config.portProperty(s, 104, "12");
+    ASSERT_EQ(bus->autoConfigure("00E5", "", "Test product", 51), TulBusManager::AUTO_CREATED);
+    Poco::AutoPtr<Poco::Notification> pNf(created.dequeueNotification());
+    auto* pCreated = dynamic_cast<NotificationCreateDevice*>(pNf.get());
+    ASSERT_TRUE(pCreated);
+    ASSERT_EQ(pCreated->ports.size(), 3u);
+    EXPECT_EQ(pCreated->ports[2].name, "S");
+    EXPECT_EQ(bus->autoConfigure("00E5", "", "Test product", 51), TulBusManager::AUTO_PORTS_LOADED)
+        << "P and Q load; loading stops at S";
+}

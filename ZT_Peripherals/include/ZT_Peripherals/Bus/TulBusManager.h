@@ -277,6 +277,9 @@ private:
 	bool dispatch(Poco::AutoPtr<Poco::Notification> pNf);
 	void failValue(DataPortValueWithId& value, ValueReliability reliability, const Poco::Exception* pCause);
 	const DataPortInfo* findRoot(const DataPortInfo* pInfo);
+	bool loadPort(unsigned int portId);
+		/// getPortInfo() for the auto-creation: a port whose configuration the bus cannot use
+		/// counts as not loaded instead of ending the caller.
 };
 
 } } } // namespace ZT::Peripherals::Bus
