@@ -5,49 +5,11 @@
 
 #include <Poco/Exception.h>
 
-#include <chrono>
-#include <functional>
-#include <iostream>
-#include <sstream>
-#include <thread>
-
 using namespace ZT::Test;
 using ZT::Peripherals::DataPortValue;
 using ZT::Peripherals::NotificationPortValue;
 using ZT::Peripherals::Bus::TulBusManager;
 using ZT::Utility::Notification;
-
-namespace {
-
-bool eventually(const std::function<bool()>& condition, int limitMs = 5000)
-{
-    for (int waited = 0; waited < limitMs; waited += 5)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
-
-class ConsoleCapture
-{
-public:
-    ConsoleCapture(): _previous(std::cout.rdbuf(_text.rdbuf())) {}
-    ~ConsoleCapture() { std::cout.rdbuf(_previous); }
-    std::string text() const { return _text.str(); }
-
-private:
-    std::ostringstream _text;
-    std::streambuf* _previous;
-};
-
-unsigned int reliabilityOf(const DataPortValue& value)
-{
-    return value.getValueType() == DataPortValue::VT_ERROR ? value.getUInt32(false) : 0;
-}
-
-} // namespace
 
 class BusLoopTest: public BusBaseFixture
 {

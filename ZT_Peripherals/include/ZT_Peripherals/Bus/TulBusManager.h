@@ -20,6 +20,7 @@
 #include <Poco/Mutex.h>
 #include <Poco/NotificationQueue.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,9 @@ private:
 
 	bool dispatch(Poco::AutoPtr<Poco::Notification> pNf);
 	void failValue(DataPortValueWithId& value, ValueReliability reliability, const Poco::Exception* pCause);
+	bool serveValue(DataPortValueWithId& value, const std::function<int(const DataPortInfo&)>& serve);
+		/// Looks the value's port up and serves it; an unconfigured port, a failure code and an
+		/// exception (but BusBrokenException) become the value's reliability. True when served.
 	const DataPortInfo* findRoot(const DataPortInfo* pInfo);
 	bool loadPort(unsigned int portId);
 		/// getPortInfo() for the auto-creation: a port whose configuration the bus cannot use
