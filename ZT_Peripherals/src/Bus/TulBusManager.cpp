@@ -231,9 +231,9 @@ bool TulBusManager::dispatch(Poco::AutoPtr<Poco::Notification> pNf)
 	{
 		if (pApdu->cmd.passthroughPort.idDvPort >= 0)
 		{
-			const DataPortInfo* pInfo = getPortInfo(static_cast<unsigned int>(pApdu->cmd.passthroughPort.idDvPort));
-			if (pInfo)
-				apduGwCmd(*pInfo, *pApdu);
+			const unsigned int idPort = static_cast<unsigned int>(pApdu->cmd.passthroughPort.idDvPort);
+			if (loadPort(idPort))
+				apduGwCmd(*getPortInfo(idPort), *pApdu);
 		}
 		return false;
 	}

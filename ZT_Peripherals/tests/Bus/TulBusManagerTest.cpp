@@ -1,6 +1,7 @@
 #include "BusBaseFixture.h"
 
 #include "ZT_Peripherals/KemPortLinkManager.h"
+#include "ZT_Peripherals/NotificationApduGw.h"
 #include "ZT_Peripherals/NotificationPeripheralCommand.h"
 
 #include <Poco/Exception.h>
@@ -368,4 +369,21 @@ TEST_F(BusLoopTest, AStatusBitReachesThePortLinkManager)
     EXPECT_EQ(pValue->ports[0].idPort, static_cast<unsigned int>(status));
     EXPECT_EQ(pValue->ports[0].getMaskedValue(), 1u << TulBusManager::STATUS_RECEIVED);
     EXPECT_EQ(pValue->ports[0].getMask(), 1u << TulBusManager::STATUS_RECEIVED);
+}
+
+TEST_F(BusLoopTest, PassThroughCommandsReachTheirPortAndAnUnusablePortDropsThem)
+{
+    const int passThrough = rootPort(1, DataPortValue::VT_OCTET_STRING);
+    const int root = rootPort(1, DataPortValue::VT_UNSIGNED);
+    const int unusable = fieldPort(root, 4, 8, DataPortValue::VT_UNSIGNED, 1);
+    start();
+    for (int id: {unusable, 4711, passThrough})
+    {
+        Poco::AutoPtr<ZT::Peripherals::NotificationApduGw> pNf(new ZT::Peripherals::NotificationApduGw(ZT::Peripherals::DataApduGwCmd::APDU_REQUEST));
+        pNf->cmd.passthroughPort.idDvPort = id;
+        queue.enqueueNotification(pNf);
+    }
+    readEvent({});
+    EXPECT_EQ(bus->apduPorts(), std::vector<unsigned int>{static_cast<unsigned int>(passThrough)});
+    EXPECT_EQ(bus->stops(), 0);
 }

@@ -282,8 +282,8 @@ private:
 		/// exception (but BusBrokenException) become the value's reliability. True when served.
 	const DataPortInfo* findRoot(const DataPortInfo* pInfo);
 	bool loadPort(unsigned int portId);
-		/// getPortInfo() for the auto-creation: a port whose configuration the bus cannot use
-		/// counts as not loaded instead of ending the caller.
+		/// getPortInfo() outside a port value (auto-creation, pass-through commands): a port whose
+		/// configuration the bus cannot use counts as not loaded instead of stopping the bus.
 };
 
 } } } // namespace ZT::Peripherals::Bus
