@@ -59,6 +59,11 @@ public:
     void run() override;
     ZT::Peripherals::DataPassthroughPort getPassthroughPort(unsigned int deviceInstance) override;
 
+    // The master's own loop above answers only gateway commands: it has no bus to open and no registers.
+    void initBus() override {}
+    int readRegister(const ZT::Peripherals::Bus::DataPortInfo*, ZT::Utility::OctetBuffer&, int) override { return -1; }
+    int writeRegister(const ZT::Peripherals::Bus::DataPortInfo*, const ZT::Utility::OctetBuffer&, int) override { return -1; }
+
     /// The key of a request APDU in the table: its octets with the invoke id set to 0.
     static std::string key(const ZT::Utility::OctetBuffer& apdu);
 
