@@ -4,6 +4,8 @@
 
 #include "ZT_Peripherals/Bus/DataPortInfo.h"
 
+#include "ZT_Peripherals/Bus/DataDevInit.h"
+
 #include "ZT_Utility/Message2.h"
 
 #include <Poco/Exception.h>
@@ -18,6 +20,79 @@ namespace Bus {
 namespace
 {
 	const int ERROR_MASK_OUTSIDE_BUFFER = 503;
+}
+
+DataPortInfo::DataPortInfo():
+	id_dv_port(0),
+	property_id(0),
+	id_dv_port_parent(0),
+	id_remote(0),
+	address(0),
+	buffer_size(0),
+	msb_first(false),
+	swap_bytes_in_word(false),
+	bit_offset(0),
+	bit_count(0),
+	mask(nullptr),
+	scale_offset(0.0f),
+	scale_scale(0.0f),
+	id_datatype(0),
+	timeout_read(0),
+	timeout_write(0),
+	max_poll_rate(0),
+	is_link_source(false),
+	initBeforeRead(nullptr),
+	initBeforeWrite(nullptr)
+{
+}
+
+DataPortInfo::~DataPortInfo()
+{
+	delete mask;
+	deleteInitVector(initBeforeRead);
+	deleteInitVector(initBeforeWrite);
+}
+
+int DataPortInfo::getFromDB(unsigned int)
+{
+	return 0;
+}
+
+DataDevInit* DataPortInfo::setQueryForDevInit(Poco::Data::Statement& statement)
+{
+	DataDevInit* pStep = new DataDevInit;
+	pStep->setQuery(statement, id_dv_port, true);
+	return pStep;
+}
+
+void DataPortInfo::setBitMask()
+{
+	delete mask;
+	mask = nullptr;
+}
+
+void DataPortInfo::deleteInitVector(std::vector<DataDevInit*>* pSteps)
+{
+	if (!pSteps)
+		return;
+	for (DataDevInit* pStep: *pSteps)
+		delete pStep;
+	delete pSteps;
+}
+
+std::uint64_t DataPortInfo::parseAddress(const std::string&)
+{
+	return 0;
+}
+
+int DataPortInfo::byteSpan() const
+{
+	return ((bit_offset + bit_count - 1) >> 3) - (bit_offset >> 3) + 1;
+}
+
+int DataPortInfo::firstByte() const
+{
+	return bit_offset >> 3;
 }
 
 bool DataPortInfo::setBitMask(ZT::Utility::OctetBuffer& mask, int bitOffset, int bitCount, unsigned int bufferSize)

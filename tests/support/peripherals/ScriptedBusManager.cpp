@@ -43,6 +43,20 @@ ZT::Peripherals::DataPassthroughPort ScriptedBusManager::getPassthroughPort(unsi
     return _options.passthroughPort;
 }
 
+void ScriptedBusManager::initBus()
+{
+}
+
+int ScriptedBusManager::readRegister(const ZT::Peripherals::Bus::DataPortInfo*, ZT::Utility::OctetBuffer&, int)
+{
+    return ZT::Peripherals::VR_CONFIGURATION_ERROR;
+}
+
+int ScriptedBusManager::writeRegister(const ZT::Peripherals::Bus::DataPortInfo*, const ZT::Utility::OctetBuffer&, int)
+{
+    return ZT::Peripherals::VR_CONFIGURATION_ERROR;
+}
+
 void ScriptedBusManager::run()
 {
     _threadPriority = Poco::Thread::current() ? Poco::Thread::current()->getPriority() : -1;

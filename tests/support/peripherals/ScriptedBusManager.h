@@ -73,7 +73,12 @@ public:
     void run() override;
     bool publishCOV() const override;
     bool autoConfigure() const override;
-    ZT::Peripherals::DataPassthroughPort getPassthroughPort(unsigned int deviceInstance) override;
+    ZT::Peripherals::DataPassthroughPort getPassthroughPort(unsigned int portId) override;
+    /// The scripted bus has no hardware and keeps its own loop: the register primitives are
+    /// never reached through it.
+    void initBus() override;
+    int readRegister(const ZT::Peripherals::Bus::DataPortInfo* pInfo, ZT::Utility::OctetBuffer& buffer, int option) override;
+    int writeRegister(const ZT::Peripherals::Bus::DataPortInfo* pInfo, const ZT::Utility::OctetBuffer& buffer, int option) override;
 
     /// The bus number it was created with, and the thread priority it ran at (-1 before it ran).
     unsigned char busNr() const { return _busNr; }
