@@ -190,6 +190,9 @@ bool KemScanner::okToRun(bool join)
 		refuse(BUSY);
 		return false;
 	}
+	// The last pass has ended but its thread may still be returning: let it finish before the
+	// settings of the next pass change under it.
+	joinPass(-1);
 	if (!descBusManagerReady() || _scannerThread._pBusAccessSemaphore == nullptr)
 	{
 		refuse(NOT_READY);
@@ -209,10 +212,9 @@ void KemScanner::refuse(const std::string& reason)
 
 void KemScanner::run(void (KemScanner::*pass)(), NotificationPeripheralCommand* pNfPC)
 {
+	joinPass(-1);
 	if (_pBusQueue != nullptr)
 		_pNfPC = pNfPC != nullptr ? new NotificationPeripheralCommand(*pNfPC) : nullptr;
-	// The previous pass has ended (okToRun made sure); joining gives its thread's resources back.
-	joinPass(-1);
 	_pass = pass;
 	_passRunning = true;
 	_scannerThread._pRunnable.reset(new Poco::RunnableAdapter<KemScanner>(*this, &KemScanner::runPass));
@@ -244,9 +246,10 @@ void KemScanner::postStoredCommand(int command)
 {
 	if (_pBusQueue == nullptr || _pNfPC.isNull())
 		return;
-	_pNfPC->command = command;
-	_pBusQueue->enqueueNotification(_pNfPC);
+	Poco::AutoPtr<NotificationPeripheralCommand> pCommand = _pNfPC;
 	_pNfPC = nullptr;
+	pCommand->command = command;
+	_pBusQueue->enqueueNotification(pCommand);
 }
 
 void KemScanner::scanForDevices()
