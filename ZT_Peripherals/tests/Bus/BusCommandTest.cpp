@@ -10,7 +10,11 @@
 #include "ZT_Peripherals/Entity/DvMBusDiscover.h"
 #include "ZT_Peripherals/NotificationPeripheralCommand.h"
 
+#include "ZT_Utility/Data/TulDbSession.h"
+
 #include <Poco/AutoPtr.h>
+#include <Poco/Data/Statement.h>
+#include <Poco/Nullable.h>
 #include <Poco/Event.h>
 #include <Poco/NotificationQueue.h>
 #include <Poco/Thread.h>
@@ -218,11 +222,20 @@ protected:
         return Poco::AutoPtr<Poco::Notification>(replies.dequeueNotification()).cast<NotificationPeripheralCommand>();
     }
 
-    std::string outside(const std::string& sql) const { return db.queryFromOutside(sql); }
+    /// The first column of the first row ("" when none or NULL), read on the daemon's session: a
+    /// device creation commits on the session's commit timer, later than it returns.
+    std::string inSession(const std::string& sql) const
+    {
+        Poco::Nullable<std::string> value;
+        Poco::Data::Statement select(db.session());
+        select << sql, Poco::Data::Keywords::into(value), Poco::Data::Keywords::limit(1);
+        select.execute();
+        return value.isNull() ? std::string() : value.value();
+    }
 
     std::string rows(const std::string& where) const
     {
-        return outside("SELECT COUNT(*) FROM dv_mbus_discover WHERE id_dv_bus=" + std::to_string(idBus) + " AND " + where);
+        return inSession("SELECT COUNT(*) FROM dv_mbus_discover WHERE id_dv_bus=" + std::to_string(idBus) + " AND " + where);
     }
 
     void discovered(const std::string& address, int action, int complete, const std::string& manufacturer = "",
@@ -257,9 +270,9 @@ TEST_F(BusCommandTest, ScanOfAnIdleBusIsAnsweredWhenThePassEnds)
     EXPECT_EQ("", answer->resultText);
 
     // The identity came with the scan: rows with and without template, nothing waiting for details.
-    EXPECT_EQ("100", outside("SELECT id_dv_device_template FROM dv_mbus_discover WHERE address='00A1'"));
-    EXPECT_EQ("", outside("SELECT id_dv_device_template FROM dv_mbus_discover WHERE address='00B2'"));
-    EXPECT_EQ("Acme", outside("SELECT manufacturer FROM dv_mbus_discover WHERE address='00A1'"));
+    EXPECT_EQ("100", inSession("SELECT id_dv_device_template FROM dv_mbus_discover WHERE address='00A1'"));
+    EXPECT_EQ("", inSession("SELECT id_dv_device_template FROM dv_mbus_discover WHERE address='00B2'"));
+    EXPECT_EQ("Acme", inSession("SELECT manufacturer FROM dv_mbus_discover WHERE address='00A1'"));
     EXPECT_EQ("0", rows("action=30"));
     EXPECT_EQ("1", rows("action=-1 AND last_action_performed=-1"));
 
@@ -281,9 +294,9 @@ TEST_F(BusCommandTest, ScanWithDetailsReadsEachNewDevice)
     ASSERT_TRUE(answer);
     EXPECT_EQ(TulBusManagerAutoConfig::CMD_REPLY, answer->command);
 
-    EXPECT_EQ("1", outside("SELECT complete FROM dv_mbus_discover WHERE address='00a1'"));
-    EXPECT_EQ("100", outside("SELECT id_dv_device_template FROM dv_mbus_discover WHERE address='00a1'"));
-    EXPECT_EQ("101", outside("SELECT complete FROM dv_mbus_discover WHERE address='00C3'"));
+    EXPECT_EQ("1", inSession("SELECT complete FROM dv_mbus_discover WHERE address='00a1'"));
+    EXPECT_EQ("100", inSession("SELECT id_dv_device_template FROM dv_mbus_discover WHERE address='00a1'"));
+    EXPECT_EQ("101", inSession("SELECT complete FROM dv_mbus_discover WHERE address='00C3'"));
     EXPECT_EQ("2", rows("action=30 AND ts_complete IS NOT NULL"));
     EXPECT_EQ(0, s.semaphoreFreeDuringCall.load());
     EXPECT_TRUE(bus->semaphore().tryWait(0)) << "the semaphore is free after the pass";
@@ -307,7 +320,7 @@ TEST_F(BusCommandTest, SentinelRowOfAnotherBusIsKept)
     for (int pass = 0; pass < 3; ++pass)
         s.appendSentinelRow();
     EXPECT_EQ("1", rows("action=-1"));
-    EXPECT_EQ("1", outside("SELECT COUNT(*) FROM dv_mbus_discover WHERE action=-1 AND id_dv_bus=" + std::to_string(otherBus)));
+    EXPECT_EQ("1", inSession("SELECT COUNT(*) FROM dv_mbus_discover WHERE action=-1 AND id_dv_bus=" + std::to_string(otherBus)));
 }
 
 TEST_F(BusCommandTest, DeviceThatNeverAnswersIsTriedThreeTimes)
@@ -319,7 +332,7 @@ TEST_F(BusCommandTest, DeviceThatNeverAnswersIsTriedThreeTimes)
     ASSERT_EQ(1, bus->busCommand(command(TulBusManagerAutoConfig::CMD_SCAN_DETAILS)));
     ASSERT_TRUE(reply());
     EXPECT_EQ(3, s.attemptsOf("0F0F"));
-    EXPECT_EQ("17", outside("SELECT complete FROM dv_mbus_discover WHERE address='0F0F'"));
+    EXPECT_EQ("17", inSession("SELECT complete FROM dv_mbus_discover WHERE address='0F0F'"));
     EXPECT_EQ(0, s.semaphoreFreeDuringCall.load());
     EXPECT_TRUE(bus->semaphore().tryWait(0));
     bus->semaphore().set();
@@ -426,7 +439,7 @@ TEST_F(BusCommandTest, BusManagerNotReadyRefusesEveryPass)
     Poco::AutoPtr<NotificationPeripheralCommand> answer = takeReply();
     ASSERT_TRUE(answer);
     EXPECT_EQ("", answer->resultText);
-    EXPECT_EQ("-432", outside("SELECT complete FROM dv_mbus_discover WHERE address='01'"));
+    EXPECT_EQ("-432", inSession("SELECT complete FROM dv_mbus_discover WHERE address='01'"));
 }
 
 TEST_F(BusCommandTest, CommandsWithoutScannerOrCommandAreRefused)
@@ -465,11 +478,11 @@ TEST_F(BusCommandTest, ConfigurePassFinishesTheChosenRows)
     Poco::AutoPtr<NotificationPeripheralCommand> answer = reply();
     ASSERT_TRUE(answer);
     EXPECT_EQ(0, answer->modifications);
-    EXPECT_EQ("-432", outside("SELECT complete FROM dv_mbus_discover WHERE address='none'"));
-    EXPECT_EQ("-1", outside("SELECT complete FROM dv_mbus_discover WHERE address='again'"));
-    EXPECT_EQ("-1", outside("SELECT complete FROM dv_mbus_discover WHERE address='names'"));
-    EXPECT_EQ("1", outside("SELECT complete FROM dv_mbus_discover WHERE address='other'")) << "not waiting: untouched";
-    EXPECT_EQ("101", outside("SELECT complete FROM dv_mbus_discover WHERE address='wait'")) << "the details pass ran";
+    EXPECT_EQ("-432", inSession("SELECT complete FROM dv_mbus_discover WHERE address='none'"));
+    EXPECT_EQ("-1", inSession("SELECT complete FROM dv_mbus_discover WHERE address='again'"));
+    EXPECT_EQ("-1", inSession("SELECT complete FROM dv_mbus_discover WHERE address='names'"));
+    EXPECT_EQ("1", inSession("SELECT complete FROM dv_mbus_discover WHERE address='other'")) << "not waiting: untouched";
+    EXPECT_EQ("101", inSession("SELECT complete FROM dv_mbus_discover WHERE address='wait'")) << "the details pass ran";
     EXPECT_EQ("4", rows("ts_complete IS NOT NULL"));
 }
 
@@ -490,15 +503,15 @@ TEST_F(BusCommandTest, ConfigureCreatesTheDevicesThatHaveATemplate)
     ASSERT_TRUE(answer);
     EXPECT_EQ(3, answer->modifications);
     for (const char* created: {"00a1", "00a2", "00a3"})
-        EXPECT_EQ("1|1", outside("SELECT complete || '|' || last_action_performed FROM dv_mbus_discover WHERE address='"
+        EXPECT_EQ("1|1", inSession("SELECT complete || '|' || last_action_performed FROM dv_mbus_discover WHERE address='"
                                  + std::string(created) + "'")) << created;
     for (const char* refused: {"00b1", "00b2", "00b3"})
     {
-        EXPECT_EQ("-101", outside("SELECT complete FROM dv_mbus_discover WHERE address='" + std::string(refused) + "'")) << refused;
-        EXPECT_EQ("", outside("SELECT last_action_performed FROM dv_mbus_discover WHERE address='" + std::string(refused) + "'"));
+        EXPECT_EQ("-101", inSession("SELECT complete FROM dv_mbus_discover WHERE address='" + std::string(refused) + "'")) << refused;
+        EXPECT_EQ("", inSession("SELECT last_action_performed FROM dv_mbus_discover WHERE address='" + std::string(refused) + "'"));
     }
     // Found again by its address, in upper case, under the address property.
-    EXPECT_EQ("Heat meter 00A1", outside("SELECT d.name FROM dv_device d, dv_x_property_value v WHERE v.id_dv_device=d.id_dv_device"
+    EXPECT_EQ("Heat meter 00A1", inSession("SELECT d.name FROM dv_device d, dv_x_property_value v WHERE v.id_dv_device=d.id_dv_device"
                                          " AND v.id_dv_x_property=51 AND v.value='00A1' AND d.id_dv_bus=" + std::to_string(idBus)));
 }
 
@@ -513,9 +526,9 @@ TEST_F(BusCommandTest, ScanDetailsAndConfigureCreatesWhatHasATemplate)
     ASSERT_TRUE(answer);
     EXPECT_EQ(TulBusManagerAutoConfig::CMD_REPLY, answer->command);
     EXPECT_EQ(1, answer->modifications);
-    EXPECT_EQ("10|1|1", outside("SELECT action || '|' || complete || '|' || last_action_performed FROM dv_mbus_discover WHERE address='00a1'"));
-    EXPECT_EQ("30|101", outside("SELECT action || '|' || complete FROM dv_mbus_discover WHERE address='00C3'"));
-    EXPECT_EQ("1", outside("SELECT COUNT(*) FROM dv_device WHERE template=0 AND id_dv_bus=" + std::to_string(idBus)));
+    EXPECT_EQ("10|1|1", inSession("SELECT action || '|' || complete || '|' || last_action_performed FROM dv_mbus_discover WHERE address='00a1'"));
+    EXPECT_EQ("30|101", inSession("SELECT action || '|' || complete FROM dv_mbus_discover WHERE address='00C3'"));
+    EXPECT_EQ("1", inSession("SELECT COUNT(*) FROM dv_device WHERE template=0 AND id_dv_bus=" + std::to_string(idBus)));
     EXPECT_EQ(0, replies.size()) << "one answer";
 }
 
@@ -538,7 +551,7 @@ TEST_F(BusCommandTest, RunningPassDoesNotHoldTheBusThreadPastTheJoinLimit)
     EXPECT_EQ(0, configured.get());
     Poco::AutoPtr<NotificationPeripheralCommand> answer = takeReply();
     ASSERT_TRUE(answer);
-    EXPECT_EQ("-432", outside("SELECT complete FROM dv_mbus_discover WHERE address='none'"));
+    EXPECT_EQ("-432", inSession("SELECT complete FROM dv_mbus_discover WHERE address='none'"));
 
     s.holdScan = false;
     ASSERT_TRUE(reply());
@@ -563,6 +576,39 @@ TEST_F(BusCommandTest, DestroyingTheBusEndsALongDetailsPassAfterTheCurrentDevice
     EXPECT_LE(read.load(), 2);
     EXPECT_EQ("0", rows("action=-1")) << "a cancelled pass leaves no sentinel";
     EXPECT_EQ(0, busQueue.size()) << "and sends nothing";
+}
+
+TEST_F(BusCommandTest, CommandsReachTheScannerThroughTheBusLoopAndAreAnswered)
+{
+    // The bus manager's own loop hands the commands, and what its scanner posts back, to busCommand.
+    ScriptedScanner& s = start(true);
+    s.devices["00a1"] = {"Acme", "Meter 3", "2"};
+    Poco::Thread thread;
+    thread.start(*bus);
+
+    busQueue.enqueueNotification(command(TulBusManagerAutoConfig::CMD_SCAN_DETAILS_CONFIGURE));
+    Poco::AutoPtr<NotificationPeripheralCommand> answer(
+        Poco::AutoPtr<Poco::Notification>(replies.waitDequeueNotification(10000)).cast<NotificationPeripheralCommand>());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(TulBusManagerAutoConfig::CMD_REPLY, answer->command);
+    EXPECT_EQ(1, answer->modifications);
+    EXPECT_EQ("1", inSession("SELECT COUNT(*) FROM dv_device WHERE template=0 AND id_dv_bus=" + std::to_string(idBus)));
+
+    s.holdScan = true;
+    busQueue.enqueueNotification(command(TulBusManagerAutoConfig::CMD_SCAN));
+    busQueue.enqueueNotification(command(TulBusManagerAutoConfig::CMD_SCAN));
+    Poco::AutoPtr<NotificationPeripheralCommand> refusal(
+        Poco::AutoPtr<Poco::Notification>(replies.waitDequeueNotification(10000)).cast<NotificationPeripheralCommand>());
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ("Bus Scanner thread is busy", refusal->resultText);
+    s.holdScan = false;
+    answer = Poco::AutoPtr<Poco::Notification>(replies.waitDequeueNotification(10000)).cast<NotificationPeripheralCommand>();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ("", answer->resultText);
+
+    busQueue.enqueueUrgentNotification(new ZT::Utility::Notification(ZT::Utility::Notification::STOP_RUNNING,
+        ZT::Utility::Notification::UNDEFINED, nullptr, nullptr));
+    EXPECT_TRUE(thread.tryJoin(10000));
 }
 
 } // namespace
