@@ -158,64 +158,60 @@ int TulDevPortRS232::decrementUseCnt()
 	return --_useCnt;
 }
 
-bool TulDevPortRS232::isDCDEnabled()
+int TulDevPortRS232::onDevice(int (*function)(int))
 {
 	Poco::Mutex::ScopedLock lock(_mutex);
-	return RS232_IsDCDEnabled(_fd) != 0;
+	return function(_fd);
+}
+
+bool TulDevPortRS232::isDCDEnabled()
+{
+	return onDevice(RS232_IsDCDEnabled) != 0;
 }
 
 bool TulDevPortRS232::isCTSEnabled()
 {
-	Poco::Mutex::ScopedLock lock(_mutex);
-	return RS232_IsCTSEnabled(_fd) != 0;
+	return onDevice(RS232_IsCTSEnabled) != 0;
 }
 
 bool TulDevPortRS232::isDSREnabled()
 {
-	Poco::Mutex::ScopedLock lock(_mutex);
-	return RS232_IsDSREnabled(_fd) != 0;
+	return onDevice(RS232_IsDSREnabled) != 0;
 }
 
 void TulDevPortRS232::enableDTR()
 {
-	Poco::Mutex::ScopedLock lock(_mutex);
-	RS232_enableDTR(_fd);
+	onDevice(RS232_enableDTR);
 }
 
 void TulDevPortRS232::disableDTR()
 {
-	Poco::Mutex::ScopedLock lock(_mutex);
-	RS232_disableDTR(_fd);
+	onDevice(RS232_disableDTR);
 }
 
 void TulDevPortRS232::enableRTS()
 {
-	Poco::Mutex::ScopedLock lock(_mutex);
-	RS232_enableRTS(_fd);
+	onDevice(RS232_enableRTS);
 }
 
 void TulDevPortRS232::disableRTS()
 {
-	Poco::Mutex::ScopedLock lock(_mutex);
-	RS232_disableRTS(_fd);
+	onDevice(RS232_disableRTS);
 }
 
 void TulDevPortRS232::flushRX()
 {
-	Poco::Mutex::ScopedLock lock(_mutex);
-	RS232_flushRX(_fd);
+	onDevice(RS232_flushRX);
 }
 
 void TulDevPortRS232::flushTX()
 {
-	Poco::Mutex::ScopedLock lock(_mutex);
-	RS232_flushTX(_fd);
+	onDevice(RS232_flushTX);
 }
 
 void TulDevPortRS232::flushRXTX()
 {
-	Poco::Mutex::ScopedLock lock(_mutex);
-	RS232_flushRXTX(_fd);
+	onDevice(RS232_flushRXTX);
 }
 
 } } } // namespace ZT::Peripherals::Bus

@@ -2,6 +2,7 @@
 // details passes with the discovery rows they leave, the bus-access semaphore, cancelling, refusals
 // that are answered, the configure pass and its answer.
 
+#include "../PeripheralFixture.h"
 #include "PeripheralConfig.h"
 #include "TestSupport.h"
 
@@ -32,6 +33,7 @@
 #include <vector>
 
 using ZT::Peripherals::NotificationPeripheralCommand;
+using ZT::Test::ConsoleCapture;
 using ZT::Peripherals::Bus::KemScanner;
 using ZT::Peripherals::Bus::TulBusManagerAutoConfig;
 using ZT::Peripherals::Entity::DvMBusDiscover;
@@ -148,19 +150,6 @@ public:
     int writeRegister(const ZT::Peripherals::Bus::DataPortInfo*, const ZT::Utility::OctetBuffer&, int) override { return 0; }
 
     Poco::Event& semaphore() { return _busAccessSemaphore; }
-};
-
-/// Captures standard output while it lives (only the test thread writes then).
-class ConsoleCapture
-{
-public:
-    ConsoleCapture(): _previous(std::cout.rdbuf(_text.rdbuf())) {}
-    ~ConsoleCapture() { std::cout.rdbuf(_previous); }
-    std::string text() const { return _text.str(); }
-
-private:
-    std::ostringstream _text;
-    std::streambuf* _previous;
 };
 
 class BusCommandTest: public ::testing::Test

@@ -56,7 +56,9 @@ public:
 		/// no limit). Results: the frame's length when complete (buf resized to what arrived);
 		/// -received when the wait ended with an unfinished frame (buf resized); 0 when nothing
 		/// arrived (buf keeps its size); -2 when the first byte is not the start byte (pending
-		/// input is discarded).
+		/// input is discarded). A frame whose length byte asks for more than the buffer holds gets
+		/// the room; without a known length a full buffer ends the wait as an unfinished frame.
+		/// A closed device gives 0 at once.
 
 	int sndAndWaitData(const ZT::Utility::OctetBuffer& out, ZT::Utility::OctetBuffer& in, int timeoutUs, int lenIdx, int lenAdd) override;
 		/// sndData(out), then, when that sent more than 0 bytes, waitData; else the send result.
@@ -79,6 +81,9 @@ public:
 		/// The RS232_ function of the same name on the descriptor; its result is dropped.
 
 private:
+	int onDevice(int (*function)(int));
+		/// The serial function on the descriptor, under the lock.
+
 	std::unique_ptr<struct termios> _pSavedSettings;
 	int _useCnt;
 	Poco::Mutex _mutex;
