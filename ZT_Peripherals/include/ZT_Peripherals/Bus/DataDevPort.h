@@ -49,8 +49,8 @@ public:
 	int baudRate = 0;
 		/// Bits per second.
 
-	static const int ERROR_NO_PARITY = 501;
-	static const int ERROR_BAD_PARITY = 502;
+	static constexpr int ERROR_NO_PARITY = 501;
+	static constexpr int ERROR_BAD_PARITY = 502;
 };
 
 } } } // namespace ZT::Peripherals::Bus

@@ -13,10 +13,11 @@
 // outcome is an integer code. The functions have C linkage so that they are exported under exactly
 // these names; the daemon's bus drivers and the board tools use the same implementation.
 //
-// Devices: a port is opened only by a path below /dev that names a serial terminal (/dev/tty...,
-// /dev/pts/..., or a link below /dev such as /dev/serial/by-id/... that resolves to one); any other
-// path is refused as if it could not be opened (-30). The path comes from configuration, and opening
-// an arbitrary file or device read-write is never what a serial bus wants.
+// Devices: a port is opened only by a path below /dev that resolves to a serial terminal, /dev/tty<name>
+// (not the controlling terminal /dev/tty nor a virtual console /dev/tty<N>) or a pseudo-terminal
+// /dev/pts/<N>; links below /dev such as /dev/serial/by-id/... are followed. Any other path is refused
+// as if it could not be opened (-30): the path comes from configuration, and opening (and setting up)
+// an arbitrary file or device read-write is never what a serial bus wants. The resolved path is opened.
 //
 // Modem lines: pseudo-terminals and some adapters have none, and the kernel refuses the modem-line
 // ioctls on them with ENOTTY (or EINVAL). The open sequence treats that refusal as "no modem lines":
