@@ -2,6 +2,7 @@
 #include "SimulatedI2CAdapter.h"
 
 #include "PeripheralConfig.h"
+#include "PeripheralFixture.h"
 #include "TestSupport.h"
 
 #include "ZT_Peripherals/Bus/I2C/DataPortInfoI2C.h"
@@ -57,15 +58,15 @@ protected:
         return id;
     }
 
-    /// A root port of the device on register (property id) reg of bufferSize octets; bitOffset and
-    /// bitCount below 0 are left out.
+    /// A port of the device on register (property id) reg of bufferSize octets, a root port unless
+    /// a parent is given; bitOffset and bitCount below 0 are left out.
     int port(int idDevice, int reg, int bufferSize, int bitOffset = -1, int bitCount = -1, int dataType = DataPortValue::VT_UNSIGNED,
-        bool msbFirst = true)
+        bool msbFirst = true, int idParent = 0)
     {
         const int property = config.property(bufferSize);
         db.exec("UPDATE dv_property SET property_id=" + std::to_string(reg) + ", msb_first=" + (msbFirst ? "1" : "0")
                 + " WHERE id_dv_property=" + std::to_string(property));
-        const int id = config.port(idDevice, 0, property);
+        const int id = config.port(idDevice, idParent, property);
         if (bitOffset >= 0)
             config.portProperty(id, 103, std::to_string(bitOffset));
         if (bitCount >= 0)
@@ -170,7 +171,8 @@ TEST_F(I2CDriverTest, RegisterTransfersAreSizedByTheBitRange)
         std::vector<std::uint8_t> delivered;
         for (std::size_t i = 0; i < c.span + 4; ++i)
             delivered.push_back(static_cast<std::uint8_t>((c.reg + static_cast<int>(i)) ^ 0xA5));
-        const std::vector<I2CTransfer> transfers(adapters.transfers().begin() + static_cast<long>(before), adapters.transfers().end());
+        const std::vector<I2CTransfer> all = adapters.transfers();
+        const std::vector<I2CTransfer> transfers(all.begin() + static_cast<long>(before), all.end());
         const std::vector<I2CTransfer> request{
             {I2CTransfer::WRITE, SLAVE, {static_cast<std::uint8_t>(c.reg)}, false},
             {I2CTransfer::READ, SLAVE, delivered, true}};
@@ -278,7 +280,8 @@ TEST_F(I2CManagerTest, ReadsAndWritesTypedValuesAndBitsOfRegisters)
     slave.registers[0x11] = 0xFE;
     slave.registers[0x20] = 0xA5;
     const int word = port(device, 0x10, 2, -1, -1, DataPortValue::VT_SIGNED);
-    const int bit = port(device, 0x20, 1, 2, 1, DataPortValue::VT_BOOLEAN);  // 0x20 of register 0x20
+    const int octet = port(device, 0x20, 1);
+    const int bit = port(device, 0x20, 1, 2, 1, DataPortValue::VT_BOOLEAN, true, octet);  // 0x20 of register 0x20
     startManager();
 
     auto pAnswer = runner.read({static_cast<unsigned>(word), static_cast<unsigned>(bit)});
@@ -336,4 +339,50 @@ TEST_F(I2CManagerTest, TheFactoryBuildsTheManagerOfTheBusNumber)
     ASSERT_TRUE(pAnswer);
     EXPECT_EQ(pAnswer->ports[0].getUInt32(true), 7u);
     EXPECT_EQ(adapters.opened(), (std::vector<std::string>{"/dev/i2c-10"}));
+}
+
+namespace {
+
+/// The peripheral manager of a test database that holds a real I2C bus on a simulated adapter.
+class I2CBusStartTest: public ZT::Test::PeripheralFixture
+{
+protected:
+    ~I2CBusStartTest() override
+    {
+        shutDown();  // the bus closes its adapter file while the adapters still exist
+    }
+
+    ZT::Test::SimulatedI2CAdapters adapters;
+};
+
+} // namespace
+
+TEST_F(I2CBusStartTest, ThePeripheralManagerStartsTheBusOnTheAdapterOfItsBusNumber)
+{
+    adapters.addAdapter(4);
+    adapters.device(4, 0x20).registers[0x01] = 0x5A;
+    const int bus = config.bus(BUS_I2C, 4);
+    const int device = config.device(bus);
+    db.exec("INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_device, value) VALUES (51, " + std::to_string(device)
+            + ", '0000000000000020')");
+    const int property = config.property(1);
+    db.exec("UPDATE dv_property SET property_id=1 WHERE id_dv_property=" + std::to_string(property));
+    const int reg = config.port(device, 0, property);
+    config.portProperty(reg, 105, "2");
+    config.portProperty(reg, 108, "1");
+    start();
+    EXPECT_TRUE(ZT::Test::eventually([] {
+        const auto names = ZT::Platform::BusyThreadPool::defaultPool().busyThreadNames();
+        return std::find(names.begin(), names.end(), "I2C(4)") != names.end();
+    }));
+
+    Poco::AutoPtr<ZT::Peripherals::NotificationPortValue> pRead(new ZT::Peripherals::NotificationPortValue);
+    pRead->action = Notification::READ;
+    pRead->responseQueue = &replies;
+    pRead->ports.emplace_back(static_cast<unsigned>(reg));
+    ASSERT_TRUE(ZT::Peripherals::TulPeripheralManager::enqueueNotification(pRead, false, false));
+    auto pAnswer = ZT::Test::nextPortValue(replies, Notification::RESULT);
+    ASSERT_TRUE(pAnswer);
+    EXPECT_EQ(pAnswer->ports.at(0).getUInt32(true), 0x5Au);
+    EXPECT_EQ(adapters.opened(), (std::vector<std::string>{"/dev/i2c-4"}));
 }

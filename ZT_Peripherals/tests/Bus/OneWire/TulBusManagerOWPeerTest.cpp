@@ -49,6 +49,7 @@ protected:
 
     ~OneWireTest() override
     {
+        EXPECT_TRUE(runner.stop());
         OWNET_set_temperature_scale('C');
     }
 
