@@ -5,12 +5,19 @@
 
 #include "ZT_Peripherals/Bus/TulBusManager.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
+#include "ZT_Peripherals/TulPeripheralManager.h"
+
+#include "ZT_Platform/BusyThreadPool.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/NotificationQueue.h>
 #include <Poco/Thread.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace ZT {
@@ -97,6 +104,34 @@ inline long reliabilityOf(const ZT::Peripherals::DataPortValue& value)
     if (value.getValueType() != ZT::Peripherals::DataPortValue::VT_ERROR)
         return -1;
     return static_cast<long>(value.getUInt32(false));
+}
+
+/// True once a thread of the default pool runs under the name, false after about 5 s without.
+inline bool busThreadRuns(const std::string& name)
+{
+    for (int waited = 0; waited < 5000; waited += 5)
+    {
+        const auto names = ZT::Platform::BusyThreadPool::defaultPool().busyThreadNames();
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+/// Reads the port through the running peripheral manager's routing; the RESULT that comes back to
+/// replies within 5 s, else null.
+inline Poco::AutoPtr<ZT::Peripherals::NotificationPortValue> readThroughPeripheralManager(Poco::NotificationQueue& replies,
+    unsigned int port)
+{
+    Poco::AutoPtr<ZT::Peripherals::NotificationPortValue> pRead(new ZT::Peripherals::NotificationPortValue);
+    pRead->action = ZT::Utility::Notification::READ;
+    pRead->responseQueue = &replies;
+    pRead->ports.emplace_back(port);
+    if (!ZT::Peripherals::TulPeripheralManager::enqueueNotification(pRead, false, false))
+        return nullptr;
+    Poco::AutoPtr<Poco::Notification> pAnswer(replies.waitDequeueNotification(5000));
+    return Poco::AutoPtr<ZT::Peripherals::NotificationPortValue>(dynamic_cast<ZT::Peripherals::NotificationPortValue*>(pAnswer.get()), true);
 }
 
 } // namespace Test

@@ -371,17 +371,8 @@ TEST_F(I2CBusStartTest, ThePeripheralManagerStartsTheBusOnTheAdapterOfItsBusNumb
     config.portProperty(reg, 105, "2");
     config.portProperty(reg, 108, "1");
     start();
-    EXPECT_TRUE(ZT::Test::eventually([] {
-        const auto names = ZT::Platform::BusyThreadPool::defaultPool().busyThreadNames();
-        return std::find(names.begin(), names.end(), "I2C(4)") != names.end();
-    }));
-
-    Poco::AutoPtr<ZT::Peripherals::NotificationPortValue> pRead(new ZT::Peripherals::NotificationPortValue);
-    pRead->action = Notification::READ;
-    pRead->responseQueue = &replies;
-    pRead->ports.emplace_back(static_cast<unsigned>(reg));
-    ASSERT_TRUE(ZT::Peripherals::TulPeripheralManager::enqueueNotification(pRead, false, false));
-    auto pAnswer = ZT::Test::nextPortValue(replies, Notification::RESULT);
+    EXPECT_TRUE(ZT::Test::busThreadRuns("I2C(4)"));
+    auto pAnswer = ZT::Test::readThroughPeripheralManager(replies, static_cast<unsigned>(reg));
     ASSERT_TRUE(pAnswer);
     EXPECT_EQ(pAnswer->ports.at(0).getUInt32(true), 0x5Au);
     EXPECT_EQ(adapters.opened(), (std::vector<std::string>{"/dev/i2c-4"}));

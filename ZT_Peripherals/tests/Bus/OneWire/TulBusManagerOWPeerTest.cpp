@@ -241,17 +241,8 @@ TEST_F(OneWireBusStartTest, ThePeripheralManagerStartsTheBusFromItsRowAndRoutesR
     config.portProperty(temperature, 105, "4");
     config.portProperty(temperature, 108, "1");
     start();
-    EXPECT_TRUE(ZT::Test::eventually([] {
-        const auto names = ZT::Platform::BusyThreadPool::defaultPool().busyThreadNames();
-        return std::find(names.begin(), names.end(), "1-Wire(3)") != names.end();
-    }));
-
-    Poco::AutoPtr<ZT::Peripherals::NotificationPortValue> pRead(new ZT::Peripherals::NotificationPortValue);
-    pRead->action = Notification::READ;
-    pRead->responseQueue = &replies;
-    pRead->ports.emplace_back(static_cast<unsigned>(temperature));
-    ASSERT_TRUE(ZT::Peripherals::TulPeripheralManager::enqueueNotification(pRead, false, false));
-    auto pAnswer = ZT::Test::nextPortValue(replies, Notification::RESULT);
+    EXPECT_TRUE(ZT::Test::busThreadRuns("1-Wire(3)"));
+    auto pAnswer = ZT::Test::readThroughPeripheralManager(replies, static_cast<unsigned>(temperature));
     ASSERT_TRUE(pAnswer);
     EXPECT_NEAR(pAnswer->ports.at(0).getDouble(true),
         Poco::NumberParser::parseFloat(server().owread(std::string(DS18S20) + "/temperature")), 1e-4);
