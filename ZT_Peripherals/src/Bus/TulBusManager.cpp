@@ -88,6 +88,8 @@ namespace
 		"WHERE b.id_dv_property = a.id_dv_property AND b.name = a.name AND c.id_dv_port = a.id_dv_port "
 		"AND d.id_dv_x_property=c.id_dv_x_property AND a.id_dv_device=? AND b.id_dv_device=? ORDER BY a.id_dv_port, b.id_dv_port, d.sort";
 	const std::string SQL_ENABLED_PORTS = "SELECT id_dv_port FROM dv_port WHERE enabled>0 AND id_dv_device=?";
+	const std::string SQL_ENABLED_PORT_NAMES =
+		"SELECT id_dv_port, ifnull(name, '') FROM dv_port WHERE enabled>0 AND id_dv_device=? ORDER BY id_dv_port";
 	const std::string SQL_CHILD_PORTS =
 		"SELECT id_dv_port FROM dv_port WHERE enabled>0 AND id_dv_port<>id_dv_port_parent AND id_dv_port_parent=?";
 
@@ -761,6 +763,12 @@ void TulBusManager::convertBufferToStringBuffer(OctetBuffer& buffer, const DataP
 	buffer.setString(text);
 }
 
+void TulBusManager::forgetWrittenRegisters()
+{
+	Poco::FastMutex::ScopedLock lock(_writtenPortsMutex);
+	_writtenPorts.clear();
+}
+
 int TulBusManager::reliabilityOf(int result)
 {
 	return (result >= 1 && result <= 65535) ? result : static_cast<int>(VR_UNRELIABLE_OTHER);
@@ -806,7 +814,7 @@ int TulBusManager::autoConfigure(const std::string& identifier, const std::strin
 			continue;
 		if (idPort.isNull() || enabled.isNull() || enabled.value() == 0)
 			continue;
-		if (!getPortInfo(static_cast<unsigned int>(idPort.value())))
+		if (!loadPort(static_cast<unsigned int>(idPort.value())))
 			break;
 		++loaded;
 	}
@@ -924,18 +932,8 @@ int TulBusManager::autoCreateDevice(int idDvBus, const std::string& identifier, 
 		return AUTO_ROLLED_BACK;
 	}
 
-	try
-	{
-		dbGetAllPorts(idDevice, nullptr);
-		enqueCreateDeviceToSubscribers(static_cast<unsigned int>(templateBusId), templateName, static_cast<unsigned int>(idDevice), deviceName);
-	}
-	catch (const Poco::Exception& exc)
-	{
-		// The device stands in the configuration; a port the bus cannot load answers with a
-		// failure reliability when it is used.
-		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " TulBusManager for " << threadName() << ": ports of created device "
-			<< idDevice << " not loaded: " << exc.displayText() << std::endl;
-	}
+	// The announcement loads the device's ports on the way.
+	enqueCreateDeviceToSubscribers(static_cast<unsigned int>(templateBusId), templateName, static_cast<unsigned int>(idDevice), deviceName);
 	return AUTO_CREATED;
 }
 
@@ -948,15 +946,34 @@ void TulBusManager::enqueCreateDeviceToSubscribers(unsigned int templateBusId, c
 	pNf->deviceName = deviceName;
 	pNf->idTemplateBus = templateBusId;
 	pNf->idBus = _idDvBus;
+	// Names and ids come from the rows, so that a port the bus cannot load is still announced;
+	// using it answers with a failure reliability.
 	std::vector<unsigned int> portIds;
-	dbGetAllPorts(static_cast<int>(idDvDevice), &portIds);
-	for (unsigned int idPort: portIds)
+	std::vector<std::string> names;
 	{
-		const DataPortInfo* pInfo = getPortInfo(idPort);
-		if (pInfo)
-			pNf->ports.emplace_back(pInfo->name, static_cast<int>(pInfo->id_dv_port));
+		Poco::Data::Statement ports(mainSession());
+		ports << SQL_ENABLED_PORT_NAMES, into(portIds), into(names), bind(idDvDevice), now;
+	}
+	for (std::size_t i = 0; i < portIds.size() && i < names.size(); ++i)
+	{
+		loadPort(portIds[i]);
+		pNf->ports.emplace_back(names[i], static_cast<int>(portIds[i]));
 	}
 	enqueueNotification(pNf, false);
+}
+
+bool TulBusManager::loadPort(unsigned int portId)
+{
+	try
+	{
+		return getPortInfo(portId) != nullptr;
+	}
+	catch (const Poco::Exception& exc)
+	{
+		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " TulBusManager for " << threadName() << ": port " << portId
+			<< " not loaded: " << exc.displayText() << std::endl;
+		return false;
+	}
 }
 
 void TulBusManager::dbGetAllPorts(int idDvDevice, std::vector<unsigned int>* pPortIds)

@@ -77,21 +77,21 @@ public:
 		STATUS_EVENT = 3         /// A bus-specific event.
 	};
 
-	static const int PORT_ID_STATUS = 255;
+	static constexpr int PORT_ID_STATUS = 255;
 		/// dv_property.property_id of a bus's status port.
-	static const int PORT_ID_PASSTHROUGH = 2147483647;
+	static constexpr int PORT_ID_PASSTHROUGH = 2147483647;
 		/// dv_property.property_id of a power-line master's pass-through port; the event-line
 		/// port of plug-in serial address n has this minus n.
 
-	static const int BUS_COMMAND_NOT_SUPPORTED = -123456;
+	static constexpr int BUS_COMMAND_NOT_SUPPORTED = -123456;
 		/// What busCommand() answers on a bus without bus commands.
 
-	static const int AUTO_CREATED = 1;
-	static const int AUTO_DISABLED = 2;
-	static const int AUTO_PORTS_LOADED = 3;
-	static const int AUTO_NO_PORTS_LOADED = 0;
-	static const int AUTO_NO_TEMPLATE = -101;
-	static const int AUTO_ROLLED_BACK = -777;
+	static constexpr int AUTO_CREATED = 1;
+	static constexpr int AUTO_DISABLED = 2;
+	static constexpr int AUTO_PORTS_LOADED = 3;
+	static constexpr int AUTO_NO_PORTS_LOADED = 0;
+	static constexpr int AUTO_NO_TEMPLATE = -101;
+	static constexpr int AUTO_ROLLED_BACK = -777;
 		/// Results of autoConfigure() and autoCreateDevice().
 
 	TulBusManager(unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue, std::vector<Subscriber>* subscribers);
@@ -244,6 +244,10 @@ public:
 		/// The enabled direct children of the port into portIds (emptied first), loaded into
 		/// the cache when load is true. Returns their number.
 
+	static void forgetWrittenRegisters();
+		/// Empties the remembered register contents, so that the next masked write of every
+		/// register reads it from the bus first (a fresh start of the process, as in tests).
+
 	static int reliabilityOf(int result);
 		/// The reliability of a failed register primitive: result when 1 to 65535, else 7.
 
@@ -273,6 +277,9 @@ private:
 	bool dispatch(Poco::AutoPtr<Poco::Notification> pNf);
 	void failValue(DataPortValueWithId& value, ValueReliability reliability, const Poco::Exception* pCause);
 	const DataPortInfo* findRoot(const DataPortInfo* pInfo);
+	bool loadPort(unsigned int portId);
+		/// getPortInfo() for the auto-creation: a port whose configuration the bus cannot use
+		/// counts as not loaded instead of ending the caller.
 };
 
 } } } // namespace ZT::Peripherals::Bus
