@@ -18,6 +18,7 @@
 #include <Poco/RunnableAdapter.h>
 #include <Poco/Thread.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,7 +55,8 @@ public:
 		/// Idle; no semaphore, no command; the queue is the bus manager's own (not owned).
 
 	virtual ~KemScanner();
-		/// Cancels a running pass and waits for it to end.
+		/// Cancels a running pass and waits for it to end. A subclass whose hooks may still run
+		/// must be stopped before it is destroyed (cancelCmd(true)), as its bus manager does.
 
 	void setBusAccessSemaphore(Poco::Event* pSemaphore);
 		/// The bus manager's bus-access semaphore (not owned); a pass runs only when it is set.
@@ -123,14 +125,33 @@ protected:
 		std::unique_ptr<Poco::RunnableAdapter<KemScanner>> _pRunnable;
 		Poco::Thread _thread;
 		Poco::Event* _pBusAccessSemaphore = nullptr;
+		bool _joinPending = false;
+			/// The thread was started and not joined yet (Poco refuses a second join).
 	};
 	ScannerThread _scannerThread;
 
 	Poco::NotificationQueue* _pBusQueue;
 
 private:
+	void runPass();
+		/// The scanner thread's entry: runs the pass of the last start.
+
+	void endPass(int command);
+		/// Ends a pass that was not cancelled: the sentinel row first, then the notification, so that
+		/// whoever hears of the end finds the scanner idle and the table complete.
+
+	bool joinPass(long limitMs);
+		/// Waits for the thread of the last pass, without limit for a negative limitMs; true when
+		/// it has ended. Not from the scanner thread itself.
+
 	void postStoredCommand(int command);
 	void refuse(const std::string& reason);
+
+	void (KemScanner::*_pass)();
+	std::atomic<bool> _passRunning;
+		/// A pass was started and has not ended (its thread may still be returning).
+	bool _passEnded;
+		/// The details pass ended with its notification (it was not cancelled).
 
 	bool _cancelCmd;
 	Poco::FastMutex _cancelMutex;

@@ -46,8 +46,8 @@ public:
 		/// The base's constructor; the semaphore is signalled; no scanner.
 
 	~TulBusManagerAutoConfig() override;
-		/// Waits up to 5000 ms for the bus-access semaphore, releases the scanner (which cancels
-		/// and waits for its pass).
+		/// Cancels the scanner's pass, waits up to 5000 ms for the bus-access semaphore, waits for
+		/// the pass to end and releases the scanner.
 
 	bool autoConfigure() const override;
 		/// True: this bus creates its devices itself.
@@ -76,6 +76,12 @@ protected:
 	int configureReconfigureDevices();
 	int configureSetNames();
 		/// The steps of the configure pass, one per action of dv_mbus_discover (0, 10, 20, 40).
+
+	void answer(NotificationPeripheralCommand* pNfPC);
+		/// Signals the command's event and sends the answer with _modifications.
+
+	void refuse(NotificationPeripheralCommand* pNfPC, const std::string& reason);
+		/// Signals the command's event and sends the failure answer (replies are not answered).
 
 	Poco::Event _busAccessSemaphore;
 	KemScanner* _pScanner;
