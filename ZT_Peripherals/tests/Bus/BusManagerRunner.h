@@ -28,7 +28,8 @@ namespace Test {
 class BusManagerRunner
 {
 public:
-    BusManagerRunner() = default;
+    /// Registers remembered by earlier buses of the process would stand in for reads of this bus.
+    BusManagerRunner() { ZT::Peripherals::Bus::TulBusManager::forgetWrittenRegisters(); }
     ~BusManagerRunner() { stop(); }
     BusManagerRunner(const BusManagerRunner&) = delete;
     BusManagerRunner& operator=(const BusManagerRunner&) = delete;
