@@ -24,6 +24,7 @@
 #include <Poco/StringTokenizer.h>
 #include <Poco/Thread.h>
 
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -230,9 +231,9 @@ bool TulBusManager::dispatch(Poco::AutoPtr<Poco::Notification> pNf)
 	{
 		if (pApdu->cmd.passthroughPort.idDvPort >= 0)
 		{
-			const DataPortInfo* pInfo = getPortInfo(static_cast<unsigned int>(pApdu->cmd.passthroughPort.idDvPort));
-			if (pInfo)
-				apduGwCmd(*pInfo, *pApdu);
+			const unsigned int idPort = static_cast<unsigned int>(pApdu->cmd.passthroughPort.idDvPort);
+			if (loadPort(idPort))
+				apduGwCmd(*getPortInfo(idPort), *pApdu);
 		}
 		return false;
 	}
@@ -444,6 +445,40 @@ void TulBusManager::failValue(DataPortValueWithId& value, ValueReliability relia
 	value.setError22(reliability);
 }
 
+bool TulBusManager::serveValue(DataPortValueWithId& value, const std::function<int(const DataPortInfo&)>& serve)
+{
+	try
+	{
+		const DataPortInfo* pInfo = getPortInfo(value.idPort);
+		if (!pInfo)
+		{
+			failValue(value, VR_CONFIGURATION_ERROR, nullptr);
+			return false;
+		}
+		const int result = serve(*pInfo);
+		if (result != 0)
+		{
+			failValue(value, static_cast<ValueReliability>(reliabilityOf(result)), nullptr);
+			return false;
+		}
+		return true;
+	}
+	catch (const BusBrokenException&)
+	{
+		throw;
+	}
+	catch (const Poco::Exception& exc)
+	{
+		failValue(value, reliabilityOfException(exc.code()), &exc);
+	}
+	catch (const std::exception& exc)
+	{
+		const Poco::Exception wrapped(exc.what());
+		failValue(value, VR_UNRELIABLE_OTHER, &wrapped);
+	}
+	return false;
+}
+
 void TulBusManager::readRegisters(NotificationPortValue* pRequest, bool typed)
 {
 	NotificationPortValue::Ptr pAnswer;
@@ -477,50 +512,27 @@ void TulBusManager::readRegisters(NotificationPortValue* pRequest, bool typed)
 	OctetBuffer buffer;
 	for (DataPortValueWithId& value: pAnswer->ports)
 	{
-		try
+		const bool served = serveValue(value, [&](const DataPortInfo& info)
 		{
-			const DataPortInfo* pInfo = getPortInfo(value.idPort);
-			if (!pInfo)
-			{
-				failValue(value, VR_CONFIGURATION_ERROR, nullptr);
-				pAnswer->failed = true;
-				continue;
-			}
 			if (typed)
 			{
-				static_cast<DataPortValue&>(value) = DataPortValue(static_cast<DataPortValue::ValueType>(pInfo->id_datatype));
-				continue;
+				static_cast<DataPortValue&>(value) = DataPortValue(static_cast<DataPortValue::ValueType>(info.id_datatype));
+				return 0;
 			}
-			buffer.resize(static_cast<std::size_t>(pInfo->byteSpan()), false);
+			buffer.resize(static_cast<std::size_t>(info.byteSpan()), false);
 			unsigned int divisor = 1;
-			const int result = readAndMaskPort(pInfo, buffer, divisor, nullptr);
+			const int result = readAndMaskPort(&info, buffer, divisor, nullptr);
 			if (result != 0)
-			{
-				failValue(value, static_cast<ValueReliability>(reliabilityOf(result)), nullptr);
-				pAnswer->failed = true;
-				continue;
-			}
-			const float scale = divisor > 1 ? pInfo->scale_scale / static_cast<float>(divisor) : pInfo->scale_scale;
-			const bool msb = bytesReorderedIfNeeded() ? true : pInfo->msb_first;
-			value.setOctetBuffer(buffer, static_cast<DataPortValue::ValueType>(pInfo->id_datatype), pInfo->scale_offset, scale, msb);
+				return result;
+			const float scale = divisor > 1 ? info.scale_scale / static_cast<float>(divisor) : info.scale_scale;
+			const bool msb = bytesReorderedIfNeeded() ? true : info.msb_first;
+			value.setOctetBuffer(buffer, static_cast<DataPortValue::ValueType>(info.id_datatype), info.scale_offset, scale, msb);
 			if (!pRequest->internalRead)
 				pAnswer->timeStamp.update();
-		}
-		catch (const BusBrokenException&)
-		{
-			throw;
-		}
-		catch (const Poco::Exception& exc)
-		{
-			failValue(value, reliabilityOfException(exc.code()), &exc);
+			return 0;
+		});
+		if (!served)
 			pAnswer->failed = true;
-		}
-		catch (const std::exception& exc)
-		{
-			const Poco::Exception wrapped(exc.what());
-			failValue(value, VR_UNRELIABLE_OTHER, &wrapped);
-			pAnswer->failed = true;
-		}
 	}
 	enqueueNotification(pAnswer, false);
 }
@@ -531,49 +543,28 @@ void TulBusManager::writeRegisters(NotificationPortValue* pRequest)
 	OctetBuffer buffer;
 	for (DataPortValueWithId& value: pRequest->ports)
 	{
-		try
+		bool linked = false;
+		const bool served = serveValue(value, [&](const DataPortInfo& info)
 		{
-			const DataPortInfo* pInfo = getPortInfo(value.idPort);
-			if (!pInfo)
-			{
-				failValue(value, VR_CONFIGURATION_ERROR, nullptr);
-				pRequest->failed = true;
-				continue;
-			}
-			value.getOctetBuffer(buffer, pInfo->byteSpan(), pInfo->scale_offset, pInfo->scale_scale, pInfo->msb_first);
-			const int result = maskAndWritePortValue(pInfo, buffer);
-			if (result != 0)
-			{
-				failValue(value, static_cast<ValueReliability>(reliabilityOf(result)), nullptr);
-				pRequest->failed = true;
-				continue;
-			}
-			if (pInfo->is_link_source)
-			{
-				if (!pReadBack)
-				{
-					pReadBack = new NotificationPortValue;
-					pReadBack->action = Notification::READ;
-					pReadBack->internalRead = true;
-					pReadBack->responseQueue = _pReadQueue;
-				}
-				pReadBack->ports.push_back(value);
-			}
-		}
-		catch (const BusBrokenException&)
+			value.getOctetBuffer(buffer, info.byteSpan(), info.scale_offset, info.scale_scale, info.msb_first);
+			linked = info.is_link_source;
+			return maskAndWritePortValue(&info, buffer);
+		});
+		if (!served)
 		{
-			throw;
-		}
-		catch (const Poco::Exception& exc)
-		{
-			failValue(value, reliabilityOfException(exc.code()), &exc);
 			pRequest->failed = true;
+			continue;
 		}
-		catch (const std::exception& exc)
+		if (linked)
 		{
-			const Poco::Exception wrapped(exc.what());
-			failValue(value, VR_UNRELIABLE_OTHER, &wrapped);
-			pRequest->failed = true;
+			if (!pReadBack)
+			{
+				pReadBack = new NotificationPortValue;
+				pReadBack->action = Notification::READ;
+				pReadBack->internalRead = true;
+				pReadBack->responseQueue = _pReadQueue;
+			}
+			pReadBack->ports.push_back(value);
 		}
 	}
 	if (pReadBack)

@@ -6,31 +6,12 @@
 
 #include <Poco/Data/Statement.h>
 
-#include <iostream>
-#include <sstream>
-
 using namespace ZT::Test;
 using namespace Poco::Data::Keywords;
 using ZT::Peripherals::DataPortValue;
 using ZT::Peripherals::NotificationCreateDevice;
 using ZT::Peripherals::Bus::TulBusManager;
 using ZT::Utility::Notification;
-
-namespace {
-
-class ConsoleCapture
-{
-public:
-    ConsoleCapture(): _previous(std::cout.rdbuf(_text.rdbuf())) {}
-    ~ConsoleCapture() { std::cout.rdbuf(_previous); }
-    std::string text() const { return _text.str(); }
-
-private:
-    std::ostringstream _text;
-    std::streambuf* _previous;
-};
-
-} // namespace
 
 /// A template device "Room sensor" of the test product with its address, a root port P, an enabled
 /// bit field Q under it and a disabled bit field R under it; a bus manager whose subscribers listen

@@ -20,6 +20,7 @@
 #include <Poco/Mutex.h>
 #include <Poco/NotificationQueue.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -276,10 +277,13 @@ private:
 
 	bool dispatch(Poco::AutoPtr<Poco::Notification> pNf);
 	void failValue(DataPortValueWithId& value, ValueReliability reliability, const Poco::Exception* pCause);
+	bool serveValue(DataPortValueWithId& value, const std::function<int(const DataPortInfo&)>& serve);
+		/// Looks the value's port up and serves it; an unconfigured port, a failure code and an
+		/// exception (but BusBrokenException) become the value's reliability. True when served.
 	const DataPortInfo* findRoot(const DataPortInfo* pInfo);
 	bool loadPort(unsigned int portId);
-		/// getPortInfo() for the auto-creation: a port whose configuration the bus cannot use
-		/// counts as not loaded instead of ending the caller.
+		/// getPortInfo() outside a port value (auto-creation, pass-through commands): a port whose
+		/// configuration the bus cannot use counts as not loaded instead of stopping the bus.
 };
 
 } } } // namespace ZT::Peripherals::Bus
