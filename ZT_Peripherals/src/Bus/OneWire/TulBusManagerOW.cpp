@@ -1,0 +1,113 @@
+//
+// TulBusManagerOW.cpp
+//
+
+#include "ZT_Peripherals/Bus/OneWire/TulBusManagerOW.h"
+
+#include "ZT_Peripherals/Bus/DataDevPort.h"
+#include "ZT_Peripherals/Bus/OneWire/DataPortInfoOneWire.h"
+#include "ZT_Peripherals/DataPortValue.h"
+#include "ZT_Peripherals/ValueReliability.h"
+
+#include <Poco/String.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <ownetapi.h>
+
+namespace ZT {
+namespace Peripherals {
+namespace Bus {
+namespace OneWire {
+
+std::atomic<int> TulBusManagerOW::_refCnt(0);
+
+namespace
+{
+	const DataPortInfoOneWire* oneWireInfo(const DataPortInfo* pInfo)
+	{
+		// The port cache is shared by every bus of the process: a port loaded by another kind of
+		// bus has no OWFS path.
+		return dynamic_cast<const DataPortInfoOneWire*>(pInfo);
+	}
+}
+
+TulBusManagerOW::TulBusManagerOW(unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
+	std::vector<Subscriber>* subscribers):
+	TulBusManager(idDvBus, idDvBusTopology, queue, subscribers),
+	owHandle(-1)
+{
+	_stringBuffer = true;
+	++_refCnt;
+}
+
+TulBusManagerOW::~TulBusManagerOW()
+{
+	closeOwBus();
+	if (--_refCnt == 0)
+		OWNET_finish();
+}
+
+void TulBusManagerOW::initBus()
+{
+	const DataDevPort settings(_idDvBus);
+	owHandle = OWNET_init(settings.port.c_str());
+	if (validHandle())
+		OWNET_set_temperature_scale('C');
+}
+
+bool TulBusManagerOW::validHandle()
+{
+	char* pList = nullptr;
+	const int length = OWNET_dirlist(owHandle, "", &pList);
+	std::free(pList);
+	return length > 0;
+}
+
+void TulBusManagerOW::closeOwBus()
+{
+	OWNET_close(owHandle);
+	owHandle = -1;
+}
+
+DataPortInfo* TulBusManagerOW::getNewPortInfo()
+{
+	return new DataPortInfoOneWire;
+}
+
+int TulBusManagerOW::readRegister(const DataPortInfo* pInfo, ZT::Utility::OctetBuffer& buffer, int)
+{
+	const DataPortInfoOneWire* pPort = oneWireInfo(pInfo);
+	if (!pPort)
+		return VR_NO_SENSOR;
+	char* pText = nullptr;
+	const int length = OWNET_read(owHandle, pPort->oneWirePath.c_str(), &pText);
+	if (length < 0)
+	{
+		std::free(pText);
+		return VR_NO_SENSOR;
+	}
+	std::string text;
+	if (pText)
+		text.assign(pText, ::strnlen(pText, static_cast<std::size_t>(length)));
+	std::free(pText);
+	buffer.setString(Poco::trim(text));
+	return 0;
+}
+
+int TulBusManagerOW::writeRegister(const DataPortInfo* pInfo, const ZT::Utility::OctetBuffer& buffer, int)
+{
+	const DataPortInfoOneWire* pPort = oneWireInfo(pInfo);
+	if (!pPort)
+		return VR_NO_OUTPUT;
+	// The base encoded the value in the port's byte order; decoding in the same order gives it back.
+	DataPortValue value;
+	value.setOctetBuffer(buffer, static_cast<DataPortValue::ValueType>(pPort->id_datatype), 0.0f, 1.0f, pPort->msb_first);
+	const std::string text = value.getString(true);
+	if (OWNET_put(owHandle, pPort->oneWirePath.c_str(), text.data(), text.size()) < 0)
+		return VR_NO_OUTPUT;
+	return 0;
+}
+
+} } } } // namespace ZT::Peripherals::Bus::OneWire
