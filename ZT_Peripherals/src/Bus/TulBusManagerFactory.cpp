@@ -4,6 +4,9 @@
 
 #include "ZT_Peripherals/Bus/TulBusManagerFactory.h"
 
+#include "ZT_Peripherals/Bus/GPIO/TulGPIO_Manager.h"
+#include "ZT_Peripherals/Bus/USB/TulUSB_Manager.h"
+
 #include "ZT_Utility/Message2.h"
 
 #include <Poco/Exception.h>
@@ -24,7 +27,14 @@ namespace
 	Creators builtInCreators()
 	{
 		// Each bus kind enters its bus manager here, with the constructor arguments of its class.
-		return Creators();
+		Creators table;
+		table[BUS_GPIO] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
+			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char busNr) -> TulBusManager*
+			{ return new GPIO::TulGPIO_Manager(idDvBus, idDvBusTopology, queue, subscribers, busNr); };
+		table[BUS_USB] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
+			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char) -> TulBusManager*
+			{ return new USB::TulUSB_Manager(idDvBus, idDvBusTopology, queue, subscribers); };
+		return table;
 	}
 
 	Poco::FastMutex& creatorsMutex()
