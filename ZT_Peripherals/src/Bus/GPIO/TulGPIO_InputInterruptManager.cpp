@@ -57,6 +57,9 @@ int TulGPIO_InputInterruptManager::addInterruptInfo(InterruptInfo& info)
 {
 	configureInterrupt(info);
 	_interrupts.push_back(info);
+	// The pin object opens its value file on demand; only the files that opened here, or that a
+	// failed wait closed, are opened again.
+	_valueFiles.push_back(info.gpio.fdOpenValueNoneBlocking() >= 0 ? VALUE_OPEN : VALUE_CLOSED);
 	return 0;
 }
 
@@ -73,10 +76,11 @@ void TulGPIO_InputInterruptManager::configureInterrupt(InterruptInfo& info)
 
 void TulGPIO_InputInterruptManager::deconfigureInterrupts()
 {
-	for (InterruptInfo& info: _interrupts)
+	for (std::size_t i = 0; i < _interrupts.size(); ++i)
 	{
-		info.gpio.fdCloseValue();
-		info.gpio.unexportPin();
+		_interrupts[i].gpio.fdCloseValue();
+		_interrupts[i].gpio.unexportPin();
+		_valueFiles[i] = VALUE_CLOSED;
 	}
 }
 
@@ -86,8 +90,13 @@ int TulGPIO_InputInterruptManager::waitForInterrupt(long milliseconds)
 	for (std::size_t i = 0; i < _interrupts.size(); ++i)
 	{
 		InterruptInfo& info = _interrupts[i];
+		if (_valueFiles[i] == VALUE_REOPEN && info.gpio.fdOpenValueNoneBlocking() >= 0)
+		{
+			_valueFiles[i] = VALUE_OPEN;
+			info.firstReadPending = true;
+		}
 		// A closed entry (-1) is ignored by poll().
-		pollSet[i].fd = info.gpio.fdOpenValueNoneBlocking();
+		pollSet[i].fd = _valueFiles[i] == VALUE_OPEN ? info.gpio.fdOpenValueNoneBlocking() : -1;
 		pollSet[i].events = POLLPRI;
 		pollSet[i].revents = 0;
 		if (info.firstReadPending && pollSet[i].fd >= 0)
@@ -118,8 +127,8 @@ int TulGPIO_InputInterruptManager::waitForInterrupt(long milliseconds)
 	if (result < 0)
 	{
 		const int error = errno;
-		errorLine(std::string(" GPIO interrupt wait failed: ") + std::strerror(error) + "; value files reopened");
-		reopenValueFiles();
+		errorLine(std::string(" GPIO interrupt wait failed: ") + std::strerror(error) + "; value files opened again");
+		closeValueFiles();
 		const long left = milliseconds - static_cast<long>(started.elapsed() / 1000);
 		if (left > 0)
 			Poco::Thread::sleep(left);
@@ -138,15 +147,17 @@ int TulGPIO_InputInterruptManager::waitForInterrupt(long milliseconds)
 	return result;
 }
 
-void TulGPIO_InputInterruptManager::reopenValueFiles()
+void TulGPIO_InputInterruptManager::closeValueFiles()
 {
-	// A failed wait says nothing about the pins themselves: closing and opening the value files
-	// again keeps every pin armed instead of silencing all of them for the rest of the run.
-	for (InterruptInfo& info: _interrupts)
+	// A failed wait says nothing about the pins themselves: the value files are closed and opened
+	// again at the next wait, which keeps every pin armed instead of silencing all of them.
+	for (std::size_t i = 0; i < _interrupts.size(); ++i)
 	{
-		info.gpio.fdCloseValue();
-		info.gpio.fdOpenValueNoneBlocking();
-		info.firstReadPending = true;
+		if (_valueFiles[i] == VALUE_CLOSED)
+			continue;
+		// A file that does not open now is tried again at every later wait.
+		_interrupts[i].gpio.fdCloseValue();
+		_valueFiles[i] = VALUE_REOPEN;
 	}
 }
 
@@ -164,6 +175,7 @@ void TulGPIO_InputInterruptManager::enqueReadRequest(const InterruptInfo& info) 
 void TulGPIO_InputInterruptManager::run()
 {
 	_interrupts.shrink_to_fit();
+	_valueFiles.shrink_to_fit();
 	Poco::AutoPtr<Poco::Notification> pNf(_pReadQueue->dequeueNotification());
 	workerStarted();
 	for (;;)

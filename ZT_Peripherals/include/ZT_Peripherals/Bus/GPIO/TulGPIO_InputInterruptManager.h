@@ -56,8 +56,9 @@ public:
 		/// Waits at most that long for edges and requests the reads of the pins that had one, in
 		/// list order; several edges of one pin give one request. Returns the poll() result: the
 		/// number of pins with events, 0 when the time was up, -1 when poll() failed. A wait that a
-		/// signal interrupts goes on for the rest of the time; a wait that fails reopens the value
-		/// files and sleeps out the rest of the time, so that a lasting failure cannot spin.
+		/// signal interrupts goes on for the rest of the time; a wait that fails closes the value
+		/// files, which the following waits open again (consuming the state they find first), and
+		/// sleeps out the rest of the time, so that a lasting failure cannot spin.
 
 	void enqueReadRequest(const InterruptInfo& info) const;
 		/// Puts an urgent READ of the interrupt's ports, with the COV-event flag and the time stamp
@@ -68,9 +69,19 @@ public:
 		/// deconfigures the interrupts on its way out.
 
 private:
-	void reopenValueFiles();
+	enum ValueFile
+		/// The state of an interrupt's value file.
+	{
+		VALUE_CLOSED,   /// Never opened, or closed for good: the pin reports no edges.
+		VALUE_OPEN,     /// Open and waited on.
+		VALUE_REOPEN    /// Closed after a failed wait; opened again at the next wait.
+	};
+
+	void closeValueFiles();
 
 	std::vector<InterruptInfo> _interrupts;
+	std::vector<ValueFile> _valueFiles;
+		/// One entry per interrupt.
 };
 
 } } } } // namespace ZT::Peripherals::Bus::GPIO
