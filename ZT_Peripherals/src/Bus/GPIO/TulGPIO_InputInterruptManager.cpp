@@ -44,6 +44,9 @@ namespace
 	}
 }
 
+const int TulGPIO_InputInterruptManager::MAX_BUF;
+const long TulGPIO_InputInterruptManager::WAIT_MS;
+
 TulGPIO_InputInterruptManager::TulGPIO_InputInterruptManager(Poco::NotificationQueue* queue):
 	NotificationQueueWorker(queue, nullptr)
 {

@@ -16,6 +16,8 @@ namespace USB {
 
 using ZT::Utility::OctetBuffer;
 
+const int TulDriver::SERIAL_BUFFER_SIZE;
+const int TulDriver::ERROR_SHORT_TRANSFER;
 int TulDriver::_libUsbState = 0;
 libusb_context* TulDriver::_pUsbCtx = nullptr;
 

@@ -37,6 +37,7 @@ namespace
 		"AND c.id_dv_product=b.id_dv_product AND d.id_dv_device=c.id_dv_device AND e.id_dv_property=d.id_dv_property AND d.id_dv_port=?";
 }
 
+const int TulUSB_Manager::ERROR_INIT_WITHOUT_ENDPOINT;
 std::vector<TulUSB_Manager::DataDriverInfo> TulUSB_Manager::_drivers;
 Poco::HashMap<unsigned int, TulUSB_Manager::DataEndpointInfo> TulUSB_Manager::_endpoints;
 int TulUSB_Manager::_managerCount = 0;
@@ -89,15 +90,15 @@ int TulUSB_Manager::initExecute(const DataDevInit* pStep)
 		return TulBusManager::initExecute(pStep);
 
 	Poco::Mutex::ScopedLock lock(TulDriver::mutex());
-	const DataEndpointInfo* pEndpoint = getEndpointInfo(pStep->id_dv_port_2_write_2);
-	if (!pEndpoint)
+	const DataEndpointInfo endpoint = getEndpointInfo(pStep->id_dv_port_2_write_2);
+	if (!endpoint.pDriver)
 	{
 		throw Poco::BadCastException(ZT::Utility::Message2(0xFFFFFFFFu, static_cast<int>(pStep->id_dv_port_2_write_2)).exMsg(),
 			ERROR_INIT_WITHOUT_ENDPOINT);
 	}
 	if (pStep->sleep_before > 0)
 		Poco::Thread::sleep(pStep->sleep_before);
-	const int result = pEndpoint->pDriver->controlTransfer(static_cast<std::uint8_t>(pUsbStep->bm_request_type),
+	const int result = endpoint.pDriver->controlTransfer(static_cast<std::uint8_t>(pUsbStep->bm_request_type),
 		static_cast<std::uint8_t>(pUsbStep->b_request), static_cast<std::uint16_t>(pUsbStep->w_value),
 		static_cast<std::uint16_t>(pUsbStep->w_index), pStep->octets, pStep->timout);
 	if (pStep->sleep_after > 0)
@@ -108,10 +109,10 @@ int TulUSB_Manager::initExecute(const DataDevInit* pStep)
 int TulUSB_Manager::readRegister(const DataPortInfo* pInfo, OctetBuffer& buffer, int /*option*/)
 {
 	Poco::Mutex::ScopedLock lock(TulDriver::mutex());
-	const DataEndpointInfo* pEndpoint = getEndpointInfo(pInfo->id_dv_port);
-	if (!pEndpoint)
+	const DataEndpointInfo endpoint = getEndpointInfo(pInfo->id_dv_port);
+	if (!endpoint.pDriver)
 		return -1;
-	const int result = pEndpoint->pDriver->readEndpointValue(pInfo, buffer);
+	const int result = endpoint.pDriver->readEndpointValue(pInfo, buffer);
 	if (result == 0)
 		return 0;
 	resetDrivers();
@@ -138,19 +139,19 @@ void TulUSB_Manager::resetDrivers()
 	initPorts();
 }
 
-const TulUSB_Manager::DataEndpointInfo* TulUSB_Manager::getEndpointInfo(unsigned int portId)
+TulUSB_Manager::DataEndpointInfo TulUSB_Manager::getEndpointInfo(unsigned int portId)
 {
 	Poco::Mutex::ScopedLock lock(TulDriver::mutex());
 	const auto found = _endpoints.find(portId);
 	if (found != _endpoints.end())
-		return &found->second;
+		return found->second;
 
 	DataDriverInfo key;
 	key.vendorId = 0;
 	key.productId = 0;
 	std::uint8_t endpoint = 0;
 	if (getEndpointKey(portId, key, endpoint) == 0)
-		return nullptr;
+		return DataEndpointInfo();
 
 	TulDriver* pDriver = nullptr;
 	for (const DataDriverInfo& driver: _drivers)
@@ -167,10 +168,12 @@ const TulUSB_Manager::DataEndpointInfo* TulUSB_Manager::getEndpointInfo(unsigned
 		pDriver = key.pDriver.get();
 		_drivers.push_back(std::move(key));
 	}
-	DataEndpointInfo& entry = _endpoints[portId];
+	// Entries move inside the table as it grows: callers get a copy.
+	DataEndpointInfo entry;
 	entry.endpoint = endpoint;
 	entry.pDriver = pDriver;
-	return &entry;
+	_endpoints[portId] = entry;
+	return entry;
 }
 
 int TulUSB_Manager::getEndpointKey(unsigned int portId, DataDriverInfo& driverInfo, std::uint8_t& endpoint)

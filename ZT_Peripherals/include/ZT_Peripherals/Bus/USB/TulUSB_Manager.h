@@ -91,9 +91,9 @@ public:
 		/// Releases every driver, ends and starts the library, and runs the bus's initialisation
 		/// steps again. The line "resetDrivers()" goes to standard output.
 
-	const DataEndpointInfo* getEndpointInfo(unsigned int portId);
-		/// The endpoint and driver of the port, created on its first use; null when the port has no
-		/// device. The entry stays valid until the last USB bus manager ends.
+	DataEndpointInfo getEndpointInfo(unsigned int portId);
+		/// The endpoint and driver of the port, entered on its first use; a null driver when the
+		/// port has no device. The driver lives until the last USB bus manager ends.
 
 	int getEndpointKey(unsigned int portId, DataDriverInfo& driverInfo, std::uint8_t& endpoint);
 		/// Reads the port's vendor id, product id, serial number (trimmed) and endpoint from the
