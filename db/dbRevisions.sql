@@ -1,4 +1,4 @@
-2026-12-17 08:00:00
+2026-12-17 09:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6214,3 +6214,21 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'{0} the abort reason'),
 	(2003, 1, 4, 'BN_CLIENT_REJECT', 'BACnet client request rejected: reject reason {0}',
 		'{0} the reject reason');
+
+2026-12-17 09:00:00
+-- Log definitions of the bus-manager base: the codes of the exceptions it raises (whose texts carry the
+-- parameters), a failed bus-initialisation step, and a port value that failed with an exception while the
+-- bus went on serving its other ports.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(499, 1, 3, 'BIT_OPERATION_LENGTHS', 'A bit operation (character code {0}) on buffers of {1} and {2} octets: the lengths differ',
+		'{0} the character code of the operator (38 and, 124 or, 94 exclusive or), {1} the length of the left buffer, {2} the length of the right buffer'),
+	(504, 1, 3, 'BIT_FIELD_TOO_LARGE', 'Port {0}: the bit field of {2} bits at bit offset {1} does not fit into its register (register of at most 2 octets: {3})',
+		'{0} the dv_port id, {1} the bit offset with the offsets of its parents, {2} the bit count, {3} true when the register has 2 octets or fewer'),
+	(600, 1, 3, 'PORT_VALUE_ACTION_UNKNOWN', 'A bus received a port-value request with the unknown action {0}; it is dropped',
+		'{0} the action of the notification'),
+	(601, 1, 3, 'INIT_STEP_PORT_UNKNOWN', 'An initialisation step writes or verifies port {0}, which has no configuration',
+		'{0} the dv_port id of the step''s target'),
+	(602, 1, 3, 'BUS_INIT_STEP_FAILED', 'The bus-initialisation step for port {0} failed',
+		'{0} the dv_port id of the step''s target'),
+	(620, 1, 4, 'BUS_PORT_VALUE_FAILED', 'Bus {0}: port {1} failed with {2} (code {3}); its value has reliability {4}',
+		'{0} the dv_bus id, {1} the dv_port id, {2} the text of the exception, {3} its code, {4} the reliability given to the value');

@@ -6,11 +6,19 @@
 
 #include "ZT_Peripherals/Bus/DataDevInit.h"
 
+#include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/Message2.h"
 
 #include <Poco/Exception.h>
 
+#include <Poco/Data/Statement.h>
+
 #include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <iostream>
 
 namespace ZT {
@@ -20,7 +28,29 @@ namespace Bus {
 namespace
 {
 	const int ERROR_MASK_OUTSIDE_BUFFER = 503;
+	const int ERROR_BIT_FIELD = 504;
+
+	// A chain of parents this deep is a loop in the configuration.
+	const int MAX_PARENT_DEPTH = 32;
+
+	const std::string SQL_PORT =
+		"SELECT b.name,b.id_dv_port_parent,a.property_id,"
+		"(SELECT value FROM dv_x_property_value WHERE id_dv_x_property=51 AND id_dv_device=c.id_dv_device) as 'address',"
+		"(SELECT value FROM dv_x_property_value WHERE id_dv_x_property=101 AND id_dv_port=b.id_dv_port) as 'id_remote',"
+		"a.buffer_size,"
+		"(SELECT value FROM dv_x_property_value WHERE id_dv_x_property=103 AND id_dv_port=b.id_dv_port) as 'bit_offset',"
+		"(SELECT value FROM dv_x_property_value WHERE id_dv_x_property=104 AND id_dv_port=b.id_dv_port) as 'bit_count',"
+		"(SELECT value FROM dv_x_property_value WHERE id_dv_x_property=105 AND id_dv_port=b.id_dv_port) as 'id_datatype',"
+		"a.msb_first,a.swap_bytes_in_word,"
+		"(SELECT value FROM dv_x_property_value WHERE id_dv_x_property=107 AND id_dv_port=b.id_dv_port) as 'scale_offset',"
+		"(SELECT value FROM dv_x_property_value WHERE id_dv_x_property=108 AND id_dv_port=b.id_dv_port) as 'scale_scale',"
+		"a.timeout_read,a.timeout_write,a.max_poll_rate,"
+		"ifnull((SELECT id_dv_port_from FROM dv_port_link WHERE id_dv_port_from=b.id_dv_port LIMIT 1), -1) "
+		"FROM dv_property a,dv_port b,dv_device c "
+		"WHERE b.id_dv_property = a.id_dv_property AND c.id_dv_device = b.id_dv_device AND b.id_dv_port=?";
 }
+
+using namespace Poco::Data::Keywords;
 
 DataPortInfo::DataPortInfo():
 	id_dv_port(0),
@@ -53,9 +83,90 @@ DataPortInfo::~DataPortInfo()
 	deleteInitVector(initBeforeWrite);
 }
 
-int DataPortInfo::getFromDB(unsigned int)
+int DataPortInfo::getFromDB(unsigned int portId)
 {
-	return 0;
+	if (loadRecord(portId, 0) <= 0)
+		return 0;
+	loadSteps();
+	return 1;
+}
+
+int DataPortInfo::loadRecord(unsigned int portId, int depth)
+{
+	poco_check_ptr(ZT::Utility::Data::pDB);
+	ZT::Utility::Data::TulDbSession& session = *ZT::Utility::Data::pDB;
+
+	std::string addressText;
+	int linkSource = -1;
+	int boundPort = static_cast<int>(portId);
+	Poco::Data::Statement select(session);
+	select << SQL_PORT, into(name), into(id_dv_port_parent), into(property_id), into(addressText), into(id_remote),
+		into(buffer_size), into(bit_offset), into(bit_count), into(id_datatype), into(msb_first), into(swap_bytes_in_word),
+		into(scale_offset), into(scale_scale), into(timeout_read), into(timeout_write), into(max_poll_rate), into(linkSource),
+		use(boundPort), range(0, 1);
+	if (select.execute() == 0)
+		return 0;
+
+	address = parseAddress(addressText);
+	is_link_source = linkSource >= 0;
+	id_dv_port = portId;
+	if (bit_offset < 0)
+		bit_offset = 0;
+	if (buffer_size < 0)
+		buffer_size = 0;
+
+	if (id_dv_port_parent != id_dv_port)
+	{
+		// The parent's record already holds the offsets of its own ancestors, so only its offset
+		// is added here; walking further up would count them again.
+		if (depth >= MAX_PARENT_DEPTH)
+		{
+			throw Poco::InvalidArgumentException(
+				ZT::Utility::Message2(0xFFFFFFFFu, id_dv_port, bit_offset, bit_count, buffer_size <= 2).exMsg(), ERROR_BIT_FIELD);
+		}
+		DataPortInfo parent;
+		if (parent.loadRecord(id_dv_port_parent, depth + 1) > 0)
+		{
+			bit_offset += parent.bit_offset;
+			if (bit_count <= 0)
+				bit_count = parent.bit_count;
+		}
+	}
+	if (bit_count <= 0)
+		bit_count = buffer_size * 8;
+	if (static_cast<long long>(bit_count) + bit_offset > static_cast<long long>(buffer_size) * 8)
+	{
+		throw Poco::InvalidArgumentException(
+			ZT::Utility::Message2(0xFFFFFFFFu, id_dv_port, bit_offset, bit_count, buffer_size <= 2).exMsg(), ERROR_BIT_FIELD);
+	}
+	return 1;
+}
+
+void DataPortInfo::loadSteps()
+{
+	Poco::Data::Statement statement(*ZT::Utility::Data::pDB);
+	std::unique_ptr<DataDevInit> pStep(setQueryForDevInit(statement));
+	if (!pStep)
+		return;
+	while (!statement.done())
+	{
+		if (statement.execute() == 0)
+			continue;
+		if (pStep->before_rw & DataDevInit::BEFORE_READ)
+			appendStep(initBeforeRead, *pStep);
+		if (pStep->before_rw & DataDevInit::BEFORE_WRITE)
+			appendStep(initBeforeWrite, *pStep);
+	}
+}
+
+void DataPortInfo::appendStep(std::vector<DataDevInit*>*& pSteps, const DataDevInit& step)
+{
+	std::unique_ptr<DataDevInit> pCopy(step.newCopy());
+	pCopy->afterRetrieve();
+	if (!pSteps)
+		pSteps = new std::vector<DataDevInit*>;
+	pSteps->push_back(pCopy.get());
+	pCopy.release();
 }
 
 DataDevInit* DataPortInfo::setQueryForDevInit(Poco::Data::Statement& statement)
@@ -69,6 +180,9 @@ void DataPortInfo::setBitMask()
 {
 	delete mask;
 	mask = nullptr;
+	std::unique_ptr<ZT::Utility::OctetBuffer> pMask(new ZT::Utility::OctetBuffer(static_cast<unsigned int>(std::max(byteSpan(), 1))));
+	if (setBitMask(*pMask, bit_offset, bit_count, static_cast<unsigned int>(buffer_size)))
+		mask = pMask.release();
 }
 
 void DataPortInfo::deleteInitVector(std::vector<DataDevInit*>* pSteps)
@@ -80,9 +194,32 @@ void DataPortInfo::deleteInitVector(std::vector<DataDevInit*>* pSteps)
 	delete pSteps;
 }
 
-std::uint64_t DataPortInfo::parseAddress(const std::string&)
+std::uint64_t DataPortInfo::parseAddress(const std::string& text)
 {
-	return 0;
+	std::uint64_t value = 0;
+	if (text.size() == 16)
+	{
+		for (char c: text)
+		{
+			if (!std::isxdigit(static_cast<unsigned char>(c)))
+				return 0;
+		}
+		return std::strtoull(text.c_str(), nullptr, 16);
+	}
+	bool digits = false;
+	for (char c: text)
+	{
+		if (c == ',')
+			continue;
+		if (c < '0' || c > '9')
+			return 0;
+		digits = true;
+		const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+		if (value > (UINT64_MAX - digit) / 10)
+			return 0;
+		value = value * 10 + digit;
+	}
+	return digits ? value : 0;
 }
 
 int DataPortInfo::byteSpan() const

@@ -6,12 +6,122 @@
 
 #include "ZT_Peripherals/Bus/DataDevInit.h"
 #include "ZT_Peripherals/Bus/DataPortInfo.h"
+#include "ZT_Peripherals/Entity/DvDevice.h"
 #include "ZT_Peripherals/KemPortLinkManager.h"
+#include "ZT_Peripherals/NotificationApduGw.h"
+#include "ZT_Peripherals/NotificationCreateDevice.h"
+#include "ZT_Peripherals/NotificationKovra.h"
+#include "ZT_Peripherals/NotificationPeripheralCommand.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
+
+#include "ZT_Utility/Data/TulDbSession.h"
+#include "ZT_Utility/KemLogSystem.h"
+#include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/Message2.h"
+
+#include <Poco/Data/Statement.h>
+#include <Poco/String.h>
+#include <Poco/StringTokenizer.h>
+#include <Poco/Thread.h>
+
+#include <iostream>
+#include <memory>
+
+using namespace Poco::Data::Keywords;
+using ZT::Utility::Message2;
+using ZT::Utility::Notification;
+using ZT::Utility::OctetBuffer;
 
 namespace ZT {
 namespace Peripherals {
 namespace Bus {
+
+POCO_IMPLEMENT_EXCEPTION(BusBrokenException, Poco::IOException, "Bus broken")
+
+namespace
+{
+	const unsigned int NO_DEFINITION = 0xFFFFFFFFu;
+	const int ERROR_UNKNOWN_ACTION = 600;
+	const int ERROR_STEP_WITHOUT_PORT = 601;
+	const int LOG_STEP_FAILED = 602;
+	const int LOG_VALUE_FAILED = 620;
+	const int ERROR_MASK_OUTSIDE_BUFFER = 503;
+	const int ERROR_BIT_FIELD = 504;
+
+	// A chain of parents this deep is a loop in the configuration.
+	const int MAX_PARENT_DEPTH = 32;
+
+	const int TAG_CREATE_DEVICE = 7103;
+
+	const std::string SQL_FIND_DEVICE =
+		"SELECT a.id_dv_device, b.id_dv_product, c.enabled, b.enabled FROM dv_x_property_value a, dv_device b, dv_bus c "
+		"WHERE a.id_dv_device = b.id_dv_device AND b.id_dv_bus = c.id_dv_bus AND c.id_dv_bus=? AND a.id_dv_x_property=? AND a.value=?";
+	const std::string SQL_DEVICE_PORTS =
+		"SELECT a.id_dv_port,a.enabled, d.id_dv_property,d.name FROM dv_property d LEFT OUTER JOIN dv_port a "
+		"ON a.id_dv_property = d.id_dv_property WHERE d.id_dv_product=? AND (a.id_dv_device=? OR a.id_dv_device IS NULL)";
+	const std::string SQL_INSERT_DEVICE =
+		"INSERT INTO dv_device (id_dv_product,id_dv_bus,name,template,enabled) "
+		"SELECT id_dv_product,?,?,0,1 FROM dv_device WHERE id_dv_device=?";
+	const std::string SQL_COPY_DEVICE_PROPERTIES =
+		"INSERT INTO dv_x_property_value (id_dv_x_property,id_dv_bus,id_dv_device,id_dv_port,value) "
+		"SELECT id_dv_x_property,NULL,?,NULL,value FROM dv_x_property_value WHERE id_dv_device =?";
+	const std::string SQL_SET_IDENTIFIER =
+		"UPDATE dv_x_property_value SET value=? WHERE id_dv_x_property=? AND id_dv_device=?";
+	const std::string SQL_ADD_IDENTIFIER =
+		"INSERT INTO dv_x_property_value (id_dv_x_property,id_dv_bus,id_dv_device,id_dv_port,value) "
+		"SELECT ?,NULL,?,NULL,? WHERE NOT EXISTS "
+		"(SELECT 1 FROM dv_x_property_value WHERE id_dv_x_property=? AND id_dv_device=?)";
+	const std::string SQL_COPY_PORTS =
+		"INSERT INTO dv_port (id_dv_device,id_dv_property,id_dv_port_parent,id_dv_port_set,name,enabled) "
+		"SELECT ?,id_dv_property,-1,-1,name,1 FROM dv_port WHERE enabled > 0 AND id_dv_device=?";
+	const std::string SQL_PORTS_OWN_PARENT =
+		"UPDATE dv_port SET id_dv_port_parent=id_dv_port,id_dv_port_set=id_dv_port WHERE id_dv_device=?";
+	const std::string SQL_TEMPLATE_CHILDREN =
+		"SELECT a.name, (SELECT b.name FROM dv_port b WHERE b.id_dv_port = a.id_dv_port_parent AND b.id_dv_device = a.id_dv_device) "
+		"FROM dv_port a WHERE a.id_dv_device=? AND a.id_dv_port <> a.id_dv_port_parent";
+	const std::string SQL_SET_PARENT =
+		"UPDATE dv_port SET id_dv_port_parent=(SELECT id_dv_port FROM dv_port WHERE id_dv_device=? AND name=?) "
+		"WHERE id_dv_device=? AND name=? AND EXISTS (SELECT 1 FROM dv_port WHERE id_dv_device=? AND name=?)";
+	const std::string SQL_COPY_PORT_PROPERTIES =
+		"INSERT INTO dv_x_property_value (id_dv_x_property,id_dv_port, value) "
+		"SELECT c.id_dv_x_property, b.id_dv_port, c.value FROM dv_port a, dv_port b, dv_x_property_value c, dv_x_property d "
+		"WHERE b.id_dv_property = a.id_dv_property AND b.name = a.name AND c.id_dv_port = a.id_dv_port "
+		"AND d.id_dv_x_property=c.id_dv_x_property AND a.id_dv_device=? AND b.id_dv_device=? ORDER BY a.id_dv_port, b.id_dv_port, d.sort";
+	const std::string SQL_ENABLED_PORTS = "SELECT id_dv_port FROM dv_port WHERE enabled>0 AND id_dv_device=?";
+	const std::string SQL_CHILD_PORTS =
+		"SELECT id_dv_port FROM dv_port WHERE enabled>0 AND id_dv_port<>id_dv_port_parent AND id_dv_port_parent=?";
+
+	const char* const SAVEPOINT_CREATE = "SAVEPOINT create_device";
+	const char* const SAVEPOINT_ROLLBACK = "ROLLBACK TO create_device";
+	const char* const SAVEPOINT_RELEASE = "RELEASE create_device";
+
+	std::string threadName()
+	{
+		Poco::Thread* pThread = Poco::Thread::current();
+		return pThread ? pThread->getName() : std::string();
+	}
+
+	ZT::Utility::Data::TulDbSession& mainSession()
+	{
+		poco_check_ptr(ZT::Utility::Data::pDB);
+		return *ZT::Utility::Data::pDB;
+	}
+
+	void runSql(ZT::Utility::Data::TulDbSession& session, const std::string& sql)
+	{
+		Poco::Data::Statement statement(session);
+		statement << sql, now;
+	}
+
+	// The reliability of a value whose handling threw: a configuration the bus cannot serve, or
+	// any other failure of the value.
+	ValueReliability reliabilityOfException(int code)
+	{
+		if (code == ERROR_MASK_OUTSIDE_BUFFER || code == ERROR_BIT_FIELD || code == ERROR_STEP_WITHOUT_PORT)
+			return VR_CONFIGURATION_ERROR;
+		return VR_UNRELIABLE_OTHER;
+	}
+}
 
 TulBusManager::PortMap TulBusManager::_ports;
 Poco::Mutex TulBusManager::_portsMutex;
@@ -51,19 +161,115 @@ unsigned int TulBusManager::getIdDvBusTopology() const
 	return _idDvBusTopology;
 }
 
+// ---- Worker loop ----
+
 void TulBusManager::run()
 {
+	initBus();
+	initPorts();
 	workerStarted();
-	for (;;)
+	try
 	{
-		Poco::AutoPtr<Poco::Notification> pNf(waitDequeueNotification(0));
-		if (pNf && handleNotification(pNf))
+		for (;;)
 		{
-			stopRunning();
-			return;
+			Poco::AutoPtr<Poco::Notification> pNf(waitDequeueNotification(runTimeoutMs()));
+			if (!pNf)
+			{
+				runTimeoutExpire();
+				continue;
+			}
+			if (dispatch(pNf))
+				return;
 		}
 	}
+	catch (const Poco::Exception& exc)
+	{
+		std::cout << "TulBusManager for " << threadName() << " caused exception: " << exc.displayText()
+			<< ". Bus Manager will be stopped" << std::endl;
+		stopRunning();
+		throw Poco::Exception(exc.message(), exc.code());
+	}
+	catch (...)
+	{
+		std::cout << "TulBusManager for " << threadName() << " caused unknown exception. Bus Manager will be stopped" << std::endl;
+		stopRunning();
+	}
 }
+
+bool TulBusManager::dispatch(Poco::AutoPtr<Poco::Notification> pNf)
+{
+	if (NotificationPortValue* pValues = dynamic_cast<NotificationPortValue*>(pNf.get()))
+	{
+		if (pValues->ports.empty())
+			return false;
+		switch (pValues->action)
+		{
+		case Notification::READ:
+			readRegisters(pValues, false);
+			break;
+		case Notification::WRITE:
+		case Notification::ACK_WRITE:
+			writeRegisters(pValues);
+			break;
+		case Notification::READ_TYPED:
+			readRegisters(pValues, true);
+			break;
+		default:
+			// A request the bus does not know is refused on its own; the bus itself is sound.
+			pValues->failed = true;
+			std::cout << ZT::Utility::LogHelper::timeStamp(false) << " TulBusManager for " << threadName()
+				<< ": port-value request with unknown action " << static_cast<int>(pValues->action) << " dropped" << std::endl;
+			ZT::Utility::KemLogSystem::logIfExists(Message2(ERROR_UNKNOWN_ACTION, static_cast<int>(pValues->action)));
+			break;
+		}
+		return false;
+	}
+	if (NotificationApduGw* pApdu = dynamic_cast<NotificationApduGw*>(pNf.get()))
+	{
+		if (pApdu->cmd.passthroughPort.idDvPort >= 0)
+		{
+			const DataPortInfo* pInfo = getPortInfo(static_cast<unsigned int>(pApdu->cmd.passthroughPort.idDvPort));
+			if (pInfo)
+				apduGwCmd(*pInfo, *pApdu);
+		}
+		return false;
+	}
+	if (NotificationKovra* pKovra = dynamic_cast<NotificationKovra*>(pNf.get()))
+	{
+		nativeKovra(pKovra);
+		return false;
+	}
+	if (NotificationPeripheralCommand* pCommand = dynamic_cast<NotificationPeripheralCommand*>(pNf.get()))
+	{
+		busCommand(pCommand);
+		return false;
+	}
+	if (Notification* pPlain = dynamic_cast<Notification*>(pNf.get()))
+	{
+		if (pPlain->action == Notification::SUBSCRIBE)
+		{
+			handleNotification(pNf);
+			afterSubscribe(pPlain->action2, pPlain->responseQueue);
+			return false;
+		}
+		if (pPlain->action == Notification::UNSUBSCRIBE)
+		{
+			beforeUnsubscribe(pPlain->action2, pPlain->responseQueue);
+			handleNotification(pNf);
+			return false;
+		}
+		if (handleNotification(pNf))
+		{
+			stopRunning();
+			return true;
+		}
+		return false;
+	}
+	pluginSpecificNotificaton(pNf);
+	return false;
+}
+
+// ---- Default virtual operations ----
 
 bool TulBusManager::publishCOV() const
 {
@@ -91,7 +297,7 @@ void TulBusManager::statusIndicate(int idPort, SndRcvStatus status)
 	if (!pQueue)
 		return;
 	NotificationPortValue::Ptr pNf(new NotificationPortValue);
-	pNf->action = ZT::Utility::Notification::DEBOUNCED_VALUE;
+	pNf->action = Notification::DEBOUNCED_VALUE;
 	DataPortValueWithId value(static_cast<unsigned int>(idPort));
 	value.setOctetBit(static_cast<unsigned char>(status), true, false);
 	pNf->ports.push_back(value);
@@ -121,14 +327,58 @@ bool TulBusManager::portAdded(DataPortInfo*)
 	return true;
 }
 
-DataDevInit* TulBusManager::initGetQuery(Poco::Data::Statement&)
+DataDevInit* TulBusManager::initGetQuery(Poco::Data::Statement& statement)
 {
-	return nullptr;
+	DataDevInit* pStep = new DataDevInit;
+	pStep->setQuery(statement, _idDvBus, false);
+	return pStep;
 }
 
-int TulBusManager::initExecute(const DataDevInit*)
+int TulBusManager::initExecute(const DataDevInit* pStep)
 {
-	return 0;
+	if (pStep->sleep_before != 0)
+		Poco::Thread::sleep(static_cast<long>(pStep->sleep_before));
+
+	const DataPortInfo* pInfo = getPortInfo(pStep->id_dv_port_2_write_2);
+	if (!pInfo)
+	{
+		throw Poco::InvalidArgumentException(Message2(NO_DEFINITION, pStep->id_dv_port_2_write_2).exMsg(),
+			ERROR_STEP_WITHOUT_PORT);
+	}
+
+	OctetBuffer chosen;
+	const int span = pInfo->byteSpan();
+	if (!DataPortValue::isNumeric(static_cast<DataPortValue::ValueType>(pInfo->id_datatype))
+		|| pStep->octets.size() <= static_cast<std::size_t>(span))
+		chosen = pStep->octets;
+	else if (pInfo->msb_first)
+		pStep->octets.right(chosen, span);
+	else
+		pStep->octets.left(chosen, span);
+
+	int result = 0;
+	if (pStep->rw == DataDevInit::RW_VERIFY)
+	{
+		OctetBuffer current(static_cast<unsigned int>(span));
+		result = readRegister(pInfo, current, 0);
+		if (result == 0)
+		{
+			if (_stringBuffer)
+			{
+				unsigned int divisor = 1;
+				convertStringBufferToBuffer(current, pInfo, divisor, static_cast<int>(chosen.size()));
+			}
+			result = (current.size() == chosen.size() && current == chosen) ? 0 : 1;
+		}
+	}
+	else
+	{
+		result = maskAndWritePortValue(pInfo, chosen);
+	}
+
+	if (pStep->sleep_after != 0)
+		Poco::Thread::sleep(static_cast<long>(pStep->sleep_after));
+	return result;
 }
 
 int TulBusManager::apduGwCmd(const DataPortInfo&, const NotificationApduGw&)
@@ -140,11 +390,11 @@ void TulBusManager::nativeKovra(NotificationKovra*)
 {
 }
 
-void TulBusManager::afterSubscribe(ZT::Utility::Notification::ACTION, Poco::NotificationQueue*)
+void TulBusManager::afterSubscribe(Notification::ACTION, Poco::NotificationQueue*)
 {
 }
 
-void TulBusManager::beforeUnsubscribe(ZT::Utility::Notification::ACTION, Poco::NotificationQueue*)
+void TulBusManager::beforeUnsubscribe(Notification::ACTION, Poco::NotificationQueue*)
 {
 }
 
@@ -162,32 +412,305 @@ int TulBusManager::busCommand(NotificationPeripheralCommand*)
 	return BUS_COMMAND_NOT_SUPPORTED;
 }
 
-DataPortInfo* TulBusManager::getPortInfo(unsigned int)
+// ---- Register access ----
+
+DataPortInfo* TulBusManager::getPortInfo(unsigned int portId)
 {
+	Poco::Mutex::ScopedLock lock(_portsMutex);
+	PortMap::Iterator it = _ports.find(portId);
+	if (it != _ports.end())
+		return it->second;
+	std::unique_ptr<DataPortInfo> pInfo(getNewPortInfo());
+	if (!pInfo || pInfo->getFromDB(portId) <= 0 || !portAdded(pInfo.get()))
+		return nullptr;
+	pInfo->setBitMask();
+	DataPortInfo* pStored = pInfo.release();
+	_ports[portId] = pStored;
+	return pStored;
+}
+
+void TulBusManager::failValue(DataPortValueWithId& value, ValueReliability reliability, const Poco::Exception* pCause)
+{
+	if (pCause)
+	{
+		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " TulBusManager for " << threadName() << ": port " << value.idPort
+			<< " failed: " << pCause->displayText() << " (code " << pCause->code() << "); reliability "
+			<< static_cast<unsigned int>(reliability) << std::endl;
+		ZT::Utility::KemLogSystem::logIfExists(Message2(LOG_VALUE_FAILED, _idDvBus, value.idPort, pCause->displayText(),
+			pCause->code(), static_cast<unsigned int>(reliability)));
+	}
+	value.setError22(reliability);
+}
+
+void TulBusManager::readRegisters(NotificationPortValue* pRequest, bool typed)
+{
+	NotificationPortValue::Ptr pAnswer;
+	const bool newAnswer = pRequest->pEvent == nullptr;
+	if (newAnswer)
+	{
+		pAnswer = new NotificationPortValue;
+		pAnswer->ports = pRequest->ports;
+	}
+	else
+	{
+		pAnswer = NotificationPortValue::Ptr(pRequest, true);
+		pAnswer->timeStamp.update();
+	}
+	if (pRequest->internalRead)
+	{
+		pAnswer->action = Notification::COV_EVENT;
+		pAnswer->timeStamp = pRequest->timeStamp;
+	}
+	else
+	{
+		pAnswer->action = Notification::RESULT;
+		if (newAnswer)
+		{
+			pAnswer->id = pRequest->id;
+			pAnswer->responseQueue = pRequest->responseQueue;
+			pAnswer->pEvent = pRequest->pEvent;
+		}
+	}
+
+	OctetBuffer buffer;
+	for (DataPortValueWithId& value: pAnswer->ports)
+	{
+		try
+		{
+			const DataPortInfo* pInfo = getPortInfo(value.idPort);
+			if (!pInfo)
+			{
+				failValue(value, VR_CONFIGURATION_ERROR, nullptr);
+				pAnswer->failed = true;
+				continue;
+			}
+			if (typed)
+			{
+				static_cast<DataPortValue&>(value) = DataPortValue(static_cast<DataPortValue::ValueType>(pInfo->id_datatype));
+				continue;
+			}
+			buffer.resize(static_cast<std::size_t>(pInfo->byteSpan()), false);
+			unsigned int divisor = 1;
+			const int result = readAndMaskPort(pInfo, buffer, divisor, nullptr);
+			if (result != 0)
+			{
+				failValue(value, static_cast<ValueReliability>(reliabilityOf(result)), nullptr);
+				pAnswer->failed = true;
+				continue;
+			}
+			const float scale = divisor > 1 ? pInfo->scale_scale / static_cast<float>(divisor) : pInfo->scale_scale;
+			const bool msb = bytesReorderedIfNeeded() ? true : pInfo->msb_first;
+			value.setOctetBuffer(buffer, static_cast<DataPortValue::ValueType>(pInfo->id_datatype), pInfo->scale_offset, scale, msb);
+			if (!pRequest->internalRead)
+				pAnswer->timeStamp.update();
+		}
+		catch (const BusBrokenException&)
+		{
+			throw;
+		}
+		catch (const Poco::Exception& exc)
+		{
+			failValue(value, reliabilityOfException(exc.code()), &exc);
+			pAnswer->failed = true;
+		}
+		catch (const std::exception& exc)
+		{
+			const Poco::Exception wrapped(exc.what());
+			failValue(value, VR_UNRELIABLE_OTHER, &wrapped);
+			pAnswer->failed = true;
+		}
+	}
+	enqueueNotification(pAnswer, false);
+}
+
+void TulBusManager::writeRegisters(NotificationPortValue* pRequest)
+{
+	NotificationPortValue::Ptr pReadBack;
+	OctetBuffer buffer;
+	for (DataPortValueWithId& value: pRequest->ports)
+	{
+		try
+		{
+			const DataPortInfo* pInfo = getPortInfo(value.idPort);
+			if (!pInfo)
+			{
+				failValue(value, VR_CONFIGURATION_ERROR, nullptr);
+				pRequest->failed = true;
+				continue;
+			}
+			value.getOctetBuffer(buffer, pInfo->byteSpan(), pInfo->scale_offset, pInfo->scale_scale, pInfo->msb_first);
+			const int result = maskAndWritePortValue(pInfo, buffer);
+			if (result != 0)
+			{
+				failValue(value, static_cast<ValueReliability>(reliabilityOf(result)), nullptr);
+				pRequest->failed = true;
+				continue;
+			}
+			if (pInfo->is_link_source)
+			{
+				if (!pReadBack)
+				{
+					pReadBack = new NotificationPortValue;
+					pReadBack->action = Notification::READ;
+					pReadBack->internalRead = true;
+					pReadBack->responseQueue = _pReadQueue;
+				}
+				pReadBack->ports.push_back(value);
+			}
+		}
+		catch (const BusBrokenException&)
+		{
+			throw;
+		}
+		catch (const Poco::Exception& exc)
+		{
+			failValue(value, reliabilityOfException(exc.code()), &exc);
+			pRequest->failed = true;
+		}
+		catch (const std::exception& exc)
+		{
+			const Poco::Exception wrapped(exc.what());
+			failValue(value, VR_UNRELIABLE_OTHER, &wrapped);
+			pRequest->failed = true;
+		}
+	}
+	if (pReadBack)
+		enqueueNotification(pReadBack, false);
+}
+
+int TulBusManager::readAndMaskPort(const DataPortInfo* pInfo, OctetBuffer& buffer, unsigned int& divisor, Poco::Dynamic::Var*)
+{
+	divisor = 1;
+	if (pInfo->initBeforeRead)
+	{
+		const int result = initExecute(*pInfo->initBeforeRead);
+		if (result != 0)
+			return result;
+	}
+	const int result = readRegister(pInfo, buffer, 0);
+	if (result != 0)
+		return result;
+	if (_stringBuffer)
+		convertStringBufferToBuffer(buffer, pInfo, divisor, pInfo->mask ? static_cast<int>(pInfo->mask->size()) : -1);
+	else if (pInfo->mask)
+		buffer &= *pInfo->mask;
+	return 0;
+}
+
+const DataPortInfo* TulBusManager::findRoot(const DataPortInfo* pInfo)
+{
+	for (int depth = 0; pInfo && depth < MAX_PARENT_DEPTH; ++depth)
+	{
+		if (pInfo->id_dv_port_parent == pInfo->id_dv_port)
+			return pInfo;
+		pInfo = getPortInfo(pInfo->id_dv_port_parent);
+	}
 	return nullptr;
 }
 
-void TulBusManager::readRegisters(NotificationPortValue*, bool)
+int TulBusManager::maskAndWritePortValue(const DataPortInfo* pInfo, OctetBuffer& buffer)
 {
-}
+	if (pInfo->initBeforeWrite)
+	{
+		const int result = initExecute(*pInfo->initBeforeWrite);
+		if (result != 0)
+			return result;
+	}
 
-void TulBusManager::writeRegisters(NotificationPortValue*)
-{
-}
+	OctetBuffer remember;
+	unsigned int key = pInfo->id_dv_port;
+	if (pInfo->id_dv_port_parent == pInfo->id_dv_port && !pInfo->mask)
+	{
+		remember = buffer;
+	}
+	else
+	{
+		const DataPortInfo* pRoot = findRoot(pInfo);
+		if (!pRoot)
+			return VR_CONFIGURATION_ERROR;
+		key = pRoot->id_dv_port;
+		// Positions inside the root's register, which starts at the root's first octet.
+		const int first = pInfo->firstByte() - pRoot->firstByte();
+		if (first < 0)
+			return VR_CONFIGURATION_ERROR;
 
-int TulBusManager::readAndMaskPort(const DataPortInfo*, ZT::Utility::OctetBuffer&, unsigned int& divisor, Poco::Dynamic::Var*)
-{
-	divisor = 1;
-	return 7;
-}
+		Poco::FastMutex::ScopedLock lock(_writtenPortsMutex);
+		WrittenMap::Iterator it = _writtenPorts.find(key);
+		if (!pInfo->mask)
+		{
+			// Whole octets of a child: the remembered register takes them when it holds them, so
+			// that later bit fields of the same register start from what was written.
+			if (it != _writtenPorts.end() && it->second.size() >= static_cast<std::size_t>(first) + buffer.size())
+			{
+				remember = it->second;
+				remember.setOctets(buffer, static_cast<unsigned int>(first), static_cast<int>(buffer.size()));
+			}
+		}
+		else
+		{
+			OctetBuffer current;
+			if (it != _writtenPorts.end())
+			{
+				current = it->second;
+			}
+			else
+			{
+				current.resize(static_cast<std::size_t>(pRoot->byteSpan()), false);
+				unsigned int divisor = 1;
+				const int result = readAndMaskPort(pRoot, current, divisor, nullptr);
+				if (result != 0)
+					return result;
+			}
+			// The value is a number: its lowest bit goes to the field's last bit.
+			current.mergeBits(buffer, pInfo->bit_offset + pInfo->bit_count - 1, static_cast<unsigned int>(first), *pInfo->mask);
+			current.getOctets(buffer, static_cast<unsigned int>(first), static_cast<int>(pInfo->mask->size()));
+			remember = current;
+		}
+	}
 
-int TulBusManager::maskAndWritePortValue(const DataPortInfo*, ZT::Utility::OctetBuffer&)
-{
-	return 7;
+	if (_stringBuffer)
+		convertBufferToStringBuffer(buffer, pInfo);
+	const int result = writeRegister(pInfo, buffer, 0);
+	if (result != 0)
+		return result;
+	if (remember.size() != 0)
+	{
+		Poco::FastMutex::ScopedLock lock(_writtenPortsMutex);
+		_writtenPorts[key] = remember;
+	}
+	return 0;
 }
 
 void TulBusManager::initPorts()
 {
+	Poco::Data::Statement statement(mainSession());
+	std::unique_ptr<DataDevInit> pStep(initGetQuery(statement));
+	if (!pStep)
+		return;
+	while (!statement.done())
+	{
+		if (statement.execute() == 0)
+			continue;
+		int result = 0;
+		try
+		{
+			pStep->afterRetrieve();
+			result = initExecute(pStep.get());
+		}
+		catch (const BusBrokenException&)
+		{
+			throw;
+		}
+		catch (const Poco::Exception& exc)
+		{
+			// A step the bus cannot carry out is a configuration fault of that step, not of the bus.
+			std::cout << ZT::Utility::LogHelper::timeStamp(false) << " TulBusManager for " << threadName()
+				<< ": initialisation step for port " << pStep->id_dv_port_2_write_2 << " failed: " << exc.displayText() << std::endl;
+			result = exc.code() != 0 ? exc.code() : static_cast<int>(VR_UNRELIABLE_OTHER);
+		}
+		if (result != 0)
+			ZT::Utility::KemLogSystem::logIfExists(Message2(LOG_STEP_FAILED, pStep->id_dv_port_2_write_2));
+	}
 }
 
 int TulBusManager::initExecute(const std::vector<DataDevInit*>& steps)
@@ -201,44 +724,52 @@ int TulBusManager::initExecute(const std::vector<DataDevInit*>& steps)
 	return 0;
 }
 
-void TulBusManager::convertStringBufferToBuffer(ZT::Utility::OctetBuffer&, const DataPortInfo*, unsigned int& divisor, int)
+void TulBusManager::convertStringBufferToBuffer(OctetBuffer& buffer, const DataPortInfo* pInfo, unsigned int& divisor, int octetCount)
 {
+	const DataPortValue::ValueType type = static_cast<DataPortValue::ValueType>(pInfo->id_datatype);
+	const std::string text = buffer.getString();
+	DataPortValue value(type);
+	value.setString(text, type, pInfo->scale_offset, pInfo->scale_scale);
+
 	divisor = 1;
+	float scale = pInfo->scale_scale;
+	const std::string::size_type dot = text.find('.');
+	if ((type == DataPortValue::VT_REAL || type == DataPortValue::VT_DOUBLE) && dot != std::string::npos)
+	{
+		// Only the digits after the point, up to the end of the number.
+		std::string::size_type end = dot + 1;
+		while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+			++end;
+		int decimals = static_cast<int>(end - dot - 1);
+		if (decimals > 8)
+		{
+			if (octetCount > 0)
+				octetCount -= decimals - 7;
+			decimals = 7;
+		}
+		for (int i = 0; i < decimals; ++i)
+			divisor *= 10;
+		if (divisor > 1)
+			scale = pInfo->scale_scale / static_cast<float>(divisor);
+	}
+	value.getOctetBuffer(buffer, octetCount, pInfo->scale_offset, scale, pInfo->msb_first);
 }
 
-void TulBusManager::convertBufferToStringBuffer(ZT::Utility::OctetBuffer&, const DataPortInfo*)
+void TulBusManager::convertBufferToStringBuffer(OctetBuffer& buffer, const DataPortInfo*)
 {
+	const std::string text = buffer.getString();
+	buffer.setString(text);
 }
 
-int TulBusManager::autoConfigure(const std::string&, const std::string&, const std::string&, unsigned int)
+void TulBusManager::forgetWrittenRegisters()
 {
-	return AUTO_NO_TEMPLATE;
-}
-
-int TulBusManager::autoCreateDevice(int, const std::string&, const std::string&, const std::string&, unsigned int)
-{
-	return AUTO_NO_TEMPLATE;
-}
-
-void TulBusManager::enqueCreateDeviceToSubscribers(unsigned int, const std::string&, unsigned int, const std::string&)
-{
-}
-
-void TulBusManager::dbGetAllPorts(int, std::vector<unsigned int>* pPortIds)
-{
-	if (pPortIds)
-		pPortIds->clear();
-}
-
-int TulBusManager::dbGetDescendantPortIds(unsigned int, std::vector<unsigned int>& portIds, bool)
-{
-	portIds.clear();
-	return 0;
+	Poco::FastMutex::ScopedLock lock(_writtenPortsMutex);
+	_writtenPorts.clear();
 }
 
 int TulBusManager::reliabilityOf(int result)
 {
-	return (result >= 1 && result <= 65535) ? result : 7;
+	return (result >= 1 && result <= 65535) ? result : static_cast<int>(VR_UNRELIABLE_OTHER);
 }
 
 int TulBusManager::byteSpan(int bitOffset, int bitCount)
@@ -246,14 +777,222 @@ int TulBusManager::byteSpan(int bitOffset, int bitCount)
 	return ((bitOffset + bitCount - 1) >> 3) - (bitOffset >> 3) + 1;
 }
 
-const DataPortInfo* TulBusManager::findRoot(const DataPortInfo* pInfo)
+// ---- Device auto-creation ----
+
+int TulBusManager::autoConfigure(const std::string& identifier, const std::string& name, const std::string& vendorProductVersion,
+	unsigned int idDvXProperty)
 {
-	return pInfo;
+	ZT::Utility::Data::TulDbSession& session = mainSession();
+	int idDevice = -1;
+	int idProduct = 0;
+	int busEnabled = 0;
+	int deviceEnabled = 0;
+	{
+		Poco::Data::Statement find(session);
+		find << SQL_FIND_DEVICE, into(idDevice), into(idProduct), into(busEnabled), into(deviceEnabled),
+			bind(_idDvBus), bind(idDvXProperty), bind(identifier), range(0, 1);
+		find.execute();
+	}
+	if (idDevice == -1)
+		return autoCreateDevice(static_cast<int>(_idDvBus), identifier, name, vendorProductVersion, idDvXProperty);
+	if (busEnabled == 0 || deviceEnabled == 0)
+		return AUTO_DISABLED;
+
+	Poco::Nullable<int> idPort;
+	Poco::Nullable<int> enabled;
+	int idProperty = 0;
+	std::string propertyName;
+	Poco::Data::Statement ports(session);
+	ports << SQL_DEVICE_PORTS, into(idPort), into(enabled), into(idProperty), into(propertyName), bind(idProduct), bind(idDevice),
+		range(0, 1);
+	int loaded = 0;
+	while (!ports.done())
+	{
+		if (ports.execute() == 0)
+			continue;
+		if (idPort.isNull() || enabled.isNull() || enabled.value() == 0)
+			continue;
+		if (!getPortInfo(static_cast<unsigned int>(idPort.value())))
+			break;
+		++loaded;
+	}
+	return loaded > 0 ? AUTO_PORTS_LOADED : AUTO_NO_PORTS_LOADED;
 }
 
-bool TulBusManager::dispatch(Poco::AutoPtr<Poco::Notification>)
+int TulBusManager::autoCreateDevice(int idDvBus, const std::string& identifier, const std::string& name,
+	const std::string& vendorProductVersion, unsigned int idDvXProperty)
 {
-	return false;
+	std::string vendor;
+	std::string product;
+	std::string version;
+	{
+		const Poco::StringTokenizer tokens(vendorProductVersion, "|", Poco::StringTokenizer::TOK_TRIM);
+		if (tokens.count() == 1)
+		{
+			product = tokens[0];
+		}
+		else if (tokens.count() == 2)
+		{
+			vendor = tokens[0];
+			product = tokens[1];
+		}
+		else if (tokens.count() >= 3)
+		{
+			vendor = tokens[0];
+			product = tokens[1];
+			version = tokens[2];
+		}
+	}
+	std::cout << ZT::Utility::LogHelper::timeStamp(false) << " idBus = " << idDvBus << ", vendor = \"" << vendor << "\", product = \""
+		<< product << "\", version=\"" << version << "\"" << std::endl;
+	std::cout << ZT::Utility::LogHelper::timeStamp(false) << " vendorProductVersonNames=\"" << vendorProductVersion << "\"" << std::endl;
+
+	int templateBusId = -1;
+	int templateId = -1;
+	std::string templateName;
+	if (Entity::DvDevice::getDefaultTemplate(idDvBus, vendor, product, version, templateBusId, templateId, templateName) < 1)
+		return AUTO_NO_TEMPLATE;
+
+	const std::string deviceName = name.empty() ? templateName + " " + identifier : name + " (" + templateName + ")";
+	ZT::Utility::Data::TulDbSession& session = mainSession();
+	int idDevice = -1;
+	bool opened = false;
+	try
+	{
+		// The copy succeeds or fails as a whole; a savepoint under exclusive use undoes only these
+		// statements, not what other threads wrote into the same grouped transaction.
+		ZT::Utility::Data::TulDbSession::ExclusiveUse exclusive(session);
+		session.begin(nullptr, TAG_CREATE_DEVICE);
+		opened = true;
+		runSql(session, SAVEPOINT_CREATE);
+		try
+		{
+			int busId = idDvBus;
+			Poco::Data::Statement insertDevice(session);
+			insertDevice << SQL_INSERT_DEVICE, bind(busId), bind(deviceName), bind(templateId);
+			idDevice = static_cast<int>(session.executeInsert(insertDevice));
+			if (idDevice <= 0)
+				throw Poco::DataException("template device " + std::to_string(templateId) + " not copied");
+
+			session << SQL_COPY_DEVICE_PROPERTIES, bind(idDevice), bind(templateId), now;
+			session << SQL_SET_IDENTIFIER, bind(identifier), bind(idDvXProperty), bind(idDevice), now;
+			// Without the identifier the device could not be found again, and every later report of
+			// it would create another copy.
+			session << SQL_ADD_IDENTIFIER, bind(idDvXProperty), bind(idDevice), bind(identifier), bind(idDvXProperty), bind(idDevice), now;
+			session << SQL_COPY_PORTS, bind(idDevice), bind(templateId), now;
+			session << SQL_PORTS_OWN_PARENT, bind(idDevice), now;
+
+			std::vector<std::pair<std::string, std::string>> links;
+			{
+				std::string child;
+				Poco::Nullable<std::string> parent;
+				Poco::Data::Statement children(session);
+				children << SQL_TEMPLATE_CHILDREN, into(child), into(parent), bind(templateId), range(0, 1);
+				while (!children.done())
+				{
+					if (children.execute() == 0)
+						continue;
+					if (!parent.isNull())
+						links.emplace_back(child, parent.value());
+				}
+			}
+			for (const auto& link: links)
+			{
+				session << SQL_SET_PARENT, bind(idDevice), bind(link.second), bind(idDevice), bind(link.first), bind(idDevice),
+					bind(link.second), now;
+			}
+			session << SQL_COPY_PORT_PROPERTIES, bind(templateId), bind(idDevice), now;
+			runSql(session, SAVEPOINT_RELEASE);
+		}
+		catch (...)
+		{
+			try
+			{
+				runSql(session, SAVEPOINT_ROLLBACK);
+				runSql(session, SAVEPOINT_RELEASE);
+			}
+			catch (...)
+			{
+				// The failure that brought us here is what is reported.
+			}
+			throw;
+		}
+		opened = false;
+		session.commit(0, TAG_CREATE_DEVICE, false);
+	}
+	catch (const std::exception& exc)
+	{
+		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " KemDeviceManager::dbCreateDevice(), everythgin rollbacked." << std::endl;
+		if (const Poco::Exception* pPoco = dynamic_cast<const Poco::Exception*>(&exc))
+			std::cout << ZT::Utility::LogHelper::timeStamp(false) << " " << pPoco->displayText() << std::endl;
+		if (opened)
+			session.commit(0, TAG_CREATE_DEVICE, false);
+		return AUTO_ROLLED_BACK;
+	}
+
+	try
+	{
+		dbGetAllPorts(idDevice, nullptr);
+		enqueCreateDeviceToSubscribers(static_cast<unsigned int>(templateBusId), templateName, static_cast<unsigned int>(idDevice), deviceName);
+	}
+	catch (const Poco::Exception& exc)
+	{
+		// The device stands in the configuration; a port the bus cannot load answers with a
+		// failure reliability when it is used.
+		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " TulBusManager for " << threadName() << ": ports of created device "
+			<< idDevice << " not loaded: " << exc.displayText() << std::endl;
+	}
+	return AUTO_CREATED;
+}
+
+void TulBusManager::enqueCreateDeviceToSubscribers(unsigned int templateBusId, const std::string& templateName, unsigned int idDvDevice,
+	const std::string& deviceName)
+{
+	Poco::AutoPtr<NotificationCreateDevice> pNf(new NotificationCreateDevice);
+	pNf->action = Notification::DEVICE_CREATED;
+	pNf->templateName = templateName;
+	pNf->deviceName = deviceName;
+	pNf->idTemplateBus = templateBusId;
+	pNf->idBus = _idDvBus;
+	std::vector<unsigned int> portIds;
+	dbGetAllPorts(static_cast<int>(idDvDevice), &portIds);
+	for (unsigned int idPort: portIds)
+	{
+		const DataPortInfo* pInfo = getPortInfo(idPort);
+		if (pInfo)
+			pNf->ports.emplace_back(pInfo->name, static_cast<int>(pInfo->id_dv_port));
+	}
+	enqueueNotification(pNf, false);
+}
+
+void TulBusManager::dbGetAllPorts(int idDvDevice, std::vector<unsigned int>* pPortIds)
+{
+	if (pPortIds)
+		pPortIds->clear();
+	unsigned int idPort = 0;
+	Poco::Data::Statement ports(mainSession());
+	ports << SQL_ENABLED_PORTS, into(idPort), bind(idDvDevice), range(0, 1);
+	while (!ports.done())
+	{
+		if (ports.execute() == 0)
+			continue;
+		if (pPortIds)
+			pPortIds->push_back(idPort);
+		getPortInfo(idPort);
+	}
+}
+
+int TulBusManager::dbGetDescendantPortIds(unsigned int idDvPort, std::vector<unsigned int>& portIds, bool load)
+{
+	portIds.clear();
+	Poco::Data::Statement children(mainSession());
+	children << SQL_CHILD_PORTS, into(portIds), bind(idDvPort), now;
+	if (load)
+	{
+		for (unsigned int idPort: portIds)
+			getPortInfo(idPort);
+	}
+	return static_cast<int>(portIds.size());
 }
 
 } } } // namespace ZT::Peripherals::Bus

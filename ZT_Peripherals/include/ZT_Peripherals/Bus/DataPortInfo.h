@@ -96,6 +96,10 @@ public:
 	std::string name;
 
 private:
+	int loadRecord(unsigned int portId, int depth);
+	void loadSteps();
+	static void appendStep(std::vector<DataDevInit*>*& pSteps, const DataDevInit& step);
+
 	DataPortInfo(const DataPortInfo&) = delete;
 	DataPortInfo& operator=(const DataPortInfo&) = delete;
 };

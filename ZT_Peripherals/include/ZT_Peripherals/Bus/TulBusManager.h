@@ -8,11 +8,13 @@
 #define ZT_Peripherals_Bus_TulBusManager_INCLUDED
 
 #include "ZT_Peripherals/DataPassthroughPort.h"
+#include "ZT_Peripherals/ValueReliability.h"
 
 #include "ZT_Utility/NotificationQueueWorker.h"
 #include "ZT_Utility/OctetBuffer.h"
 
 #include <Poco/AutoPtr.h>
+#include <Poco/Exception.h>
 #include <Poco/Dynamic/Var.h>
 #include <Poco/HashMap.h>
 #include <Poco/Mutex.h>
@@ -29,6 +31,7 @@ class Statement;
 namespace ZT {
 namespace Peripherals {
 
+class DataPortValueWithId;
 class NotificationApduGw;
 class NotificationKovra;
 class NotificationPeripheralCommand;
@@ -38,6 +41,11 @@ namespace Bus {
 
 class DataPortInfo;
 class DataDevInit;
+
+POCO_DECLARE_EXCEPTION(, BusBrokenException, Poco::IOException)
+	/// Thrown by a bus manager's primitives when the bus itself no longer works (its device is
+	/// gone, its line cannot be used): it stops the bus. Every other exception while a value is
+	/// served only fails that value.
 
 class TulBusManager: public ZT::Utility::NotificationQueueWorker
 	/// A notification-queue worker that serves one field bus. Its loop answers READ and
@@ -236,6 +244,10 @@ public:
 		/// The enabled direct children of the port into portIds (emptied first), loaded into
 		/// the cache when load is true. Returns their number.
 
+	static void forgetWrittenRegisters();
+		/// Empties the remembered register contents, so that the next masked write of every
+		/// register reads it from the bus first (a fresh start of the process, as in tests).
+
 	static int reliabilityOf(int result);
 		/// The reliability of a failed register primitive: result when 1 to 65535, else 7.
 
@@ -263,6 +275,7 @@ private:
 	TulBusManager& operator=(const TulBusManager&) = delete;
 
 	bool dispatch(Poco::AutoPtr<Poco::Notification> pNf);
+	void failValue(DataPortValueWithId& value, ValueReliability reliability, const Poco::Exception* pCause);
 	const DataPortInfo* findRoot(const DataPortInfo* pInfo);
 };
 

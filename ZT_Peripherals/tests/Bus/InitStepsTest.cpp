@@ -1,0 +1,98 @@
+#include "BusBaseFixture.h"
+
+#include <Poco/Data/Statement.h>
+
+using namespace ZT::Test;
+using ZT::Peripherals::DataPortValue;
+using ZT::Peripherals::NotificationPortValue;
+
+namespace {
+
+unsigned int reliabilityOf(const DataPortValue& value)
+{
+    return value.getValueType() == DataPortValue::VT_ERROR ? value.getUInt32(false) : 0;
+}
+
+} // namespace
+
+class InitStepsTest: public BusBaseFixture
+{
+protected:
+    /// A step owned by the port (0 for a bus-initialisation step) that writes or verifies the target.
+    void step(int owner, int order, int beforeRw, int rw, int target, const std::string& value)
+    {
+        db.exec("INSERT INTO dv_dev_init (id_dv_port, init_order, before_rw, rw, id_dv_port_2_write_2, value, enabled) VALUES ("
+                + (owner == 0 ? std::string("NULL") : std::to_string(owner)) + "," + std::to_string(order) + "," + std::to_string(beforeRw)
+                + "," + std::to_string(rw) + "," + std::to_string(target) + ",'" + value + "',1)");
+    }
+
+    /// An enabled port whose bit field does not fit into its register: the bus cannot load it.
+    int brokenPort()
+    {
+        const int root = rootPort(1, DataPortValue::VT_UNSIGNED);
+        return fieldPort(root, 4, 8, DataPortValue::VT_UNSIGNED, 1);
+    }
+};
+
+TEST_F(InitStepsTest, BusStepsRunAtStartInTheirOrderAndFailuresDoNotStopTheBus)
+{
+    const int first = rootPort(1, DataPortValue::VT_UNSIGNED);
+    const int second = rootPort(1, DataPortValue::VT_UNSIGNED, false);
+    const int verified = rootPort(1, DataPortValue::VT_UNSIGNED);
+    step(0, 2, 0, 0, second, "258");          // 00 00 01 02: the first octet when least significant first
+    step(0, 1, 0, 0, first, "258");           // the last octet when most significant first
+    step(0, 3, 0, 1, verified, "4");          // the register holds 3: the check fails
+    step(0, 4, 0, 0, brokenPort(), "1");      // a target the bus cannot load
+    create();
+    bus->setRegister(verified, "03");
+    start();
+
+    const std::vector<RegisterBusManager::Access> writes = bus->writes();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].idPort, static_cast<unsigned int>(first));
+    EXPECT_EQ(hex(writes[0].octets), "02");
+    EXPECT_EQ(writes[1].idPort, static_cast<unsigned int>(second));
+    EXPECT_EQ(hex(writes[1].octets), "00");
+    NotificationPortValue::Ptr pAnswer = readEvent({verified});
+    ASSERT_TRUE(pAnswer) << "the bus serves its queue after the failed steps";
+    EXPECT_EQ(pAnswer->ports[0].getUInt32(true), 3u);
+}
+
+TEST_F(InitStepsTest, PortStepsRunBeforeEachReadOrWriteAndTheirFailureFailsTheValue)
+{
+    const int selector = rootPort(1, DataPortValue::VT_UNSIGNED);
+    const int data = rootPort(1, DataPortValue::VT_UNSIGNED);
+    const int guarded = rootPort(1, DataPortValue::VT_UNSIGNED);
+    step(data, 1, 3, 0, selector, "5");      // before reads and writes: select register 5
+    step(guarded, 1, 1, 1, selector, "9");   // before reads: the selector must hold 9
+    create();
+    bus->setRegister(data, "2A");
+    start();
+
+    NotificationPortValue::Ptr pAnswer = readEvent({data});
+    ASSERT_TRUE(pAnswer);
+    EXPECT_EQ(pAnswer->ports[0].getUInt32(true), 42u);
+    write({{data, unsignedValue(1)}});
+    const std::vector<RegisterBusManager::Access> writes = bus->writes();
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(writes[0].idPort, static_cast<unsigned int>(selector));
+    EXPECT_EQ(writes[1].idPort, static_cast<unsigned int>(selector));
+    EXPECT_EQ(writes[2].idPort, static_cast<unsigned int>(data));
+
+    NotificationPortValue::Ptr pGuarded = readEvent({guarded});
+    ASSERT_TRUE(pGuarded);
+    EXPECT_EQ(reliabilityOf(pGuarded->ports[0]), 1u) << "a failed check fails the read with its result";
+    EXPECT_TRUE(pGuarded->failed);
+}
+
+TEST_F(InitStepsTest, AStepOfAnUnloadableTargetFailsTheValueAsAConfigurationError)
+{
+    const int data = rootPort(1, DataPortValue::VT_UNSIGNED);
+    step(data, 1, 1, 0, brokenPort(), "1");
+    create();
+    bus->setRegister(data, "01");
+    start();
+    NotificationPortValue::Ptr pAnswer = readEvent({data});
+    ASSERT_TRUE(pAnswer);
+    EXPECT_EQ(reliabilityOf(pAnswer->ports[0]), 10u);
+}
