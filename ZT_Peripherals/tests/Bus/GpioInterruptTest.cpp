@@ -58,6 +58,12 @@ protected:
         root.addPin(PIN_B);
     }
 
+    ~GpioInterruptTest() override
+    {
+        // Closes what a manager that never ran keeps open.
+        manager.deconfigureInterrupts();
+    }
+
     /// Configures the pin for edge with the ports and returns the record the manager was given,
     /// whose pin object shares the kept value descriptor.
     InterruptInfo add(int pin, TulGPIO::Edge edge, const std::vector<unsigned int>& ports, Poco::NotificationQueue& queue)
