@@ -370,6 +370,13 @@ TEST_F(UsbManagerTest, AFailedReadReleasesEverythingAndRestartsTheLibrary)
 {
     FakeUsb::Device& meter = usb.add(0x1234, 0x5678, "A");
     const DataPortInfoUSB& info = port(device("A"), 1);
+    // A bus-initialisation step, which the reset runs again.
+    const std::string idPort = std::to_string(info.id_dv_port);
+    db.exec("INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_port, value) VALUES (105, " + idPort + ", '2');"
+            "INSERT INTO dv_dev_init (id_dv_dev_init, id_dv_port, before_rw, rw, id_dv_port_2_write_2, value, timout, enabled) VALUES "
+            "(1, " + idPort + ", 0, 0, " + idPort + ", '1', 0, 1);"
+            "INSERT INTO dv_dev_init_usb (id_dv_dev_init, id_dv_port, bm_request_type, b_request, w_value, w_index) VALUES (1, "
+            + idPort + ", 64, 1, 0, 0)");
     OctetBuffer buffer;
     ASSERT_EQ(manager->readRegister(&info, buffer, 0), 0);
     usb.calls();
@@ -383,10 +390,8 @@ TEST_F(UsbManagerTest, AFailedReadReleasesEverythingAndRestartsTheLibrary)
         std::cout.rdbuf(previous);
         EXPECT_EQ(result, LIBUSB_ERROR_IO);
         EXPECT_EQ(console.str(), "TulDriver::readEndpointValue() value set as error\nresetDrivers()\n");
-        const std::string expected = attempt == 0
-            ? "interrupt 81 8 250, release 0, release 1, close A, exit, init"
-            : "open A, claim 0, claim 1, interrupt 81 8 250, release 0, release 1, close A, exit, init";
-        EXPECT_EQ(usb.calls(), expected) << attempt;
+        EXPECT_EQ(usb.calls(), "interrupt 81 8 250, release 0, release 1, close A, exit, init, "
+            "open A, claim 0, claim 1, control 40 1 0 0 00000001 0") << attempt;
     }
     EXPECT_EQ(manager->readRegister(&info, buffer, 0), 0) << "the next read finds the device again";
     EXPECT_EQ(meter.openHandles, 1);
