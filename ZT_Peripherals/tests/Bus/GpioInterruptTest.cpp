@@ -23,7 +23,7 @@ using ZT::Peripherals::Bus::GPIO::InterruptInfo;
 using ZT::Peripherals::Bus::GPIO::TulGPIO_InputInterruptManager;
 using ZT::Peripherals::NotificationPortValue;
 using ZT::Test::EdgeLine;
-using ZT::Test::GpioRoot;
+using ZT::Test::FakeGpioTree;
 using ZT::Utility::Hardware::TulGPIO;
 using ZT::Utility::Notification;
 
@@ -73,7 +73,7 @@ protected:
         return info;
     }
 
-    GpioRoot root;
+    FakeGpioTree root;
     Poco::NotificationQueue ownQueue;
     TulGPIO_InputInterruptManager manager{&ownQueue};
     Poco::NotificationQueue busQueue;

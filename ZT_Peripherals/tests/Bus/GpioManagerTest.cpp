@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using ZT::Peripherals::Bus::GPIO::DataPortInfoGPIO;
 using ZT::Peripherals::Bus::GPIO::TulGPIO_Manager;
-using ZT::Test::GpioRoot;
+using ZT::Test::FakeGpioTree;
 using ZT::Utility::OctetBuffer;
 
 namespace {
@@ -52,7 +54,7 @@ protected:
     ZT::Test::TestDatabase db;
     ZT::Test::PeripheralConfig config;
     const int idBus;
-    GpioRoot root;
+    FakeGpioTree root;
     Poco::NotificationQueue queue;
     TulGPIO_Manager manager{static_cast<unsigned int>(idBus), 0, &queue, nullptr, 1};
     std::vector<std::unique_ptr<DataPortInfoGPIO>> ports;
@@ -78,7 +80,6 @@ TEST_F(GpioManagerTest, ReadsALevelAsOneByte)
 TEST_F(GpioManagerTest, AFailedReadExportsThePinOnlyWhenThePropertyGivesADirection)
 {
     // The pin directory exists without a value file, so reads keep failing and the repair shows.
-    root.addPin(PIN, "", false);
     const struct
     {
         const char* rw;
@@ -93,7 +94,8 @@ TEST_F(GpioManagerTest, AFailedReadExportsThePinOnlyWhenThePropertyGivesADirecti
     for (const auto& c: cases)
     {
         root.clearExports();
-        root.addPin(PIN, "", false);
+        root.addPin(PIN);
+        ::unlink(root.valuePath(PIN).c_str());
         const DataPortInfoGPIO& info = port(PIN, c.rw);
         OctetBuffer buffer;
         testing::internal::CaptureStderr();

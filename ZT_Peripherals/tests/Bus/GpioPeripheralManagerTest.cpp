@@ -13,7 +13,7 @@ using ZT::Peripherals::NotificationPortValue;
 using ZT::Peripherals::TulPeripheralManager;
 using ZT::Platform::BusyThreadPool;
 using ZT::Test::EdgeLine;
-using ZT::Test::GpioRoot;
+using ZT::Test::FakeGpioTree;
 using ZT::Test::eventually;
 using ZT::Utility::Notification;
 
@@ -66,7 +66,7 @@ protected:
         return std::find(names.begin(), names.end(), "PM Interrupt Manager") != names.end();
     }
 
-    GpioRoot root;
+    FakeGpioTree root;
     const int idBus;
 };
 

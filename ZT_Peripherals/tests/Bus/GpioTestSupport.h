@@ -1,6 +1,6 @@
 #pragma once
 
-// A sysfs-shaped GPIO tree for the GPIO bus tests, and a way to raise edges on it.
+// Raising edges on a sysfs-shaped GPIO tree (FakeGpioTree) for the GPIO bus tests.
 //
 // On a regular file, and on a pipe, poll() never reports POLLPRI: their poll answers only POLLIN
 // and POLLOUT, so a tree of plain files shows no edge at all (which is what the tests of quiet pins
@@ -10,89 +10,21 @@
 // descriptor (dup2, so the waiting code keeps its descriptor number) and raises an edge by sending
 // one urgent byte.
 
-#include "TestSupport.h"
-
-#include "ZT_Utility/Hardware/TulGPIO.h"
+#include "FakeGpioTree.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
 namespace ZT {
 namespace Test {
-
-class GpioRoot
-{
-public:
-    GpioRoot()
-        : _previousRoot(ZT::Utility::Hardware::TulGPIO::SYSFS_GPIO_DIR)
-    {
-        _dir.write("export", "");
-        _dir.write("unexport", "");
-        ZT::Utility::Hardware::TulGPIO::SYSFS_GPIO_DIR = _dir.path() + "/";
-    }
-
-    ~GpioRoot()
-    {
-        ZT::Utility::Hardware::TulGPIO::SYSFS_GPIO_DIR = _previousRoot;
-    }
-
-    GpioRoot(const GpioRoot&) = delete;
-    GpioRoot& operator=(const GpioRoot&) = delete;
-
-    /// An exported pin: its directory with the attribute files as the kernel shows them.
-    void addPin(int pin, const std::string& value = "0\n", bool withValue = true) const
-    {
-        const std::string dir = pinDir(pin);
-        if (::mkdir(_dir.file(dir).c_str(), 0755) != 0 && errno != EEXIST)
-            throw std::runtime_error("cannot create " + dir);
-        _dir.write(dir + "/direction", "in\n");
-        _dir.write(dir + "/edge", "none\n");
-        if (withValue)
-            _dir.write(dir + "/value", value);
-    }
-
-    /// The bytes of a file relative to the GPIO directory ("export", "gpio17/value").
-    std::string read(const std::string& name) const
-    {
-        std::ifstream in(_dir.file(name), std::ios::binary);
-        if (!in)
-            return "<missing>";
-        std::ostringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
-
-    std::string pinFile(int pin, const std::string& name) const { return read(pinDir(pin) + "/" + name); }
-
-    /// Sets the pin's level as the kernel would show it.
-    void setLevel(int pin, bool high) const { _dir.write(pinDir(pin) + "/value", high ? "1\n" : "0\n"); }
-
-    /// Empties export and unexport, so that the next writes show alone.
-    void clearExports() const
-    {
-        _dir.write("export", "");
-        _dir.write("unexport", "");
-    }
-
-    std::string valuePath(int pin) const { return _dir.file(pinDir(pin) + "/value"); }
-
-    static std::string pinDir(int pin) { return "gpio" + std::to_string(pin); }
-
-private:
-    TempDir _dir;
-    std::string _previousRoot;
-};
 
 /// The descriptor of this process that has the file open, -1 when none has.
 inline int openDescriptorOf(const std::string& path)
