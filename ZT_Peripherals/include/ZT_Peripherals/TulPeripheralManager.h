@@ -45,8 +45,8 @@ class TulPeripheralManager
 	/// The peripheral side of the daemon: one instance per process, created for the controller by
 	/// start(). It reads the controller's enabled buses, creates one bus manager per bus through
 	/// Bus::TulBusManagerFactory, and runs them with the workers "PM Debounce Manager", "PM Port
-	/// Link Manager" and "PM Poll Manager" on the default thread pool, each a notification-queue
-	/// worker serving its own queue. It stops them in a fixed order and deletes them at shut-down.
+	/// Link Manager", "PM Poll Manager" and, when a bus has GPIO interrupts, "PM Interrupt Manager"
+	/// on the default thread pool, each a notification-queue worker serving its own queue. It stops them in a fixed order and deletes them at shut-down.
 	///
 	/// Every component that wants something from a port or a bus goes through the static routing
 	/// here: it finds the queue that serves a port (the poller's for polled reads, else the bus
