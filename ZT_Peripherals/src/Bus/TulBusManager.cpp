@@ -24,6 +24,7 @@
 #include <Poco/StringTokenizer.h>
 #include <Poco/Thread.h>
 
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -88,6 +89,8 @@ namespace
 		"WHERE b.id_dv_property = a.id_dv_property AND b.name = a.name AND c.id_dv_port = a.id_dv_port "
 		"AND d.id_dv_x_property=c.id_dv_x_property AND a.id_dv_device=? AND b.id_dv_device=? ORDER BY a.id_dv_port, b.id_dv_port, d.sort";
 	const std::string SQL_ENABLED_PORTS = "SELECT id_dv_port FROM dv_port WHERE enabled>0 AND id_dv_device=?";
+	const std::string SQL_ENABLED_PORT_NAMES =
+		"SELECT id_dv_port, ifnull(name, '') FROM dv_port WHERE enabled>0 AND id_dv_device=? ORDER BY id_dv_port";
 	const std::string SQL_CHILD_PORTS =
 		"SELECT id_dv_port FROM dv_port WHERE enabled>0 AND id_dv_port<>id_dv_port_parent AND id_dv_port_parent=?";
 
@@ -228,9 +231,9 @@ bool TulBusManager::dispatch(Poco::AutoPtr<Poco::Notification> pNf)
 	{
 		if (pApdu->cmd.passthroughPort.idDvPort >= 0)
 		{
-			const DataPortInfo* pInfo = getPortInfo(static_cast<unsigned int>(pApdu->cmd.passthroughPort.idDvPort));
-			if (pInfo)
-				apduGwCmd(*pInfo, *pApdu);
+			const unsigned int idPort = static_cast<unsigned int>(pApdu->cmd.passthroughPort.idDvPort);
+			if (loadPort(idPort))
+				apduGwCmd(*getPortInfo(idPort), *pApdu);
 		}
 		return false;
 	}
@@ -442,6 +445,40 @@ void TulBusManager::failValue(DataPortValueWithId& value, ValueReliability relia
 	value.setError22(reliability);
 }
 
+bool TulBusManager::serveValue(DataPortValueWithId& value, const std::function<int(const DataPortInfo&)>& serve)
+{
+	try
+	{
+		const DataPortInfo* pInfo = getPortInfo(value.idPort);
+		if (!pInfo)
+		{
+			failValue(value, VR_CONFIGURATION_ERROR, nullptr);
+			return false;
+		}
+		const int result = serve(*pInfo);
+		if (result != 0)
+		{
+			failValue(value, static_cast<ValueReliability>(reliabilityOf(result)), nullptr);
+			return false;
+		}
+		return true;
+	}
+	catch (const BusBrokenException&)
+	{
+		throw;
+	}
+	catch (const Poco::Exception& exc)
+	{
+		failValue(value, reliabilityOfException(exc.code()), &exc);
+	}
+	catch (const std::exception& exc)
+	{
+		const Poco::Exception wrapped(exc.what());
+		failValue(value, VR_UNRELIABLE_OTHER, &wrapped);
+	}
+	return false;
+}
+
 void TulBusManager::readRegisters(NotificationPortValue* pRequest, bool typed)
 {
 	NotificationPortValue::Ptr pAnswer;
@@ -475,50 +512,27 @@ void TulBusManager::readRegisters(NotificationPortValue* pRequest, bool typed)
 	OctetBuffer buffer;
 	for (DataPortValueWithId& value: pAnswer->ports)
 	{
-		try
+		const bool served = serveValue(value, [&](const DataPortInfo& info)
 		{
-			const DataPortInfo* pInfo = getPortInfo(value.idPort);
-			if (!pInfo)
-			{
-				failValue(value, VR_CONFIGURATION_ERROR, nullptr);
-				pAnswer->failed = true;
-				continue;
-			}
 			if (typed)
 			{
-				static_cast<DataPortValue&>(value) = DataPortValue(static_cast<DataPortValue::ValueType>(pInfo->id_datatype));
-				continue;
+				static_cast<DataPortValue&>(value) = DataPortValue(static_cast<DataPortValue::ValueType>(info.id_datatype));
+				return 0;
 			}
-			buffer.resize(static_cast<std::size_t>(pInfo->byteSpan()), false);
+			buffer.resize(static_cast<std::size_t>(info.byteSpan()), false);
 			unsigned int divisor = 1;
-			const int result = readAndMaskPort(pInfo, buffer, divisor, nullptr);
+			const int result = readAndMaskPort(&info, buffer, divisor, nullptr);
 			if (result != 0)
-			{
-				failValue(value, static_cast<ValueReliability>(reliabilityOf(result)), nullptr);
-				pAnswer->failed = true;
-				continue;
-			}
-			const float scale = divisor > 1 ? pInfo->scale_scale / static_cast<float>(divisor) : pInfo->scale_scale;
-			const bool msb = bytesReorderedIfNeeded() ? true : pInfo->msb_first;
-			value.setOctetBuffer(buffer, static_cast<DataPortValue::ValueType>(pInfo->id_datatype), pInfo->scale_offset, scale, msb);
+				return result;
+			const float scale = divisor > 1 ? info.scale_scale / static_cast<float>(divisor) : info.scale_scale;
+			const bool msb = bytesReorderedIfNeeded() ? true : info.msb_first;
+			value.setOctetBuffer(buffer, static_cast<DataPortValue::ValueType>(info.id_datatype), info.scale_offset, scale, msb);
 			if (!pRequest->internalRead)
 				pAnswer->timeStamp.update();
-		}
-		catch (const BusBrokenException&)
-		{
-			throw;
-		}
-		catch (const Poco::Exception& exc)
-		{
-			failValue(value, reliabilityOfException(exc.code()), &exc);
+			return 0;
+		});
+		if (!served)
 			pAnswer->failed = true;
-		}
-		catch (const std::exception& exc)
-		{
-			const Poco::Exception wrapped(exc.what());
-			failValue(value, VR_UNRELIABLE_OTHER, &wrapped);
-			pAnswer->failed = true;
-		}
 	}
 	enqueueNotification(pAnswer, false);
 }
@@ -529,49 +543,28 @@ void TulBusManager::writeRegisters(NotificationPortValue* pRequest)
 	OctetBuffer buffer;
 	for (DataPortValueWithId& value: pRequest->ports)
 	{
-		try
+		bool linked = false;
+		const bool served = serveValue(value, [&](const DataPortInfo& info)
 		{
-			const DataPortInfo* pInfo = getPortInfo(value.idPort);
-			if (!pInfo)
-			{
-				failValue(value, VR_CONFIGURATION_ERROR, nullptr);
-				pRequest->failed = true;
-				continue;
-			}
-			value.getOctetBuffer(buffer, pInfo->byteSpan(), pInfo->scale_offset, pInfo->scale_scale, pInfo->msb_first);
-			const int result = maskAndWritePortValue(pInfo, buffer);
-			if (result != 0)
-			{
-				failValue(value, static_cast<ValueReliability>(reliabilityOf(result)), nullptr);
-				pRequest->failed = true;
-				continue;
-			}
-			if (pInfo->is_link_source)
-			{
-				if (!pReadBack)
-				{
-					pReadBack = new NotificationPortValue;
-					pReadBack->action = Notification::READ;
-					pReadBack->internalRead = true;
-					pReadBack->responseQueue = _pReadQueue;
-				}
-				pReadBack->ports.push_back(value);
-			}
-		}
-		catch (const BusBrokenException&)
+			value.getOctetBuffer(buffer, info.byteSpan(), info.scale_offset, info.scale_scale, info.msb_first);
+			linked = info.is_link_source;
+			return maskAndWritePortValue(&info, buffer);
+		});
+		if (!served)
 		{
-			throw;
-		}
-		catch (const Poco::Exception& exc)
-		{
-			failValue(value, reliabilityOfException(exc.code()), &exc);
 			pRequest->failed = true;
+			continue;
 		}
-		catch (const std::exception& exc)
+		if (linked)
 		{
-			const Poco::Exception wrapped(exc.what());
-			failValue(value, VR_UNRELIABLE_OTHER, &wrapped);
-			pRequest->failed = true;
+			if (!pReadBack)
+			{
+				pReadBack = new NotificationPortValue;
+				pReadBack->action = Notification::READ;
+				pReadBack->internalRead = true;
+				pReadBack->responseQueue = _pReadQueue;
+			}
+			pReadBack->ports.push_back(value);
 		}
 	}
 	if (pReadBack)
@@ -812,7 +805,7 @@ int TulBusManager::autoConfigure(const std::string& identifier, const std::strin
 			continue;
 		if (idPort.isNull() || enabled.isNull() || enabled.value() == 0)
 			continue;
-		if (!getPortInfo(static_cast<unsigned int>(idPort.value())))
+		if (!loadPort(static_cast<unsigned int>(idPort.value())))
 			break;
 		++loaded;
 	}
@@ -930,18 +923,8 @@ int TulBusManager::autoCreateDevice(int idDvBus, const std::string& identifier, 
 		return AUTO_ROLLED_BACK;
 	}
 
-	try
-	{
-		dbGetAllPorts(idDevice, nullptr);
-		enqueCreateDeviceToSubscribers(static_cast<unsigned int>(templateBusId), templateName, static_cast<unsigned int>(idDevice), deviceName);
-	}
-	catch (const Poco::Exception& exc)
-	{
-		// The device stands in the configuration; a port the bus cannot load answers with a
-		// failure reliability when it is used.
-		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " TulBusManager for " << threadName() << ": ports of created device "
-			<< idDevice << " not loaded: " << exc.displayText() << std::endl;
-	}
+	// The announcement loads the device's ports on the way.
+	enqueCreateDeviceToSubscribers(static_cast<unsigned int>(templateBusId), templateName, static_cast<unsigned int>(idDevice), deviceName);
 	return AUTO_CREATED;
 }
 
@@ -954,15 +937,34 @@ void TulBusManager::enqueCreateDeviceToSubscribers(unsigned int templateBusId, c
 	pNf->deviceName = deviceName;
 	pNf->idTemplateBus = templateBusId;
 	pNf->idBus = _idDvBus;
+	// Names and ids come from the rows, so that a port the bus cannot load is still announced;
+	// using it answers with a failure reliability.
 	std::vector<unsigned int> portIds;
-	dbGetAllPorts(static_cast<int>(idDvDevice), &portIds);
-	for (unsigned int idPort: portIds)
+	std::vector<std::string> names;
 	{
-		const DataPortInfo* pInfo = getPortInfo(idPort);
-		if (pInfo)
-			pNf->ports.emplace_back(pInfo->name, static_cast<int>(pInfo->id_dv_port));
+		Poco::Data::Statement ports(mainSession());
+		ports << SQL_ENABLED_PORT_NAMES, into(portIds), into(names), bind(idDvDevice), now;
+	}
+	for (std::size_t i = 0; i < portIds.size() && i < names.size(); ++i)
+	{
+		loadPort(portIds[i]);
+		pNf->ports.emplace_back(names[i], static_cast<int>(portIds[i]));
 	}
 	enqueueNotification(pNf, false);
+}
+
+bool TulBusManager::loadPort(unsigned int portId)
+{
+	try
+	{
+		return getPortInfo(portId) != nullptr;
+	}
+	catch (const Poco::Exception& exc)
+	{
+		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " TulBusManager for " << threadName() << ": port " << portId
+			<< " not loaded: " << exc.displayText() << std::endl;
+		return false;
+	}
 }
 
 void TulBusManager::dbGetAllPorts(int idDvDevice, std::vector<unsigned int>* pPortIds)

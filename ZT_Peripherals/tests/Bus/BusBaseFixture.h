@@ -3,9 +3,8 @@
 // A test database with one bus and one device, and a register bus manager that runs the base's loop
 // on a thread of its own.
 
-#include "PeripheralConfig.h"
+#include "../PeripheralFixture.h"
 #include "RegisterBusManager.h"
-#include "TestSupport.h"
 
 #include "ZT_Peripherals/NotificationPortValue.h"
 
@@ -136,6 +135,12 @@ protected:
         ZT::Peripherals::DataPortValue value;
         value.setValue(number, ZT::Peripherals::DataPortValue::VT_UNSIGNED);
         return value;
+    }
+
+    /// The reliability of an error value, 0 for a value.
+    static unsigned int reliabilityOf(const ZT::Peripherals::DataPortValue& value)
+    {
+        return value.getValueType() == ZT::Peripherals::DataPortValue::VT_ERROR ? value.getUInt32(false) : 0;
     }
 
     static std::string hex(const ZT::Utility::OctetBuffer& octets)

@@ -6,15 +6,6 @@ using namespace ZT::Test;
 using ZT::Peripherals::DataPortValue;
 using ZT::Peripherals::NotificationPortValue;
 
-namespace {
-
-unsigned int reliabilityOf(const DataPortValue& value)
-{
-    return value.getValueType() == DataPortValue::VT_ERROR ? value.getUInt32(false) : 0;
-}
-
-} // namespace
-
 class InitStepsTest: public BusBaseFixture
 {
 protected:

@@ -1,53 +1,16 @@
 #include "BusBaseFixture.h"
 
 #include "ZT_Peripherals/KemPortLinkManager.h"
+#include "ZT_Peripherals/NotificationApduGw.h"
 #include "ZT_Peripherals/NotificationPeripheralCommand.h"
 
 #include <Poco/Exception.h>
-
-#include <chrono>
-#include <functional>
-#include <iostream>
-#include <sstream>
-#include <thread>
 
 using namespace ZT::Test;
 using ZT::Peripherals::DataPortValue;
 using ZT::Peripherals::NotificationPortValue;
 using ZT::Peripherals::Bus::TulBusManager;
 using ZT::Utility::Notification;
-
-namespace {
-
-bool eventually(const std::function<bool()>& condition, int limitMs = 5000)
-{
-    for (int waited = 0; waited < limitMs; waited += 5)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
-
-class ConsoleCapture
-{
-public:
-    ConsoleCapture(): _previous(std::cout.rdbuf(_text.rdbuf())) {}
-    ~ConsoleCapture() { std::cout.rdbuf(_previous); }
-    std::string text() const { return _text.str(); }
-
-private:
-    std::ostringstream _text;
-    std::streambuf* _previous;
-};
-
-unsigned int reliabilityOf(const DataPortValue& value)
-{
-    return value.getValueType() == DataPortValue::VT_ERROR ? value.getUInt32(false) : 0;
-}
-
-} // namespace
 
 class BusLoopTest: public BusBaseFixture
 {
@@ -406,4 +369,21 @@ TEST_F(BusLoopTest, AStatusBitReachesThePortLinkManager)
     EXPECT_EQ(pValue->ports[0].idPort, static_cast<unsigned int>(status));
     EXPECT_EQ(pValue->ports[0].getMaskedValue(), 1u << TulBusManager::STATUS_RECEIVED);
     EXPECT_EQ(pValue->ports[0].getMask(), 1u << TulBusManager::STATUS_RECEIVED);
+}
+
+TEST_F(BusLoopTest, PassThroughCommandsReachTheirPortAndAnUnusablePortDropsThem)
+{
+    const int passThrough = rootPort(1, DataPortValue::VT_OCTET_STRING);
+    const int root = rootPort(1, DataPortValue::VT_UNSIGNED);
+    const int unusable = fieldPort(root, 4, 8, DataPortValue::VT_UNSIGNED, 1);
+    start();
+    for (int id: {unusable, 4711, passThrough})
+    {
+        Poco::AutoPtr<ZT::Peripherals::NotificationApduGw> pNf(new ZT::Peripherals::NotificationApduGw(ZT::Peripherals::DataApduGwCmd::APDU_REQUEST));
+        pNf->cmd.passthroughPort.idDvPort = id;
+        queue.enqueueNotification(pNf);
+    }
+    readEvent({});
+    EXPECT_EQ(bus->apduPorts(), std::vector<unsigned int>{static_cast<unsigned int>(passThrough)});
+    EXPECT_EQ(bus->stops(), 0);
 }

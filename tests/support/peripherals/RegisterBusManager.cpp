@@ -172,6 +172,20 @@ int RegisterBusManager::busCommand(ZT::Peripherals::NotificationPeripheralComman
     return result;
 }
 
+std::vector<unsigned int> RegisterBusManager::apduPorts() const
+{
+    Poco::FastMutex::ScopedLock lock(_mutex);
+    return _apduPorts;
+}
+
+int RegisterBusManager::apduGwCmd(const DataPortInfo& info, const ZT::Peripherals::NotificationApduGw& nf)
+{
+    const int result = TulBusManager::apduGwCmd(info, nf);
+    Poco::FastMutex::ScopedLock lock(_mutex);
+    _apduPorts.push_back(info.id_dv_port);
+    return result;
+}
+
 void RegisterBusManager::afterSubscribe(ZT::Utility::Notification::ACTION filter, Poco::NotificationQueue* pQueue)
 {
     Poco::FastMutex::ScopedLock lock(_mutex);

@@ -52,6 +52,7 @@ public:
     int stops() const { return _stops; }
     int busSetUps() const { return _busSetUps; }
     std::vector<int> busCommandResults() const;
+    std::vector<unsigned int> apduPorts() const;  ///< The ports of the APDU-gateway commands received.
     std::vector<std::pair<int, Poco::NotificationQueue*>> subscribed() const;
 
     // The base's members, open for the tests.
@@ -66,6 +67,7 @@ public:
     void stopRunning() override;
     int busCommand(ZT::Peripherals::NotificationPeripheralCommand* pNf) override;
     void afterSubscribe(ZT::Utility::Notification::ACTION filter, Poco::NotificationQueue* pQueue) override;
+    int apduGwCmd(const ZT::Peripherals::Bus::DataPortInfo& info, const ZT::Peripherals::NotificationApduGw& nf) override;
 
 private:
     /// The root port and the octet where the port's bits start inside the root's register.
@@ -83,6 +85,7 @@ private:
     std::vector<Access> _reads;
     std::vector<Access> _writes;
     std::vector<int> _busCommandResults;
+    std::vector<unsigned int> _apduPorts;
     std::vector<std::pair<int, Poco::NotificationQueue*>> _subscribed;
 };
 

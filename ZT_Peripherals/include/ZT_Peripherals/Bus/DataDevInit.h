@@ -35,7 +35,7 @@ public:
 		BEFORE_WRITE = 2
 	};
 
-	static const unsigned int RW_VERIFY = 1;
+	static constexpr unsigned int RW_VERIFY = 1;
 		/// rw of a step that reads its target and compares; any other value writes.
 
 	DataDevInit();

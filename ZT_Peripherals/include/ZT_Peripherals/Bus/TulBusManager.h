@@ -20,6 +20,7 @@
 #include <Poco/Mutex.h>
 #include <Poco/NotificationQueue.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,21 +78,21 @@ public:
 		STATUS_EVENT = 3         /// A bus-specific event.
 	};
 
-	static const int PORT_ID_STATUS = 255;
+	static constexpr int PORT_ID_STATUS = 255;
 		/// dv_property.property_id of a bus's status port.
-	static const int PORT_ID_PASSTHROUGH = 2147483647;
+	static constexpr int PORT_ID_PASSTHROUGH = 2147483647;
 		/// dv_property.property_id of a power-line master's pass-through port; the event-line
 		/// port of plug-in serial address n has this minus n.
 
-	static const int BUS_COMMAND_NOT_SUPPORTED = -123456;
+	static constexpr int BUS_COMMAND_NOT_SUPPORTED = -123456;
 		/// What busCommand() answers on a bus without bus commands.
 
-	static const int AUTO_CREATED = 1;
-	static const int AUTO_DISABLED = 2;
-	static const int AUTO_PORTS_LOADED = 3;
-	static const int AUTO_NO_PORTS_LOADED = 0;
-	static const int AUTO_NO_TEMPLATE = -101;
-	static const int AUTO_ROLLED_BACK = -777;
+	static constexpr int AUTO_CREATED = 1;
+	static constexpr int AUTO_DISABLED = 2;
+	static constexpr int AUTO_PORTS_LOADED = 3;
+	static constexpr int AUTO_NO_PORTS_LOADED = 0;
+	static constexpr int AUTO_NO_TEMPLATE = -101;
+	static constexpr int AUTO_ROLLED_BACK = -777;
 		/// Results of autoConfigure() and autoCreateDevice().
 
 	TulBusManager(unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue, std::vector<Subscriber>* subscribers);
@@ -276,7 +277,13 @@ private:
 
 	bool dispatch(Poco::AutoPtr<Poco::Notification> pNf);
 	void failValue(DataPortValueWithId& value, ValueReliability reliability, const Poco::Exception* pCause);
+	bool serveValue(DataPortValueWithId& value, const std::function<int(const DataPortInfo&)>& serve);
+		/// Looks the value's port up and serves it; an unconfigured port, a failure code and an
+		/// exception (but BusBrokenException) become the value's reliability. True when served.
 	const DataPortInfo* findRoot(const DataPortInfo* pInfo);
+	bool loadPort(unsigned int portId);
+		/// getPortInfo() outside a port value (auto-creation, pass-through commands): a port whose
+		/// configuration the bus cannot use counts as not loaded instead of stopping the bus.
 };
 
 } } } // namespace ZT::Peripherals::Bus
