@@ -10,6 +10,7 @@
 #include "ZT_Peripherals/Bus/USB/DataPortInfoUSB.h"
 #include "ZT_Peripherals/Bus/USB/TulUSB_Manager.h"
 #include "ZT_Peripherals/Bus/USB/UsbLibrary.h"
+#include "ZT_Peripherals/NotificationPortValue.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
 
@@ -513,4 +514,39 @@ TEST_F(UsbManagerTest, TwoBusesNeverEndTheLibraryUnderEachOthersTransfers)
 
     EXPECT_EQ(usb.violations, 0) << "no call on an ended library, no end under a transfer";
     EXPECT_EQ(failures, 40);
+}
+
+TEST_F(UsbManagerTest, ARefusedWriteFailsItsValueAndTheBusReadsOn)
+{
+    usb.add(0x1234, 0x5678, "A");
+    const DataPortInfoUSB& info = port(device("A"), 1);
+    db.exec("INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_port, value) VALUES (105, "
+            + std::to_string(info.id_dv_port) + ", '6')");
+    std::thread bus([&] { manager->run(); });
+
+    ZT::Peripherals::NotificationPortValue::Ptr pWrite(new ZT::Peripherals::NotificationPortValue);
+    pWrite->action = ZT::Utility::Notification::WRITE;
+    ZT::Peripherals::DataPortValue one;
+    one.setValue(static_cast<std::uint32_t>(1), ZT::Peripherals::DataPortValue::VT_UNSIGNED);
+    pWrite->ports.push_back(ZT::Peripherals::DataPortValueWithId(info.id_dv_port, one));
+    queue.enqueueNotification(pWrite);
+
+    Poco::NotificationQueue replies;
+    ZT::Peripherals::NotificationPortValue::Ptr pRead(new ZT::Peripherals::NotificationPortValue);
+    pRead->action = ZT::Utility::Notification::READ;
+    pRead->responseQueue = &replies;
+    pRead->ports.push_back(ZT::Peripherals::DataPortValueWithId(info.id_dv_port));
+    queue.enqueueNotification(pRead);
+    Poco::AutoPtr<Poco::Notification> pAnswer(replies.waitDequeueNotification(5000));
+
+    queue.enqueueUrgentNotification(new ZT::Utility::Notification(ZT::Utility::Notification::STOP_RUNNING,
+        ZT::Utility::Notification::UNDEFINED, nullptr, nullptr));
+    bus.join();
+
+    EXPECT_TRUE(pWrite->failed);
+    EXPECT_EQ(pWrite->ports[0].getValueType(), ZT::Peripherals::DataPortValue::VT_ERROR);
+    auto* pResult = dynamic_cast<ZT::Peripherals::NotificationPortValue*>(pAnswer.get());
+    ASSERT_NE(pResult, nullptr) << "the bus still answers after the refused write";
+    EXPECT_FALSE(pResult->failed);
+    EXPECT_EQ(pResult->ports.at(0).getString(true), "0001020304050607");
 }
