@@ -4,6 +4,8 @@
 
 #include "ZT_Peripherals/TulPeripheralManager.h"
 
+#include "ZT_Peripherals/Bus/GPIO/InterruptInfo.h"
+#include "ZT_Peripherals/Bus/GPIO/TulGPIO_InputInterruptManager.h"
 #include "ZT_Peripherals/Bus/TulBusManager.h"
 #include "ZT_Peripherals/Bus/TulBusManagerFactory.h"
 #include "ZT_Peripherals/Entity/DvController.h"
@@ -48,6 +50,7 @@ namespace
 	const std::string DEBOUNCE_THREAD("PM Debounce Manager");
 	const std::string PORT_LINK_THREAD("PM Port Link Manager");
 	const std::string POLL_THREAD("PM Poll Manager");
+	const std::string INTERRUPT_THREAD("PM Interrupt Manager");
 
 	const long STOP_WAIT_MS = 5000;
 	const long STOP_POLL_MS = 100;
@@ -78,6 +81,13 @@ namespace
 		"SELECT c.id_dv_bus, (SELECT value FROM dv_x_property_value WHERE id_dv_x_property=110 AND id_dv_port=a.id_dv_port) as 'poll_rate_ms', "
 		"a.id_dv_port_parent FROM dv_port a,dv_device b,dv_bus c WHERE a.id_dv_device=b.id_dv_device AND b.id_dv_bus=c.id_dv_bus "
 		"AND a.id_dv_port=? AND c.enabled<>0 AND b.enabled<>0 AND a.enabled<>0";
+
+	const char* const SQL_BUS_INTERRUPTS =
+		"SELECT a.id_dv_interrupt,a.thread_priority,a.gpio_nr,c.cpu_gpio,a.edge FROM dv_interrupt a,dv_device b,dv_bus x,dv_controller y "
+		"LEFT OUTER JOIN hw_cpu_gpio c ON c.id_hw_cpu=y.id_hw_cpu AND c.id_hw_gpio = a.gpio_nr WHERE x.id_dv_controller = y.id_dv_controller "
+		"AND b.id_dv_bus = x.id_dv_bus AND y.active > 0 AND a.id_dv_device=b.id_dv_device AND b.enabled=1 AND b.template=0 AND b.id_dv_bus=? ORDER BY 4";
+
+	const char* const SQL_INTERRUPT_PORTS = "SELECT id_dv_port FROM dv_interrupt_port_to_read WHERE id_dv_interrupt=?";
 
 	class NotificationPortValueRequest: public NotificationPortValue
 		/// A read whose caller waits on the event. The event lives in the notification, so that a
@@ -138,6 +148,7 @@ TulPeripheralManager::TulPeripheralManager(int controllerId):
 	_pDebounceQueue(new Poco::NotificationQueue),
 	_pPortLinkQueue(new Poco::NotificationQueue),
 	_pPollQueue(new Poco::NotificationQueue),
+	_interruptStarted(false),
 	_debounceStarted(false),
 	_portLinkStarted(false),
 	_pollerStarted(false)
@@ -271,11 +282,21 @@ void TulPeripheralManager::startWorkers()
 	pool.startWithPriority(Poco::Thread::PRIO_LOW, *_pPortLinkManager, PORT_LINK_THREAD);
 	_portLinkStarted = true;
 
-	for (DataBusManager& bus: _buses)
-		startBus(bus);
+	startBuses();
 
 	pool.startWithPriority(Poco::Thread::PRIO_NORMAL, *_pPoller, POLL_THREAD);
 	_pollerStarted = true;
+}
+
+void TulPeripheralManager::startBuses()
+{
+	for (DataBusManager& bus: _buses)
+		startBus(bus);
+	if (_pInterruptManager)
+	{
+		BusyThreadPool::defaultPool().startWithPriority(Poco::Thread::PRIO_HIGHEST, *_pInterruptManager, INTERRUPT_THREAD);
+		_interruptStarted = true;
+	}
 }
 
 void TulPeripheralManager::startBus(DataBusManager& bus)
@@ -284,6 +305,8 @@ void TulPeripheralManager::startBus(DataBusManager& bus)
 	std::cout << "START BUS: " << threadName << std::endl;
 	BusyThreadPool::defaultPool().startWithPriority(static_cast<Poco::Thread::Priority>(bus.threadPriority), *bus.pManager, threadName);
 	bus.started = true;
+
+	dbGetBusInterrupts(bus);
 
 	// A bus that does not take its first read within the stop time is as good as frozen; the
 	// other workers start all the same.
@@ -298,6 +321,66 @@ void TulPeripheralManager::startBus(DataBusManager& bus)
 	}
 }
 
+void TulPeripheralManager::dbGetBusInterrupts(const DataBusManager& bus)
+{
+	struct Row
+	{
+		unsigned int idDvInterrupt = 0;
+		Poco::Nullable<int> threadPriority;
+		Poco::Nullable<int> gpioNr;
+		Poco::Nullable<int> cpuGpio;
+		Poco::Nullable<int> edge;
+	};
+	std::vector<Row> rows;
+	Row row;
+	unsigned int idBus = bus.idDvBus;
+	Poco::Data::Statement interrupts(session());
+	interrupts << SQL_BUS_INTERRUPTS, into(row.idDvInterrupt), into(row.threadPriority), into(row.gpioNr), into(row.cpuGpio),
+		into(row.edge), use(idBus), range(0, 1);
+	while (!interrupts.done())
+	{
+		if (interrupts.execute() > 0)
+			rows.push_back(row);
+	}
+
+	std::vector<unsigned int> ports;
+	for (const Row& found: rows)
+	{
+		ports.clear();
+		dbGetInterruptPortsToRead(found.idDvInterrupt, ports);
+		if (ports.empty())
+			continue;
+		// The configured number is the controller's GPIO; the processor may know the pin by another.
+		const int pin = !found.cpuGpio.isNull() ? found.cpuGpio.value() : (found.gpioNr.isNull() ? 0 : found.gpioNr.value());
+		const auto edge = static_cast<ZT::Utility::Hardware::TulGPIO::Edge>(found.edge.isNull() ? 0 : found.edge.value());
+		Bus::GPIO::InterruptInfo info(bus.pQueue.get(), pin, edge, ports);
+		addInterruptInfo(info);
+	}
+}
+
+void TulPeripheralManager::dbGetInterruptPortsToRead(unsigned int idDvInterrupt, std::vector<unsigned int>& ports)
+{
+	ports.clear();
+	unsigned int idPort = 0;
+	Poco::Data::Statement statement(session());
+	statement << SQL_INTERRUPT_PORTS, into(idPort), use(idDvInterrupt), range(0, 1);
+	while (!statement.done())
+	{
+		if (statement.execute() > 0)
+			ports.push_back(idPort);
+	}
+}
+
+int TulPeripheralManager::addInterruptInfo(Bus::GPIO::InterruptInfo& info)
+{
+	if (!_pInterruptManager)
+	{
+		_pInterruptQueue.reset(new Poco::NotificationQueue);
+		_pInterruptManager.reset(new Bus::GPIO::TulGPIO_InputInterruptManager(_pInterruptQueue.get()));
+	}
+	return _pInterruptManager->addInterruptInfo(info);
+}
+
 void TulPeripheralManager::stop()
 {
 	if (TulPeripheralManager* pManager = _pPeripheralManager)
@@ -307,6 +390,8 @@ void TulPeripheralManager::stop()
 void TulPeripheralManager::stopWorkers()
 {
 	Poco::AutoPtr<Poco::Notification> pStop(new Notification(Notification::STOP_RUNNING, Notification::UNDEFINED, nullptr, nullptr));
+	if (_interruptStarted)
+		stopWorker(*_pInterruptQueue, *_pInterruptManager, pStop, " Interrupt Manager seems frozen");
 	if (_pollerStarted)
 		stopWorker(*_pPollQueue, *_pPoller, pStop, " Poll Manager seems frozen");
 	for (DataBusManager& bus: _buses)
@@ -348,6 +433,8 @@ bool TulPeripheralManager::releaseWorkers()
 {
 	BusyThreadPool& pool = BusyThreadPool::defaultPool();
 	std::vector<std::string> running;
+	if (_pInterruptManager && pool.isBusy(*_pInterruptManager))
+		running.push_back(INTERRUPT_THREAD);
 	if (_pPoller && pool.isBusy(*_pPoller))
 		running.push_back(POLL_THREAD);
 	for (const DataBusManager& bus: _buses)
@@ -371,6 +458,7 @@ bool TulPeripheralManager::releaseWorkers()
 			if (pWorker && pool.isBusy(*pWorker))
 				static_cast<void>(pWorker.release());
 		};
+		keepIfRunning(_pInterruptManager);
 		keepIfRunning(_pPoller);
 		for (DataBusManager& bus: _buses)
 		{
@@ -379,11 +467,17 @@ bool TulPeripheralManager::releaseWorkers()
 		}
 		keepIfRunning(_pDebounceManager);
 		keepIfRunning(_pPortLinkManager);
+		static_cast<void>(_pInterruptQueue.release());
 		static_cast<void>(_pPollQueue.release());
 		static_cast<void>(_pDebounceQueue.release());
 		static_cast<void>(_pPortLinkQueue.release());
 	}
 
+	// Pins configured for a worker that never ran are given back here; a worker that ran did so itself.
+	if (_pInterruptManager && !_interruptStarted)
+		_pInterruptManager->deconfigureInterrupts();
+	deleteUnstarted(_pInterruptManager, _interruptStarted);
+	_pInterruptQueue.reset();
 	deleteUnstarted(_pPoller, _pollerStarted);
 	for (DataBusManager& bus: _buses)
 		deleteUnstarted(bus.pManager, bus.started);
@@ -402,6 +496,8 @@ int TulPeripheralManager::getAllQueues(std::vector<Poco::NotificationQueue*>& qu
 	poco_check_ptr(pManager);
 	if (!append)
 		queues.clear();
+	if (pManager->_pInterruptQueue)
+		queues.push_back(pManager->_pInterruptQueue.get());
 	queues.push_back(pManager->_pDebounceQueue.get());
 	queues.push_back(pManager->_pPollQueue.get());
 	if (Poco::NotificationQueue* pPortLinkQueue = KemPortLinkManager::getQueue())

@@ -30,6 +30,10 @@ namespace Peripherals {
 
 namespace Bus {
 class TulBusManager;
+namespace GPIO {
+class InterruptInfo;
+class TulGPIO_InputInterruptManager;
+}
 }
 
 class KemDebounceManager;
@@ -41,8 +45,8 @@ class TulPeripheralManager
 	/// The peripheral side of the daemon: one instance per process, created for the controller by
 	/// start(). It reads the controller's enabled buses, creates one bus manager per bus through
 	/// Bus::TulBusManagerFactory, and runs them with the workers "PM Debounce Manager", "PM Port
-	/// Link Manager" and "PM Poll Manager" on the default thread pool, each a notification-queue
-	/// worker serving its own queue. It stops them in a fixed order and deletes them at shut-down.
+	/// Link Manager", "PM Poll Manager" and, when a bus has GPIO interrupts, "PM Interrupt Manager"
+	/// on the default thread pool, each a notification-queue worker serving its own queue. It stops them in a fixed order and deletes them at shut-down.
 	///
 	/// Every component that wants something from a port or a bus goes through the static routing
 	/// here: it finds the queue that serves a port (the poller's for polled reads, else the bus
@@ -109,12 +113,13 @@ public:
 		/// stopped, everything is released and the exception is passed on; no manager remains.
 
 	static void stop();
-		/// Stops the workers one after the other (poller, buses in bus order, debounce manager,
-		/// port-link manager): an urgent STOP_RUNNING into each queue, then a wait of at most
-		/// 5000 ms, in steps of 100 ms, until the worker has taken it and its run() has returned; a
-		/// worker that does not gets the console line " Poll Manager seems frozen", " Bus <kind>
-		/// seems frozen", " Debounce Manager seems frozen" or " Port Link Manager seems frozen" and
-		/// the stop goes on. Nothing happens without a manager.
+		/// Stops the workers one after the other (interrupt manager, poller, buses in bus order,
+		/// debounce manager, port-link manager): an urgent STOP_RUNNING into each queue, then a
+		/// wait of at most 5000 ms, in steps of 100 ms, until the worker has taken it and its run()
+		/// has returned; a worker that does not gets the console line " Interrupt Manager seems
+		/// frozen", " Poll Manager seems frozen", " Bus <kind> seems frozen", " Debounce Manager
+		/// seems frozen" or " Port Link Manager seems frozen" and the stop goes on. Nothing happens
+		/// without a manager.
 
 	static void destroy();
 		/// Withdraws the manager and deletes it with its workers; call stop() first. A worker
@@ -122,8 +127,8 @@ public:
 		/// could still post there), are left to the end of the process, with a console line.
 
 	static int getAllQueues(std::vector<Poco::NotificationQueue*>& queues, bool append);
-		/// Appends the queues of the debounce manager, the poller, the port-link manager and every
-		/// bus in bus order, after emptying the list unless append is set; returns the list's size.
+		/// Appends the queues of the interrupt manager (if any), the debounce manager, the poller,
+		/// the port-link manager and every bus in bus order, after emptying the list unless append is set; returns the list's size.
 		/// Throws Poco::NullPointerException when there is no manager.
 
 	static int getRouterQueues(std::vector<Poco::NotificationQueue*>& queues);
@@ -193,8 +198,25 @@ private:
 		/// Starts the workers on the default pool in the order debounce manager, port-link manager,
 		/// buses, poller.
 
+	void startBuses();
+		/// Starts every bus in list order, then the interrupt manager, if there is one, at the
+		/// highest priority as "PM Interrupt Manager".
+
 	void startBus(DataBusManager& bus);
-		/// Starts one bus and waits (bounded) until it has taken what is in its queue.
+		/// Starts one bus, reads its interrupts and waits (bounded) until it has taken what is in
+		/// its queue.
+
+	void dbGetBusInterrupts(const DataBusManager& bus);
+		/// Hands every GPIO interrupt of the bus's enabled devices that has ports to read to the
+		/// interrupt manager; the pin is the processor pin of the controller's CPU for the
+		/// configured GPIO number, or that number itself.
+
+	void dbGetInterruptPortsToRead(unsigned int idDvInterrupt, std::vector<unsigned int>& ports);
+		/// Fills the list with the ports that the interrupt reads.
+
+	int addInterruptInfo(Bus::GPIO::InterruptInfo& info);
+		/// Creates the interrupt manager and its queue on first use and configures the interrupt
+		/// there; the interrupt manager's result.
 
 	void stopWorkers();
 		/// Asks every started worker to stop, in the stopping order, and waits for each.
@@ -227,6 +249,11 @@ private:
 	std::unique_ptr<Poco::NotificationQueue> _pPortLinkQueue;
 	std::unique_ptr<Poco::NotificationQueue> _pPollQueue;
 		/// The queues of the debounce manager, the port-link manager and the poller.
+
+	std::unique_ptr<Poco::NotificationQueue> _pInterruptQueue;
+	std::unique_ptr<Bus::GPIO::TulGPIO_InputInterruptManager> _pInterruptManager;
+	bool _interruptStarted;
+		/// The GPIO interrupt worker and its queue, created with the first interrupt.
 
 	std::unique_ptr<KemDebounceManager> _pDebounceManager;
 	std::unique_ptr<KemPortLinkManager> _pPortLinkManager;

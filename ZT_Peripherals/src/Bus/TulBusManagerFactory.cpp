@@ -4,8 +4,10 @@
 
 #include "ZT_Peripherals/Bus/TulBusManagerFactory.h"
 
+#include "ZT_Peripherals/Bus/GPIO/TulGPIO_Manager.h"
 #include "ZT_Peripherals/Bus/I2C/TulI2C_Manager.h"
 #include "ZT_Peripherals/Bus/OneWire/TulBusManagerOW.h"
+#include "ZT_Peripherals/Bus/USB/TulUSB_Manager.h"
 
 #include "ZT_Utility/Message2.h"
 
@@ -34,6 +36,12 @@ namespace
 		table[BUS_ONE_WIRE] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
 			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char) -> TulBusManager*
 			{ return new OneWire::TulBusManagerOW(idDvBus, idDvBusTopology, queue, subscribers); };
+		table[BUS_GPIO] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
+			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char busNr) -> TulBusManager*
+			{ return new GPIO::TulGPIO_Manager(idDvBus, idDvBusTopology, queue, subscribers, busNr); };
+		table[BUS_USB] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
+			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char) -> TulBusManager*
+			{ return new USB::TulUSB_Manager(idDvBus, idDvBusTopology, queue, subscribers); };
 		return table;
 	}
 
