@@ -166,11 +166,23 @@ KemBACnetServer::KemBACnetServer(int idBnDevice, Poco::NotificationQueue* queue,
 	apdu_init(0);
 	KemObject::_idBnDevice = _idBnDevice;
 	KemObject::_pQueueBACnetClient = _pReadQueue;
-	ZT::BACnet::Client::ServiceHelper::dbGetDeviceMaxActiveRequests();
-	KemSystemClock::dbLoad();
-	KemDeviceManager::dbGetObjects(_idBnDevice);
-	KemDeviceManager::printStartupInformation();
-	startApduGateway();
+	try
+	{
+		ZT::BACnet::Client::ServiceHelper::dbGetDeviceMaxActiveRequests();
+		KemSystemClock::dbLoad();
+		KemDeviceManager::dbGetObjects(_idBnDevice);
+		KemDeviceManager::printStartupInformation();
+		startApduGateway();
+	}
+	catch (...)
+	{
+		// No destructor runs for a server that was never made: the device managers loaded so far (and
+		// their objects) must not stay in the process-wide list, where later lookups and the end of the
+		// process would find them.
+		KemDeviceManager::clearAll();
+		Gateway::KemApduGateway::destroy();
+		throw;
+	}
 }
 
 void KemBACnetServer::startApduGateway()
