@@ -277,11 +277,13 @@ void KovraBoardSimulator::handle(const std::string& frame)
         const int code = _passCode;
         RemoteBoard remote = _remote;
         lock.unlock();
-        reply(address, counter, status, status == 0x80 ? "" : std::string(1, static_cast<char>(code)));
+        // The remote board's answers are waiting before the send is confirmed, so that a host that
+        // reads the receive buffer right after finds them.
         if (status == 0x80 && remote)
         {
             for (const std::string& answer: remote(address, mac, payload)) queueMessage(address, mac, answer);
         }
+        reply(address, counter, status, status == 0x80 ? "" : std::string(1, static_cast<char>(code)));
     }
     else
     {

@@ -124,7 +124,9 @@ int TulKovraManager::readLocalRegister(OctetBuffer& out, unsigned int serialAddr
 	OctetBuffer frame;
 	KovraFrame::buildRead(frame, static_cast<unsigned char>(local ? 1 : serialAddress), counter, reg, offset, count);
 	const int r = _pPort->sndAndWaitData(frame, out, _replyTimeoutUs, 1, 1);
-	if (r == KovraFrame::ERR_NO_REPLY)
+	// The port answers a silent board with 0 and a reply that does not begin with the start octet
+	// with -2: neither is a reply, and both get the one retry.
+	if (r == 0 || r == KovraFrame::ERR_NO_REPLY)
 	{
 		if (!isRetry)
 		{
