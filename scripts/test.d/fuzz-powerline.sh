@@ -6,12 +6,13 @@
 # target does not build or reports a crash, a leak, a sanitizer finding or a broken promise of the decoders.
 #
 # ZT_FUZZ_POWERLINE_SECONDS (default 20) is the run time, ZT_FUZZ_POWERLINE_DIR (default build/fuzz-powerline)
-# where the target, its corpus and its log go.
+# where the target, its corpus and its log go (run by scripts/fuzz-run.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$(pwd)
 OUT=${ZT_FUZZ_POWERLINE_DIR:-$ROOT/build/fuzz-powerline}
-SECONDS_TO_RUN=${ZT_FUZZ_POWERLINE_SECONDS:-20}
+export OUT
+export SECONDS_PER_TARGET=${ZT_FUZZ_POWERLINE_SECONDS:-20}
 CXX=${ZT_FUZZ_CXX:-clang++-14}
 
 if ! command -v "$CXX" >/dev/null 2>&1; then
@@ -21,7 +22,8 @@ fi
 
 START=$(date +%s)
 rm -rf "$OUT/corpus" "$OUT/artifacts"
-mkdir -p "$OUT/corpus" "$OUT/artifacts"
+mkdir -p "$OUT/bin" "$OUT/logs"
+. "$ROOT/scripts/fuzz-run.sh"
 
 SOURCES=(
   "$ROOT/ZT_Peripherals/src/Bus/NPLC/Kovra/KovraFrame.cpp"
@@ -35,18 +37,10 @@ SOURCES=(
 "$CXX" -std=c++17 -g -O1 -Wall -Wextra -I"$ROOT/ZT_Peripherals/include" -I"$ROOT/ZT_Utility/include" \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
   "$ROOT/ZT_Peripherals/tests/fuzz/fuzz_powerline_frames.cpp" "${SOURCES[@]}" \
-  -lPocoFoundation -o "$OUT/fuzz_powerline_frames" 2>"$OUT/build.log" || { cat "$OUT/build.log"; exit 1; }
+  -lPocoFoundation -o "$OUT/bin/fuzz_powerline_frames" 2>"$OUT/logs/build.log" || { cat "$OUT/logs/build.log"; exit 1; }
 BUILT=$(date +%s)
 
-cp "$ROOT"/ZT_Peripherals/tests/fuzz/seeds/* "$OUT/corpus/"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-if "$OUT/fuzz_powerline_frames" -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
-     -print_final_stats=1 -artifact_prefix="$OUT/artifacts/" "$OUT/corpus" >"$OUT/run.log" 2>&1; then
-  runs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$OUT/run.log" | grep -o '[0-9]*$' || true)
-  echo "fuzz-powerline: ok (${runs:-?} runs), build $((BUILT-START))s, run $(($(date +%s)-BUILT))s"
-else
-  echo "fuzz-powerline: FAILED, log follows"
-  tail -n 60 "$OUT/run.log"
-  exit 1
-fi
+run_fuzz_target fuzz_powerline_frames 4096 "$ROOT/ZT_Peripherals/tests/fuzz/seeds"
+echo "fuzz-powerline: build $((BUILT-START))s, run $(($(date +%s)-BUILT))s"
