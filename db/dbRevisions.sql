@@ -1,4 +1,4 @@
-2026-12-17 13:00:00
+2026-12-17 17:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6248,3 +6248,22 @@ CREATE TABLE bn_tl_instance_reference (
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(1530, 1, 3, 'BN_TL_RECORD_NOT_WRITTEN', 'Trend log {0}: record not written to slot {1} of {2}',
 		'{0} the trend log instance, {1} the ring slot, {2} the record file; the record is dropped and the counts stay');
+
+2026-12-17 17:00:00
+-- Log definitions of the power-line link between the controller and its plug-in boards. 550 is also the code
+-- of the exception for a power-line bus whose device is no serial terminal.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(550, 1, 3, 'PLC_NOT_A_SERIAL_DEVICE', 'The power-line bus device {0} is no serial terminal',
+		'{0} the device path configured for the bus'),
+	(551, 1, 3, 'PLC_NO_REPLY', 'Power-line board {1} did not answer ({0}) the read of register {2}, offset {3}, count {4}',
+		'{0} the result, {1} the serial address, {2} the register, {3} the offset, {4} the count; the read was sent twice'),
+	(552, 1, 3, 'PLC_WRITE_REPLY', 'Power-line board {1} answered the write of register {2}, offset {3}, data {4} with {0} octets instead of 6',
+		'{0} the result of the serial exchange, {1} the serial address, {2} the register, {3} the offset, {4} the data in hexadecimal'),
+	(553, 1, 3, 'PLC_CHECKSUM', 'A power-line board reply has a wrong checksum',
+		'no parameters; the reply is dropped'),
+	(554, 1, 4, 'PLC_FRAME_COUNTER', 'Power-line board {0} answered the read of register {1} for frame {2} with frame {3}',
+		'{0} the serial address, {1} the register, {2} the frame counter sent, {3} the frame counter received'),
+	(555, 1, 3, 'PLC_REGISTER_ERROR', 'Power-line board {2} refused the read of register {3}, offset {4}, count {5}: status {0}, error {1}',
+		'{0} the status octet, {1} the error code, {2} the serial address, {3} the register, {4} the offset, {5} the count'),
+	(556, 1, 3, 'PLC_RX_BUFFER_ERROR', 'A power-line board refused the read of its receive buffer with status {0}',
+		'{0} the status octet');
