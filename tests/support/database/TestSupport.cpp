@@ -10,13 +10,15 @@
 
 #include <Poco/File.h>
 #include <Poco/Path.h>
-#include <Poco/TemporaryFile.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -44,9 +46,12 @@ int freeLoopbackUdpPort()
 
 TempDir::TempDir()
 {
-    Poco::Path p(Poco::TemporaryFile::tempName());
-    Poco::File(p).createDirectories();
-    _path = p.toString();
+    // mkdtemp makes a directory nobody had: a name built from the process id alone can meet the
+    // directory that an earlier test process with the same (reused) id left behind when it was killed.
+    std::string pattern = Poco::Path::temp() + "zt-test-XXXXXX";
+    if (::mkdtemp(&pattern[0]) == nullptr)
+        throw std::runtime_error("cannot create a temporary directory: " + std::string(std::strerror(errno)));
+    _path = pattern;
 }
 
 TempDir::~TempDir()
