@@ -66,6 +66,8 @@ protected:
         temp = namedPort("temp", 4, "4", "0.1");
         status = namedPort("status", 2, "2");
         field = config.bitFieldPort(templateId, status, 4, 4, 2, 2);
+        config.portProperty(field, 107, "0");
+        config.portProperty(field, 108, "1");
         msgCnt = namedPort("msgCnt", 2, "2");
         open = namedPort("open", 2, "2");
         openPulse = namedPort("open-pulse", 2, "2");
@@ -202,13 +204,58 @@ TEST_F(ConectricBus, NewSensorBecomesADeviceAndItsMessagesBecomeNotifications)
     EXPECT_TRUE(next(Notification::PULSE, 300).isNull()) << "keep-alive and boot count no message";
 }
 
-TEST_F(ConectricBus, SensorWithoutTemplateCreatesNothing)
+TEST_F(ConectricBus, UnknownProductCreatesNothingAndStatusTypesNameTheirDataProduct)
 {
     sendFromGateway(message("unknownProduct", 1, "\"temp\":1"));
     sendFromGateway(message("tempHumidityStatus", 2, "\"temp\":300"));
     // The status type names the product of its data type: the device comes with the second message.
     ASSERT_FALSE(next(Notification::DEVICE_CREATED).isNull());
     EXPECT_EQ((std::map<unsigned int, std::string>{{static_cast<unsigned int>(copyOf(temp)), "30"}}), valuesOf(next(Notification::COV_EVENT)));
+    int devices = 0;
+    Poco::Data::Statement count(db.session());
+    count << "SELECT count(*) FROM dv_device WHERE template=0", into(devices), now;
+    EXPECT_EQ(1, devices);
+}
+
+TEST_F(ConectricBus, ReadsAnswerTheLastValueReceived)
+{
+    sendFromGateway(message("tempHumidity", 1, "\"temp\":215,\"status\":43981"));
+    ASSERT_FALSE(next(Notification::COV_EVENT).isNull());
+    Poco::NotificationQueue replies;
+    NotificationPortValue::Ptr read(new NotificationPortValue);
+    read->action = Notification::READ;
+    read->responseQueue = &replies;
+    for (int port: {copyOf(temp), copyOf(field), copyOf(open)})
+        read->ports.emplace_back(static_cast<unsigned int>(port));
+    queue.enqueueNotification(read);
+    Poco::AutoPtr<Poco::Notification> answer(replies.waitDequeueNotification(5000));
+    ASSERT_FALSE(answer.isNull());
+    const NotificationPortValue* values = dynamic_cast<const NotificationPortValue*>(answer.get());
+    ASSERT_NE(nullptr, values);
+    ASSERT_EQ(3u, values->ports.size());
+    EXPECT_FLOAT_EQ(21.5f, values->ports[0].getVar().convert<float>());
+    EXPECT_EQ(11, values->ports[1].getVar().convert<int>());
+    EXPECT_EQ(DataPortValue::VT_ERROR, values->ports[2].getValueType()) << "open has no value yet";
+}
+
+TEST_F(ConectricBus, NewSensorsAreCreatedUpToTheLimit)
+{
+    std::string stream;
+    for (int sensor = 1; sensor <= TulConectric::MAX_CREATED_DEVICES + 3; ++sensor)
+        stream += "{\"type\":\"tempHumidity\",\"sensorId\":\"" + std::to_string(sensor) + "FF\",\"sequenceNumber\":1,\"payload\":{\"temp\":1}}";
+    sendFromGateway(stream);
+    int created = 0;
+    while (!next(Notification::DEVICE_CREATED, 2000).isNull())
+        ++created;
+    EXPECT_EQ(TulConectric::MAX_CREATED_DEVICES, created);
+    int devices = 0;
+    Poco::Data::Statement count(db.session());
+    count << "SELECT count(*) FROM dv_device WHERE template=0", into(devices), now;
+    EXPECT_EQ(TulConectric::MAX_CREATED_DEVICES, devices);
+
+    // A sensor that has its device goes on.
+    sendFromGateway("{\"type\":\"tempHumidity\",\"sensorId\":\"1FF\",\"sequenceNumber\":2,\"payload\":{\"temp\":2}}");
+    EXPECT_FALSE(next(Notification::COV_EVENT).isNull());
 }
 
 TEST_F(ConectricBus, PortWriteSendsTheWriteBackMessageToTheGateway)

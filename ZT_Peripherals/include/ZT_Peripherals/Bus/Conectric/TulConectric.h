@@ -63,7 +63,7 @@ class TulConectric: public TulBusManager
 public:
 	static const std::string PROPERTY_NAME_PULSE_MSG_CNT;    ///< "msgCnt"
 	static const std::string PROPERTY_NAME_PULSE_BINARY_INPUT; ///< "-pulse"
-	static const int MAX_CREATED_DEVICES = 256;
+	static constexpr int MAX_CREATED_DEVICES = 256;
 		/// Devices a bus creates for new sensors while it runs; later new sensors are ignored,
 		/// so that a stream of invented sensor ids cannot fill the configuration.
 
