@@ -68,8 +68,8 @@ void SensorSocketServer::start(const std::string& path, Poco::NotificationQueue*
 
 	_queue = queue;
 	TulTCPServerConnection::setQueuePlugin(queue);
-	TulTCPServerConnection::startThreads();
-	tcpServer.reset(new Poco::Net::TCPServer(new TulTCPServerConnectionFactory(), *serverSocket));
+	_connections = std::make_shared<SensorConnections>();
+	tcpServer.reset(new Poco::Net::TCPServer(new TulTCPServerConnectionFactory(_connections), *serverSocket));
 	tcpServer->start();
 }
 
@@ -78,8 +78,7 @@ void SensorSocketServer::stop()
 	if (tcpServer)
 	{
 		tcpServer->stop();
-		TulTCPServerConnection::stopThreads();
-		TulTCPServerConnection::waitForConnectionsToEnd(CONNECTION_END_WAIT_MS);
+		TulTCPServerConnection::waitForConnectionsToEnd(*_connections, CONNECTION_END_WAIT_MS);
 	}
 	if (_queue)
 	{
@@ -89,6 +88,7 @@ void SensorSocketServer::stop()
 	if (socketFile)
 		removeFileIfExist(socketFile->path());
 	tcpServer.reset();
+	_connections.reset();
 	serverSocket.reset();
 	socketAddress.reset();
 	socketFile.reset();

@@ -12,7 +12,6 @@
 #include <Poco/Mutex.h>
 #include <Poco/Thread.h>
 
-#include <atomic>
 #include <iostream>
 
 namespace ZT {
@@ -28,31 +27,33 @@ namespace
 	// clearing it final, so that a stopped bus never receives into a queue it is about to delete.
 	Poco::FastMutex queueMutex;
 	Poco::NotificationQueue* queuePlugin = nullptr;
-	std::atomic<bool> stopping(false);
-	std::atomic<int> liveConnections(0);
 
 	class LiveConnection
 	{
 	public:
-		LiveConnection() { ++liveConnections; }
-		~LiveConnection() { --liveConnections; }
+		explicit LiveConnection(SensorConnections& connections): _connections(connections) { ++_connections.live; }
+		~LiveConnection() { --_connections.live; }
+
+	private:
+		SensorConnections& _connections;
 	};
 }
 
-TulTCPServerConnection::TulTCPServerConnection(const Poco::Net::StreamSocket& socket):
-	Poco::Net::TCPServerConnection(socket)
+TulTCPServerConnection::TulTCPServerConnection(const Poco::Net::StreamSocket& socket, const std::shared_ptr<SensorConnections>& connections):
+	Poco::Net::TCPServerConnection(socket),
+	_connections(connections)
 {
 }
 
 void TulTCPServerConnection::run()
 {
-	const LiveConnection live;
+	const LiveConnection live(*_connections);
 	SensorMessageFramer framer;
 	char buffer[RECEIVE_SIZE + 1];
 	try
 	{
 		socket().setReceiveTimeout(Poco::Timespan(1, 0));
-		while (!stopThreadsActive())
+		while (!_connections->stopping)
 		{
 			int received = 0;
 			try
@@ -110,25 +111,11 @@ void TulTCPServerConnection::clearQueuePlugin(Poco::NotificationQueue* queue)
 		queuePlugin = nullptr;
 }
 
-void TulTCPServerConnection::startThreads()
+bool TulTCPServerConnection::waitForConnectionsToEnd(SensorConnections& connections, long timeoutMs)
 {
-	stopping = false;
-}
-
-void TulTCPServerConnection::stopThreads()
-{
-	stopping = true;
-}
-
-bool TulTCPServerConnection::stopThreadsActive()
-{
-	return stopping;
-}
-
-bool TulTCPServerConnection::waitForConnectionsToEnd(long timeoutMs)
-{
+	connections.stopping = true;
 	const Poco::Clock started;
-	while (liveConnections > 0)
+	while (connections.live > 0)
 	{
 		if (started.elapsed() / 1000 >= timeoutMs)
 			return false;
@@ -137,9 +124,14 @@ bool TulTCPServerConnection::waitForConnectionsToEnd(long timeoutMs)
 	return true;
 }
 
+TulTCPServerConnectionFactory::TulTCPServerConnectionFactory(const std::shared_ptr<SensorConnections>& connections):
+	_connections(connections)
+{
+}
+
 Poco::Net::TCPServerConnection* TulTCPServerConnectionFactory::createConnection(const Poco::Net::StreamSocket& socket)
 {
-	return new TulTCPServerConnection(socket);
+	return new TulTCPServerConnection(socket, _connections);
 }
 
 } } } } // namespace ZT::Peripherals::Bus::Conectric

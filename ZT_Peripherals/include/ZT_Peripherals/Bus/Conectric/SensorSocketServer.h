@@ -26,6 +26,8 @@ namespace Peripherals {
 namespace Bus {
 namespace Conectric {
 
+class SensorConnections;
+
 class SensorSocketServer
 	/// Listens on the sensor socket and runs each connection on the default thread pool. The socket
 	/// file is readable and writable by its owner and group only: the gateway process must run as the
@@ -55,6 +57,7 @@ private:
 	SensorSocketServer& operator=(const SensorSocketServer&) = delete;
 
 	Poco::NotificationQueue* _queue = nullptr;
+	std::shared_ptr<SensorConnections> _connections;
 	std::unique_ptr<Poco::File> socketFile;
 	std::unique_ptr<Poco::Net::SocketAddress> socketAddress;
 	std::unique_ptr<Poco::Net::ServerSocket> serverSocket;

@@ -11,6 +11,8 @@
 #include <Poco/Net/TCPServerConnectionFactory.h>
 #include <Poco/NotificationQueue.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 namespace ZT {
@@ -18,13 +20,21 @@ namespace Peripherals {
 namespace Bus {
 namespace Conectric {
 
+class SensorConnections
+	/// What the connections of one socket server share with it: the order to end and their number.
+{
+public:
+	std::atomic<bool> stopping{false};
+	std::atomic<int> live{0};
+};
+
 class TulTCPServerConnection: public Poco::Net::TCPServerConnection
 	/// Reads JSON sensor messages from one connection and puts every message that parses into the
 	/// queue of the sensor-gateway bus, as a NotificationSensor. Messages that do not parse are
 	/// reported on standard output and dropped.
 {
 public:
-	explicit TulTCPServerConnection(const Poco::Net::StreamSocket& socket);
+	TulTCPServerConnection(const Poco::Net::StreamSocket& socket, const std::shared_ptr<SensorConnections>& connections);
 
 	void run() override;
 		/// Serves the connection until the peer closes it, the server is stopped, or the stream breaks
@@ -40,23 +50,24 @@ public:
 		/// Clears the queue when it is still the given one. Once it returns, no connection
 		/// touches that queue again.
 
-	static void startThreads();
-		/// Lets connections run (again) after a stop.
+	static bool waitForConnectionsToEnd(SensorConnections& connections, long timeoutMs);
+		/// Tells the connections to end (each does at its next one-second receive time-out at the
+		/// latest) and waits until none runs any more; false when some still ran after timeoutMs.
 
-	static void stopThreads();
-		/// Tells open connections to end, at the latest at their next one-second receive time-out.
-
-	static bool stopThreadsActive();
-
-	static bool waitForConnectionsToEnd(long timeoutMs);
-		/// Waits until no connection runs any more; false when some still ran after timeoutMs.
+private:
+	std::shared_ptr<SensorConnections> _connections;
 };
 
 class TulTCPServerConnectionFactory: public Poco::Net::TCPServerConnectionFactory
 	/// Makes a TulTCPServerConnection for every accepted connection of the sensor socket.
 {
 public:
+	explicit TulTCPServerConnectionFactory(const std::shared_ptr<SensorConnections>& connections);
+
 	Poco::Net::TCPServerConnection* createConnection(const Poco::Net::StreamSocket& socket) override;
+
+private:
+	std::shared_ptr<SensorConnections> _connections;
 };
 
 } } } } // namespace ZT::Peripherals::Bus::Conectric
