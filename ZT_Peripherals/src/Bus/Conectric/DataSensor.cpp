@@ -82,8 +82,10 @@ bool DataSensor::parse(const std::string& text, std::string& error)
 		const Poco::JSON::Object& message = *document.extract<Poco::JSON::Object::Ptr>();
 
 		std::string value;
-		if (textOf(message, "protocol", value))
+		if (message.has("protocol"))
 		{
+			if (!textOf(message, "protocol", value))
+				throw Poco::SyntaxException("protocol");
 			if (value == "wMbus")
 				protocol = PROTOCOL_WMBUS;
 			else if (value == "LoRaWAN")

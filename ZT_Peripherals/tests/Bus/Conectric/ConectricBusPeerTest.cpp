@@ -9,7 +9,7 @@
 
 #include "PeripheralConfig.h"
 #include "ZT_Utility/Data/TulDbSession.h"
-#include "TestSupport.h"
+#include "GatewayPeer.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/Data/Statement.h>
@@ -22,11 +22,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <sys/wait.h>
 
 using namespace Poco::Data::Keywords;
 using ZT::Peripherals::DataPortValue;
@@ -36,21 +34,6 @@ using ZT::Peripherals::Bus::Conectric::TulConectric;
 using ZT::Utility::Notification;
 
 namespace {
-
-// Waits (bounded) for a process to end; kills it when it does not.
-bool reap(const Poco::ProcessHandle& process, long limitMs)
-{
-    const pid_t pid = process.id();
-    for (long waited = 0; waited < limitMs; waited += 50)
-    {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
-            return true;
-        Poco::Thread::sleep(50);
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return false;
-}
 
 /// A template device of the product "tempHumidity" with the ports temp (scaled by 0.1), status with a
 /// 4-bit field at bit offset 4, msgCnt, open and its rising-edge port open-pulse; a sensor-gateway bus
@@ -115,8 +98,7 @@ protected:
 
     void sendFromGateway(const std::string& bytes)
     {
-        const std::string data = dir.write("message-" + std::to_string(++sent), bytes);
-        ASSERT_TRUE(reap(Poco::Process::launch("socat", {"-u", "-t", "2", "OPEN:" + data, "UNIX-CONNECT:" + dir.file("sensor.sock")}), 5000));
+        ASSERT_TRUE(ZT::Test::sendFromGateway(dir, "message-" + std::to_string(++sent), dir.file("sensor.sock"), bytes));
     }
 
     // The next notification of the action the bus published, null when none came within limitMs.
@@ -275,7 +257,7 @@ TEST_F(ConectricBus, PortWriteSendsTheWriteBackMessageToTheGateway)
     value.setValue(22.5f, DataPortValue::VT_REAL);
     write->ports.emplace_back(static_cast<unsigned int>(copyOf(temp)), value);
     queue.enqueueNotification(write);
-    ASSERT_TRUE(reap(gateway, 5000));
+    ASSERT_TRUE(ZT::Test::reap(gateway, 5000));
 
     std::ifstream in(captured);
     std::stringstream text;

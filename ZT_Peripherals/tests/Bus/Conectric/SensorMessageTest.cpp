@@ -114,7 +114,7 @@ TEST(SensorMessage, StopsAtFirstBadKeyKeepingWhatWasRead)
 TEST(SensorMessage, RefusesWhatIsNotAMessage)
 {
     const char* const texts[] = {
-        "\n", "xy", "[1,2]", "{\"type\":\"t\"", "{\"type\":\"t\",\"sensorId\":\"1\",\"sequenceNumber\":1}",
+        "\n", "xy", "[1,2]", "{\"protocol\":null,\"type\":\"t\",\"sensorId\":\"1\",\"sequenceNumber\":1,\"payload\":{}}", "{\"type\":\"t\"", "{\"type\":\"t\",\"sensorId\":\"1\",\"sequenceNumber\":1}",
         "{\"type\":null,\"sensorId\":\"1\",\"sequenceNumber\":1,\"payload\":{}}",
         "{\"type\":\"t\",\"sensorId\":\"1\",\"sequenceNumber\":1,\"payload\":[]}",
         "{\"type\":\"t\",\"sensorId\":\"1\",\"sequenceNumber\":\"1.5\",\"payload\":{}}",

@@ -4,23 +4,19 @@
 #include "ZT_Peripherals/Bus/Conectric/NotificationSensor.h"
 #include "ZT_Peripherals/Bus/Conectric/SensorSocketServer.h"
 
-#include "TestSupport.h"
+#include "GatewayPeer.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/File.h>
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/NotificationQueue.h>
-#include <Poco/Process.h>
 #include <Poco/Thread.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fstream>
 #include <memory>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 using ZT::Peripherals::Bus::Conectric::NotificationSensor;
 using ZT::Peripherals::Bus::Conectric::SensorSocketServer;
@@ -40,24 +36,9 @@ protected:
         server.start(path, &queue);
     }
 
-    // Sends the bytes to the socket from a socat process, as the gateway would, and waits (bounded)
-    // until socat has finished.
     void sendFromGateway(const std::string& bytes)
     {
-        const std::string data = dir.write("gateway-" + std::to_string(++sent), bytes);
-        Poco::ProcessHandle process = Poco::Process::launch("socat",
-            {"-u", "-t", "2", "OPEN:" + data, "UNIX-CONNECT:" + path});
-        const pid_t pid = process.id();
-        for (int i = 0; i < 100; ++i)
-        {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid)
-                return;
-            Poco::Thread::sleep(50);
-        }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        FAIL() << "socat did not finish";
+        ASSERT_TRUE(ZT::Test::sendFromGateway(dir, "gateway-" + std::to_string(++sent), path, bytes));
     }
 
     // The next sensor record of the queue, null when none comes within limitMs.
