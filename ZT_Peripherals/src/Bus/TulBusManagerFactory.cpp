@@ -4,10 +4,12 @@
 
 #include "ZT_Peripherals/Bus/TulBusManagerFactory.h"
 
+#include "ZT_Peripherals/Bus/Conectric/TulConectric.h"
 #include "ZT_Peripherals/Bus/GPIO/TulGPIO_Manager.h"
 #include "ZT_Peripherals/Bus/I2C/TulI2C_Manager.h"
 #include "ZT_Peripherals/Bus/OneWire/TulBusManagerOW.h"
 #include "ZT_Peripherals/Bus/USB/TulUSB_Manager.h"
+#include "ZT_Peripherals/Bus/WMBus/TulWMBus.h"
 
 #include "ZT_Utility/Message2.h"
 
@@ -42,6 +44,12 @@ namespace
 		table[BUS_USB] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
 			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char) -> TulBusManager*
 			{ return new USB::TulUSB_Manager(idDvBus, idDvBusTopology, queue, subscribers); };
+		table[BUS_CONECTRIC] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
+			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char) -> TulBusManager*
+			{ return new Conectric::TulConectric(idDvBus, idDvBusTopology, queue, subscribers); };
+		table[BUS_WMBUS] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
+			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char) -> TulBusManager*
+			{ return new WMBus::TulWMBus(idDvBus, idDvBusTopology, queue, subscribers); };
 		return table;
 	}
 

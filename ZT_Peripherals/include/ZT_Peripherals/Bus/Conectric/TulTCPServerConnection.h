@@ -1,0 +1,75 @@
+//
+// TulTCPServerConnection.h
+//
+// Serves one connection of the sensor gateway on the sensor socket.
+//
+
+#ifndef ZT_Peripherals_Bus_Conectric_TulTCPServerConnection_INCLUDED
+#define ZT_Peripherals_Bus_Conectric_TulTCPServerConnection_INCLUDED
+
+#include <Poco/Net/TCPServerConnection.h>
+#include <Poco/Net/TCPServerConnectionFactory.h>
+#include <Poco/NotificationQueue.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace ZT {
+namespace Peripherals {
+namespace Bus {
+namespace Conectric {
+
+class SensorConnections
+	/// What the connections of one socket server share with it: the order to end and their number.
+{
+public:
+	std::atomic<bool> stopping{false};
+	std::atomic<int> live{0};
+};
+
+class TulTCPServerConnection: public Poco::Net::TCPServerConnection
+	/// Reads JSON sensor messages from one connection and puts every message that parses into the
+	/// queue of the sensor-gateway bus, as a NotificationSensor. Messages that do not parse are
+	/// reported on standard output and dropped.
+{
+public:
+	TulTCPServerConnection(const Poco::Net::StreamSocket& socket, const std::shared_ptr<SensorConnections>& connections);
+
+	void run() override;
+		/// Serves the connection until the peer closes it, the server is stopped, or the stream breaks
+		/// (a brace mismatch, a message beyond the size limit, a socket error).
+
+	static void ParseAndDeliverMessage(const std::string& message);
+		/// Parses one message and, when it parses and a queue is set, enqueues it.
+
+	static void setQueuePlugin(Poco::NotificationQueue* queue);
+		/// Sets the queue that receives every parsed message (null: messages are dropped).
+
+	static void clearQueuePlugin(Poco::NotificationQueue* queue);
+		/// Clears the queue when it is still the given one. Once it returns, no connection
+		/// touches that queue again.
+
+	static bool waitForConnectionsToEnd(SensorConnections& connections, long timeoutMs);
+		/// Tells the connections to end (each does at its next one-second receive time-out at the
+		/// latest) and waits until none runs any more; false when some still ran after timeoutMs.
+
+private:
+	std::shared_ptr<SensorConnections> _connections;
+};
+
+class TulTCPServerConnectionFactory: public Poco::Net::TCPServerConnectionFactory
+	/// Makes a TulTCPServerConnection for every accepted connection of the sensor socket.
+{
+public:
+	explicit TulTCPServerConnectionFactory(const std::shared_ptr<SensorConnections>& connections);
+
+	Poco::Net::TCPServerConnection* createConnection(const Poco::Net::StreamSocket& socket) override;
+
+private:
+	std::shared_ptr<SensorConnections> _connections;
+};
+
+} } } } // namespace ZT::Peripherals::Bus::Conectric
+
+#endif

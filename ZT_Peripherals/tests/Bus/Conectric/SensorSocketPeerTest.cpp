@@ -1,0 +1,146 @@
+// The sensor socket against a real gateway stand-in: socat connects to the Unix-domain socket and
+// writes what a gateway process would.
+
+#include "ZT_Peripherals/Bus/Conectric/NotificationSensor.h"
+#include "ZT_Peripherals/Bus/Conectric/SensorSocketServer.h"
+
+#include "GatewayPeer.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/File.h>
+#include <Poco/Net/SocketAddress.h>
+#include <Poco/Net/StreamSocket.h>
+#include <Poco/NotificationQueue.h>
+#include <Poco/Thread.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sys/stat.h>
+
+using ZT::Peripherals::Bus::Conectric::NotificationSensor;
+using ZT::Peripherals::Bus::Conectric::SensorSocketServer;
+
+namespace {
+
+const std::string MESSAGE_A = "{\"type\":\"temperature\",\"sensorId\":\"00A1\",\"sequenceNumber\":1,"
+    "\"payload\":{\"temp\":215,\"label\":\"a}b{c\\\"}\"}}";
+const std::string MESSAGE_B = "{\"type\":\"keepAlive\",\"sensorId\":\"00B2\",\"sequenceNumber\":2,\"payload\":{}}";
+
+class SensorSocketPeer: public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = dir.file("sensor.sock");
+        server.start(path, &queue);
+    }
+
+    void sendFromGateway(const std::string& bytes)
+    {
+        ASSERT_TRUE(ZT::Test::sendFromGateway(dir, "gateway-" + std::to_string(++sent), path, bytes));
+    }
+
+    // The next sensor record of the queue, null when none comes within limitMs.
+    Poco::AutoPtr<NotificationSensor> next(long limitMs = 3000)
+    {
+        Poco::AutoPtr<Poco::Notification> n(queue.waitDequeueNotification(limitMs));
+        return n.cast<NotificationSensor>();
+    }
+
+    ZT::Test::TempDir dir;
+    std::string path;
+    int sent = 0;
+    Poco::NotificationQueue queue;
+    SensorSocketServer server;
+};
+
+TEST_F(SensorSocketPeer, SocketIsForOwnerAndGroupOnly)
+{
+    struct stat info {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &info));
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(0660u, info.st_mode & 07777u);
+}
+
+TEST_F(SensorSocketPeer, DeliversOnlyParsedRecordsInOrder)
+{
+    // Line breaks, stray text and an object that is not a sensor message around two real ones.
+    sendFromGateway("\n" + MESSAGE_A + "\r\nnoise " + "{\"type\":\"x\"}" + MESSAGE_B + "\n");
+    Poco::AutoPtr<NotificationSensor> a = next();
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(0xA1u, a->sensor.sensorId);
+    ASSERT_EQ(2u, a->sensor.payload.size());
+    EXPECT_EQ("a}b{c\"}", a->sensor.payload[0].value.convert<std::string>());
+    Poco::AutoPtr<NotificationSensor> b = next();
+    ASSERT_FALSE(b.isNull());
+    EXPECT_EQ(0xB2u, b->sensor.sensorId);
+    EXPECT_TRUE(next(300).isNull());
+}
+
+TEST_F(SensorSocketPeer, HostileStreamsEndTheirConnectionOnly)
+{
+    const std::string hostile[] = {
+        "{\"type\":\"" + std::string(1024 * 1024, 'x'),   // never closed, 1 MB
+        std::string(1024 * 1024, 'y'),                     // stray bytes without end
+        "{\"a\":1}}" + MESSAGE_A};                         // closes more than it opened
+    for (const std::string& bytes: hostile)
+    {
+        sendFromGateway(bytes);
+        EXPECT_TRUE(next(300).isNull());
+        // The server still serves the next gateway connection.
+        sendFromGateway(MESSAGE_B);
+        Poco::AutoPtr<NotificationSensor> b = next();
+        ASSERT_FALSE(b.isNull());
+        EXPECT_EQ(0xB2u, b->sensor.sensorId);
+    }
+}
+
+TEST_F(SensorSocketPeer, MessageSplitOverWritesIsDeliveredOnce)
+{
+    Poco::Net::StreamSocket gateway(Poco::Net::SocketAddress(Poco::Net::SocketAddress::UNIX_LOCAL, path));
+    const std::size_t half = MESSAGE_A.size() / 2;
+    gateway.sendBytes(MESSAGE_A.data(), static_cast<int>(half));
+    EXPECT_TRUE(next(300).isNull());
+    gateway.sendBytes(MESSAGE_A.data() + half, static_cast<int>(MESSAGE_A.size() - half));
+    EXPECT_FALSE(next().isNull());
+    EXPECT_TRUE(next(300).isNull());
+}
+
+TEST(SensorSocketStop, EndsConnectionsBeforeTheQueueGoes)
+{
+    ZT::Test::TempDir dir;
+    const std::string path = dir.file("sensor.sock");
+    auto queue = std::make_unique<Poco::NotificationQueue>();
+    SensorSocketServer server;
+    server.start(path, queue.get());
+    Poco::Net::StreamSocket gateway(Poco::Net::SocketAddress(Poco::Net::SocketAddress::UNIX_LOCAL, path));
+    gateway.sendBytes(MESSAGE_B.data(), static_cast<int>(MESSAGE_B.size()));
+    Poco::AutoPtr<Poco::Notification> first(queue->waitDequeueNotification(3000));
+    ASSERT_FALSE(first.isNull());
+
+    server.stop();
+    EXPECT_FALSE(Poco::File(path).exists());
+    queue.reset();
+    // The connection is gone: what the gateway still writes reaches no queue (AddressSanitizer
+    // reports any enqueue into the deleted one).
+    try
+    {
+        gateway.sendBytes(MESSAGE_B.data(), static_cast<int>(MESSAGE_B.size()));
+    }
+    catch (const Poco::Exception&)
+    {
+    }
+    Poco::Thread::sleep(200);
+
+    // A restarted server serves again.
+    Poco::NotificationQueue second;
+    server.start(path, &second);
+    Poco::Net::StreamSocket again(Poco::Net::SocketAddress(Poco::Net::SocketAddress::UNIX_LOCAL, path));
+    again.sendBytes(MESSAGE_B.data(), static_cast<int>(MESSAGE_B.size()));
+    Poco::AutoPtr<Poco::Notification> n(second.waitDequeueNotification(3000));
+    EXPECT_FALSE(n.isNull());
+    server.stop();
+}
+
+} // namespace
