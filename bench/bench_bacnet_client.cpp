@@ -33,7 +33,6 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -47,22 +46,6 @@ namespace {
 const unsigned int REMOTE_DEVICE = 1234; // the gateway device of bench_bacnet_rp's device table
 const unsigned int SETPOINT = 1;         // its commandable Analog Value
 const auto WINDOW = std::chrono::seconds(3);
-
-uint16_t freePort()
-{
-	const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-	sockaddr_in address{};
-	address.sin_family = AF_INET;
-	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	socklen_t length = sizeof(address);
-	uint16_t port = 0;
-	if (probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
-		&& getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-		port = ntohs(address.sin_port);
-	if (probe >= 0)
-		close(probe);
-	return port;
-}
 
 BACnet_Device_Address loopback(uint16_t port)
 {
@@ -197,8 +180,8 @@ int main(int, char** argv)
 	ZT::Test::TestDatabase db;
 	const std::string self(argv[0]);
 	const std::string server = self.substr(0, self.rfind('/') + 1) + "bench_bacnet_rp";
-	const uint16_t serverPort = freePort();
-	const uint16_t ownPort = freePort();
+	const uint16_t serverPort = static_cast<uint16_t>(ZT::Test::freeLoopbackUdpPort());
+	const uint16_t ownPort = static_cast<uint16_t>(ZT::Test::freeLoopbackUdpPort());
 	const pid_t child = fork();
 	if (child == 0)
 	{

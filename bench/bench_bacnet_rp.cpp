@@ -10,6 +10,7 @@
 // commandable Analog Value is TestDeviceTable::SETPOINT.
 
 #include "ServerHandlers.h"
+#include "TestSupport.h"
 #include "TestDeviceTable.h"
 
 #include <bacnet-stack/net/address.h>
@@ -47,18 +48,14 @@ constexpr auto WINDOW = std::chrono::seconds(1); // how long every client sends 
 uint16_t freePort()
 	// A UDP port on loopback that nothing used a moment ago (host byte order), 0 when none could be had.
 {
-	const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-	sockaddr_in address{};
-	address.sin_family = AF_INET;
-	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	socklen_t length = sizeof(address);
-	uint16_t port = 0;
-	if (probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-	    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-		port = ntohs(address.sin_port);
-	if (probe >= 0)
-		close(probe);
-	return port;
+	try
+	{
+		return static_cast<uint16_t>(ZT::Test::freeLoopbackUdpPort());
+	}
+	catch (const std::exception&)
+	{
+		return 0;
+	}
 }
 
 bool openStack(uint16_t port)
