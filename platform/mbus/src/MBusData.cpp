@@ -18,6 +18,12 @@ namespace {
 
 constexpr unsigned char EXTENSION_BIT = 0x80;
 
+// Texts of a meter (units, values) go into XML and logs: control characters become blanks.
+char printable(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+}
+
 // Octets of the data field of a DIF (-1: variable length, -2: special function).
 int dataFieldLength(unsigned char dif)
 {
@@ -94,7 +100,7 @@ bool parseRecords(const unsigned char* data, std::size_t size, std::size_t at, m
             if (at + length > size)
                 return false;
             for (std::size_t i = 0; i < length; ++i)
-                record->custom_vif[i] = static_cast<char>(data[at + length - 1 - i]);
+                record->custom_vif[i] = printable(data[at + length - 1 - i]);
             record->custom_vif[length] = 0;
             at += length;
         }
@@ -399,10 +405,10 @@ std::string valueText(const mbus_data_record* record)
     case 0x0D:
         if (record->lvar <= 0xBF)
         {
-            // The text comes last character first; control characters have no place in the texts made of it.
+            // The text comes last character first.
             std::string text;
             for (std::size_t i = length; i-- > 0;)
-                text += data[i] < 0x20 || data[i] == 0x7F ? ' ' : static_cast<char>(data[i]);
+                text += printable(data[i]);
             return text;
         }
         if (record->lvar <= 0xC9)
