@@ -23,7 +23,8 @@ std::vector<unsigned char> longFrame(const std::string& userDataHex)
         sum += c;
     std::vector<unsigned char> frame = {0x68, static_cast<unsigned char>(body.size()),
                                         static_cast<unsigned char>(body.size()), 0x68};
-    frame.insert(frame.end(), body.begin(), body.end());
+    for (unsigned char c : body)
+        frame.push_back(c);
     frame.push_back(static_cast<unsigned char>(sum));
     frame.push_back(0x16);
     return frame;
