@@ -8,11 +8,13 @@
 #include <mbus/mbus.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -90,6 +92,30 @@ int readUntil(int fd, unsigned char* data, std::size_t size, long long deadline)
         setError(got == 0 ? "read: end of file" : "read: %s", std::strerror(errno));
         return -1;
     }
+}
+
+// The device path comes from configuration: only a serial terminal is opened, that is a path below /dev that
+// resolves to /dev/tty<name> (not the controlling terminal, not a virtual console /dev/tty<N>) or to a
+// pseudo-terminal /dev/pts/<N>. Opening any other file or device read-write is never what a line wants.
+bool serialTerminalPath(const char* device, std::string& resolved)
+{
+    if (std::strncmp(device, "/dev/", 5) != 0)
+        return false;
+    char real[PATH_MAX];
+    if (!realpath(device, real))
+        return false;
+    const std::string path(real);
+    if (path.compare(0, 5, "/dev/") != 0)
+        return false;
+    const std::string name = path.substr(5);
+    const bool pseudo = name.compare(0, 4, "pts/") == 0 && name.size() > 4
+        && name.find_first_not_of("0123456789", 4) == std::string::npos;
+    const bool terminal = name.size() > 3 && name.compare(0, 3, "tty") == 0 && name.find('/') == std::string::npos
+        && !(name[3] >= '0' && name[3] <= '9');
+    if (!pseudo && !terminal)
+        return false;
+    resolved = path;
+    return true;
 }
 
 int applyTerminalSettings(mbus_handle* handle)
@@ -185,7 +211,13 @@ int mbus_connect(mbus_handle* handle)
     }
     if (handle->fd >= 0)
         return 0;
-    handle->fd = open(handle->device, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    std::string path;
+    if (!serialTerminalPath(handle->device, path))
+    {
+        setError("%s: not a serial terminal", handle->device);
+        return -1;
+    }
+    handle->fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (handle->fd < 0)
     {
         setError("%s: %s", handle->device, std::strerror(errno));

@@ -222,6 +222,14 @@ TEST(MBusHandle, SetUpFailuresAndAddresses)
     EXPECT_EQ(-1, mbus_connect(handle));
     EXPECT_NE(std::string::npos, std::string(mbus_error_str()).find("/nonexistent/tty-mbus"));
     EXPECT_EQ(-1, mbus_serial_set_baudrate(handle, 1234));
+    // Only serial terminals are opened: not a file, not the controlling terminal, not a console.
+    for (const char* path : {"/etc/passwd", "/dev/null", "/dev/tty", "/dev/tty1", "/dev/pts/../null", "relative/tty"})
+    {
+        mbus_handle* other = mbus_context_serial(path);
+        EXPECT_EQ(-1, mbus_connect(other)) << path;
+        EXPECT_NE(std::string::npos, std::string(mbus_error_str()).find("not a serial terminal")) << path;
+        mbus_context_free(other);
+    }
     EXPECT_EQ(0, mbus_serial_set_baudrate(handle, 300));
     EXPECT_EQ(-1, mbus_send_ping_frame(handle, 5, 1));
     FramePtr frame(mbus_frame_new(MBUS_FRAME_TYPE_ANY));

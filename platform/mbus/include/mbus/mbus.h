@@ -56,8 +56,10 @@ mbus_handle* mbus_context_serial(const char* device);
 /// Frees the handle; disconnects first when it is still connected.
 void mbus_context_free(mbus_handle* handle);
 
-/// Opens the terminal raw, 8 data bits, even parity, one stop bit, at the handle's baud rate. 0, or -1 when it
-/// cannot be opened or set up (mbus_error_str() says why).
+/// Opens the terminal raw, 8 data bits, even parity, one stop bit, at the handle's baud rate. Only a serial
+/// terminal is opened: a path below /dev that resolves to /dev/tty<name> (not /dev/tty nor a virtual console
+/// /dev/tty<N>) or to /dev/pts/<N>. 0, or -1 when the path is none of these or the terminal cannot be opened or
+/// set up (mbus_error_str() says why).
 int mbus_connect(mbus_handle* handle);
 
 /// Closes the terminal. 0, or -1 when the handle is not connected.
