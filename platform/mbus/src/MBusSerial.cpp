@@ -58,6 +58,14 @@ int answerTimeMs(const mbus_handle* handle)
     return static_cast<int>(330 * 1000 / baudrate) + 50 + 150;
 }
 
+// Twice the time that octets take on the line (11 bits each: start, 8 data, parity, stop): the most a frame may
+// take once begun, and the most a purge waits for a line that does not fall quiet.
+long long transferLimitMs(const mbus_handle* handle, std::size_t octets)
+{
+    const long baudrate = handle->baudrate > 0 ? handle->baudrate : MBUS_DEFAULT_BAUDRATE;
+    return 2 * static_cast<long long>(octets) * 11 * 1000 / baudrate;
+}
+
 long long nowMs()
 {
     timespec now{};
@@ -337,10 +345,11 @@ int mbus_recv_frame(mbus_handle* handle, mbus_frame* frame)
     unsigned char octets[MBUS_FRAME_MAX_SIZE];
     std::size_t have = 0;
     std::size_t want = 1;
+    long long deadline = nowMs() + answerTimeMs(handle);
     for (;;)
     {
         // Read only what the frame still lacks, so that a following frame stays on the line.
-        const int got = readUntil(handle->fd, octets + have, want, nowMs() + answerTimeMs(handle));
+        const int got = readUntil(handle->fd, octets + have, want, deadline);
         if (got < 0)
             return MBUS_RECV_RESULT_ERROR;
         if (got == 0)
@@ -348,6 +357,8 @@ int mbus_recv_frame(mbus_handle* handle, mbus_frame* frame)
             setError(have == 0 ? "no answer" : "answer ended within a frame");
             return MBUS_RECV_RESULT_TIMEOUT;
         }
+        if (have == 0)
+            deadline = nowMs() + answerTimeMs(handle) + transferLimitMs(handle, MBUS_FRAME_MAX_SIZE);
         have += static_cast<std::size_t>(got);
         mbus_frame* next = frame->next;
         const int missing = mbus_parse(frame, octets, have);
@@ -370,11 +381,14 @@ int mbus_purge_frames(mbus_handle* handle)
         setError("not connected");
         return -1;
     }
+    // A line that never falls quiet (noise, a babbling slave) ends the purge after a few frames' time.
+    const long long end = nowMs() + answerTimeMs(handle) + transferLimitMs(handle, 2 * MBUS_FRAME_MAX_SIZE);
     int dropped = 0;
     unsigned char octets[64];
     for (;;)
     {
-        const int got = readUntil(handle->fd, octets, sizeof octets, nowMs() + answerTimeMs(handle));
+        const long long quietUntil = nowMs() + answerTimeMs(handle);
+        const int got = readUntil(handle->fd, octets, sizeof octets, quietUntil < end ? quietUntil : end);
         if (got <= 0)
             return dropped;
         dropped = 1;

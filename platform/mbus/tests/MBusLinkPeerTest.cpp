@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -301,4 +304,34 @@ TEST(MBusSlaveSimTool, ConfigurationLinesItCannotRead)
             EXPECT_NE(std::string::npos, std::string(e.what()).find("line 2")) << text;
         }
     }
+}
+
+// A far end that sends one octet after another, each within the answer time, never ending its frame or falling
+// quiet: the receive and the purge end on their own.
+TEST(MBusSlowLine, AFrameThatNeverEndsAndALineThatNeverFallsQuietAreGivenUp)
+{
+    ZT::Test::PtyPair pair;
+    ZT::Test::FarDevice far(pair.far());
+    mbus_handle* handle = mbus_context_serial(pair.near().c_str());
+    ASSERT_EQ(0, mbus_connect(handle));
+    ASSERT_EQ(0, mbus_serial_set_baudrate(handle, 38400));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> sending{true};
+    std::thread babbler([&] {
+        far.send(std::string("\x68\xFF\xFF\x68", 4));
+        for (int i = 0; i < 600 && !stop; ++i)   // at most a minute
+        {
+            far.send(std::string(1, '\x00'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        sending = false;
+    });
+    FramePtr frame(mbus_frame_new(MBUS_FRAME_TYPE_ANY));
+    EXPECT_EQ(MBUS_RECV_RESULT_TIMEOUT, mbus_recv_frame(handle, frame.get()));
+    EXPECT_STREQ("answer ended within a frame", mbus_error_str());
+    EXPECT_EQ(1, mbus_purge_frames(handle));
+    EXPECT_TRUE(sending);   // both came back while the far end still sent
+    stop = true;
+    babbler.join();
+    mbus_context_free(handle);
 }
