@@ -487,9 +487,9 @@ long long mbus_data_bcd_decode(const unsigned char* bcd, std::size_t len)
 
 char* mbus_data_variable_secondary_address(const mbus_data_variable_header* header, char* text)
 {
-    const std::string id = hexOf(header->id_bcd, 4, true);
-    std::snprintf(text, 17, "%s%02X%02X%02X%02X", id.c_str(), header->manufacturer[1], header->manufacturer[0],
-                  header->version, header->medium);
+    const std::string address = hexOf(header->id_bcd, 4, true) + hexOf(header->manufacturer, 2, true)
+        + hexOf(&header->version, 1, true) + hexOf(&header->medium, 1, true);
+    std::memcpy(text, address.c_str(), address.size() + 1);
     return text;
 }
 
