@@ -7,6 +7,7 @@ protocol addresses 0 to 999, all 0 at start.
 
     modbus_server.py tcp [--slaves 1,2]               listens on a free port of 127.0.0.1
     modbus_server.py rtu DEVICE [--baud 38400] [--slaves 1,2]
+    (--verbose shows pymodbus's own log on standard error)
 
 The first line it prints is "listening tcp 127.0.0.1 PORT" or "listening rtu DEVICE". Then it reads one
 command per line on standard input and answers each with one line, "ok ..." or "error TEXT":
@@ -24,6 +25,7 @@ It is run by hand the same way, typing the commands.
 
 import argparse
 import asyncio
+import logging
 import os
 import sys
 
@@ -109,7 +111,13 @@ async def main():
     parser.add_argument("device", nargs="?", help="serial device (rtu)")
     parser.add_argument("--slaves", default="1", help="comma-separated slave ids")
     parser.add_argument("--baud", type=int, default=38400)
+    parser.add_argument("--verbose", action="store_true", help="pymodbus's own log on standard error")
     args = parser.parse_args()
+    # A master closing its connection is logged as an error by pymodbus; that is the masters' normal way.
+    if args.verbose:
+        logging.basicConfig(level=logging.DEBUG)
+    else:
+        logging.disable(logging.ERROR)
 
     slaves = {int(s, 0): new_slave() for s in args.slaves.split(",")}
     context = ControlledContext(slaves=slaves, single=False)

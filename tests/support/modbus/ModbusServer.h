@@ -1,7 +1,7 @@
 #pragma once
 
-// pymodbus (Debian's python3-pymodbus) as the Modbus slave of the bus tests: tests/support/modbus/modbus_server.py
-// run with the system's Python, driven through its standard input: the register map is set and read there,
+// pymodbus (Debian's python3-pymodbus) as the Modbus slave of the bus tests and benchmarks: modbus_server.py beside
+// this header, run with the system's Python, driven through its standard input: the register map is set and read there,
 // answers are paused there, and the requests and connections it took in are counted there.
 
 #include "TestSupport.h"
