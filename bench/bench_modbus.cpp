@@ -3,6 +3,7 @@
 // The slave is a small libmodbus server on a thread of this program, which answers far faster than the bus asks;
 // for comparison the same reads go to the pymodbus slave of the tests, whose Python answers dominate its figure.
 
+#include "ModbusConfig.h"
 #include "ModbusServer.h"
 #include "PeripheralConfig.h"
 #include "TestSupport.h"
@@ -102,15 +103,8 @@ public:
         : config(db)
     {
         const int bus = config.bus(201);
-        const int device = config.device(bus);
-        db.exec("INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_device, value) VALUES (51," + std::to_string(device)
-                + ",'1'), (53," + std::to_string(device) + ",'127.0.0.1'), (54," + std::to_string(device) + ",'" + service + "')");
-        const int property = config.property(4);
-        db.exec("UPDATE dv_property SET property_id=" + std::to_string(3 << 16) + ", swap_bytes_in_word=1, msb_first=1, timeout_read=1000"
-                " WHERE id_dv_property=" + std::to_string(property));
-        port = static_cast<unsigned>(config.port(device, 0, property));
-        config.portProperty(static_cast<int>(port), 105, "2");
-        config.portProperty(static_cast<int>(port), 108, "1");
+        port = ZT::Test::modbusPort(db, config, ZT::Test::modbusDevice(db, config, bus, 1, "127.0.0.1", service), 3, 0, 4, 2, true, true,
+            1000);
         manager.reset(new TulBusManagerModbus(static_cast<unsigned>(bus), 1, nullptr, nullptr));
     }
 

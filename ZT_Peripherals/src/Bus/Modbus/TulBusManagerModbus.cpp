@@ -174,6 +174,12 @@ int TulBusManagerModbus::prepareTransfer(const DataPortInfo* pInfo, int& functio
 	functionCode = (pInfo->property_id >> 16) & 0xFF;
 	address = pInfo->property_id & 0xFFFF;
 	const int slave = slaveOf(pInfo);
+	if (slave < 0)
+	{
+		// Not a slave id; it must not pass for "no slave connected" either.
+		errno = EINVAL;
+		return -1;
+	}
 
 	int result = -1;
 	if (isRtu())

@@ -1,4 +1,5 @@
 #include "../BusManagerRunner.h"
+#include "ModbusConfig.h"
 #include "ModbusServer.h"
 
 #include "PeripheralConfig.h"
@@ -44,12 +45,7 @@ protected:
         {
             pty.reset(new ZT::Test::PtyPair);
             server.reset(new ZT::Test::ModbusServer(pty->far()));
-            db.exec("UPDATE dv_bus SET id_dv_bus_topology=2 WHERE id_dv_bus=" + std::to_string(bus));
-            config.busProperty(bus, 4, pty->near());
-            config.busProperty(bus, 5, "38400");
-            config.busProperty(bus, 6, "0");
-            config.busProperty(bus, 7, "8");
-            config.busProperty(bus, 8, "1");
+            ZT::Test::modbusSerialLine(db, config, bus, 2, pty->near());
         }
         else
         {
@@ -62,37 +58,17 @@ protected:
         EXPECT_TRUE(runner.stop());
     }
 
-    /// A device with the slave id; over TCP it is reached at url:service (the server's port by default).
-    int device(int slave, const std::string& url = "127.0.0.1", const std::string& service = std::string())
+    /// A device with the slave id; over TCP it is reached at the server's port of 127.0.0.1.
+    int device(int slave)
     {
-        const int id = config.device(bus);
-        deviceProperty(id, 51, std::to_string(slave));
-        if (GetParam() == TCP)
-        {
-            deviceProperty(id, 53, url);
-            deviceProperty(id, 54, service.empty() ? server->port() : service);
-        }
-        return id;
+        return GetParam() == TCP ? ZT::Test::modbusDevice(db, config, bus, slave, "127.0.0.1", server->port())
+                                 : ZT::Test::modbusDevice(db, config, bus, slave);
     }
 
-    void deviceProperty(int idDevice, int xProperty, const std::string& value)
-    {
-        db.exec("INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_device, value) VALUES (" + std::to_string(xProperty) + ","
-                + std::to_string(idDevice) + ",'" + value + "')");
-    }
-
-    /// A port of octets octets on the function code and protocol address, with its octet order and value type.
     unsigned port(int idDevice, int functionCode, int address, int octets, DataPortValue::ValueType type, bool swapBytes = true,
         bool msbFirst = true, int timeoutMs = 500)
     {
-        const int property = config.property(octets);
-        db.exec("UPDATE dv_property SET property_id=" + std::to_string((functionCode << 16) | address) + ", swap_bytes_in_word="
-                + (swapBytes ? "1" : "0") + ", msb_first=" + (msbFirst ? "1" : "0") + ", timeout_read=" + std::to_string(timeoutMs)
-                + " WHERE id_dv_property=" + std::to_string(property));
-        const int id = config.port(idDevice, 0, property);
-        config.portProperty(id, 105, std::to_string(static_cast<int>(type)));
-        config.portProperty(id, 108, "1");
-        return static_cast<unsigned>(id);
+        return ZT::Test::modbusPort(db, config, idDevice, functionCode, address, octets, type, swapBytes, msbFirst, timeoutMs);
     }
 
     TulBusManagerModbus& start()
@@ -233,8 +209,7 @@ TEST_P(ModbusBusTest, BitFieldWriteMergesIntoTheRegisterInItsOwnOrder)
     const unsigned whole = port(slave, 3, 200, 2, DataPortValue::VT_UNSIGNED);
     const int field = config.bitFieldPort(slave, static_cast<int>(whole), 4, 8, DataPortValue::VT_UNSIGNED, 2);
     config.portProperty(field, 108, "1");
-    db.exec("UPDATE dv_property SET property_id=" + std::to_string((3 << 16) | 200) + ", swap_bytes_in_word=1, msb_first=1,"
-            " timeout_read=500 WHERE id_dv_property=(SELECT id_dv_property FROM dv_port WHERE id_dv_port=" + std::to_string(field) + ")");
+    ZT::Test::modbusAddressing(db, field, 3, 200, true, true, 500);
     start();
 
     // Bits 4 to 11 counted from the register's most significant bit: 0x1234 becomes 0x1AB4.
@@ -360,18 +335,10 @@ protected:
         bus = config.bus(BUS_MODBUS);
     }
 
-    unsigned port(const std::string& url, const std::string& service, int functionCode = 3, int octets = 2)
+    unsigned port(const std::string& url, const std::string& service)
     {
-        const int idDevice = config.device(bus);
-        db.exec("INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_device, value) VALUES (51," + std::to_string(idDevice)
-                + ",'1'), (53," + std::to_string(idDevice) + ",'" + url + "'), (54," + std::to_string(idDevice) + ",'" + service + "')");
-        const int property = config.property(octets);
-        db.exec("UPDATE dv_property SET property_id=" + std::to_string(functionCode << 16) + ", swap_bytes_in_word=1, msb_first=1,"
-                " timeout_read=300 WHERE id_dv_property=" + std::to_string(property));
-        const int id = config.port(idDevice, 0, property);
-        config.portProperty(id, 105, std::to_string(static_cast<int>(DataPortValue::VT_UNSIGNED)));
-        config.portProperty(id, 108, "1");
-        return static_cast<unsigned>(id);
+        return ZT::Test::modbusPort(db, config, ZT::Test::modbusDevice(db, config, bus, 1, url, service), 3, 0, 2,
+            DataPortValue::VT_UNSIGNED, true, true, 300);
     }
 
     ZT::Test::TestDatabase db;
@@ -418,6 +385,34 @@ TEST_F(ModbusTcpTest, WriteOfAnotherLengthThanThePortIsRefusedWithItsCode)
         EXPECT_EQ(exc.code(), 507);
     }
     EXPECT_EQ(server.get(1, "hr", 0, 2), (std::vector<unsigned>{0, 0}));
+}
+
+TEST(ModbusRtuTest, Rs485OnALineThatCannotSwitchFailsTheValueAndTheBusGoesOn)
+{
+    // A pseudo-terminal has no RS-485 mode; the line is opened, the switch refused and the line closed again.
+    ZT::Test::PtyPair pty;
+    ZT::Test::TestDatabase db;
+    ZT::Test::PeripheralConfig config(db);
+    const int bus = config.bus(BUS_MODBUS);
+    ZT::Test::modbusSerialLine(db, config, bus, 3, pty.near(), 2);
+    const unsigned port = ZT::Test::modbusPort(db, config, ZT::Test::modbusDevice(db, config, bus, 1), 3, 0, 2, DataPortValue::VT_UNSIGNED,
+        true, true, 200);
+    ZT::Test::BusManagerRunner runner;
+    TulBusManagerModbus manager(static_cast<unsigned>(bus), 3, runner.queue(), nullptr);
+    runner.start(manager);
+
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        auto pAnswer = runner.read({port});
+        if (!pAnswer)
+        {
+            ADD_FAILURE() << "no answer";
+            break;
+        }
+        EXPECT_EQ(reliabilityOf(pAnswer->ports[0]), 7);
+    }
+    EXPECT_TRUE(runner.running());
+    EXPECT_TRUE(runner.stop());
 }
 
 TEST(ModbusFactoryTest, BusType201GetsTheModbusManager)
