@@ -1,4 +1,4 @@
-2026-12-17 17:00:00
+2026-12-17 20:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6267,3 +6267,32 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'{0} the status octet, {1} the error code, {2} the serial address, {3} the register, {4} the offset, {5} the count'),
 	(556, 1, 3, 'PLC_RX_BUFFER_ERROR', 'A power-line board refused the read of its receive buffer with status {0}',
 		'{0} the status octet');
+
+2026-12-17 20:00:00
+-- Log definitions of the Modbus bus: 505 to 507 are also the codes of the exceptions for a port the bus cannot
+-- serve (the value fails, the bus goes on), whose texts carry the parameters.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(505, 1, 3, 'MODBUS_READ_FUNCTION', 'Modbus function code {0} cannot be read',
+		'{0} the function code in bits 16 to 23 of the port''s property_id; 1 to 4 are known'),
+	(506, 1, 3, 'MODBUS_WRITE_FUNCTION', 'Modbus function code {0} cannot be written',
+		'{0} the function code of the port; only coils (1) and holding registers (3) are written'),
+	(507, 1, 3, 'MODBUS_WRITE_LENGTH', 'Modbus write of {0} octets to a port of {1} octets refused',
+		'{0} the octets of the value, {1} the octets the port occupies'),
+	(508, 1, 3, 'MODBUS_WRITE_FAILED', 'Modbus write failed ({0}): port {1}, address {2}, function code {3}, data {4}',
+		'{0} the result of libmodbus, {1} the dv_port id, {2} the protocol address, {3} the function code, {4} the octets as hexadecimal text'),
+	(509, 1, 3, 'MODBUS_RTU_OPEN', 'Modbus RTU line could not be set up or opened: {0} {1} {2} {3}',
+		'when setting up: {0} the device path, {1} the baud rate; when opening: {0} errno, {1} its text, {2} the dv_port id, {3} the slave id'),
+	(510, 1, 3, 'MODBUS_RTU_SERIAL_MODE', 'Modbus RTU serial mode not set: {1} ({0}), port {2}, slave {3}',
+		'{0} errno, {1} its text, {2} the dv_port id, {3} the slave id'),
+	(511, 1, 3, 'MODBUS_RTU_SLAVE', 'Modbus RTU slave not selected: {1} ({0}), port {2}, slave {3}',
+		'{0} errno, {1} its text, {2} the dv_port id, {3} the slave id'),
+	(513, 1, 3, 'MODBUS_TCP_CONTEXT', 'Modbus TCP connection to {3}:{4} not set up: {1} ({0}), port {2}',
+		'{0} errno, {1} its text, {2} the dv_port id, {3} the url, {4} the service'),
+	(514, 1, 3, 'MODBUS_TCP_CONNECT', 'Modbus TCP connection to {3}:{4} failed: {1} ({0}), port {2}, slave {5}',
+		'{0} errno, {1} its text, {2} the dv_port id, {3} the url, {4} the service, {5} the slave id'),
+	(515, 1, 3, 'MODBUS_TCP_SLAVE', 'Modbus TCP slave not selected for {3}:{4}: {1} ({0}), port {2}, slave {5}',
+		'{0} errno, {1} its text, {2} the dv_port id, {3} the url, {4} the service, {5} the slave id'),
+	(517, 1, 4, 'MODBUS_PREPARE_FAILED', 'Modbus read not prepared: {1} ({0}), slave {2}, address {3}',
+		'{0} errno, {1} its text, {2} the slave id, {3} the protocol address'),
+	(518, 1, 3, 'MODBUS_RESTART_FAILED', 'Modbus read failed after restarting the line: slave {0}, address {1}',
+		'{0} the slave id, {1} the protocol address');

@@ -11,7 +11,7 @@ PACKAGES=(
   tshark jq libxml2-utils python3
   faketime socat
   owserver ow-shell libownet-dev libusb-1.0-0-dev
-  libmodbus-dev python3-pymodbus python3-serial
+  libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio
 )
 
 missing=()

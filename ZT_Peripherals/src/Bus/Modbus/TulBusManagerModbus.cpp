@@ -1,0 +1,479 @@
+//
+// TulBusManagerModbus.cpp
+//
+
+#include "ZT_Peripherals/Bus/Modbus/TulBusManagerModbus.h"
+
+#include "ZT_Peripherals/Bus/DataDevPort.h"
+#include "ZT_Peripherals/Bus/DataUrlPort.h"
+#include "ZT_Peripherals/Bus/Modbus/DataPortInfoModbus.h"
+#include "ZT_Peripherals/DataPortValue.h"
+
+#include "ZT_Utility/KemLogSystem.h"
+#include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/Message2.h"
+
+#include <Poco/Clock.h>
+#include <Poco/Exception.h>
+#include <Poco/NumberParser.h>
+
+#include <modbus.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+using ZT::Utility::Message2;
+using ZT::Utility::OctetBuffer;
+
+namespace ZT {
+namespace Peripherals {
+namespace Bus {
+namespace Modbus {
+
+namespace
+{
+	const unsigned int NO_DEFINITION = 0xFFFFFFFFu;
+
+	const int ERROR_READ_FUNCTION = 505;
+	const int ERROR_WRITE_FUNCTION = 506;
+	const int ERROR_WRITE_LENGTH = 507;
+	const int LOG_WRITE_FAILED = 508;
+	const int LOG_RTU_OPEN = 509;
+	const int LOG_RTU_SERIAL_MODE = 510;
+	const int LOG_RTU_SLAVE = 511;
+	const int LOG_TCP_CONTEXT = 513;
+	const int LOG_TCP_CONNECT = 514;
+	const int LOG_TCP_SLAVE = 515;
+	const int LOG_PREPARE_FAILED = 517;
+	const int LOG_RESTART_FAILED = 518;
+
+	// Logging and console output may change errno; the callers of a failed step read it afterwards.
+	void logKeepingErrno(const Message2& message)
+	{
+		const int saved = errno;
+		ZT::Utility::KemLogSystem::logIfExists(message);
+		errno = saved;
+	}
+
+	std::string errorText(int error)
+	{
+		return modbus_strerror(error);
+	}
+
+	int slaveOf(const DataPortInfo* pInfo)
+	{
+		// Addresses beyond int are no slave ids; libmodbus refuses a negative one.
+		return pInfo->address > 0x7FFFFFFFu ? -1 : static_cast<int>(pInfo->address);
+	}
+
+	std::string timeStamp()
+	{
+		return ZT::Utility::LogHelper::timeStamp(false);
+	}
+
+	void swapOctetsInWords(OctetBuffer& buffer)
+	{
+		for (std::size_t i = 0; i + 1 < buffer.size(); i += 2)
+			std::swap(buffer[i], buffer[i + 1]);
+	}
+
+	void swapWords(OctetBuffer& buffer)
+	{
+		std::swap(buffer[0], buffer[2]);
+		std::swap(buffer[1], buffer[3]);
+	}
+
+	bool reordered(const DataPortInfo& info, const OctetBuffer& buffer)
+	{
+		return DataPortValue::isNumeric(static_cast<DataPortValue::ValueType>(info.id_datatype)) && buffer.size() > 1;
+	}
+}
+
+TulBusManagerModbus::TulBusManagerModbus(unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
+	std::vector<Subscriber>* subscribers):
+	TulBusManager(idDvBus, idDvBusTopology, queue, subscribers),
+	modbusContext(nullptr),
+	connectedSlave(-1),
+	retryLimit(2)
+{
+}
+
+TulBusManagerModbus::~TulBusManagerModbus()
+{
+	closePortCompleetly();
+}
+
+bool TulBusManagerModbus::isRtu() const
+{
+	return _idDvBusTopology == TOPOLOGY_RTU_RS232 || _idDvBusTopology == TOPOLOGY_RTU_RS485;
+}
+
+void TulBusManagerModbus::initBus()
+{
+	Poco::Clock clock;
+	if (isRtu())
+	{
+		if (!serialSettings)
+			serialSettings.reset(new DataDevPort(_idDvBus));
+		if (!modbusContext)
+		{
+			const DataDevPort& settings = *serialSettings;
+			const char parity = settings.getParityChar();
+			modbusContext = modbus_new_rtu(settings.port.c_str(), settings.baudRate, parity, settings.dataBits, settings.stopBits);
+			if (!modbusContext)
+			{
+				logKeepingErrno(Message2(LOG_RTU_OPEN, settings.port, settings.baudRate));
+				return;
+			}
+			std::cout << timeStamp() << " MODBUS connected: port = \"" << settings.port << "\", baud = " << settings.baudRate
+				<< ", parity = " << parity << ", databits = " << settings.dataBits << ", stopbits = " << settings.stopBits << std::endl;
+			modbus_rtu_set_rts(modbusContext, MODBUS_RTU_RTS_UP);
+			modbus_set_debug(modbusContext, 0);
+		}
+	}
+	std::cout << timeStamp() << " MODBUS: Establishing connection took " << clock.elapsed() << "uS" << std::endl;
+}
+
+DataPortInfo* TulBusManagerModbus::getNewPortInfo()
+{
+	if (_idDvBusTopology == TOPOLOGY_TCP)
+		return new DataPortInfoModbus;
+	return new DataPortInfo;
+}
+
+bool TulBusManagerModbus::bytesReorderedIfNeeded() const
+{
+	return true;
+}
+
+void TulBusManagerModbus::closeModbus(bool close)
+{
+	if (modbusContext)
+	{
+		if (close)
+			modbus_close(modbusContext);
+		modbus_free(modbusContext);
+		modbusContext = nullptr;
+	}
+	connectedSlave = -1;
+}
+
+void TulBusManagerModbus::closePortCompleetly()
+{
+	closeModbus(true);
+	serialSettings.reset();
+	connectedEndpoint.reset();
+}
+
+int TulBusManagerModbus::prepareTransfer(const DataPortInfo* pInfo, int& functionCode, int& address)
+{
+	functionCode = (pInfo->property_id >> 16) & 0xFF;
+	address = pInfo->property_id & 0xFFFF;
+	const int slave = slaveOf(pInfo);
+	if (slave < 0)
+	{
+		// Not a slave id; it must not pass for "no slave connected" either.
+		errno = EINVAL;
+		return -1;
+	}
+
+	int result = -1;
+	if (isRtu())
+	{
+		result = prepareRtu(pInfo, slave);
+	}
+	else if (_idDvBusTopology == TOPOLOGY_TCP)
+	{
+		result = prepareTcp(pInfo, slave);
+	}
+	else
+	{
+		// A wiring this bus does not know: nothing can be transferred.
+		errno = EINVAL;
+		return -1;
+	}
+	if (result == 0)
+	{
+		const unsigned int ms = pInfo->timeout_read;
+		modbus_set_response_timeout(modbusContext, ms / 1000, (ms % 1000) * 1000);
+	}
+	return result;
+}
+
+int TulBusManagerModbus::failRtu(int logId, int result, const DataPortInfo* pInfo, int slave)
+{
+	const int error = errno;
+	logKeepingErrno(Message2(static_cast<unsigned int>(logId), error, errorText(error), pInfo->id_dv_port, slave));
+	// The line was opened only when the failure came after the connect.
+	closeModbus(logId == LOG_RTU_SERIAL_MODE);
+	errno = error;
+	return result < 0 ? result : -1;
+}
+
+int TulBusManagerModbus::prepareRtu(const DataPortInfo* pInfo, int slave)
+{
+	if (!modbusContext)
+	{
+		initBus();
+		if (!modbusContext)
+			return -1;
+	}
+	if (connectedSlave == slave)
+		return 0;
+	if (connectedSlave >= 0)
+	{
+		modbus_close(modbusContext);
+		connectedSlave = -1;
+	}
+	int result = modbus_set_slave(modbusContext, slave);
+	if (result != 0)
+		return failRtu(LOG_RTU_SLAVE, result, pInfo, slave);
+	result = modbus_connect(modbusContext);
+	if (result != 0)
+		return failRtu(LOG_RTU_OPEN, result, pInfo, slave);
+	// libmodbus switches the line discipline of an open line only.
+	const int mode = _idDvBusTopology == TOPOLOGY_RTU_RS485 ? MODBUS_RTU_RS485 : MODBUS_RTU_RS232;
+	if (modbus_rtu_get_serial_mode(modbusContext) != mode)
+	{
+		result = modbus_rtu_set_serial_mode(modbusContext, mode);
+		if (result != 0)
+			return failRtu(LOG_RTU_SERIAL_MODE, result, pInfo, slave);
+	}
+	connectedSlave = slave;
+	return 0;
+}
+
+int TulBusManagerModbus::prepareTcp(const DataPortInfo* pInfo, int slave)
+{
+	if (!connectedEndpoint)
+		connectedEndpoint.reset(new DataUrlPort);
+	const DataPortInfoModbus* pPort = dynamic_cast<const DataPortInfoModbus*>(pInfo);
+	if (!pPort)
+	{
+		errno = EINVAL;
+		return -1;
+	}
+	const DataUrlPort& endpoint = pPort->urlPort;
+	if (modbusContext && endpoint.url == connectedEndpoint->url && endpoint.service == connectedEndpoint->service)
+	{
+		if (connectedSlave == slave)
+			return 0;
+		modbus_close(modbusContext);
+		connectedSlave = -1;
+	}
+	else
+	{
+		closeModbus(true);
+		// Until it is connected, the new context stands for no endpoint: a failed connect must not
+		// leave it taken for the endpoint connected before.
+		*connectedEndpoint = DataUrlPort();
+		if (endpoint.urlIsIP4() && endpoint.serviceIsPortNr())
+			modbusContext = modbus_new_tcp(endpoint.url.c_str(), static_cast<int>(Poco::NumberParser::parseUnsigned(endpoint.service)));
+		else
+			modbusContext = modbus_new_tcp_pi(endpoint.url.c_str(), endpoint.service.c_str());
+		if (!modbusContext)
+		{
+			const int error = errno;
+			logKeepingErrno(Message2(LOG_TCP_CONTEXT, error, errorText(error), pInfo->id_dv_port, endpoint.url, endpoint.service));
+			return -1;
+		}
+		modbus_set_debug(modbusContext, 0);
+	}
+	if (modbus_set_slave(modbusContext, slave) != 0)
+	{
+		const int error = errno;
+		logKeepingErrno(Message2(LOG_TCP_SLAVE, error, errorText(error), pInfo->id_dv_port, endpoint.url, endpoint.service, slave));
+		return -1;
+	}
+	if (modbus_connect(modbusContext) != 0)
+	{
+		const int error = errno;
+		logKeepingErrno(Message2(LOG_TCP_CONNECT, error, errorText(error), pInfo->id_dv_port, endpoint.url, endpoint.service, slave));
+		return -1;
+	}
+	*connectedEndpoint = endpoint;
+	connectedSlave = slave;
+	return 0;
+}
+
+int TulBusManagerModbus::readOnce(int functionCode, int address, OctetBuffer& buffer)
+{
+	const int octets = static_cast<int>(buffer.size());
+	switch (functionCode)
+	{
+	case DataPortInfoModbus::READ_COILS:
+	case DataPortInfoModbus::READ_DISCRETE_INPUTS:
+	{
+		std::vector<std::uint8_t> bits(static_cast<std::size_t>(std::max(octets, 1)));
+		const int result = functionCode == DataPortInfoModbus::READ_COILS
+			? modbus_read_bits(modbusContext, address, octets, bits.data())
+			: modbus_read_input_bits(modbusContext, address, octets, bits.data());
+		if (result > 0)
+			std::memcpy(buffer.begin(), bits.data(), static_cast<std::size_t>(std::min(result, octets)));
+		return result;
+	}
+	case DataPortInfoModbus::READ_HOLDING_REGISTERS:
+	case DataPortInfoModbus::READ_INPUT_REGISTERS:
+	{
+		const int count = octets / 2;
+		std::vector<std::uint16_t> words(static_cast<std::size_t>(std::max(count, 1)));
+		const int result = functionCode == DataPortInfoModbus::READ_HOLDING_REGISTERS
+			? modbus_read_registers(modbusContext, address, count, words.data())
+			: modbus_read_input_registers(modbusContext, address, count, words.data());
+		// The registers in the processor's own octet order; readRegister() reorders them.
+		if (result > 0)
+			std::memcpy(buffer.begin(), words.data(), static_cast<std::size_t>(std::min(result, count)) * 2);
+		return result;
+	}
+	default:
+		throw Poco::InvalidArgumentException(Message2(NO_DEFINITION, functionCode).exMsg(), ERROR_READ_FUNCTION);
+	}
+}
+
+int TulBusManagerModbus::readRegister(const DataPortInfo* pInfo, OctetBuffer& buffer, int retry)
+{
+	Poco::Clock clock;
+	int functionCode = 0;
+	int address = 0;
+	const int slave = slaveOf(pInfo);
+	const int prepared = prepareTransfer(pInfo, functionCode, address);
+	if (prepared < 0)
+	{
+		const int error = errno;
+		std::cout << timeStamp() << " TulBusManagerModbus::prepareTransfer failed with \"" << errorText(error) << "\" @ device-address "
+			<< slave << ", register-address " << address << std::endl;
+		logKeepingErrno(Message2(LOG_PREPARE_FAILED, error, errorText(error), slave, address));
+		if (error == EIO && retry < 2)
+		{
+			closePortCompleetly();
+			const int again = readRegister(pInfo, buffer, retry + 1);
+			if (again != 0)
+				logKeepingErrno(Message2(LOG_RESTART_FAILED, slave, address));
+			return again;
+		}
+		return prepared;
+	}
+
+	const int octets = pInfo->byteSpan();
+	buffer.resize(static_cast<std::size_t>(octets), false);
+	const int result = readOnce(functionCode, address, buffer);
+	if (result == 0)
+	{
+		std::cout << timeStamp() << " Modbus failed at device-address " << slave << ", register " << address << ", readRegCnt=0"
+			<< ", error = \"" << errorText(errno) << "\" (" << errno << "), modbusFunc = " << functionCode << ". No registers read"
+			<< std::endl;
+		return -1;
+	}
+	if (result < 0)
+	{
+		const int error = errno;
+		if ((error == EIO || error == EPIPE) && retry == 0)
+		{
+			closePortCompleetly();
+			const int again = readRegister(pInfo, buffer, 1);
+			if (again == 0)
+				return 0;
+			std::cout << timeStamp() << " Modbus restarting and retrying communication failed at device-address " << slave << ", register "
+				<< address << ", ret = " << again << ", modbusFunc = " << functionCode << std::endl;
+			return again;
+		}
+		if (error == ETIMEDOUT && retry < retryLimit)
+		{
+			const int again = readRegister(pInfo, buffer, retry + 1);
+			if (again == 0)
+				return 0;
+			if (retry + 1 == retryLimit)
+			{
+				std::cout << std::endl << timeStamp() << " TulBusManagerModbus::readRegister failed with \"" << errorText(error) << "\" ("
+					<< error << ") @ device-address " << slave << ", register-address " << address << ", retries=" << retryLimit
+					<< ", modbusFunc=" << functionCode << std::endl;
+			}
+			return again;
+		}
+		std::cout << timeStamp() << " Modbus failed at device-address " << slave << ", register " << address << ", readRegCnt=" << result
+			<< ", error = \"" << errorText(error) << "\" (" << error << "), modbusFunc = " << functionCode << std::endl;
+		return -1;
+	}
+
+	reorderAfterRead(*pInfo, buffer);
+	if (retry >= 2)
+	{
+		std::cout << timeStamp() << " MODBUS: ReadRegister took " << clock.elapsed() << "uS, retries=" << retry << " @ device-address "
+			<< slave << ", register-address " << address << std::endl;
+	}
+	return 0;
+}
+
+int TulBusManagerModbus::writeRegister(const DataPortInfo* pInfo, const OctetBuffer& buffer, int)
+{
+	int functionCode = 0;
+	int address = 0;
+	const int prepared = prepareTransfer(pInfo, functionCode, address);
+	if (prepared < 0)
+		return prepared;
+
+	const int octets = pInfo->byteSpan();
+	if (buffer.size() != static_cast<std::size_t>(octets))
+	{
+		throw Poco::RangeException(Message2(NO_DEFINITION, static_cast<unsigned int>(buffer.size()), octets).exMsg(),
+			ERROR_WRITE_LENGTH);
+	}
+
+	OctetBuffer wire(buffer);
+	reorderBeforeWrite(*pInfo, wire);
+	int result = -1;
+	if (functionCode == DataPortInfoModbus::READ_COILS)
+	{
+		result = modbus_write_bits(modbusContext, address, octets, wire.begin());
+	}
+	else if (functionCode == DataPortInfoModbus::READ_HOLDING_REGISTERS)
+	{
+		const int count = octets / 2;
+		std::vector<std::uint16_t> words(static_cast<std::size_t>(std::max(count, 1)));
+		std::memcpy(words.data(), wire.begin(), static_cast<std::size_t>(count) * 2);
+		result = modbus_write_registers(modbusContext, address, count, words.data());
+	}
+	else
+	{
+		// Discrete inputs and input registers are read-only in Modbus.
+		throw Poco::InvalidArgumentException(Message2(NO_DEFINITION, functionCode).exMsg(), ERROR_WRITE_FUNCTION);
+	}
+
+	if (result < 0)
+	{
+		std::string hex;
+		logKeepingErrno(Message2(LOG_WRITE_FAILED, result, pInfo->id_dv_port, address, functionCode, buffer.getHexString(hex, false)));
+		return -1;
+	}
+	return 0;
+}
+
+void TulBusManagerModbus::reorderAfterRead(const DataPortInfo& info, OctetBuffer& buffer)
+{
+	if (!reordered(info, buffer))
+		return;
+	if (buffer.size() % 2 == 0 && info.swap_bytes_in_word)
+		swapOctetsInWords(buffer);
+	if (!info.msb_first && buffer.size() == 4)
+		swapWords(buffer);
+}
+
+void TulBusManagerModbus::reorderBeforeWrite(const DataPortInfo& info, OctetBuffer& buffer)
+{
+	if (!reordered(info, buffer))
+		return;
+	// A whole value comes encoded in the port's own octet order; reads deliver the most
+	// significant octet first. A bit field comes as register content in read order already.
+	if (!info.mask && !info.msb_first)
+		std::reverse(buffer.begin(), buffer.end());
+	if (!info.msb_first && buffer.size() == 4)
+		swapWords(buffer);
+	if (buffer.size() % 2 == 0 && info.swap_bytes_in_word)
+		swapOctetsInWords(buffer);
+}
+
+} } } } // namespace ZT::Peripherals::Bus::Modbus
