@@ -220,6 +220,7 @@ int mbus_read_telegrams(mbus_handle* handle, int address, const std::string& sec
 
 	int result = 1;
 	int count = 0;
+	bool answered = false;
 	mbus_frame* pReply = reply;
 	for (int attempt = 0; attempt <= handle->max_data_retry;)
 	{
@@ -250,6 +251,7 @@ int mbus_read_telegrams(mbus_handle* handle, int address, const std::string& sec
 			break;
 		}
 
+		answered = true;
 		mbus_purge_frames(handle);
 		mbus_frame_data data;
 		std::memset(&data, 0, sizeof(data));
@@ -281,6 +283,12 @@ int mbus_read_telegrams(mbus_handle* handle, int address, const std::string& sec
 		attempt = 0;
 	}
 	mbus_frame_free(pRequest);
+	// A meter goes on with its telegrams when the frame-count bit of a request differs from the last
+	// one it answered, and repeats its last telegram when not. The next read starts with the bit set
+	// again, so the meter's link is reset (at 253 this also deselects it) to make that read start at
+	// the first telegram whatever number of telegrams this one took.
+	if (answered)
+		mbus_send_ping_frame(handle, address, 1);
 	return result;
 }
 
@@ -337,7 +345,8 @@ void TulMBus::initBus()
 		closeMBus(true);
 		return;
 	}
-	initSlaves(ADDRESS_SELECTED);
+	// Every meter's link is reset, so that the first read of each starts at its first telegram.
+	initSlaves();
 }
 
 DataPortInfo* TulMBus::getNewPortInfo()

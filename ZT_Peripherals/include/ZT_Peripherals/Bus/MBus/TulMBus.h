@@ -36,7 +36,9 @@ int mbus_read_telegrams(mbus_handle* handle, int address, const std::string& sec
 	/// is selected and then reached at address 253), else at address 0 when address is 0. Request
 	/// kind 0 sends REQ_UD2 (short frame, control field 0x7B), 0xB1 a control frame (0x53, CI 0xB1);
 	/// every follow-up telegram is asked for with the FCB bit toggled, as long as the meter sets its
-	/// more-records-follow flag, up to maxFrames telegrams (0 or less: no follow-ups).
+	/// more-records-follow flag, up to maxFrames telegrams (0 or less: no follow-ups). A read that got
+	/// an answer ends with SND_NKE to the address used, so that the meter's next read starts at its
+	/// first telegram again (at 253 this also deselects the meter).
 	///
 	/// 0: reply holds the first telegram and reply->next the chain of the follow-ups, which the
 	/// caller frees. 1: no valid answer after the handle's retries. -1: no request frame. The
@@ -84,7 +86,7 @@ public:
 
 	void initBus() override;
 		/// Topology 2: opens the serial line of the bus (device path and baud rate of its serial
-		/// settings) and wakes the slaves with SND_NKE at address 253. A line that cannot be opened
+		/// settings) and resets the links of the slaves with SND_NKE at addresses 253 and 255. A line that cannot be opened
 		/// is logged (539, 540, 541) and leaves the bus without a line. Topology 1: nothing. Any
 		/// other topology throws Poco::InvalidArgumentException with code 542.
 
