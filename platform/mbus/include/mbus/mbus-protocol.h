@@ -214,14 +214,15 @@ int mbus_data_record_unit(const mbus_data_record* record, char* text, std::size_
 int mbus_data_record_value(const mbus_data_record* record, char* text, std::size_t size);
 
 /// The XML text of a chain of telegrams (one RSP_UD and its follow-ups), newly allocated with malloc (free it
-/// with free()), or null when a telegram of the chain does not parse. The document element "MBusData" holds one
+/// with free()), or null when a telegram of the chain is not a variable data structure that parses. The document element "MBusData" holds one
 /// "SlaveInformation" (Id, Manufacturer, Version, ProductName, Medium, AccessNumber, Status, Signature) from the
 /// first telegram and then one "DataRecord" (attribute id, counting on across the chain; Function,
 /// StorageNumber, Tariff, Device, Unit, Value) per record of every telegram, in telegram order.
 char* mbus_frame_xml(mbus_frame* frame);
 
-/// The product name of a meter from the product-name table (manufacturer letters, version, medium), or an empty
-/// text when the table has none.
+/// The product name of a meter from the product-name table (data/product-names.txt: manufacturer letters,
+/// version and medium in upper-case hexadecimal or *), or an empty text when the table has none. The text
+/// stays valid until the next call on the same thread.
 const char* mbus_data_product_name(const mbus_data_variable_header* header);
 
 #endif // MBus_mbus_protocol_INCLUDED
