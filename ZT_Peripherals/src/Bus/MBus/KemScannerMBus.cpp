@@ -93,6 +93,10 @@ int KemScannerMBus::probe(const std::string& mask, std::string& match, bool& rep
 		if (handle != nullptr)
 		{
 			result = mbus_probe_secondary_address(handle, mask.c_str(), found);
+			// The probe read the meter it found, which then goes on with its next telegram; the
+			// reset (which also deselects it) lets the details read start at its first one.
+			if (result == MBUS_PROBE_SINGLE)
+				mbus_send_ping_frame(handle, MBUS_ADDRESS_NETWORK_LAYER, 1);
 			// A handle with a found-event callback has had the meter reported there by the probe.
 			reported = handle->found_event != nullptr;
 		}

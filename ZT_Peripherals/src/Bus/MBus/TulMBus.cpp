@@ -303,12 +303,10 @@ TulMBus::TulMBus(unsigned int idDvBus, unsigned int idDvBusTopology, Poco::Notif
 
 TulMBus::~TulMBus()
 {
-	// The scanner may still probe: it is told to stop before the line goes, and ended (by the
-	// base) before the handle it points at is gone with this object.
+	// The scanner reaches the line through this object's handle: its pass ends before the line goes.
 	if (_pScanner != nullptr)
-		_pScanner->cancelCmd(false);
-	// After the wait the line is closed in any case: a scanner that still holds the semaphore
-	// then is stuck in the line itself.
+		_pScanner->cancelCmd(true);
+	// After the wait the line is closed in any case.
 	_busAccessSemaphore.tryWait(SEMAPHORE_WAIT_MS);
 	closeMBus(true);
 	_busAccessSemaphore.set();

@@ -22,7 +22,7 @@ using ZT::Test::MBusSlaveSimulator;
 
 namespace {
 
-const std::string UNNAMED_METER = "55555555FFFF0102";
+const std::string UNNAMED_METER = "555555557FFF0102";
 
 /// The bus's discovery rows, by address: the columns the scanner writes, "|"-joined.
 std::map<std::string, std::string> discoveryRows(ZT::Test::TestDatabase& db, int idBus)
@@ -49,14 +49,12 @@ std::vector<std::string> selectedMasks(const MBusSlaveSimulator& meters)
     for (const std::string& frame: meters.frames())
     {
         const std::string hex = MBusSlaveSimulator::hex(frame);
-        if (hex.size() != 34 || hex.substr(8, 6) != "53fd52")
+        if (hex.size() != 34 || hex.substr(8, 6) != "53FD52")
             continue;
         // The identification number travels least significant octet first.
         std::string id;
         for (int octet = 3; octet >= 0; --octet)
             id += hex.substr(14 + 2 * static_cast<std::size_t>(octet), 2);
-        for (char& c: id)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         masks.push_back(id);
     }
     return masks;
@@ -131,10 +129,10 @@ TEST_F(MBusScannerTest, CollidingMetersArePartedOneDigitDeeperAndDescribedFromOn
     const std::map<std::string, std::string> rows = discoveryRows(db, idBus);
     const std::string templateId = std::to_string(idTemplate);
     EXPECT_EQ(rows, (std::map<std::string, std::string>{
-                        {HEAT_METER_1, "HTM|2|Heat meter 2|Heat: Outlet|0|1|" + templateId},
-                        {HEAT_METER_2, "HTM|2|Heat meter 2|Heat: Outlet|0|1|" + templateId},
-                        {UNNAMED_METER, "ESTRON|1|SDM220|Gas|0|101|"},
-                        {WATER_METER, "WTR|1||Water|0|101|"},
+                        {HEAT_METER_1, "HTM|2|Heat meter 2|Heat: Outlet|00|1|" + templateId},
+                        {HEAT_METER_2, "HTM|2|Heat meter 2|Heat: Outlet|00|1|" + templateId},
+                        {UNNAMED_METER, "ESTRON|1|SDM220|Electricity|00|101|"},
+                        {WATER_METER, "WTR|1||Water|00|101|"},
                     }));
     Poco::Nullable<std::string> payload;
     std::string address = WATER_METER;
@@ -166,4 +164,23 @@ TEST(MBusScannerAddressTest, AnAddressTextIsAPrimaryAddressOnlyWhenItIsOneDecima
     };
     for (const auto& c: cases)
         EXPECT_EQ(KemScannerMBus::primaryAddressOf(c.text), c.primary) << '"' << c.text << '"';
+}
+
+TEST_F(MBusScannerTest, NoSearchWithoutALineAndACancelledSearchStopsProbing)
+{
+    startMeters();
+    manager(1);
+    Poco::AutoPtr<NotificationPeripheralCommand> pReply = command(TulBusManagerAutoConfig::CMD_SCAN);
+    ASSERT_FALSE(pReply.isNull());
+    EXPECT_EQ(pReply->resultText, "Bus-Manager not ready or semaphore not ready");
+
+    manager();
+    Poco::AutoPtr<NotificationPeripheralCommand> pScan(new NotificationPeripheralCommand(TulBusManagerAutoConfig::CMD_SCAN, {idBus}, {}, "", &replies, nullptr));
+    const std::size_t before = pMeters->frames().size();
+    ASSERT_EQ(pManager->busCommand(pScan), 1);
+    ASSERT_TRUE(pMeters->waitFrames(before + 2, 10000)) << "the search has begun";
+    pManager.reset();   // cancels the search and waits for it
+    const std::size_t probes = selectedMasks(*pMeters).size();
+    EXPECT_GE(probes, 2u);
+    EXPECT_LT(probes, 20u) << "the search, 20 probes in full, ended early";
 }

@@ -135,6 +135,7 @@ protected:
         const int idPort = config.port(idDevice, idParent, idProperty);
         config.portProperty(idPort, 101, std::to_string(idRemote));
         config.portProperty(idPort, 105, std::to_string(dataType));
+        config.portProperty(idPort, 108, "1");
         return idPort;
     }
 
@@ -160,15 +161,15 @@ protected:
         return decoded;
     }
 
-    /// The request frames (REQ_UD2 and control frames) the meters received, in hexadecimal.
+    /// The request frames (REQ_UD2 and control frames) the meters received, in upper-case hexadecimal.
     std::vector<std::string> requests() const
     {
         std::vector<std::string> found;
         for (const std::string& frame: pMeters->frames())
         {
             const std::string hex = MBusSlaveSimulator::hex(frame);
-            if ((hex.size() == 10 && (hex.substr(2, 2) == "7b" || hex.substr(2, 2) == "5b"))
-                || (hex.size() == 18 && hex.substr(12, 2) == "b1"))
+            if ((hex.size() == 10 && (hex.substr(2, 2) == "7B" || hex.substr(2, 2) == "5B"))
+                || (hex.size() == 18 && hex.substr(12, 2) == "B1"))
                 found.push_back(hex);
         }
         return found;

@@ -5,6 +5,7 @@
 #include "Bus/BusManagerRunner.h"
 #include "MBusBusFixture.h"
 
+#include "ZT_Peripherals/Bus/TulBusManagerFactory.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
 
 #include <Poco/Exception.h>
@@ -12,6 +13,7 @@
 #include <mbus/mbus.h>
 
 using namespace ZT::Test::MBusBus;
+using ZT::Test::MBusMeter;
 using ZT::Test::MBusSlaveSimulator;
 
 TEST_F(MBusBusTest, PrimaryReadCollectsTheTelegramChainAndServesTheMetersOtherPortsFromIt)
@@ -26,7 +28,7 @@ TEST_F(MBusBusTest, PrimaryReadCollectsTheTelegramChainAndServesTheMetersOtherPo
     const int readAt = record(idMeter, volume, 6, DataPortValue::VT_CHARACTER_STRING);
 
     EXPECT_FLOAT_EQ(value(volume, DataPortValue::VT_REAL).getFloat(false), 12565.0f);
-    EXPECT_EQ(requests(), (std::vector<std::string>{"107b058016", "105b056016", "107b058016"}))
+    EXPECT_EQ(requests(), (std::vector<std::string>{"107B058016", "105B056016", "107B058016"}))
         << "one request per telegram, the frame-count bit toggled for each follow-up";
 
     EXPECT_EQ(value(flow, DataPortValue::VT_UNSIGNED).getUInt32(false), 123u);
@@ -126,11 +128,11 @@ TEST_F(MBusBusTest, MetersAreReachedByPrimaryOrSecondaryAddressAndRequestKind)
         std::string request;
     };
     const Case cases[] = {
-        {"primary address, REQ_UD2", "5", WATER_METER, REQ_UD2, DataPortValue::VT_REAL, 12565, "107b058016"},
-        {"primary address, control frame CI 0xB1", "5", WATER_METER, CONTROL_B1, DataPortValue::VT_REAL, 12565, "680303685305b10916"},
-        {"address 0 with a secondary address", "0", HEAT_METER_1, REQ_UD2, DataPortValue::VT_UNSIGNED, 1235, "107bfd7816"},
-        {"no address, the colliding meter's neighbour", "", HEAT_METER_2, REQ_UD2, DataPortValue::VT_UNSIGNED, 2170, "107bfd7816"},
-        {"an address that is no primary address", "300", HEAT_METER_2, REQ_UD2, DataPortValue::VT_UNSIGNED, 2170, "107bfd7816"},
+        {"primary address, REQ_UD2", "5", WATER_METER, REQ_UD2, DataPortValue::VT_REAL, 12565, "107B058016"},
+        {"primary address, control frame CI 0xB1", "5", WATER_METER, CONTROL_B1, DataPortValue::VT_REAL, 12565, "680303685305B10916"},
+        {"address 0 with a secondary address", "0", HEAT_METER_1, REQ_UD2, DataPortValue::VT_UNSIGNED, 1235, "107BFD7816"},
+        {"no address, the colliding meter's neighbour", "", HEAT_METER_2, REQ_UD2, DataPortValue::VT_UNSIGNED, 2170, "107BFD7816"},
+        {"an address that is no primary address", "300", HEAT_METER_2, REQ_UD2, DataPortValue::VT_UNSIGNED, 2170, "107BFD7816"},
     };
     for (const Case& c: cases)
     {
@@ -144,9 +146,12 @@ TEST_F(MBusBusTest, MetersAreReachedByPrimaryOrSecondaryAddressAndRequestKind)
     }
 }
 
-TEST_F(MBusBusTest, AddressingFailuresAreLoggedAndReturnedAfterThreeAttempts)
+TEST_F(MBusBusTest, AddressingAndTelegramFailuresAreLoggedAndReturnedAfterThreeAttempts)
 {
-    startMeters();
+    std::vector<MBusMeter> meters = MBusSlaveSimulator::defaultMeters();
+    // A meter whose telegram ends within its first record.
+    meters.push_back(MBusSlaveSimulator::parseConfig("7 70000007 BRK 01 07 0C13\n").front());
+    startMeters(meters);
     manager();
     struct Case
     {
@@ -163,6 +168,7 @@ TEST_F(MBusBusTest, AddressingFailuresAreLoggedAndReturnedAfterThreeAttempts)
         {"an unknown request kind", "5", WATER_METER, 0x42, -532, 532, "66/5"},
         {"no meter has the secondary address", "0", "11111111228D0204", REQ_UD2, -545, 545, "11111111228D0204"},
         {"two meters answer the secondary address", "0", "1FFFFFFFFFFFFFFF", REQ_UD2, -544, 544, "1FFFFFFFFFFFFFFF"},
+        {"a telegram that does not parse", "7", "700000070A4B0107", REQ_UD2, -537, 537, "7/0"},
     };
     for (const Case& c: cases)
     {
@@ -172,7 +178,7 @@ TEST_F(MBusBusTest, AddressingFailuresAreLoggedAndReturnedAfterThreeAttempts)
         EXPECT_EQ(read(port, buffer), c.result);
         EXPECT_EQ(codeOf(buffer), c.result);
     }
-    EXPECT_TRUE(requests().empty());
+    EXPECT_EQ(requests(), std::vector<std::string>(3, "107B078216")) << "only the broken meter was asked";
     for (const Case& c: cases)
     {
         SCOPED_TRACE(c.what);
@@ -198,8 +204,13 @@ TEST_F(MBusBusTest, ASilentMeterIsTriedThreeTimesWithTheLineSetUpAgainBeforeTheL
     EXPECT_EQ(logged(534).size(), 3u * (MBUS_DEFAULT_DATA_RETRY + 1));
 }
 
-TEST_F(MBusBusTest, TopologiesOtherThanTheSerialLine)
+TEST_F(MBusBusTest, TheFactoryCreatesTheBusAndTopologiesOtherThanTheSerialLine)
 {
+    std::unique_ptr<ZT::Peripherals::Bus::TulBusManager> pCreated(ZT::Peripherals::Bus::TulBusManagerFactory::create(
+        ZT::Peripherals::BUS_MBUS, static_cast<unsigned int>(idBus), 1u, 1, &queue, nullptr));
+    EXPECT_NE(dynamic_cast<TulMBus*>(pCreated.get()), nullptr);
+    pCreated.reset();
+
     AgeableMBus& none = manager(1);
     EXPECT_FALSE(none.hasLine());
     const int port = record(meter("5", WATER_METER), 0, 0, DataPortValue::VT_REAL);

@@ -82,7 +82,7 @@ public:
 		/// No line yet; creates the scanner on this worker's queue.
 
 	~TulMBus() override;
-		/// Waits up to 5000 ms for the bus-access semaphore, closes the line and ends the scanner.
+		/// Ends the scanner's pass, waits up to 5000 ms for the bus-access semaphore and closes the line.
 
 	void initBus() override;
 		/// Topology 2: opens the serial line of the bus (device path and baud rate of its serial
