@@ -113,6 +113,22 @@ TEST_F(MBusBusTest, ARecordBeyondTheAnswerFailsAndKeepsFailingFromTheCache)
         << "record index, records, the device address, property id";
 }
 
+TEST_F(MBusBusTest, WithoutATelegramLimitSixteenTelegramsAreCollected)
+{
+    // A meter with seventeen telegrams of one record each: the counter value 1 to 17.
+    std::string config = "9 90000009 LNG 01 07";
+    for (int telegram = 1; telegram <= 17; ++telegram)
+        config += " 0B13" + std::string(telegram < 10 ? "0" : "") + std::to_string(telegram) + "0000";
+    startMeters(MBusSlaveSimulator::parseConfig(config + "\n"));
+    AgeableMBus& bus = manager();
+    const int counter = record(meter("9", "9000000931C70107"), 0, 15, DataPortValue::VT_UNSIGNED);
+
+    EXPECT_EQ(value(counter, DataPortValue::VT_UNSIGNED).getUInt32(false), 16u);
+    EXPECT_EQ(requests().size(), 16u);
+    ASSERT_NE(bus.cachedRecords(static_cast<unsigned int>(counter)), nullptr);
+    EXPECT_EQ(bus.cachedRecords(static_cast<unsigned int>(counter))->records.size(), 16u);
+}
+
 TEST_F(MBusBusTest, MetersAreReachedByPrimaryOrSecondaryAddressAndRequestKind)
 {
     startMeters();
