@@ -66,9 +66,6 @@ namespace
 	Creators& creators()
 	{
 		static Creators table(builtInCreators());
-		table[BUS_MBUS] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
-			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char) -> TulBusManager*
-			{ return new MBus::TulMBus(idDvBus, idDvBusTopology, queue, subscribers); };
 		return table;
 	}
 }
