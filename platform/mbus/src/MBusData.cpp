@@ -18,6 +18,12 @@ namespace {
 
 constexpr unsigned char EXTENSION_BIT = 0x80;
 
+// Texts of a meter (units, values) go into XML and logs: control characters become blanks.
+char printable(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+}
+
 // Octets of the data field of a DIF (-1: variable length, -2: special function).
 int dataFieldLength(unsigned char dif)
 {
@@ -94,7 +100,7 @@ bool parseRecords(const unsigned char* data, std::size_t size, std::size_t at, m
             if (at + length > size)
                 return false;
             for (std::size_t i = 0; i < length; ++i)
-                record->custom_vif[i] = static_cast<char>(data[at + length - 1 - i]);
+                record->custom_vif[i] = printable(data[at + length - 1 - i]);
             record->custom_vif[length] = 0;
             at += length;
         }
@@ -119,171 +125,135 @@ bool parseRecords(const unsigned char* data, std::size_t size, std::size_t at, m
 
 // --- Texts ----------------------------------------------------------------------------------------------------
 
-std::string scaled(int exponent, const char* unit)
+// Value-information codes by table. A code matches an entry when (code & mask) == value; the bits outside the
+// mask are the entry's exponent (plus its offset) for a quantity, or pick the time unit for a duration.
+struct Quantity
 {
-    if (exponent == 0)
-        return unit;
-    return "1e" + std::to_string(exponent) + " " + unit;
-}
+    unsigned char mask;
+    unsigned char value;
+    const char* name;
+    int offset;
+    const char* unit;   // null: a duration; the low two bits pick the unit
+    bool longTimes;     // durations in hours, days, months, years instead of seconds to days
+};
 
-std::string quantity(const char* name, int exponent, const char* unit)
-{
-    return std::string(name) + " (" + scaled(exponent, unit) + ")";
-}
+// Primary VIF (EN 13757-3, table 10).
+const Quantity PRIMARY[] = {
+    {0x78, 0x00, "Energy", -3, "Wh", false},
+    {0x78, 0x08, "Energy", 0, "J", false},
+    {0x78, 0x10, "Volume", -6, "m^3", false},
+    {0x78, 0x18, "Mass", -3, "kg", false},
+    {0x7C, 0x20, "On time", 0, nullptr, false},
+    {0x7C, 0x24, "Operating time", 0, nullptr, false},
+    {0x78, 0x28, "Power", -3, "W", false},
+    {0x78, 0x30, "Power", 0, "J/h", false},
+    {0x78, 0x38, "Volume flow", -6, "m^3/h", false},
+    {0x78, 0x40, "Volume flow", -7, "m^3/min", false},
+    {0x78, 0x48, "Volume flow", -9, "m^3/s", false},
+    {0x78, 0x50, "Mass flow", -3, "kg/h", false},
+    {0x7C, 0x58, "Flow temperature", -3, "deg C", false},
+    {0x7C, 0x5C, "Return temperature", -3, "deg C", false},
+    {0x7C, 0x60, "Temperature difference", -3, "K", false},
+    {0x7C, 0x64, "External temperature", -3, "deg C", false},
+    {0x7C, 0x68, "Pressure", -3, "bar", false},
+    {0x7C, 0x70, "Averaging duration", 0, nullptr, false},
+    {0x7C, 0x74, "Actuality duration", 0, nullptr, false},
+};
 
-const char* timeUnit(int code)
-{
-    static const char* const units[4] = {"seconds", "minutes", "hours", "days"};
-    return units[code & 0x03];
-}
+// Extension table behind VIF 0xFD (EN 13757-3, table 14): the scaled and timed codes.
+const Quantity EXTENSION_FD[] = {
+    {0x7C, 0x00, "Credit", -3, "currency units", false},
+    {0x7C, 0x04, "Debit", -3, "currency units", false},
+    {0x7C, 0x24, "Storage interval", 0, nullptr, false},
+    {0x7C, 0x2C, "Duration since last readout", 0, nullptr, false},
+    {0x7F, 0x31, "Duration of tariff", 0, nullptr, false},
+    {0x7F, 0x32, "Duration of tariff", 0, nullptr, false},
+    {0x7F, 0x33, "Duration of tariff", 0, nullptr, false},
+    {0x7C, 0x34, "Period of tariff", 0, nullptr, false},
+    {0x70, 0x40, "Voltage", -9, "V", false},
+    {0x70, 0x50, "Current", -12, "A", false},
+    {0x7C, 0x68, "Duration since last cumulation", 0, nullptr, true},
+    {0x7C, 0x6C, "Operating time battery", 0, nullptr, true},
+};
 
-std::string primaryUnit(unsigned char vif)
+// Extension table behind VIF 0xFB (EN 13757-3, table 12).
+const Quantity EXTENSION_FB[] = {
+    {0x7E, 0x00, "Energy", -1, "MWh", false},
+    {0x7E, 0x08, "Energy", -1, "GJ", false},
+    {0x7E, 0x10, "Volume", 2, "m^3", false},
+    {0x7E, 0x18, "Mass", 2, "t", false},
+    {0x7F, 0x21, "Volume", -1, "feet^3", false},
+    {0x7F, 0x22, "Volume", -1, "american gallon", false},
+    {0x7F, 0x23, "Volume", 0, "american gallon", false},
+    {0x7F, 0x24, "Volume flow", -3, "american gallon/min", false},
+    {0x7F, 0x25, "Volume flow", 0, "american gallon/min", false},
+    {0x7F, 0x26, "Volume flow", 0, "american gallon/h", false},
+    {0x7E, 0x28, "Power", -1, "MW", false},
+    {0x7E, 0x30, "Power", -1, "GJ/h", false},
+    {0x7C, 0x58, "Flow temperature", -3, "deg F", false},
+    {0x7C, 0x5C, "Return temperature", -3, "deg F", false},
+    {0x7C, 0x60, "Temperature difference", -3, "deg F", false},
+    {0x7C, 0x64, "External temperature", -3, "deg F", false},
+    {0x7C, 0x70, "Cold / Warm Temperature Limit", -3, "deg F", false},
+    {0x7C, 0x74, "Cold / Warm Temperature Limit", -3, "deg C", false},
+    {0x78, 0x78, "Cumul count max power", -3, "W", false},
+};
+
+// Codes with a name and no scale.
+struct Named
 {
-    const int code = vif & 0x7F;
-    const int n3 = code & 0x07;
-    const int n2 = code & 0x03;
-    switch (code >> 3)
+    unsigned char code;
+    const char* name;
+};
+
+const Named PRIMARY_NAMED[] = {
+    {0x6C, "Time point (date)"}, {0x6D, "Time point (date & time)"}, {0x6E, "Units for H.C.A."},
+    {0x78, "Fabrication No"}, {0x79, "(Enhanced) identification"}, {0x7A, "Bus Address"}, {0x7E, "Any VIF"},
+    {0x7F, "Manufacturer specific"},
+};
+
+const Named EXTENSION_FD_NAMED[] = {
+    {0x08, "Access Number (transmission count)"}, {0x09, "Medium (as in fixed header)"},
+    {0x0A, "Manufacturer (as in fixed header)"}, {0x0B, "Parameter set identification"}, {0x0C, "Model / Version"},
+    {0x0D, "Hardware version"}, {0x0E, "Firmware version"}, {0x0F, "Software version"},
+    {0x10, "Customer location"}, {0x11, "Customer"}, {0x12, "Access Code User"}, {0x13, "Access Code Operator"},
+    {0x14, "Access Code System Operator"}, {0x15, "Access Code Developer"}, {0x16, "Password"},
+    {0x17, "Error flags (binary)"}, {0x18, "Error mask"}, {0x1A, "Digital output (binary)"},
+    {0x1B, "Digital input (binary)"}, {0x1C, "Baudrate (Baud)"}, {0x1D, "Response delay time (bit times)"},
+    {0x1E, "Retry"}, {0x1F, "Remote control (device specific)"}, {0x20, "First storage # for cyclic storage"},
+    {0x21, "Last storage # for cyclic storage"}, {0x22, "Size of storage block"},
+    {0x28, "Storage interval (months)"}, {0x29, "Storage interval (years)"}, {0x30, "Start (date/time) of tariff"},
+    {0x38, "Period of tariff (months)"}, {0x39, "Period of tariff (years)"}, {0x3A, "Dimensionless"},
+    {0x60, "Reset counter"}, {0x61, "Cumulation counter"}, {0x62, "Control signal"}, {0x63, "Day of week"},
+    {0x64, "Week number"}, {0x65, "Time point of day change"}, {0x66, "State of parameter activation"},
+    {0x67, "Special supplier information"}, {0x70, "Date and time of battery change"},
+};
+
+template <std::size_t N, std::size_t M>
+std::string unitFrom(const Quantity (&quantities)[N], const Named (&named)[M], unsigned char field)
+{
+    const int code = field & 0x7F;
+    for (const Named& entry : named)
+        if (entry.code == code)
+            return entry.name;
+    for (const Quantity& entry : quantities)
     {
-    case 0x00: return quantity("Energy", n3 - 3, "Wh");
-    case 0x01: return quantity("Energy", n3, "J");
-    case 0x02: return quantity("Volume", n3 - 6, "m^3");
-    case 0x03: return quantity("Mass", n3 - 3, "kg");
-    case 0x04: return std::string(code & 0x04 ? "Operating time" : "On time") + " (" + timeUnit(n2) + ")";
-    case 0x05: return quantity("Power", n3 - 3, "W");
-    case 0x06: return quantity("Power", n3, "J/h");
-    case 0x07: return quantity("Volume flow", n3 - 6, "m^3/h");
-    case 0x08: return quantity("Volume flow", n3 - 7, "m^3/min");
-    case 0x09: return quantity("Volume flow", n3 - 9, "m^3/s");
-    case 0x0A: return quantity("Mass flow", n3 - 3, "kg/h");
-    case 0x0B: return quantity(code & 0x04 ? "Return temperature" : "Flow temperature", n2 - 3, "deg C");
-    case 0x0C:
-        if (code & 0x04)
-            return quantity("External temperature", n2 - 3, "deg C");
-        return quantity("Temperature difference", n2 - 3, "K");
-    case 0x0D:
-        if ((code & 0x04) == 0)
-            return quantity("Pressure", n2 - 3, "bar");
-        if (code == 0x6C)
-            return "Time point (date)";
-        if (code == 0x6D)
-            return "Time point (date & time)";
-        if (code == 0x6E)
-            return "Units for H.C.A.";
-        return "Reserved";
-    case 0x0E: return std::string(code & 0x04 ? "Actuality duration" : "Averaging duration") + " (" + timeUnit(n2) + ")";
-    default:
-        switch (code)
+        if ((code & entry.mask) != entry.value)
+            continue;
+        if (!entry.unit)
         {
-        case 0x78: return "Fabrication No";
-        case 0x79: return "(Enhanced) identification";
-        case 0x7A: return "Bus Address";
-        case 0x7E: return "Any VIF";
-        case 0x7F: return "Manufacturer specific";
-        default: return "Reserved";
+            static const char* const shortTimes[4] = {"seconds", "minutes", "hours", "days"};
+            static const char* const longTimes[4] = {"hours", "days", "months", "years"};
+            return std::string(entry.name) + " (" + (entry.longTimes ? longTimes : shortTimes)[code & 0x03] + ")";
         }
+        const int exponent = (code & ~entry.mask & 0x7F) + entry.offset;
+        return std::string(entry.name) + " (" + (exponent == 0 ? "" : "1e" + std::to_string(exponent) + " ")
+            + entry.unit + ")";
     }
-}
-
-std::string extensionFdUnit(unsigned char vife)
-{
-    const int code = vife & 0x7F;
-    static const char* const named[] = {
-        /* 0x08 */ "Access Number (transmission count)", "Medium (as in fixed header)",
-        /* 0x0A */ "Manufacturer (as in fixed header)", "Parameter set identification", "Model / Version",
-        /* 0x0D */ "Hardware version", "Firmware version", "Software version", "Customer location", "Customer",
-        /* 0x12 */ "Access Code User", "Access Code Operator", "Access Code System Operator", "Access Code Developer",
-        /* 0x16 */ "Password", "Error flags (binary)", "Error mask", "Reserved", "Digital output (binary)",
-        /* 0x1B */ "Digital input (binary)", "Baudrate (Baud)", "Response delay time (bit times)", "Retry",
-        /* 0x1F */ "Remote control (device specific)", "First storage # for cyclic storage",
-        /* 0x21 */ "Last storage # for cyclic storage", "Size of storage block"};
-    if (code <= 0x03)
-        return quantity("Credit", code - 3, "currency units");
-    if (code <= 0x07)
-        return quantity("Debit", (code & 0x03) - 3, "currency units");
-    if (code <= 0x22)
-        return named[code - 0x08];
-    if (code >= 0x24 && code <= 0x27)
-        return std::string("Storage interval (") + timeUnit(code) + ")";
-    if (code == 0x28)
-        return "Storage interval (months)";
-    if (code == 0x29)
-        return "Storage interval (years)";
-    if (code >= 0x2C && code <= 0x2F)
-        return std::string("Duration since last readout (") + timeUnit(code) + ")";
-    if (code == 0x30)
-        return "Start (date/time) of tariff";
-    if (code >= 0x31 && code <= 0x33)
-        return std::string("Duration of tariff (") + timeUnit(code) + ")";
-    if (code >= 0x34 && code <= 0x37)
-        return std::string("Period of tariff (") + timeUnit(code) + ")";
-    if (code == 0x38)
-        return "Period of tariff (months)";
-    if (code == 0x39)
-        return "Period of tariff (years)";
-    if (code == 0x3A)
-        return "Dimensionless";
-    if ((code & 0x70) == 0x40)
-        return quantity("Voltage", (code & 0x0F) - 9, "V");
-    if ((code & 0x70) == 0x50)
-        return quantity("Current", (code & 0x0F) - 12, "A");
-    static const char* const counters[] = {"Reset counter", "Cumulation counter", "Control signal", "Day of week",
-                                           "Week number", "Time point of day change", "State of parameter activation",
-                                           "Special supplier information"};
-    if (code >= 0x60 && code <= 0x67)
-        return counters[code - 0x60];
-    static const char* const longTimes[4] = {"hours", "days", "months", "years"};
-    if (code >= 0x68 && code <= 0x6B)
-        return std::string("Duration since last cumulation (") + longTimes[code & 0x03] + ")";
-    if (code >= 0x6C && code <= 0x6F)
-        return std::string("Operating time battery (") + longTimes[code & 0x03] + ")";
-    if (code == 0x70)
-        return "Date and time of battery change";
     return "Reserved";
 }
 
-std::string extensionFbUnit(unsigned char vife)
-{
-    const int code = vife & 0x7F;
-    const int n1 = code & 0x01;
-    const int n2 = code & 0x03;
-    if ((code & 0x7E) == 0x00)
-        return quantity("Energy", n1 - 1, "MWh");
-    if ((code & 0x7E) == 0x08)
-        return quantity("Energy", n1 - 1, "GJ");
-    if ((code & 0x7E) == 0x10)
-        return quantity("Volume", n1 + 2, "m^3");
-    if ((code & 0x7E) == 0x18)
-        return quantity("Mass", n1 + 2, "t");
-    switch (code)
-    {
-    case 0x21: return "Volume (1e-1 feet^3)";
-    case 0x22: return "Volume (1e-1 american gallon)";
-    case 0x23: return "Volume (american gallon)";
-    case 0x24: return "Volume flow (1e-3 american gallon/min)";
-    case 0x25: return "Volume flow (american gallon/min)";
-    case 0x26: return "Volume flow (american gallon/h)";
-    default: break;
-    }
-    if ((code & 0x7E) == 0x28)
-        return quantity("Power", n1 - 1, "MW");
-    if ((code & 0x7E) == 0x30)
-        return quantity("Power", n1 - 1, "GJ/h");
-    if ((code & 0x7C) == 0x58)
-        return quantity("Flow temperature", n2 - 3, "deg F");
-    if ((code & 0x7C) == 0x5C)
-        return quantity("Return temperature", n2 - 3, "deg F");
-    if ((code & 0x7C) == 0x60)
-        return quantity("Temperature difference", n2 - 3, "deg F");
-    if ((code & 0x7C) == 0x64)
-        return quantity("External temperature", n2 - 3, "deg F");
-    if ((code & 0x7C) == 0x70)
-        return quantity("Cold / Warm Temperature Limit", n2 - 3, "deg F");
-    if ((code & 0x7C) == 0x74)
-        return quantity("Cold / Warm Temperature Limit", n2 - 3, "deg C");
-    if ((code & 0x78) == 0x78)
-        return quantity("Cumul count max power", (code & 0x07) - 3, "W");
-    return "Reserved";
-}
+const Named NO_NAMES[] = {{0xFF, ""}};
 
 int copyText(const std::string& text, char* out, std::size_t size)
 {
@@ -399,10 +369,10 @@ std::string valueText(const mbus_data_record* record)
     case 0x0D:
         if (record->lvar <= 0xBF)
         {
-            // The text comes last character first; control characters have no place in the texts made of it.
+            // The text comes last character first.
             std::string text;
             for (std::size_t i = length; i-- > 0;)
-                text += data[i] < 0x20 || data[i] == 0x7F ? ' ' : static_cast<char>(data[i]);
+                text += printable(data[i]);
             return text;
         }
         if (record->lvar <= 0xC9)
@@ -517,9 +487,9 @@ long long mbus_data_bcd_decode(const unsigned char* bcd, std::size_t len)
 
 char* mbus_data_variable_secondary_address(const mbus_data_variable_header* header, char* text)
 {
-    const std::string id = hexOf(header->id_bcd, 4, true);
-    std::snprintf(text, 17, "%s%02X%02X%02X%02X", id.c_str(), header->manufacturer[1], header->manufacturer[0],
-                  header->version, header->medium);
+    const std::string address = hexOf(header->id_bcd, 4, true) + hexOf(header->manufacturer, 2, true)
+        + hexOf(&header->version, 1, true) + hexOf(&header->medium, 1, true);
+    std::memcpy(text, address.c_str(), address.size() + 1);
     return text;
 }
 
@@ -563,15 +533,17 @@ int mbus_data_record_unit(const mbus_data_record* record, char* text, std::size_
     case 0xFB:
         if (record->nvife == 0)
             unit = "Reserved";
+        else if (record->vif == 0xFD)
+            unit = unitFrom(EXTENSION_FD, EXTENSION_FD_NAMED, record->vife[0]);
         else
-            unit = record->vif == 0xFD ? extensionFdUnit(record->vife[0]) : extensionFbUnit(record->vife[0]);
+            unit = unitFrom(EXTENSION_FB, NO_NAMES, record->vife[0]);
         break;
     case 0x7C:
     case 0xFC:
         unit = record->custom_vif;
         break;
     default:
-        unit = primaryUnit(record->vif);
+        unit = unitFrom(PRIMARY, PRIMARY_NAMED, record->vif);
         break;
     }
     return copyText(unit, text, size);

@@ -8,11 +8,13 @@
 #include <mbus/mbus.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -56,6 +58,14 @@ int answerTimeMs(const mbus_handle* handle)
     return static_cast<int>(330 * 1000 / baudrate) + 50 + 150;
 }
 
+// Twice the time that octets take on the line (11 bits each: start, 8 data, parity, stop): the most a frame may
+// take once begun, and the most a purge waits for a line that does not fall quiet.
+long long transferLimitMs(const mbus_handle* handle, std::size_t octets)
+{
+    const long baudrate = handle->baudrate > 0 ? handle->baudrate : MBUS_DEFAULT_BAUDRATE;
+    return 2 * static_cast<long long>(octets) * 11 * 1000 / baudrate;
+}
+
 long long nowMs()
 {
     timespec now{};
@@ -90,6 +100,30 @@ int readUntil(int fd, unsigned char* data, std::size_t size, long long deadline)
         setError(got == 0 ? "read: end of file" : "read: %s", std::strerror(errno));
         return -1;
     }
+}
+
+// The device path comes from configuration: only a serial terminal is opened, that is a path below /dev that
+// resolves to /dev/tty<name> (not the controlling terminal, not a virtual console /dev/tty<N>) or to a
+// pseudo-terminal /dev/pts/<N>. Opening any other file or device read-write is never what a line wants.
+bool serialTerminalPath(const char* device, std::string& resolved)
+{
+    if (std::strncmp(device, "/dev/", 5) != 0)
+        return false;
+    char real[PATH_MAX];
+    if (!realpath(device, real))
+        return false;
+    const std::string path(real);
+    if (path.compare(0, 5, "/dev/") != 0)
+        return false;
+    const std::string name = path.substr(5);
+    const bool pseudo = name.compare(0, 4, "pts/") == 0 && name.size() > 4
+        && name.find_first_not_of("0123456789", 4) == std::string::npos;
+    const bool terminal = name.size() > 3 && name.compare(0, 3, "tty") == 0 && name.find('/') == std::string::npos
+        && !(name[3] >= '0' && name[3] <= '9');
+    if (!pseudo && !terminal)
+        return false;
+    resolved = path;
+    return true;
 }
 
 int applyTerminalSettings(mbus_handle* handle)
@@ -185,7 +219,13 @@ int mbus_connect(mbus_handle* handle)
     }
     if (handle->fd >= 0)
         return 0;
-    handle->fd = open(handle->device, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    std::string path;
+    if (!serialTerminalPath(handle->device, path))
+    {
+        setError("%s: not a serial terminal", handle->device);
+        return -1;
+    }
+    handle->fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (handle->fd < 0)
     {
         setError("%s: %s", handle->device, std::strerror(errno));
@@ -305,10 +345,11 @@ int mbus_recv_frame(mbus_handle* handle, mbus_frame* frame)
     unsigned char octets[MBUS_FRAME_MAX_SIZE];
     std::size_t have = 0;
     std::size_t want = 1;
+    long long deadline = nowMs() + answerTimeMs(handle);
     for (;;)
     {
         // Read only what the frame still lacks, so that a following frame stays on the line.
-        const int got = readUntil(handle->fd, octets + have, want, nowMs() + answerTimeMs(handle));
+        const int got = readUntil(handle->fd, octets + have, want, deadline);
         if (got < 0)
             return MBUS_RECV_RESULT_ERROR;
         if (got == 0)
@@ -316,6 +357,8 @@ int mbus_recv_frame(mbus_handle* handle, mbus_frame* frame)
             setError(have == 0 ? "no answer" : "answer ended within a frame");
             return MBUS_RECV_RESULT_TIMEOUT;
         }
+        if (have == 0)
+            deadline = nowMs() + answerTimeMs(handle) + transferLimitMs(handle, MBUS_FRAME_MAX_SIZE);
         have += static_cast<std::size_t>(got);
         mbus_frame* next = frame->next;
         const int missing = mbus_parse(frame, octets, have);
@@ -338,11 +381,14 @@ int mbus_purge_frames(mbus_handle* handle)
         setError("not connected");
         return -1;
     }
+    // A line that never falls quiet (noise, a babbling slave) ends the purge after a few frames' time.
+    const long long end = nowMs() + answerTimeMs(handle) + transferLimitMs(handle, 2 * MBUS_FRAME_MAX_SIZE);
     int dropped = 0;
     unsigned char octets[64];
     for (;;)
     {
-        const int got = readUntil(handle->fd, octets, sizeof octets, nowMs() + answerTimeMs(handle));
+        const long long quietUntil = nowMs() + answerTimeMs(handle);
+        const int got = readUntil(handle->fd, octets, sizeof octets, quietUntil < end ? quietUntil : end);
         if (got <= 0)
             return dropped;
         dropped = 1;

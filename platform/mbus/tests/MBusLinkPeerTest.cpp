@@ -1,16 +1,23 @@
 // The master on a serial line against the meter simulator on the far side of a socat pseudo-terminal pair:
 // SND_NKE, REQ_UD2 chains with the frame-count bit, selection and probing by secondary address with wildcards
-// and collisions, damaged and missing answers.
+// and collisions, damaged and missing answers; and the simulator run by hand as mbus-slave-sim.
 
 #include <mbus/mbus.h>
 
 #include "MBusSlaveSimulator.h"
 #include "PtyPair.h"
 
+#include <Poco/Pipe.h>
+#include <Poco/PipeStream.h>
+#include <Poco/Process.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -218,6 +225,14 @@ TEST(MBusHandle, SetUpFailuresAndAddresses)
     EXPECT_EQ(-1, mbus_connect(handle));
     EXPECT_NE(std::string::npos, std::string(mbus_error_str()).find("/nonexistent/tty-mbus"));
     EXPECT_EQ(-1, mbus_serial_set_baudrate(handle, 1234));
+    // Only serial terminals are opened: not a file, not the controlling terminal, not a console.
+    for (const char* path : {"/etc/passwd", "/dev/null", "/dev/tty", "/dev/tty1", "/dev/pts/../null", "relative/tty"})
+    {
+        mbus_handle* other = mbus_context_serial(path);
+        EXPECT_EQ(-1, mbus_connect(other)) << path;
+        EXPECT_NE(std::string::npos, std::string(mbus_error_str()).find("not a serial terminal")) << path;
+        mbus_context_free(other);
+    }
     EXPECT_EQ(0, mbus_serial_set_baudrate(handle, 300));
     EXPECT_EQ(-1, mbus_send_ping_frame(handle, 5, 1));
     FramePtr frame(mbus_frame_new(MBUS_FRAME_TYPE_ANY));
@@ -234,4 +249,89 @@ TEST(MBusHandle, SetUpFailuresAndAddresses)
     for (const char* text : {"", "5", "876543215E92010", "876543215E9201077", "876543215E92010G", "87654321 5E92010"})
         EXPECT_FALSE(mbus_is_secondary_address(text)) << text;
     EXPECT_FALSE(mbus_is_secondary_address(nullptr));
+}
+
+// The simulator as run by hand: meters from a configuration file, ended by the end of its standard input.
+TEST(MBusSlaveSimTool, ServesTheMetersOfItsConfigurationFile)
+{
+    ZT::Test::PtyPair pair;
+    ZT::Test::TempDir dir;
+    const std::string config = dir.write("meters.conf", "# two meters\n"
+                                                        "7 44556677 ABC 03 02 0C0634120000   # electricity\n"
+                                                        "- 45000001 ABC 03 02 0C0600000000\n");
+    Poco::Pipe input;
+    Poco::Pipe output;
+    Poco::ProcessHandle process = Poco::Process::launch(ZT_BINARY_DIR "/bin/mbus-slave-sim", {pair.far(), config},
+                                                        &input, &output, nullptr);
+    mbus_handle* handle = mbus_context_serial(pair.near().c_str());
+    ASSERT_EQ(0, mbus_connect(handle));
+    char match[17] = "";
+    int result = MBUS_PROBE_NOTHING;
+    // The tool opens its side a moment after it starts.
+    for (int attempt = 0; attempt < 20 && result == MBUS_PROBE_NOTHING; ++attempt)
+        result = mbus_probe_secondary_address(handle, "44FFFFFFFFFFFFFF", match);
+    EXPECT_EQ(MBUS_PROBE_SINGLE, result);
+    EXPECT_STREQ("4455667704430302", match);
+    EXPECT_EQ(MBUS_PROBE_COLLISION, mbus_probe_secondary_address(handle, "4FFFFFFFFFFFFFFF", match));
+    EXPECT_EQ(0, mbus_send_ping_frame(handle, 7, 0));
+    FramePtr reply(mbus_frame_new(MBUS_FRAME_TYPE_ANY));
+    EXPECT_EQ(MBUS_RECV_RESULT_OK, mbus_recv_frame(handle, reply.get()));
+    EXPECT_EQ(MBUS_FRAME_TYPE_ACK, reply->type);
+    mbus_context_free(handle);
+
+    input.close(Poco::Pipe::CLOSE_WRITE);
+    EXPECT_EQ(0, process.wait());
+    Poco::PipeInputStream printed(output);
+    std::string line;
+    std::getline(printed, line);
+    EXPECT_EQ(0u, line.rfind("68", 0)) << line;   // the first frame it received: a selection
+}
+
+TEST(MBusSlaveSimTool, ConfigurationLinesItCannotRead)
+{
+    for (const char* text : {"5 1234567 ABC 01 07 0C1300000000", "5 12345678 AB 01 07 0C1300000000",
+                             "5 12345678 abc 01 07 0C1300000000", "5 12345678 ABC 01 07", "5 12345678 ABC 01 07 0C1",
+                             "251 12345678 ABC 01 07 0C1300000000", "x 12345678 ABC 01 07 0C1300000000",
+                             "5 12345678 ABC 100 07 0C1300000000"})
+    {
+        try
+        {
+            MBusSlaveSimulator::parseConfig("# header\n" + std::string(text));
+            ADD_FAILURE() << text;
+        }
+        catch (const std::invalid_argument& e)
+        {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find("line 2")) << text;
+        }
+    }
+}
+
+// A far end that sends one octet after another, each within the answer time, never ending its frame or falling
+// quiet: the receive and the purge end on their own.
+TEST(MBusSlowLine, AFrameThatNeverEndsAndALineThatNeverFallsQuietAreGivenUp)
+{
+    ZT::Test::PtyPair pair;
+    ZT::Test::FarDevice far(pair.far());
+    mbus_handle* handle = mbus_context_serial(pair.near().c_str());
+    ASSERT_EQ(0, mbus_connect(handle));
+    ASSERT_EQ(0, mbus_serial_set_baudrate(handle, 38400));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> sending{true};
+    std::thread babbler([&] {
+        far.send(std::string("\x68\xFF\xFF\x68", 4));
+        for (int i = 0; i < 600 && !stop; ++i)   // at most a minute
+        {
+            far.send(std::string(1, '\x00'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        sending = false;
+    });
+    FramePtr frame(mbus_frame_new(MBUS_FRAME_TYPE_ANY));
+    EXPECT_EQ(MBUS_RECV_RESULT_TIMEOUT, mbus_recv_frame(handle, frame.get()));
+    EXPECT_STREQ("answer ended within a frame", mbus_error_str());
+    EXPECT_EQ(1, mbus_purge_frames(handle));
+    EXPECT_TRUE(sending);   // both came back while the far end still sent
+    stop = true;
+    babbler.join();
+    mbus_context_free(handle);
 }

@@ -199,6 +199,12 @@ TEST(MBusRecordTypes, DecodeToTheirTexts)
         {"02 FC 01 03 4D 50 52 10 00", "RPM", "16"},                           // ... with a VIFE before the text
         {"04 22 10 00 00 00", "On time (hours)", "16"},
         {"04 24 10 00 00 00", "Operating time (seconds)", "16"},
+        {"01 FD 31 0F", "Duration of tariff (minutes)", "15"},
+        {"01 FD 6A 02", "Duration since last cumulation (months)", "2"},
+        {"01 FD 30 02", "Start (date/time) of tariff", "2"},
+        {"01 75 3C", "Actuality duration (minutes)", "60"},
+        {"01 FB 7B 01", "Cumul count max power (W)", "1"},
+        {"01 7D 01", "Reserved", "1"},
         {"00 7F", "Manufacturer specific", ""},                                // no data
     };
     for (const auto& c : cases)

@@ -239,7 +239,8 @@ void MBusSlaveSimulator::serve()
             if (start == 0x10)
                 valid = valid && sum(frame, 1, 3) == static_cast<unsigned char>(frame[3]);
             else
-                valid = valid && frame[1] == frame[2] && static_cast<unsigned char>(frame[3]) == 0x68
+                valid = valid && frame[1] == frame[2] && static_cast<unsigned char>(frame[1]) >= 3
+                    && static_cast<unsigned char>(frame[3]) == 0x68
                     && sum(frame, 4, length - 2) == static_cast<unsigned char>(frame[length - 2]);
             if (!valid)
             {

@@ -56,8 +56,10 @@ mbus_handle* mbus_context_serial(const char* device);
 /// Frees the handle; disconnects first when it is still connected.
 void mbus_context_free(mbus_handle* handle);
 
-/// Opens the terminal raw, 8 data bits, even parity, one stop bit, at the handle's baud rate. 0, or -1 when it
-/// cannot be opened or set up (mbus_error_str() says why).
+/// Opens the terminal raw, 8 data bits, even parity, one stop bit, at the handle's baud rate. Only a serial
+/// terminal is opened: a path below /dev that resolves to /dev/tty<name> (not /dev/tty nor a virtual console
+/// /dev/tty<N>) or to /dev/pts/<N>. 0, or -1 when the path is none of these or the terminal cannot be opened or
+/// set up (mbus_error_str() says why).
 int mbus_connect(mbus_handle* handle);
 
 /// Closes the terminal. 0, or -1 when the handle is not connected.
@@ -81,12 +83,14 @@ int mbus_send_frame(mbus_handle* handle, mbus_frame* frame);
 
 /// Waits for one frame from the line and decodes it into frame. MBUS_RECV_RESULT_OK (0); _TIMEOUT (-3) when
 /// nothing arrived within the answer time (330 bit times plus 50 ms, and some slack for level converters) or a
-/// frame stopped half-way; _INVALID (-2) when what arrived is not a valid frame (the rest of it is left on the
-/// line: purge it); _ERROR (-1) when the handle is not connected or reading fails.
+/// frame begun did not end within the answer time plus twice the transfer time of the longest frame; _INVALID
+/// (-2) when what arrived is not a valid frame (the rest of it is left on the line: purge it); _ERROR (-1) when
+/// the handle is not connected or reading fails.
 int mbus_recv_frame(mbus_handle* handle, mbus_frame* frame);
 
-/// Reads and drops whatever arrives until the line stays quiet for an answer time. 1 when something was dropped,
-/// 0 when nothing was, -1 when the handle is not connected.
+/// Reads and drops whatever arrives until the line stays quiet for an answer time, on a line that never falls
+/// quiet at most for an answer time plus four times the transfer time of the longest frame. 1 when something
+/// was dropped, 0 when nothing was, -1 when the handle is not connected.
 int mbus_purge_frames(mbus_handle* handle);
 
 /// Sends SND_NKE (link reset; at address 253 it also deselects a selected slave) to the address. With
