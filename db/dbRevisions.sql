@@ -1,4 +1,4 @@
-2026-12-17 20:00:00
+2026-12-17 21:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6296,3 +6296,55 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'{0} errno, {1} its text, {2} the slave id, {3} the protocol address'),
 	(518, 1, 3, 'MODBUS_RESTART_FAILED', 'Modbus read failed after restarting the line: slave {0}, address {1}',
 		'{0} the slave id, {1} the protocol address');
+
+2026-12-17 21:00:00
+-- The product names of wired M-Bus meters, by what the slave information of their telegrams says: manufacturer
+-- letters, version and medium as the telegram's text gives them (NULL: any). The bus scanner records a meter whose
+-- telegram names no product under the product name of the most specific matching row, so that the meter finds
+-- the template device of that product. Rows are site data; the controller ships none.
+CREATE TABLE dv_mbus_product_name (
+	id_dv_mbus_product_name INTEGER PRIMARY KEY AUTOINCREMENT,
+	manufacturer TEXT NOT NULL,
+	version TEXT,
+	medium TEXT,
+	product_name TEXT NOT NULL
+);
+CREATE INDEX dv_mbus_product_name_manufacturer ON dv_mbus_product_name (manufacturer);
+
+-- Log definitions of the wired M-Bus bus and its secondary-address scanner. 530 and 542 are also the codes of
+-- the exceptions for a read without an open line and for a bus topology the M-Bus bus does not serve.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(530, 1, 3, 'MBUS_NO_HANDLE', 'An M-Bus read was asked for while the bus line is not open',
+		'no parameters; the read fails'),
+	(531, 1, 3, 'MBUS_NO_ADDRESS', 'M-Bus device address {0} is no primary address and its device has no valid secondary address',
+		'{0} the device address'),
+	(532, 1, 3, 'MBUS_REQUEST_KIND', 'M-Bus request kind {0} for address {1} is neither 0 (REQ_UD2) nor 177 (0xB1)',
+		'{0} the request kind from the low octet of the port''s property id, {1} the device address'),
+	(533, 1, 3, 'MBUS_SEND_FAILED', 'Sending the M-Bus request to address {0} (request kind {1}) failed',
+		'{0} the address used (253 after a secondary-address selection), {1} the request kind'),
+	(534, 1, 4, 'MBUS_RECEIVE_TIMEOUT', 'M-Bus address {0} did not answer request kind {1} in time; the request is repeated',
+		'{0} the address used, {1} the request kind'),
+	(535, 1, 4, 'MBUS_INVALID_FRAME', 'M-Bus address {0} answered request kind {1} with an invalid frame; the request is repeated',
+		'{0} the address used, {1} the request kind'),
+	(536, 1, 3, 'MBUS_RECEIVE_FAILED', 'Receiving the answer of M-Bus address {0} to request kind {1} failed',
+		'{0} the address used, {1} the request kind'),
+	(537, 1, 3, 'MBUS_PARSE_FAILED', 'The telegram of M-Bus address {0} (request kind {1}) could not be parsed',
+		'{0} the address used, {1} the request kind'),
+	(538, 1, 3, 'MBUS_NO_NEXT_FRAME', 'No frame for the next telegram of M-Bus address {0} (request kind {1}); the telegrams read so far are kept',
+		'{0} the address used, {1} the request kind'),
+	(539, 1, 3, 'MBUS_CONTEXT_FAILED', 'The M-Bus line {0} could not be set up: {1}',
+		'{0} the device path of the bus, {1} the text of the M-Bus layer''s last error'),
+	(540, 1, 3, 'MBUS_CONNECT_FAILED', 'The M-Bus line {0} could not be opened: {1}',
+		'{0} the device path of the bus, {1} the text of the M-Bus layer''s last error'),
+	(541, 1, 3, 'MBUS_BAUD_RATE_FAILED', 'The M-Bus line {0} does not take the baud rate {1}',
+		'{0} the device path of the bus, {1} the baud rate'),
+	(542, 1, 3, 'MBUS_TOPOLOGY', 'An M-Bus bus cannot run on topology {0}',
+		'{0} the id_dv_bus_topology of the bus; 1 (no line) and 2 (serial M-Bus) are served'),
+	(543, 1, 3, 'MBUS_RECORD_INDEX', 'Record {0} asked for, but the meter answered with {1} records (address {2}, property id {3})',
+		'{0} the port''s id_remote (0-based record index), {1} the number of data records, {2} the device address, {3} the port''s property id'),
+	(544, 1, 3, 'MBUS_SECONDARY_COLLISION', 'More than one M-Bus meter answers secondary address {0}',
+		'{0} the secondary address'),
+	(545, 1, 3, 'MBUS_SECONDARY_NOT_FOUND', 'No M-Bus meter answers secondary address {0}',
+		'{0} the secondary address'),
+	(546, 1, 3, 'MBUS_SECONDARY_SELECT_FAILED', 'Selecting M-Bus secondary address {0} failed with {1}',
+		'{0} the secondary address, {1} the result of the selection');

@@ -95,6 +95,13 @@ TEST_F(PeripheralManagerTest, BusesStartInStartOrderWithTheirPrioritiesAndBusNum
 TEST(PeripheralManagerStart, ABusKindWithoutBusManagerStopsTheStartWithCode604)
 {
     ZT::Test::ScriptedBuses buses;
+    // A known bus kind whose bus manager is taken out for the test.
+    struct Removed
+    {
+        ZT::Peripherals::Bus::TulBusManagerFactory::Creator creator =
+            ZT::Peripherals::Bus::TulBusManagerFactory::setCreator(BUS_MBUS, nullptr);
+        ~Removed() { ZT::Peripherals::Bus::TulBusManagerFactory::setCreator(BUS_MBUS, creator); }
+    } removed;
     for (int kind: {4, static_cast<int>(BUS_MBUS)})
     {
         ZT::Test::TestDatabase db;

@@ -7,6 +7,7 @@
 #include "ZT_Peripherals/Bus/Conectric/TulConectric.h"
 #include "ZT_Peripherals/Bus/GPIO/TulGPIO_Manager.h"
 #include "ZT_Peripherals/Bus/I2C/TulI2C_Manager.h"
+#include "ZT_Peripherals/Bus/MBus/TulMBus.h"
 #include "ZT_Peripherals/Bus/Modbus/TulBusManagerModbus.h"
 #include "ZT_Peripherals/Bus/OneWire/TulBusManagerOW.h"
 #include "ZT_Peripherals/Bus/USB/TulUSB_Manager.h"
@@ -54,6 +55,9 @@ namespace
 		table[BUS_MODBUS] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
 			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char) -> TulBusManager*
 			{ return new Modbus::TulBusManagerModbus(idDvBus, idDvBusTopology, queue, subscribers); };
+		table[BUS_MBUS] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
+			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char) -> TulBusManager*
+			{ return new MBus::TulMBus(idDvBus, idDvBusTopology, queue, subscribers); };
 		return table;
 	}
 

@@ -1,0 +1,41 @@
+//
+// DataPortInfoMBus.cpp
+//
+
+#include "ZT_Peripherals/Bus/MBus/DataPortInfoMBus.h"
+
+#include "ZT_Peripherals/Bus/DataUrlPort.h"
+
+#include <cstdint>
+
+namespace ZT {
+namespace Peripherals {
+namespace Bus {
+namespace MBus {
+
+DataPortInfoMBus::DataPortInfoMBus()
+{
+}
+
+DataPortInfoMBus::~DataPortInfoMBus()
+{
+}
+
+int DataPortInfoMBus::getFromDB(unsigned int portId)
+{
+	const int loaded = DataPortInfo::getFromDB(portId);
+	if (loaded <= 0)
+		return loaded;
+	DataUrlPort url;
+	if (!url.getFromDB(portId, false))
+		return 0;
+	secondaryAddress = url.url;
+	return 1;
+}
+
+int DataPortInfoMBus::primaryAddress() const
+{
+	return static_cast<int>(static_cast<std::uint32_t>(address & 0xFFFFFFFFu));
+}
+
+} } } } // namespace ZT::Peripherals::Bus::MBus
