@@ -4,6 +4,7 @@
 // settings of the bus.
 
 #include "PelicanFixture.h"
+#include "../../PeripheralFixture.h"
 
 #include <Poco/Event.h>
 #include <Poco/Net/ServerSocket.h>
@@ -41,6 +42,8 @@ TEST_F(PelicanBusTest, PortsOfOnePollRateAreReadWithOneRequestAndServedFromTheCa
     const int device = thermostat("T100");
     const int temperature = attribute(device, "temperature", DataPortValue::VT_REAL, 60000);
     const int humidity = attribute(device, "humidity", DataPortValue::VT_UNSIGNED, 60000);
+    // A second port of an attribute already in the group.
+    const int temperatureText = attribute(device, "temperature", DataPortValue::VT_CHARACTER_STRING, 60000, 16);
     attribute(device, "fan", DataPortValue::VT_CHARACTER_STRING, 0, 16);
     startBus();
 
@@ -54,6 +57,7 @@ TEST_F(PelicanBusTest, PortsOfOnePollRateAreReadWithOneRequestAndServedFromTheCa
     site.setTable(R"({"thermostats": {"T100": {"temperature": "25", "humidity": "50"}}})");
     EXPECT_EQ(read(humidity).getUInt32(false), 45u);
     EXPECT_FLOAT_EQ(read(temperature).getFloat(false), 21.5f);
+    EXPECT_EQ(read(temperatureText).getString(false), "21.5");
     EXPECT_EQ(site.requestLines().size(), 1u);
 }
 
@@ -220,4 +224,32 @@ TEST_F(PelicanBusTest, CredentialsComeFromTheirFileAndStayOutOfTheSettings)
     EXPECT_EQ(SiteGateway::parameter(site.queries().at(0), "username"), "site admin");
     EXPECT_EQ(SiteGateway::parameter(site.queries().at(0), "password"), "p&w=1");
     EXPECT_EQ(db.queryFromOutside("SELECT count(*) FROM dv_x_property_value WHERE value LIKE '%p&w%'"), "0");
+}
+
+namespace {
+
+class PelicanBusStartTest: public ZT::Test::PeripheralFixture
+{
+};
+
+} // namespace
+
+TEST_F(PelicanBusStartTest, ThePeripheralManagerStartsTheBusFromItsRowAndRoutesReadsToIt)
+{
+    SiteGateway site(TWO_ATTRIBUTES);
+    const int bus = config.bus(ZT::Peripherals::BUS_PELICAN, 2);
+    config.busProperty(bus, 4, site.apiUrl());
+    db.exec("INSERT INTO dv_vendor (id_dv_vendor, id_vendor, name) VALUES (60, 60, 'Pelican Wireless Systems');"
+            "INSERT INTO dv_product (id_dv_product, id_dv_vendor, id_product, id_dv_bus_type, name) VALUES (60, 60, 1, 600, 'Thermostat');"
+            "INSERT INTO dv_property (id_dv_property, id_dv_product, property_id, name, buffer_size) VALUES (600, 60, 600, 'humidity', 4)");
+    const int device = config.device(bus);
+    db.exec("INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_device, value) VALUES (52, " + std::to_string(device) + ", 'T100')");
+    const int humidity = config.port(device, 0, 600);
+    config.portProperty(humidity, 105, "2");
+    config.portProperty(humidity, 108, "1");
+    start();
+    EXPECT_TRUE(ZT::Test::busThreadRuns("Pelican(2)"));
+    auto pAnswer = ZT::Test::readThroughPeripheralManager(replies, static_cast<unsigned>(humidity));
+    ASSERT_TRUE(pAnswer);
+    EXPECT_EQ(pAnswer->ports.at(0).getUInt32(false), 45u);
 }
