@@ -80,31 +80,17 @@ std::string SiteGateway::table() const
 std::vector<std::string> SiteGateway::requestLines() const
 {
     std::vector<std::string> lines;
-    std::ifstream log(_dir.file("requests.log"));
-    std::string line;
-    Poco::JSON::Parser parser;
-    while (std::getline(log, line))
-    {
-        if (line.empty())
-            continue;
-        parser.reset();
-        lines.push_back(parser.parse(line).extract<Poco::JSON::Object::Ptr>()->getValue<std::string>("line"));
-    }
+    for (const Poco::JSON::Object::Ptr& pEntry: logEntries())
+        lines.push_back(pEntry->getValue<std::string>("line"));
     return lines;
 }
 
 std::vector<SiteGateway::Query> SiteGateway::queries() const
 {
     std::vector<Query> result;
-    std::ifstream log(_dir.file("requests.log"));
-    std::string line;
-    Poco::JSON::Parser parser;
-    while (std::getline(log, line))
+    for (const Poco::JSON::Object::Ptr& pEntry: logEntries())
     {
-        if (line.empty())
-            continue;
-        parser.reset();
-        Poco::JSON::Array::Ptr pPairs = parser.parse(line).extract<Poco::JSON::Object::Ptr>()->getArray("query");
+        Poco::JSON::Array::Ptr pPairs = pEntry->getArray("query");
         Query query;
         for (std::size_t i = 0; i < pPairs->size(); ++i)
         {
@@ -114,6 +100,22 @@ std::vector<SiteGateway::Query> SiteGateway::queries() const
         result.push_back(query);
     }
     return result;
+}
+
+std::vector<Poco::JSON::Object::Ptr> SiteGateway::logEntries() const
+{
+    std::vector<Poco::JSON::Object::Ptr> entries;
+    std::ifstream log(_dir.file("requests.log"));
+    std::string line;
+    Poco::JSON::Parser parser;
+    while (std::getline(log, line))
+    {
+        if (line.empty())
+            continue;
+        parser.reset();
+        entries.push_back(parser.parse(line).extract<Poco::JSON::Object::Ptr>());
+    }
+    return entries;
 }
 
 std::string SiteGateway::parameter(const Query& query, const std::string& name)

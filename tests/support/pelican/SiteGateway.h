@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 
+#include <Poco/JSON/Object.h>
 #include <Poco/Process.h>
 
 #include <memory>
@@ -53,6 +54,9 @@ public:
     static std::pair<std::string, std::string> makeSelfSignedCertificate(const TempDir& dir, const std::string& name);
 
 private:
+    /// The gateway's log, one entry a request.
+    std::vector<Poco::JSON::Object::Ptr> logEntries() const;
+
     TempDir _dir;
     std::string _certificate;
     std::unique_ptr<Poco::ProcessHandle> _pHandle;

@@ -7,11 +7,6 @@
 #include "ZT_Peripherals/Bus/TulBusManagerAutoConfig.h"
 #include "ZT_Peripherals/NotificationPeripheralCommand.h"
 
-#include "ZT_Utility/Data/TulDbSession.h"
-
-#include <Poco/Data/Statement.h>
-#include <Poco/Nullable.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,11 +38,7 @@ protected:
     /// commits on its timer.
     std::string inSession(const std::string& sql) const
     {
-        Poco::Nullable<std::string> value;
-        Poco::Data::Statement select(db.session());
-        select << sql, Poco::Data::Keywords::into(value), Poco::Data::Keywords::limit(1);
-        select.execute();
-        return value.isNull() ? std::string() : value.value();
+        return db.queryInSession(sql);
     }
 
     std::string row(const std::string& columns, const std::string& address) const
