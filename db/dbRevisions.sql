@@ -1,4 +1,4 @@
-2026-12-17 21:00:00
+2026-12-17 22:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6348,3 +6348,16 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'{0} the secondary address'),
 	(546, 1, 3, 'MBUS_SECONDARY_SELECT_FAILED', 'Selecting M-Bus secondary address {0} failed with {1}',
 		'{0} the secondary address, {1} the result of the selection');
+
+2026-12-17 22:00:00
+-- How a Pelican bus reaches its site's API: the site gateway's own certificate, when it is self-signed (the
+-- server is always verified, against the system's authorities or against this certificate alone), and a
+-- file of the API's credentials as "name=value" lines, sent with every request, so that they stay out of
+-- the settings the web service shows.
+INSERT INTO dv_x_property (id_dv_x_property, id_parent_property, id_table, sort, id_bn_datatype, id_bn_app_tag,
+	structure, name, tooltip, default_value, id_bn_eng_unit, internal_use_only) VALUES
+	(601, 601, 1, 601, 7, 7, 0, 'tls_certificate_file', 'PEM file of the site gateway''s self-signed certificate; then the only one trusted', NULL, NULL, 0),
+	(602, 602, 1, 602, 7, 7, 0, 'credentials_file', 'File of the API''s credentials, one name=value a line (username, password)', NULL, NULL, 0);
+INSERT INTO dv_x_property_in_bus_type (id_dv_x_property, id_dv_bus_type, disable, tooltip, default_value) VALUES
+	(601, 600, 0, NULL, NULL),
+	(602, 600, 0, NULL, NULL);

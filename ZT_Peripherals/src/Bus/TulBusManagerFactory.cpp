@@ -10,6 +10,7 @@
 #include "ZT_Peripherals/Bus/MBus/TulMBus.h"
 #include "ZT_Peripherals/Bus/Modbus/TulBusManagerModbus.h"
 #include "ZT_Peripherals/Bus/OneWire/TulBusManagerOW.h"
+#include "ZT_Peripherals/Bus/Pelican/TulPelican.h"
 #include "ZT_Peripherals/Bus/USB/TulUSB_Manager.h"
 #include "ZT_Peripherals/Bus/WMBus/TulWMBus.h"
 
@@ -58,6 +59,9 @@ namespace
 		table[BUS_MBUS] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
 			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char) -> TulBusManager*
 			{ return new MBus::TulMBus(idDvBus, idDvBusTopology, queue, subscribers); };
+		table[BUS_PELICAN] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
+			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char) -> TulBusManager*
+			{ return new Pelican::TulPelican(idDvBus, idDvBusTopology, queue, subscribers); };
 		return table;
 	}
 

@@ -215,11 +215,7 @@ protected:
     /// device creation commits on the session's commit timer, later than it returns.
     std::string inSession(const std::string& sql) const
     {
-        Poco::Nullable<std::string> value;
-        Poco::Data::Statement select(db.session());
-        select << sql, Poco::Data::Keywords::into(value), Poco::Data::Keywords::limit(1);
-        select.execute();
-        return value.isNull() ? std::string() : value.value();
+        return db.queryInSession(sql);
     }
 
     std::string rows(const std::string& where) const

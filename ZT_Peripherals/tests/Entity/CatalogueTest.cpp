@@ -185,6 +185,7 @@ TEST_F(CatalogueTest, SeedHoldsTheExtendedPropertiesTheStatementsRead)
 		{54, "service", 2}, {101, "id_remote", 3}, {103, "bit_offset", 3}, {104, "bit_count", 3},
 		{105, "id_datatype", 3}, {106, "id_eng_unit", 3}, {107, "scale_offset", 3}, {108, "scale_scale", 3},
 		{109, "poll_mode", 3}, {110, "poll_rate_ms", 3}, {111, "poll_priority", 3}, {112, "poll_min_delta", 3},
+		{601, "tls_certificate_file", 1}, {602, "credentials_file", 1},
 	};
 	for (const auto& property : properties)
 	{

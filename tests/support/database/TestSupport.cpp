@@ -5,6 +5,8 @@
 
 #include <Poco/Data/SQLite/Connector.h>
 #include <Poco/Data/SQLite/Utility.h>
+#include <Poco/Data/Statement.h>
+#include <Poco/Nullable.h>
 
 #include <sqlite3.h>
 
@@ -150,6 +152,15 @@ void exec(ZT::Utility::Data::TulDbSession& session, const std::string& sql)
         sqlite3_free(error);
         throw std::runtime_error(message + " in: " + sql);
     }
+}
+
+std::string TestDatabase::queryInSession(const std::string& sql) const
+{
+    Poco::Nullable<std::string> value;
+    Poco::Data::Statement select(*_session);
+    select << sql, Poco::Data::Keywords::into(value), Poco::Data::Keywords::limit(1);
+    select.execute();
+    return value.isNull() ? std::string() : value.value();
 }
 
 std::string queryFromOutside(const std::string& path, const std::string& sql)

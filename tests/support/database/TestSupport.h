@@ -87,6 +87,10 @@ public:
     /// The first column of the first row of the statement, read by a connection of its own.
     std::string queryFromOutside(const std::string& sql) const { return Test::queryFromOutside(_path, sql); }
 
+    /// The first column of the first row of the statement ("" when there is none or it is NULL), read on
+    /// the session itself: what the daemon's threads wrote, also before the session's commit timer ran.
+    std::string queryInSession(const std::string& sql) const;
+
     /// The directory that holds the database file.
     const TempDir& dir() const { return _dir; }
 
