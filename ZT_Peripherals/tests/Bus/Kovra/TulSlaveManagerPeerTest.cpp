@@ -364,6 +364,9 @@ TEST_F(SlaveTest, SilenceClockMessagesRepeatsAndBrokenFramesAreAnsweredAsTheMast
     for (char c: wrongLength) sum = static_cast<unsigned char>(sum + static_cast<unsigned char>(c));
     boards.sendRaw(wrongLength + static_cast<char>(0x100 - sum));
     EXPECT_EQ(indicated(), TulBusManager::STATUS_RECEIVED);
+    // Octets that start no frame end the pass with a log entry and no indication.
+    boards.sendRaw(octets({0x55, 0x66}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));   // taken and dropped before the next frame comes
 
     // An APDU the upper layer leaves unanswered: refused once the wait is over; then the status port
     // tells of the send and, one idle pass later, of the finished exchange.
@@ -400,6 +403,7 @@ TEST_F(SlaveTest, SilenceClockMessagesRepeatsAndBrokenFramesAreAnsweredAsTheMast
     for (const auto& a: answers) sent.push_back(std::to_string(a.address) + ":" + KovraBoardSimulator::hex(a.payload));
     EXPECT_EQ(sent, (std::vector<std::string>{"1:0901c0", "2:0a01c0", "1:0b0180", "1:0b0180", "1:0b01c0"}));
     EXPECT_EQ(answers[1].counter, clockCounter);
+    EXPECT_EQ(logged(TulSlaveManager::LOG_WAIT_FAILED), (std::vector<std::string>{"-2"}));
 }
 
 TEST_F(SlaveTest, AFailedAnswerIsToldOnTheStatusPort)
