@@ -423,3 +423,15 @@ TEST_F(SlaveTest, AFailedAnswerIsToldOnTheStatusPort)
     EXPECT_EQ(indicated(), TulBusManager::STATUS_SEND_ERROR);
     EXPECT_TRUE(master.answers().empty());
 }
+
+TEST_F(SlaveTest, WithoutALimitOnTheWaitAStopStillEndsTheSlave)
+{
+    boards.setRegister(1, 0xA4, octets({0x00, 0x00}));
+    start();
+    awaitSetUp();
+    boards.forwardToHost(1, octets({0x22, 1, 0x20, 1, 1, 0x0F}));
+    EXPECT_EQ(KovraBoardSimulator::hex(published()), "200f");
+    queue.enqueueNotification(new Notification(Notification::STOP_RUNNING, Notification::UNDEFINED, nullptr, nullptr));
+    EXPECT_TRUE(thread.tryJoin(10000));
+    EXPECT_TRUE(master.answers().empty()) << "nothing is sent for a request the upper layer never answered";
+}
