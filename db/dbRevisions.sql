@@ -6268,6 +6268,16 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 	(556, 1, 3, 'PLC_RX_BUFFER_ERROR', 'A power-line board refused the read of its receive buffer with status {0}',
 		'{0} the status octet');
 
+2026-12-17 19:00:00
+-- Log definitions of the power-line slave bus: the set-up of its plug-in board and the wait for the board's frames.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(557, 1, 3, 'PLC_SLAVE_REGISTER', 'The power-line slave could not read register {0} of its plug-in board',
+		'{0} the register (164 the upper-layer wait, 141 the mode); read again in the next set-up pass'),
+	(558, 1, 3, 'PLC_SLAVE_MODE', 'The power-line slave could not set register {1} of its plug-in board to mode 8 (result {0})',
+		'{0} the result of the write (129 is success), {1} the register; set again in the next set-up pass'),
+	(559, 1, 3, 'PLC_SLAVE_WAIT', 'The power-line slave failed waiting for a frame of its plug-in board ({0})',
+		'{0} the result of the wait: minus the octets of an unfinished frame, or -2 for octets that start no frame');
+
 2026-12-17 20:00:00
 -- Log definitions of the Modbus bus: 505 to 507 are also the codes of the exceptions for a port the bus cannot
 -- serve (the value fails, the bus goes on), whose texts carry the parameters.

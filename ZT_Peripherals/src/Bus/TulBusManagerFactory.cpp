@@ -9,6 +9,7 @@
 #include "ZT_Peripherals/Bus/I2C/TulI2C_Manager.h"
 #include "ZT_Peripherals/Bus/MBus/TulMBus.h"
 #include "ZT_Peripherals/Bus/Modbus/TulBusManagerModbus.h"
+#include "ZT_Peripherals/Bus/NPLC/Kovra/TulSlaveManager.h"
 #include "ZT_Peripherals/Bus/OneWire/TulBusManagerOW.h"
 #include "ZT_Peripherals/Bus/Pelican/TulPelican.h"
 #include "ZT_Peripherals/Bus/USB/TulUSB_Manager.h"
@@ -62,6 +63,9 @@ namespace
 		table[BUS_PELICAN] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
 			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char) -> TulBusManager*
 			{ return new Pelican::TulPelican(idDvBus, idDvBusTopology, queue, subscribers); };
+		table[BUS_POWERLINE_SLAVE] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
+			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char busNr) -> TulBusManager*
+			{ return new NPLC::Kovra::TulSlaveManager(idDvBus, idDvBusTopology, queue, subscribers, busNr); };
 		return table;
 	}
 

@@ -87,6 +87,33 @@ void KovraBoardSimulator::setRemoteBoard(RemoteBoard handler)
     _remote = std::move(handler);
 }
 
+void KovraBoardSimulator::setRemoteMaster(RemoteMaster handler)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _master = std::move(handler);
+}
+
+int KovraBoardSimulator::forwardToHost(int serialAddress, const std::string& payload, int operation)
+{
+    int counter = 0;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        int& next = _hostCounters[serialAddress];
+        counter = next;
+        next = (next + 1) & 0xFF;
+    }
+    std::string bytes = std::string("\x20", 1) + static_cast<char>(payload.size() + 3) + static_cast<char>(serialAddress) + static_cast<char>(counter)
+        + static_cast<char>(operation) + payload;
+    bytes += static_cast<char>(checksum(bytes));
+    sendRaw(bytes);
+    return counter;
+}
+
+void KovraBoardSimulator::sendRaw(const std::string& bytes)
+{
+    if (::write(_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("cannot write to the host");
+}
+
 void KovraBoardSimulator::silence(int frames)
 {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -108,7 +135,10 @@ void KovraBoardSimulator::changeNextCounter()
 void KovraBoardSimulator::failRegister(int serialAddress, int reg, int status, int code)
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    _failures[{serialAddress, reg}] = {status, code};
+    if (status == 0)
+        _failures.erase({serialAddress, reg});
+    else
+        _failures[{serialAddress, reg}] = {status, code};
 }
 
 void KovraBoardSimulator::writeReplySize(int size)
@@ -284,6 +314,16 @@ void KovraBoardSimulator::handle(const std::string& frame)
             for (const std::string& answer: remote(address, mac, payload)) queueMessage(address, mac, answer);
         }
         reply(address, counter, status, status == 0x80 ? "" : std::string(1, static_cast<char>(code)));
+    }
+    else if (operation == 8)
+    {
+        // The host answers a forwarded message: the board passes it on and replies nothing.
+        RemoteMaster master = _master;
+        lock.unlock();
+        if (master)
+        {
+            for (const std::string& message: master(address, counter, frame.substr(5, frame.size() - 6))) forwardToHost(address, message);
+        }
     }
     else
     {

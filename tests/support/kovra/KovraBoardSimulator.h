@@ -26,6 +26,12 @@ namespace Test {
 /// (operation 3) answered with a status that a test may script. A remote board behind the line can be
 /// played by a handler that gets every pass-through payload and may queue messages in reply.
 ///
+/// A board whose controller is a power-line slave forwards the master's messages to the host unasked
+/// (0x20, frame size - 3, serial address, the board's own counter, 0xA8, payload, checksum) and passes
+/// on what the host answers (the same layout with that frame's serial address and counter echoed and
+/// operation 8) to the master, without a reply of its own. The master may be played by a handler that
+/// gets every answer and returns what it sends next.
+///
 /// Faults on demand: frames left unanswered, a reply with a wrong checksum, a reply with another
 /// counter, an error status for a register, write replies of a wrong size. Everything is independent of
 /// the controller's own link code; a frame with a wrong checksum is ignored as a board would.
@@ -64,10 +70,24 @@ public:
 
     void setRemoteBoard(RemoteBoard handler);
 
+    /// An answer of the host to a forwarded message: serial address, counter echoed, payload. Returns
+    /// messages of the master, forwarded to the host one frame each.
+    using RemoteMaster = std::function<std::vector<std::string>(int, int, const std::string&)>;
+
+    void setRemoteMaster(RemoteMaster handler);
+
+    /// Forwards a message of the master to the host in a frame of the board with this serial address;
+    /// returns the frame counter it carries. Another operation octet than 0xA8 makes a frame a slave
+    /// does not take.
+    int forwardToHost(int serialAddress, const std::string& payload, int operation = 0xA8);
+
+    /// Writes the octets to the host as they are.
+    void sendRaw(const std::string& bytes);
+
     void silence(int frames);                       ///< Leave the next frames unanswered.
     void corruptNextChecksum();                     ///< The next reply has a wrong checksum.
     void changeNextCounter();                       ///< The next reply echoes another counter.
-    void failRegister(int serialAddress, int reg, int status, int code);   ///< Error status on reads.
+    void failRegister(int serialAddress, int reg, int status, int code);   ///< Error status on reads; status 0 ends it.
     void writeReplySize(int size);                  ///< Write replies of this size (0: the normal 6).
     void passthroughStatus(int status, int code);   ///< The reply status of pass-through sends.
 
@@ -90,6 +110,8 @@ private:
     std::map<int, std::deque<std::string>> _received;
     std::map<std::pair<int, int>, std::pair<int, int>> _failures;
     RemoteBoard _remote;
+    RemoteMaster _master;
+    std::map<int, int> _hostCounters;
     int _silent = 0;
     bool _corrupt = false;
     bool _otherCounter = false;

@@ -6,11 +6,18 @@
 // and configure the power-line bus on $(readlink -f /tmp/plc-near). Boards 1-3 answer with MAC
 // 0012AB34CD5n in register 0x82, mode 8 in register 0x8D and 1000 ms in register 0xA4; board 1 lists
 // two remote boards in its gateway table. Every frame received is printed; end with Ctrl-D.
+//
+// For a power-line slave on the line, a master's message is forwarded to it by typing
+//
+//     send <serial address> <payload in hexadecimal>
+//
+// for example "send 1 0701200103aabbcc" (a one-sequence APDU packet); the slave's answers show as op 8.
 
 #include "KovraBoardSimulator.h"
 
 #include <cstdint>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -42,6 +49,28 @@ int main(int argc, char** argv)
     });
     printer.detach();
     std::string line;
-    while (std::getline(std::cin, line)) {}
+    while (std::getline(std::cin, line))
+    {
+        std::istringstream words(line);
+        std::string command;
+        int address = 0;
+        std::string hex;
+        if (!(words >> command >> address >> hex) || command != "send" || hex.size() % 2 != 0)
+        {
+            if (!line.empty()) std::cerr << "usage: send <serial address> <payload in hexadecimal>\n";
+            continue;
+        }
+        std::string payload;
+        try
+        {
+            for (std::size_t i = 0; i < hex.size(); i += 2) payload += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        }
+        catch (const std::exception&)
+        {
+            std::cerr << "not hexadecimal: " << hex << "\n";
+            continue;
+        }
+        std::cout << "forwarded with counter " << boards.forwardToHost(address, payload) << std::endl;
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 // codes and log entries, the sharing of one serial device, and a packet travelling as sequences
 // through a pass-through send, acknowledged and answered by a remote board behind the line.
 
+#include "KovraBoardFixture.h"
 #include "KovraBoardSimulator.h"
 #include "PeripheralConfig.h"
 #include "PtyPair.h"
@@ -52,34 +53,19 @@ OctetBuffer bufferOf(const std::string& text)
     return buffer;
 }
 
-class KovraLinkTest: public ::testing::Test
+class KovraLinkTest: public ZT::Test::KovraBoardFixture
 {
 protected:
     KovraLinkTest()
-        : config(db)
-        , idBus(serialBus(pair.near()))
-        , boards(pair.far())
+        : idBus(serialBus(pair.near()))
     {
         boards.setRegister(1, 0x82, MAC_OF_BOARD_1);
         boards.setRegister(2, 0x8D, std::string(1, '\x08'));
-        pLog = std::make_unique<ZT::Utility::KemLogSystem>("BACnet Server", 1);
-        ZT::Utility::KemLogSystem::pLogger = pLog.get();
-    }
-
-    ~KovraLinkTest() override
-    {
-        ZT::Utility::KemLogSystem::pLogger = nullptr;
     }
 
     int serialBus(const std::string& path)
     {
-        const int id = config.bus(ZT::Peripherals::BUS_POWERLINE_MASTER);
-        config.busProperty(id, 4, path);
-        config.busProperty(id, 5, "115200");
-        config.busProperty(id, 6, "0");
-        config.busProperty(id, 7, "8");
-        config.busProperty(id, 8, "1");
-        return id;
+        return KovraBoardFixture::serialBus(ZT::Peripherals::BUS_POWERLINE_MASTER, path);
     }
 
     std::unique_ptr<TulKovraManager> manager(int bus)
@@ -89,26 +75,7 @@ protected:
         return pManager;
     }
 
-    /// The parameters of every entry of a log definition, "/"-joined, in the order logged.
-    std::vector<std::string> logged(unsigned int definition)
-    {
-        pLog.reset();   // writes what is queued
-        ZT::Utility::KemLogSystem::pLogger = nullptr;
-        std::vector<std::string> rows;
-        Poco::Data::Statement(db.session()) << "SELECT coalesce(group_concat(value, '/'), '') FROM (SELECT l.id_lg_log AS entry, p.value AS value "
-                                               "FROM lg_log l LEFT JOIN lg_log_param p ON p.id_lg_log=l.id_lg_log WHERE l.id_lg_log_def=? "
-                                               "ORDER BY l.id_lg_log, p.param_nr) GROUP BY entry ORDER BY entry",
-            Poco::Data::Keywords::use(definition), Poco::Data::Keywords::into(rows), Poco::Data::Keywords::now;
-        return rows;
-    }
-
-    ZT::Test::PtyPair pair;
-    ZT::Test::TestDatabase db;
-    ZT::Test::PeripheralConfig config;
     const int idBus;
-    KovraBoardSimulator boards;
-    Poco::NotificationQueue queue;
-    std::unique_ptr<ZT::Utility::KemLogSystem> pLog;
 };
 
 std::string frameHex(const KovraBoardSimulator::Frame& frame)
