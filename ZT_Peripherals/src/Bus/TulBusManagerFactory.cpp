@@ -7,6 +7,7 @@
 #include "ZT_Peripherals/Bus/Conectric/TulConectric.h"
 #include "ZT_Peripherals/Bus/GPIO/TulGPIO_Manager.h"
 #include "ZT_Peripherals/Bus/I2C/TulI2C_Manager.h"
+#include "ZT_Peripherals/Bus/NPLC/Kovra/TulMasterManager.h"
 #include "ZT_Peripherals/Bus/OneWire/TulBusManagerOW.h"
 #include "ZT_Peripherals/Bus/USB/TulUSB_Manager.h"
 #include "ZT_Peripherals/Bus/WMBus/TulWMBus.h"
@@ -50,6 +51,9 @@ namespace
 		table[BUS_WMBUS] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
 			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char) -> TulBusManager*
 			{ return new WMBus::TulWMBus(idDvBus, idDvBusTopology, queue, subscribers); };
+		table[BUS_POWERLINE_MASTER] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
+			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char busNr) -> TulBusManager*
+			{ return new NPLC::Kovra::TulMasterManager(idDvBus, idDvBusTopology, queue, subscribers, busNr); };
 		return table;
 	}
 

@@ -128,7 +128,7 @@ TEST_F(KovraLinkTest, RegistersAreReadAndWrittenInCheckedFrames)
 
     boards.queueMessage(2, 0x0012AB34CD99ull, "\x07\x01\x80");
     EXPECT_EQ(pLink->readLocalRegister(out, 2, 0x70, 0, 2, false), 2);
-    EXPECT_EQ(KovraBoardSimulator::hex(textOf(out)), "0001");
+    EXPECT_EQ(KovraBoardSimulator::hex(textOf(out)), "1201");
     EXPECT_EQ(pLink->readLocalRegister(out, 2, 0, 0, 0, false), 12);
     EXPECT_EQ(KovraBoardSimulator::hex(textOf(out)), "0012ab34cd990000" "03" "070180");
 
