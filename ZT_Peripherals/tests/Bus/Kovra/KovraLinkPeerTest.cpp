@@ -3,10 +3,7 @@
 // codes and log entries, the sharing of one serial device, and a packet travelling as sequences
 // through a pass-through send, acknowledged and answered by a remote board behind the line.
 
-#include "KovraBoardSimulator.h"
-#include "PeripheralConfig.h"
-#include "PtyPair.h"
-#include "TestSupport.h"
+#include "Bus/Kovra/KovraBoardsFixture.h"
 
 #include "ZT_Peripherals/Bus/NPLC/Kovra/KovraFrame.h"
 #include "ZT_Peripherals/Bus/NPLC/Kovra/KovraPacketManager.h"
@@ -34,31 +31,18 @@ using ZT::Peripherals::Bus::NPLC::Kovra::KovraFrame;
 using ZT::Peripherals::Bus::NPLC::Kovra::KovraPacketManager;
 using ZT::Peripherals::Bus::NPLC::Kovra::TulKovraManager;
 using ZT::Test::KovraBoardSimulator;
+using ZT::Test::bufferOf;
+using ZT::Test::textOf;
 using ZT::Utility::OctetBuffer;
 
 namespace {
 
 const std::string MAC_OF_BOARD_1("\x00\x12\xAB\x34\xCD\x51", 6);
 
-std::string textOf(const OctetBuffer& buffer)
-{
-    return std::string(reinterpret_cast<const char*>(buffer.begin()), buffer.size());
-}
-
-OctetBuffer bufferOf(const std::string& text)
-{
-    OctetBuffer buffer;
-    buffer.setString(text);
-    return buffer;
-}
-
-class KovraLinkTest: public ::testing::Test
+class KovraLinkTest: public ZT::Test::KovraBoardsFixture
 {
 protected:
     KovraLinkTest()
-        : config(db)
-        , idBus(serialBus(pair.near()))
-        , boards(pair.far())
     {
         boards.setRegister(1, 0x82, MAC_OF_BOARD_1);
         boards.setRegister(2, 0x8D, std::string(1, '\x08'));
@@ -69,17 +53,6 @@ protected:
     ~KovraLinkTest() override
     {
         ZT::Utility::KemLogSystem::pLogger = nullptr;
-    }
-
-    int serialBus(const std::string& path)
-    {
-        const int id = config.bus(ZT::Peripherals::BUS_POWERLINE_MASTER);
-        config.busProperty(id, 4, path);
-        config.busProperty(id, 5, "115200");
-        config.busProperty(id, 6, "0");
-        config.busProperty(id, 7, "8");
-        config.busProperty(id, 8, "1");
-        return id;
     }
 
     std::unique_ptr<TulKovraManager> manager(int bus)
@@ -102,11 +75,6 @@ protected:
         return rows;
     }
 
-    ZT::Test::PtyPair pair;
-    ZT::Test::TestDatabase db;
-    ZT::Test::PeripheralConfig config;
-    const int idBus;
-    KovraBoardSimulator boards;
     Poco::NotificationQueue queue;
     std::unique_ptr<ZT::Utility::KemLogSystem> pLog;
 };

@@ -4,10 +4,7 @@
 // the mirror commands published to new subscribers, the mirror's report written back, the special
 // ports and the pass-through routing.
 
-#include "KovraBoardSimulator.h"
-#include "PeripheralConfig.h"
-#include "PtyPair.h"
-#include "TestSupport.h"
+#include "Bus/Kovra/KovraBoardsFixture.h"
 
 #include "ZT_Peripherals/Bus/NPLC/Kovra/KemMasterGatewayTable.h"
 #include "ZT_Peripherals/Bus/NPLC/Kovra/TulKovraManager.h"
@@ -38,19 +35,11 @@ namespace {
 
 constexpr int PASSTHROUGH = 2147483647;
 
-class MasterGatewayTableTest: public ::testing::Test
+class MasterGatewayTableTest: public ZT::Test::KovraBoardsFixture
 {
 protected:
     MasterGatewayTableTest()
-        : config(db)
-        , idBus(config.bus(ZT::Peripherals::BUS_POWERLINE_MASTER))
-        , boards(pair.far())
     {
-        config.busProperty(idBus, 4, pair.near());
-        config.busProperty(idBus, 5, "115200");
-        config.busProperty(idBus, 6, "0");
-        config.busProperty(idBus, 7, "8");
-        config.busProperty(idBus, 8, "1");
         db.exec("INSERT INTO bn_gw (id_bn_gw, name, id_dv_bus, enabled) VALUES (4, 'PLC', " + std::to_string(idBus) + ", 1)");
         subscribers.emplace_back(&mirror, Notification::ADD);
         subscribers.emplace_back(&mirror, Notification::REMOVE);
@@ -58,14 +47,12 @@ protected:
         pKovra->initBus();
     }
 
-    /// A port of the master's device whose property carries propertyId.
-    int specialPort(int idBus, int propertyId)
+    /// A port of the bus's device whose property carries propertyId.
+    int busPort(int idBus, int propertyId)
     {
         if (idDevice.count(idBus) == 0)
             idDevice[idBus] = config.device(idBus);
-        const int property = config.property(4);
-        db.exec("UPDATE dv_property SET property_id=" + std::to_string(propertyId) + " WHERE id_dv_property=" + std::to_string(property));
-        return config.port(idDevice[idBus], 0, property);
+        return specialPort(idDevice[idBus], propertyId);
     }
 
     void row(int id, const std::string& mac, int instance, int serialAddress, int action, int retries = 0)
@@ -102,11 +89,6 @@ protected:
         return n;
     }
 
-    ZT::Test::PtyPair pair;
-    ZT::Test::TestDatabase db;
-    ZT::Test::PeripheralConfig config;
-    const int idBus;
-    KovraBoardSimulator boards;
     Poco::NotificationQueue queue;
     Poco::NotificationQueue mirror;
     std::vector<ZT::Utility::NotificationQueueWorker::Subscriber> subscribers;
@@ -207,7 +189,7 @@ TEST_F(MasterGatewayTableTest, WithoutGatewayRowNewEntriesAreNotWritten)
 
 TEST_F(MasterGatewayTableTest, SubscribersLearnThePendingMirrorActions)
 {
-    const int port = specialPort(idBus, PASSTHROUGH);
+    const int port = busPort(idBus, PASSTHROUGH);
     row(1, "1", 11, 1, 0);
     row(2, "2", 12, 2, 1);
     row(3, "3", 13, 3, 2);
@@ -278,11 +260,11 @@ TEST_F(MasterGatewayTableTest, PassthroughRoutingAndSpecialPorts)
     EXPECT_EQ(table.getPassthroughPort(300).idDvPort, -1);
     EXPECT_EQ(table.getPassthroughPort(300).serialAddress, -1);
 
-    const int status = specialPort(idBus, 255);
-    const int eventLine2 = specialPort(idBus, PASSTHROUGH - 2);
-    const int passthrough = specialPort(idBus, PASSTHROUGH);
+    const int status = busPort(idBus, 255);
+    const int eventLine2 = busPort(idBus, PASSTHROUGH - 2);
+    const int passthrough = busPort(idBus, PASSTHROUGH);
     const int otherBus = config.bus(ZT::Peripherals::BUS_POWERLINE_MASTER, 2);
-    specialPort(otherBus, PASSTHROUGH - 1);
+    busPort(otherBus, PASSTHROUGH - 1);
 
     EXPECT_EQ(KemMasterGatewayTable::dbGetSpecialPort(static_cast<unsigned int>(idBus), 255), status);
     EXPECT_EQ(KemMasterGatewayTable::dbGetSpecialPort(static_cast<unsigned int>(idBus), PASSTHROUGH - 2), eventLine2);

@@ -6,10 +6,7 @@
 // test moves.
 
 #include "Bus/BusManagerRunner.h"
-#include "KovraBoardSimulator.h"
-#include "PeripheralConfig.h"
-#include "PtyPair.h"
-#include "TestSupport.h"
+#include "Bus/Kovra/KovraBoardsFixture.h"
 
 #include "ZT_Peripherals/Bus/NPLC/Kovra/TulMasterManager.h"
 #include "ZT_Peripherals/BusType.h"
@@ -38,6 +35,8 @@ using ZT::Peripherals::Bus::NPLC::Kovra::TulMasterManager;
 using ZT::Peripherals::DataApduGwCmd;
 using ZT::Peripherals::NotificationApduGw;
 using ZT::Test::KovraBoardSimulator;
+using ZT::Test::bufferOf;
+using ZT::Test::textOf;
 using ZT::Utility::Notification;
 using ZT::Utility::OctetBuffer;
 
@@ -48,17 +47,7 @@ constexpr int REMOTE = 5001;
 constexpr std::uint64_t REMOTE_MAC = 0x0012AB34CD61ull;
 constexpr std::uint64_t NEW_MAC = 0x0012AB34CD72ull;
 
-std::string textOf(const OctetBuffer& buffer)
-{
-    return std::string(reinterpret_cast<const char*>(buffer.begin()), buffer.size());
-}
-
-OctetBuffer bufferOf(const std::string& text)
-{
-    OctetBuffer buffer;
-    buffer.setString(text);
-    return buffer;
-}
+using Fixture = ZT::Test::KovraBoardsFixture;
 
 std::string apdu(std::size_t size, char seed)
 {
@@ -67,19 +56,11 @@ std::string apdu(std::size_t size, char seed)
     return out;
 }
 
-class MasterManagerTest: public ::testing::Test
+class MasterManagerTest: public Fixture
 {
 protected:
     MasterManagerTest()
-        : config(db)
-        , idBus(config.bus(ZT::Peripherals::BUS_POWERLINE_MASTER))
-        , boards(pair.far())
     {
-        config.busProperty(idBus, 4, pair.near());
-        config.busProperty(idBus, 5, "115200");
-        config.busProperty(idBus, 6, "0");
-        config.busProperty(idBus, 7, "8");
-        config.busProperty(idBus, 8, "1");
         db.exec("INSERT INTO bn_gw (id_bn_gw, name, id_dv_bus, enabled) VALUES (1, 'PLC', " + std::to_string(idBus) + ", 1);"
                 "INSERT INTO bn_gw_table (id_bn_gw, instance_nr, mac_address, alternative_id, retries, action) VALUES (1, "
                 + std::to_string(REMOTE) + ", " + std::to_string(REMOTE_MAC) + ", 1, 2, 0)");
@@ -102,13 +83,6 @@ protected:
         stopEventLine = true;
         if (eventLineThread.joinable()) eventLineThread.join();
         runner.stop();
-    }
-
-    int specialPort(int device, int propertyId)
-    {
-        const int property = config.property(1);
-        db.exec("UPDATE dv_property SET property_id=" + std::to_string(propertyId) + " WHERE id_dv_property=" + std::to_string(property));
-        return config.port(device, 0, property);
     }
 
     void start()
@@ -171,11 +145,6 @@ protected:
         return out;
     }
 
-    ZT::Test::PtyPair pair;
-    ZT::Test::TestDatabase db;
-    ZT::Test::PeripheralConfig config;
-    const int idBus;
-    KovraBoardSimulator boards;
     int passthrough = -1;
     int eventLine[4] = {-1, -1, -1, -1};
     ZT::Test::BusManagerRunner runner;

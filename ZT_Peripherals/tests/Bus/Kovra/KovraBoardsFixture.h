@@ -1,0 +1,72 @@
+#pragma once
+
+// A power-line master bus on one side of a socat pseudo-terminal pair with the board simulator on the
+// other, in a test database: the set-up the power-line tests share.
+
+#include "KovraBoardSimulator.h"
+#include "PeripheralConfig.h"
+#include "PtyPair.h"
+#include "TestSupport.h"
+
+#include "ZT_Peripherals/BusType.h"
+
+#include "ZT_Utility/OctetBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ZT {
+namespace Test {
+
+inline std::string textOf(const ZT::Utility::OctetBuffer& buffer)
+{
+    return std::string(reinterpret_cast<const char*>(buffer.begin()), buffer.size());
+}
+
+inline ZT::Utility::OctetBuffer bufferOf(const std::string& text)
+{
+    ZT::Utility::OctetBuffer buffer;
+    buffer.setString(text);
+    return buffer;
+}
+
+class KovraBoardsFixture: public ::testing::Test
+{
+protected:
+    KovraBoardsFixture()
+        : config(db)
+        , idBus(serialBus(pair.near()))
+        , boards(pair.far())
+    {
+    }
+
+    /// A power-line master bus on the serial device at path, 115200 8N1.
+    int serialBus(const std::string& path, int busNr = 1)
+    {
+        const int id = config.bus(ZT::Peripherals::BUS_POWERLINE_MASTER, busNr);
+        config.busProperty(id, 4, path);
+        config.busProperty(id, 5, "115200");
+        config.busProperty(id, 6, "0");
+        config.busProperty(id, 7, "8");
+        config.busProperty(id, 8, "1");
+        return id;
+    }
+
+    /// A port of the device whose property carries propertyId (the pass-through, event-line and status ports).
+    int specialPort(int idDevice, int propertyId)
+    {
+        const int property = config.property(1);
+        db.exec("UPDATE dv_property SET property_id=" + std::to_string(propertyId) + " WHERE id_dv_property=" + std::to_string(property));
+        return config.port(idDevice, 0, property);
+    }
+
+    PtyPair pair;
+    TestDatabase db;
+    PeripheralConfig config;
+    const int idBus;
+    KovraBoardSimulator boards;
+};
+
+} // namespace Test
+} // namespace ZT
