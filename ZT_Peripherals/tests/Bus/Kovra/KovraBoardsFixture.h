@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 namespace ZT {
 namespace Test {
@@ -31,6 +35,57 @@ inline ZT::Utility::OctetBuffer bufferOf(const std::string& text)
     return buffer;
 }
 
+/// A power-line master bus on the serial device at path, 115200 8N1.
+inline int powerLineMasterBus(PeripheralConfig& config, const std::string& path, int busNr = 1)
+{
+    const int id = config.bus(ZT::Peripherals::BUS_POWERLINE_MASTER, busNr);
+    config.busProperty(id, 4, path);
+    config.busProperty(id, 5, "115200");
+    config.busProperty(id, 6, "0");
+    config.busProperty(id, 7, "8");
+    config.busProperty(id, 8, "1");
+    return id;
+}
+
+/// A port of the device whose property carries propertyId (the pass-through, event-line and status ports).
+inline int specialPort(TestDatabase& db, PeripheralConfig& config, int idDevice, int propertyId)
+{
+    const int property = config.property(1);
+    db.exec("UPDATE dv_property SET property_id=" + std::to_string(propertyId) + " WHERE id_dv_property=" + std::to_string(property));
+    return config.port(idDevice, 0, property);
+}
+
+/// Plays the boards' event lines as the interrupt manager turns them into reads: while a board has messages
+/// waiting, raise is called with its serial address every 30 ms, from construction to destruction.
+class EventLinePlayer
+{
+public:
+    EventLinePlayer(const KovraBoardSimulator& boards, std::function<void(int)> raise)
+        : _thread([this, &boards, raise] {
+            while (!_stop)
+            {
+                for (int address = 1; address <= 3; ++address)
+                    if (boards.waitingMessages(address) > 0) raise(address);
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
+        })
+    {
+    }
+
+    ~EventLinePlayer()
+    {
+        _stop = true;
+        _thread.join();
+    }
+
+    EventLinePlayer(const EventLinePlayer&) = delete;
+    EventLinePlayer& operator=(const EventLinePlayer&) = delete;
+
+private:
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
 class KovraBoardsFixture: public ::testing::Test
 {
 protected:
@@ -41,24 +96,14 @@ protected:
     {
     }
 
-    /// A power-line master bus on the serial device at path, 115200 8N1.
     int serialBus(const std::string& path, int busNr = 1)
     {
-        const int id = config.bus(ZT::Peripherals::BUS_POWERLINE_MASTER, busNr);
-        config.busProperty(id, 4, path);
-        config.busProperty(id, 5, "115200");
-        config.busProperty(id, 6, "0");
-        config.busProperty(id, 7, "8");
-        config.busProperty(id, 8, "1");
-        return id;
+        return powerLineMasterBus(config, path, busNr);
     }
 
-    /// A port of the device whose property carries propertyId (the pass-through, event-line and status ports).
     int specialPort(int idDevice, int propertyId)
     {
-        const int property = config.property(1);
-        db.exec("UPDATE dv_property SET property_id=" + std::to_string(propertyId) + " WHERE id_dv_property=" + std::to_string(property));
-        return config.port(idDevice, 0, property);
+        return ZT::Test::specialPort(db, config, idDevice, propertyId);
     }
 
     PtyPair pair;

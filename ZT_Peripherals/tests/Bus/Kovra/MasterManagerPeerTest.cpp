@@ -80,8 +80,7 @@ protected:
 
     ~MasterManagerTest() override
     {
-        stopEventLine = true;
-        if (eventLineThread.joinable()) eventLineThread.join();
+        pEventLines.reset();
         runner.stop();
     }
 
@@ -90,20 +89,11 @@ protected:
         pMaster = std::make_unique<TulMasterManager>(static_cast<unsigned int>(idBus), 0u, runner.queue(), nullptr, 1);
         pMaster->setClock([this] { return clock.load(); });
         runner.start(*pMaster);
-        // The board's event line, as the interrupt manager turns it into reads of the event-line port.
-        eventLineThread = std::thread([this] {
-            while (!stopEventLine)
-            {
-                for (int address = 1; address <= 3; ++address)
-                {
-                    if (boards.waitingMessages(address) == 0) continue;
-                    Poco::AutoPtr<ZT::Peripherals::NotificationPortValue> pRead(new ZT::Peripherals::NotificationPortValue);
-                    pRead->action = Notification::READ;
-                    pRead->ports.emplace_back(static_cast<unsigned int>(eventLine[address]));
-                    runner.queue()->enqueueNotification(pRead);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            }
+        pEventLines = std::make_unique<ZT::Test::EventLinePlayer>(boards, [this](int address) {
+            Poco::AutoPtr<ZT::Peripherals::NotificationPortValue> pRead(new ZT::Peripherals::NotificationPortValue);
+            pRead->action = Notification::READ;
+            pRead->ports.emplace_back(static_cast<unsigned int>(eventLine[address]));
+            runner.queue()->enqueueNotification(pRead);
         });
     }
 
@@ -150,8 +140,7 @@ protected:
     ZT::Test::BusManagerRunner runner;
     std::unique_ptr<TulMasterManager> pMaster;
     std::atomic<Poco::Clock::ClockVal> clock{1000000};
-    std::atomic<bool> stopEventLine{false};
-    std::thread eventLineThread;
+    std::unique_ptr<ZT::Test::EventLinePlayer> pEventLines;
     Poco::NotificationQueue replies;
 };
 
