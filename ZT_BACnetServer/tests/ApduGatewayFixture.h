@@ -102,27 +102,19 @@ inline OctetBuffer simpleAck(std::uint8_t service)
 }
 
 /// The controller's device 1 (instance 4711) with a gateway on a power-line master bus (network 2001), and the
-/// remote device 5001 behind it, mirrored as bn_ rows; the fake master reaches it on serial address 1.
-class ApduGateway: public ::testing::Test
+/// remote device 5001 behind it, mirrored as bn_ rows, whatever master serves the bus.
+class ApduGatewayRows: public ::testing::Test
 {
 protected:
-    void SetUp() override
+    /// The bn_ rows of the controller, the gateway on masterBus and the remote device.
+    void addGatewayRows()
     {
-        masterBus = config.bus(ZT::Peripherals::BUS_POWERLINE_MASTER);
-        passthroughPort = config.port(config.device(masterBus));
         db.exec("INSERT INTO bn_device (id_bn_device, id_dv_controller, enabled) VALUES (1, 1, 1);"
                 "INSERT INTO bn_gw (id_bn_gw, id_bn_device, name, dnet, id_dv_bus, enabled) VALUES (1, 1, 'PLC', 2001, "
                 + std::to_string(masterBus) + ", 1);"
                 "INSERT INTO bn_device (id_bn_device, id_bn_gw, enabled) VALUES (2, 1, 1);");
         object(1, OBJECT_DEVICE, 4711, "Controller");
         remoteDevice = object(2, OBJECT_DEVICE, REMOTE, "Remote");
-        masters.configure([this](FakeMaster& master)
-        {
-            master.setPassthroughPort(passthroughPort);
-            master.route(REMOTE, DataPassthroughPort(passthroughPort, 1));
-            if (setupMaster)
-                setupMaster(master);
-        });
         KemApduGatewayPoller::requestTimeoutMs = 60000;
     }
 
@@ -173,11 +165,6 @@ protected:
     {
         TulPeripheralManager::start(config.controllerId());
         KemApduGateway::start(1, &responses);
-    }
-
-    FakeMaster& master()
-    {
-        return *masters.master();
     }
 
     /// Takes results until the condition holds or the time is up.
@@ -231,14 +218,39 @@ protected:
 
     ZT::Test::TestDatabase db;
     ZT::Test::PeripheralConfig config{db};
-    ZT::Test::FakeMasters masters;
-    std::function<void(FakeMaster&)> setupMaster;
     int masterBus = 0;
     int passthroughPort = 0;
     int remoteDevice = 0;
     Poco::NotificationQueue responses;
     std::vector<Poco::AutoPtr<NotificationApduGwResponseCOV>> values;
     std::vector<Poco::AutoPtr<NotificationApduGwResponseFail>> failures;
+};
+
+/// The gateway rows with a fake master on the bus, which reaches the remote device on serial address 1.
+class ApduGateway: public ApduGatewayRows
+{
+protected:
+    void SetUp() override
+    {
+        masterBus = config.bus(ZT::Peripherals::BUS_POWERLINE_MASTER);
+        passthroughPort = config.port(config.device(masterBus));
+        addGatewayRows();
+        masters.configure([this](FakeMaster& master)
+        {
+            master.setPassthroughPort(passthroughPort);
+            master.route(REMOTE, DataPassthroughPort(passthroughPort, 1));
+            if (setupMaster)
+                setupMaster(master);
+        });
+    }
+
+    FakeMaster& master()
+    {
+        return *masters.master();
+    }
+
+    ZT::Test::FakeMasters masters;
+    std::function<void(FakeMaster&)> setupMaster;
 };
 
 } // namespace

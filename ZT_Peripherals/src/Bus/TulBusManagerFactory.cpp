@@ -9,6 +9,7 @@
 #include "ZT_Peripherals/Bus/I2C/TulI2C_Manager.h"
 #include "ZT_Peripherals/Bus/MBus/TulMBus.h"
 #include "ZT_Peripherals/Bus/Modbus/TulBusManagerModbus.h"
+#include "ZT_Peripherals/Bus/NPLC/Kovra/TulMasterManager.h"
 #include "ZT_Peripherals/Bus/NPLC/Kovra/TulSlaveManager.h"
 #include "ZT_Peripherals/Bus/OneWire/TulBusManagerOW.h"
 #include "ZT_Peripherals/Bus/Pelican/TulPelican.h"
@@ -66,6 +67,9 @@ namespace
 		table[BUS_POWERLINE_SLAVE] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
 			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char busNr) -> TulBusManager*
 			{ return new NPLC::Kovra::TulSlaveManager(idDvBus, idDvBusTopology, queue, subscribers, busNr); };
+		table[BUS_POWERLINE_MASTER] = [](unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
+			std::vector<ZT::Utility::NotificationQueueWorker::Subscriber>* subscribers, unsigned char busNr) -> TulBusManager*
+			{ return new NPLC::Kovra::TulMasterManager(idDvBus, idDvBusTopology, queue, subscribers, busNr); };
 		return table;
 	}
 

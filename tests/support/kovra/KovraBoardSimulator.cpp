@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -68,10 +70,90 @@ void KovraBoardSimulator::setGatewayTable(int serialAddress, const std::vector<s
     setRegister(serialAddress, 1, table);
 }
 
-void KovraBoardSimulator::queueMessage(int serialAddress, std::uint64_t sourceMac, const std::string& payload)
+void KovraBoardSimulator::queueMessage(int serialAddress, std::uint64_t sourceMac, const std::string& payload, int status)
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    _received[serialAddress].push_back(macOctets(sourceMac) + '\0' + '\0' + static_cast<char>(payload.size()) + payload);
+    _received[serialAddress].push_back(macOctets(sourceMac) + '\0' + static_cast<char>(status) + static_cast<char>(payload.size()) + payload);
+}
+
+void KovraBoardSimulator::failTransmissions(int count, int status)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _failTransmissions = count;
+    _failStatus = status;
+}
+
+std::vector<std::string> KovraBoardSimulator::remotePackets() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _remotePackets;
+}
+
+KovraBoardSimulator::RemoteBoard KovraBoardSimulator::remoteDevice(RemoteAnswer answer)
+{
+    struct State
+    {
+        int packetId = -1;
+        int lastSeq = 0;
+        std::size_t length = 0;
+        int command = 0;
+        std::string packet;
+        std::vector<std::string> answerSequences;   // the answer, cut; index = sequence number - 1
+    };
+    auto state = std::make_shared<State>();
+    return [this, state, answer](int, std::uint64_t, const std::string& seq) -> std::vector<std::string> {
+        if (seq.size() < 3) return {};
+        const int id = octet(seq, 0);
+        const int nr = octet(seq, 1);
+        const int kind = octet(seq, 2);
+        const auto control = [&](int code) { return std::string{seq[0], seq[1], static_cast<char>(code)}; };
+        if (kind & 0x80)
+        {
+            // The host acknowledged answer sequence nr: the next one follows.
+            if ((kind & 0xC0) == 0x80 && id == state->packetId && nr >= 1 && static_cast<std::size_t>(nr) < state->answerSequences.size())
+                return {state->answerSequences[static_cast<std::size_t>(nr)]};
+            return {};
+        }
+        if (nr == 1)
+        {
+            if (seq.size() < 4) return {control(0xC0)};
+            const std::size_t lengthBytes = static_cast<std::size_t>(octet(seq, 3));
+            if (seq.size() < 4 + lengthBytes) return {control(0xC0)};
+            std::size_t length = 0;
+            for (std::size_t i = 0; i < lengthBytes; ++i) length = length << 8 | static_cast<std::size_t>(octet(seq, 4 + i));
+            *state = State();
+            state->packetId = id;
+            state->length = length;
+            state->command = kind & 0xF0;
+            state->packet = seq.substr(4 + lengthBytes);
+        }
+        else if (id == state->packetId && nr == state->lastSeq + 1)
+        {
+            state->packet += seq.substr(3);
+        }
+        else
+        {
+            return {control(0xC0)};
+        }
+        state->lastSeq = nr;
+        if (state->packet.size() < state->length) return {control(0x80)};
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _remotePackets.push_back(std::string(1, static_cast<char>(state->command)) + state->packet);
+        }
+        if (state->command == 0x30) return {std::string{static_cast<char>(id), '\x01', '\xC0'}};
+        std::string reply;
+        if (!answer(state->command, state->packet, reply)) return {};
+        // The answer, cut like any packet: 35 - L octets in the first sequence, 36 in each further one.
+        std::string lengthField;
+        for (std::size_t n = reply.size(); n > 0 || lengthField.empty(); n >>= 8) lengthField.insert(lengthField.begin(), static_cast<char>(n & 0xFF));
+        const std::size_t first = std::min(reply.size(), 35 - lengthField.size());
+        state->answerSequences.push_back(std::string{static_cast<char>(id), '\x01', '\x10', static_cast<char>(lengthField.size())} + lengthField
+                                         + reply.substr(0, first));
+        for (std::size_t pos = first, n = 2; pos < reply.size(); pos += 36, ++n)
+            state->answerSequences.push_back(std::string{static_cast<char>(id), static_cast<char>(n), '\x10'} + reply.substr(pos, 36));
+        return {state->answerSequences.front()};
+    };
 }
 
 std::size_t KovraBoardSimulator::waitingMessages(int serialAddress) const
@@ -247,7 +329,8 @@ void KovraBoardSimulator::handle(const std::string& frame)
         if (reg == 0x70)
         {
             auto it = _received.find(address);
-            content = std::string(1, '\0') + static_cast<char>(it == _received.end() ? 0 : it->second.size());
+            const std::size_t waiting = it == _received.end() ? 0 : it->second.size();
+            content = std::string(1, waiting > 0 ? '\x12' : '\0') + static_cast<char>(waiting);
         }
         else
         {
@@ -306,6 +389,13 @@ void KovraBoardSimulator::handle(const std::string& frame)
         const int status = _passStatus;
         const int code = _passCode;
         RemoteBoard remote = _remote;
+        const bool lost = status == 0x80 && _failTransmissions > 0;
+        if (lost)
+        {
+            --_failTransmissions;
+            _received[address].push_back(macOctets(mac) + '\0' + static_cast<char>(_failStatus) + '\0');
+            remote = nullptr;
+        }
         lock.unlock();
         // The remote board's answers are waiting before the send is confirmed, so that a host that
         // reads the receive buffer right after finds them.

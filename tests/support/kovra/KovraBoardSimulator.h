@@ -64,8 +64,10 @@ public:
     /// Register 1: the MACs in order; 0 is an empty slot. The end mark FF..FF is appended.
     void setGatewayTable(int serialAddress, const std::vector<std::uint64_t>& macs);
 
-    /// Queues a power-line message whose payload came from the board with this MAC.
-    void queueMessage(int serialAddress, std::uint64_t sourceMac, const std::string& payload);
+    /// Queues a power-line message whose payload came from the board with this MAC, with the power-line
+    /// message status (octet 7). While messages wait, the IRQ summary (register 0x70) reads 0x12 and their
+    /// number.
+    void queueMessage(int serialAddress, std::uint64_t sourceMac, const std::string& payload, int status = 0);
     std::size_t waitingMessages(int serialAddress) const;
 
     void setRemoteBoard(RemoteBoard handler);
@@ -84,6 +86,20 @@ public:
     /// Writes the octets to the host as they are.
     void sendRaw(const std::string& bytes);
 
+    /// The answer of a remote device to a complete packet (command type, payload); false: no answer.
+    using RemoteAnswer = std::function<bool(int, const std::string&, std::string&)>;
+
+    /// A remote board that speaks the packet protocol: it acknowledges every sequence of a packet but the
+    /// last (ACK: packet id, sequence number, 0x80), refuses one out of order (0xC0), and answers a complete
+    /// packet with the answer cut into sequences of at most 39 octets (command type 0x10, the request's
+    /// packet id), sending each further one on the host's ACK. A clock packet (0x30) gets the NAK
+    /// (id, 1, 0xC0). Every complete request packet is kept for the test (see remotePackets()).
+    RemoteBoard remoteDevice(RemoteAnswer answer);
+    std::vector<std::string> remotePackets() const;   ///< Command byte + payload of each complete packet.
+
+    /// The next count pass-through sends are taken by the board but fail on the power line: each one
+    /// queues a message with this status and no payload instead of reaching the remote board.
+    void failTransmissions(int count, int status);
     void silence(int frames);                       ///< Leave the next frames unanswered.
     void corruptNextChecksum();                     ///< The next reply has a wrong checksum.
     void changeNextCounter();                       ///< The next reply echoes another counter.
@@ -118,6 +134,9 @@ private:
     int _writeReplySize = 0;
     int _passStatus = 0x80;
     int _passCode = 0;
+    int _failTransmissions = 0;
+    int _failStatus = 0;
+    std::vector<std::string> _remotePackets;
     std::vector<Frame> _frames;
     std::thread _thread;
 };

@@ -6,6 +6,7 @@
 
 #include "ZT_Peripherals/Bus/Conectric/NotificationSensor.h"
 #include "ZT_Peripherals/Bus/Conectric/SensorSocketServer.h"
+#include "ZT_Peripherals/Bus/NPLC/Kovra/KemMasterGatewayTable.h"
 #include "ZT_Peripherals/DataPortValue.h"
 #include "ZT_Peripherals/DataPortValueWithId.h"
 #include "ZT_Peripherals/Entity/DvBus.h"
@@ -36,9 +37,6 @@ namespace Conectric {
 
 namespace
 {
-	const std::string SQL_STATUS_PORT =
-		"SELECT b.id_dv_port FROM dv_port b, dv_property a, dv_device c WHERE b.id_dv_property = a.id_dv_property "
-		"AND b.id_dv_device = c.id_dv_device AND c.id_dv_bus=? AND a.property_id=? ORDER BY b.id_dv_port";
 	const std::string SQL_DEVICE_ON_BUS =
 		"SELECT count(*) FROM dv_x_property_value a, dv_device b "
 		"WHERE a.id_dv_device = b.id_dv_device AND b.id_dv_bus=? AND a.id_dv_x_property=? AND a.value=?";
@@ -146,13 +144,8 @@ int TulConectric::getDummyPort()
 {
 	if (statusPortId == -1)
 	{
-		Poco::Nullable<int> id;
-		int bus = static_cast<int>(_idDvBus);
-		int propertyId = PORT_ID_STATUS;
-		Poco::Data::Statement query(*ZT::Utility::Data::pDB);
-		query << SQL_STATUS_PORT, into(id), use(bus), use(propertyId), range(0, 1);
-		query.execute();
-		statusPortId = id.isNull() || id.value() < 0 ? -2 : id.value();
+		const int id = NPLC::Kovra::KemMasterGatewayTable::dbGetSpecialPort(_idDvBus, PORT_ID_STATUS);
+		statusPortId = id < 0 ? -2 : id;
 	}
 	return statusPortId;
 }

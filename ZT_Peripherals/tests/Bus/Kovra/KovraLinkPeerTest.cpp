@@ -3,11 +3,7 @@
 // codes and log entries, the sharing of one serial device, and a packet travelling as sequences
 // through a pass-through send, acknowledged and answered by a remote board behind the line.
 
-#include "KovraBoardFixture.h"
-#include "KovraBoardSimulator.h"
-#include "PeripheralConfig.h"
-#include "PtyPair.h"
-#include "TestSupport.h"
+#include "Bus/Kovra/KovraBoardsFixture.h"
 
 #include "ZT_Peripherals/Bus/NPLC/Kovra/KovraFrame.h"
 #include "ZT_Peripherals/Bus/NPLC/Kovra/KovraPacketManager.h"
@@ -35,23 +31,13 @@ using ZT::Peripherals::Bus::NPLC::Kovra::KovraFrame;
 using ZT::Peripherals::Bus::NPLC::Kovra::KovraPacketManager;
 using ZT::Peripherals::Bus::NPLC::Kovra::TulKovraManager;
 using ZT::Test::KovraBoardSimulator;
+using ZT::Test::bufferOf;
+using ZT::Test::textOf;
 using ZT::Utility::OctetBuffer;
 
 namespace {
 
 const std::string MAC_OF_BOARD_1("\x00\x12\xAB\x34\xCD\x51", 6);
-
-std::string textOf(const OctetBuffer& buffer)
-{
-    return std::string(reinterpret_cast<const char*>(buffer.begin()), buffer.size());
-}
-
-OctetBuffer bufferOf(const std::string& text)
-{
-    OctetBuffer buffer;
-    buffer.setString(text);
-    return buffer;
-}
 
 class KovraLinkTest: public ZT::Test::KovraBoardFixture
 {
@@ -95,7 +81,7 @@ TEST_F(KovraLinkTest, RegistersAreReadAndWrittenInCheckedFrames)
 
     boards.queueMessage(2, 0x0012AB34CD99ull, "\x07\x01\x80");
     EXPECT_EQ(pLink->readLocalRegister(out, 2, 0x70, 0, 2, false), 2);
-    EXPECT_EQ(KovraBoardSimulator::hex(textOf(out)), "0001");
+    EXPECT_EQ(KovraBoardSimulator::hex(textOf(out)), "1201");
     EXPECT_EQ(pLink->readLocalRegister(out, 2, 0, 0, 0, false), 12);
     EXPECT_EQ(KovraBoardSimulator::hex(textOf(out)), "0012ab34cd990000" "03" "070180");
 
