@@ -115,6 +115,7 @@ TEST_F(ApduGateway, AMalformedOrUnexpectedReplyFailsOnlyItsOwnRequest)
         {"a Reject", MasterReply::result(octets(reject, reject_encode_apdu(reject, 0, 9))), 0xFFFE, 9},
         {"an Abort", MasterReply::result(octets(abort, abort_encode_apdu(abort, 0, 4, true))), 0xFFFD, 4},
         {"an error of the bus", MasterReply::busError(5), 0xFFFC, 5},
+        {"an error of the power-line master", MasterReply::masterError(12), 0xFFFC, 12},
     };
     std::vector<int> ids;
     for (std::size_t i = 0; i < cases.size(); ++i)

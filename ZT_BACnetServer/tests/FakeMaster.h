@@ -13,6 +13,7 @@
 
 #include <Poco/Mutex.h>
 
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -35,6 +36,15 @@ struct MasterReply
         MasterReply r;
         r.action = ZT::Utility::Notification::ERROR;
         r.payload = ZT::Utility::OctetBuffer(1u, code);
+        return r;
+    }
+    /// An error as the power-line master sends it: the code as a 4-octet big-endian number.
+    static MasterReply masterError(unsigned int code)
+    {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08X", code);
+        MasterReply r = busError(0);
+        r.payload = ZT::Utility::OctetBuffer(std::string(hex));
         return r;
     }
     static MasterReply none() { MasterReply r; r.silent = true; return r; }

@@ -312,12 +312,7 @@ TEST_F(PeripheralManagerTest, APortThatNoBusServesIsRefusedAndLogged)
 
     ZT::Utility::KemLogSystem::pLogger = nullptr;
     pLog.reset();
-    std::vector<std::string> logged;
-    Poco::Data::Statement(db.session()) << "SELECT group_concat(value, '/') FROM (SELECT l.id_lg_log AS entry, p.value AS value "
-                                           "FROM lg_log l JOIN lg_log_param p ON p.id_lg_log=l.id_lg_log WHERE l.id_lg_log_def=603 "
-                                           "ORDER BY l.id_lg_log, p.param_nr) GROUP BY entry ORDER BY entry",
-        Poco::Data::Keywords::into(logged), Poco::Data::Keywords::now;
-    EXPECT_EQ(logged, (std::vector<std::string>{std::to_string(disabledPort) + "/1", std::to_string(portOfDisabledBus) + "/1", "999/1",
+    EXPECT_EQ(db.loggedParams(603), (std::vector<std::string>{std::to_string(disabledPort) + "/1", std::to_string(portOfDisabledBus) + "/1", "999/1",
                           "999/2", "998/2"}));
 }
 

@@ -316,7 +316,12 @@ void KemApduGatewayPoller::handleGatewayAnswer(NotificationApduGw& answer)
 			break;
 		case Notification::ERROR:
 		{
-			const int code = answer.cmd.payload.size() > 0 ? answer.cmd.payload[0] : 0;
+			// The power-line master sends its error code as a 4-octet big-endian number; a single octet is
+			// the code itself.
+			unsigned int octets = 0;
+			for (std::size_t i = 0; i < answer.cmd.payload.size() && i < 4; ++i)
+				octets = octets << 8 | answer.cmd.payload[i];
+			const int code = static_cast<int>(octets);
 			std::cout << ZT::Utility::LogHelper::timeStamp(false) << " KemApduGatewayPoller: Error from Peripheral, error code=" << code
 				<< std::endl;
 			handleFail(request.requestKey, DataError(ERROR_CLASS_BUS, static_cast<BACNET_ERROR_CODE>(code)));

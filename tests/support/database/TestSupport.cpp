@@ -163,6 +163,16 @@ std::string TestDatabase::queryInSession(const std::string& sql) const
     return value.isNull() ? std::string() : value.value();
 }
 
+std::vector<std::string> TestDatabase::loggedParams(unsigned int definition) const
+{
+    std::vector<std::string> rows;
+    Poco::Data::Statement(*_session) << "SELECT coalesce(group_concat(value, '/'), '') FROM (SELECT l.id_lg_log AS entry, p.value AS value "
+                                        "FROM lg_log l LEFT JOIN lg_log_param p ON p.id_lg_log=l.id_lg_log WHERE l.id_lg_log_def=? "
+                                        "ORDER BY l.id_lg_log, p.param_nr) GROUP BY entry ORDER BY entry",
+        Poco::Data::Keywords::use(definition), Poco::Data::Keywords::into(rows), Poco::Data::Keywords::now;
+    return rows;
+}
+
 std::string queryFromOutside(const std::string& path, const std::string& sql)
 {
     sqlite3* db = nullptr;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ZT {
 namespace Utility {
@@ -90,6 +91,10 @@ public:
     /// The first column of the first row of the statement ("" when there is none or it is NULL), read on
     /// the session itself: what the daemon's threads wrote, also before the session's commit timer ran.
     std::string queryInSession(const std::string& sql) const;
+
+    /// The parameters of every log entry of the definition, "/"-joined, one text per entry in the order
+    /// logged ("" for an entry without parameters). Read on the session.
+    std::vector<std::string> loggedParams(unsigned int definition) const;
 
     /// The directory that holds the database file.
     const TempDir& dir() const { return _dir; }

@@ -180,12 +180,7 @@ protected:
     {
         pLog.reset();
         ZT::Utility::KemLogSystem::pLogger = nullptr;
-        std::vector<std::string> rows;
-        Poco::Data::Statement(db.session()) << "SELECT coalesce(group_concat(value, '/'), '') FROM (SELECT l.id_lg_log AS entry, p.value AS value "
-                                               "FROM lg_log l LEFT JOIN lg_log_param p ON p.id_lg_log=l.id_lg_log WHERE l.id_lg_log_def=? "
-                                               "ORDER BY l.id_lg_log, p.param_nr) GROUP BY entry ORDER BY entry",
-            Poco::Data::Keywords::use(definition), Poco::Data::Keywords::into(rows), Poco::Data::Keywords::now;
-        return rows;
+        return db.loggedParams(definition);
     }
 
     static constexpr int FIRST_PROPERTY = 100;

@@ -4,23 +4,19 @@
 
 #include "ZT_Peripherals/Bus/NPLC/Kovra/TulSlaveManager.h"
 
+#include "ZT_Peripherals/Bus/NPLC/Kovra/KemMasterGatewayTable.h"
 #include "ZT_Peripherals/Bus/NPLC/Kovra/KovraFrame.h"
 #include "ZT_Peripherals/Bus/NPLC/Kovra/KovraPacketManager.h"
 #include "ZT_Peripherals/Bus/TulDevPortRS232.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
 
-#include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
 
-#include <Poco/Data/Statement.h>
-#include <Poco/Nullable.h>
 #include <Poco/Thread.h>
 
 #include <iostream>
-
-using namespace Poco::Data::Keywords;
 
 namespace ZT {
 namespace Peripherals {
@@ -68,10 +64,6 @@ enum SendState
 	SEND_OK_INDICATED = 3,
 	SEND_FAILED_INDICATED = 4
 };
-
-const std::string SQL_SPECIAL_PORT =
-	"SELECT a.id_dv_port FROM dv_port a, dv_device b, dv_property x WHERE a.id_dv_device=b.id_dv_device AND "
-	"x.id_dv_property=a.id_dv_property AND x.property_id=? AND b.id_dv_bus=? LIMIT 1";
 
 bool isBoardFrame(const OctetBuffer& frame, int received)
 {
@@ -124,13 +116,8 @@ int TulSlaveManager::getDummyPort()
 {
 	if (_statusPortId == STATUS_PORT_UNKNOWN)
 	{
-		Poco::Nullable<int> id;
-		int propertyId = PORT_ID_STATUS;
-		int bus = static_cast<int>(_idDvBus);
-		Poco::Data::Statement query(*ZT::Utility::Data::pDB);
-		query << SQL_SPECIAL_PORT, into(id), use(propertyId), use(bus), range(0, 1);
-		query.execute();
-		_statusPortId = id.isNull() || id.value() < 0 ? NO_STATUS_PORT : id.value();
+		const int id = KemMasterGatewayTable::dbGetSpecialPort(_idDvBus, PORT_ID_STATUS);
+		_statusPortId = id < 0 ? NO_STATUS_PORT : id;
 	}
 	return _statusPortId;
 }
