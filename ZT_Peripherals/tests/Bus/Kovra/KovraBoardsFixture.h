@@ -141,15 +141,16 @@ protected:
     std::unique_ptr<ZT::Utility::KemLogSystem> pLog;
 };
 
-class KovraBoardsFixture: public ::testing::Test
+/// The boards and a power-line master bus (idBus) on the near end of the pair.
+class KovraBoardsFixture: public KovraBoardFixture
 {
 protected:
     KovraBoardsFixture()
-        : config(db)
-        , idBus(serialBus(pair.near()))
-        , boards(pair.far())
+        : idBus(serialBus(pair.near()))
     {
     }
+
+    using KovraBoardFixture::serialBus;
 
     int serialBus(const std::string& path, int busNr = 1)
     {
@@ -161,11 +162,7 @@ protected:
         return ZT::Test::specialPort(db, config, idDevice, propertyId);
     }
 
-    PtyPair pair;
-    TestDatabase db;
-    PeripheralConfig config;
     const int idBus;
-    KovraBoardSimulator boards;
 };
 
 } // namespace Test

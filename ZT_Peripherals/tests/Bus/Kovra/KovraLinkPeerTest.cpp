@@ -39,19 +39,13 @@ namespace {
 
 const std::string MAC_OF_BOARD_1("\x00\x12\xAB\x34\xCD\x51", 6);
 
-class KovraLinkTest: public ZT::Test::KovraBoardFixture
+class KovraLinkTest: public ZT::Test::KovraBoardsFixture
 {
 protected:
     KovraLinkTest()
-        : idBus(serialBus(pair.near()))
     {
         boards.setRegister(1, 0x82, MAC_OF_BOARD_1);
         boards.setRegister(2, 0x8D, std::string(1, '\x08'));
-    }
-
-    int serialBus(const std::string& path)
-    {
-        return KovraBoardFixture::serialBus(ZT::Peripherals::BUS_POWERLINE_MASTER, path);
     }
 
     std::unique_ptr<TulKovraManager> manager(int bus)
@@ -60,8 +54,6 @@ protected:
         pManager->initBus();
         return pManager;
     }
-
-    const int idBus;
 };
 
 std::string frameHex(const KovraBoardSimulator::Frame& frame)

@@ -89,7 +89,6 @@ protected:
         return n;
     }
 
-    Poco::NotificationQueue queue;
     Poco::NotificationQueue mirror;
     std::vector<ZT::Utility::NotificationQueueWorker::Subscriber> subscribers;
     std::unique_ptr<TulKovraManager> pKovra;
