@@ -9,6 +9,7 @@
 #include "ZT_Peripherals/DataPortValue.h"
 #include "ZT_Peripherals/ValueReliability.h"
 
+#include <Poco/Mutex.h>
 #include <Poco/String.h>
 
 #include <cstdlib>
@@ -31,6 +32,15 @@ namespace
 		// bus has no OWFS path.
 		return dynamic_cast<const DataPortInfoOneWire*>(pInfo);
 	}
+
+	// libownet's own lock on its connection table deadlocks when two threads change the table at once
+	// (two buses opening their servers together hung in OWNET_init): opening, closing and ending the
+	// library, and its process-wide temperature scale, go through this lock.
+	Poco::FastMutex& connectionTableMutex()
+	{
+		static Poco::FastMutex mutex;
+		return mutex;
+	}
 }
 
 TulBusManagerOW::TulBusManagerOW(unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
@@ -45,6 +55,7 @@ TulBusManagerOW::TulBusManagerOW(unsigned int idDvBus, unsigned int idDvBusTopol
 TulBusManagerOW::~TulBusManagerOW()
 {
 	closeOwBus();
+	Poco::FastMutex::ScopedLock lock(connectionTableMutex());
 	if (--_refCnt == 0)
 		OWNET_finish();
 }
@@ -52,9 +63,15 @@ TulBusManagerOW::~TulBusManagerOW()
 void TulBusManagerOW::initBus()
 {
 	const DataDevPort settings(_idDvBus);
-	owHandle = OWNET_init(settings.port.c_str());
+	{
+		Poco::FastMutex::ScopedLock lock(connectionTableMutex());
+		owHandle = OWNET_init(settings.port.c_str());
+	}
 	if (validHandle())
+	{
+		Poco::FastMutex::ScopedLock lock(connectionTableMutex());
 		OWNET_set_temperature_scale('C');
+	}
 }
 
 bool TulBusManagerOW::validHandle()
@@ -67,6 +84,7 @@ bool TulBusManagerOW::validHandle()
 
 void TulBusManagerOW::closeOwBus()
 {
+	Poco::FastMutex::ScopedLock lock(connectionTableMutex());
 	OWNET_close(owHandle);
 	owHandle = -1;
 }
