@@ -226,7 +226,11 @@ TEST_F(ConectricBus, NewSensorsAreCreatedUpToTheLimit)
     for (int sensor = 1; sensor <= TulConectric::MAX_CREATED_DEVICES + 3; ++sensor)
         stream += "{\"type\":\"tempHumidity\",\"sensorId\":\"" + std::to_string(sensor) + "FF\",\"sequenceNumber\":1,\"payload\":{\"temp\":1}}";
     sendFromGateway(stream);
+    // Creation may be slow on a loaded machine: wait long for the devices up to the limit, then a while
+    // for any beyond it.
     int created = 0;
+    while (created < TulConectric::MAX_CREATED_DEVICES && !next(Notification::DEVICE_CREATED, 30000).isNull())
+        ++created;
     while (!next(Notification::DEVICE_CREATED, 2000).isNull())
         ++created;
     EXPECT_EQ(TulConectric::MAX_CREATED_DEVICES, created);
