@@ -123,7 +123,16 @@ bool ParseHelper::processJSON(const std::string& body, std::string& value) const
 			logBodyNotParsed(__LINE__);
 			return false;
 		}
-		value = pRoot->get(ConstBACnetBaseTypes::PARSE_JSON_VALUE)->getText();
+		// Only a scalar has a text form: null, an array or an object would read as the empty text,
+		// and a string holding "\u0000" would be cut at its NUL by every later C-string use, so
+		// each would store something other than what the client sent.
+		const JSValue::Ptr& pValue = pRoot->get(ConstBACnetBaseTypes::PARSE_JSON_VALUE);
+		if (!pValue->isScalar() || pValue->isNull() || pValue->getText().find('\0') != std::string::npos)
+		{
+			logBodyNotParsed(__LINE__);
+			return false;
+		}
+		value = pValue->getText();
 		return true;
 	}
 	catch (...)

@@ -323,9 +323,15 @@ std::string dateG(const unsigned char* d)
     return text;
 }
 
-// Type F: minute bits 0-5, hour bits 8-12, then a type G date in the upper two octets.
+// Type F: minute bits 0-5, hour bits 8-12, then a type G date in the upper two octets. Bit 7 is the
+// meter's own mark that the time is invalid (its clock not set, or failed): the fields then hold no time,
+// and a date made of them would pass for a real one.
+const char* const INVALID_TIME = "invalid";
+
 std::string dateTimeF(const unsigned char* d)
 {
+    if (d[0] & 0x80)
+        return INVALID_TIME;
     char text[24];
     const int year = ((d[3] & 0xF0) >> 1) | ((d[2] & 0xE0) >> 5);
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:00", fullYear(year), d[3] & 0x0F, d[2] & 0x1F,

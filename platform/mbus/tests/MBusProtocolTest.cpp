@@ -186,6 +186,7 @@ TEST(MBusRecordTypes, DecodeToTheirTexts)
         {"02 6C 50 3C", "Time point (date)", "2026-12-16"},                    // type G
         {"02 6C 21 C7", "Time point (date)", "1997-07-01"},
         {"04 6D 1E 0A 50 3C", "Time point (date & time)", "2026-12-16T10:30:00"},   // type F
+        {"04 6D 9E 0A 50 3C", "Time point (date & time)", "invalid"},          // ... with its invalid bit
         {"0D FD 0C 05 43 42 41 2D 58", "Model / Version", "X-ABC"},            // text, last character first
         {"0D 13 C2 34 12", "Volume (1e-3 m^3)", "1234"},                       // variable-length BCD
         {"0D 13 D2 34 12", "Volume (1e-3 m^3)", "-1234"},
