@@ -39,12 +39,23 @@ void SensorMessageFramer::flushStray(const Handler& onMessage)
 	onMessage(stray);
 }
 
+void SensorMessageFramer::open(char byte)
+{
+	_containers.push_back(byte);
+	_lastToken = byte;
+}
+
+bool SensorMessageFramer::atValuePosition() const
+{
+	return _lastToken == ':' || (_containers.back() == '[' && (_lastToken == '[' || _lastToken == ','));
+}
+
 SensorMessageFramer::Result SensorMessageFramer::feed(const char* data, std::size_t length, const Handler& onMessage)
 {
 	for (std::size_t i = 0; i < length; ++i)
 	{
 		const char byte = data[i];
-		if (_depth == 0)
+		if (_containers.empty())
 		{
 			if (byte == '}')
 				return BRACE_MISMATCH;
@@ -56,10 +67,10 @@ SensorMessageFramer::Result SensorMessageFramer::feed(const char* data, std::siz
 			if (byte == '{')
 			{
 				flushStray(onMessage);
-				_depth = 1;
 				_inString = false;
 				_escape = false;
 				_pending.push_back(byte);
+				open(byte);
 				continue;
 			}
 			if (!append(byte))
@@ -67,28 +78,73 @@ SensorMessageFramer::Result SensorMessageFramer::feed(const char* data, std::siz
 			continue;
 		}
 
-		if (!append(byte))
-			return TOO_LONG;
+		if (_inString && (byte == '\n' || byte == '\r'))
+		{
+			// JSON strings hold no raw line break: the object was cut inside a string. Without this
+			// the quotes of every later message would pair up the wrong way round.
+			_containers.clear();
+			_inString = false;
+			_escape = false;
+			flushStray(onMessage);
+			continue;
+		}
 		if (_inString)
 		{
+			if (!append(byte))
+				return TOO_LONG;
 			if (_escape)
 				_escape = false;
 			else if (byte == '\\')
 				_escape = true;
 			else if (byte == '"')
+			{
 				_inString = false;
+				_lastToken = byte;
+			}
 			continue;
 		}
+		if (isJsonWhiteSpace(byte))
+		{
+			if (!append(byte))
+				return TOO_LONG;
+			continue;
+		}
+		if (byte == '{' && !atValuePosition())
+		{
+			// The open object cannot go on here: hand it over as it is and start again at this byte.
+			_containers.clear();
+			flushStray(onMessage);
+			_pending.push_back(byte);
+			open(byte);
+			continue;
+		}
+		if (!append(byte))
+			return TOO_LONG;
 		if (byte == '"')
 			_inString = true;
-		else if (byte == '{')
-			++_depth;
-		else if (byte == '}' && --_depth == 0)
+		else if (byte == '{' || byte == '[')
+			open(byte);
+		else if (byte == ']')
 		{
-			const std::string message(std::move(_pending));
-			_pending.clear();
-			onMessage(message);
+			if (_containers.back() == '[')
+				_containers.pop_back();
+			_lastToken = byte;
 		}
+		else if (byte == '}')
+		{
+			// Closes the innermost object together with any array left open in it.
+			const std::string::size_type object = _containers.rfind('{');
+			_containers.erase(object);
+			_lastToken = byte;
+			if (_containers.empty())
+			{
+				const std::string message(std::move(_pending));
+				_pending.clear();
+				onMessage(message);
+			}
+		}
+		else
+			_lastToken = byte;
 	}
 	return OK;
 }

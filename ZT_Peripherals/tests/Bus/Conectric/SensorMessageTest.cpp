@@ -56,6 +56,21 @@ INSTANTIATE_TEST_SUITE_P(Stream, SensorMessageFraming, ::testing::Values(
     FramingCase{"CloseWithoutOpen", {"{\"a\":1}}"}, {"{\"a\":1}"}, SensorMessageFramer::BRACE_MISMATCH, 0},
     FramingCase{"UnclosedBeyondLimit", {std::string(1, '{') + std::string(40, 'x'), std::string(40, 'x')}, {}, SensorMessageFramer::TOO_LONG, 0},
     FramingCase{"StrayRunBeyondLimit", {std::string(100, 'x')}, {}, SensorMessageFramer::TOO_LONG, 0},
+    // Resynchronisation: what is left of a stray or cut object is handed over on its own, the messages
+    // behind it still arrive.
+    FramingCase{"StrayOpenBetweenMessages", {"{\"a\":1}{", "{\"b\":2}\n{\"c\":3}"},
+        {"{\"a\":1}", "{", "{\"b\":2}", "{\"c\":3}"}, SensorMessageFramer::OK, 0},
+    FramingCase{"StrayOpenAndLineBreak", {"{\r\n{\"b\":2}\r\n"}, {"{\r\n", "{\"b\":2}"}, SensorMessageFramer::OK, 0},
+    FramingCase{"CutAfterAValue", {"{\"a\":\"x\"{\"b\":2}"}, {"{\"a\":\"x\"", "{\"b\":2}"}, SensorMessageFramer::OK, 0},
+    FramingCase{"CutAfterAComma", {"{\"a\":[1],{\"b\":2}"}, {"{\"a\":[1],", "{\"b\":2}"}, SensorMessageFramer::OK, 0},
+    FramingCase{"CutAfterAColonCostsTheNextMessage", {"{\"a\":{\"b\":2}{\"c\":3}"}, {"{\"a\":{\"b\":2}", "{\"c\":3}"},
+        SensorMessageFramer::OK, 0},
+    FramingCase{"CutInsideAStringEndsAtTheLineBreak", {"{\"a\":\"x}", "\n{\"b\":\"y\"}\n"}, {"{\"a\":\"x}", "{\"b\":\"y\"}"},
+        SensorMessageFramer::OK, 0},
+    FramingCase{"ObjectsInArraysStayInside", {"{\"a\":[{\"b\":1},{\"c\":[{},[]]}]}"}, {"{\"a\":[{\"b\":1},{\"c\":[{},[]]}]}"},
+        SensorMessageFramer::OK, 0},
+    FramingCase{"PrettyPrintedObjectIsOne", {"{\n \"a\":\n {\n  \"b\": [\n   {}\n  ]\n }\n}\n"},
+        {"{\n \"a\":\n {\n  \"b\": [\n   {}\n  ]\n }\n}"}, SensorMessageFramer::OK, 0},
     FramingCase{"ObjectAtLimit", {"{\"a\":\"" + std::string(56, 'x') + "\"}"}, {"{\"a\":\"" + std::string(56, 'x') + "\"}"}, SensorMessageFramer::OK, 0}),
     [](const ::testing::TestParamInfo<FramingCase>& info) { return std::string(info.param.name); });
 

@@ -78,6 +78,21 @@ TEST_F(SensorSocketPeer, DeliversOnlyParsedRecordsInOrder)
     EXPECT_TRUE(next(300).isNull());
 }
 
+TEST_F(SensorSocketPeer, StrayOrCutObjectCostsNoLaterMessage)
+{
+    // One connection: a stray "{", a message cut inside a string, then messages as a gateway writes them.
+    Poco::Net::StreamSocket gateway(Poco::Net::SocketAddress(Poco::Net::SocketAddress::UNIX_LOCAL, path));
+    const std::string stream = MESSAGE_A + "\n{\n" + MESSAGE_B + "\n" + MESSAGE_A.substr(0, 30) + "\n" + MESSAGE_B + "\n" + MESSAGE_A + "\n";
+    gateway.sendBytes(stream.data(), static_cast<int>(stream.size()));
+    for (unsigned int expected: {0xA1u, 0xB2u, 0xB2u, 0xA1u})
+    {
+        Poco::AutoPtr<NotificationSensor> n = next();
+        ASSERT_FALSE(n.isNull()) << "waiting for " << expected;
+        EXPECT_EQ(expected, n->sensor.sensorId);
+    }
+    EXPECT_TRUE(next(300).isNull());
+}
+
 TEST_F(SensorSocketPeer, HostileStreamsEndTheirConnectionOnly)
 {
     const std::string hostile[] = {

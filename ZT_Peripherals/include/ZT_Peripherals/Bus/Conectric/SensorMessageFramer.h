@@ -22,6 +22,14 @@ class SensorMessageFramer
 	/// any other bytes between objects are handed over as one text of their own, so that they are
 	/// reported and dropped rather than glued to the next object. The text kept between two pieces
 	/// is capped: a peer that never closes its object cannot make it grow without bound.
+	///
+	/// An unfinished object does not swallow the messages behind it: a "{" where JSON allows no value
+	/// (after "{", after a member's value, after the "," between members) cannot belong to the open
+	/// object, so it starts a new message and the unfinished text is handed over on its own. A
+	/// gateway writes one object per message, so a stray "{" or a cut message costs at most itself
+	/// and, when it ended right after a member's ":", the one message that follows it. A raw line
+	/// break inside a string (which JSON does not allow) ends the unfinished object there too, so a
+	/// message cut inside a string is dropped at the next line break.
 {
 public:
 	enum Result
@@ -48,10 +56,13 @@ public:
 private:
 	bool append(char byte);
 	void flushStray(const Handler& onMessage);
+	void open(char byte);
+	bool atValuePosition() const;
 
 	const std::size_t _maxMessage;
 	std::string _pending;
-	std::size_t _depth = 0;
+	std::string _containers;  ///< The "{" and "[" open in the pending object, innermost last.
+	char _lastToken = 0;      ///< The last byte of the pending object outside strings and white space; '"' after a string.
 	bool _inString = false;
 	bool _escape = false;
 };
