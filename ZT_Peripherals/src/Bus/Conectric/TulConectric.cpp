@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 using namespace Poco::Data::Keywords;
@@ -46,6 +47,25 @@ namespace
 
 	Poco::FastMutex socketPathMutex;
 	std::string configuredSocketPath;
+
+	// Devices created for new sensors, per bus, for the life of the process. A bus manager is made
+	// anew each time its bus starts (a configuration change, a restart after a fault): counting here
+	// keeps the limit on what a stream of invented sensor ids can add however often that happens.
+	Poco::FastMutex createdMutex;
+	std::map<unsigned int, int> createdDevicesByBus;
+
+	int createdDevices(unsigned int idDvBus)
+	{
+		Poco::FastMutex::ScopedLock lock(createdMutex);
+		const auto found = createdDevicesByBus.find(idDvBus);
+		return found == createdDevicesByBus.end() ? 0 : found->second;
+	}
+
+	void countCreatedDevice(unsigned int idDvBus)
+	{
+		Poco::FastMutex::ScopedLock lock(createdMutex);
+		++createdDevicesByBus[idDvBus];
+	}
 
 	bool valuesEqual(const Poco::Dynamic::Var& a, const Poco::Dynamic::Var& b)
 	{
@@ -241,7 +261,7 @@ bool TulConectric::autoConfigure(const DataSensor& sensor)
 		name = key;
 	const std::string address = Poco::NumberFormatter::formatHex(sensor.sensorId, 16);
 
-	if (_createdDevices >= MAX_CREATED_DEVICES && found == portsBySensor.end())
+	if (found == portsBySensor.end() && createdDevices(_idDvBus) >= MAX_CREATED_DEVICES)
 	{
 		// Past the limit only sensors that already have a device are taken in.
 		int devices = 0;
@@ -255,7 +275,7 @@ bool TulConectric::autoConfigure(const DataSensor& sensor)
 	}
 	const int result = TulBusManager::autoConfigure(address, name, product, X_PROPERTY_ADDRESS);
 	if (result == AUTO_CREATED)
-		++_createdDevices;
+		countCreatedDevice(_idDvBus);
 	return result > 0;
 }
 

@@ -41,7 +41,7 @@ namespace {
 class ConectricBus: public ::testing::Test
 {
 protected:
-    ConectricBus(): config(db), idBus(config.bus(300))
+    ConectricBus(): config(db), idBus(busOfItsOwn(config))
     {
         templateId = config.device(idBus, true, true);
         db.exec("UPDATE dv_device SET id_dv_product=1, name='Room climate' WHERE id_dv_device=" + std::to_string(templateId));
@@ -59,18 +59,41 @@ protected:
 
         TulConectric::setSocketPath(dir.file("sensor.sock"));
         subscribers = {{&events, Notification::UNDEFINED}};
+        startBus();
+    }
+
+    ~ConectricBus() override
+    {
+        stopBus();
+        TulConectric::setSocketPath("");
+    }
+
+    // The bus managers count the devices they created per bus id for the life of the process: each
+    // test's bus gets an id that no earlier test of the process used (disabled buses of another kind
+    // take the ids before it).
+    static int busOfItsOwn(ZT::Test::PeripheralConfig& config)
+    {
+        static int testsBefore = 0;
+        for (int i = 0; i < testsBefore; ++i)
+            config.bus(1, i + 1, false);
+        ++testsBefore;
+        return config.bus(300);
+    }
+
+    // A new bus manager of the bus, as the peripheral manager makes one each time the bus starts.
+    void startBus()
+    {
         bus.reset(new TulConectric(static_cast<unsigned int>(idBus), 0, &queue, &subscribers));
         thread.start(*bus);
         for (int i = 0; i < 100 && !Poco::File(dir.file("sensor.sock")).exists(); ++i)
             Poco::Thread::sleep(50);
     }
 
-    ~ConectricBus() override
+    void stopBus()
     {
         queue.enqueueUrgentNotification(new Notification(Notification::STOP_RUNNING, Notification::UNDEFINED, nullptr, nullptr));
         EXPECT_TRUE(thread.tryJoin(10000));
         bus.reset();
-        TulConectric::setSocketPath("");
     }
 
     // A root port of the template taking the named value; scale offset 0 and the given factor.
@@ -220,30 +243,6 @@ TEST_F(ConectricBus, ReadsAnswerTheLastValueReceived)
     EXPECT_EQ(DataPortValue::VT_ERROR, values->ports[2].getValueType()) << "open has no value yet";
 }
 
-TEST_F(ConectricBus, NewSensorsAreCreatedUpToTheLimit)
-{
-    std::string stream;
-    for (int sensor = 1; sensor <= TulConectric::MAX_CREATED_DEVICES + 3; ++sensor)
-        stream += "{\"type\":\"tempHumidity\",\"sensorId\":\"" + std::to_string(sensor) + "FF\",\"sequenceNumber\":1,\"payload\":{\"temp\":1}}";
-    sendFromGateway(stream);
-    // Creation may be slow on a loaded machine: wait long for the devices up to the limit, then a while
-    // for any beyond it.
-    int created = 0;
-    while (created < TulConectric::MAX_CREATED_DEVICES && !next(Notification::DEVICE_CREATED, 30000).isNull())
-        ++created;
-    while (!next(Notification::DEVICE_CREATED, 2000).isNull())
-        ++created;
-    EXPECT_EQ(TulConectric::MAX_CREATED_DEVICES, created);
-    int devices = 0;
-    Poco::Data::Statement count(db.session());
-    count << "SELECT count(*) FROM dv_device WHERE template=0", into(devices), now;
-    EXPECT_EQ(TulConectric::MAX_CREATED_DEVICES, devices);
-
-    // A sensor that has its device goes on.
-    sendFromGateway("{\"type\":\"tempHumidity\",\"sensorId\":\"1FF\",\"sequenceNumber\":2,\"payload\":{\"temp\":2}}");
-    EXPECT_FALSE(next(Notification::COV_EVENT).isNull());
-}
-
 TEST_F(ConectricBus, PortWriteSendsTheWriteBackMessageToTheGateway)
 {
     sendFromGateway(message("tempHumidity", 1, "\"temp\":215"));
@@ -274,6 +273,50 @@ TEST_F(ConectricBus, PortWriteSendsTheWriteBackMessageToTheGateway)
     EXPECT_FALSE(hex.empty());
     EXPECT_EQ(std::string::npos, hex.find_first_not_of("0123456789ABCDEF")) << hex;
     EXPECT_EQ(0u, text.str().find("{\"propertyName\":")) << "keys in the gateway's order, no white space: " << text.str();
+}
+
+TEST_F(ConectricBus, NewSensorsAreCreatedUpToTheLimit)
+{
+    std::string stream;
+    for (int sensor = 1; sensor <= TulConectric::MAX_CREATED_DEVICES + 3; ++sensor)
+        stream += "{\"type\":\"tempHumidity\",\"sensorId\":\"" + std::to_string(sensor) + "FF\",\"sequenceNumber\":1,\"payload\":{\"temp\":1}}";
+    sendFromGateway(stream);
+    // Creation may be slow on a loaded machine: wait long for the devices up to the limit, then a while
+    // for any beyond it.
+    int created = 0;
+    while (created < TulConectric::MAX_CREATED_DEVICES && !next(Notification::DEVICE_CREATED, 30000).isNull())
+        ++created;
+    while (!next(Notification::DEVICE_CREATED, 2000).isNull())
+        ++created;
+    EXPECT_EQ(TulConectric::MAX_CREATED_DEVICES, created);
+    int devices = 0;
+    Poco::Data::Statement count(db.session());
+    count << "SELECT count(*) FROM dv_device WHERE template=0", into(devices), now;
+    EXPECT_EQ(TulConectric::MAX_CREATED_DEVICES, devices);
+
+    // A sensor that has its device goes on.
+    sendFromGateway("{\"type\":\"tempHumidity\",\"sensorId\":\"1FF\",\"sequenceNumber\":2,\"payload\":{\"temp\":2}}");
+    EXPECT_FALSE(next(Notification::COV_EVENT).isNull());
+
+    // A restart of the bus does not start the count again; known sensors still go on.
+    stopBus();
+    startBus();
+    sendFromGateway("{\"type\":\"tempHumidity\",\"sensorId\":\"ABCDEF\",\"sequenceNumber\":1,\"payload\":{\"temp\":1}}"
+                    "{\"type\":\"tempHumidity\",\"sensorId\":\"2FF\",\"sequenceNumber\":2,\"payload\":{\"temp\":3}}");
+    // The known sensor's values come after the new sensor was handled: nothing is created on the way.
+    bool createdOnTheWay = false;
+    Poco::AutoPtr<Notification> z;
+    for (long waited = 0; waited < 5000 && (z.isNull() || z->action != Notification::COV_EVENT); waited += 100)
+    {
+        z = Poco::AutoPtr<Poco::Notification>(events.waitDequeueNotification(100)).cast<Notification>();
+        createdOnTheWay = createdOnTheWay || (!z.isNull() && z->action == Notification::DEVICE_CREATED);
+    }
+    ASSERT_FALSE(z.isNull());
+    EXPECT_EQ(Notification::COV_EVENT, z->action);
+    EXPECT_FALSE(createdOnTheWay);
+    Poco::Data::Statement recount(db.session());
+    recount << "SELECT count(*) FROM dv_device WHERE template=0", into(devices), now;
+    EXPECT_EQ(TulConectric::MAX_CREATED_DEVICES, devices);
 }
 
 } // namespace

@@ -57,15 +57,17 @@ class TulConectric: public TulBusManager
 	/// Serves the sensor socket and turns every sensor message into port values: changed values
 	/// go out as one COV_EVENT per message, message-count and edge ports as PULSE, keep-alive and
 	/// boot messages as VALUE_RELIABILITY of the sensor's ports. New sensors become devices from
-	/// the template of their product, at most MAX_CREATED_DEVICES per run of the bus. A write of a
+	/// the template of their product, at most MAX_CREATED_DEVICES per bus while the process runs,
+	/// whatever the restarts of the bus in between. A write of a
 	/// port goes to the gateway as a write-back message.
 {
 public:
 	static const std::string PROPERTY_NAME_PULSE_MSG_CNT;    ///< "msgCnt"
 	static const std::string PROPERTY_NAME_PULSE_BINARY_INPUT; ///< "-pulse"
 	static constexpr int MAX_CREATED_DEVICES = 256;
-		/// Devices a bus creates for new sensors while it runs; later new sensors are ignored,
-		/// so that a stream of invented sensor ids cannot fill the configuration.
+		/// Devices a bus creates for new sensors while the process runs, across restarts of the
+		/// bus; later new sensors are ignored, so that a stream of invented sensor ids cannot fill
+		/// the configuration.
 
 	TulConectric(unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue, std::vector<Subscriber>* subscribers);
 	~TulConectric() override;
@@ -118,7 +120,6 @@ private:
 	std::unordered_map<SensorValueKey, DataPortInfoSensorValue*, SensorValueKeyHash> portsByKey;
 	std::unordered_map<Poco::UInt64, DataPortsInSensor> portsBySensor;
 	int statusPortId = -1;
-	int _createdDevices = 0;
 };
 
 } } } } // namespace ZT::Peripherals::Bus::Conectric
