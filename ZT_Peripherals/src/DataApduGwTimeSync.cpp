@@ -21,6 +21,14 @@ namespace
 		return Poco::Timestamp(static_cast<Poco::Timestamp::TimeVal>(octets.getUIntXX(offset, true, 8)));
 	}
 
+	// The times a message may carry: from 1970 on, and a day short of the calendar's end, so that
+	// neither the adjustment by the time in queues nor a time-zone offset takes a time out of it.
+	bool inCalendar(const Poco::Timestamp& time)
+	{
+		static const Poco::Timestamp latest = Poco::DateTime(9999, 12, 30).timestamp();
+		return time.epochMicroseconds() >= 0 && time <= latest;
+	}
+
 	void writeTime(ZT::Utility::OctetBuffer& out, unsigned int offset, const Poco::Timestamp& time)
 	{
 		const auto micros = static_cast<unsigned long long>(time.epochMicroseconds());
@@ -48,12 +56,16 @@ void DataApduGwTimeSync::decode(const ZT::Utility::OctetBuffer& octets)
 	// parts of it for what they are not.
 	if (octets.size() != SHORT_FORM && octets.size() != LONG_FORM)
 		throw Poco::DataFormatException("DataApduGwTimeSync::decode()");
-	argTime = readTime(octets, 0);
+	// Times outside the calendar cannot be a clock's: adjusting them overflows, and turning them
+	// into a date fails.
+	const Poco::Timestamp now;
+	const Poco::Timestamp time = readTime(octets, 0);
+	const Poco::Timestamp capture = octets.size() == LONG_FORM ? readTime(octets, 9) : now;
+	if (!inCalendar(time) || !inCalendar(capture) || !inCalendar(time + (now - capture)))
+		throw Poco::DataFormatException("DataApduGwTimeSync::decode()", "time outside 1970 to 9999");
+	argTime = time;
 	utc = octets[8] != 0;
-	if (octets.size() == LONG_FORM)
-		captureTime = readTime(octets, 9);
-	else
-		captureTime.update();
+	captureTime = capture;
 }
 
 void DataApduGwTimeSync::encode(ZT::Utility::OctetBuffer& out, bool withCaptureTime) const

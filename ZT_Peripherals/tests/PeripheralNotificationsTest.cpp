@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using ZT::Peripherals::DataApduGwCmd;
 using ZT::Peripherals::DataApduGwTimeSync;
 using ZT::Utility::OctetBuffer;
@@ -70,6 +72,42 @@ TEST(ApduGwTimeSync, FramesOfAnotherLengthAreRefusedAndChangeNothing)
         EXPECT_THROW(record.decode(OctetBuffer(length, 0xFF)), Poco::DataFormatException) << length;
         EXPECT_EQ(record.argTime, Poco::Timestamp(42));
         EXPECT_FALSE(record.utc);
+    }
+}
+
+TEST(ApduGwTimeSync, TimesOutsideTheCalendarAreRefused)
+{
+    const Poco::Timestamp now;
+    const Poco::Timestamp lastDay = Poco::DateTime(9999, 12, 30).timestamp();
+    const struct
+    {
+        const char* what;
+        Poco::Timestamp::TimeVal time;
+        Poco::Timestamp::TimeVal capture;
+    } cases[] = {
+        {"the largest time", INT64_MAX, now.epochMicroseconds()},
+        {"before 1970", -1, now.epochMicroseconds()},
+        {"a capture time before 1970", now.epochMicroseconds(), INT64_MIN},
+        {"a capture time far ahead", now.epochMicroseconds(), INT64_MAX},
+        {"adjusted beyond the calendar", lastDay.epochMicroseconds() - 1000, 0},
+    };
+    for (const auto& c: cases)
+    {
+        OctetBuffer octets;
+        DataApduGwTimeSync(Poco::Timestamp(c.time), true, Poco::Timestamp(c.capture)).encode(octets, true);
+        DataApduGwTimeSync record(Poco::Timestamp(42), false, Poco::Timestamp(43));
+        EXPECT_THROW(record.decode(octets), Poco::DataFormatException) << c.what;
+        EXPECT_EQ(record.argTime, Poco::Timestamp(42)) << c.what;
+        EXPECT_FALSE(record.utc) << c.what;
+    }
+    // 1970 itself, and a time just before the calendar's last day, are times.
+    for (const Poco::Timestamp& time: {Poco::Timestamp(0), lastDay - 60 * Poco::Timestamp::resolution()})
+    {
+        OctetBuffer octets;
+        DataApduGwTimeSync(time, true, now).encode(octets, true);
+        const DataApduGwTimeSync decoded(octets);
+        EXPECT_EQ(decoded.argTime, time);
+        decoded.getLocalAdjustedArgTime();
     }
 }
 

@@ -29,7 +29,8 @@ struct DataApduGwTimeSync
 
 	void decode(const ZT::Utility::OctetBuffer& octets);
 		/// Reads the time and the flag, and the capture time from the 17-octet form (now for the
-		/// 9-octet form). Any other length throws Poco::DataFormatException
+		/// 9-octet form). Any other length, and a time or capture time before 1970 or in the
+		/// calendar's last day or beyond (also once adjusted), throws Poco::DataFormatException
 		/// "DataApduGwTimeSync::decode()" and leaves the record unchanged.
 
 	void encode(ZT::Utility::OctetBuffer& out, bool withCaptureTime) const;

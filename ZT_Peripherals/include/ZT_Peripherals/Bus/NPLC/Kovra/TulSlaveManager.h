@@ -75,11 +75,16 @@ public:
 	int awaitedNotificationId() const { return _awaitedId; }
 	int sendState() const { return _sendState; }
 
+protected:
+	bool handleFrame(const ZT::Utility::OctetBuffer& frame, KovraPacketManager& packets);
+		/// Takes one checked frame of the board: an acknowledgement of the answer being sent, or a
+		/// sequence of the master's packet; a whole packet goes to the upper layer. True when the
+		/// worker shall stop.
+
 private:
 	void setUpPass();
 	bool receivePass(KovraPacketManager& packets);
 		/// True when the worker shall stop.
-	bool handleFrame(const ZT::Utility::OctetBuffer& frame, KovraPacketManager& packets);
 	bool awaitAnswer(const ZT::Utility::OctetBuffer& frame, KovraPacketManager& packets, int commandType);
 	void answer(const ZT::Utility::OctetBuffer& frame, const ZT::Utility::OctetBuffer& payload);
 		/// Sends payload to the master in reply to the board's frame.
