@@ -1,6 +1,6 @@
 -- Demo rows for scripts/demo.sh, applied to a database freshly revised from db/dbRevisions.sql: one active
--- controller with its BACnet device 4242 and a few objects that show the object classes, its start-up modules
--- and its watchdog with one systemd step.
+-- controller with its BACnet device 4242 and a few objects that show the object classes, a 1-Wire bus with one
+-- temperature sensor that an Analog Input serves, its start-up modules and its watchdog with one systemd step.
 
 INSERT INTO dv_controller (id_dv_controller, name, id_parent, active) VALUES (1, 'Demo controller', 1, 1);
 
@@ -15,7 +15,8 @@ INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_ty
 	(2, 1, 2, 1, 1, 1),
 	(3, 1, 2, 2, 1, 1),
 	(4, 1, 5, 1, 1, 1),
-	(5, 1, 19, 1, 1, 1);
+	(5, 1, 19, 1, 1, 1),
+	(10, 1, 0, 1, 1, 1);
 
 -- The properties of the objects, by the standard names of the catalogue (the row keys of bn_properties_in_object
 -- follow from the object's type and the property), with their stored texts: "NULL" where the object class
@@ -108,7 +109,20 @@ INSERT INTO demo_property (id_bn_device_object, property, value) VALUES
 	(5, 'state-text', 'Off|Day|Night'),
 	(5, 'priority-array', NULL),
 	(5, 'relinquish-default', '1'),
-	(5, 'property-list', NULL);
+	(5, 'property-list', NULL),
+
+	(10, 'object-identifier', '0,1'),
+	(10, 'object-name', 'Room temperature'),
+	(10, 'object-type', '0'),
+	(10, 'description', 'Room temperature from the 1-Wire sensor'),
+	(10, 'present-value', '0'),
+	(10, 'status-flags', NULL),
+	(10, 'event-state', '0'),
+	(10, 'reliability', '0'),
+	(10, 'out-of-service', '0'),
+	(10, 'units', '62'),
+	(10, 'cov-increment', '0.5'),
+	(10, 'property-list', NULL);
 
 INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, value)
 	SELECT d.id_bn_device_object, c.id_bn_properties_in_object, d.value
@@ -119,6 +133,33 @@ INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_
 		AND c.id_bn_property_type = p.id_bn_property_type
 	ORDER BY d.rowid;
 DROP TABLE demo_property;
+
+-- A 1-Wire bus (type 5) on an OWFS server with one DS18B20-like temperature sensor (family 28), polled every 2 s;
+-- the Analog Input above follows its port. scripts/demo.sh starts owserver with simulated devices on a free
+-- loopback port and writes that address and the sensor's 1-Wire id over the placeholders here.
+INSERT INTO dv_vendor (id_dv_vendor, id_vendor, name) VALUES (1, 1, 'Demo sensors');
+INSERT INTO dv_product (id_dv_product, id_dv_vendor, id_product, id_dv_bus_type, name)
+	VALUES (1, 1, 1, 5, 'Temperature sensor');
+INSERT INTO dv_property (id_dv_property, id_dv_product, property_id, name, buffer_size) VALUES (1, 1, 1, 'temperature', 4);
+INSERT INTO dv_bus (id_dv_bus, bus_id, id_dv_bus_type, id_dv_controller, name, enabled, id_dv_bus_topology)
+	VALUES (2, 1, 5, 1, '1-Wire demo bus', 1, 1);
+INSERT INTO dv_device (id_dv_device, id_dv_product, id_dv_bus, name, template, enabled)
+	VALUES (1, 1, 2, 'Room sensor', 0, 1);
+INSERT INTO dv_port (id_dv_port, id_dv_device, id_dv_property, id_dv_port_parent, id_dv_port_set, name, enabled)
+	VALUES (1, 1, 1, 1, 1, 'Room temperature', 1);
+-- The owserver address (4) of the bus, the 1-Wire id (52) of the device; the port's data type real (105), no
+-- offset (107) and scale 1 (108), polled (109) every 2000 ms (110) and published on every change (112).
+INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_bus, value) VALUES (4, 2, '127.0.0.1:4304');
+INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_device, value) VALUES (52, 1, '28.000000000000');
+INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_port, value) VALUES
+	(105, 1, '4'), (107, 1, '0'), (108, 1, '1'), (109, 1, '1'), (110, 1, '2000'), (112, 1, '0');
+UPDATE bn_device_object_property SET id_dv_port = 1
+	WHERE id_bn_device_object = 10 AND id_bn_properties_in_object = (SELECT c.id_bn_properties_in_object
+		FROM bn_properties_in_object c JOIN bn_property_type p ON p.id_bn_property_type = c.id_bn_property_type
+		WHERE c.id_bn_object_type = 0 AND p.name = 'present-value');
+
+-- A time synchronisation from any peer would set the clock of the machine the demo runs on: the demo only logs it.
+UPDATE bn_server_setting SET time_sync_sets_clock = 0 WHERE id_bn_server_setting = 1;
 
 -- Start-up modules: the BACnet server with its client (101, 102), the web server (104) and the app manager (105).
 INSERT INTO ap_app_instance (id_ap_app, id_dv_controller, instance_nr, name, start_at_startup)

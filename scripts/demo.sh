@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the daemon and runs it in the foreground on a demo home under var/demo/:
 # a database revised from db/dbRevisions.sql plus the demo rows of db/demo.sql (an active controller with its
-# BACnet device 4242 and a few objects, its start-up modules and its watchdog). Ctrl-C stops it in order.
+# BACnet device 4242 and a few objects, a 1-Wire bus whose temperature sensor Analog Input 1 serves, its start-up
+# modules and its watchdog). The 1-Wire bus is an OWFS server with simulated devices (owserver --fake) on a free
+# loopback port, started here and stopped with the daemon. Ctrl-C stops both in order.
 #
 # The daemon serves BACnet/IP on the interface and UDP port that BACNET_IFACE and BACNET_IP_PORT name (the
 # stack's defaults, loopback and 47808, when they are not set).
@@ -78,9 +80,55 @@ if [ "$PREPARE_ONLY" -eq 1 ]; then
   exit 0
 fi
 
+# The 1-Wire bus: owserver with one simulated temperature sensor (family 28) on a free loopback port; its
+# readings are made up on every read. The bus row and the sensor's device row get the address and the 1-Wire id.
+OWSERVER_PID=
+stop_owserver() {
+  if [ -n "$OWSERVER_PID" ]; then
+    kill -TERM "$OWSERVER_PID" 2>/dev/null || true
+    wait "$OWSERVER_PID" 2>/dev/null || true
+    OWSERVER_PID=
+  fi
+}
+trap stop_owserver EXIT
+free_loopback_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+}
+SENSOR=
+for _ in 1 2 3; do
+  OW_ADDRESS=127.0.0.1:$(free_loopback_port)
+  owserver --fake=28 -p "$OW_ADDRESS" --foreground --error_level=0 > "$DEMO/owserver.log" 2>&1 &
+  OWSERVER_PID=$!
+  for _ in $(seq 100); do
+    SENSOR=$(owdir -s "$OW_ADDRESS" 2>/dev/null | grep -m1 -o '28\.[0-9A-F]*' || true)
+    if [ -n "$SENSOR" ] || ! kill -0 "$OWSERVER_PID" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  if [ -n "$SENSOR" ]; then break; fi
+  stop_owserver
+done
+if [ -z "$SENSOR" ]; then
+  echo "demo: owserver --fake did not start; see $DEMO/owserver.log"
+  exit 1
+fi
+sqlite3 -bail "$DEMO/db/Tovak.db" \
+  "UPDATE dv_x_property_value SET value = '$OW_ADDRESS' WHERE id_dv_x_property = 4 AND id_dv_bus = 2;" \
+  "UPDATE dv_x_property_value SET value = '$SENSOR' WHERE id_dv_x_property = 52 AND id_dv_device = 1;"
+
 cat <<EOF
 demo: running Tovak in the foreground on $DEMO (Ctrl-C stops it in order).
 demo: BACnet/IP device 4242 on interface ${BACNET_IFACE:-lo (the default)}, UDP port ${BACNET_IP_PORT:-47808}.
+demo: Analog Input 1 "Room temperature" follows the simulated 1-Wire sensor $SENSOR of owserver on $OW_ADDRESS.
 demo: its log entries:  sqlite3 $DEMO/db/Tovak.db "SELECT a.ts, a.id_lg_log_def, b.text FROM lg_log a, lg_log_def b WHERE a.id_lg_log_def = b.id_lg_log_def"
 EOF
-exec "$TOVAK"
+# The daemon runs as a child, so that owserver ends with it. Ctrl-C reaches the script (a child started in the
+# background ignores it), which asks the daemon to stop in order and waits for it.
+"$TOVAK" &
+TOVAK_PID=$!
+trap 'kill -TERM "$TOVAK_PID" 2>/dev/null || true' INT TERM
+status=0
+while kill -0 "$TOVAK_PID" 2>/dev/null; do
+  status=0
+  wait "$TOVAK_PID" || status=$?
+done
+exit "$status"

@@ -55,6 +55,8 @@ TEST_F(DemoConfiguration, ServesDevice4242WithTheObjectsItShows)
         {"5", "1", "priority-array", "NULL"},
         {"19", "1", "state-text", "Off|Day|Night"},
         {"19", "1", "number-of-states", "3"},
+        {"0", "1", "object-name", "Room temperature"},
+        {"0", "1", "units", "62"},
     };
     for (const auto& expected : shown)
     {
@@ -68,6 +70,28 @@ TEST_F(DemoConfiguration, ServesDevice4242WithTheObjectsItShows)
                                      expected[1] + " AND p.name = '" + expected[2] + "'"))
             << expected[0] << "," << expected[1] << " " << expected[2];
     }
+}
+
+TEST_F(DemoConfiguration, AnalogInputFollowsThePolledTemperatureOfAnEnabled1WireBusAndPeersLeaveTheClockAlone)
+{
+    // (bus type, bus enabled, device enabled, port enabled, OWFS file, data type, poll rate) of the port that
+    // Present_Value of Analog Input 1 follows.
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"5", "1", "1", "1", "temperature", "4", "2000"}}),
+              sqlRows(db.path(),
+                      "SELECT bus.id_dv_bus_type, bus.enabled, dev.enabled, port.enabled, prop.name,"
+                      " (SELECT value FROM dv_x_property_value WHERE id_dv_x_property = 105 AND id_dv_port = port.id_dv_port),"
+                      " (SELECT value FROM dv_x_property_value WHERE id_dv_x_property = 110 AND id_dv_port = port.id_dv_port)"
+                      " FROM bn_device_object o"
+                      " JOIN bn_device_object_property b ON b.id_bn_device_object = o.id_bn_device_object"
+                      " JOIN bn_properties_in_object c ON c.id_bn_properties_in_object = b.id_bn_properties_in_object"
+                      " JOIN bn_property_type p ON p.id_bn_property_type = c.id_bn_property_type"
+                      " JOIN dv_port port ON port.id_dv_port = b.id_dv_port"
+                      " JOIN dv_property prop ON prop.id_dv_property = port.id_dv_property"
+                      " JOIN dv_device dev ON dev.id_dv_device = port.id_dv_device"
+                      " JOIN dv_bus bus ON bus.id_dv_bus = dev.id_dv_bus"
+                      " WHERE o.id_bn_object_type = 0 AND o.instance_nr = 1 AND p.name = 'present-value'"));
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"0"}}),
+              sqlRows(db.path(), "SELECT time_sync_sets_clock FROM bn_server_setting WHERE id_bn_server_setting = 1"));
 }
 
 } // namespace

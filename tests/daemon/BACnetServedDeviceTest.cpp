@@ -12,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -38,6 +43,35 @@ std::string readFile(const std::string& path)
 	std::ostringstream text;
 	text << in.rdbuf();
 	return text.str();
+}
+
+/// A TCP port of the loopback that is free now.
+int freeTcpPort()
+{
+	const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+	sockaddr_in address{};
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t length = sizeof address;
+	const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+		&& ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+	if (fd >= 0)
+		::close(fd);
+	return bound ? ntohs(address.sin_port) : -1;
+}
+
+/// The 1-Wire id of the first temperature sensor (family 28) that the OWFS server lists; empty while it
+/// does not answer.
+std::string firstTemperatureSensor(const std::string& owAddress)
+{
+	ChildProcess owdir({"/usr/bin/owdir", "-s", owAddress}, {{"PATH", "/usr/bin:/bin"}});
+	owdir.waitForExit(10000);
+	for (const auto& line: owdir.stdoutLines())
+	{
+		if (line.text.rfind("/28.", 0) == 0)
+			return line.text.substr(1);
+	}
+	return "";
 }
 
 } // namespace
@@ -65,6 +99,22 @@ TEST(BACnetServedDevice, AClientDiscoversReadsWritesSubscribesAndSynchronisesThe
 		"-Y", "bacnet.mesgtyp == 1", "-T", "fields", "-e", "bacnet.dnet"}, {{"PATH", "/usr/bin:/bin"}});
 	const bool capturing = capture.waitForOutput("Capture started", 20000);
 
+	// The demo's 1-Wire bus as scripts/demo.sh serves it: owserver with a simulated temperature sensor on a free
+	// loopback port, answering before the daemon's bus connects.
+	const std::string owAddress = "127.0.0.1:" + std::to_string(freeTcpPort());
+	ChildProcess owserver({"/usr/bin/owserver", "--fake=28", "-p", owAddress, "--foreground", "--error_level=0"},
+		{{"PATH", "/usr/bin:/bin"}});
+	std::string sensor;
+	for (int i = 0; i < 100 && sensor.empty(); ++i)
+	{
+		sensor = firstTemperatureSensor(owAddress);
+		if (sensor.empty())
+			::usleep(100000);
+	}
+	ASSERT_FALSE(sensor.empty()) << owserver.output();
+	home.exec("UPDATE dv_x_property_value SET value = '" + owAddress + "' WHERE id_dv_x_property = 4 AND id_dv_bus = 2;"
+		"UPDATE dv_x_property_value SET value = '" + sensor + "' WHERE id_dv_x_property = 52 AND id_dv_device = 1");
+
 	auto daemon = home.start();
 	ASSERT_TRUE(daemon->waitForOutput(" ------- BACnet Server/Client is started ", WAIT_MS)) << daemon->output();
 	ASSERT_TRUE(daemon->waitForOutput(" Threads Used: ", WAIT_MS)) << daemon->output();
@@ -85,14 +135,22 @@ TEST(BACnetServedDevice, AClientDiscoversReadsWritesSubscribesAndSynchronisesThe
 
 	// The object list of the demo device by index, whole and beyond its end, and every listed property of every
 	// object.
-	EXPECT_EQ(step("object-list-0"), "5");
+	EXPECT_EQ(step("object-list-0"), "6");
 	std::istringstream listed(step("object-list"));
 	std::set<std::string> objects{std::istream_iterator<std::string>(listed), std::istream_iterator<std::string>()};
-	EXPECT_EQ(objects, (std::set<std::string>{"2:1", "2:2", "5:1", "8:4242", "19:1"})) << step("object-list");
+	EXPECT_EQ(objects, (std::set<std::string>{"0:1", "2:1", "2:2", "5:1", "8:4242", "19:1"})) << step("object-list");
 	EXPECT_EQ(step("object-list-beyond"), "BacnetError - Class:2 - Code:42");
 	EXPECT_NE(step("device-property-list").find("76"), std::string::npos) << step("device-property-list");
 	EXPECT_TRUE(propertyErrors.empty()) << ::testing::PrintToString(propertyErrors);
 	EXPECT_EQ(step("properties-read").substr(step("properties-read").find(" failed")), " failed 0") << talk.log;
+	// Analog Input 1 serves the simulated sensor's temperature, read through the bus, reliably.
+	for (const char* reading: {"room-temperature-1", "room-temperature-2"})
+	{
+		double celsius = 0;
+		char rest[32] = {};
+		EXPECT_EQ(std::sscanf(step(reading).c_str(), "%lf reliability %31s", &celsius, rest), 2) << step(reading);
+		EXPECT_STREQ(rest, "0") << step(reading);
+	}
 	for (const char* selection: {"rpm-all", "rpm-required", "rpm-optional"})
 		EXPECT_NE(step(selection).find(", 0 errors"), std::string::npos) << selection << ": " << step(selection);
 

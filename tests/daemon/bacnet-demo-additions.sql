@@ -1,6 +1,7 @@
 -- What the BACnet process test adds to the demo configuration of db/demo.sql: a routed device 5001 with one
 -- Analog Value behind the gateway to network 1001 of the demo device (on a bus that is not started), and the
--- password that ReinitializeDevice and DeviceCommunicationControl ask for.
+-- password that ReinitializeDevice and DeviceCommunicationControl ask for. The demo keeps peers from setting the
+-- clock; here time synchronisations go to the clock setter the test names, as on a board.
 
 INSERT INTO dv_bus (id_dv_bus, bus_id, id_dv_bus_type, id_dv_controller, name, enabled) VALUES (1, 0, 1, 1, 'Not started', 0);
 INSERT INTO bn_device (id_bn_device, id_bn_gw, id_dv_controller, max_commit_timeout_sec, enabled, template)
@@ -59,4 +60,4 @@ INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_
 	ORDER BY d.rowid;
 DROP TABLE routed_property;
 
-UPDATE bn_server_setting SET reinit_password = 'Tovak-reinit' WHERE id_bn_server_setting = 1;
+UPDATE bn_server_setting SET reinit_password = 'Tovak-reinit', time_sync_sets_clock = 1 WHERE id_bn_server_setting = 1;

@@ -28,6 +28,7 @@ const server = { address: `127.0.0.1:${port}` };
 const OBJECT_LIST = 76;
 const PROPERTY_LIST = 371;
 const PRESENT_VALUE = 85;
+const RELIABILITY = 103;
 const PRIORITY_ARRAY = 87;
 const RELINQUISH_DEFAULT = 104;
 const OBJECT_TYPE = 79;
@@ -86,6 +87,13 @@ async function main() {
     }
   }
   print('properties-read', `${read} failed ${failed}`);
+
+  // Analog Input 1 follows a 1-Wire temperature sensor: its value and reliability, twice.
+  const ROOM = { type: 0, instance: 1 };
+  for (const n of [1, 2]) {
+    await step(`room-temperature-${n}`, async () =>
+      `${values(await readValues(ROOM, PRESENT_VALUE))} reliability ${values(await readValues(ROOM, RELIABILITY))}`);
+  }
 
   for (const [name, id] of [['all', ALL], ['required', REQUIRED], ['optional', OPTIONAL]]) {
     await step(`rpm-${name}`, async () => {
