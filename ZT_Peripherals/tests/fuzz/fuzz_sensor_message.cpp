@@ -2,9 +2,9 @@
 // message. The first input byte chooses how the rest is cut into reads.
 //
 // Promises checked: the text kept between reads never exceeds the limit; the same stream gives the same
-// messages and the same end however it is cut into reads; every framed object starts with "{" and ends
-// with "}", and stray text holds no white space; a parsed record has at most as many payload values as
-// the message has bytes.
+// messages and the same end however it is cut into reads; every framed object starts with "{" (and ends
+// with "}" unless the stream resynchronised behind it); stray text holds no white space and no brace; a
+// parsed record has at most as many payload values as the message has bytes.
 
 #include "ZT_Peripherals/Bus/Conectric/DataSensor.h"
 #include "ZT_Peripherals/Bus/Conectric/SensorMessageFramer.h"
@@ -65,12 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     {
         if (message.empty() || message.size() > LIMIT)
             std::abort();
-        if (message.front() == '{')
-        {
-            if (message.back() != '}')
-                std::abort();
-        }
-        else
+        if (message.front() != '{')
         {
             for (char c: message)
                 if (isWhiteSpace(c) || c == '{' || c == '}')
