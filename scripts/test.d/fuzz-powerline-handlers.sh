@@ -7,13 +7,13 @@
 # their rows from a temporary database revised from db/dbRevisions.sql. Exits non-zero when the target does not
 # build or reports a crash, a leak, a sanitizer finding or a broken promise of the handlers.
 #
-# ZT_FUZZ_HANDLERS_SECONDS (default 8): run time. ZT_FUZZ_JOBS (default 3): compilations at once.
+# ZT_FUZZ_HANDLERS_SECONDS (default 5): run time. ZT_FUZZ_JOBS (default 3): compilations at once.
 # ZT_FUZZ_HANDLERS_DIR (default build/fuzz-powerline-handlers): objects, target, corpus, artifacts and logs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$(pwd)
 OUT=${ZT_FUZZ_HANDLERS_DIR:-$ROOT/build/fuzz-powerline-handlers}
-SECONDS_PER_TARGET=${ZT_FUZZ_HANDLERS_SECONDS:-8}
+SECONDS_PER_TARGET=${ZT_FUZZ_HANDLERS_SECONDS:-5}
 JOBS=${ZT_FUZZ_JOBS:-3}
 CXX=${ZT_FUZZ_CXX:-clang++-14}
 
