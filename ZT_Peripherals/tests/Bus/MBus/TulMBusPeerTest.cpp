@@ -275,3 +275,20 @@ TEST_F(MBusBusTest, AWriteIsRefusedWithoutBusTraffic)
         EXPECT_NE(MBusSlaveSimulator::hex(frames[i]).substr(0, 2), "68") << "no long frame carries data to the meter";
     EXPECT_TRUE(runner.stop());
 }
+
+TEST_F(MBusBusTest, ATimeTheMeterMarksInvalidIsDeliveredAsInvalid)
+{
+    // One telegram: the time 2026-12-16 10:30 (type F), then the same fields with the meter's invalid bit set.
+    startMeters(MBusSlaveSimulator::parseConfig("7 11223344 WTR 01 07 046D1E0A503C046D9E0A503C\n"));
+    manager();
+    const int idMeter = meter("7", "112233445E920107");
+    const int valid = record(idMeter, 0, 0, DataPortValue::VT_CHARACTER_STRING);
+    const int invalidText = record(idMeter, valid, 1, DataPortValue::VT_CHARACTER_STRING);
+    const int invalidNumber = record(idMeter, valid, 1, DataPortValue::VT_REAL);
+
+    EXPECT_EQ(value(valid, DataPortValue::VT_CHARACTER_STRING).getString(false), "2026-12-16T10:30:00");
+    EXPECT_EQ(value(invalidText, DataPortValue::VT_CHARACTER_STRING).getString(false), "invalid");
+    OctetBuffer buffer;
+    ASSERT_EQ(read(invalidNumber, buffer), 0);
+    EXPECT_EQ(textOf(buffer), "invalid") << "no time, and no number made of the fields";
+}
