@@ -31,7 +31,10 @@ void fuzzJSON(const ParseHelper& helper, const std::string& body)
 		return;
 	std::istringstream in(body);
 	Poco::RemotingNG::JSONRPC::JSONParser parser(in);
-	check(parser.parse()->get("$value")->getText() == value, "the value is the text of \"$value\"");
+	const Poco::RemotingNG::JSONRPC::JSValue::Ptr pValue = parser.parse()->get("$value");
+	check(pValue->getText() == value, "the value is the text of \"$value\"");
+	check(pValue->isScalar() && !pValue->isNull() && value.find('\0') == std::string::npos,
+		"only a scalar other than null and without NUL is a value");
 }
 
 void fuzzSplitting(const ParseHelper& helper, const std::string& input)
