@@ -24,6 +24,7 @@
 #include <Poco/StringTokenizer.h>
 #include <Poco/Thread.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -627,30 +628,56 @@ int TulBusManager::maskAndWritePortValue(const DataPortInfo* pInfo, OctetBuffer&
 		if (first < 0)
 			return VR_CONFIGURATION_ERROR;
 
-		Poco::FastMutex::ScopedLock lock(_writtenPortsMutex);
-		WrittenMap::Iterator it = _writtenPorts.find(key);
+		// The lock guards the map only: it is never held across a bus access, since a before-read
+		// step of the root may itself write a bit field (of any bus) and so come back here.
+		OctetBuffer known;
+		bool haveKnown = false;
+		{
+			Poco::FastMutex::ScopedLock lock(_writtenPortsMutex);
+			WrittenMap::Iterator it = _writtenPorts.find(key);
+			if (it != _writtenPorts.end())
+			{
+				known = it->second;
+				haveKnown = true;
+			}
+		}
 		if (!pInfo->mask)
 		{
 			// Whole octets of a child: the remembered register takes them when it holds them, so
 			// that later bit fields of the same register start from what was written.
-			if (it != _writtenPorts.end() && it->second.size() >= static_cast<std::size_t>(first) + buffer.size())
+			if (haveKnown && known.size() >= static_cast<std::size_t>(first) + buffer.size())
 			{
-				remember = it->second;
+				remember = known;
 				remember.setOctets(buffer, static_cast<unsigned int>(first), static_cast<int>(buffer.size()));
 			}
 		}
 		else
 		{
 			OctetBuffer current;
-			if (it != _writtenPorts.end())
+			if (haveKnown)
 			{
-				current = it->second;
+				current = known;
 			}
 			else
 			{
+				// A root whose before-read steps write a field of the same root would read it
+				// again for ever: such a configuration cannot be served.
+				if (std::find(_rootsBeingRead.begin(), _rootsBeingRead.end(), key) != _rootsBeingRead.end())
+					return VR_CONFIGURATION_ERROR;
 				current.resize(static_cast<std::size_t>(pRoot->byteSpan()), false);
 				unsigned int divisor = 1;
-				const int result = readAndMaskPort(pRoot, current, divisor, nullptr);
+				_rootsBeingRead.push_back(key);
+				int result = 0;
+				try
+				{
+					result = readAndMaskPort(pRoot, current, divisor, nullptr);
+				}
+				catch (...)
+				{
+					_rootsBeingRead.pop_back();
+					throw;
+				}
+				_rootsBeingRead.pop_back();
 				if (result != 0)
 					return result;
 			}

@@ -282,6 +282,10 @@ private:
 		/// exception (but BusBrokenException) become the value's reliability. True when served.
 	const DataPortInfo* findRoot(const DataPortInfo* pInfo);
 	bool loadPort(unsigned int portId);
+
+	std::vector<unsigned int> _rootsBeingRead;
+		/// The roots whose register a masked write reads now (bus thread only): a before-read step
+		/// that writes a field of one of them again is refused instead of recursing.
 		/// getPortInfo() outside a port value (auto-creation, pass-through commands): a port whose
 		/// configuration the bus cannot use counts as not loaded instead of stopping the bus.
 };
