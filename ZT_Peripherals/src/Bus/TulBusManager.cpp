@@ -179,7 +179,7 @@ void TulBusManager::run()
 			Poco::AutoPtr<Poco::Notification> pNf(waitDequeueNotification(runTimeoutMs()));
 			if (!pNf)
 			{
-				runTimeoutExpire();
+				guardEntry("time-out", nullptr, [this] { runTimeoutExpire(); });
 				continue;
 			}
 			if (dispatch(pNf))
@@ -230,22 +230,25 @@ bool TulBusManager::dispatch(Poco::AutoPtr<Poco::Notification> pNf)
 	}
 	if (NotificationApduGw* pApdu = dynamic_cast<NotificationApduGw*>(pNf.get()))
 	{
-		if (pApdu->cmd.passthroughPort.idDvPort >= 0)
+		guardEntry("pass-through command", pApdu, [&]
 		{
-			const unsigned int idPort = static_cast<unsigned int>(pApdu->cmd.passthroughPort.idDvPort);
-			if (loadPort(idPort))
-				apduGwCmd(*getPortInfo(idPort), *pApdu);
-		}
+			if (pApdu->cmd.passthroughPort.idDvPort >= 0)
+			{
+				const unsigned int idPort = static_cast<unsigned int>(pApdu->cmd.passthroughPort.idDvPort);
+				if (loadPort(idPort))
+					apduGwCmd(*getPortInfo(idPort), *pApdu);
+			}
+		});
 		return false;
 	}
 	if (NotificationKovra* pKovra = dynamic_cast<NotificationKovra*>(pNf.get()))
 	{
-		nativeKovra(pKovra);
+		guardEntry("native request", nullptr, [&] { nativeKovra(pKovra); });
 		return false;
 	}
 	if (NotificationPeripheralCommand* pCommand = dynamic_cast<NotificationPeripheralCommand*>(pNf.get()))
 	{
-		busCommand(pCommand);
+		guardEntry("bus command", pCommand, [&] { busCommand(pCommand); });
 		return false;
 	}
 	if (Notification* pPlain = dynamic_cast<Notification*>(pNf.get()))
@@ -253,12 +256,12 @@ bool TulBusManager::dispatch(Poco::AutoPtr<Poco::Notification> pNf)
 		if (pPlain->action == Notification::SUBSCRIBE)
 		{
 			handleNotification(pNf);
-			afterSubscribe(pPlain->action2, pPlain->responseQueue);
+			guardEntry("subscription", nullptr, [&] { afterSubscribe(pPlain->action2, pPlain->responseQueue); });
 			return false;
 		}
 		if (pPlain->action == Notification::UNSUBSCRIBE)
 		{
-			beforeUnsubscribe(pPlain->action2, pPlain->responseQueue);
+			guardEntry("subscription", nullptr, [&] { beforeUnsubscribe(pPlain->action2, pPlain->responseQueue); });
 			handleNotification(pNf);
 			return false;
 		}
@@ -269,8 +272,38 @@ bool TulBusManager::dispatch(Poco::AutoPtr<Poco::Notification> pNf)
 		}
 		return false;
 	}
-	pluginSpecificNotificaton(pNf);
+	guardEntry("bus message", nullptr, [&] { pluginSpecificNotificaton(pNf); });
 	return false;
+}
+
+void TulBusManager::guardEntry(const char* what, Notification* pRequest, const std::function<void()>& enter)
+{
+	std::string failure;
+	int code = 0;
+	try
+	{
+		enter();
+		return;
+	}
+	catch (const BusBrokenException&)
+	{
+		throw;
+	}
+	catch (const Poco::Exception& exc)
+	{
+		failure = exc.displayText();
+		code = exc.code();
+	}
+	catch (const std::exception& exc)
+	{
+		failure = exc.what();
+	}
+	// What a peer sent, or one request the bus could not carry out, is no fault of the bus: it is
+	// dropped with a line, and a caller waiting on it is woken.
+	std::cout << ZT::Utility::LogHelper::timeStamp(false) << " TulBusManager for " << threadName() << ": " << what
+		<< " failed and was dropped: " << failure << " (code " << code << ")" << std::endl;
+	if (pRequest && pRequest->pEvent)
+		pRequest->pEvent->set();
 }
 
 // ---- Default virtual operations ----
