@@ -117,6 +117,27 @@ namespace
 		statement << sql, now;
 	}
 
+	bool isReal(int dataType)
+	{
+		return dataType == DataPortValue::VT_REAL || dataType == DataPortValue::VT_DOUBLE;
+	}
+
+	// The text of a real port's raw value, offset and scale undone, with its decimals.
+	std::string rawRealText(const DataPortValue& value, const DataPortInfo& info)
+	{
+		double raw = value.getDouble(true);
+		if (info.scale_offset != 0.0f)
+			raw -= info.scale_offset;
+		if (info.scale_scale != 0.0f && info.scale_scale != 1.0f)
+			raw /= info.scale_scale;
+		DataPortValue typed;
+		if (info.id_datatype == DataPortValue::VT_REAL)
+			typed.setValue(static_cast<float>(raw), DataPortValue::VT_REAL);
+		else
+			typed.setValue(raw, DataPortValue::VT_DOUBLE);
+		return typed.getString(true);
+	}
+
 	// The reliability of a value whose handling threw: a configuration the bus cannot serve, or
 	// any other failure of the value.
 	ValueReliability reliabilityOfException(int code)
@@ -138,7 +159,8 @@ TulBusManager::TulBusManager(unsigned int idDvBus, unsigned int idDvBusTopology,
 	NotificationQueueWorker(queue, subscribers),
 	_idDvBus(idDvBus),
 	_idDvBusTopology(idDvBusTopology),
-	_stringBuffer(false)
+	_stringBuffer(false),
+	_realsAsText(false)
 {
 	Poco::Mutex::ScopedLock lock(_portsMutex);
 	++_portsUseCnt;
@@ -580,7 +602,10 @@ void TulBusManager::writeRegisters(NotificationPortValue* pRequest)
 		bool linked = false;
 		const bool served = serveValue(value, [&](const DataPortInfo& info)
 		{
-			value.getOctetBuffer(buffer, info.byteSpan(), info.scale_offset, info.scale_scale, info.msb_first);
+			if (_realsAsText && !info.mask && isReal(info.id_datatype))
+				buffer.setString(rawRealText(value, info));
+			else
+				value.getOctetBuffer(buffer, info.byteSpan(), info.scale_offset, info.scale_scale, info.msb_first);
 			linked = info.is_link_source;
 			return maskAndWritePortValue(&info, buffer);
 		});

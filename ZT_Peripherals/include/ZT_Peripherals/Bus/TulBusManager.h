@@ -261,6 +261,10 @@ protected:
 	bool _stringBuffer;
 		/// Text-register mode: readRegister() delivers and writeRegister() receives the
 		/// register content as the characters of a text.
+	bool _realsAsText;
+		/// A written value of a real or double port without bit mask reaches writeRegister() as
+		/// the text of its raw value (offset and scale undone) with its decimals, instead of
+		/// octets of the rounded number. For buses whose registers are texts of numbers.
 
 	typedef Poco::HashMap<unsigned int, DataPortInfo*> PortMap;
 	typedef Poco::HashMap<unsigned int, ZT::Utility::OctetBuffer> WrittenMap;
