@@ -265,7 +265,7 @@ bool TulBusManager::dispatch(Poco::AutoPtr<Poco::Notification> pNf)
 	}
 	if (NotificationKovra* pKovra = dynamic_cast<NotificationKovra*>(pNf.get()))
 	{
-		guardEntry("native request", nullptr, [&] { nativeKovra(pKovra); });
+		guardEntry("native request", pKovra, [&] { nativeKovra(pKovra); });
 		return false;
 	}
 	if (NotificationPeripheralCommand* pCommand = dynamic_cast<NotificationPeripheralCommand*>(pNf.get()))
