@@ -1,11 +1,16 @@
 // The peripheral manager on a test database with a scripted bus: port values published per second
 // from the bus through the poller to 1 and 8 subscribers, and the cost of a synchronous getValue
-// answered by the bus (a round trip through its queue and event) or by the poller's cache.
+// answered by the bus (a round trip through its queue and event) or by the poller's cache. Then the
+// bus-manager base on a register bus in memory: a read through its loop, and the cost of a write of a
+// whole register, of a bit field merged into the remembered register and of a bit field whose
+// register must be read first.
 
 #include "PeripheralConfig.h"
+#include "RegisterBusManager.h"
 #include "ScriptedBusManager.h"
 #include "TestSupport.h"
 
+#include "ZT_Peripherals/Bus/DataPortInfo.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
 #include "ZT_Peripherals/TulPeripheralManager.h"
 
@@ -180,6 +185,105 @@ void BM_GetValueFromThePollerCache(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GetValueFromThePollerCache)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+/// A register bus of the base on a test database: a two-octet root register with a three-bit field,
+/// not running until start().
+class RegisterBus
+{
+public:
+    RegisterBus()
+    {
+        const std::streambuf* const previous = std::cout.rdbuf(_quiet.rdbuf());
+        _pDb.reset(new ZT::Test::TestDatabase);
+        _pConfig.reset(new ZT::Test::PeripheralConfig(*_pDb));
+        const int idBus = _pConfig->bus(201);
+        const int idDevice = _pConfig->device(idBus);
+        const int idProperty = _pConfig->property(2);
+        _pDb->exec("UPDATE dv_property SET msb_first=1 WHERE id_dv_property=" + std::to_string(idProperty));
+        root = _pConfig->port(idDevice, 0, idProperty);
+        _pConfig->portProperty(root, 105, std::to_string(DataPortValue::VT_UNSIGNED));
+        _pConfig->portProperty(root, 108, "1");
+        field = _pConfig->bitFieldPort(idDevice, root, 5, 3, DataPortValue::VT_UNSIGNED, 2);
+        _pConfig->portProperty(field, 108, "1");
+        ZT::Peripherals::Bus::TulBusManager::forgetWrittenRegisters();
+        bus.reset(new ZT::Test::RegisterBusManager(static_cast<unsigned int>(idBus), &queue));
+        bus->setRegister(static_cast<unsigned int>(root), "1234");
+        std::cout.rdbuf(const_cast<std::streambuf*>(previous));
+    }
+
+    ~RegisterBus()
+    {
+        if (_thread.isRunning())
+        {
+            queue.enqueueUrgentNotification(new Notification(Notification::STOP_RUNNING, Notification::UNDEFINED, nullptr, nullptr));
+            _thread.join();
+        }
+    }
+
+    void start()
+    {
+        _thread.start(*bus);
+        while (ZT::Utility::NotificationQueueWorker::startingWorkers() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    const ZT::Peripherals::Bus::DataPortInfo& info(int idPort) { return *bus->getPortInfo(static_cast<unsigned int>(idPort)); }
+
+    int root = 0;
+    int field = 0;
+    Poco::NotificationQueue queue;
+    std::unique_ptr<ZT::Test::RegisterBusManager> bus;
+
+private:
+    std::ostringstream _quiet;
+    std::unique_ptr<ZT::Test::TestDatabase> _pDb;
+    std::unique_ptr<ZT::Test::PeripheralConfig> _pConfig;
+    Poco::Thread _thread;
+};
+
+void BM_ReadThroughTheBaseLoop(benchmark::State& state)
+{
+    RegisterBus registers;
+    registers.start();
+    const int idPort = state.range(0) == 0 ? registers.root : registers.field;
+    Poco::Event answered;
+    for (auto _: state)
+    {
+        NotificationPortValue::Ptr pRead(new NotificationPortValue);
+        pRead->action = Notification::READ;
+        pRead->pEvent = &answered;
+        pRead->ports.emplace_back(static_cast<unsigned int>(idPort));
+        registers.queue.enqueueNotification(pRead);
+        if (!answered.tryWait(5000))
+            state.SkipWithError("the bus did not answer");
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(state.range(0) == 0 ? "whole register" : "bit field");
+}
+BENCHMARK(BM_ReadThroughTheBaseLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+/// The write path of the base alone, on the calling thread: 0 a whole register, 1 a bit field merged
+/// into the remembered register, 2 a bit field whose register is read from the bus first.
+void BM_MaskedWrite(benchmark::State& state)
+{
+    RegisterBus registers;
+    const bool masked = state.range(0) != 0;
+    const bool readFirst = state.range(0) == 2;
+    const ZT::Peripherals::Bus::DataPortInfo& info = registers.info(masked ? registers.field : registers.root);
+    ZT::Utility::OctetBuffer buffer;
+    unsigned int value = 0;
+    for (auto _: state)
+    {
+        if (readFirst)
+            ZT::Peripherals::Bus::TulBusManager::forgetWrittenRegisters();
+        buffer.setUInt(++value & 7u, static_cast<unsigned int>(info.byteSpan()), true);
+        if (registers.bus->maskAndWritePortValue(&info, buffer) != 0)
+            state.SkipWithError("the write failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(!masked ? "whole register" : readFirst ? "bit field, register read first" : "bit field, remembered register");
+}
+BENCHMARK(BM_MaskedWrite)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -25,3 +25,32 @@ run_fuzz_target() {
   fi
 }
 export -f run_fuzz_target
+
+# Begins a fuzz stage named NAME: checks that the compiler $CXX exists, empties the corpus, logs and
+# artifacts under $OUT and exports what run_fuzz_target and the sanitizers need. OUT, CXX and
+# SECONDS_PER_TARGET must be set.
+#
+#   fuzz_stage_begin NAME
+fuzz_stage_begin() {
+  if ! command -v "$CXX" >/dev/null 2>&1; then
+    echo "$1: $CXX not found (scripts/install-deps.sh installs clang)"
+    return 1
+  fi
+  rm -rf "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
+  mkdir -p "$OUT/bin" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
+  export OUT SECONDS_PER_TARGET
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+}
+
+# Builds the libFuzzer target $OUT/bin/NAME with clang's address and undefined-behaviour sanitizers from
+# the compiler arguments given (sources, include paths, libraries); prints the build log and returns 1 when
+# it does not build.
+#
+#   fuzz_build NAME ARG ...
+fuzz_build() {
+  local name=$1
+  shift
+  "$CXX" -std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    -fno-omit-frame-pointer "$@" -o "$OUT/bin/$name" 2>"$OUT/logs/build.log" || { cat "$OUT/logs/build.log"; return 1; }
+}

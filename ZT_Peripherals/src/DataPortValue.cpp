@@ -403,21 +403,51 @@ void DataPortValue::setVar(const Poco::Dynamic::Var& var)
 	}
 	else if (var.isInteger())
 	{
+		// An integer beyond the 32-bit types (a meter counter, say) is a legitimate value: it is
+		// kept as a double, exact up to 2^53, instead of failing the conversion.
 		if (var.isSigned())
 		{
-			_valueType = VT_SIGNED;
-			_content = var.convert<int>();
+			const Poco::Int64 number = var.convert<Poco::Int64>();
+			if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
+			{
+				_valueType = VT_SIGNED;
+				_content = static_cast<int>(number);
+			}
+			else
+			{
+				_valueType = VT_DOUBLE;
+				_content = static_cast<double>(number);
+			}
 		}
 		else
 		{
-			_valueType = VT_UNSIGNED;
-			_content = var.convert<unsigned int>();
+			const Poco::UInt64 number = var.convert<Poco::UInt64>();
+			if (number <= std::numeric_limits<unsigned int>::max())
+			{
+				_valueType = VT_UNSIGNED;
+				_content = static_cast<unsigned int>(number);
+			}
+			else
+			{
+				_valueType = VT_DOUBLE;
+				_content = static_cast<double>(number);
+			}
 		}
 	}
 	else if (var.isNumeric())
 	{
-		_valueType = VT_REAL;
-		_content = var.convert<float>();
+		// A number no single can hold has no valid value: it is refused with the reliability that
+		// says so, not with an exception that a bus would have to survive.
+		const double number = var.convert<double>();
+		if (number > std::numeric_limits<float>::max())
+			setError22(VR_OVER_RANGE);
+		else if (number < -std::numeric_limits<float>::max())
+			setError22(VR_UNDER_RANGE);
+		else
+		{
+			_valueType = VT_REAL;
+			_content = static_cast<float>(number);
+		}
 	}
 	else if (var.isString())
 	{

@@ -131,7 +131,9 @@ KemPoller::DataPortToPoll::DataPortToPoll():
 
 KemPoller::DataDescendantPort::DataDescendantPort():
 	idPortParent(0),
-	valueType(DataPortValue::VT_NULL)
+	valueType(DataPortValue::VT_NULL),
+	firstOctet(0),
+	registerSize(0)
 {
 }
 
@@ -553,6 +555,8 @@ void KemPoller::getDescendantPorts(unsigned int idPort, int bitOffsetBase, std::
 			descendant.idPortParent = idPort;
 			descendant.bitMask = mask;
 			descendant.valueType = static_cast<DataPortValue::ValueType>(dataType);
+			descendant.firstOctet = static_cast<unsigned int>(bitOffset >> 3);
+			descendant.registerSize = static_cast<unsigned int>(std::max(bufferSize, 0));
 			std::vector<unsigned int>& ids = parent->second.descendantPortIds;
 			if (std::find(ids.begin(), ids.end(), child.idPort) == ids.end())
 				ids.push_back(child.idPort);
@@ -572,20 +576,37 @@ void KemPoller::removeDescendantPorts(unsigned int idPort)
 	}
 }
 
-bool KemPoller::cutField(const DataPortValue& value, const OctetBuffer& mask, OctetBuffer& field)
+bool KemPoller::cutField(const DataPortValue& value, const DataDescendantPort& descendant, OctetBuffer& field)
 {
 	if (value.isNull)
 		return false;
+	const OctetBuffer& mask = descendant.bitMask;
+	OctetBuffer encoded;
 	try
 	{
-		value.getOctetBuffer(field, static_cast<int>(mask.size()), 0, 1, true);
+		value.getOctetBuffer(encoded, -1, 0, 1, true);
 	}
 	catch (const Poco::Exception&)
 	{
 		return false;
 	}
-	if (field.size() != mask.size())
+	// Bit offsets count from the first octet of the parent's register: a number sits in its last
+	// octets, as the bus delivers it, so that the field is cut where a read of it on the bus finds
+	// it. Octet and character strings already are the register's octets.
+	const std::size_t size = std::max<std::size_t>(descendant.registerSize, descendant.firstOctet + mask.size());
+	OctetBuffer laid;
+	if (!DataPortValue::isNumeric(value.getValueType()))
+		laid = encoded;
+	else if (encoded.size() >= size)
+		encoded.right(laid, static_cast<int>(size));
+	else
+	{
+		laid = OctetBuffer(static_cast<unsigned int>(size), 0);
+		laid.setOctets(encoded, static_cast<unsigned int>(size - encoded.size()), -1);
+	}
+	if (laid.size() < descendant.firstOctet + mask.size())
 		return false;
+	laid.getOctets(field, descendant.firstOctet, static_cast<int>(mask.size()));
 	field &= mask;
 	return true;
 }
@@ -610,9 +631,9 @@ void KemPoller::evaluateDescendantValues(const DataPortToPoll& port, const DataP
 		const DataDescendantPort& descendant = it->second;
 		OctetBuffer oldField;
 		OctetBuffer newField;
-		if (!cutField(previousValue, descendant.bitMask, oldField))
+		if (!cutField(previousValue, descendant, oldField))
 			oldField.resize(0);
-		if (!cutField(port.lastPublishedValue, descendant.bitMask, newField))
+		if (!cutField(port.lastPublishedValue, descendant, newField))
 			newField.resize(0);
 		if (sameOctets(oldField, newField))
 			continue;
@@ -656,7 +677,7 @@ int KemPoller::getLastGoodValue(int idPort, DataPortValue& out, Poco::Clock* pCl
 				out.setError22(VR_UNRELIABLE_OTHER);
 				return port.pollState;
 			}
-			if (!cutField(port.lastGoodValue, descendant->second.bitMask, field))
+			if (!cutField(port.lastGoodValue, descendant->second, field))
 			{
 				out.setError22(VR_UNRELIABLE_OTHER);
 				return STATE_NO_VALUE;

@@ -389,35 +389,48 @@ void TulPeripheralManager::stop()
 
 void TulPeripheralManager::stopWorkers()
 {
-	Poco::AutoPtr<Poco::Notification> pStop(new Notification(Notification::STOP_RUNNING, Notification::UNDEFINED, nullptr, nullptr));
+	std::vector<StoppingWorker> workers;
 	if (_interruptStarted)
-		stopWorker(*_pInterruptQueue, *_pInterruptManager, pStop, " Interrupt Manager seems frozen");
+		workers.push_back({_pInterruptQueue.get(), _pInterruptManager.get(), " Interrupt Manager seems frozen"});
 	if (_pollerStarted)
-		stopWorker(*_pPollQueue, *_pPoller, pStop, " Poll Manager seems frozen");
+		workers.push_back({_pPollQueue.get(), _pPoller.get(), " Poll Manager seems frozen"});
 	for (DataBusManager& bus: _buses)
 	{
 		if (bus.started)
-			stopWorker(*bus.pQueue, *bus.pManager, pStop, " Bus " + bus.name + " seems frozen");
+			workers.push_back({bus.pQueue.get(), bus.pManager.get(), " Bus " + bus.name + " seems frozen"});
 	}
 	if (_debounceStarted)
-		stopWorker(*_pDebounceQueue, *_pDebounceManager, pStop, " Debounce Manager seems frozen");
+		workers.push_back({_pDebounceQueue.get(), _pDebounceManager.get(), " Debounce Manager seems frozen"});
 	if (_portLinkStarted)
-		stopWorker(*_pPortLinkQueue, *_pPortLinkManager, pStop, " Port Link Manager seems frozen");
+		workers.push_back({_pPortLinkQueue.get(), _pPortLinkManager.get(), " Port Link Manager seems frozen"});
+	stopAll(workers);
 }
 
-void TulPeripheralManager::stopWorker(Poco::NotificationQueue& queue, const Poco::Runnable& worker,
-	const Poco::AutoPtr<Poco::Notification>& pStop, const std::string& frozenText)
+void TulPeripheralManager::stopAll(const std::vector<StoppingWorker>& workers)
 {
 	BusyThreadPool& pool = BusyThreadPool::defaultPool();
-	// A worker whose run() has returned cannot take a stop; its queue would just hold it.
-	if (!pool.isBusy(worker))
-		return;
-	queue.enqueueUrgentNotification(pStop);
-	for (long waited = 0; pool.isBusy(worker); waited += STOP_POLL_MS)
+	Poco::AutoPtr<Poco::Notification> pStop(new Notification(Notification::STOP_RUNNING, Notification::UNDEFINED, nullptr, nullptr));
+	// Every worker is asked at once, in the stopping order, and all share one wait: a frozen
+	// worker costs the stop its limit once, however many there are. A worker whose run() has
+	// returned cannot take a stop; its queue would just hold it.
+	for (const StoppingWorker& worker: workers)
+	{
+		if (pool.isBusy(*worker.pWorker))
+			worker.pQueue->enqueueUrgentNotification(pStop);
+	}
+	const auto anyBusy = [&]
+	{
+		return std::any_of(workers.begin(), workers.end(), [&](const StoppingWorker& worker) { return pool.isBusy(*worker.pWorker); });
+	};
+	for (long waited = 0; anyBusy(); waited += STOP_POLL_MS)
 	{
 		if (waited >= STOP_WAIT_MS)
 		{
-			console(frozenText);
+			for (const StoppingWorker& worker: workers)
+			{
+				if (pool.isBusy(*worker.pWorker))
+					console(worker.frozenText);
+			}
 			return;
 		}
 		Poco::Thread::sleep(STOP_POLL_MS);

@@ -1,5 +1,7 @@
+#include "ZT_Peripherals/Bus/Conectric/DataSensor.h"
 #include "ZT_Peripherals/DataPortValue.h"
 #include "ZT_Peripherals/DataPortValueWithId.h"
+#include "ZT_Peripherals/ValueReliability.h"
 
 #include <Poco/Exception.h>
 
@@ -375,4 +377,46 @@ TEST(DataPortValueTypes, NumericAndRegisterSizes)
     EXPECT_EQ(DataPortValue::octetCnt(DataPortValue::VT_DOUBLE), 4);
     EXPECT_EQ(DataPortValue::octetCnt(DataPortValue::VT_TIME), 8);
     EXPECT_EQ(DataPortValue::octetCnt(DataPortValue::VT_OCTET_STRING), -1);
+}
+
+TEST(DataPortValueVariants, NumbersOfASensorMessageNeverThrowAndKeepTheirValueOrSayWhyNot)
+{
+    // The numbers as the sensor-message parser delivers them from the JSON text.
+    struct Case
+    {
+        const char* json;
+        VT type;
+        double value;              // for the numeric types
+        unsigned int reliability;  // for an error value
+    };
+    const Case cases[] = {
+        {"42", DataPortValue::VT_SIGNED, 42, 0},
+        {"-2147483648", DataPortValue::VT_SIGNED, -2147483648.0, 0},
+        {"2147483648", DataPortValue::VT_DOUBLE, 2147483648.0, 0},
+        {"3000000000", DataPortValue::VT_DOUBLE, 3000000000.0, 0},
+        {"9007199254740993000", DataPortValue::VT_DOUBLE, 9007199254740993000.0, 0},
+        {"18446744073709551615", DataPortValue::VT_DOUBLE, 18446744073709551615.0, 0},
+        {"-3000000000", DataPortValue::VT_DOUBLE, -3000000000.0, 0},
+        {"21.5", DataPortValue::VT_REAL, 21.5, 0},
+        {"3.4e38", DataPortValue::VT_REAL, 3.4e38f, 0},
+        {"1e39", DataPortValue::VT_ERROR, 0, ZT::Peripherals::VR_OVER_RANGE},
+        {"-1e39", DataPortValue::VT_ERROR, 0, ZT::Peripherals::VR_UNDER_RANGE},
+        {"1e308", DataPortValue::VT_ERROR, 0, ZT::Peripherals::VR_OVER_RANGE},
+    };
+    for (const Case& c: cases)
+    {
+        ZT::Peripherals::Bus::Conectric::DataSensor sensor;
+        std::string error;
+        ASSERT_TRUE(sensor.parse(std::string("{\"type\":\"meter\",\"sensorId\":\"00000000000000A1\",\"sequenceNumber\":1,"
+                                             "\"payload\":{\"v\":") + c.json + "}}", error)) << c.json << ": " << error;
+        ASSERT_EQ(sensor.payload.size(), 1u) << c.json;
+        DataPortValue value(DataPortValue::VT_NULL);
+        ASSERT_NO_THROW(value = DataPortValue(sensor.payload[0].value)) << c.json;
+        ASSERT_EQ(value.getValueType(), c.type) << c.json;
+        EXPECT_FALSE(value.isNull) << c.json;
+        if (c.type == DataPortValue::VT_ERROR)
+            EXPECT_EQ(value.getUInt32(false), c.reliability) << c.json;
+        else
+            EXPECT_EQ(value.getDouble(true), c.value) << c.json;
+    }
 }

@@ -340,3 +340,47 @@ TEST_F(PollerTest, DebouncedValuesOfAPortReadOnceUpdateItsBits)
     EXPECT_EQ(pMerged->ports[0].getUInt32(false), 0x05u);
     EXPECT_EQ(bus().readsOf(idPort), 1);
 }
+
+TEST_F(PollerTest, BitFieldsOfAWideParentAreCutWhereTheBusFindsThem)
+{
+    // Bit offsets count from the top bit of the register's first octet, as a read of the field on
+    // the bus takes them; the cache must cut the same bits from the parent's number.
+    struct Field
+    {
+        int bitOffset;
+        int bitCount;
+        unsigned int expected;
+    };
+    const int twoOctets = config.polledPort(idDevice, 20, DataPortValue::VT_UNSIGNED);
+    const int fourOctets = config.polledPort(idDevice, 20, DataPortValue::VT_UNSIGNED);
+    const std::vector<std::pair<int, std::vector<Field>>> parents = {
+        {twoOctets, {{0, 4, 0x1}, {4, 8, 0x23}, {12, 4, 0x4}, {6, 1, 1}, {7, 1, 0}}},
+        {fourOctets, {{0, 1, 1}, {1, 3, 0}, {20, 8, 0xDE}, {28, 4, 0xF}, {9, 15, 0x2BCD}}},
+    };
+    std::vector<std::pair<int, unsigned int>> fields;
+    for (const auto& parent: parents)
+    {
+        const int size = parent.first == twoOctets ? 2 : 4;
+        for (const Field& field: parent.second)
+        {
+            fields.emplace_back(config.bitFieldPort(idDevice, parent.first, field.bitOffset, field.bitCount, DataPortValue::VT_UNSIGNED, size),
+                field.expected);
+            config.portProperty(fields.back().first, 110, "0");
+        }
+    }
+    ScriptedBusManager::Options options;
+    options.values[twoOctets] = unsignedValue(0x1234);
+    options.values[fourOctets] = unsignedValue(0x89ABCDEF);
+    startWith(options);
+
+    const std::vector<DataPortValueWithId> published = collect(subscriber, Notification::COV_EVENT, 600);
+    for (const auto& field: fields)
+    {
+        const std::vector<DataPortValue> values = valuesOf(published, field.first);
+        ASSERT_EQ(values.size(), 1u) << "field port " << field.first;
+        EXPECT_EQ(values[0].getUInt32(true), field.second) << "published, field port " << field.first;
+        DataPortValue cached;
+        EXPECT_EQ(TulPeripheralManager::getValue(field.first, cached, true, Notification::READ), 0);
+        EXPECT_EQ(cached.getUInt32(true), field.second) << "cached, field port " << field.first;
+    }
+}

@@ -13,6 +13,8 @@
 #include <Poco/Exception.h>
 #include <Poco/Stopwatch.h>
 
+#include <future>
+
 using ZT::Peripherals::BUS_MBUS;
 using ZT::Peripherals::BUS_MODBUS;
 using ZT::Peripherals::DataPortValue;
@@ -150,6 +152,34 @@ TEST_F(PeripheralManagerTest, AHungBusIsReportedFrozenAfterFiveSecondsAndTheOthe
 
     pBus->release();
     EXPECT_TRUE(eventually([] { return busyThreads().empty(); })) << "the bus takes its stop once it runs again";
+}
+
+TEST_F(PeripheralManagerTest, EveryWorkerIsAskedToStopBeforeTheWaitForAnyOfThem)
+{
+    // Two hung buses: the second gets its stop while the stop still waits for the first, so both
+    // can take it within the one limit and neither is reported frozen.
+    const int first = config.bus(BUS_MODBUS, 1);
+    const int second = config.bus(BUS_MODBUS, 2);
+    start();
+    std::vector<Poco::NotificationQueue*> queues;
+    ASSERT_EQ(TulPeripheralManager::getAllQueues(queues, false), 5) << "debounce, poller, port link and the two buses";
+    Poco::NotificationQueue& secondQueue = *queues[4];
+    for (int idBus: {first, second})
+        buses.bus(idBus)->hang();
+    ASSERT_TRUE(eventually([&] { return queues[3]->empty() && secondQueue.empty(); })) << "both buses block";
+
+    std::string console;
+    std::future<void> stopped = std::async(std::launch::async, [&] {
+        ConsoleCapture capture;
+        TulPeripheralManager::stop();
+        console = capture.text();
+    });
+    EXPECT_TRUE(eventually([&] { return !secondQueue.empty(); })) << "the second bus was asked to stop";
+    for (int idBus: {first, second})
+        buses.bus(idBus)->release();
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(console.find("seems frozen"), std::string::npos) << console;
+    EXPECT_TRUE(busyThreads().empty());
 }
 
 TEST_F(PeripheralManagerTest, DestroyAfterStopReleasesEverything)

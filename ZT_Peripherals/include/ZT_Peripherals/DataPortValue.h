@@ -109,7 +109,10 @@ public:
 
 	void setVar(const Poco::Dynamic::Var& var);
 		/// Takes the type from the variant: bool 1, signed integer 3, unsigned integer 2, other
-		/// numbers 4, text 7; an empty or other variant gives null (type 0).
+		/// numbers 4, text 7; an empty or other variant gives null (type 0). An integer outside
+		/// the 32-bit type becomes a double (5); a number beyond a single's range becomes an
+		/// error value with reliability over-range (2) or under-range (3). Never throws for a
+		/// number.
 
 	void setVar(const Poco::Dynamic::Var& var, ValueType type, float offset, float scale);
 		/// Converts the variant to the type (not the octet or bit string); a failure throws code 610

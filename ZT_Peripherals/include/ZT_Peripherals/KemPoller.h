@@ -106,6 +106,13 @@ public:
 
 		DataPortValue::ValueType valueType;
 			/// The field's configured value type.
+
+		unsigned int firstOctet;
+			/// Where the mask starts in the parent's register: the octet of the field's first bit.
+
+		unsigned int registerSize;
+			/// The octets of the parent's register, most significant first, over which the bit
+			/// offset counts.
 	};
 
 	KemPoller(int controllerId, Poco::NotificationQueue* queue, std::vector<Subscriber>* subscribers);
@@ -185,8 +192,10 @@ private:
 	void writePorts(const NotificationPortValue& request);
 		/// Forwards the values of polled ports to their buses and takes them as new values.
 
-	static bool cutField(const DataPortValue& value, const ZT::Utility::OctetBuffer& mask, ZT::Utility::OctetBuffer& field);
-		/// The masked octets of the value that hold a field; false when the value has none.
+	static bool cutField(const DataPortValue& value, const DataDescendantPort& descendant, ZT::Utility::OctetBuffer& field);
+		/// The masked octets of the value that hold the descendant's field, taken from the value
+		/// laid out as the parent's register (as a read of the field on the bus sees it); false
+		/// when the value has none.
 
 	static void setFieldValue(const ZT::Utility::OctetBuffer& field, const ZT::Utility::OctetBuffer& mask,
 		DataPortValue::ValueType type, DataPortValue& out);

@@ -113,13 +113,14 @@ public:
 		/// stopped, everything is released and the exception is passed on; no manager remains.
 
 	static void stop();
-		/// Stops the workers one after the other (interrupt manager, poller, buses in bus order,
-		/// debounce manager, port-link manager): an urgent STOP_RUNNING into each queue, then a
-		/// wait of at most 5000 ms, in steps of 100 ms, until the worker has taken it and its run()
-		/// has returned; a worker that does not gets the console line " Interrupt Manager seems
-		/// frozen", " Poll Manager seems frozen", " Bus <kind> seems frozen", " Debounce Manager
-		/// seems frozen" or " Port Link Manager seems frozen" and the stop goes on. Nothing happens
-		/// without a manager.
+		/// Stops the workers together: an urgent STOP_RUNNING into each queue in the stopping
+		/// order (interrupt manager, poller, buses in bus order, debounce manager, port-link
+		/// manager), then one wait of at most 5000 ms in all, in steps of 100 ms, until every
+		/// worker has taken it and its run() has returned; each worker that has not then gets the
+		/// console line " Interrupt Manager seems frozen", " Poll Manager seems frozen",
+		/// " Bus <kind> seems frozen", " Debounce Manager seems frozen" or " Port Link Manager
+		/// seems frozen". However many workers hang, the stop takes at most about 5 s. Nothing
+		/// happens without a manager.
 
 	static void destroy();
 		/// Withdraws the manager and deletes it with its workers; call stop() first. A worker
@@ -219,7 +220,7 @@ private:
 		/// there; the interrupt manager's result.
 
 	void stopWorkers();
-		/// Asks every started worker to stop, in the stopping order, and waits for each.
+		/// Asks every started worker to stop, in the stopping order, and waits for them together.
 
 	bool releaseWorkers();
 		/// Deletes the workers and queues, unless a worker still runs; returns true when all
@@ -240,10 +241,17 @@ private:
 	static void enqueue(Poco::NotificationQueue& queue, const Poco::AutoPtr<Poco::Notification>& pNf, bool urgent);
 		/// Puts the notification at the tail of the queue, or at its head when urgent.
 
-	static void stopWorker(Poco::NotificationQueue& queue, const Poco::Runnable& worker, const Poco::AutoPtr<Poco::Notification>& pStop,
-		const std::string& frozenText);
-		/// Puts the stop urgently into the queue of a running worker and waits at most 5000 ms
-		/// until the worker's run() has returned.
+	struct StoppingWorker
+	{
+		Poco::NotificationQueue* pQueue;
+		const Poco::Runnable* pWorker;
+		std::string frozenText;
+	};
+
+	static void stopAll(const std::vector<StoppingWorker>& workers);
+		/// Puts the stop urgently into the queue of each running worker, in the list's order, then
+		/// waits at most 5000 ms in all until their run() has returned; each that has not gets
+		/// its frozen line.
 
 	std::unique_ptr<Poco::NotificationQueue> _pDebounceQueue;
 	std::unique_ptr<Poco::NotificationQueue> _pPortLinkQueue;

@@ -126,11 +126,19 @@ bool KemScanner::cmdScan(bool withDetails, bool withConfigure, NotificationPerip
 
 bool KemScanner::cmdGetDetails(NotificationPeripheralCommand* pNfPC)
 {
-	const bool ok = okToRun(true);
+	if (!okToRun(true))
+		return false;
+	// Only now: a refused command must not change the settings of the pass that still runs.
 	_withConfigure = false;
-	if (ok)
-		run(&KemScanner::getDeviceDetails, pNfPC);
-	return ok;
+	run(&KemScanner::getDeviceDetails, pNfPC);
+	return true;
+}
+
+bool KemScanner::idleWithin(long limitMs)
+{
+	if (_passRunning && Poco::Thread::current() != &_scannerThread._thread)
+		joinPass(limitMs);
+	return !_passRunning;
 }
 
 void KemScanner::cancelCmd(bool join)
@@ -180,11 +188,10 @@ bool KemScanner::descPrepareForScanForDevices(NotificationPeripheralCommand*)
 
 bool KemScanner::okToRun(bool join)
 {
-	Poco::Thread& thread = _scannerThread._thread;
 	// The commands run on the bus manager's thread, which must answer the watchdog: a running pass
 	// is waited for only so long, and a pass that still runs then refuses the command.
-	if (join && _passRunning && Poco::Thread::current() != &thread)
-		joinPass(JOIN_LIMIT_MS);
+	if (join)
+		idleWithin(JOIN_LIMIT_MS);
 	if (_passRunning)
 	{
 		refuse(BUSY);

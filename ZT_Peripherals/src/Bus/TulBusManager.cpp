@@ -24,6 +24,7 @@
 #include <Poco/StringTokenizer.h>
 #include <Poco/Thread.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -116,6 +117,27 @@ namespace
 		statement << sql, now;
 	}
 
+	bool isReal(int dataType)
+	{
+		return dataType == DataPortValue::VT_REAL || dataType == DataPortValue::VT_DOUBLE;
+	}
+
+	// The text of a real port's raw value, offset and scale undone, with its decimals.
+	std::string rawRealText(const DataPortValue& value, const DataPortInfo& info)
+	{
+		double raw = value.getDouble(true);
+		if (info.scale_offset != 0.0f)
+			raw -= info.scale_offset;
+		if (info.scale_scale != 0.0f && info.scale_scale != 1.0f)
+			raw /= info.scale_scale;
+		DataPortValue typed;
+		if (info.id_datatype == DataPortValue::VT_REAL)
+			typed.setValue(static_cast<float>(raw), DataPortValue::VT_REAL);
+		else
+			typed.setValue(raw, DataPortValue::VT_DOUBLE);
+		return typed.getString(true);
+	}
+
 	// The reliability of a value whose handling threw: a configuration the bus cannot serve, or
 	// any other failure of the value.
 	ValueReliability reliabilityOfException(int code)
@@ -137,7 +159,8 @@ TulBusManager::TulBusManager(unsigned int idDvBus, unsigned int idDvBusTopology,
 	NotificationQueueWorker(queue, subscribers),
 	_idDvBus(idDvBus),
 	_idDvBusTopology(idDvBusTopology),
-	_stringBuffer(false)
+	_stringBuffer(false),
+	_realsAsText(false)
 {
 	Poco::Mutex::ScopedLock lock(_portsMutex);
 	++_portsUseCnt;
@@ -178,7 +201,7 @@ void TulBusManager::run()
 			Poco::AutoPtr<Poco::Notification> pNf(waitDequeueNotification(runTimeoutMs()));
 			if (!pNf)
 			{
-				runTimeoutExpire();
+				guardEntry("time-out", nullptr, [this] { runTimeoutExpire(); });
 				continue;
 			}
 			if (dispatch(pNf))
@@ -229,22 +252,25 @@ bool TulBusManager::dispatch(Poco::AutoPtr<Poco::Notification> pNf)
 	}
 	if (NotificationApduGw* pApdu = dynamic_cast<NotificationApduGw*>(pNf.get()))
 	{
-		if (pApdu->cmd.passthroughPort.idDvPort >= 0)
+		guardEntry("pass-through command", pApdu, [&]
 		{
-			const unsigned int idPort = static_cast<unsigned int>(pApdu->cmd.passthroughPort.idDvPort);
-			if (loadPort(idPort))
-				apduGwCmd(*getPortInfo(idPort), *pApdu);
-		}
+			if (pApdu->cmd.passthroughPort.idDvPort >= 0)
+			{
+				const unsigned int idPort = static_cast<unsigned int>(pApdu->cmd.passthroughPort.idDvPort);
+				if (loadPort(idPort))
+					apduGwCmd(*getPortInfo(idPort), *pApdu);
+			}
+		});
 		return false;
 	}
 	if (NotificationKovra* pKovra = dynamic_cast<NotificationKovra*>(pNf.get()))
 	{
-		nativeKovra(pKovra);
+		guardEntry("native request", pKovra, [&] { nativeKovra(pKovra); });
 		return false;
 	}
 	if (NotificationPeripheralCommand* pCommand = dynamic_cast<NotificationPeripheralCommand*>(pNf.get()))
 	{
-		busCommand(pCommand);
+		guardEntry("bus command", pCommand, [&] { busCommand(pCommand); });
 		return false;
 	}
 	if (Notification* pPlain = dynamic_cast<Notification*>(pNf.get()))
@@ -252,12 +278,12 @@ bool TulBusManager::dispatch(Poco::AutoPtr<Poco::Notification> pNf)
 		if (pPlain->action == Notification::SUBSCRIBE)
 		{
 			handleNotification(pNf);
-			afterSubscribe(pPlain->action2, pPlain->responseQueue);
+			guardEntry("subscription", nullptr, [&] { afterSubscribe(pPlain->action2, pPlain->responseQueue); });
 			return false;
 		}
 		if (pPlain->action == Notification::UNSUBSCRIBE)
 		{
-			beforeUnsubscribe(pPlain->action2, pPlain->responseQueue);
+			guardEntry("subscription", nullptr, [&] { beforeUnsubscribe(pPlain->action2, pPlain->responseQueue); });
 			handleNotification(pNf);
 			return false;
 		}
@@ -268,8 +294,38 @@ bool TulBusManager::dispatch(Poco::AutoPtr<Poco::Notification> pNf)
 		}
 		return false;
 	}
-	pluginSpecificNotificaton(pNf);
+	guardEntry("bus message", nullptr, [&] { pluginSpecificNotificaton(pNf); });
 	return false;
+}
+
+void TulBusManager::guardEntry(const char* what, Notification* pRequest, const std::function<void()>& enter)
+{
+	std::string failure;
+	int code = 0;
+	try
+	{
+		enter();
+		return;
+	}
+	catch (const BusBrokenException&)
+	{
+		throw;
+	}
+	catch (const Poco::Exception& exc)
+	{
+		failure = exc.displayText();
+		code = exc.code();
+	}
+	catch (const std::exception& exc)
+	{
+		failure = exc.what();
+	}
+	// What a peer sent, or one request the bus could not carry out, is no fault of the bus: it is
+	// dropped with a line, and a caller waiting on it is woken.
+	std::cout << ZT::Utility::LogHelper::timeStamp(false) << " TulBusManager for " << threadName() << ": " << what
+		<< " failed and was dropped: " << failure << " (code " << code << ")" << std::endl;
+	if (pRequest && pRequest->pEvent)
+		pRequest->pEvent->set();
 }
 
 // ---- Default virtual operations ----
@@ -546,7 +602,10 @@ void TulBusManager::writeRegisters(NotificationPortValue* pRequest)
 		bool linked = false;
 		const bool served = serveValue(value, [&](const DataPortInfo& info)
 		{
-			value.getOctetBuffer(buffer, info.byteSpan(), info.scale_offset, info.scale_scale, info.msb_first);
+			if (_realsAsText && !info.mask && isReal(info.id_datatype))
+				buffer.setString(rawRealText(value, info));
+			else
+				value.getOctetBuffer(buffer, info.byteSpan(), info.scale_offset, info.scale_scale, info.msb_first);
 			linked = info.is_link_source;
 			return maskAndWritePortValue(&info, buffer);
 		});
@@ -627,30 +686,56 @@ int TulBusManager::maskAndWritePortValue(const DataPortInfo* pInfo, OctetBuffer&
 		if (first < 0)
 			return VR_CONFIGURATION_ERROR;
 
-		Poco::FastMutex::ScopedLock lock(_writtenPortsMutex);
-		WrittenMap::Iterator it = _writtenPorts.find(key);
+		// The lock guards the map only: it is never held across a bus access, since a before-read
+		// step of the root may itself write a bit field (of any bus) and so come back here.
+		OctetBuffer known;
+		bool haveKnown = false;
+		{
+			Poco::FastMutex::ScopedLock lock(_writtenPortsMutex);
+			WrittenMap::Iterator it = _writtenPorts.find(key);
+			if (it != _writtenPorts.end())
+			{
+				known = it->second;
+				haveKnown = true;
+			}
+		}
 		if (!pInfo->mask)
 		{
 			// Whole octets of a child: the remembered register takes them when it holds them, so
 			// that later bit fields of the same register start from what was written.
-			if (it != _writtenPorts.end() && it->second.size() >= static_cast<std::size_t>(first) + buffer.size())
+			if (haveKnown && known.size() >= static_cast<std::size_t>(first) + buffer.size())
 			{
-				remember = it->second;
+				remember = known;
 				remember.setOctets(buffer, static_cast<unsigned int>(first), static_cast<int>(buffer.size()));
 			}
 		}
 		else
 		{
 			OctetBuffer current;
-			if (it != _writtenPorts.end())
+			if (haveKnown)
 			{
-				current = it->second;
+				current = known;
 			}
 			else
 			{
+				// A root whose before-read steps write a field of the same root would read it
+				// again for ever: such a configuration cannot be served.
+				if (std::find(_rootsBeingRead.begin(), _rootsBeingRead.end(), key) != _rootsBeingRead.end())
+					return VR_CONFIGURATION_ERROR;
 				current.resize(static_cast<std::size_t>(pRoot->byteSpan()), false);
 				unsigned int divisor = 1;
-				const int result = readAndMaskPort(pRoot, current, divisor, nullptr);
+				_rootsBeingRead.push_back(key);
+				int result = 0;
+				try
+				{
+					result = readAndMaskPort(pRoot, current, divisor, nullptr);
+				}
+				catch (...)
+				{
+					_rootsBeingRead.pop_back();
+					throw;
+				}
+				_rootsBeingRead.pop_back();
 				if (result != 0)
 					return result;
 			}

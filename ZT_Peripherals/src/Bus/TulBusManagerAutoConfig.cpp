@@ -124,6 +124,13 @@ int TulBusManagerAutoConfig::busCommand(NotificationPeripheralCommand* pNfPC)
 	std::cout << LogHelper::timeStamp(false) << " INCOMING BUS COMMAND FOR BUS " << _idDvBus << ", cmd = " << pNfPC->command
 		<< ", pReplyQ=" << reinterpret_cast<std::uintptr_t>(pNfPC->responseQueue) << std::endl;
 
+	const int result = carryOut(pNfPC);
+	resumeDeferred();
+	return result;
+}
+
+int TulBusManagerAutoConfig::carryOut(NotificationPeripheralCommand* pNfPC)
+{
 	int started = 0;
 	switch (pNfPC->command)
 	{
@@ -152,11 +159,33 @@ int TulBusManagerAutoConfig::busCommand(NotificationPeripheralCommand* pNfPC)
 	return started;
 }
 
+void TulBusManagerAutoConfig::resumeDeferred()
+{
+	if (_deferred.empty() || _pScanner == nullptr || !_pScanner->idleWithin(0))
+		return;
+	// Back into the bus's own queue, in their order, behind what already waits there.
+	for (const Poco::AutoPtr<NotificationPeripheralCommand>& pCommand: _deferred)
+		_pReadQueue->enqueueNotification(pCommand);
+	_deferred.clear();
+}
+
 int TulBusManagerAutoConfig::busCommandAction(NotificationPeripheralCommand* pNfPC)
 {
-	_modifications = 0;
 	if (_pScanner == nullptr)
+	{
+		_modifications = 0;
 		return 0;
+	}
+	if (!_pScanner->idleWithin(KemScanner::JOIN_LIMIT_MS) && _pReadQueue != nullptr)
+	{
+		// A pass still runs (a scan that configures may be marking rows for this very pass): the
+		// command waits for its end instead of configuring half the rows and answering as if it
+		// had read their details. The bus thread goes on meanwhile.
+		std::cout << LogHelper::timeStamp(false) << " TulBusManagerAutoConfig configure command waits for the running pass" << std::endl;
+		_deferred.push_back(Poco::AutoPtr<NotificationPeripheralCommand>(new NotificationPeripheralCommand(*pNfPC)));
+		return 0;
+	}
+	_modifications = 0;
 	configureNone();
 	const bool started = _pScanner->cmdGetDetails(pNfPC);
 	_modifications += configureDevices();

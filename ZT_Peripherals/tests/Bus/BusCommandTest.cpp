@@ -205,6 +205,34 @@ protected:
         return nullptr;
     }
 
+    /// The bus with a scanner that finds the device at address, and the pass of the command held
+    /// running in its scan.
+    ScriptedScanner& holdPassOf(int code, const std::string& address)
+    {
+        ScriptedScanner& s = start(true);
+        s.devices[address] = {"Acme", "Meter 3", "2"};
+        s.holdScan = true;
+        EXPECT_EQ(1, bus->busCommand(command(code)));
+        while (s.scans.load() == 0)
+            Poco::Thread::sleep(1);
+        return s;
+    }
+
+    /// A configure command from a thread of its own while a pass runs; its result. Fails the test
+    /// when the command held its thread for a minute.
+    int configureBesideThePass()
+    {
+        std::future<int> configured = std::async(std::launch::async, [&] {
+            return bus->busCommand(command(TulBusManagerAutoConfig::CMD_CONFIGURE));
+        });
+        if (configured.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "the configure command held its thread";
+            return -1;
+        }
+        return configured.get();
+    }
+
     /// The reply waiting in the reply queue, or null.
     Poco::AutoPtr<NotificationPeripheralCommand> takeReply()
     {
@@ -359,12 +387,7 @@ TEST_F(BusCommandTest, BusManagerGetsTheBusBetweenTheDevicesOfALongPass)
 
 TEST_F(BusCommandTest, RefusedCommandsAreAnsweredWithAFailure)
 {
-    ScriptedScanner& s = start(true);
-    s.devices["01"] = {"Acme", "Meter 3", "2"};
-    s.holdScan = true;
-    ASSERT_EQ(1, bus->busCommand(command(TulBusManagerAutoConfig::CMD_SCAN)));
-    while (s.scans.load() == 0)
-        Poco::Thread::sleep(1);
+    ScriptedScanner& s = holdPassOf(TulBusManagerAutoConfig::CMD_SCAN, "01");
 
     // A second scan while the first runs: refused at once, and the requester hears why.
     Poco::Event event;
@@ -517,29 +540,45 @@ TEST_F(BusCommandTest, ScanDetailsAndConfigureCreatesWhatHasATemplate)
     EXPECT_EQ(0, replies.size()) << "one answer";
 }
 
-TEST_F(BusCommandTest, RunningPassDoesNotHoldTheBusThreadPastTheJoinLimit)
+TEST_F(BusCommandTest, AConfigureDuringARunningPassWaitsForItsEndWithoutHoldingTheBusThread)
 {
-    // The configure command waits for a running pass only so long: the bus thread must keep
-    // answering the watchdog. With the scan still running it configures and answers at once.
-    ScriptedScanner& s = start(true);
-    s.devices["01"] = {"Acme", "Meter 3", "2"};
-    s.holdScan = true;
-    ASSERT_EQ(1, bus->busCommand(command(TulBusManagerAutoConfig::CMD_SCAN)));
-    while (s.scans.load() == 0)
-        Poco::Thread::sleep(1);
+    // The bus thread must keep answering the watchdog: the configure command returns after the
+    // join limit at the latest, does nothing yet, and is carried out and answered once the pass
+    // has ended.
+    ScriptedScanner& s = holdPassOf(TulBusManagerAutoConfig::CMD_SCAN, "01");
     discovered("none", 0, 2);
 
-    std::future<int> configured = std::async(std::launch::async, [&] {
-        return bus->busCommand(command(TulBusManagerAutoConfig::CMD_CONFIGURE));
-    });
-    ASSERT_EQ(std::future_status::ready, configured.wait_for(std::chrono::seconds(60)));
-    EXPECT_EQ(0, configured.get());
-    Poco::AutoPtr<NotificationPeripheralCommand> answer = takeReply();
-    ASSERT_TRUE(answer);
-    EXPECT_EQ("-432", inSession("SELECT complete FROM dv_mbus_discover WHERE address='none'"));
+    EXPECT_EQ(0, configureBesideThePass());
+    EXPECT_FALSE(takeReply()) << "no answer before the configure pass ran";
+    EXPECT_EQ("2", inSession("SELECT complete FROM dv_mbus_discover WHERE address='none'"));
 
     s.holdScan = false;
-    ASSERT_TRUE(reply());
+    Poco::AutoPtr<NotificationPeripheralCommand> scanned = reply();
+    ASSERT_TRUE(scanned);
+    Poco::AutoPtr<NotificationPeripheralCommand> answer = reply();
+    ASSERT_TRUE(answer) << "the configure command is carried out after the pass";
+    EXPECT_EQ("", answer->resultText);
+    EXPECT_EQ("-432", inSession("SELECT complete FROM dv_mbus_discover WHERE address='none'"));
+}
+
+TEST_F(BusCommandTest, AConfigureDuringAScanThatConfiguresLosesNeitherOfThem)
+{
+    ScriptedScanner& s = holdPassOf(TulBusManagerAutoConfig::CMD_SCAN_DETAILS_CONFIGURE, "00a1");
+    configureBesideThePass();
+    s.holdScan = false;
+
+    std::vector<Poco::AutoPtr<NotificationPeripheralCommand>> answers;
+    for (int i = 0; i < 2; ++i)
+    {
+        Poco::AutoPtr<NotificationPeripheralCommand> answer = reply();
+        ASSERT_TRUE(answer) << "answer " << i;
+        answers.push_back(answer);
+    }
+    EXPECT_EQ(1, answers[0]->modifications) << "the scan's own configure pass created the device";
+    for (const auto& answer: answers)
+        EXPECT_EQ("", answer->resultText);
+    EXPECT_EQ("10|1|1", inSession("SELECT action || '|' || complete || '|' || last_action_performed FROM dv_mbus_discover WHERE address='00a1'"));
+    EXPECT_EQ("1", inSession("SELECT COUNT(*) FROM dv_device WHERE template=0 AND id_dv_bus=" + std::to_string(idBus)));
 }
 
 TEST_F(BusCommandTest, DestroyingTheBusEndsALongDetailsPassAfterTheCurrentDevice)

@@ -87,3 +87,43 @@ TEST_F(InitStepsTest, AStepOfAnUnloadableTargetFailsTheValueAsAConfigurationErro
     ASSERT_TRUE(pAnswer);
     EXPECT_EQ(reliabilityOf(pAnswer->ports[0]), 10u);
 }
+
+TEST_F(InitStepsTest, ABeforeReadStepThatWritesABitFieldDoesNotBlockMaskedWrites)
+{
+    // The first masked write of a field reads its root, whose before-read step writes a field of
+    // another register: that nested masked write must not wait on the first one.
+    const int selector = rootPort(1, DataPortValue::VT_UNSIGNED);
+    const int page = fieldPort(selector, 0, 2, DataPortValue::VT_UNSIGNED, 1);
+    const int data = rootPort(1, DataPortValue::VT_UNSIGNED);
+    const int flag = fieldPort(data, 7, 1, DataPortValue::VT_UNSIGNED, 1);
+    const int other = fieldPort(data, 6, 1, DataPortValue::VT_UNSIGNED, 1);
+    step(data, 1, 1, 0, page, "3");
+    // A root whose before-read step writes a field of the root itself cannot be served.
+    const int looped = rootPort(1, DataPortValue::VT_UNSIGNED);
+    const int loopedField = fieldPort(looped, 0, 1, DataPortValue::VT_UNSIGNED, 1);
+    const int loopedOther = fieldPort(looped, 1, 1, DataPortValue::VT_UNSIGNED, 1);
+    step(looped, 1, 1, 0, loopedOther, "1");
+    create();
+    bus->setRegister(selector, "00");
+    bus->setRegister(data, "A0");
+    bus->setRegister(looped, "00");
+    start();
+
+    NotificationPortValue::Ptr pWrite = write({{flag, unsignedValue(1)}, {loopedField, unsignedValue(1)}});
+    EXPECT_EQ(reliabilityOf(pWrite->ports[0]), 0u);
+    EXPECT_EQ(reliabilityOf(pWrite->ports[1]), 10u);
+    EXPECT_EQ(hex(bus->getRegister(selector)), "C0") << "the step wrote the page bits";
+    EXPECT_EQ(hex(bus->getRegister(data)), "A1");
+
+    // Later masked writes on this bus and on another go on.
+    write({{other, unsignedValue(1)}});
+    EXPECT_EQ(hex(bus->getRegister(data)), "A3");
+    Poco::NotificationQueue otherQueue;
+    RegisterBusManager otherBus(static_cast<unsigned int>(idBus), &otherQueue);
+    const int otherRoot = rootPort(1, DataPortValue::VT_UNSIGNED);
+    const int otherField = fieldPort(otherRoot, 4, 1, DataPortValue::VT_UNSIGNED, 1);
+    otherBus.setRegister(otherRoot, "00");
+    ZT::Utility::OctetBuffer one(1u, 1);
+    EXPECT_EQ(otherBus.maskAndWritePortValue(otherBus.getPortInfo(static_cast<unsigned int>(otherField)), one), 0);
+    EXPECT_EQ(hex(otherBus.getRegister(otherRoot)), "08");
+}

@@ -387,3 +387,39 @@ TEST_F(BusLoopTest, PassThroughCommandsReachTheirPortAndAnUnusablePortDropsThem)
     EXPECT_EQ(bus->apduPorts(), std::vector<unsigned int>{static_cast<unsigned int>(passThrough)});
     EXPECT_EQ(bus->stops(), 0);
 }
+
+TEST_F(BusLoopTest, AnEntryThatThrowsIsDroppedAloneAndTheBusGoesOn)
+{
+    // Whatever a peer's message or a command makes a subclass throw ends only that entry: the bus
+    // keeps serving its queue, and a caller waiting on the failed command is woken.
+    const int port = rootPort(1, DataPortValue::VT_UNSIGNED);
+    const int passThrough = rootPort(1, DataPortValue::VT_OCTET_STRING);
+    create(false, 50);
+    bus->setRegister(port, "2A");
+    bus->throwOnEntries = true;
+    start();
+
+    ConsoleCapture console;
+    queue.enqueueNotification(new Poco::Notification);
+    Poco::Event commandDone;
+    queue.enqueueNotification(new ZT::Peripherals::NotificationPeripheralCommand(7, {idBus}, {}, "", nullptr, &commandDone));
+    Poco::AutoPtr<ZT::Peripherals::NotificationApduGw> pApdu(new ZT::Peripherals::NotificationApduGw(ZT::Peripherals::DataApduGwCmd::APDU_REQUEST));
+    pApdu->cmd.passthroughPort.idDvPort = passThrough;
+    queue.enqueueNotification(pApdu);
+    Poco::NotificationQueue subscriber;
+    queue.enqueueNotification(new Notification(Notification::SUBSCRIBE, Notification::DEVICE_CREATED, &subscriber, nullptr));
+    for (int waited = 0; waited < 10000 && bus->timeouts() == 0; waited += 10)
+        Poco::Thread::sleep(10);
+
+    NotificationPortValue::Ptr pAnswer = readEvent({port});
+    ASSERT_TRUE(pAnswer) << "the bus still serves its queue";
+    EXPECT_EQ(pAnswer->ports[0].getUInt32(true), 42u);
+    EXPECT_TRUE(commandDone.tryWait(0));
+    EXPECT_EQ(bus->messages(), 1);
+    EXPECT_EQ(bus->busCommandResults().size(), 1u);
+    EXPECT_EQ(bus->apduPorts().size(), 1u);
+    EXPECT_EQ(bus->subscribed().size(), 1u);
+    EXPECT_GE(bus->timeouts(), 1);
+    EXPECT_EQ(bus->stops(), 0);
+    EXPECT_NE(console.text().find("bus message failed and was dropped: "), std::string::npos) << console.text();
+}

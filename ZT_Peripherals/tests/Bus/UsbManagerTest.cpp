@@ -356,6 +356,43 @@ TEST_F(UsbManagerTest, AReadFindsTheDeviceBySerialNumberAndDeliversTheSlice)
     EXPECT_EQ(usb.calls(), "interrupt 83 8 250") << "an open device is read at once";
 }
 
+TEST_F(UsbManagerTest, AReportShorterThanThePortsBytesIsAFailedRead)
+{
+    struct Case
+    {
+        const char* report;
+        int bitOffset;
+        int bitCount;
+        int result;
+        const char* octets;
+    };
+    const Case cases[] = {
+        {"00010203", 16, 16, 0, "0203"},
+        {"000102", 16, 16, TulDriver::ERROR_SHORT_TRANSFER, ""},
+        {"00", 16, 8, TulDriver::ERROR_SHORT_TRANSFER, ""},
+        {"0001020304050607", -1, 0, 0, "0001020304050607"},
+        {"00010203040506", -1, 0, TulDriver::ERROR_SHORT_TRANSFER, ""},
+    };
+    FakeUsb::Device& meter = usb.add(0x1234, 0x5678, "A");
+    const int idDevice = device("A");
+    for (const Case& c: cases)
+    {
+        meter.report = OctetBuffer(c.report);
+        const DataPortInfoUSB& info = port(idDevice, 1, c.bitOffset, c.bitCount);
+        OctetBuffer buffer;
+        std::ostringstream console;
+        std::streambuf* previous = std::cout.rdbuf(console.rdbuf());
+        const int result = manager->readRegister(&info, buffer, 0);
+        std::cout.rdbuf(previous);
+        EXPECT_EQ(result, c.result) << c.report << " at " << c.bitOffset;
+        if (c.result == 0)
+        {
+            EXPECT_EQ(buffer, OctetBuffer(c.octets)) << c.report;
+        }
+    }
+    EXPECT_EQ(usb.violations, 0);
+}
+
 TEST_F(UsbManagerTest, AnEmptySerialNumberTakesTheFirstMatchingDevice)
 {
     usb.add(0x1234, 0x5678, "FIRST");

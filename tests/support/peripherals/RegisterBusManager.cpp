@@ -154,9 +154,22 @@ int RegisterBusManager::runTimeoutMs()
     return _timeoutMs;
 }
 
+void RegisterBusManager::throwIfAsked() const
+{
+    if (throwOnEntries)
+        throw Poco::RangeException("value out of range");
+}
+
 void RegisterBusManager::runTimeoutExpire()
 {
     ++_timeouts;
+    throwIfAsked();
+}
+
+void RegisterBusManager::pluginSpecificNotificaton(Poco::AutoPtr<Poco::Notification>)
+{
+    ++_messages;
+    throwIfAsked();
 }
 
 void RegisterBusManager::stopRunning()
@@ -169,6 +182,7 @@ int RegisterBusManager::busCommand(ZT::Peripherals::NotificationPeripheralComman
     const int result = TulBusManager::busCommand(pNf);
     Poco::FastMutex::ScopedLock lock(_mutex);
     _busCommandResults.push_back(result);
+    throwIfAsked();
     return result;
 }
 
@@ -183,6 +197,7 @@ int RegisterBusManager::apduGwCmd(const DataPortInfo& info, const ZT::Peripheral
     const int result = TulBusManager::apduGwCmd(info, nf);
     Poco::FastMutex::ScopedLock lock(_mutex);
     _apduPorts.push_back(info.id_dv_port);
+    throwIfAsked();
     return result;
 }
 
@@ -190,6 +205,7 @@ void RegisterBusManager::afterSubscribe(ZT::Utility::Notification::ACTION filter
 {
     Poco::FastMutex::ScopedLock lock(_mutex);
     _subscribed.emplace_back(static_cast<int>(filter), pQueue);
+    throwIfAsked();
 }
 
 } // namespace Test

@@ -48,6 +48,12 @@ public:
 
     std::vector<Access> reads() const;
     std::vector<Access> writes() const;
+    /// When set, the entries that are not port values (time-out, bus message, bus command,
+    /// pass-through command, subscription) throw Poco::RangeException after being counted, as a
+    /// value out of range from a peer does.
+    std::atomic<bool> throwOnEntries{false};
+    int messages() const { return _messages; }   ///< Bus messages (plain Poco notifications) received.
+
     int timeouts() const { return _timeouts; }
     int stops() const { return _stops; }
     int busSetUps() const { return _busSetUps; }
@@ -68,14 +74,17 @@ public:
     int busCommand(ZT::Peripherals::NotificationPeripheralCommand* pNf) override;
     void afterSubscribe(ZT::Utility::Notification::ACTION filter, Poco::NotificationQueue* pQueue) override;
     int apduGwCmd(const ZT::Peripherals::Bus::DataPortInfo& info, const ZT::Peripherals::NotificationApduGw& nf) override;
+    void pluginSpecificNotificaton(Poco::AutoPtr<Poco::Notification> pNf) override;
 
 private:
     /// The root port and the octet where the port's bits start inside the root's register.
     const ZT::Peripherals::Bus::DataPortInfo* rootOf(const ZT::Peripherals::Bus::DataPortInfo* pInfo, int& first);
     static void applyFailure(const Failure& failure);
+    void throwIfAsked() const;
 
     const int _timeoutMs;
     std::atomic<int> _timeouts{0};
+    std::atomic<int> _messages{0};
     std::atomic<int> _stops{0};
     std::atomic<int> _busSetUps{0};
     mutable Poco::FastMutex _mutex;              ///< Guards what follows.

@@ -69,6 +69,10 @@ public:
 		/// Starts a details pass for the rows waiting for it, after a running pass has ended (but
 		/// waiting at most JOIN_LIMIT_MS); false when it was not started.
 
+	bool idleWithin(long limitMs);
+		/// Waits at most limitMs for a running pass to end; true when none runs. Not from the
+		/// scanner thread.
+
 	void cancelCmd(bool join);
 		/// Sets the cancel flag; with join, waits for a running pass to end.
 

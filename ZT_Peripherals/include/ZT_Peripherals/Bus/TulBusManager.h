@@ -60,9 +60,9 @@ class TulBusManager: public ZT::Utility::NotificationQueueWorker
 	///
 	/// A value that cannot be served (unconfigured port, failing register access, a bit field
 	/// that does not fit, a refused write) is answered with a failure reliability on that value;
-	/// the other values of the request are served and the bus keeps running. Only exceptions
-	/// that are not about one value (an unknown request action, a failing initialisation of the
-	/// bus) stop the bus.
+	/// the other values of the request are served and the bus keeps running. Any other entry
+	/// into the bus that fails (a bus message with a value out of range, a command) is dropped on
+	/// its own. Only a failing initialisation of the bus and BusBrokenException stop the bus.
 	///
 	/// Every call of a virtual operation but the constructor and the destructor happens on the
 	/// bus thread. Shared between the bus threads are only the port cache and the remembered
@@ -261,6 +261,10 @@ protected:
 	bool _stringBuffer;
 		/// Text-register mode: readRegister() delivers and writeRegister() receives the
 		/// register content as the characters of a text.
+	bool _realsAsText;
+		/// A written value of a real or double port without bit mask reaches writeRegister() as
+		/// the text of its raw value (offset and scale undone) with its decimals, instead of
+		/// octets of the rounded number. For buses whose registers are texts of numbers.
 
 	typedef Poco::HashMap<unsigned int, DataPortInfo*> PortMap;
 	typedef Poco::HashMap<unsigned int, ZT::Utility::OctetBuffer> WrittenMap;
@@ -276,12 +280,20 @@ private:
 	TulBusManager& operator=(const TulBusManager&) = delete;
 
 	bool dispatch(Poco::AutoPtr<Poco::Notification> pNf);
+	void guardEntry(const char* what, ZT::Utility::Notification* pRequest, const std::function<void()>& enter);
+		/// Runs one entry into the bus that is not a port value (a bus message, command, pass-through
+		/// or native request, a subscription hook, the time-out): an exception of it, but
+		/// BusBrokenException, drops that one entry and wakes its waiting caller; the bus goes on.
 	void failValue(DataPortValueWithId& value, ValueReliability reliability, const Poco::Exception* pCause);
 	bool serveValue(DataPortValueWithId& value, const std::function<int(const DataPortInfo&)>& serve);
 		/// Looks the value's port up and serves it; an unconfigured port, a failure code and an
 		/// exception (but BusBrokenException) become the value's reliability. True when served.
 	const DataPortInfo* findRoot(const DataPortInfo* pInfo);
 	bool loadPort(unsigned int portId);
+
+	std::vector<unsigned int> _rootsBeingRead;
+		/// The roots whose register a masked write reads now (bus thread only): a before-read step
+		/// that writes a field of one of them again is refused instead of recursing.
 		/// getPortInfo() outside a port value (auto-creation, pass-through commands): a port whose
 		/// configuration the bus cannot use counts as not loaded instead of stopping the bus.
 };

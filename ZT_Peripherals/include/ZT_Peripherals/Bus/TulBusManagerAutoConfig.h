@@ -13,6 +13,7 @@
 #include <Poco/Event.h>
 
 #include <string>
+#include <vector>
 
 namespace ZT {
 namespace Peripherals {
@@ -29,7 +30,9 @@ class TulBusManagerAutoConfig: public TulBusManager
 	/// Every command is answered on its reply queue (code 7000 with the modifications of the last
 	/// configure pass) and by its event: a command that starts a pass when the pass ends, any other
 	/// at once. A refused command is answered at once too, with 0 modifications and the reason in
-	/// the result text, so that no requester waits for an answer that never comes.
+	/// the result text, so that no requester waits for an answer that never comes. A configure
+	/// command that comes while a scanner pass runs waits for the pass to end and is then carried
+	/// out like any other.
 {
 public:
 	enum
@@ -83,9 +86,17 @@ protected:
 	void refuse(NotificationPeripheralCommand* pNfPC, const std::string& reason);
 		/// Signals the command's event and sends the failure answer (replies are not answered).
 
+	int carryOut(NotificationPeripheralCommand* pNfPC);
+		/// busCommand() for a command with a scanner.
+
+	void resumeDeferred();
+		/// Once the scanner is idle, puts the deferred configure commands back into the bus's queue.
+
 	Poco::Event _busAccessSemaphore;
 	KemScanner* _pScanner;
 	int _modifications;
+	std::vector<Poco::AutoPtr<NotificationPeripheralCommand>> _deferred;
+		/// Configure commands that came while a scanner pass ran; carried out after it (bus thread).
 };
 
 } } } // namespace ZT::Peripherals::Bus

@@ -49,6 +49,7 @@ TulBusManagerOW::TulBusManagerOW(unsigned int idDvBus, unsigned int idDvBusTopol
 	owHandle(-1)
 {
 	_stringBuffer = true;
+	_realsAsText = true;
 	++_refCnt;
 }
 
@@ -119,10 +120,19 @@ int TulBusManagerOW::writeRegister(const DataPortInfo* pInfo, const ZT::Utility:
 	const DataPortInfoOneWire* pPort = oneWireInfo(pInfo);
 	if (!pPort)
 		return VR_NO_OUTPUT;
-	// The base encoded the value in the port's byte order; decoding in the same order gives it back.
-	DataPortValue value;
-	value.setOctetBuffer(buffer, static_cast<DataPortValue::ValueType>(pPort->id_datatype), 0.0f, 1.0f, pPort->msb_first);
-	const std::string text = value.getString(true);
+	std::string text;
+	if (pPort->id_datatype == DataPortValue::VT_REAL || pPort->id_datatype == DataPortValue::VT_DOUBLE)
+	{
+		// The base hands a real port's value over as its text, decimals and all.
+		text = buffer.getString();
+	}
+	else
+	{
+		// The base encoded the value in the port's byte order; decoding in the same order gives it back.
+		DataPortValue value;
+		value.setOctetBuffer(buffer, static_cast<DataPortValue::ValueType>(pPort->id_datatype), 0.0f, 1.0f, pPort->msb_first);
+		text = value.getString(true);
+	}
 	if (OWNET_put(owHandle, pPort->oneWirePath.c_str(), text.data(), text.size()) < 0)
 		return VR_NO_OUTPUT;
 	return 0;

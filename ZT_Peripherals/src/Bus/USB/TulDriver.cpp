@@ -259,13 +259,23 @@ int TulDriver::readEndpointValue(const DataPortInfo* pInfo, OctetBuffer& buffer)
 		return result;
 	}
 	buffer.resize(static_cast<std::size_t>(transferred), true);
+	int first = 0;
+	int count = 0;
 	if (pInfo->bit_offset >= 0)
 	{
-		const int first = pInfo->bit_offset >> 3;
-		const int count = ((pInfo->bit_offset + pInfo->bit_count - 1) >> 3) - first + 1;
-		if (count >= 1)
-			buffer.getOctets(buffer, static_cast<unsigned int>(first), count);
+		first = pInfo->bit_offset >> 3;
+		count = ((pInfo->bit_offset + pInfo->bit_count - 1) >> 3) - first + 1;
 	}
+	// A report shorter than the octets the port takes from it holds no value of the port: its
+	// slice would be cut short or taken from elsewhere.
+	const int needed = count >= 1 ? first + count : size;
+	if (transferred < needed)
+	{
+		std::cout << "TulDriver::readEndpointValue() short report of " << transferred << " octets, " << needed << " needed" << std::endl;
+		return ERROR_SHORT_TRANSFER;
+	}
+	if (count >= 1)
+		buffer.getOctets(buffer, static_cast<unsigned int>(first), count);
 	return 0;
 }
 

@@ -153,6 +153,48 @@ TEST_F(OneWireTest, WritesSendTheValuesTextFormWithoutTerminatingZero)
     EXPECT_TRUE(runner.running());
 }
 
+TEST_F(OneWireTest, WritesOfRealValuesKeepTheirDecimals)
+{
+    // The alias files keep the text written (each alias names one device only): what the server
+    // got is what a read gives back.
+    struct Case
+    {
+        const char* serial;
+        DataPortValue::ValueType type;
+        float scale;
+        float offset;
+        double written;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {DS18B20, DataPortValue::VT_REAL, 1, 0, 21.5, "21.5"},
+        {DS18S20, DataPortValue::VT_DOUBLE, 1, 0, -0.125, "-0.125"},
+        {DS2405, DataPortValue::VT_REAL, 2, 1, 44.5, "21.75"},
+    };
+    std::vector<unsigned int> ports;
+    for (const Case& c: cases)
+        ports.push_back(static_cast<unsigned>(port(device(c.serial), "alias", c.type, c.scale, c.offset)));
+    start(runner);
+
+    for (std::size_t i = 0; i < ports.size(); ++i)
+    {
+        DataPortValue value;
+        if (cases[i].type == DataPortValue::VT_REAL)
+            value.setValue(static_cast<float>(cases[i].written), DataPortValue::VT_REAL);
+        else
+            value.setValue(cases[i].written, DataPortValue::VT_DOUBLE);
+        runner.write(ports[i], value);
+    }
+    auto pAnswer = runner.read(ports);
+    ASSERT_TRUE(pAnswer);
+    EXPECT_FALSE(pAnswer->failed);
+    for (std::size_t i = 0; i < ports.size(); ++i)
+    {
+        EXPECT_EQ(server().owread(std::string(cases[i].serial) + "/alias"), cases[i].sent) << i;
+        EXPECT_DOUBLE_EQ(pAnswer->ports[i].getDouble(true), cases[i].written) << i;
+    }
+}
+
 TEST_F(OneWireTest, MissingFilesAndPortsFailTheirValuesOnly)
 {
     const int ds18b20 = device(DS18B20);

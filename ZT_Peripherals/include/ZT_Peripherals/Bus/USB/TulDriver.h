@@ -83,7 +83,9 @@ public:
 
 	int readEndpointValue(const DataPortInfo* pInfo, ZT::Utility::OctetBuffer& buffer);
 		/// Reads a report of buffer_size bytes from IN endpoint 0x80 | (property_id & 0x7F) and
-		/// cuts it to the port's bytes: 0, or the negative libusb error (the device released).
+		/// cuts it to the port's bytes: 0, ERROR_SHORT_TRANSFER when the report is shorter than
+		/// the bytes the port takes from it (buffer_size for a port without bit offset), or the
+		/// negative libusb error (the device released).
 
 	int writeEndpointValue(const DataPortInfo* pInfo, const ZT::Utility::OctetBuffer& buffer);
 		/// Sends buffer to OUT endpoint property_id & 0xFF: 0, ERROR_SHORT_TRANSFER when not all
