@@ -403,7 +403,11 @@ bool TulConectric::getDescendantValueAsOctetBuffer(unsigned int idDvPort, const 
 	const unsigned int length = static_cast<unsigned int>(mask.size());
 	const unsigned int numberLength = length < 8 ? length : 8;
 	ZT::Utility::OctetBuffer number;
-	number.setUInt(static_cast<unsigned long long>(parentValue.convert<Poco::UInt64>()), numberLength, true);
+	// A negative sensor number carries its fields in its two's-complement bits, as a register would.
+	const Poco::UInt64 bitsOfValue = parentValue.isSigned()
+		? static_cast<Poco::UInt64>(parentValue.convert<Poco::Int64>())
+		: parentValue.convert<Poco::UInt64>();
+	number.setUInt(static_cast<unsigned long long>(bitsOfValue), numberLength, true);
 	result = ZT::Utility::OctetBuffer(length, 0);
 	result.setOctets(number, length - numberLength, -1);
 	result &= mask;

@@ -209,6 +209,16 @@ TEST_F(ConectricBus, NewSensorBecomesADeviceAndItsMessagesBecomeNotifications)
     EXPECT_TRUE(next(Notification::PULSE, 300).isNull()) << "keep-alive and boot count no message";
 }
 
+TEST_F(ConectricBus, ANegativeNumberGivesItsFieldsFromItsTwosComplementBits)
+{
+    // -21555 is hexadecimal ABCD in 16 bits: the field is B, and the message's other values arrive with it.
+    sendFromGateway(message("tempHumidity", 1, "\"temp\":215,\"status\":-21555"));
+    ASSERT_FALSE(next(Notification::DEVICE_CREATED).isNull());
+    const std::map<unsigned int, std::string> values = valuesOf(next(Notification::COV_EVENT));
+    EXPECT_EQ("21.5", values.count(copyOf(temp)) ? values.at(copyOf(temp)) : "missing");
+    EXPECT_EQ("11", values.count(copyOf(field)) ? values.at(copyOf(field)) : "missing");
+}
+
 TEST_F(ConectricBus, UnknownProductCreatesNothingAndStatusTypesNameTheirDataProduct)
 {
     sendFromGateway(message("unknownProduct", 1, "\"temp\":1"));
