@@ -130,3 +130,9 @@ INSERT INTO ap_watchdog (id_ap_watchdog, id_dv_controller, active, name, descrip
 	VALUES (1, 1, 1, 'Demo watchdog', 'Checks every worker of the demo', 30, 10);
 INSERT INTO ap_watchdog_shutdown_method (id_ap_watchdog, "order", type, heartbeat_ms, timout_shutdown_fail_ms)
 	VALUES (1, 1, 1, 0, 0);
+
+-- BACnet device management and time: the demo runs on a developer's machine, whose clock no peer on the network
+-- may set (a board keeps time_sync_sets_clock at 1); ReinitializeDevice and a DeviceCommunicationControl that
+-- disables are refused while no password is set, so the demo sets one to try them with.
+UPDATE bn_server_setting SET time_sync_sets_clock = 0, reinit_password = 'Tovak-demo-dm', dcc_password = 'Tovak-demo-dm'
+	WHERE id_bn_server_setting = 1;

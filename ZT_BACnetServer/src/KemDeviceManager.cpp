@@ -107,6 +107,25 @@ int KemDeviceManager::dbGetObjects(int idBnDevice)
 	Poco::HashMap<int, std::vector<unsigned int>> portConnectable(OBJECT_MAP_BUCKETS);
 	clearAll();
 
+	// The port bindings of the device under construction. They join the class-wide map only with their
+	// device: a device that is not served (it has no Device object) releases its objects, and a binding
+	// left behind would hand the next value of its port to a freed object.
+	std::vector<std::pair<int, PortObjectProperty>> pendingBindings;
+	const auto finishDevice = [&building, &pendingBindings](int idDevice)
+	{
+		if (building.appendToDevices())
+		{
+			for (const std::pair<int, PortObjectProperty>& binding: pendingBindings)
+				_deviceObjectsByPresentValueIdDvPort[binding.first].push_back(binding.second);
+		}
+		else if (building.objectCount() > 0)
+		{
+			std::cout << ZT::Utility::LogHelper::timeStamp(false) << " KemDeviceManager: bn_device " << idDevice
+				<< " has no enabled Device object; its " << building.objectCount() << " objects are not served" << std::endl;
+		}
+		pendingBindings.clear();
+	};
+
 	int idBnGw = -1;
 	int idDevice = -1;
 	int idObject = -1;
@@ -136,7 +155,7 @@ int KemDeviceManager::dbGetObjects(int idBnDevice)
 			break;
 		if (idDevice != previousDevice)
 		{
-			building.appendToDevices();
+			finishDevice(previousDevice);
 			building.clear(false);
 			previousDevice = idDevice;
 		}
@@ -145,6 +164,17 @@ int KemDeviceManager::dbGetObjects(int idBnDevice)
 		previousGateway = idBnGw;
 
 		const int instance = instanceNr < 0 ? idObject : instanceNr;
+		// A second row of the same type and instance would replace the first object in the map and free
+		// it while the tick list and the port bindings still held it: the first row is served, the
+		// other is reported and left out.
+		const unsigned int objectIdentifier = (static_cast<unsigned int>(objectType) << 22) | (static_cast<unsigned int>(instance) & 0x3FFFFFu);
+		if (building._objects.find(objectIdentifier) != building._objects.end())
+		{
+			std::cout << ZT::Utility::LogHelper::timeStamp(false) << " KemDeviceManager: bn_device_object " << idObject
+				<< " repeats object " << objectType << "," << instance << " of bn_device " << idDevice << "; it is not served"
+				<< std::endl;
+			continue;
+		}
 		Poco::AutoPtr<KemObject> pObject = createObject(building, objectType, idObject, instance);
 		++created;
 		pObject->afterConstructMustCall();
@@ -168,10 +198,11 @@ int KemDeviceManager::dbGetObjects(int idBnDevice)
 		{
 			KemObject::DataPropertyValueInfo info;
 			if (pObject->dbGetPropertyValueInfo(static_cast<int>(property), info) > 0 && info.idDvPort >= 0)
-				_deviceObjectsByPresentValueIdDvPort[info.idDvPort].push_back(PortObjectProperty(pObject.get(), property));
+				pendingBindings.emplace_back(info.idDvPort, PortObjectProperty(pObject.get(), property));
 		}
 	}
-	if (building.appendToDevices())
+	finishDevice(previousDevice);
+	if (!_globalDeviceManagers.empty())
 		_globalCurrentDeviceIdx = 0;
 
 	for (KemDeviceManager& manager: _globalDeviceManagers)
@@ -436,6 +467,14 @@ std::uint16_t KemDeviceManager::getDeviceVendorIdentifier() const
 
 bool KemDeviceManager::deviceReinitialize(BACnet_Reinitialize_Device_Data& request)
 {
+	// Without a configured password anyone on the network could restart the device.
+	if (KemSystemClock::reinitPassword().empty())
+	{
+		request.error_class = ERROR_CLASS_SERVICES;
+		request.error_code = ERROR_CODE_SERVICE_REQUEST_DENIED;
+		ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_REINITIALIZE_REFUSED, getDeviceInstanceNr()));
+		return false;
+	}
 	if (!characterstring_ansi_same(&request.password, KemSystemClock::reinitPassword().c_str()))
 	{
 		request.error_class = ERROR_CLASS_SECURITY;

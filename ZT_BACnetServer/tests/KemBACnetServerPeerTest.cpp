@@ -123,12 +123,13 @@ BACnetTshark::Octets whoIs()
 	return BACnetTshark::Octets(apdu, apdu + length);
 }
 
-BACnetTshark::Octets timeSync(bool utc, uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second)
+BACnetTshark::Octets timeSync(bool utc, uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second,
+	uint8_t hundredths = 0)
 {
 	BACnet_Date date{};
 	BACnet_Time time{};
 	datetime_set_date(&date, year, month, day);
-	datetime_set_time(&time, hour, minute, second, 0);
+	datetime_set_time(&time, hour, minute, second, hundredths);
 	uint8_t apdu[32];
 	const int length = utc ? timesync_utc_encode_apdu(apdu, &date, &time) : timesync_encode_apdu(apdu, &date, &time);
 	return BACnetTshark::Octets(apdu, apdu + length);
@@ -285,8 +286,15 @@ TEST_F(ServedDevice, TimeSynchronisationReachesTheClockSetterAsLocalTime)
 {
 	start();
 	Peer peer(port);
-	// Not a real day: ignored (the loop serves the datagrams in order).
+	// Refused, and logged (the loop serves the datagrams in order): not a real day, an unspecified field (the
+	// year 255 would be 2155), a date the system clock cannot take.
 	peer.send(timeSync(false, 2031, 2, 30, 7, 8, 9));
+	peer.send(timeSync(false, BACNET_WILDCARD_YEAR, 5, 6, 7, 8, 9));
+	peer.send(timeSync(true, 2031, BACNET_WILDCARD, 6, 7, 8, 9));
+	peer.send(timeSync(false, 2031, 5, 6, 7, BACNET_WILDCARD, 9));
+	peer.send(timeSync(false, 2031, 5, 6, 7, 8, 9, BACNET_WILDCARD));
+	peer.send(timeSync(true, 1969, 12, 31, 23, 59, 59));
+	peer.send(timeSync(false, 1900, 1, 1, 0, 0, 0));
 	peer.send(timeSync(false, 2031, 5, 6, 7, 8, 9));
 	peer.send(timeSync(true, 2032, 6, 7, 8, 9, 10));
 	EXPECT_EQ(clockLines(2), "2031-05-06 07:08:09\n2032-06-07 09:09:10\n");
@@ -295,6 +303,31 @@ TEST_F(ServedDevice, TimeSynchronisationReachesTheClockSetterAsLocalTime)
 	ASSERT_EQ(packets.size(), peer.frames.size());
 	for (const BACnetTshark::Packet& packet: packets)
 		BACnetTshark::expectNoFault(packet);
+}
+
+TEST_F(ServedDevice, ASlowClockSetterDoesNotHoldTheServer)
+{
+	// The setter tells that it runs, then waits for the test to let it finish (it gives up after 20 s).
+	const std::string started = db.dir().file("setter-started");
+	const std::string release = db.dir().file("setter-release");
+	const std::string setter = db.dir().write("slow-set-clock.sh", "#!/bin/sh\ntouch " + started + "\n"
+		"i=0; while [ ! -e " + release + " ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i+1)); done\n"
+		"echo \"$1\" >> " + clockFile + "\n");
+	Poco::File(setter).setExecutable(true);
+	Poco::Environment::set(KemSystemClock::CLOCK_SETTER_VARIABLE, setter);
+	start();
+	Peer peer(port);
+	peer.send(timeSync(false, 2031, 5, 6, 7, 8, 9));
+	for (int i = 0; i < 1000 && !Poco::File(started).exists(); ++i)
+		Poco::Thread::sleep(10);
+	ASSERT_TRUE(Poco::File(started).exists());
+	// Answered while the setter still runs: a server that waited for it would answer only once the setter was
+	// killed at its time limit, and no time would be written.
+	peer.send(whoIs());
+	EXPECT_EQ(iAmInstance(peer.receive(WAIT_MS)), DEVICE_INSTANCE);
+	EXPECT_EQ(readFile(clockFile), "");
+	Poco::File(release).createFile();
+	EXPECT_EQ(clockLines(1), "2031-05-06 07:08:09\n");
 }
 
 TEST_F(ServedDevice, TimeSynchronisationLeavesTheClockAloneWhenTheSettingIsOff)
@@ -457,6 +490,7 @@ TEST_F(RoutedRequests, AClockMessageSetsTheClockOnlyBeyondFiveSeconds)
 		OctetBuffer octets;
 		message.encode(octets, true);
 		serve(framed(0x30, octets.begin(), octets.size()));
-		EXPECT_EQ(readFile(clockFile), c.set ? KemSystemClock::localTimeText(time) + "\n" : std::string());
+		// The clock is set by the clock writer, after the message was served.
+		EXPECT_EQ(c.set ? clockLines(1) : readFile(clockFile), c.set ? KemSystemClock::localTimeText(time) + "\n" : std::string());
 	}
 }

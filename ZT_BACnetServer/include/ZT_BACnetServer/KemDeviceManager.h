@@ -153,7 +153,8 @@ public:
 	bool deviceReinitialize(BACnet_Reinitialize_Device_Data& request);
 		/// Checks a ReinitializeDevice request against the configured password and re-enables
 		/// communication for a cold or warm start. False, with security/password-failure in the
-		/// request, when the password does not match.
+		/// request, when the password does not match, and with services/service-request-denied
+		/// when no password is configured.
 
 	void deviceRestartProcedure();
 		/// Runs the Device object's restart procedure.
