@@ -279,6 +279,14 @@ void KemBACnetServer::run()
 	Poco::AutoPtr<Poco::Notification> pNf(_pReadQueue->dequeueNotification());
 	_clockChange.update();
 	workerStarted();
+	// From here on this thread serves: no read of a port waits for its bus. The values of the ports that
+	// only their buses have come back on this queue, before the first reads.
+	struct ServingReads
+	{
+		ServingReads() { KemDeviceManager::setPortReadsWait(false); }
+		~ServingReads() { KemDeviceManager::setPortReadsWait(true); }
+	} serving;
+	KemDeviceManager::refreshPortValues();
 	deviceRestartProcedure();
 	_addressCacheSeconds = 0;
 
