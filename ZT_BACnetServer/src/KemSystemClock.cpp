@@ -208,15 +208,18 @@ bool KemSystemClock::setClock(const Poco::Timestamp& instant, const std::string&
 	const std::string text = localTimeText(instant);
 	std::string failure;
 	bool done = false;
-	if (_clockSetter.empty())
+	const Poco::Timestamp::TimeVal micro = instant.epochMicroseconds();
+	if (micro < 0)
 	{
-		const Poco::Timestamp::TimeVal micro = instant.epochMicroseconds();
+		// Whoever sets the clock: a time before 1970 is no time of a system clock.
+		failure = "time before 1970";
+	}
+	else if (_clockSetter.empty())
+	{
 		struct timespec value;
 		value.tv_sec = static_cast<time_t>(micro / 1000000);
 		value.tv_nsec = static_cast<long>((micro % 1000000) * 1000);
-		if (micro < 0)
-			failure = "time before 1970";
-		else if (::clock_settime(CLOCK_REALTIME, &value) != 0)
+		if (::clock_settime(CLOCK_REALTIME, &value) != 0)
 			failure = std::string("clock_settime: ") + std::strerror(errno);
 		else
 		{

@@ -494,3 +494,21 @@ TEST_F(RoutedRequests, AClockMessageSetsTheClockOnlyBeyondFiveSeconds)
 		EXPECT_EQ(c.set ? clockLines(1) : readFile(clockFile), c.set ? KemSystemClock::localTimeText(time) + "\n" : std::string());
 	}
 }
+
+TEST_F(RoutedRequests, AClockMessageBefore1970NeverReachesTheClockSetter)
+{
+	std::ofstream(clockFile, std::ios::trunc).close();
+	const Poco::Timestamp now;
+	const Poco::Timestamp before1970 = Poco::Timestamp::fromEpochTime(0) - static_cast<Poco::Timestamp::TimeDiff>(86400) * 1000000;
+	ZT::Peripherals::DataApduGwTimeSync message(before1970, true, now);
+	OctetBuffer octets;
+	message.encode(octets, true);
+	serve(framed(0x30, octets.begin(), octets.size()));
+	// A later message shows that the writer has served the one before.
+	const Poco::Timestamp later = now + static_cast<Poco::Timestamp::TimeDiff>(60) * 1000000;
+	ZT::Peripherals::DataApduGwTimeSync next(later, true, now);
+	OctetBuffer nextOctets;
+	next.encode(nextOctets, true);
+	serve(framed(0x30, nextOctets.begin(), nextOctets.size()));
+	EXPECT_EQ(clockLines(1), KemSystemClock::localTimeText(later) + "\n");
+}
