@@ -60,6 +60,9 @@ namespace
 	const unsigned int LOG_UNSUPPORTED_OBJECT_TYPE = 1505;
 	const unsigned int MESSAGE_WITHOUT_DEFINITION = 4294967295u;
 	const char* const STARTUP_BANNER = "ZT TOVAK BACnet";
+	// A read the bus leaves unanswered is asked again after twice the time it had, then after twice as
+	// long each time, up to ten minutes.
+	const long PORT_READ_RETRY_FIRST_MS = 2 * ZT::Peripherals::TulPeripheralManager::GET_VALUE_TIMEOUT_MS;
 	const long PORT_READ_RETRY_MAX_MS = 600000;
 	const char* const BACnet_Version = "1.0";
 
@@ -89,7 +92,7 @@ KemDeviceManager::LastPortValue::LastPortValue():
 	known(false),
 	reliability(RELIABILITY_NO_FAULT_DETECTED),
 	pending(false),
-	retryMs(ZT::Peripherals::TulPeripheralManager::GET_VALUE_TIMEOUT_MS)
+	retryMs(PORT_READ_RETRY_FIRST_MS)
 {
 }
 
@@ -479,7 +482,7 @@ void KemDeviceManager::keepPortValue(int idDvPort, ZT::Utility::Notification::AC
 	case Notification::RESULT:
 	case Notification::ERROR:
 		last.pending = false;
-		last.retryMs = ZT::Peripherals::TulPeripheralManager::GET_VALUE_TIMEOUT_MS;
+		last.retryMs = PORT_READ_RETRY_FIRST_MS;
 		// An answer is a value like a published one.
 		[[fallthrough]];
 	case Notification::COV_EVENT:

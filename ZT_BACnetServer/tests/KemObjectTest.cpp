@@ -5,6 +5,7 @@
 #include "ObjectFixture.h"
 
 #include "ZT_BACnetServer/KemDeviceManager.h"
+#include "ZT_Peripherals/TulPeripheralManager.h"
 
 #include "ZT_BACnetServer/Objects/KemObjectAnalogInput.h"
 #include "ZT_BACnetServer/Objects/KemObjectAnalogValue.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 
 using namespace ZT::BACnet::Server;
+using ZT::Peripherals::TulPeripheralManager;
 using ZT::Peripherals::DataPortValue;
 using ZT::Test::ConsoleCapture;
 using ZT::Test::ObjectFixture;
@@ -537,6 +539,12 @@ TEST_F(PortBinding, AServedReadNeverWaitsForTheBusAndServesItsLastValueWithItsRe
 		EXPECT_FLOAT_EQ(last.values[0].value.real, 19.0f) << i;
 	}
 	EXPECT_TRUE(eventually([&] { return bus().readsOf(static_cast<unsigned int>(silent)) == 1; }));
+	// Once the read has gone unanswered for the bus's time, the value is served as communication-failure.
+	EXPECT_TRUE(eventually([&] {
+		const ReadAnswer stale = read(dead, PROP_PRESENT_VALUE);
+		return stale.values.size() == 1 && stale.values[0].value.real == 19.0f
+			&& dead.getReliability()->reliability == RELIABILITY_COMMUNICATION_FAILURE;
+	}, 3 * TulPeripheralManager::GET_VALUE_TIMEOUT_MS));
 	// The reliability the bus reports goes with the value.
 	DataPortValue noSensor(DataPortValue::VT_UNSIGNED);
 	noSensor.setValue(Poco::Any(5u), DataPortValue::VT_UNSIGNED);

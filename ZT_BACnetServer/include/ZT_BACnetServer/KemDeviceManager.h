@@ -162,7 +162,8 @@ public:
 		/// value with the reliability). A port not polled is also asked for its value, the answer
 		/// coming back to the BACnet queue (covEvent with RESULT); at most one read per port is
 		/// outstanding, and one the bus leaves unanswered for TulPeripheralManager::GET_VALUE_TIMEOUT_MS
-		/// marks the port communication-failure and is asked again later and later (up to 10 min).
+		/// marks the port communication-failure and is asked again after 10 s, then later and later
+		/// (up to 10 min).
 
 	static void setPortReadsWait(bool mayWait);
 		/// Whether readPortValue() may wait for a bus: true (the default) while the configuration is
