@@ -1,12 +1,13 @@
 // The BACnet server worker over a real database and a real B/IP socket on the loopback: start and stop,
-// Who-Is, time synchronisation into the clock seam, routed requests of the power-line link and a loop that
-// survives a failing notification.
+// Who-Is, time synchronisation into the clock seam, routed requests of the power-line link, port values that
+// only a scripted bus has, and a loop that survives a failing notification.
 
 #include "ZT_BACnetServer/KemBACnetServer.h"
 #include "ZT_BACnetServer/KemDeviceManager.h"
 #include "ZT_BACnetServer/KemSystemClock.h"
 #include "ZT_BACnetServer/Objects/KemObjectAnalogValue.h"
 
+#include "ObjectFixture.h"
 #include "ServerLoop.h"
 #include "TestSupport.h"
 #include "TsharkChecks.h"
@@ -16,6 +17,7 @@
 #include "ZT_Peripherals/NotificationPortValue.h"
 #include "ZT_Utility/Notification.h"
 
+#include <bacnet-stack/application.h>
 #include <bacnet-stack/datetime.h>
 #include <bacnet-stack/iam_whois.h>
 #include <bacnet-stack/readprop.h>
@@ -41,6 +43,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 using namespace ZT::BACnet::Server;
 using ZT::Peripherals::DataPortValue;
@@ -511,4 +514,111 @@ TEST_F(RoutedRequests, AClockMessageBefore1970NeverReachesTheClockSetter)
 	next.encode(nextOctets, true);
 	serve(framed(0x30, nextOctets.begin(), nextOctets.size()));
 	EXPECT_EQ(clockLines(1), KemSystemClock::localTimeText(later) + "\n");
+}
+
+namespace {
+
+/// The controller's device 4711 served by the server's loop, with Analog Inputs bound to ports of a scripted bus
+/// that the poller does not keep: one the bus answers, one it never answers.
+class ServedPortValues: public ZT::Test::OneBusFixture
+{
+protected:
+	void SetUp() override
+	{
+		port = Peer::freePort();
+		::setenv("BACNET_IFACE", "lo", 1);
+		::setenv("BACNET_IP_PORT", std::to_string(port).c_str(), 1);
+		answering = config.port(idDevice);
+		silent = config.port(idDevice);
+		ZT::Test::ScriptedBusManager::Options options;
+		options.values[static_cast<unsigned int>(answering)] = ZT::Test::portValue(21.5f, DataPortValue::VT_REAL);
+		options.silentPorts = {static_cast<unsigned int>(silent)};
+		startGated(options, {});
+
+		db.exec("INSERT INTO bn_device (id_bn_device, id_dv_controller, enabled) VALUES (1, 1, 1);"
+			"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, enabled) VALUES "
+			"(1, 1, 8, 4711, 1), (2, 1, 0, 1, 1), (3, 1, 0, 2, 1);");
+		for (const auto& row: {std::make_tuple(1, 8, -1, "'Unit device'"), std::make_tuple(2, 0, -1, "'Supply'"),
+				std::make_tuple(3, 0, -1, "'Return'")})
+			property(std::get<0>(row), std::get<1>(row), PROP_OBJECT_NAME, std::get<2>(row), std::get<3>(row));
+		property(2, 0, PROP_PRESENT_VALUE, answering, "'0'");
+		property(3, 0, PROP_PRESENT_VALUE, silent, "'0'");
+		loop.start(false);
+	}
+
+	void TearDown() override
+	{
+		loop.stop();
+	}
+
+	void property(int idObject, int type, int property, int idPort, const std::string& value)
+	{
+		db.exec("INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value) "
+			"SELECT " + std::to_string(idObject) + ", id_bn_properties_in_object, " + std::to_string(idPort) + ", " + value
+			+ " FROM bn_properties_in_object WHERE id_bn_object_type=" + std::to_string(type) + " AND id_bn_property_type="
+			+ std::to_string(property));
+	}
+
+	/// The Present_Value of the Analog Input as the server answers it: the real, or "error <code>".
+	std::string readPresentValue(Peer& peer, std::uint32_t instance)
+	{
+		BACnet_Read_Property_Data request{};
+		request.object_type = OBJECT_ANALOG_INPUT;
+		request.object_instance = instance;
+		request.object_property = PROP_PRESENT_VALUE;
+		request.array_index = BACNET_ARRAY_ALL;
+		std::uint8_t apdu[64];
+		peer.send(BACnetTshark::Octets(apdu, apdu + rp_encode_apdu(apdu, ++invokeId, &request)));
+		for (;;)
+		{
+			const BACnetTshark::Octets frame = peer.receive(WAIT_MS);
+			if (frame.empty())
+				return "none";
+			// BVLC (4) and NPDU without addresses (2), then the APDU of this request.
+			if (frame.size() < 9 || frame[7] != invokeId)
+				continue;
+			if (frame[6] == PDU_TYPE_ERROR)
+				return "error " + std::to_string(frame.back());
+			BACnet_Read_Property_Data ack{};
+			BACnet_Application_Data_Value value{};
+			if (frame[6] != PDU_TYPE_COMPLEX_ACK
+				|| rp_ack_decode_service_request(frame.data() + 9, static_cast<std::uint32_t>(frame.size() - 9), &ack) < 0
+				|| bacapp_decode_application_data(ack.application_data, static_cast<std::uint32_t>(ack.application_data_len), &value) < 0)
+				return "undecodable";
+			std::ostringstream text;
+			text << value.value.real;
+			return text.str();
+		}
+	}
+
+	int port = 0;
+	int answering = 0;
+	int silent = 0;
+	std::uint8_t invokeId = 0;
+	Poco::NotificationQueue queue;
+	ZT::Test::ServerLoop loop{queue};
+};
+
+} // namespace
+
+TEST_F(ServedPortValues, AReadOfAPortOnlyItsBusHasIsServedFromWhatTheBusAnswered)
+{
+	Peer peer(port);
+	// The server asked the bus for its bound ports when it started; the answer comes back through its queue.
+	std::string supply;
+	for (int i = 0; i < 500 && supply != "21.5"; ++i)
+	{
+		supply = readPresentValue(peer, 1);
+		if (supply != "21.5")
+			Poco::Thread::sleep(10);
+	}
+	EXPECT_EQ(supply, "21.5");
+	// The port whose bus never answers is answered too, with value-not-initialized while nothing is known.
+	EXPECT_EQ(readPresentValue(peer, 2), "error " + std::to_string(ERROR_CODE_VALUE_NOT_INITIALIZED));
+	EXPECT_EQ(bus().readsOf(static_cast<unsigned int>(silent)), 1);
+
+	const std::vector<BACnetTshark::Packet> packets = BACnetTshark::dissect(peer.frames);
+	ASSERT_EQ(packets.size(), peer.frames.size());
+	for (const BACnetTshark::Packet& packet: packets)
+		BACnetTshark::expectNoFault(packet);
 }
