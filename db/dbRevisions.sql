@@ -1,4 +1,4 @@
-2026-12-17 22:00:00
+2026-12-18 09:10:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6371,3 +6371,10 @@ INSERT INTO dv_x_property (id_dv_x_property, id_parent_property, id_table, sort,
 INSERT INTO dv_x_property_in_bus_type (id_dv_x_property, id_dv_bus_type, disable, tooltip, default_value) VALUES
 	(601, 600, 0, NULL, NULL),
 	(602, 600, 0, NULL, NULL);
+
+2026-12-18 09:10:00
+-- The BACnet server refuses a time synchronisation that cannot name an instant for the system clock: a field left
+-- unspecified (255), no real date and time, or a date before 1970.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(1524, 1, 4, 'BN_TIME_SYNC_REFUSED', 'Time synchronisation to {0} refused from {1}: {2}',
+		'{0} the date and time fields received (255 where unspecified), {1} the BACnet time synchronisation with its sender, {2} why');

@@ -158,9 +158,6 @@ UPDATE bn_device_object_property SET id_dv_port = 1
 		FROM bn_properties_in_object c JOIN bn_property_type p ON p.id_bn_property_type = c.id_bn_property_type
 		WHERE c.id_bn_object_type = 0 AND p.name = 'present-value');
 
--- A time synchronisation from any peer would set the clock of the machine the demo runs on: the demo only logs it.
-UPDATE bn_server_setting SET time_sync_sets_clock = 0 WHERE id_bn_server_setting = 1;
-
 -- Start-up modules: the BACnet server with its client (101, 102), the web server (104) and the app manager (105).
 INSERT INTO ap_app_instance (id_ap_app, id_dv_controller, instance_nr, name, start_at_startup)
 	SELECT id_ap_app, 1, 1, name, 1 FROM ap_app WHERE type = 1 AND app_id IN (101, 102, 104, 105);
@@ -171,3 +168,9 @@ INSERT INTO ap_watchdog (id_ap_watchdog, id_dv_controller, active, name, descrip
 	VALUES (1, 1, 1, 'Demo watchdog', 'Checks every worker of the demo', 30, 10);
 INSERT INTO ap_watchdog_shutdown_method (id_ap_watchdog, "order", type, heartbeat_ms, timout_shutdown_fail_ms)
 	VALUES (1, 1, 1, 0, 0);
+
+-- BACnet device management and time: the demo runs on a developer's machine, whose clock no peer on the network
+-- may set (a board keeps time_sync_sets_clock at 1); ReinitializeDevice and a DeviceCommunicationControl that
+-- disables are refused while no password is set, so the demo sets one to try them with.
+UPDATE bn_server_setting SET time_sync_sets_clock = 0, reinit_password = 'Tovak-demo-dm', dcc_password = 'Tovak-demo-dm'
+	WHERE id_bn_server_setting = 1;

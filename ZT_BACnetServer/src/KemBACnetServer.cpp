@@ -52,6 +52,7 @@
 #include <Poco/LocalDateTime.h>
 #include <Poco/Thread.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -77,6 +78,8 @@ namespace
 	const int CODE_CLIENT_RESPONSE = 170;
 
 	const unsigned int LOG_TIME_SYNC_IGNORED = 1522;
+	const unsigned int LOG_TIME_SYNC_REFUSED = 1524;
+	const int EARLIEST_CLOCK_YEAR = 1970;
 
 	const std::uint8_t ROUTED_APDU = 0x20;
 	const std::uint8_t ROUTED_CLOCK = 0x30;
@@ -127,15 +130,42 @@ namespace
 		return text.str();
 	}
 
-	/// The date and time of a time synchronisation as a time stamp read in UTC; false for a date or
-	/// time that is no real calendar day and time of day (wildcards included).
-	bool fieldsTimestamp(const BACnet_Date& date, const BACnet_Time& time, Poco::Timestamp& fields)
+	/// The date and time of a time synchronisation as a time stamp read in UTC; false, with the reason,
+	/// for a field left unspecified (the year 255 would read as 2155), a date or time that is no real
+	/// calendar day and time of day, or a date before 1970, which no system clock can take.
+	bool fieldsTimestamp(const BACnet_Date& date, const BACnet_Time& time, Poco::Timestamp& fields, std::string& refusal)
 	{
-		const int hundredths = time.hundredths == 255 ? 0 : time.hundredths;
-		if (!Poco::DateTime::isValid(date.year, date.month, date.day, time.hour, time.minute, time.second, hundredths * 10))
+		if (date.year == BACNET_WILDCARD_YEAR || date.month == BACNET_WILDCARD || date.day == BACNET_WILDCARD
+			|| time.hour == BACNET_WILDCARD || time.minute == BACNET_WILDCARD || time.second == BACNET_WILDCARD
+			|| time.hundredths == BACNET_WILDCARD)
+		{
+			refusal = "a field is unspecified";
 			return false;
-		fields = Poco::DateTime(date.year, date.month, date.day, time.hour, time.minute, time.second, hundredths * 10).timestamp();
+		}
+		if (!datetime_date_is_valid(date.year, date.month, date.day)
+			|| !Poco::DateTime::isValid(date.year, date.month, date.day, time.hour, time.minute, time.second, time.hundredths * 10))
+		{
+			refusal = "no real date and time";
+			return false;
+		}
+		if (date.year < EARLIEST_CLOCK_YEAR)
+		{
+			refusal = "before " + std::to_string(EARLIEST_CLOCK_YEAR);
+			return false;
+		}
+		fields = Poco::DateTime(date.year, date.month, date.day, time.hour, time.minute, time.second, time.hundredths * 10).timestamp();
 		return true;
+	}
+
+	/// The received fields as text for the log: year-month-day hour:minute:second.hundredths, 255 where unspecified.
+	std::string fieldsText(const BACnet_Date& date, const BACnet_Time& time)
+	{
+		const int year = date.year == BACNET_WILDCARD_YEAR ? 255 : date.year;
+		char text[64];
+		std::snprintf(text, sizeof(text), "%d-%u-%u %u:%u:%u.%u", year, static_cast<unsigned>(date.month),
+			static_cast<unsigned>(date.day), static_cast<unsigned>(time.hour), static_cast<unsigned>(time.minute),
+			static_cast<unsigned>(time.second), static_cast<unsigned>(time.hundredths));
+		return text;
 	}
 
 	/// The instant of date-time fields (a time stamp read in UTC) that are UTC or local time.
@@ -202,6 +232,7 @@ void KemBACnetServer::startApduGateway()
 
 KemBACnetServer::~KemBACnetServer()
 {
+	KemSystemClock::stopClockWriter();
 	delete _pClient;
 	bip_cleanup();
 	KemDeviceManager::clearAll();
@@ -248,6 +279,14 @@ void KemBACnetServer::run()
 	Poco::AutoPtr<Poco::Notification> pNf(_pReadQueue->dequeueNotification());
 	_clockChange.update();
 	workerStarted();
+	// From here on this thread serves: no read of a port waits for its bus. The values of the ports that
+	// only their buses have come back on this queue, before the first reads.
+	struct ServingReads
+	{
+		ServingReads() { KemDeviceManager::setPortReadsWait(false); }
+		~ServingReads() { KemDeviceManager::setPortReadsWait(true); }
+	} serving;
+	KemDeviceManager::refreshPortValues();
 	deviceRestartProcedure();
 	_addressCacheSeconds = 0;
 
@@ -528,8 +567,13 @@ void KemBACnetServer::timeSync(std::uint8_t* apdu, std::uint16_t length, BACnet_
 	if (!pManager)
 		return;
 	Poco::Timestamp fields;
-	if (!fieldsTimestamp(date, time, fields))
+	std::string refusal;
+	if (!fieldsTimestamp(date, time, fields, refusal))
+	{
+		ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_TIME_SYNC_REFUSED, fieldsText(date, time),
+			describeSource(source), refusal));
 		return;
+	}
 	// Time for a device behind the APDU gateway is the device's, not this controller's.
 	if (pManager->isApduGatewayDevice())
 	{
@@ -544,12 +588,13 @@ void KemBACnetServer::timeSync(std::uint8_t* apdu, std::uint16_t length, BACnet_
 			KemSystemClock::localTimeText(instantOf(fields, utc)), origin));
 		return;
 	}
-	KemSystemClock::setClock(instantOf(fields, utc), origin);
+	// Setting the clock may run a program for seconds: the server thread only hands it on.
+	KemSystemClock::setClockLater(instantOf(fields, utc), origin);
 }
 
 bool KemBACnetServer::setSystemTime(const Poco::Timestamp& time, bool utc)
 {
-	return KemSystemClock::setClock(instantOf(time, utc), "power-line master");
+	return KemSystemClock::setClockLater(instantOf(time, utc), "power-line master");
 }
 
 bool KemBACnetServer::setSystemTimeFromApduServer(const ZT::Utility::OctetBuffer& octets)

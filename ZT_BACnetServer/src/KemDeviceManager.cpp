@@ -31,6 +31,7 @@
 #include "ZT_BACnetServer/Objects/KemObjectTrendLogMultiple.h"
 #include "ZT_BACnetServer/Objects/KemObjectStructuredView.h"
 
+#include "ZT_Peripherals/TulPeripheralManager.h"
 #include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/LogHelper.h"
@@ -42,6 +43,7 @@
 #include <Poco/Bugcheck.h>
 #include <Poco/Data/Statement.h>
 
+#include <algorithm>
 #include <iostream>
 
 using namespace Poco::Data::Keywords;
@@ -58,6 +60,10 @@ namespace
 	const unsigned int LOG_UNSUPPORTED_OBJECT_TYPE = 1505;
 	const unsigned int MESSAGE_WITHOUT_DEFINITION = 4294967295u;
 	const char* const STARTUP_BANNER = "ZT TOVAK BACnet";
+	// A read the bus leaves unanswered is asked again after twice the time it had, then after twice as
+	// long each time, up to ten minutes.
+	const long PORT_READ_RETRY_FIRST_MS = 2 * ZT::Peripherals::TulPeripheralManager::GET_VALUE_TIMEOUT_MS;
+	const long PORT_READ_RETRY_MAX_MS = 600000;
 	const char* const BACnet_Version = "1.0";
 
 	bool isServedDevice(unsigned int deviceInstance)
@@ -79,6 +85,16 @@ std::vector<KemDeviceManager> KemDeviceManager::_globalDeviceManagers;
 unsigned int KemDeviceManager::_globalCurrentDeviceIdx = 0;
 KemDeviceManager* KemDeviceManager::_pGlobalDevManager = nullptr;
 KemDeviceManager::PortBindingMap KemDeviceManager::_deviceObjectsByPresentValueIdDvPort(OBJECT_MAP_BUCKETS);
+KemDeviceManager::LastPortValueMap KemDeviceManager::_lastPortValues(OBJECT_MAP_BUCKETS);
+bool KemDeviceManager::_portReadsMayWait = true;
+
+KemDeviceManager::LastPortValue::LastPortValue():
+	known(false),
+	reliability(RELIABILITY_NO_FAULT_DETECTED),
+	pending(false),
+	retryMs(PORT_READ_RETRY_FIRST_MS)
+{
+}
 
 KemDeviceManager::PortObjectProperty::PortObjectProperty(KemObject* pObject, unsigned int property):
 	_pObject(pObject),
@@ -106,6 +122,25 @@ int KemDeviceManager::dbGetObjects(int idBnDevice)
 	KemDeviceManager building;
 	Poco::HashMap<int, std::vector<unsigned int>> portConnectable(OBJECT_MAP_BUCKETS);
 	clearAll();
+
+	// The port bindings of the device under construction. They join the class-wide map only with their
+	// device: a device that is not served (it has no Device object) releases its objects, and a binding
+	// left behind would hand the next value of its port to a freed object.
+	std::vector<std::pair<int, PortObjectProperty>> pendingBindings;
+	const auto finishDevice = [&building, &pendingBindings](int idDevice)
+	{
+		if (building.appendToDevices())
+		{
+			for (const std::pair<int, PortObjectProperty>& binding: pendingBindings)
+				_deviceObjectsByPresentValueIdDvPort[binding.first].push_back(binding.second);
+		}
+		else if (building.objectCount() > 0)
+		{
+			std::cout << ZT::Utility::LogHelper::timeStamp(false) << " KemDeviceManager: bn_device " << idDevice
+				<< " has no enabled Device object; its " << building.objectCount() << " objects are not served" << std::endl;
+		}
+		pendingBindings.clear();
+	};
 
 	int idBnGw = -1;
 	int idDevice = -1;
@@ -136,7 +171,7 @@ int KemDeviceManager::dbGetObjects(int idBnDevice)
 			break;
 		if (idDevice != previousDevice)
 		{
-			building.appendToDevices();
+			finishDevice(previousDevice);
 			building.clear(false);
 			previousDevice = idDevice;
 		}
@@ -145,6 +180,17 @@ int KemDeviceManager::dbGetObjects(int idBnDevice)
 		previousGateway = idBnGw;
 
 		const int instance = instanceNr < 0 ? idObject : instanceNr;
+		// A second row of the same type and instance would replace the first object in the map and free
+		// it while the tick list and the port bindings still held it: the first row is served, the
+		// other is reported and left out.
+		const unsigned int objectIdentifier = (static_cast<unsigned int>(objectType) << 22) | (static_cast<unsigned int>(instance) & 0x3FFFFFu);
+		if (building._objects.find(objectIdentifier) != building._objects.end())
+		{
+			std::cout << ZT::Utility::LogHelper::timeStamp(false) << " KemDeviceManager: bn_device_object " << idObject
+				<< " repeats object " << objectType << "," << instance << " of bn_device " << idDevice << "; it is not served"
+				<< std::endl;
+			continue;
+		}
 		Poco::AutoPtr<KemObject> pObject = createObject(building, objectType, idObject, instance);
 		++created;
 		pObject->afterConstructMustCall();
@@ -168,10 +214,11 @@ int KemDeviceManager::dbGetObjects(int idBnDevice)
 		{
 			KemObject::DataPropertyValueInfo info;
 			if (pObject->dbGetPropertyValueInfo(static_cast<int>(property), info) > 0 && info.idDvPort >= 0)
-				_deviceObjectsByPresentValueIdDvPort[info.idDvPort].push_back(PortObjectProperty(pObject.get(), property));
+				pendingBindings.emplace_back(info.idDvPort, PortObjectProperty(pObject.get(), property));
 		}
 	}
-	if (building.appendToDevices())
+	finishDevice(previousDevice);
+	if (!_globalDeviceManagers.empty())
 		_globalCurrentDeviceIdx = 0;
 
 	for (KemDeviceManager& manager: _globalDeviceManagers)
@@ -338,9 +385,131 @@ int KemDeviceManager::dbCreateDevice(int idBnDevice, ZT::Peripherals::Notificati
 	return 0;
 }
 
+int KemDeviceManager::readPortValue(int idDvPort, ZT::Peripherals::DataPortValue& value, std::uint32_t& reliability)
+{
+	using ZT::Peripherals::TulPeripheralManager;
+	reliability = RELIABILITY_NO_FAULT_DETECTED;
+	const int polled = TulPeripheralManager::peekValue(idDvPort, value);
+	if (polled != TulPeripheralManager::STATUS_NOT_CACHED)
+	{
+		if (polled == TulPeripheralManager::STATUS_OLD_VALUE)
+			reliability = RELIABILITY_COMMUNICATION_FAILURE;
+		else if (polled != TulPeripheralManager::STATUS_OK && value.getValueType() == ZT::Peripherals::DataPortValue::VT_ERROR)
+			reliability = value.getUInt32(true);
+		return polled;
+	}
+
+	if (_portReadsMayWait)
+	{
+		const int status = TulPeripheralManager::getValue(idDvPort, value, false, ZT::Utility::Notification::READ);
+		keepPortValue(idDvPort, ZT::Utility::Notification::RESULT, value);
+		if (status != TulPeripheralManager::STATUS_OK && value.getValueType() == ZT::Peripherals::DataPortValue::VT_ERROR)
+			reliability = value.getUInt32(true);
+		return status;
+	}
+
+	// Only the bus has the value, and the server thread never waits for a bus: the value it last
+	// published or answered is served, and it is asked again for the next read.
+	LastPortValue& last = _lastPortValues[idDvPort];
+	if (last.pending && last.reliability == RELIABILITY_NO_FAULT_DETECTED
+		&& last.requested.isElapsed(TulPeripheralManager::GET_VALUE_TIMEOUT_MS * 1000))
+	{
+		last.reliability = RELIABILITY_COMMUNICATION_FAILURE;
+	}
+	askPortValue(idDvPort, last);
+	reliability = last.reliability;
+	if (!last.known)
+	{
+		value.setError22(static_cast<ZT::Peripherals::ValueReliability>(
+			reliability != RELIABILITY_NO_FAULT_DETECTED ? reliability : static_cast<std::uint32_t>(RELIABILITY_COMMUNICATION_FAILURE)));
+		reliability = value.getUInt32(true);
+		return TulPeripheralManager::STATUS_FAILED;
+	}
+	value = last.value;
+	return reliability == RELIABILITY_NO_FAULT_DETECTED ? TulPeripheralManager::STATUS_OK : TulPeripheralManager::STATUS_OLD_VALUE;
+}
+
+void KemDeviceManager::askPortValue(int idDvPort, LastPortValue& last)
+{
+	if (last.pending)
+	{
+		if (!last.requested.isElapsed(static_cast<Poco::Clock::ClockDiff>(last.retryMs) * 1000))
+			return;
+		// Unanswered: a bus that does not answer is asked less and less often, so that its queue does
+		// not fill up with reads.
+		last.retryMs = std::min(last.retryMs * 2, PORT_READ_RETRY_MAX_MS);
+	}
+	if (!KemObject::_pQueueBACnetClient)
+		return;
+	if (ZT::Peripherals::TulPeripheralManager::requestValue(idDvPort, *KemObject::_pQueueBACnetClient))
+	{
+		last.pending = true;
+		last.requested.update();
+	}
+	else
+		last.reliability = ZT::Peripherals::VR_CONFIGURATION_ERROR;
+}
+
+void KemDeviceManager::setPortReadsWait(bool mayWait)
+{
+	_portReadsMayWait = mayWait;
+}
+
+void KemDeviceManager::refreshPortValues()
+{
+	for (PortBindingMap::Iterator it = _deviceObjectsByPresentValueIdDvPort.begin(); it != _deviceObjectsByPresentValueIdDvPort.end(); ++it)
+	{
+		ZT::Peripherals::DataPortValue value;
+		std::uint32_t reliability = 0;
+		readPortValue(it->first, value, reliability);
+	}
+}
+
+void KemDeviceManager::keepPortValue(int idDvPort, ZT::Utility::Notification::ACTION action, const ZT::Peripherals::DataPortValue& value)
+{
+	using ZT::Utility::Notification;
+	LastPortValueMap::Iterator it = _lastPortValues.find(idDvPort);
+	if (it == _lastPortValues.end())
+	{
+		// Only ports that objects read are kept.
+		if (_deviceObjectsByPresentValueIdDvPort.find(idDvPort) == _deviceObjectsByPresentValueIdDvPort.end())
+			return;
+		it = _lastPortValues.insert(std::make_pair(idDvPort, LastPortValue())).first;
+	}
+	LastPortValue& last = it->second;
+	switch (action)
+	{
+	case Notification::RESULT:
+	case Notification::ERROR:
+		last.pending = false;
+		last.retryMs = PORT_READ_RETRY_FIRST_MS;
+		// An answer is a value like a published one.
+		[[fallthrough]];
+	case Notification::COV_EVENT:
+	case Notification::DEBOUNCED_VALUE:
+		if (value.getValueType() == ZT::Peripherals::DataPortValue::VT_ERROR)
+		{
+			last.reliability = value.isNull ? static_cast<std::uint32_t>(RELIABILITY_COMMUNICATION_FAILURE) : value.getUInt32(true);
+		}
+		else
+		{
+			last.value = value;
+			last.known = true;
+			last.reliability = RELIABILITY_NO_FAULT_DETECTED;
+		}
+		break;
+	case Notification::VALUE_RELIABILITY:
+		last.reliability = value.getUInt32(true);
+		break;
+	default:
+		break;
+	}
+}
+
 void KemDeviceManager::covEvent(unsigned int idDvPort, ZT::Utility::Notification::ACTION action, ZT::Peripherals::DataPortValue& value)
 {
 	using ZT::Utility::Notification;
+	keepPortValue(static_cast<int>(idDvPort), action, value);
 	if (action != Notification::COV_EVENT && action != Notification::DEBOUNCED_VALUE && action != Notification::PULSE
 		&& action != Notification::VALUE_RELIABILITY)
 		return;
@@ -436,6 +605,14 @@ std::uint16_t KemDeviceManager::getDeviceVendorIdentifier() const
 
 bool KemDeviceManager::deviceReinitialize(BACnet_Reinitialize_Device_Data& request)
 {
+	// Without a configured password anyone on the network could restart the device.
+	if (KemSystemClock::reinitPassword().empty())
+	{
+		request.error_class = ERROR_CLASS_SERVICES;
+		request.error_code = ERROR_CODE_SERVICE_REQUEST_DENIED;
+		ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_REINITIALIZE_REFUSED, getDeviceInstanceNr()));
+		return false;
+	}
 	if (!characterstring_ansi_same(&request.password, KemSystemClock::reinitPassword().c_str()))
 	{
 		request.error_class = ERROR_CLASS_SECURITY;
@@ -654,6 +831,7 @@ KemDeviceManager* KemDeviceManager::getRoutedDeviceObject(int index)
 void KemDeviceManager::clearAll()
 {
 	_deviceObjectsByPresentValueIdDvPort = PortBindingMap(OBJECT_MAP_BUCKETS);
+	_lastPortValues = LastPortValueMap(OBJECT_MAP_BUCKETS);
 	for (KemDeviceManager& manager: _globalDeviceManagers)
 		manager.clearDeviceObjects();
 	_globalDeviceManagers.clear();

@@ -20,6 +20,12 @@
 #include <Poco/Thread.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cstring>
 #include <ctime>
 
@@ -35,6 +41,107 @@ namespace
 	const unsigned int LOG_CLOCK_SET_FAILED = 1521;
 
 	const long SETTER_POLL_MS = 10;
+
+	/// The thread that sets the clock for setClockLater(), one request after the other.
+	class ClockWriter
+	{
+	public:
+		~ClockWriter()
+		{
+			stop();
+		}
+
+		bool post(const Poco::Timestamp& instant, const std::string& origin)
+		{
+			std::unique_lock<std::mutex> lock(_mutex);
+			if (_stopping)
+				return refuse(instant, origin, "the clock writer is stopping");
+			if (!_thread.joinable())
+			{
+				try
+				{
+					_thread = std::thread(&ClockWriter::run, this);
+				}
+				catch (const std::system_error& ex)
+				{
+					return refuse(instant, origin, std::string("the clock writer cannot start: ") + ex.what());
+				}
+			}
+			if (_waiting.size() >= KemSystemClock::MAX_WAITING_REQUESTS)
+			{
+				const Request dropped = _waiting.front();
+				_waiting.pop_front();
+				refuse(dropped.instant, dropped.origin, "a later request came first");
+			}
+			_waiting.push_back(Request{instant, origin, std::chrono::steady_clock::now()});
+			_changed.notify_one();
+			return true;
+		}
+
+		void stop()
+		{
+			std::unique_lock<std::mutex> lock(_mutex);
+			_stopping = true;
+			while (!_waiting.empty())
+			{
+				refuse(_waiting.front().instant, _waiting.front().origin, "the server stopped");
+				_waiting.pop_front();
+			}
+			_changed.notify_one();
+			std::thread ending(std::move(_thread));
+			lock.unlock();
+			if (ending.joinable())
+				ending.join();
+			lock.lock();
+			_stopping = false;
+		}
+
+	private:
+		struct Request
+		{
+			Poco::Timestamp instant;
+			std::string origin;
+			std::chrono::steady_clock::time_point received;
+		};
+
+		static bool refuse(const Poco::Timestamp& instant, const std::string& origin, const std::string& why)
+		{
+			ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_CLOCK_SET_FAILED,
+				KemSystemClock::localTimeText(instant), origin, why));
+			return false;
+		}
+
+		void run()
+		{
+			std::unique_lock<std::mutex> lock(_mutex);
+			for (;;)
+			{
+				_changed.wait(lock, [this] { return _stopping || !_waiting.empty(); });
+				if (_stopping)
+					return;
+				Request request = _waiting.front();
+				_waiting.pop_front();
+				lock.unlock();
+				// The instant was meant for the moment it arrived: the whole seconds it waited behind a slow
+				// setting are added.
+				const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - request.received);
+				KemSystemClock::setClock(request.instant + static_cast<Poco::Timestamp::TimeDiff>(waited.count()) * 1000000, request.origin);
+				lock.lock();
+			}
+		}
+
+		std::mutex _mutex;
+		std::condition_variable _changed;
+		std::deque<Request> _waiting;
+		std::thread _thread;
+		bool _stopping = false;
+	};
+
+	ClockWriter& clockWriter()
+	{
+		static ClockWriter writer;
+		return writer;
+	}
 }
 
 const std::string KemSystemClock::HWCLOCK_PATH("/sbin/hwclock");
@@ -81,6 +188,16 @@ const std::string& KemSystemClock::dccPassword()
 	return _dccPassword;
 }
 
+bool KemSystemClock::setClockLater(const Poco::Timestamp& instant, const std::string& origin)
+{
+	return clockWriter().post(instant, origin);
+}
+
+void KemSystemClock::stopClockWriter()
+{
+	clockWriter().stop();
+}
+
 std::string KemSystemClock::localTimeText(const Poco::Timestamp& instant)
 {
 	return Poco::DateTimeFormatter::format(Poco::LocalDateTime(instant), "%Y-%m-%d %H:%M:%S");
@@ -91,15 +208,18 @@ bool KemSystemClock::setClock(const Poco::Timestamp& instant, const std::string&
 	const std::string text = localTimeText(instant);
 	std::string failure;
 	bool done = false;
-	if (_clockSetter.empty())
+	const Poco::Timestamp::TimeVal micro = instant.epochMicroseconds();
+	if (micro < 0)
 	{
-		const Poco::Timestamp::TimeVal micro = instant.epochMicroseconds();
+		// Whoever sets the clock: a time before 1970 is no time of a system clock.
+		failure = "time before 1970";
+	}
+	else if (_clockSetter.empty())
+	{
 		struct timespec value;
 		value.tv_sec = static_cast<time_t>(micro / 1000000);
 		value.tv_nsec = static_cast<long>((micro % 1000000) * 1000);
-		if (micro < 0)
-			failure = "time before 1970";
-		else if (::clock_settime(CLOCK_REALTIME, &value) != 0)
+		if (::clock_settime(CLOCK_REALTIME, &value) != 0)
 			failure = std::string("clock_settime: ") + std::strerror(errno);
 		else
 		{

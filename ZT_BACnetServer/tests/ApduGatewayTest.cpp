@@ -590,3 +590,93 @@ TEST_F(ApduGateway, TheMirrorRemovesTheObjectsADeviceNoLongerHas)
     EXPECT_EQ(queryInt("SELECT count(*) FROM bn_device_object WHERE id_bn_device=2 AND id_bn_object_type=0 AND instance_nr=1"), 1);
     EXPECT_EQ(queryInt("SELECT count(*) FROM bn_device_object WHERE id_bn_device=2 AND id_bn_object_type=8"), 1);
 }
+
+namespace {
+
+/// The rows of bn_device that own no object: what a device written in part leaves behind.
+const char* const DEVICES_WITHOUT_OBJECTS =
+    "SELECT count(*) FROM bn_device d WHERE NOT EXISTS (SELECT 1 FROM bn_device_object o WHERE o.id_bn_device=d.id_bn_device)";
+
+bool isWhoIs(const DataApduGwCmd& request)
+{
+    return request.payload.size() >= 2 && request.payload[0] == PDU_TYPE_UNCONFIRMED_SERVICE_REQUEST
+        && request.payload[1] == SERVICE_UNCONFIRMED_WHO_IS;
+}
+
+} // namespace
+
+TEST_F(ApduGateway, AMirrorCommandThatFailsWhileWritingKeepsNothingAndItsRetryWritesOneDevice)
+{
+    // The database refuses the Device object's name the first time the device is interrogated (a full disk, a
+    // constraint): that write fails after the device row and before the rest.
+    db.exec("CREATE TRIGGER refuse_broken_insert BEFORE INSERT ON bn_device_object_property WHEN NEW.value='Broken' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+            "CREATE TRIGGER refuse_broken_update BEFORE UPDATE ON bn_device_object_property WHEN NEW.value='Broken' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const RemoteModel model = sixThousandOne();
+    RemoteModel broken = sixThousandOne();
+    broken.object(OBJECT_DEVICE, 6001, {PROP_OBJECT_NAME}, {{PROP_OBJECT_NAME, text("Broken")}});
+    broken.objectList();
+    int interrogations = 0;
+    setupMaster = [&](FakeMaster& master)
+    {
+        master.setHandler([&](const DataApduGwCmd& request, MasterReply& reply)
+        {
+            if (isWhoIs(request))
+                ++interrogations;
+            return (interrogations == 1 ? broken : model).answer(request, reply);
+        });
+        master.offer({1, MAC, 2, 0});
+        master.offer({1, MAC, 2, 0});
+    };
+    const int devicesBefore = queryInt("SELECT count(*) FROM bn_device");
+    const int emptyBefore = queryInt(DEVICES_WITHOUT_OBJECTS);
+    start();
+
+    ASSERT_TRUE(waitUntil([&] { return !master().receivedOf(DataApduGwCmd::GW_TABLE_ACTION_DONE).empty(); }));
+    EXPECT_EQ(interrogations, 2);
+    EXPECT_EQ(master().receivedOf(DataApduGwCmd::GW_TABLE_ACTION_DONE).size(), 1u) << "the failed command is not done";
+    EXPECT_EQ(queryInt("SELECT count(*) FROM bn_device"), devicesBefore + 1);
+    EXPECT_EQ(queryInt(DEVICES_WITHOUT_OBJECTS), emptyBefore);
+    const int device = queryInt("SELECT max(id_bn_device) FROM bn_device");
+    EXPECT_EQ(queryInt("SELECT count(*) FROM bn_device_object WHERE id_bn_device=" + std::to_string(device)), 3);
+}
+
+TEST_F(ApduGateway, ALateMirrorAnswerIsNotTakenForTheNextRequest)
+{
+    // The first interrogation's values of Analog Input 1 come back only after the request was given up, while
+    // the next command already waits for its I-Am (which the master answers right after, within its time).
+    const RemoteModel model = sixThousandOne();
+    int interrogations = 0;
+    setupMaster = [&](FakeMaster& master)
+    {
+        master.setHandler([&](const DataApduGwCmd& request, MasterReply& reply)
+        {
+            if (isWhoIs(request))
+                ++interrogations;
+            if (!model.answer(request, reply))
+                return false;
+            const OctetBuffer& apdu = request.payload;
+            BACnet_Read_Access_Data asked{};
+            if (interrogations == 1 && apdu.size() > 4 && apdu[3] == SERVICE_CONFIRMED_READ_PROP_MULTIPLE
+                && rpm_decode_service_request(apdu.begin() + 4, apdu.size() - 4, &asked) >= 0)
+            {
+                if (asked.object_type == OBJECT_ANALOG_INPUT && asked.object_instance == 1)
+                    reply.delayMs = KemApduGatewayPoller::requestTimeoutMs * 3 / 2;
+            }
+            rpm_ack_free_all(&asked);
+            return true;
+        });
+        master.offer({1, MAC, 2, 0});
+        master.offer({1, MAC, 2, 0});
+    };
+    const int devicesBefore = queryInt("SELECT count(*) FROM bn_device");
+    KemApduGatewayPoller::requestTimeoutMs = 2000;
+    start();
+
+    ASSERT_TRUE(waitUntil([&] { return !master().receivedOf(DataApduGwCmd::GW_TABLE_ACTION_DONE).empty(); }));
+    EXPECT_EQ(interrogations, 2);
+    EXPECT_EQ(queryInt("SELECT count(*) FROM bn_device"), devicesBefore + 1);
+    const int device = queryInt("SELECT max(id_bn_device) FROM bn_device");
+    EXPECT_EQ(queryInt("SELECT count(*) FROM bn_device_object WHERE id_bn_device=" + std::to_string(device)), 3);
+}

@@ -3,6 +3,7 @@
 #include "ZT_Peripherals/BusType.h"
 
 #include <Poco/AutoPtr.h>
+#include <Poco/Thread.h>
 
 using ZT::Peripherals::DataApduGwCmd;
 using ZT::Peripherals::DataPassthroughPort;
@@ -188,6 +189,8 @@ void FakeMaster::handleRequest(NotificationApduGw& request)
         pAnswer->cmd.payload[1] = request.cmd.payload[2];
     if (reply.serialAddress > 0)
         pAnswer->cmd.passthroughPort.serialAddress = reply.serialAddress;
+    if (reply.delayMs > 0)
+        Poco::Thread::sleep(reply.delayMs);
     request.responseQueue->enqueueNotification(pAnswer);
 }
 

@@ -29,6 +29,7 @@ struct MasterReply
     ZT::Utility::OctetBuffer payload;
     bool silent = false;          ///< Never answered, as a board that does not answer.
     int serialAddress = 0;        ///< The serial address that answers; 0: the request's.
+    long delayMs = 0;             ///< How long the master takes before it answers (and serves nothing else).
 
     static MasterReply result(const ZT::Utility::OctetBuffer& apdu) { MasterReply r; r.payload = apdu; return r; }
     static MasterReply busError(unsigned char code)

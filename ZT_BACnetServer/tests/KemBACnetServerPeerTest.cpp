@@ -1,12 +1,13 @@
 // The BACnet server worker over a real database and a real B/IP socket on the loopback: start and stop,
-// Who-Is, time synchronisation into the clock seam, routed requests of the power-line link and a loop that
-// survives a failing notification.
+// Who-Is, time synchronisation into the clock seam, routed requests of the power-line link, port values that
+// only a scripted bus has, and a loop that survives a failing notification.
 
 #include "ZT_BACnetServer/KemBACnetServer.h"
 #include "ZT_BACnetServer/KemDeviceManager.h"
 #include "ZT_BACnetServer/KemSystemClock.h"
 #include "ZT_BACnetServer/Objects/KemObjectAnalogValue.h"
 
+#include "ObjectFixture.h"
 #include "ServerLoop.h"
 #include "TestSupport.h"
 #include "TsharkChecks.h"
@@ -16,6 +17,7 @@
 #include "ZT_Peripherals/NotificationPortValue.h"
 #include "ZT_Utility/Notification.h"
 
+#include <bacnet-stack/application.h>
 #include <bacnet-stack/datetime.h>
 #include <bacnet-stack/iam_whois.h>
 #include <bacnet-stack/readprop.h>
@@ -41,6 +43,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 using namespace ZT::BACnet::Server;
 using ZT::Peripherals::DataPortValue;
@@ -123,12 +126,13 @@ BACnetTshark::Octets whoIs()
 	return BACnetTshark::Octets(apdu, apdu + length);
 }
 
-BACnetTshark::Octets timeSync(bool utc, uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second)
+BACnetTshark::Octets timeSync(bool utc, uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second,
+	uint8_t hundredths = 0)
 {
 	BACnet_Date date{};
 	BACnet_Time time{};
 	datetime_set_date(&date, year, month, day);
-	datetime_set_time(&time, hour, minute, second, 0);
+	datetime_set_time(&time, hour, minute, second, hundredths);
 	uint8_t apdu[32];
 	const int length = utc ? timesync_utc_encode_apdu(apdu, &date, &time) : timesync_encode_apdu(apdu, &date, &time);
 	return BACnetTshark::Octets(apdu, apdu + length);
@@ -285,8 +289,15 @@ TEST_F(ServedDevice, TimeSynchronisationReachesTheClockSetterAsLocalTime)
 {
 	start();
 	Peer peer(port);
-	// Not a real day: ignored (the loop serves the datagrams in order).
+	// Refused, and logged (the loop serves the datagrams in order): not a real day, an unspecified field (the
+	// year 255 would be 2155), a date the system clock cannot take.
 	peer.send(timeSync(false, 2031, 2, 30, 7, 8, 9));
+	peer.send(timeSync(false, BACNET_WILDCARD_YEAR, 5, 6, 7, 8, 9));
+	peer.send(timeSync(true, 2031, BACNET_WILDCARD, 6, 7, 8, 9));
+	peer.send(timeSync(false, 2031, 5, 6, 7, BACNET_WILDCARD, 9));
+	peer.send(timeSync(false, 2031, 5, 6, 7, 8, 9, BACNET_WILDCARD));
+	peer.send(timeSync(true, 1969, 12, 31, 23, 59, 59));
+	peer.send(timeSync(false, 1900, 1, 1, 0, 0, 0));
 	peer.send(timeSync(false, 2031, 5, 6, 7, 8, 9));
 	peer.send(timeSync(true, 2032, 6, 7, 8, 9, 10));
 	EXPECT_EQ(clockLines(2), "2031-05-06 07:08:09\n2032-06-07 09:09:10\n");
@@ -295,6 +306,31 @@ TEST_F(ServedDevice, TimeSynchronisationReachesTheClockSetterAsLocalTime)
 	ASSERT_EQ(packets.size(), peer.frames.size());
 	for (const BACnetTshark::Packet& packet: packets)
 		BACnetTshark::expectNoFault(packet);
+}
+
+TEST_F(ServedDevice, ASlowClockSetterDoesNotHoldTheServer)
+{
+	// The setter tells that it runs, then waits for the test to let it finish (it gives up after 20 s).
+	const std::string started = db.dir().file("setter-started");
+	const std::string release = db.dir().file("setter-release");
+	const std::string setter = db.dir().write("slow-set-clock.sh", "#!/bin/sh\ntouch " + started + "\n"
+		"i=0; while [ ! -e " + release + " ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i+1)); done\n"
+		"echo \"$1\" >> " + clockFile + "\n");
+	Poco::File(setter).setExecutable(true);
+	Poco::Environment::set(KemSystemClock::CLOCK_SETTER_VARIABLE, setter);
+	start();
+	Peer peer(port);
+	peer.send(timeSync(false, 2031, 5, 6, 7, 8, 9));
+	for (int i = 0; i < 1000 && !Poco::File(started).exists(); ++i)
+		Poco::Thread::sleep(10);
+	ASSERT_TRUE(Poco::File(started).exists());
+	// Answered while the setter still runs: a server that waited for it would answer only once the setter was
+	// killed at its time limit, and no time would be written.
+	peer.send(whoIs());
+	EXPECT_EQ(iAmInstance(peer.receive(WAIT_MS)), DEVICE_INSTANCE);
+	EXPECT_EQ(readFile(clockFile), "");
+	Poco::File(release).createFile();
+	EXPECT_EQ(clockLines(1), "2031-05-06 07:08:09\n");
 }
 
 TEST_F(ServedDevice, TimeSynchronisationLeavesTheClockAloneWhenTheSettingIsOff)
@@ -457,6 +493,132 @@ TEST_F(RoutedRequests, AClockMessageSetsTheClockOnlyBeyondFiveSeconds)
 		OctetBuffer octets;
 		message.encode(octets, true);
 		serve(framed(0x30, octets.begin(), octets.size()));
-		EXPECT_EQ(readFile(clockFile), c.set ? KemSystemClock::localTimeText(time) + "\n" : std::string());
+		// The clock is set by the clock writer, after the message was served.
+		EXPECT_EQ(c.set ? clockLines(1) : readFile(clockFile), c.set ? KemSystemClock::localTimeText(time) + "\n" : std::string());
 	}
+}
+
+TEST_F(RoutedRequests, AClockMessageBefore1970NeverReachesTheClockSetter)
+{
+	std::ofstream(clockFile, std::ios::trunc).close();
+	const Poco::Timestamp now;
+	const Poco::Timestamp before1970 = Poco::Timestamp::fromEpochTime(0) - static_cast<Poco::Timestamp::TimeDiff>(86400) * 1000000;
+	ZT::Peripherals::DataApduGwTimeSync message(before1970, true, now);
+	OctetBuffer octets;
+	message.encode(octets, true);
+	serve(framed(0x30, octets.begin(), octets.size()));
+	// A later message shows that the writer has served the one before.
+	const Poco::Timestamp later = now + static_cast<Poco::Timestamp::TimeDiff>(60) * 1000000;
+	ZT::Peripherals::DataApduGwTimeSync next(later, true, now);
+	OctetBuffer nextOctets;
+	next.encode(nextOctets, true);
+	serve(framed(0x30, nextOctets.begin(), nextOctets.size()));
+	EXPECT_EQ(clockLines(1), KemSystemClock::localTimeText(later) + "\n");
+}
+
+namespace {
+
+/// The controller's device 4711 served by the server's loop, with Analog Inputs bound to ports of a scripted bus
+/// that the poller does not keep: one the bus answers, one it never answers.
+class ServedPortValues: public ZT::Test::OneBusFixture
+{
+protected:
+	void SetUp() override
+	{
+		port = Peer::freePort();
+		::setenv("BACNET_IFACE", "lo", 1);
+		::setenv("BACNET_IP_PORT", std::to_string(port).c_str(), 1);
+		answering = config.port(idDevice);
+		silent = config.port(idDevice);
+		ZT::Test::ScriptedBusManager::Options options;
+		options.values[static_cast<unsigned int>(answering)] = ZT::Test::portValue(21.5f, DataPortValue::VT_REAL);
+		options.silentPorts = {static_cast<unsigned int>(silent)};
+		startGated(options, {});
+
+		db.exec("INSERT INTO bn_device (id_bn_device, id_dv_controller, enabled) VALUES (1, 1, 1);"
+			"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, enabled) VALUES "
+			"(1, 1, 8, 4711, 1), (2, 1, 0, 1, 1), (3, 1, 0, 2, 1);");
+		for (const auto& row: {std::make_tuple(1, 8, -1, "'Unit device'"), std::make_tuple(2, 0, -1, "'Supply'"),
+				std::make_tuple(3, 0, -1, "'Return'")})
+			property(std::get<0>(row), std::get<1>(row), PROP_OBJECT_NAME, std::get<2>(row), std::get<3>(row));
+		property(2, 0, PROP_PRESENT_VALUE, answering, "'0'");
+		property(3, 0, PROP_PRESENT_VALUE, silent, "'0'");
+		loop.start(false);
+	}
+
+	void TearDown() override
+	{
+		loop.stop();
+	}
+
+	void property(int idObject, int type, int property, int idPort, const std::string& value)
+	{
+		db.exec("INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value) "
+			"SELECT " + std::to_string(idObject) + ", id_bn_properties_in_object, " + std::to_string(idPort) + ", " + value
+			+ " FROM bn_properties_in_object WHERE id_bn_object_type=" + std::to_string(type) + " AND id_bn_property_type="
+			+ std::to_string(property));
+	}
+
+	/// The Present_Value of the Analog Input as the server answers it: the real, or "error <code>".
+	std::string readPresentValue(Peer& peer, std::uint32_t instance)
+	{
+		BACnet_Read_Property_Data request{};
+		request.object_type = OBJECT_ANALOG_INPUT;
+		request.object_instance = instance;
+		request.object_property = PROP_PRESENT_VALUE;
+		request.array_index = BACNET_ARRAY_ALL;
+		std::uint8_t apdu[64];
+		peer.send(BACnetTshark::Octets(apdu, apdu + rp_encode_apdu(apdu, ++invokeId, &request)));
+		for (;;)
+		{
+			const BACnetTshark::Octets frame = peer.receive(WAIT_MS);
+			if (frame.empty())
+				return "none";
+			// BVLC (4) and NPDU without addresses (2), then the APDU of this request.
+			if (frame.size() < 9 || frame[7] != invokeId)
+				continue;
+			if (frame[6] == PDU_TYPE_ERROR)
+				return "error " + std::to_string(frame.back());
+			BACnet_Read_Property_Data ack{};
+			BACnet_Application_Data_Value value{};
+			if (frame[6] != PDU_TYPE_COMPLEX_ACK
+				|| rp_ack_decode_service_request(frame.data() + 9, static_cast<std::uint32_t>(frame.size() - 9), &ack) < 0
+				|| bacapp_decode_application_data(ack.application_data, static_cast<std::uint32_t>(ack.application_data_len), &value) < 0)
+				return "undecodable";
+			std::ostringstream text;
+			text << value.value.real;
+			return text.str();
+		}
+	}
+
+	int port = 0;
+	int answering = 0;
+	int silent = 0;
+	std::uint8_t invokeId = 0;
+	Poco::NotificationQueue queue;
+	ZT::Test::ServerLoop loop{queue};
+};
+
+} // namespace
+
+TEST_F(ServedPortValues, AReadOfAPortOnlyItsBusHasIsServedFromWhatTheBusAnswered)
+{
+	Peer peer(port);
+	// The server asked the bus for its bound ports when it started; the answer comes back through its queue.
+	std::string supply;
+	for (int i = 0; i < 500 && supply != "21.5"; ++i)
+	{
+		supply = readPresentValue(peer, 1);
+		if (supply != "21.5")
+			Poco::Thread::sleep(10);
+	}
+	EXPECT_EQ(supply, "21.5");
+	// The port whose bus never answers is answered too, with value-not-initialized while nothing is known.
+	EXPECT_EQ(readPresentValue(peer, 2), "error " + std::to_string(ERROR_CODE_VALUE_NOT_INITIALIZED));
+	EXPECT_EQ(bus().readsOf(static_cast<unsigned int>(silent)), 1);
+
+	const std::vector<BACnetTshark::Packet> packets = BACnetTshark::dissect(peer.frames);
+	ASSERT_EQ(packets.size(), peer.frames.size());
+	for (const BACnetTshark::Packet& packet: packets)
+		BACnetTshark::expectNoFault(packet);
 }

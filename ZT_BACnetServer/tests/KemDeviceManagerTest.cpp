@@ -215,14 +215,16 @@ TEST_F(DeviceManagers, ReinitializeDeviceNeedsTheConfiguredPasswordExactly)
 		const char* configured;
 		const char* sent;
 		bool accepted;
+		BACNET_ERROR_CODE refusal;
 	};
+	// Without a configured password nobody may restart the device.
 	const Case cases[] = {
-		{"Secret", "Secret", true},
-		{"Secret", "secret", false},
-		{"Secret", "Secret ", false},
-		{"Secret", "", false},
-		{"", "", true},
-		{"", "anything", false},
+		{"Secret", "Secret", true, ERROR_CODE_OTHER},
+		{"Secret", "secret", false, ERROR_CODE_PASSWORD_FAILURE},
+		{"Secret", "Secret ", false, ERROR_CODE_PASSWORD_FAILURE},
+		{"Secret", "", false, ERROR_CODE_PASSWORD_FAILURE},
+		{"", "", false, ERROR_CODE_SERVICE_REQUEST_DENIED},
+		{"", "anything", false, ERROR_CODE_SERVICE_REQUEST_DENIED},
 	};
 	for (const Case& c: cases)
 	{
@@ -237,8 +239,8 @@ TEST_F(DeviceManagers, ReinitializeDeviceNeedsTheConfiguredPasswordExactly)
 			EXPECT_TRUE(dcc_communication_enabled());
 		else
 		{
-			EXPECT_EQ(request.error_class, ERROR_CLASS_SECURITY);
-			EXPECT_EQ(request.error_code, ERROR_CODE_PASSWORD_FAILURE);
+			EXPECT_EQ(request.error_class, c.refusal == ERROR_CODE_PASSWORD_FAILURE ? ERROR_CLASS_SECURITY : ERROR_CLASS_SERVICES);
+			EXPECT_EQ(request.error_code, c.refusal);
 			EXPECT_TRUE(dcc_communication_disabled());
 		}
 	}
@@ -512,4 +514,64 @@ TEST_F(Loading, AReadThatFailsHalfWayIsAnsweredWithAnErrorNeverWithAnEmptyValue)
 	EXPECT_EQ(Device_Read_Property(&request), BACNET_STATUS_ERROR);
 	EXPECT_EQ(request.error_class, ERROR_CLASS_DEVICE);
 	EXPECT_EQ(request.error_code, ERROR_CODE_OPERATIONAL_PROBLEM);
+}
+
+namespace {
+
+/// Binds the Present_Value of an object row to a peripheral port; with a COV_Increment the object keeps the value.
+void bindPresentValue(ZT::Test::TestDatabase& db, int idObject, BACNET_OBJECT_TYPE type, int idPort)
+{
+	for (int property: {PROP_PRESENT_VALUE, PROP_COV_INCREMENT})
+	{
+		db.exec("INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value) "
+			"SELECT " + std::to_string(idObject) + ", id_bn_properties_in_object, "
+			+ (property == PROP_PRESENT_VALUE ? std::to_string(idPort) : std::string("-1")) + ", '0' "
+			+ "FROM bn_properties_in_object WHERE id_bn_object_type=" + std::to_string(type) + " AND id_bn_property_type="
+			+ std::to_string(property));
+	}
+}
+
+DataPortValue realValue(float value)
+{
+	DataPortValue port(DataPortValue::VT_REAL);
+	port.setValue(Poco::Any(value), DataPortValue::VT_REAL);
+	return port;
+}
+
+} // namespace
+
+TEST_F(Loading, ObjectsThatAreNotServedKeepNoPortBindingAndNoTick)
+{
+	const int port = 42;
+	// The routed device loses its Device object: its Analog Value, bound to the port, is not served.
+	bindPresentValue(db, 6, OBJECT_ANALOG_VALUE, port);
+	db.exec("UPDATE bn_device_object SET enabled=0 WHERE id_bn_device_object=5");
+	// Two rows of the controller's device name Analog Value 3, both bound to the port; two rows name the same
+	// Pulse Converter, which is ticked.
+	object(9, 1, OBJECT_ANALOG_VALUE, 3, "Setpoint again");
+	bindPresentValue(db, 2, OBJECT_ANALOG_VALUE, port);
+	bindPresentValue(db, 9, OBJECT_ANALOG_VALUE, port);
+	object(10, 1, OBJECT_PULSE_CONVERTER, 1, "Meter");
+	object(11, 1, OBJECT_PULSE_CONVERTER, 1, "Meter again");
+
+	testing::internal::CaptureStdout();
+	KemDeviceManager::dbGetObjects(1);
+	const std::string console = testing::internal::GetCapturedStdout();
+	EXPECT_NE(console.find("has no enabled Device object"), std::string::npos) << console;
+	EXPECT_NE(console.find("repeats object 2,3"), std::string::npos) << console;
+	EXPECT_NE(console.find("repeats object 24,1"), std::string::npos) << console;
+
+	ASSERT_EQ(deviceManagersSize(), 1u);
+	KemDeviceManager& own = *getDeviceManager(0);
+	EXPECT_EQ(own.objectCount(), 4u);
+	ASSERT_EQ(own._tickList.size(), 1u);
+	EXPECT_EQ(own._tickList.front(), own.getObject(OBJECT_PULSE_CONVERTER, 1).get());
+
+	// The value of the port reaches the served object only (a freed one would be a use after free).
+	DataPortValue value = realValue(23.5f);
+	KemDeviceManager::covEvent(port, Notification::COV_EVENT, value);
+	Poco::AutoPtr<KemObject> pServed = own.getObject(OBJECT_ANALOG_VALUE, 3);
+	ASSERT_FALSE(pServed.isNull());
+	EXPECT_DOUBLE_EQ(pServed->getPresentValue().toDouble(), 23.5);
+	KemDeviceManager::tickSeconds(1, Poco::Timestamp());
 }

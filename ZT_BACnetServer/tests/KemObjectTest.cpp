@@ -4,6 +4,9 @@
 
 #include "ObjectFixture.h"
 
+#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "ZT_Peripherals/TulPeripheralManager.h"
+
 #include "ZT_BACnetServer/Objects/KemObjectAnalogInput.h"
 #include "ZT_BACnetServer/Objects/KemObjectAnalogValue.h"
 #include "ZT_BACnetServer/Objects/KemObjectBinaryInput.h"
@@ -20,6 +23,7 @@
 #include <algorithm>
 
 using namespace ZT::BACnet::Server;
+using ZT::Peripherals::TulPeripheralManager;
 using ZT::Peripherals::DataPortValue;
 using ZT::Test::ConsoleCapture;
 using ZT::Test::ObjectFixture;
@@ -499,6 +503,69 @@ TEST_F(PortBinding, ReadsThePresentValueFromThePortAndFlagsAFailedOne)
 	EXPECT_EQ(broken.getStatusFlagsBits() & KemObject::STATUS_FAULT, KemObject::STATUS_FAULT);
 }
 
+TEST_F(PortBinding, AServedReadNeverWaitsForTheBusAndServesItsLastValueWithItsReliability)
+{
+	const int answering = config.port(idDevice);
+	const int silent = config.port(idDevice);
+	const int unrouted = 999;
+	ZT::Test::ScriptedBusManager::Options options;
+	options.values[static_cast<unsigned int>(answering)] = portValue(21.5f, DataPortValue::VT_REAL);
+	options.values[static_cast<unsigned int>(silent)] = portValue(18.0f, DataPortValue::VT_REAL);
+	options.silentPorts = {static_cast<unsigned int>(silent)};
+	startGated(options, {});
+	KemObjectAnalogInput& input = make<KemObjectAnalogInput>(74, analogInputRows({{85, std::string("0"), answering}}));
+	KemObjectAnalogInput& dead = make<KemObjectAnalogInput>(75, analogInputRows({{85, std::string("0"), silent}}));
+	KemObjectAnalogInput& lost = make<KemObjectAnalogInput>(76, analogInputRows({{85, std::string("0"), unrouted}}));
+	KemDeviceManager::setPortReadsWait(false);
+
+	// Nothing known of the port yet: answered at once, and the bus is asked for the reads to come.
+	const ReadAnswer first = read(input, PROP_PRESENT_VALUE);
+	EXPECT_EQ(first.errorCode, ERROR_CODE_VALUE_NOT_INITIALIZED);
+	ASSERT_TRUE(serveBusAnswers());
+	const ReadAnswer answered = read(input, PROP_PRESENT_VALUE);
+	ASSERT_EQ(answered.values.size(), 1u);
+	EXPECT_FLOAT_EQ(answered.values[0].value.real, 21.5f);
+	EXPECT_EQ(input.getReliability()->reliability, 0u);
+
+	// A bus that does not answer: what it last published is served at once, again and again, and the bus has
+	// one read outstanding at most (a server that waited would have served nothing before the time-out).
+	EXPECT_EQ(read(dead, PROP_PRESENT_VALUE).errorCode, ERROR_CODE_VALUE_NOT_INITIALIZED);
+	DataPortValue published = portValue(19.0f, DataPortValue::VT_REAL);
+	KemDeviceManager::covEvent(static_cast<unsigned int>(silent), ZT::Utility::Notification::COV_EVENT, published);
+	for (int i = 0; i < 3; ++i)
+	{
+		const ReadAnswer last = read(dead, PROP_PRESENT_VALUE);
+		ASSERT_EQ(last.values.size(), 1u) << i;
+		EXPECT_FLOAT_EQ(last.values[0].value.real, 19.0f) << i;
+	}
+	EXPECT_TRUE(eventually([&] { return bus().readsOf(static_cast<unsigned int>(silent)) == 1; }));
+	// Once the read has gone unanswered for the bus's time, the value is served as communication-failure.
+	EXPECT_TRUE(eventually([&] {
+		const ReadAnswer stale = read(dead, PROP_PRESENT_VALUE);
+		return stale.values.size() == 1 && stale.values[0].value.real == 19.0f
+			&& dead.getReliability()->reliability == RELIABILITY_COMMUNICATION_FAILURE;
+	}, 3 * TulPeripheralManager::GET_VALUE_TIMEOUT_MS));
+	// The reliability the bus reports goes with the value.
+	DataPortValue noSensor(DataPortValue::VT_UNSIGNED);
+	noSensor.setValue(Poco::Any(5u), DataPortValue::VT_UNSIGNED);
+	KemDeviceManager::covEvent(static_cast<unsigned int>(silent), ZT::Utility::Notification::VALUE_RELIABILITY, noSensor);
+	const ReadAnswer unreliable = read(dead, PROP_PRESENT_VALUE);
+	ASSERT_EQ(unreliable.values.size(), 1u);
+	EXPECT_FLOAT_EQ(unreliable.values[0].value.real, 19.0f);
+	EXPECT_EQ(dead.getReliability()->reliability, 5u);
+
+	// A port no bus serves: configuration-error at once. A text property bound to it keeps its stored text
+	// (the error is no text of the property).
+	const ReadAnswer nowhere = read(lost, PROP_PRESENT_VALUE);
+	EXPECT_EQ(nowhere.errorCode, ERROR_CODE_VALUE_NOT_INITIALIZED);
+	EXPECT_EQ(lost.getReliability()->reliability, 10u);
+	KemObjectAnalogInput& named = make<KemObjectAnalogInput>(77, analogInputRows({{28, std::string("Plant room"), unrouted}}));
+	const ReadAnswer description = read(named, PROP_DESCRIPTION);
+	ASSERT_EQ(description.values.size(), 1u);
+	EXPECT_TRUE(characterstring_ansi_same(&description.values[0].value.character_string, "Plant room"));
+	EXPECT_EQ(named.getPropertyValue(PROP_DESCRIPTION), "Plant room");
+}
+
 TEST_F(PortBinding, KeepsABoundTextPropertyInStepWithThePort)
 {
 	const int idPort = config.port(idDevice);
@@ -573,6 +640,7 @@ TEST_F(WritePath, AThrowingWriteLeavesNoTransactionOpen)
 	const int idPort = config.port(idDevice);
 	ZT::Test::ScriptedBusManager::Options options;
 	options.values[static_cast<unsigned int>(idPort)] = portValue(std::string("Off"), DataPortValue::VT_CHARACTER_STRING);
+	config.portProperty(idPort, 105, std::to_string(DataPortValue::VT_CHARACTER_STRING));
 	startGated(options, {});
 	KemObjectMultiStateOutput& output = make<KemObjectMultiStateOutput>(82, {{77, std::string("Stage")},
 		{85, std::string("1"), idPort}, {74, std::string("4")}, {110, std::string("Off|Low|High")},

@@ -5,11 +5,13 @@
 
 #include "PeripheralFixture.h"
 
+#include "ZT_BACnetServer/KemDeviceManager.h"
 #include "ZT_BACnetServer/NotificationCOV.h"
 #include "ZT_BACnetServer/Objects/KemObject.h"
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
 
 #include "ZT_BACnet/DataWriteProperty.h"
+#include "ZT_Peripherals/NotificationPortValue.h"
 
 #include <bacnet-stack/application.h>
 #include <bacnet-stack/codec.h>
@@ -19,6 +21,7 @@
 
 #include <Poco/AutoPtr.h>
 #include <Poco/NotificationQueue.h>
+#include <Poco/Thread.h>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +110,8 @@ protected:
 
     ObjectFixture()
     {
+        // The last port values are kept process-wide; the port ids of this test's database start again at 1.
+        ZT::BACnet::Server::KemDeviceManager::clearAll();
         db.exec("INSERT INTO bn_device (id_bn_device, max_commit_timeout_sec, enabled) VALUES (1, 0, 1)");
         ZT::BACnet::Server::KemObject::_idBnDevice = DEVICE_ROW;
         ZT::BACnet::Server::KemObject::_maxCommitTimeoutMilliSec = -1;
@@ -119,11 +124,42 @@ protected:
 
     ~ObjectFixture() override
     {
+        ZT::BACnet::Server::KemDeviceManager::setPortReadsWait(true);
+        ZT::BACnet::Server::KemDeviceManager::clearAll();
         objects.clear();
         device = nullptr;
         ZT::BACnet::Server::KemObject::_pQueueBACnetClient = nullptr;
         ZT::BACnet::Server::KemObject::_idBnDevice = -1;
         shutDown();
+    }
+
+    /// Serves the port values that came to the BACnet queue (the answers of the buses to the reads the
+    /// objects asked for) as the server's loop does, once at least one came (or the time is up); other
+    /// notifications stay queued in their order. Whether one was served.
+    bool serveBusAnswers(long timeoutMs = 5000)
+    {
+        bool served = false;
+        for (long waited = 0; !served && waited <= timeoutMs; waited += 10)
+        {
+            std::vector<Poco::AutoPtr<Poco::Notification>> others;
+            while (Poco::AutoPtr<Poco::Notification> pNf = covQueue.dequeueNotification())
+            {
+                auto* pValues = dynamic_cast<ZT::Peripherals::NotificationPortValue*>(pNf.get());
+                if (!pValues)
+                {
+                    others.push_back(pNf);
+                    continue;
+                }
+                for (ZT::Peripherals::DataPortValueWithId& value : pValues->ports)
+                    ZT::BACnet::Server::KemDeviceManager::covEvent(value.idPort, pValues->action, value);
+                served = true;
+            }
+            for (const auto& pOther : others)
+                covQueue.enqueueNotification(pOther);
+            if (!served)
+                Poco::Thread::sleep(10);
+        }
+        return served;
     }
 
     /// Inserts the object row and its property rows; the row keys grow over the whole run, as the

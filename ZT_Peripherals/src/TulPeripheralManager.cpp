@@ -804,6 +804,44 @@ int TulPeripheralManager::getValue(int idPort, DataPortValue& value, bool poller
 	return pRequest->failed ? STATUS_FAILED : STATUS_OK;
 }
 
+int TulPeripheralManager::peekValue(int idPort, DataPortValue& value)
+{
+	TulPeripheralManager* pManager = _pPeripheralManager;
+	Poco::NotificationQueue* pRoute = pManager ? pManager->getQueue(static_cast<unsigned int>(idPort), Notification::READ, true) : nullptr;
+	if (!pRoute)
+	{
+		value.setError22(VR_CONFIGURATION_ERROR);
+		return STATUS_FAILED;
+	}
+	if (pRoute != pManager->_pPollQueue.get())
+		return STATUS_NOT_CACHED;
+	const int state = pManager->_pPoller->getLastGoodValue(idPort, value, nullptr);
+	return state < STATUS_FAILED ? state : STATUS_NOT_CACHED;
+}
+
+bool TulPeripheralManager::requestValue(int idPort, Poco::NotificationQueue& replyQueue)
+{
+	NotificationPortValue::Ptr pRead(new NotificationPortValue);
+	pRead->action = Notification::READ;
+	pRead->responseQueue = &replyQueue;
+	pRead->ports.push_back(DataPortValueWithId(static_cast<unsigned int>(idPort)));
+	return enqueueNotification(pRead, false, false);
+}
+
+DataPortValue::ValueType TulPeripheralManager::getConfiguredValueType(int idPort)
+{
+	// The query of the bus's own port information: a port without a type row reads as type 0 there too.
+	Poco::Nullable<int> type;
+	int port = idPort;
+	Poco::Data::Statement select(session());
+	select << "SELECT (SELECT value FROM dv_x_property_value WHERE id_dv_x_property=105 AND id_dv_port=a.id_dv_port) "
+			"FROM dv_port a WHERE a.id_dv_port=?",
+		into(type), use(port), range(0, 1);
+	if (select.execute() == 0)
+		throw Poco::NotFoundException("TulPeripheralManager::getValueType()", 0);
+	return static_cast<DataPortValue::ValueType>(type.isNull() ? 0 : type.value());
+}
+
 DataPortValue::ValueType TulPeripheralManager::getValueType(int idPort)
 {
 	DataPortValue value;

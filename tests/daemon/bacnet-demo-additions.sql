@@ -60,4 +60,6 @@ INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_
 	ORDER BY d.rowid;
 DROP TABLE routed_property;
 
-UPDATE bn_server_setting SET reinit_password = 'Tovak-reinit', time_sync_sets_clock = 1 WHERE id_bn_server_setting = 1;
+-- The test's own clock setter takes the time synchronisations, which the demo leaves to the machine's clock.
+UPDATE bn_server_setting SET reinit_password = 'Tovak-reinit', dcc_password = 'Tovak-reinit', time_sync_sets_clock = 1
+	WHERE id_bn_server_setting = 1;

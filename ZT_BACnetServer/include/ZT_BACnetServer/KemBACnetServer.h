@@ -96,12 +96,12 @@ public:
 
 	static bool setSystemTime(const Poco::Timestamp& time, bool utc);
 		/// Sets the system clock: time holds the date and time of day as a UTC-based time stamp;
-		/// with utc they are UTC, else local wall-clock time. Goes through KemSystemClock (no
-		/// shell); returns whether the clock was set.
+		/// with utc they are UTC, else local wall-clock time. Hands the setting to KemSystemClock's
+		/// clock writer (no shell) and returns at once: whether the request was taken.
 
 	static bool setSystemTimeFromApduServer(const ZT::Utility::OctetBuffer& octets);
 		/// Takes a clock message of the power-line master; sets the clock when it differs from the
-		/// local time by more than 5 s. Returns whether it set the clock.
+		/// local time by more than 5 s. Returns whether it asked for the clock to be set.
 
 	std::int64_t checkForSystemClockChange();
 		/// Returns the wall-clock jump in seconds since the watch was last reset (and resets it);

@@ -22,6 +22,7 @@
 #include <bacnet-stack/strings.h>
 
 #include <Poco/AutoPtr.h>
+#include <Poco/Clock.h>
 #include <Poco/HashMap.h>
 #include <Poco/Timestamp.h>
 
@@ -75,6 +76,34 @@ public:
 	using PortBindingMap = Poco::HashMap<int, std::vector<PortObjectProperty>>;
 		/// Object properties by the dv_port id that feeds them.
 
+	struct LastPortValue
+		/// What the server knows of a port whose value the poller does not keep: the value its bus
+		/// last published or answered, the reliability of that value, and the read asked of the bus.
+	{
+		LastPortValue();
+
+		ZT::Peripherals::DataPortValue value;
+			/// The last value; meaningful once known is set.
+
+		bool known;
+			/// Whether a value came at all.
+
+		std::uint32_t reliability;
+			/// The reliability of the port now (0 while the value is good).
+
+		bool pending;
+			/// Whether a read of the bus is outstanding.
+
+		Poco::Clock requested;
+			/// When the outstanding read was asked.
+
+		long retryMs;
+			/// How long an unanswered read waits before the next one is asked.
+	};
+
+	using LastPortValueMap = Poco::HashMap<int, LastPortValue>;
+		/// The last port values by dv_port id.
+
 	static const std::uint16_t DEFAULT_VENDOR_IDENTIFIER = 4242;
 		/// The vendor identifier of a device whose Vendor_Identifier text is empty.
 
@@ -120,7 +149,30 @@ public:
 	static void covEvent(unsigned int idDvPort, ZT::Utility::Notification::ACTION action, ZT::Peripherals::DataPortValue& value);
 		/// Hands a peripheral value of the port to every object property bound to it: COV_EVENT,
 		/// DEBOUNCED_VALUE, PULSE and VALUE_RELIABILITY are handled, other actions ignored. A value
-		/// that one object refuses does not keep it from the others.
+		/// that one object refuses does not keep it from the others. Values, reliabilities and the
+		/// answers (RESULT, ERROR) to the reads of readPortValue() become the port's last value.
+
+	static int readPortValue(int idDvPort, ZT::Peripherals::DataPortValue& value, std::uint32_t& reliability);
+		/// The port's value for a read: the poller's value of a polled port, else (while port reads
+		/// may wait, see setPortReadsWait) the bus's answer, waited for at most
+		/// TulPeripheralManager::GET_VALUE_TIMEOUT_MS; once the server serves, never waiting for a bus,
+		/// the value its bus last published or answered. The port's reliability goes to
+		/// reliability. Results as TulPeripheralManager::getValue: STATUS_OK, STATUS_OLD_VALUE (a
+		/// value whose reliability is not 0), STATUS_NO_VALUE or STATUS_FAILED (no value; an error
+		/// value with the reliability). A port not polled is also asked for its value, the answer
+		/// coming back to the BACnet queue (covEvent with RESULT); at most one read per port is
+		/// outstanding, and one the bus leaves unanswered for TulPeripheralManager::GET_VALUE_TIMEOUT_MS
+		/// marks the port communication-failure and is asked again after 10 s, then later and later
+		/// (up to 10 min).
+
+	static void setPortReadsWait(bool mayWait);
+		/// Whether readPortValue() may wait for a bus: true (the default) while the configuration is
+		/// loaded before the server thread runs; the server turns it off while it serves, since its
+		/// thread must never wait on a bus.
+
+	static void refreshPortValues();
+		/// Asks the buses for the values of every bound port that the poller does not keep (at the
+		/// start of the server), so that the first reads find them.
 
 	static void tickSeconds(unsigned int seconds, const Poco::Timestamp& now);
 		/// Advances the ticked objects of every device, then the Device object of the controller's
@@ -153,7 +205,8 @@ public:
 	bool deviceReinitialize(BACnet_Reinitialize_Device_Data& request);
 		/// Checks a ReinitializeDevice request against the configured password and re-enables
 		/// communication for a cold or warm start. False, with security/password-failure in the
-		/// request, when the password does not match.
+		/// request, when the password does not match, and with services/service-request-denied
+		/// when no password is configured.
 
 	void deviceRestartProcedure();
 		/// Runs the Device object's restart procedure.
@@ -247,6 +300,12 @@ public:
 	static PortBindingMap _deviceObjectsByPresentValueIdDvPort;
 		/// For each peripheral port, the object properties bound to it.
 
+	static LastPortValueMap _lastPortValues;
+		/// For each bound or read port, its last value (see readPortValue).
+
+	static bool _portReadsMayWait;
+		/// See setPortReadsWait().
+
 private:
 	bool appendToDevices();
 		/// Gives the objects their Device object and appends a copy of this device manager to the
@@ -262,6 +321,12 @@ private:
 
 	static bool isTicked(int objectType);
 		/// Whether objects of the type receive tickSeconds().
+
+	static void keepPortValue(int idDvPort, ZT::Utility::Notification::ACTION action, const ZT::Peripherals::DataPortValue& value);
+		/// Takes a value, reliability or read answer of a port into its last value.
+
+	static void askPortValue(int idDvPort, LastPortValue& last);
+		/// Asks the bus for the port's value unless a read is outstanding and not yet due again.
 };
 
 std::size_t deviceManagersSize();

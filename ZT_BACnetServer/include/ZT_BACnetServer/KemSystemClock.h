@@ -10,6 +10,7 @@
 
 #include <Poco/Timestamp.h>
 
+#include <cstddef>
 #include <string>
 
 namespace ZT {
@@ -33,8 +34,11 @@ class KemSystemClock
 	/// - reinit_password and dcc_password: what ReinitializeDevice and DeviceCommunicationControl
 	///   requests must carry (empty: no password), compared as exact ANSI text.
 	///
-	/// Every attempt to set the clock is logged with its outcome. Used on the BACnet server thread
-	/// (and on the daemon's thread before it starts).
+	/// Every attempt to set the clock is logged with its outcome. Setting the clock may run a
+	/// program for up to SETTER_TIMEOUT_MS, so the BACnet server thread never does it itself: it
+	/// hands the instant to setClockLater(), whose clock writer (a thread of its own, started on the
+	/// first request) sets the clocks one request after the other. The settings are used on the BACnet
+	/// server thread (and on the daemon's thread before it starts).
 {
 public:
 	static const std::string HWCLOCK_PATH;
@@ -66,6 +70,19 @@ public:
 	static bool setClock(const Poco::Timestamp& instant, const std::string& origin);
 		/// Sets the system clock to the instant (UTC-based) and logs the outcome with origin (who
 		/// asked). Returns whether the clock was set.
+
+	static bool setClockLater(const Poco::Timestamp& instant, const std::string& origin);
+		/// Hands the instant to the clock writer and returns at once; the writer sets the clock with
+		/// setClock(), advanced by the whole seconds the request waited. At most MAX_WAITING_REQUESTS wait: a
+		/// further one drops the oldest waiting request, which is logged as not set. False (logged)
+		/// when the writer cannot be started or is being stopped.
+
+	static void stopClockWriter();
+		/// Drops the waiting requests (each logged as not set), lets the one in progress end and
+		/// stops the clock writer. A later setClockLater() starts it again.
+
+	static const std::size_t MAX_WAITING_REQUESTS = 4;
+		/// How many clock settings wait behind the one in progress at most.
 
 	static std::string localTimeText(const Poco::Timestamp& instant);
 		/// The local time of the instant as "YYYY-MM-DD HH:MM:SS".

@@ -272,7 +272,7 @@ void KemApduGatewayPoller::dispatch(Poco::Notification* pNf)
 		}
 		if (!_pMirror)
 			_pMirror.reset(new KemApduMirror(this));
-		if (_pMirror->eventFromPeripheral(pAnswer->action, pAnswer->cmd))
+		if (_pMirror->eventFromPeripheral(pAnswer->action, pAnswer->cmd, pAnswer->id))
 			_pMirror.reset();
 		else
 			_waitTime = 0;   // the scheduler takes the mirror's time-out into the wait

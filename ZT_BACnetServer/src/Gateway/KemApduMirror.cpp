@@ -95,18 +95,20 @@ void KemApduMirror::subscribe(Poco::NotificationQueue* queue)
 }
 
 
-bool KemApduMirror::eventFromPeripheral(Notification::ACTION action, const DataApduGwCmd& cmd)
+bool KemApduMirror::eventFromPeripheral(Notification::ACTION action, const DataApduGwCmd& cmd, int answerId)
 {
 	std::cout << "APDU MIRROR RECEIVING COMMAND, cmdType = " << cmd.action << std::endl;
 	switch (action)
 	{
 	case Notification::RESULT:
 		std::cout << "E) RESULT from Peripheral" << std::endl;
-		handleResponse(cmd);
+		if (KemApduMirrorActiveCmd* pRecord = findWaitingRecord(cmd, answerId, true))
+			handleResponse(*pRecord, cmd);
 		break;
 	case Notification::ERROR:
 		std::cout << "E) ERROR from Peripheral" << std::endl;
-		handleFail(findRecord(cmd.passthroughPort));
+		if (KemApduMirrorActiveCmd* pRecord = findWaitingRecord(cmd, answerId, false))
+			handleFail(pRecord);
 		break;
 	case Notification::ADD:
 	case Notification::REMOVE:
@@ -141,6 +143,23 @@ KemApduMirrorActiveCmd* KemApduMirror::findRecord(const DataPassthroughPort& por
 		if (record.passthroughPort.idDvPort == port.idDvPort && record.passthroughPort.serialAddress == port.serialAddress)
 			return &record;
 	}
+	return nullptr;
+}
+
+
+KemApduMirrorActiveCmd* KemApduMirror::findWaitingRecord(const DataApduGwCmd& cmd, int answerId, bool checkApdu)
+{
+	// Only the answer to the board's outstanding request moves its command on: a late answer to a request
+	// that was given up would otherwise be taken for the next one's and land in another object's rows.
+	KemApduMirrorActiveCmd* pRecord = findRecord(cmd.passthroughPort);
+	if (pRecord && pRecord->state != KemApduMirrorActiveCmd::STATE_IDLE
+		&& (checkApdu ? pRecord->answers(answerId, cmd.payload) : answerId == pRecord->requestId))
+	{
+		pRecord->requestId = 0;
+		return pRecord;
+	}
+	std::cout << "KemApduMirror: an answer to no outstanding request is ignored, idDvPort=" << cmd.passthroughPort.idDvPort
+		<< ", serialAddress=" << cmd.passthroughPort.serialAddress << std::endl;
 	return nullptr;
 }
 
@@ -237,11 +256,9 @@ bool KemApduMirror::nextObject(KemApduMirrorActiveCmd& record)
 }
 
 
-void KemApduMirror::handleResponse(const DataApduGwCmd& cmd)
+void KemApduMirror::handleResponse(KemApduMirrorActiveCmd& record, const DataApduGwCmd& cmd)
 {
-	KemApduMirrorActiveCmd* pRecord = findRecord(cmd.passthroughPort);
-	if (!pRecord)
-		return;
+	KemApduMirrorActiveCmd* pRecord = &record;
 	bool outstanding = false;
 	switch (pRecord->state)
 	{
@@ -484,6 +501,7 @@ void KemApduMirror::handleFail(KemApduMirrorActiveCmd* pRecord)
 	for (;;)
 	{
 		pRecord->state = KemApduMirrorActiveCmd::STATE_IDLE;
+		pRecord->requestId = 0;
 		if (pRecord->pendingCmds.empty() || startNextCmd(*pRecord))
 			return;
 	}
@@ -520,7 +538,12 @@ std::int64_t KemApduMirror::nextExpiry(std::int64_t timeoutMicros) const
 bool KemApduMirror::enqueueApduRequest(KemApduMirrorActiveCmd& record, const OctetBuffer& apdu)
 {
 	record.requested.update();
-	if (_pPoller->enqueueApduRequest(-1, record.macAddress, -1, record.passthroughPort, apdu, false, false, DataApduGwCmd::APDU_REQUEST) != 0)
+	const bool confirmed = apdu.size() >= 4 && (apdu[0] & 0xF0) == PDU_TYPE_CONFIRMED_SERVICE_REQUEST;
+	record.invokeId = confirmed ? apdu[2] : -1;
+	record.service = confirmed ? apdu[3] : -1;
+	record.requestId = _pPoller->enqueueApduRequest(-1, record.macAddress, -1, record.passthroughPort, apdu, false, false,
+		DataApduGwCmd::APDU_REQUEST);
+	if (record.requestId != 0)
 		return true;
 	std::cout << "KemApduMirror: request not routed, idDvPort=" << record.passthroughPort.idDvPort << std::endl;
 	return false;

@@ -5,6 +5,7 @@
 #include "ZT_BACnetServer/Gateway/KemApduMirrorActiveCmd.h"
 
 #include "ZT_BACnet/Service/ObjectAccess/DeleteObject.h"
+#include "ZT_Utility/Data/TulDbAtomicWrite.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
 #include <Poco/Data/Statement.h>
@@ -41,6 +42,9 @@ KemApduMirrorActiveCmd::KemApduMirrorActiveCmd():
 	deviceId(0),
 	currentObject(0),
 	idBnDevice(-1),
+	requestId(0),
+	invokeId(-1),
+	service(-1),
 	_idOwnerDevice(-1)
 {
 }
@@ -52,6 +56,7 @@ void KemApduMirrorActiveCmd::setCmd(const DataApduGwCmd& cmd)
 	action = cmd.action;
 	passthroughPort = cmd.passthroughPort;
 	state = STATE_IDLE;
+	requestId = 0;
 	objects.clear();
 	propertiesToRead.clear();
 	currentObject = 0;
@@ -127,12 +132,40 @@ int KemApduMirrorActiveCmd::dbGetPropertyValue(const ObjectIdentifier& object, B
 }
 
 
+bool KemApduMirrorActiveCmd::answers(int answerId, const ZT::Utility::OctetBuffer& apdu) const
+{
+	if (requestId == 0 || answerId != requestId)
+		return false;
+	if (invokeId < 0)
+		return true;
+	if (apdu.size() < 2 || apdu[1] != static_cast<unsigned char>(invokeId))
+		return false;
+	switch (apdu[0] & 0xF0)
+	{
+	case PDU_TYPE_COMPLEX_ACK:
+		// A segmented acknowledgement carries its service choice further on; the mirror asks for none.
+		return (apdu[0] & 0x08) == 0 && apdu.size() >= 3 && apdu[2] == static_cast<unsigned char>(service);
+	case PDU_TYPE_ERROR:
+		return apdu.size() >= 3 && apdu[2] == static_cast<unsigned char>(service);
+	case PDU_TYPE_REJECT:
+	case PDU_TYPE_ABORT:
+		return true;
+	default:
+		return false;
+	}
+}
+
+
 int KemApduMirrorActiveCmd::dbMirror()
 {
 	pDB->begin(nullptr, TAG_MIRROR);
 	int result = -1;
+	const int idBnDeviceBefore = idBnDevice;
 	try
 	{
+		// A command that fails half-way must leave nothing behind: a device written in part would be
+		// found by no retry (its Device object is missing) and the retry would add another.
+		ZT::Utility::Data::TulDbAtomicWrite write(*pDB);
 		switch (action)
 		{
 		case DataApduGwCmd::GW_TABLE_ACTION_1:
@@ -150,12 +183,16 @@ int KemApduMirrorActiveCmd::dbMirror()
 		default:
 			break;
 		}
+		if (result >= 0)
+			write.commit();
 	}
 	catch (const Poco::Exception& ex)
 	{
 		std::cout << "KemApduMirror: \"" << ex.displayText() << "\"" << std::endl;
 		result = -1;
 	}
+	if (result < 0)
+		idBnDevice = idBnDeviceBefore;
 	pDB->commit(0, TAG_MIRROR, false);
 	return result;
 }

@@ -12,6 +12,7 @@
 #include "ZT_BACnet/DataWriteProperty.h"
 #include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
 #include "ZT_BACnet/Entity/BnPropertiesInObject.h"
+#include "ZT_BACnetServer/KemDeviceManager.h"
 #include "ZT_Peripherals/TulPeripheralManager.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/KemLogSystem.h"
@@ -299,7 +300,10 @@ int KemObject::getPropertyValue(int propertyId, std::string& text, DataPropertyV
 	if (info.idDvPort > 0)
 	{
 		DataPortValue portValue;
-		getPhysicalValue(info, portValue);
+		const int status = getPhysicalValue(info, portValue);
+		// Without a value of the port (yet) the stored text stands; an error is no text of the property.
+		if (status != TulPeripheralManager::STATUS_OK && status != TulPeripheralManager::STATUS_OLD_VALUE)
+			return dbGetPropertyValue(info.idBnDeviceObjectProperty, text) ? 1 : 0;
 		text = portValue.getString(true);
 		setPropertyValueFromPerpheralCOV(propertyId, portValue);
 		return 1;
@@ -425,10 +429,17 @@ int KemObject::getMaxCommitTimeoutMilliSec()
 }
 
 
-int KemObject::getPhysicalValue(const DataPropertyValueInfo& info, DataPortValue& value, bool)
+int KemObject::getPhysicalValue(const DataPropertyValueInfo& info, DataPortValue& value, std::uint32_t* pReliability)
 {
 	if (info.idDvPort > 0)
-		return TulPeripheralManager::getValue(info.idDvPort, value, true, ZT::Utility::Notification::READ);
+	{
+		// Never waits for the bus: this runs on the BACnet server thread.
+		std::uint32_t reliability = 0;
+		const int status = KemDeviceManager::readPortValue(info.idDvPort, value, reliability);
+		if (pReliability)
+			*pReliability = reliability;
+		return status;
+	}
 	if (info.idApAppPropertyInstance < 0)
 		return TulPeripheralManager::STATUS_FAILED;
 	// The app manager serves no values to BACnet objects.
@@ -442,7 +453,7 @@ bool KemObject::setPhysicalValue(const DataPropertyValueInfo& info, const DataAp
 	{
 		DataPortValue portValue;
 		if (info.propertyId == PROP_PRESENT_VALUE)
-			setPortValueFromPresentValue(value, TulPeripheralManager::getValueType(info.idDvPort), portValue);
+			setPortValueFromPresentValue(value, TulPeripheralManager::getConfiguredValueType(info.idDvPort), portValue);
 		else
 			portValue = value;
 		return TulPeripheralManager::setValue(info.idDvPort, portValue, doNotPublish) >= 0;

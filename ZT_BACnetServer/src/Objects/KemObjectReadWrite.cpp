@@ -391,8 +391,9 @@ int KemObject::readPropertyPresentValue(BACnet_Read_Property_Data& rp, DataAppli
 	}
 
 	std::uint32_t reliability = RELIABILITY_NO_FAULT_DETECTED;
+	std::uint32_t portReliability = RELIABILITY_NO_FAULT_DETECTED;
 	DataPortValue portValue;
-	const int status = getPhysicalValue(info, portValue);
+	const int status = getPhysicalValue(info, portValue, &portReliability);
 	int result;
 	if (status == TulPeripheralManager::STATUS_OK || status == TulPeripheralManager::STATUS_OLD_VALUE)
 	{
@@ -401,7 +402,8 @@ int KemObject::readPropertyPresentValue(BACnet_Read_Property_Data& rp, DataAppli
 		if (out)
 			*out = value;
 		if (status == TulPeripheralManager::STATUS_OLD_VALUE)
-			reliability = RELIABILITY_COMMUNICATION_FAILURE;
+			reliability = portReliability != RELIABILITY_NO_FAULT_DETECTED ? portReliability
+				: static_cast<std::uint32_t>(RELIABILITY_COMMUNICATION_FAILURE);
 		result = encodeValue(rp, value, nullptr);
 	}
 	else if (info.idDvPort <= 0 && info.idApAppPropertyInstance < 0)

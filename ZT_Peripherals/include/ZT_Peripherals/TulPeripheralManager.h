@@ -102,6 +102,9 @@ public:
 		/// The results of getValue: 0 a value, 1 and 2 the poller's states of a last good value that
 		/// is old or of a port without a usable value, 3 failure.
 
+	static const int STATUS_NOT_CACHED = 4;
+		/// The result of peekValue for a port of which the poller keeps no value: only the bus has it.
+
 	static const long GET_VALUE_TIMEOUT_MS = 5000;
 		/// How long getValue waits for a bus to answer.
 
@@ -162,6 +165,22 @@ public:
 		/// and waited for at most GET_VALUE_TIMEOUT_MS. Returns a status: 0 value read, 1 and 2 the
 		/// poller's states, 3 failure with an error value (reliability 10 without route,
 		/// 12 when the bus did not answer in time, the bus's code when its read failed).
+
+	static int peekValue(int idPort, DataPortValue& value);
+		/// Reads a port without waiting: for a port the poller keeps, its state and value as getValue
+		/// gives them (0, 1 or 2); STATUS_NOT_CACHED for a port it does not keep (or keeps no usable
+		/// value of), whose value only its bus has (see requestValue); STATUS_FAILED with an error
+		/// value of reliability 10 when the port has no route.
+
+	static bool requestValue(int idPort, Poco::NotificationQueue& replyQueue);
+		/// Asks the port's bus for its value without waiting: the bus answers on the reply queue with a
+		/// RESULT NotificationPortValue (the value, or an error value with its reliability). False when
+		/// the port has no route or there is no manager.
+
+	static DataPortValue::ValueType getConfiguredValueType(int idPort);
+		/// The port's value type as configured (what a READ_TYPED of its bus answers), read from the
+		/// database without asking the bus (0 when none is configured); Poco::NotFoundException
+		/// "TulPeripheralManager::getValueType()" for a port that does not exist.
 
 	static DataPortValue::ValueType getValueType(int idPort);
 		/// The port's value type through a READ_TYPED; Poco::NotFoundException

@@ -44,8 +44,10 @@ public:
 	static void subscribe(Poco::NotificationQueue* queue);
 		/// Subscribes the queue at the peripheral manager for the gateway-table events (ADD, REMOVE).
 
-	bool eventFromPeripheral(ZT::Utility::Notification::ACTION action, const ZT::Peripherals::DataApduGwCmd& cmd);
-		/// Takes a command or an answer; true when no board has work left.
+	bool eventFromPeripheral(ZT::Utility::Notification::ACTION action, const ZT::Peripherals::DataApduGwCmd& cmd, int answerId);
+		/// Takes a command or an answer (answerId: the notification id an answer carries, that of its
+		/// request); true when no board has work left. An answer that is not that of the board's
+		/// outstanding request (a late one, or one for another request) is ignored.
 
 	bool expireRequests(std::int64_t timeoutMicros);
 		/// Gives up the commands whose request has waited longer than the time-out (each board then
@@ -64,7 +66,8 @@ private:
 	KemApduMirrorActiveCmd* findRecord(const ZT::Peripherals::DataPassthroughPort& port);
 	void handleCmd(const ZT::Peripherals::DataApduGwCmd& cmd);
 	bool startNextCmd(KemApduMirrorActiveCmd& record);
-	void handleResponse(const ZT::Peripherals::DataApduGwCmd& cmd);
+	void handleResponse(KemApduMirrorActiveCmd& record, const ZT::Peripherals::DataApduGwCmd& cmd);
+	KemApduMirrorActiveCmd* findWaitingRecord(const ZT::Peripherals::DataApduGwCmd& cmd, int answerId, bool checkApdu);
 	bool handleResponseIAm(KemApduMirrorActiveCmd& record, const ZT::Utility::OctetBuffer& apdu);
 	bool handleResponseGetObjectList(KemApduMirrorActiveCmd& record, const ZT::Utility::OctetBuffer& apdu);
 	bool handleResponseGetPropertyList(KemApduMirrorActiveCmd& record, const ZT::Utility::OctetBuffer& apdu);

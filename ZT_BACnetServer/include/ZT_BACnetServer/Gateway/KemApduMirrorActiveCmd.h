@@ -10,6 +10,7 @@
 #include "ZT_BACnet/Service/ObjectAccess/CreateObject.h"
 #include "ZT_Peripherals/DataApduGwCmd.h"
 #include "ZT_Peripherals/DataPassthroughPort.h"
+#include "ZT_Utility/OctetBuffer.h"
 
 #include <bacnet-stack/enums.h>
 
@@ -51,8 +52,8 @@ public:
 	int dbGetPropertyValue(const DataType::ObjectIdentifier& object, BACNET_PROPERTY_ID property, std::string& value) const;
 		/// The stored text of the property of the mirrored device's object; rows found (below 1: none).
 	int dbMirror();
-		/// Writes (or deletes) what the command found, in one transaction; rows written, or negative
-		/// when nothing could be written.
+		/// Writes (or deletes) what the command found, all or nothing: rows written, or negative
+		/// when it failed, and then nothing of it is kept.
 
 	std::deque<ZT::Peripherals::DataApduGwCmd> pendingCmds;
 	long long macAddress;
@@ -68,6 +69,20 @@ public:
 		/// The properties of the current object whose values are asked from the device.
 	Poco::Clock requested;
 		/// When the request now outstanding was sent.
+
+	int requestId;
+		/// The notification id of the request now outstanding (its answer carries it); 0 when none.
+
+	int invokeId;
+		/// The invoke id of the confirmed request now outstanding; -1 for an unconfirmed one.
+
+	int service;
+		/// The service choice of the confirmed request now outstanding; -1 for an unconfirmed one.
+
+	bool answers(int answerId, const ZT::Utility::OctetBuffer& apdu) const;
+		/// Whether an answer with that notification id and APDU belongs to the request now
+		/// outstanding: the same request, and for a confirmed request an acknowledgement, error,
+		/// reject or abort of its invoke id (an acknowledgement or error also of its service).
 
 private:
 	int dbAddOrUpdateAll();

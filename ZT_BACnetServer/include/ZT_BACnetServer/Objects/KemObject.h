@@ -384,9 +384,10 @@ public:
 	bool dbUpdatePropertyValue(const DataPropertyValueInfo& info, unsigned int arrayIndex, const std::string& text);
 		/// Writes a stored text, or one element of a stored array.
 
-	int getPhysicalValue(const DataPropertyValueInfo& info, ZT::Peripherals::DataPortValue& value, bool unused = false);
-		/// Reads the bound port: 0 a current value, 1 a value with a communication failure, 2 or
-		/// more no value; 3 when the property is bound to nothing.
+	int getPhysicalValue(const DataPropertyValueInfo& info, ZT::Peripherals::DataPortValue& value, std::uint32_t* pReliability = nullptr);
+		/// Reads the bound port without waiting for its bus (KemDeviceManager::readPortValue): 0 a
+		/// current value, 1 a value whose reliability (in pReliability) is not 0, 2 or more no value;
+		/// 3 when the property is bound to nothing.
 
 	bool setPhysicalValue(const DataPropertyValueInfo& info, const DataApplicationValue& value, bool doNotPublish);
 		/// Writes the bound port (queued, not awaited); false when bound to nothing.

@@ -13,6 +13,7 @@
 #include <bacnet-stack/net/address.h>
 #include <bacnet-stack/net/callbacks.h>
 #include <bacnet-stack/net/cov_task.h>
+#include <bacnet-stack/net/bip.h>
 #include <bacnet-stack/net/send.h>
 #include <bacnet-stack/net/tsm.h>
 #include <algorithm>
@@ -251,7 +252,23 @@ void handler_cov_subscribe(uint8_t* service_request, uint16_t service_len, BACne
 		return;
 	}
 	if (existing == subscriptions.end())
+	{
+		// One subscriber address holds a share of the table only, so that a single peer cannot take every
+		// subscription from the others. This node's own client (its trend logs subscribe to its own objects
+		// through its own address) is no peer and is not held to a share.
+		BACnet_Device_Address self{};
+		bip_get_my_address(&self);
+		const auto held = std::count_if(subscriptions.begin(), subscriptions.end(), [src](const Subscription& s) {
+			return s.valid && address_match(&s.subscriber, src);
+		});
+		if (held >= MAX_COV_SUBSCRIPTIONS_PER_SUBSCRIBER && !address_match(&self, src))
+		{
+			sendError(src, service_data, SERVICE_CONFIRMED_SUBSCRIBE_COV, ERROR_CLASS_RESOURCES,
+			          ERROR_CODE_NO_SPACE_TO_ADD_LIST_ELEMENT);
+			return;
+		}
 		existing = std::find_if(subscriptions.begin(), subscriptions.end(), [](const Subscription& s) { return !s.valid; });
+	}
 	if (existing == subscriptions.end())
 	{
 		sendError(src, service_data, SERVICE_CONFIRMED_SUBSCRIBE_COV, ERROR_CLASS_RESOURCES,

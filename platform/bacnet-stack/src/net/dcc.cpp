@@ -115,6 +115,16 @@ bool dcc_set_status_duration(BACNET_COMMUNICATION_ENABLE_DISABLE newStatus, uint
 	return true;
 }
 
+bool dcc_password_configured(void)
+{
+	return !dccPassword.empty();
+}
+
+bool reinit_password_configured(void)
+{
+	return !reinitPassword.empty();
+}
+
 bool dcc_set_password(const char* password)
 {
 	return setPassword(dccPassword, password);

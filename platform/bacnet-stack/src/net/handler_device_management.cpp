@@ -29,6 +29,14 @@ void handler_reinitialize_device(uint8_t* service_request, uint16_t service_len,
 		rejectUndecodable(src, service_data, service_len, decoded);
 		return;
 	}
+	// Restarting the node (or any other state) without a password of this node set would let anyone on
+	// the network do it: the service is refused as long as none is configured.
+	if (!reinit_password_configured())
+	{
+		sendError(src, service_data, SERVICE_CONFIRMED_REINITIALIZE_DEVICE, ERROR_CLASS_SERVICES,
+		          ERROR_CODE_SERVICE_REQUEST_DENIED);
+		return;
+	}
 	if (!reinit_password_check(&data.password))
 	{
 		sendError(src, service_data, SERVICE_CONFIRMED_REINITIALIZE_DEVICE, ERROR_CLASS_SECURITY,
@@ -53,6 +61,15 @@ void handler_device_communication_control(uint8_t* service_request, uint16_t ser
 	if (decoded < 0)
 	{
 		rejectUndecodable(src, service_data, service_len, decoded);
+		return;
+	}
+	// Disabling without a password of this node set would let anyone silence it for good (a duration of 0
+	// lasts until a restart): refused as long as none is configured. Enabling can only bring communication
+	// back, so without a password set it needs none.
+	if (status != COMMUNICATION_ENABLE && !dcc_password_configured())
+	{
+		sendError(src, service_data, SERVICE_CONFIRMED_DEVICE_COMMUNICATION_CONTROL, ERROR_CLASS_SERVICES,
+		          ERROR_CODE_SERVICE_REQUEST_DENIED);
 		return;
 	}
 	if (!dcc_password_check(&password))

@@ -359,12 +359,62 @@ TEST_F(HandlerCov, refusalsComeBackAsErrorsOrRejects)
 	EXPECT_EQ("reject invalid-tag", ask(hex("00 05 15 05 09 01 1C 00 80 00 01 29 00")).text())
 	    << "the kind of notifications without a lifetime";
 
-	for (uint32_t process = 1; process <= MAX_COV_SUBSCRIPTIONS; ++process)
+	// One subscriber holds its share only, whatever processes it names.
+	for (uint32_t process = 1; process <= MAX_COV_SUBSCRIPTIONS_PER_SUBSCRIBER; ++process)
 		ASSERT_TRUE(subscribed(OBJECT_ANALOG_VALUE, TestDeviceTable::SETPOINT, process, false, 60)) << process;
 	EXPECT_EQ("error resources/no-space-to-add-list-element",
 	          ask(subscribe(OBJECT_ANALOG_VALUE, TestDeviceTable::SETPOINT, 1000, false, 60)).text());
 	EXPECT_EQ("simple-ack", ask(subscribe(OBJECT_ANALOG_VALUE, TestDeviceTable::SETPOINT, 1, false, 30)).text())
 	    << "a renewal needs no room";
+
+	// Other subscribers fill the table; then a new one finds no room either.
+	const auto askFrom = [&](RemoteClient& subscriber, uint32_t process) {
+		subscriber.send(stack.port(), subscribe(OBJECT_ANALOG_VALUE, TestDeviceTable::SETPOINT, process, false, 60));
+		stack.serveOnce(1000);
+		// The first notifications of the earlier subscriptions come in between.
+		PeerApdu received;
+		while (subscriber.receive(received, 1000))
+		{
+			if (received.apdu.empty() || received.apdu[0] != PDU_TYPE_UNCONFIRMED_SERVICE_REQUEST)
+				return answerOf(received.apdu).text();
+		}
+		return std::string("none");
+	};
+	std::vector<std::unique_ptr<RemoteClient>> others;
+	for (unsigned n = 1; n < MAX_COV_SUBSCRIPTIONS / MAX_COV_SUBSCRIPTIONS_PER_SUBSCRIBER; ++n)
+	{
+		others.push_back(std::make_unique<RemoteClient>());
+		for (uint32_t process = 1; process <= MAX_COV_SUBSCRIPTIONS_PER_SUBSCRIBER; ++process)
+			ASSERT_EQ("simple-ack", askFrom(*others.back(), process)) << n << "/" << process;
+	}
+	RemoteClient late;
+	EXPECT_EQ("error resources/no-space-to-add-list-element", askFrom(late, 1));
+}
+
+TEST_F(HandlerCov, theNodesOwnClientIsHeldToNoShare)
+{
+	// The node's trend logs subscribe to its own objects through its own address.
+	const BACnet_Device_Address self = stack.address();
+	address_add(GATEWAY, MAX_APDU, &self);
+	for (uint32_t process = 1; process <= MAX_COV_SUBSCRIPTIONS_PER_SUBSCRIBER + 1; ++process)
+	{
+		BACnet_Subscribe_COV_Data request{};
+		request.subscriberProcessIdentifier = process;
+		request.monitoredObjectIdentifier = {OBJECT_ANALOG_VALUE, TestDeviceTable::SETPOINT};
+		request.lifetime = 60;
+		ASSERT_NE(0, Send_COV_Subscribe(GATEWAY, &request)) << process;
+		ASSERT_TRUE(stack.serveOnce(1000)) << process;
+		// The acknowledgement (or error) to itself ends the transaction.
+		ASSERT_TRUE(stack.serveOnce(1000)) << process;
+		while (stack.serveOnce(50))
+		{
+		}
+	}
+	const std::string active = activeSubscriptions();
+	size_t count = 0;
+	for (size_t at = active.find("0E 0E"); at != std::string::npos; at = active.find("0E 0E", at + 1))
+		++count;
+	EXPECT_EQ(MAX_COV_SUBSCRIPTIONS_PER_SUBSCRIBER + 1u, count) << active;
 }
 
 TEST_F(HandlerCov, theRoutedDevicesObjectsNotifyFromItsNetwork)

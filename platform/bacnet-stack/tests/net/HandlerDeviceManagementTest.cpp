@@ -284,8 +284,9 @@ TEST_F(HandlerDeviceControl, reinitializeIsCheckedAgainstThePasswordSettings)
 		int reinitialized; ///< Restarts the device recorded after the request.
 	};
 	const ReinitCase cases[] = {
-		{"no password anywhere", "", "", "", "simple-ack", 1},
-		{"no setting, a password sent", "", "", "guess", "error security/password-failure", 0},
+		// Without a password set nobody may restart the node.
+		{"no password anywhere", "", "", "", "error services/service-request-denied", 0},
+		{"no setting, a password sent", "", "", "guess", "error services/service-request-denied", 0},
 		{"setting, none sent", "s3cret", "s3cret", "", "error security/password-failure", 0},
 		{"wrong password", "s3cret", "s3cret", "S3cret", "error security/password-failure", 0},
 		{"right password", "s3cret", "s3cret", "s3cret", "simple-ack", 1},
@@ -352,6 +353,28 @@ TEST_F(HandlerDeviceControl, communicationControlDisablesAndEnablesWithThePasswo
 	EXPECT_TRUE(dcc_communication_enabled());
 }
 
+TEST_F(HandlerDeviceControl, withoutAPasswordSetCommunicationCanOnlyBeEnabled)
+{
+	const struct
+	{
+		BACNET_COMMUNICATION_ENABLE_DISABLE status;
+		const char* sent;
+		const char* expected;
+	} cases[] = {
+		{COMMUNICATION_DISABLE, "", "error services/service-request-denied"},
+		{COMMUNICATION_DISABLE, "guess", "error services/service-request-denied"},
+		{COMMUNICATION_DISABLE_INITIATION, "", "error services/service-request-denied"},
+		{COMMUNICATION_ENABLE, "", "simple-ack"},
+		{COMMUNICATION_ENABLE, "guess", "error security/password-failure"},
+	};
+	for (const auto& c : cases)
+	{
+		EXPECT_EQ(c.expected, ask(communication(c.status, 0, c.sent)).text()) << c.status << " with \"" << c.sent << "\"";
+		EXPECT_TRUE(dcc_communication_enabled());
+		EXPECT_EQ("complex-ack", ask(readName()).text());
+	}
+}
+
 TEST_F(HandlerDeviceControl, servicesNobodyExecutesAreRejected)
 {
 	EXPECT_EQ("reject unrecognized-service", ask(hex("00 05 0A 06 C4 02 80 00 01 0E 31 00 21 10 0F")).text())
@@ -361,7 +384,9 @@ TEST_F(HandlerDeviceControl, servicesNobodyExecutesAreRejected)
 TEST_F(HandlerDeviceControl, anExceptionOfTheDeviceReachesTheCallerAndNothingIsAnswered)
 {
 	table.throwFrom("Device_Reinitialize");
-	client.send(stack.port(), reinitialize(BACNET_REINIT_WARMSTART, ""));
+	reinit_set_password("s3cret");
+	table.setReinitializePassword("s3cret");
+	client.send(stack.port(), reinitialize(BACNET_REINIT_WARMSTART, "s3cret"));
 	EXPECT_THROW(stack.serveOnce(1000), TestCallbackFailure);
 	EXPECT_EQ(0u, client.count(100));
 	EXPECT_EQ(0, table.reinitializeCount());

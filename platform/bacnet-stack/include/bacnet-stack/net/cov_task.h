@@ -45,6 +45,11 @@
 /// no-space-to-add-list-element).
 #define MAX_COV_SUBSCRIPTIONS 128
 
+/// Subscriptions one subscriber address (all its processes together) holds at most; a SubscribeCOV for a new
+/// subscription beyond them is refused with (resources, no-space-to-add-list-element), as when the table is
+/// full. Renewals and cancellations are always taken, and this node's own address (its own client) has no share.
+#define MAX_COV_SUBSCRIPTIONS_PER_SUBSCRIBER 32
+
 /// Property values a notification carries at most (Present_Value and Status_Flags for the standard objects).
 #define MAX_COV_PROPERTIES 2
 
@@ -64,7 +69,9 @@ void handler_cov_init(void);
 /// current device. Refused with (object, unknown-object) for an object the device does not have and with
 /// (object, optional-functionality-not-supported) for one that reports no changes of value
 /// (Device_Value_List_Supported). A cancellation of a subscription that does not exist is acknowledged all
-/// the same. A subscription made or renewed gets its first notification right after the acknowledgement.
+/// the same. A new subscription beyond the subscriber's share (MAX_COV_SUBSCRIPTIONS_PER_SUBSCRIBER) or the table
+/// (MAX_COV_SUBSCRIPTIONS) is refused with (resources, no-space-to-add-list-element). A subscription made or
+/// renewed gets its first notification right after the acknowledgement.
 void handler_cov_subscribe(uint8_t* service_request, uint16_t service_len, BACnet_Device_Address* src,
                            BACnet_Confirmed_Service_Data* service_data);
 

@@ -13,8 +13,10 @@
 //
 // Passwords are settings of this node, empty until set: no password is built in. A request is accepted
 // when the password it carries equals the setting exactly; so with no password set, only requests that
-// carry none pass, and a request that carries one is refused (security, password-failure). The passwords
-// are kept in memory only and never written out.
+// carry none pass, and a request that carries one is refused (security, password-failure). The handlers
+// (handlers.h) refuse outright what no password guards: ReinitializeDevice and a DeviceCommunicationControl
+// that disables, while the respective password is not set. The passwords are kept in memory only and never
+// written out.
 //
 // One thread uses this state (the BACnet server thread); nothing here is locked.
 //
@@ -54,6 +56,12 @@ bool dcc_set_status_duration(BACNET_COMMUNICATION_ENABLE_DISABLE status, uint16_
 /// Sets the password DeviceCommunicationControl requests must carry (null or empty: none). False, and
 /// nothing changes, for a password longer than DCC_PASSWORD_MAX_LEN.
 bool dcc_set_password(const char* password);
+
+/// True when a DeviceCommunicationControl password is set.
+bool dcc_password_configured(void);
+
+/// True when a ReinitializeDevice password is set.
+bool reinit_password_configured(void);
 
 /// True when the password a DeviceCommunicationControl request carries (null or length 0 when it carries
 /// none) equals the setting.

@@ -51,14 +51,16 @@ void handler_write_property(uint8_t* service_request, uint16_t service_len, BACn
 void handler_read_range(uint8_t* service_request, uint16_t service_len, BACnet_Device_Address* src,
                         BACnet_Confirmed_Service_Data* service_data);
 
-/// ReinitializeDevice (clause 16.4): refused with (security, password-failure) unless the password matches the
-/// setting of dcc.h; then Device_Reinitialize decides. (The APDU layer has already refused the request for a
+/// ReinitializeDevice (clause 16.4): refused with (services, service-request-denied) while no ReinitializeDevice
+/// password is set (dcc.h), with (security, password-failure) unless the password matches the setting; then
+/// Device_Reinitialize decides. (The APDU layer has already refused the request for a
 /// device that does not execute it, Routed_Device_Service_Approval.)
 void handler_reinitialize_device(uint8_t* service_request, uint16_t service_len, BACnet_Device_Address* src,
                                  BACnet_Confirmed_Service_Data* service_data);
 
-/// DeviceCommunicationControl (clause 16.1): refused with (security, password-failure) unless the password
-/// matches the setting of dcc.h; then the state and duration are set (dcc_set_status_duration) and
+/// DeviceCommunicationControl (clause 16.1): a disable or disable-initiation is refused with (services,
+/// service-request-denied) while no DeviceCommunicationControl password is set (dcc.h); any request is refused
+/// with (security, password-failure) unless the password matches the setting; then the state and duration are set (dcc_set_status_duration) and
 /// acknowledged, also when communication is now disabled.
 void handler_device_communication_control(uint8_t* service_request, uint16_t service_len, BACnet_Device_Address* src,
                                           BACnet_Confirmed_Service_Data* service_data);
