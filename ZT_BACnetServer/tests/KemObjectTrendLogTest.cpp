@@ -376,6 +376,33 @@ TEST_F(TrendLogObject, AnEmptyLogStartsWithoutBackupsAtEveryStart)
 	EXPECT_LE(files, 1u);
 }
 
+TEST_F(TrendLogObject, AReferenceChangedWhileDownStartsTheLogAgainWithoutABackup)
+{
+	KemObjectTrendLog& first = log({{132, valueReference}});
+	const Poco::Timestamp start = Poco::DateTime(2025, 1, 1).timestamp();
+	for (int i = 0; i < 3; ++i)
+		ASSERT_TRUE(first.appendLogRec(realRecord(static_cast<float>(i), start + i * SECOND)));
+	// The configuration names another object while the daemon is down.
+	const int row = first.getIdBnDeviceObject();
+	db.exec("UPDATE bn_device_object_property SET value='" + referenceText(OBJECT_ANALOG_VALUE, 2, DEVICE_INSTANCE)
+		+ "' WHERE id_bn_device_object=" + std::to_string(row) + " AND id_bn_properties_in_object IN (SELECT "
+		"id_bn_properties_in_object FROM bn_properties_in_object WHERE id_bn_property_type=132)");
+	Poco::AutoPtr<KemObjectTrendLog> again(new KemObjectTrendLog(row, first.getInstance()));
+	again->setParentDeviceObject(device.get());
+	again->afterConstructMustCall();
+	again->afterAllRetrieved();
+	ASSERT_EQ(again->getPollingList().size(), 1u);
+	EXPECT_EQ(again->getPollingList()[0].getObjectIdentifier().getInstance(), 2u);
+	EXPECT_EQ(counts(*again), "1/1") << "the log starts again with its purge record";
+	const std::vector<BACnetLogRecord> records = buffer(*again);
+	ASSERT_EQ(records.size(), 1u);
+	EXPECT_EQ(records[0].getDatum().getOctet(0), 0x02);
+	std::size_t files = 0;
+	for (Poco::DirectoryIterator it(directory()), end; it != end; ++it)
+		++files;
+	EXPECT_EQ(files, 1u) << "no backup of a file that was emptied on purpose";
+}
+
 TEST_F(TrendLogObject, AnEnabledLogNotesTheInterruptionAndTakesItsReference)
 {
 	KemObjectTrendLog& tl = log({{133, std::string("1")}, {132, valueReference}});
@@ -465,6 +492,70 @@ TEST_F(TrendLogObject, AFailedOrUnansweredPollIsRecordedAsFailureAndLoggingGoesO
 	now += 61 * SECOND;
 	tl.tickSeconds(1, now);
 	EXPECT_EQ(takeRequests<NotificationRequestRPM>().size(), 1u);
+}
+
+TEST_F(TrendLogObject, ATriggeredPollWaitsForItsAnswerAndStoresTheSample)
+{
+	KemObjectTrendLog& tl = log({{133, std::string("1")}, {132, valueReference}, {197, std::string("2")},
+		{134, std::string("0")}});
+	takeRequests<Poco::Notification>();
+	const std::size_t before = buffer(tl).size();
+	ASSERT_TRUE(write(tl, PROP_TRIGGER, boolValue(true)).written);
+	const Poco::Timestamp now;
+	tl.tickSeconds(1, now);
+	auto requests = takeRequests<NotificationRequestRPM>();
+	ASSERT_EQ(requests.size(), 1u);
+	// The answer comes some ticks later, as over the network.
+	for (int second = 1; second <= 3; ++second)
+		tl.tickSeconds(1, now + second * SECOND);
+	tl.handlerResponseRPM(requests[0]->id, {presentValueAnswer(valueObject, 7.5f, 0)});
+	const std::vector<BACnetLogRecord> records = buffer(tl);
+	ASSERT_EQ(records.size(), before + 1);
+	EXPECT_EQ(realOf(records.back()), 7.5f);
+	EXPECT_FALSE(read(tl, PROP_TRIGGER).values.at(0).value.boolean) << "the trigger ends with its poll";
+}
+
+TEST_F(TrendLogObject, PollingGoesOnAfterTheClockIsSetBack)
+{
+	KemObjectTrendLog& tl = log({{133, std::string("1")}, {132, valueReference}});
+	takeRequests<Poco::Notification>();
+	// One tick at the time; a poll it sends is answered at once. Whether it polled.
+	auto tickAt = [&](const Poco::Timestamp& time) {
+		tl.tickSeconds(1, time);
+		auto requests = takeRequests<NotificationRequestRPM>();
+		for (const auto& request: requests)
+			tl.handlerResponseRPM(request->id, {presentValueAnswer(valueObject, 1.0f, 0)});
+		return !requests.empty();
+	};
+	const Poco::Timestamp now;
+	ASSERT_TRUE(tickAt(now + 2 * SECOND));
+	// A time synchronisation sets the clock back by an hour: the 60 s interval goes on from there.
+	const Poco::Timestamp back = now - 3600 * SECOND;
+	tl.systemClockChanged(-3600);
+	int polls = 0;
+	for (int second = 0; second <= 121; ++second)
+		polls += tickAt(back + second * SECOND) ? 1 : 0;
+	EXPECT_GE(polls, 2);
+	EXPECT_LE(polls, 3);
+}
+
+TEST_F(TrendLogObject, AnOpenPollIsNotTimedOutByAClockJump)
+{
+	KemObjectTrendLog& tl = log({{133, std::string("1")}, {132, valueReference}});
+	takeRequests<Poco::Notification>();
+	const Poco::Timestamp now;
+	tl.tickSeconds(1, now + 2 * SECOND);
+	auto requests = takeRequests<NotificationRequestRPM>();
+	ASSERT_EQ(requests.size(), 1u);
+	const std::size_t before = buffer(tl).size();
+	// The clock jumps a day ahead one second after the poll went out.
+	tl.systemClockChanged(86400);
+	tl.tickSeconds(1, now + 86403 * SECOND);
+	tl.handlerResponseRPM(requests[0]->id, {presentValueAnswer(valueObject, 3.0f, 0)});
+	const std::vector<BACnetLogRecord> records = buffer(tl);
+	ASSERT_EQ(records.size(), before + 2) << "the time-change record and the sample";
+	EXPECT_EQ(records[before].getKind(), BACnetLogRecord::KIND_TIME_CHANGE);
+	EXPECT_EQ(realOf(records.back()), 3.0f);
 }
 
 TEST_F(TrendLogObject, APulseConverterIsResetBeforeEachReadAndScaled)

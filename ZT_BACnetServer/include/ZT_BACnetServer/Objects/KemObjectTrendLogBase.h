@@ -187,8 +187,18 @@ private:
 	void closePoll();
 		/// Forgets the requests of the current poll and clears the trigger.
 
-	void timeOutPoll(const Poco::Timestamp& now);
+	void timeOutPoll();
 		/// Records the samples of an unanswered poll as failures and closes it.
+
+	void followDeviceInstance();
+		/// Moves the references to this device, the open poll and the COV subscription to the device's
+		/// instance number when it has changed.
+
+	ZT::BACnet::DataType::ObjectIdentifier ownDeviceIdentifier() const;
+		/// The identifier of this log's device under its current instance number.
+
+	void setPollingList(const std::vector<ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference>& references);
+		/// Takes the references as the polling list; those without a device name this device.
 
 	bool covRequestAnswered(std::uint32_t id);
 		/// Whether the answer is that of the pending subscription or cancellation, which it then ends.
@@ -208,6 +218,10 @@ private:
 	std::vector<ZT::BACnet::DataType::BACnetLogRecord> _pendingRecords;
 	std::vector<LrsRequestInfo> _lrsRequests;
 	std::uint32_t _outstandingRequests;
+	std::uint64_t _pollAgeSeconds;
+		/// Seconds (counted by the ticks) the open poll has waited for its answers.
+	std::vector<bool> _followsDevice;
+		/// Per polling-list entry: it named no device and so follows this device's instance number.
 	std::uint32_t _covSubscriberProcessId;
 	std::uint32_t _covCountdown;
 	std::uint32_t _covRequestId;

@@ -90,6 +90,7 @@ KemObjectTrendLogBase::KemObjectTrendLogBase(int idBnDeviceObject, int instance,
 	_lastEnabled(false),
 	_writeIdx(0),
 	_outstandingRequests(0),
+	_pollAgeSeconds(0),
 	_covSubscriberProcessId(0),
 	_covCountdown(0),
 	_covRequestId(0),
@@ -287,7 +288,7 @@ void KemObjectTrendLogBase::init()
 			}
 		}
 	}
-	_pollingList.clear();
+	std::vector<BACnetDeviceObjectPropertyReference> references;
 	for (const std::string& text: texts)
 	{
 		BACnetDeviceObjectPropertyReference reference;
@@ -296,13 +297,9 @@ void KemObjectTrendLogBase::init()
 			throw Poco::InvalidArgumentException(ZT::Utility::Message2(MESSAGE_WITHOUT_DEFINITION, text, 51,
 				static_cast<int>(getObjectType()), _instance, 132).exMsg(), LOG_REFERENCE_UNPARSABLE);
 		}
-		if (reference.getDeviceIdentifier().getInstance() == NO_DEVICE && _pParentDeviceObject)
-		{
-			reference.setDeviceIdentifier(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE,
-				static_cast<unsigned int>(_pParentDeviceObject->getInstance()))));
-		}
-		_pollingList.push_back(reference);
+		references.push_back(reference);
 	}
+	setPollingList(references);
 	bool purge = false;
 	if (!texts.empty())
 		purge = _pLogger->setDeviceObjectPropertyReferences(texts);
@@ -317,7 +314,9 @@ void KemObjectTrendLogBase::init()
 	else
 		_writeIdx = 0;
 
-	const std::uint32_t valid = _pLogger->validateStorage(_props.recordCount);
+	// References that changed while the daemon was down re-created the record file empty on purpose: the
+	// purge below starts the log again, and there is no stored record to check.
+	const std::uint32_t valid = purge ? _props.recordCount : _pLogger->validateStorage(_props.recordCount);
 	if (valid < _props.recordCount)
 	{
 		std::cout << "STORAGE FOR TREND LOG OBJECT " << _instance << " WAS CORRUPT!!" << std::endl;
@@ -328,7 +327,7 @@ void KemObjectTrendLogBase::init()
 		_writeIdx = size > 0 ? valid % size : 0;
 	}
 
-	if (_props.recordCount > 0 && size > 0)
+	if (!purge && _props.recordCount > 0 && size > 0)
 	{
 		const std::uint32_t slot = _writeIdx == 0 ? size - 1 : _writeIdx - 1;
 		BACnetLogRecord newest;
@@ -402,6 +401,7 @@ void KemObjectTrendLogBase::initLastPolledTimestamp()
 
 void KemObjectTrendLogBase::tickSeconds(unsigned int elapsedSeconds, const Poco::Timestamp& now)
 {
+	followDeviceInstance();
 	if (_mirrored || !isEnabled())
 		return;
 	if (_props.loggingType == LOGGING_COV)
@@ -420,6 +420,12 @@ void KemObjectTrendLogBase::tickSeconds(unsigned int elapsedSeconds, const Poco:
 		{
 			// A log interval of 0 (only stored configuration gives it) samples at every tick.
 			const Poco::Timestamp::TimeDiff interval = static_cast<Poco::Timestamp::TimeDiff>(_props.logInterval) * SECOND_US;
+			if (_lastPollTime > now)
+			{
+				// The clock was set back (or the newest record lies ahead of it): the poll grid moves back by
+				// whole intervals to the last point before now, so that polling goes on at once.
+				_lastPollTime = interval > 0 ? _lastPollTime - ((_lastPollTime - now) / interval + 1) * interval : now;
+			}
 			if (now - _lastPollTime > interval || interval == 0)
 			{
 				if (interval > 0)
@@ -436,17 +442,63 @@ void KemObjectTrendLogBase::tickSeconds(unsigned int elapsedSeconds, const Poco:
 			fetchDeviceObjectPropertyValues(now);
 		return;
 	}
+	// The age of the open poll counts the ticks since it was sent, so that neither a clock jump nor a
+	// triggered poll (which has no poll grid) makes it look older than it is.
+	_pollAgeSeconds += elapsedSeconds;
 	std::uint64_t timeoutS = _props.logInterval / 2;
 	if (timeoutS <= POLL_TIMEOUT_MIN_S)
 		timeoutS = POLL_TIMEOUT_MIN_S;
-	if (now - _lastPollTime > static_cast<Poco::Timestamp::TimeDiff>(timeoutS) * SECOND_US)
-		timeOutPoll(now);
+	if (_pollAgeSeconds > timeoutS)
+		timeOutPoll();
 }
 
-void KemObjectTrendLogBase::timeOutPoll(const Poco::Timestamp& now)
+void KemObjectTrendLogBase::followDeviceInstance()
+{
+	if (!_pParentDeviceObject || _deviceInstance < 0 || _pParentDeviceObject->getInstance() == _deviceInstance)
+		return;
+	// The device was given a new instance number (Object_Identifier written): the references to "this
+	// device" follow it, and the requests made under the old number are answered to nobody any more.
+	_deviceInstance = _pParentDeviceObject->getInstance();
+	const bool subscribed = _props.loggingType == LOGGING_COV && _lastEnabled;
+	closePoll();
+	for (std::size_t i = 0; i < _pollingList.size() && i < _followsDevice.size(); ++i)
+	{
+		if (_followsDevice[i])
+			_pollingList[i].setDeviceIdentifier(ownDeviceIdentifier());
+	}
+	if (subscribed)
+	{
+		_covRequestId = 0;
+		_covCancelRequestId = 0;
+		subscribeCOV(false);
+	}
+}
+
+ObjectIdentifier KemObjectTrendLogBase::ownDeviceIdentifier() const
+{
+	return ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE,
+		static_cast<unsigned int>(_deviceInstance >= 0 ? _deviceInstance : _pParentDeviceObject->getInstance())));
+}
+
+void KemObjectTrendLogBase::setPollingList(const std::vector<BACnetDeviceObjectPropertyReference>& references)
+{
+	_pollingList = references;
+	_followsDevice.assign(references.size(), false);
+	for (std::size_t i = 0; i < _pollingList.size(); ++i)
+	{
+		// A reference without a device names this device.
+		if (_pollingList[i].getDeviceIdentifier().getInstance() == NO_DEVICE && _pParentDeviceObject)
+		{
+			_followsDevice[i] = true;
+			_pollingList[i].setDeviceIdentifier(ownDeviceIdentifier());
+		}
+	}
+}
+
+void KemObjectTrendLogBase::timeOutPoll()
 {
 	std::cout << console() << " TrendLog object \"" << getPropertyValue(PROP_OBJECT_NAME) << "\" poll request timed out ("
-		<< (now - _lastPollTime) / SECOND_US << " Seconds), no response from BACnet client; the samples are logged as failures"
+		<< _pollAgeSeconds << " Seconds), no response from BACnet client; the samples are logged as failures"
 		<< std::endl;
 	for (BACnetLogRecord& record: _pendingRecords)
 	{
@@ -479,6 +531,7 @@ void KemObjectTrendLogBase::fetchDeviceObjectPropertyValues(const Poco::Timestam
 		record.setTimestamp(now);
 	_outstandingRequests = 0;
 	_lrsRequests.clear();
+	_pollAgeSeconds = 0;
 
 	const bool trendLog = getObjectType() == OBJECT_TRENDLOG;
 	std::size_t i = 0;
@@ -912,15 +965,7 @@ void KemObjectTrendLogBase::applyReferences()
 		subscribeCOV(true);
 	// The answers of requests that named the old references must not fill records of the new ones.
 	closePoll();
-	_pollingList = _pLogger->getReferences();
-	for (BACnetDeviceObjectPropertyReference& reference: _pollingList)
-	{
-		if (reference.getDeviceIdentifier().getInstance() == NO_DEVICE && _pParentDeviceObject)
-		{
-			reference.setDeviceIdentifier(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE,
-				static_cast<unsigned int>(_pParentDeviceObject->getInstance()))));
-		}
-	}
+	setPollingList(_pLogger->getReferences());
 	if (subscribed)
 	{
 		// A subscription of the old reference that is still pending must not hold the new one back.
