@@ -44,6 +44,8 @@ const int VALUE_ROW = 2;
 const int POLLED_LOG_ROW = 3;
 const int READ_LOG_ROW = 4;
 const int COV_LOG_ROW = 5;
+const int OWN_DEVICE_LOG_ROW = 6;
+const unsigned int NO_DEVICE = 4194303;
 const unsigned int READ_LOG = 2;
 
 /// UDP datagrams sent in this thread's network namespace so far; -1 when unknown.
@@ -113,7 +115,7 @@ protected:
 
 		db.exec("INSERT INTO dv_controller (id_dv_controller, name, id_parent, active) VALUES (1, 'Unit', 1, 1);"
 			"INSERT INTO bn_device (id_bn_device, id_dv_controller, enabled, max_commit_timeout_sec) VALUES (1, 1, 1, 0);");
-		addObject(1, OBJECT_DEVICE, OWN_DEVICE, false, {{77, "Unit device"}, {76, ""}});
+		addObject(1, OBJECT_DEVICE, OWN_DEVICE, false, {{75, ""}, {77, "Unit device"}, {76, ""}, {155, "1"}});
 		addObject(VALUE_ROW, OBJECT_ANALOG_VALUE, 1, true, {{77, "Supply"}, {85, "20"}, {81, "1"}, {22, "0.5"}, {111, ""},
 			{36, "0"}, {117, "62"}});
 		const std::string value = referenceText(OBJECT_ANALOG_VALUE, 1, OWN_DEVICE);
@@ -121,6 +123,9 @@ protected:
 		addObject(READ_LOG_ROW, OBJECT_TRENDLOG, READ_LOG, false, logRows({{133, "0"}, {126, "10"}, {141, "10"}, {145, "3"}}));
 		addObject(COV_LOG_ROW, OBJECT_TRENDLOG, 3, false, logRows({{133, "1"}, {132, value}, {197, "1"}, {134, "0"},
 			{128, "60"}, {126, "100"}}));
+		// Samples the value through a reference that names no device, that is this device.
+		addObject(OWN_DEVICE_LOG_ROW, OBJECT_TRENDLOG, 4, false, logRows({{133, "1"},
+			{132, referenceText(OBJECT_ANALOG_VALUE, 1, NO_DEVICE)}, {134, "100"}, {126, "100"}}));
 
 		// The read log: ten records of a total count that passed 4294967295 and went on to 3. Position p holds
 		// p / 2 at base + p minutes; the ring is full, so position 1 lies in the slot written next (8).
@@ -365,4 +370,31 @@ TEST_F(ServedTrendLogs, LogsOfTheControllersOwnObjectGrowByPollAndByChange)
 	EXPECT_EQ(last.getKind(), BACnetLogRecord::KIND_REAL);
 	EXPECT_EQ(last.getReal(false), 31.0f);
 	EXPECT_EQ(storedRecordCount(COV_LOG_ROW), static_cast<int>(covSize / 15));
+}
+
+TEST_F(ServedTrendLogs, LogsOfTheDeviceGoOnWhenItsInstanceNumberIsWritten)
+{
+	start();
+	const std::string file = KemToFileLogger(OWN_DEVICE_LOG_ROW, true).getLogFilePath();
+	auto records = [&]() { return Poco::File(file).exists() ? Poco::File(file).getSize() / 15 : 0; };
+	for (int i = 0; i < 100 && records() < 3; ++i)
+		Poco::Thread::sleep(100);
+	ASSERT_GE(records(), 3u) << "purge, interruption and a sample";
+
+	Asker asker(&queue);
+	DataError error;
+	ValueContainer identifier;
+	identifier.setObjectIdentifier(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, OWN_DEVICE + 1)));
+	ASSERT_EQ(asker.syncWP(DataPropertyKey(OWN_DEVICE, OBJECT_DEVICE, OWN_DEVICE, PROP_OBJECT_IDENTIFIER, -1), 0, identifier,
+		&error), 1) << error.errorClass << "/" << error.errorCode;
+	const std::uint64_t renumbered = records();
+	// The log samples every second: well within the poll time-out, two more samples must come.
+	for (int i = 0; i < 100 && records() < renumbered + 2; ++i)
+		Poco::Thread::sleep(100);
+	stop();
+	ASSERT_GE(records(), renumbered + 2);
+	KemToFileLogger log(OWN_DEVICE_LOG_ROW, true);
+	BACnetLogRecord last;
+	ASSERT_TRUE(log.getLogRecord(static_cast<std::uint32_t>(records() - 1), last));
+	EXPECT_EQ(last.getKind(), BACnetLogRecord::KIND_REAL);
 }
