@@ -873,6 +873,42 @@ TEST_F(TrendLogRange, ABufferAnswerStopsWithMoreItemsWhenItIsFull)
 	EXPECT_EQ(second.getReal(false), 2.0f);
 }
 
+TEST_F(TrendLogRange, ABufferAnswerNeverExceedsItsBudget)
+{
+	// Failure records with status flags are the longest records: 25 octets each.
+	KemObjectTrendLog& tl = log({{126, std::string("10")}, {141, std::string("10")}, {145, std::string("10")}}, false);
+	for (std::uint32_t slot = 0; slot < 10; ++slot)
+	{
+		BACnetLogRecord record;
+		record.setTimestamp(base + slot * SECOND);
+		record.getDatum().setError(65535, 65535);
+		record.setKind(BACnetLogRecord::KIND_FAILURE);
+		record.setStatusFlags(BACnetLogRecord::STATUS_FLAGS_PRESENT | 0x0F);
+		ASSERT_TRUE(tl.getLogger().setLogRecord(slot, record, false));
+	}
+	tl.afterAllRetrieved();
+	for (int budget = 20; budget <= 130; ++budget)
+	{
+		SCOPED_TRACE("budget " + std::to_string(budget));
+		BACnet_Read_Range_Data rr = rangeRequest(tl, RR_READ_ALL, 0, 0);
+		rr.Overhead = 1476 - budget;
+		std::uint8_t apdu[1476];
+		const int length = tl.readRangeHandler(rr, apdu, nullptr);
+		EXPECT_LE(length, budget);
+		EXPECT_EQ(rr.ItemCount, static_cast<std::uint32_t>(budget / 25));
+		EXPECT_TRUE(bitstring_bit(&rr.ResultFlags, RESULT_FLAG_MORE_ITEMS));
+		int used = 0;
+		for (std::uint32_t i = 0; i < rr.ItemCount; ++i)
+		{
+			BACnetLogRecord record;
+			const int one = record.decode(apdu + used, static_cast<unsigned int>(length - used));
+			ASSERT_EQ(one, 25);
+			EXPECT_EQ(record.getDatum().getErrorCode(), 65535);
+			used += one;
+		}
+	}
+}
+
 TEST_F(TrendLogRange, AnUnreadableSlotEndsTheAnswerInsteadOfAMadeUpRecord)
 {
 	KemObjectTrendLog& tl = prefilled(10, 5, 5);

@@ -45,6 +45,9 @@ const int POLLED_LOG_ROW = 3;
 const int READ_LOG_ROW = 4;
 const int COV_LOG_ROW = 5;
 const int OWN_DEVICE_LOG_ROW = 6;
+const int LONG_LOG_ROW = 7;
+const unsigned int LONG_LOG = 5;
+const unsigned int LONG_LOG_RECORDS = 60;
 const unsigned int NO_DEVICE = 4194303;
 const unsigned int READ_LOG = 2;
 
@@ -126,6 +129,19 @@ protected:
 		// Samples the value through a reference that names no device, that is this device.
 		addObject(OWN_DEVICE_LOG_ROW, OBJECT_TRENDLOG, 4, false, logRows({{133, "1"},
 			{132, referenceText(OBJECT_ANALOG_VALUE, 1, NO_DEVICE)}, {134, "100"}, {126, "100"}}));
+
+		// The long log: sixty records with status flags (22 octets each), too many for an answer of 480 octets.
+		addObject(LONG_LOG_ROW, OBJECT_TRENDLOG, LONG_LOG, false, logRows({{126, std::to_string(LONG_LOG_RECORDS)},
+			{141, std::to_string(LONG_LOG_RECORDS)}, {145, std::to_string(LONG_LOG_RECORDS)}}));
+		KemToFileLogger longFile(LONG_LOG_ROW, true);
+		for (unsigned int p = 1; p <= LONG_LOG_RECORDS; ++p)
+		{
+			BACnetLogRecord record;
+			record.setTimestamp(base + static_cast<Poco::Timestamp::TimeDiff>(p) * 60 * 1000000);
+			record.setReal(static_cast<float>(p));
+			record.setStatusFlags(BACnetLogRecord::STATUS_FLAGS_PRESENT);
+			ASSERT_TRUE(longFile.setLogRecord(p - 1, record, false));
+		}
 
 		// The read log: ten records of a total count that passed 4294967295 and went on to 3. Position p holds
 		// p / 2 at base + p minutes; the ring is full, so position 1 lies in the slot written next (8).
@@ -397,4 +413,44 @@ TEST_F(ServedTrendLogs, LogsOfTheDeviceGoOnWhenItsInstanceNumberIsWritten)
 	BACnetLogRecord last;
 	ASSERT_TRUE(log.getLogRecord(static_cast<std::uint32_t>(records() - 1), last));
 	EXPECT_EQ(last.getKind(), BACnetLogRecord::KIND_REAL);
+}
+
+TEST_F(ServedTrendLogs, ReadRangeAnswersFitTheRequestersMaxApdu)
+{
+	ASSERT_TRUE(_installed) << _installLog;
+	start();
+	const std::string all = "position:1:" + std::to_string(LONG_LOG_RECORDS);
+	BACnetStackNetTest::NodePeer peer("bacnet-js-trendlog-client.js", {std::to_string(port), std::to_string(LONG_LOG),
+		all + ":480", all + ":206", all});
+	const long long baseMs = base.epochMicroseconds() / 1000;
+	auto positions = [&](unsigned int last) {
+		std::string text;
+		for (unsigned int p = 1; p <= last; ++p)
+			text += (p > 1 ? ";" : "") + std::to_string(p) + "@" + std::to_string(baseMs + p * 60000);
+		return text;
+	};
+	const struct
+	{
+		std::string request;
+		unsigned int leastItems;
+		unsigned int mostItems;
+	} expected[] = {
+		// Each record takes 22 octets; the acknowledgement's own octets come off the requester's limit.
+		{all + ":480", 18, 20},
+		{all + ":206", 6, 8},
+	};
+	for (const auto& e: expected)
+	{
+		std::string line;
+		ASSERT_TRUE(peer.readLine(line, 30000)) << e.request;
+		ASSERT_EQ(line.rfind(e.request + " flags=1,0,1 items=", 0), 0u) << line;
+		const std::size_t count = line.find("items=") + 6;
+		const unsigned int items = static_cast<unsigned int>(std::stoul(line.substr(count)));
+		EXPECT_GE(items, e.leastItems) << line;
+		EXPECT_LE(items, e.mostItems) << line;
+		EXPECT_NE(line.find("records=" + positions(items)), std::string::npos) << line;
+	}
+	std::string line;
+	ASSERT_TRUE(peer.readLine(line, 30000));
+	EXPECT_EQ(line, all + " flags=1,1,0 items=60 first-sequence=none records=" + positions(LONG_LOG_RECORDS));
 }

@@ -21,18 +21,11 @@ using ZT::BACnet::DataType::BACnetLogRecord;
 namespace
 {
 	const int MAX_ANSWER = 1476;
-	const int LEAST_ROOM_FOR_RECORD = 23;
 	const std::int64_t COUNT_MAX = 2147483647;
 
 	void setFlag(BACnet_Read_Range_Data& rr, std::uint8_t flag)
 	{
 		bitstring_set_bit(&rr.ResultFlags, flag, true);
-	}
-
-	bool isCalendarTime(const BACnet_DateTime& time)
-	{
-		return datetime_date_is_valid(time.date.year, time.date.month, time.date.day) && time.time.hour < 24
-			&& time.time.minute < 60 && time.time.second < 60 && time.time.hundredths < 100;
 	}
 
 	std::int32_t clampCount(std::int64_t count)
@@ -90,14 +83,21 @@ int KemObjectTrendLogBase::readRangeHandler(BACnet_Read_Range_Data& rr, std::uin
 KemObjectTrendLogBase::EmitResult KemObjectTrendLogBase::emitRecord(BACnet_Read_Range_Data& rr, std::uint8_t* apdu,
 	std::vector<BACnetLogRecord>* records, std::uint32_t position, int& written)
 {
-	if (apdu && MAX_ANSWER - std::max(rr.Overhead, 0) - written < LEAST_ROOM_FOR_RECORD)
-		return BUFFER_FULL;
 	BACnetLogRecord record;
 	// A slot that cannot be read ends the answer: no record is made up in its place.
 	if (!oneBaseBACnetArrayToZeroBaseArray(position, _props.recordCount, record))
 		return UNREADABLE;
 	if (apdu)
-		written += record.encode(apdu + written);
+	{
+		// The budget is what the requester takes (Overhead counts the acknowledgement's own octets and what
+		// a smaller max APDU of the requester leaves out); a record that does not fit whole ends the answer.
+		std::uint8_t encoded[ZT::BACnet::DataType::BACnetComplex::MAX_ENCODING];
+		const int length = record.encode(encoded);
+		if (length <= 0 || written + length > MAX_ANSWER - std::max(rr.Overhead, 0))
+			return BUFFER_FULL;
+		std::copy(encoded, encoded + length, apdu + written);
+		written += length;
+	}
 	else
 		records->push_back(record);
 	++rr.ItemCount;
@@ -241,7 +241,7 @@ int KemObjectTrendLogBase::encodeByTime(BACnet_Read_Range_Data& rr, std::uint8_t
 {
 	if (!apdu && !records)
 		return 0;
-	if (rr.Count == 0 || !isCalendarTime(rr.Range.RefTime))
+	if (rr.Count == 0 || !ZT::BACnet::DataType::BACnetDateTime::namesCalendarTime(rr.Range.RefTime))
 		return 0;
 	const Poco::Timestamp reference = ZT::BACnet::DataType::BACnetDateTime::getTimestamp(rr.Range.RefTime);
 	const std::int64_t recordCount = _props.recordCount;

@@ -275,6 +275,9 @@ void handler_read_range(uint8_t* service_request, uint16_t service_len, BACnet_D
 		return;
 	}
 
+	// The range function fills MAX_APDU - Overhead octets: the answer must fit what the requester takes.
+	if (service_data->max_resp < MAX_APDU)
+		data.Overhead += static_cast<int>(MAX_APDU - service_data->max_resp);
 	uint8_t items[MAX_APDU];
 	data.error_class = ERROR_CLASS_SERVICES;
 	data.error_code = ERROR_CODE_OTHER;
