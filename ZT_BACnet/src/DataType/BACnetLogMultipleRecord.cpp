@@ -116,13 +116,11 @@ int BACnetLogMultipleRecord::decode(const unsigned char* buffer, unsigned int le
 
 int BACnetLogMultipleRecord::decodeParts(const unsigned char* buffer, unsigned int length)
 {
-	BACnetDateTime dateTime;
-	int position = bacapp_decode_context_datetime(buffer, length, TIMESTAMP_TAG, &dateTime);
+	Poco::Timestamp time;
+	int position = ComplexSupport::decodeContextTimestamp(buffer, length, TIMESTAMP_TAG, time);
 	if (position < 0)
 		return position;
-	if (!BACnetDateTime::namesCalendarTime(dateTime))
-		return -1;
-	setTimestamp(dateTime.getTimestamp());
+	setTimestamp(time);
 	_entries.clear();
 
 	if (!decode_is_opening_tag_number(buffer + position, length - position, LOG_DATA_TAG))
@@ -130,6 +128,18 @@ int BACnetLogMultipleRecord::decodeParts(const unsigned char* buffer, unsigned i
 	++position;
 	uint8_t tag = 0;
 	uint32_t lengthValue = 0;
+	// Reads the datum of the kind behind the tag just read and appends it as an entry.
+	auto takeEntry = [&](unsigned char kind) {
+		BACnetLogRecord entry;
+		entry.setKind(kind);
+		const int consumed = entry.decodeDatum(buffer + position, length - position, lengthValue);
+		if (consumed >= 0)
+		{
+			position += consumed;
+			_entries.push_back(entry);
+		}
+		return consumed;
+	};
 	int part = decode_tag_number_and_value(buffer + position, length - position, &tag, &lengthValue);
 	if (part < 0)
 		return part;
@@ -138,14 +148,10 @@ int BACnetLogMultipleRecord::decodeParts(const unsigned char* buffer, unsigned i
 		if (decode_is_opening_tag(buffer + position, length - position)
 			|| decode_is_closing_tag(buffer + position, length - position))
 			return -1;
-		BACnetLogRecord entry;
-		entry.setKind(tag == CHOICE_LOG_STATUS ? BACnetLogRecord::KIND_LOG_STATUS : BACnetLogRecord::KIND_TIME_CHANGE);
 		position += part;
-		part = entry.decodeDatum(buffer + position, length - position, lengthValue);
+		part = takeEntry(tag == CHOICE_LOG_STATUS ? BACnetLogRecord::KIND_LOG_STATUS : BACnetLogRecord::KIND_TIME_CHANGE);
 		if (part < 0)
 			return part;
-		position += part;
-		_entries.push_back(entry);
 	}
 	else if (tag == CHOICE_LOG_DATA && decode_is_opening_tag(buffer + position, length - position))
 	{
@@ -163,14 +169,10 @@ int BACnetLogMultipleRecord::decodeParts(const unsigned char* buffer, unsigned i
 			const bool constructed = decode_is_opening_tag(buffer + position, length - position);
 			if (constructed != (tag == LAST_DATA_CHOICE) || decode_is_closing_tag(buffer + position, length - position))
 				return -1;
-			BACnetLogRecord entry;
-			entry.setKind(static_cast<unsigned char>(tag + 1));
 			position += part;
-			part = entry.decodeDatum(buffer + position, length - position, lengthValue);
+			part = takeEntry(static_cast<unsigned char>(tag + 1));
 			if (part < 0)
 				return part;
-			position += part;
-			_entries.push_back(entry);
 		}
 		++position;
 	}

@@ -56,14 +56,6 @@ const int DECODE_NO_OPENING_TAG = -997;
 const int DECODE_NO_CLOSING_TAG = -998;
 const int DECODE_ANY_VALUE = -999;
 
-bool namesCalendarTime(const BACnet_DateTime& dateTime)
-	/// Whether the date-time is a real day and time of day, which Poco's types can hold.
-{
-	return datetime_date_is_valid(dateTime.date.year, dateTime.date.month, dateTime.date.day) &&
-		dateTime.time.hour < 24 && dateTime.time.minute < 60 && dateTime.time.second < 60 &&
-		dateTime.time.hundredths < 100;
-}
-
 BACnet_Bit_String makeBitString(const unsigned char* octets, unsigned int count, unsigned int unusedBits)
 	/// The stack's bit string of count octets whose last one has unusedBits unused bits.
 {
@@ -667,14 +659,11 @@ int BACnetLogRecord::decode(const unsigned char* buffer, unsigned int length)
 
 int BACnetLogRecord::decodeParts(const unsigned char* buffer, unsigned int length)
 {
-	BACnetDateTime dateTime;
-	int position = bacapp_decode_context_datetime(buffer, length, TIMESTAMP_TAG, &dateTime);
+	Poco::Timestamp time;
+	int position = ComplexSupport::decodeContextTimestamp(buffer, length, TIMESTAMP_TAG, time);
 	if (position < 0)
 		return position;
-	// A peer's time stamp with unspecified fields names no time; the record cannot hold it.
-	if (!namesCalendarTime(dateTime))
-		return -1;
-	setTimestamp(dateTime.getTimestamp());
+	setTimestamp(time);
 
 	if (!decode_is_opening_tag_number(buffer + position, length - position, DATUM_TAG))
 		return DECODE_NO_OPENING_TAG;
