@@ -10,6 +10,7 @@
 #include "ZT_BACnetServer/Objects/TrendLog/KemToFileLogger.h"
 
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
+#include "ZT_BACnet/DataType/BACnetLogMultipleRecord.h"
 #include "ZT_BACnet/DataType/BitString.h"
 
 #include <bacnet-stack/datetime.h>
@@ -35,6 +36,7 @@ using ZT::BACnet::Client::NotificationRequestWP;
 using ZT::BACnet::DataError;
 using ZT::BACnet::DataType::BACnetDateTime;
 using ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference;
+using ZT::BACnet::DataType::BACnetLogMultipleRecord;
 using ZT::BACnet::DataType::BACnetLogRecord;
 using ZT::BACnet::DataType::ObjectIdentifier;
 using ZT::BACnet::ValueContainer;
@@ -164,6 +166,56 @@ std::vector<float> reals(const RangeAnswer& answer)
 	for (const BACnetLogRecord& record: answer.records)
 		values.push_back(realOf(record));
 	return values;
+}
+
+/// Writes encoded octets as a WriteProperty request carries them.
+WriteAnswer writeEncoded(KemObject& object, BACNET_PROPERTY_ID property, const std::vector<std::uint8_t>& octets,
+	std::uint32_t arrayIndex = BACNET_ARRAY_ALL)
+{
+	BACnet_Write_Property_Data request = {};
+	request.object_type = object.getObjectType();
+	request.object_instance = static_cast<std::uint32_t>(object.getInstance());
+	request.object_property = property;
+	request.array_index = arrayIndex;
+	request.priority = BACNET_NO_PRIORITY;
+	std::copy(octets.begin(), octets.end(), request.application_data);
+	request.application_data_len = static_cast<int>(octets.size());
+	ZT::BACnet::DataWriteProperty wp(request, false);
+	WriteAnswer answer;
+	answer.written = object.writeProperty(wp);
+	answer.errorClass = request.error_class;
+	answer.errorCode = request.error_code;
+	return answer;
+}
+
+std::vector<std::uint8_t> encodedReference(BACNET_OBJECT_TYPE type, unsigned int instance, unsigned int device)
+{
+	BACnetDeviceObjectPropertyReference reference(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(type, instance)),
+		PROP_PRESENT_VALUE, BACNET_ARRAY_ALL, ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, device)));
+	std::uint8_t octets[64];
+	const int length = reference.encode(octets);
+	return std::vector<std::uint8_t>(octets, octets + length);
+}
+
+/// The records of a Trend Log Multiple's buffer, oldest first, as a ReadRange answer carries them.
+std::vector<BACnetLogMultipleRecord> multipleRecords(KemObject& log)
+{
+	BACnet_Read_Range_Data rr = rangeRequest(log, RR_READ_ALL, 0, 0);
+	std::uint8_t apdu[1476];
+	const int length = log.readRangeHandler(rr, apdu, nullptr);
+	std::vector<BACnetLogMultipleRecord> records;
+	for (int used = 0; used < length;)
+	{
+		BACnetLogMultipleRecord record;
+		const int one = record.decode(apdu + used, static_cast<unsigned int>(length - used));
+		EXPECT_GT(one, 0) << "at octet " << used;
+		if (one <= 0)
+			break;
+		records.push_back(record);
+		used += one;
+	}
+	EXPECT_EQ(records.size(), rr.ItemCount);
+	return records;
 }
 
 class TrendLogObject: public ZT::Test::ObjectFixture
@@ -659,14 +711,20 @@ TEST_F(TrendLogObject, TheStartAndStopTimesOpenTheWindow)
 // A Trend Log Multiple
 //
 
-TEST_F(TrendLogObject, ATrendLogMultipleStoresOneRecordPerReferenceAndKeepsThemAcrossRestarts)
+TEST_F(TrendLogObject, ATrendLogMultipleStoresOneMultipleRecordPerPollAndKeepsItsReferences)
 {
-	const std::string second = referenceText(OBJECT_ANALOG_VALUE, 2, DEVICE_INSTANCE);
-	KemObjectTrendLogMultiple& tlm = log<KemObjectTrendLogMultiple>({{133, std::string("1")},
-		{132, valueReference + "|" + second}});
+	KemObjectTrendLogMultiple& tlm = log<KemObjectTrendLogMultiple>({{133, std::string("1")}});
+	// The references are written as the whole array, as a peer writes them.
+	std::vector<std::uint8_t> array = encodedReference(OBJECT_ANALOG_VALUE, 1, DEVICE_INSTANCE);
+	const std::vector<std::uint8_t> second = encodedReference(OBJECT_ANALOG_VALUE, 2, DEVICE_INSTANCE);
+	array.insert(array.end(), second.begin(), second.end());
+	ASSERT_TRUE(writeEncoded(tlm, PROP_LOG_DEVICE_OBJECT_PROPERTY, array).written);
 	ASSERT_EQ(tlm.getPollingList().size(), 2u);
+	const ZT::Test::ReadAnswer references = read(tlm, PROP_LOG_DEVICE_OBJECT_PROPERTY);
+	ASSERT_GT(references.result, 0) << references.errorClass << "/" << references.errorCode;
+	EXPECT_EQ(references.octets, array);
+
 	takeRequests<Poco::Notification>();
-	const std::size_t before = buffer(tlm).size();
 	tlm.tickSeconds(1, Poco::Timestamp() + 2 * SECOND);
 	auto requests = takeRequests<NotificationRequestRPM>();
 	ASSERT_EQ(requests.size(), 1u);
@@ -678,21 +736,29 @@ TEST_F(TrendLogObject, ATrendLogMultipleStoresOneRecordPerReferenceAndKeepsThemA
 	a.values.emplace_back(DataPropertyRef(PROP_PRESENT_VALUE, -1), pv, DataError());
 	b.values.emplace_back(DataPropertyRef(PROP_PRESENT_VALUE, -1), ValueContainer(), DataError(ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY));
 	tlm.handlerResponseRPM(requests[0]->id, {a, b});
-	const std::vector<BACnetLogRecord> records = buffer(tlm);
-	ASSERT_EQ(records.size(), before + 2);
-	EXPECT_EQ(realOf(records[before]), 1.5f);
-	EXPECT_EQ(records[before + 1].getKind(), BACnetLogRecord::KIND_FAILURE);
-	EXPECT_EQ(records[before].getTimestamp(), records[before + 1].getTimestamp());
+	EXPECT_EQ(counts(tlm), "2/2") << "the purge of the new references and one record of the poll";
 
-	const std::string afterPoll = counts(tlm);
+	const std::vector<BACnetLogMultipleRecord> records = multipleRecords(tlm);
+	ASSERT_EQ(records.size(), 2u);
+	ASSERT_EQ(records[0].getEntries().size(), 1u);
+	EXPECT_EQ(records[0].getEntries()[0].getKind(), BACnetLogRecord::KIND_LOG_STATUS);
+	EXPECT_EQ(records[0].getEntries()[0].getDatum().getOctet(0), 0x02);
+	ASSERT_EQ(records[1].getEntries().size(), 2u);
+	EXPECT_EQ(realOf(records[1].getEntries()[0]), 1.5f);
+	EXPECT_EQ(records[1].getEntries()[1].getKind(), BACnetLogRecord::KIND_FAILURE);
+	EXPECT_EQ(records[1].getEntries()[1].getDatum().getErrorCode(), ERROR_CODE_UNKNOWN_PROPERTY);
+
+	// After a restart the same references are read back from their stored form: the log is kept.
 	Poco::AutoPtr<KemObjectTrendLogMultiple> again(new KemObjectTrendLogMultiple(tlm.getIdBnDeviceObject(), tlm.getInstance()));
 	again->setParentDeviceObject(device.get());
 	again->afterConstructMustCall();
 	again->afterAllRetrieved();
-	EXPECT_EQ(again->getPollingList().size(), 2u);
-	// Same references: the log is kept, the restart only adds its log-interrupted record.
-	EXPECT_EQ(buffer(*again).size(), records.size() + 1);
-	EXPECT_NE(counts(*again), afterPoll);
+	ASSERT_EQ(again->getPollingList().size(), 2u);
+	EXPECT_EQ(again->getPollingList()[1].getObjectIdentifier().getInstance(), 2u);
+	const std::vector<BACnetLogMultipleRecord> kept = multipleRecords(*again);
+	ASSERT_EQ(kept.size(), 3u) << "the restart only adds its log-interrupted record";
+	EXPECT_EQ(realOf(kept[1].getEntries()[0]), 1.5f);
+	EXPECT_EQ(kept[2].getEntries()[0].getDatum().getOctet(0), 0x04);
 }
 
 //
@@ -936,39 +1002,6 @@ TEST_F(TrendLogRange, AnEmptyLogAnswersNothing)
 //
 // Property rules
 //
-
-namespace {
-
-/// Writes encoded octets as a WriteProperty request carries them.
-WriteAnswer writeEncoded(KemObject& object, BACNET_PROPERTY_ID property, const std::vector<std::uint8_t>& octets,
-	std::uint32_t arrayIndex = BACNET_ARRAY_ALL)
-{
-	BACnet_Write_Property_Data request = {};
-	request.object_type = object.getObjectType();
-	request.object_instance = static_cast<std::uint32_t>(object.getInstance());
-	request.object_property = property;
-	request.array_index = arrayIndex;
-	request.priority = BACNET_NO_PRIORITY;
-	std::copy(octets.begin(), octets.end(), request.application_data);
-	request.application_data_len = static_cast<int>(octets.size());
-	ZT::BACnet::DataWriteProperty wp(request, false);
-	WriteAnswer answer;
-	answer.written = object.writeProperty(wp);
-	answer.errorClass = request.error_class;
-	answer.errorCode = request.error_code;
-	return answer;
-}
-
-std::vector<std::uint8_t> encodedReference(BACNET_OBJECT_TYPE type, unsigned int instance, unsigned int device)
-{
-	BACnetDeviceObjectPropertyReference reference(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(type, instance)),
-		PROP_PRESENT_VALUE, BACNET_ARRAY_ALL, ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, device)));
-	std::uint8_t octets[64];
-	const int length = reference.encode(octets);
-	return std::vector<std::uint8_t>(octets, octets + length);
-}
-
-} // namespace
 
 TEST_F(TrendLogObject, RefusedWritesCarryTheirBACnetErrors)
 {

@@ -8,6 +8,9 @@
 #include "NodePeer.h"
 #include "ServerLoop.h"
 #include "TestSupport.h"
+#include "TsharkChecks.h"
+
+#include "ZT_Utility/OctetBuffer.h"
 
 #include "ZT_BACnet/DataType/BACnetDeviceObjectPropertyReference.h"
 
@@ -48,6 +51,8 @@ const int OWN_DEVICE_LOG_ROW = 6;
 const int LONG_LOG_ROW = 7;
 const unsigned int LONG_LOG = 5;
 const unsigned int LONG_LOG_RECORDS = 60;
+const int MULTIPLE_LOG_ROW = 8;
+const unsigned int MULTIPLE_LOG = 6;
 const unsigned int NO_DEVICE = 4194303;
 const unsigned int READ_LOG = 2;
 
@@ -77,10 +82,11 @@ long udpDatagramsSent()
 	return -1;
 }
 
-std::string referenceText(BACNET_OBJECT_TYPE type, unsigned int instance, unsigned int device)
+std::string referenceText(BACNET_OBJECT_TYPE type, unsigned int instance, unsigned int device,
+	BACNET_PROPERTY_ID property = PROP_PRESENT_VALUE)
 {
 	BACnetDeviceObjectPropertyReference reference(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(type, instance)),
-		PROP_PRESENT_VALUE, BACNET_ARRAY_ALL, ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, device)));
+		property, BACNET_ARRAY_ALL, ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, device)));
 	std::string text;
 	return reference.getString(text);
 }
@@ -129,6 +135,11 @@ protected:
 		// Samples the value through a reference that names no device, that is this device.
 		addObject(OWN_DEVICE_LOG_ROW, OBJECT_TRENDLOG, 4, false, logRows({{133, "1"},
 			{132, referenceText(OBJECT_ANALOG_VALUE, 1, NO_DEVICE)}, {134, "100"}, {126, "100"}}));
+
+		// A Trend Log Multiple of the value and of a property the value does not have, every second.
+		addObject(MULTIPLE_LOG_ROW, OBJECT_TREND_LOG_MULTIPLE, MULTIPLE_LOG, false, logRows({{133, "1"}, {134, "100"},
+			{126, "100"}, {132, referenceText(OBJECT_ANALOG_VALUE, 1, OWN_DEVICE)
+				+ referenceText(OBJECT_ANALOG_VALUE, 1, OWN_DEVICE, PROP_MAX_PRES_VALUE)}}));
 
 		// The long log: sixty records with status flags (22 octets each), too many for an answer of 480 octets.
 		addObject(LONG_LOG_ROW, OBJECT_TRENDLOG, LONG_LOG, false, logRows({{126, std::to_string(LONG_LOG_RECORDS)},
@@ -453,4 +464,35 @@ TEST_F(ServedTrendLogs, ReadRangeAnswersFitTheRequestersMaxApdu)
 	std::string line;
 	ASSERT_TRUE(peer.readLine(line, 30000));
 	EXPECT_EQ(line, all + " flags=1,1,0 items=60 first-sequence=none records=" + positions(LONG_LOG_RECORDS));
+}
+
+TEST_F(ServedTrendLogs, ATrendLogMultipleAnswersWithMultipleRecordsThatADissectorReads)
+{
+	ASSERT_TRUE(_installed) << _installLog;
+	start();
+	const std::string file = KemToFileLogger(MULTIPLE_LOG_ROW, false).getLogFilePath();
+	// Two references: a slot is two entries of 15 octets. Purge, interruption and two polls.
+	for (int i = 0; i < 100 && (!Poco::File(file).exists() || Poco::File(file).getSize() < 4 * 30); ++i)
+		Poco::Thread::sleep(100);
+	ASSERT_GE(Poco::File(file).getSize(), 4u * 30);
+	EXPECT_EQ(Poco::File(file).getSize() % 30, 0u);
+
+	BACnetStackNetTest::NodePeer peer("bacnet-js-trendlog-client.js", {std::to_string(port), "1", "multiple:"
+		+ std::to_string(MULTIPLE_LOG) + ":4"});
+	std::string line;
+	ASSERT_TRUE(peer.readLine(line, 30000));
+	const std::string prefix = "multiple:" + std::to_string(MULTIPLE_LOG) + ":4 service-data=";
+	ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+	// The complex acknowledgement of ReadRange (invoke id 1) around the service data the peer received.
+	ZT::Utility::OctetBuffer serviceData(line.substr(prefix.size()));
+	BACnetTshark::Octets apdu = {0x30, 0x01, 0x1a};
+	apdu.insert(apdu.end(), serviceData.begin(), serviceData.begin() + serviceData.size());
+	const std::vector<BACnetTshark::Packet> packets = BACnetTshark::dissect({BACnetTshark::frame(apdu, false)});
+	ASSERT_EQ(packets.size(), 1u);
+	BACnetTshark::expectNoFault(packets[0]);
+	// The purge of the first references and the start's interruption, then two polls: the value, and the
+	// failure of the property the value does not have (property / unknown-property), each poll one record.
+	BACnetTshark::expectFields(packets[0], {{"", "log status: (Bit String) (FTF)"}, {"", "log status: (Bit String) (FFT)"},
+		{"", "real value: 20.000000 (Real)"},
+		{"bacapp.error_class", "2,2"}, {"bacapp.error_code", "32,32"}});
 }

@@ -14,6 +14,7 @@
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
+#include "ZT_Utility/OctetBuffer.h"
 
 #include <bacnet-stack/datetime.h>
 
@@ -21,6 +22,7 @@
 #include <Poco/DateTime.h>
 #include <Poco/Exception.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace ZT {
@@ -272,21 +274,10 @@ void KemObjectTrendLogBase::init()
 	std::vector<std::string> texts;
 	if (getPropertyValue(PROP_LOG_DEVICE_OBJECT_PROPERTY, stored) == 1 && !stored.empty() && stored != "NULL")
 	{
-		// A Trend Log Multiple keeps its references as the array's text form, joined by "|".
 		if (_pLogger->isSingle())
 			texts.push_back(stored);
 		else
-		{
-			std::string::size_type start = 0;
-			for (;;)
-			{
-				const std::string::size_type bar = stored.find('|', start);
-				texts.push_back(stored.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-				if (bar == std::string::npos)
-					break;
-				start = bar + 1;
-			}
-		}
+			texts = splitReferences(stored);
 	}
 	std::vector<BACnetDeviceObjectPropertyReference> references;
 	for (const std::string& text: texts)
@@ -797,19 +788,21 @@ void KemObjectTrendLogBase::logDataRecords(std::vector<BACnetLogRecord>& records
 		appendLogRec(records.front());
 		return;
 	}
-	// A Trend Log Multiple keeps one record per reference, all with the poll's time.
+	// A Trend Log Multiple keeps one multiple record per poll: the data of all references with the poll's
+	// time; such a record carries no status flags.
 	const Poco::Timestamp time = records.front().getTimestamp();
 	for (BACnetLogRecord& record: records)
 	{
 		record.setTimestamp(time);
+		record.setStatusFlags(0);
 		if (record.getKind() == BACnetLogRecord::KIND_NONE)
 		{
 			// A reference that no answer covered.
 			record.getDatum().setError(ERROR_CLASS_COMMUNICATION, ERROR_CODE_OTHER);
 			record.setKind(BACnetLogRecord::KIND_FAILURE);
 		}
-		appendLogRec(record);
 	}
+	appendEntries(records);
 }
 
 //
@@ -818,8 +811,18 @@ void KemObjectTrendLogBase::logDataRecords(std::vector<BACnetLogRecord>& records
 
 bool KemObjectTrendLogBase::appendLogRec(const BACnetLogRecord& record)
 {
-	if (record.getKind() == BACnetLogRecord::KIND_NULL || record.getKind() == BACnetLogRecord::KIND_NONE)
+	return appendEntries(std::vector<BACnetLogRecord>(1, record));
+}
+
+bool KemObjectTrendLogBase::appendEntries(const std::vector<BACnetLogRecord>& entries)
+{
+	// Nothing is stored without a datum: a record of a null value alone, or of no value.
+	const bool anyDatum = std::any_of(entries.begin(), entries.end(), [](const BACnetLogRecord& entry) {
+		return entry.getKind() != BACnetLogRecord::KIND_NULL && entry.getKind() != BACnetLogRecord::KIND_NONE;
+	});
+	if (!anyDatum)
 		return false;
+	const BACnetLogRecord& record = entries.front();
 	const std::uint32_t size = _props.bufferSize;
 	if (size == 0)
 		return false;
@@ -844,7 +847,7 @@ bool KemObjectTrendLogBase::appendLogRec(const BACnetLogRecord& record)
 	session.begin(_pLogger->getFilePointer(), TAG_APPEND);
 	try
 	{
-		if (!_pLogger->setLogRecord(_writeIdx, record, false))
+		if (!_pLogger->setLogRecords(_writeIdx, entries, false))
 		{
 			session.commit(delay, TAG_APPEND, false);
 			std::cout << console() << " Trend Log " << _instance << ": record not written to slot " << _writeIdx
@@ -1020,13 +1023,49 @@ std::string KemObjectTrendLogBase::storedReferencesText() const
 	std::vector<std::string> texts;
 	_pLogger->dbGetDevObjPropReferences(texts);
 	std::string joined;
-	for (std::size_t i = 0; i < texts.size(); ++i)
-	{
-		if (i > 0)
-			joined += '|';
-		joined += texts[i];
-	}
+	for (const std::string& text: texts)
+		joined += text;
 	return joined;
+}
+
+std::vector<std::string> KemObjectTrendLogBase::splitReferences(const std::string& stored)
+{
+	// Earlier builds joined the texts with "|"; that form is still read.
+	std::vector<std::string> texts;
+	if (stored.find('|') != std::string::npos)
+	{
+		std::string::size_type start = 0;
+		for (;;)
+		{
+			const std::string::size_type bar = stored.find('|', start);
+			texts.push_back(stored.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+			if (bar == std::string::npos)
+				return texts;
+			start = bar + 1;
+		}
+	}
+	// The array's stored form: the encodings of the references one after another, in hexadecimal.
+	ZT::Utility::OctetBuffer octets;
+	try
+	{
+		octets.setHexString(stored);
+	}
+	catch (const Poco::Exception&)
+	{
+		return std::vector<std::string>(1, stored);
+	}
+	unsigned int position = 0;
+	while (position < octets.size())
+	{
+		BACnetDeviceObjectPropertyReference reference;
+		const int length = reference.decode(octets.begin() + position, static_cast<unsigned int>(octets.size()) - position);
+		if (length <= 0)
+			return std::vector<std::string>(1, stored);
+		std::string text;
+		texts.push_back(reference.getString(text));
+		position += static_cast<unsigned int>(length);
+	}
+	return texts;
 }
 
 } } } // namespace ZT::BACnet::Server

@@ -7,6 +7,7 @@
 #include "ZT_BACnetServer/Objects/KemObjectTrendLogBase.h"
 
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
+#include "ZT_BACnet/DataType/BACnetLogMultipleRecord.h"
 
 #include <bacnet-stack/datetime.h>
 
@@ -44,18 +45,23 @@ std::uint32_t KemObjectTrendLogBase::firstSequenceNumber() const
 	return _props.totalRecordCount + 1u - _props.recordCount;
 }
 
-bool KemObjectTrendLogBase::oneBaseBACnetArrayToZeroBaseArray(std::uint32_t position, std::uint32_t recordCount,
-	BACnetLogRecord& record)
+bool KemObjectTrendLogBase::slotOfPosition(std::uint32_t position, std::uint32_t recordCount, std::uint32_t& slot) const
 {
 	const std::uint64_t size = _props.bufferSize;
 	if (size == 0 || position == 0)
 		return false;
-	std::uint32_t slot;
 	if (size > recordCount)
 		slot = static_cast<std::uint32_t>((position - 1ull) % size);
 	else
 		slot = static_cast<std::uint32_t>((static_cast<std::uint64_t>(_writeIdx) + position - 1ull) % size);
-	return _pLogger->getLogRecord(slot, record);
+	return true;
+}
+
+bool KemObjectTrendLogBase::oneBaseBACnetArrayToZeroBaseArray(std::uint32_t position, std::uint32_t recordCount,
+	BACnetLogRecord& record)
+{
+	std::uint32_t slot = 0;
+	return slotOfPosition(position, recordCount, slot) && _pLogger->getLogRecord(slot, record);
 }
 
 int KemObjectTrendLogBase::readRangeHandler(BACnet_Read_Range_Data& rr, std::uint8_t* apdu,
@@ -83,23 +89,41 @@ int KemObjectTrendLogBase::readRangeHandler(BACnet_Read_Range_Data& rr, std::uin
 KemObjectTrendLogBase::EmitResult KemObjectTrendLogBase::emitRecord(BACnet_Read_Range_Data& rr, std::uint8_t* apdu,
 	std::vector<BACnetLogRecord>* records, std::uint32_t position, int& written)
 {
-	BACnetLogRecord record;
 	// A slot that cannot be read ends the answer: no record is made up in its place.
-	if (!oneBaseBACnetArrayToZeroBaseArray(position, _props.recordCount, record))
+	std::uint32_t slot = 0;
+	std::vector<BACnetLogRecord> entries;
+	if (!slotOfPosition(position, _props.recordCount, slot) || !_pLogger->getLogRecords(slot, entries))
 		return UNREADABLE;
+	// A Trend Log Multiple's log status or clock change is its slot's first entry alone.
+	const std::uint8_t kind = entries.front().getKind();
+	if (kind == BACnetLogRecord::KIND_LOG_STATUS || kind == BACnetLogRecord::KIND_TIME_CHANGE)
+		entries.resize(1);
 	if (apdu)
 	{
 		// The budget is what the requester takes (Overhead counts the acknowledgement's own octets and what
 		// a smaller max APDU of the requester leaves out); a record that does not fit whole ends the answer.
 		std::uint8_t encoded[ZT::BACnet::DataType::BACnetComplex::MAX_ENCODING];
-		const int length = record.encode(encoded);
+		int length;
+		if (_pLogger->isSingle())
+			length = entries.front().encode(encoded);
+		else
+		{
+			ZT::BACnet::DataType::BACnetLogMultipleRecord multiple;
+			multiple.setTimestamp(entries.front().getTimestamp());
+			multiple.setEntries(entries);
+			length = multiple.encode(encoded);
+		}
 		if (length <= 0 || written + length > MAX_ANSWER - std::max(rr.Overhead, 0))
 			return BUFFER_FULL;
 		std::copy(encoded, encoded + length, apdu + written);
 		written += length;
 	}
 	else
-		records->push_back(record);
+	{
+		// The controller's own readers take a Trend Log Multiple's records as one log record per
+		// reference, each with the record's time.
+		records->insert(records->end(), entries.begin(), entries.end());
+	}
 	++rr.ItemCount;
 	return EMITTED;
 }
