@@ -44,7 +44,6 @@ namespace
 	const std::uint8_t STATUS_BUFFER_PURGED = 0x02;
 	const std::uint8_t STATUS_LOG_INTERRUPTED = 0x04;
 	const int COMING_FROM_ACK = 10;
-	const int COMING_FROM_FAIL = 20;
 	const int COMING_FROM_RPM = 30;
 	const std::int32_t WINDOW_START_UNSPECIFIED = 1;
 	const std::int32_t WINDOW_STOP_UNSPECIFIED = 2;
