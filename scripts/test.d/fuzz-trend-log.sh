@@ -41,19 +41,12 @@ for dir in "$ROOT"/*/include "$ROOT"/platform/*/include "$ROOT/platform/bacnet-s
            $(pkg-config --cflags-only-I libmodbus libusb-1.0 | sed "s/-I//g"); do
   INCLUDES="$INCLUDES -I$dir"
 done
-export CXX LAUNCHER OUT ROOT
-# The same flags as the data model's stage, so that the objects both stages compile come from the cache.
+export CXX LAUNCHER OUT ROOT JOBS
 export CXXFLAGS="-std=c++17 -g -O1 -Wall -Wextra $INCLUDES -DZT_SOURCE_DIR=\"$ROOT\" \
 -DPOCO_ENABLE_CPP11 -DPOCO_ENABLE_CPP14 -DPOCO_UNBUNDLED -D_REENTRANT -D_THREAD_SAFE \
 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
-compile_object() {
-  local source=$1
-  local object
-  object=$OUT/obj/$(echo "${source#"$ROOT"/}" | tr '/' '_' | sed 's/\.cpp$/.o/')
-  $LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer-no-link -c "$source" -o "$object"
-}
-export -f compile_object
+. "$ROOT/scripts/fuzz-run.sh"
 SOURCES=(
   $(find "$ROOT/ZT_BACnetServer/src" "$ROOT/ZT_BACnet/src" "$ROOT/ZT_Utility/src" "$ROOT/ZT_Peripherals/src" \
       -name '*.cpp' | sort)
@@ -64,26 +57,9 @@ SOURCES=(
   "$OUT/src/ProductNames.cpp"
   "$ROOT/tests/support/database/TestSupport.cpp"
 )
-printf '%s\n' "${SOURCES[@]}" | xargs -P "$JOBS" -I{} bash -c 'compile_object {}' 2>"$OUT/logs/build.log" \
-  || { cat "$OUT/logs/build.log"; exit 1; }
-wanted=()
-for source in "${SOURCES[@]}"; do
-  wanted+=("$OUT/obj/$(echo "${source#"$ROOT"/}" | tr '/' '_' | sed 's/\.cpp$/.o/')")
-done
-rm -f "$OUT/libtrendlog_fuzz.a"
-ar rcs "$OUT/libtrendlog_fuzz.a" "${wanted[@]}"
-
 LIBS="-lPocoNetSSL -lPocoCrypto -lPocoDataSQLite -lPocoData -lPocoJSON -lPocoXML -lPocoUtil -lPocoNet -lPocoFoundation \
 -lsqlite3 -lsystemd -lmodbus -lownet -lusb-1.0 -lssl -lcrypto -lpthread"
-export LIBS
-link_target() {
-  local source=$1
-  $LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer "$source" "$OUT/libtrendlog_fuzz.a" $LIBS \
-    -o "$OUT/bin/$(basename "${source%.cpp}")"
-}
-export -f link_target
-printf '%s\n' "${TARGETS[@]}" | xargs -P "$JOBS" -I{} bash -c 'link_target {}' 2>>"$OUT/logs/build.log" \
-  || { cat "$OUT/logs/build.log"; exit 1; }
+build_fuzz_targets libtrendlog_fuzz.a "$LIBS" "${SOURCES[@]}" -- "${TARGETS[@]}" || exit 1
 BUILT=$(date +%s)
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
@@ -91,7 +67,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp"
 export SECONDS_PER_TARGET FUZZ
 
-. "$ROOT/scripts/fuzz-run.sh"
 run_target() {
   run_fuzz_target "$1" 4096 "$FUZZ/seeds/$1"
 }
