@@ -14,6 +14,7 @@
 #include "ZT_BACnet/DataType/BitString.h"
 
 #include <bacnet-stack/datetime.h>
+#include <bacnet-stack/net/callbacks.h>
 
 #include <Poco/DateTime.h>
 #include <Poco/DirectoryIterator.h>
@@ -960,6 +961,13 @@ TEST_F(TrendLogRange, ABufferAnswerNeverExceedsItsBudget)
 		rr.Overhead = 1476 - budget;
 		std::uint8_t apdu[1476];
 		const int length = tl.readRangeHandler(rr, apdu, nullptr);
+		if (budget < 25)
+		{
+			// Not one record fits: the requester is told so (an abort) rather than asked to ask again.
+			EXPECT_EQ(length, BACNET_STATUS_ABORT);
+			EXPECT_EQ(rr.error_code, ERROR_CODE_ABORT_SEGMENTATION_NOT_SUPPORTED);
+			continue;
+		}
 		EXPECT_LE(length, budget);
 		EXPECT_EQ(rr.ItemCount, static_cast<std::uint32_t>(budget / 25));
 		EXPECT_TRUE(bitstring_bit(&rr.ResultFlags, RESULT_FLAG_MORE_ITEMS));

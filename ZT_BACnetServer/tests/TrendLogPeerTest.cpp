@@ -432,7 +432,7 @@ TEST_F(ServedTrendLogs, ReadRangeAnswersFitTheRequestersMaxApdu)
 	start();
 	const std::string all = "position:1:" + std::to_string(LONG_LOG_RECORDS);
 	BACnetStackNetTest::NodePeer peer("bacnet-js-trendlog-client.js", {std::to_string(port), std::to_string(LONG_LOG),
-		all + ":480", all + ":206", all});
+		all + ":480", all + ":206", all, all + ":50"});
 	const long long baseMs = base.epochMicroseconds() / 1000;
 	auto positions = [&](unsigned int last) {
 		std::string text;
@@ -464,6 +464,9 @@ TEST_F(ServedTrendLogs, ReadRangeAnswersFitTheRequestersMaxApdu)
 	std::string line;
 	ASSERT_TRUE(peer.readLine(line, 30000));
 	EXPECT_EQ(line, all + " flags=1,1,0 items=60 first-sequence=none records=" + positions(LONG_LOG_RECORDS));
+	// The smallest max APDU there is still takes one record.
+	ASSERT_TRUE(peer.readLine(line, 30000));
+	EXPECT_EQ(line, all + ":50 flags=1,0,1 items=1 first-sequence=none records=" + positions(1));
 }
 
 TEST_F(ServedTrendLogs, ATrendLogMultipleAnswersWithMultipleRecordsThatADissectorReads)

@@ -20,6 +20,7 @@
 #include "TestSupport.h"
 
 #include <bacnet-stack/config.h>
+#include <bacnet-stack/net/callbacks.h>
 #include <bacnet-stack/readrange.h>
 
 #include <Poco/AutoPtr.h>
@@ -165,6 +166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 	std::vector<std::uint8_t> items(MAX_APDU);
 	const int length = log.readRangeHandler(request, items.data(), nullptr);
+	if (length == BACNET_STATUS_ABORT)
+	{
+		require(request.ItemCount == 0, "an abort only when not one record fits");
+		return 0;
+	}
 	require(length >= 0, "an answer, if empty");
 	require(length <= MAX_APDU - request.Overhead || length == 0, "the records fit the requester");
 	int used = 0;

@@ -10,6 +10,7 @@
 #include "ZT_BACnet/DataType/BACnetLogMultipleRecord.h"
 
 #include <bacnet-stack/datetime.h>
+#include <bacnet-stack/net/callbacks.h>
 
 #include <algorithm>
 
@@ -136,6 +137,14 @@ int KemObjectTrendLogBase::emitRange(BACnet_Read_Range_Data& rr, std::uint8_t* a
 	for (std::uint64_t position = first; position <= last; ++position)
 	{
 		const EmitResult result = emitRecord(rr, apdu, records, static_cast<std::uint32_t>(position), written);
+		if (result == BUFFER_FULL && rr.ItemCount == 0)
+		{
+			// Not even one record fits what the requester takes: an empty answer with MORE_ITEMS would
+			// have it ask again for ever.
+			rr.error_class = ERROR_CLASS_COMMUNICATION;
+			rr.error_code = ERROR_CODE_ABORT_SEGMENTATION_NOT_SUPPORTED;
+			return BACNET_STATUS_ABORT;
+		}
 		if (result == BUFFER_FULL)
 			setFlag(rr, RESULT_FLAG_MORE_ITEMS);
 		if (result != EMITTED)

@@ -282,6 +282,12 @@ void handler_read_range(uint8_t* service_request, uint16_t service_len, BACnet_D
 	data.error_class = ERROR_CLASS_SERVICES;
 	data.error_code = ERROR_CODE_OTHER;
 	const int itemsLength = info.Handler(items, &data);
+	if (itemsLength == BACNET_STATUS_ABORT)
+	{
+		// Not one item fits what the requester takes.
+		sendAbort(src, service_data, ABORT_REASON_SEGMENTATION_NOT_SUPPORTED);
+		return;
+	}
 	if (itemsLength < 0)
 	{
 		sendError(src, service_data, SERVICE_CONFIRMED_READ_RANGE, data.error_class, data.error_code);
