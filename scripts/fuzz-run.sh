@@ -54,3 +54,43 @@ fuzz_build() {
   "$CXX" -std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -fno-omit-frame-pointer "$@" -o "$OUT/bin/$name" 2>"$OUT/logs/build.log" || { cat "$OUT/logs/build.log"; return 1; }
 }
+
+# Builds libFuzzer targets against the sources of the code under test:
+#
+#   build_fuzz_targets ARCHIVE LIBS SOURCE... -- TARGET...
+#
+# Compiles each source with $LAUNCHER $CXX $CXXFLAGS, instrumented for coverage but without libFuzzer's main, into
+# $OUT/obj (one object per source, named after its path under $ROOT, so that equal file names in different
+# directories do not collide; $JOBS at once), puts only the objects of today's sources into $OUT/ARCHIVE (those of
+# removed sources may lie about) and links each target source against it and LIBS into $OUT/bin: a target takes
+# only the members it reaches. The compiler's output goes to $OUT/logs/build.log, printed when a step fails
+# (then it returns 1).
+fuzz_object_of() {
+  echo "$OUT/obj/$(echo "${1#"$ROOT"/}" | tr '/' '_' | sed 's/\.cpp$/.o/')"
+}
+fuzz_compile_object() {
+  $LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer-no-link -c "$1" -o "$(fuzz_object_of "$1")"
+}
+fuzz_link_target() {
+  $LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer "$1" "$OUT/$FUZZ_ARCHIVE" $FUZZ_LIBS -o "$OUT/bin/$(basename "${1%.cpp}")"
+}
+export -f fuzz_object_of fuzz_compile_object fuzz_link_target
+build_fuzz_targets() {
+  export FUZZ_ARCHIVE=$1 FUZZ_LIBS=$2
+  shift 2
+  local sources=() objects=()
+  while (($# > 0)) && [ "$1" != "--" ]; do
+    sources+=("$1")
+    objects+=("$(fuzz_object_of "$1")")
+    shift
+  done
+  shift
+  mkdir -p "$OUT/obj" "$OUT/bin" "$OUT/logs"
+  printf '%s\n' "${sources[@]}" | xargs -P "$JOBS" -I{} bash -c 'fuzz_compile_object {}' 2>"$OUT/logs/build.log" \
+    || { cat "$OUT/logs/build.log"; return 1; }
+  rm -f "$OUT/$FUZZ_ARCHIVE"
+  ar rcs "$OUT/$FUZZ_ARCHIVE" "${objects[@]}"
+  printf '%s\n' "$@" | xargs -P "$JOBS" -I{} bash -c 'fuzz_link_target {}' 2>>"$OUT/logs/build.log" \
+    || { cat "$OUT/logs/build.log"; return 1; }
+}
+export -f build_fuzz_targets

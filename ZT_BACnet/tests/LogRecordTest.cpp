@@ -430,12 +430,97 @@ TEST(LogRecordBitString, HoldsAtMost32Bits)
 	EXPECT_EQ(5u, restored.getBitsNotUsed());
 }
 
-TEST(LogMultipleRecord, CannotBeMade)
+TEST(LogMultipleRecord, EveryKindOfEntryRoundTrips)
 {
-	EXPECT_THROW(BACnetLogMultipleRecord(), Poco::NotImplementedException);
+	const ZT::Test::ScopedTimeZone zone("Europe/Berlin");
+	auto entry = [](std::function<void(BACnetLogRecord&)> set) {
+		BACnetLogRecord record;
+		set(record);
+		return record;
+	};
+	const BACnetLogRecord status = entry([](BACnetLogRecord& r) {
+		r.setKind(BACnetLogRecord::KIND_LOG_STATUS);
+		r.getDatum().setOctet(0, 0x04);
+	});
+	const BACnetLogRecord change = entry([](BACnetLogRecord& r) {
+		r.setKind(BACnetLogRecord::KIND_TIME_CHANGE);
+		r.getDatum().setReal(-3600.0f);
+	});
+	const std::vector<BACnetLogRecord> data = {
+		entry([](BACnetLogRecord& r) { r.setKind(BACnetLogRecord::KIND_BOOLEAN); r.getDatum().setOctet(0, 1); }),
+		entry([](BACnetLogRecord& r) { r.setReal(21.5f); }),
+		entry([](BACnetLogRecord& r) { r.setKind(BACnetLogRecord::KIND_ENUMERATED); r.getDatum().setUInt(3); }),
+		entry([](BACnetLogRecord& r) { r.setKind(BACnetLogRecord::KIND_UNSIGNED); r.getDatum().setUInt(70000); }),
+		entry([](BACnetLogRecord& r) { r.setKind(BACnetLogRecord::KIND_SIGNED); r.getDatum().setInt(-5); }),
+		entry([](BACnetLogRecord& r) {
+			const unsigned char bits[] = {0xA5, 0x01};
+			r.setKind(BACnetLogRecord::KIND_BIT_STRING);
+			r.getDatum().setBitString(bits, 2, 2);
+		}),
+		entry([](BACnetLogRecord& r) { r.setKind(BACnetLogRecord::KIND_NULL); }),
+		entry([](BACnetLogRecord& r) { r.setKind(BACnetLogRecord::KIND_FAILURE); r.getDatum().setError(2, 32); }),
+	};
+	const struct
+	{
+		std::vector<BACnetLogRecord> entries;
+		const char* what;
+	} cases[] = {
+		{{status}, "log status"},
+		{{change}, "time change"},
+		{data, "one datum of every kind"},
+	};
+	for (const auto& c: cases)
+	{
+		SCOPED_TRACE(c.what);
+		BACnetLogMultipleRecord record;
+		record.setTimestamp(march2017());
+		record.setEntries(c.entries);
+		unsigned char octets[256];
+		const int length = record.encode(octets);
+		ASSERT_GT(length, 0);
+		EXPECT_EQ(TIMESTAMP_HEX, ZT::Test::encodedHex(record).substr(0, TIMESTAMP_HEX.size()));
+		BACnetLogMultipleRecord read;
+		ASSERT_EQ(length, read.decode(octets, static_cast<unsigned int>(length)));
+		EXPECT_EQ(march2017(), read.getTimestamp());
+		ASSERT_EQ(c.entries.size(), read.getEntries().size());
+		for (std::size_t i = 0; i < c.entries.size(); ++i)
+		{
+			const BACnetLogRecord& expected = c.entries[i];
+			const BACnetLogRecord& got = read.getEntries()[i];
+			EXPECT_EQ(expected.getKind(), got.getKind()) << i;
+			EXPECT_EQ(expected.getValueString(), got.getValueString()) << i;
+		}
+		// Every cut of the encoding is refused, and the record stays as it was.
+		for (int cut = 0; cut < length; ++cut)
+		{
+			BACnetLogMultipleRecord partial;
+			EXPECT_LT(partial.decode(octets, static_cast<unsigned int>(cut)), 0) << "cut at " << cut;
+			EXPECT_TRUE(partial.getEntries().empty());
+		}
+	}
+}
+
+TEST(LogMultipleRecord, LogDataNumbersItsChoicesFromZero)
+{
+	const ZT::Test::ScopedTimeZone zone("Europe/Berlin");
+	BACnetLogRecord real;
+	real.setReal(21.5f);
+	BACnetLogRecord failure;
+	failure.setKind(BACnetLogRecord::KIND_FAILURE);
+	failure.getDatum().setError(2, 32);
+	BACnetLogMultipleRecord record;
+	record.setTimestamp(march2017());
+	record.setEntries({real, failure});
+	// logData [1] { log-data [1] { real-value [1] 21.5, failure [7] { property, unknown-property } } }
+	EXPECT_EQ(TIMESTAMP_HEX + "1e" "1e" "1c41ac0000" "7e" "9102" "9120" "7f" "1f" "1f", ZT::Test::encodedHex(record));
+}
+
+TEST(LogMultipleRecord, IsNotMadeFromAChainAndNotWithoutEntries)
+{
 	ValueChain chain;
 	chain.add([](DataApplicationValue& v) { v.setUInt(1); });
 	EXPECT_THROW(BACnetLogMultipleRecord(chain.first(), nullptr), Poco::NotImplementedException);
+	EXPECT_LT(BACnetLogMultipleRecord().encode(nullptr), 0);
 }
 
 class LogRecordMarkup: public ::testing::TestWithParam<MarkupFormat>

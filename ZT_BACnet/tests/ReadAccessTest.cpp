@@ -418,4 +418,28 @@ TEST(TrendLogLastUploaded, RoundTripsInLocalTime)
 	EXPECT_LT(truncated.decode(octets(bad), size(bad)), 0);
 }
 
+TEST(TrendLogLastUploaded, RefusesADateTimeThatNamesNoMoment)
+{
+	// A peer's mark whose date or time has an unspecified (255) or impossible field: decoding must refuse
+	// it instead of building a local time from it.
+	const struct
+	{
+		const char* dateTime;
+		const char* what;
+	} cases[] = {
+		{"a4ff010101" "b40d3b3b63", "unspecified year"},
+		{"a47cff0101" "b40d3b3b63", "unspecified month"},
+		{"a47c01ff01" "b40d3b3b63", "unspecified day"},
+		{"a47c010101" "b4ff3b3b63", "unspecified hour"},
+		{"a47c010101" "b40d3bff63", "unspecified second"},
+		{"a47c021e01" "b40d3b3b63", "30 February"},
+	};
+	for (const auto& c: cases)
+	{
+		const std::string bytes = octetsOf(std::string("0c02001092" "1c0500000c") + c.dateTime);
+		BACnetTrendLogLastUploaded mark;
+		EXPECT_LT(mark.decode(octets(bytes), size(bytes)), 0) << c.what;
+	}
+}
+
 } // namespace

@@ -10,9 +10,11 @@
 #include "ZT_BACnetServer/Objects/TrendLog/KemToFileLogger.h"
 
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
+#include "ZT_BACnet/DataType/BACnetLogMultipleRecord.h"
 #include "ZT_BACnet/DataType/BitString.h"
 
 #include <bacnet-stack/datetime.h>
+#include <bacnet-stack/net/callbacks.h>
 
 #include <Poco/DateTime.h>
 #include <Poco/DirectoryIterator.h>
@@ -35,6 +37,7 @@ using ZT::BACnet::Client::NotificationRequestWP;
 using ZT::BACnet::DataError;
 using ZT::BACnet::DataType::BACnetDateTime;
 using ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference;
+using ZT::BACnet::DataType::BACnetLogMultipleRecord;
 using ZT::BACnet::DataType::BACnetLogRecord;
 using ZT::BACnet::DataType::ObjectIdentifier;
 using ZT::BACnet::ValueContainer;
@@ -164,6 +167,56 @@ std::vector<float> reals(const RangeAnswer& answer)
 	for (const BACnetLogRecord& record: answer.records)
 		values.push_back(realOf(record));
 	return values;
+}
+
+/// Writes encoded octets as a WriteProperty request carries them.
+WriteAnswer writeEncoded(KemObject& object, BACNET_PROPERTY_ID property, const std::vector<std::uint8_t>& octets,
+	std::uint32_t arrayIndex = BACNET_ARRAY_ALL)
+{
+	BACnet_Write_Property_Data request = {};
+	request.object_type = object.getObjectType();
+	request.object_instance = static_cast<std::uint32_t>(object.getInstance());
+	request.object_property = property;
+	request.array_index = arrayIndex;
+	request.priority = BACNET_NO_PRIORITY;
+	std::copy(octets.begin(), octets.end(), request.application_data);
+	request.application_data_len = static_cast<int>(octets.size());
+	ZT::BACnet::DataWriteProperty wp(request, false);
+	WriteAnswer answer;
+	answer.written = object.writeProperty(wp);
+	answer.errorClass = request.error_class;
+	answer.errorCode = request.error_code;
+	return answer;
+}
+
+std::vector<std::uint8_t> encodedReference(BACNET_OBJECT_TYPE type, unsigned int instance, unsigned int device)
+{
+	BACnetDeviceObjectPropertyReference reference(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(type, instance)),
+		PROP_PRESENT_VALUE, BACNET_ARRAY_ALL, ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, device)));
+	std::uint8_t octets[64];
+	const int length = reference.encode(octets);
+	return std::vector<std::uint8_t>(octets, octets + length);
+}
+
+/// The records of a Trend Log Multiple's buffer, oldest first, as a ReadRange answer carries them.
+std::vector<BACnetLogMultipleRecord> multipleRecords(KemObject& log)
+{
+	BACnet_Read_Range_Data rr = rangeRequest(log, RR_READ_ALL, 0, 0);
+	std::uint8_t apdu[1476];
+	const int length = log.readRangeHandler(rr, apdu, nullptr);
+	std::vector<BACnetLogMultipleRecord> records;
+	for (int used = 0; used < length;)
+	{
+		BACnetLogMultipleRecord record;
+		const int one = record.decode(apdu + used, static_cast<unsigned int>(length - used));
+		EXPECT_GT(one, 0) << "at octet " << used;
+		if (one <= 0)
+			break;
+		records.push_back(record);
+		used += one;
+	}
+	EXPECT_EQ(records.size(), rr.ItemCount);
+	return records;
 }
 
 class TrendLogObject: public ZT::Test::ObjectFixture
@@ -376,6 +429,33 @@ TEST_F(TrendLogObject, AnEmptyLogStartsWithoutBackupsAtEveryStart)
 	EXPECT_LE(files, 1u);
 }
 
+TEST_F(TrendLogObject, AReferenceChangedWhileDownStartsTheLogAgainWithoutABackup)
+{
+	KemObjectTrendLog& first = log({{132, valueReference}});
+	const Poco::Timestamp start = Poco::DateTime(2025, 1, 1).timestamp();
+	for (int i = 0; i < 3; ++i)
+		ASSERT_TRUE(first.appendLogRec(realRecord(static_cast<float>(i), start + i * SECOND)));
+	// The configuration names another object while the daemon is down.
+	const int row = first.getIdBnDeviceObject();
+	db.exec("UPDATE bn_device_object_property SET value='" + referenceText(OBJECT_ANALOG_VALUE, 2, DEVICE_INSTANCE)
+		+ "' WHERE id_bn_device_object=" + std::to_string(row) + " AND id_bn_properties_in_object IN (SELECT "
+		"id_bn_properties_in_object FROM bn_properties_in_object WHERE id_bn_property_type=132)");
+	Poco::AutoPtr<KemObjectTrendLog> again(new KemObjectTrendLog(row, first.getInstance()));
+	again->setParentDeviceObject(device.get());
+	again->afterConstructMustCall();
+	again->afterAllRetrieved();
+	ASSERT_EQ(again->getPollingList().size(), 1u);
+	EXPECT_EQ(again->getPollingList()[0].getObjectIdentifier().getInstance(), 2u);
+	EXPECT_EQ(counts(*again), "1/1") << "the log starts again with its purge record";
+	const std::vector<BACnetLogRecord> records = buffer(*again);
+	ASSERT_EQ(records.size(), 1u);
+	EXPECT_EQ(records[0].getDatum().getOctet(0), 0x02);
+	std::size_t files = 0;
+	for (Poco::DirectoryIterator it(directory()), end; it != end; ++it)
+		++files;
+	EXPECT_EQ(files, 1u) << "no backup of a file that was emptied on purpose";
+}
+
 TEST_F(TrendLogObject, AnEnabledLogNotesTheInterruptionAndTakesItsReference)
 {
 	KemObjectTrendLog& tl = log({{133, std::string("1")}, {132, valueReference}});
@@ -465,6 +545,70 @@ TEST_F(TrendLogObject, AFailedOrUnansweredPollIsRecordedAsFailureAndLoggingGoesO
 	now += 61 * SECOND;
 	tl.tickSeconds(1, now);
 	EXPECT_EQ(takeRequests<NotificationRequestRPM>().size(), 1u);
+}
+
+TEST_F(TrendLogObject, ATriggeredPollWaitsForItsAnswerAndStoresTheSample)
+{
+	KemObjectTrendLog& tl = log({{133, std::string("1")}, {132, valueReference}, {197, std::string("2")},
+		{134, std::string("0")}});
+	takeRequests<Poco::Notification>();
+	const std::size_t before = buffer(tl).size();
+	ASSERT_TRUE(write(tl, PROP_TRIGGER, boolValue(true)).written);
+	const Poco::Timestamp now;
+	tl.tickSeconds(1, now);
+	auto requests = takeRequests<NotificationRequestRPM>();
+	ASSERT_EQ(requests.size(), 1u);
+	// The answer comes some ticks later, as over the network.
+	for (int second = 1; second <= 3; ++second)
+		tl.tickSeconds(1, now + second * SECOND);
+	tl.handlerResponseRPM(requests[0]->id, {presentValueAnswer(valueObject, 7.5f, 0)});
+	const std::vector<BACnetLogRecord> records = buffer(tl);
+	ASSERT_EQ(records.size(), before + 1);
+	EXPECT_EQ(realOf(records.back()), 7.5f);
+	EXPECT_FALSE(read(tl, PROP_TRIGGER).values.at(0).value.boolean) << "the trigger ends with its poll";
+}
+
+TEST_F(TrendLogObject, PollingGoesOnAfterTheClockIsSetBack)
+{
+	KemObjectTrendLog& tl = log({{133, std::string("1")}, {132, valueReference}});
+	takeRequests<Poco::Notification>();
+	// One tick at the time; a poll it sends is answered at once. Whether it polled.
+	auto tickAt = [&](const Poco::Timestamp& time) {
+		tl.tickSeconds(1, time);
+		auto requests = takeRequests<NotificationRequestRPM>();
+		for (const auto& request: requests)
+			tl.handlerResponseRPM(request->id, {presentValueAnswer(valueObject, 1.0f, 0)});
+		return !requests.empty();
+	};
+	const Poco::Timestamp now;
+	ASSERT_TRUE(tickAt(now + 2 * SECOND));
+	// A time synchronisation sets the clock back by an hour: the 60 s interval goes on from there.
+	const Poco::Timestamp back = now - 3600 * SECOND;
+	tl.systemClockChanged(-3600);
+	int polls = 0;
+	for (int second = 0; second <= 121; ++second)
+		polls += tickAt(back + second * SECOND) ? 1 : 0;
+	EXPECT_GE(polls, 2);
+	EXPECT_LE(polls, 3);
+}
+
+TEST_F(TrendLogObject, AnOpenPollIsNotTimedOutByAClockJump)
+{
+	KemObjectTrendLog& tl = log({{133, std::string("1")}, {132, valueReference}});
+	takeRequests<Poco::Notification>();
+	const Poco::Timestamp now;
+	tl.tickSeconds(1, now + 2 * SECOND);
+	auto requests = takeRequests<NotificationRequestRPM>();
+	ASSERT_EQ(requests.size(), 1u);
+	const std::size_t before = buffer(tl).size();
+	// The clock jumps a day ahead one second after the poll went out.
+	tl.systemClockChanged(86400);
+	tl.tickSeconds(1, now + 86403 * SECOND);
+	tl.handlerResponseRPM(requests[0]->id, {presentValueAnswer(valueObject, 3.0f, 0)});
+	const std::vector<BACnetLogRecord> records = buffer(tl);
+	ASSERT_EQ(records.size(), before + 2) << "the time-change record and the sample";
+	EXPECT_EQ(records[before].getKind(), BACnetLogRecord::KIND_TIME_CHANGE);
+	EXPECT_EQ(realOf(records.back()), 3.0f);
 }
 
 TEST_F(TrendLogObject, APulseConverterIsResetBeforeEachReadAndScaled)
@@ -568,14 +712,20 @@ TEST_F(TrendLogObject, TheStartAndStopTimesOpenTheWindow)
 // A Trend Log Multiple
 //
 
-TEST_F(TrendLogObject, ATrendLogMultipleStoresOneRecordPerReferenceAndKeepsThemAcrossRestarts)
+TEST_F(TrendLogObject, ATrendLogMultipleStoresOneMultipleRecordPerPollAndKeepsItsReferences)
 {
-	const std::string second = referenceText(OBJECT_ANALOG_VALUE, 2, DEVICE_INSTANCE);
-	KemObjectTrendLogMultiple& tlm = log<KemObjectTrendLogMultiple>({{133, std::string("1")},
-		{132, valueReference + "|" + second}});
+	KemObjectTrendLogMultiple& tlm = log<KemObjectTrendLogMultiple>({{133, std::string("1")}});
+	// The references are written as the whole array, as a peer writes them.
+	std::vector<std::uint8_t> array = encodedReference(OBJECT_ANALOG_VALUE, 1, DEVICE_INSTANCE);
+	const std::vector<std::uint8_t> second = encodedReference(OBJECT_ANALOG_VALUE, 2, DEVICE_INSTANCE);
+	array.insert(array.end(), second.begin(), second.end());
+	ASSERT_TRUE(writeEncoded(tlm, PROP_LOG_DEVICE_OBJECT_PROPERTY, array).written);
 	ASSERT_EQ(tlm.getPollingList().size(), 2u);
+	const ZT::Test::ReadAnswer references = read(tlm, PROP_LOG_DEVICE_OBJECT_PROPERTY);
+	ASSERT_GT(references.result, 0) << references.errorClass << "/" << references.errorCode;
+	EXPECT_EQ(references.octets, array);
+
 	takeRequests<Poco::Notification>();
-	const std::size_t before = buffer(tlm).size();
 	tlm.tickSeconds(1, Poco::Timestamp() + 2 * SECOND);
 	auto requests = takeRequests<NotificationRequestRPM>();
 	ASSERT_EQ(requests.size(), 1u);
@@ -587,21 +737,29 @@ TEST_F(TrendLogObject, ATrendLogMultipleStoresOneRecordPerReferenceAndKeepsThemA
 	a.values.emplace_back(DataPropertyRef(PROP_PRESENT_VALUE, -1), pv, DataError());
 	b.values.emplace_back(DataPropertyRef(PROP_PRESENT_VALUE, -1), ValueContainer(), DataError(ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY));
 	tlm.handlerResponseRPM(requests[0]->id, {a, b});
-	const std::vector<BACnetLogRecord> records = buffer(tlm);
-	ASSERT_EQ(records.size(), before + 2);
-	EXPECT_EQ(realOf(records[before]), 1.5f);
-	EXPECT_EQ(records[before + 1].getKind(), BACnetLogRecord::KIND_FAILURE);
-	EXPECT_EQ(records[before].getTimestamp(), records[before + 1].getTimestamp());
+	EXPECT_EQ(counts(tlm), "2/2") << "the purge of the new references and one record of the poll";
 
-	const std::string afterPoll = counts(tlm);
+	const std::vector<BACnetLogMultipleRecord> records = multipleRecords(tlm);
+	ASSERT_EQ(records.size(), 2u);
+	ASSERT_EQ(records[0].getEntries().size(), 1u);
+	EXPECT_EQ(records[0].getEntries()[0].getKind(), BACnetLogRecord::KIND_LOG_STATUS);
+	EXPECT_EQ(records[0].getEntries()[0].getDatum().getOctet(0), 0x02);
+	ASSERT_EQ(records[1].getEntries().size(), 2u);
+	EXPECT_EQ(realOf(records[1].getEntries()[0]), 1.5f);
+	EXPECT_EQ(records[1].getEntries()[1].getKind(), BACnetLogRecord::KIND_FAILURE);
+	EXPECT_EQ(records[1].getEntries()[1].getDatum().getErrorCode(), ERROR_CODE_UNKNOWN_PROPERTY);
+
+	// After a restart the same references are read back from their stored form: the log is kept.
 	Poco::AutoPtr<KemObjectTrendLogMultiple> again(new KemObjectTrendLogMultiple(tlm.getIdBnDeviceObject(), tlm.getInstance()));
 	again->setParentDeviceObject(device.get());
 	again->afterConstructMustCall();
 	again->afterAllRetrieved();
-	EXPECT_EQ(again->getPollingList().size(), 2u);
-	// Same references: the log is kept, the restart only adds its log-interrupted record.
-	EXPECT_EQ(buffer(*again).size(), records.size() + 1);
-	EXPECT_NE(counts(*again), afterPoll);
+	ASSERT_EQ(again->getPollingList().size(), 2u);
+	EXPECT_EQ(again->getPollingList()[1].getObjectIdentifier().getInstance(), 2u);
+	const std::vector<BACnetLogMultipleRecord> kept = multipleRecords(*again);
+	ASSERT_EQ(kept.size(), 3u) << "the restart only adds its log-interrupted record";
+	EXPECT_EQ(realOf(kept[1].getEntries()[0]), 1.5f);
+	EXPECT_EQ(kept[2].getEntries()[0].getDatum().getOctet(0), 0x04);
 }
 
 //
@@ -782,6 +940,49 @@ TEST_F(TrendLogRange, ABufferAnswerStopsWithMoreItemsWhenItIsFull)
 	EXPECT_EQ(second.getReal(false), 2.0f);
 }
 
+TEST_F(TrendLogRange, ABufferAnswerNeverExceedsItsBudget)
+{
+	// Failure records with status flags are the longest records: 25 octets each.
+	KemObjectTrendLog& tl = log({{126, std::string("10")}, {141, std::string("10")}, {145, std::string("10")}}, false);
+	for (std::uint32_t slot = 0; slot < 10; ++slot)
+	{
+		BACnetLogRecord record;
+		record.setTimestamp(base + slot * SECOND);
+		record.getDatum().setError(65535, 65535);
+		record.setKind(BACnetLogRecord::KIND_FAILURE);
+		record.setStatusFlags(BACnetLogRecord::STATUS_FLAGS_PRESENT | 0x0F);
+		ASSERT_TRUE(tl.getLogger().setLogRecord(slot, record, false));
+	}
+	tl.afterAllRetrieved();
+	for (int budget = 20; budget <= 130; ++budget)
+	{
+		SCOPED_TRACE("budget " + std::to_string(budget));
+		BACnet_Read_Range_Data rr = rangeRequest(tl, RR_READ_ALL, 0, 0);
+		rr.Overhead = 1476 - budget;
+		std::uint8_t apdu[1476];
+		const int length = tl.readRangeHandler(rr, apdu, nullptr);
+		if (budget < 25)
+		{
+			// Not one record fits: the requester is told so (an abort) rather than asked to ask again.
+			EXPECT_EQ(length, BACNET_STATUS_ABORT);
+			EXPECT_EQ(rr.error_code, ERROR_CODE_ABORT_SEGMENTATION_NOT_SUPPORTED);
+			continue;
+		}
+		EXPECT_LE(length, budget);
+		EXPECT_EQ(rr.ItemCount, static_cast<std::uint32_t>(budget / 25));
+		EXPECT_TRUE(bitstring_bit(&rr.ResultFlags, RESULT_FLAG_MORE_ITEMS));
+		int used = 0;
+		for (std::uint32_t i = 0; i < rr.ItemCount; ++i)
+		{
+			BACnetLogRecord record;
+			const int one = record.decode(apdu + used, static_cast<unsigned int>(length - used));
+			ASSERT_EQ(one, 25);
+			EXPECT_EQ(record.getDatum().getErrorCode(), 65535);
+			used += one;
+		}
+	}
+}
+
 TEST_F(TrendLogRange, AnUnreadableSlotEndsTheAnswerInsteadOfAMadeUpRecord)
 {
 	KemObjectTrendLog& tl = prefilled(10, 5, 5);
@@ -809,39 +1010,6 @@ TEST_F(TrendLogRange, AnEmptyLogAnswersNothing)
 //
 // Property rules
 //
-
-namespace {
-
-/// Writes encoded octets as a WriteProperty request carries them.
-WriteAnswer writeEncoded(KemObject& object, BACNET_PROPERTY_ID property, const std::vector<std::uint8_t>& octets,
-	std::uint32_t arrayIndex = BACNET_ARRAY_ALL)
-{
-	BACnet_Write_Property_Data request = {};
-	request.object_type = object.getObjectType();
-	request.object_instance = static_cast<std::uint32_t>(object.getInstance());
-	request.object_property = property;
-	request.array_index = arrayIndex;
-	request.priority = BACNET_NO_PRIORITY;
-	std::copy(octets.begin(), octets.end(), request.application_data);
-	request.application_data_len = static_cast<int>(octets.size());
-	ZT::BACnet::DataWriteProperty wp(request, false);
-	WriteAnswer answer;
-	answer.written = object.writeProperty(wp);
-	answer.errorClass = request.error_class;
-	answer.errorCode = request.error_code;
-	return answer;
-}
-
-std::vector<std::uint8_t> encodedReference(BACNET_OBJECT_TYPE type, unsigned int instance, unsigned int device)
-{
-	BACnetDeviceObjectPropertyReference reference(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(type, instance)),
-		PROP_PRESENT_VALUE, BACNET_ARRAY_ALL, ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, device)));
-	std::uint8_t octets[64];
-	const int length = reference.encode(octets);
-	return std::vector<std::uint8_t>(octets, octets + length);
-}
-
-} // namespace
 
 TEST_F(TrendLogObject, RefusedWritesCarryTheirBACnetErrors)
 {

@@ -8,6 +8,9 @@
 #include "NodePeer.h"
 #include "ServerLoop.h"
 #include "TestSupport.h"
+#include "TsharkChecks.h"
+
+#include "ZT_Utility/OctetBuffer.h"
 
 #include "ZT_BACnet/DataType/BACnetDeviceObjectPropertyReference.h"
 
@@ -44,6 +47,13 @@ const int VALUE_ROW = 2;
 const int POLLED_LOG_ROW = 3;
 const int READ_LOG_ROW = 4;
 const int COV_LOG_ROW = 5;
+const int OWN_DEVICE_LOG_ROW = 6;
+const int LONG_LOG_ROW = 7;
+const unsigned int LONG_LOG = 5;
+const unsigned int LONG_LOG_RECORDS = 60;
+const int MULTIPLE_LOG_ROW = 8;
+const unsigned int MULTIPLE_LOG = 6;
+const unsigned int NO_DEVICE = 4194303;
 const unsigned int READ_LOG = 2;
 
 /// UDP datagrams sent in this thread's network namespace so far; -1 when unknown.
@@ -72,10 +82,11 @@ long udpDatagramsSent()
 	return -1;
 }
 
-std::string referenceText(BACNET_OBJECT_TYPE type, unsigned int instance, unsigned int device)
+std::string referenceText(BACNET_OBJECT_TYPE type, unsigned int instance, unsigned int device,
+	BACNET_PROPERTY_ID property = PROP_PRESENT_VALUE)
 {
 	BACnetDeviceObjectPropertyReference reference(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(type, instance)),
-		PROP_PRESENT_VALUE, BACNET_ARRAY_ALL, ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, device)));
+		property, BACNET_ARRAY_ALL, ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, device)));
 	std::string text;
 	return reference.getString(text);
 }
@@ -113,7 +124,7 @@ protected:
 
 		db.exec("INSERT INTO dv_controller (id_dv_controller, name, id_parent, active) VALUES (1, 'Unit', 1, 1);"
 			"INSERT INTO bn_device (id_bn_device, id_dv_controller, enabled, max_commit_timeout_sec) VALUES (1, 1, 1, 0);");
-		addObject(1, OBJECT_DEVICE, OWN_DEVICE, false, {{77, "Unit device"}, {76, ""}});
+		addObject(1, OBJECT_DEVICE, OWN_DEVICE, false, {{75, ""}, {77, "Unit device"}, {76, ""}, {155, "1"}});
 		addObject(VALUE_ROW, OBJECT_ANALOG_VALUE, 1, true, {{77, "Supply"}, {85, "20"}, {81, "1"}, {22, "0.5"}, {111, ""},
 			{36, "0"}, {117, "62"}});
 		const std::string value = referenceText(OBJECT_ANALOG_VALUE, 1, OWN_DEVICE);
@@ -121,6 +132,27 @@ protected:
 		addObject(READ_LOG_ROW, OBJECT_TRENDLOG, READ_LOG, false, logRows({{133, "0"}, {126, "10"}, {141, "10"}, {145, "3"}}));
 		addObject(COV_LOG_ROW, OBJECT_TRENDLOG, 3, false, logRows({{133, "1"}, {132, value}, {197, "1"}, {134, "0"},
 			{128, "60"}, {126, "100"}}));
+		// Samples the value through a reference that names no device, that is this device.
+		addObject(OWN_DEVICE_LOG_ROW, OBJECT_TRENDLOG, 4, false, logRows({{133, "1"},
+			{132, referenceText(OBJECT_ANALOG_VALUE, 1, NO_DEVICE)}, {134, "100"}, {126, "100"}}));
+
+		// A Trend Log Multiple of the value and of a property the value does not have, every second.
+		addObject(MULTIPLE_LOG_ROW, OBJECT_TREND_LOG_MULTIPLE, MULTIPLE_LOG, false, logRows({{133, "1"}, {134, "100"},
+			{126, "100"}, {132, referenceText(OBJECT_ANALOG_VALUE, 1, OWN_DEVICE)
+				+ referenceText(OBJECT_ANALOG_VALUE, 1, OWN_DEVICE, PROP_MAX_PRES_VALUE)}}));
+
+		// The long log: sixty records with status flags (22 octets each), too many for an answer of 480 octets.
+		addObject(LONG_LOG_ROW, OBJECT_TRENDLOG, LONG_LOG, false, logRows({{126, std::to_string(LONG_LOG_RECORDS)},
+			{141, std::to_string(LONG_LOG_RECORDS)}, {145, std::to_string(LONG_LOG_RECORDS)}}));
+		KemToFileLogger longFile(LONG_LOG_ROW, true);
+		for (unsigned int p = 1; p <= LONG_LOG_RECORDS; ++p)
+		{
+			BACnetLogRecord record;
+			record.setTimestamp(base + static_cast<Poco::Timestamp::TimeDiff>(p) * 60 * 1000000);
+			record.setReal(static_cast<float>(p));
+			record.setStatusFlags(BACnetLogRecord::STATUS_FLAGS_PRESENT);
+			ASSERT_TRUE(longFile.setLogRecord(p - 1, record, false));
+		}
 
 		// The read log: ten records of a total count that passed 4294967295 and went on to 3. Position p holds
 		// p / 2 at base + p minutes; the ring is full, so position 1 lies in the slot written next (8).
@@ -365,4 +397,105 @@ TEST_F(ServedTrendLogs, LogsOfTheControllersOwnObjectGrowByPollAndByChange)
 	EXPECT_EQ(last.getKind(), BACnetLogRecord::KIND_REAL);
 	EXPECT_EQ(last.getReal(false), 31.0f);
 	EXPECT_EQ(storedRecordCount(COV_LOG_ROW), static_cast<int>(covSize / 15));
+}
+
+TEST_F(ServedTrendLogs, LogsOfTheDeviceGoOnWhenItsInstanceNumberIsWritten)
+{
+	start();
+	const std::string file = KemToFileLogger(OWN_DEVICE_LOG_ROW, true).getLogFilePath();
+	auto records = [&]() { return Poco::File(file).exists() ? Poco::File(file).getSize() / 15 : 0; };
+	for (int i = 0; i < 100 && records() < 3; ++i)
+		Poco::Thread::sleep(100);
+	ASSERT_GE(records(), 3u) << "purge, interruption and a sample";
+
+	Asker asker(&queue);
+	DataError error;
+	ValueContainer identifier;
+	identifier.setObjectIdentifier(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE, OWN_DEVICE + 1)));
+	ASSERT_EQ(asker.syncWP(DataPropertyKey(OWN_DEVICE, OBJECT_DEVICE, OWN_DEVICE, PROP_OBJECT_IDENTIFIER, -1), 0, identifier,
+		&error), 1) << error.errorClass << "/" << error.errorCode;
+	const std::uint64_t renumbered = records();
+	// The log samples every second: well within the poll time-out, two more samples must come.
+	for (int i = 0; i < 100 && records() < renumbered + 2; ++i)
+		Poco::Thread::sleep(100);
+	stop();
+	ASSERT_GE(records(), renumbered + 2);
+	KemToFileLogger log(OWN_DEVICE_LOG_ROW, true);
+	BACnetLogRecord last;
+	ASSERT_TRUE(log.getLogRecord(static_cast<std::uint32_t>(records() - 1), last));
+	EXPECT_EQ(last.getKind(), BACnetLogRecord::KIND_REAL);
+}
+
+TEST_F(ServedTrendLogs, ReadRangeAnswersFitTheRequestersMaxApdu)
+{
+	ASSERT_TRUE(_installed) << _installLog;
+	start();
+	const std::string all = "position:1:" + std::to_string(LONG_LOG_RECORDS);
+	BACnetStackNetTest::NodePeer peer("bacnet-js-trendlog-client.js", {std::to_string(port), std::to_string(LONG_LOG),
+		all + ":480", all + ":206", all, all + ":50"});
+	const long long baseMs = base.epochMicroseconds() / 1000;
+	auto positions = [&](unsigned int last) {
+		std::string text;
+		for (unsigned int p = 1; p <= last; ++p)
+			text += (p > 1 ? ";" : "") + std::to_string(p) + "@" + std::to_string(baseMs + p * 60000);
+		return text;
+	};
+	const struct
+	{
+		std::string request;
+		unsigned int leastItems;
+		unsigned int mostItems;
+	} expected[] = {
+		// Each record takes 22 octets; the acknowledgement's own octets come off the requester's limit.
+		{all + ":480", 18, 20},
+		{all + ":206", 6, 8},
+	};
+	for (const auto& e: expected)
+	{
+		std::string line;
+		ASSERT_TRUE(peer.readLine(line, 30000)) << e.request;
+		ASSERT_EQ(line.rfind(e.request + " flags=1,0,1 items=", 0), 0u) << line;
+		const std::size_t count = line.find("items=") + 6;
+		const unsigned int items = static_cast<unsigned int>(std::stoul(line.substr(count)));
+		EXPECT_GE(items, e.leastItems) << line;
+		EXPECT_LE(items, e.mostItems) << line;
+		EXPECT_NE(line.find("records=" + positions(items)), std::string::npos) << line;
+	}
+	std::string line;
+	ASSERT_TRUE(peer.readLine(line, 30000));
+	EXPECT_EQ(line, all + " flags=1,1,0 items=60 first-sequence=none records=" + positions(LONG_LOG_RECORDS));
+	// The smallest max APDU there is still takes one record.
+	ASSERT_TRUE(peer.readLine(line, 30000));
+	EXPECT_EQ(line, all + ":50 flags=1,0,1 items=1 first-sequence=none records=" + positions(1));
+}
+
+TEST_F(ServedTrendLogs, ATrendLogMultipleAnswersWithMultipleRecordsThatADissectorReads)
+{
+	ASSERT_TRUE(_installed) << _installLog;
+	start();
+	const std::string file = KemToFileLogger(MULTIPLE_LOG_ROW, false).getLogFilePath();
+	// Two references: a slot is two entries of 15 octets. Purge, interruption and two polls.
+	for (int i = 0; i < 100 && (!Poco::File(file).exists() || Poco::File(file).getSize() < 4 * 30); ++i)
+		Poco::Thread::sleep(100);
+	ASSERT_GE(Poco::File(file).getSize(), 4u * 30);
+	EXPECT_EQ(Poco::File(file).getSize() % 30, 0u);
+
+	BACnetStackNetTest::NodePeer peer("bacnet-js-trendlog-client.js", {std::to_string(port), "1", "multiple:"
+		+ std::to_string(MULTIPLE_LOG) + ":4"});
+	std::string line;
+	ASSERT_TRUE(peer.readLine(line, 30000));
+	const std::string prefix = "multiple:" + std::to_string(MULTIPLE_LOG) + ":4 service-data=";
+	ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+	// The complex acknowledgement of ReadRange (invoke id 1) around the service data the peer received.
+	ZT::Utility::OctetBuffer serviceData(line.substr(prefix.size()));
+	BACnetTshark::Octets apdu = {0x30, 0x01, 0x1a};
+	apdu.insert(apdu.end(), serviceData.begin(), serviceData.begin() + serviceData.size());
+	const std::vector<BACnetTshark::Packet> packets = BACnetTshark::dissect({BACnetTshark::frame(apdu, false)});
+	ASSERT_EQ(packets.size(), 1u);
+	BACnetTshark::expectNoFault(packets[0]);
+	// The purge of the first references and the start's interruption, then two polls: the value, and the
+	// failure of the property the value does not have (property / unknown-property), each poll one record.
+	BACnetTshark::expectFields(packets[0], {{"", "log status: (Bit String) (FTF)"}, {"", "log status: (Bit String) (FFT)"},
+		{"", "real value: 20.000000 (Real)"},
+		{"bacapp.error_class", "2,2"}, {"bacapp.error_code", "32,32"}});
 }

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference;
 using ZT::BACnet::DataType::BACnetLogRecord;
@@ -288,4 +289,45 @@ TEST_F(TrendLogStorage, SeveralReferencesAppendReplaceAndRefuseGaps)
 	ASSERT_EQ(logger.getReferences().size(), 3u);
 	EXPECT_EQ(logger.getReferences()[0].getObjectIdentifier().getInstance(), 5u);
 	EXPECT_EQ(logger.getReferences()[2].getObjectIdentifier().getInstance(), 3u);
+}
+
+TEST_F(TrendLogStorage, ASlotOfSeveralReferencesHoldsOneEntryEachAndIsRepairedWhole)
+{
+	db.exec("INSERT INTO bn_device (id_bn_device, enabled) VALUES (1, 1);"
+		"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr) VALUES (13, 1, 27, 1)");
+	KemToFileLogger logger(13, false);
+	ASSERT_TRUE(logger.setDeviceObjectPropertyReferences({referenceText(1), referenceText(2), referenceText(3)}));
+	// Slot 0: a log status alone; slots 1 to 4: three values each.
+	BACnetLogRecord status;
+	status.setTimestamp(at(2024, 3, 1));
+	status.setKind(BACnetLogRecord::KIND_LOG_STATUS);
+	status.getDatum().setOctet(0, 0x02);
+	ASSERT_TRUE(logger.setLogRecord(0, status, false));
+	for (std::uint32_t slot = 1; slot <= 4; ++slot)
+	{
+		const Poco::Timestamp time = at(2024, 3, 1, 12, static_cast<int>(slot));
+		ASSERT_TRUE(logger.setLogRecords(slot, {realRecord(slot * 10.0f, time), realRecord(slot * 10.0f + 1, time),
+			realRecord(slot * 10.0f + 2, time)}, false));
+	}
+	ASSERT_EQ(Poco::File(logger.getLogFilePath()).getSize(), 5u * 3 * 15);
+
+	std::vector<BACnetLogRecord> entries;
+	ASSERT_TRUE(logger.getLogRecords(0, entries));
+	ASSERT_EQ(entries.size(), 3u);
+	EXPECT_EQ(entries[0].getKind(), BACnetLogRecord::KIND_LOG_STATUS);
+	EXPECT_EQ(entries[1].getKind(), BACnetLogRecord::KIND_NONE);
+	EXPECT_EQ(entries[2].getTimestamp(), status.getTimestamp());
+	ASSERT_TRUE(logger.getLogRecords(3, entries));
+	EXPECT_EQ(entries[2].getReal(false), 32.0f);
+	BACnetLogRecord first;
+	ASSERT_TRUE(logger.getLogRecord(4, first));
+	EXPECT_EQ(first.getReal(false), 40.0f) << "a slot's record is its first entry";
+
+	// A write cut inside slot 4: the four whole slots are kept, entry by entry.
+	::truncate(logger.getLogFilePath().c_str(), 4 * 3 * 15 + 20);
+	EXPECT_EQ(logger.validateStorage(5), 4u);
+	EXPECT_EQ(Poco::File(logger.getLogFilePath()).getSize(), 4u * 3 * 15);
+	ASSERT_TRUE(logger.getLogRecords(3, entries));
+	EXPECT_EQ(entries[0].getReal(false), 30.0f);
+	EXPECT_EQ(entries[2].getReal(false), 32.0f);
 }

@@ -40,20 +40,13 @@ for dir in "$ROOT"/*/include "$ROOT"/platform/*/include "$ROOT/platform/bacnet-s
            "$ROOT/tests/support/database" "$FUZZ"; do
   INCLUDES="$INCLUDES -I$dir"
 done
-export CXX LAUNCHER OUT ROOT
+export CXX LAUNCHER OUT ROOT JOBS
 export CXXFLAGS="-std=c++17 -g -O1 -Wall -Wextra $INCLUDES -DZT_SOURCE_DIR=\"$ROOT\" \
 -DPOCO_ENABLE_CPP11 -DPOCO_ENABLE_CPP14 -DPOCO_UNBUNDLED -D_REENTRANT -D_THREAD_SAFE \
 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
-# The code under test, instrumented for coverage but without libFuzzer's main; one object per source, named
-# after its path so that equal file names in different directories do not collide.
-compile_object() {
-  local source=$1
-  local object
-  object=$OUT/obj/$(echo "${source#"$ROOT"/}" | tr '/' '_' | sed 's/\.cpp$/.o/')
-  $LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer-no-link -c "$source" -o "$object"
-}
-export -f compile_object
+. "$ROOT/scripts/fuzz-run.sh"
+# The code under test, instrumented for coverage, in one archive that every target links.
 SOURCES=(
   $(find "$ROOT/ZT_BACnet/src" "$ROOT/ZT_Utility/src" "$ROOT/ZT_Peripherals/src/Entity" -name '*.cpp' | sort)
   "$ROOT"/platform/bacnet-stack/src/*.cpp
@@ -61,26 +54,8 @@ SOURCES=(
   "$ROOT/tests/support/database/TestSupport.cpp"
   "$FUZZ/DataModelFuzzing.cpp"
 )
-printf '%s\n' "${SOURCES[@]}" | xargs -P "$JOBS" -I{} bash -c 'compile_object {}' 2>"$OUT/logs/build.log" \
-  || { cat "$OUT/logs/build.log"; exit 1; }
-# Only the objects of today's sources go into the archive: those of removed sources may lie about.
-wanted=()
-for source in "${SOURCES[@]}"; do
-  wanted+=("$OUT/obj/$(echo "${source#"$ROOT"/}" | tr '/' '_' | sed 's/\.cpp$/.o/')")
-done
-rm -f "$OUT/libdatamodel_fuzz.a"
-ar rcs "$OUT/libdatamodel_fuzz.a" "${wanted[@]}"
-
 LIBS="-lPocoDataSQLite -lPocoData -lPocoJSON -lPocoXML -lPocoUtil -lPocoNet -lPocoFoundation -lsqlite3 -lpthread"
-export LIBS
-link_target() {
-  local source=$1
-  $LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer "$source" "$OUT/libdatamodel_fuzz.a" $LIBS \
-    -o "$OUT/bin/$(basename "${source%.cpp}")"
-}
-export -f link_target
-printf '%s\n' "${TARGETS[@]}" | xargs -P "$JOBS" -I{} bash -c 'link_target {}' 2>>"$OUT/logs/build.log" \
-  || { cat "$OUT/logs/build.log"; exit 1; }
+build_fuzz_targets libdatamodel_fuzz.a "$LIBS" "${SOURCES[@]}" -- "${TARGETS[@]}" || exit 1
 $LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer-no-link "$FUZZ/make_seeds.cpp" "$OUT/libdatamodel_fuzz.a" $LIBS \
   -o "$OUT/bin/make_seeds" 2>>"$OUT/logs/build.log" || { cat "$OUT/logs/build.log"; exit 1; }
 ASAN_OPTIONS=detect_leaks=1 "$OUT/bin/make_seeds" "$OUT/seeds"
@@ -91,7 +66,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp"
 export SECONDS_PER_TARGET FUZZ
 
-. "$ROOT/scripts/fuzz-run.sh"
 run_target() {
   run_fuzz_target "$1" 2048 "$OUT/seeds/$1" "$FUZZ/seeds/$1"
 }

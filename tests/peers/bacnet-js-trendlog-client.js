@@ -3,7 +3,10 @@
 // argument), with @bacnet-js/client: by position through the client's own method, by sequence number and by time
 // with the package's encoders (the client has no method for them). The second argument is the trend log's
 // instance, then follow the requests, each "position:<index>:<count>", "sequence:<number>:<count>" or
-// "time:<milliseconds since 1970>:<count>".
+// "time:<milliseconds since 1970>:<count>"; a position request may end with ":<max APDU>" (50, 128, 206, 480, 1024
+// or 1476), the longest answer the client says it takes (1476 otherwise). "multiple:<instance>:<count>" reads positions 1
+// to count of the Trend Log Multiple of that instance, whose records the package does not decode: it prints the
+// acknowledgement's service data as "service-data=<hex>", for a dissector to judge.
 //
 // Each request prints one line "<request> flags=<first>,<last>,<more> items=<n> first-sequence=<n or none>
 // records=<value>@<milliseconds>;..." or the error the package decoded. Run with TZ=UTC: the package writes and
@@ -33,19 +36,29 @@ if (!Number.isInteger(port) || !Number.isInteger(instance) || requests.length ==
 const client = new Bacnet({ transport: new LoopbackTransport(), apduTimeout: 3000 });
 const server = { address: `127.0.0.1:${port}` };
 const LOG = { type: 20, instance };
+const TREND_LOG_MULTIPLE = 27;
 
 // A ReadRange the client object cannot send: the request built as its readRange method builds one, the
 // acknowledgement decoded with the package's decoder; the first sequence number, which that decoder skips, is
 // read from the octets after the items.
-async function rawReadRange(requestType, position, time, count) {
+const MAX_APDU_CODES = {
+  50: MaxApduLengthAccepted.OCTETS_50, 128: MaxApduLengthAccepted.OCTETS_128, 206: MaxApduLengthAccepted.OCTETS_206,
+  480: MaxApduLengthAccepted.OCTETS_480, 1024: MaxApduLengthAccepted.OCTETS_1024, 1476: MaxApduLengthAccepted.OCTETS_1476,
+};
+
+async function rawReadRange(requestType, position, time, count, maxApdu = 1476, object = LOG) {
+  if (MAX_APDU_CODES[maxApdu] === undefined) throw new Error(`no max APDU code for ${maxApdu}`);
   const invokeId = client._getInvokeId();
   const buffer = client._getApduBuffer(server);
   baNpdu.encode(buffer, NpduControlPriority.NORMAL_MESSAGE | NpduControlBit.EXPECTING_REPLY, server);
   baApdu.encodeConfirmedServiceRequest(buffer, PduType.CONFIRMED_REQUEST, ConfirmedServiceChoice.READ_RANGE,
-    MaxSegmentsAccepted.SEGMENTS_65, MaxApduLengthAccepted.OCTETS_1476, invokeId, 0, 0);
-  services.ReadRange.encode(buffer, LOG, PropertyIdentifier.LOG_BUFFER, ASN1_ARRAY_ALL, requestType, position, time, count);
+    MaxSegmentsAccepted.SEGMENTS_0, MAX_APDU_CODES[maxApdu], invokeId, 0, 0);
+  services.ReadRange.encode(buffer, object, PropertyIdentifier.LOG_BUFFER, ASN1_ARRAY_ALL, requestType, position, time, count);
   client.sendBvlc(server, buffer);
   const data = await client._requestManager.add(invokeId);
+  if (object !== LOG) {
+    return { serviceData: data.buffer.subarray(data.offset, data.offset + data.length).toString('hex') };
+  }
   const result = services.ReadRange.decodeAcknowledge(data.buffer, data.offset, data.length);
   if (!result) throw new Error('INVALID_DECODING');
   const after = data.offset + result.len + result.rangeBuffer.length + 1;
@@ -69,8 +82,17 @@ function describe(result) {
 
 async function main() {
   for (const request of requests) {
-    const [kind, reference, count] = request.split(':');
+    const [kind, reference, count, maxApdu] = request.split(':');
     await step(request, async () => {
+      if (kind === 'multiple') {
+        const answer = await rawReadRange(ReadRangeType.BY_POSITION, 1, new Date(0), Number(count), 1476,
+          { type: TREND_LOG_MULTIPLE, instance: Number(reference) });
+        return `service-data=${answer.serviceData}`;
+      }
+      if (kind === 'position' && maxApdu !== undefined) {
+        return describe(await rawReadRange(ReadRangeType.BY_POSITION, Number(reference), new Date(0), Number(count),
+          Number(maxApdu)));
+      }
       if (kind === 'position') {
         return describe(await client.readRange(server, LOG, Number(reference), Number(count)));
       }

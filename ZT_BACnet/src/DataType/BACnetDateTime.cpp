@@ -77,6 +77,11 @@ BACnetDateTime::~BACnetDateTime()
 {
 }
 
+bool BACnetDateTime::namesCalendarTime(const BACnet_DateTime& dateTime)
+{
+	return isCalendarTime(dateTime);
+}
+
 Poco::Timestamp BACnetDateTime::getTimestamp(const BACnet_DateTime& dateTime)
 {
 	const Poco::LocalDateTime local(dateTime.date.year, dateTime.date.month, dateTime.date.day,

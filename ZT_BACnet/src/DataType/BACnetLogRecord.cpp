@@ -56,14 +56,6 @@ const int DECODE_NO_OPENING_TAG = -997;
 const int DECODE_NO_CLOSING_TAG = -998;
 const int DECODE_ANY_VALUE = -999;
 
-bool namesCalendarTime(const BACnet_DateTime& dateTime)
-	/// Whether the date-time is a real day and time of day, which Poco's types can hold.
-{
-	return datetime_date_is_valid(dateTime.date.year, dateTime.date.month, dateTime.date.day) &&
-		dateTime.time.hour < 24 && dateTime.time.minute < 60 && dateTime.time.second < 60 &&
-		dateTime.time.hundredths < 100;
-}
-
 BACnet_Bit_String makeBitString(const unsigned char* octets, unsigned int count, unsigned int unusedBits)
 	/// The stack's bit string of count octets whose last one has unusedBits unused bits.
 {
@@ -588,53 +580,7 @@ int BACnetLogRecord::encode(unsigned char* buffer) const
 	dateTime.setTimestamp(_timestamp);
 	int length = bacapp_encode_context_datetime(buffer, TIMESTAMP_TAG, &dateTime);
 	length += encode_opening_tag(at(buffer, length), DATUM_TAG);
-	unsigned char* place = at(buffer, length);
-	switch (_kind)
-	{
-	case KIND_LOG_STATUS:
-	{
-		const unsigned char status = _datum.getOctet(0);
-		const BACnet_Bit_String bits = makeBitString(&status, 1, 8 - LOG_STATUS_BITS);
-		length += encode_context_bitstring(place, KIND_LOG_STATUS, &bits);
-		break;
-	}
-	case KIND_BOOLEAN:
-		length += encode_context_boolean(place, KIND_BOOLEAN, _datum.getOctet(0) != 0);
-		break;
-	case KIND_REAL:
-	case KIND_TIME_CHANGE:
-		length += encode_context_real(place, _kind, _datum.getReal());
-		break;
-	case KIND_ENUMERATED:
-		length += encode_context_enumerated(place, KIND_ENUMERATED, _datum.getUInt());
-		break;
-	case KIND_UNSIGNED:
-		length += encode_context_unsigned(place, KIND_UNSIGNED, _datum.getUInt());
-		break;
-	case KIND_SIGNED:
-		length += encode_context_signed(place, KIND_SIGNED, _datum.getInt());
-		break;
-	case KIND_BIT_STRING:
-	{
-		unsigned char octets[DATUM_BIT_OCTETS];
-		for (unsigned int i = 0; i < DATUM_BIT_OCTETS; ++i)
-			octets[i] = _datum.getOctet(i);
-		const BACnet_Bit_String bits = makeBitString(octets, _datum.getBitStringOctets(), 0);
-		length += encode_context_bitstring(place, KIND_BIT_STRING, &bits);
-		break;
-	}
-	case KIND_NULL:
-		length += encode_context_null(place, KIND_NULL);
-		break;
-	case KIND_FAILURE:
-		length += encode_opening_tag(place, KIND_FAILURE);
-		length += encode_application_enumerated(at(buffer, length), _datum.getErrorClass());
-		length += encode_application_enumerated(at(buffer, length), _datum.getErrorCode());
-		length += encode_closing_tag(at(buffer, length), KIND_FAILURE);
-		break;
-	default:
-		break;
-	}
+	length += encodeDatum(at(buffer, length), _kind);
 	length += encode_closing_tag(at(buffer, length), DATUM_TAG);
 	if (_statusFlags & STATUS_FLAGS_PRESENT)
 	{
@@ -644,6 +590,60 @@ int BACnetLogRecord::encode(unsigned char* buffer) const
 	}
 	if (_kind == KIND_FAILURE)
 		std::cout << "--------C) ENCODING TL_TYPE_ERROR" << std::endl;
+	return length;
+}
+
+int BACnetLogRecord::encodeDatum(unsigned char* buffer, unsigned char tag) const
+{
+	using ComplexSupport::at;
+
+	int length = 0;
+	switch (_kind)
+	{
+	case KIND_LOG_STATUS:
+	{
+		const unsigned char status = _datum.getOctet(0);
+		const BACnet_Bit_String bits = makeBitString(&status, 1, 8 - LOG_STATUS_BITS);
+		length = encode_context_bitstring(buffer, tag, &bits);
+		break;
+	}
+	case KIND_BOOLEAN:
+		length = encode_context_boolean(buffer, tag, _datum.getOctet(0) != 0);
+		break;
+	case KIND_REAL:
+	case KIND_TIME_CHANGE:
+		length = encode_context_real(buffer, tag, _datum.getReal());
+		break;
+	case KIND_ENUMERATED:
+		length = encode_context_enumerated(buffer, tag, _datum.getUInt());
+		break;
+	case KIND_UNSIGNED:
+		length = encode_context_unsigned(buffer, tag, _datum.getUInt());
+		break;
+	case KIND_SIGNED:
+		length = encode_context_signed(buffer, tag, _datum.getInt());
+		break;
+	case KIND_BIT_STRING:
+	{
+		unsigned char octets[DATUM_BIT_OCTETS];
+		for (unsigned int i = 0; i < DATUM_BIT_OCTETS; ++i)
+			octets[i] = _datum.getOctet(i);
+		const BACnet_Bit_String bits = makeBitString(octets, _datum.getBitStringOctets(), 0);
+		length = encode_context_bitstring(buffer, tag, &bits);
+		break;
+	}
+	case KIND_NULL:
+		length = encode_context_null(buffer, tag);
+		break;
+	case KIND_FAILURE:
+		length = encode_opening_tag(buffer, tag);
+		length += encode_application_enumerated(at(buffer, length), _datum.getErrorClass());
+		length += encode_application_enumerated(at(buffer, length), _datum.getErrorCode());
+		length += encode_closing_tag(at(buffer, length), tag);
+		break;
+	default:
+		break;
+	}
 	return length;
 }
 
@@ -659,14 +659,11 @@ int BACnetLogRecord::decode(const unsigned char* buffer, unsigned int length)
 
 int BACnetLogRecord::decodeParts(const unsigned char* buffer, unsigned int length)
 {
-	BACnetDateTime dateTime;
-	int position = bacapp_decode_context_datetime(buffer, length, TIMESTAMP_TAG, &dateTime);
+	Poco::Timestamp time;
+	int position = ComplexSupport::decodeContextTimestamp(buffer, length, TIMESTAMP_TAG, time);
 	if (position < 0)
 		return position;
-	// A peer's time stamp with unspecified fields names no time; the record cannot hold it.
-	if (!namesCalendarTime(dateTime))
-		return -1;
-	setTimestamp(dateTime.getTimestamp());
+	setTimestamp(time);
 
 	if (!decode_is_opening_tag_number(buffer + position, length - position, DATUM_TAG))
 		return DECODE_NO_OPENING_TAG;
@@ -680,9 +677,33 @@ int BACnetLogRecord::decodeParts(const unsigned char* buffer, unsigned int lengt
 	_kind = tag;
 	position += part;
 
-	const unsigned char* content = buffer + position;
-	const unsigned int remaining = length - static_cast<unsigned int>(position);
-	part = 0;
+	part = decodeDatum(buffer + position, length - static_cast<unsigned int>(position), lengthValue);
+	if (part < 0)
+		return part;
+	position += part;
+
+	if (!decode_is_closing_tag_number(buffer + position, length - position, DATUM_TAG))
+		return DECODE_NO_CLOSING_TAG;
+	++position;
+
+	_statusFlags = 0;
+	part = decode_tag_number_and_value(buffer + position, length - position, &tag, &lengthValue);
+	if (part > 0 && tag == STATUS_FLAGS_TAG && lengthValue == 2)
+	{
+		BACnet_Bit_String bits;
+		const int flagsLength = decode_bitstring(buffer + position + part, length - position - part, lengthValue,
+			&bits);
+		if (flagsLength < 0)
+			return flagsLength;
+		_statusFlags = STATUS_FLAGS_PRESENT | (bitstring_octet(&bits, 0) & STATUS_FLAG_MASK);
+		position += part + flagsLength;
+	}
+	return position;
+}
+
+int BACnetLogRecord::decodeDatum(const unsigned char* content, unsigned int remaining, uint32_t lengthValue)
+{
+	int part = 0;
 	_datum = Datum();
 	switch (_kind)
 	{
@@ -752,27 +773,7 @@ int BACnetLogRecord::decodeParts(const unsigned char* buffer, unsigned int lengt
 		std::cout << "C) BACnetLogRecord::decode() UNKNOWN!!!" << std::endl;
 		break;
 	}
-	if (part < 0)
-		return part;
-	position += part;
-
-	if (!decode_is_closing_tag_number(buffer + position, length - position, DATUM_TAG))
-		return DECODE_NO_CLOSING_TAG;
-	++position;
-
-	_statusFlags = 0;
-	part = decode_tag_number_and_value(buffer + position, length - position, &tag, &lengthValue);
-	if (part > 0 && tag == STATUS_FLAGS_TAG && lengthValue == 2)
-	{
-		BACnet_Bit_String bits;
-		const int flagsLength = decode_bitstring(buffer + position + part, length - position - part, lengthValue,
-			&bits);
-		if (flagsLength < 0)
-			return flagsLength;
-		_statusFlags = STATUS_FLAGS_PRESENT | (bitstring_octet(&bits, 0) & STATUS_FLAG_MASK);
-		position += part + flagsLength;
-	}
-	return position;
+	return part;
 }
 
 void BACnetLogRecord::markup(WS::MarkupFactory& factory, const std::string& name, bool array) const

@@ -13,6 +13,8 @@
 #include <bacnet-stack/enums.h>
 #include <bacnet-stack/records.h>
 
+#include <Poco/Timestamp.h>
+
 #include <cstdint>
 
 namespace ZT {
@@ -37,6 +39,10 @@ inline void report(const DataApplicationValue** place, const DataApplicationValu
 }
 
 void requireTag(const DataApplicationValue& value, BACNET_APPLICATION_TAG tag, const char* condition);
+
+int decodeContextTimestamp(const unsigned char* buffer, unsigned int length, unsigned char tag, Poco::Timestamp& time);
+	/// Reads a date-time under the context tag, taken as local time, into time. The octets consumed; the
+	/// stack's negative result, or -1 for a date-time that names no calendar time (time then unchanged).
 	/// Fails the Poco assertion condition (Poco::AssertionViolationException) when the value does not carry
 	/// the tag.
 

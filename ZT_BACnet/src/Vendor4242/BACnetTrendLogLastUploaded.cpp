@@ -62,6 +62,9 @@ int BACnetTrendLogLastUploaded::decode(const unsigned char* buffer, unsigned int
 		&uploaded);
 	if (time < 0)
 		return time;
+	// A peer's date-time with unspecified fields names no moment to keep.
+	if (!BACnetDateTime::namesCalendarTime(uploaded))
+		return -1;
 	_uploaded = uploaded.getTimestamp();
 	return reference + time;
 }

@@ -44,8 +44,13 @@ public:
 
 	~BACnetDateTime() override;
 
+	static bool namesCalendarTime(const BACnet_DateTime& dateTime);
+		/// Whether the date-time is a real day and time of day (no unspecified or special field, every
+		/// field in its calendar range), which getTimestamp() and the Poco types need.
+
 	static Poco::Timestamp getTimestamp(const BACnet_DateTime& dateTime);
-		/// The date-time read as local time (hundredths as milliseconds), as a UTC time stamp.
+		/// The date-time read as local time (hundredths as milliseconds), as a UTC time stamp. The value
+		/// must name a calendar time (namesCalendarTime()).
 
 	Poco::Timestamp getTimestamp() const;
 		/// The value read as local time, as a UTC time stamp.

@@ -234,6 +234,15 @@ public:
 	BACnetDataType getBACnetDataType() const override;
 		/// BACNET_DT_LOG_RECORD.
 
+	int encodeDatum(unsigned char* buffer, unsigned char tag) const;
+		/// Writes the datum of the record's kind as a choice under the context tag (a trend log of several
+		/// properties numbers its choices differently); nothing for any-value and no datum. The octets
+		/// written.
+
+	int decodeDatum(const unsigned char* content, unsigned int remaining, uint32_t lengthValue);
+		/// Reads the datum of the record's kind (already set) from the content behind its tag, whose
+		/// length/value field is lengthValue. The octets consumed, or a negative result (any-value: -999).
+
 private:
 	int decodeParts(const unsigned char* buffer, unsigned int length);
 		/// Reads the record's parts into this record, as decode() describes.

@@ -30,9 +30,10 @@ class KemObjectTrendLogBase: public KemObject, public ZT::BACnet::Client::Servic
 	///
 	/// A sample that fails (an error answer, a failed request, or no answer within the poll
 	/// time-out) becomes a failure record; the counts advance only for records the storage wrote.
-	/// A Trend Log Multiple stores one record per reference for every poll, in the order of its
-	/// references and with the poll's time; its references persist in bn_tl_instance_reference and,
-	/// as the array's text form (joined by "|"), in log-device-object-property.
+	/// A Trend Log Multiple stores one BACnetLogMultipleRecord per poll, with the data of all its
+	/// references in their order, and answers ReadRange with them; its references persist in
+	/// bn_tl_instance_reference and, as the concatenated hexadecimal of their encodings, in
+	/// log-device-object-property.
 {
 public:
 	struct Properties
@@ -129,6 +130,10 @@ public:
 	bool appendLogRec(const ZT::BACnet::DataType::BACnetLogRecord& record);
 		/// Stores the record in the next slot and advances the counts; false when it was not stored.
 
+	bool appendEntries(const std::vector<ZT::BACnet::DataType::BACnetLogRecord>& entries);
+		/// Stores the entries as the next slot's record (a Trend Log Multiple's one per reference) and
+		/// advances the counts; false when it was not stored (also when no entry holds a datum).
+
 protected:
 	~KemObjectTrendLogBase() override;
 
@@ -187,14 +192,31 @@ private:
 	void closePoll();
 		/// Forgets the requests of the current poll and clears the trigger.
 
-	void timeOutPoll(const Poco::Timestamp& now);
+	void timeOutPoll();
 		/// Records the samples of an unanswered poll as failures and closes it.
+
+	void followDeviceInstance();
+		/// Moves the references to this device, the open poll and the COV subscription to the device's
+		/// instance number when it has changed.
+
+	ZT::BACnet::DataType::ObjectIdentifier ownDeviceIdentifier() const;
+		/// The identifier of this log's device under its current instance number.
+
+	void setPollingList(const std::vector<ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference>& references);
+		/// Takes the references as the polling list; those without a device name this device.
 
 	bool covRequestAnswered(std::uint32_t id);
 		/// Whether the answer is that of the pending subscription or cancellation, which it then ends.
 
 	std::string storedReferencesText() const;
 		/// The storage's reference texts in the stored form of log-device-object-property.
+
+	static std::vector<std::string> splitReferences(const std::string& stored);
+		/// The reference texts of a Trend Log Multiple's stored log-device-object-property; the stored
+		/// text alone when it does not read as references (the start-up then refuses it).
+
+	bool slotOfPosition(std::uint32_t position, std::uint32_t recordCount, std::uint32_t& slot) const;
+		/// The ring slot of the 1-based position; false without one.
 
 	std::uint32_t oldestSlot() const;
 	std::uint32_t firstSequenceNumber() const;
@@ -208,6 +230,10 @@ private:
 	std::vector<ZT::BACnet::DataType::BACnetLogRecord> _pendingRecords;
 	std::vector<LrsRequestInfo> _lrsRequests;
 	std::uint32_t _outstandingRequests;
+	std::uint64_t _pollAgeSeconds;
+		/// Seconds (counted by the ticks) the open poll has waited for its answers.
+	std::vector<bool> _followsDevice;
+		/// Per polling-list entry: it named no device and so follows this device's instance number.
 	std::uint32_t _covSubscriberProcessId;
 	std::uint32_t _covCountdown;
 	std::uint32_t _covRequestId;

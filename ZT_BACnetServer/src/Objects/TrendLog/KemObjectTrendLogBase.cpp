@@ -14,6 +14,7 @@
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
+#include "ZT_Utility/OctetBuffer.h"
 
 #include <bacnet-stack/datetime.h>
 
@@ -21,6 +22,7 @@
 #include <Poco/DateTime.h>
 #include <Poco/Exception.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace ZT {
@@ -42,7 +44,6 @@ namespace
 	const std::uint8_t STATUS_BUFFER_PURGED = 0x02;
 	const std::uint8_t STATUS_LOG_INTERRUPTED = 0x04;
 	const int COMING_FROM_ACK = 10;
-	const int COMING_FROM_FAIL = 20;
 	const int COMING_FROM_RPM = 30;
 	const std::int32_t WINDOW_START_UNSPECIFIED = 1;
 	const std::int32_t WINDOW_STOP_UNSPECIFIED = 2;
@@ -90,6 +91,7 @@ KemObjectTrendLogBase::KemObjectTrendLogBase(int idBnDeviceObject, int instance,
 	_lastEnabled(false),
 	_writeIdx(0),
 	_outstandingRequests(0),
+	_pollAgeSeconds(0),
 	_covSubscriberProcessId(0),
 	_covCountdown(0),
 	_covRequestId(0),
@@ -271,23 +273,12 @@ void KemObjectTrendLogBase::init()
 	std::vector<std::string> texts;
 	if (getPropertyValue(PROP_LOG_DEVICE_OBJECT_PROPERTY, stored) == 1 && !stored.empty() && stored != "NULL")
 	{
-		// A Trend Log Multiple keeps its references as the array's text form, joined by "|".
 		if (_pLogger->isSingle())
 			texts.push_back(stored);
 		else
-		{
-			std::string::size_type start = 0;
-			for (;;)
-			{
-				const std::string::size_type bar = stored.find('|', start);
-				texts.push_back(stored.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-				if (bar == std::string::npos)
-					break;
-				start = bar + 1;
-			}
-		}
+			texts = splitReferences(stored);
 	}
-	_pollingList.clear();
+	std::vector<BACnetDeviceObjectPropertyReference> references;
 	for (const std::string& text: texts)
 	{
 		BACnetDeviceObjectPropertyReference reference;
@@ -296,13 +287,9 @@ void KemObjectTrendLogBase::init()
 			throw Poco::InvalidArgumentException(ZT::Utility::Message2(MESSAGE_WITHOUT_DEFINITION, text, 51,
 				static_cast<int>(getObjectType()), _instance, 132).exMsg(), LOG_REFERENCE_UNPARSABLE);
 		}
-		if (reference.getDeviceIdentifier().getInstance() == NO_DEVICE && _pParentDeviceObject)
-		{
-			reference.setDeviceIdentifier(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE,
-				static_cast<unsigned int>(_pParentDeviceObject->getInstance()))));
-		}
-		_pollingList.push_back(reference);
+		references.push_back(reference);
 	}
+	setPollingList(references);
 	bool purge = false;
 	if (!texts.empty())
 		purge = _pLogger->setDeviceObjectPropertyReferences(texts);
@@ -317,7 +304,9 @@ void KemObjectTrendLogBase::init()
 	else
 		_writeIdx = 0;
 
-	const std::uint32_t valid = _pLogger->validateStorage(_props.recordCount);
+	// References that changed while the daemon was down re-created the record file empty on purpose: the
+	// purge below starts the log again, and there is no stored record to check.
+	const std::uint32_t valid = purge ? _props.recordCount : _pLogger->validateStorage(_props.recordCount);
 	if (valid < _props.recordCount)
 	{
 		std::cout << "STORAGE FOR TREND LOG OBJECT " << _instance << " WAS CORRUPT!!" << std::endl;
@@ -328,7 +317,7 @@ void KemObjectTrendLogBase::init()
 		_writeIdx = size > 0 ? valid % size : 0;
 	}
 
-	if (_props.recordCount > 0 && size > 0)
+	if (!purge && _props.recordCount > 0 && size > 0)
 	{
 		const std::uint32_t slot = _writeIdx == 0 ? size - 1 : _writeIdx - 1;
 		BACnetLogRecord newest;
@@ -402,6 +391,7 @@ void KemObjectTrendLogBase::initLastPolledTimestamp()
 
 void KemObjectTrendLogBase::tickSeconds(unsigned int elapsedSeconds, const Poco::Timestamp& now)
 {
+	followDeviceInstance();
 	if (_mirrored || !isEnabled())
 		return;
 	if (_props.loggingType == LOGGING_COV)
@@ -420,6 +410,12 @@ void KemObjectTrendLogBase::tickSeconds(unsigned int elapsedSeconds, const Poco:
 		{
 			// A log interval of 0 (only stored configuration gives it) samples at every tick.
 			const Poco::Timestamp::TimeDiff interval = static_cast<Poco::Timestamp::TimeDiff>(_props.logInterval) * SECOND_US;
+			if (_lastPollTime > now)
+			{
+				// The clock was set back (or the newest record lies ahead of it): the poll grid moves back by
+				// whole intervals to the last point before now, so that polling goes on at once.
+				_lastPollTime = interval > 0 ? _lastPollTime - ((_lastPollTime - now) / interval + 1) * interval : now;
+			}
 			if (now - _lastPollTime > interval || interval == 0)
 			{
 				if (interval > 0)
@@ -436,17 +432,63 @@ void KemObjectTrendLogBase::tickSeconds(unsigned int elapsedSeconds, const Poco:
 			fetchDeviceObjectPropertyValues(now);
 		return;
 	}
+	// The age of the open poll counts the ticks since it was sent, so that neither a clock jump nor a
+	// triggered poll (which has no poll grid) makes it look older than it is.
+	_pollAgeSeconds += elapsedSeconds;
 	std::uint64_t timeoutS = _props.logInterval / 2;
 	if (timeoutS <= POLL_TIMEOUT_MIN_S)
 		timeoutS = POLL_TIMEOUT_MIN_S;
-	if (now - _lastPollTime > static_cast<Poco::Timestamp::TimeDiff>(timeoutS) * SECOND_US)
-		timeOutPoll(now);
+	if (_pollAgeSeconds > timeoutS)
+		timeOutPoll();
 }
 
-void KemObjectTrendLogBase::timeOutPoll(const Poco::Timestamp& now)
+void KemObjectTrendLogBase::followDeviceInstance()
+{
+	if (!_pParentDeviceObject || _deviceInstance < 0 || _pParentDeviceObject->getInstance() == _deviceInstance)
+		return;
+	// The device was given a new instance number (Object_Identifier written): the references to "this
+	// device" follow it, and the requests made under the old number are answered to nobody any more.
+	_deviceInstance = _pParentDeviceObject->getInstance();
+	const bool subscribed = _props.loggingType == LOGGING_COV && _lastEnabled;
+	closePoll();
+	for (std::size_t i = 0; i < _pollingList.size() && i < _followsDevice.size(); ++i)
+	{
+		if (_followsDevice[i])
+			_pollingList[i].setDeviceIdentifier(ownDeviceIdentifier());
+	}
+	if (subscribed)
+	{
+		_covRequestId = 0;
+		_covCancelRequestId = 0;
+		subscribeCOV(false);
+	}
+}
+
+ObjectIdentifier KemObjectTrendLogBase::ownDeviceIdentifier() const
+{
+	return ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE,
+		static_cast<unsigned int>(_deviceInstance >= 0 ? _deviceInstance : _pParentDeviceObject->getInstance())));
+}
+
+void KemObjectTrendLogBase::setPollingList(const std::vector<BACnetDeviceObjectPropertyReference>& references)
+{
+	_pollingList = references;
+	_followsDevice.assign(references.size(), false);
+	for (std::size_t i = 0; i < _pollingList.size(); ++i)
+	{
+		// A reference without a device names this device.
+		if (_pollingList[i].getDeviceIdentifier().getInstance() == NO_DEVICE && _pParentDeviceObject)
+		{
+			_followsDevice[i] = true;
+			_pollingList[i].setDeviceIdentifier(ownDeviceIdentifier());
+		}
+	}
+}
+
+void KemObjectTrendLogBase::timeOutPoll()
 {
 	std::cout << console() << " TrendLog object \"" << getPropertyValue(PROP_OBJECT_NAME) << "\" poll request timed out ("
-		<< (now - _lastPollTime) / SECOND_US << " Seconds), no response from BACnet client; the samples are logged as failures"
+		<< _pollAgeSeconds << " Seconds), no response from BACnet client; the samples are logged as failures"
 		<< std::endl;
 	for (BACnetLogRecord& record: _pendingRecords)
 	{
@@ -479,6 +521,7 @@ void KemObjectTrendLogBase::fetchDeviceObjectPropertyValues(const Poco::Timestam
 		record.setTimestamp(now);
 	_outstandingRequests = 0;
 	_lrsRequests.clear();
+	_pollAgeSeconds = 0;
 
 	const bool trendLog = getObjectType() == OBJECT_TRENDLOG;
 	std::size_t i = 0;
@@ -744,19 +787,21 @@ void KemObjectTrendLogBase::logDataRecords(std::vector<BACnetLogRecord>& records
 		appendLogRec(records.front());
 		return;
 	}
-	// A Trend Log Multiple keeps one record per reference, all with the poll's time.
+	// A Trend Log Multiple keeps one multiple record per poll: the data of all references with the poll's
+	// time; such a record carries no status flags.
 	const Poco::Timestamp time = records.front().getTimestamp();
 	for (BACnetLogRecord& record: records)
 	{
 		record.setTimestamp(time);
+		record.setStatusFlags(0);
 		if (record.getKind() == BACnetLogRecord::KIND_NONE)
 		{
 			// A reference that no answer covered.
 			record.getDatum().setError(ERROR_CLASS_COMMUNICATION, ERROR_CODE_OTHER);
 			record.setKind(BACnetLogRecord::KIND_FAILURE);
 		}
-		appendLogRec(record);
 	}
+	appendEntries(records);
 }
 
 //
@@ -765,8 +810,18 @@ void KemObjectTrendLogBase::logDataRecords(std::vector<BACnetLogRecord>& records
 
 bool KemObjectTrendLogBase::appendLogRec(const BACnetLogRecord& record)
 {
-	if (record.getKind() == BACnetLogRecord::KIND_NULL || record.getKind() == BACnetLogRecord::KIND_NONE)
+	return appendEntries(std::vector<BACnetLogRecord>(1, record));
+}
+
+bool KemObjectTrendLogBase::appendEntries(const std::vector<BACnetLogRecord>& entries)
+{
+	// Nothing is stored without a datum: a record of a null value alone, or of no value.
+	const bool anyDatum = std::any_of(entries.begin(), entries.end(), [](const BACnetLogRecord& entry) {
+		return entry.getKind() != BACnetLogRecord::KIND_NULL && entry.getKind() != BACnetLogRecord::KIND_NONE;
+	});
+	if (!anyDatum)
 		return false;
+	const BACnetLogRecord& record = entries.front();
 	const std::uint32_t size = _props.bufferSize;
 	if (size == 0)
 		return false;
@@ -791,7 +846,7 @@ bool KemObjectTrendLogBase::appendLogRec(const BACnetLogRecord& record)
 	session.begin(_pLogger->getFilePointer(), TAG_APPEND);
 	try
 	{
-		if (!_pLogger->setLogRecord(_writeIdx, record, false))
+		if (!_pLogger->setLogRecords(_writeIdx, entries, false))
 		{
 			session.commit(delay, TAG_APPEND, false);
 			std::cout << console() << " Trend Log " << _instance << ": record not written to slot " << _writeIdx
@@ -912,15 +967,7 @@ void KemObjectTrendLogBase::applyReferences()
 		subscribeCOV(true);
 	// The answers of requests that named the old references must not fill records of the new ones.
 	closePoll();
-	_pollingList = _pLogger->getReferences();
-	for (BACnetDeviceObjectPropertyReference& reference: _pollingList)
-	{
-		if (reference.getDeviceIdentifier().getInstance() == NO_DEVICE && _pParentDeviceObject)
-		{
-			reference.setDeviceIdentifier(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_DEVICE,
-				static_cast<unsigned int>(_pParentDeviceObject->getInstance()))));
-		}
-	}
+	setPollingList(_pLogger->getReferences());
 	if (subscribed)
 	{
 		// A subscription of the old reference that is still pending must not hold the new one back.
@@ -975,13 +1022,49 @@ std::string KemObjectTrendLogBase::storedReferencesText() const
 	std::vector<std::string> texts;
 	_pLogger->dbGetDevObjPropReferences(texts);
 	std::string joined;
-	for (std::size_t i = 0; i < texts.size(); ++i)
-	{
-		if (i > 0)
-			joined += '|';
-		joined += texts[i];
-	}
+	for (const std::string& text: texts)
+		joined += text;
 	return joined;
+}
+
+std::vector<std::string> KemObjectTrendLogBase::splitReferences(const std::string& stored)
+{
+	// Earlier builds joined the texts with "|"; that form is still read.
+	std::vector<std::string> texts;
+	if (stored.find('|') != std::string::npos)
+	{
+		std::string::size_type start = 0;
+		for (;;)
+		{
+			const std::string::size_type bar = stored.find('|', start);
+			texts.push_back(stored.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+			if (bar == std::string::npos)
+				return texts;
+			start = bar + 1;
+		}
+	}
+	// The array's stored form: the encodings of the references one after another, in hexadecimal.
+	ZT::Utility::OctetBuffer octets;
+	try
+	{
+		octets.setHexString(stored);
+	}
+	catch (const Poco::Exception&)
+	{
+		return std::vector<std::string>(1, stored);
+	}
+	unsigned int position = 0;
+	while (position < octets.size())
+	{
+		BACnetDeviceObjectPropertyReference reference;
+		const int length = reference.decode(octets.begin() + position, static_cast<unsigned int>(octets.size()) - position);
+		if (length <= 0)
+			return std::vector<std::string>(1, stored);
+		std::string text;
+		texts.push_back(reference.getString(text));
+		position += static_cast<unsigned int>(length);
+	}
+	return texts;
 }
 
 } } } // namespace ZT::BACnet::Server

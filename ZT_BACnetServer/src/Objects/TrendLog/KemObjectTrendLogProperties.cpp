@@ -64,6 +64,7 @@ bool KemObjectTrendLogBase::descWriteProperty(ZT::BACnet::DataWriteProperty& wp,
 	const ZT::BACnet::ValueContainer& value)
 {
 	const BACNET_PROPERTY_ID property = static_cast<BACNET_PROPERTY_ID>(wp.record().object_property);
+	followDeviceInstance();
 	const bool mirrored = _mirrored;
 	bool accepted;
 	switch (property)

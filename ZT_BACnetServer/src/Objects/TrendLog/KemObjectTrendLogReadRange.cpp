@@ -7,8 +7,10 @@
 #include "ZT_BACnetServer/Objects/KemObjectTrendLogBase.h"
 
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
+#include "ZT_BACnet/DataType/BACnetLogMultipleRecord.h"
 
 #include <bacnet-stack/datetime.h>
+#include <bacnet-stack/net/callbacks.h>
 
 #include <algorithm>
 
@@ -21,18 +23,11 @@ using ZT::BACnet::DataType::BACnetLogRecord;
 namespace
 {
 	const int MAX_ANSWER = 1476;
-	const int LEAST_ROOM_FOR_RECORD = 23;
 	const std::int64_t COUNT_MAX = 2147483647;
 
 	void setFlag(BACnet_Read_Range_Data& rr, std::uint8_t flag)
 	{
 		bitstring_set_bit(&rr.ResultFlags, flag, true);
-	}
-
-	bool isCalendarTime(const BACnet_DateTime& time)
-	{
-		return datetime_date_is_valid(time.date.year, time.date.month, time.date.day) && time.time.hour < 24
-			&& time.time.minute < 60 && time.time.second < 60 && time.time.hundredths < 100;
 	}
 
 	std::int32_t clampCount(std::int64_t count)
@@ -51,18 +46,23 @@ std::uint32_t KemObjectTrendLogBase::firstSequenceNumber() const
 	return _props.totalRecordCount + 1u - _props.recordCount;
 }
 
-bool KemObjectTrendLogBase::oneBaseBACnetArrayToZeroBaseArray(std::uint32_t position, std::uint32_t recordCount,
-	BACnetLogRecord& record)
+bool KemObjectTrendLogBase::slotOfPosition(std::uint32_t position, std::uint32_t recordCount, std::uint32_t& slot) const
 {
 	const std::uint64_t size = _props.bufferSize;
 	if (size == 0 || position == 0)
 		return false;
-	std::uint32_t slot;
 	if (size > recordCount)
 		slot = static_cast<std::uint32_t>((position - 1ull) % size);
 	else
 		slot = static_cast<std::uint32_t>((static_cast<std::uint64_t>(_writeIdx) + position - 1ull) % size);
-	return _pLogger->getLogRecord(slot, record);
+	return true;
+}
+
+bool KemObjectTrendLogBase::oneBaseBACnetArrayToZeroBaseArray(std::uint32_t position, std::uint32_t recordCount,
+	BACnetLogRecord& record)
+{
+	std::uint32_t slot = 0;
+	return slotOfPosition(position, recordCount, slot) && _pLogger->getLogRecord(slot, record);
 }
 
 int KemObjectTrendLogBase::readRangeHandler(BACnet_Read_Range_Data& rr, std::uint8_t* apdu,
@@ -90,16 +90,41 @@ int KemObjectTrendLogBase::readRangeHandler(BACnet_Read_Range_Data& rr, std::uin
 KemObjectTrendLogBase::EmitResult KemObjectTrendLogBase::emitRecord(BACnet_Read_Range_Data& rr, std::uint8_t* apdu,
 	std::vector<BACnetLogRecord>* records, std::uint32_t position, int& written)
 {
-	if (apdu && MAX_ANSWER - std::max(rr.Overhead, 0) - written < LEAST_ROOM_FOR_RECORD)
-		return BUFFER_FULL;
-	BACnetLogRecord record;
 	// A slot that cannot be read ends the answer: no record is made up in its place.
-	if (!oneBaseBACnetArrayToZeroBaseArray(position, _props.recordCount, record))
+	std::uint32_t slot = 0;
+	std::vector<BACnetLogRecord> entries;
+	if (!slotOfPosition(position, _props.recordCount, slot) || !_pLogger->getLogRecords(slot, entries))
 		return UNREADABLE;
+	// A Trend Log Multiple's log status or clock change is its slot's first entry alone.
+	const std::uint8_t kind = entries.front().getKind();
+	if (kind == BACnetLogRecord::KIND_LOG_STATUS || kind == BACnetLogRecord::KIND_TIME_CHANGE)
+		entries.resize(1);
 	if (apdu)
-		written += record.encode(apdu + written);
+	{
+		// The budget is what the requester takes (Overhead counts the acknowledgement's own octets and what
+		// a smaller max APDU of the requester leaves out); a record that does not fit whole ends the answer.
+		std::uint8_t encoded[ZT::BACnet::DataType::BACnetComplex::MAX_ENCODING];
+		int length;
+		if (_pLogger->isSingle())
+			length = entries.front().encode(encoded);
+		else
+		{
+			ZT::BACnet::DataType::BACnetLogMultipleRecord multiple;
+			multiple.setTimestamp(entries.front().getTimestamp());
+			multiple.setEntries(entries);
+			length = multiple.encode(encoded);
+		}
+		if (length <= 0 || written + length > MAX_ANSWER - std::max(rr.Overhead, 0))
+			return BUFFER_FULL;
+		std::copy(encoded, encoded + length, apdu + written);
+		written += length;
+	}
 	else
-		records->push_back(record);
+	{
+		// The controller's own readers take a Trend Log Multiple's records as one log record per
+		// reference, each with the record's time.
+		records->insert(records->end(), entries.begin(), entries.end());
+	}
 	++rr.ItemCount;
 	return EMITTED;
 }
@@ -112,6 +137,14 @@ int KemObjectTrendLogBase::emitRange(BACnet_Read_Range_Data& rr, std::uint8_t* a
 	for (std::uint64_t position = first; position <= last; ++position)
 	{
 		const EmitResult result = emitRecord(rr, apdu, records, static_cast<std::uint32_t>(position), written);
+		if (result == BUFFER_FULL && rr.ItemCount == 0)
+		{
+			// Not even one record fits what the requester takes: an empty answer with MORE_ITEMS would
+			// have it ask again for ever.
+			rr.error_class = ERROR_CLASS_COMMUNICATION;
+			rr.error_code = ERROR_CODE_ABORT_SEGMENTATION_NOT_SUPPORTED;
+			return BACNET_STATUS_ABORT;
+		}
 		if (result == BUFFER_FULL)
 			setFlag(rr, RESULT_FLAG_MORE_ITEMS);
 		if (result != EMITTED)
@@ -241,7 +274,7 @@ int KemObjectTrendLogBase::encodeByTime(BACnet_Read_Range_Data& rr, std::uint8_t
 {
 	if (!apdu && !records)
 		return 0;
-	if (rr.Count == 0 || !isCalendarTime(rr.Range.RefTime))
+	if (rr.Count == 0 || !ZT::BACnet::DataType::BACnetDateTime::namesCalendarTime(rr.Range.RefTime))
 		return 0;
 	const Poco::Timestamp reference = ZT::BACnet::DataType::BACnetDateTime::getTimestamp(rr.Range.RefTime);
 	const std::int64_t recordCount = _props.recordCount;

@@ -80,7 +80,8 @@ KemToFileLogger::~KemToFileLogger()
 
 void KemToFileLogger::setLogRecordSize(std::uint32_t& size)
 {
-	size = RECORD_SIZE;
+	const std::size_t entries = _single || _references.empty() ? 1 : _references.size();
+	size = RECORD_SIZE * static_cast<std::uint32_t>(entries);
 }
 
 std::string KemToFileLogger::getLogFilePath() const
@@ -220,25 +221,57 @@ void KemToFileLogger::unpack(const PackedLogRecord& packed, BACnetLogRecord& rec
 
 bool KemToFileLogger::getLogRecord(std::uint32_t slot, BACnetLogRecord& record)
 {
-	if (!openLogFile())
+	std::vector<BACnetLogRecord> entries;
+	if (!getLogRecords(slot, entries))
 		return false;
-	PackedLogRecord packed;
-	const bool read = std::fseek(_file, static_cast<long>(slot) * RECORD_SIZE, SEEK_SET) == 0
-		&& std::fread(packed.octets, RECORD_SIZE, 1, _file) == 1;
-	closeLogFile();
-	if (read)
-		unpack(packed, record);
-	return read;
+	record = entries.front();
+	return true;
 }
 
 bool KemToFileLogger::setLogRecord(std::uint32_t slot, const BACnetLogRecord& record, bool flushNow)
 {
+	return setLogRecords(slot, std::vector<BACnetLogRecord>(1, record), flushNow);
+}
+
+bool KemToFileLogger::getLogRecords(std::uint32_t slot, std::vector<BACnetLogRecord>& entries)
+{
+	const std::uint32_t count = _recordSize / RECORD_SIZE;
+	std::vector<std::uint8_t> octets(_recordSize);
 	if (!openLogFile())
 		return false;
-	PackedLogRecord packed;
-	pack(record, packed);
-	bool written = std::fseek(_file, static_cast<long>(slot) * RECORD_SIZE, SEEK_SET) == 0
-		&& std::fwrite(packed.octets, RECORD_SIZE, 1, _file) == 1;
+	const bool read = std::fseek(_file, static_cast<long>(slot) * static_cast<long>(_recordSize), SEEK_SET) == 0
+		&& std::fread(octets.data(), _recordSize, 1, _file) == 1;
+	closeLogFile();
+	if (!read)
+		return false;
+	entries.assign(count, BACnetLogRecord());
+	for (std::uint32_t i = 0; i < count; ++i)
+	{
+		PackedLogRecord packed;
+		std::memcpy(packed.octets, octets.data() + i * RECORD_SIZE, RECORD_SIZE);
+		unpack(packed, entries[i]);
+	}
+	return true;
+}
+
+bool KemToFileLogger::setLogRecords(std::uint32_t slot, const std::vector<BACnetLogRecord>& entries, bool flushNow)
+{
+	if (entries.empty())
+		return false;
+	const std::uint32_t count = _recordSize / RECORD_SIZE;
+	std::vector<std::uint8_t> octets(_recordSize);
+	for (std::uint32_t i = 0; i < count; ++i)
+	{
+		BACnetLogRecord none;
+		none.setTimestamp(entries.front().getTimestamp());
+		PackedLogRecord packed;
+		pack(i < entries.size() ? entries[i] : none, packed);
+		std::memcpy(octets.data() + i * RECORD_SIZE, packed.octets, RECORD_SIZE);
+	}
+	if (!openLogFile())
+		return false;
+	bool written = std::fseek(_file, static_cast<long>(slot) * static_cast<long>(_recordSize), SEEK_SET) == 0
+		&& std::fwrite(octets.data(), _recordSize, 1, _file) == 1;
 	if (written && flushNow)
 		written = flush();
 	// A buffered write can still fail when the file is closed (a full disk).
@@ -278,8 +311,8 @@ bool KemToFileLogger::isPlausibleTime(const Poco::Timestamp& time)
 std::uint32_t KemToFileLogger::validateStorage(std::uint32_t expectedCount)
 {
 	const std::int64_t size = getFileSize();
-	const std::uint32_t whole = size > 0 ? static_cast<std::uint32_t>(size / RECORD_SIZE) : 0;
-	if (size >= 0 && size % RECORD_SIZE == 0 && whole >= expectedCount)
+	const std::uint32_t whole = size > 0 ? static_cast<std::uint32_t>(size / _recordSize) : 0;
+	if (size >= 0 && size % _recordSize == 0 && whole >= expectedCount)
 	{
 		// An empty file holds no record to doubt.
 		if (whole == 0)
@@ -291,18 +324,22 @@ std::uint32_t KemToFileLogger::validateStorage(std::uint32_t expectedCount)
 
 	std::cout << "KemToFileLogger::validateStorage() has detected corrupt storage file,  databaseID=" << _databaseId << std::endl
 		<< "==> Timestamp dump of log-records in corrupt file:" << std::endl;
-	std::vector<BACnetLogRecord> kept;
+	std::vector<std::vector<BACnetLogRecord>> kept;
 	for (std::uint32_t slot = 0; slot < whole; ++slot)
 	{
-		BACnetLogRecord record;
-		if (!getLogRecord(slot, record))
+		std::vector<BACnetLogRecord> entries;
+		if (!getLogRecords(slot, entries))
 			break;
-		std::cout << "idx=" << slot << ", t="
-			<< Poco::DateTimeFormatter::format(record.getTimestamp(), Poco::DateTimeFormat::SORTABLE_FORMAT) << std::endl;
-		if (isPlausibleTime(record.getTimestamp()))
-			kept.push_back(record);
+		const Poco::Timestamp& time = entries.front().getTimestamp();
+		std::cout << "idx=" << slot << ", t=" << Poco::DateTimeFormatter::format(time, Poco::DateTimeFormat::SORTABLE_FORMAT)
+			<< std::endl;
+		if (isPlausibleTime(time))
+			kept.push_back(entries);
 	}
-	std::stable_sort(kept.begin(), kept.end(), BACnetLogRecord::compare);
+	std::stable_sort(kept.begin(), kept.end(),
+		[](const std::vector<BACnetLogRecord>& a, const std::vector<BACnetLogRecord>& b) {
+			return BACnetLogRecord::compare(a.front(), b.front());
+		});
 
 	const std::string path = getLogFilePath();
 	Poco::Path backup(path);
@@ -315,7 +352,7 @@ std::uint32_t KemToFileLogger::validateStorage(std::uint32_t expectedCount)
 	std::uint32_t written = 0;
 	for (std::size_t i = 0; i < kept.size(); ++i)
 	{
-		if (!setLogRecord(written, kept[i], i + 1 == kept.size()))
+		if (!setLogRecords(written, kept[i], i + 1 == kept.size()))
 			break;
 		++written;
 	}

@@ -36,7 +36,9 @@ struct BACnet_Read_Range_Data
 	int application_data_len;           /// Octets of application_data.
 	BACnet_Bit_String ResultFlags;      /// RESULT_FLAG_FIRST_ITEM, RESULT_FLAG_LAST_ITEM, RESULT_FLAG_MORE_ITEMS.
 	int RequestType;                    /// RR_BY_POSITION, RR_BY_SEQUENCE, RR_BY_TIME or RR_READ_ALL.
-	int Overhead;                       /// Octets of the acknowledgement that are not items.
+	int Overhead;                       /// Octets of MAX_APDU that items may not use: the acknowledgement's own
+	                                    /// octets and, in a server's handler, what the requester's smaller max
+	                                    /// APDU leaves out. Items fit in MAX_APDU - Overhead octets.
 	uint32_t ItemCount;                 /// Items in the acknowledgement.
 	uint32_t FirstSequence;             /// Sequence number of the first item, when items have them.
 	union

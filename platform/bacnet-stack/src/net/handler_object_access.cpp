@@ -275,10 +275,19 @@ void handler_read_range(uint8_t* service_request, uint16_t service_len, BACnet_D
 		return;
 	}
 
+	// The range function fills MAX_APDU - Overhead octets: the answer must fit what the requester takes.
+	if (service_data->max_resp < MAX_APDU)
+		data.Overhead += static_cast<int>(MAX_APDU - service_data->max_resp);
 	uint8_t items[MAX_APDU];
 	data.error_class = ERROR_CLASS_SERVICES;
 	data.error_code = ERROR_CODE_OTHER;
 	const int itemsLength = info.Handler(items, &data);
+	if (itemsLength == BACNET_STATUS_ABORT)
+	{
+		// Not one item fits what the requester takes.
+		sendAbort(src, service_data, ABORT_REASON_SEGMENTATION_NOT_SUPPORTED);
+		return;
+	}
 	if (itemsLength < 0)
 	{
 		sendError(src, service_data, SERVICE_CONFIRMED_READ_RANGE, data.error_class, data.error_code);

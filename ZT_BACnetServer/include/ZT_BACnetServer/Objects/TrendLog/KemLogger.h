@@ -43,10 +43,21 @@ public:
 	virtual ~KemLogger();
 
 	virtual bool getLogRecord(std::uint32_t slot, ZT::BACnet::DataType::BACnetLogRecord& record) = 0;
-		/// Reads the record of the slot; false, and record unchanged, when it cannot be read.
+		/// Reads the record of the slot (of a storage of several references: the slot's first entry);
+		/// false, and record unchanged, when it cannot be read.
 
 	virtual bool setLogRecord(std::uint32_t slot, const ZT::BACnet::DataType::BACnetLogRecord& record, bool flush) = 0;
-		/// Writes the record into the slot; false when it was not written whole.
+		/// Writes the record into the slot (of a storage of several references: as the slot's only entry);
+		/// false when it was not written whole.
+
+	virtual bool getLogRecords(std::uint32_t slot, std::vector<ZT::BACnet::DataType::BACnetLogRecord>& entries) = 0;
+		/// Reads all entries of the slot: one per reference of a storage of several references, entries of
+		/// no datum included; false, and entries unchanged, when the slot cannot be read.
+
+	virtual bool setLogRecords(std::uint32_t slot, const std::vector<ZT::BACnet::DataType::BACnetLogRecord>& entries,
+		bool flush) = 0;
+		/// Writes the entries into the slot, one per reference (missing ones as entries of no datum with the
+		/// first one's time, extra ones dropped); false when the slot was not written whole.
 
 	virtual bool flush() = 0;
 		/// Flushes the open storage to the disk; false when nothing is open or the flush fails.
@@ -70,7 +81,8 @@ public:
 		/// Creates the record store empty; true when it exists afterwards.
 
 	virtual void setLogRecordSize(std::uint32_t& size) = 0;
-		/// Sets size to the size of one stored record.
+		/// Sets size to the size of one stored slot: one record, or one per reference of a storage of
+		/// several references (the references set the size whenever they are set).
 
 	bool setDeviceObjectPropertyReferences(const std::vector<std::string>& texts);
 		/// Replaces all references by the texts (the hexadecimal form of their encodings); when they

@@ -21,6 +21,9 @@ namespace TrendLog {
 class KemToFileLogger: public KemLogger
 	/// Keeps the records in "ts_" + the database id (at least seven digits) + ".tl" in the directory
 	/// that TOVAK_TL names: no header, slot i is the 15 bytes at offset 15 x i, little-endian fields.
+	/// A Trend Log Multiple's slot holds one 15-byte entry per reference (n references: slot i is the
+	/// 15 x n bytes at offset 15 x n x i); its data entries share the slot's time, and a log status or
+	/// clock change is its first entry followed by entries of no datum.
 	/// The file is opened for each access and closed after it. The file is created with the process's
 	/// own creation mode (umask), never opened up further.
 {
@@ -41,6 +44,9 @@ public:
 
 	bool getLogRecord(std::uint32_t slot, ZT::BACnet::DataType::BACnetLogRecord& record) override;
 	bool setLogRecord(std::uint32_t slot, const ZT::BACnet::DataType::BACnetLogRecord& record, bool flush) override;
+	bool getLogRecords(std::uint32_t slot, std::vector<ZT::BACnet::DataType::BACnetLogRecord>& entries) override;
+	bool setLogRecords(std::uint32_t slot, const std::vector<ZT::BACnet::DataType::BACnetLogRecord>& entries,
+		bool flush) override;
 	bool flush() override;
 	void clearLog() override;
 	void destroyLog() override;

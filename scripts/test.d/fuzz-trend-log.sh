@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Fuzzes what the trend logs of the BACnet server read from outside: the record files read at start-up
+# (ZT_BACnetServer/tests/fuzz/fuzz_trend_log_file.cpp) and a peer's ReadRange as the daemon answers it
+# (fuzz_trend_log_read_range.cpp, on served logs of a temporary database revised from db/dbRevisions.sql). Builds
+# them as libFuzzer targets with clang 14 (AddressSanitizer, UndefinedBehaviorSanitizer, leak checks) against the
+# server and the libraries it stands on (an archive: a target links only what it reaches), seeds them from
+# ZT_BACnetServer/tests/fuzz/seeds and runs each for a bounded time. Exits non-zero when a target does not build
+# or reports a crash, a leak, a sanitizer finding or a broken promise.
+#
+# ZT_FUZZ_SECONDS (default 15): run time of one target. ZT_FUZZ_JOBS (default 3): compilations and targets at once.
+# ZT_FUZZ_TREND_LOG_DIR (default build/fuzz-trend-log): objects, targets, corpora, artifacts and logs.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+ROOT=$(pwd)
+FUZZ=$ROOT/ZT_BACnetServer/tests/fuzz
+OUT=${ZT_FUZZ_TREND_LOG_DIR:-$ROOT/build/fuzz-trend-log}
+SECONDS_PER_TARGET=${ZT_FUZZ_SECONDS:-15}
+JOBS=${ZT_FUZZ_JOBS:-3}
+CXX=${ZT_FUZZ_CXX:-clang++-14}
+PYTHON=${PYTHON:-python3}
+
+if ! command -v "$CXX" >/dev/null 2>&1; then
+  echo "fuzz-trend-log: $CXX not found (scripts/install-deps.sh installs clang)"
+  exit 1
+fi
+LAUNCHER=""
+if command -v ccache >/dev/null 2>&1; then LAUNCHER=ccache; fi
+shopt -s nullglob
+TARGETS=("$FUZZ"/fuzz_*.cpp)
+
+START=$(date +%s)
+rm -rf "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
+mkdir -p "$OUT/obj" "$OUT/bin" "$OUT/src" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
+
+# The M-Bus product-name table, made into a source as the CMake build makes it.
+"$PYTHON" -c 'import sys; t=open(sys.argv[1]).read(); d=open(sys.argv[2]).read(); open(sys.argv[3],"w").write(t.replace("@ZT_MBUS_PRODUCT_NAMES@", d))' \
+  "$ROOT/platform/mbus/src/ProductNames.cpp.in" "$ROOT/platform/mbus/data/product-names.txt" "$OUT/src/ProductNames.cpp"
+
+INCLUDES=""
+for dir in "$ROOT"/*/include "$ROOT"/platform/*/include "$ROOT/platform/bacnet-stack/src" "$ROOT/tests/support/database" \
+           $(pkg-config --cflags-only-I libmodbus libusb-1.0 | sed "s/-I//g"); do
+  INCLUDES="$INCLUDES -I$dir"
+done
+export CXX LAUNCHER OUT ROOT JOBS
+export CXXFLAGS="-std=c++17 -g -O1 -Wall -Wextra $INCLUDES -DZT_SOURCE_DIR=\"$ROOT\" \
+-DPOCO_ENABLE_CPP11 -DPOCO_ENABLE_CPP14 -DPOCO_UNBUNDLED -D_REENTRANT -D_THREAD_SAFE \
+-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+
+. "$ROOT/scripts/fuzz-run.sh"
+SOURCES=(
+  $(find "$ROOT/ZT_BACnetServer/src" "$ROOT/ZT_BACnet/src" "$ROOT/ZT_Utility/src" "$ROOT/ZT_Peripherals/src" \
+      -name '*.cpp' | sort)
+  "$ROOT"/platform/bacnet-stack/src/*.cpp
+  "$ROOT"/platform/bacnet-stack/src/net/*.cpp
+  "$ROOT"/platform/busy-thread-pool/src/*.cpp
+  "$ROOT"/platform/mbus/src/MBus*.cpp
+  "$OUT/src/ProductNames.cpp"
+  "$ROOT/tests/support/database/TestSupport.cpp"
+)
+LIBS="-lPocoNetSSL -lPocoCrypto -lPocoDataSQLite -lPocoData -lPocoJSON -lPocoXML -lPocoUtil -lPocoNet -lPocoFoundation \
+-lsqlite3 -lsystemd -lmodbus -lownet -lusb-1.0 -lssl -lcrypto -lpthread"
+build_fuzz_targets libtrendlog_fuzz.a "$LIBS" "${SOURCES[@]}" -- "${TARGETS[@]}" || exit 1
+BUILT=$(date +%s)
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp"
+export SECONDS_PER_TARGET FUZZ
+
+run_target() {
+  run_fuzz_target "$1" 4096 "$FUZZ/seeds/$1"
+}
+export -f run_target
+
+status=0
+for target in "${TARGETS[@]}"; do
+  basename "$target" .cpp
+done | xargs -P "$JOBS" -I{} bash -c 'run_target {}' || status=1
+
+END=$(date +%s)
+echo "fuzz-trend-log: ${#TARGETS[@]} targets, build $((BUILT-START))s, runs $((END-BUILT))s"
+exit $status
