@@ -452,6 +452,14 @@ public:
 	static sqlite3_stmt* _pDbStatementGetPropertyValue;
 	static sqlite3* _pDbStatementGetPropertyValueConnection;
 		/// The stored-value read, prepared on first use on the connection it names.
+	static bool _storedValuesCacheable;
+		/// The connection of the stored-value read holds its database exclusively (locking mode
+		/// EXCLUSIVE, as the daemon opens it): no other connection can change the file.
+	static std::int64_t _storedValuesVersion;
+	static std::unordered_map<int, std::pair<bool, std::string>> _storedValues;
+		/// Stored values (found, text) by bn_device_object_property key, read outside any open
+		/// transaction while the connection's count of changed rows was _storedValuesVersion; used
+		/// and changed only under the connection's lock.
 	static DataGPV _gpv;
 	static std::unordered_map<std::int64_t, DataPropertyValueInfo> _propValueInfos;
 		/// Property metadata by (object row id << 32 | property id). The object set's rows do not
