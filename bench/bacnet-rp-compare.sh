@@ -2,9 +2,11 @@
 # ReadProperty load on the bare BACnet stack and on the daemon, measured by the same raw UDP load generator
 # (bench/bacnet_rp_load.cpp) at 1 and 16 requests in flight:
 #   (0) the generator's own ceiling: its rate against bacnet_rp_load --echo, a responder that only sends back a
-#       canned answer, at 16 in flight, and that rate as a multiple of the daemon's at 16 (it must be well above
-#       the servers' rates, or the figures below measure the generator); also the generator's processor time
-#       per request while it loads the daemon at 16;
+#       canned answer, and that rate as a multiple of the daemon's at 16 in flight (it must be well above the
+#       servers' rates, or the figures below measure the generator); also the generator's processor time per
+#       request while it loads the daemon at 16. The ceiling is taken at 64 in flight: with 16 the pair's rate
+#       is bound by the two wake-ups per window of requests (generator and responder wait for each other),
+#       not by the generator's work, and a loaded machine stretches those first;
 #   (a) bench_bacnet_rp --serve: the stack with the test device table, its commandable Analog Value 1;
 #   (b) Tovak on the demo configuration (scripts/demo.sh --prepare-only, on a demo home of its own), its
 #       commandable Analog Value 1 (the setpoint of db/demo.sql), with its resident memory from /proc;
@@ -100,7 +102,7 @@ fi
 
 # One line of JSON figures per measurement, tagged with what was measured.
 for round in $(seq "$ROUNDS"); do
-  for target in "ceiling $ECHO_PORT 16" "bare $BARE_PORT 1" "daemon $DAEMON_PORT 1" "bare $BARE_PORT 16" \
+  for target in "ceiling $ECHO_PORT 64" "bare $BARE_PORT 1" "daemon $DAEMON_PORT 1" "bare $BARE_PORT 16" \
                 "daemon $DAEMON_PORT 16"; do
     read -r what port inFlight <<< "$target"
     figures=$("$LOAD" --port "$port" --in-flight "$inFlight" --seconds "$SECONDS_EACH" --timeout-ms 1000 --retries 2 --json)
@@ -121,7 +123,7 @@ print("median of %s rounds of %s s each:" % (sys.argv[2], sys.argv[3]))
 def median(key, field):
     return statistics.median(run[field] for run in runs[key])
 labels = {"ceiling": "generator ceiling (canned answers)", "bare": "bare stack", "daemon": "daemon"}
-for key in (("ceiling", 16), ("bare", 1), ("daemon", 1), ("bare", 16), ("daemon", 16)):
+for key in (("ceiling", 64), ("bare", 1), ("daemon", 1), ("bare", 16), ("daemon", 16)):
     failed = sum(run["errors"] + run["timed_out"] for run in runs[key])
     print("%s in flight %d: %.1f round trips/s, p50 %.3f ms, p99 %.3f ms (rounds: %s; %d errors or time-outs)" % (
         labels[key[0]], key[1], median(key, "round_trips_per_s"), median(key, "p50_ms"), median(key, "p99_ms"),
@@ -134,7 +136,7 @@ for in_flight in (1, 16):
     print("daemon/bare stack at %d in flight: %.1f %% (rounds: %s)" % (
         in_flight, statistics.median(shares), ", ".join("%.0f" % share for share in shares)))
 ceilings = [ceiling["round_trips_per_s"] / daemon["round_trips_per_s"] if daemon["round_trips_per_s"] else 0.0
-            for ceiling, daemon in zip(runs[("ceiling", 16)], runs[("daemon", 16)])]
+            for ceiling, daemon in zip(runs[("ceiling", 64)], runs[("daemon", 16)])]
 print("generator ceiling/daemon at 16 in flight: %.1f x (rounds: %s)" % (
     statistics.median(ceilings), ", ".join("%.1f" % ceiling for ceiling in ceilings)))
 print("generator processor time per request on the daemon at 16 in flight: %.2f us"

@@ -243,9 +243,16 @@ void KemObjectOutput::getRelinquishValue(DataApplicationValue& value) const
 	if (dbGetPropertyValueInfo(PROP_RELINQUISH_DEFAULT, info) && dbGetPropertyValue(info.idBnDeviceObjectProperty, text))
 	{
 		const BACNET_APPLICATION_TAG tag = static_cast<BACNET_APPLICATION_TAG>(info.tag);
-		value = DataApplicationValue(tag);
-		if (text != "NULL")
-			value.setText(tag, text, tag != BACNET_APPLICATION_TAG_CHARACTER_STRING);
+		if (info.tag != _relinquishTag || text != _relinquishText)
+		{
+			DataApplicationValue converted(tag);
+			if (text != "NULL")
+				converted.setText(tag, text, tag != BACNET_APPLICATION_TAG_CHARACTER_STRING);
+			_relinquishValue = converted;
+			_relinquishText = text;
+			_relinquishTag = info.tag;
+		}
+		value = _relinquishValue;
 		if (!value.isNull())
 			return;
 	}

@@ -160,7 +160,15 @@ bool KemObject::dbGetPropertyValue(int idBnDeviceObjectProperty, std::string& te
 	// reset per read; a value read once is kept until the database changes (see below).
 	text.clear();
 	poco_check_ptr(pDB);
-	sqlite3* connection = Poco::Data::SQLite::Utility::dbHandle(*pDB);
+	// Asking the session for its connection looks a property up by name and copies it; the connection of
+	// the session last asked is used as long as pDB is that session (held, so that no other session can
+	// take its place at the same address).
+	if (pDB->impl() != _pStoredValuesSession.get())
+	{
+		_storedValuesSessionConnection = Poco::Data::SQLite::Utility::dbHandle(*pDB);
+		_pStoredValuesSession = Poco::AutoPtr<Poco::Data::SessionImpl>(pDB->impl(), true);
+	}
+	sqlite3* connection = _storedValuesSessionConnection;
 	if (!_pDbStatementGetPropertyValue || _pDbStatementGetPropertyValueConnection != connection)
 	{
 		sqlite3_finalize(_pDbStatementGetPropertyValue);

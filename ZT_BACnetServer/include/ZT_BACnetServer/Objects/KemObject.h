@@ -24,6 +24,7 @@
 #include <bacnet-stack/strings.h>
 #include <bacnet-stack/writeprop.h>
 
+#include <Poco/AutoPtr.h>
 #include <Poco/NotificationQueue.h>
 #include <Poco/RefCountedObject.h>
 #include <Poco/Timestamp.h>
@@ -39,6 +40,7 @@ struct sqlite3_stmt;
 
 namespace Poco {
 namespace Data {
+class SessionImpl;
 class Statement;
 } }
 
@@ -452,6 +454,10 @@ public:
 	static sqlite3_stmt* _pDbStatementGetPropertyValue;
 	static sqlite3* _pDbStatementGetPropertyValueConnection;
 		/// The stored-value read, prepared on first use on the connection it names.
+	static Poco::AutoPtr<Poco::Data::SessionImpl> _pStoredValuesSession;
+	static sqlite3* _storedValuesSessionConnection;
+		/// The session (pDB) that the stored-value read asked for its connection last, and that
+		/// connection; null until the first read and after the last object alive is gone.
 	static bool _storedValuesCacheable;
 		/// The connection of the stored-value read holds its database exclusively (locking mode
 		/// EXCLUSIVE, as the daemon opens it): no other connection can change the file.

@@ -9,6 +9,7 @@
 
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
+#include <string>
 #include <vector>
 
 namespace ZT {
@@ -72,6 +73,13 @@ protected:
 
 	std::vector<DataApplicationValue> _priorityArray;
 		/// Entry i holds the command at priority i + 1; every entry carries the present value's tag.
+
+private:
+	mutable std::string _relinquishText;
+	mutable int _relinquishTag = -1;
+	mutable DataApplicationValue _relinquishValue;
+		/// The stored Relinquish_Default text and tag last converted, and the value they gave: a
+		/// read of the present value without a command converts the text only when it changed.
 };
 
 } } } // namespace ZT::BACnet::Server
