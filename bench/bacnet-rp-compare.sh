@@ -101,9 +101,14 @@ if ! wait_for_answers "$DAEMON_PORT" "$DAEMON_PID"; then
 fi
 
 # One line of JSON figures per measurement, tagged with what was measured.
+# Every other round measures the daemon first, so that neither server always follows the same one.
 for round in $(seq "$ROUNDS"); do
-  for target in "ceiling $ECHO_PORT 64" "bare $BARE_PORT 1" "daemon $DAEMON_PORT 1" "bare $BARE_PORT 16" \
-                "daemon $DAEMON_PORT 16"; do
+  if [ $((round % 2)) = 1 ]; then
+    targets=("bare $BARE_PORT 1" "daemon $DAEMON_PORT 1" "bare $BARE_PORT 16" "daemon $DAEMON_PORT 16")
+  else
+    targets=("daemon $DAEMON_PORT 1" "bare $BARE_PORT 1" "daemon $DAEMON_PORT 16" "bare $BARE_PORT 16")
+  fi
+  for target in "ceiling $ECHO_PORT 64" "${targets[@]}"; do
     read -r what port inFlight <<< "$target"
     figures=$("$LOAD" --port "$port" --in-flight "$inFlight" --seconds "$SECONDS_EACH" --timeout-ms 1000 --retries 2 --json)
     echo "$round $what $figures" >> "$WORK/figures"
