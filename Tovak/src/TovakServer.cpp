@@ -250,12 +250,6 @@ void TovakServer::handleOption(const std::string& name, const std::string& value
 
 void TovakServer::initialize(Poco::Util::Application& self)
 {
-	if (helpRequested)
-	{
-		// The help text is already out: no log file, nothing started.
-		ServerApplication::initialize(self);
-		return;
-	}
 	if (!isInteractive())
 	{
 		const std::string logFile = ZT::Utility::EnvFilePath::makePath(envHome, "tovak", "log").toString();
@@ -287,11 +281,6 @@ void TovakServer::initialize(Poco::Util::Application& self)
 
 void TovakServer::uninitialize()
 {
-	if (helpRequested)
-	{
-		ServerApplication::uninitialize();
-		return;
-	}
 	cleanup();
 	info(" TOVAK Software Stack uninitializing");
 	ServerApplication::uninitialize();
@@ -367,8 +356,8 @@ void TovakServer::log(unsigned int definition, const std::string& parameter)
 
 int TovakServer::main(const std::vector<std::string>& /*args*/)
 {
-	// The help text is printed while the options are read; nothing else runs for it, so an operator gets
-	// it also while another instance serves.
+	// The help text is printed while the options are read; nothing starts for it, so an operator gets it
+	// also while another instance serves.
 	if (helpRequested)
 		return EXIT_OK;
 
