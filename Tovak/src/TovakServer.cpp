@@ -42,9 +42,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <mutex>
+#include <thread>
 
 using ZT::Platform::BusyThreadPool;
 using ZT::Utility::KemLogSystem;
@@ -87,6 +92,11 @@ namespace
 		/// Kept from the limit after the wait for the watchdog: the last log entries, the final
 		/// commit and the closing of the database.
 
+	const long SHUTDOWN_DEADLINE_MS = SHUTDOWN_LIMIT_MS + CLOSING_RESERVE_MS;
+		/// A shut-down that has still not ended this long after it began is stuck in a wait that no
+		/// bound covers (a thread holding the database connection forever, a stop that never
+		/// returns): the process ends there, before systemd kills it without a word.
+
 	const int SHUTDOWN_TAG = 4242;
 		/// Names the shut-down's calls of the database session.
 
@@ -100,6 +110,48 @@ namespace
 	{
 		std::cout << LogHelper::timeStamp(false) << text << std::endl;
 	}
+
+	class ShutdownDeadline
+		/// Ends the process with exit code 70 when it is not cancelled (destroyed) within the
+		/// limit: one console line, the pid file removed, then _Exit without static destructors,
+		/// which would wait for the very threads that hang.
+	{
+	public:
+		ShutdownDeadline(long limitMs, const std::string& pidFile):
+			_thread([this, limitMs, pidFile]
+			{
+				std::unique_lock<std::mutex> lock(_mutex);
+				if (_cancelled.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return _done; }))
+					return;
+				console(" Shut-down has not ended within " + std::to_string(limitMs) + " mS. Ending Tovak now");
+				if (!pidFile.empty())
+					std::remove(pidFile.c_str());
+				std::cout.flush();
+				std::cerr.flush();
+				std::_Exit(Poco::Util::Application::EXIT_SOFTWARE);
+			})
+		{
+		}
+
+		~ShutdownDeadline()
+		{
+			{
+				std::lock_guard<std::mutex> lock(_mutex);
+				_done = true;
+			}
+			_cancelled.notify_one();
+			_thread.join();
+		}
+
+		ShutdownDeadline(const ShutdownDeadline&) = delete;
+		ShutdownDeadline& operator=(const ShutdownDeadline&) = delete;
+
+	private:
+		std::mutex _mutex;
+		std::condition_variable _cancelled;
+		bool _done = false;
+		std::thread _thread;
+	};
 
 	std::string utcNow(const Poco::DateTime& now)
 	{
@@ -304,6 +356,11 @@ void TovakServer::log(unsigned int definition, const std::string& parameter)
 
 int TovakServer::main(const std::vector<std::string>& /*args*/)
 {
+	// The help text is printed while the options are read; nothing starts for it, so an operator gets it
+	// also while another instance serves.
+	if (helpRequested)
+		return EXIT_OK;
+
 	const std::string processName = Poco::Path(commandPath()).getFileName();
 	const int ownPid = static_cast<int>(Poco::Process::id());
 	const int parentPid = static_cast<int>(::getppid());
@@ -325,9 +382,6 @@ int TovakServer::main(const std::vector<std::string>& /*args*/)
 
 	pErrorHandler.reset(new ZT::Utility::ErrorHandler);
 	pPreviousErrorHandler = Poco::ErrorHandler::set(pErrorHandler.get());
-
-	if (helpRequested)
-		return EXIT_OK;
 
 	waitForCorrectClock();
 	if (!startDatabase())
@@ -681,6 +735,7 @@ void TovakServer::cleanup()
 
 	Poco::Stopwatch sinceRequest;
 	sinceRequest.start();
+	const ShutdownDeadline deadline(SHUTDOWN_DEADLINE_MS, pidFile);
 
 	log(LOG_TERMINATION_REQUEST);
 	info(" Termination request");
@@ -694,8 +749,10 @@ void TovakServer::cleanup()
 	{
 		pQueueApps->enqueueUrgentNotification(pStop);
 		console(" Wait for APPs to stop...");
-		pAppManager->waitForAllAppsToStop();
-		console(" All APPs have stopped");
+		if (pAppManager->waitForAllAppsToStop())
+			console(" All APPs have stopped");
+		else
+			console(" APPs that did not stop are left running");
 	}
 
 	console(" main(A)");
@@ -762,13 +819,15 @@ void TovakServer::cleanup()
 
 	// A worker whose thread is still running after the pool was stopped is left allocated, with its
 	// queue; so is every queue another worker could still post to.
-	const bool stragglers = !pool.busyThreadNames().empty();
-	auto release = [&](auto& pWorker, std::unique_ptr<Poco::NotificationQueue>& pQueue, const std::string& marker)
+	const bool appsLeftRunning = pAppManager && pAppManager->appsRunning();
+	const bool stragglers = !pool.busyThreadNames().empty() || appsLeftRunning;
+	auto release = [&](auto& pWorker, std::unique_ptr<Poco::NotificationQueue>& pQueue, const std::string& marker,
+		bool inUse = false)
 	{
 		if (!pWorker)
 			return;
 		console(marker);
-		if (pool.isBusy(*pWorker))
+		if (inUse || pool.isBusy(*pWorker))
 		{
 			console(" A worker has not ended; it stays allocated");
 			static_cast<void>(pWorker.release());
@@ -782,7 +841,8 @@ void TovakServer::cleanup()
 	};
 	release(pBACnetServer, pQueueBACnet, " main(H1)");
 	release(pWebServer, pQueueWeb, " main(H3)");
-	release(pAppManager, pQueueApps, " main(H5)");
+	// App threads that did not end still use the app manager and its pool.
+	release(pAppManager, pQueueApps, " main(H5)", appsLeftRunning);
 
 	console(" main(I)");
 	bool watchdogEnded = true;

@@ -125,8 +125,8 @@ protected:
 		/// Notes the path of the "pidfile" option, then handles the option as the frame does.
 
 	int main(const std::vector<std::string>& args) override;
-		/// The single-instance check, the start-up, the wait for a termination request and the
-		/// shut-down.
+		/// Returns at once after the help option; otherwise the single-instance check, the start-up,
+		/// the wait for a termination request and the shut-down.
 
 private:
 	TovakServer(const TovakServer&) = delete;

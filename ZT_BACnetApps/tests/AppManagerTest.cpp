@@ -5,7 +5,9 @@
 #include "ZT_Utility/Watchdog/NotificationSanityResponse.h"
 
 #include <Poco/AutoPtr.h>
+#include <Poco/Event.h>
 #include <Poco/NotificationQueue.h>
+#include <Poco/Runnable.h>
 #include <Poco/Thread.h>
 
 #include <gtest/gtest.h>
@@ -98,6 +100,60 @@ TEST_F(AppManagerTest, AnswersSanityRequestsAndEndsOnStop)
 	queueApps.enqueueNotification(new Notification());
 	EXPECT_EQ(1, queueApps.size());
 	queueApps.clear();
+}
+
+/// An app body that runs until it is released.
+class HeldApp: public Poco::Runnable
+{
+public:
+	void run() override
+	{
+		started.set();
+		released.wait();
+	}
+
+	Poco::Event started;
+	Poco::Event released;
+};
+
+TEST_F(AppManagerTest, TheStopWaitsForAppsThatEndAndGivesUpThoseThatDoNot)
+{
+	struct Case
+	{
+		const char* name;
+		bool endsOnStop;
+	};
+	for (const Case& c: {Case{"an app that ends", true}, Case{"an app that never ends", false}})
+	{
+		SCOPED_TRACE(c.name);
+		auto appManager = std::make_unique<AppManager>(1, 4242, &queueApps, nullptr);
+		Poco::Thread thread("App Manager");
+		thread.start(*appManager);
+		HeldApp app;
+		appManager->startAppThread(app, "Held(1)");
+		ASSERT_TRUE(app.started.tryWait(WAIT_MS));
+		EXPECT_TRUE(appManager->appsRunning());
+
+		queueApps.enqueueUrgentNotification(new Notification(Notification::STOP_RUNNING, Notification::UNDEFINED, nullptr, nullptr));
+		if (c.endsOnStop)
+			app.released.set();
+		// The daemon's wait returns in both cases: it once waited for good on an app that never ended.
+		bool allStopped = false;
+		Poco::Thread waiter;
+		waiter.startFunc([&] { allStopped = appManager->waitForAllAppsToStop(); });
+		ASSERT_TRUE(waiter.tryJoin(4 * WAIT_MS));
+		EXPECT_EQ(c.endsOnStop, allStopped);
+		EXPECT_EQ(c.endsOnStop, !appManager->appsRunning());
+		ASSERT_TRUE(thread.tryJoin(4 * WAIT_MS));
+
+		// The test's own clean-up: the held app ends, then the app manager can go.
+		app.released.set();
+		for (int i = 0; i < WAIT_MS / 10 && appManager->appsRunning(); ++i)
+			Poco::Thread::sleep(10);
+		ASSERT_FALSE(appManager->appsRunning());
+		appManager.reset();
+		queueApps.clear();
+	}
 }
 
 } // namespace

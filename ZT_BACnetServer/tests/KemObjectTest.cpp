@@ -337,6 +337,54 @@ TEST_F(ReadPath, EncodesStoredAndComputedProperties)
 	EXPECT_FLOAT_EQ(increment.values[0].value.real, 1.0f);
 }
 
+TEST_F(ReadPath, AStoredValueIsTheOneInTheDatabaseWhateverChangedItLast)
+{
+	// Held exclusively, as the daemon holds its database, so that read values may be kept between reads. The
+	// objects alive share their statements on the connection: they are all let go first, so that the next
+	// read prepares them anew on the connection in its new mode.
+	objects.clear();
+	device = nullptr;
+	db.exec("PRAGMA locking_mode=EXCLUSIVE");
+	device = new KemObjectDevice(std::stoi(db.queryInSession("SELECT id_bn_device_object FROM bn_device_object "
+		"WHERE id_bn_object_type=8")), static_cast<int>(DEVICE_INSTANCE));
+	device->setParentDeviceObject(device.get());
+	device->afterConstructMustCall();
+
+	KemObjectAnalogValue& value = make<KemObjectAnalogValue>(70, {{77, std::string("Setpoint")},
+		{85, std::string("20")}, {87, std::nullopt}, {104, std::string("21.5")}});
+	const std::string relinquishDefault = "UPDATE bn_device_object_property SET value='%' WHERE id_bn_device_object="
+		+ std::to_string(value.getIdBnDeviceObject()) + " AND id_bn_properties_in_object IN (SELECT "
+		"id_bn_properties_in_object FROM bn_properties_in_object WHERE id_bn_object_type=2 AND id_bn_property_type=104)";
+	const auto store = [&](const std::string& text) {
+		std::string sql = relinquishDefault;
+		db.exec(sql.replace(sql.find('%'), 1, text));
+	};
+	const auto presentValue = [&] {
+		const ReadAnswer answer = read(value, PROP_PRESENT_VALUE);
+		return answer.values.size() == 1 ? answer.values[0].value.real : -1.0f;
+	};
+	ZT::Utility::Data::TulDbSession& session = *ZT::Utility::Data::pDB;
+
+	EXPECT_FLOAT_EQ(presentValue(), 21.5f);
+	EXPECT_FLOAT_EQ(presentValue(), 21.5f);
+	// Written on the shared connection, as the web service writes: committed at once, ...
+	store("22");
+	EXPECT_FLOAT_EQ(presentValue(), 22.0f);
+	// ... inside an open transaction, where the connection already sees it, then rolled back, ...
+	session.begin(nullptr, 5);
+	store("23");
+	EXPECT_FLOAT_EQ(presentValue(), 23.0f);
+	session.rollback(5);
+	EXPECT_FLOAT_EQ(presentValue(), 22.0f);
+	// ... and by a peer's WriteProperty, committed later by the session.
+	ASSERT_TRUE(write(value, PROP_RELINQUISH_DEFAULT, ZT::Test::realValue(24.0f)).written);
+	EXPECT_FLOAT_EQ(presentValue(), 24.0f);
+	session.commit(0, 0, true);
+	EXPECT_FLOAT_EQ(presentValue(), 24.0f);
+	store("25");
+	EXPECT_FLOAT_EQ(presentValue(), 25.0f);
+}
+
 TEST_F(ReadPath, ListsPropertiesWithoutTheFirstThree)
 {
 	KemObjectAnalogInput& input = make<KemObjectAnalogInput>(61, analogInputRows());

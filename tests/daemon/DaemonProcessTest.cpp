@@ -86,7 +86,7 @@ TEST_F(Daemon, HelpListsTheOptionsAndTouchesNoDatabase)
 	EXPECT_EQ(countLines(*daemon, "Waiting for system clock"), 0u);
 }
 
-TEST_F(Daemon, ASecondInstanceEndsWith73AndLeavesTheFirstRunning)
+TEST_F(Daemon, ASecondInstanceEndsWith73WhileHelpIsAnsweredAndTheFirstRunsOn)
 {
 	auto first = startRunning();
 	auto second = home.start();
@@ -94,6 +94,12 @@ TEST_F(Daemon, ASecondInstanceEndsWith73AndLeavesTheFirstRunning)
 	EXPECT_TRUE(second->waitForOutput(" TOVAK is already running!", 0));
 	EXPECT_TRUE(second->waitForOutput("  This PID: " + std::to_string(second->pid()), 0)) << second->output();
 	EXPECT_TRUE(second->waitForOutput("  Other PID: " + std::to_string(first->pid()), 0)) << second->output();
+
+	// Asking for help is no second instance: the options come, whatever runs.
+	auto help = home.start({"--help"});
+	ASSERT_EQ(help->waitForExit(WAIT_MS), 0) << help->output();
+	EXPECT_TRUE(help->waitForOutput("-h, --help", 0)) << help->output();
+	EXPECT_EQ(countLines(*help, "already running"), 0u) << help->output();
 
 	EXPECT_TRUE(first->waitUntilWaitingForSignal(WAIT_MS));
 	EXPECT_EQ(terminate(*first), 0) << first->output();
@@ -566,6 +572,40 @@ TEST_F(HungThreads, TheOnlyOneLeftInsideATransactionHasItCommittedBeforeThePoolI
 	EXPECT_NE(home.query("SELECT count(*) FROM hung_probe"), "0");
 	EXPECT_EQ(threadsLoggedAsBusy(), "Hung 1");
 	EXPECT_EQ(countLines(*daemon, " SQLite has closed"), 0u);
+}
+
+TEST_F(HungThreads, AnAppThatNeverEndsIsNamedAndLeftRunningAndTheShutDownEndsWithinSystemdsStopTimeOut)
+{
+	home.configureController({105}, false);
+	home.environment["TOVAK_TEST_HUNG_APPS"] = "1";
+	auto daemon = startRunning();
+	ASSERT_TRUE(daemon->waitForOutput("HUNG APPS RUN", WAIT_MS)) << daemon->output();
+
+	daemon->signal(SIGTERM);
+	ASSERT_EQ(daemon->waitForExit(unitStopTimeoutMs()), 0) << daemon->output();
+	EXPECT_TRUE(inOrder(*daemon, {" Wait for APPs to stop...", " APP Thread \"Hung app(1)\" did not stop gracefully",
+		" AppManager::stopApps(), all apps stopped. APP manager will exit", " APPs that did not stop are left running",
+		" main(A)", " main(H5)", " A worker has not ended; it stays allocated", " main(Q - DONE AND DEAD!)"}));
+	EXPECT_EQ(threadsLoggedAsBusy(), "Hung app(1)");
+	// The app thread may still use the database and the log system: both stay.
+	EXPECT_EQ(countLines(*daemon, " SQLite has closed"), 0u) << daemon->output();
+}
+
+TEST_F(HungThreads, AThreadHoldingTheDatabaseForGoodCannotHoldTheShutDownPastSystemdsStopTimeOut)
+{
+	const std::string trigger = home.home() + "/hold";
+	home.environment["TOVAK_TEST_HUNG_THREADS"] = "1";
+	home.environment["TOVAK_TEST_HUNG_HOLDING"] = trigger;
+	auto daemon = startRunning();
+	std::ofstream(trigger).put('\n');
+	ASSERT_TRUE(daemon->waitForOutput("HUNG PROBE HOLDS", WAIT_MS)) << daemon->output();
+
+	// The shut-down's commit waits for the connection for good: the process ends at its deadline, before
+	// systemd would kill it, and says why.
+	daemon->signal(SIGTERM);
+	ASSERT_EQ(daemon->waitForExit(unitStopTimeoutMs()), 70) << daemon->output();
+	EXPECT_EQ(countLines(*daemon, " Shut-down has not ended within 55000 mS. Ending Tovak now"), 1u) << daemon->output();
+	EXPECT_EQ(countLines(*daemon, " main(Q - DONE AND DEAD!)"), 0u) << daemon->output();
 }
 
 namespace {

@@ -62,6 +62,11 @@ Poco::Data::Statement* KemObject::_pDbStatementUpdatePropertyValue = nullptr;
 Poco::Data::Statement* KemObject::_pDbStatementGetPropertyValueInfo = nullptr;
 sqlite3_stmt* KemObject::_pDbStatementGetPropertyValue = nullptr;
 sqlite3* KemObject::_pDbStatementGetPropertyValueConnection = nullptr;
+Poco::AutoPtr<Poco::Data::SessionImpl> KemObject::_pStoredValuesSession;
+sqlite3* KemObject::_storedValuesSessionConnection = nullptr;
+bool KemObject::_storedValuesCacheable = false;
+std::int64_t KemObject::_storedValuesVersion = -1;
+std::unordered_map<int, std::pair<bool, std::string>> KemObject::_storedValues;
 KemObject::DataGPV KemObject::_gpv = {};
 std::unordered_map<std::int64_t, KemObject::DataPropertyValueInfo> KemObject::_propValueInfos;
 std::unordered_set<std::int64_t> KemObject::_propValueInfosMissing;
@@ -156,6 +161,9 @@ KemObject::~KemObject()
 		sqlite3_finalize(_pDbStatementGetPropertyValue);
 		_pDbStatementGetPropertyValue = nullptr;
 		_pDbStatementGetPropertyValueConnection = nullptr;
+		_storedValues.clear();
+		_pStoredValuesSession = nullptr;
+		_storedValuesSessionConnection = nullptr;
 		_propValueInfos.clear();
 		_propValueInfosMissing.clear();
 	}

@@ -55,9 +55,8 @@ int KemObjectOutput::descReadProperty(BACnet_Read_Property_Data& rp, ValueContai
 {
 	if (rp.object_property == PROP_PRESENT_VALUE)
 	{
-		DataApplicationValue value;
-		getPresentValueFromOL(value);
-		return encodeValue(rp, value, out);
+		unsigned int index = 0;
+		return encodeValue(rp, presentValueFromOL(index), out);
 	}
 	if (rp.object_property != PROP_PRIORITY_ARRAY)
 		return KemObject::descReadProperty(rp, out, text);
@@ -223,31 +222,48 @@ bool KemObjectOutput::setPriorityValue(unsigned int index, const DataApplication
 
 unsigned int KemObjectOutput::getPresentValueFromOL(DataApplicationValue& value) const
 {
-	for (unsigned int i = 0; i < _priorityArray.size(); ++i)
-	{
-		if (!_priorityArray[i].isNull())
-		{
-			value = _priorityArray[i];
-			return i;
-		}
-	}
-	getRelinquishValue(value);
-	return RELINQUISH_INDEX;
+	unsigned int index = 0;
+	value = presentValueFromOL(index);
+	return index;
 }
 
 
 void KemObjectOutput::getRelinquishValue(DataApplicationValue& value) const
+{
+	value = relinquishValue();
+}
+
+
+const DataApplicationValue& KemObjectOutput::presentValueFromOL(unsigned int& index) const
+{
+	for (index = 0; index < _priorityArray.size(); ++index)
+	{
+		if (!_priorityArray[index].isNull())
+			return _priorityArray[index];
+	}
+	index = RELINQUISH_INDEX;
+	return relinquishValue();
+}
+
+
+const DataApplicationValue& KemObjectOutput::relinquishValue() const
 {
 	DataPropertyValueInfo info;
 	std::string text;
 	if (dbGetPropertyValueInfo(PROP_RELINQUISH_DEFAULT, info) && dbGetPropertyValue(info.idBnDeviceObjectProperty, text))
 	{
 		const BACNET_APPLICATION_TAG tag = static_cast<BACNET_APPLICATION_TAG>(info.tag);
-		value = DataApplicationValue(tag);
-		if (text != "NULL")
-			value.setText(tag, text, tag != BACNET_APPLICATION_TAG_CHARACTER_STRING);
-		if (!value.isNull())
-			return;
+		if (info.tag != _relinquishTag || text != _relinquishText)
+		{
+			DataApplicationValue converted(tag);
+			if (text != "NULL")
+				converted.setText(tag, text, tag != BACNET_APPLICATION_TAG_CHARACTER_STRING);
+			_relinquishValue = converted;
+			_relinquishText = text;
+			_relinquishTag = info.tag;
+		}
+		if (!_relinquishValue.isNull())
+			return _relinquishValue;
 	}
 	throw Poco::NotFoundException(ZT::Utility::Message2(NO_DEFINITION, static_cast<int>(getObjectType()), _instance,
 		static_cast<int>(PROP_RELINQUISH_DEFAULT)).exMsg(), LOG_REQUIRED_PROPERTY_MISSING);

@@ -156,17 +156,27 @@ void KemObject::afterPropertyWritten(BACNET_PROPERTY_ID propertyId)
 
 bool KemObject::dbGetPropertyValue(int idBnDeviceObjectProperty, std::string& text) const
 {
-	// The stored value stays in the database, where the web service writes it too, so it is read
-	// each time; the statement is prepared once (a Poco statement compiles anew on each execution)
-	// and only re-bound, stepped and reset per read.
+	// The stored value stays in the database, where the web service writes it too. The statement is
+	// prepared once (a Poco statement compiles anew on each execution) and only re-bound, stepped and
+	// reset per read; a value read once is kept until the database changes (see below).
 	text.clear();
 	poco_check_ptr(pDB);
-	sqlite3* connection = Poco::Data::SQLite::Utility::dbHandle(*pDB);
+	// Asking the session for its connection looks a property up by name and copies it; the connection of
+	// the session last asked is used as long as pDB is that session (held, so that no other session can
+	// take its place at the same address).
+	if (pDB->impl() != _pStoredValuesSession.get())
+	{
+		_storedValuesSessionConnection = Poco::Data::SQLite::Utility::dbHandle(*pDB);
+		_pStoredValuesSession = Poco::AutoPtr<Poco::Data::SessionImpl>(pDB->impl(), true);
+	}
+	sqlite3* connection = _storedValuesSessionConnection;
 	if (!_pDbStatementGetPropertyValue || _pDbStatementGetPropertyValueConnection != connection)
 	{
 		sqlite3_finalize(_pDbStatementGetPropertyValue);
 		_pDbStatementGetPropertyValue = nullptr;
 		_pDbStatementGetPropertyValueConnection = connection;
+		_storedValues.clear();
+		_storedValuesCacheable = false;
 		if (sqlite3_prepare_v2(connection, "SELECT IFNULL(value,'NULL') FROM bn_device_object_property "
 				"WHERE id_bn_device_object_property=?", -1, &_pDbStatementGetPropertyValue, nullptr) != SQLITE_OK)
 		{
@@ -174,11 +184,39 @@ bool KemObject::dbGetPropertyValue(int idBnDeviceObjectProperty, std::string& te
 			_pDbStatementGetPropertyValue = nullptr;
 			throw Poco::Data::DataException("cannot prepare the property value read", sqlite3_errmsg(connection));
 		}
+		std::string lockingMode;
+		*pDB << "PRAGMA main.locking_mode", into(lockingMode), now;
+		_storedValuesCacheable = Poco::icompare(lockingMode, "exclusive") == 0;
 	}
 	sqlite3_stmt* select = _pDbStatementGetPropertyValue;
-	// The connection is shared by every thread: its own lock keeps the step and the column read together.
+	// The connection is shared by every thread: its own lock keeps the step and the column read together,
+	// and guards the kept values.
 	sqlite3_mutex* pLock = sqlite3_db_mutex(connection);
 	sqlite3_mutex_enter(pLock);
+
+	// A value read outside a transaction stays right while nothing is written: every row that a statement
+	// on the connection inserts, changes or deletes (triggers included, also when it is rolled back later)
+	// moves its count of changes, and no other connection can write to a file held exclusively. Inside an
+	// open transaction the connection sees writes that may still be rolled back: read anew, keep nothing.
+	const sqlite3_int64 version = sqlite3_total_changes64(connection);
+	const bool keep = _storedValuesCacheable && sqlite3_get_autocommit(connection) != 0;
+	if (keep)
+	{
+		if (version != _storedValuesVersion)
+		{
+			_storedValues.clear();
+			_storedValuesVersion = version;
+		}
+		const auto kept = _storedValues.find(idBnDeviceObjectProperty);
+		if (kept != _storedValues.end())
+		{
+			text = kept->second.second;
+			const bool found = kept->second.first;
+			sqlite3_mutex_leave(pLock);
+			return found;
+		}
+	}
+
 	bool found = false;
 	if (sqlite3_bind_int(select, 1, idBnDeviceObjectProperty) == SQLITE_OK && sqlite3_step(select) == SQLITE_ROW)
 	{
@@ -188,8 +226,10 @@ bool KemObject::dbGetPropertyValue(int idBnDeviceObjectProperty, std::string& te
 			text.assign(reinterpret_cast<const char*>(pValue), static_cast<std::size_t>(length));
 		found = true;
 	}
-	sqlite3_reset(select);
+	const bool stepped = sqlite3_reset(select) == SQLITE_OK;
 	sqlite3_clear_bindings(select);
+	if (keep && stepped)
+		_storedValues[idBnDeviceObjectProperty] = std::make_pair(found, text);
 	sqlite3_mutex_leave(pLock);
 	return found;
 }

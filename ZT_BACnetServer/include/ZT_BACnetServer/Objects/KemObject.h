@@ -24,6 +24,7 @@
 #include <bacnet-stack/strings.h>
 #include <bacnet-stack/writeprop.h>
 
+#include <Poco/AutoPtr.h>
 #include <Poco/NotificationQueue.h>
 #include <Poco/RefCountedObject.h>
 #include <Poco/Timestamp.h>
@@ -39,6 +40,7 @@ struct sqlite3_stmt;
 
 namespace Poco {
 namespace Data {
+class SessionImpl;
 class Statement;
 } }
 
@@ -453,6 +455,18 @@ public:
 	static sqlite3_stmt* _pDbStatementGetPropertyValue;
 	static sqlite3* _pDbStatementGetPropertyValueConnection;
 		/// The stored-value read, prepared on first use on the connection it names.
+	static Poco::AutoPtr<Poco::Data::SessionImpl> _pStoredValuesSession;
+	static sqlite3* _storedValuesSessionConnection;
+		/// The session (pDB) that the stored-value read asked for its connection last, and that
+		/// connection; null until the first read and after the last object alive is gone.
+	static bool _storedValuesCacheable;
+		/// The connection of the stored-value read holds its database exclusively (locking mode
+		/// EXCLUSIVE, as the daemon opens it): no other connection can change the file.
+	static std::int64_t _storedValuesVersion;
+	static std::unordered_map<int, std::pair<bool, std::string>> _storedValues;
+		/// Stored values (found, text) by bn_device_object_property key, read outside any open
+		/// transaction while the connection's count of changed rows was _storedValuesVersion; used
+		/// and changed only under the connection's lock.
 	static DataGPV _gpv;
 	static std::unordered_map<std::int64_t, DataPropertyValueInfo> _propValueInfos;
 		/// Property metadata by (object row id << 32 | property id). The object set's rows do not

@@ -9,6 +9,7 @@
 
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
+#include <string>
 #include <vector>
 
 namespace ZT {
@@ -72,6 +73,20 @@ protected:
 
 	std::vector<DataApplicationValue> _priorityArray;
 		/// Entry i holds the command at priority i + 1; every entry carries the present value's tag.
+
+private:
+	const DataApplicationValue& presentValueFromOL(unsigned int& index) const;
+		/// The winning entry of the priority array, or the Relinquish_Default value with index 16;
+		/// valid until the array or the stored Relinquish_Default changes.
+
+	const DataApplicationValue& relinquishValue() const;
+		/// The Relinquish_Default value as getRelinquishValue() gives it, without a copy.
+
+	mutable std::string _relinquishText;
+	mutable int _relinquishTag = -1;
+	mutable DataApplicationValue _relinquishValue;
+		/// The stored Relinquish_Default text and tag last converted, and the value they gave: a
+		/// read of the present value without a command converts the text only when it changed.
 };
 
 } } } // namespace ZT::BACnet::Server
