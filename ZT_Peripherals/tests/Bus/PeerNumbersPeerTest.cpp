@@ -107,8 +107,10 @@ TEST_F(PeerNumbers, NoNumberAPeerSendsStopsTheBus)
     ASSERT_EQ(values["temp"].getValueType(), DataPortValue::VT_ERROR);
     EXPECT_EQ(values["temp"].getUInt32(false), static_cast<unsigned int>(ZT::Peripherals::VR_OVER_RANGE));
 
-    // A negative number has no bits to cut a field from: the message is dropped, the bus goes on.
+    // A negative number gives its fields from its two's-complement bits; the bus goes on.
     send(2, "\"status\":-1");
+    values = nextValues();
+    ASSERT_EQ(values.count("status"), 1u) << "a negative number is published";
     send(3, "\"temp\":21.5");
     values = nextValues();
     ASSERT_EQ(values.count("temp"), 1u) << "a later message is still served";
