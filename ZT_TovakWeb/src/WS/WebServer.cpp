@@ -129,7 +129,11 @@ void WebServer::startHTTPServer()
 	std::cout << std::endl << "Starting server that will listen for HTTP requests on port " << httpPort << std::endl;
 	try
 	{
-		Poco::Net::ServerSocket socket(Poco::Net::SocketAddress(Poco::Net::IPAddress(), httpPort), LISTEN_BACKLOG);
+		// Bound without SO_REUSEPORT: a port that another process listens on is a failure to
+		// report, not a port to share with it.
+		Poco::Net::ServerSocket socket;
+		socket.bind(Poco::Net::SocketAddress(Poco::Net::IPAddress(), httpPort), true, false);
+		socket.listen(LISTEN_BACKLOG);
 		httpServer.reset(new Poco::Net::HTTPServer(new TOVAKRequestHandlerFactory, requestPool, socket,
 			new Poco::Net::HTTPServerParams));
 		httpServer->start();
@@ -155,7 +159,9 @@ void WebServer::startHTTPSServer()
 		context->preferServerCiphers();
 		Poco::Net::SSLManager::instance().initializeServer(new Poco::Net::KeyConsoleHandler(true),
 			new MyInvalidCertificateHandler(false), context);
-		Poco::Net::SecureServerSocket socket(Poco::Net::SocketAddress("0.0.0.0", httpsPort), LISTEN_BACKLOG, context);
+		Poco::Net::SecureServerSocket socket(context);
+		socket.bind(Poco::Net::SocketAddress("0.0.0.0", httpsPort), true, false);
+		socket.listen(LISTEN_BACKLOG);
 		httpsServer.reset(new Poco::Net::HTTPServer(new TOVAKRequestHandlerFactory, requestPool, socket,
 			new Poco::Net::HTTPServerParams));
 		httpsServer->start();
