@@ -25,6 +25,8 @@
 #include <Poco/Net/SecureServerSocket.h>
 #include <Poco/Net/ServerSocket.h>
 
+#include <openssl/crypto.h>
+
 #include <iostream>
 
 namespace ZT {
@@ -121,6 +123,9 @@ void WebServer::run()
 	std::cout << LogHelper::timeStamp(false) << " WebServer - stopping all threads (" << requestPool.used() << ") ..." << std::endl;
 	requestPool.stopAll();
 	BACnetWS::pDBLoRaWANServer.reset();
+	// This thread belongs to the daemon's pool and may outlive the TLS layer: its per-thread
+	// OpenSSL state (error queue, random generators) goes now.
+	OPENSSL_thread_stop();
 	std::cout << LogHelper::timeStamp(false) << " WebServer terminated." << std::endl;
 }
 
