@@ -522,3 +522,18 @@ TEST(WebProcess, SafeModeRefusesTheBACnetAreasAndServesTheConfiguration)
 	};
 	runCases(web, cases);
 }
+
+TEST(WebProcess, TheDemoPageGetsATokenAndReadsABACnetPathWithIt)
+{
+	WebDaemon web(true);
+	const Result copied = run({"cp", ZT::Test::sourceDir() + "/scripts/demo-web/index.html", web.webRoot + "/index.html"});
+	ASSERT_EQ(copied.exitCode, 0) << copied.err;
+	const std::string profile = web.home.home() + "/chromium-profile";
+	const std::string url = web.url(true, "/index.html?user=admin&password=s3cret&path=%2Fbacnetws%2F.bacnet%2F.local%2F.this%3Falt%3Djson");
+	const Result page = run({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+		"--disable-background-networking", "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
+		"--ignore-certificate-errors", "--virtual-time-budget=20000", "--dump-dom", url});
+	EXPECT_EQ(page.exitCode, 0) << page.err;
+	EXPECT_NE(page.out.find("token ok; read answered HTTP 501"), std::string::npos) << page.out << page.err;
+	EXPECT_NE(page.out.find("reader markupBACnetDevice"), std::string::npos) << page.out;
+}
