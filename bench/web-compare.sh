@@ -68,7 +68,7 @@ HTTP_PORT=$(free_port)
 HTTPS_PORT=$(free_port)
 ZT_DEMO_TOVAK=$BUILD/bin/Tovak ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PORT ZT_DEMO_HTTPS_PORT=$HTTPS_PORT \
   BACNET_IP_PORT=$(free_port) scripts/demo.sh --prepare-only > "$WORK/prepare.log" 2>&1
-sqlite3 "$WORK/demo/db/Tovak.db" "UPDATE lg_log_system SET min_priority=8"
+if [ "${ZT_BENCH_ACCESS_LOG:-1}" = 1 ]; then sqlite3 "$WORK/demo/db/Tovak.db" "UPDATE lg_log_system SET min_priority=8"; fi
 (
   # shellcheck source=/dev/null
   . "$WORK/demo/env.sh"

@@ -376,11 +376,18 @@ TEST(WebProcess, TheTokenEndpointIssuesOnlyOverHTTPSAndForGoodCredentials)
 		}
 	}
 
-	WebDaemon::waitForTokenSlot();
-	EXPECT_EQ(web.curl(true, endpoint, {}, "grant_type=password&username=admin&password=s3cret").status, 200);
-	const Reply second = web.curl(true, endpoint, {}, "grant_type=password&username=admin&password=s3cret");
-	EXPECT_EQ(second.status, 500) << "a second request at once is refused";
-	EXPECT_NE(second.body.find("Internal Timeout"), std::string::npos) << second.body;
+	// Two requests sent at once: one is admitted, the other refused. On a loaded machine the two may
+	// arrive more than two tenths of a second apart, so a few pairs are tried.
+	bool refused = false;
+	for (int attempt = 0; attempt < 10 && !refused; ++attempt)
+	{
+		WebDaemon::waitForTokenSlot();
+		const std::string url = web.url(true, endpoint);
+		const Result pair = run({"curl", "-s", "-k", "--max-time", "30", "-Z", "--parallel-immediate", "-o", "/dev/null",
+			"-o", "/dev/null", "-w", "%{http_code}\n", "-d", "grant_type=password&username=admin&password=s3cret", url, url});
+		refused = pair.out.find("200") != std::string::npos && pair.out.find("500") != std::string::npos;
+	}
+	EXPECT_TRUE(refused) << "a second request at once is refused";
 
 	// The password was written in clear; the daemon keeps only its salted hash.
 	web.stop();

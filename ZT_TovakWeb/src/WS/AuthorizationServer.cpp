@@ -209,18 +209,22 @@ Poco::FastMutex AuthorizationServer::_mutex;
 
 // Request check
 
-bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& request, int& errorNumber, std::string& text)
+bool AuthorizationServer::isExempt(const Poco::Net::HTTPServerRequest& request)
 {
 	const std::string path = Poco::URI(request.getURI()).getPath();
-	const std::vector<std::string> pieces = split(path, "/");
 	const std::string& method = request.getMethod();
-	if (method == "GET" && !pieces.empty())
-	{
-		if (pieces[0] == ".well-known" || (pieces.size() == 1 && pieces[0] == "bacnetws")
-				|| (pieces[0] == "bacnetws" && pieces.size() >= 2 && (pieces[1] == ".auth" || pieces[1] == ".info")))
-			return true;
-	}
-	if (method == "POST" && path == "/bacnetws/.auth/int/token")
+	if (method == "POST")
+		return path == "/bacnetws/.auth/int/token";
+	if (method != "GET")
+		return false;
+	const std::vector<std::string> pieces = split(path, "/");
+	return !pieces.empty() && (pieces[0] == ".well-known" || (pieces.size() == 1 && pieces[0] == "bacnetws")
+		|| (pieces[0] == "bacnetws" && pieces.size() >= 2 && (pieces[1] == ".auth" || pieces[1] == ".info")));
+}
+
+bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& request, int& errorNumber, std::string& text)
+{
+	if (isExempt(request))
 		return true;
 
 	const std::string client = clientOf(request);

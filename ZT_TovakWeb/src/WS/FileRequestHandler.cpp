@@ -6,7 +6,6 @@
 
 #include "ZT_TovakWeb/WS/HandlerGuard.h"
 #include "ZT_TovakWeb/WS/ParseHelper.h"
-#include "ZT_TovakWeb/WS/WebRoot.h"
 #include "WebLog.h"
 
 #include "ZT_Utility/Message2.h"
@@ -44,7 +43,8 @@ namespace
 	}
 }
 
-FileRequestHandler::FileRequestHandler()
+FileRequestHandler::FileRequestHandler(const std::string& file):
+	_file(file)
 {
 }
 
@@ -58,15 +58,9 @@ void FileRequestHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Po
 	{
 		const std::string path = Poco::URI(request.getURI()).getPath();
 		writeLog(ZT::Utility::Message2(DEF_FILE_SENT, path));
-		// Looked up again: the file may have changed between routing and sending, and only a
-		// regular file inside the web root is ever opened.
-		std::string file;
-		if (!WebRoot::resolve(WebRoot::cleanPath(path), file))
-		{
-			HandlerGuard::sendStatus(response, Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
-			return;
-		}
-		response.sendFile(file, contentTypeOf(path));
+		// The real path has no link left in it: it is the regular file inside the web root that
+		// routing found. A file removed since answers 404 through the failure reply.
+		response.sendFile(_file, contentTypeOf(path));
 	},
 	[&](const std::string&)
 	{

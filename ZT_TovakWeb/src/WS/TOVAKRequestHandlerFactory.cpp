@@ -60,6 +60,9 @@ namespace
 	/// system actions without credentials.
 	Poco::Net::HTTPRequestHandler* checkCredentials(const Poco::Net::HTTPServerRequest& request, const std::string& path)
 	{
+		// Exempt requests pass whatever the settings say, so the settings are not read for them.
+		if (AuthorizationServer::isExempt(request))
+			return nullptr;
 		int errorNumber = 0;
 		std::string text;
 		if (AuthorizationServer::isInternalServerEnabled() || AuthorizationServer::isExternalServerEnabled())
@@ -109,7 +112,7 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 				return new BadRequestHandler;
 			std::string file;
 			if (WebRoot::resolve(cleaned, file))
-				return new FileRequestHandler;
+				return new FileRequestHandler(file);
 			writeLog(Message2(DEF_FILE_NOT_FOUND, cleaned + "\nFrom: " + request.clientAddress().toString()));
 			return new BadRequestHandler;
 		}

@@ -35,6 +35,9 @@ public:
 		/// ".auth" and ".info", the token endpoint) or carrying valid credentials. False with the
 		/// error number and text otherwise. Basic credentials are refused on the plain listener while
 		/// HTTPS is on, and a client that failed too often is refused for a while.
+	static bool isExempt(const Poco::Net::HTTPServerRequest& request);
+		/// The request needs no credentials: a GET of /.well-known/..., of /bacnetws itself or below
+		/// ".auth" and ".info", or the POST of the token endpoint.
 	static bool validateBearer(const std::string& token, int& errorNumber, std::string& text);
 		/// Checks layout, header, claims and signature of a bearer token. Decoding and key errors
 		/// escape as exceptions.
