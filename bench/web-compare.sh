@@ -24,10 +24,14 @@ cmake --build "$BUILD" --target web_bare_server Tovak -j "${ZT_JOBS:-3}" > /dev/
 
 WORK=$(mktemp -d)
 PIDS=()
+# The daemon writes what its log queue holds before it ends, which after a load takes long: it gets 30 s,
+# then it is killed.
 cleanup() {
   for pid in "${PIDS[@]}"; do
     if kill -0 "$pid" 2>/dev/null; then
       kill -TERM "$pid" 2>/dev/null || true
+      for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+      kill -KILL "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
     fi
   done
