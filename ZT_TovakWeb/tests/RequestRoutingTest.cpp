@@ -4,6 +4,7 @@
 #include "support/DatabaseFixture.h"
 
 #include "ZT_TovakWeb/WS/AuthInvalidHandler.h"
+#include "ZT_TovakWeb/WS/BadRequestHandler.h"
 #include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
 #include "ZT_TovakWeb/WS/BACnetWS/PostHandler.h"
 #include "ZT_TovakWeb/WS/BACnetWS/PutHandler.h"
@@ -106,4 +107,23 @@ TEST_F(RequestRoutingTest, ASettingsRowThatCannotBeReadAnswers500InsteadOfEnding
 	EXPECT_EQ(route("GET", "/bacnetws/.bacnet", "192.0.2.7"), nameOf(typeid(ZT::TovakWeb::InternalErrorHandler)));
 	EXPECT_EQ(route("GET", "/bacnetws/.info", "192.0.2.7"), nameOf(typeid(ZT::TovakWeb::BACnetWS::GetHandler)))
 		<< "an exempt request does not need the row";
+}
+
+TEST_F(RequestRoutingTest, EveryRequestLeavesItsFiveAccessLogEntriesFirst)
+{
+	EXPECT_EQ(route("HEAD", "/bacnetws/%2Einfo?alt=json&x=%26", "127.0.0.1"), nameOf(typeid(ZT::TovakWeb::BadRequestHandler)));
+	std::vector<ZT::Test::LogCapture::Entry> access;
+	for (const auto& entry : log.entries())
+	{
+		if (entry.definition >= 3001 && entry.definition <= 3008)
+			access.push_back(entry);
+	}
+	const std::vector<ZT::Test::LogCapture::Entry> expected = {
+		{3001, {"127.0.0.1"}},
+		{3006, {"/bacnetws/.info?alt=json&x=%26"}},
+		{3005, {"/bacnetws/.info"}},
+		{3007, {"alt=json&x=&"}},
+		{3008, {"HEAD"}},
+	};
+	EXPECT_EQ(access, expected);
 }
