@@ -1,4 +1,4 @@
-2026-12-18 09:10:00
+2026-12-18 10:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6378,3 +6378,21 @@ INSERT INTO dv_x_property_in_bus_type (id_dv_x_property, id_dv_bus_type, disable
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(1524, 1, 4, 'BN_TIME_SYNC_REFUSED', 'Time synchronisation to {0} refused from {1}: {2}',
 		'{0} the date and time fields received (255 where unspecified), {1} the BACnet time synchronisation with its sender, {2} why');
+
+2026-12-18 10:00:00
+-- Log definitions of the web service's front door: the token endpoint's rate limit, clients locked out after
+-- failed credential checks, request bodies over the limit, resources this build does not serve yet, requests
+-- ended by an exception, and writes refused because no token issuer guards them.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3010, 1, 4, 'WS_TOKEN_RATE_LIMIT', 'Token request refused: {0}',
+		'{0} the reason, "Possible brute force password attack. To many token requests!"'),
+	(3011, 1, 4, 'WS_CLIENT_LOCKED', 'Client {0} locked out for a while after repeated failed credential checks',
+		'{0} the IP address of the client'),
+	(3012, 1, 5, 'WS_BODY_TOO_LARGE', 'Web request body of {0} octets refused; the limit is {1}',
+		'{0} the announced length, -1 when the body came without one, {1} the limit in octets'),
+	(3013, 1, 5, 'WS_NOT_IMPLEMENTED', 'Web request answered as not implemented: {0}',
+		'{0} the resource or operation asked for'),
+	(3014, 1, 3, 'WS_HANDLER_EXCEPTION', 'Web request ended by an exception: {0} (source {1}, line {2})',
+		'{0} the handler and the text of the exception, {1} the source file, {2} the line'),
+	(3015, 1, 4, 'WS_WRITE_WITHOUT_CREDENTIALS', 'Write from {0} refused: no token issuer is enabled and the client is not on this machine',
+		'{0} the IP address of the client');

@@ -75,6 +75,28 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 sqlite3 -bail "$DEMO/db/Tovak.db" < db/demo.sql
+
+# --- Web service: HTTP and HTTPS on unprivileged ports, a self-signed certificate, a demo page and a user.
+WEB_HTTP_PORT=${ZT_DEMO_HTTP_PORT:-8080}
+WEB_HTTPS_PORT=${ZT_DEMO_HTTPS_PORT:-8443}
+WEB_PASSWORD=${ZT_DEMO_WEB_PASSWORD:-demo-password}
+mkdir -p "$DEMO/www" "$DEMO/tls"
+cp scripts/demo-web/index.html "$DEMO/www/index.html"
+if [ ! -s "$DEMO/tls/key.pem" ] || [ ! -s "$DEMO/tls/cert.pem" ]; then
+  openssl req -x509 -newkey rsa:2048 -nodes -days 365 -subj "/CN=localhost" \
+    -keyout "$DEMO/tls/key.pem" -out "$DEMO/tls/cert.pem" 2>/dev/null
+  chmod 600 "$DEMO/tls/key.pem"
+fi
+echo "export TOVAK_WEB_ROOT='$DEMO/www'" >> "$DEMO/env.sh"
+export TOVAK_WEB_ROOT="$DEMO/www"
+# The password is stored as given; the web server keeps only its salted hash from its first start on.
+sqlite3 -bail "$DEMO/db/Tovak.db" <<SQL
+UPDATE tk_http SET use_http=1, http_port=$WEB_HTTP_PORT, use_https=1, https_port=$WEB_HTTPS_PORT,
+  ssl_private_key_file='$DEMO/tls/key.pem', ssl_certificate_file='$DEMO/tls/cert.pem';
+UPDATE tk_auth_general SET dev_uuid='demo-device';
+UPDATE tk_auth_int SET active=1, user='demo', pass='$WEB_PASSWORD', duration=3600;
+SQL
+# --- end of the web service's part
 if [ "$PREPARE_ONLY" -eq 1 ]; then
   echo "demo: prepared $DEMO; run the daemon there with its variables from $DEMO/env.sh"
   exit 0
@@ -119,6 +141,8 @@ cat <<EOF
 demo: running Tovak in the foreground on $DEMO (Ctrl-C stops it in order).
 demo: BACnet/IP device 4242 on interface ${BACNET_IFACE:-lo (the default)}, UDP port ${BACNET_IP_PORT:-47808}.
 demo: Analog Input 1 "Room temperature" follows the simulated 1-Wire sensor $SENSOR of owserver on $OW_ADDRESS.
+demo: web page https://localhost:$WEB_HTTPS_PORT/index.html (self-signed certificate), user demo, password $WEB_PASSWORD
+demo: a token:  curl -sk https://localhost:$WEB_HTTPS_PORT/bacnetws/.auth/int/token -d 'grant_type=password&username=demo&password=$WEB_PASSWORD'
 demo: its log entries:  sqlite3 $DEMO/db/Tovak.db "SELECT a.ts, a.id_lg_log_def, b.text FROM lg_log a, lg_log_def b WHERE a.id_lg_log_def = b.id_lg_log_def"
 EOF
 # The daemon runs as a child, so that owserver ends with it. Ctrl-C reaches the script (a child started in the

@@ -9,7 +9,7 @@ PACKAGES=(
   libpoco-dev libsqlite3-dev sqlite3 libssl-dev libsystemd-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   tshark jq libxml2-utils python3
-  faketime socat openssl
+  faketime socat openssl curl wrk chromium
   owserver ow-shell libownet-dev libusb-1.0-0-dev
   libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio
 )

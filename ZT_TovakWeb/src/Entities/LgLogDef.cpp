@@ -4,6 +4,10 @@
 
 #include "ZT_TovakWeb/Entities/LgLogDef.h"
 
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
 #include "ZT_TovakWeb/Entities/Names.h"
 
 namespace ZT {
@@ -40,6 +44,31 @@ const std::string& LgLogDef::getTableName() const
 const std::vector<const std::string*>& LgLogDef::getColNames() const
 {
 	return _colNames;
+}
+
+const RowDescriptor& LgLogDef::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_LG_LOG_DEF}, nullptr, _COL_SHORTCUT,
+		C::OBJECT_4242_TOVAK_SYSTEM_LOG_DEF, nullptr,
+		{
+			{C::PROPERTY_ID_LG_LOG_DEF, M::BASE_UNSIGNED, _COL_ID_LG_LOG_DEF, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
+			{C::PROPERTY_ID_LG_LOG_SYSTEM, M::BASE_UNSIGNED, _COL_ID_LG_LOG_SYSTEM, P::SHOWN_INT, P::READ_NOT, 0,
+				C::URL_LOG_SYSTEMS, false},
+			{C::PROPERTY_PRIORITY, M::BASE_UNSIGNED, _COL_PRIORITY, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
+			{C::PROPERTY_TEXT, M::BASE_STRING, _COL_TEXT, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
+			{C::PROPERTY_SHORTCUT, M::BASE_STRING, _COL_SHORTCUT, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
+			{C::PROPERTY_DESCRIPTION, M::BASE_STRING, _COL_DESCRIPTION, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
+		},
+		{}, &RowWrapper::SETTINGS_AND_LOGS};
+	return table;
+}
+
+void LgLogDef::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -4,6 +4,10 @@
 
 #include "ZT_TovakWeb/Entities/LgLogSystem.h"
 
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
 #include "ZT_TovakWeb/Entities/Names.h"
 
 namespace ZT {
@@ -42,6 +46,48 @@ const std::string& LgLogSystem::getTableName() const
 const std::vector<const std::string*>& LgLogSystem::getColNames() const
 {
 	return _colNames;
+}
+
+const RowDescriptor& LgLogSystem::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	// Only the minimum priority and the number of kept logs are writable, and singly only the latter.
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_LG_LOG_SYSTEM}, nullptr, _COL_NAME,
+		C::OBJECT_4242_TOVAK_SYSTEM_LOG_SYSTEM, nullptr,
+		{
+			{C::PROPERTY_ID_LG_LOG_SYSTEM, M::BASE_UNSIGNED, _COL_ID_LG_LOG_SYSTEM, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
+			{C::PROPERTY_ID_PARENT_LOG_SYSTEM, M::BASE_UNSIGNED, _COL_ID_PARENT_LOG_SYSTEM, P::SHOWN_INT, P::READ_NOT, 0,
+				C::URL_LOG_SYSTEMS, false},
+			{C::PROPERTY_MIN_PRIORITY, M::BASE_UNSIGNED, _COL_MIN_PRIORITY, P::SHOWN_INT, P::READ_INT_GROUPED, P::USE_BODIES, nullptr, false},
+			{C::PROPERTY_MAX_LOGS, M::BASE_UNSIGNED, _COL_MAX_LOGS, P::SHOWN_INT, P::READ_INT_GROUPED, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_ROTATION, M::BASE_STRING, _COL_ROTATION, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
+			{C::PROPERTY_NAME, M::BASE_STRING, _COL_NAME, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
+			{C::PROPERTY_DESCRIPTION, M::BASE_STRING, _COL_DESCRIPTION, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
+		},
+		{C::PROPERTY_MAX_LOGS, C::PROPERTY_MIN_PRIORITY}, &RowWrapper::SETTINGS_AND_LOGS};
+	return table;
+}
+
+void LgLogSystem::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool LgLogSystem::parseJSON(const std::string& body, LgLogSystem& row)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__);
+}
+
+bool LgLogSystem::parseXML(const std::string& body, LgLogSystem& row)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__);
+}
+
+bool LgLogSystem::propertyMapper(LgLogSystem& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

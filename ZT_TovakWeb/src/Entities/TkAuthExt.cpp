@@ -4,6 +4,10 @@
 
 #include "ZT_TovakWeb/Entities/TkAuthExt.h"
 
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
 #include "ZT_TovakWeb/Entities/Names.h"
 
 namespace ZT {
@@ -42,6 +46,44 @@ const std::string& TkAuthExt::getTableName() const
 const std::vector<const std::string*>& TkAuthExt::getColNames() const
 {
 	return _colNames;
+}
+
+const RowDescriptor& TkAuthExt::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_COMPOSITION, C::PROPERTY_EXT, {}, nullptr, -1, nullptr, nullptr,
+		{
+			{C::PROPERTY_PRI_URI, M::BASE_STRING, _COL_PRI_URI, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_PRI_CERT, M::BASE_OCTET_STRING, _COL_PRI_CERT, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_PRI_PUBKEY, M::BASE_OCTET_STRING, _COL_PRI_PUB_KEY, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_SEC_URI, M::BASE_STRING, _COL_SEC_URI, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_SEC_CERT, M::BASE_OCTET_STRING, _COL_SEC_CERT, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_SEC_PUBKEY, M::BASE_OCTET_STRING, _COL_SEC_PUB_KEY, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
+		},
+		{}, &RowWrapper::SETTINGS_AND_LOGS};
+	return table;
+}
+
+void TkAuthExt::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool TkAuthExt::parseJSON(const std::string& body, TkAuthExt& row)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__);
+}
+
+bool TkAuthExt::parseXML(const std::string& body, TkAuthExt& row)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__);
+}
+
+bool TkAuthExt::propertyMapper(TkAuthExt& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -4,6 +4,10 @@
 
 #include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
 
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
 #include "ZT_TovakWeb/Entities/Names.h"
 
 namespace ZT {
@@ -32,6 +36,39 @@ const std::string& TkAuthGeneral::getTableName() const
 const std::vector<const std::string*>& TkAuthGeneral::getColNames() const
 {
 	return _colNames;
+}
+
+const RowDescriptor& TkAuthGeneral::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_COMPOSITION, C::PROPERTY_DOT_AUTH, {}, nullptr, -1, nullptr, nullptr,
+		{
+			{C::PROPERTY_DEV_UUID, M::BASE_OCTET_STRING, _COL_DEV_UUID, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
+		},
+		{}, &RowWrapper::SETTINGS_AND_LOGS};
+	return table;
+}
+
+void TkAuthGeneral::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool TkAuthGeneral::parseJSON(const std::string& body, TkAuthGeneral& row)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__);
+}
+
+bool TkAuthGeneral::parseXML(const std::string& body, TkAuthGeneral& row)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__);
+}
+
+bool TkAuthGeneral::propertyMapper(TkAuthGeneral& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

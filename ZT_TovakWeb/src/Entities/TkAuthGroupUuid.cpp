@@ -4,6 +4,10 @@
 
 #include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
 
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
 #include "ZT_TovakWeb/Entities/Names.h"
 
 namespace ZT {
@@ -17,7 +21,8 @@ const int TkAuthGroupUuid::_COL_ID_TK_AUTH_GROUP_UUID = 0;
 const int TkAuthGroupUuid::_COL_GROUP_UUID = 1;
 
 TkAuthGroupUuid::TkAuthGroupUuid(bool isNew):
-	Tk(isNew)
+	Tk(isNew),
+	position(0)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -32,6 +37,53 @@ const std::string& TkAuthGroupUuid::getTableName() const
 const std::vector<const std::string*>& TkAuthGroupUuid::getColNames() const
 {
 	return _colNames;
+}
+
+const RowDescriptor& TkAuthGroupUuid::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	// Every element of an XML body sets the uuid from its value, whatever it is named; the JSON
+	// member "$value" wins over "group-uuid"; a single property may be written without a name.
+	static const RowDescriptor table{M::BASE_NONE, nullptr, {}, nullptr, -1, nullptr, nullptr,
+		{
+			{C::PROPERTY_GROUP_UUID, M::BASE_OCTET_STRING, _COL_GROUP_UUID, P::SHOWN_NOT, P::READ_TEXT,
+				P::USE_JSON | P::USE_MAPPER, nullptr, false},
+			{ConstBACnetBaseTypes::PARSE_JSON_VALUE, M::BASE_OCTET_STRING, _COL_GROUP_UUID, P::SHOWN_NOT, P::READ_TEXT,
+				P::USE_JSON, nullptr, false},
+			{"*", M::BASE_OCTET_STRING, _COL_GROUP_UUID, P::SHOWN_NOT, P::READ_TEXT, P::USE_XML, nullptr, false},
+			{"", M::BASE_OCTET_STRING, _COL_GROUP_UUID, P::SHOWN_NOT, P::READ_TEXT, P::USE_MAPPER, nullptr, false},
+		},
+		{}, &RowWrapper::SETTINGS_AND_LOGS};
+	return table;
+}
+
+void TkAuthGroupUuid::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string&) const
+{
+	// One element named by the uuid and valued with it, whatever the path; the list that holds
+	// the rows opens and closes itself.
+	const PropertyDescriptor text{"", ZT::BACnet::WS::MarkupFactory::BASE_OCTET_STRING, _COL_GROUP_UUID,
+		PropertyDescriptor::SHOWN_TEXT, PropertyDescriptor::READ_NOT, 0, nullptr, false};
+	const std::string uuid = RowWrapper::shownValue(text, *this);
+	PropertyDescriptor element(text);
+	element.name = uuid.c_str();
+	RowWrapper::markupProperty(element, *this, factory, top);
+}
+
+bool TkAuthGroupUuid::parseJSON(const std::string& body, TkAuthGroupUuid& row)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__);
+}
+
+bool TkAuthGroupUuid::parseXML(const std::string& body, TkAuthGroupUuid& row)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__);
+}
+
+bool TkAuthGroupUuid::propertyMapper(TkAuthGroupUuid& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -4,6 +4,10 @@
 
 #include "ZT_TovakWeb/Entities/TkAuthInt.h"
 
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
 #include "ZT_TovakWeb/Entities/Names.h"
 
 namespace ZT {
@@ -42,6 +46,46 @@ const std::string& TkAuthInt::getTableName() const
 const std::vector<const std::string*>& TkAuthInt::getColNames() const
 {
 	return _colNames;
+}
+
+const RowDescriptor& TkAuthInt::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	// The credentials are written but never shown; passwords and secrets are kept as salted hashes.
+	static const RowDescriptor table{M::BASE_COMPOSITION, C::PROPERTY_INT, {}, nullptr, -1, nullptr, C::PROPERTY_CONFIG,
+		{
+			{C::PROPERTY_ENABLE, M::BASE_BOOLEAN, _COL_ACTIVE, P::SHOWN_BOOL_WORD, P::READ_BOOL_TRUE_OR_ONE, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_USER, M::BASE_STRING, _COL_USER, P::SHOWN_HIDDEN, P::READ_TEXT, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_PASS, M::BASE_STRING, _COL_PASS, P::SHOWN_HIDDEN, P::READ_SECRET, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_ID, M::BASE_STRING, _COL_ID, P::SHOWN_HIDDEN, P::READ_TEXT, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_SECRET, M::BASE_STRING, _COL_SECRET, P::SHOWN_HIDDEN, P::READ_SECRET, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_TOKEN_DURATION, M::BASE_UNSIGNED, _COL_DURATION, P::SHOWN_UNSIGNED, P::READ_NOT, 0, nullptr, true},
+			{C::PROPERTY_CREATE_NEW_KEY, M::BASE_BOOLEAN, -1, P::SHOWN_FALSE, P::READ_NOT, 0, nullptr, true},
+		},
+		{}, &RowWrapper::SETTINGS_AND_LOGS};
+	return table;
+}
+
+void TkAuthInt::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool TkAuthInt::parseJSON(const std::string& body, TkAuthInt& row)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__);
+}
+
+bool TkAuthInt::parseXML(const std::string& body, TkAuthInt& row)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__);
+}
+
+bool TkAuthInt::propertyMapper(TkAuthInt& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

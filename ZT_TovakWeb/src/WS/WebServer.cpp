@@ -4,10 +4,28 @@
 
 #include "ZT_TovakWeb/WS/WebServer.h"
 
+#include "ZT_TovakWeb/Entities/TkHttp.h"
+#include "ZT_TovakWeb/WS/AuthorizationServer.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
+#include "ZT_TovakWeb/WS/MyInvalidCertificateHandler.h"
+#include "ZT_TovakWeb/WS/TOVAKRequestHandlerFactory.h"
+#include "WebLog.h"
+
 #include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/Message2.h"
 
 #include <Poco/AutoPtr.h>
+#include <Poco/Net/Context.h>
+#include <Poco/Net/HTTPServerParams.h>
+#include <Poco/Net/KeyConsoleHandler.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Net/SSLManager.h>
+#include <Poco/Net/SecureServerSocket.h>
+#include <Poco/Net/ServerSocket.h>
+
+#include <openssl/crypto.h>
 
 #include <iostream>
 
@@ -22,18 +40,38 @@ namespace
 	const int REQUEST_POOL_MIN_THREADS = 16;
 	const int REQUEST_POOL_MAX_THREADS = 30;
 	const int REQUEST_POOL_IDLE_SECONDS = 60;
+	const int LISTEN_BACKLOG = 64;
+	const int VERIFICATION_DEPTH = 9;
+	const int DEF_LISTENER_FAILED = 3039;
+
+	template <class T>
+	T required(const Entity::TkHttp& row, int column)
+	{
+		const Poco::Nullable<T> value = row.getNullableVar<T>(column);
+		if (value.isNull())
+			throw Poco::InvalidAccessException("Can not convert empty value.");
+		return value.value();
+	}
+
+	std::string optionalText(const Entity::TkHttp& row, int column)
+	{
+		const Poco::Nullable<std::string> value = row.getNullableVar<std::string>(column);
+		return value.isNull() ? std::string() : value.value();
+	}
 }
 
 const int WebServer::vendorIdentifier = 4242;
 const std::string WebServer::vendorName("Ulvenor");
 const std::string WebServer::softwareVersion("1.2021.10.15");
+const char* const WebServer::CIPHER_LIST = "HIGH:!aNULL:!eNULL:!ADH:!LOW:!EXP:!MD5:!RC4:!3DES:!DES:@STRENGTH";
 
 WebServer::WebServer(unsigned int bnDeviceInstance, Poco::NotificationQueue* queue, std::vector<Subscriber>* subscribers,
 	Poco::NotificationQueue* bacnetQueue, bool safeMode):
 	NotificationQueueWorker(queue, subscribers),
 	httpPort(80),
 	httpsPort(443),
-	requestPool("WebServer", REQUEST_POOL_MIN_THREADS, REQUEST_POOL_MAX_THREADS, REQUEST_POOL_IDLE_SECONDS)
+	requestPool("WebServer", REQUEST_POOL_MIN_THREADS, REQUEST_POOL_MAX_THREADS, REQUEST_POOL_IDLE_SECONDS),
+	sslInitialized(false)
 {
 	BaseHandlerHelper::staticBacnetDeviceIdentiferSelf = bnDeviceInstance;
 	BaseHandlerHelper::pQueueResponse = _pReadQueue;
@@ -48,7 +86,21 @@ WebServer::~WebServer()
 
 void WebServer::run()
 {
+	Entity::TkHttp settings(false);
+	BACnetWS::Database::getTovakSystemHTTPSetup(settings);
+	httpPort = static_cast<Poco::UInt16>(required<int>(settings, Entity::TkHttp::_COL_HTTP_PORT));
+	httpsPort = static_cast<Poco::UInt16>(required<int>(settings, Entity::TkHttp::_COL_HTTPS_PORT));
+	sslPrivateKeyFile = optionalText(settings, Entity::TkHttp::_COL_SSL_PRIVATE_KEY_FILE);
+	sslCertificateFile = optionalText(settings, Entity::TkHttp::_COL_SSL_CERTIFICATE_FILE);
+	AuthorizationServer::hashStoredSecrets();
+
+	if (required<bool>(settings, Entity::TkHttp::_COL_USE_HTTP) || BaseHandlerHelper::safeMode)
+		startHTTPServer();
+	if (required<bool>(settings, Entity::TkHttp::_COL_USE_HTTPS))
+		startHTTPSServer();
 	BaseHandlerHelper::staticWebServerRunning = true;
+	initializeTLSClient();
+
 	std::cout << "WebServer - available threads: " << requestPool.available() << std::endl;
 	workerStarted();
 
@@ -66,9 +118,125 @@ void WebServer::run()
 	std::cout << LogHelper::timeStamp(false) << " WebServer terminating..." << std::endl;
 	BaseHandlerHelper::staticWebServerRunning = false;
 
+	stopHTTPServer();
+	stopHTTPSServer();
 	std::cout << LogHelper::timeStamp(false) << " WebServer - stopping all threads (" << requestPool.used() << ") ..." << std::endl;
 	requestPool.stopAll();
+	BACnetWS::pDBLoRaWANServer.reset();
+	// This thread belongs to the daemon's pool and may outlive the TLS layer: its per-thread
+	// OpenSSL state (error queue, random generators) goes now.
+	OPENSSL_thread_stop();
 	std::cout << LogHelper::timeStamp(false) << " WebServer terminated." << std::endl;
+}
+
+void WebServer::startHTTPServer()
+{
+	std::cout << std::endl << "Starting server that will listen for HTTP requests on port " << httpPort << std::endl;
+	try
+	{
+		// Bound without SO_REUSEPORT: a port that another process listens on is a failure to
+		// report, not a port to share with it.
+		Poco::Net::ServerSocket socket;
+		socket.bind(Poco::Net::SocketAddress(Poco::Net::IPAddress(), httpPort), true, false);
+		socket.listen(LISTEN_BACKLOG);
+		httpServer.reset(new Poco::Net::HTTPServer(new TOVAKRequestHandlerFactory, requestPool, socket,
+			new Poco::Net::HTTPServerParams));
+		httpServer->start();
+	}
+	catch (const Poco::IOException&)
+	{
+		writeLog(ZT::Utility::Message2(DEF_LISTENER_FAILED, __FILE__, std::to_string(__LINE__)));
+		std::cout << std::endl << "Could not start web-server! Port: " << httpPort << " is maybe in use already?" << std::endl;
+		httpServer.reset();
+	}
+}
+
+void WebServer::startHTTPSServer()
+{
+	std::cout << std::endl << "Starting secure server that will listen for HTTPS requests on port " << httpsPort << std::endl;
+	try
+	{
+		Poco::Net::initializeSSL();
+		sslInitialized = true;
+		Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, sslPrivateKeyFile,
+			sslCertificateFile, "", Poco::Net::Context::VERIFY_NONE, VERIFICATION_DEPTH, false, CIPHER_LIST);
+		context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
+		context->preferServerCiphers();
+		Poco::Net::SSLManager::instance().initializeServer(new Poco::Net::KeyConsoleHandler(true),
+			new MyInvalidCertificateHandler(false), context);
+		Poco::Net::SecureServerSocket socket(context);
+		socket.bind(Poco::Net::SocketAddress("0.0.0.0", httpsPort), true, false);
+		socket.listen(LISTEN_BACKLOG);
+		httpsServer.reset(new Poco::Net::HTTPServer(new TOVAKRequestHandlerFactory, requestPool, socket,
+			new Poco::Net::HTTPServerParams));
+		httpsServer->start();
+
+		AuthorizationServer::loadIntPrivateKey();
+		if (!AuthorizationServer::isInternalServerEnabled())
+		{
+			AuthorizationServer::loadExtPrimaryPublicKey();
+			AuthorizationServer::loadExtSecondaryPublicKey();
+		}
+	}
+	catch (const Poco::IOException& e)
+	{
+		writeLog(ZT::Utility::Message2(DEF_LISTENER_FAILED, __FILE__, std::to_string(__LINE__)));
+		std::cout << std::endl << "Could not start secure web-server! Port: " << httpsPort
+			<< " is maybe in use already? or errors regarding certificates?" << std::endl
+			<< e.what() << std::endl << e.displayText() << std::endl;
+		httpsServer.reset();
+	}
+	catch (const Poco::Exception& e)
+	{
+		std::cout << "HTTPS server: " << e.what() << ": " << e.displayText() << std::endl;
+		httpsServer.reset();
+	}
+}
+
+void WebServer::initializeTLSClient()
+{
+	// Outgoing HTTPS (COV callbacks) verifies the peer against the system's authorities and its
+	// host name, with the same protocol floor and suites as the listener.
+	try
+	{
+		if (!sslInitialized)
+		{
+			Poco::Net::initializeSSL();
+			sslInitialized = true;
+		}
+		Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", "",
+			Poco::Net::Context::VERIFY_RELAXED, VERIFICATION_DEPTH, true, CIPHER_LIST);
+		context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
+		Poco::Net::SSLManager::instance().initializeClient(nullptr, new MyInvalidCertificateHandler(false), context);
+	}
+	catch (const Poco::Exception& e)
+	{
+		std::cout << "HTTPS client: " << e.what() << ": " << e.displayText() << std::endl;
+	}
+}
+
+void WebServer::stopHTTPServer()
+{
+	if (httpServer)
+	{
+		httpServer->stop();
+		httpServer.reset();
+	}
+}
+
+void WebServer::stopHTTPSServer()
+{
+	// The server goes first: its connections still use the TLS layer while they end.
+	if (httpsServer)
+	{
+		httpsServer->stop();
+		httpsServer.reset();
+	}
+	if (sslInitialized)
+	{
+		Poco::Net::uninitializeSSL();
+		sslInitialized = false;
+	}
 }
 
 } } // namespace ZT::TovakWeb

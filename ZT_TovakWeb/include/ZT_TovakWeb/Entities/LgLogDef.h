@@ -15,8 +15,15 @@
 #include <vector>
 
 namespace ZT {
+namespace BACnet {
+namespace WS {
+class MarkupFactory;
+} } // namespace BACnet::WS
+
 namespace TovakWeb {
 namespace Entity {
+
+struct RowDescriptor;
 
 class LgLogDef: public Lg
 	/// A row of lg_log_def: the text of one kind of log entry.
@@ -37,6 +44,12 @@ public:
 
 	const std::string& getTableName() const override;
 	const std::vector<const std::string*>& getColNames() const override;
+
+	static const RowDescriptor& descriptor();
+		/// The class's property table, which the wrapper members walk.
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
+		/// Writes the row, or with a path only the property of that name, as CSML.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

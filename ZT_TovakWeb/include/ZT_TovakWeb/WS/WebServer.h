@@ -9,10 +9,12 @@
 
 #include "ZT_Utility/NotificationQueueWorker.h"
 
+#include <Poco/Net/HTTPServer.h>
 #include <Poco/NotificationQueue.h>
 #include <Poco/ThreadPool.h>
 #include <Poco/Types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,10 +41,16 @@ public:
 	~WebServer() override;
 
 	void run() override;
-		/// Reports the worker as started and serves the queue. On STOP_RUNNING it waits for the
-		/// permission to stop (" WebServer waiting for termination permission..."), clears the
-		/// running flag (" WebServer terminating..."), stops the request threads and returns
+		/// Reads the HTTP settings row, opens the plain listener (use_http, or always in safe mode)
+		/// and the secure one (use_https), sets up the TLS client settings, reports the worker as
+		/// started and serves the queue. On STOP_RUNNING it waits for the permission to stop
+		/// (" WebServer waiting for termination permission..."), clears the running flag
+		/// (" WebServer terminating..."), stops the listeners and the request threads and returns
 		/// (" WebServer terminated.").
+
+	static const char* const CIPHER_LIST;
+		/// The TLS cipher suites offered and accepted: strong ones only, no anonymous, export,
+		/// MD5, RC4 or 3DES suites. TLS 1.2 is the oldest protocol version spoken.
 
 	static const int vendorIdentifier;
 		/// The maker's BACnet vendor identifier, 4242.
@@ -63,8 +71,24 @@ private:
 	Poco::UInt16 httpsPort;
 		/// Port of the secure listener; 443 until the settings are read.
 
+	void startHTTPServer();
+	void startHTTPSServer();
+	void stopHTTPServer();
+	void stopHTTPSServer();
+	void initializeTLSClient();
+
+	std::string sslPrivateKeyFile;
+		/// The secure listener's private key (PEM), from the settings row.
+	std::string sslCertificateFile;
+		/// The secure listener's certificate (PEM), from the settings row.
 	Poco::ThreadPool requestPool;
 		/// The request threads of both listeners: "WebServer", 16 to 30 threads, idle 60 s.
+	std::unique_ptr<Poco::Net::HTTPServer> httpServer;
+		/// The plain listener while it runs.
+	std::unique_ptr<Poco::Net::HTTPServer> httpsServer;
+		/// The secure listener while it runs.
+	bool sslInitialized;
+		/// The TLS layer was initialised by startHTTPSServer().
 };
 
 } } // namespace ZT::TovakWeb

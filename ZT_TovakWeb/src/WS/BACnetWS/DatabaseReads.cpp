@@ -12,6 +12,7 @@
 #include "ZT_TovakWeb/Entities/Names.h"
 #include "ZT_TovakWeb/Entities/TkAuthExt.h"
 #include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
+#include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
 #include "ZT_TovakWeb/Entities/TkAuthInt.h"
 #include "ZT_TovakWeb/Entities/TkHttp.h"
 #include "ZT_TovakWeb/Entities/TkService.h"
@@ -283,6 +284,23 @@ void Database::getTovakSystemAuthExtSetup(Web::TkAuthExt& row)
 void Database::getTovakSystemAuthGeneralSetup(Web::TkAuthGeneral& row)
 {
 	readSettings(row, __FILE__, __LINE__);
+}
+
+void Database::getAllAuthGroupUUIDs(std::vector<Web::TkAuthGroupUuid>& rows, const std::string&)
+{
+	guarded(__FILE__, __LINE__, [&]
+	{
+		const SessionPtr session = mainSession();
+		std::vector<Web::TkAuthGroupUuid> read;
+		Poco::Data::Statement select(*session);
+		select << "SELECT " + Web::Names::ID_TK_AUTH_GROUP_UUID + ", " + Web::Names::GROUP_UUID + " FROM "
+			+ Web::Names::TK_AUTH_GROUP_UUID + " ORDER BY " + Web::Names::ID_TK_AUTH_GROUP_UUID,
+			Poco::Data::Keywords::into(read);
+		select.execute();
+		for (Web::TkAuthGroupUuid& row : read)
+			row.status = 0;
+		rows.insert(rows.end(), read.begin(), read.end());
+	});
 }
 
 // Catalogue queries

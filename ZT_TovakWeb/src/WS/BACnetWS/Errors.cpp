@@ -132,6 +132,8 @@ namespace
 
 	enum LogDefinition
 	{
+		DEF_PAYLOAD_TOO_LARGE = 3012,
+		DEF_NOT_IMPLEMENTED = 3013,
 		DEF_DATA_NOT_FOUND = 3020,
 		DEF_BAD_PATH_SYNTAX = 3021,
 		DEF_BAD_VALUE_FORMAT = 3022,
@@ -144,6 +146,14 @@ namespace
 		DEF_NOT_WRITABLE = 3029,
 		DEF_COMMUNICATION_FAILED = 3030
 	};
+
+	void clearCompression(HTTPServerResponse& response)
+		/// A GET sets up compression before its reader runs; an error body is plain text and must
+		/// not be announced as compressed.
+	{
+		response.erase("Content-Encoding");
+		response.setChunkedTransferEncoding(false);
+	}
 }
 
 
@@ -196,6 +206,7 @@ void Errors::sendNoContentMessage(const Options&, HTTPServerResponse& response)
 
 void Errors::sendError(const Options& options, HTTPServerResponse& response, int errorNumber, const std::string* pDetail)
 {
+	clearCompression(response);
 	response.setStatusAndReason(static_cast<HTTPResponse::HTTPStatus>(getStatusCodeForErrorNumber(errorNumber)));
 	std::string body;
 	if (!options.errorString.empty())
@@ -209,6 +220,27 @@ void Errors::sendError(const Options& options, HTTPServerResponse& response, int
 			body += ". " + *pDetail;
 	}
 	send(body, response);
+}
+
+
+void Errors::sendNotImplemented(const Options& options, HTTPServerResponse& response, const std::string& detail)
+{
+	writeLog(Message2(DEF_NOT_IMPLEMENTED, detail));
+	clearCompression(response);
+	response.setStatusAndReason(HTTPResponse::HTTP_NOT_IMPLEMENTED);
+	send(options.errorString.empty() ? options.errorPrefix + " Not implemented. " + detail : options.errorString, response);
+}
+
+
+void Errors::sendPayloadTooLarge(const Options& options, HTTPServerResponse& response, std::streamsize length,
+	std::streamsize limit)
+{
+	writeLog(Message2(DEF_PAYLOAD_TOO_LARGE, std::to_string(length), std::to_string(limit)));
+	clearCompression(response);
+	response.setStatusAndReason(HTTPResponse::HTTP_REQUEST_ENTITY_TOO_LARGE);
+	response.setKeepAlive(false);
+	send(options.errorString.empty() ? options.errorPrefix + " Request body too large. The limit is "
+		+ std::to_string(limit) + " octets" : options.errorString, response);
 }
 
 

@@ -321,6 +321,8 @@ public:
 	static void getTovakSystemAuthIntSetup(ZT::TovakWeb::Entity::TkAuthInt& row);
 	static void getTovakSystemAuthExtSetup(ZT::TovakWeb::Entity::TkAuthExt& row);
 	static void getTovakSystemAuthGeneralSetup(ZT::TovakWeb::Entity::TkAuthGeneral& row);
+	static void getAllAuthGroupUUIDs(std::vector<ZT::TovakWeb::Entity::TkAuthGroupUuid>& rows, const std::string& filter);
+		/// Appends every row of tk_auth_group_uuid in key order; the filter is not used.
 
 	// Catalogue queries: the rows are appended in the database's order; after a failure the list
 	// holds the rows read before it.

@@ -99,6 +99,17 @@ public:
 		const std::string& detail);
 		/// Error 35, status 403, with the detail; nothing logged.
 
+	static void sendNotImplemented(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& detail);
+		/// Status 501 for a request whose resource this build does not serve yet; the body is the
+		/// option error-string alone, else error-prefix, " Not implemented. " and the detail. Logs
+		/// definition 3013 with the detail.
+
+	static void sendPayloadTooLarge(const Options& options, Poco::Net::HTTPServerResponse& response,
+		std::streamsize length, std::streamsize limit);
+		/// Status 413 for a request body longer than the limit, connection closed (the rest of
+		/// the body is not read); logs definition 3012 with the length (-1 when unknown) and the limit.
+
 private:
 	static void sendError(const Options& options, Poco::Net::HTTPServerResponse& response, int errorNumber,
 		const std::string* pDetail);

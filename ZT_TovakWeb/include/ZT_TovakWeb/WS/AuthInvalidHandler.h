@@ -1,0 +1,34 @@
+//
+// AuthInvalidHandler.h
+//
+// Refuses a request whose credentials failed.
+//
+
+#ifndef ZT_TovakWeb_AuthInvalidHandler_INCLUDED
+#define ZT_TovakWeb_AuthInvalidHandler_INCLUDED
+
+#include <Poco/Net/HTTPRequestHandler.h>
+
+#include <string>
+
+namespace ZT {
+namespace TovakWeb {
+
+class AuthInvalidHandler: public Poco::Net::HTTPRequestHandler
+	/// Answers the BACnet/WS error of the failed credential check with its HTTP status.
+{
+public:
+	AuthInvalidHandler(int errorNumber, std::string& errorText);
+		/// Stores the error number and a copy of the detail text.
+	~AuthInvalidHandler() override;
+
+	void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override;
+
+private:
+	int errorNumber;
+	std::string errorText;
+};
+
+} } // namespace ZT::TovakWeb
+
+#endif // ZT_TovakWeb_AuthInvalidHandler_INCLUDED

@@ -1,0 +1,30 @@
+//
+// DeleteHandler.h
+//
+// The DELETE requests of the REST tree.
+//
+
+#ifndef ZT_TovakWeb_DeleteHandler_INCLUDED
+#define ZT_TovakWeb_DeleteHandler_INCLUDED
+
+#include "ZT_TovakWeb/WS/BACnetWS/MethodHandler.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+class DeleteHandler: public MethodHandler
+	/// Answers every DELETE below /bacnetws through the write table of MethodHandler.
+{
+public:
+	DeleteHandler();
+	~DeleteHandler() override;
+
+protected:
+	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
+		Poco::Net::HTTPServerResponse& response) override;
+};
+
+} } } // namespace ZT::TovakWeb::BACnetWS
+
+#endif // ZT_TovakWeb_DeleteHandler_INCLUDED

@@ -1,0 +1,95 @@
+//
+// MethodHandler.h
+//
+// What the four method handlers of the REST tree share: request intake, checks and failure replies.
+//
+
+#ifndef ZT_TovakWeb_MethodHandler_INCLUDED
+#define ZT_TovakWeb_MethodHandler_INCLUDED
+
+#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
+
+#include <Poco/Net/HTTPRequestHandler.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+class MethodHandler: public Poco::Net::HTTPRequestHandler
+	/// The frame of GetHandler, PutHandler, PostHandler and DeleteHandler. handleRequest() takes
+	/// the request in (decoded path and query, the body of PUT and POST up to MAX_BODY_LENGTH, the
+	/// Host of POST, the options with the method's readback default), refuses a representation the
+	/// method does not take, sets up the GET reply, checks the first path segment and calls the
+	/// method's dispatcher, which writes exactly one reply.
+	///
+	/// Whatever is thrown on the way is caught: two console lines (the handler's prefix with the
+	/// exception, then the path and query) and the method's failure reply, unless a reply was
+	/// already sent.
+{
+public:
+	~MethodHandler() override;
+
+	void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override;
+
+	Options options;
+		/// The parsed query options of the request.
+
+	static const std::streamsize MAX_BODY_LENGTH;
+		/// The longest request body read (1 MiB); a longer one is answered 413.
+
+	static std::vector<std::string> segments(const std::string& path);
+		/// The path split at "/", empty pieces dropped, each piece trimmed.
+
+protected:
+	enum Method
+	{
+		METHOD_GET,
+		METHOD_PUT,
+		METHOD_POST,
+		METHOD_DELETE
+	};
+
+	explicit MethodHandler(Method method);
+
+	virtual void dispatchRoot(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
+		Poco::Net::HTTPServerResponse& response);
+		/// Checks the first segment: "bacnetws" goes to dispatch(), anything else is answered
+		/// error 8 (GetHandler overrides it for its own roots).
+
+	virtual void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
+		Poco::Net::HTTPServerResponse& response) = 0;
+		/// The method's dispatcher over the second path segment.
+
+	void notImplemented(Poco::Net::HTTPServerResponse& response, const std::string& what);
+		/// Answers 501 for a resource or operation this build does not serve yet.
+
+	void dispatchWrite(std::string& path, Poco::Net::HTTPServerResponse& response);
+		/// The dispatcher of PUT, POST and DELETE over the write table: refusals (error 8, or error
+		/// 32 for DELETE /bacnetws), the safe-mode rows, the short BACnet paths, and the write
+		/// areas, which this build answers as not implemented.
+
+	static void rewriteShortBACnetPath(std::string& path, const std::string& segment);
+		/// ".blt" becomes ".bacnet/.local/.this", ".bltd" ".bacnet/.local/.this/.device".
+
+	std::string requestBody;
+		/// The whole request body (PUT and POST).
+	std::string requestHost;
+		/// The Host header (POST).
+
+private:
+	bool readBody(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response);
+	bool acceptsAlt(Poco::Net::HTTPServerResponse& response);
+	void sendFailure(Poco::Net::HTTPServerResponse& response);
+	const char* prefix() const;
+
+	const Method _method;
+};
+
+} } } // namespace ZT::TovakWeb::BACnetWS
+
+#endif // ZT_TovakWeb_MethodHandler_INCLUDED

@@ -1,0 +1,35 @@
+//
+// PostHandler.h
+//
+// The POST requests of the REST tree.
+//
+
+#ifndef ZT_TovakWeb_PostHandler_INCLUDED
+#define ZT_TovakWeb_PostHandler_INCLUDED
+
+#include "ZT_TovakWeb/WS/BACnetWS/MethodHandler.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+class PostHandler: public MethodHandler
+	/// Answers every POST below /bacnetws through the write table of MethodHandler.
+{
+public:
+	PostHandler();
+	~PostHandler() override;
+
+	void insertAuth(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
+		Poco::Net::HTTPServerResponse& response);
+		/// The writes below ".auth"; POST /bacnetws/.auth/int/token is the token endpoint, which
+		/// issues a bearer token for the grants "password" and "client_credentials".
+
+protected:
+	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
+		Poco::Net::HTTPServerResponse& response) override;
+};
+
+} } } // namespace ZT::TovakWeb::BACnetWS
+
+#endif // ZT_TovakWeb_PostHandler_INCLUDED

@@ -1,0 +1,33 @@
+//
+// FileRequestHandler.h
+//
+// Serves one static file of the browser client.
+//
+
+#ifndef ZT_TovakWeb_FileRequestHandler_INCLUDED
+#define ZT_TovakWeb_FileRequestHandler_INCLUDED
+
+#include <Poco/Net/HTTPRequestHandler.h>
+
+#include <string>
+
+namespace ZT {
+namespace TovakWeb {
+
+class FileRequestHandler: public Poco::Net::HTTPRequestHandler
+	/// Sends the regular file of the web root that the request path names (WebRoot), with the\n\t/// content type of its last extension; a file that is gone or unreadable by then answers 404.
+{
+public:
+	explicit FileRequestHandler(const std::string& file);
+		/// Serves the file, the real path that WebRoot::resolve() gave for the request.
+	~FileRequestHandler() override;
+
+	void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override;
+
+private:
+	std::string _file;
+};
+
+} } // namespace ZT::TovakWeb
+
+#endif // ZT_TovakWeb_FileRequestHandler_INCLUDED

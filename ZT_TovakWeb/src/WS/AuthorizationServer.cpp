@@ -1,0 +1,872 @@
+//
+// AuthorizationServer.cpp
+//
+
+#include "ZT_TovakWeb/WS/AuthorizationServer.h"
+
+#include "ZT_TovakWeb/Entities/TkAuthExt.h"
+#include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
+#include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
+#include "ZT_TovakWeb/Entities/TkAuthInt.h"
+#include "ZT_TovakWeb/Entities/TkHttp.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
+#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
+#include "ZT_TovakWeb/WS/CredentialHash.h"
+#include "ZT_TovakWeb/WS/FailedLoginLimiter.h"
+#include "ZT_TovakWeb/WS/ParseHelper.h"
+#include "WebLog.h"
+
+#include "Poco/RemotingNG/JSONRPC/JSONParser.h"
+#include "Poco/RemotingNG/JSONRPC/JSValue.h"
+#include "ZT_Utility/Message2.h"
+
+#include <Poco/Base64Decoder.h>
+#include <Poco/Base64Encoder.h>
+#include <Poco/Environment.h>
+#include <Poco/File.h>
+#include <Poco/Net/HTTPAuthenticationParams.h>
+#include <Poco/NumberParser.h>
+#include <Poco/Path.h>
+#include <Poco/String.h>
+#include <Poco/Timestamp.h>
+#include <Poco/URI.h>
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace ZT {
+namespace TovakWeb {
+
+using BACnetWS::Database;
+using Poco::RemotingNG::JSONRPC::JSONParser;
+using Poco::RemotingNG::JSONRPC::JSValue;
+
+namespace
+{
+	const int ERROR_NOT_AUTHORIZED = 2;
+	const int ERROR_AUTH_INVALID = 34;
+	const int ERROR_DATA_UNINITIALIZED = 43;
+	const int ERROR_TOKEN_INVALID = 1036;
+	const int ERROR_TOKEN_SCOPE = 1037;
+	const int DEF_CLIENT_LOCKED = 3011;
+	const int DEF_KEY_NOT_READABLE = 3035;
+	const int DEF_KEY_NOT_WRITABLE = 3037;
+	const int RSA_BITS = 2048;
+
+	const char* const TOKEN_HEADER = "{\"typ\":\"JWT\",\"alg\":\"RS256\"}";
+
+	struct BioDeleter { void operator()(BIO* p) const { BIO_free(p); } };
+	struct PkeyDeleter { void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); } };
+	struct PkeyCtxDeleter { void operator()(EVP_PKEY_CTX* p) const { EVP_PKEY_CTX_free(p); } };
+	struct MdCtxDeleter { void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); } };
+	using Pkey = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
+	using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxDeleter>;
+
+	const ParseHelper& parser()
+	{
+		static const ParseHelper helper;
+		return helper;
+	}
+
+	std::vector<std::string> split(const std::string& text, const std::string& delimiters)
+	{
+		return parser().splitString(text, delimiters, true);
+	}
+
+	std::string removeCrLf(const std::string& text)
+	{
+		return Poco::replace(text, "\r\n", "");
+	}
+
+	Poco::Int64 nowSeconds()
+	{
+		return Poco::Timestamp().epochMicroseconds() / 1000000;
+	}
+
+	Pkey privateKeyFromPem(const std::string& pem)
+	{
+		std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+		Pkey key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+		if (!key)
+			throw Poco::DataFormatException("internal key does not parse");
+		return key;
+	}
+
+	Pkey publicKeyFromPem(const std::string& pem)
+	{
+		// PKCS #1 public keys: the Base64 body between the PEM lines is the DER RSAPublicKey.
+		std::string body;
+		std::istringstream lines(pem);
+		std::string line;
+		while (std::getline(lines, line))
+		{
+			if (line.compare(0, 5, "-----") != 0)
+				body += line;
+		}
+		const std::string der = AuthorizationServer::base64Decode(body);
+		const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+		Pkey key(d2i_PublicKey(EVP_PKEY_RSA, nullptr, &p, static_cast<long>(der.size())));
+		if (!key)
+			throw Poco::DataFormatException("public key does not parse");
+		return key;
+	}
+
+	std::string hexToBytes(const std::string& hex)
+	{
+		if (hex.size() % 2 != 0)
+			throw Poco::DataFormatException("odd number of hexadecimal digits");
+		std::string bytes;
+		bytes.reserve(hex.size() / 2);
+		for (std::size_t i = 0; i < hex.size(); i += 2)
+		{
+			unsigned int value = 0;
+			if (!std::isxdigit(static_cast<unsigned char>(hex[i])) || !std::isxdigit(static_cast<unsigned char>(hex[i + 1]))
+					|| !Poco::NumberParser::tryParseHex(hex.substr(i, 2), value))
+				throw Poco::DataFormatException("not a hexadecimal digit");
+			bytes += static_cast<char>(value);
+		}
+		return bytes;
+	}
+
+	std::string escapeJSON(const std::string& text)
+	{
+		static const char digits[] = "0123456789abcdef";
+		std::string escaped;
+		for (const char c : text)
+		{
+			const unsigned char u = static_cast<unsigned char>(c);
+			if (c == '"' || c == '\\')
+			{
+				escaped += '\\';
+				escaped += c;
+			}
+			else if (u < 0x20)
+			{
+				escaped += "\\u00";
+				escaped += digits[u >> 4];
+				escaped += digits[u & 0x0F];
+			}
+			else
+				escaped += c;
+		}
+		return escaped;
+	}
+
+	JSValue::Ptr parseJSON(const std::string& text)
+	{
+		std::istringstream in(text);
+		JSONParser jsonParser(in);
+		return jsonParser.parse();
+	}
+
+	/// The text of the object's member, or false when the document is no object or has no such member.
+	bool member(const JSValue::Ptr& root, const char* name, std::string& value)
+	{
+		if (root.isNull() || !root->isObject() || !root->has(name))
+			return false;
+		const JSValue::Ptr& item = root->get(name);
+		if (item.isNull() || !item->isScalar())
+			return false;
+		value = item->getText();
+		return true;
+	}
+
+	std::string columnText(const ZT::Utility::Data::Entity& row, int column)
+	{
+		const Poco::Nullable<std::string> value = row.getNullableVar<std::string>(column);
+		if (value.isNull())
+			throw Poco::InvalidAccessException("Can not convert empty value.");
+		return value.value();
+	}
+
+	bool flag(const ZT::Utility::Data::Entity& row, int column)
+	{
+		const Poco::Nullable<bool> value = row.getNullableVar<bool>(column);
+		if (value.isNull())
+			throw Poco::InvalidAccessException("Can not convert empty value.");
+		return value.value();
+	}
+}
+
+std::string AuthorizationServer::_privateKey;
+std::string AuthorizationServer::_primaryPublicKey;
+std::string AuthorizationServer::_secondaryPublicKey;
+Poco::Int64 AuthorizationServer::_lastTokenRequest = 0;
+Poco::FastMutex AuthorizationServer::_mutex;
+
+// Request check
+
+bool AuthorizationServer::isExempt(const Poco::Net::HTTPServerRequest& request)
+{
+	const std::string path = Poco::URI(request.getURI()).getPath();
+	const std::string& method = request.getMethod();
+	if (method == "POST")
+		return path == "/bacnetws/.auth/int/token";
+	if (method != "GET")
+		return false;
+	const std::vector<std::string> pieces = split(path, "/");
+	return !pieces.empty() && (pieces[0] == ".well-known" || (pieces.size() == 1 && pieces[0] == "bacnetws")
+		|| (pieces[0] == "bacnetws" && pieces.size() >= 2 && (pieces[1] == ".auth" || pieces[1] == ".info")));
+}
+
+bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& request, int& errorNumber, std::string& text)
+{
+	if (isExempt(request))
+		return true;
+
+	const std::string client = clientOf(request);
+	FailedLoginLimiter& limiter = FailedLoginLimiter::credentials();
+	try
+	{
+		const std::string authorization = request.get("Authorization");
+		const std::string trimmed = Poco::trimLeft(authorization);
+		const std::size_t blank = trimmed.find_first_of(" \t");
+		const std::string scheme = trimmed.substr(0, blank);
+		const std::string credentials = blank == std::string::npos ? std::string() : Poco::trimLeft(trimmed.substr(blank));
+		if (scheme == "Bearer")
+			return validateBearer(credentials, errorNumber, text);
+		if (scheme == "Basic")
+		{
+			// Basic credentials are the password itself: not over the plain listener while the
+			// secure one is available, and not at network speed from one client.
+			Entity::TkHttp http(false);
+			Database::getTovakSystemHTTPSetup(http);
+			if (flag(http, Entity::TkHttp::_COL_USE_HTTPS) && !isUsingHTTPS(request))
+			{
+				errorNumber = ERROR_AUTH_INVALID;
+				text = ConstErrorTexts::OAUTH_REQUEST_NOT_SECURED;
+				return false;
+			}
+			const std::vector<std::string> parts = split(base64Decode(credentials), ":");
+			if (parts.size() < 2)
+			{
+				errorNumber = ERROR_NOT_AUTHORIZED;
+				text = ConstErrorTexts::OAUTH_AUTHORIZATION_REQUIRED;
+				return false;
+			}
+			if (parts[0] == "Bearer")
+				return validateBearer(parts[1], errorNumber, text);
+			if (limiter.isLocked(client))
+			{
+				errorNumber = ERROR_NOT_AUTHORIZED;
+				text = ConstErrorTexts::OAUTH_AUTHORIZATION_REQUIRED;
+				return false;
+			}
+			if (authenticateUsernameAndPassword(parts[0], parts[1]))
+			{
+				limiter.succeeded(client);
+				return true;
+			}
+			limiter.failed(client);
+			if (limiter.isLocked(client))
+				writeLog(ZT::Utility::Message2(DEF_CLIENT_LOCKED, client));
+			errorNumber = ERROR_NOT_AUTHORIZED;
+			text = ConstErrorTexts::OAUTH_AUTHORIZATION_REQUIRED;
+			return false;
+		}
+		errorNumber = ERROR_TOKEN_INVALID;
+		text.clear();
+		return false;
+	}
+	catch (...)
+	{
+		errorNumber = ERROR_NOT_AUTHORIZED;
+		text = ConstErrorTexts::OAUTH_AUTHORIZATION_REQUIRED;
+		return false;
+	}
+}
+
+bool AuthorizationServer::validateBearer(const std::string& token, int& errorNumber, std::string& text)
+{
+	const std::vector<std::string> parts = split(token, ".");
+	if (parts.size() != 3)
+	{
+		errorNumber = ERROR_TOKEN_INVALID;
+		text.clear();
+		return false;
+	}
+	std::string header = base64Decode(parts[0]);
+	if (!validateHeader(header, errorNumber, text))
+		return false;
+	std::string claims = base64Decode(parts[1]);
+	std::string issuer;
+	if (!validateClaims(claims, issuer, errorNumber, text))
+		return false;
+	const std::string signedData = parts[0] + "." + parts[1];
+	const std::string signature = hexToBytes(base64Decode(parts[2]));
+	if (issuer == "0")
+	{
+		if (!verify(signedData, signature, privateKey(), true))
+		{
+			errorNumber = ERROR_TOKEN_INVALID;
+			text = ConstErrorTexts::OAUTH_INTERNAL_TOKEN_SIGNATURE_INVALID;
+			return false;
+		}
+		return true;
+	}
+	const bool primary = issuer == "1";
+	std::string publicKey;
+	{
+		Poco::FastMutex::ScopedLock lock(_mutex);
+		publicKey = primary ? _primaryPublicKey : _secondaryPublicKey;
+	}
+	if (publicKey.empty())
+	{
+		errorNumber = ERROR_DATA_UNINITIALIZED;
+		text = primary ? ConstErrorTexts::OAUTH_PRIMARY_PUBLIC_KEY_MISSING : ConstErrorTexts::OAUTH_SECONDARY_PUBLIC_KEY_MISSING;
+		return false;
+	}
+	if (!verify(signedData, signature, publicKey, false))
+	{
+		errorNumber = ERROR_TOKEN_INVALID;
+		text = primary ? ConstErrorTexts::OAUTH_PRIMARY_TOKEN_SIGNATURE_INVALID
+			: ConstErrorTexts::OAUTH_SECONDARY_TOKEN_SIGNATURE_INVALID;
+		return false;
+	}
+	return true;
+}
+
+bool AuthorizationServer::validateHeader(std::string& header, int& errorNumber, std::string& text)
+{
+	try
+	{
+		const JSValue::Ptr root = parseJSON(header);
+		std::string value;
+		if (!member(root, "typ", value) || value != "JWT")
+		{
+			errorNumber = ERROR_TOKEN_INVALID;
+			text = ConstErrorTexts::OAUTH_HEADER_TYP_INVALID;
+			return false;
+		}
+		if (!member(root, "alg", value) || value != "RS256")
+		{
+			errorNumber = ERROR_TOKEN_INVALID;
+			text = ConstErrorTexts::OAUTH_HEADER_ALG_INVALID;
+			return false;
+		}
+		return true;
+	}
+	catch (...)
+	{
+		errorNumber = ERROR_TOKEN_INVALID;
+		text.clear();
+		return false;
+	}
+}
+
+bool AuthorizationServer::validateClaims(std::string& claims, std::string& issuer, int& errorNumber, std::string& text)
+{
+	const auto refuse = [&](int number, const char* detail)
+	{
+		errorNumber = number;
+		text = detail;
+		return false;
+	};
+	try
+	{
+		const JSValue::Ptr root = parseJSON(claims);
+		std::string value;
+		if (!member(root, "ver", value) || value != "1")
+			return refuse(ERROR_TOKEN_INVALID, ConstErrorTexts::OAUTH_CLAIM_VER_INVALID);
+
+		if (!member(root, "aud", value))
+			return refuse(ERROR_TOKEN_INVALID, ConstErrorTexts::OAUTH_CLAIM_AUD_INVALID);
+		Entity::TkAuthGeneral general(false);
+		Database::getTovakSystemAuthGeneralSetup(general);
+		bool audienceKnown = value == columnText(general, Entity::TkAuthGeneral::_COL_DEV_UUID);
+		if (!audienceKnown)
+		{
+			std::vector<Entity::TkAuthGroupUuid> groups;
+			Database::getAllAuthGroupUUIDs(groups, "");
+			for (const Entity::TkAuthGroupUuid& group : groups)
+				audienceKnown = audienceKnown || value == columnText(group, Entity::TkAuthGroupUuid::_COL_GROUP_UUID);
+		}
+		if (!audienceKnown)
+			return refuse(ERROR_AUTH_INVALID, ConstErrorTexts::OAUTH_CLAIM_AUD_MISMATCH);
+
+		if (!member(root, "sub", value))
+			return refuse(ERROR_TOKEN_INVALID, ConstErrorTexts::OAUTH_CLAIM_SUB_MISSING);
+		if (value != "0 1" && value != "0 0")
+			return refuse(ERROR_TOKEN_INVALID, ConstErrorTexts::OAUTH_CLAIM_SUB_INVALID);
+
+		if (!member(root, "scope", value))
+			return refuse(ERROR_TOKEN_INVALID, ConstErrorTexts::OAUTH_CLAIM_SCOPE_MISSING);
+		if (value != "auth config" && value != "config auth" && value != "auth" && value != "config")
+		{
+			errorNumber = ERROR_TOKEN_SCOPE;
+			return false;
+		}
+
+		if (!member(root, "iss", value))
+			return refuse(ERROR_TOKEN_INVALID, ConstErrorTexts::OAUTH_CLAIM_ISS_MISSING);
+		if (value != "0" && value != "1" && value != "2")
+			return refuse(ERROR_TOKEN_INVALID, ConstErrorTexts::OAUTH_CLAIM_ISS_INVALID);
+		issuer = value;
+
+		if (!member(root, "exp", value))
+			return refuse(ERROR_TOKEN_INVALID, ConstErrorTexts::OAUTH_CLAIM_EXP_MISSING);
+		const Poco::Int64 expiry = Poco::NumberParser::parse64(Poco::remove(value, ','));
+		if (expiry < nowSeconds())
+			return refuse(ERROR_AUTH_INVALID, ConstErrorTexts::OAUTH_TOKEN_HAS_EXPIRED);
+		return true;
+	}
+	catch (...)
+	{
+		errorNumber = ERROR_TOKEN_INVALID;
+		text.clear();
+		return false;
+	}
+}
+
+// Settings predicates
+
+bool AuthorizationServer::isUsingHTTPS(const Poco::Net::HTTPServerRequest& request)
+{
+	Entity::TkHttp http(false);
+	Database::getTovakSystemHTTPSetup(http);
+	if (!flag(http, Entity::TkHttp::_COL_USE_HTTPS))
+		return false;
+	const Poco::Nullable<Poco::UInt32> port = http.getNullableVar<Poco::UInt32>(Entity::TkHttp::_COL_HTTPS_PORT);
+	if (port.isNull())
+		throw Poco::InvalidAccessException("Can not convert empty value.");
+	return request.serverAddress().port() == port.value();
+}
+
+bool AuthorizationServer::isInternalServerEnabled()
+{
+	Entity::TkAuthInt row(false);
+	Database::getTovakSystemAuthIntSetup(row);
+	return flag(row, Entity::TkAuthInt::_COL_ACTIVE);
+}
+
+bool AuthorizationServer::isExternalServerEnabled()
+{
+	Entity::TkAuthExt row(false);
+	Database::getTovakSystemAuthExtSetup(row);
+	return !columnText(row, Entity::TkAuthExt::_COL_PRI_URI).empty() || !columnText(row, Entity::TkAuthExt::_COL_SEC_URI).empty();
+}
+
+bool AuthorizationServer::isInternalUsernameAndPasswordConfigured()
+{
+	Entity::TkAuthInt row(false);
+	Database::getTovakSystemAuthIntSetup(row);
+	return columnText(row, Entity::TkAuthInt::_COL_USER) != "." && columnText(row, Entity::TkAuthInt::_COL_PASS) != ".";
+}
+
+bool AuthorizationServer::isInternalClientAndSecretConfigured()
+{
+	Entity::TkAuthInt row(false);
+	Database::getTovakSystemAuthIntSetup(row);
+	return columnText(row, Entity::TkAuthInt::_COL_ID) != "." && columnText(row, Entity::TkAuthInt::_COL_SECRET) != ".";
+}
+
+bool AuthorizationServer::authenticateUsernameAndPassword(const std::string& user, const std::string& password)
+{
+	Entity::TkAuthInt row(false);
+	Database::getTovakSystemAuthIntSetup(row);
+	const std::string storedUser = columnText(row, Entity::TkAuthInt::_COL_USER);
+	const std::string storedPass = columnText(row, Entity::TkAuthInt::_COL_PASS);
+	if (storedUser == "." || storedPass == ".")
+		return false;
+	// Both are always compared, so that the time does not tell a wrong user from a wrong password.
+	const bool userMatches = CredentialHash::constantTimeEquals(storedUser, user);
+	const bool passMatches = CredentialHash::matches(storedPass, password);
+	return userMatches && passMatches;
+}
+
+bool AuthorizationServer::authenticateClientAndSecret(const std::string& id, const std::string& secret)
+{
+	Entity::TkAuthInt row(false);
+	Database::getTovakSystemAuthIntSetup(row);
+	const std::string storedId = columnText(row, Entity::TkAuthInt::_COL_ID);
+	const std::string storedSecret = columnText(row, Entity::TkAuthInt::_COL_SECRET);
+	if (storedId == "." || storedSecret == ".")
+		return false;
+	const bool idMatches = CredentialHash::constantTimeEquals(storedId, id);
+	const bool secretMatches = CredentialHash::matches(storedSecret, secret);
+	return idMatches && secretMatches;
+}
+
+// Base64
+
+std::string AuthorizationServer::base64Decode(const std::string& text)
+{
+	std::istringstream in(text);
+	Poco::Base64Decoder decoder(in);
+	std::string decoded;
+	char c;
+	while (decoder.get(c))
+		decoded += c;
+	if (decoder.bad())
+		throw Poco::DataFormatException("not Base64");
+	return decoded;
+}
+
+std::string AuthorizationServer::base64Encode(const std::string& data)
+{
+	std::ostringstream out;
+	Poco::Base64Encoder encoder(out);
+	encoder << data;
+	encoder.close();
+	return out.str();
+}
+
+// External keys
+
+std::string AuthorizationServer::buildPublicKeyPem(const std::string& body)
+{
+	std::string pem = "-----BEGIN RSA PUBLIC KEY-----\n";
+	for (std::size_t i = 0; i < body.size(); i += 64)
+		pem += body.substr(i, 64) + "\n";
+	pem += "-----END RSA PUBLIC KEY-----";
+	return pem;
+}
+
+bool AuthorizationServer::loadExtPrimaryPublicKey()
+{
+	Entity::TkAuthExt row(false);
+	Database::getTovakSystemAuthExtSetup(row);
+	const Poco::Nullable<std::string> body = row.getNullableVar<std::string>(Entity::TkAuthExt::_COL_PRI_PUB_KEY);
+	const std::string pem = buildPublicKeyPem(body.isNull() ? std::string() : body.value());
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	_primaryPublicKey = pem;
+	return true;
+}
+
+bool AuthorizationServer::loadExtSecondaryPublicKey()
+{
+	Entity::TkAuthExt row(false);
+	Database::getTovakSystemAuthExtSetup(row);
+	const Poco::Nullable<std::string> body = row.getNullableVar<std::string>(Entity::TkAuthExt::_COL_SEC_PUB_KEY);
+	const std::string pem = buildPublicKeyPem(body.isNull() ? std::string() : body.value());
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	_secondaryPublicKey = pem;
+	return true;
+}
+
+// Token endpoint helpers
+
+bool AuthorizationServer::rateLimitAllowed()
+{
+	const Poco::Int64 tick = Poco::Timestamp().epochMicroseconds() / 100000;
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	if (_lastTokenRequest != 0 && tick - _lastTokenRequest < 2)
+		return false;
+	_lastTokenRequest = tick;
+	return true;
+}
+
+bool AuthorizationServer::isGrantTypeSupported(const std::string& grantType)
+{
+	return grantType == "password" || grantType == "client_credentials";
+}
+
+std::string AuthorizationServer::formField(const std::string& body, const std::string& name, bool& found)
+{
+	found = false;
+	std::string value;
+	for (const std::string& piece : split(body, "&"))
+	{
+		const std::vector<std::string> pair = split(piece, "=");
+		if (pair.size() < 2 || pair[0] != name)
+			continue;
+		found = true;
+		return pair[1];
+	}
+	return value;
+}
+
+bool AuthorizationServer::parseForGrantType(const std::string& body, std::string& grantType)
+{
+	try
+	{
+		bool found = false;
+		const std::string value = formField(body, "grant_type", found);
+		if (found)
+			grantType = value;
+		return found;
+	}
+	catch (...)
+	{
+		return false;
+	}
+}
+
+bool AuthorizationServer::parseForScope(const std::string& body, std::string& scope)
+{
+	try
+	{
+		bool found = false;
+		const std::string value = formField(body, "scope", found);
+		if (found)
+			scope = value;
+		return found;
+	}
+	catch (...)
+	{
+		return false;
+	}
+}
+
+bool AuthorizationServer::parseForUsernameAndPassword(const std::string& body, std::string& user, std::string& password)
+{
+	try
+	{
+		for (const std::string& piece : split(body, "&"))
+		{
+			const std::vector<std::string> pair = split(piece, "=");
+			if (pair.size() < 2)
+				continue;
+			if (pair[0] == "username")
+				user = pair[1];
+			else if (pair[0] == "password")
+				password = pair[1];
+		}
+		return !user.empty() && !password.empty();
+	}
+	catch (...)
+	{
+		return false;
+	}
+}
+
+bool AuthorizationServer::parseForClientAndSecret(const Poco::Net::HTTPServerRequest& request, std::string& id,
+	std::string& secret)
+{
+	try
+	{
+		if (!request.hasCredentials())
+			return false;
+		std::string scheme;
+		std::string credentials;
+		request.getCredentials(scheme, credentials);
+		if (scheme != "Basic")
+			return false;
+		const std::vector<std::string> parts = split(base64Decode(credentials), ":");
+		if (parts.size() != 2)
+			return false;
+		id = parts[0];
+		secret = parts[1];
+		return true;
+	}
+	catch (...)
+	{
+		return false;
+	}
+}
+
+// Internal key
+
+std::string AuthorizationServer::privateKey()
+{
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	return _privateKey;
+}
+
+void AuthorizationServer::setPrivateKey(const std::string& pem)
+{
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	_privateKey = pem;
+}
+
+std::string AuthorizationServer::intPrivateKeyFile()
+{
+	return Poco::Environment::get("TOVAK_SCRIPTS") + ConstNwSrvLinuxFiles::AUTH_INT_PRV_KEY;
+}
+
+bool AuthorizationServer::generateIntPrivateKey()
+{
+	std::string pem;
+	try
+	{
+		std::unique_ptr<EVP_PKEY_CTX, PkeyCtxDeleter> context(EVP_PKEY_CTX_new_id(EVP_PKEY_RSA, nullptr));
+		EVP_PKEY* raw = nullptr;
+		// OpenSSL's default public exponent is 65537; a small exponent such as 3 invites the
+		// attacks on low-exponent RSA.
+		if (!context || EVP_PKEY_keygen_init(context.get()) != 1
+				|| EVP_PKEY_CTX_set_rsa_keygen_bits(context.get(), RSA_BITS) != 1
+				|| EVP_PKEY_keygen(context.get(), &raw) != 1)
+			return false;
+		const Pkey key(raw);
+		std::unique_ptr<BIO, BioDeleter> bio(BIO_new(BIO_s_mem()));
+		if (!bio || PEM_write_bio_PrivateKey_traditional(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
+			return false;
+		char* data = nullptr;
+		const long length = BIO_get_mem_data(bio.get(), &data);
+		pem.assign(data, static_cast<std::size_t>(length));
+	}
+	catch (...)
+	{
+		return false;
+	}
+	setPrivateKey(pem);
+
+	std::string path;
+	try
+	{
+		path = intPrivateKeyFile();
+		Poco::File(Poco::Path(path).parent()).createDirectories();
+		// Written beside the file and renamed over it, so that a reader never sees half a key and
+		// the key is never readable by others, not even for a moment.
+		const std::string temporary = path + ".new";
+		::unlink(temporary.c_str());
+		const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+		bool written = fd >= 0;
+		if (written)
+		{
+			written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0
+				&& ::write(fd, pem.data(), pem.size()) == static_cast<ssize_t>(pem.size())
+				&& ::fsync(fd) == 0;
+			written = ::close(fd) == 0 && written;
+		}
+		if (!written || ::rename(temporary.c_str(), path.c_str()) != 0)
+		{
+			::unlink(temporary.c_str());
+			writeLog(ZT::Utility::Message2(DEF_KEY_NOT_WRITABLE, path, __FILE__, std::to_string(__LINE__)));
+			return false;
+		}
+		return true;
+	}
+	catch (...)
+	{
+		return false;
+	}
+}
+
+bool AuthorizationServer::loadIntPrivateKey()
+{
+	try
+	{
+		const std::string path = intPrivateKeyFile();
+		struct stat status;
+		if (::stat(path.c_str(), &status) != 0)
+			return generateIntPrivateKey();
+		std::ifstream in(path);
+		if (!in)
+		{
+			writeLog(ZT::Utility::Message2(DEF_KEY_NOT_READABLE, path, __FILE__, std::to_string(__LINE__)));
+			return false;
+		}
+		if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+			::chmod(path.c_str(), S_IRUSR | S_IWUSR);
+		std::string pem;
+		std::string line;
+		while (std::getline(in, line))
+			pem += line + "\n";
+		setPrivateKey(pem);
+		return true;
+	}
+	catch (...)
+	{
+		return false;
+	}
+}
+
+std::string AuthorizationServer::createSignature(const std::string& data)
+{
+	if (privateKey().empty())
+		loadIntPrivateKey();
+	const Pkey key = privateKeyFromPem(privateKey());
+	MdCtx context(EVP_MD_CTX_new());
+	std::size_t length = 0;
+	if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1
+			|| EVP_DigestSign(context.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(data.data()), data.size()) != 1)
+		throw Poco::SystemException("signature failed");
+	std::vector<unsigned char> signature(length);
+	if (EVP_DigestSign(context.get(), signature.data(), &length, reinterpret_cast<const unsigned char*>(data.data()),
+			data.size()) != 1)
+		throw Poco::SystemException("signature failed");
+	static const char digits[] = "0123456789abcdef";
+	std::string hex;
+	for (std::size_t i = 0; i < length; ++i)
+	{
+		hex += digits[signature[i] >> 4];
+		hex += digits[signature[i] & 0x0F];
+	}
+	return hex;
+}
+
+bool AuthorizationServer::verify(const std::string& data, const std::string& signature, const std::string& pem,
+	bool isPrivatePem)
+{
+	const Pkey key = isPrivatePem ? privateKeyFromPem(pem) : publicKeyFromPem(pem);
+	MdCtx context(EVP_MD_CTX_new());
+	if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1)
+		throw Poco::SystemException("verification failed to start");
+	return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+		reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
+}
+
+std::string AuthorizationServer::createJWTToken(const std::string&)
+{
+	Entity::TkAuthGeneral general(false);
+	Database::getTovakSystemAuthGeneralSetup(general);
+	Entity::TkAuthInt internal(false);
+	Database::getTovakSystemAuthIntSetup(internal);
+	const std::string audience = columnText(general, Entity::TkAuthGeneral::_COL_DEV_UUID);
+	const Poco::Nullable<Poco::UInt32> duration = internal.getNullableVar<Poco::UInt32>(Entity::TkAuthInt::_COL_DURATION);
+	if (duration.isNull())
+		throw Poco::InvalidAccessException("Can not convert empty value.");
+	const Poco::Int64 expiry = nowSeconds() + static_cast<Poco::Int64>(duration.value());
+	// The audience is a configured text: escaped, so that it cannot add claims of its own.
+	const std::string claims = "{\"ver\":1,\"iss\":\"0\",\"aud\":\"" + escapeJSON(audience) + "\",\"exp\":"
+		+ std::to_string(expiry) + ",\"sub\":\"0 1\",\"scope\":\"auth config\"}";
+	const std::string signedData = removeCrLf(base64Encode(TOKEN_HEADER) + "." + base64Encode(claims));
+	const std::string token = removeCrLf(signedData + "." + base64Encode(createSignature(signedData)));
+	return "{\"access_token\":\"" + token + "\",\"token_type\":\"Bearer\",\"expires_in\": "
+		+ std::to_string(duration.value()) + "}";
+}
+
+void AuthorizationServer::hashStoredSecrets()
+{
+	Entity::TkAuthInt row(false);
+	Database::getTovakSystemAuthIntSetup(row);
+	bool changed = false;
+	for (const int column : {Entity::TkAuthInt::_COL_PASS, Entity::TkAuthInt::_COL_SECRET})
+	{
+		const Poco::Nullable<std::string> stored = row.getNullableVar<std::string>(column);
+		if (stored.isNull() || stored.value() == "." || stored.value().empty() || CredentialHash::isHash(stored.value()))
+			continue;
+		row.setVar(column, CredentialHash::make(stored.value()), true);
+		changed = true;
+	}
+	if (changed)
+		Database::updateTovakSystemAuthIntSetup(row);
+}
+
+bool AuthorizationServer::isDebugging()
+{
+	return false;
+}
+
+std::string AuthorizationServer::clientOf(const Poco::Net::HTTPServerRequest& request)
+{
+	return request.clientAddress().host().toString();
+}
+
+void AuthorizationServer::resetForTests()
+{
+	{
+		Poco::FastMutex::ScopedLock lock(_mutex);
+		_privateKey.clear();
+		_primaryPublicKey.clear();
+		_secondaryPublicKey.clear();
+		_lastTokenRequest = 0;
+	}
+	FailedLoginLimiter::credentials().clear();
+}
+
+} } // namespace ZT::TovakWeb

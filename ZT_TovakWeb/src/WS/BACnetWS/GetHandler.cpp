@@ -1,0 +1,493 @@
+//
+// GetHandler.cpp
+//
+
+#include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
+
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "ZT_TovakWeb/WS/ParseHelper.h"
+
+#include "bacnet-stack/names.h"
+
+#include <Poco/String.h>
+
+#include <tuple>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+namespace
+{
+	const std::string LINK_VALUE("</bacnetws>; rel=\"http://bacnet.org/csml/rel#server-root\"; "
+		"title=\"Tovak BACnet/WS RESTful server\"");
+
+	std::string segment(const std::vector<std::string>& pieces, std::size_t index)
+	{
+		return index < pieces.size() ? pieces[index] : std::string();
+	}
+
+	// The keyed collections of the configuration areas: segment 2 and the reader it selects.
+	const char* const PERIPHERAL_READERS[][2] = {
+		{"vendors", "markupVendorBody"}, {"products", "markupProductBody"},
+		{"product-properties", "markupProductPropertyBody"}, {"datatypes", "markupDatatypeBody"},
+		{"controllers", "markupControllerBody"}, {"bustypes", "markupBustypeBody"},
+		{"bus-topologies", "markupBusTopologyBody"}, {"bus-topology-of-buses", "markupBusTopologyOfBusBody"},
+		{"buses", "markupBusBody"}, {"mbus-discover", "markupMBusDiscoverBody"},
+		{"sensor-names", "markupSensorNameBody"}, {"devices", "markupDeviceBody"},
+		{"interrupts", "markupInterruptsBody"}, {"eng-units", "markupEngUnitBody"}, {"ports", "markupPortBody"},
+		{"inits", "markupInitBody"}, {"usb-inits", "markupUsbInitBody"}, {"port-links", "markupPortLinkBody"},
+		{"interrupt-ports-2-read", "markupInterruptsPort2ReadBody"}, {"binary-inputs", "markupBinaryInputBody"},
+		{"hw-uis", "markupHwUIBody"}, {"hw-cpus", "markupHwCPUBody"}, {"hw-bbs", "markupHwBBBody"},
+		{"hw-bb-plugins", "markupHwPluginsBody"}, {"x-properties", "markupXPropertiesBody"},
+		{"x-properties-in-bus-type", "markupXPropertiesInBusTypeBody"},
+		{"x-properties-in-bus-topology", "markupXPropertiesInBusTopologyBody"},
+		{"x-property-values", "markupXPropertyValuesBody"},
+	};
+	const char* const BACNET_CONFIG_READERS[][2] = {
+		{"defs", "markupDefsBody"}, {"devices", "markupDeviceBody"}, {"gateways", "markupGatewayBody"},
+		{"gateway-tables", "markupGatewayTableBody"}, {"objects", "markupObjectBody"},
+		{"object-properties", "markupObjectPropertyBody"}, {"object-types", "markupObjectTypeBody"},
+		{"properties-in-object-type", "markupPropertyInObjectTypeBody"}, {"object-names", "markupObjectNamesBody"},
+		{"device-max-active-requests", "markupDeviceMaxActiveRequestsBody"},
+	};
+	const char* const APP_READERS[][2] = {
+		{"apps", "markupAppBody"}, {"properties", "markupAppPropertyBody"}, {"instances", "markupAppInstanceBody"},
+		{"property-instances", "markupAppPropertyInstanceBody"}, {"watchdogs", "markupWatchdogBody"},
+		{"watchdog-shutdown-methods", "markupWatchdogShutdownMethodBody"},
+	};
+	const char* const REPORT_READERS[][2] = {
+		{"config-reports", "markupConfigReportBody"}, {"config-rows", "markupConfigRowBody"},
+		{"config-columns", "markupConfigColumnBody"}, {"config-lookups", "markupConfigLookupBody"},
+	};
+	const char* const NETWORK_READERS[][2] = {
+		{"ap-setup", "markupAPSetupBody"}, {"ddns-service", "markupDDNSServiceBody"},
+		{"mobile-setup", "markupMobileSetupBody"}, {"network-setup", "markupNetworkSetupBody"},
+		{"router-setup", "markupRouterSetupBody"}, {"dns-settings", "markupDnsSettingBody"},
+		{"router-restart", "markupRouterRestartBody"}, {"wireless-static-ip", "markupWirelessStaticIPBody"},
+		{"ip-to-macs", "markupIPtoMACBody"}, {"port-forwards", "markupPortForwardBody"},
+		{"wifi-connections", "markupWifiNetworkBody"},
+	};
+	const char* const SYSTEM_READERS[][2] = {
+		{"tovak-reboot", "markupTovakReboot"}, {"tovak-daemon-restart", "markupTovakDaemonRestart"},
+		{"ow-daemon-restart", "markupOWDaemonRestart"}, {"bacnet-setup-restart", "markupBACnetRestart"},
+		{"memory-usage", "markupMemoryUsage"}, {"disk-usage", "markupDiskUsage"}, {"cpu-usage", "markupCpuUsage"},
+		{"http-setup", "markupHttpSetup"}, {"http-certificate", "markupHTTPCertificate"},
+		{"watchdog-setup", "markupWatchdogSetup"}, {"services", "markupServices"},
+		{"service-lorawan-gateways", "markupServiceLoRaWANGateways"},
+		{"service-lorawan-devices", "markupServiceLoRaWANDevices"},
+		{"service-lorawan-profiles", "markupServiceLoRaWANProfiles"},
+		{"service-lorawan-settables", "markupServiceLoRaWANSettables"},
+		{"service-lorawan-datarates", "markupServiceLoRaWANDatarates"},
+		{"service-lorawan-datarate-offsets", "markupServiceLoRaWANDatarateOffsets"},
+		{"service-lorawan-regions", "markupServiceLoRaWANRegions"},
+	};
+
+	template <std::size_t N>
+	std::size_t countOf(const char* const (&)[N][2])
+	{
+		return N;
+	}
+}
+
+GetHandler::GetHandler():
+	MethodHandler(METHOD_GET)
+{
+}
+
+GetHandler::~GetHandler()
+{
+}
+
+bool GetHandler::isPlain() const
+{
+	return options.alt == "plain";
+}
+
+bool GetHandler::refusePlain(Poco::Net::HTTPServerResponse& response)
+{
+	if (!isPlain())
+		return false;
+	Errors::sendErrorNotRepresentable(options, response);
+	return true;
+}
+
+void GetHandler::reader(Poco::Net::HTTPServerResponse& response, const std::string& name)
+{
+	notImplemented(response, "reader " + name);
+}
+
+void GetHandler::dispatchRoot(std::string& path, std::string& query, Poco::Net::HTTPServerRequest&,
+	Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 2 && pieces[0] == ".well-known" && pieces[1] == "ashrae")
+		sendWellKnown(response);
+	else if (!pieces.empty() && pieces[0] == "bacnetws")
+		parseReqToBACnetWS(path, query, response, "");
+	else
+		Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest&,
+	Poco::Net::HTTPServerResponse& response)
+{
+	parseReqToBACnetWS(path, query, response, "");
+}
+
+void GetHandler::sendWellKnown(Poco::Net::HTTPServerResponse& response)
+{
+	const std::string body = "Link: " + LINK_VALUE;
+	response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
+	response.setContentType("text/plain");
+	response.add("Access-Control-Allow-Origin", "*");
+	response.set("Link", LINK_VALUE);
+	response.setKeepAlive(false);
+	if (!response.getChunkedTransferEncoding())
+		response.setContentLength(static_cast<std::streamsize>(body.size()));
+	response.send() << body;
+}
+
+void GetHandler::parseReqToBACnetWS(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response,
+	const std::string& context)
+{
+	response.add("Access-Control-Allow-Origin", "*");
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 1)
+	{
+		BACnetWSRoot(path, query, response);
+		return;
+	}
+	const std::string& area = pieces[1];
+	const bool full = !BaseHandlerHelper::safeMode;
+	if (full && area == ".bacnet")
+		bacnet(path, query, response, context);
+	else if (full && (area == ".blt" || area == ".bltd"))
+	{
+		rewriteShortBACnetPath(path, area);
+		bacnet(path, query, response, context);
+	}
+	else if (area == ".auth")
+		auth(path, query, response);
+	else if (area == ".info")
+		sysinfo(path, query, response);
+	else if (full && area == ".data")
+		sysdata(path, query, response);
+	else if (area == ".definitions" || area == ".defs")
+		definitions(path, query, response);
+	else if (full && (area == ".subscriptions" || area == ".subs"))
+		subscriptions(path, query, response);
+	else if (full && area == ".multi")
+		multi(path, query, response);
+	else if (full && area == ".trees")
+		trees(path, query, response);
+	else if (area == "peripherials" || area == "peripherals")
+		peripherals(path, query, response);
+	else if (area == "ntp")
+		ntp(path, query, response);
+	else if (area == "networking")
+		network(path, query, response);
+	else if (area == "bacnet-configs")
+		bacnetConfigs(path, query, response);
+	else if (area == "tovak-system")
+		tovakSystem(path, query, response);
+	else if (area == "owfs")
+		owfs(path, query, response);
+	else if (area == "apps")
+		apps(path, query, response);
+	else if (area == "reports")
+		reports(path, query, response);
+	else
+		Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::BACnetWSRoot(std::string&, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	if (!refusePlain(response))
+		reader(response, "markupWSRoot");
+}
+
+void GetHandler::multi(std::string&, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::trees(std::string&, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::sysinfo(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	if (segments(path).size() == 2 && refusePlain(response))
+		return;
+	reader(response, "markupSysinfo");
+}
+
+void GetHandler::sysdata(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if ((pieces.size() == 2 || segment(pieces, 2) == "nodes") && refusePlain(response))
+		return;
+	reader(response, "markupSysdata");
+}
+
+void GetHandler::auth(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 2)
+	{
+		if (!refusePlain(response))
+			reader(response, "markupAuth");
+		return;
+	}
+	const std::string a = pieces[2];
+	const bool node = a == "ca-certs" || a == "ca-certs-pend" || a == "int" || a == "ext" || a == "group-uuids"
+		|| a == "scope-desc";
+	if (node && refusePlain(response))
+		return;
+	if (a == "int")
+		reader(response, "markupAuthInt");
+	else if (a == "ext")
+		reader(response, "markupAuthExt");
+	else if (a == "group-uuids")
+		reader(response, "markupAuthGroupIds");
+	else if (node)
+		Errors::sendDataNotFound(options, response);
+	else
+		reader(response, "markupAuth");
+}
+
+void GetHandler::definitions(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::size_t count = segments(path).size();
+	if (refusePlain(response))
+		return;
+	if (count == 2)
+		reader(response, "markupDefinitions");
+	else if (count == 3 || count == 4)
+		reader(response, "markupDefinition");
+	else
+		Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::subscriptions(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::size_t count = segments(path).size();
+	if (refusePlain(response))
+		return;
+	if (count == 2)
+		reader(response, "markupSubscribtions");
+	else if (count == 3 || count == 4)
+		reader(response, "markupSubscribtion");
+	else
+		Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response, const std::string&)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 2)
+	{
+		if (!refusePlain(response))
+			reader(response, "markupBACnetRoot");
+		return;
+	}
+	if (pieces[2] != ".local")
+	{
+		Errors::sendDataNotFound(options, response);
+		return;
+	}
+	if (pieces.size() == 3 || pieces.size() == 4)
+	{
+		if (!refusePlain(response))
+			reader(response, pieces.size() == 3 ? "markupBACnetScope" : "markupBACnetDevice");
+		return;
+	}
+	const std::string& object = pieces[4];
+	const std::string property = segment(pieces, 5);
+	if (object == ".device")
+	{
+		if (property.empty())
+		{
+			if (!refusePlain(response))
+				reader(response, "markupDefaultBACnetDeviceObject");
+		}
+		else
+			reader(response, "markupBACnetPropertyWithinDefaultDeviceObject");
+		return;
+	}
+	const std::vector<std::string> parts = ParseHelper().splitString(object, ",", true);
+	const std::string type = parts.empty() ? std::string() : Poco::replace(parts[0], "trendlog", "trend-log");
+	const std::string instance = parts.size() > 1 ? parts[1] : std::string();
+	if (property.empty())
+	{
+		if (instance.empty())
+			Errors::sendDataNotFound(options, response);
+		else if (!refusePlain(response))
+			reader(response, "markupBACnetObject");
+		return;
+	}
+	if (isPlain())
+	{
+		// Plain carries one value: arrays, lists and constructed types are refused. A name the
+		// stack does not know has no descriptor, which reads as all zeros.
+		unsigned objectType = 0;
+		unsigned propertyId = 0;
+		Database::DataTypeOfProperty descriptor(0, std::string(), 0, 0);
+		if (bactext_object_type_index(type.c_str(), &objectType) && bactext_property_index(property.c_str(), &propertyId))
+			Database::getDataTypeForPropertyTypeID(propertyId, objectType, descriptor);
+		const Poco::UInt32 dataType = std::get<0>(descriptor);
+		const Poco::UInt32 structure = std::get<2>(descriptor);
+		const Poco::UInt32 tag = std::get<3>(descriptor);
+		if (structure != 0 || (dataType > 999 && (tag < 1 || tag > 12)))
+		{
+			Errors::sendErrorNotRepresentable(options, response);
+			return;
+		}
+	}
+	reader(response, "markupBACnetProperty");
+}
+
+void GetHandler::collectionArea(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response,
+	const std::string& rootReader, const char* const (*readers)[2], std::size_t count)
+{
+	if (pieces.size() == 2)
+	{
+		if (!refusePlain(response))
+			reader(response, rootReader);
+		return;
+	}
+	for (std::size_t i = 0; i < count; ++i)
+	{
+		if (pieces[2] == readers[i][0])
+		{
+			if (segment(pieces, 4).empty() && refusePlain(response))
+				return;
+			reader(response, readers[i][1]);
+			return;
+		}
+	}
+	Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::peripherals(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (segment(pieces, 2) == "mbus-discover" && !segment(pieces, 3).empty() && segment(pieces, 4) == "payload")
+	{
+		reader(response, "markupMBusDiscoverPayloadBody");
+		return;
+	}
+	collectionArea(pieces, response, "markupPeripherials", PERIPHERAL_READERS, countOf(PERIPHERAL_READERS));
+}
+
+void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	collectionArea(segments(path), response, "markupBACnetConfigs", BACNET_CONFIG_READERS, countOf(BACNET_CONFIG_READERS));
+}
+
+void GetHandler::apps(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	collectionArea(segments(path), response, "markupApps", APP_READERS, countOf(APP_READERS));
+}
+
+void GetHandler::reports(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (segment(pieces, 2) == "reports")
+	{
+		if (segment(pieces, 3).empty())
+			Errors::sendErrorNotRepresentable(options, response);
+		else
+			reader(response, "markupReportBody");
+		return;
+	}
+	collectionArea(pieces, response, "markupReports", REPORT_READERS, countOf(REPORT_READERS));
+}
+
+void GetHandler::network(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (segment(pieces, 2) == "status")
+	{
+		if (pieces.size() == 3)
+		{
+			if (!refusePlain(response))
+				reader(response, "markupStatus");
+			return;
+		}
+		const std::string state = pieces[3];
+		const char* name = state == "interface-state" ? "markupInterfaceStateBody"
+			: state == "host-ap-state" ? "markupHostApStateBody"
+			: state == "mobile-state" ? "markupMobileStateBody"
+			: state == "wifi-network-states" ? "markupWifiNetworkStateBody" : nullptr;
+		if (segment(pieces, 5).empty() && refusePlain(response))
+			return;
+		if (name)
+			reader(response, name);
+		else
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	collectionArea(pieces, response, "markupNetworking", NETWORK_READERS, countOf(NETWORK_READERS));
+}
+
+void GetHandler::tovakSystem(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	const std::string node = segment(pieces, 2);
+	if (node == "uid" || node == "hostname" || node == "is-in-safe-mode")
+	{
+		reader(response, node == "uid" ? "markupUID" : node == "hostname" ? "markupHostname" : "markupIsInSafeMode");
+		return;
+	}
+	if (node == "service-lorawan-server-json" || node == "service-lorawan-decoders")
+	{
+		if (!isPlain())
+			Errors::sendDataNotFound(options, response);
+		else
+			reader(response, node == "service-lorawan-decoders" ? "markupServiceLoRaWANDecoders" : "markupServiceLoRaWANServerJson");
+		return;
+	}
+	if (node == "logs")
+	{
+		if (segment(pieces, 4).empty() && refusePlain(response))
+			return;
+		const std::string kind = segment(pieces, 3);
+		reader(response, kind == "logs" ? "markupLogs" : kind == "log-defs" ? "markupDefs"
+			: kind == "log-params" ? "markupParams" : kind == "log-systems" ? "markupSystems" : "markupRoot");
+		return;
+	}
+	collectionArea(pieces, response, "markupTovakSystem", SYSTEM_READERS, countOf(SYSTEM_READERS));
+}
+
+void GetHandler::ntp(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 2)
+	{
+		if (!refusePlain(response))
+			reader(response, "markupNTP");
+		return;
+	}
+	const std::string& node = pieces[2];
+	if (node == "ntp-setup")
+		reader(response, "markupNtpSetup");
+	else if (node == "current-date-time")
+		reader(response, "markupCurrentDateTime");
+	else if (node == "time-zones")
+		reader(response, segment(pieces, 3).empty() ? "markupAllTimezones" : "markupTimeZone");
+	else
+		Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::owfs(std::string&, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	if (!refusePlain(response))
+		reader(response, "markupOWFS");
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS

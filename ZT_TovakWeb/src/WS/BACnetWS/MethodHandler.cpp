@@ -1,0 +1,255 @@
+//
+// MethodHandler.cpp
+//
+
+#include "ZT_TovakWeb/WS/BACnetWS/MethodHandler.h"
+
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "ZT_TovakWeb/WS/HandlerGuard.h"
+#include "ZT_TovakWeb/WS/ParseHelper.h"
+
+#include <Poco/String.h>
+#include <Poco/URI.h>
+
+#include <iostream>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+namespace
+{
+	struct WriteRow
+	{
+		const char* segment;
+		bool notInSafeMode;
+		std::size_t minSegments;
+			///< Fewer segments answer error 8; 0 for no minimum.
+		const char* put;
+		const char* post;
+		const char* del;
+			///< The operation of each method; null answers error 8.
+	};
+
+	// Second path segment of a write, in the order of comparison, and what each method does there.
+	const WriteRow WRITE_ROWS[] = {
+		{".bacnet", true, 6, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property"},
+		{".blt", true, 4, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property"},
+		{".bltd", true, 3, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property"},
+		{".auth", false, 0, "updateAuth", "insertAuth", "deleteAuth"},
+		{".subs", true, 0, "re-subscription", "subscription creation", "subscription cancellation"},
+		{"peripherials", false, 0, "updatePeripherials", "insertPeripherials", "deletePeripherials"},
+		{"peripherals", false, 0, "updatePeripherials", "insertPeripherials", "deletePeripherials"},
+		{"ntp", false, 0, "updateNTP", nullptr, nullptr},
+		{"networking", false, 0, "updateNetworking", "insertNetworking", "deleteNetworking"},
+		{"bacnet-configs", false, 0, "updateBACnetConfigs", "insertBACnetConfigs", "deleteBACnetConfigs"},
+		{"tovak-system", false, 0, "updateTovakSystem", "insertTovakSystem", "deleteTovakSystem"},
+		{"apps", false, 0, "updateAppConfigs", "insertAppConfigs", "deleteAppConfigs"},
+		{"reports", false, 0, "updateReports", "insertReports", "deleteReports"},
+		{"mqtt", false, 0, "updateMQTT", "insertMQTT", nullptr},
+		{"jaws", false, 0, nullptr, "jaws", nullptr},
+		{"cov-http-to-ws-proxy", false, 0, nullptr, "forward to WebSocket", nullptr},
+	};
+}
+
+const std::streamsize MethodHandler::MAX_BODY_LENGTH = 1024 * 1024;
+
+MethodHandler::MethodHandler(Method method):
+	_method(method)
+{
+}
+
+MethodHandler::~MethodHandler()
+{
+}
+
+std::vector<std::string> MethodHandler::segments(const std::string& path)
+{
+	return ParseHelper().splitString(path, "/", true);
+}
+
+const char* MethodHandler::prefix() const
+{
+	switch (_method)
+	{
+	case METHOD_GET:
+		return "GetHandler: ";
+	case METHOD_PUT:
+		return "PutHandler: ";
+	case METHOD_POST:
+		return "PostHandler: ";
+	default:
+		return "DeleteHandler: ";
+	}
+}
+
+void MethodHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
+{
+	std::string path;
+	std::string query;
+	HandlerGuard::run(prefix(), response, [&]
+	{
+		const Poco::URI uri(request.getURI());
+		path = uri.getPath();
+		query = uri.getQuery();
+		if ((_method == METHOD_PUT || _method == METHOD_POST) && !readBody(request, response))
+			return;
+		if (_method == METHOD_POST)
+			requestHost = request.get("Host", "");
+
+		Options parsed;
+		if (_method == METHOD_PUT)
+			parsed.readback = false;
+		parsed.parseOptionsFromQuery(query);
+		options = parsed;
+		if (_method == METHOD_POST)
+			options.readback = true;
+		if (!acceptsAlt(response))
+			return;
+
+		if (_method == METHOD_GET)
+		{
+			response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
+			response.setContentType(options.contentType);
+			if (options.compress == "gzip" || options.compress == "zlib")
+			{
+				response.setChunkedTransferEncoding(true);
+				response.set("Content-Encoding", options.compress == "gzip" ? "gzip" : "deflate");
+			}
+		}
+		dispatchRoot(path, query, request, response);
+	},
+	[&](const std::string& failure)
+	{
+		std::cout << prefix() << failure << std::endl;
+		std::cout << "Path: " << path << ", query: " << query << std::endl;
+		sendFailure(response);
+	});
+}
+
+void MethodHandler::dispatchRoot(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
+	Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.empty() || pieces[0] != "bacnetws")
+		Errors::sendBadPathSyntax(options, response);
+	else
+		dispatch(path, query, request, response);
+}
+
+bool MethodHandler::readBody(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
+{
+	// The whole body is held in memory, so its size is bounded before and while it is read.
+	const std::streamsize announced = request.hasContentLength() ? request.getContentLength() : -1;
+	if (announced > MAX_BODY_LENGTH)
+	{
+		Errors::sendPayloadTooLarge(options, response, announced, MAX_BODY_LENGTH);
+		return false;
+	}
+	std::istream& in = request.stream();
+	char buffer[8192];
+	requestBody.clear();
+	while (in)
+	{
+		in.read(buffer, sizeof(buffer));
+		requestBody.append(buffer, static_cast<std::size_t>(in.gcount()));
+		if (static_cast<std::streamsize>(requestBody.size()) > MAX_BODY_LENGTH)
+		{
+			requestBody.clear();
+			Errors::sendPayloadTooLarge(options, response, announced, MAX_BODY_LENGTH);
+			return false;
+		}
+	}
+	return true;
+}
+
+bool MethodHandler::acceptsAlt(Poco::Net::HTTPServerResponse& response)
+{
+	const std::string& alt = options.alt;
+	switch (_method)
+	{
+	case METHOD_GET:
+		if (alt == "media")
+		{
+			Errors::sendErrorNotRepresentable(options, response);
+			return false;
+		}
+		if (alt != "xml" && alt != "json" && alt != "plain")
+		{
+			Errors::sendErrorParamOutOfRange(options, response, "Unsupported 'alt'");
+			return false;
+		}
+		return true;
+	case METHOD_PUT:
+		if (alt != "xml" && alt != "json" && alt != "plain")
+		{
+			Errors::sendErrorBadMethod(options, response, "Unknown representation format");
+			return false;
+		}
+		return true;
+	case METHOD_POST:
+		if (alt != "xml" && alt != "json")
+		{
+			Errors::sendErrorBadMethod(options, response, "Unknown representation format");
+			return false;
+		}
+		return true;
+	default:
+		if (alt != "xml")
+		{
+			Errors::sendErrorBadMethod(options, response, "");
+			return false;
+		}
+		return true;
+	}
+}
+
+void MethodHandler::sendFailure(Poco::Net::HTTPServerResponse& response)
+{
+	if (_method == METHOD_GET)
+		Errors::sendDataNotFound(options, response);
+	else
+		Errors::sendBadPathSyntax(options, response);
+}
+
+void MethodHandler::notImplemented(Poco::Net::HTTPServerResponse& response, const std::string& what)
+{
+	Errors::sendNotImplemented(options, response, what);
+}
+
+void MethodHandler::dispatchWrite(std::string& path, Poco::Net::HTTPServerResponse& response)
+{
+	response.add("Access-Control-Allow-Origin", "*");
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 1)
+	{
+		if (_method == METHOD_DELETE)
+			Errors::sendErrorCannotDelete(options, response);
+		else
+			Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	for (const WriteRow& row : WRITE_ROWS)
+	{
+		if (pieces[1] != row.segment || (row.notInSafeMode && BaseHandlerHelper::safeMode))
+			continue;
+		const char* operation = _method == METHOD_PUT ? row.put : _method == METHOD_POST ? row.post : row.del;
+		if (!operation || pieces.size() < row.minSegments)
+			break;
+		rewriteShortBACnetPath(path, pieces[1]);
+		notImplemented(response, operation);
+		return;
+	}
+	Errors::sendBadPathSyntax(options, response);
+}
+
+void MethodHandler::rewriteShortBACnetPath(std::string& path, const std::string& segment)
+{
+	if (segment == ".blt")
+		path = Poco::replace(path, ".blt", ".bacnet/.local/.this");
+	else if (segment == ".bltd")
+		path = Poco::replace(path, ".bltd", ".bacnet/.local/.this/.device");
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS

@@ -1,0 +1,154 @@
+//
+// PostHandler.cpp
+//
+
+#include "ZT_TovakWeb/WS/BACnetWS/PostHandler.h"
+
+#include "ZT_TovakWeb/WS/AuthorizationServer.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
+#include "ZT_TovakWeb/WS/FailedLoginLimiter.h"
+#include "../WebLog.h"
+
+#include "ZT_Utility/Message2.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+namespace
+{
+	const int DEF_TOKEN_RATE_LIMIT = 3010;
+	const int DEF_CLIENT_LOCKED = 3011;
+	const int ERROR_INTERNAL_TIMEOUT = 1024;
+	const char* const TOKEN_PATH = "/bacnetws/.auth/int/token";
+
+	/// Checks credentials of the token endpoint within the failed-login limit of the client. A
+	/// locked-out client is told that its credentials are wrong without any comparison.
+	bool checkLimited(const std::string& client, const std::function<bool()>& check)
+	{
+		FailedLoginLimiter& limiter = FailedLoginLimiter::credentials();
+		if (limiter.isLocked(client))
+			return false;
+		if (check())
+		{
+			limiter.succeeded(client);
+			return true;
+		}
+		limiter.failed(client);
+		if (limiter.isLocked(client))
+			writeLog(ZT::Utility::Message2(DEF_CLIENT_LOCKED, client));
+		return false;
+	}
+}
+
+PostHandler::PostHandler():
+	MethodHandler(METHOD_POST)
+{
+}
+
+PostHandler::~PostHandler()
+{
+}
+
+void PostHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
+	Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() > 1 && pieces[1] == ".auth")
+	{
+		response.add("Access-Control-Allow-Origin", "*");
+		insertAuth(path, query, request, response);
+		return;
+	}
+	dispatchWrite(path, response);
+}
+
+void PostHandler::insertAuth(std::string& path, std::string&, Poco::Net::HTTPServerRequest& request,
+	Poco::Net::HTTPServerResponse& response)
+{
+	if (path != TOKEN_PATH)
+	{
+		notImplemented(response, "insertAuth");
+		return;
+	}
+	if (!AuthorizationServer::rateLimitAllowed())
+	{
+		writeLog(ZT::Utility::Message2(DEF_TOKEN_RATE_LIMIT, std::string(ConstErrorTexts::OAUTH_BRUTE_FORCE_PASSWORD_ATTACK)));
+		response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(
+			Errors::getStatusCodeForErrorNumber(ERROR_INTERNAL_TIMEOUT)));
+		Errors::send(options.errorString.empty() ? options.errorPrefix + Errors::getTextForErrorNumber(ERROR_INTERNAL_TIMEOUT)
+			: options.errorString, response);
+		return;
+	}
+	if (!AuthorizationServer::isUsingHTTPS(request))
+	{
+		Errors::sendErrorAuthInvalid(options, response, ConstErrorTexts::OAUTH_REQUEST_NOT_SECURED);
+		return;
+	}
+	if (!AuthorizationServer::isInternalServerEnabled() && AuthorizationServer::isExternalServerEnabled())
+	{
+		Errors::sendErrorNotAuthenticated(options, response, ConstErrorTexts::OAUTH_INTERNAL_SERVER_NOT_ENABLED);
+		return;
+	}
+	std::string grantType;
+	if (!AuthorizationServer::parseForGrantType(requestBody, grantType))
+	{
+		Errors::sendErrorBadValueFormat(options, response, ConstErrorTexts::CAN_NOT_PARSE_JSON);
+		return;
+	}
+	if (!AuthorizationServer::isGrantTypeSupported(grantType))
+	{
+		Errors::sendErrorParamOutOfRange(options, response, ConstErrorTexts::OAUTH_GRANT_TYPE_NOT_SUPPORTED);
+		return;
+	}
+	const std::string client = request.clientAddress().host().toString();
+	std::string subject;
+	if (grantType == "password")
+	{
+		if (!AuthorizationServer::isInternalUsernameAndPasswordConfigured())
+		{
+			Errors::sendErrorNotAuthenticated(options, response, ConstErrorTexts::OAUTH_USERNAME_AND_PASSWORD_NOT_CONFIGURED);
+			return;
+		}
+		std::string password;
+		if (!AuthorizationServer::parseForUsernameAndPassword(requestBody, subject, password))
+		{
+			Errors::sendErrorBadValueFormat(options, response, ConstErrorTexts::CAN_NOT_PARSE_JSON);
+			return;
+		}
+		if (!checkLimited(client, [&] { return AuthorizationServer::authenticateUsernameAndPassword(subject, password); }))
+		{
+			Errors::sendErrorNotAuthenticated(options, response, ConstErrorTexts::OAUTH_INCORRECT_USERNAME_AND_PASSWORD);
+			return;
+		}
+	}
+	else
+	{
+		if (!AuthorizationServer::isInternalClientAndSecretConfigured())
+		{
+			Errors::sendErrorNotAuthenticated(options, response, ConstErrorTexts::OAUTH_CLIENT_AND_SECRET_NOT_CONFIGURED);
+			return;
+		}
+		std::string secret;
+		if (!AuthorizationServer::parseForClientAndSecret(request, subject, secret))
+		{
+			Errors::sendErrorMissingParameter(options, response, ConstErrorTexts::OAUTH_AUTHORIZATION_HEADER_MISSING);
+			return;
+		}
+		if (!checkLimited(client, [&] { return AuthorizationServer::authenticateClientAndSecret(subject, secret); }))
+		{
+			Errors::sendErrorNotAuthenticated(options, response, ConstErrorTexts::OAUTH_INCORRECT_CLIENT_AND_SECRET);
+			return;
+		}
+	}
+	const std::string body = AuthorizationServer::createJWTToken(subject);
+	response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
+	response.setContentType("application/json");
+	response.set("Cache-Control", "no-store");
+	response.set("Pragma", "no-cache");
+	response.setContentLength(static_cast<std::streamsize>(body.size()));
+	response.send() << body << std::flush;
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS

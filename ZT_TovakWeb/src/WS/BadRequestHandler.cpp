@@ -1,0 +1,41 @@
+//
+// BadRequestHandler.cpp
+//
+
+#include "ZT_TovakWeb/WS/BadRequestHandler.h"
+
+#include "ZT_TovakWeb/WS/HandlerGuard.h"
+#include "WebLog.h"
+
+#include "ZT_Utility/Message2.h"
+
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+
+#include <iostream>
+
+namespace ZT {
+namespace TovakWeb {
+
+BadRequestHandler::BadRequestHandler()
+{
+}
+
+BadRequestHandler::~BadRequestHandler()
+{
+}
+
+void BadRequestHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
+{
+	HandlerGuard::run("BadRequestHandler", response, [&]
+	{
+		writeLog(ZT::Utility::Message2(3002, std::string()));
+		std::cout << "Bad request from: " << request.clientAddress().toString() << std::endl;
+		response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_BAD_REQUEST, "Unknown request");
+		response.setKeepAlive(false);
+		response.setContentLength(0);
+		response.send();
+	});
+}
+
+} } // namespace ZT::TovakWeb

@@ -1,0 +1,30 @@
+//
+// InternalErrorHandler.cpp
+//
+
+#include "ZT_TovakWeb/WS/InternalErrorHandler.h"
+
+#include "ZT_TovakWeb/WS/HandlerGuard.h"
+
+#include <Poco/Net/HTTPServerResponse.h>
+
+namespace ZT {
+namespace TovakWeb {
+
+InternalErrorHandler::InternalErrorHandler()
+{
+}
+
+InternalErrorHandler::~InternalErrorHandler()
+{
+}
+
+void InternalErrorHandler::handleRequest(Poco::Net::HTTPServerRequest&, Poco::Net::HTTPServerResponse& response)
+{
+	HandlerGuard::run("InternalErrorHandler", response, [&]
+	{
+		HandlerGuard::sendStatus(response, Poco::Net::HTTPResponse::HTTP_INTERNAL_SERVER_ERROR);
+	});
+}
+
+} } // namespace ZT::TovakWeb

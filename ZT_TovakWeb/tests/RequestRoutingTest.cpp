@@ -1,0 +1,129 @@
+// The request factory's decisions for requests from other machines, which loopback tests cannot send: a
+// request object that only carries a method, a URI, headers and the two addresses.
+
+#include "support/DatabaseFixture.h"
+
+#include "ZT_TovakWeb/WS/AuthInvalidHandler.h"
+#include "ZT_TovakWeb/WS/BadRequestHandler.h"
+#include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
+#include "ZT_TovakWeb/WS/BACnetWS/PostHandler.h"
+#include "ZT_TovakWeb/WS/BACnetWS/PutHandler.h"
+#include "ZT_TovakWeb/WS/InternalErrorHandler.h"
+#include "ZT_TovakWeb/WS/OptionsHandler.h"
+#include "ZT_TovakWeb/WS/TOVAKRequestHandlerFactory.h"
+
+#include <Poco/Net/HTTPServerParams.h>
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/SocketAddress.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <typeinfo>
+
+namespace {
+
+class RemoteRequest: public Poco::Net::HTTPServerRequest
+{
+public:
+	RemoteRequest(const std::string& method, const std::string& uri, const std::string& client):
+		_client(client, 40000),
+		_server("127.0.0.1", 8080),
+		_params(new Poco::Net::HTTPServerParams)
+	{
+		setMethod(method);
+		setURI(uri);
+	}
+
+	std::istream& stream() override { return _body; }
+	const Poco::Net::SocketAddress& clientAddress() const override { return _client; }
+	const Poco::Net::SocketAddress& serverAddress() const override { return _server; }
+	const Poco::Net::HTTPServerParams& serverParams() const override { return *_params; }
+	Poco::Net::HTTPServerResponse& response() const override { throw Poco::NotImplementedException("no response"); }
+	bool secure() const override { return false; }
+
+private:
+	std::istringstream _body;
+	Poco::Net::SocketAddress _client;
+	Poco::Net::SocketAddress _server;
+	Poco::Net::HTTPServerParams::Ptr _params;
+};
+
+class RequestRoutingTest: public ZT::Test::DatabaseTest
+{
+protected:
+	std::string route(const std::string& method, const std::string& uri, const std::string& client)
+	{
+		RemoteRequest request(method, uri, client);
+		ZT::TovakWeb::TOVAKRequestHandlerFactory factory;
+		const std::unique_ptr<Poco::Net::HTTPRequestHandler> handler(factory.createRequestHandler(request));
+		const Poco::Net::HTTPRequestHandler& h = *handler;
+		return typeid(h).name();
+	}
+
+	static std::string nameOf(const std::type_info& type)
+	{
+		return type.name();
+	}
+};
+
+} // namespace
+
+TEST_F(RequestRoutingTest, WithoutAnIssuerOnlyThisMachineMayWrite)
+{
+	using namespace ZT::TovakWeb;
+	struct Case
+	{
+		const char* method;
+		const char* uri;
+		const char* client;
+		std::string handler;
+	};
+	const Case cases[] = {
+		{"GET", "/bacnetws/.bacnet", "192.0.2.7", nameOf(typeid(BACnetWS::GetHandler))},
+		{"OPTIONS", "/bacnetws/apps", "192.0.2.7", nameOf(typeid(OptionsHandler))},
+		{"PUT", "/bacnetws/apps/apps/1", "192.0.2.7", nameOf(typeid(AuthInvalidHandler))},
+		{"POST", "/bacnetws/tovak-system", "192.0.2.7", nameOf(typeid(AuthInvalidHandler))},
+		{"DELETE", "/bacnetws/reports/reports/1", "2001:db8::1", nameOf(typeid(AuthInvalidHandler))},
+		{"POST", "/bacnetws/.auth/int/token", "192.0.2.7", nameOf(typeid(BACnetWS::PostHandler))},
+		{"PUT", "/bacnetws/apps/apps/1", "127.0.0.1", nameOf(typeid(BACnetWS::PutHandler))},
+		{"PUT", "/bacnetws/apps/apps/1", "::1", nameOf(typeid(BACnetWS::PutHandler))},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::string(c.method) + " " + c.uri + " from " + c.client);
+		EXPECT_EQ(route(c.method, c.uri, c.client), c.handler);
+	}
+	bool logged = false;
+	for (const auto& entry : log.entries())
+		logged = logged || (entry.definition == 3015 && entry.params == std::vector<std::string>{"192.0.2.7"});
+	EXPECT_TRUE(logged);
+}
+
+TEST_F(RequestRoutingTest, ASettingsRowThatCannotBeReadAnswers500InsteadOfEndingTheDaemon)
+{
+	exec("DELETE FROM tk_auth_int");
+	EXPECT_EQ(route("GET", "/bacnetws/.bacnet", "192.0.2.7"), nameOf(typeid(ZT::TovakWeb::InternalErrorHandler)));
+	EXPECT_EQ(route("GET", "/bacnetws/.info", "192.0.2.7"), nameOf(typeid(ZT::TovakWeb::BACnetWS::GetHandler)))
+		<< "an exempt request does not need the row";
+}
+
+TEST_F(RequestRoutingTest, EveryRequestLeavesItsFiveAccessLogEntriesFirst)
+{
+	EXPECT_EQ(route("HEAD", "/bacnetws/%2Einfo?alt=json&x=%26", "127.0.0.1"), nameOf(typeid(ZT::TovakWeb::BadRequestHandler)));
+	std::vector<ZT::Test::LogCapture::Entry> access;
+	for (const auto& entry : log.entries())
+	{
+		if (entry.definition >= 3001 && entry.definition <= 3008)
+			access.push_back(entry);
+	}
+	const std::vector<ZT::Test::LogCapture::Entry> expected = {
+		{3001, {"127.0.0.1"}},
+		{3006, {"/bacnetws/.info?alt=json&x=%26"}},
+		{3005, {"/bacnetws/.info"}},
+		{3007, {"alt=json&x=&"}},
+		{3008, {"HEAD"}},
+	};
+	EXPECT_EQ(access, expected);
+}

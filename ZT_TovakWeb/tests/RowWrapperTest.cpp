@@ -1,0 +1,347 @@
+// The entity wrapper engine over every row class's table: a filled row through markup (XML and JSON), the
+// markup back through the class's parsers, and each property through propertyMapper; then the special
+// cases of single classes.
+
+#include "support/DatabaseFixture.h"
+
+#include "ZT_TovakWeb/Entities/LgLogDef.h"
+#include "ZT_TovakWeb/Entities/LgLogParam.h"
+#include "ZT_TovakWeb/Entities/LgLogSystem.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/Entities/TkAuthExt.h"
+#include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
+#include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
+#include "ZT_TovakWeb/Entities/TkAuthInt.h"
+#include "ZT_TovakWeb/Entities/TkHttp.h"
+#include "ZT_TovakWeb/WS/CredentialHash.h"
+
+#include "ZT_BACnet/WS/MarkupFactoryJSON.h"
+#include "ZT_BACnet/WS/MarkupFactoryXML.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+using namespace ZT::TovakWeb::Entity;
+using ZT::BACnet::WS::MarkupFactory;
+using ZT::TovakWeb::CredentialHash;
+using ZT::Utility::Data::Entity;
+
+namespace {
+
+using P = PropertyDescriptor;
+
+/// One row class as the test drives it, without knowing the class.
+struct Table
+{
+	const char* name;
+	const RowDescriptor& descriptor;
+	std::function<std::unique_ptr<Entity>()> make;
+	std::function<void(const Entity&, MarkupFactory&, bool, const std::string&)> markup;
+	std::function<bool(const std::string&, Entity&)> parseJSON; ///< Empty for a class without parsers.
+	std::function<bool(const std::string&, Entity&)> parseXML;
+	std::function<bool(Entity&, const std::string&, const std::string&)> mapper;
+};
+
+template <class Row>
+Table writtenOnly(const char* name)
+{
+	return Table{name, Row::descriptor(), [] { return std::unique_ptr<Entity>(new Row(false)); },
+		[](const Entity& row, MarkupFactory& factory, bool top, const std::string& path)
+		{
+			static_cast<const Row&>(row).markup(factory, false, top, path);
+		}, {}, {}, {}};
+}
+
+template <class Row>
+Table table(const char* name)
+{
+	Table t = writtenOnly<Row>(name);
+	t.parseJSON = [](const std::string& body, Entity& row) { return Row::parseJSON(body, static_cast<Row&>(row)); };
+	t.parseXML = [](const std::string& body, Entity& row) { return Row::parseXML(body, static_cast<Row&>(row)); };
+	t.mapper = [](Entity& row, const std::string& property, const std::string& text)
+	{
+		return Row::propertyMapper(static_cast<Row&>(row), property, text);
+	};
+	return t;
+}
+
+// Row classes whose markup walks the table; the group uuid writes one element of its own and is
+// covered by its own test below.
+std::vector<Table> tables()
+{
+	return {
+		table<TkAuthGeneral>("TkAuthGeneral"),
+		table<TkAuthInt>("TkAuthInt"),
+		table<TkAuthExt>("TkAuthExt"),
+		table<TkHttp>("TkHttp"),
+		table<LgLogSystem>("LgLogSystem"),
+		writtenOnly<LgLogDef>("LgLogDef"),
+		writtenOnly<LgLogParam>("LgLogParam"),
+	};
+}
+
+/// Fills every column with a value of its kind: texts carry characters that each format must escape.
+void fill(const RowDescriptor& descriptor, Entity& row)
+{
+	for (const PropertyDescriptor& property : descriptor.properties)
+	{
+		if (property.column < 0)
+			continue;
+		const int c = property.column;
+		switch (property.shown)
+		{
+		case P::SHOWN_BOOL_WORD:
+		case P::SHOWN_BOOL_DIGIT:
+			row.setVar(c, true, false);
+			break;
+		case P::SHOWN_UNSIGNED:
+			row.setVar(c, static_cast<Poco::UInt32>(4000 + c), false);
+			break;
+		case P::SHOWN_INT:
+			row.setVar(c, 7 + c, false);
+			break;
+		default:
+			row.setVar(c, std::string("v") + std::to_string(c) + " <&\"\\>", false);
+		}
+	}
+}
+
+std::string write(const Table& t, const Entity& row, bool json, const std::string& path, bool metadata = false)
+{
+	std::ostringstream out;
+	std::unique_ptr<MarkupFactory> factory;
+	if (json)
+		factory.reset(new ZT::BACnet::WS::MarkupFactoryJSON(out, false, false));
+	else
+		factory.reset(new ZT::BACnet::WS::MarkupFactoryXML(out, false, false));
+	if (metadata)
+		factory->_metadataCategories.push_back(MarkupFactory::CAT_ALL);
+	t.markup(row, *factory, true, path);
+	factory->flush();
+	return out.str();
+}
+
+bool roundTrips(const PropertyDescriptor& property, int uses)
+{
+	return (property.uses & uses) != 0 && property.column >= 0 && property.shown != P::SHOWN_HIDDEN
+		&& property.shown != P::SHOWN_NOT && property.read != P::READ_SECRET;
+}
+
+} // namespace
+
+class RowWrapperTest: public ZT::Test::DatabaseTest
+{
+};
+
+TEST_F(RowWrapperTest, EveryTableRoundTripsThroughMarkupParsersAndMapper)
+{
+	for (const Table& t : tables())
+	{
+		SCOPED_TRACE(t.name);
+		const std::unique_ptr<Entity> original = t.make();
+		fill(t.descriptor, *original);
+		for (const bool json : {false, true})
+		{
+			SCOPED_TRACE(json ? "JSON" : "XML");
+			const std::string whole = write(t, *original, json, "");
+			for (const PropertyDescriptor& property : t.descriptor.properties)
+			{
+				if (property.shown != P::SHOWN_NOT)
+				{
+					EXPECT_NE(whole.find(property.name), std::string::npos) << property.name << "\n" << whole;
+				}
+			}
+			if (!t.parseJSON)
+				continue;
+			// JSON bodies are flat objects of property names: each property's value is taken from
+			// its markup on its own ({"$value":...}) and put under its name.
+			std::string body = whole;
+			if (json)
+			{
+				body = "{";
+				for (const PropertyDescriptor& property : t.descriptor.properties)
+				{
+					if (!roundTrips(property, P::USE_JSON))
+						continue;
+					const std::string one = write(t, *original, true, property.name);
+					const std::size_t colon = one.find(':');
+					body += (body.size() > 1 ? ",\"" : "\"") + std::string(property.name) + "\":"
+						+ one.substr(colon + 1, one.size() - colon - 2);
+				}
+				body += "}";
+			}
+			const std::unique_ptr<Entity> parsed = t.make();
+			ASSERT_TRUE(json ? t.parseJSON(body, *parsed) : t.parseXML(body, *parsed)) << body;
+			for (const PropertyDescriptor& property : t.descriptor.properties)
+			{
+				if (roundTrips(property, json ? P::USE_JSON : P::USE_XML))
+				{
+					ASSERT_FALSE(parsed->getNullableVar<std::string>(property.column).isNull()) << property.name << "\n" << body;
+					EXPECT_EQ(RowWrapper::shownValue(property, *parsed), RowWrapper::shownValue(property, *original))
+						<< property.name << "\n" << body;
+				}
+			}
+		}
+		if (!t.mapper)
+			continue;
+		for (const PropertyDescriptor& property : t.descriptor.properties)
+		{
+			SCOPED_TRACE(property.name);
+			const std::unique_ptr<Entity> mapped = t.make();
+			const bool mappable = (property.uses & P::USE_MAPPER) != 0;
+			const std::string text = property.shown == P::SHOWN_HIDDEN ? "hidden-value" : RowWrapper::shownValue(property, *original);
+			EXPECT_EQ(t.mapper(*mapped, property.name, text), mappable);
+			if (!mappable)
+				continue;
+			const std::string stored = property.column >= 0 && !mapped->getNullableVar<std::string>(property.column).isNull()
+				? mapped->getNullableVar<std::string>(property.column).value() : std::string();
+			if (property.read == P::READ_SECRET)
+			{
+				EXPECT_TRUE(CredentialHash::matches(stored, text)) << stored;
+			}
+			else if (property.shown == P::SHOWN_HIDDEN)
+			{
+				EXPECT_EQ(stored, text);
+			}
+			else
+			{
+				EXPECT_EQ(RowWrapper::shownValue(property, *mapped), text);
+			}
+		}
+		EXPECT_FALSE(t.mapper(*t.make(), "no-such-property", "x"));
+	}
+}
+
+TEST_F(RowWrapperTest, OnePathWritesOnePropertyAndAnUnknownPathNothing)
+{
+	for (const Table& t : tables())
+	{
+		SCOPED_TRACE(t.name);
+		const std::unique_ptr<Entity> row = t.make();
+		fill(t.descriptor, *row);
+		for (const PropertyDescriptor& property : t.descriptor.properties)
+		{
+			if (property.nested || property.shown == P::SHOWN_NOT)
+				continue;
+			const std::string one = write(t, *row, false, property.name);
+			EXPECT_NE(one.find("name=\"" + std::string(property.name) + "\""), std::string::npos) << one;
+			EXPECT_EQ(std::count(one.begin(), one.end(), '<'), 1) << one;
+		}
+		EXPECT_EQ(write(t, *row, false, "no-such-property"), "");
+	}
+}
+
+TEST_F(RowWrapperTest, ANullColumnThrowsFromMarkup)
+{
+	TkHttp row(false);
+	fill(TkHttp::descriptor(), row);
+	row.setVar(TkHttp::_COL_HTTP_PORT, Poco::Dynamic::Var(), false);
+	std::ostringstream out;
+	ZT::BACnet::WS::MarkupFactoryXML factory(out, false, false);
+	EXPECT_THROW(row.markup(factory, false, true, ""), Poco::InvalidAccessException);
+}
+
+TEST_F(RowWrapperTest, TheHttpSettingsTakeDigitsForSwitchesAndGroupedNumbers)
+{
+	struct Case
+	{
+		const char* property;
+		const char* text;
+		bool accepted;
+		const char* shown;
+	};
+	const Case cases[] = {
+		{"use-http", "1", true, "1"},
+		{"use-http", "true", true, "0"},
+		{"use-http", "yes", true, "0"},
+		{"http-port", "8,080", true, "8080"},
+		{"http-port", "-1", true, "4294967295"},
+		{"http-port", "abc", false, ""},
+		{"ssl-certificate-file", "", true, ""},
+		{"http-setup", "x", false, ""},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::string(c.property) + "=" + c.text);
+		TkHttp row(false);
+		fill(TkHttp::descriptor(), row);
+		EXPECT_EQ(TkHttp::propertyMapper(row, c.property, c.text), c.accepted);
+		if (c.accepted)
+		{
+			EXPECT_NE(write(table<TkHttp>("TkHttp"), row, false, c.property).find(std::string("value=\"") + c.shown + "\""),
+				std::string::npos);
+		}
+	}
+	TkHttp row(false);
+	EXPECT_FALSE(TkHttp::parseJSON("{\"http-port\":\"abc\"}", row));
+	EXPECT_TRUE(TkHttp::parseJSON("null", row));
+	EXPECT_TRUE(TkHttp::parseXML("<a><b><c name=\"http-port\" value=\"8080\"/></b><d value=\"1\"/></a>", row));
+	EXPECT_EQ(row.getNullableVar<Poco::UInt32>(TkHttp::_COL_HTTP_PORT).value(), 8080u);
+	EXPECT_FALSE(TkHttp::parseXML("<a name=", row));
+	bool logged = false;
+	for (const auto& entry : log.entries())
+		logged = logged || entry.definition == 3042;
+	EXPECT_TRUE(logged);
+}
+
+TEST_F(RowWrapperTest, SecretsAreNeverShownAndOnlyTheirHashesStored)
+{
+	TkAuthInt row(false);
+	fill(TkAuthInt::descriptor(), row);
+	const std::string xml = write(table<TkAuthInt>("TkAuthInt"), row, false, "");
+	EXPECT_EQ(xml.find("v3 "), std::string::npos) << xml;
+	EXPECT_NE(xml.find("name=\"pass\""), std::string::npos) << xml;
+	EXPECT_NE(xml.find("\"config\""), std::string::npos) << xml;
+	EXPECT_EQ(write(table<TkAuthInt>("TkAuthInt"), row, false, "token-duration"), "");
+
+	TkAuthInt parsed(false);
+	ASSERT_TRUE(TkAuthInt::parseJSON("{\"user\":\"admin\",\"pass\":\"pw\",\"token-duration\":\"5\",\"enable\":\"1\"}", parsed));
+	EXPECT_EQ(parsed.getNullableVar<std::string>(TkAuthInt::_COL_USER).value(), "admin");
+	EXPECT_TRUE(CredentialHash::matches(parsed.getNullableVar<std::string>(TkAuthInt::_COL_PASS).value(), "pw"));
+	EXPECT_TRUE(parsed.getNullableVar<bool>(TkAuthInt::_COL_ACTIVE).value());
+	EXPECT_TRUE(parsed.getNullableVar<std::string>(TkAuthInt::_COL_DURATION).isNull());
+}
+
+TEST_F(RowWrapperTest, LogRowsAreNamedByTheirKeysAndLinkTheirParentsWithMetadata)
+{
+	LgLogParam param(false);
+	param.setVar(LgLogParam::_COL_ID_LG_LOG, 17, false);
+	param.setVar(LgLogParam::_COL_PARAM_NR, 2, false);
+	param.setVar(LgLogParam::_COL_VALUE, std::string("abc"), false);
+	const Table t = writtenOnly<LgLogParam>("LgLogParam");
+	const std::string plain = write(t, param, false, "");
+	EXPECT_NE(plain.find("name=\"17,2\""), std::string::npos) << plain;
+	EXPECT_EQ(plain.find("Link: "), std::string::npos) << plain;
+	const std::string withMetadata = write(t, param, false, "", true);
+	EXPECT_NE(withMetadata.find("Link: /tovak-system/logs/logs/17"), std::string::npos) << withMetadata;
+	EXPECT_NE(withMetadata.find("4242-TOVAK-SYSTEM-LOG-PARAM"), std::string::npos) << withMetadata;
+
+	LgLogSystem system(false);
+	EXPECT_TRUE(LgLogSystem::parseXML("<r><x name=\"max-logs\" value=\"1,000\"/><y value=\"3\"/></r>", system));
+	EXPECT_EQ(system.getNullableVar<int>(LgLogSystem::_COL_MAX_LOGS).value(), 1000);
+	EXPECT_FALSE(LgLogSystem::propertyMapper(system, "min-priority", "3"));
+	EXPECT_TRUE(LgLogSystem::propertyMapper(system, "max-logs", "500"));
+}
+
+TEST_F(RowWrapperTest, AGroupUuidIsOneElementAndTakesItsValueFromAnyElement)
+{
+	TkAuthGroupUuid row(false);
+	row.setVar(TkAuthGroupUuid::_COL_GROUP_UUID, std::string("u-1"), false);
+	std::ostringstream out;
+	ZT::BACnet::WS::MarkupFactoryXML factory(out, false, false);
+	row.markup(factory, false, false, "anything");
+	factory.flush();
+	EXPECT_NE(out.str().find("name=\"u-1\" value=\"u-1\""), std::string::npos) << out.str();
+
+	TkAuthGroupUuid parsed(true);
+	ASSERT_TRUE(TkAuthGroupUuid::parseJSON("{\"$value\":\"b\",\"group-uuid\":\"a\"}", parsed));
+	EXPECT_EQ(parsed.getNullableVar<std::string>(TkAuthGroupUuid::_COL_GROUP_UUID).value(), "b");
+	ASSERT_TRUE(TkAuthGroupUuid::parseXML("<l><e name=\"group-uuid\" value=\"U\"/><f name=\"x\" value=\"V\"/></l>", parsed));
+	EXPECT_EQ(parsed.getNullableVar<std::string>(TkAuthGroupUuid::_COL_GROUP_UUID).value(), "V");
+	EXPECT_TRUE(TkAuthGroupUuid::propertyMapper(parsed, "", "W"));
+	EXPECT_FALSE(TkAuthGroupUuid::propertyMapper(parsed, "uuid", "W"));
+}

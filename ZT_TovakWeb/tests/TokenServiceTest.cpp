@@ -1,0 +1,308 @@
+// The token service on a revised test database: issued tokens pass the check, and every refusal of the
+// check gives its error number and text; credentials, the failed-login limit and the session store.
+
+#include "support/DatabaseFixture.h"
+
+#include "ZT_TovakWeb/WS/AuthorizationServer.h"
+#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
+#include "ZT_TovakWeb/WS/CredentialHash.h"
+#include "ZT_TovakWeb/WS/FailedLoginLimiter.h"
+#include "ZT_TovakWeb/WS/SessionManager.h"
+
+#include <Poco/Environment.h>
+#include <Poco/Thread.h>
+#include <Poco/Timestamp.h>
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <set>
+
+#include <gtest/gtest.h>
+
+using ZT::TovakWeb::AuthorizationServer;
+using ZT::TovakWeb::ConstErrorTexts;
+using ZT::TovakWeb::CredentialHash;
+using ZT::TovakWeb::FailedLoginLimiter;
+using ZT::TovakWeb::SessionManager;
+
+namespace {
+
+std::string strip(const std::string& text)
+{
+	std::string result;
+	for (char c : text)
+	{
+		if (c != '\r' && c != '\n')
+			result += c;
+	}
+	return result;
+}
+
+/// A database with a device uuid, a group uuid and credentials, and TOVAK_SCRIPTS on a fresh folder.
+class TokenServiceTest: public ZT::Test::DatabaseTest
+{
+protected:
+	void SetUp() override
+	{
+		previousScripts = Poco::Environment::has("TOVAK_SCRIPTS") ? Poco::Environment::get("TOVAK_SCRIPTS") : "";
+		Poco::Environment::set("TOVAK_SCRIPTS", scripts.path() + "/");
+		AuthorizationServer::resetForTests();
+		exec("UPDATE tk_auth_general SET dev_uuid='dev-7'");
+		exec("INSERT INTO tk_auth_group_uuid (group_uuid) VALUES ('group-3')");
+		exec("UPDATE tk_auth_int SET active=1, user='admin', pass='" + CredentialHash::make("s3cret") + "', duration=600");
+	}
+
+	void TearDown() override
+	{
+		Poco::Environment::set("TOVAK_SCRIPTS", previousScripts);
+		AuthorizationServer::resetForTests();
+	}
+
+	/// A token of the internal issuer over the claims, signed with the internal key.
+	static std::string token(const std::string& claims, const std::string& header = "{\"typ\":\"JWT\",\"alg\":\"RS256\"}")
+	{
+		const std::string data = strip(AuthorizationServer::base64Encode(header)) + "."
+			+ strip(AuthorizationServer::base64Encode(claims));
+		return data + "." + strip(AuthorizationServer::base64Encode(AuthorizationServer::createSignature(data)));
+	}
+
+	static std::string claims(const std::string& aud, long long exp, const std::string& scope = "auth config",
+		const std::string& iss = "0")
+	{
+		return "{\"ver\":1,\"iss\":\"" + iss + "\",\"aud\":\"" + aud + "\",\"exp\":" + std::to_string(exp)
+			+ ",\"sub\":\"0 1\",\"scope\":\"" + scope + "\"}";
+	}
+
+	static long long now()
+	{
+		return Poco::Timestamp().epochMicroseconds() / 1000000;
+	}
+
+	ZT::Test::TempDir scripts;
+	std::string previousScripts;
+};
+
+} // namespace
+
+TEST_F(TokenServiceTest, AnIssuedTokenPassesTheCheckAndNamesTheDevice)
+{
+	const std::string body = AuthorizationServer::createJWTToken("admin");
+	const std::string prefix = "{\"access_token\":\"";
+	ASSERT_EQ(body.compare(0, prefix.size(), prefix), 0) << body;
+	const std::size_t end = body.find('"', prefix.size());
+	const std::string issued = body.substr(prefix.size(), end - prefix.size());
+	EXPECT_EQ(body.substr(end), "\",\"token_type\":\"Bearer\",\"expires_in\": 600}");
+	EXPECT_EQ(issued.find_first_of("\r\n"), std::string::npos);
+
+	int error = 0;
+	std::string text;
+	EXPECT_TRUE(AuthorizationServer::validateBearer(issued, error, text)) << error << " " << text;
+	const std::string claimsText = AuthorizationServer::base64Decode(issued.substr(issued.find('.') + 1,
+		issued.rfind('.') - issued.find('.') - 1));
+	EXPECT_NE(claimsText.find("\"aud\":\"dev-7\""), std::string::npos) << claimsText;
+
+	struct stat status;
+	ASSERT_EQ(::stat(AuthorizationServer::intPrivateKeyFile().c_str(), &status), 0);
+	EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST_F(TokenServiceTest, AnAudienceWithQuotesCannotAddClaims)
+{
+	exec("UPDATE tk_auth_general SET dev_uuid='x\",\"scope\":\"evil'");
+	const std::string body = AuthorizationServer::createJWTToken("admin");
+	const std::size_t start = body.find(':') + 2;
+	const std::string issued = body.substr(start, body.find('"', start) - start);
+	const std::size_t first = issued.find('.');
+	const std::string claimsText = AuthorizationServer::base64Decode(issued.substr(first + 1, issued.rfind('.') - first - 1));
+	EXPECT_NE(claimsText.find("\"aud\":\"x\\\",\\\"scope\\\":\\\"evil\""), std::string::npos) << claimsText;
+	int error = 0;
+	std::string text;
+	EXPECT_TRUE(AuthorizationServer::validateBearer(issued, error, text)) << error << " " << text;
+}
+
+TEST_F(TokenServiceTest, EveryRefusalOfTheBearerCheckHasItsNumberAndText)
+{
+	struct Case
+	{
+		const char* name;
+		std::string token;
+		int error;
+		std::string text;
+	};
+	const long long t = now();
+	const std::string valid = token(claims("dev-7", t + 60));
+	const std::string other = token(claims("dev-7", t + 61));
+	const std::string badSignature = valid.substr(0, valid.rfind('.')) + other.substr(other.rfind('.'));
+	const Case cases[] = {
+		{"two parts", "abc.def", 1036, ""},
+		{"expired a second ago", token(claims("dev-7", t - 2)), 34, ConstErrorTexts::OAUTH_TOKEN_HAS_EXPIRED},
+		{"audience of another device", token(claims("dev-8", t + 60)), 34, ConstErrorTexts::OAUTH_CLAIM_AUD_MISMATCH},
+		{"audience in another case", token(claims("DEV-7", t + 60)), 34, ConstErrorTexts::OAUTH_CLAIM_AUD_MISMATCH},
+		{"scope outside the four forms", token(claims("dev-7", t + 60, "read")), 1037, "unchanged"},
+		{"external issuer without its key", token(claims("dev-7", t + 60, "auth", "1")), 43,
+			ConstErrorTexts::OAUTH_PRIMARY_PUBLIC_KEY_MISSING},
+		{"unknown issuer", token(claims("dev-7", t + 60, "auth", "5")), 1036, ConstErrorTexts::OAUTH_CLAIM_ISS_INVALID},
+		{"header null", token(claims("dev-7", t + 60), "null"), 1036, ConstErrorTexts::OAUTH_HEADER_TYP_INVALID},
+		{"header with another algorithm", token(claims("dev-7", t + 60), "{\"typ\":\"JWT\",\"alg\":\"none\"}"), 1036,
+			ConstErrorTexts::OAUTH_HEADER_ALG_INVALID},
+		{"no version", token("{\"aud\":\"dev-7\"}"), 1036, ConstErrorTexts::OAUTH_CLAIM_VER_INVALID},
+		{"expiry not a number", token("{\"ver\":1,\"iss\":\"0\",\"aud\":\"dev-7\",\"exp\":\"soon\",\"sub\":\"0 1\",\"scope\":\"auth\"}"),
+			1036, ""},
+		{"signature changed", badSignature, 1036, ConstErrorTexts::OAUTH_INTERNAL_TOKEN_SIGNATURE_INVALID},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		int error = 0;
+		std::string text = "unchanged";
+		bool passed = true;
+		try
+		{
+			passed = AuthorizationServer::validateBearer(c.token, error, text);
+		}
+		catch (const std::exception& e)
+		{
+			ADD_FAILURE() << "threw " << e.what();
+		}
+		EXPECT_FALSE(passed);
+		EXPECT_EQ(error, c.error);
+		EXPECT_EQ(text, c.text);
+	}
+
+	int error = 0;
+	std::string text;
+	EXPECT_TRUE(AuthorizationServer::validateBearer(token(claims("group-3", t + 60, "config")), error, text)) << text;
+	EXPECT_TRUE(AuthorizationServer::validateBearer(token(claims("dev-7", now() + 2)), error, text)) << text;
+}
+
+TEST_F(TokenServiceTest, AKeyOfANewGenerationRefusesTheTokensOfTheOld)
+{
+	const std::string old = token(claims("dev-7", now() + 60));
+	ASSERT_TRUE(AuthorizationServer::generateIntPrivateKey());
+	int error = 0;
+	std::string text;
+	EXPECT_FALSE(AuthorizationServer::validateBearer(old, error, text));
+	EXPECT_EQ(text, ConstErrorTexts::OAUTH_INTERNAL_TOKEN_SIGNATURE_INVALID);
+}
+
+TEST_F(TokenServiceTest, CredentialsAuthenticateOnlyWhenConfiguredAndEqual)
+{
+	EXPECT_TRUE(AuthorizationServer::authenticateUsernameAndPassword("admin", "s3cret"));
+	EXPECT_FALSE(AuthorizationServer::authenticateUsernameAndPassword("admin", "s3cre"));
+	EXPECT_FALSE(AuthorizationServer::authenticateUsernameAndPassword("Admin", "s3cret"));
+	EXPECT_NE(value("SELECT pass FROM tk_auth_int"), "s3cret");
+
+	exec("UPDATE tk_auth_int SET id='.', secret='.'");
+	EXPECT_FALSE(AuthorizationServer::isInternalClientAndSecretConfigured());
+	EXPECT_FALSE(AuthorizationServer::authenticateClientAndSecret(".", "."));
+
+	// A secret stored before hashing is still accepted, and the web server's start hashes it.
+	exec("UPDATE tk_auth_int SET id='robot', secret='plain-secret'");
+	EXPECT_TRUE(AuthorizationServer::authenticateClientAndSecret("robot", "plain-secret"));
+	AuthorizationServer::hashStoredSecrets();
+	EXPECT_TRUE(CredentialHash::isHash(value("SELECT secret FROM tk_auth_int"))) << value("SELECT secret FROM tk_auth_int");
+	EXPECT_TRUE(AuthorizationServer::authenticateClientAndSecret("robot", "plain-secret"));
+	EXPECT_FALSE(AuthorizationServer::authenticateClientAndSecret("robot", "plain-secreT"));
+}
+
+TEST_F(TokenServiceTest, TokenRequestsAreAdmittedOnceInTwoTenthsOfASecond)
+{
+	EXPECT_TRUE(AuthorizationServer::rateLimitAllowed());
+	EXPECT_FALSE(AuthorizationServer::rateLimitAllowed());
+	Poco::Thread::sleep(250);
+	EXPECT_TRUE(AuthorizationServer::rateLimitAllowed());
+}
+
+TEST_F(TokenServiceTest, FormFieldsAreReadAsTheyStand)
+{
+	std::string grant;
+	EXPECT_TRUE(AuthorizationServer::parseForGrantType("a=b&grant_type=password&grant_type=x", grant));
+	EXPECT_EQ(grant, "password");
+	EXPECT_FALSE(AuthorizationServer::parseForGrantType("username=a&password=b", grant));
+	std::string user;
+	std::string password;
+	EXPECT_TRUE(AuthorizationServer::parseForUsernameAndPassword("username=a&password=p%26q&username=b", user, password));
+	EXPECT_EQ(user, "b");
+	EXPECT_EQ(password, "p%26q");
+	std::string other;
+	std::string empty;
+	EXPECT_FALSE(AuthorizationServer::parseForUsernameAndPassword("username=a", other, empty));
+}
+
+TEST(CredentialHashTest, HashesAreSaltedAndTheMarkerNeverMatches)
+{
+	const std::string first = CredentialHash::make("pw");
+	const std::string second = CredentialHash::make("pw");
+	EXPECT_NE(first, second);
+	EXPECT_TRUE(CredentialHash::matches(first, "pw"));
+	EXPECT_TRUE(CredentialHash::matches(second, "pw"));
+	EXPECT_FALSE(CredentialHash::matches(first, "pW"));
+	EXPECT_FALSE(CredentialHash::matches(first, ""));
+	EXPECT_EQ(CredentialHash::make("."), ".");
+	EXPECT_FALSE(CredentialHash::matches(".", "."));
+	EXPECT_FALSE(CredentialHash::matches("", ""));
+	EXPECT_FALSE(CredentialHash::matches("pbkdf2-sha256$0$00$00", "x"));
+	EXPECT_FALSE(CredentialHash::constantTimeEquals("abc", "abcd"));
+	EXPECT_TRUE(CredentialHash::constantTimeEquals("abc", "abc"));
+}
+
+TEST(FailedLoginLimiterTest, LocksAClientAfterItsFailuresAndOnlyThatClient)
+{
+	FailedLoginLimiter limiter(3, 60 * Poco::Timestamp::resolution(), 60 * Poco::Timestamp::resolution(), 4);
+	limiter.failed("10.0.0.1");
+	limiter.failed("10.0.0.1");
+	EXPECT_FALSE(limiter.isLocked("10.0.0.1"));
+	limiter.failed("10.0.0.1");
+	EXPECT_TRUE(limiter.isLocked("10.0.0.1"));
+	EXPECT_FALSE(limiter.isLocked("10.0.0.2"));
+	limiter.succeeded("10.0.0.1");
+	EXPECT_FALSE(limiter.isLocked("10.0.0.1"));
+
+	// Many failing clients never grow the table beyond its bound, and a locked client stays
+	// locked while others come and go until the table must give room.
+	for (int i = 0; i < 100; ++i)
+		limiter.failed("192.0.2." + std::to_string(i));
+	for (int i = 0; i < 3; ++i)
+		limiter.failed("192.0.2.99");
+	EXPECT_TRUE(limiter.isLocked("192.0.2.99"));
+}
+
+TEST(FailedLoginLimiterTest, ALockEndsAfterItsTime)
+{
+	FailedLoginLimiter limiter(1, 60 * Poco::Timestamp::resolution(), 100 * 1000, 4);
+	limiter.failed("10.0.0.1");
+	EXPECT_TRUE(limiter.isLocked("10.0.0.1"));
+	Poco::Timestamp start;
+	while (limiter.isLocked("10.0.0.1") && start.elapsed() < 10 * Poco::Timestamp::resolution())
+		Poco::Thread::sleep(20);
+	EXPECT_FALSE(limiter.isLocked("10.0.0.1"));
+}
+
+TEST(SessionManagerTest, KeysAreRandomAlphanumericAndSessionsBindToTheirAddress)
+{
+	std::set<std::string> keys;
+	for (int i = 0; i < 200; ++i)
+	{
+		const std::string key = SessionManager::generateSessionKey();
+		ASSERT_EQ(key.size(), 20u);
+		for (char c : key)
+			ASSERT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << key;
+		keys.insert(key);
+	}
+	EXPECT_EQ(keys.size(), 200u);
+
+	SessionManager* sessions = SessionManager::getInstance();
+	EXPECT_EQ(sessions, SessionManager::getInstance());
+	std::string bound;
+	sessions->create("admin", Poco::Net::IPAddress("192.0.2.1"), bound);
+	EXPECT_TRUE(sessions->authenticate(bound, Poco::Net::IPAddress("192.0.2.1")));
+	EXPECT_FALSE(sessions->authenticate(bound, Poco::Net::IPAddress("192.0.2.2")));
+	EXPECT_TRUE(sessions->authenticate(bound));
+	std::string unbound;
+	sessions->create("admin", unbound);
+	EXPECT_TRUE(sessions->authenticate(unbound, Poco::Net::IPAddress()));
+	EXPECT_FALSE(sessions->authenticate("not-a-key"));
+	delete sessions;
+	EXPECT_FALSE(SessionManager::getInstance()->authenticate(bound));
+}

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# HTTP load with wrk on the daemon's web front door beside a bare Poco HTTP server of ours
+# (bench/web_bare_server.cpp, the same thread pool and server parameters, a fixed body), in the same run:
+#   (a) the bare server answering a fixed body;
+#   (b) Tovak on the demo configuration (scripts/demo.sh --prepare-only, on a demo home of its own) with its
+#       access log stored (every log system at the debug level): a static file of the web root and
+#       GET /.well-known/ashrae, the cheapest route through the method frame;
+#   (c) each daemon rate as a share of the bare server's at the same connection count, and p99 latencies.
+# wrk runs at 4 and 32 connections. Every server listens on a free loopback port. Figures only: nothing here
+# passes or fails on a time.
+#
+#   bench/web-compare.sh [SECONDS]       SECONDS per measurement, 5 by default
+#
+# ZT_BENCH_BUILD_DIR (default build/release) is configured as a Release build with the benchmarks and built.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+SECONDS_EACH=${1:-5}
+BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
+
+command -v wrk >/dev/null || scripts/install-deps.sh
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=ON -DZT_BUILD_TESTS=OFF > /dev/null
+cmake --build "$BUILD" --target web_bare_server Tovak -j "${ZT_JOBS:-3}" > /dev/null
+
+WORK=$(mktemp -d)
+PIDS=()
+# The daemon writes what its log queue holds before it ends, which after a load takes long: it gets 30 s,
+# then it is killed.
+cleanup() {
+  for pid in "${PIDS[@]}"; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -TERM "$pid" 2>/dev/null || true
+      for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+      kill -KILL "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+wait_for() {
+  for _ in $(seq 120); do
+    if curl -s -o /dev/null "$1"; then return 0; fi
+    sleep 0.25
+  done
+  echo "web-compare: no answer from $1" >&2
+  return 1
+}
+
+# Prints "requests/s p99_ms" of one wrk run.
+measure() {
+  wrk -t 2 -c "$1" -d "${SECONDS_EACH}s" --latency "$2" | python3 -c '
+import re, sys
+text = sys.stdin.read()
+rate = float(re.search(r"Requests/sec:\s+([0-9.]+)", text).group(1))
+p99 = re.search(r"\s99%\s+([0-9.]+)(us|ms|s)", text)
+scale = {"us": 0.001, "ms": 1.0, "s": 1000.0}[p99.group(2)]
+errors = re.search(r"Non-2xx or 3xx responses: (\d+)", text)
+print(f"{rate:.0f} {float(p99.group(1)) * scale:.2f} {errors.group(1) if errors else 0}")'
+}
+
+BARE_PORT=$(free_port)
+"$BUILD/bin/web_bare_server" --port "$BARE_PORT" > "$WORK/bare.log" 2>&1 &
+PIDS+=($!)
+
+HTTP_PORT=$(free_port)
+HTTPS_PORT=$(free_port)
+ZT_DEMO_TOVAK=$BUILD/bin/Tovak ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PORT ZT_DEMO_HTTPS_PORT=$HTTPS_PORT \
+  BACNET_IP_PORT=$(free_port) scripts/demo.sh --prepare-only > "$WORK/prepare.log" 2>&1
+if [ "${ZT_BENCH_ACCESS_LOG:-1}" = 1 ]; then sqlite3 "$WORK/demo/db/Tovak.db" "UPDATE lg_log_system SET min_priority=8"; fi
+(
+  # shellcheck source=/dev/null
+  . "$WORK/demo/env.sh"
+  export BACNET_IP_PORT
+  BACNET_IP_PORT=$(free_port)
+  exec "$BUILD/bin/Tovak" > "$WORK/tovak.log" 2>&1
+) &
+PIDS+=($!)
+
+wait_for "http://127.0.0.1:$BARE_PORT/"
+wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
+
+echo "web-compare: ${SECONDS_EACH} s per measurement, wrk with 2 threads"
+for connections in 4 32; do
+  read -r bare_rate bare_p99 _ < <(measure "$connections" "http://127.0.0.1:$BARE_PORT/")
+  echo "bare server, $connections connections: $bare_rate requests/s, p99 $bare_p99 ms"
+  for path in /index.html /.well-known/ashrae; do
+    read -r rate p99 errors < <(measure "$connections" "http://127.0.0.1:$HTTP_PORT$path")
+    share=$(python3 -c "print(f'{100.0 * $rate / $bare_rate:.0f}')")
+    echo "Tovak $path, $connections connections: $rate requests/s ($share % of the bare server), p99 $p99 ms, non-2xx $errors"
+  done
+done
+rss=$(awk '/VmRSS/ {print $2}' "/proc/${PIDS[1]}/status" 2>/dev/null || echo "?")
+echo "Tovak resident memory after the load: $rss kB"
+echo "access-log entries stored: $(sqlite3 "$WORK/demo/db/Tovak.db" 'SELECT COUNT(*) FROM lg_log' 2>/dev/null || echo 'database locked while the daemon runs')"

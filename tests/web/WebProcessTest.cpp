@@ -1,0 +1,546 @@
+// The daemon Tovak serving its web front door on loopback: static files and the traversal rules, CORS
+// pre-flight, .well-known/ashrae, the dispatch of the method frame, token issue and checks (with tokens
+// made by openssl, not by the daemon), the TLS floor seen by openssl s_client, and safe mode.
+
+#include "ChildProcess.h"
+#include "DaemonHome.h"
+#include "TestSupport.h"
+
+#include <Poco/Net/ServerSocket.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+using ZT::Test::ChildProcess;
+using ZT::Test::DaemonHome;
+
+namespace {
+
+const long WAIT_MS = 60000;
+	// Bound of every wait for the daemon and for a tool; a sanitised start takes a few seconds.
+
+int freePort()
+{
+	Poco::Net::ServerSocket probe(Poco::Net::SocketAddress("127.0.0.1", 0));
+	return probe.address().port();
+}
+
+std::string readFile(const std::string& path)
+{
+	std::ifstream in(path);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+struct Result
+{
+	int exitCode = -1;
+	std::string out; ///< Standard output, lines joined by "\n".
+	std::string err;
+};
+
+/// Runs a program (looked up on PATH) to its end and returns its output.
+Result run(const std::vector<std::string>& args, const std::string& input = std::string())
+{
+	std::vector<std::string> argv(args);
+	argv[0] = ZT::Test::which(argv[0]);
+	std::string inputFile;
+	if (!input.empty())
+	{
+		char name[] = "/tmp/web-input-XXXXXX";
+		const int fd = ::mkstemp(name);
+		if (fd >= 0)
+		{
+			if (::write(fd, input.data(), input.size()) < 0)
+				ADD_FAILURE() << "cannot write " << name;
+			::close(fd);
+		}
+		inputFile = name;
+		argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < " + inputFile};
+		argv.insert(argv.end(), args.begin(), args.end());
+		argv[3] = ZT::Test::which(args[0]);
+	}
+	ChildProcess child(argv, ZT::Test::currentEnvironment());
+	Result result;
+	result.exitCode = child.waitForExit(WAIT_MS);
+	for (const auto& line : child.stdoutLines())
+		result.out += line.text + "\n";
+	for (const auto& line : child.stderrLines())
+		result.err += line.text + "\n";
+	if (!inputFile.empty())
+		::unlink(inputFile.c_str());
+	return result;
+}
+
+struct Reply
+{
+	int status = 0;
+	std::string headers;
+	std::string body;
+};
+
+/// A daemon with its web server on two free ports: HTTP, and HTTPS with a self-signed certificate made by
+/// openssl; the internal token issuer on with a user and a client; a web root with a few files.
+class WebDaemon
+{
+public:
+	explicit WebDaemon(bool withIssuer, const std::vector<std::string>& args = {}):
+		httpPort(freePort()),
+		httpsPort(freePort())
+	{
+		const std::string root = home.home();
+		webRoot = root + "/www";
+		scripts = root + "/scripts/";
+		run({"mkdir", "-p", webRoot + "/app", webRoot + "/dir", scripts});
+		write(webRoot + "/index.html", "<html><body>demo</body></html>\n");
+		write(webRoot + "/app/main.JS", "var x = 1;\n");
+		write(webRoot + "/logo.png.html", "<p>logo</p>\n");
+		write(webRoot + "/csssite.css", "body {}\n");
+		write(root + "/secret.txt", "outside the web root\n");
+		::symlink((root + "/secret.txt").c_str(), (webRoot + "/link.txt").c_str());
+		key = root + "/tls-key.pem";
+		certificate = root + "/tls-cert.pem";
+		const Result made = run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+			certificate, "-days", "2", "-subj", "/CN=localhost"});
+		EXPECT_EQ(made.exitCode, 0) << made.err;
+
+		home.configureController({104}, false);
+		home.exec("UPDATE tk_http SET use_http=1, http_port=" + std::to_string(httpPort) + ", use_https=1, https_port="
+			+ std::to_string(httpsPort) + ", ssl_private_key_file='" + key + "', ssl_certificate_file='" + certificate + "';"
+			"UPDATE tk_auth_general SET dev_uuid='dev-7';"
+			"INSERT INTO tk_auth_group_uuid (group_uuid) VALUES ('group-3');");
+		if (withIssuer)
+			home.exec("UPDATE tk_auth_int SET active=1, user='admin', pass='s3cret', id='robot', secret='robot-secret', duration=600");
+		home.environment["TOVAK_WEB_ROOT"] = webRoot;
+		home.environment["TOVAK_SCRIPTS"] = scripts;
+		daemon = home.start(args);
+		EXPECT_TRUE(daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << daemon->output();
+	}
+
+	~WebDaemon()
+	{
+		stop();
+	}
+
+	/// Ends the daemon in order; its database (locked exclusively while it runs) can be read then.
+	void stop()
+	{
+		if (daemon)
+		{
+			daemon->signal(SIGTERM);
+			EXPECT_EQ(daemon->waitForExit(WAIT_MS), 0) << daemon->output();
+			daemon.reset();
+		}
+	}
+
+	/// A curl request; args come before the URL. The URL is http or https on the daemon's ports.
+	Reply curl(bool secure, const std::string& path, std::vector<std::string> args = {}, const std::string& body = "")
+	{
+		const std::string headerFile = home.home() + "/reply-headers";
+		const std::string bodyFile = home.home() + "/reply-body";
+		::unlink(headerFile.c_str());
+		::unlink(bodyFile.c_str());
+		std::vector<std::string> argv = {"curl", "-s", "-k", "--max-time", "30", "-D", headerFile, "-o", bodyFile,
+			"-w", "%{http_code}\n"};
+		argv.insert(argv.end(), args.begin(), args.end());
+		if (!body.empty())
+			argv.insert(argv.end(), {"--data-binary", "@-"});
+		argv.push_back(url(secure, path));
+		const Result result = run(argv, body);
+		Reply reply;
+		reply.status = std::atoi(result.out.c_str());
+		reply.headers = readFile(headerFile);
+		reply.body = readFile(bodyFile);
+		return reply;
+	}
+
+	std::string url(bool secure, const std::string& path) const
+	{
+		return (secure ? "https://127.0.0.1:" + std::to_string(httpsPort) : "http://127.0.0.1:" + std::to_string(httpPort)) + path;
+	}
+
+	/// A token from the daemon's token endpoint (password grant over HTTPS).
+	std::string token()
+	{
+		waitForTokenSlot();
+		const Reply reply = curl(true, "/bacnetws/.auth/int/token", {}, "grant_type=password&username=admin&password=s3cret");
+		EXPECT_EQ(reply.status, 200) << reply.body;
+		const std::string prefix = "{\"access_token\":\"";
+		if (reply.body.compare(0, prefix.size(), prefix) != 0)
+			return std::string();
+		return reply.body.substr(prefix.size(), reply.body.find('"', prefix.size()) - prefix.size());
+	}
+
+	/// The token endpoint admits one request per two tenths of a second.
+	static void waitForTokenSlot()
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(250));
+	}
+
+	static void write(const std::string& path, const std::string& text)
+	{
+		std::ofstream(path) << text;
+	}
+
+	DaemonHome home;
+	int httpPort;
+	int httpsPort;
+	std::string webRoot;
+	std::string scripts;
+	std::string key;
+	std::string certificate;
+	std::unique_ptr<ChildProcess> daemon;
+};
+
+struct Case
+{
+	const char* name;
+	bool secure;
+	std::vector<std::string> args; ///< curl arguments before the URL; "$TOKEN" becomes the bearer header.
+	const char* path;
+	int status;
+	const char* body; ///< Contained in the body; empty for no check.
+	const char* header; ///< Contained in the headers; empty for no check.
+	const char* requestBody;
+};
+
+void runCases(WebDaemon& web, const std::vector<Case>& cases, const std::string& token = std::string())
+{
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::vector<std::string> args;
+		for (const std::string& arg : c.args)
+			args.push_back(arg == "$TOKEN" ? "Authorization: Bearer " + token : arg);
+		const Reply reply = web.curl(c.secure, c.path, args, c.requestBody ? c.requestBody : "");
+		EXPECT_EQ(reply.status, c.status) << reply.headers << reply.body;
+		EXPECT_NE(reply.body.find(c.body), std::string::npos) << reply.body;
+		EXPECT_NE(reply.headers.find(c.header), std::string::npos) << reply.headers;
+	}
+}
+
+} // namespace
+
+TEST(WebProcess, StaticFilesAreServedOnlyFromInsideTheWebRoot)
+{
+	WebDaemon web(true);
+	const std::vector<Case> cases = {
+		{"a page", false, {}, "/index.html", 200, "<body>demo</body>", "Content-Type: text/html", nullptr},
+		{"the extension compared case-sensitively", false, {}, "/app/main.JS", 200, "var x", "Content-Type: */*", nullptr},
+		{"only the last extension counts", true, {}, "/logo.png.html", 200, "logo", "Content-Type: text/html", nullptr},
+		{"a doubled slash is removed", false, {"--path-as-is"}, "/css//site.css", 200, "body", "", nullptr},
+		{"a missing file", false, {}, "/missing.css", 400, "", "400 Unknown request", nullptr},
+		{"the root", false, {}, "/", 400, "", "", nullptr},
+		{"a directory", false, {}, "/dir", 400, "", "", nullptr},
+		{"a directory with a slash", false, {}, "/dir/", 400, "", "", nullptr},
+		{"dots that climb out", false, {"--path-as-is"}, "/../secret.txt", 400, "", "", nullptr},
+		{"dots left after cleaning", false, {"--path-as-is"}, "/....//secret.txt", 400, "", "", nullptr},
+		{"dots left after cleaning, deeper", false, {"--path-as-is"}, "/....//....//etc/passwd", 400, "", "", nullptr},
+		{"encoded dots and slashes", false, {"--path-as-is"}, "/%2e%2e%2fsecret.txt", 400, "", "", nullptr},
+		{"encoded dots and slashes, mixed", false, {"--path-as-is"}, "/app/%2E%2E/%2e%2e%2F..%2Fsecret.txt", 400, "", "", nullptr},
+		{"a symbolic link out of the web root", false, {}, "/link.txt", 400, "", "", nullptr},
+		{"the API name in upper case is a file name", false, {}, "/BACNETWS", 400, "", "", nullptr},
+	};
+	runCases(web, cases);
+	EXPECT_EQ(web.curl(false, "/index.html").status, 200) << "still serving";
+}
+
+TEST(WebProcess, TheFrameRoutesEveryAreaToItsReaderOrItsError)
+{
+	WebDaemon web(true);
+	const std::string token = web.token();
+	ASSERT_FALSE(token.empty());
+	const std::vector<std::string> t = {"-H", "$TOKEN"};
+	const auto with = [&](std::vector<std::string> more)
+	{
+		more.insert(more.begin(), t.begin(), t.end());
+		return more;
+	};
+	const std::vector<Case> cases = {
+		{"well-known link", false, {}, "/.well-known/ashrae", 200, "Link: </bacnetws>; rel=", "Connection: Close", nullptr},
+		{"well-known with a suffix is a file", false, {}, "/.well-known/ashrae/x", 400, "", "", nullptr},
+		{"CORS pre-flight needs credentials while an issuer is on", false, {"-X", "OPTIONS"}, "/bacnetws/.bacnet", 401,
+			"? 2 Not authorized. Authorization required", "", nullptr},
+		{"CORS pre-flight", false, with({"-X", "OPTIONS"}), "/bacnetws/.bacnet", 200, "",
+			"Access-Control-Allow-Methods: GET, PUT, POST, DELETE, OPTIONS", nullptr},
+		{"root without credentials reaches its reader", false, {}, "/bacnetws", 501, "Not implemented. reader markupWSRoot", "", nullptr},
+		{"root in plain", false, {}, "/bacnetws?alt=plain", 403, "? 27 ", "", nullptr},
+		{"root as media", false, {}, "/bacnetws?alt=media", 403, "? 27 ", "", nullptr},
+		{"an unknown representation", false, {}, "/bacnetws?alt=csv", 403, "? 6 Parameter out of range. Unsupported 'alt'", "", nullptr},
+		{"encoded path", false, {}, "/%62acnetws/.info", 501, "reader markupSysinfo", "", nullptr},
+		{".info in plain", false, {}, "/bacnetws/.info?alt=plain", 403, "? 27 ", "", nullptr},
+		{"one .info property in plain", false, {}, "/bacnetws/.info/model-name?alt=plain", 501, "markupSysinfo", "", nullptr},
+		{".auth nodes refuse plain", false, {}, "/bacnetws/.auth/int/x?alt=plain", 403, "? 27 ", "", nullptr},
+		{".auth ca-certs are not served", false, {}, "/bacnetws/.auth/ca-certs?alt=json", 404, "? 9 Data not found", "", nullptr},
+		{".bacnet without credentials", false, {}, "/bacnetws/.bacnet", 401, "Authorization required", "", nullptr},
+		{".bacnet with a token", false, t, "/bacnetws/.bacnet", 501, "reader markupBACnetRoot", "Access-Control-Allow-Origin: *", nullptr},
+		{"a remote scope", false, t, "/bacnetws/.bacnet/.remote", 404, "? 9 ", "", nullptr},
+		{"a type without instance", false, t, "/bacnetws/.bacnet/.local/.this/analog-input", 404, "? 9 ", "", nullptr},
+		{"an object in plain", false, t, "/bacnetws/.bacnet/.local/.this/analog-input,1?alt=plain", 403, "? 27 ", "", nullptr},
+		{"the short device path", false, t, "/bacnetws/.bltd/object-name", 501, "markupBACnetPropertyWithinDefaultDeviceObject", "", nullptr},
+		{"a token in the wrong scheme", false, {"-H", "Authorization: Token abc"}, "/bacnetws/.bacnet", 401,
+			"OAuth token is expired, malformed, or invalid", "", nullptr},
+		{".multi", false, t, "/bacnetws/.multi", 404, "? 9 ", "", nullptr},
+		{".defs too deep", false, t, "/bacnetws/.defs/a/b/c", 404, "? 9 ", "", nullptr},
+		{"subscriptions in plain", false, t, "/bacnetws/.subs?alt=plain", 403, "? 27 ", "", nullptr},
+		{"a doubled slash in the API", false, t, "/bacnetws//peripherals/", 501, "reader markupPeripherials", "", nullptr},
+		{"a collection in plain", false, t, "/bacnetws/peripherals/devices?alt=plain", 403, "? 27 ", "", nullptr},
+		{"one property in plain", false, t, "/bacnetws/peripherals/devices/3/name?alt=plain", 501, "markupDeviceBody", "", nullptr},
+		{"an unknown collection", false, t, "/bacnetws/peripherals/unknown", 404, "? 9 ", "", nullptr},
+		{"networking status in plain", false, t, "/bacnetws/networking/status?alt=plain", 403, "? 27 ", "", nullptr},
+		{"the LoRaWAN decoders only in plain", false, t, "/bacnetws/tovak-system/service-lorawan-decoders?alt=json", 404, "? 9 ", "", nullptr},
+		{"a report without key", false, t, "/bacnetws/reports/reports?alt=json", 403, "? 27 ", "", nullptr},
+		{"an unknown area", false, t, "/bacnetws/nothing", 404, "? 9 ", "", nullptr},
+		{"an error after compression is set up is plain", false, with({"--compressed"}), "/bacnetws/nothing?compress=gzip", 404,
+			"? 9 ", "", nullptr},
+		{"PUT of the root", false, with({"-X", "PUT"}), "/bacnetws", 400, "? 8 Bad path syntax", "", "x"},
+		{"POST of the root", false, with({"-X", "POST"}), "/bacnetws", 400, "? 8 ", "", "x"},
+		{"DELETE of the root", false, with({"-X", "DELETE"}), "/bacnetws", 403, "? 32 ", "", nullptr},
+		{"PUT as media", false, with({"-X", "PUT"}), "/bacnetws/apps?alt=media", 400,
+			"? 28 Method not allowed for this data. Unknown representation format", "", "x"},
+		{"POST in plain", false, with({"-X", "POST"}), "/bacnetws/apps?alt=plain", 400, "? 28 ", "", "x"},
+		{"DELETE in json", false, with({"-X", "DELETE"}), "/bacnetws/apps/apps/1?alt=json", 400, "? 28 Method not allowed for this data. ", "", nullptr},
+		{"a short BACnet write", false, with({"-X", "PUT"}), "/bacnetws/.bacnet/.local/5", 400, "? 8 ", "", "x"},
+		{"a BACnet property write", false, with({"-X", "PUT"}), "/bacnetws/.bltd/present-value", 501, "updateBACnet", "", "x"},
+		{"a POST on a BACnet property gets an answer", false, with({"-X", "POST"}), "/bacnetws/.bacnet/.local/.this/av,1/pv", 501,
+			"POST of a BACnet property", "", "x"},
+		{"a write area", false, with({"-X", "POST"}), "/bacnetws/peripherals/vendors", 501, "insertPeripherials", "", "{}"},
+		{"a write without credentials", false, {"-X", "PUT"}, "/bacnetws/apps/apps/1", 401, "Authorization required", "", "x"},
+		{"HEAD is no method of the API", false, with({"-I"}), "/bacnetws", 400, "", "", nullptr},
+		{"a lower-case method", false, with({"-X", "get"}), "/bacnetws", 400, "", "", nullptr},
+		{"a WebSocket upgrade needs credentials first", false, {"-H", "Upgrade: websocket"}, "/bacnetws/cov-http-to-ws-proxy/7?alt=json",
+			401, "Authorization required", "", nullptr},
+		{"the COV proxy without alt=json", false, t, "/bacnetws/cov-http-to-ws-proxy/5", 400, "", "", nullptr},
+		{"the COV push", false, with({"-H", "Upgrade: WebSocket"}), "/bacnetws/cov-http-to-ws-proxy/7?alt=json", 501, "", "", nullptr},
+	};
+	runCases(web, cases, token);
+
+	const std::string big(1024 * 1024 + 1, 'x');
+	const Reply tooLarge = web.curl(false, "/bacnetws/apps", {"-H", "Authorization: Bearer " + token, "-X", "PUT"}, big);
+	EXPECT_EQ(tooLarge.status, 413) << tooLarge.body;
+	const Reply chunked = web.curl(false, "/bacnetws/apps", {"-H", "Authorization: Bearer " + token, "-H",
+		"Transfer-Encoding: chunked", "-X", "PUT"}, big);
+	EXPECT_EQ(chunked.status, 413) << chunked.body;
+	EXPECT_EQ(web.curl(false, "/index.html").status, 200) << "still serving";
+}
+
+TEST(WebProcess, TheTokenEndpointIssuesOnlyOverHTTPSAndForGoodCredentials)
+{
+	WebDaemon web(true);
+	const std::string endpoint = "/bacnetws/.auth/int/token";
+	struct TokenCase
+	{
+		const char* name;
+		bool secure;
+		std::vector<std::string> args;
+		const char* body;
+		int status;
+		const char* reply;
+	};
+	const TokenCase cases[] = {
+		{"over plain HTTP", false, {}, "grant_type=password&username=admin&password=s3cret", 401,
+			"? 34 Invalid Authorization Information. OAuth request is not secured with TLS!"},
+		{"no grant type", true, {}, "username=admin&password=s3cret", 403, "? 12 Bad value format. Can not parse this JSON"},
+		{"an unsupported grant", true, {}, "grant_type=refresh_token", 403, "Specified 'grant_type' not supported"},
+		{"no password", true, {}, "grant_type=password&username=admin", 403, "Can not parse this JSON"},
+		{"a wrong password", true, {}, "grant_type=password&username=admin&password=wrong", 401, "Incorrect username and/or password"},
+		{"an encoded password is compared as sent", true, {}, "grant_type=password&username=admin&password=s3%63ret", 401,
+			"Incorrect username and/or password"},
+		{"a client without basic credentials", true, {}, "grant_type=client_credentials", 403, "'Authorization' header not provided"},
+		{"a client with three pieces", true, {"-H", "Authorization: Basic cm9ib3Q6cm9ib3Qtc2VjcmV0OmV4dHJh"},
+			"grant_type=client_credentials", 403, "'Authorization' header not provided"},
+		{"a client with a wrong secret", true, {"-u", "robot:wrong"}, "grant_type=client_credentials", 401,
+			"Incorrect client id and/or secret"},
+		{"a client", true, {"-u", "robot:robot-secret"}, "grant_type=client_credentials", 200, "\"token_type\":\"Bearer\",\"expires_in\": 600}"},
+		{"a user", true, {}, "grant_type=password&username=admin&password=s3cret", 200, "{\"access_token\":\""},
+	};
+	for (const TokenCase& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		WebDaemon::waitForTokenSlot();
+		const Reply reply = web.curl(c.secure, endpoint, c.args, c.body);
+		EXPECT_EQ(reply.status, c.status) << reply.body;
+		EXPECT_NE(reply.body.find(c.reply), std::string::npos) << reply.body;
+		if (c.status == 200)
+		{
+			EXPECT_NE(reply.headers.find("Cache-Control: no-store"), std::string::npos) << reply.headers;
+			EXPECT_NE(reply.headers.find("Pragma: no-cache"), std::string::npos) << reply.headers;
+		}
+	}
+
+	// Two requests sent at once: one is admitted, the other refused. On a loaded machine the two may
+	// arrive more than two tenths of a second apart, so a few pairs are tried.
+	bool refused = false;
+	for (int attempt = 0; attempt < 10 && !refused; ++attempt)
+	{
+		WebDaemon::waitForTokenSlot();
+		const std::string url = web.url(true, endpoint);
+		const Result pair = run({"curl", "-s", "-k", "--max-time", "30", "-Z", "--parallel-immediate", "-o", "/dev/null",
+			"-o", "/dev/null", "-w", "%{http_code}\n", "-d", "grant_type=password&username=admin&password=s3cret", url, url});
+		refused = pair.out.find("200") != std::string::npos && pair.out.find("500") != std::string::npos;
+	}
+	EXPECT_TRUE(refused) << "a second request at once is refused";
+
+	// The password was written in clear; the daemon keeps only its salted hash.
+	web.stop();
+	const std::string stored = web.home.query("SELECT pass FROM tk_auth_int");
+	EXPECT_EQ(stored.compare(0, 14, "pbkdf2-sha256$"), 0) << stored;
+	EXPECT_NE(web.home.query("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3010"), "0");
+}
+
+TEST(WebProcess, TokensMadeWithOpensslProveTheFormatAndTheSignatureCheck)
+{
+	WebDaemon web(true);
+	ASSERT_FALSE(web.token().empty());
+	const std::string keyFile = web.scripts + "ssl/auth_int_prv_key.pem";
+	struct stat status;
+	ASSERT_EQ(::stat(keyFile.c_str(), &status), 0);
+	EXPECT_EQ(status.st_mode & 0777, 0600u);
+	const Result check = run({"openssl", "rsa", "-check", "-noout", "-text", "-in", keyFile});
+	EXPECT_EQ(check.exitCode, 0) << check.err;
+	EXPECT_NE(check.out.find("RSA key ok"), std::string::npos) << check.out;
+	EXPECT_NE(check.out.find("publicExponent: 65537"), std::string::npos) << check.out;
+	EXPECT_NE(readFile(keyFile).find("-----BEGIN RSA PRIVATE KEY-----"), std::string::npos);
+
+	const std::string otherKey = web.home.home() + "/other-key.pem";
+	ASSERT_EQ(run({"openssl", "genrsa", "-traditional", "-out", otherKey, "2048"}).exitCode, 0);
+
+	const auto base64 = [](const std::string& data)
+	{
+		std::string text = run({"openssl", "base64", "-A"}, data).out;
+		while (!text.empty() && text.back() == '\n')
+			text.pop_back();
+		return text;
+	};
+	const auto forge = [&](const std::string& claims, const std::string& key)
+	{
+		const std::string data = base64("{\"typ\":\"JWT\",\"alg\":\"RS256\"}") + "." + base64(claims);
+		const std::string digest = run({"openssl", "dgst", "-sha256", "-hex", "-sign", key}, data).out;
+		std::string hex = digest.substr(digest.find("= ") + 2);
+		while (!hex.empty() && hex.back() == '\n')
+			hex.pop_back();
+		return data + "." + base64(hex);
+	};
+	const long long now = static_cast<long long>(::time(nullptr));
+	const auto claims = [](const std::string& aud, long long exp)
+	{
+		return "{\"ver\":\"1\",\"iss\":\"0\",\"aud\":\"" + aud + "\",\"exp\":" + std::to_string(exp)
+			+ ",\"sub\":\"0 0\",\"scope\":\"config auth\",\"extra\":true}";
+	};
+	struct ForgedCase
+	{
+		const char* name;
+		std::string token;
+		int status;
+		const char* reply;
+	};
+	const ForgedCase cases[] = {
+		{"signed with the daemon's key", forge(claims("dev-7", now + 120), keyFile), 501, "reader markupBACnetRoot"},
+		{"for a group of the device", forge(claims("group-3", now + 120), keyFile), 501, "reader markupBACnetRoot"},
+		{"signed with another key", forge(claims("dev-7", now + 120), otherKey), 401, "Token signature validation failed (internal)"},
+		{"expired", forge(claims("dev-7", now - 5), keyFile), 401, "Token has expired"},
+		{"for another device", forge(claims("dev-8", now + 120), keyFile), 401, "does not match this device"},
+	};
+	for (const ForgedCase& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const Reply bearer = web.curl(false, "/bacnetws/.bacnet", {"-H", "Authorization: Bearer " + c.token});
+		EXPECT_EQ(bearer.status, c.status) << bearer.body;
+		EXPECT_NE(bearer.body.find(c.reply), std::string::npos) << bearer.body;
+		// The same token inside basic credentials, on the secure listener.
+		const Reply basic = web.curl(true, "/bacnetws/.bacnet", {"-u", "Bearer:" + c.token});
+		EXPECT_EQ(basic.status, c.status) << basic.body;
+	}
+}
+
+TEST(WebProcess, TheSecureListenerSpeaksTLS12AndUpWithStrongSuitesOnly)
+{
+	WebDaemon web(true);
+	const std::string address = "127.0.0.1:" + std::to_string(web.httpsPort);
+	struct TlsCase
+	{
+		const char* name;
+		std::vector<std::string> args;
+		bool connects;
+	};
+	// The client is opened up (security level 0) so that every refusal comes from the daemon.
+	const TlsCase cases[] = {
+		{"the default", {}, true},
+		{"TLS 1.2", {"-tls1_2"}, true},
+		{"TLS 1.3", {"-tls1_3"}, true},
+		{"TLS 1.1", {"-tls1_1", "-cipher", "DEFAULT:@SECLEVEL=0"}, false},
+		{"TLS 1.0", {"-tls1", "-cipher", "DEFAULT:@SECLEVEL=0"}, false},
+		{"anonymous suites", {"-tls1_2", "-cipher", "aNULL:@SECLEVEL=0"}, false},
+		{"3DES", {"-tls1_2", "-cipher", "3DES:@SECLEVEL=0"}, false},
+		{"RC4 and export", {"-tls1_2", "-cipher", "RC4:EXP:@SECLEVEL=0"}, false},
+	};
+	for (const TlsCase& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::vector<std::string> argv = {"openssl", "s_client", "-connect", address, "-servername", "localhost"};
+		argv.insert(argv.end(), c.args.begin(), c.args.end());
+		const Result result = run(argv, "Q\n");
+		const bool connected = result.out.find("-----BEGIN CERTIFICATE-----") != std::string::npos;
+		EXPECT_EQ(connected, c.connects) << result.out << result.err;
+		if (c.connects)
+		{
+			EXPECT_NE(result.out.find("CN = localhost"), std::string::npos) << result.out;
+			EXPECT_EQ(result.out.find("Cipher is (NONE)"), std::string::npos) << result.out;
+		}
+	}
+}
+
+TEST(WebProcess, BasicCredentialsStayOffThePlainListenerAndWrongOnesLockTheClientOut)
+{
+	WebDaemon web(true);
+	const Reply plain = web.curl(false, "/bacnetws/.bacnet", {"-u", "admin:s3cret"});
+	EXPECT_EQ(plain.status, 401) << plain.body;
+	EXPECT_NE(plain.body.find("OAuth request is not secured with TLS!"), std::string::npos) << plain.body;
+	EXPECT_EQ(web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:s3cret"}).status, 501);
+	EXPECT_EQ(web.curl(true, "/bacnetws/.bacnet", {"-u", ".:."}).status, 401);
+	for (int i = 0; i < 5; ++i)
+		EXPECT_EQ(web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:guess" + std::to_string(i)}).status, 401);
+	const Reply locked = web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:s3cret"});
+	EXPECT_EQ(locked.status, 401) << "the right password is not even compared while the client is locked out";
+	web.stop();
+	EXPECT_NE(web.home.query("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3011"), "0");
+}
+
+TEST(WebProcess, SafeModeRefusesTheBACnetAreasAndServesTheConfiguration)
+{
+	WebDaemon web(false, {"--safeMode"});
+	const std::vector<Case> cases = {
+		{"GET .bacnet", false, {}, "/bacnetws/.bacnet", 404, "? 9 ", "", nullptr},
+		{"GET .blt", false, {}, "/bacnetws/.blt/analog-value,1", 404, "? 9 ", "", nullptr},
+		{"GET .subs", false, {}, "/bacnetws/.subs", 404, "? 9 ", "", nullptr},
+		{"PUT .blt", false, {"-X", "PUT"}, "/bacnetws/.blt/x/y", 400, "? 8 ", "", "x"},
+		{"DELETE .subs", false, {"-X", "DELETE"}, "/bacnetws/.subs/1", 400, "? 8 ", "", nullptr},
+		{"GET .info", false, {}, "/bacnetws/.info", 501, "markupSysinfo", "", nullptr},
+		{"PUT .auth from this machine without an issuer", false, {"-X", "PUT"}, "/bacnetws/.auth/int/user", 501, "updateAuth", "", "x"},
+		{"GET .definitions", false, {}, "/bacnetws/.definitions", 501, "markupDefinitions", "", nullptr},
+	};
+	runCases(web, cases);
+}
+
+TEST(WebProcess, TheDemoPageGetsATokenAndReadsABACnetPathWithIt)
+{
+	WebDaemon web(true);
+	const Result copied = run({"cp", ZT::Test::sourceDir() + "/scripts/demo-web/index.html", web.webRoot + "/index.html"});
+	ASSERT_EQ(copied.exitCode, 0) << copied.err;
+	const std::string profile = web.home.home() + "/chromium-profile";
+	const std::string url = web.url(true, "/index.html?user=admin&password=s3cret&path=%2Fbacnetws%2F.bacnet%2F.local%2F.this%3Falt%3Djson");
+	const Result page = run({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+		"--disable-background-networking", "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
+		"--ignore-certificate-errors", "--virtual-time-budget=20000", "--dump-dom", url});
+	EXPECT_EQ(page.exitCode, 0) << page.err;
+	EXPECT_NE(page.out.find("token ok; read answered HTTP 501"), std::string::npos) << page.out << page.err;
+	EXPECT_NE(page.out.find("reader markupBACnetDevice"), std::string::npos) << page.out;
+}
