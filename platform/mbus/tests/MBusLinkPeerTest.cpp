@@ -10,8 +10,11 @@
 #include <Poco/Pipe.h>
 #include <Poco/PipeStream.h>
 #include <Poco/Process.h>
+#include <Poco/Thread.h>
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -251,6 +254,32 @@ TEST(MBusHandle, SetUpFailuresAndAddresses)
     EXPECT_FALSE(mbus_is_secondary_address(nullptr));
 }
 
+// Whether process pid holds path open within limitMs, seen in its descriptors under /proc.
+bool opensWithin(Poco::ProcessHandle::PID pid, const std::string& path, long limitMs)
+{
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (long waited = 0; waited < limitMs; waited += 20)
+    {
+        if (DIR* dir = ::opendir(fds.c_str()))
+        {
+            bool found = false;
+            while (const dirent* entry = ::readdir(dir))
+            {
+                char target[4096];
+                const std::string link = fds + "/" + entry->d_name;
+                const ssize_t length = ::readlink(link.c_str(), target, sizeof(target) - 1);
+                if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == path)
+                    found = true;
+            }
+            ::closedir(dir);
+            if (found)
+                return true;
+        }
+        Poco::Thread::sleep(20);
+    }
+    return false;
+}
+
 // The simulator as run by hand: meters from a configuration file, ended by the end of its standard input.
 TEST(MBusSlaveSimTool, ServesTheMetersOfItsConfigurationFile)
 {
@@ -263,6 +292,9 @@ TEST(MBusSlaveSimTool, ServesTheMetersOfItsConfigurationFile)
     Poco::Pipe output;
     Poco::ProcessHandle process = Poco::Process::launch(ZT_BINARY_DIR "/bin/mbus-slave-sim", {pair.far(), config},
                                                         &input, &output, nullptr);
+    // Frames written before the tool holds its side would wait in the terminal and be answered late, out of
+    // step with the probes: wait until the tool has opened it (a slow start under load takes seconds).
+    ASSERT_TRUE(opensWithin(process.id(), pair.far(), 20000)) << "the tool never opened " << pair.far();
     mbus_handle* handle = mbus_context_serial(pair.near().c_str());
     ASSERT_EQ(0, mbus_connect(handle));
     char match[17] = "";

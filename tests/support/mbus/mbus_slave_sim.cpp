@@ -13,6 +13,7 @@
 
 #include "MBusSlaveSimulator.h"
 
+#include <atomic>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -50,17 +51,23 @@ int main(int argc, char** argv)
         return 2;
     }
     ZT::Test::MBusSlaveSimulator slaves(argv[1], meters);
-    std::thread printer([&slaves] {
+    // The printer ends before the simulator goes: a thread still waiting on it at exit would lock a
+    // destroyed mutex.
+    std::atomic<bool> ending{false};
+    std::thread printer([&slaves, &ending] {
         std::size_t shown = 0;
-        while (slaves.waitFrames(shown + 1, 1000L * 3600 * 24))
+        for (bool last = false; !last;)
         {
+            last = ending;
+            slaves.waitFrames(shown + 1, 100);
             const auto frames = slaves.frames();
             for (; shown < frames.size(); ++shown)
                 std::cout << ZT::Test::MBusSlaveSimulator::hex(frames[shown]) << std::endl;
         }
     });
-    printer.detach();
     std::string line;
     while (std::getline(std::cin, line)) {}
+    ending = true;
+    printer.join();
     return 0;
 }
