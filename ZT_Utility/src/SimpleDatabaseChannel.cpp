@@ -10,7 +10,11 @@
 #include <Poco/Data/Statement.h>
 #include <Poco/Exception.h>
 
+#include <algorithm>
 #include <cctype>
+#include <deque>
+#include <map>
+#include <memory>
 #include <iostream>
 
 using namespace Poco::Data::Keywords;
@@ -147,33 +151,133 @@ void SimpleDatabaseChannel::setSecondaryChannel(Poco::Channel::Ptr pChannel)
 
 void SimpleDatabaseChannel::log(const Poco::Message& msg)
 {
+	logBatch(std::vector<Poco::Message>(1, msg));
+}
+
+void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
+{
 	Poco::FastMutex::ScopedLock lock(_mutex);
 	if (_deviceId == 0 || _logSystemId == 0)
 		return;
 
-	bool isNumber = false;
-	const int number = ConvertIt::getInt(msg.getText(), &isNumber);
-	if (!isNumber)
-		return;
+	// Definitions do not change while a batch is written; each is looked up once.
+	std::map<int, std::pair<int, KemLogDef::Data>> definitions;
+	std::vector<const Poco::Message*> stored;
+	std::vector<bool> counted;
+	stored.reserve(messages.size());
+	for (const Poco::Message& msg: messages)
+	{
+		bool isNumber = false;
+		const int number = ConvertIt::getInt(msg.getText(), &isNumber);
+		if (!isNumber)
+			continue;
 
-	KemLogDef::Data def;
-	const int found = KemLogDef::get(number, def);
-	if (found == 1 && static_cast<long long>(def.priority) > _level)
-		return;
+		auto known = definitions.find(number);
+		if (known == definitions.end())
+		{
+			KemLogDef::Data def;
+			const int found = KemLogDef::get(number, def);
+			known = definitions.emplace(number, std::make_pair(found, def)).first;
+		}
+		const int found = known->second.first;
+		const KemLogDef::Data& def = known->second.second;
+		if (found == 1 && static_cast<long long>(def.priority) > _level)
+			continue;
 
-	if (_pSecondaryLogger)
-		logToSecondary(def, msg);
-	if (found != 0)
-		storeLog(msg);
+		if (_pSecondaryLogger)
+			logToSecondary(def, msg);
+		if (found != 0)
+		{
+			stored.push_back(&msg);
+			// The rotation counts the entries whose definition belongs to this log system; a
+			// definition that could not be looked up may, and is counted.
+			counted.push_back(found == -1 || def.logSystemId == static_cast<int>(_logSystemId));
+		}
+	}
+	if (!stored.empty())
+		storeLogs(stored, counted);
 }
 
-void SimpleDatabaseChannel::storeLog(const Poco::Message& msg)
+class SimpleDatabaseChannel::EntryWriter
+	/// The two INSERT statements of the entries, prepared once for all entries of a batch.
 {
-	// An exception leaving log() would end the asynchronous channel's thread, and every later
-	// entry would wait in its queue for ever; so a failed entry is reported and the next one tried.
+public:
+	EntryWriter(unsigned int deviceId):
+		_deviceId(deviceId),
+		_insertEntry(*pDB),
+		_insertParameter(*pDB)
+	{
+		_insertEntry << "INSERT INTO lg_log (id_dv_controller,id_lg_log_def,ts) VALUES(?,?,CURRENT_TIMESTAMP)",
+			use(_deviceId), use(_defId);
+		_insertParameter << "INSERT INTO lg_log_param (id_lg_log,param_nr,value) VALUES(?,?,?)",
+			use(_key), use(_paramNr), use(_value);
+	}
+
+	int insert(const Poco::Message& msg)
+	{
+		bool isNumber = false;
+		_defId = ConvertIt::getUInt(msg.getText(), &isNumber);
+		if (!isNumber)
+			return -1;
+		// The key of this very insert, even while other threads insert into lg_log at the same time.
+		_key = static_cast<int>(pDB->executeInsert(_insertEntry));
+		insertParameters(_key, msg);
+		return _key;
+	}
+
+	void insertParameters(int key, const Poco::Message& msg)
+	{
+		_key = key;
+		unsigned int i = 0;
+		try
+		{
+			// Every parameter the message carries is stored, an empty one included. Poco's read of a
+			// parameter throws NotFoundException on a message that has none at all: such an entry stays
+			// without parameter rows and the exception is reported below, at index 0.
+			for (;; ++i)
+			{
+				const std::string name = std::to_string(i);
+				if (i > 0 && !msg.has(name))
+					break;
+				_value = msg.get(name);
+				if (_value.size() > MAX_PARAM_LENGTH)
+					_value = CUT_MARK + _value.substr(_value.size() - (MAX_PARAM_LENGTH - CUT_MARK.size()));
+				_paramNr = static_cast<int>(i);
+				_insertParameter.execute();
+			}
+		}
+		catch (const Poco::Exception& e)
+		{
+			std::cerr << e.displayText() << " i=" << i << std::endl;
+		}
+		catch (const std::exception& e)
+		{
+			std::cerr << e.what() << " i=" << i << std::endl;
+		}
+		catch (...)
+		{
+			std::cerr << "SimpleDatabaseChannel::insertParameters() throw an exception i=" << i << std::endl;
+		}
+	}
+
+private:
+	unsigned int _deviceId;
+	unsigned int _defId = 0;
+	int _key = 0;
+	int _paramNr = 0;
+	std::string _value;
+	Poco::Data::Statement _insertEntry;
+	Poco::Data::Statement _insertParameter;
+};
+
+void SimpleDatabaseChannel::storeLogs(const std::vector<const Poco::Message*>& messages,
+	const std::vector<bool>& counted)
+{
+	// An exception leaving the batch would end the queue's thread, and every later entry would wait
+	// for ever; so a failed entry is reported and the next one tried.
 	if (!pDB)
 	{
-		std::cerr << "SimpleDatabaseChannel: no database, entry " << msg.getText() << " not stored" << std::endl;
+		std::cerr << "SimpleDatabaseChannel: no database, " << messages.size() << " entries not stored" << std::endl;
 		return;
 	}
 	bool begun = false;
@@ -181,20 +285,62 @@ void SimpleDatabaseChannel::storeLog(const Poco::Message& msg)
 	{
 		pDB->begin(nullptr, TAG_LOG);
 		begun = true;
-		const unsigned int count = getLogCount();
-		if (_maxLogs != 0 && count >= _maxLogs)
-			deleteOldestLog();
-		insertLog(msg);
+		std::vector<bool> written(messages.size(), true);
+		if (_maxLogs != 0)
+		{
+			// As entry by entry: every entry that finds the maximum reached deletes the oldest counted
+			// one, which may be an entry of this very batch; those are then not written at all.
+			const unsigned int count = getLogCount();
+			unsigned int current = count;
+			unsigned int oldLeft = count;
+			std::deque<std::size_t> ownInBatch;
+			for (std::size_t i = 0; i < messages.size(); ++i)
+			{
+				if (current >= _maxLogs)
+				{
+					if (oldLeft > 0)
+						--oldLeft;
+					else if (!ownInBatch.empty())
+					{
+						written[ownInBatch.front()] = false;
+						ownInBatch.pop_front();
+					}
+					if (current > 0)
+						--current;
+				}
+				if (counted[i])
+				{
+					ownInBatch.push_back(i);
+					++current;
+				}
+			}
+			deleteOldestLogs(count - oldLeft);
+		}
+		std::unique_ptr<EntryWriter> pWriter(new EntryWriter(_deviceId));
+		for (std::size_t i = 0; i < messages.size(); ++i)
+		{
+			if (!written[i])
+				continue;
+			try
+			{
+				pWriter->insert(*messages[i]);
+			}
+			catch (const Poco::Exception& e)
+			{
+				std::cerr << "SimpleDatabaseChannel: entry " << messages[i]->getText() << " not stored: " << e.displayText() << std::endl;
+				pWriter.reset(new EntryWriter(_deviceId));
+			}
+		}
 		begun = false;
 		pDB->commit(0, TAG_LOG, false);
 	}
 	catch (const Poco::Exception& e)
 	{
-		std::cerr << "SimpleDatabaseChannel: entry " << msg.getText() << " not stored: " << e.displayText() << std::endl;
+		std::cerr << "SimpleDatabaseChannel: " << messages.size() << " entries not stored: " << e.displayText() << std::endl;
 	}
 	catch (const std::exception& e)
 	{
-		std::cerr << "SimpleDatabaseChannel: entry " << msg.getText() << " not stored: " << e.what() << std::endl;
+		std::cerr << "SimpleDatabaseChannel: " << messages.size() << " entries not stored: " << e.what() << std::endl;
 	}
 	if (begun)
 	{
@@ -223,68 +369,29 @@ unsigned int SimpleDatabaseChannel::getLogCount() const
 	return count;
 }
 
-void SimpleDatabaseChannel::deleteOldestLog() const
+void SimpleDatabaseChannel::deleteOldestLogs(unsigned int count) const
 {
+	if (count == 0)
+		return;
 	unsigned int logSystemId = _logSystemId;
 	unsigned int deviceId = _deviceId;
 	Poco::Data::Statement remove(*pDB);
-	remove << "DELETE FROM lg_log WHERE id_lg_log=\t(SELECT MIN(b.id_lg_log) FROM lg_log_def a, lg_log b "
-		"WHERE b.id_lg_log_def=a.id_lg_log_def AND a.id_lg_log_system=? AND b.id_dv_controller=?)",
-		use(logSystemId), use(deviceId), now;
+	remove << "DELETE FROM lg_log WHERE id_lg_log IN (SELECT b.id_lg_log FROM lg_log_def a, lg_log b "
+		"WHERE b.id_lg_log_def=a.id_lg_log_def AND a.id_lg_log_system=? AND b.id_dv_controller=? "
+		"ORDER BY b.id_lg_log LIMIT ?)",
+		use(logSystemId), use(deviceId), use(count), now;
 }
 
 int SimpleDatabaseChannel::insertLog(const Poco::Message& msg) const
 {
-	bool isNumber = false;
-	unsigned int defId = ConvertIt::getUInt(msg.getText(), &isNumber);
-	if (!isNumber)
-		return -1;
-	unsigned int deviceId = _deviceId;
-	Poco::Data::Statement insert(*pDB);
-	insert << "INSERT INTO lg_log (id_dv_controller,id_lg_log_def,ts) VALUES(?,?,CURRENT_TIMESTAMP)",
-		use(deviceId), use(defId);
-	// The key of this very insert, even while other threads insert into lg_log at the same time.
-	const int key = static_cast<int>(pDB->executeInsert(insert));
-	insertParameters(key, msg);
-	return key;
+	EntryWriter writer(_deviceId);
+	return writer.insert(msg);
 }
 
 int SimpleDatabaseChannel::insertParameters(int key, const Poco::Message& msg) const
 {
-	unsigned int i = 0;
-	try
-	{
-		int paramNr = 0;
-		std::string value;
-		Poco::Data::Statement insert(*pDB);
-		insert << "INSERT INTO lg_log_param (id_lg_log,param_nr,value) VALUES(?,?,?)", bind(key), use(paramNr), use(value);
-		// Every parameter the message carries is stored, an empty one included. Poco's read of a
-		// parameter throws NotFoundException on a message that has none at all: such an entry stays
-		// without parameter rows and the exception is reported below, at index 0.
-		for (;; ++i)
-		{
-			const std::string name = std::to_string(i);
-			if (i > 0 && !msg.has(name))
-				break;
-			value = msg.get(name);
-			if (value.size() > MAX_PARAM_LENGTH)
-				value = CUT_MARK + value.substr(value.size() - (MAX_PARAM_LENGTH - CUT_MARK.size()));
-			paramNr = static_cast<int>(i);
-			insert.execute();
-		}
-	}
-	catch (const Poco::Exception& e)
-	{
-		std::cerr << e.displayText() << " i=" << i << std::endl;
-	}
-	catch (const std::exception& e)
-	{
-		std::cerr << e.what() << " i=" << i << std::endl;
-	}
-	catch (...)
-	{
-		std::cerr << "SimpleDatabaseChannel::insertParameters() throw an exception i=" << i << std::endl;
-	}
+	EntryWriter writer(_deviceId);
+	writer.insertParameters(key, msg);
 	return 1;
 }
 
