@@ -7,15 +7,19 @@
 #include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
+#include <Poco/Data/DataException.h>
+#include <Poco/Data/SQLite/Utility.h>
 #include <Poco/Data/Statement.h>
 #include <Poco/Exception.h>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
 #include <deque>
+#include <iostream>
 #include <map>
 #include <memory>
-#include <iostream>
 
 using namespace Poco::Data::Keywords;
 using ZT::Utility::Data::pDB;
@@ -28,6 +32,8 @@ namespace {
 const int TAG_LOG = 999; // names this channel's transactions in the session
 const std::string::size_type MAX_PARAM_LENGTH = 50;
 const std::string CUT_MARK("...");
+/// Entries written while the connection is held for the log: a few milliseconds of work.
+const std::size_t ENTRIES_PER_HOLD = 1024;
 
 std::string priorityWord(unsigned int priority, int id)
 {
@@ -199,35 +205,44 @@ void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
 }
 
 class SimpleDatabaseChannel::EntryWriter
-	/// The two INSERT statements of the entries, prepared once for all entries of a batch.
+	/// The two INSERT statements of the entries, prepared once for all entries it writes, on the
+	/// session's connection, which the caller holds (TulDbSession::ExclusiveUse) while it writes: the
+	/// key read back after an insert is then that of its own row.
 {
 public:
-	EntryWriter(unsigned int deviceId):
+	explicit EntryWriter(unsigned int deviceId):
+		_db(Poco::Data::SQLite::Utility::dbHandle(*pDB)),
 		_deviceId(deviceId),
-		_insertEntry(*pDB),
-		_insertParameter(*pDB)
+		_insertEntry(prepare("INSERT INTO lg_log (id_dv_controller,id_lg_log_def,ts) VALUES(?,?,CURRENT_TIMESTAMP)")),
+		_insertParameter(prepare("INSERT INTO lg_log_param (id_lg_log,param_nr,value) VALUES(?,?,?)"))
 	{
-		_insertEntry << "INSERT INTO lg_log (id_dv_controller,id_lg_log_def,ts) VALUES(?,?,CURRENT_TIMESTAMP)",
-			use(_deviceId), use(_defId);
-		_insertParameter << "INSERT INTO lg_log_param (id_lg_log,param_nr,value) VALUES(?,?,?)",
-			use(_key), use(_paramNr), use(_value);
 	}
+
+	~EntryWriter()
+	{
+		sqlite3_finalize(_insertEntry);
+		sqlite3_finalize(_insertParameter);
+	}
+
+	EntryWriter(const EntryWriter&) = delete;
+	EntryWriter& operator=(const EntryWriter&) = delete;
 
 	int insert(const Poco::Message& msg)
 	{
 		bool isNumber = false;
-		_defId = ConvertIt::getUInt(msg.getText(), &isNumber);
+		const unsigned int defId = ConvertIt::getUInt(msg.getText(), &isNumber);
 		if (!isNumber)
 			return -1;
-		// The key of this very insert, even while other threads insert into lg_log at the same time.
-		_key = static_cast<int>(pDB->executeInsert(_insertEntry));
-		insertParameters(_key, msg);
-		return _key;
+		sqlite3_bind_int64(_insertEntry, 1, _deviceId);
+		sqlite3_bind_int64(_insertEntry, 2, defId);
+		step(_insertEntry);
+		const int key = static_cast<int>(sqlite3_last_insert_rowid(_db));
+		insertParameters(key, msg);
+		return key;
 	}
 
 	void insertParameters(int key, const Poco::Message& msg)
 	{
-		_key = key;
 		unsigned int i = 0;
 		try
 		{
@@ -239,11 +254,13 @@ public:
 				const std::string name = std::to_string(i);
 				if (i > 0 && !msg.has(name))
 					break;
-				_value = msg.get(name);
-				if (_value.size() > MAX_PARAM_LENGTH)
-					_value = CUT_MARK + _value.substr(_value.size() - (MAX_PARAM_LENGTH - CUT_MARK.size()));
-				_paramNr = static_cast<int>(i);
-				_insertParameter.execute();
+				std::string value = msg.get(name);
+				if (value.size() > MAX_PARAM_LENGTH)
+					value = CUT_MARK + value.substr(value.size() - (MAX_PARAM_LENGTH - CUT_MARK.size()));
+				sqlite3_bind_int64(_insertParameter, 1, key);
+				sqlite3_bind_int64(_insertParameter, 2, i);
+				sqlite3_bind_text(_insertParameter, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+				step(_insertParameter);
 			}
 		}
 		catch (const Poco::Exception& e)
@@ -261,13 +278,31 @@ public:
 	}
 
 private:
+	sqlite3_stmt* prepare(const char* sql)
+	{
+		sqlite3_stmt* statement = nullptr;
+		if (sqlite3_prepare_v2(_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+		{
+			const std::string error = sqlite3_errmsg(_db);
+			sqlite3_finalize(statement);
+			throw Poco::Data::DataException("SimpleDatabaseChannel", error);
+		}
+		return statement;
+	}
+
+	void step(sqlite3_stmt* statement)
+	{
+		const int result = sqlite3_step(statement);
+		sqlite3_reset(statement);
+		sqlite3_clear_bindings(statement);
+		if (result != SQLITE_DONE)
+			throw Poco::Data::DataException("SimpleDatabaseChannel", sqlite3_errmsg(_db));
+	}
+
+	sqlite3* _db;
 	unsigned int _deviceId;
-	unsigned int _defId = 0;
-	int _key = 0;
-	int _paramNr = 0;
-	std::string _value;
-	Poco::Data::Statement _insertEntry;
-	Poco::Data::Statement _insertParameter;
+	sqlite3_stmt* _insertEntry;
+	sqlite3_stmt* _insertParameter;
 };
 
 void SimpleDatabaseChannel::storeLogs(const std::vector<const Poco::Message*>& messages,
@@ -280,81 +315,92 @@ void SimpleDatabaseChannel::storeLogs(const std::vector<const Poco::Message*>& m
 		std::cerr << "SimpleDatabaseChannel: no database, " << messages.size() << " entries not stored" << std::endl;
 		return;
 	}
-	bool begun = false;
-	try
+	std::vector<bool> written(messages.size(), true);
+	for (std::size_t first = 0; first < messages.size(); first += ENTRIES_PER_HOLD)
 	{
-		pDB->begin(nullptr, TAG_LOG);
-		begun = true;
-		std::vector<bool> written(messages.size(), true);
-		if (_maxLogs != 0)
-		{
-			// As entry by entry: every entry that finds the maximum reached deletes the oldest counted
-			// one, which may be an entry of this very batch; those are then not written at all.
-			const unsigned int count = getLogCount();
-			unsigned int current = count;
-			unsigned int oldLeft = count;
-			std::deque<std::size_t> ownInBatch;
-			for (std::size_t i = 0; i < messages.size(); ++i)
-			{
-				if (current >= _maxLogs)
-				{
-					if (oldLeft > 0)
-						--oldLeft;
-					else if (!ownInBatch.empty())
-					{
-						written[ownInBatch.front()] = false;
-						ownInBatch.pop_front();
-					}
-					if (current > 0)
-						--current;
-				}
-				if (counted[i])
-				{
-					ownInBatch.push_back(i);
-					++current;
-				}
-			}
-			deleteOldestLogs(count - oldLeft);
-		}
-		std::unique_ptr<EntryWriter> pWriter(new EntryWriter(_deviceId));
-		for (std::size_t i = 0; i < messages.size(); ++i)
-		{
-			if (!written[i])
-				continue;
-			try
-			{
-				pWriter->insert(*messages[i]);
-			}
-			catch (const Poco::Exception& e)
-			{
-				std::cerr << "SimpleDatabaseChannel: entry " << messages[i]->getText() << " not stored: " << e.displayText() << std::endl;
-				pWriter.reset(new EntryWriter(_deviceId));
-			}
-		}
-		begun = false;
-		pDB->commit(0, TAG_LOG, false);
-	}
-	catch (const Poco::Exception& e)
-	{
-		std::cerr << "SimpleDatabaseChannel: " << messages.size() << " entries not stored: " << e.displayText() << std::endl;
-	}
-	catch (const std::exception& e)
-	{
-		std::cerr << "SimpleDatabaseChannel: " << messages.size() << " entries not stored: " << e.what() << std::endl;
-	}
-	if (begun)
-	{
-		// Close this caller's part of the shared transaction; a rollback would discard the other
-		// writers' rows as well.
+		// The connection is held for a part of the batch at a time: the session's commit timer cannot
+		// commit in the middle of it (the rest would then run outside any transaction, one commit
+		// each), and no other thread waits on the connection for longer than one part.
+		Data::TulDbSession::ExclusiveUse hold(*pDB);
+		bool begun = false;
 		try
 		{
+			pDB->begin(nullptr, TAG_LOG);
+			begun = true;
+			if (first == 0 && _maxLogs != 0)
+				rotate(counted, written);
+			std::unique_ptr<EntryWriter> pWriter(new EntryWriter(_deviceId));
+			for (std::size_t i = first; i < messages.size() && i < first + ENTRIES_PER_HOLD; ++i)
+			{
+				if (!written[i])
+					continue;
+				try
+				{
+					pWriter->insert(*messages[i]);
+				}
+				catch (const Poco::Exception& e)
+				{
+					std::cerr << "SimpleDatabaseChannel: entry " << messages[i]->getText() << " not stored: "
+						<< e.displayText() << std::endl;
+					pWriter.reset(new EntryWriter(_deviceId));
+				}
+			}
+			begun = false;
 			pDB->commit(0, TAG_LOG, false);
 		}
 		catch (const Poco::Exception& e)
 		{
-			std::cerr << "SimpleDatabaseChannel: " << e.displayText() << std::endl;
+			std::cerr << "SimpleDatabaseChannel: entries not stored: " << e.displayText() << std::endl;
+		}
+		catch (const std::exception& e)
+		{
+			std::cerr << "SimpleDatabaseChannel: entries not stored: " << e.what() << std::endl;
+		}
+		if (begun)
+		{
+			// Close this caller's part of the shared transaction; a rollback would discard the other
+			// writers' rows as well.
+			try
+			{
+				pDB->commit(0, TAG_LOG, false);
+			}
+			catch (const Poco::Exception& e)
+			{
+				std::cerr << "SimpleDatabaseChannel: " << e.displayText() << std::endl;
+			}
 		}
 	}
+}
+
+void SimpleDatabaseChannel::rotate(const std::vector<bool>& counted, std::vector<bool>& written) const
+{
+	// As entry by entry: every entry that finds the maximum reached deletes the oldest counted one,
+	// which may be an entry of this very batch; those are then not written at all.
+	const unsigned int count = getLogCount();
+	unsigned int current = count;
+	unsigned int oldLeft = count;
+	std::deque<std::size_t> ownInBatch;
+	for (std::size_t i = 0; i < counted.size(); ++i)
+	{
+		if (current >= _maxLogs)
+		{
+			if (oldLeft > 0)
+				--oldLeft;
+			else if (!ownInBatch.empty())
+			{
+				written[ownInBatch.front()] = false;
+				ownInBatch.pop_front();
+			}
+			if (current > 0)
+				--current;
+		}
+		if (counted[i])
+		{
+			ownInBatch.push_back(i);
+			++current;
+		}
+	}
+	deleteOldestLogs(count - oldLeft);
 }
 
 unsigned int SimpleDatabaseChannel::getLogCount() const
@@ -384,12 +430,14 @@ void SimpleDatabaseChannel::deleteOldestLogs(unsigned int count) const
 
 int SimpleDatabaseChannel::insertLog(const Poco::Message& msg) const
 {
+	Data::TulDbSession::ExclusiveUse hold(*pDB);
 	EntryWriter writer(_deviceId);
 	return writer.insert(msg);
 }
 
 int SimpleDatabaseChannel::insertParameters(int key, const Poco::Message& msg) const
 {
+	Data::TulDbSession::ExclusiveUse hold(*pDB);
 	EntryWriter writer(_deviceId);
 	writer.insertParameters(key, msg);
 	return 1;

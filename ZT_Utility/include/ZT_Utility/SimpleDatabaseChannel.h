@@ -84,7 +84,12 @@ protected:
 		/// storing: each entry that finds the maximum reached deletes the oldest counted one first
 		/// (counted: whether an entry's definition belongs to this log system). Entries of the batch
 		/// that would be deleted by later ones of the same batch are not written. An entry that fails
-		/// is reported on standard error and the next one written.
+		/// is reported on standard error and the next one written. The connection is held for a few
+		/// hundred entries at a time, so that the session's commit timer commits between them.
+
+	void rotate(const std::vector<bool>& counted, std::vector<bool>& written) const;
+		/// Deletes the oldest entries the batch makes room for and clears written for the batch's
+		/// own entries that later ones of the batch would delete.
 
 	unsigned int getLogCount() const;
 		/// The number of entries of this controller whose definition belongs to this log system.
