@@ -37,41 +37,22 @@ namespace
 	const char* const SOURCE_PATH = "src/device";
 	const int LAST_ROUTED_INDEX = MAX_NUM_DEVICES;
 
-	const unsigned int LOG_LINES_SUPPRESSED = 108;
-	/// Lines of one kind written per second at most: a peer that provokes the same failure with every
-	/// datagram must not fill the console and the log queue.
-	const unsigned int LINES_PER_SECOND = 5;
-
-	ZT::Utility::LogRateLimiter& lineLimiter()
-	{
-		static ZT::Utility::LogRateLimiter limiter(LINES_PER_SECOND, Poco::Timespan(1, 0));
-		return limiter;
-	}
-
-	/// Whether a line of this kind may be written now; reports in the log how many of the kind were
-	/// suppressed since the last one written.
+	/// Whether a line of this kind may be written now (a peer that provokes the same failure with every
+	/// datagram must not fill the console and the log queue); logs how many were suppressed.
 	bool admitLine(const std::string& kind, int line)
 	{
-		unsigned long suppressed = 0;
-		if (!lineLimiter().admit(kind, suppressed))
-			return false;
-		if (suppressed != 0)
-		{
-			ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_LINES_SUPPRESSED,
-				std::to_string(suppressed), std::string(SOURCE_PATH), line));
-		}
-		return true;
+		return ZT::Utility::LogRateLimiter::requestLines().admitAndReport(kind, SOURCE_PATH, line);
 	}
 
 	/// Console lines of a request, at most a few a second for each place that writes one.
 	bool admitConsoleLine(int line)
 	{
-		return admitLine("console:" + std::to_string(line), line);
+		return admitLine(std::string(SOURCE_PATH) + ":" + std::to_string(line), line);
 	}
 
 	void logCaught(const std::string& text, int line)
 	{
-		if (!admitLine(std::to_string(line) + ":" + text, line))
+		if (!admitLine(std::string(SOURCE_PATH) + ":" + std::to_string(line) + ":" + text, line))
 			return;
 		ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_EXCEPTION_CAUGHT, text, std::string(SOURCE_PATH), line));
 	}

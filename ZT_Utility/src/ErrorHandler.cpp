@@ -29,8 +29,6 @@ const unsigned int DEF_UNKNOWN_EXCEPTION = 0;
 const unsigned int DEF_STD_EXCEPTION = 1;
 const unsigned int DEF_POCO_EXCEPTION = 2;
 const unsigned int DEF_NETWORK_EXCEPTION = 3043;
-const unsigned int DEF_LINES_SUPPRESSED = 108;
-const unsigned int NETWORK_LINES_PER_SECOND = 5;
 const long SHUTDOWN_DELAY_MS = 10000;
 
 std::vector<std::string> splitAtBars(const std::string& text)
@@ -78,12 +76,9 @@ void ErrorHandler::exception(const Poco::Exception& e)
 	{
 		// The daemon goes on after these, so a peer can repeat them at will: a few a second per kind
 		// are logged, the rest counted.
-		static LogRateLimiter limiter(NETWORK_LINES_PER_SECOND, Poco::Timespan(1, 0));
-		unsigned long suppressed = 0;
-		if (!limiter.admit(e.className(), suppressed) && KemLogSystem::exists())
+		if (!LogRateLimiter::requestLines().admitAndReport(std::string("ErrorHandler:") + e.className(), "ErrorHandler", 0)
+			&& KemLogSystem::exists())
 			return;
-		if (suppressed != 0)
-			KemLogSystem::logIfExists(Message2(DEF_LINES_SUPPRESSED, std::to_string(suppressed), std::string("ErrorHandler"), 0));
 		if (KemLogSystem::logIfExists(Message2(DEF_NETWORK_EXCEPTION, e.displayText())))
 			return;
 	}

@@ -4,10 +4,20 @@
 
 #include "ZT_Utility/LogRateLimiter.h"
 
+#include "ZT_Utility/KemLogSystem.h"
+#include "ZT_Utility/Message2.h"
+
 #include <algorithm>
 
 namespace ZT {
 namespace Utility {
+
+namespace {
+
+/// Lines of one kind that requests may cause per second: enough to see what happens, too few to flood.
+const unsigned int REQUEST_LINES_PER_SECOND = 5;
+
+} // namespace
 
 LogRateLimiter::LogRateLimiter(unsigned int linesPerInterval, Poco::Timespan interval, std::size_t maxKeys):
 	_linesPerInterval(std::max(linesPerInterval, 1u)),
@@ -46,6 +56,22 @@ bool LogRateLimiter::admit(const std::string& key, unsigned long& suppressed)
 	suppressed = window.suppressed;
 	window.suppressed = 0;
 	return true;
+}
+
+bool LogRateLimiter::admitAndReport(const std::string& key, const std::string& source, int line)
+{
+	unsigned long suppressed = 0;
+	if (!admit(key, suppressed))
+		return false;
+	if (suppressed != 0)
+		KemLogSystem::logIfExists(Message2(LINES_SUPPRESSED_DEFINITION, std::to_string(suppressed), source, line));
+	return true;
+}
+
+LogRateLimiter& LogRateLimiter::requestLines()
+{
+	static LogRateLimiter limiter(REQUEST_LINES_PER_SECOND, Poco::Timespan(1, 0));
+	return limiter;
 }
 
 unsigned long long LogRateLimiter::suppressedTotal() const

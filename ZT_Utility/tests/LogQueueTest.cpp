@@ -1,8 +1,10 @@
 // The bounded path of log entries under a flood: the queue in front of the database channel (bounded,
 // counting and storing what it drops, writing a batch per transaction with the rotation of single entries)
-// and the limiter of repeated lines, on a real SQLite file revised from db/dbRevisions.sql.
+// and the limiter of repeated lines with the entry that counts them, on a real SQLite file revised from
+// db/dbRevisions.sql.
 
 #include "ZT_Utility/Data/TulDbSession.h"
+#include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogQueueChannel.h"
 #include "ZT_Utility/LogRateLimiter.h"
 #include "ZT_Utility/Message2.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,4 +166,28 @@ TEST(LogRateLimiter, LetsAFewLinesOfAKindThroughAndReportsTheRestWithTheNext)
 	}
 	EXPECT_EQ(suppressed, 2 + more) << "the next line let through carries the count";
 	EXPECT_EQ(limiter.suppressedTotal(), 2 + more);
+}
+
+TEST_F(LogQueueTest, SuppressedLinesAreCountedInTheLog)
+{
+	auto system = std::make_unique<ZT::Utility::KemLogSystem>("BACnet Server", CONTROLLER);
+	ZT::Utility::KemLogSystem::pLogger = system.get();
+	LogRateLimiter limiter(2, Poco::Timespan(0, 50000));
+	int admitted = 0;
+	for (int i = 0; i < 7; ++i)
+		admitted += limiter.admitAndReport("kind", "src/device", 42) ? 1 : 0;
+	EXPECT_EQ(admitted, 2);
+	const Poco::Timestamp start;
+	while (!limiter.admitAndReport("kind", "src/device", 42) && start.elapsed() < 10000000)
+		Poco::Thread::sleep(5);
+	ZT::Utility::KemLogSystem::pLogger = nullptr;
+	system.reset();
+
+	std::vector<std::string> texts;
+	Poco::Data::Statement(db.session()) << "SELECT group_concat(p.value, ' ') FROM lg_log l, lg_log_param p "
+		"WHERE p.id_lg_log=l.id_lg_log AND l.id_lg_log_def=? GROUP BY l.id_lg_log",
+		into(texts), bind(LogRateLimiter::LINES_SUPPRESSED_DEFINITION), now;
+	ASSERT_EQ(texts.size(), 1u);
+	EXPECT_EQ(texts[0].substr(texts[0].find(' ')), " src/device 42");
+	EXPECT_EQ(std::stoull(texts[0]), limiter.suppressedTotal());
 }

@@ -16,6 +16,7 @@
 #include "ZT_BACnet/Entity/BnPropertiesInObject.h"
 #include "ZT_Peripherals/TulPeripheralManager.h"
 #include "ZT_Utility/Data/TulDbSession.h"
+#include "ZT_Utility/LogRateLimiter.h"
 #include "ZT_Utility/Message2.h"
 #include "ZT_Utility/OctetBuffer.h"
 
@@ -50,6 +51,13 @@ namespace {
 	{
 		error.errorClass = errorClass;
 		error.errorCode = errorCode;
+	}
+
+	/// The console lines a peer's request causes: a few a second for each place.
+	bool admitRequestLine(int line)
+	{
+		return ZT::Utility::LogRateLimiter::requestLines().admitAndReport("src/Objects/KemObjectReadWrite:"
+			+ std::to_string(line), "src/Objects/KemObjectReadWrite", line);
 	}
 
 	bool hasBuffer(const BACnet_Read_Property_Data& rp)
@@ -410,10 +418,13 @@ int KemObject::descReadProperty(BACnet_Read_Property_Data& rp, ValueContainer* o
 		return encodeValue(rp, reliability, out);
 	}
 	default:
-		if (rp.object_property == PROP_RELIABILITY_EVALUATION_INHIBIT)
-			std::cout << "PROP_RELIABILITY_EVALUATION_INHIBIT requested program error" << std::endl;
 		setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY);
-		std::cout << "ERROR_CODE_UNKNOWN_PROPERTY PROPERTY-ID=" << rp.object_property << std::endl;
+		if (admitRequestLine(__LINE__))
+		{
+			if (rp.object_property == PROP_RELIABILITY_EVALUATION_INHIBIT)
+				std::cout << "PROP_RELIABILITY_EVALUATION_INHIBIT requested program error" << std::endl;
+			std::cout << "ERROR_CODE_UNKNOWN_PROPERTY PROPERTY-ID=" << rp.object_property << std::endl;
+		}
 		return -1;
 	}
 }
@@ -511,7 +522,8 @@ bool KemObject::writeProperty(DataWriteProperty& wp)
 	DataErrorRef& error = wp.errorRef();
 	if (record.array_index == 0)
 	{
-		std::cout << "REMEMBER ME!!!" << std::endl;
+		if (admitRequestLine(__LINE__))
+			std::cout << "REMEMBER ME!!!" << std::endl;
 		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_INVALID_ARRAY_INDEX);
 		return false;
 	}

@@ -37,6 +37,17 @@ public:
 		/// that kind were suppressed since the last one let through (0 mostly). False when the line
 		/// is to be suppressed; it is counted.
 
+	bool admitAndReport(const std::string& key, const std::string& source, int line);
+		/// admit(), and when the line is let through after suppressed ones, logs how many (definition
+		/// LINES_SUPPRESSED_DEFINITION with the count, source and line) through the log system, if any.
+
+	static LogRateLimiter& requestLines();
+		/// The limiter of the lines that requests from peers cause (a few a second per kind), shared
+		/// by the places that write them.
+
+	static const unsigned int LINES_SUPPRESSED_DEFINITION = 108;
+		/// The log definition of the entry that counts suppressed lines.
+
 	unsigned long long suppressedTotal() const;
 		/// Lines suppressed since the limiter was made.
 
