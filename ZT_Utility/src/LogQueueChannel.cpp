@@ -88,7 +88,10 @@ void LogQueueChannel::close()
 	{
 		Poco::FastMutex::ScopedLock lock(_mutex);
 		if (!_running)
+		{
+			_pDatabase->close();
 			return;
+		}
 		_stop = true;
 		_changed.broadcast();
 	}
@@ -103,6 +106,7 @@ void LogQueueChannel::close()
 	}
 	if (!rest.empty())
 		_pDatabase->logBatch(rest);
+	_pDatabase->close();
 }
 
 void LogQueueChannel::setProperty(const std::string& name, const std::string& value)

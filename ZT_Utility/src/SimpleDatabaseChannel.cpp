@@ -147,6 +147,21 @@ void SimpleDatabaseChannel::setRotation(const std::string& value)
 	_rotation = value;
 }
 
+void SimpleDatabaseChannel::close()
+{
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	if (!pDB)
+		return;
+	try
+	{
+		pDB->commit(0, TAG_LOG, true);
+	}
+	catch (const Poco::Exception& e)
+	{
+		std::cerr << "SimpleDatabaseChannel: the last entries were not committed: " << e.displayText() << std::endl;
+	}
+}
+
 void SimpleDatabaseChannel::setSecondaryChannel(Poco::Channel::Ptr pChannel)
 {
 	Poco::Logger& secondary = Poco::Logger::get("SecondaryLogger");

@@ -57,6 +57,10 @@ public:
 		/// Stores and echoes the messages in order, as log() does one by one, with every entry of
 		/// the batch written in one transaction and each definition looked up once.
 
+	void close() override;
+		/// Commits the session's open transaction at once (forced), so that the entries written
+		/// so far are in the database when the log closes, for other connections too.
+
 	void setSecondaryChannel(Poco::Channel::Ptr pChannel);
 		/// Makes pChannel the channel of the logger "SecondaryLogger", to which every handled
 		/// message is echoed from now on. The logger shares the channel.
