@@ -6372,6 +6372,16 @@ INSERT INTO dv_x_property_in_bus_type (id_dv_x_property, id_dv_bus_type, disable
 	(601, 600, 0, NULL, NULL),
 	(602, 600, 0, NULL, NULL);
 
+2026-12-17 23:00:00
+-- Log definitions of a bounded log path: the entries the log queue dropped while it was full, and the
+-- repeated lines (of one kind, from one place) that were suppressed to keep a flood of requests from
+-- flooding the console and the log.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(107, 1, 4, 'LOG_ENTRIES_DROPPED', '{0} log entries were dropped: the log queue was full',
+		'{0} the number of entries dropped since the last such entry'),
+	(108, 1, 4, 'LOG_LINES_SUPPRESSED', '{0} repeated lines suppressed (source {1}, line {2})',
+		'{0} the number of lines of one kind suppressed since the last one written, {1} the source file, {2} the line');
+
 2026-12-18 09:10:00
 -- The BACnet server refuses a time synchronisation that cannot name an instant for the system clock: a field left
 -- unspecified (255), no real date and time, or a date before 1970.

@@ -16,6 +16,7 @@
 #include "ZT_BACnet/DataWriteProperty.h"
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/LogRateLimiter.h"
 #include "ZT_Utility/Message2.h"
 
 #include <bacnet-stack/errors.h>
@@ -36,8 +37,23 @@ namespace
 	const char* const SOURCE_PATH = "src/device";
 	const int LAST_ROUTED_INDEX = MAX_NUM_DEVICES;
 
+	/// Whether a line of this kind may be written now (a peer that provokes the same failure with every
+	/// datagram must not fill the console and the log queue); logs how many were suppressed.
+	bool admitLine(const std::string& kind, int line)
+	{
+		return ZT::Utility::LogRateLimiter::requestLines().admitAndReport(kind, SOURCE_PATH, line);
+	}
+
+	/// Console lines of a request, at most a few a second for each place that writes one.
+	bool admitConsoleLine(int line)
+	{
+		return admitLine(std::string(SOURCE_PATH) + ":" + std::to_string(line), line);
+	}
+
 	void logCaught(const std::string& text, int line)
 	{
+		if (!admitLine(std::string(SOURCE_PATH) + ":" + std::to_string(line) + ":" + text, line))
+			return;
 		ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_EXCEPTION_CAUGHT, text, std::string(SOURCE_PATH), line));
 	}
 
@@ -261,7 +277,8 @@ bool Device_Valid_Object_Name(const BACnet_Character_String* object_name, BACNET
 {
 	try
 	{
-		std::cout << timeStamp() << " Device_Valid_Object_Name()" << std::endl;
+		if (admitConsoleLine(__LINE__))
+			std::cout << timeStamp() << " Device_Valid_Object_Name()" << std::endl;
 		KemDeviceManager* pManager = current();
 		if (!pManager || !object_name)
 			return false;
@@ -292,7 +309,8 @@ bool Device_Object_Name_Copy(BACNET_OBJECT_TYPE object_type, uint32_t object_ins
 {
 	try
 	{
-		std::cout << timeStamp() << " Device_Object_Name_Copy()" << std::endl;
+		if (admitConsoleLine(__LINE__))
+			std::cout << timeStamp() << " Device_Object_Name_Copy()" << std::endl;
 		Poco::AutoPtr<KemObject> pObject = currentObject(object_type, object_instance);
 		if (pObject.isNull() || !object_name)
 			return false;
@@ -348,14 +366,15 @@ int Device_Read_Property(BACnet_Read_Property_Data* rpdata)
 		{
 			rpdata->error_class = ERROR_CLASS_OBJECT;
 			rpdata->error_code = ERROR_CODE_UNKNOWN_OBJECT;
-			std::cerr << timeStamp() << " DEBUG: Device Instance: " << Device_Object_Instance_Number()
+			if (admitConsoleLine(__LINE__))
+				std::cerr << timeStamp() << " DEBUG: Device Instance: " << Device_Object_Instance_Number()
 				<< " |Object Type, Instance:" << rpdata->object_type << ", " << rpdata->object_instance
 				<< " Object property:" << rpdata->object_property << std::endl;
 			return BACNET_STATUS_ERROR;
 		}
 		const int result = pObject->readProperty(*rpdata, nullptr, nullptr);
 		const bool unknownProperty = rpdata->error_class == ERROR_CLASS_PROPERTY && rpdata->error_code == ERROR_CODE_UNKNOWN_PROPERTY;
-		if (result < 0 && !unknownProperty)
+		if (result < 0 && !unknownProperty && admitConsoleLine(__LINE__))
 		{
 			std::cerr << timeStamp() << " ReadPropertyError: Device Instance: " << Device_Object_Instance_Number()
 				<< " | Object Type, Instance:" << rpdata->object_type << ", " << rpdata->object_instance
@@ -365,7 +384,8 @@ int Device_Read_Property(BACnet_Read_Property_Data* rpdata)
 		return result;
 	}
 	ZT_CATCH_AND_LOG
-	std::cerr << timeStamp() << "Object Instance:" << rpdata->object_instance << " Object property:" << rpdata->object_property
+	if (admitConsoleLine(__LINE__))
+		std::cerr << timeStamp() << "Object Instance:" << rpdata->object_instance << " Object property:" << rpdata->object_property
 		<< std::endl;
 	// A read that failed half-way has no value to give: answer an error, never an empty acknowledgement.
 	rpdata->error_class = ERROR_CLASS_DEVICE;

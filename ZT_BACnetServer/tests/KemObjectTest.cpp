@@ -12,6 +12,7 @@
 #include "ZT_BACnetServer/Objects/KemObjectBinaryInput.h"
 #include "ZT_BACnetServer/Objects/KemObjectMultiStateInput.h"
 #include "ZT_BACnetServer/Objects/KemObjectMultiStateOutput.h"
+#include "ZT_BACnetServer/Objects/KemObjectStructuredView.h"
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace ZT::BACnet::Server;
 using ZT::Peripherals::TulPeripheralManager;
@@ -709,4 +711,137 @@ TEST_F(WritePath, AThrowingWriteLeavesNoTransactionOpen)
 		return db.queryFromOutside("SELECT value FROM bn_device_object_property WHERE id_bn_device_object="
 			+ std::to_string(output.getIdBnDeviceObject()) + " AND value='after'") == "after";
 	}));
+}
+
+TEST_F(WritePath, ASingleValueIsExactlyOneValue)
+{
+	// A peer's WriteProperty with no value, or with two, is refused as a value of the wrong type: nothing is
+	// stored and nothing throws (each throw used to cost a console and a log line).
+	KemObjectAnalogInput& input = make<KemObjectAnalogInput>(83, analogInputRows({{28, std::string("kept")},
+		{352, std::string("high|low|normal")}}));
+	std::uint8_t real[8];
+	const int realLength = encode_application_real(real, 2.5f);
+	std::vector<std::uint8_t> twoReals(real, real + realLength);
+	twoReals.insert(twoReals.end(), real, real + realLength);
+	const struct
+	{
+		const char* name;
+		BACNET_PROPERTY_ID property;
+		std::vector<std::uint8_t> octets;
+		std::uint32_t index;
+	} cases[] = {
+		{"no value", PROP_COV_INCREMENT, {}, BACNET_ARRAY_ALL},
+		{"two values", PROP_COV_INCREMENT, twoReals, BACNET_ARRAY_ALL},
+		{"no text", PROP_DESCRIPTION, {}, BACNET_ARRAY_ALL},
+		{"no array element", PROP_EVENT_MESSAGE_TEXTS_CONFIG, {}, 1},
+	};
+	for (const auto& c : cases)
+	{
+		WriteAnswer answer;
+		ASSERT_NO_THROW(answer = writeOctets(input, c.property, c.octets, BACNET_NO_PRIORITY, c.index, true)) << c.name;
+		EXPECT_FALSE(answer.written) << c.name;
+		EXPECT_EQ(answer.errorClass, ERROR_CLASS_PROPERTY) << c.name;
+		EXPECT_EQ(answer.errorCode, ERROR_CODE_INVALID_DATA_TYPE) << c.name;
+	}
+	EXPECT_EQ(input.getPropertyValue(PROP_COV_INCREMENT), "1.0");
+	EXPECT_EQ(input.getPropertyValue(PROP_DESCRIPTION), "kept");
+}
+
+TEST_F(WritePath, WrittenTextIsStoredAsUtf8OrRefused)
+{
+	KemObjectAnalogInput& input = make<KemObjectAnalogInput>(84, analogInputRows({{28, std::string("before")}}));
+	const auto text = [](std::uint8_t set, const std::string& octets) {
+		BACnet_Application_Data_Value value = {};
+		value.tag = BACNET_APPLICATION_TAG_CHARACTER_STRING;
+		characterstring_init(&value.value.character_string, set, octets.data(), octets.size());
+		return value;
+	};
+	const struct
+	{
+		const char* name;
+		BACnet_Application_Data_Value value;
+		BACNET_ERROR_CODE code; ///< ERROR_CODE_OTHER: written.
+		std::string stored;
+	} cases[] = {
+		{"UTF-8", text(CHARACTER_UTF8, "Caf\xC3\xA9"), ERROR_CODE_OTHER, "Caf\xC3\xA9"},
+		{"ISO 8859-1", text(CHARACTER_ISO8859, "Caf\xE9 \xB0" "C"), ERROR_CODE_OTHER, "Caf\xC3\xA9 \xC2\xB0" "C"},
+		{"UCS-2", text(CHARACTER_UCS2, std::string("\x00" "C\x00\xE9\x20\xAC", 6)), ERROR_CODE_OTHER, "C\xC3\xA9\xE2\x82\xAC"},
+		{"UCS-2 of odd length", text(CHARACTER_UCS2, std::string("\x00" "C\x00", 3)), ERROR_CODE_VALUE_OUT_OF_RANGE, ""},
+		{"UCS-2 surrogate", text(CHARACTER_UCS2, std::string("\xD8\x00", 2)), ERROR_CODE_VALUE_OUT_OF_RANGE, ""},
+		{"DBCS", text(CHARACTER_MS_DBCS, "\x81\x40"), ERROR_CODE_CHARACTER_SET_NOT_SUPPORTED, ""},
+		{"UCS-4", text(CHARACTER_UCS4, std::string("\x00\x00\x00" "C", 4)), ERROR_CODE_CHARACTER_SET_NOT_SUPPORTED, ""},
+		{"JIS X 0208", text(CHARACTER_JISX_0208, "\x30\x22"), ERROR_CODE_CHARACTER_SET_NOT_SUPPORTED, ""},
+	};
+	for (const auto& c : cases)
+	{
+		const std::string previous = input.getPropertyValue(PROP_DESCRIPTION);
+		const WriteAnswer answer = write(input, PROP_DESCRIPTION, c.value, BACNET_NO_PRIORITY, BACNET_ARRAY_ALL, true);
+		if (c.code == ERROR_CODE_OTHER)
+		{
+			EXPECT_TRUE(answer.written) << c.name;
+			EXPECT_EQ(input.getPropertyValue(PROP_DESCRIPTION), c.stored) << c.name;
+			// Read back: the same octets, labelled UTF-8.
+			const ReadAnswer read = ObjectFixture::read(input, PROP_DESCRIPTION);
+			ASSERT_EQ(read.values.size(), 1u) << c.name;
+			const BACnet_Character_String& string = read.values[0].value.character_string;
+			EXPECT_EQ(string.encoding, CHARACTER_UTF8) << c.name;
+			EXPECT_EQ(std::string(string.value, string.length), c.stored) << c.name;
+		}
+		else
+		{
+			EXPECT_FALSE(answer.written) << c.name;
+			EXPECT_EQ(answer.errorClass, ERROR_CLASS_PROPERTY) << c.name;
+			EXPECT_EQ(answer.errorCode, c.code) << c.name;
+			EXPECT_EQ(input.getPropertyValue(PROP_DESCRIPTION), previous) << c.name;
+		}
+	}
+
+	// ISO 8859-1 text that doubles beyond what a value holds is refused, not cut.
+	const WriteAnswer tooLong = write(input, PROP_DESCRIPTION, text(CHARACTER_ISO8859, std::string(1000, '\xE9')),
+		BACNET_NO_PRIORITY, BACNET_ARRAY_ALL, true);
+	EXPECT_FALSE(tooLong.written);
+	EXPECT_EQ(tooLong.errorCode, ERROR_CODE_VALUE_OUT_OF_RANGE);
+}
+
+TEST_F(ReadPath, AnIndexReadsOneElementOfAStoredArrayOfConstructedValues)
+{
+	// Subordinate_List: three BACnetDeviceObjectReferences, the second with its device.
+	const std::string first = "1C00000001";
+	const std::string second = "0C020010921C00000002";
+	const std::string third = "1C00400003";
+	KemObjectStructuredView& view = make<KemObjectStructuredView>(90, {{77, std::string("Plant")},
+		{211, first + second + third}});
+	const auto hexOf = [](const std::vector<std::uint8_t>& octets) {
+		std::string hex;
+		char digits[3];
+		for (std::uint8_t octet : octets)
+		{
+			std::snprintf(digits, sizeof(digits), "%02X", octet);
+			hex += digits;
+		}
+		return hex;
+	};
+	const struct
+	{
+		std::uint32_t index;
+		std::string octets; ///< Empty: invalid-array-index.
+	} cases[] = {
+		{BACNET_ARRAY_ALL, first + second + third},
+		{0, "2103"},
+		{1, first},
+		{2, second},
+		{3, third},
+		{4, ""},
+	};
+	for (const auto& c : cases)
+	{
+		const ReadAnswer answer = read(view, PROP_SUBORDINATE_LIST, c.index);
+		if (c.octets.empty())
+		{
+			EXPECT_LT(answer.result, 0) << c.index;
+			EXPECT_EQ(answer.errorCode, ERROR_CODE_INVALID_ARRAY_INDEX) << c.index;
+		}
+		else
+			EXPECT_EQ(hexOf(answer.octets), c.octets) << c.index;
+	}
 }

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -245,13 +246,25 @@ protected:
         const BACnet_Application_Data_Value& value, std::uint8_t priority = BACNET_NO_PRIORITY,
         std::uint32_t arrayIndex = BACNET_ARRAY_ALL, bool gatewayUpdate = false)
     {
+        std::uint8_t octets[MAX_APDU];
+        const int length = bacapp_encode_application_data(octets, &value);
+        return writeOctets(object, property, std::vector<std::uint8_t>(octets, octets + std::max(length, 0)), priority,
+            arrayIndex, gatewayUpdate);
+    }
+
+    /// Writes the value octets as they are, however many values (or none) they hold.
+    static WriteAnswer writeOctets(ZT::BACnet::Server::KemObject& object, BACNET_PROPERTY_ID property,
+        const std::vector<std::uint8_t>& value, std::uint8_t priority = BACNET_NO_PRIORITY,
+        std::uint32_t arrayIndex = BACNET_ARRAY_ALL, bool gatewayUpdate = false)
+    {
         BACnet_Write_Property_Data request = {};
         request.object_type = object.getObjectType();
         request.object_instance = static_cast<std::uint32_t>(object.getInstance());
         request.object_property = property;
         request.array_index = arrayIndex;
         request.priority = priority;
-        request.application_data_len = bacapp_encode_application_data(request.application_data, &value);
+        std::copy(value.begin(), value.end(), request.application_data);
+        request.application_data_len = static_cast<int>(value.size());
         BACnet_Write_Property_Data received = request;
         // A priority outside 1 to 16 cannot travel through the stack's codec, which refuses it: such a
         // request is handed over as it is, as a careless caller inside the controller might.

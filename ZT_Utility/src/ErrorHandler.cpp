@@ -6,6 +6,7 @@
 
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/LogRateLimiter.h"
 #include "ZT_Utility/Message2.h"
 
 #include <Poco/Net/NetException.h>
@@ -73,6 +74,11 @@ void ErrorHandler::exception(const Poco::Exception& e)
 	}
 	else if (isWebRelated(e))
 	{
+		// The daemon goes on after these, so a peer can repeat them at will: a few a second per kind
+		// are logged, the rest counted.
+		if (!LogRateLimiter::requestLines().admitAndReport(std::string("ErrorHandler:") + e.className(), "ErrorHandler", 0)
+			&& KemLogSystem::exists())
+			return;
 		if (KemLogSystem::logIfExists(Message2(DEF_NETWORK_EXCEPTION, e.displayText())))
 			return;
 	}

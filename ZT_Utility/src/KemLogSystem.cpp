@@ -5,9 +5,9 @@
 #include "ZT_Utility/KemLogSystem.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
+#include "ZT_Utility/LogQueueChannel.h"
 #include "ZT_Utility/SimpleDatabaseChannel.h"
 
-#include <Poco/AsyncChannel.h>
 #include <Poco/Data/Statement.h>
 #include <Poco/Exception.h>
 #include <Poco/Mutex.h>
@@ -107,9 +107,9 @@ void KemLogSystem::init(unsigned int controllerId, int minPriority, unsigned int
 	pDatabase->setProperty(SimpleDatabaseChannel::PROP_DEVICE_ID, std::to_string(controllerId));
 	pDatabase->setProperty(SimpleDatabaseChannel::PROP_PRIORITY_LEVEL, std::to_string(static_cast<unsigned int>(logger->getLevel())));
 
-	Poco::AutoPtr<Poco::AsyncChannel> pAsync = new Poco::AsyncChannel(pDatabase, Poco::Thread::PRIO_NORMAL);
-	pAsync->setProperty("priority", "lowest");
-	logger->setChannel(pAsync);
+	LogQueueChannel::Ptr pQueue = new LogQueueChannel(pDatabase);
+	pQueue->setProperty("priority", "lowest");
+	logger->setChannel(pQueue);
 }
 
 void KemLogSystem::log(const Poco::Message& msg)
@@ -119,10 +119,10 @@ void KemLogSystem::log(const Poco::Message& msg)
 
 void KemLogSystem::setSecondaryChannel(Poco::Channel::Ptr pChannel)
 {
-	Poco::AutoPtr<Poco::AsyncChannel> pAsync = logger->getChannel().cast<Poco::AsyncChannel>();
-	if (!pAsync)
+	LogQueueChannel::Ptr pQueue = logger->getChannel().cast<LogQueueChannel>();
+	if (!pQueue)
 		return;
-	Poco::AutoPtr<SimpleDatabaseChannel> pDatabase = pAsync->getChannel().cast<SimpleDatabaseChannel>();
+	SimpleDatabaseChannel::Ptr pDatabase = pQueue->getChannel();
 	if (!pDatabase)
 		return;
 	pDatabase->setSecondaryChannel(pChannel);
@@ -135,6 +135,12 @@ bool KemLogSystem::logIfExists(const Poco::Message& msg)
 		return false;
 	pLogger->log(msg);
 	return true;
+}
+
+bool KemLogSystem::exists()
+{
+	Poco::FastMutex::ScopedLock lock(loggerMutex());
+	return pLogger != nullptr;
 }
 
 void KemLogSystem::replaceLogger(KemLogSystem* pLogSystem)

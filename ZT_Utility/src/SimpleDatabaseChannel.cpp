@@ -7,11 +7,19 @@
 #include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
+#include <Poco/Data/DataException.h>
+#include <Poco/Data/SQLite/Utility.h>
 #include <Poco/Data/Statement.h>
 #include <Poco/Exception.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cctype>
+#include <deque>
 #include <iostream>
+#include <map>
+#include <memory>
 
 using namespace Poco::Data::Keywords;
 using ZT::Utility::Data::pDB;
@@ -24,6 +32,8 @@ namespace {
 const int TAG_LOG = 999; // names this channel's transactions in the session
 const std::string::size_type MAX_PARAM_LENGTH = 50;
 const std::string CUT_MARK("...");
+/// Entries written while the connection is held for the log: a few milliseconds of work.
+const std::size_t ENTRIES_PER_HOLD = 1024;
 
 std::string priorityWord(unsigned int priority, int id)
 {
@@ -137,6 +147,21 @@ void SimpleDatabaseChannel::setRotation(const std::string& value)
 	_rotation = value;
 }
 
+void SimpleDatabaseChannel::close()
+{
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	if (!pDB)
+		return;
+	try
+	{
+		pDB->commit(0, TAG_LOG, true);
+	}
+	catch (const Poco::Exception& e)
+	{
+		std::cerr << "SimpleDatabaseChannel: the last entries were not committed: " << e.displayText() << std::endl;
+	}
+}
+
 void SimpleDatabaseChannel::setSecondaryChannel(Poco::Channel::Ptr pChannel)
 {
 	Poco::Logger& secondary = Poco::Logger::get("SecondaryLogger");
@@ -147,68 +172,250 @@ void SimpleDatabaseChannel::setSecondaryChannel(Poco::Channel::Ptr pChannel)
 
 void SimpleDatabaseChannel::log(const Poco::Message& msg)
 {
+	logBatch(std::vector<Poco::Message>(1, msg));
+}
+
+void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
+{
 	Poco::FastMutex::ScopedLock lock(_mutex);
 	if (_deviceId == 0 || _logSystemId == 0)
 		return;
 
-	bool isNumber = false;
-	const int number = ConvertIt::getInt(msg.getText(), &isNumber);
-	if (!isNumber)
-		return;
+	// Definitions do not change while a batch is written; each is looked up once.
+	std::map<int, std::pair<int, KemLogDef::Data>> definitions;
+	std::vector<const Poco::Message*> stored;
+	std::vector<bool> counted;
+	stored.reserve(messages.size());
+	for (const Poco::Message& msg: messages)
+	{
+		bool isNumber = false;
+		const int number = ConvertIt::getInt(msg.getText(), &isNumber);
+		if (!isNumber)
+			continue;
 
-	KemLogDef::Data def;
-	const int found = KemLogDef::get(number, def);
-	if (found == 1 && static_cast<long long>(def.priority) > _level)
-		return;
+		auto known = definitions.find(number);
+		if (known == definitions.end())
+		{
+			KemLogDef::Data def;
+			const int found = KemLogDef::get(number, def);
+			known = definitions.emplace(number, std::make_pair(found, def)).first;
+		}
+		const int found = known->second.first;
+		const KemLogDef::Data& def = known->second.second;
+		if (found == 1 && static_cast<long long>(def.priority) > _level)
+			continue;
 
-	if (_pSecondaryLogger)
-		logToSecondary(def, msg);
-	if (found != 0)
-		storeLog(msg);
+		if (_pSecondaryLogger)
+			logToSecondary(def, msg);
+		if (found != 0)
+		{
+			stored.push_back(&msg);
+			// The rotation counts the entries whose definition belongs to this log system; a
+			// definition that could not be looked up may, and is counted.
+			counted.push_back(found == -1 || def.logSystemId == static_cast<int>(_logSystemId));
+		}
+	}
+	if (!stored.empty())
+		storeLogs(stored, counted);
 }
 
-void SimpleDatabaseChannel::storeLog(const Poco::Message& msg)
+class SimpleDatabaseChannel::EntryWriter
+	/// The two INSERT statements of the entries, prepared once for all entries it writes, on the
+	/// session's connection, which the caller holds (TulDbSession::ExclusiveUse) while it writes: the
+	/// key read back after an insert is then that of its own row.
 {
-	// An exception leaving log() would end the asynchronous channel's thread, and every later
-	// entry would wait in its queue for ever; so a failed entry is reported and the next one tried.
-	if (!pDB)
+public:
+	explicit EntryWriter(unsigned int deviceId):
+		_db(Poco::Data::SQLite::Utility::dbHandle(*pDB)),
+		_deviceId(deviceId),
+		_insertEntry(prepare("INSERT INTO lg_log (id_dv_controller,id_lg_log_def,ts) VALUES(?,?,CURRENT_TIMESTAMP)")),
+		_insertParameter(prepare("INSERT INTO lg_log_param (id_lg_log,param_nr,value) VALUES(?,?,?)"))
 	{
-		std::cerr << "SimpleDatabaseChannel: no database, entry " << msg.getText() << " not stored" << std::endl;
-		return;
 	}
-	bool begun = false;
-	try
+
+	~EntryWriter()
 	{
-		pDB->begin(nullptr, TAG_LOG);
-		begun = true;
-		const unsigned int count = getLogCount();
-		if (_maxLogs != 0 && count >= _maxLogs)
-			deleteOldestLog();
-		insertLog(msg);
-		begun = false;
-		pDB->commit(0, TAG_LOG, false);
+		sqlite3_finalize(_insertEntry);
+		sqlite3_finalize(_insertParameter);
 	}
-	catch (const Poco::Exception& e)
+
+	EntryWriter(const EntryWriter&) = delete;
+	EntryWriter& operator=(const EntryWriter&) = delete;
+
+	int insert(const Poco::Message& msg)
 	{
-		std::cerr << "SimpleDatabaseChannel: entry " << msg.getText() << " not stored: " << e.displayText() << std::endl;
+		bool isNumber = false;
+		const unsigned int defId = ConvertIt::getUInt(msg.getText(), &isNumber);
+		if (!isNumber)
+			return -1;
+		sqlite3_bind_int64(_insertEntry, 1, _deviceId);
+		sqlite3_bind_int64(_insertEntry, 2, defId);
+		step(_insertEntry);
+		const int key = static_cast<int>(sqlite3_last_insert_rowid(_db));
+		insertParameters(key, msg);
+		return key;
 	}
-	catch (const std::exception& e)
+
+	void insertParameters(int key, const Poco::Message& msg)
 	{
-		std::cerr << "SimpleDatabaseChannel: entry " << msg.getText() << " not stored: " << e.what() << std::endl;
-	}
-	if (begun)
-	{
-		// Close this caller's part of the shared transaction; a rollback would discard the other
-		// writers' rows as well.
+		unsigned int i = 0;
 		try
 		{
+			// Every parameter the message carries is stored, an empty one included. Poco's read of a
+			// parameter throws NotFoundException on a message that has none at all: such an entry stays
+			// without parameter rows and the exception is reported below, at index 0.
+			for (;; ++i)
+			{
+				const std::string name = std::to_string(i);
+				if (i > 0 && !msg.has(name))
+					break;
+				std::string value = msg.get(name);
+				if (value.size() > MAX_PARAM_LENGTH)
+					value = CUT_MARK + value.substr(value.size() - (MAX_PARAM_LENGTH - CUT_MARK.size()));
+				sqlite3_bind_int64(_insertParameter, 1, key);
+				sqlite3_bind_int64(_insertParameter, 2, i);
+				sqlite3_bind_text(_insertParameter, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+				step(_insertParameter);
+			}
+		}
+		catch (const Poco::Exception& e)
+		{
+			std::cerr << e.displayText() << " i=" << i << std::endl;
+		}
+		catch (const std::exception& e)
+		{
+			std::cerr << e.what() << " i=" << i << std::endl;
+		}
+		catch (...)
+		{
+			std::cerr << "SimpleDatabaseChannel::insertParameters() throw an exception i=" << i << std::endl;
+		}
+	}
+
+private:
+	sqlite3_stmt* prepare(const char* sql)
+	{
+		sqlite3_stmt* statement = nullptr;
+		if (sqlite3_prepare_v2(_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+		{
+			const std::string error = sqlite3_errmsg(_db);
+			sqlite3_finalize(statement);
+			throw Poco::Data::DataException("SimpleDatabaseChannel", error);
+		}
+		return statement;
+	}
+
+	void step(sqlite3_stmt* statement)
+	{
+		const int result = sqlite3_step(statement);
+		sqlite3_reset(statement);
+		sqlite3_clear_bindings(statement);
+		if (result != SQLITE_DONE)
+			throw Poco::Data::DataException("SimpleDatabaseChannel", sqlite3_errmsg(_db));
+	}
+
+	sqlite3* _db;
+	unsigned int _deviceId;
+	sqlite3_stmt* _insertEntry;
+	sqlite3_stmt* _insertParameter;
+};
+
+void SimpleDatabaseChannel::storeLogs(const std::vector<const Poco::Message*>& messages,
+	const std::vector<bool>& counted)
+{
+	// An exception leaving the batch would end the queue's thread, and every later entry would wait
+	// for ever; so a failed entry is reported and the next one tried.
+	if (!pDB)
+	{
+		std::cerr << "SimpleDatabaseChannel: no database, " << messages.size() << " entries not stored" << std::endl;
+		return;
+	}
+	std::vector<bool> written(messages.size(), true);
+	for (std::size_t first = 0; first < messages.size(); first += ENTRIES_PER_HOLD)
+	{
+		// The connection is held for a part of the batch at a time: the session's commit timer cannot
+		// commit in the middle of it (the rest would then run outside any transaction, one commit
+		// each), and no other thread waits on the connection for longer than one part.
+		Data::TulDbSession::ExclusiveUse hold(*pDB);
+		bool begun = false;
+		try
+		{
+			pDB->begin(nullptr, TAG_LOG);
+			begun = true;
+			if (first == 0 && _maxLogs != 0)
+				rotate(counted, written);
+			std::unique_ptr<EntryWriter> pWriter(new EntryWriter(_deviceId));
+			for (std::size_t i = first; i < messages.size() && i < first + ENTRIES_PER_HOLD; ++i)
+			{
+				if (!written[i])
+					continue;
+				try
+				{
+					pWriter->insert(*messages[i]);
+				}
+				catch (const Poco::Exception& e)
+				{
+					std::cerr << "SimpleDatabaseChannel: entry " << messages[i]->getText() << " not stored: "
+						<< e.displayText() << std::endl;
+					pWriter.reset(new EntryWriter(_deviceId));
+				}
+			}
+			begun = false;
 			pDB->commit(0, TAG_LOG, false);
 		}
 		catch (const Poco::Exception& e)
 		{
-			std::cerr << "SimpleDatabaseChannel: " << e.displayText() << std::endl;
+			std::cerr << "SimpleDatabaseChannel: entries not stored: " << e.displayText() << std::endl;
+		}
+		catch (const std::exception& e)
+		{
+			std::cerr << "SimpleDatabaseChannel: entries not stored: " << e.what() << std::endl;
+		}
+		if (begun)
+		{
+			// Close this caller's part of the shared transaction; a rollback would discard the other
+			// writers' rows as well.
+			try
+			{
+				pDB->commit(0, TAG_LOG, false);
+			}
+			catch (const Poco::Exception& e)
+			{
+				std::cerr << "SimpleDatabaseChannel: " << e.displayText() << std::endl;
+			}
 		}
 	}
+}
+
+void SimpleDatabaseChannel::rotate(const std::vector<bool>& counted, std::vector<bool>& written) const
+{
+	// As entry by entry: every entry that finds the maximum reached deletes the oldest counted one,
+	// which may be an entry of this very batch; those are then not written at all.
+	const unsigned int count = getLogCount();
+	unsigned int current = count;
+	unsigned int oldLeft = count;
+	std::deque<std::size_t> ownInBatch;
+	for (std::size_t i = 0; i < counted.size(); ++i)
+	{
+		if (current >= _maxLogs)
+		{
+			if (oldLeft > 0)
+				--oldLeft;
+			else if (!ownInBatch.empty())
+			{
+				written[ownInBatch.front()] = false;
+				ownInBatch.pop_front();
+			}
+			if (current > 0)
+				--current;
+		}
+		if (counted[i])
+		{
+			ownInBatch.push_back(i);
+			++current;
+		}
+	}
+	deleteOldestLogs(count - oldLeft);
 }
 
 unsigned int SimpleDatabaseChannel::getLogCount() const
@@ -223,68 +430,31 @@ unsigned int SimpleDatabaseChannel::getLogCount() const
 	return count;
 }
 
-void SimpleDatabaseChannel::deleteOldestLog() const
+void SimpleDatabaseChannel::deleteOldestLogs(unsigned int count) const
 {
+	if (count == 0)
+		return;
 	unsigned int logSystemId = _logSystemId;
 	unsigned int deviceId = _deviceId;
 	Poco::Data::Statement remove(*pDB);
-	remove << "DELETE FROM lg_log WHERE id_lg_log=\t(SELECT MIN(b.id_lg_log) FROM lg_log_def a, lg_log b "
-		"WHERE b.id_lg_log_def=a.id_lg_log_def AND a.id_lg_log_system=? AND b.id_dv_controller=?)",
-		use(logSystemId), use(deviceId), now;
+	remove << "DELETE FROM lg_log WHERE id_lg_log IN (SELECT b.id_lg_log FROM lg_log_def a, lg_log b "
+		"WHERE b.id_lg_log_def=a.id_lg_log_def AND a.id_lg_log_system=? AND b.id_dv_controller=? "
+		"ORDER BY b.id_lg_log LIMIT ?)",
+		use(logSystemId), use(deviceId), use(count), now;
 }
 
 int SimpleDatabaseChannel::insertLog(const Poco::Message& msg) const
 {
-	bool isNumber = false;
-	unsigned int defId = ConvertIt::getUInt(msg.getText(), &isNumber);
-	if (!isNumber)
-		return -1;
-	unsigned int deviceId = _deviceId;
-	Poco::Data::Statement insert(*pDB);
-	insert << "INSERT INTO lg_log (id_dv_controller,id_lg_log_def,ts) VALUES(?,?,CURRENT_TIMESTAMP)",
-		use(deviceId), use(defId);
-	// The key of this very insert, even while other threads insert into lg_log at the same time.
-	const int key = static_cast<int>(pDB->executeInsert(insert));
-	insertParameters(key, msg);
-	return key;
+	Data::TulDbSession::ExclusiveUse hold(*pDB);
+	EntryWriter writer(_deviceId);
+	return writer.insert(msg);
 }
 
 int SimpleDatabaseChannel::insertParameters(int key, const Poco::Message& msg) const
 {
-	unsigned int i = 0;
-	try
-	{
-		int paramNr = 0;
-		std::string value;
-		Poco::Data::Statement insert(*pDB);
-		insert << "INSERT INTO lg_log_param (id_lg_log,param_nr,value) VALUES(?,?,?)", bind(key), use(paramNr), use(value);
-		// Every parameter the message carries is stored, an empty one included. Poco's read of a
-		// parameter throws NotFoundException on a message that has none at all: such an entry stays
-		// without parameter rows and the exception is reported below, at index 0.
-		for (;; ++i)
-		{
-			const std::string name = std::to_string(i);
-			if (i > 0 && !msg.has(name))
-				break;
-			value = msg.get(name);
-			if (value.size() > MAX_PARAM_LENGTH)
-				value = CUT_MARK + value.substr(value.size() - (MAX_PARAM_LENGTH - CUT_MARK.size()));
-			paramNr = static_cast<int>(i);
-			insert.execute();
-		}
-	}
-	catch (const Poco::Exception& e)
-	{
-		std::cerr << e.displayText() << " i=" << i << std::endl;
-	}
-	catch (const std::exception& e)
-	{
-		std::cerr << e.what() << " i=" << i << std::endl;
-	}
-	catch (...)
-	{
-		std::cerr << "SimpleDatabaseChannel::insertParameters() throw an exception i=" << i << std::endl;
-	}
+	Data::TulDbSession::ExclusiveUse hold(*pDB);
+	EntryWriter writer(_deviceId);
+	writer.insertParameters(key, msg);
 	return 1;
 }
 

@@ -469,6 +469,8 @@ TEST_F(LogSystemTest, CreatesAMissingLogSystemBelowItsParent)
 	EXPECT_EQ(defsStored(), (std::vector<int>{9001, 9001})) << "definitions of another log system are not rotated";
 
 	auto again = std::make_unique<KemLogSystem>(name, "No Such Parent", Poco::Message::PRIO_TRACE, 0, CONTROLLER);
+	// Another connection sees the rows once the session's delayed commit has run.
+	ZT::Utility::Data::pDB->commit(0, 0, true);
 	EXPECT_EQ(db.queryFromOutside("SELECT COUNT(*) FROM lg_log_system"), "3") << "an existing row is used as it is";
 }
 

@@ -31,10 +31,12 @@
 #include <Poco/LocalDateTime.h>
 #include <Poco/Timezone.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <iostream>
 #include <limits>
+#include <vector>
 
 using Poco::Data::Keywords::use;
 using ZT::BACnet::DataType::BACnetAddress;
@@ -49,6 +51,18 @@ namespace BACnet {
 namespace Server {
 
 namespace {
+
+/// The whole of a list that the stack encodes only as far as the room it is given reaches (the
+/// address bindings, the COV subscriptions): measured first, then encoded into room for all of it, so
+/// that an answer is the whole list or an abort, never a cut list that looks complete.
+template <class Encode>
+std::vector<std::uint8_t> encodeWholeList(Encode encode)
+{
+	const int needed = encode(nullptr, std::numeric_limits<int>::max());
+	std::vector<std::uint8_t> whole(static_cast<std::size_t>(std::max(needed, 0)) + 1);
+	whole.resize(static_cast<std::size_t>(std::max(encode(whole.data(), static_cast<int>(whole.size())), 0)));
+	return whole;
+}
 
 // The Protocol_Revision the device advertises and the lengths of the two capability bit strings at it.
 constexpr std::uint32_t PROTOCOL_VERSION = 1;
@@ -183,8 +197,12 @@ int KemObjectDevice::descReadProperty(BACnet_Read_Property_Data& rp, ZT::BACnet:
 		break;
 	}
 	case PROP_DEVICE_ADDRESS_BINDING:
-		length = address_list_encode(encoded, MAX_ENCODED_OCTETS);
-		break;
+	{
+		const std::vector<std::uint8_t> bindings = encodeWholeList([](std::uint8_t* apdu, int room) {
+			return address_list_encode(apdu, static_cast<unsigned>(room));
+		});
+		return answer(rp, out, bindings.data(), static_cast<int>(bindings.size()));
+	}
 	case PROP_LOCAL_DATE:
 	{
 		BACnetDateTime dateTime;
@@ -247,8 +265,12 @@ int KemObjectDevice::descReadProperty(BACnet_Read_Property_Data& rp, ZT::BACnet:
 		length = encode_application_unsigned(encoded, PROTOCOL_REVISION);
 		break;
 	case PROP_ACTIVE_COV_SUBSCRIPTIONS:
-		length = handler_cov_encode_subscriptions(encoded, MAX_ENCODED_OCTETS);
-		break;
+	{
+		const std::vector<std::uint8_t> subscriptions = encodeWholeList([](std::uint8_t* apdu, int room) {
+			return handler_cov_encode_subscriptions(apdu, room);
+		});
+		return answer(rp, out, subscriptions.data(), static_cast<int>(subscriptions.size()));
+	}
 	default:
 		return KemObject::descReadProperty(rp, out, text);
 	}

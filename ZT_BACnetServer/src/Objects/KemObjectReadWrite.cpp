@@ -9,11 +9,14 @@
 
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
 
+#include "CharacterSetConverter.h"
+
 #include "ZT_BACnet/DataErrorRef.h"
 #include "ZT_BACnet/DataWriteProperty.h"
 #include "ZT_BACnet/Entity/BnPropertiesInObject.h"
 #include "ZT_Peripherals/TulPeripheralManager.h"
 #include "ZT_Utility/Data/TulDbSession.h"
+#include "ZT_Utility/LogRateLimiter.h"
 #include "ZT_Utility/Message2.h"
 #include "ZT_Utility/OctetBuffer.h"
 
@@ -50,9 +53,47 @@ namespace {
 		error.errorCode = errorCode;
 	}
 
+	/// The console lines a peer's request causes: a few a second for each place.
+	bool admitRequestLine(int line)
+	{
+		return ZT::Utility::LogRateLimiter::requestLines().admitAndReport("src/Objects/KemObjectReadWrite:"
+			+ std::to_string(line), "src/Objects/KemObjectReadWrite", line);
+	}
+
 	bool hasBuffer(const BACnet_Read_Property_Data& rp)
 	{
 		return rp.application_data && rp.application_data_len > 0;
+	}
+
+	struct OctetRange
+	{
+		int offset;
+		int length;
+	};
+
+	/// Splits the encoding of an array of constructed values of the type into its elements; false when
+	/// an element does not decode as that type.
+	bool splitArrayElements(const std::uint8_t* octets, int length, BACnetDataType type,
+		std::vector<OctetRange>& elements)
+	{
+		ValueContainer::DataPropertyInObject descriptor;
+		descriptor.type = type;
+		descriptor.tag = BACNET_APPLICATION_TAG_NULL;
+		descriptor.structure = 1;
+		int offset = 0;
+		while (offset < length)
+		{
+			BACNET_ERROR_CLASS errorClass = ERROR_CLASS_PROPERTY;
+			BACNET_ERROR_CODE errorCode = ERROR_CODE_OTHER;
+			DataErrorRef error(errorClass, errorCode);
+			ValueContainer element;
+			const int used = element.decode(octets + offset, length - offset, 1, descriptor, -1, error);
+			if (used <= 0)
+				return false;
+			elements.push_back({offset, used});
+			offset += used;
+		}
+		return true;
 	}
 
 	class WriteTransaction
@@ -215,8 +256,32 @@ int KemObject::getPropertyValueEncoded(BACnet_Read_Property_Data& rp, const std:
 			setError(rp, ERROR_CLASS_COMMUNICATION, ERROR_CODE_ABORT_SEGMENTATION_NOT_SUPPORTED);
 			return BACNET_STATUS_ABORT;
 		}
-		std::memcpy(encoded, octets.begin(), octets.size());
 		result = static_cast<int>(octets.size());
+		if (structure == 1 && rp.array_index != BACNET_ARRAY_ALL)
+		{
+			// One element, or the size, of an array of constructed values.
+			std::vector<OctetRange> elements;
+			if (!splitArrayElements(octets.begin(), result, static_cast<BACnetDataType>(dataType), elements))
+			{
+				setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_VALUE_OUT_OF_RANGE);
+				return -1;
+			}
+			if (rp.array_index == 0)
+				result = encode_application_unsigned(encoded, static_cast<std::uint32_t>(elements.size()));
+			else if (rp.array_index <= elements.size())
+			{
+				const OctetRange& element = elements[rp.array_index - 1];
+				std::memcpy(encoded, octets.begin() + element.offset, static_cast<std::size_t>(element.length));
+				result = element.length;
+			}
+			else
+			{
+				setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_INVALID_ARRAY_INDEX);
+				return -1;
+			}
+		}
+		else
+			std::memcpy(encoded, octets.begin(), octets.size());
 	}
 	else if (value == "NULL")
 		result = encode_application_null(encoded);
@@ -353,10 +418,13 @@ int KemObject::descReadProperty(BACnet_Read_Property_Data& rp, ValueContainer* o
 		return encodeValue(rp, reliability, out);
 	}
 	default:
-		if (rp.object_property == PROP_RELIABILITY_EVALUATION_INHIBIT)
-			std::cout << "PROP_RELIABILITY_EVALUATION_INHIBIT requested program error" << std::endl;
 		setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY);
-		std::cout << "ERROR_CODE_UNKNOWN_PROPERTY PROPERTY-ID=" << rp.object_property << std::endl;
+		if (admitRequestLine(__LINE__))
+		{
+			if (rp.object_property == PROP_RELIABILITY_EVALUATION_INHIBIT)
+				std::cout << "PROP_RELIABILITY_EVALUATION_INHIBIT requested program error" << std::endl;
+			std::cout << "ERROR_CODE_UNKNOWN_PROPERTY PROPERTY-ID=" << rp.object_property << std::endl;
+		}
 		return -1;
 	}
 }
@@ -456,7 +524,8 @@ bool KemObject::writeProperty(DataWriteProperty& wp)
 	DataErrorRef& error = wp.errorRef();
 	if (record.array_index == 0)
 	{
-		std::cout << "REMEMBER ME!!!" << std::endl;
+		if (admitRequestLine(__LINE__))
+			std::cout << "REMEMBER ME!!!" << std::endl;
 		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_INVALID_ARRAY_INDEX);
 		return false;
 	}
@@ -469,13 +538,30 @@ bool KemObject::writeProperty(DataWriteProperty& wp)
 		return false;
 	}
 
-	ValueContainer value;
-	if (value.decode(record.application_data, record.application_data_len, 0, record.object_type,
-			record.object_property, static_cast<int>(record.array_index), error) < 0)
-		return false;
-
 	const bool gatewayUpdate = wp.isInternalWrite();
 	const bool inGateway = _pParentDeviceObject && isObjectInApduGateway();
+	// A write forwarded to the real device goes with the octets the peer sent.
+	if (!(inGateway && !gatewayUpdate)
+		&& !CharacterSetConverter::toUtf8(record.application_data, record.application_data_len,
+			static_cast<int>(sizeof(record.application_data)), error.errorClass, error.errorCode))
+		return false;
+
+	ValueContainer::DataPropertyInObject descriptor;
+	if (!ValueContainer::getValueTypeAndStructure(record.object_type, record.object_property, descriptor))
+		return false;
+	// A single value, or one element of an array, is exactly one value: no value at all, or two, is no
+	// value of the property's type.
+	const bool oneValue = descriptor.structure == 0 || (descriptor.structure == 1 && record.array_index != BACNET_ARRAY_ALL);
+	ValueContainer value;
+	if (value.decode(record.application_data, record.application_data_len, 0, descriptor,
+			static_cast<int>(record.array_index), error) < 0)
+		return false;
+	if (oneValue && value.getDescriptor().structure != 0)
+	{
+		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_INVALID_DATA_TYPE);
+		return false;
+	}
+
 	if (inGateway && !gatewayUpdate)
 	{
 		// The real device decides; its answer comes back as a gateway update.

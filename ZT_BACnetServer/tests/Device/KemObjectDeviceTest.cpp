@@ -17,6 +17,8 @@
 #include <bacnet-stack/apdu.h>
 #include <bacnet-stack/codec.h>
 #include <bacnet-stack/cov.h>
+
+#include <cstring>
 #include <bacnet-stack/iam_whois.h>
 #include <bacnet-stack/net/address.h>
 #include <bacnet-stack/net/apdu_layer.h>
@@ -286,6 +288,42 @@ TEST_F(DeviceObjectTest, AddressBindingsAreTheStacksAddressCache)
 	ASSERT_EQ(static_cast<int>(bindings.value.size()) - offset,
 	          decoded.decode(bindings.value.data() + offset, static_cast<unsigned>(bindings.value.size()) - offset));
 	EXPECT_TRUE(address_match(&address, &decoded.getDeviceAddress()));
+}
+
+TEST_F(DeviceObjectTest, AddressBindingsAreReadWholeOrAbortedNeverCut)
+{
+	load();
+	const auto bind = [](unsigned from, unsigned to) {
+		for (unsigned i = from; i < to; ++i)
+		{
+			BACnet_Device_Address address{};
+			address.mac_len = 6;
+			const std::uint8_t mac[6] = {127, 0, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i), 0xBA, 0xC0};
+			std::memcpy(address.mac, mac, sizeof(mac));
+			address_add(1000 + i, 480, &address);
+		}
+	};
+	// 15 octets a binding: 90 fit into one APDU, 120 do not.
+	bind(0, 90);
+	const ReadResult fits = read(PROP_DEVICE_ADDRESS_BINDING);
+	ASSERT_GT(fits.status, 0);
+	unsigned devices = 0;
+	for (std::size_t offset = 0; offset < fits.value.size();)
+	{
+		BACnet_Application_Data_Value value{};
+		const int length = bacapp_decode_application_data(fits.value.data() + offset,
+		                                                  static_cast<std::uint32_t>(fits.value.size() - offset), &value);
+		ASSERT_GT(length, 0);
+		devices += value.tag == BACNET_APPLICATION_TAG_OBJECT_ID ? 1 : 0;
+		offset += static_cast<std::size_t>(length);
+	}
+	EXPECT_EQ(90u, devices);
+
+	bind(90, 120);
+	const ReadResult tooMany = read(PROP_DEVICE_ADDRESS_BINDING);
+	EXPECT_EQ(BACNET_STATUS_ABORT, tooMany.status);
+	EXPECT_EQ(ERROR_CLASS_COMMUNICATION, tooMany.errorClass);
+	EXPECT_EQ(ERROR_CODE_ABORT_SEGMENTATION_NOT_SUPPORTED, tooMany.errorCode);
 }
 
 TEST_F(DeviceObjectTest, AddressBindingsReadByRangeAndNothingElseDoes)

@@ -18,9 +18,9 @@ namespace Utility {
 
 class KemLogSystem
 	/// A log system of table lg_log_system and the Poco logger of the same name, equipped with a
-	/// SimpleDatabaseChannel behind a Poco::AsyncChannel: log() only queues a copy of the message,
-	/// and the channel's own thread looks up the definition and writes the rows in the order the
-	/// messages were logged.
+	/// SimpleDatabaseChannel behind a LogQueueChannel: log() only queues a copy of the message (or
+	/// drops and counts it when the bounded queue is full), and the queue's own thread looks up the
+	/// definitions and writes the rows, a batch per transaction, in the order the messages were logged.
 	///
 	/// The daemon creates one, "BACnet Server", for its controller and keeps it in pLogger; every
 	/// library logs a Message2 through pLogger->log().
@@ -49,8 +49,8 @@ public:
 
 	void init(unsigned int controllerId, int minPriority, unsigned int maxLogs);
 		/// Sets the logger's level to minPriority and gives it a new database channel for this log
-		/// system and controller, keeping at most maxLogs entries (0: no limit), behind an
-		/// asynchronous channel whose thread runs at the lowest priority.
+		/// system and controller, keeping at most maxLogs entries (0: no limit), behind a bounded
+		/// queue whose thread runs at the lowest priority.
 
 	void log(const Poco::Message& msg);
 		/// Queues the message for storing when its priority passes the logger's level. Any thread.
@@ -67,6 +67,9 @@ public:
 		/// so that the log system cannot be deleted under the call; false, without logging, when
 		/// there is none. For threads that may run while the daemon creates or deletes the log
 		/// system (the error handler).
+
+	static bool exists();
+		/// Whether the daemon's log system exists now (read under the lock of replaceLogger()).
 
 	static void replaceLogger(KemLogSystem* pLogSystem);
 		/// Makes pLogSystem (null for none) the daemon's log system and deletes the previous one.

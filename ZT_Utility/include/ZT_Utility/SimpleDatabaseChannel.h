@@ -16,6 +16,7 @@
 #include <Poco/Mutex.h>
 
 #include <string>
+#include <vector>
 
 namespace ZT {
 namespace Utility {
@@ -32,7 +33,7 @@ class SimpleDatabaseChannel: public Poco::Channel
 	/// "dev_id" (the controller id) and "level" (the largest definition priority still handled).
 	/// Until both ids are set the channel ignores every message.
 	///
-	/// The channel runs behind a Poco::AsyncChannel, so its database work happens on that
+	/// The channel runs behind a LogQueueChannel, so its database work happens on that
 	/// channel's one thread. A failure to store an entry is reported on standard error and the
 	/// channel goes on with the next message.
 {
@@ -51,6 +52,14 @@ public:
 
 	void log(const Poco::Message& msg) override;
 		/// Stores and echoes the message as described for the class.
+
+	void logBatch(const std::vector<Poco::Message>& messages);
+		/// Stores and echoes the messages in order, as log() does one by one, with every entry of
+		/// the batch written in one transaction and each definition looked up once.
+
+	void close() override;
+		/// Commits the session's open transaction at once (forced), so that the entries written
+		/// so far are in the database when the log closes, for other connections too.
 
 	void setSecondaryChannel(Poco::Channel::Ptr pChannel);
 		/// Makes pChannel the channel of the logger "SecondaryLogger", to which every handled
@@ -74,14 +83,23 @@ protected:
 		/// one) and logs the line; without a definition, the parameters up to the first missing or
 		/// empty one follow the text.
 
-	void storeLog(const Poco::Message& msg);
-		/// Writes the entry inside a session transaction, making room first when the limit is reached.
+	void storeLogs(const std::vector<const Poco::Message*>& messages, const std::vector<bool>& counted);
+		/// Writes the entries inside one session transaction, with the rotation of entry-by-entry
+		/// storing: each entry that finds the maximum reached deletes the oldest counted one first
+		/// (counted: whether an entry's definition belongs to this log system). Entries of the batch
+		/// that would be deleted by later ones of the same batch are not written. An entry that fails
+		/// is reported on standard error and the next one written. The connection is held for a few
+		/// hundred entries at a time, so that the session's commit timer commits between them.
+
+	void rotate(const std::vector<bool>& counted, std::vector<bool>& written) const;
+		/// Deletes the oldest entries the batch makes room for and clears written for the batch's
+		/// own entries that later ones of the batch would delete.
 
 	unsigned int getLogCount() const;
 		/// The number of entries of this controller whose definition belongs to this log system.
 
-	void deleteOldestLog() const;
-		/// Deletes the entry with the smallest key among those getLogCount() counts.
+	void deleteOldestLogs(unsigned int count) const;
+		/// Deletes the count entries with the smallest keys among those getLogCount() counts.
 
 	int insertLog(const Poco::Message& msg) const;
 		/// Inserts the entry and its parameters; returns its key, or -1 when the text is no number.
@@ -93,6 +111,8 @@ protected:
 		/// Returns 1.
 
 private:
+	class EntryWriter;
+
 	unsigned int parseUIntProperty(const std::string& name, const std::string& value) const;
 
 	std::string _rotation;

@@ -93,11 +93,21 @@ bool ServiceReader::optionalUnsigned(uint8_t tag, uint32_t* value, uint32_t abse
 	return take([&](const uint8_t* at, uint32_t left) { return decode_context_unsigned(at, left, tag, value); });
 }
 
+bool ServiceReader::optionalArrayIndex(uint8_t tag, uint32_t* arrayIndex)
+{
+	const bool sent = isContextTag(tag);
+	if (!optionalUnsigned(tag, arrayIndex, BACNET_ARRAY_ALL))
+		return false;
+	if (sent && *arrayIndex == BACNET_ARRAY_ALL)
+		_sentAllIndex = true;
+	return true;
+}
+
 bool ServiceReader::objectProperty(uint8_t tag, BACNET_OBJECT_TYPE* type, uint32_t* instance,
                                    BACNET_PROPERTY_ID* property, uint32_t* arrayIndex)
 {
 	return objectIdentifier(tag, type, instance) && propertyIdentifier(static_cast<uint8_t>(tag + 1), property) &&
-	       optionalUnsigned(static_cast<uint8_t>(tag + 2), arrayIndex, BACNET_ARRAY_ALL);
+	       optionalArrayIndex(static_cast<uint8_t>(tag + 2), arrayIndex);
 }
 
 bool ServiceReader::skip(uint32_t octets)
@@ -110,6 +120,8 @@ bool ServiceReader::skip(uint32_t octets)
 
 bool ServiceReader::fail()
 {
+	if (!_failed)
+		_missing = left() == 0;
 	_failed = true;
 	return false;
 }
@@ -141,7 +153,14 @@ uint32_t ServiceReader::consumed() const
 
 int ServiceReader::result() const
 {
-	return _failed ? BACNET_STATUS_ERROR : static_cast<int>(_position);
+	if (_failed)
+		return _missing ? BACNET_STATUS_MISSING_PARAMETER : BACNET_STATUS_ERROR;
+	return static_cast<int>(_position);
+}
+
+bool ServiceReader::sentAllIndex() const
+{
+	return _sentAllIndex;
 }
 
 bool readTagElement(const uint8_t* apdu, uint32_t length, TagElement& element)

@@ -64,6 +64,11 @@ public:
 	bool optionalUnsigned(uint8_t tag, uint32_t* value, uint32_t absent);
 		/// Consumes an Unsigned under that context tag when it comes next; otherwise value becomes absent.
 
+	bool optionalArrayIndex(uint8_t tag, uint32_t* arrayIndex);
+		/// Consumes an array index under that context tag when it comes next; otherwise it becomes
+		/// BACNET_ARRAY_ALL. An index sent as 4294967295 (the value that marks "no index") is consumed, left
+		/// at BACNET_ARRAY_ALL and remembered for sentAllIndex().
+
 	bool objectProperty(uint8_t tag, BACNET_OBJECT_TYPE* type, uint32_t* instance, BACNET_PROPERTY_ID* property,
 	                    uint32_t* arrayIndex);
 		/// Consumes an object identifier, a property identifier and an optional array index (BACNET_ARRAY_ALL
@@ -82,13 +87,19 @@ public:
 	uint32_t consumed() const;
 
 	int result() const;
-		/// The octets consumed, or BACNET_STATUS_ERROR once failed.
+		/// The octets consumed; once failed BACNET_STATUS_MISSING_PARAMETER when the parameters ended where a
+		/// required one was looked for, BACNET_STATUS_ERROR otherwise.
+
+	bool sentAllIndex() const;
+		/// True when an array index of 4294967295 was sent (see optionalArrayIndex()).
 
 private:
 	const uint8_t* _apdu;
 	uint32_t _length;
 	uint32_t _position = 0;
 	bool _failed = false;
+	bool _missing = false;
+	bool _sentAllIndex = false;
 };
 
 struct TagElement

@@ -41,9 +41,11 @@ int rp_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Rea
 	if (!data)
 		return BACNET_STATUS_ERROR;
 	ServiceReader in(apdu, apdu_len);
-	if (!in.objectProperty(0, &data->object_type, &data->object_instance, &data->object_property, &data->array_index) ||
+	if (in.objectProperty(0, &data->object_type, &data->object_instance, &data->object_property, &data->array_index) &&
 	    !in.atEnd())
 		return BACNET_STATUS_ERROR;
+	if (in.ok() && in.sentAllIndex())
+		return BACNET_STATUS_INVALID_ARRAY_INDEX;
 	return in.result();
 }
 

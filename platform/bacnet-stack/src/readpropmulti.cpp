@@ -139,6 +139,9 @@ int decodeReadAccessList(const uint8_t* apdu, uint32_t apdu_len, BACnet_Read_Acc
 		if (listOptional && !in.isOpeningTag(PROPERTY_LIST_TAG))
 			continue;
 		in.openingTag(PROPERTY_LIST_TAG);
+		// A request names at least one property of each object; only an acknowledgement may list none.
+		if (!listOptional && in.isClosingTag(PROPERTY_LIST_TAG))
+			return BACNET_STATUS_MISSING_PARAMETER;
 		while (in.ok() && !in.isClosingTag(PROPERTY_LIST_TAG))
 		{
 			BACnet_Property_Reference* reference = list.nextReference();
@@ -179,8 +182,17 @@ int rpm_encode_apdu(uint8_t* apdu, size_t max_apdu, uint8_t invoke_id, const BAC
 int rpm_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Read_Access_Data* first)
 {
 	return decodeReadAccessList(apdu, apdu_len, first, false, [](ServiceReader& in, BACnet_Property_Reference& reference) {
-		return in.propertyIdentifier(REQUEST_PROPERTY_TAG, &reference.propertyIdentifier) &&
-		       in.optionalUnsigned(REQUEST_INDEX_TAG, &reference.propertyArrayIndex, BACNET_ARRAY_ALL);
+		if (!in.propertyIdentifier(REQUEST_PROPERTY_TAG, &reference.propertyIdentifier))
+			return false;
+		const bool indexSent = in.isContextTag(REQUEST_INDEX_TAG);
+		if (!in.optionalUnsigned(REQUEST_INDEX_TAG, &reference.propertyArrayIndex, BACNET_ARRAY_ALL))
+			return false;
+		if (indexSent && reference.propertyArrayIndex == BACNET_ARRAY_ALL)
+		{
+			reference.error_class = ERROR_CLASS_PROPERTY;
+			reference.error_code = ERROR_CODE_INVALID_ARRAY_INDEX;
+		}
+		return true;
 	});
 }
 

@@ -42,7 +42,9 @@ int wp_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Wri
 	const uint8_t* value = nullptr;
 	uint32_t valueLength = 0;
 	if (!in.objectProperty(0, &data->object_type, &data->object_instance, &data->object_property, &data->array_index) ||
-	    !in.enclosed(VALUE_TAG, &value, &valueLength) || valueLength > MAX_APDU)
+	    !in.enclosed(VALUE_TAG, &value, &valueLength))
+		return in.result();
+	if (valueLength > MAX_APDU)
 		return BACNET_STATUS_ERROR;
 	// BACNET_NO_PRIORITY is 0, which a peer may also send: whether the priority was sent is told by its tag.
 	const bool prioritySent = in.isContextTag(PRIORITY_TAG);
@@ -51,6 +53,8 @@ int wp_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Wri
 		return BACNET_STATUS_ERROR;
 	if (prioritySent && (priority < BACNET_MIN_PRIORITY || priority > BACNET_MAX_PRIORITY))
 		return BACNET_STATUS_OUT_OF_RANGE;
+	if (in.sentAllIndex())
+		return BACNET_STATUS_INVALID_ARRAY_INDEX;
 	if (valueLength > 0)
 		std::memcpy(data->application_data, value, valueLength);
 	data->application_data_len = static_cast<int>(valueLength);

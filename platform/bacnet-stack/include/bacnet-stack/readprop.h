@@ -30,7 +30,9 @@ struct BACnet_Read_Property_Data
 int rp_encode_apdu(uint8_t* apdu, uint8_t invoke_id, const BACnet_Read_Property_Data* data);
 
 /// Reads the parameters of a ReadProperty request into object, property and array index (BACNET_ARRAY_ALL
-/// when none is given); the other members stay as they are.
+/// when none is given); the other members stay as they are. BACNET_STATUS_MISSING_PARAMETER when the
+/// parameters end before the property identifier, BACNET_STATUS_INVALID_ARRAY_INDEX when the array index was
+/// sent as 4294967295, BACNET_STATUS_ERROR for other malformed parameters.
 int rp_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Read_Property_Data* data);
 
 /// Writes the start of a ReadProperty acknowledgement: the header, the object, the property, the array

@@ -23,7 +23,11 @@ int rpm_encode_apdu(uint8_t* apdu, size_t max_apdu, uint8_t invoke_id, const BAC
 /// Reads the parameters of a ReadPropertyMultiple request into first and records chained behind it, one
 /// per object, each with its list of property references (array index BACNET_ARRAY_ALL when none is given,
 /// no value). Records after the first and every property reference are allocated with calloc and linked
-/// as soon as they are allocated; rpm_ack_free_all releases them, also after a failure.
+/// as soon as they are allocated; rpm_ack_free_all releases them, also after a failure. A reference whose
+/// array index was sent as 4294967295 keeps BACNET_ARRAY_ALL and carries error class property and code
+/// invalid-array-index, which the server answers for it; every other reference carries class and code 0.
+/// BACNET_STATUS_MISSING_PARAMETER for an object with an empty list of properties or parameters that end
+/// early, BACNET_STATUS_ERROR for other malformed parameters.
 int rpm_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Read_Access_Data* first);
 
 /// Writes the header of a ReadPropertyMultiple acknowledgement.

@@ -34,6 +34,17 @@
 /// its choices: the request is rejected with undefined-enumeration.
 #define BACNET_STATUS_UNDEFINED_ENUMERATION (-4)
 
+/// Result of a request decoder whose parameters end before a parameter that the service requires (a
+/// ReadProperty without its property identifier, a WriteProperty without its value, a ReadPropertyMultiple
+/// object with an empty list of properties): the request is rejected with missing-required-parameter.
+#define BACNET_STATUS_MISSING_PARAMETER (-5)
+
+/// Result of a request decoder whose parameters carry the array index 4294967295 explicitly. The records mark
+/// "no index" with that same number (BACNET_ARRAY_ALL), so a sent index of that value is no element of any
+/// array and must not read or write the whole property: the request is answered with invalid-array-index.
+/// The record is filled as far as the decoder got, the array index left at BACNET_ARRAY_ALL.
+#define BACNET_STATUS_INVALID_ARRAY_INDEX (-6)
+
 struct BACnet_Object_Id
 	/// An object identifier unpacked into its object type and instance number. Like every record of this
 	/// layer it is a trivial type: value-initialise it (`BACnet_Object_Id id{};`) for all zero.

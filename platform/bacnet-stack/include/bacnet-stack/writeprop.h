@@ -34,8 +34,9 @@ int wp_encode_apdu(uint8_t* apdu, uint8_t invoke_id, const BACnet_Write_Property
 /// Reads the parameters of a WriteProperty request: object, property, array index (BACNET_ARRAY_ALL when
 /// none is given), the value's octets copied into application_data, and the priority (1 to 16, or
 /// BACNET_NO_PRIORITY when none is given). The octets consumed; BACNET_STATUS_OUT_OF_RANGE when a priority is
-/// given that is not 1 to 16 (0 included); BACNET_STATUS_ERROR for malformed parameters. The error members
-/// stay.
+/// given that is not 1 to 16 (0 included); BACNET_STATUS_MISSING_PARAMETER when the parameters end before the
+/// property or the value; BACNET_STATUS_INVALID_ARRAY_INDEX (the rest decoded) when the array index was sent as
+/// 4294967295; BACNET_STATUS_ERROR for other malformed parameters. The error members stay.
 int wp_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Write_Property_Data* data);
 
 #endif // BACnetStack_writeprop_INCLUDED

@@ -70,7 +70,7 @@ void rejectUndecodable(const BACnet_Device_Address* src, const BACnet_Confirmed_
 		reason = REJECT_REASON_PARAMETER_OUT_OF_RANGE;
 	else if (status == BACNET_STATUS_UNDEFINED_ENUMERATION)
 		reason = REJECT_REASON_UNDEFINED_ENUMERATION;
-	else if (service_len == 0)
+	else if (service_len == 0 || status == BACNET_STATUS_MISSING_PARAMETER)
 		reason = REJECT_REASON_MISSING_REQUIRED_PARAMETER;
 	sendReject(src, service_data, reason);
 }

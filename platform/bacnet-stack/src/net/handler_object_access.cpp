@@ -148,6 +148,12 @@ void handler_read_property(uint8_t* service_request, uint16_t service_len, BACne
 {
 	BACnet_Read_Property_Data data{};
 	const int decoded = rp_decode_service_request(service_request, service_len, &data);
+	if (decoded == BACNET_STATUS_INVALID_ARRAY_INDEX)
+	{
+		sendError(src, service_data, SERVICE_CONFIRMED_READ_PROPERTY, ERROR_CLASS_PROPERTY,
+		          ERROR_CODE_INVALID_ARRAY_INDEX);
+		return;
+	}
 	if (decoded < 0)
 	{
 		rejectUndecodable(src, service_data, service_len, decoded);
@@ -198,6 +204,14 @@ void handler_read_property_multiple(uint8_t* service_request, uint16_t service_l
 		     reference = reference->next)
 		{
 			const BACNET_PROPERTY_ID property = reference->propertyIdentifier;
+			if (reference->error_class == ERROR_CLASS_PROPERTY && reference->error_code == ERROR_CODE_INVALID_ARRAY_INDEX)
+			{
+				// The index was sent as 4294967295: no element, and not the whole property either.
+				answer.append(rpm_ack_encode_apdu_object_property(answer.end(), property, BACNET_ARRAY_ALL));
+				answer.append(rpm_ack_encode_apdu_object_property_error(answer.end(), reference->error_class,
+				                                                        reference->error_code));
+				continue;
+			}
 			if (property != PROP_ALL && property != PROP_REQUIRED && property != PROP_OPTIONAL)
 			{
 				readOneProperty(answer, object->object_type, instance, property, reference->propertyArrayIndex);
@@ -227,6 +241,12 @@ void handler_write_property(uint8_t* service_request, uint16_t service_len, BACn
 {
 	BACnet_Write_Property_Data data{};
 	const int decoded = wp_decode_service_request(service_request, service_len, &data);
+	if (decoded == BACNET_STATUS_INVALID_ARRAY_INDEX)
+	{
+		sendError(src, service_data, SERVICE_CONFIRMED_WRITE_PROPERTY, ERROR_CLASS_PROPERTY,
+		          ERROR_CODE_INVALID_ARRAY_INDEX);
+		return;
+	}
 	if (decoded < 0)
 	{
 		rejectUndecodable(src, service_data, service_len, decoded);

@@ -161,8 +161,31 @@ TEST_F(HandlerObjectAccess, answersThatDoNotFitAreAborted)
 TEST_F(HandlerObjectAccess, parametersThatDoNotDecodeAreRejected)
 {
 	EXPECT_EQ("reject missing-required-parameter", ask(hex("00 05 01 0C")).text());
-	EXPECT_EQ("reject invalid-tag", ask(hex("00 05 01 0C 0C 00 80 00 01")).text()) << "no property";
+	EXPECT_EQ("reject missing-required-parameter", ask(hex("00 05 01 0C 0C 00 80 00 01")).text()) << "no property";
+	EXPECT_EQ("reject invalid-tag", ask(hex("00 05 01 0C 0C 00 80 00 01 29 55")).text()) << "property under tag 2";
 	EXPECT_EQ("reject invalid-tag", ask(hex("00 05 01 0C 0C 00 80 00 01 19 55 FF")).text()) << "trailing octet";
+}
+
+TEST_F(HandlerObjectAccess, anIndexSentAs4294967295IsNoElementAndNotTheWholeArray)
+{
+	// The records mark "no index" with 4294967295; sent on the wire, it names no element of any array.
+	const std::string device = "0C 02 3F FF FF"; // the Device wildcard
+	const struct
+	{
+		const char* name;
+		std::string request;
+		std::string expected;
+	} cases[] = {
+		{"Object_List", "00 05 01 0C " + device + " 19 4C 2C FF FF FF FF", "error property/invalid-array-index"},
+		{"Priority_Array", "00 05 01 0C 0C 00 80 00 01 19 57 2C FF FF FF FF", "error property/invalid-array-index"},
+		{"index 0 sent", "00 05 01 0C " + device + " 19 4C 29 00", "21 05"},
+		{"write", "00 05 02 0F 0C 00 80 00 01 19 55 2C FF FF FF FF 3E " + realHex(1) + " 3F",
+		 "error property/invalid-array-index"},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(c.expected, readValue(hex(c.request))) << c.name;
+	const TestObjectRef setpoint{GATEWAY, OBJECT_ANALOG_VALUE, TestDeviceTable::SETPOINT};
+	EXPECT_EQ(TestDeviceTable::SETPOINT_DEFAULT, table.presentValue(setpoint)) << "nothing written";
 }
 
 TEST_F(HandlerObjectAccess, anExceptionOfTheCallbackReachesTheCallerAndNothingIsAnswered)
@@ -304,6 +327,17 @@ TEST_F(HandlerReadMultiple, eachPropertyCarriesItsValueOrItsError)
 	EXPECT_EQ(textHex("Test Gateway"), answered[2].results[0].result);
 }
 
+TEST_F(HandlerReadMultiple, anIndexSentAs4294967295IsAnErrorOfThatPropertyAlone)
+{
+	const std::vector<RpmObject> answered =
+	    results(ask(hex("00 05 01 0E 0C 00 80 00 01 1E 09 57 1C FF FF FF FF 09 55 1F")));
+	ASSERT_EQ(1u, answered.size());
+	ASSERT_EQ(2u, answered[0].results.size());
+	EXPECT_EQ(PROP_PRIORITY_ARRAY, answered[0].results[0].property);
+	EXPECT_EQ("property/invalid-array-index", answered[0].results[0].result);
+	EXPECT_EQ(realHex(TestDeviceTable::SETPOINT_DEFAULT), answered[0].results[1].result);
+}
+
 TEST_F(HandlerReadMultiple, answersThatDoNotFitAreAborted)
 {
 	const BACnet_Object_Id outsideAir{OBJECT_ANALOG_INPUT, TestDeviceTable::OUTSIDE_AIR};
@@ -318,6 +352,10 @@ TEST_F(HandlerReadMultiple, malformedRequestsAreRejectedAndExceptionsPassThrough
 {
 	EXPECT_EQ("reject missing-required-parameter", ask(hex("00 05 01 0E")).text());
 	EXPECT_EQ("reject invalid-tag", ask(hex("00 05 01 0E 0C 00 80 00 01 1E 09 55")).text()) << "list not closed";
+	EXPECT_EQ("reject missing-required-parameter", ask(hex("00 05 01 0E 0C 00 80 00 01 1E 1F")).text())
+	    << "an object without properties";
+	EXPECT_EQ("reject missing-required-parameter", ask(hex("00 05 01 0E 0C 00 80 00 01 1E 09 55 1F 0C 00 80 00 01 1E 1F")).text())
+	    << "a second object without properties";
 
 	table.throwFrom("Device_Read_Property");
 	const BACnet_Object_Id setpoint = SETPOINT_ID;
@@ -375,7 +413,8 @@ TEST_F(HandlerObjectAccess, writePropertyRefusalsComeBackAsErrorsOrRejects)
 		 "reject parameter-out-of-range"},
 		{"priority 256", hex("00 05 02 0F 0C 00 80 00 01 19 55 3E " + realHex(1) + " 3F 4A 01 00"),
 		 "reject parameter-out-of-range"},
-		{"no value", hex("00 05 02 0F 0C 00 80 00 01 19 55"), "reject invalid-tag"},
+		{"no value", hex("00 05 02 0F 0C 00 80 00 01 19 55"), "reject missing-required-parameter"},
+		{"value not closed", hex("00 05 02 0F 0C 00 80 00 01 19 55 3E 21 05"), "reject invalid-tag"},
 	};
 	const TestObjectRef setpoint{GATEWAY, OBJECT_ANALOG_VALUE, TestDeviceTable::SETPOINT};
 	for (const WriteCase& c : cases)

@@ -1,0 +1,97 @@
+//
+// LogQueueChannel.h
+//
+// The bounded queue between the threads that log and the database log channel.
+//
+
+#ifndef ZT_Utility_LogQueueChannel_INCLUDED
+#define ZT_Utility_LogQueueChannel_INCLUDED
+
+#include "ZT_Utility/SimpleDatabaseChannel.h"
+
+#include <Poco/Channel.h>
+#include <Poco/Condition.h>
+#include <Poco/Message.h>
+#include <Poco/Mutex.h>
+#include <Poco/Runnable.h>
+#include <Poco/Thread.h>
+
+#include <cstddef>
+#include <deque>
+
+namespace ZT {
+namespace Utility {
+
+class LogQueueChannel: public Poco::Channel, private Poco::Runnable
+	/// Stands in front of a SimpleDatabaseChannel as an asynchronous channel does: log() only queues a
+	/// copy of the message and returns, and one thread of the channel's own hands the messages on in
+	/// the order they were logged. Two things differ from Poco::AsyncChannel, for a daemon that runs
+	/// for years and whose peers may provoke a log line per datagram:
+	///
+	/// - The queue is bounded. A message that finds it full is dropped and counted; the count is
+	///   stored as an entry of its own (definition DROPPED_DEFINITION) with the next messages written,
+	///   so the log says how much it lost instead of growing without limit.
+	/// - The thread takes everything queued at once and hands it to the database channel as one
+	///   batch, which stores it in one transaction.
+{
+public:
+	using Ptr = Poco::AutoPtr<LogQueueChannel>;
+
+	LogQueueChannel(SimpleDatabaseChannel::Ptr pDatabase, std::size_t capacity = DEFAULT_CAPACITY);
+		/// Queues for pDatabase, at most capacity messages (at least 1). The thread starts with the
+		/// first message.
+
+	void log(const Poco::Message& msg) override;
+		/// Queues a copy of the message, or drops and counts it when the queue is full. Any thread.
+
+	void open() override;
+	void close() override;
+		/// Hands every queued message on, ends the thread and closes the database channel (which
+		/// commits what it wrote). A later log() starts the thread again.
+
+	void setProperty(const std::string& name, const std::string& value) override;
+		/// "priority" (Poco's thread priority names: "lowest" ... "highest") sets the thread's
+		/// priority; any other name throws Poco's PropertyNotSupportedException.
+
+	SimpleDatabaseChannel::Ptr getChannel() const;
+		/// The database channel the messages go to.
+
+	std::size_t capacity() const;
+		/// The largest number of messages the queue holds.
+
+	std::size_t queued() const;
+		/// The number of messages queued now.
+
+	unsigned long long dropped() const;
+		/// The number of messages dropped since the channel was created.
+
+	static const std::size_t DEFAULT_CAPACITY = 10000;
+		/// Queue length of the daemon's log systems: a few seconds of a flood at the rate the
+		/// database channel stores.
+
+	static const int DROPPED_DEFINITION = 107;
+		/// The log definition of the entry that counts dropped messages ({0}: how many).
+
+protected:
+	~LogQueueChannel() override;
+
+private:
+	void run() override;
+	void startThread();
+
+	SimpleDatabaseChannel::Ptr _pDatabase;
+	const std::size_t _capacity;
+	mutable Poco::FastMutex _mutex;
+	Poco::Condition _changed;
+	std::deque<Poco::Message> _queue;
+	unsigned long _droppedSinceReport;
+	unsigned long long _droppedTotal;
+	bool _running;
+	bool _stop;
+	bool _writing;
+	Poco::Thread _thread;
+};
+
+} } // namespace ZT::Utility
+
+#endif // ZT_Utility_LogQueueChannel_INCLUDED

@@ -1,0 +1,179 @@
+//
+// LogQueueChannel.cpp
+//
+
+#include "ZT_Utility/LogQueueChannel.h"
+
+#include "ZT_Utility/Message2.h"
+
+#include <Poco/Exception.h>
+
+#include <algorithm>
+#include <iostream>
+#include <vector>
+
+namespace ZT {
+namespace Utility {
+
+namespace {
+
+Poco::Thread::Priority priorityNamed(const std::string& name)
+{
+	if (name == "lowest")
+		return Poco::Thread::PRIO_LOWEST;
+	if (name == "low")
+		return Poco::Thread::PRIO_LOW;
+	if (name == "normal")
+		return Poco::Thread::PRIO_NORMAL;
+	if (name == "high")
+		return Poco::Thread::PRIO_HIGH;
+	if (name == "highest")
+		return Poco::Thread::PRIO_HIGHEST;
+	throw Poco::InvalidArgumentException("thread priority", name);
+}
+
+} // namespace
+
+LogQueueChannel::LogQueueChannel(SimpleDatabaseChannel::Ptr pDatabase, std::size_t capacity):
+	_pDatabase(pDatabase),
+	_capacity(std::max<std::size_t>(capacity, 1)),
+	_droppedSinceReport(0),
+	_droppedTotal(0),
+	_running(false),
+	_stop(false),
+	_writing(false),
+	_thread("LogQueueChannel")
+{
+}
+
+LogQueueChannel::~LogQueueChannel()
+{
+	try
+	{
+		close();
+	}
+	catch (...)
+	{
+	}
+}
+
+void LogQueueChannel::open()
+{
+}
+
+void LogQueueChannel::log(const Poco::Message& msg)
+{
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	if (_queue.size() >= _capacity)
+	{
+		++_droppedSinceReport;
+		++_droppedTotal;
+		return;
+	}
+	_queue.push_back(msg);
+	if (!_running)
+		startThread();
+	_changed.signal();
+}
+
+void LogQueueChannel::startThread()
+{
+	_stop = false;
+	_running = true;
+	_thread.start(*this);
+}
+
+void LogQueueChannel::close()
+{
+	{
+		Poco::FastMutex::ScopedLock lock(_mutex);
+		if (!_running)
+		{
+			_pDatabase->close();
+			return;
+		}
+		_stop = true;
+		_changed.broadcast();
+	}
+	_thread.join();
+	std::vector<Poco::Message> rest;
+	{
+		Poco::FastMutex::ScopedLock lock(_mutex);
+		_running = false;
+		// What a thread logged while this one was ending is written here rather than left behind.
+		rest.assign(std::make_move_iterator(_queue.begin()), std::make_move_iterator(_queue.end()));
+		_queue.clear();
+	}
+	if (!rest.empty())
+		_pDatabase->logBatch(rest);
+	_pDatabase->close();
+}
+
+void LogQueueChannel::setProperty(const std::string& name, const std::string& value)
+{
+	if (name == "priority")
+		_thread.setPriority(priorityNamed(value));
+	else
+		Poco::Channel::setProperty(name, value);
+}
+
+SimpleDatabaseChannel::Ptr LogQueueChannel::getChannel() const
+{
+	return _pDatabase;
+}
+
+std::size_t LogQueueChannel::capacity() const
+{
+	return _capacity;
+}
+
+std::size_t LogQueueChannel::queued() const
+{
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	return _queue.size() + (_writing ? 1 : 0);
+}
+
+unsigned long long LogQueueChannel::dropped() const
+{
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	return _droppedTotal;
+}
+
+void LogQueueChannel::run()
+{
+	std::vector<Poco::Message> batch;
+	for (;;)
+	{
+		unsigned long dropped = 0;
+		{
+			Poco::FastMutex::ScopedLock lock(_mutex);
+			_writing = false;
+			while (_queue.empty() && _droppedSinceReport == 0 && !_stop)
+				_changed.wait(_mutex);
+			if (_queue.empty() && _droppedSinceReport == 0)
+				return;
+			batch.assign(std::make_move_iterator(_queue.begin()), std::make_move_iterator(_queue.end()));
+			_queue.clear();
+			dropped = _droppedSinceReport;
+			_droppedSinceReport = 0;
+			_writing = true;
+		}
+		if (dropped != 0)
+			batch.push_back(Message2(DROPPED_DEFINITION, std::to_string(dropped)));
+		try
+		{
+			_pDatabase->logBatch(batch);
+		}
+		catch (const Poco::Exception& e)
+		{
+			std::cerr << "LogQueueChannel: " << batch.size() << " entries not stored: " << e.displayText() << std::endl;
+		}
+		catch (const std::exception& e)
+		{
+			std::cerr << "LogQueueChannel: " << batch.size() << " entries not stored: " << e.what() << std::endl;
+		}
+		batch.clear();
+	}
+}
+
+} } // namespace ZT::Utility

@@ -1,0 +1,193 @@
+// The bounded path of log entries under a flood: the queue in front of the database channel (bounded,
+// counting and storing what it drops, writing a batch per transaction with the rotation of single entries)
+// and the limiter of repeated lines with the entry that counts them, on a real SQLite file revised from
+// db/dbRevisions.sql.
+
+#include "ZT_Utility/Data/TulDbSession.h"
+#include "ZT_Utility/KemLogSystem.h"
+#include "ZT_Utility/LogQueueChannel.h"
+#include "ZT_Utility/LogRateLimiter.h"
+#include "ZT_Utility/Message2.h"
+#include "ZT_Utility/SimpleDatabaseChannel.h"
+
+#include "TestSupport.h"
+
+#include <Poco/Data/Statement.h>
+#include <Poco/Thread.h>
+#include <Poco/Timestamp.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Poco::Data::Keywords;
+using ZT::Utility::LogQueueChannel;
+using ZT::Utility::LogRateLimiter;
+using ZT::Utility::Message2;
+using ZT::Utility::SimpleDatabaseChannel;
+
+namespace {
+
+const int CONTROLLER = 7;
+
+class LogQueueTest: public ::testing::Test
+{
+protected:
+	LogQueueTest()
+	{
+		db.exec("INSERT INTO lg_log_def (id_lg_log_def,id_lg_log_system,priority,shortcut,text) VALUES "
+			"(9001,1,4,'S','{0} failed')");
+	}
+
+	static SimpleDatabaseChannel::Ptr makeChannel(unsigned int maxLogs)
+	{
+		SimpleDatabaseChannel::Ptr channel = new SimpleDatabaseChannel;
+		channel->setProperty("rotation", std::to_string(maxLogs));
+		channel->setProperty("log_system", "1");
+		channel->setProperty("dev_id", std::to_string(CONTROLLER));
+		return channel;
+	}
+
+	/// Definition and first parameter of every stored entry, oldest first.
+	std::vector<std::string> stored()
+	{
+		std::vector<std::string> rows;
+		Poco::Data::Statement(db.session()) << "SELECT l.id_lg_log_def || ':' || COALESCE(p.value,'') FROM lg_log l "
+			"LEFT JOIN lg_log_param p ON p.id_lg_log=l.id_lg_log AND p.param_nr=0 ORDER BY l.id_lg_log", into(rows), now;
+		return rows;
+	}
+
+	void fill(int count)
+	{
+		db.exec("DELETE FROM lg_log");
+		for (int i = 0; i < count; ++i)
+			db.exec("INSERT INTO lg_log (id_dv_controller,id_lg_log_def) VALUES (" + std::to_string(CONTROLLER) + ",9001)");
+	}
+
+	ZT::Test::TestDatabase db;
+};
+
+std::vector<Poco::Message> messages(int count)
+{
+	std::vector<Poco::Message> batch;
+	for (int i = 0; i < count; ++i)
+		batch.push_back(Message2(9001, "m" + std::to_string(i)));
+	return batch;
+}
+
+} // namespace
+
+TEST_F(LogQueueTest, ABatchLeavesWhatTheSameEntriesLoggedOneByOneLeave)
+{
+	const struct
+	{
+		unsigned int maxLogs;
+		int before;
+		int batch;
+	} cases[] = {
+		{0, 3, 5}, {10, 3, 5}, {10, 8, 5}, {10, 10, 5}, {3, 0, 5}, {3, 6, 2}, {3, 6, 8}, {1, 2, 4},
+	};
+	for (const auto& c : cases)
+	{
+		const std::string name = "max " + std::to_string(c.maxLogs) + ", " + std::to_string(c.before) + " stored, "
+			+ std::to_string(c.batch) + " new";
+		fill(c.before);
+		for (const Poco::Message& msg: messages(c.batch))
+			makeChannel(c.maxLogs)->log(msg);
+		const std::vector<std::string> oneByOne = stored();
+
+		fill(c.before);
+		makeChannel(c.maxLogs)->logBatch(messages(c.batch));
+		EXPECT_EQ(stored(), oneByOne) << name;
+	}
+}
+
+TEST_F(LogQueueTest, AFullQueueDropsCountsAndStoresTheCount)
+{
+	const std::size_t capacity = 20;
+	const int logged = 3 * static_cast<int>(capacity);
+	LogQueueChannel::Ptr queue = new LogQueueChannel(makeChannel(0), capacity);
+	{
+		// The database is held by this thread: the queue's thread blocks in its first batch, and what is
+		// logged meanwhile can only queue up to the bound.
+		ZT::Utility::Data::TulDbSession::ExclusiveUse busy(*ZT::Utility::Data::pDB);
+		for (const Poco::Message& msg: messages(logged))
+		{
+			queue->log(msg);
+			EXPECT_LE(queue->queued(), capacity + 1);
+		}
+		EXPECT_GE(queue->dropped(), capacity) << "a batch of at most the bound is in hand, the bound queued";
+	}
+	queue->close();
+
+	const std::vector<std::string> rows = stored();
+	const unsigned long long dropped = queue->dropped();
+	ASSERT_EQ(rows.size(), logged - dropped + 1);
+	EXPECT_EQ(rows.back(), std::to_string(LogQueueChannel::DROPPED_DEFINITION) + ":" + std::to_string(dropped));
+	// What was kept is stored in the order it was logged.
+	for (std::size_t i = 1; i + 1 < rows.size(); ++i)
+		EXPECT_LT(std::stoi(rows[i - 1].substr(6)), std::stoi(rows[i].substr(6))) << rows[i];
+}
+
+TEST_F(LogQueueTest, EverythingQueuedIsWrittenByClose)
+{
+	LogQueueChannel::Ptr queue = new LogQueueChannel(makeChannel(0), 1000);
+	for (const Poco::Message& msg: messages(500))
+		queue->log(msg);
+	queue->close();
+	EXPECT_EQ(stored().size(), 500u);
+	EXPECT_EQ(queue->dropped(), 0u);
+	queue->log(Message2(9001, "after"));
+	queue->close();
+	EXPECT_EQ(stored().back(), "9001:after") << "a log after close starts the thread again";
+}
+
+TEST(LogRateLimiter, LetsAFewLinesOfAKindThroughAndReportsTheRestWithTheNext)
+{
+	LogRateLimiter limiter(3, Poco::Timespan(0, 50000));
+	unsigned long suppressed = 99;
+	for (int i = 0; i < 3; ++i)
+	{
+		EXPECT_TRUE(limiter.admit("a", suppressed));
+		EXPECT_EQ(suppressed, 0u);
+	}
+	EXPECT_FALSE(limiter.admit("a", suppressed));
+	EXPECT_FALSE(limiter.admit("a", suppressed));
+	EXPECT_TRUE(limiter.admit("b", suppressed)) << "another kind has its own count";
+
+	unsigned long more = 0;
+	const Poco::Timestamp start;
+	while (!limiter.admit("a", suppressed) && start.elapsed() < 10000000)
+	{
+		++more;
+		Poco::Thread::sleep(5);
+	}
+	EXPECT_EQ(suppressed, 2 + more) << "the next line let through carries the count";
+	EXPECT_EQ(limiter.suppressedTotal(), 2 + more);
+}
+
+TEST_F(LogQueueTest, SuppressedLinesAreCountedInTheLog)
+{
+	auto system = std::make_unique<ZT::Utility::KemLogSystem>("BACnet Server", CONTROLLER);
+	ZT::Utility::KemLogSystem::pLogger = system.get();
+	LogRateLimiter limiter(2, Poco::Timespan(0, 50000));
+	int admitted = 0;
+	for (int i = 0; i < 7; ++i)
+		admitted += limiter.admitAndReport("kind", "src/device", 42) ? 1 : 0;
+	EXPECT_EQ(admitted, 2);
+	const Poco::Timestamp start;
+	while (!limiter.admitAndReport("kind", "src/device", 42) && start.elapsed() < 10000000)
+		Poco::Thread::sleep(5);
+	ZT::Utility::KemLogSystem::pLogger = nullptr;
+	system.reset();
+
+	std::vector<std::string> texts;
+	Poco::Data::Statement(db.session()) << "SELECT group_concat(p.value, ' ') FROM lg_log l, lg_log_param p "
+		"WHERE p.id_lg_log=l.id_lg_log AND l.id_lg_log_def=? GROUP BY l.id_lg_log",
+		into(texts), bind(LogRateLimiter::LINES_SUPPRESSED_DEFINITION), now;
+	ASSERT_EQ(texts.size(), 1u);
+	EXPECT_EQ(texts[0].substr(texts[0].find(' ')), " src/device 42");
+	EXPECT_EQ(std::stoull(texts[0]), limiter.suppressedTotal());
+}
