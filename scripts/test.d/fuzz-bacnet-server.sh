@@ -1,26 +1,26 @@
 #!/usr/bin/env bash
-# Fuzzes what the trend logs of the BACnet server read from outside: the record files read at start-up
-# (ZT_BACnetServer/tests/fuzz/fuzz_trend_log_file.cpp) and a peer's ReadRange as the daemon answers it
-# (fuzz_trend_log_read_range.cpp, on served logs of a temporary database revised from db/dbRevisions.sql). Builds
-# them as libFuzzer targets with clang 14 (AddressSanitizer, UndefinedBehaviorSanitizer, leak checks) against the
-# server and the libraries it stands on (an archive: a target links only what it reaches), seeds them from
-# ZT_BACnetServer/tests/fuzz/seeds and runs each for a bounded time. Exits non-zero when a target does not build
-# or reports a crash, a leak, a sanitizer finding or a broken promise.
+# Fuzzes what libZT_BACnetServer takes from outside: every ZT_BACnetServer/tests/fuzz/fuzz_*.cpp (the trend logs'
+# record files read at start-up, a peer's ReadRange as the daemon answers it, the daemon's own WriteProperty path
+# into the objects it serves, the client engine's reply paths). Builds them once as libFuzzer targets with clang 14
+# (AddressSanitizer, UndefinedBehaviorSanitizer, leak checks) against the server and the libraries it stands on
+# (an archive: a target links only what it reaches), seeds each from ZT_BACnetServer/tests/fuzz/seeds/<target> and
+# runs each for a bounded time. Exits non-zero when a target does not build or reports a crash, a leak, a
+# sanitizer finding or a broken promise.
 #
 # ZT_FUZZ_SECONDS (default 15): run time of one target. ZT_FUZZ_JOBS (default 3): compilations and targets at once.
-# ZT_FUZZ_TREND_LOG_DIR (default build/fuzz-trend-log): objects, targets, corpora, artifacts and logs.
+# ZT_FUZZ_BACNET_SERVER_DIR (default build/fuzz-bacnet-server): objects, targets, corpora, artifacts and logs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$(pwd)
 FUZZ=$ROOT/ZT_BACnetServer/tests/fuzz
-OUT=${ZT_FUZZ_TREND_LOG_DIR:-$ROOT/build/fuzz-trend-log}
+OUT=${ZT_FUZZ_BACNET_SERVER_DIR:-$ROOT/build/fuzz-bacnet-server}
 SECONDS_PER_TARGET=${ZT_FUZZ_SECONDS:-15}
 JOBS=${ZT_FUZZ_JOBS:-3}
 CXX=${ZT_FUZZ_CXX:-clang++-14}
 PYTHON=${PYTHON:-python3}
 
 if ! command -v "$CXX" >/dev/null 2>&1; then
-  echo "fuzz-trend-log: $CXX not found (scripts/install-deps.sh installs clang)"
+  echo "fuzz-bacnet-server: $CXX not found (scripts/install-deps.sh installs clang)"
   exit 1
 fi
 LAUNCHER=""
@@ -59,7 +59,7 @@ SOURCES=(
 )
 LIBS="-lPocoNetSSL -lPocoCrypto -lPocoDataSQLite -lPocoData -lPocoJSON -lPocoXML -lPocoUtil -lPocoNet -lPocoFoundation \
 -lsqlite3 -lsystemd -lmodbus -lownet -lusb-1.0 -lssl -lcrypto -lpthread"
-build_fuzz_targets libtrendlog_fuzz.a "$LIBS" "${SOURCES[@]}" -- "${TARGETS[@]}" || exit 1
+build_fuzz_targets libbacnet_server_fuzz.a "$LIBS" "${SOURCES[@]}" -- "${TARGETS[@]}" || exit 1
 BUILT=$(date +%s)
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
@@ -78,5 +78,5 @@ for target in "${TARGETS[@]}"; do
 done | xargs -P "$JOBS" -I{} bash -c 'run_target {}' || status=1
 
 END=$(date +%s)
-echo "fuzz-trend-log: ${#TARGETS[@]} targets, build $((BUILT-START))s, runs $((END-BUILT))s"
+echo "fuzz-bacnet-server: ${#TARGETS[@]} targets, build $((BUILT-START))s, runs $((END-BUILT))s"
 exit $status
