@@ -94,3 +94,19 @@ build_fuzz_targets() {
     || { cat "$OUT/logs/build.log"; return 1; }
 }
 export -f build_fuzz_targets
+
+# Exports CXXFLAGS for stages that compile the libraries from their sources: one set of include paths and
+# definitions for all of them, so that a source compiled by one stage is a cache hit for the next. ROOT must be set.
+#
+#   fuzz_library_cxxflags
+fuzz_library_cxxflags() {
+  local includes="" dir
+  for dir in "$ROOT"/*/include "$ROOT"/platform/*/include "$ROOT/platform/bacnet-stack/src" \
+             "$ROOT/platform/bacnet-stack/tests/support" "$ROOT/tests/support/database" "$ROOT/ZT_BACnet/tests/fuzz" \
+             $(pkg-config --cflags-only-I libmodbus libusb-1.0 | sed "s/-I//g"); do
+    includes="$includes -I$dir"
+  done
+  export CXXFLAGS="-std=c++17 -g -O1 -Wall -Wextra $includes -DZT_SOURCE_DIR=\"$ROOT\" \
+-DPOCO_ENABLE_CPP11 -DPOCO_ENABLE_CPP14 -DPOCO_UNBUNDLED -D_REENTRANT -D_THREAD_SAFE \
+-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+}

@@ -34,18 +34,10 @@ START=$(date +%s)
 rm -rf "$OUT/seeds" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 mkdir -p "$OUT/obj" "$OUT/bin" "$OUT/seeds" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 
-# Every library's and platform layer's public headers, as the libraries include each other's.
-INCLUDES=""
-for dir in "$ROOT"/*/include "$ROOT"/platform/*/include "$ROOT/platform/bacnet-stack/tests/support" \
-           "$ROOT/tests/support/database" "$FUZZ"; do
-  INCLUDES="$INCLUDES -I$dir"
-done
 export CXX LAUNCHER OUT ROOT JOBS
-export CXXFLAGS="-std=c++17 -g -O1 -Wall -Wextra $INCLUDES -DZT_SOURCE_DIR=\"$ROOT\" \
--DPOCO_ENABLE_CPP11 -DPOCO_ENABLE_CPP14 -DPOCO_UNBUNDLED -D_REENTRANT -D_THREAD_SAFE \
--fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-
 . "$ROOT/scripts/fuzz-run.sh"
+fuzz_library_cxxflags
+
 # The code under test, instrumented for coverage, in one archive that every target links.
 SOURCES=(
   $(find "$ROOT/ZT_BACnet/src" "$ROOT/ZT_Utility/src" "$ROOT/ZT_Peripherals/src/Entity" -name '*.cpp' | sort)

@@ -36,17 +36,10 @@ mkdir -p "$OUT/obj" "$OUT/bin" "$OUT/src" "$OUT/corpus" "$OUT/logs" "$OUT/artifa
 "$PYTHON" -c 'import sys; t=open(sys.argv[1]).read(); d=open(sys.argv[2]).read(); open(sys.argv[3],"w").write(t.replace("@ZT_MBUS_PRODUCT_NAMES@", d))' \
   "$ROOT/platform/mbus/src/ProductNames.cpp.in" "$ROOT/platform/mbus/data/product-names.txt" "$OUT/src/ProductNames.cpp"
 
-INCLUDES=""
-for dir in "$ROOT"/*/include "$ROOT"/platform/*/include "$ROOT/platform/bacnet-stack/src" "$ROOT/tests/support/database" \
-           $(pkg-config --cflags-only-I libmodbus libusb-1.0 | sed "s/-I//g"); do
-  INCLUDES="$INCLUDES -I$dir"
-done
 export CXX LAUNCHER OUT ROOT JOBS
-export CXXFLAGS="-std=c++17 -g -O1 -Wall -Wextra $INCLUDES -DZT_SOURCE_DIR=\"$ROOT\" \
--DPOCO_ENABLE_CPP11 -DPOCO_ENABLE_CPP14 -DPOCO_UNBUNDLED -D_REENTRANT -D_THREAD_SAFE \
--fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-
 . "$ROOT/scripts/fuzz-run.sh"
+fuzz_library_cxxflags
+
 SOURCES=(
   $(find "$ROOT/ZT_BACnetServer/src" "$ROOT/ZT_BACnet/src" "$ROOT/ZT_Utility/src" "$ROOT/ZT_Peripherals/src" \
       -name '*.cpp' | sort)
