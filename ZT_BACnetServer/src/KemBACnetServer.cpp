@@ -265,9 +265,10 @@ void KemBACnetServer::run()
 
 			if (bip_valid())
 			{
-				// The first datagram is waited for; those already queued behind it are served in the same
-				// pass without waiting, up to a bound that keeps the queue and the timers in turn.
-				unsigned int timeoutMs = RECEIVE_TIMEOUT_MS;
+				// The first datagram is waited for, unless notifications are queued; those already queued behind
+				// it are served in the same pass without waiting, up to a bound that keeps the queue and the
+				// timers in turn. A client request posted during the wait ends it (bip_wake).
+				unsigned int timeoutMs = _pReadQueue->empty() ? RECEIVE_TIMEOUT_MS : 0;
 				for (unsigned int served = 0; served < MAX_DATAGRAMS_PER_PASS; ++served)
 				{
 					BACnet_Device_Address source{};
@@ -381,7 +382,7 @@ void KemBACnetServer::handleClientRequest(ZT::BACnet::Client::NotificationReques
 	{
 		// A caller of a server without its client gets its answer at once instead of waiting out its time.
 		ZT::BACnet::Client::KemBACnetClient::failRequest(request,
-			DataError(ERROR_CLASS_SERVICES, ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED));
+			DataError(ERROR_CLASS_SERVICES, ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED), _pReadQueue);
 		return;
 	}
 	if (!_pClient)

@@ -12,6 +12,7 @@
 #include "ZT_Utility/Message2.h"
 
 #include <bacnet-stack/net/apdu_layer.h>
+#include <bacnet-stack/net/bip.h>
 
 #include <Poco/Data/Statement.h>
 #include <Poco/Exception.h>
@@ -75,6 +76,13 @@ namespace
 	template struct MemberOf<QueueMutex, &Poco::NotificationQueue::_mutex>;
 }
 
+void ServiceHelper::post(Poco::NotificationQueue* queue, const Poco::AutoPtr<NotificationRequest>& request)
+{
+	queue->enqueueNotification(request);
+	// The server loop may be waiting for a datagram: it takes the request now, not at the end of its wait.
+	bip_wake();
+}
+
 bool ServiceHelper::stopRequested(Poco::NotificationQueue* queue)
 {
 	if (!queue)
@@ -88,7 +96,9 @@ bool ServiceHelper::stopRequested(Poco::NotificationQueue* queue)
 }
 
 ServiceHelper::ServiceHelper():
-	_timeLimitMs(static_cast<int>(apdu_timeout()) * static_cast<int>(apdu_retries()) + 3000),
+	// The engine answers every bound request within its own limit; the caller waits longer, so that the
+	// failure of a silent device reaches it (and its log) instead of a bare time-out.
+	_timeLimitMs(KemBACnetClient::requestLimitMs() + 3000),
 	_stop(false)
 {
 }
@@ -247,7 +257,7 @@ int ServiceHelper::syncWhoIs(const ZT::BACnet::DataType::BACnetAddress& target, 
 	Poco::AutoPtr<NotificationRequestWhoIs> request(new NotificationRequestWhoIs(nullptr, nullptr, target, low, high,
 		getDeviceObjectReferenceBACnetServer()));
 	Poco::Event& event = request->ownEvent();
-	pQueue->enqueueNotification(request);
+	post(pQueue, request);
 	while (tryWait(event))
 	{
 		// The event is auto-reset: every answer attached before it fired is taken now.
@@ -323,7 +333,7 @@ std::uint32_t ServiceHelper::asyncWhoIs(const ZT::BACnet::DataType::BACnetAddres
 		return 0;
 	Poco::AutoPtr<NotificationRequestWhoIs> request(new NotificationRequestWhoIs(getQueueResponse(), nullptr, target, low, high,
 		getDeviceObjectReferenceBACnetServer()));
-	pQueue->enqueueNotification(request);
+	post(pQueue, request);
 	return static_cast<std::uint32_t>(request->id);
 }
 
@@ -393,7 +403,7 @@ void ServiceHelper::sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAcce
 	auto it = _sequentialRequests.find(request->deviceInstance);
 	if (it == _sequentialRequests.end())
 	{
-		pQueue->enqueueNotification(request);
+		post(pQueue, request);
 		return;
 	}
 	DeviceRequests& device = it->second;
@@ -407,7 +417,7 @@ void ServiceHelper::sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAcce
 	{
 		link->sent = true;
 		++device.activeRequests;
-		pQueue->enqueueNotification(request);
+		post(pQueue, request);
 	}
 }
 
@@ -421,7 +431,7 @@ void ServiceHelper::postNextHeldBack(DeviceRequests& device, Poco::AutoPtr<Reque
 			continue;
 		link->sent = true;
 		++device.activeRequests;
-		queue->enqueueNotification(link->request);
+		post(queue, link->request);
 		return;
 	}
 }

@@ -164,6 +164,8 @@ private:
 	template <class Request>
 	std::uint32_t asyncDeviceRequest(Poco::AutoPtr<Request> request);
 
+	static void post(Poco::NotificationQueue* queue, const Poco::AutoPtr<NotificationRequest>& request);
+		/// Puts a request on the BACnet queue and wakes the server loop for it.
 	static void postNextHeldBack(DeviceRequests& device, Poco::AutoPtr<RequestLink> from, Poco::NotificationQueue* queue);
 
 	int _timeLimitMs;

@@ -4,12 +4,15 @@
 
 #include <bacnet-stack/net/bip.h>
 
+#include <algorithm>
+#include <atomic>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/eventfd.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -64,6 +67,17 @@ struct BipLink
 	uint16_t port = htons(BIP_DEFAULT_PORT);
 	BIP_Hooks hooks{plainSend, plainReceive, plainWait, plainUpdateAddress};
 };
+
+/// The event that ends a wait for a datagram early; made once, kept for the life of the process (-1 when the
+/// system refuses one: waits then run to their time-out).
+int wakeEvent()
+{
+	static const int event = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+	return event;
+}
+
+/// A wake-up is written and not yet taken: further ones need no system call, the next wait ends anyway.
+std::atomic<bool> wakePending{false};
 
 BipLink& link()
 {
@@ -269,9 +283,25 @@ int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigne
 		FD_SET(bip.socket, &readSet);
 		count = bip.socket + 1;
 	}
+	const int wake = wakeEvent();
+	if (wake >= 0)
+	{
+		FD_SET(wake, &readSet);
+		count = std::max(count, wake + 1);
+	}
 	timeval timeout{static_cast<time_t>(timeout_ms / 1000), static_cast<suseconds_t>((timeout_ms % 1000) * 1000)};
 	if (bip.hooks.wait(count, &readSet, nullptr, nullptr, &timeout) <= 0)
 		return 0;
+	if (wake >= 0 && FD_ISSET(wake, &readSet))
+	{
+		// Taken back to 0 here, after the flag: a wake-up from now on writes again and ends the next wait.
+		wakePending.store(false);
+		uint64_t wakeUps = 0;
+		if (read(wake, &wakeUps, sizeof(wakeUps)) < 0 && errno != EAGAIN)
+			return 0;
+		if (bip.socket >= 0 && !FD_ISSET(bip.socket, &readSet))
+			return 0;
+	}
 	sockaddr_in sin{};
 	unsigned int sinLength = sizeof(sin);
 	const int received = bip.hooks.receive(bip.socket, buffer, static_cast<int>(max), 0,
@@ -280,6 +310,16 @@ int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigne
 		return 0;
 	toMac(sin.sin_addr.s_addr, sin.sin_port, source_mac);
 	return received;
+}
+
+void bip_wake(void)
+{
+	const int wake = wakeEvent();
+	if (wake < 0 || wakePending.exchange(true))
+		return;
+	const uint64_t one = 1;
+	if (write(wake, &one, sizeof(one)) < 0)
+		return; // only a counter at its limit refuses, and that wakes the wait as well
 }
 
 int bip_update_address(uint32_t device_instance, BACnet_Device_Address* address)

@@ -14,8 +14,10 @@
 #include <bacnet-stack/net/bip.h>
 #include <bacnet-stack/net/bvlc.h>
 #include <bacnet-stack/net/npdu.h>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace BACnetStackNetTest;
 using BACnetStackTest::hex;
@@ -59,6 +61,30 @@ TEST_F(BipLink, TakesAForwardedNpduFromItsOriginalSender)
 	ASSERT_EQ(stack.receive(src, npdu), WHO_IS_NPDU.size());
 	EXPECT_EQ(npdu, WHO_IS_NPDU);
 	EXPECT_EQ(Bytes(src.mac, src.mac + 6), original);
+}
+
+TEST_F(BipLink, AWakeUpEndsTheWaitForADatagramAndLosesNone)
+{
+	// A wait of a minute, ended from another thread long before: the server loop's wait when a request is posted.
+	const unsigned LONG_WAIT_MS = 60000;
+	uint8_t buffer[64];
+	uint8_t mac[6];
+	std::thread waker([] {
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		bip_wake();
+	});
+	const auto start = std::chrono::steady_clock::now();
+	EXPECT_EQ(bip_receive_mpdu(mac, buffer, sizeof(buffer), LONG_WAIT_MS), 0);
+	waker.join();
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(LONG_WAIT_MS));
+
+	// Wake-ups made while nobody waits end the next wait once, and a datagram that came meanwhile is still taken.
+	bip_wake();
+	bip_wake();
+	peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, WHO_IS_NPDU));
+	ASSERT_EQ(stack.receive(src, npdu), WHO_IS_NPDU.size());
+	EXPECT_EQ(npdu, WHO_IS_NPDU);
+	EXPECT_EQ(bip_receive_mpdu(mac, buffer, sizeof(buffer), 0), 0);
 }
 
 TEST_F(BipLink, DropsMalformedDatagramsAndStillTakesTheNextGoodOne)
