@@ -255,19 +255,24 @@ void KemBACnetServer::run()
 	{
 		try
 		{
-			if (!pNf.isNull())
+			// Notifications queued behind the first are handled in the same pass, up to a bound that keeps the
+			// datagrams and the timers in turn: client requests posted together go out together.
+			for (unsigned int handled = 0; !pNf.isNull();)
 			{
 				Poco::AutoPtr<Poco::Notification> pHandled(pNf);
 				pNf = nullptr;
 				if (handleOne(pHandled))
 					return;
+				if (++handled < MAX_NOTIFICATIONS_PER_PASS)
+					pNf = _pReadQueue->dequeueNotification();
 			}
 
 			if (bip_valid())
 			{
 				// The first datagram is waited for, unless notifications are queued; those already queued behind
 				// it are served in the same pass without waiting, up to a bound that keeps the queue and the
-				// timers in turn. A client request posted during the wait ends it (bip_wake).
+				// timers in turn, and until a notification comes: a client request posted on an answer goes out
+				// while the device still answers the others. A request posted during the wait ends it (bip_wake).
 				unsigned int timeoutMs = _pReadQueue->empty() ? RECEIVE_TIMEOUT_MS : 0;
 				for (unsigned int served = 0; served < MAX_DATAGRAMS_PER_PASS; ++served)
 				{
@@ -276,6 +281,8 @@ void KemBACnetServer::run()
 					if (length == 0)
 						break;
 					routing_npdu_handler(&source, _dnetList.data(), Rx_Buf, length);
+					if (!_pReadQueue->empty())
+						break;
 					timeoutMs = 0;
 				}
 			}

@@ -43,7 +43,6 @@ namespace
 {
 	const Poco::Clock::ClockDiff ATTEMPT_INTERVAL_US = 100000;
 	const std::size_t RPM_BUFFER_SIZE = 1502;
-	const std::uint32_t INSTANCE_MASK = 0x3FFFFF;
 
 	void console(const std::string& text)
 	{

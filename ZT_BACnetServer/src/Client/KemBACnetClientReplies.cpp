@@ -79,8 +79,9 @@ Expected* KemBACnetClient::expectRequest(std::unique_ptr<DataRequest>& found)
 {
 	if (!found)
 		return nullptr;
+	const DataRequest& request = *found;
 	auto* pExpected = dynamic_cast<Expected*>(found.get());
-	if (pExpected && (!exactly || typeid(*found) == typeid(Expected)))
+	if (pExpected && (!exactly || typeid(request) == typeid(Expected)))
 		return pExpected;
 	// A reply of another kind answers nothing that was asked, but the request has ended: its caller and its
 	// slot of the per-device limits must not wait for an answer that cannot come.

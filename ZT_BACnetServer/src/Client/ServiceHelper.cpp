@@ -399,41 +399,48 @@ void ServiceHelper::sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAcce
 	if (request.isNull())
 		throw Poco::NullPointerException();
 	Poco::NotificationQueue* pQueue = getQueueBACnetClient();
-	Poco::FastMutex::ScopedLock lock(_mutexSequentialRequests);
-	auto it = _sequentialRequests.find(request->deviceInstance);
-	if (it == _sequentialRequests.end())
 	{
-		post(pQueue, request);
-		return;
+		Poco::FastMutex::ScopedLock lock(_mutexSequentialRequests);
+		auto it = _sequentialRequests.find(request->deviceInstance);
+		if (it != _sequentialRequests.end())
+		{
+			DeviceRequests& device = it->second;
+			Poco::AutoPtr<RequestLink> link(new RequestLink(request, false));
+			if (device.tail.isNull())
+				device.head = link;
+			else
+				device.tail->next = link;
+			device.tail = link;
+			if (device.activeRequests >= device.maxActiveRequests)
+				return;
+			link->sent = true;
+			++device.activeRequests;
+			// Posted under the lock: a limited device's requests reach the queue in the order of admission.
+			pQueue->enqueueNotification(request);
+			pQueue = nullptr;
+		}
 	}
-	DeviceRequests& device = it->second;
-	Poco::AutoPtr<RequestLink> link(new RequestLink(request, false));
-	if (device.tail.isNull())
-		device.head = link;
-	else
-		device.tail->next = link;
-	device.tail = link;
-	if (device.activeRequests < device.maxActiveRequests)
-	{
-		link->sent = true;
-		++device.activeRequests;
-		post(pQueue, request);
-	}
+	// The requests of a device without a limit keep no order among callers: they are posted without the lock,
+	// which the server thread takes for every answer.
+	if (pQueue)
+		pQueue->enqueueNotification(request);
+	bip_wake();
 }
 
-void ServiceHelper::postNextHeldBack(DeviceRequests& device, Poco::AutoPtr<RequestLink> from, Poco::NotificationQueue* queue)
+bool ServiceHelper::postNextHeldBack(DeviceRequests& device, Poco::AutoPtr<RequestLink> from, Poco::NotificationQueue* queue)
 {
 	if (device.activeRequests >= device.maxActiveRequests || !queue)
-		return;
+		return false;
 	for (Poco::AutoPtr<RequestLink> link = from; !link.isNull(); link = link->next)
 	{
 		if (link->sent)
 			continue;
 		link->sent = true;
 		++device.activeRequests;
-		post(queue, link->request);
-		return;
+		queue->enqueueNotification(link->request);
+		return true;
 	}
+	return false;
 }
 
 void ServiceHelper::sequentialNext(NotificationResponseBase* response, Poco::NotificationQueue* queue)
@@ -443,37 +450,42 @@ void ServiceHelper::sequentialNext(NotificationResponseBase* response, Poco::Not
 	unsigned int deviceInstance = 0;
 	if (!findResponseDevice(*response, deviceInstance))
 		return;
-	Poco::FastMutex::ScopedLock lock(_mutexSequentialRequests);
-	auto it = _sequentialRequests.find(deviceInstance);
-	if (it == _sequentialRequests.end())
-		return;
-	DeviceRequests& device = it->second;
-	Poco::AutoPtr<RequestLink> previous;
-	Poco::AutoPtr<RequestLink> link = device.head;
-	while (!link.isNull())
+	// The next held-back request goes out after the lock is released: the wake-up is a system call.
 	{
-		if (response->id != 0 && link->request->id == response->id)
+		Poco::FastMutex::ScopedLock lock(_mutexSequentialRequests);
+		auto it = _sequentialRequests.find(deviceInstance);
+		if (it == _sequentialRequests.end())
+			return;
+		DeviceRequests& device = it->second;
+		Poco::AutoPtr<RequestLink> previous;
+		Poco::AutoPtr<RequestLink> link = device.head;
+		while (!link.isNull())
 		{
+			if (response->id != 0 && link->request->id == response->id)
+			{
+				if (!link->sent)
+					break;
+				Poco::AutoPtr<RequestLink> next = link->next;
+				if (previous.isNull())
+					device.head = next;
+				else
+					previous->next = next;
+				if (device.tail.get() == link.get())
+					device.tail = previous;
+				link->next = nullptr;
+				--device.activeRequests;
+				link = next;
+				break;
+			}
 			if (!link->sent)
 				break;
-			Poco::AutoPtr<RequestLink> next = link->next;
-			if (previous.isNull())
-				device.head = next;
-			else
-				previous->next = next;
-			if (device.tail.get() == link.get())
-				device.tail = previous;
-			link->next = nullptr;
-			--device.activeRequests;
-			link = next;
-			break;
+			previous = link;
+			link = link->next;
 		}
-		if (!link->sent)
-			break;
-		previous = link;
-		link = link->next;
+		if (!postNextHeldBack(device, link, queue))
+			return;
 	}
-	postNextHeldBack(device, link, queue);
+	bip_wake();
 }
 
 } } } // namespace ZT::BACnet::Client

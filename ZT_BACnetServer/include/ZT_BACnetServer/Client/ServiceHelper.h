@@ -166,7 +166,9 @@ private:
 
 	static void post(Poco::NotificationQueue* queue, const Poco::AutoPtr<NotificationRequest>& request);
 		/// Puts a request on the BACnet queue and wakes the server loop for it.
-	static void postNextHeldBack(DeviceRequests& device, Poco::AutoPtr<RequestLink> from, Poco::NotificationQueue* queue);
+	static bool postNextHeldBack(DeviceRequests& device, Poco::AutoPtr<RequestLink> from, Poco::NotificationQueue* queue);
+		/// Posts the first held-back request from the link on when a slot is free (without the wake-up); true
+		/// when one was posted.
 
 	int _timeLimitMs;
 	bool _stop;
