@@ -99,6 +99,19 @@ void toMac(uint32_t address, uint16_t port, uint8_t* mac)
 	std::memcpy(mac + 4, &port, 2);
 }
 
+/// One datagram from the socket (or the hooks' own queue) with its sender's B/IP MAC; 0 when none.
+int receiveOne(BipLink& bip, uint8_t* source_mac, uint8_t* buffer, unsigned max, int flags)
+{
+	sockaddr_in sin{};
+	unsigned int sinLength = sizeof(sin);
+	const int received = bip.hooks.receive(bip.socket, buffer, static_cast<int>(max), flags,
+	                                       reinterpret_cast<sockaddr*>(&sin), &sinLength);
+	if (received <= 0 || sin.sin_family != AF_INET)
+		return 0;
+	toMac(sin.sin_addr.s_addr, sin.sin_port, source_mac);
+	return received;
+}
+
 bool isIPv4(const ifaddrs* ifa)
 {
 	return ifa->ifa_addr && ifa->ifa_addr->sa_family == AF_INET && (ifa->ifa_flags & IFF_UP);
@@ -275,6 +288,10 @@ int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsi
 int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigned timeout_ms)
 {
 	BipLink& bip = link();
+	// Without a time-out nothing is waited for: a loop that drains the datagrams of a burst takes each with one
+	// system call, and a wake-up stays for the next wait.
+	if (timeout_ms == 0)
+		return receiveOne(bip, source_mac, buffer, max, MSG_DONTWAIT);
 	fd_set readSet;
 	FD_ZERO(&readSet);
 	int count = 0;
@@ -294,22 +311,19 @@ int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigne
 		return 0;
 	if (wake >= 0 && FD_ISSET(wake, &readSet))
 	{
-		// Taken back to 0 here, after the flag: a wake-up from now on writes again and ends the next wait.
-		wakePending.store(false);
+		// The event is emptied before the flag is cleared: cleared first, a wake-up written in between would be
+		// read here and leave the flag set over an empty event, and no later wake-up would end a wait again. A
+		// wake-up that comes between the two is taken by this return: its work was posted before it, and the
+		// caller looks for work before it waits again.
 		uint64_t wakeUps = 0;
-		if (read(wake, &wakeUps, sizeof(wakeUps)) < 0 && errno != EAGAIN)
+		const bool taken = read(wake, &wakeUps, sizeof(wakeUps)) >= 0 || errno == EAGAIN;
+		wakePending.store(false);
+		if (!taken)
 			return 0;
 		if (bip.socket >= 0 && !FD_ISSET(bip.socket, &readSet))
 			return 0;
 	}
-	sockaddr_in sin{};
-	unsigned int sinLength = sizeof(sin);
-	const int received = bip.hooks.receive(bip.socket, buffer, static_cast<int>(max), 0,
-	                                       reinterpret_cast<sockaddr*>(&sin), &sinLength);
-	if (received <= 0 || sin.sin_family != AF_INET)
-		return 0;
-	toMac(sin.sin_addr.s_addr, sin.sin_port, source_mac);
-	return received;
+	return receiveOne(bip, source_mac, buffer, max, 0);
 }
 
 void bip_wake(void)
