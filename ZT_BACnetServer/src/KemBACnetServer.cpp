@@ -103,6 +103,33 @@ namespace
 			timer(total);
 	}
 
+	/// Holds the client's answers made in a block and hands them over when it is left, also by an exception.
+	class AnswerHold
+	{
+	public:
+		AnswerHold()
+		{
+			ZT::BACnet::Client::KemBACnetClient::holdAnswers();
+		}
+
+		~AnswerHold()
+		{
+			try
+			{
+				release();
+			}
+			catch (...)
+			{
+				// Only running out of memory fails here; the callers' time limits end their waits.
+			}
+		}
+
+		void release()
+		{
+			ZT::BACnet::Client::KemBACnetClient::releaseAnswers();
+		}
+	};
+
 	std::string isoLocal(const Poco::Timestamp& time)
 	{
 		return Poco::DateTimeFormatter::format(Poco::LocalDateTime(time), Poco::DateTimeFormat::ISO8601_FRAC_FORMAT);
@@ -273,7 +300,9 @@ void KemBACnetServer::run()
 				// it are served in the same pass without waiting, up to a bound that keeps the queue and the
 				// timers in turn, and until a notification comes: a client request posted on an answer goes out
 				// while the device still answers the others. A request posted during the wait ends it (bip_wake).
+				// The client's answers to the datagrams of the pass are handed over together at its end.
 				unsigned int timeoutMs = _pReadQueue->empty() ? RECEIVE_TIMEOUT_MS : 0;
+				AnswerHold answers;
 				for (unsigned int served = 0; served < MAX_DATAGRAMS_PER_PASS; ++served)
 				{
 					BACnet_Device_Address source{};
@@ -285,6 +314,7 @@ void KemBACnetServer::run()
 						break;
 					timeoutMs = 0;
 				}
+				answers.release();
 			}
 			else
 			{

@@ -38,6 +38,8 @@ std::forward_list<KemBACnetClient::DataCOVSubscriberProcess> KemBACnetClient::_c
 std::forward_list<Poco::NotificationQueue*> KemBACnetClient::_covBroadcastQueues;
 Poco::FastMutex KemBACnetClient::_mutexCOV;
 std::uint32_t KemBACnetClient::_nextFreeSubscriberProcessIdentifier = 1;
+thread_local bool KemBACnetClient::_holdingAnswers = false;
+thread_local std::vector<KemBACnetClient::HeldAnswer> KemBACnetClient::_heldAnswers;
 
 namespace
 {
@@ -541,14 +543,45 @@ void KemBACnetClient::respond(DataRequest* request, Poco::AutoPtr<NotificationRe
 		throw Poco::NullPointerException();
 	response->requester = request->requester;
 	response->id = static_cast<int>(request->notificationId);
-	if (request->notification->pEvent)
-		request->notification->attachResponse(response);
-	else if (request->replyQueue)
-		request->replyQueue->enqueueNotification(response);
+	if (_holdingAnswers)
+		_heldAnswers.push_back(HeldAnswer{request->notification, request->replyQueue, response});
+	else
+		deliver(request->notification.get(), request->replyQueue, response);
 	// The answer frees the request's slot of the per-device limits whoever receives it: a caller
 	// that gave up, or a response queue whose owner does not account for answers.
 	if (!dynamic_cast<const DataRequestWhoIs*>(request) && bacnetQueue)
 		ServiceHelper::sequentialNext(response.get(), bacnetQueue);
+}
+
+void KemBACnetClient::deliver(NotificationRequest* request, Poco::NotificationQueue* replyQueue,
+	const Poco::AutoPtr<NotificationResponseBase>& response)
+{
+	if (request->pEvent)
+		request->attachResponse(response);
+	else if (replyQueue)
+		replyQueue->enqueueNotification(response);
+}
+
+void KemBACnetClient::holdAnswers()
+{
+	_holdingAnswers = true;
+}
+
+void KemBACnetClient::releaseAnswers()
+{
+	_holdingAnswers = false;
+	try
+	{
+		for (HeldAnswer& answer: _heldAnswers)
+			deliver(answer.request.get(), answer.replyQueue, answer.response);
+	}
+	catch (...)
+	{
+		_heldAnswers.clear();
+		throw;
+	}
+	// Cleared in place: the list keeps its room for the next burst.
+	_heldAnswers.clear();
 }
 
 Poco::AutoPtr<NotificationResponseBase> KemBACnetClient::errorResponse(const DataRequest* request, const DataError& error)

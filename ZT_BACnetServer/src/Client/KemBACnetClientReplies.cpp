@@ -487,6 +487,13 @@ void KemBACnetClient::prepareLinkedPropertyValueList(BACnet_Property_Value* valu
 
 void KemBACnetClient::respondCOV(const BACnet_COV_Data& notification, const BACnet_Device_Address* source, bool confirmed)
 {
+	// A notification is delivered at once (a queue may be disabled right after), after the answers held before it:
+	// the acknowledgement of a subscription comes before its first notification.
+	if (_holdingAnswers)
+	{
+		releaseAnswers();
+		holdAnswers();
+	}
 	Poco::FastMutex::ScopedLock lock(_mutexCOV);
 	if (notification.subscriberProcessIdentifier == 0 && !confirmed)
 	{

@@ -18,7 +18,9 @@
 #include <Poco/Exception.h>
 #include <Poco/Nullable.h>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 #include <iostream>
 
 namespace ZT {
@@ -39,6 +41,7 @@ namespace
 	const unsigned int LOG_CLIENT_ABORT = 2002;
 	const unsigned int LOG_CLIENT_REJECT = 2003;
 	const long WAIT_SLICE_MS = 1000;
+	const long ANSWER_SPIN_US = 200;
 
 	const int NO_ANSWER = 0;
 	const int SUCCESS = 1;
@@ -168,7 +171,12 @@ int ServiceHelper::syncDeviceRequest(Poco::AutoPtr<Request> request, Poco::AutoP
 		return NO_ANSWER;
 	Poco::Event& event = request->ownEvent();
 	sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAccess>(request.get(), true));
-	if (!tryWait(event))
+	// An answer from a near device comes within a few ten microseconds: the caller looks for it a short while
+	// before it sleeps, so that handing it over takes no wake-up of a sleeping thread.
+	const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(ANSWER_SPIN_US);
+	while (!request->answered() && std::chrono::steady_clock::now() < spinEnd)
+		std::this_thread::yield();
+	if (!request->answered() && !tryWait(event))
 	{
 		// A late answer finds the request cancelled; the engine frees its slot when it answers.
 		request->cancel();

@@ -257,6 +257,14 @@ public:
 	static std::size_t outstandingRequests();
 		/// Requests not yet answered.
 
+	static void holdAnswers();
+		/// The answers that the calling thread makes from now on wait for releaseAnswers(): the server
+		/// loop holds those of a burst of replies, so that each caller is woken once for all of its answers
+		/// instead of once per reply.
+
+	static void releaseAnswers();
+		/// Hands the held answers to their callers in the order they were made, and holds no more.
+
 	static const unsigned int COV_VALUE_SLOTS = 10;
 
 private:
@@ -288,6 +296,9 @@ private:
 	static void handleFail(const BACnet_Device_Address* address, std::uint8_t invokeId, const ZT::BACnet::DataError& error);
 	static void handleFail(DataRequest* request, const ZT::BACnet::DataError& error);
 	static Poco::AutoPtr<NotificationResponseBase> errorResponse(const DataRequest* request, const ZT::BACnet::DataError& error);
+	static void deliver(NotificationRequest* request, Poco::NotificationQueue* replyQueue,
+		const Poco::AutoPtr<NotificationResponseBase>& response);
+		/// Attaches the answer to a request with an event, or puts it on the reply queue.
 
 	static void handlerIAm(std::uint8_t* request, std::uint16_t length, BACnet_Device_Address* source);
 	static void handlerAckRP(std::uint8_t* request, std::uint16_t length, BACnet_Device_Address* source,
@@ -320,6 +331,15 @@ private:
 	static std::forward_list<Poco::NotificationQueue*> _covBroadcastQueues;
 	static Poco::FastMutex _mutexCOV;
 	static std::uint32_t _nextFreeSubscriberProcessIdentifier;
+
+	struct HeldAnswer
+	{
+		Poco::AutoPtr<NotificationRequest> request;
+		Poco::NotificationQueue* replyQueue;
+		Poco::AutoPtr<NotificationResponseBase> response;
+	};
+	static thread_local bool _holdingAnswers;
+	static thread_local std::vector<HeldAnswer> _heldAnswers;
 
 	bool _clientOnly;
 };
