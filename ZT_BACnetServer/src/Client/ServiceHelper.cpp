@@ -172,10 +172,12 @@ int ServiceHelper::syncDeviceRequest(Poco::AutoPtr<Request> request, Poco::AutoP
 	Poco::Event& event = request->ownEvent();
 	sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAccess>(request.get(), true));
 	// An answer from a near device comes within a few ten microseconds: the caller looks for it a short while
-	// before it sleeps, so that handing it over takes no wake-up of a sleeping thread.
-	const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(ANSWER_SPIN_US);
+	// before it sleeps, so that handing it over takes no wake-up of a sleeping thread. With one processor the
+	// server thread could not answer meanwhile, so the caller sleeps at once.
+	static const bool spin = std::thread::hardware_concurrency() > 1;
+	const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(spin ? ANSWER_SPIN_US : 0);
 	while (!request->answered() && std::chrono::steady_clock::now() < spinEnd)
-		std::this_thread::yield();
+		continue;
 	if (!request->answered() && !tryWait(event))
 	{
 		// A late answer finds the request cancelled; the engine frees its slot when it answers.
