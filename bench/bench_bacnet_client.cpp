@@ -1,19 +1,25 @@
-// ReadProperty round trips per second through the BACnet client: a thread that plays the BACnet server thread
-// (it drives the stack and the client engine as the server loop does: one queued notification, at most 5 ms for
-// a datagram, the engine's retry step, the stack's timers) and callers that ask through a service helper. The
-// remote device is the bare stack of "bench_bacnet_rp --serve PORT" in a process of its own on 127.0.0.1.
+// ReadProperty through the BACnet client against the bare stack's own figures, in one run. The remote device is
+// the bare stack of "bench_bacnet_rp --serve PORT" in a process of its own on 127.0.0.1.
 //
-// Printed: reads per second with 1 and with 16 requests in flight, the latency of one read through the client,
-// and the round trip of the same read sent straight through the stack; their difference is what the engine's
-// pacing (the first attempt of a request comes from a retry pass at least 100 ms after it was queued) adds, also
-// given as a multiple of the stack's own round trip.
+// First this process's stack alone reads the device: the round trip of one ReadProperty, and the reads per
+// second with 16 requests kept in flight. Then the real BACnet server loop runs on a thread with its client
+// (a database revised from db/dbRevisions.sql with one served device), and callers ask through a service helper
+// as the web service and the apps do: one synchronous read at a time, then 1 and 16 asynchronous reads in flight.
+//
+// Printed: each figure, and the ratios asked of the client: a synchronous read at most 3 times the stack's round
+// trip, 16 in flight at least half of the stack's own rate at 16.
 
 #include "ZT_BACnetServer/Client/KemBACnetClient.h"
 #include "ZT_BACnetServer/Client/NotificationRequest.h"
 #include "ZT_BACnetServer/Client/ServiceHelper.h"
+#include "ZT_BACnetServer/KemBACnetServer.h"
 
 #include "TestSupport.h"
 
+#include "ZT_Utility/Notification.h"
+#include "ZT_Utility/NotificationQueueWorker.h"
+
+#include <bacnet-stack/iam_whois.h>
 #include <bacnet-stack/net/address.h>
 #include <bacnet-stack/net/apdu_layer.h>
 #include <bacnet-stack/net/bip.h>
@@ -24,15 +30,18 @@
 
 #include <Poco/AutoPtr.h>
 #include <Poco/NotificationQueue.h>
+#include <Poco/Thread.h>
 
 #include <arpa/inet.h>
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
+#include <set>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -45,7 +54,10 @@ namespace {
 
 const unsigned int REMOTE_DEVICE = 1234; // the gateway device of bench_bacnet_rp's device table
 const unsigned int SETPOINT = 1;         // its commandable Analog Value
+const unsigned int OWN_DEVICE = 4711;    // the device the server serves
 const auto WINDOW = std::chrono::seconds(3);
+const unsigned int ROUND_TRIPS = 2000;
+const unsigned int IN_FLIGHT = 16;
 
 BACnet_Device_Address loopback(uint16_t port)
 {
@@ -70,77 +82,91 @@ private:
 	Poco::NotificationQueue* _queue;
 };
 
-/// The server thread's part: the stack and the engine, driven as the server loop drives them.
-class ServerThread
-{
-public:
-	explicit ServerThread(Poco::NotificationQueue& queue): _queue(queue) {}
+//
+// The bare stack
+//
 
-	void run()
-	{
-		KemBACnetClient client(false, &_queue);
-		auto lastTick = Clock::now();
-		uint8_t pdu[BIP_MPDU_MAX];
-		while (!stop)
-		{
-			Poco::AutoPtr<Poco::Notification> pNf(_queue.dequeueNotification());
-			if (auto* pRequest = dynamic_cast<NotificationRequest*>(pNf.get()))
-				client.dispatch(pRequest);
-			BACnet_Device_Address source{};
-			const uint16_t length = bvlc_receive(&source, pdu, sizeof(pdu), 5);
-			if (length > 0)
-				npdu_handler(&source, pdu, length);
-			client.retryIfNeeded();
-			const auto now = Clock::now();
-			const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTick).count();
-			if (elapsed >= 1000)
-			{
-				tsm_timer_milliseconds(static_cast<uint16_t>(elapsed));
-				lastTick = now;
-			}
-		}
-	}
-
-	std::atomic<bool> stop{false};
-
-private:
-	Poco::NotificationQueue& _queue;
-};
-
-uint8_t rawAnswered = 0;
+std::set<uint8_t> rawAnswered;
 
 void rawAck(uint8_t*, uint16_t, BACnet_Device_Address*, BACnet_Confirmed_Service_ACK_Data* data)
 {
-	rawAnswered = data->invoke_id;
+	rawAnswered.insert(data->invoke_id);
 }
 
-/// The mean round trip (microseconds) of ReadProperty sent straight through the stack.
+/// Serves the datagrams that come within the time.
+void rawReceive(unsigned int timeoutMs)
+{
+	static uint8_t pdu[BIP_MPDU_MAX];
+	BACnet_Device_Address source{};
+	const uint16_t length = bvlc_receive(&source, pdu, sizeof(pdu), timeoutMs);
+	if (length > 0)
+		npdu_handler(&source, pdu, length);
+}
+
+uint8_t rawSend()
+{
+	return Send_Read_Property_Request(REMOTE_DEVICE, OBJECT_ANALOG_VALUE, SETPOINT, PROP_PRESENT_VALUE, BACNET_ARRAY_ALL);
+}
+
+/// The mean round trip (microseconds) of ReadProperty sent straight through the stack, one at a time.
 double rawRoundTripUs(unsigned int count)
 {
-	apdu_set_confirmed_ack_handler(SERVICE_CONFIRMED_READ_PROPERTY, rawAck, 0);
-	uint8_t pdu[BIP_MPDU_MAX];
 	const auto start = Clock::now();
 	unsigned int done = 0;
 	for (; done < count; ++done)
 	{
-		const uint8_t invokeId = Send_Read_Property_Request(REMOTE_DEVICE, OBJECT_ANALOG_VALUE, SETPOINT, PROP_PRESENT_VALUE, BACNET_ARRAY_ALL);
+		const uint8_t invokeId = rawSend();
 		if (invokeId == 0)
 			break;
 		const auto limit = Clock::now() + std::chrono::seconds(2);
-		while (rawAnswered != invokeId && Clock::now() < limit)
-		{
-			BACnet_Device_Address source{};
-			const uint16_t length = bvlc_receive(&source, pdu, sizeof(pdu), 5);
-			if (length > 0)
-				npdu_handler(&source, pdu, length);
-		}
+		while (rawAnswered.count(invokeId) == 0 && Clock::now() < limit)
+			rawReceive(5);
 		tsm_free_invoke_id(invokeId);
-		if (rawAnswered != invokeId)
+		if (rawAnswered.erase(invokeId) == 0)
 			break;
 	}
-	apdu_set_confirmed_ack_handler(SERVICE_CONFIRMED_READ_PROPERTY, nullptr, 0);
 	return done == 0 ? -1 : std::chrono::duration<double, std::micro>(Clock::now() - start).count() / done;
 }
+
+/// Reads per second straight through the stack with inFlight requests kept outstanding for one window.
+double rawReadsPerSecond(unsigned int inFlight)
+{
+	std::set<uint8_t> outstanding;
+	long answered = 0;
+	const auto start = Clock::now();
+	const auto end = start + WINDOW;
+	auto lastAnswer = start;
+	while (Clock::now() < end && Clock::now() - lastAnswer < std::chrono::seconds(2))
+	{
+		while (outstanding.size() < inFlight)
+		{
+			const uint8_t invokeId = rawSend();
+			if (invokeId == 0)
+				break;
+			outstanding.insert(invokeId);
+		}
+		rawReceive(5);
+		for (auto it = outstanding.begin(); it != outstanding.end();)
+		{
+			if (rawAnswered.erase(*it) == 0)
+			{
+				++it;
+				continue;
+			}
+			++answered;
+			lastAnswer = Clock::now();
+			it = outstanding.erase(it);
+		}
+	}
+	const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+	for (uint8_t invokeId: outstanding)
+		tsm_free_invoke_id(invokeId);
+	return answered / seconds;
+}
+
+//
+// Through the client
+//
 
 /// Reads per second with inFlight asynchronous reads kept outstanding for one window.
 double readsPerSecond(Poco::NotificationQueue& queue, unsigned int inFlight)
@@ -172,26 +198,76 @@ double readsPerSecond(Poco::NotificationQueue& queue, unsigned int inFlight)
 	return answered / seconds;
 }
 
+/// Announces the remote device to the server as its own I-Am would: from the device's address and port (shared
+/// with the device's socket, which binds every address of the port), so that the server binds it.
+bool announceRemote(uint16_t remotePort, uint16_t serverPort)
+{
+	const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+	if (fd < 0)
+		return false;
+	const int on = 1;
+	setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+	sockaddr_in from{};
+	from.sin_family = AF_INET;
+	from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	from.sin_port = htons(remotePort);
+	uint8_t frame[64] = {0x81, 0x0a, 0x00, 0x00, 0x01, 0x00};
+	const int apduLength = iam_encode_apdu(frame + 6, REMOTE_DEVICE, MAX_APDU, SEGMENTATION_NONE, 260);
+	const uint16_t length = static_cast<uint16_t>(6 + apduLength);
+	frame[2] = static_cast<uint8_t>(length >> 8);
+	frame[3] = static_cast<uint8_t>(length & 0xFF);
+	sockaddr_in to = from;
+	to.sin_port = htons(serverPort);
+	const bool sent = bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof(from)) == 0
+		&& sendto(fd, frame, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == length;
+	close(fd);
+	return sent;
+}
+
 } // namespace
 
 int main(int, char** argv)
 {
-	// Values are typed by the property catalogue of a database revised from db/dbRevisions.sql.
+	// Values are typed by the property catalogue of a database revised from db/dbRevisions.sql; the server serves
+	// device 4711 from it.
 	ZT::Test::TestDatabase db;
+	db.exec("INSERT INTO dv_controller (id_dv_controller, name, id_parent, active) VALUES (1, 'Unit', 1, 1);"
+		"INSERT INTO bn_device (id_bn_device, id_dv_controller, enabled) VALUES (1, 1, 1);"
+		"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, enabled) "
+		"VALUES (1, 1, 8, " + std::to_string(OWN_DEVICE) + ", 1);"
+		"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value) "
+		"SELECT 1, id_bn_properties_in_object, -1, 'Bench device' FROM bn_properties_in_object WHERE id_bn_object_type=8 AND id_bn_property_type=77;");
 	const std::string self(argv[0]);
 	const std::string server = self.substr(0, self.rfind('/') + 1) + "bench_bacnet_rp";
-	const uint16_t serverPort = static_cast<uint16_t>(ZT::Test::freeLoopbackUdpPort());
+	const uint16_t remotePort = static_cast<uint16_t>(ZT::Test::freeLoopbackUdpPort());
 	const uint16_t ownPort = static_cast<uint16_t>(ZT::Test::freeLoopbackUdpPort());
+	int ready[2];
+	if (pipe(ready) != 0)
+		return 1;
 	const pid_t child = fork();
 	if (child == 0)
 	{
-		const std::string port = std::to_string(serverPort);
+		dup2(ready[1], STDOUT_FILENO);
+		const std::string port = std::to_string(remotePort);
 		execl(server.c_str(), server.c_str(), "--serve", port.c_str(), static_cast<char*>(nullptr));
 		_exit(127);
 	}
-	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	close(ready[1]);
+	char started[8] = {};
+	if (read(ready[0], started, sizeof(started) - 1) <= 0)
+	{
+		std::printf("bench_bacnet_rp --serve did not start (%s)\n", server.c_str());
+		waitpid(child, nullptr, 0);
+		return 1;
+	}
 	std::signal(SIGPIPE, SIG_IGN);
+	const auto finish = [child](int status) {
+		kill(child, SIGTERM);
+		waitpid(child, nullptr, 0);
+		return status;
+	};
 
+	// The bare stack on the port the server takes later.
 	apdu_init(0);
 	address_init();
 	bip_set_port(htons(ownPort));
@@ -200,41 +276,67 @@ int main(int, char** argv)
 	if (!bip_init("lo"))
 	{
 		std::printf("the stack could not open 127.0.0.1:%u\n", ownPort);
-		kill(child, SIGTERM);
-		return 1;
+		return finish(1);
 	}
-	const BACnet_Device_Address device = loopback(serverPort);
+	const BACnet_Device_Address device = loopback(remotePort);
 	address_add_static(REMOTE_DEVICE, MAX_APDU, &device);
+	apdu_set_confirmed_ack_handler(SERVICE_CONFIRMED_READ_PROPERTY, rawAck, 0);
+	rawRoundTripUs(200);
+	const double rawUs = rawRoundTripUs(ROUND_TRIPS);
+	const double rawRate = rawReadsPerSecond(IN_FLIGHT);
+	apdu_set_confirmed_ack_handler(SERVICE_CONFIRMED_READ_PROPERTY, nullptr, 0);
+	bip_cleanup();
 
-	const double rawUs = rawRoundTripUs(200);
+	// The server loop with its client on the same port.
+	setenv("BACNET_IFACE", "lo", 1);
+	setenv("BACNET_IP_PORT", std::to_string(ownPort).c_str(), 1);
 	Poco::NotificationQueue queue;
-	ServerThread serverThread(queue);
-	std::thread loop([&serverThread] { serverThread.run(); });
+	const int before = ZT::Utility::NotificationQueueWorker::startingWorkers();
+	ZT::BACnet::Server::KemBACnetServer bacnetServer(1, &queue, true, nullptr);
+	Poco::Thread thread;
+	thread.start(bacnetServer);
+	for (int i = 0; i < 1000 && ZT::Utility::NotificationQueueWorker::startingWorkers() > before; ++i)
+		Poco::Thread::sleep(10);
 
 	Caller caller(&queue);
 	ZT::BACnet::ValueContainer value;
 	const DataPropertyKey key(REMOTE_DEVICE, OBJECT_ANALOG_VALUE, SETPOINT, PROP_PRESENT_VALUE, -1);
-	const unsigned int single = 10;
-	const auto start = Clock::now();
+	bool bound = false;
+	for (int i = 0; i < 50 && !bound; ++i)
+		bound = announceRemote(remotePort, ownPort) && caller.syncRP(key, value, nullptr) == 1;
 	unsigned int ok = 0;
-	for (unsigned int i = 0; i < single; ++i)
-		ok += caller.syncRP(key, value, nullptr) == 1 ? 1 : 0;
-	const double syncUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / single;
+	double syncUs = -1;
+	double one = 0;
+	double sixteen = 0;
+	if (bound)
+	{
+		for (unsigned int i = 0; i < 200; ++i)
+			caller.syncRP(key, value, nullptr);
+		const auto start = Clock::now();
+		for (unsigned int i = 0; i < ROUND_TRIPS; ++i)
+			ok += caller.syncRP(key, value, nullptr) == 1 ? 1 : 0;
+		syncUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / ROUND_TRIPS;
+		one = readsPerSecond(queue, 1);
+		sixteen = readsPerSecond(queue, IN_FLIGHT);
+	}
+	queue.enqueueUrgentNotification(new ZT::Utility::Notification(ZT::Utility::Notification::STOP_RUNNING,
+		ZT::Utility::Notification::UNDEFINED, nullptr, nullptr));
+	bip_wake();
+	thread.join();
+	if (!bound)
+	{
+		std::printf("the server never read the device through its client\n");
+		return finish(1);
+	}
 
-	const double one = readsPerSecond(queue, 1);
-	const double sixteen = readsPerSecond(queue, 16);
-
-	serverThread.stop = true;
-	loop.join();
-	kill(child, SIGTERM);
-	waitpid(child, nullptr, 0);
-
-	std::printf("ReadProperty through the BACnet client against a local device (bench_bacnet_rp --serve):\n");
-	std::printf("  1 in flight:   %10.1f reads/s\n", one);
-	std::printf("  16 in flight:  %10.1f reads/s\n", sixteen);
-	std::printf("  one synchronous read: %10.1f us (%u of %u answered)\n", syncUs, ok, single);
-	std::printf("  bare stack round trip: %9.1f us\n", rawUs);
-	std::printf("  added by the engine's 100 ms pacing: about %.1f us per read, %.0f times the stack's round trip\n",
-		syncUs - rawUs, rawUs > 0 ? (syncUs - rawUs) / rawUs : 0.0);
-	return 0;
+	std::printf("ReadProperty against a local device (bench_bacnet_rp --serve), same run:\n");
+	std::printf("  bare stack: round trip %10.1f us, %u in flight %10.1f reads/s\n", rawUs, IN_FLIGHT, rawRate);
+	std::printf("  client through the server loop:\n");
+	std::printf("    one synchronous read: %10.1f us (%u of %u answered)\n", syncUs, ok, ROUND_TRIPS);
+	std::printf("    1 in flight:  %10.1f reads/s\n", one);
+	std::printf("    %u in flight: %10.1f reads/s\n", IN_FLIGHT, sixteen);
+	std::printf("  synchronous read / stack round trip: %.2f (at most 3)\n", rawUs > 0 ? syncUs / rawUs : 0.0);
+	std::printf("  %u in flight / stack's rate at %u:  %.2f (at least 0.5)\n", IN_FLIGHT, IN_FLIGHT,
+		rawRate > 0 ? sixteen / rawRate : 0.0);
+	return finish(0);
 }

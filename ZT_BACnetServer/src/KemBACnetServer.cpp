@@ -106,6 +106,33 @@ namespace
 			timer(total);
 	}
 
+	/// Holds the client's answers made in a block and hands them over when it is left, also by an exception.
+	class AnswerHold
+	{
+	public:
+		AnswerHold()
+		{
+			ZT::BACnet::Client::KemBACnetClient::holdAnswers();
+		}
+
+		~AnswerHold()
+		{
+			try
+			{
+				release();
+			}
+			catch (...)
+			{
+				// Only running out of memory fails here; the callers' time limits end their waits.
+			}
+		}
+
+		void release()
+		{
+			ZT::BACnet::Client::KemBACnetClient::releaseAnswers();
+		}
+	};
+
 	std::string isoLocal(const Poco::Timestamp& time)
 	{
 		return Poco::DateTimeFormatter::format(Poco::LocalDateTime(time), Poco::DateTimeFormat::ISO8601_FRAC_FORMAT);
@@ -294,19 +321,27 @@ void KemBACnetServer::run()
 	{
 		try
 		{
-			if (!pNf.isNull())
+			// Notifications queued behind the first are handled in the same pass, up to a bound that keeps the
+			// datagrams and the timers in turn: client requests posted together go out together.
+			for (unsigned int handled = 0; !pNf.isNull();)
 			{
 				Poco::AutoPtr<Poco::Notification> pHandled(pNf);
 				pNf = nullptr;
 				if (handleOne(pHandled))
 					return;
+				if (++handled < MAX_NOTIFICATIONS_PER_PASS)
+					pNf = _pReadQueue->dequeueNotification();
 			}
 
 			if (bip_valid())
 			{
-				// The first datagram is waited for; those already queued behind it are served in the same
-				// pass without waiting, up to a bound that keeps the queue and the timers in turn.
-				unsigned int timeoutMs = RECEIVE_TIMEOUT_MS;
+				// The first datagram is waited for, unless notifications are queued; those already queued behind
+				// it are served in the same pass without waiting, up to a bound that keeps the queue and the
+				// timers in turn, and until a notification comes: a client request posted on an answer goes out
+				// while the device still answers the others. A request posted during the wait ends it (bip_wake).
+				// The client's answers to the datagrams of the pass are handed over together at its end.
+				unsigned int timeoutMs = _pReadQueue->empty() ? RECEIVE_TIMEOUT_MS : 0;
+				AnswerHold answers;
 				for (unsigned int served = 0; served < MAX_DATAGRAMS_PER_PASS; ++served)
 				{
 					BACnet_Device_Address source{};
@@ -314,8 +349,11 @@ void KemBACnetServer::run()
 					if (length == 0)
 						break;
 					routing_npdu_handler(&source, _dnetList.data(), Rx_Buf, length);
+					if (!_pReadQueue->empty())
+						break;
 					timeoutMs = 0;
 				}
+				answers.release();
 			}
 			else
 			{
@@ -420,7 +458,7 @@ void KemBACnetServer::handleClientRequest(ZT::BACnet::Client::NotificationReques
 	{
 		// A caller of a server without its client gets its answer at once instead of waiting out its time.
 		ZT::BACnet::Client::KemBACnetClient::failRequest(request,
-			DataError(ERROR_CLASS_SERVICES, ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED));
+			DataError(ERROR_CLASS_SERVICES, ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED), _pReadQueue);
 		return;
 	}
 	if (!_pClient)

@@ -483,7 +483,7 @@ TEST_F(ClientOnServer, StopRunningEndsAWaitingCallAndLaterOnes)
 	Poco::Clock clock;
 	EXPECT_EQ(asker.syncRP(presentValue(PEER_DEVICE, 2), value, nullptr), 0);
 	stopper.join();
-	// The device never answers: only the stop ends the call before its time limit (13 s here).
+	// The device never answers: only the stop ends the call before its time limit (23 s here).
 	EXPECT_LT(clock.elapsed(), static_cast<Poco::Clock::ClockDiff>(asker.timeLimitMs()) * 1000);
 	EXPECT_TRUE(asker.stopped());
 	EXPECT_EQ(asker.syncRP(presentValue(PEER_DEVICE, 1), value, nullptr), 0);
@@ -718,6 +718,7 @@ TEST_F(ClientOnServer, ReadRangeOfARemoteLogBufferGivesTheRecordsTheDeviceServed
 		ASSERT_EQ(asker.syncRR(DataPropertyKey(PEER_DEVICE, OBJECT_TRENDLOG, 1, PROP_LOG_BUFFER, -1), c.range, result, &error), 1)
 			<< c.name << ": " << error.errorClass << "/" << error.errorCode;
 		EXPECT_EQ(result.getItemCount(), c.values.size()) << c.name;
+		EXPECT_EQ(result.getRequestKind(), c.range.getKind()) << c.name;
 		EXPECT_EQ(result.getFlags(), c.flags) << c.name;
 		EXPECT_EQ(result.getFirstSequence(), c.firstSequence) << c.name;
 		std::vector<BACnetLogRecord> records;
@@ -729,5 +730,147 @@ TEST_F(ClientOnServer, ReadRangeOfARemoteLogBufferGivesTheRecordsTheDeviceServed
 			EXPECT_FLOAT_EQ(records[i].getReal(false), c.values[i]) << c.name << " " << i;
 			EXPECT_EQ(records[i].getTimestamp(), loggedAt(c.values[i]).getTimestamp()) << c.name << " " << i;
 		}
+	}
+}
+
+TEST_F(ClientOnServer, ReadRangeKindsTheEngineRefusesAreAnsweredWithoutTraffic)
+{
+	start(true);
+	startPeer();
+	Asker asker(&queue);
+	const struct
+	{
+		int kind;
+		unsigned int errorCode;
+	} refused[] = {
+		{16, ERROR_CODE_SERVICE_REQUEST_DENIED},
+		{3, ERROR_CODE_INCONSISTENT_PARAMETERS},
+		{0, ERROR_CODE_INCONSISTENT_PARAMETERS},
+	};
+	for (const auto& r: refused)
+	{
+		ServiceHelper::ReadRangeResult result;
+		DataError error;
+		EXPECT_EQ(asker.syncRR(DataPropertyKey(PEER_DEVICE, OBJECT_TRENDLOG, 1, PROP_LOG_BUFFER, -1), ServiceHelper::Range(r.kind, 1, 2),
+			result, &error), 2) << r.kind;
+		EXPECT_EQ(error.errorClass, ERROR_CLASS_SERVICES) << r.kind;
+		EXPECT_EQ(error.errorCode, r.errorCode) << r.kind;
+	}
+	// The engine goes on serving.
+	ValueContainer value;
+	EXPECT_EQ(asker.syncRP(presentValue(PEER_DEVICE, 1), value, nullptr), 1);
+}
+
+TEST_F(ClientOnServer, RepliesThatAnswerNoRequestOfTheirKindEndItAtOnceAndFreeItsSlot)
+{
+	// One request at a time: a reply that left its request listed, or ended it unanswered, would block the device.
+	db.exec("INSERT INTO bn_device_max_active_requests (device_instance, max_active_requests, comment) VALUES (5000, 1, 'one');");
+	start(true);
+	startPeer();
+	Asker asker(&queue);
+	const struct
+	{
+		unsigned int instance;
+		const char* reply;
+	} replies[] = {
+		{7, "a simple acknowledgement of a service the engine has no handler for"},
+		{8, "a ReadPropertyMultiple acknowledgement to a ReadProperty"},
+	};
+	for (const auto& r: replies)
+	{
+		ValueContainer value;
+		DataError error;
+		EXPECT_EQ(asker.syncRP(presentValue(PEER_DEVICE, r.instance), value, &error), 2) << r.reply;
+		EXPECT_EQ(error.errorClass, ERROR_CLASS_COMMUNICATION) << r.reply;
+		EXPECT_EQ(error.errorCode, ERROR_CODE_OTHER) << r.reply;
+		EXPECT_EQ(asker.syncRP(presentValue(PEER_DEVICE, 1), value, &error), 1) << "after " << r.reply;
+		EXPECT_FLOAT_EQ(value.getReal(false), 42.5f) << "after " << r.reply;
+	}
+	EXPECT_EQ(KemBACnetClient::outstandingRequests(), 0u);
+}
+
+TEST_F(ClientOnServer, AnAnswerNeverGoesToARequestWhoseTransactionEndedUnseen)
+{
+	// The stack hands the invoke id of the read of Analog Value 7 out again after 255 more requests: the answer to
+	// the later request must reach that request, not the read of Analog Value 7.
+	start(true);
+	startPeer();
+	Asker asker(&queue);
+	const int unseen = static_cast<int>(asker.asyncRP(presentValue(PEER_DEVICE, 7)));
+	const std::size_t reads = 300;
+	const std::size_t window = 16;
+	std::set<int> pending;
+	std::size_t posted = 0;
+	std::size_t answered = 0;
+	bool unseenAnswered = false;
+	while (answered < reads || !unseenAnswered)
+	{
+		while (posted < reads && pending.size() < window)
+		{
+			pending.insert(static_cast<int>(asker.asyncRP(presentValue(PEER_DEVICE, 1))));
+			++posted;
+		}
+		Poco::AutoPtr<NotificationResponseBase> answer = next(asker.responses);
+		ASSERT_FALSE(answer.isNull()) << answered << " of " << reads << " reads answered";
+		if (answer->id == unseen)
+		{
+			EXPECT_FALSE(unseenAnswered);
+			EXPECT_EQ(answer->action, Notification::ERROR);
+			unseenAnswered = true;
+			continue;
+		}
+		ASSERT_EQ(pending.erase(answer->id), 1u) << "an answer to no outstanding read: " << answer->id;
+		auto* pValue = dynamic_cast<NotificationResponsePropertyAccess<ValueContainer>*>(answer.get());
+		ASSERT_NE(pValue, nullptr) << "read " << answer->id << " answered with " << answer->action;
+		EXPECT_EQ(pValue->objectIdentifier.getInstance(), 1u);
+		EXPECT_FLOAT_EQ(pValue->result.getReal(false), 42.5f);
+		++answered;
+	}
+}
+
+TEST_F(ClientOnServer, WithoutItsClientALimitedDeviceIsNotBlocked)
+{
+	db.exec("INSERT INTO bn_device_max_active_requests (device_instance, max_active_requests, comment) VALUES (5000, 1, 'one');");
+	start(false);
+	Asker asker(&queue);
+	for (int i = 0; i < 3; ++i)
+	{
+		ValueContainer value;
+		DataError error;
+		EXPECT_EQ(asker.syncRP(presentValue(PEER_DEVICE, 1), value, &error), 2) << i;
+		EXPECT_EQ(error.errorCode, ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED) << i;
+	}
+	ServiceHelper::DeviceRequests state;
+	for (int i = 0; i < 100 && ServiceHelper::getDeviceRequests(PEER_DEVICE, state) && state.activeRequests != 0; ++i)
+		Poco::Thread::sleep(10);
+	EXPECT_EQ(state.activeRequests, 0u);
+	EXPECT_TRUE(state.head.isNull());
+}
+
+TEST_F(ClientOnServer, ASilentDeviceEndsWithItsErrorAndLogRowBeforeTheCallerGivesUp)
+{
+	// The stack gives up after its time-out and retransmissions; the caller still hears why, and the log keeps
+	// it. The default timing (3 s, 3 retries) once raced the caller's limit; 5 s with 1 retry lost it always.
+	const struct
+	{
+		std::uint16_t timeoutMs;
+		std::uint8_t retries;
+	} timings[] = {{3000, 3}, {5000, 1}};
+	start(true);
+	startPeer();
+	for (const auto& timing: timings)
+	{
+		apdu_timeout_set(timing.timeoutMs);
+		apdu_retries_set(timing.retries);
+		ZT::Utility::KemLogSystem::replaceLogger(new ZT::Utility::KemLogSystem("BACnet Server", 1));
+		Asker asker(&queue);
+		ValueContainer value;
+		DataError error;
+		EXPECT_EQ(asker.syncRP(presentValue(PEER_DEVICE, 2), value, &error), 2) << timing.timeoutMs;
+		EXPECT_EQ(error.errorClass, ERROR_CLASS_COMMUNICATION) << timing.timeoutMs;
+		EXPECT_EQ(error.errorCode, 126u) << timing.timeoutMs;
+		ZT::Utility::KemLogSystem::replaceLogger(nullptr);
+		EXPECT_EQ(clientFailureLog(db), std::vector<std::string>{"2001:7,126"}) << timing.timeoutMs;
+		db.exec("DELETE FROM lg_log_param; DELETE FROM lg_log;");
 	}
 }

@@ -2,6 +2,7 @@
 // what the requests copy into the stack's records, and the service helper's look for a stop request.
 
 #include "ZT_BACnetServer/Client/DataObjectKey.h"
+#include "ZT_BACnetServer/Client/KemBACnetClient.h"
 #include "ZT_BACnetServer/Client/NotificationRequest.h"
 #include "ZT_BACnetServer/Client/NotificationResponse.h"
 #include "ZT_BACnetServer/Client/ServiceHelper.h"
@@ -182,6 +183,55 @@ TEST(ClientRequests, ACancelledRequestTakesNoLateAnswer)
 	request->attachResponse(answer);
 	EXPECT_TRUE(request->takeResponse().isNull());
 	EXPECT_FALSE(request->ownEvent().tryWait(0));
+}
+
+TEST(ClientAnswers, HeldAnswersReachTheirCallersInOrderOnceReleased)
+{
+	// The server loop holds the answers of a burst of replies and hands them over together: none may be lost, come
+	// out of order, or come after a COV notification that followed it; other threads' answers are not held.
+	using ZT::Utility::Notification;
+	const DataPropertyKey key(1234, OBJECT_ANALOG_VALUE, 1, PROP_PRESENT_VALUE, -1);
+	const ZT::BACnet::DataError error(ERROR_CLASS_COMMUNICATION, ERROR_CODE_OTHER);
+	Poco::NotificationQueue answers;
+	Poco::AutoPtr<NotificationRequestRP> first(new NotificationRequestRP(key, &answers, nullptr, BACnetDeviceObjectReference()));
+	Poco::AutoPtr<NotificationRequestRP> waited(new NotificationRequestRP(key, nullptr, nullptr, BACnetDeviceObjectReference()));
+	waited->useOwnEvent();
+	Poco::AutoPtr<NotificationRequestRP> second(new NotificationRequestRP(key, &answers, nullptr, BACnetDeviceObjectReference()));
+	Poco::AutoPtr<NotificationRequestRP> elsewhere(new NotificationRequestRP(key, &answers, nullptr, BACnetDeviceObjectReference()));
+
+	KemBACnetClient::holdAnswers();
+	KemBACnetClient::failRequest(first, error);
+	KemBACnetClient::failRequest(waited, error);
+	std::thread([&] { KemBACnetClient::failRequest(elsewhere, error); }).join();
+	EXPECT_FALSE(waited->answered());
+	ASSERT_EQ(answers.size(), 1);
+	Poco::AutoPtr<Poco::Notification> notHeld(answers.dequeueNotification());
+	EXPECT_EQ(dynamic_cast<Notification&>(*notHeld).id, elsewhere->id);
+
+	// An unconfirmed COV notification to every listener goes out at once, after the answers held before it.
+	KemBACnetClient::failRequest(second, error);
+	KemBACnetClient::enableCOVBroadcasts(&answers);
+	BACnet_COV_Data notification{};
+	notification.initiatingDeviceIdentifier = 1234;
+	KemBACnetClient::respondCOV(notification, nullptr, false);
+	KemBACnetClient::disableCOVBroadcasts(&answers);
+	EXPECT_TRUE(waited->answered());
+	std::vector<int> order;
+	std::vector<Notification::ACTION> actions;
+	for (Poco::AutoPtr<Poco::Notification> answer(answers.dequeueNotification()); !answer.isNull(); answer = answers.dequeueNotification())
+	{
+		order.push_back(dynamic_cast<Notification&>(*answer).id);
+		actions.push_back(dynamic_cast<Notification&>(*answer).action);
+	}
+	EXPECT_EQ(order, (std::vector<int>{first->id, second->id, 0}));
+	EXPECT_EQ(actions, (std::vector<Notification::ACTION>{Notification::ERROR, Notification::ERROR, Notification::COV_EVENT}));
+
+	KemBACnetClient::failRequest(second, error);
+	EXPECT_EQ(answers.size(), 0);
+	KemBACnetClient::releaseAnswers();
+	EXPECT_EQ(answers.size(), 1);
+	KemBACnetClient::failRequest(first, error);
+	EXPECT_EQ(answers.size(), 2);
 }
 
 TEST(ClientResponses, DeviceAndErrorAreFoundByTheMostRefinedClass)

@@ -7,7 +7,9 @@
 //
 // Analog Value 1: Present_Value 42.5, writable with a REAL; Analog Value 2 never answers; Analog Value 3 is
 // read with a Reject (reason 9), Analog Value 4 with an Abort (reason 4), Analog Value 5 with an acknowledgement
-// that does not decode; Analog Value 6 reads 6.5, answered only after DELAY_MS, as a slow device does; unknown
+// that does not decode; Analog Value 6 reads 6.5, answered only after DELAY_MS, as a slow device does; Analog
+// Value 7 is answered with a simple acknowledgement of AddListElement (a service the controller never asks for),
+// Analog Value 8 with a ReadPropertyMultiple acknowledgement (a reply of another kind than the request); unknown
 // objects get the standard errors. ReadPropertyMultiple reads as ReadProperty does, but is refused with an Error
 // when it names an unknown object. SubscribeCOV is acknowledged
 // and followed by a ConfirmedCOVNotification of Present_Value and Status_Flags; each confirmation prints "cov-ack".
@@ -72,6 +74,13 @@ function special(objectId, sender, invokeId) {
   if (objectId.instance === 4) { sendRaw(sender, [0x71, invokeId, 4]); return true; }
   // A complex acknowledgement of ReadProperty whose parameters break off inside the object identifier.
   if (objectId.instance === 5) { sendRaw(sender, [0x30, invokeId, 12, 0x0c, 0x00]); return true; }
+  if (objectId.instance === 7) { sendRaw(sender, [0x20, invokeId, 8]); return true; }
+  if (objectId.instance === 8) {
+    // Analog Value 8, Present_Value: 8.5 (object identifier, opening 1, property 85, opening 4, REAL, closings).
+    sendRaw(sender, [0x30, invokeId, 14, 0x0c, 0x00, 0x80, 0x00, 0x08, 0x1e, 0x29, 0x55, 0x4e, 0x44, 0x41, 0x08, 0x00,
+      0x00, 0x4f, 0x1f]);
+    return true;
+  }
   if (objectId.instance === 6) {
     setTimeout(() => device.readPropertyResponse(sender, invokeId, objectId, { id: PROP_PRESENT_VALUE, index: ASN1_ARRAY_ALL },
       readSlow(objectId, PROP_PRESENT_VALUE).value), DELAY_MS);

@@ -46,10 +46,12 @@ class KemBACnetServer: public ZT::Utility::NotificationQueueWorker
 	/// protocol stack and its client, and the consumer of the peripheral notifications that the
 	/// daemon subscribes the BACnet queue to.
 	///
-	/// The loop never blocks on the queue: each pass handles at most one notification, waits at
-	/// most 5 ms for a datagram and dispatches it together with those already waiting behind it (at
-	/// most MAX_DATAGRAMS_PER_PASS, so that a steady stream of requests cannot hold notifications
-	/// back), then advances the stack's timers by the whole seconds elapsed on the monotonic clock.
+	/// The loop never blocks on the queue: each pass handles the notifications queued (at most
+	/// MAX_NOTIFICATIONS_PER_PASS), waits at most 5 ms for a datagram (not at all while notifications
+	/// are queued; posting a client request ends the wait) and dispatches it together with those
+	/// already waiting behind it (at most MAX_DATAGRAMS_PER_PASS, so that a steady stream of requests
+	/// cannot hold notifications back; the client's answers to them are handed over together when they
+	/// are done), then advances the stack's timers by the whole seconds elapsed on the monotonic clock.
 	/// Wall-clock jumps are reported to the objects separately.
 	///
 	/// The daemon creates it, runs it on the default pool, puts an urgent STOP_RUNNING into the
@@ -61,6 +63,9 @@ public:
 
 	static const unsigned int RECEIVE_TIMEOUT_MS = 5;
 		/// How long one pass waits for a datagram.
+
+	static const unsigned int MAX_NOTIFICATIONS_PER_PASS = 32;
+		/// The most queued notifications one pass handles before it looks at the data link again.
 
 	static const unsigned int MAX_DATAGRAMS_PER_PASS = 32;
 		/// The most datagrams one pass dispatches before it looks at the queue and the timers again.

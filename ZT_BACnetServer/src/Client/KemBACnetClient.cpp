@@ -38,12 +38,13 @@ std::forward_list<KemBACnetClient::DataCOVSubscriberProcess> KemBACnetClient::_c
 std::forward_list<Poco::NotificationQueue*> KemBACnetClient::_covBroadcastQueues;
 Poco::FastMutex KemBACnetClient::_mutexCOV;
 std::uint32_t KemBACnetClient::_nextFreeSubscriberProcessIdentifier = 1;
+thread_local bool KemBACnetClient::_holdingAnswers = false;
+thread_local std::vector<KemBACnetClient::HeldAnswer> KemBACnetClient::_heldAnswers;
 
 namespace
 {
 	const Poco::Clock::ClockDiff ATTEMPT_INTERVAL_US = 100000;
 	const std::size_t RPM_BUFFER_SIZE = 1502;
-	const std::uint32_t INSTANCE_MASK = 0x3FFFFF;
 
 	void console(const std::string& text)
 	{
@@ -59,11 +60,10 @@ namespace
 		return static_cast<Poco::Clock::ClockDiff>(seconds) * 1000000;
 	}
 
-	/// The time limit of a bound request: the stack's own transaction with all its retransmissions,
-	/// and one more APDU timeout, so that the stack reports its failure first.
+	/// The time limit of a bound request (KemBACnetClient::requestLimitMs).
 	Poco::Clock::ClockDiff transactionLimitUs()
 	{
-		return static_cast<Poco::Clock::ClockDiff>(apdu_timeout()) * (apdu_retries() + 2) * 1000;
+		return static_cast<Poco::Clock::ClockDiff>(KemBACnetClient::requestLimitMs()) * 1000;
 	}
 
 	Poco::AutoPtr<NotificationResponseBase> asBase(NotificationResponseBase* response)
@@ -82,6 +82,7 @@ KemBACnetClient::DataRequest::DataRequest(NotificationRequest* request):
 	requester(request->requester),
 	notification(request, true),
 	invokeId(0),
+	attempted(false),
 	reported(false)
 {
 }
@@ -219,6 +220,9 @@ void KemBACnetClient::initServiceHandlers(bool install)
 		install ? handlerConfirmedSubscribeCOVNotification : nullptr, 0);
 	for (BACNET_CONFIRMED_SERVICE service: failing)
 		apdu_set_error_handler(service, install ? handlerError : nullptr, 0);
+	// Whatever else answers one of the engine's transactions ends its request too: left listed under an
+	// invoke id that the stack hands out again, it would take the answer of a later request.
+	apdu_set_unhandled_reply_handler(install ? handlerUnhandledReply : nullptr, 0);
 	apdu_set_abort_handler(install ? handlerAbort : nullptr, 0);
 	apdu_set_reject_handler(install ? handlerReject : nullptr, 0);
 }
@@ -347,8 +351,9 @@ bool KemBACnetClient::retry(DataRequest* request)
 {
 	if (!request)
 		return false;
-	if (request->lastAttempt.elapsed() < ATTEMPT_INTERVAL_US)
+	if (request->attempted && request->lastAttempt.elapsed() < ATTEMPT_INTERVAL_US)
 		return true;
+	request->attempted = true;
 	request->lastAttempt.update();
 
 	auto* pDevice = dynamic_cast<DataRequestDeviceAccess*>(request);
@@ -389,14 +394,11 @@ bool KemBACnetClient::retry(DataRequest* request)
 		}
 		if (tsm_invoke_id_free(invokeId))
 		{
-			if (!request->reported)
-			{
-				console("KemBACnetClient::retry(): FREEING INVOKE ID FAILED device-instance=" + std::to_string(pDevice->deviceInstance)
-					+ ", invokeID=" + std::to_string(invokeId));
-				request->reported = true;
-			}
-			if (overdue)
-				handleFail(request, DataError(ERROR_CLASS_COMMUNICATION, static_cast<BACNET_ERROR_CODE>(126)));
+			// The stack ended the transaction without the engine hearing of it: the request can no longer be
+			// answered, and kept under an invoke id the stack hands out again it would take a later answer.
+			console("KemBACnetClient::retry(): FREEING INVOKE ID FAILED device-instance=" + std::to_string(pDevice->deviceInstance)
+				+ ", invokeID=" + std::to_string(invokeId));
+			handleFail(request, unusableReply());
 			return false;
 		}
 		if (overdue)
@@ -425,8 +427,12 @@ bool KemBACnetClient::retry(DataRequest* request)
 		return false;
 	}
 	bool ok = true;
-	request->invokeId = sendRequest(pDevice, ok);
-	return ok;
+	const std::uint8_t invokeId = sendRequest(pDevice, ok);
+	// A refused request was answered and deleted inside sendRequest.
+	if (!ok)
+		return false;
+	request->invokeId = invokeId;
+	return true;
 }
 
 std::uint8_t KemBACnetClient::sendRequest(DataRequestDeviceAccess* request, bool& ok)
@@ -483,19 +489,31 @@ std::uint8_t KemBACnetClient::sendReadRangeRequest(DataRequestRR* request, bool&
 	return Send_ReadRange_Request(request->deviceInstance, &data);
 }
 
-std::unique_ptr<KemBACnetClient::DataRequest> KemBACnetClient::findAndRemoveRequestByAddress(std::uint8_t invokeId,
+std::unique_ptr<KemBACnetClient::DataRequest> KemBACnetClient::removeRequestByAddress(std::uint8_t invokeId,
 	const BACnet_Device_Address* source)
 {
+	// Invoke id 0 marks a request not sent: no reply is ever its.
+	if (invokeId == 0 || !source)
+		return nullptr;
 	for (auto it = _pRequests.begin(); it != _pRequests.end(); ++it)
 	{
 		DataRequest& request = **it;
-		if (request.invokeId == invokeId && source && address_match(&request.address.getDeviceAddress(), source))
+		if (request.invokeId == invokeId && address_match(&request.address.getDeviceAddress(), source))
 		{
 			std::unique_ptr<DataRequest> found(std::move(*it));
 			_pRequests.erase(it);
 			return found;
 		}
 	}
+	return nullptr;
+}
+
+std::unique_ptr<KemBACnetClient::DataRequest> KemBACnetClient::findAndRemoveRequestByAddress(std::uint8_t invokeId,
+	const BACnet_Device_Address* source)
+{
+	std::unique_ptr<DataRequest> found = removeRequestByAddress(invokeId, source);
+	if (found)
+		return found;
 	std::string text;
 	if (source)
 		BACnetAddress(*source).getString(text, true);
@@ -518,20 +536,52 @@ std::unique_ptr<KemBACnetClient::DataRequest> KemBACnetClient::removeRequest(con
 	return nullptr;
 }
 
-void KemBACnetClient::respond(DataRequest* request, Poco::AutoPtr<NotificationResponseBase> response)
+void KemBACnetClient::respond(DataRequest* request, Poco::AutoPtr<NotificationResponseBase> response,
+	Poco::NotificationQueue* bacnetQueue)
 {
 	if (response.isNull())
 		throw Poco::NullPointerException();
 	response->requester = request->requester;
 	response->id = static_cast<int>(request->notificationId);
-	if (request->notification->pEvent)
-		request->notification->attachResponse(response);
-	else if (request->replyQueue)
-		request->replyQueue->enqueueNotification(response);
+	if (_holdingAnswers)
+		_heldAnswers.push_back(HeldAnswer{request->notification, request->replyQueue, response});
+	else
+		deliver(request->notification.get(), request->replyQueue, response);
 	// The answer frees the request's slot of the per-device limits whoever receives it: a caller
 	// that gave up, or a response queue whose owner does not account for answers.
-	if (!dynamic_cast<const DataRequestWhoIs*>(request) && _pBACnetQueue)
-		ServiceHelper::sequentialNext(response.get(), _pBACnetQueue);
+	if (!dynamic_cast<const DataRequestWhoIs*>(request) && bacnetQueue)
+		ServiceHelper::sequentialNext(response.get(), bacnetQueue);
+}
+
+void KemBACnetClient::deliver(NotificationRequest* request, Poco::NotificationQueue* replyQueue,
+	const Poco::AutoPtr<NotificationResponseBase>& response)
+{
+	if (request->pEvent)
+		request->attachResponse(response);
+	else if (replyQueue)
+		replyQueue->enqueueNotification(response);
+}
+
+void KemBACnetClient::holdAnswers()
+{
+	_holdingAnswers = true;
+}
+
+void KemBACnetClient::releaseAnswers()
+{
+	_holdingAnswers = false;
+	try
+	{
+		for (HeldAnswer& answer: _heldAnswers)
+			deliver(answer.request.get(), answer.replyQueue, answer.response);
+	}
+	catch (...)
+	{
+		_heldAnswers.clear();
+		throw;
+	}
+	// Cleared in place: the list keeps its room for the next burst.
+	_heldAnswers.clear();
 }
 
 Poco::AutoPtr<NotificationResponseBase> KemBACnetClient::errorResponse(const DataRequest* request, const DataError& error)
@@ -561,7 +611,7 @@ void KemBACnetClient::handleFail(DataRequest* request, const DataError& error)
 	respond(request, errorResponse(request, error));
 }
 
-void KemBACnetClient::failRequest(NotificationRequest* request, const DataError& error)
+void KemBACnetClient::failRequest(NotificationRequest* request, const DataError& error, Poco::NotificationQueue* bacnetQueue)
 {
 	if (!request)
 		return;
@@ -576,7 +626,17 @@ void KemBACnetClient::failRequest(NotificationRequest* request, const DataError&
 		record.reset(new DataRequestWhoIs(p));
 	else
 		record.reset(new DataRequest(request));
-	respond(record.get(), errorResponse(record.get(), error));
+	respond(record.get(), errorResponse(record.get(), error), bacnetQueue);
+}
+
+DataError KemBACnetClient::unusableReply()
+{
+	return DataError(ERROR_CLASS_COMMUNICATION, ERROR_CODE_OTHER);
+}
+
+int KemBACnetClient::requestLimitMs()
+{
+	return static_cast<int>(apdu_timeout()) * (static_cast<int>(apdu_retries()) + 2);
 }
 
 void KemBACnetClient::handlerError(BACnet_Device_Address* source, std::uint8_t invokeId, BACNET_ERROR_CLASS errorClass,
@@ -593,6 +653,15 @@ void KemBACnetClient::handlerAbort(BACnet_Device_Address* source, std::uint8_t i
 void KemBACnetClient::handlerReject(BACnet_Device_Address* source, std::uint8_t invokeId, std::uint8_t reason)
 {
 	handleFail(source, invokeId, DataError(DataError::ERROR_CLASS_REJECT, static_cast<BACNET_ERROR_CODE>(reason)));
+}
+
+void KemBACnetClient::handlerUnhandledReply(BACnet_Device_Address* source, std::uint8_t invokeId)
+{
+	// Also the acknowledgements of the server's own confirmed COV notifications come here: no request of the
+	// engine has their invoke id, and they are no fault.
+	std::unique_ptr<DataRequest> found = removeRequestByAddress(invokeId, source);
+	if (found)
+		respond(found.get(), errorResponse(found.get(), unusableReply()));
 }
 
 void KemBACnetClient::tickSeconds(unsigned int seconds)

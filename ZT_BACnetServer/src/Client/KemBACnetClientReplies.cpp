@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <typeinfo>
 
 namespace ZT {
 namespace BACnet {
@@ -50,13 +51,6 @@ namespace
 		container.setStackValue(value, described ? &descriptor : nullptr);
 	}
 
-	/// The failure reported for an acknowledgement that does not decode: the device answered, but not with
-	/// anything that can be read.
-	DataError undecodable()
-	{
-		return DataError(ERROR_CLASS_COMMUNICATION, ERROR_CODE_OTHER);
-	}
-
 	void freeValues(BACnet_Application_Data_Value* value)
 	{
 		while (value)
@@ -80,6 +74,21 @@ namespace
 // Acknowledgements
 //
 
+template <class Expected, bool exactly>
+Expected* KemBACnetClient::expectRequest(std::unique_ptr<DataRequest>& found)
+{
+	if (!found)
+		return nullptr;
+	const DataRequest& request = *found;
+	auto* pExpected = dynamic_cast<Expected*>(found.get());
+	if (pExpected && (!exactly || typeid(request) == typeid(Expected)))
+		return pExpected;
+	// A reply of another kind answers nothing that was asked, but the request has ended: its caller and its
+	// slot of the per-device limits must not wait for an answer that cannot come.
+	respond(found.get(), errorResponse(found.get(), unusableReply()));
+	return nullptr;
+}
+
 void KemBACnetClient::free_BACNET_READ_ACCESS_DATA_Internals(BACnet_Read_Access_Data& record)
 {
 	BACnet_Property_Reference* pReference = record.listOfProperties;
@@ -97,7 +106,8 @@ void KemBACnetClient::handlerAckRP(std::uint8_t* request, std::uint16_t length, 
 	BACnet_Confirmed_Service_ACK_Data* data)
 {
 	std::unique_ptr<DataRequest> found = findAndRemoveRequestByAddress(data->invoke_id, source);
-	auto* pRequest = dynamic_cast<DataRequestPropertyAccess*>(found.get());
+	// ReadProperty's record is the property request itself; writes, ranges and subscriptions derive from it.
+	auto* pRequest = expectRequest<DataRequestPropertyAccess, true>(found);
 	if (!pRequest)
 		return;
 	BACnet_Read_Access_Data record{};
@@ -113,7 +123,7 @@ void KemBACnetClient::handlerAckRP(std::uint8_t* request, std::uint16_t length, 
 	}
 	// An acknowledgement that does not decode carries no value: the reader learns it failed.
 	free_BACNET_READ_ACCESS_DATA_Internals(record);
-	respond(pRequest, errorResponse(pRequest, undecodable()));
+	respond(pRequest, errorResponse(pRequest, unusableReply()));
 }
 
 void KemBACnetClient::AppendObjectResponseRPM(const BACnet_Read_Access_Data* record, std::vector<DataResponseRPM>& results)
@@ -141,7 +151,7 @@ void KemBACnetClient::handlerAckRPM(std::uint8_t* request, std::uint16_t length,
 	BACnet_Confirmed_Service_ACK_Data* data)
 {
 	std::unique_ptr<DataRequest> found = findAndRemoveRequestByAddress(data->invoke_id, source);
-	auto* pRequest = dynamic_cast<DataRequestRPM*>(found.get());
+	auto* pRequest = expectRequest<DataRequestRPM>(found);
 	if (!pRequest)
 		return;
 	std::vector<DataResponseRPM> results;
@@ -154,7 +164,7 @@ void KemBACnetClient::handlerAckRPM(std::uint8_t* request, std::uint16_t length,
 	rpm_ack_free_all(&first);
 	if (decoded < 0)
 	{
-		respond(pRequest, errorResponse(pRequest, undecodable()));
+		respond(pRequest, errorResponse(pRequest, unusableReply()));
 		return;
 	}
 	respond(pRequest, new NotificationResponseDeviceAccess<std::vector<DataResponseRPM>>(Notification::RESULT, results,
@@ -165,19 +175,19 @@ void KemBACnetClient::handlerAckRR(std::uint8_t* request, std::uint16_t length, 
 	BACnet_Confirmed_Service_ACK_Data* data)
 {
 	std::unique_ptr<DataRequest> found = findAndRemoveRequestByAddress(data->invoke_id, source);
-	auto* pRequest = dynamic_cast<DataRequestPropertyAccess*>(found.get());
+	auto* pRequest = expectRequest<DataRequestRR>(found);
 	if (!pRequest)
 		return;
 	BACnet_Read_Range_Data record{};
 	const int decoded = rr_ack_decode_service_request(request, length, &record);
 	if (decoded <= 0)
 	{
-		respond(pRequest, errorResponse(pRequest, undecodable()));
+		respond(pRequest, errorResponse(pRequest, unusableReply()));
 		return;
 	}
 	const bool items = record.ItemCount != 0;
 	ReadRangeAck::Result result(items ? record.ResultFlags.value[0] : 0, record.ItemCount,
-		items ? static_cast<int>(record.FirstSequence) : 0);
+		items ? static_cast<int>(record.FirstSequence) : 0, pRequest->rangeData.RequestType);
 	if (items)
 	{
 		BACNET_ERROR_CLASS errorClass = ERROR_CLASS_SERVICES;
@@ -203,7 +213,7 @@ void KemBACnetClient::handlerAckWP(BACnet_Device_Address* source, std::uint8_t i
 		std::cerr << "KemBACnetClient::handlerAckWP() request not found. invokeID=" << static_cast<unsigned>(invokeId) << std::endl;
 		return;
 	}
-	if (auto* pRequest = dynamic_cast<DataRequestPropertyAccess*>(found.get()))
+	if (auto* pRequest = expectRequest<DataRequestWP>(found))
 	{
 		respond(pRequest, new NotificationResponsePropertyAccess<int>(Notification::ACK, 0, pRequest->deviceInstance,
 			pRequest->objectIdentifier, pRequest->propertyRef));
@@ -312,7 +322,8 @@ int KemBACnetClient::localReadRange(NotificationRequestRR* request, const std::s
 	const int count = static_cast<int>(records.size());
 	if (!records.empty() && data.ItemCount != 0)
 	{
-		ReadRangeAck::Result result(data.ResultFlags.value[0], static_cast<unsigned int>(count), static_cast<int>(data.FirstSequence));
+		ReadRangeAck::Result result(data.ResultFlags.value[0], static_cast<unsigned int>(count), static_cast<int>(data.FirstSequence),
+			data.RequestType);
 		if (records.size() == 1)
 			result.getItems().setValue(records.front(), nullptr);
 		else
@@ -323,7 +334,7 @@ int KemBACnetClient::localReadRange(NotificationRequestRR* request, const std::s
 	else
 	{
 		respond(&record, new NotificationResponsePropertyAccess<ReadRangeAck::Result>(Notification::RESULT,
-			ReadRangeAck::Result(0, static_cast<unsigned int>(count), 0), record.deviceInstance, record.objectIdentifier,
+			ReadRangeAck::Result(0, static_cast<unsigned int>(count), 0, data.RequestType), record.deviceInstance, record.objectIdentifier,
 			record.propertyRef));
 	}
 	return count;
@@ -476,6 +487,13 @@ void KemBACnetClient::prepareLinkedPropertyValueList(BACnet_Property_Value* valu
 
 void KemBACnetClient::respondCOV(const BACnet_COV_Data& notification, const BACnet_Device_Address* source, bool confirmed)
 {
+	// A notification is delivered at once (a queue may be disabled right after), after the answers held before it:
+	// the acknowledgement of a subscription comes before its first notification.
+	if (_holdingAnswers)
+	{
+		releaseAnswers();
+		holdAnswers();
+	}
 	Poco::FastMutex::ScopedLock lock(_mutexCOV);
 	if (notification.subscriberProcessIdentifier == 0 && !confirmed)
 	{
@@ -513,7 +531,7 @@ void KemBACnetClient::respondCOV(const BACnet_COV_Data& notification, const BACn
 void KemBACnetClient::handlerConfirmedSubscribeCOVNotification(BACnet_Device_Address* source, std::uint8_t invokeId)
 {
 	std::unique_ptr<DataRequest> found = findAndRemoveRequestByAddress(invokeId, source);
-	auto* pRequest = dynamic_cast<DataRequestSubscribeCOV*>(found.get());
+	auto* pRequest = expectRequest<DataRequestSubscribeCOV>(found);
 	if (!pRequest)
 		return;
 	const DataPropertyKey key(pRequest->deviceInstance, pRequest->objectIdentifier, pRequest->propertyRef);

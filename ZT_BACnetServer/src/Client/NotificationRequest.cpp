@@ -37,7 +37,8 @@ NotificationRequest::NotificationRequest(ACTION requestAction, Poco::Notificatio
 		const BACnetDeviceObjectReference& requesterReference):
 	Notification(requestAction, UNDEFINED, queue, event),
 	requester(requesterReference),
-	_cancelled(false)
+	_cancelled(false),
+	_answered(false)
 {
 }
 
@@ -64,6 +65,7 @@ void NotificationRequest::attachResponse(const Poco::AutoPtr<Notification>& answ
 			return;
 		_pending.push_back(answer);
 	}
+	_answered.store(true, std::memory_order_release);
 	if (pEvent)
 		pEvent->set();
 }
@@ -83,6 +85,11 @@ void NotificationRequest::cancel()
 	Poco::FastMutex::ScopedLock lock(_responseMutex);
 	_cancelled = true;
 	_pending.clear();
+}
+
+bool NotificationRequest::answered() const
+{
+	return _answered.load(std::memory_order_acquire);
 }
 
 bool NotificationRequest::isCancelled() const

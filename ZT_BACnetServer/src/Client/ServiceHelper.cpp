@@ -12,12 +12,15 @@
 #include "ZT_Utility/Message2.h"
 
 #include <bacnet-stack/net/apdu_layer.h>
+#include <bacnet-stack/net/bip.h>
 
 #include <Poco/Data/Statement.h>
 #include <Poco/Exception.h>
 #include <Poco/Nullable.h>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 #include <iostream>
 
 namespace ZT {
@@ -38,6 +41,7 @@ namespace
 	const unsigned int LOG_CLIENT_ABORT = 2002;
 	const unsigned int LOG_CLIENT_REJECT = 2003;
 	const long WAIT_SLICE_MS = 1000;
+	const long ANSWER_SPIN_US = 200;
 
 	const int NO_ANSWER = 0;
 	const int SUCCESS = 1;
@@ -75,6 +79,13 @@ namespace
 	template struct MemberOf<QueueMutex, &Poco::NotificationQueue::_mutex>;
 }
 
+void ServiceHelper::post(Poco::NotificationQueue* queue, const Poco::AutoPtr<NotificationRequest>& request)
+{
+	queue->enqueueNotification(request);
+	// The server loop may be waiting for a datagram: it takes the request now, not at the end of its wait.
+	bip_wake();
+}
+
 bool ServiceHelper::stopRequested(Poco::NotificationQueue* queue)
 {
 	if (!queue)
@@ -88,7 +99,9 @@ bool ServiceHelper::stopRequested(Poco::NotificationQueue* queue)
 }
 
 ServiceHelper::ServiceHelper():
-	_timeLimitMs(static_cast<int>(apdu_timeout()) * static_cast<int>(apdu_retries()) + 3000),
+	// The engine answers every bound request within its own limit; the caller waits longer, so that the
+	// failure of a silent device reaches it (and its log) instead of a bare time-out.
+	_timeLimitMs(KemBACnetClient::requestLimitMs() + 3000),
 	_stop(false)
 {
 }
@@ -158,7 +171,14 @@ int ServiceHelper::syncDeviceRequest(Poco::AutoPtr<Request> request, Poco::AutoP
 		return NO_ANSWER;
 	Poco::Event& event = request->ownEvent();
 	sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAccess>(request.get(), true));
-	if (!tryWait(event))
+	// An answer from a near device comes within a few ten microseconds: the caller looks for it a short while
+	// before it sleeps, so that handing it over takes no wake-up of a sleeping thread. With one processor the
+	// server thread could not answer meanwhile, so the caller sleeps at once.
+	static const bool spin = std::thread::hardware_concurrency() > 1;
+	const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(spin ? ANSWER_SPIN_US : 0);
+	while (!request->answered() && std::chrono::steady_clock::now() < spinEnd)
+		continue;
+	if (!request->answered() && !tryWait(event))
 	{
 		// A late answer finds the request cancelled; the engine frees its slot when it answers.
 		request->cancel();
@@ -247,7 +267,7 @@ int ServiceHelper::syncWhoIs(const ZT::BACnet::DataType::BACnetAddress& target, 
 	Poco::AutoPtr<NotificationRequestWhoIs> request(new NotificationRequestWhoIs(nullptr, nullptr, target, low, high,
 		getDeviceObjectReferenceBACnetServer()));
 	Poco::Event& event = request->ownEvent();
-	pQueue->enqueueNotification(request);
+	post(pQueue, request);
 	while (tryWait(event))
 	{
 		// The event is auto-reset: every answer attached before it fired is taken now.
@@ -323,7 +343,7 @@ std::uint32_t ServiceHelper::asyncWhoIs(const ZT::BACnet::DataType::BACnetAddres
 		return 0;
 	Poco::AutoPtr<NotificationRequestWhoIs> request(new NotificationRequestWhoIs(getQueueResponse(), nullptr, target, low, high,
 		getDeviceObjectReferenceBACnetServer()));
-	pQueue->enqueueNotification(request);
+	post(pQueue, request);
 	return static_cast<std::uint32_t>(request->id);
 }
 
@@ -389,32 +409,38 @@ void ServiceHelper::sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAcce
 	if (request.isNull())
 		throw Poco::NullPointerException();
 	Poco::NotificationQueue* pQueue = getQueueBACnetClient();
-	Poco::FastMutex::ScopedLock lock(_mutexSequentialRequests);
-	auto it = _sequentialRequests.find(request->deviceInstance);
-	if (it == _sequentialRequests.end())
 	{
-		pQueue->enqueueNotification(request);
-		return;
+		Poco::FastMutex::ScopedLock lock(_mutexSequentialRequests);
+		auto it = _sequentialRequests.find(request->deviceInstance);
+		if (it != _sequentialRequests.end())
+		{
+			DeviceRequests& device = it->second;
+			Poco::AutoPtr<RequestLink> link(new RequestLink(request, false));
+			if (device.tail.isNull())
+				device.head = link;
+			else
+				device.tail->next = link;
+			device.tail = link;
+			if (device.activeRequests >= device.maxActiveRequests)
+				return;
+			link->sent = true;
+			++device.activeRequests;
+			// Posted under the lock: a limited device's requests reach the queue in the order of admission.
+			pQueue->enqueueNotification(request);
+			pQueue = nullptr;
+		}
 	}
-	DeviceRequests& device = it->second;
-	Poco::AutoPtr<RequestLink> link(new RequestLink(request, false));
-	if (device.tail.isNull())
-		device.head = link;
-	else
-		device.tail->next = link;
-	device.tail = link;
-	if (device.activeRequests < device.maxActiveRequests)
-	{
-		link->sent = true;
-		++device.activeRequests;
+	// The requests of a device without a limit keep no order among callers: they are posted without the lock,
+	// which the server thread takes for every answer.
+	if (pQueue)
 		pQueue->enqueueNotification(request);
-	}
+	bip_wake();
 }
 
-void ServiceHelper::postNextHeldBack(DeviceRequests& device, Poco::AutoPtr<RequestLink> from, Poco::NotificationQueue* queue)
+bool ServiceHelper::postNextHeldBack(DeviceRequests& device, Poco::AutoPtr<RequestLink> from, Poco::NotificationQueue* queue)
 {
 	if (device.activeRequests >= device.maxActiveRequests || !queue)
-		return;
+		return false;
 	for (Poco::AutoPtr<RequestLink> link = from; !link.isNull(); link = link->next)
 	{
 		if (link->sent)
@@ -422,8 +448,9 @@ void ServiceHelper::postNextHeldBack(DeviceRequests& device, Poco::AutoPtr<Reque
 		link->sent = true;
 		++device.activeRequests;
 		queue->enqueueNotification(link->request);
-		return;
+		return true;
 	}
+	return false;
 }
 
 void ServiceHelper::sequentialNext(NotificationResponseBase* response, Poco::NotificationQueue* queue)
@@ -433,37 +460,42 @@ void ServiceHelper::sequentialNext(NotificationResponseBase* response, Poco::Not
 	unsigned int deviceInstance = 0;
 	if (!findResponseDevice(*response, deviceInstance))
 		return;
-	Poco::FastMutex::ScopedLock lock(_mutexSequentialRequests);
-	auto it = _sequentialRequests.find(deviceInstance);
-	if (it == _sequentialRequests.end())
-		return;
-	DeviceRequests& device = it->second;
-	Poco::AutoPtr<RequestLink> previous;
-	Poco::AutoPtr<RequestLink> link = device.head;
-	while (!link.isNull())
+	// The next held-back request goes out after the lock is released: the wake-up is a system call.
 	{
-		if (response->id != 0 && link->request->id == response->id)
+		Poco::FastMutex::ScopedLock lock(_mutexSequentialRequests);
+		auto it = _sequentialRequests.find(deviceInstance);
+		if (it == _sequentialRequests.end())
+			return;
+		DeviceRequests& device = it->second;
+		Poco::AutoPtr<RequestLink> previous;
+		Poco::AutoPtr<RequestLink> link = device.head;
+		while (!link.isNull())
 		{
+			if (response->id != 0 && link->request->id == response->id)
+			{
+				if (!link->sent)
+					break;
+				Poco::AutoPtr<RequestLink> next = link->next;
+				if (previous.isNull())
+					device.head = next;
+				else
+					previous->next = next;
+				if (device.tail.get() == link.get())
+					device.tail = previous;
+				link->next = nullptr;
+				--device.activeRequests;
+				link = next;
+				break;
+			}
 			if (!link->sent)
 				break;
-			Poco::AutoPtr<RequestLink> next = link->next;
-			if (previous.isNull())
-				device.head = next;
-			else
-				previous->next = next;
-			if (device.tail.get() == link.get())
-				device.tail = previous;
-			link->next = nullptr;
-			--device.activeRequests;
-			link = next;
-			break;
+			previous = link;
+			link = link->next;
 		}
-		if (!link->sent)
-			break;
-		previous = link;
-		link = link->next;
+		if (!postNextHeldBack(device, link, queue))
+			return;
 	}
-	postNextHeldBack(device, link, queue);
+	bip_wake();
 }
 
 } } } // namespace ZT::BACnet::Client

@@ -65,6 +65,9 @@ public:
 			/// The device's bound address; for Who-Is the filter of the answers.
 		Poco::Clock started;
 		Poco::Clock lastAttempt;
+		bool attempted;
+			/// The retry step worked on the request once: the first attempt is made at once, later ones
+			/// at most one per 100 ms.
 		bool reported;
 			/// A console line about a stuck request was written already.
 	};
@@ -211,8 +214,15 @@ public:
 	void tickSeconds(unsigned int seconds);
 		/// The COV subscriptions' countdown.
 
-	static void failRequest(NotificationRequest* request, const ZT::BACnet::DataError& error);
-		/// Answers a request that cannot be served (the client is off) with the error (any thread).
+	static void failRequest(NotificationRequest* request, const ZT::BACnet::DataError& error,
+		Poco::NotificationQueue* bacnetQueue = nullptr);
+		/// Answers a request that cannot be served (the client is off) with the error (any thread). The
+		/// answer frees the request's slot of the per-device limits and posts what those held back to
+		/// bacnetQueue.
+
+	static int requestLimitMs();
+		/// The longest a device request stays with the engine once its device is bound: the stack's
+		/// transaction with all its retransmissions and one more APDU time-out. Any thread.
 
 	static int localReadProperty(NotificationRequestRP* request, const std::string* text);
 		/// Reads Object_List of the Device object of a served device from the device itself: 1 when
@@ -247,6 +257,14 @@ public:
 	static std::size_t outstandingRequests();
 		/// Requests not yet answered.
 
+	static void holdAnswers();
+		/// The answers that the calling thread makes from now on wait for releaseAnswers(): the server
+		/// loop holds those of a burst of replies, so that each caller is woken once for all of its answers
+		/// instead of once per reply.
+
+	static void releaseAnswers();
+		/// Hands the held answers to their callers in the order they were made, and holds no more.
+
 	static const unsigned int COV_VALUE_SLOTS = 10;
 
 private:
@@ -263,11 +281,24 @@ private:
 	static std::uint8_t sendRequest(DataRequestDeviceAccess* request, bool& ok);
 	static std::uint8_t sendReadRangeRequest(DataRequestRR* request, bool& ok);
 	static std::unique_ptr<DataRequest> findAndRemoveRequestByAddress(std::uint8_t invokeId, const BACnet_Device_Address* source);
+	static std::unique_ptr<DataRequest> removeRequestByAddress(std::uint8_t invokeId, const BACnet_Device_Address* source);
+		/// As findAndRemoveRequestByAddress, without a console line when there is none.
+	template <class Expected, bool exactly = false>
+	static Expected* expectRequest(std::unique_ptr<DataRequest>& found);
+		/// The request found as the kind a reply answers (exactly: that class, not one derived from it); a
+		/// request of another kind is answered with unusableReply() and null is returned.
+	static ZT::BACnet::DataError unusableReply();
+		/// The failure of a request whose device answered with nothing that answers it: a reply of another
+		/// kind, of a service the engine has no handler for, or one that does not decode.
 	static std::unique_ptr<DataRequest> removeRequest(const DataRequest* request);
-	static void respond(DataRequest* request, Poco::AutoPtr<NotificationResponseBase> response);
+	static void respond(DataRequest* request, Poco::AutoPtr<NotificationResponseBase> response,
+		Poco::NotificationQueue* bacnetQueue = _pBACnetQueue);
 	static void handleFail(const BACnet_Device_Address* address, std::uint8_t invokeId, const ZT::BACnet::DataError& error);
 	static void handleFail(DataRequest* request, const ZT::BACnet::DataError& error);
 	static Poco::AutoPtr<NotificationResponseBase> errorResponse(const DataRequest* request, const ZT::BACnet::DataError& error);
+	static void deliver(NotificationRequest* request, Poco::NotificationQueue* replyQueue,
+		const Poco::AutoPtr<NotificationResponseBase>& response);
+		/// Attaches the answer to a request with an event, or puts it on the reply queue.
 
 	static void handlerIAm(std::uint8_t* request, std::uint16_t length, BACnet_Device_Address* source);
 	static void handlerAckRP(std::uint8_t* request, std::uint16_t length, BACnet_Device_Address* source,
@@ -285,6 +316,9 @@ private:
 		BACNET_ERROR_CODE errorCode);
 	static void handlerAbort(BACnet_Device_Address* source, std::uint8_t invokeId, std::uint8_t reason, bool server);
 	static void handlerReject(BACnet_Device_Address* source, std::uint8_t invokeId, std::uint8_t reason);
+	static void handlerUnhandledReply(BACnet_Device_Address* source, std::uint8_t invokeId);
+		/// An answer of a service the engine has no handler for ended a transaction: its request, if it
+		/// is the engine's, fails at once instead of staying listed under an invoke id the stack reuses.
 
 	static void AppendObjectResponseRPM(const BACnet_Read_Access_Data* record, std::vector<DataResponseRPM>& results);
 	static void free_BACNET_READ_ACCESS_DATA_Internals(BACnet_Read_Access_Data& record);
@@ -297,6 +331,15 @@ private:
 	static std::forward_list<Poco::NotificationQueue*> _covBroadcastQueues;
 	static Poco::FastMutex _mutexCOV;
 	static std::uint32_t _nextFreeSubscriberProcessIdentifier;
+
+	struct HeldAnswer
+	{
+		Poco::AutoPtr<NotificationRequest> request;
+		Poco::NotificationQueue* replyQueue;
+		Poco::AutoPtr<NotificationResponseBase> response;
+	};
+	static thread_local bool _holdingAnswers;
+	static thread_local std::vector<HeldAnswer> _heldAnswers;
 
 	bool _clientOnly;
 };

@@ -84,6 +84,9 @@ public:
 
 	bool isCancelled() const;
 
+	bool answered() const;
+		/// An answer was attached (any thread, without a lock).
+
 	Poco::AutoPtr<ZT::Utility::Notification> response;
 		/// The last answer taken by the waiter (or attached, for a request that nobody waits on).
 
@@ -98,6 +101,7 @@ private:
 	mutable Poco::FastMutex _responseMutex;
 	std::deque<Poco::AutoPtr<ZT::Utility::Notification>> _pending;
 	std::atomic<bool> _cancelled;
+	std::atomic<bool> _answered;
 };
 
 class NotificationRequestWhoIs: public NotificationRequest

@@ -40,7 +40,8 @@ class ServiceHelper
 	/// subclass names the BACnet queue, the queue its asynchronous answers and COV notifications
 	/// arrive on, and the local object it asks for.
 	///
-	/// Synchronous calls block the caller until the answer comes, for at most apdu_timeout() x
+	/// Synchronous calls look for their answer for up to 200 microseconds (with more than one processor)
+	/// and then block the caller until the answer comes, for at most apdu_timeout() x
 	/// apdu_retries() + 3000 ms, and end within about a second when STOP_RUNNING heads the response
 	/// queue; they return 0 (no answer), 1 (success) or 2 (failure, the error in *error and logged
 	/// as definition 2001, 2002 or 2003). They must not be called on the BACnet server thread.
@@ -164,7 +165,11 @@ private:
 	template <class Request>
 	std::uint32_t asyncDeviceRequest(Poco::AutoPtr<Request> request);
 
-	static void postNextHeldBack(DeviceRequests& device, Poco::AutoPtr<RequestLink> from, Poco::NotificationQueue* queue);
+	static void post(Poco::NotificationQueue* queue, const Poco::AutoPtr<NotificationRequest>& request);
+		/// Puts a request on the BACnet queue and wakes the server loop for it.
+	static bool postNextHeldBack(DeviceRequests& device, Poco::AutoPtr<RequestLink> from, Poco::NotificationQueue* queue);
+		/// Posts the first held-back request from the link on when a slot is free (without the wake-up); true
+		/// when one was posted.
 
 	int _timeLimitMs;
 	bool _stop;

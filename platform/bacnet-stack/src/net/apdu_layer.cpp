@@ -34,6 +34,7 @@ struct Handlers
 	abort_function abort = nullptr;
 	reject_function reject = nullptr;
 	confirmed_function unrecognized = nullptr;
+	unhandled_reply_function unhandledReply = nullptr;
 };
 
 Handlers handlers;
@@ -134,6 +135,8 @@ void complexAck(BACnet_Device_Address* src, uint8_t* apdu, uint16_t apduLength, 
 	}
 	if (const confirmed_ack_function handler = handlers.complexAck[apdu[serviceAt]])
 		handler(apdu + serviceAt + 1, static_cast<uint16_t>(apduLength - serviceAt - 1), src, &data);
+	else if (handlers.unhandledReply)
+		handlers.unhandledReply(src, data.invoke_id);
 	BACnetStackNet::covTransactionEnded(data.invoke_id);
 }
 
@@ -145,6 +148,8 @@ void simpleAck(BACnet_Device_Address* src, const uint8_t* apdu, uint16_t apduLen
 		return;
 	if (const confirmed_simple_ack_function handler = handlers.simpleAck[service])
 		handler(src, invokeId);
+	else if (handlers.unhandledReply)
+		handlers.unhandledReply(src, invokeId);
 	BACnetStackNet::covTransactionEnded(invokeId);
 }
 
@@ -159,6 +164,8 @@ void errorPdu(BACnet_Device_Address* src, const uint8_t* apdu, uint16_t apduLeng
 		return;
 	if (const error_function handler = handlers.error[service])
 		handler(src, invokeId, errorClass, errorCode);
+	else if (handlers.unhandledReply)
+		handlers.unhandledReply(src, invokeId);
 	BACnetStackNet::covTransactionEnded(invokeId);
 }
 
@@ -270,6 +277,11 @@ void apdu_set_abort_handler(abort_function handler, unsigned)
 void apdu_set_reject_handler(reject_function handler, unsigned)
 {
 	handlers.reject = handler;
+}
+
+void apdu_set_unhandled_reply_handler(unhandled_reply_function handler, unsigned)
+{
+	handlers.unhandledReply = handler;
 }
 
 void apdu_set_unrecognized_service_handler_handler(confirmed_function handler, unsigned)

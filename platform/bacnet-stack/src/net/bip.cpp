@@ -4,12 +4,15 @@
 
 #include <bacnet-stack/net/bip.h>
 
+#include <algorithm>
+#include <atomic>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/eventfd.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -65,6 +68,17 @@ struct BipLink
 	BIP_Hooks hooks{plainSend, plainReceive, plainWait, plainUpdateAddress};
 };
 
+/// The event that ends a wait for a datagram early; made once, kept for the life of the process (-1 when the
+/// system refuses one: waits then run to their time-out).
+int wakeEvent()
+{
+	static const int event = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+	return event;
+}
+
+/// A wake-up is written and not yet taken: further ones need no system call, the next wait ends anyway.
+std::atomic<bool> wakePending{false};
+
 BipLink& link()
 {
 	static BipLink theLink;
@@ -83,6 +97,19 @@ void toMac(uint32_t address, uint16_t port, uint8_t* mac)
 {
 	std::memcpy(mac, &address, 4);
 	std::memcpy(mac + 4, &port, 2);
+}
+
+/// One datagram from the socket (or the hooks' own queue) with its sender's B/IP MAC; 0 when none.
+int receiveOne(BipLink& bip, uint8_t* source_mac, uint8_t* buffer, unsigned max, int flags)
+{
+	sockaddr_in sin{};
+	unsigned int sinLength = sizeof(sin);
+	const int received = bip.hooks.receive(bip.socket, buffer, static_cast<int>(max), flags,
+	                                       reinterpret_cast<sockaddr*>(&sin), &sinLength);
+	if (received <= 0 || sin.sin_family != AF_INET)
+		return 0;
+	toMac(sin.sin_addr.s_addr, sin.sin_port, source_mac);
+	return received;
 }
 
 bool isIPv4(const ifaddrs* ifa)
@@ -261,6 +288,10 @@ int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsi
 int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigned timeout_ms)
 {
 	BipLink& bip = link();
+	// Without a time-out nothing is waited for: a loop that drains the datagrams of a burst takes each with one
+	// system call, and a wake-up stays for the next wait.
+	if (timeout_ms == 0)
+		return receiveOne(bip, source_mac, buffer, max, MSG_DONTWAIT);
 	fd_set readSet;
 	FD_ZERO(&readSet);
 	int count = 0;
@@ -269,17 +300,40 @@ int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigne
 		FD_SET(bip.socket, &readSet);
 		count = bip.socket + 1;
 	}
+	const int wake = wakeEvent();
+	if (wake >= 0)
+	{
+		FD_SET(wake, &readSet);
+		count = std::max(count, wake + 1);
+	}
 	timeval timeout{static_cast<time_t>(timeout_ms / 1000), static_cast<suseconds_t>((timeout_ms % 1000) * 1000)};
 	if (bip.hooks.wait(count, &readSet, nullptr, nullptr, &timeout) <= 0)
 		return 0;
-	sockaddr_in sin{};
-	unsigned int sinLength = sizeof(sin);
-	const int received = bip.hooks.receive(bip.socket, buffer, static_cast<int>(max), 0,
-	                                       reinterpret_cast<sockaddr*>(&sin), &sinLength);
-	if (received <= 0 || sin.sin_family != AF_INET)
-		return 0;
-	toMac(sin.sin_addr.s_addr, sin.sin_port, source_mac);
-	return received;
+	if (wake >= 0 && FD_ISSET(wake, &readSet))
+	{
+		// The event is emptied before the flag is cleared: cleared first, a wake-up written in between would be
+		// read here and leave the flag set over an empty event, and no later wake-up would end a wait again. A
+		// wake-up that comes between the two is taken by this return: its work was posted before it, and the
+		// caller looks for work before it waits again.
+		uint64_t wakeUps = 0;
+		const bool taken = read(wake, &wakeUps, sizeof(wakeUps)) >= 0 || errno == EAGAIN;
+		wakePending.store(false);
+		if (!taken)
+			return 0;
+		if (bip.socket >= 0 && !FD_ISSET(bip.socket, &readSet))
+			return 0;
+	}
+	return receiveOne(bip, source_mac, buffer, max, 0);
+}
+
+void bip_wake(void)
+{
+	const int wake = wakeEvent();
+	if (wake < 0 || wakePending.exchange(true))
+		return;
+	const uint64_t one = 1;
+	if (write(wake, &one, sizeof(one)) < 0)
+		return; // only a counter at its limit refuses, and that wakes the wait as well
 }
 
 int bip_update_address(uint32_t device_instance, BACnet_Device_Address* address)

@@ -11,11 +11,14 @@
 #include "TestDeviceTable.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <bacnet-stack/net/bip.h>
 #include <bacnet-stack/net/bvlc.h>
 #include <bacnet-stack/net/npdu.h>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace BACnetStackNetTest;
 using BACnetStackTest::hex;
@@ -59,6 +62,71 @@ TEST_F(BipLink, TakesAForwardedNpduFromItsOriginalSender)
 	ASSERT_EQ(stack.receive(src, npdu), WHO_IS_NPDU.size());
 	EXPECT_EQ(npdu, WHO_IS_NPDU);
 	EXPECT_EQ(Bytes(src.mac, src.mac + 6), original);
+}
+
+TEST_F(BipLink, AWakeUpEndsTheWaitForADatagramAndLosesNone)
+{
+	// A wait of a minute, ended from another thread long before: the server loop's wait when a request is posted.
+	const unsigned LONG_WAIT_MS = 60000;
+	uint8_t buffer[64];
+	uint8_t mac[6];
+	std::thread waker([] {
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		bip_wake();
+	});
+	const auto start = std::chrono::steady_clock::now();
+	EXPECT_EQ(bip_receive_mpdu(mac, buffer, sizeof(buffer), LONG_WAIT_MS), 0);
+	waker.join();
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(LONG_WAIT_MS));
+
+	// Wake-ups made while nobody waits end the next wait once, and a datagram that came meanwhile is still taken.
+	bip_wake();
+	bip_wake();
+	peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, WHO_IS_NPDU));
+	ASSERT_EQ(stack.receive(src, npdu), WHO_IS_NPDU.size());
+	EXPECT_EQ(npdu, WHO_IS_NPDU);
+	EXPECT_EQ(bip_receive_mpdu(mac, buffer, sizeof(buffer), 0), 0);
+}
+
+TEST_F(BipLink, WakeUpsMadeWhileAWaitEndsAreNotLost)
+{
+	// Another thread wakes the waiting thread without pause, so that wake-ups also come at every point of a wait's
+	// return. None may be lost there: the data link would then ignore every later wake-up, and the server loop
+	// would notice posted requests only at the end of each wait.
+	const unsigned LONG_WAIT_MS = 60000;
+	std::atomic<bool> stop{false};
+	std::atomic<unsigned> waitsEnded{0};
+	std::thread receiver([&] {
+		uint8_t buffer[64];
+		uint8_t mac[6];
+		while (!stop.load())
+		{
+			bip_receive_mpdu(mac, buffer, sizeof(buffer), LONG_WAIT_MS);
+			++waitsEnded;
+		}
+	});
+	const auto hammerEnd = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+	while (std::chrono::steady_clock::now() < hammerEnd)
+		bip_wake();
+
+	// Each single wake-up from now on still ends the wait it meets.
+	bool everyWakeUpEndedAWait = true;
+	for (int round = 0; round < 3 && everyWakeUpEndedAWait; ++round)
+	{
+		const unsigned before = waitsEnded.load();
+		bip_wake();
+		const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		while (waitsEnded.load() == before && std::chrono::steady_clock::now() < limit)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		everyWakeUpEndedAWait = waitsEnded.load() != before;
+	}
+	EXPECT_TRUE(everyWakeUpEndedAWait);
+
+	stop = true;
+	bip_wake();
+	// A datagram ends the receiver's wait also where wake-ups no longer do.
+	peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, WHO_IS_NPDU));
+	receiver.join();
 }
 
 TEST_F(BipLink, DropsMalformedDatagramsAndStillTakesTheNextGoodOne)

@@ -117,6 +117,14 @@ void apdu_set_abort_handler(abort_function handler, unsigned flags = 0);
 /// Registers the handler of every Reject that ends one of this node's transactions (null: none).
 void apdu_set_reject_handler(reject_function handler, unsigned flags = 0);
 
+/// Takes an answer that ended one of this node's transactions (a complex or simple acknowledgement, or an Error)
+/// but has no handler of its service; the invoke id names the transaction.
+typedef void (*unhandled_reply_function)(BACnet_Device_Address* src, uint8_t invoke_id);
+
+/// Registers the handler of the answers whose service has no handler of its kind (null: none; they then end
+/// their transaction unseen).
+void apdu_set_unhandled_reply_handler(unhandled_reply_function handler, unsigned flags = 0);
+
 /// Registers the handler of the confirmed requests that have no handler of their own (null: none; such
 /// requests are then dropped). It is the one that answers them with a Reject (unrecognized-service).
 void apdu_set_unrecognized_service_handler_handler(confirmed_function handler, unsigned flags = 0);

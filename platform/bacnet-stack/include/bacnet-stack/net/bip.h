@@ -11,7 +11,8 @@
 // Addresses and ports are kept as they travel: in network byte order, as in a sockaddr_in and in the six
 // octets of a B/IP MAC (four of address, two of port).
 //
-// One thread drives the data link (the BACnet server thread); nothing here is locked.
+// One thread drives the data link (the BACnet server thread); nothing here is locked, but bip_wake, which
+// other threads call to end that thread's wait.
 //
 
 #ifndef BACnetStack_net_bip_INCLUDED
@@ -116,8 +117,15 @@ int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsi
 
 /// Waits at most timeout_ms for one datagram and copies it into buffer (at most max octets). The octets
 /// received (a longer datagram is cut at max), 0 when nothing came or the socket is closed; the sender's
-/// B/IP MAC goes to source_mac (six octets).
+/// B/IP MAC goes to source_mac (six octets). With a time-out of 0 it takes a datagram already there without
+/// waiting (one system call), and leaves a wake-up for the next wait.
 int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigned timeout_ms);
+
+/// Makes the bip_receive_mpdu that waits now, or else the next one, return at once (with what the socket
+/// holds, or 0): another thread has handed the data link's thread work that should not wait for a datagram.
+/// Any thread; wake-ups before one wait count once, and one made while a wait returns may end that wait
+/// alone: the data link's thread looks for its work after each return.
+void bip_wake(void);
 
 /// Calls the installed address hook for a device this node serves; 0 when it is not served or no hook
 /// moved anything, else 1. The layer's own implementation changes nothing and returns 0.
