@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes what libZT_BACnetServer takes from outside: every ZT_BACnetServer/tests/fuzz/fuzz_*.cpp (the trend logs'
 # record files read at start-up, a peer's ReadRange as the daemon answers it, the daemon's own WriteProperty path
-# into the objects it serves, the client engine's reply paths). Builds them once as libFuzzer targets with clang 14
+# into the objects it serves, the client engine's reply paths as the stack delivers acks, errors, rejects, aborts and
+# COV notifications). Builds them once as libFuzzer targets with clang 14
 # (AddressSanitizer, UndefinedBehaviorSanitizer, leak checks) against the server and the libraries it stands on
 # (an archive: a target links only what it reaches), seeds each from ZT_BACnetServer/tests/fuzz/seeds/<target> and
 # runs each for a bounded time. Exits non-zero when a target does not build or reports a crash, a leak, a
