@@ -3,8 +3,10 @@
 # (bench/web_bare_server.cpp, the same thread pool and server parameters, a fixed body), in the same run:
 #   (a) the bare server answering a fixed body;
 #   (b) Tovak on the demo configuration (scripts/demo.sh --prepare-only, on a demo home of its own) with its
-#       access log stored (every log system at the debug level): a static file of the web root and
-#       GET /.well-known/ashrae, the cheapest route through the method frame;
+#       access log stored (every log system at the debug level): a static file of the web root,
+#       GET /bacnetws/.info, the cheapest area of the method frame that keeps the connection (open to
+#       every client; its reader still answers "not implemented", counted as non-2xx), and
+#       GET /.well-known/ashrae, which closes every connection and so measures connection setup as well;
 #   (c) each daemon rate as a share of the bare server's at the same connection count, and p99 latencies.
 # wrk runs at 4 and 32 connections. Every server listens on a free loopback port. Figures only: nothing here
 # passes or fails on a time.
@@ -89,7 +91,7 @@ echo "web-compare: ${SECONDS_EACH} s per measurement, wrk with 2 threads"
 for connections in 4 32; do
   read -r bare_rate bare_p99 _ < <(measure "$connections" "http://127.0.0.1:$BARE_PORT/")
   echo "bare server, $connections connections: $bare_rate requests/s, p99 $bare_p99 ms"
-  for path in /index.html /.well-known/ashrae; do
+  for path in /index.html /bacnetws/.info /.well-known/ashrae; do
     read -r rate p99 errors < <(measure "$connections" "http://127.0.0.1:$HTTP_PORT$path")
     share=$(python3 -c "print(f'{100.0 * $rate / $bare_rate:.0f}')")
     echo "Tovak $path, $connections connections: $rate requests/s ($share % of the bare server), p99 $p99 ms, non-2xx $errors"

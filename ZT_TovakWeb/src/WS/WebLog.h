@@ -10,6 +10,10 @@
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/Message2.h"
 
+#include <Poco/Timestamp.h>
+
+#include <string>
+
 namespace ZT {
 namespace TovakWeb {
 
@@ -19,6 +23,23 @@ inline void writeLog(const ZT::Utility::Message2& message)
 {
 	if (ZT::Utility::KemLogSystem::pLogger)
 		ZT::Utility::KemLogSystem::pLogger->log(message);
+}
+
+inline void writeLog(unsigned int defId, const std::string& text)
+	/// Stores an entry of the definition with one parameter. The text goes straight into the
+	/// parameter, without the Poco::Dynamic::Var that the general constructor builds: the access
+	/// log writes five of these for every request.
+{
+	if (!ZT::Utility::KemLogSystem::pLogger)
+		return;
+	// A new Poco::Message asks the kernel for the process id and copies the thread's name; a copy
+	// of this thread's first message carries both, and takes the time of now.
+	static thread_local const ZT::Utility::Message2 threadMessage(0);
+	ZT::Utility::Message2 message(threadMessage);
+	message.setTime(Poco::Timestamp());
+	message.setLogSystemDefId(defId);
+	message[0] = text;
+	ZT::Utility::KemLogSystem::pLogger->log(message);
 }
 
 } } // namespace ZT::TovakWeb
