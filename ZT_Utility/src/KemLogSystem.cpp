@@ -13,6 +13,8 @@
 #include <Poco/Mutex.h>
 #include <Poco/Thread.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 using namespace Poco::Data::Keywords;
@@ -115,6 +117,27 @@ void KemLogSystem::init(unsigned int controllerId, int minPriority, unsigned int
 void KemLogSystem::log(const Poco::Message& msg)
 {
 	logger->log(msg);
+}
+
+void KemLogSystem::logBatch(const std::vector<Poco::Message>& messages)
+{
+	LogQueueChannel::Ptr pQueue = logger->getChannel().cast<LogQueueChannel>();
+	if (!pQueue)
+	{
+		for (const Poco::Message& msg: messages)
+			logger->log(msg);
+		return;
+	}
+	// Usually every message passes the level, and the batch goes on without another copy.
+	const auto below = [this](const Poco::Message& msg) { return !logger->is(msg.getPriority()); };
+	if (std::none_of(messages.begin(), messages.end(), below))
+	{
+		pQueue->logBatch(messages);
+		return;
+	}
+	std::vector<Poco::Message> passed;
+	std::remove_copy_if(messages.begin(), messages.end(), std::back_inserter(passed), below);
+	pQueue->logBatch(passed);
 }
 
 void KemLogSystem::setSecondaryChannel(Poco::Channel::Ptr pChannel)

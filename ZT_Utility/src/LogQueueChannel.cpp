@@ -64,6 +64,26 @@ void LogQueueChannel::open()
 void LogQueueChannel::log(const Poco::Message& msg)
 {
 	Poco::FastMutex::ScopedLock lock(_mutex);
+	queueLocked(msg);
+	if (!_running)
+		startThread();
+	_changed.signal();
+}
+
+void LogQueueChannel::logBatch(const std::vector<Poco::Message>& messages)
+{
+	if (messages.empty())
+		return;
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	for (const Poco::Message& msg: messages)
+		queueLocked(msg);
+	if (!_running)
+		startThread();
+	_changed.signal();
+}
+
+void LogQueueChannel::queueLocked(const Poco::Message& msg)
+{
 	if (_queue.size() >= _capacity)
 	{
 		++_droppedSinceReport;
@@ -71,9 +91,6 @@ void LogQueueChannel::log(const Poco::Message& msg)
 		return;
 	}
 	_queue.push_back(msg);
-	if (!_running)
-		startThread();
-	_changed.signal();
 }
 
 void LogQueueChannel::startThread()

@@ -95,11 +95,14 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 	{
 		const Poco::URI uri(request.getURI());
 		const std::string path = uri.getPath();
-		writeLog(DEF_REQUEST_CLIENT, request.clientAddress().host().toString());
-		writeLog(DEF_REQUEST_URI, uri.toString());
-		writeLog(DEF_REQUEST_PATH, path);
-		writeLog(DEF_REQUEST_QUERY, uri.getQuery());
-		writeLog(DEF_REQUEST_METHOD, request.getMethod());
+		std::vector<Poco::Message> entries;
+		entries.reserve(5);
+		entries.push_back(logEntry(DEF_REQUEST_CLIENT, request.clientAddress().host().toString()));
+		entries.push_back(logEntry(DEF_REQUEST_URI, uri.toString()));
+		entries.push_back(logEntry(DEF_REQUEST_PATH, path));
+		entries.push_back(logEntry(DEF_REQUEST_QUERY, uri.getQuery()));
+		entries.push_back(logEntry(DEF_REQUEST_METHOD, request.getMethod()));
+		writeLog(entries);
 
 		const std::vector<std::string> pieces = ParseHelper().splitString(path, "/", true);
 		const bool upgrade = isUpgrade(request);

@@ -13,6 +13,7 @@
 #include <Poco/Timestamp.h>
 
 #include <string>
+#include <vector>
 
 namespace ZT {
 namespace TovakWeb {
@@ -25,21 +26,34 @@ inline void writeLog(const ZT::Utility::Message2& message)
 		ZT::Utility::KemLogSystem::pLogger->log(message);
 }
 
-inline void writeLog(unsigned int defId, const std::string& text)
-	/// Stores an entry of the definition with one parameter. The text goes straight into the
-	/// parameter, without the Poco::Dynamic::Var that the general constructor builds: the access
-	/// log writes five of these for every request.
+inline ZT::Utility::Message2 logEntry(unsigned int defId, const std::string& text)
+	/// An entry of the definition with one parameter. The text goes straight into the parameter,
+	/// without the Poco::Dynamic::Var that the general constructor builds; and as a new
+	/// Poco::Message asks the kernel for the process id and copies the thread's name, the entry is
+	/// a copy of this thread's first one, which carries both, with the time of now. The access log
+	/// writes five of these for every request.
 {
-	if (!ZT::Utility::KemLogSystem::pLogger)
-		return;
-	// A new Poco::Message asks the kernel for the process id and copies the thread's name; a copy
-	// of this thread's first message carries both, and takes the time of now.
 	static thread_local const ZT::Utility::Message2 threadMessage(0);
 	ZT::Utility::Message2 message(threadMessage);
 	message.setTime(Poco::Timestamp());
 	message.setLogSystemDefId(defId);
 	message[0] = text;
-	ZT::Utility::KemLogSystem::pLogger->log(message);
+	return message;
+}
+
+inline void writeLog(unsigned int defId, const std::string& text)
+	/// Stores the entry of logEntry(); dropped without a log system.
+{
+	if (ZT::Utility::KemLogSystem::pLogger)
+		ZT::Utility::KemLogSystem::pLogger->log(logEntry(defId, text));
+}
+
+inline void writeLog(const std::vector<Poco::Message>& entries)
+	/// Stores the entries in order, handed to the log's queue in one go; dropped without a log
+	/// system.
+{
+	if (ZT::Utility::KemLogSystem::pLogger)
+		ZT::Utility::KemLogSystem::pLogger->logBatch(entries);
 }
 
 } } // namespace ZT::TovakWeb
