@@ -14,7 +14,6 @@
 #include <Poco/Thread.h>
 
 #include <algorithm>
-#include <iterator>
 #include <memory>
 
 using namespace Poco::Data::Keywords;
@@ -119,7 +118,7 @@ void KemLogSystem::log(const Poco::Message& msg)
 	logger->log(msg);
 }
 
-void KemLogSystem::logBatch(const std::vector<Poco::Message>& messages)
+void KemLogSystem::logBatch(std::vector<Poco::Message> messages)
 {
 	LogQueueChannel::Ptr pQueue = logger->getChannel().cast<LogQueueChannel>();
 	if (!pQueue)
@@ -128,16 +127,9 @@ void KemLogSystem::logBatch(const std::vector<Poco::Message>& messages)
 			logger->log(msg);
 		return;
 	}
-	// Usually every message passes the level, and the batch goes on without another copy.
 	const auto below = [this](const Poco::Message& msg) { return !logger->is(msg.getPriority()); };
-	if (std::none_of(messages.begin(), messages.end(), below))
-	{
-		pQueue->logBatch(messages);
-		return;
-	}
-	std::vector<Poco::Message> passed;
-	std::remove_copy_if(messages.begin(), messages.end(), std::back_inserter(passed), below);
-	pQueue->logBatch(passed);
+	messages.erase(std::remove_if(messages.begin(), messages.end(), below), messages.end());
+	pQueue->logBatch(std::move(messages));
 }
 
 void KemLogSystem::setSecondaryChannel(Poco::Channel::Ptr pChannel)

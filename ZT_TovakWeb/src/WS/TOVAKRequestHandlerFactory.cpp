@@ -102,7 +102,7 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 		entries.push_back(logEntry(DEF_REQUEST_PATH, path));
 		entries.push_back(logEntry(DEF_REQUEST_QUERY, uri.getQuery()));
 		entries.push_back(logEntry(DEF_REQUEST_METHOD, request.getMethod()));
-		writeLog(entries);
+		writeLog(std::move(entries));
 
 		const std::vector<std::string> pieces = ParseHelper().splitString(path, "/", true);
 		const bool upgrade = isUpgrade(request);

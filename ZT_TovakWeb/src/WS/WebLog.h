@@ -48,12 +48,12 @@ inline void writeLog(unsigned int defId, const std::string& text)
 		ZT::Utility::KemLogSystem::pLogger->log(logEntry(defId, text));
 }
 
-inline void writeLog(const std::vector<Poco::Message>& entries)
-	/// Stores the entries in order, handed to the log's queue in one go; dropped without a log
+inline void writeLog(std::vector<Poco::Message>&& entries)
+	/// Stores the entries in order, moved into the log's queue in one go; dropped without a log
 	/// system.
 {
 	if (ZT::Utility::KemLogSystem::pLogger)
-		ZT::Utility::KemLogSystem::pLogger->logBatch(entries);
+		ZT::Utility::KemLogSystem::pLogger->logBatch(std::move(entries));
 }
 
 } } // namespace ZT::TovakWeb

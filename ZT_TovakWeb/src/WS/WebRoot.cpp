@@ -32,7 +32,7 @@ namespace
 	/// The real path of an existing file as the kernel resolved it when opening it: one walk of
 	/// the path, where realpath() reads every folder on the way as a possible link. Without
 	/// /proc the answer comes from realpath().
-	bool realPathOfFile(const std::string& path, std::string& real)
+	bool realPathOfFile(const std::string& path, std::string& real, struct stat& status)
 	{
 		const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
 		if (fd < 0)
@@ -41,9 +41,10 @@ namespace
 		std::snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
 		char buffer[PATH_MAX];
 		const ssize_t length = ::readlink(link, buffer, sizeof(buffer));
+		const bool known = ::fstat(fd, &status) == 0;
 		::close(fd);
-		if (length <= 0 || length >= static_cast<ssize_t>(sizeof(buffer)) || buffer[0] != '/')
-			return realPath(path, real);
+		if (length <= 0 || length >= static_cast<ssize_t>(sizeof(buffer)) || buffer[0] != '/' || !known)
+			return realPath(path, real) && ::stat(real.c_str(), &status) == 0;
 		real.assign(buffer, static_cast<std::size_t>(length));
 		return true;
 	}
@@ -104,12 +105,12 @@ bool WebRoot::resolve(const std::string& cleanedPath, std::string& file)
 {
 	std::string root;
 	std::string real;
-	if (!realRoot(root) || !realPathOfFile(path() + cleanedPath, real))
+	struct stat status;
+	if (!realRoot(root) || !realPathOfFile(path() + cleanedPath, real, status))
 		return false;
 	if (real.size() <= root.size() + 1 || real.compare(0, root.size(), root) != 0 || real[root.size()] != '/')
 		return false;
-	struct stat status;
-	if (::stat(real.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+	if (!S_ISREG(status.st_mode))
 		return false;
 	file = real;
 	return true;

@@ -56,7 +56,7 @@ public:
 	void log(const Poco::Message& msg);
 		/// Queues the message for storing when its priority passes the logger's level. Any thread.
 
-	void logBatch(const std::vector<Poco::Message>& messages);
+	void logBatch(std::vector<Poco::Message> messages);
 		/// Logs the messages in order as log() does each, handing them to the queue in one go.
 
 	void setSecondaryChannel(Poco::Channel::Ptr pChannel);

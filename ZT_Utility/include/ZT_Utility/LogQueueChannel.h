@@ -45,9 +45,10 @@ public:
 	void log(const Poco::Message& msg) override;
 		/// Queues a copy of the message, or drops and counts it when the queue is full. Any thread.
 
-	void logBatch(const std::vector<Poco::Message>& messages);
+	void logBatch(std::vector<Poco::Message> messages);
 		/// Queues the messages in order as log() does, one after the other, but takes the queue's
-		/// lock and wakes its thread once: a request that writes several entries pays once.
+		/// lock and wakes its thread once, and moves them in: a request that writes several
+		/// entries pays once.
 
 	void open() override;
 	void close() override;
@@ -83,8 +84,9 @@ protected:
 private:
 	void run() override;
 	void startThread();
-	void queueLocked(const Poco::Message& msg);
-		/// Queues the message, or drops and counts it; the caller holds _mutex.
+	bool admitLocked();
+		/// True when the queue has room for one more message; otherwise counts it as dropped.
+		/// The caller holds _mutex.
 
 	SimpleDatabaseChannel::Ptr _pDatabase;
 	const std::size_t _capacity;
