@@ -3,8 +3,10 @@
 # (bench/web_bare_server.cpp, the same thread pool and server parameters, a fixed body), in the same run:
 #   (a) the bare server answering a fixed body;
 #   (b) Tovak on the demo configuration (scripts/demo.sh --prepare-only, on a demo home of its own) with its
-#       access log stored (every log system at the debug level): a static file of the web root and
-#       GET /.well-known/ashrae, the cheapest route through the method frame;
+#       access log stored (every log system at the debug level): a static file of the web root,
+#       GET /bacnetws/.info, the cheapest area of the method frame that keeps the connection (open to
+#       every client; its reader still answers "not implemented", counted as non-2xx), and
+#       GET /.well-known/ashrae, which closes every connection and so measures connection setup as well;
 #   (c) each daemon rate as a share of the bare server's at the same connection count, and p99 latencies.
 # wrk runs at 4 and 32 connections. Every server listens on a free loopback port. Figures only: nothing here
 # passes or fails on a time.
@@ -52,16 +54,29 @@ wait_for() {
   return 1
 }
 
-# Prints "requests/s p99_ms" of one wrk run.
+# CPU time (user and system) of a process so far, in clock ticks.
+cpu_ticks() {
+  awk '{print $14 + $15}' "/proc/$1/stat"
+}
+
+# Prints "requests/s p99_ms non-2xx cpu_us_per_request" of one wrk run against the server of process $3:
+# the CPU time per request tells the two servers apart even when other work on the machine moves the rates.
 measure() {
-  wrk -t 2 -c "$1" -d "${SECONDS_EACH}s" --latency "$2" | python3 -c '
+  local before after
+  before=$(cpu_ticks "$3")
+  wrk -t 2 -c "$1" -d "${SECONDS_EACH}s" --latency "$2" > "$WORK/wrk.out"
+  after=$(cpu_ticks "$3")
+  CPU_TICKS=$((after - before)) TICKS_PER_SECOND=$(getconf CLK_TCK) python3 -c '
 import re, sys
 text = sys.stdin.read()
 rate = float(re.search(r"Requests/sec:\s+([0-9.]+)", text).group(1))
 p99 = re.search(r"\s99%\s+([0-9.]+)(us|ms|s)", text)
 scale = {"us": 0.001, "ms": 1.0, "s": 1000.0}[p99.group(2)]
 errors = re.search(r"Non-2xx or 3xx responses: (\d+)", text)
-print(f"{rate:.0f} {float(p99.group(1)) * scale:.2f} {errors.group(1) if errors else 0}")'
+requests = int(re.search(r"(\d+) requests in", text).group(1))
+import os
+cpu = int(os.environ["CPU_TICKS"]) / int(os.environ["TICKS_PER_SECOND"]) * 1e6 / max(requests, 1)
+print(f"{rate:.0f} {float(p99.group(1)) * scale:.2f} {errors.group(1) if errors else 0} {cpu:.0f}")' < "$WORK/wrk.out"
 }
 
 BARE_PORT=$(free_port)
@@ -87,12 +102,13 @@ wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
 
 echo "web-compare: ${SECONDS_EACH} s per measurement, wrk with 2 threads"
 for connections in 4 32; do
-  read -r bare_rate bare_p99 _ < <(measure "$connections" "http://127.0.0.1:$BARE_PORT/")
-  echo "bare server, $connections connections: $bare_rate requests/s, p99 $bare_p99 ms"
-  for path in /index.html /.well-known/ashrae; do
-    read -r rate p99 errors < <(measure "$connections" "http://127.0.0.1:$HTTP_PORT$path")
+  read -r bare_rate bare_p99 _ bare_cpu < <(measure "$connections" "http://127.0.0.1:$BARE_PORT/" "${PIDS[0]}")
+  echo "bare server, $connections connections: $bare_rate requests/s, p99 $bare_p99 ms, CPU $bare_cpu us/request"
+  for path in /index.html /bacnetws/.info /.well-known/ashrae; do
+    read -r rate p99 errors cpu < <(measure "$connections" "http://127.0.0.1:$HTTP_PORT$path" "${PIDS[1]}")
     share=$(python3 -c "print(f'{100.0 * $rate / $bare_rate:.0f}')")
-    echo "Tovak $path, $connections connections: $rate requests/s ($share % of the bare server), p99 $p99 ms, non-2xx $errors"
+    echo "Tovak $path, $connections connections: $rate requests/s ($share % of the bare server), p99 $p99 ms," \
+      "non-2xx $errors, CPU $cpu us/request"
   done
 done
 rss=$(awk '/VmRSS/ {print $2}' "/proc/${PIDS[1]}/status" 2>/dev/null || echo "?")

@@ -13,6 +13,7 @@
 #include <Poco/Mutex.h>
 #include <Poco/Thread.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Poco::Data::Keywords;
@@ -115,6 +116,20 @@ void KemLogSystem::init(unsigned int controllerId, int minPriority, unsigned int
 void KemLogSystem::log(const Poco::Message& msg)
 {
 	logger->log(msg);
+}
+
+void KemLogSystem::logBatch(std::vector<Poco::Message> messages)
+{
+	LogQueueChannel::Ptr pQueue = logger->getChannel().cast<LogQueueChannel>();
+	if (!pQueue)
+	{
+		for (const Poco::Message& msg: messages)
+			logger->log(msg);
+		return;
+	}
+	const auto below = [this](const Poco::Message& msg) { return !logger->is(msg.getPriority()); };
+	messages.erase(std::remove_if(messages.begin(), messages.end(), below), messages.end());
+	pQueue->logBatch(std::move(messages));
 }
 
 void KemLogSystem::setSecondaryChannel(Poco::Channel::Ptr pChannel)

@@ -64,16 +64,35 @@ void LogQueueChannel::open()
 void LogQueueChannel::log(const Poco::Message& msg)
 {
 	Poco::FastMutex::ScopedLock lock(_mutex);
-	if (_queue.size() >= _capacity)
-	{
-		++_droppedSinceReport;
-		++_droppedTotal;
-		return;
-	}
-	_queue.push_back(msg);
+	if (admitLocked())
+		_queue.push_back(msg);
 	if (!_running)
 		startThread();
 	_changed.signal();
+}
+
+void LogQueueChannel::logBatch(std::vector<Poco::Message> messages)
+{
+	if (messages.empty())
+		return;
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	for (Poco::Message& msg: messages)
+	{
+		if (admitLocked())
+			_queue.push_back(std::move(msg));
+	}
+	if (!_running)
+		startThread();
+	_changed.signal();
+}
+
+bool LogQueueChannel::admitLocked()
+{
+	if (_queue.size() < _capacity)
+		return true;
+	++_droppedSinceReport;
+	++_droppedTotal;
+	return false;
 }
 
 void LogQueueChannel::startThread()

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,27 +109,68 @@ TEST_F(LogQueueTest, AFullQueueDropsCountsAndStoresTheCount)
 {
 	const std::size_t capacity = 20;
 	const int logged = 3 * static_cast<int>(capacity);
-	LogQueueChannel::Ptr queue = new LogQueueChannel(makeChannel(0), capacity);
+	// One by one, and in batches (a web request's access-log entries) that straddle the bound.
+	for (const std::size_t batchSize : {std::size_t(1), std::size_t(7)})
 	{
-		// The database is held by this thread: the queue's thread blocks in its first batch, and what is
-		// logged meanwhile can only queue up to the bound.
-		ZT::Utility::Data::TulDbSession::ExclusiveUse busy(*ZT::Utility::Data::pDB);
-		for (const Poco::Message& msg: messages(logged))
+		SCOPED_TRACE("batches of " + std::to_string(batchSize));
+		db.exec("DELETE FROM lg_log");
+		LogQueueChannel::Ptr queue = new LogQueueChannel(makeChannel(0), capacity);
 		{
-			queue->log(msg);
-			EXPECT_LE(queue->queued(), capacity + 1);
+			// The database is held by this thread: the queue's thread blocks in its first batch, and what
+			// is logged meanwhile can only queue up to the bound.
+			ZT::Utility::Data::TulDbSession::ExclusiveUse busy(*ZT::Utility::Data::pDB);
+			const std::vector<Poco::Message> all = messages(logged);
+			for (std::size_t first = 0; first < all.size(); first += batchSize)
+			{
+				const std::vector<Poco::Message> batch(all.begin() + first,
+					all.begin() + std::min(all.size(), first + batchSize));
+				if (batchSize == 1)
+					queue->log(batch.front());
+				else
+					queue->logBatch(batch);
+				EXPECT_LE(queue->queued(), capacity + 1);
+			}
+			EXPECT_GE(queue->dropped(), capacity) << "a batch of at most the bound is in hand, the bound queued";
 		}
-		EXPECT_GE(queue->dropped(), capacity) << "a batch of at most the bound is in hand, the bound queued";
-	}
-	queue->close();
+		queue->close();
 
-	const std::vector<std::string> rows = stored();
-	const unsigned long long dropped = queue->dropped();
-	ASSERT_EQ(rows.size(), logged - dropped + 1);
-	EXPECT_EQ(rows.back(), std::to_string(LogQueueChannel::DROPPED_DEFINITION) + ":" + std::to_string(dropped));
-	// What was kept is stored in the order it was logged.
-	for (std::size_t i = 1; i + 1 < rows.size(); ++i)
-		EXPECT_LT(std::stoi(rows[i - 1].substr(6)), std::stoi(rows[i].substr(6))) << rows[i];
+		// A count follows the batch during which the drops happened: the last batch when the queue's
+		// thread took its first message at once; on a loaded machine, where it starts late, drops can
+		// fall into two batches, each counted, and what was queued later follows a count.
+		const std::string countPrefix = std::to_string(LogQueueChannel::DROPPED_DEFINITION) + ":";
+		std::vector<std::string> rows;
+		unsigned long long counted = 0;
+		std::size_t countRows = 0;
+		for (const std::string& row : stored())
+		{
+			if (row.compare(0, countPrefix.size(), countPrefix) == 0)
+			{
+				counted += std::stoull(row.substr(countPrefix.size()));
+				++countRows;
+			}
+			else
+				rows.push_back(row);
+		}
+		const unsigned long long dropped = queue->dropped();
+		EXPECT_GE(countRows, 1u);
+		EXPECT_EQ(counted, dropped) << "every dropped message is counted in the log";
+		EXPECT_EQ(rows.size(), logged - dropped) << "every message kept is stored";
+		// What was kept is stored in the order it was logged.
+		for (std::size_t i = 1; i < rows.size(); ++i)
+			EXPECT_LT(std::stoi(rows[i - 1].substr(6)), std::stoi(rows[i].substr(6))) << rows[i];
+	}
+}
+
+TEST_F(LogQueueTest, ALogSystemStoresABatchInOrderAndOnlyWhatPassesItsLevel)
+{
+	db.exec("UPDATE lg_log_system SET min_priority=6 WHERE name='BACnet Server'");
+	auto system = std::make_unique<ZT::Utility::KemLogSystem>("BACnet Server", CONTROLLER);
+	std::vector<Poco::Message> batch = messages(4);
+	batch[2].setPriority(Poco::Message::PRIO_DEBUG);
+	system->logBatch(batch);
+	system->logBatch(messages(2));
+	system.reset();
+	EXPECT_EQ(stored(), (std::vector<std::string>{"9001:m0", "9001:m1", "9001:m3", "9001:m0", "9001:m1"}));
 }
 
 TEST_F(LogQueueTest, EverythingQueuedIsWrittenByClose)

@@ -247,10 +247,31 @@ TEST(WebProcess, StaticFilesAreServedOnlyFromInsideTheWebRoot)
 		{"encoded dots and slashes", false, {"--path-as-is"}, "/%2e%2e%2fsecret.txt", 400, "", "", nullptr},
 		{"encoded dots and slashes, mixed", false, {"--path-as-is"}, "/app/%2E%2E/%2e%2e%2F..%2Fsecret.txt", 400, "", "", nullptr},
 		{"a symbolic link out of the web root", false, {}, "/link.txt", 400, "", "", nullptr},
+		{"a symbolic link to a file of the web root", false, {}, "/alias.html", 200, "<body>demo</body>", "", nullptr},
+		{"the time of the file", false, {}, "/index.html", 200, "", "Last-Modified: ", nullptr},
+		{"HEAD gets the headers alone", false, {"-I"}, "/index.html", 200, "", "Content-Length: 31", nullptr},
 		{"the API name in upper case is a file name", false, {}, "/BACNETWS", 400, "", "", nullptr},
 	};
+	::symlink((web.webRoot + "/index.html").c_str(), (web.webRoot + "/alias.html").c_str());
 	runCases(web, cases);
 	EXPECT_EQ(web.curl(false, "/index.html").status, 200) << "still serving";
+}
+
+TEST(WebProcess, AWebRootReplacedWhileRunningIsServedFromItsNewPlace)
+{
+	// The daemon keeps the real web root between requests: a root that now leads elsewhere (a new
+	// release of the pages linked in place of the old one) must be served from there.
+	WebDaemon web(false);
+	EXPECT_EQ(web.curl(false, "/index.html").body, "<html><body>demo</body></html>\n");
+	const std::string next = web.home.home() + "/www-next";
+	ASSERT_EQ(::mkdir(next.c_str(), 0755), 0);
+	WebDaemon::write(next + "/index.html", "<html><body>next</body></html>\n");
+	ASSERT_EQ(::rename(web.webRoot.c_str(), (web.home.home() + "/www-old").c_str()), 0);
+	ASSERT_EQ(::symlink(next.c_str(), web.webRoot.c_str()), 0);
+	const Reply moved = web.curl(false, "/index.html");
+	EXPECT_EQ(moved.status, 200) << moved.headers;
+	EXPECT_EQ(moved.body, "<html><body>next</body></html>\n");
+	EXPECT_EQ(web.curl(false, "/csssite.css").status, 400) << "a file of the old root only";
 }
 
 TEST(WebProcess, TheFrameRoutesEveryAreaToItsReaderOrItsError)

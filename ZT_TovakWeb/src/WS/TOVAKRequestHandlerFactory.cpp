@@ -95,12 +95,14 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 	{
 		const Poco::URI uri(request.getURI());
 		const std::string path = uri.getPath();
-		Message2 message(DEF_REQUEST_CLIENT, request.clientAddress().host().toString());
-		writeLog(message);
-		writeLog(Message2(DEF_REQUEST_URI, uri.toString()));
-		writeLog(Message2(DEF_REQUEST_PATH, path));
-		writeLog(Message2(DEF_REQUEST_QUERY, uri.getQuery()));
-		writeLog(Message2(DEF_REQUEST_METHOD, request.getMethod()));
+		std::vector<Poco::Message> entries;
+		entries.reserve(5);
+		entries.push_back(logEntry(DEF_REQUEST_CLIENT, request.clientAddress().host().toString()));
+		entries.push_back(logEntry(DEF_REQUEST_URI, uri.toString()));
+		entries.push_back(logEntry(DEF_REQUEST_PATH, path));
+		entries.push_back(logEntry(DEF_REQUEST_QUERY, uri.getQuery()));
+		entries.push_back(logEntry(DEF_REQUEST_METHOD, request.getMethod()));
+		writeLog(std::move(entries));
 
 		const std::vector<std::string> pieces = ParseHelper().splitString(path, "/", true);
 		const bool upgrade = isUpgrade(request);
@@ -112,7 +114,7 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 				return new BadRequestHandler;
 			std::string file;
 			if (WebRoot::resolve(cleaned, file))
-				return new FileRequestHandler(file);
+				return new FileRequestHandler(file, path);
 			writeLog(Message2(DEF_FILE_NOT_FOUND, cleaned + "\nFrom: " + request.clientAddress().toString()));
 			return new BadRequestHandler;
 		}

@@ -10,6 +10,11 @@
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/Message2.h"
 
+#include <Poco/Timestamp.h>
+
+#include <string>
+#include <vector>
+
 namespace ZT {
 namespace TovakWeb {
 
@@ -19,6 +24,36 @@ inline void writeLog(const ZT::Utility::Message2& message)
 {
 	if (ZT::Utility::KemLogSystem::pLogger)
 		ZT::Utility::KemLogSystem::pLogger->log(message);
+}
+
+inline ZT::Utility::Message2 logEntry(unsigned int defId, const std::string& text)
+	/// An entry of the definition with one parameter. The text goes straight into the parameter,
+	/// without the Poco::Dynamic::Var that the general constructor builds; and as a new
+	/// Poco::Message asks the kernel for the process id and copies the thread's name, the entry is
+	/// a copy of this thread's first one, which carries both, with the time of now. The access log
+	/// writes five of these for every request.
+{
+	static thread_local const ZT::Utility::Message2 threadMessage(0);
+	ZT::Utility::Message2 message(threadMessage);
+	message.setTime(Poco::Timestamp());
+	message.setLogSystemDefId(defId);
+	message[0] = text;
+	return message;
+}
+
+inline void writeLog(unsigned int defId, const std::string& text)
+	/// Stores the entry of logEntry(); dropped without a log system.
+{
+	if (ZT::Utility::KemLogSystem::pLogger)
+		ZT::Utility::KemLogSystem::pLogger->log(logEntry(defId, text));
+}
+
+inline void writeLog(std::vector<Poco::Message>&& entries)
+	/// Stores the entries in order, moved into the log's queue in one go; dropped without a log
+	/// system.
+{
+	if (ZT::Utility::KemLogSystem::pLogger)
+		ZT::Utility::KemLogSystem::pLogger->logBatch(std::move(entries));
 }
 
 } } // namespace ZT::TovakWeb

@@ -12,6 +12,7 @@
 #include <Poco/Message.h>
 
 #include <string>
+#include <vector>
 
 namespace ZT {
 namespace Utility {
@@ -54,6 +55,9 @@ public:
 
 	void log(const Poco::Message& msg);
 		/// Queues the message for storing when its priority passes the logger's level. Any thread.
+
+	void logBatch(std::vector<Poco::Message> messages);
+		/// Logs the messages in order as log() does each, handing them to the queue in one go.
 
 	void setSecondaryChannel(Poco::Channel::Ptr pChannel);
 		/// Echoes every handled message as a readable line to pChannel as well (the console of

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <vector>
 
 namespace ZT {
 namespace Utility {
@@ -43,6 +44,11 @@ public:
 
 	void log(const Poco::Message& msg) override;
 		/// Queues a copy of the message, or drops and counts it when the queue is full. Any thread.
+
+	void logBatch(std::vector<Poco::Message> messages);
+		/// Queues the messages in order as log() does, one after the other, but takes the queue's
+		/// lock and wakes its thread once, and moves them in: a request that writes several
+		/// entries pays once.
 
 	void open() override;
 	void close() override;
@@ -78,6 +84,9 @@ protected:
 private:
 	void run() override;
 	void startThread();
+	bool admitLocked();
+		/// True when the queue has room for one more message; otherwise counts it as dropped.
+		/// The caller holds _mutex.
 
 	SimpleDatabaseChannel::Ptr _pDatabase;
 	const std::size_t _capacity;

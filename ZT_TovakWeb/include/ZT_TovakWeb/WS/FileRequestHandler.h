@@ -18,14 +18,16 @@ class FileRequestHandler: public Poco::Net::HTTPRequestHandler
 	/// Sends the regular file of the web root that the request path names (WebRoot), with the\n\t/// content type of its last extension; a file that is gone or unreadable by then answers 404.
 {
 public:
-	explicit FileRequestHandler(const std::string& file);
-		/// Serves the file, the real path that WebRoot::resolve() gave for the request.
+	FileRequestHandler(const std::string& file, const std::string& requestPath);
+		/// Serves the file, the real path that WebRoot::resolve() gave for the request path; the
+		/// request path names the entry in the access log and gives the content type.
 	~FileRequestHandler() override;
 
 	void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override;
 
 private:
 	std::string _file;
+	std::string _requestPath;
 };
 
 } } // namespace ZT::TovakWeb
