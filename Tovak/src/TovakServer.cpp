@@ -10,6 +10,7 @@
 #include "ZT_Peripherals/TulPeripheralManager.h"
 #include "ZT_Platform/BusyThreadPool.h"
 #include "ZT_TovakWeb/WS/WebServer.h"
+#include "ZT_Utility/ConsoleEchoChannel.h"
 #include "ZT_Utility/Data/DbRevisor.h"
 #include "ZT_Utility/Data/EntityServer.h"
 #include "ZT_Utility/Data/TulDbSession.h"
@@ -20,7 +21,6 @@
 #include "ZT_Utility/NotificationQueueWorker.h"
 #include "ZT_Utility/Process.h"
 
-#include <Poco/ConsoleChannel.h>
 #include <Poco/Data/SQLite/Connector.h>
 #include <Poco/Data/Statement.h>
 #include <Poco/DateTime.h>
@@ -538,7 +538,7 @@ void TovakServer::startLogSystem(int controllerId)
 {
 	KemLogSystem::replaceLogger(new KemLogSystem(LOG_SYSTEM_NAME, static_cast<unsigned int>(controllerId)));
 	if (isInteractive())
-		KemLogSystem::pLogger->setSecondaryChannel(new Poco::ConsoleChannel);
+		KemLogSystem::pLogger->setSecondaryChannel(new ZT::Utility::ConsoleEchoChannel);
 }
 
 int TovakServer::dbGetWatchdogParameters(int controllerId, ZT::Utility::Watchdog::Parameters& parameters)

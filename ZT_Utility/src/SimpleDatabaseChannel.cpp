@@ -4,6 +4,7 @@
 
 #include "ZT_Utility/SimpleDatabaseChannel.h"
 
+#include "ZT_Utility/ConsoleEchoChannel.h"
 #include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
@@ -185,6 +186,7 @@ void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
 	std::map<int, std::pair<int, KemLogDef::Data>> definitions;
 	std::vector<const Poco::Message*> stored;
 	std::vector<bool> counted;
+	std::vector<Poco::Message> echoes;
 	stored.reserve(messages.size());
 	for (const Poco::Message& msg: messages)
 	{
@@ -206,7 +208,7 @@ void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
 			continue;
 
 		if (_pSecondaryLogger)
-			logToSecondary(def, msg);
+			echoes.push_back(echoLine(def, msg));
 		if (found != 0)
 		{
 			stored.push_back(&msg);
@@ -215,8 +217,31 @@ void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
 			counted.push_back(found == -1 || def.logSystemId == static_cast<int>(_logSystemId));
 		}
 	}
+	echo(echoes);
 	if (!stored.empty())
 		storeLogs(stored, counted);
+}
+
+void SimpleDatabaseChannel::echo(const std::vector<Poco::Message>& lines) const
+{
+	if (lines.empty())
+		return;
+	Poco::Channel::Ptr pChannel = _pSecondaryLogger->getChannel();
+	ConsoleEchoChannel* pConsole = dynamic_cast<ConsoleEchoChannel*>(pChannel.get());
+	if (!pConsole)
+	{
+		for (const Poco::Message& line: lines)
+			_pSecondaryLogger->log(line);
+		return;
+	}
+	std::vector<Poco::Message> shown;
+	shown.reserve(lines.size());
+	for (const Poco::Message& line: lines)
+	{
+		if (_pSecondaryLogger->is(line.getPriority()))
+			shown.push_back(line);
+	}
+	pConsole->logAll(shown);
 }
 
 class SimpleDatabaseChannel::EntryWriter
@@ -458,7 +483,7 @@ int SimpleDatabaseChannel::insertParameters(int key, const Poco::Message& msg) c
 	return 1;
 }
 
-void SimpleDatabaseChannel::logToSecondary(const KemLogDef::Data& def, const Poco::Message& msg) const
+Poco::Message SimpleDatabaseChannel::echoLine(const KemLogDef::Data& def, const Poco::Message& msg) const
 {
 	std::string text = def.text;
 	for (unsigned int i = 0;; ++i)
@@ -488,7 +513,7 @@ void SimpleDatabaseChannel::logToSecondary(const KemLogDef::Data& def, const Poc
 	if (msg.getSourceFile())
 		line += "\nFILE: " + std::string(msg.getSourceFile()) + " LINE: " + std::to_string(msg.getSourceLine());
 
-	_pSecondaryLogger->log(Poco::Message(msg, line));
+	return Poco::Message(msg, line);
 }
 
 } } // namespace ZT::Utility

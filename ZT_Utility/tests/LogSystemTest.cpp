@@ -2,6 +2,7 @@
 // parameters, console echo, failures) and the log system in front of it, on a real SQLite file
 // revised from db/dbRevisions.sql.
 
+#include "ZT_Utility/ConsoleEchoChannel.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/KemLogDef.h"
 #include "ZT_Utility/KemLogSystem.h"
@@ -20,9 +21,13 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Poco::Data::Keywords;
+using ZT::Utility::ConsoleEchoChannel;
 using ZT::Utility::KemLogDef;
 using ZT::Utility::KemLogSystem;
 using ZT::Utility::Message2;
@@ -239,6 +244,44 @@ TEST_F(LogTest, EchoFillsPlaceholders)
 		"CRITICAL ERROR X(512): exception e f\nFILE: Worker.cpp LINE: 88",
 		"UNKOWN PRIO -1:  a",
 		"CRITICAL ERROR : An exception of unknown type ended a thread; Tovak terminates in 10 s"}));
+}
+
+TEST_F(LogTest, TheConsoleGetsTheLinesTheSecondaryLoggerWouldShow)
+{
+	// The console of an interactive daemon takes a batch's lines in one go; what it shows must be
+	// what the secondary logger shows line by line, its level included.
+	int pipeEnds[2];
+	ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK), 0);
+	std::vector<Poco::Message> batch;
+	batch.push_back(Message2(9003, "x"));
+	batch.push_back(Message2(9001, "", "ignored"));
+	batch.push_back(Message2(4711, "a", "", "c"));
+	Message2 quiet(9001, "quiet");
+	quiet.setPriority(Poco::Message::PRIO_DEBUG);
+	batch.push_back(quiet);
+
+	SimpleDatabaseChannel::Ptr captured = makeChannel("0");
+	CaptureChannel::Ptr capture = new CaptureChannel;
+	captured->setSecondaryChannel(capture);
+	captured->logBatch(batch);
+	captured->log(Message2(9001, "alone"));
+
+	SimpleDatabaseChannel::Ptr console = makeChannel("0");
+	console->setSecondaryChannel(new ConsoleEchoChannel(pipeEnds[1]));
+	console->logBatch(batch);
+	console->log(Message2(9001, "alone"));
+	console->logBatch(std::vector<Poco::Message>());
+
+	std::string expected;
+	for (const std::string& line : capture->lines())
+		expected += line + "\n";
+	std::string shown(4096, '\0');
+	const ssize_t got = ::read(pipeEnds[0], &shown[0], shown.size());
+	shown.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+	::close(pipeEnds[0]);
+	::close(pipeEnds[1]);
+	EXPECT_EQ(capture->lines().size(), 4u) << "the debug line is below the secondary logger's level";
+	EXPECT_EQ(shown, expected);
 }
 
 TEST_F(LogTest, RotationKeepsTheMaximum)

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -272,6 +273,55 @@ TEST(WebProcess, AWebRootReplacedWhileRunningIsServedFromItsNewPlace)
 	EXPECT_EQ(moved.status, 200) << moved.headers;
 	EXPECT_EQ(moved.body, "<html><body>next</body></html>\n");
 	EXPECT_EQ(web.curl(false, "/csssite.css").status, 400) << "a file of the old root only";
+}
+
+TEST(WebProcess, AServedFileThatChangesIsServedAsItIsNow)
+{
+	// Files are kept in memory between requests: each change of a kept file, in place or by a
+	// replacement, must reach the next request, and a replacement by a link out of the web root
+	// must be refused as on the first look-up.
+	WebDaemon web(false);
+	const std::string page = web.webRoot + "/index.html";
+	const std::string next = web.webRoot + "/index.next";
+	struct Step
+	{
+		const char* name;
+		std::function<void()> change;
+		int status;
+		const char* body;
+	};
+	const std::vector<Step> steps = {
+		{"as it was", [] {}, 200, "<html><body>demo</body></html>\n"},
+		{"rewritten in place, same size", [&] { WebDaemon::write(page, "<html><body>DEMO</body></html>\n"); }, 200,
+			"<html><body>DEMO</body></html>\n"},
+		{"rewritten in place, longer", [&] { WebDaemon::write(page, "<html><body>longer</body></html>\n"); }, 200,
+			"<html><body>longer</body></html>\n"},
+		{"replaced by a new file", [&] {
+			WebDaemon::write(next, "new\n");
+			ASSERT_EQ(::rename(next.c_str(), page.c_str()), 0);
+		}, 200, "new\n"},
+		{"replaced by a link out of the web root", [&] {
+			ASSERT_EQ(::symlink((web.home.home() + "/secret.txt").c_str(), next.c_str()), 0);
+			ASSERT_EQ(::rename(next.c_str(), page.c_str()), 0);
+		}, 400, ""},
+		{"removed", [&] { ASSERT_EQ(::unlink(page.c_str()), 0); }, 400, ""},
+		{"back again", [&] { WebDaemon::write(page, "back\n"); }, 200, "back\n"},
+	};
+	for (const Step& step : steps)
+	{
+		SCOPED_TRACE(step.name);
+		step.change();
+		// Twice: the first request may look the file up anew, the second is served as kept.
+		for (int i = 0; i < 2; ++i)
+		{
+			const Reply reply = web.curl(false, "/index.html");
+			EXPECT_EQ(reply.status, step.status) << reply.headers;
+			if (step.status == 200)
+				EXPECT_EQ(reply.body, step.body);
+			else
+				EXPECT_EQ(reply.body.find("outside"), std::string::npos) << reply.body;
+		}
+	}
 }
 
 TEST(WebProcess, TheFrameRoutesEveryAreaToItsReaderOrItsError)

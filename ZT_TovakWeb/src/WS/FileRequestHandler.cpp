@@ -5,7 +5,6 @@
 #include "ZT_TovakWeb/WS/FileRequestHandler.h"
 
 #include "ZT_TovakWeb/WS/HandlerGuard.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
 #include "WebLog.h"
 
 #include "ZT_Utility/Message2.h"
@@ -23,6 +22,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 namespace ZT {
 namespace TovakWeb {
@@ -33,8 +33,9 @@ namespace
 
 	std::string contentTypeOf(const std::string& path)
 	{
-		const std::vector<std::string> pieces = ParseHelper().splitString(path, ".", true);
-		const std::string last = pieces.size() > 1 ? pieces.back() : std::string();
+		// The text after the last dot of the path, the extension of a dotted file name.
+		const std::string::size_type dot = path.rfind('.');
+		const std::string last = dot == std::string::npos ? std::string() : path.substr(dot + 1);
 		if (last == "htm" || last == "html")
 			return "text/html";
 		if (last == "xml")
@@ -81,7 +82,7 @@ namespace
 	};
 }
 
-FileRequestHandler::FileRequestHandler(const std::string& file, const std::string& requestPath):
+FileRequestHandler::FileRequestHandler(const WebRoot::File& file, const std::string& requestPath):
 	_file(file),
 	_requestPath(requestPath)
 {
@@ -96,32 +97,43 @@ void FileRequestHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Po
 	HandlerGuard::run("FileRequestHandler", response, [&]
 	{
 		writeLog(DEF_FILE_SENT, _requestPath);
-		// The real path has no link left in it: it is the regular file inside the web root that
-		// routing found. A file removed since answers 404 through the failure reply. The headers
-		// are those of Poco's sendFile(); the size and time come from the open file itself, one
-		// fstat() in place of two stat() calls on the path and a stream object per request.
-		const OpenFile file(_file);
-		struct stat status;
-		if (::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode))
-			throw Poco::FileNotFoundException(_file);
-		const Poco::Timestamp modified = Poco::Timestamp::fromEpochTime(status.st_mtime);
+		// The headers are those of Poco's sendFile(). A kept file goes out of memory; any other is
+		// read from its real path, which has no link left in it: the regular file inside the web
+		// root that routing found. A file removed since answers 404 through the failure reply.
+		std::unique_ptr<OpenFile> pFile;
+		Poco::UInt64 size = _file.size;
+		Poco::Timestamp modified = _file.modified;
+		if (!_file.content)
+		{
+			pFile.reset(new OpenFile(_file.path));
+			struct stat status;
+			if (::fstat(pFile->fd(), &status) != 0 || !S_ISREG(status.st_mode))
+				throw Poco::FileNotFoundException(_file.path);
+			size = static_cast<Poco::UInt64>(status.st_size);
+			modified = Poco::Timestamp::fromEpochTime(status.st_mtime);
+		}
 		response.set("Last-Modified", Poco::DateTimeFormatter::format(modified, Poco::DateTimeFormat::HTTP_FORMAT));
-		response.setContentLength64(status.st_size);
+		response.setContentLength64(static_cast<Poco::Int64>(size));
 		response.setContentType(contentTypeOf(_requestPath));
 		response.setChunkedTransferEncoding(false);
 		std::ostream& out = response.send();
 		if (request.getMethod() == Poco::Net::HTTPRequest::HTTP_HEAD)
 			return;
-		char buffer[16384];
-		for (off_t left = status.st_size; left > 0 && out;)
+		if (_file.content)
 		{
-			const ssize_t got = ::read(file.fd(), buffer, sizeof(buffer));
+			out.write(_file.content->data(), static_cast<std::streamsize>(_file.content->size()));
+			return;
+		}
+		char buffer[16384];
+		for (Poco::UInt64 left = size; left > 0 && out;)
+		{
+			const ssize_t got = ::read(pFile->fd(), buffer, sizeof(buffer));
 			if (got < 0 && errno == EINTR)
 				continue;
 			if (got <= 0)
-				throw Poco::ReadFileException(_file);
+				throw Poco::ReadFileException(_file.path);
 			out.write(buffer, got);
-			left -= got;
+			left -= static_cast<Poco::UInt64>(got) < left ? static_cast<Poco::UInt64>(got) : left;
 		}
 	},
 	[&](const std::string&)

@@ -112,7 +112,7 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 			const std::string cleaned = WebRoot::cleanPath(path);
 			if (cleaned.empty() || cleaned == "/")
 				return new BadRequestHandler;
-			std::string file;
+			WebRoot::File file;
 			if (WebRoot::resolve(cleaned, file))
 				return new FileRequestHandler(file, path);
 			writeLog(Message2(DEF_FILE_NOT_FOUND, cleaned + "\nFrom: " + request.clientAddress().toString()));

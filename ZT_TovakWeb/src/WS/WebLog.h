@@ -42,10 +42,14 @@ inline ZT::Utility::Message2 logEntry(unsigned int defId, const std::string& tex
 }
 
 inline void writeLog(unsigned int defId, const std::string& text)
-	/// Stores the entry of logEntry(); dropped without a log system.
+	/// Stores the entry of logEntry(), moved into the log's queue; dropped without a log system.
 {
 	if (ZT::Utility::KemLogSystem::pLogger)
-		ZT::Utility::KemLogSystem::pLogger->log(logEntry(defId, text));
+	{
+		std::vector<Poco::Message> entries;
+		entries.push_back(logEntry(defId, text));
+		ZT::Utility::KemLogSystem::pLogger->logBatch(std::move(entries));
+	}
 }
 
 inline void writeLog(std::vector<Poco::Message>&& entries)

@@ -11,9 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 namespace ZT {
 namespace TovakWeb {
@@ -60,12 +63,10 @@ namespace
 		ino_t inode = 0;
 	};
 
-	bool realRoot(std::string& root)
+	bool realRoot(const std::string& configured, std::string& root, struct stat& status)
 	{
 		static Poco::FastMutex mutex;
 		static RealRoot cached;
-		const std::string configured = WebRoot::path();
-		struct stat status;
 		if (::stat(configured.c_str(), &status) != 0)
 			return false;
 		{
@@ -86,6 +87,100 @@ namespace
 		cached.inode = status.st_ino;
 		return true;
 	}
+
+	bool sameFile(const struct stat& a, const struct stat& b)
+	{
+		return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+			&& a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+			&& a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+	}
+
+	/// The whole content of the regular file at the real path, when it is still the file that
+	/// was found there; null otherwise. O_NONBLOCK: a file swapped for a pipe in between does not
+	/// hold the request.
+	std::shared_ptr<const std::string> readWhole(const std::string& real, const struct stat& found)
+	{
+		const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+		if (fd < 0)
+			return nullptr;
+		struct stat status;
+		auto content = std::make_shared<std::string>();
+		bool complete = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && sameFile(status, found);
+		if (complete)
+		{
+			content->resize(static_cast<std::size_t>(status.st_size));
+			std::size_t done = 0;
+			while (done < content->size())
+			{
+				const ssize_t got = ::read(fd, &(*content)[done], content->size() - done);
+				if (got < 0 && errno == EINTR)
+					continue;
+				if (got <= 0)
+					break;
+				done += static_cast<std::size_t>(got);
+			}
+			complete = done == content->size();
+		}
+		::close(fd);
+		return complete ? content : nullptr;
+	}
+
+	/// A file looked up before: the web root it was found in, what stat() said of the path then,
+	/// and what resolve() answered.
+	struct KeptFile
+	{
+		dev_t rootDevice;
+		ino_t rootInode;
+		struct stat status;
+		WebRoot::File file;
+	};
+
+	class KeptFiles
+	{
+	public:
+		bool find(const std::string& full, const struct stat& root, const struct stat& status, WebRoot::File& file)
+		{
+			Poco::FastMutex::ScopedLock lock(_mutex);
+			const auto kept = _files.find(full);
+			if (kept == _files.end() || kept->second.rootDevice != root.st_dev || kept->second.rootInode != root.st_ino
+				|| !sameFile(kept->second.status, status))
+				return false;
+			file = kept->second.file;
+			return true;
+		}
+
+		void keep(const std::string& full, const struct stat& root, const struct stat& status, const WebRoot::File& file)
+		{
+			const Poco::UInt64 size = file.content ? file.content->size() : 0;
+			Poco::FastMutex::ScopedLock lock(_mutex);
+			const auto old = _files.find(full);
+			if (old != _files.end())
+			{
+				_size -= old->second.file.content ? old->second.file.content->size() : 0;
+				_files.erase(old);
+			}
+			if (_size + size > WebRoot::KEPT_TOTAL_SIZE || _files.size() >= MAX_FILES)
+			{
+				_files.clear();
+				_size = 0;
+			}
+			_files[full] = KeptFile{root.st_dev, root.st_ino, status, file};
+			_size += size;
+		}
+
+	private:
+		static const std::size_t MAX_FILES = 4096;
+
+		Poco::FastMutex _mutex;
+		std::map<std::string, KeptFile> _files;
+		Poco::UInt64 _size = 0;
+	};
+
+	KeptFiles& keptFiles()
+	{
+		static KeptFiles files;
+		return files;
+	}
 }
 
 const char* const WebRoot::DEFAULT_PATH = "/var/www/TovakWSClient";
@@ -101,18 +196,34 @@ std::string WebRoot::cleanPath(const std::string& requestPath)
 	return Poco::replace(Poco::replace(requestPath, "../", ""), "//", "");
 }
 
-bool WebRoot::resolve(const std::string& cleanedPath, std::string& file)
+bool WebRoot::resolve(const std::string& cleanedPath, File& file)
 {
+	const std::string configured = path();
+	const std::string full = configured + cleanedPath;
 	std::string root;
-	std::string real;
+	struct stat rootStatus;
 	struct stat status;
-	if (!realRoot(root) || !realPathOfFile(path() + cleanedPath, real, status))
+	if (!realRoot(configured, root, rootStatus) || ::stat(full.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+		return false;
+	if (keptFiles().find(full, rootStatus, status, file))
+		return true;
+
+	std::string real;
+	struct stat opened;
+	if (!realPathOfFile(full, real, opened))
 		return false;
 	if (real.size() <= root.size() + 1 || real.compare(0, root.size(), root) != 0 || real[root.size()] != '/')
 		return false;
-	if (!S_ISREG(status.st_mode))
+	if (!S_ISREG(opened.st_mode))
 		return false;
-	file = real;
+	file.path = real;
+	file.size = static_cast<Poco::UInt64>(opened.st_size);
+	file.modified = Poco::Timestamp::fromEpochTime(opened.st_mtime);
+	file.content = file.size <= KEPT_FILE_SIZE ? readWhole(real, opened) : nullptr;
+	// Only what the path led to from the start is kept: a file replaced between the two looks is
+	// served from its real path this once and looked up again next time.
+	if (sameFile(opened, status))
+		keptFiles().keep(full, rootStatus, status, file);
 	return true;
 }
 

@@ -78,10 +78,14 @@ public:
 protected:
 	~SimpleDatabaseChannel() override;
 
-	void logToSecondary(const KemLogDef::Data& def, const Poco::Message& msg) const;
-		/// Fills the definition's placeholders with the parameters ("??" for a missing or empty
-		/// one) and logs the line; without a definition, the parameters up to the first missing or
-		/// empty one follow the text.
+	Poco::Message echoLine(const KemLogDef::Data& def, const Poco::Message& msg) const;
+		/// The readable line of the message: the definition's placeholders filled with the
+		/// parameters ("??" for a missing or empty one); without a definition, the parameters up to
+		/// the first missing or empty one follow the text.
+
+	void echo(const std::vector<Poco::Message>& lines) const;
+		/// Logs the lines of a batch to the secondary logger, one by one; a ConsoleEchoChannel gets
+		/// those the logger's level lets through in one go.
 
 	void storeLogs(const std::vector<const Poco::Message*>& messages, const std::vector<bool>& counted);
 		/// Writes the entries inside one session transaction, with the rotation of entry-by-entry

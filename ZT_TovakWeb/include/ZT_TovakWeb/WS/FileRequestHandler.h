@@ -7,6 +7,8 @@
 #ifndef ZT_TovakWeb_FileRequestHandler_INCLUDED
 #define ZT_TovakWeb_FileRequestHandler_INCLUDED
 
+#include "ZT_TovakWeb/WS/WebRoot.h"
+
 #include <Poco/Net/HTTPRequestHandler.h>
 
 #include <string>
@@ -15,18 +17,19 @@ namespace ZT {
 namespace TovakWeb {
 
 class FileRequestHandler: public Poco::Net::HTTPRequestHandler
-	/// Sends the regular file of the web root that the request path names (WebRoot), with the\n\t/// content type of its last extension; a file that is gone or unreadable by then answers 404.
+	/// Sends the regular file of the web root that the request path names (WebRoot), with the
+	/// content type of its last extension; a file that is gone or unreadable by then answers 404.
 {
 public:
-	FileRequestHandler(const std::string& file, const std::string& requestPath);
-		/// Serves the file, the real path that WebRoot::resolve() gave for the request path; the
-		/// request path names the entry in the access log and gives the content type.
+	FileRequestHandler(const WebRoot::File& file, const std::string& requestPath);
+		/// Serves the file that WebRoot::resolve() found for the request path; the request path
+		/// names the entry in the access log and gives the content type.
 	~FileRequestHandler() override;
 
 	void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override;
 
 private:
-	std::string _file;
+	WebRoot::File _file;
 	std::string _requestPath;
 };
 

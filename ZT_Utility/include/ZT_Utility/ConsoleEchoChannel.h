@@ -1,0 +1,49 @@
+//
+// ConsoleEchoChannel.h
+//
+// The console of an interactive daemon, as the log echoes its entries to it.
+//
+
+#ifndef ZT_Utility_ConsoleEchoChannel_INCLUDED
+#define ZT_Utility_ConsoleEchoChannel_INCLUDED
+
+#include <Poco/AutoPtr.h>
+#include <Poco/Channel.h>
+#include <Poco/Message.h>
+
+#include <vector>
+
+namespace ZT {
+namespace Utility {
+
+class ConsoleEchoChannel: public Poco::Channel
+	/// Writes the text of each message and a line end to a file descriptor (standard error by
+	/// default, where Poco's console channel writes too). A message goes out in one write, and
+	/// logAll() hands a whole batch of lines to the kernel in one go: under a load the log's
+	/// thread echoes thousands of lines a second, and a stream that is flushed line by line makes
+	/// two system calls for each of them.
+{
+public:
+	using Ptr = Poco::AutoPtr<ConsoleEchoChannel>;
+
+	explicit ConsoleEchoChannel(int fd = 2);
+
+	void log(const Poco::Message& msg) override;
+		/// Writes the message's text and a line end.
+
+	void logAll(const std::vector<Poco::Message>& messages);
+		/// Writes the texts of the messages in order, each followed by a line end, in as few
+		/// writes as the kernel accepts.
+
+protected:
+	~ConsoleEchoChannel() override;
+
+private:
+	void writeAll(const std::string& text);
+
+	int _fd;
+};
+
+} } // namespace ZT::Utility
+
+#endif // ZT_Utility_ConsoleEchoChannel_INCLUDED

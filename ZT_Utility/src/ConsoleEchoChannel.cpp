@@ -1,0 +1,79 @@
+//
+// ConsoleEchoChannel.cpp
+//
+
+#include "ZT_Utility/ConsoleEchoChannel.h"
+
+#include <Poco/Mutex.h>
+
+#include <cerrno>
+#include <string>
+
+#include <unistd.h>
+
+namespace ZT {
+namespace Utility {
+
+namespace {
+
+Poco::FastMutex& writeMutex()
+	/// Keeps the lines of two channels (or two threads) on one descriptor from interleaving.
+{
+	static Poco::FastMutex mutex;
+	return mutex;
+}
+
+} // namespace
+
+ConsoleEchoChannel::ConsoleEchoChannel(int fd):
+	_fd(fd)
+{
+}
+
+ConsoleEchoChannel::~ConsoleEchoChannel()
+{
+}
+
+void ConsoleEchoChannel::log(const Poco::Message& msg)
+{
+	std::string line;
+	line.reserve(msg.getText().size() + 1);
+	line += msg.getText();
+	line += '\n';
+	writeAll(line);
+}
+
+void ConsoleEchoChannel::logAll(const std::vector<Poco::Message>& messages)
+{
+	std::string text;
+	std::size_t size = 0;
+	for (const Poco::Message& msg: messages)
+		size += msg.getText().size() + 1;
+	text.reserve(size);
+	for (const Poco::Message& msg: messages)
+	{
+		text += msg.getText();
+		text += '\n';
+	}
+	writeAll(text);
+}
+
+void ConsoleEchoChannel::writeAll(const std::string& text)
+{
+	Poco::FastMutex::ScopedLock lock(writeMutex());
+	const char* data = text.data();
+	std::size_t left = text.size();
+	while (left > 0)
+	{
+		const ssize_t written = ::write(_fd, data, left);
+		if (written < 0 && errno == EINTR)
+			continue;
+		// A console that is gone or full loses the echo; the log's rows do not depend on it.
+		if (written <= 0)
+			return;
+		data += written;
+		left -= static_cast<std::size_t>(written);
+	}
+}
+
+} } // namespace ZT::Utility
