@@ -1,0 +1,42 @@
+#pragma once
+
+#include "TestSupport.h"
+#include "ToolProcess.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace Test {
+
+/// A mosquitto broker on a free loopback port that speaks only TLS, with a certificate signed by a test
+/// authority made with openssl (for localhost and 127.0.0.1), and a password file of the given users;
+/// anonymous clients are refused. The broker runs while the object lives.
+class MosquittoBroker
+{
+public:
+    explicit MosquittoBroker(const std::map<std::string, std::string>& users);
+    ~MosquittoBroker();
+
+    int port() const { return _port; }
+    std::string caFile() const { return _dir.file("ca.pem"); }
+
+    /// The options of mosquitto_sub and mosquitto_pub for this broker as user.
+    std::vector<std::string> clientOptions(const std::string& user, const std::string& password) const;
+
+    /// The broker's own log so far.
+    std::string log() const;
+
+    /// Waits (at most limitMs) until the log holds text count times.
+    bool waitForLog(const std::string& text, long limitMs, std::size_t count = 1) const;
+
+private:
+    TempDir _dir;
+    int _port = 0;
+    std::unique_ptr<ToolProcess> _process;
+};
+
+} // namespace Test
+} // namespace ZT

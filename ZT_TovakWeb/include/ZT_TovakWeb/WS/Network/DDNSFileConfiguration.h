@@ -1,0 +1,36 @@
+//
+// DDNSFileConfiguration.h
+//
+// The dynamic-DNS settings file.
+//
+
+#ifndef ZT_TovakWeb_Network_DDNSFileConfiguration_INCLUDED
+#define ZT_TovakWeb_Network_DDNSFileConfiguration_INCLUDED
+
+#include "ZT_TovakWeb/WS/KeyValueFileConfiguration.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace Network {
+
+class DDNSFileConfiguration: public KeyValueFileConfiguration
+	/// "ddns/zt_ddns.conf" below the scripts directory: DDNS_ENABLED, SERVICEPROVIDER, HOST, ZONE,
+	/// DNSSERVER, USERNAME and PASSWORD as key lines. The file holds the account's password and is
+	/// written with mode 0600.
+{
+public:
+	typedef Poco::AutoPtr<DDNSFileConfiguration> Ptr;
+
+	DDNSFileConfiguration();
+		/// Loads the file; throws Poco::NotFoundException when TOVAK_SCRIPTS is not set.
+
+	explicit DDNSFileConfiguration(const std::string& path);
+	explicit DDNSFileConfiguration(std::istream& in);
+
+protected:
+	~DDNSFileConfiguration();
+};
+
+} } } // namespace ZT::TovakWeb::Network
+
+#endif // ZT_TovakWeb_Network_DDNSFileConfiguration_INCLUDED

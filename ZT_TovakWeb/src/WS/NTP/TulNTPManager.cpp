@@ -1,0 +1,265 @@
+//
+// TulNTPManager.cpp
+//
+
+#include "ZT_TovakWeb/WS/NTP/TulNTPManager.h"
+
+#include "ZT_TovakWeb/WS/ConfigValue.h"
+#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
+#include "ZT_TovakWeb/WS/FileTransaction.h"
+#include "ZT_TovakWeb/WS/NTP/CountryFileConfiguration.h"
+#include "ZT_TovakWeb/WS/NTP/NTPFileConfiguration.h"
+#include "ZT_TovakWeb/WS/NTP/TimeZoneFileConfiguration.h"
+#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
+
+#include <Poco/DateTime.h>
+#include <Poco/DateTimeFormat.h>
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/Exception.h>
+#include <Poco/File.h>
+#include <Poco/LocalDateTime.h>
+#include <Poco/RegularExpression.h>
+#include <Poco/String.h>
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace ZT {
+namespace TovakWeb {
+namespace NTP {
+
+namespace
+{
+	const char* const SERVERS_KEY = "NTPSERVERS";
+
+	std::vector<std::string> serverList(const NTPFileConfiguration& model)
+	{
+		std::vector<std::string> names;
+		if (!model.has(SERVERS_KEY))
+			return names;
+		SystemFiles::Lines lines = SystemFiles::splitLines(model.getString(SERVERS_KEY), "\" ");
+		return lines.empty() ? names : lines.front();
+	}
+
+	std::string serversValue(const std::vector<std::string>& names)
+	{
+		std::string value;
+		for (const std::string& name: names)
+			value += (value.empty() ? "" : " ") + name;
+		return "\"" + value + "\"";
+	}
+
+	void setServers(NTPFileConfiguration& model, const std::vector<std::string>& names)
+	{
+		if (names.empty())
+			throw Poco::InvalidArgumentException("NTP servers", "the list is empty");
+		for (const std::string& name: names)
+			ConfigValue::requireHostName("NTP server", name, false);
+		if (model.has(SERVERS_KEY))
+			model.setString(SERVERS_KEY, serversValue(names));
+		else
+			model.insertServer(SERVERS_KEY, serversValue(names));
+	}
+
+	void linkLocalTime(const std::string& zone)
+		/// Replaces the link in one rename, so that the local time never points nowhere. A
+		/// failure is not reported: the zone file has been written by then.
+	{
+		const std::string link = SystemFiles::path(TulNTPManager::LOCALTIME);
+		const std::string temporary = link + ".tovak-new";
+		::unlink(temporary.c_str());
+		if (::symlink((std::string(TulNTPManager::ZONEINFO) + zone).c_str(), temporary.c_str()) != 0)
+			return;
+		if (std::rename(temporary.c_str(), link.c_str()) != 0)
+			::unlink(temporary.c_str());
+	}
+
+	void writeZoneAndServers(NTPFileConfiguration& model, const std::string* zone)
+	{
+		FileTransaction transaction;
+		if (zone)
+			transaction.add(SystemFiles::path(ConstNwSrvLinuxFiles::CURRENT_TZ), *zone + "\n");
+		model.addTo(transaction);
+		transaction.commit();
+		if (zone)
+			linkLocalTime(*zone);
+	}
+}
+
+
+const char* const TulNTPManager::ZONEINFO = "/usr/share/zoneinfo/";
+const char* const TulNTPManager::LOCALTIME = "/etc/localtime";
+
+
+TulNTPManager::TulNTPManager()
+{
+}
+
+
+TulNTPManager::~TulNTPManager()
+{
+}
+
+
+std::string TulNTPManager::getCurrentUtcDateTime() const
+{
+	return Poco::DateTimeFormatter::format(Poco::DateTime(), Poco::DateTimeFormat::ISO8601_FORMAT);
+}
+
+
+std::string TulNTPManager::getCurrentLocalDateTime() const
+{
+	return Poco::DateTimeFormatter::format(Poco::LocalDateTime(), Poco::DateTimeFormat::ISO8601_FORMAT);
+}
+
+
+void TulNTPManager::getCountriesFromFile(std::vector<std::vector<std::string>>& rows) const
+{
+	CountryFileConfiguration::Ptr pCountries(new CountryFileConfiguration);
+	pCountries->getCountries(rows);
+}
+
+
+void TulNTPManager::getTimeZonesFromFile(std::vector<BACnetWS::NTPTimeZone>& zones) const
+{
+	TimeZoneFileConfiguration::Ptr pZones(new TimeZoneFileConfiguration);
+	pZones->getTimeZones(zones);
+}
+
+
+void TulNTPManager::getAllTimeZones(std::vector<BACnetWS::NTPTimeZone>& zones) const
+{
+	std::vector<std::vector<std::string>> countries;
+	getCountriesFromFile(countries);
+	getTimeZonesFromFile(zones);
+	for (BACnetWS::NTPTimeZone& zone: zones)
+	{
+		for (const std::vector<std::string>& country: countries)
+		{
+			if (zone.properties.code == country[0])
+				zone.properties.country = country[1];
+		}
+	}
+}
+
+
+void TulNTPManager::setCurrentDateTime(const std::string& value) const
+{
+	SystemFiles::Lines pieces = SystemFiles::splitLines(value, " ");
+	std::vector<std::string> words = pieces.size() == 1 ? pieces.front() : std::vector<std::string>();
+	// Only a date and a time of the documented form reach the date program, so that no value can
+	// be read as one of its options.
+	static const Poco::RegularExpression date("^[0-9]{1,4}-[0-9]{1,2}-[0-9]{1,2}$");
+	static const Poco::RegularExpression time("^[0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2}$");
+	if (words.size() != 2 || !date.match(words[0]) || !time.match(words[1]))
+		ConfigValue::refuse("current-local-date-time", value);
+	TulLinuxCommandsNetwork runner;
+	std::string output;
+	runner.runProgram({"date", "--set", words[0]}, output);
+	runner.runProgram({"date", "--set", words[1]}, output);
+}
+
+
+void TulNTPManager::getNTPfromConfig(BACnetWS::NTPSetup& setup) const
+{
+	NTPFileConfiguration::Ptr pModel(new NTPFileConfiguration);
+	pModel->getCurrentTimeZone(setup);
+	std::vector<std::string> names = serverList(*pModel);
+	std::string* candidates[] = {&setup.properties.candidate1, &setup.properties.candidate2,
+		&setup.properties.candidate3, &setup.properties.candidate4};
+	for (std::size_t i = 0; i < 4 && i < names.size(); ++i)
+		*candidates[i] = names[i];
+}
+
+
+BACnetWS::NTPSetup TulNTPManager::getNTPSetup() const
+{
+	BACnetWS::NTPSetup setup;
+	getNTPfromConfig(setup);
+	return setup;
+}
+
+
+void TulNTPManager::checkZoneName(const std::string& zone)
+{
+	static const Poco::RegularExpression form("^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$");
+	if (!form.match(zone))
+		ConfigValue::refuse("time-zone", zone);
+	// A zone is a compiled zone file of the database (it begins with "TZif"), not one of its
+	// directories or tables.
+	const std::string path = SystemFiles::path(ZONEINFO) + zone;
+	Poco::File file(path);
+	char magic[4] = {0, 0, 0, 0};
+	std::ifstream in;
+	if (file.exists() && file.isFile())
+		in.open(path, std::ios::binary);
+	if (!in.read(magic, sizeof(magic)) || std::string(magic, sizeof(magic)) != "TZif")
+		ConfigValue::refuse("time-zone", zone);
+}
+
+
+void TulNTPManager::saveNTPToConfig(const BACnetWS::NTPSetup& setup) const
+{
+	checkZoneName(setup.properties.timeZone);
+	std::vector<std::string> names;
+	for (const std::string* candidate: {&setup.properties.candidate1, &setup.properties.candidate2,
+		&setup.properties.candidate3, &setup.properties.candidate4})
+	{
+		// A server name holds no blank: surrounding blanks would split it in the quoted list.
+		if (!Poco::trim(*candidate).empty())
+			names.push_back(Poco::trim(*candidate));
+	}
+	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
+	NTPFileConfiguration::Ptr pModel(new NTPFileConfiguration);
+	setServers(*pModel, names);
+	writeZoneAndServers(*pModel, &setup.properties.timeZone);
+}
+
+
+void TulNTPManager::setupNTP(const BACnetWS::NTPSetup& setup) const
+{
+	saveNTPToConfig(setup);
+}
+
+
+void TulNTPManager::saveNTPPropertyToConfig(const std::string& property, const std::string& text) const
+{
+	const std::string value = property == "time-zone" ? text : Poco::trim(text);
+	static const char* const candidates[] = {"candidate1", "candidate2", "candidate3", "candidate4"};
+	std::size_t position = 0;
+	for (std::size_t i = 0; i < 4; ++i)
+	{
+		if (property == candidates[i])
+			position = i + 1;
+	}
+	if (property == "time-zone")
+		checkZoneName(value);
+	if (position > 0)
+		ConfigValue::requireHostName(property, value, false);
+
+	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
+	NTPFileConfiguration::Ptr pModel(new NTPFileConfiguration);
+	if (position > 0)
+	{
+		std::vector<std::string> current = serverList(*pModel);
+		std::vector<std::string> names;
+		if (current.empty())
+			names.push_back(value);
+		else
+		{
+			for (std::size_t i = 0; i < current.size() && i < 4; ++i)
+				names.push_back(i + 1 == position ? value : current[i]);
+			if (current.size() < position)
+				names.push_back(value);
+		}
+		if (names.size() > 4)
+			names.resize(4);
+		setServers(*pModel, names);
+	}
+	writeZoneAndServers(*pModel, property == "time-zone" ? &value : nullptr);
+}
+
+
+} } } // namespace ZT::TovakWeb::NTP

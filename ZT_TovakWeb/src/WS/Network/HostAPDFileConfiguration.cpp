@@ -1,0 +1,174 @@
+//
+// HostAPDFileConfiguration.cpp
+//
+
+#include "ZT_TovakWeb/WS/Network/HostAPDFileConfiguration.h"
+
+#include "InterfaceBlocks.h"
+#include "ZT_TovakWeb/WS/ConfigValue.h"
+#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
+#include "ZT_TovakWeb/WS/FileTransaction.h"
+#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "ZT_Utility/ConvertIt.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace Network {
+
+namespace
+{
+	const char* const SOURCE = "WS/Network/HostAPDFileConfiguration";
+
+	// Switched on with WPA, off without it; "wmm_enabled" the other way round.
+	const char* const SECURITY_KEYS[] = {"driver", "wpa", "wpa_passphrase", "wpa_key_mgmt", "wpa_pairwise",
+		"rsn_pairwise", "macaddr_acl"};
+
+	struct Change
+		/// What a write changes: a value for each of the plain keys (null: unchanged), the
+		/// security switch (0 off, 1 on, other: unchanged) and the passphrase.
+	{
+		const std::string* ssid = nullptr;
+		const std::string* hardwareMode = nullptr;
+		const std::string* channel = nullptr;
+		int secure = -1;
+		const std::string* password = nullptr;
+		bool passwordOnlyWhenSecure = false;
+	};
+
+	void rewrite(const Change& change)
+	{
+		const std::string path = SystemFiles::path(ConstNwSrvLinuxFiles::HOSTAPD_CONF);
+		Poco::Mutex::ScopedLock lock(SystemFiles::lock());
+		SystemFiles::Lines lines = SystemFiles::readWordsForRewrite(path, "=");
+		for (std::vector<std::string>& words: lines)
+		{
+			if (words.size() != 2)
+				continue;
+			std::string& key = words[0];
+			if (key == "ssid" && change.ssid)
+				words[1] = *change.ssid;
+			else if (key == "hw_mode" && change.hardwareMode)
+				words[1] = *change.hardwareMode;
+			else if (key == "channel" && change.channel)
+				words[1] = *change.channel;
+			if (change.secure >= 0)
+			{
+				for (const char* security: SECURITY_KEYS)
+				{
+					if (InterfaceBlocks::is(key, security))
+						InterfaceBlocks::set(key, security, change.secure == 1);
+				}
+				if (InterfaceBlocks::is(key, "wmm_enabled"))
+					InterfaceBlocks::set(key, "wmm_enabled", change.secure == 0);
+			}
+			if (InterfaceBlocks::is(key, "wpa_passphrase") && change.password &&
+				(!change.passwordOnlyWhenSecure || change.secure == 1))
+				words[1] = *change.password;
+		}
+		FileTransaction transaction;
+		transaction.add(path, SystemFiles::joinLines(lines, "="));
+		transaction.commit();
+	}
+
+	void checkText(const char* property, const std::string& value, std::size_t maximum, bool allowEmpty)
+	{
+		ConfigValue::requireWord(property, value, allowEmpty);
+		if (value.size() > maximum)
+			ConfigValue::refuse(property, value);
+	}
+}
+
+
+HostAPDFileConfiguration::HostAPDFileConfiguration()
+{
+}
+
+
+HostAPDFileConfiguration::~HostAPDFileConfiguration()
+{
+}
+
+
+void HostAPDFileConfiguration::getHostAP(BACnetWS::NetworkingAPSetup& setup) const
+{
+	BACnetWS::NetworkingAPSetup::Properties& p = setup.properties;
+	p = BACnetWS::NetworkingAPSetup::Properties();
+	SystemFiles::Lines lines = SystemFiles::readWords(SystemFiles::path(ConstNwSrvLinuxFiles::HOSTAPD_CONF), "=", SOURCE);
+	for (const std::vector<std::string>& words: lines)
+	{
+		if (words.size() != 2)
+			continue;
+		const std::string& key = words[0];
+		if (key == "wpa")
+			p.secure = 1;
+		else if (key == "#wpa")
+			p.secure = 0;
+		else if (key == "ssid")
+			p.ssid = words[1];
+		else if (key == "hw_mode")
+			p.hardwareMode = words[1];
+		else if (key == "channel")
+			p.channel = ZT::Utility::ConvertIt::getInt(words[1]);
+		else if (key == "wpa_passphrase")
+			p.password = words[1];
+		else if (key == "#wpa_passphrase")
+			p.password.clear();
+	}
+}
+
+
+void HostAPDFileConfiguration::saveHostAPProperty(const std::string& property, const std::string& value) const
+{
+	Change change;
+	if (property == "ssid")
+	{
+		checkText("ssid", value, 32, false);
+		change.ssid = &value;
+	}
+	else if (property == "hardware-mode")
+	{
+		ConfigValue::requireOneOf(property, value, {"a", "b", "g"});
+		change.hardwareMode = &value;
+	}
+	else if (property == "channel")
+	{
+		ConfigValue::requireNumber(property, value, 0, 255);
+		change.channel = &value;
+	}
+	else if (property == "secure")
+	{
+		ConfigValue::requireOneOf(property, value, {"0", "1"});
+		change.secure = value == "1" ? 1 : 0;
+	}
+	else if (property == "password")
+	{
+		checkText("password", value, 63, false);
+		change.password = &value;
+	}
+	rewrite(change);
+}
+
+
+void HostAPDFileConfiguration::saveHostAP(const BACnetWS::NetworkingAPSetup& setup) const
+{
+	const BACnetWS::NetworkingAPSetup::Properties& p = setup.properties;
+	checkText("ssid", p.ssid, 32, false);
+	ConfigValue::requireOneOf("hardware-mode", p.hardwareMode, {"a", "b", "g"});
+	if (p.channel < 0 || p.channel > 255)
+		ConfigValue::refuse("channel", std::to_string(p.channel));
+	if (p.secure == 1)
+		checkText("password", p.password, 63, false);
+	std::string channel = std::to_string(p.channel);
+	Change change;
+	change.ssid = &p.ssid;
+	change.hardwareMode = &p.hardwareMode;
+	change.channel = &channel;
+	// Any value but 1 switches security off; only 0 switches "wmm_enabled" on.
+	change.secure = p.secure == 1 ? 1 : (p.secure == 0 ? 0 : 2);
+	change.password = &p.password;
+	change.passwordOnlyWhenSecure = true;
+	rewrite(change);
+}
+
+
+} } } // namespace ZT::TovakWeb::Network

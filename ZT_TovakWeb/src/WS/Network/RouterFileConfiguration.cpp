@@ -1,0 +1,326 @@
+//
+// RouterFileConfiguration.cpp
+//
+
+#include "ZT_TovakWeb/WS/Network/RouterFileConfiguration.h"
+
+#include "InterfaceBlocks.h"
+#include "ZT_TovakWeb/WS/ConfigValue.h"
+#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
+#include "ZT_TovakWeb/WS/FileTransaction.h"
+#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "ZT_Utility/ConvertIt.h"
+
+using ZT::Utility::ConvertIt;
+
+namespace ZT {
+namespace TovakWeb {
+namespace Network {
+
+namespace
+{
+	const char* const SOURCE = "WS/Network/RouterFileConfiguration";
+
+	struct Files
+	{
+		std::string settingsPath = SystemFiles::scriptsPath(ConstNwSrvLinuxFiles::ZT_NETWORK_CONF);
+		std::string interfacesPath = SystemFiles::path(ConstNwSrvLinuxFiles::INTERFACES);
+		std::string dhcpPath = SystemFiles::path(ConstNwSrvLinuxFiles::DHCP_CONF);
+		std::string dhcpSettingsPath = SystemFiles::scriptsPath(ConstNwSrvLinuxFiles::ZT_DHCP_CONF);
+		SystemFiles::Lines settings, interfaces, dhcp, dhcpSettings;
+
+		void readForRewrite()
+		{
+			settings = SystemFiles::readWordsForRewrite(settingsPath, "=");
+			interfaces = SystemFiles::readWordsForRewrite(interfacesPath, SystemFiles::BLANKS);
+			dhcp = SystemFiles::readWordsForRewrite(dhcpPath, SystemFiles::BLANKS);
+			dhcpSettings = SystemFiles::readWordsForRewrite(dhcpSettingsPath, "=");
+		}
+
+		void write()
+		{
+			FileTransaction transaction;
+			transaction.add(settingsPath, SystemFiles::joinLines(settings, "="));
+			transaction.add(interfacesPath, SystemFiles::joinLines(interfaces, " "));
+			transaction.add(dhcpPath, SystemFiles::joinLines(dhcp, " "));
+			transaction.add(dhcpSettingsPath, SystemFiles::joinLines(dhcpSettings, "="));
+			transaction.commit();
+		}
+	};
+
+	bool routerMode(const SystemFiles::Lines& settings)
+	{
+		bool on = false;
+		for (const std::vector<std::string>& words: settings)
+		{
+			if (words.size() == 2 && words[0] == "ROUTER" && words[1] == "true")
+				on = true;
+		}
+		return on;
+	}
+
+	void setKey(SystemFiles::Lines& lines, const char* key, const std::string& value)
+	{
+		for (std::vector<std::string>& words: lines)
+		{
+			if (words.size() == 2 && words[0] == key)
+				words[1] = value;
+		}
+	}
+
+	bool isOption(const std::vector<std::string>& words, const char* option)
+	{
+		return words.size() >= 3 && words[0] == "opt" && words[1] == option;
+	}
+
+	std::vector<std::string> addressParts(const std::string& address)
+	{
+		SystemFiles::Lines lines = SystemFiles::splitLines(address, ".");
+		return lines.empty() ? std::vector<std::string>() : lines.front();
+	}
+
+	std::string joinParts(const std::vector<std::string>& parts)
+	{
+		std::string address;
+		for (std::size_t i = 0; i < parts.size(); ++i)
+			address += (i ? "." : "") + parts[i];
+		return address;
+	}
+
+	std::string lastPart(const std::string& address)
+	{
+		std::vector<std::string> parts = addressParts(address);
+		return parts.size() >= 4 ? parts[3] : std::string();
+	}
+
+	std::string withNetwork(const std::string& network, const std::string& last)
+		/// The first three parts of network and the given last part.
+	{
+		std::vector<std::string> parts = addressParts(network);
+		parts.resize(3);
+		parts.push_back(last);
+		return joinParts(parts);
+	}
+
+	void setDns(std::vector<std::string>& words, const std::string& first, const std::string& second)
+		/// The third word becomes both addresses; a fourth word is emptied, so the line ends in a
+		/// blank and reads back as the same two addresses.
+	{
+		words[2] = second.empty() ? first : first + " " + second;
+		if (words.size() == 4)
+			words[3].clear();
+	}
+
+	void checkLan(const std::string& value)
+	{
+		ConfigValue::requireOneOf("lan-interface", value, {"ETHERNET", "ETHERNET2", "WIRELESS", "BOTH"});
+	}
+}
+
+
+RouterFileConfiguration::RouterFileConfiguration()
+{
+}
+
+
+RouterFileConfiguration::~RouterFileConfiguration()
+{
+}
+
+
+void RouterFileConfiguration::getRouterSetup(BACnetWS::NetworkingRouterSetup& setup) const
+{
+	BACnetWS::NetworkingRouterSetup::Properties& p = setup.properties;
+	p.routerIp.clear(); p.subnetMask.clear(); p.lanInterface.clear();
+	for (const std::vector<std::string>& words:
+		SystemFiles::readWords(SystemFiles::scriptsPath(ConstNwSrvLinuxFiles::ZT_NETWORK_CONF), "=", SOURCE))
+	{
+		if (words.size() != 2)
+			continue;
+		if (words[0] == "LAN_INTERFACE")
+			p.lanInterface = words[1];
+		else if (words[0] == "ROUTER_IP")
+			p.routerIp = words[1];
+		else if (words[0] == "ROUTER_NETMASK")
+			p.subnetMask = words[1];
+	}
+
+	std::string start, end;
+	p.dhcpDns1.clear(); p.dhcpDns2.clear();
+	for (const std::vector<std::string>& words:
+		SystemFiles::readWords(SystemFiles::path(ConstNwSrvLinuxFiles::DHCP_CONF), SystemFiles::BLANKS, SOURCE))
+	{
+		if (words.size() < 2)
+			continue;
+		if (words[0] == "start")
+			start = words[1];
+		else if (words[0] == "end")
+			end = words[1];
+		else if (isOption(words, "dns"))
+		{
+			p.dhcpDns1 = words[2];
+			p.dhcpDns2 = words.size() == 4 ? words[3] : std::string();
+		}
+	}
+
+	std::string enabled;
+	p.ipToMac = false;
+	for (const std::vector<std::string>& words:
+		SystemFiles::readWords(SystemFiles::scriptsPath(ConstNwSrvLinuxFiles::ZT_DHCP_CONF), "=", SOURCE))
+	{
+		if (words.size() != 2)
+			continue;
+		if (words[0] == "DHCP_IP_TO_MAC")
+			p.ipToMac = words[1] == "true";
+		else if (words[0] == "DHCP_ENABLED")
+			enabled = words[1] == "true" ? "1" : "0";
+	}
+
+	int startNumber = ConvertIt::getInt(lastPart(start));
+	int endNumber = ConvertIt::getInt(lastPart(end));
+	p.dhcpEnabled = ConvertIt::getInt(enabled);
+	p.dhcpStartAddress = startNumber;
+	p.dhcpMaxClients = endNumber - startNumber + 1;
+	p.dhcpLeaseTime = 7200;
+}
+
+
+void RouterFileConfiguration::saveRouterSetup(const BACnetWS::NetworkingRouterSetup& setup) const
+{
+	const BACnetWS::NetworkingRouterSetup::Properties& p = setup.properties;
+	ConfigValue::requireIPv4("router-ip", p.routerIp);
+	ConfigValue::requireIPv4("subnet-mask", p.subnetMask);
+	checkLan(p.lanInterface);
+	ConfigValue::requireIPv4("dhcp-dns1", p.dhcpDns1);
+	ConfigValue::requireIPv4("dhcp-dns2", p.dhcpDns2, true);
+	if (p.dhcpStartAddress < 0 || p.dhcpStartAddress > 255)
+		ConfigValue::refuse("dhcp-start-address", std::to_string(p.dhcpStartAddress));
+	if (p.dhcpMaxClients < 0 || p.dhcpStartAddress + p.dhcpMaxClients > 256)
+		ConfigValue::refuse("dhcp-max-clients", std::to_string(p.dhcpMaxClients));
+
+	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
+	Files files;
+	files.readForRewrite();
+
+	const bool router = routerMode(files.settings);
+	setKey(files.settings, "LAN_INTERFACE", p.lanInterface);
+	setKey(files.settings, "ROUTER_IP", p.routerIp);
+	setKey(files.settings, "ROUTER_NETMASK", p.subnetMask);
+
+	const bool accessPoint = router && (p.lanInterface == "WIRELESS" || p.lanInterface == "BOTH");
+	InterfaceBlocks::walk(files.interfaces, [&](InterfaceBlocks::Block block, std::vector<std::string>& words)
+	{
+		if (block == InterfaceBlocks::ETHERNET && words[0] == "gateway" && router && p.lanInterface == "ETHERNET")
+			words[1] = p.routerIp;
+		if (block == InterfaceBlocks::HOSTAPD)
+		{
+			if (InterfaceBlocks::is(words[0], "address"))
+				words[1] = p.routerIp;
+			if (InterfaceBlocks::is(words[0], "netmask"))
+				words[1] = p.subnetMask;
+		}
+		InterfaceBlocks::switchAccessPoint(block, words, accessPoint);
+	});
+
+	for (std::vector<std::string>& words: files.dhcp)
+	{
+		if (words.size() < 2)
+			continue;
+		if (words[0] == "start")
+			words[1] = withNetwork(p.routerIp, std::to_string(p.dhcpStartAddress));
+		else if (words[0] == "end")
+			words[1] = withNetwork(p.routerIp, std::to_string(p.dhcpStartAddress + p.dhcpMaxClients - 1));
+		else if (words[0] == "interface")
+			words[1] = p.lanInterface == "WIRELESS" ? "br0" : "eth0";
+		else if (isOption(words, "dns"))
+			setDns(words, p.dhcpDns1, p.dhcpDns2);
+		else if (isOption(words, "subnet"))
+			words[2] = p.subnetMask;
+		else if (isOption(words, "router"))
+			words[2] = p.routerIp;
+	}
+
+	setKey(files.dhcpSettings, "DHCP_IP_TO_MAC", p.ipToMac ? "true" : "false");
+	setKey(files.dhcpSettings, "DHCP_ENABLED", p.dhcpEnabled == 1 ? "true" : "false");
+	files.write();
+}
+
+
+void RouterFileConfiguration::saveRouterPropertySetup(const std::string& property, const std::string& value) const
+{
+	if (property == "router-ip" || property == "subnet-mask" || property == "dhcp-dns1" || property == "dhcp-dns2")
+		ConfigValue::requireIPv4(property, value);
+	else if (property == "lan-interface")
+		checkLan(value);
+	else if (property == "dhcp-start-address" || property == "dhcp-max-clients")
+		ConfigValue::requireNumber(property, value, 0, 255);
+	else if (property == "ip-to-mac")
+		ConfigValue::requireOneOf(property, value, {"0", "1"});
+
+	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
+	Files files;
+	files.readForRewrite();
+
+	const bool router = routerMode(files.settings);
+	if (property == "lan-interface")
+		setKey(files.settings, "LAN_INTERFACE", value);
+	else if (property == "router-ip")
+		setKey(files.settings, "ROUTER_IP", value);
+	else if (property == "subnet-mask")
+		setKey(files.settings, "ROUTER_NETMASK", value);
+
+	const bool accessPoint = router && (value == "WIRELESS" || value == "BOTH");
+	InterfaceBlocks::walk(files.interfaces, [&](InterfaceBlocks::Block block, std::vector<std::string>& words)
+	{
+		if (block == InterfaceBlocks::ETHERNET && words[0] == "gateway" && router && property == "router-ip")
+			words[1] = value;
+		if (block == InterfaceBlocks::HOSTAPD && router)
+		{
+			if (InterfaceBlocks::is(words[0], "address") && property == "router-ip")
+				words[1] = value;
+			if (InterfaceBlocks::is(words[0], "netmask") && property == "subnet-mask")
+				words[1] = value;
+		}
+		if (property == "lan-interface")
+			InterfaceBlocks::switchAccessPoint(block, words, accessPoint);
+	});
+
+	bool startSeen = false;
+	int startNumber = 0;
+	for (std::vector<std::string>& words: files.dhcp)
+	{
+		if (words.size() < 2)
+			continue;
+		std::vector<std::string> parts = addressParts(words[1]);
+		if (words[0] == "start" && parts.size() == 4)
+		{
+			startSeen = true;
+			startNumber = ConvertIt::getInt(parts[3]);
+			if (property == "dhcp-start-address")
+				words[1] = withNetwork(words[1], value);
+		}
+		if (words[0] == "end" && parts.size() == 4 && property == "dhcp-max-clients" && startSeen)
+			words[1] = withNetwork(words[1], std::to_string(startNumber + ConvertIt::getInt(value) - 1));
+		if ((words[0] == "start" || words[0] == "end") && parts.size() == 4 && property == "router-ip")
+			words[1] = withNetwork(value, parts[3]);
+		if (words[0] == "interface" && property == "lan-interface")
+			words[1] = value == "WIRELESS" ? "br0" : "eth0";
+		if (isOption(words, "dns") && property == "dhcp-dns1")
+			setDns(words, value, words.size() >= 4 ? words[3] : std::string());
+		else if (isOption(words, "dns") && property == "dhcp-dns2")
+			setDns(words, words[2], value);
+		if (isOption(words, "subnet") && property == "subnet-mask")
+			words[2] = value;
+		if (isOption(words, "router") && property == "router-ip")
+			words[2] = value;
+	}
+
+	if (property == "ip-to-mac")
+		setKey(files.dhcpSettings, "DHCP_IP_TO_MAC", value == "1" ? "true" : "false");
+	else if (property == "dhcp-enabled")
+		setKey(files.dhcpSettings, "DHCP_ENABLED", value == "1" ? "true" : "false");
+	files.write();
+}
+
+
+} } } // namespace ZT::TovakWeb::Network

@@ -1,0 +1,253 @@
+//
+// WPAsupplicantFileConfiguration.cpp
+//
+
+#include "ZT_TovakWeb/WS/Network/WPAsupplicantFileConfiguration.h"
+
+#include "InterfaceBlocks.h"
+#include "ZT_TovakWeb/WS/ConfigValue.h"
+#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
+#include "ZT_TovakWeb/WS/FileTransaction.h"
+#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "ZT_Utility/ConvertIt.h"
+
+#include <Poco/String.h>
+
+using ZT::Utility::ConvertIt;
+
+namespace ZT {
+namespace TovakWeb {
+namespace Network {
+
+namespace
+{
+	const char* const SOURCE = "WS/Network/WPAsupplicantFileConfiguration";
+
+	std::string path()
+	{
+		return SystemFiles::path(ConstNwSrvLinuxFiles::WPASUPPLICANT_CONF);
+	}
+
+	bool isKeyLine(const std::vector<std::string>& words)
+	{
+		return words.size() == 2;
+	}
+
+	bool isBlockEnd(const std::vector<std::string>& words)
+	{
+		return words.size() == 1 && words[0] == "}";
+	}
+
+	std::string quoted(const std::string& value)
+		/// The text between the double quotes; an unquoted value whole.
+	{
+		SystemFiles::Lines lines = SystemFiles::splitLines(value, "\"");
+		return lines.empty() || lines.front().empty() ? std::string() : lines.front().front();
+	}
+
+	std::string quote(const std::string& text)
+	{
+		return "\"" + text + "\"";
+	}
+
+	void write(const SystemFiles::Lines& lines)
+	{
+		FileTransaction transaction;
+		transaction.add(path(), SystemFiles::joinLines(lines, "="));
+		transaction.commit();
+	}
+
+	template <class Edit>
+	SystemFiles::Lines editBlocks(const std::string& ssid, bool& seen, Edit edit)
+		/// Runs edit on the key lines from the ssid line of a block of the SSID to the block's end;
+		/// drops blank lines.
+	{
+		SystemFiles::Lines lines = SystemFiles::readWordsForRewrite(path(), "=");
+		SystemFiles::Lines kept;
+		bool target = false;
+		for (std::vector<std::string>& words: lines)
+		{
+			if (isKeyLine(words))
+			{
+				if (words[0] == "ssid" && !quoted(words[1]).empty() && quoted(words[1]) == ssid)
+				{
+					seen = true;
+					target = true;
+				}
+				if (seen && target)
+					edit(words);
+			}
+			else if (isBlockEnd(words) && seen)
+				target = false;
+			if (!words.empty())
+				kept.push_back(words);
+		}
+		return kept;
+	}
+
+	void checkSecret(const char* property, const std::string& value)
+	{
+		ConfigValue::requireQuotable(property, value, false);
+		if (value.size() > 63)
+			ConfigValue::refuse(property, value);
+	}
+}
+
+
+WPAsupplicantFileConfiguration::WPAsupplicantFileConfiguration()
+{
+}
+
+
+WPAsupplicantFileConfiguration::~WPAsupplicantFileConfiguration()
+{
+}
+
+
+void WPAsupplicantFileConfiguration::getWifiNetworks(std::vector<BACnetWS::NetworkingWifiNetwork>& networks) const
+{
+	std::string ssid, password;
+	int secure = 0, priority = 0;
+	bool inBlock = false;
+	for (const std::vector<std::string>& words: SystemFiles::readWords(path(), "=", SOURCE))
+	{
+		if (isKeyLine(words) && (words[0] == "network" || inBlock))
+		{
+			const std::string& key = words[0];
+			if (key == "ssid")
+				ssid = quoted(words[1]);
+			else if (key == "#ssid")
+				ssid.clear();
+			else if (key == "psk")
+			{
+				password = quoted(words[1]);
+				secure = 1;
+			}
+			else if (key == "#psk")
+			{
+				password.clear();
+				secure = 0;
+			}
+			else if (key == "priority")
+				priority = ConvertIt::getInt(words[1]);
+			inBlock = true;
+		}
+		else if (isBlockEnd(words))
+		{
+			bool known = false;
+			for (BACnetWS::NetworkingWifiNetwork& network: networks)
+			{
+				if (network.properties.ssid == ssid)
+				{
+					network.properties.password = password;
+					network.properties.secure = secure;
+					network.properties.priority = priority;
+					known = true;
+				}
+			}
+			if (!known && !ssid.empty())
+			{
+				BACnetWS::NetworkingWifiNetwork network;
+				network.properties.ssid = ssid;
+				network.properties.password = password;
+				network.properties.priority = priority;
+				network.properties.secure = secure;
+				network.properties.connect = true;
+				networks.push_back(network);
+			}
+			inBlock = false;
+		}
+	}
+}
+
+
+void WPAsupplicantFileConfiguration::saveWifiNetworkProperty(const std::string& ssid, const std::string& property,
+	const std::string& value) const
+{
+	if (property == "secure")
+		ConfigValue::requireOneOf(property, value, {"0", "1"});
+	else if (property == "password")
+		checkSecret("password", value);
+	else if (property == "priority")
+		ConfigValue::requireNumber(property, value, -1000000, 1000000);
+	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
+	bool seen = false;
+	SystemFiles::Lines lines = editBlocks(ssid, seen, [&](std::vector<std::string>& words)
+	{
+		if (InterfaceBlocks::is(words[0], "key_mgmt") && property == "secure")
+			InterfaceBlocks::set(words[0], "key_mgmt", value != "1");
+		if (InterfaceBlocks::is(words[0], "psk") && property == "secure")
+			InterfaceBlocks::set(words[0], "psk", value == "1");
+		if (InterfaceBlocks::is(words[0], "psk") && property == "password")
+			words[1] = quote(value);
+		if (words[0] == "priority" && property == "priority")
+			words[1] = value;
+	});
+	write(lines);
+}
+
+
+void WPAsupplicantFileConfiguration::saveWifiNetwork(const BACnetWS::NetworkingWifiNetwork& network) const
+{
+	const BACnetWS::NetworkingWifiNetwork::Properties& p = network.properties;
+	if (!p.connect)
+	{
+		Poco::Mutex::ScopedLock lock(SystemFiles::lock());
+		SystemFiles::Lines lines = SystemFiles::readWordsForRewrite(path(), "=");
+		SystemFiles::Lines kept;
+		bool dropping = false;
+		for (std::size_t i = 0; i < lines.size(); ++i)
+		{
+			const std::vector<std::string>& words = lines[i];
+			if (isKeyLine(words) && words[0] == "network" && i + 1 < lines.size() && lines[i + 1].size() >= 2 &&
+				quoted(lines[i + 1][1]) == p.ssid && !p.ssid.empty())
+				dropping = true;
+			if (!dropping)
+				kept.push_back(words);
+			else if (isBlockEnd(words))
+				dropping = false;
+		}
+		write(kept);
+		return;
+	}
+
+	ConfigValue::requireQuotable("ssid", p.ssid, false);
+	if (p.ssid.size() > 32)
+		ConfigValue::refuse("ssid", p.ssid);
+	if (p.secure == 1)
+		checkSecret("password", p.password);
+	const bool secure = p.secure == 1;
+	std::string priority;
+	ConvertIt::setInt(p.priority, priority);
+
+	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
+	bool seen = false;
+	SystemFiles::Lines lines = editBlocks(p.ssid, seen, [&](std::vector<std::string>& words)
+	{
+		if (InterfaceBlocks::is(words[0], "key_mgmt"))
+			InterfaceBlocks::set(words[0], "key_mgmt", !secure);
+		if (InterfaceBlocks::is(words[0], "psk"))
+		{
+			InterfaceBlocks::set(words[0], "psk", secure);
+			words[1] = quote(secure ? p.password : std::string());
+		}
+		if (words[0] == "priority")
+			words[1] = priority;
+	});
+	if (!seen)
+	{
+		std::string identifier = Poco::toLower(p.ssid);
+		Poco::replaceInPlace(identifier, std::string(" "), std::string());
+		lines.push_back({"network", "{"});
+		lines.push_back({"ssid", quote(p.ssid)});
+		lines.push_back({secure ? "#key_mgmt" : "key_mgmt", "NONE"});
+		lines.push_back({secure ? "psk" : "#psk", quote(secure ? p.password : std::string())});
+		lines.push_back({"priority", priority});
+		lines.push_back({"id_str", quote(identifier)});
+		lines.push_back({"}"});
+	}
+	write(lines);
+}
+
+
+} } } // namespace ZT::TovakWeb::Network

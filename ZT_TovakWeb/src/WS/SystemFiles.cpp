@@ -1,0 +1,217 @@
+//
+// SystemFiles.cpp
+//
+
+#include "ZT_TovakWeb/WS/SystemFiles.h"
+
+#include "ZT_TovakWeb/WS/ConstEnvironment.h"
+#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
+#include "ZT_TovakWeb/WS/FileTransaction.h"
+#include "WebLog.h"
+
+#include <Poco/Environment.h>
+#include <Poco/Exception.h>
+#include <Poco/File.h>
+#include <Poco/String.h>
+
+#include <fstream>
+#include <sstream>
+
+using ZT::Utility::Message2;
+
+namespace ZT {
+namespace TovakWeb {
+
+namespace
+{
+	const unsigned int DEF_FILE_NOT_READABLE = 3035;
+	const unsigned int DEF_FILE_MISSING = 3036;
+
+	bool endsWith(const std::string& text, const std::string& tail)
+	{
+		return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+	}
+
+	enum ReadResult { READ_OK, READ_MISSING, READ_DENIED };
+
+	ReadResult readWhole(const std::string& path, std::string& text)
+	{
+		text.clear();
+		Poco::File file(path);
+		if (!file.exists())
+			return READ_MISSING;
+		if (file.isDirectory())
+			return READ_DENIED;
+		std::ifstream in(path, std::ios::binary);
+		if (!in.is_open())
+			return READ_DENIED;
+		std::ostringstream content;
+		content << in.rdbuf();
+		if (in.bad())
+			return READ_DENIED;
+		text = content.str();
+		return READ_OK;
+	}
+}
+
+
+const char* const SystemFiles::ROOT_VARIABLE = "TOVAK_SYSTEM_ROOT";
+const char* const SystemFiles::BLANKS = " \t";
+
+
+std::string SystemFiles::path(const std::string& boardPath)
+{
+	return Poco::Environment::get(ROOT_VARIABLE, "") + boardPath;
+}
+
+
+std::string SystemFiles::scriptsPath(const std::string& relativePath)
+{
+	return Poco::Environment::get(ConstEnvironment::TOVAK_SCRIPTS) + relativePath;
+}
+
+
+Poco::Mutex& SystemFiles::lock()
+{
+	static Poco::Mutex mutex;
+	return mutex;
+}
+
+
+bool SystemFiles::readText(const std::string& path, std::string& text, const char* source)
+{
+	switch (readWhole(path, text))
+	{
+	case READ_MISSING:
+		writeLog(Message2(DEF_FILE_MISSING, path, source, __LINE__));
+		return false;
+	case READ_DENIED:
+		writeLog(Message2(DEF_FILE_NOT_READABLE, path, source, __LINE__));
+		return false;
+	default:
+		return true;
+	}
+}
+
+
+void SystemFiles::readTextForRewrite(const std::string& path, std::string& text)
+{
+	switch (readWhole(path, text))
+	{
+	case READ_MISSING:
+		throw Poco::FileNotFoundException(path);
+	case READ_DENIED:
+		// Writing back what an empty read gave would wipe the file: refuse instead.
+		throw Poco::FileAccessDeniedException("cannot be read, so it is not rewritten", path);
+	default:
+		break;
+	}
+}
+
+
+SystemFiles::Lines SystemFiles::splitLines(const std::string& text, const std::string& separators)
+{
+	Lines lines;
+	std::string::size_type start = 0;
+	while (start < text.size())
+	{
+		std::string::size_type end = text.find('\n', start);
+		if (end == std::string::npos)
+			end = text.size();
+		std::vector<std::string> words;
+		std::string::size_type wordStart = start;
+		while (wordStart <= end)
+		{
+			std::string::size_type wordEnd = text.find_first_of(separators, wordStart);
+			if (wordEnd == std::string::npos || wordEnd > end)
+				wordEnd = end;
+			std::string word = Poco::trim(text.substr(wordStart, wordEnd - wordStart));
+			if (!word.empty())
+				words.push_back(word);
+			wordStart = wordEnd + 1;
+		}
+		lines.push_back(words);
+		start = end + 1;
+	}
+	return lines;
+}
+
+
+std::string SystemFiles::joinLines(const Lines& lines, const std::string& separator)
+{
+	std::string text;
+	for (const std::vector<std::string>& words: lines)
+	{
+		for (std::size_t i = 0; i < words.size(); ++i)
+		{
+			if (i > 0)
+				text += separator;
+			text += words[i];
+		}
+		text += '\n';
+	}
+	return text;
+}
+
+
+SystemFiles::Lines SystemFiles::readWords(const std::string& path, const std::string& separators, const char* source)
+{
+	std::string text;
+	readText(path, text, source);
+	return splitLines(text, separators);
+}
+
+
+SystemFiles::Lines SystemFiles::readWordsForRewrite(const std::string& path, const std::string& separators)
+{
+	std::string text;
+	readTextForRewrite(path, text);
+	return splitLines(text, separators);
+}
+
+
+bool SystemFiles::isSwitchOn(const std::string& path, const std::string& key, const char* source)
+{
+	for (const std::vector<std::string>& words: readWords(path, "=", source))
+	{
+		if (words.size() >= 2 && words[0] == key)
+			return words[1] == "true";
+	}
+	return false;
+}
+
+
+void SystemFiles::setSwitch(const std::string& path, const std::string& key, bool on)
+{
+	Poco::Mutex::ScopedLock guard(lock());
+	Lines lines = readWordsForRewrite(path, "=");
+	for (std::vector<std::string>& words: lines)
+	{
+		if (words.size() >= 2 && words[0] == key)
+		{
+			words[1] = on ? "true" : "false";
+			break;
+		}
+	}
+	FileTransaction transaction;
+	transaction.add(path, joinLines(lines, "="));
+	transaction.commit();
+}
+
+
+bool SystemFiles::isSecretFile(const std::string& path)
+{
+	static const std::string secretFiles[] = {
+		ConstNwSrvLinuxFiles::HOSTAPD_CONF, ConstNwSrvLinuxFiles::WPASUPPLICANT_CONF, ConstNwSrvLinuxFiles::WVDIAL_CONF,
+		"/etc/qmi-network.conf", "/etc/network/interfaces.d/tovak_wifi_static_ip",
+		std::string("/") + ConstNwSrvLinuxFiles::ZT_DDNS_CONF};
+	for (const std::string& secret: secretFiles)
+	{
+		if (endsWith(path, secret))
+			return true;
+	}
+	return false;
+}
+
+
+} } // namespace ZT::TovakWeb

@@ -1,0 +1,100 @@
+#include "ToolProcess.h"
+
+#include <chrono>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ZT {
+namespace Test {
+
+ToolProcess::ToolProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir)
+{
+    _process = std::make_unique<Poco::ProcessHandle>(Poco::Process::launch(program, args, workDir, nullptr, &_output, &_output));
+    _output.close(Poco::Pipe::CLOSE_WRITE);
+    _reader = std::thread([this] { gather(); });
+}
+
+ToolProcess::~ToolProcess()
+{
+    if (wait(0) == -1000)
+    {
+        ::kill(_process->id(), SIGKILL);
+        wait(10000);
+    }
+    _reader.join();
+}
+
+void ToolProcess::gather()
+{
+    char chunk[512];
+    for (;;)
+    {
+        const int n = _output.readBytes(chunk, sizeof chunk);
+        if (n <= 0)
+            return;
+        std::lock_guard<std::mutex> lock(_mutex);
+        _text.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+std::string ToolProcess::output() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _text;
+}
+
+std::size_t ToolProcess::countInOutput(const std::string& text) const
+{
+    const std::string all = output();
+    std::size_t count = 0;
+    for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+bool ToolProcess::waitForOutput(const std::string& text, long limitMs, std::size_t count) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    do
+    {
+        if (countInOutput(text) >= count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < end);
+    return countInOutput(text) >= count;
+}
+
+void ToolProcess::terminate()
+{
+    if (!_ended)
+        ::kill(_process->id(), SIGTERM);
+}
+
+int ToolProcess::wait(long limitMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!_ended)
+    {
+        int status = 0;
+        const pid_t pid = ::waitpid(_process->id(), &status, WNOHANG);
+        if (pid == _process->id())
+        {
+            _ended = true;
+            _exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return _ended ? _exitCode : -1000;
+}
+
+std::string ToolProcess::builtProgram(const std::string& name)
+{
+    return std::string(ZT_BINARY_DIR) + "/bin/" + name;
+}
+
+} // namespace Test
+} // namespace ZT
