@@ -39,6 +39,7 @@
 #include <Poco/Util/OptionCallback.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,6 +157,34 @@ namespace
 	std::string utcNow(const Poco::DateTime& now)
 	{
 		return Poco::DateTimeFormatter::format(now, Poco::DateTimeFormat::ISO8601_FORMAT);
+	}
+
+	// The main thread takes the termination signals with sigwait. The kernel may still hand a signal
+	// sent to the process to another thread, one that does not block it, and there its default action
+	// would end the daemon at once, with nothing committed. Those threads pass it on to the main thread.
+	pthread_t terminationWaiter;
+
+	extern "C" void passTerminationToWaiter(int sig)
+	{
+		if (!pthread_equal(pthread_self(), terminationWaiter))
+			pthread_kill(terminationWaiter, sig);
+	}
+
+	void routeTerminationToThisThread()
+	{
+		sigset_t termination;
+		sigemptyset(&termination);
+		for (int sig: {SIGINT, SIGQUIT, SIGTERM})
+			sigaddset(&termination, sig);
+		pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+
+		terminationWaiter = pthread_self();
+		struct sigaction action = {};
+		action.sa_handler = passTerminationToWaiter;
+		sigemptyset(&action.sa_mask);
+		action.sa_flags = SA_RESTART;
+		for (int sig: {SIGINT, SIGQUIT, SIGTERM})
+			sigaction(sig, &action, nullptr);
 	}
 }
 
@@ -418,6 +447,7 @@ int TovakServer::main(const std::vector<std::string>& /*args*/)
 	console(" Threads Used: " + std::to_string(used));
 	log(LOG_STARTED, std::to_string(used));
 
+	routeTerminationToThisThread();
 	waitForTerminationRequest();
 	cleanup();
 	return EXIT_OK;
