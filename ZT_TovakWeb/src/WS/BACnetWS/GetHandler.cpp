@@ -4,9 +4,12 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
 
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetLogBufferHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "ZT_TovakWeb/WS/BACnetWS/SysdataHelper.h"
+#include "ZT_TovakWeb/WS/ConstBACnetHelper.h"
 #include "ZT_TovakWeb/WS/ParseHelper.h"
 
 #include "bacnet-stack/names.h"
@@ -231,7 +234,7 @@ void GetHandler::sysdata(std::string& path, std::string&, Poco::Net::HTTPServerR
 	const std::vector<std::string> pieces = segments(path);
 	if ((pieces.size() == 2 || segment(pieces, 2) == "nodes") && refusePlain(response))
 		return;
-	reader(response, "markupSysdata");
+	SysdataHelper::markupSysdata(options, response, segment(pieces, 2), segment(pieces, 3));
 }
 
 void GetHandler::auth(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
@@ -347,6 +350,12 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 			Errors::sendErrorNotRepresentable(options, response);
 			return;
 		}
+	}
+	if (Poco::icompare(property, ConstBACnetHelper::LOG_BUFFER) == 0)
+	{
+		if (!BACnetLogBufferHelper::markupLogBuffer(pieces[2], pieces[3], type, instance, options, response, ""))
+			Errors::sendDataNotFound(options, response);
+		return;
 	}
 	reader(response, "markupBACnetProperty");
 }
