@@ -39,26 +39,26 @@ Sysdata filled()
 	return sysdata;
 }
 
-std::string json(const Sysdata& sysdata, const std::string& child, const std::string& subNode)
+template <class Writer>
+std::string written(const Sysdata& sysdata, const std::string& child, const std::string& subNode)
 {
 	std::ostringstream out;
 	{
-		ZT::BACnet::WS::MarkupFactoryJSON writer(out, false, false);
+		Writer writer(out, false, false);
 		sysdata.markup(writer, false, true, child, subNode);
 		writer.flush();
 	}
 	return out.str();
 }
 
+std::string json(const Sysdata& sysdata, const std::string& child, const std::string& subNode)
+{
+	return written<ZT::BACnet::WS::MarkupFactoryJSON>(sysdata, child, subNode);
+}
+
 std::string xml(const Sysdata& sysdata, const std::string& child, const std::string& subNode)
 {
-	std::ostringstream out;
-	{
-		ZT::BACnet::WS::MarkupFactoryXML writer(out, false, false);
-		sysdata.markup(writer, false, true, child, subNode);
-		writer.flush();
-	}
-	return out.str();
+	return written<ZT::BACnet::WS::MarkupFactoryXML>(sysdata, child, subNode);
 }
 
 TEST(Sysdata, HistoriesAreTheTrendLogsAndNodesLinkEveryObject)

@@ -15,7 +15,7 @@
 const Bacnet = require('@bacnet-js/client').default;
 const { ApplicationTag, ErrorClass, ErrorCode, ConfirmedServiceChoice, ReadRangeType } = require('@bacnet-js/client');
 const { LoopbackTransport } = require('./loopback-transport');
-const { serveReads, sendReadRangeAck } = require('./script-helpers');
+const { serveReads, tableReader, sendReadRangeAck } = require('./script-helpers');
 
 const instance = Number(process.argv[2]);
 const controllerPort = Number(process.argv[3]);
@@ -56,13 +56,7 @@ const objects = {
   },
 };
 
-function read(objectId, propertyId) {
-  const object = objects[`${objectId.type}:${objectId.instance}`];
-  if (!object) return { error: [ErrorClass.OBJECT, ErrorCode.UNKNOWN_OBJECT] };
-  const property = object[propertyId];
-  if (!property) return { error: [ErrorClass.PROPERTY, ErrorCode.UNKNOWN_PROPERTY] };
-  return { value: property() };
-}
+const read = tableReader(objects);
 
 // The records a ReadRange selects, in sequence order: |count| of them from the reference on (count > 0) or up to
 // it (count < 0).

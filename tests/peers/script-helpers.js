@@ -118,6 +118,19 @@ function serveReads(device, instance, vendorId, read, intercept = () => false, i
   });
 }
 
+// The reader of serveReads() over a table of objects ("type:instance" to property number to a function giving the
+// value list): the value of a property, or the error it is refused with.
+function tableReader(objects) {
+  const { ErrorClass, ErrorCode } = require('@bacnet-js/client');
+  return (objectId, propertyId) => {
+    const object = objects[`${objectId.type}:${objectId.instance}`];
+    if (!object) return { error: [ErrorClass.OBJECT, ErrorCode.UNKNOWN_OBJECT] };
+    const property = object[propertyId];
+    if (!property) return { error: [ErrorClass.PROPERTY, ErrorCode.UNKNOWN_PROPERTY] };
+    return { value: property() };
+  };
+}
+
 // One BACnetLogRecord into an encode buffer: [0] time stamp, [1] log datum (real-value [2]), [2] status flags.
 function encodeLogRecord(buffer, time, value, statusFlags) {
   const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
@@ -151,5 +164,5 @@ function sendReadRangeAck(device, sender, invokeId, objectId, requestType, recor
 }
 
 module.exports = {
-  scriptArguments, print, step, runSteps, sendInOrder, values, collect, serveReads, encodeLogRecord, sendReadRangeAck,
+  scriptArguments, print, step, runSteps, sendInOrder, values, collect, serveReads, tableReader, encodeLogRecord, sendReadRangeAck,
 };

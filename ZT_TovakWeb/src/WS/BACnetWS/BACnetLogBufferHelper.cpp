@@ -425,76 +425,52 @@ void BACnetLogBufferHelper::useByTime(Range& range, const BACnetDateTime& time, 
 	range = Range(time, forward ? count : -count);
 }
 
-bool BACnetLogBufferHelper::forwardFromTime(Range& range, const BACnetDateTime& time, BACnetObjectProperty& node,
-	const std::string& userId)
+bool BACnetLogBufferHelper::readFromTime(Range& range, const BACnetDateTime& time, bool forward,
+	BACnetObjectProperty& node, const std::string& userId)
 {
-	const unsigned sequence = getSequenceNr(time, true, node, userId);
-	if (!sequence || sequence > _totalRecordCount)
+	// The record on the far side of the bound must exist and still be held by the buffer.
+	const unsigned sequence = getSequenceNr(time, forward, node, userId);
+	if (!sequence)
 		return false;
-	useByTime(range, time, true);
-	return true;
-}
-
-bool BACnetLogBufferHelper::backwardFromTime(Range& range, const BACnetDateTime& time, BACnetObjectProperty& node,
-	const std::string& userId)
-{
-	const unsigned sequence = getSequenceNr(time, false, node, userId);
-	if (!sequence || (_totalRecordCount > _bufferSize && sequence < _totalRecordCount - _bufferSize))
+	if (forward ? sequence > _totalRecordCount
+		: _totalRecordCount > _bufferSize && sequence < _totalRecordCount - _bufferSize)
 		return false;
-	useByTime(range, time, false);
+	useByTime(range, time, forward);
 	return true;
 }
 
 bool BACnetLogBufferHelper::setDateTimeParameters(Range& range, const std::string& ge, const std::string& gt,
 	const std::string& le, const std::string& lt, BACnetObjectProperty& node, const std::string& userId)
 {
-	const bool upper = !le.empty() || !lt.empty();
+	struct Bound
+	{
+		const std::string& text;
+		int offsetMs;
+		bool forward;
+		unsigned sequence;
+	} bounds[] = {
+		{ge, OFFSET_INCLUSIVE_LOWER_MS, true, 0}, {gt, 0, true, 0},
+		{le, OFFSET_INCLUSIVE_UPPER_MS, false, 0}, {lt, 0, false, 0},
+	};
 	const bool lower = !ge.empty() || !gt.empty();
-	bool ok = true;
-	unsigned a = 0;
-	unsigned b = 0;
-	unsigned c = 0;
-	if (!ge.empty())
+	const bool upper = !le.empty() || !lt.empty();
+	for (Bound& bound: bounds)
 	{
-		const BACnetDateTime time = tryParseStringToBACnetDateTime(ge, ok, node, OFFSET_INCLUSIVE_LOWER_MS);
+		if (bound.text.empty())
+			continue;
+		bool ok = true;
+		const BACnetDateTime time = tryParseStringToBACnetDateTime(bound.text, ok, node, bound.offsetMs);
 		if (!ok)
 			return false;
-		if (!upper)
-			return forwardFromTime(range, time, node, userId);
-		if (!(a = getSequenceNr(time, true, node, userId)))
+		// A bound without a partner on the other side is read by time from the bound itself.
+		if (!(bound.forward ? upper : lower))
+			return readFromTime(range, time, bound.forward, node, userId);
+		bound.sequence = getSequenceNr(time, bound.forward, node, userId);
+		if (!bound.sequence)
 			return false;
 	}
-	if (!gt.empty())
-	{
-		const BACnetDateTime time = tryParseStringToBACnetDateTime(gt, ok, node, 0);
-		if (!ok)
-			return false;
-		if (!upper)
-			return forwardFromTime(range, time, node, userId);
-		if (!(b = getSequenceNr(time, true, node, userId)))
-			return false;
-	}
-	if (!le.empty())
-	{
-		const BACnetDateTime time = tryParseStringToBACnetDateTime(le, ok, node, OFFSET_INCLUSIVE_UPPER_MS);
-		if (!ok)
-			return false;
-		if (!lower)
-			return backwardFromTime(range, time, node, userId);
-		if (!(c = getSequenceNr(time, false, node, userId)))
-			return false;
-	}
-	if (lt.empty())
-		return setSequenceParameters(range, a, b, c, 0, node);
-	const BACnetDateTime time = tryParseStringToBACnetDateTime(lt, ok, node, 0);
-	if (!ok)
-		return false;
-	if (!lower)
-		return backwardFromTime(range, time, node, userId);
-	const unsigned d = getSequenceNr(time, false, node, userId);
-	if (!d)
-		return false;
-	return setSequenceParameters(range, a, b, c, d, node);
+	return setSequenceParameters(range, bounds[0].sequence, bounds[1].sequence, bounds[2].sequence, bounds[3].sequence,
+		node);
 }
 
 void BACnetLogBufferHelper::paintErrorOnProperty(BACnetObjectProperty& node, int code)

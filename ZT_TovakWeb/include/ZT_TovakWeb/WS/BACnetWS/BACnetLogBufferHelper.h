@@ -123,10 +123,8 @@ protected:
 
 private:
 	bool readUnsigned(BACNET_PROPERTY_ID property, unsigned& value, const std::string& userId);
-	bool forwardFromTime(Range& range, const ZT::BACnet::DataType::BACnetDateTime& time, BACnetObjectProperty& node,
-		const std::string& userId);
-	bool backwardFromTime(Range& range, const ZT::BACnet::DataType::BACnetDateTime& time, BACnetObjectProperty& node,
-		const std::string& userId);
+	bool readFromTime(Range& range, const ZT::BACnet::DataType::BACnetDateTime& time, bool forward,
+		BACnetObjectProperty& node, const std::string& userId);
 	void printDebug(const ZT::BACnet::Client::DataPropertyKey& key, const Range& range) const;
 
 	std::string _scope;
