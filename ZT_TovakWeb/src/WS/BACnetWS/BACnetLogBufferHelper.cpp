@@ -4,6 +4,7 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetLogBufferHelper.h"
 
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
 #include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
 #include "ZT_TovakWeb/WS/ConstBACnetHelper.h"
@@ -72,15 +73,9 @@ namespace
 		logRequestFailure(exception.what(), line);
 	}
 
-	std::string objectTypeName(unsigned type)
-	{
-		const std::string name = bactext_object_type_name(type);
-		return type > 127 || name == "Reserved for Use by ASHRAE" ? std::to_string(type) : name;
-	}
-
 	std::string objectText(const ZT::BACnet::DataType::ObjectIdentifier& object)
 	{
-		return objectTypeName(object.getObjectType()) + "," + std::to_string(object.getInstance());
+		return BACnetGetHandlerHelper::getObjectTypeName(object.getObjectType()) + "," + std::to_string(object.getInstance());
 	}
 
 	BACnetObjectProperty childNode(const std::string& name, int baseType, const std::string& value)
@@ -103,10 +98,6 @@ namespace
 		return records;
 	}
 
-	bool parseNumber(const std::string& text, unsigned& number)
-	{
-		return Poco::NumberParser::tryParseUnsigned(text, number, THOUSANDS_SEPARATOR);
-	}
 }
 
 BACnetLogBufferHelper::BACnetLogBufferHelper():
@@ -566,26 +557,27 @@ void BACnetLogBufferHelper::checkLogDeviceObjectProperty(int deviceId, unsigned 
 		getLogDeviceObjectProperty(deviceId, objectType, objectInstance, node, userId);
 }
 
-bool BACnetLogBufferHelper::markupLogBuffer(const std::string& scope, const std::string& device,
-	const std::string& objectType, const std::string& objectInstance, Options& options,
+bool BACnetLogBufferHelper::markupLogProperty(const std::string& scope, const std::string& device,
+	const std::string& objectType, const std::string& objectInstance, const std::string& property, Options& options,
 	Poco::Net::HTTPServerResponse& response, const std::string& userId)
 {
 	unsigned deviceId = 0;
-	if (device == ConstMarkupHelper::PROPERTY_DOT_SELF || device == ConstMarkupHelper::PROPERTY_DOT_THIS)
-		deviceId = BaseHandlerHelper::staticBacnetDeviceIdentiferSelf;
-	else if (!parseNumber(device, deviceId))
-		return false;
-	unsigned type = 0;
-	if (!parseNumber(objectType, type) && !bactext_object_type_index(objectType.c_str(), &type))
-		return false;
 	unsigned instance = 0;
-	if (!parseNumber(objectInstance, instance))
+	BACNET_PROPERTY_ID propertyId = PROP_ALL;
+	const BACNET_OBJECT_TYPE type = BACnetGetHandlerHelper::getObjectTypeIndex(objectType);
+	if (!BACnetGetHandlerHelper::parseDeviceInstance(device, deviceId) || type == BACnetGetHandlerHelper::NO_OBJECT_TYPE
+		|| !BACnetGetHandlerHelper::parseInstance(objectInstance, instance)
+		|| !BACnetGetHandlerHelper::parseProperty(property, propertyId)
+		|| (propertyId != PROP_LOG_BUFFER && propertyId != PROP_LOG_DEVICE_OBJECT_PROPERTY))
 		return false;
 
 	BACnetObjectProperty node;
 	{
 		BACnetLogBufferHelper helper;
-		helper.getLogBuffer(scope, static_cast<int>(deviceId), type & 0xFFFFu, instance, options, node, userId);
+		if (propertyId == PROP_LOG_BUFFER)
+			helper.getLogBuffer(scope, static_cast<int>(deviceId), type, instance, options, node, userId);
+		else
+			helper.getLogDeviceObjectProperty(static_cast<int>(deviceId), type, instance, node, userId);
 	}
 	// Comments and error texts are attributes that the short JSON form leaves out.
 	if (!node.properties.errorText.empty() || !node.properties.comment.empty())
@@ -594,6 +586,13 @@ bool BACnetLogBufferHelper::markupLogBuffer(const std::string& scope, const std:
 	node.markup(*writer, false, true);
 	BaseHandlerHelper::flushAndDeleteMarkupFactoryPointer(writer.release());
 	return true;
+}
+
+bool BACnetLogBufferHelper::isLogProperty(const std::string& property)
+{
+	BACNET_PROPERTY_ID propertyId = PROP_ALL;
+	return BACnetGetHandlerHelper::parseProperty(property, propertyId)
+		&& (propertyId == PROP_LOG_BUFFER || propertyId == PROP_LOG_DEVICE_OBJECT_PROPERTY);
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

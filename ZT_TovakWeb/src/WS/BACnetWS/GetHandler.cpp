@@ -9,7 +9,6 @@
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
 #include "ZT_TovakWeb/WS/BACnetWS/SysdataHelper.h"
-#include "ZT_TovakWeb/WS/ConstBACnetHelper.h"
 #include "ZT_TovakWeb/WS/ParseHelper.h"
 
 #include "bacnet-stack/names.h"
@@ -351,9 +350,9 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 			return;
 		}
 	}
-	if (Poco::icompare(property, ConstBACnetHelper::LOG_BUFFER) == 0)
+	if (BACnetLogBufferHelper::isLogProperty(property))
 	{
-		if (!BACnetLogBufferHelper::markupLogBuffer(pieces[2], pieces[3], type, instance, options, response, ""))
+		if (!BACnetLogBufferHelper::markupLogProperty(pieces[2], pieces[3], type, instance, property, options, response, ""))
 			Errors::sendDataNotFound(options, response);
 		return;
 	}

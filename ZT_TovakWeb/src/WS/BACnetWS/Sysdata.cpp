@@ -21,7 +21,7 @@ namespace
 		bool close, bool root, int error = 0, const std::string& errorText = std::string(),
 		const std::string& displayName = std::string())
 	{
-		writer.markup(type, name, value, close, false, 0, root, std::string(), error, errorText, displayName);
+		writer.markup(type, name, value, close, false, BACNET_DT_NULL, root, std::string(), error, errorText, displayName);
 	}
 
 	void links(MarkupFactory& writer, const std::string& name, const std::vector<Sysdata::Link>& entries, bool root)

@@ -99,12 +99,15 @@ public:
 		/// Replaces a log-device-object-property node that a property list could not represent
 		/// (error 37) by the structured one.
 
-	static bool markupLogBuffer(const std::string& scope, const std::string& device, const std::string& objectType,
-		const std::string& objectInstance, Options& options, Poco::Net::HTTPServerResponse& response,
-		const std::string& userId);
-		/// Answers a GET of a log-buffer property: resolves the path's device (".self", ".this" or a
-		/// number), object type and instance, reads and writes the node. False, with nothing
-		/// written, when the path names no trend log object.
+	static bool markupLogProperty(const std::string& scope, const std::string& device, const std::string& objectType,
+		const std::string& objectInstance, const std::string& property, Options& options,
+		Poco::Net::HTTPServerResponse& response, const std::string& userId);
+		/// Answers a GET of a log-buffer or log-device-object-property: resolves the path's device
+		/// (".self", ".this" or a number), object type, instance and property, reads the node and
+		/// writes it. False, with nothing written, when the path names no such property.
+
+	static bool isLogProperty(const std::string& property);
+		/// Whether the property name is log-buffer or log-device-object-property.
 
 protected:
 	virtual int readRange(const ZT::BACnet::Client::DataPropertyKey& key, const Range& range, ReadRangeResult& result,
