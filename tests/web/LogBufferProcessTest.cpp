@@ -61,7 +61,7 @@ std::string trendLogRows()
 	const std::vector<std::pair<int, std::string>> log = {{77, "'Own log'"}, {111, "NULL"}, {36, "'0'"}, {133, "'0'"},
 		{126, "'100'"}, {131, "NULL"}, {141, "'30'"}, {145, "'30'"}, {197, "'0'"}, {144, "'0'"}, {134, "'6000'"},
 		{205, "NULL"}, {132, "NULL"}, {140, "'0'"}};
-	const auto properties = [&](int row, int type, const std::vector<std::pair<int, std::string>>& values) {
+	const auto properties = [&](const std::string& row, int type, const std::vector<std::pair<int, std::string>>& values) {
 		for (const auto& value: values)
 		{
 			sql << "INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value) "
@@ -70,8 +70,8 @@ std::string trendLogRows()
 				<< ";";
 		}
 	};
-	properties(1, 8, device);
-	properties(TREND_LOG_ROW, 20, log);
+	properties("(SELECT id_bn_device_object FROM bn_device_object WHERE id_bn_object_type=8)", 8, device);
+	properties(std::to_string(TREND_LOG_ROW), 20, log);
 	return sql.str();
 }
 
