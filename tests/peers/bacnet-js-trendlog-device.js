@@ -71,13 +71,27 @@ function select(requestType, position, time, count) {
   return count > 0 ? matching.slice(0, count) : matching.slice(Math.max(0, matching.length + count));
 }
 
+// The package reads a reference date with an unspecified day of the week (as the controller sends it) as no date
+// at all, so the reference time of a read by time is taken from the request's octets: the last datagram received,
+// seen before the package handles it, holds [7] Date Time Count [7].
+let lastDatagram = Buffer.alloc(0);
+function referenceTime() {
+  const at = lastDatagram.indexOf(Buffer.from([0x7e, 0xa4]));
+  if (at < 0 || at + 12 > lastDatagram.length || lastDatagram[at + 6] !== 0xb4) return undefined;
+  const d = lastDatagram.subarray(at + 2, at + 6);
+  const t = lastDatagram.subarray(at + 7, at + 11);
+  return new Date(1900 + d[0], d[1] - 1, d[2], t[0], t[1], t[2], t[3] * 10);
+}
+
 const transport = new LoopbackTransport({ broadcastPort: controllerPort });
+transport.on('message', (message) => { lastDatagram = Buffer.from(message); });
 const device = new Bacnet({ transport, apduTimeout: 1000 });
 
 serveReads(device, instance, VENDOR_ID, read);
 
 device.on('readRange', (content) => {
-  const { objectId, property, requestType, position, time, count } = content.payload;
+  const { objectId, property, requestType, position, count } = content.payload;
+  const time = requestType === ReadRangeType.BY_TIME_REFERENCE_TIME_COUNT ? referenceTime() : undefined;
   const sender = content.header.sender;
   if (objectId.type !== OBJECT_TREND_LOG || objectId.instance !== 1 || property.id !== PROP_LOG_BUFFER) {
     device.errorResponse(sender, ConfirmedServiceChoice.READ_RANGE, content.invokeId, ErrorClass.OBJECT,

@@ -14,6 +14,7 @@
 #include <Poco/JSON/Object.h>
 #include <Poco/JSON/Parser.h>
 #include <Poco/LocalDateTime.h>
+#include <Poco/Path.h>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ void addOwnTrendLog(DaemonHome& home)
 	const std::string logs = home.environment.at("TOVAK_TL");
 	Poco::File(Poco::Path(logs).parent()).createDirectories();
 	Poco::Environment::set("TOVAK_TL", logs);
-	ZT::BACnet::Server::KemToFileLogger file(TREND_LOG_ROW, true);
+	ZT::BACnet::Server::TrendLog::KemToFileLogger file(TREND_LOG_ROW, true);
 	for (unsigned n = 1; n <= RECORDS; ++n)
 	{
 		ZT::BACnet::DataType::BACnetLogRecord record;
@@ -87,7 +88,9 @@ protected:
 std::vector<std::string> recordNames(const std::string& body)
 {
 	std::vector<std::string> names;
-	Poco::JSON::Object::Ptr root = Poco::JSON::Parser().parse(body).extract<Poco::JSON::Object::Ptr>();
+	// Kept in the order of the answer: the records stand in sequence order, or reversed.
+	Poco::JSON::Parser parser(new Poco::JSON::ParseHandler(true));
+	Poco::JSON::Object::Ptr root = parser.parse(body).extract<Poco::JSON::Object::Ptr>();
 	Poco::JSON::Object::Ptr list = root->has("log-buffer") ? root->getObject("log-buffer") : root;
 	if (!list)
 		return names;
@@ -109,7 +112,8 @@ std::vector<std::string> sequence(unsigned from, unsigned to)
 	return out;
 }
 
-/// A ReadRange request as tshark shows it: "bySequenceNumber 5 10" (kind, reference, count), "byTime 12:03:00.0 -2".
+/// A ReadRange request as tshark shows it: "bySequenceNumber 5 10" (kind, reference, count), "byTime June 1, 2024
+/// 12:03:00.0 -2" (tshark writes the hundredths without a leading zero).
 std::string describe(const BACnetTshark::Packet& packet)
 {
 	std::string kind;
@@ -122,8 +126,10 @@ std::string describe(const BACnetTshark::Packet& packet)
 			kind = text.substr(6);
 		else if (text.rfind("reference Index: (Unsigned) ", 0) == 0)
 			reference = text.substr(28);
-		else if (reference.empty() && kind == "byTime" && text.rfind("Time: ", 0) == 0)
-			reference = text.substr(6, text.find(' ', 6) - 6);
+		else if (reference.empty() && kind == "byTime" && text.rfind("Date: ", 0) == 0)
+			reference = text.substr(6, text.find(", (") - 6);
+		else if (kind == "byTime" && text.rfind("Time: ", 0) == 0)
+			reference += " " + text.substr(6, text.find(' ', 6) - 6);
 		else if (text.rfind("reference Count: (Signed) ", 0) == 0)
 			count = text.substr(26);
 	}
@@ -170,12 +176,13 @@ TEST_F(LogBufferWeb, OwnAndRemoteTrendLogsAreReadBySequenceAndByTime)
 		{"&sequence-ge=1&sequence-le=30&max-results=6", sequence(1, 6), {"bySequenceNumber 1 6"}},
 		// One bound by time: the record beyond it is looked up, then the records are read by time.
 		{"&published-ge=2024-06-01T12:05:00&max-results=3", sequence(5, 7),
-			{"byTime 12:04:59.99 1", "byTime 12:04:59.99 3"}},
+			{"byTime June 1, 2024 12:04:59.99 1", "byTime June 1, 2024 12:04:59.99 3"}},
 		{"&published-lt=2024-06-01T12:05:00Z&max-results=2", sequence(3, 4),
-			{"byTime 12:05:00.0 -1", "byTime 12:05:00.0 -2"}},
+			{"byTime June 1, 2024 12:05:00.0 -1", "byTime June 1, 2024 12:05:00.0 -2"}},
 		// Both bounds by time: each bound's record is looked up, the records between them are read by sequence.
 		{"&published-gt=2024-06-01T12:10:00&published-le=2024-06-01T12:12:00", sequence(11, 12),
-			{"byTime 12:10:00.0 1", "byTime 12:12:00.1 -1", "bySequenceNumber 11 2"}},
+			{"byTime June 1, 2024 12:10:00.0 1", "byTime June 1, 2024 12:12:00.1 -1",
+			"bySequenceNumber 11 2"}},
 		// Beyond the last record: nothing is asked.
 		{"&sequence-ge=31", {}, {}},
 	};
@@ -214,8 +221,10 @@ TEST_F(LogBufferWeb, OwnAndRemoteTrendLogsAreReadBySequenceAndByTime)
 	std::vector<std::string> onTheWire;
 	for (const BACnetTshark::Packet& packet: world().bacnetPackets("bacapp.confirmed_service == 26 && bacapp.type == 0"))
 		onTheWire.push_back(describe(packet));
-	EXPECT_EQ(onTheWire, expectedOnTheWire);
-	EXPECT_EQ(remoteDevice.running(), true);
+	std::string printed;
+	while (remoteDevice.readLine(line, 200))
+		printed += line + "\n";
+	EXPECT_EQ(onTheWire, expectedOnTheWire) << printed;
 }
 
 TEST_F(LogBufferWeb, TheDataNodeLinksTheOwnTrendLogsAndObjects)
@@ -226,9 +235,11 @@ TEST_F(LogBufferWeb, TheDataNodeLinksTheOwnTrendLogsAndObjects)
 	ASSERT_TRUE(root) << data.body;
 	EXPECT_EQ(root->get("database-revision").toString(), "1") << data.body;
 	EXPECT_NE(data.body.find("/.blt/trend-log,1"), std::string::npos) << data.body;
-	EXPECT_NE(data.body.find("Own log"), std::string::npos) << data.body;
-	EXPECT_NE(data.body.find("Demo controller 4242"), std::string::npos) << data.body;
 	EXPECT_NE(data.body.find("/.blt/analog-value,1"), std::string::npos) << data.body;
+	// The links' display names are the objects' names (attributes, which the short JSON form leaves out).
+	const HttpReply named = world().get("/bacnetws/.data?alt=xml");
+	EXPECT_NE(named.body.find("displayName=\"Own log\""), std::string::npos) << named.body;
+	EXPECT_NE(named.body.find("displayName=\"Demo controller 4242\""), std::string::npos) << named.body;
 
 	EXPECT_EQ(world().get("/bacnetws/.data/database-revision?alt=plain").body, "1");
 	EXPECT_EQ(world().get("/bacnetws/.data?alt=plain").status, 403);
