@@ -22,11 +22,8 @@
 const Bacnet = require('@bacnet-js/client').default;
 const { ApplicationTag, ErrorClass, ErrorCode, ConfirmedServiceChoice, ASN1_ARRAY_ALL } = require('@bacnet-js/client');
 const { LoopbackTransport } = require('./loopback-transport');
-const { serveReads, encodeLogRecord } = require('./script-helpers');
-const baNpdu = require('@bacnet-js/client/dist/lib/npdu');
-const baApdu = require('@bacnet-js/client/dist/lib/apdu');
-const services = require('@bacnet-js/client/dist/lib/services');
-const { PduType, NpduControlPriority, ReadRangeType } = require('@bacnet-js/client');
+const { serveReads, sendReadRangeAck } = require('./script-helpers');
+const { ReadRangeType } = require('@bacnet-js/client');
 
 const instance = Number(process.argv[2]);
 const controllerPort = Number(process.argv[3]);
@@ -109,18 +106,11 @@ function answerReadRange(content) {
     return;
   }
   const selected = selectRecords(requestType, position, count);
-  const items = { buffer: Buffer.alloc(1024), offset: 0 };
-  for (const index of selected) encodeLogRecord(items, LOG[index].time, LOG[index].value, { bitsUsed: 4, value: [0] });
   const flags = selected.length === 0 ? 0
     : (selected[0] === 0 ? 1 : 0) | (selected[selected.length - 1] === LOG.length - 1 ? 2 : 0)
       | ((count > 0 ? selected[selected.length - 1] < LOG.length - 1 : selected[0] > 0) ? 4 : 0);
-  const buffer = { buffer: Buffer.alloc(1476), offset: 4 };
-  baNpdu.encode(buffer, NpduControlPriority.NORMAL_MESSAGE, sender);
-  baApdu.encodeComplexAck(buffer, PduType.COMPLEX_ACK, ConfirmedServiceChoice.READ_RANGE, content.invokeId);
-  services.ReadRange.encodeAcknowledge(buffer, objectId, PROP_LOG_BUFFER, ASN1_ARRAY_ALL, { bitsUsed: 3, value: [flags] },
-    selected.length, items.buffer.subarray(0, items.offset), requestType,
-    selected.length === 0 ? 0 : FIRST_SEQUENCE + selected[0]);
-  device.sendBvlc(sender, buffer);
+  sendReadRangeAck(device, sender, content.invokeId, objectId, requestType,
+    selected.map((index) => ({ sequence: FIRST_SEQUENCE + index, time: LOG[index].time, value: LOG[index].value })), flags);
 }
 
 transport.on('listening', (address) => {

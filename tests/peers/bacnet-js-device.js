@@ -13,7 +13,7 @@
 const Bacnet = require('@bacnet-js/client').default;
 const { ApplicationTag, ErrorClass, ErrorCode, ConfirmedServiceChoice } = require('@bacnet-js/client');
 const { LoopbackTransport } = require('./loopback-transport');
-const { serveReads } = require('./script-helpers');
+const { serveReads, tableReader } = require('./script-helpers');
 
 const instance = Number(process.argv[2]);
 if (!Number.isInteger(instance) || instance < 0 || instance > 4194302) {
@@ -59,14 +59,7 @@ const objects = {
   },
 };
 
-// The value of a property, or the error it is refused with.
-function read(objectId, propertyId) {
-  const object = objects[`${objectId.type}:${objectId.instance}`];
-  if (!object) return { error: [ErrorClass.OBJECT, ErrorCode.UNKNOWN_OBJECT] };
-  const property = object[propertyId];
-  if (!property) return { error: [ErrorClass.PROPERTY, ErrorCode.UNKNOWN_PROPERTY] };
-  return { value: property() };
-}
+const read = tableReader(objects);
 
 const transport = new LoopbackTransport();
 transport.on('listening', (address) => console.log(`listening ${address.port}`));

@@ -118,6 +118,19 @@ function serveReads(device, instance, vendorId, read, intercept = () => false, i
   });
 }
 
+// The reader of serveReads() over a table of objects ("type:instance" to property number to a function giving the
+// value list): the value of a property, or the error it is refused with.
+function tableReader(objects) {
+  const { ErrorClass, ErrorCode } = require('@bacnet-js/client');
+  return (objectId, propertyId) => {
+    const object = objects[`${objectId.type}:${objectId.instance}`];
+    if (!object) return { error: [ErrorClass.OBJECT, ErrorCode.UNKNOWN_OBJECT] };
+    const property = object[propertyId];
+    if (!property) return { error: [ErrorClass.PROPERTY, ErrorCode.UNKNOWN_PROPERTY] };
+    return { value: property() };
+  };
+}
+
 // One BACnetLogRecord into an encode buffer: [0] time stamp, [1] log datum (real-value [2]), [2] status flags.
 function encodeLogRecord(buffer, time, value, statusFlags) {
   const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
@@ -131,4 +144,25 @@ function encodeLogRecord(buffer, time, value, statusFlags) {
   baAsn1.encodeContextBitstring(buffer, 2, statusFlags);
 }
 
-module.exports = { scriptArguments, print, step, runSteps, sendInOrder, values, collect, serveReads, encodeLogRecord };
+// A ReadRange acknowledgement of a Log_Buffer to the sender: the records ({ sequence, time, value }, in sequence
+// order) without status flags, the result flags (bit 0 first item, 1 last item, 2 more items) and, for a read by
+// sequence number or by time, the first record's sequence number.
+function sendReadRangeAck(device, sender, invokeId, objectId, requestType, records, flags) {
+  const baNpdu = require('@bacnet-js/client/dist/lib/npdu');
+  const baApdu = require('@bacnet-js/client/dist/lib/apdu');
+  const services = require('@bacnet-js/client/dist/lib/services');
+  const { PduType, NpduControlPriority, ConfirmedServiceChoice, ASN1_ARRAY_ALL } = require('@bacnet-js/client');
+  const PROP_LOG_BUFFER = 131;
+  const items = { buffer: Buffer.alloc(1476), offset: 0 };
+  for (const record of records) encodeLogRecord(items, record.time, record.value, { bitsUsed: 4, value: [0] });
+  const buffer = { buffer: Buffer.alloc(1476), offset: 4 };
+  baNpdu.encode(buffer, NpduControlPriority.NORMAL_MESSAGE, sender);
+  baApdu.encodeComplexAck(buffer, PduType.COMPLEX_ACK, ConfirmedServiceChoice.READ_RANGE, invokeId);
+  services.ReadRange.encodeAcknowledge(buffer, objectId, PROP_LOG_BUFFER, ASN1_ARRAY_ALL, { bitsUsed: 3, value: [flags] },
+    records.length, items.buffer.subarray(0, items.offset), requestType, records.length === 0 ? 0 : records[0].sequence);
+  device.sendBvlc(sender, buffer);
+}
+
+module.exports = {
+  scriptArguments, print, step, runSteps, sendInOrder, values, collect, serveReads, tableReader, encodeLogRecord, sendReadRangeAck,
+};
