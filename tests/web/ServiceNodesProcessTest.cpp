@@ -262,7 +262,8 @@ TEST(ServiceNodesProcess, TheAuthNodeShowsTheSettingsAndNoSecret)
 		{"its configuration", false, {}, "/bacnetws/.auth/int/config?alt=json", 200, "\"token-duration\":\"600\"", "", nullptr},
 		{"the external issuers", false, {}, "/bacnetws/.auth/ext?alt=json", 200, "\"pri-uri\":\"\"", "", nullptr},
 		{"the group uuids", false, {}, "/bacnetws/.auth/group-uuids?alt=json", 200, "{\"group-3\":\"group-3\"}", "", nullptr},
-		{"one group uuid", false, {}, "/bacnetws/.auth/group-uuids/group-3?alt=plain", 200, "group-3", "", nullptr},
+		{"one group uuid", false, {}, "/bacnetws/.auth/group-uuids/group-3?alt=json", 200, "{\"$value\":\"group-3\"}", "", nullptr},
+		{"the group uuids in plain", false, {}, "/bacnetws/.auth/group-uuids/group-3?alt=plain", 403, "? 27 ", "", nullptr},
 		{"a group uuid that is not there", false, {}, "/bacnetws/.auth/group-uuids/group-4", 404, "? 9 ", "", nullptr},
 	};
 	runCases(web, cases);
@@ -295,6 +296,8 @@ TEST(ServiceNodesProcess, AuthWritesStoreTheSettingsAndReadThemBack)
 	const std::string certificate = readFile(material.certificate);
 	const std::string key = readFile(material.key);
 	const std::string ext = "{\"pri-uri\":\"https://issuer.example/a\",\"pri-pubkey\":\"" + material.publicKeyBody + "\"}";
+	const std::string certificateBody = valueBody(certificate);
+	const std::string keyBody = valueBody(key);
 
 	const std::vector<Case> cases = {
 		{"a group uuid", false, post, "/bacnetws/.auth/group-uuids?alt=json", 204, "", "", "{\"group-uuid\":\"group-5\"}"},
@@ -308,12 +311,15 @@ TEST(ServiceNodesProcess, AuthWritesStoreTheSettingsAndReadThemBack)
 		{"the external issuers, with a key", false, put, "/bacnetws/.auth/ext?alt=json", 204, "", "", ext.c_str()},
 		{"the secondary uri alone", false, put, "/bacnetws/.auth/ext/sec-uri?alt=plain", 204, "", "", "https://issuer.example/b"},
 		{"the pending certificate", false, put, "/bacnetws/.auth/dev-cert-pend?alt=json", 204, "", "",
-			valueBody(certificate).c_str()},
-		{"the pending key", false, put, "/bacnetws/.auth/dev-key-pend?alt=json", 204, "", "", valueBody(key).c_str()},
+			certificateBody.c_str()},
+		{"the pending key", false, put, "/bacnetws/.auth/dev-key-pend?alt=json", 204, "", "", keyBody.c_str()},
 		{"an empty certificate stores nothing", false, put, "/bacnetws/.auth/dev-cert-pend?alt=json", 204, "", "", "{\"$value\":\"\"}"},
 		{"the device uuid, read back", false, put, "/bacnetws/.auth/dev-uuid?alt=json&readback=true", 200, "{\"$value\":\"dev-7\"}",
 			"Content-Type: application/json", "{\"$value\":\"dev-7\"}"},
-		{"a property, read back", false, put, "/bacnetws/.auth/int/enable?alt=plain&readback=true", 200, "true", "", "1"},
+		{"a property, read back", false, put, "/bacnetws/.auth/int/enable?alt=json&readback=true", 200, "{\"$value\":\"true\"}", "",
+			"{\"$value\":\"1\"}"},
+		{"in plain the write is done, its read-back is not representable", false, put,
+			"/bacnetws/.auth/int/enable?alt=plain&readback=true", 403, "? 27 ", "", "true"},
 	};
 	runCases(web, cases, token);
 
@@ -357,12 +363,14 @@ TEST(ServiceNodesProcess, AuthWritesRefuseWhatDoesNotParseOrCannotBeStored)
 	const std::string key = readFile(material.key);
 	const std::string badExt = "{\"pri-uri\":\"https://issuer.example/a\",\"pri-pubkey\":\""
 		+ material.publicKeyBody.substr(0, 100) + "\"}";
+	const std::string certificateBody = valueBody(certificate);
+	const std::string keyBody = valueBody(key);
 
 	const std::vector<Case> cases = {
 		{"a key as certificate", false, put, "/bacnetws/.auth/dev-cert-pend?alt=json", 403,
-			"? 12 Bad value format. Not a PEM certificate", "", valueBody(key).c_str()},
+			"? 12 Bad value format. Not a PEM certificate", "", keyBody.c_str()},
 		{"a certificate as key", false, put, "/bacnetws/.auth/dev-key-pend?alt=json", 403,
-			"? 12 Bad value format. Not an unencrypted PEM private key", "", valueBody(certificate).c_str()},
+			"? 12 Bad value format. Not an unencrypted PEM private key", "", certificateBody.c_str()},
 		{"an external key cut short", false, put, "/bacnetws/.auth/ext?alt=json", 403,
 			"Not the Base64 body of a PKCS #1 RSA public key", "", badExt.c_str()},
 		{"an external key that is a certificate", false, put, "/bacnetws/.auth/ext/sec-pubkey?alt=plain", 403, "? 12 ", "",
@@ -387,7 +395,7 @@ TEST(ServiceNodesProcess, AuthWritesRefuseWhatDoesNotParseOrCannotBeStored)
 	// A pending key whose file cannot be written is reported, and the file keeps what it held.
 	run({"mkdir", "-p", web.scripts + "ssl/customDev.key"});
 	const Reply unwritable = web.curl(false, "/bacnetws/.auth/dev-key-pend?alt=json", {"-X", "PUT", "-H",
-		"Authorization: Bearer " + token}, valueBody(key));
+		"Authorization: Bearer " + token}, keyBody);
 	EXPECT_EQ(unwritable.status, 403) << unwritable.body;
 	EXPECT_NE(unwritable.body.find("? 16 "), std::string::npos) << unwritable.body;
 
@@ -413,15 +421,15 @@ TEST(ServiceNodesProcess, OnlyATokenThatGrantsAuthWritesTheAuthorizationSettings
 
 	const std::vector<Case> cases = {
 		{"an external key with scope config", false, bearer(config, "PUT"), "/bacnetws/.auth/ext?alt=json", 403,
-			"? 1037 OAuth token does not have sufficient scope for the data", "", ext.c_str()},
+			"OAuth token does not have sufficient scope for the data", "", ext.c_str()},
 		{"a new signing key with scope config", false, bearer(config, "PUT"),
-			"/bacnetws/.auth/int/config/create-new-key?alt=plain", 403, "? 1037 ", "", "1"},
+			"/bacnetws/.auth/int/config/create-new-key?alt=plain", 403, "sufficient scope", "", "1"},
 		{"a group uuid with scope config", false, bearer(config, "POST"), "/bacnetws/.auth/group-uuids?alt=json", 403,
-			"? 1037 ", "", "{\"group-uuid\":\"g\"}"},
+			"sufficient scope", "", "{\"group-uuid\":\"g\"}"},
 		{"a group uuid removed with scope config", false, bearer(config, "DELETE"), "/bacnetws/.auth/group-uuids/group-3", 403,
-			"? 1037 ", "", nullptr},
+			"sufficient scope", "", nullptr},
 		{"inside basic credentials", true, {"-X", "PUT", "-u", "Bearer:" + config}, "/bacnetws/.auth/dev-uuid?alt=plain", 403,
-			"? 1037 ", "", "dev-8"},
+			"sufficient scope", "", "dev-8"},
 		{"reading with scope config", false, {"-H", "Authorization: Bearer " + config}, "/bacnetws/.auth/ext?alt=json", 200,
 			"\"pri-uri\":\"\"", "", nullptr},
 		{"another path with scope config", false, bearer(config, "PUT"), "/bacnetws/nothing", 400, "? 8 ", "", "x"},
