@@ -25,10 +25,8 @@
 #include <Poco/Base64Decoder.h>
 #include <Poco/Base64Encoder.h>
 #include <Poco/Environment.h>
-#include <Poco/File.h>
 #include <Poco/Net/HTTPAuthenticationParams.h>
 #include <Poco/NumberParser.h>
-#include <Poco/Path.h>
 #include <Poco/String.h>
 #include <Poco/Timestamp.h>
 #include <Poco/URI.h>
@@ -771,11 +769,8 @@ bool AuthorizationServer::generateIntPrivateKey()
 	}
 	try
 	{
-		Poco::File(Poco::Path(path).parent()).createDirectories();
 		// Written beside the file and renamed over it, with mode 0600 from its first byte.
-		FileTransaction file;
-		file.add(path, pem, true);
-		file.commit();
+		FileTransaction::writeFile(path, pem);
 	}
 	catch (...)
 	{

@@ -122,9 +122,7 @@ namespace
 			: ConstGeneralLinuxCmd::SSL_CERTIFICATE_CUSTOM);
 		try
 		{
-			FileTransaction file;
-			file.add(path, value + "\n", true);
-			file.commit();
+			FileTransaction::writeFile(path, value + "\n");
 			return true;
 		}
 		catch (const Poco::Exception&)
