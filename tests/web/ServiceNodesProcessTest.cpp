@@ -314,6 +314,9 @@ TEST(ServiceNodesProcess, AuthWritesStoreTheSettingsAndReadThemBack)
 			certificateBody.c_str()},
 		{"the pending key", false, put, "/bacnetws/.auth/dev-key-pend?alt=json", 204, "", "", keyBody.c_str()},
 		{"an empty certificate stores nothing", false, put, "/bacnetws/.auth/dev-cert-pend?alt=json", 204, "", "", "{\"$value\":\"\"}"},
+		{"the whole general row", false, put, "/bacnetws/.auth?alt=json", 204, "", "", "{\"dev-uuid\":\"dev-7\"}"},
+		{"the whole internal row in XML", false, put, "/bacnetws/.auth/int", 204, "", "",
+			"<Composition name=\"int\"><Boolean name=\"enable\" value=\"true\"/><String name=\"id\" value=\"robot-2\"/></Composition>"},
 		{"the device uuid, read back", false, put, "/bacnetws/.auth/dev-uuid?alt=json&readback=true", 200, "{\"$value\":\"dev-7\"}",
 			"Content-Type: application/json", "{\"$value\":\"dev-7\"}"},
 		{"a property, read back", false, put, "/bacnetws/.auth/int/enable?alt=json&readback=true", 200, "{\"$value\":\"true\"}", "",
@@ -350,6 +353,7 @@ TEST(ServiceNodesProcess, AuthWritesStoreTheSettingsAndReadThemBack)
 	web.stop();
 	EXPECT_EQ(web.home.query("SELECT pass FROM tk_auth_int").compare(0, 14, "pbkdf2-sha256$"), 0);
 	EXPECT_EQ(web.home.query("SELECT COUNT(*) FROM tk_auth_group_uuid WHERE group_uuid='group-6'"), "0");
+	EXPECT_EQ(web.home.query("SELECT id FROM tk_auth_int"), "robot-2");
 }
 
 TEST(ServiceNodesProcess, AuthWritesRefuseWhatDoesNotParseOrCannotBeStored)
