@@ -9,13 +9,18 @@
 #include "ZT_TovakWeb/WS/FailedLoginLimiter.h"
 #include "ZT_TovakWeb/WS/SessionManager.h"
 
+#include <Poco/DirectoryIterator.h>
 #include <Poco/Environment.h>
+#include <Poco/Path.h>
 #include <Poco/Thread.h>
 #include <Poco/Timestamp.h>
 
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -184,6 +189,81 @@ TEST_F(TokenServiceTest, AKeyOfANewGenerationRefusesTheTokensOfTheOld)
 	std::string text;
 	EXPECT_FALSE(AuthorizationServer::validateBearer(old, error, text));
 	EXPECT_EQ(text, ConstErrorTexts::OAUTH_INTERNAL_TOKEN_SIGNATURE_INVALID);
+}
+
+TEST_F(TokenServiceTest, AKeyThatCannotBeStoredLeavesTheKeyInForce)
+{
+	// A key in memory alone would make every token issued with it fail after the next start.
+	const std::string issued = token(claims("dev-7", now() + 60));
+	const std::string keyFile = AuthorizationServer::intPrivateKeyFile();
+	std::ifstream before(keyFile);
+	const std::string stored((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+	ASSERT_FALSE(stored.empty());
+	ASSERT_EQ(::rename(keyFile.c_str(), (keyFile + ".kept").c_str()), 0);
+	ASSERT_EQ(::mkdir(keyFile.c_str(), 0700), 0);
+
+	EXPECT_FALSE(AuthorizationServer::generateIntPrivateKey());
+	int error = 0;
+	std::string text;
+	EXPECT_TRUE(AuthorizationServer::validateBearer(issued, error, text)) << error << " " << text;
+	std::vector<std::string> leftovers;
+	for (Poco::DirectoryIterator it(Poco::Path(keyFile).parent()), end; it != end; ++it)
+		leftovers.push_back(it.name());
+	EXPECT_EQ(leftovers.size(), 2u) << "no temporary key is left behind";
+
+	ASSERT_EQ(::rmdir(keyFile.c_str()), 0);
+	EXPECT_TRUE(AuthorizationServer::generateIntPrivateKey());
+	EXPECT_FALSE(AuthorizationServer::validateBearer(issued, error, text));
+	EXPECT_EQ(text, ConstErrorTexts::OAUTH_INTERNAL_TOKEN_SIGNATURE_INVALID);
+}
+
+TEST_F(TokenServiceTest, OnlyATokenThatGrantsAuthMayWriteTheAuthorizationSettings)
+{
+	struct Case
+	{
+		const char* method;
+		const char* path;
+		const char* scope;
+		bool allowed;
+	};
+	const Case cases[] = {
+		{"PUT", "/bacnetws/.auth/dev-uuid", "auth config", true},
+		{"PUT", "/bacnetws/.auth/ext", "config auth", true},
+		{"DELETE", "/bacnetws/.auth/group-uuids/g", "auth", true},
+		{"PUT", "/bacnetws/.auth/ext/pri-pubkey", "config", false},
+		{"POST", "/bacnetws/.auth/group-uuids", "config", false},
+		{"DELETE", "/bacnetws/.auth/group-uuids/g", "config", false},
+		{"PUT", "/bacnetws//.auth/int/config/create-new-key", "config", false},
+		{"PUT", "/bacnetws/ .auth /int", "config", false},
+		{"PUT", "/bacnetws/.auth", "authority", false},
+		{"GET", "/bacnetws/.auth", "config", true},
+		{"PUT", "/bacnetws/apps/apps/1", "config", true},
+		{"PUT", "/bacnetws/.authx", "config", true},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.scope);
+		EXPECT_EQ(AuthorizationServer::scopeAllows(c.method, c.path, c.scope), c.allowed);
+	}
+}
+
+TEST_F(TokenServiceTest, AnExternalKeyIsTheBodyOfAnRSAPublicKey)
+{
+	const std::string key = scripts.file("external.pem");
+	ASSERT_EQ(std::system(("openssl genrsa -out " + key + " 2048 2>/dev/null && openssl rsa -in " + key
+		+ " -RSAPublicKey_out -out " + key + ".pub 2>/dev/null").c_str()), 0);
+	std::ifstream in(key + ".pub");
+	std::string body;
+	std::string line;
+	while (std::getline(in, line))
+	{
+		if (line.compare(0, 5, "-----") != 0)
+			body += line;
+	}
+	EXPECT_TRUE(AuthorizationServer::isPublicKeyBody(body)) << body;
+	EXPECT_FALSE(AuthorizationServer::isPublicKeyBody(body.substr(0, body.size() / 2)));
+	EXPECT_FALSE(AuthorizationServer::isPublicKeyBody("not a key"));
+	EXPECT_FALSE(AuthorizationServer::isPublicKeyBody(""));
 }
 
 TEST_F(TokenServiceTest, CredentialsAuthenticateOnlyWhenConfiguredAndEqual)

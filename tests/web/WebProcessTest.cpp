@@ -2,12 +2,9 @@
 // pre-flight, .well-known/ashrae, the dispatch of the method frame, token issue and checks (with tokens
 // made by openssl, not by the daemon), the TLS floor seen by openssl s_client, and safe mode.
 
-#include "ChildProcess.h"
-#include "DaemonHome.h"
-#include "TestSupport.h"
-#include "WebClient.h"
+#include "WebDaemon.h"
 
-#include <Poco/Net/ServerSocket.h>
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,155 +20,14 @@
 using ZT::Test::ChildProcess;
 using ZT::Test::DaemonHome;
 
-namespace {
-
-const long WAIT_MS = ZT::Test::WEB_WAIT_MS;
-
-int freePort()
-{
-	Poco::Net::ServerSocket probe(Poco::Net::SocketAddress("127.0.0.1", 0));
-	return probe.address().port();
-}
-
-using Result = ZT::Test::CommandResult;
-using Reply = ZT::Test::HttpReply;
-
-std::string readFile(const std::string& path)
-{
-	return ZT::Test::readWholeFile(path);
-}
-
-Result run(const std::vector<std::string>& args, const std::string& input = std::string())
-{
-	return ZT::Test::runCommand(args, input);
-}
-
-/// A daemon with its web server on two free ports: HTTP, and HTTPS with a self-signed certificate made by
-/// openssl; the internal token issuer on with a user and a client; a web root with a few files.
-class WebDaemon
-{
-public:
-	explicit WebDaemon(bool withIssuer, const std::vector<std::string>& args = {}):
-		httpPort(freePort()),
-		httpsPort(freePort())
-	{
-		const std::string root = home.home();
-		webRoot = root + "/www";
-		scripts = root + "/scripts/";
-		run({"mkdir", "-p", webRoot + "/app", webRoot + "/dir", scripts});
-		write(webRoot + "/index.html", "<html><body>demo</body></html>\n");
-		write(webRoot + "/app/main.JS", "var x = 1;\n");
-		write(webRoot + "/logo.png.html", "<p>logo</p>\n");
-		write(webRoot + "/csssite.css", "body {}\n");
-		write(root + "/secret.txt", "outside the web root\n");
-		::symlink((root + "/secret.txt").c_str(), (webRoot + "/link.txt").c_str());
-		key = root + "/tls-key.pem";
-		certificate = root + "/tls-cert.pem";
-		const Result made = run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
-			certificate, "-days", "2", "-subj", "/CN=localhost"});
-		EXPECT_EQ(made.exitCode, 0) << made.err;
-
-		home.configureController({104}, false);
-		home.exec("UPDATE tk_http SET use_http=1, http_port=" + std::to_string(httpPort) + ", use_https=1, https_port="
-			+ std::to_string(httpsPort) + ", ssl_private_key_file='" + key + "', ssl_certificate_file='" + certificate + "';"
-			"UPDATE tk_auth_general SET dev_uuid='dev-7';"
-			"INSERT INTO tk_auth_group_uuid (group_uuid) VALUES ('group-3');");
-		if (withIssuer)
-			home.exec("UPDATE tk_auth_int SET active=1, user='admin', pass='s3cret', id='robot', secret='robot-secret', duration=600");
-		home.environment["TOVAK_WEB_ROOT"] = webRoot;
-		home.environment["TOVAK_SCRIPTS"] = scripts;
-		daemon = home.start(args);
-		EXPECT_TRUE(daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << daemon->output();
-	}
-
-	~WebDaemon()
-	{
-		stop();
-	}
-
-	/// Ends the daemon in order; its database (locked exclusively while it runs) can be read then.
-	void stop()
-	{
-		if (daemon)
-		{
-			daemon->signal(SIGTERM);
-			EXPECT_EQ(daemon->waitForExit(WAIT_MS), 0) << daemon->output();
-			daemon.reset();
-		}
-	}
-
-	/// A curl request; args come before the URL. The URL is http or https on the daemon's ports.
-	Reply curl(bool secure, const std::string& path, std::vector<std::string> args = {}, const std::string& body = "")
-	{
-		return ZT::Test::curlRequest(url(secure, path), args, body, home.home());
-	}
-
-	std::string url(bool secure, const std::string& path) const
-	{
-		return (secure ? "https://127.0.0.1:" + std::to_string(httpsPort) : "http://127.0.0.1:" + std::to_string(httpPort)) + path;
-	}
-
-	/// A token from the daemon's token endpoint (password grant over HTTPS).
-	std::string token()
-	{
-		waitForTokenSlot();
-		const Reply reply = curl(true, "/bacnetws/.auth/int/token", {}, "grant_type=password&username=admin&password=s3cret");
-		EXPECT_EQ(reply.status, 200) << reply.body;
-		const std::string prefix = "{\"access_token\":\"";
-		if (reply.body.compare(0, prefix.size(), prefix) != 0)
-			return std::string();
-		return reply.body.substr(prefix.size(), reply.body.find('"', prefix.size()) - prefix.size());
-	}
-
-	/// The token endpoint admits one request per two tenths of a second.
-	static void waitForTokenSlot()
-	{
-		std::this_thread::sleep_for(std::chrono::milliseconds(250));
-	}
-
-	static void write(const std::string& path, const std::string& text)
-	{
-		std::ofstream(path) << text;
-	}
-
-	DaemonHome home;
-	int httpPort;
-	int httpsPort;
-	std::string webRoot;
-	std::string scripts;
-	std::string key;
-	std::string certificate;
-	std::unique_ptr<ChildProcess> daemon;
-};
-
-struct Case
-{
-	const char* name;
-	bool secure;
-	std::vector<std::string> args; ///< curl arguments before the URL; "$TOKEN" becomes the bearer header.
-	const char* path;
-	int status;
-	const char* body; ///< Contained in the body; empty for no check.
-	const char* header; ///< Contained in the headers; empty for no check.
-	const char* requestBody;
-};
-
-void runCases(WebDaemon& web, const std::vector<Case>& cases, const std::string& token = std::string())
-{
-	for (const Case& c : cases)
-	{
-		SCOPED_TRACE(c.name);
-		std::vector<std::string> args;
-		for (const std::string& arg : c.args)
-			args.push_back(arg == "$TOKEN" ? "Authorization: Bearer " + token : arg);
-		const Reply reply = web.curl(c.secure, c.path, args, c.requestBody ? c.requestBody : "");
-		EXPECT_EQ(reply.status, c.status) << reply.headers << reply.body;
-		EXPECT_NE(reply.body.find(c.body), std::string::npos) << reply.body;
-		EXPECT_NE(reply.headers.find(c.header), std::string::npos) << reply.headers;
-	}
-}
-
-} // namespace
+using ZT::Test::Case;
+using ZT::Test::Reply;
+using ZT::Test::Result;
+using ZT::Test::WAIT_MS;
+using ZT::Test::WebDaemon;
+using ZT::Test::readFile;
+using ZT::Test::run;
+using ZT::Test::runCases;
 
 TEST(WebProcess, StaticFilesAreServedOnlyFromInsideTheWebRoot)
 {
@@ -285,13 +141,13 @@ TEST(WebProcess, TheFrameRoutesEveryAreaToItsReaderOrItsError)
 			"? 2 Not authorized. Authorization required", "", nullptr},
 		{"CORS pre-flight", false, with({"-X", "OPTIONS"}), "/bacnetws/.bacnet", 200, "",
 			"Access-Control-Allow-Methods: GET, PUT, POST, DELETE, OPTIONS", nullptr},
-		{"root without credentials reaches its reader", false, {}, "/bacnetws", 501, "Not implemented. reader markupWSRoot", "", nullptr},
+		{"root without credentials", false, {}, "/bacnetws?alt=json", 200, "\"model-name\":\"TOVAK\"", "Content-Type: application/json", nullptr},
 		{"root in plain", false, {}, "/bacnetws?alt=plain", 403, "? 27 ", "", nullptr},
 		{"root as media", false, {}, "/bacnetws?alt=media", 403, "? 27 ", "", nullptr},
 		{"an unknown representation", false, {}, "/bacnetws?alt=csv", 403, "? 6 Parameter out of range. Unsupported 'alt'", "", nullptr},
-		{"encoded path", false, {}, "/%62acnetws/.info", 501, "reader markupSysinfo", "", nullptr},
+		{"encoded path", false, {}, "/%62acnetws/.info", 200, "name=\"vendor-name\"", "", nullptr},
 		{".info in plain", false, {}, "/bacnetws/.info?alt=plain", 403, "? 27 ", "", nullptr},
-		{"one .info property in plain", false, {}, "/bacnetws/.info/model-name?alt=plain", 501, "markupSysinfo", "", nullptr},
+		{"one .info property in plain", false, {}, "/bacnetws/.info/model-name?alt=plain", 200, "TOVAK", "", nullptr},
 		{".auth nodes refuse plain", false, {}, "/bacnetws/.auth/int/x?alt=plain", 403, "? 27 ", "", nullptr},
 		{".auth ca-certs are not served", false, {}, "/bacnetws/.auth/ca-certs?alt=json", 404, "? 9 Data not found", "", nullptr},
 		{".bacnet without credentials", false, {}, "/bacnetws/.bacnet", 401, "Authorization required", "", nullptr},
@@ -427,22 +283,7 @@ TEST(WebProcess, TokensMadeWithOpensslProveTheFormatAndTheSignatureCheck)
 	const std::string otherKey = web.home.home() + "/other-key.pem";
 	ASSERT_EQ(run({"openssl", "genrsa", "-traditional", "-out", otherKey, "2048"}).exitCode, 0);
 
-	const auto base64 = [](const std::string& data)
-	{
-		std::string text = run({"openssl", "base64", "-A"}, data).out;
-		while (!text.empty() && text.back() == '\n')
-			text.pop_back();
-		return text;
-	};
-	const auto forge = [&](const std::string& claims, const std::string& key)
-	{
-		const std::string data = base64("{\"typ\":\"JWT\",\"alg\":\"RS256\"}") + "." + base64(claims);
-		const std::string digest = run({"openssl", "dgst", "-sha256", "-hex", "-sign", key}, data).out;
-		std::string hex = digest.substr(digest.find("= ") + 2);
-		while (!hex.empty() && hex.back() == '\n')
-			hex.pop_back();
-		return data + "." + base64(hex);
-	};
+	const auto forge = [](const std::string& claims, const std::string& key) { return WebDaemon::signedToken(claims, key); };
 	const long long now = static_cast<long long>(::time(nullptr));
 	const auto claims = [](const std::string& aud, long long exp)
 	{
@@ -537,9 +378,9 @@ TEST(WebProcess, SafeModeRefusesTheBACnetAreasAndServesTheConfiguration)
 		{"GET .subs", false, {}, "/bacnetws/.subs", 404, "? 9 ", "", nullptr},
 		{"PUT .blt", false, {"-X", "PUT"}, "/bacnetws/.blt/x/y", 400, "? 8 ", "", "x"},
 		{"DELETE .subs", false, {"-X", "DELETE"}, "/bacnetws/.subs/1", 400, "? 8 ", "", nullptr},
-		{"GET .info", false, {}, "/bacnetws/.info", 501, "markupSysinfo", "", nullptr},
-		{"PUT .auth from this machine without an issuer", false, {"-X", "PUT"}, "/bacnetws/.auth/int/user", 501, "updateAuth", "", "x"},
-		{"GET .definitions", false, {}, "/bacnetws/.definitions", 501, "markupDefinitions", "", nullptr},
+		{"GET .info", false, {}, "/bacnetws/.info", 200, "name=\"vendor-name\"", "", nullptr},
+		{"PUT .auth from this machine without an issuer", false, {"-X", "PUT"}, "/bacnetws/.auth/int/user?alt=plain", 204, "", "", "x"},
+		{"GET .definitions", false, {}, "/bacnetws/.definitions", 200, "<Collection", "", nullptr},
 	};
 	runCases(web, cases);
 }

@@ -14,6 +14,7 @@
 #include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
 #include "ZT_TovakWeb/WS/CredentialHash.h"
 #include "ZT_TovakWeb/WS/FailedLoginLimiter.h"
+#include "ZT_TovakWeb/WS/FileTransaction.h"
 #include "ZT_TovakWeb/WS/ParseHelper.h"
 #include "WebLog.h"
 
@@ -24,10 +25,8 @@
 #include <Poco/Base64Decoder.h>
 #include <Poco/Base64Encoder.h>
 #include <Poco/Environment.h>
-#include <Poco/File.h>
 #include <Poco/Net/HTTPAuthenticationParams.h>
 #include <Poco/NumberParser.h>
-#include <Poco/Path.h>
 #include <Poco/String.h>
 #include <Poco/Timestamp.h>
 #include <Poco/URI.h>
@@ -38,9 +37,7 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -237,7 +234,7 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 		const std::string scheme = trimmed.substr(0, blank);
 		const std::string credentials = blank == std::string::npos ? std::string() : Poco::trimLeft(trimmed.substr(blank));
 		if (scheme == "Bearer")
-			return validateBearer(credentials, errorNumber, text);
+			return validateScopedBearer(request, credentials, errorNumber, text);
 		if (scheme == "Basic")
 		{
 			// Basic credentials are the password itself: not over the plain listener while the
@@ -258,7 +255,7 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 				return false;
 			}
 			if (parts[0] == "Bearer")
-				return validateBearer(parts[1], errorNumber, text);
+				return validateScopedBearer(request, parts[1], errorNumber, text);
 			if (limiter.isLocked(client))
 			{
 				errorNumber = ERROR_NOT_AUTHORIZED;
@@ -289,7 +286,46 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 	}
 }
 
+bool AuthorizationServer::scopeAllows(const std::string& method, const std::string& path, const std::string& scope)
+{
+	// The authorization settings decide who may write everything else (credentials, the signing
+	// key, the external issuers' keys): their writes need a token that grants "auth", the
+	// strongest scope there is. Basic credentials are the internal issuer's own user, who may
+	// always get such a token, so they are not asked.
+	if (method != "PUT" && method != "POST" && method != "DELETE")
+		return true;
+	const std::vector<std::string> pieces = split(path, "/");
+	if (pieces.size() < 2 || pieces[0] != "bacnetws" || pieces[1] != ".auth")
+		return true;
+	for (const std::string& word : split(scope, " "))
+	{
+		if (word == "auth")
+			return true;
+	}
+	return false;
+}
+
+bool AuthorizationServer::validateScopedBearer(const Poco::Net::HTTPServerRequest& request, const std::string& token,
+	int& errorNumber, std::string& text)
+{
+	std::string scope;
+	if (!validateBearer(token, errorNumber, text, scope))
+		return false;
+	if (scopeAllows(request.getMethod(), Poco::URI(request.getURI()).getPath(), scope))
+		return true;
+	errorNumber = ERROR_TOKEN_SCOPE;
+	text.clear();
+	return false;
+}
+
 bool AuthorizationServer::validateBearer(const std::string& token, int& errorNumber, std::string& text)
+{
+	std::string scope;
+	return validateBearer(token, errorNumber, text, scope);
+}
+
+bool AuthorizationServer::validateBearer(const std::string& token, int& errorNumber, std::string& text,
+	std::string& scope)
 {
 	const std::vector<std::string> parts = split(token, ".");
 	if (parts.size() != 3)
@@ -303,7 +339,7 @@ bool AuthorizationServer::validateBearer(const std::string& token, int& errorNum
 		return false;
 	std::string claims = base64Decode(parts[1]);
 	std::string issuer;
-	if (!validateClaims(claims, issuer, errorNumber, text))
+	if (!validateClaims(claims, issuer, scope, errorNumber, text))
 		return false;
 	const std::string signedData = parts[0] + "." + parts[1];
 	const std::string signature = hexToBytes(base64Decode(parts[2]));
@@ -369,6 +405,13 @@ bool AuthorizationServer::validateHeader(std::string& header, int& errorNumber, 
 
 bool AuthorizationServer::validateClaims(std::string& claims, std::string& issuer, int& errorNumber, std::string& text)
 {
+	std::string scope;
+	return validateClaims(claims, issuer, scope, errorNumber, text);
+}
+
+bool AuthorizationServer::validateClaims(std::string& claims, std::string& issuer, std::string& scope, int& errorNumber,
+	std::string& text)
+{
 	const auto refuse = [&](int number, const char* detail)
 	{
 		errorNumber = number;
@@ -409,6 +452,7 @@ bool AuthorizationServer::validateClaims(std::string& claims, std::string& issue
 			errorNumber = ERROR_TOKEN_SCOPE;
 			return false;
 		}
+		scope = value;
 
 		if (!member(root, "iss", value))
 			return refuse(ERROR_TOKEN_INVALID, ConstErrorTexts::OAUTH_CLAIM_ISS_MISSING);
@@ -712,33 +756,36 @@ bool AuthorizationServer::generateIntPrivateKey()
 	{
 		return false;
 	}
-	setPrivateKey(pem);
-
+	// The key is put in force only once it is stored: a key that lived in memory alone would make
+	// every token issued with it fail after the next start, while the old key kept its file.
 	std::string path;
 	try
 	{
 		path = intPrivateKeyFile();
-		Poco::File(Poco::Path(path).parent()).createDirectories();
-		// Written beside the file and renamed over it, so that a reader never sees half a key and
-		// the key is never readable by others, not even for a moment.
-		const std::string temporary = path + ".new";
-		::unlink(temporary.c_str());
-		const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-		bool written = fd >= 0;
-		if (written)
-		{
-			written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0
-				&& ::write(fd, pem.data(), pem.size()) == static_cast<ssize_t>(pem.size())
-				&& ::fsync(fd) == 0;
-			written = ::close(fd) == 0 && written;
-		}
-		if (!written || ::rename(temporary.c_str(), path.c_str()) != 0)
-		{
-			::unlink(temporary.c_str());
-			writeLog(ZT::Utility::Message2(DEF_KEY_NOT_WRITABLE, path, __FILE__, std::to_string(__LINE__)));
-			return false;
-		}
-		return true;
+	}
+	catch (...)
+	{
+		return false;
+	}
+	try
+	{
+		// Written beside the file and renamed over it, with mode 0600 from its first byte.
+		FileTransaction::writeFile(path, pem);
+	}
+	catch (...)
+	{
+		writeLog(ZT::Utility::Message2(DEF_KEY_NOT_WRITABLE, path, __FILE__, std::to_string(__LINE__)));
+		return false;
+	}
+	setPrivateKey(pem);
+	return true;
+}
+
+bool AuthorizationServer::isPublicKeyBody(const std::string& body)
+{
+	try
+	{
+		return publicKeyFromPem(buildPublicKeyPem(body)) != nullptr;
 	}
 	catch (...)
 	{

@@ -105,4 +105,8 @@ const char* const ConstErrorTexts::NOT_SSID_OPEN_OR_SECURE = "Not a valid SSID t
 const char* const ConstErrorTexts::NOT_SSID_PASS = "Not a valid SSID password";
 const char* const ConstErrorTexts::NOT_VALID_PING_ADDRESS = "Not a valid ping address";
 
+const char* const ConstErrorTexts::NOT_CERTIFICATE = "Not a PEM certificate";
+const char* const ConstErrorTexts::NOT_PRIVATE_KEY = "Not an unencrypted PEM private key";
+const char* const ConstErrorTexts::NOT_PUBLIC_KEY = "Not the Base64 body of a PKCS #1 RSA public key";
+
 } } // namespace ZT::TovakWeb

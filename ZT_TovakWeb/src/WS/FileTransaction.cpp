@@ -7,6 +7,8 @@
 #include "ZT_TovakWeb/WS/SystemFiles.h"
 
 #include <Poco/Exception.h>
+#include <Poco/File.h>
+#include <Poco/Path.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -132,6 +134,15 @@ void FileTransaction::commit()
 		}
 	}
 	_entries.clear();
+}
+
+
+void FileTransaction::writeFile(const std::string& path, const std::string& content)
+{
+	Poco::File(Poco::Path(path).parent()).createDirectories();
+	FileTransaction file;
+	file.add(path, content, true);
+	file.commit();
 }
 
 

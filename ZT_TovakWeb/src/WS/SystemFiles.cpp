@@ -5,6 +5,7 @@
 #include "ZT_TovakWeb/WS/SystemFiles.h"
 
 #include "ZT_TovakWeb/WS/ConstEnvironment.h"
+#include "ZT_TovakWeb/WS/ConstGeneralLinuxCmd.h"
 #include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
 #include "ZT_TovakWeb/WS/FileTransaction.h"
 #include "WebLog.h"
@@ -204,7 +205,8 @@ bool SystemFiles::isSecretFile(const std::string& path)
 	static const std::string secretFiles[] = {
 		ConstNwSrvLinuxFiles::HOSTAPD_CONF, ConstNwSrvLinuxFiles::WPASUPPLICANT_CONF, ConstNwSrvLinuxFiles::WVDIAL_CONF,
 		"/etc/qmi-network.conf", "/etc/network/interfaces.d/tovak_wifi_static_ip",
-		std::string("/") + ConstNwSrvLinuxFiles::ZT_DDNS_CONF};
+		std::string("/") + ConstNwSrvLinuxFiles::ZT_DDNS_CONF, std::string("/") + ConstNwSrvLinuxFiles::AUTH_INT_PRV_KEY,
+		std::string("/") + ConstGeneralLinuxCmd::SSL_KEY_CUSTOM};
 	for (const std::string& secret: secretFiles)
 	{
 		if (endsWith(path, secret))

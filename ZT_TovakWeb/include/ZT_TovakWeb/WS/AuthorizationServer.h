@@ -34,16 +34,23 @@ public:
 		/// True when the request may proceed: exempt (the well-known and root GETs, GETs below
 		/// ".auth" and ".info", the token endpoint) or carrying valid credentials. False with the
 		/// error number and text otherwise. Basic credentials are refused on the plain listener while
-		/// HTTPS is on, and a client that failed too often is refused for a while.
+		/// HTTPS is on, and a client that failed too often is refused for a while. A token for a
+		/// write below ".auth" must grant the scope "auth" (scopeAllows).
 	static bool isExempt(const Poco::Net::HTTPServerRequest& request);
 		/// The request needs no credentials: a GET of /.well-known/..., of /bacnetws itself or below
 		/// ".auth" and ".info", or the POST of the token endpoint.
 	static bool validateBearer(const std::string& token, int& errorNumber, std::string& text);
-		/// Checks layout, header, claims and signature of a bearer token. Decoding and key errors
-		/// escape as exceptions.
+	static bool validateBearer(const std::string& token, int& errorNumber, std::string& text, std::string& scope);
+		/// Checks layout, header, claims and signature of a bearer token; on success scope holds
+		/// the claim "scope". Decoding and key errors escape as exceptions.
 	static bool validateHeader(std::string& header, int& errorNumber, std::string& text);
 	static bool validateClaims(std::string& claims, std::string& issuer, int& errorNumber, std::string& text);
-		/// On success issuer holds the claim "iss".
+	static bool validateClaims(std::string& claims, std::string& issuer, std::string& scope, int& errorNumber,
+		std::string& text);
+		/// On success issuer holds the claim "iss" and scope the claim "scope".
+	static bool scopeAllows(const std::string& method, const std::string& path, const std::string& scope);
+		/// Whether a token of the scope may make the request: a write (PUT, POST, DELETE) below
+		/// /bacnetws/.auth needs the word "auth" in the scope; everything else passes.
 
 	static bool isUsingHTTPS(const Poco::Net::HTTPServerRequest& request);
 		/// HTTPS is on and the request arrived on its port.
@@ -61,6 +68,10 @@ public:
 	static std::string base64Encode(const std::string& data);
 		/// Standard Base64 with "=" fill, in lines of 72 characters separated by CR LF.
 
+	static bool isPublicKeyBody(const std::string& body);
+		/// The text is what tk_auth_ext holds for an external issuer's key: the Base64 body of a
+		/// PKCS #1 RSA public key that parses.
+
 	static bool loadExtPrimaryPublicKey();
 	static bool loadExtSecondaryPublicKey();
 		/// Rebuild the PEM text of the external issuers' public keys from tk_auth_ext. Always true.
@@ -75,8 +86,8 @@ public:
 
 	static bool generateIntPrivateKey();
 		/// A new 2048-bit RSA key (exponent 65537) as the internal key, written to its file with
-		/// mode 0600 through a temporary file. False when the file cannot be written (log 3037); the
-		/// key is then used from memory.
+		/// mode 0600 through a temporary file, and put in force once stored. False when the file
+		/// cannot be written (log 3037); the key in force stays as it was.
 	static bool loadIntPrivateKey();
 		/// Reads the internal key file, generating it when missing. An existing file readable by
 		/// others is restricted to its owner.
@@ -96,6 +107,9 @@ public:
 		/// Forgets the keys, the rate-limit stamp and the failed-login counts.
 
 private:
+	static bool validateScopedBearer(const Poco::Net::HTTPServerRequest& request, const std::string& token,
+		int& errorNumber, std::string& text);
+		/// validateBearer, then scopeAllows for the request (error 1037 without a text).
 	static std::string privateKey();
 	static void setPrivateKey(const std::string& pem);
 	static std::string buildPublicKeyPem(const std::string& body);

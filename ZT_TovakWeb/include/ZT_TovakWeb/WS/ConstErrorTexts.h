@@ -113,6 +113,11 @@ public:
 	static const char* const NOT_SSID_OPEN_OR_SECURE;
 	static const char* const NOT_SSID_PASS;
 	static const char* const NOT_VALID_PING_ADDRESS;
+
+	// Certificates and keys that a client wants stored.
+	static const char* const NOT_CERTIFICATE;
+	static const char* const NOT_PRIVATE_KEY;
+	static const char* const NOT_PUBLIC_KEY;
 };
 
 } } // namespace ZT::TovakWeb

@@ -38,6 +38,10 @@ public:
 	std::size_t size() const;
 		/// The number of added files.
 
+	static void writeFile(const std::string& path, const std::string& content);
+		/// Writes one file, created when missing with the directories above it, as a commit does.
+		/// Throws Poco::FileException (or a subclass) when it cannot be written.
+
 private:
 	struct Entry
 	{

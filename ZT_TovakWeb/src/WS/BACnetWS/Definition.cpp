@@ -18,4 +18,20 @@ Definition::Definition(ZT::BACnet::WS::MarkupFactory::BaseType base, const std::
 
 Definition::~Definition() = default;
 
+void Definition::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool namespaceFlag) const
+{
+	using ZT::BACnet::WS::MarkupFactory;
+	const Properties& p = properties;
+	if (p.base > MarkupFactory::BASE_BIT)
+		return;
+	const bool close = p.members.empty();
+	factory.markup(p.base, p.name, p.value, close, false, BACNET_DT_NULL, namespaceFlag, "", 0, "", "", p.type, false,
+		p.maximum, p.minimum, p.contextTag, p.propertyIdentifier, p.writable, p.description, true);
+	if (close)
+		return;
+	for (const Definition& member : p.members)
+		member.markup(factory, false, false);
+	factory.closeOpenMarkup();
+}
+
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -4,6 +4,8 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/DeleteHandler.h"
 
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
@@ -17,9 +19,16 @@ DeleteHandler::~DeleteHandler()
 {
 }
 
-void DeleteHandler::dispatch(std::string& path, std::string&, Poco::Net::HTTPServerRequest&,
+void DeleteHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest&,
 	Poco::Net::HTTPServerResponse& response)
 {
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() > 1 && pieces[1] == ConstMarkupHelper::PROPERTY_DOT_AUTH)
+	{
+		response.add("Access-Control-Allow-Origin", "*");
+		deleteAuth(path, query, response);
+		return;
+	}
 	dispatchWrite(path, response);
 }
 

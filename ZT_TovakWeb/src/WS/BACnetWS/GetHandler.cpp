@@ -10,6 +10,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
 #include "ZT_TovakWeb/WS/BACnetWS/SysdataHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 #include "ZT_TovakWeb/WS/ParseHelper.h"
 
@@ -207,8 +208,8 @@ void GetHandler::parseReqToBACnetWS(std::string& path, std::string& query, Poco:
 
 void GetHandler::BACnetWSRoot(std::string&, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	if (!refusePlain(response))
-		reader(response, "markupWSRoot");
+	if (!refusePlain(response) && !TovakSystemGetHandlerHelper().markupWSRoot(options, response))
+		Errors::sendDataNotFound(options, response);
 }
 
 void GetHandler::multi(std::string&, std::string&, Poco::Net::HTTPServerResponse& response)
@@ -223,9 +224,11 @@ void GetHandler::trees(std::string&, std::string&, Poco::Net::HTTPServerResponse
 
 void GetHandler::sysinfo(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	if (segments(path).size() == 2 && refusePlain(response))
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 2 && refusePlain(response))
 		return;
-	reader(response, "markupSysinfo");
+	if (!TovakSystemGetHandlerHelper().markupSysinfo(options, response, segment(pieces, 2)))
+		Errors::sendDataNotFound(options, response);
 }
 
 void GetHandler::sysdata(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
@@ -241,8 +244,8 @@ void GetHandler::auth(std::string& path, std::string&, Poco::Net::HTTPServerResp
 	const std::vector<std::string> pieces = segments(path);
 	if (pieces.size() == 2)
 	{
-		if (!refusePlain(response))
-			reader(response, "markupAuth");
+		if (!refusePlain(response) && !TovakSystemGetHandlerHelper().markupAuth(options, response, ""))
+			Errors::sendDataNotFound(options, response);
 		return;
 	}
 	const std::string a = pieces[2];
@@ -250,28 +253,30 @@ void GetHandler::auth(std::string& path, std::string&, Poco::Net::HTTPServerResp
 		|| a == "scope-desc";
 	if (node && refusePlain(response))
 		return;
+	TovakSystemGetHandlerHelper helper;
+	const std::string next = segment(pieces, 3);
+	bool written = false;
 	if (a == "int")
-		reader(response, "markupAuthInt");
+		written = helper.markupAuthInt(options, response, next);
 	else if (a == "ext")
-		reader(response, "markupAuthExt");
+		written = helper.markupAuthExt(options, response, next);
 	else if (a == "group-uuids")
-		reader(response, "markupAuthGroupIds");
-	else if (node)
+		written = helper.markupAuthGroupIds(options, response, next);
+	else if (!node)
+		written = helper.markupAuth(options, response, a);
+	if (!written)
 		Errors::sendDataNotFound(options, response);
-	else
-		reader(response, "markupAuth");
 }
 
 void GetHandler::definitions(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::size_t count = segments(path).size();
+	const std::vector<std::string> pieces = segments(path);
 	if (refusePlain(response))
 		return;
-	if (count == 2)
-		reader(response, "markupDefinitions");
-	else if (count == 3 || count == 4)
-		reader(response, "markupDefinition");
-	else
+	TovakSystemGetHandlerHelper helper;
+	const bool written = pieces.size() == 2 ? helper.markupDefinitions(options, response)
+		: (pieces.size() == 3 || pieces.size() == 4) && helper.markupDefinition(pieces, options, response);
+	if (!written)
 		Errors::sendDataNotFound(options, response);
 }
 

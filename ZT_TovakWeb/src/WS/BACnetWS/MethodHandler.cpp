@@ -37,7 +37,6 @@ namespace
 		{".bacnet", true, 6, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property"},
 		{".blt", true, 4, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property"},
 		{".bltd", true, 3, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property"},
-		{".auth", false, 0, "updateAuth", "insertAuth", "deleteAuth"},
 		{".subs", true, 0, "re-subscription", "subscription creation", "subscription cancellation"},
 		{"peripherials", false, 0, "updatePeripherials", "insertPeripherials", "deletePeripherials"},
 		{"peripherals", false, 0, "updatePeripherials", "insertPeripherials", "deletePeripherials"},
@@ -109,15 +108,7 @@ void MethodHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::N
 			return;
 
 		if (_method == METHOD_GET)
-		{
-			response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
-			response.setContentType(options.contentType);
-			if (options.compress == "gzip" || options.compress == "zlib")
-			{
-				response.setChunkedTransferEncoding(true);
-				response.set("Content-Encoding", options.compress == "gzip" ? "gzip" : "deflate");
-			}
-		}
+			prepareGetReply(options, response);
 		dispatchRoot(path, query, request, response);
 	},
 	[&](const std::string& failure)
@@ -126,6 +117,17 @@ void MethodHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::N
 		std::cout << "Path: " << path << ", query: " << query << std::endl;
 		sendFailure(response);
 	});
+}
+
+void MethodHandler::prepareGetReply(const Options& options, Poco::Net::HTTPServerResponse& response)
+{
+	response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
+	response.setContentType(options.contentType);
+	if (options.compress == "gzip" || options.compress == "zlib")
+	{
+		response.setChunkedTransferEncoding(true);
+		response.set("Content-Encoding", options.compress == "gzip" ? "gzip" : "deflate");
+	}
 }
 
 void MethodHandler::dispatchRoot(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,

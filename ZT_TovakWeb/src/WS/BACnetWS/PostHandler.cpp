@@ -7,6 +7,7 @@
 #include "ZT_TovakWeb/WS/AuthorizationServer.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
 #include "ZT_TovakWeb/WS/ConstErrorTexts.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 #include "ZT_TovakWeb/WS/FailedLoginLimiter.h"
 #include "../WebLog.h"
 
@@ -21,7 +22,6 @@ namespace
 	const int DEF_TOKEN_RATE_LIMIT = 3010;
 	const int DEF_CLIENT_LOCKED = 3011;
 	const int ERROR_INTERNAL_TIMEOUT = 1024;
-	const char* const TOKEN_PATH = "/bacnetws/.auth/int/token";
 
 	/// Checks credentials of the token endpoint within the failed-login limit of the client. A
 	/// locked-out client is told that its credentials are wrong without any comparison.
@@ -67,11 +67,18 @@ void PostHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTT
 void PostHandler::insertAuth(std::string& path, std::string&, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
-	if (path != TOKEN_PATH)
-	{
-		notImplemented(response, "insertAuth");
-		return;
-	}
+	const std::vector<std::string> pieces = segments(path);
+	const std::string item = pieces.size() > 2 ? pieces[2] : std::string();
+	if (item == ConstMarkupHelper::PROPERTY_INT && pieces.size() > 3 && pieces[3] == ConstMarkupHelper::PROPERTY_TOKEN)
+		issueToken(request, response);
+	else if (item == ConstMarkupHelper::PROPERTY_GROUP_UUIDS)
+		insertAuthGroupUuid(response);
+	else
+		Errors::sendBadPathSyntax(options, response);
+}
+
+void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
+{
 	if (!AuthorizationServer::rateLimitAllowed())
 	{
 		writeLog(ZT::Utility::Message2(DEF_TOKEN_RATE_LIMIT, std::string(ConstErrorTexts::OAUTH_BRUTE_FORCE_PASSWORD_ATTACK)));

@@ -47,6 +47,12 @@ struct Definition
 
 	~Definition();
 
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool namespaceFlag) const;
+		/// Writes the definition as one element with its members nested inside, in row order; with
+		/// namespaceFlag it is the document's top element. Empty attributes and an empty value are
+		/// left out. A definition whose base type the writer does not know is left out together
+		/// with its members, which would otherwise land in the enclosing element.
+
 	Properties properties;
 };
 

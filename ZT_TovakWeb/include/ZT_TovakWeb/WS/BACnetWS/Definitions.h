@@ -28,6 +28,9 @@ struct Definitions
 
 	~Definitions();
 
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool) const;
+		/// Writes the collection as the document: an unnamed Collection holding every definition.
+
 	Properties properties;
 };
 

@@ -14,11 +14,16 @@ namespace TovakWeb {
 namespace BACnetWS {
 
 class DeleteHandler: public MethodHandler
-	/// Answers every DELETE below /bacnetws through the write table of MethodHandler.
+	/// Answers the DELETEs below ".auth" itself and every other DELETE below /bacnetws through the
+	/// write table of MethodHandler.
 {
 public:
 	DeleteHandler();
 	~DeleteHandler() override;
+
+	void deleteAuth(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// DELETE /bacnetws/.auth/group-uuids/<uuid> removes that accepted group uuid (204 also
+		/// when there was none); every other path below ".auth" is answered error 8.
 
 protected:
 	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,

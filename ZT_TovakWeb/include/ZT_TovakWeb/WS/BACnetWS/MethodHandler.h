@@ -73,6 +73,10 @@ protected:
 		/// 32 for DELETE /bacnetws), the safe-mode rows, the short BACnet paths, and the write
 		/// areas, which this build answers as not implemented.
 
+	static void prepareGetReply(const Options& options, Poco::Net::HTTPServerResponse& response);
+		/// Status 200, the content type of the representation and, for a compressed answer,
+		/// chunked transfer with its Content-Encoding: what a GET reply carries before its body.
+
 	static void rewriteShortBACnetPath(std::string& path, const std::string& segment);
 		/// ".blt" becomes ".bacnet/.local/.this", ".bltd" ".bacnet/.local/.this/.device".
 

@@ -23,7 +23,12 @@ public:
 	void insertAuth(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 		Poco::Net::HTTPServerResponse& response);
 		/// The writes below ".auth"; POST /bacnetws/.auth/int/token is the token endpoint, which
-		/// issues a bearer token for the grants "password" and "client_credentials".
+		/// issues a bearer token for the grants "password" and "client_credentials", and a POST of
+		/// /bacnetws/.auth/group-uuids adds an accepted group uuid. Every other path is error 8.
+
+private:
+	void issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response);
+	void insertAuthGroupUuid(Poco::Net::HTTPServerResponse& response);
 
 protected:
 	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,

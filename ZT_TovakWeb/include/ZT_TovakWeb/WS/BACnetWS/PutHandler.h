@@ -14,11 +14,22 @@ namespace TovakWeb {
 namespace BACnetWS {
 
 class PutHandler: public MethodHandler
-	/// Answers every PUT below /bacnetws through the write table of MethodHandler.
+	/// Answers the PUTs below ".auth" itself and every other PUT below /bacnetws through the write
+	/// table of MethodHandler.
 {
 public:
 	PutHandler();
 	~PutHandler() override;
+
+	void updateAuth(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// The PUTs below ".auth": the device uuid, the pending device certificate and key (stored
+		/// as files below TOVAK_SCRIPTS once they parse), the internal issuer's row, one of its
+		/// properties, its token duration or a new signing key, and the external issuers' row or
+		/// one of its properties (keys must parse). Success answers 204, or with readback the GET
+		/// rendering of the same path; every failed write is answered error 16.
+
+private:
+	void readBackAuth(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 
 protected:
 	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,

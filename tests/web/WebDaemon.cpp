@@ -1,0 +1,154 @@
+// The harness of the web process tests: a daemon with its web front door, curl and the other tools.
+
+#include "WebDaemon.h"
+
+#include "TestSupport.h"
+
+#include <Poco/Net/ServerSocket.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace ZT {
+namespace Test {
+
+const long WAIT_MS = WEB_WAIT_MS;
+
+int freePort()
+{
+	Poco::Net::ServerSocket probe(Poco::Net::SocketAddress("127.0.0.1", 0));
+	return probe.address().port();
+}
+
+std::string readFile(const std::string& path)
+{
+	return readWholeFile(path);
+}
+
+Result run(const std::vector<std::string>& args, const std::string& input)
+{
+	return runCommand(args, input);
+}
+
+WebDaemon::WebDaemon(bool withIssuer, const std::vector<std::string>& args, const std::string& sql):
+	httpPort(freePort()),
+	httpsPort(freePort())
+{
+	const std::string root = home.home();
+	webRoot = root + "/www";
+	scripts = root + "/scripts/";
+	run({"mkdir", "-p", webRoot + "/app", webRoot + "/dir", scripts});
+	write(webRoot + "/index.html", "<html><body>demo</body></html>\n");
+	write(webRoot + "/app/main.JS", "var x = 1;\n");
+	write(webRoot + "/logo.png.html", "<p>logo</p>\n");
+	write(webRoot + "/csssite.css", "body {}\n");
+	write(root + "/secret.txt", "outside the web root\n");
+	::symlink((root + "/secret.txt").c_str(), (webRoot + "/link.txt").c_str());
+	key = root + "/tls-key.pem";
+	certificate = root + "/tls-cert.pem";
+	const Result made = run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+		certificate, "-days", "2", "-subj", "/CN=localhost"});
+	EXPECT_EQ(made.exitCode, 0) << made.err;
+
+	home.configureController({104}, false);
+	home.exec("UPDATE tk_http SET use_http=1, http_port=" + std::to_string(httpPort) + ", use_https=1, https_port="
+		+ std::to_string(httpsPort) + ", ssl_private_key_file='" + key + "', ssl_certificate_file='" + certificate + "';"
+		"UPDATE tk_auth_general SET dev_uuid='dev-7';"
+		"INSERT INTO tk_auth_group_uuid (group_uuid) VALUES ('group-3');");
+	if (withIssuer)
+		home.exec("UPDATE tk_auth_int SET active=1, user='admin', pass='s3cret', id='robot', secret='robot-secret', duration=600");
+	if (!sql.empty())
+		home.exec(sql);
+	home.environment["TOVAK_WEB_ROOT"] = webRoot;
+	home.environment["TOVAK_SCRIPTS"] = scripts;
+	daemon = home.start(args);
+	EXPECT_TRUE(daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << daemon->output();
+}
+
+WebDaemon::~WebDaemon()
+{
+	stop();
+}
+
+void WebDaemon::stop()
+{
+	if (daemon)
+	{
+		daemon->signal(SIGTERM);
+		EXPECT_EQ(daemon->waitForExit(WAIT_MS), 0) << daemon->output();
+		daemon.reset();
+	}
+}
+
+Reply WebDaemon::curl(bool secure, const std::string& path, std::vector<std::string> args, const std::string& body)
+{
+	return curlRequest(url(secure, path), args, body, home.home());
+}
+
+std::string WebDaemon::url(bool secure, const std::string& path) const
+{
+	return (secure ? "https://127.0.0.1:" + std::to_string(httpsPort) : "http://127.0.0.1:" + std::to_string(httpPort)) + path;
+}
+
+std::string WebDaemon::token()
+{
+	waitForTokenSlot();
+	const Reply reply = curl(true, "/bacnetws/.auth/int/token", {}, "grant_type=password&username=admin&password=s3cret");
+	EXPECT_EQ(reply.status, 200) << reply.body;
+	const std::string prefix = "{\"access_token\":\"";
+	if (reply.body.compare(0, prefix.size(), prefix) != 0)
+		return std::string();
+	return reply.body.substr(prefix.size(), reply.body.find('"', prefix.size()) - prefix.size());
+}
+
+std::string WebDaemon::signedToken(const std::string& claims, const std::string& keyFile)
+{
+	const auto base64 = [](const std::string& data)
+	{
+		std::string text = run({"openssl", "base64", "-A"}, data).out;
+		while (!text.empty() && text.back() == '\n')
+			text.pop_back();
+		return text;
+	};
+	const std::string data = base64("{\"typ\":\"JWT\",\"alg\":\"RS256\"}") + "." + base64(claims);
+	const std::string digest = run({"openssl", "dgst", "-sha256", "-hex", "-sign", keyFile}, data).out;
+	std::string hex = digest.substr(digest.find("= ") + 2);
+	while (!hex.empty() && hex.back() == '\n')
+		hex.pop_back();
+	return data + "." + base64(hex);
+}
+
+void WebDaemon::waitForTokenSlot()
+{
+	std::this_thread::sleep_for(std::chrono::milliseconds(250));
+}
+
+void WebDaemon::write(const std::string& path, const std::string& text)
+{
+	std::ofstream(path) << text;
+}
+
+void runCases(WebDaemon& web, const std::vector<Case>& cases, const std::string& token)
+{
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::vector<std::string> args;
+		for (const std::string& arg : c.args)
+			args.push_back(arg == "$TOKEN" ? "Authorization: Bearer " + token : arg);
+		const Reply reply = web.curl(c.secure, c.path, args, c.requestBody ? c.requestBody : "");
+		EXPECT_EQ(reply.status, c.status) << reply.headers << reply.body;
+		EXPECT_NE(reply.body.find(c.body), std::string::npos) << reply.body;
+		EXPECT_NE(reply.headers.find(c.header), std::string::npos) << reply.headers;
+	}
+}
+
+} // namespace Test
+} // namespace ZT

@@ -1,0 +1,84 @@
+#pragma once
+
+// The daemon with its web front door on loopback, and the tools that talk to it: the harness of the
+// process tests of the REST service.
+
+#include "ChildProcess.h"
+#include "DaemonHome.h"
+#include "WebClient.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace Test {
+
+extern const long WAIT_MS;
+	///< Bound of every wait for the daemon and for a tool; a sanitised start takes a few seconds.
+
+int freePort();
+
+std::string readFile(const std::string& path);
+
+using Result = CommandResult;
+
+/// Runs a program (looked up on PATH) to its end and returns its output.
+Result run(const std::vector<std::string>& args, const std::string& input = std::string());
+
+using Reply = HttpReply;
+
+/// A daemon with its web server on two free ports: HTTP, and HTTPS with a self-signed certificate made by
+/// openssl; the internal token issuer on with a user and a client; a web root with a few files.
+class WebDaemon
+{
+public:
+	explicit WebDaemon(bool withIssuer, const std::vector<std::string>& args = {}, const std::string& sql = "");
+		///< sql runs on the database after the settings above, before the daemon starts.
+	~WebDaemon();
+
+	/// Ends the daemon in order; its database (locked exclusively while it runs) can be read then.
+	void stop();
+
+	/// A curl request; args come before the URL. The URL is http or https on the daemon's ports.
+	Reply curl(bool secure, const std::string& path, std::vector<std::string> args = {}, const std::string& body = "");
+
+	std::string url(bool secure, const std::string& path) const;
+
+	/// A token from the daemon's token endpoint (password grant over HTTPS).
+	std::string token();
+
+	/// A token in the daemon's format over the claims, signed by openssl with the key file.
+	static std::string signedToken(const std::string& claims, const std::string& keyFile);
+
+	/// The token endpoint admits one request per two tenths of a second.
+	static void waitForTokenSlot();
+
+	static void write(const std::string& path, const std::string& text);
+
+	DaemonHome home;
+	int httpPort;
+	int httpsPort;
+	std::string webRoot;
+	std::string scripts;
+	std::string key;
+	std::string certificate;
+	std::unique_ptr<ChildProcess> daemon;
+};
+
+struct Case
+{
+	const char* name;
+	bool secure;
+	std::vector<std::string> args; ///< curl arguments before the URL; "$TOKEN" becomes the bearer header.
+	const char* path;
+	int status;
+	const char* body; ///< Contained in the body; empty for no check.
+	const char* header; ///< Contained in the headers; empty for no check.
+	const char* requestBody;
+};
+
+void runCases(WebDaemon& web, const std::vector<Case>& cases, const std::string& token = std::string());
+
+} // namespace Test
+} // namespace ZT
