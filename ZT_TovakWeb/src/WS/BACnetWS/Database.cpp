@@ -9,17 +9,25 @@
 
 #include "DatabaseSupport.h"
 
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
+#include "ZT_TovakWeb/WS/ConstEnvironment.h"
 
 #include "ZT_Utility/Data/DbUtil.h"
+#include "ZT_Utility/EnvFilePath.h"
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/Message2.h"
 
+#include <Poco/Data/SQLite/Connector.h>
 #include <Poco/Data/Statement.h>
+#include <Poco/File.h>
+#include <Poco/StringTokenizer.h>
 
 #include <sys/stat.h>
 
 #include <cctype>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace ZT {
@@ -33,6 +41,8 @@ namespace {
 
 const unsigned int LOG_DEF_DATABASE_ERROR = 3040;
 const std::string::size_type MAX_BACKUP_NAME_LENGTH = 128;
+const char* const LORAWAN_SERVER_DB_NAME = "tovak-lorawan-server";
+const char* const LORAWAN_SERVER_DB_EXTENSION = "db";
 
 std::string sourcePath(const char* file)
 {
@@ -73,6 +83,12 @@ void logFailure(const std::string& text, const char* file, int line)
 {
 	if (ZT::Utility::KemLogSystem::pLogger)
 		ZT::Utility::KemLogSystem::pLogger->log(ZT::Utility::Message2(LOG_DEF_DATABASE_ERROR, text, sourcePath(file), line));
+}
+
+std::vector<std::string> filterWords(const std::string& filter)
+{
+	const Poco::StringTokenizer words(filter, " ", Poco::StringTokenizer::TOK_IGNORE_EMPTY | Poco::StringTokenizer::TOK_TRIM);
+	return std::vector<std::string>(words.begin(), words.end());
 }
 
 } // namespace DatabaseSupport
