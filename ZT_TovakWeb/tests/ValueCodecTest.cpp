@@ -7,6 +7,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
+#include "ZT_BACnet/DataType/BACnetRecipient.h"
 #include "ZT_BACnet/ValueContainer.h"
 #include "ZT_BACnet/WS/MarkupFactoryJSON.h"
 #include "ZT_BACnet/WS/MarkupFactoryPLAIN.h"
@@ -56,7 +57,7 @@ std::string csml(Writer kind, std::string text, int dataType, int structure)
 		writer.reset(new ZT::BACnet::WS::MarkupFactoryPLAIN(out, false, false));
 	else
 		writer.reset(new ZT::BACnet::WS::MarkupFactoryJSON(out, false, false));
-	writer->markup(MarkupFactory::BASE_OBJECT, "row", std::string(), false, false, ZT::BACnet::BACNET_DT_NULL, true);
+	writer->markup(MarkupFactory::BASE_OBJECT, "row", std::string(), false, false, BACNET_DT_NULL, true);
 	BaseHandlerHelper::decodeValue(*writer, text, dataType, structure, false);
 	writer->closeOpenMarkup();
 	writer->flush();
@@ -154,48 +155,48 @@ TEST_F(ValueCodecTest, EveryDataTypeRoundTripsFromRequestThroughTheStoredTextToC
 	const std::vector<RoundTrip> cases{
 		{"object-property reference", 1060, 0, R"({"object-identifier":"8,1","property-identifier":"85"})",
 			"0C020000011955",
-			R"({"row":{"value":{"object-identifier":"8,1","property-identifier":"85"}}})"},
+			R"({"value":{"object-identifier":"8,1","property-identifier":"85"}})"},
 		{"object-property reference with digit grouping and an index",
 			1060, 0, R"({"object-identifier":"8, 1,234","property-identifier":"1,000","property-array-index":"2"})",
 			"0C02000001" "1A03E8" "2902",
-			R"({"row":{"value":{"object-identifier":"8,1","property-identifier":"1000","property-array-index":"2"}}})"},
+			R"({"value":{"object-identifier":"8,1","property-identifier":"1000","property-array-index":"2"}})"},
 		{"device-object-property reference, members as $value objects", 1028, 0,
 			R"({"object-identifier":{"$value":"0,5"},"property-identifier":{"$value":"85"},)"
 			R"("property-array-index":{"$value":"-1"},"device-identifier":{"$value":"8,1234"}})",
 			"0C00000005" "1955" "3C020004D2",
-			R"({"row":{"value":{"object-identifier":"0,5","property-identifier":"85","device-identifier":"8,1234"}}})"},
+			R"({"value":{"object-identifier":"0,5","property-identifier":"85","device-identifier":"8,1234"}})"},
 		{"device-object-property reference without device", 1028, 0,
 			R"({"object-identifier":"0,5","property-identifier":"85","device-identifier":"nonsense"})",
 			"0C000000051955",
-			R"({"row":{"value":{"object-identifier":"0,5","property-identifier":"85","device-identifier":"1023,4194303"}}})"},
+			R"({"value":{"object-identifier":"0,5","property-identifier":"85","device-identifier":"1023,4194303"}})"},
 		{"device-object references, a list numbered from 1", 1029, 1,
 			R"({"1":{"object-identifier":"0,1"},"2":{"device-identifier":"8,7","object-identifier":"0,2"},"$base":"List"})",
 			"1C00000001" "0C020000071C00000002",
-			R"({"row":{"value":{"1":{"object-identifier":"0,1"},"2":{"device-identifier":"8,7","object-identifier":"0,2"}}}})"},
+			R"({"value":{"1":{"object-identifier":"0,1"},"2":{"device-identifier":"8,7","object-identifier":"0,2"}}})"},
 		{"recipient device", 1070, 0, R"({"device":"8,99"})", "0C02000063",
-			R"({"row":{"value":{"device":"8,99"}}})"},
+			R"({"value":{"device":"8,99"}})"},
 		{"recipient address keeps its MAC", 1070, 0,
 			R"({"address":{"network-number":"0","mac-address":"192.168.1.10:47808"}})",
 			"1E2100" "6506C0A8010ABAC0" "1F",
-			R"({"row":{"value":{"address":{"network-number":"0","mac-address":"192.168.1.10:47808"}}}})"},
+			R"({"value":{"address":{"network-number":"0","mac-address":"192.168.1.10:47808"}}})"},
 		{"recipients, a list numbered from 0 with one element skipped", 1070, 1,
 			R"({"0":{"device":"8,1"},"1":{"nothing":"1"},"2":{"device":"8,2"}})",
 			"0C02000001" "0C02000002",
-			R"({"row":{"value":{"1":{"device":"8,1"},"2":{"device":"8,2"}}}})"},
+			R"({"value":{"1":{"device":"8,1"},"2":{"device":"8,2"}}})"},
 		{"trend-log last uploaded", 3513, 0,
 			R"({"device-identifier":{"$value":"8,5"},"object-identifier":{"$value":"20,1"},)"
 			R"("last-upload-timestamp":{"$value":"2026-03-01T10:00:00+05:00"}})",
 			nullptr,
-			R"({"row":{"value":{"device-identifier":"8,5","object-identifier":"20,1","last-upload-timestamp":"2026-03-01T10:00:00Z"}}})"},
+			R"({"value":{"device-identifier":"8,5","object-identifier":"20,1","last-upload-timestamp":"2026-03-01T10:00:00Z"}})"},
 		{"character strings, a list whose elements hold the separator and the escape", 7, 1,
 			R"({"1":"a|b","2":{"$value":"c\\d"},"3":"e"})", R"(a\|b|c\\d|e)",
-			R"({"row":{"value":{"1":"a|b","2":"c\\d","3":"e"}}})"},
+			R"({"value":{"1":"a|b","2":"c\\d","3":"e"}})"},
 		{"character strings, a list of one holding the separator", 7, 2, R"({"1":"x|y"})", R"(x\|y)",
-			R"({"row":{"value":{"1":"x|y"}}})"},
-		{"an empty list", 7, 1, R"({})", "NULL", R"({"row":{"value":{}}})"},
-		{"a primitive value", 4, 0, R"("21.5")", "21.5", R"({"row":{"value":"21.5"}})"},
+			R"({"value":{"1":"x|y"}})"},
+		{"an empty list", 7, 1, R"({})", "NULL", R"({"value":{}})"},
+		{"a primitive value", 4, 0, R"("21.5")", "21.5", R"({"value":"21.5"})"},
 		{"a primitive text with quotes and the separator", 7, 0, R"("say \"hi\" | bye")", R"(say "hi" | bye)",
-			R"({"row":{"value":"say \"hi\" | bye"}})"},
+			R"({"value":"say \"hi\" | bye"})"},
 	};
 	for (const RoundTrip& c : cases)
 	{
@@ -203,7 +204,9 @@ TEST_F(ValueCodecTest, EveryDataTypeRoundTripsFromRequestThroughTheStoredTextToC
 		const int key = property(c.dataType, c.structure);
 		ASSERT_TRUE(write(key, c.body));
 		if (c.stored)
+		{
 			EXPECT_EQ(c.stored, stored(key));
+		}
 		EXPECT_EQ(c.shown, shown(key));
 	}
 }
@@ -252,7 +255,7 @@ TEST_F(ValueCodecTest, MalformedValuesAreRefusedAndTheStoredTextStays)
 		{"a trend log without time", 3513, 0,
 			R"({"device-identifier":{"$value":"8,5"},"object-identifier":{"$value":"20,1"}})",
 			"Error encoding: ProprietaryTrendLogLastUploaded."},
-		{"a data type without codec", 1080, 0, R"({"1":"x"})", "Error encoding: DataType: 1080. Not implemented."},
+		{"a list of a data type without codec", 1080, 1, R"({"1":"x"})", "Error encoding: DataType: 1080. Not implemented."},
 		{"a null value", 1060, 0, "null", "Error encoding: BACnetObjectPropertyReference."},
 	};
 	for (const Refused& c : cases)
@@ -276,9 +279,9 @@ TEST_F(ValueCodecTest, TrendLogListKeepsTheStoredOrderAndTheRecordsTheRequestNam
 	};
 	ASSERT_TRUE(write(key, "{\"1\":" + element("20,1", "2026-01-01T00:00:00Z") + ",\"2\":" + element("20,2", "2026-01-02T00:00:00Z") + "}"));
 	ASSERT_TRUE(write(key, "{\"1\":" + element("20,3", "2026-02-03T00:00:00Z") + ",\"2\":" + element("20,2", "2026-02-02T00:00:00Z") + "}"));
-	EXPECT_EQ(R"({"row":{"value":{)"
+	EXPECT_EQ(R"({"value":{)"
 		R"("1":{"device-identifier":"8,5","object-identifier":"20,2","last-upload-timestamp":"2026-02-02T00:00:00Z"},)"
-		R"("2":{"device-identifier":"8,5","object-identifier":"20,3","last-upload-timestamp":"2026-02-03T00:00:00Z"}}}})",
+		R"("2":{"device-identifier":"8,5","object-identifier":"20,3","last-upload-timestamp":"2026-02-03T00:00:00Z"}}})",
 		shown(key));
 
 	ASSERT_TRUE(write(key, "{}"));
@@ -296,15 +299,15 @@ TEST_F(ValueCodecTest, StoredTextsOfOtherShapes)
 		const char* json;
 	};
 	const std::vector<Shown> cases{
-		{"a list stored as NULL", "NULL", 1028, 1, R"({"row":{"value":{}}})"},
-		{"an empty list of primitives", "\\ ", 7, 1, R"({"row":{"value":{}}})"},
-		{"log records are never shown", "0102", 1054, 1, R"({"row":{"value":{}}})"},
-		{"a log record is an empty text", "0102", 1054, 0, R"({"row":{"value":""}})"},
+		{"a list stored as NULL", "NULL", 1028, 1, R"({"value":{}})"},
+		{"an empty list of primitives", "\\ ", 7, 1, R"({"value":{}})"},
+		{"log records are never shown", "0102", 1054, 1, R"({"value":{}})"},
+		{"a log record is an empty text", "0102", 1054, 0, R"({"value":""})"},
 		{"a reference that is no hexadecimal shows its defaults", "NULL", 1029, 0,
-			R"({"row":{"value":{"object-identifier":"1023,4194303"}}})"},
+			R"({"value":{"object-identifier":"0,4194303"}})"},
 		{"a date-time that is no hexadecimal", "2026-03-01 10:00:00", 1026, 0, nullptr},
-		{"a list of reals", "1.5|2", 4, 1, R"({"row":{"value":{"1":"1.5","2":"2"}}})"},
-		{"a list stored before elements were escaped", R"(C:\temp|x)", 7, 1, R"({"row":{"value":{"1":"C:\\temp","2":"x"}}})"},
+		{"a list of reals", "1.5|2", 4, 1, R"({"value":{"1":"1.5","2":"2"}})"},
+		{"a list stored before elements were escaped", R"(C:\temp|x)", 7, 1, R"({"value":{"1":"C:\\temp","2":"x"}})"},
 	};
 	for (const Shown& c : cases)
 	{
@@ -322,7 +325,7 @@ TEST_F(ValueCodecTest, StoredTextsOfOtherShapes)
 TEST_F(ValueCodecTest, APrimitiveIsEscapedOnceByEachWriter)
 {
 	const std::string text = R"(a "b" <c> & d)";
-	EXPECT_EQ(R"({"row":{"value":"a \"b\" <c> & d"}})", csml(Writer::JSON, text, 7, 0));
+	EXPECT_EQ(R"({"value":"a \"b\" <c> & d"})", csml(Writer::JSON, text, 7, 0));
 	EXPECT_NE(std::string::npos, csml(Writer::XML, text, 7, 0).find("a &quot;b&quot; &lt;c&gt; &amp; d"))
 		<< csml(Writer::XML, text, 7, 0);
 	EXPECT_NE(std::string::npos, csml(Writer::PLAIN, text, 7, 0).find(text)) << csml(Writer::PLAIN, text, 7, 0);

@@ -112,6 +112,43 @@ bool Database::backup(const std::string& path)
 	return ran && copied;
 }
 
+bool Database::backupTovakLorawanServer(const std::string& target)
+{
+	bool copied = false;
+	const bool ran = guarded(__FILE__, __LINE__, [&]
+	{
+		const std::string source = ZT::Utility::EnvFilePath::makePath(ConstEnvironment::LORAWAN_SERVER_DB,
+			LORAWAN_SERVER_DB_NAME, LORAWAN_SERVER_DB_EXTENSION).toString();
+		if (!Poco::File(source).exists())
+			return;
+		if (!isBackupPathAllowed(target))
+			throw std::runtime_error("Backup refused: " + target + " names no file of " + backupDirectory);
+
+		// Held until the copy is done and a session of our own is closed again: no request closes the
+		// session under the copy, nor opens a second one on the file meanwhile.
+		std::lock_guard<std::mutex> lock(BaseHandlerHelper::loraWanSessionMutex);
+		SessionPtr session = pDBLoRaWANServer.get();
+		const bool ownedHere = !session;
+		if (ownedHere)
+		{
+			Poco::Data::SQLite::Connector::registerConnector();
+			session = std::make_shared<ZT::Utility::Data::TulDbSession>(Poco::Data::SQLite::Connector::KEY, source);
+			pDBLoRaWANServer.reset(session);
+		}
+		struct CloseOwned
+		{
+			~CloseOwned()
+			{
+				if (owned)
+					pDBLoRaWANServer.reset();
+			}
+			bool owned;
+		} closeOwned{ownedHere};
+		copied = ZT::Utility::Data::DbUtil::backupToFile(session.get(), target);
+	});
+	return ran && copied;
+}
+
 bool Database::isBackupPathAllowed(const std::string& path)
 {
 	std::string directory = backupDirectory;

@@ -104,7 +104,11 @@ void listRows(SessionGetter getSession, std::vector<Row>& rows, const ListQuery&
 	/// extraction empties rows before the statement runs. A failure is logged at file and line; rows
 	/// then hold what was read before it. The spare capacity of rows is released in every case.
 {
-	if (!query.selectsNothing)
+	if (query.selectsNothing)
+	{
+		rows.clear();
+	}
+	else
 	{
 		guarded(file, line, [&]
 		{
