@@ -103,7 +103,6 @@ struct FilterKey
 
 using FilterKeys = std::vector<FilterKey>;
 
-const FilterKeys NO_KEYS;
 const FilterKeys BUS_KEYS{{"controller-identifier", "id_dv_controller", FilterKey::NE_NONE}};
 const FilterKeys DEVICE_KEYS{
 	{"controller-identifier", "id_dv_controller", FilterKey::NE_NONE},
