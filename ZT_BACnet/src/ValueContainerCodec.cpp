@@ -12,7 +12,7 @@
 
 #include "ZT_Utility/OctetBuffer.h"
 
-#include <Poco/StringTokenizer.h>
+#include <Poco/String.h>
 
 namespace ZT {
 namespace BACnet {
@@ -69,6 +69,30 @@ std::string& joinTexts(const std::vector<DataApplicationValue>& values, const st
 		out += values[i].getString(element);
 	}
 	return out;
+}
+
+const char LIST_SEPARATOR = '|';
+const char LIST_ESCAPE = '\\';
+
+std::vector<std::string> splitListText(const std::string& text)
+	/// The elements of a stored list text: split at every separator that no escape precedes, each
+	/// element trimmed and its escapes resolved. An escape before any other character is kept as it
+	/// is, so texts stored without escapes read as they always did.
+{
+	std::vector<std::string> pieces(1);
+	for (std::size_t i = 0; i < text.size(); ++i)
+	{
+		const char c = text[i];
+		if (c == LIST_ESCAPE && i + 1 < text.size() && (text[i + 1] == LIST_SEPARATOR || text[i + 1] == LIST_ESCAPE))
+			pieces.back() += text[++i];
+		else if (c == LIST_SEPARATOR)
+			pieces.emplace_back();
+		else
+			pieces.back() += c;
+	}
+	for (std::string& piece : pieces)
+		Poco::trimInPlace(piece);
+	return pieces;
 }
 
 bool holdsApplicationValues(const Poco::Any& value)
@@ -269,6 +293,20 @@ std::string& ValueContainer::getString(std::string& out, const std::string& sepa
 }
 
 
+std::string ValueContainer::escapeListElement(const std::string& element)
+{
+	std::string escaped;
+	escaped.reserve(element.size());
+	for (char c : element)
+	{
+		if (c == LIST_SEPARATOR || c == LIST_ESCAPE)
+			escaped += LIST_ESCAPE;
+		escaped += c;
+	}
+	return escaped;
+}
+
+
 std::string& ValueContainer::getText(std::string& out) const
 {
 	if (_descriptor.type == BACNET_DT_NULL)
@@ -288,7 +326,16 @@ std::string& ValueContainer::getText(std::string& out) const
 	if (_value.type() == typeid(DataApplicationValue))
 		return held<DataApplicationValue>().getString(out);
 	std::vector<DataApplicationValue> values;
-	return joinTexts(getBACnetPrimitives(values), "|", false, out);
+	getBACnetPrimitives(values);
+	out.clear();
+	std::string element;
+	for (std::size_t i = 0; i < values.size(); ++i)
+	{
+		if (i > 0)
+			out += LIST_SEPARATOR;
+		out += escapeListElement(values[i].getString(element));
+	}
+	return out;
 }
 
 
@@ -312,19 +359,19 @@ bool ValueContainer::setText(BACnetDataType type, BACNET_APPLICATION_TAG tag, co
 			return decode(octets.begin(), static_cast<int>(octets.size()), 0, -1, error) > 0;
 		}
 
-		Poco::StringTokenizer pieces(text, "|", Poco::StringTokenizer::TOK_TRIM);
-		if (pieces.count() >= 2)
+		const std::vector<std::string> pieces = splitListText(text);
+		if (pieces.size() >= 2)
 		{
 			_descriptor.structure = 1;
-			std::vector<DataApplicationValue> values(pieces.count());
-			for (std::size_t i = 0; i < pieces.count(); ++i)
+			std::vector<DataApplicationValue> values(pieces.size());
+			for (std::size_t i = 0; i < pieces.size(); ++i)
 				values[i].setText(tag, pieces[i], emptyIsNull);
 			_value = values;
 		}
 		else
 		{
 			DataApplicationValue value;
-			value.setText(tag, pieces.count() == 1 ? pieces[0] : std::string(), emptyIsNull);
+			value.setText(tag, pieces.size() == 1 ? pieces[0] : std::string(), emptyIsNull);
 			if (value.tag == BACNET_APPLICATION_TAG_NULL)
 				_descriptor.type = BACNET_DT_NULL;
 			_value = value;

@@ -250,6 +250,12 @@ TEST(ValueContainerText, StoredTextsRoundTrip)
 		{"blanks around the bars", BACNET_DT_REAL, BACNET_APPLICATION_TAG_REAL, " 1.5 | 2 ", true, "1.5|2", 1},
 		{"one real", BACNET_DT_REAL, BACNET_APPLICATION_TAG_REAL, "1.5", true, "1.5", 0},
 		{"string with a bar", BACNET_DT_CHARACTER_STRING, BACNET_APPLICATION_TAG_CHARACTER_STRING, "a|b", true, "a|b", 1},
+		{"escaped bar inside an element", BACNET_DT_CHARACTER_STRING, BACNET_APPLICATION_TAG_CHARACTER_STRING,
+			"a\\|b|c", true, "a\\|b|c", 1},
+		{"escaped escape ends an element", BACNET_DT_CHARACTER_STRING, BACNET_APPLICATION_TAG_CHARACTER_STRING,
+			"a\\\\|b", true, "a\\\\|b", 1},
+		{"a backslash before anything else stays", BACNET_DT_CHARACTER_STRING, BACNET_APPLICATION_TAG_CHARACTER_STRING,
+			"C:\\temp|x", true, "C:\\\\temp|x", 1},
 		{"NULL element in reals", BACNET_DT_REAL, BACNET_APPLICATION_TAG_REAL, "1.5|NULL", false, "", 0},
 		{"NULL element in strings", BACNET_DT_CHARACTER_STRING, BACNET_APPLICATION_TAG_CHARACTER_STRING, "x|NULL", true,
 			"x|NULL", 1},
@@ -278,6 +284,16 @@ TEST(ValueContainerText, StoredTextsRoundTrip)
 		EXPECT_EQ(c.stored, container.getText(stored)) << c.what;
 		EXPECT_EQ(c.structure, container.getStructure()) << c.what;
 	}
+
+	// The elements themselves hold the separator and the escape; the stored text round-trips.
+	ValueContainer escaped;
+	ASSERT_TRUE(escaped.setText(BACNET_DT_CHARACTER_STRING, BACNET_APPLICATION_TAG_CHARACTER_STRING, "a\\|b|c\\\\", true));
+	std::vector<DataApplicationValue> elements;
+	escaped.getValues(elements);
+	ASSERT_EQ(2u, elements.size());
+	std::string element;
+	EXPECT_EQ("a|b", elements[0].getString(element));
+	EXPECT_EQ("c\\", elements[1].getString(element));
 
 	// A list of one element reads back as a single value; an empty list is stored as the empty text.
 	ValueContainer one;

@@ -241,7 +241,13 @@ public:
 		/// and the descriptor say, so that no value a remote device sent makes it throw.
 
 	std::string& getText(std::string& out) const;
-		/// The stored text form.
+		/// The stored text form. The elements of a list are joined by "|", each escaped with
+		/// escapeListElement() so that an element may hold "|" itself.
+
+	static std::string escapeListElement(const std::string& element);
+		/// The element as a list's stored text holds it: "\" before every "|" and every "\".
+		/// setText() resolves these escapes; a "\" before any other character stays as it is, so
+		/// texts stored before elements were escaped read unchanged unless they hold "\|" or "\\".
 
 	bool setText(BACnetDataType type, BACNET_APPLICATION_TAG tag, const std::string& text, bool emptyIsNull);
 		/// Reads the stored text form for a property of that data type and tag; true on success.

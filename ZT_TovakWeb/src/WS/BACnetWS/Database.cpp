@@ -9,17 +9,25 @@
 
 #include "DatabaseSupport.h"
 
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
+#include "ZT_TovakWeb/WS/ConstEnvironment.h"
 
 #include "ZT_Utility/Data/DbUtil.h"
+#include "ZT_Utility/EnvFilePath.h"
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/Message2.h"
 
+#include <Poco/Data/SQLite/Connector.h>
 #include <Poco/Data/Statement.h>
+#include <Poco/File.h>
+#include <Poco/StringTokenizer.h>
 
 #include <sys/stat.h>
 
 #include <cctype>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace ZT {
@@ -33,6 +41,8 @@ namespace {
 
 const unsigned int LOG_DEF_DATABASE_ERROR = 3040;
 const std::string::size_type MAX_BACKUP_NAME_LENGTH = 128;
+const char* const LORAWAN_SERVER_DB_NAME = "tovak-lorawan-server";
+const char* const LORAWAN_SERVER_DB_EXTENSION = "db";
 
 std::string sourcePath(const char* file)
 {
@@ -75,6 +85,12 @@ void logFailure(const std::string& text, const char* file, int line)
 		ZT::Utility::KemLogSystem::pLogger->log(ZT::Utility::Message2(LOG_DEF_DATABASE_ERROR, text, sourcePath(file), line));
 }
 
+std::vector<std::string> filterWords(const std::string& filter)
+{
+	const Poco::StringTokenizer words(filter, " ", Poco::StringTokenizer::TOK_IGNORE_EMPTY | Poco::StringTokenizer::TOK_TRIM);
+	return std::vector<std::string>(words.begin(), words.end());
+}
+
 } // namespace DatabaseSupport
 
 // Frame
@@ -92,6 +108,43 @@ bool Database::backup(const std::string& path)
 			throw std::runtime_error("Backup refused: " + path + " names no file of " + backupDirectory);
 		const SessionPtr session = mainSession();
 		copied = ZT::Utility::Data::DbUtil::backupToFile(session.get(), path);
+	});
+	return ran && copied;
+}
+
+bool Database::backupTovakLorawanServer(const std::string& target)
+{
+	bool copied = false;
+	const bool ran = guarded(__FILE__, __LINE__, [&]
+	{
+		const std::string source = ZT::Utility::EnvFilePath::makePath(ConstEnvironment::LORAWAN_SERVER_DB,
+			LORAWAN_SERVER_DB_NAME, LORAWAN_SERVER_DB_EXTENSION).toString();
+		if (!Poco::File(source).exists())
+			return;
+		if (!isBackupPathAllowed(target))
+			throw std::runtime_error("Backup refused: " + target + " names no file of " + backupDirectory);
+
+		// Held until the copy is done and a session of our own is closed again: no request closes the
+		// session under the copy, nor opens a second one on the file meanwhile.
+		std::lock_guard<std::mutex> lock(BaseHandlerHelper::loraWanSessionMutex);
+		SessionPtr session = pDBLoRaWANServer.get();
+		const bool ownedHere = !session;
+		if (ownedHere)
+		{
+			Poco::Data::SQLite::Connector::registerConnector();
+			session = std::make_shared<ZT::Utility::Data::TulDbSession>(Poco::Data::SQLite::Connector::KEY, source);
+			pDBLoRaWANServer.reset(session);
+		}
+		struct CloseOwned
+		{
+			~CloseOwned()
+			{
+				if (owned)
+					pDBLoRaWANServer.reset();
+			}
+			bool owned;
+		} closeOwned{ownedHere};
+		copied = ZT::Utility::Data::DbUtil::backupToFile(session.get(), target);
 	});
 	return ran && copied;
 }

@@ -12,7 +12,6 @@
 #include "ZT_TovakWeb/Entities/Names.h"
 #include "ZT_TovakWeb/Entities/TkAuthExt.h"
 #include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
-#include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
 #include "ZT_TovakWeb/Entities/TkAuthInt.h"
 #include "ZT_TovakWeb/Entities/TkHttp.h"
 #include "ZT_TovakWeb/Entities/TkService.h"
@@ -21,7 +20,6 @@
 #include "ZT_Utility/Data/EntityServer.h"
 
 #include <Poco/NumberFormatter.h>
-#include <Poco/StringTokenizer.h>
 
 namespace ZT {
 namespace TovakWeb {
@@ -69,10 +67,8 @@ bool filterValue(const std::string& filter, const std::string& key, std::string&
 	/// The value of a filter of the three words key, "eq" and the value (blanks between them); false
 	/// for any other filter.
 {
-	if (filter.empty())
-		return false;
-	const Poco::StringTokenizer words(filter, " ", Poco::StringTokenizer::TOK_IGNORE_EMPTY | Poco::StringTokenizer::TOK_TRIM);
-	if (words.count() != 3 || words[0] != key || words[1] != FILTER_OPERATOR_EQUAL)
+	const std::vector<std::string> words = filterWords(filter);
+	if (words.size() != 3 || words[0] != key || words[1] != FILTER_OPERATOR_EQUAL)
 		return false;
 	value = words[2];
 	return true;
@@ -284,23 +280,6 @@ void Database::getTovakSystemAuthExtSetup(Web::TkAuthExt& row)
 void Database::getTovakSystemAuthGeneralSetup(Web::TkAuthGeneral& row)
 {
 	readSettings(row, __FILE__, __LINE__);
-}
-
-void Database::getAllAuthGroupUUIDs(std::vector<Web::TkAuthGroupUuid>& rows, const std::string&)
-{
-	guarded(__FILE__, __LINE__, [&]
-	{
-		const SessionPtr session = mainSession();
-		std::vector<Web::TkAuthGroupUuid> read;
-		Poco::Data::Statement select(*session);
-		select << "SELECT " + Web::Names::ID_TK_AUTH_GROUP_UUID + ", " + Web::Names::GROUP_UUID + " FROM "
-			+ Web::Names::TK_AUTH_GROUP_UUID + " ORDER BY " + Web::Names::ID_TK_AUTH_GROUP_UUID,
-			Poco::Data::Keywords::into(read);
-		select.execute();
-		for (Web::TkAuthGroupUuid& row : read)
-			row.status = 0;
-		rows.insert(rows.end(), read.begin(), read.end());
-	});
 }
 
 // Catalogue queries

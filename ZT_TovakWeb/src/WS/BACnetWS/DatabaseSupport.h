@@ -8,12 +8,16 @@
 #ifndef ZT_TovakWeb_DatabaseSupport_INCLUDED
 #define ZT_TovakWeb_DatabaseSupport_INCLUDED
 
+#include "ZT_Utility/Data/EntityServer.h"
 #include "ZT_Utility/Data/TulDbAtomicWrite.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
+#include <Poco/Data/Extraction.h>
 #include <Poco/Data/Statement.h>
+#include <Poco/Dynamic/Var.h>
 
 #include <exception>
+#include <new>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +40,9 @@ SessionPtr loraWanSession();
 void logFailure(const std::string& text, const char* file, int line);
 	/// Writes log entry 3040 with the text, the source file (from the library's directory on) and the
 	/// line; without a log system nothing is written.
+
+std::vector<std::string> filterWords(const std::string& filter);
+	/// The words of a filter option: the pieces between blanks, without empty pieces.
 
 template <class Body>
 bool guarded(const char* file, int line, Body&& body)
@@ -74,6 +81,55 @@ void forEachRow(Poco::Data::Statement& statement, Each&& each)
 		if (statement.execute() == 0)
 			break;
 		each();
+	}
+}
+
+struct ListQuery
+	/// The condition of one list read: SQL text of the program's own, with every value bound.
+{
+	std::string where;
+		/// The condition, "" for every row.
+	std::vector<Poco::Dynamic::Var> values;
+		/// Bound in order to the "?" of where.
+	std::string orderBy;
+		/// An ordering after the row class's own, "" for none.
+	bool selectsNothing = false;
+		/// The read is known to find no row: no statement runs.
+};
+
+template <class Row>
+void listRows(SessionGetter getSession, std::vector<Row>& rows, const ListQuery& query, const char* file, int line)
+	/// Fills rows with the rows of Row's class that the query selects, each a copy of one prototype
+	/// (Row(false)) whose columns are read from the result; a NULL keeps the prototype's value. The
+	/// extraction empties rows before the statement runs. A failure is logged at file and line; rows
+	/// then hold what was read before it. The spare capacity of rows is released in every case.
+{
+	if (query.selectsNothing)
+	{
+		rows.clear();
+	}
+	else
+	{
+		guarded(file, line, [&]
+		{
+			const SessionPtr session = getSession();
+			ZT::Utility::Data::EntityServer server(session.get(), query.orderBy.empty() ? nullptr : &query.orderBy);
+			server.extraWhere = query.where;
+			server.extraWhereValues = query.values;
+			Row prototype(false);
+			Poco::Data::Statement select(*session);
+			select << server.getSelectString(prototype);
+			select.addExtract(new Poco::Data::Extraction<std::vector<Row>>(rows, prototype));
+			server.sqlSelectAndExecute(select);
+		});
+	}
+	try
+	{
+		rows.shrink_to_fit();
+	}
+	catch (const std::bad_alloc&)
+	{
+		// Keeping the spare capacity is harmless.
 	}
 }
 

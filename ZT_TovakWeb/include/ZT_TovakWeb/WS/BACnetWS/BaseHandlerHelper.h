@@ -9,6 +9,7 @@
 
 #include "ZT_BACnet/WS/MarkupFactory.h"
 
+#include <Poco/AutoPtr.h>
 #include <Poco/Event.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/NotificationQueue.h>
@@ -19,7 +20,16 @@
 #include <string>
 #include <vector>
 
+namespace Poco {
+namespace RemotingNG {
+namespace JSONRPC {
+class JSValue;
+} } } // namespace Poco::RemotingNG::JSONRPC
+
 namespace ZT {
+namespace BACnet {
+class ValueContainer;
+} // namespace BACnet
 namespace TovakWeb {
 namespace BACnetWS {
 
@@ -137,6 +147,51 @@ public:
 
 	static bool wasLoRaWANServerRunning;
 		/// The LoRaWAN network server ran when the save began and was stopped for it.
+
+	// The codec of the typed values that configuration rows keep as text (app property instances,
+	// BACnet device object properties, extended-property values). The entity wrappers of those rows
+	// call it: isDataTypeImplemented() or a structure above 0 sends a request value through
+	// encodeComplexValue(), any other through encodePrimitiveValue(); the container's getText() is
+	// stored, and decodeValue() writes the stored text as the property "value".
+
+	static bool isDataTypeImplemented(int dataType);
+		/// True for the constructed data types with a codec: 1026, 1028, 1029, 1060, 1070 and 3513.
+
+	static ZT::BACnet::ValueContainer encodePrimitiveValue(const std::string& text);
+		/// A container holding the text as one CharacterString: primitive values are stored as given.
+
+	static ZT::BACnet::ValueContainer encodeComplexValue(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value,
+		int dataType, int structure, const std::string& storedText);
+		/// The container of a request value of a constructed data type (structure 0 or less: one record
+		/// of the value node; above 0: a list of the node's members keyed "0", "1", ...), or of a list of
+		/// primitive values (one CharacterString per element). storedText is the row's current value;
+		/// only a list of 3513 uses it, whose stored records the written ones replace in stored order.
+		/// A list with no element gives the empty value, as do 1011 and 1054.
+		///
+		/// A malformed value (a required member missing, a number or identifier that does not read,
+		/// an impossible date or time, a recipient with neither device nor address, a MAC that does not
+		/// read) prints "Error encoding: <type>." with the reason on the console and throws
+		/// Poco::DataFormatException; 1022, 1080 and 1089 throw Poco::NotImplementedException. The
+		/// caller answers error 12 and keeps the stored value.
+
+	static void decodeValue(ZT::BACnet::WS::MarkupFactory& writer, std::string& text, int dataType, int structure,
+		bool root);
+		/// Writes the stored text as the one element "value" at the writer's position: a list (structure
+		/// above 0) as an Array of items named "1", "2", ..., a record by its own markup or as a
+		/// Sequence, a primitive value as a String; root marks the Array and String forms as the
+		/// document's top element. Texts are given to the writer as they are: each writer escapes for
+		/// its format. A list of primitives whose text does not read throws; nothing else is thrown of
+		/// the codec's own.
+
+	template <class T>
+	static void decodeSingleOfComplex(T& record, int dataType, std::string& text);
+		/// Sets the record from its hexadecimal stored text; an empty text or one that does not decode
+		/// leaves its defaults (or what decoding filled in).
+
+	template <class T>
+	static void decodeVectorOfComplex(std::vector<T>& records, int dataType, std::string& text);
+		/// The records of a stored list text (or of a single record); none for "NULL", "" or a text that
+		/// does not decode, which prints a notice.
 
 private:
 	static bool openLoRaWANDatabaseLocked();

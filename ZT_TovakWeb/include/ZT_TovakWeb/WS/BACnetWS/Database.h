@@ -36,7 +36,16 @@ class DvProduct;
 class DvProperty;
 class DvSensorName;
 class DvVendor;
+class DvXProperty;
+class DvXPropertyInBusTopology;
+class DvXPropertyInBusType;
 class DvXPropertyValue;
+namespace HW {
+class HwBb;
+class HwBbPlugin;
+class HwCpu;
+class HwUi;
+} // namespace HW
 } // namespace Entity
 } // namespace Peripherals
 namespace BACnet {
@@ -59,6 +68,9 @@ class ApWatchdogShutdownMethod;
 } // namespace Apps
 namespace TovakWeb {
 namespace Entity {
+class LgLog;
+class LgLogDef;
+class LgLogParam;
 class LgLogSystem;
 class RpReport;
 class RpReportColumn;
@@ -69,6 +81,7 @@ class TkAuthGeneral;
 class TkAuthGroupUuid;
 class TkAuthInt;
 class TkHttp;
+class TkModule;
 class TkService;
 class TkServiceLoRaWANDevice;
 class TkServiceLoRaWANGateway;
@@ -112,6 +125,14 @@ public:
 		/// or overwriting it. Only a file directly inside backupDirectory whose name passes
 		/// isBackupPathAllowed is written; any other path is refused (false, log entry 3040). False
 		/// without a log entry when the copy itself did not complete.
+
+	static bool backupTovakLorawanServer(const std::string& target);
+		/// Copies the LoRaWAN network server's database tovak-lorawan-server.db (in the directory of
+		/// $LORAWAN_SERVER_DB) into target by SQLite's online backup, through the open LoRaWAN session
+		/// or, when none is open, a session of its own for the copy only, which it closes again. target
+		/// must pass isBackupPathAllowed, as for backup(). False without a log entry when the source
+		/// file does not exist or the copy did not complete; false with log entry 3040 for a refused
+		/// target and any exception.
 
 	static bool isBackupPathAllowed(const std::string& path);
 		/// The path names a file directly inside backupDirectory (no "." or ".." step, no further
@@ -321,8 +342,123 @@ public:
 	static void getTovakSystemAuthIntSetup(ZT::TovakWeb::Entity::TkAuthInt& row);
 	static void getTovakSystemAuthExtSetup(ZT::TovakWeb::Entity::TkAuthExt& row);
 	static void getTovakSystemAuthGeneralSetup(ZT::TovakWeb::Entity::TkAuthGeneral& row);
+
+	// List reads: the rows of one table into rows, which the caller passes empty. Each row is a copy
+	// of one prototype row filled from the result; rows hold no spare capacity afterwards. A failure
+	// is logged (3040) and leaves the rows read before it, none when the statement failed to run.
+	//
+	// A filter is the text "<key> eq <value>" (words separated by blanks): the key names a column of
+	// the member's own list and the value is bound as a statement parameter, never written into the
+	// statement. An empty filter, an unknown key, another operator or another number of words reads
+	// every row. Members that take no filter, or ignore it, read every row.
+
+	static void getAllPeripherialControllers(std::vector<ZT::Peripherals::Entity::DvController>& rows);
+	static void getAllPeripherialVendors(std::vector<ZT::Peripherals::Entity::DvVendor>& rows);
+	static void getAllPeripherialBuses(std::vector<ZT::Peripherals::Entity::DvBus>& rows, const std::string& filter);
+		/// Keys: controller-identifier.
+	static void getAllPeripherialDevices(std::vector<ZT::Peripherals::Entity::DvDevice>& rows, const std::string& filter);
+		/// Keys: controller-identifier, product-identifier, bus-identifier, template, device-identifier.
+	static void getAllPeripherialPorts(std::vector<ZT::Peripherals::Entity::DvPort>& rows, const std::string& filter);
+		/// Keys: device-identifier, port-identifier, product-property-identifier, bus-identifier,
+		/// controller-identifier.
+	static void getAllPeripherialInits(std::vector<ZT::Peripherals::Entity::DvDevInit>& rows);
+	static void getAllPeripherialPortLinks(std::vector<ZT::Peripherals::Entity::DvPortLink>& rows);
+	static void getAllPeripherialInterrupts(std::vector<ZT::Peripherals::Entity::DvInterrupt>& rows);
+	static void getAllPeripherialMBusDiscoverItems(std::vector<ZT::Peripherals::Entity::DvMBusDiscover>& rows,
+		const std::string& filter);
+		/// Keys: bus-identifier, action, last-action-performed, address, device-identifier,
+		/// device-template-identifier.
+	static void getAllPeripherialSensorNames(std::vector<ZT::Peripherals::Entity::DvSensorName>& rows,
+		const std::string& filter);
+		/// Keys: object-identifier (the key column), object-name, auto-increment-key.
+	static void getAllPeripherialProductProperties(std::vector<ZT::Peripherals::Entity::DvProperty>& rows,
+		const std::string& filter);
+		/// Keys: product-identifier.
+	static void getAllPeripheralXProperties(std::vector<ZT::Peripherals::Entity::DvXProperty>& rows,
+		const std::string& filter);
+		/// Keys: object-identifier, table-identifier.
+	static void getAllPeripheralXPropertiesInBusType(std::vector<ZT::Peripherals::Entity::DvXPropertyInBusType>& rows,
+		const std::string& filter);
+		/// Keys: property-identifier, bustype-identifier.
+	static void getAllPeripheralXPropertiesInBusTopology(
+		std::vector<ZT::Peripherals::Entity::DvXPropertyInBusTopology>& rows, const std::string& filter);
+		/// Keys: property-identifier, bus-topology-identifier.
+	static void getAllPeripheralXPropertyValues(std::vector<ZT::Peripherals::Entity::DvXPropertyValue>& rows,
+		const std::string& filter);
+		/// Keys: object-identifier, property-identifier, bus-identifier, device-identifier,
+		/// port-identifier. The last three also take "<key> ne null" (any letter case): the values that
+		/// belong to some bus, device or port.
+	static void getAllHwBBs(std::vector<ZT::Peripherals::Entity::HW::HwBb>& rows);
+	static void getAllHwBBPlugins(std::vector<ZT::Peripherals::Entity::HW::HwBbPlugin>& rows);
+	static void getAllHwCPUs(std::vector<ZT::Peripherals::Entity::HW::HwCpu>& rows);
+	static void getAllHwUIs(std::vector<ZT::Peripherals::Entity::HW::HwUi>& rows);
+
+	static void getAllBACnetConfigDevices(std::vector<ZT::BACnet::Entity::BnDevice>& rows, const std::string& filter);
+		/// Keys: gateway-identifier.
+	static void getAllBACnetConfigGateways(std::vector<ZT::BACnet::Entity::BnGw>& rows, const std::string& filter);
+		/// Keys: device-identifier.
+	static void getAllBACnetConfigGatewayTables(std::vector<ZT::Peripherals::Entity::BnGwTable>& rows);
+	static void getAllBACnetConfigObjects(std::vector<ZT::BACnet::Entity::BnDeviceObject>& rows, const std::string& filter);
+		/// Keys: device-identifier. Rows come ordered by object type, then instance.
+	static void getAllBACnetConfigObjectPropties(std::vector<ZT::BACnet::Entity::BnDeviceObjectProperty>& rows,
+		const std::string& filter);
+		/// Keys: device-object-identifier, port-identifier (also "port-identifier ne <value>": bound to
+		/// another port; unbound properties do not match), property-in-object-type-identifier,
+		/// poll-rate, property-identifier, value. Rows come ordered by property type.
+
+	static void getAllApps(std::vector<ZT::Apps::Entity::ApApp>& rows);
+	static void getAllAppInstances(std::vector<ZT::Apps::Entity::ApAppInstance>& rows, const std::string& filter);
+		/// Keys: app-identifier, controller-identifier, instance-nr, start-at-startup, start-now.
+	static void getAllAppPropertyInstances(std::vector<ZT::Apps::Entity::ApAppPropertyInstance>& rows,
+		const std::string& filter);
+		/// Keys: app-identifier (the app instance), property-identifier.
+	static void getAllWatchdogs(std::vector<ZT::Apps::Entity::ApWatchdog>& rows, const std::string& filter);
+	static void getAllWatchdogMethods(std::vector<ZT::Apps::Entity::ApWatchdogShutdownMethod>& rows,
+		const std::string& filter);
+		/// The filter is ignored.
+
+	static void getAllModules(std::vector<ZT::TovakWeb::Entity::TkModule>& rows, const std::string& filter);
+		/// The filter is ignored.
+	static void getAllStartupModules(std::vector<ZT::TovakWeb::Entity::TkStartupModule>& rows, const std::string& filter);
+		/// Keys: id-dv-controller.
+	static void getAllServices(std::vector<ZT::TovakWeb::Entity::TkService>& rows, const std::string& filter);
+		/// Keys: type.
 	static void getAllAuthGroupUUIDs(std::vector<ZT::TovakWeb::Entity::TkAuthGroupUuid>& rows, const std::string& filter);
-		/// Appends every row of tk_auth_group_uuid in key order; the filter is not used.
+	static void getAllLogSystems(std::vector<ZT::TovakWeb::Entity::LgLogSystem>& rows, const std::string& filter);
+		/// The filter is ignored.
+	static void getAllLogDefs(std::vector<ZT::TovakWeb::Entity::LgLogDef>& rows, const std::string& filter);
+		/// Keys: id-lg-log-def.
+	static void getLogs(std::vector<ZT::TovakWeb::Entity::LgLog>& rows, const std::string& condition);
+	static void getLogParams(std::vector<ZT::TovakWeb::Entity::LgLogParam>& rows, const std::string& condition);
+		/// condition is SQL text that the log resource composes only from the columns id_lg_log (and ts
+		/// for the logs), comparison signs, numbers it parsed and times it formatted itself, never from
+		/// request text. An empty condition reads nothing and leaves rows as they are.
+
+	static void getAllServiceLoRaWANGateways(std::vector<ZT::TovakWeb::Entity::TkServiceLoRaWANGateway>& rows,
+		const std::string& filter);
+	static void getAllServiceLoRaWANDevices(std::vector<ZT::TovakWeb::Entity::TkServiceLoRaWANDevice>& rows,
+		const std::string& filter);
+	static void getAllServiceLoRaWANProfiles(std::vector<ZT::TovakWeb::Entity::TkServiceLoRaWANProfile>& rows,
+		const std::string& filter);
+	static void getAllServiceLoRaWANSettables(std::vector<ZT::TovakWeb::Entity::TkServiceLoRaWANSettable>& rows,
+		const std::string& filter);
+		/// Keys: type. The LoRaWAN network server's database must be open; when it is not, the failure
+		/// is logged and rows stay empty.
+
+	static void getAllReports(std::vector<ZT::TovakWeb::Entity::RpReport>& rows, const std::string& filter);
+		/// Keys: type. Also the report renderer's selections "SQL eq id_rp_report eq <digits>" and
+		/// "SQL eq key_identifier eq '<text>'" (the text between the first and the last quote).
+	static void getAllReportRows(std::vector<ZT::TovakWeb::Entity::RpReportRow>& rows, const std::string& filter);
+	static void getAllReportColumns(std::vector<ZT::TovakWeb::Entity::RpReportColumn>& rows, const std::string& filter);
+		/// Keys: report-identifier. Also the renderer's selection
+		/// "SQL eq id_rp_report eq <digits> order by sort_order": one report's rows (columns) in order.
+	static void getAllReportLookups(std::vector<ZT::TovakWeb::Entity::RpReportLookup>& rows, const std::string& filter);
+		/// Keys: report-row-identifier, report-column-identifier. Also the renderer's selection
+		/// "SQL eq id_rp_report_row IN (SELECT id_rp_report_row FROM rp_report_row WHERE id_rp_report eq
+		/// <digits>)": the lookups of one report's rows.
+		///
+		/// A filter of the four report members that begins with the words "SQL eq" and is none of their
+		/// selections reads nothing.
 
 	// Catalogue queries: the rows are appended in the database's order; after a failure the list
 	// holds the rows read before it.

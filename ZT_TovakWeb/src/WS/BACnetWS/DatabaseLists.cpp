@@ -1,0 +1,585 @@
+//
+// DatabaseLists.cpp
+//
+// The list reads of the web service's SQL layer: the rows of one table, narrowed by the filter option
+// of a request. Every member runs the one frame listRows(); they differ in the row class, the session
+// and the filter keys they accept.
+//
+
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+
+#include "DatabaseSupport.h"
+
+#include "ZT_TovakWeb/Entities/LgLog.h"
+#include "ZT_TovakWeb/Entities/LgLogDef.h"
+#include "ZT_TovakWeb/Entities/LgLogParam.h"
+#include "ZT_TovakWeb/Entities/LgLogSystem.h"
+#include "ZT_TovakWeb/Entities/RpReport.h"
+#include "ZT_TovakWeb/Entities/RpReportColumn.h"
+#include "ZT_TovakWeb/Entities/RpReportLookup.h"
+#include "ZT_TovakWeb/Entities/RpReportRow.h"
+#include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
+#include "ZT_TovakWeb/Entities/TkModule.h"
+#include "ZT_TovakWeb/Entities/TkService.h"
+#include "ZT_TovakWeb/Entities/TkServiceLoRaWANDevice.h"
+#include "ZT_TovakWeb/Entities/TkServiceLoRaWANGateway.h"
+#include "ZT_TovakWeb/Entities/TkServiceLoRaWANProfile.h"
+#include "ZT_TovakWeb/Entities/TkServiceLoRaWANSettable.h"
+#include "ZT_TovakWeb/Entities/TkStartupModule.h"
+
+#include "ZT_BACnet/Entity/BnDevice.h"
+#include "ZT_BACnet/Entity/BnDeviceObject.h"
+#include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
+#include "ZT_BACnet/Entity/BnGw.h"
+
+#include "ZT_BACnetApps/Entity/ApApp.h"
+#include "ZT_BACnetApps/Entity/ApAppInstance.h"
+#include "ZT_BACnetApps/Entity/ApAppPropertyInstance.h"
+#include "ZT_BACnetApps/Entity/ApWatchdog.h"
+#include "ZT_BACnetApps/Entity/ApWatchdogShutdownMethod.h"
+
+#include "ZT_Peripherals/Entity/BnGwTable.h"
+#include "ZT_Peripherals/Entity/DvBus.h"
+#include "ZT_Peripherals/Entity/DvController.h"
+#include "ZT_Peripherals/Entity/DvDevInit.h"
+#include "ZT_Peripherals/Entity/DvDevice.h"
+#include "ZT_Peripherals/Entity/DvInterrupt.h"
+#include "ZT_Peripherals/Entity/DvMBusDiscover.h"
+#include "ZT_Peripherals/Entity/DvPort.h"
+#include "ZT_Peripherals/Entity/DvPortLink.h"
+#include "ZT_Peripherals/Entity/DvProperty.h"
+#include "ZT_Peripherals/Entity/DvSensorName.h"
+#include "ZT_Peripherals/Entity/DvVendor.h"
+#include "ZT_Peripherals/Entity/DvXProperty.h"
+#include "ZT_Peripherals/Entity/DvXPropertyInBusTopology.h"
+#include "ZT_Peripherals/Entity/DvXPropertyInBusType.h"
+#include "ZT_Peripherals/Entity/DvXPropertyValue.h"
+#include "ZT_Peripherals/Entity/HW/HwBb.h"
+#include "ZT_Peripherals/Entity/HW/HwBbPlugin.h"
+#include "ZT_Peripherals/Entity/HW/HwCpu.h"
+#include "ZT_Peripherals/Entity/HW/HwUi.h"
+
+#include <Poco/String.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+using namespace DatabaseSupport;
+namespace Dv = ZT::Peripherals::Entity;
+namespace Hw = ZT::Peripherals::Entity::HW;
+namespace Bn = ZT::BACnet::Entity;
+namespace Ap = ZT::Apps::Entity;
+namespace Web = ZT::TovakWeb::Entity;
+
+namespace {
+
+const char* const OPERATOR_EQUAL = "eq";
+const char* const OPERATOR_NOT_EQUAL = "ne";
+const char* const NULL_WORD = "null";
+const char* const SELECTION_FIRST = "SQL";
+const char* const SELECTION_SECOND = "eq";
+
+struct FilterKey
+	/// A key of the filter option and the column it compares; the column is written as the row class's
+	/// SELECT needs it (qualified where the class joins tables).
+{
+	enum NotEqual
+	{
+		NE_NONE,      ///< "ne" forms no condition
+		NE_NOT_NULL,  ///< "ne null": the column holds a value
+		NE_BOUND      ///< "ne <value>": the column holds another value (NULL does not match)
+	};
+
+	const char* key;
+	const char* column;
+	NotEqual notEqual;
+};
+
+using FilterKeys = std::vector<FilterKey>;
+
+const FilterKeys BUS_KEYS{{"controller-identifier", "id_dv_controller", FilterKey::NE_NONE}};
+const FilterKeys DEVICE_KEYS{
+	{"controller-identifier", "id_dv_controller", FilterKey::NE_NONE},
+	{"product-identifier", "id_dv_product", FilterKey::NE_NONE},
+	{"bus-identifier", "a.id_dv_bus", FilterKey::NE_NONE},
+	{"template", "template", FilterKey::NE_NONE},
+	{"device-identifier", "id_dv_device", FilterKey::NE_NONE}};
+const FilterKeys PORT_KEYS{
+	{"device-identifier", "a.id_dv_device", FilterKey::NE_NONE},
+	{"port-identifier", "a.id_dv_port", FilterKey::NE_NONE},
+	{"product-property-identifier", "a.id_dv_property", FilterKey::NE_NONE},
+	{"bus-identifier", "b.id_dv_bus", FilterKey::NE_NONE},
+	{"controller-identifier", "c.id_dv_controller", FilterKey::NE_NONE}};
+const FilterKeys MBUS_DISCOVER_KEYS{
+	{"bus-identifier", "id_dv_bus", FilterKey::NE_NONE},
+	{"action", "action", FilterKey::NE_NONE},
+	{"last-action-performed", "last_action_performed", FilterKey::NE_NONE},
+	{"address", "address", FilterKey::NE_NONE},
+	{"device-identifier", "id_dv_device", FilterKey::NE_NONE},
+	{"device-template-identifier", "id_dv_device_template", FilterKey::NE_NONE}};
+const FilterKeys SENSOR_NAME_KEYS{
+	{"object-identifier", "key", FilterKey::NE_NONE},
+	{"object-name", "name", FilterKey::NE_NONE},
+	{"auto-increment-key", "id_dv_sensor_name", FilterKey::NE_NONE}};
+const FilterKeys PRODUCT_PROPERTY_KEYS{{"product-identifier", "id_dv_product", FilterKey::NE_NONE}};
+const FilterKeys X_PROPERTY_KEYS{
+	{"object-identifier", "a.id_dv_x_property", FilterKey::NE_NONE},
+	{"table-identifier", "a.id_table", FilterKey::NE_NONE}};
+const FilterKeys X_PROPERTY_IN_BUS_TYPE_KEYS{
+	{"property-identifier", "id_dv_x_property", FilterKey::NE_NONE},
+	{"bustype-identifier", "id_dv_bus_type", FilterKey::NE_NONE}};
+const FilterKeys X_PROPERTY_IN_BUS_TOPOLOGY_KEYS{
+	{"property-identifier", "id_dv_x_property", FilterKey::NE_NONE},
+	{"bus-topology-identifier", "id_dv_bus_topology", FilterKey::NE_NONE}};
+const FilterKeys X_PROPERTY_VALUE_KEYS{
+	{"object-identifier", "a.id_dv_x_property_value", FilterKey::NE_NONE},
+	{"property-identifier", "a.id_dv_x_property", FilterKey::NE_NONE},
+	{"bus-identifier", "a.id_dv_bus", FilterKey::NE_NOT_NULL},
+	{"device-identifier", "a.id_dv_device", FilterKey::NE_NOT_NULL},
+	{"port-identifier", "a.id_dv_port", FilterKey::NE_NOT_NULL}};
+const FilterKeys BACNET_DEVICE_KEYS{{"gateway-identifier", "id_bn_gw", FilterKey::NE_NONE}};
+const FilterKeys BACNET_GATEWAY_KEYS{{"device-identifier", "id_bn_device", FilterKey::NE_NONE}};
+const FilterKeys BACNET_OBJECT_KEYS{{"device-identifier", "id_bn_device", FilterKey::NE_NONE}};
+const FilterKeys BACNET_OBJECT_PROPERTY_KEYS{
+	{"device-object-identifier", "id_bn_device_object", FilterKey::NE_NONE},
+	{"port-identifier", "id_dv_port", FilterKey::NE_BOUND},
+	{"property-in-object-type-identifier", "a.id_bn_properties_in_object", FilterKey::NE_NONE},
+	{"poll-rate", "poll_rate_sec", FilterKey::NE_NONE},
+	{"property-identifier", "id_bn_property_type", FilterKey::NE_NONE},
+	{"value", "value", FilterKey::NE_NONE}};
+const FilterKeys APP_INSTANCE_KEYS{
+	{"app-identifier", "id_ap_app", FilterKey::NE_NONE},
+	{"controller-identifier", "id_dv_controller", FilterKey::NE_NONE},
+	{"instance-nr", "instance_nr", FilterKey::NE_NONE},
+	{"start-at-startup", "start_at_startup", FilterKey::NE_NONE},
+	{"start-now", "start_now", FilterKey::NE_NONE}};
+const FilterKeys APP_PROPERTY_INSTANCE_KEYS{
+	{"app-identifier", "id_ap_app_instance", FilterKey::NE_NONE},
+	{"property-identifier", "id_ap_app_property", FilterKey::NE_NONE}};
+const FilterKeys STARTUP_MODULE_KEYS{{"id-dv-controller", "id_dv_controller", FilterKey::NE_NONE}};
+const FilterKeys TYPE_KEYS{{"type", "type", FilterKey::NE_NONE}};
+const FilterKeys LOG_DEF_KEYS{{"id-lg-log-def", "id_lg_log_def", FilterKey::NE_NONE}};
+const FilterKeys REPORT_ROW_KEYS{{"report-identifier", "id_rp_report", FilterKey::NE_NONE}};
+const FilterKeys REPORT_LOOKUP_KEYS{
+	{"report-row-identifier", "id_rp_report_row", FilterKey::NE_NONE},
+	{"report-column-identifier", "id_rp_report_column", FilterKey::NE_NONE}};
+
+ListQuery keyCondition(const std::string& filter, const FilterKeys& keys)
+	/// The condition of a filter of the three words key, operator and value: the key's column compared
+	/// with the bound value. Any other filter selects every row.
+{
+	ListQuery query;
+	const std::vector<std::string> words = filterWords(filter);
+	if (words.size() != 3)
+		return query;
+	const auto key = std::find_if(keys.begin(), keys.end(), [&](const FilterKey& k) { return words[0] == k.key; });
+	if (key == keys.end())
+		return query;
+
+	const std::string column(key->column);
+	if (words[1] == OPERATOR_EQUAL)
+	{
+		query.where = column + "=?";
+		query.values.emplace_back(words[2]);
+	}
+	else if (words[1] == OPERATOR_NOT_EQUAL && key->notEqual == FilterKey::NE_BOUND)
+	{
+		query.where = column + "<>?";
+		query.values.emplace_back(words[2]);
+	}
+	else if (words[1] == OPERATOR_NOT_EQUAL && key->notEqual == FilterKey::NE_NOT_NULL
+		&& Poco::icompare(words[2], NULL_WORD) == 0)
+	{
+		query.where = "NOT " + column + " IS NULL";
+	}
+	return query;
+}
+
+bool isDigits(const std::string& text)
+{
+	return !text.empty()
+		&& std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool isSelection(const std::vector<std::string>& words)
+	/// The filter is one of the report renderer's selections, which begin with "SQL eq".
+{
+	return words.size() >= 2 && words[0] == SELECTION_FIRST && words[1] == SELECTION_SECOND;
+}
+
+bool matches(const std::vector<std::string>& words, const std::vector<const char*>& pattern, std::string& number)
+	/// The words are the pattern, in which the one null entry stands for a number of decimal digits.
+{
+	if (words.size() != pattern.size())
+		return false;
+	for (std::size_t i = 0; i < words.size(); ++i)
+	{
+		if (pattern[i] == nullptr)
+		{
+			if (!isDigits(words[i]))
+				return false;
+			number = words[i];
+		}
+		else if (words[i] != pattern[i])
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+std::string afterWords(const std::string& text, std::size_t count)
+	/// The text after its first count words (words are separated by blanks).
+{
+	std::string::size_type position = 0;
+	for (std::size_t i = 0; i < count && position != std::string::npos; ++i)
+	{
+		position = text.find_first_not_of(' ', position);
+		if (position != std::string::npos)
+			position = text.find(' ', position);
+	}
+	return position == std::string::npos ? std::string() : text.substr(position);
+}
+
+ListQuery selectsNothing()
+{
+	ListQuery query;
+	query.selectsNothing = true;
+	return query;
+}
+
+ListQuery byReport(const std::string& column, const std::string& number)
+{
+	ListQuery query;
+	query.where = column + "=?";
+	query.values.emplace_back(number);
+	return query;
+}
+
+ListQuery reportCondition(const std::string& filter)
+	/// "SQL eq id_rp_report eq <digits>" or "SQL eq key_identifier eq '<text>'"; the key filters otherwise.
+{
+	const std::vector<std::string> words = filterWords(filter);
+	if (!isSelection(words))
+		return keyCondition(filter, TYPE_KEYS);
+
+	std::string number;
+	if (matches(words, {"SQL", "eq", "id_rp_report", "eq", nullptr}, number))
+		return byReport("id_rp_report", number);
+
+	if (words.size() >= 5 && words[2] == "key_identifier" && words[3] == "eq")
+	{
+		// The text may hold blanks and quotes of its own: it is what lies between the first and the last quote.
+		const std::string quoted = Poco::trim(afterWords(filter, 4));
+		if (quoted.size() >= 2 && quoted.front() == '\'' && quoted.back() == '\'')
+		{
+			ListQuery query;
+			query.where = "key_identifier=?";
+			query.values.emplace_back(quoted.substr(1, quoted.size() - 2));
+			return query;
+		}
+	}
+	return selectsNothing();
+}
+
+ListQuery reportPartCondition(const std::string& filter)
+	/// "SQL eq id_rp_report eq <digits> order by sort_order"; the key filters otherwise.
+{
+	const std::vector<std::string> words = filterWords(filter);
+	if (!isSelection(words))
+		return keyCondition(filter, REPORT_ROW_KEYS);
+
+	std::string number;
+	if (!matches(words, {"SQL", "eq", "id_rp_report", "eq", nullptr, "order", "by", "sort_order"}, number))
+		return selectsNothing();
+	ListQuery query = byReport("id_rp_report", number);
+	query.orderBy = "sort_order";
+	return query;
+}
+
+ListQuery reportLookupCondition(const std::string& filter)
+	/// "SQL eq id_rp_report_row IN (SELECT id_rp_report_row FROM rp_report_row WHERE id_rp_report eq
+	/// <digits>)"; the key filters otherwise.
+{
+	if (!isSelection(filterWords(filter)))
+		return keyCondition(filter, REPORT_LOOKUP_KEYS);
+
+	// The parentheses count as words of their own, whether or not blanks surround them.
+	std::string spaced;
+	for (char c : filter)
+	{
+		if (c == '(' || c == ')')
+			spaced += std::string(" ") + c + ' ';
+		else
+			spaced += c;
+	}
+	std::string number;
+	if (!matches(filterWords(spaced), {"SQL", "eq", "id_rp_report_row", "IN", "(", "SELECT", "id_rp_report_row", "FROM",
+			"rp_report_row", "WHERE", "id_rp_report", "eq", nullptr, ")"}, number))
+		return selectsNothing();
+	ListQuery query;
+	query.where = "id_rp_report_row IN (SELECT id_rp_report_row FROM rp_report_row WHERE id_rp_report=?)";
+	query.values.emplace_back(number);
+	return query;
+}
+
+ListQuery everyRow()
+{
+	return ListQuery();
+}
+
+} // namespace
+
+// Peripherals and hardware
+
+void Database::getAllPeripherialControllers(std::vector<Dv::DvController>& rows)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+void Database::getAllPeripherialVendors(std::vector<Dv::DvVendor>& rows)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+void Database::getAllPeripherialBuses(std::vector<Dv::DvBus>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, BUS_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllPeripherialDevices(std::vector<Dv::DvDevice>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, DEVICE_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllPeripherialPorts(std::vector<Dv::DvPort>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, PORT_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllPeripherialInits(std::vector<Dv::DvDevInit>& rows)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+void Database::getAllPeripherialPortLinks(std::vector<Dv::DvPortLink>& rows)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+void Database::getAllPeripherialInterrupts(std::vector<Dv::DvInterrupt>& rows)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+void Database::getAllPeripherialMBusDiscoverItems(std::vector<Dv::DvMBusDiscover>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, MBUS_DISCOVER_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllPeripherialSensorNames(std::vector<Dv::DvSensorName>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, SENSOR_NAME_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllPeripherialProductProperties(std::vector<Dv::DvProperty>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, PRODUCT_PROPERTY_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllPeripheralXProperties(std::vector<Dv::DvXProperty>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, X_PROPERTY_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllPeripheralXPropertiesInBusType(std::vector<Dv::DvXPropertyInBusType>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, X_PROPERTY_IN_BUS_TYPE_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllPeripheralXPropertiesInBusTopology(std::vector<Dv::DvXPropertyInBusTopology>& rows,
+	const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, X_PROPERTY_IN_BUS_TOPOLOGY_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllPeripheralXPropertyValues(std::vector<Dv::DvXPropertyValue>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, X_PROPERTY_VALUE_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllHwBBs(std::vector<Hw::HwBb>& rows)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+void Database::getAllHwBBPlugins(std::vector<Hw::HwBbPlugin>& rows)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+void Database::getAllHwCPUs(std::vector<Hw::HwCpu>& rows)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+void Database::getAllHwUIs(std::vector<Hw::HwUi>& rows)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+// BACnet configuration
+
+void Database::getAllBACnetConfigDevices(std::vector<Bn::BnDevice>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, BACNET_DEVICE_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllBACnetConfigGateways(std::vector<Bn::BnGw>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, BACNET_GATEWAY_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllBACnetConfigGatewayTables(std::vector<Dv::BnGwTable>& rows)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+void Database::getAllBACnetConfigObjects(std::vector<Bn::BnDeviceObject>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, BACNET_OBJECT_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllBACnetConfigObjectPropties(std::vector<Bn::BnDeviceObjectProperty>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, BACNET_OBJECT_PROPERTY_KEYS), __FILE__, __LINE__);
+}
+
+// Apps
+
+void Database::getAllApps(std::vector<Ap::ApApp>& rows)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+void Database::getAllAppInstances(std::vector<Ap::ApAppInstance>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, APP_INSTANCE_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllAppPropertyInstances(std::vector<Ap::ApAppPropertyInstance>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, APP_PROPERTY_INSTANCE_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllWatchdogs(std::vector<Ap::ApWatchdog>& rows, const std::string&)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+void Database::getAllWatchdogMethods(std::vector<Ap::ApWatchdogShutdownMethod>& rows, const std::string&)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+// System settings and logs
+
+void Database::getAllModules(std::vector<Web::TkModule>& rows, const std::string&)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+void Database::getAllStartupModules(std::vector<Web::TkStartupModule>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, STARTUP_MODULE_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllServices(std::vector<Web::TkService>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, TYPE_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllAuthGroupUUIDs(std::vector<Web::TkAuthGroupUuid>& rows, const std::string&)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+void Database::getAllLogSystems(std::vector<Web::LgLogSystem>& rows, const std::string&)
+{
+	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+void Database::getAllLogDefs(std::vector<Web::LgLogDef>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, keyCondition(filter, LOG_DEF_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getLogs(std::vector<Web::LgLog>& rows, const std::string& condition)
+{
+	if (condition.empty())
+		return;
+	ListQuery query;
+	query.where = condition;
+	listRows(mainSession, rows, query, __FILE__, __LINE__);
+}
+
+void Database::getLogParams(std::vector<Web::LgLogParam>& rows, const std::string& condition)
+{
+	if (condition.empty())
+		return;
+	ListQuery query;
+	query.where = condition;
+	listRows(mainSession, rows, query, __FILE__, __LINE__);
+}
+
+// The LoRaWAN network server
+
+void Database::getAllServiceLoRaWANGateways(std::vector<Web::TkServiceLoRaWANGateway>& rows, const std::string& filter)
+{
+	listRows(loraWanSession, rows, keyCondition(filter, TYPE_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllServiceLoRaWANDevices(std::vector<Web::TkServiceLoRaWANDevice>& rows, const std::string& filter)
+{
+	listRows(loraWanSession, rows, keyCondition(filter, TYPE_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllServiceLoRaWANProfiles(std::vector<Web::TkServiceLoRaWANProfile>& rows, const std::string& filter)
+{
+	listRows(loraWanSession, rows, keyCondition(filter, TYPE_KEYS), __FILE__, __LINE__);
+}
+
+void Database::getAllServiceLoRaWANSettables(std::vector<Web::TkServiceLoRaWANSettable>& rows, const std::string& filter)
+{
+	listRows(loraWanSession, rows, keyCondition(filter, TYPE_KEYS), __FILE__, __LINE__);
+}
+
+// Reports
+
+void Database::getAllReports(std::vector<Web::RpReport>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, reportCondition(filter), __FILE__, __LINE__);
+}
+
+void Database::getAllReportRows(std::vector<Web::RpReportRow>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, reportPartCondition(filter), __FILE__, __LINE__);
+}
+
+void Database::getAllReportColumns(std::vector<Web::RpReportColumn>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, reportPartCondition(filter), __FILE__, __LINE__);
+}
+
+void Database::getAllReportLookups(std::vector<Web::RpReportLookup>& rows, const std::string& filter)
+{
+	listRows(mainSession, rows, reportLookupCondition(filter), __FILE__, __LINE__);
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS
