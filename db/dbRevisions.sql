@@ -1,4 +1,4 @@
-2026-12-19 10:00:00
+2026-12-19 11:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6419,3 +6419,13 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'{0} the property identifier'),
 	(3045, 1, 7, 'WS_BACNET_VALUE', 'BACnet value of property {0} element {1}: {2}',
 		'{0} the property identifier, {1} the position of the element, 0 for a single value, {2} its text or -> ERROR');
+
+2026-12-19 11:00:00
+-- Log definitions of the browsing of the .bacnet tree: the ReadPropertyMultiple requests that read the objects of a
+-- device or of one object, and the property-list read of an object that is read property by property.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3050, 1, 7, 'WS_RPM_START', 'Web request sends a ReadPropertyMultiple', ''),
+	(3051, 1, 7, 'WS_RPM_DONE', 'Web request received the answer of its ReadPropertyMultiple', ''),
+	(3052, 1, 7, 'WS_RPM_OBJECT', 'Web request reads object {0} by ReadPropertyMultiple',
+		'{0} the object type number and instance, joined by ","'),
+	(3053, 1, 7, 'WS_PROPERTY_LIST_READ', 'Web request reads the property-list of an object', '');

@@ -4,6 +4,7 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
 
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
@@ -84,6 +85,16 @@ namespace
 		{"service-lorawan-datarate-offsets", "markupServiceLoRaWANDatarateOffsets"},
 		{"service-lorawan-regions", "markupServiceLoRaWANRegions"},
 	};
+
+	template <class Call>
+	void browse(const Options& options, Poco::Net::HTTPServerResponse& response, Call call)
+		/// One node of the .bacnet tree, answered by a helper of its own; not found when the
+		/// helper wrote nothing.
+	{
+		BACnetGetHandlerHelper helper;
+		if (!call(helper))
+			Errors::sendDataNotFound(options, response);
+	}
 
 	template <std::size_t N>
 	std::size_t countOf(const char* const (&)[N][2])
@@ -292,7 +303,8 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 	if (pieces.size() == 2)
 	{
 		if (!refusePlain(response))
-			reader(response, "markupBACnetRoot");
+			browse(options, response, [&](BACnetGetHandlerHelper& helper)
+				{ return helper.markupBACnetRoot(options, response, ""); });
 		return;
 	}
 	if (pieces[2] != ".local")
@@ -303,7 +315,11 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 	if (pieces.size() == 3 || pieces.size() == 4)
 	{
 		if (!refusePlain(response))
-			reader(response, pieces.size() == 3 ? "markupBACnetScope" : "markupBACnetDevice");
+			browse(options, response, [&](BACnetGetHandlerHelper& helper)
+			{
+				return pieces.size() == 3 ? helper.markupBACnetScope(pieces[2], options, response, "")
+					: helper.markupBACnetDevice(pieces[2], pieces[3], options, response, "");
+			});
 		return;
 	}
 	const std::string& object = pieces[4];
@@ -313,7 +329,8 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 		if (property.empty())
 		{
 			if (!refusePlain(response))
-				reader(response, "markupDefaultBACnetDeviceObject");
+				browse(options, response, [&](BACnetGetHandlerHelper& helper)
+					{ return helper.markupDefaultBACnetDeviceObject(pieces[2], pieces[3], options, response, ""); });
 		}
 		else
 			reader(response, "markupBACnetPropertyWithinDefaultDeviceObject");
@@ -327,7 +344,8 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 		if (instance.empty())
 			Errors::sendDataNotFound(options, response);
 		else if (!refusePlain(response))
-			reader(response, "markupBACnetObject");
+			browse(options, response, [&](BACnetGetHandlerHelper& helper)
+				{ return helper.markupBACnetObject(pieces[2], pieces[3], object, type, instance, options, response, ""); });
 		return;
 	}
 	if (isPlain())
