@@ -71,7 +71,7 @@ TEST_F(Discovery, DiscoveriesAtOnceEachCollectTheAnswersToTheirOwnWhoIs)
 	auto first = std::async(std::launch::async, []()
 	{
 		std::vector<DataResponseWhoIs> replies;
-		BACnetGetHandlerHelper().whoIs(BACnetAddress(), -1, -1, replies, 8000);
+		BACnetGetHandlerHelper().whoIs(BACnetAddress(), -1, -1, replies, 3000);
 		return replies;
 	});
 	Poco::AutoPtr<NotificationRequestWhoIs> firstRequest = nextWhoIs();

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // A BACnet device served by @bacnet-js/client for the browsing of the controller's .bacnet tree: a device object
 // with its object-list, protocol-services-supported and property-list, and two objects with their property lists.
-// Usage: bacnet-js-tree-device.js <device instance> <profile> <address> <port> [broadcast address]
+// Usage: bacnet-js-browse-device.js <device instance> <profile> <address> <port> [broadcast address]
 //
 // It binds <address>:<port> and, with a broadcast address, also hears the broadcasts to that address on the same
 // port, as a device on the controller's network does. Once it listens it prints "listening <port>"; it runs until it
@@ -26,7 +26,7 @@ const [instanceText, profile, address, portText, broadcast] = process.argv.slice
 const instance = Number(instanceText);
 const port = Number(portText);
 if (!Number.isInteger(instance) || !['rpm', 'plain'].includes(profile) || !address || !Number.isInteger(port)) {
-  console.error('usage: bacnet-js-tree-device.js <device instance> <rpm|plain> <address> <port> [broadcast address]');
+  console.error('usage: bacnet-js-browse-device.js <device instance> <rpm|plain> <address> <port> [broadcast address]');
   process.exit(2);
 }
 const rpm = profile === 'rpm';
