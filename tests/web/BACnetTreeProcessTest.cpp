@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,16 @@ protected:
 		{
 			ASSERT_EQ(devices().size(), 2u) << "the browsing devices do not listen";
 		}
+	}
+
+	void TearDown() override
+	{
+		if (IsSkipped())
+			return;
+		// What a device sent must never have made the daemon misbehave on the way.
+		const std::string output = world().daemonOutput();
+		EXPECT_EQ(output.find("AddressSanitizer"), std::string::npos) << output;
+		EXPECT_EQ(output.find("runtime error:"), std::string::npos) << output;
 	}
 
 	static std::vector<std::unique_ptr<NodePeer>>& devices()
@@ -102,6 +113,12 @@ TEST_F(BACnetWebTree, TheRootAndTheScopeListTheDevicesThatAnswerTheirWhoIs)
 	EXPECT_EQ(jq(reply.body, "[.[\".local\"][] | objects | .[\"$truncated\"]] | unique"), "[\"True\"]") << reply.body;
 	EXPECT_EQ(jq(reply.body, "[.[\".local\"][] | objects | keys[] | select(startswith(\"$\") | not)]"), "[]")
 		<< reply.body;
+
+	// Two requests discovering at once both see every device.
+	auto first = std::async(std::launch::async, []() { return get("/bacnetws/.bacnet/.local?alt=json"); });
+	auto second = std::async(std::launch::async, []() { return get("/bacnetws/.bacnet/.local?alt=json"); });
+	EXPECT_EQ(jq(first.get().body, "keys"), every);
+	EXPECT_EQ(jq(second.get().body, "keys"), every);
 
 	// Depth 1 stops at the scope: no Who-Is goes out.
 	const std::size_t whoIsBefore = world().bacnetPackets(whoIs).size();
@@ -215,6 +232,9 @@ TEST_F(BACnetWebTree, ADeviceListsItsObjectsByWhatItSupports)
 	EXPECT_EQ(reply.status, 200) << reply.body;
 	EXPECT_EQ(jq(reply.body, "keys | length"), "6") << reply.body;
 	EXPECT_EQ(jq(reply.body, "has(\"device,4242\")"), "true") << reply.body;
+	reply = get("/bacnetws/.bacnet/.local/.this?alt=json&depth=2&metadata=cat-all");
+	EXPECT_EQ(jq(reply.body, "[.[\"$displayName\"], .[\"device,4242\"][\"object-name\"][\"$value\"]]"),
+		"[\"Demo controller 4242\",\"Demo controller 4242\"]") << reply.body;
 	reply = get("/bacnetws/.bacnet/.local/.self?depth=1");
 	EXPECT_EQ(xpath(reply.body, "string(/*/@name)"), ".self") << reply.body;
 
