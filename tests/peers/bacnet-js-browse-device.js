@@ -13,6 +13,8 @@
 //   plain  ReadProperty only: ReadPropertyMultiple is refused, the whole object-list is refused (it can only be read
 //          element by element), Analog Value 1 answers its object-name with an Unsigned instead of a character
 //          string, and Analog Input 2 has no property-list.
+//   garbled  ReadProperty only; its object-list holds an Unsigned among the object identifiers, as a faulty
+//          device may send it.
 'use strict';
 
 const dgram = require('dgram');
@@ -25,11 +27,12 @@ const {
 const [instanceText, profile, address, portText, broadcast] = process.argv.slice(2);
 const instance = Number(instanceText);
 const port = Number(portText);
-if (!Number.isInteger(instance) || !['rpm', 'plain'].includes(profile) || !address || !Number.isInteger(port)) {
-  console.error('usage: bacnet-js-browse-device.js <device instance> <rpm|plain> <address> <port> [broadcast address]');
+if (!Number.isInteger(instance) || !['rpm', 'plain', 'garbled'].includes(profile) || !address || !Number.isInteger(port)) {
+  console.error('usage: bacnet-js-browse-device.js <device instance> <rpm|plain|garbled> <address> <port> [broadcast address]');
   process.exit(2);
 }
 const rpm = profile === 'rpm';
+const plain = profile === 'plain';
 
 const OBJECT_ANALOG_INPUT = 0;
 const OBJECT_ANALOG_VALUE = 2;
@@ -57,12 +60,13 @@ const services = rpm
   : new ServicesSupportedBitString(ServicesSupported.READ_PROPERTY, ServicesSupported.WHO_IS);
 
 const objectList = [objectId(OBJECT_DEVICE, instance), objectId(OBJECT_ANALOG_VALUE, 1), objectId(OBJECT_ANALOG_INPUT, 2)];
+if (profile === 'garbled') objectList.splice(1, 0, { type: ApplicationTag.UNSIGNED_INTEGER, value: 5 });
 
 // Every object: its properties by number, each a function giving the value list.
 const objects = {
   [`${OBJECT_DEVICE}:${instance}`]: {
     [PROP_OBJECT_IDENTIFIER]: () => [objectId(OBJECT_DEVICE, instance)],
-    [PROP_OBJECT_NAME]: () => [text(rpm ? 'Tree <Peer> & "Co"' : 'Plain Peer')],
+    [PROP_OBJECT_NAME]: () => [text(rpm ? 'Tree <Peer> & "Co"' : `${profile} peer`)],
     [PROP_OBJECT_TYPE]: () => [enumerated(OBJECT_DEVICE)],
     [PROP_OBJECT_LIST]: () => objectList,
     [PROP_PROTOCOL_SERVICES_SUPPORTED]: () => [{ type: ApplicationTag.BIT_STRING, value: services }],
@@ -70,7 +74,7 @@ const objects = {
   },
   [`${OBJECT_ANALOG_VALUE}:1`]: {
     [PROP_OBJECT_IDENTIFIER]: () => [objectId(OBJECT_ANALOG_VALUE, 1)],
-    [PROP_OBJECT_NAME]: () => [rpm ? text('Setpoint') : unsigned(17)],
+    [PROP_OBJECT_NAME]: () => [plain ? unsigned(17) : text('Setpoint')],
     [PROP_OBJECT_TYPE]: () => [enumerated(OBJECT_ANALOG_VALUE)],
     [PROP_PRESENT_VALUE]: () => [real(42.5)],
   },
@@ -83,7 +87,7 @@ const objects = {
 };
 // The property-list of an object names its properties but the four every object has.
 for (const [key, properties] of Object.entries(objects)) {
-  if (!rpm && key === `${OBJECT_ANALOG_INPUT}:2`) continue;
+  if (plain && key === `${OBJECT_ANALOG_INPUT}:2`) continue;
   const listed = Object.keys(properties).map(Number)
     .filter((p) => ![PROP_OBJECT_IDENTIFIER, PROP_OBJECT_NAME, PROP_OBJECT_TYPE, PROP_PROPERTY_LIST].includes(p));
   properties[PROP_PROPERTY_LIST] = () => listed.map(enumerated);
@@ -98,7 +102,7 @@ function read(id, property, index) {
   const all = values();
   const isArray = property === PROP_OBJECT_LIST || property === PROP_PROPERTY_LIST;
   if (index === undefined || index === ARRAY_ALL) {
-    if (!rpm && property === PROP_OBJECT_LIST) return { error: [ErrorClass.SERVICES, ErrorCode.ABORT_SEGMENTATION_NOT_SUPPORTED] };
+    if (plain && property === PROP_OBJECT_LIST) return { error: [ErrorClass.SERVICES, ErrorCode.ABORT_SEGMENTATION_NOT_SUPPORTED] };
     return { value: all };
   }
   if (!isArray) return { error: [ErrorClass.PROPERTY, ErrorCode.PROPERTY_IS_NOT_AN_ARRAY] };

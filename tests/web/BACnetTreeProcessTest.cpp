@@ -24,6 +24,7 @@ namespace {
 
 const unsigned int RPM_DEVICE = 2001;
 const unsigned int PLAIN_DEVICE = 2002;
+const unsigned int GARBLED_DEVICE = 2003;
 
 class BACnetWebTree: public ZT::Test::BACnetTreeTest
 {
@@ -33,6 +34,7 @@ protected:
 		BACnetTreeTest::SetUpTestSuite();
 		startDevice(RPM_DEVICE, "rpm", "127.0.0.3");
 		startDevice(PLAIN_DEVICE, "plain", "127.0.0.4");
+		startDevice(GARBLED_DEVICE, "garbled", "127.0.0.5");
 	}
 
 	static void TearDownTestSuite()
@@ -46,7 +48,7 @@ protected:
 		BACnetTreeTest::SetUp();
 		if (!IsSkipped() && !HasFatalFailure())
 		{
-			ASSERT_EQ(devices().size(), 2u) << "the browsing devices do not listen";
+			ASSERT_EQ(devices().size(), 3u) << "the browsing devices do not listen";
 		}
 	}
 
@@ -102,7 +104,7 @@ protected:
 
 TEST_F(BACnetWebTree, TheRootAndTheScopeListTheDevicesThatAnswerTheirWhoIs)
 {
-	const std::string every = "[\"1234\",\"2001\",\"2002\"]";
+	const std::string every = "[\"1234\",\"2001\",\"2002\",\"2003\"]";
 	const std::string whoIs = "bacapp.unconfirmed_service == 8";
 
 	// Without options: the one scope with every remote device, each without its objects.
@@ -151,9 +153,9 @@ TEST_F(BACnetWebTree, TheRootAndTheScopeListTheDevicesThatAnswerTheirWhoIs)
 	const Filter filters[] = {
 		{"name%20ge%202000%20and%20name%20le%202001", "[\"2001\"]", "2000"},
 		{"name%20eq%202002", "[\"2002\"]", "2002"},
-		{"name%20gt%202001", "[\"2002\"]", "2002"},
+		{"name%20gt%202001", "[\"2002\",\"2003\"]", "2002"},
 		{"name%20lt%202000", "[\"1234\"]", "0"},
-		{"id%20eq%202001", "[\"1234\",\"2001\",\"2002\"]", nullptr},
+		{"id%20eq%202001", "[\"1234\",\"2001\",\"2002\",\"2003\"]", nullptr},
 	};
 	for (const Filter& filter: filters)
 	{
@@ -172,7 +174,7 @@ TEST_F(BACnetWebTree, TheRootAndTheScopeListTheDevicesThatAnswerTheirWhoIs)
 	EXPECT_EQ(xpath(reply.body, "count(/*[@name])"), "0") << reply.body;
 	EXPECT_EQ(xpath(reply.body, "string(//*[@name='2001']/@displayName)"), "Tree <Peer> & \"Co\"") << reply.body;
 	EXPECT_EQ(xpath(reply.body, "string(//*[@name='1234']/@displayName)"), "Tree peer") << reply.body;
-	EXPECT_EQ(xpath(reply.body, "string(//*[@name='2002']/@displayName)"), "Plain Peer") << reply.body;
+	EXPECT_EQ(xpath(reply.body, "string(//*[@name='2002']/@displayName)"), "plain peer") << reply.body;
 	reply = get("/bacnetws/.bacnet/.local?alt=json&metadata=cat-all");
 	EXPECT_EQ(jq(reply.body, ".[\"2001\"][\"$displayName\"]"), "Tree <Peer> & \"Co\"") << reply.body;
 	// Without the metadata option no name is read.
@@ -219,13 +221,25 @@ TEST_F(BACnetWebTree, ADeviceListsItsObjectsByWhatItSupports)
 	// carries error 21 and the properties of its type, the device keeps its name.
 	reply = get("/bacnetws/.bacnet/.local/2002?depth=2&metadata=cat-all");
 	ASSERT_EQ(reply.status, 200) << reply.body;
-	EXPECT_EQ(xpath(reply.body, "string(/*/@displayName)"), "Plain Peer") << reply.body;
+	EXPECT_EQ(xpath(reply.body, "string(/*/@displayName)"), "plain peer") << reply.body;
 	EXPECT_EQ(xpath(reply.body, "count(//*[@name='analog-value,1']/@displayName)"), "0") << reply.body;
 	EXPECT_EQ(xpath(reply.body, "string(//*[@name='analog-value,1']/*[@name='present-value']/@value)"), "42.5");
 	EXPECT_EQ(xpath(reply.body, "string(//*[@name='analog-input,2']/@error)"), "21") << reply.body;
 	EXPECT_EQ(xpath(reply.body, "string(//*[@name='analog-input,2']/@errorText)"),
 		" 21 No data available. Can not read property-list");
 	EXPECT_EQ(xpath(reply.body, "string(//*[@name='analog-input,2']/*[@name='present-value']/@value)"), "7.25");
+
+	// A device whose object-list holds something else than objects is shown with error 21, in its own answer
+	// and in a listing of every device with their objects.
+	reply = get("/bacnetws/.bacnet/.local/2003");
+	ASSERT_EQ(reply.status, 200) << reply.body;
+	EXPECT_EQ(xpath(reply.body, "concat(/*/@error, '|', /*/@errorText, '|', count(/*/*))"),
+		"21| 21 No data available. Can not read object-list|0") << reply.body;
+	reply = get("/bacnetws/.bacnet?alt=json&depth=3&metadata=cat-all");
+	ASSERT_EQ(reply.status, 200) << reply.body;
+	EXPECT_EQ(jq(reply.body, ".[\".local\"][\"2003\"] | [.[\"$error\"], .[\"$displayName\"]]"),
+		"[\"21\",\"garbled peer\"]") << reply.body;
+	EXPECT_EQ(jq(reply.body, ".[\".local\"][\"2001\"][\"analog-value,1\"][\"$displayName\"]"), "Setpoint") << reply.body;
 
 	// The controller's own device lists its objects from its own server.
 	reply = get("/bacnetws/.bacnet/.local/.this?alt=json");
