@@ -6409,7 +6409,8 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 
 2026-12-19 10:00:00
 -- Log definitions of the property reads and writes of the BACnet/WS tree: a read issued and a value formatted
--- (their first numbers went to the front door), a write issued and its outcome.
+-- (their first numbers went to the front door), a write issued and its outcome, and a configuration save that its
+-- client did not complete in time.
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(3018, 1, 7, 'WS_BACNET_WRITE', 'BACnet write of property {0} issued',
 		'{0} the property identifier'),
@@ -6418,7 +6419,9 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 	(3044, 1, 7, 'WS_BACNET_READ', 'BACnet read of property {0} issued',
 		'{0} the property identifier'),
 	(3045, 1, 7, 'WS_BACNET_VALUE', 'BACnet value of property {0} element {1}: {2}',
-		'{0} the property identifier, {1} the position of the element, 0 for a single value, {2} its text or -> ERROR');
+		'{0} the property identifier, {1} the position of the element, 0 for a single value, {2} its text or -> ERROR'),
+	(3046, 1, 4, 'WS_SAVE_HOLD_EXPIRED', 'Configuration save not completed within {0} s: it is completed now and the daemon may stop',
+		'{0} the time limit of a save in seconds');
 
 2026-12-19 11:00:00
 -- Log definitions of the browsing of the .bacnet tree: the ReadPropertyMultiple requests that read the objects of a

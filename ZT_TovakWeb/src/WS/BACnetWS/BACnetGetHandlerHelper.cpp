@@ -54,6 +54,14 @@ namespace
 	{
 		return !text.empty() && Poco::NumberParser::tryParseUnsigned(text, value, ',');
 	}
+
+	/// An element of another type than the descriptor names (a NULL stands in for any type, as in a
+	/// priority array) is a value the property's node cannot show as its type.
+	void checkTag(const ValueContainer::DataPropertyInObject& descriptor, const DataApplicationValue& element)
+	{
+		if (!element.isNull() && element.tag != descriptor.tag)
+			throw Poco::BadCastException("The value is not of the property's type");
+	}
 }
 
 BACnetGetHandlerHelper::BACnetGetHandlerHelper()
@@ -257,6 +265,7 @@ void BACnetGetHandlerHelper::buildProperty(const ValueContainer& value, int obje
 			for (const DataApplicationValue& element : elements)
 			{
 				++position;
+				checkTag(descriptor, element);
 				BACnetObjectProperty child;
 				child.properties.name = std::to_string(position);
 				child.properties.baseType = descriptor.tag;
@@ -275,6 +284,7 @@ void BACnetGetHandlerHelper::buildProperty(const ValueContainer& value, int obje
 		value.getString(text, ", ", true);
 		DataApplicationValue single;
 		value.getValue(single);
+		checkTag(descriptor, single);
 		formatValue(descriptor, single, options, text);
 		node.properties.value = text;
 		logFormatted(propertyNumber, 0, text);
