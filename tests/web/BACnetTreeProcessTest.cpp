@@ -189,9 +189,14 @@ TEST_F(BACnetWebTree, TheRootAndTheScopeListTheDevicesThatAnswerTheirWhoIs)
 
 TEST_F(BACnetWebTree, ADeviceListsItsObjectsByWhatItSupports)
 {
+	// The tests of a suite share the network and its capture: traffic is counted from the start of each step.
 	const std::string rpm = "ip.dst == 127.0.0.3 && bacapp.confirmed_service == 14";
+	const std::string nameReads = "ip.dst == 127.0.0.3 && bacapp.confirmed_service == 12 && bacapp.property_identifier == 77";
 	const std::string objectListReads = "ip.dst == 127.0.0.4 && bacapp.confirmed_service == 12 "
 		"&& bacapp.property_identifier == 76";
+	const std::string plainRpm = "ip.dst == 127.0.0.4 && bacapp.confirmed_service == 14";
+	const std::size_t rpmBefore = world().bacnetPackets(rpm).size();
+	const std::size_t nameReadsBefore = world().bacnetPackets(nameReads).size();
 
 	// A device with ReadPropertyMultiple: every property of every object in one request, the names with them.
 	HttpReply reply = get("/bacnetws/.bacnet/.local/2001?alt=json&depth=2&metadata=cat-all");
@@ -201,10 +206,11 @@ TEST_F(BACnetWebTree, ADeviceListsItsObjectsByWhatItSupports)
 		"[\"Setpoint\",\"42.5\"]") << reply.body;
 	EXPECT_EQ(jq(reply.body, ".[\"analog-input,2\"][\"$truncated\"]"), "null") << reply.body;
 	const auto requests = world().bacnetPackets(rpm);
-	ASSERT_EQ(requests.size(), 1u) << "one ReadPropertyMultiple for all objects";
-	EXPECT_EQ(requests[0].values("bacapp.property_identifier"), "8,8,8");
-	EXPECT_TRUE(world().bacnetPackets("ip.dst == 127.0.0.3 && bacapp.confirmed_service == 12 "
-		"&& bacapp.property_identifier == 77").empty()) << "names come with the ReadPropertyMultiple";
+	ASSERT_EQ(requests.size(), rpmBefore + 1) << "one ReadPropertyMultiple for all objects";
+	EXPECT_EQ(requests.back().values("bacapp.property_identifier"), "8,8,8");
+	EXPECT_EQ(world().bacnetPackets(nameReads).size(), nameReadsBefore) << "names come with the ReadPropertyMultiple";
+	const std::size_t objectListReadsBefore = world().bacnetPackets(objectListReads).size();
+	const std::size_t plainRpmBefore = world().bacnetPackets(plainRpm).size();
 
 	// A device without it: its object-list element by element (it refuses the whole array), objects truncated
 	// at the default depth, no ReadPropertyMultiple.
@@ -214,8 +220,8 @@ TEST_F(BACnetWebTree, ADeviceListsItsObjectsByWhatItSupports)
 		"[\"analog-input,2\",\"analog-value,1\",\"device,2002\"]") << reply.body;
 	EXPECT_EQ(jq(reply.body, "[.. | objects | select(.[\"$base\"] == \"Object\") | .[\"$truncated\"]] | unique"),
 		"[\"True\"]") << reply.body;
-	EXPECT_GE(world().bacnetPackets(objectListReads).size(), 5u) << "whole, length and three elements";
-	EXPECT_TRUE(world().bacnetPackets("ip.dst == 127.0.0.4 && bacapp.confirmed_service == 14").empty());
+	EXPECT_EQ(world().bacnetPackets(objectListReads).size(), objectListReadsBefore + 5) << "whole, length and three elements";
+	EXPECT_EQ(world().bacnetPackets(plainRpm).size(), plainRpmBefore);
 
 	// Property by property: a malformed object-name shows no display name, an object without property-list
 	// carries error 21 and the properties of its type, the device keeps its name.
