@@ -6407,18 +6407,49 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 	(3015, 1, 4, 'WS_WRITE_WITHOUT_CREDENTIALS', 'Write from {0} refused: no token issuer is enabled and the client is not on this machine',
 		'{0} the IP address of the client');
 
+2026-12-19 09:00:00
+-- The web front door's own entries move from 3010 to 3015 to 3050 to 3055: those numbers belong to the reads of
+-- the BACnet/WS tree.
+DELETE FROM lg_log_def WHERE id_lg_log_def BETWEEN 3010 AND 3015;
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3050, 1, 4, 'WS_TOKEN_RATE_LIMIT', 'Token request refused: {0}',
+		'{0} the reason, "Possible brute force password attack. To many token requests!"'),
+	(3051, 1, 4, 'WS_CLIENT_LOCKED', 'Client {0} locked out for a while after repeated failed credential checks',
+		'{0} the IP address of the client'),
+	(3052, 1, 5, 'WS_BODY_TOO_LARGE', 'Web request body of {0} octets refused; the limit is {1}',
+		'{0} the announced length, -1 when the body came without one, {1} the limit in octets'),
+	(3053, 1, 5, 'WS_NOT_IMPLEMENTED', 'Web request answered as not implemented: {0}',
+		'{0} the resource or operation asked for'),
+	(3054, 1, 3, 'WS_HANDLER_EXCEPTION', 'Web request ended by an exception: {0} (source {1}, line {2})',
+		'{0} the handler and the text of the exception, {1} the source file, {2} the line'),
+	(3055, 1, 4, 'WS_WRITE_WITHOUT_CREDENTIALS', 'Write from {0} refused: no token issuer is enabled and the client is not on this machine',
+		'{0} the IP address of the client');
+
 2026-12-19 10:00:00
--- Log definitions of the property reads and writes of the BACnet/WS tree: a read issued and a value formatted
--- (their first numbers went to the front door), a write issued and its outcome.
+-- Log definitions of the property reads and writes of the BACnet/WS tree: a read issued and a value formatted,
+-- a write issued and its outcome, and a configuration save that its
+-- client did not complete in time.
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(3018, 1, 7, 'WS_BACNET_WRITE', 'BACnet write of property {0} issued',
 		'{0} the property identifier'),
 	(3019, 1, 6, 'WS_BACNET_WRITE_RESULT', 'BACnet write of property {0}: {1}',
 		'{0} the property identifier, {1} SUCCESS, FAIL or CANNOT FORMAT'),
-	(3044, 1, 7, 'WS_BACNET_READ', 'BACnet read of property {0} issued',
+	(3014, 1, 7, 'WS_BACNET_READ', 'BACnet read of property {0} issued',
 		'{0} the property identifier'),
-	(3045, 1, 7, 'WS_BACNET_VALUE', 'BACnet value of property {0} element {1}: {2}',
-		'{0} the property identifier, {1} the position of the element, 0 for a single value, {2} its text or -> ERROR');
+	(3015, 1, 7, 'WS_BACNET_VALUE', 'BACnet value of property {0} element {1}: {2}',
+		'{0} the property identifier, {1} the position of the element, 0 for a single value, {2} its text or -> ERROR'),
+	(3046, 1, 4, 'WS_SAVE_HOLD_EXPIRED', 'Configuration save not completed within {0} s: it is completed now and the daemon may stop',
+		'{0} the time limit of a save in seconds');
+
+2026-12-19 11:00:00
+-- Log definitions of the browsing of the .bacnet tree: the ReadPropertyMultiple requests that read the objects of a
+-- device or of one object, and the property-list read of an object that is read property by property.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3010, 1, 7, 'WS_RPM_START', 'Web request sends a ReadPropertyMultiple', ''),
+	(3011, 1, 7, 'WS_RPM_DONE', 'Web request received the answer of its ReadPropertyMultiple', ''),
+	(3012, 1, 7, 'WS_RPM_OBJECT', 'Web request reads object {0} by ReadPropertyMultiple',
+		'{0} the object type number and instance, joined by ","'),
+	(3013, 1, 7, 'WS_PROPERTY_LIST_READ', 'Web request reads the property-list of an object', '');
 
 2026-12-19 12:00:00
 -- Log definitions of the log-buffer reads of the web service: a read of a trend log's buffer starts, and a read

@@ -123,7 +123,7 @@ TEST_F(HandlerGuardTest, EveryFailureIsAnsweredOnceAndTheServerGoesOn)
 	int logged = 0;
 	for (const auto& entry : log.entries())
 	{
-		if (entry.definition == 3014)
+		if (entry.definition == 3054)
 			++logged;
 	}
 	EXPECT_EQ(logged, 4);

@@ -97,7 +97,7 @@ TEST_F(RequestRoutingTest, WithoutAnIssuerOnlyThisMachineMayWrite)
 	}
 	bool logged = false;
 	for (const auto& entry : log.entries())
-		logged = logged || (entry.definition == 3015 && entry.params == std::vector<std::string>{"192.0.2.7"});
+		logged = logged || (entry.definition == 3055 && entry.params == std::vector<std::string>{"192.0.2.7"});
 	EXPECT_TRUE(logged);
 }
 

@@ -151,7 +151,7 @@ TEST(WebProcess, TheFrameRoutesEveryAreaToItsReaderOrItsError)
 		{".auth nodes refuse plain", false, {}, "/bacnetws/.auth/int/x?alt=plain", 403, "? 27 ", "", nullptr},
 		{".auth ca-certs are not served", false, {}, "/bacnetws/.auth/ca-certs?alt=json", 404, "? 9 Data not found", "", nullptr},
 		{".bacnet without credentials", false, {}, "/bacnetws/.bacnet", 401, "Authorization required", "", nullptr},
-		{".bacnet with a token", false, t, "/bacnetws/.bacnet", 501, "reader markupBACnetRoot", "Access-Control-Allow-Origin: *", nullptr},
+		{".bacnet with a token", false, t, "/bacnetws/.bacnet", 200, "<Collection name=\".local\"", "Access-Control-Allow-Origin: *", nullptr},
 		{"a remote scope", false, t, "/bacnetws/.bacnet/.remote", 404, "? 9 ", "", nullptr},
 		{"a type without instance", false, t, "/bacnetws/.bacnet/.local/.this/analog-input", 404, "? 9 ", "", nullptr},
 		{"an object in plain", false, t, "/bacnetws/.bacnet/.local/.this/analog-input,1?alt=plain", 403, "? 27 ", "", nullptr},
@@ -263,7 +263,7 @@ TEST(WebProcess, TheTokenEndpointIssuesOnlyOverHTTPSAndForGoodCredentials)
 	web.stop();
 	const std::string stored = web.home.query("SELECT pass FROM tk_auth_int");
 	EXPECT_EQ(stored.compare(0, 14, "pbkdf2-sha256$"), 0) << stored;
-	EXPECT_NE(web.home.query("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3010"), "0");
+	EXPECT_NE(web.home.query("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3050"), "0");
 }
 
 TEST(WebProcess, TokensMadeWithOpensslProveTheFormatAndTheSignatureCheck)
@@ -298,8 +298,8 @@ TEST(WebProcess, TokensMadeWithOpensslProveTheFormatAndTheSignatureCheck)
 		const char* reply;
 	};
 	const ForgedCase cases[] = {
-		{"signed with the daemon's key", forge(claims("dev-7", now + 120), keyFile), 501, "reader markupBACnetRoot"},
-		{"for a group of the device", forge(claims("group-3", now + 120), keyFile), 501, "reader markupBACnetRoot"},
+		{"signed with the daemon's key", forge(claims("dev-7", now + 120), keyFile), 200, "<Collection name=\".local\""},
+		{"for a group of the device", forge(claims("group-3", now + 120), keyFile), 200, "<Collection name=\".local\""},
 		{"signed with another key", forge(claims("dev-7", now + 120), otherKey), 401, "Token signature validation failed (internal)"},
 		{"expired", forge(claims("dev-7", now - 5), keyFile), 401, "Token has expired"},
 		{"for another device", forge(claims("dev-8", now + 120), keyFile), 401, "does not match this device"},
@@ -359,14 +359,14 @@ TEST(WebProcess, BasicCredentialsStayOffThePlainListenerAndWrongOnesLockTheClien
 	const Reply plain = web.curl(false, "/bacnetws/.bacnet", {"-u", "admin:s3cret"});
 	EXPECT_EQ(plain.status, 401) << plain.body;
 	EXPECT_NE(plain.body.find("OAuth request is not secured with TLS!"), std::string::npos) << plain.body;
-	EXPECT_EQ(web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:s3cret"}).status, 501);
+	EXPECT_EQ(web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:s3cret"}).status, 200);
 	EXPECT_EQ(web.curl(true, "/bacnetws/.bacnet", {"-u", ".:."}).status, 401);
 	for (int i = 0; i < 5; ++i)
 		EXPECT_EQ(web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:guess" + std::to_string(i)}).status, 401);
 	const Reply locked = web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:s3cret"});
 	EXPECT_EQ(locked.status, 401) << "the right password is not even compared while the client is locked out";
 	web.stop();
-	EXPECT_NE(web.home.query("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3011"), "0");
+	EXPECT_NE(web.home.query("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3051"), "0");
 }
 
 TEST(WebProcess, SafeModeRefusesTheBACnetAreasAndServesTheConfiguration)
@@ -391,11 +391,11 @@ TEST(WebProcess, TheDemoPageGetsATokenAndReadsABACnetPathWithIt)
 	const Result copied = run({"cp", ZT::Test::sourceDir() + "/scripts/demo-web/index.html", web.webRoot + "/index.html"});
 	ASSERT_EQ(copied.exitCode, 0) << copied.err;
 	const std::string profile = web.home.home() + "/chromium-profile";
-	const std::string url = web.url(true, "/index.html?user=admin&password=s3cret&path=%2Fbacnetws%2F.bacnet%2F.local%2F.this%3Falt%3Djson");
+	const std::string url = web.url(true, "/index.html?user=admin&password=s3cret&path=%2Fbacnetws%2F.bacnet%3Falt%3Djson");
 	const Result page = run({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
 		"--disable-background-networking", "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
 		"--ignore-certificate-errors", "--virtual-time-budget=20000", "--dump-dom", url});
 	EXPECT_EQ(page.exitCode, 0) << page.err;
-	EXPECT_NE(page.out.find("token ok; read answered HTTP 501"), std::string::npos) << page.out << page.err;
-	EXPECT_NE(page.out.find("reader markupBACnetDevice"), std::string::npos) << page.out;
+	EXPECT_NE(page.out.find("token ok; read answered HTTP 200"), std::string::npos) << page.out << page.err;
+	EXPECT_NE(page.out.find("{\".local\":{}}"), std::string::npos) << page.out;
 }

@@ -58,7 +58,7 @@ namespace
 	const int ERROR_DATA_UNINITIALIZED = 43;
 	const int ERROR_TOKEN_INVALID = 1036;
 	const int ERROR_TOKEN_SCOPE = 1037;
-	const int DEF_CLIENT_LOCKED = 3011;
+	const int DEF_CLIENT_LOCKED = 3051;
 	const int DEF_KEY_NOT_READABLE = 3035;
 	const int DEF_KEY_NOT_WRITABLE = 3037;
 	const int RSA_BITS = 2048;

@@ -17,7 +17,7 @@ namespace TovakWeb {
 
 namespace
 {
-	const int DEF_HANDLER_EXCEPTION = 3014;
+	const int DEF_HANDLER_EXCEPTION = 3054;
 
 	void logFailure(const char* handler, const std::string& what, int line)
 	{

@@ -40,8 +40,8 @@ namespace
 	const int DEF_REQUEST_QUERY = 3007;
 	const int DEF_REQUEST_METHOD = 3008;
 	const int DEF_FILE_NOT_FOUND = 3009;
-	const int DEF_HANDLER_EXCEPTION = 3014;
-	const int DEF_WRITE_WITHOUT_CREDENTIALS = 3015;
+	const int DEF_HANDLER_EXCEPTION = 3054;
+	const int DEF_WRITE_WITHOUT_CREDENTIALS = 3055;
 	const int ERROR_NOT_AUTHORIZED = 2;
 
 	bool isApiRequest(const std::vector<std::string>& pieces)

@@ -6,6 +6,7 @@
 
 #include "ZT_TovakWeb/Entities/TkHttp.h"
 #include "ZT_TovakWeb/WS/AuthorizationServer.h"
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
@@ -127,6 +128,17 @@ void WebServer::run()
 	// OpenSSL state (error queue, random generators) goes now.
 	OPENSSL_thread_stop();
 	std::cout << LogHelper::timeStamp(false) << " WebServer terminated." << std::endl;
+}
+
+bool WebServer::handleNotification(Poco::AutoPtr<Poco::Notification> pNf)
+{
+	using IAm = ZT::BACnet::Client::NotificationResponse<ZT::BACnet::Client::DataResponseWhoIs>;
+	if (const auto* pIAm = dynamic_cast<const IAm*>(pNf.get()))
+	{
+		BACnetWS::BACnetGetHandlerHelper::gotIam(pIAm->result, pIAm->id);
+		return false;
+	}
+	return NotificationQueueWorker::handleNotification(pNf);
 }
 
 void WebServer::startHTTPServer()

@@ -20,7 +20,7 @@ namespace TovakWeb {
 
 namespace
 {
-	const int DEF_NOT_AVAILABLE = 3013;
+	const int DEF_NOT_AVAILABLE = 3053;
 
 	bool isRequestForSubscription(const Poco::Net::HTTPServerRequest& request)
 	{

@@ -18,7 +18,7 @@ namespace TovakWeb {
 class HandlerGuard
 	/// An exception that leaves a request handler reaches the process error handler, which ends
 	/// the daemon: a request must never be able to do that. The guard runs a handler's work,
-	/// catches whatever it throws, logs it (definition 3014) and answers the request once: with
+	/// catches whatever it throws, logs it (definition 3054) and answers the request once: with
 	/// the handler's own failure reply when it gives one, else with 500. A reply that was already
 	/// sent is never sent again (the HTTP layer would throw).
 {

@@ -48,6 +48,10 @@ public:
 		/// (" WebServer terminating..."), stops the listeners and the request threads and returns
 		/// (" WebServer terminated.").
 
+	bool handleNotification(Poco::AutoPtr<Poco::Notification> pNf) override;
+		/// Hands each I-Am that the BACnet client answers a discovery of the REST service with to
+		/// the discovery waiting for it; everything else goes to the base.
+
 	static const char* const CIPHER_LIST;
 		/// The TLS cipher suites offered and accepted: strong ones only, no anonymous, export,
 		/// MD5, RC4 or 3DES suites. TLS 1.2 is the oldest protocol version spoken.

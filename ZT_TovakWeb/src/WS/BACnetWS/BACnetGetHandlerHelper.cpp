@@ -32,8 +32,8 @@ using ZT::BACnet::ValueContainer;
 using ZT::BACnet::WS::MarkupFactory;
 using ZT::Utility::Message2;
 
-const unsigned int BACnetGetHandlerHelper::LOG_DEF_READ_ISSUED = 3044;
-const unsigned int BACnetGetHandlerHelper::LOG_DEF_VALUE_FORMATTED = 3045;
+const unsigned int BACnetGetHandlerHelper::LOG_DEF_READ_ISSUED = 3014;
+const unsigned int BACnetGetHandlerHelper::LOG_DEF_VALUE_FORMATTED = 3015;
 const BACNET_OBJECT_TYPE BACnetGetHandlerHelper::NO_OBJECT_TYPE = static_cast<BACNET_OBJECT_TYPE>(0xFFFF);
 
 namespace
@@ -53,6 +53,14 @@ namespace
 	bool parseUnsigned(const std::string& text, unsigned int& value)
 	{
 		return !text.empty() && Poco::NumberParser::tryParseUnsigned(text, value, ',');
+	}
+
+	/// An element of another type than the descriptor names (a NULL stands in for any type, as in a
+	/// priority array) is a value the property's node cannot show as its type.
+	void checkTag(const ValueContainer::DataPropertyInObject& descriptor, const DataApplicationValue& element)
+	{
+		if (!element.isNull() && element.tag != descriptor.tag)
+			throw Poco::BadCastException("The value is not of the property's type");
 	}
 }
 
@@ -257,6 +265,7 @@ void BACnetGetHandlerHelper::buildProperty(const ValueContainer& value, int obje
 			for (const DataApplicationValue& element : elements)
 			{
 				++position;
+				checkTag(descriptor, element);
 				BACnetObjectProperty child;
 				child.properties.name = std::to_string(position);
 				child.properties.baseType = descriptor.tag;
@@ -275,6 +284,7 @@ void BACnetGetHandlerHelper::buildProperty(const ValueContainer& value, int obje
 		value.getString(text, ", ", true);
 		DataApplicationValue single;
 		value.getValue(single);
+		checkTag(descriptor, single);
 		formatValue(descriptor, single, options, text);
 		node.properties.value = text;
 		logFormatted(propertyNumber, 0, text);

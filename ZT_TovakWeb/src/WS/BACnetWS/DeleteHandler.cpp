@@ -29,7 +29,7 @@ void DeleteHandler::dispatch(std::string& path, std::string& query, Poco::Net::H
 		deleteAuth(path, query, response);
 		return;
 	}
-	dispatchWrite(path, response);
+	dispatchWrite(path, query, response);
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

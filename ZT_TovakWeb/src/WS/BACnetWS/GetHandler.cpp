@@ -88,6 +88,16 @@ namespace
 		{"service-lorawan-regions", "markupServiceLoRaWANRegions"},
 	};
 
+	template <class Call>
+	void browse(const Options& options, Poco::Net::HTTPServerResponse& response, Call call)
+		/// One node of the .bacnet tree, answered by a helper of its own; not found when the
+		/// helper wrote nothing.
+	{
+		BACnetGetHandlerHelper helper;
+		if (!call(helper))
+			Errors::sendDataNotFound(options, response);
+	}
+
 	template <std::size_t N>
 	std::size_t countOf(const char* const (&)[N][2])
 	{
@@ -299,7 +309,8 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 	if (pieces.size() == 2)
 	{
 		if (!refusePlain(response))
-			reader(response, "markupBACnetRoot");
+			browse(options, response, [&](BACnetGetHandlerHelper& helper)
+				{ return helper.markupBACnetRoot(options, response, ""); });
 		return;
 	}
 	if (pieces[2] != ".local")
@@ -310,7 +321,11 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 	if (pieces.size() == 3 || pieces.size() == 4)
 	{
 		if (!refusePlain(response))
-			reader(response, pieces.size() == 3 ? "markupBACnetScope" : "markupBACnetDevice");
+			browse(options, response, [&](BACnetGetHandlerHelper& helper)
+			{
+				return pieces.size() == 3 ? helper.markupBACnetScope(pieces[2], options, response, "")
+					: helper.markupBACnetDevice(pieces[2], pieces[3], options, response, "");
+			});
 		return;
 	}
 	const std::string& object = pieces[4];
@@ -320,7 +335,8 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 		if (property.empty())
 		{
 			if (!refusePlain(response))
-				reader(response, "markupDefaultBACnetDeviceObject");
+				browse(options, response, [&](BACnetGetHandlerHelper& helper)
+					{ return helper.markupDefaultBACnetDeviceObject(pieces[2], pieces[3], options, response, ""); });
 		}
 		else
 			bacnetProperty(pieces, ConstMarkupHelper::PROPERTY_DOT_DEVICE, std::string(), response);
@@ -334,7 +350,8 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 		if (instance.empty())
 			Errors::sendDataNotFound(options, response);
 		else if (!refusePlain(response))
-			reader(response, "markupBACnetObject");
+			browse(options, response, [&](BACnetGetHandlerHelper& helper)
+				{ return helper.markupBACnetObject(pieces[2], pieces[3], object, type, instance, options, response, ""); });
 		return;
 	}
 	bacnetProperty(pieces, type, instance, response);

@@ -220,7 +220,7 @@ void MethodHandler::notImplemented(Poco::Net::HTTPServerResponse& response, cons
 	Errors::sendNotImplemented(options, response, what);
 }
 
-void MethodHandler::dispatchWrite(std::string& path, Poco::Net::HTTPServerResponse& response)
+void MethodHandler::dispatchWrite(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
 {
 	response.add("Access-Control-Allow-Origin", "*");
 	const std::vector<std::string> pieces = segments(path);
@@ -240,10 +240,16 @@ void MethodHandler::dispatchWrite(std::string& path, Poco::Net::HTTPServerRespon
 		if (!operation || pieces.size() < row.minSegments)
 			break;
 		rewriteShortBACnetPath(path, pieces[1]);
-		notImplemented(response, operation);
+		if (!write(operation, path, query, response))
+			notImplemented(response, operation);
 		return;
 	}
 	Errors::sendBadPathSyntax(options, response);
+}
+
+bool MethodHandler::write(const std::string&, std::string&, std::string&, Poco::Net::HTTPServerResponse&)
+{
+	return false;
 }
 
 void MethodHandler::rewriteShortBACnetPath(std::string& path, const std::string& segment)

@@ -159,6 +159,7 @@ namespace
 
 
 Options::Options():
+	level(0),
 	deflateType(Poco::DeflatingStreamBuf::STREAM_ZLIB),
 	alt(ConstBACnetBaseTypes::ALT_XML),
 	compress("none"),

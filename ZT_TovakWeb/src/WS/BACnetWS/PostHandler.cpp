@@ -19,8 +19,8 @@ namespace BACnetWS {
 
 namespace
 {
-	const int DEF_TOKEN_RATE_LIMIT = 3010;
-	const int DEF_CLIENT_LOCKED = 3011;
+	const int DEF_TOKEN_RATE_LIMIT = 3050;
+	const int DEF_CLIENT_LOCKED = 3051;
 	const int ERROR_INTERNAL_TIMEOUT = 1024;
 
 	/// Checks credentials of the token endpoint within the failed-login limit of the client. A
@@ -61,7 +61,7 @@ void PostHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTT
 		insertAuth(path, query, request, response);
 		return;
 	}
-	dispatchWrite(path, response);
+	dispatchWrite(path, query, response);
 }
 
 void PostHandler::insertAuth(std::string& path, std::string&, Poco::Net::HTTPServerRequest& request,

@@ -103,12 +103,12 @@ public:
 		const std::string& detail);
 		/// Status 501 for a request whose resource this build does not serve yet; the body is the
 		/// option error-string alone, else error-prefix, " Not implemented. " and the detail. Logs
-		/// definition 3013 with the detail.
+		/// definition 3053 with the detail.
 
 	static void sendPayloadTooLarge(const Options& options, Poco::Net::HTTPServerResponse& response,
 		std::streamsize length, std::streamsize limit);
 		/// Status 413 for a request body longer than the limit, connection closed (the rest of
-		/// the body is not read); logs definition 3012 with the length (-1 when unknown) and the limit.
+		/// the body is not read); logs definition 3052 with the length (-1 when unknown) and the limit.
 
 private:
 	static void sendError(const Options& options, Poco::Net::HTTPServerResponse& response, int errorNumber,

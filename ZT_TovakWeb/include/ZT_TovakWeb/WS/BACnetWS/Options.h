@@ -45,6 +45,10 @@ public:
 		/// A depth of 0 means no limit, as -1 does. The flags take "true" and "1" for true,
 		/// "false" and "0" for false and leave any other value alone. Never throws.
 
+	int level;
+		/// Not a query option: how many levels of the .bacnet tree the request has gone down
+		/// while it lists them, 0 when the request starts; compared with depth.
+
 	Poco::DeflatingStreamBuf::StreamType deflateType;
 		/// The deflate stream kind that compress names: zlib (0) or gzip (1); meaningful only when
 		/// compress is "zlib" or "gzip".
