@@ -1,4 +1,4 @@
-2026-12-18 10:00:00
+2026-12-19 10:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6406,3 +6406,19 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'{0} the handler and the text of the exception, {1} the source file, {2} the line'),
 	(3015, 1, 4, 'WS_WRITE_WITHOUT_CREDENTIALS', 'Write from {0} refused: no token issuer is enabled and the client is not on this machine',
 		'{0} the IP address of the client');
+
+2026-12-19 10:00:00
+-- Log definitions of the property reads and writes of the BACnet/WS tree: a read issued and a value formatted
+-- (their first numbers went to the front door), a write issued and its outcome, and a configuration save that its
+-- client did not complete in time.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3018, 1, 7, 'WS_BACNET_WRITE', 'BACnet write of property {0} issued',
+		'{0} the property identifier'),
+	(3019, 1, 6, 'WS_BACNET_WRITE_RESULT', 'BACnet write of property {0}: {1}',
+		'{0} the property identifier, {1} SUCCESS, FAIL or CANNOT FORMAT'),
+	(3044, 1, 7, 'WS_BACNET_READ', 'BACnet read of property {0} issued',
+		'{0} the property identifier'),
+	(3045, 1, 7, 'WS_BACNET_VALUE', 'BACnet value of property {0} element {1}: {2}',
+		'{0} the property identifier, {1} the position of the element, 0 for a single value, {2} its text or -> ERROR'),
+	(3046, 1, 4, 'WS_SAVE_HOLD_EXPIRED', 'Configuration save not completed within {0} s: it is completed now and the daemon may stop',
+		'{0} the time limit of a save in seconds');

@@ -1,6 +1,9 @@
 // A transport for @bacnet-js/client on an ephemeral port of 127.0.0.1, so that a peer never competes for UDP
 // 47808 with another test. Receivers are "address:port" strings.
 //
+// In a network namespace of its own a peer may instead take a fixed address and port (a second loopback address
+// with the standard port, next to a controller on 127.0.0.1): the port is then shared with the controller's socket.
+//
 // With a broadcast port it also hears the broadcasts to 127.255.255.255 on that port (a socket bound to the
 // broadcast address shares the port with the station that owns it and takes none of its unicasts), as a device on
 // that station's network would; it still sends and answers from its own port.
@@ -10,9 +13,11 @@ const dgram = require('dgram');
 const { EventEmitter } = require('events');
 
 class LoopbackTransport extends EventEmitter {
-  constructor({ broadcastPort } = {}) {
+  constructor({ broadcastPort, address = '127.0.0.1', port = 0 } = {}) {
     super();
-    this._socket = this._listen(dgram.createSocket('udp4'));
+    this._address = address;
+    this._port = port;
+    this._socket = this._listen(dgram.createSocket({ type: 'udp4', reuseAddr: port !== 0 }));
     this._broadcastPort = broadcastPort;
     if (broadcastPort) this._broadcasts = this._listen(dgram.createSocket({ type: 'udp4', reuseAddr: true }));
   }
@@ -28,7 +33,7 @@ class LoopbackTransport extends EventEmitter {
     this._socket.send(buffer, 0, offset, Number(target), address);
   }
   open() {
-    const opened = () => this._socket.bind(0, '127.0.0.1', () => this.emit('listening', this._socket.address()));
+    const opened = () => this._socket.bind(this._port, this._address, () => this.emit('listening', this._socket.address()));
     if (this._broadcasts) this._broadcasts.bind(this._broadcastPort, this.getBroadcastAddress(), opened);
     else opened();
   }

@@ -5,6 +5,7 @@
 #include "ChildProcess.h"
 #include "DaemonHome.h"
 #include "TestSupport.h"
+#include "WebClient.h"
 
 #include <Poco/Net/ServerSocket.h>
 
@@ -24,8 +25,7 @@ using ZT::Test::DaemonHome;
 
 namespace {
 
-const long WAIT_MS = 60000;
-	// Bound of every wait for the daemon and for a tool; a sanitised start takes a few seconds.
+const long WAIT_MS = ZT::Test::WEB_WAIT_MS;
 
 int freePort()
 {
@@ -33,60 +33,18 @@ int freePort()
 	return probe.address().port();
 }
 
+using Result = ZT::Test::CommandResult;
+using Reply = ZT::Test::HttpReply;
+
 std::string readFile(const std::string& path)
 {
-	std::ifstream in(path);
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
+	return ZT::Test::readWholeFile(path);
 }
 
-struct Result
-{
-	int exitCode = -1;
-	std::string out; ///< Standard output, lines joined by "\n".
-	std::string err;
-};
-
-/// Runs a program (looked up on PATH) to its end and returns its output.
 Result run(const std::vector<std::string>& args, const std::string& input = std::string())
 {
-	std::vector<std::string> argv(args);
-	argv[0] = ZT::Test::which(argv[0]);
-	std::string inputFile;
-	if (!input.empty())
-	{
-		char name[] = "/tmp/web-input-XXXXXX";
-		const int fd = ::mkstemp(name);
-		if (fd >= 0)
-		{
-			if (::write(fd, input.data(), input.size()) < 0)
-				ADD_FAILURE() << "cannot write " << name;
-			::close(fd);
-		}
-		inputFile = name;
-		argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < " + inputFile};
-		argv.insert(argv.end(), args.begin(), args.end());
-		argv[3] = ZT::Test::which(args[0]);
-	}
-	ChildProcess child(argv, ZT::Test::currentEnvironment());
-	Result result;
-	result.exitCode = child.waitForExit(WAIT_MS);
-	for (const auto& line : child.stdoutLines())
-		result.out += line.text + "\n";
-	for (const auto& line : child.stderrLines())
-		result.err += line.text + "\n";
-	if (!inputFile.empty())
-		::unlink(inputFile.c_str());
-	return result;
+	return ZT::Test::runCommand(args, input);
 }
-
-struct Reply
-{
-	int status = 0;
-	std::string headers;
-	std::string body;
-};
 
 /// A daemon with its web server on two free ports: HTTP, and HTTPS with a self-signed certificate made by
 /// openssl; the internal token issuer on with a user and a client; a web root with a few files.
@@ -145,22 +103,7 @@ public:
 	/// A curl request; args come before the URL. The URL is http or https on the daemon's ports.
 	Reply curl(bool secure, const std::string& path, std::vector<std::string> args = {}, const std::string& body = "")
 	{
-		const std::string headerFile = home.home() + "/reply-headers";
-		const std::string bodyFile = home.home() + "/reply-body";
-		::unlink(headerFile.c_str());
-		::unlink(bodyFile.c_str());
-		std::vector<std::string> argv = {"curl", "-s", "-k", "--max-time", "30", "-D", headerFile, "-o", bodyFile,
-			"-w", "%{http_code}\n"};
-		argv.insert(argv.end(), args.begin(), args.end());
-		if (!body.empty())
-			argv.insert(argv.end(), {"--data-binary", "@-"});
-		argv.push_back(url(secure, path));
-		const Result result = run(argv, body);
-		Reply reply;
-		reply.status = std::atoi(result.out.c_str());
-		reply.headers = readFile(headerFile);
-		reply.body = readFile(bodyFile);
-		return reply;
+		return ZT::Test::curlRequest(url(secure, path), args, body, home.home());
 	}
 
 	std::string url(bool secure, const std::string& path) const

@@ -266,8 +266,6 @@ void KemBACnetClient::handlerIAm(std::uint8_t* request, std::uint16_t length, BA
 
 int KemBACnetClient::localReadProperty(NotificationRequestRP* request, const std::string* text)
 {
-	if (request->objectIdentifier.getObjectType() != OBJECT_DEVICE || request->propertyRef.propertyIdentifier != PROP_OBJECT_LIST)
-		return -1;
 	ZT::BACnet::Server::KemDeviceManager* pDevice =
 		ZT::BACnet::Server::KemDeviceManager::findDeviceManager(request->deviceInstance, false);
 	if (!pDevice)
@@ -279,11 +277,26 @@ int KemBACnetClient::localReadProperty(NotificationRequestRP* request, const std
 		respond(&record, errorResponse(&record, DataError(ERROR_CLASS_OBJECT, ERROR_CODE_UNKNOWN_OBJECT)));
 		return 0;
 	}
+	// The object encodes a stored value into the buffer and decodes it into the container from there.
+	std::uint8_t encoded[MAX_APDU];
 	BACnet_Read_Property_Data data{};
 	request->getReadPropertyData(data);
+	data.application_data = encoded;
+	data.application_data_len = static_cast<int>(sizeof(encoded));
 	ValueContainer value;
 	std::string textCopy(text ? *text : std::string());
-	if (pObject->readProperty(data, &value, text ? &textCopy : nullptr) < 0)
+	int read = -1;
+	try
+	{
+		read = pObject->readProperty(data, &value, text ? &textCopy : nullptr);
+	}
+	catch (...)
+	{
+		// As the stack's own handler answers a read that failed half-way.
+		data.error_class = ERROR_CLASS_DEVICE;
+		data.error_code = ERROR_CODE_OPERATIONAL_PROBLEM;
+	}
+	if (read < 0)
 	{
 		respond(&record, errorResponse(&record, DataError(data.error_class, data.error_code)));
 		return 0;

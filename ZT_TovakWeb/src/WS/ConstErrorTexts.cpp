@@ -66,6 +66,11 @@ const char* const ConstErrorTexts::BACNET_CONFIGS_PORT_PROPERTY_NOT_SAME_DATATYP
 const char* const ConstErrorTexts::BACNET_CONFIGS_SORT_NOT_UNIQUE = "\"sort\" must be unique within the same property";
 const char* const ConstErrorTexts::BACNET_CONFIGS_VALUE_EXISTS_FOR_PROPERTY = "A value already exists for this property";
 
+const char* const ConstErrorTexts::BACNET_WRITE_NOT_ARRAY_INDEX = "Not a valid array index";
+const char* const ConstErrorTexts::BACNET_WRITE_NOT_OBJECT_IDENTIFIER = "Not a valid object identifier";
+const char* const ConstErrorTexts::BACNET_WRITE_NOT_PROPERTY_IDENTIFIER = "Not a valid property identifier";
+const char* const ConstErrorTexts::BACNET_WRITE_NOT_REFERENCE_MEMBER = "Not a member of a device-object-property reference";
+
 const char* const ConstErrorTexts::NETWORKING_NOT_APN = "Not a valid APN";
 const char* const ConstErrorTexts::NETWORKING_NOT_BOOLEAN = "Not a valid boolean value";
 const char* const ConstErrorTexts::NETWORKING_NOT_BOOLEAN2 = "Not a valid boolean value (0 or 1)";

@@ -70,20 +70,19 @@ namespace
 			throw Poco::DataFormatException("entity declarations are not accepted", name);
 		}
 	};
+}
 
-	Poco::AutoPtr<Poco::XML::Document> parseXMLBody(const std::string& body)
-		/// What Poco::XML::DOMParser does (namespaces and their prefixes reported), with entity
-		/// declarations refused.
-	{
-		Poco::XML::SAXParser saxParser;
-		saxParser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACES, true);
-		saxParser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACE_PREFIXES, true);
-		Poco::XML::DOMBuilder builder(saxParser);
-		EntityRefusal entityRefusal;
-		saxParser.setProperty(Poco::XML::XMLReader::PROPERTY_DECLARATION_HANDLER,
-			static_cast<Poco::XML::DeclHandler*>(&entityRefusal));
-		return Poco::AutoPtr<Poco::XML::Document>(builder.parseMemoryNP(body.data(), body.size()));
-	}
+
+Poco::AutoPtr<Poco::XML::Document> ParseHelper::parseXMLDocument(const std::string& body)
+{
+	Poco::XML::SAXParser saxParser;
+	saxParser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACES, true);
+	saxParser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACE_PREFIXES, true);
+	Poco::XML::DOMBuilder builder(saxParser);
+	EntityRefusal entityRefusal;
+	saxParser.setProperty(Poco::XML::XMLReader::PROPERTY_DECLARATION_HANDLER,
+		static_cast<Poco::XML::DeclHandler*>(&entityRefusal));
+	return Poco::AutoPtr<Poco::XML::Document>(builder.parseMemoryNP(body.data(), body.size()));
 }
 
 
@@ -147,7 +146,7 @@ bool ParseHelper::processXML(const std::string& body, std::string& value) const
 {
 	try
 	{
-		Poco::AutoPtr<Poco::XML::Document> pDocument = parseXMLBody(body);
+		Poco::AutoPtr<Poco::XML::Document> pDocument = parseXMLDocument(body);
 		Poco::XML::NodeIterator it(pDocument, Poco::XML::NodeFilter::SHOW_ALL);
 		for (Poco::XML::Node* pNode = it.nextNode(); pNode; pNode = it.nextNode())
 		{

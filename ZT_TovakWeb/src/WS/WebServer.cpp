@@ -142,6 +142,7 @@ void WebServer::startHTTPServer()
 		httpServer.reset(new Poco::Net::HTTPServer(new TOVAKRequestHandlerFactory, requestPool, socket,
 			new Poco::Net::HTTPServerParams));
 		httpServer->start();
+		BaseHandlerHelper::staticServerSocket = socket;
 	}
 	catch (const Poco::IOException&)
 	{
@@ -170,6 +171,7 @@ void WebServer::startHTTPSServer()
 		httpsServer.reset(new Poco::Net::HTTPServer(new TOVAKRequestHandlerFactory, requestPool, socket,
 			new Poco::Net::HTTPServerParams));
 		httpsServer->start();
+		BaseHandlerHelper::staticSecureServerSocket = socket;
 
 		AuthorizationServer::loadIntPrivateKey();
 		if (!AuthorizationServer::isInternalServerEnabled())

@@ -139,4 +139,12 @@ std::vector<Packet> dissect(const std::vector<Octets>& frames)
 	return packets;
 }
 
+std::vector<Packet> dissectCapture(const std::string& capture, const std::string& displayFilter)
+{
+	std::string command = "timeout 120 tshark -n -r '" + capture + "'";
+	if (!displayFilter.empty())
+		command += " -Y '" + displayFilter + "'";
+	return parsePdml(run(command + " -T pdml 2>/dev/null"));
+}
+
 } // namespace BACnetTshark

@@ -45,6 +45,11 @@ std::vector<Packet> dissect(const std::vector<Octets>& frames);
 	/// Dissects the UDP payloads, one packet each, in order. Each tool runs under a time limit; when either
 	/// is missing or fails, fewer packets (usually none) come back, which the caller's count check reports.
 
+std::vector<Packet> dissectCapture(const std::string& capture, const std::string& displayFilter);
+	/// Dissects the packets of a capture file that tshark itself recorded, those that pass the display
+	/// filter (all for an empty one), in order. No packets when tshark is missing or fails. The filter is
+	/// the test's own text, put into a shell command in single quotes.
+
 } // namespace BACnetTshark
 
 #endif // BACnetStack_TsharkDissector_INCLUDED

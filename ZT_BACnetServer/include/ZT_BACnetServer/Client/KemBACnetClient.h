@@ -225,8 +225,9 @@ public:
 		/// transaction with all its retransmissions and one more APDU time-out. Any thread.
 
 	static int localReadProperty(NotificationRequestRP* request, const std::string* text);
-		/// Reads Object_List of the Device object of a served device from the device itself: 1 when
-		/// answered, -1 when not a local read. Server thread.
+		/// Reads a property of an object of a served device (the controller's own or a routed one) from
+		/// the object itself, without the network: 1 when answered, 0 when answered with an error, -1
+		/// when the device is not served here. Server thread.
 
 	static int localReadPropertyMultiple(NotificationRequestRPM* request, const std::string* text);
 		/// Always -1.

@@ -70,6 +70,12 @@ public:
 	static const char* const BACNET_CONFIGS_SORT_NOT_UNIQUE;
 	static const char* const BACNET_CONFIGS_VALUE_EXISTS_FOR_PROPERTY;
 
+	// Checks of BACnet property writes.
+	static const char* const BACNET_WRITE_NOT_ARRAY_INDEX;
+	static const char* const BACNET_WRITE_NOT_OBJECT_IDENTIFIER;
+	static const char* const BACNET_WRITE_NOT_PROPERTY_IDENTIFIER;
+	static const char* const BACNET_WRITE_NOT_REFERENCE_MEMBER;
+
 	// Checks of network settings.
 	static const char* const NETWORKING_NOT_APN;
 	static const char* const NETWORKING_NOT_BOOLEAN;

@@ -7,8 +7,15 @@
 #ifndef ZT_TovakWeb_ParseHelper_INCLUDED
 #define ZT_TovakWeb_ParseHelper_INCLUDED
 
+#include <Poco/AutoPtr.h>
+
 #include <string>
 #include <vector>
+
+namespace Poco {
+namespace XML {
+class Document;
+} } // namespace Poco::XML
 
 namespace ZT {
 namespace TovakWeb {
@@ -44,6 +51,11 @@ public:
 		/// true. A document without such an attribute, or a body that is no well-formed XML, logs
 		/// definition 3042 and gives false. A body that declares entities is refused before any
 		/// of them is expanded (a request body has no use for a DTD).
+
+	static Poco::AutoPtr<Poco::XML::Document> parseXMLDocument(const std::string& body);
+		/// The DOM of an XML request body (namespaces and their prefixes reported); a body that
+		/// declares entities is refused with an exception before any of them is expanded, as is a body
+		/// that is no well-formed XML.
 
 	std::vector<std::string> splitString(std::string text, std::string delimiters, const bool& ignoreEmptyAndTrim) const;
 		/// Splits text at every character that occurs in delimiters (Poco::StringTokenizer). With

@@ -17,10 +17,10 @@ DeleteHandler::~DeleteHandler()
 {
 }
 
-void DeleteHandler::dispatch(std::string& path, std::string&, Poco::Net::HTTPServerRequest&,
+void DeleteHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest&,
 	Poco::Net::HTTPServerResponse& response)
 {
-	dispatchWrite(path, response);
+	dispatchWrite(path, query, response);
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -4,12 +4,12 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
 
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 #include "ZT_TovakWeb/WS/ParseHelper.h"
-
-#include "bacnet-stack/names.h"
 
 #include <Poco/String.h>
 
@@ -316,7 +316,7 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 				reader(response, "markupDefaultBACnetDeviceObject");
 		}
 		else
-			reader(response, "markupBACnetPropertyWithinDefaultDeviceObject");
+			bacnetProperty(pieces, ConstMarkupHelper::PROPERTY_DOT_DEVICE, std::string(), response);
 		return;
 	}
 	const std::vector<std::string> parts = ParseHelper().splitString(object, ",", true);
@@ -330,14 +330,25 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 			reader(response, "markupBACnetObject");
 		return;
 	}
+	bacnetProperty(pieces, type, instance, response);
+}
+
+void GetHandler::bacnetProperty(const std::vector<std::string>& pieces, const std::string& type,
+	const std::string& instance, Poco::Net::HTTPServerResponse& response)
+{
+	const std::string& scope = pieces[2];
+	const std::string& device = pieces[3];
+	const std::string& property = pieces[5];
+	const bool deviceObject = type == ConstMarkupHelper::PROPERTY_DOT_DEVICE;
+	const std::string typeName = deviceObject ? std::string(ConstMarkupHelper::PROPERTY_DEVICE) : type;
 	if (isPlain())
 	{
 		// Plain carries one value: arrays, lists and constructed types are refused. A name the
 		// stack does not know has no descriptor, which reads as all zeros.
-		unsigned objectType = 0;
-		unsigned propertyId = 0;
+		const BACNET_OBJECT_TYPE objectType = BACnetGetHandlerHelper::getObjectTypeIndex(typeName);
+		BACNET_PROPERTY_ID propertyId = PROP_ALL;
 		Database::DataTypeOfProperty descriptor(0, std::string(), 0, 0);
-		if (bactext_object_type_index(type.c_str(), &objectType) && bactext_property_index(property.c_str(), &propertyId))
+		if (objectType != BACnetGetHandlerHelper::NO_OBJECT_TYPE && BACnetGetHandlerHelper::parseProperty(property, propertyId))
 			Database::getDataTypeForPropertyTypeID(propertyId, objectType, descriptor);
 		const Poco::UInt32 dataType = std::get<0>(descriptor);
 		const Poco::UInt32 structure = std::get<2>(descriptor);
@@ -348,7 +359,12 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 			return;
 		}
 	}
-	reader(response, "markupBACnetProperty");
+	BACnetGetHandlerHelper helper;
+	const bool written = deviceObject
+		? helper.markupBACnetPropertyWithinDefaultDeviceObject(scope, device, property, options, response, "")
+		: helper.markupBACnetProperty(scope, device, type, instance, property, options, response, "");
+	if (!written)
+		Errors::sendDataNotFound(options, response);
 }
 
 void GetHandler::collectionArea(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response,

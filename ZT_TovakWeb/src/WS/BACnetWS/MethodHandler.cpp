@@ -109,15 +109,7 @@ void MethodHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::N
 			return;
 
 		if (_method == METHOD_GET)
-		{
-			response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
-			response.setContentType(options.contentType);
-			if (options.compress == "gzip" || options.compress == "zlib")
-			{
-				response.setChunkedTransferEncoding(true);
-				response.set("Content-Encoding", options.compress == "gzip" ? "gzip" : "deflate");
-			}
-		}
+			prepareReadReply(response);
 		dispatchRoot(path, query, request, response);
 	},
 	[&](const std::string& failure)
@@ -218,7 +210,7 @@ void MethodHandler::notImplemented(Poco::Net::HTTPServerResponse& response, cons
 	Errors::sendNotImplemented(options, response, what);
 }
 
-void MethodHandler::dispatchWrite(std::string& path, Poco::Net::HTTPServerResponse& response)
+void MethodHandler::dispatchWrite(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
 {
 	response.add("Access-Control-Allow-Origin", "*");
 	const std::vector<std::string> pieces = segments(path);
@@ -238,10 +230,27 @@ void MethodHandler::dispatchWrite(std::string& path, Poco::Net::HTTPServerRespon
 		if (!operation || pieces.size() < row.minSegments)
 			break;
 		rewriteShortBACnetPath(path, pieces[1]);
-		notImplemented(response, operation);
+		if (!write(operation, path, query, response))
+			notImplemented(response, operation);
 		return;
 	}
 	Errors::sendBadPathSyntax(options, response);
+}
+
+bool MethodHandler::write(const std::string&, std::string&, std::string&, Poco::Net::HTTPServerResponse&)
+{
+	return false;
+}
+
+void MethodHandler::prepareReadReply(Poco::Net::HTTPServerResponse& response)
+{
+	response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
+	response.setContentType(options.contentType);
+	if (options.compress == "gzip" || options.compress == "zlib")
+	{
+		response.setChunkedTransferEncoding(true);
+		response.set("Content-Encoding", options.compress == "gzip" ? "gzip" : "deflate");
+	}
 }
 
 void MethodHandler::rewriteShortBACnetPath(std::string& path, const std::string& segment)

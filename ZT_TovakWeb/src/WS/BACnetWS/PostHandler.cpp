@@ -61,7 +61,7 @@ void PostHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTT
 		insertAuth(path, query, request, response);
 		return;
 	}
-	dispatchWrite(path, response);
+	dispatchWrite(path, query, response);
 }
 
 void PostHandler::insertAuth(std::string& path, std::string&, Poco::Net::HTTPServerRequest& request,

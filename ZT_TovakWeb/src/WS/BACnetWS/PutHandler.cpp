@@ -4,6 +4,11 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/PutHandler.h"
 
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetPutHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
+#include "ZT_TovakWeb/WS/ParseHelper.h"
+
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
@@ -17,10 +22,71 @@ PutHandler::~PutHandler()
 {
 }
 
-void PutHandler::dispatch(std::string& path, std::string&, Poco::Net::HTTPServerRequest&,
+void PutHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest&,
 	Poco::Net::HTTPServerResponse& response)
 {
-	dispatchWrite(path, response);
+	dispatchWrite(path, query, response);
+}
+
+bool PutHandler::write(const std::string& operation, std::string& path, std::string& query,
+	Poco::Net::HTTPServerResponse& response)
+{
+	if (operation != "updateBACnet")
+		return false;
+	updateBACnet(path, query, response);
+	return true;
+}
+
+void PutHandler::updateBACnet(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() < 6 || pieces[2] != ".local")
+	{
+		Errors::sendDataNotFound(options, response);
+		return;
+	}
+	const std::vector<std::string> object = ParseHelper().splitString(pieces[4], ",", true);
+	const std::string type = object.empty() ? std::string() : object[0];
+	const std::string instance = object.size() > 1 ? object[1] : std::string();
+
+	BACnetPutHandlerHelper helper;
+	BACnetPutHandlerHelper::ParsedBody body;
+	const char* notParsed = nullptr;
+	if (options.alt == "xml")
+	{
+		helper.processXML(requestBody, body);
+		notParsed = "Can not parse this XML";
+	}
+	else if (options.alt == "json")
+	{
+		helper.processJSON(requestBody, body);
+		notParsed = "Can not parse this JSON";
+	}
+	else
+	{
+		helper.processPlain(requestBody, body);
+		notParsed = "Can not parse this Plain";
+	}
+	if (!std::get<0>(body))
+	{
+		Errors::sendErrorBadValueFormat(options, response, notParsed);
+		return;
+	}
+	const int result = helper.setValue(pieces[2], pieces[3], type, instance, pieces[5], std::get<2>(body), pieces,
+		static_cast<unsigned int>(options.priority), std::get<1>(body) == "Null");
+	if (result == BACnetPutHandlerHelper::BAD_VALUE_FORMAT)
+		Errors::sendErrorBadValueFormat(options, response, "");
+	else if (result != BACnetPutHandlerHelper::WRITTEN)
+		Errors::sendErrorWriteFailed(options, response);
+	else if (!options.readback)
+		Errors::sendNoContentMessage(options, response);
+	else
+	{
+		GetHandler reader;
+		reader.options = options;
+		reader.prepareReadReply(response);
+		reader.bacnet(path, query, response, "");
+	}
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -63,6 +63,10 @@ private:
 		/// Answers error 27 and reports true when the representation is "plain".
 	void reader(Poco::Net::HTTPServerResponse& response, const std::string& name);
 		/// Calls the named reader; see the class comment for readers this build lacks.
+	void bacnetProperty(const std::vector<std::string>& pieces, const std::string& type, const std::string& instance,
+		Poco::Net::HTTPServerResponse& response);
+		/// Reads and writes one property of a .bacnet path (segments from "bacnetws"; type ".device" for
+		/// the device object), or answers data-not-found.
 	void collectionArea(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response,
 		const std::string& rootReader, const char* const (*readers)[2], std::size_t count);
 };

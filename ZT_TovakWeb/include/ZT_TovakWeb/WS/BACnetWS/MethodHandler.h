@@ -45,6 +45,10 @@ public:
 	static std::vector<std::string> segments(const std::string& path);
 		/// The path split at "/", empty pieces dropped, each piece trimmed.
 
+	void prepareReadReply(Poco::Net::HTTPServerResponse& response);
+		/// Status 200, the content type of the representation and, for a compressed answer, chunked
+		/// transfer with its Content-Encoding: what a GET reply carries before its body.
+
 protected:
 	enum Method
 	{
@@ -68,10 +72,18 @@ protected:
 	void notImplemented(Poco::Net::HTTPServerResponse& response, const std::string& what);
 		/// Answers 501 for a resource or operation this build does not serve yet.
 
-	void dispatchWrite(std::string& path, Poco::Net::HTTPServerResponse& response);
+	void dispatchWrite(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 		/// The dispatcher of PUT, POST and DELETE over the write table: refusals (error 8, or error
 		/// 32 for DELETE /bacnetws), the safe-mode rows, the short BACnet paths, and the write
-		/// areas, which this build answers as not implemented.
+		/// operations, through write(); one that this build does not carry is answered as not
+		/// implemented.
+
+	virtual bool write(const std::string& operation, std::string& path, std::string& query,
+		Poco::Net::HTTPServerResponse& response);
+		/// Serves the write operation of the table (its name, such as "updateBACnet") for the path
+		/// (short BACnet paths already rewritten) and answers; false, with nothing answered, for an
+		/// operation the handler does not carry. This class carries none.
+
 
 	static void rewriteShortBACnetPath(std::string& path, const std::string& segment);
 		/// ".blt" becomes ".bacnet/.local/.this", ".bltd" ".bacnet/.local/.this/.device".

@@ -23,6 +23,14 @@ public:
 protected:
 	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 		Poco::Net::HTTPServerResponse& response) override;
+	bool write(const std::string& operation, std::string& path, std::string& query,
+		Poco::Net::HTTPServerResponse& response) override;
+
+private:
+	void updateBACnet(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// Writes one property of a .bacnet path from the request body in the representation of alt
+		/// at the priority option, and answers 204, the property read back (readback option) or the
+		/// error of the write.
 };
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -1,0 +1,154 @@
+#!/usr/bin/env node
+// A remote device for the process tests of the web service's .bacnet tree, served by @bacnet-js/client on a fixed
+// address and port in the test's own network namespace (next to the controller, which listens on the same port
+// of 127.0.0.1), hearing the broadcasts to 127.255.255.255 on that port as a device of the controller's network.
+// Usage: bacnet-js-tree-device.js <device instance> <address> <port>. Once it listens it prints "listening <port>";
+// each WriteProperty it takes is printed as "write <type>,<instance> <property> <priority> <values as JSON>"; it
+// runs until it is terminated.
+//
+// Objects: the Device object (Object_Name "Tree peer", a Description and a Vendor_Name with markup characters,
+// quotes, a tab, a line feed and a control character; Object_List, APDU settings), Analog Value 1 "Setpoint"
+// (Present_Value 42.5, commandable through its priority array with Relinquish_Default 42.5; Event_Enable, a
+// writable bit string of three bits, at to-fault only; Out_Of_Service writable; Status_Flags; Units degrees
+// Celsius), Analog Value 2, about which nothing is ever answered, and Analog Value 3, whose Present_Value comes as
+// a character string and whose Object_Name comes as a REAL, as a faulty device may send them. It answers Who-Is,
+// ReadProperty, ReadPropertyMultiple and WriteProperty; unknown objects and properties get the standard errors.
+'use strict';
+
+const Bacnet = require('@bacnet-js/client').default;
+const { ApplicationTag, ErrorClass, ErrorCode, ConfirmedServiceChoice } = require('@bacnet-js/client');
+const { LoopbackTransport } = require('./loopback-transport');
+const { serveReads } = require('./script-helpers');
+
+const instance = Number(process.argv[2]);
+const address = process.argv[3];
+const port = Number(process.argv[4]);
+if (!Number.isInteger(instance) || !address || !Number.isInteger(port)) {
+  console.error('usage: bacnet-js-tree-device.js <device instance> <address> <port>');
+  process.exit(2);
+}
+
+const OBJECT_ANALOG_VALUE = 2;
+const OBJECT_DEVICE = 8;
+const PROP = {
+  APDU_TIMEOUT: 11, DESCRIPTION: 28, EVENT_ENABLE: 35, MAX_APDU_LENGTH_ACCEPTED: 62, MODEL_NAME: 70,
+  NUMBER_OF_APDU_RETRIES: 73, OBJECT_IDENTIFIER: 75, OBJECT_LIST: 76, OBJECT_NAME: 77, OBJECT_TYPE: 79,
+  OUT_OF_SERVICE: 81, PRESENT_VALUE: 85, PRIORITY_ARRAY: 87, RELINQUISH_DEFAULT: 104, SEGMENTATION_SUPPORTED: 107,
+  STATUS_FLAGS: 111, SYSTEM_STATUS: 112, UNITS: 117, VENDOR_IDENTIFIER: 120, VENDOR_NAME: 121,
+};
+const VENDOR_ID = 999;
+const DEGREES_CELSIUS = 62;
+const SILENT = 2;
+const GARBLED = 3;
+
+const real = (value) => ({ type: ApplicationTag.REAL, value });
+const text = (value) => ({ type: ApplicationTag.CHARACTER_STRING, value });
+const unsigned = (value) => ({ type: ApplicationTag.UNSIGNED_INTEGER, value });
+const enumerated = (value) => ({ type: ApplicationTag.ENUMERATED, value });
+const boolean = (value) => ({ type: ApplicationTag.BOOLEAN, value });
+const objectId = (type, number) => ({ type: ApplicationTag.OBJECTIDENTIFIER, value: { type, instance: number } });
+const bits = (bitsUsed, byte) => ({ type: ApplicationTag.BIT_STRING, value: { bitsUsed, value: [byte] } });
+
+const SETPOINT_DEFAULT = 42.5;
+const setpointSlots = new Array(16).fill(null);
+let eventEnable = bits(3, 0x02);
+let outOfService = false;
+
+function setpoint() {
+  const commanded = setpointSlots.find((slot) => slot !== null);
+  return commanded === undefined ? SETPOINT_DEFAULT : commanded;
+}
+
+const objects = {
+  [`${OBJECT_DEVICE}:${instance}`]: {
+    [PROP.OBJECT_IDENTIFIER]: () => [objectId(OBJECT_DEVICE, instance)],
+    [PROP.OBJECT_NAME]: () => [text('Tree peer')],
+    [PROP.OBJECT_TYPE]: () => [enumerated(OBJECT_DEVICE)],
+    [PROP.OBJECT_LIST]: () => [objectId(OBJECT_DEVICE, instance), objectId(OBJECT_ANALOG_VALUE, 1),
+      objectId(OBJECT_ANALOG_VALUE, SILENT), objectId(OBJECT_ANALOG_VALUE, GARBLED)],
+    [PROP.DESCRIPTION]: () => [text('Line one\nline "two"\twith a tab, a bell \u0007 and <b>&amp;</b>')],
+    [PROP.VENDOR_NAME]: () => [text('Peer & Co <"lab"> \'quoted\'')],
+    [PROP.VENDOR_IDENTIFIER]: () => [unsigned(VENDOR_ID)],
+    [PROP.MODEL_NAME]: () => [text('Tree')],
+    [PROP.SYSTEM_STATUS]: () => [enumerated(0)],
+    [PROP.MAX_APDU_LENGTH_ACCEPTED]: () => [unsigned(1476)],
+    [PROP.SEGMENTATION_SUPPORTED]: () => [enumerated(3)],
+    [PROP.APDU_TIMEOUT]: () => [unsigned(1000)],
+    [PROP.NUMBER_OF_APDU_RETRIES]: () => [unsigned(1)],
+  },
+  [`${OBJECT_ANALOG_VALUE}:1`]: {
+    [PROP.OBJECT_IDENTIFIER]: () => [objectId(OBJECT_ANALOG_VALUE, 1)],
+    [PROP.OBJECT_NAME]: () => [text('Setpoint')],
+    [PROP.OBJECT_TYPE]: () => [enumerated(OBJECT_ANALOG_VALUE)],
+    [PROP.PRESENT_VALUE]: () => [real(setpoint())],
+    [PROP.STATUS_FLAGS]: () => [bits(4, 0x00)],
+    [PROP.EVENT_ENABLE]: () => [eventEnable],
+    [PROP.OUT_OF_SERVICE]: () => [boolean(outOfService)],
+    [PROP.UNITS]: () => [enumerated(DEGREES_CELSIUS)],
+    [PROP.RELINQUISH_DEFAULT]: () => [real(SETPOINT_DEFAULT)],
+    [PROP.PRIORITY_ARRAY]: () => setpointSlots.map((slot) => (slot === null
+      ? { type: ApplicationTag.NULL, value: null } : real(slot))),
+  },
+  [`${OBJECT_ANALOG_VALUE}:${GARBLED}`]: {
+    [PROP.OBJECT_IDENTIFIER]: () => [objectId(OBJECT_ANALOG_VALUE, GARBLED)],
+    [PROP.OBJECT_NAME]: () => [real(3.5)],
+    [PROP.OBJECT_TYPE]: () => [enumerated(OBJECT_ANALOG_VALUE)],
+    [PROP.PRESENT_VALUE]: () => [text('not a number')],
+  },
+};
+
+// The value of a property, or the error it is refused with.
+function read(id, propertyId) {
+  const object = objects[`${id.type}:${id.instance}`];
+  if (!object) return { error: [ErrorClass.OBJECT, ErrorCode.UNKNOWN_OBJECT] };
+  const property = object[propertyId];
+  if (!property) return { error: [ErrorClass.PROPERTY, ErrorCode.UNKNOWN_PROPERTY] };
+  return { value: property() };
+}
+
+const isSilent = (id) => id.type === OBJECT_ANALOG_VALUE && id.instance === SILENT;
+const transport = new LoopbackTransport({ broadcastPort: port, address, port });
+transport.on('listening', (bound) => console.log(`listening ${bound.port}`));
+const device = new Bacnet({ transport, apduTimeout: 1000 });
+
+serveReads(device, instance, VENDOR_ID, read, (id) => isSilent(id),
+  (content) => content.payload.properties.some((access) => isSilent(access.objectId)));
+
+// What a write may store: the setpoint at a priority (or its relinquish), the event bits and the service flag.
+function write(id, property, priority, written) {
+  if (id.type !== OBJECT_ANALOG_VALUE || id.instance !== 1) return [ErrorClass.PROPERTY, ErrorCode.WRITE_ACCESS_DENIED];
+  if (property === PROP.PRESENT_VALUE) {
+    if (written.type === ApplicationTag.NULL) setpointSlots[priority - 1] = null;
+    else if (written.type === ApplicationTag.REAL) setpointSlots[priority - 1] = written.value;
+    else return [ErrorClass.PROPERTY, ErrorCode.INVALID_DATA_TYPE];
+    return null;
+  }
+  if (property === PROP.EVENT_ENABLE && written.type === ApplicationTag.BIT_STRING) {
+    eventEnable = bits(written.value.bitsUsed, written.value.value[0] || 0);
+    return null;
+  }
+  if (property === PROP.OUT_OF_SERVICE && written.type === ApplicationTag.BOOLEAN) {
+    outOfService = written.value;
+    return null;
+  }
+  return [ErrorClass.PROPERTY, ErrorCode.WRITE_ACCESS_DENIED];
+}
+
+device.on('writeProperty', (content) => {
+  const { objectId: id, value } = content.payload;
+  if (isSilent(id)) return;
+  const target = read(id, value.property.id);
+  const priority = value.priority >= 1 && value.priority <= 16 ? value.priority : 16;
+  const error = target.error || write(id, value.property.id, priority, value.value[0]);
+  console.log(`write ${id.type},${id.instance} ${value.property.id} ${priority} ${JSON.stringify(value.value)}`);
+  if (error) {
+    device.errorResponse(content.header.sender, ConfirmedServiceChoice.WRITE_PROPERTY, content.invokeId, ...error);
+  } else {
+    device.simpleAckResponse(content.header.sender, ConfirmedServiceChoice.WRITE_PROPERTY, content.invokeId);
+  }
+});
+
+process.on('SIGTERM', () => {
+  device.close();
+  process.exit(0);
+});

@@ -1,0 +1,264 @@
+// One BACnet property of the controller's own device and of a remote device read and written through the daemon's
+// .bacnet tree, with curl as the REST client, @bacnet-js/client as the remote device (bacnet-js-tree-device.js) and
+// tshark judging what went over BACnet/IP.
+
+#include "BACnetTreeFixture.h"
+#include "TsharkChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+
+using ZT::Test::BACnetTreeWorld;
+using ZT::Test::HttpReply;
+using ZT::Test::runCommand;
+
+namespace {
+
+const std::string OWN = "/bacnetws/.bacnet/.local/.this/";
+const std::string PEER = "/bacnetws/.bacnet/.local/1234/";
+
+class BACnetWebProperty: public ZT::Test::BACnetTreeTest
+{
+};
+
+struct ReadCase
+{
+	const char* name;
+	std::string path;
+	std::vector<std::string> curlArgs;
+	int status;
+	const char* body; ///< The whole body; nullptr for no check.
+	const char* contained; ///< A part of the body; "" for no check.
+	const char* header; ///< A part of the headers; "" for no check.
+};
+
+bool parsesAs(const char* checker, const std::string& text)
+{
+	return runCommand({"python3", "-c", checker}, text).exitCode == 0;
+}
+
+const char* const JSON_CHECK = "import json, sys; json.load(sys.stdin)";
+const char* const XML_CHECK = "import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.buffer.read())";
+
+void runReads(BACnetTreeWorld& world, const std::vector<ReadCase>& cases)
+{
+	for (const ReadCase& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const auto started = std::chrono::steady_clock::now();
+		const HttpReply reply = world.request("GET", c.path, "", c.curlArgs);
+		const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+		std::cout << c.name << ": " << reply.status << " in " << tookMs.count() << " ms" << std::endl;
+		EXPECT_EQ(reply.status, c.status) << reply.headers << reply.body;
+		if (c.body)
+			EXPECT_EQ(reply.body, c.body);
+		EXPECT_NE(reply.body.find(c.contained), std::string::npos) << reply.body;
+		EXPECT_NE(reply.headers.find(c.header), std::string::npos) << reply.headers;
+		if (reply.status == 200 && c.path.find("alt=json") != std::string::npos)
+			EXPECT_TRUE(parsesAs(JSON_CHECK, reply.body)) << reply.body;
+		if (reply.status == 200 && c.path.find("alt=xml") != std::string::npos)
+			EXPECT_TRUE(parsesAs(XML_CHECK, reply.body)) << reply.body;
+	}
+}
+
+/// The text that tshark shows for the priority of a WriteProperty.
+std::string priorityText(int priority)
+{
+	return "Priority: (Unsigned) " + std::to_string(priority);
+}
+
+} // namespace
+
+TEST_F(BACnetWebProperty, OwnAndRemotePropertiesAreReadInEveryRepresentation)
+{
+	const char* xmlHead = "<?xml version=\"1.0\"?>";
+	const std::string csml = " xmlns=\"http://bacnet.org/CSML/1.2\"/>";
+	runReads(world(), {
+		{"own device object, plain", OWN + ".device/object-name?alt=plain", {}, 200, "Demo controller 4242", "", "text/plain"},
+		{"own value, xml", OWN + "analog-value,1/present-value?alt=xml", {}, 200,
+			(std::string(xmlHead) + "<Real name=\"present-value\" value=\"21\"" + csml).c_str(), "", "application/xml"},
+		{"own value, json", OWN + "analog-value,1/present-value?alt=json", {}, 200, "{\"$value\":\"21\"}", "",
+			"application/json"},
+		{"own value, json with metadata", OWN + "analog-value,1/present-value?alt=json&metadata=cat-all", {}, 200,
+			"{\"$base\":\"Real\",\"$value\":\"21\"}", "", ""},
+		{"own value, gzip", OWN + "analog-value,1/present-value?alt=json&compress=gzip", {"--compressed"}, 200,
+			"{\"$value\":\"21\"}", "", "Content-Encoding: gzip"},
+		{"own value, zlib", OWN + "analog-value,1/present-value?alt=plain&compress=zlib", {"--compressed"}, 200, "21", "",
+			"Content-Encoding: deflate"},
+		{"own enumeration by name", OWN + "binary-value,1/present-value?alt=json", {}, 200, "{\"$value\":\"inactive\"}", "", ""},
+		{"the device through its number", "/bacnetws/.bacnet/.local/4%2C242/.device/model-name?alt=plain", {}, 200, "Tovak",
+			"", ""},
+		{"the short path of the own device", "/bacnetws/.bltd/vendor-name?alt=plain", {}, 200, "Tovak demo", "", ""},
+		{"an object type by number", OWN + "2,1/present-value?alt=plain", {}, 200, "21", "", ""},
+		{"remote value, plain", PEER + "analog-value,1/present-value?alt=plain", {}, 200, "42.5", "", ""},
+		{"remote value, json", PEER + "analog-value,1/present-value?alt=json", {}, 200, "{\"$value\":\"42.5\"}", "", ""},
+		{"remote value, gzip xml", PEER + "analog-value,1/present-value?alt=xml&compress=gzip", {"--compressed"}, 200,
+			(std::string(xmlHead) + "<Real name=\"present-value\" value=\"42.5\"" + csml).c_str(), "", "Content-Encoding: gzip"},
+		{"remote device object through .device", PEER + ".device/object-name?alt=plain", {}, 200, "Tree peer", "", ""},
+		{"control characters stay valid JSON", PEER + ".device/description?alt=json", {}, 200,
+			"{\"$value\":\"Line one\\nline \\\"two\\\"\\twith a tab, a bell \\u0007 and <b>&amp;</b>\"}", "", ""},
+		{"markup characters escaped once in XML", PEER + ".device/vendor-name?alt=xml", {}, 200, nullptr,
+			"value=\"Peer &amp; Co &lt;&quot;lab&quot;&gt; 'quoted'\"", ""},
+		{"an array with its elements named by position", PEER + ".device/object-list?alt=xml", {}, 200, nullptr,
+			"<Array name=\"object-list\" xmlns=\"http://bacnet.org/CSML/1.2\"><ObjectIdentifier name=\"1\" value=\"device,1234\"/>"
+			"<ObjectIdentifier name=\"2\" value=\"analog-value,1\"/>", ""},
+		{"an array in json", PEER + ".device/object-list?alt=json", {}, 200,
+			"{\"1\":\"device,1234\",\"2\":\"analog-value,1\",\"3\":\"analog-value,2\",\"4\":\"analog-value,3\"}", "", ""},
+		{"a bit string by its bit names", PEER + "analog-value,1/event-enable?alt=json", {}, 200, "{\"$value\":\"to-fault\"}", "", ""},
+		{"a value of the wrong type is answered with error 37", PEER + "analog-value,3/present-value?alt=xml", {}, 200,
+			nullptr, "errorText=\" 37 Unsupported data type\"", ""},
+	});
+
+	EXPECT_TRUE(world().bacnetPackets("bacapp.confirmed_service == 12 && bacapp.instance_number == 4242").empty())
+		<< "a read of the own device went over the network";
+	const auto remoteReads = world().bacnetPackets("bacapp.confirmed_service == 12 && bacapp.type == 0 && bacapp.objectType == 2");
+	EXPECT_FALSE(remoteReads.empty());
+	for (const auto& packet : remoteReads)
+		EXPECT_EQ(packet.values("bacapp.instance_number"), packet.values("bacapp.instance_number").substr(0, 1));
+}
+
+TEST_F(BACnetWebProperty, AReadThatFailsIsAnsweredWithItsError)
+{
+	runReads(world(), {
+		{"a device that does not answer", "/bacnetws/.bacnet/.local/777/analog-value,1/present-value?alt=plain",
+			{}, 404, "? 9 Data not found", "", ""},
+		{"an object that does not answer", PEER + "analog-value,2/present-value?alt=plain", {}, 404, "? 9 Data not found", "", ""},
+		{"an unknown object", PEER + "analog-value,9/present-value?alt=json", {}, 404, "? 9 Data not found", "", ""},
+		{"an unknown property name", PEER + "analog-value,1/no-such-property?alt=json", {}, 404, "? 9 Data not found", "", ""},
+		{"an unknown object type", PEER + "no-such-type,1/present-value?alt=json", {}, 404, "? 9 Data not found", "", ""},
+		{"an object without instance", PEER + "analog-value/present-value?alt=json", {}, 404, "? 9 Data not found", "", ""},
+		{"a device that is no number", "/bacnetws/.bacnet/.local/abc/analog-value,1/present-value?alt=json", {}, 404,
+			"? 9 Data not found", "", ""},
+		{"another scope", "/bacnetws/.bacnet/.remote/1234/analog-value,1/present-value?alt=json", {}, 404,
+			"? 9 Data not found", "", ""},
+		{"an array in plain", PEER + ".device/object-list?alt=plain", {}, 403,
+			"? 27 Data not representable in requested format", "", ""},
+		{"an array of the own device in plain", OWN + "analog-value,1/priority-array?alt=plain", {}, 403,
+			"? 27 Data not representable in requested format", "", ""},
+	});
+	std::cout << "the client's time limit: " << BACnetTreeWorld::clientTimeLimitMs() << " ms" << std::endl;
+}
+
+TEST_F(BACnetWebProperty, WritesCarryPriorityNullBitsAndReadBack)
+{
+	struct WriteCase
+	{
+		const char* name;
+		std::string path;
+		std::string body;
+		int status;
+		const char* reply; ///< The whole reply body.
+	};
+	const std::vector<WriteCase> writes = {
+		{"a real at priority 8", PEER + "analog-value,1/present-value?alt=plain&priority=8", "21.5", 204, ""},
+		{"it commands the value", PEER + "analog-value,1/present-value?alt=plain&readback=true", "", 0, "21.5"},
+		{"relinquished by an XML Null", PEER + "analog-value,1/present-value?alt=xml&priority=8", "<Null/>", 204, ""},
+		{"the default is back", PEER + "analog-value,1/present-value?alt=plain&readback=true", "", 0, "42.5"},
+		{"json at priority 10, read back", PEER + "analog-value,1/present-value?alt=json&priority=10&readback=true",
+			"{\"$value\":\"19.25\"}", 200, "{\"$value\":\"19.25\"}"},
+		{"relinquished by a json Null", PEER + "analog-value,1/present-value?alt=json&priority=10",
+			"{\"$base\":\"Null\"}", 204, ""},
+		{"an XML element with its value", PEER + "analog-value,1/present-value?alt=xml&priority=12&readback=true",
+			"<Real value=\"1,234.5\"/>", 200, "<?xml version=\"1.0\"?><Real name=\"present-value\" value=\"1234.5\" "
+			"xmlns=\"http://bacnet.org/CSML/1.2\"/>"},
+		{"bits set and cleared by number", PEER + "analog-value,1/event-enable?alt=plain", "+0; -1", 204, ""},
+		{"bit names read back", PEER + "analog-value,1/event-enable?alt=plain&readback=true", "", 0, "to-offnormal"},
+		{"bits set and cleared by name", PEER + "analog-value,1/event-enable?alt=plain&readback=true",
+			"+to-normal;-to-offnormal;+to-fault", 200, "to-fault;to-normal"},
+		{"a boolean in capitals", PEER + "analog-value,1/out-of-service?alt=plain&readback=true", "TRUE", 200, "true"},
+		{"an enumeration of the own device by name", OWN + "binary-value,1/present-value?alt=plain&priority=8&readback=true",
+			"active", 200, "active"},
+	};
+	for (const WriteCase& w : writes)
+	{
+		SCOPED_TRACE(w.name);
+		// A status of 0 reads the path instead of writing it.
+		const HttpReply reply = w.status == 0 ? world().get(w.path) : world().request("PUT", w.path, w.body);
+		EXPECT_EQ(reply.status, w.status == 0 ? 200 : w.status) << reply.headers << reply.body;
+		EXPECT_EQ(reply.body, w.reply);
+	}
+
+	const std::vector<std::string> taken = world().peerLines("write ");
+	const std::vector<std::string> expected = {
+		"write 2,1 85 8 [{\"type\":4,\"value\":21.5}]",
+		"write 2,1 85 8 [{\"type\":0,\"value\":null}]",
+		"write 2,1 85 10 [{\"type\":4,\"value\":19.25}]",
+		"write 2,1 85 10 [{\"type\":0,\"value\":null}]",
+		"write 2,1 85 12 [{\"type\":4,\"value\":1234.5}]",
+		"write 2,1 35 16 [{\"type\":8,\"value\":{\"value\":[1],\"bitsUsed\":3}}]",
+		"write 2,1 35 16 [{\"type\":8,\"value\":{\"value\":[6],\"bitsUsed\":3}}]",
+		"write 2,1 81 16 [{\"type\":1,\"value\":true}]",
+	};
+	EXPECT_EQ(taken, expected);
+
+	// What went over the wire to the remote device, as tshark reads it: the priorities, the reals and the NULLs
+	// of the commands.
+	const auto commands = world().bacnetPackets("bacapp.confirmed_service == 15 && bacapp.type == 0 "
+		"&& bacapp.property_identifier == 85 && ip.dst == 127.0.0.2");
+	ASSERT_EQ(commands.size(), 5u);
+	const struct { int priority; const char* real; } onTheWire[] = {{8, "21.5"}, {8, ""}, {10, "19.25"}, {10, ""},
+		{12, "1234.5"}};
+	for (std::size_t i = 0; i < commands.size(); ++i)
+	{
+		SCOPED_TRACE(i);
+		BACnetTshark::expectNoFault(commands[i]);
+		EXPECT_TRUE(commands[i].hasText(priorityText(onTheWire[i].priority)));
+		EXPECT_EQ(commands[i].values("bacapp.present_value.real"), onTheWire[i].real);
+	}
+	EXPECT_EQ(commands[1].values("bacapp.application_tag_number"), "0") << "a NULL relinquishes";
+	EXPECT_EQ(commands[3].values("bacapp.application_tag_number"), "0") << "a NULL relinquishes";
+}
+
+TEST_F(BACnetWebProperty, AWriteThatCannotBeMadeIsAnsweredWithItsError)
+{
+	struct Refusal
+	{
+		const char* name;
+		std::string path;
+		std::string body;
+		int status;
+		const char* reply;
+		std::vector<std::string> curlArgs;
+	};
+	const std::vector<Refusal> refusals = {
+		{"a device that is no number", "/bacnetws/.bacnet/.local/abc/analog-value,1/present-value?alt=plain", "1", 403,
+			"? 12 Bad value format."},
+		{"an object type the stack does not name", PEER + "no-such-type,1/present-value?alt=plain", "1", 403,
+			"? 12 Bad value format."},
+		{"a property the stack does not name", PEER + "analog-value,1/no-such-property?alt=plain", "1", 403,
+			"? 12 Bad value format."},
+		{"a real that is no number", PEER + "analog-value,1/present-value?alt=plain", "warm", 403, "? 12 Bad value format."},
+		{"a boolean that is no boolean", PEER + "analog-value,1/out-of-service?alt=plain", "yes", 403, "? 12 Bad value format."},
+		{"a number the enumeration does not define", OWN + "binary-value,1/present-value?alt=plain", "7", 403,
+			"? 12 Bad value format."},
+		{"a bit piece without a sign", PEER + "analog-value,1/event-enable?alt=plain", "+1;2", 403, "? 12 Bad value format."},
+		{"two XML elements", PEER + "analog-value,1/present-value?alt=xml", "<a><Real value=\"1\"/></a>", 403,
+			"? 12 Bad value format. Can not parse this XML"},
+		{"a JSON body that does not parse", PEER + "analog-value,1/present-value?alt=json", "{\"$value\":", 403,
+			"? 12 Bad value format. Can not parse this JSON"},
+		{"an empty plain body", PEER + "analog-value,1/present-value?alt=plain", "", 403,
+			"? 12 Bad value format. Can not parse this Plain", {"--data-binary", ""}},
+		{"another representation", PEER + "analog-value,1/present-value?alt=csv", "1", 400,
+			"? 28 Method not allowed for this data. Unknown representation format"},
+		{"another scope", "/bacnetws/.bacnet/.remote/1234/analog-value,1/present-value?alt=plain", "1", 404,
+			"? 9 Data not found"},
+		{"a property the device refuses", PEER + ".device/object-name?alt=plain", "Renamed", 403, "? 16 Write failed"},
+		{"an object that does not answer", PEER + "analog-value,2/present-value?alt=plain", "1", 403, "? 16 Write failed"},
+	};
+	for (const Refusal& r : refusals)
+	{
+		SCOPED_TRACE(r.name);
+		const HttpReply reply = world().request("PUT", r.path, r.body, r.curlArgs);
+		EXPECT_EQ(reply.status, r.status) << reply.headers << reply.body;
+		EXPECT_EQ(reply.body.substr(0, reply.body.find_last_not_of(" \n") + 1), r.reply);
+	}
+
+	// The device object of a remote device is that device's, not the controller's own.
+	const auto renames = world().bacnetPackets("bacapp.confirmed_service == 15 && bacapp.type == 0 "
+		"&& bacapp.property_identifier == 77");
+	ASSERT_EQ(renames.size(), 1u);
+	EXPECT_EQ(renames[0].values("bacapp.instance_number"), "1234");
+	EXPECT_TRUE(world().peerLines("write 2,1 85").empty()) << "nothing was written that did not convert";
+}
