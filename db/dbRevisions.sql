@@ -1,4 +1,4 @@
-2026-12-19 10:00:00
+2026-12-19 15:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6422,3 +6422,18 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'{0} the property identifier, {1} the position of the element, 0 for a single value, {2} its text or -> ERROR'),
 	(3046, 1, 4, 'WS_SAVE_HOLD_EXPIRED', 'Configuration save not completed within {0} s: it is completed now and the daemon may stop',
 		'{0} the time limit of a save in seconds');
+
+2026-12-19 15:00:00
+-- Bounds of the COV subscriptions of the web service: which hosts a callback may name besides the subscribing
+-- client's own address and loopback (a comma-separated list, "*" at the start of a piece for any prefix, "*" alone
+-- for any host), how many subscriptions may exist, their longest lifetime in seconds, and how many seconds a
+-- subscription whose lifetime has run out stays listed and renewable before it is dropped.
+CREATE TABLE tk_cov_setting (
+	id_tk_cov_setting INTEGER PRIMARY KEY AUTOINCREMENT,
+	callback_hosts TEXT NOT NULL DEFAULT '',
+	max_subscriptions INTEGER NOT NULL DEFAULT 64,
+	max_lifetime INTEGER NOT NULL DEFAULT 86400,
+	expired_keep INTEGER NOT NULL DEFAULT 3600
+);
+INSERT INTO tk_cov_setting (id_tk_cov_setting, callback_hosts, max_subscriptions, max_lifetime, expired_keep)
+	VALUES (1, '', 64, 86400, 3600);

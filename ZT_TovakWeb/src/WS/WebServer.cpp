@@ -7,12 +7,15 @@
 #include "ZT_TovakWeb/Entities/TkHttp.h"
 #include "ZT_TovakWeb/WS/AuthorizationServer.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/COVDelivery.h"
+#include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
 #include "ZT_TovakWeb/WS/MyInvalidCertificateHandler.h"
 #include "ZT_TovakWeb/WS/TOVAKRequestHandlerFactory.h"
 #include "WebLog.h"
 
+#include "ZT_BACnetServer/Client/NotificationResponse.h"
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
 
@@ -122,11 +125,23 @@ void WebServer::run()
 	stopHTTPSServer();
 	std::cout << LogHelper::timeStamp(false) << " WebServer - stopping all threads (" << requestPool.used() << ") ..." << std::endl;
 	requestPool.stopAll();
+	BACnetWS::COVDelivery::instance().stop();
 	BACnetWS::pDBLoRaWANServer.reset();
 	// This thread belongs to the daemon's pool and may outlive the TLS layer: its per-thread
 	// OpenSSL state (error queue, random generators) goes now.
 	OPENSSL_thread_stop();
 	std::cout << LogHelper::timeStamp(false) << " WebServer terminated." << std::endl;
+}
+
+bool WebServer::handleNotification(Poco::AutoPtr<Poco::Notification> pNf)
+{
+	using COVResponse = ZT::BACnet::Client::NotificationResponse<ZT::BACnet::Client::DataResponseCOV>;
+	if (const auto* pCOV = dynamic_cast<const COVResponse*>(pNf.get()))
+	{
+		BACnetWS::COVHandlerHelper::sendCOV(pCOV->result);
+		return false;
+	}
+	return NotificationQueueWorker::handleNotification(pNf);
 }
 
 void WebServer::startHTTPServer()

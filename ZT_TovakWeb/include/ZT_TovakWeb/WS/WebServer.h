@@ -48,6 +48,10 @@ public:
 		/// (" WebServer terminating..."), stops the listeners and the request threads and returns
 		/// (" WebServer terminated.").
 
+	bool handleNotification(Poco::AutoPtr<Poco::Notification> pNf) override;
+		/// Hands each COV notification of a REST subscription to COVHandlerHelper::sendCOV; the rest
+		/// as every worker does.
+
 	static const char* const CIPHER_LIST;
 		/// The TLS cipher suites offered and accepted: strong ones only, no anonymous, export,
 		/// MD5, RC4 or 3DES suites. TLS 1.2 is the oldest protocol version spoken.

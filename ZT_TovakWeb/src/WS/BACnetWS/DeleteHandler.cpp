@@ -17,9 +17,11 @@ DeleteHandler::~DeleteHandler()
 {
 }
 
-void DeleteHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest&,
+void DeleteHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
+	if (dispatchSubscriptions(path, query, request, response))
+		return;
 	dispatchWrite(path, query, response);
 }
 

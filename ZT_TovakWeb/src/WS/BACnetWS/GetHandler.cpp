@@ -7,6 +7,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 #include "ZT_TovakWeb/WS/ParseHelper.h"
@@ -131,9 +132,12 @@ void GetHandler::dispatchRoot(std::string& path, std::string& query, Poco::Net::
 		Errors::sendDataNotFound(options, response);
 }
 
-void GetHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest&,
+void GetHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() > 1 && (pieces[1] == ".subs" || pieces[1] == ".subscriptions"))
+		requestOwner = COVHandlerHelper::ownerOf(request);
 	parseReqToBACnetWS(path, query, response, "");
 }
 
@@ -279,9 +283,9 @@ void GetHandler::subscriptions(std::string& path, std::string&, Poco::Net::HTTPS
 	if (refusePlain(response))
 		return;
 	if (count == 2)
-		reader(response, "markupSubscribtions");
-	else if (count == 3 || count == 4)
-		reader(response, "markupSubscribtion");
+		COVHandlerHelper::markupSubscribtions(options, requestOwner, response);
+	else if ((count == 3 || count == 4) && COVHandlerHelper::markupSubscribtion(segments(path), options, requestOwner, response))
+		return;
 	else
 		Errors::sendDataNotFound(options, response);
 }

@@ -22,9 +22,11 @@ PutHandler::~PutHandler()
 {
 }
 
-void PutHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest&,
+void PutHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
+	if (dispatchSubscriptions(path, query, request, response))
+		return;
 	dispatchWrite(path, query, response);
 }
 

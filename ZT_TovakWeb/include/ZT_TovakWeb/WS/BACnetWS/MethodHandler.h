@@ -85,6 +85,15 @@ protected:
 		/// operation the handler does not carry. This class carries none.
 
 
+	bool dispatchSubscriptions(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
+		Poco::Net::HTTPServerResponse& response);
+		/// The COV subscription writes under ".subs" (not in safe mode) and the POST of
+		/// "cov-http-to-ws-proxy" (from this machine only): true when the path is one of them and
+		/// has been answered.
+
+	std::string requestOwner;
+		/// Who a request under ".subs" comes from (COVHandlerHelper::ownerOf).
+
 	static void rewriteShortBACnetPath(std::string& path, const std::string& segment);
 		/// ".blt" becomes ".bacnet/.local/.this", ".bltd" ".bacnet/.local/.this/.device".
 
