@@ -413,21 +413,26 @@ void COVHandlerHelper::resubscribeCOVSubscription(const std::string& path, std::
 		const std::uint32_t id = parseUnsigned(segmentsOf(path).at(2));
 		const Settings settings = readSettings();
 		Subscribtion copy;
+		bool known = false;
 		{
 			std::lock_guard<std::mutex> lock(_mutexSubscribtions);
 			purgeExpiredLocked(settings.expiredKeep);
 			auto found = runningSubscribtions.find(id);
-			if (found == runningSubscribtions.end() || found->second.owner != owner)
+			known = found != runningSubscribtions.end() && found->second.owner == owner;
+			if (known)
 			{
-				Errors::sendErrorParamOutOfRange(defaults, response, "Could not find subscribtion");
-				return;
+				const std::uint32_t lifetime = parseUnsigned(body);
+				if (lifetime == 0 || lifetime > settings.maxLifetime)
+					throw Poco::RangeException("lifetime out of range", body);
+				found->second.lifetime = lifetime;
+				found->second.timestamp.update();
+				copy = found->second;
 			}
-			const std::uint32_t lifetime = parseUnsigned(body);
-			if (lifetime == 0 || lifetime > settings.maxLifetime)
-				throw Poco::RangeException("lifetime out of range", body);
-			found->second.lifetime = lifetime;
-			found->second.timestamp.update();
-			copy = found->second;
+		}
+		if (!known)
+		{
+			Errors::sendErrorParamOutOfRange(defaults, response, "Could not find subscribtion");
+			return;
 		}
 		Errors::sendNoContentMessage(defaults, response);
 		NotificationRequestSubscribeCOV::Parameters parameters;
@@ -451,8 +456,11 @@ void COVHandlerHelper::resubscribeToAsyncCOV(Subscribtion subscription, Notifica
 	{
 		for (const SubscribtionPath& path : subscription.covs)
 		{
+			// The request is object-level either way; the client passes on only the notifications that carry the
+			// key's property, which for a path without one is the present value that every notification reports.
+			const std::uint32_t property = path.propertyId == NO_PROPERTY ? PROP_PRESENT_VALUE : path.propertyId;
 			const ZT::BACnet::Client::DataPropertyKey key(path.deviceInstance, static_cast<BACNET_OBJECT_TYPE>(path.objectType),
-				path.objectInstance, static_cast<BACNET_PROPERTY_ID>(path.propertyId), -1);
+				path.objectInstance, static_cast<BACNET_PROPERTY_ID>(property), -1);
 			parameters.covIncrement = path.increment;
 			asyncSubscribeCOV(key, parameters);
 		}
