@@ -120,10 +120,12 @@ void GetHandler::reader(Poco::Net::HTTPServerResponse& response, const std::stri
 	notImplemented(response, "reader " + name);
 }
 
-void GetHandler::dispatchRoot(std::string& path, std::string& query, Poco::Net::HTTPServerRequest&,
+void GetHandler::dispatchRoot(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
 	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() > 1 && (pieces[1] == ".subs" || pieces[1] == ".subscriptions"))
+		requestOwner = COVHandlerHelper::ownerOf(request);
 	if (pieces.size() == 2 && pieces[0] == ".well-known" && pieces[1] == "ashrae")
 		sendWellKnown(response);
 	else if (!pieces.empty() && pieces[0] == "bacnetws")
@@ -132,12 +134,9 @@ void GetHandler::dispatchRoot(std::string& path, std::string& query, Poco::Net::
 		Errors::sendDataNotFound(options, response);
 }
 
-void GetHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
+void GetHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest&,
 	Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() > 1 && (pieces[1] == ".subs" || pieces[1] == ".subscriptions"))
-		requestOwner = COVHandlerHelper::ownerOf(request);
 	parseReqToBACnetWS(path, query, response, "");
 }
 
