@@ -125,33 +125,36 @@ int main(int argc, char** argv)
 			std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
 	}
 	const double writesEnded = now();
-	const std::size_t expected = static_cast<std::size_t>(writes) * 2 * RECEIVERS;
-	std::map<int, std::vector<double>> arrivals;
-	std::size_t documents = 0;
-	for (int round = 0; round < 60; ++round)
+	const std::size_t expected = static_cast<std::size_t>(writes) * RECEIVERS;
+	std::printf("writes %d in %.2f s (%.1f/s)\n", writes, writesEnded - started, writes / (writesEnded - started));
+	const char* const kinds[] = {"HTTP callbacks", "WebSocket clients"};
+	for (int kind = 0; kind < 2; ++kind)
 	{
-		arrivals.clear();
-		documents = 0;
-		for (const auto& receiver : receivers)
-			collect(*receiver, arrivals, documents);
-		if (documents >= expected)
-			break;
-		std::this_thread::sleep_for(std::chrono::milliseconds(500));
-	}
-	std::vector<double> latencies;
-	double last = started;
-	for (const auto& entry : arrivals)
-	{
-		for (double arrived : entry.second)
+		std::map<int, std::vector<double>> arrivals;
+		std::size_t documents = 0;
+		for (int round = 0; round < 60; ++round)
 		{
-			latencies.push_back((arrived - written[entry.first]) * 1000);
-			last = std::max(last, arrived);
+			arrivals.clear();
+			documents = 0;
+			for (int i = 0; i < RECEIVERS; ++i)
+				collect(*receivers[static_cast<std::size_t>(kind * RECEIVERS + i)], arrivals, documents);
+			if (documents >= expected)
+				break;
+			std::this_thread::sleep_for(std::chrono::milliseconds(500));
 		}
+		std::vector<double> latencies;
+		double last = started;
+		for (const auto& entry : arrivals)
+		{
+			for (double arrived : entry.second)
+			{
+				latencies.push_back((arrived - written[entry.first]) * 1000);
+				last = std::max(last, arrived);
+			}
+		}
+		std::printf("%d %s: %zu of %zu documents, %.1f documents/s; latency p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
+			RECEIVERS, kinds[kind], documents, expected, static_cast<double>(documents) / (last - started),
+			percentile(latencies, 0.5), percentile(latencies, 0.99), percentile(latencies, 1.0));
 	}
-	std::printf("writes %d in %.2f s (%.1f/s), documents delivered %zu of %zu\n", writes, writesEnded - started,
-		writes / (writesEnded - started), documents, expected);
-	std::printf("delivered %.1f documents/s; latency p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
-		static_cast<double>(documents) / (last - started), percentile(latencies, 0.5), percentile(latencies, 0.99),
-		percentile(latencies, 1.0));
 	return 0;
 }
