@@ -325,6 +325,44 @@ TEST_F(BACnetWebCOV, SubscriptionsAreCreatedRenewedListedAndDeleted)
 	EXPECT_EQ(w.peerLines("cov-subscribe " + std::to_string(id) + " 2,1 false 300").size(), 1u);
 	EXPECT_EQ(w.peerLines("cov-subscribe " + std::to_string(id) + " 2,1 false 600").size(), 1u);
 	w.request("DELETE", SUBS + "/" + std::to_string(second));
+	EXPECT_EQ(w.request("DELETE", SUBS + "/x").status, 400);
+}
+
+TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachine)
+{
+	BACnetTreeWorld& w = world();
+	// A run-out subscription is still listed, with lifetime 0 and no paths, and may be renewed.
+	const unsigned int brief = subscribe(body("http://127.0.0.1:9000/x", PEER_SETPOINT, 1));
+	ASSERT_NE(brief, 0u);
+	std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+	const HttpReply runOut = w.get(SUBS + "/" + std::to_string(brief) + "?alt=json");
+	EXPECT_NE(runOut.body.find("\"lifetime\":{\"$base\":\"Unsigned\",\"$value\":\"0\"}"), std::string::npos) << runOut.body;
+	EXPECT_EQ(runOut.body.find("\"path\""), std::string::npos) << runOut.body;
+	EXPECT_EQ(w.request("PUT", SUBS + "/" + std::to_string(brief) + "?alt=plain", "60").status, 204);
+	EXPECT_NE(w.get(SUBS + "/" + std::to_string(brief) + "?alt=json").body.find("\"path\""), std::string::npos);
+
+	// The table holds tk_cov_setting's max_subscriptions (64 as seeded), then refuses.
+	std::vector<unsigned int> made = {brief};
+	for (int i = 0; i < 70; ++i)
+	{
+		const unsigned int id = subscribe(body("http://127.0.0.1:9000/x", ""));
+		if (id == 0)
+			break;
+		made.push_back(id);
+	}
+	EXPECT_EQ(made.size(), 64u);
+	HttpReply full;
+	EXPECT_EQ(subscribe(body("http://127.0.0.1:9000/x", ""), &full), 0u);
+	EXPECT_EQ(full.status, 400);
+	for (unsigned int id : made)
+		w.request("DELETE", SUBS + "/" + std::to_string(id));
+	EXPECT_NE(subscribe(body("http://127.0.0.1:9000/x", "")), 0u);
+
+	// The proxy POST pushes only for a client of this machine: another address of the namespace is refused.
+	ASSERT_EQ(runCommand({"ip", "addr", "add", "10.9.9.9/32", "dev", "lo"}).exitCode, 0);
+	const std::string forged = "{\"$subscription\":\"/.subs/1\",\"1\":{\"$value\":\"forged\"}}";
+	EXPECT_EQ(w.request("POST", "//bacnetws//cov-http-to-ws-proxy?alt=json", forged, {"--interface", "10.9.9.9"}).status, 403);
+	EXPECT_EQ(w.request("POST", "//bacnetws//cov-http-to-ws-proxy?alt=json", forged).status, 200);
 }
 
 TEST_F(BACnetWebCOV, ChangesReachHttpHttpsAndWebSocketReceiversWithoutWaitingForSlowOnes)

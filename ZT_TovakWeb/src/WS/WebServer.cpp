@@ -121,11 +121,12 @@ void WebServer::run()
 	std::cout << LogHelper::timeStamp(false) << " WebServer terminating..." << std::endl;
 	BaseHandlerHelper::staticWebServerRunning = false;
 
+	// Deliveries end first: an HTTPS post must not outlive the TLS layer.
+	BACnetWS::COVDelivery::instance().stop();
 	stopHTTPServer();
 	stopHTTPSServer();
 	std::cout << LogHelper::timeStamp(false) << " WebServer - stopping all threads (" << requestPool.used() << ") ..." << std::endl;
 	requestPool.stopAll();
-	BACnetWS::COVDelivery::instance().stop();
 	BACnetWS::pDBLoRaWANServer.reset();
 	// This thread belongs to the daemon's pool and may outlive the TLS layer: its per-thread
 	// OpenSSL state (error queue, random generators) goes now.
