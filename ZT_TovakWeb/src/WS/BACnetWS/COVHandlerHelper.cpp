@@ -400,8 +400,9 @@ void COVHandlerHelper::subscribeToAsyncCOV(Subscribtion subscription, Notificati
 	}
 	parameters.cancellationRequest = false;
 	parameters.issueConfirmedNotifications = false;
+	parameters.covIncrementPresent = false;
 	parameters.lifetime = subscription.lifetime;
-	resubscribeToAsyncCOV(subscription, parameters);
+	sendRequests(subscription, parameters, "Something went wrong subscribing to async COV: ");
 }
 
 void COVHandlerHelper::resubscribeCOVSubscription(const std::string& path, std::string body, const std::string& owner,
@@ -452,6 +453,12 @@ void COVHandlerHelper::resubscribeToAsyncCOV(Subscribtion subscription, Notifica
 {
 	parameters.issueConfirmedNotifications = false;
 	parameters.covIncrementPresent = false;
+	sendRequests(subscription, parameters, "Something went wrong re-subscribing to async COV: ");
+}
+
+void COVHandlerHelper::sendRequests(const Subscribtion& subscription, NotificationRequestSubscribeCOV::Parameters parameters,
+	const char* failure)
+{
 	try
 	{
 		for (const SubscribtionPath& path : subscription.covs)
@@ -467,7 +474,7 @@ void COVHandlerHelper::resubscribeToAsyncCOV(Subscribtion subscription, Notifica
 	}
 	catch (const Poco::Exception& e)
 	{
-		std::cout << "Something went wrong re-subscribing to async COV: " << e.displayText() << std::endl;
+		std::cout << failure << e.displayText() << std::endl;
 	}
 }
 

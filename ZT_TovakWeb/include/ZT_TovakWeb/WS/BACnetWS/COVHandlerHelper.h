@@ -158,6 +158,9 @@ public:
 		/// 3041: a failed COV delivery (text, source, line).
 
 private:
+	void sendRequests(const Subscribtion& subscription,
+		ZT::BACnet::Client::NotificationRequestSubscribeCOV::Parameters parameters, const char* failure);
+		/// One asynchronous SubscribeCOV per path; a failure prints failure and the exception's text.
 	static void purgeExpiredLocked(std::uint32_t expiredKeep);
 	static void markupOne(const Subscribtion& subscription, bool json, bool withName, int depth, std::string& out);
 };
