@@ -373,7 +373,7 @@ TEST_F(BACnetWebCOV, ChangesReachHttpHttpsAndWebSocketReceiversWithoutWaitingFor
 	const Receiver impostor(9103, {"--tls", untrusted().cert, untrusted().key});
 	const Receiver slow(9104, {"--delay", "30"});
 
-	const unsigned int plainId = subscribe(body("http://127.0.0.1:9101/cov/in?secret=1", PEER_SETPOINT + "," + PEER_TEXT));
+	const unsigned int plainId = subscribe(body("http://127.0.0.1:9101/cov/in?secret=1", PEER_SETPOINT + "," + PEER_TEXT + ",{\"path\":\".blt/analog-value,1/present-value\"}"));
 	const unsigned int secureId = subscribe(body("HTTPS://127.0.0.1:9102/cov", PEER_SETPOINT));
 	const unsigned int impostorId = subscribe(body("https://127.0.0.1:9103/cov", PEER_SETPOINT));
 	const unsigned int slowId = subscribe(body("http://127.0.0.1:9104/cov", PEER_SETPOINT));
@@ -393,6 +393,8 @@ TEST_F(BACnetWebCOV, ChangesReachHttpHttpsAndWebSocketReceiversWithoutWaitingFor
 	ASSERT_EQ(w.request("PUT", "/bacnetws/.bacnet/.local/1234/analog-value,1/present-value?alt=plain", "55.5").status, 204);
 	ASSERT_EQ(w.request("PUT", "/bacnetws/.bacnet/.local/1234/analog-value,3/present-value?alt=plain", "7").status, 204);
 
+	EXPECT_EQ(w.request("PUT", "/bacnetws/.blt/analog-value,1/present-value?alt=plain", "21.75").status, 204);
+	EXPECT_TRUE(plain.waitFor("21.75", DELIVERY_WAIT_MS)) << tail(w.daemonOutput());
 	const std::string text = "7 \"quoted\" \\ back\\nslash"; // as the parsed value shows a line feed here
 	EXPECT_TRUE(plain.waitFor("55.5", DELIVERY_WAIT_MS));
 	EXPECT_TRUE(plain.waitFor("quoted", DELIVERY_WAIT_MS));
