@@ -1,4 +1,4 @@
-2026-12-19 12:00:00
+2026-12-19 15:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6458,3 +6458,18 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 	(3016, 1, 7, 'WS_LOG_BUFFER_READ', 'Log buffer read of a trend log starts', 'no parameters'),
 	(3017, 1, 7, 'WS_LOG_DEVICE_OBJECT_PROPERTY_READ', 'Read of the property that a trend log samples starts',
 		'no parameters');
+
+2026-12-19 15:00:00
+-- Bounds of the COV subscriptions of the web service: which hosts a callback may name besides the subscribing
+-- client's own address and loopback (a comma-separated list, "*" at the start of a piece for any prefix, "*" alone
+-- for any host), how many subscriptions may exist, their longest lifetime in seconds, and how many seconds a
+-- subscription whose lifetime has run out stays listed and renewable before it is dropped.
+CREATE TABLE tk_cov_setting (
+	id_tk_cov_setting INTEGER PRIMARY KEY AUTOINCREMENT,
+	callback_hosts TEXT NOT NULL DEFAULT '',
+	max_subscriptions INTEGER NOT NULL DEFAULT 64,
+	max_lifetime INTEGER NOT NULL DEFAULT 86400,
+	expired_keep INTEGER NOT NULL DEFAULT 3600
+);
+INSERT INTO tk_cov_setting (id_tk_cov_setting, callback_hosts, max_subscriptions, max_lifetime, expired_keep)
+	VALUES (1, '', 64, 86400, 3600);

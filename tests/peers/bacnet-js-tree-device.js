@@ -4,14 +4,17 @@
 // of 127.0.0.1), hearing the broadcasts to 127.255.255.255 on that port as a device of the controller's network.
 // Usage: bacnet-js-tree-device.js <device instance> <address> <port>. Once it listens it prints "listening <port>";
 // each WriteProperty it takes is printed as "write <type>,<instance> <property> <priority> <values as JSON>"; it
-// runs until it is terminated.
+// runs until it is terminated. It takes SubscribeCOV for Analog Values 1 and 3 (printed as "cov-subscribe <process id>
+// <type>,<instance> <cancel> <lifetime>"), answers the first notification at once and sends one unconfirmed COV
+// notification to each subscriber whenever a write changes the object.
 //
 // Objects: the Device object (Object_Name "Tree peer", a Description and a Vendor_Name with markup characters,
 // quotes, a tab, a line feed and a control character; Object_List, APDU settings), Analog Value 1 "Setpoint"
 // (Present_Value 42.5, commandable through its priority array with Relinquish_Default 42.5; Event_Enable, a
 // writable bit string of three bits, at to-fault only; Out_Of_Service writable; Status_Flags; Units degrees
 // Celsius), Analog Value 2, about which nothing is ever answered, and Analog Value 3, whose Present_Value comes as
-// a character string and whose Object_Name comes as a REAL, as a faulty device may send them. It answers Who-Is,
+// a character string and whose Object_Name comes as a REAL, as a faulty device may send them; a REAL written to its
+// Present_Value turns it into the text '<value> "quoted" \\ back' with a line feed and "slash" after it. It answers Who-Is,
 // ReadProperty, ReadPropertyMultiple and WriteProperty; unknown objects and properties get the standard errors.
 'use strict';
 
@@ -53,6 +56,7 @@ const SETPOINT_DEFAULT = 42.5;
 const setpointSlots = new Array(16).fill(null);
 let eventEnable = bits(3, 0x02);
 let outOfService = false;
+let garbledText = 'not a number';
 
 function setpoint() {
   const commanded = setpointSlots.find((slot) => slot !== null);
@@ -93,7 +97,7 @@ const objects = {
     [PROP.OBJECT_IDENTIFIER]: () => [objectId(OBJECT_ANALOG_VALUE, GARBLED)],
     [PROP.OBJECT_NAME]: () => [real(3.5)],
     [PROP.OBJECT_TYPE]: () => [enumerated(OBJECT_ANALOG_VALUE)],
-    [PROP.PRESENT_VALUE]: () => [text('not a number')],
+    [PROP.PRESENT_VALUE]: () => [text(garbledText)],
   },
 };
 
@@ -116,6 +120,11 @@ serveReads(device, instance, VENDOR_ID, read, (id) => isSilent(id),
 
 // What a write may store: the setpoint at a priority (or its relinquish), the event bits and the service flag.
 function write(id, property, priority, written) {
+  if (id.type === OBJECT_ANALOG_VALUE && id.instance === GARBLED && property === PROP.PRESENT_VALUE
+    && written.type === ApplicationTag.REAL) {
+    garbledText = `${written.value} "quoted" \\ back\nslash`;
+    return null;
+  }
   if (id.type !== OBJECT_ANALOG_VALUE || id.instance !== 1) return [ErrorClass.PROPERTY, ErrorCode.WRITE_ACCESS_DENIED];
   if (property === PROP.PRESENT_VALUE) {
     if (written.type === ApplicationTag.NULL) setpointSlots[priority - 1] = null;
@@ -145,7 +154,46 @@ device.on('writeProperty', (content) => {
     device.errorResponse(content.header.sender, ConfirmedServiceChoice.WRITE_PROPERTY, content.invokeId, ...error);
   } else {
     device.simpleAckResponse(content.header.sender, ConfirmedServiceChoice.WRITE_PROPERTY, content.invokeId);
+    notifySubscribers(id);
   }
+});
+
+// COV subscriptions by subscriber address, process id and object; each holds its lifetime's end (0: none).
+const subscriptions = new Map();
+const COV_PROPERTIES = { 1: [PROP.PRESENT_VALUE, PROP.STATUS_FLAGS], [GARBLED]: [PROP.PRESENT_VALUE] };
+
+function notify(subscription) {
+  const { receiver, processId, objectId: id, end } = subscription;
+  const left = end === 0 ? 0 : Math.max(0, Math.round((end - Date.now()) / 1000));
+  const values = COV_PROPERTIES[id.instance].map((property) => ({ property: { id: property }, value: read(id, property).value }));
+  device.unconfirmedCOVNotification(receiver, processId, instance, id, left, values);
+}
+
+function notifySubscribers(id) {
+  for (const subscription of subscriptions.values()) {
+    if (subscription.objectId.type === id.type && subscription.objectId.instance === id.instance
+      && (subscription.end === 0 || subscription.end > Date.now())) notify(subscription);
+  }
+}
+
+device.on('subscribeCov', (content) => {
+  const { subscriberProcessId: processId, monitoredObjectId: id, cancellationRequest: cancel, lifetime } = content.payload;
+  const sender = content.header.sender;
+  console.log(`cov-subscribe ${processId} ${id.type},${id.instance} ${cancel} ${lifetime || 0}`);
+  if (id.type !== OBJECT_ANALOG_VALUE || !COV_PROPERTIES[id.instance]) {
+    device.errorResponse(sender, ConfirmedServiceChoice.SUBSCRIBE_COV, content.invokeId, ErrorClass.OBJECT,
+      ErrorCode.UNKNOWN_OBJECT);
+    return;
+  }
+  const key = `${sender.address}/${processId}/${id.type},${id.instance}`;
+  device.simpleAckResponse(sender, ConfirmedServiceChoice.SUBSCRIBE_COV, content.invokeId);
+  if (cancel) {
+    subscriptions.delete(key);
+    return;
+  }
+  const subscription = { receiver: sender, processId, objectId: id, end: lifetime ? Date.now() + lifetime * 1000 : 0 };
+  subscriptions.set(key, subscription);
+  notify(subscription);
 });
 
 process.on('SIGTERM', () => {

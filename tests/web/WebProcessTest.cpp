@@ -189,7 +189,8 @@ TEST(WebProcess, TheFrameRoutesEveryAreaToItsReaderOrItsError)
 		{"a WebSocket upgrade needs credentials first", false, {"-H", "Upgrade: websocket"}, "/bacnetws/cov-http-to-ws-proxy/7?alt=json",
 			401, "Authorization required", "", nullptr},
 		{"the COV proxy without alt=json", false, t, "/bacnetws/cov-http-to-ws-proxy/5", 400, "", "", nullptr},
-		{"the COV push", false, with({"-H", "Upgrade: WebSocket"}), "/bacnetws/cov-http-to-ws-proxy/7?alt=json", 501, "", "", nullptr},
+		{"a WebSocket for a subscription the client does not own", false, with({"-H", "Upgrade: WebSocket"}),
+			"/bacnetws/cov-http-to-ws-proxy/7?alt=json", 403, "", "", nullptr},
 	};
 	runCases(web, cases, token);
 

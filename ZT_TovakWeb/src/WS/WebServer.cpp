@@ -8,12 +8,15 @@
 #include "ZT_TovakWeb/WS/AuthorizationServer.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/COVDelivery.h"
+#include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
 #include "ZT_TovakWeb/WS/MyInvalidCertificateHandler.h"
 #include "ZT_TovakWeb/WS/TOVAKRequestHandlerFactory.h"
 #include "WebLog.h"
 
+#include "ZT_BACnetServer/Client/NotificationResponse.h"
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
 
@@ -119,6 +122,8 @@ void WebServer::run()
 	std::cout << LogHelper::timeStamp(false) << " WebServer terminating..." << std::endl;
 	BaseHandlerHelper::staticWebServerRunning = false;
 
+	// Deliveries end first: an HTTPS post must not outlive the TLS layer.
+	BACnetWS::COVDelivery::instance().stop();
 	stopHTTPServer();
 	stopHTTPSServer();
 	std::cout << LogHelper::timeStamp(false) << " WebServer - stopping all threads (" << requestPool.used() << ") ..." << std::endl;
@@ -136,6 +141,12 @@ bool WebServer::handleNotification(Poco::AutoPtr<Poco::Notification> pNf)
 	if (const auto* pIAm = dynamic_cast<const IAm*>(pNf.get()))
 	{
 		BACnetWS::BACnetGetHandlerHelper::gotIam(pIAm->result, pIAm->id);
+		return false;
+	}
+	using COVResponse = ZT::BACnet::Client::NotificationResponse<ZT::BACnet::Client::DataResponseCOV>;
+	if (const auto* pCOV = dynamic_cast<const COVResponse*>(pNf.get()))
+	{
+		BACnetWS::COVHandlerHelper::sendCOV(pCOV->result);
 		return false;
 	}
 	return NotificationQueueWorker::handleNotification(pNf);

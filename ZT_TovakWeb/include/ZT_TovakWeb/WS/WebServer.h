@@ -50,7 +50,8 @@ public:
 
 	bool handleNotification(Poco::AutoPtr<Poco::Notification> pNf) override;
 		/// Hands each I-Am that the BACnet client answers a discovery of the REST service with to
-		/// the discovery waiting for it; everything else goes to the base.
+		/// the discovery waiting for it, and each COV notification of a REST subscription to
+		/// COVHandlerHelper::sendCOV; the rest as every worker does.
 
 	static const char* const CIPHER_LIST;
 		/// The TLS cipher suites offered and accepted: strong ones only, no anonymous, export,

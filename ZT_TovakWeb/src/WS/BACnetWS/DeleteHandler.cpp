@@ -19,7 +19,7 @@ DeleteHandler::~DeleteHandler()
 {
 }
 
-void DeleteHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest&,
+void DeleteHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
 	const std::vector<std::string> pieces = segments(path);
@@ -29,6 +29,8 @@ void DeleteHandler::dispatch(std::string& path, std::string& query, Poco::Net::H
 		deleteAuth(path, query, response);
 		return;
 	}
+	if (dispatchSubscriptions(path, query, request, response))
+		return;
 	dispatchWrite(path, query, response);
 }
 

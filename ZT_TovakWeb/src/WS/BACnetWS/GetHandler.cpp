@@ -8,6 +8,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetLogBufferHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
 #include "ZT_TovakWeb/WS/BACnetWS/SysdataHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
@@ -132,10 +133,12 @@ void GetHandler::reader(Poco::Net::HTTPServerResponse& response, const std::stri
 	notImplemented(response, "reader " + name);
 }
 
-void GetHandler::dispatchRoot(std::string& path, std::string& query, Poco::Net::HTTPServerRequest&,
+void GetHandler::dispatchRoot(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
 	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() > 1 && (pieces[1] == ".subs" || pieces[1] == ".subscriptions"))
+		requestOwner = COVHandlerHelper::ownerOf(request);
 	if (pieces.size() == 2 && pieces[0] == ".well-known" && pieces[1] == "ashrae")
 		sendWellKnown(response);
 	else if (!pieces.empty() && pieces[0] == "bacnetws")
@@ -296,9 +299,9 @@ void GetHandler::subscriptions(std::string& path, std::string&, Poco::Net::HTTPS
 	if (refusePlain(response))
 		return;
 	if (count == 2)
-		reader(response, "markupSubscribtions");
-	else if (count == 3 || count == 4)
-		reader(response, "markupSubscribtion");
+		COVHandlerHelper::markupSubscribtions(options, requestOwner, response);
+	else if ((count == 3 || count == 4) && COVHandlerHelper::markupSubscribtion(segments(path), options, requestOwner, response))
+		return;
 	else
 		Errors::sendDataNotFound(options, response);
 }

@@ -61,6 +61,8 @@ void PostHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTT
 		insertAuth(path, query, request, response);
 		return;
 	}
+	if (dispatchSubscriptions(path, query, request, response))
+		return;
 	dispatchWrite(path, query, response);
 }
 

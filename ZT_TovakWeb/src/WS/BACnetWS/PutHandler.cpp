@@ -23,7 +23,7 @@ PutHandler::~PutHandler()
 {
 }
 
-void PutHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest&,
+void PutHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
 	const std::vector<std::string> pieces = segments(path);
@@ -33,6 +33,8 @@ void PutHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTP
 		updateAuth(path, query, response);
 		return;
 	}
+	if (dispatchSubscriptions(path, query, request, response))
+		return;
 	dispatchWrite(path, query, response);
 }
 

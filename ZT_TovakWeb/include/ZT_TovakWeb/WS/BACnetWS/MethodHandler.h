@@ -86,6 +86,15 @@ protected:
 		/// Status 200, the content type of the representation and, for a compressed answer,
 		/// chunked transfer with its Content-Encoding: what a GET reply carries before its body.
 
+	bool dispatchSubscriptions(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
+		Poco::Net::HTTPServerResponse& response);
+		/// The COV subscription writes under ".subs" (not in safe mode) and the POST of
+		/// "cov-http-to-ws-proxy" (from this machine only): true when the path is one of them and
+		/// has been answered.
+
+	std::string requestOwner;
+		/// Who a request under ".subs" comes from (COVHandlerHelper::ownerOf).
+
 	static void rewriteShortBACnetPath(std::string& path, const std::string& segment);
 		/// ".blt" becomes ".bacnet/.local/.this", ".bltd" ".bacnet/.local/.this/.device".
 

@@ -1,0 +1,170 @@
+//
+// COVHandlerHelper.h
+//
+// The .subs service node: COV subscriptions of REST clients and the delivery of their notifications.
+//
+#ifndef ZT_TovakWeb_COVHandlerHelper_INCLUDED
+#define ZT_TovakWeb_COVHandlerHelper_INCLUDED
+
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+#include "ZT_BACnetServer/Client/DataResponse.h"
+#include "ZT_BACnetServer/Client/NotificationRequest.h"
+#include "ZT_BACnetServer/Client/ServiceHelper.h"
+
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/Timestamp.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+class Options;
+
+class COVHandlerHelper: public BaseHandlerHelper, public ZT::BACnet::Client::ServiceHelper
+	/// Creates, renews, cancels and lists the COV subscriptions of REST clients (POST, PUT, DELETE
+	/// and GET of /bacnetws/.subs) and turns each notification the BACnet client delivers for one of
+	/// them into the callback document, which goes to the subscription's HTTP(S) callback or to the
+	/// WebSocket registered for it.
+	///
+	/// A subscription belongs to the client that created it (its token's subject, or its address
+	/// when no token issuer is enabled): only that client renews, cancels, reads or opens a
+	/// WebSocket for it. Callbacks are http or https URLs whose host the callback rule of
+	/// tk_cov_setting admits; the table also bounds the number of subscriptions and their lifetime,
+	/// and how long a run-out subscription stays listed before it is dropped.
+	///
+	/// Notifications are delivered by COVDelivery on threads of its own, so that the web server's
+	/// thread never waits for a callback.
+{
+public:
+	struct SubscribtionPath
+		/// One subscribed path.
+	{
+		std::string path;
+			/// The path text exactly as in the body.
+		std::string scope;
+			/// ".local" for the ".blt" and ".bltd" forms, else the path's second segment.
+		std::uint32_t deviceInstance = 0;
+		std::uint32_t objectType = 0;
+		std::uint32_t objectInstance = 0;
+		std::uint32_t propertyId = 4194303;
+			/// 4194303 when the path names no property.
+		float increment = 0;
+	};
+
+	struct Subscribtion
+		/// One subscription.
+	{
+		std::uint32_t id = 0;
+			/// Subscriber process identifier and the identifier in the URL; 0 until assigned.
+		std::string label;
+		std::string callback;
+		std::uint32_t lifetime = 0;
+			/// Seconds, from timestamp.
+		Poco::Timestamp timestamp;
+			/// Creation or last renewal.
+		std::vector<SubscribtionPath> covs;
+		std::string owner;
+			/// Who created it (see ownerOf()).
+	};
+
+	struct Settings
+		/// The row of tk_cov_setting.
+	{
+		std::string callbackHosts;
+			/// Hosts a callback may name besides the creating client's own address and loopback:
+			/// a comma-separated list of host names or addresses, "*" at the start of a piece
+			/// matching any prefix ("*.example.org"), "*" alone any host.
+		std::uint32_t maxSubscriptions = 64;
+		std::uint32_t maxLifetime = 86400;
+			/// Longest lifetime in seconds; 0 in a body (no end) is refused.
+		std::uint32_t expiredKeep = 3600;
+			/// Seconds a run-out subscription stays listed (and renewable) before it is dropped.
+	};
+
+	COVHandlerHelper();
+	~COVHandlerHelper() override;
+
+	Poco::NotificationQueue* getQueueBACnetClient() const override;
+		/// BaseHandlerHelper::pQueueBACnetClient.
+	Poco::NotificationQueue* getQueueResponse() const override;
+		/// BaseHandlerHelper::pQueueResponse: acknowledgements and notifications reach the web
+		/// server's thread.
+
+	static bool isRequestForSubscription(const Poco::Net::HTTPServerRequest& request);
+		/// alt "json" and a path beginning "bacnetws/.subs".
+	static bool isRequestForReSubscription(const std::string& path, const std::string& query);
+		/// alt "plain" and at least three segments beginning "bacnetws/.subs".
+
+	void createCOVSubscription(std::string body, Poco::Net::HTTPServerRequest& request,
+		Poco::Net::HTTPServerResponse& response);
+		/// POST: stores the subscription, answers 200 with its Location (in the scheme the request
+		/// came in on) and sends one SubscribeCOV per path; 400 with an empty body for a body that
+		/// does not parse, a callback the rule refuses, a lifetime out of range or a full table.
+	bool parseFromJSON(const std::string& body, Subscribtion& subscription);
+		/// Fills label, callback, lifetime, covs and timestamp; false for a body that breaks the
+		/// rules.
+	void subscribeToAsyncCOV(Subscribtion subscription,
+		ZT::BACnet::Client::NotificationRequestSubscribeCOV::Parameters parameters);
+		/// Stores the subscription and sends its requests.
+	void resubscribeCOVSubscription(const std::string& path, std::string body, const std::string& owner,
+		Poco::Net::HTTPServerResponse& response);
+		/// PUT: a new lifetime for the subscription of segment 2; 204, or error 6 "Could not find
+		/// subscribtion" (also for another owner's), or error 12.
+	void resubscribeToAsyncCOV(Subscribtion subscription,
+		ZT::BACnet::Client::NotificationRequestSubscribeCOV::Parameters parameters);
+		/// Sends the requests of every path again (renewal or, with the cancellation flag, cancellation).
+	static void deleteCOVSubscription(std::uint32_t id, const std::string& owner);
+		/// Cancels and removes the subscription when owner owns it; anything else changes nothing.
+
+	static bool markupSubscribtion(const std::vector<std::string>& segments, const Options& options,
+		const std::string& owner, Poco::Net::HTTPServerResponse& response);
+		/// GET /bacnetws/.subs/<id>: true when the owner's subscription was sent.
+	static bool markupSubscribtions(const Options& options, const std::string& owner,
+		Poco::Net::HTTPServerResponse& response);
+		/// GET /bacnetws/.subs: the owner's subscriptions.
+
+	static void sendCOV(ZT::BACnet::Client::DataResponseCOV cov);
+		/// Builds the callback document of a notification and hands it to the delivery; never throws.
+	static std::string covToJSON(const ZT::BACnet::Client::DataResponseCOV& cov);
+		/// The callback document; empty when it cannot be built.
+
+	static std::string ownerOf(const Poco::Net::HTTPServerRequest& request);
+		/// The subject of the request's bearer token; without one "address:" and the client's IP
+		/// address (only loopback clients write without a token).
+	static bool isCallbackAllowed(const std::string& callback, const std::string& clientAddress,
+		const std::string& callbackHosts);
+		/// An http or https URL with a host, whose host is clientAddress, a loopback name or address,
+		/// or one that callbackHosts admits; or a WebSocket proxy callback.
+	static bool isProxyCallback(const std::string& callback);
+		/// The callback's last path segment is "cov-http-to-ws-proxy".
+	static Settings readSettings();
+		/// The settings row; the defaults when it cannot be read.
+	static bool isOwnedBy(std::uint32_t id, const std::string& owner);
+		/// A subscription id exists and owner owns it.
+	static void clearForTests();
+		/// Empties the table.
+
+	static std::unordered_map<std::uint32_t, Subscribtion> runningSubscribtions;
+	static std::mutex _mutexSubscribtions;
+
+	static const unsigned int LOG_DEF_REQUEST_FAILED;
+		/// 3041: a failed COV delivery (text, source, line).
+
+private:
+	void sendRequests(const Subscribtion& subscription,
+		ZT::BACnet::Client::NotificationRequestSubscribeCOV::Parameters parameters, const char* failure);
+		/// One asynchronous SubscribeCOV per path; a failure prints failure and the exception's text.
+	static void purgeExpiredLocked(std::uint32_t expiredKeep);
+	static void markupOne(const Subscribtion& subscription, bool json, bool withName, int depth, std::string& out);
+};
+
+} } } // namespace ZT::TovakWeb::BACnetWS
+
+#endif // ZT_TovakWeb_COVHandlerHelper_INCLUDED

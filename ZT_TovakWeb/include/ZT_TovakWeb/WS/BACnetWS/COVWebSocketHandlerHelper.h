@@ -1,0 +1,80 @@
+//
+// COVWebSocketHandlerHelper.h
+//
+// COV push over WebSockets: the registry of open connections and the push of callback documents.
+//
+#ifndef ZT_TovakWeb_COVWebSocketHandlerHelper_INCLUDED
+#define ZT_TovakWeb_COVWebSocketHandlerHelper_INCLUDED
+
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/Net/WebSocket.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+class COVWebSocketHandlerHelper
+	/// Serves WebSockets on /bacnetws/cov-http-to-ws-proxy/<id>?alt=json: the owner of subscription
+	/// <id> opens one, and every callback document of that subscription is pushed to it whole, as
+	/// one text frame. The connection occupies its HTTP worker thread until the client sends
+	/// anything, the connection drops or the web server stops.
+	///
+	/// A registration has a lock of its own, held for every frame sent and while its owner closes
+	/// it: a slow client delays only its own frames, frames never interleave, and no frame is
+	/// written after the owner has let go of its socket.
+{
+public:
+	struct WebSocketSubscribtion
+		/// The registration of one connection.
+	{
+		std::uint32_t id = 0;
+		Poco::Net::WebSocket* socket = nullptr;
+			/// Not owned; null once closing has begun.
+		std::mutex sendMutex;
+			/// Guards socket and every frame sent through it.
+	};
+	using Registration = std::shared_ptr<WebSocketSubscribtion>;
+
+	COVWebSocketHandlerHelper();
+	virtual ~COVWebSocketHandlerHelper();
+
+	static bool isRequestForSubscription(const Poco::Net::HTTPServerRequest& request);
+		/// alt "json" and at least three segments beginning "bacnetws/cov-http-to-ws-proxy".
+	void createSubscriptionForWebSockets(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response);
+		/// Checks that the client owns the subscription (403 with an empty body when not, before any
+		/// upgrade), accepts the handshake, registers the socket and waits until the connection is
+		/// over.
+	void closeConnection(Poco::Net::WebSocket& socket, Poco::Net::HTTPServerResponse& response);
+		/// Removes this socket's registration unless a newer connection took the identifier over.
+	static std::uint32_t parseIdFromJSON(const std::string& document);
+		/// The identifier of the document's "$subscription" ("/.subs/<id>"); 0 when none can be read.
+	static void sendCOV(const std::string& document);
+		/// Pushes the document to the WebSocket of its identifier, if one is registered.
+	static std::size_t registrations();
+		/// The number of registered connections.
+
+	static std::unordered_map<std::uint32_t, Registration> webSockets;
+	static std::mutex _mutexWebSockets;
+		/// Guards the map; never held together with a registration's sendMutex taken after it, nor
+		/// with the subscription table's mutex.
+
+	static const int POLL_INTERVAL_MS;
+		/// How often a waiting connection looks for a message from its client and for the stop.
+	static const int SEND_TIMEOUT_MS;
+		/// Limit of one frame's send; a client that does not read is given up.
+
+private:
+	Registration _registration;
+	void unregister();
+};
+
+} } } // namespace ZT::TovakWeb::BACnetWS
+
+#endif // ZT_TovakWeb_COVWebSocketHandlerHelper_INCLUDED

@@ -1,0 +1,450 @@
+// COV subscriptions of the daemon's web service end to end: curl creates, renews, lists and deletes them under
+// /bacnetws/.subs, the remote device (bacnet-js-tree-device.js, @bacnet-js/client) takes the SubscribeCOV requests
+// and sends its notifications, and the documents reach real receivers: Python HTTP and HTTPS servers and a
+// WebSocket client (python3-websockets), all in the test's own network namespace.
+
+#include "BACnetTreeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+using ZT::Test::BACnetTreeWorld;
+using ZT::Test::ChildProcess;
+using ZT::Test::HttpReply;
+using ZT::Test::runCommand;
+
+namespace {
+
+const char* const PYTHON = "/usr/bin/python3";
+const std::string PEERS = std::string(ZT_SOURCE_DIR) + "/tests/web/support/cov-peers.py";
+const std::string SUBS = "/bacnetws/.subs";
+const long DELIVERY_WAIT_MS = 10000;
+
+/// A certificate for 127.0.0.1 made for one run: the trusted one goes into the bundle the daemon trusts.
+struct Certificate
+{
+	std::string cert;
+	std::string key;
+};
+
+std::string scratch()
+{
+	static const std::string dir = [] {
+		char pattern[] = "/tmp/zt-cov-XXXXXX";
+		return std::string(mkdtemp(pattern));
+	}();
+	return dir;
+}
+
+Certificate makeCertificate(const std::string& name)
+{
+	const Certificate made{scratch() + "/" + name + ".pem", scratch() + "/" + name + ".key"};
+	const auto result = runCommand({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+		"-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", made.key, "-out", made.cert});
+	if (result.exitCode != 0)
+		throw std::runtime_error("openssl: " + result.err);
+	return made;
+}
+
+const Certificate& trusted()
+{
+	static const Certificate certificate = makeCertificate("trusted");
+	return certificate;
+}
+
+const Certificate& untrusted()
+{
+	static const Certificate certificate = makeCertificate("untrusted");
+	return certificate;
+}
+
+/// The JSON value of a text printed by cov-peers.py, decoded by Python's own parser.
+std::string decodeJSONString(const std::string& encoded)
+{
+	return runCommand({"python3", "-c", "import json, sys; sys.stdout.write(json.loads(sys.stdin.read()))"}, encoded).out;
+}
+
+/// Whether a document is valid JSON for Python's parser, and the "$value" of its member "1" with the "$via" of it.
+struct Document
+{
+	bool valid = false;
+	std::string subscription;
+	std::string value;
+	std::string via;
+};
+
+Document parseDocument(const std::string& text)
+{
+	const auto result = runCommand({"python3", "-c",
+		"import json, sys\n"
+		"d = json.loads(sys.stdin.read())\n"
+		"sys.stdout.write(json.dumps([d['$subscription'], d['1']['$value'], d['1']['$via']]))"}, text);
+	Document document;
+	if (result.exitCode != 0)
+		return document;
+	const auto fields = runCommand({"python3", "-c",
+		"import json, sys\nfor f in json.loads(sys.stdin.read()): sys.stdout.write(f.replace('\\n', '\\\\n') + '\\n')"},
+		result.out);
+	std::vector<std::string> lines;
+	std::string line;
+	for (char c : fields.out + "\n")
+	{
+		if (c == '\n')
+		{
+			lines.push_back(line);
+			line.clear();
+		}
+		else
+			line += c;
+	}
+	if (lines.size() < 3)
+		return document;
+	document.valid = true;
+	document.subscription = lines[0];
+	document.value = lines[1];
+	document.via = lines[2];
+	return document;
+}
+
+/// One receiver process and what it got.
+class Receiver
+{
+public:
+	Receiver(int port, const std::vector<std::string>& options)
+	{
+		std::vector<std::string> argv = {PYTHON, PEERS, "receiver", std::to_string(port)};
+		argv.insert(argv.end(), options.begin(), options.end());
+		_process.reset(new ChildProcess(argv, ZT::Test::currentEnvironment()));
+		if (!_process->waitForOutput("ready " + std::to_string(port), ZT::Test::WEB_WAIT_MS))
+			throw std::runtime_error("receiver on " + std::to_string(port) + " does not start: " + _process->output());
+	}
+
+	/// The documents posted so far, in order ("post <path> <body> <time>").
+	std::vector<std::string> bodies(std::vector<std::string>* paths = nullptr) const
+	{
+		std::vector<std::string> found;
+		for (const ChildProcess::Line& line : _process->stdoutLines())
+		{
+			if (line.text.compare(0, 5, "post ") != 0)
+				continue;
+			const std::size_t pathEnd = line.text.find(' ', 5);
+			const std::size_t bodyEnd = line.text.rfind(' ');
+			if (paths)
+				paths->push_back(line.text.substr(5, pathEnd - 5));
+			found.push_back(decodeJSONString(line.text.substr(pathEnd + 1, bodyEnd - pathEnd - 1)));
+		}
+		return found;
+	}
+
+	/// Waits until a document whose value contains text has come; bounded.
+	bool waitFor(const std::string& text, long ms) const
+	{
+		const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+		do
+		{
+			for (const std::string& body : bodies())
+			{
+				if (parseDocument(body).value.find(text) != std::string::npos)
+					return true;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(200));
+		} while (std::chrono::steady_clock::now() < end);
+		return false;
+	}
+
+private:
+	std::unique_ptr<ChildProcess> _process;
+};
+
+class BACnetWebCOV: public ZT::Test::BACnetTreeTest
+{
+protected:
+	static void SetUpTestSuite()
+	{
+		// The daemon trusts the system's authorities plus the trusted receiver's certificate, nothing else.
+		const std::string bundle = scratch() + "/authorities.pem";
+		std::ofstream out(bundle);
+		std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
+		out << system.rdbuf();
+		std::ifstream own(trusted().cert);
+		out << "\n" << own.rdbuf();
+		out.close();
+		setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+		untrusted();
+		ZT::Test::BACnetTreeTest::SetUpTestSuite();
+	}
+
+	/// Creates a subscription and returns its id (0 on failure, with the reply in *reply).
+	static unsigned int subscribe(const std::string& body, HttpReply* reply = nullptr)
+	{
+		const HttpReply created = world().request("POST", SUBS + "?alt=json", body);
+		if (reply)
+			*reply = created;
+		const std::string marker = "/bacnetws/.subs/";
+		const std::size_t at = created.body.rfind(marker);
+		if (created.status != 200 || at == std::string::npos)
+			return 0;
+		return static_cast<unsigned int>(std::stoul(created.body.substr(at + marker.size())));
+	}
+
+	static std::string body(const std::string& callback, const std::string& paths, int lifetime = 300)
+	{
+		return "{\"label\":\"lab \\\"one\\\"\",\"callback\":\"" + callback + "\",\"lifetime\":" + std::to_string(lifetime)
+			+ ",\"covs\":[" + paths + "]}";
+	}
+};
+
+const std::string PEER_SETPOINT = "{\"path\":\"/.bacnet/.local/1234/analog-value,1/present-value\",\"increment\":0.5}";
+const std::string PEER_TEXT = "{\"path\":\"/.bacnet/.local/1234/analog-value,3/present-value\"}";
+
+std::string tail(const std::string& text)
+{
+	return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+	std::string out;
+	for (const std::string& line : lines)
+		out += line + "\n";
+	return out;
+}
+
+bool parsesAsJSON(const std::string& text)
+{
+	return runCommand({"python3", "-c", "import json, sys; json.load(sys.stdin)"}, text).exitCode == 0;
+}
+
+} // namespace
+
+TEST_F(BACnetWebCOV, SubscriptionsAreCreatedRenewedListedAndDeleted)
+{
+	BACnetTreeWorld& w = world();
+	struct Refusal
+	{
+		const char* name;
+		std::string query;
+		std::string body;
+		int status;
+	};
+	const Refusal refusals[] = {
+		{"alt xml", "", body("http://127.0.0.1:9000/x", PEER_SETPOINT), 400},
+		{"not JSON", "?alt=json", "{label", 400},
+		{"no callback", "?alt=json", "{\"label\":\"a\",\"lifetime\":5,\"covs\":[]}", 400},
+		{"object type unknown", "?alt=json", body("http://127.0.0.1:9000/x", "{\"path\":\"/.blt/no-such-type,1\"}"), 400},
+		{".blt without object", "?alt=json", body("http://127.0.0.1:9000/x", "{\"path\":\"/.blt\"}"), 400},
+		{"device .this", "?alt=json", body("http://127.0.0.1:9000/x",
+			"{\"path\":\"/.bacnet/.local/.this/analog-value,1/present-value\"}"), 400},
+		{"scheme ftp", "?alt=json", body("ftp://127.0.0.1/x", PEER_SETPOINT), 400},
+		{"scheme file", "?alt=json", body("file:///etc/passwd", PEER_SETPOINT), 400},
+		{"host of the building network", "?alt=json", body("http://10.20.30.40:8080/x", PEER_SETPOINT), 400},
+		{"lifetime without end", "?alt=json", body("http://127.0.0.1:9000/x", PEER_SETPOINT, 0), 400},
+		{"lifetime beyond the limit", "?alt=json", body("http://127.0.0.1:9000/x", PEER_SETPOINT, 86401), 400},
+	};
+	for (const Refusal& r : refusals)
+	{
+		SCOPED_TRACE(r.name);
+		const HttpReply reply = w.request("POST", SUBS + r.query, r.body);
+		EXPECT_EQ(reply.status, r.status) << reply.body;
+		EXPECT_EQ(reply.headers.find("Location:"), std::string::npos);
+	}
+
+	HttpReply created;
+	const unsigned int id = subscribe(body("http://127.0.0.1:9000/cov?x=1", PEER_SETPOINT + ",{\"path\":\"/.bltd/object-name\","
+		"\"threshold\":\"1,000.5\"}"), &created);
+	ASSERT_NE(id, 0u) << created.status << created.body;
+	const std::string location = "http://127.0.0.1:" + std::to_string(BACnetTreeWorld::HTTP_PORT) + SUBS + "/"
+		+ std::to_string(id);
+	EXPECT_EQ(created.body, "Location: " + location);
+	EXPECT_NE(created.headers.find("Location: " + location), std::string::npos) << created.headers;
+
+	// A second one gets another id; over HTTPS its Location says https.
+	HttpReply secure = ZT::Test::curlRequest("https://127.0.0.1:" + std::to_string(BACnetTreeWorld::HTTPS_PORT) + SUBS
+		+ "?alt=json", {"-k", "-X", "POST", "-H", "Authorization: Bearer " + w.token},
+		body("http://127.0.0.1:9000/two", "{\"path\":\".blt/analog-value,1/present-value\"}"), w.home.home());
+	EXPECT_EQ(secure.status, 200) << secure.body;
+	EXPECT_EQ(secure.body.rfind("Location: https://127.0.0.1:", 0), 0u) << secure.body;
+	const unsigned int second = static_cast<unsigned int>(std::stoul(secure.body.substr(secure.body.rfind('/') + 1)));
+	EXPECT_NE(second, id);
+
+	const HttpReply single = w.get(SUBS + "/" + std::to_string(id) + "?alt=json");
+	EXPECT_EQ(single.status, 200);
+	EXPECT_TRUE(parsesAsJSON(single.body)) << single.body;
+	EXPECT_NE(single.body.find("\"label\":{\"$base\":\"String\",\"$value\":\"lab \\\"one\\\"\"}"), std::string::npos)
+		<< single.body;
+	EXPECT_NE(single.body.find("\"increment\":{\"$base\":\"Real\",\"$value\":\"1000.5\"}"), std::string::npos) << single.body;
+	EXPECT_NE(single.body.find("\"2\":{\"$base\":\"Composition\",\"path\""), std::string::npos) << single.body;
+	EXPECT_EQ(w.get(SUBS + "/" + std::to_string(id) + "/anything?alt=json").body, single.body);
+	EXPECT_EQ(w.get(SUBS + "/" + std::to_string(id) + "/a/b?alt=json").status, 404);
+	EXPECT_EQ(w.get(SUBS + "/" + std::to_string(id) + "?alt=json&depth=1").body.find("\"path\""), std::string::npos);
+	EXPECT_EQ(w.get(SUBS + "/" + std::to_string(id) + "?alt=plain").status, 403);
+
+	const HttpReply all = w.get(SUBS + "?alt=json");
+	EXPECT_TRUE(parsesAsJSON(all.body)) << all.body;
+	EXPECT_NE(all.body.find("\"" + std::to_string(id) + "\":{\"$base\":\"Composition\""), std::string::npos) << all.body;
+	const HttpReply xml = w.get(SUBS + "?alt=xml");
+	EXPECT_EQ(runCommand({"python3", "-c", "import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.buffer.read())"},
+		xml.body).exitCode, 0) << xml.body;
+
+	// Renewal: plain only, the owner's subscriptions only.
+	EXPECT_EQ(w.request("PUT", SUBS + "/" + std::to_string(id) + "?alt=plain", "600").status, 204);
+	const HttpReply renewed = w.get(SUBS + "/" + std::to_string(id) + "?alt=json");
+	EXPECT_TRUE(renewed.body.find("\"lifetime\":{\"$base\":\"Unsigned\",\"$value\":\"600\"}") != std::string::npos
+		|| renewed.body.find("\"$value\":\"599\"") != std::string::npos) << renewed.body;
+	EXPECT_EQ(w.request("PUT", SUBS + "/" + std::to_string(id) + "?alt=json", "600").status, 400);
+	EXPECT_NE(w.request("PUT", SUBS + "/999999?alt=plain", "600").body.find("Could not find subscribtion"), std::string::npos);
+	EXPECT_NE(w.request("PUT", SUBS + "/" + std::to_string(id) + "?alt=plain", "soon").status, 204);
+
+	// Without the token (no owner) nothing of it is seen or changed, and no socket is opened for it.
+	const std::string url = "http://127.0.0.1:" + std::to_string(BACnetTreeWorld::HTTP_PORT);
+	EXPECT_NE(ZT::Test::curlRequest(url + SUBS + "/" + std::to_string(id) + "?alt=json", {}, "", w.home.home()).status, 200);
+	ChildProcess foreignSocket({PYTHON, PEERS, "websocket", "ws://127.0.0.1:" + std::to_string(BACnetTreeWorld::HTTP_PORT)
+		+ "/bacnetws/cov-http-to-ws-proxy/" + std::to_string(id) + "?alt=json", "not-a-token", "1"},
+		ZT::Test::currentEnvironment());
+	EXPECT_EQ(foreignSocket.waitForExit(ZT::Test::WEB_WAIT_MS), 0);
+	EXPECT_NE(foreignSocket.output().find("refused 401"), std::string::npos) << foreignSocket.output();
+
+	// Cancellation: 204, one SubscribeCOV cancellation per path of the remote device, gone from the list.
+	EXPECT_EQ(w.request("DELETE", SUBS + "/" + std::to_string(id)).status, 204);
+	EXPECT_EQ(w.get(SUBS + "/" + std::to_string(id) + "?alt=json").status, 404);
+	EXPECT_EQ(w.request("DELETE", SUBS + "/" + std::to_string(id)).status, 204);
+	EXPECT_EQ(w.get(SUBS + "?alt=json").body.find("\"" + std::to_string(id) + "\":{\"$base\":\"Composition\",\"callback\""),
+		std::string::npos);
+	std::vector<std::string> cancellations;
+	for (int i = 0; i < 25 && cancellations.empty(); ++i)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+		cancellations = w.peerLines("cov-subscribe " + std::to_string(id) + " 2,1 true");
+	}
+	EXPECT_EQ(cancellations.size(), 1u);
+	EXPECT_EQ(w.peerLines("cov-subscribe " + std::to_string(id) + " 2,1 false 300").size(), 1u);
+	EXPECT_EQ(w.peerLines("cov-subscribe " + std::to_string(id) + " 2,1 false 600").size(), 1u);
+	w.request("DELETE", SUBS + "/" + std::to_string(second));
+	EXPECT_EQ(w.request("DELETE", SUBS + "/x").status, 400);
+}
+
+TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachine)
+{
+	BACnetTreeWorld& w = world();
+	// A run-out subscription is still listed, with lifetime 0 and no paths, and may be renewed.
+	const unsigned int brief = subscribe(body("http://127.0.0.1:9000/x", PEER_SETPOINT, 1));
+	ASSERT_NE(brief, 0u);
+	std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+	const HttpReply runOut = w.get(SUBS + "/" + std::to_string(brief) + "?alt=json");
+	EXPECT_NE(runOut.body.find("\"lifetime\":{\"$base\":\"Unsigned\",\"$value\":\"0\"}"), std::string::npos) << runOut.body;
+	EXPECT_EQ(runOut.body.find("\"path\""), std::string::npos) << runOut.body;
+	EXPECT_EQ(w.request("PUT", SUBS + "/" + std::to_string(brief) + "?alt=plain", "60").status, 204);
+	EXPECT_NE(w.get(SUBS + "/" + std::to_string(brief) + "?alt=json").body.find("\"path\""), std::string::npos);
+
+	// The table holds tk_cov_setting's max_subscriptions (64 as seeded), then refuses.
+	std::vector<unsigned int> made = {brief};
+	for (int i = 0; i < 70; ++i)
+	{
+		const unsigned int id = subscribe(body("http://127.0.0.1:9000/x", ""));
+		if (id == 0)
+			break;
+		made.push_back(id);
+	}
+	EXPECT_EQ(made.size(), 64u);
+	HttpReply full;
+	EXPECT_EQ(subscribe(body("http://127.0.0.1:9000/x", ""), &full), 0u);
+	EXPECT_EQ(full.status, 400);
+	for (unsigned int id : made)
+		w.request("DELETE", SUBS + "/" + std::to_string(id));
+	EXPECT_NE(subscribe(body("http://127.0.0.1:9000/x", "")), 0u);
+
+	// The proxy POST pushes only for a client of this machine: another address of the namespace is refused.
+	ASSERT_EQ(runCommand({"ip", "addr", "add", "10.9.9.9/32", "dev", "lo"}).exitCode, 0);
+	const std::string forged = "{\"$subscription\":\"/.subs/1\",\"1\":{\"$value\":\"forged\"}}";
+	EXPECT_EQ(w.request("POST", "//bacnetws//cov-http-to-ws-proxy?alt=json", forged, {"--interface", "10.9.9.9"}).status, 403);
+	EXPECT_EQ(w.request("POST", "//bacnetws//cov-http-to-ws-proxy?alt=json", forged).status, 200);
+}
+
+TEST_F(BACnetWebCOV, ChangesReachHttpHttpsAndWebSocketReceiversWithoutWaitingForSlowOnes)
+{
+	BACnetTreeWorld& w = world();
+	const Receiver plain(9101, {});
+	const Receiver secure(9102, {"--tls", trusted().cert, trusted().key});
+	const Receiver impostor(9103, {"--tls", untrusted().cert, untrusted().key});
+	const Receiver slow(9104, {"--delay", "30"});
+
+	const unsigned int plainId = subscribe(body("http://127.0.0.1:9101/cov/in?secret=1", PEER_SETPOINT + "," + PEER_TEXT + ",{\"path\":\".blt/analog-value,1/present-value\"}"));
+	const unsigned int secureId = subscribe(body("HTTPS://127.0.0.1:9102/cov", PEER_SETPOINT));
+	const unsigned int impostorId = subscribe(body("https://127.0.0.1:9103/cov", PEER_SETPOINT));
+	const unsigned int slowId = subscribe(body("http://127.0.0.1:9104/cov", PEER_SETPOINT));
+	const unsigned int refusedId = subscribe(body("http://127.0.0.1:9105/nobody", PEER_SETPOINT));
+	const unsigned int socketId = subscribe(body("http://anywhere.example/bacnetws/cov-http-to-ws-proxy",
+		PEER_SETPOINT + "," + PEER_TEXT));
+	for (unsigned int id : {plainId, secureId, impostorId, slowId, refusedId, socketId})
+		ASSERT_NE(id, 0u);
+
+	ChildProcess socket({PYTHON, PEERS, "websocket", "ws://127.0.0.1:" + std::to_string(BACnetTreeWorld::HTTP_PORT)
+		+ "/bacnetws/cov-http-to-ws-proxy/" + std::to_string(socketId) + "?alt=json", w.token, "40"},
+		ZT::Test::currentEnvironment());
+	ASSERT_TRUE(socket.waitForOutput("open", ZT::Test::WEB_WAIT_MS)) << socket.output();
+
+	// The slow receiver takes the first notifications and holds them; the others go on regardless.
+	ASSERT_TRUE(slow.waitFor("42.5", DELIVERY_WAIT_MS)) << tail(w.daemonOutput()) << "\npeer:\n" << joined(w.peerLines("cov"));
+	ASSERT_EQ(w.request("PUT", "/bacnetws/.bacnet/.local/1234/analog-value,1/present-value?alt=plain", "55.5").status, 204);
+	ASSERT_EQ(w.request("PUT", "/bacnetws/.bacnet/.local/1234/analog-value,3/present-value?alt=plain", "7").status, 204);
+
+	EXPECT_EQ(w.request("PUT", "/bacnetws/.blt/analog-value,1/present-value?alt=plain", "21.75").status, 204);
+	EXPECT_TRUE(plain.waitFor("21.75", DELIVERY_WAIT_MS)) << tail(w.daemonOutput());
+	const std::string text = "7 \"quoted\" \\ back\\nslash"; // as the parsed value shows a line feed here
+	EXPECT_TRUE(plain.waitFor("55.5", DELIVERY_WAIT_MS));
+	EXPECT_TRUE(plain.waitFor("quoted", DELIVERY_WAIT_MS));
+	EXPECT_TRUE(secure.waitFor("55.5", DELIVERY_WAIT_MS));
+	EXPECT_TRUE(socket.waitForOutput("55.5", DELIVERY_WAIT_MS)) << socket.output();
+	EXPECT_TRUE(socket.waitForOutput("quoted", DELIVERY_WAIT_MS)) << socket.output();
+
+	std::vector<std::string> paths;
+	for (const std::string& document : plain.bodies(&paths))
+	{
+		const Document parsed = parseDocument(document);
+		EXPECT_TRUE(parsed.valid) << document;
+		EXPECT_EQ(parsed.subscription, "/.subs/" + std::to_string(plainId));
+		if (parsed.via.find("analog-value,3") != std::string::npos && parsed.value.find("quoted") != std::string::npos)
+		{
+			EXPECT_EQ(parsed.value, text);
+			EXPECT_EQ(parsed.via, "/.bacnet/.local/1234/analog-value,3/present-value");
+		}
+	}
+	for (const std::string& path : paths)
+		EXPECT_EQ(path, "/cov/in");
+	for (const ChildProcess::Line& line : socket.stdoutLines())
+	{
+		if (line.text.compare(0, 6, "frame ") != 0)
+			continue;
+		const std::string frame = decodeJSONString(line.text.substr(6, line.text.rfind(' ') - 6));
+		EXPECT_EQ(frame.find('\0'), std::string::npos);
+		const Document parsed = parseDocument(frame);
+		EXPECT_TRUE(parsed.valid) << frame;
+		EXPECT_EQ(parsed.subscription, "/.subs/" + std::to_string(socketId));
+		if (parsed.value.find("quoted") != std::string::npos)
+			EXPECT_EQ(parsed.value, text);
+	}
+
+	EXPECT_TRUE(impostor.bodies().empty());
+	const std::string output = w.daemonOutput();
+	EXPECT_NE(output.find("Something went wrong sending COV to endpoint: "), std::string::npos);
+	// The slow receiver is given up on after the receive limit, so it holds nobody up, itself included.
+	for (const std::string& document : slow.bodies())
+		EXPECT_TRUE(parseDocument(document).valid) << document;
+
+	// A proxy POST from this machine reaches the socket; a deleted subscription gets nothing more.
+	const std::string forged = "{\"$subscription\":\"/.subs/" + std::to_string(socketId) + "\",\"1\":{\"$value\":\"pushed\"}}";
+	EXPECT_EQ(w.request("POST", "//bacnetws//cov-http-to-ws-proxy?alt=json", forged).status, 200);
+	EXPECT_TRUE(socket.waitForOutput("pushed", DELIVERY_WAIT_MS)) << socket.output();
+
+	for (unsigned int id : {plainId, secureId, impostorId, slowId, refusedId, socketId})
+		EXPECT_EQ(w.request("DELETE", SUBS + "/" + std::to_string(id)).status, 204);
+	const std::size_t before = plain.bodies().size();
+	ASSERT_EQ(w.request("PUT", "/bacnetws/.bacnet/.local/1234/analog-value,1/present-value?alt=plain", "60").status, 204);
+	std::this_thread::sleep_for(std::chrono::seconds(2));
+	EXPECT_EQ(plain.bodies().size(), before);
+}

@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+# The receivers of COV notifications for the web service's process tests and benchmark.
+#
+#   cov-peers.py receiver <port> [--tls <certificate> <key>] [--delay <seconds>]
+#       An HTTP (or HTTPS) server on 127.0.0.1:<port>. Prints "ready <port>", then for each POST
+#       "post <path> <body as a JSON string> <arrival time in s>", and answers 200 after the delay.
+#   cov-peers.py websocket <url> <bearer token> <seconds>
+#       A WebSocket client. Prints "open" once connected (or "refused <status>"), then
+#       "frame <text as a JSON string> <arrival time in s>" for each frame, and ends after <seconds>.
+#
+# Times are time.time(), so that a driver can compare them with its own clock.
+import asyncio
+import http.server
+import json
+import ssl
+import sys
+import threading
+import time
+
+
+def receiver(args):
+    port = int(args[0])
+    tls = None
+    delay = 0.0
+    i = 1
+    while i < len(args):
+        if args[i] == '--tls':
+            tls = (args[i + 1], args[i + 2])
+            i += 3
+        elif args[i] == '--delay':
+            delay = float(args[i + 1])
+            i += 2
+        else:
+            raise SystemExit('unknown option ' + args[i])
+    lock = threading.Lock()
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = 'HTTP/1.1'
+
+        def do_POST(self):
+            length = int(self.headers.get('Content-Length', '0'))
+            body = self.rfile.read(length).decode('utf-8', 'replace')
+            arrived = time.time()
+            with lock:
+                print('post %s %s %.6f' % (self.path, json.dumps(body), arrived), flush=True)
+            if delay:
+                time.sleep(delay)
+            self.send_response(200)
+            self.send_header('Content-Length', '0')
+            self.send_header('Connection', 'close')
+            self.end_headers()
+
+        def log_message(self, *_):
+            pass
+
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', port), Handler)
+    server.daemon_threads = True
+    if tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(tls[0], tls[1])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    print('ready %d' % port, flush=True)
+    server.serve_forever()
+
+
+async def websocket(url, token, seconds):
+    import websockets
+    try:
+        async with websockets.connect(url, extra_headers={'Authorization': 'Bearer ' + token},
+                                      max_size=None, ping_interval=None) as socket:
+            print('open', flush=True)
+            end = time.monotonic() + seconds
+            while True:
+                left = end - time.monotonic()
+                if left <= 0:
+                    break
+                try:
+                    text = await asyncio.wait_for(socket.recv(), left)
+                except asyncio.TimeoutError:
+                    break
+                except websockets.ConnectionClosed:
+                    print('closed', flush=True)
+                    break
+                if isinstance(text, bytes):
+                    text = text.decode('utf-8', 'replace')
+                print('frame %s %.6f' % (json.dumps(text), time.time()), flush=True)
+    except websockets.InvalidStatusCode as e:
+        print('refused %d' % e.status_code, flush=True)
+
+
+if __name__ == '__main__':
+    if len(sys.argv) >= 3 and sys.argv[1] == 'receiver':
+        receiver(sys.argv[2:])
+    elif len(sys.argv) == 5 and sys.argv[1] == 'websocket':
+        asyncio.run(websocket(sys.argv[2], sys.argv[3], float(sys.argv[4])))
+    else:
+        raise SystemExit(__doc__)
