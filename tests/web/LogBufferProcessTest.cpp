@@ -227,6 +227,20 @@ TEST_F(LogBufferWeb, OwnAndRemoteTrendLogsAreReadBySequenceAndByTime)
 	EXPECT_EQ(onTheWire, expectedOnTheWire) << printed;
 }
 
+TEST_F(LogBufferWeb, ATrendLogListedWithItsPropertiesShowsItsBufferAsAnEmptyTruncatedList)
+{
+	// A listing never reads a whole buffer: the buffer stands as an empty list marked truncated, with the hint
+	// how to ask for its records.
+	const HttpReply listed = world().get("/bacnetws/.bacnet/.local/.self/trend-log,1?alt=xml");
+	ASSERT_EQ(listed.status, 200) << listed.body;
+	const std::size_t buffer = listed.body.find("<List name=\"log-buffer\"");
+	ASSERT_NE(buffer, std::string::npos) << listed.body;
+	const std::string element = listed.body.substr(buffer, listed.body.find('>', buffer) - buffer);
+	EXPECT_NE(element.find("truncated=\"True\""), std::string::npos) << element;
+	EXPECT_NE(element.find("max-results"), std::string::npos) << element;
+	EXPECT_NE(listed.body.find("</List></Object>"), std::string::npos) << listed.body;
+}
+
 TEST_F(LogBufferWeb, TheDataNodeLinksTheOwnTrendLogsAndObjects)
 {
 	const HttpReply data = world().get("/bacnetws/.data?alt=json");

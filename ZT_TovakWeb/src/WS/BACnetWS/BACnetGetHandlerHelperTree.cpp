@@ -9,6 +9,7 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/BACnet.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetDevice.h"
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetLogBufferHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetObject.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetScope.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Options.h"
@@ -182,10 +183,15 @@ namespace
 			}
 			BACnetObjectProperty node;
 			helper.buildProperty(result.value, static_cast<int>(type), static_cast<int>(property), options, node);
+			if (property == PROP_LOG_DEVICE_OBJECT_PROPERTY)
+				BACnetLogBufferHelper().checkLogDeviceObjectProperty(device, type,
+					reply.objectIdentifier.getInstance(), node, userId);
 			if (!options.metadata.empty() && property == PROP_OBJECT_NAME)
 				object.properties.displayName = node.properties.value;
 			object.properties.properties.push_back(node);
 		}
+		if (type == OBJECT_TRENDLOG)
+			BACnetLogBufferHelper::checkLogBuffer(object.properties.properties);
 	}
 
 	/// Who-Is discoveries in progress, by the id of their request. The web server's queue thread
@@ -597,7 +603,11 @@ bool BACnetGetHandlerHelper::getPropertyValue(const std::string& scope, int devi
 	BACnetObjectProperty node;
 	Database::DataTypeOfProperty descriptor(0, std::string(), 0, 0);
 	Database::getDataTypeForPropertyTypeID(property, objectType, descriptor);
-	if (std::get<3>(descriptor) == 0)
+	if (property == PROP_LOG_BUFFER)
+		BACnetLogBufferHelper().getLogBuffer(scope, device, objectType, object.properties.instance, options, node, userId);
+	else if (property == PROP_LOG_DEVICE_OBJECT_PROPERTY)
+		BACnetLogBufferHelper().getLogDeviceObjectProperty(device, objectType, object.properties.instance, node, userId);
+	else if (std::get<3>(descriptor) == 0)
 		node.properties.comment = ConstErrorTexts::NOT_IMPLEMENTED;
 	else
 		getPropertyValue(scope, device, objectType, object.properties.instance, property, options, node, userId);
