@@ -17,10 +17,9 @@
 # ZT_BENCH_BUILD_DIR (default build/release) is configured as a Release build with the benchmarks and built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ -z "${ZT_BENCH_IN_NAMESPACE:-}" ]; then
-  exec env ZT_BENCH_IN_NAMESPACE=1 unshare -n -- "$0" "$@"
-fi
-ip link set lo up
+# shellcheck source=bench/bench-common.sh
+. bench/bench-common.sh
+bench_enter_namespace "$0" "$@"
 ROOT=$(pwd)
 SECONDS_EACH=${1:-3}
 ROUNDS=${2:-3}
@@ -41,27 +40,7 @@ cmake --build "$BUILD" --target web_bare_server bacnet_rp_load Tovak -j "${ZT_JO
 
 WORK=$(mktemp -d)
 PIDS=()
-cleanup() {
-  for pid in "${PIDS[@]}"; do
-    if kill -0 "$pid" 2>/dev/null; then
-      kill -TERM "$pid" 2>/dev/null || true
-      for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
-      kill -KILL "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-wait_for() {
-  for _ in $(seq 120); do
-    if curl -s -o /dev/null "$1"; then return 0; fi
-    sleep 0.25
-  done
-  echo "web-property-compare: no answer from $1" >&2
-  return 1
-}
+trap bench_cleanup EXIT
 
 BARE_PORT=8081
 "$BUILD/bin/web_bare_server" --port "$BARE_PORT" > "$WORK/bare.log" 2>&1 &
@@ -85,8 +64,8 @@ sqlite3 "$WORK/demo/db/Tovak.db" "UPDATE dv_bus SET enabled = 0"
 ) > "$WORK/tovak.log" 2>&1 &
 PIDS+=($!)
 
-wait_for "http://127.0.0.1:$BARE_PORT/"
-wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
+bench_wait_for "http://127.0.0.1:$BARE_PORT/"
+bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
 TOKEN=$(curl -s -k --data "grant_type=password&username=demo&password=$PASSWORD" \
   "https://127.0.0.1:$HTTPS_PORT/bacnetws/.auth/int/token" | python3 -c 'import json, sys; print(json.load(sys.stdin)["access_token"])')
 AUTH="Authorization: Bearer $TOKEN"
