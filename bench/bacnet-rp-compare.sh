@@ -21,10 +21,9 @@
 # ZT_BENCH_BUILD_DIR (default build/release) is configured as a Release build with the benchmarks and built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ -z "${ZT_BENCH_IN_NAMESPACE:-}" ]; then
-  exec env ZT_BENCH_IN_NAMESPACE=1 unshare -n -- "$0" "$@"
-fi
-ip link set lo up
+# shellcheck source=bench/bench-common.sh
+. bench/bench-common.sh
+bench_enter_namespace "$0" "$@"
 ROOT=$(pwd)
 SECONDS_EACH=${1:-2}
 ROUNDS=${2:-5}
@@ -36,16 +35,7 @@ LOAD=$BUILD/bin/bacnet_rp_load
 
 WORK=$(mktemp -d)
 PIDS=()
-cleanup() {
-  for pid in "${PIDS[@]}"; do
-    if kill -0 "$pid" 2>/dev/null; then
-      kill -TERM "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+trap bench_cleanup EXIT
 
 free_port() {
   python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'

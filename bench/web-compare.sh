@@ -16,6 +16,8 @@
 # ZT_BENCH_BUILD_DIR (default build/release) is configured as a Release build with the benchmarks and built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/bench-common.sh
+. bench/bench-common.sh
 ROOT=$(pwd)
 SECONDS_EACH=${1:-5}
 BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
@@ -26,32 +28,10 @@ cmake --build "$BUILD" --target web_bare_server Tovak -j "${ZT_JOBS:-3}" > /dev/
 
 WORK=$(mktemp -d)
 PIDS=()
-# The daemon writes what its log queue holds before it ends, which after a load takes long: it gets 30 s,
-# then it is killed.
-cleanup() {
-  for pid in "${PIDS[@]}"; do
-    if kill -0 "$pid" 2>/dev/null; then
-      kill -TERM "$pid" 2>/dev/null || true
-      for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
-      kill -KILL "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+trap bench_cleanup EXIT
 
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
-wait_for() {
-  for _ in $(seq 120); do
-    if curl -s -o /dev/null "$1"; then return 0; fi
-    sleep 0.25
-  done
-  echo "web-compare: no answer from $1" >&2
-  return 1
 }
 
 # CPU time (user and system) of a process so far, in clock ticks.
@@ -97,8 +77,8 @@ if [ "${ZT_BENCH_ACCESS_LOG:-1}" = 1 ]; then sqlite3 "$WORK/demo/db/Tovak.db" "U
 ) &
 PIDS+=($!)
 
-wait_for "http://127.0.0.1:$BARE_PORT/"
-wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
+bench_wait_for "http://127.0.0.1:$BARE_PORT/"
+bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
 
 echo "web-compare: ${SECONDS_EACH} s per measurement, wrk with 2 threads"
 for connections in 4 32; do

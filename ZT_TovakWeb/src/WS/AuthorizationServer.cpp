@@ -40,7 +40,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -118,6 +120,26 @@ namespace
 		Pkey key(d2i_PublicKey(EVP_PKEY_RSA, nullptr, &p, static_cast<long>(der.size())));
 		if (!key)
 			throw Poco::DataFormatException("public key does not parse");
+		return key;
+	}
+
+	/// The key of a PEM text, parsed once: a parse costs many times a verification (and OpenSSL's decoders take
+	/// process-wide locks), while the keys change only with the configuration. A parsed key is only read by the
+	/// verifications that share it. The few keys of the configuration are kept; a text never seen before
+	/// beyond them starts the collection anew.
+	std::shared_ptr<EVP_PKEY> parsedKey(const std::string& pem, bool isPrivatePem)
+	{
+		static std::mutex mutex;
+		static std::map<std::pair<bool, std::string>, std::shared_ptr<EVP_PKEY>> keys;
+		const std::size_t KEYS_KEPT = 4;
+		std::lock_guard<std::mutex> lock(mutex);
+		const auto found = keys.find(std::make_pair(isPrivatePem, pem));
+		if (found != keys.end())
+			return found->second;
+		std::shared_ptr<EVP_PKEY> key((isPrivatePem ? privateKeyFromPem(pem) : publicKeyFromPem(pem)).release(), PkeyDeleter());
+		if (keys.size() >= KEYS_KEPT)
+			keys.clear();
+		keys.emplace(std::make_pair(isPrivatePem, pem), key);
 		return key;
 	}
 
@@ -849,7 +871,7 @@ std::string AuthorizationServer::createSignature(const std::string& data)
 bool AuthorizationServer::verify(const std::string& data, const std::string& signature, const std::string& pem,
 	bool isPrivatePem)
 {
-	const Pkey key = isPrivatePem ? privateKeyFromPem(pem) : publicKeyFromPem(pem);
+	const std::shared_ptr<EVP_PKEY> key = parsedKey(pem, isPrivatePem);
 	MdCtx context(EVP_MD_CTX_new());
 	if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1)
 		throw Poco::SystemException("verification failed to start");

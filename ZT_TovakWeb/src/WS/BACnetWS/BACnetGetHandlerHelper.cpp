@@ -165,6 +165,9 @@ bool BACnetGetHandlerHelper::markupBACnetProperty(const std::string& scope, cons
 	BACnetObjectProperty node;
 	if (!getBACnetProperty(scope, device, objectType, objectInstance, property, options, node, userId))
 		return false;
+	// The answer is streamed as it is written; sent in chunks, the connection stays open for the client's
+	// next request instead of ending with the body.
+	response.setChunkedTransferEncoding(true);
 	MarkupFactory* writer = getMarkupFactoryPointer(options, response.send(), true);
 	node.markup(*writer, false, true);
 	flushAndDeleteMarkupFactoryPointer(writer);

@@ -1,0 +1,35 @@
+# Shell functions that the benchmark scripts share; sourced, never run. A script that uses them keeps the pids of
+# the processes it starts in PIDS and its scratch directory in WORK.
+
+# Re-runs the calling script ($0 with its arguments) in a private network namespace of its own with the loopback
+# up, unless it already runs in one.
+bench_enter_namespace() {
+  if [ -z "${ZT_BENCH_IN_NAMESPACE:-}" ]; then
+    exec env ZT_BENCH_IN_NAMESPACE=1 unshare -n -- "$@"
+  fi
+  ip link set lo up
+}
+
+# Ends every process of PIDS and removes WORK. The daemon writes what its log queue holds before it ends, which
+# after a load takes long: each process gets 30 s, then it is killed.
+bench_cleanup() {
+  for pid in "${PIDS[@]}"; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -TERM "$pid" 2>/dev/null || true
+      for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+      kill -KILL "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  rm -rf "$WORK"
+}
+
+# Waits up to 30 s until the URL answers HTTP at all.
+bench_wait_for() {
+  for _ in $(seq 120); do
+    if curl -s -o /dev/null "$1"; then return 0; fi
+    sleep 0.25
+  done
+  echo "$(basename "$0"): no answer from $1" >&2
+  return 1
+}

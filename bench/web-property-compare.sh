@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# A BACnet property read through the daemon's .bacnet tree, measured beside what it is made of, in the same run:
+#   (a) HTTP load with wrk at 16 connections: the bare Poco HTTP server of bench/web_bare_server.cpp (the same
+#       thread pool and server parameters, a fixed body) and Tovak on the demo configuration answering
+#       GET /bacnetws/.bacnet/.local/.this/analog-value,1/present-value?alt=json with a bearer token: the own
+#       device's value, read from the BACnet server without the network; the daemon's rate as a share of the
+#       bare server's, and the p99 latencies;
+#   (b) the latency a remote property GET adds: the same present value of a remote device (the @bacnet-js/client
+#       device of tests/peers/bacnet-js-tree-device.js on 127.0.0.2) read once at a time by the raw UDP client
+#       bench/bacnet_rp_load.cpp, and read once at a time through the daemon with wrk at one connection; the
+#       difference of the medians is what the web service and the daemon's client add to a bare read.
+# Everything runs in a private network namespace of its own (unshare -n) on its loopback, and is measured in
+# turn, round after round; the medians of the rounds are reported. Figures only: nothing passes or fails on a time.
+#
+#   bench/web-property-compare.sh [SECONDS [ROUNDS]]   SECONDS per measurement (3), ROUNDS of all of them (3)
+#
+# ZT_BENCH_BUILD_DIR (default build/release) is configured as a Release build with the benchmarks and built.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# shellcheck source=bench/bench-common.sh
+. bench/bench-common.sh
+bench_enter_namespace "$0" "$@"
+ROOT=$(pwd)
+SECONDS_EACH=${1:-3}
+ROUNDS=${2:-3}
+BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
+BACNET_PORT=47808
+HTTP_PORT=8080
+HTTPS_PORT=8443
+PASSWORD=bench-password
+PEER_DEVICE=1234
+OWN_PATH="/bacnetws/.bacnet/.local/.this/analog-value,1/present-value?alt=json"
+PEER_PATH="/bacnetws/.bacnet/.local/$PEER_DEVICE/analog-value,1/present-value?alt=json"
+
+command -v wrk >/dev/null || scripts/install-deps.sh
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=ON -DZT_BUILD_TESTS=OFF > /dev/null
+cmake --build "$BUILD" --target web_bare_server bacnet_rp_load Tovak -j "${ZT_JOBS:-3}" > /dev/null
+(cd tests/peers && timeout 300 flock /tmp/tovak-test-peers-npm.lock sh -c \
+  'node -e "require(\"@bacnet-js/client/package.json\")" 2>/dev/null || npm ci --no-audit --no-fund --loglevel=error')
+
+WORK=$(mktemp -d)
+PIDS=()
+trap bench_cleanup EXIT
+
+BARE_PORT=8081
+"$BUILD/bin/web_bare_server" --port "$BARE_PORT" > "$WORK/bare.log" 2>&1 &
+PIDS+=($!)
+
+node tests/peers/bacnet-js-tree-device.js "$PEER_DEVICE" 127.0.0.2 "$BACNET_PORT" > "$WORK/peer.log" 2>&1 &
+PIDS+=($!)
+
+TOVAK=$WORK/Tovak-bench-$$
+ln -s "$BUILD/bin/Tovak" "$TOVAK"
+ZT_DEMO_TOVAK=$TOVAK ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PORT ZT_DEMO_HTTPS_PORT=$HTTPS_PORT \
+  ZT_DEMO_WEB_PASSWORD=$PASSWORD scripts/demo.sh --prepare-only > "$WORK/prepare.log" 2>&1 ||
+  { cat "$WORK/prepare.log"; echo "web-property-compare: preparing the demo home failed"; exit 1; }
+# No owserver here: the demo's 1-Wire bus stays off.
+sqlite3 "$WORK/demo/db/Tovak.db" "UPDATE dv_bus SET enabled = 0"
+(
+  # shellcheck source=/dev/null
+  . "$WORK/demo/env.sh"
+  export BACNET_IFACE=lo BACNET_IP_PORT=$BACNET_PORT
+  exec "$TOVAK"
+) > "$WORK/tovak.log" 2>&1 &
+PIDS+=($!)
+
+bench_wait_for "http://127.0.0.1:$BARE_PORT/"
+bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
+TOKEN=$(curl -s -k --data "grant_type=password&username=demo&password=$PASSWORD" \
+  "https://127.0.0.1:$HTTPS_PORT/bacnetws/.auth/int/token" | python3 -c 'import json, sys; print(json.load(sys.stdin)["access_token"])')
+AUTH="Authorization: Bearer $TOKEN"
+for path in "$OWN_PATH" "$PEER_PATH"; do
+  answer=$(curl -s -H "$AUTH" "http://127.0.0.1:$HTTP_PORT$path")
+  echo "web-property-compare: $path answers $answer"
+done
+
+wrk_figures() {
+  wrk -t "$1" -c "$2" -d "${SECONDS_EACH}s" --latency -H "$AUTH" "$3" | python3 bench/wrk_figures.py
+}
+
+for round in $(seq "$ROUNDS"); do
+  echo "$round bare $(wrk_figures 2 16 "http://127.0.0.1:$BARE_PORT/")" >> "$WORK/figures"
+  echo "$round own $(wrk_figures 2 16 "http://127.0.0.1:$HTTP_PORT$OWN_PATH")" >> "$WORK/figures"
+  echo "$round remote-web $(wrk_figures 1 1 "http://127.0.0.1:$HTTP_PORT$PEER_PATH")" >> "$WORK/figures"
+  echo "$round remote-bare $("$BUILD/bin/bacnet_rp_load" --host 127.0.0.2 --port "$BACNET_PORT" --in-flight 1 \
+    --seconds "$SECONDS_EACH" --object-type 2 --instance 1 --property 85 --json)" >> "$WORK/figures"
+done
+
+python3 - "$WORK/figures" "$ROUNDS" "$SECONDS_EACH" <<'PYEOF'
+import json, statistics, sys
+runs = {}
+for line in open(sys.argv[1]):
+    _, what, figures = line.split(" ", 2)
+    runs.setdefault(what, []).append(json.loads(figures))
+def median(what, field):
+    return statistics.median(run[field] for run in runs[what])
+print("web-property-compare: median of %s rounds of %s s each" % (sys.argv[2], sys.argv[3]))
+print("bare Poco server, 16 connections: %.0f requests/s, p99 %.2f ms" % (median("bare", "rate"), median("bare", "p99_ms")))
+shares = [100.0 * own["rate"] / bare["rate"] for bare, own in zip(runs["bare"], runs["own"]) if bare["rate"]]
+print("own present value (JSON), 16 connections: %.0f requests/s (%.0f %% of the bare server), p99 %.2f ms, non-2xx %d"
+      % (median("own", "rate"), statistics.median(shares), median("own", "p99_ms"),
+         sum(run["non_2xx"] for run in runs["own"])))
+web_p50, bare_p50 = median("remote-web", "p50_ms"), median("remote-bare", "p50_ms")
+print("remote present value through the daemon, 1 connection: p50 %.3f ms, p99 %.3f ms, non-2xx %d"
+      % (web_p50, median("remote-web", "p99_ms"), sum(run["non_2xx"] for run in runs["remote-web"])))
+print("the same read by a bare client, 1 in flight: p50 %.3f ms, p99 %.3f ms"
+      % (bare_p50, median("remote-bare", "p99_ms")))
+print("added by the web service and the daemon's client: %.3f ms at the median" % (web_p50 - bare_p50))
+PYEOF
