@@ -237,7 +237,10 @@ void BACnetGetHandlerHelper::getPropertyValue(const std::string&, int device, BA
 		ZT::BACnet::DataError error;
 		if (syncRP(key, value, &error, userId.empty() ? nullptr : &userId) == 1)
 		{
-			buildProperty(value, objectType, property, options, node);
+			if (property == PROP_OBJECT_LIST && !options.metadata.empty())
+				buildPropertyObjectList(value, device, objectType, property, options, node, userId);
+			else
+				buildProperty(value, objectType, property, options, node);
 			return;
 		}
 	}
