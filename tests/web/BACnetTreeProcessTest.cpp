@@ -210,14 +210,6 @@ TEST_F(BACnetWebTree, ADeviceListsItsObjectsByWhatItSupports)
 	EXPECT_EQ(requests.back().values("bacapp.property_identifier"), "8,8,8");
 	EXPECT_EQ(world().bacnetPackets(nameReads).size(), nameReadsBefore) << "names come with the ReadPropertyMultiple";
 
-	// The object-list read alone names its elements when asked for metadata.
-	reply = get("/bacnetws/.bacnet/.local/2001/device,2001/object-list?metadata=cat-all");
-	ASSERT_EQ(reply.status, 200) << reply.body;
-	EXPECT_EQ(xpath(reply.body, "string(/*/*[@value='analog-value,1']/@displayName)"), "Setpoint") << reply.body;
-	reply = get("/bacnetws/.bacnet/.local/2001/device,2001/object-list");
-	ASSERT_EQ(reply.status, 200) << reply.body;
-	EXPECT_EQ(xpath(reply.body, "count(//@displayName)"), "0") << reply.body;
-
 	const std::size_t objectListReadsBefore = world().bacnetPackets(objectListReads).size();
 	const std::size_t plainRpmBefore = world().bacnetPackets(plainRpm).size();
 
@@ -274,6 +266,14 @@ TEST_F(BACnetWebTree, ADeviceListsItsObjectsByWhatItSupports)
 		reply = get(path);
 		EXPECT_EQ(reply.status, std::string(path).find("plain") == std::string::npos ? 404 : 403) << path;
 	}
+
+	// The object-list read alone names its elements when asked for metadata.
+	reply = get("/bacnetws/.bacnet/.local/2001/device,2001/object-list?metadata=cat-all");
+	ASSERT_EQ(reply.status, 200) << reply.body;
+	EXPECT_EQ(xpath(reply.body, "string(/*/*[@value='analog-value,1']/@displayName)"), "Setpoint") << reply.body;
+	reply = get("/bacnetws/.bacnet/.local/2001/device,2001/object-list");
+	ASSERT_EQ(reply.status, 200) << reply.body;
+	EXPECT_EQ(xpath(reply.body, "count(//@displayName)"), "0") << reply.body;
 }
 
 TEST_F(BACnetWebTree, AnObjectListsItsProperties)
