@@ -4,6 +4,7 @@
 
 #include "support/DatabaseFixture.h"
 
+#include "ZT_TovakWeb/Entities/BnGwTable.h"
 #include "ZT_TovakWeb/Entities/LgLogDef.h"
 #include "ZT_TovakWeb/Entities/LgLogParam.h"
 #include "ZT_TovakWeb/Entities/LgLogSystem.h"
@@ -13,6 +14,7 @@
 #include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
 #include "ZT_TovakWeb/Entities/TkAuthInt.h"
 #include "ZT_TovakWeb/Entities/TkHttp.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/CredentialHash.h"
 
 #include "ZT_BACnet/WS/MarkupFactoryJSON.h"
@@ -69,6 +71,33 @@ Table table(const char* name)
 	return t;
 }
 
+/// A class of the BACnet-configuration family: built without arguments, its parsers collect key pairs
+/// and take the row class it wraps.
+template <class Wrapper, class Row>
+Table keyedTable(const char* name)
+{
+	Table t{name, Wrapper::descriptor(), [] { return std::unique_ptr<Entity>(new Wrapper()); },
+		[](const Entity& row, MarkupFactory& factory, bool top, const std::string& path)
+		{
+			static_cast<const Wrapper&>(row).markup(factory, false, top, path);
+		}, {}, {}, {}};
+	t.parseJSON = [](const std::string& body, Entity& row)
+	{
+		RowWrapper::Keys keys;
+		return Wrapper::parseJSON(body, static_cast<Row&>(row), keys);
+	};
+	t.parseXML = [](const std::string& body, Entity& row)
+	{
+		RowWrapper::Keys keys;
+		return Wrapper::parseXML(body, static_cast<Row&>(row), keys);
+	};
+	t.mapper = [](Entity& row, const std::string& property, const std::string& text)
+	{
+		return Wrapper::propertyMapper(static_cast<Row&>(row), property, text);
+	};
+	return t;
+}
+
 // Row classes whose markup walks the table; the group uuid writes one element of its own and is
 // covered by its own test below.
 std::vector<Table> tables()
@@ -81,6 +110,7 @@ std::vector<Table> tables()
 		table<LgLogSystem>("LgLogSystem"),
 		writtenOnly<LgLogDef>("LgLogDef"),
 		writtenOnly<LgLogParam>("LgLogParam"),
+		keyedTable<BnGwTable, ZT::Peripherals::Entity::BnGwTable>("BnGwTable"),
 	};
 }
 
@@ -103,6 +133,9 @@ void fill(const RowDescriptor& descriptor, Entity& row)
 			break;
 		case P::SHOWN_INT:
 			row.setVar(c, 7 + c, false);
+			break;
+		case P::SHOWN_UNSIGNED_64:
+			row.setVar(c, static_cast<Poco::UInt64>(0xFFFFFFFFFFFFull - c), false);
 			break;
 		default:
 			row.setVar(c, std::string("v") + std::to_string(c) + " <&\"\\>", false);
@@ -127,7 +160,9 @@ std::string write(const Table& t, const Entity& row, bool json, const std::strin
 
 bool roundTrips(const PropertyDescriptor& property, int uses)
 {
-	return (property.uses & uses) != 0 && property.column >= 0 && property.shown != P::SHOWN_HIDDEN
+	// A property that only a new row takes is left to the class's own test: the filled row has a key.
+	return (property.uses & uses) != 0 && (property.uses & P::USE_NEW_ROW_ONLY) == 0 && property.column >= 0
+		&& property.shown != P::SHOWN_HIDDEN
 		&& property.shown != P::SHOWN_NOT && property.read != P::READ_SECRET;
 }
 
@@ -344,4 +379,142 @@ TEST_F(RowWrapperTest, AGroupUuidIsOneElementAndTakesItsValueFromAnyElement)
 	EXPECT_EQ(parsed.getNullableVar<std::string>(TkAuthGroupUuid::_COL_GROUP_UUID).value(), "V");
 	EXPECT_TRUE(TkAuthGroupUuid::propertyMapper(parsed, "", "W"));
 	EXPECT_FALSE(TkAuthGroupUuid::propertyMapper(parsed, "uuid", "W"));
+}
+
+namespace {
+
+using GwTableRow = ZT::Peripherals::Entity::BnGwTable;
+using ZT::TovakWeb::BACnetWS::Database;
+
+/// The gateway-table rows as the REST service reads them from the database, as wrappers.
+std::vector<BnGwTable> gatewayTableRows()
+{
+	std::vector<GwTableRow> rows;
+	Database::getAllBACnetConfigGatewayTables(rows);
+	std::vector<BnGwTable> wrapped(rows.size());
+	for (std::size_t i = 0; i < rows.size(); ++i)
+		static_cast<GwTableRow&>(wrapped[i]) = rows[i];
+	return wrapped;
+}
+
+} // namespace
+
+TEST_F(RowWrapperTest, AGatewayTableRowThatTheBusDriverLeftPartlyEmptyIsShownWithNullElements)
+{
+	exec("INSERT INTO bn_gw (id_bn_gw, name, id_dv_bus) VALUES (3, 'plc', 1);"
+		"INSERT INTO bn_gw_table (id_bn_gw_table, id_bn_gw) VALUES (8, 3)");
+	const std::vector<BnGwTable> rows = gatewayTableRows();
+	ASSERT_EQ(rows.size(), 1u);
+	const Table t = keyedTable<BnGwTable, GwTableRow>("BnGwTable");
+	for (const bool json : {false, true})
+	{
+		std::string whole;
+		ASSERT_NO_THROW(whole = write(t, rows[0], json, "", true));
+		EXPECT_NE(whole.find("Link: /bacnet-configs/gateways/3"), std::string::npos) << whole;
+		EXPECT_NE(whole.find("4242-BACNET-GATEWAY-TABLE"), std::string::npos) << whole;
+	}
+	const std::string xml = write(t, rows[0], false, "");
+	for (const char* empty : {"device-instance-nr", "mac-address", "alternative-id", "protocol", "retries"})
+	{
+		const std::string one = write(t, rows[0], false, empty);
+		EXPECT_NE(one.find("<Null"), std::string::npos) << one;
+		EXPECT_NE(one.find("value=\"\""), std::string::npos) << one;
+	}
+	EXPECT_NE(write(t, rows[0], false, "action").find("value=\"0\""), std::string::npos) << xml;
+}
+
+TEST_F(RowWrapperTest, AGatewayTableMacAddressKeepsItsUnsignedSixtyFourBitForm)
+{
+	exec("INSERT INTO bn_gw (id_bn_gw, name, id_dv_bus) VALUES (3, 'plc', 1);"
+		"INSERT INTO bn_gw_table (id_bn_gw_table, id_bn_gw, instance_nr, mac_address, alternative_id, protocol, retries,"
+		" action) VALUES (8, 3, 4194000, 281474976710655, 0, 2, 3, 0)");
+	const Table t = keyedTable<BnGwTable, GwTableRow>("BnGwTable");
+	std::vector<BnGwTable> rows = gatewayTableRows();
+	ASSERT_EQ(rows.size(), 1u);
+	EXPECT_NE(write(t, rows[0], false, "mac-address").find("value=\"281474976710655\""), std::string::npos);
+	EXPECT_NE(write(t, rows[0], false, "", true).find("281474976710655"), std::string::npos) << "display name";
+
+	struct Case
+	{
+		const char* text;
+		bool accepted;
+		const char* stored; ///< as SQLite keeps it
+		const char* shown;
+	};
+	const Case cases[] = {
+		{"1,000,000", true, "1000000", "1000000"},
+		{"18446744073709551615", true, "-1", "18446744073709551615"},
+		{"-1", false, "", ""},
+		{"0x10", false, "", ""},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		BnGwTable row;
+		EXPECT_EQ(BnGwTable::propertyMapper(row, "mac-address", c.text), c.accepted);
+		if (!c.accepted)
+			continue;
+		ASSERT_TRUE(Database::updateBACnetConfigsGatewayTable(row, 8));
+		EXPECT_EQ(value("SELECT mac_address FROM bn_gw_table WHERE id_bn_gw_table = 8"), c.stored);
+		rows = gatewayTableRows();
+		EXPECT_NE(write(t, rows[0], false, "mac-address").find(std::string("value=\"") + c.shown + "\""), std::string::npos)
+			<< write(t, rows[0], false, "mac-address");
+	}
+	EXPECT_EQ(value("SELECT instance_nr || '|' || protocol FROM bn_gw_table"), "4194000|2") << "the other columns stay";
+}
+
+TEST_F(RowWrapperTest, AGatewayTableBodyTakesTheInstanceOnlyForANewRowAndReportsItsKey)
+{
+	struct Case
+	{
+		const char* label;
+		bool json;
+		const char* body;
+		bool accepted;
+		int clientKey;      ///< of the one pair; 0 for none
+		bool keyIsTemporary;
+		const char* instance; ///< "" when not stored
+	};
+	const Case cases[] = {
+		{"new row", true, R"({"object-identifier":-1,"device-instance-nr":1234,"protocol":"7abc"})", true, -1, true, "1234"},
+		{"existing row", true, R"({"object-identifier":5,"device-instance-nr":1234})", true, 5, false, ""},
+		{"no key", true, R"({"device-instance-nr":1234})", true, 0, false, ""},
+		{"key without digits", true, R"({"object-identifier":"x","device-instance-nr":"99"})", true, 0, true, "99"},
+		{"null body", true, "null", false, 0, false, ""},
+		{"bad number", true, R"({"object-identifier":-1,"retries":"abc"})", false, -1, true, ""},
+		{"xml new row", false, R"(<o><p name="object-identifier" value="-3"/><p name="device-instance-nr" value="77"/></o>)",
+			true, -3, true, "77"},
+		{"xml instance first", false,
+			R"(<o><p name="device-instance-nr" value="77"/><p name="object-identifier" value="-3"/></o>)", true, -3, true, ""},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.label);
+		GwTableRow row(true);
+		const int temporary = row.getPK();
+		RowWrapper::Keys keys;
+		EXPECT_EQ(c.json ? BnGwTable::parseJSON(c.body, row, keys) : BnGwTable::parseXML(c.body, row, keys), c.accepted);
+		if (c.clientKey == 0 && !c.keyIsTemporary)
+		{
+			EXPECT_TRUE(keys.empty());
+		}
+		else
+		{
+			ASSERT_EQ(keys.size(), 1u);
+			EXPECT_EQ(keys[0].clientKey, c.clientKey);
+			EXPECT_EQ(keys[0].serverKey, c.keyIsTemporary ? temporary : c.clientKey);
+			EXPECT_EQ(row.getPK(), keys[0].serverKey);
+		}
+		const Poco::Nullable<std::string> instance = row.getNullableVar<std::string>(GwTableRow::_COL_INSTANCE_NR);
+		EXPECT_EQ(instance.isNull() ? std::string() : instance.value(), c.instance);
+	}
+	GwTableRow row(false);
+	RowWrapper::Keys keys;
+	ASSERT_TRUE(BnGwTable::parseJSON(R"({"protocol":"7abc"})", row, keys));
+	EXPECT_EQ(row.getNullableVar<int>(GwTableRow::_COL_PROTOCOL).value(), 7);
+	EXPECT_TRUE(BnGwTable::propertyMapper(row, "protocol", "abc"));
+	EXPECT_EQ(row.getNullableVar<int>(GwTableRow::_COL_PROTOCOL).value(), 0);
+	EXPECT_FALSE(BnGwTable::propertyMapper(row, "retries", "abc"));
+	EXPECT_FALSE(BnGwTable::propertyMapper(row, "device-instance-nr", "5"));
+	EXPECT_FALSE(BnGwTable::propertyMapper(row, "object-identifier", "5"));
 }
