@@ -303,6 +303,8 @@ public:
 	static int getBACnetDataTypeFromBACnetPropertyInObjectID(int propertyInObject);
 	static int getBACnetPropertyType(int propertyInObject);
 	static int getOptionalFromBACnetPropertiesInObject(int propertyInObject);
+	static int getPortConnectFromBACnetPropertiesInObject(int propertyInObject);
+		/// 1 when a property of that catalogue row may follow a peripheral port.
 	static int getBACnetPropertyInObjectKeyIDFromBACnetPropertyID(int property);
 	static int getBACnetObjectKeyIDFromBACnetPropertyID(int property);
 	static int getOptionalFromBACnetProperty(int property);
