@@ -4,6 +4,7 @@
 
 #include "support/DatabaseFixture.h"
 
+#include "ZT_TovakWeb/Entities/ApApp.h"
 #include "ZT_TovakWeb/Entities/BnGwTable.h"
 #include "ZT_TovakWeb/Entities/LgLogDef.h"
 #include "ZT_TovakWeb/Entities/LgLogParam.h"
@@ -111,6 +112,7 @@ std::vector<Table> tables()
 		writtenOnly<LgLogDef>("LgLogDef"),
 		writtenOnly<LgLogParam>("LgLogParam"),
 		keyedTable<BnGwTable, ZT::Peripherals::Entity::BnGwTable>("BnGwTable"),
+		keyedTable<ApApp, ZT::Apps::Entity::ApApp>("ApApp"),
 	};
 }
 
@@ -517,4 +519,65 @@ TEST_F(RowWrapperTest, AGatewayTableBodyTakesTheInstanceOnlyForANewRowAndReports
 	EXPECT_FALSE(BnGwTable::propertyMapper(row, "retries", "abc"));
 	EXPECT_FALSE(BnGwTable::propertyMapper(row, "device-instance-nr", "5"));
 	EXPECT_FALSE(BnGwTable::propertyMapper(row, "object-identifier", "5"));
+}
+
+TEST_F(RowWrapperTest, AnAppRowTakesGroupedNumbersAndKeysAndShowsAMissingDescriptionAsNull)
+{
+	exec("INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name) VALUES (905, 42, 7, 2, 'Scheduler')");
+	std::vector<ZT::Apps::Entity::ApApp> rows;
+	ZT::TovakWeb::BACnetWS::Database::getAllApps(rows);
+	rows.erase(std::remove_if(rows.begin(), rows.end(), [](const ZT::Apps::Entity::ApApp& row) { return row.getPK() != 905; }),
+		rows.end());
+	ASSERT_EQ(rows.size(), 1u);
+	ApApp app;
+	static_cast<ZT::Apps::Entity::ApApp&>(app) = rows[0];
+	const Table t = keyedTable<ApApp, ZT::Apps::Entity::ApApp>("ApApp");
+	std::string xml;
+	ASSERT_NO_THROW(xml = write(t, app, false, "", true));
+	EXPECT_NE(xml.find("displayName=\"Scheduler\""), std::string::npos) << xml;
+	EXPECT_NE(xml.find("4242-APPS-APP"), std::string::npos) << xml;
+	EXPECT_NE(write(t, app, false, "description").find("<Null"), std::string::npos);
+
+	struct Case
+	{
+		const char* property;
+		const char* text;
+		bool accepted;
+		const char* stored;
+	};
+	const Case cases[] = {
+		{"vendor-identifier", "1,234", true, "1234"},
+		{"vendor-identifier", "12a", false, "42"},
+		{"name", "", true, ""},
+		{"object-identifier", "9", false, "905"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::string(c.property) + "=" + c.text);
+		ApApp row;
+		static_cast<ZT::Apps::Entity::ApApp&>(row) = rows[0];
+		EXPECT_EQ(ApApp::propertyMapper(row, c.property, c.text), c.accepted);
+		const Poco::Nullable<std::string> shown = row.getNullableVar<std::string>(
+			std::string(c.property) == "name" ? ApApp::_COL_NAME : std::string(c.property) == "object-identifier"
+				? ApApp::_COL_ID_AP_APP : ApApp::_COL_ID_VENDOR);
+		ASSERT_FALSE(shown.isNull());
+		EXPECT_EQ(shown.value(), c.stored);
+	}
+
+	ZT::Apps::Entity::ApApp fresh(false);
+	RowWrapper::Keys keys;
+	EXPECT_FALSE(ApApp::parseJSON("null", fresh, keys));
+	ASSERT_TRUE(ApApp::parseJSON(R"({"object-identifier":-2,"name":"n","unknown":"x"})", fresh, keys));
+	ASSERT_EQ(keys.size(), 1u);
+	EXPECT_EQ(keys[0].clientKey, -2);
+	EXPECT_EQ(keys[0].serverKey, fresh.getPK());
+	EXPECT_LT(fresh.getPK(), 0);
+	EXPECT_FALSE(ApApp::parseXML(R"(<o><a name="object-identifier" value="7"/><b name="type" value="x1"/></o>)", fresh, keys));
+	ASSERT_EQ(keys.size(), 2u);
+	EXPECT_EQ(keys[1].clientKey, 7);
+	EXPECT_EQ(fresh.getPK(), 7);
+	bool logged = false;
+	for (const auto& entry : log.entries())
+		logged = logged || entry.definition == 3042;
+	EXPECT_TRUE(logged);
 }

@@ -104,7 +104,7 @@ namespace
 }
 
 const FamilyPolicy RowWrapper::SETTINGS_AND_LOGS{true, false};
-const FamilyPolicy RowWrapper::BACNET_CONFIGS{false, true};
+const FamilyPolicy RowWrapper::APPS_AND_BACNET{false, true};
 
 std::string RowWrapper::shownValue(const PropertyDescriptor& property, const Entity& row)
 {

@@ -145,8 +145,9 @@ public:
 
 	static const FamilyPolicy SETTINGS_AND_LOGS;
 		/// The tk_ and lg_ family: a null JSON root reads nothing.
-	static const FamilyPolicy BACNET_CONFIGS;
-		/// The bn_ family: a null JSON body is refused, NULL columns are written as Null elements.
+	static const FamilyPolicy APPS_AND_BACNET;
+		/// The ap_ and bn_ rows of the apps and bacnet-configs areas: a null JSON body is refused, NULL
+		/// columns are written as Null elements.
 
 private:
 	static bool store(const PropertyDescriptor& property, ZT::Utility::Data::Entity& row, const std::string& text,
