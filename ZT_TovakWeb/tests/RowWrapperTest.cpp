@@ -5,6 +5,7 @@
 #include "support/DatabaseFixture.h"
 
 #include "ZT_TovakWeb/Entities/ApApp.h"
+#include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
 #include "ZT_TovakWeb/Entities/BnGwTable.h"
 #include "ZT_TovakWeb/Entities/LgLogDef.h"
 #include "ZT_TovakWeb/Entities/LgLogParam.h"
@@ -580,4 +581,75 @@ TEST_F(RowWrapperTest, AnAppRowTakesGroupedNumbersAndKeysAndShowsAMissingDescrip
 	for (const auto& entry : log.entries())
 		logged = logged || entry.definition == 3042;
 	EXPECT_TRUE(logged);
+}
+
+TEST_F(RowWrapperTest, ARequestLimitRecordRoundTripsAndRefusesABodyThatWouldBlankAMember)
+{
+	BnDeviceMaxActiveRequests limit;
+	limit.props = {1001, 2, "router <&>"};
+	const auto written = [&](bool json, const std::string& path, bool metadata)
+	{
+		std::ostringstream out;
+		std::unique_ptr<MarkupFactory> factory;
+		if (json)
+			factory.reset(new ZT::BACnet::WS::MarkupFactoryJSON(out, false, false));
+		else
+			factory.reset(new ZT::BACnet::WS::MarkupFactoryXML(out, false, false));
+		if (metadata)
+			factory->_metadataCategories.push_back(MarkupFactory::CAT_ALL);
+		limit.markup(*factory, false, true, path);
+		factory->flush();
+		return out.str();
+	};
+	const std::string xml = written(false, "", false);
+	EXPECT_NE(xml.find("name=\"1001\""), std::string::npos) << xml;
+	EXPECT_EQ(xml.find("4242-BACNET-DEVICE-MAX-ACTIVE-REQUESTS"), std::string::npos) << xml;
+	const std::string withMetadata = written(false, "", true);
+	EXPECT_NE(withMetadata.find("displayName=\"2\""), std::string::npos) << withMetadata;
+	EXPECT_NE(withMetadata.find("4242-BACNET-DEVICE-MAX-ACTIVE-REQUESTS"), std::string::npos) << withMetadata;
+	EXPECT_EQ(written(false, "device_instance", false), "");
+
+	BnDeviceMaxActiveRequests back;
+	ASSERT_TRUE(BnDeviceMaxActiveRequests::parseXML(xml, back)) << xml;
+	EXPECT_EQ(back.props.device_instance, 1001);
+	EXPECT_EQ(back.props.max_active_requests, 2);
+	EXPECT_EQ(back.props.comment, "router <&>");
+
+	EXPECT_EQ(BnDeviceMaxActiveRequests::propertyMapper("max-active-requests"), "max_active_requests");
+	EXPECT_EQ(BnDeviceMaxActiveRequests::propertyMapper("max_active_requests"), "");
+	EXPECT_EQ(BnDeviceMaxActiveRequests::propertyMapper(""), "");
+
+	struct Case
+	{
+		const char* label;
+		bool json;
+		const char* body;
+		bool accepted;
+		int limit; ///< after the parse; 9 is the value before it
+	};
+	const Case cases[] = {
+		{"whole", true, R"({"device-instance":7,"max-active-requests":"4","comment":"c"})", true, 4},
+		{"lenient word", true, R"({"device-instance":7,"max-active-requests":"two","comment":"c"})", true, 0},
+		{"lenient digits", true, R"({"device-instance":7,"max-active-requests":" 3x","comment":"c"})", true, 3},
+		{"no comment", true, R"({"device-instance":7,"max-active-requests":4})", false, 9},
+		{"array", true, R"([{"device-instance":7,"max-active-requests":4,"comment":"c"}])", false, 9},
+		{"xml comment only", false, R"(<o><p name="comment" value="c"/></o>)", false, 9},
+		{"xml malformed", false, "<o", false, 9},
+	};
+	std::size_t refused = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.label);
+		BnDeviceMaxActiveRequests record;
+		record.props = {5, 9, "kept"};
+		EXPECT_EQ(c.json ? BnDeviceMaxActiveRequests::parseJSON(c.body, record)
+			: BnDeviceMaxActiveRequests::parseXML(c.body, record), c.accepted);
+		EXPECT_EQ(record.props.max_active_requests, c.limit);
+		EXPECT_EQ(record.props.comment, c.accepted ? "c" : "kept");
+		refused += c.accepted ? 0 : 1;
+	}
+	std::size_t logged = 0;
+	for (const auto& entry : log.entries())
+		logged += entry.definition == 3042 ? 1 : 0;
+	EXPECT_EQ(logged, refused) << "one entry for each refused body";
 }

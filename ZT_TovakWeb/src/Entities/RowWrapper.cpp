@@ -103,8 +103,9 @@ namespace
 	}
 }
 
-const FamilyPolicy RowWrapper::SETTINGS_AND_LOGS{true, false};
-const FamilyPolicy RowWrapper::APPS_AND_BACNET{false, true};
+const FamilyPolicy RowWrapper::SETTINGS_AND_LOGS{true, false, false, false};
+const FamilyPolicy RowWrapper::APPS_AND_BACNET{false, true, false, false};
+const FamilyPolicy RowWrapper::PLAIN_RECORDS{false, false, true, true};
 
 std::string RowWrapper::shownValue(const PropertyDescriptor& property, const Entity& row)
 {
@@ -237,11 +238,19 @@ bool RowWrapper::parseJSON(const RowDescriptor& table, const std::string& body, 
 				return true;
 			throw Poco::InvalidArgumentException("a null JSON body");
 		}
+		if (table.policy->nonObjectRootRefused && !root->isObject())
+			throw Poco::InvalidArgumentException("a JSON body that is no object");
 		bool newRow = false;
 		const auto read = [&](const PropertyDescriptor& property)
 		{
-			if ((property.uses & PropertyDescriptor::USE_JSON) == 0 || !root->has(property.name))
+			if ((property.uses & PropertyDescriptor::USE_JSON) == 0)
 				return;
+			if (!root->has(property.name))
+			{
+				if (table.policy->everyMemberRequired)
+					throw Poco::NotFoundException("a body without", property.name);
+				return;
+			}
 			if ((property.uses & PropertyDescriptor::USE_NEW_ROW_ONLY) != 0 && !newRow)
 				return;
 			const JSValue::Ptr& member = root->get(property.name);
@@ -288,6 +297,7 @@ bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, E
 		Poco::AutoPtr<Poco::XML::Document> document = parser.parse(&source);
 		Poco::XML::NodeIterator nodes(document.get(), Poco::XML::NodeFilter::SHOW_ALL);
 		bool newRow = false;
+		std::vector<bool> taken(table.properties.size(), false);
 		for (Poco::XML::Node* node = nodes.nextNode(); node; node = nodes.nextNode())
 		{
 			if (node->nodeName() == ConstBACnetBaseTypes::PARSE_XML_DOCUMENT || !node->hasAttributes())
@@ -303,14 +313,24 @@ bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, E
 				else if (attribute->nodeName() == ConstBACnetBaseTypes::PARSE_XML_VALUE)
 					value = attribute->nodeValue();
 			}
-			for (const PropertyDescriptor& property : table.properties)
+			for (std::size_t i = 0; i < table.properties.size(); ++i)
 			{
+				const PropertyDescriptor& property = table.properties[i];
 				if ((property.uses & PropertyDescriptor::USE_XML) == 0
 						|| (name != property.name && std::string(property.name) != "*"))
 					continue;
 				if ((property.uses & PropertyDescriptor::USE_NEW_ROW_ONLY) != 0 && !newRow)
 					continue;
 				newRow = store(property, row, value, keys) || newRow;
+				taken[i] = true;
+			}
+		}
+		if (table.policy->everyMemberRequired)
+		{
+			for (std::size_t i = 0; i < table.properties.size(); ++i)
+			{
+				if ((table.properties[i].uses & PropertyDescriptor::USE_XML) != 0 && !taken[i])
+					throw Poco::NotFoundException("a body without", table.properties[i].name);
 			}
 		}
 		return true;

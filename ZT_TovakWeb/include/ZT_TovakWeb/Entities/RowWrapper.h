@@ -26,6 +26,11 @@ struct FamilyPolicy
 	bool nullColumnShownAsNull;
 		/// A NULL column is written as an element of base type Null with an empty value (rows that a
 		/// bus driver, a scanner or a partial POST wrote); otherwise markup throws on it.
+	bool nonObjectRootRefused;
+		/// A JSON body whose root is no object (an array, a number) is refused.
+	bool everyMemberRequired;
+		/// A body must carry every property the parser reads: a record is stored whole, and a member
+		/// left out would be stored as 0 or the empty text.
 };
 
 struct PropertyDescriptor
@@ -148,6 +153,8 @@ public:
 	static const FamilyPolicy APPS_AND_BACNET;
 		/// The ap_ and bn_ rows of the apps and bacnet-configs areas: a null JSON body is refused, NULL
 		/// columns are written as Null elements.
+	static const FamilyPolicy PLAIN_RECORDS;
+		/// The records without a row class: a body must be a JSON object or XML that carries every member.
 
 private:
 	static bool store(const PropertyDescriptor& property, ZT::Utility::Data::Entity& row, const std::string& text,
