@@ -68,6 +68,7 @@ class ApWatchdogShutdownMethod;
 } // namespace Apps
 namespace TovakWeb {
 namespace Entity {
+class BnDeviceMaxActiveRequests;
 class LgLog;
 class LgLogDef;
 class LgLogParam;
@@ -400,6 +401,9 @@ public:
 	static void getAllBACnetConfigGateways(std::vector<ZT::BACnet::Entity::BnGw>& rows, const std::string& filter);
 		/// Keys: device-identifier.
 	static void getAllBACnetConfigGatewayTables(std::vector<ZT::Peripherals::Entity::BnGwTable>& rows);
+	static void getAllBACnetConfigDeviceMaxActiveRequests(
+		std::vector<ZT::TovakWeb::Entity::BnDeviceMaxActiveRequests>& records);
+		/// Plain records, not rows: a NULL limit reads as 0 and a NULL comment as the empty text.
 	static void getAllBACnetConfigObjects(std::vector<ZT::BACnet::Entity::BnDeviceObject>& rows, const std::string& filter);
 		/// Keys: device-identifier. Rows come ordered by object type, then instance.
 	static void getAllBACnetConfigObjectPropties(std::vector<ZT::BACnet::Entity::BnDeviceObjectProperty>& rows,
