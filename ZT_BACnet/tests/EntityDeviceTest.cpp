@@ -340,3 +340,46 @@ TEST_F(EntityDeviceTest, GatewayTreeIsSavedWithAssignedKeysAndReadBackIdentical)
 }
 
 } // namespace
+
+TEST_F(EntityDeviceTest, TypedAccessorsReadStoredColumnsAndRefuseEmptyOnes)
+{
+	const int catalogue = catalogueKey(db, 0, 85);
+	db.exec("INSERT INTO bn_device_object_property (id_bn_device_object_property, id_bn_device_object,"
+			" id_bn_properties_in_object) SELECT 9, id_bn_device_object, " + std::to_string(catalogue)
+			+ " FROM bn_device_object WHERE id_bn_device=2 AND instance_nr=5");
+	EntityServer server(&db.session());
+	BnDevice device;
+	ASSERT_EQ(1, device.retrieve(2, server));
+	EXPECT_EQ(2, device.getIdBnDevice());
+	EXPECT_EQ(0, device.getIdDvController());
+	BnDeviceObject* pObject = device.findBnDeviceObject(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(OBJECT_ANALOG_INPUT, 5)));
+	ASSERT_NE(nullptr, pObject);
+	BnDeviceObject& object = *pObject;
+	EXPECT_EQ(object.getPK(), object.getIdBnDeviceObject());
+	EXPECT_EQ(2, object.getIdBnDevice());
+	EXPECT_EQ(0, object.getIdBnObjectType());
+	EXPECT_EQ(5, object.getInstanceNr());
+	EXPECT_TRUE(object.getEnabled());
+	object.setEnabled(true);
+	EXPECT_FALSE(isModified(object, BnDeviceObject::_COL_ENABLED)) << "the same flag changes nothing";
+	object.setEnabled(false);
+	EXPECT_TRUE(isModified(object, BnDeviceObject::_COL_ENABLED));
+	EXPECT_FALSE(object.getEnabled());
+
+	const std::map<int, BnDeviceObjectProperty>* properties = object.getBnDeviceObjectProperties();
+	ASSERT_NE(nullptr, properties);
+	ASSERT_EQ(1u, properties->size());
+	const BnDeviceObjectProperty& property = properties->begin()->second;
+	EXPECT_EQ(9, property.getIdBnDeviceObjectProperty());
+	EXPECT_EQ(85, property.getPropertyIdentifier());
+	EXPECT_EQ(object.getPK(), property.getIdBnDeviceObject());
+	EXPECT_EQ(catalogue, property.getIdBnPropertiesInObject());
+
+	BnDevice fresh(false);
+	EXPECT_THROW(fresh.getIdDvController(), Poco::InvalidAccessException);
+	fresh.setTemplate(true);
+	EXPECT_TRUE(isModified(fresh, BnDevice::_COL_TEMPLATE));
+	EXPECT_TRUE(fresh.vars[BnDevice::_COL_TEMPLATE].convert<bool>());
+	EXPECT_THROW(BnDeviceObject(false).getInstanceNr(), Poco::InvalidAccessException);
+	EXPECT_THROW(BnDeviceObjectProperty(false).getIdBnPropertiesInObject(), Poco::InvalidAccessException);
+}

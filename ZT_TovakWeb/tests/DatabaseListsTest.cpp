@@ -4,6 +4,7 @@
 
 #include "support/DatabaseFixture.h"
 
+#include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
 #include "ZT_TovakWeb/Entities/LgLog.h"
 #include "ZT_TovakWeb/Entities/RpReport.h"
 #include "ZT_TovakWeb/Entities/RpReportLookup.h"
@@ -344,4 +345,20 @@ TEST(EntityRowBinding, AVectorExtractionReportsTheClassColumnCountBeforeAnyRow)
 	Poco::Data::Extraction<std::vector<Web::TkServiceLoRaWANGateway>> extraction(rows, prototype);
 	EXPECT_EQ(Web::TkServiceLoRaWANGateway::_colNames.size(), extraction.numOfColumnsHandled());
 	EXPECT_EQ(0u, extraction.numOfRowsHandled());
+}
+
+TEST_F(DatabaseListsTest, RequestLimitRecordsReadEveryRowWithNullsAsZeroAndEmpty)
+{
+	exec("INSERT INTO bn_device_max_active_requests (device_instance, max_active_requests, comment) VALUES"
+		" (1001, 2, 'router'), (17, NULL, NULL)");
+	std::vector<Web::BnDeviceMaxActiveRequests> records{Web::BnDeviceMaxActiveRequests()};
+	Database::getAllBACnetConfigDeviceMaxActiveRequests(records);
+	ASSERT_EQ(records.size(), 2u);
+	EXPECT_EQ(records[0].props.device_instance, 17);
+	EXPECT_EQ(records[0].props.max_active_requests, 0);
+	EXPECT_EQ(records[0].props.comment, "");
+	EXPECT_EQ(records[1].props.device_instance, 1001);
+	EXPECT_EQ(records[1].props.max_active_requests, 2);
+	EXPECT_EQ(records[1].props.comment, "router");
+	EXPECT_TRUE(failures().empty());
 }

@@ -4,6 +4,9 @@
 
 #include "support/DatabaseFixture.h"
 
+#include "ZT_TovakWeb/Entities/ApApp.h"
+#include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
+#include "ZT_TovakWeb/Entities/BnGwTable.h"
 #include "ZT_TovakWeb/Entities/LgLogDef.h"
 #include "ZT_TovakWeb/Entities/LgLogParam.h"
 #include "ZT_TovakWeb/Entities/LgLogSystem.h"
@@ -13,6 +16,7 @@
 #include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
 #include "ZT_TovakWeb/Entities/TkAuthInt.h"
 #include "ZT_TovakWeb/Entities/TkHttp.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/CredentialHash.h"
 
 #include "ZT_BACnet/WS/MarkupFactoryJSON.h"
@@ -69,6 +73,33 @@ Table table(const char* name)
 	return t;
 }
 
+/// A class of the BACnet-configuration family: built without arguments, its parsers collect key pairs
+/// and take the row class it wraps.
+template <class Wrapper, class Row>
+Table keyedTable(const char* name)
+{
+	Table t{name, Wrapper::descriptor(), [] { return std::unique_ptr<Entity>(new Wrapper()); },
+		[](const Entity& row, MarkupFactory& factory, bool top, const std::string& path)
+		{
+			static_cast<const Wrapper&>(row).markup(factory, false, top, path);
+		}, {}, {}, {}};
+	t.parseJSON = [](const std::string& body, Entity& row)
+	{
+		RowWrapper::Keys keys;
+		return Wrapper::parseJSON(body, static_cast<Row&>(row), keys);
+	};
+	t.parseXML = [](const std::string& body, Entity& row)
+	{
+		RowWrapper::Keys keys;
+		return Wrapper::parseXML(body, static_cast<Row&>(row), keys);
+	};
+	t.mapper = [](Entity& row, const std::string& property, const std::string& text)
+	{
+		return Wrapper::propertyMapper(static_cast<Row&>(row), property, text);
+	};
+	return t;
+}
+
 // Row classes whose markup walks the table; the group uuid writes one element of its own and is
 // covered by its own test below.
 std::vector<Table> tables()
@@ -81,6 +112,8 @@ std::vector<Table> tables()
 		table<LgLogSystem>("LgLogSystem"),
 		writtenOnly<LgLogDef>("LgLogDef"),
 		writtenOnly<LgLogParam>("LgLogParam"),
+		keyedTable<BnGwTable, ZT::Peripherals::Entity::BnGwTable>("BnGwTable"),
+		keyedTable<ApApp, ZT::Apps::Entity::ApApp>("ApApp"),
 	};
 }
 
@@ -103,6 +136,9 @@ void fill(const RowDescriptor& descriptor, Entity& row)
 			break;
 		case P::SHOWN_INT:
 			row.setVar(c, 7 + c, false);
+			break;
+		case P::SHOWN_UNSIGNED_64:
+			row.setVar(c, static_cast<Poco::UInt64>(0xFFFFFFFFFFFFull - c), false);
 			break;
 		default:
 			row.setVar(c, std::string("v") + std::to_string(c) + " <&\"\\>", false);
@@ -127,7 +163,9 @@ std::string write(const Table& t, const Entity& row, bool json, const std::strin
 
 bool roundTrips(const PropertyDescriptor& property, int uses)
 {
-	return (property.uses & uses) != 0 && property.column >= 0 && property.shown != P::SHOWN_HIDDEN
+	// A property that only a new row takes is left to the class's own test: the filled row has a key.
+	return (property.uses & uses) != 0 && (property.uses & P::USE_NEW_ROW_ONLY) == 0 && property.column >= 0
+		&& property.shown != P::SHOWN_HIDDEN
 		&& property.shown != P::SHOWN_NOT && property.read != P::READ_SECRET;
 }
 
@@ -344,4 +382,274 @@ TEST_F(RowWrapperTest, AGroupUuidIsOneElementAndTakesItsValueFromAnyElement)
 	EXPECT_EQ(parsed.getNullableVar<std::string>(TkAuthGroupUuid::_COL_GROUP_UUID).value(), "V");
 	EXPECT_TRUE(TkAuthGroupUuid::propertyMapper(parsed, "", "W"));
 	EXPECT_FALSE(TkAuthGroupUuid::propertyMapper(parsed, "uuid", "W"));
+}
+
+namespace {
+
+using GwTableRow = ZT::Peripherals::Entity::BnGwTable;
+using ZT::TovakWeb::BACnetWS::Database;
+
+/// The gateway-table rows as the REST service reads them from the database, as wrappers.
+std::vector<BnGwTable> gatewayTableRows()
+{
+	std::vector<GwTableRow> rows;
+	Database::getAllBACnetConfigGatewayTables(rows);
+	std::vector<BnGwTable> wrapped(rows.size());
+	for (std::size_t i = 0; i < rows.size(); ++i)
+		static_cast<GwTableRow&>(wrapped[i]) = rows[i];
+	return wrapped;
+}
+
+} // namespace
+
+TEST_F(RowWrapperTest, AGatewayTableRowThatTheBusDriverLeftPartlyEmptyIsShownWithNullElements)
+{
+	exec("INSERT INTO bn_gw (id_bn_gw, name, id_dv_bus) VALUES (3, 'plc', 1);"
+		"INSERT INTO bn_gw_table (id_bn_gw_table, id_bn_gw) VALUES (8, 3)");
+	const std::vector<BnGwTable> rows = gatewayTableRows();
+	ASSERT_EQ(rows.size(), 1u);
+	const Table t = keyedTable<BnGwTable, GwTableRow>("BnGwTable");
+	for (const bool json : {false, true})
+	{
+		std::string whole;
+		ASSERT_NO_THROW(whole = write(t, rows[0], json, "", true));
+		EXPECT_NE(whole.find("Link: /bacnet-configs/gateways/3"), std::string::npos) << whole;
+		EXPECT_NE(whole.find("4242-BACNET-GATEWAY-TABLE"), std::string::npos) << whole;
+	}
+	const std::string xml = write(t, rows[0], false, "");
+	for (const char* empty : {"device-instance-nr", "mac-address", "alternative-id", "protocol", "retries"})
+	{
+		const std::string one = write(t, rows[0], false, empty);
+		EXPECT_NE(one.find("<Null"), std::string::npos) << one;
+		EXPECT_NE(one.find("value=\"\""), std::string::npos) << one;
+	}
+	EXPECT_NE(write(t, rows[0], false, "action").find("value=\"0\""), std::string::npos) << xml;
+}
+
+TEST_F(RowWrapperTest, AGatewayTableMacAddressKeepsItsUnsignedSixtyFourBitForm)
+{
+	exec("INSERT INTO bn_gw (id_bn_gw, name, id_dv_bus) VALUES (3, 'plc', 1);"
+		"INSERT INTO bn_gw_table (id_bn_gw_table, id_bn_gw, instance_nr, mac_address, alternative_id, protocol, retries,"
+		" action) VALUES (8, 3, 4194000, 281474976710655, 0, 2, 3, 0)");
+	const Table t = keyedTable<BnGwTable, GwTableRow>("BnGwTable");
+	std::vector<BnGwTable> rows = gatewayTableRows();
+	ASSERT_EQ(rows.size(), 1u);
+	EXPECT_NE(write(t, rows[0], false, "mac-address").find("value=\"281474976710655\""), std::string::npos);
+	EXPECT_NE(write(t, rows[0], false, "", true).find("281474976710655"), std::string::npos) << "display name";
+
+	struct Case
+	{
+		const char* text;
+		bool accepted;
+		const char* stored; ///< as SQLite keeps it
+		const char* shown;
+	};
+	const Case cases[] = {
+		{"1,000,000", true, "1000000", "1000000"},
+		{"18446744073709551615", true, "-1", "18446744073709551615"},
+		{"-1", false, "", ""},
+		{"0x10", false, "", ""},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		BnGwTable row;
+		EXPECT_EQ(BnGwTable::propertyMapper(row, "mac-address", c.text), c.accepted);
+		if (!c.accepted)
+			continue;
+		ASSERT_TRUE(Database::updateBACnetConfigsGatewayTable(row, 8));
+		EXPECT_EQ(value("SELECT mac_address FROM bn_gw_table WHERE id_bn_gw_table = 8"), c.stored);
+		rows = gatewayTableRows();
+		EXPECT_NE(write(t, rows[0], false, "mac-address").find(std::string("value=\"") + c.shown + "\""), std::string::npos)
+			<< write(t, rows[0], false, "mac-address");
+	}
+	EXPECT_EQ(value("SELECT instance_nr || '|' || protocol FROM bn_gw_table"), "4194000|2") << "the other columns stay";
+}
+
+TEST_F(RowWrapperTest, AGatewayTableBodyTakesTheInstanceOnlyForANewRowAndReportsItsKey)
+{
+	struct Case
+	{
+		const char* label;
+		bool json;
+		const char* body;
+		bool accepted;
+		int clientKey;      ///< of the one pair; 0 for none
+		bool keyIsTemporary;
+		const char* instance; ///< "" when not stored
+	};
+	const Case cases[] = {
+		{"new row", true, R"({"object-identifier":-1,"device-instance-nr":1234,"protocol":"7abc"})", true, -1, true, "1234"},
+		{"existing row", true, R"({"object-identifier":5,"device-instance-nr":1234})", true, 5, false, ""},
+		{"no key", true, R"({"device-instance-nr":1234})", true, 0, false, ""},
+		{"key without digits", true, R"({"object-identifier":"x","device-instance-nr":"99"})", true, 0, true, "99"},
+		{"null body", true, "null", false, 0, false, ""},
+		{"bad number", true, R"({"object-identifier":-1,"retries":"abc"})", false, -1, true, ""},
+		{"xml new row", false, R"(<o><p name="object-identifier" value="-3"/><p name="device-instance-nr" value="77"/></o>)",
+			true, -3, true, "77"},
+		{"xml instance first", false,
+			R"(<o><p name="device-instance-nr" value="77"/><p name="object-identifier" value="-3"/></o>)", true, -3, true, ""},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.label);
+		GwTableRow row(true);
+		const int temporary = row.getPK();
+		RowWrapper::Keys keys;
+		EXPECT_EQ(c.json ? BnGwTable::parseJSON(c.body, row, keys) : BnGwTable::parseXML(c.body, row, keys), c.accepted);
+		if (c.clientKey == 0 && !c.keyIsTemporary)
+		{
+			EXPECT_TRUE(keys.empty());
+		}
+		else
+		{
+			ASSERT_EQ(keys.size(), 1u);
+			EXPECT_EQ(keys[0].clientKey, c.clientKey);
+			EXPECT_EQ(keys[0].serverKey, c.keyIsTemporary ? temporary : c.clientKey);
+			EXPECT_EQ(row.getPK(), keys[0].serverKey);
+		}
+		const Poco::Nullable<std::string> instance = row.getNullableVar<std::string>(GwTableRow::_COL_INSTANCE_NR);
+		EXPECT_EQ(instance.isNull() ? std::string() : instance.value(), c.instance);
+	}
+	GwTableRow row(false);
+	RowWrapper::Keys keys;
+	ASSERT_TRUE(BnGwTable::parseJSON(R"({"protocol":"7abc"})", row, keys));
+	EXPECT_EQ(row.getNullableVar<int>(GwTableRow::_COL_PROTOCOL).value(), 7);
+	EXPECT_TRUE(BnGwTable::propertyMapper(row, "protocol", "abc"));
+	EXPECT_EQ(row.getNullableVar<int>(GwTableRow::_COL_PROTOCOL).value(), 0);
+	EXPECT_FALSE(BnGwTable::propertyMapper(row, "retries", "abc"));
+	EXPECT_FALSE(BnGwTable::propertyMapper(row, "device-instance-nr", "5"));
+	EXPECT_FALSE(BnGwTable::propertyMapper(row, "object-identifier", "5"));
+}
+
+TEST_F(RowWrapperTest, AnAppRowTakesGroupedNumbersAndKeysAndShowsAMissingDescriptionAsNull)
+{
+	exec("INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name) VALUES (905, 42, 7, 2, 'Scheduler')");
+	std::vector<ZT::Apps::Entity::ApApp> rows;
+	ZT::TovakWeb::BACnetWS::Database::getAllApps(rows);
+	rows.erase(std::remove_if(rows.begin(), rows.end(), [](const ZT::Apps::Entity::ApApp& row) { return row.getPK() != 905; }),
+		rows.end());
+	ASSERT_EQ(rows.size(), 1u);
+	ApApp app;
+	static_cast<ZT::Apps::Entity::ApApp&>(app) = rows[0];
+	const Table t = keyedTable<ApApp, ZT::Apps::Entity::ApApp>("ApApp");
+	std::string xml;
+	ASSERT_NO_THROW(xml = write(t, app, false, "", true));
+	EXPECT_NE(xml.find("displayName=\"Scheduler\""), std::string::npos) << xml;
+	EXPECT_NE(xml.find("4242-APPS-APP"), std::string::npos) << xml;
+	EXPECT_NE(write(t, app, false, "description").find("<Null"), std::string::npos);
+
+	struct Case
+	{
+		const char* property;
+		const char* text;
+		bool accepted;
+		const char* stored;
+	};
+	const Case cases[] = {
+		{"vendor-identifier", "1,234", true, "1234"},
+		{"vendor-identifier", "12a", false, "42"},
+		{"name", "", true, ""},
+		{"object-identifier", "9", false, "905"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::string(c.property) + "=" + c.text);
+		ApApp row;
+		static_cast<ZT::Apps::Entity::ApApp&>(row) = rows[0];
+		EXPECT_EQ(ApApp::propertyMapper(row, c.property, c.text), c.accepted);
+		const Poco::Nullable<std::string> shown = row.getNullableVar<std::string>(
+			std::string(c.property) == "name" ? ApApp::_COL_NAME : std::string(c.property) == "object-identifier"
+				? ApApp::_COL_ID_AP_APP : ApApp::_COL_ID_VENDOR);
+		ASSERT_FALSE(shown.isNull());
+		EXPECT_EQ(shown.value(), c.stored);
+	}
+
+	ZT::Apps::Entity::ApApp fresh(false);
+	RowWrapper::Keys keys;
+	EXPECT_FALSE(ApApp::parseJSON("null", fresh, keys));
+	ASSERT_TRUE(ApApp::parseJSON(R"({"object-identifier":-2,"name":"n","unknown":"x"})", fresh, keys));
+	ASSERT_EQ(keys.size(), 1u);
+	EXPECT_EQ(keys[0].clientKey, -2);
+	EXPECT_EQ(keys[0].serverKey, fresh.getPK());
+	EXPECT_LT(fresh.getPK(), 0);
+	EXPECT_FALSE(ApApp::parseXML(R"(<o><a name="object-identifier" value="7"/><b name="type" value="x1"/></o>)", fresh, keys));
+	ASSERT_EQ(keys.size(), 2u);
+	EXPECT_EQ(keys[1].clientKey, 7);
+	EXPECT_EQ(fresh.getPK(), 7);
+	bool logged = false;
+	for (const auto& entry : log.entries())
+		logged = logged || entry.definition == 3042;
+	EXPECT_TRUE(logged);
+}
+
+TEST_F(RowWrapperTest, ARequestLimitRecordRoundTripsAndRefusesABodyThatWouldBlankAMember)
+{
+	BnDeviceMaxActiveRequests limit;
+	limit.props = {1001, 2, "router <&>"};
+	const auto written = [&](bool json, const std::string& path, bool metadata)
+	{
+		std::ostringstream out;
+		std::unique_ptr<MarkupFactory> factory;
+		if (json)
+			factory.reset(new ZT::BACnet::WS::MarkupFactoryJSON(out, false, false));
+		else
+			factory.reset(new ZT::BACnet::WS::MarkupFactoryXML(out, false, false));
+		if (metadata)
+			factory->_metadataCategories.push_back(MarkupFactory::CAT_ALL);
+		limit.markup(*factory, false, true, path);
+		factory->flush();
+		return out.str();
+	};
+	const std::string xml = written(false, "", false);
+	EXPECT_NE(xml.find("name=\"1001\""), std::string::npos) << xml;
+	EXPECT_EQ(xml.find("4242-BACNET-DEVICE-MAX-ACTIVE-REQUESTS"), std::string::npos) << xml;
+	const std::string withMetadata = written(false, "", true);
+	EXPECT_NE(withMetadata.find("displayName=\"2\""), std::string::npos) << withMetadata;
+	EXPECT_NE(withMetadata.find("4242-BACNET-DEVICE-MAX-ACTIVE-REQUESTS"), std::string::npos) << withMetadata;
+	EXPECT_EQ(written(false, "device_instance", false), "");
+
+	BnDeviceMaxActiveRequests back;
+	ASSERT_TRUE(BnDeviceMaxActiveRequests::parseXML(xml, back)) << xml;
+	EXPECT_EQ(back.props.device_instance, 1001);
+	EXPECT_EQ(back.props.max_active_requests, 2);
+	EXPECT_EQ(back.props.comment, "router <&>");
+
+	EXPECT_EQ(BnDeviceMaxActiveRequests::propertyMapper("max-active-requests"), "max_active_requests");
+	EXPECT_EQ(BnDeviceMaxActiveRequests::propertyMapper("max_active_requests"), "");
+	EXPECT_EQ(BnDeviceMaxActiveRequests::propertyMapper(""), "");
+
+	struct Case
+	{
+		const char* label;
+		bool json;
+		const char* body;
+		bool accepted;
+		int limit; ///< after the parse; 9 is the value before it
+	};
+	const Case cases[] = {
+		{"whole", true, R"({"device-instance":7,"max-active-requests":"4","comment":"c"})", true, 4},
+		{"lenient word", true, R"({"device-instance":7,"max-active-requests":"two","comment":"c"})", true, 0},
+		{"lenient digits", true, R"({"device-instance":7,"max-active-requests":" 3x","comment":"c"})", true, 3},
+		{"no comment", true, R"({"device-instance":7,"max-active-requests":4})", false, 9},
+		{"array", true, R"([{"device-instance":7,"max-active-requests":4,"comment":"c"}])", false, 9},
+		{"xml comment only", false, R"(<o><p name="comment" value="c"/></o>)", false, 9},
+		{"xml malformed", false, "<o", false, 9},
+	};
+	std::size_t refused = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.label);
+		BnDeviceMaxActiveRequests record;
+		record.props = {5, 9, "kept"};
+		EXPECT_EQ(c.json ? BnDeviceMaxActiveRequests::parseJSON(c.body, record)
+			: BnDeviceMaxActiveRequests::parseXML(c.body, record), c.accepted);
+		EXPECT_EQ(record.props.max_active_requests, c.limit);
+		EXPECT_EQ(record.props.comment, c.accepted ? "c" : "kept");
+		refused += c.accepted ? 0 : 1;
+	}
+	std::size_t logged = 0;
+	for (const auto& entry : log.entries())
+		logged += entry.definition == 3042 ? 1 : 0;
+	EXPECT_EQ(logged, refused) << "one entry for each refused body";
 }

@@ -5,6 +5,8 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/Validator.h"
 
+#include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
+
 #include <gtest/gtest.h>
 
 using ZT::TovakWeb::BACnetWS::Validator;
@@ -88,4 +90,75 @@ TEST_F(ReferenceMember, OnlyWhatPacksIntoTheReferenceIsAccepted)
 		logged.push_back(entry.params.at(0));
 	}
 	EXPECT_EQ(logged, refused) << "each refusal logged with its text, never with the value";
+}
+
+/// Two controllers, each with a bus, a device and a port; a BACnet device of the first controller with one
+/// object and two stored properties: one whose catalogue row allows a port, one whose row does not.
+class ObjectPropertyPort: public ZT::Test::DatabaseTest
+{
+protected:
+	void SetUp() override
+	{
+		portable = value("SELECT min(id_bn_properties_in_object) FROM bn_properties_in_object WHERE port_connect = 1");
+		fixed = value("SELECT min(id_bn_properties_in_object) FROM bn_properties_in_object WHERE port_connect = 0");
+		ASSERT_FALSE(portable.empty());
+		exec("INSERT INTO dv_controller (id_dv_controller, name) VALUES (1, 'own'), (2, 'other');"
+			"INSERT INTO dv_bus (id_dv_bus, id_dv_bus_type, id_dv_controller) VALUES (11, 1, 1), (12, 1, 2);"
+			"INSERT INTO dv_device (id_dv_device, id_dv_bus) VALUES (21, 11), (22, 12);"
+			"INSERT INTO dv_port (id_dv_port, id_dv_device) VALUES (31, 21), (32, 22);"
+			"INSERT INTO bn_device (id_bn_device, id_dv_controller) VALUES (41, 1);"
+			"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr)"
+			" VALUES (51, 41, 0, 1);"
+			"INSERT INTO bn_device_object_property (id_bn_device_object_property, id_bn_device_object,"
+			" id_bn_properties_in_object) VALUES (61, 51, " + portable + "), (62, 51, " + fixed + ")");
+	}
+
+	std::string portable;
+	std::string fixed;
+};
+
+TEST_F(ObjectPropertyPort, APortMustBeAllowedForThePropertyAndLieUnderTheDevicesController)
+{
+	using Row = ZT::BACnet::Entity::BnDeviceObjectProperty;
+	const char* const notAllowed = "Port can not be set to this property";
+	const char* const notThere = "Port does not exist";
+	struct Case
+	{
+		int property;
+		int port;        ///< -2: the row leaves the column NULL
+		const char* refusal;
+	};
+	const Case cases[] = {
+		{61, 31, ""},
+		{61, -1, ""},
+		{61, -2, ""},
+		{61, 32, notThere},
+		{61, 99, notThere},
+		{62, 31, notAllowed},
+		{62, -1, ""},
+		{63, 31, notAllowed},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.property) + " port " + std::to_string(c.port));
+		Validator::Result byKey(false, "x");
+		if (c.port != -2)
+		{
+			Validator::validateBACnetConfigsObjectProperty(c.property, c.port, byKey);
+			EXPECT_EQ(std::get<1>(byKey), c.refusal);
+			EXPECT_EQ(std::get<0>(byKey), *c.refusal == '\0');
+		}
+		// The same row about to be written, as a parser leaves it: catalogue row, object and port.
+		Row row(true);
+		row.setVar(Row::_COL_ID_BN_DEVICE_OBJECT, 51, true);
+		row.setVar(Row::_COL_ID_BN_PROPERTIES_IN_OBJECT,
+			c.property == 61 ? std::stoi(portable) : c.property == 62 ? std::stoi(fixed) : -1, true);
+		if (c.port != -2)
+			row.setVar(Row::_COL_ID_DV_PORT, c.port, true);
+		Validator::Result whole(false, "x");
+		Validator::validateBACnetConfigsObjectProperty(row, whole);
+		EXPECT_EQ(std::get<1>(whole), c.refusal);
+	}
+	for (const auto& entry : log.entries())
+		EXPECT_EQ(entry.definition, 3034);
 }

@@ -97,6 +97,21 @@ const std::vector<const std::string*>& BnDevice::getColNames() const
 	return _colNames;
 }
 
+int BnDevice::getIdBnDevice() const
+{
+	return vars[_COL_ID_BN_DEVICE].convert<int>();
+}
+
+int BnDevice::getIdDvController() const
+{
+	return vars[_COL_ID_DV_CONTROLLER].convert<int>();
+}
+
+void BnDevice::setTemplate(bool isTemplate)
+{
+	setVar(_COL_TEMPLATE, isTemplate, true);
+}
+
 void BnDevice::setPK(int key, bool markModified)
 {
 	_pk = key;

@@ -109,6 +109,36 @@ int BnDeviceObject::operator()() const
 	return static_cast<int>(static_cast<uint32_t>(getObjectIdentifier()));
 }
 
+int BnDeviceObject::getIdBnDeviceObject() const
+{
+	return vars[_COL_ID_BN_DEVICE_OBJECT].convert<int>();
+}
+
+int BnDeviceObject::getIdBnDevice() const
+{
+	return vars[_COL_ID_BN_DEVICE].convert<int>();
+}
+
+int BnDeviceObject::getIdBnObjectType() const
+{
+	return vars[_COL_ID_BN_OBJECT_TYPE].convert<int>();
+}
+
+int BnDeviceObject::getInstanceNr() const
+{
+	return vars[_COL_INSTANCE_NR].convert<int>();
+}
+
+bool BnDeviceObject::getEnabled() const
+{
+	return vars[_COL_ENABLED].convert<bool>();
+}
+
+void BnDeviceObject::setEnabled(bool enabled)
+{
+	setVar(_COL_ENABLED, enabled, true);
+}
+
 void BnDeviceObject::setPK(int key, bool markModified)
 {
 	_pk = key;

@@ -137,6 +137,26 @@ int BnDeviceObjectProperty::operator()() const
 	return vars[_COL_ID_BN_PROPERTY_TYPE].convert<int>();
 }
 
+int BnDeviceObjectProperty::getIdBnDeviceObjectProperty() const
+{
+	return vars[_COL_ID_BN_DEVICE_OBJECT_PROPERTY].convert<int>();
+}
+
+int BnDeviceObjectProperty::getPropertyIdentifier() const
+{
+	return vars[_COL_ID_BN_PROPERTY_TYPE].convert<int>();
+}
+
+int BnDeviceObjectProperty::getIdBnDeviceObject() const
+{
+	return vars[_COL_ID_BN_DEVICE_OBJECT].convert<int>();
+}
+
+int BnDeviceObjectProperty::getIdBnPropertiesInObject() const
+{
+	return vars[_COL_ID_BN_PROPERTIES_IN_OBJECT].convert<int>();
+}
+
 void BnDeviceObjectProperty::setPK(int key, bool markModified)
 {
 	_pk = key;

@@ -46,6 +46,16 @@ const std::vector<const std::string*>& BnGwTable::getColNames() const
 	return _colNames;
 }
 
+int BnGwTable::getIdBnGwTable() const
+{
+	return vars[_COL_ID_BN_GW_TABLE].convert<int>();
+}
+
+int BnGwTable::getIdBnGw() const
+{
+	return vars[_COL_ID_BN_GW].convert<int>();
+}
+
 } // namespace Entity
 } // namespace Peripherals
 } // namespace ZT

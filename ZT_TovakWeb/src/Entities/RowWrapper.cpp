@@ -11,6 +11,7 @@
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
 #include "Poco/RemotingNG/JSONRPC/JSValue.h"
+#include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/Message2.h"
 
 #include <Poco/AutoPtr.h>
@@ -47,6 +48,24 @@ namespace
 		return value.value();
 	}
 
+	/// An unsigned 64-bit column: SQLite hands back a signed 64-bit number, whose bits are the value.
+	Poco::UInt64 columnAsUnsigned64(const Entity& row, int column)
+	{
+		const Poco::Dynamic::Var& value = row.vars.at(static_cast<std::size_t>(column));
+		if (value.isEmpty())
+			throw Poco::InvalidAccessException("Can not convert empty value.");
+		if (value.type() == typeid(Poco::Int64))
+			return static_cast<Poco::UInt64>(value.extract<Poco::Int64>());
+		if (value.type() == typeid(int))
+			return static_cast<Poco::UInt64>(static_cast<Poco::Int64>(value.extract<int>()));
+		return value.convert<Poco::UInt64>();
+	}
+
+	bool columnIsNull(const PropertyDescriptor& property, const Entity& row)
+	{
+		return property.column >= 0 && row.vars.at(static_cast<std::size_t>(property.column)).isEmpty();
+	}
+
 	std::string keyName(const RowDescriptor& table, const Entity& row)
 	{
 		std::string name;
@@ -70,7 +89,12 @@ namespace
 			if (table.displayName)
 				displayName = table.displayName;
 			else if (table.displayNameColumn >= 0)
-				displayName = columnAs<std::string>(row, table.displayNameColumn);
+			{
+				const Poco::Nullable<std::string> shown = row.getNullableVar<std::string>(table.displayNameColumn);
+				if (shown.isNull() && !table.policy->nullColumnShownAsNull)
+					throw Poco::InvalidAccessException("Can not convert empty value.");
+				displayName = shown.isNull() ? std::string() : shown.value();
+			}
 			if (table.type)
 				type = table.type;
 		}
@@ -79,7 +103,9 @@ namespace
 	}
 }
 
-const FamilyPolicy RowWrapper::SETTINGS_AND_LOGS{true};
+const FamilyPolicy RowWrapper::SETTINGS_AND_LOGS{true, false, false, false};
+const FamilyPolicy RowWrapper::APPS_AND_BACNET{false, true, false, false};
+const FamilyPolicy RowWrapper::PLAIN_RECORDS{false, false, true, true};
 
 std::string RowWrapper::shownValue(const PropertyDescriptor& property, const Entity& row)
 {
@@ -93,6 +119,8 @@ std::string RowWrapper::shownValue(const PropertyDescriptor& property, const Ent
 		return columnAs<bool>(row, property.column) ? "1" : "0";
 	case PropertyDescriptor::SHOWN_UNSIGNED:
 		return std::to_string(columnAs<Poco::UInt32>(row, property.column));
+	case PropertyDescriptor::SHOWN_UNSIGNED_64:
+		return std::to_string(columnAsUnsigned64(row, property.column));
 	case PropertyDescriptor::SHOWN_INT:
 		return std::to_string(columnAs<int>(row, property.column));
 	case PropertyDescriptor::SHOWN_FALSE:
@@ -102,8 +130,15 @@ std::string RowWrapper::shownValue(const PropertyDescriptor& property, const Ent
 	}
 }
 
-void RowWrapper::markupProperty(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
+void RowWrapper::markupProperty(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top,
+	const FamilyPolicy* policy)
 {
+	if (policy && policy->nullColumnShownAsNull && property.shown != PropertyDescriptor::SHOWN_FALSE
+			&& property.shown != PropertyDescriptor::SHOWN_HIDDEN && columnIsNull(property, row))
+	{
+		factory.markup(MarkupFactory::BASE_NULL, property.name, std::string(), true, false, BACNET_DT_NULL, top);
+		return;
+	}
 	const std::string value = shownValue(property, row);
 	std::string comment;
 	if (property.link && !factory._metadataCategories.empty())
@@ -122,7 +157,7 @@ void RowWrapper::markup(const RowDescriptor& table, const Entity& row, MarkupFac
 		if (property.nested || property.shown == PropertyDescriptor::SHOWN_NOT)
 			continue;
 		if (path.empty() || path == property.name)
-			markupProperty(property, row, factory, !path.empty());
+			markupProperty(property, row, factory, !path.empty(), table.policy);
 	}
 	if (table.nestedName)
 	{
@@ -135,17 +170,32 @@ void RowWrapper::markup(const RowDescriptor& table, const Entity& row, MarkupFac
 		for (const PropertyDescriptor& property : table.properties)
 		{
 			if (property.nested)
-				markupProperty(property, row, factory, false);
+				markupProperty(property, row, factory, false, table.policy);
 		}
 		factory.closeOpenMarkup();
 	}
 	factory.closeOpenMarkup();
 }
 
-void RowWrapper::store(const PropertyDescriptor& property, Entity& row, const std::string& text)
+bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const std::string& text, Keys* keys)
 {
 	switch (property.read)
 	{
+	case PropertyDescriptor::READ_KEY:
+	{
+		const int clientKey = ZT::Utility::ConvertIt::getInt(text, nullptr);
+		if (clientKey >= 1)
+			row.setPK(clientKey, true);
+		if (keys)
+			keys->push_back({clientKey, clientKey >= 1 ? clientKey : row.getPK()});
+		return clientKey < 1;
+	}
+	case PropertyDescriptor::READ_UNSIGNED_64_GROUPED:
+		row.setVar(property.column, static_cast<Poco::UInt64>(Poco::NumberParser::parseUnsigned64(text, ',')), true);
+		break;
+	case PropertyDescriptor::READ_INT_LENIENT:
+		row.setVar(property.column, ZT::Utility::ConvertIt::getInt(text, nullptr), true);
+		break;
 	case PropertyDescriptor::READ_TEXT:
 		row.setVar(property.column, text, true);
 		break;
@@ -167,9 +217,11 @@ void RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 	default:
 		throw Poco::InvalidAccessException("property is not writable", property.name);
 	}
+	return false;
 }
 
-bool RowWrapper::parseJSON(const RowDescriptor& table, const std::string& body, Entity& row, const char* file)
+bool RowWrapper::parseJSON(const RowDescriptor& table, const std::string& body, Entity& row, const char* file,
+	Keys* keys)
 {
 	using Poco::RemotingNG::JSONRPC::JSONParser;
 	using Poco::RemotingNG::JSONRPC::JSValue;
@@ -180,16 +232,31 @@ bool RowWrapper::parseJSON(const RowDescriptor& table, const std::string& body, 
 		const JSValue::Ptr root = parser.parse();
 		if (root.isNull())
 			throw Poco::NullPointerException("no JSON root");
-		if (root->isNull() && table.policy->nullRootReadsNothing)
-			return true;
+		if (root->isNull())
+		{
+			if (table.policy->nullRootReadsNothing)
+				return true;
+			throw Poco::InvalidArgumentException("a null JSON body");
+		}
+		if (table.policy->nonObjectRootRefused && !root->isObject())
+			throw Poco::InvalidArgumentException("a JSON body that is no object");
+		bool newRow = false;
 		const auto read = [&](const PropertyDescriptor& property)
 		{
-			if ((property.uses & PropertyDescriptor::USE_JSON) == 0 || !root->has(property.name))
+			if ((property.uses & PropertyDescriptor::USE_JSON) == 0)
+				return;
+			if (!root->has(property.name))
+			{
+				if (table.policy->everyMemberRequired)
+					throw Poco::NotFoundException("a body without", property.name);
+				return;
+			}
+			if ((property.uses & PropertyDescriptor::USE_NEW_ROW_ONLY) != 0 && !newRow)
 				return;
 			const JSValue::Ptr& member = root->get(property.name);
 			if (member.isNull())
 				throw Poco::NullPointerException(property.name);
-			store(property, row, member->getText());
+			newRow = store(property, row, member->getText(), keys) || newRow;
 		};
 		if (table.jsonOrder.empty())
 		{
@@ -216,7 +283,8 @@ bool RowWrapper::parseJSON(const RowDescriptor& table, const std::string& body, 
 	}
 }
 
-bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, Entity& row, const char* file)
+bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, Entity& row, const char* file,
+	Keys* keys)
 {
 	try
 	{
@@ -228,6 +296,8 @@ bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, E
 		Poco::XML::InputSource source(in);
 		Poco::AutoPtr<Poco::XML::Document> document = parser.parse(&source);
 		Poco::XML::NodeIterator nodes(document.get(), Poco::XML::NodeFilter::SHOW_ALL);
+		bool newRow = false;
+		std::vector<bool> taken(table.properties.size(), false);
 		for (Poco::XML::Node* node = nodes.nextNode(); node; node = nodes.nextNode())
 		{
 			if (node->nodeName() == ConstBACnetBaseTypes::PARSE_XML_DOCUMENT || !node->hasAttributes())
@@ -243,11 +313,24 @@ bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, E
 				else if (attribute->nodeName() == ConstBACnetBaseTypes::PARSE_XML_VALUE)
 					value = attribute->nodeValue();
 			}
-			for (const PropertyDescriptor& property : table.properties)
+			for (std::size_t i = 0; i < table.properties.size(); ++i)
 			{
-				if ((property.uses & PropertyDescriptor::USE_XML) != 0
-						&& (name == property.name || std::string(property.name) == "*"))
-					store(property, row, value);
+				const PropertyDescriptor& property = table.properties[i];
+				if ((property.uses & PropertyDescriptor::USE_XML) == 0
+						|| (name != property.name && std::string(property.name) != "*"))
+					continue;
+				if ((property.uses & PropertyDescriptor::USE_NEW_ROW_ONLY) != 0 && !newRow)
+					continue;
+				newRow = store(property, row, value, keys) || newRow;
+				taken[i] = true;
+			}
+		}
+		if (table.policy->everyMemberRequired)
+		{
+			for (std::size_t i = 0; i < table.properties.size(); ++i)
+			{
+				if ((table.properties[i].uses & PropertyDescriptor::USE_XML) != 0 && !taken[i])
+					throw Poco::NotFoundException("a body without", table.properties[i].name);
 			}
 		}
 		return true;
@@ -268,7 +351,7 @@ bool RowWrapper::propertyMapper(const RowDescriptor& table, Entity& row, const s
 		{
 			if ((descriptor.uses & PropertyDescriptor::USE_MAPPER) != 0 && property == descriptor.name)
 			{
-				store(descriptor, row, text);
+				store(descriptor, row, text, nullptr);
 				return true;
 			}
 		}

@@ -61,6 +61,13 @@ public:
 	void setPK(int key, bool markModified) override;
 		/// Sets the key member and column 0 and writes the key into every object's link column.
 
+	int getIdBnDevice() const;
+		/// Column "id_bn_device"; Poco's conversion exception when it is empty.
+	int getIdDvController() const;
+		/// Column "id_dv_controller"; Poco's conversion exception when it is empty.
+	void setTemplate(bool isTemplate);
+		/// Column "template", marked changed when the flag changes.
+
 	int updateAll(ZT::Utility::Data::EntityServer& server, std::vector<ZT::Utility::Data::DataAutoIncrement>* keys = nullptr);
 		/// Writes the row, then each object with its properties in ascending identifier order.
 

@@ -70,6 +70,19 @@ public:
 	void setPK(int key, bool markModified) override;
 		/// Sets the key member and column 0 and writes the key into every property's link column.
 
+	int getIdBnDeviceObject() const;
+		/// Column "id_bn_device_object"; Poco's conversion exception when it is empty.
+	int getIdBnDevice() const;
+		/// Column "id_bn_device"; Poco's conversion exception when it is empty.
+	int getIdBnObjectType() const;
+		/// Column "id_bn_object_type"; Poco's conversion exception when it is empty.
+	int getInstanceNr() const;
+		/// Column "instance_nr"; Poco's conversion exception when it is empty.
+	bool getEnabled() const;
+		/// Column "enabled"; Poco's conversion exception when it is empty.
+	void setEnabled(bool enabled);
+		/// Column "enabled", marked changed when the flag changes.
+
 	std::string sqlOrderBy() const override;
 		/// id_bn_object_type,instance_nr
 

@@ -77,6 +77,15 @@ public:
 	void setPK(int key, bool markModified) override;
 		/// Sets the key member and column 0 and writes the key into the value row's link column.
 
+	int getIdBnDeviceObjectProperty() const;
+		/// Column "id_bn_device_object_property"; Poco's conversion exception when it is empty.
+	int getPropertyIdentifier() const;
+		/// Column "id_bn_property_type"; Poco's conversion exception when it is empty.
+	int getIdBnDeviceObject() const;
+		/// Column "id_bn_device_object"; Poco's conversion exception when it is empty.
+	int getIdBnPropertiesInObject() const;
+		/// Column "id_bn_properties_in_object"; Poco's conversion exception when it is empty.
+
 	std::string sqlFrom() const override;
 		/// bn_device_object_property a,bn_properties_in_object b
 

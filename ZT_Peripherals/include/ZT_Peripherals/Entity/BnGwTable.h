@@ -40,6 +40,11 @@ public:
 
 	const std::string& getTableName() const override;
 	const std::vector<const std::string*>& getColNames() const override;
+
+	int getIdBnGwTable() const;
+		/// Column "id_bn_gw_table"; Poco's conversion exception when it is empty.
+	int getIdBnGw() const;
+		/// Column "id_bn_gw"; Poco's conversion exception when it is empty.
 };
 
 } // namespace Entity

@@ -8,6 +8,7 @@
 #define ZT_TovakWeb_Entity_RowWrapper_INCLUDED
 
 #include "ZT_BACnet/WS/MarkupFactory.h"
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_Utility/Data/Entity.h"
 
 #include <string>
@@ -21,7 +22,15 @@ struct FamilyPolicy
 	/// The few rules on which the wrapper families disagree.
 {
 	bool nullRootReadsNothing;
-		/// A JSON body that is the literal null sets nothing and is accepted.
+		/// A JSON body that is the literal null sets nothing and is accepted; otherwise it is refused.
+	bool nullColumnShownAsNull;
+		/// A NULL column is written as an element of base type Null with an empty value (rows that a
+		/// bus driver, a scanner or a partial POST wrote); otherwise markup throws on it.
+	bool nonObjectRootRefused;
+		/// A JSON body whose root is no object (an array, a number) is refused.
+	bool everyMemberRequired;
+		/// A body must carry every property the parser reads: a record is stored whole, and a member
+		/// left out would be stored as 0 or the empty text.
 };
 
 struct PropertyDescriptor
@@ -33,6 +42,7 @@ struct PropertyDescriptor
 		SHOWN_BOOL_WORD,     ///< "true" or "false"
 		SHOWN_BOOL_DIGIT,    ///< "1" or "0"
 		SHOWN_UNSIGNED,      ///< the column as an unsigned 32-bit decimal
+		SHOWN_UNSIGNED_64,   ///< the column as an unsigned 64-bit decimal
 		SHOWN_INT,           ///< the column as a signed decimal
 		SHOWN_HIDDEN,        ///< a secret: an empty value with error 41, the column is not read
 		SHOWN_FALSE,         ///< the literal "false" (an action that is triggered, never a state)
@@ -47,6 +57,9 @@ struct PropertyDescriptor
 		READ_BOOL_ONE,            ///< true for exactly "1"
 		READ_UNSIGNED_GROUPED,    ///< a decimal integer, "," as thousands separator, kept as unsigned 32-bit
 		READ_INT_GROUPED,         ///< a decimal integer, "," as thousands separator
+		READ_UNSIGNED_64_GROUPED, ///< a decimal integer, "," as thousands separator, kept as unsigned 64-bit
+		READ_INT_LENIENT,         ///< the leading decimal number, 0 without one; never refused
+		READ_KEY,                 ///< the row's key: 1 or more sets it, anything else keeps the temporary key
 		READ_SECRET               ///< stored as its salted hash, never as the text
 	};
 
@@ -55,6 +68,7 @@ struct PropertyDescriptor
 		USE_JSON = 1,    ///< parseJSON reads it
 		USE_XML = 2,     ///< parseXML reads it
 		USE_MAPPER = 4,  ///< propertyMapper sets it
+		USE_NEW_ROW_ONLY = 8, ///< the bodies read it only after the key property named a new row
 		USE_BODIES = USE_JSON | USE_XML,
 		USE_ALL = USE_JSON | USE_XML | USE_MAPPER
 	};
@@ -106,7 +120,8 @@ class RowWrapper
 	/// markup: with an empty path the outer element (left open), every property, then one
 	/// closeOpenMarkup(); with a path only the property of that name, as a top-level element. The
 	/// nested composition is written with an empty path or its own name. A NULL column throws
-	/// Poco::InvalidAccessException "Can not convert empty value.".
+	/// Poco::InvalidAccessException "Can not convert empty value.", unless the family's policy writes it
+	/// as a Null element.
 	///
 	/// parseJSON and parseXML catch everything, log definition 3042 with the caller's source file
 	/// and the line, and return false; propertyMapper returns false for an unknown name or a value
@@ -117,13 +132,16 @@ public:
 		ZT::BACnet::WS::MarkupFactory& factory, bool top, const std::string& path);
 
 	static void markupProperty(const PropertyDescriptor& property, const ZT::Utility::Data::Entity& row,
-		ZT::BACnet::WS::MarkupFactory& factory, bool top);
-		/// One property element, closed at once.
+		ZT::BACnet::WS::MarkupFactory& factory, bool top, const FamilyPolicy* policy = nullptr);
+		/// One property element, closed at once; the family's policy says how a NULL column is written.
+
+	using Keys = std::vector<ZT::TovakWeb::BACnetWS::BaseHandlerHelper::ClientServerKeyRelation>;
 
 	static bool parseJSON(const RowDescriptor& table, const std::string& body, ZT::Utility::Data::Entity& row,
-		const char* file);
+		const char* file, Keys* keys = nullptr);
 	static bool parseXML(const RowDescriptor& table, const std::string& body, ZT::Utility::Data::Entity& row,
-		const char* file);
+		const char* file, Keys* keys = nullptr);
+		/// With keys, every READ_KEY property met appends the pair of the client's key and the row's key.
 	static bool propertyMapper(const RowDescriptor& table, ZT::Utility::Data::Entity& row, const std::string& property,
 		const std::string& text);
 
@@ -132,9 +150,16 @@ public:
 
 	static const FamilyPolicy SETTINGS_AND_LOGS;
 		/// The tk_ and lg_ family: a null JSON root reads nothing.
+	static const FamilyPolicy APPS_AND_BACNET;
+		/// The ap_ and bn_ rows of the apps and bacnet-configs areas: a null JSON body is refused, NULL
+		/// columns are written as Null elements.
+	static const FamilyPolicy PLAIN_RECORDS;
+		/// The records without a row class: a body must be a JSON object or XML that carries every member.
 
 private:
-	static void store(const PropertyDescriptor& property, ZT::Utility::Data::Entity& row, const std::string& text);
+	static bool store(const PropertyDescriptor& property, ZT::Utility::Data::Entity& row, const std::string& text,
+		Keys* keys);
+		/// Stores the text; true when it was a key that names a new row.
 	static void logNotParsed(const char* file, int line);
 };
 

@@ -10,6 +10,7 @@
 
 #include "DatabaseSupport.h"
 
+#include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
 #include "ZT_TovakWeb/Entities/LgLog.h"
 #include "ZT_TovakWeb/Entities/LgLogDef.h"
 #include "ZT_TovakWeb/Entities/LgLogParam.h"
@@ -449,6 +450,30 @@ void Database::getAllBACnetConfigGateways(std::vector<Bn::BnGw>& rows, const std
 void Database::getAllBACnetConfigGatewayTables(std::vector<Dv::BnGwTable>& rows)
 {
 	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+void Database::getAllBACnetConfigDeviceMaxActiveRequests(std::vector<Web::BnDeviceMaxActiveRequests>& records)
+{
+	records.clear();
+	guarded(__FILE__, __LINE__, [&]
+	{
+		using namespace Poco::Data::Keywords;
+		std::vector<int> instances;
+		std::vector<Poco::Nullable<int>> limits;
+		std::vector<Poco::Nullable<std::string>> comments;
+		const SessionPtr session = mainSession();
+		Poco::Data::Statement select(*session);
+		select << "SELECT b.device_instance,b.max_active_requests,b.comment FROM bn_device_max_active_requests b "
+			"ORDER BY b.device_instance", into(instances), into(limits), into(comments);
+		select.execute();
+		records.resize(instances.size());
+		for (std::size_t i = 0; i < instances.size(); ++i)
+		{
+			records[i].props.device_instance = instances[i];
+			records[i].props.max_active_requests = limits[i].isNull() ? 0 : limits[i].value();
+			records[i].props.comment = comments[i].isNull() ? std::string() : comments[i].value();
+		}
+	});
 }
 
 void Database::getAllBACnetConfigObjects(std::vector<Bn::BnDeviceObject>& rows, const std::string& filter)

@@ -113,6 +113,13 @@ int Database::getBACnetPropertyInObjectKeyIDFromBACnetPropertyID(int property)
 		__FILE__, __LINE__, property);
 }
 
+int Database::getPortConnectFromBACnetPropertiesInObject(int propertyInObject)
+{
+	return lookup(NOT_FOUND, true,
+		"SELECT port_connect FROM bn_properties_in_object WHERE id_bn_properties_in_object=?",
+		__FILE__, __LINE__, propertyInObject);
+}
+
 int Database::getBACnetObjectKeyIDFromBACnetPropertyID(int property)
 {
 	return lookup(NOT_FOUND, true,

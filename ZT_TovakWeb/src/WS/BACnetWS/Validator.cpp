@@ -4,6 +4,9 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/Validator.h"
 
+#include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+
 #include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
 #include "ZT_TovakWeb/WS/ConstErrorTexts.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
@@ -102,6 +105,35 @@ void Validator::validateDeviceObjectPropertyReference(const std::string& propert
 	}
 	else
 		refuse(ConstErrorTexts::BACNET_WRITE_NOT_REFERENCE_MEMBER, result);
+}
+
+void Validator::validateBACnetConfigsObjectProperty(int property, int port, Result& result)
+{
+	validatePortOfProperty(port, Database::getBACnetPropertyInObjectKeyIDFromBACnetPropertyID(property),
+		Database::getBACnetObjectKeyIDFromBACnetPropertyID(property), result);
+}
+
+void Validator::validateBACnetConfigsObjectProperty(const ZT::BACnet::Entity::BnDeviceObjectProperty& row,
+	Result& result)
+{
+	using Row = ZT::BACnet::Entity::BnDeviceObjectProperty;
+	const Poco::Nullable<int> port = row.getNullableVar<int>(Row::_COL_ID_DV_PORT);
+	const Poco::Nullable<int> propertyInObject = row.getNullableVar<int>(Row::_COL_ID_BN_PROPERTIES_IN_OBJECT);
+	const Poco::Nullable<int> object = row.getNullableVar<int>(Row::_COL_ID_BN_DEVICE_OBJECT);
+	// A row without catalogue row or object cannot name a port that belongs to it.
+	validatePortOfProperty(port.isNull() ? -1 : port.value(), propertyInObject.isNull() ? -1 : propertyInObject.value(),
+		object.isNull() ? -1 : object.value(), result);
+}
+
+void Validator::validatePortOfProperty(int port, int propertyInObject, int object, Result& result)
+{
+	result = Result(true, std::string());
+	if (port == -1)
+		return;
+	if (Database::getPortConnectFromBACnetPropertiesInObject(propertyInObject) != 1)
+		refuse(ConstErrorTexts::BACNET_CONFIGS_PORT_NOT_SET_TO_PROPERTY, result);
+	else if (!Database::getDoesPortExistUnderBACnetDevice(port, object))
+		refuse(ConstErrorTexts::BACNET_CONFIGS_PORT_NOT_EXISTS, result);
 }
 
 void Validator::refuse(const char* text, Result& result)

@@ -68,6 +68,7 @@ class ApWatchdogShutdownMethod;
 } // namespace Apps
 namespace TovakWeb {
 namespace Entity {
+class BnDeviceMaxActiveRequests;
 class LgLog;
 class LgLogDef;
 class LgLogParam;
@@ -303,6 +304,8 @@ public:
 	static int getBACnetDataTypeFromBACnetPropertyInObjectID(int propertyInObject);
 	static int getBACnetPropertyType(int propertyInObject);
 	static int getOptionalFromBACnetPropertiesInObject(int propertyInObject);
+	static int getPortConnectFromBACnetPropertiesInObject(int propertyInObject);
+		/// 1 when a property of that catalogue row may follow a peripheral port.
 	static int getBACnetPropertyInObjectKeyIDFromBACnetPropertyID(int property);
 	static int getBACnetObjectKeyIDFromBACnetPropertyID(int property);
 	static int getOptionalFromBACnetProperty(int property);
@@ -398,6 +401,9 @@ public:
 	static void getAllBACnetConfigGateways(std::vector<ZT::BACnet::Entity::BnGw>& rows, const std::string& filter);
 		/// Keys: device-identifier.
 	static void getAllBACnetConfigGatewayTables(std::vector<ZT::Peripherals::Entity::BnGwTable>& rows);
+	static void getAllBACnetConfigDeviceMaxActiveRequests(
+		std::vector<ZT::TovakWeb::Entity::BnDeviceMaxActiveRequests>& records);
+		/// Plain records, not rows: a NULL limit reads as 0 and a NULL comment as the empty text.
 	static void getAllBACnetConfigObjects(std::vector<ZT::BACnet::Entity::BnDeviceObject>& rows, const std::string& filter);
 		/// Keys: device-identifier. Rows come ordered by object type, then instance.
 	static void getAllBACnetConfigObjectPropties(std::vector<ZT::BACnet::Entity::BnDeviceObjectProperty>& rows,

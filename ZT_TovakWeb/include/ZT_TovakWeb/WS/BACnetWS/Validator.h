@@ -11,6 +11,11 @@
 #include <tuple>
 
 namespace ZT {
+namespace BACnet {
+namespace Entity {
+class BnDeviceObjectProperty;
+} } // namespace BACnet::Entity
+
 namespace TovakWeb {
 namespace BACnetWS {
 
@@ -50,7 +55,18 @@ public:
 		/// name) and an instance, separated by ","; "property-identifier" a number or the stack's
 		/// property name; "property-array-index" a signed number. Any other member is refused.
 
+	static void validateBACnetConfigsObjectProperty(int property, int port, Result& result);
+		/// A port for the stored object property row: -1 passes; otherwise the property's catalogue row
+		/// must allow a port ("Port can not be set to this property") and the port must lie under the
+		/// controller of the BACnet device that owns the property's object ("Port does not exist").
+
+	static void validateBACnetConfigsObjectProperty(const ZT::BACnet::Entity::BnDeviceObjectProperty& row,
+		Result& result);
+		/// The same check for a row about to be written, with its own port (none or -1 passes),
+		/// catalogue row and object.
+
 private:
+	static void validatePortOfProperty(int port, int propertyInObject, int object, Result& result);
 	static void refuse(const char* text, Result& result);
 };
 

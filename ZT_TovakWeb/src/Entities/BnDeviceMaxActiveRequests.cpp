@@ -1,0 +1,117 @@
+//
+// BnDeviceMaxActiveRequests.cpp
+//
+
+#include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
+
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+namespace
+{
+	const int COL_DEVICE_INSTANCE = 0;
+	const int COL_MAX_ACTIVE_REQUESTS = 1;
+	const int COL_COMMENT = 2;
+
+	const std::string TABLE("bn_device_max_active_requests");
+	const std::string DEVICE_INSTANCE("device_instance");
+	const std::string MAX_ACTIVE_REQUESTS("max_active_requests");
+	const std::string COMMENT("comment");
+
+	/// The record as the engine walks it: one column per field.
+	class RecordRow: public ZT::Utility::Data::Entity
+	{
+	public:
+		explicit RecordRow(const BnDeviceMaxActiveRequests::Properties& props):
+			Entity(false)
+		{
+			setColumnCnt(3);
+			vars[COL_DEVICE_INSTANCE] = props.device_instance;
+			vars[COL_MAX_ACTIVE_REQUESTS] = props.max_active_requests;
+			vars[COL_COMMENT] = props.comment;
+		}
+
+		void copyTo(BnDeviceMaxActiveRequests::Properties& props) const
+		{
+			props.device_instance = vars[COL_DEVICE_INSTANCE].convert<int>();
+			props.max_active_requests = vars[COL_MAX_ACTIVE_REQUESTS].convert<int>();
+			props.comment = vars[COL_COMMENT].convert<std::string>();
+		}
+
+		const std::string& getTableName() const override
+		{
+			return TABLE;
+		}
+
+		const std::vector<const std::string*>& getColNames() const override
+		{
+			static const std::vector<const std::string*> names{&DEVICE_INSTANCE, &MAX_ACTIVE_REQUESTS, &COMMENT};
+			return names;
+		}
+
+		void setPK(int, bool) override
+		{
+		}
+	};
+
+	/// Parses into a copy, so that a refused body leaves the record as it was.
+	template <typename Parse>
+	bool parseInto(BnDeviceMaxActiveRequests& record, Parse parse)
+	{
+		RecordRow row(record.props);
+		if (!parse(row))
+			return false;
+		row.copyTo(record.props);
+		return true;
+	}
+}
+
+const RowDescriptor& BnDeviceMaxActiveRequests::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {COL_DEVICE_INSTANCE}, nullptr, COL_MAX_ACTIVE_REQUESTS,
+		C::OBJECT_4242_BACNET_DEVICE_MAX_ACTIVE_REQUESTS, nullptr,
+		{
+			{C::PROPERTY_DEVICE_INSTANCE, M::BASE_UNSIGNED, COL_DEVICE_INSTANCE, P::SHOWN_INT, P::READ_INT_LENIENT,
+				P::USE_BODIES, nullptr, false},
+			{C::PROPERTY_MAX_ACTIVE_REQUESTS, M::BASE_UNSIGNED, COL_MAX_ACTIVE_REQUESTS, P::SHOWN_INT, P::READ_INT_LENIENT,
+				P::USE_BODIES, nullptr, false},
+			{C::PROPERTY_COMMENT, M::BASE_STRING, COL_COMMENT, P::SHOWN_TEXT, P::READ_TEXT, P::USE_BODIES, nullptr, false},
+		},
+		{}, &RowWrapper::PLAIN_RECORDS};
+	return table;
+}
+
+void BnDeviceMaxActiveRequests::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path)
+{
+	RowWrapper::markup(descriptor(), RecordRow(props), factory, top, path);
+}
+
+std::string BnDeviceMaxActiveRequests::propertyMapper(const std::string& property)
+{
+	if (property == ConstMarkupHelper::PROPERTY_DEVICE_INSTANCE)
+		return DEVICE_INSTANCE;
+	if (property == ConstMarkupHelper::PROPERTY_MAX_ACTIVE_REQUESTS)
+		return MAX_ACTIVE_REQUESTS;
+	if (property == ConstMarkupHelper::PROPERTY_COMMENT)
+		return COMMENT;
+	return std::string();
+}
+
+bool BnDeviceMaxActiveRequests::parseJSON(const std::string& body, BnDeviceMaxActiveRequests& record)
+{
+	return parseInto(record, [&](RecordRow& row) { return RowWrapper::parseJSON(descriptor(), body, row, __FILE__); });
+}
+
+bool BnDeviceMaxActiveRequests::parseXML(const std::string& body, BnDeviceMaxActiveRequests& record)
+{
+	return parseInto(record, [&](RecordRow& row) { return RowWrapper::parseXML(descriptor(), body, row, __FILE__); });
+}
+
+} } } // namespace ZT::TovakWeb::Entity
