@@ -146,7 +146,9 @@ TEST(RequestBody, EachRepresentationGivesOneValueOrANull)
 			helper.processJSON(c.body, parsed);
 		EXPECT_EQ(std::get<0>(parsed), std::get<0>(c.expected));
 		if (std::get<0>(c.expected))
+		{
 			EXPECT_EQ(parsed, c.expected);
+		}
 	}
 }
 
@@ -222,7 +224,9 @@ TEST_F(ValueConversion, TextsBecomeValuesOfThePropertysType)
 		const bool converted = helper.formatValue(c.descriptor, c.text, value);
 		EXPECT_EQ(converted, !c.expected.empty());
 		if (converted)
+		{
 			EXPECT_EQ(textOf(value), c.expected);
+		}
 	}
 }
 

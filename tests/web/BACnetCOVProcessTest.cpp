@@ -426,7 +426,9 @@ TEST_F(BACnetWebCOV, ChangesReachHttpHttpsAndWebSocketReceiversWithoutWaitingFor
 		EXPECT_TRUE(parsed.valid) << frame;
 		EXPECT_EQ(parsed.subscription, "/.subs/" + std::to_string(socketId));
 		if (parsed.value.find("quoted") != std::string::npos)
+		{
 			EXPECT_EQ(parsed.value, text);
+		}
 	}
 
 	EXPECT_TRUE(impostor.bodies().empty());

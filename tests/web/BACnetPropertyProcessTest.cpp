@@ -53,13 +53,19 @@ void runReads(BACnetTreeWorld& world, const std::vector<ReadCase>& cases)
 		std::cout << c.name << ": " << reply.status << " in " << tookMs.count() << " ms" << std::endl;
 		EXPECT_EQ(reply.status, c.status) << reply.headers << reply.body;
 		if (c.body)
+		{
 			EXPECT_EQ(reply.body, c.body);
+		}
 		EXPECT_NE(reply.body.find(c.contained), std::string::npos) << reply.body;
 		EXPECT_NE(reply.headers.find(c.header), std::string::npos) << reply.headers;
 		if (reply.status == 200 && c.path.find("alt=json") != std::string::npos)
+		{
 			EXPECT_TRUE(parsesAs(JSON_CHECK, reply.body)) << reply.body;
+		}
 		if (reply.status == 200 && c.path.find("alt=xml") != std::string::npos)
+		{
 			EXPECT_TRUE(parsesAs(XML_CHECK, reply.body)) << reply.body;
+		}
 	}
 }
 
@@ -224,28 +230,28 @@ TEST_F(BACnetWebProperty, AWriteThatCannotBeMadeIsAnsweredWithItsError)
 	};
 	const std::vector<Refusal> refusals = {
 		{"a device that is no number", "/bacnetws/.bacnet/.local/abc/analog-value,1/present-value?alt=plain", "1", 403,
-			"? 12 Bad value format."},
+			"? 12 Bad value format.", {}},
 		{"an object type the stack does not name", PEER + "no-such-type,1/present-value?alt=plain", "1", 403,
-			"? 12 Bad value format."},
+			"? 12 Bad value format.", {}},
 		{"a property the stack does not name", PEER + "analog-value,1/no-such-property?alt=plain", "1", 403,
-			"? 12 Bad value format."},
-		{"a real that is no number", PEER + "analog-value,1/present-value?alt=plain", "warm", 403, "? 12 Bad value format."},
-		{"a boolean that is no boolean", PEER + "analog-value,1/out-of-service?alt=plain", "yes", 403, "? 12 Bad value format."},
+			"? 12 Bad value format.", {}},
+		{"a real that is no number", PEER + "analog-value,1/present-value?alt=plain", "warm", 403, "? 12 Bad value format.", {}},
+		{"a boolean that is no boolean", PEER + "analog-value,1/out-of-service?alt=plain", "yes", 403, "? 12 Bad value format.", {}},
 		{"a number the enumeration does not define", OWN + "binary-value,1/present-value?alt=plain", "7", 403,
-			"? 12 Bad value format."},
-		{"a bit piece without a sign", PEER + "analog-value,1/event-enable?alt=plain", "+1;2", 403, "? 12 Bad value format."},
+			"? 12 Bad value format.", {}},
+		{"a bit piece without a sign", PEER + "analog-value,1/event-enable?alt=plain", "+1;2", 403, "? 12 Bad value format.", {}},
 		{"two XML elements", PEER + "analog-value,1/present-value?alt=xml", "<a><Real value=\"1\"/></a>", 403,
-			"? 12 Bad value format. Can not parse this XML"},
+			"? 12 Bad value format. Can not parse this XML", {}},
 		{"a JSON body that does not parse", PEER + "analog-value,1/present-value?alt=json", "{\"$value\":", 403,
-			"? 12 Bad value format. Can not parse this JSON"},
+			"? 12 Bad value format. Can not parse this JSON", {}},
 		{"an empty plain body", PEER + "analog-value,1/present-value?alt=plain", "", 403,
 			"? 12 Bad value format. Can not parse this Plain", {"--data-binary", ""}},
 		{"another representation", PEER + "analog-value,1/present-value?alt=csv", "1", 400,
-			"? 28 Method not allowed for this data. Unknown representation format"},
+			"? 28 Method not allowed for this data. Unknown representation format", {}},
 		{"another scope", "/bacnetws/.bacnet/.remote/1234/analog-value,1/present-value?alt=plain", "1", 404,
-			"? 9 Data not found"},
-		{"a property the device refuses", PEER + ".device/object-name?alt=plain", "Renamed", 403, "? 16 Write failed"},
-		{"an object that does not answer", PEER + "analog-value,2/present-value?alt=plain", "1", 403, "? 16 Write failed"},
+			"? 9 Data not found", {}},
+		{"a property the device refuses", PEER + ".device/object-name?alt=plain", "Renamed", 403, "? 16 Write failed", {}},
+		{"an object that does not answer", PEER + "analog-value,2/present-value?alt=plain", "1", 403, "? 16 Write failed", {}},
 	};
 	for (const Refusal& r : refusals)
 	{
