@@ -10,6 +10,8 @@
 #include <Poco/Runnable.h>
 #include <Poco/Thread.h>
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,10 +37,11 @@ bool waitForStartingWorkers(int expected)
 	return NotificationQueueWorker::startingWorkers() == expected;
 }
 
-/// An app manager on a queue of the test, the way the daemon sets it up.
+/// An app manager on a queue of the test, the way the daemon sets it up, over a fresh database.
 class AppManagerTest: public testing::Test
 {
 protected:
+	ZT::Test::TestDatabase database;
 	Poco::NotificationQueue queueApps;
 	Poco::NotificationQueue queueBACnet;
 };
