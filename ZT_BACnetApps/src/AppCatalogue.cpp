@@ -5,6 +5,10 @@
 #include "AppCatalogue.h"
 
 #include "ZT_BACnetApps/AppBase.h"
+#include "ZT_BACnetApps/AppRP_OneShot.h"
+#include "ZT_BACnetApps/AppRPM.h"
+#include "ZT_BACnetApps/AppRR.h"
+#include "ZT_BACnetApps/AppWhoIs.h"
 
 namespace ZT {
 namespace BACnet {
@@ -12,9 +16,16 @@ namespace App {
 
 AppBase* createVendorApp(int appId, int idAppInstance)
 {
-	(void) idAppInstance;
 	switch (appId)
 	{
+	case 1:
+		return new AppRP_OneShot(idAppInstance);
+	case 2:
+		return new AppWhoIs(idAppInstance);
+	case 4:
+		return new AppRPM(idAppInstance);
+	case 6:
+		return new AppRR(idAppInstance);
 	default:
 		return nullptr;
 	}
