@@ -54,6 +54,7 @@ AppManager::AppManager(int idController, unsigned int bacnetServerDeviceInstance
 	_idController(idController),
 	_bacnetServerDeviceInstance(bacnetServerDeviceInstance),
 	_threadPool(APP_POOL_MIN_THREADS, APP_POOL_MAX_THREADS, APP_POOL_IDLE_SECONDS),
+	_serving(false),
 	_appsGivenUp(false)
 {
 	AppBase::_pAppManager = this;
@@ -66,6 +67,12 @@ AppManager::~AppManager()
 
 void AppManager::run()
 {
+	_serving = true;
+	struct ServingEnd
+	{
+		std::atomic<bool>& serving;
+		~ServingEnd() { serving = false; }
+	} servingEnd{_serving};
 	startOnStartupApps(-1);
 	workerStarted();
 	for (;;)
@@ -134,7 +141,7 @@ AppBase* AppManager::startApp(int idVendor, int appId, int idAppInstance, const 
 		delete pApp;
 		throw;
 	}
-	_apps.push_front(RunningApp{pApp, threadName});
+	_apps.push_front(RunningApp{pApp, appName, threadName});
 	RestartState& state = _restarts[idAppInstance];
 	state.started.update();
 	state.pending = false;
@@ -173,7 +180,10 @@ void AppManager::handleTermination(AppBase* pApp, bool restart)
 	if (pApp == nullptr)
 		return;
 	const int idAppInstance = pApp->_idAppInstance;
-	const std::string appName = pApp->appName();
+	std::string appName;
+	for (const RunningApp& running: _apps)
+		if (running.pApp == pApp)
+			appName = running.appName;
 	appTerminated(pApp, true);
 	if (!restart)
 	{
@@ -295,7 +305,9 @@ bool AppManager::waitForAllAppsToStop()
 	const long limitMs = STOP_POLLS * STOP_POLL_MS + STOP_MARGIN_MS;
 	Poco::Stopwatch waited;
 	waited.start();
-	while (_threadPool.used() > 0 && !_appsGivenUp && waited.elapsed() / 1000 < limitMs)
+	// The apps are over once stopApps() has deleted them (or given up their threads); before the app
+	// manager's thread gets there, or when it has ended without getting there, the app threads count.
+	while ((_threadPool.used() > 0 || _serving) && !_appsGivenUp && waited.elapsed() / 1000 < limitMs)
 		Poco::Thread::sleep(STOP_POLL_MS / 10);
 	return !appsRunning();
 }

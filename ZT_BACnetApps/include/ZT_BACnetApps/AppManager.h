@@ -121,6 +121,8 @@ private:
 	struct RunningApp
 	{
 		AppBase* pApp;
+		std::string appName;
+			/// ap_app.name.
 		std::string threadName;
 	};
 
@@ -169,6 +171,9 @@ private:
 
 	std::map<int, RestartState> _restarts;
 		/// Start times and back-off of the instances, by instance key.
+
+	std::atomic<bool> _serving;
+		/// Set while run() runs, so that waitForAllAppsToStop() waits for its stopApps().
 
 	std::atomic<bool> _appsGivenUp;
 		/// Set by stopApps() once it has waited for the app threads and named those that did not end.
