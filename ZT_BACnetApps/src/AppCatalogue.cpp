@@ -5,6 +5,7 @@
 #include "AppCatalogue.h"
 
 #include "ZT_BACnetApps/AppBase.h"
+#include "ZT_BACnetApps/AppBrowser.h"
 #include "ZT_BACnetApps/AppRP_OneShot.h"
 #include "ZT_BACnetApps/AppRPM.h"
 #include "ZT_BACnetApps/AppRR.h"
@@ -24,6 +25,8 @@ AppBase* createVendorApp(int appId, int idAppInstance)
 		return new AppWhoIs(idAppInstance);
 	case 4:
 		return new AppRPM(idAppInstance);
+	case 5:
+		return new AppBrowser(idAppInstance);
 	case 6:
 		return new AppRR(idAppInstance);
 	default:

@@ -4,6 +4,8 @@
 
 #include "ZT_BACnetApps/AppRPM.h"
 
+#include "ClientAppHelpers.h"
+
 #include <iostream>
 
 namespace ZT {
@@ -14,8 +16,6 @@ namespace
 {
 	const unsigned int TARGET_DEVICE = 266771;
 	const unsigned int TARGET_TREND_LOG = 22;
-	const BACNET_ERROR_CLASS NO_ERROR_CLASS = static_cast<BACNET_ERROR_CLASS>(65535);
-		/// Classes from here on mean that the value came back; errors, rejects and aborts lie below.
 }
 
 AppRPM::AppRPM(int idAppInstance):
@@ -55,18 +55,7 @@ bool AppRPM::descRun()
 void AppRPM::printResult(unsigned int deviceInstance, const std::vector<ZT::BACnet::Client::DataResponseRPM>& results) const
 {
 	std::cout << std::endl << appName() << ", Device: " << deviceInstance << std::endl;
-	for (const ZT::BACnet::Client::DataResponseRPM& object: results)
-	{
-		printObjectHeader(std::cout, object.objectIdentifier, "\t");
-		for (const ZT::BACnet::Client::DataResponseRPM::PropertyValue& value: object.values)
-		{
-			printPropertyHeader(std::cout, object.objectIdentifier.getObjectType(), value.property, "\t\t");
-			if (value.error.errorClass >= NO_ERROR_CLASS)
-				printPropertyValue(std::cout, value.value, "\t\t\t");
-			else
-				printError(std::cerr, value.error, "\t\t\t");
-		}
-	}
+	printRPMResults(results, false);
 }
 
 } } } // namespace ZT::BACnet::App

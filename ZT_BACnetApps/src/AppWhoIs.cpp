@@ -4,6 +4,8 @@
 
 #include "ZT_BACnetApps/AppWhoIs.h"
 
+#include "ClientAppHelpers.h"
+
 #include <Poco/Exception.h>
 
 #include <iostream>
@@ -11,13 +13,6 @@
 namespace ZT {
 namespace BACnet {
 namespace App {
-
-namespace
-{
-	const BACNET_ERROR_CLASS COLLECTION_CLOSED_CLASS = ERROR_CLASS_COMMUNICATION;
-	const BACNET_ERROR_CODE COLLECTION_CLOSED_CODE = ERROR_CODE_ABORT_APPLICATION_EXCEEDED_REPLY_TIME;
-		/// How the client closes a Who-Is whose collection time is over.
-}
 
 AppWhoIs::AppWhoIs(int idAppInstance):
 	AppBase(idAppInstance)
@@ -42,31 +37,11 @@ bool AppWhoIs::descRun()
 	std::string mac;
 	address.setMAC(parameters[1].getString(mac, ", ", false));
 	asyncWhoIs(address, parameters[2].getInt(), parameters[3].getInt());
-	for (;;)
-	{
-		Poco::AutoPtr<Poco::Notification> pNf(waitDequeueNotification(-1));
-		if (pNf.isNull())
-			continue;
-		if (auto* pIAm = dynamic_cast<ZT::BACnet::Client::NotificationResponse<ZT::BACnet::Client::DataResponseWhoIs>*>(pNf.get()))
-		{
-			printResponse(pIAm->result);
-			continue;
-		}
-		if (auto* pError = dynamic_cast<ZT::BACnet::Client::NotificationResponse<ZT::BACnet::DataError>*>(pNf.get()))
-		{
-			const ZT::BACnet::DataError& error = pError->result;
-			if (error.errorClass == COLLECTION_CLOSED_CLASS && error.errorCode == COLLECTION_CLOSED_CODE)
-				std::cout << appName() << " FINISHED " << std::endl;
-			else
-			{
-				std::string text;
-				std::cerr << appName() << error.getString(text) << std::endl;
-			}
-			break;
-		}
-		if (handleNotification(pNf))
-			break;
-	}
+	serveWhoIsAnswers(*this, [] {}, [this](const ZT::BACnet::Client::DataResponseWhoIs& response) { printResponse(response); },
+		[this](const ZT::BACnet::DataError& error) {
+			std::string text;
+			std::cerr << appName() << error.getString(text) << std::endl;
+		});
 	return false;
 }
 
