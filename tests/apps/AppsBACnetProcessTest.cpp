@@ -1,0 +1,91 @@
+// The diagnostic client apps as the daemon's app manager runs them, against a remote device it did not write
+// (tests/peers/bacnet-js-tree-device.js, @bacnet-js/client) in the test process's own network namespace: a read
+// of one property, a Who-Is for the device and a browse of every device that answers.
+
+#include "BACnetTreeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+using ZT::Test::BACnetTreeWorld;
+using ZT::Test::DaemonHome;
+
+namespace {
+
+const long WAIT_MS = 60000;
+const std::string PEER = std::to_string(BACnetTreeWorld::PEER_DEVICE);
+
+/// One instance of each client app, with its parameters as default values: the read of the remote device's
+/// Analog Value 1 Present_Value, and the Who-Is for the remote device alone.
+void addApps(DaemonHome& home)
+{
+	home.exec(
+		"INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name) VALUES (100, 4242, 1, 2, 'ReadOne'),"
+		" (101, 4242, 2, 2, 'WhoIsPeer'), (102, 4242, 5, 2, 'Browse');"
+		"INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id_parent_property, id, id_bn_datatype, id_bn_app_tag,"
+		" structure, default_value) VALUES"
+		" (1000, 100, 1000, 0, 0, 0, 0, NULL), (1001, 100, 1000, 1, 2, 2, 0, '" + PEER + "'), (1002, 100, 1000, 2, 2, 2, 0, '2'),"
+		" (1003, 100, 1000, 3, 2, 2, 0, '1'), (1004, 100, 1000, 4, 2, 2, 0, '85'), (1005, 100, 1000, 5, 2, 2, 0, '4294967295'),"
+		" (1010, 101, 1010, 0, 0, 0, 0, NULL), (1011, 101, 1010, 1, 2, 2, 0, '0'), (1012, 101, 1010, 2, 7, 7, 0, ''),"
+		" (1013, 101, 1010, 3, 3, 3, 0, '" + PEER + "'), (1014, 101, 1010, 4, 3, 3, 0, '" + PEER + "');"
+		"INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, id_dv_controller, instance_nr, start_at_startup) VALUES"
+		" (200, 100, 1, 1, 1), (201, 101, 1, 1, 1), (202, 102, 1, 1, 1)");
+}
+
+class ClientApps: public ZT::Test::BACnetTreeTest
+{
+protected:
+	static void SetUpTestSuite() { setUpWorld(addApps); }
+
+	/// Waits until the daemon has written text; the output so far.
+	static std::string waitForOutput(const std::string& text)
+	{
+		std::string out = world().daemonOutput();
+		for (long waited = 0; out.find(text) == std::string::npos && waited < WAIT_MS; waited += 100)
+		{
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+			out = world().daemonOutput();
+		}
+		return out;
+	}
+};
+
+} // namespace
+
+TEST_F(ClientApps, TheOneShotReadPrintsTheRemoteValueAndEndsForGood)
+{
+	const std::string out = waitForOutput(" TERMINATING APP, id_ap_app_instance=200");
+	const std::string block = "AppRP_OneShot, Device " + PEER + ":\n\t(2)analog-value[1]:\n\t\t(85)present-value (SINGLE_VALUE):\n"
+		"\t\t\t\x1b[32m42.5";
+	EXPECT_NE(out.find(block), std::string::npos) << out;
+	EXPECT_EQ(out.find("Restarting APP \"ReadOne\""), std::string::npos);
+}
+
+TEST_F(ClientApps, TheWhoIsPrintsTheRemoteDeviceAndFinishesWhenTheCollectionIsOver)
+{
+	const std::string out = waitForOutput("AppWhoIs  FINISHED ");
+	EXPECT_NE(out.find("Received I-Am Request from device: " + PEER + " with vendor ID: "), std::string::npos) << out;
+	// The range holds the remote device alone.
+	EXPECT_EQ(out.find("Received I-Am Request from device: 4242 "), std::string::npos);
+}
+
+TEST_F(ClientApps, TheBrowserReadsTheObjectsOfTheRemoteDeviceTwoPerRequestAndPrintsErrorsInTheirPlace)
+{
+	const std::string out = waitForOutput("AppBrowser FINISHED ");
+	ASSERT_NE(out.find("AppBrowser FINISHED "), std::string::npos) << out;
+	const std::size_t device = out.find("  DeviceObjectIdentifier: " + PEER + ", Vendor ID: 999, Network nr: 0, MAC: ");
+	ASSERT_NE(device, std::string::npos) << out;
+	// The first request holds the device object and Analog Value 1. The peer answers ALL with an error per
+	// object, which stands in the property's place; the property ALL is none the descriptor table knows.
+	const std::size_t first = out.find("\t(8)device[" + PEER + "]:\n\t\tUnknown BACnet property\n"
+		"\t(2)analog-value[1]:\n\t\tUnknown BACnet property\n", device);
+	EXPECT_NE(first, std::string::npos) << out;
+	EXPECT_NE(out.find("\t\t\t\x1b[31mBACnet Error: property : unknown-property\x1b[39m"), std::string::npos) << out;
+	// The second holds Analog Value 2, about which the peer answers nothing, and Analog Value 3: the whole
+	// request fails, and its error is printed in its place.
+	EXPECT_NE(out.find("\n\t\t\x1b[31mBACnet Error: communication : abort-tsm-timeout\x1b[39m"), std::string::npos) << out;
+	EXPECT_EQ(out.find("\t(2)analog-value[3]:"), std::string::npos) << out;
+}
