@@ -6,6 +6,7 @@
 
 #include "ZT_BACnetApps/AppBase.h"
 #include "ZT_BACnetApps/AppBrowser.h"
+#include "ZT_BACnetApps/AppToggleBinaryOutput.h"
 #include "ZT_BACnetApps/AppRP_OneShot.h"
 #include "ZT_BACnetApps/AppRPM.h"
 #include "ZT_BACnetApps/AppRR.h"
@@ -23,6 +24,8 @@ AppBase* createVendorApp(int appId, int idAppInstance)
 		return new AppRP_OneShot(idAppInstance);
 	case 2:
 		return new AppWhoIs(idAppInstance);
+	case 3:
+		return new AppToggleBinaryOutput(idAppInstance);
 	case 4:
 		return new AppRPM(idAppInstance);
 	case 5:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -18,21 +19,37 @@ namespace {
 const long WAIT_MS = 60000;
 const std::string PEER = std::to_string(BACnetTreeWorld::PEER_DEVICE);
 
+/// The stored form of the BACnetDeviceObjectPropertyReference to Present_Value of the remote device's Analog
+/// Value instance: its encoding in hexadecimal.
+std::string reference(int instance)
+{
+	char text[32];
+	std::snprintf(text, sizeof text, "0C0080%04X19553C%08X", instance, (8u << 22) | BACnetTreeWorld::PEER_DEVICE);
+	return text;
+}
+
 /// One instance of each client app, with its parameters as default values: the read of the remote device's
 /// Analog Value 1 Present_Value, and the Who-Is for the remote device alone.
 void addApps(DaemonHome& home)
 {
 	home.exec(
 		"INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name) VALUES (100, 4242, 1, 2, 'ReadOne'),"
-		" (101, 4242, 2, 2, 'WhoIsPeer'), (102, 4242, 5, 2, 'Browse');"
+		" (101, 4242, 2, 2, 'WhoIsPeer'), (102, 4242, 5, 2, 'Browse'), (103, 4242, 3, 2, 'Toggle');"
 		"INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id_parent_property, id, id_bn_datatype, id_bn_app_tag,"
 		" structure, default_value) VALUES"
 		" (1000, 100, 1000, 0, 0, 0, 0, NULL), (1001, 100, 1000, 1, 2, 2, 0, '" + PEER + "'), (1002, 100, 1000, 2, 2, 2, 0, '2'),"
 		" (1003, 100, 1000, 3, 2, 2, 0, '1'), (1004, 100, 1000, 4, 2, 2, 0, '85'), (1005, 100, 1000, 5, 2, 2, 0, '4294967295'),"
 		" (1010, 101, 1010, 0, 0, 0, 0, NULL), (1011, 101, 1010, 1, 2, 2, 0, '0'), (1012, 101, 1010, 2, 7, 7, 0, ''),"
-		" (1013, 101, 1010, 3, 3, 3, 0, '" + PEER + "'), (1014, 101, 1010, 4, 3, 3, 0, '" + PEER + "');"
+		" (1013, 101, 1010, 3, 3, 3, 0, '" + PEER + "'), (1014, 101, 1010, 4, 3, 3, 0, '" + PEER + "'),"
+		// The toggle: Analog Value 1's Present_Value at priority 8, on 300 ms, off below 1 s; a second output,
+		// Analog Value 3, that is not used.
+		" (1020, 103, 1020, 0, 0, 0, 0, NULL), (1021, 103, 1020, 1, 1, 1, 0, '1'),"
+		" (1022, 103, 1020, 2, 1028, 0, 0, '" + reference(1) + "'), (1023, 103, 1020, 3, 2, 2, 0, '8'),"
+		" (1024, 103, 1020, 4, 2, 2, 0, '300'), (1025, 103, 1020, 5, 2, 2, 0, '1'),"
+		" (1026, 103, 1020, 6, 1, 1, 0, '0'), (1027, 103, 1020, 7, 1028, 0, 0, '" + reference(3) + "'),"
+		" (1028, 103, 1020, 8, 2, 2, 0, '8'), (1029, 103, 1020, 9, 2, 2, 0, '300'), (1030, 103, 1020, 10, 2, 2, 0, '1');"
 		"INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, id_dv_controller, instance_nr, start_at_startup) VALUES"
-		" (200, 100, 1, 1, 1), (201, 101, 1, 1, 1), (202, 102, 1, 1, 1)");
+		" (200, 100, 1, 1, 1), (201, 101, 1, 1, 1), (202, 102, 1, 1, 1), (203, 103, 1, 1, 1)");
 }
 
 class ClientApps: public ZT::Test::BACnetTreeTest
@@ -88,4 +105,21 @@ TEST_F(ClientApps, TheBrowserReadsTheObjectsOfTheRemoteDeviceTwoPerRequestAndPri
 	// request fails, and its error is printed in its place.
 	EXPECT_NE(out.find("\n\t\t\x1b[31mBACnet Error: communication : abort-tsm-timeout\x1b[39m"), std::string::npos) << out;
 	EXPECT_EQ(out.find("\t(2)analog-value[3]:"), std::string::npos) << out;
+}
+
+TEST_F(ClientApps, TheToggleWritesItsUsedOutputOffFirstThenOnAndOffAtItsPriority)
+{
+	std::vector<std::string> writes;
+	for (int i = 0; i < 100 && writes.size() < 4; ++i)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		writes = world().peerLines("write 2,");
+	}
+	ASSERT_GE(writes.size(), 4u) << world().daemonOutput();
+	for (std::size_t i = 0; i < writes.size(); ++i)
+	{
+		// Enumerated (tag 9): 0 (off) first, then on and off in turn.
+		const std::string expected = "write 2,1 85 8 [{\"type\":9,\"value\":" + std::to_string(i % 2) + "}]";
+		EXPECT_EQ(writes[i], expected) << i;
+	}
 }
