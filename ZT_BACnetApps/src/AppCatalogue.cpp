@@ -10,6 +10,7 @@
 #include "ZT_BACnetApps/AppRP_OneShot.h"
 #include "ZT_BACnetApps/AppRPM.h"
 #include "ZT_BACnetApps/AppRR.h"
+#include "ZT_BACnetApps/AppSubscribeCOV.h"
 #include "ZT_BACnetApps/AppWhoIs.h"
 
 namespace ZT {
@@ -32,6 +33,8 @@ AppBase* createVendorApp(int appId, int idAppInstance)
 		return new AppBrowser(idAppInstance);
 	case 6:
 		return new AppRR(idAppInstance);
+	case 8:
+		return new AppSubscribeCOV(idAppInstance);
 	default:
 		return nullptr;
 	}

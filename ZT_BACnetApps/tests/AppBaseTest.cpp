@@ -209,3 +209,24 @@ TEST_F(AppBaseTest, PropertyHeadersNameTheIndexAndTheStructure)
 }
 
 } // namespace
+
+#include "ZT_BACnetApps/AppSubscribeCOV.h"
+
+namespace {
+
+TEST(AppSubscribeCOVTest, TheDisplayShowsWhatARemoteDeviceReportsOnlyAsANumber)
+{
+	struct Case
+	{
+		const char* reported;
+		const char* shown;
+	};
+	const Case cases[] = {
+		{"21.53", "21.53"}, {"-4", "-4"}, {"1e3", "1e3"}, {"12345678", "12345678"},
+		{"", "?"}, {"$(reboot)", "?"}, {"-rf", "?"}, {"1;2", "?"}, {"NULL", "?"},
+	};
+	for (const Case& c: cases)
+		EXPECT_EQ(c.shown, ZT::BACnet::App::AppSubscribeCOV::numberOrUnknown(c.reported)) << c.reported;
+}
+
+} // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -32,9 +34,12 @@ std::string reference(int instance)
 /// Analog Value 1 Present_Value, and the Who-Is for the remote device alone.
 void addApps(DaemonHome& home)
 {
+	char deviceId[16];
+	std::snprintf(deviceId, sizeof deviceId, "%08X", (8u << 22) | BACnetTreeWorld::PEER_DEVICE);
 	home.exec(
 		"INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name) VALUES (100, 4242, 1, 2, 'ReadOne'),"
-		" (101, 4242, 2, 2, 'WhoIsPeer'), (102, 4242, 5, 2, 'Browse'), (103, 4242, 3, 2, 'Toggle');"
+		" (101, 4242, 2, 2, 'WhoIsPeer'), (102, 4242, 5, 2, 'Browse'), (103, 4242, 3, 2, 'Toggle'),"
+		" (104, 4242, 8, 2, 'Subscribe');"
 		"INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id_parent_property, id, id_bn_datatype, id_bn_app_tag,"
 		" structure, default_value) VALUES"
 		" (1000, 100, 1000, 0, 0, 0, 0, NULL), (1001, 100, 1000, 1, 2, 2, 0, '" + PEER + "'), (1002, 100, 1000, 2, 2, 2, 0, '2'),"
@@ -47,9 +52,16 @@ void addApps(DaemonHome& home)
 		" (1022, 103, 1020, 2, 1028, 0, 0, '" + reference(1) + "'), (1023, 103, 1020, 3, 2, 2, 0, '8'),"
 		" (1024, 103, 1020, 4, 2, 2, 0, '300'), (1025, 103, 1020, 5, 2, 2, 0, '1'),"
 		" (1026, 103, 1020, 6, 1, 1, 0, '0'), (1027, 103, 1020, 7, 1028, 0, 0, '" + reference(3) + "'),"
-		" (1028, 103, 1020, 8, 2, 2, 0, '8'), (1029, 103, 1020, 9, 2, 2, 0, '300'), (1030, 103, 1020, 10, 2, 2, 0, '1');"
+		" (1028, 103, 1020, 8, 2, 2, 0, '8'), (1029, 103, 1020, 9, 2, 2, 0, '300'), (1030, 103, 1020, 10, 2, 2, 0, '1'),"
+		// The COV subscription: unconfirmed, 600 s, no increment, Analog Value 1 (which the toggle keeps
+		// changing) and Analog Input 5, which the remote device refuses.
+		" (1040, 104, 1040, 0, 0, 0, 0, NULL), (1041, 104, 1040, 1, 1, 1, 0, '0'), (1042, 104, 1040, 2, 2, 2, 0, '600'),"
+		" (1043, 104, 1040, 3, 0, 0, 0, NULL),"
+		" (1044, 104, 1040, 4, 1029, 0, 2, '0C" + deviceId + "1C00800001" + "0C" + deviceId + "1C00000005');"
 		"INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, id_dv_controller, instance_nr, start_at_startup) VALUES"
-		" (200, 100, 1, 1, 1), (201, 101, 1, 1, 1), (202, 102, 1, 1, 1), (203, 103, 1, 1, 1)");
+		" (200, 100, 1, 1, 1), (201, 101, 1, 1, 1), (202, 102, 1, 1, 1), (203, 103, 1, 1, 1), (204, 104, 1, 1, 1)");
+	// The display's interpreter: records the script and its arguments, one run a line.
+	home.writeScript("python", "printf '%s|' \"$@\" >> " + home.home() + "/display.txt\necho >> " + home.home() + "/display.txt\n");
 }
 
 class ClientApps: public ZT::Test::BACnetTreeTest
@@ -122,4 +134,36 @@ TEST_F(ClientApps, TheToggleWritesItsUsedOutputOffFirstThenOnAndOffAtItsPriority
 		const std::string expected = "write 2,1 85 8 [{\"type\":9,\"value\":" + std::to_string(i % 2) + "}]";
 		EXPECT_EQ(writes[i], expected) << i;
 	}
+	// The remote device takes only REALs for its Analog Value: each refusal is printed, and the toggling goes on.
+	EXPECT_NE(world().daemonOutput().find("AppToggleBinaryOutput BACnet Error: property : invalid-data-type\n"), std::string::npos);
+}
+
+TEST_F(ClientApps, TheCOVSubscriptionSubscribesEveryObjectAndShowsTheChangesOnTheDisplay)
+{
+	const std::string out = waitForOutput("SubscribCOV FAIL received:");
+	EXPECT_NE(out.find("AppSubscribeCOV : properties.size()=4\n"), std::string::npos) << out;
+	EXPECT_NE(out.find("SUBSCRIPTION TIMOUT: 300000000 microSeconds\n"), std::string::npos) << out;
+	EXPECT_NE(out.find(" AppSubscribeCOV , SubscribCOV ACK received:\n\tDevice Instance: " + PEER + "\n\tObject(type,instance): 2, 1\n"),
+		std::string::npos) << out;
+	EXPECT_NE(out.find("AppSubscribeCOV , SubscribCOV FAIL received:\n\tDevice Instance: " + PEER + "\n\tObject(type,instance): 0, 5\n"),
+		std::string::npos) << out;
+	std::vector<std::string> subscriptions = world().peerLines("cov-subscribe ");
+	ASSERT_GE(subscriptions.size(), 2u);
+	EXPECT_NE(subscriptions[0].find(" 2,1 false 600"), std::string::npos) << subscriptions[0];
+	EXPECT_NE(subscriptions[1].find(" 0,5 false 600"), std::string::npos) << subscriptions[1];
+
+	// The notifications of Analog Value 1 change none of the texts shown, but each change is shown: through the
+	// interpreter found first on the PATH, without any raised rights, as an argument vector.
+	const std::string display = world().home.home() + "/display.txt";
+	std::string runs;
+	for (int i = 0; i < 100 && runs.find("cov.py") == std::string::npos; ++i)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		std::ifstream in(display);
+		std::ostringstream text;
+		text << in.rdbuf();
+		runs = text.str();
+	}
+	EXPECT_EQ(runs.substr(0, runs.find('\n')), "/Adafruit_Python_SSD1306/examples/DEMO/cov.py|Int Tmp:|?\xB0" "C|Rm Tmp:|?\xB0" "C|"
+		"Puls Cnt:|?|Door:|?|") << world().daemonOutput();
 }
