@@ -12,6 +12,7 @@
 #include "ZT_BACnetApps/AppRR.h"
 #include "ZT_BACnetApps/AppSubscribeCOV.h"
 #include "ZT_BACnetApps/AppWhoIs.h"
+#include "ZT_BACnetApps/Vendor4242/AppPeripheralCommand.h"
 
 namespace ZT {
 namespace BACnet {
@@ -35,6 +36,8 @@ AppBase* createVendorApp(int appId, int idAppInstance)
 		return new AppRR(idAppInstance);
 	case 8:
 		return new AppSubscribeCOV(idAppInstance);
+	case 503:
+		return new Vendor4242::PeripheralCommand::AppPeripheralCommand(idAppInstance);
 	default:
 		return nullptr;
 	}

@@ -230,3 +230,66 @@ TEST(AppSubscribeCOVTest, TheDisplayShowsWhatARemoteDeviceReportsOnlyAsANumber)
 }
 
 } // namespace
+
+#include "ZT_BACnetApps/Vendor4242/AppPeripheralCommand.h"
+
+#include <Poco/DateTime.h>
+
+namespace {
+
+using ZT::BACnet::App::Vendor4242::PeripheralCommand::AppPeripheralCommand;
+
+Poco::Timestamp utc(int hour, int minute, int second)
+{
+	return Poco::DateTime(2026, 12, 17, hour, minute, second).timestamp();
+}
+
+TEST(AppPeripheralCommandTest, CommandsGoOutAtTheOffsetOfThePeriodAfterTheCurrentOne)
+{
+	struct Case
+	{
+		int period;
+		int offset;
+		Poco::Timestamp now;
+		std::int64_t waitMs;
+	};
+	const Case cases[] = {
+		{60, 5, utc(10, 20, 30), 2670000},       // 11:05:00
+		{60, 75, utc(10, 20, 30), 3270000},      // as offset 15: 11:15:00
+		{60, 30, utc(10, 10, 0), 4800000},       // 11:30, not 10:30
+		{1, 0, utc(10, 10, 0), 60000},
+	};
+	for (const Case& c: cases)
+		EXPECT_EQ(c.waitMs, AppPeripheralCommand::commandWaitMs(c.period, c.offset, c.now)) << c.period << "/" << c.offset;
+	// No period: no command time, and no division by zero.
+	EXPECT_THROW(AppPeripheralCommand::commandWaitMs(0, 0, utc(10, 0, 0)), Poco::InvalidArgumentException);
+}
+
+TEST(AppPeripheralCommandTest, APendingTerminationWaitsForTheEndOfTheExcludeZoneItFallsIn)
+{
+	struct Case
+	{
+		unsigned int start;
+		unsigned int length;
+		Poco::Timestamp now;
+		std::int64_t waitMs;
+	};
+	const Case cases[] = {
+		{10, 4, utc(10, 35, 0), 180000},   // in [34, 38)
+		{10, 4, utc(10, 30, 0), 10},       // between zones
+		{10, 4, utc(10, 11, 30), 150000},  // in [10, 14)
+		{10, 4, utc(10, 49, 59), 1000},    // in [46, 50)
+		{10, 4, utc(10, 50, 0), 10},
+		{0, 0, utc(10, 0, 0), 10},         // no step: the search ends
+	};
+	for (const Case& c: cases)
+		EXPECT_EQ(c.waitMs, AppPeripheralCommand::excludeZoneWaitMs(c.start, c.length, c.now)) << c.start << "/" << c.length;
+}
+
+TEST(AppPeripheralCommandTest, BusIdsAreTheNonZeroNumbersOfTheText)
+{
+	EXPECT_EQ((std::vector<int>{3, 5, 7}), AppPeripheralCommand::busIdsOf(" 3; 5|x,0,,7"));
+	EXPECT_EQ((std::vector<int>{}), AppPeripheralCommand::busIdsOf(""));
+}
+
+} // namespace
