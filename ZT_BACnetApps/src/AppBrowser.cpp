@@ -9,6 +9,7 @@
 #include <Poco/Bugcheck.h>
 
 #include <iostream>
+#include <sstream>
 
 namespace ZT {
 namespace BACnet {
@@ -36,10 +37,12 @@ bool AppBrowser::descRun()
 	asyncWhoIs(ZT::BACnet::DataType::BACnetAddress(), 0, HIGHEST_INSTANCE);
 	serveWhoIsAnswers(*this, [this] { std::cout << appName() << std::endl; },
 		[this](const ZT::BACnet::Client::DataResponseWhoIs& response) {
+			// One write per line, so that the lines of apps on other threads do not come between its parts.
 			std::string text;
-			std::cout << "  DeviceObjectIdentifier: " << response.deviceInstance << ", Vendor ID: " << response.vendorId
-				<< ", Network nr: " << response.address.getDeviceAddress().net << ", MAC: "
-				<< response.address.getString(text, true) << std::endl;
+			std::ostringstream line;
+			line << "  DeviceObjectIdentifier: " << response.deviceInstance << ", Vendor ID: " << response.vendorId
+				<< ", Network nr: " << response.address.getDeviceAddress().net << ", MAC: " << response.address.getString(text, true) << "\n";
+			std::cout << line.str() << std::flush;
 			ReadDevice(response.deviceInstance);
 		},
 		[](const ZT::BACnet::DataError& error) { printError(std::cerr, error, "\t"); });

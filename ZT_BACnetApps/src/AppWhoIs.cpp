@@ -9,6 +9,7 @@
 #include <Poco/Exception.h>
 
 #include <iostream>
+#include <sstream>
 
 namespace ZT {
 namespace BACnet {
@@ -47,10 +48,12 @@ bool AppWhoIs::descRun()
 
 void AppWhoIs::printResponse(const ZT::BACnet::Client::DataResponseWhoIs& response) const
 {
+	// One write per line, so that the lines of apps on other threads do not come between its parts.
 	std::string text;
-	std::cout << "Received I-Am Request from device: " << response.deviceInstance << " with vendor ID: " << response.vendorId
-		<< ", Network = " << response.address.getDeviceAddress().net << ", MAC = " << response.address.getString(text, true)
-		<< std::endl;
+	std::ostringstream line;
+	line << "Received I-Am Request from device: " << response.deviceInstance << " with vendor ID: " << response.vendorId
+		<< ", Network = " << response.address.getDeviceAddress().net << ", MAC = " << response.address.getString(text, true) << "\n";
+	std::cout << line.str() << std::flush;
 }
 
 } } } // namespace ZT::BACnet::App
