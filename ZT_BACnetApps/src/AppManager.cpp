@@ -107,6 +107,21 @@ bool AppManager::waitForAllAppsToStop()
 	return !appsRunning();
 }
 
+Poco::NotificationQueue* AppManager::getQueue() const
+{
+	return _pReadQueue;
+}
+
+Poco::NotificationQueue* AppManager::getQueueBACnet() const
+{
+	return _pQueueBACnet;
+}
+
+unsigned int AppManager::getBACnetServerDeviceInstance() const
+{
+	return _bacnetServerDeviceInstance;
+}
+
 bool AppManager::appsRunning() const
 {
 	return _threadPool.used() > 0;

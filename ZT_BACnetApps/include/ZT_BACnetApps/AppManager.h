@@ -58,6 +58,15 @@ public:
 		/// stopApps(). Returns true when no app thread runs any more. Called by the daemon on
 		/// its own thread while the app manager's thread stops the apps.
 
+	Poco::NotificationQueue* getQueue() const;
+		/// The app manager's read queue, where the apps report their end.
+
+	Poco::NotificationQueue* getQueueBACnet() const;
+		/// The BACnet server's queue, the apps' client queue.
+
+	unsigned int getBACnetServerDeviceInstance() const;
+		/// The instance of the controller's own BACnet device.
+
 	bool appsRunning() const;
 		/// True while a thread of the app pool still runs its app. An app manager whose apps
 		/// still run must not be deleted: its pool's destructor would wait for each of them, and
