@@ -3,6 +3,10 @@
 
 #include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogCollection.h"
 
+#include "ZT_BACnetApps/AppBase.h"
+
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace ZT::BACnet::App::Vendor4242::TrendLogPusher;
@@ -108,6 +112,36 @@ TEST_F(StoredLoggers, BlackListedReferencesAreRecognised)
 	collection.blackList.emplace_back(object(OBJECT_TRENDLOG, 5), object(OBJECT_DEVICE, 3));
 	EXPECT_TRUE(collection.isBlackList(BACnetDeviceObjectReference(object(OBJECT_TRENDLOG, 5), object(OBJECT_DEVICE, 3))));
 	EXPECT_FALSE(collection.isBlackList(BACnetDeviceObjectReference(object(OBJECT_TREND_LOG_MULTIPLE, 5), object(OBJECT_DEVICE, 3))));
+}
+
+// The list kept in the pusher's app parameter 86 of a real database, written and read through the app base.
+TEST(StoredLoggersInTheDatabase, TheListSurvivesTheParameterRowWithTypesAndTimes)
+{
+	using ZT::BACnet::App::AppBase;
+	ZT::Test::TestDatabase db;
+	db.exec("INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name) VALUES (500, 4242, 500, 2, 'pusher');"
+		"INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id_parent_property, id, id_bn_datatype, structure, name) "
+		"VALUES (1, 500, 1, 1, NULL, 0, 'root'), (86, 500, 1, 86, 3513, 2, 'loggers');"
+		"INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, name) VALUES (7, 500, 'pusher')");
+	auto store = [](const ValueContainer& value) { AppBase::dbUpdatePropertyInstance(7, 86, value, 4294967295u); };
+	auto read = [](ValueContainer& value) { AppBase::dbGetPropertyInstance(7, 86, value); };
+	testing::internal::CaptureStdout();
+	TrendLogCollection written(store, read);
+	written.initLoggers({entry(3, OBJECT_TRENDLOG, 5, 1700000000), entry(3, OBJECT_TREND_LOG_MULTIPLE, 5, 1700000100)}, false);
+	written.store();
+
+	TrendLogCollection readBack(store, read);
+	readBack.reload();
+	testing::internal::GetCapturedStdout();
+	ASSERT_EQ(1u, readBack.devices.size()) << db.queryFromOutside("SELECT value FROM ap_app_property_instance");
+	ASSERT_EQ(2u, readBack.devices[0].trendLogs.size());
+	for (std::size_t i = 0; i < 2; ++i)
+	{
+		const LastUploaded& want = written.devices[0].trendLogs[i].lastUploaded;
+		const LastUploaded& got = readBack.devices[0].trendLogs[i].lastUploaded;
+		EXPECT_EQ(static_cast<uint32_t>(want.getObjectIdentifier()), static_cast<uint32_t>(got.getObjectIdentifier()));
+		EXPECT_EQ(want.getUploaded().epochMicroseconds() / 10000, got.getUploaded().epochMicroseconds() / 10000);
+	}
 }
 
 } // namespace
