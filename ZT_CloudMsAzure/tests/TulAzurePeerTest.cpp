@@ -80,6 +80,21 @@ TEST_F(HubBroker, ConfirmedEventsReachTheBrokerUnderTheDeviceLogin)
 	EXPECT_EQ(std::string::npos, console.find(DEVICE_KEY));
 }
 
+TEST_F(HubBroker, EveryTransportButWebSocketAndHttpIsPlainMqtt)
+{
+	for (int transport: {0, 1, 4, 99})
+	{
+		TulAzure azure;
+		EXPECT_EQ(0, azure.connect(connectionString(broker.port()), static_cast<TulAzure::TRANSPORT_PROVIDER2>(transport))) << transport;
+		EXPECT_EQ(0, azure.sendEvent("{}", true)) << transport;
+	}
+	// The broker's listener speaks MQTT over TLS only: a WebSocket client gets no connection there.
+	testing::internal::CaptureStdout();
+	TulAzure webSocket;
+	EXPECT_EQ(-1, webSocket.connect(connectionString(broker.port()), TulAzure::TRANSPORT_MQTT_WEBSOCKET));
+	testing::internal::GetCapturedStdout();
+}
+
 TEST_F(HubBroker, AnUntrustedHubGivesNoClientAndSendsFailAtOnce)
 {
 	platform_set_trust_store("/etc/ssl/certs/ca-certificates.crt");
