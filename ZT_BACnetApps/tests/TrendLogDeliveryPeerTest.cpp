@@ -9,6 +9,9 @@
 #include "TestSupport.h"
 #include "ToolProcess.h"
 
+#include "ZT_BACnet/WS/MarkupFactoryJSON.h"
+#include "ZT_BACnet/WS/MarkupFactoryXML.h"
+
 #include <azure_iot/iothub_client.h>
 
 #include <Poco/DirectoryIterator.h>
@@ -130,6 +133,50 @@ TEST_F(FtpDelivery, ADocumentIsStoredUnderItsNameAndTheTimesAreStored)
 	EXPECT_EQ((std::vector<int>{3, 3}), times.stored);
 	EXPECT_TRUE(Poco::File(receiver.root.file("tl_A1_170305_140709123.json")).exists());
 	expectEveryRecordOnce(recordsInCompleteDocuments(receiver.files()), 2, 3);
+}
+
+TEST_F(FtpDelivery, XmlJsonAndGzipDocumentsArriveWholeAndParse)
+{
+	using ZT::BACnet::WS::MarkupFactory;
+	ZT::Test::TestDatabase db; // the markup writer's catalogue
+	FtpReceiver receiver;
+	struct Case
+	{
+		int format, compression;
+		const char* check; // the command that puts the document on standard output
+	};
+	// Each document must parse and hold all 1000 records.
+	const char* const xmlCount = "test \"$(xmllint --xpath 'count(//*[local-name()=\"Composition\"])' -)\" = 1000";
+	const char* const jsonCount = "jq -e 'length == 1000' >/dev/null";
+	const Case cases[] = {{0, 0, "cat \"$0\" | "}, {1, 0, "cat \"$0\" | "}, {1, 1, "gzip -dc \"$0\" | "}, {0, 1, "gzip -dc \"$0\" | "}};
+	int n = 0;
+	for (const Case& c: cases)
+	{
+		const std::string name = uploadFileName("T" + std::to_string(n++), Poco::Timestamp(), c.format, c.compression);
+		const int result = uploadToFtp(receiver.server(), name, c.compression != 0, [&](std::ostream& out) {
+			std::unique_ptr<MarkupFactory> writer;
+			if (c.format == 1)
+				writer = c.compression ? std::make_unique<ZT::BACnet::WS::MarkupFactoryJSON>(out, Poco::DeflatingStreamBuf::STREAM_GZIP, false, false)
+				                       : std::make_unique<ZT::BACnet::WS::MarkupFactoryJSON>(out, false, false);
+			else
+				writer = c.compression ? std::make_unique<ZT::BACnet::WS::MarkupFactoryXML>(out, Poco::DeflatingStreamBuf::STREAM_GZIP, false, false)
+				                       : std::make_unique<ZT::BACnet::WS::MarkupFactoryXML>(out, false, false);
+			writer->header();
+			writer->markup(MarkupFactory::BASE_LIST, "tl-data", false, false, BACNET_DT_NULL, true);
+			for (int record = 1; record <= 1000; ++record)
+			{
+				writer->markup(MarkupFactory::BASE_COMPOSITION, std::to_string(record), false, false, BACNET_DT_NULL);
+				writer->markup(MarkupFactory::BASE_REAL, "log-datum", std::to_string(record / 10.0), true, false, BACNET_DT_NULL);
+				writer->closeOpenMarkup();
+			}
+			writer->closeAllOpenMarkups();
+			writer.reset(); // ends the compressed stream
+			return true;
+		});
+		EXPECT_EQ(1, result) << name;
+		ToolProcess check("sh", {"-c", std::string(c.check) + (c.format == 1 ? jsonCount : xmlCount), receiver.root.file(name)});
+		EXPECT_EQ(0, check.wait(20000)) << name << ": " << check.output();
+	}
 }
 
 TEST_F(FtpDelivery, AServerKilledMidUploadLosesNoRecordAndRepeatsNoneInCompleteDocuments)
