@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <iostream>
+#include <sstream>
 
 using namespace Poco::Data::Keywords;
 using ZT::Utility::Data::pDB;
@@ -158,26 +159,34 @@ void AppBase::restartTovakStack()
 	Poco::Util::ServerApplication::terminate();
 }
 
-void AppBase::printObjectHeader(std::ostream& os, ZT::BACnet::DataType::ObjectIdentifier oid, const std::string& prefix)
+// The print helpers write each line in one piece, so that the lines of apps on other threads do not come between
+// its parts.
+
+void AppBase::printObjectHeader(std::ostream& out, ZT::BACnet::DataType::ObjectIdentifier oid, const std::string& prefix)
 {
+	std::ostringstream os;
 	const std::uint32_t packed = oid;
 	const unsigned int type = packed >> 22;
-	os << prefix << "(" << type << ")" << bactext_object_type_name(type) << "[" << (packed & 0x3FFFFF) << "]:" << std::endl;
+	os << prefix << "(" << type << ")" << bactext_object_type_name(type) << "[" << (packed & 0x3FFFFF) << "]:" << "\n";
+	out << os.str() << std::flush;
 }
 
-void AppBase::printPropertyHeader(std::ostream& os, BACNET_OBJECT_TYPE objectType, const ZT::BACnet::Client::DataPropertyRef& ref,
+void AppBase::printPropertyHeader(std::ostream& out, BACNET_OBJECT_TYPE objectType, const ZT::BACnet::Client::DataPropertyRef& ref,
 	const std::string& prefix)
 {
+	std::ostringstream os;
 	ZT::BACnet::ValueContainer::DataPropertyInObject descriptor;
 	if (!ZT::BACnet::ValueContainer::getValueTypeAndStructure(objectType, ref.propertyIdentifier, descriptor))
 	{
-		os << prefix << "Unknown BACnet property" << std::endl;
+		os << prefix << "Unknown BACnet property" << "\n";
+		out << os.str() << std::flush;
 		return;
 	}
 	os << prefix << "(" << static_cast<unsigned int>(ref.propertyIdentifier) << ")" << bactext_property_name(ref.propertyIdentifier);
 	if (descriptor.structure == 0)
 	{
-		os << " (SINGLE_VALUE):" << std::endl;
+		os << " (SINGLE_VALUE):" << "\n";
+		out << os.str() << std::flush;
 		return;
 	}
 	os << "[";
@@ -188,19 +197,24 @@ void AppBase::printPropertyHeader(std::ostream& os, BACNET_OBJECT_TYPE objectTyp
 		os << "COUNT";
 	else
 		os << index;
-	os << "]" << (descriptor.structure == 1 ? " (ARRAY):" : " (LIST):") << std::endl;
+	os << "]" << (descriptor.structure == 1 ? " (ARRAY):" : " (LIST):") << "\n";
+	out << os.str() << std::flush;
 }
 
-void AppBase::printPropertyValue(std::ostream& os, const ZT::BACnet::ValueContainer& value, const std::string& prefix)
+void AppBase::printPropertyValue(std::ostream& out, const ZT::BACnet::ValueContainer& value, const std::string& prefix)
 {
+	std::ostringstream os;
 	std::string text;
-	os << prefix << GREEN << value.getString(text, ",", false) << DEFAULT_FOREGROUND << std::endl;
+	os << prefix << GREEN << value.getString(text, ",", false) << DEFAULT_FOREGROUND << "\n";
+	out << os.str() << std::flush;
 }
 
-void AppBase::printError(std::ostream& os, const ZT::BACnet::DataError& error, const std::string& prefix)
+void AppBase::printError(std::ostream& out, const ZT::BACnet::DataError& error, const std::string& prefix)
 {
+	std::ostringstream os;
 	std::string text;
-	os << prefix << RED << error.getString(text) << DEFAULT_FOREGROUND << std::endl;
+	os << prefix << RED << error.getString(text) << DEFAULT_FOREGROUND << "\n";
+	out << os.str() << std::flush;
 }
 
 std::vector<DataPropertyValue>& AppBase::dbGetPropertyInstances(int idAppInstance, std::vector<DataPropertyValue>& values, int id)

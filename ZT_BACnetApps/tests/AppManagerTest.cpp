@@ -10,8 +10,12 @@
 #include <Poco/Runnable.h>
 #include <Poco/Thread.h>
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 using ZT::BACnet::App::AppBase;
@@ -35,10 +39,11 @@ bool waitForStartingWorkers(int expected)
 	return NotificationQueueWorker::startingWorkers() == expected;
 }
 
-/// An app manager on a queue of the test, the way the daemon sets it up.
+/// An app manager on a queue of the test, the way the daemon sets it up, over a fresh database.
 class AppManagerTest: public testing::Test
 {
 protected:
+	ZT::Test::TestDatabase database;
 	Poco::NotificationQueue queueApps;
 	Poco::NotificationQueue queueBACnet;
 };
@@ -154,6 +159,152 @@ TEST_F(AppManagerTest, TheStopWaitsForAppsThatEndAndGivesUpThoseThatDoNot)
 		appManager.reset();
 		queueApps.clear();
 	}
+}
+
+} // namespace
+
+namespace {
+
+/// An app that ends at once with the restart flag the test gives, or runs until it is told to stop.
+class ProbeApp: public AppBase
+{
+public:
+	enum Kind { DONE, AGAIN, UNTIL_STOP };
+
+	ProbeApp(int idAppInstance, Kind kind, std::atomic<int>& runs): AppBase(idAppInstance), _kind(kind), _runs(runs) {}
+
+	const std::string& appName() const override
+	{
+		static const std::string name("ProbeApp");
+		return name;
+	}
+
+	bool descRun() override
+	{
+		++_runs;
+		if (_kind != UNTIL_STOP)
+			return _kind == AGAIN;
+		for (;;)
+		{
+			Poco::AutoPtr<Poco::Notification> pNf(waitDequeueNotification(-1));
+			if (!pNf.isNull() && handleNotification(pNf))
+				return true;
+		}
+	}
+
+private:
+	Kind _kind;
+	std::atomic<int>& _runs;
+};
+
+/// An app manager whose catalogue holds the probe apps: app id 1 ends done, 2 asks to be started
+/// again, 3 runs until it is told to stop.
+class ProbeAppManager: public AppManager
+{
+public:
+	using AppManager::AppManager;
+
+	std::atomic<int> runs{0};
+
+protected:
+	AppBase* createApp(int appId, int idAppInstance) override
+	{
+		if (appId < 1 || appId > 3)
+			return nullptr;
+		return new ProbeApp(idAppInstance, static_cast<ProbeApp::Kind>(appId - 1), runs);
+	}
+};
+
+class AppManagerStartTest: public AppManagerTest
+{
+protected:
+	void addApp(int idApp, int vendor, int appId, int instances, int controller = 1)
+	{
+		database.exec("INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name) VALUES (" + std::to_string(idApp) + ", "
+			+ std::to_string(vendor) + ", " + std::to_string(appId) + ", 2, 'Probe" + std::to_string(appId) + "')");
+		for (int i = 1; i <= instances; ++i)
+			database.exec("INSERT INTO ap_app_instance (id_ap_app, id_dv_controller, instance_nr, start_at_startup) VALUES ("
+				+ std::to_string(idApp) + ", " + std::to_string(controller) + ", " + std::to_string(i) + ", 1)");
+	}
+
+	/// Runs the app manager, lets check() look while it runs, then stops it and returns its console output.
+	std::string runAndStop(ProbeAppManager& appManager, const std::function<void()>& check)
+	{
+		testing::internal::CaptureStdout();
+		Poco::Thread thread("App Manager");
+		thread.start(appManager);
+		check();
+		queueApps.enqueueUrgentNotification(new Notification(Notification::STOP_RUNNING, Notification::UNDEFINED, nullptr, nullptr));
+		bool allStopped = appManager.waitForAllAppsToStop();
+		EXPECT_TRUE(thread.tryJoin(4 * WAIT_MS));
+		EXPECT_TRUE(allStopped);
+		return testing::internal::GetCapturedStdout();
+	}
+};
+
+bool waitFor(const std::function<bool()>& condition)
+{
+	for (int i = 0; i < WAIT_MS / 10 && !condition(); ++i)
+		Poco::Thread::sleep(10);
+	return condition();
+}
+
+TEST_F(AppManagerStartTest, StartsEveryFlaggedInstanceOfTheMakerOnlyAndStopsThemAll)
+{
+	addApp(60, 4242, 3, 17);        // more instances than the pool had threads at first
+	addApp(61, 999, 3, 1);          // another vendor: never started, nothing written
+	addApp(62, 4242, 7, 1);         // no such app
+	addApp(63, 4242, 3, 1, 2);      // another controller
+	database.exec("UPDATE ap_app_instance SET start_at_startup=0 WHERE id_ap_app=60 AND instance_nr=17");
+	database.exec("UPDATE ap_app_instance SET start_now=1 WHERE id_ap_app=60 AND instance_nr=17");
+	ProbeAppManager appManager(1, 4242, &queueApps, nullptr);
+	const std::string out = runAndStop(appManager, [&] {
+		EXPECT_TRUE(waitFor([&] { return appManager.runs == 17; }));
+	});
+	EXPECT_EQ(17, appManager.runs);
+	EXPECT_NE(std::string::npos, out.find("Invalid APP type (ap_app.app_id): 7\n"));
+	EXPECT_EQ(std::string::npos, out.find("did not stop gracefully"));
+	// Every app is deleted before the final line.
+	size_t terminations = 0;
+	for (size_t at = out.find(" TERMINATING APP"); at != std::string::npos; at = out.find(" TERMINATING APP", at + 1))
+		++terminations;
+	EXPECT_EQ(17u, terminations);
+	EXPECT_GT(out.find(" AppManager::stopApps(), all apps stopped. APP manager will exit"), out.rfind(" TERMINATING APP"));
+}
+
+TEST_F(AppManagerStartTest, RestartsAnAppThatAsksForItWithAGrowingDelayAndLeavesOneThatIsDone)
+{
+	addApp(70, 4242, 2, 1);
+	addApp(71, 4242, 1, 1);
+	ProbeAppManager appManager(1, 4242, &queueApps, nullptr);
+	const std::string out = runAndStop(appManager, [&] {
+		// The first restart follows at once, the second after 1 s; the app that is done runs once.
+		EXPECT_TRUE(waitFor([&] { return appManager.runs >= 4; }));
+		Poco::Thread::sleep(500);
+		EXPECT_LE(appManager.runs, 5);
+	});
+	EXPECT_NE(std::string::npos, out.find(" Restarting APP \"Probe2\" with app-instance-id=1\n"));
+	EXPECT_EQ(std::string::npos, out.find("\"Probe1\""));
+	// The reason for the delay is written once, however often the app is restarted.
+	const size_t reason = out.find(" keeps ending soon after its start");
+	ASSERT_NE(std::string::npos, reason);
+	EXPECT_EQ(std::string::npos, out.find(" keeps ending soon after its start", reason + 1));
+}
+
+TEST(AppManagerRestartDelayTest, GrowsFromNothingToTheLimit)
+{
+	const long expected[] = {0, 0, 1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000};
+	for (int quick = 0; quick < 10; ++quick)
+		EXPECT_EQ(expected[quick], AppManager::restartDelayMs(quick)) << quick;
+}
+
+TEST_F(AppManagerTest, RefusesValuesAndRoutedNotifications)
+{
+	AppManager appManager(1, 4242, &queueApps, nullptr);
+	ZT::BACnet::ValueContainer value;
+	EXPECT_THROW(AppManager::getValue(1, value), Poco::NoPermissionException);
+	EXPECT_THROW(AppManager::setValue(1, value), Poco::NoPermissionException);
+	EXPECT_THROW(appManager.enqueueNotification(new Notification(), false), Poco::NoPermissionException);
 }
 
 } // namespace

@@ -678,3 +678,48 @@ TEST_F(Daemon, AWatchdogThatDoesNotEndWithinThreeSecondsIsNamedAndLeftRunning)
 	EXPECT_EQ(countLines(*daemon, " SQLite has closed"), 0u);
 	EXPECT_EQ(home.query("SELECT count(*) FROM lg_log WHERE id_lg_log_def=106"), "1");
 }
+
+TEST_F(Daemon, TheAppManagerRunsTheConfiguredAppsRestartsAFailingOneWithBackOffAndStopsThemAllInOrder)
+{
+	home.configureController({105}, false);
+	// 17 Who-Is apps that wait for their answers until they are told to stop (more than the 16 threads the app
+	// pool starts with), one whose app lacks its parameters and throws on every run, one of another vendor and
+	// one app number that names no app.
+	std::string sql =
+		"INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name) VALUES (100, 4242, 2, 2, 'WhoIsProbe'),"
+		" (101, 4242, 2, 2, 'WhoIsBroken'), (102, 999, 2, 2, 'OtherVendor'), (103, 4242, 7, 2, 'NoSuchApp');"
+		"INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id_parent_property, id, id_bn_datatype, id_bn_app_tag,"
+		" structure, default_value) VALUES (1000, 100, 1000, 0, 0, 0, 0, NULL), (1001, 100, 1000, 1, 2, 2, 0, '0'),"
+		" (1002, 100, 1000, 2, 7, 7, 0, ''), (1003, 100, 1000, 3, 3, 3, 0, '1'), (1004, 100, 1000, 4, 3, 3, 0, '1');"
+		"INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, id_dv_controller, instance_nr, start_at_startup) VALUES"
+		" (200, 101, 1, 1, 1), (201, 102, 1, 1, 1), (202, 103, 1, 1, 1)";
+	for (int i = 1; i <= 17; ++i)
+		sql += ";INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, id_dv_controller, instance_nr, start_at_startup) VALUES ("
+			+ std::to_string(300 + i) + ", 100, 1, " + std::to_string(i) + ", 1)";
+	home.exec(sql);
+
+	auto daemon = startRunning();
+	// The failing app is started again at once after its first failure, and after a delay from its second on.
+	ASSERT_TRUE(daemon->waitForOutput(" Restarting APP \"WhoIsBroken\" with app-instance-id=200", WAIT_MS)) << daemon->output();
+	ASSERT_TRUE(daemon->waitForOutput(" keeps ending soon after its start", WAIT_MS)) << daemon->output();
+	ASSERT_EQ(terminate(*daemon), 0) << daemon->output();
+
+	EXPECT_EQ(countLines(*daemon, "Invalid APP type (ap_app.app_id): 7"), 1u) << daemon->output();
+	EXPECT_EQ(countLines(*daemon, " keeps ending soon after its start"), 1u);
+	// Back-off: within the few seconds the test takes, a handful of runs, not a spinning loop.
+	const std::size_t brokenRuns = countLines(*daemon, " TERMINATING APP, id_ap_app_instance=200");
+	EXPECT_GE(brokenRuns, 2u);
+	EXPECT_LE(brokenRuns, 10u);
+	// Every Who-Is app ran until the stop and ended then.
+	for (int i = 1; i <= 17; ++i)
+		EXPECT_EQ(countLines(*daemon, " TERMINATING APP, id_ap_app_instance=" + std::to_string(300 + i)), 1u) << i;
+	EXPECT_EQ(countLines(*daemon, " TERMINATING APP, id_ap_app_instance=201"), 0u);
+	EXPECT_EQ(countLines(*daemon, "did not stop gracefully"), 0u);
+	EXPECT_TRUE(inOrder(*daemon, {" Wait for APPs to stop...", " TERMINATING APP, id_ap_app_instance=317",
+		" AppManager::stopApps(), all apps stopped. APP manager will exit", " All APPs have stopped", " main(H5)",
+		" main(Q - DONE AND DEAD!)"}));
+	// Each failure is logged as an exception caught in an app thread.
+	EXPECT_EQ(home.query("SELECT count(*) FROM lg_log WHERE id_lg_log_def=13"), std::to_string(brokenRuns));
+	EXPECT_EQ(home.query("SELECT count(*) FROM lg_log l JOIN lg_log_param p ON p.id_lg_log=l.id_lg_log AND p.param_nr=0"
+		" WHERE l.id_lg_log_def=13 AND p.value LIKE '%To few App parameters%'"), std::to_string(brokenRuns));
+}

@@ -14,12 +14,20 @@
 #include <Poco/NotificationQueue.h>
 #include <Poco/Runnable.h>
 
+#include "ZT_BACnet/ValueContainer.h"
+
+#include <Poco/Timestamp.h>
+
 #include <atomic>
+#include <forward_list>
+#include <map>
 #include <string>
 
 namespace ZT {
 namespace BACnet {
 namespace App {
+
+class AppBase;
 
 class AppManager: public ZT::Utility::NotificationQueueWorker
 	/// The worker behind the start-up module "App Manager": it serves the queue the daemon gives
@@ -46,10 +54,32 @@ public:
 		/// requests, subscriptions and the stop itself go through handleNotification(). After
 		/// STOP_RUNNING it stops the apps with stopApps() and ends.
 
+	void startOnStartupApps(int idAppInstance);
+		/// Starts the controller's app instances that are flagged to start (idAppInstance negative),
+		/// or only the given instance when it is still flagged (a restart). Database and pool
+		/// exceptions pass to the caller.
+
+	AppBase* startApp(int idVendor, int appId, int idAppInstance, const std::string& appName);
+		/// Creates the app appId of the maker's vendor for the instance and runs it on a thread
+		/// named appName(idAppInstance); null when nothing was started.
+
+	void appTerminated(AppBase* pApp, bool removeFromList);
+		/// Deletes an app whose thread has finished with it, after taking it off the list if asked.
+
 	void startAppThread(Poco::Runnable& app, const std::string& threadName);
-		/// Runs app on a thread of the app pool named threadName, at normal priority. When none
-		/// of the pool's threads is busy, its capacity is raised by one first. Throws what the
-		/// pool throws when it has no thread left.
+		/// Runs app on a thread of the app pool named threadName, at normal priority. When no
+		/// thread of the pool is left, its capacity is raised by one first, so that every
+		/// configured app gets a thread of its own.
+
+	static void getValue(int idAppPropertyInstance, ZT::BACnet::ValueContainer& value);
+		/// Refused: throws Poco::NoPermissionException.
+
+	static void setValue(int idAppPropertyInstance, const ZT::BACnet::ValueContainer& value);
+		/// Refused: throws Poco::NoPermissionException.
+
+	void enqueueNotification(Poco::AutoPtr<Poco::Notification> pNf, bool urgent);
+		/// Refused: throws Poco::NoPermissionException. Notifications reach the app manager only
+		/// by being put onto its queue.
 
 	bool waitForAllAppsToStop();
 		/// Waits until every thread of the app pool has finished its app, or until stopApps()
@@ -72,7 +102,49 @@ public:
 		/// still run must not be deleted: its pool's destructor would wait for each of them, and
 		/// the apps use the app manager.
 
+	static const int RESTART_STABLE_SECONDS = 60;
+		/// An app that ran at least this long before it asked to be started again is restarted at once.
+
+	static const int RESTART_DELAY_MAX_SECONDS = 60;
+		/// The longest delay before the restart of an app that keeps ending soon after its start.
+
+	static long restartDelayMs(int quickRestarts);
+		/// The delay before the next restart of an app that has ended quickly quickRestarts times in
+		/// a row: none for the first, then 1 s, doubling up to RESTART_DELAY_MAX_SECONDS.
+
+protected:
+	virtual AppBase* createApp(int appId, int idAppInstance);
+		/// The app of the maker's vendor numbered appId, for the instance; null for a number that
+		/// names no app.
+
 private:
+	struct RunningApp
+	{
+		AppBase* pApp;
+		std::string appName;
+			/// ap_app.name.
+		std::string threadName;
+	};
+
+	struct RestartState
+		/// What the app manager knows of one instance's restarts.
+	{
+		Poco::Timestamp started;
+		int quickRestarts = 0;
+		bool delayReported = false;
+		bool pending = false;
+		Poco::Timestamp due;
+	};
+
+	void handleTermination(AppBase* pApp, bool restart);
+		/// Deletes the ended app and starts it again, at once or after its back-off.
+
+	void startDueRestarts();
+		/// Starts the instances whose back-off has run out.
+
+	long msUntilNextRestart() const;
+		/// Milliseconds until the earliest pending restart; -1 when none is pending.
+
 	void stopApps();
 		/// Waits up to 10 s, in steps of 100 ms, until no app thread is busy; names each thread
 		/// that is still busy then (log definition 102 and a console line) and leaves it running;
@@ -93,6 +165,15 @@ private:
 	ZT::Platform::BusyThreadPool _threadPool;
 		/// The app threads: 2 to 16, idle threads ending after 60 s; the pool knows its busy
 		/// threads by name.
+
+	std::forward_list<RunningApp> _apps;
+		/// The running apps, the most recently started first; owned.
+
+	std::map<int, RestartState> _restarts;
+		/// Start times and back-off of the instances, by instance key.
+
+	std::atomic<bool> _serving;
+		/// Set while run() runs, so that waitForAllAppsToStop() waits for its stopApps().
 
 	std::atomic<bool> _appsGivenUp;
 		/// Set by stopApps() once it has waited for the app threads and named those that did not end.

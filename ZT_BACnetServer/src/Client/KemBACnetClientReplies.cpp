@@ -412,6 +412,12 @@ bool KemBACnetClient::DataCOVSubscriberProcess::monitorSubscriptions(unsigned in
 	return subscriptions.empty();
 }
 
+namespace
+{
+	const BACNET_PROPERTY_ID WHOLE_OBJECT = static_cast<BACNET_PROPERTY_ID>(4194303);
+		/// The property of a subscription to the whole object.
+}
+
 bool KemBACnetClient::DataCOVSubscriberProcess::covers(const BACnet_COV_Data& notification) const
 {
 	const std::uint32_t object = ObjectIdentifier::createObjectIdentifier(
@@ -421,6 +427,9 @@ bool KemBACnetClient::DataCOVSubscriberProcess::covers(const BACnet_COV_Data& no
 		if (subscription.key.deviceInstance != (notification.initiatingDeviceIdentifier & 0x3FFFFF)
 			|| static_cast<std::uint32_t>(static_cast<const ObjectIdentifier&>(subscription.key)) != object)
 			continue;
+		// A subscription without a property (SubscribeCOV of the whole object) covers whatever the object reports.
+		if (subscription.key.propertyIdentifier == WHOLE_OBJECT)
+			return true;
 		for (const BACnet_Property_Value* pValue = notification.listOfValues; pValue; pValue = pValue->next)
 		{
 			if (pValue->propertyIdentifier == subscription.key.propertyIdentifier)

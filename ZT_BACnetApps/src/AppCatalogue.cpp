@@ -1,0 +1,46 @@
+//
+// AppCatalogue.cpp
+//
+
+#include "AppCatalogue.h"
+
+#include "ZT_BACnetApps/AppBase.h"
+#include "ZT_BACnetApps/AppBrowser.h"
+#include "ZT_BACnetApps/AppToggleBinaryOutput.h"
+#include "ZT_BACnetApps/AppRP_OneShot.h"
+#include "ZT_BACnetApps/AppRPM.h"
+#include "ZT_BACnetApps/AppRR.h"
+#include "ZT_BACnetApps/AppSubscribeCOV.h"
+#include "ZT_BACnetApps/AppWhoIs.h"
+#include "ZT_BACnetApps/Vendor4242/AppPeripheralCommand.h"
+
+namespace ZT {
+namespace BACnet {
+namespace App {
+
+AppBase* createVendorApp(int appId, int idAppInstance)
+{
+	switch (appId)
+	{
+	case 1:
+		return new AppRP_OneShot(idAppInstance);
+	case 2:
+		return new AppWhoIs(idAppInstance);
+	case 3:
+		return new AppToggleBinaryOutput(idAppInstance);
+	case 4:
+		return new AppRPM(idAppInstance);
+	case 5:
+		return new AppBrowser(idAppInstance);
+	case 6:
+		return new AppRR(idAppInstance);
+	case 8:
+		return new AppSubscribeCOV(idAppInstance);
+	case 503:
+		return new Vendor4242::PeripheralCommand::AppPeripheralCommand(idAppInstance);
+	default:
+		return nullptr;
+	}
+}
+
+} } } // namespace ZT::BACnet::App

@@ -1,0 +1,59 @@
+//
+// AppWhoIs.cpp
+//
+
+#include "ZT_BACnetApps/AppWhoIs.h"
+
+#include "ClientAppHelpers.h"
+
+#include <Poco/Exception.h>
+
+#include <iostream>
+#include <sstream>
+
+namespace ZT {
+namespace BACnet {
+namespace App {
+
+AppWhoIs::AppWhoIs(int idAppInstance):
+	AppBase(idAppInstance)
+{
+}
+
+const std::string& AppWhoIs::appName() const
+{
+	static const std::string name("AppWhoIs ");
+	return name;
+}
+
+bool AppWhoIs::descRun()
+{
+	std::vector<ZT::BACnet::ValueContainer> parameters;
+	if (getProperties(parameters).size() < 4)
+		throw Poco::InvalidArgumentException("To few App parameters", 0);
+	ZT::BACnet::DataType::BACnetAddress address;
+	BACnet_Device_Address raw = address.getDeviceAddress();
+	raw.net = static_cast<uint16_t>(parameters[0].getUInt() & 0xFFFF);
+	address = ZT::BACnet::DataType::BACnetAddress(raw);
+	std::string mac;
+	address.setMAC(parameters[1].getString(mac, ", ", false));
+	asyncWhoIs(address, parameters[2].getInt(), parameters[3].getInt());
+	serveWhoIsAnswers(*this, [] {}, [this](const ZT::BACnet::Client::DataResponseWhoIs& response) { printResponse(response); },
+		[this](const ZT::BACnet::DataError& error) {
+			std::string text;
+			std::cerr << appName() << error.getString(text) << std::endl;
+		});
+	return false;
+}
+
+void AppWhoIs::printResponse(const ZT::BACnet::Client::DataResponseWhoIs& response) const
+{
+	// One write per line, so that the lines of apps on other threads do not come between its parts.
+	std::string text;
+	std::ostringstream line;
+	line << "Received I-Am Request from device: " << response.deviceInstance << " with vendor ID: " << response.vendorId
+		<< ", Network = " << response.address.getDeviceAddress().net << ", MAC = " << response.address.getString(text, true) << "\n";
+	std::cout << line.str() << std::flush;
+}
+
+} } } // namespace ZT::BACnet::App
