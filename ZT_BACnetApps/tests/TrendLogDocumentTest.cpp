@@ -18,6 +18,7 @@
 #include <bacnet-stack/readrange.h>
 
 #include <deque>
+#include <memory>
 #include <sstream>
 
 using namespace ZT::BACnet::App::Vendor4242::TrendLogPusher;
@@ -194,6 +195,33 @@ TEST_F(UploadDocument, TheAddressLineIsWrittenWithoutItsLineEndAndLeftOutWhenThe
 		if (c.address) EXPECT_EQ(c.address, head->getValue<std::string>("ip-address")) << out.str();
 		else EXPECT_FALSE(head->has("ip-address")) << out.str();
 	}
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UploadDocument, TheHubFormNamesTheLogAndItsChannelAndLeavesThePageCounterAlone)
+{
+	document.receiverType = RECEIVER_MS_AZURE;
+	answers.push_back(page(0, 1, {100, 101}));
+	std::ostringstream out;
+	unsigned int pages = 1;
+	{
+		std::unique_ptr<ZT::BACnet::WS::MarkupFactory> writer(document.createMarkupFactory(out));
+		writer->markup(ZT::BACnet::WS::MarkupFactory::BASE_LIST, "tl-data", false, false, BACNET_DT_NULL, true);
+		document.getAndStreamTreandLog(*writer, collection.devices[0].trendLogs[0], pages);
+		writer->closeAllOpenMarkups();
+		writer->flush();
+	}
+	EXPECT_EQ(1u, pages);
+	EXPECT_EQ(101, uploadedSeconds());
+	Poco::JSON::Parser parser;
+	auto data = parser.parse(out.str()).extract<Poco::JSON::Object::Ptr>();
+	EXPECT_EQ("100", data->getValue<std::string>("tl-device-id")) << out.str();
+	EXPECT_EQ("5", data->getValue<std::string>("tl-object-id")) << out.str();
+	EXPECT_TRUE(data->has("logged-from")) << out.str();
+	EXPECT_TRUE(data->has("values")) << out.str();
 }
 
 } // namespace
