@@ -5,20 +5,33 @@
 // - ReadRange answers per second over a full log of 10,000 records: by position into the stack's 1476-octet
 //   answer buffer (as a peer reads it), by position into a vector (as the controller's own client reads it, 100
 //   records), and by time from the middle of the log, whose search reads the file record by record ("items" are
-//   records answered).
+//   records answered);
+// - the trend-log pusher's upload of a log of 100,000 records to an FTP server (pyftpdlib, started here): pages of
+//   100 records read by position, each record written through the JSON markup writer, gzip-compressed, straight
+//   onto the data connection ("items" are records uploaded; the counters give the resident memory when the upload
+//   starts and the most seen while it runs, sampled at every page).
 
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
 #include "ZT_BACnetServer/Objects/KemObjectTrendLog.h"
 
 #include "TestSupport.h"
 
+#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDelivery.h"
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
+#include "ZT_BACnet/WS/MarkupFactoryJSON.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/DateTime.h>
 #include <Poco/Environment.h>
+#include <Poco/DateTimeFormat.h>
+#include <Poco/DateTimeFormatter.h>
 #include <Poco/File.h>
+#include <Poco/PipeStream.h>
+#include <Poco/Process.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <benchmark/benchmark.h>
 
@@ -193,10 +206,101 @@ void BM_ReadRangeByTimeFromTheMiddle(benchmark::State& state)
 	state.SetItemsProcessed(records);
 }
 
+const std::uint32_t UPLOAD_LOG_SIZE = 100000;
+
+long residentKb()
+{
+	std::ifstream status("/proc/self/status");
+	std::string line;
+	while (std::getline(status, line))
+		if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+	return 0;
+}
+
+void BM_UploadToFtp(benchmark::State& state)
+{
+	using namespace ZT::BACnet::App::Vendor4242::TrendLogPusher;
+	static Setup setup(*pDatabase, UPLOAD_LOG_SIZE);
+	static bool filled = false;
+	if (!filled)
+	{
+		for (std::uint32_t i = 0; i < UPLOAD_LOG_SIZE; ++i)
+			setup.log->appendLogRec(Setup::sample(i));
+		filled = true;
+	}
+	Poco::File(pDatabase->dir().file("ftp")).createDirectories();
+	Poco::Pipe serverOutput;
+	Poco::ProcessHandle server = Poco::Process::launch("/usr/bin/python3",
+		{std::string(ZT_SOURCE_DIR) + "/ZT_BACnetApps/tests/ftp_receiver.py", pDatabase->dir().file("ftp"), "tl", "bench"}, nullptr,
+		&serverOutput, nullptr);
+	Poco::PipeInputStream serverLines(serverOutput);
+	std::string word;
+	int port = 0;
+	serverLines >> word >> port;
+	if (word != "listening" || port == 0)
+	{
+		Poco::Process::kill(server);
+		state.SkipWithError("the FTP server did not start");
+		return;
+	}
+	const DataFtpServer ftp{"127.0.0.1:" + std::to_string(port), "tl", "bench", ""};
+
+	std::int64_t records = 0;
+	long rssStart = 0;
+	long rssMax = 0;
+	int upload = 0;
+	for (auto _: state)
+	{
+		rssStart = residentKb();
+		rssMax = rssStart;
+		const int result = uploadToFtp(ftp, "tl_bench_" + std::to_string(upload++) + ".gz", true, [&](std::ostream& out) {
+			using ZT::BACnet::WS::MarkupFactory;
+			ZT::BACnet::WS::MarkupFactoryJSON writer(out, Poco::DeflatingStreamBuf::STREAM_GZIP, false, false);
+			writer.header();
+			writer.markup(MarkupFactory::BASE_LIST, "tl-data", false, false, BACNET_DT_NULL, true);
+			std::uint32_t position = 1;
+			while (position <= UPLOAD_LOG_SIZE)
+			{
+				BACnet_Read_Range_Data rr = request(*setup.log, RR_BY_POSITION, 100);
+				rr.Range.RefIndex = position;
+				std::vector<BACnetLogRecord> page;
+				setup.log->readRangeHandlerDirect(rr, page);
+				if (page.empty()) break;
+				for (const BACnetLogRecord& record: page)
+				{
+					writer.markup(MarkupFactory::BASE_COMPOSITION, std::to_string(position++), false, false, BACNET_DT_NULL);
+					writer.markup(MarkupFactory::BASE_DATE_TIME, "timestamp",
+						Poco::DateTimeFormatter::format(record.getTimestamp(), Poco::DateTimeFormat::ISO8601_FRAC_FORMAT), true, false,
+						BACNET_DT_NULL);
+					writer.markup(MarkupFactory::BASE_REAL, "log-datum", std::to_string(record.getReal(true)), true, false, BACNET_DT_NULL);
+					writer.closeOpenMarkup();
+				}
+				records += static_cast<std::int64_t>(page.size());
+				rssMax = std::max(rssMax, residentKb());
+			}
+			writer.closeAllOpenMarkups();
+			writer.flush();
+			return position > UPLOAD_LOG_SIZE && out.good();
+		});
+		if (result != 1)
+		{
+			Poco::Process::kill(server);
+			state.SkipWithError("the upload failed");
+			return;
+		}
+	}
+	Poco::Process::kill(server);
+	server.wait();
+	state.SetItemsProcessed(records);
+	state.counters["rss_start_kB"] = static_cast<double>(rssStart);
+	state.counters["rss_max_kB"] = static_cast<double>(rssMax);
+}
+
 BENCHMARK(BM_AppendRecord)->Name("TrendLog/AppendRecord")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadRangeByPositionIntoAnswer)->Name("TrendLog10000/ReadRangeByPosition/Answer1476")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadRangeByPositionIntoVector)->Name("TrendLog10000/ReadRangeByPosition/Vector100")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadRangeByTimeFromTheMiddle)->Name("TrendLog10000/ReadRangeByTime/Middle100")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UploadToFtp)->Name("TrendLogPusher100000/UploadToFtp/JsonGzip")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

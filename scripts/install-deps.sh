@@ -13,7 +13,7 @@ PACKAGES=(
   ifupdown tzdata iproute2
   owserver ow-shell libownet-dev libusb-1.0-0-dev
   libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio python3-websockets
-  libpaho-mqtt-dev libpaho-mqttpp-dev libjsoncpp-dev mosquitto mosquitto-clients
+  libpaho-mqtt-dev libpaho-mqttpp-dev libjsoncpp-dev mosquitto mosquitto-clients python3-pyftpdlib
 )
 
 missing=()

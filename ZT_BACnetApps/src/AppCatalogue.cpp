@@ -13,6 +13,7 @@
 #include "ZT_BACnetApps/AppSubscribeCOV.h"
 #include "ZT_BACnetApps/AppWhoIs.h"
 #include "ZT_BACnetApps/Vendor4242/AppPeripheralCommand.h"
+#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/AppTrendLogPusher.h"
 
 namespace ZT {
 namespace BACnet {
@@ -36,6 +37,10 @@ AppBase* createVendorApp(int appId, int idAppInstance)
 		return new AppRR(idAppInstance);
 	case 8:
 		return new AppSubscribeCOV(idAppInstance);
+	case 500:
+		return new Vendor4242::TrendLogPusher::AppTrendLogPusher(Vendor4242::TrendLogPusher::RECEIVER_ULVENOR, idAppInstance);
+	case 504:
+		return new Vendor4242::TrendLogPusher::AppTrendLogPusher(Vendor4242::TrendLogPusher::RECEIVER_MS_AZURE, idAppInstance);
 	case 503:
 		return new Vendor4242::PeripheralCommand::AppPeripheralCommand(idAppInstance);
 	default:

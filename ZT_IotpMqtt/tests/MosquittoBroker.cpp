@@ -8,6 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+#include <csignal>
 #include <unistd.h>
 
 namespace ZT {
@@ -24,7 +25,7 @@ void run(const std::string& program, const std::vector<std::string>& args, const
 
 } // namespace
 
-MosquittoBroker::MosquittoBroker(const std::map<std::string, std::string>& users)
+MosquittoBroker::MosquittoBroker(const std::map<std::string, std::string>& users, bool acceptAnyLogin)
 {
     const std::string dir = _dir.path();
     const std::vector<std::string> ecKey = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
@@ -51,8 +52,9 @@ MosquittoBroker::MosquittoBroker(const std::map<std::string, std::string>& users
            << "cafile " << _dir.file("ca.pem") << "\n"
            << "certfile " << _dir.file("server.pem") << "\n"
            << "keyfile " << _dir.file("server.key") << "\n"
-           << "allow_anonymous false\n"
-           << "password_file " << _dir.file("passwords") << "\n"
+           << "allow_anonymous " << (acceptAnyLogin ? "true" : "false") << "\n";
+    if (!acceptAnyLogin) config << "password_file " << _dir.file("passwords") << "\n";
+    config
            << "persistence false\n"
            << "log_dest stdout\n"
            << "log_type all\n";
@@ -90,6 +92,16 @@ MosquittoBroker::~MosquittoBroker()
 std::vector<std::string> MosquittoBroker::clientOptions(const std::string& user, const std::string& password) const
 {
     return {"-h", "127.0.0.1", "-p", std::to_string(_port), "--cafile", caFile(), "-u", user, "-P", password};
+}
+
+void MosquittoBroker::pause()
+{
+    ::kill(_process->id(), SIGSTOP);
+}
+
+void MosquittoBroker::resume()
+{
+    ::kill(_process->id(), SIGCONT);
 }
 
 std::string MosquittoBroker::log() const

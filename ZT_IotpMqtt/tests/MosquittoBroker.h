@@ -13,11 +13,13 @@ namespace Test {
 
 /// A mosquitto broker on a free loopback port that speaks only TLS, with a certificate signed by a test
 /// authority made with openssl (for localhost and 127.0.0.1), and a password file of the given users;
-/// anonymous clients are refused. The broker runs while the object lives.
+/// anonymous clients are refused. The broker runs while the object lives. With acceptAnyLogin the password
+/// file is left out and every client is let in, whatever user name and password it gives (for clients whose
+/// password is a signature the broker cannot check).
 class MosquittoBroker
 {
 public:
-    explicit MosquittoBroker(const std::map<std::string, std::string>& users);
+    explicit MosquittoBroker(const std::map<std::string, std::string>& users, bool acceptAnyLogin = false);
     ~MosquittoBroker();
 
     int port() const { return _port; }
@@ -25,6 +27,11 @@ public:
 
     /// The options of mosquitto_sub and mosquitto_pub for this broker as user.
     std::vector<std::string> clientOptions(const std::string& user, const std::string& password) const;
+
+    /// Stops the broker's process (SIGSTOP) and lets it go on (SIGCONT): its connections stay open but
+    /// nothing is answered meanwhile.
+    void pause();
+    void resume();
 
     /// The broker's own log so far.
     std::string log() const;

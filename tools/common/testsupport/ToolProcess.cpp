@@ -65,6 +65,11 @@ bool ToolProcess::waitForOutput(const std::string& text, long limitMs, std::size
     return countInOutput(text) >= count;
 }
 
+int ToolProcess::id() const
+{
+    return _process->id();
+}
+
 void ToolProcess::terminate()
 {
     if (!_ended)

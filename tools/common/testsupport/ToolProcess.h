@@ -35,6 +35,9 @@ public:
     /// Sends SIGTERM.
     void terminate();
 
+    /// The child's process id.
+    int id() const;
+
     /// Waits at most limitMs for the child to end: its exit code, or -1000 when it still runs.
     int wait(long limitMs);
 

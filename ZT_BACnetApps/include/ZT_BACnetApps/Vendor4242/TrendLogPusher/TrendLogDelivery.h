@@ -1,0 +1,100 @@
+//
+// TrendLogDelivery.h
+//
+// How the trend-log pusher delivers its documents: when (the upload schedule), under which file name,
+// to an FTP server (plain, or explicit FTPS for an "ftps://" server) or as IoT-hub events, and what
+// becomes of the last-uploaded times afterwards: stored only after a confirmed delivery, reloaded
+// from the store after anything else.
+//
+
+#ifndef ZT_BACnetApps_Vendor4242_TrendLogPusher_TrendLogDelivery_INCLUDED
+#define ZT_BACnetApps_Vendor4242_TrendLogPusher_TrendLogDelivery_INCLUDED
+
+#include <Poco/Timestamp.h>
+#include <Poco/Types.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace ZT {
+namespace BACnet {
+namespace App {
+namespace Vendor4242 {
+namespace TrendLogPusher {
+
+struct DataFtpServer
+	/// The receiver's FTP server as configured: server text, user, password and directory.
+{
+	std::string server;
+	std::string user;
+	std::string password;
+	std::string directory;
+};
+
+struct UploadSchedule
+	/// The upload period, the offset of the upload time within it, and the retries after a failure.
+{
+	Poco::UInt32 intervalMinutes = 0;
+	Poco::UInt32 offsetSeconds = 0;
+	Poco::UInt32 retries = 0;
+	Poco::UInt32 retryMinutes = 0;
+
+	void normalise();
+		/// An interval of 0 becomes 1 minute; the offset is kept inside the period; the retries are cut
+		/// so that all of them fit into one period.
+
+	long long timeoutMilliseconds(const Poco::Timestamp& now, Poco::UInt32 retryCount) const;
+		/// While retrying the retry wait, else the time until the offset after the next period boundary
+		/// counted from the epoch (UTC).
+};
+
+std::string uploadFileName(const std::string& fileTag, const Poco::Timestamp& uploadTime, int markupFormat, int compression);
+	/// "tl_" + tag + "_" + the UTC time as yymmdd_HHMMSSmmm + the extension of format and compression.
+
+std::string hubHostName(const std::string& connectionString);
+	/// The text after "HostName=" up to the next ";" (empty without one): the part of a connection
+	/// string that may be shown.
+
+class UploadTimes
+	/// Where the last-uploaded times of the trend logs live. The document writer advances them in
+	/// memory while it writes; the delivery then either stores them or puts the stored ones back.
+{
+public:
+	virtual ~UploadTimes();
+	virtual void store() = 0;
+		/// The delivery was confirmed: the advanced times become the stored ones.
+	virtual void reload() = 0;
+		/// The delivery failed or is unknown: the in-memory times go back to the stored ones, so the
+		/// next upload starts again after the last confirmed record.
+};
+
+int settleUpload(int result, UploadTimes& times);
+	/// Stores the times for a non-zero result, else reloads them; returns the result.
+
+typedef std::function<bool(std::ostream&)> DocumentWriter;
+	/// Writes the whole document onto the stream; false when it could not be completed.
+
+int uploadToFtp(const DataFtpServer& server, const std::string& fileName, bool binary, const DocumentWriter& writeDocument,
+	const std::string& trustStore = "/etc/ssl/certs/ca-certificates.crt");
+	/// 1 when the document was written completely and the server took the file, else 0 (with its
+	/// lines on standard error). A server text that is no URI with scheme and host is taken as a host
+	/// name; port 21 unless the text names one. The scheme "ftps" protects the control and the data
+	/// connection with TLS (AUTH TLS), checking the server against the trust store.
+
+typedef std::function<bool(std::string&)> MessageSource;
+	/// Gives the next event's text; false when there is none left.
+
+int uploadToHub(const std::string& connectionString, const MessageSource& nextMessage, UploadTimes& times);
+	/// Sends every message as one confirmed event over MQTT; 1 when all were confirmed (also when
+	/// there was none), 0 at the first one that was not (no further message is sent). Each event is
+	/// delivered on its own: the times are stored after each confirmed one, so that a later failure
+	/// does not send its records again.
+
+} // namespace TrendLogPusher
+} // namespace Vendor4242
+} // namespace App
+} // namespace BACnet
+} // namespace ZT
+
+#endif

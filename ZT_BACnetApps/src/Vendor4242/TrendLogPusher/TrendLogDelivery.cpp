@@ -1,0 +1,227 @@
+//
+// TrendLogDelivery.cpp
+//
+
+#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDelivery.h"
+
+#include "ZT_CloudMsAzure/TulAzure.h"
+#include "ZT_Utility/LogHelper.h"
+
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/Exception.h>
+#include <Poco/Net/Context.h>
+#include <Poco/Net/FTPClientSession.h>
+#include <Poco/Net/FTPSClientSession.h>
+#include <Poco/URI.h>
+
+#include <iostream>
+#include <memory>
+
+namespace ZT {
+namespace BACnet {
+namespace App {
+namespace Vendor4242 {
+namespace TrendLogPusher {
+
+namespace {
+
+using ZT::Utility::LogHelper;
+
+void consoleLine(const std::string& text)
+{
+	std::cout << LogHelper::timeStamp(false) << text << std::endl;
+}
+
+// One line on standard error for an exception that ended a step of the FTP upload.
+void reportException(const std::string& step, std::exception_ptr exception)
+{
+	try
+	{
+		std::rethrow_exception(exception);
+	}
+	catch (const Poco::Exception& e)
+	{
+		std::cerr << LogHelper::timeStamp(false) << " " << step << " exited with POCO-exception " << e.displayText() << ", what: " << e.what()
+		          << std::endl;
+	}
+	catch (const std::exception& e)
+	{
+		std::cerr << LogHelper::timeStamp(false) << " " << step << " exited with std-exception " << e.what() << std::endl;
+	}
+	catch (...)
+	{
+		std::cerr << LogHelper::timeStamp(false) << " " << step << " exited with unknown exception" << std::endl;
+	}
+}
+
+std::unique_ptr<Poco::Net::FTPClientSession> openSession(const Poco::URI& uri, const std::string& trustStore)
+{
+	const Poco::UInt16 port = uri.getPort() == 0 ? 21 : uri.getPort();
+	if (uri.getScheme() != "ftps") return std::make_unique<Poco::Net::FTPClientSession>(uri.getHost(), port);
+	Poco::Net::Context::Ptr context =
+		new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", trustStore, Poco::Net::Context::VERIFY_RELAXED, 9, false);
+	auto session = std::make_unique<Poco::Net::FTPSClientSession>(uri.getHost(), port, "", "", context);
+	return session;
+}
+
+} // namespace
+
+// ---- schedule and names
+
+void UploadSchedule::normalise()
+{
+	if (intervalMinutes == 0) intervalMinutes = 1;
+	if (offsetSeconds / 60 >= intervalMinutes) offsetSeconds = intervalMinutes * 60 - 1;
+	if (retries != 0)
+	{
+		if (intervalMinutes <= retryMinutes)
+			retries = 0;
+		else if (intervalMinutes <= retries * retryMinutes)
+			retries = intervalMinutes / retryMinutes;
+	}
+}
+
+long long UploadSchedule::timeoutMilliseconds(const Poco::Timestamp& now, Poco::UInt32 retryCount) const
+{
+	if (retryCount != 0) return static_cast<long long>(retryMinutes) * 60000;
+	const long long period = static_cast<long long>(intervalMinutes) * 60;
+	if (period == 0) return 0;
+	const long long seconds = now.epochMicroseconds() / 1000000;
+	const long long next = seconds / period * period + static_cast<long long>(offsetSeconds) % period + period;
+	return (next * 1000000 - now.epochMicroseconds()) / 1000;
+}
+
+std::string uploadFileName(const std::string& fileTag, const Poco::Timestamp& uploadTime, int markupFormat, int compression)
+{
+	std::string extension;
+	switch (compression)
+	{
+	case 0:
+		extension = markupFormat == 0 ? ".xml" : markupFormat == 1 ? ".json" : markupFormat == 3 ? ".jsonp" : "";
+		break;
+	case 1: extension = ".gz"; break;
+	case 2: extension = ".zlib"; break;
+	default: break;
+	}
+	return "tl_" + fileTag + "_" + Poco::DateTimeFormatter::format(uploadTime, "%y%m%d_%H%M%S%i") + extension;
+}
+
+std::string hubHostName(const std::string& connectionString)
+{
+	const std::string key = "HostName=";
+	const auto start = connectionString.find(key);
+	if (start == std::string::npos) return "";
+	const auto end = connectionString.find(';', start);
+	return connectionString.substr(start + key.size(), end == std::string::npos ? std::string::npos : end - start - key.size());
+}
+
+// ---- settling the times
+
+UploadTimes::~UploadTimes() = default;
+
+int settleUpload(int result, UploadTimes& times)
+{
+	if (result != 0)
+	{
+		consoleLine(" APP TL-Pusher Has finished uploading should now update last-uloaded timestamp for all TLs in list");
+		times.store();
+	}
+	else
+	{
+		times.reload();
+	}
+	return result;
+}
+
+// ---- FTP
+
+int uploadToFtp(const DataFtpServer& server, const std::string& fileName, bool binary, const DocumentWriter& writeDocument,
+	const std::string& trustStore)
+{
+	Poco::URI uri(server.server);
+	if (uri.getHost().empty() || uri.getScheme().empty()) uri = Poco::URI("ftp://" + server.server);
+	try
+	{
+		std::unique_ptr<Poco::Net::FTPClientSession> session = openSession(uri, trustStore);
+		try
+		{
+			if (!server.user.empty()) session->login(server.user, server.password);
+			if (!server.directory.empty()) session->setWorkingDirectory(server.directory);
+			session->setFileType(binary ? Poco::Net::FTPClientSession::TYPE_BINARY : Poco::Net::FTPClientSession::TYPE_TEXT);
+			consoleLine(std::string(" TL-PUSHER: If the next call fails the user has no FTP create file permission at the server end. Passive=")
+				+ (session->getPassive() ? "true" : " false"));
+			if (!session->isOpen())
+			{
+				consoleLine(" TL-PUSHER: Session closed unexpectedly");
+				return 0;
+			}
+			std::ostream& stream = session->beginUpload(fileName);
+			consoleLine(" TL-PUSHER: beginUpload successfull");
+			const bool complete = writeDocument(stream) && stream.flush().good();
+			if (complete)
+			{
+				// The server's answer to the end of the transfer is what confirms the file.
+				session->endUpload();
+				session->close();
+				return 1;
+			}
+		}
+		catch (...)
+		{
+			reportException("FTP upload", std::current_exception());
+		}
+		if (session->isOpen())
+		{
+			try
+			{
+				session->abort();
+			}
+			catch (...)
+			{
+				reportException("FTP Session Abort", std::current_exception());
+			}
+			session->close();
+		}
+	}
+	catch (...)
+	{
+		reportException("FTP Session Creation", std::current_exception());
+	}
+	return 0;
+}
+
+// ---- IoT hub
+
+int uploadToHub(const std::string& connectionString, const MessageSource& nextMessage, UploadTimes& times)
+{
+	try
+	{
+		ZT::CloudConnect::MS::Azure::TulAzure azure;
+		azure.connect(connectionString, ZT::CloudConnect::MS::Azure::TulAzure::TRANSPORT_MQTT);
+		std::string text;
+		while (nextMessage(text))
+		{
+			if (azure.sendEvent(text, true) != 0)
+			{
+				std::cout << "\nTL-Uploader: SendEvent() to Azure Server \"" << hubHostName(connectionString) << "\" failed. Abort upload!"
+				          << std::endl;
+				azure.disconnect();
+				return 0;
+			}
+			times.store();
+		}
+		azure.disconnect();
+		return 1;
+	}
+	catch (...)
+	{
+		std::cout << "\nTL-Uploader: Unknown exception in AppTrendLogPusher::pushTrendLogsToMsAzure()" << std::endl;
+		return 0;
+	}
+}
+
+} // namespace TrendLogPusher
+} // namespace Vendor4242
+} // namespace App
+} // namespace BACnet
+} // namespace ZT
