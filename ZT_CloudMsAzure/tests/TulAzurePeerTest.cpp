@@ -213,6 +213,8 @@ TEST_F(HttpsHub, EventsArePostedWithASignatureTheReceiverRecomputes)
 	EXPECT_EQ(0, azure.sendEvent("{\"tl-data\":[1,2]}", true));
 	EXPECT_EQ(0, azure.sendEvent("{\"tl-data\":[3]}", true));
 	EXPECT_EQ("{\"tl-data\":[1,2]}\n{\"tl-data\":[3]}\n", received());
+	// The receiver answers before its line reaches this process: wait for the second one.
+	EXPECT_TRUE(receiver->waitForOutput("signature ok", 10000, 2)) << receiver->output();
 	EXPECT_EQ(2u, receiver->countInOutput("signature ok")) << receiver->output();
 }
 
