@@ -199,6 +199,7 @@ void Errors::sendNoContentMessage(const Options&, HTTPServerResponse& response)
 {
 	response.setStatusAndReason(HTTPResponse::HTTP_NO_CONTENT);
 	response.setContentType(ConstMarkupHelper::CONTENT_TYPE_TEXT_PLAIN);
+	clearCompression(response);
 	response.setContentLength(0);
 	response.send().flush();
 }

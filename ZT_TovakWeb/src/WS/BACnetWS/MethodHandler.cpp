@@ -123,6 +123,11 @@ void MethodHandler::prepareGetReply(const Options& options, Poco::Net::HTTPServe
 {
 	response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
 	response.setContentType(options.contentType);
+	// A document is streamed as it is written, its length unknown before: sent in chunks, the connection
+	// stays open for the client's next request instead of ending with the body. An answer of known length
+	// (an error, a fixed text) switches back to Content-Length.
+	if (response.getVersion() == Poco::Net::HTTPMessage::HTTP_1_1)
+		response.setChunkedTransferEncoding(true);
 	if (options.compress == "gzip" || options.compress == "zlib")
 	{
 		response.setChunkedTransferEncoding(true);
