@@ -31,9 +31,13 @@ void ToolProcess::gather()
     for (;;)
     {
         const int n = _output.readBytes(chunk, sizeof chunk);
-        if (n <= 0)
-            return;
         std::lock_guard<std::mutex> lock(_mutex);
+        if (n <= 0)
+        {
+            _drained = true;
+            _drainedChanged.notify_all();
+            return;
+        }
         _text.append(chunk, static_cast<std::size_t>(n));
     }
 }
@@ -87,6 +91,10 @@ int ToolProcess::wait(long limitMs)
         {
             _ended = true;
             _exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+            // The child's last lines may still sit in the pipe: let the reader take them before the
+            // caller looks at the output. Bounded, since a grandchild can keep the pipe open.
+            std::unique_lock<std::mutex> lock(_mutex);
+            _drainedChanged.wait_for(lock, std::chrono::seconds(2), [this] { return _drained; });
             break;
         }
         if (std::chrono::steady_clock::now() >= end)

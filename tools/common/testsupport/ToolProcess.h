@@ -3,6 +3,7 @@
 #include <Poco/Pipe.h>
 #include <Poco/Process.h>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,7 +39,8 @@ public:
     /// The child's process id.
     int id() const;
 
-    /// Waits at most limitMs for the child to end: its exit code, or -1000 when it still runs.
+    /// Waits at most limitMs for the child to end: its exit code, or -1000 when it still runs. Once it
+    /// has ended, output() holds everything it wrote.
     int wait(long limitMs);
 
     /// The path of a program built beside the test binaries (bin/ of the build tree).
@@ -53,6 +55,8 @@ private:
     int _exitCode = -1000;
     mutable std::mutex _mutex;
     std::string _text;
+    bool _drained = false;
+    std::condition_variable _drainedChanged;
     std::thread _reader;
 };
 
