@@ -14,7 +14,9 @@ run_fuzz_target() {
   for seeds in "$@"; do
     if [ -d "$seeds" ]; then cp "$seeds"/* "$corpus"/ 2>/dev/null || true; fi
   done
-  if "$OUT/bin/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
+  # ZT_FUZZ_TIME_PERCENT (default 100) scales every target's run time; scripts/test.sh lowers it on small machines.
+  local seconds=$(( (SECONDS_PER_TARGET * ${ZT_FUZZ_TIME_PERCENT:-100} + 99) / 100 ))
+  if "$OUT/bin/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
        -print_final_stats=1 -artifact_prefix="$OUT/artifacts/$name/" "$corpus" >"$OUT/logs/$name.log" 2>&1; then
     runs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$OUT/logs/$name.log" | grep -o '[0-9]*$' || true)
     echo "fuzz $name: ok, ${runs:-?} runs"

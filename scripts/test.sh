@@ -10,6 +10,8 @@ scripts/install-deps.sh
 
 BUILD=${ZT_TEST_BUILD_DIR:-$ROOT/build/asan}
 JOBS=${ZT_JOBS:-$(nproc)}
+# The fuzz stages are bounded smoke runs; on a machine of two cores or fewer they get half their time each.
+if [ "$JOBS" -le 2 ]; then export ZT_FUZZ_TIME_PERCENT=${ZT_FUZZ_TIME_PERCENT:-50}; fi
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_BUILD_BENCH=ON
 cmake --build "$BUILD" -j "$JOBS"

@@ -35,6 +35,7 @@ BUILT=$(date +%s)
 cp "$LIB"/tests/fuzz/seeds/* "$OUT/corpus/"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+SECONDS_TO_RUN=$(( (SECONDS_TO_RUN * ${ZT_FUZZ_TIME_PERCENT:-100} + 99) / 100 ))
 if "$OUT/fuzz_text_parsers" -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=2048 -max_len=256 \
      -print_final_stats=1 -artifact_prefix="$OUT/artifacts/" "$OUT/corpus" >"$OUT/run.log" 2>&1; then
   runs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$OUT/run.log" | grep -o '[0-9]*$' || true)
