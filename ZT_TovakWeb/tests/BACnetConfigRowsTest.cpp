@@ -31,12 +31,6 @@ namespace Bn = ZT::BACnet::Entity;
 
 namespace {
 
-/// Properties-in-object rows of the seed: an analog value's Present_Value (REAL, a port may feed it),
-/// its Description (text, no port) and its Priority_Array (an array: a constructed value).
-const int PRESENT_VALUE = 95;
-const int DESCRIPTION = 136;
-const int PRIORITY_ARRAY = 110;
-
 template <class Wrapper>
 std::string write(Wrapper& row, bool json, const std::string& path, bool metadata = false)
 {
@@ -324,7 +318,7 @@ TEST_F(BACnetConfigRows, AnObjectPropertyValueGoesThroughTheCodecOfItsCatalogueR
 		"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr)"
 		" VALUES (51, 41, 2, 1);"
 		"INSERT INTO bn_device_object_property (id_bn_device_object_property, id_bn_device_object, id_bn_properties_in_object,"
-		" value) VALUES (61, 51, 95, '21.5'), (62, 51, 110, NULL)");
+		" value) VALUES (61, 51, 95, '21.5'), (62, 51, 102, NULL)");
 	ZT::Utility::Data::EntityServer server(&db().session());
 	const auto stored = [&](int key) { return value("SELECT ifnull(value, 'NULL') FROM bn_device_object_property"
 		" WHERE id_bn_device_object_property = " + std::to_string(key)); };
@@ -354,20 +348,19 @@ TEST_F(BACnetConfigRows, AnObjectPropertyValueGoesThroughTheCodecOfItsCatalogueR
 
 	// A constructed value: a JSON member as it is, an XML or plain text as a JSON document.
 	ASSERT_TRUE(put(62, [&](Bn::BnDeviceObjectProperty& row)
-		{ return BnDeviceObjectProperty::parseJSON(R"({"value":{"1":"5","2":"NULL"}})", row, keys); }));
+		{ return BnDeviceObjectProperty::parseJSON(R"({"value":{"1":"5","2":"7"}})", row, keys); }));
 	const std::string encoded = stored(62);
-	EXPECT_NE(encoded, "NULL");
+	EXPECT_EQ(encoded, "5|7");
 	EXPECT_FALSE(put(62, [&](Bn::BnDeviceObjectProperty& row)
 		{ return BnDeviceObjectProperty::propertyMapper(row, "value", "not json"); }));
 	EXPECT_EQ(stored(62), encoded);
 
-	Bn::BnDeviceObjectProperty shown(false);
-	ASSERT_EQ(BnDeviceObjectProperty::retrieve(shown, 62, server), 1);
-	BnDeviceObjectProperty& wrapper = static_cast<BnDeviceObjectProperty&>(shown);
+	BnDeviceObjectProperty wrapper;
+	ASSERT_EQ(BnDeviceObjectProperty::retrieve(wrapper, 62, server), 1);
 	EXPECT_NE(write(wrapper, false, "is-complex").find(R"(value="1")"), std::string::npos);
 	const std::string full = write(wrapper, false, "", true);
 	EXPECT_NE(full.find(R"(displayName="priority-array")"), std::string::npos) << full;
-	EXPECT_NE(full.find("Link: /bacnet-configs/properties-in-object-type/110"), std::string::npos) << full;
+	EXPECT_NE(full.find("Link: /bacnet-configs/properties-in-object-type/102"), std::string::npos) << full;
 	EXPECT_NE(full.find(R"(name="port-identifier")"), std::string::npos) << full;
 }
 

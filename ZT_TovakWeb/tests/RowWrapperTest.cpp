@@ -146,7 +146,8 @@ void fill(const RowDescriptor& descriptor, Entity& row)
 {
 	for (const PropertyDescriptor& property : descriptor.properties)
 	{
-		if (property.column < 0)
+		// A reader's alias of a column leaves the column to the property that shows it.
+		if (property.column < 0 || property.shown == P::SHOWN_NOT)
 			continue;
 		const int c = property.column;
 		switch (property.shown)
@@ -255,6 +256,10 @@ TEST_F(RowWrapperTest, EveryTableRoundTripsThroughMarkupParsersAndMapper)
 		for (const PropertyDescriptor& property : t.descriptor.properties)
 		{
 			SCOPED_TRACE(property.name);
+			// A reader's alias is mapped by the entry that shows the column.
+			if (property.shown == P::SHOWN_NOT && std::any_of(t.descriptor.properties.begin(), t.descriptor.properties.end(),
+					[&](const PropertyDescriptor& other) { return &other != &property && std::string(other.name) == property.name; }))
+				continue;
 			const std::unique_ptr<Entity> mapped = t.make();
 			const bool mappable = (property.uses & P::USE_MAPPER) != 0;
 			const std::string text = property.shown == P::SHOWN_HIDDEN ? "hidden-value" : RowWrapper::shownValue(property, *original);
