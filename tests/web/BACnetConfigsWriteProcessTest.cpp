@@ -256,6 +256,8 @@ TEST(BACnetConfigsWriteProcess, PutsAndDeletesChangeOnlyWhatTheyNameAndRefuseWha
 			R"({"max-active-requests":"4"})", 403, "Can not parse this JSON"},
 		{"a request limit by property", "PUT", std::string(CONFIGS) + "device-max-active-requests/1001/max-active-requests?alt=plain",
 			"2", 204, ""},
+		{"a request limit of a device without one", "PUT",
+			std::string(CONFIGS) + "device-max-active-requests/1002/max-active-requests?alt=plain", "2", 403, "16"},
 		{"an unknown collection", "PUT", std::string(CONFIGS) + "nothing/1?alt=json", "{}", 400, ""},
 		{"a nested port of another controller", "POST", std::string(CONFIGS) + "objects?alt=json",
 			R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":"9",)"

@@ -221,6 +221,15 @@ namespace
 		}
 	}
 
+	/// The generic value write changes no row for a device without a limit, which is no success.
+	bool hasRequestLimit(int deviceInstance)
+	{
+		std::vector<Web::BnDeviceMaxActiveRequests> records;
+		Database::getAllBACnetConfigDeviceMaxActiveRequests(records);
+		return std::any_of(records.begin(), records.end(),
+			[&](const Web::BnDeviceMaxActiveRequests& record) { return record.props.device_instance == deviceInstance; });
+	}
+
 	template <class Row>
 	Outcome checked(Row& row, Validator::Result& result)
 	{
@@ -310,7 +319,9 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 	else if (collection == "device-max-active-requests")
 	{
 		Web::BnDeviceMaxActiveRequests record;
-		if (!property.empty())
+		if (!property.empty() && !hasRequestLimit(key))
+			outcome = Outcome::WRITE_FAILED;
+		else if (!property.empty())
 			outcome = stored(Database::setSomePropertyValue2("bn_device_max_active_requests",
 				{{"device_instance", std::to_string(key)}}, Web::BnDeviceMaxActiveRequests::propertyMapper(property), value),
 				Outcome::WRITE_FAILED);
