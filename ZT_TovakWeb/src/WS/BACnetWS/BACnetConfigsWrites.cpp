@@ -94,47 +94,34 @@ namespace
 		return value.isNull() ? none : value.value();
 	}
 
+	/// True when check holds for every row of the map (none read yet counts as none).
+	template <class Key, class Row, class Check>
+	bool everyRow(std::map<Key, Row>* rows, Check&& check)
+	{
+		return !rows || std::all_of(rows->begin(), rows->end(), [&](auto& entry) { return check(entry.second); });
+	}
+
 	/// The port check of every property row nested in the object, against the controller of the
 	/// device that the object belongs to: a refusal leaves its text in result.
 	bool portsAllowed(Bn::BnDeviceObject& object, int controller, Validator::Result& result)
 	{
-		std::map<int, Bn::BnDeviceObjectProperty>* properties = object.getBnDeviceObjectProperties();
-		if (!properties)
-			return true;
-		for (auto& entry : *properties)
+		return everyRow(object.getBnDeviceObjectProperties(), [&](Bn::BnDeviceObjectProperty& property)
 		{
-			Validator::validateBACnetConfigsObjectProperty(entry.second, controller, result);
-			if (!std::get<0>(result))
-				return false;
-		}
-		return true;
+			Validator::validateBACnetConfigsObjectProperty(property, controller, result);
+			return std::get<0>(result);
+		});
 	}
 
 	bool portsAllowed(Bn::BnDevice& device, Validator::Result& result)
 	{
-		std::map<int, Bn::BnDeviceObject>* objects = device.getBnDeviceObjects();
-		if (!objects)
-			return true;
 		const int controller = columnOr(device, Bn::BnDevice::_COL_ID_DV_CONTROLLER, NO_PORT);
-		for (auto& entry : *objects)
-		{
-			if (!portsAllowed(entry.second, controller, result))
-				return false;
-		}
-		return true;
+		return everyRow(device.getBnDeviceObjects(),
+			[&](Bn::BnDeviceObject& object) { return portsAllowed(object, controller, result); });
 	}
 
 	bool portsAllowed(Bn::BnGw& gateway, Validator::Result& result)
 	{
-		std::map<int, Bn::BnDevice>* devices = gateway.getDevices();
-		if (!devices)
-			return true;
-		for (auto& entry : *devices)
-		{
-			if (!portsAllowed(entry.second, result))
-				return false;
-		}
-		return true;
+		return everyRow(gateway.getDevices(), [&](Bn::BnDevice& device) { return portsAllowed(device, result); });
 	}
 
 	/// A device object is never stored disabled: the device would not be served. Throws "Can not
@@ -338,15 +325,8 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 	}
 	if (outcome != Outcome::DONE)
 		answer(outcome, std::get<1>(check), options, response);
-	else if (!options.readback)
-		Errors::sendNoContentMessage(options, response);
 	else
-	{
-		GetHandler reader;
-		reader.options = options;
-		prepareGetReply(options, response);
-		reader.bacnetConfigs(path, query, response);
-	}
+		replyWritten(response, [&](GetHandler& reader) { reader.bacnetConfigs(path, query, response); });
 }
 
 void PostHandler::insertBACnetConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
