@@ -70,16 +70,26 @@ namespace
 		NOT_CREATED
 	};
 
+	/// What a write request brings: its options, its body, and for a property path the property and the
+	/// value taken from the body.
+	struct Request
+	{
+		const Options& options;
+		const std::string& body;
+		std::string property;
+		std::string value;
+		Relations relations;
+	};
+
 	/// A row path's body through the wrapper's parser of the request's representation, or a property
 	/// path's value through its mapper.
 	template <class Wrapper, class Row>
-	Outcome fill(Row& row, const Options& options, const std::string& body, const std::string& property,
-		const std::string& value, Relations& relations)
+	Outcome fill(Row& row, Request& request)
 	{
-		if (!property.empty())
-			return Wrapper::propertyMapper(row, property, value) ? Outcome::DONE : Outcome::WRITE_FAILED;
-		const bool parsed = options.alt == "json" ? Wrapper::parseJSON(body, row, relations)
-			: Wrapper::parseXML(body, row, relations);
+		if (!request.property.empty())
+			return Wrapper::propertyMapper(row, request.property, request.value) ? Outcome::DONE : Outcome::WRITE_FAILED;
+		const bool parsed = request.options.alt == "json" ? Wrapper::parseJSON(request.body, row, request.relations)
+			: Wrapper::parseXML(request.body, row, request.relations);
 		return parsed ? Outcome::DONE : Outcome::NOT_PARSED;
 	}
 
@@ -130,6 +140,16 @@ namespace
 	{
 		if (object.getIdBnObjectType() == OBJECT_TYPE_DEVICE && !object.getEnabled())
 			object.setEnabled(true);
+	}
+
+	template <class Row>
+	void keepEnabled(Row&)
+	{
+	}
+
+	void keepEnabled(Bn::BnDeviceObject& row)
+	{
+		keepDeviceObjectEnabled(row);
 	}
 
 	/// The trend-log file of the object row: "ts_" and the row's key, at least 7 digits, in TOVAK_TL.
@@ -222,6 +242,43 @@ namespace
 	{
 		return portsAllowed(row, result) ? Outcome::DONE : Outcome::REFUSED;
 	}
+
+	Outcome checked(ZT::Peripherals::Entity::BnGwTable&, Validator::Result&)
+	{
+		return Outcome::DONE;
+	}
+
+	Outcome checked(Bn::BnDeviceObject& row, Validator::Result& result)
+	{
+		keepDeviceObjectEnabled(row);
+		const int device = columnOr(row, Bn::BnDeviceObject::_COL_ID_BN_DEVICE, NO_PORT);
+		return portsAllowed(row, Database::getControllerOfBACnetDevice(device), result) ? Outcome::DONE : Outcome::REFUSED;
+	}
+
+	/// PUT of a row or one property: the request into a row that is not new, then the update of the
+	/// changed columns under the key. A whole device-object row is kept enabled.
+	template <class Wrapper, class Row>
+	Outcome update(Request& request, bool (*write)(Row&, int), int key)
+	{
+		Row row(false);
+		Outcome outcome = fill<Wrapper>(row, request);
+		if (outcome == Outcome::DONE && request.property.empty())
+			keepEnabled(row);
+		return outcome == Outcome::DONE ? stored(write(row, key), Outcome::WRITE_FAILED) : outcome;
+	}
+
+	/// POST of a row: the body into a new row, the checks of the rows nested in it, then the insert of
+	/// them all.
+	template <class Wrapper, class Row>
+	Outcome insert(Request& request, bool (*write)(Row&, std::string&, Database::Keys*), std::string& keyText,
+		Database::Keys& assigned, Validator::Result& check)
+	{
+		Row row(true);
+		Outcome outcome = fill<Wrapper>(row, request);
+		if (outcome == Outcome::DONE)
+			outcome = checked(row, check);
+		return outcome == Outcome::DONE ? stored(write(row, keyText, &assigned), Outcome::NOT_CREATED) : outcome;
+	}
 }
 
 void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
@@ -247,39 +304,17 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 			return;
 		}
 	}
-	Relations relations;
+	Request request{options, requestBody, property, value, {}};
 	Validator::Result check(true, std::string());
 	Outcome outcome = Outcome::DONE;
 	if (collection == "devices")
-	{
-		Bn::BnDevice row(false);
-		outcome = fill<Web::BnDevice>(row, options, requestBody, property, value, relations);
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::updateBACnetConfigsDevice(row, key), Outcome::WRITE_FAILED);
-	}
+		outcome = update<Web::BnDevice>(request, Database::updateBACnetConfigsDevice, key);
 	else if (collection == "gateways")
-	{
-		Bn::BnGw row(false);
-		outcome = fill<Web::BnGw>(row, options, requestBody, property, value, relations);
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::updateBACnetConfigsGateway(row, key), Outcome::WRITE_FAILED);
-	}
+		outcome = update<Web::BnGw>(request, Database::updateBACnetConfigsGateway, key);
 	else if (collection == "gateway-tables")
-	{
-		ZT::Peripherals::Entity::BnGwTable row(false);
-		outcome = fill<Web::BnGwTable>(row, options, requestBody, property, value, relations);
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::updateBACnetConfigsGatewayTable(row, key), Outcome::WRITE_FAILED);
-	}
+		outcome = update<Web::BnGwTable>(request, Database::updateBACnetConfigsGatewayTable, key);
 	else if (collection == "objects")
-	{
-		Bn::BnDeviceObject row(false);
-		outcome = fill<Web::BnDeviceObject>(row, options, requestBody, property, value, relations);
-		if (outcome == Outcome::DONE && property.empty())
-			keepDeviceObjectEnabled(row);
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::updateBACnetConfigsObject(row, key), Outcome::WRITE_FAILED);
-	}
+		outcome = update<Web::BnDeviceObject>(request, Database::updateBACnetConfigsObject, key);
 	else if (collection == "object-properties")
 	{
 		// The stored row first: its catalogue row types the value, and only what the request changes is written.
@@ -293,8 +328,7 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 		if (property == ConstMarkupHelper::PROPERTY_PORT_IDENTIFIER)
 			Validator::validateBACnetConfigsObjectProperty(key, value.empty() ? NO_PORT : ZT::Utility::ConvertIt::getInt(value, nullptr),
 				check);
-		outcome = std::get<0>(check) ? fill<Web::BnDeviceObjectProperty>(row, options, requestBody, property, value, relations)
-			: Outcome::REFUSED;
+		outcome = std::get<0>(check) ? fill<Web::BnDeviceObjectProperty>(row, request) : Outcome::REFUSED;
 		if (outcome == Outcome::DONE && property.empty())
 		{
 			Validator::validateBACnetConfigsObjectProperty(row, check);
@@ -339,54 +373,23 @@ void PostHandler::insertBACnetConfigs(std::string& path, std::string&, Poco::Net
 	}
 	const std::string& collection = pieces[2];
 	const bool json = options.alt == "json";
-	Relations relations;
+	Request request{options, requestBody, std::string(), std::string(), {}};
 	Database::Keys assigned;
 	std::string keyText;
 	Validator::Result check(true, std::string());
 	Outcome outcome = Outcome::DONE;
 	if (collection == "devices")
-	{
-		Bn::BnDevice row(true);
-		outcome = fill<Web::BnDevice>(row, options, requestBody, std::string(), std::string(), relations);
-		if (outcome == Outcome::DONE)
-			outcome = checked(row, check);
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::setBACnetConfigsDevice(row, keyText, &assigned), Outcome::NOT_CREATED);
-	}
+		outcome = insert<Web::BnDevice>(request, Database::setBACnetConfigsDevice, keyText, assigned, check);
 	else if (collection == "gateways")
-	{
-		Bn::BnGw row(true);
-		outcome = fill<Web::BnGw>(row, options, requestBody, std::string(), std::string(), relations);
-		if (outcome == Outcome::DONE)
-			outcome = checked(row, check);
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::setBACnetConfigsGateway(row, keyText, &assigned), Outcome::NOT_CREATED);
-	}
+		outcome = insert<Web::BnGw>(request, Database::setBACnetConfigsGateway, keyText, assigned, check);
 	else if (collection == "gateway-tables")
-	{
-		ZT::Peripherals::Entity::BnGwTable row(true);
-		outcome = fill<Web::BnGwTable>(row, options, requestBody, std::string(), std::string(), relations);
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::setBACnetConfigsGatewayTable(row, keyText, &assigned), Outcome::NOT_CREATED);
-	}
+		outcome = insert<Web::BnGwTable>(request, Database::setBACnetConfigsGatewayTable, keyText, assigned, check);
 	else if (collection == "objects")
-	{
-		Bn::BnDeviceObject row(true);
-		outcome = fill<Web::BnDeviceObject>(row, options, requestBody, std::string(), std::string(), relations);
-		if (outcome == Outcome::DONE)
-		{
-			keepDeviceObjectEnabled(row);
-			const int device = columnOr(row, Bn::BnDeviceObject::_COL_ID_BN_DEVICE, NO_PORT);
-			outcome = portsAllowed(row, Database::getControllerOfBACnetDevice(device), check) ? Outcome::DONE
-				: Outcome::REFUSED;
-		}
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::setBACnetConfigsObject(row, keyText, &assigned), Outcome::NOT_CREATED);
-	}
+		outcome = insert<Web::BnDeviceObject>(request, Database::setBACnetConfigsObject, keyText, assigned, check);
 	else if (collection == "object-properties")
 	{
 		Bn::BnDeviceObjectProperty row(true);
-		outcome = fill<Web::BnDeviceObjectProperty>(row, options, requestBody, std::string(), std::string(), relations);
+		outcome = fill<Web::BnDeviceObjectProperty>(row, request);
 		const int propertyInObject = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_PROPERTIES_IN_OBJECT, NO_PORT);
 		const int object = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_DEVICE_OBJECT, NO_PORT);
 		if (outcome == Outcome::DONE && (propertyInObject == NO_PORT || object == NO_PORT))
@@ -447,7 +450,7 @@ void PostHandler::insertBACnetConfigs(std::string& path, std::string&, Poco::Net
 	if (outcome != Outcome::DONE)
 		answer(outcome, std::get<1>(check), options, response);
 	else
-		replyCreated(requestHost, path, keyText, relations, assigned, response);
+		replyCreated(requestHost, path, keyText, request.relations, assigned, response);
 }
 
 void DeleteHandler::deleteBACnetConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
