@@ -16,7 +16,8 @@
 #
 # ZT_BENCH_BUILD_DIR (default build/release) is configured as a Release build and its daemon built; with
 # ZT_BENCH_SKIP_BUILD=1 the daemon found there is used as it is (for example build/asan, whose figures are those
-# of a sanitised daemon).
+# of a sanitised daemon: run it then with ASAN_OPTIONS=quarantine_size_mb=1, or the sanitiser's quarantine of freed
+# memory shows as growth).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/bench-common.sh
@@ -25,7 +26,7 @@ bench_enter_namespace "$0" "$@"
 ROOT=$(pwd)
 RECORDS=${1:-100000}
 PER_ANSWER=${2:-50}
-BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
+BUILD=$(realpath -m "${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}")
 BACNET_PORT=47808
 FTP_PORT=2121
 DEVICE=79
@@ -137,8 +138,10 @@ seconds = float(end) - float(start)
 samples = [int(s) for s in samples.split()]
 print("trend-log pusher upload through the daemon: %d records in the stored document (of %s), %d pages" % (count, records, len(document["tl-data"])))
 print("  upload time (StreamAll to Done, +-0.1 s): %.1f s, %.0f records/s" % (seconds, count / seconds))
-print("  daemon VmRSS: before %s kB, peak during the upload %s kB (+%d kB), after %s kB; %d samples, last quarter's mean %d kB"
-      % (before, peak, int(peak) - int(before), after, len(samples), sum(samples[-max(1, len(samples) // 4):]) // max(1, len(samples) // 4)))
+print("  daemon VmRSS: before %s kB, peak during the upload %s kB (+%d kB), after %s kB" % (before, peak, int(peak) - int(before), after))
+# Flat means: no growth with the records sent so far. The samples at each fifth of the upload show it.
+fifths = [samples[min(len(samples) - 1, len(samples) * i // 5)] for i in range(1, 6)] if samples else []
+print("  VmRSS at each fifth of the upload: %s kB (%d samples)" % (", ".join(str(s) for s in fifths), len(samples)))
 print("  gzip document: %d octets (%d uncompressed)" % (len(open(path, "rb").read()), len(text)))
 if count != int(records):
     sys.exit("bench: the document holds %d records, not %s" % (count, records))

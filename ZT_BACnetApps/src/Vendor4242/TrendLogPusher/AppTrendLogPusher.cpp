@@ -46,9 +46,12 @@ ObjectIdentifier objectId(BACNET_OBJECT_TYPE type, unsigned int instance)
 	return ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(type, instance));
 }
 
+// A value's text; none for a NULL value, whose display text "NULL" would otherwise become an FTP login or
+// working directory.
 std::string text(const ValueContainer& value)
 {
 	std::string out;
+	if (value.getType() == BACNET_DT_NULL) return out;
 	return value.getString(out, ", ", false);
 }
 
