@@ -179,10 +179,17 @@ public:
 	/// SIGSTOP: connections stay open, nothing is answered.
 	void pause() { _broker->signal(SIGSTOP); }
 
+	/// Kills the broker and ends its subscriber, which would otherwise come back to the next broker and count
+	/// its events twice; what the subscriber printed stays.
 	void kill()
 	{
 		_broker->signal(SIGKILL);
 		_broker->waitForExit(10000);
+		for (const auto& subscriber: _subscribers)
+		{
+			subscriber->signal(SIGTERM);
+			subscriber->waitForExit(10000);
+		}
 	}
 
 	/// Every event that reached a subscriber so far: the payloads, in order.
