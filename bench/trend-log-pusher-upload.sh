@@ -8,7 +8,9 @@
 #   - records uploaded per second: the records of the stored document over the time from the pusher's
 #     "StreamAll()" line to its "Done Stream Data." line (sampled every 0.1 s);
 #   - the daemon's resident memory (VmRSS from /proc) just before the upload, the most seen while it runs, and
-#     after it: a streamed upload keeps it flat, whatever the size of the log.
+#     after it: a streamed upload keeps it flat, whatever the size of the log;
+#   - the processor time of the daemon and of the npm device during the upload, which tells which of them bounds
+#     the rate.
 # Everything runs in a private network namespace of its own (unshare -n). Figures only: nothing passes or fails on
 # a time; the script fails only when the upload does not happen or the document misses records.
 #
@@ -58,7 +60,8 @@ PIDS+=($!)
 wait_for_line "$WORK/ftp.log" "listening "
 
 TZ=UTC node tests/peers/bacnet-js-trendlog-device.js "$DEVICE" "$BACNET_PORT" "$PER_ANSWER" "$RECORDS" > "$WORK/device.log" 2>&1 &
-PIDS+=($!)
+DEVICE_PID=$!
+PIDS+=("$DEVICE_PID")
 wait_for_line "$WORK/device.log" "listening "
 
 # The daemon under a name of its own: a Tovak that runs elsewhere on the machine is no second instance of this one.
@@ -97,6 +100,8 @@ DAEMON_PID=$!
 PIDS+=("$DAEMON_PID")
 
 rss() { awk '/^VmRSS/ {print $2}' "/proc/$DAEMON_PID/status"; }
+# Processor time of a process so far, in clock ticks (user and system).
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 # The upload starts at the next minute boundary after the pusher's start (at most a minute and a half from here).
 for _ in $(seq 1000); do
@@ -107,6 +112,8 @@ for _ in $(seq 1000); do
 done
 grep -q "TL-PUSHER: StreamAll()" "$WORK/daemon.log" || { echo "bench: no upload began:"; tail -30 "$WORK/daemon.log"; exit 1; }
 START=$(date +%s.%N)
+CPU_DAEMON=$(cpu "$DAEMON_PID")
+CPU_DEVICE=$(cpu "$DEVICE_PID")
 PEAK=$BEFORE
 SAMPLES=()
 for _ in $(seq 36000); do
@@ -117,14 +124,16 @@ for _ in $(seq 36000); do
   sleep 0.1
 done
 END=$(date +%s.%N)
+CPU_DAEMON=$(($(cpu "$DAEMON_PID") - CPU_DAEMON))
+CPU_DEVICE=$(($(cpu "$DEVICE_PID") - CPU_DEVICE))
 AFTER=$(rss)
 grep -q "TL-PUSHER: Done Stream Data." "$WORK/daemon.log" || { echo "bench: the upload failed:"; tail -30 "$WORK/daemon.log"; exit 1; }
 wait_for_line "$WORK/daemon.log" "APP TL-Pusher Has finished uploading"
 
 FILE=$(find "$WORK/ftp" -name 'tl_B_*.gz' | head -1)
-python3 - "$FILE" "$RECORDS" "$START" "$END" "$BEFORE" "$PEAK" "$AFTER" "${SAMPLES[*]}" <<'PYEOF'
+python3 - "$FILE" "$RECORDS" "$START" "$END" "$BEFORE" "$PEAK" "$AFTER" "${SAMPLES[*]}" "$CPU_DAEMON" "$CPU_DEVICE" "$(getconf CLK_TCK)" <<'PYEOF'
 import gzip, json, sys
-path, records, start, end, before, peak, after, samples = sys.argv[1:]
+path, records, start, end, before, peak, after, samples, cpu_daemon, cpu_device, ticks = sys.argv[1:]
 text = gzip.open(path, "rt").read()
 document = json.loads("{" + text + "}")["bacnet-2-cloud-trend-log"]
 # Each page of "tl-data" holds the log's one channel "1" with the page's records under "values" (or a page of
@@ -142,6 +151,8 @@ print("  daemon VmRSS: before %s kB, peak during the upload %s kB (+%d kB), afte
 # Flat means: no growth with the records sent so far. The samples at each fifth of the upload show it.
 fifths = [samples[min(len(samples) - 1, len(samples) * i // 5)] for i in range(1, 6)] if samples else []
 print("  VmRSS at each fifth of the upload: %s kB (%d samples)" % (", ".join(str(s) for s in fifths), len(samples)))
+# Which side bounds the rate: the processor time each spent while the upload ran.
+print("  processor time during the upload: daemon %.1f s, npm device %.1f s" % (int(cpu_daemon) / int(ticks), int(cpu_device) / int(ticks)))
 print("  gzip document: %d octets (%d uncompressed)" % (len(open(path, "rb").read()), len(text)))
 if count != int(records):
     sys.exit("bench: the document holds %d records, not %s" % (count, records))
