@@ -155,20 +155,29 @@ std::vector<ZT::BACnet::ValueContainer>& AppBase::getProperties(std::vector<ZT::
 
 void AppBase::restartTovakStack()
 {
-	std::cout << ZT::Utility::LogHelper::timeStamp(false) << "APP requesting TOVAK-Stack shutdown from " << appName() << std::endl;
+	printLine(std::cout, ZT::Utility::LogHelper::timeStamp(false) + "APP requesting TOVAK-Stack shutdown from " + appName());
 	Poco::Util::ServerApplication::terminate();
 }
 
 // The print helpers write each line in one piece, so that the lines of apps on other threads do not come between
 // its parts.
 
+void AppBase::printLine(std::ostream& out, const std::string& line)
+{
+	std::string whole;
+	whole.reserve(line.size() + 1);
+	whole.append(line).push_back('\n');
+	out.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+	out.flush();
+}
+
 void AppBase::printObjectHeader(std::ostream& out, ZT::BACnet::DataType::ObjectIdentifier oid, const std::string& prefix)
 {
 	std::ostringstream os;
 	const std::uint32_t packed = oid;
 	const unsigned int type = packed >> 22;
-	os << prefix << "(" << type << ")" << bactext_object_type_name(type) << "[" << (packed & 0x3FFFFF) << "]:" << "\n";
-	out << os.str() << std::flush;
+	os << prefix << "(" << type << ")" << bactext_object_type_name(type) << "[" << (packed & 0x3FFFFF) << "]:";
+	printLine(out, os.str());
 }
 
 void AppBase::printPropertyHeader(std::ostream& out, BACNET_OBJECT_TYPE objectType, const ZT::BACnet::Client::DataPropertyRef& ref,
@@ -178,15 +187,14 @@ void AppBase::printPropertyHeader(std::ostream& out, BACNET_OBJECT_TYPE objectTy
 	ZT::BACnet::ValueContainer::DataPropertyInObject descriptor;
 	if (!ZT::BACnet::ValueContainer::getValueTypeAndStructure(objectType, ref.propertyIdentifier, descriptor))
 	{
-		os << prefix << "Unknown BACnet property" << "\n";
-		out << os.str() << std::flush;
+		printLine(out, prefix + "Unknown BACnet property");
 		return;
 	}
 	os << prefix << "(" << static_cast<unsigned int>(ref.propertyIdentifier) << ")" << bactext_property_name(ref.propertyIdentifier);
 	if (descriptor.structure == 0)
 	{
-		os << " (SINGLE_VALUE):" << "\n";
-		out << os.str() << std::flush;
+		os << " (SINGLE_VALUE):";
+		printLine(out, os.str());
 		return;
 	}
 	os << "[";
@@ -197,24 +205,24 @@ void AppBase::printPropertyHeader(std::ostream& out, BACNET_OBJECT_TYPE objectTy
 		os << "COUNT";
 	else
 		os << index;
-	os << "]" << (descriptor.structure == 1 ? " (ARRAY):" : " (LIST):") << "\n";
-	out << os.str() << std::flush;
+	os << "]" << (descriptor.structure == 1 ? " (ARRAY):" : " (LIST):");
+	printLine(out, os.str());
 }
 
 void AppBase::printPropertyValue(std::ostream& out, const ZT::BACnet::ValueContainer& value, const std::string& prefix)
 {
 	std::ostringstream os;
 	std::string text;
-	os << prefix << GREEN << value.getString(text, ",", false) << DEFAULT_FOREGROUND << "\n";
-	out << os.str() << std::flush;
+	os << prefix << GREEN << value.getString(text, ",", false) << DEFAULT_FOREGROUND;
+	printLine(out, os.str());
 }
 
 void AppBase::printError(std::ostream& out, const ZT::BACnet::DataError& error, const std::string& prefix)
 {
 	std::ostringstream os;
 	std::string text;
-	os << prefix << RED << error.getString(text) << DEFAULT_FOREGROUND << "\n";
-	out << os.str() << std::flush;
+	os << prefix << RED << error.getString(text) << DEFAULT_FOREGROUND;
+	printLine(out, os.str());
 }
 
 std::vector<DataPropertyValue>& AppBase::dbGetPropertyInstances(int idAppInstance, std::vector<DataPropertyValue>& values, int id)

@@ -134,4 +134,24 @@ TEST_F(PusherParameters, AnFtpServerTextNamingAnIotHubMakesAHubPusherWithTheUser
 	EXPECT_EQ(std::string::npos, console.find("SharedAccessKey")) << console;
 }
 
+TEST_F(PusherParameters, AnFtpLoginOrDirectoryLeftEmptyOrNullIsNone)
+{
+	// Positions 15 to 17: user, password, directory.
+	for (const char* unset: {"", "NULL"})
+	{
+		SCOPED_TRACE(std::string("stored as '") + unset + "'");
+		database.exec("DELETE FROM ap_app_property; DELETE FROM ap_app_instance; DELETE FROM ap_app");
+		std::vector<Parameter> parameters = ftpLayout("ftp.example.org", "15", "0");
+		for (std::size_t position: {15u, 16u, 17u}) parameters[position].value = unset;
+		configure(parameters);
+		Probe pusher(RECEIVER_ULVENOR);
+		const std::string console = read(pusher);
+		ASSERT_EQ("", thrown) << console;
+		EXPECT_EQ("", pusher._ftpServer.user);
+		EXPECT_EQ("", pusher._ftpServer.password);
+		EXPECT_EQ("", pusher._ftpServer.directory);
+		EXPECT_EQ("ftp.example.org", pusher._ftpServer.server);
+	}
+}
+
 } // namespace

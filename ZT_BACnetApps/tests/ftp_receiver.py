@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """An FTP server (pyftpdlib) for one user with write access to a directory; with a certificate and key it
-speaks explicit FTPS (AUTH TLS) and requires TLS on both connections. Prints "listening <port>" once ready.
+speaks explicit FTPS (AUTH TLS) and requires TLS on both connections. It listens on 127.0.0.1, on the port given
+with --port (a server started again after a failure keeps the port its client knows) or else on a free one, and
+prints "listening <port>" once ready.
 
-usage: ftp_receiver.py <directory> <user> <password> [<certfile> <keyfile>]
+usage: ftp_receiver.py [--port <port>] <directory> <user> <password> [<certfile> <keyfile>]
 """
 import sys
 
@@ -10,6 +12,10 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
+port = 0
+if len(sys.argv) > 2 and sys.argv[1] == "--port":
+    port = int(sys.argv[2])
+    del sys.argv[1:3]
 directory, user, password = sys.argv[1:4]
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, directory, perm="elradfmw")
@@ -22,6 +28,6 @@ if len(sys.argv) > 5:
     handler.tls_control_required = True
     handler.tls_data_required = True
 handler.authorizer = authorizer
-server = FTPServer(("127.0.0.1", 0), handler)
+server = FTPServer(("127.0.0.1", port), handler)
 print("listening", server.address[1], flush=True)
 server.serve_forever()

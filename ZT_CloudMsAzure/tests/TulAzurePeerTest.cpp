@@ -1,9 +1,11 @@
 // The IoT-hub connector against real peers: mosquitto with a TLS listener as the hub's MQTT endpoint
-// (events read back with mosquitto_sub) and a small HTTPS receiver that recomputes the device signature.
+// (events read back with mosquitto_sub), an npm broker (aedes) behind a secure WebSocket listener for MQTT over
+// WebSocket, and a small HTTPS receiver that recomputes the device signature.
 
 #include "ZT_CloudMsAzure/TulAzure.h"
 
 #include "../../ZT_IotpMqtt/tests/MosquittoBroker.h"
+#include "NodePeer.h"
 #include "TestSupport.h"
 #include "ToolProcess.h"
 
@@ -171,6 +173,71 @@ TEST(TulAzure, SendingWithoutAClientIsRefusedAtOnce)
 	EXPECT_EQ(static_cast<int>(IOTHUB_CLIENT_NOT_CONNECTED), azure.sendEvent("{}", true));
 	EXPECT_EQ(static_cast<int>(IOTHUB_CLIENT_NOT_CONNECTED), azure.sendEvent("{}", false));
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find(" ERROR: Send message failed! ret=3"));
+}
+
+// Debian's mosquitto has no WebSocket listener: the endpoint for MQTT over WebSocket is aedes behind ws on node's
+// HTTPS server (tests/peers/mqtt-ws-broker.mjs), with mosquitto's test certificate.
+class WebSocketHub: public ::testing::Test
+{
+protected:
+	WebSocketHub(): certificates({}, true)
+	{
+		std::string log;
+		installed = BACnetStackNetTest::NodePeer::install(log);
+		if (!installed) return;
+		platform_set_trust_store(certificates.caFile().c_str());
+		const std::string certDir = directoryOf(certificates.caFile());
+		broker = std::make_unique<ToolProcess>("node",
+			std::vector<std::string>{std::string(ZT_SOURCE_DIR) + "/tests/peers/mqtt-ws-broker.mjs", certDir + "/server.pem", certDir + "/server.key"});
+		EXPECT_TRUE(broker->waitForOutput("listening ", 20000)) << broker->output();
+		std::istringstream line(broker->output().substr(broker->output().find("listening ") + 10));
+		line >> port;
+	}
+
+	~WebSocketHub() override
+	{
+		platform_set_trust_store(nullptr);
+	}
+
+	void SetUp() override
+	{
+		if (!installed) GTEST_SKIP() << "the npm peers cannot be installed";
+	}
+
+	MosquittoBroker certificates;
+	bool installed = false;
+	std::unique_ptr<ToolProcess> broker;
+	int port = 0;
+};
+
+TEST_F(WebSocketHub, ConfirmedEventsArriveOverTheHubsWebSocketPathUnderTheDeviceLogin)
+{
+	testing::internal::CaptureStdout();
+	{
+		TulAzure azure;
+		ASSERT_EQ(0, azure.connect(connectionString(port), TulAzure::TRANSPORT_MQTT_WEBSOCKET));
+		EXPECT_EQ(0, azure.sendEvent("{\"tl-data\":1}", true));
+		EXPECT_EQ(0, azure.sendEvent("{\"tl-data\":2}", true));
+	}
+	const std::string console = testing::internal::GetCapturedStdout();
+	EXPECT_TRUE(broker->waitForOutput("publish " + TOPIC + " {\"tl-data\":2}", 10000)) << broker->output();
+	const std::string seen = broker->output();
+	EXPECT_NE(std::string::npos, seen.find("publish " + TOPIC + " {\"tl-data\":1}\n")) << seen;
+	EXPECT_LT(seen.find("{\"tl-data\":1}"), seen.find("{\"tl-data\":2}")) << seen;
+	EXPECT_NE(std::string::npos, seen.find("upgrade /$iothub/websocket mqtt")) << seen;
+	EXPECT_NE(std::string::npos, seen.find("connect dev-7 localhost:" + std::to_string(port) + "/dev-7/?api-version=")) << seen;
+	EXPECT_EQ(std::string::npos, console.find(DEVICE_KEY));
+}
+
+TEST_F(WebSocketHub, AHubWhoseCertificateIsNotTrustedGetsNoEvent)
+{
+	platform_set_trust_store("/etc/ssl/certs/ca-certificates.crt");
+	testing::internal::CaptureStdout();
+	TulAzure azure;
+	EXPECT_EQ(-1, azure.connect(connectionString(port), TulAzure::TRANSPORT_MQTT_WEBSOCKET));
+	EXPECT_NE(0, azure.sendEvent("{}", true));
+	testing::internal::GetCapturedStdout();
+	EXPECT_EQ(std::string::npos, broker->output().find("publish ")) << broker->output();
 }
 
 class HttpsHub: public ::testing::Test

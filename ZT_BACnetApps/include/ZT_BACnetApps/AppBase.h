@@ -93,6 +93,10 @@ public:
 	void restartTovakStack();
 		/// Asks the daemon for its orderly termination (which stops every app) and returns at once.
 
+	static void printLine(std::ostream& os, const std::string& line);
+		/// line and a newline in one write, then a flush, so that lines of apps on other threads
+		/// cannot come between its parts.
+
 	static void printObjectHeader(std::ostream& os, ZT::BACnet::DataType::ObjectIdentifier oid, const std::string& prefix);
 		/// prefix "(" type ")" type name "[" instance "]:" and a newline.
 

@@ -74,9 +74,12 @@ NodePeer::Conversation NodePeer::converse(const std::string& script, const std::
 
 bool NodePeer::install(std::string& log)
 {
+	// Every package of package.json must be there, not only the first peer's: npm ci lays them all out again.
 	const std::string command = "cd '" + PEERS +
 	                            "' && timeout 300 flock /tmp/tovak-test-peers-npm.lock sh -c "
-	                            "'node -e \"require(\\\"@bacnet-js/client/package.json\\\")\" 2>/dev/null "
+	                            "'node -e \"for (const name of Object.keys(require(\\\"./package.json\\\").dependencies)) "
+	                            "if (!require(\\\"fs\\\").existsSync(\\\"node_modules/\\\" + name + \\\"/package.json\\\")) "
+	                            "process.exit(1)\" 2>/dev/null "
 	                            "|| npm ci --no-audit --no-fund --loglevel=error' 2>&1";
 	FILE* pipe = popen(command.c_str(), "r");
 	if (!pipe)

@@ -46,9 +46,12 @@ ObjectIdentifier objectId(BACNET_OBJECT_TYPE type, unsigned int instance)
 	return ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(type, instance));
 }
 
+// A value's text; none for a NULL value, whose display text "NULL" would otherwise become an FTP login or
+// working directory.
 std::string text(const ValueContainer& value)
 {
 	std::string out;
+	if (value.getType() == BACNET_DT_NULL) return out;
 	return value.getString(out, ", ", false);
 }
 
@@ -113,8 +116,8 @@ void AppTrendLogPusher::getParameters()
 	const std::size_t minimum = ftp ? 23 : 11;
 	if (values.size() < minimum)
 	{
-		std::cout << "AppTrendLogPusher: properties.size()=" << values.size() << ". Minimum " << minimum
-			<< " parameters required" << std::endl;
+		printLine(std::cout, "AppTrendLogPusher: properties.size()=" + std::to_string(values.size()) + ". Minimum "
+			+ std::to_string(minimum) + " parameters required");
 		throw Poco::InvalidArgumentException("To few App parameters");
 	}
 	TrendLogDocument& d = _document;
@@ -169,12 +172,12 @@ void AppTrendLogPusher::getParameters()
 	std::vector<TrendLogCollection::LastUploaded> loggers;
 	if (loggersValue.getType() == BACNET_DT_NULL)
 	{
-		std::cout << LogHelper::timeStamp(false) << " TL_UPLOADER getParameters(), There are no loggers...NULL" << std::endl;
+		printLine(std::cout, LogHelper::timeStamp(false) + " TL_UPLOADER getParameters(), There are no loggers...NULL");
 	}
 	else
 	{
 		loggers = TrendLogCollection::loggersOf(loggersValue);
-		std::cout << LogHelper::timeStamp(false) << " TL_UPLOADER getParameters(), loggers.size() = " << loggers.size() << std::endl;
+		printLine(std::cout, LogHelper::timeStamp(false) + " TL_UPLOADER getParameters(), loggers.size() = " + std::to_string(loggers.size()));
 	}
 
 	const ValueContainer& blackList = at(21, 9);
@@ -192,8 +195,8 @@ void AppTrendLogPusher::getParameters()
 		if (startFrom.getType() != BACNET_DT_DATE_TIME) throw Poco::BadCastException("start-from is no date and time");
 		startFrom.getValue(time);
 		_collection.startFrom = time.getTimestamp();
-		std::cout << LogHelper::timeStamp(false) << " Start from=\""
-			<< Poco::DateTimeFormatter::format(_collection.startFrom, Poco::DateTimeFormat::SORTABLE_FORMAT) << "\"\n" << std::endl;
+		printLine(std::cout, LogHelper::timeStamp(false) + " Start from=\""
+			+ Poco::DateTimeFormatter::format(_collection.startFrom, Poco::DateTimeFormat::SORTABLE_FORMAT) + "\"\n");
 		if (_collection.startFrom > Poco::Timestamp(0)) _collection.startFrom -= 1000000;
 	}
 	_collection.initLoggers(loggers, false);
@@ -236,7 +239,7 @@ int AppTrendLogPusher::collectTrendLogsFromParameterList()
 			}
 			++count;
 		}
-		if (!collectDevice(device)) std::cout << LogHelper::timeStamp(false) << "collectDevice() FAILED" << std::endl;
+		if (!collectDevice(device)) printLine(std::cout, LogHelper::timeStamp(false) + "collectDevice() FAILED");
 	}
 	return count;
 }
@@ -516,7 +519,7 @@ int AppTrendLogPusher::pushTrendLogsToMsAzure()
 	}
 	catch (...)
 	{
-		std::cout << "\nTL-Uploader: Unknown exception in AppTrendLogPusher::pushTrendLogsToMsAzure()" << std::endl;
+		printLine(std::cout, "\nTL-Uploader: Unknown exception in AppTrendLogPusher::pushTrendLogsToMsAzure()");
 		_collection.reload();
 		return 0;
 	}
@@ -529,28 +532,24 @@ int AppTrendLogPusher::pushTrendLogs()
 	{
 	case RECEIVER_ULVENOR: result = pushTrendLogsToUlvenor(); break;
 	case RECEIVER_MS_AZURE: result = pushTrendLogsToMsAzure(); break;
-	case RECEIVER_AMAZON_WS: std::cout << LogHelper::timeStamp(false) << " APP TL-Pusher does not support Amazon WS" << std::endl; return 0;
-	case RECEIVER_IBM_WATSON: std::cout << LogHelper::timeStamp(false) << " APP TL-Pusher does not support IBM Watson" << std::endl; return 0;
-	case RECEIVER_WATTICS: std::cout << LogHelper::timeStamp(false) << " APP TL-Pusher does not support Wattics" << std::endl; return 0;
+	case RECEIVER_AMAZON_WS: printLine(std::cout, LogHelper::timeStamp(false) + " APP TL-Pusher does not support Amazon WS"); return 0;
+	case RECEIVER_IBM_WATSON: printLine(std::cout, LogHelper::timeStamp(false) + " APP TL-Pusher does not support IBM Watson"); return 0;
+	case RECEIVER_WATTICS: printLine(std::cout, LogHelper::timeStamp(false) + " APP TL-Pusher does not support Wattics"); return 0;
 	default:
-		std::cout << LogHelper::timeStamp(false) << " APP TL-Pusher does not support unknown Receiver Type "
-			<< static_cast<int>(_receiverType) << std::endl;
+		printLine(std::cout,
+			LogHelper::timeStamp(false) + " APP TL-Pusher does not support unknown Receiver Type " + std::to_string(static_cast<int>(_receiverType)));
 		return 0;
 	}
-	if (result != 0)
-	{
-		std::cout << LogHelper::timeStamp(false)
-			<< " APP TL-Pusher Has finished uploading should now update last-uloaded timestamp for all TLs in list" << std::endl;
-		_document.devicesCollected = false;
-	}
-	// Only a confirmed delivery advances the stored times; anything else puts them back.
+	if (result != 0) _document.devicesCollected = false;
+	// Only a confirmed delivery advances the stored times (settling prints the line that says so); anything
+	// else puts them back.
 	return settleUpload(result, _collection);
 }
 
 bool AppTrendLogPusher::descRun()
 {
 	Poco::Thread::sleep(5000);
-	std::cout << LogHelper::timeStamp(false) << " AppTrendLogPusher(" << _idAppInstance << ") starting\n" << std::endl;
+	printLine(std::cout, LogHelper::timeStamp(false) + " AppTrendLogPusher(" + std::to_string(_idAppInstance) + ") starting\n");
 	getParameters();
 	collectDevice(_appDevice);
 	collectTrendLogs();

@@ -4,10 +4,12 @@
 
 #include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogCollection.h"
 
+#include "ZT_BACnetApps/AppBase.h"
 #include "ZT_Utility/LogHelper.h"
 
 #include <algorithm>
 #include <iostream>
+#include <sstream>
 
 namespace ZT {
 namespace BACnet {
@@ -69,9 +71,11 @@ void TrendLogCollection::initLoggers(std::vector<LastUploaded> loggers, bool ove
 			++insertedDevices;
 		}
 	}
-	std::cout << ZT::Utility::LogHelper::timeStamp(false) << " TL_UPLOADER iniLoggers() done, totalRecordCnt=" << total
-	          << ", insertedRecordCnt=" << insertedRecords << ", insertedDevices=" << insertedDevices
-	          << ", owerWriteLastTimestampWhenLess=" << (overwriteLastTimestampWhenLess ? "true" : "false") << std::endl;
+	std::ostringstream line;
+	line << ZT::Utility::LogHelper::timeStamp(false) << " TL_UPLOADER iniLoggers() done, totalRecordCnt=" << total
+	     << ", insertedRecordCnt=" << insertedRecords << ", insertedDevices=" << insertedDevices
+	     << ", owerWriteLastTimestampWhenLess=" << (overwriteLastTimestampWhenLess ? "true" : "false");
+	AppBase::printLine(std::cout, line.str());
 }
 
 void TrendLogCollection::getDevicesAsValueContainer(ZT::BACnet::ValueContainer& value) const

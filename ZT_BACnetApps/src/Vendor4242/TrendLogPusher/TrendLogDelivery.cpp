@@ -4,6 +4,7 @@
 
 #include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDelivery.h"
 
+#include "ZT_BACnetApps/AppBase.h"
 #include "ZT_CloudMsAzure/TulAzure.h"
 #include "ZT_Utility/LogHelper.h"
 
@@ -29,7 +30,7 @@ using ZT::Utility::LogHelper;
 
 void consoleLine(const std::string& text)
 {
-	std::cout << LogHelper::timeStamp(false) << text << std::endl;
+	AppBase::printLine(std::cout, LogHelper::timeStamp(false) + text);
 }
 
 // One line on standard error for an exception that ended a step of the FTP upload.
@@ -41,16 +42,16 @@ void reportException(const std::string& step, std::exception_ptr exception)
 	}
 	catch (const Poco::Exception& e)
 	{
-		std::cerr << LogHelper::timeStamp(false) << " " << step << " exited with POCO-exception " << e.displayText() << ", what: " << e.what()
-		          << std::endl;
+		AppBase::printLine(std::cerr,
+			LogHelper::timeStamp(false) + " " + step + " exited with POCO-exception " + e.displayText() + ", what: " + e.what());
 	}
 	catch (const std::exception& e)
 	{
-		std::cerr << LogHelper::timeStamp(false) << " " << step << " exited with std-exception " << e.what() << std::endl;
+		AppBase::printLine(std::cerr, LogHelper::timeStamp(false) + " " + step + " exited with std-exception " + e.what());
 	}
 	catch (...)
 	{
-		std::cerr << LogHelper::timeStamp(false) << " " << step << " exited with unknown exception" << std::endl;
+		AppBase::printLine(std::cerr, LogHelper::timeStamp(false) + " " + step + " exited with unknown exception");
 	}
 }
 
@@ -203,8 +204,7 @@ int uploadToHub(const std::string& connectionString, const MessageSource& nextMe
 		{
 			if (azure.sendEvent(text, true) != 0)
 			{
-				std::cout << "\nTL-Uploader: SendEvent() to Azure Server \"" << hubHostName(connectionString) << "\" failed. Abort upload!"
-				          << std::endl;
+				AppBase::printLine(std::cout, "\nTL-Uploader: SendEvent() to Azure Server \"" + hubHostName(connectionString) + "\" failed. Abort upload!");
 				azure.disconnect();
 				return 0;
 			}
@@ -215,7 +215,7 @@ int uploadToHub(const std::string& connectionString, const MessageSource& nextMe
 	}
 	catch (...)
 	{
-		std::cout << "\nTL-Uploader: Unknown exception in AppTrendLogPusher::pushTrendLogsToMsAzure()" << std::endl;
+		AppBase::printLine(std::cout, "\nTL-Uploader: Unknown exception in AppTrendLogPusher::pushTrendLogsToMsAzure()");
 		return 0;
 	}
 }

@@ -4,6 +4,7 @@
 
 #include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDocument.h"
 
+#include "ZT_BACnetApps/AppBase.h"
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
 #include "ZT_BACnet/WS/MarkupFactoryJSON.h"
 #include "ZT_BACnet/WS/MarkupFactoryXML.h"
@@ -75,7 +76,7 @@ bool TrendLogDocument::streamAll(std::ostream& out)
 	try
 	{
 		writer.reset(createMarkupFactory(out));
-		std::cout << LogHelper::timeStamp(false) << " TL-PUSHER: StreamAll()" << std::endl;
+		AppBase::printLine(std::cout, LogHelper::timeStamp(false) + " TL-PUSHER: StreamAll()");
 		writer->header();
 		writer->markup(MarkupFactory::BASE_COMPOSITION, "bacnet-2-cloud-trend-log", false, false, BACNET_DT_NULL, false);
 		writer->markup(MarkupFactory::BASE_STRING, "app-version", "150928A", true, true, BACNET_DT_NULL, false);
@@ -115,13 +116,13 @@ bool TrendLogDocument::streamAll(std::ostream& out)
 		writer->closeAllOpenMarkups();
 		writer->flush();
 		if (!out.good()) throw Poco::IOException("upload stream failed");
-		std::cout << LogHelper::timeStamp(false) << "     TL-PUSHER: Done Stream Data." << std::endl;
+		AppBase::printLine(std::cout, LogHelper::timeStamp(false) + "     TL-PUSHER: Done Stream Data.");
 		return true;
 	}
 	catch (...)
 	{
 		if (inTrendLogData) _collection.dbGetLastRetrievedTimestamps();
-		std::cout << LogHelper::timeStamp(false) << "     TL-PUSHER: Shit happened" << std::endl;
+		AppBase::printLine(std::cout, LogHelper::timeStamp(false) + "     TL-PUSHER: Shit happened");
 		return false;
 	}
 }
