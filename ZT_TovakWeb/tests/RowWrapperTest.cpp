@@ -5,6 +5,10 @@
 #include "support/DatabaseFixture.h"
 
 #include "ZT_TovakWeb/Entities/ApApp.h"
+#include "ZT_TovakWeb/Entities/ApAppInstance.h"
+#include "ZT_TovakWeb/Entities/ApAppPropertyInstance.h"
+#include "ZT_TovakWeb/Entities/ApWatchdog.h"
+#include "ZT_TovakWeb/Entities/ApWatchdogShutdownMethod.h"
 #include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
 #include "ZT_TovakWeb/Entities/BnGwTable.h"
 #include "ZT_TovakWeb/Entities/LgLogDef.h"
@@ -114,6 +118,10 @@ std::vector<Table> tables()
 		writtenOnly<LgLogParam>("LgLogParam"),
 		keyedTable<BnGwTable, ZT::Peripherals::Entity::BnGwTable>("BnGwTable"),
 		keyedTable<ApApp, ZT::Apps::Entity::ApApp>("ApApp"),
+		keyedTable<ApAppInstance, ZT::Apps::Entity::ApAppInstance>("ApAppInstance"),
+		keyedTable<ApAppPropertyInstance, ZT::Apps::Entity::ApAppPropertyInstance>("ApAppPropertyInstance"),
+		keyedTable<ApWatchdog, ZT::Apps::Entity::ApWatchdog>("ApWatchdog"),
+		keyedTable<ApWatchdogShutdownMethod, ZT::Apps::Entity::ApWatchdogShutdownMethod>("ApWatchdogShutdownMethod"),
 	};
 }
 

@@ -130,6 +130,11 @@ std::string RowWrapper::shownValue(const PropertyDescriptor& property, const Ent
 	}
 }
 
+void RowWrapper::markupHead(const RowDescriptor& table, const Entity& row, MarkupFactory& factory, bool top)
+{
+	writeHead(table, row, factory, top);
+}
+
 void RowWrapper::markupProperty(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top,
 	const FamilyPolicy* policy)
 {
@@ -210,6 +215,10 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 		break;
 	case PropertyDescriptor::READ_INT_GROUPED:
 		row.setVar(property.column, Poco::NumberParser::parse(text, ','), true);
+		break;
+	case PropertyDescriptor::READ_NULLABLE_INT_GROUPED:
+		row.setNullableVar<int>(property.column, text.empty() ? Poco::Nullable<int>()
+			: Poco::Nullable<int>(Poco::NumberParser::parse(text, ',')));
 		break;
 	case PropertyDescriptor::READ_SECRET:
 		row.setVar(property.column, CredentialHash::make(text), true);

@@ -57,6 +57,7 @@ struct PropertyDescriptor
 		READ_BOOL_ONE,            ///< true for exactly "1"
 		READ_UNSIGNED_GROUPED,    ///< a decimal integer, "," as thousands separator, kept as unsigned 32-bit
 		READ_INT_GROUPED,         ///< a decimal integer, "," as thousands separator
+		READ_NULLABLE_INT_GROUPED,///< as READ_INT_GROUPED; an empty text stores NULL
 		READ_UNSIGNED_64_GROUPED, ///< a decimal integer, "," as thousands separator, kept as unsigned 64-bit
 		READ_INT_LENIENT,         ///< the leading decimal number, 0 without one; never refused
 		READ_KEY,                 ///< the row's key: 1 or more sets it, anything else keeps the temporary key
@@ -130,6 +131,11 @@ class RowWrapper
 public:
 	static void markup(const RowDescriptor& table, const ZT::Utility::Data::Entity& row,
 		ZT::BACnet::WS::MarkupFactory& factory, bool top, const std::string& path);
+
+	static void markupHead(const RowDescriptor& table, const ZT::Utility::Data::Entity& row,
+		ZT::BACnet::WS::MarkupFactory& factory, bool top);
+		/// The row's outer element, left open: for a class that writes a property of its own kind
+		/// between the head and the closing call.
 
 	static void markupProperty(const PropertyDescriptor& property, const ZT::Utility::Data::Entity& row,
 		ZT::BACnet::WS::MarkupFactory& factory, bool top, const FamilyPolicy* policy = nullptr);

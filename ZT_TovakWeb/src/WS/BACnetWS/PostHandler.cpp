@@ -66,6 +66,15 @@ void PostHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTT
 	dispatchWrite(path, query, response);
 }
 
+bool PostHandler::write(const std::string& operation, std::string& path, std::string& query,
+	Poco::Net::HTTPServerResponse& response)
+{
+	if (operation != "insertAppConfigs")
+		return false;
+	insertAppConfigs(path, query, response);
+	return true;
+}
+
 void PostHandler::insertAuth(std::string& path, std::string&, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {

@@ -41,6 +41,11 @@ void PutHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTP
 bool PutHandler::write(const std::string& operation, std::string& path, std::string& query,
 	Poco::Net::HTTPServerResponse& response)
 {
+	if (operation == "updateAppConfigs")
+	{
+		updateAppConfigs(path, query, response);
+		return true;
+	}
 	if (operation != "updateBACnet")
 		return false;
 	updateBACnet(path, query, response);

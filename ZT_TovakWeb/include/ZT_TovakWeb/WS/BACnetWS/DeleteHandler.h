@@ -25,7 +25,14 @@ public:
 		/// DELETE /bacnetws/.auth/group-uuids/<uuid> removes that accepted group uuid (204 also
 		/// when there was none); every other path below ".auth" is answered error 8.
 
+	void deleteAppConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// DELETE of an instance, a property instance, a watchdog or a shut-down method below
+		/// /bacnetws/apps; deleting the software-watchdog step switches the daemon's watchdog off.
+
 protected:
+	bool write(const std::string& operation, std::string& path, std::string& query,
+		Poco::Net::HTTPServerResponse& response) override;
+
 	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 		Poco::Net::HTTPServerResponse& response) override;
 };

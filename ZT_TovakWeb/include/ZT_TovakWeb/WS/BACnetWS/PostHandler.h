@@ -26,11 +26,18 @@ public:
 		/// issues a bearer token for the grants "password" and "client_credentials", and a POST of
 		/// /bacnetws/.auth/group-uuids adds an accepted group uuid. Every other path is error 8.
 
+	void insertAppConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// POST of an instance (with its property instances), a property instance, a watchdog (with its
+		/// shut-down methods) or a shut-down method below /bacnetws/apps: 200 with the new keys.
+
 private:
 	void issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response);
 	void insertAuthGroupUuid(Poco::Net::HTTPServerResponse& response);
 
 protected:
+	bool write(const std::string& operation, std::string& path, std::string& query,
+		Poco::Net::HTTPServerResponse& response) override;
+
 	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 		Poco::Net::HTTPServerResponse& response) override;
 };

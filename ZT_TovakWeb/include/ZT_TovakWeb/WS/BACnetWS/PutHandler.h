@@ -28,6 +28,11 @@ public:
 		/// one of its properties (keys must parse). Success answers 204, or with readback the GET
 		/// rendering of the same path; every failed write is answered error 16.
 
+	void updateAppConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// PUT of a row or one property below /bacnetws/apps (apps, instances, property-instances,
+		/// watchdogs, watchdog-shutdown-methods): 204, or with readback the GET rendering of the path. A
+		/// software-watchdog step that is stored also sets the daemon's unit.
+
 private:
 	void readBackAuth(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 
