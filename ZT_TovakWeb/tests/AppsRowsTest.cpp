@@ -9,6 +9,7 @@
 #include "ZT_TovakWeb/Entities/ApAppPropertyInstance.h"
 #include "ZT_TovakWeb/Entities/ApWatchdog.h"
 #include "ZT_TovakWeb/Entities/ApWatchdogShutdownMethod.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemPostHandlerHelper.h"
 #include "ZT_TovakWeb/WS/SoftwareWatchdogUnit.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 

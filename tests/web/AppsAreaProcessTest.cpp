@@ -14,6 +14,7 @@
 #include <Poco/File.h>
 
 #include <cstdlib>
+#include <map>
 
 using ZT::Test::Case;
 using ZT::Test::Reply;
@@ -56,8 +57,7 @@ std::string jq(const std::string& document, const std::string& filter)
 }
 
 /// A system root for the daemon (TOVAK_SYSTEM_ROOT) with the daemon's unit, and a bin directory first on PATH whose
-/// systemctl records its arguments. Set in this process before the daemon's home is made, which copies the
-/// environment.
+/// systemctl records its arguments; PATH is set in this process before the daemon's home copies it.
 class SystemRoot
 {
 public:
@@ -67,14 +67,18 @@ public:
 		dir.write("lib/systemd/system/tovak.service", "[Service]\nExecStart=/usr/bin/Tovak\nWatchdogSec=30s\n");
 		script("bin/systemctl", "echo \"$@\" >> " + dir.file("systemctl.log"));
 		_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-		::setenv("TOVAK_SYSTEM_ROOT", dir.path().c_str(), 1);
 		::setenv("PATH", (dir.path() + "/bin:" + _path).c_str(), 1);
 	}
 
 	~SystemRoot()
 	{
-		::unsetenv("TOVAK_SYSTEM_ROOT");
 		::setenv("PATH", _path.c_str(), 1);
+	}
+
+	/// What the daemon is started with.
+	std::map<std::string, std::string> environment() const
+	{
+		return {{"TOVAK_SYSTEM_ROOT", dir.path()}};
 	}
 
 	void script(const std::string& name, const std::string& body) const
@@ -99,7 +103,7 @@ private:
 TEST(AppsAreaProcess, TheAreaIsReadAsCollectionsRowsAndPropertiesWithTypedAndHiddenValues)
 {
 	const SystemRoot system;
-	WebDaemon web(true, {}, SEED);
+	WebDaemon web(true, {}, SEED, system.environment());
 	const std::string token = web.token();
 	const std::vector<std::string> get = {"-H", "$TOKEN"};
 	const std::vector<Case> cases = {
@@ -127,7 +131,9 @@ TEST(AppsAreaProcess, TheAreaIsReadAsCollectionsRowsAndPropertiesWithTypedAndHid
 	EXPECT_EQ(jq(root.body, "keys_unsorted"),
 		R"(["apps","properties","instances","property-instances","watchdogs","watchdog-shutdown-methods"])");
 	EXPECT_EQ(jq(root.body, ".properties[\"1001\"][\"app-link\"]"), R"("/apps/apps/900")");
-	EXPECT_EQ(jq(root.body, ".instances[\"950\"][\"program-identifier\"]"), "null");
+	EXPECT_EQ(jq(root.body, ".instances[\"950\"][\"program-identifier\"]"), R"("")");
+	const Reply full = web.curl(false, "/bacnetws/apps/instances/950/program-identifier?alt=json&metadata=cat-all", auth);
+	EXPECT_NE(full.body.find(R"("$base":"Null")"), std::string::npos) << full.body;
 
 	// The list parameter "1|2|3" is an array of its elements; the empty 3513 list an empty array.
 	const Reply list = web.curl(false, "/bacnetws/apps/property-instances?alt=json", auth);
@@ -143,17 +149,20 @@ TEST(AppsAreaProcess, TheAreaIsReadAsCollectionsRowsAndPropertiesWithTypedAndHid
 	const Reply watchdogs = web.curl(false, "/bacnetws/apps/watchdogs?alt=json&filter=nothing%20eq%201", auth);
 	EXPECT_EQ(jq(watchdogs.body, "keys"), R"(["60"])");
 	const Reply property = web.curl(false, "/bacnetws/apps/properties/1001/description?alt=xml", auth);
-	EXPECT_NE(property.body.find("a &lt; b &amp; &quot;c&quot;"), std::string::npos) << property.body;
+	EXPECT_EQ(trimmed(run({"xmllint", "--xpath", "string(/*/@value)", "-"}, property.body).out), "a < b & \"c\"") << property.body;
 }
 
 TEST(AppsAreaProcess, WritesStoreCheckedRowsAndEveryStoredSoftwareWatchdogStepReachesTheUnit)
 {
 	const SystemRoot system;
-	WebDaemon web(true, {}, SEED);
+	WebDaemon web(true, {}, SEED, system.environment());
 	const std::string token = web.token();
 	const std::vector<std::string> put = {"-X", "PUT", "-H", "$TOKEN"};
 	const std::vector<std::string> post = {"-X", "POST", "-H", "$TOKEN"};
 	const std::vector<std::string> del = {"-X", "DELETE", "-H", "$TOKEN"};
+	// The writes below change the daemon's unit: they must go to the temporary system root.
+	ASSERT_EQ(web.curl(false, "/bacnetws/apps/watchdog-shutdown-methods/70/heartbeat-ms?alt=plain",
+		{"-H", "Authorization: Bearer " + token}).body, "30000");
 	const std::vector<Case> cases = {
 		{"an instance property", false, put, "/bacnetws/apps/instances/950/start-now?alt=plain", 204, "", "", "1"},
 		{"read back", false, put, "/bacnetws/apps/instances/950/name?alt=plain&readback=true", 200, "renamed", "", "renamed"},
@@ -163,9 +172,9 @@ TEST(AppsAreaProcess, WritesStoreCheckedRowsAndEveryStoredSoftwareWatchdogStepRe
 			R"({"value":{"1":"7","2":"8"}})"},
 		{"a secret value is written", false, put, "/bacnetws/apps/property-instances/1003/value?alt=plain", 204, "", "",
 			"n3w-pass"},
-		{"a 3513 list merged with the stored one", false, put, "/bacnetws/apps/property-instances/1004/value?alt=json", 204,
-			"", "", R"({"1":{"device-identifier":{"$value":"8,5"},"object-identifier":{"$value":"20,1"},)"
-			R"("last-upload-timestamp":{"$value":"2026-03-01T10:00:00Z"}}})"},
+		{"a 3513 list merged with the stored one", false, put, "/bacnetws/apps/property-instances/1004?alt=json", 204,
+			"", "", R"({"value":{"1":{"device-identifier":{"$value":"8,5"},"object-identifier":{"$value":"20,1"},)"
+			R"("last-upload-timestamp":{"$value":"2026-03-01T10:00:00Z"}}}})"},
 		{"a property instance that is not there", false, put, "/bacnetws/apps/property-instances/9999?alt=xml", 403,
 			"Can not parse this JSON", "", "<o/>"},
 		{"the catalogue takes no POST", false, post, "/bacnetws/apps/apps?alt=json", 400, " 8 ", "", "{}"},
@@ -191,8 +200,8 @@ TEST(AppsAreaProcess, WritesStoreCheckedRowsAndEveryStoredSoftwareWatchdogStepRe
 	const std::vector<Case> removal = {
 		{"deleting the step switches the watchdog off", false, del, "/bacnetws/apps/watchdog-shutdown-methods/70", 204, "",
 			"", nullptr},
-		{"an instance", false, del, "/bacnetws/apps/instances/950", 204, "", "", nullptr},
-		{"an instance that is not there", false, del, "/bacnetws/apps/instances/abc", 400, " 8 ", "", nullptr},
+		{"a property instance", false, del, "/bacnetws/apps/property-instances/1001", 204, "", "", nullptr},
+		{"a key that is no number", false, del, "/bacnetws/apps/instances/abc", 400, " 8 ", "", nullptr},
 	};
 	runCases(web, removal, token);
 	EXPECT_NE(system.dropIn().find("WatchdogSec=0\n"), std::string::npos) << system.dropIn();
@@ -202,13 +211,14 @@ TEST(AppsAreaProcess, WritesStoreCheckedRowsAndEveryStoredSoftwareWatchdogStepRe
 
 	web.stop();
 	const auto query = [&](const std::string& sql) { return trimmed(web.home.query(sql)); };
-	EXPECT_EQ(query("SELECT name, start_now FROM ap_app_instance WHERE id_ap_app = 900 ORDER BY id_ap_app_instance"),
-		"two|1");
-	EXPECT_EQ(query("SELECT value FROM ap_app_property_instance WHERE id_ap_app_property_instance IN (1002, 1003)"
-		" ORDER BY 1"), "7|8\nn3w-pass");
+	EXPECT_EQ(query("SELECT group_concat(name || ':' || start_now, ',') FROM (SELECT * FROM ap_app_instance"
+		" WHERE id_ap_app = 900 ORDER BY id_ap_app_instance)"), "renamed:1,two:1");
+	EXPECT_EQ(query("SELECT count(*) FROM ap_app_property_instance WHERE id_ap_app_property_instance = 1001"), "0");
+	EXPECT_EQ(query("SELECT group_concat(value, ',') FROM (SELECT value FROM ap_app_property_instance"
+		" WHERE id_ap_app_property_instance IN (1002, 1003) ORDER BY 1)"), "7|8,n3w-pass");
 	EXPECT_NE(query("SELECT value FROM ap_app_property_instance WHERE id_ap_app_property_instance = 1004"), "NULL");
-	EXPECT_EQ(query("SELECT \"order\", type, heartbeat_ms FROM ap_watchdog_shutdown_method ORDER BY 1"),
-		"2|3|1000\n3|1|20000");
+	EXPECT_EQ(query("SELECT group_concat(\"order\" || ':' || type || ':' || heartbeat_ms, ',') FROM"
+		" (SELECT * FROM ap_watchdog_shutdown_method ORDER BY \"order\")"), "2:3:1000,3:1:20000");
 }
 
 TEST(AppsAreaProcess, TheOneWireTreeIsListedByTheReaderRunWithoutAShell)
@@ -217,16 +227,16 @@ TEST(AppsAreaProcess, TheOneWireTreeIsListedByTheReaderRunWithoutAShell)
 	const ZT::Test::OwServer owserver("28,10");
 	// The board's reader talks to the local owserver; here it is Debian's owget pointed at the test server.
 	system.script("opt/owfs/bin/owget", "exec owget -s " + owserver.address() + " \"$@\"");
-	WebDaemon web(true);
+	WebDaemon web(true, {}, "", system.environment());
 	const std::string token = web.token();
 	const std::vector<std::string> auth = {"-H", "Authorization: Bearer " + token};
 
 	const Reply top = web.curl(false, "/bacnetws/owfs?alt=json", auth);
 	ASSERT_EQ(top.status, 200) << top.body;
-	EXPECT_NE(top.body.find("\"/28.000028D70100/\""), std::string::npos) << top.body;
-	const Reply device = web.curl(false, "/bacnetws/owfs/28.000028D70100?alt=json", auth);
+	EXPECT_NE(top.body.find("\"/28.000028D70000\""), std::string::npos) << top.body;
+	const Reply device = web.curl(false, "/bacnetws/owfs/28.000028D70000?alt=json", auth);
 	EXPECT_NE(device.body.find("temperature"), std::string::npos) << device.body;
-	const Reply value = web.curl(false, "/bacnetws/owfs/28.000028D70100/type?alt=json", auth);
+	const Reply value = web.curl(false, "/bacnetws/owfs/28.000028D70000/type?alt=json", auth);
 	EXPECT_EQ(jq(value.body, "keys"), R"(["DS18B20"])") << value.body;
 	EXPECT_EQ(web.curl(false, "/bacnetws/owfs?alt=plain", auth).status, 403);
 

@@ -6,7 +6,6 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 #include "../WS/WebLog.h"
 
@@ -15,13 +14,6 @@
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
 
-#include <Poco/AutoPtr.h>
-#include <Poco/DOM/DOMParser.h>
-#include <Poco/DOM/Document.h>
-#include <Poco/DOM/NamedNodeMap.h>
-#include <Poco/DOM/NodeFilter.h>
-#include <Poco/DOM/NodeIterator.h>
-#include <Poco/SAX/InputSource.h>
 
 #include <sstream>
 
@@ -171,27 +163,15 @@ bool ApAppPropertyInstance::parseXML(const std::string& body, Row& row, RowWrapp
 		return false;
 	try
 	{
-		Poco::XML::DOMParser parser;
-		parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
-		parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);
-		std::istringstream in(body);
-		Poco::XML::InputSource source(in);
-		Poco::AutoPtr<Poco::XML::Document> document = parser.parse(&source);
-		Poco::XML::NodeIterator nodes(document.get(), Poco::XML::NodeFilter::SHOW_ALL);
 		bool found = false;
 		std::string value;
-		for (Poco::XML::Node* node = nodes.nextNode(); node; node = nodes.nextNode())
+		RowWrapper::forEachXMLProperty(body, [&](const std::string& name, const std::string& text)
 		{
-			if (!node->hasAttributes())
-				continue;
-			const Poco::AutoPtr<Poco::XML::NamedNodeMap> attributes = node->attributes();
-			const Poco::XML::Node* name = attributes->getNamedItem(ConstBACnetBaseTypes::PARSE_XML_NAME);
-			if (!name || name->nodeValue() != ConstMarkupHelper::PROPERTY_VALUE)
-				continue;
-			const Poco::XML::Node* text = attributes->getNamedItem(ConstBACnetBaseTypes::PARSE_XML_VALUE);
-			value = text ? text->nodeValue() : std::string();
+			if (name != ConstMarkupHelper::PROPERTY_VALUE)
+				return;
+			value = text;
 			found = true;
-		}
+		});
 		if (found)
 		{
 			BaseHandlerHelper::decodeEscapingXML(value);

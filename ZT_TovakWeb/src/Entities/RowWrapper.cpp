@@ -297,31 +297,10 @@ bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, E
 {
 	try
 	{
-		Poco::XML::DOMParser parser;
-		// A request body has no use for a document type: no entity of one is expanded.
-		parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
-		parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);
-		std::istringstream in(body);
-		Poco::XML::InputSource source(in);
-		Poco::AutoPtr<Poco::XML::Document> document = parser.parse(&source);
-		Poco::XML::NodeIterator nodes(document.get(), Poco::XML::NodeFilter::SHOW_ALL);
 		bool newRow = false;
 		std::vector<bool> taken(table.properties.size(), false);
-		for (Poco::XML::Node* node = nodes.nextNode(); node; node = nodes.nextNode())
+		forEachXMLProperty(body, [&](const std::string& name, const std::string& value)
 		{
-			if (node->nodeName() == ConstBACnetBaseTypes::PARSE_XML_DOCUMENT || !node->hasAttributes())
-				continue;
-			const Poco::AutoPtr<Poco::XML::NamedNodeMap> attributes = node->attributes();
-			std::string name;
-			std::string value;
-			for (unsigned long i = 0; i < attributes->length(); ++i)
-			{
-				const Poco::XML::Node* attribute = attributes->item(i);
-				if (attribute->nodeName() == ConstBACnetBaseTypes::PARSE_XML_NAME)
-					name = attribute->nodeValue();
-				else if (attribute->nodeName() == ConstBACnetBaseTypes::PARSE_XML_VALUE)
-					value = attribute->nodeValue();
-			}
 			for (std::size_t i = 0; i < table.properties.size(); ++i)
 			{
 				const PropertyDescriptor& property = table.properties[i];
@@ -333,7 +312,7 @@ bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, E
 				newRow = store(property, row, value, keys) || newRow;
 				taken[i] = true;
 			}
-		}
+		});
 		if (table.policy->everyMemberRequired)
 		{
 			for (std::size_t i = 0; i < table.properties.size(); ++i)
@@ -348,6 +327,36 @@ bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, E
 	{
 		logNotParsed(file, __LINE__);
 		return false;
+	}
+}
+
+void RowWrapper::forEachXMLProperty(const std::string& body,
+	const std::function<void(const std::string&, const std::string&)>& each)
+{
+	Poco::XML::DOMParser parser;
+	// A request body has no use for a document type: no entity of one is expanded.
+	parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
+	parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);
+	std::istringstream in(body);
+	Poco::XML::InputSource source(in);
+	Poco::AutoPtr<Poco::XML::Document> document = parser.parse(&source);
+	Poco::XML::NodeIterator nodes(document.get(), Poco::XML::NodeFilter::SHOW_ALL);
+	for (Poco::XML::Node* node = nodes.nextNode(); node; node = nodes.nextNode())
+	{
+		if (node->nodeName() == ConstBACnetBaseTypes::PARSE_XML_DOCUMENT || !node->hasAttributes())
+			continue;
+		const Poco::AutoPtr<Poco::XML::NamedNodeMap> attributes = node->attributes();
+		std::string name;
+		std::string value;
+		for (unsigned long i = 0; i < attributes->length(); ++i)
+		{
+			const Poco::XML::Node* attribute = attributes->item(i);
+			if (attribute->nodeName() == ConstBACnetBaseTypes::PARSE_XML_NAME)
+				name = attribute->nodeValue();
+			else if (attribute->nodeName() == ConstBACnetBaseTypes::PARSE_XML_VALUE)
+				value = attribute->nodeValue();
+		}
+		each(name, value);
 	}
 }
 

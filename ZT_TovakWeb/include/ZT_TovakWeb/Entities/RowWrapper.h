@@ -11,6 +11,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_Utility/Data/Entity.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,12 @@ public:
 		/// With keys, every READ_KEY property met appends the pair of the client's key and the row's key.
 	static bool propertyMapper(const RowDescriptor& table, ZT::Utility::Data::Entity& row, const std::string& property,
 		const std::string& text);
+
+	static void forEachXMLProperty(const std::string& body,
+		const std::function<void(const std::string& name, const std::string& value)>& each);
+		/// Parses an XML body (no entity of a document type expanded) and calls each, in document order, with
+		/// the "name" and "value" attributes of every element that has attributes (empty when missing).
+		/// Throws on malformed XML.
 
 	static std::string shownValue(const PropertyDescriptor& property, const ZT::Utility::Data::Entity& row);
 		/// The value text that markup writes for the property.

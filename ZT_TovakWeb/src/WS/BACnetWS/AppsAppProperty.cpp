@@ -4,11 +4,7 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/AppsAppProperty.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-
-#include "ZT_BACnet/WS/MarkupFactoryJSON.h"
-#include "ZT_BACnet/WS/MarkupFactoryXML.h"
 
 namespace ZT {
 namespace TovakWeb {
@@ -17,18 +13,7 @@ namespace BACnetWS {
 using ZT::BACnet::WS::MarkupFactory;
 using C = ConstMarkupHelper;
 
-namespace
-{
-	void escapeFor(const MarkupFactory& factory, std::string& text)
-	{
-		if (dynamic_cast<const ZT::BACnet::WS::MarkupFactoryXML*>(&factory))
-			text = BaseHandlerHelper::encodeEscapingXML(text);
-		else if (dynamic_cast<const ZT::BACnet::WS::MarkupFactoryJSON*>(&factory))
-			text = BaseHandlerHelper::encodeEscapingJSON(text);
-	}
-}
-
-void AppsAppProperty::markup(MarkupFactory& factory, bool, bool root, const std::string& path)
+void AppsAppProperty::markup(MarkupFactory& factory, bool, bool root, const std::string& path) const
 {
 	const Properties& p = properties;
 	if (path.empty())
@@ -69,9 +54,7 @@ void AppsAppProperty::markup(MarkupFactory& factory, bool, bool root, const std:
 	link(C::PROPERTY_APP_TAG_LINK, C::URL_PERIPHERALS_DATATYPES, p.appTagIdentifier, p.appTagName);
 	number(C::PROPERTY_STRUCTURE, p.structure);
 	text(C::PROPERTY_NAME, p.name);
-	escapeFor(factory, properties.description);
 	text(C::PROPERTY_DESCRIPTION, p.description);
-	escapeFor(factory, properties.defaultValue);
 	text(C::PROPERTY_DEFAULT_VALUE, p.defaultValue);
 	number(C::PROPERTY_ENG_UNIT_IDENTIFIER, p.engUnitIdentifier);
 	text(C::PROPERTY_ENG_UNIT_NAME, p.engUnitName);

@@ -43,10 +43,10 @@ struct AppsAppProperty
 
 	Properties properties;
 
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool root, const std::string& path);
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool root, const std::string& path) const;
 		/// Writes the node (empty path) or only its member of that name as the document's root; a name that
-		/// is no member writes nothing. The head always carries the display name and the type. The free
-		/// texts are escaped for the writer in use, in place: a node is written once.
+		/// is no member writes nothing. The head always carries the display name and the type. Texts are
+		/// handed over as they are: every writer escapes what its format needs.
 };
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -24,7 +24,7 @@ public:
 	TovakSystemPostHandlerHelper();
 	~TovakSystemPostHandlerHelper() override;
 
-	static const int SOFTWARE_WATCHDOG_TYPE = 1;
+	static constexpr int SOFTWARE_WATCHDOG_TYPE = 1;
 		/// The shut-down method type of the systemd software watchdog.
 
 	static bool isSoftwareWatchdogStorable(const ZT::Apps::Entity::ApWatchdogShutdownMethod& row);
