@@ -133,8 +133,8 @@ TEST_F(AppsRowsTest, AValueIsEncodedByTheParameterThatTheBodyNamesAndASecretStay
 	const Case cases[] = {
 		{"JSON: the list parameter types the value whatever the member order", "json",
 			R"({"value":{"1":"4","2":"5"},"property-identifier":1002,"object-identifier":1001})", true, "4|5"},
-		{"XML: a JSON value in the attribute, escaped once more", "xml",
-			R"(<o><p name="property-identifier" value="1002"/><p name="value" value="{&amp;quot;1&amp;quot;:&amp;quot;7&amp;quot;}"/></o>)",
+		{"XML: a JSON value in the attribute, typed by the parameter named after it", "xml",
+			R"(<o><p name="value" value="{&quot;1&quot;:&quot;7&quot;}"/><p name="property-identifier" value="1002"/></o>)",
 			true, "7"},
 		{"plain: a primitive takes the text unchanged, even when it is no JSON", "plain", "21.5 {", true, "21.5 {"},
 		{"a secret parameter takes a new value", "secretplain", "n3w-pass", true, "n3w-pass"},

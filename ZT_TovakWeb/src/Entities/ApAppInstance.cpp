@@ -4,6 +4,8 @@
 
 #include "ZT_TovakWeb/Entities/ApAppInstance.h"
 
+#include "ZT_TovakWeb/Entities/ApAppPropertyInstance.h"
+
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 
 namespace ZT {
@@ -27,17 +29,27 @@ const RowDescriptor& ApAppInstance::descriptor()
 	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_AP_APP_INSTANCE}, nullptr, _COL_NAME,
 		C::OBJECT_4242_APPS_APP_INSTANCE, nullptr,
 		{
-			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_AP_APP_INSTANCE, P::SHOWN_INT, P::READ_KEY, P::USE_BODIES, nullptr, false},
-			{C::PROPERTY_APP_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_AP_APP, P::SHOWN_INT, P::READ_INT_GROUPED, P::USE_ALL, C::URL_APPS_APPS, false},
-			{C::PROPERTY_CONTROLLER_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_CONTROLLER, P::SHOWN_INT, P::READ_INT_GROUPED, P::USE_ALL, C::URL_PERIPHERALS_CONTROLLERS, false},
-			{C::PROPERTY_INSTANCE_NR, M::BASE_UNSIGNED, _COL_INSTANCE_NR, P::SHOWN_INT, P::READ_INT_GROUPED, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_AP_APP_INSTANCE, P::SHOWN_INT, P::READ_KEY,
+				P::USE_BODIES, nullptr, false},
+			{C::PROPERTY_APP_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_AP_APP, P::SHOWN_INT, P::READ_INT_GROUPED,
+				P::USE_ALL, C::URL_APPS_APPS, false},
+			{C::PROPERTY_CONTROLLER_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_CONTROLLER, P::SHOWN_INT, P::READ_INT_GROUPED,
+				P::USE_ALL, C::URL_PERIPHERALS_CONTROLLERS, false},
+			{C::PROPERTY_INSTANCE_NR, M::BASE_UNSIGNED, _COL_INSTANCE_NR, P::SHOWN_INT, P::READ_INT_GROUPED,
+				P::USE_ALL, nullptr, false},
 			{C::PROPERTY_NAME, M::BASE_STRING, _COL_NAME, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_START_AT_STARTUP, M::BASE_UNSIGNED, _COL_START_AT_STARTUP, P::SHOWN_BOOL_DIGIT, P::READ_BOOL_ONE, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_START_NOW, M::BASE_UNSIGNED, _COL_START_NOW, P::SHOWN_BOOL_DIGIT, P::READ_BOOL_ONE, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_PROGRAM_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_BN_PROGRAM, P::SHOWN_INT, P::READ_NULLABLE_INT_GROUPED, P::USE_ALL, C::URL_BACNET_CONFIGS_OBJECTS, false},
-			{C::PROPERTY_SCHEDULER_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_BN_SCHEDULER, P::SHOWN_INT, P::READ_NULLABLE_INT_GROUPED, P::USE_ALL, C::URL_BACNET_CONFIGS_OBJECTS, false},
+			{C::PROPERTY_START_AT_STARTUP, M::BASE_UNSIGNED, _COL_START_AT_STARTUP, P::SHOWN_BOOL_DIGIT, P::READ_BOOL_ONE,
+				P::USE_ALL, nullptr, false},
+			{C::PROPERTY_START_NOW, M::BASE_UNSIGNED, _COL_START_NOW, P::SHOWN_BOOL_DIGIT, P::READ_BOOL_ONE,
+				P::USE_ALL, nullptr, false},
+			{C::PROPERTY_PROGRAM_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_BN_PROGRAM, P::SHOWN_INT, P::READ_INT_GROUPED_OR_NULL,
+				P::USE_ALL, C::URL_BACNET_CONFIGS_OBJECTS, false},
+			{C::PROPERTY_SCHEDULER_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_BN_SCHEDULER, P::SHOWN_INT, P::READ_INT_GROUPED_OR_NULL,
+				P::USE_ALL, C::URL_BACNET_CONFIGS_OBJECTS, false},
 		},
-		{}, &RowWrapper::APPS_AND_BACNET};
+		{}, &RowWrapper::APPS_AND_BACNET,
+		{nestedRows<ApAppPropertyInstance, ZT::Apps::Entity::ApAppPropertyInstance, Row>(C::PROPERTY_PROPERTY_INSTANCES,
+			false, true, &Row::addPropertyInstance)}};
 	return table;
 }
 
@@ -59,6 +71,16 @@ bool ApAppInstance::parseJSON(const std::string& body, Row& row, RowWrapper::Key
 bool ApAppInstance::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
 {
 	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool ApAppInstance::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
+}
+
+bool ApAppInstance::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

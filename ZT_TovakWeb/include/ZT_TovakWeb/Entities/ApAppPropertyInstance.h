@@ -32,7 +32,7 @@ public:
 	~ApAppPropertyInstance() override;
 
 	static const RowDescriptor& descriptor();
-		/// The class's property table; "value" is written and read by the class itself.
+		/// The class's property table; "value" is written and stored by the class's hook.
 
 	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
 		/// Writes the row, or with a path only the property of that name, as CSML.
@@ -49,12 +49,20 @@ public:
 		/// Reads an XML request body into row; false (log 3042) when it does not parse. The value is typed by
 		/// the parameter that the row carries once the whole body is read.
 
-	static void setTypedValue(ZT::Apps::Entity::ApAppPropertyInstance& row, const std::string* text,
-		const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& tree);
-		/// Encodes the request's value by the parameter's data type and structure and stores its text form:
-		/// a primitive single value from the text (or the tree's text), a constructed value or a list from the
-		/// tree (or the tree that the text parses into). Throws when the row names no parameter or the text
-		/// of a constructed value or list is no JSON.
+	static bool parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value,
+		ZT::Apps::Entity::ApAppPropertyInstance& row, RowWrapper::Keys& keys);
+		/// Reads a row from a JSON value: a member of a nested collection of a parent's body.
+
+	static bool parseXML(Poco::XML::NodeIterator& it, ZT::Apps::Entity::ApAppPropertyInstance& row,
+		RowWrapper::Keys& keys);
+		/// Reads a row from the iterator's element and its subtree: a row nested in a parent's body.
+
+	static void setTypedValue(ZT::Apps::Entity::ApAppPropertyInstance& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member);
+		/// Encodes the request's value by its parameter's data type and structure and stores its text form: a
+		/// primitive single value from the text, a constructed value or a list from the JSON member of a JSON
+		/// body or else from the JSON document that the text holds. Throws when the row names no parameter
+		/// or the text of a constructed value or list is no JSON.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

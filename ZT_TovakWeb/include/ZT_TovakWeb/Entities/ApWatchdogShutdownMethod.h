@@ -10,6 +10,8 @@
 #include "ZT_BACnetApps/Entity/ApWatchdogShutdownMethod.h"
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
 
+#include "Poco/RemotingNG/JSONRPC/JSValue.h"
+
 #include <string>
 
 namespace ZT {
@@ -40,6 +42,13 @@ public:
 
 	static bool parseXML(const std::string& body, ZT::Apps::Entity::ApWatchdogShutdownMethod& row, RowWrapper::Keys& keys);
 		/// Reads an XML request body into row; false (log 3042) when it does not parse.
+
+	static bool parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, ZT::Apps::Entity::ApWatchdogShutdownMethod& row,
+		RowWrapper::Keys& keys);
+		/// Reads a row from a JSON value: a member of a nested collection of a parent's body.
+
+	static bool parseXML(Poco::XML::NodeIterator& it, ZT::Apps::Entity::ApWatchdogShutdownMethod& row, RowWrapper::Keys& keys);
+		/// Reads a row from the iterator's element and its subtree: a row nested in a parent's body.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -90,6 +90,22 @@ namespace
 		return steps;
 	}
 
+	/// True when every row attached to the parent is new: a POST creates rows, and a child that names a
+	/// stored row by its key would be inserted as a second copy of it.
+	template <class Child>
+	bool onlyNewChildren(std::map<int, Child>* children)
+	{
+		if (children)
+		{
+			for (const auto& child : *children)
+			{
+				if (child.first >= 1)
+					return false;
+			}
+		}
+		return true;
+	}
+
 	/// The POST reply: the new row's location and the client's keys with the keys the database gave.
 	void sendCreated(Poco::Net::HTTPServerResponse& response, const std::string& host, const std::string& path,
 		const std::string& newKey, const Keys& relations, const Database::Keys& assigned)
@@ -176,10 +192,6 @@ void PutHandler::updateAppConfigs(std::string& path, std::string& query, Poco::N
 			Errors::sendErrorBadValueFormat(options, response, ConstErrorTexts::CAN_NOT_PARSE_JSON);
 			return;
 		}
-		if (options.alt == "xml")
-			BaseHandlerHelper::decodeEscapingXML(value);
-		else if (options.alt == "json")
-			BaseHandlerHelper::decodeEscapingJSON(value);
 		if (!fill(Web::ApAppPropertyInstance(), row))
 			return;
 		written = Database::updateAppPropertyInstance(row, key);
@@ -250,7 +262,8 @@ void PostHandler::insertAppConfigs(std::string& path, std::string&, Poco::Net::H
 	{
 		Ap::ApAppInstance row(true);
 		parsed = parseBody<Web::ApAppInstance>(options.alt, requestBody, row, relations);
-		inserted = parsed && Database::setAppInstance(row, newKey, &assigned);
+		storable = onlyNewChildren(row.getApAppPropertyInstances());
+		inserted = parsed && storable && Database::setAppInstance(row, newKey, &assigned);
 	}
 	else if (collection == PROPERTY_INSTANCES)
 	{
@@ -262,6 +275,7 @@ void PostHandler::insertAppConfigs(std::string& path, std::string&, Poco::Net::H
 	{
 		Ap::ApWatchdog row(true);
 		parsed = parseBody<Web::ApWatchdog>(options.alt, requestBody, row, relations);
+		storable = onlyNewChildren(row.getApWatchdogShutdownMethods());
 		const std::vector<const Ap::ApWatchdogShutdownMethod*> steps = stepsOf(row);
 		for (const Ap::ApWatchdogShutdownMethod* step : steps)
 			storable = storable && TovakSystemPostHandlerHelper::isSoftwareWatchdogStorable(*step);

@@ -16,6 +16,8 @@
 #include "ZT_TovakWeb/Entities/TkHttp.h"
 #include "ZT_TovakWeb/Entities/TkService.h"
 
+#include "ZT_BACnet/Entity/BnDeviceObject.h"
+#include "ZT_BACnet/Entity/Names.h"
 #include "ZT_BACnetApps/Entity/ApAppPropertyInstance.h"
 #include "ZT_BACnetApps/Entity/ApWatchdogShutdownMethod.h"
 
@@ -176,8 +178,9 @@ int Database::getStructureFromAppPropertyID(int appProperty)
 
 bool Database::isSecretAppProperty(int appProperty)
 {
-	// A failed look-up counts as secret: a value is rather hidden than shown by mistake.
-	return lookup(1, true, "SELECT secret FROM ap_app_property WHERE id_ap_app_property=?",
+	// A failed look-up counts as secret: a value is rather hidden than shown by mistake. A parameter
+	// that is not in the catalogue keeps no secret.
+	return lookup(1, true, "SELECT coalesce((SELECT secret FROM ap_app_property WHERE id_ap_app_property=?), 0)",
 		__FILE__, __LINE__, appProperty) != 0;
 }
 
@@ -276,6 +279,33 @@ bool Database::getDoesPortExistUnderBACnetDevice(int port, int object)
 		"dv_device WHERE id_dv_bus IN (SELECT id_dv_bus FROM dv_bus WHERE id_dv_controller= (SELECT id_dv_controller "
 		"FROM bn_device WHERE id_bn_device= (SELECT id_bn_device FROM bn_device_object WHERE id_bn_device_object=?)))) LIMIT 1",
 		__FILE__, __LINE__, port, object);
+}
+
+bool Database::getDoesPortExistUnderController(int port, int controller)
+{
+	return exists("SELECT id_dv_port FROM dv_port WHERE id_dv_port=? AND id_dv_device IN (SELECT id_dv_device FROM "
+		"dv_device WHERE id_dv_bus IN (SELECT id_dv_bus FROM dv_bus WHERE id_dv_controller=?)) LIMIT 1",
+		__FILE__, __LINE__, port, controller);
+}
+
+int Database::getControllerOfBACnetDevice(int device)
+{
+	return lookup(NOT_FOUND, true, "SELECT id_dv_controller FROM bn_device WHERE id_bn_device=?", __FILE__, __LINE__,
+		device);
+}
+
+bool Database::getBACnetConfigObject(int object, ZT::BACnet::Entity::BnDeviceObject& row)
+{
+	int found = 0;
+	guarded(__FILE__, __LINE__, [&]
+	{
+		const SessionPtr session = mainSession();
+		EntityServer server(session.get());
+		server.extraWhere = ZT::BACnet::Entity::Names::ID_BN_DEVICE_OBJECT + "=?";
+		server.extraWhereValues.emplace_back(object);
+		found = ZT::Utility::Data::readRow(row, server);
+	});
+	return found > 0;
 }
 
 void Database::getPeripherialMBusDiscoverPayload(int discover, std::string& payload)

@@ -66,15 +66,6 @@ void PostHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTT
 	dispatchWrite(path, query, response);
 }
 
-bool PostHandler::write(const std::string& operation, std::string& path, std::string& query,
-	Poco::Net::HTTPServerResponse& response)
-{
-	if (operation != "insertAppConfigs")
-		return false;
-	insertAppConfigs(path, query, response);
-	return true;
-}
-
 void PostHandler::insertAuth(std::string& path, std::string&, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
@@ -167,6 +158,18 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 	response.set("Pragma", "no-cache");
 	response.setContentLength(static_cast<std::streamsize>(body.size()));
 	response.send() << body << std::flush;
+}
+
+bool PostHandler::write(const std::string& operation, std::string& path, std::string& query,
+	Poco::Net::HTTPServerResponse& response)
+{
+	if (operation == "insertBACnetConfigs")
+		insertBACnetConfigs(path, query, response);
+	else if (operation == "insertAppConfigs")
+		insertAppConfigs(path, query, response);
+	else
+		return false;
+	return true;
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -41,14 +41,14 @@ void PutHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTP
 bool PutHandler::write(const std::string& operation, std::string& path, std::string& query,
 	Poco::Net::HTTPServerResponse& response)
 {
-	if (operation == "updateAppConfigs")
-	{
+	if (operation == "updateBACnet")
+		updateBACnet(path, query, response);
+	else if (operation == "updateBACnetConfigs")
+		updateBACnetConfigs(path, query, response);
+	else if (operation == "updateAppConfigs")
 		updateAppConfigs(path, query, response);
-		return true;
-	}
-	if (operation != "updateBACnet")
+	else
 		return false;
-	updateBACnet(path, query, response);
 	return true;
 }
 

@@ -25,15 +25,18 @@ public:
 		/// DELETE /bacnetws/.auth/group-uuids/<uuid> removes that accepted group uuid (204 also
 		/// when there was none); every other path below ".auth" is answered error 8.
 
+	void deleteBACnetConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// DELETE below /bacnetws/bacnet-configs of one row by its key. A required object property is
+		/// never deleted; a trend-log object takes its log file with it.
+
 	void deleteAppConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 		/// DELETE of an instance, a property instance, a watchdog or a shut-down method below
 		/// /bacnetws/apps; deleting the software-watchdog step switches the daemon's watchdog off.
 
 protected:
-	bool write(const std::string& operation, std::string& path, std::string& query,
-		Poco::Net::HTTPServerResponse& response) override;
-
 	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
+		Poco::Net::HTTPServerResponse& response) override;
+	bool write(const std::string& operation, std::string& path, std::string& query,
 		Poco::Net::HTTPServerResponse& response) override;
 };
 
