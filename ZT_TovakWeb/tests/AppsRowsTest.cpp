@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -347,4 +349,44 @@ TEST_F(SoftwareWatchdogTest, AShutDownMethodOfTypeOneShowsAndSetsTheHeartbeatOfT
 	EXPECT_TRUE(TovakSystemPostHandlerHelper::isSoftwareWatchdogStorable(step));
 	EXPECT_TRUE(TovakSystemPostHandlerHelper::setLinuxSoftwareWatchdog(step));
 	EXPECT_EQ(SoftwareWatchdogUnit::read(), "15000ms");
+}
+
+TEST_F(AppsRowsTest, AnInstanceAndAWatchdogReadTheirChildRowsFromEitherFormat)
+{
+	// JSON: the values are typed by their own parameter and attached under the instance's key.
+	Ap::ApAppInstance instance(true);
+	RowWrapper::Keys keys;
+	ASSERT_TRUE(ApAppInstance::parseJSON(R"({"object-identifier":7,"app-identifier":900,"property-instances":{)"
+		R"("1":{"object-identifier":-5,"property-identifier":1002,"value":{"1":"3","2":"4"}},)"
+		R"("2":{"object-identifier":-6,"property-identifier":1001,"value":"9.5"}}})", instance, keys));
+	std::map<int, Ap::ApAppPropertyInstance>* values = instance.getApAppPropertyInstances();
+	ASSERT_NE(values, nullptr);
+	ASSERT_EQ(values->size(), 2u);
+	std::vector<std::string> stored;
+	for (const auto& value : *values)
+	{
+		EXPECT_EQ(value.second.getIdApAppInstance(), 7);
+		stored.push_back(text(value.second, Ap::ApAppPropertyInstance::_COL_VALUE));
+	}
+	EXPECT_NE(std::find(stored.begin(), stored.end(), "3|4"), stored.end());
+	EXPECT_NE(std::find(stored.begin(), stored.end(), "9.5"), stored.end());
+	ASSERT_EQ(keys.size(), 3u);
+	EXPECT_EQ(keys[0].clientKey, 7);
+	EXPECT_EQ(keys[1].clientKey, -5);
+	EXPECT_EQ(keys[2].clientKey, -6);
+
+	// XML, pretty-printed: each step is one child element, and the steps' attributes never reach the watchdog.
+	Ap::ApWatchdog watchdog(true);
+	keys.clear();
+	ASSERT_TRUE(ApWatchdog::parseXML("<Object name=\"3\">\n <Unsigned name=\"id-ap-watchdog\" value=\"3\"/>\n"
+		" <Composition name=\"shutdown-methods\">\n"
+		"  <Object name=\"-1\"><Unsigned name=\"type\" value=\"1\"/><String name=\"name\" value=\"step\"/></Object>\n"
+		"  <Object name=\"-2\"><Unsigned name=\"type\" value=\"5\"/></Object>\n"
+		" </Composition>\n <String name=\"name\" value=\"dog\"/>\n</Object>", watchdog, keys));
+	EXPECT_EQ(text(watchdog, Ap::ApWatchdog::_COL_NAME), "dog");
+	std::map<int, Ap::ApWatchdogShutdownMethod>* steps = watchdog.getApWatchdogShutdownMethods();
+	ASSERT_NE(steps, nullptr);
+	ASSERT_EQ(steps->size(), 2u);
+	for (const auto& step : *steps)
+		EXPECT_EQ(text(step.second, Ap::ApWatchdogShutdownMethod::_COL_ID_AP_WATCHDOG), "3");
 }

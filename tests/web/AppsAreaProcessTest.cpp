@@ -188,6 +188,27 @@ TEST(AppsAreaProcess, WritesStoreCheckedRowsAndEveryStoredSoftwareWatchdogStepRe
 	runCases(web, cases, token);
 	EXPECT_NE(system.dropIn().find("WatchdogSec=20000ms\n"), std::string::npos) << system.dropIn();
 
+	// Rows with their children: an instance with two parameter values (one a list), a watchdog with its steps, the
+	// software-watchdog step among them reaching the unit.
+	const std::vector<Case> nested = {
+		{"an instance with its values", false, post, "/bacnetws/apps/instances?alt=json", 200, R"({"old":"-3","new":")", "",
+			R"({"object-identifier":-2,"app-identifier":900,"name":"three","property-instances":{)"
+			R"("1":{"object-identifier":-3,"property-identifier":1001,"value":"12.5"},)"
+			R"("2":{"object-identifier":-4,"property-identifier":1002,"value":{"1":"4","2":"5","3":"6"}}}})"},
+		{"a child naming a stored row is refused", false, post, "/bacnetws/apps/instances?alt=json", 403, " 12 ", "",
+			R"({"app-identifier":900,"name":"four","property-instances":{"1":{"object-identifier":1001,"property-identifier":1001}}})"},
+		{"a watchdog with its steps in XML", false, post, "/bacnetws/apps/watchdogs", 200, "keys", "",
+			"<Object name=\"-1\">\n <Unsigned name=\"id-ap-watchdog\" value=\"-1\"/>\n"
+			" <Unsigned name=\"id-dv-controller\" value=\"2\"/>\n <String name=\"name\" value=\"second\"/>\n"
+			" <Composition name=\"shutdown-methods\">\n"
+			"  <Object name=\"-2\"><Unsigned name=\"order\" value=\"1\"/><Unsigned name=\"type\" value=\"1\"/>"
+			"<Unsigned name=\"heartbeat-ms\" value=\"15000\"/></Object>\n"
+			"  <Object name=\"-3\"><Unsigned name=\"order\" value=\"2\"/><Unsigned name=\"type\" value=\"5\"/></Object>\n"
+			" </Composition>\n</Object>"},
+	};
+	runCases(web, nested, token);
+	EXPECT_NE(system.dropIn().find("WatchdogSec=15000ms\n"), std::string::npos) << system.dropIn();
+
 	// One property of the type-1 step reaches the unit as well.
 	const std::vector<Case> more = {
 		{"the heartbeat alone", false, put, "/bacnetws/apps/watchdog-shutdown-methods/70/heartbeat-ms?alt=plain", 204, "",
@@ -207,18 +228,24 @@ TEST(AppsAreaProcess, WritesStoreCheckedRowsAndEveryStoredSoftwareWatchdogStepRe
 	EXPECT_NE(system.dropIn().find("WatchdogSec=0\n"), std::string::npos) << system.dropIn();
 	EXPECT_EQ(readFile(system.dir.file("lib/systemd/system/tovak.service")),
 		"[Service]\nExecStart=/usr/bin/Tovak\nWatchdogSec=30s\n");
-	EXPECT_EQ(readFile(system.dir.file("systemctl.log")), "daemon-reload\ndaemon-reload\ndaemon-reload\n");
+	EXPECT_EQ(readFile(system.dir.file("systemctl.log")), "daemon-reload\ndaemon-reload\ndaemon-reload\ndaemon-reload\n");
 
 	web.stop();
 	const auto query = [&](const std::string& sql) { return trimmed(web.home.query(sql)); };
 	EXPECT_EQ(query("SELECT group_concat(name || ':' || start_now, ',') FROM (SELECT * FROM ap_app_instance"
-		" WHERE id_ap_app = 900 ORDER BY id_ap_app_instance)"), "renamed:1,two:1");
+		" WHERE id_ap_app = 900 ORDER BY id_ap_app_instance)"), "renamed:1,two:1,three:0");
+	EXPECT_EQ(query("SELECT group_concat(p.id_ap_app_property || '=' || p.value, ',') FROM (SELECT * FROM"
+		" ap_app_property_instance ORDER BY id_ap_app_property) p JOIN ap_app_instance i"
+		" ON i.id_ap_app_instance = p.id_ap_app_instance WHERE i.name = 'three'"), "1001=12.5,1002=4|5|6");
+	EXPECT_EQ(query("SELECT group_concat(m.\"order\" || ':' || m.type || ':' || m.heartbeat_ms, ',') FROM"
+		" (SELECT * FROM ap_watchdog_shutdown_method ORDER BY \"order\") m JOIN ap_watchdog w"
+		" ON w.id_ap_watchdog = m.id_ap_watchdog WHERE w.name = 'second'"), "1:1:15000,2:5:0");
 	EXPECT_EQ(query("SELECT count(*) FROM ap_app_property_instance WHERE id_ap_app_property_instance = 1001"), "0");
 	EXPECT_EQ(query("SELECT group_concat(value, ',') FROM (SELECT value FROM ap_app_property_instance"
 		" WHERE id_ap_app_property_instance IN (1002, 1003) ORDER BY 1)"), "7|8,n3w-pass");
 	EXPECT_NE(query("SELECT value FROM ap_app_property_instance WHERE id_ap_app_property_instance = 1004"), "NULL");
 	EXPECT_EQ(query("SELECT group_concat(\"order\" || ':' || type || ':' || heartbeat_ms, ',') FROM"
-		" (SELECT * FROM ap_watchdog_shutdown_method ORDER BY \"order\")"), "2:3:1000,3:1:20000");
+		" (SELECT * FROM ap_watchdog_shutdown_method WHERE id_ap_watchdog = 60 ORDER BY \"order\")"), "2:3:1000,3:1:20000");
 }
 
 TEST(AppsAreaProcess, TheOneWireTreeIsListedByTheReaderRunWithoutAShell)
