@@ -28,7 +28,6 @@
 
 #include <iostream>
 #include <map>
-#include <sstream>
 
 namespace ZT {
 namespace TovakWeb {
@@ -104,34 +103,6 @@ namespace
 			}
 		}
 		return true;
-	}
-
-	/// The POST reply: the new row's location and the client's keys with the keys the database gave.
-	void sendCreated(Poco::Net::HTTPServerResponse& response, const std::string& host, const std::string& path,
-		const std::string& newKey, const Keys& relations, const Database::Keys& assigned)
-	{
-		std::ostringstream body;
-		body << "{\"keys\":[";
-		bool first = true;
-		for (const auto& relation : relations)
-		{
-			for (const auto& pair : assigned)
-			{
-				if (pair.temporaryKey != relation.serverKey)
-					continue;
-				body << (first ? "" : ",") << "{\"old\":\"" << relation.clientKey << "\",\"new\":\"" << pair.assignedKey
-					<< "\"}";
-				first = false;
-			}
-		}
-		body << "]}";
-		const std::string text = body.str();
-		response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
-		response.setContentType("application/json");
-		response.add("Access-Control-Expose-Headers", "Location");
-		response.set("Location", "//" + host + path + "/" + newKey);
-		response.setContentLength(static_cast<std::streamsize>(text.size()));
-		response.send() << text << std::flush;
 	}
 }
 
@@ -303,7 +274,7 @@ void PostHandler::insertAppConfigs(std::string& path, std::string&, Poco::Net::H
 	else if (!applied)
 		Errors::sendErrorWriteFailed(options, response);
 	else
-		sendCreated(response, requestHost, path, newKey, relations, assigned);
+		replyCreated(requestHost, path, newKey, relations, assigned, response);
 }
 
 void DeleteHandler::deleteAppConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
