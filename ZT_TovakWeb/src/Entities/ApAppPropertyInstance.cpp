@@ -10,10 +10,6 @@
 
 #include "ZT_BACnet/ValueContainer.h"
 
-#include "Poco/RemotingNG/JSONRPC/JSONParser.h"
-
-#include <sstream>
-
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
@@ -103,21 +99,10 @@ void ApAppPropertyInstance::setTypedValue(Row& row, const std::string& text, con
 		row.setValue(BaseHandlerHelper::encodePrimitiveValue(text));
 		return;
 	}
-	JSValue::Ptr value;
-	if (member)
-		value = JSValue::Ptr(const_cast<JSValue*>(member), true);
-	else
-	{
-		std::istringstream in(text);
-		Poco::RemotingNG::JSONRPC::JSONParser parser(in);
-		value = parser.parse();
-		if (value.isNull())
-			throw Poco::SyntaxException("no JSON value");
-	}
 	// A list of last uploads is merged with the one stored, so that its entries keep their order.
 	const std::string stored = dataType == DATATYPE_TREND_LOG_LAST_UPLOADED
 		? Database::getValueFromAppPropertyInstanceID(std::to_string(row.getPK())) : std::string();
-	row.setValue(BaseHandlerHelper::encodeComplexValue(value, dataType, structure, stored));
+	row.setValue(BaseHandlerHelper::encodeComplexValue(text, member, dataType, structure, stored));
 }
 
 bool ApAppPropertyInstance::propertyMapper(Row& row, const std::string& property, const std::string& text)

@@ -16,10 +16,6 @@
 #include "ZT_Utility/Data/EntityServer.h"
 #include "bacnet-stack/names.h"
 
-#include "Poco/RemotingNG/JSONRPC/JSONParser.h"
-
-#include <sstream>
-
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
@@ -182,16 +178,7 @@ namespace
 				propertyRow.setValue(BaseHandlerHelper::encodePrimitiveValue(text));
 			return;
 		}
-		JSValue::Ptr value;
-		if (member)
-			value = JSValue::Ptr(const_cast<JSValue*>(member), true);
-		else
-		{
-			std::istringstream in(text);
-			Poco::RemotingNG::JSONRPC::JSONParser parser(in);
-			value = parser.parse();
-		}
-		propertyRow.setValue(BaseHandlerHelper::encodeComplexValue(value, typing.dataType, typing.structure,
+		propertyRow.setValue(BaseHandlerHelper::encodeComplexValue(text, member, typing.dataType, typing.structure,
 			textOf(row, property.column)));
 	}
 

@@ -207,15 +207,8 @@ void PutHandler::updateAppConfigs(std::string& path, std::string& query, Poco::N
 	}
 	if (!written)
 		Errors::sendErrorWriteFailed(options, response);
-	else if (!options.readback)
-		Errors::sendNoContentMessage(options, response);
 	else
-	{
-		GetHandler reader;
-		reader.options = options;
-		prepareGetReply(options, response);
-		reader.apps(path, query, response);
-	}
+		replyWritten(response, [&](GetHandler& reader) { reader.apps(path, query, response); });
 }
 
 void PostHandler::insertAppConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)

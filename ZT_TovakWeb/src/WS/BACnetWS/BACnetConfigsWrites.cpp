@@ -299,15 +299,8 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 	}
 	if (outcome != Outcome::DONE)
 		answer(outcome, std::get<1>(check), options, response);
-	else if (!options.readback)
-		Errors::sendNoContentMessage(options, response);
 	else
-	{
-		GetHandler reader;
-		reader.options = options;
-		prepareGetReply(options, response);
-		reader.bacnetConfigs(path, query, response);
-	}
+		replyWritten(response, [&](GetHandler& reader) { reader.bacnetConfigs(path, query, response); });
 }
 
 void PostHandler::insertBACnetConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)

@@ -9,9 +9,13 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/MethodHandler.h"
 
+#include <functional>
+
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
+
+class GetHandler;
 
 class PutHandler: public MethodHandler
 	/// Answers the PUTs below ".auth" itself and every other PUT below /bacnetws through the write
@@ -41,6 +45,9 @@ public:
 
 private:
 	void readBackAuth(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+	void replyWritten(Poco::Net::HTTPServerResponse& response, const std::function<void(GetHandler&)>& readBack);
+		/// The reply to a write that succeeded: 204, or with the readback option the GET reply that readBack
+		/// writes through a GET handler with the request's options.
 
 protected:
 	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
