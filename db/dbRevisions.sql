@@ -1,4 +1,4 @@
-2026-12-19 15:00:00
+2026-12-20 15:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6473,3 +6473,8 @@ CREATE TABLE tk_cov_setting (
 );
 INSERT INTO tk_cov_setting (id_tk_cov_setting, callback_hosts, max_subscriptions, max_lifetime, expired_keep)
 	VALUES (1, '', 64, 86400, 3600);
+
+2026-12-20 15:00:00
+-- App parameters that hold a secret (an FTP password, a connection string carrying a device key): the web service
+-- never shows their values, it only takes new ones.
+ALTER TABLE ap_app_property ADD COLUMN secret INTEGER NOT NULL DEFAULT 0;

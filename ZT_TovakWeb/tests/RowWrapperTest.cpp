@@ -6,6 +6,10 @@
 #include "support/MarkupText.h"
 
 #include "ZT_TovakWeb/Entities/ApApp.h"
+#include "ZT_TovakWeb/Entities/ApAppInstance.h"
+#include "ZT_TovakWeb/Entities/ApAppPropertyInstance.h"
+#include "ZT_TovakWeb/Entities/ApWatchdog.h"
+#include "ZT_TovakWeb/Entities/ApWatchdogShutdownMethod.h"
 #include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
 #include "ZT_TovakWeb/Entities/BnDevice.h"
 #include "ZT_TovakWeb/Entities/BnDeviceObject.h"
@@ -120,6 +124,12 @@ void describedProperty(Entity& row)
 	static_cast<ZT::BACnet::Entity::BnDeviceObjectProperty&>(row).setIdBnPropertiesInObject(136);
 }
 
+/// A parameter value whose parameter the catalogue does not hold: the value is a plain text.
+void parameterOutsideTheCatalogue(Entity& row)
+{
+	row.setVar(ZT::Apps::Entity::ApAppPropertyInstance::_COL_ID_AP_APP_PROPERTY, 9, false);
+}
+
 // Row classes whose markup walks the table; the group uuid writes one element of its own and is
 // covered by its own test below.
 std::vector<Table> tables()
@@ -139,6 +149,11 @@ std::vector<Table> tables()
 		keyedTable<BnDeviceObject, ZT::BACnet::Entity::BnDeviceObject>("BnDeviceObject"),
 		keyedTable<BnDeviceObjectProperty, ZT::BACnet::Entity::BnDeviceObjectProperty>("BnDeviceObjectProperty",
 			describedProperty),
+		keyedTable<ApAppInstance, ZT::Apps::Entity::ApAppInstance>("ApAppInstance"),
+		keyedTable<ApAppPropertyInstance, ZT::Apps::Entity::ApAppPropertyInstance>("ApAppPropertyInstance",
+			parameterOutsideTheCatalogue),
+		keyedTable<ApWatchdog, ZT::Apps::Entity::ApWatchdog>("ApWatchdog"),
+		keyedTable<ApWatchdogShutdownMethod, ZT::Apps::Entity::ApWatchdogShutdownMethod>("ApWatchdogShutdownMethod"),
 	};
 }
 

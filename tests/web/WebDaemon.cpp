@@ -37,7 +37,8 @@ Result run(const std::vector<std::string>& args, const std::string& input)
 	return runCommand(args, input);
 }
 
-WebDaemon::WebDaemon(bool withIssuer, const std::vector<std::string>& args, const std::string& sql):
+WebDaemon::WebDaemon(bool withIssuer, const std::vector<std::string>& args, const std::string& sql,
+	const std::map<std::string, std::string>& environment):
 	httpPort(freePort()),
 	httpsPort(freePort())
 {
@@ -68,6 +69,8 @@ WebDaemon::WebDaemon(bool withIssuer, const std::vector<std::string>& args, cons
 		home.exec(sql);
 	home.environment["TOVAK_WEB_ROOT"] = webRoot;
 	home.environment["TOVAK_SCRIPTS"] = scripts;
+	for (const auto& variable : environment)
+		home.environment[variable.first] = variable.second;
 	daemon = home.start(args);
 	EXPECT_TRUE(daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << daemon->output();
 }

@@ -7,6 +7,7 @@
 #include "DaemonHome.h"
 #include "WebClient.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +34,10 @@ using Reply = HttpReply;
 class WebDaemon
 {
 public:
-	explicit WebDaemon(bool withIssuer, const std::vector<std::string>& args = {}, const std::string& sql = "");
-		///< sql runs on the database after the settings above, before the daemon starts.
+	explicit WebDaemon(bool withIssuer, const std::vector<std::string>& args = {}, const std::string& sql = "",
+		const std::map<std::string, std::string>& environment = {});
+		///< sql runs on the database after the settings above, before the daemon starts; environment is set
+		///< for the daemon over that of its home.
 	~WebDaemon();
 
 	/// Ends the daemon in order; its database (locked exclusively while it runs) can be read then.

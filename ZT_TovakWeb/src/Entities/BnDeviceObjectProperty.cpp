@@ -16,10 +16,6 @@
 #include "ZT_Utility/Data/EntityServer.h"
 #include "bacnet-stack/names.h"
 
-#include "Poco/RemotingNG/JSONRPC/JSONParser.h"
-
-#include <sstream>
-
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
@@ -165,6 +161,7 @@ namespace
 				propertyRow.setValue(BaseHandlerHelper::encodePrimitiveValue(text));
 			return;
 		}
+<<<<<<< HEAD
 		JSValue::Ptr value;
 		if (member)
 			value = JSValue::Ptr(const_cast<JSValue*>(member), true);
@@ -176,6 +173,10 @@ namespace
 		}
 		propertyRow.setValue(BaseHandlerHelper::encodeComplexValue(value, typing.dataType, typing.structure,
 			RowWrapper::textOf(row, property.column)));
+=======
+		propertyRow.setValue(BaseHandlerHelper::encodeComplexValue(text, member, typing.dataType, typing.structure,
+			textOf(row, property.column)));
+>>>>>>> h-apps30
 	}
 
 	const PropertyHook PROPERTY_IN_OBJECT{markupPropertyInObject, storePropertyInObject};

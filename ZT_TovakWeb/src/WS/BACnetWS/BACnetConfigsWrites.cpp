@@ -166,34 +166,6 @@ namespace
 		}
 	}
 
-	/// The reply to a POST that created rows: the new row's address and each key of the body with the
-	/// key the database gave it.
-	void replyCreated(const std::string& host, const std::string& path, const std::string& keyText,
-		const Relations& relations, const Database::Keys& assigned, Poco::Net::HTTPServerResponse& response)
-	{
-		std::ostringstream body;
-		body << "{\"keys\":[";
-		bool first = true;
-		for (const auto& relation : relations)
-		{
-			for (const auto& key : assigned)
-			{
-				if (key.temporaryKey != relation.serverKey)
-					continue;
-				body << (first ? "" : ",") << "{\"old\":\"" << relation.clientKey << "\",\"new\":\"" << key.assignedKey << "\"}";
-				first = false;
-			}
-		}
-		body << "]}";
-		const std::string text = body.str();
-		response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
-		response.setContentType("application/json");
-		response.add("Access-Control-Expose-Headers", "Location");
-		response.set("Location", "//" + host + path + "/" + keyText);
-		response.setContentLength(static_cast<std::streamsize>(text.size()));
-		response.send() << text << std::flush;
-	}
-
 	/// The reply to a POST of an object property that already exists: its key.
 	void replyExisting(const std::string& host, const std::string& path, const std::string& keyText,
 		Poco::Net::HTTPServerResponse& response)

@@ -27,6 +27,7 @@
 #include <Poco/Exception.h>
 #include <Poco/LocalDateTime.h>
 #include <Poco/NumberParser.h>
+#include <Poco/RemotingNG/JSONRPC/JSONParser.h>
 #include <Poco/RemotingNG/JSONRPC/JSValue.h>
 #include <Poco/String.h>
 #include <Poco/StringTokenizer.h>
@@ -629,6 +630,23 @@ template void BaseHandlerHelper::decodeVectorOfComplex(std::vector<BACnetRecipie
 template void BaseHandlerHelper::decodeVectorOfComplex(std::vector<BACnetTrendLogLastUploaded>&, int, std::string&);
 
 // Request values to the container
+
+ValueContainer BaseHandlerHelper::encodeComplexValue(const std::string& text, const JSValue* member, int dataType,
+	int structure, const std::string& storedText)
+{
+	JSValue::Ptr value;
+	if (member)
+		value = JSValue::Ptr(const_cast<JSValue*>(member), true);
+	else
+	{
+		std::istringstream in(text);
+		Poco::RemotingNG::JSONRPC::JSONParser parser(in);
+		value = parser.parse();
+		if (value.isNull())
+			throw Poco::SyntaxException("no JSON value");
+	}
+	return encodeComplexValue(value, dataType, structure, storedText);
+}
 
 ValueContainer BaseHandlerHelper::encodeComplexValue(const JSValue::Ptr& value, int dataType, int structure,
 	const std::string& storedText)

@@ -11,6 +11,7 @@
 #include "DatabaseSupport.h"
 
 #include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
+#include "ZT_TovakWeb/WS/BACnetWS/AppsAppProperty.h"
 #include "ZT_TovakWeb/Entities/LgLog.h"
 #include "ZT_TovakWeb/Entities/LgLogDef.h"
 #include "ZT_TovakWeb/Entities/LgLogParam.h"
@@ -488,29 +489,87 @@ void Database::getAllBACnetConfigObjectPropties(std::vector<Bn::BnDeviceObjectPr
 
 // Apps
 
-void Database::getAllApps(std::vector<Ap::ApApp>& rows)
+bool Database::getAllApps(std::vector<Ap::ApApp>& rows)
 {
-	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+	return listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
 }
 
-void Database::getAllAppInstances(std::vector<Ap::ApAppInstance>& rows, const std::string& filter)
+bool Database::getAllAppProperties(std::vector<AppsAppProperty>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, keyCondition(filter, APP_INSTANCE_KEYS), __FILE__, __LINE__);
+	rows.clear();
+	const bool read = guarded(__FILE__, __LINE__, [&]
+	{
+		const SessionPtr session = mainSession();
+		Poco::Data::Statement select(*session);
+		select << "SELECT p.id_ap_app_property,p.id_parent_property,parent.name,p.id_ap_app,a.name,p.id,"
+			"p.id_bn_datatype,d.name,p.id_bn_app_tag,tag.name,p.structure,p.name,p.description,p.default_value,"
+			"p.id_bn_eng_unit,e.shortcut,p.internal_use_only FROM ap_app_property p "
+			"JOIN ap_app a ON a.id_ap_app=p.id_ap_app "
+			"LEFT JOIN ap_app_property parent ON parent.id_ap_app_property=p.id_parent_property "
+			"LEFT JOIN bn_datatype d ON d.id_bn_datatype=p.id_bn_datatype "
+			"LEFT JOIN bn_datatype tag ON tag.id_bn_datatype=p.id_bn_app_tag "
+			"LEFT JOIN bn_eng_unit e ON e.id_bn_eng_unit=p.id_bn_eng_unit";
+		const std::vector<std::string> words = filterWords(filter);
+		if (words.size() == 3 && words[0] == "app-identifier" && words[1] == OPERATOR_EQUAL)
+		{
+			select << " WHERE p.id_ap_app=?";
+			bindAll(select, words[2]);
+		}
+		select << " ORDER BY p.id_ap_app_property";
+		Poco::Nullable<int> numbers[9];
+		Poco::Nullable<std::string> texts[8];
+		using Poco::Data::Keywords::into;
+		select, into(numbers[0]), into(numbers[1]), into(texts[0]), into(numbers[2]), into(texts[1]), into(numbers[3]),
+			into(numbers[4]), into(texts[2]), into(numbers[5]), into(texts[3]), into(numbers[6]), into(texts[4]),
+			into(texts[5]), into(texts[6]), into(numbers[7]), into(texts[7]), into(numbers[8]);
+		const auto number = [&](int i) { return numbers[i].isNull() ? 0 : numbers[i].value(); };
+		const auto text = [&](int i) { return texts[i].isNull() ? std::string() : texts[i].value(); };
+		forEachRow(select, [&]
+		{
+			AppsAppProperty node;
+			AppsAppProperty::Properties& p = node.properties;
+			p.objectIdentifier = number(0);
+			p.parentIdentifier = number(1);
+			p.parentName = text(0);
+			p.appIdentifier = number(2);
+			p.appName = text(1);
+			p.identifier = number(3);
+			p.datatypeIdentifier = number(4);
+			p.datatypeName = text(2);
+			p.appTagIdentifier = number(5);
+			p.appTagName = text(3);
+			p.structure = number(6);
+			p.name = text(4);
+			p.description = text(5);
+			p.defaultValue = text(6);
+			p.engUnitIdentifier = number(7);
+			p.engUnitName = text(7);
+			p.internalUseOnly = number(8);
+			rows.push_back(std::move(node));
+		});
+	});
+	rows.shrink_to_fit();
+	return read;
 }
 
-void Database::getAllAppPropertyInstances(std::vector<Ap::ApAppPropertyInstance>& rows, const std::string& filter)
+bool Database::getAllAppInstances(std::vector<Ap::ApAppInstance>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, keyCondition(filter, APP_PROPERTY_INSTANCE_KEYS), __FILE__, __LINE__);
+	return listRows(mainSession, rows, keyCondition(filter, APP_INSTANCE_KEYS), __FILE__, __LINE__);
 }
 
-void Database::getAllWatchdogs(std::vector<Ap::ApWatchdog>& rows, const std::string&)
+bool Database::getAllAppPropertyInstances(std::vector<Ap::ApAppPropertyInstance>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+	return listRows(mainSession, rows, keyCondition(filter, APP_PROPERTY_INSTANCE_KEYS), __FILE__, __LINE__);
 }
 
-void Database::getAllWatchdogMethods(std::vector<Ap::ApWatchdogShutdownMethod>& rows, const std::string&)
+bool Database::getAllWatchdogs(std::vector<Ap::ApWatchdog>& rows, const std::string&)
 {
-	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+	return listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+}
+
+bool Database::getAllWatchdogMethods(std::vector<Ap::ApWatchdogShutdownMethod>& rows, const std::string&)
+{
+	return listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
 }
 
 // System settings and logs

@@ -18,6 +18,9 @@
 
 #include "ZT_BACnet/Entity/BnDeviceObject.h"
 #include "ZT_BACnet/Entity/Names.h"
+#include "ZT_BACnetApps/Entity/ApAppPropertyInstance.h"
+#include "ZT_BACnetApps/Entity/ApWatchdogShutdownMethod.h"
+
 #include "ZT_Utility/Data/EntityRead.h"
 #include "ZT_Utility/Data/EntityServer.h"
 
@@ -171,6 +174,41 @@ int Database::getStructureFromAppPropertyID(int appProperty)
 {
 	return lookup(NOT_FOUND, true, "SELECT structure FROM ap_app_property WHERE id_ap_app_property=?",
 		__FILE__, __LINE__, appProperty);
+}
+
+bool Database::isSecretAppProperty(int appProperty)
+{
+	// A failed look-up counts as secret: a value is rather hidden than shown by mistake. A parameter
+	// that is not in the catalogue keeps no secret.
+	return lookup(1, true, "SELECT coalesce((SELECT secret FROM ap_app_property WHERE id_ap_app_property=?), 0)",
+		__FILE__, __LINE__, appProperty) != 0;
+}
+
+namespace {
+
+template <class Row>
+bool retrieveByKey(int key, Row& row, const char* file, int line)
+{
+	int found = 0;
+	guarded(file, line, [&]
+	{
+		const SessionPtr session = mainSession();
+		EntityServer server(session.get());
+		found = row.retrieve(key, server);
+	});
+	return found > 0;
+}
+
+} // namespace
+
+bool Database::getAppPropertyInstance(int key, ZT::Apps::Entity::ApAppPropertyInstance& row)
+{
+	return retrieveByKey(key, row, __FILE__, __LINE__);
+}
+
+bool Database::getWatchdogMethod(int key, ZT::Apps::Entity::ApWatchdogShutdownMethod& row)
+{
+	return retrieveByKey(key, row, __FILE__, __LINE__);
 }
 
 int Database::getBACnetDataTypeFromPeripheralXPropertyID(int xProperty)

@@ -37,9 +37,12 @@ void DeleteHandler::dispatch(std::string& path, std::string& query, Poco::Net::H
 bool DeleteHandler::write(const std::string& operation, std::string& path, std::string& query,
 	Poco::Net::HTTPServerResponse& response)
 {
-	if (operation != "deleteBACnetConfigs")
+	if (operation == "deleteBACnetConfigs")
+		deleteBACnetConfigs(path, query, response);
+	else if (operation == "deleteAppConfigs")
+		deleteAppConfigs(path, query, response);
+	else
 		return false;
-	deleteBACnetConfigs(path, query, response);
 	return true;
 }
 

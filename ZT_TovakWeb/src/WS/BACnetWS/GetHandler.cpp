@@ -4,12 +4,14 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
 
+#include "ZT_TovakWeb/WS/BACnetWS/AppsGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetLogBufferHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "ZT_TovakWeb/WS/BACnetWS/OWFSGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/SysdataHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
@@ -18,6 +20,7 @@
 #include <Poco/String.h>
 
 #include <tuple>
+#include <utility>
 
 namespace ZT {
 namespace TovakWeb {
@@ -57,10 +60,13 @@ namespace
 		{"properties-in-object-type", "markupPropertyInObjectTypeBody"}, {"object-names", "markupObjectNamesBody"},
 		{"device-max-active-requests", "markupDeviceMaxActiveRequestsBody"},
 	};
-	const char* const APP_READERS[][2] = {
-		{"apps", "markupAppBody"}, {"properties", "markupAppPropertyBody"}, {"instances", "markupAppInstanceBody"},
-		{"property-instances", "markupAppPropertyInstanceBody"}, {"watchdogs", "markupWatchdogBody"},
-		{"watchdog-shutdown-methods", "markupWatchdogShutdownMethodBody"},
+	using AppBody = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&, const std::string&);
+	const std::pair<const char*, AppBody> APP_BODIES[] = {
+		{"apps", &AppsGetHandlerHelper::markupAppBody}, {"properties", &AppsGetHandlerHelper::markupAppPropertyBody},
+		{"instances", &AppsGetHandlerHelper::markupAppInstanceBody},
+		{"property-instances", &AppsGetHandlerHelper::markupAppPropertyInstanceBody},
+		{"watchdogs", &AppsGetHandlerHelper::markupWatchdogBody},
+		{"watchdog-shutdown-methods", &AppsGetHandlerHelper::markupWatchdogShutdownMethodBody},
 	};
 	const char* const REPORT_READERS[][2] = {
 		{"config-reports", "markupConfigReportBody"}, {"config-rows", "markupConfigRowBody"},
@@ -440,7 +446,24 @@ void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPS
 
 void GetHandler::apps(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	collectionArea(segments(path), response, "markupApps", APP_READERS, countOf(APP_READERS));
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 2)
+	{
+		if (!refusePlain(response) && !AppsGetHandlerHelper::markupApps(options, response))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	for (const auto& body : APP_BODIES)
+	{
+		if (pieces[2] != body.first)
+			continue;
+		if (segment(pieces, 4).empty() && refusePlain(response))
+			return;
+		if (!body.second(options, response, segment(pieces, 3), segment(pieces, 4)))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	Errors::sendDataNotFound(options, response);
 }
 
 void GetHandler::reports(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
@@ -533,10 +556,18 @@ void GetHandler::ntp(std::string& path, std::string&, Poco::Net::HTTPServerRespo
 		Errors::sendDataNotFound(options, response);
 }
 
-void GetHandler::owfs(std::string&, std::string&, Poco::Net::HTTPServerResponse& response)
+void GetHandler::owfs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	if (!refusePlain(response))
-		reader(response, "markupOWFS");
+	if (refusePlain(response))
+		return;
+	const std::vector<std::string> pieces = segments(path);
+	std::string entry;
+	for (std::size_t i = 2; i < pieces.size(); ++i)
+		entry += "/" + pieces[i];
+	const bool written = entry.empty() ? OWFSGetHandlerHelper::markupOWFS(options, response)
+		: OWFSGetHandlerHelper::markupOWFS(options, response, entry);
+	if (!written)
+		Errors::sendDataNotFound(options, response);
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

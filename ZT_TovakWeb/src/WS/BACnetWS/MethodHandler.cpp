@@ -13,6 +13,7 @@
 #include <Poco/URI.h>
 
 #include <iostream>
+#include <sstream>
 
 namespace ZT {
 namespace TovakWeb {
@@ -255,6 +256,33 @@ void MethodHandler::dispatchWrite(std::string& path, std::string& query, Poco::N
 bool MethodHandler::write(const std::string&, std::string&, std::string&, Poco::Net::HTTPServerResponse&)
 {
 	return false;
+}
+
+void MethodHandler::replyCreated(const std::string& host, const std::string& path, const std::string& keyText,
+	const std::vector<BaseHandlerHelper::ClientServerKeyRelation>& relations,
+	const std::vector<ZT::Utility::Data::DataAutoIncrement>& assigned, Poco::Net::HTTPServerResponse& response)
+{
+	std::ostringstream body;
+	body << "{\"keys\":[";
+	bool first = true;
+	for (const auto& relation : relations)
+	{
+		for (const auto& key : assigned)
+		{
+			if (key.temporaryKey != relation.serverKey)
+				continue;
+			body << (first ? "" : ",") << "{\"old\":\"" << relation.clientKey << "\",\"new\":\"" << key.assignedKey << "\"}";
+			first = false;
+		}
+	}
+	body << "]}";
+	const std::string text = body.str();
+	response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
+	response.setContentType("application/json");
+	response.add("Access-Control-Expose-Headers", "Location");
+	response.set("Location", "//" + host + path + "/" + keyText);
+	response.setContentLength(static_cast<std::streamsize>(text.size()));
+	response.send() << text << std::flush;
 }
 
 void MethodHandler::rewriteShortBACnetPath(std::string& path, const std::string& segment)

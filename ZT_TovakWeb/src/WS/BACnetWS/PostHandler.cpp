@@ -163,9 +163,12 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 bool PostHandler::write(const std::string& operation, std::string& path, std::string& query,
 	Poco::Net::HTTPServerResponse& response)
 {
-	if (operation != "insertBACnetConfigs")
+	if (operation == "insertBACnetConfigs")
+		insertBACnetConfigs(path, query, response);
+	else if (operation == "insertAppConfigs")
+		insertAppConfigs(path, query, response);
+	else
 		return false;
-	insertBACnetConfigs(path, query, response);
 	return true;
 }
 

@@ -4,6 +4,10 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
 
+#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemPostHandlerHelper.h"
+#include "ZT_TovakWeb/WS/SoftwareWatchdogUnit.h"
+#include "ZT_BACnetApps/Entity/ApWatchdogShutdownMethod.h"
+
 #include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Auth.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
@@ -193,6 +197,20 @@ bool TovakSystemGetHandlerHelper::markupAuthGroupIds(const Options& options, Poc
 		writer.closeOpenMarkup();
 	});
 	return true;
+}
+
+void TovakSystemGetHandlerHelper::getLinuxSoftwareWatchdog(ZT::Apps::Entity::ApWatchdogShutdownMethod& row)
+{
+	using Method = ZT::Apps::Entity::ApWatchdogShutdownMethod;
+	const Poco::Nullable<int> type = row.getNullableVar<int>(Method::_COL_TYPE);
+	if (type.isNull())
+		throw Poco::InvalidAccessException("Can not convert empty value.");
+	if (type.value() != TovakSystemPostHandlerHelper::SOFTWARE_WATCHDOG_TYPE)
+		return;
+	const std::string setting = SoftwareWatchdogUnit::read();
+	int milliseconds = 0;
+	if (setting.empty() || SoftwareWatchdogUnit::toMilliseconds(setting, milliseconds))
+		row.setVar(Method::_COL_HEARTBEAT_MS, milliseconds, true);
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

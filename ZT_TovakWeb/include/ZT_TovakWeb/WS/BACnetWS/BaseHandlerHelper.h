@@ -160,6 +160,11 @@ public:
 	static ZT::BACnet::ValueContainer encodePrimitiveValue(const std::string& text);
 		/// A container holding the text as one CharacterString: primitive values are stored as given.
 
+	static ZT::BACnet::ValueContainer encodeComplexValue(const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member, int dataType, int structure, const std::string& storedText);
+		/// encodeComplexValue() of a request value as a row's writer gets it: the JSON member of a JSON body
+		/// as it is, else the JSON document that the text holds (Poco::SyntaxException when it holds none).
+
 	static ZT::BACnet::ValueContainer encodeComplexValue(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value,
 		int dataType, int structure, const std::string& storedText);
 		/// The container of a request value of a constructed data type (structure 0 or less: one record

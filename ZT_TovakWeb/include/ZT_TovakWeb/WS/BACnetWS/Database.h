@@ -67,6 +67,9 @@ class ApWatchdogShutdownMethod;
 } // namespace Entity
 } // namespace Apps
 namespace TovakWeb {
+namespace BACnetWS {
+struct AppsAppProperty;
+} // namespace BACnetWS
 namespace Entity {
 class BnDeviceMaxActiveRequests;
 class LgLog;
@@ -320,6 +323,12 @@ public:
 	static int getManagedInternallyFromBACnetPropertyID(int property);
 	static int getBACnetDataTypeFromAppPropertyID(int appProperty);
 	static int getStructureFromAppPropertyID(int appProperty);
+	static bool isSecretAppProperty(int appProperty);
+	static bool getAppPropertyInstance(int key, ZT::Apps::Entity::ApAppPropertyInstance& row);
+	static bool getWatchdogMethod(int key, ZT::Apps::Entity::ApWatchdogShutdownMethod& row);
+		/// Reads the stored row with the key into row; false when there is none or the read failed (logged).
+		/// True when the app property holds a secret (a password, a key): its values are never shown. True
+		/// also when the look-up fails; false for a key that names no app property.
 	static int getBACnetDataTypeFromPeripheralXPropertyID(int xProperty);
 	static int getStructureFromPeripheralXPropertyID(int xProperty);
 	static int getBitStringSize(int dataType);
@@ -424,14 +433,19 @@ public:
 		/// another port; unbound properties do not match), property-in-object-type-identifier,
 		/// poll-rate, property-identifier, value. Rows come ordered by property type.
 
-	static void getAllApps(std::vector<ZT::Apps::Entity::ApApp>& rows);
-	static void getAllAppInstances(std::vector<ZT::Apps::Entity::ApAppInstance>& rows, const std::string& filter);
+	// The lists of the apps area give false when the read failed (logged), so that a failure is
+	// answered as one and not as an empty table.
+	static bool getAllApps(std::vector<ZT::Apps::Entity::ApApp>& rows);
+	static bool getAllAppProperties(std::vector<AppsAppProperty>& rows, const std::string& filter);
+		/// The app-property catalogue with the names of the rows each entry refers to; a reference
+		/// without its row gives 0 and an empty name. Keys: app-identifier.
+	static bool getAllAppInstances(std::vector<ZT::Apps::Entity::ApAppInstance>& rows, const std::string& filter);
 		/// Keys: app-identifier, controller-identifier, instance-nr, start-at-startup, start-now.
-	static void getAllAppPropertyInstances(std::vector<ZT::Apps::Entity::ApAppPropertyInstance>& rows,
+	static bool getAllAppPropertyInstances(std::vector<ZT::Apps::Entity::ApAppPropertyInstance>& rows,
 		const std::string& filter);
 		/// Keys: app-identifier (the app instance), property-identifier.
-	static void getAllWatchdogs(std::vector<ZT::Apps::Entity::ApWatchdog>& rows, const std::string& filter);
-	static void getAllWatchdogMethods(std::vector<ZT::Apps::Entity::ApWatchdogShutdownMethod>& rows,
+	static bool getAllWatchdogs(std::vector<ZT::Apps::Entity::ApWatchdog>& rows, const std::string& filter);
+	static bool getAllWatchdogMethods(std::vector<ZT::Apps::Entity::ApWatchdogShutdownMethod>& rows,
 		const std::string& filter);
 		/// The filter is ignored.
 

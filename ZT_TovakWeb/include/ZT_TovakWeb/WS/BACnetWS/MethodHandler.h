@@ -7,7 +7,9 @@
 #ifndef ZT_TovakWeb_MethodHandler_INCLUDED
 #define ZT_TovakWeb_MethodHandler_INCLUDED
 
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Options.h"
+#include "ZT_Utility/Data/DataAutoIncrement.h"
 
 #include <Poco/Net/HTTPRequestHandler.h>
 #include <Poco/Net/HTTPServerRequest.h>
@@ -94,6 +96,12 @@ protected:
 
 	std::string requestOwner;
 		/// Who a request under ".subs" comes from (COVHandlerHelper::ownerOf).
+
+	static void replyCreated(const std::string& host, const std::string& path, const std::string& keyText,
+		const std::vector<BaseHandlerHelper::ClientServerKeyRelation>& relations,
+		const std::vector<ZT::Utility::Data::DataAutoIncrement>& assigned, Poco::Net::HTTPServerResponse& response);
+		/// The reply to a POST that created rows: 200 with the new row's address as Location and, as JSON,
+		/// each key of the body with the key the database gave it ({"keys":[{"old":...,"new":...}]}).
 
 	static void rewriteShortBACnetPath(std::string& path, const std::string& segment);
 		/// ".blt" becomes ".bacnet/.local/.this", ".bltd" ".bacnet/.local/.this/.device".

@@ -32,6 +32,10 @@ public:
 		/// transaction, answered with the pairs of the body's keys and the keys the database gave. The
 		/// ports of every property in the body are checked first.
 
+	void insertAppConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// POST of an instance (with its property instances), a property instance, a watchdog (with its
+		/// shut-down methods) or a shut-down method below /bacnetws/apps: 200 with the new keys.
+
 private:
 	void issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response);
 	void insertAuthGroupUuid(Poco::Net::HTTPServerResponse& response);

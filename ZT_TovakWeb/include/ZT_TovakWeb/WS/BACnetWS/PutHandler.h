@@ -38,8 +38,16 @@ public:
 		/// request limit, named by its key. A key that no row has is a failed write; a port of an object
 		/// property must be allowed for it and lie under its device's controller.
 
+	void updateAppConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// PUT of a row or one property below /bacnetws/apps (apps, instances, property-instances,
+		/// watchdogs, watchdog-shutdown-methods): 204, or with readback the GET rendering of the path. A
+		/// software-watchdog step that is stored also sets the daemon's unit.
+
 private:
 	void readBackAuth(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+	void replyWritten(Poco::Net::HTTPServerResponse& response, const std::function<void(GetHandler&)>& readBack);
+		/// The reply to a write that succeeded: 204, or with the readback option the GET reply that readBack
+		/// writes through a GET handler with the request's options.
 
 protected:
 	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,

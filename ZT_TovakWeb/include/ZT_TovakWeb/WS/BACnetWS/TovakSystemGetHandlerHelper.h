@@ -16,6 +16,10 @@
 #include <vector>
 
 namespace ZT {
+namespace Apps {
+namespace Entity {
+class ApWatchdogShutdownMethod;
+} } // namespace Apps::Entity
 namespace TovakWeb {
 namespace BACnetWS {
 
@@ -57,6 +61,12 @@ public:
 	bool markupAuthGroupIds(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& uuid);
 		/// The list of accepted group uuids (uuid empty), or the one of that uuid; false, with
 		/// nothing written, when there is no such uuid.
+
+	static void getLinuxSoftwareWatchdog(ZT::Apps::Entity::ApWatchdogShutdownMethod& row);
+		/// For a software-watchdog row (type 1): replaces the heartbeat by the WatchdogSec in force for the
+		/// daemon's unit, in milliseconds (0 when none is set), marked changed and not saved. A setting that
+		/// is no time span leaves the row as it was; rows of other types are left alone. Throws
+		/// Poco::InvalidAccessException "Can not convert empty value." for a row without type.
 };
 
 } } } // namespace ZT::TovakWeb::BACnetWS

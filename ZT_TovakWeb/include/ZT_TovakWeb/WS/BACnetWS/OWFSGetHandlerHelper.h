@@ -1,0 +1,50 @@
+//
+// OWFSGetHandlerHelper.h
+//
+// The read body of the owfs area.
+//
+
+#ifndef ZT_TovakWeb_OWFSGetHandlerHelper_INCLUDED
+#define ZT_TovakWeb_OWFSGetHandlerHelper_INCLUDED
+
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/OWFS.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
+
+#include <Poco/Net/HTTPServerResponse.h>
+
+#include <string>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+class OWFSGetHandlerHelper: public BaseHandlerHelper
+	/// Lists the 1-Wire file system through the OWFS reader READER (below the system root of SystemFiles),
+	/// run once per request as a program with the entry path as its only argument, never through a
+	/// shell. Every trimmed, non-empty line of its standard output is one listed entry; a reader that
+	/// fails or prints nothing gives an empty listing.
+{
+public:
+	static const char* const READER;
+		/// "/opt/owfs/bin/owget".
+
+	OWFSGetHandlerHelper();
+	~OWFSGetHandlerHelper() override;
+
+	static bool getOWFS(OWFS& node);
+		/// The top level into the node's children. Always true.
+	static bool getOWFS(OWFS& node, const std::string& path);
+		/// The listing of the path into the node's children. Always true.
+	static void getInnerOWFS(OWFS& node);
+		/// The listing of the entry that the node's name gives into its children.
+
+	static bool markupOWFS(const Options& options, Poco::Net::HTTPServerResponse& response);
+		/// GET /bacnetws/owfs. Always true.
+	static bool markupOWFS(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& path);
+		/// GET /bacnetws/owfs/<path>, the path with a "/" before each segment. Always true.
+};
+
+} } } // namespace ZT::TovakWeb::BACnetWS
+
+#endif // ZT_TovakWeb_OWFSGetHandlerHelper_INCLUDED

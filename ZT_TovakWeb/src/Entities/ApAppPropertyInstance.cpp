@@ -1,0 +1,133 @@
+//
+// ApAppPropertyInstance.cpp
+//
+
+#include "ZT_TovakWeb/Entities/ApAppPropertyInstance.h"
+
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+#include "ZT_BACnet/ValueContainer.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+using Row = ZT::Apps::Entity::ApAppPropertyInstance;
+using ZT::TovakWeb::BACnetWS::BaseHandlerHelper;
+using ZT::TovakWeb::BACnetWS::Database;
+using Poco::RemotingNG::JSONRPC::JSValue;
+using ZT::BACnet::WS::MarkupFactory;
+
+namespace
+{
+	const int ERROR_VALUE_NOT_READABLE = 41;
+	const int DATATYPE_TREND_LOG_LAST_UPLOADED = 3513;
+
+	/// The value through the codec of its parameter's data type, or hidden when the parameter is secret.
+	void markupValue(const PropertyDescriptor& property, const ZT::Utility::Data::Entity& row, MarkupFactory& factory,
+		bool top)
+	{
+		const int parameter = static_cast<const Row&>(row).getIdApAppProperty();
+		if (Database::isSecretAppProperty(parameter))
+		{
+			factory.markup(property.baseType, property.name, std::string(), true, false, BACNET_DT_NULL, top, std::string(),
+				ERROR_VALUE_NOT_READABLE);
+			return;
+		}
+		const Poco::Nullable<std::string> stored = row.getNullableVar<std::string>(property.column);
+		if (stored.isNull())
+		{
+			RowWrapper::markupNull(property, factory, top);
+			return;
+		}
+		std::string text = stored.value();
+		BaseHandlerHelper::decodeValue(factory, text, Database::getBACnetDataTypeFromAppPropertyID(parameter),
+			Database::getStructureFromAppPropertyID(parameter), top);
+	}
+
+	void storeValue(const PropertyDescriptor&, ZT::Utility::Data::Entity& row, const std::string& text,
+		const JSValue* member)
+	{
+		ApAppPropertyInstance::setTypedValue(static_cast<Row&>(row), text, member);
+	}
+
+	const PropertyHook VALUE{markupValue, storeValue};
+}
+
+ApAppPropertyInstance::ApAppPropertyInstance():
+	Row(false)
+{
+}
+
+ApAppPropertyInstance::~ApAppPropertyInstance() = default;
+
+const RowDescriptor& ApAppPropertyInstance::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_AP_APP_PROPERTY_INSTANCE}, nullptr, -1,
+		C::OBJECT_4242_APPS_APP_PROPERTY_INSTANCE, nullptr,
+		{
+			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_AP_APP_PROPERTY_INSTANCE, P::SHOWN_INT, P::READ_KEY,
+				P::USE_BODIES, nullptr, false},
+			{C::PROPERTY_APP_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_AP_APP_INSTANCE, P::SHOWN_INT, P::READ_INT_GROUPED,
+				P::USE_ALL, C::URL_APPS_INSTANCES, false},
+			{C::PROPERTY_PROPERTY_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_AP_APP_PROPERTY, P::SHOWN_INT, P::READ_INT_GROUPED,
+				P::USE_ALL, C::URL_APPS_PROPERTIES, false},
+			{C::PROPERTY_VALUE, M::BASE_STRING, _COL_VALUE, P::SHOWN_TEXT, P::READ_NOT, P::USE_ALL | P::USE_XML_LAST, nullptr,
+				false, &VALUE},
+		},
+		{}, &RowWrapper::APPS_AND_BACNET};
+	return table;
+}
+
+void ApAppPropertyInstance::markup(MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+void ApAppPropertyInstance::setTypedValue(Row& row, const std::string& text, const JSValue* member)
+{
+	const int parameter = row.getIdApAppProperty();
+	const int dataType = Database::getBACnetDataTypeFromAppPropertyID(parameter);
+	const int structure = Database::getStructureFromAppPropertyID(parameter);
+	if (!BaseHandlerHelper::isDataTypeImplemented(dataType) && structure < 1)
+	{
+		row.setValue(BaseHandlerHelper::encodePrimitiveValue(text));
+		return;
+	}
+	// A list of last uploads is merged with the one stored, so that its entries keep their order.
+	const std::string stored = dataType == DATATYPE_TREND_LOG_LAST_UPLOADED
+		? Database::getValueFromAppPropertyInstanceID(std::to_string(row.getPK())) : std::string();
+	row.setValue(BaseHandlerHelper::encodeComplexValue(text, member, dataType, structure, stored));
+}
+
+bool ApAppPropertyInstance::propertyMapper(Row& row, const std::string& property, const std::string& text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
+}
+
+bool ApAppPropertyInstance::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool ApAppPropertyInstance::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool ApAppPropertyInstance::parseJSON(Poco::AutoPtr<JSValue> value, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
+}
+
+bool ApAppPropertyInstance::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
+}
+
+} } } // namespace ZT::TovakWeb::Entity

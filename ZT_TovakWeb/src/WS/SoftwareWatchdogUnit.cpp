@@ -1,0 +1,128 @@
+//
+// SoftwareWatchdogUnit.cpp
+//
+
+#include "ZT_TovakWeb/WS/SoftwareWatchdogUnit.h"
+
+#include "ZT_TovakWeb/WS/FileTransaction.h"
+#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
+
+#include <Poco/Exception.h>
+#include <Poco/File.h>
+#include <Poco/String.h>
+
+#include <cctype>
+#include <climits>
+#include <sstream>
+
+namespace ZT {
+namespace TovakWeb {
+
+const char* const SoftwareWatchdogUnit::UNIT_FILE = "/lib/systemd/system/tovak.service";
+const char* const SoftwareWatchdogUnit::DROP_IN_FILE = "/etc/systemd/system/tovak.service.d/watchdog.conf";
+const int SoftwareWatchdogUnit::MAX_HEARTBEAT_MS = 86400000;
+
+namespace
+{
+	const std::string KEY("WatchdogSec=");
+
+	/// The value of the last active WatchdogSec line of the file; false when it has none or cannot be read.
+	bool settingOf(const std::string& path, std::string& value)
+	{
+		if (!Poco::File(path).exists())
+			return false;
+		std::string text;
+		if (!SystemFiles::readText(path, text, __FILE__))
+			return false;
+		std::istringstream lines(text);
+		std::string line;
+		bool found = false;
+		while (std::getline(lines, line))
+		{
+			const std::string trimmed = Poco::trim(line);
+			if (trimmed.compare(0, KEY.size(), KEY) == 0)
+			{
+				value = Poco::trim(trimmed.substr(KEY.size()));
+				found = true;
+			}
+		}
+		return found;
+	}
+}
+
+std::string SoftwareWatchdogUnit::read()
+{
+	std::string value;
+	if (settingOf(SystemFiles::path(DROP_IN_FILE), value) || settingOf(SystemFiles::path(UNIT_FILE), value))
+		return value;
+	return std::string();
+}
+
+bool SoftwareWatchdogUnit::isTimeSpan(const std::string& text)
+{
+	std::size_t i = 0;
+	while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+		++i;
+	if (i == 0)
+		return false;
+	for (; i < text.size(); ++i)
+	{
+		if (text[i] < 'a' || text[i] > 'z')
+			return false;
+	}
+	return true;
+}
+
+bool SoftwareWatchdogUnit::toMilliseconds(const std::string& text, int& milliseconds)
+{
+	if (!isTimeSpan(text))
+		return false;
+	std::size_t digits = 0;
+	while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
+		++digits;
+	const std::string unit = text.substr(digits);
+	long long factor = 0;
+	long long divisor = 1;
+	if (unit.empty() || unit == "s" || unit == "sec")
+		factor = 1000;
+	else if (unit == "ms")
+		factor = 1;
+	else if (unit == "us")
+		factor = 1, divisor = 1000;
+	else if (unit == "m" || unit == "min")
+		factor = 60000;
+	else if (unit == "h" || unit == "hr")
+		factor = 3600000;
+	else
+		return false;
+	if (digits > 12)
+		return false;
+	const long long value = std::stoll(text.substr(0, digits)) * factor / divisor;
+	if (value > INT_MAX)
+		return false;
+	milliseconds = static_cast<int>(value);
+	return true;
+}
+
+void SoftwareWatchdogUnit::write(const std::string& text)
+{
+	if (!isTimeSpan(text))
+		throw Poco::InvalidArgumentException("not a time span", text);
+	{
+		Poco::Mutex::ScopedLock lock(SystemFiles::lock());
+		FileTransaction::writeFile(SystemFiles::path(DROP_IN_FILE),
+			"# The software watchdog of the daemon, set through its web service.\n[Service]\n" + KEY + text + "\n");
+	}
+	std::string output;
+	TulLinuxCommandsNetwork().runProgram({"systemctl", "daemon-reload"}, output);
+}
+
+void SoftwareWatchdogUnit::writeHeartbeat(int milliseconds)
+{
+	if (milliseconds < 0 || milliseconds > MAX_HEARTBEAT_MS)
+		throw Poco::InvalidArgumentException("heartbeat out of range", std::to_string(milliseconds));
+	write(milliseconds == 0 ? std::string("0") : std::to_string(milliseconds) + "ms");
+}
+
+} } // namespace ZT::TovakWeb

@@ -1,0 +1,274 @@
+// The apps area served by the running daemon: the catalogue, the instances, the typed and the secret parameter
+// values, the watchdog and its shut-down methods read in XML, JSON and plain and written by PUT, POST and
+// DELETE, with sqlite3 reading what the database holds; the daemon's systemd software watchdog through its unit
+// below a temporary system root and a recording systemctl first on PATH; and the 1-Wire browser running
+// Debian's owget against a real owserver.
+
+#include "WebDaemon.h"
+
+#include "OwServer.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <Poco/File.h>
+
+#include <cstdlib>
+#include <map>
+
+using ZT::Test::Case;
+using ZT::Test::Reply;
+using ZT::Test::Result;
+using ZT::Test::WebDaemon;
+using ZT::Test::readFile;
+using ZT::Test::run;
+using ZT::Test::runCases;
+
+namespace {
+
+const char* const SEED =
+	"INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name, description) VALUES (900, 4242, 7, 2, 'pusher', 'up');"
+	"INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id_parent_property, id, id_bn_datatype, id_bn_app_tag,"
+	" structure, name, description, default_value, secret) VALUES"
+	" (1001, 900, 1001, 1, 4, 4, 0, 'interval', 'a < b & \"c\"', '15', 0),"
+	" (1002, 900, 1002, 2, 2, 2, 1, 'channels', '', '', 0),"
+	" (1003, 900, 1003, 3, 7, 7, 0, 'password', '', '', 1),"
+	" (1004, 900, 1004, 4, 3513, 3513, 1, 'uploaded', '', '', 0);"
+	"INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, id_dv_controller, instance_nr, name, start_at_startup,"
+	" start_now) VALUES (950, 900, 1, 1, 'one', 1, 0);"
+	"INSERT INTO ap_app_property_instance (id_ap_app_property_instance, id_ap_app_instance, id_ap_app_property, value)"
+	" VALUES (1001, 950, 1001, '21.5'), (1002, 950, 1002, '1|2|3'), (1003, 950, 1003, 'ftp-pass'),"
+	" (1004, 950, 1004, 'NULL');"
+	"INSERT INTO ap_watchdog (id_ap_watchdog, id_dv_controller, active, name, description) VALUES (60, 1, 0, 'wd', '');"
+	"INSERT INTO ap_watchdog_shutdown_method (id_ap_watchdog_shutdown_method, id_ap_watchdog, \"order\", type,"
+	" heartbeat_ms) VALUES (70, 60, 1, 1, 5000), (71, 60, 2, 3, 1000);";
+
+std::string trimmed(std::string text)
+{
+	while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+		text.pop_back();
+	return text;
+}
+
+std::string jq(const std::string& document, const std::string& filter)
+{
+	const Result result = run({"jq", "-c", filter}, document);
+	return result.exitCode == 0 ? trimmed(result.out) : "jq failed: " + result.err + document;
+}
+
+/// A system root for the daemon (TOVAK_SYSTEM_ROOT) with the daemon's unit, and a bin directory first on PATH whose
+/// systemctl records its arguments; PATH is set in this process before the daemon's home copies it.
+class SystemRoot
+{
+public:
+	SystemRoot()
+	{
+		run({"mkdir", "-p", dir.path() + "/lib/systemd/system", dir.path() + "/bin", dir.path() + "/opt/owfs/bin"});
+		dir.write("lib/systemd/system/tovak.service", "[Service]\nExecStart=/usr/bin/Tovak\nWatchdogSec=30s\n");
+		script("bin/systemctl", "echo \"$@\" >> " + dir.file("systemctl.log"));
+		_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+		::setenv("PATH", (dir.path() + "/bin:" + _path).c_str(), 1);
+	}
+
+	~SystemRoot()
+	{
+		::setenv("PATH", _path.c_str(), 1);
+	}
+
+	/// What the daemon is started with.
+	std::map<std::string, std::string> environment() const
+	{
+		return {{"TOVAK_SYSTEM_ROOT", dir.path()}};
+	}
+
+	void script(const std::string& name, const std::string& body) const
+	{
+		dir.write(name, "#!/bin/sh\n" + body + "\n");
+		Poco::File(dir.file(name)).setExecutable(true);
+	}
+
+	std::string dropIn() const
+	{
+		return readFile(dir.file("etc/systemd/system/tovak.service.d/watchdog.conf"));
+	}
+
+	ZT::Test::TempDir dir;
+
+private:
+	std::string _path;
+};
+
+} // namespace
+
+TEST(AppsAreaProcess, TheAreaIsReadAsCollectionsRowsAndPropertiesWithTypedAndHiddenValues)
+{
+	const SystemRoot system;
+	WebDaemon web(true, {}, SEED, system.environment());
+	const std::string token = web.token();
+	const std::vector<std::string> get = {"-H", "$TOKEN"};
+	const std::vector<Case> cases = {
+		{"the root is not plain", false, get, "/bacnetws/apps?alt=plain", 403, " 27 ", "", nullptr},
+		{"a collection is not plain", false, get, "/bacnetws/apps/instances?alt=plain", 403, " 27 ", "", nullptr},
+		{"one property is", false, get, "/bacnetws/apps/instances/950/name?alt=plain", 200, "one", "", nullptr},
+		{"a grouped key", false, get, "/bacnetws/apps/property-instances/1,001/value?alt=json", 200,
+			R"({"$value":"21.5"})", "", nullptr},
+		{"a key that is no number", false, get, "/bacnetws/apps/apps/abc", 404, " 9 ", "", nullptr},
+		{"a key without row", false, get, "/bacnetws/apps/watchdogs/61", 404, " 9 ", "", nullptr},
+		{"an unknown sub-resource", false, get, "/bacnetws/apps/nosuch", 404, " 9 ", "", nullptr},
+		{"an unknown property writes nothing", false, get, "/bacnetws/apps/property-instances/1001/nosuch?alt=json", 200,
+			"", "", nullptr},
+		{"a property without a key", false, get, "/bacnetws/apps/instances//name", 404, " 9 ", "", nullptr},
+		{"the type-1 step shows the unit's watchdog time", false, get,
+			"/bacnetws/apps/watchdog-shutdown-methods/70/heartbeat-ms?alt=plain", 200, "30000", "", nullptr},
+		{"other steps show their own", false, get, "/bacnetws/apps/watchdog-shutdown-methods/71/heartbeat-ms?alt=plain",
+			200, "1000", "", nullptr},
+	};
+	runCases(web, cases, token);
+	const std::vector<std::string> auth = {"-H", "Authorization: Bearer " + token};
+
+	const Reply root = web.curl(false, "/bacnetws/apps?alt=json", auth);
+	ASSERT_EQ(root.status, 200) << root.body;
+	EXPECT_EQ(jq(root.body, "keys_unsorted"),
+		R"(["apps","properties","instances","property-instances","watchdogs","watchdog-shutdown-methods"])");
+	EXPECT_EQ(jq(root.body, ".properties[\"1001\"][\"app-link\"]"), R"("/apps/apps/900")");
+	EXPECT_EQ(jq(root.body, ".instances[\"950\"][\"program-identifier\"]"), R"("")");
+	const Reply full = web.curl(false, "/bacnetws/apps/instances/950/program-identifier?alt=json&metadata=cat-all", auth);
+	EXPECT_NE(full.body.find(R"("$base":"Null")"), std::string::npos) << full.body;
+
+	// The list parameter "1|2|3" is an array of its elements; the empty 3513 list an empty array.
+	const Reply list = web.curl(false, "/bacnetws/apps/property-instances?alt=json", auth);
+	EXPECT_EQ(jq(list.body, ".[\"1002\"].value"), R"({"1":"1","2":"2","3":"3"})");
+	EXPECT_EQ(jq(list.body, ".[\"1004\"].value"), "{}");
+	EXPECT_EQ(list.body.find("ftp-pass"), std::string::npos) << list.body;
+	const Reply secret = web.curl(false, "/bacnetws/apps/property-instances/1003?alt=xml", auth);
+	EXPECT_EQ(secret.body.find("ftp-pass"), std::string::npos) << secret.body;
+	EXPECT_NE(secret.body.find("error=\"41\""), std::string::npos) << secret.body;
+
+	const Reply filtered = web.curl(false, "/bacnetws/apps/property-instances?alt=json&filter=property-identifier%20eq%201002", auth);
+	EXPECT_EQ(jq(filtered.body, "keys"), R"(["1002"])");
+	const Reply watchdogs = web.curl(false, "/bacnetws/apps/watchdogs?alt=json&filter=nothing%20eq%201", auth);
+	EXPECT_EQ(jq(watchdogs.body, "keys"), R"(["60"])");
+	const Reply property = web.curl(false, "/bacnetws/apps/properties/1001/description?alt=xml", auth);
+	EXPECT_EQ(trimmed(run({"xmllint", "--xpath", "string(/*/@value)", "-"}, property.body).out), "a < b & \"c\"") << property.body;
+}
+
+TEST(AppsAreaProcess, WritesStoreCheckedRowsAndEveryStoredSoftwareWatchdogStepReachesTheUnit)
+{
+	const SystemRoot system;
+	WebDaemon web(true, {}, SEED, system.environment());
+	const std::string token = web.token();
+	const std::vector<std::string> put = {"-X", "PUT", "-H", "$TOKEN"};
+	const std::vector<std::string> post = {"-X", "POST", "-H", "$TOKEN"};
+	const std::vector<std::string> del = {"-X", "DELETE", "-H", "$TOKEN"};
+	// The writes below change the daemon's unit: they must go to the temporary system root.
+	ASSERT_EQ(web.curl(false, "/bacnetws/apps/watchdog-shutdown-methods/70/heartbeat-ms?alt=plain",
+		{"-H", "Authorization: Bearer " + token}).body, "30000");
+	const std::vector<Case> cases = {
+		{"an instance property", false, put, "/bacnetws/apps/instances/950/start-now?alt=plain", 204, "", "", "1"},
+		{"read back", false, put, "/bacnetws/apps/instances/950/name?alt=plain&readback=true", 200, "renamed", "", "renamed"},
+		{"a new instance", false, post, "/bacnetws/apps/instances?alt=json", 200, R"({"old":"-1","new":")",
+			"Location: //", R"({"object-identifier":-1,"app-identifier":900,"name":"two","start-now":"1"})"},
+		{"a list value from its elements", false, put, "/bacnetws/apps/property-instances/1002?alt=json", 204, "", "",
+			R"({"value":{"1":"7","2":"8"}})"},
+		{"a secret value is written", false, put, "/bacnetws/apps/property-instances/1003/value?alt=plain", 204, "", "",
+			"n3w-pass"},
+		{"a 3513 list merged with the stored one", false, put, "/bacnetws/apps/property-instances/1004?alt=json", 204,
+			"", "", R"({"value":{"1":{"device-identifier":{"$value":"8,5"},"object-identifier":{"$value":"20,1"},)"
+			R"("last-upload-timestamp":{"$value":"2026-03-01T10:00:00Z"}}}})"},
+		{"a property instance that is not there", false, put, "/bacnetws/apps/property-instances/9999?alt=xml", 403,
+			"Can not parse this JSON", "", "<o/>"},
+		{"the catalogue takes no POST", false, post, "/bacnetws/apps/apps?alt=json", 400, " 8 ", "", "{}"},
+		{"a type-1 step is stored and set", false, post, "/bacnetws/apps/watchdog-shutdown-methods?alt=json", 200,
+			R"("keys")", "", R"({"id-ap-watchdog":60,"order":3,"type":1,"heartbeat-ms":20000})"},
+		{"a negative heartbeat is refused before the store", false, post, "/bacnetws/apps/watchdog-shutdown-methods?alt=json",
+			403, " 12 ", "", R"({"id-ap-watchdog":60,"order":4,"type":1,"heartbeat-ms":-1})"},
+		{"a step without type too", false, post, "/bacnetws/apps/watchdog-shutdown-methods?alt=json", 403, " 12 ", "",
+			R"({"id-ap-watchdog":60,"order":5,"heartbeat-ms":100})"},
+	};
+	runCases(web, cases, token);
+	EXPECT_NE(system.dropIn().find("WatchdogSec=20000ms\n"), std::string::npos) << system.dropIn();
+
+	// Rows with their children: an instance with two parameter values (one a list), a watchdog with its steps, the
+	// software-watchdog step among them reaching the unit.
+	const std::vector<Case> nested = {
+		{"an instance with its values", false, post, "/bacnetws/apps/instances?alt=json", 200, R"({"old":"-3","new":")", "",
+			R"({"object-identifier":-2,"app-identifier":900,"name":"three","property-instances":{)"
+			R"("1":{"object-identifier":-3,"property-identifier":1001,"value":"12.5"},)"
+			R"("2":{"object-identifier":-4,"property-identifier":1002,"value":{"1":"4","2":"5","3":"6"}}}})"},
+		{"a child naming a stored row is refused", false, post, "/bacnetws/apps/instances?alt=json", 403, " 12 ", "",
+			R"({"app-identifier":900,"name":"four","property-instances":{"1":{"object-identifier":1001,"property-identifier":1001}}})"},
+		{"a watchdog with its steps in XML", false, post, "/bacnetws/apps/watchdogs", 200, "keys", "",
+			"<Object name=\"-1\">\n <Unsigned name=\"id-ap-watchdog\" value=\"-1\"/>\n"
+			" <Unsigned name=\"id-dv-controller\" value=\"2\"/>\n <String name=\"name\" value=\"second\"/>\n"
+			" <Composition name=\"shutdown-methods\">\n"
+			"  <Object name=\"-2\"><Unsigned name=\"order\" value=\"1\"/><Unsigned name=\"type\" value=\"1\"/>"
+			"<Unsigned name=\"heartbeat-ms\" value=\"15000\"/></Object>\n"
+			"  <Object name=\"-3\"><Unsigned name=\"order\" value=\"2\"/><Unsigned name=\"type\" value=\"5\"/></Object>\n"
+			" </Composition>\n</Object>"},
+	};
+	runCases(web, nested, token);
+	EXPECT_NE(system.dropIn().find("WatchdogSec=15000ms\n"), std::string::npos) << system.dropIn();
+
+	// One property of the type-1 step reaches the unit as well.
+	const std::vector<Case> more = {
+		{"the heartbeat alone", false, put, "/bacnetws/apps/watchdog-shutdown-methods/70/heartbeat-ms?alt=plain", 204, "",
+			"", "25,000"},
+		{"out of range", false, put, "/bacnetws/apps/watchdog-shutdown-methods/70/heartbeat-ms?alt=plain", 403, " 12 ", "",
+			"90000000"},
+	};
+	runCases(web, more, token);
+	EXPECT_NE(system.dropIn().find("WatchdogSec=25000ms\n"), std::string::npos) << system.dropIn();
+	const std::vector<Case> removal = {
+		{"deleting the step switches the watchdog off", false, del, "/bacnetws/apps/watchdog-shutdown-methods/70", 204, "",
+			"", nullptr},
+		{"a property instance", false, del, "/bacnetws/apps/property-instances/1001", 204, "", "", nullptr},
+		{"a key that is no number", false, del, "/bacnetws/apps/instances/abc", 400, " 8 ", "", nullptr},
+	};
+	runCases(web, removal, token);
+	EXPECT_NE(system.dropIn().find("WatchdogSec=0\n"), std::string::npos) << system.dropIn();
+	EXPECT_EQ(readFile(system.dir.file("lib/systemd/system/tovak.service")),
+		"[Service]\nExecStart=/usr/bin/Tovak\nWatchdogSec=30s\n");
+	EXPECT_EQ(readFile(system.dir.file("systemctl.log")), "daemon-reload\ndaemon-reload\ndaemon-reload\ndaemon-reload\n");
+
+	web.stop();
+	const auto query = [&](const std::string& sql) { return trimmed(web.home.query(sql)); };
+	EXPECT_EQ(query("SELECT group_concat(name || ':' || start_now, ',') FROM (SELECT * FROM ap_app_instance"
+		" WHERE id_ap_app = 900 ORDER BY id_ap_app_instance)"), "renamed:1,two:1,three:0");
+	EXPECT_EQ(query("SELECT group_concat(p.id_ap_app_property || '=' || p.value, ',') FROM (SELECT * FROM"
+		" ap_app_property_instance ORDER BY id_ap_app_property) p JOIN ap_app_instance i"
+		" ON i.id_ap_app_instance = p.id_ap_app_instance WHERE i.name = 'three'"), "1001=12.5,1002=4|5|6");
+	EXPECT_EQ(query("SELECT group_concat(m.\"order\" || ':' || m.type || ':' || m.heartbeat_ms, ',') FROM"
+		" (SELECT * FROM ap_watchdog_shutdown_method ORDER BY \"order\") m JOIN ap_watchdog w"
+		" ON w.id_ap_watchdog = m.id_ap_watchdog WHERE w.name = 'second'"), "1:1:15000,2:5:0");
+	EXPECT_EQ(query("SELECT count(*) FROM ap_app_property_instance WHERE id_ap_app_property_instance = 1001"), "0");
+	EXPECT_EQ(query("SELECT group_concat(value, ',') FROM (SELECT value FROM ap_app_property_instance"
+		" WHERE id_ap_app_property_instance IN (1002, 1003) ORDER BY 1)"), "7|8,n3w-pass");
+	EXPECT_NE(query("SELECT value FROM ap_app_property_instance WHERE id_ap_app_property_instance = 1004"), "NULL");
+	EXPECT_EQ(query("SELECT group_concat(\"order\" || ':' || type || ':' || heartbeat_ms, ',') FROM"
+		" (SELECT * FROM ap_watchdog_shutdown_method WHERE id_ap_watchdog = 60 ORDER BY \"order\")"), "2:3:1000,3:1:20000");
+}
+
+TEST(AppsAreaProcess, TheOneWireTreeIsListedByTheReaderRunWithoutAShell)
+{
+	const SystemRoot system;
+	const ZT::Test::OwServer owserver("28,10");
+	// The board's reader talks to the local owserver; here it is Debian's owget pointed at the test server.
+	system.script("opt/owfs/bin/owget", "exec owget -s " + owserver.address() + " \"$@\"");
+	WebDaemon web(true, {}, "", system.environment());
+	const std::string token = web.token();
+	const std::vector<std::string> auth = {"-H", "Authorization: Bearer " + token};
+
+	const Reply top = web.curl(false, "/bacnetws/owfs?alt=json", auth);
+	ASSERT_EQ(top.status, 200) << top.body;
+	EXPECT_NE(top.body.find("\"/28.000028D70000\""), std::string::npos) << top.body;
+	const Reply device = web.curl(false, "/bacnetws/owfs/28.000028D70000?alt=json", auth);
+	EXPECT_NE(device.body.find("temperature"), std::string::npos) << device.body;
+	const Reply value = web.curl(false, "/bacnetws/owfs/28.000028D70000/type?alt=json", auth);
+	EXPECT_EQ(jq(value.body, "keys"), R"(["DS18B20"])") << value.body;
+	EXPECT_EQ(web.curl(false, "/bacnetws/owfs?alt=plain", auth).status, 403);
+
+	const std::string marker = system.dir.file("touched");
+	const Reply hostile = web.curl(false, "/bacnetws/owfs/x%3Btouch%20" + marker + "?alt=json", auth);
+	EXPECT_EQ(hostile.status, 200) << hostile.body;
+	EXPECT_FALSE(Poco::File(marker).exists());
+}
