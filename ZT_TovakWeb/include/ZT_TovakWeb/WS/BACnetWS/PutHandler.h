@@ -55,11 +55,6 @@ protected:
 	bool write(const std::string& operation, std::string& path, std::string& query,
 		Poco::Net::HTTPServerResponse& response) override;
 
-private:
-	void replyWritten(Poco::Net::HTTPServerResponse& response, const std::function<void(GetHandler& reader)>& readBack);
-		/// The answer to a write that succeeded: 204, or with the readback option what readBack has a GET
-		/// handler with this request's options write.
-
 	void updateBACnet(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 		/// Writes one property of a .bacnet path from the request body in the representation of alt
 		/// at the priority option, and answers 204, the property read back (readback option) or the
