@@ -21,6 +21,13 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp}
 
+# ctest starts the tests it knows to be long first, so that none of them is left running alone at the end. A build
+# directory that has run the tests keeps its own figures; a fresh one starts from those of an earlier run.
+if [ ! -s "$BUILD/Testing/Temporary/CTestCostData.txt" ]; then
+  mkdir -p "$BUILD/Testing/Temporary"
+  cp scripts/ctest-costs.txt "$BUILD/Testing/Temporary/CTestCostData.txt"
+fi
+
 status=0
 ( cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600 ) || status=$?
 

@@ -161,22 +161,8 @@ namespace
 				propertyRow.setValue(BaseHandlerHelper::encodePrimitiveValue(text));
 			return;
 		}
-<<<<<<< HEAD
-		JSValue::Ptr value;
-		if (member)
-			value = JSValue::Ptr(const_cast<JSValue*>(member), true);
-		else
-		{
-			std::istringstream in(text);
-			Poco::RemotingNG::JSONRPC::JSONParser parser(in);
-			value = parser.parse();
-		}
-		propertyRow.setValue(BaseHandlerHelper::encodeComplexValue(value, typing.dataType, typing.structure,
-			RowWrapper::textOf(row, property.column)));
-=======
 		propertyRow.setValue(BaseHandlerHelper::encodeComplexValue(text, member, typing.dataType, typing.structure,
-			textOf(row, property.column)));
->>>>>>> h-apps30
+			RowWrapper::textOf(row, property.column)));
 	}
 
 	const PropertyHook PROPERTY_IN_OBJECT{markupPropertyInObject, storePropertyInObject};
