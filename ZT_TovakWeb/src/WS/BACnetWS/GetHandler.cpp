@@ -4,6 +4,7 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
 
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetLogBufferHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
@@ -435,7 +436,30 @@ void GetHandler::peripherals(std::string& path, std::string&, Poco::Net::HTTPSer
 
 void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	collectionArea(segments(path), response, "markupBACnetConfigs", BACNET_CONFIG_READERS, countOf(BACNET_CONFIG_READERS));
+	using Helper = BACnetConfigsGetHandlerHelper;
+	using Body = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&, const std::string&);
+	static const std::pair<const char*, Body> bodies[] = {
+		{"defs", &Helper::markupDefsBody},
+		{"gateway-tables", &Helper::markupGatewayTableBody},
+		{"object-types", &Helper::markupObjectTypeBody},
+		{"properties-in-object-type", &Helper::markupPropertyInObjectTypeBody},
+		{"device-max-active-requests", &Helper::markupDeviceMaxActiveRequestsBody},
+		{"object-names", [](const Options& o, Poco::Net::HTTPServerResponse& r, const std::string&, const std::string&)
+			{ return Helper::markupObjectNamesBody(o, r); }},
+	};
+	const std::vector<std::string> pieces = segments(path);
+	for (const auto& body : bodies)
+	{
+		if (segment(pieces, 2) != body.first)
+			continue;
+		const std::string property = segment(pieces, 4);
+		if (property.empty() && refusePlain(response))
+			return;
+		if (!body.second(options, response, segment(pieces, 3), property))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	collectionArea(pieces, response, "markupBACnetConfigs", BACNET_CONFIG_READERS, countOf(BACNET_CONFIG_READERS));
 }
 
 void GetHandler::apps(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
