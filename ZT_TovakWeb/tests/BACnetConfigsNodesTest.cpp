@@ -12,6 +12,7 @@
 #include <Poco/DOM/Document.h>
 #include <Poco/DOM/Element.h>
 #include <Poco/DOM/NodeList.h>
+#include <Poco/SAX/XMLReader.h>
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,11 @@ std::vector<Element> written(const std::function<void(MarkupFactory&)>& write, b
 		writer.flush();
 	}
 	std::vector<Element> elements;
-	if (xml.str().find("<", 1) == std::string::npos)
+	if (xml.str().find("<") == std::string::npos)
 		return elements;
+	// Without namespace processing the root's xmlns stays an attribute of its own element.
 	Poco::XML::DOMParser parser;
+	parser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACES, false);
 	Poco::AutoPtr<Poco::XML::Document> document = parser.parseString(xml.str());
 	Poco::XML::Element* top = document->documentElement();
 	auto add = [&](const Poco::XML::Element* element)

@@ -13,43 +13,24 @@
 using ZT::Test::Reply;
 using ZT::Test::Result;
 using ZT::Test::WebDaemon;
+using ZT::Test::jq;
 using ZT::Test::run;
+using ZT::Test::xpath;
 
 namespace {
-
-std::string trimmed(std::string text)
-{
-	while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-		text.pop_back();
-	return text;
-}
-
-/// The raw output of jq's filter over a JSON document; "jq failed" when the document does not parse.
-std::string jq(const std::string& document, const std::string& filter)
-{
-	const Result result = run({"jq", "-r", filter}, document);
-	return result.exitCode == 0 ? trimmed(result.out) : "jq failed: " + result.err + document;
-}
-
-/// The value of the XPath expression over an XML document; "xmllint failed" when it does not parse.
-std::string xpath(const std::string& document, const std::string& expression)
-{
-	const Result result = run({"xmllint", "--xpath", expression, "-"}, document);
-	return result.exitCode == 0 ? trimmed(result.out) : "xmllint failed: " + result.err + document;
-}
 
 /// What sqlite3 prints for the query over the database: one line per row, columns joined by "|", NULL empty.
 std::string sqlite(const std::string& database, const std::string& sql)
 {
 	const Result result = run({"sqlite3", "-readonly", database, sql});
-	return result.exitCode == 0 ? trimmed(result.out) : "sqlite3 failed: " + result.err;
+	return result.exitCode == 0 ? result.out.substr(0, result.out.find_last_not_of('\n') + 1) : "sqlite3 failed: " + result.err;
 }
 
 // A gateway with a table row complete and one that the bus driver left mostly empty; request limits with and
 // without values; a supported object type whose description needs escaping in every format; two devices whose
 // objects carry names (one NULL, one with markup characters) through the catalogue entry of Object_Name.
 const char* const FIXTURE =
-	"INSERT INTO bn_gw (id_bn_gw, id_bn_device, name, dnet, id_dv_bus, enabled) VALUES (4, NULL, 'gw-four', 5, NULL, 1);"
+	"INSERT INTO bn_gw (id_bn_gw, id_bn_device, name, dnet, id_dv_bus, enabled) VALUES (4, NULL, 'gw-four', 5, NULL, 0);"
 	"INSERT INTO bn_gw_table (id_bn_gw_table, id_bn_gw, instance_nr, mac_address, alternative_id, protocol, retries,"
 	" action) VALUES (1, 4, 12, 123456789012, 3, 1, 2, 0), (2, 4, NULL, NULL, NULL, NULL, NULL, 0);"
 	"INSERT INTO bn_device_max_active_requests (device_instance, max_active_requests, comment) VALUES"
@@ -91,11 +72,14 @@ TEST(BACnetConfigsReadProcess, EveryReadFormAnswersWhatTheDatabaseHolds)
 			"=4194303,True"},
 		{"/defs/bacnet-max-priority?alt=json", 200, "jq", ".[\"$value\"]", "=16"},
 		{"/defs/bacnet-no-dev-id/x?alt=plain", 200, "body", "", "=4294967295"},
-		{"/defs/unknown?alt=xml", 200, "xpath", "count(/*)", "=0"},
+		{"/defs/unknown?alt=xml", 200, "body", "", "=<?xml version=\"1.0\"?>"},
 		{"/defs/sql-tables?alt=json", 200, "jq", "keys_unsorted | .[]",
 			"SELECT name FROM sqlite_master WHERE type='table' AND (name GLOB 'bn_*' OR name GLOB 'dv_*' OR name GLOB 'hw_*'"
 			" OR name GLOB 'tk_*' OR name GLOB 'lg_*') ORDER BY name"},
 		{"/defs/sql-tables?alt=xml", 200, "xpath", "count(//*[@name='ap_app' or @name='rp_report'])", "=0"},
+		{"/defs/sql-tables?alt=xml", 200, "xpath", "count(/*/*[@truncated='True'])",
+			"SELECT count(*) FROM sqlite_master WHERE type='table' AND (name GLOB 'bn_*' OR name GLOB 'dv_*'"
+			" OR name GLOB 'hw_*' OR name GLOB 'tk_*' OR name GLOB 'lg_*')"},
 		{"/defs/sql-tables/bn_gw_table?alt=json", 200, "jq",
 			".[] | \"\\(.cid)|\\(.name)|\\(.type)|\\(.notnull)|\\(.[\"default-value\"])|\\(.pk)\"",
 			"SELECT cid, name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('bn_gw_table')"},
@@ -112,7 +96,7 @@ TEST(BACnetConfigsReadProcess, EveryReadFormAnswersWhatTheDatabaseHolds)
 		{"/gateway-tables/1?alt=json", 200, "jq", ".[\"retries\"]", "SELECT retries FROM bn_gw_table WHERE id_bn_gw_table=1"},
 		{"/gateway-tables/2?alt=xml", 200, "xpath", "name(/*/*[@name='mac-address'])", "=Null"},
 		{"/gateway-tables/1/mac-address?alt=plain", 200, "body", "", "SELECT mac_address FROM bn_gw_table WHERE id_bn_gw_table=1"},
-		{"/gateway-tables/1/no-such-property?alt=xml", 200, "xpath", "count(/*)", "=0"},
+		{"/gateway-tables/1/no-such-property?alt=xml", 200, "body", "", "=<?xml version=\"1.0\"?>"},
 		{"/gateway-tables/99?alt=json", 404, "", "", ""},
 		{"/gateway-tables/abc?alt=json", 404, "", "", ""},
 		{"/gateway-tables?alt=plain", 403, "", "", ""},
@@ -180,7 +164,7 @@ TEST(BACnetConfigsReadProcess, EveryReadFormAnswersWhatTheDatabaseHolds)
 		if (tool.empty())
 			continue;
 		const std::string got = tool == "jq" ? jq(reply.body, c.extract) : tool == "xpath" ? xpath(reply.body, c.extract)
-			: reply.body;
+			: reply.body.substr(0, reply.body.find_last_not_of('\n') + 1);
 		const std::string expected = c.expected[0] == '=' ? std::string(c.expected + 1) : sqlite(database, c.expected);
 		EXPECT_EQ(expected, got) << c.path << "\n" << reply.body;
 	}

@@ -146,8 +146,9 @@ bool markupTableList(const Options& options, Poco::Net::HTTPServerResponse& resp
 	{
 		const std::string none;
 		openRootCollection(writer, SQL_TABLES);
+		// Members of the collection, not roots: a root flag on each would make the JSON document unreadable.
 		for (const std::string& table : tables)
-			writer.markup(MarkupFactory::BASE_COMPOSITION, table, "", true, false, BACNET_DT_NULL, true, none, 0, none,
+			writer.markup(MarkupFactory::BASE_COMPOSITION, table, "", true, false, BACNET_DT_NULL, false, none, 0, none,
 				none, none, true);
 		writer.closeOpenMarkup();
 	});
