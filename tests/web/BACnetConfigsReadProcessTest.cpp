@@ -169,3 +169,19 @@ TEST(BACnetConfigsReadProcess, EveryReadFormAnswersWhatTheDatabaseHolds)
 		EXPECT_EQ(expected, got) << c.path << "\n" << reply.body;
 	}
 }
+
+TEST(BACnetConfigsReadProcess, AListThatCannotBeReadIsAnErrorNotAnEmptyCollection)
+{
+	// The tables are gone under the running service; an empty collection would tell the client that there is
+	// nothing configured.
+	WebDaemon web(false, {}, "DROP TABLE bn_gw_table; DROP TABLE bn_device_max_active_requests;");
+	const char* const paths[] = {"/gateway-tables?alt=json", "/gateway-tables/1?alt=xml",
+		"/device-max-active-requests?alt=json"};
+	for (const char* path : paths)
+	{
+		const Reply reply = web.curl(false, "/bacnetws/bacnet-configs" + std::string(path));
+		EXPECT_EQ(500, reply.status) << path << "\n" << reply.body;
+		EXPECT_NE(std::string::npos, reply.body.find("Internal Error")) << path << "\n" << reply.body;
+	}
+	EXPECT_EQ(200, web.curl(false, "/bacnetws/bacnet-configs/object-types?alt=json").status);
+}
