@@ -6,6 +6,10 @@
 
 #include "ZT_TovakWeb/Entities/ApApp.h"
 #include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
+#include "ZT_TovakWeb/Entities/BnDevice.h"
+#include "ZT_TovakWeb/Entities/BnDeviceObject.h"
+#include "ZT_TovakWeb/Entities/BnDeviceObjectProperty.h"
+#include "ZT_TovakWeb/Entities/BnGw.h"
 #include "ZT_TovakWeb/Entities/BnGwTable.h"
 #include "ZT_TovakWeb/Entities/LgLogDef.h"
 #include "ZT_TovakWeb/Entities/LgLogParam.h"
@@ -48,6 +52,8 @@ struct Table
 	std::function<bool(const std::string&, Entity&)> parseJSON; ///< Empty for a class without parsers.
 	std::function<bool(const std::string&, Entity&)> parseXML;
 	std::function<bool(Entity&, const std::string&, const std::string&)> mapper;
+	std::function<void(Entity&)> prepare = {};
+		///< Sets what the class needs beside its own columns (a catalogue row); also on fresh rows.
 };
 
 template <class Row>
@@ -76,9 +82,15 @@ Table table(const char* name)
 /// A class of the BACnet-configuration family: built without arguments, its parsers collect key pairs
 /// and take the row class it wraps.
 template <class Wrapper, class Row>
-Table keyedTable(const char* name)
+Table keyedTable(const char* name, std::function<void(Entity&)> prepare = {})
 {
-	Table t{name, Wrapper::descriptor(), [] { return std::unique_ptr<Entity>(new Wrapper()); },
+	Table t{name, Wrapper::descriptor(), [prepare]
+		{
+			std::unique_ptr<Entity> row(new Wrapper());
+			if (prepare)
+				prepare(*row);
+			return row;
+		},
 		[](const Entity& row, MarkupFactory& factory, bool top, const std::string& path)
 		{
 			static_cast<const Wrapper&>(row).markup(factory, false, top, path);
@@ -97,7 +109,14 @@ Table keyedTable(const char* name)
 	{
 		return Wrapper::propertyMapper(static_cast<Row&>(row), property, text);
 	};
+	t.prepare = prepare;
 	return t;
+}
+
+/// An object property typed by a text property of the catalogue (an analog value's Description).
+void describedProperty(Entity& row)
+{
+	static_cast<ZT::BACnet::Entity::BnDeviceObjectProperty&>(row).setIdBnPropertiesInObject(136);
 }
 
 // Row classes whose markup walks the table; the group uuid writes one element of its own and is
@@ -114,6 +133,11 @@ std::vector<Table> tables()
 		writtenOnly<LgLogParam>("LgLogParam"),
 		keyedTable<BnGwTable, ZT::Peripherals::Entity::BnGwTable>("BnGwTable"),
 		keyedTable<ApApp, ZT::Apps::Entity::ApApp>("ApApp"),
+		keyedTable<BnGw, ZT::BACnet::Entity::BnGw>("BnGw"),
+		keyedTable<BnDevice, ZT::BACnet::Entity::BnDevice>("BnDevice"),
+		keyedTable<BnDeviceObject, ZT::BACnet::Entity::BnDeviceObject>("BnDeviceObject"),
+		keyedTable<BnDeviceObjectProperty, ZT::BACnet::Entity::BnDeviceObjectProperty>("BnDeviceObjectProperty",
+			describedProperty),
 	};
 }
 
@@ -122,7 +146,8 @@ void fill(const RowDescriptor& descriptor, Entity& row)
 {
 	for (const PropertyDescriptor& property : descriptor.properties)
 	{
-		if (property.column < 0)
+		// A reader's alias of a column leaves the column to the property that shows it.
+		if (property.column < 0 || property.shown == P::SHOWN_NOT)
 			continue;
 		const int c = property.column;
 		switch (property.shown)
@@ -182,6 +207,8 @@ TEST_F(RowWrapperTest, EveryTableRoundTripsThroughMarkupParsersAndMapper)
 		SCOPED_TRACE(t.name);
 		const std::unique_ptr<Entity> original = t.make();
 		fill(t.descriptor, *original);
+		if (t.prepare)
+			t.prepare(*original);
 		for (const bool json : {false, true})
 		{
 			SCOPED_TRACE(json ? "JSON" : "XML");
@@ -229,6 +256,10 @@ TEST_F(RowWrapperTest, EveryTableRoundTripsThroughMarkupParsersAndMapper)
 		for (const PropertyDescriptor& property : t.descriptor.properties)
 		{
 			SCOPED_TRACE(property.name);
+			// A reader's alias is mapped by the entry that shows the column.
+			if (property.shown == P::SHOWN_NOT && std::any_of(t.descriptor.properties.begin(), t.descriptor.properties.end(),
+					[&](const PropertyDescriptor& other) { return &other != &property && std::string(other.name) == property.name; }))
+				continue;
 			const std::unique_ptr<Entity> mapped = t.make();
 			const bool mappable = (property.uses & P::USE_MAPPER) != 0;
 			const std::string text = property.shown == P::SHOWN_HIDDEN ? "hidden-value" : RowWrapper::shownValue(property, *original);
@@ -261,6 +292,8 @@ TEST_F(RowWrapperTest, OnePathWritesOnePropertyAndAnUnknownPathNothing)
 		SCOPED_TRACE(t.name);
 		const std::unique_ptr<Entity> row = t.make();
 		fill(t.descriptor, *row);
+		if (t.prepare)
+			t.prepare(*row);
 		for (const PropertyDescriptor& property : t.descriptor.properties)
 		{
 			if (property.nested || property.shown == P::SHOWN_NOT)

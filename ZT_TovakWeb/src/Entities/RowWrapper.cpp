@@ -25,18 +25,51 @@
 #include <Poco/NumberParser.h>
 #include <Poco/SAX/InputSource.h>
 
+#include <iostream>
 #include <sstream>
+#include <typeinfo>
 
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
 
+using Poco::RemotingNG::JSONRPC::JSONParser;
+using Poco::RemotingNG::JSONRPC::JSValue;
 using ZT::BACnet::WS::MarkupFactory;
 using ZT::Utility::Data::Entity;
 
 namespace
 {
 	const int DEF_BODY_NOT_PARSED = 3042;
+
+	/// A child row's parser refused its body and has reported why: the parent fails without a second report.
+	struct NestedRefused: std::exception
+	{
+	};
+
+	bool inSubtree(const Poco::XML::Node* node, const Poco::XML::Node* root)
+	{
+		for (; node; node = node->parentNode())
+		{
+			if (node == root)
+				return true;
+		}
+		return false;
+	}
+
+	/// The node after node in document order within the subtree of start; with descend false the
+	/// nodes below node are passed over.
+	Poco::XML::Node* nextInSubtree(Poco::XML::Node* node, const Poco::XML::Node* start, bool descend)
+	{
+		if (descend && node->firstChild())
+			return node->firstChild();
+		for (; node && node != start; node = node->parentNode())
+		{
+			if (node->nextSibling())
+				return node->nextSibling();
+		}
+		return nullptr;
+	}
 	const int ERROR_VALUE_NOT_READABLE = 41;
 
 	template <typename T>
@@ -86,7 +119,9 @@ namespace
 		std::string type;
 		if (metadata)
 		{
-			if (table.displayName)
+			if (table.displayNameHook)
+				displayName = table.displayNameHook(row);
+			else if (table.displayName)
 				displayName = table.displayName;
 			else if (table.displayNameColumn >= 0)
 			{
@@ -101,6 +136,56 @@ namespace
 		factory.markup(table.headType, name, false, false, BACNET_DT_NULL, top, std::string(), 0,
 			std::string(), displayName, type);
 	}
+}
+
+namespace
+{
+	void markupOptionalFlag(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
+	{
+		// A switch that an older row never set is left out rather than shown as a state it is not in.
+		try
+		{
+			if (!columnIsNull(property, row))
+				RowWrapper::markupValue(property, factory, top, columnAs<bool>(row, property.column) ? "1" : "0");
+		}
+		catch (const Poco::Exception&)
+		{
+		}
+	}
+
+	void storeOptionalFlag(const PropertyDescriptor& property, Entity& row, const std::string& text, const JSValue*)
+	{
+		bool on = false;
+		try
+		{
+			on = !text.empty() && Poco::NumberParser::parse(text, ',') != 0;
+		}
+		catch (const Poco::Exception&)
+		{
+			throw RefusedWithLine(row.getTableName() + "." + row.getColName(static_cast<unsigned int>(property.column))
+				+ " not in database or not implemented!");
+		}
+		row.setVar(property.column, on, true);
+	}
+}
+
+const PropertyHook RowWrapper::OPTIONAL_FLAG{markupOptionalFlag, storeOptionalFlag};
+
+void RowWrapper::markupValue(const PropertyDescriptor& property, MarkupFactory& factory, bool top, const std::string& value,
+	const std::string& comment, const std::string& displayName, const std::string& writable)
+{
+	factory.markup(property.baseType, property.name, value, true, false, BACNET_DT_NULL, top, comment, 0, std::string(),
+		displayName, std::string(), false, std::string(), std::string(), std::string(), std::string(), writable);
+}
+
+void RowWrapper::markupNull(const PropertyDescriptor& property, MarkupFactory& factory, bool top)
+{
+	factory.markup(MarkupFactory::BASE_NULL, property.name, std::string(), true, false, BACNET_DT_NULL, top);
+}
+
+std::string RowWrapper::link(const MarkupFactory& factory, const char* target, const std::string& key)
+{
+	return factory._metadataCategories.empty() ? std::string() : ConstMarkupHelper::OTHER_LINK + std::string(target) + key;
 }
 
 const FamilyPolicy RowWrapper::SETTINGS_AND_LOGS{true, false, false, false};
@@ -133,10 +218,15 @@ std::string RowWrapper::shownValue(const PropertyDescriptor& property, const Ent
 void RowWrapper::markupProperty(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top,
 	const FamilyPolicy* policy)
 {
+	if (property.hook && property.hook->markup)
+	{
+		property.hook->markup(property, row, factory, top);
+		return;
+	}
 	if (policy && policy->nullColumnShownAsNull && property.shown != PropertyDescriptor::SHOWN_FALSE
 			&& property.shown != PropertyDescriptor::SHOWN_HIDDEN && columnIsNull(property, row))
 	{
-		factory.markup(MarkupFactory::BASE_NULL, property.name, std::string(), true, false, BACNET_DT_NULL, top);
+		markupNull(property, factory, top);
 		return;
 	}
 	const std::string value = shownValue(property, row);
@@ -177,8 +267,14 @@ void RowWrapper::markup(const RowDescriptor& table, const Entity& row, MarkupFac
 	factory.closeOpenMarkup();
 }
 
-bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const std::string& text, Keys* keys)
+bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const std::string& text, Keys* keys,
+	const JSValue* member)
 {
+	if (property.hook && property.hook->store)
+	{
+		property.hook->store(property, row, text, member);
+		return false;
+	}
 	switch (property.read)
 	{
 	case PropertyDescriptor::READ_KEY:
@@ -211,6 +307,12 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 	case PropertyDescriptor::READ_INT_GROUPED:
 		row.setVar(property.column, Poco::NumberParser::parse(text, ','), true);
 		break;
+	case PropertyDescriptor::READ_INT_GROUPED_OR_NULL:
+		if (text.empty())
+			row.setVar(property.column, Poco::Dynamic::Var(), true);
+		else
+			row.setVar(property.column, Poco::NumberParser::parse(text, ','), true);
+		break;
 	case PropertyDescriptor::READ_SECRET:
 		row.setVar(property.column, CredentialHash::make(text), true);
 		break;
@@ -223,8 +325,6 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 bool RowWrapper::parseJSON(const RowDescriptor& table, const std::string& body, Entity& row, const char* file,
 	Keys* keys)
 {
-	using Poco::RemotingNG::JSONRPC::JSONParser;
-	using Poco::RemotingNG::JSONRPC::JSValue;
 	try
 	{
 		std::istringstream in(body);
@@ -240,46 +340,88 @@ bool RowWrapper::parseJSON(const RowDescriptor& table, const std::string& body, 
 		}
 		if (table.policy->nonObjectRootRefused && !root->isObject())
 			throw Poco::InvalidArgumentException("a JSON body that is no object");
-		bool newRow = false;
-		const auto read = [&](const PropertyDescriptor& property)
-		{
-			if ((property.uses & PropertyDescriptor::USE_JSON) == 0)
-				return;
-			if (!root->has(property.name))
-			{
-				if (table.policy->everyMemberRequired)
-					throw Poco::NotFoundException("a body without", property.name);
-				return;
-			}
-			if ((property.uses & PropertyDescriptor::USE_NEW_ROW_ONLY) != 0 && !newRow)
-				return;
-			const JSValue::Ptr& member = root->get(property.name);
-			if (member.isNull())
-				throw Poco::NullPointerException(property.name);
-			newRow = store(property, row, member->getText(), keys) || newRow;
-		};
-		if (table.jsonOrder.empty())
-		{
-			for (const PropertyDescriptor& property : table.properties)
-				read(property);
-		}
-		else
-		{
-			for (const char* name : table.jsonOrder)
-			{
-				for (const PropertyDescriptor& property : table.properties)
-				{
-					if (std::string(property.name) == name)
-						read(property);
-				}
-			}
-		}
+		readJSON(table, *root, row, keys);
 		return true;
 	}
 	catch (...)
 	{
-		logNotParsed(file, __LINE__);
-		return false;
+		return refused(file, __LINE__);
+	}
+}
+
+bool RowWrapper::parseJSON(const RowDescriptor& table, const JSValue::Ptr& value, Entity& row, const char* file,
+	Keys* keys)
+{
+	try
+	{
+		if (value.isNull())
+			throw Poco::NullPointerException("no JSON value");
+		readJSON(table, *value, row, keys);
+		return true;
+	}
+	catch (...)
+	{
+		return refused(file, __LINE__);
+	}
+}
+
+void RowWrapper::readJSON(const RowDescriptor& table, const JSValue& root, Entity& row, Keys* keys)
+{
+	if (!root.isObject() && !table.policy->everyMemberRequired)
+		return;
+	bool newRow = false;
+	const auto read = [&](const PropertyDescriptor& property)
+	{
+		if ((property.uses & PropertyDescriptor::USE_JSON) == 0)
+			return;
+		if (!root.has(property.name))
+		{
+			if (table.policy->everyMemberRequired)
+				throw Poco::NotFoundException("a body without", property.name);
+			return;
+		}
+		if ((property.uses & PropertyDescriptor::USE_NEW_ROW_ONLY) != 0 && !newRow)
+			return;
+		const JSValue::Ptr& member = root.get(property.name);
+		if (member.isNull())
+			throw Poco::NullPointerException(property.name);
+		newRow = store(property, row, member->getText(), keys, member.get()) || newRow;
+	};
+	if (table.jsonOrder.empty())
+	{
+		for (const PropertyDescriptor& property : table.properties)
+			read(property);
+	}
+	else
+	{
+		for (const char* name : table.jsonOrder)
+		{
+			for (const PropertyDescriptor& property : table.properties)
+			{
+				if (std::string(property.name) == name)
+					read(property);
+			}
+		}
+	}
+	for (const NestedCollection& collection : table.collections)
+	{
+		const JSValue::Ptr& members = root.get(collection.name);
+		if (members.isNull() || members->isNull())
+			continue;
+		if (!members->isObject())
+			throw Poco::DataFormatException("a collection that is no object", collection.name);
+		// The rows are the members "1" to "n" of n members: a number missing in that range means that a
+		// member carries another name, and that row would be lost without a word.
+		for (std::size_t index = 1; index <= members->size(); ++index)
+		{
+			const JSValue::Ptr& member = members->get(std::to_string(index));
+			if (member.isNull())
+				throw Poco::NotFoundException(std::string(collection.name) + " lacks the member", std::to_string(index));
+			if (!member->isObject())
+				throw Poco::DataFormatException(std::string(collection.name) + " member is no row", std::to_string(index));
+			if (!collection.readJSON(row, member, keys))
+				throw NestedRefused();
+		}
 	}
 }
 
@@ -295,13 +437,53 @@ bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, E
 		std::istringstream in(body);
 		Poco::XML::InputSource source(in);
 		Poco::AutoPtr<Poco::XML::Document> document = parser.parse(&source);
-		Poco::XML::NodeIterator nodes(document.get(), Poco::XML::NodeFilter::SHOW_ALL);
-		bool newRow = false;
-		std::vector<bool> taken(table.properties.size(), false);
-		for (Poco::XML::Node* node = nodes.nextNode(); node; node = nodes.nextNode())
+		readXML(table, document.get(), row, keys);
+		return true;
+	}
+	catch (...)
+	{
+		return refused(file, __LINE__);
+	}
+}
+
+bool RowWrapper::parseXML(const RowDescriptor& table, Poco::XML::Node* element, Entity& row, const char* file,
+	Keys* keys)
+{
+	try
+	{
+		if (!element)
+			throw Poco::NullPointerException("no XML node");
+		readXML(table, element, row, keys);
+		return true;
+	}
+	catch (...)
+	{
+		return refused(file, __LINE__);
+	}
+}
+
+bool RowWrapper::parseXML(const RowDescriptor& table, Poco::XML::NodeIterator& it, Entity& row, const char* file,
+	Keys* keys)
+{
+	Poco::XML::Node* const start = it.currentNodeNP();
+	const bool parsed = parseXML(table, start, row, file, keys);
+	for (Poco::XML::Node* node = it.nextNode(); node && inSubtree(node, start); node = it.nextNode())
+	{
+	}
+	return parsed;
+}
+
+void RowWrapper::readXML(const RowDescriptor& table, Poco::XML::Node* start, Entity& row, Keys* keys)
+{
+	bool newRow = false;
+	std::vector<bool> taken(table.properties.size(), false);
+	std::vector<std::pair<std::size_t, std::string>> last;
+	Poco::XML::Node* node = start;
+	while (node)
+	{
+		bool descend = true;
+		if (node->nodeName() != ConstBACnetBaseTypes::PARSE_XML_DOCUMENT && node->hasAttributes())
 		{
-			if (node->nodeName() == ConstBACnetBaseTypes::PARSE_XML_DOCUMENT || !node->hasAttributes())
-				continue;
 			const Poco::AutoPtr<Poco::XML::NamedNodeMap> attributes = node->attributes();
 			std::string name;
 			std::string value;
@@ -313,7 +495,19 @@ bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, E
 				else if (attribute->nodeName() == ConstBACnetBaseTypes::PARSE_XML_VALUE)
 					value = attribute->nodeValue();
 			}
-			for (std::size_t i = 0; i < table.properties.size(); ++i)
+			for (const NestedCollection& collection : table.collections)
+			{
+				if (name != collection.name)
+					continue;
+				// The elements below belong to the child rows: the parent never reads them.
+				descend = false;
+				for (Poco::XML::Node* child = node->firstChild(); child; child = child->nextSibling())
+				{
+					if (child->nodeType() == Poco::XML::Node::ELEMENT_NODE && !collection.readXML(row, child, keys))
+						throw NestedRefused();
+				}
+			}
+			for (std::size_t i = 0; descend && i < table.properties.size(); ++i)
 			{
 				const PropertyDescriptor& property = table.properties[i];
 				if ((property.uses & PropertyDescriptor::USE_XML) == 0
@@ -321,24 +515,24 @@ bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, E
 					continue;
 				if ((property.uses & PropertyDescriptor::USE_NEW_ROW_ONLY) != 0 && !newRow)
 					continue;
-				newRow = store(property, row, value, keys) || newRow;
 				taken[i] = true;
+				if ((property.uses & PropertyDescriptor::USE_XML_LAST) != 0)
+					last.emplace_back(i, value);
+				else
+					newRow = store(property, row, value, keys) || newRow;
 			}
 		}
-		if (table.policy->everyMemberRequired)
-		{
-			for (std::size_t i = 0; i < table.properties.size(); ++i)
-			{
-				if ((table.properties[i].uses & PropertyDescriptor::USE_XML) != 0 && !taken[i])
-					throw Poco::NotFoundException("a body without", table.properties[i].name);
-			}
-		}
-		return true;
+		node = nextInSubtree(node, start, descend);
 	}
-	catch (...)
+	if (!last.empty())
+		store(table.properties[last.back().first], row, last.back().second, keys);
+	if (table.policy->everyMemberRequired)
 	{
-		logNotParsed(file, __LINE__);
-		return false;
+		for (std::size_t i = 0; i < table.properties.size(); ++i)
+		{
+			if ((table.properties[i].uses & PropertyDescriptor::USE_XML) != 0 && !taken[i])
+				throw Poco::NotFoundException("a body without", table.properties[i].name);
+		}
 	}
 }
 
@@ -357,10 +551,61 @@ bool RowWrapper::propertyMapper(const RowDescriptor& table, Entity& row, const s
 		}
 		return false;
 	}
+	catch (const RefusedWithLine& refusal)
+	{
+		std::cout << refusal.message() << std::endl;
+		return false;
+	}
 	catch (...)
 	{
 		return false;
 	}
+}
+
+bool RowWrapper::refused(const char* file, int line)
+{
+	try
+	{
+		throw;
+	}
+	catch (const RefusedWithLine& refusal)
+	{
+		std::cout << refusal.message() << std::endl;
+	}
+	catch (const NestedRefused&)
+	{
+		// The child's parser has reported it.
+	}
+	catch (...)
+	{
+		logNotParsed(file, line);
+	}
+	return false;
+}
+
+RefusedWithLine::RefusedWithLine(const std::string& line):
+	Poco::Exception(line)
+{
+}
+
+const char* RefusedWithLine::name() const noexcept
+{
+	return "Refused";
+}
+
+const char* RefusedWithLine::className() const noexcept
+{
+	return typeid(*this).name();
+}
+
+Poco::Exception* RefusedWithLine::clone() const
+{
+	return new RefusedWithLine(*this);
+}
+
+void RefusedWithLine::rethrow() const
+{
+	throw *this;
 }
 
 void RowWrapper::logNotParsed(const char* file, int line)

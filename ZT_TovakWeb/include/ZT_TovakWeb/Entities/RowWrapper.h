@@ -11,12 +11,48 @@
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_Utility/Data/Entity.h"
 
+#include <Poco/AutoPtr.h>
+#include <Poco/Exception.h>
+
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "Poco/RemotingNG/JSONRPC/JSValue.h"
+
+#include <Poco/DOM/NodeFilter.h>
+#include <Poco/DOM/NodeIterator.h>
 
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
+
+struct PropertyDescriptor;
+
+struct PropertyHook
+	/// A property whose value is derived or converted by code of its class instead of by the table's kinds.
+	/// Either member may be null: the engine then does what the descriptor says.
+{
+	void (*markup)(const PropertyDescriptor& property, const ZT::Utility::Data::Entity& row,
+		ZT::BACnet::WS::MarkupFactory& factory, bool top);
+		/// Writes the property's element (closed at once, top-level when top).
+	void (*store)(const PropertyDescriptor& property, ZT::Utility::Data::Entity& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member);
+		/// Stores the property from its text; member is the JSON value of a JSON body, null otherwise.
+		/// Throws on a value it refuses.
+};
+
+class RefusedWithLine: public Poco::Exception
+	/// A refusal that a class reports with a console line of its own instead of a log entry: the
+	/// parsers and propertyMapper write the message to standard output and return false.
+{
+public:
+	explicit RefusedWithLine(const std::string& line);
+	const char* name() const noexcept override;
+	const char* className() const noexcept override;
+	Poco::Exception* clone() const override;
+	void rethrow() const override;
+};
 
 struct FamilyPolicy
 	/// The few rules on which the wrapper families disagree.
@@ -46,7 +82,8 @@ struct PropertyDescriptor
 		SHOWN_INT,           ///< the column as a signed decimal
 		SHOWN_HIDDEN,        ///< a secret: an empty value with error 41, the column is not read
 		SHOWN_FALSE,         ///< the literal "false" (an action that is triggered, never a state)
-		SHOWN_NOT            ///< not written by markup (an alias of the readers)
+		SHOWN_NOT,           ///< not written by markup (an alias of the readers)
+		SHOWN_DERIVED        ///< worked out by the property's hook from other rows; no column
 	};
 
 	enum Read
@@ -57,6 +94,7 @@ struct PropertyDescriptor
 		READ_BOOL_ONE,            ///< true for exactly "1"
 		READ_UNSIGNED_GROUPED,    ///< a decimal integer, "," as thousands separator, kept as unsigned 32-bit
 		READ_INT_GROUPED,         ///< a decimal integer, "," as thousands separator
+		READ_INT_GROUPED_OR_NULL, ///< the empty text as NULL, any other as READ_INT_GROUPED
 		READ_UNSIGNED_64_GROUPED, ///< a decimal integer, "," as thousands separator, kept as unsigned 64-bit
 		READ_INT_LENIENT,         ///< the leading decimal number, 0 without one; never refused
 		READ_KEY,                 ///< the row's key: 1 or more sets it, anything else keeps the temporary key
@@ -69,6 +107,8 @@ struct PropertyDescriptor
 		USE_XML = 2,     ///< parseXML reads it
 		USE_MAPPER = 4,  ///< propertyMapper sets it
 		USE_NEW_ROW_ONLY = 8, ///< the bodies read it only after the key property named a new row
+		USE_XML_LAST = 16,    ///< XML: the last element met is stored after the walk, once the columns
+		                      ///< that its conversion depends on are set
 		USE_BODIES = USE_JSON | USE_XML,
 		USE_ALL = USE_JSON | USE_XML | USE_MAPPER
 	};
@@ -86,6 +126,22 @@ struct PropertyDescriptor
 		/// With requested metadata, the comment "Link: " + link + value; null for none.
 	bool nested;
 		/// Written inside the row's nested composition.
+	const PropertyHook* hook = nullptr;
+		/// Code of the class that writes or stores this property; null for the table's kinds.
+};
+
+struct NestedCollection
+	/// Child rows that a body carries under one name: a JSON object with the members "1" to "n", or an
+	/// XML element whose child elements are one row each. The readers fill a fresh child row with the
+	/// child class's parser and attach it to the parent; they return the child parser's result and
+	/// throw when the attach fails.
+{
+	using Keys = std::vector<ZT::TovakWeb::BACnetWS::BaseHandlerHelper::ClientServerKeyRelation>;
+
+	const char* name;
+	std::function<bool(ZT::Utility::Data::Entity& parent, Poco::XML::Node* element, Keys* keys)> readXML;
+	std::function<bool(ZT::Utility::Data::Entity& parent, const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& member,
+		Keys* keys)> readJSON;
 };
 
 struct RowDescriptor
@@ -110,6 +166,10 @@ struct RowDescriptor
 	std::vector<const char*> jsonOrder;
 		/// Names in the order parseJSON looks them up; empty for the table's order.
 	const FamilyPolicy* policy;
+	std::vector<NestedCollection> collections = {};
+		/// Child rows that the parsers read; markup never writes them.
+	std::string (*displayNameHook)(const ZT::Utility::Data::Entity& row) = nullptr;
+		/// With requested metadata: the outer element's display name worked out by the class.
 };
 
 class RowWrapper
@@ -142,11 +202,38 @@ public:
 	static bool parseXML(const RowDescriptor& table, const std::string& body, ZT::Utility::Data::Entity& row,
 		const char* file, Keys* keys = nullptr);
 		/// With keys, every READ_KEY property met appends the pair of the client's key and the row's key.
+	static bool parseJSON(const RowDescriptor& table, const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value,
+		ZT::Utility::Data::Entity& row, const char* file, Keys* keys);
+		/// Reads a row from a JSON value (a nested member); a null pointer is refused, a value that is no
+		/// object reads nothing. A child that does not parse makes the whole row fail.
+	static bool parseXML(const RowDescriptor& table, Poco::XML::Node* element, ZT::Utility::Data::Entity& row,
+		const char* file, Keys* keys);
+		/// Reads a row from the element and its subtree (a nested row); the elements under a nested
+		/// collection are read by the child's parser only.
+	static bool parseXML(const RowDescriptor& table, Poco::XML::NodeIterator& it, ZT::Utility::Data::Entity& row,
+		const char* file, Keys* keys);
+		/// Reads a row from the iterator's current node and its subtree, and leaves the iterator on the
+		/// first node after that subtree.
 	static bool propertyMapper(const RowDescriptor& table, ZT::Utility::Data::Entity& row, const std::string& property,
 		const std::string& text);
 
 	static std::string shownValue(const PropertyDescriptor& property, const ZT::Utility::Data::Entity& row);
 		/// The value text that markup writes for the property.
+
+	static void markupValue(const PropertyDescriptor& property, ZT::BACnet::WS::MarkupFactory& factory, bool top,
+		const std::string& value, const std::string& comment = std::string(),
+		const std::string& displayName = std::string(), const std::string& writable = std::string());
+		/// The property's element with the value and, where not empty, the comment, display name and
+		/// writable flag: what a hook writes for a derived value.
+	static void markupNull(const PropertyDescriptor& property, ZT::BACnet::WS::MarkupFactory& factory, bool top);
+		/// The property as an element of base type Null with an empty value.
+	static std::string link(const ZT::BACnet::WS::MarkupFactory& factory, const char* target, const std::string& key);
+		/// With requested metadata the comment "Link: " + target + key, otherwise the empty text.
+
+	static const PropertyHook OPTIONAL_FLAG;
+		/// A switch read as a number (the empty text: off; any other number than 0: on) and written as
+		/// "1" or "0"; a NULL column is left out of the markup. A text that is no number is refused with
+		/// the console line "<table>.<column> not in database or not implemented!".
 
 	static const FamilyPolicy SETTINGS_AND_LOGS;
 		/// The tk_ and lg_ family: a null JSON root reads nothing.
@@ -158,10 +245,45 @@ public:
 
 private:
 	static bool store(const PropertyDescriptor& property, ZT::Utility::Data::Entity& row, const std::string& text,
-		Keys* keys);
+		Keys* keys, const Poco::RemotingNG::JSONRPC::JSValue* member = nullptr);
 		/// Stores the text; true when it was a key that names a new row.
+	static void readJSON(const RowDescriptor& table, const Poco::RemotingNG::JSONRPC::JSValue& root,
+		ZT::Utility::Data::Entity& row, Keys* keys);
+	static void readXML(const RowDescriptor& table, Poco::XML::Node* start, ZT::Utility::Data::Entity& row,
+		Keys* keys);
+	static bool refused(const char* file, int line);
+		/// Reports the exception being handled as a parser does, and returns false.
 	static void logNotParsed(const char* file, int line);
 };
+
+template <class ChildWrapper, class ChildRow, class Parent>
+NestedCollection nestedRows(const char* name, bool newFromXML, bool newFromJSON, void (Parent::*attach)(ChildRow&))
+	/// A collection whose members the child wrapper's iterator and value parsers read into fresh rows
+	/// (marked new as given per format), attached to the parent with attach.
+{
+	return NestedCollection{name,
+		[=](ZT::Utility::Data::Entity& parent, Poco::XML::Node* element, NestedCollection::Keys* keys)
+		{
+			ChildRow child(newFromXML);
+			NestedCollection::Keys none;
+			Poco::XML::NodeIterator it(element, Poco::XML::NodeFilter::SHOW_ALL);
+			it.nextNode();
+			if (!ChildWrapper::parseXML(it, child, keys ? *keys : none))
+				return false;
+			(static_cast<Parent&>(parent).*attach)(child);
+			return true;
+		},
+		[=](ZT::Utility::Data::Entity& parent, const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& member,
+			NestedCollection::Keys* keys)
+		{
+			ChildRow child(newFromJSON);
+			NestedCollection::Keys none;
+			if (!ChildWrapper::parseJSON(member, child, keys ? *keys : none))
+				return false;
+			(static_cast<Parent&>(parent).*attach)(child);
+			return true;
+		}};
+}
 
 } } } // namespace ZT::TovakWeb::Entity
 

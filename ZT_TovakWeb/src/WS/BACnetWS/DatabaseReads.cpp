@@ -16,6 +16,8 @@
 #include "ZT_TovakWeb/Entities/TkHttp.h"
 #include "ZT_TovakWeb/Entities/TkService.h"
 
+#include "ZT_BACnet/Entity/BnDeviceObject.h"
+#include "ZT_BACnet/Entity/Names.h"
 #include "ZT_Utility/Data/EntityRead.h"
 #include "ZT_Utility/Data/EntityServer.h"
 
@@ -239,6 +241,33 @@ bool Database::getDoesPortExistUnderBACnetDevice(int port, int object)
 		"dv_device WHERE id_dv_bus IN (SELECT id_dv_bus FROM dv_bus WHERE id_dv_controller= (SELECT id_dv_controller "
 		"FROM bn_device WHERE id_bn_device= (SELECT id_bn_device FROM bn_device_object WHERE id_bn_device_object=?)))) LIMIT 1",
 		__FILE__, __LINE__, port, object);
+}
+
+bool Database::getDoesPortExistUnderController(int port, int controller)
+{
+	return exists("SELECT id_dv_port FROM dv_port WHERE id_dv_port=? AND id_dv_device IN (SELECT id_dv_device FROM "
+		"dv_device WHERE id_dv_bus IN (SELECT id_dv_bus FROM dv_bus WHERE id_dv_controller=?)) LIMIT 1",
+		__FILE__, __LINE__, port, controller);
+}
+
+int Database::getControllerOfBACnetDevice(int device)
+{
+	return lookup(NOT_FOUND, true, "SELECT id_dv_controller FROM bn_device WHERE id_bn_device=?", __FILE__, __LINE__,
+		device);
+}
+
+bool Database::getBACnetConfigObject(int object, ZT::BACnet::Entity::BnDeviceObject& row)
+{
+	int found = 0;
+	guarded(__FILE__, __LINE__, [&]
+	{
+		const SessionPtr session = mainSession();
+		EntityServer server(session.get());
+		server.extraWhere = ZT::BACnet::Entity::Names::ID_BN_DEVICE_OBJECT + "=?";
+		server.extraWhereValues.emplace_back(object);
+		found = ZT::Utility::Data::readRow(row, server);
+	});
+	return found > 0;
 }
 
 void Database::getPeripherialMBusDiscoverPayload(int discover, std::string& payload)

@@ -9,6 +9,7 @@
 
 #include "DatabaseSupport.h"
 
+#include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
 #include "ZT_TovakWeb/Entities/LgLogSystem.h"
 #include "ZT_TovakWeb/Entities/RpReport.h"
 #include "ZT_TovakWeb/Entities/RpReportColumn.h"
@@ -155,6 +156,21 @@ bool updateRow(SessionGetter getSession, Row& row, int key, const char* file, in
 		EntityServer server(session.get());
 		row.setPK(key, true);
 		server.update(row);
+	});
+}
+
+template <class Row>
+bool updateStoredRow(SessionGetter getSession, Row& row, int key, const char* file, int line)
+	/// As updateRow, for a client that names the row: a key that no row has is a failure, not a write
+	/// of nothing.
+{
+	return guarded(file, line, [&]
+	{
+		const SessionPtr session = getSession();
+		EntityServer server(session.get());
+		row.setPK(key, true);
+		if (server.sqlUpdateEntity(row) == 0)
+			throw std::runtime_error("No row " + std::to_string(key) + " in " + row.getTableName() + " to update");
 	});
 }
 
@@ -410,27 +426,27 @@ bool Database::updatePeripheralXPropertyValue(Dv::DvXPropertyValue& row, int key
 
 bool Database::updateBACnetConfigsDevice(Bn::BnDevice& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateBACnetConfigsGateway(Bn::BnGw& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateBACnetConfigsGatewayTable(Dv::BnGwTable& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateBACnetConfigsObject(Bn::BnDeviceObject& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateBACnetConfigsObjectProperty(Bn::BnDeviceObjectProperty& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateBACnetConfigsObjectPropertyValue(Bn::BnDeviceObjectPropertyValue& row, int key)
@@ -703,6 +719,28 @@ bool Database::deleteBACnetConfigsDeviceMaxActiveRequests(int deviceInstance)
 {
 	return runStatement(mainSession, "DELETE FROM bn_device_max_active_requests WHERE device_instance=?",
 		__FILE__, __LINE__, deviceInstance);
+}
+
+bool Database::setBACnetConfigsDeviceMaxActiveRequests(const Web::BnDeviceMaxActiveRequests& record)
+{
+	return runStatement(mainSession,
+		"INSERT INTO bn_device_max_active_requests (device_instance,max_active_requests,comment) VALUES (?,?,?)",
+		__FILE__, __LINE__, record.props.device_instance, record.props.max_active_requests, record.props.comment);
+}
+
+bool Database::updateBACnetConfigsDeviceMaxActiveRequests(const Web::BnDeviceMaxActiveRequests& record, int deviceInstance)
+{
+	return guarded(__FILE__, __LINE__, [&]
+	{
+		const SessionPtr session = mainSession();
+		Poco::Data::Statement statement(*session);
+		statement << "UPDATE bn_device_max_active_requests SET device_instance=?,max_active_requests=?,comment=? "
+			"WHERE device_instance=?";
+		bindAll(statement, record.props.device_instance, record.props.max_active_requests, record.props.comment,
+			deviceInstance);
+		if (statement.execute() == 0)
+			throw std::runtime_error("No request limit for device " + std::to_string(deviceInstance) + " to update");
+	});
 }
 
 bool Database::deletePeripherialsInitUsb(int init)

@@ -34,4 +34,13 @@ void DeleteHandler::dispatch(std::string& path, std::string& query, Poco::Net::H
 	dispatchWrite(path, query, response);
 }
 
+bool DeleteHandler::write(const std::string& operation, std::string& path, std::string& query,
+	Poco::Net::HTTPServerResponse& response)
+{
+	if (operation != "deleteBACnetConfigs")
+		return false;
+	deleteBACnetConfigs(path, query, response);
+	return true;
+}
+
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -160,4 +160,13 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 	response.send() << body << std::flush;
 }
 
+bool PostHandler::write(const std::string& operation, std::string& path, std::string& query,
+	Poco::Net::HTTPServerResponse& response)
+{
+	if (operation != "insertBACnetConfigs")
+		return false;
+	insertBACnetConfigs(path, query, response);
+	return true;
+}
+
 } } } // namespace ZT::TovakWeb::BACnetWS

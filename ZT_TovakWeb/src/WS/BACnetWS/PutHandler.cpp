@@ -41,9 +41,12 @@ void PutHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTP
 bool PutHandler::write(const std::string& operation, std::string& path, std::string& query,
 	Poco::Net::HTTPServerResponse& response)
 {
-	if (operation != "updateBACnet")
+	if (operation == "updateBACnet")
+		updateBACnet(path, query, response);
+	else if (operation == "updateBACnetConfigs")
+		updateBACnetConfigs(path, query, response);
+	else
 		return false;
-	updateBACnet(path, query, response);
 	return true;
 }
 

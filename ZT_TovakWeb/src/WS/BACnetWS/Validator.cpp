@@ -109,8 +109,9 @@ void Validator::validateDeviceObjectPropertyReference(const std::string& propert
 
 void Validator::validateBACnetConfigsObjectProperty(int property, int port, Result& result)
 {
+	const int object = Database::getBACnetObjectKeyIDFromBACnetPropertyID(property);
 	validatePortOfProperty(port, Database::getBACnetPropertyInObjectKeyIDFromBACnetPropertyID(property),
-		Database::getBACnetObjectKeyIDFromBACnetPropertyID(property), result);
+		[object](int candidate) { return Database::getDoesPortExistUnderBACnetDevice(candidate, object); }, result);
 }
 
 void Validator::validateBACnetConfigsObjectProperty(const ZT::BACnet::Entity::BnDeviceObjectProperty& row,
@@ -121,18 +122,30 @@ void Validator::validateBACnetConfigsObjectProperty(const ZT::BACnet::Entity::Bn
 	const Poco::Nullable<int> propertyInObject = row.getNullableVar<int>(Row::_COL_ID_BN_PROPERTIES_IN_OBJECT);
 	const Poco::Nullable<int> object = row.getNullableVar<int>(Row::_COL_ID_BN_DEVICE_OBJECT);
 	// A row without catalogue row or object cannot name a port that belongs to it.
+	const int owner = object.isNull() ? -1 : object.value();
 	validatePortOfProperty(port.isNull() ? -1 : port.value(), propertyInObject.isNull() ? -1 : propertyInObject.value(),
-		object.isNull() ? -1 : object.value(), result);
+		[owner](int candidate) { return Database::getDoesPortExistUnderBACnetDevice(candidate, owner); }, result);
 }
 
-void Validator::validatePortOfProperty(int port, int propertyInObject, int object, Result& result)
+void Validator::validateBACnetConfigsObjectProperty(const ZT::BACnet::Entity::BnDeviceObjectProperty& row,
+	int controller, Result& result)
+{
+	using Row = ZT::BACnet::Entity::BnDeviceObjectProperty;
+	const Poco::Nullable<int> port = row.getNullableVar<int>(Row::_COL_ID_DV_PORT);
+	const Poco::Nullable<int> propertyInObject = row.getNullableVar<int>(Row::_COL_ID_BN_PROPERTIES_IN_OBJECT);
+	validatePortOfProperty(port.isNull() ? -1 : port.value(), propertyInObject.isNull() ? -1 : propertyInObject.value(),
+		[controller](int candidate) { return Database::getDoesPortExistUnderController(candidate, controller); }, result);
+}
+
+void Validator::validatePortOfProperty(int port, int propertyInObject, const std::function<bool(int)>& portIsThere,
+	Result& result)
 {
 	result = Result(true, std::string());
 	if (port == -1)
 		return;
 	if (Database::getPortConnectFromBACnetPropertiesInObject(propertyInObject) != 1)
 		refuse(ConstErrorTexts::BACNET_CONFIGS_PORT_NOT_SET_TO_PROPERTY, result);
-	else if (!Database::getDoesPortExistUnderBACnetDevice(port, object))
+	else if (!portIsThere(port))
 		refuse(ConstErrorTexts::BACNET_CONFIGS_PORT_NOT_EXISTS, result);
 }
 

@@ -199,7 +199,8 @@ public:
 		/// Inserts the row; reports no key.
 
 	// Updates: the row's changed columns are written to the row with the given key (key 1 for the
-	// single-row settings tables). A key that no row has changes nothing and is no failure.
+	// single-row settings tables). A key that no row has changes nothing and is no failure, except for
+	// the BACnet-configuration rows, whose key a client names: there it is a failure.
 
 	static bool updatePeripherialsVendor(ZT::Peripherals::Entity::DvVendor& row, int key);
 	static bool updatePeripherialsProduct(ZT::Peripherals::Entity::DvProduct& row, int key);
@@ -281,6 +282,11 @@ public:
 	static bool resetServiceLORAWANDeviceNonce(int device);
 		/// Clears the join nonces of a LoRaWAN device: dev_nonce NULL, app_nonce 0.
 	static bool deleteBACnetConfigsDeviceMaxActiveRequests(int deviceInstance);
+	static bool setBACnetConfigsDeviceMaxActiveRequests(const ZT::TovakWeb::Entity::BnDeviceMaxActiveRequests& record);
+		/// Inserts the request limit of the record's device instance.
+	static bool updateBACnetConfigsDeviceMaxActiveRequests(const ZT::TovakWeb::Entity::BnDeviceMaxActiveRequests& record,
+		int deviceInstance);
+		/// Writes the record over the limit of deviceInstance; false when that device has none.
 	static bool deletePeripherialsInitUsb(int init);
 	static bool deletePeripherialsInterruptPort2Read(int port, int interrupt);
 	static bool setPeripherialsInterruptPort2Read(int port, int interrupt);
@@ -336,6 +342,12 @@ public:
 	static bool doesEnumValueExist(int dataType, int value);
 		/// The enumerated data type has a member with the value.
 	static bool getDoesPortExistUnderBACnetDevice(int port, int object);
+	static bool getDoesPortExistUnderController(int port, int controller);
+		/// True when the port belongs to a device on a bus of the controller.
+	static int getControllerOfBACnetDevice(int device);
+		/// The controller of the BACnet device row; -1 when there is none.
+	static bool getBACnetConfigObject(int object, ZT::BACnet::Entity::BnDeviceObject& row);
+		/// Reads the object row with the key into row; false when there is none.
 		/// The port lies under the controller of the BACnet device that owns the object.
 	static void getPeripherialMBusDiscoverPayload(int discover, std::string& payload);
 		/// The payload of the discovery row; payload keeps its text when there is none.

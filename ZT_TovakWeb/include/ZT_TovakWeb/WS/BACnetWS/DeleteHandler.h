@@ -25,8 +25,14 @@ public:
 		/// DELETE /bacnetws/.auth/group-uuids/<uuid> removes that accepted group uuid (204 also
 		/// when there was none); every other path below ".auth" is answered error 8.
 
+	void deleteBACnetConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// DELETE below /bacnetws/bacnet-configs of one row by its key. A required object property is
+		/// never deleted; a trend-log object takes its log file with it.
+
 protected:
 	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
+		Poco::Net::HTTPServerResponse& response) override;
+	bool write(const std::string& operation, std::string& path, std::string& query,
 		Poco::Net::HTTPServerResponse& response) override;
 };
 

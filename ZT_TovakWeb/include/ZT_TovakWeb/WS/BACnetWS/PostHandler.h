@@ -26,12 +26,20 @@ public:
 		/// issues a bearer token for the grants "password" and "client_credentials", and a POST of
 		/// /bacnetws/.auth/group-uuids adds an accepted group uuid. Every other path is error 8.
 
+	void insertBACnetConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// POST below /bacnetws/bacnet-configs: a new row from a JSON or XML body, inserted together with
+		/// the rows nested in it (a gateway's devices, a device's objects, an object's properties) in one
+		/// transaction, answered with the pairs of the body's keys and the keys the database gave. The
+		/// ports of every property in the body are checked first.
+
 private:
 	void issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response);
 	void insertAuthGroupUuid(Poco::Net::HTTPServerResponse& response);
 
 protected:
 	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
+		Poco::Net::HTTPServerResponse& response) override;
+	bool write(const std::string& operation, std::string& path, std::string& query,
 		Poco::Net::HTTPServerResponse& response) override;
 };
 

@@ -28,6 +28,12 @@ public:
 		/// one of its properties (keys must parse). Success answers 204, or with readback the GET
 		/// rendering of the same path; every failed write is answered error 16.
 
+	void updateBACnetConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// PUT below /bacnetws/bacnet-configs: one row from a JSON or XML body, or one property from the
+		/// value in the body, of a device, gateway, gateway-table row, object, object property or device
+		/// request limit, named by its key. A key that no row has is a failed write; a port of an object
+		/// property must be allowed for it and lie under its device's controller.
+
 private:
 	void readBackAuth(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 

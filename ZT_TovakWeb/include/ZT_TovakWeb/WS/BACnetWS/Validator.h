@@ -7,6 +7,7 @@
 #ifndef ZT_TovakWeb_Validator_INCLUDED
 #define ZT_TovakWeb_Validator_INCLUDED
 
+#include <functional>
 #include <string>
 #include <tuple>
 
@@ -65,8 +66,14 @@ public:
 		/// The same check for a row about to be written, with its own port (none or -1 passes),
 		/// catalogue row and object.
 
+	static void validateBACnetConfigsObjectProperty(const ZT::BACnet::Entity::BnDeviceObjectProperty& row,
+		int controller, Result& result);
+		/// The same check for a row nested in a body whose object and device are not stored yet: the
+		/// port must lie under the controller that the device body names.
+
 private:
-	static void validatePortOfProperty(int port, int propertyInObject, int object, Result& result);
+	static void validatePortOfProperty(int port, int propertyInObject, const std::function<bool(int)>& portIsThere,
+		Result& result);
 	static void refuse(const char* text, Result& result);
 };
 

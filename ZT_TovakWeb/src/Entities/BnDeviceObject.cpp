@@ -1,0 +1,234 @@
+//
+// BnDeviceObject.cpp
+//
+
+#include "ZT_TovakWeb/Entities/BnDeviceObject.h"
+
+#include "ZT_TovakWeb/Entities/BnDevice.h"
+#include "ZT_TovakWeb/Entities/BnDeviceObjectProperty.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+#include "ZT_BACnet/Entity/BnDevice.h"
+#include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
+#include "ZT_BACnet/Entity/BnDeviceObjectPropertyValue.h"
+#include "bacnet-stack/names.h"
+
+#include "ZT_Utility/ConvertIt.h"
+
+#include <Poco/NumberParser.h>
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+using Row = ZT::BACnet::Entity::BnDeviceObject;
+using ZT::BACnet::WS::MarkupFactory;
+using ZT::Utility::Data::Entity;
+
+namespace
+{
+	const int PROPERTY_OBJECT_NAME = 77;
+
+	Row& loading(const Entity& row)
+	{
+		// Properties and device are read on first use and kept in the row: a cache, not a change of the row.
+		return const_cast<Row&>(static_cast<const Row&>(row));
+	}
+
+	std::string typeName(const Entity& row)
+	{
+		const Poco::Nullable<int> type = row.getNullableVar<int>(Row::_COL_ID_BN_OBJECT_TYPE);
+		return type.isNull() ? std::string() : std::string(bactext_object_type_name(static_cast<unsigned>(type.value())));
+	}
+
+	std::string textOf(const Entity& row, int column)
+	{
+		const Poco::Nullable<std::string> text = row.getNullableVar<std::string>(column);
+		return text.isNull() ? std::string() : text.value();
+	}
+
+	/// The type's name and the instance; with metadata the stored Object_Name where the object has one.
+	std::string objectName(const Entity& row, bool metadata)
+	{
+		const std::string standard = typeName(row) + "," + textOf(row, Row::_COL_INSTANCE_NR);
+		if (!metadata)
+			return standard;
+		try
+		{
+			ZT::BACnet::Entity::BnDeviceObjectProperty* pName =
+				loading(row).findBnDeviceObjectProperty(static_cast<BACNET_PROPERTY_ID>(PROPERTY_OBJECT_NAME));
+			if (!pName)
+				return standard;
+			using Property = ZT::BACnet::Entity::BnDeviceObjectProperty;
+			if (!pName->vars.at(static_cast<std::size_t>(Property::_COL_VALUE)).isEmpty())
+				return textOf(*pName, Property::_COL_VALUE);
+			const ZT::BACnet::Entity::BnDeviceObjectPropertyValue* pValue = pName->getBnDeviceObjectPropertyValue();
+			using Value = ZT::BACnet::Entity::BnDeviceObjectPropertyValue;
+			if (pValue && !pValue->vars.at(static_cast<std::size_t>(Value::_COL_VALUE)).isEmpty())
+				return textOf(*pValue, Value::_COL_VALUE);
+		}
+		catch (const Poco::Exception&)
+		{
+			// A name that cannot be read leaves the standard one.
+		}
+		return standard;
+	}
+
+	std::string readOnly(const MarkupFactory& factory)
+	{
+		return factory._metadataCategories.empty() ? std::string() : ConstMarkupHelper::OTHER_FALSE;
+	}
+
+	void markupObjectName(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
+	{
+		RowWrapper::markupValue(property, factory, top, objectName(row, !factory._metadataCategories.empty()),
+			std::string(), std::string(), readOnly(factory));
+	}
+
+	void markupTypeName(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
+	{
+		RowWrapper::markupValue(property, factory, top, typeName(row), std::string(), std::string(), readOnly(factory));
+	}
+
+	void markupType(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
+	{
+		const std::string type = textOf(row, property.column);
+		if (type.empty())
+			RowWrapper::markupNull(property, factory, top);
+		else
+			RowWrapper::markupValue(property, factory, top, type,
+				RowWrapper::link(factory, ConstMarkupHelper::URL_BACNET_CONFIGS_OBJECT_TYPES, type),
+				factory._metadataCategories.empty() ? std::string() : typeName(row));
+	}
+
+	void markupDevice(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
+	{
+		const std::string device = textOf(row, property.column);
+		if (device.empty())
+		{
+			RowWrapper::markupNull(property, factory, top);
+			return;
+		}
+		std::string instance;
+		if (!factory._metadataCategories.empty())
+		{
+			try
+			{
+				ZT::BACnet::Entity::BnDevice* pDevice = loading(row).getBnDevice();
+				if (pDevice)
+					instance = BnDevice::deviceInstance(*pDevice);
+			}
+			catch (const Poco::Exception&)
+			{
+				// A device that cannot be read leaves the display name empty.
+			}
+		}
+		RowWrapper::markupValue(property, factory, top, device,
+			RowWrapper::link(factory, ConstMarkupHelper::URL_BACNET_CONFIGS_DEVICES, device), instance);
+	}
+
+	/// A reference to a stored row: taken only when it names one (1 or more), refused otherwise.
+	void storeReference(const PropertyDescriptor& property, Entity& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue*)
+	{
+		if (ZT::Utility::ConvertIt::getInt(text, nullptr) < 1)
+			throw Poco::InvalidArgumentException("no row is named", property.name);
+		row.setVar(property.column, Poco::NumberParser::parse(text, ','), true);
+	}
+
+	/// The same in a body, where a reference that names no row is passed over.
+	void storeReferenceIfAny(const PropertyDescriptor& property, Entity& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member)
+	{
+		if (ZT::Utility::ConvertIt::getInt(text, nullptr) >= 1)
+			storeReference(property, row, text, member);
+	}
+
+	const PropertyHook OBJECT_NAME{markupObjectName, nullptr};
+	const PropertyHook TYPE_NAME{markupTypeName, nullptr};
+	const PropertyHook TYPE{markupType, nullptr};
+	const PropertyHook DEVICE{markupDevice, storeReference};
+	const PropertyHook DEVICE_IN_BODY{nullptr, storeReferenceIfAny};
+
+	std::string displayName(const Entity& row)
+	{
+		return objectName(row, true);
+	}
+}
+
+const PropertyHook BnDeviceObject::REFERENCE{nullptr, storeReference};
+const PropertyHook BnDeviceObject::REFERENCE_IN_BODY{nullptr, storeReferenceIfAny};
+
+const RowDescriptor& BnDeviceObject::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	using Property = ZT::BACnet::Entity::BnDeviceObjectProperty;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_BN_DEVICE_OBJECT}, nullptr, -1,
+		C::OBJECT_4242_BACNET_OBJECT, nullptr,
+		{
+			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_BN_DEVICE_OBJECT, P::SHOWN_INT, P::READ_KEY,
+				P::USE_BODIES, nullptr, false},
+			{C::PROPERTY_OBJECT_NAME, M::BASE_STRING, -1, P::SHOWN_DERIVED, P::READ_NOT, 0, nullptr, false, &OBJECT_NAME},
+			{C::PROPERTY_DEVICE_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_BN_DEVICE, P::SHOWN_INT, P::READ_NOT, P::USE_MAPPER,
+				nullptr, false, &DEVICE},
+			{C::PROPERTY_DEVICE_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_BN_DEVICE, P::SHOWN_NOT, P::READ_NOT, P::USE_BODIES,
+				nullptr, false, &DEVICE_IN_BODY},
+			{C::PROPERTY_OBJECT_TYPE_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_BN_OBJECT_TYPE, P::SHOWN_INT, P::READ_INT_GROUPED,
+				P::USE_ALL, nullptr, false, &TYPE},
+			{C::PROPERTY_OBJECT_TYPE_NAME, M::BASE_STRING, -1, P::SHOWN_DERIVED, P::READ_NOT, 0, nullptr, false, &TYPE_NAME},
+			{C::PROPERTY_OBJECT_INSTANCE_NR, M::BASE_UNSIGNED, _COL_INSTANCE_NR, P::SHOWN_INT, P::READ_INT_GROUPED,
+				P::USE_ALL, nullptr, false},
+			{C::PROPERTY_ENABLED, M::BASE_UNSIGNED, _COL_ENABLED, P::SHOWN_BOOL_DIGIT, P::READ_BOOL_ONE, P::USE_ALL, nullptr,
+				false},
+			{C::PROPERTY_COV_ENABLED, M::BASE_UNSIGNED, _COL_COV_ENABLED, P::SHOWN_BOOL_DIGIT, P::READ_BOOL_ONE, P::USE_ALL,
+				nullptr, false},
+		},
+		{C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_DEVICE_IDENTIFIER, C::PROPERTY_OBJECT_TYPE_IDENTIFIER,
+			C::PROPERTY_OBJECT_INSTANCE_NR, C::PROPERTY_COV_ENABLED, C::PROPERTY_ENABLED},
+		&RowWrapper::APPS_AND_BACNET,
+		{nestedRows<BnDeviceObjectProperty, Property, Row>(C::PROPERTY_PROPERTIES, false, true,
+			static_cast<void (Row::*)(Property&)>(&Row::addBnDeviceObjectProperty))},
+		displayName};
+	return table;
+}
+
+BnDeviceObject::BnDeviceObject():
+	Row(false)
+{
+}
+
+BnDeviceObject::~BnDeviceObject() = default;
+
+void BnDeviceObject::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool BnDeviceObject::propertyMapper(Row& row, const std::string& property, const std::string& text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
+}
+
+bool BnDeviceObject::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool BnDeviceObject::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
+}
+
+bool BnDeviceObject::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool BnDeviceObject::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
+}
+
+} } } // namespace ZT::TovakWeb::Entity

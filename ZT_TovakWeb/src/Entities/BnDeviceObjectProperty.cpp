@@ -1,0 +1,287 @@
+//
+// BnDeviceObjectProperty.cpp
+//
+
+#include "ZT_TovakWeb/Entities/BnDeviceObjectProperty.h"
+
+#include "ZT_TovakWeb/Entities/BnDeviceObject.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+#include "ZT_BACnet/Entity/BnDeviceObjectPropertyValue.h"
+#include "ZT_BACnet/ValueContainer.h"
+#include "ZT_BACnet/Entity/Names.h"
+#include "ZT_Utility/ConvertIt.h"
+#include "ZT_Utility/Data/EntityRead.h"
+#include "ZT_Utility/Data/EntityServer.h"
+#include "bacnet-stack/names.h"
+
+#include "Poco/RemotingNG/JSONRPC/JSONParser.h"
+
+#include <sstream>
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+using Row = ZT::BACnet::Entity::BnDeviceObjectProperty;
+using Poco::RemotingNG::JSONRPC::JSValue;
+using ZT::BACnet::WS::MarkupFactory;
+using ZT::TovakWeb::BACnetWS::BaseHandlerHelper;
+using ZT::TovakWeb::BACnetWS::Database;
+using ZT::Utility::Data::Entity;
+
+namespace
+{
+	const int FIRST_PROPRIETARY_PROPERTY = 512;
+	const char* const RESERVED_NAME = "Reserved for Use by ASHRAE";
+
+	Row& loading(const Entity& row)
+	{
+		// The value row is read on first use and kept in the row: a cache, not a change of the row.
+		return const_cast<Row&>(static_cast<const Row&>(row));
+	}
+
+	std::string textOf(const Entity& row, int column)
+	{
+		const Poco::Nullable<std::string> text = row.getNullableVar<std::string>(column);
+		return text.isNull() ? std::string() : text.value();
+	}
+
+	/// The stack's name of the property; a proprietary one by the catalogue's name where it has one,
+	/// a reserved one by its number.
+	std::string propertyName(const Entity& row)
+	{
+		const Poco::Nullable<int> property = row.getNullableVar<int>(Row::_COL_ID_BN_PROPERTY_TYPE);
+		if (property.isNull())
+			return std::string();
+		std::string name = bactext_property_name(static_cast<unsigned>(property.value()));
+		if (property.value() >= FIRST_PROPRIETARY_PROPERTY)
+		{
+			const std::string own = Database::getBACnetPropertyName(property.value());
+			if (!own.empty())
+				name = own;
+		}
+		return name == RESERVED_NAME ? std::to_string(property.value()) : name;
+	}
+
+	struct Typing
+	{
+		int dataType = -1;
+		int structure = -1;
+			///< -1 for a row without a properties-in-object row: a primitive value.
+
+		bool isComplex() const
+		{
+			return BaseHandlerHelper::isDataTypeImplemented(dataType) || structure > 0;
+		}
+	};
+
+	Typing typingOf(int propertyInObject)
+	{
+		Typing typing;
+		typing.dataType = Database::getBACnetDataTypeFromBACnetPropertyInObjectID(propertyInObject);
+		typing.structure = Database::getStructureFromBACnetPropertyInObjectID(propertyInObject);
+		return typing;
+	}
+
+	Typing typingOf(const Entity& row)
+	{
+		const Poco::Nullable<int> propertyInObject = row.getNullableVar<int>(Row::_COL_ID_BN_PROPERTIES_IN_OBJECT);
+		return propertyInObject.isNull() ? Typing() : typingOf(propertyInObject.value());
+	}
+
+	std::string readOnly(const MarkupFactory& factory)
+	{
+		return factory._metadataCategories.empty() ? std::string() : ConstMarkupHelper::OTHER_FALSE;
+	}
+
+	void markupPropertyInObject(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
+	{
+		const std::string key = textOf(row, property.column);
+		if (key.empty())
+			RowWrapper::markupNull(property, factory, top);
+		else
+			RowWrapper::markupValue(property, factory, top, key,
+				RowWrapper::link(factory, ConstMarkupHelper::URL_BACNET_CONFIGS_PROPERTIES_IN_OBJECT_TYPE, key),
+				factory._metadataCategories.empty() ? std::string() : propertyName(row));
+	}
+
+	void markupPropertyName(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
+	{
+		RowWrapper::markupValue(property, factory, top, propertyName(row), std::string(), std::string(), readOnly(factory));
+	}
+
+	void markupIsComplex(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
+	{
+		RowWrapper::markupValue(property, factory, top, typingOf(row).isComplex() ? "1" : "0", std::string(),
+			std::string(), readOnly(factory));
+	}
+
+	void markupStoredValue(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
+	{
+		const Typing typing = typingOf(row);
+		if (!row.vars.at(static_cast<std::size_t>(property.column)).isEmpty())
+		{
+			std::string text = textOf(row, property.column);
+			BaseHandlerHelper::decodeValue(factory, text, typing.dataType, typing.structure, top);
+			return;
+		}
+		// A row without its own value shows the one of its value row, where it has one.
+		std::string text;
+		try
+		{
+			using Value = ZT::BACnet::Entity::BnDeviceObjectPropertyValue;
+			const Value* pValue = loading(row).getBnDeviceObjectPropertyValue();
+			if (pValue && !pValue->vars.at(static_cast<std::size_t>(Value::_COL_VALUE)).isEmpty())
+				text = textOf(*pValue, Value::_COL_VALUE);
+		}
+		catch (const Poco::Exception&)
+		{
+			text.clear();
+		}
+		if (text.empty())
+			RowWrapper::markupNull(property, factory, top);
+		else
+			BaseHandlerHelper::decodeValue(factory, text, typing.dataType, typing.structure, top);
+	}
+
+	void storePropertyInObject(const PropertyDescriptor&, Entity& row, const std::string& text, const JSValue*)
+	{
+		static_cast<Row&>(row).setIdBnPropertiesInObject(Poco::NumberParser::parse(text, ','));
+	}
+
+	/// A plain write of the port: the empty text unlinks it (-1), any other the leading number as given.
+	void storePort(const PropertyDescriptor& property, Entity& row, const std::string& text, const JSValue*)
+	{
+		row.setVar(property.column, text.empty() ? -1 : ZT::Utility::ConvertIt::getInt(text, nullptr), true);
+	}
+
+	/// The port in a body: the empty text and a negative number leave the property without a port (NULL).
+	void storePortInBody(const PropertyDescriptor& property, Entity& row, const std::string& text, const JSValue*)
+	{
+		const int port = ZT::Utility::ConvertIt::getInt(text, nullptr);
+		if (text.empty() || port < 0)
+			row.setNullableVar<int>(property.column, Poco::Nullable<int>());
+		else
+			row.setNullableVar<int>(property.column, Poco::Nullable<int>(port));
+	}
+
+	/// The value through the codec of the row's data type: a primitive value is kept as its text (the
+	/// empty text as NULL), a constructed one is taken as JSON (a JSON body's member as it is, any other
+	/// text parsed as a JSON document).
+	void storeValue(const PropertyDescriptor& property, Entity& row, const std::string& text, const JSValue* member)
+	{
+		Row& propertyRow = static_cast<Row&>(row);
+		const Typing typing = typingOf(propertyRow.getIdBnPropertiesInObject());
+		if (!typing.isComplex())
+		{
+			if (text.empty())
+				row.setVar(property.column, Poco::Dynamic::Var(), true);
+			else
+				propertyRow.setValue(BaseHandlerHelper::encodePrimitiveValue(text));
+			return;
+		}
+		JSValue::Ptr value;
+		if (member)
+			value = JSValue::Ptr(const_cast<JSValue*>(member), true);
+		else
+		{
+			std::istringstream in(text);
+			Poco::RemotingNG::JSONRPC::JSONParser parser(in);
+			value = parser.parse();
+		}
+		propertyRow.setValue(BaseHandlerHelper::encodeComplexValue(value, typing.dataType, typing.structure,
+			textOf(row, property.column)));
+	}
+
+	const PropertyHook PROPERTY_IN_OBJECT{markupPropertyInObject, storePropertyInObject};
+	const PropertyHook PROPERTY_NAME{markupPropertyName, nullptr};
+	const PropertyHook IS_COMPLEX{markupIsComplex, nullptr};
+	const PropertyHook VALUE{markupStoredValue, storeValue};
+	const PropertyHook PORT{nullptr, storePort};
+	const PropertyHook PORT_IN_BODY{nullptr, storePortInBody};
+}
+
+const RowDescriptor& BnDeviceObjectProperty::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_BN_DEVICE_OBJECT_PROPERTY}, nullptr, -1,
+		C::OBJECT_4242_BACNET_OBJECT_PROPERTY, nullptr,
+		{
+			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_BN_DEVICE_OBJECT_PROPERTY, P::SHOWN_INT, P::READ_KEY,
+				P::USE_BODIES, nullptr, false},
+			{C::PROPERTY_DEVICE_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_BN_DEVICE_OBJECT, P::SHOWN_INT, P::READ_NOT,
+				P::USE_MAPPER, C::URL_BACNET_CONFIGS_OBJECTS, false, &BnDeviceObject::REFERENCE},
+			{C::PROPERTY_DEVICE_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_BN_DEVICE_OBJECT, P::SHOWN_NOT, P::READ_NOT,
+				P::USE_JSON, nullptr, false, &BnDeviceObject::REFERENCE_IN_BODY},
+			{C::PROPERTY_DEVICE_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_BN_DEVICE_OBJECT, P::SHOWN_NOT,
+				P::READ_INT_GROUPED, P::USE_XML, nullptr, false},
+			{C::PROPERTY_PROPERTY_IN_OBJECT_TYPE_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_BN_PROPERTIES_IN_OBJECT, P::SHOWN_INT,
+				P::READ_NOT, P::USE_ALL, nullptr, false, &PROPERTY_IN_OBJECT},
+			{C::PROPERTY_PROPERTY_IN_OBJECT_TYPE_NAME, M::BASE_STRING, -1, P::SHOWN_DERIVED, P::READ_NOT, 0, nullptr, false,
+				&PROPERTY_NAME},
+			{C::PROPERTY_PORT_IDENTIFIER, M::BASE_INTEGER, _COL_ID_DV_PORT, P::SHOWN_INT, P::READ_NOT, P::USE_MAPPER,
+				C::URL_PERIPHERALS_PORTS, false, &PORT},
+			{C::PROPERTY_PORT_IDENTIFIER, M::BASE_INTEGER, _COL_ID_DV_PORT, P::SHOWN_NOT, P::READ_NOT, P::USE_BODIES,
+				nullptr, false, &PORT_IN_BODY},
+			{C::PROPERTY_POLL_RATE, M::BASE_UNSIGNED, _COL_POLL_RATE_SEC, P::SHOWN_INT, P::READ_INT_GROUPED_OR_NULL,
+				P::USE_ALL, nullptr, false},
+			{C::PROPERTY_PROPERTY_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_BN_PROPERTY_TYPE, P::SHOWN_INT, P::READ_NOT, 0,
+				nullptr, false},
+			{C::PROPERTY_VALUE, M::BASE_STRING, _COL_VALUE, P::SHOWN_TEXT, P::READ_NOT, P::USE_ALL | P::USE_XML_LAST,
+				nullptr, false, &VALUE},
+			{C::PROPERTY_IS_COMPLEX, M::BASE_UNSIGNED, -1, P::SHOWN_DERIVED, P::READ_NOT, 0, nullptr, false, &IS_COMPLEX},
+		},
+		{}, &RowWrapper::APPS_AND_BACNET, {}, propertyName};
+	return table;
+}
+
+int BnDeviceObjectProperty::retrieve(Row& row, int id, ZT::Utility::Data::EntityServer& server)
+{
+	server.extraWhere = ZT::BACnet::Entity::Names::ID_BN_DEVICE_OBJECT_PROPERTY + "=?";
+	server.extraWhereValues.clear();
+	server.extraWhereValues.emplace_back(id);
+	return ZT::Utility::Data::readRow(row, server);
+}
+
+BnDeviceObjectProperty::BnDeviceObjectProperty():
+	Row(false)
+{
+}
+
+BnDeviceObjectProperty::~BnDeviceObjectProperty() = default;
+
+void BnDeviceObjectProperty::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool BnDeviceObjectProperty::propertyMapper(Row& row, const std::string& property, const std::string& text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
+}
+
+bool BnDeviceObjectProperty::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool BnDeviceObjectProperty::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
+}
+
+bool BnDeviceObjectProperty::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool BnDeviceObjectProperty::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
+}
+
+} } } // namespace ZT::TovakWeb::Entity

@@ -1,0 +1,501 @@
+//
+// BACnetConfigsWrites.cpp
+//
+// The writes below /bacnetws/bacnet-configs: PUT, POST and DELETE of the served BACnet devices, their
+// gateways and gateway tables, objects, object properties and request limits.
+//
+
+#include "ZT_TovakWeb/WS/BACnetWS/DeleteHandler.h"
+#include "ZT_TovakWeb/WS/BACnetWS/PostHandler.h"
+#include "ZT_TovakWeb/WS/BACnetWS/PutHandler.h"
+
+#include "ZT_TovakWeb/Entities/BnDevice.h"
+#include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
+#include "ZT_TovakWeb/Entities/BnDeviceObject.h"
+#include "ZT_TovakWeb/Entities/BnDeviceObjectProperty.h"
+#include "ZT_TovakWeb/Entities/BnGw.h"
+#include "ZT_TovakWeb/Entities/BnGwTable.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Validator.h"
+#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "ZT_TovakWeb/WS/ParseHelper.h"
+
+#include "ZT_BACnet/Entity/BnDeviceObjectPropertyValue.h"
+#include "ZT_Utility/ConvertIt.h"
+#include "ZT_Utility/Data/EntityServer.h"
+#include "ZT_Utility/Data/TulDbSession.h"
+#include "ZT_Utility/EnvFilePath.h"
+
+#include <Poco/File.h>
+#include <Poco/Format.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+namespace Bn = ZT::BACnet::Entity;
+namespace Web = ZT::TovakWeb::Entity;
+using Relations = Web::RowWrapper::Keys;
+
+namespace
+{
+	const int OBJECT_TYPE_DEVICE = 8;
+	const int OBJECT_TYPE_TREND_LOG = 20;
+	const int FIRST_OPTIONAL_ACCESS = 4;
+		///< An access of a property in its object type below this marks a required property.
+	const int NO_PORT = -1;
+
+	const char* notParsedText(const Options& options)
+	{
+		if (options.alt == "xml")
+			return ConstErrorTexts::CAN_NOT_PARSE_XML;
+		if (options.alt == "json")
+			return ConstErrorTexts::CAN_NOT_PARSE_JSON;
+		return ConstErrorTexts::CAN_NOT_PARSE_PLAIN;
+	}
+
+	/// What a write came to; each is answered with its own error.
+	enum class Outcome
+	{
+		DONE,
+		NOT_PARSED,
+		REFUSED,      ///< a port check failed: its text is the detail
+		WRITE_FAILED,
+		NOT_CREATED
+	};
+
+	/// A row path's body through the wrapper's parser of the request's representation, or a property
+	/// path's value through its mapper.
+	template <class Wrapper, class Row>
+	Outcome fill(Row& row, const Options& options, const std::string& body, const std::string& property,
+		const std::string& value, Relations& relations)
+	{
+		if (!property.empty())
+			return Wrapper::propertyMapper(row, property, value) ? Outcome::DONE : Outcome::WRITE_FAILED;
+		const bool parsed = options.alt == "json" ? Wrapper::parseJSON(body, row, relations)
+			: Wrapper::parseXML(body, row, relations);
+		return parsed ? Outcome::DONE : Outcome::NOT_PARSED;
+	}
+
+	Outcome stored(bool written, Outcome failure)
+	{
+		return written ? Outcome::DONE : failure;
+	}
+
+	int columnOr(const ZT::Utility::Data::Entity& row, int column, int none)
+	{
+		const Poco::Nullable<int> value = row.getNullableVar<int>(column);
+		return value.isNull() ? none : value.value();
+	}
+
+	/// The port check of every property row nested in the object, against the controller of the
+	/// device that the object belongs to: a refusal leaves its text in result.
+	bool portsAllowed(Bn::BnDeviceObject& object, int controller, Validator::Result& result)
+	{
+		std::map<int, Bn::BnDeviceObjectProperty>* properties = object.getBnDeviceObjectProperties();
+		if (!properties)
+			return true;
+		for (auto& entry : *properties)
+		{
+			Validator::validateBACnetConfigsObjectProperty(entry.second, controller, result);
+			if (!std::get<0>(result))
+				return false;
+		}
+		return true;
+	}
+
+	bool portsAllowed(Bn::BnDevice& device, Validator::Result& result)
+	{
+		std::map<int, Bn::BnDeviceObject>* objects = device.getBnDeviceObjects();
+		if (!objects)
+			return true;
+		const int controller = columnOr(device, Bn::BnDevice::_COL_ID_DV_CONTROLLER, NO_PORT);
+		for (auto& entry : *objects)
+		{
+			if (!portsAllowed(entry.second, controller, result))
+				return false;
+		}
+		return true;
+	}
+
+	bool portsAllowed(Bn::BnGw& gateway, Validator::Result& result)
+	{
+		std::map<int, Bn::BnDevice>* devices = gateway.getDevices();
+		if (!devices)
+			return true;
+		for (auto& entry : *devices)
+		{
+			if (!portsAllowed(entry.second, result))
+				return false;
+		}
+		return true;
+	}
+
+	/// A device object is never stored disabled: the device would not be served. Throws "Can not
+	/// convert empty value." for a row without object type, or a device object without "enabled".
+	void keepDeviceObjectEnabled(Bn::BnDeviceObject& object)
+	{
+		if (object.getIdBnObjectType() == OBJECT_TYPE_DEVICE && !object.getEnabled())
+			object.setEnabled(true);
+	}
+
+	/// The trend-log file of the object row: "ts_" and the row's key, at least 7 digits, in TOVAK_TL.
+	void removeTrendLogFile(int object)
+	{
+		try
+		{
+			const std::string name = object < 0 ? Poco::format("ts_-%06d", -object) : Poco::format("ts_%07d", object);
+			Poco::File(ZT::Utility::EnvFilePath::makePath("TOVAK_TL", name, "tl")).remove();
+		}
+		catch (const Poco::Exception&)
+		{
+			// A log that was never written, or a directory that is not set, leaves nothing to remove.
+		}
+	}
+
+	/// The reply to a POST that created rows: the new row's address and each key of the body with the
+	/// key the database gave it.
+	void replyCreated(const std::string& host, const std::string& path, const std::string& keyText,
+		const Relations& relations, const Database::Keys& assigned, Poco::Net::HTTPServerResponse& response)
+	{
+		std::ostringstream body;
+		body << "{\"keys\":[";
+		bool first = true;
+		for (const auto& relation : relations)
+		{
+			for (const auto& key : assigned)
+			{
+				if (key.temporaryKey != relation.serverKey)
+					continue;
+				body << (first ? "" : ",") << "{\"old\":\"" << relation.clientKey << "\",\"new\":\"" << key.assignedKey << "\"}";
+				first = false;
+			}
+		}
+		body << "]}";
+		const std::string text = body.str();
+		response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
+		response.setContentType("application/json");
+		response.add("Access-Control-Expose-Headers", "Location");
+		response.set("Location", "//" + host + path + "/" + keyText);
+		response.setContentLength(static_cast<std::streamsize>(text.size()));
+		response.send() << text << std::flush;
+	}
+
+	/// The reply to a POST of an object property that already exists: its key.
+	void replyExisting(const std::string& host, const std::string& path, const std::string& keyText,
+		Poco::Net::HTTPServerResponse& response)
+	{
+		response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
+		response.setContentType("text/plain");
+		response.add("Access-Control-Expose-Headers", "Location");
+		response.set("Location", "//" + host + path + "/" + keyText);
+		response.setContentLength(static_cast<std::streamsize>(keyText.size()));
+		response.send() << keyText << std::flush;
+	}
+
+	void answer(Outcome outcome, const std::string& refusal, const Options& options,
+		Poco::Net::HTTPServerResponse& response)
+	{
+		switch (outcome)
+		{
+		case Outcome::NOT_PARSED:
+			Errors::sendErrorBadValueFormat(options, response, notParsedText(options));
+			break;
+		case Outcome::REFUSED:
+			Errors::sendErrorBadValueFormat(options, response, refusal);
+			break;
+		case Outcome::WRITE_FAILED:
+			Errors::sendErrorWriteFailed(options, response);
+			break;
+		case Outcome::NOT_CREATED:
+			Errors::sendErrorCannotCreate(options, response);
+			break;
+		default:
+			break;
+		}
+	}
+
+	template <class Row>
+	Outcome checked(Row& row, Validator::Result& result)
+	{
+		return portsAllowed(row, result) ? Outcome::DONE : Outcome::REFUSED;
+	}
+}
+
+void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() < 4 || (pieces.size() == 4 && options.alt == "plain"))
+	{
+		Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	const std::string& collection = pieces[2];
+	const int key = ZT::Utility::ConvertIt::getInt(pieces[3], nullptr);
+	const std::string property = pieces.size() > 4 ? pieces[4] : std::string();
+	std::string value;
+	if (!property.empty())
+	{
+		const ParseHelper parse;
+		const bool read = options.alt == "xml" ? parse.processXML(requestBody, value)
+			: options.alt == "json" ? parse.processJSON(requestBody, value) : parse.processPlain(requestBody, value);
+		if (!read)
+		{
+			Errors::sendErrorBadValueFormat(options, response, notParsedText(options));
+			return;
+		}
+	}
+	Relations relations;
+	Validator::Result check(true, std::string());
+	Outcome outcome = Outcome::DONE;
+	if (collection == "devices")
+	{
+		Bn::BnDevice row(false);
+		outcome = fill<Web::BnDevice>(row, options, requestBody, property, value, relations);
+		if (outcome == Outcome::DONE)
+			outcome = stored(Database::updateBACnetConfigsDevice(row, key), Outcome::WRITE_FAILED);
+	}
+	else if (collection == "gateways")
+	{
+		Bn::BnGw row(false);
+		outcome = fill<Web::BnGw>(row, options, requestBody, property, value, relations);
+		if (outcome == Outcome::DONE)
+			outcome = stored(Database::updateBACnetConfigsGateway(row, key), Outcome::WRITE_FAILED);
+	}
+	else if (collection == "gateway-tables")
+	{
+		ZT::Peripherals::Entity::BnGwTable row(false);
+		outcome = fill<Web::BnGwTable>(row, options, requestBody, property, value, relations);
+		if (outcome == Outcome::DONE)
+			outcome = stored(Database::updateBACnetConfigsGatewayTable(row, key), Outcome::WRITE_FAILED);
+	}
+	else if (collection == "objects")
+	{
+		Bn::BnDeviceObject row(false);
+		outcome = fill<Web::BnDeviceObject>(row, options, requestBody, property, value, relations);
+		if (outcome == Outcome::DONE && property.empty())
+			keepDeviceObjectEnabled(row);
+		if (outcome == Outcome::DONE)
+			outcome = stored(Database::updateBACnetConfigsObject(row, key), Outcome::WRITE_FAILED);
+	}
+	else if (collection == "object-properties")
+	{
+		// The stored row first: its catalogue row types the value, and only what the request changes is written.
+		Bn::BnDeviceObjectProperty row(false);
+		ZT::Utility::Data::EntityServer server(ZT::Utility::Data::pDB);
+		if (Web::BnDeviceObjectProperty::retrieve(row, key, server) == 0)
+		{
+			Errors::sendErrorBadValueFormat(options, response, ConstErrorTexts::CAN_NOT_PARSE_JSON);
+			return;
+		}
+		if (property == ConstMarkupHelper::PROPERTY_PORT_IDENTIFIER)
+			Validator::validateBACnetConfigsObjectProperty(key, value.empty() ? NO_PORT : ZT::Utility::ConvertIt::getInt(value, nullptr),
+				check);
+		outcome = std::get<0>(check) ? fill<Web::BnDeviceObjectProperty>(row, options, requestBody, property, value, relations)
+			: Outcome::REFUSED;
+		if (outcome == Outcome::DONE && property.empty())
+		{
+			Validator::validateBACnetConfigsObjectProperty(row, check);
+			outcome = std::get<0>(check) ? Outcome::DONE : Outcome::REFUSED;
+		}
+		if (outcome == Outcome::DONE)
+			outcome = stored(Database::updateBACnetConfigsObjectProperty(row, key), Outcome::WRITE_FAILED);
+	}
+	else if (collection == "device-max-active-requests")
+	{
+		Web::BnDeviceMaxActiveRequests record;
+		if (!property.empty())
+			outcome = stored(Database::setSomePropertyValue2("bn_device_max_active_requests",
+				{{"device_instance", std::to_string(key)}}, Web::BnDeviceMaxActiveRequests::propertyMapper(property), value),
+				Outcome::WRITE_FAILED);
+		else if (!(options.alt == "json" ? Web::BnDeviceMaxActiveRequests::parseJSON(requestBody, record)
+				: Web::BnDeviceMaxActiveRequests::parseXML(requestBody, record)))
+			outcome = Outcome::NOT_PARSED;
+		else
+			outcome = stored(Database::updateBACnetConfigsDeviceMaxActiveRequests(record, key), Outcome::WRITE_FAILED);
+	}
+	else
+	{
+		Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	if (outcome != Outcome::DONE)
+		answer(outcome, std::get<1>(check), options, response);
+	else if (!options.readback)
+		Errors::sendNoContentMessage(options, response);
+	else
+	{
+		GetHandler reader;
+		reader.options = options;
+		prepareGetReply(options, response);
+		reader.bacnetConfigs(path, query, response);
+	}
+}
+
+void PostHandler::insertBACnetConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() < 3)
+	{
+		Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	const std::string& collection = pieces[2];
+	const bool json = options.alt == "json";
+	Relations relations;
+	Database::Keys assigned;
+	std::string keyText;
+	Validator::Result check(true, std::string());
+	Outcome outcome = Outcome::DONE;
+	if (collection == "devices")
+	{
+		Bn::BnDevice row(true);
+		outcome = fill<Web::BnDevice>(row, options, requestBody, std::string(), std::string(), relations);
+		if (outcome == Outcome::DONE)
+			outcome = checked(row, check);
+		if (outcome == Outcome::DONE)
+			outcome = stored(Database::setBACnetConfigsDevice(row, keyText, &assigned), Outcome::NOT_CREATED);
+	}
+	else if (collection == "gateways")
+	{
+		Bn::BnGw row(true);
+		outcome = fill<Web::BnGw>(row, options, requestBody, std::string(), std::string(), relations);
+		if (outcome == Outcome::DONE)
+			outcome = checked(row, check);
+		if (outcome == Outcome::DONE)
+			outcome = stored(Database::setBACnetConfigsGateway(row, keyText, &assigned), Outcome::NOT_CREATED);
+	}
+	else if (collection == "gateway-tables")
+	{
+		ZT::Peripherals::Entity::BnGwTable row(true);
+		outcome = fill<Web::BnGwTable>(row, options, requestBody, std::string(), std::string(), relations);
+		if (outcome == Outcome::DONE)
+			outcome = stored(Database::setBACnetConfigsGatewayTable(row, keyText, &assigned), Outcome::NOT_CREATED);
+	}
+	else if (collection == "objects")
+	{
+		Bn::BnDeviceObject row(true);
+		outcome = fill<Web::BnDeviceObject>(row, options, requestBody, std::string(), std::string(), relations);
+		if (outcome == Outcome::DONE)
+		{
+			keepDeviceObjectEnabled(row);
+			const int device = columnOr(row, Bn::BnDeviceObject::_COL_ID_BN_DEVICE, NO_PORT);
+			outcome = portsAllowed(row, Database::getControllerOfBACnetDevice(device), check) ? Outcome::DONE
+				: Outcome::REFUSED;
+		}
+		if (outcome == Outcome::DONE)
+			outcome = stored(Database::setBACnetConfigsObject(row, keyText, &assigned), Outcome::NOT_CREATED);
+	}
+	else if (collection == "object-properties")
+	{
+		Bn::BnDeviceObjectProperty row(true);
+		outcome = fill<Web::BnDeviceObjectProperty>(row, options, requestBody, std::string(), std::string(), relations);
+		const int propertyInObject = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_PROPERTIES_IN_OBJECT, NO_PORT);
+		const int object = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_DEVICE_OBJECT, NO_PORT);
+		if (outcome == Outcome::DONE && (propertyInObject == NO_PORT || object == NO_PORT))
+			outcome = Outcome::NOT_PARSED;
+		if (outcome != Outcome::DONE)
+		{
+			answer(outcome, std::string(), options, response);
+			return;
+		}
+		const int port = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_DV_PORT, NO_PORT);
+		if (Database::getOptionalFromBACnetPropertiesInObject(propertyInObject) < FIRST_OPTIONAL_ACCESS)
+		{
+			// A required property exists with its object: only its port can be linked here, and that
+			// port is checked like any other.
+			keyText = Database::getBACnetPropertyId(propertyInObject, object);
+			if (keyText.empty())
+				outcome = Outcome::NOT_CREATED;
+			else if (port != NO_PORT)
+			{
+				Validator::validateBACnetConfigsObjectProperty(std::stoi(keyText), port, check);
+				outcome = !std::get<0>(check) ? Outcome::REFUSED
+					: stored(Database::setSomePropertyValue("bn_device_object_property", keyText, "id_bn_device_object_property",
+						"id_dv_port", std::to_string(port)), Outcome::NOT_CREATED);
+			}
+			if (outcome == Outcome::DONE)
+				replyExisting(requestHost, path, keyText, response);
+			else
+				answer(outcome, std::get<1>(check), options, response);
+			return;
+		}
+		if (Database::getDoesBACnetPropertyExist(propertyInObject, object))
+		{
+			replyExisting(requestHost, path, Database::getBACnetPropertyId(propertyInObject, object), response);
+			return;
+		}
+		Validator::validateBACnetConfigsObjectProperty(row, check);
+		outcome = !std::get<0>(check) ? Outcome::REFUSED
+			: stored(Database::setBACnetConfigsObjectProperty(row, keyText, &assigned), Outcome::NOT_CREATED);
+	}
+	else if (collection == "device-max-active-requests")
+	{
+		Web::BnDeviceMaxActiveRequests record;
+		const bool parsed = json ? Web::BnDeviceMaxActiveRequests::parseJSON(requestBody, record)
+			: Web::BnDeviceMaxActiveRequests::parseXML(requestBody, record);
+		outcome = !parsed ? Outcome::NOT_PARSED
+			: stored(Database::setBACnetConfigsDeviceMaxActiveRequests(record), Outcome::NOT_CREATED);
+		if (outcome == Outcome::DONE)
+		{
+			Errors::sendNoContentMessage(options, response);
+			return;
+		}
+	}
+	else
+	{
+		Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	if (outcome != Outcome::DONE)
+		answer(outcome, std::get<1>(check), options, response);
+	else
+		replyCreated(requestHost, path, keyText, relations, assigned, response);
+}
+
+void DeleteHandler::deleteBACnetConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	static const char* const COLLECTIONS[] = {"devices", "gateways", "gateway-tables", "objects", "object-properties",
+		"device-max-active-requests"};
+	if (pieces.size() < 4 || std::find(std::begin(COLLECTIONS), std::end(COLLECTIONS), pieces[2]) == std::end(COLLECTIONS))
+	{
+		Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	const std::string& collection = pieces[2];
+	const int key = ZT::Utility::ConvertIt::getInt(pieces[3], nullptr);
+	bool deleted = false;
+	if (collection == "devices")
+		deleted = Database::deleteBACnetConfigsDevice(key);
+	else if (collection == "gateways")
+		deleted = Database::deleteBACnetConfigsGateway(key);
+	else if (collection == "gateway-tables")
+		deleted = Database::deleteBACnetConfigsGatewayTable(key);
+	else if (collection == "device-max-active-requests")
+		deleted = Database::deleteBACnetConfigsDeviceMaxActiveRequests(key);
+	else if (collection == "object-properties")
+		deleted = Database::getOptionalFromBACnetProperty(key) >= FIRST_OPTIONAL_ACCESS
+			&& Database::deleteBACnetConfigsObjectProperty(key);
+	else
+	{
+		Web::BnDeviceObject object;
+		const bool trendLog = Database::getBACnetConfigObject(key, object)
+			&& columnOr(object, Bn::BnDeviceObject::_COL_ID_BN_OBJECT_TYPE, NO_PORT) == OBJECT_TYPE_TREND_LOG;
+		deleted = Database::deleteBACnetConfigsObject(key);
+		if (deleted && trendLog)
+			removeTrendLogFile(key);
+	}
+	if (deleted)
+		Errors::sendNoContentMessage(options, response);
+	else
+		Errors::sendErrorCannotDelete(options, response);
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS
