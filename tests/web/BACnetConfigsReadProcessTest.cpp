@@ -36,12 +36,15 @@ const char* const FIXTURE =
 	"INSERT INTO bn_device_max_active_requests (device_instance, max_active_requests, comment) VALUES"
 	" (12, 3, 'main \"meter\" & <panel>'), (4194303, NULL, NULL);"
 	"UPDATE bn_object_type SET description='Quote \" amp & lt < gt > backslash \\ end' WHERE id_bn_object_type=2;"
-	"INSERT INTO bn_device (id_bn_device, id_bn_gw, id_dv_controller, enabled) VALUES (3, NULL, 0, 0), (7, NULL, 0, 0);"
+	"INSERT INTO bn_device (id_bn_device, id_bn_gw, id_dv_controller, enabled) VALUES (3, 4, 0, 0), (7, NULL, 0, 0),"
+	" (12, 4, 0, 0);"
 	"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr) VALUES"
-	" (5, 3, 0, 1), (6, 3, 0, 2), (9, 7, 0, 3);"
-	"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, value)"
-	" SELECT o.id, p.id_bn_properties_in_object, o.name FROM bn_properties_in_object p,"
-	" (SELECT 5 AS id, 'Boiler \"A\" & <B>' AS name UNION ALL SELECT 6, NULL UNION ALL SELECT 9, 'Pump') o"
+	" (5, 3, 0, 1), (6, 3, 0, 2), (9, 7, 0, 3), (10, 3, 8, 3003);"
+	"INSERT INTO bn_device_object_property (id_bn_device_object_property, id_bn_device_object,"
+	" id_bn_properties_in_object, value)"
+	" SELECT o.property, o.id, p.id_bn_properties_in_object, o.name FROM bn_properties_in_object p,"
+	" (SELECT 50 AS property, 5 AS id, 'Boiler \"A\" & <B>' AS name UNION ALL SELECT 51, 6, NULL"
+	" UNION ALL SELECT 52, 9, 'Pump') o"
 	" WHERE p.id_bn_object_type=0 AND p.id_bn_property_type=77;";
 
 const char* const CATALOGUE =
@@ -143,6 +146,45 @@ TEST(BACnetConfigsReadProcess, EveryReadFormAnswersWhatTheDatabaseHolds)
 		{"/object-names?alt=xml&filter=device-identifier%20eq%207", 200, "xpath", "string(/*/*/*[@name='name']/@value)", "=Pump"},
 		{"/object-names/5/x?alt=plain", 200, "body", "", "=5Boiler \"A\" & <B>9Pump"},
 		{"/object-names?alt=plain", 403, "", "", ""},
+		// the root document
+		{"?alt=json", 200, "jq", "keys_unsorted | join(\",\")", "=defs,devices,gateways,gateway-tables,objects,"
+			"object-properties,object-types,properties-in-object-type,object-auto-config-names,device-max-active-requests"},
+		{"?alt=json", 200, "jq", ".devices | keys_unsorted | .[]", "SELECT id_bn_device FROM bn_device ORDER BY rowid"},
+		{"?alt=json", 200, "jq", ".[\"gateway-tables\"] | keys_unsorted | .[]", "SELECT id_bn_gw_table FROM bn_gw_table"},
+		{"?alt=xml&metadata=cat-all", 200, "xpath", "concat(/*/*[@truncated='True'][1]/@name, ',',"
+			" count(/*/*[@truncated='True']), ',', /*/*[@truncated='True'][6]/@name)", "=objects,6,device-max-active-requests"},
+		// devices, gateways, objects and object properties through their wrappers
+		{"/devices?alt=json", 200, "jq", "keys_unsorted | .[]", "SELECT id_bn_device FROM bn_device ORDER BY rowid"},
+		{"/devices?alt=json&filter=gateway-identifier%20eq%204", 200, "jq", "keys_unsorted | .[]",
+			"SELECT id_bn_device FROM bn_device WHERE id_bn_gw=4 ORDER BY rowid"},
+		{"/devices?alt=xml&filter=SQL%20eq%20id_bn_gw%20eq%204%20and%20id_bn_device%20eq%2012", 200, "xpath",
+			"string(/*/*/@name)", "=12"},
+		{"/devices/3?alt=json", 200, "jq", ".[\"device-identifier\"]",
+			"SELECT instance_nr FROM bn_device_object WHERE id_bn_device=3 AND id_bn_object_type=8"},
+		{"/devices/1,2?alt=json", 200, "jq", ".[\"object-identifier\"]", "=12"},
+		{"/devices/3/gateway-identifier?alt=plain", 200, "body", "", "SELECT id_bn_gw FROM bn_device WHERE id_bn_device=3"},
+		{"/devices/3?alt=json&filter=gateway-identifier%20eq%205", 404, "", "", ""},
+		{"/devices/99?alt=json", 404, "", "", ""},
+		{"/devices/abc?alt=xml", 404, "", "", ""},
+		{"/devices?alt=json&filter=SQL%20eq%20no_such_column%20eq%201", 403, "body", "",
+			"=? 6 Parameter out of range. Filter names no column of bn_device: no_such_column"},
+		{"/devices?alt=json&filter=SQL%20eq%20id_bn_gw%20eq%204%20or%201%20eq%201", 403, "", "", ""},
+		{"/gateways?alt=json", 200, "jq", "keys_unsorted | .[]", "SELECT id_bn_gw FROM bn_gw ORDER BY rowid"},
+		{"/gateways/4/name?alt=plain", 200, "body", "", "SELECT name FROM bn_gw WHERE id_bn_gw=4"},
+		{"/gateways/4?alt=xml", 200, "xpath", "name(/*/*[@name='bus-identifier'])", "=Null"},
+		{"/gateways?alt=json&filter=device-identifier%20eq%203", 200, "jq", "length", "=0"},
+		{"/objects?alt=json", 200, "jq", "keys_unsorted | .[]",
+			"SELECT id_bn_device_object FROM bn_device_object ORDER BY id_bn_object_type, instance_nr"},
+		{"/objects?alt=json&filter=device-identifier%20eq%207", 200, "jq", "keys_unsorted | .[]", "=9"},
+		{"/objects/10/object-instance-nr?alt=plain", 200, "body", "",
+			"SELECT instance_nr FROM bn_device_object WHERE id_bn_device_object=10"},
+		{"/object-properties?alt=json", 200, "jq", "keys_unsorted | sort_by(tonumber) | .[]",
+			"SELECT id_bn_device_object_property FROM bn_device_object_property ORDER BY 1"},
+		{"/object-properties?alt=json&filter=device-object-identifier%20eq%209", 200, "jq", "keys_unsorted | .[]", "=52"},
+		{"/object-properties/50?alt=xml", 200, "xpath", "string(/*/@name)", "=50"},
+		{"/object-properties/50?alt=json", 200, "jq", ".[\"device-object-identifier\"]", "=5"},
+		{"/object-properties/77777?alt=json", 404, "", "", ""},
+		{"/object-properties/x?alt=json", 404, "", "", ""},
 		// the dispatch
 		{"/unknown-sub-resource?alt=json", 404, "", "", ""},
 		{"?alt=plain", 403, "", "", ""},

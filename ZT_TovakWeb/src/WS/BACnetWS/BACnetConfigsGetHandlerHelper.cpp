@@ -4,8 +4,13 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsGetHandlerHelper.h"
 
+#include "ZT_TovakWeb/Entities/BnDevice.h"
 #include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
+#include "ZT_TovakWeb/Entities/BnDeviceObject.h"
+#include "ZT_TovakWeb/Entities/BnDeviceObjectProperty.h"
+#include "ZT_TovakWeb/Entities/BnGw.h"
 #include "ZT_TovakWeb/Entities/BnGwTable.h"
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigs.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsDefs.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsObjectType.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsPropertyInObjectType.h"
@@ -137,6 +142,26 @@ void writeNode(MarkupFactory& writer, const Node& node, bool root, const std::st
 	node.markup(writer, false, root, path);
 }
 
+template <class Wrapper, class Row>
+void writeRow(MarkupFactory& writer, const Row& row, bool root, const std::string& path)
+	/// The row as its REST wrapper writes it.
+{
+	Entity::RowWrapper::markup(Wrapper::descriptor(), row, writer, root, path);
+}
+
+template <class Wrapper, class Row>
+bool keyedRows(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& id,
+	const std::string& property, bool (*read)(std::vector<Row>&, const std::string&))
+	/// The rows that read gives through the filter option, as a collection or the one whose key the id is.
+{
+	std::vector<Row> rows;
+	if (!read(rows, options.filter))
+		return sendReadFailure(options, response, Database::getFilterRefusal(Row(false), options.filter));
+	int key = 0;
+	return listOrOne<Row>(options, response, rows, id, property,
+		[&](const Row& row) { return parseKey(id, key) && row.getPK() == key; }, writeRow<Wrapper, Row>);
+}
+
 bool markupTableList(const Options& options, Poco::Net::HTTPServerResponse& response)
 {
 	std::vector<std::string> tables;
@@ -192,6 +217,54 @@ BACnetConfigsGetHandlerHelper::~BACnetConfigsGetHandlerHelper()
 {
 }
 
+bool BACnetConfigsGetHandlerHelper::markupBACnetConfigs(const Options& options, Poco::Net::HTTPServerResponse& response)
+{
+	BACnetConfigs node;
+	BACnetConfigs::Properties& p = node.properties;
+	if (!Database::getAllBACnetConfigDevices(p.devices, "") || !Database::getAllBACnetConfigGateways(p.gateways, "")
+		|| !Database::getAllBACnetConfigGatewayTables(p.gatewayTables))
+		return sendReadFailure(options, response, "");
+	return sendDocument(options, response, [&](MarkupFactory& writer) { node.markup(writer); });
+}
+
+bool BACnetConfigsGetHandlerHelper::markupDeviceBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& id, const std::string& property)
+{
+	return keyedRows<Entity::BnDevice>(options, response, id, property, &Database::getAllBACnetConfigDevices);
+}
+
+bool BACnetConfigsGetHandlerHelper::markupGatewayBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& id, const std::string& property)
+{
+	return keyedRows<Entity::BnGw>(options, response, id, property, &Database::getAllBACnetConfigGateways);
+}
+
+bool BACnetConfigsGetHandlerHelper::markupObjectBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& id, const std::string& property)
+{
+	return keyedRows<Entity::BnDeviceObject>(options, response, id, property, &Database::getAllBACnetConfigObjects);
+}
+
+bool BACnetConfigsGetHandlerHelper::markupObjectPropertyBody(const Options& options,
+	Poco::Net::HTTPServerResponse& response, const std::string& id, const std::string& property)
+{
+	using Row = ZT::BACnet::Entity::BnDeviceObjectProperty;
+	if (id.empty() && property.empty())
+		return keyedRows<Entity::BnDeviceObjectProperty>(options, response, id, property,
+			&Database::getAllBACnetConfigObjectPropties);
+	int key = 0;
+	if (id.empty() || !parseKey(id, key))
+		return false;
+	// The row keeps its temporary, negative key unless the read found one.
+	Row row(false);
+	if (!Database::getBACnetConfigObjectProperty(key, row))
+		return sendReadFailure(options, response, "");
+	if (row.getPK() <= 0)
+		return false;
+	return sendDocument(options, response, [&](MarkupFactory& writer)
+		{ writeRow<Entity::BnDeviceObjectProperty>(writer, row, true, property); });
+}
+
 bool BACnetConfigsGetHandlerHelper::markupDefsBody(const Options& options, Poco::Net::HTTPServerResponse& response,
 	const std::string& id, const std::string& property)
 {
@@ -211,8 +284,7 @@ bool BACnetConfigsGetHandlerHelper::markupGatewayTableBody(const Options& option
 	int key = 0;
 	return listOrOne<Row>(options, response, rows, id, property,
 		[&](const Row& row) { return parseKey(id, key) && row.getIdBnGwTable() == key; },
-		[](MarkupFactory& writer, const Row& row, bool root, const std::string& path)
-			{ Entity::RowWrapper::markup(Entity::BnGwTable::descriptor(), row, writer, root, path); });
+		writeRow<Entity::BnGwTable, Row>);
 }
 
 bool BACnetConfigsGetHandlerHelper::markupObjectTypeBody(const Options& options,

@@ -51,13 +51,6 @@ namespace
 		{"x-properties-in-bus-topology", "markupXPropertiesInBusTopologyBody"},
 		{"x-property-values", "markupXPropertyValuesBody"},
 	};
-	const char* const BACNET_CONFIG_READERS[][2] = {
-		{"defs", "markupDefsBody"}, {"devices", "markupDeviceBody"}, {"gateways", "markupGatewayBody"},
-		{"gateway-tables", "markupGatewayTableBody"}, {"objects", "markupObjectBody"},
-		{"object-properties", "markupObjectPropertyBody"}, {"object-types", "markupObjectTypeBody"},
-		{"properties-in-object-type", "markupPropertyInObjectTypeBody"}, {"object-names", "markupObjectNamesBody"},
-		{"device-max-active-requests", "markupDeviceMaxActiveRequestsBody"},
-	};
 	const char* const APP_READERS[][2] = {
 		{"apps", "markupAppBody"}, {"properties", "markupAppPropertyBody"}, {"instances", "markupAppInstanceBody"},
 		{"property-instances", "markupAppPropertyInstanceBody"}, {"watchdogs", "markupWatchdogBody"},
@@ -440,6 +433,10 @@ void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPS
 	using Body = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&, const std::string&);
 	static const std::pair<const char*, Body> bodies[] = {
 		{"defs", &Helper::markupDefsBody},
+		{"devices", &Helper::markupDeviceBody},
+		{"gateways", &Helper::markupGatewayBody},
+		{"objects", &Helper::markupObjectBody},
+		{"object-properties", &Helper::markupObjectPropertyBody},
 		{"gateway-tables", &Helper::markupGatewayTableBody},
 		{"object-types", &Helper::markupObjectTypeBody},
 		{"properties-in-object-type", &Helper::markupPropertyInObjectTypeBody},
@@ -448,6 +445,12 @@ void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPS
 			{ return Helper::markupObjectNamesBody(o, r); }},
 	};
 	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 2)
+	{
+		if (!refusePlain(response) && !Helper::markupBACnetConfigs(options, response))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
 	for (const auto& body : bodies)
 	{
 		if (segment(pieces, 2) != body.first)
@@ -459,7 +462,7 @@ void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPS
 			Errors::sendDataNotFound(options, response);
 		return;
 	}
-	collectionArea(pieces, response, "markupBACnetConfigs", BACNET_CONFIG_READERS, countOf(BACNET_CONFIG_READERS));
+	Errors::sendDataNotFound(options, response);
 }
 
 void GetHandler::apps(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)

@@ -37,6 +37,26 @@ public:
 	BACnetConfigsGetHandlerHelper();
 	~BACnetConfigsGetHandlerHelper() override;
 
+	static bool markupBACnetConfigs(const Options& options, Poco::Net::HTTPServerResponse& response);
+		/// The area's root document with every device, gateway and gateway-table row; the filter option
+		/// is not used.
+
+	static bool markupDeviceBody(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& id,
+		const std::string& property);
+		/// bn_device rows, through the filter option (key "gateway-identifier", or the column form).
+
+	static bool markupGatewayBody(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& id,
+		const std::string& property);
+		/// bn_gw rows, through the filter option (key "device-identifier", or the column form).
+
+	static bool markupObjectBody(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& id,
+		const std::string& property);
+		/// bn_device_object rows, through the filter option (key "device-identifier", or the column form).
+
+	static bool markupObjectPropertyBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& id, const std::string& property);
+		/// bn_device_object_property rows: the list through the filter option, one row read by its key.
+
 	static bool markupDefsBody(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& id,
 		const std::string& property);
 		/// The defs node, one of its members (id), the list of the browsable tables (id "sql-tables")
