@@ -227,3 +227,21 @@ TEST(BACnetConfigsReadProcess, AListThatCannotBeReadIsAnErrorNotAnEmptyCollectio
 	}
 	EXPECT_EQ(200, web.curl(false, "/bacnetws/bacnet-configs/object-types?alt=json").status);
 }
+
+TEST(BACnetConfigsReadProcess, AChangeIsReadBackThroughTheReadOfItsPath)
+{
+	WebDaemon web(false, {}, FIXTURE);
+	const Reply property = web.curl(false, "/bacnetws/bacnet-configs/gateways/4/name?alt=plain&readback=true",
+		{"-X", "PUT"}, "gw-renamed");
+	EXPECT_EQ(200, property.status) << property.body;
+	EXPECT_EQ("gw-renamed", property.body.substr(0, property.body.find_last_not_of('\n') + 1));
+	const Reply limit = web.curl(false, "/bacnetws/bacnet-configs/device-max-active-requests/12/comment?alt=plain"
+		"&readback=true", {"-X", "PUT"}, "second panel");
+	EXPECT_EQ(200, limit.status) << limit.body;
+	EXPECT_EQ("second panel", limit.body.substr(0, limit.body.find_last_not_of('\n') + 1));
+	web.stop();
+
+	const std::string database = web.home.database();
+	EXPECT_EQ("gw-renamed|second panel", sqlite(database, "SELECT (SELECT name FROM bn_gw WHERE id_bn_gw=4) || '|' ||"
+		" (SELECT comment FROM bn_device_max_active_requests WHERE device_instance=12)"));
+}
