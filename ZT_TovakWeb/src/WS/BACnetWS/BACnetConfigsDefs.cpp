@@ -15,9 +15,9 @@ namespace BACnetWS {
 
 using ZT::BACnet::WS::MarkupFactory;
 
-namespace {
+const char* const BACnetConfigsDefs::SQL_TABLES = "sql-tables";
 
-const char* const SQL_TABLES = "sql-tables";
+namespace {
 
 struct Limit
 {

@@ -35,7 +35,6 @@ using ZT::BACnet::WS::MarkupFactory;
 
 namespace {
 
-const char* const SQL_TABLES = "sql-tables";
 const int ERROR_INTERNAL = 1025;
 
 using Write = std::function<void(MarkupFactory&)>;
@@ -170,7 +169,7 @@ bool markupTableList(const Options& options, Poco::Net::HTTPServerResponse& resp
 	return sendDocument(options, response, [&](MarkupFactory& writer)
 	{
 		const std::string none;
-		openRootCollection(writer, SQL_TABLES);
+		openRootCollection(writer, BACnetConfigsDefs::SQL_TABLES);
 		// Members of the collection, not roots: a root flag on each would make the JSON document unreadable.
 		for (const std::string& table : tables)
 			writer.markup(MarkupFactory::BASE_COMPOSITION, table, "", true, false, BACNET_DT_NULL, false, none, 0, none,
@@ -268,7 +267,7 @@ bool BACnetConfigsGetHandlerHelper::markupObjectPropertyBody(const Options& opti
 bool BACnetConfigsGetHandlerHelper::markupDefsBody(const Options& options, Poco::Net::HTTPServerResponse& response,
 	const std::string& id, const std::string& property)
 {
-	if (id == SQL_TABLES)
+	if (id == BACnetConfigsDefs::SQL_TABLES)
 		return property.empty() ? markupTableList(options, response) : markupTableColumns(options, response, property);
 	const BACnetConfigsDefs defs;
 	return sendDocument(options, response, [&](MarkupFactory& writer) { defs.markup(writer, false, true, id); });

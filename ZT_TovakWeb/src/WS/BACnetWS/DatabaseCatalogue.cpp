@@ -128,7 +128,10 @@ bool Database::getAllBACnetConfigPropertiesInObjectTypes(std::vector<BACnetConfi
 bool Database::getBACnetConfigPropertyInObjectType(int id, BACnetConfigsPropertyInObjectType& node)
 {
 	return catalogue(" AND po.id_bn_properties_in_object=?", std::to_string(id), __FILE__, __LINE__,
-		[&](const Poco::Data::RecordSet& result, std::size_t row) { buildBACnetConfigPropertiesInObjectType(result, row, node); });
+		[&](const Poco::Data::RecordSet& result, std::size_t row)
+		{
+			buildBACnetConfigPropertiesInObjectType(result, row, node);
+		});
 }
 
 bool Database::getBACnetConfigObjectProperty(int id, ZT::BACnet::Entity::BnDeviceObjectProperty& row)
@@ -136,7 +139,8 @@ bool Database::getBACnetConfigObjectProperty(int id, ZT::BACnet::Entity::BnDevic
 	using Row = ZT::BACnet::Entity::BnDeviceObjectProperty;
 	const Row prototype(false);
 	ListQuery query;
-	query.where = std::string(prototype.sqlFrom() != prototype.getTableName() ? "a." : "") + prototype.getColName(0) + "=?";
+	const bool joined = prototype.sqlFrom() != prototype.getTableName();
+	query.where = std::string(joined ? "a." : "") + prototype.getColName(0) + "=?";
 	query.values.emplace_back(id);
 	std::vector<Row> rows;
 	const bool read = listRows(mainSession, rows, query, __FILE__, __LINE__);

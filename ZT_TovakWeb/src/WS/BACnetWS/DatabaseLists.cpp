@@ -480,12 +480,14 @@ void Database::getAllHwUIs(std::vector<Hw::HwUi>& rows)
 
 bool Database::getAllBACnetConfigDevices(std::vector<Bn::BnDevice>& rows, const std::string& filter)
 {
-	return listRows(mainSession, rows, columnCondition(Bn::BnDevice(false), filter, BACNET_DEVICE_KEYS), __FILE__, __LINE__);
+	const ListQuery query = columnCondition(Bn::BnDevice(false), filter, BACNET_DEVICE_KEYS);
+	return listRows(mainSession, rows, query, __FILE__, __LINE__);
 }
 
 bool Database::getAllBACnetConfigGateways(std::vector<Bn::BnGw>& rows, const std::string& filter)
 {
-	return listRows(mainSession, rows, columnCondition(Bn::BnGw(false), filter, BACNET_GATEWAY_KEYS), __FILE__, __LINE__);
+	const ListQuery query = columnCondition(Bn::BnGw(false), filter, BACNET_GATEWAY_KEYS);
+	return listRows(mainSession, rows, query, __FILE__, __LINE__);
 }
 
 bool Database::getAllBACnetConfigGatewayTables(std::vector<Dv::BnGwTable>& rows)
@@ -519,12 +521,14 @@ bool Database::getAllBACnetConfigDeviceMaxActiveRequests(std::vector<Web::BnDevi
 
 bool Database::getAllBACnetConfigObjects(std::vector<Bn::BnDeviceObject>& rows, const std::string& filter)
 {
-	return listRows(mainSession, rows, columnCondition(Bn::BnDeviceObject(false), filter, BACNET_OBJECT_KEYS), __FILE__, __LINE__);
+	const ListQuery query = columnCondition(Bn::BnDeviceObject(false), filter, BACNET_OBJECT_KEYS);
+	return listRows(mainSession, rows, query, __FILE__, __LINE__);
 }
 
 bool Database::getAllBACnetConfigObjectPropties(std::vector<Bn::BnDeviceObjectProperty>& rows, const std::string& filter)
 {
-	return listRows(mainSession, rows, columnCondition(Bn::BnDeviceObjectProperty(false), filter, BACNET_OBJECT_PROPERTY_KEYS), __FILE__, __LINE__);
+	const ListQuery query = columnCondition(Bn::BnDeviceObjectProperty(false), filter, BACNET_OBJECT_PROPERTY_KEYS);
+	return listRows(mainSession, rows, query, __FILE__, __LINE__);
 }
 
 std::string Database::getFilterRefusal(const ZT::Utility::Data::Entity& prototype, const std::string& filter)

@@ -25,6 +25,9 @@ struct BACnetConfigsDefs
 	{
 	};
 
+	static const char* const SQL_TABLES;
+		/// "sql-tables": the entry of the table browser, below which its path continues.
+
 	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool root, const std::string& path) const;
 		/// With an empty path the Composition "defs" (root flag root) with the nine limits and the
 		/// truncated Collection "sql-tables"; with the name of a member only that member, as the
