@@ -183,6 +183,11 @@ TEST(BACnetConfigsReadProcess, EveryReadFormAnswersWhatTheDatabaseHolds)
 		{"/object-properties?alt=json&filter=device-object-identifier%20eq%209", 200, "jq", "keys_unsorted | .[]", "=52"},
 		{"/object-properties/50?alt=xml", 200, "xpath", "string(/*/@name)", "=50"},
 		{"/object-properties/50?alt=json", 200, "jq", ".[\"device-object-identifier\"]", "=5"},
+		{"/devices/3?alt=json&metadata=cat-all", 200, "jq", "[.[\"$base\"], .[\"$type\"]] | join(\",\")",
+			"=Object,4242-BACNET-DEVICE"},
+		{"/object-properties/50?alt=xml&metadata=cat-all", 200, "xpath", "string(/*/@type)", "=4242-BACNET-OBJECT-PROPERTY"},
+		{"/gateway-tables/1?alt=json&metadata=cat-all", 200, "jq", ".[\"gateway-identifier\"][\"$comment\"]",
+			"SELECT 'Link: /bacnet-configs/gateways/' || id_bn_gw FROM bn_gw_table WHERE id_bn_gw_table=1"},
 		{"/object-properties/77777?alt=json", 404, "", "", ""},
 		{"/object-properties/x?alt=json", 404, "", "", ""},
 		// the dispatch
