@@ -250,3 +250,27 @@ TEST(BACnetConfigsReadProcess, AChangeIsReadBackThroughTheReadOfItsPath)
 	EXPECT_EQ("gw-renamed|second panel", sqlite(database, "SELECT (SELECT name FROM bn_gw WHERE id_bn_gw=4) || '|' ||"
 		" (SELECT comment FROM bn_device_max_active_requests WHERE device_instance=12)"));
 }
+
+TEST(BACnetConfigsReadProcess, ARowThatCannotBeWrittenGetsOneErrorAnswerAndTheServiceGoesOn)
+{
+	// A stored list of reals whose text reads as no number: writing its value fails halfway through the row.
+	const std::string broken = std::string(FIXTURE)
+		+ "INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr)"
+		" VALUES (11, 7, 1, 4);"
+		"INSERT INTO bn_device_object_property (id_bn_device_object_property, id_bn_device_object,"
+		" id_bn_properties_in_object, value) SELECT 53, 11, id_bn_properties_in_object, 'x|y' FROM bn_properties_in_object"
+		" WHERE id_bn_object_type=1 AND id_bn_property_type=87;";
+	WebDaemon web(false, {}, broken);
+	for (const char* path : {"/object-properties/53?alt=json", "/object-properties?alt=xml"})
+	{
+		const Reply reply = web.curl(false, "/bacnetws/bacnet-configs" + std::string(path));
+		EXPECT_EQ(404, reply.status) << path << "\n" << reply.headers << reply.body;
+		EXPECT_EQ("? 9 Data not found", reply.body.substr(0, reply.body.find_last_not_of('\n') + 1)) << path;
+	}
+	const Reply after = web.curl(false, "/bacnetws/bacnet-configs/object-properties/50?alt=json");
+	EXPECT_EQ(200, after.status) << after.body;
+	EXPECT_EQ("5", jq(after.body, ".[\"device-object-identifier\"]"));
+	web.stop();
+	EXPECT_EQ("x|y", sqlite(web.home.database(), "SELECT value FROM bn_device_object_property"
+		" WHERE id_bn_device_object_property=53"));
+}
