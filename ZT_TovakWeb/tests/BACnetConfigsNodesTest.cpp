@@ -161,41 +161,35 @@ TEST(BACnetConfigsPropertyInObjectType, MetadataAddsTheLinksTheDisplayNamesAndTh
 
 TEST(BACnetConfigsNodes, APathWritesOneMemberAsTheRootOrNothing)
 {
+	using Write = std::function<void(MarkupFactory&, const std::string&)>;
+	const BACnetConfigsPropertyInObjectType node = entry(999);
+	const BACnetConfigsDefs defs;
+	const Write writeEntry = [&](MarkupFactory& w, const std::string& path) { node.markup(w, false, false, path); };
+	const Write writeDefs = [&](MarkupFactory& w, const std::string& path) { defs.markup(w, false, false, path); };
 	struct PathCase
 	{
+		const Write* write;
 		const char* path;
 		std::vector<std::string> names;
 	};
-	const BACnetConfigsPropertyInObjectType node = entry(999);
-	const BACnetConfigsDefs defs;
-	const PathCase entryCases[] = {
-		{"data-type-definition-link", {"data-type-definition-link"}},
-		{"object-name", {"object-name"}},
-		{"Object-Name", {}},
-		{"17", {}},
+	const PathCase cases[] = {
+		{&writeEntry, "data-type-definition-link", {"data-type-definition-link"}},
+		{&writeEntry, "object-name", {"object-name"}},
+		{&writeEntry, "Object-Name", {}},
+		{&writeEntry, "17", {}},
+		{&writeDefs, "bacnet-max-priority", {"bacnet-max-priority"}},
+		{&writeDefs, "defs", {}},
+		{&writeDefs, "bacnet-max-priorityy", {}},
 	};
-	for (const PathCase& c : entryCases)
+	for (const PathCase& c : cases)
 	{
-		const std::vector<Element> elements = written([&](MarkupFactory& w) { node.markup(w, false, false, c.path); }, false);
+		const std::vector<Element> elements = written([&](MarkupFactory& w) { (*c.write)(w, c.path); }, false);
 		std::vector<std::string> names;
 		for (const Element& element : elements)
 		{
 			names.push_back(element.name);
 			EXPECT_TRUE(element.root) << c.path;
 		}
-		EXPECT_EQ(c.names, names) << c.path;
-	}
-	const PathCase defsCases[] = {
-		{"bacnet-max-priority", {"bacnet-max-priority"}},
-		{"defs", {}},
-		{"bacnet-max-priorityy", {}},
-	};
-	for (const PathCase& c : defsCases)
-	{
-		const std::vector<Element> elements = written([&](MarkupFactory& w) { defs.markup(w, false, true, c.path); }, false);
-		std::vector<std::string> names;
-		for (const Element& element : elements)
-			names.push_back(element.name);
 		EXPECT_EQ(c.names, names) << c.path;
 	}
 }

@@ -529,6 +529,7 @@ public:
 	static bool getAllBACnetObjectNames(std::vector<ObjectName>& names, const std::string& filter);
 		/// The object names (property 77) of the configured objects; NULL names are left out. The filter
 		/// "device-identifier eq <value>" selects the objects of one device; any other filter is ignored.
+		/// False after a failure.
 
 	// Definition tree
 
