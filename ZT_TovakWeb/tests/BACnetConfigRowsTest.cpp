@@ -4,6 +4,7 @@
 // db/dbRevisions.sql throughout.
 
 #include "support/DatabaseFixture.h"
+#include "support/MarkupText.h"
 
 #include "ZT_TovakWeb/Entities/BnDevice.h"
 #include "ZT_TovakWeb/Entities/BnDeviceObject.h"
@@ -11,8 +12,6 @@
 #include "ZT_TovakWeb/Entities/BnGw.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
-#include "ZT_BACnet/WS/MarkupFactoryJSON.h"
-#include "ZT_BACnet/WS/MarkupFactoryXML.h"
 #include "ZT_Utility/Data/EntityServer.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
@@ -34,17 +33,7 @@ namespace {
 template <class Wrapper>
 std::string write(Wrapper& row, bool json, const std::string& path, bool metadata = false)
 {
-	std::ostringstream out;
-	std::unique_ptr<MarkupFactory> factory;
-	if (json)
-		factory.reset(new ZT::BACnet::WS::MarkupFactoryJSON(out, false, false));
-	else
-		factory.reset(new ZT::BACnet::WS::MarkupFactoryXML(out, false, false));
-	if (metadata)
-		factory->_metadataCategories.push_back(MarkupFactory::CAT_ALL);
-	row.markup(*factory, false, true, path);
-	factory->flush();
-	return out.str();
+	return ZT::Test::markupText(json, metadata, [&](MarkupFactory& factory) { row.markup(factory, false, true, path); });
 }
 
 std::vector<std::pair<int, int>> pairs(const Keys& keys)

@@ -3,6 +3,7 @@
 // cases of single classes.
 
 #include "support/DatabaseFixture.h"
+#include "support/MarkupText.h"
 
 #include "ZT_TovakWeb/Entities/ApApp.h"
 #include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
@@ -173,17 +174,7 @@ void fill(const RowDescriptor& descriptor, Entity& row)
 
 std::string write(const Table& t, const Entity& row, bool json, const std::string& path, bool metadata = false)
 {
-	std::ostringstream out;
-	std::unique_ptr<MarkupFactory> factory;
-	if (json)
-		factory.reset(new ZT::BACnet::WS::MarkupFactoryJSON(out, false, false));
-	else
-		factory.reset(new ZT::BACnet::WS::MarkupFactoryXML(out, false, false));
-	if (metadata)
-		factory->_metadataCategories.push_back(MarkupFactory::CAT_ALL);
-	t.markup(row, *factory, true, path);
-	factory->flush();
-	return out.str();
+	return ZT::Test::markupText(json, metadata, [&](MarkupFactory& factory) { t.markup(row, factory, true, path); });
 }
 
 bool roundTrips(const PropertyDescriptor& property, int uses)
@@ -622,17 +613,7 @@ TEST_F(RowWrapperTest, ARequestLimitRecordRoundTripsAndRefusesABodyThatWouldBlan
 	limit.props = {1001, 2, "router <&>"};
 	const auto written = [&](bool json, const std::string& path, bool metadata)
 	{
-		std::ostringstream out;
-		std::unique_ptr<MarkupFactory> factory;
-		if (json)
-			factory.reset(new ZT::BACnet::WS::MarkupFactoryJSON(out, false, false));
-		else
-			factory.reset(new ZT::BACnet::WS::MarkupFactoryXML(out, false, false));
-		if (metadata)
-			factory->_metadataCategories.push_back(MarkupFactory::CAT_ALL);
-		limit.markup(*factory, false, true, path);
-		factory->flush();
-		return out.str();
+		return ZT::Test::markupText(json, metadata, [&](MarkupFactory& factory) { limit.markup(factory, false, true, path); });
 	};
 	const std::string xml = written(false, "", false);
 	EXPECT_NE(xml.find("name=\"1001\""), std::string::npos) << xml;

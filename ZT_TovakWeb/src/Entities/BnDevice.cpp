@@ -27,16 +27,10 @@ namespace
 {
 	const int OBJECT_TYPE_DEVICE = 8;
 
-	Row& loading(const Entity& row)
-	{
-		// Objects and gateway are read on first use and kept in the row: a cache, not a change of the row.
-		return const_cast<Row&>(static_cast<const Row&>(row));
-	}
-
 	void markupDeviceIdentifier(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
 	{
-		RowWrapper::markupValue(property, factory, top, BnDevice::deviceInstance(loading(row)), std::string(),
-			std::string(), factory._metadataCategories.empty() ? std::string() : ConstMarkupHelper::OTHER_FALSE);
+		RowWrapper::markupValue(property, factory, top, BnDevice::deviceInstance(readingRelated<Row>(row)), std::string(),
+			std::string(), RowWrapper::readOnly(factory));
 	}
 
 	void markupGateway(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
@@ -53,7 +47,7 @@ namespace
 		{
 			try
 			{
-				const ZT::BACnet::Entity::BnGw* pGateway = loading(row).getBnGw();
+				const ZT::BACnet::Entity::BnGw* pGateway = readingRelated<Row>(row).getBnGw();
 				if (pGateway)
 				{
 					const Poco::Nullable<std::string> text = pGateway->getNullableVar<std::string>(ZT::BACnet::Entity::BnGw::_COL_NAME);
@@ -101,7 +95,7 @@ namespace
 
 	std::string displayName(const Entity& row)
 	{
-		return BnDevice::deviceInstance(loading(row));
+		return BnDevice::deviceInstance(readingRelated<Row>(row));
 	}
 }
 

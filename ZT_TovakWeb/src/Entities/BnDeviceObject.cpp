@@ -29,43 +29,31 @@ namespace
 {
 	const int PROPERTY_OBJECT_NAME = 77;
 
-	Row& loading(const Entity& row)
-	{
-		// Properties and device are read on first use and kept in the row: a cache, not a change of the row.
-		return const_cast<Row&>(static_cast<const Row&>(row));
-	}
-
 	std::string typeName(const Entity& row)
 	{
 		const Poco::Nullable<int> type = row.getNullableVar<int>(Row::_COL_ID_BN_OBJECT_TYPE);
 		return type.isNull() ? std::string() : std::string(bactext_object_type_name(static_cast<unsigned>(type.value())));
 	}
 
-	std::string textOf(const Entity& row, int column)
-	{
-		const Poco::Nullable<std::string> text = row.getNullableVar<std::string>(column);
-		return text.isNull() ? std::string() : text.value();
-	}
-
 	/// The type's name and the instance; with metadata the stored Object_Name where the object has one.
 	std::string objectName(const Entity& row, bool metadata)
 	{
-		const std::string standard = typeName(row) + "," + textOf(row, Row::_COL_INSTANCE_NR);
+		const std::string standard = typeName(row) + "," + RowWrapper::textOf(row, Row::_COL_INSTANCE_NR);
 		if (!metadata)
 			return standard;
 		try
 		{
 			ZT::BACnet::Entity::BnDeviceObjectProperty* pName =
-				loading(row).findBnDeviceObjectProperty(static_cast<BACNET_PROPERTY_ID>(PROPERTY_OBJECT_NAME));
+				readingRelated<Row>(row).findBnDeviceObjectProperty(static_cast<BACNET_PROPERTY_ID>(PROPERTY_OBJECT_NAME));
 			if (!pName)
 				return standard;
 			using Property = ZT::BACnet::Entity::BnDeviceObjectProperty;
 			if (!pName->vars.at(static_cast<std::size_t>(Property::_COL_VALUE)).isEmpty())
-				return textOf(*pName, Property::_COL_VALUE);
+				return RowWrapper::textOf(*pName, Property::_COL_VALUE);
 			const ZT::BACnet::Entity::BnDeviceObjectPropertyValue* pValue = pName->getBnDeviceObjectPropertyValue();
 			using Value = ZT::BACnet::Entity::BnDeviceObjectPropertyValue;
 			if (pValue && !pValue->vars.at(static_cast<std::size_t>(Value::_COL_VALUE)).isEmpty())
-				return textOf(*pValue, Value::_COL_VALUE);
+				return RowWrapper::textOf(*pValue, Value::_COL_VALUE);
 		}
 		catch (const Poco::Exception&)
 		{
@@ -74,25 +62,20 @@ namespace
 		return standard;
 	}
 
-	std::string readOnly(const MarkupFactory& factory)
-	{
-		return factory._metadataCategories.empty() ? std::string() : ConstMarkupHelper::OTHER_FALSE;
-	}
-
 	void markupObjectName(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
 	{
 		RowWrapper::markupValue(property, factory, top, objectName(row, !factory._metadataCategories.empty()),
-			std::string(), std::string(), readOnly(factory));
+			std::string(), std::string(), RowWrapper::readOnly(factory));
 	}
 
 	void markupTypeName(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
 	{
-		RowWrapper::markupValue(property, factory, top, typeName(row), std::string(), std::string(), readOnly(factory));
+		RowWrapper::markupValue(property, factory, top, typeName(row), std::string(), std::string(), RowWrapper::readOnly(factory));
 	}
 
 	void markupType(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
 	{
-		const std::string type = textOf(row, property.column);
+		const std::string type = RowWrapper::textOf(row, property.column);
 		if (type.empty())
 			RowWrapper::markupNull(property, factory, top);
 		else
@@ -103,7 +86,7 @@ namespace
 
 	void markupDevice(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
 	{
-		const std::string device = textOf(row, property.column);
+		const std::string device = RowWrapper::textOf(row, property.column);
 		if (device.empty())
 		{
 			RowWrapper::markupNull(property, factory, top);
@@ -114,7 +97,7 @@ namespace
 		{
 			try
 			{
-				ZT::BACnet::Entity::BnDevice* pDevice = loading(row).getBnDevice();
+				ZT::BACnet::Entity::BnDevice* pDevice = readingRelated<Row>(row).getBnDevice();
 				if (pDevice)
 					instance = BnDevice::deviceInstance(*pDevice);
 			}

@@ -36,18 +36,6 @@ namespace
 	const int FIRST_PROPRIETARY_PROPERTY = 512;
 	const char* const RESERVED_NAME = "Reserved for Use by ASHRAE";
 
-	Row& loading(const Entity& row)
-	{
-		// The value row is read on first use and kept in the row: a cache, not a change of the row.
-		return const_cast<Row&>(static_cast<const Row&>(row));
-	}
-
-	std::string textOf(const Entity& row, int column)
-	{
-		const Poco::Nullable<std::string> text = row.getNullableVar<std::string>(column);
-		return text.isNull() ? std::string() : text.value();
-	}
-
 	/// The stack's name of the property; a proprietary one by the catalogue's name where it has one,
 	/// a reserved one by its number.
 	std::string propertyName(const Entity& row)
@@ -91,14 +79,9 @@ namespace
 		return propertyInObject.isNull() ? Typing() : typingOf(propertyInObject.value());
 	}
 
-	std::string readOnly(const MarkupFactory& factory)
-	{
-		return factory._metadataCategories.empty() ? std::string() : ConstMarkupHelper::OTHER_FALSE;
-	}
-
 	void markupPropertyInObject(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
 	{
-		const std::string key = textOf(row, property.column);
+		const std::string key = RowWrapper::textOf(row, property.column);
 		if (key.empty())
 			RowWrapper::markupNull(property, factory, top);
 		else
@@ -109,13 +92,13 @@ namespace
 
 	void markupPropertyName(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
 	{
-		RowWrapper::markupValue(property, factory, top, propertyName(row), std::string(), std::string(), readOnly(factory));
+		RowWrapper::markupValue(property, factory, top, propertyName(row), std::string(), std::string(), RowWrapper::readOnly(factory));
 	}
 
 	void markupIsComplex(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
 	{
 		RowWrapper::markupValue(property, factory, top, typingOf(row).isComplex() ? "1" : "0", std::string(),
-			std::string(), readOnly(factory));
+			std::string(), RowWrapper::readOnly(factory));
 	}
 
 	void markupStoredValue(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
@@ -123,7 +106,7 @@ namespace
 		const Typing typing = typingOf(row);
 		if (!row.vars.at(static_cast<std::size_t>(property.column)).isEmpty())
 		{
-			std::string text = textOf(row, property.column);
+			std::string text = RowWrapper::textOf(row, property.column);
 			BaseHandlerHelper::decodeValue(factory, text, typing.dataType, typing.structure, top);
 			return;
 		}
@@ -132,9 +115,9 @@ namespace
 		try
 		{
 			using Value = ZT::BACnet::Entity::BnDeviceObjectPropertyValue;
-			const Value* pValue = loading(row).getBnDeviceObjectPropertyValue();
+			const Value* pValue = readingRelated<Row>(row).getBnDeviceObjectPropertyValue();
 			if (pValue && !pValue->vars.at(static_cast<std::size_t>(Value::_COL_VALUE)).isEmpty())
-				text = textOf(*pValue, Value::_COL_VALUE);
+				text = RowWrapper::textOf(*pValue, Value::_COL_VALUE);
 		}
 		catch (const Poco::Exception&)
 		{
@@ -192,7 +175,7 @@ namespace
 			value = parser.parse();
 		}
 		propertyRow.setValue(BaseHandlerHelper::encodeComplexValue(value, typing.dataType, typing.structure,
-			textOf(row, property.column)));
+			RowWrapper::textOf(row, property.column)));
 	}
 
 	const PropertyHook PROPERTY_IN_OBJECT{markupPropertyInObject, storePropertyInObject};

@@ -178,6 +178,17 @@ void RowWrapper::markupValue(const PropertyDescriptor& property, MarkupFactory& 
 		displayName, std::string(), false, std::string(), std::string(), std::string(), std::string(), writable);
 }
 
+std::string RowWrapper::textOf(const Entity& row, int column)
+{
+	const Poco::Nullable<std::string> text = row.getNullableVar<std::string>(column);
+	return text.isNull() ? std::string() : text.value();
+}
+
+std::string RowWrapper::readOnly(const MarkupFactory& factory)
+{
+	return factory._metadataCategories.empty() ? std::string() : ConstMarkupHelper::OTHER_FALSE;
+}
+
 void RowWrapper::markupNull(const PropertyDescriptor& property, MarkupFactory& factory, bool top)
 {
 	factory.markup(MarkupFactory::BASE_NULL, property.name, std::string(), true, false, BACNET_DT_NULL, top);

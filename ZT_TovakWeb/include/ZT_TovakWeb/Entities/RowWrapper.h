@@ -230,6 +230,11 @@ public:
 	static std::string link(const ZT::BACnet::WS::MarkupFactory& factory, const char* target, const std::string& key);
 		/// With requested metadata the comment "Link: " + target + key, otherwise the empty text.
 
+	static std::string textOf(const ZT::Utility::Data::Entity& row, int column);
+		/// The column as text; the empty text for NULL.
+	static std::string readOnly(const ZT::BACnet::WS::MarkupFactory& factory);
+		/// With requested metadata the writable flag "false" of a derived value, otherwise the empty text.
+
 	static const PropertyHook OPTIONAL_FLAG;
 		/// A switch read as a number (the empty text: off; any other number than 0: on) and written as
 		/// "1" or "0"; a NULL column is left out of the markup. A text that is no number is refused with
@@ -255,6 +260,14 @@ private:
 		/// Reports the exception being handled as a parser does, and returns false.
 	static void logNotParsed(const char* file, int line);
 };
+
+template <class Row>
+Row& readingRelated(const ZT::Utility::Data::Entity& row)
+	/// The row for a hook that reads its related rows: the row class loads them on first use and keeps
+	/// them, a cache that leaves the row's columns as they are.
+{
+	return const_cast<Row&>(static_cast<const Row&>(row));
+}
 
 template <class ChildWrapper, class ChildRow, class Parent>
 NestedCollection nestedRows(const char* name, bool newFromXML, bool newFromJSON, void (Parent::*attach)(ChildRow&))

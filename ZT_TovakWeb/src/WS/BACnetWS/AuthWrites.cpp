@@ -249,15 +249,7 @@ void PutHandler::updateAuth(std::string& path, std::string& query, Poco::Net::HT
 
 void PutHandler::readBackAuth(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
 {
-	if (!options.readback)
-	{
-		Errors::sendNoContentMessage(options, response);
-		return;
-	}
-	GetHandler get;
-	get.options = options;
-	prepareGetReply(options, response);
-	get.auth(path, query, response);
+	replyWritten(response, [&](GetHandler& get) { get.auth(path, query, response); });
 }
 
 void PostHandler::insertAuthGroupUuid(Poco::Net::HTTPServerResponse& response)

@@ -70,16 +70,26 @@ namespace
 		NOT_CREATED
 	};
 
+	/// What a write request brings: its options, its body, and for a property path the property and the
+	/// value taken from the body.
+	struct Request
+	{
+		const Options& options;
+		const std::string& body;
+		std::string property;
+		std::string value;
+		Relations relations;
+	};
+
 	/// A row path's body through the wrapper's parser of the request's representation, or a property
 	/// path's value through its mapper.
 	template <class Wrapper, class Row>
-	Outcome fill(Row& row, const Options& options, const std::string& body, const std::string& property,
-		const std::string& value, Relations& relations)
+	Outcome fill(Row& row, Request& request)
 	{
-		if (!property.empty())
-			return Wrapper::propertyMapper(row, property, value) ? Outcome::DONE : Outcome::WRITE_FAILED;
-		const bool parsed = options.alt == "json" ? Wrapper::parseJSON(body, row, relations)
-			: Wrapper::parseXML(body, row, relations);
+		if (!request.property.empty())
+			return Wrapper::propertyMapper(row, request.property, request.value) ? Outcome::DONE : Outcome::WRITE_FAILED;
+		const bool parsed = request.options.alt == "json" ? Wrapper::parseJSON(request.body, row, request.relations)
+			: Wrapper::parseXML(request.body, row, request.relations);
 		return parsed ? Outcome::DONE : Outcome::NOT_PARSED;
 	}
 
@@ -94,47 +104,34 @@ namespace
 		return value.isNull() ? none : value.value();
 	}
 
+	/// True when check holds for every row of the map (none read yet counts as none).
+	template <class Key, class Row, class Check>
+	bool everyRow(std::map<Key, Row>* rows, Check&& check)
+	{
+		return !rows || std::all_of(rows->begin(), rows->end(), [&](auto& entry) { return check(entry.second); });
+	}
+
 	/// The port check of every property row nested in the object, against the controller of the
 	/// device that the object belongs to: a refusal leaves its text in result.
 	bool portsAllowed(Bn::BnDeviceObject& object, int controller, Validator::Result& result)
 	{
-		std::map<int, Bn::BnDeviceObjectProperty>* properties = object.getBnDeviceObjectProperties();
-		if (!properties)
-			return true;
-		for (auto& entry : *properties)
+		return everyRow(object.getBnDeviceObjectProperties(), [&](Bn::BnDeviceObjectProperty& property)
 		{
-			Validator::validateBACnetConfigsObjectProperty(entry.second, controller, result);
-			if (!std::get<0>(result))
-				return false;
-		}
-		return true;
+			Validator::validateBACnetConfigsObjectProperty(property, controller, result);
+			return std::get<0>(result);
+		});
 	}
 
 	bool portsAllowed(Bn::BnDevice& device, Validator::Result& result)
 	{
-		std::map<int, Bn::BnDeviceObject>* objects = device.getBnDeviceObjects();
-		if (!objects)
-			return true;
 		const int controller = columnOr(device, Bn::BnDevice::_COL_ID_DV_CONTROLLER, NO_PORT);
-		for (auto& entry : *objects)
-		{
-			if (!portsAllowed(entry.second, controller, result))
-				return false;
-		}
-		return true;
+		return everyRow(device.getBnDeviceObjects(),
+			[&](Bn::BnDeviceObject& object) { return portsAllowed(object, controller, result); });
 	}
 
 	bool portsAllowed(Bn::BnGw& gateway, Validator::Result& result)
 	{
-		std::map<int, Bn::BnDevice>* devices = gateway.getDevices();
-		if (!devices)
-			return true;
-		for (auto& entry : *devices)
-		{
-			if (!portsAllowed(entry.second, result))
-				return false;
-		}
-		return true;
+		return everyRow(gateway.getDevices(), [&](Bn::BnDevice& device) { return portsAllowed(device, result); });
 	}
 
 	/// A device object is never stored disabled: the device would not be served. Throws "Can not
@@ -143,6 +140,16 @@ namespace
 	{
 		if (object.getIdBnObjectType() == OBJECT_TYPE_DEVICE && !object.getEnabled())
 			object.setEnabled(true);
+	}
+
+	template <class Row>
+	void keepEnabled(Row&)
+	{
+	}
+
+	void keepEnabled(Bn::BnDeviceObject& row)
+	{
+		keepDeviceObjectEnabled(row);
 	}
 
 	/// The trend-log file of the object row: "ts_" and the row's key, at least 7 digits, in TOVAK_TL.
@@ -221,10 +228,56 @@ namespace
 		}
 	}
 
+	/// The generic value write changes no row for a device without a limit, which is no success.
+	bool hasRequestLimit(int deviceInstance)
+	{
+		std::vector<Web::BnDeviceMaxActiveRequests> records;
+		Database::getAllBACnetConfigDeviceMaxActiveRequests(records);
+		return std::any_of(records.begin(), records.end(),
+			[&](const Web::BnDeviceMaxActiveRequests& record) { return record.props.device_instance == deviceInstance; });
+	}
+
 	template <class Row>
 	Outcome checked(Row& row, Validator::Result& result)
 	{
 		return portsAllowed(row, result) ? Outcome::DONE : Outcome::REFUSED;
+	}
+
+	Outcome checked(ZT::Peripherals::Entity::BnGwTable&, Validator::Result&)
+	{
+		return Outcome::DONE;
+	}
+
+	Outcome checked(Bn::BnDeviceObject& row, Validator::Result& result)
+	{
+		keepDeviceObjectEnabled(row);
+		const int device = columnOr(row, Bn::BnDeviceObject::_COL_ID_BN_DEVICE, NO_PORT);
+		return portsAllowed(row, Database::getControllerOfBACnetDevice(device), result) ? Outcome::DONE : Outcome::REFUSED;
+	}
+
+	/// PUT of a row or one property: the request into a row that is not new, then the update of the
+	/// changed columns under the key. A whole device-object row is kept enabled.
+	template <class Wrapper, class Row>
+	Outcome update(Request& request, bool (*write)(Row&, int), int key)
+	{
+		Row row(false);
+		Outcome outcome = fill<Wrapper>(row, request);
+		if (outcome == Outcome::DONE && request.property.empty())
+			keepEnabled(row);
+		return outcome == Outcome::DONE ? stored(write(row, key), Outcome::WRITE_FAILED) : outcome;
+	}
+
+	/// POST of a row: the body into a new row, the checks of the rows nested in it, then the insert of
+	/// them all.
+	template <class Wrapper, class Row>
+	Outcome insert(Request& request, bool (*write)(Row&, std::string&, Database::Keys*), std::string& keyText,
+		Database::Keys& assigned, Validator::Result& check)
+	{
+		Row row(true);
+		Outcome outcome = fill<Wrapper>(row, request);
+		if (outcome == Outcome::DONE)
+			outcome = checked(row, check);
+		return outcome == Outcome::DONE ? stored(write(row, keyText, &assigned), Outcome::NOT_CREATED) : outcome;
 	}
 }
 
@@ -251,39 +304,17 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 			return;
 		}
 	}
-	Relations relations;
+	Request request{options, requestBody, property, value, {}};
 	Validator::Result check(true, std::string());
 	Outcome outcome = Outcome::DONE;
 	if (collection == "devices")
-	{
-		Bn::BnDevice row(false);
-		outcome = fill<Web::BnDevice>(row, options, requestBody, property, value, relations);
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::updateBACnetConfigsDevice(row, key), Outcome::WRITE_FAILED);
-	}
+		outcome = update<Web::BnDevice>(request, Database::updateBACnetConfigsDevice, key);
 	else if (collection == "gateways")
-	{
-		Bn::BnGw row(false);
-		outcome = fill<Web::BnGw>(row, options, requestBody, property, value, relations);
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::updateBACnetConfigsGateway(row, key), Outcome::WRITE_FAILED);
-	}
+		outcome = update<Web::BnGw>(request, Database::updateBACnetConfigsGateway, key);
 	else if (collection == "gateway-tables")
-	{
-		ZT::Peripherals::Entity::BnGwTable row(false);
-		outcome = fill<Web::BnGwTable>(row, options, requestBody, property, value, relations);
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::updateBACnetConfigsGatewayTable(row, key), Outcome::WRITE_FAILED);
-	}
+		outcome = update<Web::BnGwTable>(request, Database::updateBACnetConfigsGatewayTable, key);
 	else if (collection == "objects")
-	{
-		Bn::BnDeviceObject row(false);
-		outcome = fill<Web::BnDeviceObject>(row, options, requestBody, property, value, relations);
-		if (outcome == Outcome::DONE && property.empty())
-			keepDeviceObjectEnabled(row);
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::updateBACnetConfigsObject(row, key), Outcome::WRITE_FAILED);
-	}
+		outcome = update<Web::BnDeviceObject>(request, Database::updateBACnetConfigsObject, key);
 	else if (collection == "object-properties")
 	{
 		// The stored row first: its catalogue row types the value, and only what the request changes is written.
@@ -297,8 +328,7 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 		if (property == ConstMarkupHelper::PROPERTY_PORT_IDENTIFIER)
 			Validator::validateBACnetConfigsObjectProperty(key, value.empty() ? NO_PORT : ZT::Utility::ConvertIt::getInt(value, nullptr),
 				check);
-		outcome = std::get<0>(check) ? fill<Web::BnDeviceObjectProperty>(row, options, requestBody, property, value, relations)
-			: Outcome::REFUSED;
+		outcome = std::get<0>(check) ? fill<Web::BnDeviceObjectProperty>(row, request) : Outcome::REFUSED;
 		if (outcome == Outcome::DONE && property.empty())
 		{
 			Validator::validateBACnetConfigsObjectProperty(row, check);
@@ -310,7 +340,9 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 	else if (collection == "device-max-active-requests")
 	{
 		Web::BnDeviceMaxActiveRequests record;
-		if (!property.empty())
+		if (!property.empty() && !hasRequestLimit(key))
+			outcome = Outcome::WRITE_FAILED;
+		else if (!property.empty())
 			outcome = stored(Database::setSomePropertyValue2("bn_device_max_active_requests",
 				{{"device_instance", std::to_string(key)}}, Web::BnDeviceMaxActiveRequests::propertyMapper(property), value),
 				Outcome::WRITE_FAILED);
@@ -327,15 +359,8 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 	}
 	if (outcome != Outcome::DONE)
 		answer(outcome, std::get<1>(check), options, response);
-	else if (!options.readback)
-		Errors::sendNoContentMessage(options, response);
 	else
-	{
-		GetHandler reader;
-		reader.options = options;
-		prepareGetReply(options, response);
-		reader.bacnetConfigs(path, query, response);
-	}
+		replyWritten(response, [&](GetHandler& reader) { reader.bacnetConfigs(path, query, response); });
 }
 
 void PostHandler::insertBACnetConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
@@ -348,54 +373,23 @@ void PostHandler::insertBACnetConfigs(std::string& path, std::string&, Poco::Net
 	}
 	const std::string& collection = pieces[2];
 	const bool json = options.alt == "json";
-	Relations relations;
+	Request request{options, requestBody, std::string(), std::string(), {}};
 	Database::Keys assigned;
 	std::string keyText;
 	Validator::Result check(true, std::string());
 	Outcome outcome = Outcome::DONE;
 	if (collection == "devices")
-	{
-		Bn::BnDevice row(true);
-		outcome = fill<Web::BnDevice>(row, options, requestBody, std::string(), std::string(), relations);
-		if (outcome == Outcome::DONE)
-			outcome = checked(row, check);
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::setBACnetConfigsDevice(row, keyText, &assigned), Outcome::NOT_CREATED);
-	}
+		outcome = insert<Web::BnDevice>(request, Database::setBACnetConfigsDevice, keyText, assigned, check);
 	else if (collection == "gateways")
-	{
-		Bn::BnGw row(true);
-		outcome = fill<Web::BnGw>(row, options, requestBody, std::string(), std::string(), relations);
-		if (outcome == Outcome::DONE)
-			outcome = checked(row, check);
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::setBACnetConfigsGateway(row, keyText, &assigned), Outcome::NOT_CREATED);
-	}
+		outcome = insert<Web::BnGw>(request, Database::setBACnetConfigsGateway, keyText, assigned, check);
 	else if (collection == "gateway-tables")
-	{
-		ZT::Peripherals::Entity::BnGwTable row(true);
-		outcome = fill<Web::BnGwTable>(row, options, requestBody, std::string(), std::string(), relations);
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::setBACnetConfigsGatewayTable(row, keyText, &assigned), Outcome::NOT_CREATED);
-	}
+		outcome = insert<Web::BnGwTable>(request, Database::setBACnetConfigsGatewayTable, keyText, assigned, check);
 	else if (collection == "objects")
-	{
-		Bn::BnDeviceObject row(true);
-		outcome = fill<Web::BnDeviceObject>(row, options, requestBody, std::string(), std::string(), relations);
-		if (outcome == Outcome::DONE)
-		{
-			keepDeviceObjectEnabled(row);
-			const int device = columnOr(row, Bn::BnDeviceObject::_COL_ID_BN_DEVICE, NO_PORT);
-			outcome = portsAllowed(row, Database::getControllerOfBACnetDevice(device), check) ? Outcome::DONE
-				: Outcome::REFUSED;
-		}
-		if (outcome == Outcome::DONE)
-			outcome = stored(Database::setBACnetConfigsObject(row, keyText, &assigned), Outcome::NOT_CREATED);
-	}
+		outcome = insert<Web::BnDeviceObject>(request, Database::setBACnetConfigsObject, keyText, assigned, check);
 	else if (collection == "object-properties")
 	{
 		Bn::BnDeviceObjectProperty row(true);
-		outcome = fill<Web::BnDeviceObjectProperty>(row, options, requestBody, std::string(), std::string(), relations);
+		outcome = fill<Web::BnDeviceObjectProperty>(row, request);
 		const int propertyInObject = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_PROPERTIES_IN_OBJECT, NO_PORT);
 		const int object = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_DEVICE_OBJECT, NO_PORT);
 		if (outcome == Outcome::DONE && (propertyInObject == NO_PORT || object == NO_PORT))
@@ -456,7 +450,7 @@ void PostHandler::insertBACnetConfigs(std::string& path, std::string&, Poco::Net
 	if (outcome != Outcome::DONE)
 		answer(outcome, std::get<1>(check), options, response);
 	else
-		replyCreated(requestHost, path, keyText, relations, assigned, response);
+		replyCreated(requestHost, path, keyText, request.relations, assigned, response);
 }
 
 void DeleteHandler::deleteBACnetConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)

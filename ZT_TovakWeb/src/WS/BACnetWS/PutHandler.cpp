@@ -91,15 +91,21 @@ void PutHandler::updateBACnet(std::string& path, std::string& query, Poco::Net::
 		Errors::sendErrorBadValueFormat(options, response, "");
 	else if (result != BACnetPutHandlerHelper::WRITTEN)
 		Errors::sendErrorWriteFailed(options, response);
-	else if (!options.readback)
-		Errors::sendNoContentMessage(options, response);
 	else
+		replyWritten(response, [&](GetHandler& reader) { reader.bacnet(path, query, response, ""); });
+}
+
+void PutHandler::replyWritten(Poco::Net::HTTPServerResponse& response, const std::function<void(GetHandler& reader)>& readBack)
+{
+	if (!options.readback)
 	{
-		GetHandler reader;
-		reader.options = options;
-		prepareGetReply(options, response);
-		reader.bacnet(path, query, response, "");
+		Errors::sendNoContentMessage(options, response);
+		return;
 	}
+	GetHandler reader;
+	reader.options = options;
+	prepareGetReply(options, response);
+	readBack(reader);
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

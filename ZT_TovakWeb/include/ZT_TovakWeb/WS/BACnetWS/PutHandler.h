@@ -9,9 +9,13 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/MethodHandler.h"
 
+#include <functional>
+
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
+
+class GetHandler;
 
 class PutHandler: public MethodHandler
 	/// Answers the PUTs below ".auth" itself and every other PUT below /bacnetws through the write
@@ -44,6 +48,10 @@ protected:
 		Poco::Net::HTTPServerResponse& response) override;
 
 private:
+	void replyWritten(Poco::Net::HTTPServerResponse& response, const std::function<void(GetHandler& reader)>& readBack);
+		/// The answer to a write that succeeded: 204, or with the readback option what readBack has a GET
+		/// handler with this request's options write.
+
 	void updateBACnet(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 		/// Writes one property of a .bacnet path from the request body in the representation of alt
 		/// at the priority option, and answers 204, the property read back (readback option) or the

@@ -1,0 +1,39 @@
+//
+// MarkupText.h
+//
+// What a row's markup writes, as text, for the tests of the entity wrappers.
+//
+
+#ifndef ZT_Test_MarkupText_INCLUDED
+#define ZT_Test_MarkupText_INCLUDED
+
+#include "ZT_BACnet/WS/MarkupFactoryJSON.h"
+#include "ZT_BACnet/WS/MarkupFactoryXML.h"
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace ZT {
+namespace Test {
+
+/// The document that write() puts through a JSON or an XML writer, with metadata of every category or none.
+inline std::string markupText(bool json, bool metadata, const std::function<void(ZT::BACnet::WS::MarkupFactory&)>& write)
+{
+	std::ostringstream out;
+	std::unique_ptr<ZT::BACnet::WS::MarkupFactory> factory;
+	if (json)
+		factory.reset(new ZT::BACnet::WS::MarkupFactoryJSON(out, false, false));
+	else
+		factory.reset(new ZT::BACnet::WS::MarkupFactoryXML(out, false, false));
+	if (metadata)
+		factory->_metadataCategories.push_back(ZT::BACnet::WS::MarkupFactory::CAT_ALL);
+	write(*factory);
+	factory->flush();
+	return out.str();
+}
+
+} } // namespace ZT::Test
+
+#endif // ZT_Test_MarkupText_INCLUDED
