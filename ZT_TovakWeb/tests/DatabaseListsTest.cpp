@@ -14,6 +14,7 @@
 #include "ZT_TovakWeb/Entities/TkServiceLoRaWANGateway.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
+#include "ZT_BACnet/Entity/BnDevice.h"
 #include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
 #include "ZT_BACnetApps/Entity/ApAppPropertyInstance.h"
 #include "ZT_Peripherals/Entity/DvBus.h"
@@ -256,6 +257,47 @@ TEST_F(DatabaseListsTest, AFailedReadIsLoggedAndLeavesNoRows)
 	EXPECT_FALSE(logged[0].params[0].empty());
 	EXPECT_EQ("ZT_TovakWeb/src/WS/BACnetWS/DatabaseLists.cpp", logged[0].params[1]);
 	EXPECT_GT(std::stoi(logged[0].params[2]), 0);
+}
+
+TEST_F(DatabaseListsTest, ColumnFiltersOfTheBACnetListsTakeOnlyColumnsOfTheRowClassWithBoundValues)
+{
+	struct ColumnCase
+	{
+		const char* filter;
+		bool read;
+		std::vector<int> expected;
+	};
+	// Object properties join their catalogue row: the row's own columns must be told apart from the
+	// catalogue's columns of the same name.
+	const ColumnCase cases[] = {
+		{"SQL eq id_dv_port eq 5", true, {50}},
+		{"SQL eq id_bn_properties_in_object eq 0", true, {}},
+		{"SQL  eq id_bn_device_object eq 5 and id_dv_port eq 6", true, {52}},
+		{"SQL eq id_bn_device_object eq 5 AND value eq v", true, {50, 51, 52}},
+		{"SQL eq value eq v' OR 1=1", false, {}},
+		{"SQL eq value eq x or value eq v", false, {}},
+		{"SQL eq no_such_column eq 1", false, {}},
+		{"SQL eq \"id_dv_port\" eq 5", false, {}},
+		{"SQL eq id_dv_port=5 eq 5", false, {}},
+		{"SQL eq id_dv_port eq", false, {}},
+		{"SQL eq id_dv_port ne 5", false, {}},
+		{"SQL eq id_dv_port", true, {50, 51, 52}},
+	};
+	for (const ColumnCase& c : cases)
+	{
+		std::vector<ZT::BACnet::Entity::BnDeviceObjectProperty> rows;
+		EXPECT_EQ(c.read, Database::getAllBACnetConfigObjectPropties(rows, c.filter)) << c.filter;
+		EXPECT_EQ(c.expected, keysOf(rows)) << c.filter;
+		EXPECT_EQ(c.read, Database::getFilterRefusal(ZT::BACnet::Entity::BnDeviceObjectProperty(false), c.filter).empty())
+			<< c.filter;
+	}
+	EXPECT_EQ(7u, failures().size());
+
+	std::vector<ZT::BACnet::Entity::BnDevice> devices;
+	EXPECT_TRUE(Database::getAllBACnetConfigDevices(devices, "SQL eq id_dv_controller eq 1"));
+	EXPECT_EQ(std::vector<int>{7}, keysOf(devices));
+	EXPECT_FALSE(Database::getAllBACnetConfigDevices(devices, "SQL eq id_bn_device_object eq 5"));
+	EXPECT_TRUE(devices.empty());
 }
 
 TEST_F(DatabaseListsTest, LoRaWANReadsNeedTheOpenSessionAndFailOnAColumnTheTableLacks)

@@ -37,6 +37,29 @@ Result run(const std::vector<std::string>& args, const std::string& input)
 	return runCommand(args, input);
 }
 
+namespace {
+
+std::string withoutLastLineEnds(std::string text)
+{
+	while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+		text.pop_back();
+	return text;
+}
+
+}
+
+std::string jq(const std::string& document, const std::string& filter)
+{
+	const Result result = runCommand({"jq", "-r", "-c", filter}, document);
+	return result.exitCode == 0 ? withoutLastLineEnds(result.out) : "jq failed: " + result.err + document;
+}
+
+std::string xpath(const std::string& document, const std::string& expression)
+{
+	const Result result = runCommand({"xmllint", "--xpath", expression, "-"}, document);
+	return result.exitCode == 0 ? withoutLastLineEnds(result.out) : "xmllint failed: " + result.err + document;
+}
+
 WebDaemon::WebDaemon(bool withIssuer, const std::vector<std::string>& args, const std::string& sql,
 	const std::map<std::string, std::string>& environment):
 	httpPort(freePort()),

@@ -27,6 +27,14 @@ using Result = CommandResult;
 /// Runs a program (looked up on PATH) to its end and returns its output.
 Result run(const std::vector<std::string>& args, const std::string& input = std::string());
 
+/// jq's output of the filter over a JSON document, strings raw (-r), objects compact, without the last line
+/// end; "jq failed: " with the error and the document when jq refuses it.
+std::string jq(const std::string& document, const std::string& filter);
+
+/// xmllint's output of the XPath expression over an XML document, without the last line end; "xmllint
+/// failed: " with the error and the document when xmllint refuses it.
+std::string xpath(const std::string& document, const std::string& expression);
+
 using Reply = HttpReply;
 
 /// A daemon with its web server on two free ports: HTTP, and HTTPS with a self-signed certificate made by

@@ -249,6 +249,47 @@ std::string afterWords(const std::string& text, std::size_t count)
 	return position == std::string::npos ? std::string() : text.substr(position);
 }
 
+ListQuery columnCondition(const ZT::Utility::Data::Entity& prototype, const std::string& filter, const FilterKeys& keys)
+	/// The filter of the BACnet configuration lists. Besides the key filter it takes the column form
+	/// "SQL eq <column> eq <value> [and <column> eq <value> ...]": each column must be a column of Row's
+	/// class (the prototype's) and is written quoted, each value is bound. A column form that does not
+	/// read so is refused.
+{
+	const std::vector<std::string> words = filterWords(filter);
+	if (!isSelection(words) || words.size() < 4)
+		return keyCondition(filter, keys);
+
+	ListQuery query;
+	const bool joined = prototype.sqlFrom() != prototype.getTableName();
+	const std::vector<const std::string*>& columns = prototype.getColNames();
+	for (std::size_t i = 2; i < words.size(); i += 4)
+	{
+		const bool last = i + 3 == words.size();
+		if (i + 3 > words.size() || words[i + 1] != OPERATOR_EQUAL
+			|| (!last && Poco::icompare(words[i + 3], "and") != 0))
+		{
+			query.refusal = "Filter not supported: " + filter;
+			return query;
+		}
+		const auto column = std::find_if(columns.begin(), columns.end(),
+			[&](const std::string* name) { return *name == words[i]; });
+		if (column == columns.end())
+		{
+			query.refusal = "Filter names no column of " + prototype.getTableName() + ": " + words[i];
+			return query;
+		}
+		// The row's own columns come from the first table of a join, whose alias is a.
+		const std::size_t index = static_cast<std::size_t>(column - columns.begin());
+		const bool own = ZT::Utility::Data::Entity::getStatusBit(prototype.updateable,
+			ZT::Utility::Data::Entity::_BIT_NR_COL_START + static_cast<unsigned int>(index));
+		if (!query.where.empty())
+			query.where += " AND ";
+		query.where += std::string(joined && own ? "a." : "") + "\"" + words[i] + "\"=?";
+		query.values.emplace_back(words[i + 2]);
+	}
+	return query;
+}
+
 ListQuery selectsNothing()
 {
 	ListQuery query;
@@ -438,25 +479,27 @@ void Database::getAllHwUIs(std::vector<Hw::HwUi>& rows)
 
 // BACnet configuration
 
-void Database::getAllBACnetConfigDevices(std::vector<Bn::BnDevice>& rows, const std::string& filter)
+bool Database::getAllBACnetConfigDevices(std::vector<Bn::BnDevice>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, keyCondition(filter, BACNET_DEVICE_KEYS), __FILE__, __LINE__);
+	const ListQuery query = columnCondition(Bn::BnDevice(false), filter, BACNET_DEVICE_KEYS);
+	return listRows(mainSession, rows, query, __FILE__, __LINE__);
 }
 
-void Database::getAllBACnetConfigGateways(std::vector<Bn::BnGw>& rows, const std::string& filter)
+bool Database::getAllBACnetConfigGateways(std::vector<Bn::BnGw>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, keyCondition(filter, BACNET_GATEWAY_KEYS), __FILE__, __LINE__);
+	const ListQuery query = columnCondition(Bn::BnGw(false), filter, BACNET_GATEWAY_KEYS);
+	return listRows(mainSession, rows, query, __FILE__, __LINE__);
 }
 
-void Database::getAllBACnetConfigGatewayTables(std::vector<Dv::BnGwTable>& rows)
+bool Database::getAllBACnetConfigGatewayTables(std::vector<Dv::BnGwTable>& rows)
 {
-	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+	return listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
 }
 
-void Database::getAllBACnetConfigDeviceMaxActiveRequests(std::vector<Web::BnDeviceMaxActiveRequests>& records)
+bool Database::getAllBACnetConfigDeviceMaxActiveRequests(std::vector<Web::BnDeviceMaxActiveRequests>& records)
 {
 	records.clear();
-	guarded(__FILE__, __LINE__, [&]
+	return guarded(__FILE__, __LINE__, [&]
 	{
 		using namespace Poco::Data::Keywords;
 		std::vector<int> instances;
@@ -477,14 +520,21 @@ void Database::getAllBACnetConfigDeviceMaxActiveRequests(std::vector<Web::BnDevi
 	});
 }
 
-void Database::getAllBACnetConfigObjects(std::vector<Bn::BnDeviceObject>& rows, const std::string& filter)
+bool Database::getAllBACnetConfigObjects(std::vector<Bn::BnDeviceObject>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, keyCondition(filter, BACNET_OBJECT_KEYS), __FILE__, __LINE__);
+	const ListQuery query = columnCondition(Bn::BnDeviceObject(false), filter, BACNET_OBJECT_KEYS);
+	return listRows(mainSession, rows, query, __FILE__, __LINE__);
 }
 
-void Database::getAllBACnetConfigObjectPropties(std::vector<Bn::BnDeviceObjectProperty>& rows, const std::string& filter)
+bool Database::getAllBACnetConfigObjectPropties(std::vector<Bn::BnDeviceObjectProperty>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, keyCondition(filter, BACNET_OBJECT_PROPERTY_KEYS), __FILE__, __LINE__);
+	const ListQuery query = columnCondition(Bn::BnDeviceObjectProperty(false), filter, BACNET_OBJECT_PROPERTY_KEYS);
+	return listRows(mainSession, rows, query, __FILE__, __LINE__);
+}
+
+std::string Database::getFilterRefusal(const ZT::Utility::Data::Entity& prototype, const std::string& filter)
+{
+	return columnCondition(prototype, filter, FilterKeys()).refusal;
 }
 
 // Apps

@@ -411,9 +411,9 @@ void Database::getPropertyTypeIDsForObjectType(unsigned int objectType, std::vec
 	});
 }
 
-void Database::getAllBACnetObjectNames(std::vector<ObjectName>& names, const std::string& filter)
+bool Database::getAllBACnetObjectNames(std::vector<ObjectName>& names, const std::string& filter)
 {
-	guarded(__FILE__, __LINE__, [&]
+	return guarded(__FILE__, __LINE__, [&]
 	{
 		const SessionPtr session = mainSession();
 		Poco::Data::Statement select(*session);

@@ -112,27 +112,35 @@ bool writeValue(Writer writer, const std::string& table, const Database::KeyCond
 
 } // namespace
 
-void Database::getSQLiteTables(std::vector<std::string>& tables)
+namespace {
+
+// The table families whose layout the browser shows. GLOB, unlike LIKE, takes "_" literally and
+// minds the letter case, so a table outside the families never passes for one of them.
+const char* const BROWSED_TABLES = "type = 'table' AND (tbl_name GLOB 'bn_*' OR tbl_name GLOB 'dv_*' "
+	"OR tbl_name GLOB 'hw_*' OR tbl_name GLOB 'tk_*' OR tbl_name GLOB 'lg_*')";
+
+}
+
+bool Database::getSQLiteTables(std::vector<std::string>& tables)
 {
-	guarded(__FILE__, __LINE__, [&]
+	return guarded(__FILE__, __LINE__, [&]
 	{
 		const SessionPtr session = mainSession();
 		Poco::Data::Statement select(*session);
 		std::string name;
-		select << "SELECT tbl_name FROM sqlite_master WHERE type = 'table' AND (tbl_name LIKE 'bn_%' OR tbl_name LIKE 'dv_%' "
-			"OR tbl_name LIKE 'hw_%' OR tbl_name LIKE 'tk_%' OR tbl_name LIKE 'lg_%') ORDER BY tbl_name", into(name);
+		select << "SELECT tbl_name FROM sqlite_master WHERE " << BROWSED_TABLES << " ORDER BY tbl_name", into(name);
 		forEachRow(select, [&] { tables.push_back(name); });
 	});
 }
 
-void Database::getSQLiteTableInfo(std::vector<ColumnInfo>& columns, const std::string& table)
+bool Database::getSQLiteTableInfo(std::vector<ColumnInfo>& columns, const std::string& table)
 {
-	guarded(__FILE__, __LINE__, [&]
+	return guarded(__FILE__, __LINE__, [&]
 	{
 		const SessionPtr session = mainSession();
 		int isTable = 0;
 		Poco::Data::Statement find(*session);
-		find << "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND tbl_name=?", into(isTable);
+		find << "SELECT count(*) FROM sqlite_master WHERE " << BROWSED_TABLES << " AND tbl_name=?", into(isTable);
 		bindAll(find, table);
 		find.execute();
 		if (isTable == 0)

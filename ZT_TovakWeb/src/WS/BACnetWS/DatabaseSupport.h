@@ -95,20 +95,27 @@ struct ListQuery
 		/// An ordering after the row class's own, "" for none.
 	bool selectsNothing = false;
 		/// The read is known to find no row: no statement runs.
+	std::string refusal;
+		/// Why the filter cannot be applied: the read fails with this text and no statement runs.
 };
 
 template <class Row>
 bool listRows(SessionGetter getSession, std::vector<Row>& rows, const ListQuery& query, const char* file, int line)
 	/// Fills rows with the rows of Row's class that the query selects, each a copy of one prototype
 	/// (Row(false)) whose columns are read from the result; a NULL keeps the prototype's value. The
-	/// extraction empties rows before the statement runs. A failure is logged at file and line and
-	/// gives false; rows then hold what was read before it. The spare capacity of rows is released in
-	/// every case.
+	/// extraction empties rows before the statement runs. A failure (a refused filter among them) is
+	/// logged at file and line and gives false; rows then hold what was read before it. The spare
+	/// capacity of rows is released in every case.
 {
 	bool read = true;
-	if (query.selectsNothing)
+	if (query.selectsNothing || !query.refusal.empty())
 	{
 		rows.clear();
+		if (!query.refusal.empty())
+		{
+			logFailure(query.refusal, file, line);
+			read = false;
+		}
 	}
 	else
 	{

@@ -5,6 +5,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/AppsGetHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetLogBufferHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
@@ -52,13 +53,6 @@ namespace
 		{"x-properties-in-bus-type", "markupXPropertiesInBusTypeBody"},
 		{"x-properties-in-bus-topology", "markupXPropertiesInBusTopologyBody"},
 		{"x-property-values", "markupXPropertyValuesBody"},
-	};
-	const char* const BACNET_CONFIG_READERS[][2] = {
-		{"defs", "markupDefsBody"}, {"devices", "markupDeviceBody"}, {"gateways", "markupGatewayBody"},
-		{"gateway-tables", "markupGatewayTableBody"}, {"objects", "markupObjectBody"},
-		{"object-properties", "markupObjectPropertyBody"}, {"object-types", "markupObjectTypeBody"},
-		{"properties-in-object-type", "markupPropertyInObjectTypeBody"}, {"object-names", "markupObjectNamesBody"},
-		{"device-max-active-requests", "markupDeviceMaxActiveRequestsBody"},
 	};
 	using AppBody = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&, const std::string&);
 	const std::pair<const char*, AppBody> APP_BODIES[] = {
@@ -441,7 +435,40 @@ void GetHandler::peripherals(std::string& path, std::string&, Poco::Net::HTTPSer
 
 void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	collectionArea(segments(path), response, "markupBACnetConfigs", BACNET_CONFIG_READERS, countOf(BACNET_CONFIG_READERS));
+	using Helper = BACnetConfigsGetHandlerHelper;
+	using Body = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&, const std::string&);
+	static const std::pair<const char*, Body> bodies[] = {
+		{"defs", &Helper::markupDefsBody},
+		{"devices", &Helper::markupDeviceBody},
+		{"gateways", &Helper::markupGatewayBody},
+		{"objects", &Helper::markupObjectBody},
+		{"object-properties", &Helper::markupObjectPropertyBody},
+		{"gateway-tables", &Helper::markupGatewayTableBody},
+		{"object-types", &Helper::markupObjectTypeBody},
+		{"properties-in-object-type", &Helper::markupPropertyInObjectTypeBody},
+		{"device-max-active-requests", &Helper::markupDeviceMaxActiveRequestsBody},
+		{"object-names", [](const Options& o, Poco::Net::HTTPServerResponse& r, const std::string&, const std::string&)
+			{ return Helper::markupObjectNamesBody(o, r); }},
+	};
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 2)
+	{
+		if (!refusePlain(response) && !Helper::markupBACnetConfigs(options, response))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	for (const auto& body : bodies)
+	{
+		if (segment(pieces, 2) != body.first)
+			continue;
+		const std::string property = segment(pieces, 4);
+		if (property.empty() && refusePlain(response))
+			return;
+		if (!body.second(options, response, segment(pieces, 3), property))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	Errors::sendDataNotFound(options, response);
 }
 
 void GetHandler::apps(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)

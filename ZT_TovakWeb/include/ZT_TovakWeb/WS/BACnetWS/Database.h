@@ -21,6 +21,11 @@
 #include <vector>
 
 namespace ZT {
+namespace Utility {
+namespace Data {
+class Entity;
+} // namespace Data
+} // namespace Utility
 namespace Peripherals {
 namespace Entity {
 class BnGwTable;
@@ -99,6 +104,9 @@ class TkStartupModule;
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
+
+struct BACnetConfigsObjectType;
+struct BACnetConfigsPropertyInObjectType;
 
 class Database
 	/// The SQL layer of the REST web service: static members only.
@@ -417,21 +425,40 @@ public:
 	static void getAllHwCPUs(std::vector<ZT::Peripherals::Entity::HW::HwCpu>& rows);
 	static void getAllHwUIs(std::vector<ZT::Peripherals::Entity::HW::HwUi>& rows);
 
-	static void getAllBACnetConfigDevices(std::vector<ZT::BACnet::Entity::BnDevice>& rows, const std::string& filter);
+	// The BACnet configuration lists report whether the read completed: false after a failure (rows
+	// then hold what was read before it). Beside their keys the four filtered ones take the column form
+	// "SQL eq <column> eq <value>", more comparisons joined by "and": every column must be a column of
+	// the row class and every value is bound. A column form that does not read so is refused like a
+	// failing statement: logged, no rows, false.
+
+	static bool getAllBACnetConfigDevices(std::vector<ZT::BACnet::Entity::BnDevice>& rows, const std::string& filter);
 		/// Keys: gateway-identifier.
-	static void getAllBACnetConfigGateways(std::vector<ZT::BACnet::Entity::BnGw>& rows, const std::string& filter);
+	static bool getAllBACnetConfigGateways(std::vector<ZT::BACnet::Entity::BnGw>& rows, const std::string& filter);
 		/// Keys: device-identifier.
-	static void getAllBACnetConfigGatewayTables(std::vector<ZT::Peripherals::Entity::BnGwTable>& rows);
-	static void getAllBACnetConfigDeviceMaxActiveRequests(
+	static bool getAllBACnetConfigGatewayTables(std::vector<ZT::Peripherals::Entity::BnGwTable>& rows);
+	static bool getAllBACnetConfigDeviceMaxActiveRequests(
 		std::vector<ZT::TovakWeb::Entity::BnDeviceMaxActiveRequests>& records);
 		/// Plain records, not rows: a NULL limit reads as 0 and a NULL comment as the empty text.
-	static void getAllBACnetConfigObjects(std::vector<ZT::BACnet::Entity::BnDeviceObject>& rows, const std::string& filter);
+	static bool getAllBACnetConfigObjects(std::vector<ZT::BACnet::Entity::BnDeviceObject>& rows, const std::string& filter);
 		/// Keys: device-identifier. Rows come ordered by object type, then instance.
-	static void getAllBACnetConfigObjectPropties(std::vector<ZT::BACnet::Entity::BnDeviceObjectProperty>& rows,
+	static bool getAllBACnetConfigObjectPropties(std::vector<ZT::BACnet::Entity::BnDeviceObjectProperty>& rows,
 		const std::string& filter);
 		/// Keys: device-object-identifier, port-identifier (also "port-identifier ne <value>": bound to
 		/// another port; unbound properties do not match), property-in-object-type-identifier,
 		/// poll-rate, property-identifier, value. Rows come ordered by property type.
+	static std::string getFilterRefusal(const ZT::Utility::Data::Entity& prototype, const std::string& filter);
+		/// Why the column form of filter cannot be applied to the rows of the prototype's class; "" when
+		/// it can, or when filter is no column form.
+	static bool getBACnetConfigObjectProperty(int id, ZT::BACnet::Entity::BnDeviceObjectProperty& row);
+		/// The bn_device_object_property row of that key into row; without one row stays as it was.
+	static bool getAllBACnetConfigObjectTypes(std::vector<BACnetConfigsObjectType>& rows);
+		/// One node per supported object type, in object type order.
+	static bool getAllBACnetConfigPropertiesInObjectTypes(std::vector<BACnetConfigsPropertyInObjectType>& rows,
+		const std::string& filter);
+		/// The property catalogue of the supported object types (access codes below 16), in key order.
+		/// "object-type-identifier eq <value>" narrows it to one object type; any other filter is ignored.
+	static bool getBACnetConfigPropertyInObjectType(int id, BACnetConfigsPropertyInObjectType& node);
+		/// The catalogue entry of that key into node; without one node stays as it was.
 
 	// The lists of the apps area give false when the read failed (logged), so that a failure is
 	// answered as one and not as an empty table.
@@ -513,9 +540,10 @@ public:
 	using ObjectName = std::pair<int, std::string>;
 		/// Device-object key, object name.
 
-	static void getAllBACnetObjectNames(std::vector<ObjectName>& names, const std::string& filter);
+	static bool getAllBACnetObjectNames(std::vector<ObjectName>& names, const std::string& filter);
 		/// The object names (property 77) of the configured objects; NULL names are left out. The filter
 		/// "device-identifier eq <value>" selects the objects of one device; any other filter is ignored.
+		/// False after a failure.
 
 	// Definition tree
 
@@ -560,14 +588,15 @@ public:
 
 	// Schema browsing and generic value writes
 
-	static void getSQLiteTables(std::vector<std::string>& tables);
-		/// Appends the names of the bn_, dv_, hw_, tk_ and lg_ tables, sorted.
+	static bool getSQLiteTables(std::vector<std::string>& tables);
+		/// Appends the names of the bn_, dv_, hw_, tk_ and lg_ tables, sorted; false after a failure.
 
 	using ColumnInfo = std::tuple<Poco::UInt16, std::string, std::string, Poco::UInt8, Poco::Nullable<std::string>, Poco::UInt8>;
 		/// Column number, name, declared type, not-null flag, default value, primary-key position.
 
-	static void getSQLiteTableInfo(std::vector<ColumnInfo>& columns, const std::string& table);
-		/// Appends the columns of the table; nothing when table names no table of the main database.
+	static bool getSQLiteTableInfo(std::vector<ColumnInfo>& columns, const std::string& table);
+		/// Appends the columns of the table; nothing when table names no table of the families that
+		/// getSQLiteTables lists (the name never becomes SQL text). False after a failure.
 
 	using KeyCondition = std::vector<std::pair<std::string, std::string>>;
 		/// (key column, key value) pairs that must all hold.

@@ -1,0 +1,357 @@
+//
+// BACnetConfigsGetHandlerHelper.cpp
+//
+
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsGetHandlerHelper.h"
+
+#include "ZT_TovakWeb/Entities/BnDevice.h"
+#include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
+#include "ZT_TovakWeb/Entities/BnDeviceObject.h"
+#include "ZT_TovakWeb/Entities/BnDeviceObjectProperty.h"
+#include "ZT_TovakWeb/Entities/BnGw.h"
+#include "ZT_TovakWeb/Entities/BnGwTable.h"
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigs.h"
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsDefs.h"
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsObjectType.h"
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsPropertyInObjectType.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
+
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/NumberParser.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <tuple>
+#include <vector>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+using ZT::BACnet::WS::MarkupFactory;
+
+namespace {
+
+const int ERROR_INTERNAL = 1025;
+
+using Write = std::function<void(MarkupFactory&)>;
+
+bool sendDocument(const Options& options, Poco::Net::HTTPServerResponse& response, const Write& write)
+	/// Writes the whole document first and starts the reply only then: an exception while writing
+	/// leaves the response untouched, so that the caller can still answer with an error.
+{
+	struct Close
+	{
+		void operator()(MarkupFactory* writer) const
+		{
+			BaseHandlerHelper::flushAndDeleteMarkupFactoryPointer(writer);
+		}
+	};
+	std::ostringstream document;
+	{
+		std::unique_ptr<MarkupFactory, Close> writer(
+			BaseHandlerHelper::getMarkupFactoryPointer(options, document, false));
+		write(*writer);
+	}
+	response.send() << document.str();
+	return true;
+}
+
+bool sendReadFailure(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& refusal)
+	/// The answer to rows that could not be read: a filter the read refused is the client's error, any
+	/// other failure (already logged by the read) the server's.
+{
+	if (!refusal.empty())
+	{
+		Errors::sendErrorParamOutOfRange(options, response, refusal);
+		return true;
+	}
+	response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(
+		Errors::getStatusCodeForErrorNumber(ERROR_INTERNAL)));
+	Errors::send(options.errorString.empty() ? options.errorPrefix + Errors::getTextForErrorNumber(ERROR_INTERNAL)
+		: options.errorString, response);
+	return true;
+}
+
+void openRootCollection(MarkupFactory& writer, const std::string& name)
+{
+	writer.markup(MarkupFactory::BASE_COLLECTION, name, "", false, false, BACNET_DT_NULL, true);
+}
+
+bool parseKey(const std::string& id, int& key)
+	/// The key of a path: a decimal number in which ',' separates thousands.
+{
+	try
+	{
+		key = Poco::NumberParser::parse(id, ',');
+		return true;
+	}
+	catch (...)
+	{
+		return false;
+	}
+}
+
+template <class Row>
+bool listOrOne(const Options& options, Poco::Net::HTTPServerResponse& response, const std::vector<Row>& rows,
+	const std::string& id, const std::string& property, const std::function<bool(const Row&)>& isChosen,
+	const std::function<void(MarkupFactory&, const Row&, bool, const std::string&)>& writeRow)
+	/// The collection of rows (id and property empty) or the first row that isChosen, with property as
+	/// its path; false when no row is chosen or the choice throws.
+{
+	if (id.empty() && property.empty())
+	{
+		return sendDocument(options, response, [&](MarkupFactory& writer)
+		{
+			openRootCollection(writer, "");
+			for (const Row& row : rows)
+				writeRow(writer, row, false, "");
+			writer.closeOpenMarkup();
+		});
+	}
+	if (id.empty())
+		return false;
+	const Row* chosen = nullptr;
+	try
+	{
+		for (const Row& row : rows)
+		{
+			if (isChosen(row))
+			{
+				chosen = &row;
+				break;
+			}
+		}
+	}
+	catch (...)
+	{
+		return false;
+	}
+	if (!chosen)
+		return false;
+	return sendDocument(options, response, [&](MarkupFactory& writer) { writeRow(writer, *chosen, true, property); });
+}
+
+template <class Node>
+void writeNode(MarkupFactory& writer, const Node& node, bool root, const std::string& path)
+{
+	node.markup(writer, false, root, path);
+}
+
+template <class Wrapper, class Row>
+void writeRow(MarkupFactory& writer, const Row& row, bool root, const std::string& path)
+	/// The row as its REST wrapper writes it.
+{
+	Entity::RowWrapper::markup(Wrapper::descriptor(), row, writer, root, path);
+}
+
+template <class Wrapper, class Row>
+bool keyedRows(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& id,
+	const std::string& property, bool (*read)(std::vector<Row>&, const std::string&))
+	/// The rows that read gives through the filter option, as a collection or the one whose key the id is.
+{
+	std::vector<Row> rows;
+	if (!read(rows, options.filter))
+		return sendReadFailure(options, response, Database::getFilterRefusal(Row(false), options.filter));
+	int key = 0;
+	return listOrOne<Row>(options, response, rows, id, property,
+		[&](const Row& row) { return parseKey(id, key) && row.getPK() == key; }, writeRow<Wrapper, Row>);
+}
+
+bool markupTableList(const Options& options, Poco::Net::HTTPServerResponse& response)
+{
+	std::vector<std::string> tables;
+	if (!Database::getSQLiteTables(tables))
+		return sendReadFailure(options, response, "");
+	return sendDocument(options, response, [&](MarkupFactory& writer)
+	{
+		const std::string none;
+		openRootCollection(writer, BACnetConfigsDefs::SQL_TABLES);
+		// Members of the collection, not roots: a root flag on each would make the JSON document unreadable.
+		for (const std::string& table : tables)
+			writer.markup(MarkupFactory::BASE_COMPOSITION, table, "", true, false, BACNET_DT_NULL, false, none, 0, none,
+				none, none, true);
+		writer.closeOpenMarkup();
+	});
+}
+
+bool markupTableColumns(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& table)
+{
+	std::vector<Database::ColumnInfo> columns;
+	if (!Database::getSQLiteTableInfo(columns, table))
+		return sendReadFailure(options, response, "");
+	return sendDocument(options, response, [&](MarkupFactory& writer)
+	{
+		writer.markup(MarkupFactory::BASE_COMPOSITION, table, "", false, false, BACNET_DT_NULL, true);
+		for (const Database::ColumnInfo& column : columns)
+		{
+			const Poco::Nullable<std::string>& defaultValue = std::get<4>(column);
+			writer.markup(MarkupFactory::BASE_COMPOSITION, std::get<1>(column), "", false, false, BACNET_DT_NULL);
+			writer.markup(MarkupFactory::BASE_UNSIGNED, "cid", std::to_string(std::get<0>(column)), true, false, BACNET_DT_NULL);
+			writer.markup(MarkupFactory::BASE_STRING, "name", std::get<1>(column), true, false, BACNET_DT_NULL);
+			writer.markup(MarkupFactory::BASE_STRING, "type", std::get<2>(column), true, false, BACNET_DT_NULL);
+			writer.markup(MarkupFactory::BASE_UNSIGNED, "notnull", std::to_string(std::get<3>(column)), true, false,
+				BACNET_DT_NULL);
+			if (defaultValue.isNull())
+				writer.markup(MarkupFactory::BASE_NULL, "default-value", "", true, false, BACNET_DT_NULL);
+			else
+				writer.markup(MarkupFactory::BASE_STRING, "default-value", defaultValue.value(), true, false, BACNET_DT_NULL);
+			writer.markup(MarkupFactory::BASE_UNSIGNED, "pk", std::to_string(std::get<5>(column)), true, false, BACNET_DT_NULL);
+			writer.closeOpenMarkup();
+		}
+		writer.closeOpenMarkup();
+	});
+}
+
+}
+
+BACnetConfigsGetHandlerHelper::BACnetConfigsGetHandlerHelper()
+{
+}
+
+BACnetConfigsGetHandlerHelper::~BACnetConfigsGetHandlerHelper()
+{
+}
+
+bool BACnetConfigsGetHandlerHelper::markupBACnetConfigs(const Options& options, Poco::Net::HTTPServerResponse& response)
+{
+	BACnetConfigs node;
+	BACnetConfigs::Properties& p = node.properties;
+	if (!Database::getAllBACnetConfigDevices(p.devices, "") || !Database::getAllBACnetConfigGateways(p.gateways, "")
+		|| !Database::getAllBACnetConfigGatewayTables(p.gatewayTables))
+		return sendReadFailure(options, response, "");
+	return sendDocument(options, response, [&](MarkupFactory& writer) { node.markup(writer); });
+}
+
+bool BACnetConfigsGetHandlerHelper::markupDeviceBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& id, const std::string& property)
+{
+	return keyedRows<Entity::BnDevice>(options, response, id, property, &Database::getAllBACnetConfigDevices);
+}
+
+bool BACnetConfigsGetHandlerHelper::markupGatewayBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& id, const std::string& property)
+{
+	return keyedRows<Entity::BnGw>(options, response, id, property, &Database::getAllBACnetConfigGateways);
+}
+
+bool BACnetConfigsGetHandlerHelper::markupObjectBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& id, const std::string& property)
+{
+	return keyedRows<Entity::BnDeviceObject>(options, response, id, property, &Database::getAllBACnetConfigObjects);
+}
+
+bool BACnetConfigsGetHandlerHelper::markupObjectPropertyBody(const Options& options,
+	Poco::Net::HTTPServerResponse& response, const std::string& id, const std::string& property)
+{
+	using Row = ZT::BACnet::Entity::BnDeviceObjectProperty;
+	if (id.empty() && property.empty())
+		return keyedRows<Entity::BnDeviceObjectProperty>(options, response, id, property,
+			&Database::getAllBACnetConfigObjectPropties);
+	int key = 0;
+	if (id.empty() || !parseKey(id, key))
+		return false;
+	// The row keeps its temporary, negative key unless the read found one.
+	Row row(false);
+	if (!Database::getBACnetConfigObjectProperty(key, row))
+		return sendReadFailure(options, response, "");
+	if (row.getPK() <= 0)
+		return false;
+	return sendDocument(options, response, [&](MarkupFactory& writer)
+		{ writeRow<Entity::BnDeviceObjectProperty>(writer, row, true, property); });
+}
+
+bool BACnetConfigsGetHandlerHelper::markupDefsBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& id, const std::string& property)
+{
+	if (id == BACnetConfigsDefs::SQL_TABLES)
+		return property.empty() ? markupTableList(options, response) : markupTableColumns(options, response, property);
+	const BACnetConfigsDefs defs;
+	return sendDocument(options, response, [&](MarkupFactory& writer) { defs.markup(writer, false, true, id); });
+}
+
+bool BACnetConfigsGetHandlerHelper::markupGatewayTableBody(const Options& options,
+	Poco::Net::HTTPServerResponse& response, const std::string& id, const std::string& property)
+{
+	using Row = ZT::Peripherals::Entity::BnGwTable;
+	std::vector<Row> rows;
+	if (!Database::getAllBACnetConfigGatewayTables(rows))
+		return sendReadFailure(options, response, "");
+	int key = 0;
+	return listOrOne<Row>(options, response, rows, id, property,
+		[&](const Row& row) { return parseKey(id, key) && row.getIdBnGwTable() == key; },
+		writeRow<Entity::BnGwTable, Row>);
+}
+
+bool BACnetConfigsGetHandlerHelper::markupObjectTypeBody(const Options& options,
+	Poco::Net::HTTPServerResponse& response, const std::string& id, const std::string& property)
+{
+	std::vector<BACnetConfigsObjectType> nodes;
+	if (!Database::getAllBACnetConfigObjectTypes(nodes))
+		return sendReadFailure(options, response, "");
+	int key = 0;
+	return listOrOne<BACnetConfigsObjectType>(options, response, nodes, id, property,
+		[&](const BACnetConfigsObjectType& node) { return parseKey(id, key) && node.properties.objectIdentifier == key; },
+		writeNode<BACnetConfigsObjectType>);
+}
+
+bool BACnetConfigsGetHandlerHelper::markupPropertyInObjectTypeBody(const Options& options,
+	Poco::Net::HTTPServerResponse& response, const std::string& id, const std::string& property)
+{
+	using Node = BACnetConfigsPropertyInObjectType;
+	if (id.empty() && property.empty())
+	{
+		std::vector<Node> nodes;
+		if (!Database::getAllBACnetConfigPropertiesInObjectTypes(nodes, options.filter))
+			return sendReadFailure(options, response, "");
+		return listOrOne<Node>(options, response, nodes, id, property, nullptr, writeNode<Node>);
+	}
+	int key = 0;
+	if (id.empty() || !parseKey(id, key))
+		return false;
+	Node node;
+	if (!Database::getBACnetConfigPropertyInObjectType(key, node))
+		return sendReadFailure(options, response, "");
+	// A key without a catalogue entry is written with the node's initial values.
+	return sendDocument(options, response, [&](MarkupFactory& writer) { node.markup(writer, false, true, property); });
+}
+
+bool BACnetConfigsGetHandlerHelper::markupDeviceMaxActiveRequestsBody(const Options& options,
+	Poco::Net::HTTPServerResponse& response, const std::string& id, const std::string& property)
+{
+	using Record = Entity::BnDeviceMaxActiveRequests;
+	std::vector<Record> records;
+	if (!Database::getAllBACnetConfigDeviceMaxActiveRequests(records))
+		return sendReadFailure(options, response, "");
+	// The instance's text is compared as it is written: "012" and "+12" name no device.
+	return listOrOne<Record>(options, response, records, id, property,
+		[&](const Record& record) { return std::to_string(record.props.device_instance) == id; },
+		[](MarkupFactory& writer, const Record& record, bool root, const std::string& path)
+			{ Record(record).markup(writer, false, root, path); });
+}
+
+bool BACnetConfigsGetHandlerHelper::markupObjectNamesBody(const Options& options,
+	Poco::Net::HTTPServerResponse& response)
+{
+	std::vector<Database::ObjectName> names;
+	if (!Database::getAllBACnetObjectNames(names, options.filter))
+		return sendReadFailure(options, response, "");
+	return sendDocument(options, response, [&](MarkupFactory& writer)
+	{
+		openRootCollection(writer, "");
+		for (const Database::ObjectName& name : names)
+		{
+			const std::string key = std::to_string(name.first);
+			writer.markup(MarkupFactory::BASE_COMPOSITION, key, "", false, false, BACNET_DT_NULL);
+			writer.markup(MarkupFactory::BASE_UNSIGNED, "id", key, true, false, BACNET_DT_NULL);
+			writer.markup(MarkupFactory::BASE_STRING, "name", name.second, true, false, BACNET_DT_NULL);
+			writer.closeOpenMarkup();
+		}
+		writer.closeOpenMarkup();
+	});
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS
