@@ -357,8 +357,9 @@ void KemBACnetServer::run()
 			}
 			else
 			{
-				// Without a socket the pass still takes its time, so that the loop does not spin.
-				Poco::Thread::sleep(RECEIVE_TIMEOUT_MS);
+				// Without a socket the pass still takes its time, so that the loop does not spin; a notification
+				// queued meanwhile ends the wait and is served next.
+				pNf = _pReadQueue->waitDequeueNotification(RECEIVE_TIMEOUT_MS);
 			}
 
 			if (_pClient)
@@ -378,7 +379,8 @@ void KemBACnetServer::run()
 		{
 			std::cout << "BACnet \"...\" Exception" << std::endl;
 		}
-		pNf = _pReadQueue->dequeueNotification();
+		if (pNf.isNull())
+			pNf = _pReadQueue->dequeueNotification();
 	}
 }
 

@@ -323,3 +323,71 @@ TEST(ClientStopRequest, LookingForAStopKeepsTheOrderOfTheQueue)
 	EXPECT_EQ(taken, count);
 	EXPECT_EQ(outOfOrder, 0);
 }
+
+namespace {
+
+/// A service helper whose BACnet queue is served by a thread of the test in place of the server loop.
+class QueueHelper: public ServiceHelper
+{
+public:
+	Poco::NotificationQueue* getQueueBACnetClient() const override { return &requests; }
+	Poco::NotificationQueue* getQueueResponse() const override { return &responses; }
+
+	mutable Poco::NotificationQueue requests;
+	mutable Poco::NotificationQueue responses;
+};
+
+} // namespace
+
+TEST(ClientHandOver, EveryWaitingCallerWakesWithItsOwnAnswer)
+{
+	// Request threads block on their request until the one thread that serves the BACnet queue has answered it;
+	// an answer attached before its caller waits must not be lost either, so the server answers some requests at
+	// once and lets the others wait behind the next ones.
+	using ZT::Utility::Notification;
+	QueueHelper helper;
+	const unsigned int CALLERS = 8;
+	const unsigned int READS = 200;
+	std::thread server([&]
+	{
+		std::vector<Poco::AutoPtr<NotificationRequestRP>> held;
+		for (unsigned int answered = 0; answered < CALLERS * READS;)
+		{
+			Poco::AutoPtr<Poco::Notification> next(helper.requests.waitDequeueNotification());
+			Poco::AutoPtr<NotificationRequestRP> request(dynamic_cast<NotificationRequestRP*>(next.get()), true);
+			ASSERT_FALSE(request.isNull());
+			held.push_back(request);
+			if (held.size() < 3 && !helper.requests.empty())
+				continue;
+			for (Poco::AutoPtr<NotificationRequestRP>& each : held)
+			{
+				each->attachResponse(new NotificationResponsePropertyAccess<ValueContainer>(Notification::RESULT,
+					unsignedValue(each->deviceInstance), each->deviceInstance, each->objectIdentifier, each->propertyRef));
+				++answered;
+			}
+			held.clear();
+		}
+	});
+	std::vector<std::thread> callers;
+	std::atomic<unsigned int> wrong(0);
+	for (unsigned int caller = 0; caller < CALLERS; ++caller)
+	{
+		callers.emplace_back([&, caller]
+		{
+			const unsigned int device = 100 + caller;
+			for (unsigned int read = 0; read < READS; ++read)
+			{
+				ValueContainer value;
+				ZT::BACnet::DataError error;
+				const int result = helper.syncRP(DataPropertyKey(device, OBJECT_ANALOG_VALUE, read, PROP_PRESENT_VALUE, -1),
+					value, &error);
+				if (result != 1 || value.getUInt() != device)
+					++wrong;
+			}
+		});
+	}
+	for (std::thread& caller : callers)
+		caller.join();
+	server.join();
+	EXPECT_EQ(wrong.load(), 0u);
+}

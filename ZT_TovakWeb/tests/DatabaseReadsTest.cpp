@@ -240,6 +240,31 @@ TEST_F(DatabaseReadsTest, CatalogueQueriesAppendInTheDatabasesOrder)
 	EXPECT_TRUE(failures().empty());
 }
 
+TEST_F(DatabaseReadsTest, TheDataTypeOfAPropertyIsKeptUntilTheCatalogueChanges)
+{
+	// Every property read asks for it, so the answer is kept: a change of the catalogue counts once its writer
+	// says so, and another database is never answered from this one's.
+	const Database::DataTypeOfProperty seeded(REAL_TYPE, "Real", 0, REAL_TYPE);
+	Database::DataTypeOfProperty dataType;
+	Database::getDataTypeForPropertyTypeID(PRESENT_VALUE_PROPERTY, ANALOG_INPUT_TYPE, dataType);
+	ASSERT_EQ(dataType, seeded);
+	exec("UPDATE bn_properties_in_object SET tag_structure=7 WHERE id_bn_object_type=0 AND id_bn_property_type=85");
+	Database::catalogueChanged();
+	Database::getDataTypeForPropertyTypeID(PRESENT_VALUE_PROPERTY, ANALOG_INPUT_TYPE, dataType);
+	EXPECT_EQ(std::get<2>(dataType), 7u);
+
+	ZT::Utility::Data::TulDbSession* const ours = ZT::Utility::Data::pDB;
+	{
+		const ZT::Test::TestDatabase other(true);
+		Database::getDataTypeForPropertyTypeID(PRESENT_VALUE_PROPERTY, ANALOG_INPUT_TYPE, dataType);
+		EXPECT_EQ(dataType, seeded);
+	}
+	ZT::Utility::Data::pDB = ours;
+	Database::getDataTypeForPropertyTypeID(PRESENT_VALUE_PROPERTY, ANALOG_INPUT_TYPE, dataType);
+	EXPECT_EQ(std::get<2>(dataType), 7u);
+	EXPECT_TRUE(failures().empty());
+}
+
 struct NameFilter
 {
 	const char* filter;

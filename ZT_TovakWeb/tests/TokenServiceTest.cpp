@@ -3,7 +3,12 @@
 
 #include "support/DatabaseFixture.h"
 
+#include "ZT_TovakWeb/Entities/TkAuthExt.h"
+#include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
+#include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
+#include "ZT_TovakWeb/Entities/TkAuthInt.h"
 #include "ZT_TovakWeb/WS/AuthorizationServer.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/ConstErrorTexts.h"
 #include "ZT_TovakWeb/WS/CredentialHash.h"
 #include "ZT_TovakWeb/WS/FailedLoginLimiter.h"
@@ -20,12 +25,15 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
 #include <gtest/gtest.h>
 
 using ZT::TovakWeb::AuthorizationServer;
+using ZT::TovakWeb::BACnetWS::Database;
+namespace Entity = ZT::TovakWeb::Entity;
 using ZT::TovakWeb::ConstErrorTexts;
 using ZT::TovakWeb::CredentialHash;
 using ZT::TovakWeb::FailedLoginLimiter;
@@ -189,6 +197,77 @@ TEST_F(TokenServiceTest, AKeyOfANewGenerationRefusesTheTokensOfTheOld)
 	std::string text;
 	EXPECT_FALSE(AuthorizationServer::validateBearer(old, error, text));
 	EXPECT_EQ(text, ConstErrorTexts::OAUTH_INTERNAL_TOKEN_SIGNATURE_INVALID);
+}
+
+TEST_F(TokenServiceTest, AKeptTokenIsRefusedAfterEveryWriteOfWhatItsCheckRead)
+{
+	// A token found valid is not checked again: every write that would change the outcome must end that.
+	struct Case
+	{
+		const char* name;
+		const char* audience;
+		std::function<bool()> write;
+	};
+	const std::vector<Case> cases{
+		{"the device uuid", "dev-7", []
+		{
+			Entity::TkAuthGeneral row(false);
+			row.setVar(Entity::TkAuthGeneral::_COL_DEV_UUID, std::string("dev-8"), true);
+			return Database::updateTovakSystemAuthGeneralSetup(row);
+		}},
+		{"a group uuid removed", "group-3", [] { return Database::deleteAuthGroupUUID("group-3"); }}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string kept = token(claims(c.audience, now() + 600));
+		int error = 0;
+		std::string text;
+		ASSERT_TRUE(AuthorizationServer::validateBearer(kept, error, text)) << error << " " << text;
+		ASSERT_TRUE(AuthorizationServer::validateBearer(kept, error, text)) << error << " " << text;
+		ASSERT_TRUE(c.write());
+		EXPECT_FALSE(AuthorizationServer::validateBearer(kept, error, text));
+		EXPECT_EQ(text, ConstErrorTexts::OAUTH_CLAIM_AUD_MISMATCH);
+		// Back to the fixture's settings, written behind the cache's back: forgotten by hand.
+		exec("UPDATE tk_auth_general SET dev_uuid='dev-7'; DELETE FROM tk_auth_group_uuid;"
+			"INSERT INTO tk_auth_group_uuid (group_uuid) VALUES ('group-3')");
+		AuthorizationServer::resetForTests();
+	}
+
+	// A group uuid added is found by the next check, although the settings were kept before.
+	int error = 0;
+	std::string text;
+	EXPECT_FALSE(AuthorizationServer::validateBearer(token(claims("group-4", now() + 600)), error, text));
+	Entity::TkAuthGroupUuid group(true);
+	group.setVar(Entity::TkAuthGroupUuid::_COL_GROUP_UUID, std::string("group-4"), true);
+	ASSERT_TRUE(Database::setAuthGroupUUID(group));
+	EXPECT_TRUE(AuthorizationServer::validateBearer(token(claims("group-4", now() + 600)), error, text)) << text;
+}
+
+TEST_F(TokenServiceTest, AKeptTokenIsRefusedOnceItsExpiryHasPassed)
+{
+	const long long expiry = now() + 1;
+	const std::string kept = token(claims("dev-7", expiry));
+	int error = 0;
+	std::string text;
+	ASSERT_TRUE(AuthorizationServer::validateBearer(kept, error, text)) << error << " " << text;
+	while (now() <= expiry)
+		Poco::Thread::sleep(100);
+	EXPECT_FALSE(AuthorizationServer::validateBearer(kept, error, text));
+	EXPECT_EQ(text, ConstErrorTexts::OAUTH_TOKEN_HAS_EXPIRED);
+}
+
+TEST_F(TokenServiceTest, TheIssuersInForceFollowEveryWriteOfTheirSettings)
+{
+	ASSERT_TRUE(AuthorizationServer::isInternalServerEnabled());
+	ASSERT_FALSE(AuthorizationServer::isExternalServerEnabled());
+	Entity::TkAuthInt internal(false);
+	internal.setVar(Entity::TkAuthInt::_COL_ACTIVE, false, true);
+	ASSERT_TRUE(Database::updateTovakSystemAuthIntSetup(internal));
+	EXPECT_FALSE(AuthorizationServer::isInternalServerEnabled());
+	Entity::TkAuthExt external(false);
+	external.setVar(Entity::TkAuthExt::_COL_PRI_URI, std::string("https://issuer.example/token"), true);
+	ASSERT_TRUE(Database::updateTovakSystemAuthExtSetup(external));
+	EXPECT_TRUE(AuthorizationServer::isExternalServerEnabled());
 }
 
 TEST_F(TokenServiceTest, AKeyThatCannotBeStoredLeavesTheKeyInForce)

@@ -318,6 +318,45 @@ TEST(WebProcess, TokensMadeWithOpensslProveTheFormatAndTheSignatureCheck)
 	}
 }
 
+TEST(WebProcess, AnAcceptedTokenIsRefusedFromTheRequestAfterAWriteOfWhatItsCheckRead)
+{
+	// The daemon does not check a token again that it has accepted: a write over REST of a setting that the check
+	// reads counts from the next request on.
+	WebDaemon web(true);
+	const std::string issued = web.token();
+	ASSERT_FALSE(issued.empty());
+	const std::string keyFile = web.scripts + "ssl/auth_int_prv_key.pem";
+	const long long now = static_cast<long long>(::time(nullptr));
+	const std::string ofGroup = WebDaemon::signedToken("{\"ver\":\"1\",\"iss\":\"0\",\"aud\":\"group-3\",\"exp\":"
+		+ std::to_string(now + 600) + ",\"sub\":\"0 1\",\"scope\":\"config\"}", keyFile);
+	struct WriteCase
+	{
+		const char* name;
+		std::string token;
+		std::vector<std::string> write;
+		const char* path;
+		const char* body;
+	};
+	const WriteCase cases[] = {
+		{"its group uuid removed", ofGroup, {"-X", "DELETE"}, "/bacnetws/.auth/group-uuids/group-3", ""},
+		{"the device uuid changed", issued, {"-X", "PUT"}, "/bacnetws/.auth/dev-uuid?alt=plain", "dev-8"},
+	};
+	for (const WriteCase& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::vector<std::string> bearer = {"-H", "Authorization: Bearer " + c.token};
+		for (int round = 0; round < 2; ++round)
+			ASSERT_EQ(web.curl(false, "/bacnetws/.bacnet", bearer).status, 200);
+		std::vector<std::string> write = c.write;
+		write.insert(write.end(), {"-H", "Authorization: Bearer " + issued});
+		const Reply written = web.curl(false, c.path, write, c.body);
+		ASSERT_EQ(written.status, 204) << written.body;
+		const Reply refused = web.curl(false, "/bacnetws/.bacnet", bearer);
+		EXPECT_EQ(refused.status, 401) << refused.body;
+		EXPECT_NE(refused.body.find("does not match this device"), std::string::npos) << refused.body;
+	}
+}
+
 TEST(WebProcess, TheSecureListenerSpeaksTLS12AndUpWithStrongSuitesOnly)
 {
 	WebDaemon web(true);

@@ -18,9 +18,7 @@
 #include <Poco/Exception.h>
 #include <Poco/Nullable.h>
 
-#include <chrono>
 #include <deque>
-#include <thread>
 #include <iostream>
 
 namespace ZT {
@@ -41,7 +39,6 @@ namespace
 	const unsigned int LOG_CLIENT_ABORT = 2002;
 	const unsigned int LOG_CLIENT_REJECT = 2003;
 	const long WAIT_SLICE_MS = 1000;
-	const long ANSWER_SPIN_US = 200;
 
 	const int NO_ANSWER = 0;
 	const int SUCCESS = 1;
@@ -171,13 +168,9 @@ int ServiceHelper::syncDeviceRequest(Poco::AutoPtr<Request> request, Poco::AutoP
 		return NO_ANSWER;
 	Poco::Event& event = request->ownEvent();
 	sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAccess>(request.get(), true));
-	// An answer from a near device comes within a few ten microseconds: the caller looks for it a short while
-	// before it sleeps, so that handing it over takes no wake-up of a sleeping thread. With one processor the
-	// server thread could not answer meanwhile, so the caller sleeps at once.
-	static const bool spin = std::thread::hardware_concurrency() > 1;
-	const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(spin ? ANSWER_SPIN_US : 0);
-	while (!request->answered() && std::chrono::steady_clock::now() < spinEnd)
-		continue;
+	// The caller sleeps on the request's event until the server thread has attached the answer: a caller that
+	// looked for the answer in a loop would take the processor that the server thread needs to answer it,
+	// and under load every request thread would. An answer attached before the wait has set the event already.
 	if (!request->answered() && !tryWait(event))
 	{
 		// A late answer finds the request cancelled; the engine frees its slot when it answers.

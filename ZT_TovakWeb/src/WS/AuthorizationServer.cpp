@@ -4,6 +4,8 @@
 
 #include "ZT_TovakWeb/WS/AuthorizationServer.h"
 
+#include "ZT_TovakWeb/WS/AuthCache.h"
+
 #include "ZT_TovakWeb/Entities/TkAuthExt.h"
 #include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
 #include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
@@ -203,20 +205,23 @@ namespace
 		return true;
 	}
 
+	/// A stored column's value; a NULL is refused as the entity layer refuses it.
+	template <class T>
+	const T& stored(const Poco::Nullable<T>& column)
+	{
+		if (column.isNull())
+			throw Poco::InvalidAccessException("Can not convert empty value.");
+		return column.value();
+	}
+
 	std::string columnText(const ZT::Utility::Data::Entity& row, int column)
 	{
-		const Poco::Nullable<std::string> value = row.getNullableVar<std::string>(column);
-		if (value.isNull())
-			throw Poco::InvalidAccessException("Can not convert empty value.");
-		return value.value();
+		return stored(row.getNullableVar<std::string>(column));
 	}
 
 	bool flag(const ZT::Utility::Data::Entity& row, int column)
 	{
-		const Poco::Nullable<bool> value = row.getNullableVar<bool>(column);
-		if (value.isNull())
-			throw Poco::InvalidAccessException("Can not convert empty value.");
-		return value.value();
+		return stored(row.getNullableVar<bool>(column));
 	}
 }
 
@@ -349,6 +354,28 @@ bool AuthorizationServer::validateBearer(const std::string& token, int& errorNum
 bool AuthorizationServer::validateBearer(const std::string& token, int& errorNumber, std::string& text,
 	std::string& scope)
 {
+	// A token found valid stays so until its expiry or the next change of the settings or keys: those
+	// are all that the outcome depends on.
+	AuthCache& cache = AuthCache::shared();
+	cache.follow(Database::mainSessionSerial());
+	AuthCache::Grant grant;
+	if (cache.findGrant(token, nowSeconds(), grant))
+	{
+		scope = grant.scope;
+		return true;
+	}
+	const Poco::UInt64 generation = cache.generation();
+	if (!checkBearer(token, errorNumber, text, grant))
+		return false;
+	scope = grant.scope;
+	cache.keepGrant(token, grant, generation, nowSeconds());
+	return true;
+}
+
+bool AuthorizationServer::checkBearer(const std::string& token, int& errorNumber, std::string& text,
+	AuthCache::Grant& grant)
+{
+	std::string& scope = grant.scope;
 	const std::vector<std::string> parts = split(token, ".");
 	if (parts.size() != 3)
 	{
@@ -361,7 +388,7 @@ bool AuthorizationServer::validateBearer(const std::string& token, int& errorNum
 		return false;
 	std::string claims = base64Decode(parts[1]);
 	std::string issuer;
-	if (!validateClaims(claims, issuer, scope, errorNumber, text))
+	if (!validateClaims(claims, issuer, scope, grant.expiry, errorNumber, text))
 		return false;
 	const std::string signedData = parts[0] + "." + parts[1];
 	const std::string signature = hexToBytes(base64Decode(parts[2]));
@@ -434,6 +461,13 @@ bool AuthorizationServer::validateClaims(std::string& claims, std::string& issue
 bool AuthorizationServer::validateClaims(std::string& claims, std::string& issuer, std::string& scope, int& errorNumber,
 	std::string& text)
 {
+	Poco::Int64 expiry = 0;
+	return validateClaims(claims, issuer, scope, expiry, errorNumber, text);
+}
+
+bool AuthorizationServer::validateClaims(std::string& claims, std::string& issuer, std::string& scope,
+	Poco::Int64& expiry, int& errorNumber, std::string& text)
+{
 	const auto refuse = [&](int number, const char* detail)
 	{
 		errorNumber = number;
@@ -449,16 +483,10 @@ bool AuthorizationServer::validateClaims(std::string& claims, std::string& issue
 
 		if (!member(root, "aud", value))
 			return refuse(ERROR_TOKEN_INVALID, ConstErrorTexts::OAUTH_CLAIM_AUD_INVALID);
-		Entity::TkAuthGeneral general(false);
-		Database::getTovakSystemAuthGeneralSetup(general);
-		bool audienceKnown = value == columnText(general, Entity::TkAuthGeneral::_COL_DEV_UUID);
-		if (!audienceKnown)
-		{
-			std::vector<Entity::TkAuthGroupUuid> groups;
-			Database::getAllAuthGroupUUIDs(groups, "");
-			for (const Entity::TkAuthGroupUuid& group : groups)
-				audienceKnown = audienceKnown || value == columnText(group, Entity::TkAuthGroupUuid::_COL_GROUP_UUID);
-		}
+		const std::shared_ptr<const AuthCache::Settings> settings = currentSettings();
+		bool audienceKnown = value == stored(settings->deviceUuid);
+		for (const Poco::Nullable<std::string>& group : settings->groupUuids)
+			audienceKnown = audienceKnown || value == stored(group);
 		if (!audienceKnown)
 			return refuse(ERROR_AUTH_INVALID, ConstErrorTexts::OAUTH_CLAIM_AUD_MISMATCH);
 
@@ -484,7 +512,7 @@ bool AuthorizationServer::validateClaims(std::string& claims, std::string& issue
 
 		if (!member(root, "exp", value))
 			return refuse(ERROR_TOKEN_INVALID, ConstErrorTexts::OAUTH_CLAIM_EXP_MISSING);
-		const Poco::Int64 expiry = Poco::NumberParser::parse64(Poco::remove(value, ','));
+		expiry = Poco::NumberParser::parse64(Poco::remove(value, ','));
 		if (expiry < nowSeconds())
 			return refuse(ERROR_AUTH_INVALID, ConstErrorTexts::OAUTH_TOKEN_HAS_EXPIRED);
 		return true;
@@ -513,16 +541,40 @@ bool AuthorizationServer::isUsingHTTPS(const Poco::Net::HTTPServerRequest& reque
 
 bool AuthorizationServer::isInternalServerEnabled()
 {
-	Entity::TkAuthInt row(false);
-	Database::getTovakSystemAuthIntSetup(row);
-	return flag(row, Entity::TkAuthInt::_COL_ACTIVE);
+	return stored(currentSettings()->internalActive);
 }
 
 bool AuthorizationServer::isExternalServerEnabled()
 {
-	Entity::TkAuthExt row(false);
-	Database::getTovakSystemAuthExtSetup(row);
-	return !columnText(row, Entity::TkAuthExt::_COL_PRI_URI).empty() || !columnText(row, Entity::TkAuthExt::_COL_SEC_URI).empty();
+	const std::shared_ptr<const AuthCache::Settings> settings = currentSettings();
+	return !stored(settings->primaryUri).empty() || !stored(settings->secondaryUri).empty();
+}
+
+std::shared_ptr<const AuthCache::Settings> AuthorizationServer::currentSettings()
+{
+	AuthCache& cache = AuthCache::shared();
+	cache.follow(Database::mainSessionSerial());
+	std::shared_ptr<const AuthCache::Settings> settings = cache.settings();
+	if (settings)
+		return settings;
+	const Poco::UInt64 generation = cache.generation();
+	auto read = std::make_shared<AuthCache::Settings>();
+	Entity::TkAuthInt internal(false);
+	Database::getTovakSystemAuthIntSetup(internal);
+	read->internalActive = internal.getNullableVar<bool>(Entity::TkAuthInt::_COL_ACTIVE);
+	Entity::TkAuthExt external(false);
+	Database::getTovakSystemAuthExtSetup(external);
+	read->primaryUri = external.getNullableVar<std::string>(Entity::TkAuthExt::_COL_PRI_URI);
+	read->secondaryUri = external.getNullableVar<std::string>(Entity::TkAuthExt::_COL_SEC_URI);
+	Entity::TkAuthGeneral general(false);
+	Database::getTovakSystemAuthGeneralSetup(general);
+	read->deviceUuid = general.getNullableVar<std::string>(Entity::TkAuthGeneral::_COL_DEV_UUID);
+	std::vector<Entity::TkAuthGroupUuid> groups;
+	Database::getAllAuthGroupUUIDs(groups, "");
+	for (const Entity::TkAuthGroupUuid& group : groups)
+		read->groupUuids.push_back(group.getNullableVar<std::string>(Entity::TkAuthGroupUuid::_COL_GROUP_UUID));
+	cache.keepSettings(read, generation);
+	return read;
 }
 
 bool AuthorizationServer::isInternalUsernameAndPasswordConfigured()
@@ -607,8 +659,11 @@ bool AuthorizationServer::loadExtPrimaryPublicKey()
 	Database::getTovakSystemAuthExtSetup(row);
 	const Poco::Nullable<std::string> body = row.getNullableVar<std::string>(Entity::TkAuthExt::_COL_PRI_PUB_KEY);
 	const std::string pem = buildPublicKeyPem(body.isNull() ? std::string() : body.value());
-	Poco::FastMutex::ScopedLock lock(_mutex);
-	_primaryPublicKey = pem;
+	{
+		Poco::FastMutex::ScopedLock lock(_mutex);
+		_primaryPublicKey = pem;
+	}
+	AuthCache::shared().invalidate();
 	return true;
 }
 
@@ -618,8 +673,11 @@ bool AuthorizationServer::loadExtSecondaryPublicKey()
 	Database::getTovakSystemAuthExtSetup(row);
 	const Poco::Nullable<std::string> body = row.getNullableVar<std::string>(Entity::TkAuthExt::_COL_SEC_PUB_KEY);
 	const std::string pem = buildPublicKeyPem(body.isNull() ? std::string() : body.value());
-	Poco::FastMutex::ScopedLock lock(_mutex);
-	_secondaryPublicKey = pem;
+	{
+		Poco::FastMutex::ScopedLock lock(_mutex);
+		_secondaryPublicKey = pem;
+	}
+	AuthCache::shared().invalidate();
 	return true;
 }
 
@@ -744,8 +802,12 @@ std::string AuthorizationServer::privateKey()
 
 void AuthorizationServer::setPrivateKey(const std::string& pem)
 {
-	Poco::FastMutex::ScopedLock lock(_mutex);
-	_privateKey = pem;
+	{
+		Poco::FastMutex::ScopedLock lock(_mutex);
+		_privateKey = pem;
+	}
+	// Tokens signed with the key before are refused from the next request on.
+	AuthCache::shared().invalidate();
 }
 
 std::string AuthorizationServer::intPrivateKeyFile()
@@ -935,6 +997,7 @@ void AuthorizationServer::resetForTests()
 		_secondaryPublicKey.clear();
 		_lastTokenRequest = 0;
 	}
+	AuthCache::shared().invalidate();
 	FailedLoginLimiter::credentials().clear();
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iostream>
 #include <mutex>
@@ -25,6 +26,12 @@ TulDbSession* pDB = nullptr;
 namespace {
 
 const std::size_t LOGIN_TIMEOUT_SECONDS = 60;
+
+Poco::UInt64 nextSerial()
+{
+	static std::atomic<Poco::UInt64> serials(0);
+	return ++serials;
+}
 
 /// Holds SQLite's own lock of a connection, which every statement on that connection takes, so that
 /// no other thread's statement can run in between the calls made while it is held.
@@ -44,9 +51,15 @@ private:
 
 TulDbSession::TulDbSession(const std::string& connector, const std::string& connectionString):
 	Poco::Data::Session(connector, connectionString, LOGIN_TIMEOUT_SECONDS),
+	_serial(nextSerial()),
 	_commitTimer(0, 0),
 	_referenceClock(0)
 {
+}
+
+Poco::UInt64 TulDbSession::serial() const
+{
+	return _serial;
 }
 
 TulDbSession::~TulDbSession()

@@ -40,11 +40,11 @@ class ServiceHelper
 	/// subclass names the BACnet queue, the queue its asynchronous answers and COV notifications
 	/// arrive on, and the local object it asks for.
 	///
-	/// Synchronous calls look for their answer for up to 200 microseconds (with more than one processor)
-	/// and then block the caller until the answer comes, for at most apdu_timeout() x
-	/// apdu_retries() + 3000 ms, and end within about a second when STOP_RUNNING heads the response
-	/// queue; they return 0 (no answer), 1 (success) or 2 (failure, the error in *error and logged
-	/// as definition 2001, 2002 or 2003). They must not be called on the BACnet server thread.
+	/// Synchronous calls block the caller on the request's event until the server thread has attached
+	/// the answer, for at most apdu_timeout() x apdu_retries() + 3000 ms, and end within about a
+	/// second when STOP_RUNNING heads the response queue; they return 0 (no answer), 1 (success) or 2
+	/// (failure, the error in *error and logged as definition 2001, 2002 or 2003). They must not be
+	/// called on the BACnet server thread.
 	/// Asynchronous calls return the request's id (0 when nothing was sent); the answer arrives on
 	/// getQueueResponse() with that id.
 	///

@@ -7,6 +7,8 @@
 #ifndef ZT_TovakWeb_AuthorizationServer_INCLUDED
 #define ZT_TovakWeb_AuthorizationServer_INCLUDED
 
+#include "ZT_TovakWeb/WS/AuthCache.h"
+
 #include <Poco/Mutex.h>
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Types.h>
@@ -26,8 +28,9 @@ class AuthorizationServer
 	/// and Base64 of the lower-case hexadecimal RSASSA-PKCS1-v1_5/SHA-256 signature over the first
 	/// two parts as they stand (standard Base64 with "=" fill, not the URL-safe form).
 	///
-	/// The settings are read from the database on every call; the three key texts are kept here
-	/// under one lock and copied by their readers.
+	/// The settings that every request reads and the tokens found valid are kept in
+	/// AuthCache::shared() until a setting or a key changes; the three key texts are kept here under
+	/// one lock and copied by their readers.
 {
 public:
 	static bool validateToken(const Poco::Net::HTTPServerRequest& request, int& errorNumber, std::string& text);
@@ -42,7 +45,9 @@ public:
 	static bool validateBearer(const std::string& token, int& errorNumber, std::string& text);
 	static bool validateBearer(const std::string& token, int& errorNumber, std::string& text, std::string& scope);
 		/// Checks layout, header, claims and signature of a bearer token; on success scope holds
-		/// the claim "scope". Decoding and key errors escape as exceptions.
+		/// the claim "scope". Decoding and key errors escape as exceptions. A token found valid is
+		/// kept (AuthCache) and passes without a new check until its expiry or the next change of
+		/// an authorization setting or key.
 	static bool validateHeader(std::string& header, int& errorNumber, std::string& text);
 	static bool validateClaims(std::string& claims, std::string& issuer, int& errorNumber, std::string& text);
 	static bool validateClaims(std::string& claims, std::string& issuer, std::string& scope, int& errorNumber,
@@ -110,6 +115,12 @@ private:
 	static bool validateScopedBearer(const Poco::Net::HTTPServerRequest& request, const std::string& token,
 		int& errorNumber, std::string& text);
 		/// validateBearer, then scopeAllows for the request (error 1037 without a text).
+	static bool checkBearer(const std::string& token, int& errorNumber, std::string& text, AuthCache::Grant& grant);
+		/// The check of validateBearer without the cache; on success grant holds scope and expiry.
+	static bool validateClaims(std::string& claims, std::string& issuer, std::string& scope, Poco::Int64& expiry,
+		int& errorNumber, std::string& text);
+	static std::shared_ptr<const AuthCache::Settings> currentSettings();
+		/// The kept settings, read from the database when none are kept.
 	static std::string privateKey();
 	static void setPrivateKey(const std::string& pem);
 	static std::string buildPublicKeyPem(const std::string& body);

@@ -11,6 +11,7 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
+#include "ZT_TovakWeb/WS/AuthCache.h"
 #include "ZT_TovakWeb/WS/ConstEnvironment.h"
 
 #include "ZT_Utility/Data/DbUtil.h"
@@ -83,6 +84,12 @@ void logFailure(const std::string& text, const char* file, int line)
 {
 	if (ZT::Utility::KemLogSystem::pLogger)
 		ZT::Utility::KemLogSystem::pLogger->log(ZT::Utility::Message2(LOG_DEF_DATABASE_ERROR, text, sourcePath(file), line));
+}
+
+bool authSettingWritten(bool written)
+{
+	ZT::TovakWeb::AuthCache::shared().invalidate();
+	return written;
 }
 
 std::vector<std::string> filterWords(const std::string& filter)

@@ -26,6 +26,11 @@
 
 #include <Poco/NumberFormatter.h>
 
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
@@ -358,9 +363,52 @@ void Database::getTovakSystemAuthGeneralSetup(Web::TkAuthGeneral& row)
 
 // Catalogue queries
 
+namespace
+{
+	/// The answers of getDataTypeForPropertyTypeID, of one main session and one generation of the catalogue.
+	struct KeptDataTypes
+	{
+		std::mutex mutex;
+		Poco::UInt64 source = 0;
+		Poco::UInt64 generation = 0;
+		std::map<std::pair<unsigned int, unsigned int>, std::optional<Database::DataTypeOfProperty>> answers;
+	};
+
+	/// Bounds what pairs from request paths that name nothing can take; the catalogue itself has fewer.
+	const std::size_t DATA_TYPES_KEPT = 8192;
+
+	KeptDataTypes& keptDataTypes()
+	{
+		static KeptDataTypes kept;
+		return kept;
+	}
+}
+
 void Database::getDataTypeForPropertyTypeID(unsigned int propertyType, unsigned int objectType, DataTypeOfProperty& result)
 {
-	guarded(__FILE__, __LINE__, [&]
+	const Poco::UInt64 source = mainSessionSerial();
+	const auto key = std::make_pair(propertyType, objectType);
+	KeptDataTypes& kept = keptDataTypes();
+	Poco::UInt64 generation = 0;
+	{
+		std::lock_guard<std::mutex> lock(kept.mutex);
+		if (kept.source != source)
+		{
+			kept.source = source;
+			++kept.generation;
+			kept.answers.clear();
+		}
+		const auto found = kept.answers.find(key);
+		if (found != kept.answers.end())
+		{
+			if (found->second)
+				result = *found->second;
+			return;
+		}
+		generation = kept.generation;
+	}
+	std::optional<DataTypeOfProperty> answer;
+	const bool read = guarded(__FILE__, __LINE__, [&]
 	{
 		const SessionPtr session = mainSession();
 		Poco::Data::Statement select(*session);
@@ -372,8 +420,31 @@ void Database::getDataTypeForPropertyTypeID(unsigned int propertyType, unsigned 
 			"tag_structure, tag FROM bn_properties_in_object p WHERE id_bn_property_type=? AND id_bn_object_type=?",
 			into(dataType), into(name), into(structure), into(tag);
 		bindAll(select, propertyType, objectType);
-		forEachRow(select, [&] { result = DataTypeOfProperty(dataType, name, structure, tag); });
+		forEachRow(select, [&] { answer = DataTypeOfProperty(dataType, name, structure, tag); });
 	});
+	if (answer)
+		result = *answer;
+	if (!read || source == 0)
+		return;
+	std::lock_guard<std::mutex> lock(kept.mutex);
+	if (kept.generation != generation)
+		return;
+	if (kept.answers.size() >= DATA_TYPES_KEPT)
+		kept.answers.clear();
+	kept.answers.emplace(key, answer);
+}
+
+void Database::catalogueChanged()
+{
+	KeptDataTypes& kept = keptDataTypes();
+	std::lock_guard<std::mutex> lock(kept.mutex);
+	++kept.generation;
+	kept.answers.clear();
+}
+
+Poco::UInt64 Database::mainSessionSerial()
+{
+	return ZT::Utility::Data::pDB ? ZT::Utility::Data::pDB->serial() : 0;
 }
 
 std::vector<Database::PortLink> Database::getPeripherialsInterruptPortLinks(int interrupt)

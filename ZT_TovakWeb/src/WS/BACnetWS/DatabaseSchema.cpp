@@ -180,7 +180,8 @@ bool Database::setSomePropertyValue3(const std::string& table, const std::string
 
 bool Database::deleteAuthGroupUUID(const std::string& uuid)
 {
-	return runStatement(mainSession, "DELETE FROM tk_auth_group_uuid WHERE group_uuid=?", __FILE__, __LINE__, uuid);
+	return authSettingWritten(runStatement(mainSession, "DELETE FROM tk_auth_group_uuid WHERE group_uuid=?", __FILE__,
+		__LINE__, uuid));
 }
 
 std::string Database::getEngUnitShortcut(const std::string& id)

@@ -38,6 +38,10 @@ SessionPtr loraWanSession();
 	/// std::runtime_error when it is not open.
 
 void logFailure(const std::string& text, const char* file, int line);
+
+bool authSettingWritten(bool written);
+	/// To be called after every write of a tk_auth_* table, whatever its outcome: the request checks
+	/// forget the settings and tokens they keep (AuthCache). Returns written.
 	/// Writes log entry 3040 with the text, the source file (from the library's directory on) and the
 	/// line; without a log system nothing is written.
 

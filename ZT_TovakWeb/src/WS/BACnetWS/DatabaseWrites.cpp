@@ -359,7 +359,7 @@ bool Database::setReportLookup(Web::RpReportLookup& row, std::string& keyText, K
 bool Database::setAuthGroupUUID(Web::TkAuthGroupUuid& row)
 {
 	std::string unused;
-	return insertRow(mainSession, row, unused, nullptr, __FILE__, __LINE__);
+	return authSettingWritten(insertRow(mainSession, row, unused, nullptr, __FILE__, __LINE__));
 }
 
 // Updates
@@ -532,17 +532,17 @@ bool Database::updateTovakSystemHTTPSetup(Web::TkHttp& row)
 
 bool Database::updateTovakSystemAuthIntSetup(Web::TkAuthInt& row)
 {
-	return updateRow(mainSession, row, 1, __FILE__, __LINE__);
+	return authSettingWritten(updateRow(mainSession, row, 1, __FILE__, __LINE__));
 }
 
 bool Database::updateTovakSystemAuthExtSetup(Web::TkAuthExt& row)
 {
-	return updateRow(mainSession, row, 1, __FILE__, __LINE__);
+	return authSettingWritten(updateRow(mainSession, row, 1, __FILE__, __LINE__));
 }
 
 bool Database::updateTovakSystemAuthGeneralSetup(Web::TkAuthGeneral& row)
 {
-	return updateRow(mainSession, row, 1, __FILE__, __LINE__);
+	return authSettingWritten(updateRow(mainSession, row, 1, __FILE__, __LINE__));
 }
 
 bool Database::updateTovakSystemLogSystem(Web::LgLogSystem& row, int key)

@@ -53,6 +53,10 @@ public:
 	TulDbSession(const TulDbSession&) = delete;
 	TulDbSession& operator=(const TulDbSession&) = delete;
 
+	Poco::UInt64 serial() const;
+		/// A number that no other session of the process has had: what is kept from the rows of one
+		/// database is told by it from what was read from another, even at the same address.
+
 	void begin(FILE* file, int tag);
 		/// Opens a transaction unless one is open already, and registers the file (if not null) to be
 		/// flushed and synchronised before the next real commit. The tag names the calling site.
@@ -116,6 +120,7 @@ private:
 	void startCommitTimer();
 	void dropScheduledCommit();
 
+	const Poco::UInt64 _serial;
 	int _beginCount = 0;
 	Poco::Timer _commitTimer;
 	Poco::Clock _referenceClock;

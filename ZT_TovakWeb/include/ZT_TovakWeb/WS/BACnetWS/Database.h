@@ -527,7 +527,16 @@ public:
 
 	static void getDataTypeForPropertyTypeID(unsigned int propertyType, unsigned int objectType, DataTypeOfProperty& result);
 		/// The data type of the property type in the object type; with several rows the last wins, with
-		/// none result keeps its values.
+		/// none result keeps its values. Every property read asks for it: the answer of each pair (also
+		/// "none") is kept after its first read, until catalogueChanged() or another main session.
+
+	static void catalogueChanged();
+		/// Forgets the data types kept by getDataTypeForPropertyTypeID. A writer of bn_properties_in_object
+		/// or bn_datatype calls it after its write.
+
+	static Poco::UInt64 mainSessionSerial();
+		/// The serial (TulDbSession::serial) of the open main session, 0 while none is open: what is
+		/// kept from its rows belongs to it.
 
 	using PortLink = std::tuple<std::string, std::string, std::string>;
 		/// Running number from "1", port name, "/peripherals/ports/" and the port's key.
