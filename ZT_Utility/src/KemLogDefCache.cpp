@@ -26,11 +26,11 @@ int KemLogDefCache::get(int id, KemLogDef::Data& data)
 	return found;
 }
 
-const KemLogDef::Data* KemLogDefCache::find(int id, int& found)
+const KemLogDef::Data* KemLogDefCache::find(int id, int& found, const Poco::Timestamp& now)
 {
-	const Poco::Timestamp now;
 	const auto kept = _entries.find(id);
-	if (kept != _entries.end() && now - kept->second.read < MAX_AGE)
+	// A clock set back makes the age negative: such an entry is read again as well.
+	if (kept != _entries.end() && now - kept->second.read >= 0 && now - kept->second.read < MAX_AGE)
 	{
 		found = kept->second.found;
 		return &kept->second.data;

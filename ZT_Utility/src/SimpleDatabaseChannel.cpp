@@ -201,6 +201,7 @@ void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
 	if (_deviceId == 0 || _logSystemId == 0)
 		return;
 
+	const Poco::Timestamp now;
 	std::vector<const Poco::Message*> stored;
 	std::vector<bool> counted;
 	std::vector<Poco::Message> echoes;
@@ -213,7 +214,7 @@ void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
 			continue;
 
 		int found = -1;
-		const KemLogDef::Data& def = *_definitions.find(number, found);
+		const KemLogDef::Data& def = *_definitions.find(number, found, now);
 		const bool below = found == 1 && static_cast<long long>(def.priority) > _level;
 		if (number >= 0 && number < REJECTABLE_DEFINITIONS)
 		{

@@ -31,8 +31,9 @@ public:
 	int get(int id, KemLogDef::Data& data);
 		/// As KemLogDef::get(), from the cache when the definition was read less than MAX_AGE ago.
 
-	const KemLogDef::Data* find(int id, int& found);
-		/// As get(), without copying the definition: the pointer stays valid until the next call.
+	const KemLogDef::Data* find(int id, int& found, const Poco::Timestamp& now = Poco::Timestamp());
+		/// As get(), without copying the definition, at the time now (a caller that looks up many
+		/// definitions at once reads the clock once): the pointer stays valid until the next call.
 
 	void clear();
 		/// Forgets every definition read.
