@@ -98,7 +98,10 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 		// Each text is formed only when the log keeps its definition: at the usual level it keeps none.
 		std::vector<Poco::Message> entries;
 		if (logAdmits(DEF_REQUEST_CLIENT))
+		{
+			entries.reserve(5);
 			entries.push_back(logEntry(DEF_REQUEST_CLIENT, request.clientAddress().host().toString()));
+		}
 		if (logAdmits(DEF_REQUEST_URI))
 			entries.push_back(logEntry(DEF_REQUEST_URI, uri.toString()));
 		if (logAdmits(DEF_REQUEST_PATH))
