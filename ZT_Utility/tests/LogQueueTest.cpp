@@ -20,9 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
 
 using namespace Poco::Data::Keywords;
 using ZT::Utility::LogQueueChannel;
@@ -213,6 +217,55 @@ TEST_F(LogQueueTest, EntriesOfADefinitionBelowTheLevelStopReachingTheQueue)
 	system.reset();
 	EXPECT_EQ(stored(), (std::vector<std::string>{"9001:kept", "9005:again"}));
 	EXPECT_EQ(queue->dropped(), 0u);
+}
+
+TEST_F(LogQueueTest, TheLowestPriorityReachesTheScheduler)
+{
+	// The nice values of this process's threads, from the 19th field of each thread's stat line.
+	const auto niceValues = []
+	{
+		std::vector<int> values;
+		DIR* tasks = ::opendir("/proc/self/task");
+		while (struct dirent* entry = tasks ? ::readdir(tasks) : nullptr)
+		{
+			std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
+			std::string line;
+			if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+				continue;
+			std::istringstream fields(line.substr(line.rfind(')') + 2));
+			std::string field;
+			for (int i = 3; i <= 19 && fields >> field; ++i)
+			{
+				if (i == 19)
+					values.push_back(std::stoi(field));
+			}
+		}
+		if (tasks)
+			::closedir(tasks);
+		return values;
+	};
+	const std::vector<int> before = niceValues();
+	ASSERT_FALSE(before.empty());
+	ASSERT_EQ(std::count(before.begin(), before.end(), 19), 0);
+
+	LogQueueChannel::Ptr queue = new LogQueueChannel(makeChannel(0), 10);
+	queue->setProperty("priority", "lowest");
+	{
+		// The queue's thread is held in its first batch, so it is alive while its nice value is read.
+		ZT::Utility::Data::TulDbSession::ExclusiveUse busy(*ZT::Utility::Data::pDB);
+		queue->log(Message2(9001, "held"));
+		std::vector<int> during;
+		for (int wait = 0; wait < 500; ++wait)
+		{
+			during = niceValues();
+			if (std::count(during.begin(), during.end(), 19) == 1)
+				break;
+			Poco::Thread::sleep(10);
+		}
+		EXPECT_EQ(std::count(during.begin(), during.end(), 19), 1) << "one thread, the queue's, runs at nice 19";
+	}
+	queue->close();
+	EXPECT_EQ(stored(), std::vector<std::string>{"9001:held"});
 }
 
 TEST_F(LogQueueTest, EverythingQueuedIsWrittenByClose)
