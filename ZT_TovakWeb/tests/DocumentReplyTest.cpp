@@ -34,9 +34,10 @@ std::string document(std::size_t size)
 	return text;
 }
 
-/// GET /?size=N&fail=1: writes a document of N bytes in pieces of 1000, flushing after each, as the
-/// markup writers do, and throws after the last one when fail is set. Chunks are asked for as the method
-/// frame does for every GET of HTTP/1.1.
+/// GET /?size=N&fail=1&compress=1: writes a document of N bytes in pieces of 1000, flushing after each, as
+/// the markup writers do, and throws after the last one when fail is set. Chunks are asked for as the
+/// method frame does for every GET of HTTP/1.1; compress announces a Content-Encoding (the bytes stay as
+/// they are, which the client does not look at).
 class DocumentHandler: public Poco::Net::HTTPRequestHandler
 {
 public:
@@ -51,6 +52,8 @@ public:
 				size = Poco::NumberParser::parseUnsigned(parameter.second);
 			if (parameter.first == "fail")
 				fail = true;
+			if (parameter.first == "compress")
+				response.set("Content-Encoding", "gzip");
 		}
 		if (response.getVersion() == Poco::Net::HTTPMessage::HTTP_1_1)
 			response.setChunkedTransferEncoding(true);
@@ -91,24 +94,28 @@ TEST(DocumentReplyTest, ADocumentIsSentWithItsLengthUnlessItOutgrowsTheHeldSize)
 		bool fail;
 		const std::string& version;
 		bool chunked;
+		bool compressed;
 	};
 	const std::size_t held = DocumentReply::HELD_SIZE;
 	const Case cases[] = {
-		{0, false, Poco::Net::HTTPMessage::HTTP_1_1, false},
-		{401, false, Poco::Net::HTTPMessage::HTTP_1_1, false},
-		{held, false, Poco::Net::HTTPMessage::HTTP_1_1, false},
-		{held + 1, false, Poco::Net::HTTPMessage::HTTP_1_1, true},
-		{3 * held + 500, false, Poco::Net::HTTPMessage::HTTP_1_1, true},
-		{401, false, Poco::Net::HTTPMessage::HTTP_1_0, false},
-		{2500, true, Poco::Net::HTTPMessage::HTTP_1_1, true},
-		{held + 2500, true, Poco::Net::HTTPMessage::HTTP_1_1, true},
+		{0, false, Poco::Net::HTTPMessage::HTTP_1_1, false, false},
+		{401, false, Poco::Net::HTTPMessage::HTTP_1_1, false, false},
+		{held, false, Poco::Net::HTTPMessage::HTTP_1_1, false, false},
+		{held + 1, false, Poco::Net::HTTPMessage::HTTP_1_1, true, false},
+		{3 * held + 500, false, Poco::Net::HTTPMessage::HTTP_1_1, true, false},
+		{401, false, Poco::Net::HTTPMessage::HTTP_1_0, false, false},
+		{2500, true, Poco::Net::HTTPMessage::HTTP_1_1, true, false},
+		{held + 2500, true, Poco::Net::HTTPMessage::HTTP_1_1, true, false},
+		{401, false, Poco::Net::HTTPMessage::HTTP_1_1, true, true},
+		{0, false, Poco::Net::HTTPMessage::HTTP_1_1, true, true},
 	};
 	// One session for the whole table: a document sent with its length keeps the connection usable.
 	Poco::Net::HTTPClientSession session("127.0.0.1", server.port());
 	session.setTimeout(Poco::Timespan(10, 0));
 	for (const Case& c : cases)
 	{
-		const std::string path = "/?size=" + std::to_string(c.size) + (c.fail ? "&fail=1" : "");
+		const std::string path = "/?size=" + std::to_string(c.size) + (c.fail ? "&fail=1" : "")
+			+ (c.compressed ? "&compress=1" : "");
 		SCOPED_TRACE(path + " " + c.version);
 		Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, path, c.version);
 		session.sendRequest(request);
@@ -118,7 +125,9 @@ TEST(DocumentReplyTest, ADocumentIsSentWithItsLengthUnlessItOutgrowsTheHeldSize)
 		EXPECT_EQ(response.getStatus(), Poco::Net::HTTPResponse::HTTP_OK);
 		EXPECT_EQ(response.getChunkedTransferEncoding(), c.chunked);
 		if (!c.chunked)
+		{
 			EXPECT_EQ(response.getContentLength64(), static_cast<Poco::Int64>(c.size));
+		}
 		EXPECT_EQ(body, document(c.size)) << "what was written arrives once and in order, also from a failed reader";
 	}
 }

@@ -174,6 +174,8 @@ TEST_F(RequestRoutingTest, TheAccessLogIsKeptWholeAtTheDebugLevelAndNotAtTheUsua
 		}
 		EXPECT_EQ(access, expected);
 		if (!c.perRequest.empty())
+		{
 			EXPECT_EQ(queries, (std::vector<std::string>{"n=0", "n=1", "n=2"}));
+		}
 	}
 }

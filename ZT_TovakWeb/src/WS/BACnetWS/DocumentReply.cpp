@@ -45,6 +45,7 @@ int DocumentReply::Buffer::sync()
 
 DocumentReply::DocumentReply(Poco::Net::HTTPServerResponse& response):
 	_response(response),
+	_hold(!response.has("Content-Encoding")),
 	_pSent(nullptr),
 	_finished(false),
 	_exceptionsAtStart(std::uncaught_exceptions()),
@@ -78,7 +79,7 @@ std::ostream& DocumentReply::stream()
 
 void DocumentReply::append(const char* s, std::size_t n)
 {
-	if (!_pSent && _held.size() + n > HELD_SIZE)
+	if (!_pSent && (!_hold || _held.size() + n > HELD_SIZE))
 		spill();
 	if (_pSent)
 		_pSent->write(s, static_cast<std::streamsize>(n));
@@ -98,6 +99,8 @@ void DocumentReply::finish()
 	if (_finished)
 		return;
 	_finished = true;
+	if (!_pSent && !_hold && !_response.sent())
+		spill();
 	if (_pSent)
 	{
 		_pSent->flush();

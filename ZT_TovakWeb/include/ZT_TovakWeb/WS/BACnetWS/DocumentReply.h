@@ -33,7 +33,8 @@ class DocumentReply
 	/// chunk framing, no closing chunk, one system call per reply less. A document that grows
 	/// beyond HELD_SIZE is sent in chunks from there on, as it is written, as before; so is what
 	/// was written when the reader is left by an exception, which the client then receives as it
-	/// did when every document was streamed.
+	/// did when every document was streamed. A compressed document (the response carries a
+	/// Content-Encoding) is sent in chunks as it is written, as the method frame asks.
 {
 public:
 	explicit DocumentReply(Poco::Net::HTTPServerResponse& response);
@@ -76,6 +77,7 @@ private:
 	void spill();
 
 	Poco::Net::HTTPServerResponse& _response;
+	const bool _hold;
 	std::string _held;
 	std::ostream* _pSent;
 	bool _finished;
