@@ -3,13 +3,20 @@
 # (bench/web_bare_server.cpp, the same thread pool and server parameters, a fixed body), in the same run:
 #   (a) the bare server answering a fixed body;
 #   (b) Tovak on the demo configuration (scripts/demo.sh --prepare-only, on a demo home of its own) with its
-#       access log stored (every log system at the debug level): a static file of the web root,
+#       access log stored: a static file of the web root,
 #       GET /bacnetws/.info, the cheapest area of the method frame that keeps the connection (open to
 #       every client; its reader still answers "not implemented", counted as non-2xx), and
 #       GET /.well-known/ashrae, which closes every connection and so measures connection setup as well;
 #   (c) each daemon rate as a share of the bare server's at the same connection count, and p99 latencies.
 # wrk runs at 4 and 32 connections. Every server listens on a free loopback port. Figures only: nothing here
 # passes or fails on a time.
+#
+# Log levels (min_priority of every log system), one daemon after the other on the same demo home:
+#   7  debug: the access log on at its own level. Its entries (definitions 3001, 3003, 3005 to 3008) have
+#      the debug priority, so this is the lowest level that keeps them, and the figure the target is about.
+#   8  trace: every entry of every log system kept as well, the earlier figure of this script.
+#   6  the shipped level, access log off (only with ZT_BENCH_LOG_LEVELS="7 8 6").
+# ZT_BENCH_ACCESS_LOG=0 measures the shipped level alone.
 #
 #   bench/web-compare.sh [SECONDS]       SECONDS per measurement, 5 by default
 #
@@ -67,30 +74,39 @@ HTTP_PORT=$(free_port)
 HTTPS_PORT=$(free_port)
 ZT_DEMO_TOVAK=$BUILD/bin/Tovak ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PORT ZT_DEMO_HTTPS_PORT=$HTTPS_PORT \
   BACNET_IP_PORT=$(free_port) scripts/demo.sh --prepare-only > "$WORK/prepare.log" 2>&1
-if [ "${ZT_BENCH_ACCESS_LOG:-1}" = 1 ]; then sqlite3 "$WORK/demo/db/Tovak.db" "UPDATE lg_log_system SET min_priority=8"; fi
-(
-  # shellcheck source=/dev/null
-  . "$WORK/demo/env.sh"
-  export BACNET_IP_PORT
-  BACNET_IP_PORT=$(free_port)
-  exec "$BUILD/bin/Tovak" > "$WORK/tovak.log" 2>&1
-) &
-PIDS+=($!)
+if [ "${ZT_BENCH_ACCESS_LOG:-1}" = 1 ]; then LEVELS=${ZT_BENCH_LOG_LEVELS:-7 8}; else LEVELS=6; fi
 
 bench_wait_for "http://127.0.0.1:$BARE_PORT/"
-bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
-
 echo "web-compare: ${SECONDS_EACH} s per measurement, wrk with 2 threads"
-for connections in 4 32; do
-  read -r bare_rate bare_p99 _ bare_cpu < <(measure "$connections" "http://127.0.0.1:$BARE_PORT/" "${PIDS[0]}")
-  echo "bare server, $connections connections: $bare_rate requests/s, p99 $bare_p99 ms, CPU $bare_cpu us/request"
-  for path in /index.html /bacnetws/.info /.well-known/ashrae; do
-    read -r rate p99 errors cpu < <(measure "$connections" "http://127.0.0.1:$HTTP_PORT$path" "${PIDS[1]}")
-    share=$(python3 -c "print(f'{100.0 * $rate / $bare_rate:.0f}')")
-    echo "Tovak $path, $connections connections: $rate requests/s ($share % of the bare server), p99 $p99 ms," \
-      "non-2xx $errors, CPU $cpu us/request"
+for level in $LEVELS; do
+  sqlite3 "$WORK/demo/db/Tovak.db" "UPDATE lg_log_system SET min_priority=$level; DELETE FROM lg_log"
+  (
+    # shellcheck source=/dev/null
+    . "$WORK/demo/env.sh"
+    export BACNET_IP_PORT
+    BACNET_IP_PORT=$(free_port)
+    exec "$BUILD/bin/Tovak" > "$WORK/tovak.log" 2>&1
+  ) &
+  PIDS+=($!)
+  TOVAK=$!
+  bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
+  echo "log level $level:"
+  for connections in 4 32; do
+    read -r bare_rate bare_p99 _ bare_cpu < <(measure "$connections" "http://127.0.0.1:$BARE_PORT/" "${PIDS[0]}")
+    echo "bare server, $connections connections: $bare_rate requests/s, p99 $bare_p99 ms, CPU $bare_cpu us/request"
+    for path in /index.html /bacnetws/.info /.well-known/ashrae; do
+      read -r rate p99 errors cpu < <(measure "$connections" "http://127.0.0.1:$HTTP_PORT$path" "$TOVAK")
+      share=$(python3 -c "print(f'{100.0 * $rate / $bare_rate:.0f}')")
+      echo "Tovak $path, $connections connections: $rate requests/s ($share % of the bare server), p99 $p99 ms," \
+        "non-2xx $errors, CPU $cpu us/request"
+    done
   done
+  rss=$(awk '/VmRSS/ {print $2}' "/proc/$TOVAK/status" 2>/dev/null || echo "?")
+  echo "Tovak resident memory after the load: $rss kB"
+  # The daemon writes what its log queue holds before it ends.
+  kill -TERM "$TOVAK" 2>/dev/null || true
+  wait "$TOVAK" 2>/dev/null || true
+  # The rotation keeps max_logs entries, so the count of drops comes from the console echo of the log.
+  dropped=$(awk '/LOG_ENTRIES_DROPPED\(107\)/ {n += $3} END {print n + 0}' "$WORK/tovak.log")
+  echo "log entries dropped by the full log queue (as the log counts them): $dropped"
 done
-rss=$(awk '/VmRSS/ {print $2}' "/proc/${PIDS[1]}/status" 2>/dev/null || echo "?")
-echo "Tovak resident memory after the load: $rss kB"
-echo "access-log entries stored: $(sqlite3 "$WORK/demo/db/Tovak.db" 'SELECT COUNT(*) FROM lg_log' 2>/dev/null || echo 'database locked while the daemon runs')"

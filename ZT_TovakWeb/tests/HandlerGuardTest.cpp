@@ -2,6 +2,7 @@
 // answered once (500, or the handler's own failure reply), never twice, and never leaves the request thread.
 
 #include "support/DatabaseFixture.h"
+#include "support/LoopbackHttpServer.h"
 
 #include "ZT_TovakWeb/WS/HandlerGuard.h"
 
@@ -9,11 +10,8 @@
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPRequestHandler.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
-#include <Poco/Net/HTTPServer.h>
-#include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
-#include <Poco/Net/ServerSocket.h>
 #include <Poco/StreamCopier.h>
 
 #include <gtest/gtest.h>
@@ -67,22 +65,9 @@ public:
 class HandlerGuardTest: public ZT::Test::DatabaseTest
 {
 protected:
-	void SetUp() override
-	{
-		socket.bind(Poco::Net::SocketAddress("127.0.0.1", 0), true, false);
-		socket.listen(16);
-		server.reset(new Poco::Net::HTTPServer(new Factory, socket, new Poco::Net::HTTPServerParams));
-		server->start();
-	}
-
-	void TearDown() override
-	{
-		server->stop();
-	}
-
 	std::pair<int, std::string> get(const std::string& path)
 	{
-		Poco::Net::HTTPClientSession session("127.0.0.1", socket.address().port());
+		Poco::Net::HTTPClientSession session("127.0.0.1", server.port());
 		session.setTimeout(Poco::Timespan(10, 0));
 		Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, path, Poco::Net::HTTPMessage::HTTP_1_1);
 		session.sendRequest(request);
@@ -92,8 +77,7 @@ protected:
 		return {response.getStatus(), body};
 	}
 
-	Poco::Net::ServerSocket socket;
-	std::unique_ptr<Poco::Net::HTTPServer> server;
+	ZT::Test::LoopbackHttpServer server{new Factory};
 };
 
 } // namespace

@@ -12,9 +12,13 @@
 #include "ZT_TovakWeb/WS/OptionsHandler.h"
 #include "ZT_TovakWeb/WS/TOVAKRequestHandlerFactory.h"
 
+#include "ZT_Utility/LogQueueChannel.h"
+
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Logger.h>
 #include <Poco/Net/SocketAddress.h>
+#include <Poco/Thread.h>
 
 #include <gtest/gtest.h>
 
@@ -126,4 +130,52 @@ TEST_F(RequestRoutingTest, EveryRequestLeavesItsFiveAccessLogEntriesFirst)
 		{3008, {"HEAD"}},
 	};
 	EXPECT_EQ(access, expected);
+}
+
+TEST_F(RequestRoutingTest, TheAccessLogIsKeptWholeAtTheDebugLevelAndNotAtTheUsualOne)
+{
+	// The access log's definitions have the debug priority (7): the usual level 6 keeps none of them, and
+	// once the log knows that, the factory stops forming them; 7 keeps all five of every request.
+	struct Case
+	{
+		int level;
+		std::vector<int> perRequest;
+	};
+	const Case cases[] = {
+		{6, {}},
+		{7, {3001, 3006, 3005, 3007, 3008}},
+		{8, {3001, 3006, 3005, 3007, 3008}},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE("level " + std::to_string(c.level));
+		exec("DELETE FROM lg_log");
+		log.restart(c.level);
+		std::vector<int> expected;
+		for (int i = 0; i < 3; ++i)
+		{
+			route("GET", "/bacnetws/.info?n=" + std::to_string(i), "192.0.2.7");
+			expected.insert(expected.end(), c.perRequest.begin(), c.perRequest.end());
+			// The log's writer has handled this request's entries before the next request is routed.
+			ZT::Utility::LogQueueChannel::Ptr queue =
+				Poco::Logger::get("BACnet Server").getChannel().cast<ZT::Utility::LogQueueChannel>();
+			ASSERT_TRUE(queue);
+			for (int wait = 0; wait < 500 && queue->queued() > 0; ++wait)
+				Poco::Thread::sleep(10);
+		}
+		std::vector<int> access;
+		std::vector<std::string> queries;
+		for (const auto& entry : log.entries())
+		{
+			if (entry.definition >= 3001 && entry.definition <= 3008)
+				access.push_back(entry.definition);
+			if (entry.definition == 3007)
+				queries.push_back(entry.params.at(0));
+		}
+		EXPECT_EQ(access, expected);
+		if (!c.perRequest.empty())
+		{
+			EXPECT_EQ(queries, (std::vector<std::string>{"n=0", "n=1", "n=2"}));
+		}
+	}
 }

@@ -4,6 +4,7 @@
 
 #include "ZT_Utility/KemLogSystem.h"
 
+#include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/LogQueueChannel.h"
 #include "ZT_Utility/SimpleDatabaseChannel.h"
@@ -108,14 +109,28 @@ void KemLogSystem::init(unsigned int controllerId, int minPriority, unsigned int
 	pDatabase->setProperty(SimpleDatabaseChannel::PROP_DEVICE_ID, std::to_string(controllerId));
 	pDatabase->setProperty(SimpleDatabaseChannel::PROP_PRIORITY_LEVEL, std::to_string(static_cast<unsigned int>(logger->getLevel())));
 
+	database = pDatabase;
 	LogQueueChannel::Ptr pQueue = new LogQueueChannel(pDatabase);
 	pQueue->setProperty("priority", "lowest");
 	logger->setChannel(pQueue);
 }
 
+bool KemLogSystem::admits(unsigned int defId) const
+{
+	return !database || database->admits(static_cast<int>(defId));
+}
+
+bool KemLogSystem::admitsText(const std::string& text) const
+{
+	bool isNumber = false;
+	const int defId = ConvertIt::getInt(text, &isNumber);
+	return !isNumber || admits(static_cast<unsigned int>(defId));
+}
+
 void KemLogSystem::log(const Poco::Message& msg)
 {
-	logger->log(msg);
+	if (logger->is(msg.getPriority()) && admitsText(msg.getText()))
+		logger->log(msg);
 }
 
 void KemLogSystem::logBatch(std::vector<Poco::Message> messages)
@@ -124,10 +139,13 @@ void KemLogSystem::logBatch(std::vector<Poco::Message> messages)
 	if (!pQueue)
 	{
 		for (const Poco::Message& msg: messages)
-			logger->log(msg);
+			log(msg);
 		return;
 	}
-	const auto below = [this](const Poco::Message& msg) { return !logger->is(msg.getPriority()); };
+	const auto below = [this](const Poco::Message& msg)
+	{
+		return !logger->is(msg.getPriority()) || !admitsText(msg.getText());
+	};
 	messages.erase(std::remove_if(messages.begin(), messages.end(), below), messages.end());
 	pQueue->logBatch(std::move(messages));
 }

@@ -12,6 +12,10 @@
 #include <iostream>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace ZT {
 namespace Utility {
 
@@ -30,6 +34,17 @@ Poco::Thread::Priority priorityNamed(const std::string& name)
 	if (name == "highest")
 		return Poco::Thread::PRIO_HIGHEST;
 	throw Poco::InvalidArgumentException("thread priority", name);
+}
+
+int niceOf(int priority)
+	/// The nice value of a thread priority below normal; 0 for the others.
+{
+	switch (priority)
+	{
+	case Poco::Thread::PRIO_LOWEST: return 19;
+	case Poco::Thread::PRIO_LOW: return 10;
+	default: return 0;
+	}
 }
 
 } // namespace
@@ -160,6 +175,12 @@ unsigned long long LogQueueChannel::dropped() const
 
 void LogQueueChannel::run()
 {
+	// Poco maps every priority of the ordinary Linux scheduling policy to the one static priority it
+	// has, so a "lowest" or "low" thread would compete with the request threads as an equal; its nice
+	// value is what the scheduler weighs. Raising it needs no privilege.
+	const int nice = niceOf(_thread.getPriority());
+	if (nice > 0)
+		::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), nice);
 	std::vector<Poco::Message> batch;
 	for (;;)
 	{

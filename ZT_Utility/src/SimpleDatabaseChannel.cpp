@@ -16,10 +16,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <deque>
 #include <iostream>
-#include <map>
 #include <memory>
 
 using namespace Poco::Data::Keywords;
@@ -35,6 +35,12 @@ const std::string::size_type MAX_PARAM_LENGTH = 50;
 const std::string CUT_MARK("...");
 /// Entries written while the connection is held for the log: a few milliseconds of work.
 const std::size_t ENTRIES_PER_HOLD = 1024;
+
+long long steadyMilliseconds()
+{
+	return std::chrono::duration_cast<std::chrono::milliseconds>(
+		std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 std::string priorityWord(unsigned int priority, int id)
 {
@@ -65,8 +71,11 @@ SimpleDatabaseChannel::SimpleDatabaseChannel():
 	_deviceId(0),
 	_logSystemId(0),
 	_level(Poco::Message::PRIO_TRACE),
-	_pSecondaryLogger(nullptr)
+	_pSecondaryLogger(nullptr),
+	_rejectedUntil(new std::atomic<long long>[REJECTABLE_DEFINITIONS])
 {
+	for (int i = 0; i < REJECTABLE_DEFINITIONS; ++i)
+		_rejectedUntil[i].store(0, std::memory_order_relaxed);
 }
 
 SimpleDatabaseChannel::~SimpleDatabaseChannel()
@@ -117,6 +126,16 @@ void SimpleDatabaseChannel::setDeviceId(const std::string& value)
 void SimpleDatabaseChannel::setPriorityLevel(const std::string& value)
 {
 	_level = static_cast<int>(parseUIntProperty(PROP_PRIORITY_LEVEL, value));
+	for (int i = 0; i < REJECTABLE_DEFINITIONS; ++i)
+		_rejectedUntil[i].store(0, std::memory_order_relaxed);
+}
+
+bool SimpleDatabaseChannel::admits(int defId) const
+{
+	if (defId < 0 || defId >= REJECTABLE_DEFINITIONS)
+		return true;
+	const long long until = _rejectedUntil[defId].load(std::memory_order_relaxed);
+	return until == 0 || steadyMilliseconds() >= until;
 }
 
 void SimpleDatabaseChannel::setRotation(const std::string& value)
@@ -182,8 +201,7 @@ void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
 	if (_deviceId == 0 || _logSystemId == 0)
 		return;
 
-	// Definitions do not change while a batch is written; each is looked up once.
-	std::map<int, std::pair<int, KemLogDef::Data>> definitions;
+	const Poco::Timestamp now;
 	std::vector<const Poco::Message*> stored;
 	std::vector<bool> counted;
 	std::vector<Poco::Message> echoes;
@@ -195,16 +213,19 @@ void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
 		if (!isNumber)
 			continue;
 
-		auto known = definitions.find(number);
-		if (known == definitions.end())
+		int found = -1;
+		const KemLogDef::Data& def = *_definitions.find(number, found, now);
+		const bool below = found == 1 && static_cast<long long>(def.priority) > _level;
+		if (number >= 0 && number < REJECTABLE_DEFINITIONS)
 		{
-			KemLogDef::Data def;
-			const int found = KemLogDef::get(number, def);
-			known = definitions.emplace(number, std::make_pair(found, def)).first;
+			// Written only when it changes: the producers read it for every entry they build.
+			std::atomic<long long>& mark = _rejectedUntil[number];
+			if (below)
+				mark.store(steadyMilliseconds() + REJECTION_LIFE_MS, std::memory_order_relaxed);
+			else if (mark.load(std::memory_order_relaxed) != 0)
+				mark.store(0, std::memory_order_relaxed);
 		}
-		const int found = known->second.first;
-		const KemLogDef::Data& def = known->second.second;
-		if (found == 1 && static_cast<long long>(def.priority) > _level)
+		if (below)
 			continue;
 
 		if (_pSecondaryLogger)

@@ -13,15 +13,20 @@
 #include "TestSupport.h"
 
 #include <Poco/Data/Statement.h>
+#include <Poco/Logger.h>
 #include <Poco/Thread.h>
 #include <Poco/Timestamp.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
 
 using namespace Poco::Data::Keywords;
 using ZT::Utility::LogQueueChannel;
@@ -171,6 +176,96 @@ TEST_F(LogQueueTest, ALogSystemStoresABatchInOrderAndOnlyWhatPassesItsLevel)
 	system->logBatch(messages(2));
 	system.reset();
 	EXPECT_EQ(stored(), (std::vector<std::string>{"9001:m0", "9001:m1", "9001:m3", "9001:m0", "9001:m1"}));
+}
+
+TEST_F(LogQueueTest, EntriesOfADefinitionBelowTheLevelStopReachingTheQueue)
+{
+	db.exec("INSERT INTO lg_log_def (id_lg_log_def,id_lg_log_system,priority,shortcut,text) VALUES "
+		"(9005,1,7,'D','debug {0}')");
+	db.exec("UPDATE lg_log_system SET min_priority=6 WHERE name='BACnet Server'");
+	auto system = std::make_unique<ZT::Utility::KemLogSystem>("BACnet Server", CONTROLLER);
+	LogQueueChannel::Ptr queue = Poco::Logger::get("BACnet Server").getChannel().cast<LogQueueChannel>();
+	ASSERT_TRUE(queue);
+	const auto drained = [&queue]
+	{
+		for (int wait = 0; wait < 500 && queue->queued() > 0; ++wait)
+			Poco::Thread::sleep(10);
+		return queue->queued() == 0;
+	};
+
+	EXPECT_TRUE(system->admits(9005)) << "nothing is known of a definition before its first entry";
+	system->log(Message2(9005, "first"));
+	ASSERT_TRUE(drained());
+	EXPECT_FALSE(system->admits(9005)) << "the writer discarded an entry of it for its priority";
+	EXPECT_TRUE(system->admits(9001));
+	EXPECT_TRUE(system->admits(4711)) << "a definition that does not exist is the writer's to judge";
+	{
+		// With the database held the writer cannot take anything from the queue: what is queued stays.
+		ZT::Utility::Data::TulDbSession::ExclusiveUse busy(*ZT::Utility::Data::pDB);
+		for (int i = 0; i < 50; ++i)
+			system->log(Message2(9005, i));
+		system->logBatch({Message2(9005, "a"), Message2(9001, "kept"), Message2(9005, "b")});
+		EXPECT_EQ(queue->queued(), 1u) << "only the entry at the warning priority was queued";
+	}
+	ASSERT_TRUE(drained());
+
+	// A definition moved to a kept priority is tested against the database again within the mark's life.
+	db.exec("UPDATE lg_log_def SET priority=5 WHERE id_lg_log_def=9005");
+	Poco::Thread::sleep(SimpleDatabaseChannel::REJECTION_LIFE_MS + 200);
+	EXPECT_TRUE(system->admits(9005));
+	system->log(Message2(9005, "again"));
+	system.reset();
+	EXPECT_EQ(stored(), (std::vector<std::string>{"9001:kept", "9005:again"}));
+	EXPECT_EQ(queue->dropped(), 0u);
+}
+
+TEST_F(LogQueueTest, TheLowestPriorityReachesTheScheduler)
+{
+	// The nice values of this process's threads, from the 19th field of each thread's stat line.
+	const auto niceValues = []
+	{
+		std::vector<int> values;
+		DIR* tasks = ::opendir("/proc/self/task");
+		while (struct dirent* entry = tasks ? ::readdir(tasks) : nullptr)
+		{
+			std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
+			std::string line;
+			if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+				continue;
+			std::istringstream fields(line.substr(line.rfind(')') + 2));
+			std::string field;
+			for (int i = 3; i <= 19 && fields >> field; ++i)
+			{
+				if (i == 19)
+					values.push_back(std::stoi(field));
+			}
+		}
+		if (tasks)
+			::closedir(tasks);
+		return values;
+	};
+	const std::vector<int> before = niceValues();
+	ASSERT_FALSE(before.empty());
+	ASSERT_EQ(std::count(before.begin(), before.end(), 19), 0);
+
+	LogQueueChannel::Ptr queue = new LogQueueChannel(makeChannel(0), 10);
+	queue->setProperty("priority", "lowest");
+	{
+		// The queue's thread is held in its first batch, so it is alive while its nice value is read.
+		ZT::Utility::Data::TulDbSession::ExclusiveUse busy(*ZT::Utility::Data::pDB);
+		queue->log(Message2(9001, "held"));
+		std::vector<int> during;
+		for (int wait = 0; wait < 500; ++wait)
+		{
+			during = niceValues();
+			if (std::count(during.begin(), during.end(), 19) == 1)
+				break;
+			Poco::Thread::sleep(10);
+		}
+		EXPECT_EQ(std::count(during.begin(), during.end(), 19), 1) << "one thread, the queue's, runs at nice 19";
+	}
+	queue->close();
+	EXPECT_EQ(stored(), std::vector<std::string>{"9001:held"});
 }
 
 TEST_F(LogQueueTest, EverythingQueuedIsWrittenByClose)

@@ -253,6 +253,8 @@ TEST_F(BACnetWebProperty, AWriteThatCannotBeMadeIsAnsweredWithItsError)
 		{"a property the device refuses", PEER + ".device/object-name?alt=plain", "Renamed", 403, "? 16 Write failed", {}},
 		{"an object that does not answer", PEER + "analog-value,2/present-value?alt=plain", "1", 403, "? 16 Write failed", {}},
 	};
+	// The peer's lines are kept for the whole suite: writes of the tests before this one are counted first.
+	const std::size_t writesBefore = world().peerLines("write 2,1 85").size();
 	for (const Refusal& r : refusals)
 	{
 		SCOPED_TRACE(r.name);
@@ -266,5 +268,5 @@ TEST_F(BACnetWebProperty, AWriteThatCannotBeMadeIsAnsweredWithItsError)
 		"&& bacapp.property_identifier == 77");
 	ASSERT_EQ(renames.size(), 1u);
 	EXPECT_EQ(renames[0].values("bacapp.instance_number"), "1234");
-	EXPECT_TRUE(world().peerLines("write 2,1 85").empty()) << "nothing was written that did not convert";
+	EXPECT_EQ(world().peerLines("write 2,1 85").size(), writesBefore) << "nothing was written that did not convert";
 }

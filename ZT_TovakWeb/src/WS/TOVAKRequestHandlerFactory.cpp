@@ -95,13 +95,21 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 	{
 		const Poco::URI uri(request.getURI());
 		const std::string path = uri.getPath();
+		// Each text is formed only when the log keeps its definition: at the usual level it keeps none.
 		std::vector<Poco::Message> entries;
-		entries.reserve(5);
-		entries.push_back(logEntry(DEF_REQUEST_CLIENT, request.clientAddress().host().toString()));
-		entries.push_back(logEntry(DEF_REQUEST_URI, uri.toString()));
-		entries.push_back(logEntry(DEF_REQUEST_PATH, path));
-		entries.push_back(logEntry(DEF_REQUEST_QUERY, uri.getQuery()));
-		entries.push_back(logEntry(DEF_REQUEST_METHOD, request.getMethod()));
+		if (logAdmits(DEF_REQUEST_CLIENT))
+		{
+			entries.reserve(5);
+			entries.push_back(logEntry(DEF_REQUEST_CLIENT, request.clientAddress().host().toString()));
+		}
+		if (logAdmits(DEF_REQUEST_URI))
+			entries.push_back(logEntry(DEF_REQUEST_URI, uri.toString()));
+		if (logAdmits(DEF_REQUEST_PATH))
+			entries.push_back(logEntry(DEF_REQUEST_PATH, path));
+		if (logAdmits(DEF_REQUEST_QUERY))
+			entries.push_back(logEntry(DEF_REQUEST_QUERY, uri.getQuery()));
+		if (logAdmits(DEF_REQUEST_METHOD))
+			entries.push_back(logEntry(DEF_REQUEST_METHOD, request.getMethod()));
 		writeLog(std::move(entries));
 
 		const std::vector<std::string> pieces = ParseHelper().splitString(path, "/", true);

@@ -41,10 +41,18 @@ inline ZT::Utility::Message2 logEntry(unsigned int defId, const std::string& tex
 	return message;
 }
 
-inline void writeLog(unsigned int defId, const std::string& text)
-	/// Stores the entry of logEntry(), moved into the log's queue; dropped without a log system.
+inline bool logAdmits(unsigned int defId)
+	/// Whether an entry of the definition is worth building now (KemLogSystem::admits()); false
+	/// without a log system. Asked before the entry's texts are formed.
 {
-	if (ZT::Utility::KemLogSystem::pLogger)
+	return ZT::Utility::KemLogSystem::pLogger && ZT::Utility::KemLogSystem::pLogger->admits(defId);
+}
+
+inline void writeLog(unsigned int defId, const std::string& text)
+	/// Stores the entry of logEntry(), moved into the log's queue; dropped without a log system or
+	/// when the log's level discards the definition.
+{
+	if (logAdmits(defId))
 	{
 		std::vector<Poco::Message> entries;
 		entries.push_back(logEntry(defId, text));
@@ -56,7 +64,7 @@ inline void writeLog(std::vector<Poco::Message>&& entries)
 	/// Stores the entries in order, moved into the log's queue in one go; dropped without a log
 	/// system.
 {
-	if (ZT::Utility::KemLogSystem::pLogger)
+	if (ZT::Utility::KemLogSystem::pLogger && !entries.empty())
 		ZT::Utility::KemLogSystem::pLogger->logBatch(std::move(entries));
 }
 

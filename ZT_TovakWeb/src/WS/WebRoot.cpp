@@ -129,8 +129,6 @@ namespace
 	/// and what resolve() answered.
 	struct KeptFile
 	{
-		dev_t rootDevice;
-		ino_t rootInode;
 		struct stat status;
 		WebRoot::File file;
 	};
@@ -138,18 +136,17 @@ namespace
 	class KeptFiles
 	{
 	public:
-		bool find(const std::string& full, const struct stat& root, const struct stat& status, WebRoot::File& file)
+		bool find(const std::string& full, const struct stat& status, WebRoot::File& file)
 		{
 			Poco::FastMutex::ScopedLock lock(_mutex);
 			const auto kept = _files.find(full);
-			if (kept == _files.end() || kept->second.rootDevice != root.st_dev || kept->second.rootInode != root.st_ino
-				|| !sameFile(kept->second.status, status))
+			if (kept == _files.end() || !sameFile(kept->second.status, status))
 				return false;
 			file = kept->second.file;
 			return true;
 		}
 
-		void keep(const std::string& full, const struct stat& root, const struct stat& status, const WebRoot::File& file)
+		void keep(const std::string& full, const struct stat& status, const WebRoot::File& file)
 		{
 			const Poco::UInt64 size = file.content ? file.content->size() : 0;
 			Poco::FastMutex::ScopedLock lock(_mutex);
@@ -164,7 +161,7 @@ namespace
 				_files.clear();
 				_size = 0;
 			}
-			_files[full] = KeptFile{root.st_dev, root.st_ino, status, file};
+			_files[full] = KeptFile{status, file};
 			_size += size;
 		}
 
@@ -200,13 +197,19 @@ bool WebRoot::resolve(const std::string& cleanedPath, File& file)
 {
 	const std::string configured = path();
 	const std::string full = configured + cleanedPath;
+	struct stat status;
+	if (::stat(full.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+		return false;
+	// The path still leads to the very file found inside the web root before (device, inode, size and
+	// times unchanged), wherever the root or a folder on the way was moved or re-linked since: a file
+	// reached anew is another inode, and takes the whole lookup below.
+	if (keptFiles().find(full, status, file))
+		return true;
+
 	std::string root;
 	struct stat rootStatus;
-	struct stat status;
-	if (!realRoot(configured, root, rootStatus) || ::stat(full.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+	if (!realRoot(configured, root, rootStatus))
 		return false;
-	if (keptFiles().find(full, rootStatus, status, file))
-		return true;
 
 	std::string real;
 	struct stat opened;
@@ -223,7 +226,7 @@ bool WebRoot::resolve(const std::string& cleanedPath, File& file)
 	// Only what the path led to from the start is kept: a file replaced between the two looks is
 	// served from its real path this once and looked up again next time.
 	if (sameFile(opened, status))
-		keptFiles().keep(full, rootStatus, status, file);
+		keptFiles().keep(full, status, file);
 	return true;
 }
 

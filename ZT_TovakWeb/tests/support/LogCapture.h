@@ -43,11 +43,15 @@ public:
 
 	LogCapture()
 	{
-		_db.exec("UPDATE lg_log_system SET min_priority=8, max_logs=0 WHERE name='BACnet Server'");
-		_pSystem.reset(new ZT::Utility::KemLogSystem("BACnet Server", 1));
 		_pEcho = new Echo;
-		_pSystem->setSecondaryChannel(_pEcho);
-		ZT::Utility::KemLogSystem::pLogger = _pSystem.get();
+		start(8);
+	}
+
+	void restart(int minPriority)
+		/// Writes what the log system holds and starts a new one at the level (min_priority) given.
+	{
+		stop();
+		start(minPriority);
 	}
 
 	~LogCapture()
@@ -101,6 +105,15 @@ private:
 		Poco::FastMutex mutex;
 		std::vector<std::string> lines;
 	};
+
+	void start(int minPriority)
+	{
+		_db.exec("UPDATE lg_log_system SET min_priority=" + std::to_string(minPriority)
+			+ ", max_logs=0 WHERE name='BACnet Server'");
+		_pSystem.reset(new ZT::Utility::KemLogSystem("BACnet Server", 1));
+		_pSystem->setSecondaryChannel(_pEcho);
+		ZT::Utility::KemLogSystem::pLogger = _pSystem.get();
+	}
 
 	void stop()
 	{

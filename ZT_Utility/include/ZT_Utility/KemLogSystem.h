@@ -7,6 +7,8 @@
 #ifndef ZT_Utility_KemLogSystem_INCLUDED
 #define ZT_Utility_KemLogSystem_INCLUDED
 
+#include "ZT_Utility/SimpleDatabaseChannel.h"
+
 #include <Poco/Channel.h>
 #include <Poco/Logger.h>
 #include <Poco/Message.h>
@@ -53,8 +55,15 @@ public:
 		/// system and controller, keeping at most maxLogs entries (0: no limit), behind a bounded
 		/// queue whose thread runs at the lowest priority.
 
+	bool admits(unsigned int defId) const;
+		/// Whether an entry of the definition is worth building: false while the database channel
+		/// discards the definition's entries for their priority (SimpleDatabaseChannel::admits()).
+		/// A caller asks before it builds an entry, so that an entry below the level costs neither
+		/// its texts nor a place in the queue. Any thread; never waits for the database.
+
 	void log(const Poco::Message& msg);
-		/// Queues the message for storing when its priority passes the logger's level. Any thread.
+		/// Queues the message for storing when its priority passes the logger's level and its
+		/// definition is admitted (admits()). Any thread.
 
 	void logBatch(std::vector<Poco::Message> messages);
 		/// Logs the messages in order as log() does each, handing them to the queue in one go.
@@ -92,9 +101,14 @@ private:
 	KemLogSystem(const KemLogSystem&) = delete;
 	KemLogSystem& operator=(const KemLogSystem&) = delete;
 
+	bool admitsText(const std::string& text) const;
+		/// admits() for the definition number that a message's text holds; true for any other text.
+
 	unsigned int id;
 	unsigned int parentId;
 	Poco::Logger* logger;
+	SimpleDatabaseChannel::Ptr database;
+		/// The database channel behind the logger's queue.
 };
 
 } } // namespace ZT::Utility

@@ -8,6 +8,7 @@
 #define ZT_Utility_SimpleDatabaseChannel_INCLUDED
 
 #include "ZT_Utility/KemLogDef.h"
+#include "ZT_Utility/KemLogDefCache.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/Channel.h>
@@ -15,6 +16,8 @@
 #include <Poco/Message.h>
 #include <Poco/Mutex.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,7 +58,17 @@ public:
 
 	void logBatch(const std::vector<Poco::Message>& messages);
 		/// Stores and echoes the messages in order, as log() does one by one, with every entry of
-		/// the batch written in one transaction and each definition looked up once.
+		/// the batch written in one transaction. A definition is read from the database at most
+		/// once a second (KemLogDefCache).
+
+	bool admits(int defId) const;
+		/// False while entries of the definition are discarded for their priority: from the moment
+		/// this channel discarded one for a second (REJECTION_LIFE), after which the next entry is
+		/// tested against the database again. A producer asks before it builds an entry. Any
+		/// thread; never waits for the database or a lock.
+
+	static const int REJECTION_LIFE_MS = 1000;
+		/// How long a definition found below the level keeps its entries from being built.
 
 	void close() override;
 		/// Commits the session's open transaction at once (forced), so that the entries written
@@ -125,6 +138,13 @@ private:
 	unsigned int _logSystemId;
 	int _level;
 	Poco::Logger* _pSecondaryLogger;
+	KemLogDefCache _definitions;
+		/// The definitions of the entries written, read again after a second at the latest.
+	std::unique_ptr<std::atomic<long long>[]> _rejectedUntil;
+		/// Per definition number below REJECTABLE_DEFINITIONS: until when (steady clock, in
+		/// milliseconds) admits() refuses it; 0 when it does not.
+
+	static const int REJECTABLE_DEFINITIONS = 16384;
 
 	static Poco::FastMutex _mutex;
 };

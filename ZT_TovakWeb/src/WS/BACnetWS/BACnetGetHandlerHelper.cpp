@@ -7,6 +7,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Options.h"
 #include "ZT_TovakWeb/WS/ConstErrorTexts.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
@@ -165,12 +166,10 @@ bool BACnetGetHandlerHelper::markupBACnetProperty(const std::string& scope, cons
 	BACnetObjectProperty node;
 	if (!getBACnetProperty(scope, device, objectType, objectInstance, property, options, node, userId))
 		return false;
-	// The answer is streamed as it is written; sent in chunks, the connection stays open for the client's
+	// A document too large to be held is sent in chunks, and the connection stays open for the client's
 	// next request instead of ending with the body.
 	response.setChunkedTransferEncoding(true);
-	MarkupFactory* writer = getMarkupFactoryPointer(options, response.send(), true);
-	node.markup(*writer, false, true);
-	flushAndDeleteMarkupFactoryPointer(writer);
+	DocumentReply::write(options, response, true, [&node](MarkupFactory& writer) { node.markup(writer, false, true); });
 	return true;
 }
 

@@ -12,6 +12,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetLogBufferHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetObject.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetScope.h"
+#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Options.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
@@ -99,9 +100,7 @@ namespace
 	void writeNode(Node& node, const Options& options, Poco::Net::HTTPServerResponse& response)
 		/// Writes the node as the response's top element, names resolved.
 	{
-		std::unique_ptr<MarkupFactory> writer(BaseHandlerHelper::getMarkupFactoryPointer(options, response.send(), true));
-		node.markup(*writer, false, true);
-		BaseHandlerHelper::flushAndDeleteMarkupFactoryPointer(writer.release());
+		DocumentReply::write(options, response, true, [&node](MarkupFactory& writer) { node.markup(writer, false, true); });
 	}
 
 	BACnetObject newObjectNode(const ObjectIdentifier& identifier)

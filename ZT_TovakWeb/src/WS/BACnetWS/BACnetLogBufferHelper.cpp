@@ -5,6 +5,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetLogBufferHelper.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
 #include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
 #include "ZT_TovakWeb/WS/ConstBACnetHelper.h"
@@ -582,9 +583,7 @@ bool BACnetLogBufferHelper::markupLogProperty(const std::string& scope, const st
 	// Comments and error texts are attributes that the short JSON form leaves out.
 	if (!node.properties.errorText.empty() || !node.properties.comment.empty())
 		options.metadata = ConstBACnetHelper::CAT_ALL;
-	std::unique_ptr<MarkupFactory> writer(BaseHandlerHelper::getMarkupFactoryPointer(options, response.send(), true));
-	node.markup(*writer, false, true);
-	BaseHandlerHelper::flushAndDeleteMarkupFactoryPointer(writer.release());
+	DocumentReply::write(options, response, true, [&node](MarkupFactory& writer) { node.markup(writer, false, true); });
 	return true;
 }
 

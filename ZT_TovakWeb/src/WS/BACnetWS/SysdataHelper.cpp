@@ -4,6 +4,7 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/SysdataHelper.h"
 
+#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 #include "../WebLog.h"
 
@@ -185,10 +186,10 @@ void SysdataHelper::markupSysdata(const Options& options, Poco::Net::HTTPServerR
 		SysdataHelper helper;
 		helper.appendData(sysdata);
 	}
-	std::unique_ptr<ZT::BACnet::WS::MarkupFactory> writer(BaseHandlerHelper::getMarkupFactoryPointer(options,
-		response.send(), false));
-	sysdata.markup(*writer, false, true, child, subNode);
-	BaseHandlerHelper::flushAndDeleteMarkupFactoryPointer(writer.release());
+	DocumentReply::write(options, response, false, [&](ZT::BACnet::WS::MarkupFactory& writer)
+	{
+		sysdata.markup(writer, false, true, child, subNode);
+	});
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

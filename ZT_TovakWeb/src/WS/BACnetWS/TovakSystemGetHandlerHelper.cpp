@@ -12,6 +12,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/Auth.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Definitions.h"
+#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Root.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 #include "ZT_TovakWeb/WS/TlsMaterial.h"
@@ -41,9 +42,13 @@ namespace
 				BaseHandlerHelper::flushAndDeleteMarkupFactoryPointer(writer);
 			}
 		};
-		std::unique_ptr<MarkupFactory, Close> writer(
-			BaseHandlerHelper::getMarkupFactoryPointer(options, response.send(), false));
-		write(*writer);
+		DocumentReply reply(response);
+		{
+			std::unique_ptr<MarkupFactory, Close> writer(
+				BaseHandlerHelper::getMarkupFactoryPointer(options, reply.stream(), false));
+			write(*writer);
+		}
+		reply.finish();
 	}
 
 	std::string deviceUuid()
