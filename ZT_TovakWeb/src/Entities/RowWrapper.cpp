@@ -202,6 +202,7 @@ std::string RowWrapper::link(const MarkupFactory& factory, const char* target, c
 const FamilyPolicy RowWrapper::SETTINGS_AND_LOGS{true, false, false, false};
 const FamilyPolicy RowWrapper::APPS_AND_BACNET{false, true, false, false};
 const FamilyPolicy RowWrapper::PLAIN_RECORDS{false, false, true, true};
+const FamilyPolicy RowWrapper::CATALOGUE{false, false, false, false};
 
 std::string RowWrapper::shownValue(const PropertyDescriptor& property, const Entity& row)
 {
@@ -219,6 +220,11 @@ std::string RowWrapper::shownValue(const PropertyDescriptor& property, const Ent
 		return std::to_string(columnAsUnsigned64(row, property.column));
 	case PropertyDescriptor::SHOWN_INT:
 		return std::to_string(columnAs<int>(row, property.column));
+	case PropertyDescriptor::SHOWN_REAL:
+	{
+		std::string text;
+		return ZT::Utility::ConvertIt::setReal(columnAs<double>(row, property.column), -1, false, text);
+	}
 	case PropertyDescriptor::SHOWN_FALSE:
 		return "false";
 	default:
@@ -302,6 +308,9 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 		break;
 	case PropertyDescriptor::READ_INT_LENIENT:
 		row.setVar(property.column, ZT::Utility::ConvertIt::getInt(text, nullptr), true);
+		break;
+	case PropertyDescriptor::READ_REAL_LENIENT:
+		row.setVar(property.column, ZT::Utility::ConvertIt::getReal(text, nullptr), true);
 		break;
 	case PropertyDescriptor::READ_TEXT:
 		row.setVar(property.column, text, true);

@@ -80,6 +80,7 @@ struct PropertyDescriptor
 		SHOWN_UNSIGNED,      ///< the column as an unsigned 32-bit decimal
 		SHOWN_UNSIGNED_64,   ///< the column as an unsigned 64-bit decimal
 		SHOWN_INT,           ///< the column as a signed decimal
+		SHOWN_REAL,          ///< the column as a double, 6 significant digits, '.' as separator
 		SHOWN_HIDDEN,        ///< a secret: an empty value with error 41, the column is not read
 		SHOWN_FALSE,         ///< the literal "false" (an action that is triggered, never a state)
 		SHOWN_NOT,           ///< not written by markup (an alias of the readers)
@@ -97,6 +98,7 @@ struct PropertyDescriptor
 		READ_INT_GROUPED_OR_NULL, ///< the empty text as NULL, any other as READ_INT_GROUPED
 		READ_UNSIGNED_64_GROUPED, ///< a decimal integer, "," as thousands separator, kept as unsigned 64-bit
 		READ_INT_LENIENT,         ///< the leading decimal number, 0 without one; never refused
+		READ_REAL_LENIENT,        ///< a double, the first ',' as decimal point, 0 when no number; never refused
 		READ_KEY,                 ///< the row's key: 1 or more sets it, anything else keeps the temporary key
 		READ_SECRET               ///< stored as its salted hash, never as the text
 	};
@@ -247,6 +249,8 @@ public:
 		/// columns are written as Null elements.
 	static const FamilyPolicy PLAIN_RECORDS;
 		/// The records without a row class: a body must be a JSON object or XML that carries every member.
+	static const FamilyPolicy CATALOGUE;
+		/// The dv_ catalogue and hw_ rows: a null JSON body is refused, a NULL column throws from markup.
 
 private:
 	static bool store(const PropertyDescriptor& property, ZT::Utility::Data::Entity& row, const std::string& text,

@@ -1,0 +1,72 @@
+//
+// PeripheralTables.h
+//
+// The property tables that several read-only peripheral wrappers share: the overrides of an extended-property
+// definition (per bus type, per bus topology) and the hardware rows.
+//
+
+#ifndef ZT_TovakWeb_Entity_PeripheralTables_INCLUDED
+#define ZT_TovakWeb_Entity_PeripheralTables_INCLUDED
+
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+inline std::string bothKeys(const ZT::Utility::Data::Entity& row)
+	/// The two keys of a row named by columns 0 and 1, in decimal joined by ","; a NULL key throws.
+{
+	return std::to_string(row.vars.at(0).convert<int>()) + "," + std::to_string(row.vars.at(1).convert<int>());
+}
+
+template <class Row>
+RowDescriptor xPropertyOverrideTable(const char* type, const char* secondName, int secondColumn)
+	/// An override of a definition for one bus type or topology: a Composition named (and, with metadata,
+	/// displayed) by both keys; a NULL disable, tooltip or default value is a Null element.
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	return RowDescriptor{M::BASE_COMPOSITION, nullptr, {Row::_COL_ID_DV_X_PROPERTY, secondColumn}, nullptr, -1, type, nullptr,
+		{
+			{C::PROPERTY_PROPERTY_IDENTIFIER, M::BASE_UNSIGNED, Row::_COL_ID_DV_X_PROPERTY, P::SHOWN_INT, P::READ_NOT, 0, nullptr,
+				false},
+			{secondName, M::BASE_UNSIGNED, secondColumn, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
+			{C::PROPERTY_DISABLE, M::BASE_UNSIGNED, Row::_COL_DISABLE, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
+			{C::PROPERTY_TOOLTIP, M::BASE_STRING, Row::_COL_TOOLTIP, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
+			{C::PROPERTY_DEFAULT_VALUE, M::BASE_STRING, Row::_COL_DEFAULT_VALUE, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
+		},
+		{},
+		&RowWrapper::APPS_AND_BACNET,
+		{},
+		bothKeys};
+}
+
+template <class Row>
+RowDescriptor hardwareTable(const char* type, const char* keyName, int keyColumn, std::vector<PropertyDescriptor> own = {})
+	/// A hardware row: an Object named by its key, the columns every hardware table has, then the
+	/// table's own; no property carries a link, a NULL column throws.
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	std::vector<PropertyDescriptor> properties{
+		{keyName, M::BASE_UNSIGNED, keyColumn, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
+		{C::PROPERTY_ID_PARENT, M::BASE_UNSIGNED, Row::_COL_ID_PARENT, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
+		{C::PROPERTY_ID_DV_VENDOR, M::BASE_UNSIGNED, Row::_COL_ID_DV_VENDOR, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
+		{C::PROPERTY_NAME, M::BASE_STRING, Row::_COL_NAME, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
+		{C::PROPERTY_DESCRIPTION, M::BASE_STRING, Row::_COL_DESCRIPTION, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
+	};
+	properties.insert(properties.end(), own.begin(), own.end());
+	return RowDescriptor{M::BASE_OBJECT, nullptr, {keyColumn}, nullptr, Row::_COL_NAME, type, nullptr, properties, {},
+		&RowWrapper::CATALOGUE};
+}
+
+} } } // namespace ZT::TovakWeb::Entity
+
+#endif // ZT_TovakWeb_Entity_PeripheralTables_INCLUDED
