@@ -9,6 +9,9 @@
 #include "ZT_TovakWeb/Entities/DvProduct.h"
 #include "ZT_TovakWeb/Entities/DvProperty.h"
 #include "ZT_TovakWeb/Entities/DvVendor.h"
+#include "ZT_TovakWeb/Entities/DvXProperty.h"
+#include "ZT_TovakWeb/Entities/DvXPropertyInBusType.h"
+#include "ZT_TovakWeb/Entities/DvXPropertyValue.h"
 #include "ZT_TovakWeb/Entities/HwCpu.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
@@ -294,4 +297,124 @@ TEST_F(CatalogueRows, AHardwareRowIsShownAsStoredWithoutLinks)
 	EXPECT_NE(full.find("4242-PERIPHERIAL-HW-CPU"), std::string::npos) << full;
 	EXPECT_NE(full.find(R"(name="description" value="")"), std::string::npos) << full;
 	EXPECT_NE(write(cpu, true, "memory-mb").find("512"), std::string::npos);
+}
+
+TEST_F(CatalogueRows, AnExtendedPropertyValueShowsItsMissingOwnersAsNullAndLinksTheOthers)
+{
+	// Property 8 of the seed rows is a character string (data type 2, structure 0).
+	exec("INSERT INTO dv_x_property_value (id_dv_x_property_value, id_dv_x_property, id_dv_bus, id_dv_device, id_dv_port, value)"
+		" VALUES (70, 8, NULL, 7, NULL, 'a & <b>')");
+	std::vector<Pe::DvXPropertyValue> rows;
+	ZT::TovakWeb::BACnetWS::Database::getAllPeripheralXPropertyValues(rows, "");
+	const DvXPropertyValue row = stored<DvXPropertyValue>(rows, 70);
+
+	const std::string full = write(row, false, "", true);
+	EXPECT_NE(full.find(R"(<Null name="bus-identifier" value="")"), std::string::npos) << full;
+	EXPECT_NE(full.find(R"(<Null name="port-identifier" value="")"), std::string::npos) << full;
+	EXPECT_NE(full.find(R"(comment="Link: /peripherals/devices/7")"), std::string::npos) << full;
+	EXPECT_NE(full.find(R"(comment="Link: /peripherals/x-properties/8")"), std::string::npos) << full;
+	EXPECT_NE(full.find("4242-PERIPHERIAL-X-PROPERTY-VALUE"), std::string::npos) << full;
+	EXPECT_NE(full.find("<Composition"), std::string::npos) << full;
+	const std::string plain = write(row, false, "");
+	EXPECT_EQ(plain.find("Link:"), std::string::npos) << plain;
+	EXPECT_NE(write(row, false, "value").find(R"(value="a &amp; &lt;b&gt;")"), std::string::npos);
+	EXPECT_EQ(write(row, false, "structure"), "");
+}
+
+TEST_F(CatalogueRows, AnExtendedPropertyValueIsUnescapedOnceAndTypedByItsProperty)
+{
+	struct Case
+	{
+		const char* what;
+		bool json;
+		std::string body;
+		bool accepted;
+		const char* value; ///< The stored value text, when accepted.
+	};
+	const std::vector<Case> cases{
+		{"an entity escaped twice keeps one level", false,
+			R"(<Composition name="-1"><Unsigned name="property-identifier" value="8"/>)"
+			R"(<String name="value" value="p&amp;amp;w"/></Composition>)", true, "p&amp;w"},
+		{"a JSON text that looks like JSON is kept as text", true, R"({"property-identifier":"8","value":"{\"a\":1}"})", true,
+			"{\"a\":1}"},
+		{"JSON members are read in their fixed order", true, R"({"value":"x","property-identifier":"8"})", true, "x"},
+		{"a value before the property that types it", false,
+			R"(<Composition><String name="value" value="x"/><Unsigned name="property-identifier" value="8"/></Composition>)",
+			false, nullptr},
+		{"a value without a property", true, R"({"value":"x"})", false, nullptr},
+		{"an owner that is no number", true, R"({"property-identifier":"8","bus-identifier":"abc"})", false, nullptr},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		Pe::DvXPropertyValue row(true);
+		Keys keys;
+		ASSERT_EQ(c.json ? DvXPropertyValue::parseJSON(c.body, row, keys) : DvXPropertyValue::parseXML(c.body, row, keys),
+			c.accepted);
+		if (c.accepted)
+		{
+			EXPECT_EQ(text(row, Pe::DvXPropertyValue::_COL_VALUE), c.value);
+		}
+	}
+
+	Pe::DvXPropertyValue row(true);
+	EXPECT_TRUE(DvXPropertyValue::propertyMapper(row, "bus-identifier", "1,024"));
+	EXPECT_EQ(row.getNullableVar<int>(Pe::DvXPropertyValue::_COL_ID_DV_BUS).value(), 1024);
+	EXPECT_TRUE(DvXPropertyValue::propertyMapper(row, "bus-identifier", ""));
+	EXPECT_TRUE(row.getNullableVar<int>(Pe::DvXPropertyValue::_COL_ID_DV_BUS).isNull());
+	EXPECT_FALSE(DvXPropertyValue::propertyMapper(row, "bus-identifier", "abc"));
+	EXPECT_FALSE(DvXPropertyValue::propertyMapper(row, "object-identifier", "5"));
+	EXPECT_FALSE(DvXPropertyValue::propertyMapper(row, "value", "x")) << "a row that names no property cannot type a value";
+
+	// A stored row of a constructed type refuses a text that is no JSON and keeps its value.
+	exec("INSERT INTO dv_x_property (id_dv_x_property, id_table, id_bn_datatype, structure, name)"
+		" VALUES (950, 1, 1026, 0, 'when');"
+		"INSERT INTO dv_x_property_value (id_dv_x_property_value, id_dv_x_property, id_dv_bus, value) VALUES (71, 950, 1, '')");
+	std::vector<Pe::DvXPropertyValue> rows;
+	ZT::TovakWeb::BACnetWS::Database::getAllPeripheralXPropertyValues(rows, "");
+	Pe::DvXPropertyValue dated = stored<DvXPropertyValue>(rows, 71);
+	EXPECT_FALSE(DvXPropertyValue::propertyMapper(dated, "value", "not json"));
+	EXPECT_EQ(text(dated, Pe::DvXPropertyValue::_COL_VALUE), "");
+}
+
+TEST_F(CatalogueRows, ExtendedPropertyDefinitionsAreShownAndNeverTaken)
+{
+	exec("INSERT INTO dv_x_property (id_dv_x_property, id_parent_property, id_table, sort, id_bn_datatype, id_bn_app_tag,"
+		" structure, name, tooltip, default_value, id_bn_eng_unit, internal_use_only)"
+		" VALUES (905, 4, 1, 3, 2, 7, 0, 'baud', 'tip', '', 95, 1);"
+		"INSERT INTO dv_x_property_in_bus_type (id_dv_x_property, id_dv_bus_type, disable, tooltip, default_value)"
+		" VALUES (905, 2, NULL, NULL, NULL)");
+	using Database = ZT::TovakWeb::BACnetWS::Database;
+	std::vector<Pe::DvXPropertyInBusType> overrides;
+	Database::getAllPeripheralXPropertiesInBusType(overrides, "");
+	const Pe::DvXPropertyInBusType* found = nullptr;
+	for (const auto& row : overrides)
+		if (row.getIdDvXProperty() == 905 && row.getIdDvBusType() == 2)
+			found = &row;
+	ASSERT_NE(found, nullptr);
+	DvXPropertyInBusType over;
+	static_cast<Pe::DvXPropertyInBusType&>(over) = *found;
+	const std::string full = write(over, false, "", true);
+	EXPECT_NE(full.find(R"(<Composition name="905,2")"), std::string::npos) << full;
+	EXPECT_NE(full.find(R"(displayName="905,2")"), std::string::npos) << full;
+	for (const char* name : {"disable", "tooltip", "default-value"})
+	{
+		EXPECT_NE(full.find(std::string(R"(<Null name=")") + name + R"(" value="")"), std::string::npos) << name << "\n" << full;
+	}
+	EXPECT_EQ(write(over, false, "object-identifier"), "");
+
+	std::vector<Pe::DvXProperty> definitions;
+	Database::getAllPeripheralXProperties(definitions, "");
+	DvXProperty definition = stored<DvXProperty>(definitions, 905);
+	const std::string shown = write(definition, false, "", true);
+	EXPECT_NE(shown.find(R"(name="datatype-name")"), std::string::npos) << shown;
+	EXPECT_NE(shown.find(R"(<String name="default-value" value="")"), std::string::npos) << shown;
+	EXPECT_NE(shown.find(R"(<Null name="eng-unit-name" value="")"), std::string::npos) << "no such unit\n" << shown;
+	// A seed definition without a default value or a unit is shown too.
+	EXPECT_NE(write(stored<DvXProperty>(definitions, 601), false, "").find(R"(<Null name="default-value")"), std::string::npos);
+	EXPECT_EQ(shown.find("Link:"), std::string::npos) << shown;
+	EXPECT_FALSE(DvXProperty::parseJSON(R"({"name":"x"})", definition));
+	EXPECT_FALSE(DvXProperty::parseXML(R"(<a name="name" value="x"/>)", definition));
+	EXPECT_FALSE(DvXProperty::propertyMapper(definition, "name", "x"));
+	EXPECT_EQ(text(definition, Pe::DvXProperty::_COL_NAME), "baud");
 }

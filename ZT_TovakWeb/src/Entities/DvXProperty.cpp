@@ -36,7 +36,7 @@ const RowDescriptor& DvXProperty::descriptor()
 			{C::PROPERTY_INTERNAL_USE_ONLY, M::BASE_UNSIGNED, _COL_INTERNAL_USE_ONLY, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
 		},
 		{},
-		&RowWrapper::CATALOGUE,
+		&RowWrapper::APPS_AND_BACNET,
 		{}};
 	return table;
 }

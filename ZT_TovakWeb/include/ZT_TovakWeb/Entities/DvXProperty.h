@@ -18,7 +18,8 @@ namespace Entity {
 
 class DvXProperty: public ZT::Peripherals::Entity::DvXProperty
 	/// An extended-property definition: node type "4242-PERIPHERIAL-X-PROPERTY", a Composition named by its key;
-	/// no property carries a link.
+	/// no property carries a link. NULL columns (most definitions have no unit, many no default value) are
+	/// shown as Null elements, so that the whole list can be read.
 {
 public:
 	DvXProperty();
