@@ -16,6 +16,8 @@
 #include "ZT_TovakWeb/Entities/BnDeviceObjectProperty.h"
 #include "ZT_TovakWeb/Entities/BnGw.h"
 #include "ZT_TovakWeb/Entities/BnGwTable.h"
+#include "ZT_TovakWeb/Entities/DvBus.h"
+#include "ZT_TovakWeb/Entities/DvController.h"
 #include "ZT_TovakWeb/Entities/DvProduct.h"
 #include "ZT_TovakWeb/Entities/DvProperty.h"
 #include "ZT_TovakWeb/Entities/DvVendor.h"
@@ -192,6 +194,8 @@ std::vector<Table> tables()
 		writtenWrapper<DvXPropertyInBusTopology>("DvXPropertyInBusTopology"),
 		keyedTable<DvXPropertyValue, ZT::Peripherals::Entity::DvXPropertyValue>("DvXPropertyValue", typedAsText),
 		writtenWrapper<HwBb>("HwBb"),
+		keyedTable<DvController, ZT::Peripherals::Entity::DvController>("DvController"),
+		keyedTable<DvBus, ZT::Peripherals::Entity::DvBus>("DvBus"),
 		writtenWrapper<HwBbPlugin>("HwBbPlugin"),
 		writtenWrapper<HwCpu>("HwCpu"),
 		writtenWrapper<HwUi>("HwUi"),

@@ -312,6 +312,9 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 	case PropertyDescriptor::READ_REAL_LENIENT:
 		row.setVar(property.column, ZT::Utility::ConvertIt::getReal(text, nullptr), true);
 		break;
+	case PropertyDescriptor::READ_BOOL_NUMBER:
+		row.setVar(property.column, ZT::Utility::ConvertIt::getInt(text, nullptr) != 0 ? 1 : 0, true);
+		break;
 	case PropertyDescriptor::READ_TEXT:
 		row.setVar(property.column, text, true);
 		break;
@@ -631,6 +634,20 @@ void RefusedWithLine::rethrow() const
 void RowWrapper::logNotParsed(const char* file, int line)
 {
 	writeLog(ZT::Utility::Message2(DEF_BODY_NOT_PARSED, std::string(file), std::to_string(line)));
+}
+
+NestedCollection refusedRows(const char* name, const char* reason)
+{
+	const std::string text(reason);
+	return NestedCollection{name,
+		[text](Entity&, Poco::XML::Node*, NestedCollection::Keys*) -> bool
+		{
+			throw Poco::NotImplementedException(text);
+		},
+		[text](Entity&, const Poco::AutoPtr<JSValue>&, NestedCollection::Keys*) -> bool
+		{
+			throw Poco::NotImplementedException(text);
+		}};
 }
 
 } } } // namespace ZT::TovakWeb::Entity

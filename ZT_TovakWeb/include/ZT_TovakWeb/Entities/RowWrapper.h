@@ -99,6 +99,7 @@ struct PropertyDescriptor
 		READ_UNSIGNED_64_GROUPED, ///< a decimal integer, "," as thousands separator, kept as unsigned 64-bit
 		READ_INT_LENIENT,         ///< the leading decimal number, 0 without one; never refused
 		READ_REAL_LENIENT,        ///< a double, the first ',' as decimal point, 0 when no number; never refused
+		READ_BOOL_NUMBER,         ///< 1 when the leading decimal number is not 0, else 0 ("true" gives 0)
 		READ_KEY,                 ///< the row's key: 1 or more sets it, anything else keeps the temporary key
 		READ_SECRET               ///< stored as its salted hash, never as the text
 	};
@@ -264,6 +265,10 @@ private:
 		/// Reports the exception being handled as a parser does, and returns false.
 	static void logNotParsed(const char* file, int line);
 };
+
+NestedCollection refusedRows(const char* name, const char* reason);
+	/// A collection that a body may not carry rows in: an empty one is accepted, a row in it fails the
+	/// whole body with the reason (logged as every parse failure), so that no row is silently dropped.
 
 template <class Row>
 Row& readingRelated(const ZT::Utility::Data::Entity& row)

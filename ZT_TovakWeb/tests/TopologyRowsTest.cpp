@@ -1,0 +1,154 @@
+// The peripheral topology rows (controllers with their buses) as request bodies and as markup: the buses
+// nested in a controller body, the key pairs a POST answers with, the rows inserted from them, the hardware
+// boards a controller leaves out, and the extended-property values that a bus body may not carry. Real rows
+// of a database revised from db/dbRevisions.sql throughout.
+
+#include "support/DatabaseFixture.h"
+#include "support/MarkupText.h"
+
+#include "ZT_TovakWeb/Entities/DvBus.h"
+#include "ZT_TovakWeb/Entities/DvController.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+
+#include "ZT_Utility/Data/DataAutoIncrement.h"
+#include "ZT_Utility/Data/EntityServer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace ZT::TovakWeb::Entity;
+using Keys = RowWrapper::Keys;
+namespace Pe = ZT::Peripherals::Entity;
+
+namespace {
+
+using ZT::Test::write;
+
+/// A controller with two buses, as a POST body of each format.
+struct ControllerBody
+{
+	const char* format;
+	bool json;
+	std::string body;
+};
+
+const std::vector<ControllerBody>& controllerBodies()
+{
+	static const std::vector<ControllerBody> bodies{
+		{"XML", false,
+			R"(<Object name="-1"><Unsigned name="object-identifier" value="-1"/><String name="object-name" value="Plant"/>)"
+			R"(<Unsigned name="id-hw-ui" value=""/><Composition name="buses">)"
+			"\n  "
+			R"(<Object name="-2"><Unsigned name="object-identifier" value="-2"/><String name="object-name" value="north"/>)"
+			R"(<Unsigned name="bustype-identifier" value="2"/><Unsigned name="enabled" value="1"/></Object>)"
+			"\n  "
+			R"(<Object name="-3"><Unsigned name="object-identifier" value="-3"/><String name="object-name" value="south"/>)"
+			R"(<Unsigned name="bustype-identifier" value="3"/><Unsigned name="enabled" value="true"/>)"
+			R"(<Composition name="x-property-values"/></Object>)"
+			"\n"
+			R"(</Composition></Object>)"},
+		{"JSON", true,
+			R"({"object-identifier":"-1","object-name":"Plant","id-hw-ui":"","buses":{)"
+			R"("1":{"object-identifier":"-2","object-name":"north","bustype-identifier":"2","enabled":"1"},)"
+			R"("2":{"object-identifier":"-3","object-name":"south","bustype-identifier":"3","enabled":"true",)"
+			R"("x-property-values":{}}}})"},
+	};
+	return bodies;
+}
+
+} // namespace
+
+class TopologyRows: public ZT::Test::DatabaseTest
+{
+};
+
+TEST_F(TopologyRows, AControllerBodyCarriesItsBusesIntoTheDatabase)
+{
+	for (const ControllerBody& b : controllerBodies())
+	{
+		SCOPED_TRACE(b.format);
+		Pe::DvController controller(true);
+		Keys keys;
+		ASSERT_TRUE(b.json ? DvController::parseJSON(b.body, controller, keys) : DvController::parseXML(b.body, controller, keys));
+		ASSERT_EQ(controller.getDvBuses()->size(), 2u);
+		const auto pairs = ZT::Test::pairs(keys);
+		ASSERT_EQ(pairs.size(), 3u);
+		EXPECT_EQ(pairs[0], std::make_pair(-1, controller.getPK())) << "the controller's own pair first";
+		EXPECT_EQ(pairs[1].first, -2);
+		EXPECT_EQ(pairs[2].first, -3);
+
+		ZT::Utility::Data::EntityServer server(&db().session());
+		std::vector<ZT::Utility::Data::DataAutoIncrement> inserted;
+		controller.updateAll(server, &inserted);
+		const std::string id = value("SELECT max(id_dv_controller) FROM dv_controller WHERE name = 'Plant'");
+		EXPECT_TRUE(value("SELECT id_hw_ui IS NULL FROM dv_controller WHERE id_dv_controller = " + id) == "1");
+		// "true" is no number: a switch is on only for a number other than 0.
+		EXPECT_EQ(value("SELECT group_concat(name || '/' || id_dv_bus_type || '/' || enabled, ',') FROM"
+			" (SELECT * FROM dv_bus WHERE id_dv_controller = " + id + " ORDER BY name)"), "north/2/1,south/3/0");
+	}
+}
+
+TEST_F(TopologyRows, ABusBodyWithExtendedPropertyValuesIsRefusedNotDropped)
+{
+	const std::vector<std::pair<bool, std::string>> bodies{
+		{true, R"({"object-name":"b","x-property-values":{"1":{"property-identifier":"8","value":"9600"}}})"},
+		{false, R"(<Object><String name="object-name" value="b"/><Composition name="x-property-values">)"
+			R"(<Composition><Unsigned name="property-identifier" value="8"/><String name="value" value="9600"/></Composition>)"
+			R"(</Composition></Object>)"},
+		{true, R"({"buses":{"1":{"x-property-values":{"1":{"property-identifier":"8","value":"9600"}}}}})"},
+	};
+	for (const auto& body : bodies)
+	{
+		SCOPED_TRACE(body.second);
+		Keys keys;
+		if (body.second.find("buses") != std::string::npos)
+		{
+			Pe::DvController controller(true);
+			EXPECT_FALSE(DvController::parseJSON(body.second, controller, keys));
+			continue;
+		}
+		Pe::DvBus bus(true);
+		EXPECT_FALSE(body.first ? DvBus::parseJSON(body.second, bus, keys) : DvBus::parseXML(body.second, bus, keys));
+	}
+	int logged = 0;
+	for (const auto& entry : log.entries())
+		logged += entry.definition == 3042 ? 1 : 0;
+	EXPECT_GE(logged, 3);
+}
+
+TEST_F(TopologyRows, AControllerShowsTheBoardsItLacksAsNullAndLinksTheOthersWithMetadata)
+{
+	exec("INSERT INTO dv_controller (id_dv_controller, name, id_parent, active, id_hw_ui, id_hw_cpu) VALUES (40, 'C', 0, 5, NULL, 3)");
+	std::vector<Pe::DvController> rows;
+	ZT::TovakWeb::BACnetWS::Database::getAllPeripherialControllers(rows);
+	DvController controller;
+	bool found = false;
+	for (const auto& row : rows)
+	{
+		if (row.getPK() == 40)
+		{
+			static_cast<Pe::DvController&>(controller) = row;
+			found = true;
+		}
+	}
+	ASSERT_TRUE(found);
+	const std::string plain = write(controller, false, "");
+	EXPECT_NE(plain.find(R"(<Null name="id-hw-ui" value="")"), std::string::npos) << plain;
+	EXPECT_NE(plain.find(R"(<Unsigned name="id-hw-cpu" value="3"/>)"), std::string::npos) << plain;
+	EXPECT_NE(plain.find(R"(name="active" value="1")"), std::string::npos) << plain;
+	const std::string full = write(controller, false, "", true);
+	EXPECT_NE(full.find(R"(comment="Link: /peripherals/hw-cpus/3")"), std::string::npos) << full;
+	EXPECT_NE(full.find("4242-PERIPHERIAL-CONTROLLER"), std::string::npos) << full;
+	EXPECT_EQ(write(controller, true, "buses"), "");
+
+	Pe::DvController row(false);
+	EXPECT_TRUE(DvController::propertyMapper(row, "id-hw-bb", "1,024"));
+	EXPECT_EQ(row.getNullableVar<int>(Pe::DvController::_COL_ID_HW_BB).value(), 1024);
+	EXPECT_FALSE(DvController::propertyMapper(row, "id-hw-bb", "abc"));
+	EXPECT_EQ(row.getNullableVar<int>(Pe::DvController::_COL_ID_HW_BB).value(), 1024);
+	EXPECT_TRUE(DvController::propertyMapper(row, "id-hw-bb", ""));
+	EXPECT_TRUE(row.getNullableVar<int>(Pe::DvController::_COL_ID_HW_BB).isNull());
+	EXPECT_FALSE(DvController::propertyMapper(row, "buses", "x"));
+}
