@@ -18,6 +18,9 @@
 #include "ZT_TovakWeb/Entities/BnGwTable.h"
 #include "ZT_TovakWeb/Entities/DvBus.h"
 #include "ZT_TovakWeb/Entities/DvController.h"
+#include "ZT_TovakWeb/Entities/DvDevice.h"
+#include "ZT_TovakWeb/Entities/DvInterrupt.h"
+#include "ZT_TovakWeb/Entities/DvPort.h"
 #include "ZT_TovakWeb/Entities/DvProduct.h"
 #include "ZT_TovakWeb/Entities/DvProperty.h"
 #include "ZT_TovakWeb/Entities/DvVendor.h"
@@ -196,6 +199,9 @@ std::vector<Table> tables()
 		writtenWrapper<HwBb>("HwBb"),
 		keyedTable<DvController, ZT::Peripherals::Entity::DvController>("DvController"),
 		keyedTable<DvBus, ZT::Peripherals::Entity::DvBus>("DvBus"),
+		keyedTable<DvDevice, ZT::Peripherals::Entity::DvDevice>("DvDevice"),
+		keyedTable<DvPort, ZT::Peripherals::Entity::DvPort>("DvPort"),
+		keyedTable<DvInterrupt, ZT::Peripherals::Entity::DvInterrupt>("DvInterrupt"),
 		writtenWrapper<HwBbPlugin>("HwBbPlugin"),
 		writtenWrapper<HwCpu>("HwCpu"),
 		writtenWrapper<HwUi>("HwUi"),
@@ -354,7 +360,8 @@ TEST_F(RowWrapperTest, OnePathWritesOnePropertyAndAnUnknownPathNothing)
 				continue;
 			const std::string one = write(t, *row, false, property.name);
 			EXPECT_NE(one.find("name=\"" + std::string(property.name) + "\""), std::string::npos) << one;
-			EXPECT_EQ(std::count(one.begin(), one.end(), '<'), 1) << one;
+			// One element: an empty list is written with its closing tag.
+			EXPECT_EQ(std::count(one.begin(), one.end(), '<') - static_cast<long>(one.find("</") != std::string::npos), 1) << one;
 		}
 		EXPECT_EQ(write(t, *row, false, "no-such-property"), "");
 	}

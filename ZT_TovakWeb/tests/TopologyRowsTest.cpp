@@ -1,4 +1,4 @@
-// The peripheral topology rows (controllers with their buses) as request bodies and as markup: the buses
+// The peripheral topology rows (controllers with their buses, devices with their ports and interrupts) as request bodies and as markup: the buses
 // nested in a controller body, the key pairs a POST answers with, the rows inserted from them, the hardware
 // boards a controller leaves out, and the extended-property values that a bus body may not carry. Real rows
 // of a database revised from db/dbRevisions.sql throughout.
@@ -8,6 +8,9 @@
 
 #include "ZT_TovakWeb/Entities/DvBus.h"
 #include "ZT_TovakWeb/Entities/DvController.h"
+#include "ZT_TovakWeb/Entities/DvDevice.h"
+#include "ZT_TovakWeb/Entities/DvInterrupt.h"
+#include "ZT_TovakWeb/Entities/DvPort.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
 #include "ZT_Utility/Data/DataAutoIncrement.h"
@@ -151,4 +154,78 @@ TEST_F(TopologyRows, AControllerShowsTheBoardsItLacksAsNullAndLinksTheOthersWith
 	EXPECT_TRUE(DvController::propertyMapper(row, "id-hw-bb", ""));
 	EXPECT_TRUE(row.getNullableVar<int>(Pe::DvController::_COL_ID_HW_BB).isNull());
 	EXPECT_FALSE(DvController::propertyMapper(row, "buses", "x"));
+}
+
+TEST_F(TopologyRows, ADeviceBodyCarriesItsPortsAndInterruptsIntoTheDatabase)
+{
+	const std::vector<std::pair<bool, std::string>> bodies{
+		{false,
+			R"(<Object name="-1"><Unsigned name="object-identifier" value="-1"/><String name="object-name" value="meter"/>)"
+			R"(<Unsigned name="template" value="true"/><Unsigned name="enabled" value="1"/>)"
+			R"(<Composition name="ports"><Object><Integer name="object-identifier" value="-2"/>)"
+			R"(<String name="object-name" value="flow"/><Unsigned name="parent-port-identifier" value="0"/>)"
+			R"(<Unsigned name="set-port-identifier" value="0"/></Object>)"
+			R"(<Object><Integer name="object-identifier" value="-3"/><String name="object-name" value="volume"/>)"
+			R"(<Unsigned name="parent-port-identifier" value="0"/><Unsigned name="set-port-identifier" value="0"/></Object>)"
+			R"(</Composition><Composition name="interrupts"><Object><Unsigned name="object-identifier" value="-4"/>)"
+			R"(<Unsigned name="gpio-nr" value="17"/><Unsigned name="edge" value="2"/></Object></Composition></Object>)"},
+		{true,
+			R"({"interrupts":{"1":{"object-identifier":"-4","gpio-nr":"17","edge":"2"}},"object-identifier":"-1",)"
+			R"("object-name":"meter","template":"true","enabled":"1","ports":{"1":{"object-identifier":"-2","object-name":"flow",)"
+			R"("parent-port-identifier":"0","set-port-identifier":"0"},"2":{"object-identifier":"-3","object-name":"volume",)"
+			R"("parent-port-identifier":"0","set-port-identifier":"0"}}})"},
+	};
+	exec("INSERT INTO dv_bus (id_dv_bus, bus_id, id_dv_bus_type, id_dv_controller, name) VALUES (60, 0, 2, 1, 'b')");
+	for (const auto& body : bodies)
+	{
+		SCOPED_TRACE(body.first ? "JSON" : "XML");
+		Pe::DvDevice device(true);
+		device.setVar(Pe::DvDevice::_COL_ID_DV_BUS, 60, true);
+		Keys keys;
+		ASSERT_TRUE(body.first ? DvDevice::parseJSON(body.second, device, keys) : DvDevice::parseXML(body.second, device, keys));
+		std::vector<int> clientKeys;
+		for (const auto& pair : ZT::Test::pairs(keys))
+			clientKeys.push_back(pair.first);
+		// The device first; XML in document order, JSON ports before interrupts whatever the body's order.
+		EXPECT_EQ(clientKeys, (std::vector<int>{-1, -2, -3, -4}));
+
+		ZT::Utility::Data::EntityServer server(&db().session());
+		std::vector<ZT::Utility::Data::DataAutoIncrement> inserted;
+		device.updateAll(server, &inserted);
+		const std::string id = value("SELECT max(id_dv_device) FROM dv_device WHERE name = 'meter'");
+		EXPECT_EQ(value("SELECT template || '/' || enabled FROM dv_device WHERE id_dv_device = " + id), "0/1")
+			<< "a template is exactly 1";
+		EXPECT_EQ(value("SELECT group_concat(name, ',') FROM (SELECT name FROM dv_port WHERE id_dv_device = " + id
+			+ " ORDER BY name)"), "flow,volume");
+		EXPECT_EQ(value("SELECT gpio_nr || '/' || edge FROM dv_interrupt WHERE id_dv_device = " + id), "17/2");
+	}
+}
+
+TEST_F(TopologyRows, AnInterruptListsThePortsItReadsFromTheirTable)
+{
+	exec("INSERT INTO dv_bus (id_dv_bus, bus_id, id_dv_bus_type, id_dv_controller, name) VALUES (60, 0, 2, 1, 'b');"
+		"INSERT INTO dv_device (id_dv_device, id_dv_bus, name) VALUES (61, 60, 'd');"
+		"INSERT INTO dv_port (id_dv_port, id_dv_device, name) VALUES (7, 61, 'seven'), (9, 61, 'nine');"
+		"INSERT INTO dv_interrupt (id_dv_interrupt, gpio_nr, edge, id_dv_device, thread_priority) VALUES (3, 17, 1, 61, 2),"
+		" (4, 18, 1, 61, 2);"
+		"INSERT INTO dv_interrupt_port_to_read (id_dv_port, id_dv_interrupt) VALUES (7, 3), (9, 3)");
+	std::vector<Pe::DvInterrupt> rows;
+	ZT::TovakWeb::BACnetWS::Database::getAllPeripherialInterrupts(rows);
+	for (const auto& row : rows)
+	{
+		DvInterrupt interrupt;
+		static_cast<Pe::DvInterrupt&>(interrupt) = row;
+		const std::string shown = write(interrupt, false, "ports-to-read");
+		SCOPED_TRACE(shown);
+		if (row.getPK() == 3)
+		{
+			EXPECT_NE(shown.find(R"(<Link name="1" displayName="seven" value="/peripherals/ports/7"/>)"), std::string::npos);
+			EXPECT_NE(shown.find(R"(<Link name="2" displayName="nine" value="/peripherals/ports/9"/>)"), std::string::npos);
+		}
+		else
+		{
+			EXPECT_EQ(shown.find("<Link"), std::string::npos) << "an interrupt without ports has an empty list";
+			EXPECT_NE(shown.find(R"(<List name="ports-to-read")"), std::string::npos);
+		}
+	}
 }

@@ -4,19 +4,13 @@
 
 #include "ZT_TovakWeb/Entities/DvBus.h"
 
-
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "PeripheralTables.h"
 
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
 
 using Row = ZT::Peripherals::Entity::DvBus;
-
-namespace
-{
-	const char* const OWN_RESOURCE = "extended-property values are written through /peripherals/x-property-values";
-}
 
 const RowDescriptor& DvBus::descriptor()
 {
@@ -41,7 +35,7 @@ const RowDescriptor& DvBus::descriptor()
 		},
 		{},
 		&RowWrapper::APPS_AND_BACNET,
-		{refusedRows(C::PROPERTY_X_PROPERTY_VALUES, OWN_RESOURCE)}};
+		{extendedPropertyValuesRefused()}};
 	return table;
 }
 

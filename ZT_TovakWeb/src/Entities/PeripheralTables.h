@@ -1,8 +1,8 @@
 //
 // PeripheralTables.h
 //
-// The property tables that several read-only peripheral wrappers share: the overrides of an extended-property
-// definition (per bus type, per bus topology) and the hardware rows.
+// What several peripheral wrappers share: the overrides of an extended-property definition (per bus type, per
+// bus topology), the hardware rows, and the refusal of extended-property values in an owner's body.
 //
 
 #ifndef ZT_TovakWeb_Entity_PeripheralTables_INCLUDED
@@ -22,6 +22,14 @@ inline std::string bothKeys(const ZT::Utility::Data::Entity& row)
 	/// The two keys of a row named by columns 0 and 1, in decimal joined by ","; a NULL key throws.
 {
 	return std::to_string(row.vars.at(0).convert<int>()) + "," + std::to_string(row.vars.at(1).convert<int>());
+}
+
+inline NestedCollection extendedPropertyValuesRefused()
+	/// "x-property-values" in a bus, device or port body: the values are written through their own resource,
+	/// and a body that carries any is refused rather than read and dropped.
+{
+	return refusedRows(ConstMarkupHelper::PROPERTY_X_PROPERTY_VALUES,
+		"extended-property values are written through /peripherals/x-property-values");
 }
 
 template <class Row>
