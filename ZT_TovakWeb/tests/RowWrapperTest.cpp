@@ -20,6 +20,7 @@
 #include "ZT_TovakWeb/Entities/DvController.h"
 #include "ZT_TovakWeb/Entities/DvDevice.h"
 #include "ZT_TovakWeb/Entities/DvInterrupt.h"
+#include "ZT_TovakWeb/Entities/DvMBusDiscover.h"
 #include "ZT_TovakWeb/Entities/DvPort.h"
 #include "ZT_TovakWeb/Entities/DvProduct.h"
 #include "ZT_TovakWeb/Entities/DvProperty.h"
@@ -202,6 +203,7 @@ std::vector<Table> tables()
 		keyedTable<DvDevice, ZT::Peripherals::Entity::DvDevice>("DvDevice"),
 		keyedTable<DvPort, ZT::Peripherals::Entity::DvPort>("DvPort"),
 		keyedTable<DvInterrupt, ZT::Peripherals::Entity::DvInterrupt>("DvInterrupt"),
+		keyedTable<DvMBusDiscover, ZT::Peripherals::Entity::DvMBusDiscover>("DvMBusDiscover"),
 		writtenWrapper<HwBbPlugin>("HwBbPlugin"),
 		writtenWrapper<HwCpu>("HwCpu"),
 		writtenWrapper<HwUi>("HwUi"),
@@ -356,7 +358,8 @@ TEST_F(RowWrapperTest, OnePathWritesOnePropertyAndAnUnknownPathNothing)
 			t.prepare(*row);
 		for (const PropertyDescriptor& property : t.descriptor.properties)
 		{
-			if (property.nested || property.shown == P::SHOWN_NOT)
+			// Data that is never shown stands only in the whole row.
+			if (property.nested || property.shown == P::SHOWN_NOT || property.hook == &RowWrapper::TRUNCATED)
 				continue;
 			const std::string one = write(t, *row, false, property.name);
 			EXPECT_NE(one.find("name=\"" + std::string(property.name) + "\""), std::string::npos) << one;

@@ -10,6 +10,7 @@
 #include "ZT_TovakWeb/Entities/DvController.h"
 #include "ZT_TovakWeb/Entities/DvDevice.h"
 #include "ZT_TovakWeb/Entities/DvInterrupt.h"
+#include "ZT_TovakWeb/Entities/DvMBusDiscover.h"
 #include "ZT_TovakWeb/Entities/DvPort.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -227,5 +229,49 @@ TEST_F(TopologyRows, AnInterruptListsThePortsItReadsFromTheirTable)
 			EXPECT_EQ(shown.find("<Link"), std::string::npos) << "an interrupt without ports has an empty list";
 			EXPECT_NE(shown.find(R"(<List name="ports-to-read")"), std::string::npos);
 		}
+	}
+}
+
+TEST_F(TopologyRows, AScanResultThatTheScannerLeftPartlyEmptyIsShownWithNullElements)
+{
+	// The scanner writes the address first and the rest once the device has answered.
+	exec("INSERT INTO dv_bus (id_dv_bus, bus_id, id_dv_bus_type, id_dv_controller, name) VALUES (60, 0, 2, 1, 'b');"
+		"INSERT INTO dv_mbus_discover (id_dv_mbus_discover, id_dv_bus, address) VALUES (80, 60, '0x12');"
+		"INSERT INTO dv_mbus_discover (id_dv_mbus_discover, id_dv_bus, action, last_action_performed, address, name,"
+		" id_dv_device, manufacturer, product_name, version, medium, status, complete, ts_complete, payload)"
+		" VALUES (81, 60, 1, 1, '0x13', 'meter', 5, 'ACM', 'heat', '2', 'heat', 'ok', 1, '2026-12-20 13:00:00', 'ffee')");
+	std::vector<Pe::DvMBusDiscover> rows;
+	ZT::TovakWeb::BACnetWS::Database::getAllPeripherialMBusDiscoverItems(rows, "");
+	std::map<int, std::string> shown;
+	for (const auto& row : rows)
+	{
+		DvMBusDiscover scan;
+		static_cast<Pe::DvMBusDiscover&>(scan) = row;
+		for (const bool json : {false, true})
+		{
+			ASSERT_NO_THROW(shown[row.getPK() * (json ? -1 : 1)] = write(scan, json, "", true)) << row.getPK();
+		}
+	}
+	const std::string& partial = shown[80];
+	for (const char* name : {"object-name", "action", "device-identifier", "manufacturer", "complete", "ts-complete"})
+	{
+		EXPECT_NE(partial.find(std::string(R"(<Null name=")") + name + R"(" value="")"), std::string::npos) << name << "\n" << partial;
+	}
+	EXPECT_NE(partial.find(R"(name="address" value="0x12")"), std::string::npos) << partial;
+	const std::string& whole = shown[81];
+	EXPECT_NE(whole.find(R"(name="ts-complete" value="2026-12-20T13:00:00Z")"), std::string::npos) << whole;
+	EXPECT_NE(whole.find(R"(comment="Link: /peripherals/devices/5")"), std::string::npos) << whole;
+	EXPECT_EQ(whole.find("ffee"), std::string::npos) << "the scan data is never shown\n" << whole;
+	EXPECT_NE(whole.find(R"(name="payload")"), std::string::npos) << whole;
+	EXPECT_NE(shown[-81].find("payload"), std::string::npos) << shown[-81];
+
+	Pe::DvMBusDiscover row(false);
+	EXPECT_TRUE(DvMBusDiscover::propertyMapper(row, "device-identifier", ""));
+	EXPECT_TRUE(row.getNullableVar<int>(Pe::DvMBusDiscover::_COL_ID_DV_DEVICE).isNull());
+	EXPECT_TRUE(DvMBusDiscover::propertyMapper(row, "device-identifier", "12"));
+	EXPECT_EQ(row.getNullableVar<int>(Pe::DvMBusDiscover::_COL_ID_DV_DEVICE).value(), 12);
+	for (const char* name : {"object-identifier", "ts-complete", "payload"})
+	{
+		EXPECT_FALSE(DvMBusDiscover::propertyMapper(row, name, "1")) << name;
 	}
 }

@@ -22,6 +22,11 @@
 #include <Poco/DOM/NodeFilter.h>
 #include <Poco/DOM/NodeIterator.h>
 #include <Poco/Exception.h>
+#include <Poco/DateTime.h>
+#include <Poco/DateTimeFormat.h>
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/DateTimeParser.h>
+#include <Poco/Timestamp.h>
 #include <Poco/NumberParser.h>
 #include <Poco/SAX/InputSource.h>
 
@@ -649,5 +654,47 @@ NestedCollection refusedRows(const char* name, const char* reason)
 			throw Poco::NotImplementedException(text);
 		}};
 }
+
+namespace
+{
+	void markupUtcTime(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
+	{
+		const Poco::Dynamic::Var& value = row.vars.at(static_cast<std::size_t>(property.column));
+		if (value.isEmpty())
+		{
+			RowWrapper::markupNull(property, factory, top);
+			return;
+		}
+		std::string shown;
+		if (value.type() == typeid(Poco::DateTime))
+			shown = Poco::DateTimeFormatter::format(value.extract<Poco::DateTime>(), Poco::DateTimeFormat::ISO8601_FORMAT);
+		else if (value.type() == typeid(Poco::Timestamp))
+			shown = Poco::DateTimeFormatter::format(value.extract<Poco::Timestamp>(), Poco::DateTimeFormat::ISO8601_FORMAT);
+		else
+		{
+			// SQLite keeps the time as "YYYY-MM-DD HH:MM:SS" in UTC; a text that reads as no time is shown as stored.
+			shown = value.convert<std::string>();
+			Poco::DateTime when;
+			int zone = 0;
+			if (Poco::DateTimeParser::tryParse(shown, when, zone))
+			{
+				when.makeUTC(zone);
+				shown = Poco::DateTimeFormatter::format(when, Poco::DateTimeFormat::ISO8601_FORMAT);
+			}
+		}
+		RowWrapper::markupValue(property, factory, top, shown);
+	}
+
+	void markupTruncated(const PropertyDescriptor& property, const Entity&, MarkupFactory& factory, bool top)
+	{
+		if (top)
+			return;
+		factory.markup(property.baseType, property.name, std::string(), true, false, BACNET_DT_NULL, false, std::string(), 0,
+			std::string(), std::string(), std::string(), true);
+	}
+}
+
+const PropertyHook RowWrapper::UTC_TIME{markupUtcTime, nullptr};
+const PropertyHook RowWrapper::TRUNCATED{markupTruncated, nullptr};
 
 } } } // namespace ZT::TovakWeb::Entity

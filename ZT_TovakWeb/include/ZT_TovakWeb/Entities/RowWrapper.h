@@ -243,6 +243,13 @@ public:
 		/// "1" or "0"; a NULL column is left out of the markup. A text that is no number is refused with
 		/// the console line "<table>.<column> not in database or not implemented!".
 
+	static const PropertyHook UTC_TIME;
+		/// A time stamp shown in ISO 8601 in UTC, to the second with the zone letter Z; SQLite's text
+		/// "YYYY-MM-DD HH:MM:SS" is read as UTC, a text that reads as no time is shown as stored, NULL as
+		/// a Null element.
+	static const PropertyHook TRUNCATED;
+		/// Data that is never shown: an empty value marked truncated, written with the whole row only.
+
 	static const FamilyPolicy SETTINGS_AND_LOGS;
 		/// The tk_ and lg_ family: a null JSON root reads nothing.
 	static const FamilyPolicy APPS_AND_BACNET;
