@@ -23,6 +23,7 @@
 #include "ZT_TovakWeb/Entities/DvMBusDiscover.h"
 #include "ZT_TovakWeb/Entities/DvPort.h"
 #include "ZT_TovakWeb/Entities/DvProduct.h"
+#include "ZT_TovakWeb/Entities/DvSensorName.h"
 #include "ZT_TovakWeb/Entities/DvProperty.h"
 #include "ZT_TovakWeb/Entities/DvVendor.h"
 #include "ZT_TovakWeb/Entities/DvXProperty.h"
@@ -204,6 +205,7 @@ std::vector<Table> tables()
 		keyedTable<DvPort, ZT::Peripherals::Entity::DvPort>("DvPort"),
 		keyedTable<DvInterrupt, ZT::Peripherals::Entity::DvInterrupt>("DvInterrupt"),
 		keyedTable<DvMBusDiscover, ZT::Peripherals::Entity::DvMBusDiscover>("DvMBusDiscover"),
+		keyedTable<DvSensorName, ZT::Peripherals::Entity::DvSensorName>("DvSensorName"),
 		writtenWrapper<HwBbPlugin>("HwBbPlugin"),
 		writtenWrapper<HwCpu>("HwCpu"),
 		writtenWrapper<HwUi>("HwUi"),

@@ -12,6 +12,7 @@
 #include "ZT_TovakWeb/Entities/DvInterrupt.h"
 #include "ZT_TovakWeb/Entities/DvMBusDiscover.h"
 #include "ZT_TovakWeb/Entities/DvPort.h"
+#include "ZT_TovakWeb/Entities/DvSensorName.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
 #include "ZT_Utility/Data/DataAutoIncrement.h"
@@ -274,4 +275,35 @@ TEST_F(TopologyRows, AScanResultThatTheScannerLeftPartlyEmptyIsShownWithNullElem
 	{
 		EXPECT_FALSE(DvMBusDiscover::propertyMapper(row, name, "1")) << name;
 	}
+}
+
+TEST_F(TopologyRows, ASensorNameIsKnownByItsKeyTextAndShownBeforeItIsNamed)
+{
+	// The bus side adds a row with the key of every sensor it hears; a user names it later.
+	exec("INSERT INTO dv_sensor_name (id_dv_sensor_name, key, name) VALUES (4, 's17', 'Kitchen'), (5, '0042', NULL)");
+	std::vector<Pe::DvSensorName> rows;
+	ZT::TovakWeb::BACnetWS::Database::getAllPeripherialSensorNames(rows, "");
+	std::map<int, DvSensorName> byKey;
+	for (const auto& row : rows)
+		static_cast<Pe::DvSensorName&>(byKey[row.getPK()]) = row;
+	ASSERT_EQ(byKey.count(4) + byKey.count(5), 2u);
+
+	const std::string named = write(byKey[4], false, "", true);
+	EXPECT_NE(named.find(R"(<Object name="s17" displayName="Kitchen")"), std::string::npos) << named;
+	EXPECT_NE(named.find(R"(<Unsigned name="object-identifier" value="s17"/>)"), std::string::npos) << named;
+	EXPECT_NE(named.find(R"(<Integer name="auto-increment-key" value="4"/>)"), std::string::npos) << named;
+	std::string unnamed;
+	ASSERT_NO_THROW(unnamed = write(byKey[5], true, "", true));
+	EXPECT_NE(unnamed.find("0042"), std::string::npos) << "a key that looks like a number stays text\n" << unnamed;
+	EXPECT_EQ(write(byKey[4], false, "key"), "");
+
+	Pe::DvSensorName row(true);
+	Keys keys;
+	ASSERT_TRUE(DvSensorName::parseJSON(R"({"object-identifier":"s18","auto-increment-key":"-1","object-name":"Hall"})", row,
+		keys));
+	EXPECT_EQ(row.getKey(), "s18");
+	EXPECT_EQ(ZT::Test::pairs(keys), (std::vector<std::pair<int, int>>{{-1, row.getPK()}}));
+	EXPECT_FALSE(DvSensorName::propertyMapper(row, "object-identifier", "s19"));
+	EXPECT_TRUE(DvSensorName::propertyMapper(row, "object-name", "Porch"));
+	EXPECT_EQ(row.getName(), "Porch");
 }

@@ -119,7 +119,8 @@ namespace
 	void writeHead(const RowDescriptor& table, const Entity& row, MarkupFactory& factory, bool top)
 	{
 		const bool metadata = !factory._metadataCategories.empty();
-		const std::string name = table.headName ? std::string(table.headName) : keyName(table, row);
+		const std::string name = table.headName ? std::string(table.headName)
+			: table.nameHook ? table.nameHook(row) : keyName(table, row);
 		std::string displayName;
 		std::string type;
 		if (metadata)

@@ -173,6 +173,9 @@ struct RowDescriptor
 		/// Child rows that the parsers read; markup never writes them.
 	std::string (*displayNameHook)(const ZT::Utility::Data::Entity& row) = nullptr;
 		/// With requested metadata: the outer element's display name worked out by the class.
+	std::string (*nameHook)(const ZT::Utility::Data::Entity& row) = nullptr;
+		/// The outer element's name worked out by the class (a row known by a text key), in place of
+		/// nameColumns.
 };
 
 class RowWrapper
