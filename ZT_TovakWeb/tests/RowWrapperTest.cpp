@@ -22,6 +22,7 @@
 #include "ZT_TovakWeb/Entities/DvInterrupt.h"
 #include "ZT_TovakWeb/Entities/DvMBusDiscover.h"
 #include "ZT_TovakWeb/Entities/DvPort.h"
+#include "ZT_TovakWeb/Entities/DvPortLink.h"
 #include "ZT_TovakWeb/Entities/DvProduct.h"
 #include "ZT_TovakWeb/Entities/DvSensorName.h"
 #include "ZT_TovakWeb/Entities/DvProperty.h"
@@ -206,6 +207,7 @@ std::vector<Table> tables()
 		keyedTable<DvInterrupt, ZT::Peripherals::Entity::DvInterrupt>("DvInterrupt"),
 		keyedTable<DvMBusDiscover, ZT::Peripherals::Entity::DvMBusDiscover>("DvMBusDiscover"),
 		keyedTable<DvSensorName, ZT::Peripherals::Entity::DvSensorName>("DvSensorName"),
+		keyedTable<DvPortLink, ZT::Peripherals::Entity::DvPortLink>("DvPortLink"),
 		writtenWrapper<HwBbPlugin>("HwBbPlugin"),
 		writtenWrapper<HwCpu>("HwCpu"),
 		writtenWrapper<HwUi>("HwUi"),
