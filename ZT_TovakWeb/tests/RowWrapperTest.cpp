@@ -18,6 +18,7 @@
 #include "ZT_TovakWeb/Entities/BnGwTable.h"
 #include "ZT_TovakWeb/Entities/DvBus.h"
 #include "ZT_TovakWeb/Entities/DvController.h"
+#include "ZT_TovakWeb/Entities/DvDevInit.h"
 #include "ZT_TovakWeb/Entities/DvDevice.h"
 #include "ZT_TovakWeb/Entities/DvInterrupt.h"
 #include "ZT_TovakWeb/Entities/DvMBusDiscover.h"
@@ -208,6 +209,7 @@ std::vector<Table> tables()
 		keyedTable<DvMBusDiscover, ZT::Peripherals::Entity::DvMBusDiscover>("DvMBusDiscover"),
 		keyedTable<DvSensorName, ZT::Peripherals::Entity::DvSensorName>("DvSensorName"),
 		keyedTable<DvPortLink, ZT::Peripherals::Entity::DvPortLink>("DvPortLink"),
+		keyedTable<DvDevInit, ZT::Peripherals::Entity::DvDevInit>("DvDevInit"),
 		writtenWrapper<HwBbPlugin>("HwBbPlugin"),
 		writtenWrapper<HwCpu>("HwCpu"),
 		writtenWrapper<HwUi>("HwUi"),
