@@ -10,6 +10,7 @@
 #include "ZT_TovakWeb/Entities/DvController.h"
 #include "ZT_TovakWeb/Entities/DvDevice.h"
 #include "ZT_TovakWeb/Entities/DvInterrupt.h"
+#include "ZT_TovakWeb/Entities/DvInterruptPortToRead.h"
 #include "ZT_TovakWeb/Entities/DvMBusDiscover.h"
 #include "ZT_TovakWeb/Entities/DvPort.h"
 #include "ZT_TovakWeb/Entities/DvSensorName.h"
@@ -22,6 +23,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace ZT::TovakWeb::Entity;
@@ -306,4 +308,37 @@ TEST_F(TopologyRows, ASensorNameIsKnownByItsKeyTextAndShownBeforeItIsNamed)
 	EXPECT_FALSE(DvSensorName::propertyMapper(row, "object-identifier", "s19"));
 	EXPECT_TRUE(DvSensorName::propertyMapper(row, "object-name", "Porch"));
 	EXPECT_EQ(row.getName(), "Porch");
+}
+
+TEST_F(TopologyRows, APortToReadRecordIsNamedByItsPairAndTakesBothHalves)
+{
+	DvInterruptPortToRead record;
+	record.props.id_dv_port = 7;
+	record.props.id_dv_interrupt = 2;
+	const auto shown = [&](bool json, const std::string& path, bool metadata)
+	{
+		return ZT::Test::markupText(json, metadata, [&](ZT::BACnet::WS::MarkupFactory& f) { record.markup(f, false, true, path); });
+	};
+	const std::string full = shown(false, "", true);
+	EXPECT_NE(full.find(R"(<Object name="7,2" displayName="7,2")"), std::string::npos) << full;
+	EXPECT_NE(full.find(R"(<String name="object-identifier" value="7,2"/>)"), std::string::npos) << full;
+	EXPECT_NE(full.find(R"(comment="Link: /peripherals/interrupts/2")"), std::string::npos) << full;
+	EXPECT_EQ(shown(false, "interrupt-id", false), "");
+
+	// What markup writes reads back, in both formats.
+	std::tuple<int, int> pair(0, 0);
+	ASSERT_TRUE(DvInterruptPortToRead::parseXML(shown(false, "", false), pair));
+	EXPECT_EQ(pair, std::make_tuple(7, 2));
+	pair = std::make_tuple(0, 0);
+	ASSERT_TRUE(DvInterruptPortToRead::parseJSON(R"({"interrupt-identifier":"2","port-identifier":"7"})", pair));
+	EXPECT_EQ(pair, std::make_tuple(7, 2));
+
+	// A body without the port would store port 0: refused, the pair as it was.
+	for (const bool json : {true, false})
+	{
+		pair = std::make_tuple(0, 0);
+		EXPECT_FALSE(json ? DvInterruptPortToRead::parseJSON(R"({"interrupt-identifier":"2"})", pair)
+			: DvInterruptPortToRead::parseXML(R"(<Object><Unsigned name="interrupt-identifier" value="2"/></Object>)", pair));
+		EXPECT_EQ(pair, std::make_tuple(0, 0));
+	}
 }
