@@ -6,6 +6,7 @@
 #include "support/DatabaseFixture.h"
 #include "support/MarkupText.h"
 
+#include "ZT_TovakWeb/Entities/DvBi.h"
 #include "ZT_TovakWeb/Entities/DvBus.h"
 #include "ZT_TovakWeb/Entities/DvController.h"
 #include "ZT_TovakWeb/Entities/DvDevice.h"
@@ -341,4 +342,29 @@ TEST_F(TopologyRows, APortToReadRecordIsNamedByItsPairAndTakesBothHalves)
 			: DvInterruptPortToRead::parseXML(R"(<Object><Unsigned name="interrupt-identifier" value="2"/></Object>)", pair));
 		EXPECT_EQ(pair, std::make_tuple(0, 0));
 	}
+}
+
+TEST_F(TopologyRows, ABinaryInputRecordIsNamedByItsPortAndBitAndTakesEveryMember)
+{
+	DvBi input;
+	input.props = DvBi::Properties{12, -1, 1, 20000, 500};
+	const auto shown = [&](bool json, const std::string& path, bool metadata)
+	{
+		return ZT::Test::markupText(json, metadata, [&](ZT::BACnet::WS::MarkupFactory& f) { input.markup(f, false, true, path); });
+	};
+	const std::string full = shown(false, "", true);
+	EXPECT_NE(full.find(R"(<Object name="12,-1" displayName="12,-1")"), std::string::npos) << full;
+	EXPECT_NE(full.find(R"(<Integer name="max-debounce-micros" value="20000"/>)"), std::string::npos) << full;
+	EXPECT_EQ(shown(false, "bit_nr", false), "");
+
+	DvBi back;
+	ASSERT_TRUE(DvBi::parseXML(shown(false, "", false), back));
+	EXPECT_EQ(shown(false, "", false), ZT::Test::markupText(false, false,
+		[&](ZT::BACnet::WS::MarkupFactory& f) { back.markup(f, false, true, ""); }));
+	DvBi partial;
+	EXPECT_FALSE(DvBi::parseJSON(R"({"port-identifier":"12","bit-number":"3"})", partial));
+	EXPECT_EQ(partial.props.id_dv_port, 0) << "a refused body leaves the record as it was";
+
+	EXPECT_EQ(DvBi::propertyMapper("min-pulse-length-micros"), "min_pulse_length_micros");
+	EXPECT_EQ(DvBi::propertyMapper("object-identifier"), "");
 }

@@ -19,50 +19,20 @@ namespace
 	const std::string ID_DV_PORT("id_dv_port");
 	const std::string ID_DV_INTERRUPT("id_dv_interrupt");
 
-	/// The record as the engine walks it: one column per field.
-	class RecordRow: public ZT::Utility::Data::Entity
+	const std::vector<const std::string*> NAMES{&ID_DV_PORT, &ID_DV_INTERRUPT};
+
+	IntRecordRow recordRow(int port, int interrupt)
 	{
-	public:
-		RecordRow(int port, int interrupt):
-			Entity(false)
-		{
-			setColumnCnt(2);
-			vars[COL_ID_DV_PORT] = port;
-			vars[COL_ID_DV_INTERRUPT] = interrupt;
-		}
-
-		const std::string& getTableName() const override
-		{
-			return TABLE;
-		}
-
-		const std::vector<const std::string*>& getColNames() const override
-		{
-			static const std::vector<const std::string*> names{&ID_DV_PORT, &ID_DV_INTERRUPT};
-			return names;
-		}
-
-		void setPK(int, bool) override
-		{
-		}
-	};
-
-	void markupKeyText(const PropertyDescriptor& property, const ZT::Utility::Data::Entity& row,
-		ZT::BACnet::WS::MarkupFactory& factory, bool top)
-	{
-		RowWrapper::markupValue(property, factory, top, bothKeys(row));
+		return IntRecordRow(TABLE, NAMES, {port, interrupt});
 	}
 
-	const PropertyHook KEY_TEXT{markupKeyText, nullptr};
-
-	/// Parses into a copy, so that a refused body leaves the pair as it was.
 	template <typename Parse>
 	bool parseInto(std::tuple<int, int>& pair, Parse parse)
 	{
-		RecordRow row(std::get<0>(pair), std::get<1>(pair));
-		if (!parse(row))
+		std::vector<int> values;
+		if (!parseRecord(recordRow(std::get<0>(pair), std::get<1>(pair)), values, parse))
 			return false;
-		pair = std::make_tuple(row.vars[COL_ID_DV_PORT].convert<int>(), row.vars[COL_ID_DV_INTERRUPT].convert<int>());
+		pair = std::make_tuple(values[COL_ID_DV_PORT], values[COL_ID_DV_INTERRUPT]);
 		return true;
 	}
 }
@@ -75,7 +45,7 @@ const RowDescriptor& DvInterruptPortToRead::descriptor()
 	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {COL_ID_DV_PORT, COL_ID_DV_INTERRUPT}, nullptr, -1,
 		C::OBJECT_4242_PERIPHERIAL_INTERRUPT_PORT_TO_READ, nullptr,
 		{
-			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_STRING, -1, P::SHOWN_DERIVED, P::READ_NOT, 0, nullptr, false, &KEY_TEXT},
+			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_STRING, -1, P::SHOWN_DERIVED, P::READ_NOT, 0, nullptr, false, &BOTH_KEYS},
 			{C::PROPERTY_PORT_IDENTIFIER, M::BASE_UNSIGNED, COL_ID_DV_PORT, P::SHOWN_INT, P::READ_INT_LENIENT, P::USE_BODIES,
 				C::URL_PERIPHERALS_PORTS, false},
 			{C::PROPERTY_INTERRUPT_IDENTIFIER, M::BASE_UNSIGNED, COL_ID_DV_INTERRUPT, P::SHOWN_INT, P::READ_INT_LENIENT,
@@ -90,17 +60,17 @@ const RowDescriptor& DvInterruptPortToRead::descriptor()
 
 void DvInterruptPortToRead::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path)
 {
-	RowWrapper::markup(descriptor(), RecordRow(props.id_dv_port, props.id_dv_interrupt), factory, top, path);
+	RowWrapper::markup(descriptor(), recordRow(props.id_dv_port, props.id_dv_interrupt), factory, top, path);
 }
 
 bool DvInterruptPortToRead::parseJSON(const std::string& body, std::tuple<int, int>& pair)
 {
-	return parseInto(pair, [&](RecordRow& row) { return RowWrapper::parseJSON(descriptor(), body, row, __FILE__); });
+	return parseInto(pair, [&](IntRecordRow& row) { return RowWrapper::parseJSON(descriptor(), body, row, __FILE__); });
 }
 
 bool DvInterruptPortToRead::parseXML(const std::string& body, std::tuple<int, int>& pair)
 {
-	return parseInto(pair, [&](RecordRow& row) { return RowWrapper::parseXML(descriptor(), body, row, __FILE__); });
+	return parseInto(pair, [&](IntRecordRow& row) { return RowWrapper::parseXML(descriptor(), body, row, __FILE__); });
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -18,6 +18,57 @@ namespace ZT {
 namespace TovakWeb {
 namespace Entity {
 
+class IntRecordRow: public ZT::Utility::Data::Entity
+	/// A plain record of int fields as the engine walks it: one column per field, in the record's order.
+{
+public:
+	IntRecordRow(const std::string& table, const std::vector<const std::string*>& names, const std::vector<int>& values):
+		Entity(false),
+		_table(table),
+		_names(names)
+	{
+		setColumnCnt(static_cast<int>(names.size()));
+		for (std::size_t i = 0; i < values.size(); ++i)
+			vars[i] = values[i];
+	}
+
+	std::vector<int> values() const
+	{
+		std::vector<int> result;
+		for (const Poco::Dynamic::Var& value : vars)
+			result.push_back(value.convert<int>());
+		return result;
+	}
+
+	const std::string& getTableName() const override
+	{
+		return _table;
+	}
+
+	const std::vector<const std::string*>& getColNames() const override
+	{
+		return _names;
+	}
+
+	void setPK(int, bool) override
+	{
+	}
+
+private:
+	const std::string& _table;
+	const std::vector<const std::string*>& _names;
+};
+
+template <typename Parse>
+bool parseRecord(IntRecordRow row, std::vector<int>& values, Parse parse)
+	/// Parses into a copy, so that a refused body leaves the record as it was.
+{
+	if (!parse(row))
+		return false;
+	values = row.values();
+	return true;
+}
+
 inline std::string bothKeys(const ZT::Utility::Data::Entity& row)
 	/// The two keys of a row named by columns 0 and 1, in decimal joined by ","; a NULL key throws.
 {
@@ -31,6 +82,15 @@ inline NestedCollection extendedPropertyValuesRefused()
 	return refusedRows(ConstMarkupHelper::PROPERTY_X_PROPERTY_VALUES,
 		"extended-property values are written through /peripherals/x-property-values");
 }
+
+inline void markupBothKeys(const PropertyDescriptor& property, const ZT::Utility::Data::Entity& row,
+	ZT::BACnet::WS::MarkupFactory& factory, bool top)
+	/// A record's key text (both keys) as the value of its property.
+{
+	RowWrapper::markupValue(property, factory, top, bothKeys(row));
+}
+
+const PropertyHook BOTH_KEYS{markupBothKeys, nullptr};
 
 template <class Row>
 RowDescriptor xPropertyOverrideTable(const char* type, const char* secondName, int secondColumn)
