@@ -9,6 +9,7 @@
 #include "ZT_TovakWeb/Entities/DvBi.h"
 #include "ZT_TovakWeb/Entities/DvBus.h"
 #include "ZT_TovakWeb/Entities/DvController.h"
+#include "ZT_TovakWeb/Entities/DvDevInitUsb.h"
 #include "ZT_TovakWeb/Entities/DvDevice.h"
 #include "ZT_TovakWeb/Entities/DvInterrupt.h"
 #include "ZT_TovakWeb/Entities/DvInterruptPortToRead.h"
@@ -367,4 +368,28 @@ TEST_F(TopologyRows, ABinaryInputRecordIsNamedByItsPortAndBitAndTakesEveryMember
 
 	EXPECT_EQ(DvBi::propertyMapper("min-pulse-length-micros"), "min_pulse_length_micros");
 	EXPECT_EQ(DvBi::propertyMapper("object-identifier"), "");
+}
+
+TEST_F(TopologyRows, AUsbTransferRecordIsNamedByItsKeyAndTakesEveryMember)
+{
+	DvDevInitUsb transfer;
+	transfer.props = DvDevInitUsb::Properties{5, 61, 0x40, 1, 0x0300, 2};
+	const auto shown = [&](const DvDevInitUsb& record, bool json, bool metadata)
+	{
+		return ZT::Test::markupText(json, metadata,
+			[&](ZT::BACnet::WS::MarkupFactory& f) { const_cast<DvDevInitUsb&>(record).markup(f, false, true, ""); });
+	};
+	const std::string full = shown(transfer, false, true);
+	EXPECT_NE(full.find(R"(<Object name="5" displayName="5")"), std::string::npos) << full;
+	EXPECT_NE(full.find(R"(<Unsigned name="w-value" value="768"/>)"), std::string::npos) << full;
+	EXPECT_NE(full.find(R"(comment="Link: /peripherals/ports/61")"), std::string::npos) << full;
+
+	DvDevInitUsb back;
+	ASSERT_TRUE(DvDevInitUsb::parseXML(shown(transfer, false, false), back));
+	EXPECT_EQ(shown(back, false, false), shown(transfer, false, false));
+	DvDevInitUsb partial;
+	EXPECT_FALSE(DvDevInitUsb::parseJSON(R"({"object-identifier":"5","port-identifier":"61"})", partial));
+	EXPECT_EQ(partial.props.id_dv_dev_init, 0);
+	EXPECT_EQ(DvDevInitUsb::propertyMapper("object-identifier"), "id_dv_dev_init");
+	EXPECT_EQ(DvDevInitUsb::propertyMapper("w_value"), "");
 }
