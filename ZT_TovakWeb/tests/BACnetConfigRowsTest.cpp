@@ -30,19 +30,8 @@ namespace Bn = ZT::BACnet::Entity;
 
 namespace {
 
-template <class Wrapper>
-std::string write(Wrapper& row, bool json, const std::string& path, bool metadata = false)
-{
-	return ZT::Test::markupText(json, metadata, [&](MarkupFactory& factory) { row.markup(factory, false, true, path); });
-}
-
-std::vector<std::pair<int, int>> pairs(const Keys& keys)
-{
-	std::vector<std::pair<int, int>> result;
-	for (const auto& key : keys)
-		result.emplace_back(key.clientKey, key.serverKey);
-	return result;
-}
+using ZT::Test::pairs;
+using ZT::Test::write;
 
 int intOf(const ZT::Utility::Data::Entity& row, int column)
 {

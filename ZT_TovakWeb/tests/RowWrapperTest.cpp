@@ -16,6 +16,26 @@
 #include "ZT_TovakWeb/Entities/BnDeviceObjectProperty.h"
 #include "ZT_TovakWeb/Entities/BnGw.h"
 #include "ZT_TovakWeb/Entities/BnGwTable.h"
+#include "ZT_TovakWeb/Entities/DvBus.h"
+#include "ZT_TovakWeb/Entities/DvController.h"
+#include "ZT_TovakWeb/Entities/DvDevInit.h"
+#include "ZT_TovakWeb/Entities/DvDevice.h"
+#include "ZT_TovakWeb/Entities/DvInterrupt.h"
+#include "ZT_TovakWeb/Entities/DvMBusDiscover.h"
+#include "ZT_TovakWeb/Entities/DvPort.h"
+#include "ZT_TovakWeb/Entities/DvPortLink.h"
+#include "ZT_TovakWeb/Entities/DvProduct.h"
+#include "ZT_TovakWeb/Entities/DvSensorName.h"
+#include "ZT_TovakWeb/Entities/DvProperty.h"
+#include "ZT_TovakWeb/Entities/DvVendor.h"
+#include "ZT_TovakWeb/Entities/DvXProperty.h"
+#include "ZT_TovakWeb/Entities/DvXPropertyInBusTopology.h"
+#include "ZT_TovakWeb/Entities/DvXPropertyInBusType.h"
+#include "ZT_TovakWeb/Entities/DvXPropertyValue.h"
+#include "ZT_TovakWeb/Entities/HwBb.h"
+#include "ZT_TovakWeb/Entities/HwBbPlugin.h"
+#include "ZT_TovakWeb/Entities/HwCpu.h"
+#include "ZT_TovakWeb/Entities/HwUi.h"
 #include "ZT_TovakWeb/Entities/LgLogDef.h"
 #include "ZT_TovakWeb/Entities/LgLogParam.h"
 #include "ZT_TovakWeb/Entities/LgLogSystem.h"
@@ -118,6 +138,17 @@ Table keyedTable(const char* name, std::function<void(Entity&)> prepare = {})
 	return t;
 }
 
+/// A wrapper that is only written (the hardware rows): built without arguments.
+template <class Wrapper>
+Table writtenWrapper(const char* name)
+{
+	return Table{name, Wrapper::descriptor(), [] { return std::unique_ptr<Entity>(new Wrapper()); },
+		[](const Entity& row, MarkupFactory& factory, bool top, const std::string& path)
+		{
+			static_cast<const Wrapper&>(row).markup(factory, false, top, path);
+		}, {}, {}, {}};
+}
+
 /// An object property typed by a text property of the catalogue (an analog value's Description).
 void describedProperty(Entity& row)
 {
@@ -128,6 +159,14 @@ void describedProperty(Entity& row)
 void parameterOutsideTheCatalogue(Entity& row)
 {
 	row.setVar(ZT::Apps::Entity::ApAppPropertyInstance::_COL_ID_AP_APP_PROPERTY, 9, false);
+}
+
+/// An extended-property value as the database reads it, typed by its property's data type and structure
+/// (a character string, as the filled property 8 of the seed rows is).
+void typedAsText(Entity& row)
+{
+	row.setVar(ZT::Peripherals::Entity::DvXPropertyValue::_COL_ID_BN_DATATYPE, 2, false);
+	row.setVar(ZT::Peripherals::Entity::DvXPropertyValue::_COL_STRUCTURE, 0, false);
 }
 
 // Row classes whose markup walks the table; the group uuid writes one element of its own and is
@@ -154,6 +193,26 @@ std::vector<Table> tables()
 			parameterOutsideTheCatalogue),
 		keyedTable<ApWatchdog, ZT::Apps::Entity::ApWatchdog>("ApWatchdog"),
 		keyedTable<ApWatchdogShutdownMethod, ZT::Apps::Entity::ApWatchdogShutdownMethod>("ApWatchdogShutdownMethod"),
+		keyedTable<DvVendor, ZT::Peripherals::Entity::DvVendor>("DvVendor"),
+		keyedTable<DvProduct, ZT::Peripherals::Entity::DvProduct>("DvProduct"),
+		keyedTable<DvProperty, ZT::Peripherals::Entity::DvProperty>("DvProperty"),
+		writtenWrapper<DvXProperty>("DvXProperty"),
+		writtenWrapper<DvXPropertyInBusType>("DvXPropertyInBusType"),
+		writtenWrapper<DvXPropertyInBusTopology>("DvXPropertyInBusTopology"),
+		keyedTable<DvXPropertyValue, ZT::Peripherals::Entity::DvXPropertyValue>("DvXPropertyValue", typedAsText),
+		writtenWrapper<HwBb>("HwBb"),
+		keyedTable<DvController, ZT::Peripherals::Entity::DvController>("DvController"),
+		keyedTable<DvBus, ZT::Peripherals::Entity::DvBus>("DvBus"),
+		keyedTable<DvDevice, ZT::Peripherals::Entity::DvDevice>("DvDevice"),
+		keyedTable<DvPort, ZT::Peripherals::Entity::DvPort>("DvPort"),
+		keyedTable<DvInterrupt, ZT::Peripherals::Entity::DvInterrupt>("DvInterrupt"),
+		keyedTable<DvMBusDiscover, ZT::Peripherals::Entity::DvMBusDiscover>("DvMBusDiscover"),
+		keyedTable<DvSensorName, ZT::Peripherals::Entity::DvSensorName>("DvSensorName"),
+		keyedTable<DvPortLink, ZT::Peripherals::Entity::DvPortLink>("DvPortLink"),
+		keyedTable<DvDevInit, ZT::Peripherals::Entity::DvDevInit>("DvDevInit"),
+		writtenWrapper<HwBbPlugin>("HwBbPlugin"),
+		writtenWrapper<HwCpu>("HwCpu"),
+		writtenWrapper<HwUi>("HwUi"),
 	};
 }
 
@@ -177,6 +236,9 @@ void fill(const RowDescriptor& descriptor, Entity& row)
 			break;
 		case P::SHOWN_INT:
 			row.setVar(c, 7 + c, false);
+			break;
+		case P::SHOWN_REAL:
+			row.setVar(c, 0.25 + c, false);
 			break;
 		case P::SHOWN_UNSIGNED_64:
 			row.setVar(c, static_cast<Poco::UInt64>(0xFFFFFFFFFFFFull - c), false);
@@ -302,11 +364,13 @@ TEST_F(RowWrapperTest, OnePathWritesOnePropertyAndAnUnknownPathNothing)
 			t.prepare(*row);
 		for (const PropertyDescriptor& property : t.descriptor.properties)
 		{
-			if (property.nested || property.shown == P::SHOWN_NOT)
+			// Data that is never shown stands only in the whole row.
+			if (property.nested || property.shown == P::SHOWN_NOT || property.hook == &RowWrapper::TRUNCATED)
 				continue;
 			const std::string one = write(t, *row, false, property.name);
 			EXPECT_NE(one.find("name=\"" + std::string(property.name) + "\""), std::string::npos) << one;
-			EXPECT_EQ(std::count(one.begin(), one.end(), '<'), 1) << one;
+			// One element: an empty list is written with its closing tag.
+			EXPECT_EQ(std::count(one.begin(), one.end(), '<') - static_cast<long>(one.find("</") != std::string::npos), 1) << one;
 		}
 		EXPECT_EQ(write(t, *row, false, "no-such-property"), "");
 	}

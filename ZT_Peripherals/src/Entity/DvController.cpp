@@ -104,6 +104,8 @@ std::map<int, DvBus>* DvController::getDvBuses()
 
 void DvController::addDvBus(DvBus& bus)
 {
+	// As a vendor's products: the bus belongs to the controller it was read with.
+	bus.setVar(DvBus::_COL_ID_DV_CONTROLLER, Poco::Dynamic::Var(getPK()), true);
 	_buses.add(bus);
 }
 

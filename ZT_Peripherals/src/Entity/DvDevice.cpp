@@ -152,6 +152,8 @@ std::map<int, DvPort>* DvDevice::getDvPorts()
 
 void DvDevice::addDvPort(DvPort& port)
 {
+	// As a vendor's products: the port belongs to the device it was read with.
+	port.setVar(DvPort::_COL_ID_DV_DEVICE, Poco::Dynamic::Var(getPK()), true);
 	_ports.add(port);
 }
 
@@ -169,6 +171,8 @@ std::map<int, DvInterrupt>* DvDevice::getDvInterrupts()
 
 void DvDevice::addDvInterrupt(DvInterrupt& interrupt)
 {
+	// As a vendor's products: the interrupt belongs to the device it was read with.
+	interrupt.setVar(DvInterrupt::_COL_ID_DV_DEVICE, Poco::Dynamic::Var(getPK()), true);
 	_interrupts.add(interrupt);
 }
 

@@ -74,6 +74,8 @@ std::map<int, DvProperty>* DvProduct::getDvProperties()
 
 void DvProduct::addDvProperty(DvProperty& property)
 {
+	// As a vendor's products: the property belongs to the product it was read with.
+	property.setVar(DvProperty::_COL_ID_DV_PRODUCT, Poco::Dynamic::Var(getPK()), true);
 	_properties.add(property);
 }
 

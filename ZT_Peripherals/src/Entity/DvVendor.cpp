@@ -56,6 +56,9 @@ std::map<int, DvProduct>* DvVendor::getDvProducts()
 
 void DvVendor::addProduct(DvProduct& product)
 {
+	// A product read with its vendor belongs to it: a vendor that already has its key (a PUT) gives
+	// it now, a new one again through setPK once it is inserted.
+	product.setVar(DvProduct::_COL_ID_DV_VENDOR, Poco::Dynamic::Var(getPK()), true);
 	_products.add(product);
 }
 

@@ -10,10 +10,6 @@
 #include "ZT_BACnet/Entity/BnDeviceObject.h"
 #include "ZT_BACnet/Entity/BnGw.h"
 
-#include <Poco/DateTime.h>
-#include <Poco/DateTimeFormat.h>
-#include <Poco/DateTimeFormatter.h>
-#include <Poco/DateTimeParser.h>
 
 namespace ZT {
 namespace TovakWeb {
@@ -63,35 +59,8 @@ namespace
 			name);
 	}
 
-	void markupCreated(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
-	{
-		const Poco::Dynamic::Var& value = row.vars.at(static_cast<std::size_t>(property.column));
-		if (value.isEmpty())
-		{
-			RowWrapper::markupNull(property, factory, top);
-			return;
-		}
-		Poco::DateTime when;
-		std::string shown;
-		if (value.type() == typeid(Poco::DateTime))
-			shown = Poco::DateTimeFormatter::format(value.extract<Poco::DateTime>(), Poco::DateTimeFormat::ISO8601_FORMAT);
-		else
-		{
-			// SQLite keeps the time as "YYYY-MM-DD HH:MM:SS" in UTC; a text that reads as no time is shown as stored.
-			shown = value.convert<std::string>();
-			int zone = 0;
-			if (Poco::DateTimeParser::tryParse(shown, when, zone))
-			{
-				when.makeUTC(zone);
-				shown = Poco::DateTimeFormatter::format(when, Poco::DateTimeFormat::ISO8601_FORMAT);
-			}
-		}
-		RowWrapper::markupValue(property, factory, top, shown);
-	}
-
 	const PropertyHook DEVICE_IDENTIFIER{markupDeviceIdentifier, nullptr};
 	const PropertyHook GATEWAY{markupGateway, nullptr};
-	const PropertyHook CREATED{markupCreated, nullptr};
 
 	std::string displayName(const Entity& row)
 	{
@@ -130,7 +99,7 @@ const RowDescriptor& BnDevice::descriptor()
 				&DEVICE_IDENTIFIER},
 			{C::PROPERTY_GATEWAY_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_BN_GATEWAY, P::SHOWN_INT, P::READ_INT_GROUPED_OR_NULL,
 				P::USE_ALL, nullptr, false, &GATEWAY},
-			{C::PROPERTY_CREATED, M::BASE_STRING, _COL_ID_CREATED, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false, &CREATED},
+			{C::PROPERTY_CREATED, M::BASE_STRING, _COL_ID_CREATED, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false, &RowWrapper::UTC_TIME},
 			{C::PROPERTY_MAX_COMMIT_TIMEOUT_SEC, M::BASE_UNSIGNED, _COL_MAX_COMMIT_TIMEOUT_SEC, P::SHOWN_INT,
 				P::READ_INT_GROUPED, P::USE_ALL, nullptr, false},
 			{C::PROPERTY_ENABLED, M::BASE_UNSIGNED, _COL_ENABLED, P::SHOWN_BOOL_DIGIT, P::READ_BOOL_ONE, P::USE_ALL, nullptr,

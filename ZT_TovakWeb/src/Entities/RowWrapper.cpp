@@ -22,6 +22,11 @@
 #include <Poco/DOM/NodeFilter.h>
 #include <Poco/DOM/NodeIterator.h>
 #include <Poco/Exception.h>
+#include <Poco/DateTime.h>
+#include <Poco/DateTimeFormat.h>
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/DateTimeParser.h>
+#include <Poco/Timestamp.h>
 #include <Poco/NumberParser.h>
 #include <Poco/SAX/InputSource.h>
 
@@ -114,7 +119,8 @@ namespace
 	void writeHead(const RowDescriptor& table, const Entity& row, MarkupFactory& factory, bool top)
 	{
 		const bool metadata = !factory._metadataCategories.empty();
-		const std::string name = table.headName ? std::string(table.headName) : keyName(table, row);
+		const std::string name = table.headName ? std::string(table.headName)
+			: table.nameHook ? table.nameHook(row) : keyName(table, row);
 		std::string displayName;
 		std::string type;
 		if (metadata)
@@ -202,6 +208,7 @@ std::string RowWrapper::link(const MarkupFactory& factory, const char* target, c
 const FamilyPolicy RowWrapper::SETTINGS_AND_LOGS{true, false, false, false};
 const FamilyPolicy RowWrapper::APPS_AND_BACNET{false, true, false, false};
 const FamilyPolicy RowWrapper::PLAIN_RECORDS{false, false, true, true};
+const FamilyPolicy RowWrapper::CATALOGUE{false, false, false, false};
 
 std::string RowWrapper::shownValue(const PropertyDescriptor& property, const Entity& row)
 {
@@ -219,6 +226,11 @@ std::string RowWrapper::shownValue(const PropertyDescriptor& property, const Ent
 		return std::to_string(columnAsUnsigned64(row, property.column));
 	case PropertyDescriptor::SHOWN_INT:
 		return std::to_string(columnAs<int>(row, property.column));
+	case PropertyDescriptor::SHOWN_REAL:
+	{
+		std::string text;
+		return ZT::Utility::ConvertIt::setReal(columnAs<double>(row, property.column), -1, false, text);
+	}
 	case PropertyDescriptor::SHOWN_FALSE:
 		return "false";
 	default:
@@ -302,6 +314,12 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 		break;
 	case PropertyDescriptor::READ_INT_LENIENT:
 		row.setVar(property.column, ZT::Utility::ConvertIt::getInt(text, nullptr), true);
+		break;
+	case PropertyDescriptor::READ_REAL_LENIENT:
+		row.setVar(property.column, ZT::Utility::ConvertIt::getReal(text, nullptr), true);
+		break;
+	case PropertyDescriptor::READ_BOOL_NUMBER:
+		row.setVar(property.column, ZT::Utility::ConvertIt::getInt(text, nullptr) != 0 ? 1 : 0, true);
 		break;
 	case PropertyDescriptor::READ_TEXT:
 		row.setVar(property.column, text, true);
@@ -623,5 +641,61 @@ void RowWrapper::logNotParsed(const char* file, int line)
 {
 	writeLog(ZT::Utility::Message2(DEF_BODY_NOT_PARSED, std::string(file), std::to_string(line)));
 }
+
+NestedCollection refusedRows(const char* name, const char* reason)
+{
+	const std::string text(reason);
+	return NestedCollection{name,
+		[text](Entity&, Poco::XML::Node*, NestedCollection::Keys*) -> bool
+		{
+			throw Poco::NotImplementedException(text);
+		},
+		[text](Entity&, const Poco::AutoPtr<JSValue>&, NestedCollection::Keys*) -> bool
+		{
+			throw Poco::NotImplementedException(text);
+		}};
+}
+
+namespace
+{
+	void markupUtcTime(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
+	{
+		const Poco::Dynamic::Var& value = row.vars.at(static_cast<std::size_t>(property.column));
+		if (value.isEmpty())
+		{
+			RowWrapper::markupNull(property, factory, top);
+			return;
+		}
+		std::string shown;
+		if (value.type() == typeid(Poco::DateTime))
+			shown = Poco::DateTimeFormatter::format(value.extract<Poco::DateTime>(), Poco::DateTimeFormat::ISO8601_FORMAT);
+		else if (value.type() == typeid(Poco::Timestamp))
+			shown = Poco::DateTimeFormatter::format(value.extract<Poco::Timestamp>(), Poco::DateTimeFormat::ISO8601_FORMAT);
+		else
+		{
+			// SQLite keeps the time as "YYYY-MM-DD HH:MM:SS" in UTC; a text that reads as no time is shown as stored.
+			shown = value.convert<std::string>();
+			Poco::DateTime when;
+			int zone = 0;
+			if (Poco::DateTimeParser::tryParse(shown, when, zone))
+			{
+				when.makeUTC(zone);
+				shown = Poco::DateTimeFormatter::format(when, Poco::DateTimeFormat::ISO8601_FORMAT);
+			}
+		}
+		RowWrapper::markupValue(property, factory, top, shown);
+	}
+
+	void markupTruncated(const PropertyDescriptor& property, const Entity&, MarkupFactory& factory, bool top)
+	{
+		if (top)
+			return;
+		factory.markup(property.baseType, property.name, std::string(), true, false, BACNET_DT_NULL, false, std::string(), 0,
+			std::string(), std::string(), std::string(), true);
+	}
+}
+
+const PropertyHook RowWrapper::UTC_TIME{markupUtcTime, nullptr};
+const PropertyHook RowWrapper::TRUNCATED{markupTruncated, nullptr};
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -14,6 +14,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ZT {
 namespace Test {
@@ -32,6 +34,23 @@ inline std::string markupText(bool json, bool metadata, const std::function<void
 	write(*factory);
 	factory->flush();
 	return out.str();
+}
+
+/// What a wrapper row writes as the top of a fresh document: the whole row, or the property that path names.
+template <class Wrapper>
+std::string write(const Wrapper& row, bool json, const std::string& path, bool metadata = false)
+{
+	return markupText(json, metadata, [&](ZT::BACnet::WS::MarkupFactory& factory) { row.markup(factory, false, true, path); });
+}
+
+/// The key pairs that readers collected, as (body's key, row's key).
+template <class Keys>
+std::vector<std::pair<int, int>> pairs(const Keys& keys)
+{
+	std::vector<std::pair<int, int>> result;
+	for (const auto& key : keys)
+		result.emplace_back(key.clientKey, key.serverKey);
+	return result;
 }
 
 } } // namespace ZT::Test

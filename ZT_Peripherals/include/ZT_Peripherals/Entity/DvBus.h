@@ -7,6 +7,7 @@
 #ifndef ZT_Peripherals_Entity_DvBus_INCLUDED
 #define ZT_Peripherals_Entity_DvBus_INCLUDED
 
+#include "ZT_Peripherals/BusType.h"
 #include "ZT_Peripherals/Entity/Dv.h"
 
 #include "ZT_Utility/Data/EntityTypeHandler.h"
@@ -37,6 +38,12 @@ public:
 		/// An empty row; a new row carries a temporary key and is marked new.
 
 	~DvBus() override;
+
+	int getIdDvBus() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_BUS)).convert<int>(); }
+	BUS_TYPE getBusType() const { return static_cast<BUS_TYPE>(vars.at(static_cast<std::size_t>(_COL_ID_DV_BUS_TYPE)).convert<int>()); }
+	int getIdDvController() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_CONTROLLER)).convert<int>(); }
+	int getIdDvBusTopology() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_BUS_TOPOLOGY)).convert<int>(); }
+		/// The columns as numbers; a NULL column throws "Can not convert empty value.".
 
 	const std::string& getTableName() const override;
 	const std::vector<const std::string*>& getColNames() const override;

@@ -37,6 +37,9 @@ public:
 
 	~DvPortLink() override;
 
+	int getIdDvPortLink() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_PORT_LINK)).convert<int>(); }
+		/// The key; a NULL column throws "Can not convert empty value.".
+
 	const std::string& getTableName() const override;
 	const std::vector<const std::string*>& getColNames() const override;
 };

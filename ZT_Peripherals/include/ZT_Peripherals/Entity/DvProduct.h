@@ -7,6 +7,7 @@
 #ifndef ZT_Peripherals_Entity_DvProduct_INCLUDED
 #define ZT_Peripherals_Entity_DvProduct_INCLUDED
 
+#include "ZT_Peripherals/BusType.h"
 #include "ZT_Peripherals/Entity/Dv.h"
 #include "ZT_Peripherals/Entity/DvProperty.h"
 
@@ -56,6 +57,14 @@ public:
 	const std::vector<const std::string*>& getColNames() const override;
 
 	void setPK(int key, bool markModified) override;
+
+	int getIdDvProduct() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_PRODUCT)).convert<int>(); }
+	int getIdDvVendor() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_VENDOR)).convert<int>(); }
+	BUS_TYPE getBusType() const { return static_cast<BUS_TYPE>(vars.at(static_cast<std::size_t>(_COL_ID_DV_BUS_TYPE)).convert<int>()); }
+		/// The columns as numbers; a NULL column throws "Can not convert empty value.".
+	void setBusType(BUS_TYPE type) { setVar(_COL_ID_DV_BUS_TYPE, static_cast<int>(type), true); }
+		/// Stores the number as it is; the bus types are not checked here.
+	void setVersion(const std::string& version) { setVar(_COL_VERSION, version, true); }
 		/// Stores the key and writes it into the id_dv_product column of every property in the map,
 		/// marked modified.
 

@@ -44,6 +44,9 @@ public:
 	const std::vector<const std::string*>& getColNames() const override;
 
 	void setPK(int key, bool markModified) override;
+
+	int getIdDvVendor() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_VENDOR)).convert<int>(); }
+		/// The key; a NULL column throws "Can not convert empty value.".
 		/// Stores the key and writes it into the id_dv_vendor column of every product in the map, marked
 		/// modified.
 

@@ -36,6 +36,10 @@ public:
 
 	~DvXPropertyInBusTopology() override;
 
+	int getIdDvXProperty() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_X_PROPERTY)).convert<int>(); }
+	int getIdDvBusTopology() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_BUS_TOPOLOGY)).convert<int>(); }
+		/// The two keys; a NULL column throws "Can not convert empty value.".
+
 	const std::string& getTableName() const override;
 	const std::vector<const std::string*>& getColNames() const override;
 };

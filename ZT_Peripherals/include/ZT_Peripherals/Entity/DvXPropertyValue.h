@@ -49,6 +49,12 @@ public:
 	std::string sqlJoin() const override;
 		/// a.id_dv_x_property=b.id_dv_x_property
 
+	int getIdDvXPropertyValue() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_X_PROPERTY_VALUE)).convert<int>(); }
+	int getIdDvXProperty() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_X_PROPERTY)).convert<int>(); }
+	int getIdBnDatatype() const { return vars.at(static_cast<std::size_t>(_COL_ID_BN_DATATYPE)).convert<int>(); }
+	int getStructure() const { return vars.at(static_cast<std::size_t>(_COL_STRUCTURE)).convert<int>(); }
+		/// The columns as numbers; a NULL column throws "Can not convert empty value.".
+
 	void setValue(const std::string& value);
 		/// Stores the text as the value, marked modified when it differs from the stored one.
 

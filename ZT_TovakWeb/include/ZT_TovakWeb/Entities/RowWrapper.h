@@ -80,6 +80,7 @@ struct PropertyDescriptor
 		SHOWN_UNSIGNED,      ///< the column as an unsigned 32-bit decimal
 		SHOWN_UNSIGNED_64,   ///< the column as an unsigned 64-bit decimal
 		SHOWN_INT,           ///< the column as a signed decimal
+		SHOWN_REAL,          ///< the column as a double, 6 significant digits, '.' as separator
 		SHOWN_HIDDEN,        ///< a secret: an empty value with error 41, the column is not read
 		SHOWN_FALSE,         ///< the literal "false" (an action that is triggered, never a state)
 		SHOWN_NOT,           ///< not written by markup (an alias of the readers)
@@ -97,6 +98,8 @@ struct PropertyDescriptor
 		READ_INT_GROUPED_OR_NULL, ///< the empty text as NULL, any other as READ_INT_GROUPED
 		READ_UNSIGNED_64_GROUPED, ///< a decimal integer, "," as thousands separator, kept as unsigned 64-bit
 		READ_INT_LENIENT,         ///< the leading decimal number, 0 without one; never refused
+		READ_REAL_LENIENT,        ///< a double, the first ',' as decimal point, 0 when no number; never refused
+		READ_BOOL_NUMBER,         ///< 1 when the leading decimal number is not 0, else 0 ("true" gives 0)
 		READ_KEY,                 ///< the row's key: 1 or more sets it, anything else keeps the temporary key
 		READ_SECRET               ///< stored as its salted hash, never as the text
 	};
@@ -170,6 +173,9 @@ struct RowDescriptor
 		/// Child rows that the parsers read; markup never writes them.
 	std::string (*displayNameHook)(const ZT::Utility::Data::Entity& row) = nullptr;
 		/// With requested metadata: the outer element's display name worked out by the class.
+	std::string (*nameHook)(const ZT::Utility::Data::Entity& row) = nullptr;
+		/// The outer element's name worked out by the class (a row known by a text key), in place of
+		/// nameColumns.
 };
 
 class RowWrapper
@@ -240,6 +246,13 @@ public:
 		/// "1" or "0"; a NULL column is left out of the markup. A text that is no number is refused with
 		/// the console line "<table>.<column> not in database or not implemented!".
 
+	static const PropertyHook UTC_TIME;
+		/// A time stamp shown in ISO 8601 in UTC, to the second with the zone letter Z; SQLite's text
+		/// "YYYY-MM-DD HH:MM:SS" is read as UTC, a text that reads as no time is shown as stored, NULL as
+		/// a Null element.
+	static const PropertyHook TRUNCATED;
+		/// Data that is never shown: an empty value marked truncated, written with the whole row only.
+
 	static const FamilyPolicy SETTINGS_AND_LOGS;
 		/// The tk_ and lg_ family: a null JSON root reads nothing.
 	static const FamilyPolicy APPS_AND_BACNET;
@@ -247,6 +260,8 @@ public:
 		/// columns are written as Null elements.
 	static const FamilyPolicy PLAIN_RECORDS;
 		/// The records without a row class: a body must be a JSON object or XML that carries every member.
+	static const FamilyPolicy CATALOGUE;
+		/// The dv_ catalogue and hw_ rows: a null JSON body is refused, a NULL column throws from markup.
 
 private:
 	static bool store(const PropertyDescriptor& property, ZT::Utility::Data::Entity& row, const std::string& text,
@@ -260,6 +275,10 @@ private:
 		/// Reports the exception being handled as a parser does, and returns false.
 	static void logNotParsed(const char* file, int line);
 };
+
+NestedCollection refusedRows(const char* name, const char* reason);
+	/// A collection that a body may not carry rows in: an empty one is accepted, a row in it fails the
+	/// whole body with the reason (logged as every parse failure), so that no row is silently dropped.
 
 template <class Row>
 Row& readingRelated(const ZT::Utility::Data::Entity& row)

@@ -28,6 +28,9 @@ public:
 	static const int _COL_PLUGIN_CNT;
 
 	explicit HwBb(bool isNew = false);
+
+	int getIdHwBb() const { return vars.at(static_cast<std::size_t>(_COL_ID_HW_BB)).convert<int>(); }
+		/// The key; a NULL column throws "Can not convert empty value.".
 		/// An empty row; a new row carries a temporary key and is marked new.
 
 	~HwBb() override;

@@ -27,6 +27,9 @@ public:
 	static const int _COL_ID_HW_BB_PLUGIN;
 
 	explicit HwBbPlugin(bool isNew = false);
+
+	int getIdHwBbPlugin() const { return vars.at(static_cast<std::size_t>(_COL_ID_HW_BB_PLUGIN)).convert<int>(); }
+		/// The key; a NULL column throws "Can not convert empty value.".
 		/// An empty row; a new row carries a temporary key and is marked new.
 
 	~HwBbPlugin() override;

@@ -29,6 +29,9 @@ public:
 	static const int _COL_MEMORY_MB;
 
 	explicit HwCpu(bool isNew = false);
+
+	int getIdHwCpu() const { return vars.at(static_cast<std::size_t>(_COL_ID_HW_CPU)).convert<int>(); }
+		/// The key; a NULL column throws "Can not convert empty value.".
 		/// An empty row; a new row carries a temporary key and is marked new.
 
 	~HwCpu() override;

@@ -27,6 +27,9 @@ public:
 	static const int _COL_ID_HW_UI;
 
 	explicit HwUi(bool isNew = false);
+
+	int getIdHwUi() const { return vars.at(static_cast<std::size_t>(_COL_ID_HW_UI)).convert<int>(); }
+		/// The key; a NULL column throws "Can not convert empty value.".
 		/// An empty row; a new row carries a temporary key and is marked new.
 
 	~HwUi() override;

@@ -1,0 +1,43 @@
+//
+// DvXPropertyInBusTopology.h
+//
+// The REST form of a row of dv_x_property_in_bus_topology, written only: the override of an extended-property definition.
+//
+
+#ifndef ZT_TovakWeb_Entity_DvXPropertyInBusTopology_INCLUDED
+#define ZT_TovakWeb_Entity_DvXPropertyInBusTopology_INCLUDED
+
+#include "ZT_Peripherals/Entity/DvXPropertyInBusTopology.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+
+#include <string>
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+class DvXPropertyInBusTopology: public ZT::Peripherals::Entity::DvXPropertyInBusTopology
+	/// The override of a definition for one bus topology: a Composition named by both keys joined by ",";
+	/// a NULL disable, tooltip or default value is shown as a Null element.
+{
+public:
+	DvXPropertyInBusTopology();
+		/// An empty row, not marked new, with a temporary key.
+
+	~DvXPropertyInBusTopology() override;
+
+	static const RowDescriptor& descriptor();
+		/// The class's property table, which markup walks.
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
+		/// Writes the row, or with a path only the property of that name, as CSML.
+
+	static bool propertyMapper(ZT::Peripherals::Entity::DvXPropertyInBusTopology& row, const std::string& property, const std::string& text);
+	static bool parseJSON(const std::string& body, ZT::Peripherals::Entity::DvXPropertyInBusTopology& row);
+	static bool parseXML(const std::string& body, ZT::Peripherals::Entity::DvXPropertyInBusTopology& row);
+		/// The definitions are not changed over REST: each refuses with false and leaves the row as it is.
+};
+
+} } } // namespace ZT::TovakWeb::Entity
+
+#endif // ZT_TovakWeb_Entity_DvXPropertyInBusTopology_INCLUDED

@@ -1,0 +1,37 @@
+//
+// HwBbPlugin.h
+//
+// The REST form of a row of hw_bb_plugin, written only: the hardware tables are read-only over REST.
+//
+
+#ifndef ZT_TovakWeb_Entity_HwBbPlugin_INCLUDED
+#define ZT_TovakWeb_Entity_HwBbPlugin_INCLUDED
+
+#include "ZT_Peripherals/Entity/HW/HwBbPlugin.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+
+#include <string>
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+class HwBbPlugin: public ZT::Peripherals::Entity::HW::HwBbPlugin
+	/// A plug-in board: node type "4242-PERIPHERIAL-HW-UI-PLUGIN", named by its key; no property carries a link.
+{
+public:
+	HwBbPlugin();
+		/// An empty row, not marked new, with a temporary key.
+
+	~HwBbPlugin() override;
+
+	static const RowDescriptor& descriptor();
+		/// The class's property table, which markup walks.
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
+		/// Writes the row, or with a path only the property of that name, as CSML.
+};
+
+} } } // namespace ZT::TovakWeb::Entity
+
+#endif // ZT_TovakWeb_Entity_HwBbPlugin_INCLUDED

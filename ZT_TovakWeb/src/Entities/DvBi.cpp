@@ -1,0 +1,103 @@
+//
+// DvBi.cpp
+//
+
+#include "ZT_TovakWeb/Entities/DvBi.h"
+
+#include "PeripheralTables.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+namespace
+{
+	enum Column
+	{
+		COL_ID_DV_PORT,
+		COL_BIT_NR,
+		COL_ACTIVE_PULSE_STATE,
+		COL_MAX_DEBOUNCE_MICROS,
+		COL_MIN_PULSE_LENGTH_MICROS
+	};
+
+	const std::string TABLE("dv_bi");
+	const std::string ID_DV_PORT("id_dv_port");
+	const std::string BIT_NR("bit_nr");
+	const std::string ACTIVE_PULSE_STATE("active_pulse_state");
+	const std::string MAX_DEBOUNCE_MICROS("max_debounce_micros");
+	const std::string MIN_PULSE_LENGTH_MICROS("min_pulse_length_micros");
+
+	const std::vector<const std::string*> NAMES{&ID_DV_PORT, &BIT_NR, &ACTIVE_PULSE_STATE, &MAX_DEBOUNCE_MICROS,
+		&MIN_PULSE_LENGTH_MICROS};
+
+	IntRecordRow recordRow(const DvBi::Properties& props)
+	{
+		return IntRecordRow(TABLE, NAMES, {props.id_dv_port, props.bit_nr, props.active_pulse_state, props.max_debounce_micros,
+			props.min_pulse_length_micros});
+	}
+
+	template <typename Parse>
+	bool parseInto(DvBi& record, Parse parse)
+	{
+		std::vector<int> values;
+		if (!parseRecord(recordRow(record.props), values, parse))
+			return false;
+		record.props = DvBi::Properties{values[COL_ID_DV_PORT], values[COL_BIT_NR], values[COL_ACTIVE_PULSE_STATE],
+			values[COL_MAX_DEBOUNCE_MICROS], values[COL_MIN_PULSE_LENGTH_MICROS]};
+		return true;
+	}
+}
+
+const RowDescriptor& DvBi::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	const auto number = [](const char* name, M::BaseType base, int column, const char* link)
+	{
+		return P{name, base, column, P::SHOWN_INT, P::READ_INT_LENIENT, P::USE_BODIES, link, false};
+	};
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {COL_ID_DV_PORT, COL_BIT_NR}, nullptr, -1,
+		C::OBJECT_4242_PERIPHERIAL_BINARY_INPUT, nullptr,
+		{
+			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_STRING, -1, P::SHOWN_DERIVED, P::READ_NOT, 0, nullptr, false, &BOTH_KEYS},
+			number(C::PROPERTY_PORT_IDENTIFIER, M::BASE_UNSIGNED, COL_ID_DV_PORT, C::URL_PERIPHERALS_PORTS),
+			number(C::PROPERTY_BIT_NUMBER, M::BASE_UNSIGNED, COL_BIT_NR, nullptr),
+			number(C::PROPERTY_ACTIVE_PULSE_STATE, M::BASE_INTEGER, COL_ACTIVE_PULSE_STATE, nullptr),
+			number(C::PROPERTY_MAX_DEBOUNCE_MICROS, M::BASE_INTEGER, COL_MAX_DEBOUNCE_MICROS, nullptr),
+			number(C::PROPERTY_MIN_PULSE_LENGTH_MICROS, M::BASE_INTEGER, COL_MIN_PULSE_LENGTH_MICROS, nullptr),
+		},
+		{},
+		&RowWrapper::PLAIN_RECORDS,
+		{},
+		bothKeys};
+	return table;
+}
+
+void DvBi::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path)
+{
+	RowWrapper::markup(descriptor(), recordRow(props), factory, top, path);
+}
+
+std::string DvBi::propertyMapper(const std::string& property)
+{
+	for (const PropertyDescriptor& p : descriptor().properties)
+	{
+		if (p.column >= 0 && property == p.name)
+			return *NAMES.at(static_cast<std::size_t>(p.column));
+	}
+	return std::string();
+}
+
+bool DvBi::parseJSON(const std::string& body, DvBi& record)
+{
+	return parseInto(record, [&](IntRecordRow& row) { return RowWrapper::parseJSON(descriptor(), body, row, __FILE__); });
+}
+
+bool DvBi::parseXML(const std::string& body, DvBi& record)
+{
+	return parseInto(record, [&](IntRecordRow& row) { return RowWrapper::parseXML(descriptor(), body, row, __FILE__); });
+}
+
+} } } // namespace ZT::TovakWeb::Entity

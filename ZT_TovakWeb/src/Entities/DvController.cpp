@@ -1,0 +1,86 @@
+//
+// DvController.cpp
+//
+
+#include "ZT_TovakWeb/Entities/DvController.h"
+
+#include "ZT_TovakWeb/Entities/DvBus.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+using Row = ZT::Peripherals::Entity::DvController;
+
+const RowDescriptor& DvController::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	const auto board = [](const char* name, int column, const char* url)
+	{
+		return P{name, M::BASE_UNSIGNED, column, P::SHOWN_INT, P::READ_INT_GROUPED_OR_NULL, P::USE_ALL, url, false};
+	};
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DV_CONTROLLER}, nullptr, _COL_NAME,
+		C::OBJECT_4242_PERIPHERIAL_CONTROLLER, nullptr,
+		{
+			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_CONTROLLER, P::SHOWN_INT, P::READ_KEY, P::USE_BODIES,
+				nullptr, false},
+			{C::PROPERTY_OBJECT_NAME, M::BASE_STRING, _COL_NAME, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_PARENT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_PARENT, P::SHOWN_INT, P::READ_INT_LENIENT, P::USE_ALL,
+				C::URL_PERIPHERALS_CONTROLLERS, false},
+			{C::PROPERTY_ACTIVE, M::BASE_UNSIGNED, _COL_ACTIVE, P::SHOWN_BOOL_DIGIT, P::READ_BOOL_NUMBER, P::USE_ALL, nullptr,
+				false},
+			board(C::PROPERTY_ID_HW_UI, _COL_ID_HW_UI, C::URL_PERIPHERALS_HW_UIS),
+			board(C::PROPERTY_ID_HW_CPU, _COL_ID_HW_CPU, C::URL_PERIPHERALS_HW_CPUS),
+			board(C::PROPERTY_ID_HW_BB, _COL_ID_HW_BB, C::URL_PERIPHERALS_HW_BBS),
+			board(C::PROPERTY_ID_HW_BB_PLUGIN1, _COL_ID_HW_BB_PLUGIN1, C::URL_PERIPHERALS_HW_BB_PLUGINS),
+			board(C::PROPERTY_ID_HW_BB_PLUGIN2, _COL_ID_HW_BB_PLUGIN2, C::URL_PERIPHERALS_HW_BB_PLUGINS),
+			board(C::PROPERTY_ID_HW_BB_PLUGIN3, _COL_ID_HW_BB_PLUGIN3, C::URL_PERIPHERALS_HW_BB_PLUGINS),
+			board(C::PROPERTY_ID_HW_BB_PLUGIN4, _COL_ID_HW_BB_PLUGIN4, C::URL_PERIPHERALS_HW_BB_PLUGINS),
+		},
+		{},
+		&RowWrapper::APPS_AND_BACNET,
+		{nestedRows<DvBus, ZT::Peripherals::Entity::DvBus, Row>(C::PROPERTY_BUSES, false, true, &Row::addDvBus)}};
+	return table;
+}
+
+DvController::DvController():
+	Row(false)
+{
+}
+
+DvController::~DvController() = default;
+
+void DvController::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool DvController::propertyMapper(Row& row, const std::string& property, const std::string& text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
+}
+
+bool DvController::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool DvController::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
+}
+
+bool DvController::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool DvController::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
+}
+
+} } } // namespace ZT::TovakWeb::Entity

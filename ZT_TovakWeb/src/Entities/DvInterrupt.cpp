@@ -1,0 +1,98 @@
+//
+// DvInterrupt.cpp
+//
+
+#include "ZT_TovakWeb/Entities/DvInterrupt.h"
+
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+using Row = ZT::Peripherals::Entity::DvInterrupt;
+
+namespace
+{
+	/// The ports that the interrupt reads, from their own table at each markup: a List of one Link per
+	/// port, named by its running number and displayed by the port's name.
+	void markupPortsToRead(const PropertyDescriptor& property, const ZT::Utility::Data::Entity& row,
+		ZT::BACnet::WS::MarkupFactory& factory, bool top)
+	{
+		using M = ZT::BACnet::WS::MarkupFactory;
+		const int interrupt = row.vars.at(static_cast<std::size_t>(Row::_COL_ID_DV_INTERRUPT)).convert<int>();
+		factory.markup(M::BASE_LIST, property.name, false, false, BACNET_DT_NULL, top);
+		for (const auto& link : ZT::TovakWeb::BACnetWS::Database::getPeripherialsInterruptPortLinks(interrupt))
+		{
+			factory.markup(M::BASE_LINK, std::get<0>(link), std::get<2>(link), true, false, BACNET_DT_NULL, false, std::string(), 0,
+				std::string(), std::get<1>(link));
+		}
+		factory.closeOpenMarkup();
+	}
+
+	const PropertyHook PORTS_TO_READ{markupPortsToRead, nullptr};
+}
+
+const RowDescriptor& DvInterrupt::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DV_INTERRUPT}, nullptr, -1,
+		C::OBJECT_4242_PERIPHERIAL_INTERRUPT, nullptr,
+		{
+			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_INTERRUPT, P::SHOWN_INT, P::READ_KEY, P::USE_BODIES,
+				nullptr, false},
+			{C::PROPERTY_GPIO_NR, M::BASE_UNSIGNED, _COL_GPIO_NR, P::SHOWN_INT, P::READ_INT_LENIENT, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_EDGE, M::BASE_UNSIGNED, _COL_EDGE, P::SHOWN_INT, P::READ_INT_LENIENT, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_THREAD_PRIORITY, M::BASE_UNSIGNED, _COL_THREAD_PRIORITY, P::SHOWN_INT, P::READ_INT_LENIENT, P::USE_ALL,
+				nullptr, false},
+			{C::PROPERTY_DEVICE_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_DEVICE, P::SHOWN_INT, P::READ_INT_LENIENT, P::USE_ALL,
+				C::URL_PERIPHERALS_DEVICES, false},
+			{C::PROPERTY_PORTS_TO_READ, M::BASE_LIST, -1, P::SHOWN_DERIVED, P::READ_NOT, 0, nullptr, false, &PORTS_TO_READ},
+		},
+		{},
+		&RowWrapper::APPS_AND_BACNET};
+	return table;
+}
+
+DvInterrupt::DvInterrupt():
+	Row(false)
+{
+}
+
+DvInterrupt::~DvInterrupt() = default;
+
+void DvInterrupt::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool DvInterrupt::propertyMapper(Row& row, const std::string& property, const std::string& text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
+}
+
+bool DvInterrupt::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool DvInterrupt::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
+}
+
+bool DvInterrupt::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool DvInterrupt::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
+}
+
+} } } // namespace ZT::TovakWeb::Entity

@@ -1,0 +1,76 @@
+//
+// DvInterruptPortToRead.cpp
+//
+
+#include "ZT_TovakWeb/Entities/DvInterruptPortToRead.h"
+
+#include "PeripheralTables.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+namespace
+{
+	const int COL_ID_DV_PORT = 0;
+	const int COL_ID_DV_INTERRUPT = 1;
+
+	const std::string TABLE("dv_interrupt_port_to_read");
+	const std::string ID_DV_PORT("id_dv_port");
+	const std::string ID_DV_INTERRUPT("id_dv_interrupt");
+
+	const std::vector<const std::string*> NAMES{&ID_DV_PORT, &ID_DV_INTERRUPT};
+
+	IntRecordRow recordRow(int port, int interrupt)
+	{
+		return IntRecordRow(TABLE, NAMES, {port, interrupt});
+	}
+
+	template <typename Parse>
+	bool parseInto(std::tuple<int, int>& pair, Parse parse)
+	{
+		std::vector<int> values;
+		if (!parseRecord(recordRow(std::get<0>(pair), std::get<1>(pair)), values, parse))
+			return false;
+		pair = std::make_tuple(values[COL_ID_DV_PORT], values[COL_ID_DV_INTERRUPT]);
+		return true;
+	}
+}
+
+const RowDescriptor& DvInterruptPortToRead::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {COL_ID_DV_PORT, COL_ID_DV_INTERRUPT}, nullptr, -1,
+		C::OBJECT_4242_PERIPHERIAL_INTERRUPT_PORT_TO_READ, nullptr,
+		{
+			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_STRING, -1, P::SHOWN_DERIVED, P::READ_NOT, 0, nullptr, false, &BOTH_KEYS},
+			{C::PROPERTY_PORT_IDENTIFIER, M::BASE_UNSIGNED, COL_ID_DV_PORT, P::SHOWN_INT, P::READ_INT_LENIENT, P::USE_BODIES,
+				C::URL_PERIPHERALS_PORTS, false},
+			{C::PROPERTY_INTERRUPT_IDENTIFIER, M::BASE_UNSIGNED, COL_ID_DV_INTERRUPT, P::SHOWN_INT, P::READ_INT_LENIENT,
+				P::USE_BODIES, C::URL_PERIPHERALS_INTERRUPTS, false},
+		},
+		{},
+		&RowWrapper::PLAIN_RECORDS,
+		{},
+		bothKeys};
+	return table;
+}
+
+void DvInterruptPortToRead::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path)
+{
+	RowWrapper::markup(descriptor(), recordRow(props.id_dv_port, props.id_dv_interrupt), factory, top, path);
+}
+
+bool DvInterruptPortToRead::parseJSON(const std::string& body, std::tuple<int, int>& pair)
+{
+	return parseInto(pair, [&](IntRecordRow& row) { return RowWrapper::parseJSON(descriptor(), body, row, __FILE__); });
+}
+
+bool DvInterruptPortToRead::parseXML(const std::string& body, std::tuple<int, int>& pair)
+{
+	return parseInto(pair, [&](IntRecordRow& row) { return RowWrapper::parseXML(descriptor(), body, row, __FILE__); });
+}
+
+} } } // namespace ZT::TovakWeb::Entity

@@ -1,0 +1,72 @@
+//
+// DvVendor.cpp
+//
+
+#include "ZT_TovakWeb/Entities/DvVendor.h"
+
+#include "ZT_TovakWeb/Entities/DvProduct.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+using Row = ZT::Peripherals::Entity::DvVendor;
+
+const RowDescriptor& DvVendor::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DV_VENDOR}, nullptr, _COL_NAME,
+		C::OBJECT_4242_PERIPHERIAL_VENDOR, nullptr,
+		{
+			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_VENDOR, P::SHOWN_INT, P::READ_KEY, P::USE_BODIES, nullptr, false},
+			{C::PROPERTY_OBJECT_NAME, M::BASE_STRING, _COL_NAME, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_VENDOR_ID, M::BASE_UNSIGNED, _COL_ID_VENDOR, P::SHOWN_INT, P::READ_INT_LENIENT, P::USE_ALL, nullptr, false},
+		},
+		{},
+		&RowWrapper::CATALOGUE,
+		{nestedRows<DvProduct, ZT::Peripherals::Entity::DvProduct, Row>(C::PROPERTY_PRODUCTS, false, true,
+			&Row::addProduct)}};
+	return table;
+}
+
+DvVendor::DvVendor():
+	Row(false)
+{
+}
+
+DvVendor::~DvVendor() = default;
+
+void DvVendor::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool DvVendor::propertyMapper(Row& row, const std::string& property, const std::string& text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
+}
+
+bool DvVendor::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool DvVendor::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
+}
+
+bool DvVendor::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool DvVendor::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
+}
+
+} } } // namespace ZT::TovakWeb::Entity

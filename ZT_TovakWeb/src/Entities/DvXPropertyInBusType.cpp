@@ -1,0 +1,49 @@
+//
+// DvXPropertyInBusType.cpp
+//
+
+#include "ZT_TovakWeb/Entities/DvXPropertyInBusType.h"
+
+#include "PeripheralTables.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+using Row = ZT::Peripherals::Entity::DvXPropertyInBusType;
+
+const RowDescriptor& DvXPropertyInBusType::descriptor()
+{
+	static const RowDescriptor table = xPropertyOverrideTable<Row>(ConstMarkupHelper::OBJECT_4242_PERIPHERIAL_X_PROPERTY_IN_BUS_TYPE,
+		ConstMarkupHelper::PROPERTY_BUSTYPE_IDENTIFIER, _COL_ID_DV_BUS_TYPE);
+	return table;
+}
+
+DvXPropertyInBusType::DvXPropertyInBusType():
+	Row(false)
+{
+}
+
+DvXPropertyInBusType::~DvXPropertyInBusType() = default;
+
+void DvXPropertyInBusType::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool DvXPropertyInBusType::propertyMapper(Row&, const std::string&, const std::string&)
+{
+	return false;
+}
+
+bool DvXPropertyInBusType::parseJSON(const std::string&, Row&)
+{
+	return false;
+}
+
+bool DvXPropertyInBusType::parseXML(const std::string&, Row&)
+{
+	return false;
+}
+
+} } } // namespace ZT::TovakWeb::Entity

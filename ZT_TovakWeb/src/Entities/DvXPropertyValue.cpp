@@ -1,0 +1,134 @@
+//
+// DvXPropertyValue.cpp
+//
+
+#include "ZT_TovakWeb/Entities/DvXPropertyValue.h"
+
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+#include "ZT_BACnet/ValueContainer.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+using Row = ZT::Peripherals::Entity::DvXPropertyValue;
+using ZT::BACnet::WS::MarkupFactory;
+using ZT::TovakWeb::BACnetWS::BaseHandlerHelper;
+using ZT::Utility::Data::Entity;
+
+namespace
+{
+	/// The stored text through the codec, typed as the row was read (its extended property's data type
+	/// and structure); a row without a value shows a Null element.
+	void markupValue(const PropertyDescriptor& property, const Entity& row, MarkupFactory& factory, bool top)
+	{
+		if (row.vars.at(static_cast<std::size_t>(property.column)).isEmpty())
+		{
+			RowWrapper::markupNull(property, factory, top);
+			return;
+		}
+		const Row& value = static_cast<const Row&>(row);
+		std::string text = RowWrapper::textOf(row, property.column);
+		BaseHandlerHelper::decodeValue(factory, text, value.getIdBnDatatype(), value.getStructure(), top);
+	}
+
+	/// The received value encoded by the data type and structure of the extended property that the row
+	/// names now (a body may name another one before the value): a constructed type or a list is
+	/// taken as JSON (a JSON body's member as it is, any other text parsed), any other value as its text.
+	/// The text arrives un-escaped once, by the body's parser; it is stored as it came.
+	void storeValue(const PropertyDescriptor& property, Entity& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member)
+	{
+		Row& value = static_cast<Row&>(row);
+		int dataType = 0;
+		int structure = 0;
+		if (!row.vars.at(static_cast<std::size_t>(Row::_COL_ID_DV_X_PROPERTY)).isEmpty())
+		{
+			const int xProperty = value.getIdDvXProperty();
+			dataType = ZT::TovakWeb::BACnetWS::Database::getBACnetDataTypeFromPeripheralXPropertyID(xProperty);
+			structure = ZT::TovakWeb::BACnetWS::Database::getStructureFromPeripheralXPropertyID(xProperty);
+		}
+		else
+		{
+			// A row that names no extended property yet is typed as it was read, or not at all (throws).
+			dataType = value.getIdBnDatatype();
+			structure = value.getStructure();
+		}
+		std::string stored;
+		if (!BaseHandlerHelper::isDataTypeImplemented(dataType) && structure <= 0)
+			BaseHandlerHelper::encodePrimitiveValue(text).getText(stored);
+		else
+			BaseHandlerHelper::encodeComplexValue(text, member, dataType, structure, RowWrapper::textOf(row, property.column))
+				.getText(stored);
+		value.setValue(stored);
+	}
+
+	const PropertyHook VALUE{markupValue, storeValue};
+}
+
+const RowDescriptor& DvXPropertyValue::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_COMPOSITION, nullptr, {_COL_ID_DV_X_PROPERTY_VALUE}, nullptr, -1,
+		C::OBJECT_4242_PERIPHERIAL_X_PROPERTY_VALUE, nullptr,
+		{
+			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_X_PROPERTY_VALUE, P::SHOWN_INT, P::READ_KEY,
+				P::USE_BODIES, nullptr, false},
+			{C::PROPERTY_PROPERTY_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_X_PROPERTY, P::SHOWN_INT, P::READ_INT_GROUPED,
+				P::USE_ALL, C::URL_PERIPHERALS_X_PROPERTIES, false},
+			{C::PROPERTY_BUS_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_BUS, P::SHOWN_INT, P::READ_INT_GROUPED_OR_NULL,
+				P::USE_ALL, C::URL_PERIPHERALS_BUSES, false},
+			{C::PROPERTY_DEVICE_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_DEVICE, P::SHOWN_INT, P::READ_INT_GROUPED_OR_NULL,
+				P::USE_ALL, C::URL_PERIPHERALS_DEVICES, false},
+			{C::PROPERTY_PORT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_PORT, P::SHOWN_INT, P::READ_INT_GROUPED_OR_NULL,
+				P::USE_ALL, C::URL_PERIPHERALS_PORTS, false},
+			{C::PROPERTY_VALUE, M::BASE_STRING, _COL_VALUE, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &VALUE},
+		},
+		{},
+		&RowWrapper::APPS_AND_BACNET};
+	return table;
+}
+
+DvXPropertyValue::DvXPropertyValue():
+	Row(false)
+{
+}
+
+DvXPropertyValue::~DvXPropertyValue() = default;
+
+void DvXPropertyValue::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool DvXPropertyValue::propertyMapper(Row& row, const std::string& property, const std::string& text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
+}
+
+bool DvXPropertyValue::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool DvXPropertyValue::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
+}
+
+bool DvXPropertyValue::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool DvXPropertyValue::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
+}
+
+} } } // namespace ZT::TovakWeb::Entity

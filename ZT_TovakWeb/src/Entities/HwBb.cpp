@@ -1,0 +1,35 @@
+//
+// HwBb.cpp
+//
+
+#include "ZT_TovakWeb/Entities/HwBb.h"
+
+#include "PeripheralTables.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+const RowDescriptor& HwBb::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table = hardwareTable<ZT::Peripherals::Entity::HW::HwBb>(C::OBJECT_4242_PERIPHERIAL_HW_BB, C::PROPERTY_ID_HW_BB, _COL_ID_HW_BB,
+		{{C::PROPERTY_PLUGIN_CNT, M::BASE_UNSIGNED, _COL_PLUGIN_CNT, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false}});
+	return table;
+}
+
+HwBb::HwBb():
+	ZT::Peripherals::Entity::HW::HwBb(false)
+{
+}
+
+HwBb::~HwBb() = default;
+
+void HwBb::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+} } } // namespace ZT::TovakWeb::Entity
