@@ -329,8 +329,9 @@ TEST_F(WatchdogWorkerTest, CyclesWhileEveryWorkerAnswers)
 	Recorder recorder;
 	Parameters configured = parameters(1, 1);
 	configured.addShutdownMethod(recordingStep(2, 100, recorder));
-	Responder a, b, c;
+	// The responders end before the watchdog's queue goes: one may still answer the last request into it.
 	WatchdogRun run(configured);
+	Responder a, b, c;
 	run.watchdog().watchThreads({a.queue(), b.queue(), c.queue()});
 	run.start();
 
@@ -359,9 +360,9 @@ TEST_F(WatchdogWorkerTest, SilentWorkerEscalatesThroughEveryStep)
 	configured.addShutdownMethod(step(2, 100));
 	configured.addShutdownMethod(step(ShutdownMethod::TERMINATE, 100));
 	configured.addShutdownMethod(recordingStep(RECORDED, 50, recorder));
-	Responder a, b;
 	Poco::NotificationQueue silent;
 	WatchdogRun run(configured);
+	Responder a, b;
 	run.watchdog().watchThreads({a.queue(), &silent, b.queue()});
 	run.start();
 
@@ -378,10 +379,10 @@ TEST_F(WatchdogWorkerTest, StepResultZeroReturnsToTheOpenCycle)
 	Recorder recorder;
 	Parameters configured = parameters(1, 1);
 	configured.addShutdownMethod(recordingStep(RECORDED, 0, recorder));
-	Responder a;
-	std::unique_ptr<Responder> late;
 	Poco::NotificationQueue lateQueue;
 	WatchdogRun run(configured);
+	Responder a;
+	std::unique_ptr<Responder> late;
 	run.watchdog().watchThreads({a.queue(), &lateQueue});
 	run.start();
 
