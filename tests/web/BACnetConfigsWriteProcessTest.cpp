@@ -13,16 +13,14 @@
 #include <sys/stat.h>
 
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
 using BACnetStackNetTest::NodePeer;
 using ZT::Test::Reply;
-using ZT::Test::Result;
 using ZT::Test::WAIT_MS;
 using ZT::Test::WebDaemon;
-using ZT::Test::run;
+using ZT::Test::replyKeys;
 
 namespace {
 
@@ -38,17 +36,6 @@ const char* const PERIPHERALS =
 	"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, value)"
 	" SELECT id_bn_device_object, 320, 'Process test' FROM bn_device_object WHERE instance_nr=4711;";
 
-/// What sqlite3 prints for the statement on the daemon's database (stopped).
-std::string sql(WebDaemon& web, const std::string& statement)
-{
-	const Result result = run({"sqlite3", web.home.database(), statement});
-	EXPECT_EQ(result.exitCode, 0) << result.err;
-	std::string out = result.out;
-	while (!out.empty() && out.back() == '\n')
-		out.pop_back();
-	return out;
-}
-
 /// The catalogue row of a property in an object type, from a database revised like the daemon's (which the
 /// running daemon holds exclusively).
 std::string catalogue(int objectType, int property)
@@ -58,16 +45,6 @@ std::string catalogue(int objectType, int property)
 	(void)revised;
 	return seed.query("SELECT id_bn_properties_in_object FROM bn_properties_in_object WHERE id_bn_object_type="
 		+ std::to_string(objectType) + " AND id_bn_property_type=" + std::to_string(property));
-}
-
-/// The pairs of a POST reply, client key to database key.
-std::map<int, int> replyKeys(const std::string& body)
-{
-	std::map<int, int> keys;
-	const std::regex pair(R"re(\{"old":"(-?\d+)","new":"(\d+)"\})re");
-	for (std::sregex_iterator it(body.begin(), body.end(), pair), end; it != end; ++it)
-		keys[std::stoi((*it)[1])] = std::stoi((*it)[2]);
-	return keys;
 }
 
 Reply send(WebDaemon& web, const char* method, const std::string& path, const std::string& body = "")
@@ -164,7 +141,7 @@ TEST(BACnetConfigsWriteProcess, PostedDevicesAndGatewaysAreStoredWithTheirNested
 	// Every key of the replies names the row that the body gave it.
 	const auto row = [&](const char* table, const char* column, int key)
 	{
-		return sql(web, std::string("SELECT ") + column + " FROM " + table + " WHERE id_" + table + "=" + std::to_string(key));
+		return web.sql(std::string("SELECT ") + column + " FROM " + table + " WHERE id_" + table + "=" + std::to_string(key));
 	};
 	EXPECT_EQ(row("bn_device", "id_dv_controller || '|' || enabled || '|' || max_commit_timeout_sec || '|' || ifnull(id_bn_gw, 'none')",
 		deviceKeys.at(-1)), "1|1|12|none");
@@ -179,7 +156,7 @@ TEST(BACnetConfigsWriteProcess, PostedDevicesAndGatewaysAreStoredWithTheirNested
 	EXPECT_EQ(row("bn_gw", "name || '|' || dnet || '|' || id_bn_device", gatewayKeys.at(-10)), "Meters|1003|1");
 	EXPECT_EQ(row("bn_device", "id_bn_gw", gatewayKeys.at(-11)), std::to_string(gatewayKeys.at(-10)));
 	EXPECT_EQ(row("bn_device_object", "id_bn_device", gatewayKeys.at(-20)), std::to_string(gatewayKeys.at(-11)));
-	EXPECT_EQ(sql(web, "SELECT count(*) FROM bn_device_object_property WHERE id_bn_device_object="
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object_property WHERE id_bn_device_object="
 		+ std::to_string(gatewayKeys.at(-20))), std::to_string(converterValues.size()));
 
 	// The posted rows are configuration: the next start serves the routed device to a BACnet client.
@@ -222,18 +199,9 @@ TEST(BACnetConfigsWriteProcess, PutsAndDeletesChangeOnlyWhatTheyNameAndRefuseWha
 	web.home.environment["TOVAK_TL"] = trendLogs;
 	restart(web, "WebServer - available threads");
 
-	struct Case
-	{
-		const char* name;
-		const char* method;
-		std::string path;
-		std::string body;
-		int status;
-		const char* reply; ///< contained in the reply's body
-	};
 	const std::string properties = std::string(CONFIGS) + "object-properties/";
 	const std::string newProperty = std::string(CONFIGS) + "object-properties?alt=json";
-	const std::vector<Case> cases = {
+	const std::vector<ZT::Test::WriteCase> cases = {
 		{"a primitive value as plain text", "PUT", properties + "61/value?alt=plain", "22.75", 204, ""},
 		{"an XML row without a value keeps it", "PUT", properties + "61?alt=xml",
 			R"(<Object><Unsigned name="poll-rate" value="1,200"/></Object>)", 204, ""},
@@ -275,23 +243,17 @@ TEST(BACnetConfigsWriteProcess, PutsAndDeletesChangeOnlyWhatTheyNameAndRefuseWha
 		{"a trend-log object with its log", "DELETE", std::string(CONFIGS) + "objects/123?alt=xml", "", 204, ""},
 		{"a short path", "DELETE", std::string(CONFIGS) + "objects?alt=xml", "", 400, ""},
 	};
-	for (const Case& c : cases)
-	{
-		SCOPED_TRACE(c.name);
-		const Reply reply = send(web, c.method, c.path, c.body);
-		EXPECT_EQ(reply.status, c.status) << reply.headers << reply.body;
-		EXPECT_NE(reply.body.find(c.reply), std::string::npos) << reply.body;
-	}
+	ZT::Test::runWriteCases(web, cases);
 
 	web.stop();
-	EXPECT_EQ(sql(web, "SELECT value || '|' || poll_rate_sec || '|' || id_dv_port FROM bn_device_object_property"
+	EXPECT_EQ(web.sql("SELECT value || '|' || poll_rate_sec || '|' || id_dv_port FROM bn_device_object_property"
 		" WHERE id_bn_device_object_property=61"), "22.75|1200|31");
-	EXPECT_EQ(sql(web, "SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=62"), "5|7");
-	EXPECT_EQ(sql(web, "SELECT count(*) FROM bn_device_object_property WHERE id_bn_device_object_property=63"), "0");
-	EXPECT_EQ(sql(web, "SELECT count(*) FROM bn_device_object WHERE id_bn_device_object IN (123, 999)"), "0");
-	EXPECT_EQ(sql(web, "SELECT count(*) FROM bn_device_object WHERE instance_nr=9"), "0") << "nothing of a refused body";
-	EXPECT_EQ(sql(web, "SELECT max_active_requests || '|' || comment FROM bn_device_max_active_requests"), "2|slow");
-	EXPECT_EQ(sql(web, "SELECT count(*) FROM bn_device WHERE id_bn_device=999"), "0");
+	EXPECT_EQ(web.sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=62"), "5|7");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object_property WHERE id_bn_device_object_property=63"), "0");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE id_bn_device_object IN (123, 999)"), "0");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE instance_nr=9"), "0") << "nothing of a refused body";
+	EXPECT_EQ(web.sql("SELECT max_active_requests || '|' || comment FROM bn_device_max_active_requests"), "2|slow");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device WHERE id_bn_device=999"), "0");
 	struct stat info;
 	EXPECT_NE(::stat((trendLogs + "/ts_0000123.tl").c_str(), &info), 0) << "the deleted trend log's file is gone";
 	EXPECT_EQ(::stat((trendLogs + "/ts_0001230.tl").c_str(), &info), 0) << "another object's file stays";

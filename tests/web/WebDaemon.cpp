@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -113,6 +114,16 @@ void WebDaemon::stop()
 	}
 }
 
+std::string WebDaemon::sql(const std::string& statement)
+{
+	const Result result = run({"sqlite3", home.database(), statement});
+	EXPECT_EQ(result.exitCode, 0) << result.err;
+	std::string out = result.out;
+	while (!out.empty() && out.back() == '\n')
+		out.pop_back();
+	return out;
+}
+
 Reply WebDaemon::curl(bool secure, const std::string& path, std::vector<std::string> args, const std::string& body)
 {
 	return curlRequest(url(secure, path), args, body, home.home());
@@ -174,6 +185,26 @@ void runCases(WebDaemon& web, const std::vector<Case>& cases, const std::string&
 		EXPECT_NE(reply.body.find(c.body), std::string::npos) << reply.body;
 		EXPECT_NE(reply.headers.find(c.header), std::string::npos) << reply.headers;
 	}
+}
+
+void runWriteCases(WebDaemon& web, const std::vector<WriteCase>& cases)
+{
+	for (const WriteCase& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const Reply reply = web.curl(false, c.path, {"-X", c.method}, c.body);
+		EXPECT_EQ(reply.status, c.status) << reply.headers << reply.body;
+		EXPECT_NE(reply.body.find(c.reply), std::string::npos) << reply.body;
+	}
+}
+
+std::map<int, int> replyKeys(const std::string& body)
+{
+	std::map<int, int> keys;
+	const std::regex pair(R"re(\{"old":"(-?\d+)","new":"(\d+)"\})re");
+	for (std::sregex_iterator it(body.begin(), body.end(), pair), end; it != end; ++it)
+		keys[std::stoi((*it)[1])] = std::stoi((*it)[2]);
+	return keys;
 }
 
 } // namespace Test

@@ -51,6 +51,10 @@ public:
 	/// Ends the daemon in order; its database (locked exclusively while it runs) can be read then.
 	void stop();
 
+	/// What sqlite3 prints for the statement on the daemon's database, without the last line ends; call stop()
+	/// first.
+	std::string sql(const std::string& statement);
+
 	/// A curl request; args come before the URL. The URL is http or https on the daemon's ports.
 	Reply curl(bool secure, const std::string& path, std::vector<std::string> args = {}, const std::string& body = "");
 
@@ -90,6 +94,23 @@ struct Case
 };
 
 void runCases(WebDaemon& web, const std::vector<Case>& cases, const std::string& token = std::string());
+
+/// A write request with the status it must get and a text its reply must hold.
+struct WriteCase
+{
+	const char* name;
+	const char* method;
+	std::string path;
+	std::string body;
+	int status;
+	const char* reply; ///< Contained in the reply's body; empty for no check.
+};
+
+/// Sends each request over HTTP and checks its reply.
+void runWriteCases(WebDaemon& web, const std::vector<WriteCase>& cases);
+
+/// The key pairs of a POST reply ({"keys":[{"old":...,"new":...}]}): the body's key to the database's key.
+std::map<int, int> replyKeys(const std::string& body);
 
 } // namespace Test
 } // namespace ZT
