@@ -142,6 +142,7 @@ const std::vector<ReadCase> READ_CASES = {
 		"SELECT id_dv_product FROM dv_product WHERE id_dv_bus_type=5"},
 	{"/products?alt=json&filter=vendor-identifier%20eq%20'7'%20OR%201=1", 200, "jq", "keys_unsorted | .[]",
 		"SELECT id_dv_product FROM dv_product ORDER BY rowid"},
+	{"/products?alt=json&filter=vendor-identifier%20eq%207'%3B--", 200, "jq", "length", "=0"},
 	{"/products/10/description?alt=plain", 200, "body", "", "SELECT description FROM dv_product WHERE id_dv_product=10"},
 	{"/products/10?alt=json&filter=vendor-identifier%20eq%202", 404, "", "", ""},
 	// product properties: read by the number that the id parses to
@@ -196,6 +197,7 @@ const std::vector<ReadCase> READ_CASES = {
 	{"/mbus-discover/70/object-name?alt=plain", 200, "body", "", "=heat meter"},
 	{"/mbus-discover/70/payload?alt=plain", 200, "body", "", "SELECT payload FROM dv_mbus_discover WHERE id_dv_mbus_discover=70"},
 	{"/mbus-discover/70/payload?alt=json", 404, "", "", ""},
+	{"/mbus-discover/99/payload?alt=plain", 200, "body", "", "="},
 	{"/mbus-discover/x/payload?alt=plain", 404, "", "", ""},
 	{"/mbus-discover/99?alt=json", 404, "", "", ""},
 	// sensor names: chosen by their key text, letter case included
