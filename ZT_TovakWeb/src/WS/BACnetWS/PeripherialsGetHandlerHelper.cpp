@@ -93,6 +93,7 @@ bool listOrOne(const Options& options, Poco::Net::HTTPServerResponse& response, 
 		}
 		catch (...)
 		{
+			// A NULL key column: the row has no key text that an id could name.
 		}
 		if (chosen)
 		{
