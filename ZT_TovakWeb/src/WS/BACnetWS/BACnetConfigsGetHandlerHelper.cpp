@@ -4,6 +4,8 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsGetHandlerHelper.h"
 
+#include "BufferedDocument.h"
+
 #include "ZT_TovakWeb/Entities/BnDevice.h"
 #include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
 #include "ZT_TovakWeb/Entities/BnDeviceObject.h"
@@ -35,28 +37,11 @@ using ZT::BACnet::WS::MarkupFactory;
 
 namespace {
 
-const int ERROR_INTERNAL = 1025;
-
 using Write = std::function<void(MarkupFactory&)>;
 
 bool sendDocument(const Options& options, Poco::Net::HTTPServerResponse& response, const Write& write)
-	/// Writes the whole document first and starts the reply only then: an exception while writing
-	/// leaves the response untouched, so that the caller can still answer with an error.
 {
-	struct Close
-	{
-		void operator()(MarkupFactory* writer) const
-		{
-			BaseHandlerHelper::flushAndDeleteMarkupFactoryPointer(writer);
-		}
-	};
-	std::ostringstream document;
-	{
-		std::unique_ptr<MarkupFactory, Close> writer(
-			BaseHandlerHelper::getMarkupFactoryPointer(options, document, false));
-		write(*writer);
-	}
-	response.send() << document.str();
+	sendBufferedDocument(options, response, write);
 	return true;
 }
 
@@ -64,35 +49,15 @@ bool sendReadFailure(const Options& options, Poco::Net::HTTPServerResponse& resp
 	/// The answer to rows that could not be read: a filter the read refused is the client's error, any
 	/// other failure (already logged by the read) the server's.
 {
-	if (!refusal.empty())
-	{
-		Errors::sendErrorParamOutOfRange(options, response, refusal);
-		return true;
-	}
-	response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(
-		Errors::getStatusCodeForErrorNumber(ERROR_INTERNAL)));
-	Errors::send(options.errorString.empty() ? options.errorPrefix + Errors::getTextForErrorNumber(ERROR_INTERNAL)
-		: options.errorString, response);
+	if (refusal.empty())
+		return BACnetWS::sendReadFailure(options, response);
+	Errors::sendErrorParamOutOfRange(options, response, refusal);
 	return true;
 }
 
 void openRootCollection(MarkupFactory& writer, const std::string& name)
 {
 	writer.markup(MarkupFactory::BASE_COLLECTION, name, "", false, false, BACNET_DT_NULL, true);
-}
-
-bool parseKey(const std::string& id, int& key)
-	/// The key of a path: a decimal number in which ',' separates thousands.
-{
-	try
-	{
-		key = Poco::NumberParser::parse(id, ',');
-		return true;
-	}
-	catch (...)
-	{
-		return false;
-	}
 }
 
 template <class Row>

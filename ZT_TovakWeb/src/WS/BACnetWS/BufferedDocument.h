@@ -1,16 +1,18 @@
 //
 // BufferedDocument.h
 //
-// A GET document written whole before the reply starts.
+// A GET document written whole before the reply starts, and what the GET bodies share around it.
 //
 
 #ifndef ZT_TovakWeb_BufferedDocument_INCLUDED
 #define ZT_TovakWeb_BufferedDocument_INCLUDED
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Options.h"
 
 #include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/NumberParser.h>
 
 #include <memory>
 #include <sstream>
@@ -39,6 +41,32 @@ void sendBufferedDocument(const Options& options, Poco::Net::HTTPServerResponse&
 		write(*writer);
 	}
 	response.send() << buffer.str();
+}
+
+inline bool parseKey(const std::string& id, int& key)
+	/// The key of a path: a decimal number in which ',' separates thousands; false for any other text.
+{
+	try
+	{
+		key = Poco::NumberParser::parse(id, ',');
+		return true;
+	}
+	catch (...)
+	{
+		return false;
+	}
+}
+
+inline bool sendReadFailure(const Options& options, Poco::Net::HTTPServerResponse& response)
+	/// The answer to rows that could not be read (the read has logged why): error 1025, never an empty
+	/// document that would tell the client that nothing is configured. Returns true: the request is answered.
+{
+	const int errorInternal = 1025;
+	response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(
+		Errors::getStatusCodeForErrorNumber(errorInternal)));
+	Errors::send(options.errorString.empty() ? options.errorPrefix + Errors::getTextForErrorNumber(errorInternal)
+		: options.errorString, response);
+	return true;
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -1,8 +1,9 @@
 //
 // DatabaseCatalogue.cpp
 //
-// The reads of the BACnet configuration area that fill REST nodes rather than rows: the supported object
-// types and the property catalogue, and the one object-property row read by its key.
+// The reads that fill REST nodes and plain records rather than rows: the supported object types and the
+// property catalogue of the BACnet configuration area, the catalogues and the keyless tables of the
+// peripherals area; and the rows that both areas read by their key.
 //
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
@@ -12,7 +13,22 @@
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsObjectType.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsPropertyInObjectType.h"
 
+#include "ZT_TovakWeb/Entities/DvBi.h"
+#include "ZT_TovakWeb/Entities/DvDevInitUsb.h"
+#include "ZT_TovakWeb/Entities/DvInterruptPortToRead.h"
+#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsBusTopology.h"
+#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsBusTopologyOfBus.h"
+#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsBustype.h"
+#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsDatatype.h"
+#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsEngUnit.h"
+
 #include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
+
+#include "ZT_Peripherals/Entity/DvBus.h"
+#include "ZT_Peripherals/Entity/DvDevice.h"
+#include "ZT_Peripherals/Entity/DvMBusDiscover.h"
+#include "ZT_Peripherals/Entity/DvPort.h"
+#include "ZT_Peripherals/Entity/DvProperty.h"
 
 #include <Poco/Data/RecordSet.h>
 
@@ -89,27 +105,66 @@ bool catalogue(const std::string& condition, const std::string& value, const cha
 	});
 }
 
+template <class Each>
+bool eachRow(const char* sql, const char* file, int line, Each each)
+	/// Runs the statement, which binds nothing, and calls each(rows, row) for every row of its result.
+{
+	return guarded(file, line, [&]
+	{
+		const SessionPtr session = mainSession();
+		Poco::Data::Statement select(*session);
+		select << sql;
+		select.execute();
+		const Poco::Data::RecordSet rows(select);
+		for (std::size_t row = 0; row < rows.rowCount(); ++row)
+			each(rows, row);
+	});
+}
+
+template <class Row>
+bool rowByKey(int key, Row& row, const char* file, int line)
+	/// The stored row whose key column holds key into row; without one row stays as it was.
+{
+	const Row prototype(false);
+	ListQuery query;
+	const bool joined = prototype.sqlFrom() != prototype.getTableName();
+	query.where = std::string(joined ? "a." : "") + prototype.getColName(0) + "=?";
+	query.values.emplace_back(key);
+	std::vector<Row> rows;
+	const bool read = listRows(mainSession, rows, query, file, line);
+	if (!rows.empty())
+		row = rows.front();
+	return read;
+}
+
+std::string columnsUsedInDevice(int mask)
+{
+	static const char* const names[] = {"address", "serial-nr", "url", "service"};
+	std::string columns;
+	for (int bit = 0; bit < 4; ++bit)
+	{
+		if ((mask & (1 << bit)) == 0)
+			continue;
+		if (!columns.empty())
+			columns += ';';
+		columns += names[bit];
+	}
+	return columns;
+}
+
 }
 
 bool Database::getAllBACnetConfigObjectTypes(std::vector<BACnetConfigsObjectType>& rows)
 {
-	return guarded(__FILE__, __LINE__, [&]
-	{
-		const SessionPtr session = mainSession();
-		Poco::Data::Statement select(*session);
-		select << "SELECT id_bn_object_type,name,description FROM bn_object_type WHERE supported=1 "
-			"ORDER BY id_bn_object_type";
-		select.execute();
-		const Poco::Data::RecordSet result(select);
-		for (std::size_t row = 0; row < result.rowCount(); ++row)
+	return eachRow("SELECT id_bn_object_type,name,description FROM bn_object_type WHERE supported=1 "
+		"ORDER BY id_bn_object_type", __FILE__, __LINE__, [&](const Poco::Data::RecordSet& result, std::size_t row)
 		{
-			BACnetConfigsObjectType node;
-			node.properties.objectIdentifier = intAt(result, 0, row);
-			node.properties.objectName = textAt(result, 1, row);
-			node.properties.description = textAt(result, 2, row);
-			rows.push_back(node);
-		}
-	});
+			rows.emplace_back();
+			BACnetConfigsObjectType::Properties& p = rows.back().properties;
+			p.objectIdentifier = intAt(result, 0, row);
+			p.objectName = textAt(result, 1, row);
+			p.description = textAt(result, 2, row);
+		});
 }
 
 bool Database::getAllBACnetConfigPropertiesInObjectTypes(std::vector<BACnetConfigsPropertyInObjectType>& rows,
@@ -136,17 +191,137 @@ bool Database::getBACnetConfigPropertyInObjectType(int id, BACnetConfigsProperty
 
 bool Database::getBACnetConfigObjectProperty(int id, ZT::BACnet::Entity::BnDeviceObjectProperty& row)
 {
-	using Row = ZT::BACnet::Entity::BnDeviceObjectProperty;
-	const Row prototype(false);
-	ListQuery query;
-	const bool joined = prototype.sqlFrom() != prototype.getTableName();
-	query.where = std::string(joined ? "a." : "") + prototype.getColName(0) + "=?";
-	query.values.emplace_back(id);
-	std::vector<Row> rows;
-	const bool read = listRows(mainSession, rows, query, __FILE__, __LINE__);
-	if (!rows.empty())
-		row = rows.front();
+	return rowByKey(id, row, __FILE__, __LINE__);
+}
+
+bool Database::getPeripherialProductProperty(int key, ZT::Peripherals::Entity::DvProperty& row)
+{
+	return rowByKey(key, row, __FILE__, __LINE__);
+}
+
+bool Database::getPeripherialBus(int key, ZT::Peripherals::Entity::DvBus& row)
+{
+	return rowByKey(key, row, __FILE__, __LINE__);
+}
+
+bool Database::getPeripherialMBusDiscoverItem(int key, ZT::Peripherals::Entity::DvMBusDiscover& row)
+{
+	return rowByKey(key, row, __FILE__, __LINE__);
+}
+
+bool Database::getPeripherialDevice(int key, ZT::Peripherals::Entity::DvDevice& row)
+{
+	return rowByKey(key, row, __FILE__, __LINE__);
+}
+
+bool Database::getPeripherialPort(int key, ZT::Peripherals::Entity::DvPort& row)
+{
+	return rowByKey(key, row, __FILE__, __LINE__);
+}
+
+bool Database::getAllPeripherialDatatypes(std::vector<PeripherialsDatatype>& nodes)
+{
+	const auto add = [&](int key, const std::string& name)
+	{
+		nodes.emplace_back();
+		nodes.back().properties.id_bn_datatype = key;
+		nodes.back().properties.name = name;
+	};
+	const bool read = eachRow("SELECT id_bn_datatype,name FROM bn_datatype WHERE id_bn_datatype<=11", __FILE__, __LINE__,
+		[&](const Poco::Data::RecordSet& rows, std::size_t row) { add(intAt(rows, 0, row), textAt(rows, 1, row)); });
+	if (read)
+	{
+		// Ports carry IEEE-754 values of their own kinds beside the BACnet types.
+		add(99998, "IEEE-754 Float");
+		add(99999, "IEEE-754 Double");
+	}
 	return read;
+}
+
+bool Database::getAllPeripherialBustypes(std::vector<PeripherialsBustype>& nodes)
+{
+	return eachRow("SELECT id_dv_bus_type,name,remote,dv_device_used_columns FROM dv_bus_type", __FILE__, __LINE__,
+		[&](const Poco::Data::RecordSet& rows, std::size_t row)
+		{
+			nodes.emplace_back();
+			PeripherialsBustype::Properties& p = nodes.back().properties;
+			p.id_dv_bus_type = intAt(rows, 0, row);
+			p.name = textAt(rows, 1, row);
+			p.remote = intAt(rows, 2, row);
+			p.columns_used_in_device = columnsUsedInDevice(intAt(rows, 3, row));
+		});
+}
+
+bool Database::getAllPeripherialBusTopologies(std::vector<PeripherialsBusTopology>& nodes)
+{
+	return eachRow("SELECT id_dv_bus_topology,name FROM dv_bus_topology", __FILE__, __LINE__,
+		[&](const Poco::Data::RecordSet& rows, std::size_t row)
+		{
+			nodes.emplace_back();
+			nodes.back().properties.id_dv_bus_topology = intAt(rows, 0, row);
+			nodes.back().properties.name = textAt(rows, 1, row);
+		});
+}
+
+bool Database::getAllPeripherialBusTopologyOfBuses(std::vector<PeripherialsBusTopologyOfBus>& nodes)
+{
+	return eachRow("SELECT id_dv_bus_topology_of_bus,id_dv_bus_type,id_dv_bus_topology FROM dv_bus_topology_of_bus",
+		__FILE__, __LINE__, [&](const Poco::Data::RecordSet& rows, std::size_t row)
+		{
+			nodes.emplace_back();
+			PeripherialsBusTopologyOfBus::Properties& p = nodes.back().properties;
+			p.id_dv_bus_topology_of_bus = intAt(rows, 0, row);
+			p.id_dv_bus_type = intAt(rows, 1, row);
+			p.id_dv_bus_topology = intAt(rows, 2, row);
+		});
+}
+
+bool Database::getAllPeripherialEngUnits(std::vector<PeripherialsEngUnit>& nodes)
+{
+	return eachRow("SELECT u.id_bn_eng_unit,u.id_bn_eng_unit_type,t.name,u.name,u.shortcut FROM bn_eng_unit u,"
+		"bn_eng_unit_type t WHERE u.id_bn_eng_unit_type=t.id_bn_eng_unit_type", __FILE__, __LINE__,
+		[&](const Poco::Data::RecordSet& rows, std::size_t row)
+		{
+			nodes.emplace_back();
+			PeripherialsEngUnit::Properties& p = nodes.back().properties;
+			p.id_bn_eng_unit = intAt(rows, 0, row);
+			p.id_bn_eng_unit_type = intAt(rows, 1, row);
+			p.eng_unit_type_name = textAt(rows, 2, row);
+			p.name = textAt(rows, 3, row);
+			p.shortcut = textAt(rows, 4, row);
+		});
+}
+
+bool Database::getAllPeripherialUsbInits(std::vector<ZT::TovakWeb::Entity::DvDevInitUsb>& records)
+{
+	return eachRow("SELECT id_dv_dev_init,id_dv_port,bm_request_type,b_request,w_value,w_index FROM dv_dev_init_usb",
+		__FILE__, __LINE__, [&](const Poco::Data::RecordSet& rows, std::size_t row)
+		{
+			records.emplace_back();
+			records.back().props = {intAt(rows, 0, row), intAt(rows, 1, row), intAt(rows, 2, row), intAt(rows, 3, row),
+				intAt(rows, 4, row), intAt(rows, 5, row)};
+		});
+}
+
+bool Database::getAllPeripherialInterruptPortsToRead(std::vector<ZT::TovakWeb::Entity::DvInterruptPortToRead>& records)
+{
+	return eachRow("SELECT id_dv_port,id_dv_interrupt FROM dv_interrupt_port_to_read", __FILE__, __LINE__,
+		[&](const Poco::Data::RecordSet& rows, std::size_t row)
+		{
+			records.emplace_back();
+			records.back().props = {intAt(rows, 0, row), intAt(rows, 1, row)};
+		});
+}
+
+bool Database::getAllPeripherialBinaryInputs(std::vector<ZT::TovakWeb::Entity::DvBi>& records)
+{
+	return eachRow("SELECT id_dv_port,bit_nr,active_pulse_state,max_debounce_micros,min_pulse_length_micros FROM dv_bi",
+		__FILE__, __LINE__, [&](const Poco::Data::RecordSet& rows, std::size_t row)
+		{
+			records.emplace_back();
+			records.back().props = {intAt(rows, 0, row), intAt(rows, 1, row), intAt(rows, 2, row), intAt(rows, 3, row),
+				intAt(rows, 4, row)};
+		});
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

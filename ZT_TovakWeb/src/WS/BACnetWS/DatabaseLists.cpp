@@ -49,6 +49,7 @@
 #include "ZT_Peripherals/Entity/DvMBusDiscover.h"
 #include "ZT_Peripherals/Entity/DvPort.h"
 #include "ZT_Peripherals/Entity/DvPortLink.h"
+#include "ZT_Peripherals/Entity/DvProduct.h"
 #include "ZT_Peripherals/Entity/DvProperty.h"
 #include "ZT_Peripherals/Entity/DvSensorName.h"
 #include "ZT_Peripherals/Entity/DvVendor.h"
@@ -105,6 +106,9 @@ struct FilterKey
 
 using FilterKeys = std::vector<FilterKey>;
 
+const FilterKeys PRODUCT_KEYS{
+	{"vendor-identifier", "id_dv_vendor", FilterKey::NE_NONE},
+	{"bustype-identifier", "id_dv_bus_type", FilterKey::NE_NONE}};
 const FilterKeys BUS_KEYS{{"controller-identifier", "id_dv_controller", FilterKey::NE_NONE}};
 const FilterKeys DEVICE_KEYS{
 	{"controller-identifier", "id_dv_controller", FilterKey::NE_NONE},
@@ -381,100 +385,105 @@ ListQuery everyRow()
 
 // Peripherals and hardware
 
-void Database::getAllPeripherialControllers(std::vector<Dv::DvController>& rows)
+bool Database::getAllPeripherialControllers(std::vector<Dv::DvController>& rows)
 {
-	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+	return listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
 }
 
-void Database::getAllPeripherialVendors(std::vector<Dv::DvVendor>& rows)
+bool Database::getAllPeripherialVendors(std::vector<Dv::DvVendor>& rows)
 {
-	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+	return listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
 }
 
-void Database::getAllPeripherialBuses(std::vector<Dv::DvBus>& rows, const std::string& filter)
+bool Database::getAllPeripherialProducts(std::vector<Dv::DvProduct>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, keyCondition(filter, BUS_KEYS), __FILE__, __LINE__);
+	return listRows(mainSession, rows, keyCondition(filter, PRODUCT_KEYS), __FILE__, __LINE__);
 }
 
-void Database::getAllPeripherialDevices(std::vector<Dv::DvDevice>& rows, const std::string& filter)
+bool Database::getAllPeripherialBuses(std::vector<Dv::DvBus>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, keyCondition(filter, DEVICE_KEYS), __FILE__, __LINE__);
+	return listRows(mainSession, rows, keyCondition(filter, BUS_KEYS), __FILE__, __LINE__);
 }
 
-void Database::getAllPeripherialPorts(std::vector<Dv::DvPort>& rows, const std::string& filter)
+bool Database::getAllPeripherialDevices(std::vector<Dv::DvDevice>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, keyCondition(filter, PORT_KEYS), __FILE__, __LINE__);
+	return listRows(mainSession, rows, keyCondition(filter, DEVICE_KEYS), __FILE__, __LINE__);
 }
 
-void Database::getAllPeripherialInits(std::vector<Dv::DvDevInit>& rows)
+bool Database::getAllPeripherialPorts(std::vector<Dv::DvPort>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+	return listRows(mainSession, rows, keyCondition(filter, PORT_KEYS), __FILE__, __LINE__);
 }
 
-void Database::getAllPeripherialPortLinks(std::vector<Dv::DvPortLink>& rows)
+bool Database::getAllPeripherialInits(std::vector<Dv::DvDevInit>& rows)
 {
-	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+	return listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
 }
 
-void Database::getAllPeripherialInterrupts(std::vector<Dv::DvInterrupt>& rows)
+bool Database::getAllPeripherialPortLinks(std::vector<Dv::DvPortLink>& rows)
 {
-	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+	return listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
 }
 
-void Database::getAllPeripherialMBusDiscoverItems(std::vector<Dv::DvMBusDiscover>& rows, const std::string& filter)
+bool Database::getAllPeripherialInterrupts(std::vector<Dv::DvInterrupt>& rows)
 {
-	listRows(mainSession, rows, keyCondition(filter, MBUS_DISCOVER_KEYS), __FILE__, __LINE__);
+	return listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
 }
 
-void Database::getAllPeripherialSensorNames(std::vector<Dv::DvSensorName>& rows, const std::string& filter)
+bool Database::getAllPeripherialMBusDiscoverItems(std::vector<Dv::DvMBusDiscover>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, keyCondition(filter, SENSOR_NAME_KEYS), __FILE__, __LINE__);
+	return listRows(mainSession, rows, keyCondition(filter, MBUS_DISCOVER_KEYS), __FILE__, __LINE__);
 }
 
-void Database::getAllPeripherialProductProperties(std::vector<Dv::DvProperty>& rows, const std::string& filter)
+bool Database::getAllPeripherialSensorNames(std::vector<Dv::DvSensorName>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, keyCondition(filter, PRODUCT_PROPERTY_KEYS), __FILE__, __LINE__);
+	return listRows(mainSession, rows, keyCondition(filter, SENSOR_NAME_KEYS), __FILE__, __LINE__);
 }
 
-void Database::getAllPeripheralXProperties(std::vector<Dv::DvXProperty>& rows, const std::string& filter)
+bool Database::getAllPeripherialProductProperties(std::vector<Dv::DvProperty>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, keyCondition(filter, X_PROPERTY_KEYS), __FILE__, __LINE__);
+	return listRows(mainSession, rows, keyCondition(filter, PRODUCT_PROPERTY_KEYS), __FILE__, __LINE__);
 }
 
-void Database::getAllPeripheralXPropertiesInBusType(std::vector<Dv::DvXPropertyInBusType>& rows, const std::string& filter)
+bool Database::getAllPeripheralXProperties(std::vector<Dv::DvXProperty>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, keyCondition(filter, X_PROPERTY_IN_BUS_TYPE_KEYS), __FILE__, __LINE__);
+	return listRows(mainSession, rows, keyCondition(filter, X_PROPERTY_KEYS), __FILE__, __LINE__);
 }
 
-void Database::getAllPeripheralXPropertiesInBusTopology(std::vector<Dv::DvXPropertyInBusTopology>& rows,
+bool Database::getAllPeripheralXPropertiesInBusType(std::vector<Dv::DvXPropertyInBusType>& rows, const std::string& filter)
+{
+	return listRows(mainSession, rows, keyCondition(filter, X_PROPERTY_IN_BUS_TYPE_KEYS), __FILE__, __LINE__);
+}
+
+bool Database::getAllPeripheralXPropertiesInBusTopology(std::vector<Dv::DvXPropertyInBusTopology>& rows,
 	const std::string& filter)
 {
-	listRows(mainSession, rows, keyCondition(filter, X_PROPERTY_IN_BUS_TOPOLOGY_KEYS), __FILE__, __LINE__);
+	return listRows(mainSession, rows, keyCondition(filter, X_PROPERTY_IN_BUS_TOPOLOGY_KEYS), __FILE__, __LINE__);
 }
 
-void Database::getAllPeripheralXPropertyValues(std::vector<Dv::DvXPropertyValue>& rows, const std::string& filter)
+bool Database::getAllPeripheralXPropertyValues(std::vector<Dv::DvXPropertyValue>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, keyCondition(filter, X_PROPERTY_VALUE_KEYS), __FILE__, __LINE__);
+	return listRows(mainSession, rows, keyCondition(filter, X_PROPERTY_VALUE_KEYS), __FILE__, __LINE__);
 }
 
-void Database::getAllHwBBs(std::vector<Hw::HwBb>& rows)
+bool Database::getAllHwBBs(std::vector<Hw::HwBb>& rows)
 {
-	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+	return listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
 }
 
-void Database::getAllHwBBPlugins(std::vector<Hw::HwBbPlugin>& rows)
+bool Database::getAllHwBBPlugins(std::vector<Hw::HwBbPlugin>& rows)
 {
-	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+	return listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
 }
 
-void Database::getAllHwCPUs(std::vector<Hw::HwCpu>& rows)
+bool Database::getAllHwCPUs(std::vector<Hw::HwCpu>& rows)
 {
-	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+	return listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
 }
 
-void Database::getAllHwUIs(std::vector<Hw::HwUi>& rows)
+bool Database::getAllHwUIs(std::vector<Hw::HwUi>& rows)
 {
-	listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
+	return listRows(mainSession, rows, everyRow(), __FILE__, __LINE__);
 }
 
 // BACnet configuration

@@ -13,6 +13,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
 #include "ZT_TovakWeb/WS/BACnetWS/OWFSGetHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/SysdataHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
@@ -20,6 +21,7 @@
 
 #include <Poco/String.h>
 
+#include <iterator>
 #include <tuple>
 #include <utility>
 
@@ -37,22 +39,23 @@ namespace
 		return index < pieces.size() ? pieces[index] : std::string();
 	}
 
-	// The keyed collections of the configuration areas: segment 2 and the reader it selects.
-	const char* const PERIPHERAL_READERS[][2] = {
-		{"vendors", "markupVendorBody"}, {"products", "markupProductBody"},
-		{"product-properties", "markupProductPropertyBody"}, {"datatypes", "markupDatatypeBody"},
-		{"controllers", "markupControllerBody"}, {"bustypes", "markupBustypeBody"},
-		{"bus-topologies", "markupBusTopologyBody"}, {"bus-topology-of-buses", "markupBusTopologyOfBusBody"},
-		{"buses", "markupBusBody"}, {"mbus-discover", "markupMBusDiscoverBody"},
-		{"sensor-names", "markupSensorNameBody"}, {"devices", "markupDeviceBody"},
-		{"interrupts", "markupInterruptsBody"}, {"eng-units", "markupEngUnitBody"}, {"ports", "markupPortBody"},
-		{"inits", "markupInitBody"}, {"usb-inits", "markupUsbInitBody"}, {"port-links", "markupPortLinkBody"},
-		{"interrupt-ports-2-read", "markupInterruptsPort2ReadBody"}, {"binary-inputs", "markupBinaryInputBody"},
-		{"hw-uis", "markupHwUIBody"}, {"hw-cpus", "markupHwCPUBody"}, {"hw-bbs", "markupHwBBBody"},
-		{"hw-bb-plugins", "markupHwPluginsBody"}, {"x-properties", "markupXPropertiesBody"},
-		{"x-properties-in-bus-type", "markupXPropertiesInBusTypeBody"},
-		{"x-properties-in-bus-topology", "markupXPropertiesInBusTopologyBody"},
-		{"x-property-values", "markupXPropertyValuesBody"},
+	using PeripheralBody = PeripherialsGetHandlerHelper::Body;
+	using P = PeripherialsGetHandlerHelper;
+	const std::pair<const char*, PeripheralBody> PERIPHERAL_BODIES[] = {
+		{"vendors", &P::markupVendorBody}, {"products", &P::markupProductBody},
+		{"product-properties", &P::markupProductPropertyBody}, {"datatypes", &P::markupDatatypeBody},
+		{"controllers", &P::markupControllerBody}, {"bustypes", &P::markupBustypeBody},
+		{"bus-topologies", &P::markupBusTopologyBody}, {"bus-topology-of-buses", &P::markupBusTopologyOfBusBody},
+		{"buses", &P::markupBusBody}, {"mbus-discover", &P::markupMBusDiscoverBody},
+		{"sensor-names", &P::markupSensorNameBody}, {"devices", &P::markupDeviceBody},
+		{"interrupts", &P::markupInterruptsBody}, {"eng-units", &P::markupEngUnitBody}, {"ports", &P::markupPortBody},
+		{"inits", &P::markupInitBody}, {"usb-inits", &P::markupUsbInitBody}, {"port-links", &P::markupPortLinkBody},
+		{"interrupt-ports-2-read", &P::markupInterruptsPort2ReadBody}, {"binary-inputs", &P::markupBinaryInputBody},
+		{"hw-uis", &P::markupHwUIBody}, {"hw-cpus", &P::markupHwCPUBody}, {"hw-bbs", &P::markupHwBBBody},
+		{"hw-bb-plugins", &P::markupHwPluginsBody}, {"x-properties", &P::markupXPropertiesBody},
+		{"x-properties-in-bus-type", &P::markupXPropertiesInBusTypeBody},
+		{"x-properties-in-bus-topology", &P::markupXPropertiesInBusTopologyBody},
+		{"x-property-values", &P::markupXPropertyValuesBody},
 	};
 	using AppBody = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&, const std::string&);
 	const std::pair<const char*, AppBody> APP_BODIES[] = {
@@ -422,22 +425,48 @@ void GetHandler::collectionArea(const std::vector<std::string>& pieces, Poco::Ne
 	Errors::sendDataNotFound(options, response);
 }
 
+void GetHandler::collectionBody(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response,
+	const NamedBody* bodies, std::size_t count)
+{
+	const std::string property = segment(pieces, 4);
+	for (std::size_t i = 0; i < count; ++i)
+	{
+		if (pieces[2] != bodies[i].first)
+			continue;
+		if (property.empty() && refusePlain(response))
+			return;
+		if (!bodies[i].second(options, response, segment(pieces, 3), property))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	Errors::sendDataNotFound(options, response);
+}
+
 void GetHandler::peripherals(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
 	const std::vector<std::string> pieces = segments(path);
-	if (segment(pieces, 2) == "mbus-discover" && !segment(pieces, 3).empty() && segment(pieces, 4) == "payload")
+	if (pieces.size() == 2)
 	{
-		reader(response, "markupMBusDiscoverPayloadBody");
+		if (!refusePlain(response) && !PeripherialsGetHandlerHelper::markupPeripherials(options, response))
+			Errors::sendDataNotFound(options, response);
 		return;
 	}
-	collectionArea(pieces, response, "markupPeripherials", PERIPHERAL_READERS, countOf(PERIPHERAL_READERS));
+	const std::string id = segment(pieces, 3);
+	const std::string property = segment(pieces, 4);
+	if (pieces[2] == ConstMarkupHelper::PROPERTY_MBUS_DISCOVER && !id.empty()
+		&& property == ConstMarkupHelper::PROPERTY_PAYLOAD)
+	{
+		if (!PeripherialsGetHandlerHelper::markupMBusDiscoverPayloadBody(options, response, id))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	collectionBody(pieces, response, PERIPHERAL_BODIES, std::size(PERIPHERAL_BODIES));
 }
 
 void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
 	using Helper = BACnetConfigsGetHandlerHelper;
-	using Body = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&, const std::string&);
-	static const std::pair<const char*, Body> bodies[] = {
+	static const NamedBody bodies[] = {
 		{"defs", &Helper::markupDefsBody},
 		{"devices", &Helper::markupDeviceBody},
 		{"gateways", &Helper::markupGatewayBody},
@@ -457,18 +486,7 @@ void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPS
 			Errors::sendDataNotFound(options, response);
 		return;
 	}
-	for (const auto& body : bodies)
-	{
-		if (segment(pieces, 2) != body.first)
-			continue;
-		const std::string property = segment(pieces, 4);
-		if (property.empty() && refusePlain(response))
-			return;
-		if (!body.second(options, response, segment(pieces, 3), property))
-			Errors::sendDataNotFound(options, response);
-		return;
-	}
-	Errors::sendDataNotFound(options, response);
+	collectionBody(pieces, response, bodies, std::size(bodies));
 }
 
 void GetHandler::apps(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
@@ -480,17 +498,7 @@ void GetHandler::apps(std::string& path, std::string&, Poco::Net::HTTPServerResp
 			Errors::sendDataNotFound(options, response);
 		return;
 	}
-	for (const auto& body : APP_BODIES)
-	{
-		if (pieces[2] != body.first)
-			continue;
-		if (segment(pieces, 4).empty() && refusePlain(response))
-			return;
-		if (!body.second(options, response, segment(pieces, 3), segment(pieces, 4)))
-			Errors::sendDataNotFound(options, response);
-		return;
-	}
-	Errors::sendDataNotFound(options, response);
+	collectionBody(pieces, response, APP_BODIES, std::size(APP_BODIES));
 }
 
 void GetHandler::reports(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)

@@ -79,6 +79,7 @@ namespace Entity {
 class BnDeviceMaxActiveRequests;
 class DvBi;
 class DvDevInitUsb;
+class DvInterruptPortToRead;
 class LgLog;
 class LgLogDef;
 class LgLogParam;
@@ -109,6 +110,11 @@ namespace BACnetWS {
 
 struct BACnetConfigsObjectType;
 struct BACnetConfigsPropertyInObjectType;
+struct PeripherialsBusTopology;
+struct PeripherialsBusTopologyOfBus;
+struct PeripherialsBustype;
+struct PeripherialsDatatype;
+struct PeripherialsEngUnit;
 
 class Database
 	/// The SQL layer of the REST web service: static members only.
@@ -396,46 +402,78 @@ public:
 	// statement. An empty filter, an unknown key, another operator or another number of words reads
 	// every row. Members that take no filter, or ignore it, read every row.
 
-	static void getAllPeripherialControllers(std::vector<ZT::Peripherals::Entity::DvController>& rows);
-	static void getAllPeripherialVendors(std::vector<ZT::Peripherals::Entity::DvVendor>& rows);
-	static void getAllPeripherialBuses(std::vector<ZT::Peripherals::Entity::DvBus>& rows, const std::string& filter);
+	// The peripheral lists report whether the read completed: false after a failure (rows then hold what
+	// was read before it), so that a failure is answered as one and not as an empty table.
+
+	static bool getAllPeripherialControllers(std::vector<ZT::Peripherals::Entity::DvController>& rows);
+	static bool getAllPeripherialVendors(std::vector<ZT::Peripherals::Entity::DvVendor>& rows);
+	static bool getAllPeripherialProducts(std::vector<ZT::Peripherals::Entity::DvProduct>& rows, const std::string& filter);
+		/// Keys: vendor-identifier, bustype-identifier.
+	static bool getAllPeripherialBuses(std::vector<ZT::Peripherals::Entity::DvBus>& rows, const std::string& filter);
 		/// Keys: controller-identifier.
-	static void getAllPeripherialDevices(std::vector<ZT::Peripherals::Entity::DvDevice>& rows, const std::string& filter);
+	static bool getAllPeripherialDevices(std::vector<ZT::Peripherals::Entity::DvDevice>& rows, const std::string& filter);
 		/// Keys: controller-identifier, product-identifier, bus-identifier, template, device-identifier.
-	static void getAllPeripherialPorts(std::vector<ZT::Peripherals::Entity::DvPort>& rows, const std::string& filter);
+	static bool getAllPeripherialPorts(std::vector<ZT::Peripherals::Entity::DvPort>& rows, const std::string& filter);
 		/// Keys: device-identifier, port-identifier, product-property-identifier, bus-identifier,
 		/// controller-identifier.
-	static void getAllPeripherialInits(std::vector<ZT::Peripherals::Entity::DvDevInit>& rows);
-	static void getAllPeripherialPortLinks(std::vector<ZT::Peripherals::Entity::DvPortLink>& rows);
-	static void getAllPeripherialInterrupts(std::vector<ZT::Peripherals::Entity::DvInterrupt>& rows);
-	static void getAllPeripherialMBusDiscoverItems(std::vector<ZT::Peripherals::Entity::DvMBusDiscover>& rows,
+	static bool getAllPeripherialInits(std::vector<ZT::Peripherals::Entity::DvDevInit>& rows);
+	static bool getAllPeripherialUsbInits(std::vector<ZT::TovakWeb::Entity::DvDevInitUsb>& records);
+	static bool getAllPeripherialPortLinks(std::vector<ZT::Peripherals::Entity::DvPortLink>& rows);
+	static bool getAllPeripherialInterrupts(std::vector<ZT::Peripherals::Entity::DvInterrupt>& rows);
+	static bool getAllPeripherialInterruptPortsToRead(std::vector<ZT::TovakWeb::Entity::DvInterruptPortToRead>& records);
+	static bool getAllPeripherialBinaryInputs(std::vector<ZT::TovakWeb::Entity::DvBi>& records);
+		/// Plain records, not rows: a NULL column reads as 0.
+	static bool getAllPeripherialMBusDiscoverItems(std::vector<ZT::Peripherals::Entity::DvMBusDiscover>& rows,
 		const std::string& filter);
 		/// Keys: bus-identifier, action, last-action-performed, address, device-identifier,
 		/// device-template-identifier.
-	static void getAllPeripherialSensorNames(std::vector<ZT::Peripherals::Entity::DvSensorName>& rows,
+	static bool getAllPeripherialSensorNames(std::vector<ZT::Peripherals::Entity::DvSensorName>& rows,
 		const std::string& filter);
 		/// Keys: object-identifier (the key column), object-name, auto-increment-key.
-	static void getAllPeripherialProductProperties(std::vector<ZT::Peripherals::Entity::DvProperty>& rows,
+	static bool getAllPeripherialProductProperties(std::vector<ZT::Peripherals::Entity::DvProperty>& rows,
 		const std::string& filter);
 		/// Keys: product-identifier.
-	static void getAllPeripheralXProperties(std::vector<ZT::Peripherals::Entity::DvXProperty>& rows,
+	static bool getAllPeripheralXProperties(std::vector<ZT::Peripherals::Entity::DvXProperty>& rows,
 		const std::string& filter);
 		/// Keys: object-identifier, table-identifier.
-	static void getAllPeripheralXPropertiesInBusType(std::vector<ZT::Peripherals::Entity::DvXPropertyInBusType>& rows,
+	static bool getAllPeripheralXPropertiesInBusType(std::vector<ZT::Peripherals::Entity::DvXPropertyInBusType>& rows,
 		const std::string& filter);
 		/// Keys: property-identifier, bustype-identifier.
-	static void getAllPeripheralXPropertiesInBusTopology(
+	static bool getAllPeripheralXPropertiesInBusTopology(
 		std::vector<ZT::Peripherals::Entity::DvXPropertyInBusTopology>& rows, const std::string& filter);
 		/// Keys: property-identifier, bus-topology-identifier.
-	static void getAllPeripheralXPropertyValues(std::vector<ZT::Peripherals::Entity::DvXPropertyValue>& rows,
+	static bool getAllPeripheralXPropertyValues(std::vector<ZT::Peripherals::Entity::DvXPropertyValue>& rows,
 		const std::string& filter);
 		/// Keys: object-identifier, property-identifier, bus-identifier, device-identifier,
 		/// port-identifier. The last three also take "<key> ne null" (any letter case): the values that
 		/// belong to some bus, device or port.
-	static void getAllHwBBs(std::vector<ZT::Peripherals::Entity::HW::HwBb>& rows);
-	static void getAllHwBBPlugins(std::vector<ZT::Peripherals::Entity::HW::HwBbPlugin>& rows);
-	static void getAllHwCPUs(std::vector<ZT::Peripherals::Entity::HW::HwCpu>& rows);
-	static void getAllHwUIs(std::vector<ZT::Peripherals::Entity::HW::HwUi>& rows);
+	static bool getAllHwBBs(std::vector<ZT::Peripherals::Entity::HW::HwBb>& rows);
+	static bool getAllHwBBPlugins(std::vector<ZT::Peripherals::Entity::HW::HwBbPlugin>& rows);
+	static bool getAllHwCPUs(std::vector<ZT::Peripherals::Entity::HW::HwCpu>& rows);
+	static bool getAllHwUIs(std::vector<ZT::Peripherals::Entity::HW::HwUi>& rows);
+
+	// The catalogues of the peripherals area, as REST nodes; false after a failure (logged), the nodes
+	// then as far as they were read. A NULL column reads as 0 or the empty text.
+
+	static bool getAllPeripherialDatatypes(std::vector<PeripherialsDatatype>& nodes);
+		/// The BACnet application data types (keys up to 11), then 99998 "IEEE-754 Float" and 99999
+		/// "IEEE-754 Double", which ports also carry.
+	static bool getAllPeripherialBustypes(std::vector<PeripherialsBustype>& nodes);
+		/// The device columns of each bus type by name: bit 0 "address", 1 "serial-nr", 2 "url",
+		/// 3 "service" of dv_device_used_columns, joined by ";".
+	static bool getAllPeripherialBusTopologies(std::vector<PeripherialsBusTopology>& nodes);
+	static bool getAllPeripherialBusTopologyOfBuses(std::vector<PeripherialsBusTopologyOfBus>& nodes);
+	static bool getAllPeripherialEngUnits(std::vector<PeripherialsEngUnit>& nodes);
+		/// Each unit with the name of its unit type; a unit without one is left out.
+
+	// Peripheral rows read by key: the row object takes the stored row and a clean status; without a row
+	// it stays as it was. False only after a failure (logged).
+
+	static bool getPeripherialProductProperty(int key, ZT::Peripherals::Entity::DvProperty& row);
+	static bool getPeripherialBus(int key, ZT::Peripherals::Entity::DvBus& row);
+	static bool getPeripherialMBusDiscoverItem(int key, ZT::Peripherals::Entity::DvMBusDiscover& row);
+	static bool getPeripherialDevice(int key, ZT::Peripherals::Entity::DvDevice& row);
+	static bool getPeripherialPort(int key, ZT::Peripherals::Entity::DvPort& row);
 
 	// The BACnet configuration lists report whether the read completed: false after a failure (rows
 	// then hold what was read before it). Beside their keys the four filtered ones take the column form

@@ -69,6 +69,15 @@ private:
 		/// the device object), or answers data-not-found.
 	void collectionArea(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response,
 		const std::string& rootReader, const char* const (*readers)[2], std::size_t count);
+
+	using CollectionBody = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&,
+		const std::string&);
+	using NamedBody = std::pair<const char*, CollectionBody>;
+	void collectionBody(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response,
+		const NamedBody* bodies, std::size_t count);
+		/// Answers a path below an area (at least three segments) by the body named by segment 2, with
+		/// segments 3 and 4 as id and property: plain is refused without a property; a segment that names
+		/// no body, or a body that wrote nothing, is answered data-not-found.
 };
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -1,0 +1,31 @@
+//
+// CatalogueNodeMarkup.cpp
+//
+
+#include "CatalogueNodeMarkup.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+using ZT::BACnet::WS::MarkupFactory;
+
+void markupCatalogueNode(MarkupFactory& factory, bool root, const std::string& path, const std::string& id,
+	const std::string& displayName, const char* type, std::initializer_list<CatalogueLeaf> leaves)
+{
+	const bool whole = path.empty();
+	if (whole)
+	{
+		const std::string none;
+		factory.markup(MarkupFactory::BASE_OBJECT, id, "", false, false, BACNET_DT_NULL, root, none, 0, none, displayName,
+			type);
+	}
+	for (const CatalogueLeaf& leaf : leaves)
+	{
+		if (whole || path == leaf.name)
+			factory.markup(leaf.base, leaf.name, leaf.value, true, false, BACNET_DT_NULL, !whole);
+	}
+	factory.closeOpenMarkup();
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS
