@@ -10,21 +10,14 @@
 #include <string>
 #include <vector>
 
+using ZT::Test::ReadCase;
 using ZT::Test::Reply;
-using ZT::Test::Result;
 using ZT::Test::WebDaemon;
+using ZT::Test::withoutLastLineEnds;
 using ZT::Test::jq;
-using ZT::Test::run;
 using ZT::Test::xpath;
 
 namespace {
-
-/// What sqlite3 prints for the query over the database: one line per row, columns joined by "|", NULL empty.
-std::string sqlite(const std::string& database, const std::string& sql)
-{
-	const Result result = run({"sqlite3", "-readonly", database, sql});
-	return result.exitCode == 0 ? result.out.substr(0, result.out.find_last_not_of('\n') + 1) : "sqlite3 failed: " + result.err;
-}
 
 // A gateway with a table row complete and one that the bus driver left mostly empty; request limits with and
 // without values; a supported object type whose description needs escaping in every format; two devices whose
@@ -51,14 +44,6 @@ const char* const CATALOGUE =
 	"SELECT po.id_bn_properties_in_object FROM bn_properties_in_object po JOIN bn_object_type ot"
 	" ON ot.id_bn_object_type=po.id_bn_object_type WHERE po.optional<16 AND ot.supported=1";
 
-struct ReadCase
-{
-	const char* path;   ///< Below /bacnetws/bacnet-configs, with the query.
-	int status;
-	const char* tool;   ///< "jq", "xpath" or "body" (the body itself); "" checks the status only.
-	const char* extract;
-	const char* expected; ///< A query for sqlite3, or after "=" the text itself.
-};
 
 }
 
@@ -196,25 +181,7 @@ TEST(BACnetConfigsReadProcess, EveryReadFormAnswersWhatTheDatabaseHolds)
 	};
 
 	WebDaemon web(false, {}, FIXTURE);
-	std::vector<Reply> replies;
-	for (const ReadCase& c : cases)
-		replies.push_back(web.curl(false, "/bacnetws/bacnet-configs" + std::string(c.path)));
-	web.stop();
-
-	const std::string database = web.home.database();
-	for (std::size_t i = 0; i < cases.size(); ++i)
-	{
-		const ReadCase& c = cases[i];
-		const Reply& reply = replies[i];
-		EXPECT_EQ(c.status, reply.status) << c.path << "\n" << reply.body;
-		const std::string tool = c.tool;
-		if (tool.empty())
-			continue;
-		const std::string got = tool == "jq" ? jq(reply.body, c.extract) : tool == "xpath" ? xpath(reply.body, c.extract)
-			: reply.body.substr(0, reply.body.find_last_not_of('\n') + 1);
-		const std::string expected = c.expected[0] == '=' ? std::string(c.expected + 1) : sqlite(database, c.expected);
-		EXPECT_EQ(expected, got) << c.path << "\n" << reply.body;
-	}
+	runReadCases(web, {"/bacnetws/bacnet-configs"}, cases);
 }
 
 TEST(BACnetConfigsReadProcess, AListThatCannotBeReadIsAnErrorNotAnEmptyCollection)
@@ -239,15 +206,14 @@ TEST(BACnetConfigsReadProcess, AChangeIsReadBackThroughTheReadOfItsPath)
 	const Reply property = web.curl(false, "/bacnetws/bacnet-configs/gateways/4/name?alt=plain&readback=true",
 		{"-X", "PUT"}, "gw-renamed");
 	EXPECT_EQ(200, property.status) << property.body;
-	EXPECT_EQ("gw-renamed", property.body.substr(0, property.body.find_last_not_of('\n') + 1));
+	EXPECT_EQ("gw-renamed", withoutLastLineEnds(property.body));
 	const Reply limit = web.curl(false, "/bacnetws/bacnet-configs/device-max-active-requests/12/comment?alt=plain"
 		"&readback=true", {"-X", "PUT"}, "second panel");
 	EXPECT_EQ(200, limit.status) << limit.body;
-	EXPECT_EQ("second panel", limit.body.substr(0, limit.body.find_last_not_of('\n') + 1));
+	EXPECT_EQ("second panel", withoutLastLineEnds(limit.body));
 	web.stop();
 
-	const std::string database = web.home.database();
-	EXPECT_EQ("gw-renamed|second panel", sqlite(database, "SELECT (SELECT name FROM bn_gw WHERE id_bn_gw=4) || '|' ||"
+	EXPECT_EQ("gw-renamed|second panel", web.sql("SELECT (SELECT name FROM bn_gw WHERE id_bn_gw=4) || '|' ||"
 		" (SELECT comment FROM bn_device_max_active_requests WHERE device_instance=12)"));
 }
 
@@ -265,12 +231,12 @@ TEST(BACnetConfigsReadProcess, ARowThatCannotBeWrittenGetsOneErrorAnswerAndTheSe
 	{
 		const Reply reply = web.curl(false, "/bacnetws/bacnet-configs" + std::string(path));
 		EXPECT_EQ(404, reply.status) << path << "\n" << reply.headers << reply.body;
-		EXPECT_EQ("? 9 Data not found", reply.body.substr(0, reply.body.find_last_not_of('\n') + 1)) << path;
+		EXPECT_EQ("? 9 Data not found", withoutLastLineEnds(reply.body)) << path;
 	}
 	const Reply after = web.curl(false, "/bacnetws/bacnet-configs/object-properties/50?alt=json");
 	EXPECT_EQ(200, after.status) << after.body;
 	EXPECT_EQ("5", jq(after.body, ".[\"device-object-identifier\"]"));
 	web.stop();
-	EXPECT_EQ("x|y", sqlite(web.home.database(), "SELECT value FROM bn_device_object_property"
+	EXPECT_EQ("x|y", web.sql("SELECT value FROM bn_device_object_property"
 		" WHERE id_bn_device_object_property=53"));
 }

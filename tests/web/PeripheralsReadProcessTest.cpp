@@ -11,26 +11,12 @@
 #include <string>
 #include <vector>
 
+using ZT::Test::ReadCase;
 using ZT::Test::Reply;
-using ZT::Test::Result;
 using ZT::Test::WebDaemon;
-using ZT::Test::jq;
-using ZT::Test::run;
-using ZT::Test::xpath;
+using ZT::Test::withoutLastLineEnds;
 
 namespace {
-
-/// What sqlite3 prints for the query over the database: one line per row, columns joined by "|", NULL empty.
-std::string sqlite(const std::string& database, const std::string& sql)
-{
-	const Result result = run({"sqlite3", "-readonly", database, sql});
-	return result.exitCode == 0 ? result.out.substr(0, result.out.find_last_not_of('\n') + 1) : "sqlite3 failed: " + result.err;
-}
-
-std::string withoutLastLineEnd(const std::string& text)
-{
-	return text.substr(0, text.find_last_not_of('\n') + 1);
-}
 
 // A vendor with two products, one of them with two product properties, and a vendor without products; a
 // controller (inactive, so that the daemon starts no buses) with a named bus and one the bus driver left without a
@@ -96,14 +82,6 @@ const char* const DATATYPES = "SELECT id_bn_datatype FROM bn_datatype WHERE id_b
 
 const char* const EMPTY_XML = "=<?xml version=\"1.0\"?>";
 
-struct ReadCase
-{
-	const char* path;     ///< Below the area, with the query.
-	int status;
-	const char* tool;     ///< "jq", "xpath" or "body" (the body itself); "" checks the status only.
-	const char* extract;
-	const char* expected; ///< A query for sqlite3, or after "=" the text itself.
-};
 
 const std::vector<ReadCase> READ_CASES = {
 	// the area's root: eight collections with their rows, twenty truncated
@@ -297,34 +275,8 @@ const std::vector<ReadCase> READ_CASES = {
 
 TEST(PeripheralsReadProcess, EveryReadFormUnderBothSpellingsAnswersWhatTheDatabaseHolds)
 {
-	const char* const areas[] = {"/bacnetws/peripherals", "/bacnetws/peripherials"};
 	WebDaemon web(false, {}, FIXTURE);
-	std::vector<Reply> replies;
-	for (const char* area : areas)
-	{
-		for (const ReadCase& c : READ_CASES)
-			replies.push_back(web.curl(false, area + std::string(c.path)));
-	}
-	web.stop();
-
-	const std::string database = web.home.database();
-	std::size_t next = 0;
-	for (const char* area : areas)
-	{
-		for (const ReadCase& c : READ_CASES)
-		{
-			const Reply& reply = replies[next++];
-			const std::string where = area + std::string(c.path) + "\n" + reply.body;
-			EXPECT_EQ(c.status, reply.status) << where;
-			const std::string tool = c.tool;
-			if (tool.empty())
-				continue;
-			const std::string got = tool == "jq" ? jq(reply.body, c.extract)
-				: tool == "xpath" ? xpath(reply.body, c.extract) : withoutLastLineEnd(reply.body);
-			const std::string expected = c.expected[0] == '=' ? std::string(c.expected + 1) : sqlite(database, c.expected);
-			EXPECT_EQ(expected, got) << where;
-		}
-	}
+	runReadCases(web, {"/bacnetws/peripherals", "/bacnetws/peripherials"}, READ_CASES);
 }
 
 TEST(PeripheralsReadProcess, ATableThatCannotBeReadIsAnErrorNotAnEmptyCollection)
@@ -352,9 +304,9 @@ TEST(PeripheralsReadProcess, ARowThatCannotBeWrittenGetsOneErrorAnswerAndTheServ
 	{
 		const Reply reply = web.curl(false, "/bacnetws/peripherals" + std::string(path));
 		EXPECT_EQ(404, reply.status) << path << "\n" << reply.headers << reply.body;
-		EXPECT_EQ("? 9 Data not found", withoutLastLineEnd(reply.body)) << path;
+		EXPECT_EQ("? 9 Data not found", withoutLastLineEnds(reply.body)) << path;
 	}
 	const Reply after = web.curl(false, "/bacnetws/peripherals/vendors/7/object-name?alt=plain");
 	EXPECT_EQ(200, after.status) << after.body;
-	EXPECT_EQ("Maker \"A\" & <B>", withoutLastLineEnd(after.body));
+	EXPECT_EQ("Maker \"A\" & <B>", withoutLastLineEnds(after.body));
 }

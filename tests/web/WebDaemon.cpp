@@ -38,15 +38,11 @@ Result run(const std::vector<std::string>& args, const std::string& input)
 	return runCommand(args, input);
 }
 
-namespace {
-
 std::string withoutLastLineEnds(std::string text)
 {
 	while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
 		text.pop_back();
 	return text;
-}
-
 }
 
 std::string jq(const std::string& document, const std::string& filter)
@@ -195,6 +191,36 @@ void runWriteCases(WebDaemon& web, const std::vector<WriteCase>& cases)
 		const Reply reply = web.curl(false, c.path, {"-X", c.method}, c.body);
 		EXPECT_EQ(reply.status, c.status) << reply.headers << reply.body;
 		EXPECT_NE(reply.body.find(c.reply), std::string::npos) << reply.body;
+	}
+}
+
+void runReadCases(WebDaemon& web, const std::vector<std::string>& areas, const std::vector<ReadCase>& cases)
+{
+	// Every request is sent first: the database is read only once the daemon has written everything and stopped.
+	std::vector<Reply> replies;
+	for (const std::string& area : areas)
+	{
+		for (const ReadCase& c : cases)
+			replies.push_back(web.curl(false, area + c.path));
+	}
+	web.stop();
+
+	std::size_t next = 0;
+	for (const std::string& area : areas)
+	{
+		for (const ReadCase& c : cases)
+		{
+			const Reply& reply = replies[next++];
+			const std::string where = area + c.path + "\n" + reply.body;
+			EXPECT_EQ(c.status, reply.status) << where;
+			const std::string tool = c.tool;
+			if (tool.empty())
+				continue;
+			const std::string got = tool == "jq" ? jq(reply.body, c.extract)
+				: tool == "xpath" ? xpath(reply.body, c.extract) : withoutLastLineEnds(reply.body);
+			const std::string expected = c.expected[0] == '=' ? std::string(c.expected + 1) : web.sql(c.expected);
+			EXPECT_EQ(expected, got) << where;
+		}
 	}
 }
 

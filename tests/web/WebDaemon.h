@@ -27,6 +27,9 @@ using Result = CommandResult;
 /// Runs a program (looked up on PATH) to its end and returns its output.
 Result run(const std::vector<std::string>& args, const std::string& input = std::string());
 
+/// The text without the line ends at its end.
+std::string withoutLastLineEnds(std::string text);
+
 /// jq's output of the filter over a JSON document, strings raw (-r), objects compact, without the last line
 /// end; "jq failed: " with the error and the document when jq refuses it.
 std::string jq(const std::string& document, const std::string& filter);
@@ -108,6 +111,21 @@ struct WriteCase
 
 /// Sends each request over HTTP and checks its reply.
 void runWriteCases(WebDaemon& web, const std::vector<WriteCase>& cases);
+
+/// A GET below an area and what its reply must hold: the status, and a value taken out of the body by jq, by
+/// xmllint's XPath or the body itself, which must equal sqlite3's answer to a query over the daemon's database once
+/// it has stopped, or the text given after "=".
+struct ReadCase
+{
+	const char* path;     ///< Below the area, with the query.
+	int status;
+	const char* tool;     ///< "jq", "xpath" or "body" (the body itself); "" checks the status only.
+	const char* extract;
+	const char* expected; ///< A query for sqlite3, or after "=" the text itself.
+};
+
+/// Sends every case below every area over HTTP, stops the daemon and checks each reply against its database.
+void runReadCases(WebDaemon& web, const std::vector<std::string>& areas, const std::vector<ReadCase>& cases);
 
 /// The key pairs of a POST reply ({"keys":[{"old":...,"new":...}]}): the body's key to the database's key.
 std::map<int, int> replyKeys(const std::string& body);
