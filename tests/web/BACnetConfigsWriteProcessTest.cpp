@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,8 @@ using ZT::Test::Reply;
 using ZT::Test::Result;
 using ZT::Test::WAIT_MS;
 using ZT::Test::WebDaemon;
+using ZT::Test::catalogueProperty;
+using ZT::Test::postedKeys;
 using ZT::Test::run;
 
 namespace {
@@ -49,27 +50,6 @@ std::string sql(WebDaemon& web, const std::string& statement)
 	return out;
 }
 
-/// The catalogue row of a property in an object type, from a database revised like the daemon's (which the
-/// running daemon holds exclusively).
-std::string catalogue(int objectType, int property)
-{
-	static const ZT::Test::DaemonHome seed;
-	static const bool revised = (seed.reviseDatabase(), true);
-	(void)revised;
-	return seed.query("SELECT id_bn_properties_in_object FROM bn_properties_in_object WHERE id_bn_object_type="
-		+ std::to_string(objectType) + " AND id_bn_property_type=" + std::to_string(property));
-}
-
-/// The pairs of a POST reply, client key to database key.
-std::map<int, int> replyKeys(const std::string& body)
-{
-	std::map<int, int> keys;
-	const std::regex pair(R"re(\{"old":"(-?\d+)","new":"(\d+)"\})re");
-	for (std::sregex_iterator it(body.begin(), body.end(), pair), end; it != end; ++it)
-		keys[std::stoi((*it)[1])] = std::stoi((*it)[2]);
-	return keys;
-}
-
 Reply send(WebDaemon& web, const char* method, const std::string& path, const std::string& body = "")
 {
 	return web.curl(false, path, {"-X", method}, body);
@@ -87,9 +67,9 @@ void restart(WebDaemon& web, const char* awaited)
 TEST(BACnetConfigsWriteProcess, PostedDevicesAndGatewaysAreStoredWithTheirNestedRowsAndServedFromTheNextStart)
 {
 	WebDaemon web(false, {}, PERIPHERALS);
-	const std::string deviceName = catalogue(8, 77);
-	const std::string description = catalogue(2, 28);
-	const std::string presentValue = catalogue(2, 85);
+	const std::string deviceName = catalogueProperty(8, 77);
+	const std::string description = catalogueProperty(2, 28);
+	const std::string presentValue = catalogueProperty(2, 85);
 
 	// A device with its device object (and its name) and an analog value whose present value a port feeds.
 	const Reply device = send(web, "POST", std::string(CONFIGS) + "devices?alt=json",
@@ -101,7 +81,7 @@ TEST(BACnetConfigsWriteProcess, PostedDevicesAndGatewaysAreStoredWithTheirNested
 			R"("2":{"object-identifier":"-6","property-in-object-type-identifier":")" + presentValue + R"(","port-identifier":"31"}}}}})");
 	ASSERT_EQ(device.status, 200) << device.headers << device.body;
 	EXPECT_NE(device.headers.find("Content-Type: application/json"), std::string::npos) << device.headers;
-	const std::map<int, int> deviceKeys = replyKeys(device.body);
+	const std::map<int, int> deviceKeys = postedKeys(device.body);
 	ASSERT_EQ(deviceKeys.size(), 6u) << device.body;
 	EXPECT_NE(device.headers.find("Location: //127.0.0.1:" + std::to_string(web.httpPort)
 		+ "/bacnetws/bacnet-configs/devices/" + std::to_string(deviceKeys.at(-1))), std::string::npos) << device.headers;
@@ -116,7 +96,7 @@ TEST(BACnetConfigsWriteProcess, PostedDevicesAndGatewaysAreStoredWithTheirNested
 	{
 		// A property without a value element is stored without one (the server fills it in).
 		converter += R"(<Object><Integer name="object-identifier" value=")" + std::to_string(next--)
-			+ R"("/><Unsigned name="property-in-object-type-identifier" value=")" + catalogue(24, value.first) + R"("/>)"
+			+ R"("/><Unsigned name="property-in-object-type-identifier" value=")" + catalogueProperty(24, value.first) + R"("/>)"
 			+ (value.second.empty() ? std::string() : R"(<String name="value" value=")" + value.second + R"("/>)")
 			+ "</Object>";
 	}
@@ -157,7 +137,7 @@ TEST(BACnetConfigsWriteProcess, PostedDevicesAndGatewaysAreStoredWithTheirNested
 			</Collection>
 		</Object>)");
 	ASSERT_EQ(gateway.status, 200) << gateway.headers << gateway.body;
-	const std::map<int, int> gatewayKeys = replyKeys(gateway.body);
+	const std::map<int, int> gatewayKeys = postedKeys(gateway.body);
 	EXPECT_EQ(gatewayKeys.size(), 5u + converterValues.size()) << gateway.body;
 
 	web.stop();
@@ -262,12 +242,12 @@ TEST(BACnetConfigsWriteProcess, PutsAndDeletesChangeOnlyWhatTheyNameAndRefuseWha
 		{"a nested port of another controller", "POST", std::string(CONFIGS) + "objects?alt=json",
 			R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":"9",)"
 			R"("properties":{"1":{"object-identifier":"-2","property-in-object-type-identifier":")"
-			+ catalogue(2, 85) + R"(","port-identifier":"32"}}})", 403, "Port does not exist"},
+			+ catalogueProperty(2, 85) + R"(","port-identifier":"32"}}})", 403, "Port does not exist"},
 		{"a required property of an existing object: its key, port checked", "POST", newProperty,
-			R"({"device-object-identifier":"51","property-in-object-type-identifier":")" + catalogue(2, 85)
+			R"({"device-object-identifier":"51","property-in-object-type-identifier":")" + catalogueProperty(2, 85)
 			+ R"(","port-identifier":"32"})", 403, "Port does not exist"},
 		{"a required property of an existing object", "POST", newProperty,
-			R"({"device-object-identifier":"51","property-in-object-type-identifier":")" + catalogue(2, 85) + R"("})",
+			R"({"device-object-identifier":"51","property-in-object-type-identifier":")" + catalogueProperty(2, 85) + R"("})",
 			200, "61"},
 		{"a required property is not deleted", "DELETE", properties + "61?alt=xml", "", 403, "32"},
 		{"an object property that does not exist is not deleted", "DELETE", properties + "999?alt=xml", "", 403, "32"},

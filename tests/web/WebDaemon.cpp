@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -58,6 +59,24 @@ std::string xpath(const std::string& document, const std::string& expression)
 {
 	const Result result = runCommand({"xmllint", "--xpath", expression, "-"}, document);
 	return result.exitCode == 0 ? withoutLastLineEnds(result.out) : "xmllint failed: " + result.err + document;
+}
+
+std::map<int, int> postedKeys(const std::string& body)
+{
+	std::map<int, int> keys;
+	const std::regex pair(R"re(\{"old":"(-?\d+)","new":"(\d+)"\})re");
+	for (std::sregex_iterator it(body.begin(), body.end(), pair), end; it != end; ++it)
+		keys[std::stoi((*it)[1])] = std::stoi((*it)[2]);
+	return keys;
+}
+
+std::string catalogueProperty(int objectType, int property)
+{
+	static const DaemonHome seed;
+	static const bool revised = (seed.reviseDatabase(), true);
+	(void)revised;
+	return seed.query("SELECT id_bn_properties_in_object FROM bn_properties_in_object WHERE id_bn_object_type="
+		+ std::to_string(objectType) + " AND id_bn_property_type=" + std::to_string(property));
 }
 
 WebDaemon::WebDaemon(bool withIssuer, const std::vector<std::string>& args, const std::string& sql,
