@@ -1,4 +1,4 @@
-2026-12-20 15:00:00
+2026-12-21 11:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6478,3 +6478,10 @@ INSERT INTO tk_cov_setting (id_tk_cov_setting, callback_hosts, max_subscriptions
 -- App parameters that hold a secret (an FTP password, a connection string carrying a device key): the web service
 -- never shows their values, it only takes new ones.
 ALTER TABLE ap_app_property ADD COLUMN secret INTEGER NOT NULL DEFAULT 0;
+
+2026-12-21 11:00:00
+-- A web request that needs a part of the system that does not run (the peripheral manager, which a daemon in safe
+-- mode does not start) is answered 503 with this entry.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3056, 1, 4, 'WS_SERVICE_UNAVAILABLE', 'Web request answered as service unavailable: {0}',
+		'{0} what the request needed and why it is not there');

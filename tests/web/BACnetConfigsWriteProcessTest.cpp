@@ -18,12 +18,10 @@
 
 using BACnetStackNetTest::NodePeer;
 using ZT::Test::Reply;
-using ZT::Test::Result;
 using ZT::Test::WAIT_MS;
 using ZT::Test::WebDaemon;
 using ZT::Test::catalogueProperty;
-using ZT::Test::postedKeys;
-using ZT::Test::run;
+using ZT::Test::replyKeys;
 
 namespace {
 
@@ -38,17 +36,6 @@ const char* const PERIPHERALS =
 	"INSERT INTO dv_port (id_dv_port, id_dv_device) VALUES (31, 21), (32, 22);"
 	"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, value)"
 	" SELECT id_bn_device_object, 320, 'Process test' FROM bn_device_object WHERE instance_nr=4711;";
-
-/// What sqlite3 prints for the statement on the daemon's database (stopped).
-std::string sql(WebDaemon& web, const std::string& statement)
-{
-	const Result result = run({"sqlite3", web.home.database(), statement});
-	EXPECT_EQ(result.exitCode, 0) << result.err;
-	std::string out = result.out;
-	while (!out.empty() && out.back() == '\n')
-		out.pop_back();
-	return out;
-}
 
 Reply send(WebDaemon& web, const char* method, const std::string& path, const std::string& body = "")
 {
@@ -81,7 +68,7 @@ TEST(BACnetConfigsWriteProcess, PostedDevicesAndGatewaysAreStoredWithTheirNested
 			R"("2":{"object-identifier":"-6","property-in-object-type-identifier":")" + presentValue + R"(","port-identifier":"31"}}}}})");
 	ASSERT_EQ(device.status, 200) << device.headers << device.body;
 	EXPECT_NE(device.headers.find("Content-Type: application/json"), std::string::npos) << device.headers;
-	const std::map<int, int> deviceKeys = postedKeys(device.body);
+	const std::map<int, int> deviceKeys = replyKeys(device.body);
 	ASSERT_EQ(deviceKeys.size(), 6u) << device.body;
 	EXPECT_NE(device.headers.find("Location: //127.0.0.1:" + std::to_string(web.httpPort)
 		+ "/bacnetws/bacnet-configs/devices/" + std::to_string(deviceKeys.at(-1))), std::string::npos) << device.headers;
@@ -137,14 +124,14 @@ TEST(BACnetConfigsWriteProcess, PostedDevicesAndGatewaysAreStoredWithTheirNested
 			</Collection>
 		</Object>)");
 	ASSERT_EQ(gateway.status, 200) << gateway.headers << gateway.body;
-	const std::map<int, int> gatewayKeys = postedKeys(gateway.body);
+	const std::map<int, int> gatewayKeys = replyKeys(gateway.body);
 	EXPECT_EQ(gatewayKeys.size(), 5u + converterValues.size()) << gateway.body;
 
 	web.stop();
 	// Every key of the replies names the row that the body gave it.
 	const auto row = [&](const char* table, const char* column, int key)
 	{
-		return sql(web, std::string("SELECT ") + column + " FROM " + table + " WHERE id_" + table + "=" + std::to_string(key));
+		return web.sql(std::string("SELECT ") + column + " FROM " + table + " WHERE id_" + table + "=" + std::to_string(key));
 	};
 	EXPECT_EQ(row("bn_device", "id_dv_controller || '|' || enabled || '|' || max_commit_timeout_sec || '|' || ifnull(id_bn_gw, 'none')",
 		deviceKeys.at(-1)), "1|1|12|none");
@@ -159,7 +146,7 @@ TEST(BACnetConfigsWriteProcess, PostedDevicesAndGatewaysAreStoredWithTheirNested
 	EXPECT_EQ(row("bn_gw", "name || '|' || dnet || '|' || id_bn_device", gatewayKeys.at(-10)), "Meters|1003|1");
 	EXPECT_EQ(row("bn_device", "id_bn_gw", gatewayKeys.at(-11)), std::to_string(gatewayKeys.at(-10)));
 	EXPECT_EQ(row("bn_device_object", "id_bn_device", gatewayKeys.at(-20)), std::to_string(gatewayKeys.at(-11)));
-	EXPECT_EQ(sql(web, "SELECT count(*) FROM bn_device_object_property WHERE id_bn_device_object="
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object_property WHERE id_bn_device_object="
 		+ std::to_string(gatewayKeys.at(-20))), std::to_string(converterValues.size()));
 
 	// The posted rows are configuration: the next start serves the routed device to a BACnet client.
@@ -202,18 +189,9 @@ TEST(BACnetConfigsWriteProcess, PutsAndDeletesChangeOnlyWhatTheyNameAndRefuseWha
 	web.home.environment["TOVAK_TL"] = trendLogs;
 	restart(web, "WebServer - available threads");
 
-	struct Case
-	{
-		const char* name;
-		const char* method;
-		std::string path;
-		std::string body;
-		int status;
-		const char* reply; ///< contained in the reply's body
-	};
 	const std::string properties = std::string(CONFIGS) + "object-properties/";
 	const std::string newProperty = std::string(CONFIGS) + "object-properties?alt=json";
-	const std::vector<Case> cases = {
+	const std::vector<ZT::Test::WriteCase> cases = {
 		{"a primitive value as plain text", "PUT", properties + "61/value?alt=plain", "22.75", 204, ""},
 		{"an XML row without a value keeps it", "PUT", properties + "61?alt=xml",
 			R"(<Object><Unsigned name="poll-rate" value="1,200"/></Object>)", 204, ""},
@@ -255,23 +233,17 @@ TEST(BACnetConfigsWriteProcess, PutsAndDeletesChangeOnlyWhatTheyNameAndRefuseWha
 		{"a trend-log object with its log", "DELETE", std::string(CONFIGS) + "objects/123?alt=xml", "", 204, ""},
 		{"a short path", "DELETE", std::string(CONFIGS) + "objects?alt=xml", "", 400, ""},
 	};
-	for (const Case& c : cases)
-	{
-		SCOPED_TRACE(c.name);
-		const Reply reply = send(web, c.method, c.path, c.body);
-		EXPECT_EQ(reply.status, c.status) << reply.headers << reply.body;
-		EXPECT_NE(reply.body.find(c.reply), std::string::npos) << reply.body;
-	}
+	ZT::Test::runWriteCases(web, cases);
 
 	web.stop();
-	EXPECT_EQ(sql(web, "SELECT value || '|' || poll_rate_sec || '|' || id_dv_port FROM bn_device_object_property"
+	EXPECT_EQ(web.sql("SELECT value || '|' || poll_rate_sec || '|' || id_dv_port FROM bn_device_object_property"
 		" WHERE id_bn_device_object_property=61"), "22.75|1200|31");
-	EXPECT_EQ(sql(web, "SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=62"), "5|7");
-	EXPECT_EQ(sql(web, "SELECT count(*) FROM bn_device_object_property WHERE id_bn_device_object_property=63"), "0");
-	EXPECT_EQ(sql(web, "SELECT count(*) FROM bn_device_object WHERE id_bn_device_object IN (123, 999)"), "0");
-	EXPECT_EQ(sql(web, "SELECT count(*) FROM bn_device_object WHERE instance_nr=9"), "0") << "nothing of a refused body";
-	EXPECT_EQ(sql(web, "SELECT max_active_requests || '|' || comment FROM bn_device_max_active_requests"), "2|slow");
-	EXPECT_EQ(sql(web, "SELECT count(*) FROM bn_device WHERE id_bn_device=999"), "0");
+	EXPECT_EQ(web.sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=62"), "5|7");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object_property WHERE id_bn_device_object_property=63"), "0");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE id_bn_device_object IN (123, 999)"), "0");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE instance_nr=9"), "0") << "nothing of a refused body";
+	EXPECT_EQ(web.sql("SELECT max_active_requests || '|' || comment FROM bn_device_max_active_requests"), "2|slow");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device WHERE id_bn_device=999"), "0");
 	struct stat info;
 	EXPECT_NE(::stat((trendLogs + "/ts_0000123.tl").c_str(), &info), 0) << "the deleted trend log's file is gone";
 	EXPECT_EQ(::stat((trendLogs + "/ts_0001230.tl").c_str(), &info), 0) << "another object's file stays";

@@ -61,15 +61,6 @@ std::string xpath(const std::string& document, const std::string& expression)
 	return result.exitCode == 0 ? withoutLastLineEnds(result.out) : "xmllint failed: " + result.err + document;
 }
 
-std::map<int, int> postedKeys(const std::string& body)
-{
-	std::map<int, int> keys;
-	const std::regex pair(R"re(\{"old":"(-?\d+)","new":"(\d+)"\})re");
-	for (std::sregex_iterator it(body.begin(), body.end(), pair), end; it != end; ++it)
-		keys[std::stoi((*it)[1])] = std::stoi((*it)[2]);
-	return keys;
-}
-
 std::string catalogueProperty(int objectType, int property)
 {
 	static const DaemonHome seed;
@@ -130,6 +121,16 @@ void WebDaemon::stop()
 		EXPECT_EQ(daemon->waitForExit(WAIT_MS), 0) << daemon->output();
 		daemon.reset();
 	}
+}
+
+std::string WebDaemon::sql(const std::string& statement)
+{
+	const Result result = run({"sqlite3", home.database(), statement});
+	EXPECT_EQ(result.exitCode, 0) << result.err;
+	std::string out = result.out;
+	while (!out.empty() && out.back() == '\n')
+		out.pop_back();
+	return out;
 }
 
 Reply WebDaemon::curl(bool secure, const std::string& path, std::vector<std::string> args, const std::string& body)
@@ -193,6 +194,26 @@ void runCases(WebDaemon& web, const std::vector<Case>& cases, const std::string&
 		EXPECT_NE(reply.body.find(c.body), std::string::npos) << reply.body;
 		EXPECT_NE(reply.headers.find(c.header), std::string::npos) << reply.headers;
 	}
+}
+
+void runWriteCases(WebDaemon& web, const std::vector<WriteCase>& cases)
+{
+	for (const WriteCase& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const Reply reply = web.curl(false, c.path, {"-X", c.method}, c.body);
+		EXPECT_EQ(reply.status, c.status) << reply.headers << reply.body;
+		EXPECT_NE(reply.body.find(c.reply), std::string::npos) << reply.body;
+	}
+}
+
+std::map<int, int> replyKeys(const std::string& body)
+{
+	std::map<int, int> keys;
+	const std::regex pair(R"re(\{"old":"(-?\d+)","new":"(\d+)"\})re");
+	for (std::sregex_iterator it(body.begin(), body.end(), pair), end; it != end; ++it)
+		keys[std::stoi((*it)[1])] = std::stoi((*it)[2]);
+	return keys;
 }
 
 } // namespace Test

@@ -37,9 +37,6 @@ std::string xpath(const std::string& document, const std::string& expression);
 
 using Reply = HttpReply;
 
-/// The pairs of a POST reply's key list, client key to database key.
-std::map<int, int> postedKeys(const std::string& body);
-
 /// The catalogue row (bn_properties_in_object) of a BACnet property in an object type, from a database revised
 /// like the daemon's (which a running daemon holds exclusively).
 std::string catalogueProperty(int objectType, int property);
@@ -57,6 +54,10 @@ public:
 
 	/// Ends the daemon in order; its database (locked exclusively while it runs) can be read then.
 	void stop();
+
+	/// What sqlite3 prints for the statement on the daemon's database, without the last line ends; call stop()
+	/// first.
+	std::string sql(const std::string& statement);
 
 	/// A curl request; args come before the URL. The URL is http or https on the daemon's ports.
 	Reply curl(bool secure, const std::string& path, std::vector<std::string> args = {}, const std::string& body = "");
@@ -97,6 +98,23 @@ struct Case
 };
 
 void runCases(WebDaemon& web, const std::vector<Case>& cases, const std::string& token = std::string());
+
+/// A write request with the status it must get and a text its reply must hold.
+struct WriteCase
+{
+	const char* name;
+	const char* method;
+	std::string path;
+	std::string body;
+	int status;
+	const char* reply; ///< Contained in the reply's body; empty for no check.
+};
+
+/// Sends each request over HTTP and checks its reply.
+void runWriteCases(WebDaemon& web, const std::vector<WriteCase>& cases);
+
+/// The key pairs of a POST reply ({"keys":[{"old":...,"new":...}]}): the body's key to the database's key.
+std::map<int, int> replyKeys(const std::string& body);
 
 } // namespace Test
 } // namespace ZT

@@ -459,13 +459,7 @@ bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, E
 {
 	try
 	{
-		Poco::XML::DOMParser parser;
-		// A request body has no use for a document type: no entity of one is expanded.
-		parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
-		parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);
-		std::istringstream in(body);
-		Poco::XML::InputSource source(in);
-		Poco::AutoPtr<Poco::XML::Document> document = parser.parse(&source);
+		Poco::AutoPtr<Poco::XML::Document> document = parseDocument(body);
 		readXML(table, document.get(), row, keys);
 		return true;
 	}
@@ -635,6 +629,17 @@ Poco::Exception* RefusedWithLine::clone() const
 void RefusedWithLine::rethrow() const
 {
 	throw *this;
+}
+
+Poco::AutoPtr<Poco::XML::Document> RowWrapper::parseDocument(const std::string& body)
+{
+	Poco::XML::DOMParser parser;
+	// A request body has no use for a document type: no entity of one is expanded.
+	parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
+	parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);
+	std::istringstream in(body);
+	Poco::XML::InputSource source(in);
+	return parser.parse(&source);
 }
 
 void RowWrapper::logNotParsed(const char* file, int line)

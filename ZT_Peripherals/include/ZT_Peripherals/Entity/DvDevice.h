@@ -55,6 +55,13 @@ public:
 
 	~DvDevice() override;
 
+	int getIdDvDevice() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_DEVICE)).convert<int>(); }
+	int getIdDvProduct() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_PRODUCT)).convert<int>(); }
+	int getIdDvBus() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_BUS)).convert<int>(); }
+		/// The columns as numbers; a NULL column throws "Can not convert empty value.".
+	void setEnabled(bool enabled) { setVar(_COL_ENABLED, enabled ? 1 : 0, true); }
+		/// Stores the flag as 1 or 0, the column marked modified when it changed.
+
 	const std::string& getTableName() const override;
 	const std::vector<const std::string*>& getColNames() const override;
 

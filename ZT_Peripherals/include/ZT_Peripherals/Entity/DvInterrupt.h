@@ -35,6 +35,10 @@ public:
 
 	~DvInterrupt() override;
 
+	int getIdDvInterrupt() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_INTERRUPT)).convert<int>(); }
+	int getIdDvDevice() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_DEVICE)).convert<int>(); }
+		/// The columns as numbers; a NULL column throws "Can not convert empty value.".
+
 	const std::string& getTableName() const override;
 	const std::vector<const std::string*>& getColNames() const override;
 };

@@ -42,6 +42,13 @@ public:
 
 	~DvPort() override;
 
+	int getIdDvPort() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_PORT)).convert<int>(); }
+	int getIdDvDevice() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_DEVICE)).convert<int>(); }
+	int getIdDvProperty() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_PROPERTY)).convert<int>(); }
+	int getIdDvPortParent() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_PORT_PARENT)).convert<int>(); }
+	int getIdDvPortSet() const { return vars.at(static_cast<std::size_t>(_COL_ID_DV_PORT_SET)).convert<int>(); }
+		/// The columns as numbers; a NULL column throws "Can not convert empty value.".
+
 	const std::string& getTableName() const override;
 	const std::vector<const std::string*>& getColNames() const override;
 

@@ -47,6 +47,17 @@ public:
 
 	~DvProperty() override;
 
+	void setBitOffset(int value) { setVar(_COL_BIT_OFFSET, value, true); }
+	void setBitCount(int value) { setVar(_COL_BIT_COUNT, value, true); }
+	void setMsbFirst(int value) { setVar(_COL_MSB_FIRST, value, true); }
+	void setSwapBytesInWord(int value) { setVar(_COL_SWAP_BYTES_IN_WORD, value, true); }
+	void setScaleOffset(double value) { setVar(_COL_SCALE_OFFSET, value, true); }
+	void setScaleScale(double value) { setVar(_COL_SCALE_SCALE, value, true); }
+	void setTimeoutRead(int value) { setVar(_COL_TIMEOUT_READ, value, true); }
+	void setTimeoutWrite(int value) { setVar(_COL_TIMEOUT_WRITE, value, true); }
+	void setMaxPollRate(int value) { setVar(_COL_MAX_POLL_RATE, value, true); }
+		/// Store the value as it is, the column marked modified when it changed.
+
 	const std::string& getTableName() const override;
 	const std::vector<const std::string*>& getColNames() const override;
 };

@@ -20,6 +20,7 @@
 
 #include "Poco/RemotingNG/JSONRPC/JSValue.h"
 
+#include <Poco/DOM/Document.h>
 #include <Poco/DOM/NodeFilter.h>
 #include <Poco/DOM/NodeIterator.h>
 
@@ -263,6 +264,13 @@ public:
 	static const FamilyPolicy CATALOGUE;
 		/// The dv_ catalogue and hw_ rows: a null JSON body is refused, a NULL column throws from markup.
 
+	static void logNotParsed(const char* file, int line);
+		/// Logs definition 3042 for a request body that did not parse, with the source path and line.
+
+	static Poco::AutoPtr<Poco::XML::Document> parseDocument(const std::string& body);
+		/// An XML request body as a document; no entity of a document type is expanded. Throws when it is
+		/// not well-formed.
+
 private:
 	static bool store(const PropertyDescriptor& property, ZT::Utility::Data::Entity& row, const std::string& text,
 		Keys* keys, const Poco::RemotingNG::JSONRPC::JSValue* member = nullptr);
@@ -273,7 +281,6 @@ private:
 		Keys* keys);
 	static bool refused(const char* file, int line);
 		/// Reports the exception being handled as a parser does, and returns false.
-	static void logNotParsed(const char* file, int line);
 };
 
 NestedCollection refusedRows(const char* name, const char* reason);

@@ -6,6 +6,7 @@
 //
 
 #include "ZT_TovakWeb/WS/BACnetWS/DeleteHandler.h"
+#include "WriteSupport.h"
 #include "ZT_TovakWeb/WS/BACnetWS/PostHandler.h"
 #include "ZT_TovakWeb/WS/BACnetWS/PutHandler.h"
 
@@ -42,6 +43,7 @@ namespace BACnetWS {
 namespace Bn = ZT::BACnet::Entity;
 namespace Web = ZT::TovakWeb::Entity;
 using Relations = Web::RowWrapper::Keys;
+using namespace WriteSupport;
 
 namespace
 {
@@ -50,53 +52,6 @@ namespace
 	const int FIRST_OPTIONAL_ACCESS = 4;
 		///< An access of a property in its object type below this marks a required property.
 	const int NO_PORT = -1;
-
-	const char* notParsedText(const Options& options)
-	{
-		if (options.alt == "xml")
-			return ConstErrorTexts::CAN_NOT_PARSE_XML;
-		if (options.alt == "json")
-			return ConstErrorTexts::CAN_NOT_PARSE_JSON;
-		return ConstErrorTexts::CAN_NOT_PARSE_PLAIN;
-	}
-
-	/// What a write came to; each is answered with its own error.
-	enum class Outcome
-	{
-		DONE,
-		NOT_PARSED,
-		REFUSED,      ///< a port check failed: its text is the detail
-		WRITE_FAILED,
-		NOT_CREATED
-	};
-
-	/// What a write request brings: its options, its body, and for a property path the property and the
-	/// value taken from the body.
-	struct Request
-	{
-		const Options& options;
-		const std::string& body;
-		std::string property;
-		std::string value;
-		Relations relations;
-	};
-
-	/// A row path's body through the wrapper's parser of the request's representation, or a property
-	/// path's value through its mapper.
-	template <class Wrapper, class Row>
-	Outcome fill(Row& row, Request& request)
-	{
-		if (!request.property.empty())
-			return Wrapper::propertyMapper(row, request.property, request.value) ? Outcome::DONE : Outcome::WRITE_FAILED;
-		const bool parsed = request.options.alt == "json" ? Wrapper::parseJSON(request.body, row, request.relations)
-			: Wrapper::parseXML(request.body, row, request.relations);
-		return parsed ? Outcome::DONE : Outcome::NOT_PARSED;
-	}
-
-	Outcome stored(bool written, Outcome failure)
-	{
-		return written ? Outcome::DONE : failure;
-	}
 
 	int columnOr(const ZT::Utility::Data::Entity& row, int column, int none)
 	{
@@ -178,28 +133,6 @@ namespace
 		response.send() << keyText << std::flush;
 	}
 
-	void answer(Outcome outcome, const std::string& refusal, const Options& options,
-		Poco::Net::HTTPServerResponse& response)
-	{
-		switch (outcome)
-		{
-		case Outcome::NOT_PARSED:
-			Errors::sendErrorBadValueFormat(options, response, notParsedText(options));
-			break;
-		case Outcome::REFUSED:
-			Errors::sendErrorBadValueFormat(options, response, refusal);
-			break;
-		case Outcome::WRITE_FAILED:
-			Errors::sendErrorWriteFailed(options, response);
-			break;
-		case Outcome::NOT_CREATED:
-			Errors::sendErrorCannotCreate(options, response);
-			break;
-		default:
-			break;
-		}
-	}
-
 	/// The generic value write changes no row for a device without a limit, which is no success.
 	bool hasRequestLimit(int deviceInstance)
 	{
@@ -267,10 +200,7 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 	std::string value;
 	if (!property.empty())
 	{
-		const ParseHelper parse;
-		const bool read = options.alt == "xml" ? parse.processXML(requestBody, value)
-			: options.alt == "json" ? parse.processJSON(requestBody, value) : parse.processPlain(requestBody, value);
-		if (!read)
+		if (!propertyValue(options, requestBody, value))
 		{
 			Errors::sendErrorBadValueFormat(options, response, notParsedText(options));
 			return;

@@ -270,6 +270,12 @@ bool Database::getDoesPeripherialsInterruptPort2ReadExist(int port)
 	return exists("SELECT id_dv_port FROM dv_interrupt_port_to_read WHERE id_dv_port=? LIMIT 1", __FILE__, __LINE__, port);
 }
 
+bool Database::getDoesPeripherialsInterruptPort2ReadExist(int port, int interrupt)
+{
+	return exists("SELECT id_dv_port FROM dv_interrupt_port_to_read WHERE id_dv_port=? AND id_dv_interrupt=? LIMIT 1",
+		__FILE__, __LINE__, port, interrupt);
+}
+
 bool Database::doesEnumValueExist(int dataType, int value)
 {
 	return exists("SELECT id_bn_adm_definition FROM bn_adm_definition WHERE parent IN (SELECT id_bn_adm_definition "

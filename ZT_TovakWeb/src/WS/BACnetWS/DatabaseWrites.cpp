@@ -10,6 +10,8 @@
 #include "DatabaseSupport.h"
 
 #include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
+#include "ZT_TovakWeb/Entities/DvBi.h"
+#include "ZT_TovakWeb/Entities/DvDevInitUsb.h"
 #include "ZT_TovakWeb/Entities/LgLogSystem.h"
 #include "ZT_TovakWeb/Entities/RpReport.h"
 #include "ZT_TovakWeb/Entities/RpReportColumn.h"
@@ -185,6 +187,22 @@ bool deleteRow(SessionGetter getSession, int key, const char* file, int line)
 		row.setPK(key, true);
 		row.setDeleted(true);
 		server.update(row);
+	});
+}
+
+template <class... Values>
+bool updateExisting(const char* sql, const char* file, int line, const Values&... values)
+	/// Runs the update on the main session; a statement that changes no row is a failure: the client
+	/// named a row that is not there.
+{
+	return guarded(file, line, [&]
+	{
+		const SessionPtr session = mainSession();
+		Poco::Data::Statement statement(*session);
+		statement << sql;
+		bindAll(statement, values...);
+		if (statement.execute() == 0)
+			throw std::runtime_error(std::string("No row to update: ") + sql);
 	});
 }
 
@@ -366,62 +384,62 @@ bool Database::setAuthGroupUUID(Web::TkAuthGroupUuid& row)
 
 bool Database::updatePeripherialsVendor(Dv::DvVendor& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updatePeripherialsProduct(Dv::DvProduct& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updatePeripherialsProductProperty(Dv::DvProperty& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updatePeripherialsController(Dv::DvController& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updatePeripherialsBus(Dv::DvBus& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updatePeripherialsMBusDiscover(Dv::DvMBusDiscover& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updatePeripherialsDevice(Dv::DvDevice& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updatePeripherialsInterrupt(Dv::DvInterrupt& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updatePeripherialsPort(Dv::DvPort& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updatePeripherialsInit(Dv::DvDevInit& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updatePeripherialsPortLink(Dv::DvPortLink& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updatePeripheralXPropertyValue(Dv::DvXPropertyValue& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateBACnetConfigsDevice(Bn::BnDevice& row, int key)
@@ -760,6 +778,38 @@ bool Database::setPeripherialsInterruptPort2Read(int port, int interrupt)
 		__FILE__, __LINE__, port, interrupt);
 }
 
+bool Database::setPeripherialsInitUsb(const Web::DvDevInitUsb& record)
+{
+	const Web::DvDevInitUsb::Properties& r = record.props;
+	return runStatement(mainSession, "INSERT INTO dv_dev_init_usb (id_dv_dev_init,id_dv_port,bm_request_type,b_request,"
+		"w_value,w_index) VALUES (?,?,?,?,?,?)", __FILE__, __LINE__, r.id_dv_dev_init, r.id_dv_port, r.bm_request_type,
+		r.b_request, r.w_value, r.w_index);
+}
+
+bool Database::updatePeripherialsInitUsb(const Web::DvDevInitUsb& record, int init)
+{
+	const Web::DvDevInitUsb::Properties& r = record.props;
+	return updateExisting("UPDATE dv_dev_init_usb SET id_dv_dev_init=?,id_dv_port=?,bm_request_type=?,b_request=?,"
+		"w_value=?,w_index=? WHERE id_dv_dev_init=?", __FILE__, __LINE__, r.id_dv_dev_init, r.id_dv_port,
+		r.bm_request_type, r.b_request, r.w_value, r.w_index, init);
+}
+
+bool Database::setPeripherialsBinaryInput(const Web::DvBi& record)
+{
+	const Web::DvBi::Properties& r = record.props;
+	return runStatement(mainSession, "INSERT INTO dv_bi (id_dv_port,bit_nr,active_pulse_state,max_debounce_micros,"
+		"min_pulse_length_micros) VALUES (?,?,?,?,?)", __FILE__, __LINE__, r.id_dv_port, r.bit_nr, r.active_pulse_state,
+		r.max_debounce_micros, r.min_pulse_length_micros);
+}
+
+bool Database::updatePeripherialsBinaryInput(const Web::DvBi& record, int port, int bit)
+{
+	const Web::DvBi::Properties& r = record.props;
+	return updateExisting("UPDATE dv_bi SET id_dv_port=?,bit_nr=?,active_pulse_state=?,max_debounce_micros=?,"
+		"min_pulse_length_micros=? WHERE id_dv_port=? AND bit_nr=?", __FILE__, __LINE__, r.id_dv_port, r.bit_nr,
+		r.active_pulse_state, r.max_debounce_micros, r.min_pulse_length_micros, port, bit);
+}
+
 bool Database::deletePeripherialsBinaryInput(int port, int bit)
 {
 	return runStatement(mainSession, "DELETE FROM dv_bi WHERE id_dv_port=? AND bit_nr=?", __FILE__, __LINE__, port, bit);
@@ -834,7 +884,8 @@ bool Database::updatePeripherialsSensorName(Dv::DvSensorName& row, std::string k
 		const SessionPtr session = mainSession();
 		EntityServer server(session.get());
 		row.setPK(findSensorName(server, key), true);
-		server.update(row);
+		if (row.getPK() < 1 || server.sqlUpdateEntity(row) == 0)
+			throw std::runtime_error("No sensor name " + key + " to update");
 	});
 }
 

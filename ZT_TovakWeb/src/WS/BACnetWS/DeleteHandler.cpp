@@ -39,6 +39,8 @@ bool DeleteHandler::write(const std::string& operation, std::string& path, std::
 {
 	if (operation == "deleteBACnetConfigs")
 		deleteBACnetConfigs(path, query, response);
+	else if (operation == "deletePeripherials")
+		deletePeripherials(path, query, response);
 	else if (operation == "deleteAppConfigs")
 		deleteAppConfigs(path, query, response);
 	else

@@ -134,6 +134,7 @@ namespace
 	{
 		DEF_PAYLOAD_TOO_LARGE = 3052,
 		DEF_NOT_IMPLEMENTED = 3053,
+		DEF_SERVICE_UNAVAILABLE = 3056,
 		DEF_DATA_NOT_FOUND = 3020,
 		DEF_BAD_PATH_SYNTAX = 3021,
 		DEF_BAD_VALUE_FORMAT = 3022,
@@ -230,6 +231,16 @@ void Errors::sendNotImplemented(const Options& options, HTTPServerResponse& resp
 	clearCompression(response);
 	response.setStatusAndReason(HTTPResponse::HTTP_NOT_IMPLEMENTED);
 	send(options.errorString.empty() ? options.errorPrefix + " Not implemented. " + detail : options.errorString, response);
+}
+
+
+void Errors::sendServiceUnavailable(const Options& options, HTTPServerResponse& response, const std::string& detail)
+{
+	writeLog(Message2(DEF_SERVICE_UNAVAILABLE, detail));
+	clearCompression(response);
+	response.setStatusAndReason(HTTPResponse::HTTP_SERVICE_UNAVAILABLE);
+	send(options.errorString.empty() ? options.errorPrefix + " Service unavailable. " + detail : options.errorString,
+		response);
 }
 
 

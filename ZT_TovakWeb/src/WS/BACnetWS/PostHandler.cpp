@@ -165,6 +165,8 @@ bool PostHandler::write(const std::string& operation, std::string& path, std::st
 {
 	if (operation == "insertBACnetConfigs")
 		insertBACnetConfigs(path, query, response);
+	else if (operation == "insertPeripherials")
+		insertPeripherials(path, query, response);
 	else if (operation == "insertAppConfigs")
 		insertAppConfigs(path, query, response);
 	else

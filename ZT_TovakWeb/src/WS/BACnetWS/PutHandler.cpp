@@ -45,6 +45,8 @@ bool PutHandler::write(const std::string& operation, std::string& path, std::str
 		updateBACnet(path, query, response);
 	else if (operation == "updateBACnetConfigs")
 		updateBACnetConfigs(path, query, response);
+	else if (operation == "updatePeripherials")
+		updatePeripherials(path, query, response);
 	else if (operation == "updateAppConfigs")
 		updateAppConfigs(path, query, response);
 	else

@@ -4,6 +4,7 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemPostHandlerHelper.h"
 
+#include "ZT_TovakWeb/WS/BACnetWS/NodeBodyParser.h"
 #include "ZT_TovakWeb/WS/SoftwareWatchdogUnit.h"
 
 #include "ZT_BACnetApps/Entity/ApWatchdogShutdownMethod.h"
@@ -27,6 +28,21 @@ namespace
 			throw Poco::InvalidAccessException("Can not convert empty value.");
 		return value.value();
 	}
+}
+
+void TovakSystemPostHandlerHelper::processPeripheralCommandJSON(const std::string& body,
+	std::tuple<bool, PeripherialCommand>& result)
+{
+	using Command = PeripherialCommand;
+	static const NodeBodyField<Command> FIELDS[] = {
+		{{"cmd", false}, [](Command& node, const std::string& text) { node.properties.cmd = NodeBodyParser::integer(text); }},
+		{{"table-name", false}, [](Command& node, const std::string& text) { node.properties.tableName = text; }},
+		{{"row-identifier", false},
+			[](Command& node, const std::string& text) { node.properties.rowIdentifier = NodeBodyParser::integer(text); }},
+		{{"bus-identifier", false},
+			[](Command& node, const std::string& text) { node.properties.busIdentifier = NodeBodyParser::integer(text); }},
+	};
+	parseNodeBody(true, body, FIELDS, result, __FILE__, __LINE__);
 }
 
 TovakSystemPostHandlerHelper::TovakSystemPostHandlerHelper()

@@ -77,6 +77,8 @@ struct AppsAppProperty;
 } // namespace BACnetWS
 namespace Entity {
 class BnDeviceMaxActiveRequests;
+class DvBi;
+class DvDevInitUsb;
 class LgLog;
 class LgLogDef;
 class LgLogParam;
@@ -294,6 +296,14 @@ public:
 	static bool deletePeripherialsInterruptPort2Read(int port, int interrupt);
 	static bool setPeripherialsInterruptPort2Read(int port, int interrupt);
 	static bool deletePeripherialsBinaryInput(int port, int bit);
+	static bool setPeripherialsInitUsb(const ZT::TovakWeb::Entity::DvDevInitUsb& record);
+		/// Inserts the record under the init row id it carries.
+	static bool updatePeripherialsInitUsb(const ZT::TovakWeb::Entity::DvDevInitUsb& record, int init);
+		/// Writes the record over the transfer of init row init; false when it has none.
+	static bool setPeripherialsBinaryInput(const ZT::TovakWeb::Entity::DvBi& record);
+	static bool updatePeripherialsBinaryInput(const ZT::TovakWeb::Entity::DvBi& record, int port, int bit);
+		/// Writes the record (which may name another bit) over the binary input of the port's bit; false when
+		/// there is none.
 	static bool setBACnetConfigsObjectPropertiesDefault(int object, int objectType);
 		/// Gives the object a property row (without port, -1) for every required property of its object
 		/// type (access code below 4).
@@ -311,7 +321,7 @@ public:
 		/// Deletes the dv_sensor_name row whose key column equals key; none matching is no failure.
 
 	static bool updatePeripherialsSensorName(ZT::Peripherals::Entity::DvSensorName& row, std::string key);
-		/// Writes the row over the dv_sensor_name row whose key column equals key.
+		/// Writes the row over the dv_sensor_name row whose key column equals key; false when there is none.
 
 	// Single-value lookups: an integer lookup gives -1 and a text lookup "" when no row matches or the
 	// statement fails; a NULL column reads as 0 or "". A second matching row is a failure, and the
@@ -348,6 +358,8 @@ public:
 		/// The key of the object's property row, in decimal; "0" when there is none.
 	static bool getDoesBACnetPropertyExist(int propertyInObject, int object);
 	static bool getDoesPeripherialsInterruptPort2ReadExist(int port);
+	static bool getDoesPeripherialsInterruptPort2ReadExist(int port, int interrupt);
+		/// True when the interrupt reads the port.
 	static bool doesEnumValueExist(int dataType, int value);
 		/// The enumerated data type has a member with the value.
 	static bool getDoesPortExistUnderBACnetDevice(int port, int object);

@@ -29,6 +29,10 @@ public:
 		/// DELETE below /bacnetws/bacnet-configs of one row by its key. A required object property is
 		/// never deleted; a trend-log object takes its log file with it.
 
+	void deletePeripherials(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// DELETE of the one row below /bacnetws/peripherals that the key names (the key text of a sensor
+		/// name, "port,bit" of a binary input, "port,interrupt" of a port an interrupt reads).
+
 	void deleteAppConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 		/// DELETE of an instance, a property instance, a watchdog or a shut-down method below
 		/// /bacnetws/apps; deleting the software-watchdog step switches the daemon's watchdog off.

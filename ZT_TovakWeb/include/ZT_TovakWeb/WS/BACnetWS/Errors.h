@@ -105,6 +105,12 @@ public:
 		/// option error-string alone, else error-prefix, " Not implemented. " and the detail. Logs
 		/// definition 3053 with the detail.
 
+	static void sendServiceUnavailable(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& detail);
+		/// Status 503 for a request that needs a part of the system that is not running (in safe mode the
+		/// peripheral manager); the body is the option error-string alone, else error-prefix, " Service
+		/// unavailable. " and the detail. Logs definition 3056 with the detail.
+
 	static void sendPayloadTooLarge(const Options& options, Poco::Net::HTTPServerResponse& response,
 		std::streamsize length, std::streamsize limit);
 		/// Status 413 for a request body longer than the limit, connection closed (the rest of

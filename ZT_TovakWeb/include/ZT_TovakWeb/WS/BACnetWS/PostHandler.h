@@ -32,6 +32,10 @@ public:
 		/// transaction, answered with the pairs of the body's keys and the keys the database gave. The
 		/// ports of every property in the body are checked first.
 
+	void insertPeripherials(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// POST of a row below /bacnetws/peripherals, with the rows nested in its body: 200 with the new keys.
+		/// A binary input or a port an interrupt reads is answered 204; a USB transfer 200 without keys.
+
 	void insertAppConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 		/// POST of an instance (with its property instances), a property instance, a watchdog (with its
 		/// shut-down methods) or a shut-down method below /bacnetws/apps: 200 with the new keys.

@@ -38,12 +38,22 @@ public:
 		/// request limit, named by its key. A key that no row has is a failed write; a port of an object
 		/// property must be allowed for it and lie under its device's controller.
 
+	void updatePeripherials(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// PUT below /bacnetws/peripherals: one row from a JSON or XML body, or one property from the value in
+		/// the body, of a collection of the catalogue or topology, named by its key (a number; the key text of a
+		/// sensor name; "port,bit" of a binary input). A key that no row has is a failed write. The node
+		/// "peripheral-command" takes a command for the running buses as JSON.
+
 	void updateAppConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 		/// PUT of a row or one property below /bacnetws/apps (apps, instances, property-instances,
 		/// watchdogs, watchdog-shutdown-methods): 204, or with readback the GET rendering of the path. A
 		/// software-watchdog step that is stored also sets the daemon's unit.
 
 private:
+	void sendPeripheralCommand(const std::vector<std::string>& pieces, std::string& path, std::string& query,
+		Poco::Net::HTTPServerResponse& response);
+		/// Hands the command of the body to the peripheral manager: 204 (or the readback) when a running bus
+		/// took it; 503 without a running peripheral manager, 404 when no bus took it.
 	void readBackAuth(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 	void replyWritten(Poco::Net::HTTPServerResponse& response, const std::function<void(GetHandler&)>& readBack);
 		/// The reply to a write that succeeded: 204, or with the readback option the GET reply that readBack

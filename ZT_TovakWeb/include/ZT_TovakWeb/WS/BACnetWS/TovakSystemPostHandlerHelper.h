@@ -8,6 +8,10 @@
 #define ZT_TovakWeb_TovakSystemPostHandlerHelper_INCLUDED
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/PeripherialCommand.h"
+
+#include <string>
+#include <tuple>
 
 namespace ZT {
 namespace Apps {
@@ -30,6 +34,12 @@ public:
 	static bool isSoftwareWatchdogStorable(const ZT::Apps::Entity::ApWatchdogShutdownMethod& row);
 		/// True when the row can be stored as it is: it has a type, and a software-watchdog row has a
 		/// heartbeat from 0 to SoftwareWatchdogUnit::MAX_HEARTBEAT_MS. The writers check it before the store.
+
+	static void processPeripheralCommandJSON(const std::string& body, std::tuple<bool, PeripherialCommand>& result);
+		/// Reads a peripheral command from a JSON body: "cmd", "table-name", "row-identifier" and
+		/// "bus-identifier", each optional (the node's default when absent); "null" is a command with every
+		/// default. Element 0 false (logged, definition 3042) for a body that is no JSON object or a member
+		/// that is no integer; element 1 is then left as it was.
 
 	static bool setLinuxSoftwareWatchdog(const ZT::Apps::Entity::ApWatchdogShutdownMethod& row);
 		/// Sets the heartbeat of a software-watchdog row as the WatchdogSec of the daemon's unit (0 switches
