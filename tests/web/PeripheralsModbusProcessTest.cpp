@@ -49,6 +49,14 @@ std::map<int, int> post(WebDaemon& web, const std::string& collection, const std
 	return replyKeys(reply.body);
 }
 
+/// A PUT of a bus command (2, scan) for the bus: the status of its reply.
+int busCommand(WebDaemon& web, int bus)
+{
+	const Reply reply = web.curl(false, "/bacnetws/peripherals/peripheral-command?alt=json", {"-X", "PUT"},
+		R"({"cmd":"2","bus-identifier":")" + std::to_string(bus) + R"("})");
+	return reply.status;
+}
+
 /// Present_Value of Analog Input 1 once it is the awaited text or the seconds have passed: the last value read,
 /// or the error of the last read.
 std::string presentValue(WebDaemon& web, const std::string& awaited, int seconds)
@@ -133,9 +141,11 @@ TEST(PeripheralsModbusProcess, ABusWrittenOverRestIsPolledFromTheNextStartAndSer
 	ASSERT_EQ(object.size(), 3u);
 
 	// Nothing on the REST path tells the running daemon: its BACnet server has no such object, and its peripheral
-	// manager does not ask the Modbus server although the port would be polled every 300 ms.
+	// manager does not ask the Modbus server although the port would be polled every 300 ms, nor does it run the
+	// bus, so that a bus command for it finds no bus.
 	EXPECT_EQ(presentValue(web, "21.5", 2), "BacnetError - Class:1 - Code:31");
 	EXPECT_EQ(server.requests(), 0);
+	EXPECT_EQ(busCommand(web, bus.at(-4)), 404);
 
 	web.stop();
 	const auto row = [&](const std::string& columns, const std::string& table, int key)
@@ -164,9 +174,12 @@ TEST(PeripheralsModbusProcess, ABusWrittenOverRestIsPolledFromTheNextStartAndSer
 	EXPECT_EQ(row("id_bn_device_object || '|' || id_dv_port", "bn_device_object_property", object.at(-10)),
 		std::to_string(object.at(-8)) + "|" + portId);
 
-	// From the next start the bus is polled and the object serves the register, scaled, and follows it.
+	// From the next start the manager runs the bus (which takes the command and, scanning nothing, leaves it), polls
+	// it, and the object serves the register, scaled, and follows it.
 	web.daemon = web.home.start({});
 	ASSERT_TRUE(web.daemon->waitForOutput(BACNET_STARTED, WAIT_MS)) << web.daemon->output();
+	ASSERT_TRUE(web.daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web.daemon->output();
+	EXPECT_EQ(busCommand(web, bus.at(-4)), 204);
 	EXPECT_EQ(presentValue(web, "21.5", 15), "21.5") << web.daemon->output();
 	server.set(SLAVE, "hr", REGISTER, {47});
 	EXPECT_EQ(presentValue(web, "23.5", 15), "23.5") << web.daemon->output();
