@@ -109,16 +109,15 @@ TEST(PeripheralsModbusProcess, ABusWrittenOverRestIsPolledFromTheNextStartAndSer
 		int property;
 		const char* owner;
 		std::string value;
-		std::string stored;
 	};
 	const std::vector<Value> values = {
-		{51, "device", std::to_string(SLAVE), std::to_string(SLAVE)},
-		{53, "device", "127.0.0.1", "127.0.0.1"},
-		{54, "device", server.port(), server.port()},
-		{105, "port", "4", "4"},
-		{108, "port", "0.5", "0.5"},
-		{109, "port", "1", "1"},
-		{110, "port", "300", "300"},
+		{51, "device", std::to_string(SLAVE)},
+		{53, "device", "127.0.0.1"},
+		{54, "device", server.port()},
+		{105, "port", "4"},
+		{108, "port", "0.5"},
+		{109, "port", "1"},
+		{110, "port", "300"},
 	};
 	std::vector<int> valueRows;
 	for (const Value& value : values)
@@ -167,7 +166,7 @@ TEST(PeripheralsModbusProcess, ABusWrittenOverRestIsPolledFromTheNextStartAndSer
 		const std::string owner = value.owner == std::string("device") ? "-|" + deviceId + "|-" : "-|-|" + portId;
 		EXPECT_EQ(row("id_dv_x_property || '|' || ifnull(id_dv_bus, '-') || '|' || ifnull(id_dv_device, '-') || '|'"
 			" || ifnull(id_dv_port, '-') || '|' || value", "dv_x_property_value", valueRows[i]),
-			std::to_string(value.property) + "|" + owner + "|" + value.stored);
+			std::to_string(value.property) + "|" + owner + "|" + value.value);
 	}
 	EXPECT_EQ(row("id_bn_device || '|' || id_bn_object_type || '|' || instance_nr || '|' || enabled", "bn_device_object",
 		object.at(-8)), "1|0|1|1");
