@@ -4,6 +4,8 @@
 
 #include "support/DatabaseFixture.h"
 
+#include "ZT_TovakWeb/Entities/DvBi.h"
+#include "ZT_TovakWeb/Entities/DvDevInitUsb.h"
 #include "ZT_TovakWeb/Entities/RpReport.h"
 #include "ZT_TovakWeb/Entities/RpReportRow.h"
 #include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
@@ -352,13 +354,14 @@ TEST_F(DatabaseWritesTest, SensorNamesAreFoundByTheirKeyText)
 	row.setVar(Dv::DvSensorName::_COL_NAME, std::string("new"), true);
 	EXPECT_TRUE(Database::updatePeripherialsSensorName(row, "a'b"));
 	EXPECT_EQ(value("SELECT name FROM dv_sensor_name WHERE key='a''b'"), "new");
+	EXPECT_FALSE(Database::updatePeripherialsSensorName(row, "missing")) << "no row to write over";
 
 	EXPECT_TRUE(Database::deleteSensorName("' OR ''='"));
 	EXPECT_TRUE(Database::deleteSensorName("missing"));
 	EXPECT_EQ(count("SELECT count(*) FROM dv_sensor_name"), 2);
 	EXPECT_TRUE(Database::deleteSensorName("a'b"));
 	EXPECT_EQ(value("SELECT group_concat(key) FROM dv_sensor_name"), "other");
-	EXPECT_TRUE(failures().empty());
+	EXPECT_EQ(failures().size(), 1u);
 }
 
 TEST_F(DatabaseWritesTest, FixedStatementsWriteTheirTables)
@@ -381,6 +384,49 @@ TEST_F(DatabaseWritesTest, FixedStatementsWriteTheirTables)
 	EXPECT_TRUE(Database::deletePeripherialsInitUsb(4));
 	EXPECT_EQ(count("SELECT count(*) FROM dv_dev_init_usb"), 0);
 	EXPECT_EQ(failures().size(), 1u);
+}
+
+TEST_F(DatabaseWritesTest, RecordsAndRowsAreWrittenOnlyOverRowsThatAreThere)
+{
+	device();
+	exec("INSERT INTO dv_port (id_dv_port, id_dv_device, id_dv_port_parent, id_dv_port_set) VALUES (12, 1, 12, 12);"
+		"INSERT INTO dv_dev_init (id_dv_dev_init) VALUES (4), (5);"
+		"INSERT INTO dv_interrupt (id_dv_interrupt, id_dv_device) VALUES (3, 1), (6, 1);"
+		"INSERT INTO dv_interrupt_port_to_read (id_dv_port, id_dv_interrupt) VALUES (12, 3)");
+
+	// A binary input moved to another bit by its update; the old pair names nothing then.
+	Web::DvBi input;
+	input.props = {12, 5, 1, 500, 20};
+	EXPECT_TRUE(Database::setPeripherialsBinaryInput(input));
+	input.props.bit_nr = 7;
+	input.props.max_debounce_micros = 600;
+	EXPECT_TRUE(Database::updatePeripherialsBinaryInput(input, 12, 5));
+	EXPECT_FALSE(Database::updatePeripherialsBinaryInput(input, 12, 5));
+	EXPECT_EQ(value("SELECT id_dv_port || ',' || bit_nr || ':' || active_pulse_state || ':' || max_debounce_micros || ':'"
+		" || min_pulse_length_micros FROM dv_bi"), "12,7:1:600:20");
+
+	// One USB transfer per initialisation step.
+	Web::DvDevInitUsb transfer;
+	transfer.props = {4, 12, 64, 1, 2, 3};
+	EXPECT_TRUE(Database::setPeripherialsInitUsb(transfer));
+	EXPECT_FALSE(Database::setPeripherialsInitUsb(transfer));
+	transfer.props.w_value = 9;
+	EXPECT_TRUE(Database::updatePeripherialsInitUsb(transfer, 4));
+	EXPECT_FALSE(Database::updatePeripherialsInitUsb(transfer, 5));
+	EXPECT_EQ(value("SELECT group_concat(id_dv_dev_init || ':' || id_dv_port || ':' || bm_request_type || ':' || b_request"
+		" || ':' || w_value || ':' || w_index) FROM dv_dev_init_usb"), "4:12:64:1:9:3");
+
+	EXPECT_TRUE(Database::getDoesPeripherialsInterruptPort2ReadExist(12, 3));
+	EXPECT_FALSE(Database::getDoesPeripherialsInterruptPort2ReadExist(12, 6));
+
+	Dv::DvPort renamed(false);
+	renamed.setVar(Dv::DvPort::_COL_NAME, std::string("renamed"), true);
+	EXPECT_TRUE(Database::updatePeripherialsPort(renamed, 12));
+	Dv::DvPort missing(false);
+	missing.setVar(Dv::DvPort::_COL_NAME, std::string("nowhere"), true);
+	EXPECT_FALSE(Database::updatePeripherialsPort(missing, 99)) << "a key that no row has is no write";
+	EXPECT_EQ(value("SELECT group_concat(name) FROM dv_port"), "renamed");
+	EXPECT_EQ(failures().size(), 4u);
 }
 
 TEST_F(DatabaseWritesTest, DefaultPropertiesAreTheRequiredOnesOfTheObjectType)

@@ -148,6 +148,8 @@ TEST(PeripheralsWriteProcess, RowsAndPropertiesAreWrittenByTheirKeysAndDeletedOn
 		// arrives un-escaped once by its parser and is stored as it arrives.
 		{"an unsigned value by its row", "PUT", values + "61?alt=json", R"({"value":"4"})", 204, ""},
 		{"an unsigned value by its property, JSON", "PUT", values + "61/value?alt=json", R"({"$value":"2"})", 204, ""},
+		{"a text value by its row, XML", "PUT", values + "62?alt=xml",
+			R"(<Object><String name="value" value="first&amp;amp;second"/></Object>)", 204, ""},
 		{"a text value by its property, XML", "PUT", values + "62/value?alt=xml",
 			R"(<String value="pass&amp;amp;word &lt;1&gt;"/>)", 204, ""},
 		{"a value row that does not exist", "PUT", values + "999?alt=xml", R"(<Object><String name="value" value="1"/></Object>)",
@@ -222,7 +224,7 @@ TEST(PeripheralsWriteProcess, RowsAndPropertiesAreWrittenByTheirKeysAndDeletedOn
 	};
 	runWriteCases(web, cases);
 
-	// A PUT with readback answers through the GET side of the same path.
+	// A PUT with readback writes, then answers with what the GET side answers for the same path.
 	const Reply readback = send(web, "PUT", PERIPHERALS + "ports/31/object-name?alt=json&readback=true", R"({"$value":"input"})");
 	EXPECT_NE(readback.status, 204) << readback.headers << readback.body;
 

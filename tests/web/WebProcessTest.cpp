@@ -183,7 +183,7 @@ TEST(WebProcess, TheFrameRoutesEveryAreaToItsReaderOrItsError)
 			"? 12 Bad value format. Can not parse this XML", "", "x"},
 		{"a POST on a BACnet property gets an answer", false, with({"-X", "POST"}), "/bacnetws/.bacnet/.local/.this/av,1/pv", 501,
 			"POST of a BACnet property", "", "x"},
-		{"a write area", false, with({"-X", "POST"}), "/bacnetws/peripherals/vendors", 501, "insertPeripherials", "", "{}"},
+		{"a write area", false, with({"-X", "POST"}), "/bacnetws/mqtt/brokers", 501, "insertMQTT", "", "{}"},
 		{"a write without credentials", false, {"-X", "PUT"}, "/bacnetws/apps/apps/1", 401, "Authorization required", "", "x"},
 		{"HEAD is no method of the API", false, with({"-I"}), "/bacnetws", 400, "", "", nullptr},
 		{"a lower-case method", false, with({"-X", "get"}), "/bacnetws", 400, "", "", nullptr},

@@ -43,7 +43,6 @@
 #include <functional>
 #include <map>
 #include <vector>
-#include <cstring>
 #include <tuple>
 
 namespace ZT {
