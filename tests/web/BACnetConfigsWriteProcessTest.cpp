@@ -20,6 +20,7 @@ using BACnetStackNetTest::NodePeer;
 using ZT::Test::Reply;
 using ZT::Test::WAIT_MS;
 using ZT::Test::WebDaemon;
+using ZT::Test::catalogueProperty;
 using ZT::Test::replyKeys;
 
 namespace {
@@ -35,17 +36,6 @@ const char* const PERIPHERALS =
 	"INSERT INTO dv_port (id_dv_port, id_dv_device) VALUES (31, 21), (32, 22);"
 	"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, value)"
 	" SELECT id_bn_device_object, 320, 'Process test' FROM bn_device_object WHERE instance_nr=4711;";
-
-/// The catalogue row of a property in an object type, from a database revised like the daemon's (which the
-/// running daemon holds exclusively).
-std::string catalogue(int objectType, int property)
-{
-	static const ZT::Test::DaemonHome seed;
-	static const bool revised = (seed.reviseDatabase(), true);
-	(void)revised;
-	return seed.query("SELECT id_bn_properties_in_object FROM bn_properties_in_object WHERE id_bn_object_type="
-		+ std::to_string(objectType) + " AND id_bn_property_type=" + std::to_string(property));
-}
 
 Reply send(WebDaemon& web, const char* method, const std::string& path, const std::string& body = "")
 {
@@ -64,9 +54,9 @@ void restart(WebDaemon& web, const char* awaited)
 TEST(BACnetConfigsWriteProcess, PostedDevicesAndGatewaysAreStoredWithTheirNestedRowsAndServedFromTheNextStart)
 {
 	WebDaemon web(false, {}, PERIPHERALS);
-	const std::string deviceName = catalogue(8, 77);
-	const std::string description = catalogue(2, 28);
-	const std::string presentValue = catalogue(2, 85);
+	const std::string deviceName = catalogueProperty(8, 77);
+	const std::string description = catalogueProperty(2, 28);
+	const std::string presentValue = catalogueProperty(2, 85);
 
 	// A device with its device object (and its name) and an analog value whose present value a port feeds.
 	const Reply device = send(web, "POST", std::string(CONFIGS) + "devices?alt=json",
@@ -93,7 +83,7 @@ TEST(BACnetConfigsWriteProcess, PostedDevicesAndGatewaysAreStoredWithTheirNested
 	{
 		// A property without a value element is stored without one (the server fills it in).
 		converter += R"(<Object><Integer name="object-identifier" value=")" + std::to_string(next--)
-			+ R"("/><Unsigned name="property-in-object-type-identifier" value=")" + catalogue(24, value.first) + R"("/>)"
+			+ R"("/><Unsigned name="property-in-object-type-identifier" value=")" + catalogueProperty(24, value.first) + R"("/>)"
 			+ (value.second.empty() ? std::string() : R"(<String name="value" value=")" + value.second + R"("/>)")
 			+ "</Object>";
 	}
@@ -230,12 +220,12 @@ TEST(BACnetConfigsWriteProcess, PutsAndDeletesChangeOnlyWhatTheyNameAndRefuseWha
 		{"a nested port of another controller", "POST", std::string(CONFIGS) + "objects?alt=json",
 			R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":"9",)"
 			R"("properties":{"1":{"object-identifier":"-2","property-in-object-type-identifier":")"
-			+ catalogue(2, 85) + R"(","port-identifier":"32"}}})", 403, "Port does not exist"},
+			+ catalogueProperty(2, 85) + R"(","port-identifier":"32"}}})", 403, "Port does not exist"},
 		{"a required property of an existing object: its key, port checked", "POST", newProperty,
-			R"({"device-object-identifier":"51","property-in-object-type-identifier":")" + catalogue(2, 85)
+			R"({"device-object-identifier":"51","property-in-object-type-identifier":")" + catalogueProperty(2, 85)
 			+ R"(","port-identifier":"32"})", 403, "Port does not exist"},
 		{"a required property of an existing object", "POST", newProperty,
-			R"({"device-object-identifier":"51","property-in-object-type-identifier":")" + catalogue(2, 85) + R"("})",
+			R"({"device-object-identifier":"51","property-in-object-type-identifier":")" + catalogueProperty(2, 85) + R"("})",
 			200, "61"},
 		{"a required property is not deleted", "DELETE", properties + "61?alt=xml", "", 403, "32"},
 		{"an object property that does not exist is not deleted", "DELETE", properties + "999?alt=xml", "", 403, "32"},

@@ -57,6 +57,15 @@ std::string xpath(const std::string& document, const std::string& expression)
 	return result.exitCode == 0 ? withoutLastLineEnds(result.out) : "xmllint failed: " + result.err + document;
 }
 
+std::string catalogueProperty(int objectType, int property)
+{
+	static const DaemonHome seed;
+	static const bool revised = (seed.reviseDatabase(), true);
+	(void)revised;
+	return seed.query("SELECT id_bn_properties_in_object FROM bn_properties_in_object WHERE id_bn_object_type="
+		+ std::to_string(objectType) + " AND id_bn_property_type=" + std::to_string(property));
+}
+
 WebDaemon::WebDaemon(bool withIssuer, const std::vector<std::string>& args, const std::string& sql,
 	const std::map<std::string, std::string>& environment):
 	httpPort(freePort()),

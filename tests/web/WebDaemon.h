@@ -40,6 +40,10 @@ std::string xpath(const std::string& document, const std::string& expression);
 
 using Reply = HttpReply;
 
+/// The catalogue row (bn_properties_in_object) of a BACnet property in an object type, from a database revised
+/// like the daemon's (which a running daemon holds exclusively).
+std::string catalogueProperty(int objectType, int property);
+
 /// A daemon with its web server on two free ports: HTTP, and HTTPS with a self-signed certificate made by
 /// openssl; the internal token issuer on with a user and a client; a web root with a few files.
 class WebDaemon
