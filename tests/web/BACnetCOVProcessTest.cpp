@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <thread>
 
 using ZT::Test::BACnetTreeWorld;
@@ -294,8 +295,12 @@ TEST_F(BACnetWebCOV, SubscriptionsAreCreatedRenewedListedAndDeleted)
 	// Renewal: plain only, the owner's subscriptions only.
 	EXPECT_EQ(w.request("PUT", SUBS + "/" + std::to_string(id) + "?alt=plain", "600").status, 204);
 	const HttpReply renewed = w.get(SUBS + "/" + std::to_string(id) + "?alt=json");
-	EXPECT_TRUE(renewed.body.find("\"lifetime\":{\"$base\":\"Unsigned\",\"$value\":\"600\"}") != std::string::npos
-		|| renewed.body.find("\"$value\":\"599\"") != std::string::npos) << renewed.body;
+	// The lifetime shown is what is left of it; a loaded machine may take a few seconds between the two requests.
+	std::smatch left;
+	ASSERT_TRUE(std::regex_search(renewed.body, left, std::regex(R"re("lifetime":\{"\$base":"Unsigned","\$value":"(\d+)"\})re")))
+		<< renewed.body;
+	EXPECT_GE(std::stoi(left[1]), 570) << renewed.body;
+	EXPECT_LE(std::stoi(left[1]), 600) << renewed.body;
 	EXPECT_EQ(w.request("PUT", SUBS + "/" + std::to_string(id) + "?alt=json", "600").status, 400);
 	EXPECT_NE(w.request("PUT", SUBS + "/999999?alt=plain", "600").body.find("Could not find subscribtion"), std::string::npos);
 	EXPECT_NE(w.request("PUT", SUBS + "/" + std::to_string(id) + "?alt=plain", "soon").status, 204);

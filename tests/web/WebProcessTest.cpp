@@ -181,6 +181,8 @@ TEST(WebProcess, TheFrameRoutesEveryAreaToItsReaderOrItsError)
 		{"a short BACnet write", false, with({"-X", "PUT"}), "/bacnetws/.bacnet/.local/5", 400, "? 8 ", "", "x"},
 		{"a BACnet property write of a body that is no XML", false, with({"-X", "PUT"}), "/bacnetws/.bltd/present-value", 403,
 			"? 12 Bad value format. Can not parse this XML", "", "x"},
+		{"a write that announces no body is read as empty at once", false, with({"-X", "PUT", "--max-time", "5"}),
+			"/bacnetws/.bltd/present-value", 403, "? 12 Bad value format. Can not parse this XML", "", nullptr},
 		{"a POST on a BACnet property gets an answer", false, with({"-X", "POST"}), "/bacnetws/.bacnet/.local/.this/av,1/pv", 501,
 			"POST of a BACnet property", "", "x"},
 		{"a write area", false, with({"-X", "POST"}), "/bacnetws/mqtt/brokers", 501, "insertMQTT", "", "{}"},

@@ -155,9 +155,13 @@ bool MethodHandler::readBody(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 		Errors::sendPayloadTooLarge(options, response, announced, MAX_BODY_LENGTH);
 		return false;
 	}
+	requestBody.clear();
+	// A request that announces neither a length nor chunks has no body (HTTP/1.1 message framing); reading it to
+	// the end of the connection would hold this thread until the client gives up.
+	if (announced < 0 && !request.getChunkedTransferEncoding())
+		return true;
 	std::istream& in = request.stream();
 	char buffer[8192];
-	requestBody.clear();
 	while (in)
 	{
 		in.read(buffer, sizeof(buffer));
