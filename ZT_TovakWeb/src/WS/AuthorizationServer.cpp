@@ -31,7 +31,6 @@
 #include <Poco/NumberParser.h>
 #include <Poco/String.h>
 #include <Poco/Timestamp.h>
-#include <Poco/URI.h>
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -233,10 +232,8 @@ Poco::FastMutex AuthorizationServer::_mutex;
 
 // Request check
 
-bool AuthorizationServer::isExempt(const Poco::Net::HTTPServerRequest& request)
+bool AuthorizationServer::isExempt(const std::string& method, const std::string& path)
 {
-	const std::string path = Poco::URI(request.getURI()).getPath();
-	const std::string& method = request.getMethod();
 	if (method == "POST")
 		return path == "/bacnetws/.auth/int/token";
 	if (method != "GET")
@@ -246,9 +243,10 @@ bool AuthorizationServer::isExempt(const Poco::Net::HTTPServerRequest& request)
 		|| (pieces[0] == "bacnetws" && pieces.size() >= 2 && (pieces[1] == ".auth" || pieces[1] == ".info")));
 }
 
-bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& request, int& errorNumber, std::string& text)
+bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& request, const std::string& path,
+	int& errorNumber, std::string& text)
 {
-	if (isExempt(request))
+	if (isExempt(request.getMethod(), path))
 		return true;
 
 	const std::string client = clientOf(request);
@@ -261,7 +259,7 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 		const std::string scheme = trimmed.substr(0, blank);
 		const std::string credentials = blank == std::string::npos ? std::string() : Poco::trimLeft(trimmed.substr(blank));
 		if (scheme == "Bearer")
-			return validateScopedBearer(request, credentials, errorNumber, text);
+			return validateScopedBearer(request, path, credentials, errorNumber, text);
 		if (scheme == "Basic")
 		{
 			// Basic credentials are the password itself: not over the plain listener while the
@@ -282,7 +280,7 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 				return false;
 			}
 			if (parts[0] == "Bearer")
-				return validateScopedBearer(request, parts[1], errorNumber, text);
+				return validateScopedBearer(request, path, parts[1], errorNumber, text);
 			if (limiter.isLocked(client))
 			{
 				errorNumber = ERROR_NOT_AUTHORIZED;
@@ -332,13 +330,13 @@ bool AuthorizationServer::scopeAllows(const std::string& method, const std::stri
 	return false;
 }
 
-bool AuthorizationServer::validateScopedBearer(const Poco::Net::HTTPServerRequest& request, const std::string& token,
-	int& errorNumber, std::string& text)
+bool AuthorizationServer::validateScopedBearer(const Poco::Net::HTTPServerRequest& request, const std::string& path,
+	const std::string& token, int& errorNumber, std::string& text)
 {
 	std::string scope;
 	if (!validateBearer(token, errorNumber, text, scope))
 		return false;
-	if (scopeAllows(request.getMethod(), Poco::URI(request.getURI()).getPath(), scope))
+	if (scopeAllows(request.getMethod(), path, scope))
 		return true;
 	errorNumber = ERROR_TOKEN_SCOPE;
 	text.clear();

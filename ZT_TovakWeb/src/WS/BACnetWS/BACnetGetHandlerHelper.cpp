@@ -47,8 +47,9 @@ namespace
 
 	void logFormatted(unsigned int property, std::size_t position, const std::string& text)
 	{
-		writeLog(Message2(BACnetGetHandlerHelper::LOG_DEF_VALUE_FORMATTED, std::to_string(property),
-			std::to_string(position), text));
+		// Every value read writes one: its texts are formed only when the log keeps it.
+		if (logAdmits(BACnetGetHandlerHelper::LOG_DEF_VALUE_FORMATTED))
+			writeLog(BACnetGetHandlerHelper::LOG_DEF_VALUE_FORMATTED, std::to_string(property), std::to_string(position), text);
 	}
 
 	bool parseUnsigned(const std::string& text, unsigned int& value)
