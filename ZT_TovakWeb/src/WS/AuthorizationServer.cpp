@@ -68,6 +68,16 @@ namespace
 
 	const char* const TOKEN_HEADER = "{\"typ\":\"JWT\",\"alg\":\"RS256\"}";
 
+	std::recursive_mutex& keyFileMutex()
+		/// Held while the internal key file is read or a new key generated: the web server reads it at its
+		/// start while its listeners already take token requests, and a request that finds no key in force
+		/// reads it too. Without the lock both could find no file and generate a key each, and the one put
+		/// in force last would refuse every token already signed with the other.
+	{
+		static std::recursive_mutex mutex;
+		return mutex;
+	}
+
 	struct BioDeleter { void operator()(BIO* p) const { BIO_free(p); } };
 	struct PkeyDeleter { void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); } };
 	struct PkeyCtxDeleter { void operator()(EVP_PKEY_CTX* p) const { EVP_PKEY_CTX_free(p); } };
@@ -800,12 +810,16 @@ std::string AuthorizationServer::privateKey()
 
 void AuthorizationServer::setPrivateKey(const std::string& pem)
 {
+	bool changed = false;
 	{
 		Poco::FastMutex::ScopedLock lock(_mutex);
+		changed = pem != _privateKey;
 		_privateKey = pem;
 	}
-	// Tokens signed with the key before are refused from the next request on.
-	AuthCache::shared().invalidate();
+	// Tokens signed with the key before are refused from the next request on; the same key read
+	// again leaves the tokens found valid as they are.
+	if (changed)
+		AuthCache::shared().invalidate();
 }
 
 std::string AuthorizationServer::intPrivateKeyFile()
@@ -815,6 +829,7 @@ std::string AuthorizationServer::intPrivateKeyFile()
 
 bool AuthorizationServer::generateIntPrivateKey()
 {
+	std::lock_guard<std::recursive_mutex> lock(keyFileMutex());
 	std::string pem;
 	try
 	{
@@ -877,6 +892,7 @@ bool AuthorizationServer::isPublicKeyBody(const std::string& body)
 
 bool AuthorizationServer::loadIntPrivateKey()
 {
+	std::lock_guard<std::recursive_mutex> lock(keyFileMutex());
 	try
 	{
 		const std::string path = intPrivateKeyFile();

@@ -96,7 +96,8 @@ public:
 		/// cannot be written (log 3037); the key in force stays as it was.
 	static bool loadIntPrivateKey();
 		/// Reads the internal key file, generating it when missing. An existing file readable by
-		/// others is restricted to its owner.
+		/// others is restricted to its owner. A load and a generation wait for one in progress, so
+		/// that two loads that find no file put one key in force, not one each.
 	static std::string intPrivateKeyFile();
 		/// TOVAK_SCRIPTS followed by "ssl/auth_int_prv_key.pem"; Poco::NotFoundException without it.
 	static std::string createSignature(const std::string& data);

@@ -230,7 +230,8 @@ void BACnetGetHandlerHelper::getPropertyValue(const std::string&, int device, BA
 {
 	try
 	{
-		writeLog(Message2(LOG_DEF_READ_ISSUED, std::to_string(static_cast<unsigned int>(property))));
+		if (logAdmits(LOG_DEF_READ_ISSUED))
+			writeLog(LOG_DEF_READ_ISSUED, std::to_string(static_cast<unsigned int>(property)));
 		const ZT::BACnet::Client::DataPropertyKey key(static_cast<unsigned int>(device), objectType, objectInstance,
 			property, -1);
 		ValueContainer value;
