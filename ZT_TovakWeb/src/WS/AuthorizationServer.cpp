@@ -259,8 +259,6 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 	if (isExempt(request.getMethod(), path))
 		return true;
 
-	const std::string client = clientOf(request);
-	FailedLoginLimiter& limiter = FailedLoginLimiter::credentials();
 	try
 	{
 		const std::string authorization = request.get("Authorization");
@@ -282,6 +280,8 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 				text = ConstErrorTexts::OAUTH_REQUEST_NOT_SECURED;
 				return false;
 			}
+			const std::string client = clientOf(request);
+			FailedLoginLimiter& limiter = FailedLoginLimiter::credentials();
 			const std::vector<std::string> parts = split(base64Decode(credentials), ":");
 			if (parts.size() < 2)
 			{
