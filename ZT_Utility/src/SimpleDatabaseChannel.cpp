@@ -293,7 +293,6 @@ void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
 		storeLogs(stored, counted);
 }
 
-
 class SimpleDatabaseChannel::EntryWriter
 	/// The two INSERT statements of the entries, prepared once for all entries it writes, on the
 	/// session's connection, which the caller holds (TulDbSession::ExclusiveUse) while it writes: the
