@@ -159,6 +159,10 @@ TEST(ParseHelper, SplitsAtAnyOfTheDelimiters)
 	} cases[] = {
 		{"a,,b", ",", true, {"a", "b"}},
 		{"a,,b", ",", false, {"a", "", "b"}},
+		{"a,", ",", false, {"a", ""}},
+		{",", ",", false, {"", ""}},
+		{" , ", ",", false, {" ", " "}},
+		{" a , ", ",", true, {"a"}},
 		{" a = b ;c", "=;", true, {"a", "b", "c"}},
 		{" a = b ;c", "=;", false, {" a ", " b ", "c"}},
 		{"iface eth0\tinet  static", " \t", true, {"iface", "eth0", "inet", "static"}},

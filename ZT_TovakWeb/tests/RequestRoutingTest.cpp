@@ -12,7 +12,9 @@
 #include "ZT_TovakWeb/WS/OptionsHandler.h"
 #include "ZT_TovakWeb/WS/TOVAKRequestHandlerFactory.h"
 
+#include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/LogQueueChannel.h"
+#include "ZT_Utility/Message2.h"
 
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/HTTPServerRequest.h>
@@ -178,4 +180,48 @@ TEST_F(RequestRoutingTest, TheAccessLogIsKeptWholeAtTheDebugLevelAndNotAtTheUsua
 			EXPECT_EQ(queries, (std::vector<std::string>{"n=0", "n=1", "n=2"}));
 		}
 	}
+}
+
+TEST_F(RequestRoutingTest, WhileTheLogQueueIsFullARequestsAccessEntriesAreCountedAsDropped)
+{
+	ZT::Utility::LogQueueChannel::Ptr queue =
+		Poco::Logger::get("BACnet Server").getChannel().cast<ZT::Utility::LogQueueChannel>();
+	ASSERT_TRUE(queue);
+	unsigned long long droppedByTheRequest = 0;
+	{
+		// With the database held, the log's writer stays in its first batch and the queue fills up to its bound.
+		ZT::Utility::Data::TulDbSession::ExclusiveUse busy(*ZT::Utility::Data::pDB);
+		for (int i = 0; i < 20000 && queue->queued() <= queue->capacity(); ++i)
+		{
+			ZT::Utility::KemLogSystem::pLogger->log(ZT::Utility::Message2(3009, "filling"));
+			// Full before the writer took anything: it is given the time to take its batch.
+			if (queue->queued() == queue->capacity())
+				Poco::Thread::sleep(1);
+		}
+		ASSERT_EQ(queue->queued(), queue->capacity() + 1) << "the bound queued and one batch in hand";
+		const unsigned long long before = queue->dropped();
+		route("GET", "/bacnetws/.info?n=full", "192.0.2.7");
+		droppedByTheRequest = queue->dropped() - before;
+	}
+	EXPECT_EQ(droppedByTheRequest, 5u);
+	for (int wait = 0; wait < 500 && queue->queued() > 0; ++wait)
+		Poco::Thread::sleep(10);
+	route("GET", "/bacnetws/.info?n=room", "192.0.2.7");
+
+	const unsigned long long dropped = queue->dropped();
+	unsigned long long counted = 0;
+	std::vector<int> access;
+	std::vector<std::string> queries;
+	for (const auto& entry : log.entries())
+	{
+		if (entry.definition == ZT::Utility::LogQueueChannel::DROPPED_DEFINITION)
+			counted += std::stoull(entry.params.at(0));
+		if (entry.definition >= 3001 && entry.definition <= 3008)
+			access.push_back(entry.definition);
+		if (entry.definition == 3007)
+			queries.push_back(entry.params.at(0));
+	}
+	EXPECT_EQ(counted, dropped) << "the skipped entries are counted in the log with the others dropped";
+	EXPECT_EQ(access, (std::vector<int>{3001, 3006, 3005, 3007, 3008})) << "once there is room, all five in order";
+	EXPECT_EQ(queries, (std::vector<std::string>{"n=room"}));
 }

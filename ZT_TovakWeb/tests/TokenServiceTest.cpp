@@ -21,6 +21,7 @@
 #include <Poco/Timestamp.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,27 @@ TEST_F(TokenServiceTest, AKeyOfANewGenerationRefusesTheTokensOfTheOld)
 	std::string text;
 	EXPECT_FALSE(AuthorizationServer::validateBearer(old, error, text));
 	EXPECT_EQ(text, ConstErrorTexts::OAUTH_INTERNAL_TOKEN_SIGNATURE_INVALID);
+}
+
+TEST_F(TokenServiceTest, ATokenIssuedWhileTheWebServerStartsStaysValid)
+{
+	// The web server reads the internal key at its start, generating it on a first start, while its listeners
+	// already issue tokens, which read the key themselves when none is in force yet. Whichever comes first, the
+	// token must stay valid once both are done. Each round starts without a key file.
+	for (int round = 0; round < 4; ++round)
+	{
+		SCOPED_TRACE("round " + std::to_string(round));
+		::unlink(AuthorizationServer::intPrivateKeyFile().c_str());
+		AuthorizationServer::resetForTests();
+		std::string issued;
+		std::thread start([] { AuthorizationServer::loadIntPrivateKey(); });
+		std::thread request([&issued] { issued = token(claims("dev-7", now() + 60)); });
+		start.join();
+		request.join();
+		int error = 0;
+		std::string text;
+		EXPECT_TRUE(AuthorizationServer::validateBearer(issued, error, text)) << error << " " << text;
+	}
 }
 
 TEST_F(TokenServiceTest, AKeptTokenIsRefusedAfterEveryWriteOfWhatItsCheckRead)

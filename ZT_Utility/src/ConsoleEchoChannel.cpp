@@ -43,21 +43,6 @@ void ConsoleEchoChannel::log(const Poco::Message& msg)
 	writeAll(line);
 }
 
-void ConsoleEchoChannel::logAll(const std::vector<Poco::Message>& messages)
-{
-	std::string text;
-	std::size_t size = 0;
-	for (const Poco::Message& msg: messages)
-		size += msg.getText().size() + 1;
-	text.reserve(size);
-	for (const Poco::Message& msg: messages)
-	{
-		text += msg.getText();
-		text += '\n';
-	}
-	writeAll(text);
-}
-
 void ConsoleEchoChannel::writeAll(const std::string& text)
 {
 	Poco::FastMutex::ScopedLock lock(writeMutex());

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 namespace ZT {
 namespace Utility {
@@ -122,10 +122,22 @@ std::string& ConvertIt::setUInt(unsigned int value, std::string& out)
 
 std::string& ConvertIt::setReal(double value, int precision, bool comma, std::string& out)
 {
-	std::ostringstream stream;
-	if (precision >= 0) stream.precision(precision);
-	stream << value;
-	out = stream.str();
+	// The text a stream in the classic locale writes ("%g" with the stream's precision, 6 unless
+	// given), without building a stream for every value: the property reads of the web service
+	// format one per request.
+	const int digits = precision >= 0 ? precision : 6;
+	char buffer[64];
+	const int length = std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+	if (length < 0)
+		out.clear();
+	else if (static_cast<std::size_t>(length) < sizeof buffer)
+		out.assign(buffer, static_cast<std::size_t>(length));
+	else
+	{
+		out.assign(static_cast<std::size_t>(length) + 1, '\0');
+		std::snprintf(&out[0], out.size(), "%.*g", digits, value);
+		out.resize(static_cast<std::size_t>(length));
+	}
 	if (comma)
 	{
 		const std::string::size_type point = out.find('.');

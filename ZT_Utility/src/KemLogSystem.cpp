@@ -113,11 +113,17 @@ void KemLogSystem::init(unsigned int controllerId, int minPriority, unsigned int
 	LogQueueChannel::Ptr pQueue = new LogQueueChannel(pDatabase);
 	pQueue->setProperty("priority", "lowest");
 	logger->setChannel(pQueue);
+	queue = pQueue;
 }
 
 bool KemLogSystem::admits(unsigned int defId) const
 {
 	return !database || database->admits(static_cast<int>(defId));
+}
+
+bool KemLogSystem::hasRoom(std::size_t count)
+{
+	return !queue || queue->hasRoom(count);
 }
 
 bool KemLogSystem::admitsText(const std::string& text) const

@@ -52,6 +52,7 @@ int niceOf(int priority)
 LogQueueChannel::LogQueueChannel(SimpleDatabaseChannel::Ptr pDatabase, std::size_t capacity):
 	_pDatabase(pDatabase),
 	_capacity(std::max<std::size_t>(capacity, 1)),
+	_length(0),
 	_droppedSinceReport(0),
 	_droppedTotal(0),
 	_running(false),
@@ -80,7 +81,10 @@ void LogQueueChannel::log(const Poco::Message& msg)
 {
 	Poco::FastMutex::ScopedLock lock(_mutex);
 	if (admitLocked())
+	{
 		_queue.push_back(msg);
+		_length.store(_queue.size(), std::memory_order_relaxed);
+	}
 	if (!_running)
 		startThread();
 	_changed.signal();
@@ -96,6 +100,7 @@ void LogQueueChannel::logBatch(std::vector<Poco::Message> messages)
 		if (admitLocked())
 			_queue.push_back(std::move(msg));
 	}
+	_length.store(_queue.size(), std::memory_order_relaxed);
 	if (!_running)
 		startThread();
 	_changed.signal();
@@ -105,9 +110,22 @@ bool LogQueueChannel::admitLocked()
 {
 	if (_queue.size() < _capacity)
 		return true;
-	++_droppedSinceReport;
-	++_droppedTotal;
+	countDropped(1);
 	return false;
+}
+
+bool LogQueueChannel::hasRoom(std::size_t count)
+{
+	if (_length.load(std::memory_order_relaxed) < _capacity)
+		return true;
+	countDropped(count);
+	return false;
+}
+
+void LogQueueChannel::countDropped(std::size_t count)
+{
+	_droppedSinceReport.fetch_add(count, std::memory_order_relaxed);
+	_droppedTotal.fetch_add(count, std::memory_order_relaxed);
 }
 
 void LogQueueChannel::startThread()
@@ -137,7 +155,12 @@ void LogQueueChannel::close()
 		// What a thread logged while this one was ending is written here rather than left behind.
 		rest.assign(std::make_move_iterator(_queue.begin()), std::make_move_iterator(_queue.end()));
 		_queue.clear();
+		_length.store(0, std::memory_order_relaxed);
 	}
+	// A count that a producer added after the thread's last pass is stored now rather than lost.
+	const unsigned long dropped = _droppedSinceReport.exchange(0, std::memory_order_relaxed);
+	if (dropped != 0)
+		rest.push_back(Message2(DROPPED_DEFINITION, std::to_string(dropped)));
 	if (!rest.empty())
 		_pDatabase->logBatch(rest);
 	_pDatabase->close();
@@ -169,8 +192,7 @@ std::size_t LogQueueChannel::queued() const
 
 unsigned long long LogQueueChannel::dropped() const
 {
-	Poco::FastMutex::ScopedLock lock(_mutex);
-	return _droppedTotal;
+	return _droppedTotal.load(std::memory_order_relaxed);
 }
 
 void LogQueueChannel::run()
@@ -188,14 +210,14 @@ void LogQueueChannel::run()
 		{
 			Poco::FastMutex::ScopedLock lock(_mutex);
 			_writing = false;
-			while (_queue.empty() && _droppedSinceReport == 0 && !_stop)
+			while (_queue.empty() && _droppedSinceReport.load(std::memory_order_relaxed) == 0 && !_stop)
 				_changed.wait(_mutex);
-			if (_queue.empty() && _droppedSinceReport == 0)
+			if (_queue.empty() && _droppedSinceReport.load(std::memory_order_relaxed) == 0)
 				return;
 			batch.assign(std::make_move_iterator(_queue.begin()), std::make_move_iterator(_queue.end()));
 			_queue.clear();
-			dropped = _droppedSinceReport;
-			_droppedSinceReport = 0;
+			_length.store(0, std::memory_order_relaxed);
+			dropped = _droppedSinceReport.exchange(0, std::memory_order_relaxed);
 			_writing = true;
 		}
 		if (dropped != 0)

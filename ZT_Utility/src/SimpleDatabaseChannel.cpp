@@ -190,6 +190,56 @@ void SimpleDatabaseChannel::setSecondaryChannel(Poco::Channel::Ptr pChannel)
 	_pSecondaryLogger = &secondary;
 }
 
+class SimpleDatabaseChannel::Echo
+	/// The readable lines of a batch for the secondary logger. A ConsoleEchoChannel gets the lines
+	/// that the logger's level lets through as one text, in one go, and a line the level holds back
+	/// is not formed at all; any other channel gets each line as a message of its own, a copy of
+	/// the entry with the line as its text, logged through the logger.
+{
+public:
+	explicit Echo(Poco::Logger* pLogger):
+		_pLogger(pLogger),
+		_pChannel(pLogger ? pLogger->getChannel() : Poco::Channel::Ptr()),
+		_pConsole(dynamic_cast<ConsoleEchoChannel*>(_pChannel.get()))
+	{
+	}
+
+	bool wants(const Poco::Message& msg) const
+	{
+		return _pLogger && (!_pConsole || _pLogger->is(msg.getPriority()));
+	}
+
+	void add(const Poco::Message& msg, const std::string& line)
+	{
+		if (!_pConsole)
+		{
+			_lines.emplace_back(msg, line);
+			return;
+		}
+		_text += line;
+		_text += '\n';
+	}
+
+	void write()
+	{
+		if (_pConsole)
+		{
+			if (!_text.empty())
+				_pConsole->writeAll(_text);
+			return;
+		}
+		for (const Poco::Message& line: _lines)
+			_pLogger->log(line);
+	}
+
+private:
+	Poco::Logger* _pLogger;
+	Poco::Channel::Ptr _pChannel;
+	ConsoleEchoChannel* _pConsole;
+	std::string _text;
+	std::vector<Poco::Message> _lines;
+};
+
 void SimpleDatabaseChannel::log(const Poco::Message& msg)
 {
 	logBatch(std::vector<Poco::Message>(1, msg));
@@ -204,7 +254,7 @@ void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
 	const Poco::Timestamp now;
 	std::vector<const Poco::Message*> stored;
 	std::vector<bool> counted;
-	std::vector<Poco::Message> echoes;
+	Echo echoes(_pSecondaryLogger);
 	stored.reserve(messages.size());
 	for (const Poco::Message& msg: messages)
 	{
@@ -228,8 +278,8 @@ void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
 		if (below)
 			continue;
 
-		if (_pSecondaryLogger)
-			echoes.push_back(echoLine(def, msg));
+		if (echoes.wants(msg))
+			echoes.add(msg, echoLine(def, msg));
 		if (found != 0)
 		{
 			stored.push_back(&msg);
@@ -238,31 +288,9 @@ void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
 			counted.push_back(found == -1 || def.logSystemId == static_cast<int>(_logSystemId));
 		}
 	}
-	echo(echoes);
+	echoes.write();
 	if (!stored.empty())
 		storeLogs(stored, counted);
-}
-
-void SimpleDatabaseChannel::echo(const std::vector<Poco::Message>& lines) const
-{
-	if (lines.empty())
-		return;
-	Poco::Channel::Ptr pChannel = _pSecondaryLogger->getChannel();
-	ConsoleEchoChannel* pConsole = dynamic_cast<ConsoleEchoChannel*>(pChannel.get());
-	if (!pConsole)
-	{
-		for (const Poco::Message& line: lines)
-			_pSecondaryLogger->log(line);
-		return;
-	}
-	std::vector<Poco::Message> shown;
-	shown.reserve(lines.size());
-	for (const Poco::Message& line: lines)
-	{
-		if (_pSecondaryLogger->is(line.getPriority()))
-			shown.push_back(line);
-	}
-	pConsole->logAll(shown);
 }
 
 class SimpleDatabaseChannel::EntryWriter
@@ -504,7 +532,7 @@ int SimpleDatabaseChannel::insertParameters(int key, const Poco::Message& msg) c
 	return 1;
 }
 
-Poco::Message SimpleDatabaseChannel::echoLine(const KemLogDef::Data& def, const Poco::Message& msg) const
+std::string SimpleDatabaseChannel::echoLine(const KemLogDef::Data& def, const Poco::Message& msg) const
 {
 	std::string text = def.text;
 	for (unsigned int i = 0;; ++i)
@@ -534,7 +562,7 @@ Poco::Message SimpleDatabaseChannel::echoLine(const KemLogDef::Data& def, const 
 	if (msg.getSourceFile())
 		line += "\nFILE: " + std::string(msg.getSourceFile()) + " LINE: " + std::to_string(msg.getSourceLine());
 
-	return Poco::Message(msg, line);
+	return line;
 }
 
 } } // namespace ZT::Utility

@@ -145,6 +145,9 @@ TEST(ConvertItTest, SetRealUsesSignificantDigitsAndOptionalComma)
 		{1234567.0, -1, false, "1.23457e+06"},
 		{0.00001, -1, false, "1e-05"},
 		{-0.25, -1, false, "-0.25"},
+		{21.5, 0, false, "2e+01"},
+		{1e300, 70, false, "1.000000000000000052504760255204420248704468581108159154915854115511802e+300"},
+		{-std::numeric_limits<double>::infinity(), -1, false, "-inf"},
 	};
 	for (const auto& c: cases)
 	{

@@ -114,10 +114,17 @@ TEST_F(LogQueueTest, AFullQueueDropsCountsAndStoresTheCount)
 {
 	const std::size_t capacity = 20;
 	const int logged = 3 * static_cast<int>(capacity);
-	// One by one, and in batches (a web request's access-log entries) that straddle the bound.
-	for (const std::size_t batchSize : {std::size_t(1), std::size_t(7)})
+	// One by one, in batches (a web request's access-log entries) that straddle the bound, and in batches
+	// of a producer that asks for room before it forms them and skips them while the queue is full.
+	const struct
 	{
-		SCOPED_TRACE("batches of " + std::to_string(batchSize));
+		std::size_t batchSize;
+		bool asksForRoom;
+	} producers[] = {{1, false}, {7, false}, {5, true}};
+	for (const auto& producer : producers)
+	{
+		const std::size_t batchSize = producer.batchSize;
+		SCOPED_TRACE("batches of " + std::to_string(batchSize) + (producer.asksForRoom ? ", room asked first" : ""));
 		db.exec("DELETE FROM lg_log");
 		LogQueueChannel::Ptr queue = new LogQueueChannel(makeChannel(0), capacity);
 		{
@@ -125,8 +132,15 @@ TEST_F(LogQueueTest, AFullQueueDropsCountsAndStoresTheCount)
 			// is logged meanwhile can only queue up to the bound.
 			ZT::Utility::Data::TulDbSession::ExclusiveUse busy(*ZT::Utility::Data::pDB);
 			const std::vector<Poco::Message> all = messages(logged);
+			unsigned long long skipped = 0;
 			for (std::size_t first = 0; first < all.size(); first += batchSize)
 			{
+				const std::size_t size = std::min(all.size(), first + batchSize) - first;
+				if (producer.asksForRoom && !queue->hasRoom(size))
+				{
+					skipped += size;
+					continue;
+				}
 				const std::vector<Poco::Message> batch(all.begin() + first,
 					all.begin() + std::min(all.size(), first + batchSize));
 				if (batchSize == 1)
@@ -136,7 +150,12 @@ TEST_F(LogQueueTest, AFullQueueDropsCountsAndStoresTheCount)
 				EXPECT_LE(queue->queued(), capacity + 1);
 			}
 			EXPECT_GE(queue->dropped(), capacity) << "a batch of at most the bound is in hand, the bound queued";
+			if (producer.asksForRoom)
+				EXPECT_EQ(queue->dropped(), skipped) << "what was skipped is counted, and nothing else was refused";
 		}
+		for (int wait = 0; wait < 500 && queue->queued() > 0; ++wait)
+			Poco::Thread::sleep(10);
+		EXPECT_TRUE(queue->hasRoom(batchSize)) << "the queue has room again once its thread took what it held";
 		queue->close();
 
 		// A count follows the batch during which the drops happened: the last batch when the queue's

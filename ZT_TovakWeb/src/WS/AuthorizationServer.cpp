@@ -31,7 +31,6 @@
 #include <Poco/NumberParser.h>
 #include <Poco/String.h>
 #include <Poco/Timestamp.h>
-#include <Poco/URI.h>
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -68,6 +67,16 @@ namespace
 	const int RSA_BITS = 2048;
 
 	const char* const TOKEN_HEADER = "{\"typ\":\"JWT\",\"alg\":\"RS256\"}";
+
+	std::recursive_mutex& keyFileMutex()
+		/// Held while the internal key file is read or a new key generated: the web server reads it at its
+		/// start while its listeners already take token requests, and a request that finds no key in force
+		/// reads it too. Without the lock both could find no file and generate a key each, and the one put
+		/// in force last would refuse every token already signed with the other.
+	{
+		static std::recursive_mutex mutex;
+		return mutex;
+	}
 
 	struct BioDeleter { void operator()(BIO* p) const { BIO_free(p); } };
 	struct PkeyDeleter { void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); } };
@@ -233,10 +242,8 @@ Poco::FastMutex AuthorizationServer::_mutex;
 
 // Request check
 
-bool AuthorizationServer::isExempt(const Poco::Net::HTTPServerRequest& request)
+bool AuthorizationServer::isExempt(const std::string& method, const std::string& path)
 {
-	const std::string path = Poco::URI(request.getURI()).getPath();
-	const std::string& method = request.getMethod();
 	if (method == "POST")
 		return path == "/bacnetws/.auth/int/token";
 	if (method != "GET")
@@ -246,13 +253,12 @@ bool AuthorizationServer::isExempt(const Poco::Net::HTTPServerRequest& request)
 		|| (pieces[0] == "bacnetws" && pieces.size() >= 2 && (pieces[1] == ".auth" || pieces[1] == ".info")));
 }
 
-bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& request, int& errorNumber, std::string& text)
+bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& request, const std::string& path,
+	int& errorNumber, std::string& text)
 {
-	if (isExempt(request))
+	if (isExempt(request.getMethod(), path))
 		return true;
 
-	const std::string client = clientOf(request);
-	FailedLoginLimiter& limiter = FailedLoginLimiter::credentials();
 	try
 	{
 		const std::string authorization = request.get("Authorization");
@@ -261,7 +267,7 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 		const std::string scheme = trimmed.substr(0, blank);
 		const std::string credentials = blank == std::string::npos ? std::string() : Poco::trimLeft(trimmed.substr(blank));
 		if (scheme == "Bearer")
-			return validateScopedBearer(request, credentials, errorNumber, text);
+			return validateScopedBearer(request, path, credentials, errorNumber, text);
 		if (scheme == "Basic")
 		{
 			// Basic credentials are the password itself: not over the plain listener while the
@@ -274,6 +280,8 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 				text = ConstErrorTexts::OAUTH_REQUEST_NOT_SECURED;
 				return false;
 			}
+			const std::string client = clientOf(request);
+			FailedLoginLimiter& limiter = FailedLoginLimiter::credentials();
 			const std::vector<std::string> parts = split(base64Decode(credentials), ":");
 			if (parts.size() < 2)
 			{
@@ -282,7 +290,7 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 				return false;
 			}
 			if (parts[0] == "Bearer")
-				return validateScopedBearer(request, parts[1], errorNumber, text);
+				return validateScopedBearer(request, path, parts[1], errorNumber, text);
 			if (limiter.isLocked(client))
 			{
 				errorNumber = ERROR_NOT_AUTHORIZED;
@@ -332,13 +340,13 @@ bool AuthorizationServer::scopeAllows(const std::string& method, const std::stri
 	return false;
 }
 
-bool AuthorizationServer::validateScopedBearer(const Poco::Net::HTTPServerRequest& request, const std::string& token,
-	int& errorNumber, std::string& text)
+bool AuthorizationServer::validateScopedBearer(const Poco::Net::HTTPServerRequest& request, const std::string& path,
+	const std::string& token, int& errorNumber, std::string& text)
 {
 	std::string scope;
 	if (!validateBearer(token, errorNumber, text, scope))
 		return false;
-	if (scopeAllows(request.getMethod(), Poco::URI(request.getURI()).getPath(), scope))
+	if (scopeAllows(request.getMethod(), path, scope))
 		return true;
 	errorNumber = ERROR_TOKEN_SCOPE;
 	text.clear();
@@ -802,12 +810,16 @@ std::string AuthorizationServer::privateKey()
 
 void AuthorizationServer::setPrivateKey(const std::string& pem)
 {
+	bool changed = false;
 	{
 		Poco::FastMutex::ScopedLock lock(_mutex);
+		changed = pem != _privateKey;
 		_privateKey = pem;
 	}
-	// Tokens signed with the key before are refused from the next request on.
-	AuthCache::shared().invalidate();
+	// Tokens signed with the key before are refused from the next request on; the same key read
+	// again leaves the tokens found valid as they are.
+	if (changed)
+		AuthCache::shared().invalidate();
 }
 
 std::string AuthorizationServer::intPrivateKeyFile()
@@ -817,6 +829,7 @@ std::string AuthorizationServer::intPrivateKeyFile()
 
 bool AuthorizationServer::generateIntPrivateKey()
 {
+	std::lock_guard<std::recursive_mutex> lock(keyFileMutex());
 	std::string pem;
 	try
 	{
@@ -879,6 +892,7 @@ bool AuthorizationServer::isPublicKeyBody(const std::string& body)
 
 bool AuthorizationServer::loadIntPrivateKey()
 {
+	std::lock_guard<std::recursive_mutex> lock(keyFileMutex());
 	try
 	{
 		const std::string path = intPrivateKeyFile();

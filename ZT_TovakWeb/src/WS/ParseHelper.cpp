@@ -21,8 +21,9 @@
 #include <Poco/SAX/DeclHandler.h>
 #include <Poco/SAX/SAXParser.h>
 #include <Poco/SAX/XMLReader.h>
-#include <Poco/StringTokenizer.h>
+#include <Poco/Ascii.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -174,11 +175,33 @@ bool ParseHelper::processXML(const std::string& body, std::string& value) const
 }
 
 
-std::vector<std::string> ParseHelper::splitString(std::string text, std::string delimiters, const bool& ignoreEmptyAndTrim) const
+std::vector<std::string> ParseHelper::splitString(const std::string& text, const std::string& delimiters,
+	const bool& ignoreEmptyAndTrim) const
 {
-	int options = ignoreEmptyAndTrim ? Poco::StringTokenizer::TOK_IGNORE_EMPTY | Poco::StringTokenizer::TOK_TRIM : 0;
-	Poco::StringTokenizer tokens(text, delimiters, options);
-	return std::vector<std::string>(tokens.begin(), tokens.end());
+	// Every request's path and query go through here several times: the tokens are cut out of the text
+	// in place rather than built up character by character.
+	std::vector<std::string> tokens;
+	if (text.empty())
+		return tokens;
+	std::string::size_type start = 0;
+	for (;;)
+	{
+		const std::string::size_type end = std::min(text.find_first_of(delimiters, start), text.size());
+		std::string::size_type first = start;
+		std::string::size_type last = end;
+		if (ignoreEmptyAndTrim)
+		{
+			while (first < last && Poco::Ascii::isSpace(text[first]))
+				++first;
+			while (last > first && Poco::Ascii::isSpace(text[last - 1]))
+				--last;
+		}
+		if (first < last || !ignoreEmptyAndTrim)
+			tokens.emplace_back(text, first, last - first);
+		if (end == text.size())
+			return tokens;
+		start = end + 1;
+	}
 }
 
 

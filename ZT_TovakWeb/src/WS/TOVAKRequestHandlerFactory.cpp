@@ -61,13 +61,13 @@ namespace
 	Poco::Net::HTTPRequestHandler* checkCredentials(const Poco::Net::HTTPServerRequest& request, const std::string& path)
 	{
 		// Exempt requests pass whatever the settings say, so the settings are not read for them.
-		if (AuthorizationServer::isExempt(request))
+		if (AuthorizationServer::isExempt(request.getMethod(), path))
 			return nullptr;
 		int errorNumber = 0;
 		std::string text;
 		if (AuthorizationServer::isInternalServerEnabled() || AuthorizationServer::isExternalServerEnabled())
 		{
-			if (!AuthorizationServer::validateToken(request, errorNumber, text))
+			if (!AuthorizationServer::validateToken(request, path, errorNumber, text))
 				return new AuthInvalidHandler(errorNumber, text);
 			return nullptr;
 		}
@@ -78,6 +78,34 @@ namespace
 		writeLog(Message2(DEF_WRITE_WITHOUT_CREDENTIALS, request.clientAddress().host().toString()));
 		text = ConstErrorTexts::OAUTH_AUTHORIZATION_REQUIRED;
 		return new AuthInvalidHandler(ERROR_NOT_AUTHORIZED, text);
+	}
+
+	/// The access log of a request, in this order: client, URI, path, query, method. Each text is formed
+	/// only when the log keeps its definition (at the usual level it keeps none) and while the log's
+	/// queue has room; the entries a full queue would refuse are counted as dropped instead.
+	void writeAccessLog(const Poco::Net::HTTPServerRequest& request, const Poco::URI& uri, const std::string& path)
+	{
+		const bool client = logAdmits(DEF_REQUEST_CLIENT);
+		const bool full = logAdmits(DEF_REQUEST_URI);
+		const bool pathOnly = logAdmits(DEF_REQUEST_PATH);
+		const bool query = logAdmits(DEF_REQUEST_QUERY);
+		const bool method = logAdmits(DEF_REQUEST_METHOD);
+		const std::size_t count = std::size_t(client) + full + pathOnly + query + method;
+		if (count == 0 || !logHasRoom(count))
+			return;
+		std::vector<Poco::Message> entries;
+		entries.reserve(count);
+		if (client)
+			entries.push_back(logEntry(DEF_REQUEST_CLIENT, request.clientAddress().host().toString()));
+		if (full)
+			entries.push_back(logEntry(DEF_REQUEST_URI, uri.toString()));
+		if (pathOnly)
+			entries.push_back(logEntry(DEF_REQUEST_PATH, path));
+		if (query)
+			entries.push_back(logEntry(DEF_REQUEST_QUERY, uri.getQuery()));
+		if (method)
+			entries.push_back(logEntry(DEF_REQUEST_METHOD, request.getMethod()));
+		writeLog(std::move(entries));
 	}
 }
 
@@ -95,22 +123,7 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 	{
 		const Poco::URI uri(request.getURI());
 		const std::string path = uri.getPath();
-		// Each text is formed only when the log keeps its definition: at the usual level it keeps none.
-		std::vector<Poco::Message> entries;
-		if (logAdmits(DEF_REQUEST_CLIENT))
-		{
-			entries.reserve(5);
-			entries.push_back(logEntry(DEF_REQUEST_CLIENT, request.clientAddress().host().toString()));
-		}
-		if (logAdmits(DEF_REQUEST_URI))
-			entries.push_back(logEntry(DEF_REQUEST_URI, uri.toString()));
-		if (logAdmits(DEF_REQUEST_PATH))
-			entries.push_back(logEntry(DEF_REQUEST_PATH, path));
-		if (logAdmits(DEF_REQUEST_QUERY))
-			entries.push_back(logEntry(DEF_REQUEST_QUERY, uri.getQuery()));
-		if (logAdmits(DEF_REQUEST_METHOD))
-			entries.push_back(logEntry(DEF_REQUEST_METHOD, request.getMethod()));
-		writeLog(std::move(entries));
+		writeAccessLog(request, uri, path);
 
 		const std::vector<std::string> pieces = ParseHelper().splitString(path, "/", true);
 		const bool upgrade = isUpgrade(request);

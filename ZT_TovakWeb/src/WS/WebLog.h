@@ -12,6 +12,7 @@
 
 #include <Poco/Timestamp.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,18 +27,20 @@ inline void writeLog(const ZT::Utility::Message2& message)
 		ZT::Utility::KemLogSystem::pLogger->log(message);
 }
 
-inline ZT::Utility::Message2 logEntry(unsigned int defId, const std::string& text)
-	/// An entry of the definition with one parameter. The text goes straight into the parameter,
-	/// without the Poco::Dynamic::Var that the general constructor builds; and as a new
-	/// Poco::Message asks the kernel for the process id and copies the thread's name, the entry is
-	/// a copy of this thread's first one, which carries both, with the time of now. The access log
-	/// writes five of these for every request.
+template <typename... Texts>
+inline ZT::Utility::Message2 logEntry(unsigned int defId, const Texts&... texts)
+	/// An entry of the definition with the texts as its parameters, in order. A text goes straight
+	/// into its parameter, without the Poco::Dynamic::Var that the general constructor builds; and
+	/// as a new Poco::Message asks the kernel for the process id and copies the thread's name, the
+	/// entry is a copy of this thread's first one, which carries both, with the time of now. The
+	/// access log writes five of these for every request.
 {
 	static thread_local const ZT::Utility::Message2 threadMessage(0);
 	ZT::Utility::Message2 message(threadMessage);
 	message.setTime(Poco::Timestamp());
 	message.setLogSystemDefId(defId);
-	message[0] = text;
+	unsigned int index = 0;
+	((message[index++] = texts), ...);
 	return message;
 }
 
@@ -48,14 +51,24 @@ inline bool logAdmits(unsigned int defId)
 	return ZT::Utility::KemLogSystem::pLogger && ZT::Utility::KemLogSystem::pLogger->admits(defId);
 }
 
-inline void writeLog(unsigned int defId, const std::string& text)
-	/// Stores the entry of logEntry(), moved into the log's queue; dropped without a log system or
-	/// when the log's level discards the definition.
+inline bool logHasRoom(std::size_t count)
+	/// Whether the log's queue has room for count more entries now (KemLogSystem::hasRoom()): asked
+	/// after logAdmits() and before the entries are formed. While the queue is full the entries are
+	/// counted as dropped, as the full queue would count them, and not formed. False without a log
+	/// system.
 {
-	if (logAdmits(defId))
+	return ZT::Utility::KemLogSystem::pLogger && ZT::Utility::KemLogSystem::pLogger->hasRoom(count);
+}
+
+template <typename... Texts>
+inline void writeLog(unsigned int defId, const Texts&... texts)
+	/// Stores the entry of logEntry(), moved into the log's queue; dropped without a log system,
+	/// when the log's level discards the definition or while the queue is full (and counted then).
+{
+	if (logAdmits(defId) && logHasRoom(1))
 	{
 		std::vector<Poco::Message> entries;
-		entries.push_back(logEntry(defId, text));
+		entries.push_back(logEntry(defId, texts...));
 		ZT::Utility::KemLogSystem::pLogger->logBatch(std::move(entries));
 	}
 }

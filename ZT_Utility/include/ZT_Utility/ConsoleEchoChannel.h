@@ -11,7 +11,7 @@
 #include <Poco/Channel.h>
 #include <Poco/Message.h>
 
-#include <vector>
+#include <string>
 
 namespace ZT {
 namespace Utility {
@@ -19,7 +19,7 @@ namespace Utility {
 class ConsoleEchoChannel: public Poco::Channel
 	/// Writes the text of each message and a line end to a file descriptor (standard error by
 	/// default, where Poco's console channel writes too). A message goes out in one write, and
-	/// logAll() hands a whole batch of lines to the kernel in one go: under a load the log's
+	/// writeAll() hands a whole batch of lines to the kernel in one go: under a load the log's
 	/// thread echoes thousands of lines a second, and a stream that is flushed line by line makes
 	/// two system calls for each of them.
 {
@@ -31,15 +31,14 @@ public:
 	void log(const Poco::Message& msg) override;
 		/// Writes the message's text and a line end.
 
-	void logAll(const std::vector<Poco::Message>& messages);
-		/// Writes the texts of the messages in order, each followed by a line end, in as few
-		/// writes as the kernel accepts.
+	void writeAll(const std::string& text);
+		/// Writes the text as it is (lines that end with their line ends), in as few writes as the
+		/// kernel accepts.
 
 protected:
 	~ConsoleEchoChannel() override;
 
 private:
-	void writeAll(const std::string& text);
 
 	int _fd;
 };

@@ -9,15 +9,19 @@
 
 #include "ZT_Utility/SimpleDatabaseChannel.h"
 
+#include <Poco/AutoPtr.h>
 #include <Poco/Channel.h>
 #include <Poco/Logger.h>
 #include <Poco/Message.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace ZT {
 namespace Utility {
+
+class LogQueueChannel;
 
 class KemLogSystem
 	/// A log system of table lg_log_system and the Poco logger of the same name, equipped with a
@@ -60,6 +64,12 @@ public:
 		/// discards the definition's entries for their priority (SimpleDatabaseChannel::admits()).
 		/// A caller asks before it builds an entry, so that an entry below the level costs neither
 		/// its texts nor a place in the queue. Any thread; never waits for the database.
+
+	bool hasRoom(std::size_t count);
+		/// Whether the log's queue has room for more entries now (LogQueueChannel::hasRoom()): a
+		/// producer asks before it forms count entries, and while the queue is full it skips them,
+		/// which are then counted as dropped as if the full queue had refused them. Without a
+		/// queue, true. Any thread; never waits for a lock.
 
 	void log(const Poco::Message& msg);
 		/// Queues the message for storing when its priority passes the logger's level and its
@@ -109,6 +119,8 @@ private:
 	Poco::Logger* logger;
 	SimpleDatabaseChannel::Ptr database;
 		/// The database channel behind the logger's queue.
+	Poco::AutoPtr<LogQueueChannel> queue;
+		/// The queue init() gave the logger.
 };
 
 } } // namespace ZT::Utility

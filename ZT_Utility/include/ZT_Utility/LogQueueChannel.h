@@ -16,6 +16,7 @@
 #include <Poco/Runnable.h>
 #include <Poco/Thread.h>
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <vector>
@@ -71,6 +72,17 @@ public:
 	unsigned long long dropped() const;
 		/// The number of messages dropped since the channel was created.
 
+	bool hasRoom(std::size_t count);
+		/// Whether the queue has room for another message now, read without the queue's lock, so
+		/// that a producer can ask before it forms its messages. When the queue is full, the count
+		/// messages the producer would have logged are counted as dropped, exactly as log() counts
+		/// one that finds it full, and false is returned. Any thread.
+		///
+		/// The answer may be a moment old: a message logged after a true answer may still find the
+		/// queue full (it is then dropped and counted by log()), and a count added just after the
+		/// thread took the queue is stored with the next messages written, or when the channel
+		/// closes.
+
 	static const std::size_t DEFAULT_CAPACITY = 10000;
 		/// Queue length of the daemon's log systems: a few seconds of a flood at the rate the
 		/// database channel stores.
@@ -87,14 +99,17 @@ private:
 	bool admitLocked();
 		/// True when the queue has room for one more message; otherwise counts it as dropped.
 		/// The caller holds _mutex.
+	void countDropped(std::size_t count);
 
 	SimpleDatabaseChannel::Ptr _pDatabase;
 	const std::size_t _capacity;
 	mutable Poco::FastMutex _mutex;
 	Poco::Condition _changed;
 	std::deque<Poco::Message> _queue;
-	unsigned long _droppedSinceReport;
-	unsigned long long _droppedTotal;
+	std::atomic<std::size_t> _length;
+		/// _queue.size(), written under _mutex whenever it changes and read by hasRoom() without it.
+	std::atomic<unsigned long> _droppedSinceReport;
+	std::atomic<unsigned long long> _droppedTotal;
 	bool _running;
 	bool _stop;
 	bool _writing;

@@ -91,14 +91,10 @@ public:
 protected:
 	~SimpleDatabaseChannel() override;
 
-	Poco::Message echoLine(const KemLogDef::Data& def, const Poco::Message& msg) const;
+	std::string echoLine(const KemLogDef::Data& def, const Poco::Message& msg) const;
 		/// The readable line of the message: the definition's placeholders filled with the
 		/// parameters ("??" for a missing or empty one); without a definition, the parameters up to
 		/// the first missing or empty one follow the text.
-
-	void echo(const std::vector<Poco::Message>& lines) const;
-		/// Logs the lines of a batch to the secondary logger, one by one; a ConsoleEchoChannel gets
-		/// those the logger's level lets through in one go.
 
 	void storeLogs(const std::vector<const Poco::Message*>& messages, const std::vector<bool>& counted);
 		/// Writes the entries inside one session transaction, with the rotation of entry-by-entry
@@ -129,6 +125,7 @@ protected:
 
 private:
 	class EntryWriter;
+	class Echo;
 
 	unsigned int parseUIntProperty(const std::string& name, const std::string& value) const;
 

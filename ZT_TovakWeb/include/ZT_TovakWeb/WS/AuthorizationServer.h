@@ -33,14 +33,15 @@ class AuthorizationServer
 	/// one lock and copied by their readers.
 {
 public:
-	static bool validateToken(const Poco::Net::HTTPServerRequest& request, int& errorNumber, std::string& text);
-		/// True when the request may proceed: exempt (the well-known and root GETs, GETs below
+	static bool validateToken(const Poco::Net::HTTPServerRequest& request, const std::string& path, int& errorNumber,
+		std::string& text);
+		/// True when the request, whose URI has the (decoded) path, may proceed: exempt (the well-known and root GETs, GETs below
 		/// ".auth" and ".info", the token endpoint) or carrying valid credentials. False with the
 		/// error number and text otherwise. Basic credentials are refused on the plain listener while
 		/// HTTPS is on, and a client that failed too often is refused for a while. A token for a
 		/// write below ".auth" must grant the scope "auth" (scopeAllows).
-	static bool isExempt(const Poco::Net::HTTPServerRequest& request);
-		/// The request needs no credentials: a GET of /.well-known/..., of /bacnetws itself or below
+	static bool isExempt(const std::string& method, const std::string& path);
+		/// A request of the method whose URI has the (decoded) path needs no credentials: a GET of /.well-known/..., of /bacnetws itself or below
 		/// ".auth" and ".info", or the POST of the token endpoint.
 	static bool validateBearer(const std::string& token, int& errorNumber, std::string& text);
 	static bool validateBearer(const std::string& token, int& errorNumber, std::string& text, std::string& scope);
@@ -95,7 +96,8 @@ public:
 		/// cannot be written (log 3037); the key in force stays as it was.
 	static bool loadIntPrivateKey();
 		/// Reads the internal key file, generating it when missing. An existing file readable by
-		/// others is restricted to its owner.
+		/// others is restricted to its owner. A load and a generation wait for one in progress, so
+		/// that two loads that find no file put one key in force, not one each.
 	static std::string intPrivateKeyFile();
 		/// TOVAK_SCRIPTS followed by "ssl/auth_int_prv_key.pem"; Poco::NotFoundException without it.
 	static std::string createSignature(const std::string& data);
@@ -112,8 +114,8 @@ public:
 		/// Forgets the keys, the rate-limit stamp and the failed-login counts.
 
 private:
-	static bool validateScopedBearer(const Poco::Net::HTTPServerRequest& request, const std::string& token,
-		int& errorNumber, std::string& text);
+	static bool validateScopedBearer(const Poco::Net::HTTPServerRequest& request, const std::string& path,
+		const std::string& token, int& errorNumber, std::string& text);
 		/// validateBearer, then scopeAllows for the request (error 1037 without a text).
 	static bool checkBearer(const std::string& token, int& errorNumber, std::string& text, AuthCache::Grant& grant);
 		/// The check of validateBearer without the cache; on success grant holds scope and expiry.

@@ -57,10 +57,12 @@ public:
 		/// declares entities is refused with an exception before any of them is expanded, as is a body
 		/// that is no well-formed XML.
 
-	std::vector<std::string> splitString(std::string text, std::string delimiters, const bool& ignoreEmptyAndTrim) const;
-		/// Splits text at every character that occurs in delimiters (Poco::StringTokenizer). With
-		/// ignoreEmptyAndTrim every token is trimmed of white space and empty tokens are dropped;
-		/// without it every token is kept as it is.
+	std::vector<std::string> splitString(const std::string& text, const std::string& delimiters,
+		const bool& ignoreEmptyAndTrim) const;
+		/// Splits text at every character that occurs in delimiters, as Poco::StringTokenizer does.
+		/// With ignoreEmptyAndTrim every token is trimmed of white space and empty tokens are
+		/// dropped; without it every token is kept as it is (n delimiters give n + 1 tokens). An
+		/// empty text gives no token.
 
 	std::vector<std::string> splitString(const std::string& text, int length) const;
 		/// Cuts text into pieces of length characters from its start; the last piece holds the

@@ -47,8 +47,9 @@ namespace
 
 	void logFormatted(unsigned int property, std::size_t position, const std::string& text)
 	{
-		writeLog(Message2(BACnetGetHandlerHelper::LOG_DEF_VALUE_FORMATTED, std::to_string(property),
-			std::to_string(position), text));
+		// Every value read writes one: its texts are formed only when the log keeps it.
+		if (logAdmits(BACnetGetHandlerHelper::LOG_DEF_VALUE_FORMATTED))
+			writeLog(BACnetGetHandlerHelper::LOG_DEF_VALUE_FORMATTED, std::to_string(property), std::to_string(position), text);
 	}
 
 	bool parseUnsigned(const std::string& text, unsigned int& value)
@@ -229,7 +230,8 @@ void BACnetGetHandlerHelper::getPropertyValue(const std::string&, int device, BA
 {
 	try
 	{
-		writeLog(Message2(LOG_DEF_READ_ISSUED, std::to_string(static_cast<unsigned int>(property))));
+		if (logAdmits(LOG_DEF_READ_ISSUED))
+			writeLog(LOG_DEF_READ_ISSUED, std::to_string(static_cast<unsigned int>(property)));
 		const ZT::BACnet::Client::DataPropertyKey key(static_cast<unsigned int>(device), objectType, objectInstance,
 			property, -1);
 		ValueContainer value;

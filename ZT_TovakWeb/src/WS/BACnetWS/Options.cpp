@@ -14,7 +14,6 @@
 
 #include <vector>
 
-using ZT::Utility::Message2;
 
 namespace ZT {
 namespace TovakWeb {
@@ -193,7 +192,8 @@ void Options::parseOptionsFromQuery(const std::string& query)
 	std::vector<std::string> pieces = helper.splitString(query, "&", true);
 	for (std::vector<std::string>::size_type i = 0; i < pieces.size(); ++i)
 	{
-		writeLog(Message2(DEF_QUERY_OPTION, static_cast<unsigned int>(i), pieces[i]));
+		if (logAdmits(DEF_QUERY_OPTION))
+			writeLog(DEF_QUERY_OPTION, std::to_string(i), pieces[i]);
 		std::vector<std::string> parts = helper.splitString(pieces[i], "=", true);
 		if (parts.size() >= 2)
 			applyOption(*this, parts[0], parts[1]);
