@@ -248,7 +248,7 @@ protected:
 	{
 		platform_set_trust_store(certificates.caFile().c_str());
 		const std::string certDir = directoryOf(certificates.caFile());
-		receiver = std::make_unique<ToolProcess>("python3",
+		receiver = std::make_unique<ToolProcess>("/usr/bin/python3",
 			std::vector<std::string>{std::string(ZT_SOURCE_DIR) + "/ZT_CloudMsAzure/tests/hub_https_receiver.py", certDir + "/server.pem",
 				certDir + "/server.key", DEVICE_KEY, dir.file("received")});
 		EXPECT_TRUE(receiver->waitForOutput("listening ", 10000)) << receiver->output();

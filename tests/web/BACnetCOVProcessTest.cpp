@@ -67,7 +67,7 @@ const Certificate& untrusted()
 /// The JSON value of a text printed by cov-peers.py, decoded by Python's own parser.
 std::string decodeJSONString(const std::string& encoded)
 {
-	return runCommand({"python3", "-c", "import json, sys; sys.stdout.write(json.loads(sys.stdin.read()))"}, encoded).out;
+	return runCommand({PYTHON, "-c", "import json, sys; sys.stdout.write(json.loads(sys.stdin.read()))"}, encoded).out;
 }
 
 /// Whether a document is valid JSON for Python's parser, and the "$value" of its member "1" with the "$via" of it.
@@ -81,14 +81,14 @@ struct Document
 
 Document parseDocument(const std::string& text)
 {
-	const auto result = runCommand({"python3", "-c",
+	const auto result = runCommand({PYTHON, "-c",
 		"import json, sys\n"
 		"d = json.loads(sys.stdin.read())\n"
 		"sys.stdout.write(json.dumps([d['$subscription'], d['1']['$value'], d['1']['$via']]))"}, text);
 	Document document;
 	if (result.exitCode != 0)
 		return document;
-	const auto fields = runCommand({"python3", "-c",
+	const auto fields = runCommand({PYTHON, "-c",
 		"import json, sys\nfor f in json.loads(sys.stdin.read()): sys.stdout.write(f.replace('\\n', '\\\\n') + '\\n')"},
 		result.out);
 	std::vector<std::string> lines;
@@ -218,7 +218,7 @@ std::string joined(const std::vector<std::string>& lines)
 
 bool parsesAsJSON(const std::string& text)
 {
-	return runCommand({"python3", "-c", "import json, sys; json.load(sys.stdin)"}, text).exitCode == 0;
+	return runCommand({PYTHON, "-c", "import json, sys; json.load(sys.stdin)"}, text).exitCode == 0;
 }
 
 } // namespace
@@ -280,7 +280,14 @@ TEST_F(BACnetWebCOV, SubscriptionsAreCreatedRenewedListedAndDeleted)
 		<< single.body;
 	EXPECT_NE(single.body.find("\"increment\":{\"$base\":\"Real\",\"$value\":\"1000.5\"}"), std::string::npos) << single.body;
 	EXPECT_NE(single.body.find("\"2\":{\"$base\":\"Composition\",\"path\""), std::string::npos) << single.body;
-	EXPECT_EQ(w.get(SUBS + "/" + std::to_string(id) + "/anything?alt=json").body, single.body);
+	// What is left of the lifetime may have run down by a second between two reads.
+	const auto withoutLifetimeLeft = [](const std::string& document)
+	{
+		return std::regex_replace(document, std::regex(R"re("lifetime":\{"\$base":"Unsigned","\$value":"\d+"\})re"),
+			"\"lifetime\":left");
+	};
+	EXPECT_EQ(withoutLifetimeLeft(w.get(SUBS + "/" + std::to_string(id) + "/anything?alt=json").body),
+		withoutLifetimeLeft(single.body));
 	EXPECT_EQ(w.get(SUBS + "/" + std::to_string(id) + "/a/b?alt=json").status, 404);
 	EXPECT_EQ(w.get(SUBS + "/" + std::to_string(id) + "?alt=json&depth=1").body.find("\"path\""), std::string::npos);
 	EXPECT_EQ(w.get(SUBS + "/" + std::to_string(id) + "?alt=plain").status, 403);
@@ -289,7 +296,7 @@ TEST_F(BACnetWebCOV, SubscriptionsAreCreatedRenewedListedAndDeleted)
 	EXPECT_TRUE(parsesAsJSON(all.body)) << all.body;
 	EXPECT_NE(all.body.find("\"" + std::to_string(id) + "\":{\"$base\":\"Composition\""), std::string::npos) << all.body;
 	const HttpReply xml = w.get(SUBS + "?alt=xml");
-	EXPECT_EQ(runCommand({"python3", "-c", "import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.buffer.read())"},
+	EXPECT_EQ(runCommand({PYTHON, "-c", "import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.buffer.read())"},
 		xml.body).exitCode, 0) << xml.body;
 
 	// Renewal: plain only, the owner's subscriptions only.
@@ -388,8 +395,9 @@ TEST_F(BACnetWebCOV, ChangesReachHttpHttpsAndWebSocketReceiversWithoutWaitingFor
 	for (unsigned int id : {plainId, secureId, impostorId, slowId, refusedId, socketId})
 		ASSERT_NE(id, 0u);
 
+	// The socket stays open for longer than the whole test takes on a loaded machine.
 	ChildProcess socket({PYTHON, PEERS, "websocket", "ws://127.0.0.1:" + std::to_string(BACnetTreeWorld::HTTP_PORT)
-		+ "/bacnetws/cov-http-to-ws-proxy/" + std::to_string(socketId) + "?alt=json", w.token, "40"},
+		+ "/bacnetws/cov-http-to-ws-proxy/" + std::to_string(socketId) + "?alt=json", w.token, "120"},
 		ZT::Test::currentEnvironment());
 	ASSERT_TRUE(socket.waitForOutput("open", ZT::Test::WEB_WAIT_MS)) << socket.output();
 

@@ -36,7 +36,7 @@ struct ReadCase
 
 bool parsesAs(const char* checker, const std::string& text)
 {
-	return runCommand({"python3", "-c", checker}, text).exitCode == 0;
+	return runCommand({"/usr/bin/python3", "-c", checker}, text).exitCode == 0;
 }
 
 const char* const JSON_CHECK = "import json, sys; json.load(sys.stdin)";

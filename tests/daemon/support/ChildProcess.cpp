@@ -241,6 +241,9 @@ std::string ChildProcess::output() const
 
 std::string which(const std::string& program)
 {
+    // A name with a slash is a path already, as the shell takes it.
+    if (program.find('/') != std::string::npos)
+        return ::access(program.c_str(), X_OK) == 0 ? program : std::string();
     const char* path = std::getenv("PATH");
     std::istringstream directories(path ? path : "/usr/bin:/bin");
     std::string directory;

@@ -85,7 +85,8 @@ bool waitUntilWaitingForSignal(pid_t pid, long timeoutMs);
 /// process); false after the time-out.
 bool waitUntilEnded(pid_t pid, long timeoutMs);
 
-/// The path of a program found on the PATH of this process; empty when there is none.
+/// The path of a program found on the PATH of this process (a name with a slash is taken as the path); empty when
+/// there is none.
 std::string which(const std::string& program);
 
 /// This process's environment as a map.
