@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 
 using namespace Poco::Data::Keywords;
@@ -162,12 +163,38 @@ void AppBase::restartTovakStack()
 // The print helpers write each line in one piece, so that the lines of apps on other threads do not come between
 // its parts.
 
+namespace {
+
+std::recursive_mutex& consoleMutex()
+{
+	static std::recursive_mutex mutex;
+	return mutex;
+}
+
+} // namespace
+
+AppBase::ConsoleBlock::ConsoleBlock()
+{
+	consoleMutex().lock();
+}
+
+AppBase::ConsoleBlock::~ConsoleBlock()
+{
+	consoleMutex().unlock();
+}
+
 void AppBase::printLine(std::ostream& out, const std::string& line)
 {
 	std::string whole;
 	whole.reserve(line.size() + 1);
 	whole.append(line).push_back('\n');
-	out.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+	printText(out, whole);
+}
+
+void AppBase::printText(std::ostream& out, const std::string& text)
+{
+	const std::lock_guard<std::recursive_mutex> lock(consoleMutex());
+	out.write(text.data(), static_cast<std::streamsize>(text.size()));
 	out.flush();
 }
 

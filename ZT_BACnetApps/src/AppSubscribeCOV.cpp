@@ -15,6 +15,7 @@
 #include <Poco/Timestamp.h>
 
 #include <iostream>
+#include <sstream>
 #include <regex>
 
 namespace ZT {
@@ -37,10 +38,10 @@ namespace
 	Poco::FastMutex displayMutex;
 		/// The display state is the process's: one instance updates it at a time.
 
-	void printObjectLines(unsigned int device, const ZT::BACnet::DataType::ObjectIdentifier& object)
+	void printObjectLines(std::ostream& out, unsigned int device, const ZT::BACnet::DataType::ObjectIdentifier& object)
 	{
-		std::cout << "\tDevice Instance: " << device << "\n";
-		std::cout << "\tObject(type,instance): " << static_cast<unsigned int>(object.getObjectType()) << ", " << object.getInstance() << "\n";
+		out << "\tDevice Instance: " << device << "\n";
+		out << "\tObject(type,instance): " << static_cast<unsigned int>(object.getObjectType()) << ", " << object.getInstance() << "\n";
 	}
 }
 
@@ -199,18 +200,22 @@ void AppSubscribeCOV::printResponse(const ZT::BACnet::Client::DataResponseCOV* c
 
 void AppSubscribeCOV::printSuccessResponse(ZT::BACnet::Client::NotificationResponsePropertyAccess<int>* response)
 {
-	std::cout << GREEN << "\n" << Poco::DateTimeFormatter::format(Poco::Timestamp(), Poco::DateTimeFormat::SORTABLE_FORMAT) << " "
+	std::ostringstream text;
+	text << GREEN << "\n" << Poco::DateTimeFormatter::format(Poco::Timestamp(), Poco::DateTimeFormat::SORTABLE_FORMAT) << " "
 		<< appName() << ", SubscribCOV ACK received:\n";
-	printObjectLines(response->deviceInstance, response->objectIdentifier);
-	std::cout << DEFAULT_FOREGROUND << std::flush;
+	printObjectLines(text, response->deviceInstance, response->objectIdentifier);
+	text << DEFAULT_FOREGROUND;
+	printText(std::cout, text.str());
 }
 
 void AppSubscribeCOV::printErrorResponse(ZT::BACnet::Client::NotificationResponseObjectAccess<ZT::BACnet::DataError>* response)
 {
-	std::string text;
-	std::cout << RED << "\n" << appName() << ", SubscribCOV FAIL received:\n";
-	printObjectLines(response->deviceInstance, response->objectIdentifier);
-	std::cout << "\t" << response->result.getString(text) << "\n" << DEFAULT_FOREGROUND << std::flush;
+	std::string error;
+	std::ostringstream text;
+	text << RED << "\n" << appName() << ", SubscribCOV FAIL received:\n";
+	printObjectLines(text, response->deviceInstance, response->objectIdentifier);
+	text << "\t" << response->result.getString(error) << "\n" << DEFAULT_FOREGROUND;
+	printText(std::cout, text.str());
 }
 
 void AppSubscribeCOV::runScript(const std::string& script, const std::vector<std::string>& arguments) const

@@ -52,6 +52,8 @@ void serveWhoIsAnswers(AppBase& app, const std::function<void()>& onFirstNotific
 
 void printRPMResults(const std::vector<ZT::BACnet::Client::DataResponseRPM>& results, bool skipDeviceAddressBinding)
 {
+	// The objects of one answer are printed together, whatever other apps print meanwhile.
+	const AppBase::ConsoleBlock block;
 	for (const ZT::BACnet::Client::DataResponseRPM& object: results)
 	{
 		AppBase::printObjectHeader(std::cout, object.objectIdentifier, "\t");

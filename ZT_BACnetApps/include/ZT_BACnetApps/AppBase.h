@@ -97,6 +97,21 @@ public:
 		/// line and a newline in one write, then a flush, so that lines of apps on other threads
 		/// cannot come between its parts.
 
+	static void printText(std::ostream& os, const std::string& text);
+		/// text as it is (several lines, or none ended) in one write, then a flush, as printLine().
+
+	class ConsoleBlock
+		/// Holds the console for the lines that one thread prints while it lives: printLine() and
+		/// printText() of other threads wait until it ends, so that the lines of one answer stay
+		/// together.
+	{
+	public:
+		ConsoleBlock();
+		~ConsoleBlock();
+		ConsoleBlock(const ConsoleBlock&) = delete;
+		ConsoleBlock& operator=(const ConsoleBlock&) = delete;
+	};
+
 	static void printObjectHeader(std::ostream& os, ZT::BACnet::DataType::ObjectIdentifier oid, const std::string& prefix);
 		/// prefix "(" type ")" type name "[" instance "]:" and a newline.
 
