@@ -6,11 +6,17 @@
 
 #include "TestSupport.h"
 
+#include <Poco/DateTimeFormat.h>
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/Timestamp.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -106,19 +112,34 @@ TEST(WebProcess, AServedFileThatChangesIsServedAsItIsNow)
 		{"removed", [&] { ASSERT_EQ(::unlink(page.c_str()), 0); }, 400, ""},
 		{"back again", [&] { WebDaemon::write(page, "back\n"); }, 200, "back\n"},
 	};
-	for (const Step& step : steps)
+	for (std::size_t index = 0; index < steps.size(); ++index)
 	{
+		const Step& step = steps[index];
 		SCOPED_TRACE(step.name);
 		step.change();
+		// Each version of the file gets a time of its own, which its replies must carry.
+		const std::time_t modified = 1600000000 + static_cast<std::time_t>(index) * 86400;
+		if (step.status == 200)
+		{
+			const struct timeval times[2] = {{modified, 0}, {modified, 0}};
+			ASSERT_EQ(::utimes(page.c_str(), times), 0);
+		}
+		const std::string lastModified = "Last-Modified: "
+			+ Poco::DateTimeFormatter::format(Poco::Timestamp::fromEpochTime(modified), Poco::DateTimeFormat::HTTP_FORMAT);
 		// Twice: the first request may look the file up anew, the second is served as kept.
 		for (int i = 0; i < 2; ++i)
 		{
 			const Reply reply = web.curl(false, "/index.html");
 			EXPECT_EQ(reply.status, step.status) << reply.headers;
 			if (step.status == 200)
+			{
 				EXPECT_EQ(reply.body, step.body);
+				EXPECT_NE(reply.headers.find(lastModified), std::string::npos) << reply.headers;
+			}
 			else
+			{
 				EXPECT_EQ(reply.body.find("outside"), std::string::npos) << reply.body;
+			}
 		}
 	}
 }

@@ -23,6 +23,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 namespace ZT {
 namespace TovakWeb {
@@ -31,7 +32,7 @@ namespace
 {
 	const int DEF_FILE_SENT = 3003;
 
-	std::string contentTypeOf(const std::string& path)
+	const char* contentTypeOf(const std::string& path)
 	{
 		// The text after the last dot of the path, the extension of a dotted file name.
 		const std::string::size_type dot = path.rfind('.');
@@ -82,8 +83,8 @@ namespace
 	};
 }
 
-FileRequestHandler::FileRequestHandler(const WebRoot::File& file, const std::string& requestPath):
-	_file(file),
+FileRequestHandler::FileRequestHandler(WebRoot::File file, const std::string& requestPath):
+	_file(std::move(file)),
 	_requestPath(requestPath)
 {
 }
@@ -102,7 +103,6 @@ void FileRequestHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Po
 		// root that routing found. A file removed since answers 404 through the failure reply.
 		std::unique_ptr<OpenFile> pFile;
 		Poco::UInt64 size = _file.size;
-		Poco::Timestamp modified = _file.modified;
 		if (!_file.content)
 		{
 			pFile.reset(new OpenFile(_file.path));
@@ -110,9 +110,13 @@ void FileRequestHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Po
 			if (::fstat(pFile->fd(), &status) != 0 || !S_ISREG(status.st_mode))
 				throw Poco::FileNotFoundException(_file.path);
 			size = static_cast<Poco::UInt64>(status.st_size);
-			modified = Poco::Timestamp::fromEpochTime(status.st_mtime);
+			response.set("Last-Modified", Poco::DateTimeFormatter::format(Poco::Timestamp::fromEpochTime(status.st_mtime),
+				Poco::DateTimeFormat::HTTP_FORMAT));
 		}
-		response.set("Last-Modified", Poco::DateTimeFormatter::format(modified, Poco::DateTimeFormat::HTTP_FORMAT));
+		else
+		{
+			response.set("Last-Modified", _file.lastModified);
+		}
 		response.setContentLength64(static_cast<Poco::Int64>(size));
 		response.setContentType(contentTypeOf(_requestPath));
 		response.setChunkedTransferEncoding(false);

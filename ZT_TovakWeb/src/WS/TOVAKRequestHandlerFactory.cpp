@@ -27,6 +27,8 @@
 #include <Poco/String.h>
 #include <Poco/URI.h>
 
+#include <utility>
+
 namespace ZT {
 namespace TovakWeb {
 
@@ -135,7 +137,7 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 				return new BadRequestHandler;
 			WebRoot::File file;
 			if (WebRoot::resolve(cleaned, file))
-				return new FileRequestHandler(file, path);
+				return new FileRequestHandler(std::move(file), path);
 			writeLog(Message2(DEF_FILE_NOT_FOUND, cleaned + "\nFrom: " + request.clientAddress().toString()));
 			return new BadRequestHandler;
 		}

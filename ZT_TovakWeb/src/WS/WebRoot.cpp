@@ -4,6 +4,8 @@
 
 #include "ZT_TovakWeb/WS/WebRoot.h"
 
+#include <Poco/DateTimeFormat.h>
+#include <Poco/DateTimeFormatter.h>
 #include <Poco/Mutex.h>
 #include <Poco/String.h>
 
@@ -222,6 +224,7 @@ bool WebRoot::resolve(const std::string& cleanedPath, File& file)
 	file.path = real;
 	file.size = static_cast<Poco::UInt64>(opened.st_size);
 	file.modified = Poco::Timestamp::fromEpochTime(opened.st_mtime);
+	file.lastModified = Poco::DateTimeFormatter::format(file.modified, Poco::DateTimeFormat::HTTP_FORMAT);
 	file.content = file.size <= KEPT_FILE_SIZE ? readWhole(real, opened) : nullptr;
 	// Only what the path led to from the start is kept: a file replaced between the two looks is
 	// served from its real path this once and looked up again next time.

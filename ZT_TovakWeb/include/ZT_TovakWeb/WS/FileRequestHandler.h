@@ -21,7 +21,7 @@ class FileRequestHandler: public Poco::Net::HTTPRequestHandler
 	/// content type of its last extension; a file that is gone or unreadable by then answers 404.
 {
 public:
-	FileRequestHandler(const WebRoot::File& file, const std::string& requestPath);
+	FileRequestHandler(WebRoot::File file, const std::string& requestPath);
 		/// Serves the file that WebRoot::resolve() found for the request path; the request path
 		/// names the entry in the access log and gives the content type.
 	~FileRequestHandler() override;

@@ -38,6 +38,9 @@ public:
 			/// Its real path.
 		Poco::UInt64 size = 0;
 		Poco::Timestamp modified;
+		std::string lastModified;
+			/// modified as the HTTP date of a Last-Modified header, formatted when the file was
+			/// looked up rather than for every reply.
 		std::shared_ptr<const std::string> content;
 			/// The whole file when it is kept (KEPT_FILE_SIZE), else null: the file is then read
 			/// from path.
