@@ -212,7 +212,9 @@ void LogQueueChannel::run()
 			_writing = false;
 			while (_queue.empty() && _droppedSinceReport.load(std::memory_order_relaxed) == 0 && !_stop)
 				_changed.wait(_mutex);
-			if (_queue.empty() && _droppedSinceReport.load(std::memory_order_relaxed) == 0)
+			// Once closing, what is left is written by close() at the priority of its caller: at
+			// nice 19 on a busy machine the rest would hold the daemon's stop for long.
+			if (_stop || (_queue.empty() && _droppedSinceReport.load(std::memory_order_relaxed) == 0))
 				return;
 			batch.assign(std::make_move_iterator(_queue.begin()), std::make_move_iterator(_queue.end()));
 			_queue.clear();

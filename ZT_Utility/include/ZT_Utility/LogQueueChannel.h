@@ -54,7 +54,8 @@ public:
 	void open() override;
 	void close() override;
 		/// Hands every queued message on, ends the thread and closes the database channel (which
-		/// commits what it wrote). A later log() starts the thread again.
+		/// commits what it wrote). The thread finishes the batch it is writing; the rest is written
+		/// by the caller. A later log() starts the thread again.
 
 	void setProperty(const std::string& name, const std::string& value) override;
 		/// "priority" (Poco's thread priority names: "lowest" ... "highest") sets the thread's
