@@ -2,6 +2,7 @@
 // log system stays absent, so the code under test drops its log entries, as it does in a tool.
 
 #include "ZT_Utility/KemLogSystem.h"
+#include "ZT_Utility/LogQueueChannel.h"
 
 namespace ZT {
 namespace Utility {
@@ -14,6 +15,20 @@ KemLogSystem::~KemLogSystem()
 
 void KemLogSystem::log(const Poco::Message&)
 {
+}
+
+void KemLogSystem::logBatch(std::vector<Poco::Message>)
+{
+}
+
+bool KemLogSystem::admits(unsigned int) const
+{
+	return false;
+}
+
+bool KemLogSystem::hasRoom(std::size_t)
+{
+	return false;
 }
 
 } } // namespace ZT::Utility
