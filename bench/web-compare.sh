@@ -18,7 +18,11 @@
 #   6  the shipped level, access log off (only with ZT_BENCH_LOG_LEVELS="7 8 6").
 # ZT_BENCH_ACCESS_LOG=0 measures the shipped level alone.
 #
-#   bench/web-compare.sh [SECONDS]       SECONDS per measurement, 5 by default
+#   bench/web-compare.sh [SECONDS [ROUNDS]]   SECONDS per measurement (5), ROUNDS rounds (3)
+#
+# The rounds interleave: each measures the bare server and then every daemon path; a figure is the median of
+# its rounds and a share the median of the rounds' shares, so that a machine that changes speed during the run
+# (other guests of a virtual machine, say) moves both sides alike.
 #
 # ZT_BENCH_BUILD_DIR (default build/release) is configured as a Release build with the benchmarks and built.
 set -euo pipefail
@@ -27,6 +31,7 @@ cd "$(dirname "$0")/.."
 . bench/bench-common.sh
 ROOT=$(pwd)
 SECONDS_EACH=${1:-5}
+ROUNDS=${2:-3}
 BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
 
 command -v wrk >/dev/null || scripts/install-deps.sh
@@ -77,7 +82,7 @@ ZT_DEMO_TOVAK=$BUILD/bin/Tovak ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PO
 if [ "${ZT_BENCH_ACCESS_LOG:-1}" = 1 ]; then LEVELS=${ZT_BENCH_LOG_LEVELS:-7 8}; else LEVELS=6; fi
 
 bench_wait_for "http://127.0.0.1:$BARE_PORT/"
-echo "web-compare: ${SECONDS_EACH} s per measurement, wrk with 2 threads"
+echo "web-compare: ${SECONDS_EACH} s per measurement, medians of $ROUNDS rounds, wrk with 2 threads"
 for level in $LEVELS; do
   sqlite3 "$WORK/demo/db/Tovak.db" "UPDATE lg_log_system SET min_priority=$level; DELETE FROM lg_log"
   (
@@ -92,14 +97,35 @@ for level in $LEVELS; do
   bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
   echo "log level $level:"
   for connections in 4 32; do
-    read -r bare_rate bare_p99 _ bare_cpu < <(measure "$connections" "http://127.0.0.1:$BARE_PORT/" "${PIDS[0]}")
-    echo "bare server, $connections connections: $bare_rate requests/s, p99 $bare_p99 ms, CPU $bare_cpu us/request"
-    for path in /index.html /bacnetws/.info /.well-known/ashrae; do
-      read -r rate p99 errors cpu < <(measure "$connections" "http://127.0.0.1:$HTTP_PORT$path" "$TOVAK")
-      share=$(python3 -c "print(f'{100.0 * $rate / $bare_rate:.0f}')")
-      echo "Tovak $path, $connections connections: $rate requests/s ($share % of the bare server), p99 $p99 ms," \
-        "non-2xx $errors, CPU $cpu us/request"
+    # ROUNDS rounds, each measuring the bare server and then every daemon path, so that a change of the
+    # machine's speed during the run reaches both sides; each figure is the median of its rounds, and
+    # each share that of the per-round shares.
+    : > "$WORK/rounds"
+    for round in $(seq "$ROUNDS"); do
+      read -r bare_rate bare_p99 _ bare_cpu < <(measure "$connections" "http://127.0.0.1:$BARE_PORT/" "${PIDS[0]}")
+      echo "bare / $bare_rate $bare_p99 0 $bare_cpu $bare_rate" >> "$WORK/rounds"
+      for path in /index.html /bacnetws/.info /.well-known/ashrae; do
+        read -r rate p99 errors cpu < <(measure "$connections" "http://127.0.0.1:$HTTP_PORT$path" "$TOVAK")
+        echo "tovak $path $rate $p99 $errors $cpu $bare_rate" >> "$WORK/rounds"
+      done
     done
+    CONNECTIONS=$connections python3 -c '
+import os, statistics, sys
+rows = [line.split() for line in open(sys.argv[1])]
+def median(values):
+    return statistics.median(values)
+connections = os.environ["CONNECTIONS"]
+bare = [r for r in rows if r[0] == "bare"]
+print(f"bare server, {connections} connections: {median([float(r[2]) for r in bare]):.0f} requests/s, "
+      f"p99 {median([float(r[3]) for r in bare]):.2f} ms, CPU {median([float(r[5]) for r in bare]):.0f} us/request")
+for path in ["/index.html", "/bacnetws/.info", "/.well-known/ashrae"]:
+    own = [r for r in rows if r[0] == "tovak" and r[1] == path]
+    shares = [100.0 * float(r[2]) / float(r[6]) for r in own]
+    each = ", ".join("%.0f" % share for share in shares)
+    print(f"Tovak {path}, {connections} connections: {median([float(r[2]) for r in own]):.0f} requests/s "
+          f"({median(shares):.0f} % of the bare server; rounds {each}), "
+          f"p99 {median([float(r[3]) for r in own]):.2f} ms, non-2xx {sum(int(r[4]) for r in own)}, "
+          f"CPU {median([float(r[5]) for r in own]):.0f} us/request")' "$WORK/rounds"
   done
   rss=$(awk '/VmRSS/ {print $2}' "/proc/$TOVAK/status" 2>/dev/null || echo "?")
   echo "Tovak resident memory after the load: $rss kB"

@@ -141,8 +141,9 @@ void KemLogSystem::log(const Poco::Message& msg)
 
 void KemLogSystem::logBatch(std::vector<Poco::Message> messages)
 {
-	LogQueueChannel::Ptr pQueue = logger->getChannel().cast<LogQueueChannel>();
-	if (!pQueue)
+	// The queue that init() gave the logger, without a reference taken per call: every request thread
+	// comes here, and a shared count changed by all of them would be one more point they meet.
+	if (!queue)
 	{
 		for (const Poco::Message& msg: messages)
 			log(msg);
@@ -153,7 +154,7 @@ void KemLogSystem::logBatch(std::vector<Poco::Message> messages)
 		return !logger->is(msg.getPriority()) || !admitsText(msg.getText());
 	};
 	messages.erase(std::remove_if(messages.begin(), messages.end(), below), messages.end());
-	pQueue->logBatch(std::move(messages));
+	queue->logBatch(std::move(messages));
 }
 
 void KemLogSystem::setSecondaryChannel(Poco::Channel::Ptr pChannel)

@@ -4,6 +4,7 @@
 
 #include "ZT_Utility/LogQueueChannel.h"
 
+#include "ZT_Utility/BackgroundYield.h"
 #include "ZT_Utility/Message2.h"
 
 #include <Poco/Exception.h>
@@ -57,6 +58,8 @@ LogQueueChannel::LogQueueChannel(SimpleDatabaseChannel::Ptr pDatabase, std::size
 	_droppedTotal(0),
 	_running(false),
 	_stop(false),
+	_idle(false),
+	_gathering(false),
 	_writing(false),
 	_thread("LogQueueChannel")
 {
@@ -85,9 +88,7 @@ void LogQueueChannel::log(const Poco::Message& msg)
 		_queue.push_back(msg);
 		_length.store(_queue.size(), std::memory_order_relaxed);
 	}
-	if (!_running)
-		startThread();
-	_changed.signal();
+	wakeLocked();
 }
 
 void LogQueueChannel::logBatch(std::vector<Poco::Message> messages)
@@ -101,9 +102,25 @@ void LogQueueChannel::logBatch(std::vector<Poco::Message> messages)
 			_queue.push_back(std::move(msg));
 	}
 	_length.store(_queue.size(), std::memory_order_relaxed);
+	wakeLocked();
+}
+
+void LogQueueChannel::wakeLocked()
+{
 	if (!_running)
+	{
 		startThread();
-	_changed.signal();
+		return;
+	}
+	// The thread is woken for the first message after it ran out of work, and again while it gathers
+	// once the queue is half full; every other message only joins the queue. A steady stream thus
+	// costs its producers a wake-up now and then, not one each.
+	if (_idle || (_gathering && _queue.size() >= _capacity / 2))
+	{
+		_idle = false;
+		_gathering = false;
+		_changed.signal();
+	}
 }
 
 bool LogQueueChannel::admitLocked()
@@ -131,6 +148,8 @@ void LogQueueChannel::countDropped(std::size_t count)
 void LogQueueChannel::startThread()
 {
 	_stop = false;
+	_idle = false;
+	_gathering = false;
 	_running = true;
 	_thread.start(*this);
 }
@@ -148,13 +167,12 @@ void LogQueueChannel::close()
 		_changed.broadcast();
 	}
 	_thread.join();
-	std::vector<Poco::Message> rest;
+	std::deque<Poco::Message> rest;
 	{
 		Poco::FastMutex::ScopedLock lock(_mutex);
 		_running = false;
 		// What a thread logged while this one was ending is written here rather than left behind.
-		rest.assign(std::make_move_iterator(_queue.begin()), std::make_move_iterator(_queue.end()));
-		_queue.clear();
+		rest.swap(_queue);
 		_length.store(0, std::memory_order_relaxed);
 	}
 	// A count that a producer added after the thread's last pass is stored now rather than lost.
@@ -203,7 +221,7 @@ void LogQueueChannel::run()
 	const int nice = niceOf(_thread.getPriority());
 	if (nice > 0)
 		::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), nice);
-	std::vector<Poco::Message> batch;
+	std::deque<Poco::Message> batch;
 	for (;;)
 	{
 		unsigned long dropped = 0;
@@ -211,13 +229,26 @@ void LogQueueChannel::run()
 			Poco::FastMutex::ScopedLock lock(_mutex);
 			_writing = false;
 			while (_queue.empty() && _droppedSinceReport.load(std::memory_order_relaxed) == 0 && !_stop)
+			{
+				_idle = true;
 				_changed.wait(_mutex);
+			}
+			_idle = false;
+			if (!_stop && _queue.size() < _capacity / 2)
+			{
+				// What follows the first message within GATHER_MILLISECONDS is written with it, in one
+				// batch: a flood is stored in large transactions and its producers rarely wake this thread.
+				_gathering = true;
+				_changed.tryWait(_mutex, GATHER_MILLISECONDS);
+				_gathering = false;
+			}
 			// Once closing, what is left is written by close() at the priority of its caller: at
 			// nice 19 on a busy machine the rest would hold the daemon's stop for long.
 			if (_stop || (_queue.empty() && _droppedSinceReport.load(std::memory_order_relaxed) == 0))
 				return;
-			batch.assign(std::make_move_iterator(_queue.begin()), std::make_move_iterator(_queue.end()));
-			_queue.clear();
+			// The queue changes hands whole: the producers wait for the swap of two deques, not for
+			// thousands of messages moved one by one.
+			batch.swap(_queue);
 			_length.store(0, std::memory_order_relaxed);
 			dropped = _droppedSinceReport.exchange(0, std::memory_order_relaxed);
 			_writing = true;
@@ -236,7 +267,13 @@ void LogQueueChannel::run()
 		{
 			std::cerr << "LogQueueChannel: " << batch.size() << " entries not stored: " << e.what() << std::endl;
 		}
-		batch.clear();
+		// Thousands of entries are freed here, in small parts.
+		BackgroundYield pause;
+		while (!batch.empty())
+		{
+			batch.pop_front();
+			pause.step();
+		}
 	}
 }
 

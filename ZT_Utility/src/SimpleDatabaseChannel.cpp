@@ -4,6 +4,7 @@
 
 #include "ZT_Utility/SimpleDatabaseChannel.h"
 
+#include "ZT_Utility/BackgroundYield.h"
 #include "ZT_Utility/ConsoleEchoChannel.h"
 #include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/Data/TulDbSession.h"
@@ -209,14 +210,16 @@ public:
 		return _pLogger && (!_pConsole || _pLogger->is(msg.getPriority()));
 	}
 
-	void add(const Poco::Message& msg, const std::string& line)
+	void add(const KemLogDef::Data& def, const Poco::Message& msg)
 	{
 		if (!_pConsole)
 		{
+			std::string line;
+			appendEchoLine(line, def, msg);
 			_lines.emplace_back(msg, line);
 			return;
 		}
-		_text += line;
+		appendEchoLine(_text, def, msg);
 		_text += '\n';
 	}
 
@@ -247,6 +250,17 @@ void SimpleDatabaseChannel::log(const Poco::Message& msg)
 
 void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
 {
+	logAll(messages);
+}
+
+void SimpleDatabaseChannel::logBatch(const std::deque<Poco::Message>& messages)
+{
+	logAll(messages);
+}
+
+template <typename Messages>
+void SimpleDatabaseChannel::logAll(const Messages& messages)
+{
 	Poco::FastMutex::ScopedLock lock(_mutex);
 	if (_deviceId == 0 || _logSystemId == 0)
 		return;
@@ -255,9 +269,11 @@ void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
 	std::vector<const Poco::Message*> stored;
 	std::vector<bool> counted;
 	Echo echoes(_pSecondaryLogger);
+	BackgroundYield pause;
 	stored.reserve(messages.size());
 	for (const Poco::Message& msg: messages)
 	{
+		pause.step();
 		bool isNumber = false;
 		const int number = ConvertIt::getInt(msg.getText(), &isNumber);
 		if (!isNumber)
@@ -279,7 +295,7 @@ void SimpleDatabaseChannel::logBatch(const std::vector<Poco::Message>& messages)
 			continue;
 
 		if (echoes.wants(msg))
-			echoes.add(msg, echoLine(def, msg));
+			echoes.add(def, msg);
 		if (found != 0)
 		{
 			stored.push_back(&msg);
@@ -407,6 +423,9 @@ void SimpleDatabaseChannel::storeLogs(const std::vector<const Poco::Message*>& m
 	std::vector<bool> written(messages.size(), true);
 	for (std::size_t first = 0; first < messages.size(); first += ENTRIES_PER_HOLD)
 	{
+		// Between two parts, with the connection free, the core goes to whoever waits for it.
+		if (first != 0)
+			BackgroundYield().now();
 		// The connection is held for a part of the batch at a time: the session's commit timer cannot
 		// commit in the middle of it (the rest would then run outside any transaction, one commit
 		// each), and no other thread waits on the connection for longer than one part.
@@ -534,35 +553,84 @@ int SimpleDatabaseChannel::insertParameters(int key, const Poco::Message& msg) c
 
 std::string SimpleDatabaseChannel::echoLine(const KemLogDef::Data& def, const Poco::Message& msg) const
 {
-	std::string text = def.text;
-	for (unsigned int i = 0;; ++i)
+	std::string line;
+	appendEchoLine(line, def, msg);
+	return line;
+}
+
+void SimpleDatabaseChannel::appendEchoLine(std::string& line, const KemLogDef::Data& def, const Poco::Message& msg)
+{
+	line += priorityWord(def.priority, def.id);
+	if (def.id > 0)
 	{
-		const std::string name = std::to_string(i);
-		const bool present = msg.has(name);
-		std::string value = present ? msg.get(name) : std::string();
-		if (value.empty())
-			value = "??";
-		if (def.id < 1)
+		line += def.shortcut;
+		line += '(';
+		line += std::to_string(def.id);
+		line += ')';
+	}
+	line += ": ";
+
+	if (def.id < 1)
+	{
+		// Without a definition the parameters are listed up to the first missing or empty one.
+		line += def.text;
+		for (unsigned int i = 0;; ++i)
 		{
-			// Without a definition the parameters are listed up to the first missing or empty one.
-			if (value == "??")
+			const std::string& value = parameterOf(msg, i);
+			if (value.empty())
 				break;
-			text += " " + value;
-		}
-		else if (ConvertIt::replace(text, "{" + name + "}", value, false) == 0)
-		{
-			break;
+			line += ' ';
+			line += value;
 		}
 	}
+	else
+	{
+		// Placeholder i is filled at its first place in the definition's text, from {0} up to the
+		// first number that the text lacks. The places are found in the text itself, so a parameter
+		// that holds a placeholder of its own is shown as it is, never filled in turn.
+		struct Fill
+		{
+			std::string::size_type pos;
+			std::string::size_type length;
+			unsigned int index;
+		};
+		std::vector<Fill> fills;
+		for (unsigned int i = 0;; ++i)
+		{
+			const std::string placeholder = "{" + std::to_string(i) + "}";
+			const std::string::size_type pos = def.text.find(placeholder);
+			if (pos == std::string::npos)
+				break;
+			fills.push_back(Fill{pos, placeholder.size(), i});
+		}
+		std::sort(fills.begin(), fills.end(), [](const Fill& a, const Fill& b) { return a.pos < b.pos; });
+		std::string::size_type at = 0;
+		for (const Fill& fill: fills)
+		{
+			line.append(def.text, at, fill.pos - at);
+			const std::string& value = parameterOf(msg, fill.index);
+			line += value.empty() ? std::string("??") : value;
+			at = fill.pos + fill.length;
+		}
+		line.append(def.text, at, std::string::npos);
+	}
 
-	std::string line = priorityWord(def.priority, def.id);
-	if (def.id > 0)
-		line += def.shortcut + "(" + std::to_string(def.id) + ")";
-	line += ": " + text;
 	if (msg.getSourceFile())
-		line += "\nFILE: " + std::string(msg.getSourceFile()) + " LINE: " + std::to_string(msg.getSourceLine());
+	{
+		line += "\nFILE: ";
+		line += msg.getSourceFile();
+		line += " LINE: ";
+		line += std::to_string(msg.getSourceLine());
+	}
+}
 
-	return line;
+const std::string& SimpleDatabaseChannel::parameterOf(const Poco::Message& msg, unsigned int index)
+{
+	static const std::string none;
+	static const std::string names[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+	if (index < sizeof(names) / sizeof(names[0]))
+		return msg.get(names[index], none);
+	return msg.get(std::to_string(index), none);
 }
 
 } } // namespace ZT::Utility

@@ -237,13 +237,16 @@ TEST_F(LogTest, EchoFillsPlaceholders)
 	channel->log(located);
 	channel->log(Message2(4711, "a", "", "c"));
 	channel->log(Message2(0));
+	// A parameter is shown as it came (a request path, say), never taken for a placeholder itself.
+	channel->log(Message2(9003, "{1}", "y"));
 
 	EXPECT_EQ(echo->lines(), (std::vector<std::string>{
 		"WARNING T(9003): x and ?? then {0}",
 		"WARNING S(9001): ?? failed",
 		"CRITICAL ERROR X(512): exception e f\nFILE: Worker.cpp LINE: 88",
 		"UNKOWN PRIO -1:  a",
-		"CRITICAL ERROR : An exception of unknown type ended a thread; Tovak terminates in 10 s"}));
+		"CRITICAL ERROR : An exception of unknown type ended a thread; Tovak terminates in 10 s",
+		"WARNING T(9003): {1} and y then {0}"}));
 }
 
 TEST_F(LogTest, TheConsoleGetsTheLinesTheSecondaryLoggerWouldShow)

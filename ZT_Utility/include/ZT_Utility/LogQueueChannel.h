@@ -34,7 +34,9 @@ class LogQueueChannel: public Poco::Channel, private Poco::Runnable
 	///   stored as an entry of its own (definition DROPPED_DEFINITION) with the next messages written,
 	///   so the log says how much it lost instead of growing without limit.
 	/// - The thread takes everything queued at once and hands it to the database channel as one
-	///   batch, which stores it in one transaction.
+	///   batch, which stores it in one transaction. Once woken by a message it lets the next ones
+	///   gather for a moment first, so that producers seldom wake it and a flood is stored in large
+	///   batches.
 {
 public:
 	using Ptr = Poco::AutoPtr<LogQueueChannel>;
@@ -91,12 +93,19 @@ public:
 	static const int DROPPED_DEFINITION = 107;
 		/// The log definition of the entry that counts dropped messages ({0}: how many).
 
+	static const long GATHER_MILLISECONDS = 20;
+		/// How long the thread lets messages gather after the first one it finds before it writes
+		/// them: the longest an entry waits in a queue that is less than half full.
+
 protected:
 	~LogQueueChannel() override;
 
 private:
 	void run() override;
 	void startThread();
+	void wakeLocked();
+		/// Starts the thread, or wakes it when it waits for work, or gathers and the queue is half
+		/// full. The caller holds _mutex and has just queued.
 	bool admitLocked();
 		/// True when the queue has room for one more message; otherwise counts it as dropped.
 		/// The caller holds _mutex.
@@ -113,6 +122,10 @@ private:
 	std::atomic<unsigned long long> _droppedTotal;
 	bool _running;
 	bool _stop;
+	bool _idle;
+		/// The thread waits for a first message.
+	bool _gathering;
+		/// The thread lets messages gather before it takes them (GATHER_MILLISECONDS).
 	bool _writing;
 	Poco::Thread _thread;
 };

@@ -17,6 +17,7 @@
 #include <Poco/Mutex.h>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@ public:
 		/// Stores and echoes the message as described for the class.
 
 	void logBatch(const std::vector<Poco::Message>& messages);
+	void logBatch(const std::deque<Poco::Message>& messages);
 		/// Stores and echoes the messages in order, as log() does one by one, with every entry of
 		/// the batch written in one transaction. A definition is read from the database at most
 		/// once a second (KemLogDefCache).
@@ -96,6 +98,12 @@ protected:
 		/// parameters ("??" for a missing or empty one); without a definition, the parameters up to
 		/// the first missing or empty one follow the text.
 
+	static void appendEchoLine(std::string& line, const KemLogDef::Data& def, const Poco::Message& msg);
+		/// Appends the readable line of the message (echoLine()) to line.
+
+	static const std::string& parameterOf(const Poco::Message& msg, unsigned int index);
+		/// The message's parameter named by the decimal index, or an empty text when it has none.
+
 	void storeLogs(const std::vector<const Poco::Message*>& messages, const std::vector<bool>& counted);
 		/// Writes the entries inside one session transaction, with the rotation of entry-by-entry
 		/// storing: each entry that finds the maximum reached deletes the oldest counted one first
@@ -126,6 +134,9 @@ protected:
 private:
 	class EntryWriter;
 	class Echo;
+
+	template <typename Messages>
+	void logAll(const Messages& messages);
 
 	unsigned int parseUIntProperty(const std::string& name, const std::string& value) const;
 
