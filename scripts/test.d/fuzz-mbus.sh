@@ -33,7 +33,7 @@ mkdir -p "$OUT/bin" "$OUT/logs" "$OUT/src"
 
 SOURCES=("$LAYER"/src/MBusFrame.cpp "$LAYER"/src/MBusData.cpp "$LAYER"/src/MBusXml.cpp "$OUT/src/ProductNames.cpp")
 for target in fuzz_mbus_frames fuzz_mbus_variable_data; do
-  "$CXX" -std=c++17 -g -O1 -Wall -Wextra -I"$LAYER/include" -I"$LAYER/fuzz" \
+  "$CXX" -std=c++17 -gline-tables-only -O1 -Wall -Wextra -I"$LAYER/include" -I"$LAYER/fuzz" \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
     "$LAYER/fuzz/$target.cpp" "${SOURCES[@]}" -lPocoXML -lPocoFoundation \
     -o "$OUT/bin/$target" 2>"$OUT/logs/build-$target.log" || { cat "$OUT/logs/build-$target.log"; exit 1; }

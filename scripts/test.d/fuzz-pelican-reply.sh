@@ -24,7 +24,7 @@ START=$(date +%s)
 rm -rf "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 mkdir -p "$OUT/bin" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 
-"$CXX" -std=c++17 -g -O1 -Wall -Wextra -I"$ROOT/ZT_Peripherals/include" -I"$ROOT/ZT_Utility/include" \
+"$CXX" -std=c++17 -gline-tables-only -O1 -Wall -Wextra -I"$ROOT/ZT_Peripherals/include" -I"$ROOT/ZT_Utility/include" \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
   "$ROOT/ZT_Peripherals/tests/fuzz/fuzz_pelican_reply.cpp" "$ROOT/ZT_Peripherals/src/Bus/Pelican/PelicanReply.cpp" \
   "$ROOT/ZT_Utility/src/ConvertIt.cpp" -lPocoXML -lPocoFoundation -o "$OUT/bin/fuzz_pelican_reply" \

@@ -34,7 +34,7 @@ for dir in "$ROOT"/*/include "$ROOT"/platform/*/include "$ROOT/tests/support/dat
   INCLUDES="$INCLUDES -I$dir"
 done
 export CXX LAUNCHER OUT ROOT
-export CXXFLAGS="-std=c++17 -g -O1 -Wall -Wextra $INCLUDES -DZT_SOURCE_DIR=\"$ROOT\" \
+export CXXFLAGS="-std=c++17 -gline-tables-only -O1 -Wall -Wextra $INCLUDES -DZT_SOURCE_DIR=\"$ROOT\" \
 -DPOCO_ENABLE_CPP11 -DPOCO_ENABLE_CPP14 -DPOCO_UNBUNDLED -D_REENTRANT -D_THREAD_SAFE \
 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 

@@ -26,7 +26,7 @@ mkdir -p "$OUT/corpus" "$OUT/artifacts"
 
 SOURCES=()
 for name in ConvertIt Message2 OctetBuffer; do SOURCES+=("$LIB/src/$name.cpp"); done
-"$CXX" -std=c++17 -g -O1 -Wall -Wextra -I"$LIB/include" \
+"$CXX" -std=c++17 -gline-tables-only -O1 -Wall -Wextra -I"$LIB/include" \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
   "$LIB/tests/fuzz/fuzz_text_parsers.cpp" "${SOURCES[@]}" \
   -lPocoFoundation -o "$OUT/fuzz_text_parsers" 2>"$OUT/build.log" || { cat "$OUT/build.log"; exit 1; }
