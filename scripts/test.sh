@@ -28,8 +28,13 @@ if [ ! -s "$BUILD/Testing/Temporary/CTestCostData.txt" ]; then
   cp scripts/ctest-costs.txt "$BUILD/Testing/Temporary/CTestCostData.txt"
 fi
 
+# Most tests wait (for a peer, a timer, a child process) far more than they compute: on two cores ctest -j2 left
+# the cores idle more than half the time. A machine of two cores or fewer runs twice as many tests as it has cores.
+TEST_JOBS=$JOBS
+if [ "$JOBS" -le 2 ]; then TEST_JOBS=$((JOBS * 2)); fi
+
 status=0
-( cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600 ) || status=$?
+( cd "$BUILD" && ctest --output-on-failure -j "$TEST_JOBS" --timeout 600 ) || status=$?
 
 # Extra stages (thread-sanitizer run, fuzzers, peers) register themselves as scripts/test.d/*.sh.
 if [ -d scripts/test.d ]; then
