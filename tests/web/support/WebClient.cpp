@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -58,7 +59,8 @@ CommandResult runCommand(const std::vector<std::string>& args, const std::string
 HttpReply curlRequest(const std::string& url, const std::vector<std::string>& args, const std::string& body,
     const std::string& scratchDir)
 {
-    static int counter = 0;
+    // Tests send requests from several threads at once; each request needs files of its own.
+    static std::atomic<int> counter(0);
     const std::string stem = scratchDir + "/reply-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     const std::string headerFile = stem + "-headers";
     const std::string bodyFile = stem + "-body";
