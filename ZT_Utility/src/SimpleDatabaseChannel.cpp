@@ -551,13 +551,6 @@ int SimpleDatabaseChannel::insertParameters(int key, const Poco::Message& msg) c
 	return 1;
 }
 
-std::string SimpleDatabaseChannel::echoLine(const KemLogDef::Data& def, const Poco::Message& msg) const
-{
-	std::string line;
-	appendEchoLine(line, def, msg);
-	return line;
-}
-
 void SimpleDatabaseChannel::appendEchoLine(std::string& line, const KemLogDef::Data& def, const Poco::Message& msg)
 {
 	line += priorityWord(def.priority, def.id);

@@ -93,13 +93,10 @@ public:
 protected:
 	~SimpleDatabaseChannel() override;
 
-	std::string echoLine(const KemLogDef::Data& def, const Poco::Message& msg) const;
-		/// The readable line of the message: the definition's placeholders filled with the
-		/// parameters ("??" for a missing or empty one); without a definition, the parameters up to
-		/// the first missing or empty one follow the text.
-
 	static void appendEchoLine(std::string& line, const KemLogDef::Data& def, const Poco::Message& msg);
-		/// Appends the readable line of the message (echoLine()) to line.
+		/// Appends the readable line of the message to line: the definition's placeholders filled
+		/// with the parameters ("??" for a missing or empty one); without a definition, the parameters
+		/// up to the first missing or empty one follow the text.
 
 	static const std::string& parameterOf(const Poco::Message& msg, unsigned int index);
 		/// The message's parameter named by the decimal index, or an empty text when it has none.
