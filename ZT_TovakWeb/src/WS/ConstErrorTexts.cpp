@@ -83,6 +83,7 @@ const char* const ConstErrorTexts::NETWORKING_NOT_LAN = "Not a valid LAN interfa
 const char* const ConstErrorTexts::NETWORKING_NOT_PASS = "Not a valid password";
 const char* const ConstErrorTexts::NETWORKING_NOT_PHONE_NUMBER = "Not a valid phone number";
 const char* const ConstErrorTexts::NETWORKING_NOT_PIN = "Not a valid PIN";
+const char* const ConstErrorTexts::NETWORKING_NOT_PROTOCOL = "Not a valid protocol";
 const char* const ConstErrorTexts::NETWORKING_NOT_SERVER = "Not a valid server";
 const char* const ConstErrorTexts::NETWORKING_NOT_SERVICEPROVIDER = "Not a valid service provider (0,1,2 or 3)";
 const char* const ConstErrorTexts::NETWORKING_NOT_USER = "Not a valid username";

@@ -89,6 +89,7 @@ public:
 	static const char* const NETWORKING_NOT_PASS;
 	static const char* const NETWORKING_NOT_PHONE_NUMBER;
 	static const char* const NETWORKING_NOT_PIN;
+	static const char* const NETWORKING_NOT_PROTOCOL;
 	static const char* const NETWORKING_NOT_SERVER;
 	static const char* const NETWORKING_NOT_SERVICEPROVIDER;
 	static const char* const NETWORKING_NOT_USER;

@@ -13,11 +13,17 @@ using ZT::BACnet::WS::MarkupFactory;
 void markupCatalogueNode(MarkupFactory& factory, bool root, const std::string& path, const std::string& id,
 	const std::string& displayName, const char* type, std::initializer_list<CatalogueLeaf> leaves)
 {
+	markupCatalogueNode(factory, MarkupFactory::BASE_OBJECT, root, path, id, displayName, type, leaves);
+}
+
+void markupCatalogueNode(MarkupFactory& factory, MarkupFactory::BaseType base, bool root, const std::string& path,
+	const std::string& id, const std::string& displayName, const char* type, std::initializer_list<CatalogueLeaf> leaves)
+{
 	const bool whole = path.empty();
 	if (whole)
 	{
 		const std::string none;
-		factory.markup(MarkupFactory::BASE_OBJECT, id, "", false, false, BACNET_DT_NULL, root, none, 0, none, displayName,
+		factory.markup(base, id, "", false, false, BACNET_DT_NULL, root, none, 0, none, displayName,
 			type);
 	}
 	for (const CatalogueLeaf& leaf : leaves)

@@ -30,6 +30,11 @@ void markupCatalogueNode(ZT::BACnet::WS::MarkupFactory& factory, bool root, cons
 	/// in order; with the name of a leaf only that leaf, as the document's root; with any other path
 	/// nothing. Ends with one closeOpenMarkup(), which finds nothing to close after a path.
 
+void markupCatalogueNode(ZT::BACnet::WS::MarkupFactory& factory, ZT::BACnet::WS::MarkupFactory::BaseType base,
+	bool root, const std::string& path, const std::string& id, const std::string& displayName, const char* type,
+	std::initializer_list<CatalogueLeaf> leaves);
+	/// The same with the node's own base type (a Composition where the node is not an Object).
+
 } } } // namespace ZT::TovakWeb::BACnetWS
 
 #endif // ZT_TovakWeb_CatalogueNodeMarkup_INCLUDED

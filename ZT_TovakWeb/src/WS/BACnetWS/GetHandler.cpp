@@ -12,6 +12,8 @@
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "ZT_TovakWeb/WS/BACnetWS/NTPGetHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/NetworkingGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/OWFSGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/PeripherialsGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/SysdataHelper.h"
@@ -69,14 +71,31 @@ namespace
 		{"config-reports", "markupConfigReportBody"}, {"config-rows", "markupConfigRowBody"},
 		{"config-columns", "markupConfigColumnBody"}, {"config-lookups", "markupConfigLookupBody"},
 	};
-	const char* const NETWORK_READERS[][2] = {
-		{"ap-setup", "markupAPSetupBody"}, {"ddns-service", "markupDDNSServiceBody"},
-		{"mobile-setup", "markupMobileSetupBody"}, {"network-setup", "markupNetworkSetupBody"},
-		{"router-setup", "markupRouterSetupBody"}, {"dns-settings", "markupDnsSettingBody"},
-		{"router-restart", "markupRouterRestartBody"}, {"wireless-static-ip", "markupWirelessStaticIPBody"},
-		{"ip-to-macs", "markupIPtoMACBody"}, {"port-forwards", "markupPortForwardBody"},
-		{"wifi-connections", "markupWifiNetworkBody"},
-	};
+	using NetworkNodeBody = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&);
+	NetworkNodeBody networkNodeBody(const std::string& node)
+	{
+		using H = NetworkingGetHandlerHelper;
+		const std::pair<const char*, NetworkNodeBody> bodies[] = {
+			{"ap-setup", &H::markupAPSetupBody}, {"ddns-service", &H::markupDDNSServiceBody},
+			{"mobile-setup", &H::markupMobileSetupBody}, {"network-setup", &H::markupNetworkSetupBody},
+			{"router-setup", &H::markupRouterSetupBody}, {"dns-settings", &H::markupDnsSettingBody},
+			{"router-restart", &H::markupRouterRestartBody}, {"wireless-static-ip", &H::markupWirelessStaticIPBody},
+		};
+		for (const auto& body: bodies)
+		{
+			if (node == body.first)
+				return body.second;
+		}
+		return nullptr;
+	}
+	using NetworkListBody = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&,
+		const std::string&);
+	NetworkListBody networkListBody(const std::string& node)
+	{
+		using H = NetworkingGetHandlerHelper;
+		return node == "ip-to-macs" ? &H::markupIPtoMACBody : node == "port-forwards" ? &H::markupPortForwardBody
+			: node == "wifi-connections" ? &H::markupWifiNetworkBody : nullptr;
+	}
 	const char* const SYSTEM_READERS[][2] = {
 		{"tovak-reboot", "markupTovakReboot"}, {"tovak-daemon-restart", "markupTovakDaemonRestart"},
 		{"ow-daemon-restart", "markupOWDaemonRestart"}, {"bacnet-setup-restart", "markupBACnetRestart"},
@@ -517,29 +536,41 @@ void GetHandler::reports(std::string& path, std::string&, Poco::Net::HTTPServerR
 
 void GetHandler::network(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
+	using H = NetworkingGetHandlerHelper;
 	const std::vector<std::string> pieces = segments(path);
-	if (segment(pieces, 2) == "status")
+	if (pieces.size() == 2)
 	{
-		if (pieces.size() == 3)
-		{
-			if (!refusePlain(response))
-				reader(response, "markupStatus");
-			return;
-		}
-		const std::string state = pieces[3];
-		const char* name = state == "interface-state" ? "markupInterfaceStateBody"
-			: state == "host-ap-state" ? "markupHostApStateBody"
-			: state == "mobile-state" ? "markupMobileStateBody"
-			: state == "wifi-network-states" ? "markupWifiNetworkStateBody" : nullptr;
-		if (segment(pieces, 5).empty() && refusePlain(response))
-			return;
-		if (name)
-			reader(response, name);
-		else
-			Errors::sendDataNotFound(options, response);
+		if (!refusePlain(response))
+			H::markupNetworking(options, response);
 		return;
 	}
-	collectionArea(pieces, response, "markupNetworking", NETWORK_READERS, countOf(NETWORK_READERS));
+	const std::string node = pieces[2];
+	const std::string first = segment(pieces, 3);
+	const std::string second = segment(pieces, 4);
+	// Plain text carries one value: a property, and only where one more segment follows it.
+	const bool status = node == "status";
+	if ((status ? segment(pieces, 5) : second).empty() && refusePlain(response))
+		return;
+	bool written = false;
+	if (status)
+	{
+		if (pieces.size() == 3)
+			written = H::markupStatus(options, response);
+		else if (first == "interface-state")
+			written = H::markupInterfaceStateBody(options, response, second);
+		else if (first == "host-ap-state")
+			written = H::markupHostApStateBody(options, response, second);
+		else if (first == "mobile-state")
+			written = H::markupMobileStateBody(options, response, second);
+		else if (first == "wifi-network-states")
+			written = H::markupWifiNetworkStateBody(options, response, second, segment(pieces, 5));
+	}
+	else if (const NetworkNodeBody body = networkNodeBody(node))
+		written = body(options, response, first);
+	else if (const NetworkListBody list = networkListBody(node))
+		written = list(options, response, first, second);
+	if (!written)
+		Errors::sendDataNotFound(options, response);
 }
 
 void GetHandler::tovakSystem(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
@@ -573,21 +604,31 @@ void GetHandler::tovakSystem(std::string& path, std::string&, Poco::Net::HTTPSer
 
 void GetHandler::ntp(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
+	using H = NTPGetHandlerHelper;
 	const std::vector<std::string> pieces = segments(path);
 	if (pieces.size() == 2)
 	{
-		if (!refusePlain(response))
-			reader(response, "markupNTP");
+		if (!refusePlain(response) && !H::markupNTP(options, response))
+			Errors::sendDataNotFound(options, response);
 		return;
 	}
 	const std::string& node = pieces[2];
+	bool written = false;
 	if (node == "ntp-setup")
-		reader(response, "markupNtpSetup");
+		written = H::markupNtpSetup(options, response, segment(pieces, 3));
 	else if (node == "current-date-time")
-		reader(response, "markupCurrentDateTime");
+		written = H::markupCurrentDateTime(options, response, segment(pieces, 3));
+	else if (node == "time-zones" && pieces.size() == 3)
+	{
+		H::markupAllTimezones(options, response, true);
+		written = true;
+	}
+	else if (node == "time-zones" && pieces[3] == "UTC")
+		written = H::markupTimeZone(options, response, "UTC", segment(pieces, 4));
 	else if (node == "time-zones")
-		reader(response, segment(pieces, 3).empty() ? "markupAllTimezones" : "markupTimeZone");
-	else
+		// Zone names have two parts (area/city); one of three parts cannot be named here.
+		written = H::markupTimeZone(options, response, pieces[3] + "/" + segment(pieces, 4), segment(pieces, 5));
+	if (!written)
 		Errors::sendDataNotFound(options, response);
 }
 

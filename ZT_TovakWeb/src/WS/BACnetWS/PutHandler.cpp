@@ -49,6 +49,10 @@ bool PutHandler::write(const std::string& operation, std::string& path, std::str
 		updatePeripherials(path, query, response);
 	else if (operation == "updateAppConfigs")
 		updateAppConfigs(path, query, response);
+	else if (operation == "updateNetworking")
+		updateNetworking(path, query, response);
+	else if (operation == "updateNTP")
+		updateNTP(path, query, response);
 	else
 		return false;
 	return true;

@@ -36,6 +36,9 @@ public:
 	void deleteAppConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 		/// DELETE of an instance, a property instance, a watchdog or a shut-down method below
 		/// /bacnetws/apps; deleting the software-watchdog step switches the daemon's watchdog off.
+	void deleteNetworking(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// DELETE of a DHCP lease, a port forward or a Wi-Fi client network by its key: 204, or 404 when no
+		/// entry has the key.
 
 protected:
 	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,

@@ -11,6 +11,11 @@
 #include <string>
 
 namespace ZT {
+namespace BACnet {
+namespace WS {
+class MarkupFactory;
+} } // namespace BACnet::WS
+
 namespace TovakWeb {
 namespace BACnetWS {
 
@@ -33,6 +38,9 @@ struct NetworkingNetworkSetup
 		std::string subnetMaskPort2;
 		std::string gatewayPort2;
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 struct NetworkingAPSetup
@@ -46,6 +54,9 @@ struct NetworkingAPSetup
 		int secure = 0;
 		std::string password;
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 struct NetworkingRouterSetup
@@ -65,6 +76,9 @@ struct NetworkingRouterSetup
 		bool ipToMac = false;
 		int saveFlags = 0;
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 struct NetworkingIPtoMAC
@@ -77,6 +91,9 @@ struct NetworkingIPtoMAC
 		int editMode = 0;
 		int saveFlags = 0;
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 struct NetworkingPortForward
@@ -90,6 +107,9 @@ struct NetworkingPortForward
 		int editMode = 0;
 		int saveFlags = 0;
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 struct NetworkingWifiNetwork
@@ -103,6 +123,9 @@ struct NetworkingWifiNetwork
 		int secure = 0;
 		bool connect = false;
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 struct NetworkingWifiNetworkState
@@ -116,6 +139,9 @@ struct NetworkingWifiNetworkState
 		std::string authMethod = "WPA2(CCMP)(PSK)";
 		std::string ip = "192.168.1.1";
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 struct NetworkingInterfaceState
@@ -129,6 +155,9 @@ struct NetworkingInterfaceState
 		bool ethernetPresentPort2 = false;
 		std::string ipPort2;
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 struct NetworkingHostApState
@@ -138,6 +167,9 @@ struct NetworkingHostApState
 		bool running = false;
 		std::string ssid;
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 struct NetworkingMobileState
@@ -150,6 +182,9 @@ struct NetworkingMobileState
 		std::string ip;
 		std::string systemInfo;
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 struct NetworkingMobileSetup
@@ -166,6 +201,9 @@ struct NetworkingMobileSetup
 		std::string protocol = "PPP";
 		int saveFlags = 0;
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 struct NetworkingDDNSService
@@ -181,6 +219,9 @@ struct NetworkingDDNSService
 		std::string password;
 		int saveFlags = 0;
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 struct NetworkingDNSsetting
@@ -189,6 +230,9 @@ struct NetworkingDNSsetting
 	{
 		std::string dns;
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 struct NetworkingWirelessStaticIP
@@ -202,6 +246,9 @@ struct NetworkingWirelessStaticIP
 		std::string subnetMask;
 		std::string gateway;
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 struct NTPSetup
@@ -217,6 +264,9 @@ struct NTPSetup
 		std::string candidate4;
 		int syncInterval = 0;
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 struct NTPTimeZone
@@ -230,6 +280,9 @@ struct NTPTimeZone
 		std::string comments;
 		std::string coords;
 	} properties;
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool root, const std::string& property) const;
+		/// The node whole (property "") or the one property of that name, as the REST tree shows it.
 };
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -39,6 +39,8 @@ public:
 	void insertAppConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 		/// POST of an instance (with its property instances), a property instance, a watchdog (with its
 		/// shut-down methods) or a shut-down method below /bacnetws/apps: 200 with the new keys.
+	void insertNetworking(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// POST of a DHCP lease, a port forward or a Wi-Fi client network: 200 with the new entry's key.
 
 private:
 	void issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response);

@@ -48,6 +48,11 @@ public:
 		/// PUT of a row or one property below /bacnetws/apps (apps, instances, property-instances,
 		/// watchdogs, watchdog-shutdown-methods): 204, or with readback the GET rendering of the path. A
 		/// software-watchdog step that is stored also sets the daemon's unit.
+	void updateNetworking(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// PUT below /bacnetws/networking: a whole setting or list entry from a JSON body, or one property
+		/// from the value in the body; checked by the Validator, applied to the board's files.
+	void updateNTP(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// PUT below /bacnetws/ntp: the time zone and NTP servers, or the clock.
 
 private:
 	void sendPeripheralCommand(const std::vector<std::string>& pieces, std::string& path, std::string& query,

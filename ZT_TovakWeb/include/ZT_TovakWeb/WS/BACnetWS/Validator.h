@@ -20,12 +20,30 @@ class BnDeviceObjectProperty;
 namespace TovakWeb {
 namespace BACnetWS {
 
+struct NetworkingNetworkSetup;
+struct NetworkingRouterSetup;
+struct NetworkingAPSetup;
+struct NetworkingWifiNetwork;
+struct NetworkingWirelessStaticIP;
+struct NetworkingMobileSetup;
+struct NetworkingDDNSService;
+struct NetworkingIPtoMAC;
+struct NetworkingPortForward;
+struct NetworkingDNSsetting;
+struct NTPSetup;
+struct NTPCurrentDateTime;
+
 class Validator
 	/// Checks the values of write requests before they are used. The base checks take a text and tell
 	/// whether it reads as the kind of value named; they log nothing and never throw. The checks of a
 	/// setting take the property's name as the REST path gives it, the value text and a result: true and
 	/// "", or false and the error text the reply carries (a failure is logged with definition 3034, the
 	/// refused value itself is never logged). A property name that a check does not know is accepted.
+	///
+	/// The checks of the network and time settings are those of the board's file layer (ConfigValue): one
+	/// check per kind of field serves both, so that what a request may write is what the files may hold.
+	/// A setting's check stops at its first refused field; a setting checked whole names the field where
+	/// two of them share an error text ("Not a valid IP (dns2)").
 {
 public:
 	using Result = std::tuple<bool, std::string>;
@@ -48,6 +66,73 @@ public:
 		/// An unsigned number of at most 65535.
 	static bool validateUnsigned32Value(const std::string& text);
 		/// An unsigned 64-bit decimal number; no further bound.
+	static bool validateHttpPort(const std::string& text);
+		/// A TCP or UDP port: 1 to 65535.
+	static bool validateIP(const std::string& text);
+		/// An IPv4 address in dotted-quad form, nothing around it.
+	static bool validateMAC(const std::string& text);
+		/// Six pairs of hexadecimal digits joined by ":".
+	static bool validateSSID(const std::string& text);
+		/// A network name: 1 to 32 bytes without control characters.
+	static bool validateSSIDPass(const std::string& text);
+		/// A WPA pass phrase: 8 to 63 printable ASCII characters.
+	static bool validateHostName(const std::string& text);
+		/// A DNS name (or a dotted-quad address); never empty, never beginning with "-".
+	static bool validateUserName(const std::string& text);
+		/// A service's user name: printable, without blanks.
+	static bool validatePIN(const std::string& text);
+		/// A SIM PIN: 4 to 8 digits.
+	static bool validatePhoneNumber(const std::string& text);
+		/// Digits, "*", "#" and "+".
+	static bool validateTimeZone(const std::string& text);
+		/// "UTC" or a zone of the board's zone table.
+	static bool validateDateTime(const std::string& text);
+		/// A local date and time as "year-month-day hours:minutes:seconds" (blanks around and between
+		/// the two allowed) that names a real moment from 1970 on.
+	static std::string normalDateTime(const std::string& text);
+		/// The text of a date and time that validateDateTime() accepts in the form
+		/// "YYYY-MM-DD HH:MM:SS".
+
+	static void validateNetworkSetup(const NetworkingNetworkSetup& node, Result& result);
+	static void validateNetworkSetup(const std::string& property, const std::string& value, Result& result);
+		/// The internet interface is one of ETHERNET, ETHERNET2, MODEM and WIRELESS; a port with a fixed
+		/// address needs an address, a subnet mask and a gateway (or none); the flags are 0 or 1.
+	static void validateRouterSetup(const NetworkingRouterSetup& node, Result& result);
+	static void validateRouterSetup(const std::string& property, const std::string& value, Result& result);
+		/// Addresses, the LAN interface (ETHERNET, ETHERNET2, WIRELESS or BOTH), the DHCP range and the
+		/// DNS servers handed out (the second may be empty). Whole, the range must hold at least one
+		/// address of the router's subnet other than its own and broadcast address.
+	static void validateDHCPRange(const NetworkingRouterSetup& node, Result& result);
+		/// The DHCP range of the setting alone, as the whole check judges it.
+	static void validateAccessPointSetup(const NetworkingAPSetup& node, Result& result);
+	static void validateAccessPointSetup(const std::string& property, const std::string& value, Result& result);
+		/// Name, pass phrase (needed when secure is 1), secure 0 or 1, mode a, b or g, and a channel of
+		/// that mode (1 to 14 for b and g, 1 to 196 for a).
+	static void validateWifiNetwork(const NetworkingWifiNetwork& node, Result& result);
+	static void validateWifiNetwork(const std::string& property, const std::string& value, Result& result);
+		/// Name, pass phrase (needed when secure is 1), secure 0 or 1, a priority of 0 or more (0 to 255
+		/// written alone), connect 0 or 1.
+	static void validateWirelessStaticIP(const NetworkingWirelessStaticIP& node, Result& result);
+	static void validateWirelessStaticIP(const std::string& property, const std::string& value, Result& result);
+	static void validateMobileSetup(const NetworkingMobileSetup& node, Result& result);
+	static void validateMobileSetup(const std::string& property, const std::string& value, Result& result);
+		/// PIN and password may be empty (a whole write then keeps the stored ones); ping addresses are
+		/// empty, an address or a host name.
+	static void validateDDNSService(const NetworkingDDNSService& node, Result& result);
+	static void validateDDNSService(const std::string& property, const std::string& value, Result& result);
+		/// Host, zone and server names are needed while the service is enabled; service provider 0 to 3.
+	static void validateIPtoMAC(const NetworkingIPtoMAC& node, Result& result);
+	static void validateIPtoMAC(const std::string& property, const std::string& value, Result& result);
+	static void validatePortForward(const NetworkingPortForward& node, Result& result);
+	static void validatePortForward(const std::string& property, const std::string& value, Result& result);
+	static void validateDNSSetting(const NetworkingDNSsetting& node, Result& result);
+		/// Every blank-separated piece is a name server's address; empty removes the servers.
+	static void validateNtpSetup(const NTPSetup& node, Result& result);
+	static void validateNtpSetup(const std::string& property, const std::string& value, Result& result);
+		/// A zone of the zone table, at least one server whole, each server a host name.
+	static void validateCurrentDateTime(const NTPCurrentDateTime& node, Result& result);
+	static void validateCurrentDateTime(const std::string& property, const std::string& value, Result& result);
+		/// The local date and time (validateDateTime); the UTC text is not looked at whole.
 
 	static void validateDeviceObjectPropertyReference(const std::string& property, const std::string& value,
 		Result& result);
@@ -75,6 +160,8 @@ private:
 	static void validatePortOfProperty(int port, int propertyInObject, const std::function<bool(int)>& portIsThere,
 		Result& result);
 	static void refuse(const char* text, Result& result);
+	static void refuse(const char* text, const char* field, Result& result);
+		/// Refuses with the text and the field in brackets behind it.
 };
 
 } } } // namespace ZT::TovakWeb::BACnetWS

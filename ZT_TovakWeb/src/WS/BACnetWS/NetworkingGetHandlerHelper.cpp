@@ -1,0 +1,290 @@
+//
+// NetworkingGetHandlerHelper.cpp
+//
+
+#include "ZT_TovakWeb/WS/BACnetWS/NetworkingGetHandlerHelper.h"
+
+#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
+#include "ZT_TovakWeb/WS/Network/HostAPDFileConfiguration.h"
+#include "ZT_TovakWeb/WS/Network/TulRouterManager.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+using ZT::BACnet::WS::MarkupFactory;
+using Network::TulRouterManager;
+
+namespace
+{
+	template <class Node>
+	bool markupNode(const Options& options, Poco::Net::HTTPServerResponse& response, const Node& node,
+		const std::string& property)
+	{
+		DocumentReply::write(options, response, false,
+			[&](MarkupFactory& factory) { node.markup(factory, false, true, property); });
+		return true;
+	}
+
+	template <class Entry>
+	bool markupList(const Options& options, Poco::Net::HTTPServerResponse& response, const std::vector<Entry>& list,
+		const std::string& key, const std::string& property)
+	{
+		if (key.empty())
+		{
+			if (!property.empty())
+				return false;
+			DocumentReply::write(options, response, false, [&](MarkupFactory& factory)
+			{
+				factory.markup(MarkupFactory::BASE_COLLECTION, "", "", false, false, BACNET_DT_NULL, true);
+				for (const Entry& entry: list)
+					entry.markup(factory, false, false, "");
+				factory.closeOpenMarkup();
+			});
+			return true;
+		}
+		for (const Entry& entry: list)
+		{
+			if (NetworkingGetHandlerHelper::keyOf(entry) == key)
+				return markupNode(options, response, entry, property);
+		}
+		return false;
+	}
+
+	template <class Entry>
+	std::vector<Entry> listOf(void (TulRouterManager::*read)(std::vector<Entry>&) const)
+	{
+		std::vector<Entry> list;
+		(TulRouterManager().*read)(list);
+		return list;
+	}
+}
+
+NetworkingGetHandlerHelper::~NetworkingGetHandlerHelper()
+{
+}
+
+NetworkingNetworkSetup NetworkingGetHandlerHelper::getNetworkSetup()
+{
+	return TulRouterManager().getNetworkSetup();
+}
+
+NetworkingRouterSetup NetworkingGetHandlerHelper::getRouterSetup()
+{
+	return TulRouterManager().getRouterSetup();
+}
+
+NetworkingRouterRestart NetworkingGetHandlerHelper::getRouterRestart()
+{
+	return NetworkingRouterRestart();
+}
+
+NetworkingAPSetup NetworkingGetHandlerHelper::getAPSetup()
+{
+	NetworkingAPSetup setup;
+	Network::HostAPDFileConfiguration::Ptr file(new Network::HostAPDFileConfiguration);
+	file->getHostAP(setup);
+	return setup;
+}
+
+std::vector<NetworkingWifiNetwork> NetworkingGetHandlerHelper::getAllWifiNetworks()
+{
+	return listOf(&TulRouterManager::getAllWifiNetworks);
+}
+
+NetworkingWirelessStaticIP NetworkingGetHandlerHelper::getWirelessStaticIP()
+{
+	return TulRouterManager().getWirelessStaticIP();
+}
+
+NetworkingMobileSetup NetworkingGetHandlerHelper::getMobileSetup()
+{
+	return TulRouterManager().getMobileSetup();
+}
+
+NetworkingDDNSService NetworkingGetHandlerHelper::getDDNSService()
+{
+	return TulRouterManager().getDDNSServiceSetup();
+}
+
+std::vector<NetworkingIPtoMAC> NetworkingGetHandlerHelper::getAllIPtoMACs()
+{
+	return listOf(&TulRouterManager::getAllIPtoMACs);
+}
+
+std::vector<NetworkingPortForward> NetworkingGetHandlerHelper::getAllPortForwards()
+{
+	return listOf(&TulRouterManager::getAllPortForwards);
+}
+
+NetworkingDNSsetting NetworkingGetHandlerHelper::getDNSsetting()
+{
+	return TulRouterManager().getDNSsetting();
+}
+
+NetworkingStatus NetworkingGetHandlerHelper::getStatus()
+{
+	NetworkingStatus status;
+	status.properties.interfaceState = getInterfaceState();
+	status.properties.hostApState = getHostApState();
+	status.properties.mobileState = getMobileState();
+	status.properties.wifiNetworkStates = getAllWifiNetworkStates();
+	return status;
+}
+
+NetworkingHostApState NetworkingGetHandlerHelper::getHostApState()
+{
+	return TulRouterManager().getHostAPState();
+}
+
+NetworkingInterfaceState NetworkingGetHandlerHelper::getInterfaceState()
+{
+	return TulRouterManager().getInterfaceStates();
+}
+
+NetworkingMobileState NetworkingGetHandlerHelper::getMobileState()
+{
+	return TulRouterManager().getMobileState();
+}
+
+std::vector<NetworkingWifiNetworkState> NetworkingGetHandlerHelper::getAllWifiNetworkStates()
+{
+	return listOf(&TulRouterManager::getAllWifiNetworkStates);
+}
+
+std::string NetworkingGetHandlerHelper::keyOf(const NetworkingWifiNetwork& entry)
+{
+	return entry.properties.ssid;
+}
+
+std::string NetworkingGetHandlerHelper::keyOf(const NetworkingIPtoMAC& entry)
+{
+	return entry.properties.mac;
+}
+
+std::string NetworkingGetHandlerHelper::keyOf(const NetworkingPortForward& entry)
+{
+	return std::to_string(entry.properties.fromPort);
+}
+
+std::string NetworkingGetHandlerHelper::keyOf(const NetworkingWifiNetworkState& entry)
+{
+	return entry.properties.ssid;
+}
+
+bool NetworkingGetHandlerHelper::markupNetworkSetupBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& property)
+{
+	return markupNode(options, response, getNetworkSetup(), property);
+}
+
+bool NetworkingGetHandlerHelper::markupRouterSetupBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& property)
+{
+	return markupNode(options, response, getRouterSetup(), property);
+}
+
+bool NetworkingGetHandlerHelper::markupRouterRestartBody(const Options& options,
+	Poco::Net::HTTPServerResponse& response, const std::string& property)
+{
+	return markupNode(options, response, getRouterRestart(), property);
+}
+
+bool NetworkingGetHandlerHelper::markupAPSetupBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& property)
+{
+	return markupNode(options, response, getAPSetup(), property);
+}
+
+bool NetworkingGetHandlerHelper::markupWirelessStaticIPBody(const Options& options,
+	Poco::Net::HTTPServerResponse& response, const std::string& property)
+{
+	return markupNode(options, response, getWirelessStaticIP(), property);
+}
+
+bool NetworkingGetHandlerHelper::markupMobileSetupBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& property)
+{
+	return markupNode(options, response, getMobileSetup(), property);
+}
+
+bool NetworkingGetHandlerHelper::markupDDNSServiceBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& property)
+{
+	return markupNode(options, response, getDDNSService(), property);
+}
+
+bool NetworkingGetHandlerHelper::markupDnsSettingBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& property)
+{
+	return markupNode(options, response, getDNSsetting(), property);
+}
+
+bool NetworkingGetHandlerHelper::markupHostApStateBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& property)
+{
+	return markupNode(options, response, getHostApState(), property);
+}
+
+bool NetworkingGetHandlerHelper::markupInterfaceStateBody(const Options& options,
+	Poco::Net::HTTPServerResponse& response, const std::string& property)
+{
+	return markupNode(options, response, getInterfaceState(), property);
+}
+
+bool NetworkingGetHandlerHelper::markupMobileStateBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& property)
+{
+	return markupNode(options, response, getMobileState(), property);
+}
+
+bool NetworkingGetHandlerHelper::markupWifiNetworkBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& key, const std::string& property)
+{
+	return markupList(options, response, getAllWifiNetworks(), key, property);
+}
+
+bool NetworkingGetHandlerHelper::markupIPtoMACBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& key, const std::string& property)
+{
+	return markupList(options, response, getAllIPtoMACs(), key, property);
+}
+
+bool NetworkingGetHandlerHelper::markupPortForwardBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::string& key, const std::string& property)
+{
+	return markupList(options, response, getAllPortForwards(), key, property);
+}
+
+bool NetworkingGetHandlerHelper::markupWifiNetworkStateBody(const Options& options,
+	Poco::Net::HTTPServerResponse& response, const std::string& key, const std::string& property)
+{
+	return markupList(options, response, getAllWifiNetworkStates(), key, property);
+}
+
+bool NetworkingGetHandlerHelper::markupStatus(const Options& options, Poco::Net::HTTPServerResponse& response)
+{
+	return markupNode(options, response, getStatus(), "");
+}
+
+bool NetworkingGetHandlerHelper::markupNetworking(const Options& options, Poco::Net::HTTPServerResponse& response)
+{
+	Networking area;
+	Networking::Properties& p = area.properties;
+	p.apSetup = getAPSetup();
+	p.ddnsService = getDDNSService();
+	p.mobileSetup = getMobileSetup();
+	p.networkSetup = getNetworkSetup();
+	p.routerSetup = getRouterSetup();
+	p.ipToMacs = getAllIPtoMACs();
+	p.portForwards = getAllPortForwards();
+	p.wifiNetworks = getAllWifiNetworks();
+	p.routerRestart = getRouterRestart();
+	p.status = getStatus();
+	p.wirelessStaticIP = getWirelessStaticIP();
+	p.dnsSetting = getDNSsetting();
+	DocumentReply::write(options, response, false, [&](MarkupFactory& factory) { area.markup(factory); });
+	return true;
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS

@@ -1,0 +1,727 @@
+//
+// NetworkingWrites.cpp
+//
+// The writes of the networking and time areas: PutHandler::updateNetworking, PutHandler::updateNTP,
+// PostHandler::insertNetworking and DeleteHandler::deleteNetworking. Every write is parsed into its node,
+// checked by the Validator and handed to the board's file layer; the database is not touched.
+//
+
+#include "ZT_TovakWeb/WS/BACnetWS/DeleteHandler.h"
+#include "ZT_TovakWeb/WS/BACnetWS/PostHandler.h"
+#include "ZT_TovakWeb/WS/BACnetWS/PutHandler.h"
+
+#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
+#include "ZT_TovakWeb/WS/BACnetWS/NTPPostHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/NetworkingGetHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/NetworkingPostHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Validator.h"
+#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
+#include "ZT_TovakWeb/WS/NTP/TulNTPManager.h"
+#include "ZT_TovakWeb/WS/Network/HostAPDFileConfiguration.h"
+#include "ZT_TovakWeb/WS/Network/TulRouterManager.h"
+#include "WriteSupport.h"
+
+#include <Poco/Exception.h>
+#include <Poco/URI.h>
+
+#include <functional>
+#include <mutex>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+using Network::TulRouterManager;
+using Read = NetworkingGetHandlerHelper;
+using Parse = NetworkingPostHandlerHelper;
+using TulNTPManager = ::ZT::TovakWeb::NTP::TulNTPManager;
+
+namespace
+{
+	/// What a write came to; answer() sends the matching reply.
+	struct Outcome
+	{
+		enum Kind
+		{
+			WRITTEN,
+			NOT_PARSED,  ///< the body (JSON or XML by alt) does not parse
+			REFUSED,     ///< a check refused: text is the detail
+			BAD_PATH,
+			NOT_FOUND,   ///< no list entry has the key
+			NOT_APPLIED  ///< the board's files or programs failed
+		};
+		Kind kind;
+		std::string text;
+
+		static Outcome of(const Validator::Result& check)
+		{
+			return std::get<0>(check) ? Outcome{WRITTEN, ""} : Outcome{REFUSED, std::get<1>(check)};
+		}
+	};
+
+	/// Edits of the board's files are read-modify-write; one at a time keeps two requests from losing each
+	/// other's change (twenty leases posted at once all stay).
+	std::mutex boardFilesMutex;
+
+	/// Runs a write's checks and its apply step with the board's files to itself. The file layer checks
+	/// every value once more before it touches a file: what it refuses is a refused value, anything else
+	/// that fails on the way is a failed write.
+	Outcome guarded(const std::function<Outcome()>& write)
+	{
+		std::lock_guard<std::mutex> lock(boardFilesMutex);
+		try
+		{
+			return write();
+		}
+		catch (const Poco::InvalidArgumentException& refused)
+		{
+			return Outcome{Outcome::REFUSED, refused.displayText()};
+		}
+		catch (const Poco::Exception& failed)
+		{
+			return Outcome{Outcome::NOT_APPLIED, failed.displayText()};
+		}
+	}
+
+	/// Checks a record and applies it when the check passes.
+	template <class Node>
+	Outcome checkAndApply(const Node& node, void (*check)(const Node&, Validator::Result&),
+		const std::function<void()>& apply)
+	{
+		Validator::Result checked(false, std::string());
+		check(node, checked);
+		if (std::get<0>(checked))
+			apply();
+		return Outcome::of(checked);
+	}
+
+	/// Checks one property and applies it when the check passes.
+	Outcome checkAndApply(const std::string& property, const std::string& value,
+		void (*check)(const std::string&, const std::string&, Validator::Result&), const std::function<void()>& apply)
+	{
+		Validator::Result checked(false, std::string());
+		check(property, value, checked);
+		if (std::get<0>(checked))
+			apply();
+		return Outcome::of(checked);
+	}
+
+	template <class Node>
+	bool parsed(bool json, const std::string& body, void (*parseJSON)(const std::string&, std::tuple<bool, Node>&),
+		void (*parseXML)(const std::string&, std::tuple<bool, Node>&), Node& node)
+	{
+		std::tuple<bool, Node> result(false, Node());
+		(json ? parseJSON : parseXML)(body, result);
+		node = std::get<1>(result);
+		return std::get<0>(result);
+	}
+
+	/// A secret is never shown, so a client that writes back what it read sends it empty: the stored one stays.
+	void keepStored(std::string& secret, const std::string& stored)
+	{
+		if (secret.empty())
+			secret = stored;
+	}
+
+	template <class Entry>
+	bool hasEntry(const std::vector<Entry>& list, const std::string& key)
+	{
+		for (const Entry& entry: list)
+		{
+			if (Read::keyOf(entry) == key)
+				return true;
+		}
+		return false;
+	}
+
+	const NetworkingWifiNetwork* findNetwork(const std::vector<NetworkingWifiNetwork>& list, const std::string& ssid)
+	{
+		for (const NetworkingWifiNetwork& network: list)
+		{
+			if (network.properties.ssid == ssid)
+				return &network;
+		}
+		return nullptr;
+	}
+
+	/// A port forward's key as a path names it: the from-port in decimal without sign or leading zero.
+	bool isPortKey(const std::string& key)
+	{
+		return !key.empty() && key.size() <= 5 && key.find_first_not_of("0123456789") == std::string::npos
+			&& key[0] != '0';
+	}
+
+	// The writes of each setting. A whole write gets the request body; a property write the property's
+	// name and the value taken out of the body.
+
+	Outcome writeNetworkSetup(const std::string& body)
+	{
+		NetworkingNetworkSetup node;
+		if (!parsed(true, body, &Parse::processNetworkSetupJSON, &Parse::processNetworkSetupXML, node))
+			return {Outcome::NOT_PARSED, ""};
+		return guarded([&] { return checkAndApply(node, &Validator::validateNetworkSetup,
+			[&] { TulRouterManager().setupNetwork(node); }); });
+	}
+
+	Outcome writeNetworkSetup(const std::string& property, const std::string& value)
+	{
+		return guarded([&] { return checkAndApply(property, value, &Validator::validateNetworkSetup,
+			[&] { TulRouterManager().saveEthernetPropertySetup(property, value); }); });
+	}
+
+	Outcome writeRouterSetup(const std::string& body)
+	{
+		NetworkingRouterSetup node;
+		if (!parsed(true, body, &Parse::processRouterSetupJSON, &Parse::processRouterSetupXML, node))
+			return {Outcome::NOT_PARSED, ""};
+		return guarded([&] { return checkAndApply(node, &Validator::validateRouterSetup,
+			[&] { TulRouterManager().setupRouter(node); }); });
+	}
+
+	Outcome writeRouterSetup(const std::string& property, const std::string& value)
+	{
+		return guarded([&]
+		{
+			Validator::Result checked(false, std::string());
+			Validator::validateRouterSetup(property, value, checked);
+			// The DHCP range follows from four properties: one written alone must leave a range that works
+			// with the three that are stored.
+			NetworkingRouterSetup changed = Read::getRouterSetup();
+			NetworkingRouterSetup::Properties& p = changed.properties;
+			if (std::get<0>(checked) && (property == "dhcp-start-address" || property == "dhcp-max-clients"
+				|| property == "router-ip" || property == "subnet-mask"))
+			{
+				if (property == "dhcp-start-address")
+					p.dhcpStartAddress = std::stoi(value);
+				else if (property == "dhcp-max-clients")
+					p.dhcpMaxClients = std::stoi(value);
+				else if (property == "router-ip")
+					p.routerIp = value;
+				else
+					p.subnetMask = value;
+				Validator::validateDHCPRange(changed, checked);
+			}
+			if (std::get<0>(checked))
+				TulRouterManager().setupRouterProperty(property, value);
+			return Outcome::of(checked);
+		});
+	}
+
+	Outcome writeRouterRestart(const std::string& body)
+	{
+		NetworkingRouterRestart node;
+		if (!parsed(true, body, &Parse::processRouterRestartJSON, &Parse::processRouterRestartXML, node))
+			return {Outcome::NOT_PARSED, ""};
+		return guarded([&]
+		{
+			if (node.properties.restart)
+				TulRouterManager().restartRouter();
+			return Outcome{Outcome::WRITTEN, ""};
+		});
+	}
+
+	Outcome writeRouterRestart(const std::string& property, const std::string& value)
+	{
+		return guarded([&]
+		{
+			if (property == "restart" && value == "1")
+				TulRouterManager().restartRouter();
+			return Outcome{Outcome::WRITTEN, ""};
+		});
+	}
+
+	Outcome writeAPSetup(const std::string& body)
+	{
+		NetworkingAPSetup node;
+		if (!parsed(true, body, &Parse::processAPSetupJSON, &Parse::processAPSetupXML, node))
+			return {Outcome::NOT_PARSED, ""};
+		return guarded([&]
+		{
+			keepStored(node.properties.password, Read::getAPSetup().properties.password);
+			return checkAndApply(node, &Validator::validateAccessPointSetup, [&]
+			{
+				Network::HostAPDFileConfiguration::Ptr file(new Network::HostAPDFileConfiguration);
+				file->saveHostAP(node);
+			});
+		});
+	}
+
+	Outcome writeAPSetup(const std::string& property, const std::string& value)
+	{
+		return guarded([&]
+		{
+			Validator::Result checked(false, std::string());
+			Validator::validateAccessPointSetup(property, value, checked);
+			// Security, pass phrase, mode and channel only work together: the setting they make with what is
+			// stored must be one that the access point starts with.
+			if (std::get<0>(checked) && property != "ssid")
+			{
+				NetworkingAPSetup changed = Read::getAPSetup();
+				NetworkingAPSetup::Properties& p = changed.properties;
+				if (property == "password")
+					p.password = value;
+				else if (property == "secure")
+					p.secure = std::stoi(value);
+				else if (property == "hardware-mode")
+					p.hardwareMode = value;
+				else if (property == "channel")
+					p.channel = std::stoi(value);
+				Validator::validateAccessPointSetup(changed, checked);
+			}
+			if (std::get<0>(checked))
+			{
+				Network::HostAPDFileConfiguration::Ptr file(new Network::HostAPDFileConfiguration);
+				file->saveHostAPProperty(property, value);
+			}
+			return Outcome::of(checked);
+		});
+	}
+
+	Outcome writeWirelessStaticIP(const std::string& body)
+	{
+		NetworkingWirelessStaticIP node;
+		if (!parsed(true, body, &Parse::processWirelessStaticIPJSON, &Parse::processWirelessStaticIPXML, node))
+			return {Outcome::NOT_PARSED, ""};
+		return guarded([&]
+		{
+			if (node.properties.enabled != 1)
+			{
+				TulRouterManager().setWirelessStaticIP(node);
+				return Outcome{Outcome::WRITTEN, ""};
+			}
+			keepStored(node.properties.passphrase, Read::getWirelessStaticIP().properties.passphrase);
+			return checkAndApply(node, &Validator::validateWirelessStaticIP,
+				[&] { TulRouterManager().setWirelessStaticIP(node); });
+		});
+	}
+
+	Outcome writeMobileSetup(const std::string& body)
+	{
+		NetworkingMobileSetup node;
+		if (!parsed(true, body, &Parse::processMobileSetupJSON, &Parse::processMobileSetupXML, node))
+			return {Outcome::NOT_PARSED, ""};
+		return guarded([&]
+		{
+			const NetworkingMobileSetup stored = Read::getMobileSetup();
+			keepStored(node.properties.pin, stored.properties.pin);
+			keepStored(node.properties.password, stored.properties.password);
+			return checkAndApply(node, &Validator::validateMobileSetup, [&] { TulRouterManager().setupMobile(node); });
+		});
+	}
+
+	Outcome writeMobileSetup(const std::string& property, const std::string& value)
+	{
+		return guarded([&] { return checkAndApply(property, value, &Validator::validateMobileSetup,
+			[&] { TulRouterManager().saveMobilePropertyToConfig(property, value); }); });
+	}
+
+	Outcome writeDDNSService(const std::string& body)
+	{
+		NetworkingDDNSService node;
+		if (!parsed(true, body, &Parse::processDDNSServiceJSON, &Parse::processDDNSServiceXML, node))
+			return {Outcome::NOT_PARSED, ""};
+		return guarded([&]
+		{
+			keepStored(node.properties.password, Read::getDDNSService().properties.password);
+			return checkAndApply(node, &Validator::validateDDNSService,
+				[&] { TulRouterManager().setupDDNSService(node); });
+		});
+	}
+
+	Outcome writeDDNSService(const std::string& property, const std::string& value)
+	{
+		return guarded([&] { return checkAndApply(property, value, &Validator::validateDDNSService,
+			[&] { TulRouterManager().saveDDNSPropertyToConfig(property, value); }); });
+	}
+
+	Outcome writeDNSSettings(const std::string& body)
+	{
+		NetworkingDNSsetting node;
+		if (!parsed(true, body, &Parse::processDNSSettingsJSON, &Parse::processDNSSettingsXML, node))
+			return {Outcome::NOT_PARSED, ""};
+		return guarded([&] { return checkAndApply(node, &Validator::validateDNSSetting,
+			[&] { TulRouterManager().setDNSsetting(node); }); });
+	}
+
+	/// A single setting: its whole write (JSON body) and its property write; null where it has none.
+	struct Setting
+	{
+		const char* name;
+		Outcome (*whole)(const std::string& body);
+		Outcome (*property)(const std::string& property, const std::string& value);
+	};
+
+	const Setting SETTINGS[] = {
+		{"network-setup", &writeNetworkSetup, &writeNetworkSetup},
+		{"router-setup", &writeRouterSetup, &writeRouterSetup},
+		{"router-restart", &writeRouterRestart, &writeRouterRestart},
+		{"ap-setup", &writeAPSetup, &writeAPSetup},
+		{"wireless-static-ip", &writeWirelessStaticIP, nullptr},
+		{"mobile-setup", &writeMobileSetup, &writeMobileSetup},
+		{"ddns-service", &writeDDNSService, &writeDDNSService},
+		{"dns-settings", &writeDNSSettings, nullptr},
+	};
+
+	const Setting* settingNamed(const std::string& name)
+	{
+		for (const Setting& setting: SETTINGS)
+		{
+			if (name == setting.name)
+				return &setting;
+		}
+		return nullptr;
+	}
+
+	// The three lists. An entry is added (POST), changed whole or by one property (PUT) and removed
+	// (DELETE); an entry that a write names by its key must be there.
+
+	Outcome addLease(const NetworkingIPtoMAC& lease)
+	{
+		return checkAndApply(lease, &Validator::validateIPtoMAC, [&]
+		{
+			NetworkingIPtoMAC added = lease;
+			added.properties.editMode = 2;
+			TulRouterManager().modifyIPtoMAC(added);
+		});
+	}
+
+	Outcome changeLease(const NetworkingIPtoMAC& lease)
+	{
+		Validator::Result checked(false, std::string());
+		Validator::validateIPtoMAC(lease, checked);
+		if (!std::get<0>(checked))
+			return Outcome::of(checked);
+		if (!hasEntry(Read::getAllIPtoMACs(), lease.properties.mac))
+			return {Outcome::NOT_FOUND, ""};
+		NetworkingIPtoMAC changed = lease;
+		changed.properties.editMode = 1;
+		TulRouterManager().modifyIPtoMAC(changed);
+		return {Outcome::WRITTEN, ""};
+	}
+
+	Outcome addPortForward(const NetworkingPortForward& rule)
+	{
+		return checkAndApply(rule, &Validator::validatePortForward, [&]
+		{
+			NetworkingPortForward added = rule;
+			added.properties.editMode = 2;
+			TulRouterManager().modifyPortForward(added);
+		});
+	}
+
+	Outcome changePortForward(const NetworkingPortForward& rule)
+	{
+		Validator::Result checked(false, std::string());
+		Validator::validatePortForward(rule, checked);
+		if (!std::get<0>(checked))
+			return Outcome::of(checked);
+		if (!hasEntry(Read::getAllPortForwards(), std::to_string(rule.properties.fromPort)))
+			return {Outcome::NOT_FOUND, ""};
+		NetworkingPortForward changed = rule;
+		changed.properties.editMode = 1;
+		TulRouterManager().modifyPortForward(changed);
+		return {Outcome::WRITTEN, ""};
+	}
+
+	/// Adds, changes or (connect 0) removes the network the body names; a pass phrase left empty keeps the one
+	/// the network has.
+	Outcome writeWifiNetwork(NetworkingWifiNetwork network)
+	{
+		const std::vector<NetworkingWifiNetwork> networks = Read::getAllWifiNetworks();
+		if (const NetworkingWifiNetwork* stored = findNetwork(networks, network.properties.ssid))
+			keepStored(network.properties.password, stored->properties.password);
+		return checkAndApply(network, &Validator::validateWifiNetwork,
+			[&] { TulRouterManager().modifyWifiNetwork(network); });
+	}
+
+	struct List
+	{
+		const char* name;
+		Outcome (*post)(bool json, const std::string& body, std::string& key);
+		Outcome (*put)(const std::string& body);
+		Outcome (*property)(const std::string& key, const std::string& property, const std::string& value);
+		bool (*has)(const std::string& key);
+		void (*remove)(const std::string& key);
+	};
+
+	const List LISTS[] = {
+		{"ip-to-macs",
+			[](bool json, const std::string& body, std::string& key)
+			{
+				NetworkingIPtoMAC lease;
+				if (!parsed(json, body, &Parse::processIpToMacJSON, &Parse::processIpToMacXML, lease))
+					return Outcome{Outcome::NOT_PARSED, ""};
+				key = lease.properties.mac;
+				return guarded([&] { return addLease(lease); });
+			},
+			[](const std::string& body)
+			{
+				NetworkingIPtoMAC lease;
+				if (!parsed(true, body, &Parse::processIpToMacJSON, &Parse::processIpToMacXML, lease))
+					return Outcome{Outcome::NOT_PARSED, ""};
+				return guarded([&] { return changeLease(lease); });
+			},
+			[](const std::string& key, const std::string& property, const std::string& value)
+			{
+				return checkAndApply(property, value, &Validator::validateIPtoMAC,
+					[&] { TulRouterManager().modifyIPtoMACProperty(key, property, value); });
+			},
+			[](const std::string& key) { return hasEntry(Read::getAllIPtoMACs(), key); },
+			[](const std::string& key)
+			{
+				NetworkingIPtoMAC lease;
+				lease.properties.mac = key;
+				lease.properties.editMode = 3;
+				TulRouterManager().modifyIPtoMAC(lease);
+			}},
+		{"port-forwards",
+			[](bool json, const std::string& body, std::string& key)
+			{
+				NetworkingPortForward rule;
+				if (!parsed(json, body, &Parse::processPortForwardJSON, &Parse::processPortForwardXML, rule))
+					return Outcome{Outcome::NOT_PARSED, ""};
+				key = std::to_string(rule.properties.fromPort);
+				return guarded([&] { return addPortForward(rule); });
+			},
+			[](const std::string& body)
+			{
+				NetworkingPortForward rule;
+				if (!parsed(true, body, &Parse::processPortForwardJSON, &Parse::processPortForwardXML, rule))
+					return Outcome{Outcome::NOT_PARSED, ""};
+				return guarded([&] { return changePortForward(rule); });
+			},
+			[](const std::string& key, const std::string& property, const std::string& value)
+			{
+				return checkAndApply(property, value, &Validator::validatePortForward,
+					[&] { TulRouterManager().modifyPortForwardProperty(key, property, value); });
+			},
+			[](const std::string& key) { return isPortKey(key) && hasEntry(Read::getAllPortForwards(), key); },
+			[](const std::string& key)
+			{
+				NetworkingPortForward rule;
+				rule.properties.fromPort = std::stoi(key);
+				rule.properties.editMode = 3;
+				TulRouterManager().modifyPortForward(rule);
+			}},
+		{"wifi-connections",
+			[](bool json, const std::string& body, std::string& key)
+			{
+				NetworkingWifiNetwork network;
+				if (!parsed(json, body, &Parse::processWifiNetworkJSON, &Parse::processWifiNetworkXML, network))
+					return Outcome{Outcome::NOT_PARSED, ""};
+				key = network.properties.ssid;
+				return guarded([&] { return writeWifiNetwork(network); });
+			},
+			[](const std::string& body)
+			{
+				NetworkingWifiNetwork network;
+				if (!parsed(true, body, &Parse::processWifiNetworkJSON, &Parse::processWifiNetworkXML, network))
+					return Outcome{Outcome::NOT_PARSED, ""};
+				return guarded([&] { return writeWifiNetwork(network); });
+			},
+			[](const std::string& key, const std::string& property, const std::string& value)
+			{
+				Validator::Result checked(false, std::string());
+				Validator::validateWifiNetwork(property, value, checked);
+				if (std::get<0>(checked) && (property == "secure" || property == "password"))
+				{
+					// The network must still join with what it has once the one property is changed.
+					NetworkingWifiNetwork changed = *findNetwork(Read::getAllWifiNetworks(), key);
+					if (property == "secure")
+						changed.properties.secure = std::stoi(value);
+					else
+						changed.properties.password = value;
+					Validator::validateWifiNetwork(changed, checked);
+				}
+				if (std::get<0>(checked))
+					TulRouterManager().modifyWifiNetworkProperty(key, property, value);
+				return Outcome::of(checked);
+			},
+			[](const std::string& key) { return findNetwork(Read::getAllWifiNetworks(), key) != nullptr; },
+			[](const std::string& key)
+			{
+				NetworkingWifiNetwork network;
+				network.properties.ssid = key;
+				network.properties.connect = false;
+				TulRouterManager().modifyWifiNetwork(network);
+			}},
+	};
+
+	const List* listNamed(const std::string& name)
+	{
+		for (const List& list: LISTS)
+		{
+			if (name == list.name)
+				return &list;
+		}
+		return nullptr;
+	}
+
+	std::string segment(const std::vector<std::string>& pieces, std::size_t index)
+	{
+		return index < pieces.size() ? pieces[index] : std::string();
+	}
+
+	/// The error reply of a write that did not come to WRITTEN; false for WRITTEN, which the caller answers.
+	bool answerFailure(const Outcome& outcome, const Options& options, Poco::Net::HTTPServerResponse& response)
+	{
+		switch (outcome.kind)
+		{
+		case Outcome::WRITTEN:
+			return false;
+		case Outcome::NOT_PARSED:
+			Errors::sendErrorBadValueFormat(options, response, WriteSupport::notParsedText(options));
+			break;
+		case Outcome::REFUSED:
+			Errors::sendErrorBadValueFormat(options, response, outcome.text);
+			break;
+		case Outcome::BAD_PATH:
+			Errors::sendBadPathSyntax(options, response);
+			break;
+		case Outcome::NOT_FOUND:
+			Errors::sendDataNotFound(options, response);
+			break;
+		case Outcome::NOT_APPLIED:
+			Errors::sendErrorWriteFailed(options, response);
+			break;
+		}
+		return true;
+	}
+
+	/// A property value out of the body by alt, or the reply that it does not parse.
+	bool propertyValue(const Options& options, const std::string& body, std::string& value,
+		Poco::Net::HTTPServerResponse& response)
+	{
+		if (WriteSupport::propertyValue(options, body, value))
+			return true;
+		Errors::sendErrorBadValueFormat(options, response, WriteSupport::notParsedText(options));
+		return false;
+	}
+}
+
+void PutHandler::updateNetworking(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	const std::string node = segment(pieces, 2);
+	const bool json = options.alt == "json";
+	Outcome outcome{Outcome::BAD_PATH, ""};
+	std::string value;
+	if (const Setting* setting = settingNamed(node))
+	{
+		if (pieces.size() == 3 && json)
+			outcome = setting->whole(requestBody);
+		else if (pieces.size() > 3 && setting->property)
+		{
+			if (!propertyValue(options, requestBody, value, response))
+				return;
+			outcome = setting->property(pieces[3], value);
+		}
+	}
+	else if (const List* list = listNamed(node))
+	{
+		if (pieces.size() == 4 && json)
+			outcome = list->put(requestBody);
+		else if (pieces.size() > 4)
+		{
+			if (!propertyValue(options, requestBody, value, response))
+				return;
+			const std::string& key = pieces[3];
+			const std::string& property = pieces[4];
+			outcome = guarded([&] { return list->has(key) ? list->property(key, property, value)
+				: Outcome{Outcome::NOT_FOUND, ""}; });
+		}
+	}
+	if (!answerFailure(outcome, options, response))
+		replyWritten(response, [&](GetHandler& reader) { reader.network(path, query, response); });
+}
+
+void PutHandler::updateNTP(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	const std::string node = segment(pieces, 2);
+	const bool whole = pieces.size() == 3 && options.alt == "json";
+	const bool property = pieces.size() > 3;
+	Outcome outcome{Outcome::BAD_PATH, ""};
+	std::string value;
+	if (property && (node == "ntp-setup" || node == "current-date-time")
+		&& !propertyValue(options, requestBody, value, response))
+		return;
+	if (node == "ntp-setup" && whole)
+	{
+		std::tuple<bool, NTPSetup> parsedSetup(false, NTPSetup());
+		NTPPostHandlerHelper::processNTPSetupJSON(requestBody, parsedSetup);
+		const NTPSetup& setup = std::get<1>(parsedSetup);
+		outcome = !std::get<0>(parsedSetup) ? Outcome{Outcome::NOT_PARSED, ""} : guarded([&]
+			{ return checkAndApply(setup, &Validator::validateNtpSetup, [&] { TulNTPManager().setupNTP(setup); }); });
+	}
+	else if (node == "ntp-setup" && property)
+		outcome = guarded([&] { return checkAndApply(pieces[3], value, &Validator::validateNtpSetup,
+			[&] { TulNTPManager().saveNTPPropertyToConfig(pieces[3], value); }); });
+	else if (node == "current-date-time" && whole)
+	{
+		std::tuple<bool, NTPCurrentDateTime> parsedClock(false, NTPCurrentDateTime());
+		NTPPostHandlerHelper::processCurrentDateTimeJSON(requestBody, parsedClock);
+		const NTPCurrentDateTime& clock = std::get<1>(parsedClock);
+		outcome = !std::get<0>(parsedClock) ? Outcome{Outcome::NOT_PARSED, ""} : guarded([&]
+			{
+				return checkAndApply(clock, &Validator::validateCurrentDateTime, [&]
+					{ TulNTPManager().setCurrentDateTime(Validator::normalDateTime(clock.properties.currentLocalDateTime)); });
+			});
+	}
+	else if (node == "current-date-time" && property && pieces[3] == "current-local-date-time")
+		outcome = guarded([&] { return checkAndApply(pieces[3], value, &Validator::validateCurrentDateTime,
+			[&] { TulNTPManager().setCurrentDateTime(Validator::normalDateTime(value)); }); });
+	if (!answerFailure(outcome, options, response))
+		replyWritten(response, [&](GetHandler& reader) { reader.ntp(path, query, response); });
+}
+
+void PostHandler::insertNetworking(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	const List* list = listNamed(segment(pieces, 2));
+	if (!list)
+	{
+		Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	if (options.alt != "json" && options.alt != "xml")
+	{
+		Errors::sendErrorBadMethod(options, response, ConstErrorTexts::UNSUPPORTED_REPRESENTATION_FORMAT);
+		return;
+	}
+	std::string key;
+	if (answerFailure(list->post(options.alt == "json", requestBody, key), options, response))
+		return;
+	response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
+	response.setContentType("text/plain");
+	response.set("Access-Control-Expose-Headers", "Location");
+	std::string encodedKey;
+	Poco::URI::encode(key, "/?#", encodedKey);
+	response.set("Location", "//" + requestHost + path + "/" + encodedKey);
+	response.setContentLength(static_cast<std::streamsize>(key.size()));
+	response.send() << key;
+}
+
+void DeleteHandler::deleteNetworking(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	const List* list = listNamed(segment(pieces, 2));
+	if (!list || pieces.size() < 4)
+	{
+		Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	const std::string& key = pieces[3];
+	const Outcome outcome = guarded([&]
+	{
+		if (!list->has(key))
+			return Outcome{Outcome::NOT_FOUND, ""};
+		list->remove(key);
+		return Outcome{Outcome::WRITTEN, ""};
+	});
+	if (!answerFailure(outcome, options, response))
+		Errors::sendNoContentMessage(options, response);
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS
