@@ -1,0 +1,508 @@
+// The networking and time areas of the running daemon on a temporary copy of a board (TOVAK_SYSTEM_ROOT,
+// TOVAK_SCRIPTS) whose status scripts print canned states and whose ifup, wpa_action, resolvconf and date only
+// record their calls. Every node is read in JSON (jq), XML (xmllint) and plain text; every write is checked by
+// the files it leaves (golden files under data/networking) and the programs it ran; every refusal leaves the
+// board's files as they were; the files are then read by the programs that read them on a board.
+
+#include "WebDaemon.h"
+
+#include "BoardTree.h"
+
+#include <gtest/gtest.h>
+
+#include <Poco/DateTime.h>
+#include <Poco/DateTimeFormat.h>
+#include <Poco/DateTimeParser.h>
+#include <Poco/File.h>
+#include <Poco/Path.h>
+#include <Poco/Timestamp.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <sstream>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <thread>
+
+using ZT::Test::BoardTree;
+using ZT::Test::Reply;
+using ZT::Test::WebDaemon;
+using ZT::Test::jq;
+using ZT::Test::run;
+using ZT::Test::xpath;
+
+namespace {
+
+/// The secrets of the fixture board and of the writes below: none may leave the daemon or reach its log.
+const char* const SECRETS[] = {"4711", "secretpw", "ddnspass1", "officepass1", "oldpassphrase1", "NewApPass99",
+	"NewLabPass77", "ModemPw55", "StaticPass88", "DdnsPw66"};
+
+/// The fixture board with its status scripts' answers, and the daemon serving it.
+class NetworkingArea: public ::testing::Test
+{
+protected:
+	NetworkingArea()
+	{
+		board.canned("network/zt_check_interfaces.sh",
+			"EthernetPresent WirelessPresent ModemPresent 192.168.1.50 Ethernet2Present 172.16.0.10\n");
+		board.canned("wifi/zt_check_hostapd_state.sh", "true TovakAP\n");
+		board.canned("modem/zt_check_modem_state.sh", "ModemPresent ModemConnected -67 10.64.0.2 LTE\n");
+		// A network in sight names itself: its SSID comes from anyone nearby.
+		board.canned("wifi/zt_check_wifi_states.sh", "1;aa:bb:cc:dd:ee:01;Office;x;y;-48;WPA2-PSK;CONNECTED;192.168.1.77\n"
+			"2;aa:bb:cc:dd:ee:02;<b a=\"1\">&amp;'\\;x;y;-81;WPA2-PSK;SCANNED\n"
+			"3;too;few;pieces\n");
+		board.canned("general/zt_base_functions.sh getIp4 eth1", "172.16.0.10\n");
+		board.canned("general/zt_base_functions.sh getSubmask4 eth1", "255.255.0.0\n");
+		web = std::make_unique<WebDaemon>(false, std::vector<std::string>(), "", std::map<std::string, std::string>{
+			{"TOVAK_SYSTEM_ROOT", board.path("root")}, {"TOVAK_SCRIPTS", board.path("scripts") + "/"}});
+	}
+
+	Reply get(const std::string& path)
+	{
+		return web->curl(false, "/bacnetws/" + path);
+	}
+
+	Reply send(const std::string& method, const std::string& path, const std::string& body)
+	{
+		return web->curl(false, "/bacnetws/" + path, {"-X", method}, body);
+	}
+
+	BoardTree board;
+	std::unique_ptr<WebDaemon> web;
+};
+
+struct Read
+{
+	const char* path;   ///< below /bacnetws, with the query
+	int status;
+	const char* tool;   ///< "jq", "xpath", "body" or "" for the status alone
+	const char* extract;
+	std::string expected;
+};
+
+void expectReads(const std::function<Reply(const std::string&)>& get, const std::vector<Read>& reads)
+{
+	for (const Read& r: reads)
+	{
+		const Reply reply = get(r.path);
+		const std::string where = std::string(r.path) + "\n" + reply.body;
+		EXPECT_EQ(reply.status, r.status) << where;
+		const std::string tool = r.tool;
+		if (tool == "jq")
+			EXPECT_EQ(jq(reply.body, r.extract), r.expected) << where;
+		else if (tool == "xpath")
+			EXPECT_EQ(xpath(reply.body, r.extract), r.expected) << where;
+		else if (tool == "body")
+			EXPECT_EQ(reply.body, r.expected) << where;
+		for (const char* secret: SECRETS)
+			EXPECT_EQ(reply.body.find(secret), std::string::npos) << secret << " shown by " << where;
+	}
+}
+
+/// A request that changes nothing on the board: its status and the text its reply must hold.
+struct Refusal
+{
+	const char* method;
+	const char* path;
+	std::string body;
+	int status;
+	const char* text;
+};
+
+/// A write, what its reply holds and the calls it makes; the files it leaves are the golden files of its name.
+struct Write
+{
+	const char* name;
+	const char* method;
+	const char* path;
+	std::string body;
+	int status;
+	const char* reply;                ///< contained in the reply's body
+	std::vector<std::string> calls;   ///< the programs run, each a text its recorded call begins with
+};
+
+std::string goldenDir()
+{
+	return std::string(ZT_SOURCE_DIR) + "/tests/web/data/networking";
+}
+
+/// The board's files with the tree's own place written as "$BOARD", so that links compare across runs.
+std::map<std::string, std::string> boardFiles(const BoardTree& board)
+{
+	std::map<std::string, std::string> files = board.files();
+	const std::string place = board.path("");
+	for (auto& file: files)
+	{
+		for (std::size_t at = file.second.find(place); at != std::string::npos; at = file.second.find(place, at))
+			file.second.replace(at, place.size(), "$BOARD/");
+	}
+	return files;
+}
+
+/// What changed from one state of the files to the next: new contents, and "(removed)" for a file that went.
+std::map<std::string, std::string> changes(const std::map<std::string, std::string>& before,
+	const std::map<std::string, std::string>& after)
+{
+	std::map<std::string, std::string> changed;
+	for (const auto& file: after)
+	{
+		const auto was = before.find(file.first);
+		if (was == before.end() || was->second != file.second)
+			changed[file.first] = file.second;
+	}
+	for (const auto& file: before)
+	{
+		if (!after.count(file.first))
+			changed[file.first] = "(removed)";
+	}
+	return changed;
+}
+
+/// The golden changes of a write: data/networking/<name>/<file>; ZT_UPDATE_GOLDEN=1 writes them first.
+std::map<std::string, std::string> golden(const std::string& name, const std::map<std::string, std::string>& actual)
+{
+	const std::string dir = goldenDir() + "/" + name;
+	if (std::getenv("ZT_UPDATE_GOLDEN"))
+	{
+		run({"rm", "-rf", dir});
+		for (const auto& file: actual)
+		{
+			Poco::File(Poco::Path(dir + "/" + file.first).parent()).createDirectories();
+			BoardTree::writeFile(dir + "/" + file.first, file.second);
+		}
+	}
+	std::map<std::string, std::string> files;
+	std::istringstream lines(run({"sh", "-c", "cd '" + dir + "' 2>/dev/null && find . -type f | sort"}).out);
+	for (std::string line; std::getline(lines, line);)
+		files[line.substr(2)] = BoardTree::readFile(dir + "/" + line.substr(2));
+	return files;
+}
+
+/// The calls recorded since the given number of calls.
+std::vector<std::string> callsSince(const BoardTree& board, std::size_t count)
+{
+	const std::vector<std::string> calls = board.calls();
+	return std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(std::min(count, calls.size())), calls.end());
+}
+
+} // namespace
+
+TEST_F(NetworkingArea, EveryNodeReadsTheBoardInEveryRepresentation)
+{
+	const std::string hostile = "<b a=\"1\">&'\\";
+	board.canned("wifi/zt_check_wifi_states.sh", "1;aa:bb:cc:dd:ee:01;Office;x;y;-48;WPA2-PSK;CONNECTED;192.168.1.77\n"
+		"2;aa:bb:cc:dd:ee:02;" + hostile + ";x;y;-81;WPA2-PSK;SCANNED\n3;too;few;pieces\n");
+	const std::string germany = ZT::Test::withoutLastLineEnds(
+		run({"awk", "-F\t", "$1 == \"DE\" { print $2 }", "/usr/share/zoneinfo/iso3166.tab"}).out);
+	ASSERT_FALSE(germany.empty()) << "the machine's tzdata names the country of Europe/Berlin";
+	expectReads([this](const std::string& path) { return get(path); }, {
+		{"networking?alt=json", 200, "jq", "keys_unsorted | join(\",\")", "ap-setup,ddns-service,mobile-setup,"
+			"network-setup,router-setup,dns-settings,ip-to-macs,port-forwards,wifi-connections,router-restart,status,"
+			"wireless-static-ip"},
+		{"networking?alt=xml", 200, "xpath", "concat(name(/*), ' ', count(/*/@name), ' ', /*/*[@name='status']/@name)",
+			"Composition 0 status"},
+		{"networking?alt=plain", 403, "body", "", "? 27 Data not representable in requested format"},
+		{"/networking/?alt=json", 200, "jq", ".[\"router-restart\"].restart", "0"},
+		{"networking?alt=json", 200, "jq", "[.[\"ap-setup\"].password, .[\"mobile-setup\"].pin, "
+			".[\"mobile-setup\"].password, .[\"ddns-service\"].password, .[\"wifi-connections\"].Office.password, "
+			".[\"wireless-static-ip\"].passphrase] | join(\"\")", ""},
+		{"networking/ap-setup?alt=xml", 200, "xpath", "concat(/*/@type, ' ', /*/@displayName, ' ', "
+			"/*/*[@name='channel']/@value, ' [', /*/*[@name='password']/@value, ']')", "4242-NETWORK-AP TovakAP 6 []"},
+		{"networking/ap-setup/ssid?alt=plain", 403, "", "", ""},
+		{"networking/ap-setup/ssid/x?alt=plain", 200, "body", "", "TovakAP"},
+		{"networking/ap-setup/no-such-property?alt=json", 200, "body", "", ""},
+		{"networking/mobile-setup?alt=xml", 200, "xpath", "concat('[', //*[@name='pin']/@value, '][', "
+			"//*[@name='password']/@value, '] ', //*[@name='apn']/@value, ' ', /*/@displayName)",
+			"[][] internet.provider internet.provider"},
+		{"networking/mobile-setup/pin/x?alt=plain", 200, "body", "", ""},
+		{"networking/ddns-service/password/x?alt=plain", 200, "body", "", ""},
+		{"networking/network-setup?alt=xml", 200, "xpath", "concat(/*/@displayName, ' ', /*/*[last()]/@name, ' ', "
+			"/*/*[@name='ip-port-2']/@value)", "192.168.1.50 router-setup 172.16.0.10"},
+		{"networking/network-setup/object-identifier?alt=xml", 200, "xpath", "string(/*/@value)", "network-setup"},
+		{"networking/router-setup?alt=json", 200, "jq", "[.[\"dhcp-start-address\"], .[\"dhcp-max-clients\"], "
+			".[\"dhcp-dns2\"], .[\"lan-interface\"]] | join(\",\")", "100,50,8.8.4.4,ETHERNET2"},
+		{"networking/dns-settings?alt=json", 200, "jq", ".dns", ""},
+		{"networking/wifi-connections?alt=json", 200, "jq", "keys_unsorted | join(\",\")", "Office,Guest"},
+		{"networking/wifi-connections/Office?alt=xml", 200, "xpath", "concat(/*/@name, ' ', /*/@type, ' ', "
+			"/*/*[@name='secure']/@value)", "Office 4242-NETWORK-WIFI-CONNECTION 1"},
+		{"networking/wifi-connections/office?alt=json", 404, "", "", ""},
+		{"networking/wifi-connections/Office/password?alt=plain", 200, "body", "", ""},
+		{"networking/wifi-connections/Office?alt=plain", 403, "", "", ""},
+		{"networking/ip-to-macs/00:11:22:33:44:55/ip?alt=plain", 200, "body", "", "192.168.10.20"},
+		{"networking/ip-to-macs/00:11:22:33:44:aa?alt=json", 404, "", "", ""},
+		{"networking/ip-to-macs/ip?alt=json", 404, "", "", ""},
+		{"networking/port-forwards?alt=json", 200, "jq", "keys_unsorted | join(\",\")", "8080,2222"},
+		{"networking/port-forwards/2222/to-port?alt=plain", 200, "body", "", "22"},
+		{"networking/port-forwards/08080?alt=json", 404, "", "", ""},
+		{"networking/router-restart?alt=xml", 200, "xpath", "concat(/*/@displayName, ' ', //*[@name='restart']/@value)",
+			"Restart router 0"},
+		{"networking/wireless-static-ip?alt=json", 200, "jq", ".enabled", "0"},
+		{"networking/status?alt=json", 200, "jq", "keys_unsorted | join(\",\")",
+			"interface-state,host-ap-state,mobile-state,wifi-network-states"},
+		{"networking/status?alt=plain", 403, "", "", ""},
+		{"networking/status/host-ap-state?alt=plain", 403, "", "", ""},
+		{"networking/status/host-ap-state/running?alt=plain", 403, "", "", ""},
+		{"networking/status/host-ap-state/running/x?alt=plain", 200, "body", "", "1"},
+		{"networking/status/host-ap-state?alt=xml", 200, "xpath", "concat(/*/@displayName, ' ', "
+			"/*/*[@name='object-identifier']/@value)", "TovakAP host-ap-state"},
+		{"networking/status/interface-state?alt=json", 200, "jq", "[.ip, .[\"ip-port-2\"], .[\"ethernet-present-port-2\"]]"
+			" | join(\",\")", "192.168.1.50,172.16.0.10,1"},
+		{"networking/status/mobile-state/signal-strength?alt=xml", 200, "xpath", "string(/*/@value)", "-67"},
+		{"networking/status/wifi-network-states?alt=json", 200, "jq", "[keys_unsorted[], .[\"aa:bb:cc:dd:ee:02\"].ssid,"
+			" .[\"aa:bb:cc:dd:ee:02\"].ip] | join(\"|\")", "aa:bb:cc:dd:ee:01|aa:bb:cc:dd:ee:02|" + hostile + "|None"},
+		{"networking/status/wifi-network-states?alt=xml", 200, "xpath",
+			"string(/*/*[@name='aa:bb:cc:dd:ee:02']/*[@name='ssid']/@value)", hostile},
+		{"networking/status/wifi-network-states/Office/ip/x?alt=plain", 200, "body", "", "192.168.1.77"},
+		{"networking/status/no-such-state?alt=json", 404, "", "", ""},
+		{"networking/no-such-node?alt=json", 404, "", "", ""},
+		{"ntp?alt=plain", 403, "", "", ""},
+		{"ntp?alt=json", 200, "jq", "[keys_unsorted[], (.[\"time-zones\"] | keys_unsorted[0])] | join(\",\")",
+			"ntp-setup,current-date-time,time-zones,UTC"},
+		{"ntp/ntp-setup?alt=json", 200, "jq", "[.[\"time-zone\"], .candidate1, .candidate2, .candidate3] | join(\",\")",
+			"Europe/Berlin,0.debian.pool.ntp.org,1.debian.pool.ntp.org,"},
+		{"ntp/ntp-setup/unknown-name?alt=json", 200, "body", "", ""},
+		{"ntp/ntp-setup/time-zone?alt=plain", 200, "body", "", "Europe/Berlin"},
+		{"ntp/time-zones?alt=xml", 200, "xpath", "concat(name(/*), ' ', /*/*[1]/@name)", "Collection UTC"},
+		{"ntp/time-zones/Europe/Berlin?alt=json", 200, "jq", "[.code, .country] | join(\",\")", "DE," + germany},
+		{"ntp/time-zones/Europe/Berlin/country?alt=plain", 200, "body", "", germany},
+		{"ntp/time-zones/UTC/code?alt=plain", 200, "body", "", "-"},
+		{"ntp/time-zones/Europe?alt=json", 404, "", "", ""},
+		{"ntp/time-zones/America/Argentina/Salta?alt=json", 404, "", "", ""},
+		{"ntp/clock?alt=json", 404, "", "", ""},
+	});
+
+	// The clock as the board reads it, in UTC, against this machine's.
+	const std::string utc = get("ntp/current-date-time/current-utc-date-time?alt=plain").body;
+	int zone = 0;
+	const Poco::DateTime read = Poco::DateTimeParser::parse(Poco::DateTimeFormat::ISO8601_FORMAT, utc, zone);
+	EXPECT_EQ(zone, 0) << utc;
+	EXPECT_EQ(utc.back(), 'Z') << utc;
+	const std::string machine = ZT::Test::withoutLastLineEnds(run({"/bin/date", "-u", "+%s"}).out);
+	EXPECT_LE(std::abs(read.timestamp().epochTime() - static_cast<std::time_t>(std::stoll(machine))), 2) << utc;
+	EXPECT_TRUE(board.calls().size() >= 4) << "the status scripts ran";
+	for (const std::string& call: board.calls())
+		EXPECT_EQ(call.find("$TOVAK_SCRIPTS/"), 0u) << "a read runs nothing but the board's status scripts: " << call;
+}
+
+TEST_F(NetworkingArea, ARefusedWriteLeavesTheBoardAsItWas)
+{
+	const std::map<std::string, std::string> before = boardFiles(board);
+	const std::string fullRouter = R"("router-ip": "192.168.10.1", "subnet-mask": "255.255.255.0", )"
+		R"("lan-interface": "ETHERNET2", "dhcp-enabled": 1, "dhcp-lease-time": 7200, "dhcp-dns1": "8.8.8.8", )"
+		R"("dhcp-dns2": "", "ip-to-mac": 0)";
+	const std::string servers = R"("candidate1": "", "candidate2": "", "candidate3": "", "candidate4": "")";
+	const Refusal refusals[] = {
+		{"PUT", "networking/ap-setup/ssid?alt=plain", "", 403, "Can not parse this Plain"},
+		{"PUT", "networking/ap-setup/ssid?alt=plain", std::string(33, 'a'), 403, "Not a valid SSID"},
+		{"PUT", "networking/ap-setup?alt=json", R"({"ssid": "TovakAP", "hardware-mode": "g", "channel": 6, )"
+			R"("secure": 1, "password": "seven77"})", 403, "Not a valid SSID password"},
+		// Secured without a pass phrase (the stored one is commented out): hostapd would not start.
+		{"PUT", "networking/ap-setup?alt=json", R"({"ssid": "TovakAP", "hardware-mode": "g", "channel": 6, )"
+			R"("secure": 1, "password": ""})", 403, "Not a valid SSID password"},
+		{"PUT", "networking/ap-setup/secure?alt=plain", "1", 403, "Not a valid SSID password"},
+		{"PUT", "networking/ap-setup/channel?alt=plain", "36", 403, "Not a valid SSID channel"},
+		{"PUT", "networking/ap-setup?alt=json", R"({"ssid": "", "hardware-mode": "g", "channel": 6, "secure": 0, )"
+			R"("password": ""})", 403, "Not a valid SSID"},
+		{"PUT", "networking/ap-setup?alt=xml", R"(<x name="ssid" value="a"/>)", 400, "Bad path syntax"},
+		{"PUT", "networking/router-setup/dhcp-max-clients?alt=plain", "200", 403, "Not a valid max client count for DHCP"},
+		{"PUT", "networking/router-setup/dhcp-start-address?alt=plain", "250", 403,
+			"Not a valid max client count for DHCP"},
+		{"PUT", "networking/router-setup/dhcp-max-clients?alt=plain", "0", 403, "Not a valid max client count for DHCP"},
+		{"PUT", "networking/router-setup/dhcp-start-address?alt=plain", "+1", 403, "Not a valid start address for DHCP"},
+		{"PUT", "networking/router-setup?alt=json", "{" + fullRouter + R"(, "dhcp-start-address": 100, )"
+			R"("dhcp-max-clients": 0})", 403, "Not a valid max client count for DHCP"},
+		{"PUT", "networking/router-setup?alt=json", "{" + fullRouter + R"(, "dhcp-start-address": 100})", 403,
+			"Can not parse this JSON"},
+		{"PUT", "networking/network-setup/ip?alt=plain", "192.168.1.1\nauto eth9", 403, "Not a valid IP"},
+		{"PUT", "networking/network-setup/gateway?alt=json", R"({"$value": "192.168.1.1 "})", 403, "Not a valid IP"},
+		{"PUT", "networking/network-setup?alt=json", "null", 403, "Can not parse this JSON"},
+		{"PUT", "networking/dns-settings?alt=json", R"({"dns": "8.8.8.8\nnameserver 6.6.6.6"})", 403, "Not a valid IP"},
+		{"PUT", "networking/dns-settings?alt=json", R"({"dns": "dns.example.org"})", 403, "Not a valid IP"},
+		{"PUT", "networking/dns-settings?alt=json", "null", 403, "Can not parse this JSON"},
+		{"PUT", "networking/dns-settings?alt=plain", "8.8.8.8", 400, "Bad path syntax"},
+		{"PUT", "networking/mobile-setup?alt=json", "null", 403, "Can not parse this JSON"},
+		{"PUT", "networking/mobile-setup/protocol?alt=plain", "PPP\nAPN=evil", 403, "Not a valid protocol"},
+		{"PUT", "networking/mobile-setup/pin?alt=plain", "12a4", 403, "Not a valid PIN"},
+		{"PUT", "networking/mobile-setup/primary-ping?alt=plain", "-oProxyCommand=x", 403, "Not a valid ping address"},
+		{"PUT", "networking/ddns-service/service-provider?alt=plain", "4", 403,
+			"Not a valid service provider (0,1,2 or 3)"},
+		{"PUT", "networking/ddns-service?alt=json", R"({"enabled": 1, "host-name": "board", "password": "", )"
+			R"("server": "", "service-provider": 1, "user-name": "admin", "zone-name": "example.org"})", 403,
+			"Not a valid server"},
+		{"PUT", "networking/wireless-static-ip/ssid?alt=plain", "Lab", 400, "Bad path syntax"},
+		{"PUT", "networking/ip-to-macs/00:11:22:33:44:55/ip?alt=plain", "192.168.10.300", 403, "Not a valid IP"},
+		{"PUT", "networking/ip-to-macs/00:11:22:33:44:55?alt=json", R"({"ip": "192.168.10.9", )"
+			R"("mac": "00:11:22:33:44:99"})", 404, "Data not found"},
+		{"PUT", "networking/ip-to-macs?alt=json", R"({"ip": "192.168.10.9", "mac": "00:11:22:33:44:55"})", 400,
+			"Bad path syntax"},
+		{"PUT", "networking/port-forwards/9999/ip?alt=plain", "192.168.10.9", 404, "Data not found"},
+		{"PUT", "networking/wifi-connections/Office/priority?alt=plain", "300", 403, "Not a valid unsigned value"},
+		{"PUT", "networking/wifi-connections/Guest/secure?alt=plain", "1", 403, "Not a valid SSID password"},
+		{"POST", "networking/ip-to-macs?alt=json", R"({"ip": "192.168.10.30", "mac": "00:11:22:33:44"})", 403,
+			"Not a valid MAC"},
+		{"POST", "networking/ip-to-macs?alt=json", R"({"ip": "192.168.10.30"})", 403, "Can not parse this JSON"},
+		{"POST", "networking/port-forwards?alt=json", R"({"from-port": 0, "ip": "192.168.10.20", "to-port": 80})", 403,
+			"Not a valid HTTP port (from)"},
+		{"POST", "networking/wifi-connections?alt=json", R"({"ssid": "New", "password": "", "priority": 1, )"
+			R"("secure": 1, "connect": 1})", 403, "Not a valid SSID password"},
+		{"POST", "networking/wifi-connections?alt=plain", "x", 400, "Unknown representation format"},
+		{"POST", "networking/router-setup?alt=json", "{}", 400, "Bad path syntax"},
+		{"DELETE", "networking/port-forwards/abc", "", 404, "Data not found"},
+		{"DELETE", "networking/port-forwards/09999", "", 404, "Data not found"},
+		{"DELETE", "networking/ip-to-macs/00:11:22:33:44:99", "", 404, "Data not found"},
+		{"DELETE", "networking/wifi-connections/Nowhere", "", 404, "Data not found"},
+		{"DELETE", "networking/wifi-connections", "", 400, "Bad path syntax"},
+		{"PUT", "ntp/ntp-setup?alt=json", R"({"time-zone": "Mars/Olympus", "candidate1": "pool.ntp.org", )"
+			R"("candidate2": "", "candidate3": "", "candidate4": ""})", 403, "Not a valid time zone"},
+		{"PUT", "ntp/ntp-setup?alt=json", R"({"time-zone": "Europe/Berlin", )" + servers + "}", 403,
+			"Not a valid server (candidate1)"},
+		{"PUT", "ntp/ntp-setup?alt=json", "null", 403, "Can not parse this JSON"},
+		{"PUT", "ntp/ntp-setup/time-zone?alt=json", R"({"$value": "../../../etc/passwd"})", 403, "Not a valid time zone"},
+		{"PUT", "ntp/ntp-setup/candidate2?alt=plain", "-x", 403, "Not a valid server (candidate2)"},
+		{"PUT", "ntp/current-date-time/current-local-date-time?alt=plain", "2015-2-30 10:00:00", 403,
+			"Not a valid date time (e.g. 2015-2-21 17:00:00)"},
+		{"PUT", "ntp/current-date-time?alt=json", R"({"current-utc-date-time": "x", )"
+			R"("current-local-date-time": "--set=1 2"})", 403, "Not a valid date time (e.g. 2015-2-21 17:00:00)"},
+		{"PUT", "ntp/current-date-time/current-utc-date-time?alt=plain", "2015-2-21 17:00:00", 400, "Bad path syntax"},
+		{"PUT", "ntp/clock?alt=plain", "1", 400, "Bad path syntax"},
+	};
+	for (const Refusal& r: refusals)
+	{
+		const Reply reply = send(r.method, r.path, r.body);
+		EXPECT_EQ(reply.status, r.status) << r.method << " " << r.path << "\n" << reply.body;
+		EXPECT_NE(reply.body.find(r.text), std::string::npos) << r.method << " " << r.path << "\n" << reply.body;
+		if (r.status == 403)
+			EXPECT_NE(reply.body.find("Bad value format"), std::string::npos) << r.path << "\n" << reply.body;
+	}
+	EXPECT_EQ(boardFiles(board), before) << "no refused write touches a file";
+	EXPECT_EQ(board.calls(), std::vector<std::string>()) << "no refused write runs a program";
+}
+
+TEST_F(NetworkingArea, WritesLeaveFilesTheBoardsProgramsRead)
+{
+	const std::vector<Write> writes = {
+		{"ap_whole_secured", "PUT", "networking/ap-setup?alt=json", R"({"ssid": "TovakLab", "hardware-mode": "g", )"
+			R"("channel": 11, "secure": 1, "password": "NewApPass99"})", 204, "", {}},
+		{"ap_whole_keeps_passphrase", "PUT", "networking/ap-setup?alt=json", R"({"ssid": "TovakLab", )"
+			R"("hardware-mode": "g", "channel": 1, "secure": 1, "password": ""})", 204, "", {}},
+		{"router_max_clients", "PUT", "networking/router-setup/dhcp-max-clients?alt=plain", "100", 204, "", {}},
+		{"router_whole", "PUT", "networking/router-setup?alt=json", R"({"router-ip": "10.1.0.1", )"
+			R"("subnet-mask": "255.255.0.0", "lan-interface": "BOTH", "dhcp-enabled": 1, "dhcp-start-address": 10, )"
+			R"("dhcp-max-clients": 200, "dhcp-lease-time": 3600, "dhcp-dns1": "10.1.0.1", "dhcp-dns2": "", )"
+			R"("ip-to-mac": 1})", 204, "", {}},
+		{"network_port2_static", "PUT", "networking/network-setup?alt=json", R"({"internet-interface": "ETHERNET2", )"
+			R"("static-ip": 0, "ip": "", "subnet-mask": "", "gateway": "", "router-setup": 1, "static-ip-port-2": 1, )"
+			R"("ip-port-2": "172.16.0.20", "subnet-mask-port-2": "255.255.0.0", "gateway-port-2": "172.16.0.1"})",
+			204, "", {}},
+		{"dns_set", "PUT", "networking/dns-settings?alt=json", R"({"dns": "9.9.9.9  149.112.112.112"})", 204, "",
+			{"resolvconf -u"}},
+		{"wifi_add", "POST", "networking/wifi-connections?alt=json", R"({"ssid": "Lab", "password": "NewLabPass77", )"
+			R"("priority": 3, "secure": 1, "connect": 1})", 200, "Lab", {"wpa_action wlan0 reload"}},
+		{"wifi_keeps_password", "PUT", "networking/wifi-connections/Lab?alt=json", R"({"ssid": "Lab", "password": "", )"
+			R"("priority": 4, "secure": 1, "connect": 1})", 204, "", {"wpa_action wlan0 reload"}},
+		{"wifi_delete", "DELETE", "networking/wifi-connections/Guest", "", 204, "", {"wpa_action wlan0 reload"}},
+		{"lease_add", "POST", "networking/ip-to-macs?alt=xml", R"(<Object><String name="ip" value="192.168.10.40"/>)"
+			R"(<String name="mac" value="00:11:22:33:44:77"/></Object>)", 200, "00:11:22:33:44:77", {}},
+		{"lease_ip", "PUT", "networking/ip-to-macs/00:11:22:33:44:77/ip?alt=plain", "192.168.10.41", 204, "", {}},
+		{"lease_delete", "DELETE", "networking/ip-to-macs/00:11:22:33:44:55", "", 204, "", {}},
+		{"forward_add", "POST", "networking/port-forwards?alt=json", R"({"from-port": 8443, "ip": "192.168.10.20", )"
+			R"("to-port": 443})", 200, "8443", {}},
+		{"forward_change", "PUT", "networking/port-forwards/8443?alt=json", R"({"from-port": 8443, )"
+			R"("ip": "192.168.10.21", "to-port": 4443})", 204, "", {}},
+		{"forward_delete", "DELETE", "networking/port-forwards/2222", "", 204, "", {}},
+		{"mobile_keeps_pin", "PUT", "networking/mobile-setup?alt=json", R"({"pin": "", "apn": "lte.example", )"
+			R"("phone-number": "*99***1#", "user-name": "iot", "password": "ModemPw55", "primary-ping": "9.9.9.9", )"
+			R"("secondary-ping": "", "protocol": "QMI"})", 204, "", {}},
+		{"ddns_whole", "PUT", "networking/ddns-service?alt=json", R"({"enabled": 1, "host-name": "plant7", )"
+			R"("password": "DdnsPw66", "server": "ns2.example.org", "service-provider": 2, "user-name": "ops", )"
+			R"("zone-name": "example.org"})", 204, "", {}},
+		{"wireless_static_on", "PUT", "networking/wireless-static-ip?alt=json", R"({"enabled": 1, "ssid": "Office", )"
+			R"("passphrase": "StaticPass88", "static-ip": "192.168.1.60", "subnet-mask": "255.255.255.0", )"
+			R"("gateway": "192.168.1.1"})", 204, "", {}},
+		{"router_restart", "PUT", "networking/router-restart/restart?alt=plain", "1", 204, "",
+			{"$TOVAK_SCRIPTS/network/zt_restart_router.sh", "ifup eth0"}},
+		{"ntp_setup", "PUT", "ntp/ntp-setup?alt=json", R"({"time-zone": "America/New_York", )"
+			R"("candidate1": "pool.ntp.org", "candidate2": "", "candidate3": "10.0.0.1", "candidate4": ""})", 204, "", {}},
+		{"ntp_zone_read_back", "PUT", "ntp/ntp-setup/time-zone?alt=json&readback=true",
+			R"({"$value": "Europe/Berlin"})", 200, "Europe/Berlin", {}},
+	};
+	for (const Write& w: writes)
+	{
+		SCOPED_TRACE(w.name);
+		const std::map<std::string, std::string> before = boardFiles(board);
+		const std::size_t calls = board.calls().size();
+		const Reply reply = send(w.method, w.path, w.body);
+		EXPECT_EQ(reply.status, w.status) << reply.body;
+		EXPECT_NE(reply.body.find(w.reply), std::string::npos) << reply.body;
+		if (std::string(w.method) == "POST")
+			EXPECT_NE(reply.headers.find("Location: //127.0.0.1:" + std::to_string(web->httpPort) + "/bacnetws/"
+				+ std::string(w.path).substr(0, std::string(w.path).find('?')) + "/" + w.reply), std::string::npos)
+				<< reply.headers;
+		const std::map<std::string, std::string> changed = changes(before, boardFiles(board));
+		EXPECT_EQ(changed, golden(w.name, changed));
+		const std::vector<std::string> ran = callsSince(board, calls);
+		ASSERT_EQ(ran.size(), w.calls.size()) << ::testing::PrintToString(ran);
+		for (std::size_t i = 0; i < ran.size(); ++i)
+			EXPECT_EQ(ran[i].find(w.calls[i]), 0u) << ran[i];
+	}
+
+	// The clock is set from the normal form of what was written, by the date program alone.
+	const std::size_t before = board.calls().size();
+	const Reply clock = send("PUT", "ntp/current-date-time/current-local-date-time?alt=plain", " 2030-1-2  3:4:5 ");
+	EXPECT_EQ(clock.status, 204) << clock.body;
+	std::string set;
+	for (const std::string& call: callsSince(board, before))
+	{
+		EXPECT_EQ(call.find("date --set"), 0u) << call;
+		set += call + "\n";
+	}
+	EXPECT_NE(set.find("2030-01-02"), std::string::npos) << set;
+	EXPECT_NE(set.find("03:04:05"), std::string::npos) << set;
+
+	// What the programs of a board read: ifupdown the interfaces, the shell the files it sources.
+	const ZT::Test::Result interfaces = run({"ifquery", "-i", board.path("root/etc/network/interfaces"), "eth1"});
+	EXPECT_EQ(interfaces.exitCode, 0) << interfaces.err;
+	EXPECT_NE(interfaces.out.find("address: 172.16.0.20"), std::string::npos) << interfaces.out;
+	const ZT::Test::Result wireless = run({"ifquery", "-i", board.path("root/etc/network/interfaces.d/tovak_wifi_static_ip"),
+		"wlan0"});
+	EXPECT_EQ(wireless.exitCode, 0) << wireless.err;
+	EXPECT_NE(wireless.out.find("address: 192.168.1.60"), std::string::npos) << wireless.out;
+	const std::string empty = board.path("empty");
+	Poco::File(empty).createDirectories();
+	for (const char* sourced: {"scripts/network/zt_network.conf", "scripts/ddns/zt_ddns.conf", "scripts/dhcp/zt_dhcp.conf",
+		"scripts/modem/zt_ppp0.conf", "root/etc/default/ntpdate", "root/etc/qmi-network.conf"})
+	{
+		const std::string file = board.path(sourced);
+		EXPECT_EQ(run({"bash", "-n", file}).exitCode, 0) << sourced;
+		const ZT::Test::Result sourcedRun = run({"env", "-i", "/bin/bash", "-c", "cd '" + empty + "' && . '" + file
+			+ "' && ls -A"});
+		EXPECT_EQ(sourcedRun.exitCode, 0) << sourced << sourcedRun.err;
+		EXPECT_EQ(sourcedRun.out, "") << sourced << ": sourcing it made files";
+	}
+
+	// Twenty leases posted at once all stay.
+	std::vector<std::thread> posts;
+	std::vector<int> statuses(20, 0);
+	for (int i = 0; i < 20; ++i)
+		posts.emplace_back([this, i, &statuses]
+		{
+			char mac[18];
+			std::snprintf(mac, sizeof(mac), "02:00:00:00:00:%02x", i);
+			statuses[static_cast<std::size_t>(i)] = send("POST", "networking/ip-to-macs?alt=json", "{\"ip\": \"192.168.10."
+				+ std::to_string(100 + i) + "\", \"mac\": \"" + mac + "\"}").status;
+		});
+	for (std::thread& post: posts)
+		post.join();
+	EXPECT_EQ(statuses, std::vector<int>(20, 200));
+	EXPECT_EQ(jq(get("networking/ip-to-macs?alt=json").body, "[keys_unsorted[] | select(startswith(\"02:\"))] | length"),
+		"20");
+
+	// No secret reached the daemon's log.
+	web->stop();
+	for (const char* secret: SECRETS)
+		EXPECT_EQ(web->sql(std::string("SELECT count(*) FROM lg_log_param WHERE instr(value, '") + secret + "') > 0"), "0")
+			<< secret;
+}
