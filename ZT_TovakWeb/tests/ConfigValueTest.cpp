@@ -80,6 +80,7 @@ TEST(ConfigValue, EachKindTakesItsOwnFormAndNothingElse)
 		{"host name", host, "name.", false},
 		{"host name", host, "bad-.example", false},
 		{"host name", host, "a;reboot", false},
+		{"host name", host, std::string("a\0b", 3), false},
 		{"host name", host, std::string(64, 'a') + ".org", false},
 		{"dns server", dns, "8.8.8.8", true},
 		{"dns server", dns, "2001:4860:4860::8888", true},

@@ -57,11 +57,17 @@ namespace
 		return true;
 	}
 
+	bool isOneOf(char c, const char* set)
+		/// strchr() alone would find the terminating NUL.
+	{
+		return c != '\0' && std::strchr(set, c) != nullptr;
+	}
+
 	bool allOf(const std::string& value, const char* extra)
 	{
 		for (char c: value)
 		{
-			if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr(extra, c))
+			if (!std::isalnum(static_cast<unsigned char>(c)) && !isOneOf(c, extra))
 				return false;
 		}
 		return true;
@@ -245,7 +251,7 @@ bool ConfigValue::isWord(const std::string& value)
 	for (char c: value)
 	{
 		unsigned char u = static_cast<unsigned char>(c);
-		if (u <= 0x20 || u == 0x7f || std::strchr("\"'=#\\`$", c))
+		if (u <= 0x20 || u == 0x7f || isOneOf(c, "\"'=#\\`$"))
 			return false;
 	}
 	return !value.empty();
@@ -262,7 +268,7 @@ bool ConfigValue::isPhoneNumber(const std::string& value)
 {
 	for (char c: value)
 	{
-		if (!std::isdigit(static_cast<unsigned char>(c)) && !std::strchr("*#+", c))
+		if (!std::isdigit(static_cast<unsigned char>(c)) && !isOneOf(c, "*#+"))
 			return false;
 	}
 	return true;

@@ -131,7 +131,9 @@ namespace
 	}
 
 	class KeyFile
-		/// A plain KEY=value file that is edited in place and created when it is missing.
+		/// A KEY=value file that the board's scripts source as shell, edited in place and created
+		/// when it is missing. Values are written as one shell word each, so that sourcing the file
+		/// sets them and runs nothing.
 	{
 	public:
 		explicit KeyFile(const std::string& path): _path(path), _changed(false)
@@ -148,7 +150,7 @@ namespace
 
 		void set(const std::string& key, const std::string& value)
 		{
-			_text = setKeyValue(_text, key, value);
+			_text = setKeyValue(_text, key, SystemFiles::shellQuote(value));
 			_changed = true;
 		}
 
@@ -237,16 +239,22 @@ namespace
 			ConfigValue::requireWord(property, value, false);
 		else if (property == "phone-number")
 			ConfigValue::requirePhoneNumber(property, value);
-		else if (property == "apn" || property == "user-name" || property == "password")
-			ConfigValue::requireWord(property, value, true);
+		else if (property == "apn")
+			ConfigValue::requireAPN(property, value, true);
+		else if (property == "user-name")
+			ConfigValue::requireUserName(property, value, true);
+		else if (property == "password")
+			ConfigValue::requireText(property, value);
 	}
 
 	void checkDDNS(const std::string& property, const std::string& value)
 	{
 		if (property == "host-name" || property == "zone-name" || property == "server")
 			ConfigValue::requireHostName(property, value, true);
-		else if (property == "user-name" || property == "password")
-			ConfigValue::requireWord(property, value, true);
+		else if (property == "user-name")
+			ConfigValue::requireUserName(property, value, true);
+		else if (property == "password")
+			ConfigValue::requireText(property, value);
 		else if (property == "service-provider")
 			ConfigValue::requireNumber(property, value, 0, 1000000);
 	}
@@ -689,9 +697,9 @@ void TulRouterManager::getMobilefromConfig(BACnetWS::NetworkingMobileSetup& setu
 	const std::string path = SystemFiles::scriptsPath(PPP0_CONF);
 	if (Poco::File(path).exists())
 		SystemFiles::readText(path, text, SOURCE);
-	p.primaryPing = keyValues(text, "PRIMARY_PING_ADDRESS");
-	p.secondaryPing = keyValues(text, "SECONDARY_PING_ADDRESS");
-	p.protocol = keyValues(text, "PROTOCOL");
+	p.primaryPing = SystemFiles::shellUnquote(keyValues(text, "PRIMARY_PING_ADDRESS"));
+	p.secondaryPing = SystemFiles::shellUnquote(keyValues(text, "SECONDARY_PING_ADDRESS"));
+	p.protocol = SystemFiles::shellUnquote(keyValues(text, "PROTOCOL"));
 	if (p.protocol.empty())
 		p.protocol = "PPP";
 }
