@@ -165,3 +165,47 @@ TEST_F(ObjectPropertyPort, APortMustBeAllowedForThePropertyAndLieUnderTheDevices
 	for (const auto& entry : log.entries())
 		EXPECT_EQ(entry.definition, 3034);
 }
+
+class DataTypeValue: public ZT::Test::DatabaseTest
+{
+};
+
+TEST_F(DataTypeValue, EnumerationsAndBitStringsAreThoseTheCatalogueNames)
+{
+	// A data type of the catalogue with named values, one of them, and the number of its named entries.
+	const std::string named = "FROM bn_adm_definition t JOIN bn_adm_definition c ON c.parent = t.id_bn_adm_definition"
+		" AND c.id_bn_adm_definition != c.parent JOIN bn_adm_definition g ON g.parent = c.id_bn_adm_definition"
+		" WHERE t.id_bn_datatype IS NOT NULL";
+	const std::string type = value("SELECT t.id_bn_datatype " + named + " AND g.value IS NOT NULL LIMIT 1");
+	ASSERT_FALSE(type.empty());
+	const int dataType = std::stoi(type);
+	const std::string member = value("SELECT CAST(g.value AS INTEGER) " + named + " AND t.id_bn_datatype = " + type
+		+ " AND g.value IS NOT NULL LIMIT 1");
+	const int bits = count("SELECT count(*) " + named + " AND t.id_bn_datatype = " + type);
+	ASSERT_GT(bits, 0);
+
+	EXPECT_TRUE(Validator::validateEnumeratedValue(dataType, member));
+	EXPECT_FALSE(Validator::validateEnumeratedValue(dataType, "99999"));
+	EXPECT_FALSE(Validator::validateEnumeratedValue(dataType, " " + member));
+	EXPECT_FALSE(Validator::validateEnumeratedValue(dataType, "x")) << "a text that is no number names no value";
+	EXPECT_TRUE(Validator::validateBitStringValue(dataType, std::string(static_cast<std::size_t>(bits), '1')));
+	EXPECT_FALSE(Validator::validateBitStringValue(dataType, std::string(static_cast<std::size_t>(bits) + 1, '0')));
+	EXPECT_FALSE(Validator::validateBitStringValue(dataType, "2" + std::string(static_cast<std::size_t>(bits) - 1, '0')));
+
+	const struct
+	{
+		int dataType;
+		const char* text;
+		bool accepted;
+	} moments[] = {
+		{10, "21.2.2015 17:00:00", true},
+		{1026, "21.2.2015 17:00:00", true},
+		{10, "2015-02-21 17:00:00", false},
+		{11, "12:30:00", true},
+		{11, "12:30", false},
+		{11, "21.2.2015 12:30:00", false},
+		{2, "anything", true},
+	};
+	for (const auto& m: moments)
+		EXPECT_EQ(Validator::validateDateTimeValue(m.dataType, m.text), m.accepted) << m.dataType << " " << m.text;
+}

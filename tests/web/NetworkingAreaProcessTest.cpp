@@ -349,6 +349,11 @@ TEST_F(NetworkingArea, ARefusedWriteLeavesTheBoardAsItWas)
 		{"POST", "networking/wifi-connections?alt=json", R"({"ssid": "New", "password": "", "priority": 1, )"
 			R"("secure": 1, "connect": 1})", 403, "Not a valid SSID password"},
 		{"POST", "networking/wifi-connections?alt=plain", "x", 400, "Unknown representation format"},
+		// A key that a path could not tell apart from the entry that has it already.
+		{"POST", "networking/ip-to-macs?alt=json", R"({"ip": "192.168.10.31", "mac": "00:11:22:33:44:55"})", 403, " 31 "},
+		{"POST", "networking/port-forwards?alt=json", R"({"from-port": 8080, "ip": "192.168.10.9", "to-port": 81})", 403,
+			" 31 "},
+		{"PUT", "networking/wifi-connections/Office/ssid?alt=plain", "Renamed", 400, "Bad path syntax"},
 		{"POST", "networking/router-setup?alt=json", "{}", 400, "Bad path syntax"},
 		{"DELETE", "networking/port-forwards/abc", "", 404, "Data not found"},
 		{"DELETE", "networking/port-forwards/09999", "", 404, "Data not found"},
@@ -374,7 +379,7 @@ TEST_F(NetworkingArea, ARefusedWriteLeavesTheBoardAsItWas)
 		const Reply reply = send(r.method, r.path, r.body);
 		EXPECT_EQ(reply.status, r.status) << r.method << " " << r.path << "\n" << reply.body;
 		EXPECT_NE(reply.body.find(r.text), std::string::npos) << r.method << " " << r.path << "\n" << reply.body;
-		if (r.status == 403)
+		if (r.status == 403 && std::string(r.text) != " 31 ")
 			EXPECT_NE(reply.body.find("Bad value format"), std::string::npos) << r.path << "\n" << reply.body;
 	}
 	EXPECT_EQ(boardFiles(board), before) << "no refused write touches a file";

@@ -49,6 +49,7 @@ namespace
 			REFUSED,     ///< a check refused: text is the detail
 			BAD_PATH,
 			NOT_FOUND,   ///< no list entry has the key
+			NOT_CREATED, ///< a list entry with the key is there already
 			NOT_APPLIED  ///< the board's files or programs failed
 		};
 		Kind kind;
@@ -376,8 +377,11 @@ namespace
 	// The three lists. An entry is added (POST), changed whole or by one property (PUT) and removed
 	// (DELETE); an entry that a write names by its key must be there.
 
+	/// A new entry: its key names no entry yet, since a path could never tell two entries of one key apart.
 	Outcome addLease(const NetworkingIPtoMAC& lease)
 	{
+		if (hasEntry(Read::getAllIPtoMACs(), lease.properties.mac))
+			return {Outcome::NOT_CREATED, ""};
 		return checkAndApply(lease, &Validator::validateIPtoMAC, [&]
 		{
 			NetworkingIPtoMAC added = lease;
@@ -402,6 +406,8 @@ namespace
 
 	Outcome addPortForward(const NetworkingPortForward& rule)
 	{
+		if (hasEntry(Read::getAllPortForwards(), std::to_string(rule.properties.fromPort)))
+			return {Outcome::NOT_CREATED, ""};
 		return checkAndApply(rule, &Validator::validatePortForward, [&]
 		{
 			NetworkingPortForward added = rule;
@@ -522,6 +528,9 @@ namespace
 			},
 			[](const std::string& key, const std::string& property, const std::string& value)
 			{
+				// A network is renamed or removed only whole: written alone, these two would change nothing.
+				if (property == "ssid" || property == "connect")
+					return Outcome{Outcome::BAD_PATH, ""};
 				Validator::Result checked(false, std::string());
 				Validator::validateWifiNetwork(property, value, checked);
 				if (std::get<0>(checked) && (property == "secure" || property == "password"))
@@ -584,6 +593,9 @@ namespace
 			break;
 		case Outcome::NOT_APPLIED:
 			Errors::sendErrorWriteFailed(options, response);
+			break;
+		case Outcome::NOT_CREATED:
+			Errors::sendErrorCannotCreate(options, response);
 			break;
 		}
 		return true;

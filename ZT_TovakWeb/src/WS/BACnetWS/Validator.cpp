@@ -297,7 +297,7 @@ namespace
 
 	bool isTimeOfDay(const std::string& text)
 	{
-		return Validator::validateDateTime("2015-1-1 " + text);
+		return Validator::validateDateTimeValue(11, text);
 	}
 
 	bool isDateTime(const std::string& text)
@@ -348,6 +348,34 @@ namespace
 		moment.assign(date[0], date[1], date[2], time[0], time[1], time[2]);
 		return true;
 	}
+}
+
+bool Validator::validateEnumeratedValue(int dataType, const std::string& text)
+{
+	return ConfigValue::isUnsigned(text, INT_MAX) && Database::doesEnumValueExist(dataType, std::stoi(text));
+}
+
+bool Validator::validateBitStringValue(int dataType, const std::string& text)
+{
+	if (text.find_first_not_of("01") != std::string::npos)
+		return false;
+	return static_cast<int>(text.size()) == Database::getBitStringSize(dataType);
+}
+
+bool Validator::validateDateTimeValue(int dataType, const std::string& text)
+{
+	const int DATE = 10;
+	const int TIME = 11;
+	const int DATE_TIME = 1026;
+	if (dataType != DATE && dataType != TIME && dataType != DATE_TIME)
+		return true;
+	// Day.month.year and hours:minutes:seconds, each part a number, together a real moment.
+	const std::vector<std::string> pieces = ParseHelper().splitString(dataType == TIME ? "1.1.2015 " + text : text,
+		" ", true);
+	std::vector<int> date;
+	std::vector<int> time;
+	return !ConfigValue::hasControlCharacter(text) && pieces.size() == 2 && numbers(pieces[0], ".", date)
+		&& numbers(pieces[1], ":", time) && Poco::DateTime::isValid(date[2], date[1], date[0], time[0], time[1], time[2]);
 }
 
 bool Validator::validateHttpPort(const std::string& text)

@@ -66,6 +66,13 @@ public:
 		/// An unsigned number of at most 65535.
 	static bool validateUnsigned32Value(const std::string& text);
 		/// An unsigned 64-bit decimal number; no further bound.
+	static bool validateEnumeratedValue(int dataType, const std::string& text);
+		/// A decimal number that the configuration database names among the values of the data type.
+	static bool validateBitStringValue(int dataType, const std::string& text);
+		/// "0" and "1" only, one for each named bit of the data type.
+	static bool validateDateTimeValue(int dataType, const std::string& text);
+		/// Date (10) and BACnetDateTime (1026): "day.month.year hours:minutes:seconds"; Time (11):
+		/// "hours:minutes:seconds"; every other data type: any text.
 	static bool validateHttpPort(const std::string& text);
 		/// A TCP or UDP port: 1 to 65535.
 	static bool validateIP(const std::string& text);
