@@ -427,6 +427,19 @@ TEST_F(NetworkingArea, WritesLeaveFilesTheBoardsProgramsRead)
 		{"wireless_static_on", "PUT", "networking/wireless-static-ip?alt=json", R"({"enabled": 1, "ssid": "Office", )"
 			R"("passphrase": "StaticPass88", "static-ip": "192.168.1.60", "subnet-mask": "255.255.255.0", )"
 			R"("gateway": "192.168.1.1"})", 204, "", {}},
+		{"ap_channel", "PUT", "networking/ap-setup/channel?alt=plain", "3", 204, "", {}},
+		{"network_port2_address", "PUT", "networking/network-setup/ip-port-2?alt=json", R"({"$value": "172.16.0.21"})",
+			204, "", {}},
+		{"mobile_apn", "PUT", "networking/mobile-setup/apn?alt=xml", R"(<String name="apn" value="m2m.example"/>)", 204,
+			"", {}},
+		{"ddns_switched_off", "PUT", "networking/ddns-service/enabled?alt=plain", "0", 204, "", {}},
+		{"forward_to_port", "PUT", "networking/port-forwards/8443/to-port?alt=plain", "8444", 204, "", {}},
+		{"wifi_priority", "PUT", "networking/wifi-connections/Lab/priority?alt=plain", "9", 204, "",
+			{"wpa_action wlan0 reload"}},
+		{"ntp_candidate2", "PUT", "ntp/ntp-setup/candidate2?alt=plain", "time.example.org", 204, "", {}},
+		{"wireless_static_off", "PUT", "networking/wireless-static-ip?alt=json", R"({"enabled": 0})", 204, "", {}},
+		{"dns_clear", "PUT", "networking/dns-settings?alt=json", R"({"dns": ""})", 204, "", {"resolvconf -u"}},
+		{"router_restart_not_asked", "PUT", "networking/router-restart?alt=json", R"({"restart": 0})", 204, "", {}},
 		{"router_restart", "PUT", "networking/router-restart/restart?alt=plain", "1", 204, "",
 			{"$TOVAK_SCRIPTS/network/zt_restart_router.sh", "ifup eth0"}},
 		{"ntp_setup", "PUT", "ntp/ntp-setup?alt=json", R"({"time-zone": "America/New_York", )"
@@ -470,9 +483,10 @@ TEST_F(NetworkingArea, WritesLeaveFilesTheBoardsProgramsRead)
 	// What the programs of a board read: ifupdown the interfaces, the shell the files it sources.
 	const ZT::Test::Result interfaces = run({"ifquery", "-i", board.path("root/etc/network/interfaces"), "eth1"});
 	EXPECT_EQ(interfaces.exitCode, 0) << interfaces.err;
-	EXPECT_NE(interfaces.out.find("address: 172.16.0.20"), std::string::npos) << interfaces.out;
-	const ZT::Test::Result wireless = run({"ifquery", "-i", board.path("root/etc/network/interfaces.d/tovak_wifi_static_ip"),
-		"wlan0"});
+	EXPECT_NE(interfaces.out.find("address: 172.16.0.21"), std::string::npos) << interfaces.out;
+	// The Wi-Fi client's fixed address as it was written before it was switched off again.
+	const ZT::Test::Result wireless = run({"ifquery", "-i", goldenDir()
+		+ "/wireless_static_on/root/etc/network/interfaces.d/tovak_wifi_static_ip", "wlan0"});
 	EXPECT_EQ(wireless.exitCode, 0) << wireless.err;
 	EXPECT_NE(wireless.out.find("address: 192.168.1.60"), std::string::npos) << wireless.out;
 	const std::string empty = board.path("empty");
