@@ -502,6 +502,14 @@ TEST_F(NetworkingArea, WritesLeaveFilesTheBoardsProgramsRead)
 		EXPECT_EQ(sourcedRun.out, "") << sourced << ": sourcing it made files";
 	}
 
+	// A board whose dynamic DNS file holds no set-up yet (reading it fails) has no password to keep: the write
+	// goes on to the file layer all the same.
+	BoardTree::writeFile(board.path("scripts/ddns/zt_ddns.conf"), "DDNS_ENABLED=false\n");
+	const Reply firstDDNS = send("PUT", "networking/ddns-service?alt=json", R"({"enabled": 1, "host-name": "plant8", )"
+		R"("password": "", "server": "ns1.example.org", "service-provider": 0, "user-name": "ops", )"
+		R"("zone-name": "example.org"})");
+	EXPECT_EQ(firstDDNS.status, 204) << firstDDNS.body;
+
 	// Twenty leases posted at once all stay.
 	std::vector<std::thread> posts;
 	std::vector<int> statuses(20, 0);

@@ -83,6 +83,10 @@ namespace
 		{
 			return Outcome{Outcome::NOT_APPLIED, failed.displayText()};
 		}
+		catch (const std::exception& failed)
+		{
+			return Outcome{Outcome::NOT_APPLIED, failed.what()};
+		}
 	}
 
 	/// Checks a record and applies it when the check passes.
@@ -123,6 +127,21 @@ namespace
 	{
 		if (secret.empty())
 			secret = stored;
+	}
+
+	/// The stored setting whose secrets a whole write keeps; a board whose files do not hold the setting yet
+	/// (a key missing, a file not there) has none to keep, and the write sets it up.
+	template <class Node>
+	Node storedOrNew(Node (*read)())
+	{
+		try
+		{
+			return read();
+		}
+		catch (const Poco::Exception&)
+		{
+			return Node();
+		}
 	}
 
 	template <class Entry>
@@ -239,7 +258,7 @@ namespace
 			return {Outcome::NOT_PARSED, ""};
 		return guarded([&]
 		{
-			keepStored(node.properties.password, Read::getAPSetup().properties.password);
+			keepStored(node.properties.password, storedOrNew(&Read::getAPSetup).properties.password);
 			return checkAndApply(node, &Validator::validateAccessPointSetup, [&]
 			{
 				Network::HostAPDFileConfiguration::Ptr file(new Network::HostAPDFileConfiguration);
@@ -291,7 +310,7 @@ namespace
 				TulRouterManager().setWirelessStaticIP(node);
 				return Outcome{Outcome::WRITTEN, ""};
 			}
-			keepStored(node.properties.passphrase, Read::getWirelessStaticIP().properties.passphrase);
+			keepStored(node.properties.passphrase, storedOrNew(&Read::getWirelessStaticIP).properties.passphrase);
 			return checkAndApply(node, &Validator::validateWirelessStaticIP,
 				[&] { TulRouterManager().setWirelessStaticIP(node); });
 		});
@@ -304,7 +323,7 @@ namespace
 			return {Outcome::NOT_PARSED, ""};
 		return guarded([&]
 		{
-			const NetworkingMobileSetup stored = Read::getMobileSetup();
+			const NetworkingMobileSetup stored = storedOrNew(&Read::getMobileSetup);
 			keepStored(node.properties.pin, stored.properties.pin);
 			keepStored(node.properties.password, stored.properties.password);
 			return checkAndApply(node, &Validator::validateMobileSetup, [&] { TulRouterManager().setupMobile(node); });
@@ -324,7 +343,7 @@ namespace
 			return {Outcome::NOT_PARSED, ""};
 		return guarded([&]
 		{
-			keepStored(node.properties.password, Read::getDDNSService().properties.password);
+			keepStored(node.properties.password, storedOrNew(&Read::getDDNSService).properties.password);
 			return checkAndApply(node, &Validator::validateDDNSService,
 				[&] { TulRouterManager().setupDDNSService(node); });
 		});
