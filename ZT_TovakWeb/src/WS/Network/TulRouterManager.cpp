@@ -576,6 +576,9 @@ void TulRouterManager::setWirelessStaticIP(const BACnetWS::NetworkingWirelessSta
 	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 	if (!stanzaPresent())
 		return;
+	// The stanza goes in the same commit as the roaming block comes back, so that the Wi-Fi
+	// interface never has both or neither.
+	FileTransaction transaction;
 	if (clientMode())
 	{
 		std::string text;
@@ -586,11 +589,10 @@ void TulRouterManager::setWirelessStaticIP(const BACnetWS::NetworkingWirelessSta
 			if (!marker && !line.empty() && line[0] == '#')
 				line.erase(0, 1);
 		});
-		FileTransaction transaction;
 		transaction.add(interfacesPath, joinRaw(lines));
-		transaction.commit();
 	}
-	Poco::File(stanzaPath).remove();
+	transaction.remove(stanzaPath);
+	transaction.commit();
 }
 
 
