@@ -81,6 +81,14 @@ namespace
 		return value;
 	}
 
+	void requireInQuotes(const std::string& property, const std::string& value)
+		/// wpa_supplicant ends a line at a "#" outside quotes, and a double quote inside a value
+		/// would put the rest of it outside: the whole file would then fail to parse.
+	{
+		if (value.find('"') != std::string::npos)
+			ConfigValue::refuse(property, value);
+	}
+
 	std::string quote(const std::string& text)
 	{
 		return "\"" + text + "\"";
@@ -199,7 +207,10 @@ void WPAsupplicantFileConfiguration::saveWifiNetworkProperty(const std::string& 
 	if (property == "secure")
 		ConfigValue::requireOneOf(property, value, {"0", "1"});
 	else if (property == "password")
+	{
 		ConfigValue::requirePassphrase(property, value);
+		requireInQuotes(property, value);
+	}
 	else if (property == "priority")
 		ConfigValue::requireNumber(property, value, -1000000, 1000000);
 	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
@@ -245,8 +256,12 @@ void WPAsupplicantFileConfiguration::saveWifiNetwork(const BACnetWS::NetworkingW
 
 	// wpa_supplicant refuses the whole file for one bad network: every network would be lost.
 	ConfigValue::requireSSID("ssid", p.ssid);
+	requireInQuotes("ssid", p.ssid);
 	if (p.secure == 1)
+	{
 		ConfigValue::requirePassphrase("password", p.password);
+		requireInQuotes("password", p.password);
+	}
 	const bool secure = p.secure == 1;
 	std::string priority;
 	ConvertIt::setInt(p.priority, priority);
