@@ -550,8 +550,12 @@ void TulRouterManager::setWirelessStaticIP(const BACnetWS::NetworkingWirelessSta
 		ConfigValue::requireIPv4("static-ip", p.staticIp);
 		ConfigValue::requireIPv4("subnet-mask", p.subnetMask);
 		ConfigValue::requireIPv4("gateway", p.gateway);
+		// ifupdown reads one word for each; wpa_supplicant refuses an SSID over 32 bytes and a
+		// passphrase outside 8 to 63 characters, and the Wi-Fi would not come up.
 		ConfigValue::requireWord("ssid", p.ssid, false);
+		ConfigValue::requireSSID("ssid", p.ssid);
 		ConfigValue::requireWord("passphrase", p.passphrase, false);
+		ConfigValue::requirePassphrase("passphrase", p.passphrase);
 
 		Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 		std::string text;
@@ -576,6 +580,9 @@ void TulRouterManager::setWirelessStaticIP(const BACnetWS::NetworkingWirelessSta
 	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 	if (!stanzaPresent())
 		return;
+	// The stanza goes in the same commit as the roaming block comes back, so that the Wi-Fi
+	// interface never has both or neither.
+	FileTransaction transaction;
 	if (clientMode())
 	{
 		std::string text;
@@ -586,11 +593,10 @@ void TulRouterManager::setWirelessStaticIP(const BACnetWS::NetworkingWirelessSta
 			if (!marker && !line.empty() && line[0] == '#')
 				line.erase(0, 1);
 		});
-		FileTransaction transaction;
 		transaction.add(interfacesPath, joinRaw(lines));
-		transaction.commit();
 	}
-	Poco::File(stanzaPath).remove();
+	transaction.remove(stanzaPath);
+	transaction.commit();
 }
 
 
@@ -631,8 +637,12 @@ void TulRouterManager::setDNSsetting(const BACnetWS::NetworkingDNSsetting& setti
 		if (!piece.empty())
 			servers.push_back(piece);
 	}
+	// The resolver reaches a name server by its address; blanks alone would leave a file
+	// without one.
 	for (const std::string& server: servers)
-		ConfigValue::requireHostName("dns", server, false);
+		ConfigValue::requireDNSServer("dns", server);
+	if (servers.empty() && !setting.properties.dns.empty())
+		ConfigValue::refuse("dns", setting.properties.dns);
 	{
 		Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 		if (setting.properties.dns.empty())
