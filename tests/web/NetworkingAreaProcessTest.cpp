@@ -92,11 +92,17 @@ void expectReads(const std::function<Reply(const std::string&)>& get, const std:
 		EXPECT_EQ(reply.status, r.status) << where;
 		const std::string tool = r.tool;
 		if (tool == "jq")
+		{
 			EXPECT_EQ(jq(reply.body, r.extract), r.expected) << where;
+		}
 		else if (tool == "xpath")
+		{
 			EXPECT_EQ(xpath(reply.body, r.extract), r.expected) << where;
+		}
 		else if (tool == "body")
+		{
 			EXPECT_EQ(reply.body, r.expected) << where;
+		}
 		for (const char* secret: SECRETS)
 			EXPECT_EQ(reply.body.find(secret), std::string::npos) << secret << " shown by " << where;
 	}
@@ -380,7 +386,9 @@ TEST_F(NetworkingArea, ARefusedWriteLeavesTheBoardAsItWas)
 		EXPECT_EQ(reply.status, r.status) << r.method << " " << r.path << "\n" << reply.body;
 		EXPECT_NE(reply.body.find(r.text), std::string::npos) << r.method << " " << r.path << "\n" << reply.body;
 		if (r.status == 403 && std::string(r.text) != " 31 ")
+		{
 			EXPECT_NE(reply.body.find("Bad value format"), std::string::npos) << r.path << "\n" << reply.body;
+		}
 	}
 	EXPECT_EQ(boardFiles(board), before) << "no refused write touches a file";
 	EXPECT_EQ(board.calls(), std::vector<std::string>()) << "no refused write runs a program";
@@ -456,9 +464,11 @@ TEST_F(NetworkingArea, WritesLeaveFilesTheBoardsProgramsRead)
 		EXPECT_EQ(reply.status, w.status) << reply.body;
 		EXPECT_NE(reply.body.find(w.reply), std::string::npos) << reply.body;
 		if (std::string(w.method) == "POST")
+		{
 			EXPECT_NE(reply.headers.find("Location: //127.0.0.1:" + std::to_string(web->httpPort) + "/bacnetws/"
 				+ std::string(w.path).substr(0, std::string(w.path).find('?')) + "/" + w.reply), std::string::npos)
 				<< reply.headers;
+		}
 		const std::map<std::string, std::string> changed = changes(before, boardFiles(board));
 		EXPECT_EQ(changed, golden(w.name, changed));
 		const std::vector<std::string> ran = callsSince(board, calls);

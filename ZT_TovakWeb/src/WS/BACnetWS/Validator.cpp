@@ -235,11 +235,6 @@ namespace
 		return ConfigValue::isPassphrase(text);
 	}
 
-	bool isHostName(const std::string& text)
-	{
-		return ConfigValue::isHostName(text);
-	}
-
 	bool isHostNameOrEmpty(const std::string& text)
 	{
 		return text.empty() || ConfigValue::isHostName(text);
