@@ -102,7 +102,11 @@ TEST(NetworkingValidator, OnePropertyIsCheckedByItsKind)
 		{&Validator::validateMobileSetup, "protocol", "PPP\nAPN=x", "Not a valid protocol"},
 		{&Validator::validateDDNSService, "service-provider", "03", "Not a valid service provider (0,1,2 or 3)"},
 		{&Validator::validateDDNSService, "host-name", "-x.example.org", "Not a valid host name"},
-		{&Validator::validateDDNSService, "password", "with blank", "Not a valid password"},
+		{&Validator::validateDDNSService, "password", "with blank", ""},
+		{&Validator::validateDDNSService, "password", "with\nline", "Not a valid password"},
+		{&Validator::validateWifiNetwork, "ssid", "Lab Net", ""},
+		{&Validator::validateWifiNetwork, "ssid", "Lab\"Net", "Not a valid SSID"},
+		{&Validator::validateWirelessStaticIP, "ssid", "Lab Net", "Not a valid SSID"},
 		{&Validator::validateIPtoMAC, "mac", "00:11:22:33:44:5", "Not a valid MAC"},
 		{&Validator::validateIPtoMAC, "mac", "00:11:22:33:44:55:66", "Not a valid MAC"},
 		{&Validator::validateIPtoMAC, "mac", "AA:bb:CC:dd:EE:ff", ""},
@@ -185,7 +189,7 @@ TEST(NetworkingValidator, ADHCPRangeMustLieInsideTheRoutersSubnet)
 TEST(NetworkingValidator, AnAccessPointMustBeOneTheRadioStartsWith)
 {
 	NetworkingAPSetup sound;
-	sound.properties.ssid = "Tovak AP";
+	sound.properties.ssid = "TovakAP";
 	sound.properties.hardwareMode = "g";
 	sound.properties.channel = 6;
 	sound.properties.secure = 1;
@@ -198,6 +202,7 @@ TEST(NetworkingValidator, AnAccessPointMustBeOneTheRadioStartsWith)
 		{"open without pass phrase", [](P& a) { a.secure = 0; a.password.clear(); }, ""},
 		{"secure 2", [](P& a) { a.secure = 2; }, "Not a valid SSID type (open=0 or secure=1)"},
 		{"empty name", [](P& a) { a.ssid.clear(); }, "Not a valid SSID"},
+		{"a blank in the name, which hostapd's file cannot hold", [](P& a) { a.ssid = "Tovak AP"; }, "Not a valid SSID"},
 		{"channel 14 on 2.4 GHz", [](P& a) { a.channel = 14; }, ""},
 		{"channel 36 on 2.4 GHz", [](P& a) { a.channel = 36; }, "Not a valid SSID channel"},
 		{"channel 36 on 5 GHz", [](P& a) { a.hardwareMode = "a"; a.channel = 36; }, ""},

@@ -303,6 +303,7 @@ TEST_F(NetworkingArea, ARefusedWriteLeavesTheBoardAsItWas)
 	const Refusal refusals[] = {
 		{"PUT", "networking/ap-setup/ssid?alt=plain", "", 403, "Can not parse this Plain"},
 		{"PUT", "networking/ap-setup/ssid?alt=plain", std::string(33, 'a'), 403, "Not a valid SSID"},
+		{"PUT", "networking/ap-setup/ssid?alt=plain", "Tovak Lab", 403, "Not a valid SSID"},
 		{"PUT", "networking/ap-setup?alt=json", R"({"ssid": "TovakAP", "hardware-mode": "g", "channel": 6, )"
 			R"("secure": 1, "password": "seven77"})", 403, "Not a valid SSID password"},
 		// Secured without a pass phrase (the stored one is commented out): hostapd would not start.

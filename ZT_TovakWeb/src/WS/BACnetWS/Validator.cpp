@@ -225,14 +225,27 @@ namespace
 		return ConfigValue::isSigned(text, 1, 65535);
 	}
 
-	bool isSSID(const std::string& text)
+	// A network name and pass phrase stand as one word in the files of hostapd and ifupdown, and between
+	// double quotes in wpa_supplicant's.
+
+	bool isWordSSID(const std::string& text)
 	{
-		return ConfigValue::isSSID(text);
+		return ConfigValue::isSSID(text) && ConfigValue::isWord(text);
 	}
 
-	bool isPassphrase(const std::string& text)
+	bool isWordPassphrase(const std::string& text)
 	{
-		return ConfigValue::isPassphrase(text);
+		return ConfigValue::isPassphrase(text) && ConfigValue::isWord(text);
+	}
+
+	bool isQuotedSSID(const std::string& text)
+	{
+		return ConfigValue::isSSID(text) && text.find('"') == std::string::npos;
+	}
+
+	bool isQuotedPassphrase(const std::string& text)
+	{
+		return ConfigValue::isPassphrase(text) && text.find('"') == std::string::npos;
 	}
 
 	bool isHostNameOrEmpty(const std::string& text)
@@ -267,7 +280,7 @@ namespace
 
 	bool isServicePassword(const std::string& text)
 	{
-		return text.empty() || ConfigValue::isWord(text);
+		return !ConfigValue::hasControlCharacter(text);
 	}
 
 	bool isProtocol(const std::string& text)
@@ -467,10 +480,10 @@ void Validator::validateNetworkSetup(const std::string& property, const std::str
 		{"static-ip-port-2", &isBoolean, Texts::NETWORKING_NOT_BOOLEAN2},
 		{"ip", &isIPv4, Texts::NOT_IP},
 		{"subnet-mask", &isNetmask, Texts::NOT_IP},
-		{"gateway", &isIPv4OrEmpty, Texts::NOT_IP},
+		{"gateway", &isIPv4, Texts::NOT_IP},
 		{"ip-port-2", &isIPv4, Texts::NOT_IP},
 		{"subnet-mask-port-2", &isNetmask, Texts::NOT_IP},
-		{"gateway-port-2", &isIPv4OrEmpty, Texts::NOT_IP},
+		{"gateway-port-2", &isIPv4, Texts::NOT_IP},
 	};
 	checkProperty(RULES, property, value, result, [&](const char* text) { refuse(text, result); });
 }
@@ -529,9 +542,9 @@ void Validator::validateAccessPointSetup(const NetworkingAPSetup& node, Result& 
 	const NetworkingAPSetup::Properties& p = node.properties;
 	const int lastChannel = p.hardwareMode == "a" ? LAST_CHANNEL_5_GHZ : LAST_CHANNEL_2_4_GHZ;
 	result = Result(true, std::string());
-	if (!isSSID(p.ssid))
+	if (!isWordSSID(p.ssid))
 		refuse(Texts::NOT_SSID, result);
-	else if (p.secure == 1 ? !isPassphrase(p.password) : !p.password.empty() && !isPassphrase(p.password))
+	else if (p.secure == 1 ? !isWordPassphrase(p.password) : !p.password.empty() && !isWordPassphrase(p.password))
 		refuse(Texts::NOT_SSID_PASS, result);
 	else if (p.secure != 0 && p.secure != 1)
 		refuse(Texts::NOT_SSID_OPEN_OR_SECURE, result);
@@ -544,8 +557,8 @@ void Validator::validateAccessPointSetup(const NetworkingAPSetup& node, Result& 
 void Validator::validateAccessPointSetup(const std::string& property, const std::string& value, Result& result)
 {
 	static const Rule RULES[] = {
-		{"ssid", &isSSID, Texts::NOT_SSID},
-		{"password", &isPassphrase, Texts::NOT_SSID_PASS},
+		{"ssid", &isWordSSID, Texts::NOT_SSID},
+		{"password", &isWordPassphrase, Texts::NOT_SSID_PASS},
 		{"secure", &isBoolean, Texts::NOT_SSID_OPEN_OR_SECURE},
 		{"hardware-mode", &isHardwareMode, Texts::NOT_SSID_HW_MODE},
 		{"channel", &isChannel, Texts::NOT_SSID_CHANNEL},
@@ -557,9 +570,9 @@ void Validator::validateWifiNetwork(const NetworkingWifiNetwork& node, Result& r
 {
 	const NetworkingWifiNetwork::Properties& p = node.properties;
 	result = Result(true, std::string());
-	if (!isSSID(p.ssid))
+	if (!isQuotedSSID(p.ssid))
 		refuse(Texts::NOT_SSID, result);
-	else if (p.connect && (p.secure == 1 ? !isPassphrase(p.password) : !p.password.empty() && !isPassphrase(p.password)))
+	else if (p.connect && (p.secure == 1 ? !isQuotedPassphrase(p.password) : !p.password.empty() && !isQuotedPassphrase(p.password)))
 		refuse(Texts::NOT_SSID_PASS, result);
 	else if (p.secure != 0 && p.secure != 1)
 		refuse(Texts::NOT_SSID_OPEN_OR_SECURE, result);
@@ -570,8 +583,8 @@ void Validator::validateWifiNetwork(const NetworkingWifiNetwork& node, Result& r
 void Validator::validateWifiNetwork(const std::string& property, const std::string& value, Result& result)
 {
 	static const Rule RULES[] = {
-		{"ssid", &isSSID, Texts::NOT_SSID},
-		{"password", &isPassphrase, Texts::NOT_SSID_PASS},
+		{"ssid", &isQuotedSSID, Texts::NOT_SSID},
+		{"password", &isQuotedPassphrase, Texts::NOT_SSID_PASS},
 		{"priority", &isPriority, Texts::BACNET_CONFIGS_NOT_UNSIGNED},
 		{"secure", &isBoolean, Texts::NOT_SSID_OPEN_OR_SECURE},
 		{"connect", &isBoolean, Texts::NETWORKING_NOT_BOOLEAN2},
@@ -583,26 +596,26 @@ void Validator::validateWirelessStaticIP(const NetworkingWirelessStaticIP& node,
 {
 	const NetworkingWirelessStaticIP::Properties& p = node.properties;
 	result = Result(true, std::string());
-	if (!isSSID(p.ssid))
+	if (!isWordSSID(p.ssid))
 		refuse(Texts::NOT_SSID, result);
-	else if (!isPassphrase(p.passphrase))
+	else if (!isWordPassphrase(p.passphrase))
 		refuse(Texts::NOT_SSID_PASS, result);
 	else if (!isIPv4(p.staticIp))
 		refuse(Texts::NOT_IP, result);
 	else if (!isNetmask(p.subnetMask))
 		refuse(Texts::NOT_IP, "subnetmask", result);
-	else if (!isIPv4OrEmpty(p.gateway))
+	else if (!isIPv4(p.gateway))
 		refuse(Texts::NOT_IP, "gateway", result);
 }
 
 void Validator::validateWirelessStaticIP(const std::string& property, const std::string& value, Result& result)
 {
 	static const Rule RULES[] = {
-		{"ssid", &isSSID, Texts::NOT_SSID},
-		{"passphrase", &isPassphrase, Texts::NOT_SSID_PASS},
+		{"ssid", &isWordSSID, Texts::NOT_SSID},
+		{"passphrase", &isWordPassphrase, Texts::NOT_SSID_PASS},
 		{"static-ip", &isIPv4, Texts::NOT_IP},
 		{"subnet-mask", &isNetmask, Texts::NOT_IP},
-		{"gateway", &isIPv4OrEmpty, Texts::NOT_IP},
+		{"gateway", &isIPv4, Texts::NOT_IP},
 	};
 	checkProperty(RULES, property, value, result, [&](const char* text) { refuse(text, result); });
 }
