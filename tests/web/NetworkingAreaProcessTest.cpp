@@ -513,6 +513,24 @@ TEST_F(NetworkingArea, WritesLeaveFilesTheBoardsProgramsRead)
 		EXPECT_EQ(sourcedRun.out, "") << sourced << ": sourcing it made files";
 	}
 
+	// The access point's and the DHCP server's own daemons on what was written, each in a network namespace of its
+	// own, where they stop only for want of the board's interfaces.
+	if (run({"unshare", "-rn", "true"}).exitCode == 0)
+	{
+		const std::string hostapd = run({"unshare", "-rn", "timeout", "3", "bash", "-c", "exec hostapd \"$0\" 2>&1",
+			board.path("root/etc/hostapd/hostapd.conf")}).out;
+		EXPECT_EQ(hostapd.find("errors found in configuration file"), std::string::npos) << hostapd;
+		EXPECT_NE(hostapd.find("Failed to initialize driver"), std::string::npos) << hostapd;
+		const std::string dhcp = board.path("udhcpd.conf");
+		BoardTree::writeFile(dhcp, BoardTree::readFile(board.path("root/etc/udhcpd.conf")) + "lease_file "
+			+ board.path("leases") + "\npidfile " + board.path("udhcpd.pid") + "\n");
+		BoardTree::writeFile(board.path("leases"), "");
+		const std::string udhcpd = run({"unshare", "-rn", "timeout", "3", "bash", "-c", "exec busybox udhcpd -f \"$0\" 2>&1",
+			dhcp}).out;
+		EXPECT_EQ(udhcpd.find("can't parse"), std::string::npos) << udhcpd;
+		EXPECT_NE(udhcpd.find("started"), std::string::npos) << udhcpd;
+	}
+
 	// A board whose dynamic DNS file holds no set-up yet (reading it fails) has no password to keep: the write
 	// goes on to the file layer all the same.
 	BoardTree::writeFile(board.path("scripts/ddns/zt_ddns.conf"), "DDNS_ENABLED=false\n");
