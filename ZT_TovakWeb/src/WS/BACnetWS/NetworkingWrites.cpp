@@ -396,57 +396,39 @@ namespace
 	// The three lists. An entry is added (POST), changed whole or by one property (PUT) and removed
 	// (DELETE); an entry that a write names by its key must be there.
 
-	/// A new entry: its key names no entry yet, since a path could never tell two entries of one key apart.
-	Outcome addLease(const NetworkingIPtoMAC& lease)
-	{
-		if (hasEntry(Read::getAllIPtoMACs(), lease.properties.mac))
-			return {Outcome::NOT_CREATED, ""};
-		return checkAndApply(lease, &Validator::validateIPtoMAC, [&]
-		{
-			NetworkingIPtoMAC added = lease;
-			added.properties.editMode = 2;
-			TulRouterManager().modifyIPtoMAC(added);
-		});
-	}
+	const int CHANGE = 1;
+	const int ADD = 2;
 
-	Outcome changeLease(const NetworkingIPtoMAC& lease)
+	/// A lease or port forward added (its key must name no entry yet: a path could never tell two entries of one
+	/// key apart) or changed whole (its key must name an entry).
+	template <class Entry>
+	Outcome writeEntry(Entry entry, int editMode, void (*check)(const Entry&, Validator::Result&),
+		std::vector<Entry> (*read)(), void (TulRouterManager::*modify)(const Entry&) const)
 	{
 		Validator::Result checked(false, std::string());
-		Validator::validateIPtoMAC(lease, checked);
+		check(entry, checked);
 		if (!std::get<0>(checked))
 			return Outcome::of(checked);
-		if (!hasEntry(Read::getAllIPtoMACs(), lease.properties.mac))
+		const bool there = hasEntry(read(), Read::keyOf(entry));
+		if (editMode == ADD && there)
+			return {Outcome::NOT_CREATED, ""};
+		if (editMode == CHANGE && !there)
 			return {Outcome::NOT_FOUND, ""};
-		NetworkingIPtoMAC changed = lease;
-		changed.properties.editMode = 1;
-		TulRouterManager().modifyIPtoMAC(changed);
+		entry.properties.editMode = editMode;
+		(TulRouterManager().*modify)(entry);
 		return {Outcome::WRITTEN, ""};
 	}
 
-	Outcome addPortForward(const NetworkingPortForward& rule)
+	Outcome writeLease(const NetworkingIPtoMAC& lease, int editMode)
 	{
-		if (hasEntry(Read::getAllPortForwards(), std::to_string(rule.properties.fromPort)))
-			return {Outcome::NOT_CREATED, ""};
-		return checkAndApply(rule, &Validator::validatePortForward, [&]
-		{
-			NetworkingPortForward added = rule;
-			added.properties.editMode = 2;
-			TulRouterManager().modifyPortForward(added);
-		});
+		return writeEntry(lease, editMode, &Validator::validateIPtoMAC, &Read::getAllIPtoMACs,
+			&TulRouterManager::modifyIPtoMAC);
 	}
 
-	Outcome changePortForward(const NetworkingPortForward& rule)
+	Outcome writePortForward(const NetworkingPortForward& rule, int editMode)
 	{
-		Validator::Result checked(false, std::string());
-		Validator::validatePortForward(rule, checked);
-		if (!std::get<0>(checked))
-			return Outcome::of(checked);
-		if (!hasEntry(Read::getAllPortForwards(), std::to_string(rule.properties.fromPort)))
-			return {Outcome::NOT_FOUND, ""};
-		NetworkingPortForward changed = rule;
-		changed.properties.editMode = 1;
-		TulRouterManager().modifyPortForward(changed);
-		return {Outcome::WRITTEN, ""};
+		return writeEntry(rule, editMode, &Validator::validatePortForward, &Read::getAllPortForwards,
+			&TulRouterManager::modifyPortForward);
 	}
 
 	/// Adds, changes or (connect 0) removes the network the body names; a pass phrase left empty keeps the one
@@ -478,14 +460,14 @@ namespace
 				if (!parsed(json, body, &Parse::processIpToMacJSON, &Parse::processIpToMacXML, lease))
 					return Outcome{Outcome::NOT_PARSED, ""};
 				key = lease.properties.mac;
-				return guarded([&] { return addLease(lease); });
+				return guarded([&] { return writeLease(lease, ADD); });
 			},
 			[](const std::string& body)
 			{
 				NetworkingIPtoMAC lease;
 				if (!parsed(true, body, &Parse::processIpToMacJSON, &Parse::processIpToMacXML, lease))
 					return Outcome{Outcome::NOT_PARSED, ""};
-				return guarded([&] { return changeLease(lease); });
+				return guarded([&] { return writeLease(lease, CHANGE); });
 			},
 			[](const std::string& key, const std::string& property, const std::string& value)
 			{
@@ -507,14 +489,14 @@ namespace
 				if (!parsed(json, body, &Parse::processPortForwardJSON, &Parse::processPortForwardXML, rule))
 					return Outcome{Outcome::NOT_PARSED, ""};
 				key = std::to_string(rule.properties.fromPort);
-				return guarded([&] { return addPortForward(rule); });
+				return guarded([&] { return writePortForward(rule, ADD); });
 			},
 			[](const std::string& body)
 			{
 				NetworkingPortForward rule;
 				if (!parsed(true, body, &Parse::processPortForwardJSON, &Parse::processPortForwardXML, rule))
 					return Outcome{Outcome::NOT_PARSED, ""};
-				return guarded([&] { return changePortForward(rule); });
+				return guarded([&] { return writePortForward(rule, CHANGE); });
 			},
 			[](const std::string& key, const std::string& property, const std::string& value)
 			{
