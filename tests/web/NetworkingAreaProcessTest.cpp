@@ -246,6 +246,9 @@ TEST_F(NetworkingArea, EveryNodeReadsTheBoardInEveryRepresentation)
 		{"networking/router-restart?alt=xml", 200, "xpath", "concat(/*/@displayName, ' ', //*[@name='restart']/@value)",
 			"Restart router 0"},
 		{"networking/wireless-static-ip?alt=json", 200, "jq", ".enabled", "0"},
+		{"networking/wireless-static-ip?alt=xml", 200, "xpath", "concat(name(/*), ' ', count(/*/@type), ' ', "
+			"count(/*/*[@name='object-identifier']), ' ', /*/*[1]/@name)", "Composition 0 0 enabled"},
+		{"networking/dns-settings/object-identifier?alt=json", 200, "body", "", ""},
 		{"networking/status?alt=json", 200, "jq", "keys_unsorted | join(\",\")",
 			"interface-state,host-ap-state,mobile-state,wifi-network-states"},
 		{"networking/status?alt=plain", 403, "", "", ""},
