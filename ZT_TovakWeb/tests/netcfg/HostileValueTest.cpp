@@ -331,6 +331,37 @@ TEST_F(HostileValueTest, WhatTheWifiDaemonsRefuseIsNeverWritten)
 	EXPECT_EQ(before, board.files());
 }
 
+TEST_F(HostileValueTest, ProtectionIsSwitchedOnOnlyOverAPassphrase)
+{
+	// Switched on over an empty or short passphrase, wpa_supplicant would refuse the whole file and
+	// hostapd would not start: the passphrase comes first.
+	const std::string hostapd = board.path("root/etc/hostapd/hostapd.conf");
+	std::string accessPoint = BoardTree::readFile(hostapd);
+	Poco::replaceInPlace(accessPoint, std::string("#wpa_passphrase=oldpassphrase1"), std::string("#wpa_passphrase=abc"));
+	BoardTree::writeFile(hostapd, accessPoint);
+	const std::map<std::string, std::string> before = board.files();
+	Network::HostAPDFileConfiguration::Ptr pAccessPoint(new Network::HostAPDFileConfiguration);
+	EXPECT_THROW(manager.modifyWifiNetworkProperty("Guest", "secure", "1"), Poco::InvalidArgumentException);
+	EXPECT_THROW(pAccessPoint->saveHostAPProperty("secure", "1"), Poco::InvalidArgumentException);
+	EXPECT_EQ(before, board.files());
+
+	manager.modifyWifiNetworkProperty("Guest", "password", "guestpass1");
+	manager.modifyWifiNetworkProperty("Guest", "secure", "1");
+	pAccessPoint->saveHostAPProperty("password", "accesspass1");
+	pAccessPoint->saveHostAPProperty("secure", "1");
+	BACnetWS::NetworkingAPSetup setup;
+	pAccessPoint->getHostAP(setup);
+	EXPECT_EQ(1, setup.properties.secure);
+	EXPECT_EQ("accesspass1", setup.properties.password);
+	if (isolated() && installed("wpa_supplicant"))
+	{
+		bool parsed = false;
+		EXPECT_EQ((std::vector<WpaNetwork>{{"Office", "officepass1"}, {"Guest", "guestpass1"}}),
+			wpaSupplicantReads(board, parsed));
+		EXPECT_TRUE(parsed);
+	}
+}
+
 TEST_F(HostileValueTest, HostapdStartsOnTheAccessPointThatWasWritten)
 {
 	REQUIRE_DAEMON("hostapd");
