@@ -71,31 +71,6 @@ namespace
 		{"config-reports", "markupConfigReportBody"}, {"config-rows", "markupConfigRowBody"},
 		{"config-columns", "markupConfigColumnBody"}, {"config-lookups", "markupConfigLookupBody"},
 	};
-	using NetworkNodeBody = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&);
-	NetworkNodeBody networkNodeBody(const std::string& node)
-	{
-		using H = NetworkingGetHandlerHelper;
-		const std::pair<const char*, NetworkNodeBody> bodies[] = {
-			{"ap-setup", &H::markupAPSetupBody}, {"ddns-service", &H::markupDDNSServiceBody},
-			{"mobile-setup", &H::markupMobileSetupBody}, {"network-setup", &H::markupNetworkSetupBody},
-			{"router-setup", &H::markupRouterSetupBody}, {"dns-settings", &H::markupDnsSettingBody},
-			{"router-restart", &H::markupRouterRestartBody}, {"wireless-static-ip", &H::markupWirelessStaticIPBody},
-		};
-		for (const auto& body: bodies)
-		{
-			if (node == body.first)
-				return body.second;
-		}
-		return nullptr;
-	}
-	using NetworkListBody = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&,
-		const std::string&);
-	NetworkListBody networkListBody(const std::string& node)
-	{
-		using H = NetworkingGetHandlerHelper;
-		return node == "ip-to-macs" ? &H::markupIPtoMACBody : node == "port-forwards" ? &H::markupPortForwardBody
-			: node == "wifi-connections" ? &H::markupWifiNetworkBody : nullptr;
-	}
 	const char* const SYSTEM_READERS[][2] = {
 		{"tovak-reboot", "markupTovakReboot"}, {"tovak-daemon-restart", "markupTovakDaemonRestart"},
 		{"ow-daemon-restart", "markupOWDaemonRestart"}, {"bacnet-setup-restart", "markupBACnetRestart"},
@@ -536,41 +511,7 @@ void GetHandler::reports(std::string& path, std::string&, Poco::Net::HTTPServerR
 
 void GetHandler::network(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	using H = NetworkingGetHandlerHelper;
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() == 2)
-	{
-		if (!refusePlain(response))
-			H::markupNetworking(options, response);
-		return;
-	}
-	const std::string node = pieces[2];
-	const std::string first = segment(pieces, 3);
-	const std::string second = segment(pieces, 4);
-	// Plain text carries one value: a property, and only where one more segment follows it.
-	const bool status = node == "status";
-	if ((status ? segment(pieces, 5) : second).empty() && refusePlain(response))
-		return;
-	bool written = false;
-	if (status)
-	{
-		if (pieces.size() == 3)
-			written = H::markupStatus(options, response);
-		else if (first == "interface-state")
-			written = H::markupInterfaceStateBody(options, response, second);
-		else if (first == "host-ap-state")
-			written = H::markupHostApStateBody(options, response, second);
-		else if (first == "mobile-state")
-			written = H::markupMobileStateBody(options, response, second);
-		else if (first == "wifi-network-states")
-			written = H::markupWifiNetworkStateBody(options, response, second, segment(pieces, 5));
-	}
-	else if (const NetworkNodeBody body = networkNodeBody(node))
-		written = body(options, response, first);
-	else if (const NetworkListBody list = networkListBody(node))
-		written = list(options, response, first, second);
-	if (!written)
-		Errors::sendDataNotFound(options, response);
+	NetworkingGetHandlerHelper::markupPath(options, response, segments(path));
 }
 
 void GetHandler::tovakSystem(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
@@ -604,32 +545,7 @@ void GetHandler::tovakSystem(std::string& path, std::string&, Poco::Net::HTTPSer
 
 void GetHandler::ntp(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	using H = NTPGetHandlerHelper;
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() == 2)
-	{
-		if (!refusePlain(response) && !H::markupNTP(options, response))
-			Errors::sendDataNotFound(options, response);
-		return;
-	}
-	const std::string& node = pieces[2];
-	bool written = false;
-	if (node == "ntp-setup")
-		written = H::markupNtpSetup(options, response, segment(pieces, 3));
-	else if (node == "current-date-time")
-		written = H::markupCurrentDateTime(options, response, segment(pieces, 3));
-	else if (node == "time-zones" && pieces.size() == 3)
-	{
-		H::markupAllTimezones(options, response, true);
-		written = true;
-	}
-	else if (node == "time-zones" && pieces[3] == "UTC")
-		written = H::markupTimeZone(options, response, "UTC", segment(pieces, 4));
-	else if (node == "time-zones")
-		// Zone names have two parts (area/city); one of three parts cannot be named here.
-		written = H::markupTimeZone(options, response, pieces[3] + "/" + segment(pieces, 4), segment(pieces, 5));
-	if (!written)
-		Errors::sendDataNotFound(options, response);
+	NTPGetHandlerHelper::markupPath(options, response, segments(path));
 }
 
 void GetHandler::owfs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)

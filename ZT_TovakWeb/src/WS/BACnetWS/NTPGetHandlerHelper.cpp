@@ -5,6 +5,8 @@
 #include "ZT_TovakWeb/WS/BACnetWS/NTPGetHandlerHelper.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
 #include "ZT_TovakWeb/WS/NTP/TulNTPManager.h"
 
 namespace ZT {
@@ -148,6 +150,38 @@ bool NTPGetHandlerHelper::markupNTP(const Options& options, Poco::Net::HTTPServe
 		return false;
 	DocumentReply::write(options, response, false, [&](MarkupFactory& factory) { area.markup(factory, false, true); });
 	return true;
+}
+
+void NTPGetHandlerHelper::markupPath(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::vector<std::string>& pieces)
+{
+	const auto segment = [&pieces](std::size_t index) { return index < pieces.size() ? pieces[index] : std::string(); };
+	if (pieces.size() <= 2)
+	{
+		if (options.alt == "plain")
+			Errors::sendErrorNotRepresentable(options, response);
+		else if (!markupNTP(options, response))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	const std::string& node = pieces[2];
+	bool written = false;
+	if (node == "ntp-setup")
+		written = markupNtpSetup(options, response, segment(3));
+	else if (node == "current-date-time")
+		written = markupCurrentDateTime(options, response, segment(3));
+	else if (node == "time-zones" && pieces.size() == 3)
+	{
+		markupAllTimezones(options, response, true);
+		written = true;
+	}
+	else if (node == "time-zones" && pieces[3] == "UTC")
+		written = markupTimeZone(options, response, "UTC", segment(4));
+	else if (node == "time-zones")
+		// Zone names have two parts (area/city); one of three parts cannot be named here.
+		written = markupTimeZone(options, response, pieces[3] + "/" + segment(4), segment(5));
+	if (!written)
+		Errors::sendDataNotFound(options, response);
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -5,6 +5,8 @@
 #include "ZT_TovakWeb/WS/BACnetWS/NetworkingGetHandlerHelper.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
 #include "ZT_TovakWeb/WS/Network/HostAPDFileConfiguration.h"
 #include "ZT_TovakWeb/WS/Network/TulRouterManager.h"
 
@@ -50,6 +52,14 @@ namespace
 		}
 		return false;
 	}
+
+	std::string segment(const std::vector<std::string>& pieces, std::size_t index)
+	{
+		return index < pieces.size() ? pieces[index] : std::string();
+	}
+
+	using NodeBody = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&);
+	using ListBody = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&, const std::string&);
 
 	template <class Entry>
 	std::vector<Entry> listOf(void (TulRouterManager::*read)(std::vector<Entry>&) const)
@@ -285,6 +295,67 @@ bool NetworkingGetHandlerHelper::markupNetworking(const Options& options, Poco::
 	p.dnsSetting = getDNSsetting();
 	DocumentReply::write(options, response, false, [&](MarkupFactory& factory) { area.markup(factory); });
 	return true;
+}
+
+void NetworkingGetHandlerHelper::markupPath(const Options& options, Poco::Net::HTTPServerResponse& response,
+	const std::vector<std::string>& pieces)
+{
+	using H = NetworkingGetHandlerHelper;
+	static const std::pair<const char*, NodeBody> NODES[] = {
+		{"ap-setup", &H::markupAPSetupBody}, {"ddns-service", &H::markupDDNSServiceBody},
+		{"mobile-setup", &H::markupMobileSetupBody}, {"network-setup", &H::markupNetworkSetupBody},
+		{"router-setup", &H::markupRouterSetupBody}, {"dns-settings", &H::markupDnsSettingBody},
+		{"router-restart", &H::markupRouterRestartBody}, {"wireless-static-ip", &H::markupWirelessStaticIPBody},
+	};
+	static const std::pair<const char*, ListBody> LISTS[] = {
+		{"ip-to-macs", &H::markupIPtoMACBody}, {"port-forwards", &H::markupPortForwardBody},
+		{"wifi-connections", &H::markupWifiNetworkBody},
+	};
+	static const std::pair<const char*, NodeBody> STATES[] = {
+		{"interface-state", &H::markupInterfaceStateBody}, {"host-ap-state", &H::markupHostApStateBody},
+		{"mobile-state", &H::markupMobileStateBody},
+	};
+	const bool plain = options.alt == "plain";
+	if (pieces.size() <= 2)
+	{
+		if (plain)
+			Errors::sendErrorNotRepresentable(options, response);
+		else
+			markupNetworking(options, response);
+		return;
+	}
+	const std::string& node = pieces[2];
+	const std::string first = segment(pieces, 3);
+	const std::string second = segment(pieces, 4);
+	const bool status = node == "status";
+	// Plain text carries one value: a property, and only where one more segment follows it.
+	if (plain && (status ? segment(pieces, 5) : second).empty())
+	{
+		Errors::sendErrorNotRepresentable(options, response);
+		return;
+	}
+	bool written = false;
+	if (status && pieces.size() == 3)
+		written = markupStatus(options, response);
+	else if (status && first == "wifi-network-states")
+		written = markupWifiNetworkStateBody(options, response, second, segment(pieces, 5));
+	for (const auto& state: STATES)
+	{
+		if (status && first == state.first)
+			written = state.second(options, response, second);
+	}
+	for (const auto& single: NODES)
+	{
+		if (node == single.first)
+			written = single.second(options, response, first);
+	}
+	for (const auto& list: LISTS)
+	{
+		if (node == list.first)
+			written = list.second(options, response, first, second);
+	}
+	if (!written)
+		Errors::sendDataNotFound(options, response);
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -44,6 +44,12 @@ public:
 		const std::string& name, const std::string& property);
 	static void markupAllTimezones(const Options& options, Poco::Net::HTTPServerResponse& response, bool root);
 	static bool markupNTP(const Options& options, Poco::Net::HTTPServerResponse& response);
+
+	static void markupPath(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::vector<std::string>& segments);
+		/// Answers a GET of the area by its path segments ("bacnetws", "ntp", ...): the area (not in plain
+		/// text), the setup, the clock, the zone list, a zone named by its two parts ("Europe", "Berlin")
+		/// or "UTC", or a property of one of them; data-not-found for what names nothing.
 };
 
 } } } // namespace ZT::TovakWeb::BACnetWS

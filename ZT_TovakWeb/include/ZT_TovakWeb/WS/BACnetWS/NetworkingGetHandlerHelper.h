@@ -92,6 +92,13 @@ public:
 
 	static bool markupNetworking(const Options& options, Poco::Net::HTTPServerResponse& response);
 		/// Every setting and state of the area in one document.
+
+	static void markupPath(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::vector<std::string>& segments);
+		/// Answers a GET of the area by its path segments ("bacnetws", "networking", ...): the area, a node,
+		/// a list, an entry or a property, or data-not-found (an unknown node, state or key). Plain text
+		/// carries one value: it is refused for the area, every node, list and entry, and for a property
+		/// path without one more segment after it (error 27).
 };
 
 } } } // namespace ZT::TovakWeb::BACnetWS
