@@ -40,6 +40,10 @@
 #include "ZT_TovakWeb/Entities/LgLogParam.h"
 #include "ZT_TovakWeb/Entities/LgLogSystem.h"
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/Entities/RpReport.h"
+#include "ZT_TovakWeb/Entities/RpReportColumn.h"
+#include "ZT_TovakWeb/Entities/RpReportLookup.h"
+#include "ZT_TovakWeb/Entities/RpReportRow.h"
 #include "ZT_TovakWeb/Entities/TkAuthExt.h"
 #include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
 #include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
@@ -213,6 +217,10 @@ std::vector<Table> tables()
 		writtenWrapper<HwBbPlugin>("HwBbPlugin"),
 		writtenWrapper<HwCpu>("HwCpu"),
 		writtenWrapper<HwUi>("HwUi"),
+		keyedTable<RpReport, RpReport>("RpReport"),
+		keyedTable<RpReportRow, RpReportRow>("RpReportRow"),
+		keyedTable<RpReportColumn, RpReportColumn>("RpReportColumn"),
+		keyedTable<RpReportLookup, RpReportLookup>("RpReportLookup"),
 	};
 }
 

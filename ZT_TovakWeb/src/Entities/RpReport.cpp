@@ -5,10 +5,19 @@
 #include "ZT_TovakWeb/Entities/RpReport.h"
 
 #include "ZT_TovakWeb/Entities/Names.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+#include "RpTables.h"
 
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
+
+namespace
+{
+	/// The source named in the log entry of a body that does not parse.
+	const char* const SOURCE = "src/Entities/RpReport";
+}
 
 const std::vector<const std::string*> RpReport::_colNames{
 	&Names::ID_RP_REPORT,
@@ -42,6 +51,66 @@ const std::string& RpReport::getTableName() const
 const std::vector<const std::string*>& RpReport::getColNames() const
 {
 	return _colNames;
+}
+
+int RpReport::getIdRpReport() const
+{
+	return intColumn(_COL_ID_RP_REPORT);
+}
+
+void RpReport::setIncludeUnits(Poco::UInt32 value)
+{
+	setVar(_COL_INCLUDE_UNITS, Poco::Dynamic::Var(value), true);
+}
+
+const RowDescriptor& RpReport::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_RP_REPORT}, nullptr, _COL_ID_RP_REPORT, C::OBJECT_4242_REPORT, nullptr,
+		{
+			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_RP_REPORT, P::SHOWN_INT, P::READ_KEY, P::USE_BODIES, nullptr, false},
+			{C::PROPERTY_KEY_IDENTIFIER, M::BASE_STRING, _COL_KEY_IDENTIFIER, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &RpTables::NULLABLE_TEXT},
+			{C::PROPERTY_TYPE, M::BASE_UNSIGNED, _COL_TYPE, P::SHOWN_UNSIGNED, P::READ_UNSIGNED_GROUPED, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_NAME, M::BASE_STRING, _COL_NAME, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_TAG, M::BASE_STRING, _COL_TAG, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &RpTables::NULLABLE_TEXT},
+			{C::PROPERTY_STYLE, M::BASE_STRING, _COL_STYLE, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &RpTables::NULLABLE_TEXT},
+			{C::PROPERTY_INCLUDE_UNITS, M::BASE_UNSIGNED, _COL_INCLUDE_UNITS, P::SHOWN_UNSIGNED, P::READ_UNSIGNED_GROUPED, P::USE_ALL, nullptr, false},
+		},
+		{}, &RpTables::POLICY};
+	return table;
+}
+
+void RpReport::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool RpReport::propertyMapper(RpReport& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
+}
+
+bool RpReport::parseXML(const std::string& body, RpReport& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, SOURCE, &keys);
+}
+
+bool RpReport::parseXML(Poco::XML::NodeIterator& it, RpReport& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, SOURCE, &keys);
+}
+
+bool RpReport::parseJSON(const std::string& body, RpReport& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, SOURCE, &keys);
+}
+
+bool RpReport::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, RpReport& row,
+	RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, SOURCE, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -5,10 +5,19 @@
 #include "ZT_TovakWeb/Entities/RpReportLookup.h"
 
 #include "ZT_TovakWeb/Entities/Names.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+#include "RpTables.h"
 
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
+
+namespace
+{
+	/// The source named in the log entry of a body that does not parse.
+	const char* const SOURCE = "src/Entities/RpReportLookup";
+}
 
 const std::vector<const std::string*> RpReportLookup::_colNames{
 	&Names::ID_RP_REPORT_LOOKUP,
@@ -40,6 +49,65 @@ const std::string& RpReportLookup::getTableName() const
 const std::vector<const std::string*>& RpReportLookup::getColNames() const
 {
 	return _colNames;
+}
+
+int RpReportLookup::getIdRpReportLookup() const
+{
+	return intColumn(_COL_ID_RP_REPORT_LOOKUP);
+}
+
+int RpReportLookup::getIdRpReportRow() const
+{
+	return intColumn(_COL_ID_RP_REPORT_ROW);
+}
+
+const RowDescriptor& RpReportLookup::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_RP_REPORT_LOOKUP}, nullptr, _COL_ID_RP_REPORT_LOOKUP, C::OBJECT_4242_REPORT_LOOKUP, nullptr,
+		{
+			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_RP_REPORT_LOOKUP, P::SHOWN_INT, P::READ_KEY, P::USE_BODIES, nullptr, false},
+			{C::PROPERTY_REPORT_ROW_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_RP_REPORT_ROW, P::SHOWN_INT, P::READ_INT_GROUPED, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_REPORT_COLUMN_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_RP_REPORT_COLUMN, P::SHOWN_INT, P::READ_INT_GROUPED, P::USE_ALL, nullptr, false},
+			{C::PROPERTY_KEY_IDENTIFIER, M::BASE_STRING, _COL_KEY_IDENTIFIER, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &RpTables::NULLABLE_TEXT},
+			{C::PROPERTY_LAST_TS, M::BASE_STRING, _COL_LAST_TS, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &RpTables::NULLABLE_TEXT},
+			{C::PROPERTY_LAST_VALUE, M::BASE_STRING, _COL_LAST_VALUE, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &RpTables::NULLABLE_TEXT},
+		},
+		{}, &RpTables::POLICY};
+	return table;
+}
+
+void RpReportLookup::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool RpReportLookup::propertyMapper(RpReportLookup& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
+}
+
+bool RpReportLookup::parseXML(const std::string& body, RpReportLookup& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, SOURCE, &keys);
+}
+
+bool RpReportLookup::parseXML(Poco::XML::NodeIterator& it, RpReportLookup& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, SOURCE, &keys);
+}
+
+bool RpReportLookup::parseJSON(const std::string& body, RpReportLookup& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, SOURCE, &keys);
+}
+
+bool RpReportLookup::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, RpReportLookup& row,
+	RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, SOURCE, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

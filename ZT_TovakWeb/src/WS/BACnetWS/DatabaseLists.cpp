@@ -705,24 +705,24 @@ void Database::getAllServiceLoRaWANSettables(std::vector<Web::TkServiceLoRaWANSe
 
 // Reports
 
-void Database::getAllReports(std::vector<Web::RpReport>& rows, const std::string& filter)
+bool Database::getAllReports(std::vector<Web::RpReport>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, reportCondition(filter), __FILE__, __LINE__);
+	return listRows(mainSession, rows, reportCondition(filter), __FILE__, __LINE__);
 }
 
-void Database::getAllReportRows(std::vector<Web::RpReportRow>& rows, const std::string& filter)
+bool Database::getAllReportRows(std::vector<Web::RpReportRow>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, reportPartCondition(filter), __FILE__, __LINE__);
+	return listRows(mainSession, rows, reportPartCondition(filter), __FILE__, __LINE__);
 }
 
-void Database::getAllReportColumns(std::vector<Web::RpReportColumn>& rows, const std::string& filter)
+bool Database::getAllReportColumns(std::vector<Web::RpReportColumn>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, reportPartCondition(filter), __FILE__, __LINE__);
+	return listRows(mainSession, rows, reportPartCondition(filter), __FILE__, __LINE__);
 }
 
-void Database::getAllReportLookups(std::vector<Web::RpReportLookup>& rows, const std::string& filter)
+bool Database::getAllReportLookups(std::vector<Web::RpReportLookup>& rows, const std::string& filter)
 {
-	listRows(mainSession, rows, reportLookupCondition(filter), __FILE__, __LINE__);
+	return listRows(mainSession, rows, reportLookupCondition(filter), __FILE__, __LINE__);
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

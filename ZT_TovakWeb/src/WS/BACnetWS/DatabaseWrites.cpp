@@ -525,22 +525,22 @@ bool Database::updateServiceLORAWANSettable(Web::TkServiceLoRaWANSettable& row, 
 
 bool Database::updateReport(Web::RpReport& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateReportRow(Web::RpReportRow& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateReportColumn(Web::RpReportColumn& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateReportLookup(Web::RpReportLookup& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateTovakSystemHTTPSetup(Web::TkHttp& row)
