@@ -33,3 +33,9 @@ bench_wait_for() {
   echo "$(basename "$0"): no answer from $1" >&2
   return 1
 }
+
+# Installs the pinned npm peers of tests/peers unless they are there (under the lock the tests take as well).
+bench_install_peers() {
+  (cd tests/peers && timeout 300 flock /tmp/tovak-test-peers-npm.lock sh -c \
+    'node -e "require(\"@bacnet-js/client/package.json\")" 2>/dev/null || npm ci --no-audit --no-fund --loglevel=error')
+}

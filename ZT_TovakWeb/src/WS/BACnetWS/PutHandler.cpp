@@ -49,6 +49,8 @@ bool PutHandler::write(const std::string& operation, std::string& path, std::str
 		updatePeripherials(path, query, response);
 	else if (operation == "updateAppConfigs")
 		updateAppConfigs(path, query, response);
+	else if (operation == "updateReports")
+		updateReports(path, query, response);
 	else
 		return false;
 	return true;

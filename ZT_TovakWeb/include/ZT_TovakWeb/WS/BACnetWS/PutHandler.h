@@ -49,6 +49,10 @@ public:
 		/// watchdogs, watchdog-shutdown-methods): 204, or with readback the GET rendering of the path. A
 		/// software-watchdog step that is stored also sets the daemon's unit.
 
+	void updateReports(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// PUT of a report definition, row, column or lookup, or one property of it, named by its key: 204,
+		/// or with readback the GET rendering of the path. A key that no row has is a failed write.
+
 private:
 	void sendPeripheralCommand(const std::vector<std::string>& pieces, std::string& path, std::string& query,
 		Poco::Net::HTTPServerResponse& response);
