@@ -10,7 +10,8 @@
 #
 #   bench/report-rendering-compare.sh [RENDERINGS [ROUNDS]]   RENDERINGS per round (10), ROUNDS (3)
 #
-# ZT_BENCH_BUILD_DIR (default build/release) is configured as a Release build with the benchmarks and built.
+# ZT_BENCH_BUILD_DIR (default build/release) is configured as a Release build and its daemon built; with
+# ZT_BENCH_SKIP_BUILD=1 the daemon found there is used as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/bench-common.sh
@@ -29,8 +30,10 @@ ROWS=50
 # The cells of a row: Analog Value 1's present value (read with its units), name and units, Analog Value 3's value.
 CELLS=("2,1,85" "2,1,77" "2,1,117" "2,3,85")
 
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=ON -DZT_BUILD_TESTS=OFF > /dev/null
-cmake --build "$BUILD" --target Tovak -j "${ZT_JOBS:-3}" > /dev/null
+if [ "${ZT_BENCH_SKIP_BUILD:-}" != 1 ]; then
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_TESTS=OFF > /dev/null
+  cmake --build "$BUILD" --target Tovak -j "${ZT_JOBS:-3}" > /dev/null
+fi
 bench_install_peers
 
 WORK=$(mktemp -d)

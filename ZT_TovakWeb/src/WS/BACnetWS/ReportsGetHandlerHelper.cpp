@@ -295,9 +295,9 @@ bool ReportsGetHandlerHelper::markupReportBody(const Options& options, Poco::Net
 				"SQL eq id_rp_report_row IN (SELECT id_rp_report_row FROM rp_report_row WHERE id_rp_report eq " + id + ")"))
 		return sendReadFailure(options, response);
 
-	std::set<unsigned int> unanswered;
+	std::set<unsigned int> failed;
 	for (Web::RpReportRow& row : rows)
-		readRow(row, columns, lookups, reportId, !units.isNull() && units.value() == 1, unanswered);
+		readRow(row, columns, lookups, reportId, !units.isNull() && units.value() == 1, failed);
 
 	if (!options.htmlReport)
 		return sendDocument(options, response,
@@ -315,10 +315,10 @@ bool ReportsGetHandlerHelper::markupReportBody(const Options& options, Poco::Net
 }
 
 bool ReportsGetHandlerHelper::readRow(Web::RpReportRow& row, const std::vector<Web::RpReportColumn>& columns,
-	std::vector<Web::RpReportLookup>& lookups, int reportId, bool includeUnits, std::set<unsigned int>& unanswered)
+	std::vector<Web::RpReportLookup>& lookups, int reportId, bool includeUnits, std::set<unsigned int>& failed)
 {
 	unsigned int device = 0;
-	if (!deviceOf(row, device) || unanswered.count(device) != 0 || stopped())
+	if (!deviceOf(row, device) || failed.count(device) != 0 || stopped())
 		return false;
 	std::vector<NotificationRequestRPM::Parameter> parameters;
 	NotificationRequestRPM::Parameter deviceObject(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(
@@ -356,8 +356,8 @@ bool ReportsGetHandlerHelper::readRow(Web::RpReportRow& row, const std::vector<W
 	const int result = syncRPM(device, parameters, answer, &error, nullptr);
 	if (result != 1)
 	{
-		if (result == 0)
-			unanswered.insert(device);
+		// Whether it did not answer or answered with an error, its next row would wait as long again.
+		failed.insert(device);
 		return false;
 	}
 	for (const DataResponseRPM& object : answer)

@@ -35,8 +35,9 @@ class Options;
 class ReportsGetHandlerHelper: public BaseHandlerHelper, public ZT::BACnet::Client::ServiceHelper
 	/// Answers the GETs below /bacnetws/reports. One object serves one request; a rendering reads every row of
 	/// the report with one ReadPropertyMultiple of its device through the BACnet client and waits for each
-	/// answer, at most the client's time limit. A device that left a request unanswered is not asked again in
-	/// the same rendering, so one unreachable device holds the request thread for one time limit at most.
+	/// answer, at most the client's time limit. A device whose request failed (no answer, an error) is not
+	/// asked again in the same rendering, so one unreachable device holds the request thread for one time limit
+	/// at most.
 	/// Renderings that run at once are capped (MAX_RENDERINGS) so that slow devices cannot take the web
 	/// server's whole thread pool; a request beyond the cap is answered 503.
 {
@@ -116,9 +117,9 @@ public:
 private:
 	bool readRow(ZT::TovakWeb::Entity::RpReportRow& row, const std::vector<ZT::TovakWeb::Entity::RpReportColumn>& columns,
 		std::vector<ZT::TovakWeb::Entity::RpReportLookup>& lookups, int reportId, bool includeUnits,
-		std::set<unsigned int>& unanswered);
+		std::set<unsigned int>& failed);
 		/// One ReadPropertyMultiple for the row and its answer into the row's tag and lookups; false when the
-		/// row was not read (no device, a device that did not answer, an error answer).
+		/// row was not read (no device, a device in failed, a request that failed, which adds the device).
 
 	static std::atomic<int> _renderings;
 };
