@@ -48,7 +48,8 @@ ln -s "$BUILD/bin/Tovak" "$TOVAK"
 ZT_DEMO_TOVAK=$TOVAK ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PORT ZT_DEMO_HTTPS_PORT=$HTTPS_PORT \
   ZT_DEMO_WEB_PASSWORD=$PASSWORD scripts/demo.sh --prepare-only > "$WORK/prepare.log" 2>&1 ||
   { cat "$WORK/prepare.log"; echo "report-rendering-compare: preparing the demo home failed"; exit 1; }
-# No owserver here: the demo's 1-Wire bus stays off. The report: rows 1001.., columns 1001.., one lookup per cell.
+# No owserver here: the demo's 1-Wire bus stays off. The report: rows 1001.., columns 1001.., one lookup per cell
+# (1001.. in row order).
 {
   echo "UPDATE dv_bus SET enabled = 0;"
   echo "INSERT INTO rp_report (id_rp_report, key_identifier, type, name, include_units) VALUES (100, 'bench', 0, 'Bench', 1);"
@@ -60,8 +61,8 @@ ZT_DEMO_TOVAK=$TOVAK ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PORT ZT_DEMO
     echo "INSERT INTO rp_report_row (id_rp_report_row, id_rp_report, key_identifier, sort_order)
       VALUES ($((1001 + row)), 100, '$PEER_DEVICE', $row);"
     for column in "${!CELLS[@]}"; do
-      echo "INSERT INTO rp_report_lookup (id_rp_report_row, id_rp_report_column, key_identifier)
-        VALUES ($((1001 + row)), $((1001 + column)), '${CELLS[$column]}');"
+      echo "INSERT INTO rp_report_lookup (id_rp_report_lookup, id_rp_report_row, id_rp_report_column, key_identifier)
+        VALUES ($((1001 + row * 4 + column)), $((1001 + row)), $((1001 + column)), '${CELLS[$column]}');"
     done
   done
 } | sqlite3 "$WORK/demo/db/Tovak.db"
@@ -80,7 +81,8 @@ URL="http://127.0.0.1:$HTTP_PORT/bacnetws/reports/reports/bench?alt=json"
 render() {
   curl -s -o "$WORK/report.json" -w '%{http_code} %{time_total}\n' -H "Authorization: Bearer $TOKEN" "$URL"
 }
-# A first rendering binds the device's address; its cells show what the report holds.
+# A first rendering binds the device's address; its cells show what the report holds (the last row: the rows of
+# one device share their name in JSON, and the last one stays).
 read -r status _ < <(render)
 [ "$status" = 200 ] || { echo "report-rendering-compare: the rendering answers $status"; exit 1; }
 python3 - "$WORK/report.json" <<'PYEOF'
@@ -94,7 +96,7 @@ def named(node, found):
         for v in node: named(v, found)
     return found
 cells = named(json.load(open(sys.argv[1])), {})
-print("report-rendering-compare: row 1 reads %s: %s" % (cells.get("1234,8,77"), [cells.get(str(k)) for k in range(1, 5)]))
+print("report-rendering-compare: the last row reads %s: %s" % (cells.get("1234,8,77"), [cells.get(str(k)) for k in range(1197, 1201)]))
 PYEOF
 
 for round in $(seq "$ROUNDS"); do
