@@ -365,7 +365,7 @@ TEST_F(AppsRowsTest, AnInstanceAndAWatchdogReadTheirChildRowsFromEitherFormat)
 	std::vector<std::string> stored;
 	for (const auto& value : *values)
 	{
-		EXPECT_EQ(value.second.getIdApAppInstance(), 7);
+		EXPECT_EQ(value.second.getIdApAppInstance(), instance.getPK()) << "the body's key only names the row in the reply";
 		stored.push_back(text(value.second, Ap::ApAppPropertyInstance::_COL_VALUE));
 	}
 	EXPECT_NE(std::find(stored.begin(), stored.end(), "3|4"), stored.end());
@@ -380,7 +380,7 @@ TEST_F(AppsRowsTest, AnInstanceAndAWatchdogReadTheirChildRowsFromEitherFormat)
 	keys.clear();
 	ASSERT_TRUE(ApWatchdog::parseXML("<Object name=\"3\">\n <Unsigned name=\"id-ap-watchdog\" value=\"3\"/>\n"
 		" <Composition name=\"shutdown-methods\">\n"
-		"  <Object name=\"-1\"><Unsigned name=\"type\" value=\"1\"/><String name=\"name\" value=\"step\"/></Object>\n"
+		"  <Object name=\"-1\"><Unsigned name=\"type\" value=\"1\"/><Unsigned name=\"order\" value=\"4\"/></Object>\n"
 		"  <Object name=\"-2\"><Unsigned name=\"type\" value=\"5\"/></Object>\n"
 		" </Composition>\n <String name=\"name\" value=\"dog\"/>\n</Object>", watchdog, keys));
 	EXPECT_EQ(text(watchdog, Ap::ApWatchdog::_COL_NAME), "dog");
@@ -388,5 +388,5 @@ TEST_F(AppsRowsTest, AnInstanceAndAWatchdogReadTheirChildRowsFromEitherFormat)
 	ASSERT_NE(steps, nullptr);
 	ASSERT_EQ(steps->size(), 2u);
 	for (const auto& step : *steps)
-		EXPECT_EQ(text(step.second, Ap::ApWatchdogShutdownMethod::_COL_ID_AP_WATCHDOG), "3");
+		EXPECT_EQ(text(step.second, Ap::ApWatchdogShutdownMethod::_COL_ID_AP_WATCHDOG), std::to_string(watchdog.getPK()));
 }
