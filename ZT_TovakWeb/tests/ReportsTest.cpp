@@ -2,6 +2,7 @@
 // numbers, key pairs), and the pieces of a rendering: lookup keys read as numbers, values put into the cells
 // they name, and the HTML page, whose texts come from clients and from remote devices.
 
+#include "support/DatabaseFixture.h"
 #include "support/MarkupText.h"
 
 #include "ZT_TovakWeb/Entities/RpReport.h"
@@ -74,7 +75,20 @@ std::size_t count(const std::string& text, const std::string& part)
 
 } // namespace
 
-TEST(ReportWrappers, TextsAndNumbersAreStoredAsTheirColumnsTakeThem)
+class ReportWrappers: public ZT::Test::DatabaseTest
+	/// A database with report 3, its row 4 and its column 5, which the references of bodies name.
+{
+protected:
+	void SetUp() override
+	{
+		ZT::Test::DatabaseTest::SetUp();
+		exec("INSERT INTO rp_report (id_rp_report, name) VALUES (3, 'r');"
+			"INSERT INTO rp_report_row (id_rp_report_row, id_rp_report) VALUES (4, 3);"
+			"INSERT INTO rp_report_column (id_rp_report_column, id_rp_report) VALUES (5, 3);");
+	}
+};
+
+TEST_F(ReportWrappers, TextsAndNumbersAreStoredAsTheirColumnsTakeThem)
 {
 	struct Case
 	{
@@ -133,14 +147,19 @@ TEST(ReportWrappers, TextsAndNumbersAreStoredAsTheirColumnsTakeThem)
 	EXPECT_NE(ZT::Test::markupText(false, false, [&](ZT::BACnet::WS::MarkupFactory& f) { column.markup(f, false, true, "name"); })
 		.find("<Null name=\"name\""), std::string::npos);
 
+	// References name rows that are there.
 	RpReportLookup cell(false);
-	EXPECT_TRUE(RpReportLookup::propertyMapper(cell, "report-column-identifier", "1,024"));
-	EXPECT_EQ(cell.getNullableVar<int>(RpReportLookup::_COL_ID_RP_REPORT_COLUMN).value(), 1024);
-	EXPECT_FALSE(RpReportLookup::propertyMapper(cell, "report-column-identifier", "abc"));
-	EXPECT_EQ(cell.getNullableVar<int>(RpReportLookup::_COL_ID_RP_REPORT_COLUMN).value(), 1024);
+	EXPECT_TRUE(RpReportLookup::propertyMapper(cell, "report-column-identifier", "5"));
+	EXPECT_EQ(cell.getNullableVar<int>(RpReportLookup::_COL_ID_RP_REPORT_COLUMN).value(), 5);
+	for (const char* refused : {"abc", "1,024", "0", "-1", ""})
+	{
+		SCOPED_TRACE(refused);
+		EXPECT_FALSE(RpReportLookup::propertyMapper(cell, "report-column-identifier", refused));
+		EXPECT_EQ(cell.getNullableVar<int>(RpReportLookup::_COL_ID_RP_REPORT_COLUMN).value(), 5);
+	}
 }
 
-TEST(ReportWrappers, BodiesPairTheClientsKeysWithTheRowsAndFailWhole)
+TEST_F(ReportWrappers, BodiesPairTheClientsKeysWithTheRowsAndFailWhole)
 {
 	RowWrapper::Keys keys;
 	RpReportRow created(true);
@@ -151,11 +170,12 @@ TEST(ReportWrappers, BodiesPairTheClientsKeysWithTheRowsAndFailWhole)
 	EXPECT_EQ(created.getNullableVar<int>(RpReportRow::_COL_ID_RP_REPORT).value(), 3);
 	EXPECT_TRUE(isNull(created, RpReportRow::_COL_KEY_IDENTIFIER));
 
+	// A body's key only names the row in the pairs; the row keeps its own (a PUT writes it under the path's).
 	keys.clear();
 	RpReportLookup existing(false);
 	ASSERT_TRUE(RpReportLookup::parseXML("<Object name=\"12\"><Unsigned name=\"object-identifier\" value=\"12\"/>"
 		"<String name=\"last-ts\" value=\"a\"/><String name=\"last-ts\" value=\"b\"/></Object>", existing, keys));
-	EXPECT_EQ(ZT::Test::pairs(keys), (std::vector<std::pair<int, int>>{{12, 12}}));
+	EXPECT_EQ(ZT::Test::pairs(keys), (std::vector<std::pair<int, int>>{{12, existing.getPK()}}));
 	EXPECT_EQ(existing.getNullableVar<std::string>(RpReportLookup::_COL_LAST_TS).value(), "b");
 
 	struct Refused
@@ -167,6 +187,9 @@ TEST(ReportWrappers, BodiesPairTheClientsKeysWithTheRowsAndFailWhole)
 	const Refused refused[] = {
 		{"a null JSON body", "null", true},
 		{"an empty number", "{\"report-identifier\":\"\"}", true},
+		{"a report that is not there", "{\"report-identifier\":\"99\"}", true},
+		{"a new row without its report", "{\"name\":\"n\"}", true},
+		{"a property the row does not have", "{\"report-identifier\":\"3\",\"colour\":\"red\"}", true},
 		{"a number of letters in XML", "<a><b name=\"report-identifier\" value=\"x\"/></a>", false},
 		{"a number without its value", "<a><b name=\"sort-order\"/></a>", false},
 		{"XML that is not well-formed", "<a name=", false},

@@ -295,7 +295,10 @@ TEST_F(RowWrapperTest, EveryTableRoundTripsThroughMarkupParsersAndMapper)
 			"INSERT OR IGNORE INTO dv_bus (id_dv_bus, id_dv_bus_type) VALUES (1, 1);"
 			"INSERT OR IGNORE INTO dv_device (id_dv_device) VALUES (1);"
 			"INSERT OR IGNORE INTO bn_device (id_bn_device) VALUES (1);"
-			"INSERT OR IGNORE INTO bn_gw (id_bn_gw) VALUES (1);");
+			"INSERT OR IGNORE INTO bn_gw (id_bn_gw) VALUES (1);"
+			"INSERT OR IGNORE INTO rp_report (id_rp_report) VALUES (1);"
+			"INSERT OR IGNORE INTO rp_report_row (id_rp_report_row, id_rp_report) VALUES (1, 1);"
+			"INSERT OR IGNORE INTO rp_report_column (id_rp_report_column, id_rp_report) VALUES (1, 1);");
 		for (const PropertyDescriptor& property : t.descriptor.properties)
 		{
 			if (property.references && property.column >= 0)

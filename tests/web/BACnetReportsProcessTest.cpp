@@ -263,7 +263,11 @@ TEST_F(BACnetWebReports, TheAreaAnswersEveryRefusalWithItsErrorAndWritesNothing)
 		{"a PUT body that does not parse", "PUT", AREA + "config-reports/1?alt=json", "{\"type\":", 403, "Can not parse this JSON"},
 		{"a POST in plain", "POST", AREA + "config-reports?alt=plain", "x", 400, "Unknown representation format"},
 		{"a POST to another node", "POST", AREA + "config-cells?alt=json", "{}", 400, "? 8 "},
-		{"a POST naming no report", "POST", AREA + "config-rows?alt=json", "{\"report-identifier\":\"99999\"}", 403, "? 31 "},
+		{"a POST naming no report", "POST", AREA + "config-rows?alt=json", "{\"report-identifier\":\"99999\"}", 403,
+			"Can not parse this JSON"},
+		{"a POST of a row without its report", "POST", AREA + "config-rows?alt=json", "{\"name\":\"x\"}", 403,
+			"Can not parse this JSON"},
+		{"a PUT naming no report", "PUT", AREA + "config-rows/1/report-identifier?alt=plain", "99999", 403, "? 16 "},
 		{"a POST of XML that does not parse", "POST", AREA + "config-rows?alt=xml", "<a name=", 403, "Can not parse this XML"},
 		{"a DELETE without key", "DELETE", AREA + "config-columns?alt=xml", "", 400, "? 8 "},
 	};

@@ -41,12 +41,19 @@ RowDescriptor twinTable(const char* nodeType)
 	// Both tables: the key, the report, key identifier, name, tag and sort order.
 	return RowDescriptor{M::BASE_OBJECT, nullptr, {0}, nullptr, 0, nodeType, nullptr,
 		{
-			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, 0, P::SHOWN_INT, P::READ_KEY, P::USE_BODIES, nullptr, false},
-			{C::PROPERTY_REPORT_IDENTIFIER, M::BASE_UNSIGNED, 1, P::SHOWN_INT, P::READ_INT_GROUPED, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_KEY_IDENTIFIER, M::BASE_STRING, 2, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &NULLABLE_TEXT},
-			{C::PROPERTY_NAME, M::BASE_STRING, 3, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &NULLABLE_TEXT},
-			{C::PROPERTY_TAG, M::BASE_STRING, 4, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &NULLABLE_TEXT},
-			{C::PROPERTY_SORT_ORDER, M::BASE_UNSIGNED, 5, P::SHOWN_UNSIGNED, P::READ_UNSIGNED_GROUPED, P::USE_ALL, nullptr, false},
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = 0,
+				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_REPORT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = 1,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL,
+				.minimum = 1, .required = true, .references = "rp_report"},
+			{.name = C::PROPERTY_KEY_IDENTIFIER, .baseType = M::BASE_STRING, .column = 2,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &NULLABLE_TEXT},
+			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = 3,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &NULLABLE_TEXT},
+			{.name = C::PROPERTY_TAG, .baseType = M::BASE_STRING, .column = 4,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &NULLABLE_TEXT},
+			{.name = C::PROPERTY_SORT_ORDER, .baseType = M::BASE_UNSIGNED, .column = 5,
+				.shown = P::SHOWN_UNSIGNED, .read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL},
 		},
 		{}, &POLICY};
 }

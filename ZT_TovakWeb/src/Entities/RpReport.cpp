@@ -68,15 +68,23 @@ const RowDescriptor& RpReport::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_RP_REPORT}, nullptr, _COL_ID_RP_REPORT, C::OBJECT_4242_REPORT, nullptr,
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_RP_REPORT}, nullptr, _COL_ID_RP_REPORT,
+		C::OBJECT_4242_REPORT, nullptr,
 		{
-			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_RP_REPORT, P::SHOWN_INT, P::READ_KEY, P::USE_BODIES, nullptr, false},
-			{C::PROPERTY_KEY_IDENTIFIER, M::BASE_STRING, _COL_KEY_IDENTIFIER, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &RpTables::NULLABLE_TEXT},
-			{C::PROPERTY_TYPE, M::BASE_UNSIGNED, _COL_TYPE, P::SHOWN_UNSIGNED, P::READ_UNSIGNED_GROUPED, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_NAME, M::BASE_STRING, _COL_NAME, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_TAG, M::BASE_STRING, _COL_TAG, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &RpTables::NULLABLE_TEXT},
-			{C::PROPERTY_STYLE, M::BASE_STRING, _COL_STYLE, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &RpTables::NULLABLE_TEXT},
-			{C::PROPERTY_INCLUDE_UNITS, M::BASE_UNSIGNED, _COL_INCLUDE_UNITS, P::SHOWN_UNSIGNED, P::READ_UNSIGNED_GROUPED, P::USE_ALL, nullptr, false},
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_RP_REPORT,
+				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_KEY_IDENTIFIER, .baseType = M::BASE_STRING, .column = _COL_KEY_IDENTIFIER,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
+			{.name = C::PROPERTY_TYPE, .baseType = M::BASE_UNSIGNED, .column = _COL_TYPE,
+				.shown = P::SHOWN_UNSIGNED, .read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_TAG, .baseType = M::BASE_STRING, .column = _COL_TAG,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
+			{.name = C::PROPERTY_STYLE, .baseType = M::BASE_STRING, .column = _COL_STYLE,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
+			{.name = C::PROPERTY_INCLUDE_UNITS, .baseType = M::BASE_UNSIGNED, .column = _COL_INCLUDE_UNITS,
+				.shown = P::SHOWN_UNSIGNED, .read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL},
 		},
 		{}, &RpTables::POLICY};
 	return table;

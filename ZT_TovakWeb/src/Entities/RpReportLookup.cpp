@@ -66,14 +66,23 @@ const RowDescriptor& RpReportLookup::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_RP_REPORT_LOOKUP}, nullptr, _COL_ID_RP_REPORT_LOOKUP, C::OBJECT_4242_REPORT_LOOKUP, nullptr,
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_RP_REPORT_LOOKUP}, nullptr,
+		_COL_ID_RP_REPORT_LOOKUP, C::OBJECT_4242_REPORT_LOOKUP, nullptr,
 		{
-			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_RP_REPORT_LOOKUP, P::SHOWN_INT, P::READ_KEY, P::USE_BODIES, nullptr, false},
-			{C::PROPERTY_REPORT_ROW_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_RP_REPORT_ROW, P::SHOWN_INT, P::READ_INT_GROUPED, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_REPORT_COLUMN_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_RP_REPORT_COLUMN, P::SHOWN_INT, P::READ_INT_GROUPED, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_KEY_IDENTIFIER, M::BASE_STRING, _COL_KEY_IDENTIFIER, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &RpTables::NULLABLE_TEXT},
-			{C::PROPERTY_LAST_TS, M::BASE_STRING, _COL_LAST_TS, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &RpTables::NULLABLE_TEXT},
-			{C::PROPERTY_LAST_VALUE, M::BASE_STRING, _COL_LAST_VALUE, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false, &RpTables::NULLABLE_TEXT},
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_RP_REPORT_LOOKUP,
+				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_REPORT_ROW_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_RP_REPORT_ROW,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL,
+				.minimum = 1, .required = true, .references = "rp_report_row"},
+			{.name = C::PROPERTY_REPORT_COLUMN_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_RP_REPORT_COLUMN,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL,
+				.minimum = 1, .required = true, .references = "rp_report_column"},
+			{.name = C::PROPERTY_KEY_IDENTIFIER, .baseType = M::BASE_STRING, .column = _COL_KEY_IDENTIFIER,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
+			{.name = C::PROPERTY_LAST_TS, .baseType = M::BASE_STRING, .column = _COL_LAST_TS,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
+			{.name = C::PROPERTY_LAST_VALUE, .baseType = M::BASE_STRING, .column = _COL_LAST_VALUE,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
 		},
 		{}, &RpTables::POLICY};
 	return table;

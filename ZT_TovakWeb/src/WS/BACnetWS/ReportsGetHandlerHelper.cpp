@@ -437,7 +437,8 @@ void ReportsGetHandlerHelper::setValueOnLookup(Web::RpReportRow& row, std::vecto
 		stored = true;
 	}
 	unsigned int device = 0;
-	if (!stored && deviceOf(row, device) && wanted.text() == LookupKey{OBJECT_TYPE_DEVICE, device, PROPERTY_OBJECT_NAME}.text())
+	if (!stored && deviceOf(row, device)
+			&& wanted.text() == LookupKey{OBJECT_TYPE_DEVICE, device, PROPERTY_OBJECT_NAME}.text())
 		row.setVar(Web::RpReportRow::_COL_TAG, value, true);
 }
 
