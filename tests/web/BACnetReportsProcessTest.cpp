@@ -24,7 +24,16 @@ const std::string AREA = "/bacnetws/reports/";
 const unsigned int ABSENT_DEVICE = 4194302;
 
 class BACnetWebReports: public ZT::Test::BACnetTreeTest
+	/// The tree world with the shortcut of degrees Celsius, the unit of the devices' values, in the database.
 {
+protected:
+	static void SetUpTestSuite()
+	{
+		setUpWorld([](ZT::Test::DaemonHome& home)
+		{
+			home.exec("INSERT INTO bn_eng_unit (id_bn_eng_unit, name, shortcut) VALUES (62, 'degrees-celsius', '\xC2\xB0" "C')");
+		});
+	}
 };
 
 std::string withoutLastLineFeed(const std::string& text)
@@ -175,6 +184,7 @@ TEST_F(BACnetWebReports, DefinitionsWrittenOverRestRenderTheValuesThatAnIndepend
 		EXPECT_EQ(sqlite(w, "SELECT * FROM rp_report_lookup WHERE id_rp_report_row = 1"), demoBefore);
 		tablesBefore = reportTables(w);
 	});
+	EXPECT_FALSE(shortcut.empty()) << "the peer's unit has no shortcut: the suffix goes untested";
 	const std::string shownValue = truth.at("2,1,85") + shortcut;
 
 	for (const std::string alt : {"json", "xml"})
@@ -324,7 +334,7 @@ TEST_F(BACnetWebReports, ThePageShowsStoredTextsAsTextAndSortsItsColumnsInABrows
 {
 	BACnetTreeWorld& w = world();
 	const std::string report = create(w, "config-reports", "json", jsonRow({{"key-identifier", "page"}, {"name", "x"},
-		{"include-units", "0"}}));
+		{"include-units", "1"}}));
 	const HttpReply named = w.request("PUT", AREA + "config-reports/" + report + "/name?alt=plain",
 		"<img src=x onerror=alert(1)>");
 	ASSERT_EQ(named.status, 204) << named.body;
@@ -350,6 +360,8 @@ TEST_F(BACnetWebReports, ThePageShowsStoredTextsAsTextAndSortsItsColumnsInABrows
 	ASSERT_EQ(page.status, 200) << page.body;
 	EXPECT_NE(page.headers.find("Content-Type: text/html"), std::string::npos) << page.headers;
 	EXPECT_EQ(page.headers.find("Content-Encoding"), std::string::npos) << page.headers;
+	// The peer's value read with its unit, whose degree sign the page writes as a character reference.
+	EXPECT_NE(page.body.find(">42.5 &deg;C</td>"), std::string::npos) << page.body;
 
 	// The page as the daemon sent it, with a probe after it that reports what the browser made of it.
 	const std::string file = w.home.home() + "/report.html";
