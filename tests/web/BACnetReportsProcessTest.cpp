@@ -239,7 +239,8 @@ TEST_F(BACnetWebReports, TheAreaAnswersEveryRefusalWithItsErrorAndWritesNothing)
 {
 	BACnetTreeWorld& w = world();
 	// A second report whose key identifier is the number of the demo's report: "1" names two reports.
-	const std::string twin = create(w, "config-reports", "json", jsonRow({{"key-identifier", "1"}, {"name", "Twin"}}));
+	const std::string twin = create(w, "config-reports", "xml", xmlRow({{"object-identifier", "-7"},
+		{"key-identifier", "1"}, {"name", "Twin"}}));
 	std::string before;
 	w.whileStopped([&] { before = reportTables(w); });
 	struct Case
