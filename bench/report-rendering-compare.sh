@@ -30,10 +30,7 @@ ROWS=50
 # The cells of a row: Analog Value 1's present value (read with its units), name and units, Analog Value 3's value.
 CELLS=("2,1,85" "2,1,77" "2,1,117" "2,3,85")
 
-if [ "${ZT_BENCH_SKIP_BUILD:-}" != 1 ]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_TESTS=OFF > /dev/null
-  cmake --build "$BUILD" --target Tovak -j "${ZT_JOBS:-3}" > /dev/null
-fi
+bench_build_daemon "$BUILD"
 bench_install_peers
 
 WORK=$(mktemp -d)
