@@ -165,9 +165,16 @@ TEST_F(BACnetWebReports, DefinitionsWrittenOverRestRenderTheValuesThatAnIndepend
 		{"report-column-identifier", valueColumn}, {"key-identifier", " 02, 1 ,085"}}));
 	const std::string name = create(w, "config-lookups", "json", jsonRow({{"report-row-identifier", peerRow},
 		{"report-column-identifier", nameColumn}, {"key-identifier", "2,1,77"}}));
+	// A unit read alone, an object identifier and the present value of an object the device does not have, which
+	// is read with its unit as well: two errors.
+	std::map<std::string, std::string> extras;
+	for (const char* property : {"2,1,117", "2,1,75", "2,9,85"})
+		extras[property] = create(w, "config-lookups", "json", jsonRow({{"report-row-identifier", peerRow},
+			{"report-column-identifier", nameColumn}, {"key-identifier", property}}));
 	const std::string stored = create(w, "config-lookups", "json", jsonRow({{"report-row-identifier", absentRow},
 		{"report-column-identifier", valueColumn}, {"key-identifier", "2,1,85"}, {"last-value", "stored 7"}}));
-	const std::map<std::string, std::string> truth = peerReads({"8,1234,77", "2,1,85", "2,1,117", "2,1,77"});
+	const std::map<std::string, std::string> truth = peerReads({"8,1234,77", "2,1,85", "2,1,117", "2,1,77", "2,9,85"});
+	EXPECT_EQ(truth.at("2,9,85").compare(0, 6, "error "), 0) << "the device has an Analog Value 9";
 	std::string shortcut;
 	std::string tablesBefore;
 	w.whileStopped([&]
@@ -205,6 +212,9 @@ TEST_F(BACnetWebReports, DefinitionsWrittenOverRestRenderTheValuesThatAnIndepend
 		EXPECT_EQ(cell(value), shownValue);
 		EXPECT_EQ(cell(spelled), shownValue);
 		EXPECT_EQ(cell(name), truth.at("2,1,77"));
+		EXPECT_EQ(cell(extras.at("2,1,117")), shortcut.substr(1));
+		EXPECT_EQ(cell(extras.at("2,1,75")), "");
+		EXPECT_EQ(cell(extras.at("2,9,85")), "NULL");
 		EXPECT_EQ(cell(stored), "stored 7");
 		EXPECT_EQ(cell(std::to_string(ABSENT_DEVICE) + ",8,77"), "stored name");
 		EXPECT_NE(rendered.body.find("config-lookups"), std::string::npos);
