@@ -59,6 +59,20 @@ TEST(ConfigurationIntegrityProcess, TheAreasReadWholeAndWritesNeitherMoveRowsNor
 	EXPECT_EQ(vendor.status, 200) << vendor.body;
 	EXPECT_NE(vendor.body.find("vendor-id"), std::string::npos) << vendor.body;
 
+	// A filter on the objects narrows the list by the property it names.
+	struct Filtered
+	{
+		const char* filter;
+		const char* keys;
+	};
+	for (const Filtered& f : {Filtered{"object-type-identifier%20eq%202", "2,3,9000"},
+			Filtered{"object-instance-nr%20eq%204242", "1"}, Filtered{"device-identifier%20eq%201", "1,10,2,3,4,5,9000"}})
+	{
+		const Reply reply = web.curl(false, std::string("/bacnetws/bacnet-configs/objects?alt=json&filter=") + f.filter);
+		EXPECT_EQ(reply.status, 200) << f.filter << reply.body;
+		EXPECT_EQ(ZT::Test::jq(reply.body, "keys | join(\",\")"), f.keys) << f.filter;
+	}
+
 	const std::string description = ZT::Test::catalogueProperty(2, 28);
 	const std::vector<WriteCase> writes = {
 		// The body's key of a stored row only names the new row in the reply.
@@ -87,6 +101,9 @@ TEST(ConfigurationIntegrityProcess, TheAreasReadWholeAndWritesNeitherMoveRowsNor
 		{"an unknown object type in XML", "POST", "/bacnetws/bacnet-configs/objects?alt=xml",
 			R"(<Object><Unsigned name="object-identifier" value="-1"/><Unsigned name="device-identifier" value="1"/>)"
 			R"(<Unsigned name="object-type-identifier" value="9999"/><Unsigned name="object-instance-nr" value="5"/></Object>)",
+			403, "Bad value format"},
+		{"a second object of a type and instance on the device", "POST", "/bacnetws/bacnet-configs/objects?alt=json",
+			R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":"1"})",
 			403, "Bad value format"},
 		{"a misspelt member", "POST", "/bacnetws/bacnet-configs/objects?alt=json",
 			R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":"902",)"
@@ -121,6 +138,8 @@ TEST(ConfigurationIntegrityProcess, TheAreasReadWholeAndWritesNeitherMoveRowsNor
 	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE instance_nr IN (4194304, -5, 902)"
 		" OR id_bn_object_type = 9999"), "0");
 	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE instance_nr = 901 AND id_bn_device_object <> 9000"), "1");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE id_bn_device = 1 AND id_bn_object_type = 2"
+		" AND instance_nr = 1"), "1");
 	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_gw"), web.sql("SELECT count(*) FROM bn_gw WHERE name IS NOT NULL"
 		" OR id_bn_device IS NOT NULL OR id_dv_bus IS NOT NULL")) << "no gateway row of NULLs";
 	EXPECT_EQ(web.sql("SELECT count(*) FROM dv_vendor WHERE name = 'Acme'"), "0");

@@ -151,7 +151,13 @@ const FilterKeys X_PROPERTY_VALUE_KEYS{
 	{"port-identifier", "a.id_dv_port", FilterKey::NE_NOT_NULL}};
 const FilterKeys BACNET_DEVICE_KEYS{{"gateway-identifier", "id_bn_gw", FilterKey::NE_NONE}};
 const FilterKeys BACNET_GATEWAY_KEYS{{"device-identifier", "id_bn_device", FilterKey::NE_NONE}};
-const FilterKeys BACNET_OBJECT_KEYS{{"device-identifier", "id_bn_device", FilterKey::NE_NONE}};
+const FilterKeys BACNET_OBJECT_KEYS{
+	{"device-identifier", "id_bn_device", FilterKey::NE_NONE},
+	{"object-identifier", "id_bn_device_object", FilterKey::NE_NONE},
+	{"object-type-identifier", "id_bn_object_type", FilterKey::NE_NONE},
+	{"object-instance-nr", "instance_nr", FilterKey::NE_NONE},
+	{"enabled", "enabled", FilterKey::NE_NONE},
+	{"cov-enabled", "cov_enabled", FilterKey::NE_NONE}};
 const FilterKeys BACNET_OBJECT_PROPERTY_KEYS{
 	{"device-object-identifier", "id_bn_device_object", FilterKey::NE_NONE},
 	{"port-identifier", "id_dv_port", FilterKey::NE_BOUND},

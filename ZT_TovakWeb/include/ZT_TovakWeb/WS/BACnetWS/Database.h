@@ -363,6 +363,9 @@ public:
 	static std::string getBACnetPropertyId(int propertyInObject, int object);
 		/// The key of the object's property row, in decimal; "0" when there is none.
 	static bool getDoesBACnetPropertyExist(int propertyInObject, int object);
+
+	static bool getDoesBACnetObjectExist(int device, int objectType, int instance, int except);
+		/// A row of bn_device_object other than except holds the object identifier on the device.
 	static bool getDoesPeripherialsInterruptPort2ReadExist(int port);
 	static bool getDoesPeripherialsInterruptPort2ReadExist(int port, int interrupt);
 		/// True when the interrupt reads the port.
