@@ -34,7 +34,14 @@ std::string fixture()
 		  "INSERT INTO bn_device_object_property (id_bn_device_object_property, id_bn_device_object,"
 		  " id_bn_properties_in_object, value)"
 		  " SELECT 9500, 9000, id_bn_properties_in_object, 'kept' FROM bn_properties_in_object"
-		  " WHERE id_bn_object_type = 2 AND id_bn_property_type = 28;";
+		  " WHERE id_bn_object_type = 2 AND id_bn_property_type = 28;"
+		  // A hub pusher installed with its connection string not yet marked secret.
+		  "INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name) VALUES (54, 4242, 504, 2, 'Hub pusher');"
+		  "INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id_parent_property, id, id_bn_datatype, structure)"
+		  " VALUES (5400, 54, 5400, 0, 0, 0), (5405, 54, 5400, 5, 7, 0);"
+		  "INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, id_dv_controller, instance_nr) VALUES (540, 54, 1, 1);"
+		  "INSERT INTO ap_app_property_instance (id_ap_app_instance, id_ap_app_property, value)"
+		  " VALUES (540, 5405, 'HostName=hub;DeviceId=d;SharedAccessKey=S3CR3T');";
 }
 
 } // namespace
@@ -71,6 +78,21 @@ TEST(ConfigurationIntegrityProcess, TheAreasReadWholeAndWritesNeitherMoveRowsNor
 		const Reply reply = web.curl(false, std::string("/bacnetws/bacnet-configs/objects?alt=json&filter=") + f.filter);
 		EXPECT_EQ(reply.status, 200) << f.filter << reply.body;
 		EXPECT_EQ(ZT::Test::jq(reply.body, "keys | join(\",\")"), f.keys) << f.filter;
+	}
+
+	// A credential parameter is marked secret over REST; from then on its values are never shown.
+	const std::string apps = "/bacnetws/apps/";
+	EXPECT_NE(web.curl(false, apps + "property-instances?alt=json").body.find("S3CR3T"), std::string::npos);
+	EXPECT_EQ(web.curl(false, apps + "properties/5405/secret?alt=plain", {"-X", "PUT"}, "yes").status, 403);
+	const Reply marked = web.curl(false, apps + "properties/5405/secret?alt=plain", {"-X", "PUT"}, "1");
+	EXPECT_EQ(marked.status, 204) << marked.body;
+	EXPECT_EQ(web.curl(false, apps + "properties/5405/name?alt=plain", {"-X", "PUT"}, "x").status, 400);
+	EXPECT_EQ(ZT::Test::withoutLastLineEnds(web.curl(false, apps + "properties/5405/secret?alt=plain").body), "1");
+	for (const char* alt : {"json", "xml"})
+	{
+		const Reply shown = web.curl(false, apps + "property-instances?alt=" + alt);
+		EXPECT_EQ(shown.status, 200);
+		EXPECT_EQ(shown.body.find("S3CR3T"), std::string::npos) << shown.body;
 	}
 
 	const std::string description = ZT::Test::catalogueProperty(2, 28);

@@ -236,6 +236,8 @@ public:
 	static bool updateAppPropertyInstance(ZT::Apps::Entity::ApAppPropertyInstance& row, int key);
 	static bool updateAppWatchdog(ZT::Apps::Entity::ApWatchdog& row, int key);
 	static bool updateAppWatchdogMethod(ZT::Apps::Entity::ApWatchdogShutdownMethod& row, int key);
+	static bool updateAppPropertySecret(int key, bool secret);
+		/// Sets the secret flag of the catalogue parameter; false when no parameter has the key.
 	static bool updateService(ZT::TovakWeb::Entity::TkService& row, int key);
 	static bool updateServiceLORAWANGateway(ZT::TovakWeb::Entity::TkServiceLoRaWANGateway& row, int key);
 	static bool updateServiceLORAWANDevice(ZT::TovakWeb::Entity::TkServiceLoRaWANDevice& row, int key);
