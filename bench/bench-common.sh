@@ -33,3 +33,18 @@ bench_wait_for() {
   echo "$(basename "$0"): no answer from $1" >&2
   return 1
 }
+
+# Installs the pinned npm peers of tests/peers unless they are there (under the lock the tests take as well).
+bench_install_peers() {
+  (cd tests/peers && timeout 300 flock /tmp/tovak-test-peers-npm.lock sh -c \
+    'node -e "require(\"@bacnet-js/client/package.json\")" 2>/dev/null || npm ci --no-audit --no-fund --loglevel=error')
+}
+
+# Configures the build directory (the first argument) as a Release build and builds the daemon in it, unless
+# ZT_BENCH_SKIP_BUILD=1 asks for the daemon found there as it is.
+bench_build_daemon() {
+  if [ "${ZT_BENCH_SKIP_BUILD:-}" != 1 ]; then
+    cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_TESTS=OFF > /dev/null
+    cmake --build "$1" --target Tovak -j "${ZT_JOBS:-3}" > /dev/null
+  fi
+}

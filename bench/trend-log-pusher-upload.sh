@@ -33,12 +33,8 @@ BACNET_PORT=47808
 FTP_PORT=2121
 DEVICE=79
 
-if [ "${ZT_BENCH_SKIP_BUILD:-}" != 1 ]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_TESTS=OFF > /dev/null
-  cmake --build "$BUILD" --target Tovak -j "${ZT_JOBS:-3}" > /dev/null
-fi
-(cd tests/peers && timeout 300 flock /tmp/tovak-test-peers-npm.lock sh -c \
-  'node -e "require(\"@bacnet-js/client/package.json\")" 2>/dev/null || npm ci --no-audit --no-fund --loglevel=error')
+bench_build_daemon "$BUILD"
+bench_install_peers
 
 WORK=$(mktemp -d)
 PIDS=()

@@ -35,8 +35,7 @@ PEER_PATH="/bacnetws/.bacnet/.local/$PEER_DEVICE/analog-value,1/present-value?al
 command -v wrk >/dev/null || scripts/install-deps.sh
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=ON -DZT_BUILD_TESTS=OFF > /dev/null
 cmake --build "$BUILD" --target web_bare_server bacnet_rp_load Tovak -j "${ZT_JOBS:-3}" > /dev/null
-(cd tests/peers && timeout 300 flock /tmp/tovak-test-peers-npm.lock sh -c \
-  'node -e "require(\"@bacnet-js/client/package.json\")" 2>/dev/null || npm ci --no-audit --no-fund --loglevel=error')
+bench_install_peers
 
 WORK=$(mktemp -d)
 PIDS=()

@@ -1,4 +1,4 @@
-2026-12-21 11:00:00
+2026-12-23 14:45:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6485,3 +6485,19 @@ ALTER TABLE ap_app_property ADD COLUMN secret INTEGER NOT NULL DEFAULT 0;
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(3056, 1, 4, 'WS_SERVICE_UNAVAILABLE', 'Web request answered as service unavailable: {0}',
 		'{0} what the request needed and why it is not there');
+
+2026-12-22 10:39:00
+-- The credential parameters of the trend-log pushers that are in the catalogue are secrets: the FTP password
+-- (parameter 17 of app 500) and the hub's connection string with its device key (parameter 5 of app 504). An app
+-- installed later has its credential parameters marked over REST (PUT /bacnetws/apps/properties/<key>/secret).
+UPDATE ap_app_property SET secret = 1 WHERE id_ap_app IN (SELECT id_ap_app FROM ap_app WHERE id_vendor = 4242
+	AND ((app_id = 500 AND ap_app_property.id = 17) OR (app_id = 504 AND ap_app_property.id = 5)));
+
+2026-12-23 14:45:00
+-- The style sheet that a rendered report links when it has no style of its own: a URL whose path is
+-- /apt/report/report.css (relative: served by the web root of the controller that renders the report).
+CREATE TABLE rp_setting (
+	id_rp_setting INTEGER PRIMARY KEY AUTOINCREMENT,
+	style_url TEXT NOT NULL DEFAULT '/apt/report/report.css'
+);
+INSERT INTO rp_setting (id_rp_setting, style_url) VALUES (1, '/apt/report/report.css');

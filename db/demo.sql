@@ -174,3 +174,20 @@ INSERT INTO ap_watchdog_shutdown_method (id_ap_watchdog, "order", type, heartbea
 -- disables are refused while no password is set, so the demo sets one to try them with.
 UPDATE bn_server_setting SET time_sync_sets_clock = 0, reinit_password = 'Tovak-demo-dm', dcc_password = 'Tovak-demo-dm'
 	WHERE id_bn_server_setting = 1;
+
+-- A report over the demo's own device 4242: one row (the device), three columns (the setpoint, the outdoor
+-- temperature, both with their units, and the room temperature's name), one lookup per cell. Rendered live at
+-- /bacnetws/reports/reports/demo (or ?html-report=true for the page a browser sorts).
+INSERT INTO rp_report (id_rp_report, key_identifier, type, name, tag, style, include_units)
+	VALUES (1, 'demo', 0, 'Demo controller', 'Values of the demo device, read live', NULL, 1);
+INSERT INTO rp_report_row (id_rp_report_row, id_rp_report, key_identifier, name, tag, sort_order)
+	VALUES (1, 1, '4242', 'Demo controller', NULL, 1);
+INSERT INTO rp_report_column (id_rp_report_column, id_rp_report, key_identifier, name, tag, sort_order) VALUES
+	(1, 1, 'setpoint', 'Room setpoint', NULL, 1),
+	(2, 1, 'outdoor', 'Outdoor temperature', NULL, 2),
+	(3, 1, 'sensor', 'Room sensor', NULL, 3);
+INSERT INTO rp_report_lookup (id_rp_report_lookup, id_rp_report_row, id_rp_report_column, key_identifier, last_ts, last_value)
+	VALUES
+	(1, 1, 1, '2,1,85', NULL, NULL),
+	(2, 1, 2, '2,2,85', NULL, NULL),
+	(3, 1, 3, '0,1,77', NULL, NULL);

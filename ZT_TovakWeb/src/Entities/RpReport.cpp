@@ -5,10 +5,19 @@
 #include "ZT_TovakWeb/Entities/RpReport.h"
 
 #include "ZT_TovakWeb/Entities/Names.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+#include "RpTables.h"
 
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
+
+namespace
+{
+	/// The source named in the log entry of a body that does not parse.
+	const char* const SOURCE = "src/Entities/RpReport";
+}
 
 const std::vector<const std::string*> RpReport::_colNames{
 	&Names::ID_RP_REPORT,
@@ -42,6 +51,74 @@ const std::string& RpReport::getTableName() const
 const std::vector<const std::string*>& RpReport::getColNames() const
 {
 	return _colNames;
+}
+
+int RpReport::getIdRpReport() const
+{
+	return intColumn(_COL_ID_RP_REPORT);
+}
+
+void RpReport::setIncludeUnits(Poco::UInt32 value)
+{
+	setVar(_COL_INCLUDE_UNITS, Poco::Dynamic::Var(value), true);
+}
+
+const RowDescriptor& RpReport::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_RP_REPORT}, nullptr, _COL_ID_RP_REPORT,
+		C::OBJECT_4242_REPORT, nullptr,
+		{
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_RP_REPORT,
+				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_KEY_IDENTIFIER, .baseType = M::BASE_STRING, .column = _COL_KEY_IDENTIFIER,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
+			{.name = C::PROPERTY_TYPE, .baseType = M::BASE_UNSIGNED, .column = _COL_TYPE,
+				.shown = P::SHOWN_UNSIGNED, .read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_TAG, .baseType = M::BASE_STRING, .column = _COL_TAG,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
+			{.name = C::PROPERTY_STYLE, .baseType = M::BASE_STRING, .column = _COL_STYLE,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
+			{.name = C::PROPERTY_INCLUDE_UNITS, .baseType = M::BASE_UNSIGNED, .column = _COL_INCLUDE_UNITS,
+				.shown = P::SHOWN_UNSIGNED, .read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL},
+		},
+		{}, &RpTables::POLICY};
+	return table;
+}
+
+void RpReport::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool RpReport::propertyMapper(RpReport& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
+}
+
+bool RpReport::parseXML(const std::string& body, RpReport& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, SOURCE, &keys);
+}
+
+bool RpReport::parseXML(Poco::XML::NodeIterator& it, RpReport& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, SOURCE, &keys);
+}
+
+bool RpReport::parseJSON(const std::string& body, RpReport& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, SOURCE, &keys);
+}
+
+bool RpReport::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, RpReport& row,
+	RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, SOURCE, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -5,10 +5,19 @@
 #include "ZT_TovakWeb/Entities/RpReportColumn.h"
 
 #include "ZT_TovakWeb/Entities/Names.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+#include "RpTables.h"
 
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
+
+namespace
+{
+	/// The source named in the log entry of a body that does not parse.
+	const char* const SOURCE = "src/Entities/RpReportColumn";
+}
 
 const std::vector<const std::string*> RpReportColumn::_colNames{
 	&Names::ID_RP_REPORT_COLUMN,
@@ -40,6 +49,53 @@ const std::string& RpReportColumn::getTableName() const
 const std::vector<const std::string*>& RpReportColumn::getColNames() const
 {
 	return _colNames;
+}
+
+int RpReportColumn::getIdRpReportColumn() const
+{
+	return intColumn(_COL_ID_RP_REPORT_COLUMN);
+}
+
+void RpReportColumn::setSortOrder(Poco::UInt32 value)
+{
+	setVar(_COL_SORT_ORDER, Poco::Dynamic::Var(value), true);
+}
+
+const RowDescriptor& RpReportColumn::descriptor()
+{
+	static const RowDescriptor table = RpTables::twinTable(ConstMarkupHelper::OBJECT_4242_REPORT_COLUMN);
+	return table;
+}
+
+void RpReportColumn::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool RpReportColumn::propertyMapper(RpReportColumn& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
+}
+
+bool RpReportColumn::parseXML(const std::string& body, RpReportColumn& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, SOURCE, &keys);
+}
+
+bool RpReportColumn::parseXML(Poco::XML::NodeIterator& it, RpReportColumn& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, SOURCE, &keys);
+}
+
+bool RpReportColumn::parseJSON(const std::string& body, RpReportColumn& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, SOURCE, &keys);
+}
+
+bool RpReportColumn::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, RpReportColumn& row,
+	RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, SOURCE, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

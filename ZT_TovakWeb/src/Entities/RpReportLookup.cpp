@@ -5,10 +5,19 @@
 #include "ZT_TovakWeb/Entities/RpReportLookup.h"
 
 #include "ZT_TovakWeb/Entities/Names.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+#include "RpTables.h"
 
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
+
+namespace
+{
+	/// The source named in the log entry of a body that does not parse.
+	const char* const SOURCE = "src/Entities/RpReportLookup";
+}
 
 const std::vector<const std::string*> RpReportLookup::_colNames{
 	&Names::ID_RP_REPORT_LOOKUP,
@@ -40,6 +49,74 @@ const std::string& RpReportLookup::getTableName() const
 const std::vector<const std::string*>& RpReportLookup::getColNames() const
 {
 	return _colNames;
+}
+
+int RpReportLookup::getIdRpReportLookup() const
+{
+	return intColumn(_COL_ID_RP_REPORT_LOOKUP);
+}
+
+int RpReportLookup::getIdRpReportRow() const
+{
+	return intColumn(_COL_ID_RP_REPORT_ROW);
+}
+
+const RowDescriptor& RpReportLookup::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_RP_REPORT_LOOKUP}, nullptr,
+		_COL_ID_RP_REPORT_LOOKUP, C::OBJECT_4242_REPORT_LOOKUP, nullptr,
+		{
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_RP_REPORT_LOOKUP,
+				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_REPORT_ROW_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_RP_REPORT_ROW,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL,
+				.minimum = 1, .required = true, .references = "rp_report_row"},
+			{.name = C::PROPERTY_REPORT_COLUMN_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_RP_REPORT_COLUMN,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL,
+				.minimum = 1, .required = true, .references = "rp_report_column"},
+			{.name = C::PROPERTY_KEY_IDENTIFIER, .baseType = M::BASE_STRING, .column = _COL_KEY_IDENTIFIER,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
+			{.name = C::PROPERTY_LAST_TS, .baseType = M::BASE_STRING, .column = _COL_LAST_TS,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
+			{.name = C::PROPERTY_LAST_VALUE, .baseType = M::BASE_STRING, .column = _COL_LAST_VALUE,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
+		},
+		{}, &RpTables::POLICY};
+	return table;
+}
+
+void RpReportLookup::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool RpReportLookup::propertyMapper(RpReportLookup& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
+}
+
+bool RpReportLookup::parseXML(const std::string& body, RpReportLookup& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, SOURCE, &keys);
+}
+
+bool RpReportLookup::parseXML(Poco::XML::NodeIterator& it, RpReportLookup& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, SOURCE, &keys);
+}
+
+bool RpReportLookup::parseJSON(const std::string& body, RpReportLookup& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, SOURCE, &keys);
+}
+
+bool RpReportLookup::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, RpReportLookup& row,
+	RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, SOURCE, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -5,10 +5,19 @@
 #include "ZT_TovakWeb/Entities/RpReportRow.h"
 
 #include "ZT_TovakWeb/Entities/Names.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+#include "RpTables.h"
 
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
+
+namespace
+{
+	/// The source named in the log entry of a body that does not parse.
+	const char* const SOURCE = "src/Entities/RpReportRow";
+}
 
 const std::vector<const std::string*> RpReportRow::_colNames{
 	&Names::ID_RP_REPORT_ROW,
@@ -40,6 +49,53 @@ const std::string& RpReportRow::getTableName() const
 const std::vector<const std::string*>& RpReportRow::getColNames() const
 {
 	return _colNames;
+}
+
+int RpReportRow::getIdRpReportRow() const
+{
+	return intColumn(_COL_ID_RP_REPORT_ROW);
+}
+
+void RpReportRow::setSortOrder(Poco::UInt32 value)
+{
+	setVar(_COL_SORT_ORDER, Poco::Dynamic::Var(value), true);
+}
+
+const RowDescriptor& RpReportRow::descriptor()
+{
+	static const RowDescriptor table = RpTables::twinTable(ConstMarkupHelper::OBJECT_4242_REPORT_ROW);
+	return table;
+}
+
+void RpReportRow::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool RpReportRow::propertyMapper(RpReportRow& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
+}
+
+bool RpReportRow::parseXML(const std::string& body, RpReportRow& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, SOURCE, &keys);
+}
+
+bool RpReportRow::parseXML(Poco::XML::NodeIterator& it, RpReportRow& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, SOURCE, &keys);
+}
+
+bool RpReportRow::parseJSON(const std::string& body, RpReportRow& row, RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, SOURCE, &keys);
+}
+
+bool RpReportRow::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, RpReportRow& row,
+	RowWrapper::Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, SOURCE, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

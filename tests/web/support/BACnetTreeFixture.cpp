@@ -82,17 +82,7 @@ BACnetTreeWorld::BACnetTreeWorld(void (*prepare)(DaemonHome& home))
 	if (!_peer->readLine(line, WEB_WAIT_MS) || line != "listening " + std::to_string(BACNET_PORT))
 		throw std::runtime_error("the remote device does not listen: " + line);
 
-	_daemon = home.start();
-	if (!_daemon->waitForOutput(" ------- BACnet Server/Client is started ", WEB_WAIT_MS)
-		|| !_daemon->waitForOutput("WebServer - available threads", WEB_WAIT_MS))
-		throw std::runtime_error("the daemon does not serve:\n" + _daemon->output());
-
-	const HttpReply issued = curlRequest("https://127.0.0.1:" + std::to_string(HTTPS_PORT) + "/bacnetws/.auth/int/token",
-		{}, std::string("grant_type=password&username=demo&password=") + WEB_PASSWORD, home.home());
-	const std::string prefix = "{\"access_token\":\"";
-	if (issued.status != 200 || issued.body.compare(0, prefix.size(), prefix) != 0)
-		throw std::runtime_error("no token: " + std::to_string(issued.status) + " " + issued.body);
-	token = issued.body.substr(prefix.size(), issued.body.find('"', prefix.size()) - prefix.size());
+	startDaemon();
 }
 
 BACnetTreeWorld::~BACnetTreeWorld()
@@ -109,6 +99,30 @@ BACnetTreeWorld::~BACnetTreeWorld()
 		_capture->signal(SIGINT);
 		_capture->waitForExit(WEB_WAIT_MS);
 	}
+}
+
+void BACnetTreeWorld::startDaemon()
+{
+	_daemon = home.start();
+	if (!_daemon->waitForOutput(" ------- BACnet Server/Client is started ", WEB_WAIT_MS)
+		|| !_daemon->waitForOutput("WebServer - available threads", WEB_WAIT_MS))
+		throw std::runtime_error("the daemon does not serve:\n" + _daemon->output());
+
+	const HttpReply issued = curlRequest("https://127.0.0.1:" + std::to_string(HTTPS_PORT) + "/bacnetws/.auth/int/token",
+		{}, std::string("grant_type=password&username=demo&password=") + WEB_PASSWORD, home.home());
+	const std::string prefix = "{\"access_token\":\"";
+	if (issued.status != 200 || issued.body.compare(0, prefix.size(), prefix) != 0)
+		throw std::runtime_error("no token: " + std::to_string(issued.status) + " " + issued.body);
+	token = issued.body.substr(prefix.size(), issued.body.find('"', prefix.size()) - prefix.size());
+}
+
+void BACnetTreeWorld::whileStopped(const std::function<void()>& action)
+{
+	_daemon->signal(SIGTERM);
+	if (_daemon->waitForExit(WEB_WAIT_MS) < 0)
+		throw std::runtime_error("the daemon does not stop:\n" + _daemon->output());
+	action();
+	startDaemon();
 }
 
 std::string BACnetTreeWorld::capturePath() const

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,10 @@ public:
 	std::string daemonOutput() const;
 		/// What the daemon wrote to its console so far.
 
+	void whileStopped(const std::function<void()>& action);
+		/// Stops the daemon in order, runs action (the daemon holds its database exclusively while it runs:
+		/// this is when sqlite3 can read it), starts it again and fetches a new token.
+
 	static int clientTimeLimitMs();
 		/// How long the daemon's BACnet client waits for an answer: APDU time-out x retries + 3000 ms.
 
@@ -73,6 +78,7 @@ public:
 
 private:
 	std::string capturePath() const;
+	void startDaemon();
 
 	std::unique_ptr<ChildProcess> _capture;
 	std::unique_ptr<BACnetStackNetTest::NodePeer> _peer;

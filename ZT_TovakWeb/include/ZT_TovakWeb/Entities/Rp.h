@@ -26,6 +26,11 @@ public:
 	void setPK(int key, bool markModified) override;
 		/// Stores the key in the key member and, as an int, in column 0, which is marked modified only
 		/// when asked and when the value changed.
+
+protected:
+	int intColumn(int column) const;
+		/// The column as a signed 32-bit number: an int unchanged, any other value converted; NULL or a
+		/// value that does not convert throws the value library's conversion error.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -5,6 +5,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsGetHandlerHelper.h"
 
 #include "BufferedDocument.h"
+#include "KeyedRows.h"
 
 #include "ZT_TovakWeb/Entities/BnDevice.h"
 #include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
@@ -36,95 +37,6 @@ namespace BACnetWS {
 using ZT::BACnet::WS::MarkupFactory;
 
 namespace {
-
-using Write = std::function<void(MarkupFactory&)>;
-
-bool sendDocument(const Options& options, Poco::Net::HTTPServerResponse& response, const Write& write)
-{
-	sendBufferedDocument(options, response, write);
-	return true;
-}
-
-bool sendReadFailure(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& refusal)
-	/// The answer to rows that could not be read: a filter the read refused is the client's error, any
-	/// other failure (already logged by the read) the server's.
-{
-	if (refusal.empty())
-		return BACnetWS::sendReadFailure(options, response);
-	Errors::sendErrorParamOutOfRange(options, response, refusal);
-	return true;
-}
-
-void openRootCollection(MarkupFactory& writer, const std::string& name)
-{
-	writer.markup(MarkupFactory::BASE_COLLECTION, name, "", false, false, BACNET_DT_NULL, true);
-}
-
-template <class Row>
-bool listOrOne(const Options& options, Poco::Net::HTTPServerResponse& response, const std::vector<Row>& rows,
-	const std::string& id, const std::string& property, const std::function<bool(const Row&)>& isChosen,
-	const std::function<void(MarkupFactory&, const Row&, bool, const std::string&)>& writeRow)
-	/// The collection of rows (id and property empty) or the first row that isChosen, with property as
-	/// its path; false when no row is chosen or the choice throws.
-{
-	if (id.empty() && property.empty())
-	{
-		return sendDocument(options, response, [&](MarkupFactory& writer)
-		{
-			openRootCollection(writer, "");
-			for (const Row& row : rows)
-				writeRow(writer, row, false, "");
-			writer.closeOpenMarkup();
-		});
-	}
-	if (id.empty())
-		return false;
-	const Row* chosen = nullptr;
-	try
-	{
-		for (const Row& row : rows)
-		{
-			if (isChosen(row))
-			{
-				chosen = &row;
-				break;
-			}
-		}
-	}
-	catch (...)
-	{
-		return false;
-	}
-	if (!chosen)
-		return false;
-	return sendDocument(options, response, [&](MarkupFactory& writer) { writeRow(writer, *chosen, true, property); });
-}
-
-template <class Node>
-void writeNode(MarkupFactory& writer, const Node& node, bool root, const std::string& path)
-{
-	node.markup(writer, false, root, path);
-}
-
-template <class Wrapper, class Row>
-void writeRow(MarkupFactory& writer, const Row& row, bool root, const std::string& path)
-	/// The row as its REST wrapper writes it.
-{
-	Entity::RowWrapper::markup(Wrapper::descriptor(), row, writer, root, path);
-}
-
-template <class Wrapper, class Row>
-bool keyedRows(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& id,
-	const std::string& property, bool (*read)(std::vector<Row>&, const std::string&))
-	/// The rows that read gives through the filter option, as a collection or the one whose key the id is.
-{
-	std::vector<Row> rows;
-	if (!read(rows, options.filter))
-		return sendReadFailure(options, response, Database::getFilterRefusal(Row(false), options.filter));
-	int key = 0;
-	return listOrOne<Row>(options, response, rows, id, property,
-		[&](const Row& row) { return parseKey(id, key) && row.getPK() == key; }, writeRow<Wrapper, Row>);
-}
 
 bool markupTableList(const Options& options, Poco::Net::HTTPServerResponse& response)
 {

@@ -189,6 +189,14 @@ std::string Database::getEngUnitShortcut(const std::string& id)
 	return lookup(std::string(), true, "SELECT shortcut FROM bn_eng_unit WHERE id_bn_eng_unit=?", __FILE__, __LINE__, id);
 }
 
+std::string Database::getReportStyleUrl()
+{
+	const std::string builtIn("/apt/report/report.css");
+	const std::string url = lookup(builtIn, true, "SELECT style_url FROM rp_setting WHERE id_rp_setting=1", __FILE__,
+		__LINE__);
+	return url.empty() ? builtIn : url;
+}
+
 std::string Database::getValueFromAppPropertyInstanceID(std::string id)
 {
 	return lookup(std::string("NULL"), false,

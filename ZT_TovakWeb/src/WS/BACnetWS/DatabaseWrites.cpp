@@ -492,6 +492,12 @@ bool Database::updateAppWatchdog(Ap::ApWatchdog& row, int key)
 	return updateRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
+bool Database::updateAppPropertySecret(int key, bool secret)
+{
+	return updateExisting("UPDATE ap_app_property SET secret=? WHERE id_ap_app_property=?", __FILE__, __LINE__,
+		secret ? 1 : 0, key);
+}
+
 bool Database::updateAppWatchdogMethod(Ap::ApWatchdogShutdownMethod& row, int key)
 {
 	return updateRow(mainSession, row, key, __FILE__, __LINE__);
@@ -525,22 +531,22 @@ bool Database::updateServiceLORAWANSettable(Web::TkServiceLoRaWANSettable& row, 
 
 bool Database::updateReport(Web::RpReport& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateReportRow(Web::RpReportRow& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateReportColumn(Web::RpReportColumn& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateReportLookup(Web::RpReportLookup& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateTovakSystemHTTPSetup(Web::TkHttp& row)

@@ -45,6 +45,8 @@ bool DeleteHandler::write(const std::string& operation, std::string& path, std::
 		deleteAppConfigs(path, query, response);
 	else if (operation == "deleteNetworking")
 		deleteNetworking(path, query, response);
+	else if (operation == "deleteReports")
+		deleteReports(path, query, response);
 	else
 		return false;
 	return true;

@@ -16,6 +16,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/NetworkingGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/OWFSGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/PeripherialsGetHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/ReportsGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/SysdataHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
@@ -66,10 +67,6 @@ namespace
 		{"property-instances", &AppsGetHandlerHelper::markupAppPropertyInstanceBody},
 		{"watchdogs", &AppsGetHandlerHelper::markupWatchdogBody},
 		{"watchdog-shutdown-methods", &AppsGetHandlerHelper::markupWatchdogShutdownMethodBody},
-	};
-	const char* const REPORT_READERS[][2] = {
-		{"config-reports", "markupConfigReportBody"}, {"config-rows", "markupConfigRowBody"},
-		{"config-columns", "markupConfigColumnBody"}, {"config-lookups", "markupConfigLookupBody"},
 	};
 	const char* const SYSTEM_READERS[][2] = {
 		{"tovak-reboot", "markupTovakReboot"}, {"tovak-daemon-restart", "markupTovakDaemonRestart"},
@@ -497,16 +494,33 @@ void GetHandler::apps(std::string& path, std::string&, Poco::Net::HTTPServerResp
 
 void GetHandler::reports(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
+	using Helper = ReportsGetHandlerHelper;
+	static const NamedBody bodies[] = {
+		{"config-reports", &Helper::markupConfigReportBody}, {"config-rows", &Helper::markupConfigRowBody},
+		{"config-columns", &Helper::markupConfigColumnBody}, {"config-lookups", &Helper::markupConfigLookupBody},
+	};
 	const std::vector<std::string> pieces = segments(path);
-	if (segment(pieces, 2) == "reports")
+	if (pieces.size() == 2)
 	{
-		if (segment(pieces, 3).empty())
-			Errors::sendErrorNotRepresentable(options, response);
-		else
-			reader(response, "markupReportBody");
+		if (!refusePlain(response) && !Helper::markupReports(options, response))
+			Errors::sendDataNotFound(options, response);
 		return;
 	}
-	collectionArea(pieces, response, "markupReports", REPORT_READERS, countOf(REPORT_READERS));
+	if (pieces[2] == "reports")
+	{
+		// A rendered report is a document or a page, never one plain value.
+		if (segment(pieces, 3).empty())
+		{
+			Errors::sendErrorNotRepresentable(options, response);
+			return;
+		}
+		if (segment(pieces, 4).empty() && refusePlain(response))
+			return;
+		if (!Helper().markupReportBody(options, response, pieces[3]))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	collectionBody(pieces, response, bodies, std::size(bodies));
 }
 
 void GetHandler::network(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)

@@ -171,6 +171,8 @@ bool PostHandler::write(const std::string& operation, std::string& path, std::st
 		insertAppConfigs(path, query, response);
 	else if (operation == "insertNetworking")
 		insertNetworking(path, query, response);
+	else if (operation == "insertReports")
+		insertReports(path, query, response);
 	else
 		return false;
 	return true;

@@ -53,6 +53,8 @@ bool PutHandler::write(const std::string& operation, std::string& path, std::str
 		updateNetworking(path, query, response);
 	else if (operation == "updateNTP")
 		updateNTP(path, query, response);
+	else if (operation == "updateReports")
+		updateReports(path, query, response);
 	else
 		return false;
 	return true;

@@ -236,6 +236,8 @@ public:
 	static bool updateAppPropertyInstance(ZT::Apps::Entity::ApAppPropertyInstance& row, int key);
 	static bool updateAppWatchdog(ZT::Apps::Entity::ApWatchdog& row, int key);
 	static bool updateAppWatchdogMethod(ZT::Apps::Entity::ApWatchdogShutdownMethod& row, int key);
+	static bool updateAppPropertySecret(int key, bool secret);
+		/// Sets the secret flag of the catalogue parameter; false when no parameter has the key.
 	static bool updateService(ZT::TovakWeb::Entity::TkService& row, int key);
 	static bool updateServiceLORAWANGateway(ZT::TovakWeb::Entity::TkServiceLoRaWANGateway& row, int key);
 	static bool updateServiceLORAWANDevice(ZT::TovakWeb::Entity::TkServiceLoRaWANDevice& row, int key);
@@ -363,6 +365,9 @@ public:
 	static std::string getBACnetPropertyId(int propertyInObject, int object);
 		/// The key of the object's property row, in decimal; "0" when there is none.
 	static bool getDoesBACnetPropertyExist(int propertyInObject, int object);
+
+	static bool getDoesBACnetObjectExist(int device, int objectType, int instance, int except);
+		/// A row of bn_device_object other than except holds the object identifier on the device.
 	static bool getDoesPeripherialsInterruptPort2ReadExist(int port);
 	static bool getDoesPeripherialsInterruptPort2ReadExist(int port, int interrupt);
 		/// True when the interrupt reads the port.
@@ -554,20 +559,24 @@ public:
 		/// Keys: type. The LoRaWAN network server's database must be open; when it is not, the failure
 		/// is logged and rows stay empty.
 
-	static void getAllReports(std::vector<ZT::TovakWeb::Entity::RpReport>& rows, const std::string& filter);
+	static bool getAllReports(std::vector<ZT::TovakWeb::Entity::RpReport>& rows, const std::string& filter);
 		/// Keys: type. Also the report renderer's selections "SQL eq id_rp_report eq <digits>" and
 		/// "SQL eq key_identifier eq '<text>'" (the text between the first and the last quote).
-	static void getAllReportRows(std::vector<ZT::TovakWeb::Entity::RpReportRow>& rows, const std::string& filter);
-	static void getAllReportColumns(std::vector<ZT::TovakWeb::Entity::RpReportColumn>& rows, const std::string& filter);
+	static bool getAllReportRows(std::vector<ZT::TovakWeb::Entity::RpReportRow>& rows, const std::string& filter);
+	static bool getAllReportColumns(std::vector<ZT::TovakWeb::Entity::RpReportColumn>& rows, const std::string& filter);
 		/// Keys: report-identifier. Also the renderer's selection
 		/// "SQL eq id_rp_report eq <digits> order by sort_order": one report's rows (columns) in order.
-	static void getAllReportLookups(std::vector<ZT::TovakWeb::Entity::RpReportLookup>& rows, const std::string& filter);
+	static bool getAllReportLookups(std::vector<ZT::TovakWeb::Entity::RpReportLookup>& rows, const std::string& filter);
 		/// Keys: report-row-identifier, report-column-identifier. Also the renderer's selection
 		/// "SQL eq id_rp_report_row IN (SELECT id_rp_report_row FROM rp_report_row WHERE id_rp_report eq
 		/// <digits>)": the lookups of one report's rows.
 		///
 		/// A filter of the four report members that begins with the words "SQL eq" and is none of their
-		/// selections reads nothing.
+		/// selections reads nothing. False, with the failure logged, when the rows could not be read.
+
+	static std::string getReportStyleUrl();
+		/// The style sheet that a report without a style of its own links (rp_setting.style_url); the
+		/// built-in "/apt/report/report.css" when the setting cannot be read.
 
 	// Catalogue queries: the rows are appended in the database's order; after a failure the list
 	// holds the rows read before it.

@@ -34,6 +34,8 @@ public:
 		/// name, "port,bit" of a binary input, "port,interrupt" of a port an interrupt reads).
 
 	void deleteAppConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+	void deleteReports(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// DELETE of a report definition, row, column or lookup by its key; the schema takes what belongs to it.
 		/// DELETE of an instance, a property instance, a watchdog or a shut-down method below
 		/// /bacnetws/apps; deleting the software-watchdog step switches the daemon's watchdog off.
 	void deleteNetworking(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);

@@ -37,6 +37,8 @@ public:
 		/// A binary input or a port an interrupt reads is answered 204; a USB transfer 200 without keys.
 
 	void insertAppConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+	void insertReports(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// POST of a new report definition, row, column or lookup from a JSON or XML body.
 		/// POST of an instance (with its property instances), a property instance, a watchdog (with its
 		/// shut-down methods) or a shut-down method below /bacnetws/apps: 200 with the new keys.
 	void insertNetworking(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);

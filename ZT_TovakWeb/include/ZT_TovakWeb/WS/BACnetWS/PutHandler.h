@@ -54,6 +54,10 @@ public:
 	void updateNTP(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 		/// PUT below /bacnetws/ntp: the time zone and NTP servers, or the clock.
 
+	void updateReports(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// PUT of a report definition, row, column or lookup, or one property of it, named by its key: 204,
+		/// or with readback the GET rendering of the path. A key that no row has is a failed write.
+
 private:
 	void sendPeripheralCommand(const std::vector<std::string>& pieces, std::string& path, std::string& query,
 		Poco::Net::HTTPServerResponse& response);
