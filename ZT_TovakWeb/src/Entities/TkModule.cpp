@@ -5,6 +5,8 @@
 #include "ZT_TovakWeb/Entities/TkModule.h"
 
 #include "ZT_TovakWeb/Entities/Names.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {
@@ -34,6 +36,33 @@ const std::string& TkModule::getTableName() const
 const std::vector<const std::string*>& TkModule::getColNames() const
 {
 	return _colNames;
+}
+
+
+int TkModule::getIdTkModule() const
+{
+	return requiredColumn<int>(*this, _COL_ID_TK_MODULE);
+}
+
+const RowDescriptor& TkModule::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_TK_MODULE}, nullptr, _COL_NAME,
+		C::OBJECT_4242_TOVAK_SYSTEM_MODULE, nullptr,
+		{
+			{C::PROPERTY_ID_TK_MODULE, M::BASE_UNSIGNED, _COL_ID_TK_MODULE, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
+			{C::PROPERTY_NAME, M::BASE_STRING, _COL_NAME, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
+			{C::PROPERTY_DESCRIPTION, M::BASE_STRING, _COL_DESCRIPTION, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
+		},
+		{}, &RowWrapper::SETTINGS_AND_LOGS};
+	return table;
+}
+
+void TkModule::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

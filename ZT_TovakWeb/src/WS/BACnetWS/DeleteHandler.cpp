@@ -43,6 +43,8 @@ bool DeleteHandler::write(const std::string& operation, std::string& path, std::
 		deletePeripherials(path, query, response);
 	else if (operation == "deleteAppConfigs")
 		deleteAppConfigs(path, query, response);
+	else if (operation == "deleteTovakSystem")
+		deleteTovakSystem(path, query, response);
 	else
 		return false;
 	return true;

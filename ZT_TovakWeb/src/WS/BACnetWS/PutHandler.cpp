@@ -49,6 +49,8 @@ bool PutHandler::write(const std::string& operation, std::string& path, std::str
 		updatePeripherials(path, query, response);
 	else if (operation == "updateAppConfigs")
 		updateAppConfigs(path, query, response);
+	else if (operation == "updateTovakSystem")
+		updateTovakSystem(path, query, response);
 	else
 		return false;
 	return true;

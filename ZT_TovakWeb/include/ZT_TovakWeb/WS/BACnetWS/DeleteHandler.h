@@ -37,6 +37,9 @@ public:
 		/// DELETE of an instance, a property instance, a watchdog or a shut-down method below
 		/// /bacnetws/apps; deleting the software-watchdog step switches the daemon's watchdog off.
 
+	void deleteTovakSystem(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// DELETE below /bacnetws/tovak-system: the service rows are not writable.
+
 protected:
 	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 		Poco::Net::HTTPServerResponse& response) override;

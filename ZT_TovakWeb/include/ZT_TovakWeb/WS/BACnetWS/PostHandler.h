@@ -40,6 +40,9 @@ public:
 		/// POST of an instance (with its property instances), a property instance, a watchdog (with its
 		/// shut-down methods) or a shut-down method below /bacnetws/apps: 200 with the new keys.
 
+	void insertTovakSystem(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// POST below /bacnetws/tovak-system: the service rows are not writable.
+
 private:
 	void issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response);
 	void insertAuthGroupUuid(Poco::Net::HTTPServerResponse& response);
