@@ -138,7 +138,18 @@ TEST_F(AppsRowsTest, AValueIsEncodedByTheParameterThatTheBodyNamesAndASecretStay
 		{"XML: a JSON value in the attribute, typed by the parameter named after it", "xml",
 			R"(<o><p name="value" value="{&quot;1&quot;:&quot;7&quot;}"/><p name="property-identifier" value="1002"/></o>)",
 			true, "7"},
-		{"plain: a primitive takes the text unchanged, even when it is no JSON", "plain", "21.5 {", true, "21.5 {"},
+		{"plain: a Real takes a number", "plain", "21.5", true, "21.5"},
+		{"plain: text that is no number is no Real", "plain", "21.5 {", false, nullptr},
+		{"plain: nor is abc", "plain", "abc", false, nullptr},
+		{"plain: nor NaN", "plain", "NaN", false, nullptr},
+		{"plain: nor inf", "plain", "inf", false, nullptr},
+		{"plain: nor a number beyond single precision", "plain", "1e39", false, nullptr},
+		{"JSON: an object is no Real and leaves the stored one", "json", R"({"property-identifier":1001,"value":{"1":"x"}})",
+			false, nullptr},
+		{"JSON: null is no Real either", "json", R"({"property-identifier":1001,"value":null})", false, nullptr},
+		{"JSON: a list of Unsigned refuses a negative element", "json",
+			R"({"property-identifier":1002,"value":{"1":"-1","2":"3"}})", false, nullptr},
+		{"JSON: and text in a list of Unsigned", "json", R"({"property-identifier":1002,"value":"-1|abc"})", false, nullptr},
 		{"a secret parameter takes a new value", "secretplain", "n3w-pass", true, "n3w-pass"},
 		{"plain: a list value that is no JSON is refused", "listplain", "4,5", false, nullptr},
 	};
@@ -365,7 +376,7 @@ TEST_F(AppsRowsTest, AnInstanceAndAWatchdogReadTheirChildRowsFromEitherFormat)
 	std::vector<std::string> stored;
 	for (const auto& value : *values)
 	{
-		EXPECT_EQ(value.second.getIdApAppInstance(), 7);
+		EXPECT_EQ(value.second.getIdApAppInstance(), instance.getPK()) << "the body's key only names the row in the reply";
 		stored.push_back(text(value.second, Ap::ApAppPropertyInstance::_COL_VALUE));
 	}
 	EXPECT_NE(std::find(stored.begin(), stored.end(), "3|4"), stored.end());
@@ -380,7 +391,7 @@ TEST_F(AppsRowsTest, AnInstanceAndAWatchdogReadTheirChildRowsFromEitherFormat)
 	keys.clear();
 	ASSERT_TRUE(ApWatchdog::parseXML("<Object name=\"3\">\n <Unsigned name=\"id-ap-watchdog\" value=\"3\"/>\n"
 		" <Composition name=\"shutdown-methods\">\n"
-		"  <Object name=\"-1\"><Unsigned name=\"type\" value=\"1\"/><String name=\"name\" value=\"step\"/></Object>\n"
+		"  <Object name=\"-1\"><Unsigned name=\"type\" value=\"1\"/><Unsigned name=\"order\" value=\"4\"/></Object>\n"
 		"  <Object name=\"-2\"><Unsigned name=\"type\" value=\"5\"/></Object>\n"
 		" </Composition>\n <String name=\"name\" value=\"dog\"/>\n</Object>", watchdog, keys));
 	EXPECT_EQ(text(watchdog, Ap::ApWatchdog::_COL_NAME), "dog");
@@ -388,5 +399,5 @@ TEST_F(AppsRowsTest, AnInstanceAndAWatchdogReadTheirChildRowsFromEitherFormat)
 	ASSERT_NE(steps, nullptr);
 	ASSERT_EQ(steps->size(), 2u);
 	for (const auto& step : *steps)
-		EXPECT_EQ(text(step.second, Ap::ApWatchdogShutdownMethod::_COL_ID_AP_WATCHDOG), "3");
+		EXPECT_EQ(text(step.second, Ap::ApWatchdogShutdownMethod::_COL_ID_AP_WATCHDOG), std::to_string(watchdog.getPK()));
 }

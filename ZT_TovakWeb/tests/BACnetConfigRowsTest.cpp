@@ -55,6 +55,7 @@ protected:
 
 TEST_F(BACnetConfigRows, AJsonDeviceBodyAttachesItsObjectsAndTheirPropertiesWithEveryKeyPairInOrder)
 {
+	exec("INSERT INTO bn_device (id_bn_device) VALUES (99); INSERT INTO dv_controller (id_dv_controller, name) VALUES (1, 'c')");
 	Bn::BnDevice device(true);
 	const int deviceKey = device.getPK();
 	Keys keys;
@@ -100,7 +101,7 @@ TEST_F(BACnetConfigRows, AnIndentedXmlGatewayBodyReadsEachNestedRowOnceAndOnlyAs
 		<Collection name="devices">
 			<Object>
 				<Unsigned name="object-identifier" value="-2"/>
-				<String name="name" value="not the gateway's"/>
+				<Unsigned name="enabled" value="1"/>
 				<Unsigned name="max-commit-timeout-sec" value="5"/>
 				<Collection name="objects">
 					<Object>
@@ -112,7 +113,7 @@ TEST_F(BACnetConfigRows, AnIndentedXmlGatewayBodyReadsEachNestedRowOnceAndOnlyAs
 			</Object>
 			<Object>
 				<Unsigned name="object-identifier" value="-3"/>
-				<Unsigned name="dnet" value="77"/>
+				<Unsigned name="enabled" value="0"/>
 			</Object>
 		</Collection>
 		<Unsigned name="dnet" value="5"/>
@@ -149,14 +150,14 @@ TEST_F(BACnetConfigRows, TheIteratorFormStopsAfterItsOwnRowAndLeavesTheIteratorT
 	Keys keys;
 	Bn::BnDeviceObject first(false);
 	ASSERT_TRUE(BnDeviceObject::parseXML(it, first, keys));
-	EXPECT_EQ(first.getPK(), 5) << "the nested row's key is its own";
+	EXPECT_LT(first.getPK(), 0) << "a body's key only names the row in the reply";
 	EXPECT_EQ(it.currentNodeNP(), document->documentElement()->lastChild()) << "on the sibling row";
 	Bn::BnDeviceObject second(false);
 	ASSERT_TRUE(BnDeviceObject::parseXML(it, second, keys));
-	EXPECT_EQ(second.getPK(), 9);
-	EXPECT_EQ(pairs(keys), (std::vector<std::pair<int, int>>{{5, 5}, {6, 6}, {9, 9}}));
 	ASSERT_NE(first.getBnDeviceObjectProperties(), nullptr);
-	EXPECT_EQ(first.getBnDeviceObjectProperties()->size(), 1u);
+	ASSERT_EQ(first.getBnDeviceObjectProperties()->size(), 1u);
+	EXPECT_EQ(pairs(keys), (std::vector<std::pair<int, int>>{{5, first.getPK()},
+		{6, first.getBnDeviceObjectProperties()->begin()->second.getPK()}, {9, second.getPK()}}));
 }
 
 TEST_F(BACnetConfigRows, AJsonCollectionIsReadWholeOrTheBodyIsRefused)

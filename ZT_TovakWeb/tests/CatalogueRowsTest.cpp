@@ -150,10 +150,10 @@ TEST_F(CatalogueRows, NestedCollectionsRefuseWhatTheyCannotReadAsRows)
 		std::size_t products;
 	};
 	const std::vector<Case> cases{
-		{"members out of order are read in number order", R"({"products":{"2":{"object-name":"b"},"1":{"object-name":"a"}}})",
+		{"members out of order are read in number order", R"({"object-name":"v","vendor-id":"1","products":{"2":{"object-name":"b"},"1":{"object-name":"a"}}})",
 			true, 2},
-		{"a missing number is no silent gap", R"({"products":{"1":{"object-name":"a"},"3":{"object-name":"c"}}})", false, 0},
-		{"a product that is no row fails the vendor", R"({"products":{"1":"Meter"}})", false, 0},
+		{"a missing number is no silent gap", R"({"object-name":"v","vendor-id":"1","products":{"1":{"object-name":"a"},"3":{"object-name":"c"}}})", false, 0},
+		{"a product that is no row fails the vendor", R"({"object-name":"v","vendor-id":"1","products":{"1":"Meter"}})", false, 0},
 	};
 	for (const Case& c : cases)
 	{
@@ -176,17 +176,19 @@ TEST_F(CatalogueRows, NestedCollectionsRefuseWhatTheyCannotReadAsRows)
 	EXPECT_GE(logged, 3);
 }
 
-TEST_F(CatalogueRows, AKeyOfOneOrMoreNamesTheRowAndItsChildrenTakeIt)
+TEST_F(CatalogueRows, AKeyOfOneOrMoreOnlyNamesTheRowInTheReplyAndItsChildrenTakeTheRowsOwnKey)
 {
 	Pe::DvProduct product(true);
+	const int temporary = product.getPK();
 	Keys keys;
 	ASSERT_TRUE(DvProduct::parseJSON(
-		R"({"properties":{"1":{"object-identifier":"0","object-name":"a"}},"object-identifier":"17"})", product, keys));
-	EXPECT_EQ(product.getPK(), 17);
+		R"({"properties":{"1":{"object-identifier":"0","object-name":"a"}},"object-identifier":"17","object-name":"p"})",
+		product, keys));
+	EXPECT_EQ(product.getPK(), temporary) << "an insert never takes the key of a stored row";
 	ASSERT_EQ(product.getDvProperties()->size(), 1u);
-	// The parent's key is read first: the child is attached after it, holding the parent's key.
-	EXPECT_EQ(product.getDvProperties()->begin()->second.getNullableVar<int>(Pe::DvProperty::_COL_ID_DV_PRODUCT).value(), 17);
-	EXPECT_EQ(pairs(keys), (std::vector<std::pair<int, int>>{{17, 17}, {0, product.getDvProperties()->begin()->first}}));
+	EXPECT_EQ(product.getDvProperties()->begin()->second.getNullableVar<int>(Pe::DvProperty::_COL_ID_DV_PRODUCT).value(),
+		temporary);
+	EXPECT_EQ(pairs(keys), (std::vector<std::pair<int, int>>{{17, temporary}, {0, product.getDvProperties()->begin()->first}}));
 
 	EXPECT_FALSE(DvProduct::propertyMapper(product, "object-identifier", "7"));
 	EXPECT_FALSE(DvProduct::propertyMapper(product, "properties", "x"));
@@ -226,7 +228,9 @@ TEST_F(CatalogueRows, StoredCatalogueRowsShowTheirLinksOnlyWithMetadata)
 	EXPECT_NE(write(product, true, "version").find(R"("v\"2")"), std::string::npos);
 	EXPECT_EQ(write(product, false, "properties"), "");
 
-	EXPECT_THROW(write(stored<DvProduct>(products, 902), false, ""), Poco::Exception) << "a NULL description";
+	const std::string partly = write(stored<DvProduct>(products, 902), false, "");
+	EXPECT_NE(partly.find(R"(<Null name="description")"), std::string::npos) << "a NULL description is shown as Null\n"
+		<< partly;
 
 	std::vector<Pe::DvProperty> properties;
 	Database::getAllPeripherialProductProperties(properties, "");
@@ -251,27 +255,37 @@ TEST_F(CatalogueRows, StoredCatalogueRowsShowTheirLinksOnlyWithMetadata)
 	}
 }
 
-TEST_F(CatalogueRows, PropertyValuesAreReadLenientlyAsTheCatalogueStoresThem)
+TEST_F(CatalogueRows, PropertyValuesAreReadAsTheCatalogueStoresThemAndTextThatIsNoNumberIsRefused)
 {
 	struct Case
 	{
 		const char* property;
 		const char* text;
 		int column;
-		const char* stored;
+		const char* stored; ///< null: refused
 	};
 	const std::vector<Case> cases{
 		{"timeout-writes", "250", Pe::DvProperty::_COL_TIMEOUT_WRITE, "250"},
-		{"bit-count", "12abc", Pe::DvProperty::_COL_BIT_COUNT, "12"},
-		{"bit-count", "abc", Pe::DvProperty::_COL_BIT_COUNT, "0"},
+		{"bit-count", "12abc", Pe::DvProperty::_COL_BIT_COUNT, nullptr},
+		{"bit-count", "abc", Pe::DvProperty::_COL_BIT_COUNT, nullptr},
+		{"buffer-size", "-1", Pe::DvProperty::_COL_BUFFER_SIZE, nullptr},
 		{"scale-scale", "0,25", Pe::DvProperty::_COL_SCALE_SCALE, "0.25"},
+		{"scale-scale", "NaN", Pe::DvProperty::_COL_SCALE_SCALE, nullptr},
+		{"scale-offset", "inf", Pe::DvProperty::_COL_SCALE_OFFSET, nullptr},
+		{"product-identifier", "notanumber", Pe::DvProperty::_COL_ID_DV_PRODUCT, nullptr},
+		{"product-identifier", "987654", Pe::DvProperty::_COL_ID_DV_PRODUCT, nullptr},
 		{"object-name", "", Pe::DvProperty::_COL_NAME, ""},
 	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(std::string(c.property) + "=" + c.text);
 		Pe::DvProperty row(false);
-		ASSERT_TRUE(DvProperty::propertyMapper(row, c.property, c.text));
+		ASSERT_EQ(DvProperty::propertyMapper(row, c.property, c.text), c.stored != nullptr);
+		if (!c.stored)
+		{
+			EXPECT_TRUE(row.getNullableVar<std::string>(c.column).isNull()) << "a refused value leaves the column";
+			continue;
+		}
 		ASSERT_FALSE(row.getNullableVar<std::string>(c.column).isNull()) << "an empty text is no NULL";
 		for (const PropertyDescriptor& p : DvProperty::descriptor().properties)
 		{

@@ -265,7 +265,9 @@ std::string write(const Table& t, const Entity& row, bool json, const std::strin
 bool roundTrips(const PropertyDescriptor& property, int uses)
 {
 	// A property that only a new row takes is left to the class's own test: the filled row has a key.
+	// A body's key only names the row in the reply, never the row itself.
 	return (property.uses & uses) != 0 && (property.uses & P::USE_NEW_ROW_ONLY) == 0 && property.column >= 0
+		&& property.read != P::READ_KEY
 		&& property.shown != P::SHOWN_HIDDEN
 		&& property.shown != P::SHOWN_NOT && property.read != P::READ_SECRET;
 }
@@ -285,6 +287,21 @@ TEST_F(RowWrapperTest, EveryTableRoundTripsThroughMarkupParsersAndMapper)
 		fill(t.descriptor, *original);
 		if (t.prepare)
 			t.prepare(*original);
+		// A reference names a row that is there: the catalogue's own, or one of these.
+		exec("INSERT OR IGNORE INTO dv_vendor (id_dv_vendor, name) VALUES (1, 'v');"
+			"INSERT OR IGNORE INTO dv_product (id_dv_product, id_dv_vendor) VALUES (1, 1);"
+			"INSERT OR IGNORE INTO dv_property (id_dv_property, id_dv_product) VALUES (1, 1);"
+			"INSERT OR IGNORE INTO dv_controller (id_dv_controller, name) VALUES (1, 'c');"
+			"INSERT OR IGNORE INTO dv_bus (id_dv_bus, id_dv_bus_type) VALUES (1, 1);"
+			"INSERT OR IGNORE INTO dv_device (id_dv_device) VALUES (1);"
+			"INSERT OR IGNORE INTO bn_device (id_bn_device) VALUES (1);"
+			"INSERT OR IGNORE INTO bn_gw (id_bn_gw) VALUES (1);");
+		for (const PropertyDescriptor& property : t.descriptor.properties)
+		{
+			if (property.references && property.column >= 0)
+				original->setVar(property.column, std::stoi(value(std::string("SELECT min(id_") + property.references
+					+ ") FROM " + property.references)), false);
+		}
 		for (const bool json : {false, true})
 		{
 			SCOPED_TRACE(json ? "JSON" : "XML");
@@ -591,15 +608,15 @@ TEST_F(RowWrapperTest, AGatewayTableBodyTakesTheInstanceOnlyForANewRowAndReports
 	};
 	const Case cases[] = {
 		{"new row", true, R"({"object-identifier":-1,"device-instance-nr":1234,"protocol":"7abc"})", true, -1, true, "1234"},
-		{"existing row", true, R"({"object-identifier":5,"device-instance-nr":1234})", true, 5, false, ""},
-		{"no key", true, R"({"device-instance-nr":1234})", true, 0, false, ""},
+		{"key of a stored row", true, R"({"object-identifier":5,"device-instance-nr":1234})", true, 5, true, "1234"},
+		{"no key: nothing to store", true, R"({"device-instance-nr":1234})", false, 0, false, ""},
 		{"key without digits", true, R"({"object-identifier":"x","device-instance-nr":"99"})", true, 0, true, "99"},
 		{"null body", true, "null", false, 0, false, ""},
 		{"bad number", true, R"({"object-identifier":-1,"retries":"abc"})", false, -1, true, ""},
 		{"xml new row", false, R"(<o><p name="object-identifier" value="-3"/><p name="device-instance-nr" value="77"/></o>)",
 			true, -3, true, "77"},
 		{"xml instance first", false,
-			R"(<o><p name="device-instance-nr" value="77"/><p name="object-identifier" value="-3"/></o>)", true, -3, true, ""},
+			R"(<o><p name="device-instance-nr" value="77"/><p name="object-identifier" value="-3"/></o>)", false, -3, true, ""},
 	};
 	for (const Case& c : cases)
 	{
@@ -679,7 +696,10 @@ TEST_F(RowWrapperTest, AnAppRowTakesGroupedNumbersAndKeysAndShowsAMissingDescrip
 	ZT::Apps::Entity::ApApp fresh(false);
 	RowWrapper::Keys keys;
 	EXPECT_FALSE(ApApp::parseJSON("null", fresh, keys));
-	ASSERT_TRUE(ApApp::parseJSON(R"({"object-identifier":-2,"name":"n","unknown":"x"})", fresh, keys));
+	EXPECT_FALSE(ApApp::parseJSON(R"({"object-identifier":-2,"name":"n","unknown":"x"})", fresh, keys))
+		<< "a member the row does not have would be lost without a word";
+	keys.clear();
+	ASSERT_TRUE(ApApp::parseJSON(R"({"object-identifier":-2,"name":"n"})", fresh, keys));
 	ASSERT_EQ(keys.size(), 1u);
 	EXPECT_EQ(keys[0].clientKey, -2);
 	EXPECT_EQ(keys[0].serverKey, fresh.getPK());
@@ -687,7 +707,7 @@ TEST_F(RowWrapperTest, AnAppRowTakesGroupedNumbersAndKeysAndShowsAMissingDescrip
 	EXPECT_FALSE(ApApp::parseXML(R"(<o><a name="object-identifier" value="7"/><b name="type" value="x1"/></o>)", fresh, keys));
 	ASSERT_EQ(keys.size(), 2u);
 	EXPECT_EQ(keys[1].clientKey, 7);
-	EXPECT_EQ(fresh.getPK(), 7);
+	EXPECT_LT(fresh.getPK(), 0) << "a body's key never becomes the row's";
 	bool logged = false;
 	for (const auto& entry : log.entries())
 		logged = logged || entry.definition == 3042;

@@ -94,9 +94,9 @@ TEST_F(TopologyRows, AControllerBodyCarriesItsBusesIntoTheDatabase)
 		controller.updateAll(server, &inserted);
 		const std::string id = value("SELECT max(id_dv_controller) FROM dv_controller WHERE name = 'Plant'");
 		EXPECT_TRUE(value("SELECT id_hw_ui IS NULL FROM dv_controller WHERE id_dv_controller = " + id) == "1");
-		// "true" is no number: a switch is on only for a number other than 0.
+		// A switch takes "true" as on, as it takes "1".
 		EXPECT_EQ(value("SELECT group_concat(name || '/' || id_dv_bus_type || '/' || enabled, ',') FROM"
-			" (SELECT * FROM dv_bus WHERE id_dv_controller = " + id + " ORDER BY name)"), "north/2/1,south/3/0");
+			" (SELECT * FROM dv_bus WHERE id_dv_controller = " + id + " ORDER BY name)"), "north/2/1,south/3/1");
 	}
 }
 
@@ -200,8 +200,8 @@ TEST_F(TopologyRows, ADeviceBodyCarriesItsPortsAndInterruptsIntoTheDatabase)
 		std::vector<ZT::Utility::Data::DataAutoIncrement> inserted;
 		device.updateAll(server, &inserted);
 		const std::string id = value("SELECT max(id_dv_device) FROM dv_device WHERE name = 'meter'");
-		EXPECT_EQ(value("SELECT template || '/' || enabled FROM dv_device WHERE id_dv_device = " + id), "0/1")
-			<< "a template is exactly 1";
+		EXPECT_EQ(value("SELECT template || '/' || enabled FROM dv_device WHERE id_dv_device = " + id), "1/1")
+			<< "\"true\" makes a template as \"1\" does";
 		EXPECT_EQ(value("SELECT group_concat(name, ',') FROM (SELECT name FROM dv_port WHERE id_dv_device = " + id
 			+ " ORDER BY name)"), "flow,volume");
 		EXPECT_EQ(value("SELECT gpio_nr || '/' || edge FROM dv_interrupt WHERE id_dv_device = " + id), "17/2");

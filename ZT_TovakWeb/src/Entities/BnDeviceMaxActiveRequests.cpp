@@ -78,11 +78,12 @@ const RowDescriptor& BnDeviceMaxActiveRequests::descriptor()
 	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {COL_DEVICE_INSTANCE}, nullptr, COL_MAX_ACTIVE_REQUESTS,
 		C::OBJECT_4242_BACNET_DEVICE_MAX_ACTIVE_REQUESTS, nullptr,
 		{
-			{C::PROPERTY_DEVICE_INSTANCE, M::BASE_UNSIGNED, COL_DEVICE_INSTANCE, P::SHOWN_INT, P::READ_INT_LENIENT,
-				P::USE_BODIES, nullptr, false},
-			{C::PROPERTY_MAX_ACTIVE_REQUESTS, M::BASE_UNSIGNED, COL_MAX_ACTIVE_REQUESTS, P::SHOWN_INT, P::READ_INT_LENIENT,
-				P::USE_BODIES, nullptr, false},
-			{C::PROPERTY_COMMENT, M::BASE_STRING, COL_COMMENT, P::SHOWN_TEXT, P::READ_TEXT, P::USE_BODIES, nullptr, false},
+			{.name = C::PROPERTY_DEVICE_INSTANCE, .baseType = M::BASE_UNSIGNED, .column = COL_DEVICE_INSTANCE,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_MAX_ACTIVE_REQUESTS, .baseType = M::BASE_UNSIGNED, .column = COL_MAX_ACTIVE_REQUESTS,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_COMMENT, .baseType = M::BASE_STRING, .column = COL_COMMENT, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_BODIES},
 		},
 		{}, &RowWrapper::PLAIN_RECORDS};
 	return table;

@@ -56,12 +56,14 @@ const RowDescriptor& DvBi::descriptor()
 	using C = ConstMarkupHelper;
 	const auto number = [](const char* name, M::BaseType base, int column, const char* link)
 	{
-		return P{name, base, column, P::SHOWN_INT, P::READ_INT_LENIENT, P::USE_BODIES, link, false};
+		return P{.name = name, .baseType = base, .column = column, .shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT,
+			.uses = P::USE_BODIES, .link = link};
 	};
 	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {COL_ID_DV_PORT, COL_BIT_NR}, nullptr, -1,
 		C::OBJECT_4242_PERIPHERIAL_BINARY_INPUT, nullptr,
 		{
-			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_STRING, -1, P::SHOWN_DERIVED, P::READ_NOT, 0, nullptr, false, &BOTH_KEYS},
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_STRING, .column = -1,
+				.shown = P::SHOWN_DERIVED, .read = P::READ_NOT, .uses = 0, .hook = &BOTH_KEYS},
 			number(C::PROPERTY_PORT_IDENTIFIER, M::BASE_UNSIGNED, COL_ID_DV_PORT, C::URL_PERIPHERALS_PORTS),
 			number(C::PROPERTY_BIT_NUMBER, M::BASE_UNSIGNED, COL_BIT_NR, nullptr),
 			number(C::PROPERTY_ACTIVE_PULSE_STATE, M::BASE_INTEGER, COL_ACTIVE_PULSE_STATE, nullptr),

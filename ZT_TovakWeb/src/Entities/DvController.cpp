@@ -20,18 +20,23 @@ const RowDescriptor& DvController::descriptor()
 	using C = ConstMarkupHelper;
 	const auto board = [](const char* name, int column, const char* url)
 	{
-		return P{name, M::BASE_UNSIGNED, column, P::SHOWN_INT, P::READ_INT_GROUPED_OR_NULL, P::USE_ALL, url, false};
+		return P{.name = name, .baseType = M::BASE_UNSIGNED, .column = column, .shown = P::SHOWN_INT,
+			.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL, .link = url};
 	};
 	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DV_CONTROLLER}, nullptr, _COL_NAME,
 		C::OBJECT_4242_PERIPHERIAL_CONTROLLER, nullptr,
 		{
-			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_CONTROLLER, P::SHOWN_INT, P::READ_KEY, P::USE_BODIES,
-				nullptr, false},
-			{C::PROPERTY_OBJECT_NAME, M::BASE_STRING, _COL_NAME, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_PARENT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_PARENT, P::SHOWN_INT, P::READ_INT_LENIENT, P::USE_ALL,
-				C::URL_PERIPHERALS_CONTROLLERS, false},
-			{C::PROPERTY_ACTIVE, M::BASE_UNSIGNED, _COL_ACTIVE, P::SHOWN_BOOL_DIGIT, P::READ_BOOL_NUMBER, P::USE_ALL, nullptr,
-				false},
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_CONTROLLER,
+				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_OBJECT_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_PARENT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_PARENT,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
+				.link = C::URL_PERIPHERALS_CONTROLLERS,
+				.kind = P::KIND_INTEGER},
+			{.name = C::PROPERTY_ACTIVE, .baseType = M::BASE_UNSIGNED, .column = _COL_ACTIVE,
+				.shown = P::SHOWN_BOOL_DIGIT, .read = P::READ_BOOL_NUMBER, .uses = P::USE_ALL,
+				.kind = P::KIND_BOOLEAN},
 			board(C::PROPERTY_ID_HW_UI, _COL_ID_HW_UI, C::URL_PERIPHERALS_HW_UIS),
 			board(C::PROPERTY_ID_HW_CPU, _COL_ID_HW_CPU, C::URL_PERIPHERALS_HW_CPUS),
 			board(C::PROPERTY_ID_HW_BB, _COL_ID_HW_BB, C::URL_PERIPHERALS_HW_BBS),

@@ -19,25 +19,28 @@ const RowDescriptor& DvDevInit::descriptor()
 	using C = ConstMarkupHelper;
 	const auto number = [](const char* name, int column, const char* link)
 	{
-		return P{name, M::BASE_UNSIGNED, column, P::SHOWN_INT, P::READ_INT_LENIENT, P::USE_ALL, link, false};
+		return P{.name = name, .baseType = M::BASE_UNSIGNED, .column = column, .shown = P::SHOWN_INT,
+			.read = P::READ_INT_LENIENT, .uses = P::USE_ALL, .link = link};
 	};
 	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DV_DEV_INIT}, nullptr, _COL_VALUE,
 		C::OBJECT_4242_PERIPHERIAL_INIT, nullptr,
 		{
-			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_DEV_INIT, P::SHOWN_INT, P::READ_KEY, P::USE_BODIES,
-				nullptr, false},
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_DEV_INIT,
+				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			number(C::PROPERTY_PORT_IDENTIFIER, _COL_ID_DV_PORT, C::URL_PERIPHERALS_PORTS),
 			number(C::PROPERTY_ORDER, _COL_INIT_ORDER, nullptr),
 			number(C::PROPERTY_BEFORE_READ_WRITE, _COL_BEFORE_RW, nullptr),
 			number(C::PROPERTY_READ_WRITE, _COL_RW, nullptr),
 			number(C::PROPERTY_PORT_2_WRITE_2_IDENTIFIER, _COL_ID_DV_PORT_2_WRITE_2, C::URL_PERIPHERALS_PORTS),
-			{C::PROPERTY_VALUE, M::BASE_STRING, _COL_VALUE, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
+			{.name = C::PROPERTY_VALUE, .baseType = M::BASE_STRING, .column = _COL_VALUE, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL},
 			number(C::PROPERTY_TIMEOUT, _COL_TIMEOUT, nullptr),
 			number(C::PROPERTY_SLEEP_BEFORE, _COL_SLEEP_BEFORE, nullptr),
 			number(C::PROPERTY_SLEEP_AFTER, _COL_SLEEP_AFTER, nullptr),
-			{C::PROPERTY_ENABLE, M::BASE_UNSIGNED, _COL_ENABLED, P::SHOWN_BOOL_DIGIT, P::READ_BOOL_ONE, P::USE_ALL, nullptr,
-				false},
-			{C::PROPERTY_DESCRIPTION, M::BASE_STRING, _COL_DESCRIPTION, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
+			{.name = C::PROPERTY_ENABLE, .baseType = M::BASE_UNSIGNED, .column = _COL_ENABLED,
+				.shown = P::SHOWN_BOOL_DIGIT, .read = P::READ_BOOL_ONE, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = _COL_DESCRIPTION,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
 		},
 		{},
 		&RowWrapper::APPS_AND_BACNET};

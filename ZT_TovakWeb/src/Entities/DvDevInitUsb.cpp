@@ -62,7 +62,8 @@ const RowDescriptor& DvDevInitUsb::descriptor()
 	using C = ConstMarkupHelper;
 	const auto number = [](const char* name, M::BaseType base, int column, const char* link)
 	{
-		return P{name, base, column, P::SHOWN_INT, P::READ_INT_LENIENT, P::USE_BODIES, link, false};
+		return P{.name = name, .baseType = base, .column = column, .shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT,
+			.uses = P::USE_BODIES, .link = link};
 	};
 	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {COL_ID_DV_DEV_INIT}, nullptr, -1,
 		C::OBJECT_4242_PERIPHERIAL_INIT_USB, nullptr,

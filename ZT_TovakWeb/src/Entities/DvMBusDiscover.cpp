@@ -19,22 +19,25 @@ const RowDescriptor& DvMBusDiscover::descriptor()
 	using C = ConstMarkupHelper;
 	const auto text = [](const char* name, int column)
 	{
-		return P{name, M::BASE_STRING, column, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false};
+		return P{.name = name, .baseType = M::BASE_STRING, .column = column, .shown = P::SHOWN_TEXT,
+			.read = P::READ_TEXT, .uses = P::USE_ALL};
 	};
 	const auto number = [](const char* name, int column, const char* link)
 	{
-		return P{name, M::BASE_UNSIGNED, column, P::SHOWN_INT, P::READ_INT_LENIENT, P::USE_ALL, link, false};
+		return P{.name = name, .baseType = M::BASE_UNSIGNED, .column = column, .shown = P::SHOWN_INT,
+			.read = P::READ_INT_LENIENT, .uses = P::USE_ALL, .link = link};
 	};
 	const auto device = [](const char* name, int column)
 	{
-		return P{name, M::BASE_UNSIGNED, column, P::SHOWN_INT, P::READ_INT_GROUPED_OR_NULL, P::USE_ALL,
-			ConstMarkupHelper::URL_PERIPHERALS_DEVICES, false};
+		return P{.name = name, .baseType = M::BASE_UNSIGNED, .column = column, .shown = P::SHOWN_INT,
+			.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL,
+			.link = ConstMarkupHelper::URL_PERIPHERALS_DEVICES};
 	};
 	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_MBUS_DISCOVER}, nullptr, _COL_NAME,
 		C::OBJECT_4242_PERIPHERIAL_MBUS_DISCOVER, nullptr,
 		{
-			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_MBUS_DISCOVER, P::SHOWN_INT, P::READ_KEY, P::USE_BODIES,
-				nullptr, false},
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_MBUS_DISCOVER,
+				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			text(C::PROPERTY_OBJECT_NAME, _COL_NAME),
 			number(C::PROPERTY_BUS_IDENTIFIER, _COL_ID_DV_BUS, C::URL_PERIPHERALS_BUSES),
 			number(C::PROPERTY_ACTION, _COL_ACTION, nullptr),
@@ -48,9 +51,10 @@ const RowDescriptor& DvMBusDiscover::descriptor()
 			text(C::PROPERTY_MEDIUM, _COL_MEDIUM),
 			text(C::PROPERTY_STATUS, _COL_STATUS),
 			number(C::PROPERTY_COMPLETE, _COL_COMPLETE, nullptr),
-			{C::PROPERTY_TS_COMPLETE, M::BASE_STRING, _COL_TS_COMPLETE, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false,
-				&RowWrapper::UTC_TIME},
-			{C::PROPERTY_PAYLOAD, M::BASE_STRING, -1, P::SHOWN_DERIVED, P::READ_NOT, 0, nullptr, false, &RowWrapper::TRUNCATED},
+			{.name = C::PROPERTY_TS_COMPLETE, .baseType = M::BASE_STRING, .column = _COL_TS_COMPLETE,
+				.shown = P::SHOWN_TEXT, .read = P::READ_NOT, .uses = 0, .hook = &RowWrapper::UTC_TIME},
+			{.name = C::PROPERTY_PAYLOAD, .baseType = M::BASE_STRING, .column = -1, .shown = P::SHOWN_DERIVED,
+				.read = P::READ_NOT, .uses = 0, .hook = &RowWrapper::TRUNCATED},
 		},
 		{},
 		&RowWrapper::APPS_AND_BACNET};

@@ -27,13 +27,14 @@ const RowDescriptor& DvPortLink::descriptor()
 	using C = ConstMarkupHelper;
 	const auto number = [](const char* name, M::BaseType base, int column, const char* link)
 	{
-		return P{name, base, column, P::SHOWN_INT, P::READ_INT_LENIENT, P::USE_ALL, link, false};
+		return P{.name = name, .baseType = base, .column = column, .shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT,
+			.uses = P::USE_ALL, .link = link};
 	};
 	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DV_PORT_LINK}, nullptr, -1,
 		C::OBJECT_4242_PERIPHERIAL_PORT_LINK, nullptr,
 		{
-			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_PORT_LINK, P::SHOWN_INT, P::READ_KEY, P::USE_BODIES,
-				nullptr, false},
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_PORT_LINK,
+				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			number(C::PROPERTY_PORT_FROM_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_PORT_FROM, C::URL_PERIPHERALS_PORTS),
 			number(C::PROPERTY_BIT_FROM, M::BASE_UNSIGNED, _COL_BIT_FROM, nullptr),
 			number(C::PROPERTY_PORT_TO_IDENTIFIER, M::BASE_UNSIGNED, _COL_ID_DV_PORT_TO, C::URL_PERIPHERALS_PORTS),

@@ -34,9 +34,12 @@ const RowDescriptor& DvSensorName::descriptor()
 	using C = ConstMarkupHelper;
 	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {}, nullptr, -1, C::OBJECT_4242_PERIPHERIAL_SENSOR_NAME, nullptr,
 		{
-			{C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, _COL_KEY, P::SHOWN_TEXT, P::READ_TEXT, P::USE_BODIES, nullptr, false},
-			{AUTO_INCREMENT_KEY, M::BASE_INTEGER, _COL_ID_DV_SENSOR_NAME, P::SHOWN_INT, P::READ_KEY, P::USE_BODIES, nullptr, false},
-			{C::PROPERTY_OBJECT_NAME, M::BASE_STRING, _COL_NAME, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_KEY,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_BODIES},
+			{.name = AUTO_INCREMENT_KEY, .baseType = M::BASE_INTEGER, .column = _COL_ID_DV_SENSOR_NAME,
+				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_OBJECT_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL},
 		},
 		{},
 		&RowWrapper::APPS_AND_BACNET,

@@ -16,7 +16,8 @@ const RowDescriptor& HwBb::descriptor()
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
 	static const RowDescriptor table = hardwareTable<ZT::Peripherals::Entity::HW::HwBb>(C::OBJECT_4242_PERIPHERIAL_HW_BB, C::PROPERTY_ID_HW_BB, _COL_ID_HW_BB,
-		{{C::PROPERTY_PLUGIN_CNT, M::BASE_UNSIGNED, _COL_PLUGIN_CNT, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false}});
+		{{.name = C::PROPERTY_PLUGIN_CNT, .baseType = M::BASE_UNSIGNED, .column = _COL_PLUGIN_CNT,
+			.shown = P::SHOWN_INT, .read = P::READ_NOT, .uses = 0}});
 	return table;
 }
 

@@ -48,9 +48,12 @@ const RowDescriptor& LgLogParam::descriptor()
 	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_LG_LOG, _COL_PARAM_NR}, nullptr, _COL_VALUE,
 		C::OBJECT_4242_TOVAK_SYSTEM_LOG_PARAM, nullptr,
 		{
-			{C::PROPERTY_ID_LG_LOG, M::BASE_UNSIGNED, _COL_ID_LG_LOG, P::SHOWN_INT, P::READ_NOT, 0, C::URL_LOGS, false},
-			{C::PROPERTY_PARAM_NR, M::BASE_UNSIGNED, _COL_PARAM_NR, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
-			{C::PROPERTY_VALUE, M::BASE_STRING, _COL_VALUE, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
+			{.name = C::PROPERTY_ID_LG_LOG, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_LG_LOG,
+				.shown = P::SHOWN_INT, .read = P::READ_NOT, .uses = 0, .link = C::URL_LOGS},
+			{.name = C::PROPERTY_PARAM_NR, .baseType = M::BASE_UNSIGNED, .column = _COL_PARAM_NR,
+				.shown = P::SHOWN_INT, .read = P::READ_NOT, .uses = 0},
+			{.name = C::PROPERTY_VALUE, .baseType = M::BASE_STRING, .column = _COL_VALUE, .shown = P::SHOWN_TEXT,
+				.read = P::READ_NOT, .uses = 0},
 		},
 		{}, &RowWrapper::SETTINGS_AND_LOGS};
 	return table;

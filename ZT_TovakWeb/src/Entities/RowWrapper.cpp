@@ -13,6 +13,7 @@
 #include "Poco/RemotingNG/JSONRPC/JSValue.h"
 #include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/Message2.h"
+#include "ZT_Utility/Data/TulDbSession.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/DOMParser.h>
@@ -30,6 +31,8 @@
 #include <Poco/NumberParser.h>
 #include <Poco/SAX/InputSource.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <sstream>
 #include <typeinfo>
@@ -208,7 +211,7 @@ std::string RowWrapper::link(const MarkupFactory& factory, const char* target, c
 const FamilyPolicy RowWrapper::SETTINGS_AND_LOGS{true, false, false, false};
 const FamilyPolicy RowWrapper::APPS_AND_BACNET{false, true, false, false};
 const FamilyPolicy RowWrapper::PLAIN_RECORDS{false, false, true, true};
-const FamilyPolicy RowWrapper::CATALOGUE{false, false, false, false};
+const FamilyPolicy RowWrapper::CATALOGUE{false, true, false, false};
 
 std::string RowWrapper::shownValue(const PropertyDescriptor& property, const Entity& row)
 {
@@ -290,9 +293,94 @@ void RowWrapper::markup(const RowDescriptor& table, const Entity& row, MarkupFac
 	factory.closeOpenMarkup();
 }
 
-bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const std::string& text, Keys* keys,
+namespace
+{
+	[[noreturn]] void refuseValue(const PropertyDescriptor& property, const std::string& why)
+	{
+		throw Poco::InvalidArgumentException(std::string(property.name) + ": " + why);
+	}
+
+	void checkRange(const PropertyDescriptor& property, double value)
+	{
+		if (value < property.minimum || value > property.maximum)
+			refuseValue(property, "out of range");
+	}
+
+	bool referencedRowExists(const char* table, Poco::Int64 key)
+	{
+		if (!ZT::Utility::Data::pDB)
+			throw Poco::IllegalStateException("no database to look up a reference in");
+		const std::string column = std::string("id_") + table;
+		return !Entity::sqlGetVarByVar(ZT::Utility::Data::pDB, table, column, column + "=?", Poco::Dynamic::Var(key)).isEmpty();
+	}
+}
+
+std::string RowWrapper::checkedValue(const PropertyDescriptor& property, const std::string& text, const JSValue* member)
+{
+	const PropertyDescriptor::Kind kind = property.references && property.kind == PropertyDescriptor::KIND_AS_READ
+		? PropertyDescriptor::KIND_INTEGER : property.kind;
+	// The empty text of a column that takes NULL is that NULL, not a value of the kind.
+	if (kind == PropertyDescriptor::KIND_AS_READ
+			|| (text.empty() && property.read == PropertyDescriptor::READ_INT_GROUPED_OR_NULL))
+		return text;
+	// A JSON null, object or list has the empty text: it would erase the column or store 0.
+	if (member && (member->isNull() || !member->isScalar()))
+		refuseValue(property, "no value");
+	switch (kind)
+	{
+	case PropertyDescriptor::KIND_BOOLEAN:
+		if (text == "true" || text == "1")
+			return "1";
+		if (text == "false" || text == "0")
+			return "0";
+		refuseValue(property, "no boolean");
+	case PropertyDescriptor::KIND_REAL:
+	{
+		double value = 0;
+		if (member && member->type() == JSValue::JS_BOOLEAN)
+			refuseValue(property, "no number");
+		// The first ',' is a decimal point, as the read takes it.
+		std::string number = text;
+		const std::size_t comma = number.find(',');
+		if (comma != std::string::npos && number.find('.') == std::string::npos)
+			number[comma] = '.';
+		if (!Poco::NumberParser::tryParseFloat(number, value) || !std::isfinite(value))
+			refuseValue(property, "no finite number");
+		checkRange(property, value);
+		return text;
+	}
+	default:
+	{
+		Poco::Int64 value = 0;
+		if (member && member->type() == JSValue::JS_BOOLEAN)
+			refuseValue(property, "no number");
+		if (!Poco::NumberParser::tryParse64(text, value, ','))
+			refuseValue(property, "no integer");
+		if (property.references && value >= 1)
+		{
+			if (!referencedRowExists(property.references, value))
+				refuseValue(property, std::string("no row of ") + property.references);
+		}
+		else
+			checkRange(property, static_cast<double>(value));
+		return text;
+	}
+	}
+}
+
+bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const std::string& given, Keys* keys,
 	const JSValue* member)
 {
+	if (property.read == PropertyDescriptor::READ_KEY)
+	{
+		// The client's key only names the row in the reply's key pairs: a row is never given the key of
+		// a stored one, whose children it would otherwise take over when it is inserted.
+		const int clientKey = ZT::Utility::ConvertIt::getInt(given, nullptr);
+		if (keys)
+			keys->push_back({clientKey, row.getPK()});
+		return Entity::getStatusBit(row.status, Entity::_BIT_NR_NEW);
+	}
+	const std::string text = checkedValue(property, given, member);
 	if (property.hook && property.hook->store)
 	{
 		property.hook->store(property, row, text, member);
@@ -300,15 +388,6 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 	}
 	switch (property.read)
 	{
-	case PropertyDescriptor::READ_KEY:
-	{
-		const int clientKey = ZT::Utility::ConvertIt::getInt(text, nullptr);
-		if (clientKey >= 1)
-			row.setPK(clientKey, true);
-		if (keys)
-			keys->push_back({clientKey, clientKey >= 1 ? clientKey : row.getPK()});
-		return clientKey < 1;
-	}
 	case PropertyDescriptor::READ_UNSIGNED_64_GROUPED:
 		row.setVar(property.column, static_cast<Poco::UInt64>(Poco::NumberParser::parseUnsigned64(text, ',')), true);
 		break;
@@ -394,10 +473,95 @@ bool RowWrapper::parseJSON(const RowDescriptor& table, const JSValue::Ptr& value
 	}
 }
 
+namespace
+{
+	bool knownName(const RowDescriptor& table, const std::string& name)
+	{
+		for (const PropertyDescriptor& property : table.properties)
+		{
+			if (name == property.name)
+				return true;
+		}
+		for (const NestedCollection& collection : table.collections)
+		{
+			if (name == collection.name)
+				return true;
+		}
+		return table.nestedName && name == table.nestedName;
+	}
+
+	/// Refuses a body that carries a member the table does not know: a misspelt name would leave its
+	/// column empty without a word. The names that the table shows but never takes are known, so that
+	/// a row read is written back as it was read.
+	void refuseUnknownMembers(const RowDescriptor& table, const JSValue& root)
+	{
+		std::size_t known = 0;
+		std::vector<std::string> counted;
+		const auto count = [&](const char* name)
+		{
+			if (root.has(name) && std::find(counted.begin(), counted.end(), name) == counted.end())
+			{
+				counted.emplace_back(name);
+				++known;
+			}
+		};
+		for (const PropertyDescriptor& property : table.properties)
+			count(property.name);
+		for (const NestedCollection& collection : table.collections)
+			count(collection.name);
+		if (table.nestedName)
+			count(table.nestedName);
+		if (known != root.size())
+			throw Poco::NotFoundException("a body with a member the row does not have");
+	}
+
+	/// Refuses a new row that lacks a property it needs; the properties that a body set are in taken.
+	void refuseWithoutRequired(const RowDescriptor& table, const Entity& row, const std::vector<bool>& taken)
+	{
+		if (!Entity::getStatusBit(row.status, Entity::_BIT_NR_NEW))
+			return;
+		bool anyColumn = false;
+		for (std::size_t i = 0; i < table.properties.size(); ++i)
+		{
+			const PropertyDescriptor& property = table.properties[i];
+			if (property.required && !taken[i])
+				throw Poco::NotFoundException("a new row without", property.name);
+			anyColumn = anyColumn || (taken[i] && property.read != PropertyDescriptor::READ_KEY);
+		}
+		// A body that sets nothing but the key would store a row of NULLs.
+		if (!anyColumn)
+			throw Poco::NotFoundException("a new row without any value");
+	}
+
+	bool acceptsEveryElement(const RowDescriptor& table)
+	{
+		return std::any_of(table.properties.begin(), table.properties.end(),
+			[](const PropertyDescriptor& property) { return std::string(property.name) == "*"; });
+	}
+
+	bool isNewRow(const Entity& row)
+	{
+		return Entity::getStatusBit(row.status, Entity::_BIT_NR_NEW);
+	}
+}
+
+bool RowWrapper::isNew(const Entity& row)
+{
+	return isNewRow(row);
+}
+
 void RowWrapper::readJSON(const RowDescriptor& table, const JSValue& root, Entity& row, Keys* keys)
 {
 	if (!root.isObject() && !table.policy->everyMemberRequired)
+	{
+		// A body that is no object sets nothing: a new row stored from it would be a row of NULLs.
+		if (isNewRow(row))
+			throw Poco::InvalidArgumentException("a body that is no object for a new row");
 		return;
+	}
+	if (root.isObject())
+		refuseUnknownMembers(table, root);
+	std::vector<bool> taken(table.properties.size(), false);
 	bool newRow = false;
 	const auto read = [&](const PropertyDescriptor& property)
 	{
@@ -414,6 +578,7 @@ void RowWrapper::readJSON(const RowDescriptor& table, const JSValue& root, Entit
 		const JSValue::Ptr& member = root.get(property.name);
 		if (member.isNull())
 			throw Poco::NullPointerException(property.name);
+		taken[static_cast<std::size_t>(&property - table.properties.data())] = true;
 		newRow = store(property, row, member->getText(), keys, member.get()) || newRow;
 	};
 	if (table.jsonOrder.empty())
@@ -432,6 +597,7 @@ void RowWrapper::readJSON(const RowDescriptor& table, const JSValue& root, Entit
 			}
 		}
 	}
+	refuseWithoutRequired(table, row, taken);
 	for (const NestedCollection& collection : table.collections)
 	{
 		const JSValue::Ptr& members = root.get(collection.name);
@@ -518,6 +684,11 @@ void RowWrapper::readXML(const RowDescriptor& table, Poco::XML::Node* start, Ent
 				else if (attribute->nodeName() == ConstBACnetBaseTypes::PARSE_XML_VALUE)
 					value = attribute->nodeValue();
 			}
+			// The row's own element (and the document's outer one) is named by the row, not a property.
+			const bool head = node == start
+				|| (start->nodeType() == Poco::XML::Node::DOCUMENT_NODE && node->parentNode() == start);
+			if (!head && !name.empty() && !knownName(table, name) && !acceptsEveryElement(table))
+				throw Poco::NotFoundException("a body with an element the row does not have", name);
 			for (const NestedCollection& collection : table.collections)
 			{
 				if (name != collection.name)
@@ -549,6 +720,7 @@ void RowWrapper::readXML(const RowDescriptor& table, Poco::XML::Node* start, Ent
 	}
 	if (!last.empty())
 		store(table.properties[last.back().first], row, last.back().second, keys);
+	refuseWithoutRequired(table, row, taken);
 	if (table.policy->everyMemberRequired)
 	{
 		for (std::size_t i = 0; i < table.properties.size(); ++i)

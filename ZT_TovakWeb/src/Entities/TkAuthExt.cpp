@@ -55,12 +55,18 @@ const RowDescriptor& TkAuthExt::descriptor()
 	using C = ConstMarkupHelper;
 	static const RowDescriptor table{M::BASE_COMPOSITION, C::PROPERTY_EXT, {}, nullptr, -1, nullptr, nullptr,
 		{
-			{C::PROPERTY_PRI_URI, M::BASE_STRING, _COL_PRI_URI, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_PRI_CERT, M::BASE_OCTET_STRING, _COL_PRI_CERT, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_PRI_PUBKEY, M::BASE_OCTET_STRING, _COL_PRI_PUB_KEY, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_SEC_URI, M::BASE_STRING, _COL_SEC_URI, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_SEC_CERT, M::BASE_OCTET_STRING, _COL_SEC_CERT, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_SEC_PUBKEY, M::BASE_OCTET_STRING, _COL_SEC_PUB_KEY, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
+			{.name = C::PROPERTY_PRI_URI, .baseType = M::BASE_STRING, .column = _COL_PRI_URI, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_PRI_CERT, .baseType = M::BASE_OCTET_STRING, .column = _COL_PRI_CERT,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_PRI_PUBKEY, .baseType = M::BASE_OCTET_STRING, .column = _COL_PRI_PUB_KEY,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_SEC_URI, .baseType = M::BASE_STRING, .column = _COL_SEC_URI, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_SEC_CERT, .baseType = M::BASE_OCTET_STRING, .column = _COL_SEC_CERT,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_SEC_PUBKEY, .baseType = M::BASE_OCTET_STRING, .column = _COL_SEC_PUB_KEY,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
 		},
 		{}, &RowWrapper::SETTINGS_AND_LOGS};
 	return table;

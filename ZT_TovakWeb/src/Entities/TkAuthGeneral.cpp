@@ -45,7 +45,8 @@ const RowDescriptor& TkAuthGeneral::descriptor()
 	using C = ConstMarkupHelper;
 	static const RowDescriptor table{M::BASE_COMPOSITION, C::PROPERTY_DOT_AUTH, {}, nullptr, -1, nullptr, nullptr,
 		{
-			{C::PROPERTY_DEV_UUID, M::BASE_OCTET_STRING, _COL_DEV_UUID, P::SHOWN_TEXT, P::READ_TEXT, P::USE_ALL, nullptr, false},
+			{.name = C::PROPERTY_DEV_UUID, .baseType = M::BASE_OCTET_STRING, .column = _COL_DEV_UUID,
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
 		},
 		{}, &RowWrapper::SETTINGS_AND_LOGS};
 	return table;

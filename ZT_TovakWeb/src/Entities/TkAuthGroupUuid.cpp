@@ -48,12 +48,14 @@ const RowDescriptor& TkAuthGroupUuid::descriptor()
 	// member "$value" wins over "group-uuid"; a single property may be written without a name.
 	static const RowDescriptor table{M::BASE_NONE, nullptr, {}, nullptr, -1, nullptr, nullptr,
 		{
-			{C::PROPERTY_GROUP_UUID, M::BASE_OCTET_STRING, _COL_GROUP_UUID, P::SHOWN_NOT, P::READ_TEXT,
-				P::USE_JSON | P::USE_MAPPER, nullptr, false},
-			{ConstBACnetBaseTypes::PARSE_JSON_VALUE, M::BASE_OCTET_STRING, _COL_GROUP_UUID, P::SHOWN_NOT, P::READ_TEXT,
-				P::USE_JSON, nullptr, false},
-			{"*", M::BASE_OCTET_STRING, _COL_GROUP_UUID, P::SHOWN_NOT, P::READ_TEXT, P::USE_XML, nullptr, false},
-			{"", M::BASE_OCTET_STRING, _COL_GROUP_UUID, P::SHOWN_NOT, P::READ_TEXT, P::USE_MAPPER, nullptr, false},
+			{.name = C::PROPERTY_GROUP_UUID, .baseType = M::BASE_OCTET_STRING, .column = _COL_GROUP_UUID,
+				.shown = P::SHOWN_NOT, .read = P::READ_TEXT, .uses = P::USE_JSON | P::USE_MAPPER},
+			{.name = ConstBACnetBaseTypes::PARSE_JSON_VALUE, .baseType = M::BASE_OCTET_STRING,
+				.column = _COL_GROUP_UUID, .shown = P::SHOWN_NOT, .read = P::READ_TEXT, .uses = P::USE_JSON},
+			{.name = "*", .baseType = M::BASE_OCTET_STRING, .column = _COL_GROUP_UUID, .shown = P::SHOWN_NOT,
+				.read = P::READ_TEXT, .uses = P::USE_XML},
+			{.name = "", .baseType = M::BASE_OCTET_STRING, .column = _COL_GROUP_UUID, .shown = P::SHOWN_NOT,
+				.read = P::READ_TEXT, .uses = P::USE_MAPPER},
 		},
 		{}, &RowWrapper::SETTINGS_AND_LOGS};
 	return table;

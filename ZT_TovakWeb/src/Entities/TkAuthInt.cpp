@@ -56,13 +56,20 @@ const RowDescriptor& TkAuthInt::descriptor()
 	// The credentials are written but never shown; passwords and secrets are kept as salted hashes.
 	static const RowDescriptor table{M::BASE_COMPOSITION, C::PROPERTY_INT, {}, nullptr, -1, nullptr, C::PROPERTY_CONFIG,
 		{
-			{C::PROPERTY_ENABLE, M::BASE_BOOLEAN, _COL_ACTIVE, P::SHOWN_BOOL_WORD, P::READ_BOOL_TRUE_OR_ONE, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_USER, M::BASE_STRING, _COL_USER, P::SHOWN_HIDDEN, P::READ_TEXT, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_PASS, M::BASE_STRING, _COL_PASS, P::SHOWN_HIDDEN, P::READ_SECRET, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_ID, M::BASE_STRING, _COL_ID, P::SHOWN_HIDDEN, P::READ_TEXT, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_SECRET, M::BASE_STRING, _COL_SECRET, P::SHOWN_HIDDEN, P::READ_SECRET, P::USE_ALL, nullptr, false},
-			{C::PROPERTY_TOKEN_DURATION, M::BASE_UNSIGNED, _COL_DURATION, P::SHOWN_UNSIGNED, P::READ_NOT, 0, nullptr, true},
-			{C::PROPERTY_CREATE_NEW_KEY, M::BASE_BOOLEAN, -1, P::SHOWN_FALSE, P::READ_NOT, 0, nullptr, true},
+			{.name = C::PROPERTY_ENABLE, .baseType = M::BASE_BOOLEAN, .column = _COL_ACTIVE,
+				.shown = P::SHOWN_BOOL_WORD, .read = P::READ_BOOL_TRUE_OR_ONE, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_USER, .baseType = M::BASE_STRING, .column = _COL_USER, .shown = P::SHOWN_HIDDEN,
+				.read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_PASS, .baseType = M::BASE_STRING, .column = _COL_PASS, .shown = P::SHOWN_HIDDEN,
+				.read = P::READ_SECRET, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_ID, .baseType = M::BASE_STRING, .column = _COL_ID, .shown = P::SHOWN_HIDDEN,
+				.read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_SECRET, .baseType = M::BASE_STRING, .column = _COL_SECRET, .shown = P::SHOWN_HIDDEN,
+				.read = P::READ_SECRET, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_TOKEN_DURATION, .baseType = M::BASE_UNSIGNED, .column = _COL_DURATION,
+				.shown = P::SHOWN_UNSIGNED, .read = P::READ_NOT, .uses = 0, .nested = true},
+			{.name = C::PROPERTY_CREATE_NEW_KEY, .baseType = M::BASE_BOOLEAN, .column = -1, .shown = P::SHOWN_FALSE,
+				.read = P::READ_NOT, .uses = 0, .nested = true},
 		},
 		{}, &RowWrapper::SETTINGS_AND_LOGS};
 	return table;

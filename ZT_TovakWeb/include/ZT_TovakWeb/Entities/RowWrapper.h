@@ -15,6 +15,7 @@
 #include <Poco/Exception.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -126,12 +127,33 @@ struct PropertyDescriptor
 	Read read;
 	int uses;
 		/// Use bits.
-	const char* link;
+	const char* link = nullptr;
 		/// With requested metadata, the comment "Link: " + link + value; null for none.
-	bool nested;
+	bool nested = false;
 		/// Written inside the row's nested composition.
 	const PropertyHook* hook = nullptr;
 		/// Code of the class that writes or stores this property; null for the table's kinds.
+
+	enum Kind
+	{
+		KIND_AS_READ,  ///< whatever the read converts
+		KIND_INTEGER,  ///< a decimal integer ("," as thousands separator) within minimum and maximum
+		KIND_REAL,     ///< a finite decimal number within minimum and maximum
+		KIND_BOOLEAN   ///< "true", "false", "1" or "0" (a JSON boolean too); handed on as "1" or "0"
+	};
+
+	// The checks of a request's value, made before the read converts it; every field has a default
+	// that checks nothing, so that a table names only the checks its columns need.
+	Kind kind = KIND_AS_READ;
+		/// What the value must be; a column that references a row is an integer without saying so.
+	double minimum = std::numeric_limits<double>::lowest();
+	double maximum = std::numeric_limits<double>::max();
+		/// The range of a KIND_INTEGER or KIND_REAL value, and of a reference that names no row.
+	bool required = false;
+		/// A new row must carry the property: a body without it is refused.
+	const char* references = nullptr;
+		/// The table (key column "id_" and its name) in which a value of 1 or more must name a row;
+		/// a smaller value is a placeholder for none, held to minimum.
 };
 
 struct NestedCollection
@@ -224,6 +246,13 @@ public:
 	static bool propertyMapper(const RowDescriptor& table, ZT::Utility::Data::Entity& row, const std::string& property,
 		const std::string& text);
 
+	static std::string checkedValue(const PropertyDescriptor& property, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member = nullptr);
+		/// The text that the property's read is handed: the value checked against the descriptor's kind,
+		/// range and reference (a boolean as "1" or "0"). member is the JSON value of a JSON body, whose
+		/// null, object or list is no value of a kind. Throws Poco::InvalidArgumentException (with the
+		/// property's name) for a value it refuses.
+
 	static std::string shownValue(const PropertyDescriptor& property, const ZT::Utility::Data::Entity& row);
 		/// The value text that markup writes for the property.
 
@@ -236,6 +265,9 @@ public:
 		/// The property as an element of base type Null with an empty value.
 	static std::string link(const ZT::BACnet::WS::MarkupFactory& factory, const char* target, const std::string& key);
 		/// With requested metadata the comment "Link: " + target + key, otherwise the empty text.
+
+	static bool isNew(const ZT::Utility::Data::Entity& row);
+		/// The row is not in the database yet (an insert is to write it).
 
 	static std::string textOf(const ZT::Utility::Data::Entity& row, int column);
 		/// The column as text; the empty text for NULL.
@@ -262,7 +294,8 @@ public:
 	static const FamilyPolicy PLAIN_RECORDS;
 		/// The records without a row class: a body must be a JSON object or XML that carries every member.
 	static const FamilyPolicy CATALOGUE;
-		/// The dv_ catalogue and hw_ rows: a null JSON body is refused, a NULL column throws from markup.
+		/// The dv_ catalogue and hw_ rows: a null JSON body is refused, NULL columns are written as Null
+		/// elements (rows that an older write or the seed left partly empty).
 
 	static void logNotParsed(const char* file, int line);
 		/// Logs definition 3042 for a request body that did not parse, with the source path and line.
@@ -303,7 +336,7 @@ NestedCollection nestedRows(const char* name, bool newFromXML, bool newFromJSON,
 	return NestedCollection{name,
 		[=](ZT::Utility::Data::Entity& parent, Poco::XML::Node* element, NestedCollection::Keys* keys)
 		{
-			ChildRow child(newFromXML);
+			ChildRow child(newFromXML || RowWrapper::isNew(parent));
 			NestedCollection::Keys none;
 			Poco::XML::NodeIterator it(element, Poco::XML::NodeFilter::SHOW_ALL);
 			it.nextNode();
@@ -315,7 +348,7 @@ NestedCollection nestedRows(const char* name, bool newFromXML, bool newFromJSON,
 		[=](ZT::Utility::Data::Entity& parent, const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& member,
 			NestedCollection::Keys* keys)
 		{
-			ChildRow child(newFromJSON);
+			ChildRow child(newFromJSON || RowWrapper::isNew(parent));
 			NestedCollection::Keys none;
 			if (!ChildWrapper::parseJSON(member, child, keys ? *keys : none))
 				return false;
