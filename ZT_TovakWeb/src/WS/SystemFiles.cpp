@@ -15,6 +15,8 @@
 #include <Poco/File.h>
 #include <Poco/String.h>
 
+#include <cctype>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -197,6 +199,70 @@ void SystemFiles::setSwitch(const std::string& path, const std::string& key, boo
 	FileTransaction transaction;
 	transaction.add(path, joinLines(lines, "="));
 	transaction.commit();
+}
+
+
+std::string SystemFiles::shellQuote(const std::string& value)
+{
+	bool plain = true;
+	for (char c: value)
+	{
+		if (!std::isalnum(static_cast<unsigned char>(c)) && (c == '\0' || !std::strchr("@%+,-./:_", c)))
+			plain = false;
+	}
+	if (plain)
+		return value;
+	std::string quoted = "'";
+	for (char c: value)
+	{
+		if (c == '\'')
+			quoted += "'\\''";
+		else
+			quoted += c;
+	}
+	return quoted + "'";
+}
+
+
+std::string SystemFiles::shellUnquote(const std::string& word)
+{
+	std::string value;
+	for (std::string::size_type i = 0; i < word.size(); ++i)
+	{
+		const char c = word[i];
+		if (c == '\'')
+		{
+			std::string::size_type end = word.find('\'', i + 1);
+			if (end == std::string::npos)
+				return word;
+			value += word.substr(i + 1, end - i - 1);
+			i = end;
+		}
+		else if (c == '"')
+		{
+			for (++i; i < word.size() && word[i] != '"'; ++i)
+			{
+				if (word[i] == '$' || word[i] == '`')
+					return word;
+				if (word[i] == '\\' && i + 1 < word.size() && word[i + 1] != '\0' && std::strchr("\"\\$`", word[i + 1]))
+					++i;
+				value += word[i];
+			}
+			if (i >= word.size())
+				return word;
+		}
+		else if (c == '\\')
+		{
+			if (i + 1 >= word.size())
+				return word;
+			value += word[++i];
+		}
+		else if (c == '\0' || std::strchr(" \t$`;&|<>()", c))
+			return word;
+		else
+			value += c;
+	}
+	return value;
 }
 
 

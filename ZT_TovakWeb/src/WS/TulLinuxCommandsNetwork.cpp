@@ -9,6 +9,7 @@
 #include <Poco/Mutex.h>
 #include <Poco/Timestamp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -34,6 +35,25 @@ namespace
 	Poco::FastMutex pipesMutex;
 	std::map<FILE*, pid_t> pipes;
 
+	void resetSignals()
+		/// In the child between fork and exec. A request thread blocks SIGTERM, SIGQUIT and SIGPIPE
+		/// and the daemon ignores SIGPIPE; a program would keep both (the mask and ignored signals
+		/// survive exec), and a daemon it starts in turn (ifup, wpa_action) would then ignore a stop.
+	{
+		sigset_t none;
+		::sigemptyset(&none);
+		::sigprocmask(SIG_SETMASK, &none, nullptr);
+		struct sigaction standard;
+		std::memset(&standard, 0, sizeof(standard));
+		standard.sa_handler = SIG_DFL;
+		::sigemptyset(&standard.sa_mask);
+		for (int signal = 1; signal < NSIG; ++signal)
+		{
+			if (signal != SIGKILL && signal != SIGSTOP)
+				::sigaction(signal, &standard, nullptr);
+		}
+	}
+
 	void closeInheritedDescriptors()
 		/// In the child between fork and exec: only system calls from here on.
 	{
@@ -53,6 +73,36 @@ namespace
 		writeLog(Message2(DEF_COMMAND_FAILED, line, SOURCE, position));
 	}
 
+	class BoundedOutput
+		/// Collects a program's output up to OUTPUT_LIMIT octets and drops the rest, so that a
+		/// program that prints without end cannot fill the daemon's memory.
+	{
+	public:
+		explicit BoundedOutput(std::string& output): _output(output), _cut(false)
+		{
+		}
+
+		void append(const char* data, std::size_t size)
+		{
+			const std::size_t room = TulLinuxCommandsNetwork::OUTPUT_LIMIT - std::min(_output.size(),
+				TulLinuxCommandsNetwork::OUTPUT_LIMIT);
+			if (size > room)
+				_cut = true;
+			_output.append(data, std::min(size, room));
+		}
+
+		void logCut(const std::string& line, int position) const
+		{
+			if (_cut)
+				logFailed(line + " (output longer than " + std::to_string(TulLinuxCommandsNetwork::OUTPUT_LIMIT) +
+					" octets: the rest was dropped)", position);
+		}
+
+	private:
+		std::string& _output;
+		bool _cut;
+	};
+
 	std::vector<char*> argumentPointers(std::vector<std::string>& arguments)
 	{
 		std::vector<char*> pointers;
@@ -65,6 +115,7 @@ namespace
 
 
 const Poco::Timespan TulLinuxCommandsNetwork::DEFAULT_LIMIT(60, 0);
+const std::size_t TulLinuxCommandsNetwork::OUTPUT_LIMIT = 1024 * 1024;
 
 
 TulLinuxCommandsNetwork::TulLinuxCommandsNetwork()
@@ -107,9 +158,12 @@ int TulLinuxCommandsNetwork::runCommand(const char* commandLine, std::string& ou
 			logFailed(logged, __LINE__);
 			return -1;
 		}
-		char buffer[128];
-		while (std::fgets(buffer, sizeof(buffer), pipe))
-			output += buffer;
+		// Read to the end also past the limit, so that the command is not stopped by a full pipe.
+		BoundedOutput bounded(output);
+		char buffer[4096];
+		for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+			bounded.append(buffer, n);
+		bounded.logCut(logged, __LINE__);
 		if (std::feof(pipe))
 			return runPClose(pipe);
 		logFailed(logged, __LINE__);
@@ -126,18 +180,10 @@ int TulLinuxCommandsNetwork::runCommand(const char* commandLine, std::string& ou
 
 void TulLinuxCommandsNetwork::runCommand(const char* commandLine, const Secrets& secrets)
 {
-	const std::string logged = maskSecrets(commandLine ? commandLine : "", secrets);
-	try
-	{
-		writeLog(Message2(DEF_COMMAND_RUN, logged));
-		FILE* pipe = runPOpen(commandLine, "r");
-		if (pipe)
-			runPClose(pipe);
-	}
-	catch (...)
-	{
-		logFailed(logged, __LINE__);
-	}
+	// The output is read to its end and dropped: a command whose pipe were closed early would be
+	// ended by SIGPIPE at its next line.
+	std::string discarded;
+	runCommand(commandLine, discarded, secrets);
 }
 
 
@@ -174,6 +220,7 @@ int TulLinuxCommandsNetwork::runProgram(const std::vector<std::string>& argument
 	}
 	if (pid == 0)
 	{
+		resetSignals();
 		::setpgid(0, 0);
 		int devNull = ::open("/dev/null", O_RDONLY);
 		if (devNull >= 0)
@@ -186,6 +233,7 @@ int TulLinuxCommandsNetwork::runProgram(const std::vector<std::string>& argument
 	::close(fds[1]);
 
 	const Poco::Timestamp started;
+	BoundedOutput bounded(output);
 	bool killed = false;
 	char buffer[4096];
 	for (;;)
@@ -209,9 +257,10 @@ int TulLinuxCommandsNetwork::runProgram(const std::vector<std::string>& argument
 			continue;
 		if (n <= 0)
 			break;
-		output.append(buffer, static_cast<std::size_t>(n));
+		bounded.append(buffer, static_cast<std::size_t>(n));
 	}
 	::close(fds[0]);
+	bounded.logCut(logged, __LINE__);
 	// A program may close its output and go on running: the wait for its end is bounded as well.
 	int status = 0;
 	for (;;)
@@ -261,6 +310,7 @@ FILE* TulLinuxCommandsNetwork::runPOpen(const char* commandLine, const char* mod
 	}
 	if (pid == 0)
 	{
+		resetSignals();
 		::dup2(reading ? fds[1] : fds[0], reading ? 1 : 0);
 		closeInheritedDescriptors();
 		::execv(argv[0], argv);

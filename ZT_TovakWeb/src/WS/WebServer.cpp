@@ -12,6 +12,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
+#include "ZT_TovakWeb/WS/FileTransaction.h"
 #include "ZT_TovakWeb/WS/MyInvalidCertificateHandler.h"
 #include "ZT_TovakWeb/WS/TOVAKRequestHandlerFactory.h"
 #include "WebLog.h"
@@ -90,6 +91,9 @@ WebServer::~WebServer()
 
 void WebServer::run()
 {
+	// A commit of the board's files that the last run left half done is finished or undone
+	// before any request reads them.
+	FileTransaction::recover();
 	Entity::TkHttp settings(false);
 	BACnetWS::Database::getTovakSystemHTTPSetup(settings);
 	httpPort = static_cast<Poco::UInt16>(required<int>(settings, Entity::TkHttp::_COL_HTTP_PORT));

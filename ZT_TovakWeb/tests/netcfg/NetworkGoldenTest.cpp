@@ -18,6 +18,7 @@
 #include <Poco/Exception.h>
 #include <Poco/File.h>
 #include <Poco/Path.h>
+#include <Poco/String.h>
 
 #include <gtest/gtest.h>
 
@@ -363,7 +364,10 @@ TEST_P(NetworkGoldenTest, LeavesExactlyTheExpectedFiles)
 	calls.erase(calls.begin(), calls.begin() + static_cast<long>(callsBefore));
 	EXPECT_EQ(c.calls, calls);
 
-	const std::map<std::string, std::string> after = board.files();
+	// A file that names the board's own directory holds it as "@BOARD@/" in the expected files.
+	std::map<std::string, std::string> after = board.files();
+	for (auto& file: after)
+		Poco::replaceInPlace(file.second, board.path(""), std::string("@BOARD@/"));
 	const std::string expectedDir = BoardTree::dataDir() + "/expected/" + c.name;
 	const char* bless = std::getenv("ZT_NETCFG_BLESS");
 	if (bless && c.outcome == WRITES)

@@ -9,9 +9,15 @@
 
 #include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
 
+#include <Poco/Runnable.h>
+#include <Poco/Thread.h>
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
+#include <pthread.h>
 #include <unistd.h>
 
 using ZT::TovakWeb::TulLinuxCommandsNetwork;
@@ -23,6 +29,41 @@ struct OutputCase
 	const char* line;
 	std::string output;
 	int status;
+};
+
+class RequestThread: public Poco::Runnable
+	/// Runs a job on a Poco thread that blocks the signals a request thread of the web server blocks,
+	/// in a process that ignores SIGPIPE as the daemon does.
+{
+public:
+	explicit RequestThread(std::function<void()> job): _job(std::move(job))
+	{
+	}
+
+	void run() override
+	{
+		sigset_t blocked;
+		sigemptyset(&blocked);
+		sigaddset(&blocked, SIGTERM);
+		sigaddset(&blocked, SIGQUIT);
+		sigaddset(&blocked, SIGPIPE);
+		pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+		_job();
+	}
+
+	void runAndWait()
+	{
+		struct sigaction ignore = {}, before = {};
+		ignore.sa_handler = SIG_IGN;
+		sigaction(SIGPIPE, &ignore, &before);
+		Poco::Thread thread;
+		thread.start(*this);
+		thread.join();
+		sigaction(SIGPIPE, &before, nullptr);
+	}
+
+private:
+	std::function<void()> _job;
 };
 
 TEST(RunnerTest, ReturnsWhatTheCommandPrintsAndItsWaitStatus)
@@ -93,10 +134,59 @@ TEST(RunnerTest, CommandsInheritNoDescriptorOfTheDaemon)
 	std::string viaShell, viaProgram;
 	runner.runCommand("ls /proc/$$/fd", viaShell);
 	runner.runProgram({"bash", "-c", "ls /proc/$$/fd; true"}, viaProgram);
+	std::string viaThread;
+	RequestThread([&] { runner.runCommand("ls /proc/$$/fd", viaThread); }).runAndWait();
+	EXPECT_EQ("0\n1\n2\n", viaThread);
 	::close(117);
 	::close(fd);
 	EXPECT_EQ("0\n1\n2\n", viaProgram);
 	EXPECT_EQ("0\n1\n2\n", viaShell);
+}
+
+TEST(RunnerTest, ProgramsStartedFromARequestThreadBlockAndIgnoreNoSignal)
+{
+	const std::string clean = "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n";
+	std::string viaShell, viaProgram, viaPipe;
+	int stopped = 0;
+	RequestThread([&]
+	{
+		TulLinuxCommandsNetwork runner;
+		runner.runCommand("grep -E '^Sig(Blk|Ign)' /proc/self/status", viaShell);
+		runner.runProgram({"grep", "-E", "^Sig(Blk|Ign)", "/proc/self/status"}, viaProgram);
+		FILE* pipe = runner.runPOpen("grep -E '^Sig(Blk|Ign)' /proc/self/status", "r");
+		ASSERT_NE(nullptr, pipe);
+		char line[128];
+		while (std::fgets(line, sizeof(line), pipe))
+			viaPipe += line;
+		runner.runPClose(pipe);
+		// What a board's stop does to a daemon that a script started: it ends.
+		std::string output;
+		stopped = runner.runProgram({"bash", "-c", "sleep 30 & kill -TERM $!; wait $!; echo $?"}, output);
+		EXPECT_EQ("143\n", output);
+	}).runAndWait();
+	EXPECT_EQ(clean, viaShell);
+	EXPECT_EQ(clean, viaProgram);
+	EXPECT_EQ(clean, viaPipe);
+	EXPECT_EQ(0, stopped);
+}
+
+TEST(RunnerTest, KeepsABoundedShareOfAnEndlessOutputAndLogsTheCut)
+{
+	ZT::Test::LogCapture log;
+	TulLinuxCommandsNetwork runner;
+	std::string viaShell, viaProgram;
+	const std::string line = "head -c 5000000 /dev/zero; echo done >&2";
+	EXPECT_EQ(0, runner.runCommand(line.c_str(), viaShell));
+	EXPECT_EQ(0, runner.runProgram({"head", "-c", "5000000", "/dev/zero"}, viaProgram));
+	EXPECT_EQ(TulLinuxCommandsNetwork::OUTPUT_LIMIT, viaShell.size());
+	EXPECT_EQ(TulLinuxCommandsNetwork::OUTPUT_LIMIT, viaProgram.size());
+	std::size_t cuts = 0;
+	for (const ZT::Test::LogCapture::Entry& entry: log.entries())
+	{
+		if (entry.definition == 3038 && entry.params.at(0).find("the rest was dropped") != std::string::npos)
+			++cuts;
+	}
+	EXPECT_EQ(2u, cuts);
 }
 
 TEST(RunnerTest, ThePipeOfAStartedCommandIsClosedWithItsStatus)

@@ -76,6 +76,18 @@ public:
 		/// Sets the second word of that line to "true" or "false" and writes the file back in
 		/// normal form; a file without the key does not get it.
 
+	static std::string shellQuote(const std::string& value);
+		/// The value as one word of a file that the board's scripts source as shell: unchanged when
+		/// it holds only characters that the shell takes literally (letters, digits and
+		/// "@%+,-./:_"), otherwise between single quotes, each single quote written as '\''.
+		/// Sourcing KEY=<word> then sets KEY to the value and runs nothing.
+
+	static std::string shellUnquote(const std::string& word);
+		/// The value that the shell gives a word written by shellQuote() or by hand: single and
+		/// double quotes and backslashes are taken away as the shell does. A word that the shell
+		/// would split or expand (an unquoted blank, "$", "`", an open quote) is given back as it
+		/// stands, since it is not one of ours.
+
 	static bool isSecretFile(const std::string& path);
 		/// True for the files that hold passphrases, keys or passwords, which are written with
 		/// mode 0600.

@@ -24,7 +24,10 @@ class TulLinuxCommandsNetwork
 	/// be read is logged with definition 3038. Nothing is thrown to the caller.
 	///
 	/// The child gets none of the daemon's descriptors but standard input, output and error: a
-	/// command never holds the daemon's sockets, database or log files open.
+	/// command never holds the daemon's sockets, database or log files open. It starts with no
+	/// signal blocked and every signal at its default action, whatever the calling thread blocks
+	/// or the daemon ignores. Of its output at most OUTPUT_LIMIT octets are kept; the rest is read
+	/// and dropped, and the cut is logged with definition 3038.
 	///
 	/// The runner has no state; any thread may use its own runner at any time.
 {
@@ -33,6 +36,9 @@ public:
 
 	static const Poco::Timespan DEFAULT_LIMIT;
 		/// 60 seconds: the longest a program run through runProgram may take by default.
+
+	static const std::size_t OUTPUT_LIMIT;
+		/// 1 MiB: the most of a command's output that is kept.
 
 	TulLinuxCommandsNetwork();
 	~TulLinuxCommandsNetwork();

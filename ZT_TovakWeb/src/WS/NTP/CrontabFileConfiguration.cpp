@@ -9,6 +9,8 @@
 
 #include <Poco/String.h>
 
+#include <cctype>
+
 namespace ZT {
 namespace TovakWeb {
 namespace NTP {
@@ -18,6 +20,21 @@ namespace
 	const char* const SOURCE = "WS/NTP/CrontabFileConfiguration";
 	const char* const NTP_SYNC_JOB = "zt_ntp_sync";
 	const char* const MODEM_CHECK_JOB = "zt_check_ppp0";
+
+	std::string settingName(const std::string& text)
+		/// The name of a setting NAME=value (blanks allowed around "="); empty for another line.
+	{
+		std::string::size_type equals = text.find('=');
+		std::string name = equals == std::string::npos ? std::string() : Poco::trim(text.substr(0, equals));
+		if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+			return std::string();
+		for (char c: name)
+		{
+			if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+				return std::string();
+		}
+		return name;
+	}
 }
 
 
@@ -60,6 +77,7 @@ void CrontabFileConfiguration::parseLine(std::istream& in, int entry)
 		name = MODEM_CHECK_JOB;
 	else if (first == '#')
 		name = "comment." + std::to_string(entry);
+
 	else
 		name = "key." + lineKey(entry);
 	record(entry, name, text);
@@ -69,6 +87,33 @@ void CrontabFileConfiguration::parseLine(std::istream& in, int entry)
 void CrontabFileConfiguration::writeEntry(std::ostream& out, const std::string&, const std::string& value) const
 {
 	out << value << '\n';
+}
+
+
+void CrontabFileConfiguration::setEnvironment(const std::string& name, const std::string& value)
+{
+	const std::string line = name + "=" + value;
+	std::string previous;
+	for (const Map::value_type& entry: _lines)
+	{
+		const std::string& keyName = entry.second;
+		const std::string& text = _keys[keyName];
+		if (keyName.compare(0, 4, "key.") == 0 && settingName(text) == name)
+		{
+			_keys[keyName] = line;
+			return;
+		}
+		const bool comment = keyName.compare(0, 8, "comment.") == 0;
+		if (!comment && settingName(text).empty())
+			break;
+		previous = entry.first;
+	}
+	// A line key that sorts right after the previous line ("003" < "003a" < "004"), so that the
+	// setting stands in front of the first job.
+	const std::string lineKey = previous.empty() ? std::string("000") : previous + "a";
+	const std::string keyName = "key." + lineKey;
+	_lines[lineKey] = keyName;
+	_keys[keyName] = line;
 }
 
 

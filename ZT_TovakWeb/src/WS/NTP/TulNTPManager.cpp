@@ -63,28 +63,17 @@ namespace
 			model.insertServer(SERVERS_KEY, serversValue(names));
 	}
 
-	void linkLocalTime(const std::string& zone)
-		/// Replaces the link in one rename, so that the local time never points nowhere. A
-		/// failure is not reported: the zone file has been written by then.
-	{
-		const std::string link = SystemFiles::path(TulNTPManager::LOCALTIME);
-		const std::string temporary = link + ".tovak-new";
-		::unlink(temporary.c_str());
-		if (::symlink((std::string(TulNTPManager::ZONEINFO) + zone).c_str(), temporary.c_str()) != 0)
-			return;
-		if (std::rename(temporary.c_str(), link.c_str()) != 0)
-			::unlink(temporary.c_str());
-	}
-
 	void writeZoneAndServers(NTPFileConfiguration& model, const std::string* zone)
 	{
+		// The zone name, its link and the servers change together.
 		FileTransaction transaction;
 		if (zone)
+		{
 			transaction.add(SystemFiles::path(ConstNwSrvLinuxFiles::CURRENT_TZ), *zone + "\n");
+			transaction.link(SystemFiles::path(TulNTPManager::LOCALTIME), std::string(TulNTPManager::ZONEINFO) + *zone);
+		}
 		model.addTo(transaction);
 		transaction.commit();
-		if (zone)
-			linkLocalTime(*zone);
 	}
 }
 
@@ -184,19 +173,9 @@ BACnetWS::NTPSetup TulNTPManager::getNTPSetup() const
 
 void TulNTPManager::checkZoneName(const std::string& zone)
 {
-	static const Poco::RegularExpression form("^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$");
-	if (!form.match(zone))
-		ConfigValue::refuse("time-zone", zone);
-	// A zone is a compiled zone file of the database (it begins with "TZif"), not one of its
-	// directories or tables.
-	const std::string path = SystemFiles::path(ZONEINFO) + zone;
-	Poco::File file(path);
-	char magic[4] = {0, 0, 0, 0};
-	std::ifstream in;
-	if (file.exists() && file.isFile())
-		in.open(path, std::ios::binary);
-	if (!in.read(magic, sizeof(magic)) || std::string(magic, sizeof(magic)) != "TZif")
-		ConfigValue::refuse("time-zone", zone);
+	// Only a zone of the zone table (or UTC) whose file is compiled zone data: "localtime" or a
+	// directory of the database would make /etc/localtime point at itself or at nothing.
+	ConfigValue::requireZone("time-zone", zone);
 }
 
 

@@ -43,4 +43,20 @@ DDNSFileConfiguration::~DDNSFileConfiguration()
 }
 
 
+bool DDNSFileConfiguration::getRaw(const std::string& key, std::string& value) const
+{
+	if (!KeyValueFileConfiguration::getRaw(key, value))
+		return false;
+	if (key.compare(0, 8, "comment.") != 0)
+		value = SystemFiles::shellUnquote(value);
+	return true;
+}
+
+
+void DDNSFileConfiguration::setRaw(const std::string& key, const std::string& value)
+{
+	KeyValueFileConfiguration::setRaw(key, SystemFiles::shellQuote(value));
+}
+
+
 } } } // namespace ZT::TovakWeb::Network

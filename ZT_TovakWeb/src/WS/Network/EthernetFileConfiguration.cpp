@@ -6,12 +6,14 @@
 
 #include "InterfaceBlocks.h"
 #include "ZT_TovakWeb/WS/ConfigValue.h"
+#include "ZT_TovakWeb/WS/ConstEnvironment.h"
 #include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
 #include "ZT_TovakWeb/WS/FileTransaction.h"
 #include "ZT_TovakWeb/WS/NTP/CrontabFileConfiguration.h"
 #include "ZT_TovakWeb/WS/SystemFiles.h"
 #include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
 
+#include <Poco/Environment.h>
 #include <Poco/String.h>
 
 namespace ZT {
@@ -79,6 +81,14 @@ namespace
 		}
 		else if (internetInterface == "MODEM")
 			pCrontab->insertJob(MODEM_JOB_NAME, EthernetFileConfiguration::MODEM_CHECK_JOB);
+		if (internetInterface == "MODEM")
+		{
+			// cron runs the job with its own environment, which has no TOVAK_SCRIPTS: the job line
+			// and the script it starts need the daemon's.
+			const std::string scripts = Poco::Environment::get(ConstEnvironment::TOVAK_SCRIPTS);
+			ConfigValue::requireWord(ConstEnvironment::TOVAK_SCRIPTS, scripts, false);
+			pCrontab->setEnvironment(ConstEnvironment::TOVAK_SCRIPTS, scripts);
+		}
 		pCrontab->addTo(transaction);
 	}
 

@@ -70,11 +70,18 @@ namespace
 		transaction.commit();
 	}
 
-	void checkText(const char* property, const std::string& value, std::size_t maximum, bool allowEmpty)
+	void checkSSID(const std::string& value)
 	{
-		ConfigValue::requireWord(property, value, allowEmpty);
-		if (value.size() > maximum)
-			ConfigValue::refuse(property, value);
+		// One word: the file is split at "=" and its words trimmed.
+		ConfigValue::requireWord("ssid", value, false);
+		ConfigValue::requireSSID("ssid", value);
+	}
+
+	void checkPassphrase(const std::string& value)
+	{
+		// hostapd does not start with a passphrase outside 8 to 63 characters.
+		ConfigValue::requireWord("password", value, false);
+		ConfigValue::requirePassphrase("password", value);
 	}
 }
 
@@ -122,7 +129,7 @@ void HostAPDFileConfiguration::saveHostAPProperty(const std::string& property, c
 	Change change;
 	if (property == "ssid")
 	{
-		checkText("ssid", value, 32, false);
+		checkSSID(value);
 		change.ssid = &value;
 	}
 	else if (property == "hardware-mode")
@@ -142,7 +149,7 @@ void HostAPDFileConfiguration::saveHostAPProperty(const std::string& property, c
 	}
 	else if (property == "password")
 	{
-		checkText("password", value, 63, false);
+		checkPassphrase(value);
 		change.password = &value;
 	}
 	rewrite(change);
@@ -152,12 +159,12 @@ void HostAPDFileConfiguration::saveHostAPProperty(const std::string& property, c
 void HostAPDFileConfiguration::saveHostAP(const BACnetWS::NetworkingAPSetup& setup) const
 {
 	const BACnetWS::NetworkingAPSetup::Properties& p = setup.properties;
-	checkText("ssid", p.ssid, 32, false);
+	checkSSID(p.ssid);
 	ConfigValue::requireOneOf("hardware-mode", p.hardwareMode, {"a", "b", "g"});
 	if (p.channel < 0 || p.channel > 255)
 		ConfigValue::refuse("channel", std::to_string(p.channel));
 	if (p.secure == 1)
-		checkText("password", p.password, 63, false);
+		checkPassphrase(p.password);
 	std::string channel = std::to_string(p.channel);
 	Change change;
 	change.ssid = &p.ssid;

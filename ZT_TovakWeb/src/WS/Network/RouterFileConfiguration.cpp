@@ -69,8 +69,44 @@ namespace
 	}
 
 	bool isOption(const std::vector<std::string>& words, const char* option)
+		/// udhcpd takes "option" and its short form "opt" alike; boards have both.
 	{
-		return words.size() >= 3 && words[0] == "opt" && words[1] == option;
+		return words.size() >= 3 && (words[0] == "opt" || words[0] == "option") && words[1] == option;
+	}
+
+	std::string keyValue(const SystemFiles::Lines& lines, const char* key)
+	{
+		std::string value;
+		for (const std::vector<std::string>& words: lines)
+		{
+			if (words.size() == 2 && words[0] == key)
+				value = words[1];
+		}
+		return value;
+	}
+
+	void checkRange(const Files& files, const std::string& property)
+		/// The range that the DHCP server file now holds must lie among the host addresses of the
+		/// router's subnet: udhcpd refuses a part above 255 or an end before the start, and hands
+		/// out whatever else it is given.
+	{
+		std::string start, end;
+		for (const std::vector<std::string>& words: files.dhcp)
+		{
+			if (words.size() >= 2 && words[0] == "start")
+				start = words[1];
+			else if (words.size() >= 2 && words[0] == "end")
+				end = words[1];
+		}
+		const std::string router = keyValue(files.settings, "ROUTER_IP");
+		const std::string mask = keyValue(files.settings, "ROUTER_NETMASK");
+		const std::string::size_type startDot = start.rfind('.'), endDot = end.rfind('.');
+		const bool sameNetwork = ConfigValue::isIPv4(start) && ConfigValue::isIPv4(end) &&
+			start.compare(0, startDot, router, 0, router.rfind('.')) == 0 &&
+			end.compare(0, endDot, router, 0, router.rfind('.')) == 0;
+		if (!sameNetwork || !ConfigValue::isDHCPRange(router, mask, std::stol(start.substr(startDot + 1)),
+			std::stol(end.substr(endDot + 1))))
+			ConfigValue::refuse(property, end);
 	}
 
 	std::vector<std::string> addressParts(const std::string& address)
@@ -189,14 +225,12 @@ void RouterFileConfiguration::saveRouterSetup(const BACnetWS::NetworkingRouterSe
 {
 	const BACnetWS::NetworkingRouterSetup::Properties& p = setup.properties;
 	ConfigValue::requireIPv4("router-ip", p.routerIp);
-	ConfigValue::requireIPv4("subnet-mask", p.subnetMask);
+	ConfigValue::requireNetmask("subnet-mask", p.subnetMask);
 	checkLan(p.lanInterface);
 	ConfigValue::requireIPv4("dhcp-dns1", p.dhcpDns1);
 	ConfigValue::requireIPv4("dhcp-dns2", p.dhcpDns2, true);
-	if (p.dhcpStartAddress < 0 || p.dhcpStartAddress > 255)
-		ConfigValue::refuse("dhcp-start-address", std::to_string(p.dhcpStartAddress));
-	if (p.dhcpMaxClients < 0 || p.dhcpStartAddress + p.dhcpMaxClients > 256)
-		ConfigValue::refuse("dhcp-max-clients", std::to_string(p.dhcpMaxClients));
+	ConfigValue::requireDHCPRange(p.routerIp, p.subnetMask, p.dhcpStartAddress,
+		static_cast<std::int64_t>(p.dhcpStartAddress) + p.dhcpMaxClients - 1);
 
 	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 	Files files;
@@ -248,8 +282,10 @@ void RouterFileConfiguration::saveRouterSetup(const BACnetWS::NetworkingRouterSe
 
 void RouterFileConfiguration::saveRouterPropertySetup(const std::string& property, const std::string& value) const
 {
-	if (property == "router-ip" || property == "subnet-mask" || property == "dhcp-dns1" || property == "dhcp-dns2")
+	if (property == "router-ip" || property == "dhcp-dns1" || property == "dhcp-dns2")
 		ConfigValue::requireIPv4(property, value);
+	else if (property == "subnet-mask")
+		ConfigValue::requireNetmask(property, value);
 	else if (property == "lan-interface")
 		checkLan(value);
 	else if (property == "dhcp-start-address" || property == "dhcp-max-clients")
@@ -319,6 +355,9 @@ void RouterFileConfiguration::saveRouterPropertySetup(const std::string& propert
 		setKey(files.dhcpSettings, "DHCP_IP_TO_MAC", value == "1" ? "true" : "false");
 	else if (property == "dhcp-enabled")
 		setKey(files.dhcpSettings, "DHCP_ENABLED", value == "1" ? "true" : "false");
+	if (property == "router-ip" || property == "subnet-mask" || property == "dhcp-start-address" ||
+		property == "dhcp-max-clients")
+		checkRange(files, property);
 	files.write();
 }
 

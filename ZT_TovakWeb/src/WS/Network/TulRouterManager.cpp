@@ -131,7 +131,9 @@ namespace
 	}
 
 	class KeyFile
-		/// A plain KEY=value file that is edited in place and created when it is missing.
+		/// A KEY=value file that the board's scripts source as shell, edited in place and created
+		/// when it is missing. Values are written as one shell word each, so that sourcing the file
+		/// sets them and runs nothing.
 	{
 	public:
 		explicit KeyFile(const std::string& path): _path(path), _changed(false)
@@ -148,7 +150,7 @@ namespace
 
 		void set(const std::string& key, const std::string& value)
 		{
-			_text = setKeyValue(_text, key, value);
+			_text = setKeyValue(_text, key, SystemFiles::shellQuote(value));
 			_changed = true;
 		}
 
@@ -237,16 +239,22 @@ namespace
 			ConfigValue::requireWord(property, value, false);
 		else if (property == "phone-number")
 			ConfigValue::requirePhoneNumber(property, value);
-		else if (property == "apn" || property == "user-name" || property == "password")
-			ConfigValue::requireWord(property, value, true);
+		else if (property == "apn")
+			ConfigValue::requireAPN(property, value, true);
+		else if (property == "user-name")
+			ConfigValue::requireUserName(property, value, true);
+		else if (property == "password")
+			ConfigValue::requireText(property, value);
 	}
 
 	void checkDDNS(const std::string& property, const std::string& value)
 	{
 		if (property == "host-name" || property == "zone-name" || property == "server")
 			ConfigValue::requireHostName(property, value, true);
-		else if (property == "user-name" || property == "password")
-			ConfigValue::requireWord(property, value, true);
+		else if (property == "user-name")
+			ConfigValue::requireUserName(property, value, true);
+		else if (property == "password")
+			ConfigValue::requireText(property, value);
 		else if (property == "service-provider")
 			ConfigValue::requireNumber(property, value, 0, 1000000);
 	}
@@ -542,8 +550,12 @@ void TulRouterManager::setWirelessStaticIP(const BACnetWS::NetworkingWirelessSta
 		ConfigValue::requireIPv4("static-ip", p.staticIp);
 		ConfigValue::requireIPv4("subnet-mask", p.subnetMask);
 		ConfigValue::requireIPv4("gateway", p.gateway);
+		// ifupdown reads one word for each; wpa_supplicant refuses an SSID over 32 bytes and a
+		// passphrase outside 8 to 63 characters, and the Wi-Fi would not come up.
 		ConfigValue::requireWord("ssid", p.ssid, false);
+		ConfigValue::requireSSID("ssid", p.ssid);
 		ConfigValue::requireWord("passphrase", p.passphrase, false);
+		ConfigValue::requirePassphrase("passphrase", p.passphrase);
 
 		Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 		std::string text;
@@ -568,6 +580,9 @@ void TulRouterManager::setWirelessStaticIP(const BACnetWS::NetworkingWirelessSta
 	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 	if (!stanzaPresent())
 		return;
+	// The stanza goes in the same commit as the roaming block comes back, so that the Wi-Fi
+	// interface never has both or neither.
+	FileTransaction transaction;
 	if (clientMode())
 	{
 		std::string text;
@@ -578,11 +593,10 @@ void TulRouterManager::setWirelessStaticIP(const BACnetWS::NetworkingWirelessSta
 			if (!marker && !line.empty() && line[0] == '#')
 				line.erase(0, 1);
 		});
-		FileTransaction transaction;
 		transaction.add(interfacesPath, joinRaw(lines));
-		transaction.commit();
 	}
-	Poco::File(stanzaPath).remove();
+	transaction.remove(stanzaPath);
+	transaction.commit();
 }
 
 
@@ -623,8 +637,12 @@ void TulRouterManager::setDNSsetting(const BACnetWS::NetworkingDNSsetting& setti
 		if (!piece.empty())
 			servers.push_back(piece);
 	}
+	// The resolver reaches a name server by its address; blanks alone would leave a file
+	// without one.
 	for (const std::string& server: servers)
-		ConfigValue::requireHostName("dns", server, false);
+		ConfigValue::requireDNSServer("dns", server);
+	if (servers.empty() && !setting.properties.dns.empty())
+		ConfigValue::refuse("dns", setting.properties.dns);
 	{
 		Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 		if (setting.properties.dns.empty())
@@ -689,9 +707,9 @@ void TulRouterManager::getMobilefromConfig(BACnetWS::NetworkingMobileSetup& setu
 	const std::string path = SystemFiles::scriptsPath(PPP0_CONF);
 	if (Poco::File(path).exists())
 		SystemFiles::readText(path, text, SOURCE);
-	p.primaryPing = keyValues(text, "PRIMARY_PING_ADDRESS");
-	p.secondaryPing = keyValues(text, "SECONDARY_PING_ADDRESS");
-	p.protocol = keyValues(text, "PROTOCOL");
+	p.primaryPing = SystemFiles::shellUnquote(keyValues(text, "PRIMARY_PING_ADDRESS"));
+	p.secondaryPing = SystemFiles::shellUnquote(keyValues(text, "SECONDARY_PING_ADDRESS"));
+	p.protocol = SystemFiles::shellUnquote(keyValues(text, "PROTOCOL"));
 	if (p.protocol.empty())
 		p.protocol = "PPP";
 }

@@ -38,11 +38,55 @@ namespace
 		return words.size() == 1 && words[0] == "}";
 	}
 
-	std::string quoted(const std::string& value)
-		/// The text between the double quotes; an unquoted value whole.
+	SystemFiles::Lines keyLines(const std::string& text)
+		/// Each line trimmed and split at its first "=" into key and value, both trimmed, as
+		/// wpa_supplicant reads them: a value may itself hold "=" ("ctrl_interface=DIR=... GROUP=...",
+		/// a passphrase). A line without "=" is one word, a blank line none.
 	{
-		SystemFiles::Lines lines = SystemFiles::splitLines(value, "\"");
-		return lines.empty() || lines.front().empty() ? std::string() : lines.front().front();
+		SystemFiles::Lines lines;
+		for (const std::vector<std::string>& whole: SystemFiles::splitLines(text, "\n"))
+		{
+			if (whole.empty())
+			{
+				lines.emplace_back();
+				continue;
+			}
+			const std::string& line = whole.front();
+			std::string::size_type equals = line.find('=');
+			if (equals == std::string::npos)
+				lines.push_back({line});
+			else
+				lines.push_back({Poco::trim(line.substr(0, equals)), Poco::trim(line.substr(equals + 1))});
+		}
+		return lines;
+	}
+
+	SystemFiles::Lines readForRewrite()
+	{
+		std::string text;
+		SystemFiles::readTextForRewrite(path(), text);
+		return keyLines(text);
+	}
+
+	std::string quoted(const std::string& value)
+		/// The text between the first and the last double quote, as wpa_supplicant reads a quoted
+		/// string (blanks, "=" and quotes inside stay); an unquoted value whole.
+	{
+		if (value.size() >= 2 && value.front() == '"')
+		{
+			std::string::size_type last = value.rfind('"');
+			if (last > 0)
+				return value.substr(1, last - 1);
+		}
+		return value;
+	}
+
+	void requireInQuotes(const std::string& property, const std::string& value)
+		/// wpa_supplicant ends a line at a "#" outside quotes, and a double quote inside a value
+		/// would put the rest of it outside: the whole file would then fail to parse.
+	{
+		if (value.find('"') != std::string::npos)
+			ConfigValue::refuse(property, value);
 	}
 
 	std::string quote(const std::string& text)
@@ -62,7 +106,7 @@ namespace
 		/// Runs edit on the key lines from the ssid line of a block of the SSID to the block's end;
 		/// drops blank lines.
 	{
-		SystemFiles::Lines lines = SystemFiles::readWordsForRewrite(path(), "=");
+		SystemFiles::Lines lines = readForRewrite();
 		SystemFiles::Lines kept;
 		bool target = false;
 		for (std::vector<std::string>& words: lines)
@@ -85,12 +129,6 @@ namespace
 		return kept;
 	}
 
-	void checkSecret(const char* property, const std::string& value)
-	{
-		ConfigValue::requireQuotable(property, value, false);
-		if (value.size() > 63)
-			ConfigValue::refuse(property, value);
-	}
 }
 
 
@@ -109,7 +147,9 @@ void WPAsupplicantFileConfiguration::getWifiNetworks(std::vector<BACnetWS::Netwo
 	std::string ssid, password;
 	int secure = 0, priority = 0;
 	bool inBlock = false;
-	for (const std::vector<std::string>& words: SystemFiles::readWords(path(), "=", SOURCE))
+	std::string text;
+	SystemFiles::readText(path(), text, SOURCE);
+	for (const std::vector<std::string>& words: keyLines(text))
 	{
 		if (isKeyLine(words) && (words[0] == "network" || inBlock))
 		{
@@ -167,7 +207,10 @@ void WPAsupplicantFileConfiguration::saveWifiNetworkProperty(const std::string& 
 	if (property == "secure")
 		ConfigValue::requireOneOf(property, value, {"0", "1"});
 	else if (property == "password")
-		checkSecret("password", value);
+	{
+		ConfigValue::requirePassphrase(property, value);
+		requireInQuotes(property, value);
+	}
 	else if (property == "priority")
 		ConfigValue::requireNumber(property, value, -1000000, 1000000);
 	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
@@ -193,7 +236,7 @@ void WPAsupplicantFileConfiguration::saveWifiNetwork(const BACnetWS::NetworkingW
 	if (!p.connect)
 	{
 		Poco::Mutex::ScopedLock lock(SystemFiles::lock());
-		SystemFiles::Lines lines = SystemFiles::readWordsForRewrite(path(), "=");
+		SystemFiles::Lines lines = readForRewrite();
 		SystemFiles::Lines kept;
 		bool dropping = false;
 		for (std::size_t i = 0; i < lines.size(); ++i)
@@ -211,11 +254,14 @@ void WPAsupplicantFileConfiguration::saveWifiNetwork(const BACnetWS::NetworkingW
 		return;
 	}
 
-	ConfigValue::requireQuotable("ssid", p.ssid, false);
-	if (p.ssid.size() > 32)
-		ConfigValue::refuse("ssid", p.ssid);
+	// wpa_supplicant refuses the whole file for one bad network: every network would be lost.
+	ConfigValue::requireSSID("ssid", p.ssid);
+	requireInQuotes("ssid", p.ssid);
 	if (p.secure == 1)
-		checkSecret("password", p.password);
+	{
+		ConfigValue::requirePassphrase("password", p.password);
+		requireInQuotes("password", p.password);
+	}
 	const bool secure = p.secure == 1;
 	std::string priority;
 	ConvertIt::setInt(p.priority, priority);

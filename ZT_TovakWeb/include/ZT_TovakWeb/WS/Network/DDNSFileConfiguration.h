@@ -16,7 +16,8 @@ namespace Network {
 class DDNSFileConfiguration: public KeyValueFileConfiguration
 	/// "ddns/zt_ddns.conf" below the scripts directory: DDNS_ENABLED, SERVICEPROVIDER, HOST, ZONE,
 	/// DNSSERVER, USERNAME and PASSWORD as key lines. The file holds the account's password and is
-	/// written with mode 0600.
+	/// written with mode 0600. The board's DDNS script sources the file as shell, so every value is
+	/// written as one shell word (SystemFiles::shellQuote) and read back as the shell reads it.
 {
 public:
 	typedef Poco::AutoPtr<DDNSFileConfiguration> Ptr;
@@ -29,6 +30,9 @@ public:
 
 protected:
 	~DDNSFileConfiguration();
+
+	bool getRaw(const std::string& key, std::string& value) const override;
+	void setRaw(const std::string& key, const std::string& value) override;
 };
 
 } } } // namespace ZT::TovakWeb::Network
