@@ -6,6 +6,7 @@
 // entries, modules and services.
 //
 
+#include "support/DatabaseFixture.h"
 #include "support/MarkupText.h"
 
 #include "TestSupport.h"
@@ -119,6 +120,14 @@ TEST(TovakSystemLogQuery, TheConditionHoldsOnlyFixedColumnsSignsAndBoundValues)
 	}
 	Options published;
 	published.publishedGe = "2021-03-04T05:06:07";
+	Database::LogQuery byTime;
+	EXPECT_TRUE(TovakSystemLogHelper::buildCondition(published, "", true, byTime));
+	EXPECT_TRUE(byTime.byTime) << "the time alone pages through the index on ts";
+	published.sequenceGt = 5;
+	Database::LogQuery byNumber;
+	EXPECT_TRUE(TovakSystemLogHelper::buildCondition(published, "", true, byNumber));
+	EXPECT_FALSE(byNumber.byTime) << "paging by number keeps the order of the numbers";
+	published.sequenceGt = 0;
 	Database::LogQuery parameters;
 	EXPECT_TRUE(TovakSystemLogHelper::buildCondition(published, "", false, parameters));
 	EXPECT_EQ("", parameters.where) << "parameters have no time stamp";
@@ -163,7 +172,9 @@ TEST(TovakSystemBodies, ActionFlagsAreSetByTheIntegerOneAndRequiredMembersMustBe
 		TovakSystemPostHandlerHelper::processTovakRebootJSON(c.body, result);
 		EXPECT_EQ(c.parsed, std::get<0>(result)) << c.body;
 		if (c.parsed)
+		{
 			EXPECT_EQ(c.reboot, std::get<1>(result).properties.reboot) << c.body;
+		}
 	}
 
 	TovakSystemPostHandlerHelper::BACnetRestartBody save{false, TovakSystemBACnetRestart()};
@@ -318,16 +329,6 @@ TEST(TovakSystemRows, ServiceRowsShowTheirActionsAsPlaceholdersAndTheirAccessors
 	EXPECT_TRUE(Web::TkService::propertyMapper(row, "type", "1,024"));
 	EXPECT_EQ(1024u, row.getType());
 
-	Web::TkStartupModule link(true);
-	Web::TkStartupModule::Keys keys;
-	ASSERT_TRUE(Web::TkStartupModule::parseJSON("{\"id-tk-startup-module\": -1, \"id-dv-controller\": 2, \"id-tk-module\": 7}",
-		link, keys));
-	ASSERT_EQ(1u, keys.size());
-	EXPECT_EQ(-1, keys[0].clientKey);
-	EXPECT_EQ(link.getPK(), keys[0].serverKey);
-	EXPECT_EQ(7, link.getIdTkModule());
-	EXPECT_FALSE(Web::TkStartupModule::propertyMapper(link, "id-tk-module", "seven"));
-	EXPECT_FALSE(Web::TkStartupModule::propertyMapper(link, "id-tk-startup-module", "3"));
 }
 
 TEST(TovakSystemCertificate, TheSubjectOfTheRequestAndTheExtensionAreReadAndNothingIsCreated)
@@ -347,4 +348,28 @@ TEST(TovakSystemCertificate, TheSubjectOfTheRequestAndTheExtensionAreReadAndNoth
 	ASSERT_TRUE(TovakSystemGetHandlerHelper::getHTTPCertificate(node));
 	EXPECT_EQ("Subject: O = Board, CN = 10.0.0.7", node.properties.csrInfo);
 	EXPECT_EQ("[ v3_req ]\n", node.properties.extension);
+}
+
+class TovakSystemStartupModules: public ZT::Test::DatabaseTest
+{
+};
+
+TEST_F(TovakSystemStartupModules, ABodyNamesAStoredModuleAndReportsTheKeyOfANewLink)
+{
+	exec("INSERT INTO tk_module (id_tk_module, name) VALUES (7, 'pusher')");
+	Web::TkStartupModule link(true);
+	Web::TkStartupModule::Keys keys;
+	ASSERT_TRUE(Web::TkStartupModule::parseJSON("{\"id-tk-startup-module\": -1, \"id-dv-controller\": 2, \"id-tk-module\": 7}",
+		link, keys));
+	ASSERT_EQ(1u, keys.size());
+	EXPECT_EQ(-1, keys[0].clientKey);
+	EXPECT_EQ(link.getPK(), keys[0].serverKey);
+	EXPECT_EQ(7, link.getIdTkModule());
+	EXPECT_FALSE(Web::TkStartupModule::propertyMapper(link, "id-tk-module", "seven"));
+	EXPECT_FALSE(Web::TkStartupModule::propertyMapper(link, "id-tk-startup-module", "3"));
+
+	Web::TkStartupModule unknown(true);
+	keys.clear();
+	EXPECT_FALSE(Web::TkStartupModule::parseJSON("{\"id-tk-startup-module\": -1, \"id-dv-controller\": 2, \"id-tk-module\": 8}",
+		unknown, keys)) << "a module that is not there";
 }

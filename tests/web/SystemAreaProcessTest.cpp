@@ -310,7 +310,9 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 		const Reply reply = put(web, a.path, a.body);
 		EXPECT_EQ(a.status, reply.status) << a.path << " " << a.body << "\n" << reply.body;
 		if (a.status != 400)
+		{
 			EXPECT_EQ(a.reply, reply.body) << a.path;
+		}
 		EXPECT_EQ(a.calls, board.calls()) << a.path << " " << a.body;
 	}
 

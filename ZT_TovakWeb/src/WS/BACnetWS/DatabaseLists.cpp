@@ -678,7 +678,7 @@ namespace
 		query.where = log.where;
 		query.values = log.values;
 		query.values.emplace_back(log.limit);
-		query.orderBy = Web::Names::ID_LG_LOG + " LIMIT ?";
+		query.orderBy = (log.byTime ? Web::Names::TS + "," : std::string()) + Web::Names::ID_LG_LOG + " LIMIT ?";
 		listRows(mainSession, rows, query, file, line);
 	}
 }

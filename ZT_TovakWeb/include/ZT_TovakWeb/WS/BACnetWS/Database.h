@@ -548,12 +548,16 @@ public:
 		std::vector<Poco::Dynamic::Var> values;
 			/// Bound in order to the "?" of where.
 		unsigned int limit = 0;
-			/// The most rows read, in the order of id_lg_log.
+			/// The most rows read.
+		bool byTime = false;
+			/// Rows in the order of ts (then id_lg_log), through the index on ts: for a condition on the time
+			/// alone, which would otherwise walk the log by number until the page is full. Otherwise in the
+			/// order of id_lg_log.
 	};
 
 	static void getLogs(std::vector<ZT::TovakWeb::Entity::LgLog>& rows, const LogQuery& query);
 	static void getLogParams(std::vector<ZT::TovakWeb::Entity::LgLogParam>& rows, const LogQuery& query);
-		/// The rows that the condition selects, by ascending id_lg_log, at most limit of them. An empty
+		/// The rows that the condition selects, in the query's order, at most limit of them. An empty
 		/// condition or a limit of 0 reads nothing and leaves rows as they are.
 
 	static void getAllServiceLoRaWANGateways(std::vector<ZT::TovakWeb::Entity::TkServiceLoRaWANGateway>& rows,
