@@ -371,7 +371,17 @@ TEST(SystemAreaProcess, ARowWrittenInsideTheSaveBracketIsCommittedOnlyAtItsCompl
 		EXPECT_EQ(200, reply.status);
 		EXPECT_EQ("1", reply.body);
 		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "3").status);
+		// The save belongs to the client that opened it: another one neither completes it nor opens one.
+		for (const char* step : {"save-completed", "prepare-save"})
+		{
+			const Reply other = web.curl(false, std::string("/bacnetws/tovak-system/bacnet-setup-restart/") + step + "?alt=plain",
+				{"--interface", "127.0.0.2", "-X", "PUT"}, "1");
+			EXPECT_EQ(400, other.status) << step << "\n" << other.body;
+			EXPECT_NE(other.body.find(" 28 "), std::string::npos) << other.body;
+		}
 		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/save-completed?alt=plain", "1").body) << "the completion commits";
+		EXPECT_EQ("0", web.curl(false, "/bacnetws/tovak-system/bacnet-setup-restart/save-completed?alt=plain",
+			{"--interface", "127.0.0.2", "-X", "PUT"}, "1").body) << "nothing is open any more";
 
 		// A daemon that dies inside a bracket has not committed what was written in it.
 		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/prepare-save?alt=plain", "1").body);
