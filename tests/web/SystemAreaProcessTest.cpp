@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <map>
 #include <thread>
@@ -151,6 +152,7 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		{"?alt=plain", 403, "", "", ""},
 		// The board's identity.
 		{"/uid?alt=plain", 200, "body", "", "=0123456789abcdef0123456789abcdef"},
+		{"//uid//?alt=plain", 200, "body", "", "=0123456789abcdef0123456789abcdef"},
 		{"/uid?alt=json", 200, "jq", ".[\"$value\"] // .uid // .", "=0123456789abcdef0123456789abcdef"},
 		{"/hostname?alt=plain", 200, "body", "", "=board-7"},
 		{"/hostname?alt=xml", 200, "xpath", "string(/*/@value)", "=board-7"},
@@ -206,7 +208,32 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		{"/modules?alt=json", 404, "", "", ""},
 		{"/service-lorawan-gateways?alt=json", 501, "", "", ""},
 	};
-	ZT::Test::runReadCases(web, {"/bacnetws/tovak-system", "/bacnetws//tovak-system/"}, cases);
+	// Every node of the area in each representation: the whole node in XML (with its type) and JSON, and in
+	// plain only one property of it.
+	const std::pair<const char*, const char*> nodes[] = {
+		{"tovak-reboot", "4242-TOVAK-SYSTEM-REBOOT"}, {"tovak-daemon-restart", "4242-TOVAK-SYSTEM-RESTART-TOVAK-DAEMON"},
+		{"ow-daemon-restart", "4242-TOVAK-SYSTEM-RESTART-OW-DAEMON"},
+		{"bacnet-setup-restart", "4242-TOVAK-SYSTEM-BACNET-SETUP-RESTART"},
+		{"memory-usage", "4242-TOVAK-SYSTEM-MEMORY-USAGE"}, {"disk-usage", "4242-TOVAK-SYSTEM-DISK-USAGE"},
+		{"cpu-usage", "4242-TOVAK-SYSTEM-CPU-USAGE"}, {"http-setup", "4242-TOVAK-SYSTEM-HTTP-SETUP"},
+		{"http-certificate", "4242-TOVAK-SYSTEM-HTTP-CERTIFICATE"},
+	};
+	std::deque<std::string> texts; // ReadCase keeps pointers: a deque does not move what it holds
+	std::vector<ReadCase> everyNode = cases;
+	for (const auto& node : nodes)
+	{
+		const std::string path = std::string("/") + node.first;
+		const char* const xml = texts.emplace_back(path + "?alt=xml&metadata=cat-all").c_str();
+		const char* const type = texts.emplace_back(std::string("=") + node.second).c_str();
+		const char* const json = texts.emplace_back(path + "?alt=json").c_str();
+		const char* const plain = texts.emplace_back(path + "?alt=plain").c_str();
+		const char* const one = texts.emplace_back(path + (path == "/http-setup" ? "/http-port" : path == "/http-certificate" ? "/csr-info" : "/object-identifier") + "?alt=plain").c_str();
+		everyNode.push_back({xml, 200, "xpath", "string(/*/@type)", type});
+		everyNode.push_back({json, 200, "", "", ""});
+		everyNode.push_back({plain, 403, "", "", ""});
+		everyNode.push_back({one, 200, "", "", ""});
+	}
+	ZT::Test::runReadCases(web, {"/bacnetws/tovak-system"}, everyNode);
 }
 
 TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsChangeNothing)
