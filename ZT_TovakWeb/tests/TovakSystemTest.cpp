@@ -14,6 +14,7 @@
 #include "ZT_TovakWeb/Entities/LgLog.h"
 #include "ZT_TovakWeb/Entities/TkService.h"
 #include "ZT_TovakWeb/Entities/TkStartupModule.h"
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemLogHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemNodes.h"
@@ -372,4 +373,58 @@ TEST_F(TovakSystemStartupModules, ABodyNamesAStoredModuleAndReportsTheKeyOfANewL
 	keys.clear();
 	EXPECT_FALSE(Web::TkStartupModule::parseJSON("{\"id-tk-startup-module\": -1, \"id-dv-controller\": 2, \"id-tk-module\": 8}",
 		unknown, keys)) << "a module that is not there";
+}
+
+TEST(TovakSystemLoRaWANSave, TheBracketStopsAndStartsTheServerOnlyWhenItRanAndRemembersThatAcrossPreparations)
+{
+	// A systemctl on PATH that records its calls and keeps the unit's state in a file.
+	ZT::Test::TempDir dir;
+	Poco::File(dir.file("bin")).createDirectories();
+	const std::string log = dir.file("calls.log");
+	const std::string state = dir.file("running");
+	dir.write("bin/systemctl", "#!/bin/sh\necho \"$*\" >> " + log + "\ncase \"$1\" in\n"
+		"status) [ -e " + state + " ] && echo '   Active: active (running)' ;;\n"
+		"stop) rm -f " + state + " ;;\nstart) touch " + state + " ;;\nesac\n");
+	Poco::File(dir.file("bin/systemctl")).setExecutable(true);
+	const char* path = std::getenv("PATH");
+	const ScopedVariable bin("PATH", dir.file("bin") + ":" + (path ? path : ""));
+	ASSERT_EQ(0, std::system(("sqlite3 " + dir.file("tovak-lorawan-server.db") + " 'CREATE TABLE gateway (id_gateway INTEGER)'").c_str()));
+	const ScopedVariable database("LORAWAN_SERVER_DB", dir.path() + "/");
+	const auto calls = [&]
+	{
+		const std::string text = fileText(log);
+		if (Poco::File(log).exists())
+			Poco::File(log).remove();
+		return text;
+	};
+	std::string result;
+	{
+		const ScopedVariable none("LORAWAN_SERVER_SERVICE", "");
+		TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(result);
+		EXPECT_EQ("0", result) << "no unit named";
+		EXPECT_EQ("", calls());
+	}
+	const ScopedVariable unit("LORAWAN_SERVER_SERVICE", "lorawan.service");
+	TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted();
+	EXPECT_EQ("", calls()) << "a completion without a preparation runs nothing";
+
+	dir.write("running", "");
+	TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(result);
+	EXPECT_EQ("1", result);
+	EXPECT_EQ("status lorawan.service\nstop lorawan.service\n", calls());
+	EXPECT_TRUE(BaseHandlerHelper::isSavingLoRaWANServerEntities);
+	EXPECT_FALSE(BaseHandlerHelper::closeLoRaWANDatabase()) << "the session stays open while the save is prepared";
+
+	TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(result);
+	EXPECT_EQ("1", result);
+	EXPECT_EQ("status lorawan.service\n", calls()) << "the second preparation finds the server stopped";
+	TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted();
+	EXPECT_EQ("start lorawan.service\n", calls()) << "and the server that ran before the first is started again";
+	EXPECT_FALSE(BaseHandlerHelper::isSavingLoRaWANServerEntities);
+	EXPECT_FALSE(BaseHandlerHelper::wasLoRaWANServerRunning);
+
+	Poco::File(state).remove();
+	TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(result);
+	TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted();
+	EXPECT_EQ("status lorawan.service\n", calls()) << "a server that did not run is not started";
 }
