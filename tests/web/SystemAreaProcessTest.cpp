@@ -261,6 +261,8 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"../../etc/passwd\"}", 403},
 		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"/etc/copy.db\"}", 403},
 		{"PUT", "/backup-database?alt=json", "{\"backup\": 1}", 403},
+		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"copy\\nof.db\"}", 403},
+		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"..\"}", 403},
 		{"PUT", "/backup-tovak-lorawan-server-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"lorawan.db\"}", 403},
 		{"PUT", "/services/7?alt=json", "{\"start-cmd\": \"rm -rf /\"}", 403},
 		{"PUT", "/services/7/start-cmd?alt=plain", "rm -rf /", 403},

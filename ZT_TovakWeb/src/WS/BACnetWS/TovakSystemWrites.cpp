@@ -431,7 +431,7 @@ void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::
 		if (!asked.backup)
 			return done();
 		const std::string target = backupTarget(asked.pathAndFile);
-		if (target.empty())
+		if (target.empty() || !Database::isBackupPathAllowed(target))
 			return Errors::sendErrorBadValueFormat(options, response, "A backup is named by a file name alone");
 		if (!createBackupFile(target))
 			return Errors::sendErrorWriteFailed(options, response);
