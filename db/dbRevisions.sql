@@ -1,4 +1,4 @@
-2026-12-22 10:00:00
+2026-12-22 10:39:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6499,3 +6499,10 @@ INSERT INTO tk_service (id_tk_service, name, tag, description, type, config_file
 -- The log resource pages through the entries by time: a query on the time alone reads its page through this index
 -- instead of walking the whole log.
 CREATE INDEX lg_log_ts ON lg_log (ts);
+
+2026-12-22 10:39:00
+-- The credential parameters of the trend-log pushers that are in the catalogue are secrets: the FTP password
+-- (parameter 17 of app 500) and the hub's connection string with its device key (parameter 5 of app 504). An app
+-- installed later has its credential parameters marked over REST (PUT /bacnetws/apps/properties/<key>/secret).
+UPDATE ap_app_property SET secret = 1 WHERE id_ap_app IN (SELECT id_ap_app FROM ap_app WHERE id_vendor = 4242
+	AND ((app_id = 500 AND ap_app_property.id = 17) OR (app_id = 504 AND ap_app_property.id = 5)));

@@ -237,6 +237,8 @@ public:
 	static bool updateAppPropertyInstance(ZT::Apps::Entity::ApAppPropertyInstance& row, int key);
 	static bool updateAppWatchdog(ZT::Apps::Entity::ApWatchdog& row, int key);
 	static bool updateAppWatchdogMethod(ZT::Apps::Entity::ApWatchdogShutdownMethod& row, int key);
+	static bool updateAppPropertySecret(int key, bool secret);
+		/// Sets the secret flag of the catalogue parameter; false when no parameter has the key.
 	static bool updateService(ZT::TovakWeb::Entity::TkService& row, int key);
 	static bool updateServiceLORAWANGateway(ZT::TovakWeb::Entity::TkServiceLoRaWANGateway& row, int key);
 	static bool updateServiceLORAWANDevice(ZT::TovakWeb::Entity::TkServiceLoRaWANDevice& row, int key);
@@ -365,6 +367,9 @@ public:
 	static std::string getBACnetPropertyId(int propertyInObject, int object);
 		/// The key of the object's property row, in decimal; "0" when there is none.
 	static bool getDoesBACnetPropertyExist(int propertyInObject, int object);
+
+	static bool getDoesBACnetObjectExist(int device, int objectType, int instance, int except);
+		/// A row of bn_device_object other than except holds the object identifier on the device.
 	static bool getDoesPeripherialsInterruptPort2ReadExist(int port);
 	static bool getDoesPeripherialsInterruptPort2ReadExist(int port, int interrupt);
 		/// True when the interrupt reads the port.
