@@ -279,6 +279,7 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 		{"PUT", "/modules/1?alt=plain", "1", 400},
 		{"PUT", "/no-such-node?alt=plain", "1", 400},
 		{"PUT", "/logs/log-systems/99999/max-logs?alt=json", "{\"$value\": \"5\"}", 403},
+		{"PUT", "/logs/log-systems/1?alt=json", "{\"max-logs\": 5}", 403},
 		{"PUT", "/http-setup/no-such-setting?alt=plain", "1", 403},
 		{"PUT", "/http-setup?alt=json", "{\"http-port\": \"x\"}", 403},
 	};
