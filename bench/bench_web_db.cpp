@@ -1,13 +1,20 @@
 // Calls per second of members of the web service's SQL layer on a real database file revised from
 // db/dbRevisions.sql: a row read by key (a service row) and a catalogue query (the object names of the
-// configured BACnet objects, narrowed by the filter of a request), from one request thread and from several.
+// configured BACnet objects, narrowed by the filter of a request), from one request thread and from several; and
+// one page of 100 log entries out of a log of 100,000, selected by entry number and by time stamp as the log
+// resource selects them.
 
 #include "TestSupport.h"
 
+#include "ZT_TovakWeb/Entities/LgLog.h"
 #include "ZT_TovakWeb/Entities/TkService.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
 #include <benchmark/benchmark.h>
+
+#include <Poco/DateTime.h>
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/Timespan.h>
 
 #include <memory>
 #include <string>
@@ -30,7 +37,7 @@ void setUp()
 	std::string sql = "BEGIN;";
 	for (int service = 1; service <= SERVICES; ++service)
 	{
-		sql += "INSERT INTO tk_service (id_tk_service, name, type, service_name) VALUES (" + std::to_string(service)
+		sql += "INSERT OR REPLACE INTO tk_service (id_tk_service, name, type, service_name) VALUES (" + std::to_string(service)
 			+ ", 'service " + std::to_string(service) + "', 1, 'unit" + std::to_string(service) + ".service');";
 	}
 	for (int device = 1; device <= DEVICES; ++device)
@@ -87,9 +94,57 @@ void BM_ObjectNamesOfOneDevice(benchmark::State& state)
 
 } // namespace
 
+const int LOG_ENTRIES = 100000;
+const unsigned int PAGE = 100;
+
+/// 100,000 log entries, one a minute from 2021-01-01 on.
+void setUpLog()
+{
+	database = std::make_unique<ZT::Test::TestDatabase>();
+	database->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(LOG_ENTRIES)
+		+ ") INSERT INTO lg_log (id_lg_log, id_dv_controller, id_lg_log_def, ts) "
+		"SELECT i, 1, 3040, datetime('2021-01-01', '+' || i || ' minutes') FROM n;");
+}
+
+/// One page after an entry number (sequence-gt with max-results 100), the page moving through the whole log.
+void BM_LogPageBySequence(benchmark::State& state)
+{
+	setUpLog();
+	int after = 0;
+	std::vector<ZT::TovakWeb::Entity::LgLog> rows;
+	for (auto _ : state)
+	{
+		Database::getLogs(rows, Database::LogQuery{"id_lg_log>?", {after}, PAGE});
+		benchmark::DoNotOptimize(rows.data());
+		after = (after + 7919) % (LOG_ENTRIES - static_cast<int>(PAGE));
+	}
+	state.SetItemsProcessed(state.iterations());
+	database.reset();
+}
+
+/// One page from a time on (published-ge with max-results 100), the time moving through the whole log.
+void BM_LogPageByTime(benchmark::State& state)
+{
+	setUpLog();
+	int minute = 0;
+	std::vector<ZT::TovakWeb::Entity::LgLog> rows;
+	for (auto _ : state)
+	{
+		const Poco::DateTime from = Poco::DateTime(2021, 1, 1) + Poco::Timespan(0, 0, minute, 0, 0);
+		Database::getLogs(rows, Database::LogQuery{"ts>=?", {Poco::DateTimeFormatter::format(from, "%Y-%m-%d %H:%M:%S")}, PAGE, true});
+		benchmark::DoNotOptimize(rows.data());
+		minute = (minute + 7919) % (LOG_ENTRIES - static_cast<int>(PAGE));
+	}
+	state.SetItemsProcessed(state.iterations());
+	database.reset();
+}
+
 BENCHMARK(BM_ServiceReadByKey)->UseRealTime();
 BENCHMARK(BM_ServiceReadByKey)->UseRealTime()->Threads(4);
 BENCHMARK(BM_ObjectNamesOfOneDevice)->UseRealTime();
 BENCHMARK(BM_ObjectNamesOfOneDevice)->UseRealTime()->Threads(4);
+
+BENCHMARK(BM_LogPageBySequence)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogPageByTime)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

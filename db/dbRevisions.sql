@@ -6486,6 +6486,20 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 	(3056, 1, 4, 'WS_SERVICE_UNAVAILABLE', 'Web request answered as service unavailable: {0}',
 		'{0} what the request needed and why it is not there');
 
+2026-12-22 10:00:00
+-- The operating-system services of the board that the web service shows and drives. Their command lines run as
+-- root, so they come with the controller's software and no request changes them; each runs as an argument vector
+-- (words split at blanks, no shell), and a configuration file is read and saved only below /etc/ or /opt/Ulvenor/.
+INSERT INTO tk_service (id_tk_service, name, tag, description, type, config_file, log_cmd, service_name) VALUES
+	(1, 'owserver', 'one-wire', 'The 1-Wire server through which the 1-Wire buses are read', 1, '/etc/owfs.conf',
+		'journalctl -u owserver -n 200 --no-pager', 'owserver'),
+	(2, 'ntp', 'time', 'The network time service that sets the board''s clock', 1, '/etc/ntp.conf',
+		'journalctl -u ntp -n 200 --no-pager', 'ntp');
+
+-- The log resource pages through the entries by time: a query on the time alone reads its page through this index
+-- instead of walking the whole log.
+CREATE INDEX lg_log_ts ON lg_log (ts);
+
 2026-12-22 10:39:00
 -- The credential parameters of the trend-log pushers that are in the catalogue are secrets: the FTP password
 -- (parameter 17 of app 500) and the hub's connection string with its device key (parameter 5 of app 504). An app

@@ -238,10 +238,12 @@ TEST_F(DatabaseListsTest, LogConditionOfTheLogResourceAndTheEmptyConditionThatRe
 	exec("INSERT INTO lg_log (id_lg_log, id_dv_controller, id_lg_log_def, ts) VALUES "
 		"(1000001, 1, 3040, '2026-01-01 10:00:00'), (1000002, 1, 3040, '2026-01-02 10:00:00')");
 	std::vector<Web::LgLog> rows(1);
-	Database::getLogs(rows, "");
+	Database::getLogs(rows, Database::LogQuery{"", {}, 10});
 	EXPECT_EQ(1u, rows.size());
-	Database::getLogs(rows, "id_lg_log >= 1000001 AND ts < '2026-01-02 00:00:00'");
+	Database::getLogs(rows, Database::LogQuery{"id_lg_log>=? AND ts<?", {1000001, std::string("2026-01-02 00:00:00")}, 10});
 	EXPECT_EQ(std::vector<int>{1000001}, keysOf(rows));
+	Database::getLogs(rows, Database::LogQuery{"id_lg_log>=?", {1000001}, 1});
+	EXPECT_EQ(std::vector<int>{1000001}, keysOf(rows)) << "the cap keeps the first rows by number";
 }
 
 TEST_F(DatabaseListsTest, AFailedReadIsLoggedAndLeavesNoRows)

@@ -37,7 +37,11 @@
 #include "ZT_TovakWeb/Entities/HwCpu.h"
 #include "ZT_TovakWeb/Entities/HwUi.h"
 #include "ZT_TovakWeb/Entities/LgLogDef.h"
+#include "ZT_TovakWeb/Entities/LgLog.h"
 #include "ZT_TovakWeb/Entities/LgLogParam.h"
+#include "ZT_TovakWeb/Entities/TkModule.h"
+#include "ZT_TovakWeb/Entities/TkService.h"
+#include "ZT_TovakWeb/Entities/TkStartupModule.h"
 #include "ZT_TovakWeb/Entities/LgLogSystem.h"
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
 #include "ZT_TovakWeb/Entities/RpReport.h"
@@ -185,6 +189,10 @@ std::vector<Table> tables()
 		table<LgLogSystem>("LgLogSystem"),
 		writtenOnly<LgLogDef>("LgLogDef"),
 		writtenOnly<LgLogParam>("LgLogParam"),
+		writtenOnly<LgLog>("LgLog"),
+		writtenOnly<TkModule>("TkModule"),
+		keyedTable<TkStartupModule, TkStartupModule>("TkStartupModule"),
+		keyedTable<TkService, TkService>("TkService"),
 		keyedTable<BnGwTable, ZT::Peripherals::Entity::BnGwTable>("BnGwTable"),
 		keyedTable<ApApp, ZT::Apps::Entity::ApApp>("ApApp"),
 		keyedTable<BnGw, ZT::BACnet::Entity::BnGw>("BnGw"),

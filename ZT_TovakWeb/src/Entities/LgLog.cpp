@@ -5,6 +5,14 @@
 #include "ZT_TovakWeb/Entities/LgLog.h"
 
 #include "ZT_TovakWeb/Entities/Names.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/Entities/Tk.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+#include <Poco/DateTimeFormat.h>
+#include <Poco/DateTimeFormatter.h>
+#include <Poco/DateTimeParser.h>
+#include <Poco/LocalDateTime.h>
 
 namespace ZT {
 namespace TovakWeb {
@@ -36,6 +44,83 @@ const std::string& LgLog::getTableName() const
 const std::vector<const std::string*>& LgLog::getColNames() const
 {
 	return _colNames;
+}
+
+namespace
+{
+	using ZT::BACnet::WS::MarkupFactory;
+
+	/// The time stamp as the board's local time with its offset. SQLite keeps it as UTC text
+	/// "YYYY-MM-DD HH:MM:SS"; a text that reads as no time is shown as stored.
+	void markupLocalTime(const PropertyDescriptor& property, const ZT::Utility::Data::Entity& row,
+		MarkupFactory& factory, bool top)
+	{
+		const Poco::Dynamic::Var& value = row.vars.at(static_cast<std::size_t>(property.column));
+		if (value.isEmpty())
+		{
+			RowWrapper::markupNull(property, factory, top);
+			return;
+		}
+		Poco::DateTime when;
+		bool isTime = true;
+		std::string shown;
+		if (value.type() == typeid(Poco::DateTime))
+			when = value.extract<Poco::DateTime>();
+		else if (value.type() == typeid(Poco::Timestamp))
+			when = Poco::DateTime(value.extract<Poco::Timestamp>());
+		else
+		{
+			shown = value.convert<std::string>();
+			int zone = 0;
+			isTime = Poco::DateTimeParser::tryParse(shown, when, zone);
+			if (isTime)
+				when.makeUTC(zone);
+		}
+		if (isTime)
+		{
+			const Poco::LocalDateTime local(when);
+			shown = Poco::DateTimeFormatter::format(local, Poco::DateTimeFormat::ISO8601_FORMAT);
+		}
+		RowWrapper::markupValue(property, factory, top, shown);
+	}
+
+	const PropertyHook LOCAL_TIME{markupLocalTime, nullptr};
+}
+
+int LgLog::getIdLgLog() const
+{
+	return requiredColumn<int>(*this, _COL_ID_LG_LOG);
+}
+
+int LgLog::getIdLgLogDef() const
+{
+	return requiredColumn<int>(*this, _COL_ID_LG_LOG_DEF);
+}
+
+const RowDescriptor& LgLog::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_LG_LOG}, nullptr, _COL_ID_LG_LOG_DEF,
+		C::OBJECT_4242_TOVAK_SYSTEM_LOG, nullptr,
+		{
+			{.name = C::PROPERTY_ID_LG_LOG, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_LG_LOG,
+				.shown = P::SHOWN_INT, .read = P::READ_NOT},
+			{.name = C::PROPERTY_ID_DV_CONTROLLER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_CONTROLLER,
+				.shown = P::SHOWN_INT, .read = P::READ_NOT},
+			{.name = C::PROPERTY_ID_LG_LOG_DEF, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_LG_LOG_DEF,
+				.shown = P::SHOWN_INT, .read = P::READ_NOT, .link = C::URL_LOG_DEFS},
+			{.name = C::PROPERTY_TS, .baseType = M::BASE_STRING, .column = _COL_TS,
+				.shown = P::SHOWN_DERIVED, .read = P::READ_NOT, .hook = &LOCAL_TIME},
+		},
+		{}, &RowWrapper::SETTINGS_AND_LOGS};
+	return table;
+}
+
+void LgLog::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -5,6 +5,8 @@
 #include "ZT_TovakWeb/Entities/TkModule.h"
 
 #include "ZT_TovakWeb/Entities/Names.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {
@@ -34,6 +36,36 @@ const std::string& TkModule::getTableName() const
 const std::vector<const std::string*>& TkModule::getColNames() const
 {
 	return _colNames;
+}
+
+
+int TkModule::getIdTkModule() const
+{
+	return requiredColumn<int>(*this, _COL_ID_TK_MODULE);
+}
+
+const RowDescriptor& TkModule::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_TK_MODULE}, nullptr, _COL_NAME,
+		C::OBJECT_4242_TOVAK_SYSTEM_MODULE, nullptr,
+		{
+			{.name = C::PROPERTY_ID_TK_MODULE, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_TK_MODULE,
+				.shown = P::SHOWN_INT, .read = P::READ_NOT},
+			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME,
+				.shown = P::SHOWN_TEXT, .read = P::READ_NOT},
+			{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = _COL_DESCRIPTION,
+				.shown = P::SHOWN_TEXT, .read = P::READ_NOT},
+		},
+		{}, &RowWrapper::SETTINGS_AND_LOGS};
+	return table;
+}
+
+void TkModule::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -15,11 +15,18 @@
 #include <vector>
 
 namespace ZT {
+namespace BACnet {
+namespace WS {
+class MarkupFactory;
+} } // namespace BACnet::WS
+
 namespace TovakWeb {
 namespace Entity {
 
+struct RowDescriptor;
+
 class LgLog: public Lg
-	/// A row of lg_log: one log entry.
+	/// A row of lg_log: one log entry. Read-only over REST: the class writes itself and reads no body.
 {
 public:
 	static const std::vector<const std::string*> _colNames;
@@ -35,6 +42,19 @@ public:
 
 	const std::string& getTableName() const override;
 	const std::vector<const std::string*>& getColNames() const override;
+
+	int getIdLgLog() const;
+		/// The entry's number. Throws Poco::InvalidAccessException for an empty column.
+
+	int getIdLgLogDef() const;
+		/// The log definition whose text the entry fills. Throws Poco::InvalidAccessException for an empty column.
+
+	static const RowDescriptor& descriptor();
+		/// The class's property table, which the wrapper members walk.
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
+		/// Writes the row, or with a path only the property of that name, as CSML. The time stamp, stored in
+		/// UTC, is shown in the board's local time with its zone offset (ISO 8601).
 };
 
 } } } // namespace ZT::TovakWeb::Entity

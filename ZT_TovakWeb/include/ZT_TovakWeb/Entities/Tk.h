@@ -9,6 +9,8 @@
 
 #include "ZT_Utility/Data/Entity.h"
 
+#include <Poco/Exception.h>
+
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
@@ -27,6 +29,18 @@ public:
 		/// Stores the key in the key member and, as an int, in column 0, which is marked modified only
 		/// when asked and when the value changed.
 };
+
+template <class T>
+T requiredColumn(const ZT::Utility::Data::Entity& row, int column)
+	/// The column converted to T, for the typed accessors of the row classes. Throws
+	/// Poco::InvalidAccessException "Can not convert empty value." for an empty column, and the conversion's
+	/// own exception for a value that does not convert.
+{
+	const Poco::Nullable<T> value = row.getNullableVar<T>(column);
+	if (value.isNull())
+		throw Poco::InvalidAccessException("Can not convert empty value.");
+	return value.value();
+}
 
 } } } // namespace ZT::TovakWeb::Entity
 

@@ -15,8 +15,15 @@
 #include <vector>
 
 namespace ZT {
+namespace BACnet {
+namespace WS {
+class MarkupFactory;
+} } // namespace BACnet::WS
+
 namespace TovakWeb {
 namespace Entity {
+
+struct RowDescriptor;
 
 class TkModule: public Tk
 	/// A row of tk_module: one software module of the controller.
@@ -34,6 +41,15 @@ public:
 
 	const std::string& getTableName() const override;
 	const std::vector<const std::string*>& getColNames() const override;
+
+	int getIdTkModule() const;
+		/// The module number. Throws Poco::InvalidAccessException for an empty column.
+
+	static const RowDescriptor& descriptor();
+		/// The class's property table, which the wrapper members walk. Module rows are read-only over REST.
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
+		/// Writes the row, or with a path only the property of that name, as CSML.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

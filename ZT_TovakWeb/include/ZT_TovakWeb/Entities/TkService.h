@@ -11,12 +11,25 @@
 
 #include "ZT_Utility/Data/EntityTypeHandler.h"
 
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/DOM/NodeIterator.h>
+#include "Poco/RemotingNG/JSONRPC/JSValue.h"
+
 #include <string>
 #include <vector>
 
 namespace ZT {
+namespace BACnet {
+namespace WS {
+class MarkupFactory;
+} } // namespace BACnet::WS
+
 namespace TovakWeb {
 namespace Entity {
+
+struct RowDescriptor;
 
 class TkService: public Tk
 	/// A row of tk_service: an operating-system service that the controller shows and drives, a
@@ -51,6 +64,56 @@ public:
 
 	const std::string& getTableName() const override;
 	const std::vector<const std::string*>& getColNames() const override;
+
+	int getIdTkService() const;
+	unsigned int getType() const;
+	std::string getConfigFile() const;
+	std::string getLogCmd() const;
+	std::string getInstallCmd() const;
+	std::string getServiceName() const;
+	std::string getStartCmd() const;
+	std::string getStopCmd() const;
+	std::string getRestartCmd() const;
+	std::string getStatusCmd() const;
+	std::string getEnableCmd() const;
+	std::string getDisableCmd() const;
+		/// The columns that the service actions read. Throw Poco::InvalidAccessException ("Can not convert
+		/// empty value.") for an empty column, and the conversion's own exception for a value of another kind.
+
+	void setInstallCmd(const std::string& text);
+	void setServiceName(const std::string& text);
+	void setCronSchedule(const std::string& text);
+	void setCronCmd(const std::string& text);
+	void setRcCmd(const std::string& text);
+	void setRcOrder(unsigned int order);
+	void setStartCmd(const std::string& text);
+	void setStopCmd(const std::string& text);
+	void setRestartCmd(const std::string& text);
+	void setStatusCmd(const std::string& text);
+	void setEnableCmd(const std::string& text);
+	void setDisableCmd(const std::string& text);
+		/// Set the column, marked modified when the value changed.
+
+	static const RowDescriptor& descriptor();
+		/// The class's property table, which the wrapper members walk. After the columns come the action
+		/// properties ("call-start" ...), fixed placeholders that a PUT of the system area acts on.
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
+		/// Writes the row, or with a path only the property of that name, as CSML.
+
+	using Keys = std::vector<ZT::TovakWeb::BACnetWS::BaseHandlerHelper::ClientServerKeyRelation>;
+
+	static bool parseJSON(const std::string& body, TkService& row, Keys& keys);
+	static bool parseXML(const std::string& body, TkService& row, Keys& keys);
+	static bool parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkService& row, Keys& keys);
+	static bool parseXML(Poco::XML::NodeIterator& it, TkService& row, Keys& keys);
+		/// Read the row's columns from a request body, each optional; "object-identifier" is the key (1 or more
+		/// names the row, anything else keeps the temporary key) and adds its pair to keys. False (log 3042)
+		/// when the body does not parse or "type" or "rc-order" is no decimal number.
+
+	static bool propertyMapper(TkService& row, const std::string& property, std::string text);
+		/// Sets one column from its text; false for the key, an action property, an unknown name or a number
+		/// that does not convert.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -13,6 +13,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
 #include "ZT_TovakWeb/WS/AuthCache.h"
 #include "ZT_TovakWeb/WS/ConstEnvironment.h"
+#include "ZT_TovakWeb/WS/SystemFiles.h"
 
 #include "ZT_Utility/Data/DbUtil.h"
 #include "ZT_Utility/EnvFilePath.h"
@@ -104,7 +105,8 @@ std::vector<std::string> filterWords(const std::string& filter)
 
 Definitions Database::_definitions;
 std::mutex Database::_definitionsMutex;
-std::string Database::backupDirectory("/opt/Ulvenor/backup/");
+// Below the system root, as every board path.
+std::string Database::backupDirectory(SystemFiles::path("/opt/Ulvenor/backup/"));
 
 bool Database::backup(const std::string& path)
 {

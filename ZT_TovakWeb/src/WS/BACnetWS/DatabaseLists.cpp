@@ -8,6 +8,8 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
+#include "ZT_TovakWeb/Entities/Names.h"
+
 #include "DatabaseSupport.h"
 
 #include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
@@ -670,22 +672,32 @@ void Database::getAllLogDefs(std::vector<Web::LgLogDef>& rows, const std::string
 	listRows(mainSession, rows, keyCondition(filter, LOG_DEF_KEYS), __FILE__, __LINE__);
 }
 
-void Database::getLogs(std::vector<Web::LgLog>& rows, const std::string& condition)
+namespace
 {
-	if (condition.empty())
-		return;
-	ListQuery query;
-	query.where = condition;
-	listRows(mainSession, rows, query, __FILE__, __LINE__);
+	/// The log tables are large: a read always has its condition, its order and its row cap ("LIMIT ?" bound
+	/// after the condition's values).
+	template <class Row>
+	void readLogRows(std::vector<Row>& rows, const Database::LogQuery& log, const char* file, int line)
+	{
+		if (log.where.empty() || log.limit == 0)
+			return;
+		ListQuery query;
+		query.where = log.where;
+		query.values = log.values;
+		query.values.emplace_back(log.limit);
+		query.orderBy = (log.byTime ? Web::Names::TS + "," : std::string()) + Web::Names::ID_LG_LOG + " LIMIT ?";
+		listRows(mainSession, rows, query, file, line);
+	}
 }
 
-void Database::getLogParams(std::vector<Web::LgLogParam>& rows, const std::string& condition)
+void Database::getLogs(std::vector<Web::LgLog>& rows, const LogQuery& query)
 {
-	if (condition.empty())
-		return;
-	ListQuery query;
-	query.where = condition;
-	listRows(mainSession, rows, query, __FILE__, __LINE__);
+	readLogRows(rows, query, __FILE__, __LINE__);
+}
+
+void Database::getLogParams(std::vector<Web::LgLogParam>& rows, const LogQuery& query)
+{
+	readLogRows(rows, query, __FILE__, __LINE__);
 }
 
 // The LoRaWAN network server

@@ -571,7 +571,7 @@ bool Database::updateTovakSystemAuthGeneralSetup(Web::TkAuthGeneral& row)
 
 bool Database::updateTovakSystemLogSystem(Web::LgLogSystem& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 // Deletes

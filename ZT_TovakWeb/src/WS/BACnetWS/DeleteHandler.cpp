@@ -47,6 +47,8 @@ bool DeleteHandler::write(const std::string& operation, std::string& path, std::
 		deleteNetworking(path, query, response);
 	else if (operation == "deleteReports")
 		deleteReports(path, query, response);
+	else if (operation == "deleteTovakSystem")
+		deleteTovakSystem(path, query, response);
 	else
 		return false;
 	return true;

@@ -68,20 +68,6 @@ namespace
 		{"watchdogs", &AppsGetHandlerHelper::markupWatchdogBody},
 		{"watchdog-shutdown-methods", &AppsGetHandlerHelper::markupWatchdogShutdownMethodBody},
 	};
-	const char* const SYSTEM_READERS[][2] = {
-		{"tovak-reboot", "markupTovakReboot"}, {"tovak-daemon-restart", "markupTovakDaemonRestart"},
-		{"ow-daemon-restart", "markupOWDaemonRestart"}, {"bacnet-setup-restart", "markupBACnetRestart"},
-		{"memory-usage", "markupMemoryUsage"}, {"disk-usage", "markupDiskUsage"}, {"cpu-usage", "markupCpuUsage"},
-		{"http-setup", "markupHttpSetup"}, {"http-certificate", "markupHTTPCertificate"},
-		{"watchdog-setup", "markupWatchdogSetup"}, {"services", "markupServices"},
-		{"service-lorawan-gateways", "markupServiceLoRaWANGateways"},
-		{"service-lorawan-devices", "markupServiceLoRaWANDevices"},
-		{"service-lorawan-profiles", "markupServiceLoRaWANProfiles"},
-		{"service-lorawan-settables", "markupServiceLoRaWANSettables"},
-		{"service-lorawan-datarates", "markupServiceLoRaWANDatarates"},
-		{"service-lorawan-datarate-offsets", "markupServiceLoRaWANDatarateOffsets"},
-		{"service-lorawan-regions", "markupServiceLoRaWANRegions"},
-	};
 
 	template <class Call>
 	void browse(const Options& options, Poco::Net::HTTPServerResponse& response, Call call)
@@ -530,31 +516,7 @@ void GetHandler::network(std::string& path, std::string&, Poco::Net::HTTPServerR
 
 void GetHandler::tovakSystem(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	const std::string node = segment(pieces, 2);
-	if (node == "uid" || node == "hostname" || node == "is-in-safe-mode")
-	{
-		reader(response, node == "uid" ? "markupUID" : node == "hostname" ? "markupHostname" : "markupIsInSafeMode");
-		return;
-	}
-	if (node == "service-lorawan-server-json" || node == "service-lorawan-decoders")
-	{
-		if (!isPlain())
-			Errors::sendDataNotFound(options, response);
-		else
-			reader(response, node == "service-lorawan-decoders" ? "markupServiceLoRaWANDecoders" : "markupServiceLoRaWANServerJson");
-		return;
-	}
-	if (node == "logs")
-	{
-		if (segment(pieces, 4).empty() && refusePlain(response))
-			return;
-		const std::string kind = segment(pieces, 3);
-		reader(response, kind == "logs" ? "markupLogs" : kind == "log-defs" ? "markupDefs"
-			: kind == "log-params" ? "markupParams" : kind == "log-systems" ? "markupSystems" : "markupRoot");
-		return;
-	}
-	collectionArea(pieces, response, "markupTovakSystem", SYSTEM_READERS, countOf(SYSTEM_READERS));
+	TovakSystemGetHandlerHelper::dispatch(options, response, segments(path));
 }
 
 void GetHandler::ntp(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)

@@ -173,6 +173,8 @@ bool PostHandler::write(const std::string& operation, std::string& path, std::st
 		insertNetworking(path, query, response);
 	else if (operation == "insertReports")
 		insertReports(path, query, response);
+	else if (operation == "insertTovakSystem")
+		insertTovakSystem(path, query, response);
 	else
 		return false;
 	return true;

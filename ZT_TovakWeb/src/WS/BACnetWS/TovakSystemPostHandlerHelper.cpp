@@ -5,10 +5,13 @@
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemPostHandlerHelper.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/NodeBodyParser.h"
+#include "ZT_TovakWeb/WS/ConstEnvironment.h"
 #include "ZT_TovakWeb/WS/SoftwareWatchdogUnit.h"
+#include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
 
 #include "ZT_BACnetApps/Entity/ApWatchdogShutdownMethod.h"
 
+#include <Poco/Environment.h>
 #include <Poco/Exception.h>
 
 #include <iostream>
@@ -43,6 +46,194 @@ void TovakSystemPostHandlerHelper::processPeripheralCommandJSON(const std::strin
 			[](Command& node, const std::string& text) { node.properties.busIdentifier = NodeBodyParser::integer(text); }},
 	};
 	parseNodeBody(true, body, FIELDS, result, __FILE__, __LINE__);
+}
+
+namespace
+{
+	bool isOne(const std::string& text)
+	{
+		return NodeBodyParser::integer(text) == 1;
+	}
+
+	template <class Node>
+	const NodeBodyField<Node> (&restartFields())[1]
+	{
+		static const NodeBodyField<Node> FIELDS[] = {
+			{{"restart", true}, [](Node& node, const std::string& text) { node.properties.restart = isOne(text); }},
+		};
+		return FIELDS;
+	}
+
+	using Reboot = TovakSystemReboot;
+	const NodeBodyField<Reboot> REBOOT_FIELDS[] = {
+		{{"reboot", true}, [](Reboot& node, const std::string& text) { node.properties.reboot = isOne(text); }},
+	};
+
+	using Backup = TovakSystemBackupDatabase;
+	const NodeBodyField<Backup> BACKUP_FIELDS[] = {
+		{{"backup", true}, [](Backup& node, const std::string& text) { node.properties.backup = isOne(text); }},
+		{{"path-and-file", true}, [](Backup& node, const std::string& text) { node.properties.pathAndFile = text; }},
+	};
+
+	using BACnetRestart = TovakSystemBACnetRestart;
+	const NodeBodyField<BACnetRestart> BACNET_RESTART_FIELDS[] = {
+		{{"save-completed", true},
+			[](BACnetRestart& node, const std::string& text) { node.properties.saveCompleted = NodeBodyParser::integer(text); }},
+		{{"prepare-save", true},
+			[](BACnetRestart& node, const std::string& text) { node.properties.prepareSave = NodeBodyParser::integer(text); }},
+		{{"prepare-lorawan-server", false}, [](BACnetRestart& node, const std::string& text)
+			{ node.properties.prepareLoRaWANServer = NodeBodyParser::integer(text); }},
+	};
+
+	using Certificate = TovakSystemHTTPCertificate;
+	const NodeBodyField<Certificate> CERTIFICATE_FIELDS[] = {
+		{{"create-self-signed", true},
+			[](Certificate& node, const std::string& text) { node.properties.createSelfSigned = text; }},
+		{{"extension", false}, [](Certificate& node, const std::string& text) { node.properties.extension = text; }},
+	};
+
+	/// The watchdog settings as a node, so that they share the one body reader.
+	struct WatchdogTexts
+	{
+		std::string texts[3];
+	};
+	const NodeBodyField<WatchdogTexts> WATCHDOG_FIELDS[] = {
+		{{"hardwarewatchdog-runtimewatchdogsec", false}, [](WatchdogTexts& node, const std::string& text) { node.texts[0] = text; }},
+		{{"hardwarewatchdog-shutdownwatchdogsec", false}, [](WatchdogTexts& node, const std::string& text) { node.texts[1] = text; }},
+		{{"softwarewatchdog-watchdogsec", false}, [](WatchdogTexts& node, const std::string& text) { node.texts[2] = text; }},
+	};
+
+	void parseWatchdog(bool json, const std::string& body, TovakSystemPostHandlerHelper::WatchdogBody& result, int line)
+	{
+		std::tuple<bool, WatchdogTexts> parsed{false, WatchdogTexts()};
+		parseNodeBody(json, body, WATCHDOG_FIELDS, parsed, __FILE__, line);
+		std::get<0>(result) = std::get<0>(parsed);
+		if (!std::get<0>(parsed))
+			return;
+		std::get<1>(result) = std::get<1>(parsed).texts[0];
+		std::get<2>(result) = std::get<1>(parsed).texts[1];
+		std::get<3>(result) = std::get<1>(parsed).texts[2];
+	}
+
+	std::string loraWanUnit()
+	{
+		return Poco::Environment::get(ConstEnvironment::LORAWAN_SERVER_SERVICE);
+	}
+
+	std::string systemctl(const std::string& verb)
+	{
+		std::string output;
+		TulLinuxCommandsNetwork().runProgram({"systemctl", verb, loraWanUnit()}, output);
+		return output;
+	}
+}
+
+void TovakSystemPostHandlerHelper::processTovakRebootJSON(const std::string& body, RebootBody& result)
+{
+	parseNodeBody(true, body, REBOOT_FIELDS, result, __FILE__, __LINE__);
+}
+
+void TovakSystemPostHandlerHelper::processTovakRebootXML(const std::string& body, RebootBody& result)
+{
+	parseNodeBody(false, body, REBOOT_FIELDS, result, __FILE__, __LINE__);
+}
+
+void TovakSystemPostHandlerHelper::backupDatabaseJSON(const std::string& body, BackupBody& result)
+{
+	parseNodeBody(true, body, BACKUP_FIELDS, result, __FILE__, __LINE__);
+}
+
+void TovakSystemPostHandlerHelper::backupDatabaseXML(const std::string& body, BackupBody& result)
+{
+	parseNodeBody(false, body, BACKUP_FIELDS, result, __FILE__, __LINE__);
+}
+
+void TovakSystemPostHandlerHelper::processTovakDaemonRestartJSON(const std::string& body, TovakRestartBody& result)
+{
+	parseNodeBody(true, body, restartFields<TovakSystemTovakDaemonRestart>(), result, __FILE__, __LINE__);
+}
+
+void TovakSystemPostHandlerHelper::processTovakDaemonRestartXML(const std::string& body, TovakRestartBody& result)
+{
+	parseNodeBody(false, body, restartFields<TovakSystemTovakDaemonRestart>(), result, __FILE__, __LINE__);
+}
+
+void TovakSystemPostHandlerHelper::processOWDaemonRestartJSON(const std::string& body, OWRestartBody& result)
+{
+	parseNodeBody(true, body, restartFields<TovakSystemOWDaemonRestart>(), result, __FILE__, __LINE__);
+}
+
+void TovakSystemPostHandlerHelper::processOWDaemonRestartXML(const std::string& body, OWRestartBody& result)
+{
+	parseNodeBody(false, body, restartFields<TovakSystemOWDaemonRestart>(), result, __FILE__, __LINE__);
+}
+
+void TovakSystemPostHandlerHelper::processBACnetRestartJSON(const std::string& body, BACnetRestartBody& result)
+{
+	parseNodeBody(true, body, BACNET_RESTART_FIELDS, result, __FILE__, __LINE__);
+}
+
+void TovakSystemPostHandlerHelper::processBACnetRestartXML(const std::string& body, BACnetRestartBody& result)
+{
+	parseNodeBody(false, body, BACNET_RESTART_FIELDS, result, __FILE__, __LINE__);
+}
+
+void TovakSystemPostHandlerHelper::processHttpCertificateJSON(const std::string& body, CertificateBody& result)
+{
+	parseNodeBody(true, body, CERTIFICATE_FIELDS, result, __FILE__, __LINE__);
+}
+
+void TovakSystemPostHandlerHelper::processHttpCertificateXML(const std::string& body, CertificateBody& result)
+{
+	parseNodeBody(false, body, CERTIFICATE_FIELDS, result, __FILE__, __LINE__);
+}
+
+void TovakSystemPostHandlerHelper::processWatchdogSetupJSON(const std::string& body, WatchdogBody& result)
+{
+	parseWatchdog(true, body, result, __LINE__);
+}
+
+void TovakSystemPostHandlerHelper::processWatchdogSetupXML(const std::string& body, WatchdogBody& result)
+{
+	parseWatchdog(false, body, result, __LINE__);
+}
+
+void TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(std::string& result)
+{
+	result = "1";
+	try
+	{
+		if (loraWanUnit().empty())
+			throw Poco::NotFoundException(ConstEnvironment::LORAWAN_SERVER_SERVICE);
+		const bool running = systemctl("status").find("(running)") != std::string::npos;
+		if (running)
+			systemctl("stop");
+		// A second preparation finds the server stopped by the first: it must still be started at the end.
+		BaseHandlerHelper::wasLoRaWANServerRunning = running
+			|| (BaseHandlerHelper::isSavingLoRaWANServerEntities && BaseHandlerHelper::wasLoRaWANServerRunning);
+		BaseHandlerHelper::isSavingLoRaWANServerEntities = true;
+		if (!BaseHandlerHelper::openLoRaWANDatabase())
+			result = "0";
+	}
+	catch (const std::exception&)
+	{
+		result = "0";
+	}
+}
+
+void TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted()
+{
+	if (BaseHandlerHelper::isSavingLoRaWANServerEntities)
+	{
+		BaseHandlerHelper::isSavingLoRaWANServerEntities = false;
+		BaseHandlerHelper::closeLoRaWANDatabase();
+	}
+	if (BaseHandlerHelper::wasLoRaWANServerRunning)
+	{
+		BaseHandlerHelper::wasLoRaWANServerRunning = false;
+		if (!loraWanUnit().empty())
+			systemctl("start");
+	}
 }
 
 TovakSystemPostHandlerHelper::TovakSystemPostHandlerHelper()

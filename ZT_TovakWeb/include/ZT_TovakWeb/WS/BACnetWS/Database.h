@@ -11,6 +11,7 @@
 
 #include "ZT_Utility/Data/DataAutoIncrement.h"
 
+#include <Poco/Dynamic/Var.h>
 #include <Poco/Nullable.h>
 #include <Poco/Types.h>
 
@@ -160,8 +161,8 @@ public:
 		/// digit and has at most 128 characters; an existing file there must not be a symbolic link.
 
 	static std::string backupDirectory;
-		/// The directory that receives backups: "/opt/Ulvenor/backup/", where the service configuration
-		/// backups also go. Set once before use (tests point it at a directory of their own).
+		/// The directory that receives backups: "/opt/Ulvenor/backup/" below the system root (SystemFiles),
+		/// where the service configuration backups also go. Set once before use (tests point it at a directory of their own).
 
 	static bool updateTovakSystemClearLogs();
 		/// Deletes every log entry ("DELETE FROM lg_log"); their parameters go with them.
@@ -253,6 +254,7 @@ public:
 	static bool updateTovakSystemAuthExtSetup(ZT::TovakWeb::Entity::TkAuthExt& row);
 	static bool updateTovakSystemAuthGeneralSetup(ZT::TovakWeb::Entity::TkAuthGeneral& row);
 	static bool updateTovakSystemLogSystem(ZT::TovakWeb::Entity::LgLogSystem& row, int key);
+		/// A key that no log system has is a failure: a client names the row it changes.
 
 	// Deletes: one row of one table by its key; what happens to the rows that refer to it is the
 	// schema's foreign keys' decision.
@@ -542,11 +544,26 @@ public:
 		/// The filter is ignored.
 	static void getAllLogDefs(std::vector<ZT::TovakWeb::Entity::LgLogDef>& rows, const std::string& filter);
 		/// Keys: id-lg-log-def.
-	static void getLogs(std::vector<ZT::TovakWeb::Entity::LgLog>& rows, const std::string& condition);
-	static void getLogParams(std::vector<ZT::TovakWeb::Entity::LgLogParam>& rows, const std::string& condition);
-		/// condition is SQL text that the log resource composes only from the columns id_lg_log (and ts
-		/// for the logs), comparison signs, numbers it parsed and times it formatted itself, never from
-		/// request text. An empty condition reads nothing and leaves rows as they are.
+	struct LogQuery
+		/// The condition of a read of log entries or their parameters.
+	{
+		std::string where;
+			/// SQL of the log resource's own: the columns id_lg_log (and ts for the entries), comparison signs,
+			/// " AND " and one "?" for each value; never request text.
+		std::vector<Poco::Dynamic::Var> values;
+			/// Bound in order to the "?" of where.
+		unsigned int limit = 0;
+			/// The most rows read.
+		bool byTime = false;
+			/// Rows in the order of ts (then id_lg_log), through the index on ts: for a condition on the time
+			/// alone, which would otherwise walk the log by number until the page is full. Otherwise in the
+			/// order of id_lg_log.
+	};
+
+	static void getLogs(std::vector<ZT::TovakWeb::Entity::LgLog>& rows, const LogQuery& query);
+	static void getLogParams(std::vector<ZT::TovakWeb::Entity::LgLogParam>& rows, const LogQuery& query);
+		/// The rows that the condition selects, in the query's order, at most limit of them. An empty
+		/// condition or a limit of 0 reads nothing and leaves rows as they are.
 
 	static void getAllServiceLoRaWANGateways(std::vector<ZT::TovakWeb::Entity::TkServiceLoRaWANGateway>& rows,
 		const std::string& filter);

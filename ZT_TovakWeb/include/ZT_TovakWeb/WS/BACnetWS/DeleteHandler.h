@@ -42,6 +42,9 @@ public:
 		/// DELETE of a DHCP lease, a port forward or a Wi-Fi client network by its key: 204, or 404 when no
 		/// entry has the key.
 
+	void deleteTovakSystem(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// DELETE below /bacnetws/tovak-system: the service rows are not writable.
+
 protected:
 	void dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 		Poco::Net::HTTPServerResponse& response) override;

@@ -44,6 +44,9 @@ public:
 	void insertNetworking(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 		/// POST of a DHCP lease, a port forward or a Wi-Fi client network: 200 with the new entry's key.
 
+	void insertTovakSystem(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// POST below /bacnetws/tovak-system: the service rows are not writable.
+
 private:
 	void issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response);
 	void insertAuthGroupUuid(Poco::Net::HTTPServerResponse& response);

@@ -1,7 +1,8 @@
 //
 // TovakSystemGetHandlerHelper.h
 //
-// The readers of the BACnet/WS service nodes: the root, ".info", ".defs" and ".auth".
+// The readers of the BACnet/WS service nodes (the root, ".info", ".defs" and ".auth") and of the system area
+// below /bacnetws/tovak-system.
 //
 
 #ifndef ZT_TovakWeb_TovakSystemGetHandlerHelper_INCLUDED
@@ -22,6 +23,15 @@ class ApWatchdogShutdownMethod;
 } } // namespace Apps::Entity
 namespace TovakWeb {
 namespace BACnetWS {
+
+struct TovakSystemReboot;
+struct TovakSystemTovakDaemonRestart;
+struct TovakSystemOWDaemonRestart;
+struct TovakSystemBACnetRestart;
+struct TovakSystemMemoryUsage;
+struct TovakSystemDiskUsage;
+struct TovakSystemCpuUsage;
+struct TovakSystemHTTPCertificate;
 
 class TovakSystemGetHandlerHelper: public BaseHandlerHelper
 	/// Builds a service node for one GET, fills it from the build and the database, and writes it
@@ -61,6 +71,76 @@ public:
 	bool markupAuthGroupIds(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& uuid);
 		/// The list of accepted group uuids (uuid empty), or the one of that uuid; false, with
 		/// nothing written, when there is no such uuid.
+
+	// The system area. Every reader fills its node before anything is written; a false result has written
+	// nothing and is answered with error 9. Board files are read below the system root (SystemFiles), the
+	// maker's status scripts below TOVAK_SCRIPTS, and every program runs from an argument vector, without a shell.
+
+	static void dispatch(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::vector<std::string>& pieces);
+		/// Answers a GET below /bacnetws/tovak-system (pieces: the path split at "/"): the reader of the node
+		/// that piece 2 names, error 9 for a node that is not served or a reader that wrote nothing, error 27 for
+		/// a document that the plain representation cannot carry.
+
+	static bool markupTovakSystem(const Options& options, Poco::Net::HTTPServerResponse& response);
+		/// The root node of the system area. A child whose source fails is written with what it holds.
+
+	static bool markupUID(const Options& options, Poco::Net::HTTPServerResponse& response);
+		/// "uid": the SD card's CID, else the DMI system UUID, as 32 lower-case hexadecimal digits; false when
+		/// neither gives 32 digits.
+	static bool markupHostname(const Options& options, Poco::Net::HTTPServerResponse& response);
+		/// "hostname": /etc/hostname without line feeds, trimmed (empty when it cannot be read).
+	static bool markupIsInSafeMode(const Options& options, Poco::Net::HTTPServerResponse& response);
+		/// "is-in-safe-mode": "1" in safe mode, else "0".
+	static bool markupHttpSetup(const Options& options, Poco::Net::HTTPServerResponse& response, std::string& property);
+		/// The tk_http row, or one of its properties.
+	static bool getHTTPCertificate(TovakSystemHTTPCertificate& node);
+		/// The subject line ("CN=") of the scripts' certificate request and the text of the certificate
+		/// extension file; either is empty when its file is missing. Nothing is created.
+	static bool markupHTTPCertificate(const Options& options, Poco::Net::HTTPServerResponse& response,
+		std::string& property);
+
+	static bool getTovakReboot(TovakSystemReboot& node);
+	static bool markupTovakReboot(const Options& options, Poco::Net::HTTPServerResponse& response, std::string& property);
+
+	static bool getTovakDaemonRestart(TovakSystemTovakDaemonRestart& node);
+		/// Whether the daemon runs, as the scripts' isTovakDaemonRunning prints it ("true").
+	static bool getOWDaemonRestart(TovakSystemOWDaemonRestart& node);
+		/// Whether the 1-Wire server runs, from the "running" lines of its init script's status.
+	static bool getBACnetRestart(TovakSystemBACnetRestart& node);
+	static bool markupTovakDaemonRestart(const Options& options, Poco::Net::HTTPServerResponse& response,
+		std::string& property);
+	static bool markupOWDaemonRestart(const Options& options, Poco::Net::HTTPServerResponse& response,
+		std::string& property);
+	static bool markupBACnetRestart(const Options& options, Poco::Net::HTTPServerResponse& response,
+		std::string& property);
+
+	static bool getMemoryUsage(TovakSystemMemoryUsage& node);
+		/// Parses the "mem" and "swap" lines (";"-separated: name, total, used, free) of the memory script;
+		/// false for a line of fewer than four fields or a number that does not parse.
+	static bool getDiskUsage(TovakSystemDiskUsage& node);
+		/// Parses the line of the disk script whose sixth field is "/" (fields 2 to 4: total, used, free);
+		/// false for a line of fewer than six fields or a number that does not parse.
+	static bool getCpuUsage(TovakSystemCpuUsage& node);
+		/// Parses the record of the CPU script (uptime; unused; three load averages); false for fewer than
+		/// five fields.
+	static bool markupMemoryUsage(const Options& options, Poco::Net::HTTPServerResponse& response, std::string& property);
+	static bool markupDiskUsage(const Options& options, Poco::Net::HTTPServerResponse& response, std::string& property);
+	static bool markupCpuUsage(const Options& options, Poco::Net::HTTPServerResponse& response, std::string& property);
+
+	static bool markupServices(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& id,
+		const std::string& property);
+		/// Every service row (filtered by the filter option) in a collection, or the row of the id, or one of
+		/// its properties; false for an id that no row has, or a property without an id.
+	static bool markupModules(const Options& options, Poco::Net::HTTPServerResponse& response, std::string& id);
+	static bool markupStartupModules(const Options& options, Poco::Net::HTTPServerResponse& response, std::string& id);
+	static bool markupModulesRoot(const Options& options, Poco::Net::HTTPServerResponse& response);
+		/// The module lists; no path reaches them.
+
+	static bool markupWatchdogSetup(const Options& options, Poco::Net::HTTPServerResponse& response,
+		std::string& property);
+		/// The three watchdog settings as they stand in their files (Null when absent), or one of them; false
+		/// for any other property name.
 
 	static void getLinuxSoftwareWatchdog(ZT::Apps::Entity::ApWatchdogShutdownMethod& row);
 		/// For a software-watchdog row (type 1): replaces the heartbeat by the WatchdogSec in force for the

@@ -9,6 +9,7 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/PeripherialCommand.h"
+#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemNodes.h"
 
 #include <string>
 #include <tuple>
@@ -40,6 +41,50 @@ public:
 		/// "bus-identifier", each optional (the node's default when absent); "null" is a command with every
 		/// default. Element 0 false (logged, definition 3042) for a body that is no JSON object or a member
 		/// that is no integer; element 1 is then left as it was.
+
+	// The bodies of the system area's PUTs. JSON: a null document gives the node as constructed; members read
+	// without a presence test must be there. XML: every element whose "name" attribute names a member sets it
+	// from its "value" attribute, so every member is optional. An action flag is set exactly by the integer 1.
+	// Element 0 false (logged, definition 3042) for a body that does not parse, lacks a required member or
+	// holds no integer where one belongs.
+
+	using RebootBody = std::tuple<bool, TovakSystemReboot>;
+	using BackupBody = std::tuple<bool, TovakSystemBackupDatabase>;
+	using TovakRestartBody = std::tuple<bool, TovakSystemTovakDaemonRestart>;
+	using OWRestartBody = std::tuple<bool, TovakSystemOWDaemonRestart>;
+	using BACnetRestartBody = std::tuple<bool, TovakSystemBACnetRestart>;
+	using CertificateBody = std::tuple<bool, TovakSystemHTTPCertificate>;
+	using WatchdogBody = std::tuple<bool, std::string, std::string, std::string>;
+
+	static void processTovakRebootJSON(const std::string& body, RebootBody& result);
+	static void processTovakRebootXML(const std::string& body, RebootBody& result);
+		/// "reboot" (required in JSON).
+	static void backupDatabaseJSON(const std::string& body, BackupBody& result);
+	static void backupDatabaseXML(const std::string& body, BackupBody& result);
+		/// "backup" and "path-and-file" (both required in JSON).
+	static void processTovakDaemonRestartJSON(const std::string& body, TovakRestartBody& result);
+	static void processTovakDaemonRestartXML(const std::string& body, TovakRestartBody& result);
+	static void processOWDaemonRestartJSON(const std::string& body, OWRestartBody& result);
+	static void processOWDaemonRestartXML(const std::string& body, OWRestartBody& result);
+		/// "restart" (required in JSON).
+	static void processBACnetRestartJSON(const std::string& body, BACnetRestartBody& result);
+	static void processBACnetRestartXML(const std::string& body, BACnetRestartBody& result);
+		/// "save-completed" and "prepare-save" (required in JSON), "prepare-lorawan-server" (optional), integers.
+	static void processHttpCertificateJSON(const std::string& body, CertificateBody& result);
+	static void processHttpCertificateXML(const std::string& body, CertificateBody& result);
+		/// "create-self-signed" (required in JSON) and "extension" (optional).
+	static void processWatchdogSetupJSON(const std::string& body, WatchdogBody& result);
+	static void processWatchdogSetupXML(const std::string& body, WatchdogBody& result);
+		/// The three watchdog settings, each optional; an absent one stays empty.
+
+	static void prepareLoRaWANServerSave(std::string& result);
+		/// Brackets a save of the LoRaWAN network server's database: stops its unit (LORAWAN_SERVER_SERVICE)
+		/// when "systemctl status" reports it "(running)", and opens the server's database session, which stays
+		/// open until the save completes. result "1", or "0" when the session could not be opened or the unit is
+		/// not named. A second preparation keeps the knowledge that the server was running before the first.
+	static void saveLoRaWANServerCompleted();
+		/// Ends the bracket: closes the session and starts the unit again when the preparation stopped it. Does
+		/// nothing when no save was prepared.
 
 	static bool setLinuxSoftwareWatchdog(const ZT::Apps::Entity::ApWatchdogShutdownMethod& row);
 		/// Sets the heartbeat of a software-watchdog row as the WatchdogSec of the daemon's unit (0 switches

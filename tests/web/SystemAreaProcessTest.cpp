@@ -1,0 +1,466 @@
+// The system area served by the running daemon on a fixture board: the board's files below a temporary system root,
+// the maker's status scripts as stubs below TOVAK_SCRIPTS, and recording fakes of reboot, systemctl, dmidecode and
+// the init scripts. Every node is read in JSON, XML and plain where that carries it (jq and xmllint read the
+// replies); every action runs its recorded program or changes its file; the refusals leave the files and the
+// database as they were; sqlite3 reads what the daemon committed and the backups it wrote.
+
+#include "WebDaemon.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <Poco/File.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <deque>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+using ZT::Test::ReadCase;
+using ZT::Test::Reply;
+using ZT::Test::Result;
+using ZT::Test::WebDaemon;
+using ZT::Test::jq;
+using ZT::Test::readFile;
+using ZT::Test::run;
+using ZT::Test::xpath;
+
+namespace {
+
+const char* const SERVICES =
+	"INSERT INTO tk_service (id_tk_service, name, tag, description, type, config_file, log_cmd, service_name, status_cmd,"
+	" stop_cmd) VALUES"
+	" (7, 'owserver', 'ow', 'The 1-Wire server <&\">', 1, '/etc/owfs.conf', 'journal-tail owserver', 'owserver', '', ''),"
+	" (8, 'sensor-push', 'push', '', 2, '/etc/../root/secret', '', '', 'push-status --all', 'push-stop');";
+
+/// The board: its files below a system root, the maker's scripts and the fakes on PATH, each fake appending its
+/// arguments to calls.log.
+class Board
+{
+public:
+	Board()
+	{
+		run({"mkdir", "-p", dir.file("bin"), dir.file("opt/Ulvenor/backup"), dir.file("opt/Ulvenor/Tovak/bin"),
+			dir.file("sys/block/mmcblk0/device"), dir.file("scripts/ssl"), dir.file("scripts/general"), dir.file("etc/init.d"),
+			dir.file("etc/systemd"), dir.file("lib/systemd/system"), dir.file("root")});
+		dir.write("etc/hostname", " board-7\n");
+		dir.write("sys/block/mmcblk0/device/cid", "0123456789ABCDEF0123456789abcdef\n");
+		dir.write("etc/systemd/system.conf", "[Manager]\n#RuntimeWatchdogSec=0\nRuntimeWatchdogSec=10\nShutdownWatchdogSec=10min\n");
+		dir.write("lib/systemd/system/tovak.service", "[Service]\nExecStart=/usr/bin/Tovak\nWatchdogSec=30000ms\n");
+		dir.write("etc/owfs.conf", "server: port = 4304\n");
+		dir.write("root/secret", "not for the web\n");
+		const std::string record = "echo \"$(basename \"$0\") $*\" >> " + dir.file("calls.log");
+		script("etc/init.d/owserver", record + "\n[ \"$1\" = status ] && echo ' * owserver is running'");
+		script("etc/init.d/tovaksrv", record);
+		script("bin/reboot", record);
+		script("bin/dmidecode", record + "\necho '\tUUID: 4C4C4544-0037-4B10-8032-B4C04F4D3832'");
+		script("bin/systemctl", record + "\n[ \"$1\" = status ] && echo '   Active: active (running) since today'");
+		script("bin/journal-tail", record + "\necho 'log of' \"$1\"");
+		script("bin/push-status", record + "\necho pushing");
+		script("scripts/general/zt_check_memory_states.sh", "echo 'mem;1000;400;600'; echo 'swap;0;0;0'");
+		script("scripts/general/zt_check_disk_states.sh", "echo '/dev/root;12345kB;2345kB;10000kB;20%;/'");
+		script("scripts/general/zt_check_cpu_states.sh", "printf 'up 2 days;x;0.10;0.20;0.30'");
+		script("scripts/general/zt_base_functions.sh", "[ \"$1\" = isTovakDaemonRunning ] && echo true");
+		script("scripts/ssl/zt_create_self_signed_for_ip.sh", record);
+		dir.write("scripts/ssl/openssl.cnf", "[ v3_req ]\nbasicConstraints = CA:FALSE\n");
+		const Result csr = run({"openssl", "req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.file("scripts/ssl/k.pem"),
+			"-out", dir.file("scripts/ssl/tovakserverIP.csr"), "-subj", "/C=DE/O=Board/CN=10.0.0.7"});
+		EXPECT_EQ(csr.exitCode, 0) << csr.err;
+		_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+		::setenv("PATH", (dir.file("bin") + ":" + _path).c_str(), 1);
+	}
+
+	~Board()
+	{
+		::setenv("PATH", _path.c_str(), 1);
+	}
+
+	std::map<std::string, std::string> environment() const
+	{
+		return {{"TOVAK_SYSTEM_ROOT", dir.path()}, {"TOVAK_SCRIPTS", dir.file("scripts/")},
+			{"LORAWAN_SERVER_SERVICE", "tovak-lorawan.service"}, {"LORAWAN_SERVER_DB", dir.file("lorawan/none.db")}};
+	}
+
+	void script(const std::string& name, const std::string& body) const
+	{
+		dir.write(name, "#!/bin/sh\n" + body + "\n");
+		Poco::File(dir.file(name)).setExecutable(true);
+	}
+
+	/// The calls recorded since the last look.
+	std::string calls()
+	{
+		const std::string all = Poco::File(dir.file("calls.log")).exists() ? readFile(dir.file("calls.log")) : "";
+		const std::string fresh = all.substr(std::min(_seen, all.size()));
+		_seen = all.size();
+		return fresh;
+	}
+
+	/// The calls recorded until one holds the text (programs that run after the answer has left), at most WAIT_MS.
+	std::string waitForCalls(const std::string& text)
+	{
+		std::string recorded;
+		const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ZT::Test::WAIT_MS);
+		while (recorded.find(text) == std::string::npos && std::chrono::steady_clock::now() < end)
+		{
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			recorded += calls();
+		}
+		return recorded;
+	}
+
+	/// A digest of every file of the board (sha256sum of each), to show that a refusal changed nothing.
+	std::string hashes() const
+	{
+		return run({"sh", "-c", "cd '" + dir.path() + "' && find . -type f ! -name calls.log | sort | xargs sha256sum"}).out;
+	}
+
+	ZT::Test::TempDir dir;
+
+private:
+	std::string _path;
+	std::size_t _seen = 0;
+};
+
+Reply put(WebDaemon& web, const std::string& path, const std::string& body)
+{
+	return web.curl(false, "/bacnetws/tovak-system" + path, {"-X", "PUT"}, body);
+}
+
+} // namespace
+
+TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarriesIt)
+{
+	Board board;
+	WebDaemon web(false, {}, std::string(SERVICES) +
+		"INSERT INTO lg_log (id_lg_log, id_dv_controller, id_lg_log_def, ts) VALUES"
+		" (900001, 1, 3040, '2021-03-04 05:06:06'), (900002, 1, 3040, '2021-03-04 05:06:07'), (900003, 1, 3042, '2021-03-05 00:00:00');"
+		"INSERT INTO lg_log_param (id_lg_log, param_nr, value) VALUES (900002, 0, 'first'), (900002, 1, 'second');",
+		board.environment());
+	const std::vector<ReadCase> cases = {
+		// The root: links, embedded children, the safe-mode flag.
+		{"?alt=json", 200, "jq", "[.[\"memory-usage\"][\"memory-total\"], .[\"disk-usage\"][\"rootfs-used\"],"
+			" .[\"cpu-usage\"].uptime, .[\"tovak-daemon-restart\"][\"running-message\"], .[\"ow-daemon-restart\"].running,"
+			" .[\"is-in-safe-mode\"], .[\"http-setup\"][\"use-https\"], .[\"http-certificate\"].extension] | map(tostring) | join(\"|\")",
+			"=1000|2345|2 days|Tovak is running.|1|0|1|[ v3_req ]\nbasicConstraints = CA:FALSE"},
+		{"?alt=xml", 200, "xpath", "concat(count(/*/*[@truncated='True']), ',', count(/*/*))", "=11,23"},
+		{"?alt=plain", 403, "", "", ""},
+		// The board's identity.
+		{"/uid?alt=plain", 200, "body", "", "=0123456789abcdef0123456789abcdef"},
+		{"//uid//?alt=plain", 200, "body", "", "=0123456789abcdef0123456789abcdef"},
+		{"/uid?alt=json", 200, "jq", ".[\"$value\"] // .uid // .", "=0123456789abcdef0123456789abcdef"},
+		{"/hostname?alt=plain", 200, "body", "", "=board-7"},
+		{"/hostname?alt=xml", 200, "xpath", "string(/*/@value)", "=board-7"},
+		{"/is-in-safe-mode?alt=plain", 200, "body", "", "=0"},
+		// Settings rows and nodes, whole and by one property.
+		{"/http-setup?alt=json", 200, "jq", ".[\"http-port\"]", "SELECT http_port FROM tk_http"},
+		{"/http-setup/https-port?alt=plain", 200, "body", "", "SELECT https_port FROM tk_http"},
+		{"/http-certificate/csr-info?alt=plain", 200, "body", "", "=Subject: C = DE, O = Board, CN = 10.0.0.7"},
+		{"/http-certificate?alt=json", 200, "jq", ".[\"create-self-signed\"]", "="},
+		{"/tovak-reboot?alt=json", 200, "jq", "[.[\"object-identifier\"], .reboot] | map(tostring) | join(\",\")", "=tovak-reboot,0"},
+		{"/tovak-reboot/reboot?alt=plain", 200, "body", "", "=0"},
+		{"/tovak-reboot/unknown?alt=json", 200, "", "", ""},
+		{"/tovak-reboot?alt=plain", 403, "", "", ""},
+		{"/bacnet-setup-restart?alt=xml", 200, "xpath", "count(/*/*[@value='0'])", "=3"},
+		{"/ow-daemon-restart/running-message?alt=plain", 200, "body", "", "=owserver is running."},
+		{"/memory-usage/swap-free?alt=xml", 200, "xpath", "concat(name(/*), ':', /*/@name, ':', /*/@value)", "=Unsigned:swap-free:0"},
+		{"/cpu-usage/average-cpu-load-last-15-minutes?alt=plain", 200, "body", "", "=0.30"},
+		{"/disk-usage/rootfs-total?alt=json", 200, "jq", ".[\"$value\"] // .", "=12345"},
+		{"/watchdog-setup?alt=json", 200, "jq", "[.[]] | join(\"|\")", "=0\n10|10min|30000ms"},
+		{"/watchdog-setup/softwarewatchdog-watchdogsec?alt=plain", 200, "body", "", "=30000ms"},
+		{"/watchdog-setup/no-such-setting?alt=json", 404, "", "", ""},
+		{"/watchdog-setup?alt=xml&metadata=cat-all", 200, "xpath", "count(/*/*[@comment])", "=3"},
+		// Services: list, row, property, filter; not found for what no row is.
+		{"/services?alt=json", 200, "jq", "keys_unsorted | join(\",\")", "SELECT group_concat(id_tk_service) FROM tk_service"},
+		{"/services/007?alt=json", 200, "jq", ".[\"service-name\"]", "SELECT service_name FROM tk_service WHERE id_tk_service=7"},
+		{"/services/7/description?alt=plain", 200, "body", "", "SELECT description FROM tk_service WHERE id_tk_service=7"},
+		{"/services/7/call-start?alt=xml", 200, "xpath", "string(/*/@value)", "=0"},
+		{"/services?alt=json&filter=type%20eq%202", 200, "jq", "keys_unsorted | join(\",\")", "=8"},
+		{"/services/x7?alt=json", 404, "", "", ""},
+		{"/services/99?alt=json", 404, "", "", ""},
+		{"/services?alt=plain", 403, "", "", ""},
+		// Logs: the area node, conditioned lists, error 3 inside a normal answer, definitions and systems.
+		{"/logs?alt=json", 200, "jq", "keys_unsorted | join(\",\")", "=logs,logs-clear,log-defs,log-params,log-systems"},
+		{"/logs/anything?alt=json", 200, "jq", ".[\"logs-clear\"]", "=0"},
+		{"/logs/logs?alt=json", 200, "jq", "length", "=0"},
+		{"/logs/logs?alt=xml&metadata=cat-all", 200, "xpath", "string(/*/@comment)",
+			"=Is truncated, because the log can be very large. Use queries to retrieve data. (published-ge, sequence-ge etc.)"},
+		{"/logs/logs?alt=json&sequence-ge=900001&sequence-lt=900003", 200, "jq", "keys_unsorted | join(\",\")", "=900001,900002"},
+		{"/logs/logs?alt=json&published-ge=2021-03-04T05:06:07Z&published-lt=2021-03-05T00:00:00", 200, "jq",
+			"keys_unsorted | join(\",\")", "=900002"},
+		{"/logs/logs/900,002?alt=json", 200, "jq", ".[\"900002\"][\"id-lg-log-def\"]", "=3040"},
+		{"/logs/logs/abc?alt=xml", 200, "xpath", "string(/*/@error)", "=3"},
+		{"/logs/logs?alt=xml&published-ge=2021-02-30T00:00:00", 200, "xpath", "string(/*/@error)", "=3"},
+		{"/logs/logs?alt=plain", 403, "", "", ""},
+		{"/logs/log-params/900002?alt=json", 200, "jq", "length", "=2"},
+		{"/logs/log-defs?alt=json", 200, "jq", "length", "SELECT count(*) FROM lg_log_def"},
+		{"/logs/log-defs/3040?alt=json", 200, "jq", ".text", "SELECT text FROM lg_log_def WHERE id_lg_log_def=3040"},
+		{"/logs/log-defs/x?alt=json", 404, "", "", ""},
+		{"/logs/log-systems/1?alt=json", 200, "jq", ".name", "SELECT name FROM lg_log_system WHERE id_lg_log_system=1"},
+		{"/logs/log-systems/99999?alt=json", 404, "", "", ""},
+		// What only PUT serves, and what this build does not serve yet.
+		{"/backup-database?alt=json", 404, "", "", ""},
+		{"/modules?alt=json", 404, "", "", ""},
+		{"/service-lorawan-gateways?alt=json", 501, "", "", ""},
+	};
+	// Every node of the area in each representation: the whole node in XML (with its type) and JSON, and in
+	// plain only one property of it.
+	const std::pair<const char*, const char*> nodes[] = {
+		{"tovak-reboot", "4242-TOVAK-SYSTEM-REBOOT"}, {"tovak-daemon-restart", "4242-TOVAK-SYSTEM-RESTART-TOVAK-DAEMON"},
+		{"ow-daemon-restart", "4242-TOVAK-SYSTEM-RESTART-OW-DAEMON"},
+		{"bacnet-setup-restart", "4242-TOVAK-SYSTEM-BACNET-SETUP-RESTART"},
+		{"memory-usage", "4242-TOVAK-SYSTEM-MEMORY-USAGE"}, {"disk-usage", "4242-TOVAK-SYSTEM-DISK-USAGE"},
+		{"cpu-usage", "4242-TOVAK-SYSTEM-CPU-USAGE"}, {"http-setup", "4242-TOVAK-SYSTEM-HTTP-SETUP"},
+		{"http-certificate", "4242-TOVAK-SYSTEM-HTTP-CERTIFICATE"},
+	};
+	std::deque<std::string> texts; // ReadCase keeps pointers: a deque does not move what it holds
+	std::vector<ReadCase> everyNode = cases;
+	for (const auto& node : nodes)
+	{
+		const std::string path = std::string("/") + node.first;
+		const char* const xml = texts.emplace_back(path + "?alt=xml&metadata=cat-all").c_str();
+		const char* const type = texts.emplace_back(std::string("=") + node.second).c_str();
+		const char* const json = texts.emplace_back(path + "?alt=json").c_str();
+		const char* const plain = texts.emplace_back(path + "?alt=plain").c_str();
+		const char* const one = texts.emplace_back(path + (path == "/http-setup" ? "/http-port" : path == "/http-certificate" ? "/csr-info" : "/object-identifier") + "?alt=plain").c_str();
+		everyNode.push_back({xml, 200, "xpath", "string(/*/@type)", type});
+		everyNode.push_back({json, 200, "", "", ""});
+		everyNode.push_back({plain, 403, "", "", ""});
+		everyNode.push_back({one, 200, "", "", ""});
+	}
+	ZT::Test::runReadCases(web, {"/bacnetws/tovak-system"}, everyNode);
+}
+
+TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsChangeNothing)
+{
+	Board board;
+	WebDaemon web(false, {}, std::string(SERVICES) +
+		"INSERT INTO lg_log (id_lg_log, id_dv_controller, id_lg_log_def) VALUES (900001, 1, 3040);", board.environment());
+
+	struct Refusal
+	{
+		const char* method;
+		const char* path;
+		const char* body;
+		int status;
+	};
+	const Refusal refusals[] = {
+		{"PUT", "/http-certificate?alt=json", "{\"create-self-signed\": \"10.0.0.7; reboot\"}", 403},
+		{"PUT", "/http-certificate/create-self-signed?alt=plain", "-config", 403},
+		{"PUT", "/http-certificate/extension?alt=plain", ".include /etc/shadow", 403},
+		{"PUT", "/http-certificate/extension?alt=plain", "[ v3_req ]\nsubjectAltName = $ENV::HOME", 403},
+		{"PUT", "/http-certificate?alt=json", "{\"extension\": \"[ v3_req ]\"}", 403},
+		{"PUT", "/watchdog-setup?alt=json", "{\"hardwarewatchdog-runtimewatchdogsec\": \"10\\nShutdownWatchdogSec=0\"}", 403},
+		{"PUT", "/watchdog-setup?alt=json", "{\"softwarewatchdog-watchdogsec\": \"20s\", \"hardwarewatchdog-runtimewatchdogsec\": \"1.5s\"}", 403},
+		{"PUT", "/watchdog-setup/softwarewatchdog-watchdogsec?alt=plain", "10 min", 403},
+		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"../../etc/passwd\"}", 403},
+		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"/etc/copy.db\"}", 403},
+		{"PUT", "/backup-database?alt=json", "{\"backup\": 1}", 403},
+		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"copy\\nof.db\"}", 403},
+		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"..\"}", 403},
+		{"PUT", "/backup-tovak-lorawan-server-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"lorawan.db\"}", 403},
+		{"PUT", "/services/7?alt=json", "{\"start-cmd\": \"rm -rf /\"}", 403},
+		{"PUT", "/services/7/start-cmd?alt=plain", "rm -rf /", 403},
+		{"PUT", "/services/7/call-start?alt=plain", "2", 403},
+		{"POST", "/services?alt=json", "{\"object-identifier\": -1, \"name\": \"x\"}", 403},
+		{"DELETE", "/services/7", "", 403},
+		{"PUT", "/services/8/call-read-config?alt=plain", "1", 403},
+		{"PUT", "/services/8/call-save-config?alt=plain", "owned", 403},
+		{"PUT", "/tovak-reboot?alt=json", "{}", 403},
+		{"PUT", "/tovak-reboot?alt=json", "{\"reboot\": \"yes\"}", 403},
+		{"PUT", "/tovak-reboot/reboot?alt=plain", "", 403},
+		{"PUT", "/tovak-daemon-restart?alt=json", "{}", 403},
+		{"PUT", "/bacnet-setup-restart?alt=json", "{\"prepare-save\": 1}", 403},
+		{"PUT", "/modules/1?alt=plain", "1", 400},
+		{"PUT", "/no-such-node?alt=plain", "1", 400},
+		{"PUT", "/logs/log-systems/99999/max-logs?alt=json", "{\"$value\": \"5\"}", 403},
+		{"PUT", "/logs/log-systems/1?alt=json", "{\"max-logs\": 5}", 403},
+		{"PUT", "/http-setup/no-such-setting?alt=plain", "1", 403},
+		{"PUT", "/http-setup?alt=json", "{\"http-port\": \"x\"}", 403},
+	};
+	const std::string before = board.hashes();
+	for (const Refusal& r : refusals)
+	{
+		const Reply reply = web.curl(false, std::string("/bacnetws/tovak-system") + r.path, {"-X", r.method}, r.body);
+		EXPECT_EQ(r.status, reply.status) << r.method << " " << r.path << " " << r.body << "\n" << reply.body;
+	}
+	EXPECT_EQ("", board.calls()) << "a refused request runs nothing";
+	EXPECT_EQ(before, board.hashes()) << "a refused request changes no file";
+
+	struct Action
+	{
+		const char* path;
+		const char* body;
+		int status;
+		const char* reply;   ///< The whole reply body.
+		const char* calls;   ///< What the fakes recorded, in order.
+	};
+	const Action actions[] = {
+		{"/tovak-reboot?alt=json", "{\"reboot\": 0}", 204, "", ""},
+		{"/tovak-reboot?alt=json", "null", 204, "", ""},
+		{"/tovak-reboot/reboot?alt=plain", "true", 204, "", ""},
+		{"/ow-daemon-restart/restart?alt=plain", "1", 204, "", "owserver restart\n"},
+		{"/ow-daemon-restart?alt=json", "{\"restart\": 0}", 204, "", ""},
+		{"/http-certificate/csr-info?alt=plain", "x", 204, "", ""},
+		{"/http-certificate?alt=json", "{\"create-self-signed\": \"10.0.0.8\","
+			" \"extension\": \"[ v3_req ]\\nbasicConstraints = CA:FALSE\\nsubjectAltName = IP:10.0.0.8\"}", 204, "",
+			"zt_create_self_signed_for_ip.sh 10.0.0.8\n"},
+		{"/http-certificate/create-self-signed?alt=plain", "board-7.local", 204, "", "zt_create_self_signed_for_ip.sh board-7.local\n"},
+		{"/watchdog-setup?alt=json", "{\"hardwarewatchdog-shutdownwatchdogsec\": \"5min\", \"softwarewatchdog-watchdogsec\": \"20s\"}",
+			204, "", "systemctl daemon-reload\n"},
+		{"/watchdog-setup/hardwarewatchdog-runtimewatchdogsec?alt=plain", "15", 204, "", ""},
+		{"/services/7/call-status?alt=plain", "1", 200, "   Active: active (running) since today\n", "systemctl status owserver\n"},
+		{"/services/7/call-restart?alt=plain", "1", 200, "", "systemctl restart owserver\n"},
+		{"/services/7/call-log?alt=plain", "journal", 200, "log of owserver\n", "journal-tail owserver\n"},
+		{"/services/8/call-status?alt=plain", "1", 200, "pushing\n", "push-status --all\n"},
+		{"/services/8/call-stop?alt=plain", "1", 200, "", ""},
+		{"/services/99/call-start?alt=plain", "1", 200, "", ""},
+		{"/services/7/call-read-config?alt=plain", "1", 200, "server: port = 4304\n", ""},
+		{"/services/7/call-save-config?alt=plain", "server: port = 4305", 200, "", ""},
+		{"/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"tovak-1.db\"}", 204, "", ""},
+		{"/backup-database?alt=xml", "<o><p name=\"backup\" value=\"1\"/><p name=\"path-and-file\" value=\"tovak-2.db\"/></o>",
+			204, "", ""},
+		{"/backup-database?alt=json", "{\"backup\": 0, \"path-and-file\": \"tovak-3.db\"}", 204, "", ""},
+		{"/http-setup/certificate-case?alt=plain", "2", 204, "", ""},
+		{"/logs/log-systems/1/max-logs?alt=json", "{\"$value\": \"1,500\"}", 204, "", ""},
+		{"/logs/logs-clear?alt=plain", "0", 204, "", ""},
+		{"/bacnet-setup-restart/prepare-lorawan-server?alt=plain", "1", 200, "0",
+			"systemctl status tovak-lorawan.service\nsystemctl stop tovak-lorawan.service\n"},
+		{"/bacnet-setup-restart/save-completed?alt=plain", "1", 200, "0", "systemctl start tovak-lorawan.service\n"},
+		{"/bacnet-setup-restart/save-completed?alt=plain", "3", 200, "0", ""},
+		{"/lorawan-open-database/open?alt=plain", "1", 400, "", ""},
+	};
+	for (const Action& a : actions)
+	{
+		const Reply reply = put(web, a.path, a.body);
+		EXPECT_EQ(a.status, reply.status) << a.path << " " << a.body << "\n" << reply.body;
+		if (a.status != 400)
+		{
+			EXPECT_EQ(a.reply, reply.body) << a.path;
+		}
+		EXPECT_EQ(a.calls, board.calls()) << a.path << " " << a.body;
+	}
+
+	// The reboot is started once the answer has left, without keeping the connection.
+	const Reply reboot = put(web, "/tovak-reboot/reboot?alt=plain", "1");
+	EXPECT_EQ(204, reboot.status);
+	EXPECT_NE(reboot.headers.find("Connection: Close"), std::string::npos) << reboot.headers;
+	EXPECT_EQ("reboot \n", board.waitForCalls("reboot"));
+
+	// The files, read by the programs that read them on a board.
+	EXPECT_EQ("[ v3_req ]\nbasicConstraints = CA:FALSE\nsubjectAltName = IP:10.0.0.8\n", readFile(board.dir.file("scripts/ssl/openssl.cnf")));
+	const Result signed_ = run({"openssl", "x509", "-req", "-in", board.dir.file("scripts/ssl/tovakserverIP.csr"), "-signkey",
+		board.dir.file("scripts/ssl/k.pem"), "-extfile", board.dir.file("scripts/ssl/openssl.cnf"), "-extensions", "v3_req",
+		"-out", board.dir.file("signed.pem")});
+	EXPECT_EQ(0, signed_.exitCode) << signed_.err;
+	EXPECT_EQ("[Manager]\nRuntimeWatchdogSec=15\nRuntimeWatchdogSec=15\nShutdownWatchdogSec=5min\n",
+		readFile(board.dir.file("etc/systemd/system.conf")));
+	EXPECT_NE(readFile(board.dir.file("etc/systemd/system/tovak.service.d/watchdog.conf")).find("WatchdogSec=20s\n"), std::string::npos);
+	EXPECT_EQ("server: port = 4305\n", readFile(board.dir.file("etc/owfs.conf")));
+	const Result kept = run({"sh", "-c", "cat " + board.dir.file("opt/Ulvenor/backup") + "/_etc_owfs.conf.*"});
+	EXPECT_EQ("server: port = 4304\n", kept.out) << "the configuration file is kept before it is replaced";
+	for (const char* name : {"tovak-1.db", "tovak-2.db"})
+	{
+		const std::string copy = board.dir.file(std::string("opt/Ulvenor/backup/") + name);
+		struct stat status {};
+		ASSERT_EQ(0, ::stat(copy.c_str(), &status)) << name;
+		EXPECT_EQ(0600u, status.st_mode & 0777u) << name;
+		EXPECT_EQ("ok", ZT::Test::withoutLastLineEnds(run({"sqlite3", copy, "PRAGMA integrity_check"}).out)) << name;
+		EXPECT_EQ("1", ZT::Test::withoutLastLineEnds(run({"sqlite3", copy, "SELECT count(*) FROM tk_service WHERE id_tk_service=7"}).out));
+	}
+	EXPECT_FALSE(Poco::File(board.dir.file("opt/Ulvenor/backup/tovak-3.db")).exists());
+	const std::string first = readFile(board.dir.file("opt/Ulvenor/backup/tovak-1.db"));
+	EXPECT_EQ(403, put(web, "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"tovak-1.db\"}").status)
+		<< "an existing backup is never overwritten";
+	EXPECT_EQ(first, readFile(board.dir.file("opt/Ulvenor/backup/tovak-1.db")));
+
+	EXPECT_EQ(204, put(web, "/logs/logs-clear?alt=plain", "1").status);
+	// The daemon's own restart ends the round: its plain listener closes, and the init script is asked to stop it.
+	const Reply restart = put(web, "/tovak-daemon-restart-safe-mode?alt=json", "{\"restart\": 1}");
+	EXPECT_EQ(204, restart.status);
+	EXPECT_EQ("tovaksrv stop\n", board.waitForCalls("tovaksrv"));
+	EXPECT_EQ("args=-s\n", readFile(board.dir.file("opt/Ulvenor/Tovak/bin/tovak-stack-args.conf")));
+	web.stop();
+	EXPECT_EQ("2", web.sql("SELECT certificate_case FROM tk_http"));
+	EXPECT_EQ("1500", web.sql("SELECT max_logs FROM lg_log_system WHERE id_lg_log_system=1"));
+	EXPECT_EQ("0", web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log=900001"));
+	EXPECT_EQ("", web.sql("SELECT start_cmd FROM tk_service WHERE id_tk_service=7")) << "the refused writes left the row";
+}
+
+TEST(SystemAreaProcess, ARowWrittenInsideTheSaveBracketIsCommittedOnlyAtItsCompletion)
+{
+	Board board;
+	{
+		WebDaemon web(false, {}, "", board.environment());
+		Reply reply = put(web, "/bacnet-setup-restart?alt=json", "{\"prepare-save\": 1, \"save-completed\": 0}");
+		EXPECT_EQ(200, reply.status);
+		EXPECT_EQ("1", reply.body);
+		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "3").status);
+		// The save belongs to the client that opened it: another one neither completes it nor opens one.
+		for (const char* step : {"save-completed", "prepare-save"})
+		{
+			const Reply other = web.curl(false, std::string("/bacnetws/tovak-system/bacnet-setup-restart/") + step + "?alt=plain",
+				{"--interface", "127.0.0.2", "-X", "PUT"}, "1");
+			EXPECT_EQ(400, other.status) << step << "\n" << other.body;
+			EXPECT_NE(other.body.find(" 28 "), std::string::npos) << other.body;
+		}
+		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/save-completed?alt=plain", "1").body) << "the completion commits";
+		EXPECT_EQ("0", web.curl(false, "/bacnetws/tovak-system/bacnet-setup-restart/save-completed?alt=plain",
+			{"--interface", "127.0.0.2", "-X", "PUT"}, "1").body) << "nothing is open any more";
+
+		// A daemon that dies inside a bracket has not committed what was written in it.
+		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/prepare-save?alt=plain", "1").body);
+		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "4").status);
+		web.daemon->signal(SIGKILL);
+		web.daemon->waitForExit(ZT::Test::WAIT_MS);
+		web.daemon.reset();
+		EXPECT_EQ("3", web.sql("SELECT certificate_case FROM tk_http"));
+	}
+	{
+		// A bracket left open does not hold the daemon's stop: the shut-down commits what is open and ends.
+		WebDaemon web(false, {}, "", board.environment());
+		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/prepare-save?alt=plain", "1").body);
+		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "5").status);
+		const auto before = std::chrono::steady_clock::now();
+		web.stop();
+		EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(ZT::Test::WAIT_MS));
+		EXPECT_EQ("5", web.sql("SELECT certificate_case FROM tk_http"));
+	}
+	EXPECT_EQ("", board.calls()) << "no LoRaWAN save was asked for";
+}
+
+TEST(SystemAreaProcess, LogQueriesPageThroughALargeLogByNumberAndTime)
+{
+	Board board;
+	// A log of 100,000 entries of a controller of its own, one a minute from 2021-01-01 on, that no rotation trims.
+	WebDaemon web(false, {},
+		"UPDATE lg_log_system SET max_logs=0;"
+		"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+		" INSERT INTO lg_log (id_lg_log, id_dv_controller, id_lg_log_def, ts)"
+		" SELECT 1000000 + i, 99, 3040, datetime('2021-01-01', '+' || i || ' minutes') FROM n;",
+		board.environment());
+	const char* const keys = "[keys_unsorted[] | tonumber] | \"\\(length),\\(min),\\(max)\"";
+	const std::vector<ReadCase> cases = {
+		{"?alt=json&sequence-gt=1050000&max-results=100", 200, "jq", keys, "=100,1050001,1050100"},
+		{"?alt=json&sequence-ge=1099990&sequence-le=1100000", 200, "jq", keys, "=11,1099990,1100000"},
+		{"?alt=json&sequence-gt=1000000", 200, "jq", "length", "=1000"},
+		{"?alt=json&sequence-gt=1000000&max-results=-5", 200, "jq", "length", "=1000"},
+		{"?alt=json&sequence-gt=1000000&max-results=100000", 200, "jq", "length", "=1000"},
+		{"?alt=xml&sequence-gt=1050000&max-results=100", 200, "xpath", "string(/*/@truncated)", "=True"},
+		{"?alt=xml&sequence-ge=1099990", 200, "xpath", "string(/*/@truncated)", "="},
+		{"?alt=json&published-ge=2021-02-01T00:00:00Z&max-results=5", 200, "jq", keys, "=5,1044640,1044644"},
+		{"?alt=json&published-lt=2021-01-01T00:10:00", 200, "jq", keys, "=9,1000001,1000009"},
+		{"?alt=json&published-ge=2021-01-01T00:05:00&sequence-lt=1000008", 200, "jq", keys, "=3,1000005,1000007"},
+		{"?alt=xml&published-ge=yesterday", 200, "xpath", "concat(/*/@error, '|', count(/*/*))", "=3|0"},
+		{"?alt=xml&published-ge=2021-01-01T00:00:00&published-lt=2021-13-01T00:00:00", 200, "xpath",
+			"concat(/*/@error, '|', count(/*/*))", "=3|0"},
+		{"?alt=json&sequence-ge=abc", 200, "jq", "length", "=0"},
+		{"/1050000?alt=plain", 200, "", "", ""},
+	};
+	ZT::Test::runReadCases(web, {"/bacnetws/tovak-system/logs/logs"}, cases);
+}
