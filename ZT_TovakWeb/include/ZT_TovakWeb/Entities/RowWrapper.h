@@ -125,7 +125,7 @@ struct PropertyDescriptor
 		/// The column, -1 for a property that no column backs.
 	Shown shown;
 	Read read;
-	int uses;
+	int uses = 0;
 		/// Use bits.
 	const char* link = nullptr;
 		/// With requested metadata, the comment "Link: " + link + value; null for none.
