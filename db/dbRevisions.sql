@@ -6485,3 +6485,10 @@ ALTER TABLE ap_app_property ADD COLUMN secret INTEGER NOT NULL DEFAULT 0;
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(3056, 1, 4, 'WS_SERVICE_UNAVAILABLE', 'Web request answered as service unavailable: {0}',
 		'{0} what the request needed and why it is not there');
+
+2026-12-22 10:39:00
+-- A bus of the controller that the peripheral manager does not run: more enabled buses than one controller runs
+-- (each has a thread of its own), or no thread left for it. The daemon runs on without it.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(621, 1, 3, 'BUS_LEFT_OUT', 'Bus {0} does not run: {1}',
+		'{0} the id_dv_bus, {1} why: more enabled buses than the controller runs, or no thread available');
