@@ -48,6 +48,23 @@ export LORAWAN_SERVER_DB='$DEMO/lorawan'
 export LORAWAN_SERVER_HOME='$DEMO/lorawan'
 export LORAWAN_SERVER_SERVICE=tovak-lorawan-server.service
 EOF
+# The board's files that the daemon writes (the software watchdog's systemd drop-in beside its unit) lie in a tree of
+# the demo's own, and the systemctl it runs after such a change is a stand-in that only notes what it was asked:
+# nothing the demo is told over REST reaches the machine it runs on.
+SYSTEM=$DEMO/system
+mkdir -p "$SYSTEM/lib/systemd/system" "$SYSTEM/etc/systemd/system" "$DEMO/bin"
+cp Tovak/systemd/tovak.service "$SYSTEM/lib/systemd/system/tovak.service"
+rm -f "$SYSTEM/systemctl.log" "$SYSTEM/etc/systemd/system/tovak.service.d/watchdog.conf"
+cat > "$DEMO/bin/systemctl" <<'EOF_SYSTEMCTL'
+#!/bin/sh
+# The demo's systemctl: notes the request in the demo's board tree and changes nothing.
+printf '%s\n' "$*" >> "${TOVAK_SYSTEM_ROOT:?}/systemctl.log"
+EOF_SYSTEMCTL
+chmod 755 "$DEMO/bin/systemctl"
+cat >> "$DEMO/env.sh" <<EOF
+export TOVAK_SYSTEM_ROOT='$SYSTEM'
+export PATH='$DEMO/bin:$PATH'
+EOF
 # shellcheck source=/dev/null
 . "$DEMO/env.sh"
 
