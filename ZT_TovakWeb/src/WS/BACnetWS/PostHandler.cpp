@@ -169,6 +169,8 @@ bool PostHandler::write(const std::string& operation, std::string& path, std::st
 		insertPeripherials(path, query, response);
 	else if (operation == "insertAppConfigs")
 		insertAppConfigs(path, query, response);
+	else if (operation == "jaws")
+		jaws(path, query, response);
 	else
 		return false;
 	return true;
