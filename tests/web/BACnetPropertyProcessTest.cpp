@@ -124,6 +124,8 @@ TEST_F(BACnetWebProperty, OwnAndRemotePropertiesAreReadInEveryRepresentation)
 			ALL_SLOTS_EMPTY, "", ""},
 		{"the empty slots of an own enumerated priority array", OWN + "binary-value,1/priority-array?alt=json", {}, 200,
 			ALL_SLOTS_EMPTY, "", ""},
+		{"an empty list is no NULL element", OWN + ".device?alt=json&depth=1", {}, 200, nullptr,
+			"\"active-cov-subscriptions\":{}", ""},
 		{"a value of the wrong type is answered with error 37", PEER + "analog-value,3/present-value?alt=xml", {}, 200,
 			nullptr, "errorText=\" 37 Unsupported data type\"", ""},
 	});

@@ -270,8 +270,10 @@ void BACnetGetHandlerHelper::buildProperty(const ValueContainer& value, int obje
 		{
 			node.properties.baseType = descriptor.structure == 1 ? MarkupFactory::BASE_ARRAY : MarkupFactory::BASE_LIST;
 			node.properties.name = getPropertyName(propertyNumber, node);
+			// An empty list or array arrives as no value at all (nothing of any type), which is no NULL element.
 			std::vector<DataApplicationValue> elements;
-			value.getValues(elements);
+			if (value.getType() != BACNET_DT_NULL || value.getTag() != BACNET_APPLICATION_TAG_NULL)
+				value.getValues(elements);
 			for (const DataApplicationValue& element : elements)
 			{
 				++position;
