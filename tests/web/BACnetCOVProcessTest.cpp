@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <regex>
@@ -397,11 +398,13 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 	EXPECT_EQ(other.status, 200) << other.body;
 	for (unsigned int id : made)
 		w.request("DELETE", SUBS + "/" + std::to_string(id));
-	EXPECT_NE(subscribe(body("http://127.0.0.1:9000/x", "")), 0u);
+	const unsigned int again = subscribe(body("http://127.0.0.1:9000/x", ""));
+	EXPECT_NE(again, 0u);
 
 	// A run-out subscription stays listed but holds no place: with one of them among 64, a new one is taken.
 	made.clear();
 	made.push_back(subscribe(body("http://127.0.0.1:9000/x", "", 1)));
+	made.push_back(again);
 	for (int i = 0; i < 62; ++i)
 		made.push_back(subscribe(body("http://127.0.0.1:9000/x", "")));
 	EXPECT_EQ(std::count(made.begin(), made.end(), 0u), 0);
@@ -410,6 +413,21 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 	EXPECT_NE(afterRunOut, 0u) << full.status << " " << full.body;
 	EXPECT_EQ(w.get(SUBS + "/" + std::to_string(made.front()) + "?alt=json").status, 200) << "still listed";
 	made.push_back(afterRunOut);
+	for (unsigned int id : made)
+		w.request("DELETE", SUBS + "/" + std::to_string(id));
+
+	// Requests that come at once cannot pass the cap together.
+	std::vector<std::future<unsigned int>> racing;
+	for (int i = 0; i < 72; ++i)
+		racing.push_back(std::async(std::launch::async, [] { return subscribe(body("http://127.0.0.1:9000/x", "")); }));
+	made.clear();
+	for (std::future<unsigned int>& one : racing)
+	{
+		const unsigned int id = one.get();
+		if (id != 0)
+			made.push_back(id);
+	}
+	EXPECT_EQ(made.size(), 64u);
 	for (unsigned int id : made)
 		w.request("DELETE", SUBS + "/" + std::to_string(id));
 
