@@ -78,7 +78,8 @@ PIDS+=($!)
 HTTP_PORT=$(free_port)
 HTTPS_PORT=$(free_port)
 ZT_DEMO_TOVAK=$BUILD/bin/Tovak ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PORT ZT_DEMO_HTTPS_PORT=$HTTPS_PORT \
-  BACNET_IP_PORT=$(free_port) scripts/demo.sh --prepare-only > "$WORK/prepare.log" 2>&1
+  BACNET_IP_PORT=$(free_port) scripts/demo.sh --prepare-only > "$WORK/prepare.log" 2>&1 \
+  || { echo "web-compare: preparing the demo home failed:" >&2; cat "$WORK/prepare.log" "$WORK/demo/prepare.log" >&2; exit 1; }
 if [ "${ZT_BENCH_ACCESS_LOG:-1}" = 1 ]; then LEVELS=${ZT_BENCH_LOG_LEVELS:-7 8}; else LEVELS=6; fi
 
 bench_wait_for "http://127.0.0.1:$BARE_PORT/"

@@ -6507,6 +6507,13 @@ CREATE INDEX lg_log_ts ON lg_log (ts);
 UPDATE ap_app_property SET secret = 1 WHERE id_ap_app IN (SELECT id_ap_app FROM ap_app WHERE id_vendor = 4242
 	AND ((app_id = 500 AND ap_app_property.id = 17) OR (app_id = 504 AND ap_app_property.id = 5)));
 
+2026-12-22 11:00:00
+-- A bus of the controller that the peripheral manager does not run: more enabled buses than one controller runs
+-- (each has a thread of its own), or no thread left for it. The daemon runs on without it.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(621, 1, 3, 'BUS_LEFT_OUT', 'Bus {0} does not run: {1}',
+		'{0} the id_dv_bus, {1} why: more enabled buses than the controller runs, or no thread available');
+
 2026-12-23 14:45:00
 -- The style sheet that a rendered report links when it has no style of its own: a URL whose path is
 -- /apt/report/report.css (relative: served by the web root of the controller that renders the report).

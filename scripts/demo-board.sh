@@ -11,8 +11,10 @@ mkdir -p "$BOARD/bin" "$BOARD/etc/init.d" "$BOARD/etc/systemd" "$BOARD/lib/syste
 echo demo-board > "$BOARD/etc/hostname"
 [ -e "$BOARD/etc/systemd/system.conf" ] || printf '[Manager]\nRuntimeWatchdogSec=10\nShutdownWatchdogSec=10min\n' \
   > "$BOARD/etc/systemd/system.conf"
-[ -e "$BOARD/lib/systemd/system/tovak.service" ] || printf '[Service]\nWatchdogSec=0\n' \
-  > "$BOARD/lib/systemd/system/tovak.service"
+# The installed unit as a board has it; the drop-in the web service writes beside it and the stand-ins' notes start
+# afresh with every run of the demo.
+cp "$(dirname "$0")/../Tovak/systemd/tovak.service" "$BOARD/lib/systemd/system/tovak.service"
+rm -f "$BOARD/calls.log" "$BOARD/etc/systemd/system/tovak.service.d/watchdog.conf"
 for stand_in in bin/reboot bin/systemctl bin/dmidecode etc/init.d/owserver etc/init.d/tovaksrv; do
   printf '#!/bin/sh\necho "$(basename "$0") $*" >> "%s/calls.log"\n' "$BOARD" > "$BOARD/$stand_in"
   chmod +x "$BOARD/$stand_in"

@@ -19,7 +19,6 @@
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
 #include "ZT_Utility/NotificationQueueWorker.h"
-#include "ZT_Utility/Process.h"
 
 #include <Poco/Data/SQLite/Connector.h>
 #include <Poco/Data/Statement.h>
@@ -68,8 +67,27 @@ namespace
 
 	const int EXTRA_POOL_THREADS = 12;
 
-	const long PARENT_EXIT_WAIT_MS = 5000;
-	const long PARENT_EXIT_POLL_MS = 100;
+	/// Takes the write lock of the controller's lock file, kept open (and so held) until the process
+	/// ends. Returns the holder's process id when another process holds it (0 when the holder runs
+	/// in another process namespace), else -1: also when the file cannot be opened, since the
+	/// database beside it cannot be opened either and its start-up reports that.
+	int lockInstance(const std::string& path)
+	{
+		const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0640);
+		if (fd < 0)
+			return -1;
+		struct flock lock = {};
+		lock.l_type = F_WRLCK;
+		lock.l_whence = SEEK_SET;
+		if (::fcntl(fd, F_SETLK, &lock) == 0)
+			return -1; // the descriptor stays open for the life of the process
+		struct flock holder = {};
+		holder.l_type = F_WRLCK;
+		holder.l_whence = SEEK_SET;
+		const int other = ::fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK ? holder.l_pid : 0;
+		::close(fd);
+		return other;
+	}
 
 	const long PERIPHERALS_POLL_MS = 500;
 	const long BACNET_SERVER_POLL_MS = 300;
@@ -390,18 +408,11 @@ int TovakServer::main(const std::vector<std::string>& /*args*/)
 	if (helpRequested)
 		return EXIT_OK;
 
-	const std::string processName = Poco::Path(commandPath()).getFileName();
+	// One controller is one database: a second daemon on the same database would revise and write it
+	// under the first. Daemons of other controllers (other homes, other containers) run side by side.
 	const int ownPid = static_cast<int>(Poco::Process::id());
-	const int parentPid = static_cast<int>(::getppid());
-	int otherPid = ZT::Utility::Process::isRunning(processName, ownPid);
-	// Started as a daemon, this process was forked from one of the same name that may still be
-	// ending: that one is no other instance. Once it is gone the list shows any real one.
-	for (long waited = 0; otherPid >= 0 && otherPid == parentPid && waited < PARENT_EXIT_WAIT_MS; waited += PARENT_EXIT_POLL_MS)
-	{
-		Poco::Thread::sleep(PARENT_EXIT_POLL_MS);
-		otherPid = ZT::Utility::Process::isRunning(processName, ownPid);
-	}
-	if (otherPid >= 0 && otherPid != parentPid)
+	const int otherPid = lockInstance(ZT::Utility::EnvFilePath::makePath(envDb, "Tovak", "lock").toString());
+	if (otherPid >= 0)
 	{
 		console(" TOVAK is already running!");
 		std::cout << "  This PID: " << ownPid << std::endl;

@@ -32,14 +32,14 @@ namespace TovakWeb { class WebServer; }
 }
 
 class TovakServer: public Poco::Util::ServerApplication
-	/// The daemon Tovak, one process per board. It checks that it runs alone, waits for a set clock,
+	/// The daemon Tovak, one process per board. It checks that no other daemon runs its database, waits for a set clock,
 	/// opens and revises the main database (and the LoRaWAN server's), reads which controller it runs
 	/// and which start-up modules are configured, starts the log system, the watchdog and the workers
 	/// the modules ask for, waits for a termination request and then stops everything in order.
 	///
 	/// Exit codes: 0 after a termination request or the help option, 65 when the main database could
-	/// not be revised, 70 when an exception ended the start-up, 73 when another process of the same
-	/// name runs.
+	/// not be revised, 70 when an exception ended the start-up, 73 when another daemon runs this
+	/// controller (it holds the lock of the file "Tovak.lock" beside the database).
 {
 public:
 	struct DataStartup

@@ -63,6 +63,9 @@ namespace
 	const unsigned int PASSTHROUGH_PORT_ONLY = 0x7FFFFFFF;
 		/// Asks a bus for its pass-through port alone.
 
+	const unsigned int LOG_BUS_LEFT_OUT = 621;
+		/// A bus that does not run: {0} its id_dv_bus, {1} why.
+
 	const int MAX_PARENT_DEPTH = 16;
 		/// A longer chain of parent ports is a loop in the configuration.
 
@@ -173,6 +176,8 @@ TulPeripheralManager::TulPeripheralManager(int controllerId):
 TulPeripheralManager::~TulPeripheralManager()
 {
 	releaseWorkers();
+	if (_addedCapacity > 0)
+		BusyThreadPool::defaultPool().addCapacity(-_addedCapacity);
 }
 
 void TulPeripheralManager::start(int controllerId)
@@ -225,6 +230,12 @@ void TulPeripheralManager::dbGetBuses(int controllerId)
 			rows.push_back(row);
 	}
 
+	// Every bus runs on a thread of its own: beyond the bound, the buses last in start order stay off.
+	for (std::size_t i = MAX_BUSES; i < rows.size(); ++i)
+		leaveOut(rows[i].idDvBus, "more than " + std::to_string(MAX_BUSES) + " enabled buses");
+	if (rows.size() > static_cast<std::size_t>(MAX_BUSES))
+		rows.resize(MAX_BUSES);
+
 	for (const Row& found: rows)
 	{
 		DataBusManager bus;
@@ -272,9 +283,26 @@ bool TulPeripheralManager::dbGetDebounceOrPulseEneabled(const DataBusManager& bu
 	return !ports.empty();
 }
 
+bool TulPeripheralManager::admitsAnotherBus(int controllerId)
+{
+	int enabled = 0;
+	session() << "SELECT count(*) FROM dv_bus WHERE id_dv_controller=? AND enabled<>0", into(enabled), use(controllerId), now;
+	return enabled < MAX_BUSES;
+}
+
+void TulPeripheralManager::leaveOut(int idDvBus, const std::string& reason)
+{
+	console(" Bus " + std::to_string(idDvBus) + " does not run: " + reason);
+	if (ZT::Utility::KemLogSystem::pLogger)
+		ZT::Utility::KemLogSystem::pLogger->log(Message2(LOG_BUS_LEFT_OUT, std::to_string(idDvBus), reason));
+}
+
 void TulPeripheralManager::startWorkers()
 {
 	BusyThreadPool& pool = BusyThreadPool::defaultPool();
+	// The buses bring their threads with them; the daemon's other workers keep what the pool had for them.
+	_addedCapacity = static_cast<int>(_buses.size());
+	pool.addCapacity(_addedCapacity);
 
 	pool.startWithPriority(Poco::Thread::PRIO_NORMAL, *_pDebounceManager, DEBOUNCE_THREAD);
 	_debounceStarted = true;
@@ -303,7 +331,17 @@ void TulPeripheralManager::startBus(DataBusManager& bus)
 {
 	const std::string threadName = bus.name + "(" + std::to_string(bus.busNr) + ")";
 	std::cout << "START BUS: " << threadName << std::endl;
-	BusyThreadPool::defaultPool().startWithPriority(static_cast<Poco::Thread::Priority>(bus.threadPriority), *bus.pManager, threadName);
+	try
+	{
+		BusyThreadPool::defaultPool().startWithPriority(static_cast<Poco::Thread::Priority>(bus.threadPriority), *bus.pManager,
+			threadName);
+	}
+	catch (const Poco::NoThreadAvailableException&)
+	{
+		// The daemon runs on without this bus; its ports answer as unreachable.
+		leaveOut(static_cast<int>(bus.idDvBus), "no thread available");
+		return;
+	}
 	bus.started = true;
 
 	dbGetBusInterrupts(bus);

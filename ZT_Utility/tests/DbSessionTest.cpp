@@ -188,6 +188,42 @@ TEST_F(DbSessionTest, ScheduleWorksAgainAfterForcedCommitAndRollback)
 	}
 }
 
+TEST_F(DbSessionTest, TimerCommitNeverSplitsAnOpenWriter)
+{
+	// A writer with two statements that belong together is inside its pair when another writer
+	// asks for a commit at once: the timer must leave the first writer's half alone.
+	session.begin(nullptr, TAG);
+	insert("first half");
+
+	session.begin(nullptr, TAG + 1);
+	insert("other writer");
+	session.commit(0, TAG + 1, false);
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	EXPECT_FALSE(visibleOutside("first half")) << "the timer committed inside an open begin/commit pair";
+	EXPECT_FALSE(visibleOutside("other writer"));
+
+	insert("second half");
+	session.commit(60000, TAG, false);
+	// The due commit goes out as soon as the last pair is closed, not at the later deadline.
+	EXPECT_TRUE(eventually([&] { return visibleOutside("first half") && visibleOutside("second half"); },
+		std::chrono::seconds(30)));
+	EXPECT_TRUE(visibleOutside("other writer"));
+
+	// A rollback of the open writer undoes the whole shared transaction and drops the due commit.
+	session.begin(nullptr, TAG);
+	insert("rolled back");
+	session.begin(nullptr, TAG + 1);
+	insert("joined");
+	session.commit(0, TAG + 1, false);
+	session.rollback(TAG);
+	EXPECT_FALSE(session.isTransaction());
+	session.begin(nullptr, TAG);
+	insert("afterwards");
+	session.commit(0, TAG, false);
+	EXPECT_TRUE(eventually([&] { return visibleOutside("afterwards"); }));
+	EXPECT_FALSE(visibleOutside("rolled back"));
+}
+
 TEST_F(DbSessionTest, CommitsRacingTheTimerNeverDeadlock)
 {
 	// Many short delays make commit() restart the timer while a callback is waiting for the lock
@@ -204,8 +240,14 @@ TEST_F(DbSessionTest, CommitsRacingTheTimerNeverDeadlock)
 						insert("w" + std::to_string(t));
 						if (t == 3 && i % 10 == 0)
 							session.rollback(t);
+						else if (t == 2 && i % 7 == 0)
+						{
+							// A writer that forces the commit of its own begin closes its level after it.
+							session.commit(i % 3, t, true);
+							session.commit(i % 3, t, false);
+						}
 						else
-							session.commit(i % 3, t, t == 2 && i % 7 == 0);
+							session.commit(i % 3, t, false);
 					}
 				});
 			}

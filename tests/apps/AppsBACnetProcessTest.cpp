@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -30,6 +33,14 @@ std::string reference(int instance)
 	return text;
 }
 
+const unsigned int APPS_DEVICE = 266771;
+
+std::unique_ptr<BACnetStackNetTest::NodePeer>& appsDevice()
+{
+	static std::unique_ptr<BACnetStackNetTest::NodePeer> device;
+	return device;
+}
+
 /// One instance of each client app, with its parameters as default values: the read of the remote device's
 /// Analog Value 1 Present_Value, and the Who-Is for the remote device alone.
 void addApps(DaemonHome& home)
@@ -39,7 +50,7 @@ void addApps(DaemonHome& home)
 	home.exec(
 		"INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name) VALUES (100, 4242, 1, 2, 'ReadOne'),"
 		" (101, 4242, 2, 2, 'WhoIsPeer'), (102, 4242, 5, 2, 'Browse'), (103, 4242, 3, 2, 'Toggle'),"
-		" (104, 4242, 8, 2, 'Subscribe');"
+		" (104, 4242, 8, 2, 'Subscribe'), (105, 4242, 4, 2, 'ReadMultiple'), (106, 4242, 6, 2, 'ReadRange');"
 		"INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id_parent_property, id, id_bn_datatype, id_bn_app_tag,"
 		" structure, default_value) VALUES"
 		" (1000, 100, 1000, 0, 0, 0, 0, NULL), (1001, 100, 1000, 1, 2, 2, 0, '" + PEER + "'), (1002, 100, 1000, 2, 2, 2, 0, '2'),"
@@ -59,7 +70,14 @@ void addApps(DaemonHome& home)
 		" (1043, 104, 1040, 3, 0, 0, 0, NULL),"
 		" (1044, 104, 1040, 4, 1029, 0, 2, '0C" + deviceId + "1C00800001" + "0C" + deviceId + "1C00000005');"
 		"INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, id_dv_controller, instance_nr, start_at_startup) VALUES"
-		" (200, 100, 1, 1, 1), (201, 101, 1, 1, 1), (202, 102, 1, 1, 1), (203, 103, 1, 1, 1), (204, 104, 1, 1, 1)");
+		" (200, 100, 1, 1, 1), (201, 101, 1, 1, 1), (202, 102, 1, 1, 1), (203, 103, 1, 1, 1), (204, 104, 1, 1, 1),"
+		" (205, 105, 1, 1, 1), (206, 106, 1, 1, 1)");
+	// The device that the ReadPropertyMultiple and ReadRange apps read (they name it themselves), with its trend log.
+	std::unique_ptr<BACnetStackNetTest::NodePeer> device(new BACnetStackNetTest::NodePeer("bacnet-js-tree-device.js",
+		{std::to_string(APPS_DEVICE), "127.0.0.7", std::to_string(BACnetTreeWorld::BACNET_PORT)}));
+	std::string line;
+	if (device->readLine(line, WAIT_MS) && line == "listening " + std::to_string(BACnetTreeWorld::BACNET_PORT))
+		appsDevice() = std::move(device);
 	// The display's interpreter: records the script and its arguments, one run a line.
 	home.writeScript("python", "printf '%s|' \"$@\" >> " + home.home() + "/display.txt\necho >> " + home.home() + "/display.txt\n");
 }
@@ -68,6 +86,11 @@ class ClientApps: public ZT::Test::BACnetTreeTest
 {
 protected:
 	static void SetUpTestSuite() { setUpWorld(addApps); }
+	static void TearDownTestSuite()
+	{
+		appsDevice().reset();
+		ZT::Test::BACnetTreeTest::TearDownTestSuite();
+	}
 
 	/// Waits until the daemon has written text; the output so far.
 	static std::string waitForOutput(const std::string& text)
@@ -166,4 +189,39 @@ TEST_F(ClientApps, TheCOVSubscriptionSubscribesEveryObjectAndShowsTheChangesOnTh
 	}
 	EXPECT_EQ(runs.substr(0, runs.find('\n')), "/Adafruit_Python_SSD1306/examples/DEMO/cov.py|Int Tmp:|?\xB0" "C|Rm Tmp:|?\xB0" "C|"
 		"Puls Cnt:|?|Door:|?|") << world().daemonOutput();
+}
+
+TEST_F(ClientApps, TheReadPropertyMultipleAppPrintsEveryPropertyOfTheTrendLogItReads)
+{
+	ASSERT_TRUE(appsDevice()) << "the device of the apps does not listen";
+	const std::string out = waitForOutput(" TERMINATING APP, id_ap_app_instance=205");
+	const std::size_t result = out.find("AppRPM, Device: 266771\n");
+	ASSERT_NE(result, std::string::npos) << out;
+	const std::string block = out.substr(result);
+	for (const char* expected : {"\t(20)trend-log[22]:\n", "(77)object-name", "Hall log", "(126)buffer-size", "100",
+			"(141)record-count"})
+		EXPECT_NE(block.find(expected), std::string::npos) << expected << "\n" << block;
+	EXPECT_EQ(out.find("Restarting APP \"ReadMultiple\""), std::string::npos);
+}
+
+TEST_F(ClientApps, TheReadRangeAppPrintsTheRecordsOfTheLogBufferOnceTheDeviceHasNoMore)
+{
+	ASSERT_TRUE(appsDevice()) << "the device of the apps does not listen";
+	const std::string out = waitForOutput(" TERMINATING APP, id_ap_app_instance=206");
+	EXPECT_NE(out.find("RR REQUEST SENT-->"), std::string::npos) << out;
+	const std::size_t result = out.find("AppRR, Device: 266771\n");
+	ASSERT_NE(result, std::string::npos) << out;
+	const std::string block = out.substr(result);
+	EXPECT_NE(block.find("(20)trend-log[22]:"), std::string::npos) << block;
+	EXPECT_NE(block.find("(131)log-buffer"), std::string::npos) << block;
+	for (const char* value : {"1.5", "2.5", "3.5"})
+		EXPECT_NE(block.find(value), std::string::npos) << value << "\n" << block;
+	// By time since 2000 for 50 records, once: the device had no more items.
+	std::vector<std::string> reads;
+	for (std::string line; appsDevice()->readLine(line, 500);)
+	{
+		if (line.rfind("read-range ", 0) == 0)
+			reads.push_back(line);
+	}
+	EXPECT_EQ(reads, std::vector<std::string>{"read-range BY_TIME_REFERENCE_TIME_COUNT 50"});
 }

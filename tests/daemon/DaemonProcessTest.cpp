@@ -86,7 +86,7 @@ TEST_F(Daemon, HelpListsTheOptionsAndTouchesNoDatabase)
 	EXPECT_EQ(countLines(*daemon, "Waiting for system clock"), 0u);
 }
 
-TEST_F(Daemon, ASecondInstanceEndsWith73WhileHelpIsAnsweredAndTheFirstRunsOn)
+TEST_F(Daemon, ASecondInstanceOfAControllerEndsWith73WhileOtherControllersRunBeside)
 {
 	auto first = startRunning();
 	auto second = home.start();
@@ -101,8 +101,22 @@ TEST_F(Daemon, ASecondInstanceEndsWith73WhileHelpIsAnsweredAndTheFirstRunsOn)
 	EXPECT_TRUE(help->waitForOutput("-h, --help", 0)) << help->output();
 	EXPECT_EQ(countLines(*help, "already running"), 0u) << help->output();
 
+	// A daemon of another controller (its own home and database) is no second instance: it starts
+	// beside the first although it runs under the same name.
+	DaemonHome otherHome;
+	auto other = otherHome.start();
+	EXPECT_TRUE(other->waitForOutput(" Threads Used: ", WAIT_MS)) << other->output();
+	EXPECT_EQ(countLines(*other, "already running"), 0u) << other->output();
+	EXPECT_TRUE(other->waitUntilWaitingForSignal(WAIT_MS));
+	EXPECT_EQ(terminate(*other), 0) << other->output();
+
 	EXPECT_TRUE(first->waitUntilWaitingForSignal(WAIT_MS));
 	EXPECT_EQ(terminate(*first), 0) << first->output();
+
+	// The lock ends with the process that held it: the next start of the same home runs.
+	auto again = startRunning();
+	EXPECT_EQ(countLines(*again, "already running"), 0u) << again->output();
+	EXPECT_EQ(terminate(*again), 0) << again->output();
 }
 
 TEST_F(Daemon, ABrokenRevisionScriptEndsWith65BeforeAnyConfigurationIsRead)

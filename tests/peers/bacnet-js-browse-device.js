@@ -15,6 +15,8 @@
 //          string, and Analog Input 2 has no property-list.
 //   garbled  ReadProperty only; its object-list holds an Unsigned among the object identifiers, as a faulty
 //          device may send it.
+//   endless  as plain, but its object-list announces 4194303 elements when its length (element 0) is read, and
+//          element n is Analog Value n.
 'use strict';
 
 const dgram = require('dgram');
@@ -27,12 +29,15 @@ const {
 const [instanceText, profile, address, portText, broadcast] = process.argv.slice(2);
 const instance = Number(instanceText);
 const port = Number(portText);
-if (!Number.isInteger(instance) || !['rpm', 'plain', 'garbled'].includes(profile) || !address || !Number.isInteger(port)) {
-  console.error('usage: bacnet-js-browse-device.js <device instance> <rpm|plain|garbled> <address> <port> [broadcast address]');
+if (!Number.isInteger(instance) || !['rpm', 'plain', 'garbled', 'endless'].includes(profile) || !address
+  || !Number.isInteger(port)) {
+  console.error('usage: bacnet-js-browse-device.js <device instance> <rpm|plain|garbled|endless> <address> <port> [broadcast address]');
   process.exit(2);
 }
 const rpm = profile === 'rpm';
-const plain = profile === 'plain';
+const endless = profile === 'endless';
+const plain = profile === 'plain' || endless;
+const ENDLESS_LENGTH = 4194303;
 
 const OBJECT_ANALOG_INPUT = 0;
 const OBJECT_ANALOG_VALUE = 2;
@@ -106,6 +111,10 @@ function read(id, property, index) {
     return { value: all };
   }
   if (!isArray) return { error: [ErrorClass.PROPERTY, ErrorCode.PROPERTY_IS_NOT_AN_ARRAY] };
+  if (endless && property === PROP_OBJECT_LIST) {
+    if (index > ENDLESS_LENGTH) return { error: [ErrorClass.PROPERTY, ErrorCode.INVALID_ARRAY_INDEX] };
+    return { value: [index === 0 ? unsigned(ENDLESS_LENGTH) : objectId(OBJECT_ANALOG_VALUE, index)] };
+  }
   if (index === 0) return { value: [unsigned(all.length)] };
   if (index > all.length) return { error: [ErrorClass.PROPERTY, ErrorCode.INVALID_ARRAY_INDEX] };
   return { value: [all[index - 1]] };

@@ -16,12 +16,20 @@
 // a character string and whose Object_Name comes as a REAL, as a faulty device may send them; a REAL written to its
 // Present_Value turns it into the text '<value> "quoted" \\ back' with a line feed and "slash" after it. It answers Who-Is,
 // ReadProperty, ReadPropertyMultiple and WriteProperty; unknown objects and properties get the standard errors.
+//
+// Started as device 266771 (the device the diagnostic apps AppRPM and AppRR read), it also holds Trend Log 22
+// "Hall log" with three REAL records (sequence numbers 1 to 3, logged 2024-06-01 12:01 to 12:03 in the local time
+// of the process, values 1.5 to 3.5): a ReadPropertyMultiple of all its properties is answered with each of them,
+// and a ReadRange of its Log_Buffer with all three records whatever the range asks (printed as "read-range <type
+// name> <count>").
 'use strict';
 
 const Bacnet = require('@bacnet-js/client').default;
-const { ApplicationTag, ErrorClass, ErrorCode, ConfirmedServiceChoice } = require('@bacnet-js/client');
+const {
+  ApplicationTag, ErrorClass, ErrorCode, ConfirmedServiceChoice, ASN1_ARRAY_ALL, ReadRangeType,
+} = require('@bacnet-js/client');
 const { LoopbackTransport } = require('./loopback-transport');
-const { serveReads } = require('./script-helpers');
+const { serveReads, sendReadRangeAck } = require('./script-helpers');
 
 const instance = Number(process.argv[2]);
 const address = process.argv[3];
@@ -37,8 +45,13 @@ const PROP = {
   APDU_TIMEOUT: 11, DESCRIPTION: 28, EVENT_ENABLE: 35, MAX_APDU_LENGTH_ACCEPTED: 62, MODEL_NAME: 70,
   NUMBER_OF_APDU_RETRIES: 73, OBJECT_IDENTIFIER: 75, OBJECT_LIST: 76, OBJECT_NAME: 77, OBJECT_TYPE: 79,
   OUT_OF_SERVICE: 81, PRESENT_VALUE: 85, PRIORITY_ARRAY: 87, RELINQUISH_DEFAULT: 104, SEGMENTATION_SUPPORTED: 107,
-  STATUS_FLAGS: 111, SYSTEM_STATUS: 112, UNITS: 117, VENDOR_IDENTIFIER: 120, VENDOR_NAME: 121,
+  STATUS_FLAGS: 111, SYSTEM_STATUS: 112, UNITS: 117, VENDOR_IDENTIFIER: 120, VENDOR_NAME: 121, BUFFER_SIZE: 126,
+  LOG_BUFFER: 131, ENABLE: 133, RECORD_COUNT: 141, ALL: 8,
 };
+const OBJECT_TREND_LOG = 20;
+const APPS_DEVICE = 266771;
+const APPS_TREND_LOG = 22;
+const LOG = [1, 2, 3].map((n) => ({ sequence: n, time: new Date(2024, 5, 1, 12, n), value: n + 0.5 }));
 const VENDOR_ID = 999;
 const DEGREES_CELSIUS = 62;
 const SILENT = 2;
@@ -101,6 +114,20 @@ const objects = {
   },
 };
 
+if (instance === APPS_DEVICE) {
+  objects[`${OBJECT_DEVICE}:${instance}`][PROP.OBJECT_LIST] = () => [objectId(OBJECT_DEVICE, instance),
+    objectId(OBJECT_TREND_LOG, APPS_TREND_LOG)];
+  objects[`${OBJECT_TREND_LOG}:${APPS_TREND_LOG}`] = {
+    [PROP.OBJECT_IDENTIFIER]: () => [objectId(OBJECT_TREND_LOG, APPS_TREND_LOG)],
+    [PROP.OBJECT_NAME]: () => [text('Hall log')],
+    [PROP.OBJECT_TYPE]: () => [enumerated(OBJECT_TREND_LOG)],
+    [PROP.ENABLE]: () => [boolean(true)],
+    [PROP.BUFFER_SIZE]: () => [unsigned(100)],
+    [PROP.RECORD_COUNT]: () => [unsigned(LOG.length)],
+  };
+}
+const isAppsLog = (id) => instance === APPS_DEVICE && id.type === OBJECT_TREND_LOG && id.instance === APPS_TREND_LOG;
+
 // The value of a property, or the error it is refused with.
 function read(id, propertyId) {
   const object = objects[`${id.type}:${id.instance}`];
@@ -115,8 +142,35 @@ const transport = new LoopbackTransport({ broadcastPort: port, address, port });
 transport.on('listening', (bound) => console.log(`listening ${bound.port}`));
 const device = new Bacnet({ transport, apduTimeout: 1000 });
 
+// All properties of the trend log, as a device that knows ALL answers them.
+function allOfAppsLog(content) {
+  const accesses = content.payload.properties;
+  if (!accesses.every((access) => isAppsLog(access.objectId) && access.properties.every((p) => p.id === PROP.ALL))) {
+    return false;
+  }
+  const log = objects[`${OBJECT_TREND_LOG}:${APPS_TREND_LOG}`];
+  device.readPropertyMultipleResponse(content.header.sender, content.invokeId, accesses.map((access) => ({
+    objectId: access.objectId,
+    values: Object.keys(log).map((id) => ({ property: { id: Number(id), index: ASN1_ARRAY_ALL }, value: log[id]() })),
+  })));
+  return true;
+}
+
 serveReads(device, instance, VENDOR_ID, read, (id) => isSilent(id),
-  (content) => content.payload.properties.some((access) => isSilent(access.objectId)));
+  (content) => content.payload.properties.some((access) => isSilent(access.objectId)) || allOfAppsLog(content));
+
+device.on('readRange', (content) => {
+  const { objectId: id, property, requestType, count } = content.payload;
+  const sender = content.header.sender;
+  if (!isAppsLog(id) || property.id !== PROP.LOG_BUFFER) {
+    device.errorResponse(sender, ConfirmedServiceChoice.READ_RANGE, content.invokeId, ErrorClass.OBJECT,
+      ErrorCode.UNKNOWN_OBJECT);
+    return;
+  }
+  console.log(`read-range ${ReadRangeType[requestType]} ${count}`);
+  // First and last item: the whole log.
+  sendReadRangeAck(device, sender, content.invokeId, id, requestType, LOG, 3);
+});
 
 // What a write may store: the setpoint at a priority (or its relinquish), the event bits and the service flag.
 function write(id, property, priority, written) {

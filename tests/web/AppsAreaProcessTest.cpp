@@ -248,6 +248,26 @@ TEST(AppsAreaProcess, WritesStoreCheckedRowsAndEveryStoredSoftwareWatchdogStepRe
 		" (SELECT * FROM ap_watchdog_shutdown_method WHERE id_ap_watchdog = 60 ORDER BY \"order\")"), "2:3:1000,3:1:20000");
 }
 
+TEST(AppsAreaProcess, WithoutTheBoardsReaderTheOneWireTreeComesFromTheBusesOwserverThroughTheDistributionsReader)
+{
+	// As on the demo: no reader under /opt/owfs, and the owserver is not the default one but the address the
+	// 1-Wire bus of the controller names (a disabled bus's address is not taken).
+	const SystemRoot system;
+	const ZT::Test::OwServer owserver("28");
+	WebDaemon web(true, {}, "INSERT INTO dv_bus (id_dv_bus, bus_id, id_dv_bus_type, id_dv_controller, name, enabled,"
+		" id_dv_bus_topology) VALUES (2, 1, 5, 1, 'off', 0, 1), (3, 2, 5, 1, '1-Wire', 1, 1);"
+		"INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_bus, value) VALUES (4, 2, '127.0.0.1:1'),"
+		" (4, 3, ' " + owserver.address() + " ');", system.environment());
+	const std::string token = web.token();
+	const std::vector<std::string> auth = {"-H", "Authorization: Bearer " + token};
+
+	const Reply top = web.curl(false, "/bacnetws/owfs?alt=json", auth);
+	ASSERT_EQ(top.status, 200) << top.body;
+	EXPECT_NE(top.body.find("\"/28.000028D70000\""), std::string::npos) << top.body;
+	const Reply value = web.curl(false, "/bacnetws/owfs/28.000028D70000/type?alt=json", auth);
+	EXPECT_EQ(jq(value.body, "keys"), R"(["DS18B20"])") << value.body;
+}
+
 TEST(AppsAreaProcess, TheOneWireTreeIsListedByTheReaderRunWithoutAShell)
 {
 	const SystemRoot system;

@@ -5,11 +5,17 @@
 
 #include "BACnetTreeFixture.h"
 
+#include <Poco/DirectoryIterator.h>
+#include <Poco/File.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -239,8 +245,8 @@ TEST_F(BACnetWebCOV, SubscriptionsAreCreatedRenewedListedAndDeleted)
 		{"no callback", "?alt=json", "{\"label\":\"a\",\"lifetime\":5,\"covs\":[]}", 400},
 		{"object type unknown", "?alt=json", body("http://127.0.0.1:9000/x", "{\"path\":\"/.blt/no-such-type,1\"}"), 400},
 		{".blt without object", "?alt=json", body("http://127.0.0.1:9000/x", "{\"path\":\"/.blt\"}"), 400},
-		{"device .this", "?alt=json", body("http://127.0.0.1:9000/x",
-			"{\"path\":\"/.bacnet/.local/.this/analog-value,1/present-value\"}"), 400},
+		{"device neither a number nor the own device's name", "?alt=json", body("http://127.0.0.1:9000/x",
+			"{\"path\":\"/.bacnet/.local/.that/analog-value,1/present-value\"}"), 400},
 		{"scheme ftp", "?alt=json", body("ftp://127.0.0.1/x", PEER_SETPOINT), 400},
 		{"scheme file", "?alt=json", body("file:///etc/passwd", PEER_SETPOINT), 400},
 		{"host of the building network", "?alt=json", body("http://10.20.30.40:8080/x", PEER_SETPOINT), 400},
@@ -299,6 +305,23 @@ TEST_F(BACnetWebCOV, SubscriptionsAreCreatedRenewedListedAndDeleted)
 	EXPECT_EQ(runCommand({PYTHON, "-c", "import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.buffer.read())"},
 		xml.body).exitCode, 0) << xml.body;
 
+	// The own device by its name, as the tree's reads and writes take it; a label with control characters,
+	// which XML can carry only as references (or not at all) and JSON as escapes.
+	const unsigned int own = subscribe("{\"label\":\"bell\\u0007 tab\\tline\\nend\",\"callback\":\"http://127.0.0.1:9000/own\","
+		"\"lifetime\":300,\"covs\":[{\"path\":\"/.bacnet/.local/.this/analog-value,1/present-value\"},"
+		"{\"path\":\"/.bacnet/.local/.self/analog-value,2\"}]}");
+	ASSERT_NE(own, 0u);
+	const HttpReply ownXml = w.get(SUBS + "/" + std::to_string(own) + "?alt=xml");
+	const ZT::Test::CommandResult label = runCommand({"xmllint", "--xpath", "string(//*[@name='label']/@value)", "-"},
+		ownXml.body);
+	EXPECT_EQ(label.exitCode, 0) << ownXml.body;
+	EXPECT_EQ(label.out.substr(0, label.out.find_last_not_of('\n') + 1), "bell\xef\xbf\xbd tab\tline\nend") << ownXml.body;
+	EXPECT_EQ(runCommand({"xmllint", "--noout", "-"}, w.get(SUBS + "?alt=xml").body).exitCode, 0);
+	const HttpReply ownJson = w.get(SUBS + "/" + std::to_string(own) + "?alt=json");
+	EXPECT_TRUE(parsesAsJSON(ownJson.body)) << ownJson.body;
+	EXPECT_NE(ownJson.body.find("/.bacnet/.local/.this/analog-value,1/present-value"), std::string::npos) << ownJson.body;
+	EXPECT_EQ(w.request("DELETE", SUBS + "/" + std::to_string(own)).status, 204);
+
 	// Renewal: plain only, the owner's subscriptions only.
 	EXPECT_EQ(w.request("PUT", SUBS + "/" + std::to_string(id) + "?alt=plain", "600").status, 204);
 	const HttpReply renewed = w.get(SUBS + "/" + std::to_string(id) + "?alt=json");
@@ -353,7 +376,8 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 	EXPECT_EQ(w.request("PUT", SUBS + "/" + std::to_string(brief) + "?alt=plain", "60").status, 204);
 	EXPECT_NE(w.get(SUBS + "/" + std::to_string(brief) + "?alt=json").body.find("\"path\""), std::string::npos);
 
-	// The table holds tk_cov_setting's max_subscriptions (64 as seeded), then refuses.
+	// A client holds at most tk_cov_setting's max_subscriptions (64 as seeded) running subscriptions, then is
+	// refused.
 	std::vector<unsigned int> made = {brief};
 	for (int i = 0; i < 70; ++i)
 	{
@@ -366,12 +390,48 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 	HttpReply full;
 	EXPECT_EQ(subscribe(body("http://127.0.0.1:9000/x", ""), &full), 0u);
 	EXPECT_EQ(full.status, 400);
+
+	// Another client (here the same token from another address) is not blocked by the first one's.
+	ASSERT_EQ(runCommand({"ip", "addr", "add", "10.9.9.9/32", "dev", "lo"}).exitCode, 0);
+	const HttpReply other = w.request("POST", SUBS + "?alt=json", body("http://127.0.0.1:9000/other", ""),
+		{"--interface", "10.9.9.9"});
+	EXPECT_EQ(other.status, 200) << other.body;
 	for (unsigned int id : made)
 		w.request("DELETE", SUBS + "/" + std::to_string(id));
-	EXPECT_NE(subscribe(body("http://127.0.0.1:9000/x", "")), 0u);
+	const unsigned int again = subscribe(body("http://127.0.0.1:9000/x", ""));
+	EXPECT_NE(again, 0u);
+
+	// A run-out subscription stays listed but holds no place: with one of them among 64, a new one is taken.
+	made.clear();
+	made.push_back(subscribe(body("http://127.0.0.1:9000/x", "", 1)));
+	made.push_back(again);
+	for (int i = 0; i < 62; ++i)
+		made.push_back(subscribe(body("http://127.0.0.1:9000/x", "")));
+	EXPECT_EQ(std::count(made.begin(), made.end(), 0u), 0);
+	std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+	const unsigned int afterRunOut = subscribe(body("http://127.0.0.1:9000/x", ""), &full);
+	EXPECT_NE(afterRunOut, 0u) << full.status << " " << full.body;
+	EXPECT_EQ(w.get(SUBS + "/" + std::to_string(made.front()) + "?alt=json").status, 200) << "still listed";
+	made.push_back(afterRunOut);
+	for (unsigned int id : made)
+		w.request("DELETE", SUBS + "/" + std::to_string(id));
+
+	// Requests that come at once cannot pass the cap together.
+	std::vector<std::future<unsigned int>> racing;
+	for (int i = 0; i < 72; ++i)
+		racing.push_back(std::async(std::launch::async, [] { return subscribe(body("http://127.0.0.1:9000/x", "")); }));
+	made.clear();
+	for (std::future<unsigned int>& one : racing)
+	{
+		const unsigned int id = one.get();
+		if (id != 0)
+			made.push_back(id);
+	}
+	EXPECT_EQ(made.size(), 64u);
+	for (unsigned int id : made)
+		w.request("DELETE", SUBS + "/" + std::to_string(id));
 
 	// The proxy POST pushes only for a client of this machine: another address of the namespace is refused.
-	ASSERT_EQ(runCommand({"ip", "addr", "add", "10.9.9.9/32", "dev", "lo"}).exitCode, 0);
 	const std::string forged = "{\"$subscription\":\"/.subs/1\",\"1\":{\"$value\":\"forged\"}}";
 	EXPECT_EQ(w.request("POST", "//bacnetws//cov-http-to-ws-proxy?alt=json", forged, {"--interface", "10.9.9.9"}).status, 403);
 	EXPECT_EQ(w.request("POST", "//bacnetws//cov-http-to-ws-proxy?alt=json", forged).status, 200);
@@ -462,4 +522,59 @@ TEST_F(BACnetWebCOV, ChangesReachHttpHttpsAndWebSocketReceiversWithoutWaitingFor
 	ASSERT_EQ(w.request("PUT", "/bacnetws/.bacnet/.local/1234/analog-value,1/present-value?alt=plain", "60").status, 204);
 	std::this_thread::sleep_for(std::chrono::seconds(2));
 	EXPECT_EQ(plain.bodies().size(), before);
+}
+
+TEST_F(BACnetWebCOV, JawsKeepsTheFirstBodyOfEachSecondBelowTheDatabaseDirectoryUpToItsLimit)
+{
+	BACnetTreeWorld& w = world();
+	const std::string directory = w.home.db() + "/jaws";
+	const auto contentOf = [&](const std::string& name)
+	{
+		std::ifstream in(directory + "/" + name, std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	};
+	const auto files = [&]
+	{
+		std::vector<std::string> names;
+		for (Poco::DirectoryIterator it(directory), end; it != end; ++it)
+			names.push_back(it.name());
+		std::sort(names.begin(), names.end());
+		return names;
+	};
+
+	// Without its directory nothing is stored, and the client is told so.
+	const HttpReply missing = w.request("POST", "/bacnetws/jaws?alt=json", "lost");
+	EXPECT_EQ(missing.status, 403) << missing.body;
+	EXPECT_NE(missing.body.find(" 16 "), std::string::npos) << missing.body;
+
+	Poco::File(directory).createDirectories();
+	const HttpReply stored = w.request("POST", "/bacnetws/jaws?alt=json", "one\r\ntwo\rthree\n");
+	EXPECT_EQ(stored.status, 200) << stored.body;
+	EXPECT_EQ(stored.body, "");
+	const HttpReply again = w.request("POST", "/bacnetws/jaws?alt=xml", "second");
+	EXPECT_EQ(again.status, 200) << again.body;
+	// The two came within one second (one file, the first body) or within two (two files).
+	const std::vector<std::string> names = files();
+	ASSERT_GE(names.size(), 1u);
+	ASSERT_LE(names.size(), 2u);
+	for (const std::string& name : names)
+		EXPECT_TRUE(std::regex_match(name, std::regex(R"(jaws\d{8}T\d{6}Z\.txt)"))) << name;
+	EXPECT_EQ(contentOf(names.front()), "one\ntwo\nthree\n");
+	if (names.size() == 2)
+	{
+		EXPECT_EQ(contentOf(names.back()), "second");
+	}
+
+	// The directory holds at most 16 MiB: beyond, a body is refused and nothing is written.
+	{
+		std::ofstream filler(directory + "/filler");
+		filler.seekp(16 * 1024 * 1024 - 4);
+		filler << "full";
+	}
+	std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // a second of its own for the refused body
+	const std::vector<std::string> before = files();
+	const HttpReply refused = w.request("POST", "/bacnetws/jaws?alt=json", "too much");
+	EXPECT_EQ(refused.status, 413) << refused.body;
+	EXPECT_EQ(files(), before);
+	Poco::File(directory).remove(true);
 }

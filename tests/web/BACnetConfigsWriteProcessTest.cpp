@@ -227,6 +227,9 @@ TEST(BACnetConfigsWriteProcess, PutsAndDeletesChangeOnlyWhatTheyNameAndRefuseWha
 		{"a required property of an existing object", "POST", newProperty,
 			R"({"device-object-identifier":"51","property-in-object-type-identifier":")" + catalogueProperty(2, 85) + R"("})",
 			200, "61"},
+		{"a required property of an object that has no row for it yet (one created over REST)", "POST", newProperty,
+			R"({"object-identifier":"-7","device-object-identifier":"51","property-in-object-type-identifier":")"
+			+ catalogueProperty(2, 77) + R"(","value":"Hall setpoint"})", 200, R"({"keys":[{"old":"-7","new":")"},
 		{"a required property is not deleted", "DELETE", properties + "61?alt=xml", "", 403, "32"},
 		{"an object property that does not exist is not deleted", "DELETE", properties + "999?alt=xml", "", 403, "32"},
 		{"an optional property", "DELETE", properties + "63?alt=xml", "", 204, ""},
@@ -239,6 +242,8 @@ TEST(BACnetConfigsWriteProcess, PutsAndDeletesChangeOnlyWhatTheyNameAndRefuseWha
 	EXPECT_EQ(web.sql("SELECT value || '|' || poll_rate_sec || '|' || id_dv_port FROM bn_device_object_property"
 		" WHERE id_bn_device_object_property=61"), "22.75|1200|31");
 	EXPECT_EQ(web.sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=62"), "5|7");
+	EXPECT_EQ(web.sql("SELECT group_concat(value) FROM bn_device_object_property WHERE id_bn_device_object=51"
+		" AND id_bn_properties_in_object=" + catalogueProperty(2, 77)), "Hall setpoint");
 	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object_property WHERE id_bn_device_object_property=63"), "0");
 	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE id_bn_device_object IN (123, 999)"), "0");
 	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE instance_nr=9"), "0") << "nothing of a refused body";

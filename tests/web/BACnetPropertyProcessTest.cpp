@@ -69,6 +69,10 @@ void runReads(BACnetTreeWorld& world, const std::vector<ReadCase>& cases)
 	}
 }
 
+const char* const ALL_SLOTS_EMPTY = "{\"1\":\"NULL\",\"2\":\"NULL\",\"3\":\"NULL\",\"4\":\"NULL\",\"5\":\"NULL\","
+	"\"6\":\"NULL\",\"7\":\"NULL\",\"8\":\"NULL\",\"9\":\"NULL\",\"10\":\"NULL\",\"11\":\"NULL\",\"12\":\"NULL\","
+	"\"13\":\"NULL\",\"14\":\"NULL\",\"15\":\"NULL\",\"16\":\"NULL\"}";
+
 /// The text that tshark shows for the priority of a WriteProperty.
 std::string priorityText(int priority)
 {
@@ -113,6 +117,15 @@ TEST_F(BACnetWebProperty, OwnAndRemotePropertiesAreReadInEveryRepresentation)
 		{"an array in json", PEER + ".device/object-list?alt=json", {}, 200,
 			"{\"1\":\"device,1234\",\"2\":\"analog-value,1\",\"3\":\"analog-value,2\",\"4\":\"analog-value,3\"}", "", ""},
 		{"a bit string by its bit names", PEER + "analog-value,1/event-enable?alt=json", {}, 200, "{\"$value\":\"to-fault\"}", "", ""},
+		// Empty slots of a priority array are NULL, from the own server as from a remote device.
+		{"the empty slots of a remote priority array", PEER + "analog-value,1/priority-array?alt=json", {}, 200,
+			ALL_SLOTS_EMPTY, "", ""},
+		{"the empty slots of an own priority array", OWN + "analog-value,1/priority-array?alt=json", {}, 200,
+			ALL_SLOTS_EMPTY, "", ""},
+		{"the empty slots of an own enumerated priority array", OWN + "binary-value,1/priority-array?alt=json", {}, 200,
+			ALL_SLOTS_EMPTY, "", ""},
+		{"an empty list is no NULL element", OWN + ".device?alt=json&depth=1", {}, 200, nullptr,
+			"\"active-cov-subscriptions\":{}", ""},
 		{"a value of the wrong type is answered with error 37", PEER + "analog-value,3/present-value?alt=xml", {}, 200,
 			nullptr, "errorText=\" 37 Unsupported data type\"", ""},
 	});
@@ -252,7 +265,18 @@ TEST_F(BACnetWebProperty, AWriteThatCannotBeMadeIsAnsweredWithItsError)
 			"? 9 Data not found", {}},
 		{"a property the device refuses", PEER + ".device/object-name?alt=plain", "Renamed", 403, "? 16 Write failed", {}},
 		{"an object that does not answer", PEER + "analog-value,2/present-value?alt=plain", "1", 403, "? 16 Write failed", {}},
+		{"a real beyond single precision", OWN + "analog-value,1/present-value?alt=plain", "1e39", 403,
+			"? 12 Bad value format.", {}},
+		{"a negative real beyond single precision, remote", PEER + "analog-value,1/present-value?alt=plain", "-3.5e38",
+			403, "? 12 Bad value format.", {}},
+		{"a text longer than one request carries", OWN + ".device/description?alt=plain", std::string(1480, 'd'), 403,
+			"? 12 Bad value format.", {}},
+		{"a text that fits the stack but not the request", OWN + ".device/description?alt=plain", std::string(1460, 'd'),
+			403, "? 12 Bad value format.", {}},
+		{"a text longer than one request carries, remote", PEER + ".device/description?alt=plain", std::string(1480, 'd'),
+			403, "? 12 Bad value format.", {}},
 	};
+	const std::string description = world().get(OWN + ".device/description?alt=plain").body;
 	// The peer's lines are kept for the whole suite: writes of the tests before this one are counted first.
 	const std::size_t writesBefore = world().peerLines("write 2,1 85").size();
 	for (const Refusal& r : refusals)
@@ -269,4 +293,7 @@ TEST_F(BACnetWebProperty, AWriteThatCannotBeMadeIsAnsweredWithItsError)
 	ASSERT_EQ(renames.size(), 1u);
 	EXPECT_EQ(renames[0].values("bacapp.instance_number"), "1234");
 	EXPECT_EQ(world().peerLines("write 2,1 85").size(), writesBefore) << "nothing was written that did not convert";
+	EXPECT_TRUE(world().bacnetPackets("bacapp.confirmed_service == 15 && bacapp.property_identifier == 28").empty())
+		<< "a text too long for its request was sent";
+	EXPECT_EQ(world().get(OWN + ".device/description?alt=plain").body, description) << "the refused texts left it as it was";
 }

@@ -6,11 +6,14 @@
 // answers; tshark judges the BACnet traffic behind them.
 
 #include "BACnetTreeFixture.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,7 +107,8 @@ protected:
 
 TEST_F(BACnetWebTree, TheRootAndTheScopeListTheDevicesThatAnswerTheirWhoIs)
 {
-	const std::string every = "[\"1234\",\"2001\",\"2002\",\"2003\"]";
+	// The remote devices and the controller's own, which answers the Who-Is as well.
+	const std::string every = "[\"1234\",\"2001\",\"2002\",\"2003\",\"4242\"]";
 	const std::string whoIs = "bacapp.unconfirmed_service == 8";
 
 	// Without options: the one scope with every remote device, each without its objects.
@@ -153,9 +157,9 @@ TEST_F(BACnetWebTree, TheRootAndTheScopeListTheDevicesThatAnswerTheirWhoIs)
 	const Filter filters[] = {
 		{"name%20ge%202000%20and%20name%20le%202001", "[\"2001\"]", "2000"},
 		{"name%20eq%202002", "[\"2002\"]", "2002"},
-		{"name%20gt%202001", "[\"2002\",\"2003\"]", "2002"},
+		{"name%20gt%202001", "[\"2002\",\"2003\",\"4242\"]", "2002"},
 		{"name%20lt%202000", "[\"1234\"]", "0"},
-		{"id%20eq%202001", "[\"1234\",\"2001\",\"2002\",\"2003\"]", nullptr},
+		{"id%20eq%202001", "[\"1234\",\"2001\",\"2002\",\"2003\",\"4242\"]", nullptr},
 	};
 	for (const Filter& filter: filters)
 	{
@@ -307,4 +311,50 @@ TEST_F(BACnetWebTree, AnObjectListsItsProperties)
 	}
 	EXPECT_EQ(get("/bacnetws/.bacnet/.local/2001/analog-value,1?alt=plain").status, 403);
 	EXPECT_EQ(get("/bacnetws/.bacnet/.local/2001/.device?alt=plain").status, 403);
+}
+
+TEST_F(BACnetWebTree, AnObjectListReadElementByElementStaysWithinWhatADeviceHolds)
+{
+	// The device joins the network for this test only, so that the listings of the other tests keep theirs.
+	// It refuses its whole object-list and announces the largest length there is for it.
+	std::unique_ptr<NodePeer> endless(new NodePeer("bacnet-js-browse-device.js", {"2004", "endless", "127.0.0.6",
+		std::to_string(BACnetTreeWorld::BACNET_PORT), "127.255.255.255"}));
+	std::string line;
+	ASSERT_TRUE(endless->readLine(line, ZT::Test::WEB_WAIT_MS) && line == "listening " + std::to_string(BACnetTreeWorld::BACNET_PORT))
+		<< line;
+	const std::string objectListReads = "ip.dst == 127.0.0.6 && bacapp.confirmed_service == 12 "
+		"&& bacapp.property_identifier == 76";
+
+	// Answered at once with error 21: no element read beyond the length.
+	const HttpReply reply = get("/bacnetws/.bacnet/.local/2004");
+	ASSERT_EQ(reply.status, 200) << reply.body;
+	EXPECT_EQ(xpath(reply.body, "concat(/*/@error, '|', /*/@errorText, '|', count(/*/*))"),
+		"21| 21 No data available. Can not read object-list|0") << reply.body;
+	EXPECT_EQ(world().bacnetPackets(objectListReads).size(), 2u) << "the whole list and its length";
+	endless->terminate();
+}
+
+TEST_F(BACnetWebTree, TheDemoWritesTheBoardFilesItIsToldToIntoItsOwnTree)
+{
+	BACnetTreeWorld& w = world();
+	// Checked before anything is written: a demo without a tree of its own would write the machine's systemd files.
+	const auto root = w.home.environment.find("TOVAK_SYSTEM_ROOT");
+	ASSERT_NE(root, w.home.environment.end()) << "the demo sets no board tree of its own";
+	const std::string tree = root->second;
+	const std::string demo = w.home.db().substr(0, w.home.db().rfind('/'));
+	ASSERT_EQ(tree.rfind(demo + "/", 0), 0u) << tree << " is not inside the demo " << demo;
+
+	// A systemd step of the demo's watchdog (type 1) sets the software watchdog.
+	const HttpReply posted = w.request("POST", "/bacnetws/apps/watchdog-shutdown-methods?alt=json",
+		R"({"id-ap-watchdog":1,"order":2,"type":1,"heartbeat-ms":20000})");
+	EXPECT_EQ(posted.status, 200) << posted.body;
+	const auto read = [](const std::string& path)
+	{
+		std::ifstream in(path);
+		return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	};
+	const std::string dropIn = read(tree + "/etc/systemd/system/tovak.service.d/watchdog.conf");
+	EXPECT_NE(dropIn.find("WatchdogSec=20000ms\n"), std::string::npos) << dropIn;
+	EXPECT_EQ(read(tree + "/calls.log"), "systemctl daemon-reload\n") << "the demo's stand-in took the reload";
+	EXPECT_EQ(read(tree + "/lib/systemd/system/tovak.service"), read(ZT::Test::sourceDir() + "/Tovak/systemd/tovak.service"));
 }

@@ -184,3 +184,33 @@ TEST(PeripheralsModbusProcess, ABusWrittenOverRestIsPolledFromTheNextStartAndSer
 	EXPECT_EQ(presentValue(web, "23.5", 15), "23.5") << web.daemon->output();
 	EXPECT_GT(server.requests(), 0);
 }
+
+TEST(PeripheralsModbusProcess, BusesBeyondWhatTheControllerRunsAreLeftOutAndRefusedWhileTheDaemonRunsOn)
+{
+	// Two more enabled Modbus TCP buses than a controller runs, in start order by their ids: every start used to
+	// end for want of a thread.
+	const int MAX_BUSES = 32; // the enabled buses one controller runs, as the README says
+	const int extra = 2;
+	const int buses = MAX_BUSES + extra;
+	WebDaemon web(false, {}, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+		+ std::to_string(buses) + ") INSERT INTO dv_bus (id_dv_bus, bus_id, id_dv_bus_type, id_dv_controller,"
+		" id_dv_bus_topology, enabled) SELECT 100 + i, i, 201, 1, 1, 1 FROM n;");
+	for (int i = buses - extra + 1; i <= buses; ++i)
+		EXPECT_TRUE(web.daemon->waitForOutput(" Bus " + std::to_string(100 + i)
+			+ " does not run: more than " + std::to_string(MAX_BUSES) + " enabled buses", 0)) << i;
+	EXPECT_EQ(web.curl(false, "/bacnetws/peripherals/buses/101?alt=json").status, 200);
+
+	// The configuration service takes no enabled bus beyond the bound, and a disabled one all the same.
+	const std::string bus = R"({"object-identifier":"-1","object-name":"Modbus TCP","bus-id":"99","bustype-identifier":"201",)"
+		R"("controller-identifier":"1","bus-topology-identifier":"1","enabled":")";
+	const Reply refused = web.curl(false, "/bacnetws/peripherals/buses?alt=json", {"-X", "POST"}, bus + "1\"}");
+	EXPECT_EQ(refused.status, 403) << refused.body;
+	EXPECT_NE(refused.body.find("The controller runs at most " + std::to_string(MAX_BUSES) + " enabled buses"),
+		std::string::npos) << refused.body;
+	const Reply disabled = web.curl(false, "/bacnetws/peripherals/buses?alt=json", {"-X", "POST"}, bus + "0\"}");
+	EXPECT_EQ(disabled.status, 200) << disabled.body;
+
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def = 621"), std::to_string(extra));
+	EXPECT_EQ(web.sql("SELECT count(*) || '|' || sum(enabled) FROM dv_bus WHERE bus_id = 99"), "1|0");
+}

@@ -4,7 +4,7 @@
 
 #include "ZT_BACnet/WS/MarkupFactoryXML.h"
 
-#include "TextEscaping.h"
+#include "ZT_BACnet/WS/TextEscaping.h"
 
 #include <Poco/NumberFormatter.h>
 

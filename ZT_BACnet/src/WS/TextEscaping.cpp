@@ -2,7 +2,7 @@
 // TextEscaping.cpp
 //
 
-#include "TextEscaping.h"
+#include "ZT_BACnet/WS/TextEscaping.h"
 
 #include <cstddef>
 

@@ -108,6 +108,16 @@ public:
 	static const long GET_VALUE_TIMEOUT_MS = 5000;
 		/// How long getValue waits for a bus to answer.
 
+	static const int MAX_BUSES = 32;
+		/// Most enabled buses one controller runs. Each runs on a thread of the default pool, whose
+		/// capacity the manager raises by the number of buses it starts, so that the buses never take
+		/// the threads of the daemon's other workers. Buses beyond it (in start order) are logged
+		/// (definition 621) and left out, as is a bus that gets no thread all the same.
+
+	static bool admitsAnotherBus(int controllerId);
+		/// Whether the controller has fewer than MAX_BUSES enabled buses in the database, so that one
+		/// more would run: the configuration service refuses a new enabled bus otherwise.
+
 	static void start(int controllerId);
 		/// Creates the peripheral manager of the controller and starts its workers: debounce
 		/// manager, port-link manager, the buses in start order, poller. Nothing happens with a
@@ -222,6 +232,9 @@ private:
 		/// Starts every bus in list order, then the interrupt manager, if there is one, at the
 		/// highest priority as "PM Interrupt Manager".
 
+	static void leaveOut(int idDvBus, const std::string& reason);
+		/// The console line and log entry (definition 621) of a bus that does not run.
+
 	void startBus(DataBusManager& bus);
 		/// Starts one bus, reads its interrupts and waits (bounded) until it has taken what is in
 		/// its queue.
@@ -294,6 +307,9 @@ private:
 
 	std::vector<DataBusManager> _buses;
 		/// The configured buses, in start order.
+
+	int _addedCapacity = 0;
+		/// Threads added to the default pool for the buses; given back when the manager is deleted.
 
 	std::unordered_map<unsigned int, Poco::NotificationQueue*> _portQueueCache;
 		/// Port id to the queue that served it last; guarded by _mutexPortQueueCache.

@@ -112,6 +112,9 @@ void TulDbSession::commit(unsigned int delayMs, int /*tag*/, bool force)
 		// A non-forced commit closes the level its begin() opened. Forced commits (watchdog, shut-down)
 		// come without a begin() and leave the count alone, so they never make a later pair fail.
 		--_beginCount;
+		// A commit that came due while other writers were inside their pairs waits for the last.
+		if (_beginCount == 0 && _scheduled)
+			_scheduleChanged.notify_all();
 	}
 
 	if (!isTransaction())
@@ -176,6 +179,13 @@ void TulDbSession::callbackCommitTimer(Poco::Timer& /*timer*/)
 		while (_scheduled)
 		{
 			const Poco::Int64 remaining = _pendingDelay - _referenceClock.elapsed();
+			if (remaining <= 0 && _beginCount > 0)
+			{
+				// A writer is between its begin() and commit(): committing now would make half of
+				// its statements durable without the rest. Its commit() wakes this wait.
+				_scheduleChanged.wait(lock);
+				continue;
+			}
 			if (remaining <= 0)
 			{
 				_scheduled = false;

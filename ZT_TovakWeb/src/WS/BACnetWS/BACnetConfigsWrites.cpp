@@ -308,14 +308,14 @@ void PostHandler::insertBACnetConfigs(std::string& path, std::string&, Poco::Net
 			return;
 		}
 		const int port = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_DV_PORT, NO_PORT);
-		if (Database::getOptionalFromBACnetPropertiesInObject(propertyInObject) < FIRST_OPTIONAL_ACCESS)
+		// A required property that has its row (the configuration tool writes them with the object): only its
+		// port can be linked here, and that port is checked like any other. An object created over REST has
+		// none yet, and the row is inserted like that of an optional property.
+		const bool required = Database::getOptionalFromBACnetPropertiesInObject(propertyInObject) < FIRST_OPTIONAL_ACCESS;
+		if (required && Database::getDoesBACnetPropertyExist(propertyInObject, object))
 		{
-			// A required property exists with its object: only its port can be linked here, and that
-			// port is checked like any other.
 			keyText = Database::getBACnetPropertyId(propertyInObject, object);
-			if (keyText.empty())
-				outcome = Outcome::NOT_CREATED;
-			else if (port != NO_PORT)
+			if (port != NO_PORT)
 			{
 				Validator::validateBACnetConfigsObjectProperty(std::stoi(keyText), port, check);
 				outcome = !std::get<0>(check) ? Outcome::REFUSED

@@ -59,6 +59,9 @@ namespace
 
 	/// An element of another type than the descriptor names (a NULL stands in for any type, as in a
 	/// priority array) is a value the property's node cannot show as its type.
+	const char* const NULL_TEXT = "NULL";
+		///< What a NULL element shows, as the value writer spells the application tag.
+
 	void checkTag(const ValueContainer::DataPropertyInObject& descriptor, const DataApplicationValue& element)
 	{
 		if (!element.isNull() && element.tag != descriptor.tag)
@@ -267,8 +270,10 @@ void BACnetGetHandlerHelper::buildProperty(const ValueContainer& value, int obje
 		{
 			node.properties.baseType = descriptor.structure == 1 ? MarkupFactory::BASE_ARRAY : MarkupFactory::BASE_LIST;
 			node.properties.name = getPropertyName(propertyNumber, node);
+			// An empty list or array arrives as no value at all (nothing of any type), which is no NULL element.
 			std::vector<DataApplicationValue> elements;
-			value.getValues(elements);
+			if (value.getType() != BACNET_DT_NULL || value.getTag() != BACNET_APPLICATION_TAG_NULL)
+				value.getValues(elements);
 			for (const DataApplicationValue& element : elements)
 			{
 				++position;
@@ -277,8 +282,7 @@ void BACnetGetHandlerHelper::buildProperty(const ValueContainer& value, int obje
 				child.properties.name = std::to_string(position);
 				child.properties.baseType = descriptor.tag;
 				child.properties.dataType = descriptor.type;
-				element.getString(child.properties.value);
-				formatValue(descriptor, element, options, child.properties.value);
+				showValue(descriptor, element, options, child.properties.value);
 				logFormatted(propertyNumber, position, child.properties.value);
 				node.properties.children.push_back(std::move(child));
 			}
@@ -292,7 +296,10 @@ void BACnetGetHandlerHelper::buildProperty(const ValueContainer& value, int obje
 		DataApplicationValue single;
 		value.getValue(single);
 		checkTag(descriptor, single);
-		formatValue(descriptor, single, options, text);
+		if (single.isNull())
+			text = NULL_TEXT;
+		else
+			formatValue(descriptor, single, options, text);
 		node.properties.value = text;
 		logFormatted(propertyNumber, 0, text);
 	}
@@ -304,6 +311,20 @@ void BACnetGetHandlerHelper::buildProperty(const ValueContainer& value, int obje
 		node.properties.errorText = ERROR_TEXT_UNSUPPORTED_TYPE;
 		logFormatted(propertyNumber, position, ARROW_ERROR);
 	}
+}
+
+void BACnetGetHandlerHelper::showValue(const ValueContainer::DataPropertyInObject& descriptor,
+	const DataApplicationValue& element, Options& options, std::string& text)
+{
+	// An empty slot (a priority array's) is NULL whether it came from a remote device's encoding, which tags it
+	// NULL, or from the own server, which keeps it typed for its array.
+	if (element.isNull())
+	{
+		text = NULL_TEXT;
+		return;
+	}
+	element.getString(text);
+	formatValue(descriptor, element, options, text);
 }
 
 void BACnetGetHandlerHelper::formatValue(const ValueContainer::DataPropertyInObject& descriptor,

@@ -28,9 +28,11 @@
 
 #include <Poco/NumberParser.h>
 #include <Poco/String.h>
+#include <Poco/Timestamp.h>
 
 #include <bacnet-stack/names.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <iostream>
@@ -70,6 +72,11 @@ namespace
 
 	const Poco::UInt16 DISCOVERY_WAIT_MS = 1000;
 	const int HIGHEST_INSTANCE = 4194303;
+	const Poco::UInt32 MAX_OBJECT_LIST_LENGTH = 65535;
+		/// Most elements of an object list read element by element: far beyond what the devices of a building hold,
+		/// far below the 4194303 a device could announce.
+	const Poco::Timestamp::TimeDiff OBJECT_LIST_BUDGET_US = 30 * Poco::Timestamp::resolution();
+		/// How long the element reads of one object list may take in all.
 	const std::size_t READ_PROPERTY_MULTIPLE_BIT = 14;
 	const Poco::UInt16 NO_ERROR_CLASS = 0xFFFF;
 
@@ -379,8 +386,17 @@ void BACnetGetHandlerHelper::getBACnetDeviceIDs(std::vector<int>& ids, int low, 
 {
 	std::vector<DataResponseWhoIs> replies;
 	whoIs(ZT::BACnet::DataType::BACnetAddress(), low, high, replies, DISCOVERY_WAIT_MS);
+	// The controller answers the Who-Is itself, but its own I-Am does not come back to its client: its device
+	// is listed whenever the client runs and the range takes it.
+	const int own = static_cast<int>(staticBacnetDeviceIdentiferSelf);
+	if (getQueueBACnetClient() && (low < 0 || high < 0 || (own >= low && own <= high)))
+		ids.push_back(own);
 	for (const DataResponseWhoIs& reply: replies)
-		ids.push_back(static_cast<int>(reply.deviceInstance));
+	{
+		const int id = static_cast<int>(reply.deviceInstance);
+		if (std::find(ids.begin(), ids.end(), id) == ids.end())
+			ids.push_back(id);
+	}
 }
 
 void BACnetGetHandlerHelper::whoIs(const ZT::BACnet::DataType::BACnetAddress& address, int low, int high,
@@ -434,13 +450,23 @@ void BACnetGetHandlerHelper::getDeviceObjectList(const std::string& scope, int d
 	}
 	if (!listed)
 	{
-		// Element by element: the length first, then every element that can be read.
+		// Element by element: the length first, then every element that can be read. Each element is a request
+		// on this thread, so the length the device announces is not taken beyond what a device holds, and the
+		// reads end with their time budget: a list that cannot be read whole in it is not shown at all.
 		std::vector<DataApplicationValue> length;
 		readItemInDeviceObjectListArray(device, 0, length, userId);
-		listed = length.size() == 1 && !length[0].isNull() && length[0].tag == BACNET_APPLICATION_TAG_UNSIGNED_INT;
+		listed = length.size() == 1 && !length[0].isNull() && length[0].tag == BACNET_APPLICATION_TAG_UNSIGNED_INT
+			&& length[0].value.unsigned_int <= MAX_OBJECT_LIST_LENGTH;
 		const Poco::UInt32 count = listed ? length[0].value.unsigned_int : 0;
-		for (Poco::UInt32 index = 1; index <= count && index <= static_cast<Poco::UInt32>(HIGHEST_INSTANCE); ++index)
+		const Poco::Timestamp started;
+		for (Poco::UInt32 index = 1; listed && index <= count; ++index)
 		{
+			if (started.isElapsed(OBJECT_LIST_BUDGET_US))
+			{
+				listed = false;
+				identifiers.clear();
+				break;
+			}
 			std::vector<DataApplicationValue> element;
 			readItemInDeviceObjectListArray(device, static_cast<int>(index), element, userId);
 			if (element.size() == 1)

@@ -26,6 +26,8 @@
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
 
+#include <bacnet-stack/application.h>
+#include <bacnet-stack/config.h>
 #include <bacnet-stack/names.h>
 
 #include <Poco/DOM/Document.h>
@@ -37,6 +39,7 @@
 #include <Poco/String.h>
 #include <Poco/Util/ServerApplication.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <iostream>
 #include <limits>
@@ -386,6 +389,25 @@ int BACnetPutHandlerHelper::setValue(const std::string& scope, const std::string
 	return setValue(scope, static_cast<int>(deviceInstance), objectTypeId, instance, propertyId, value, priority, isNull);
 }
 
+bool BACnetPutHandlerHelper::fitsWriteRequest(const ValueContainer& container)
+{
+	// Beside the value, a WriteProperty request holds at most: the confirmed-request header (4), the
+	// object identifier (5), the property (5), an array index (5), the opening and closing tags (2) and the
+	// priority (2).
+	const int REQUEST_WITHOUT_VALUE = 23;
+	std::vector<ZT::BACnet::DataApplicationValue> primitives;
+	container.getBACnetPrimitives(primitives);
+	int length = REQUEST_WITHOUT_VALUE;
+	for (const ZT::BACnet::DataApplicationValue& primitive : primitives)
+	{
+		const int encoded = bacapp_encode_data(nullptr, &primitive);
+		if (encoded <= 0)
+			return false;
+		length += encoded;
+	}
+	return length <= MAX_APDU;
+}
+
 int BACnetPutHandlerHelper::setValue(const std::string& scope, int device, BACNET_OBJECT_TYPE objectType,
 	unsigned int objectInstance, BACNET_PROPERTY_ID property, const std::string& value, unsigned int priority,
 	bool isNull)
@@ -410,6 +432,13 @@ int BACnetPutHandlerHelper::setValue(const std::string& scope, int device, BACNE
 		catch (...)
 		{
 			converted = false;
+		}
+		if (converted && !fitsWriteRequest(container))
+		{
+			// The stack does not segment: a value longer than one request can carry cannot be written, and
+			// is refused here rather than sent as something else.
+			logResult(property, "TOO LONG");
+			return BAD_VALUE_FORMAT;
 		}
 		if (!converted)
 		{
@@ -467,6 +496,10 @@ bool BACnetPutHandlerHelper::formatValue(const ValueContainer::DataPropertyInObj
 		double number = 0;
 		if (!parseNumber(value, number))
 			break;
+		// A number beyond the single-precision range would be stored as an infinity.
+		if (descriptor.tag == BACNET_APPLICATION_TAG_REAL && std::isfinite(number)
+			&& std::fabs(number) > std::numeric_limits<float>::max())
+			break;
 		if (descriptor.tag == BACNET_APPLICATION_TAG_REAL)
 			out.setReal(static_cast<float>(number));
 		else
@@ -477,10 +510,15 @@ bool BACnetPutHandlerHelper::formatValue(const ValueContainer::DataPropertyInObj
 	{
 		ZT::BACnet::DataType::OctetString octets;
 		octets.setString(value);
+		if (octets.size() > MAX_OCTET_STRING_BYTES)
+			break;
 		out.setOctetString(octets);
 		return true;
 	}
 	case BACNET_APPLICATION_TAG_CHARACTER_STRING:
+		// The stack's string holds this much; a longer text would be sent as an empty one.
+		if (value.size() > MAX_CHARACTER_STRING_BYTES)
+			break;
 		out.setCharString(value);
 		return true;
 	case BACNET_APPLICATION_TAG_BIT_STRING:

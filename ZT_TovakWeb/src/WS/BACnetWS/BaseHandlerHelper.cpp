@@ -12,6 +12,7 @@
 #include "ZT_BACnet/WS/MarkupFactoryJSON.h"
 #include "ZT_BACnet/WS/MarkupFactoryPLAIN.h"
 #include "ZT_BACnet/WS/MarkupFactoryXML.h"
+#include "ZT_BACnet/WS/TextEscaping.h"
 #include "ZT_Utility/EnvFilePath.h"
 
 #include <Poco/Data/SQLite/Connector.h>
@@ -19,6 +20,7 @@
 #include <Poco/String.h>
 
 #include <memory>
+#include <sstream>
 
 namespace ZT {
 namespace TovakWeb {
@@ -225,10 +227,9 @@ std::string BaseHandlerHelper::decodeEscapingJSON(std::string& text)
 
 std::string BaseHandlerHelper::encodeEscapingXML(std::string& text)
 {
-	Poco::replaceInPlace(text, std::string("&"), std::string("&amp;"));
-	Poco::replaceInPlace(text, std::string("<"), std::string("&lt;"));
-	Poco::replaceInPlace(text, std::string(">"), std::string("&gt;"));
-	Poco::replaceInPlace(text, std::string("\""), std::string("&quot;"));
+	std::ostringstream out;
+	ZT::BACnet::WS::TextEscaping::writeXml(out, text);
+	text = out.str();
 	return text;
 }
 

@@ -5,6 +5,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
 
 #include "ZT_TovakWeb/WS/AuthorizationServer.h"
+#include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/COVDelivery.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Options.h"
@@ -116,8 +117,9 @@ namespace
 		if (pieces.size() < 4)
 			return false;
 		out.scope = pieces[1];
+		// The own device by name (".this", ".self"), as the tree's reads and writes take it.
 		unsigned int device = 0;
-		if (!Poco::NumberParser::tryParseUnsigned(pieces[2], device, ','))
+		if (!BACnetGetHandlerHelper::parseDeviceInstance(pieces[2], device))
 			return false;
 		out.deviceInstance = device;
 		return objectOf(pieces[3], out) && propertyOf(pieces, 4, out);
@@ -352,27 +354,46 @@ void COVHandlerHelper::createCOVSubscription(std::string body, Poco::Net::HTTPSe
 			std::cout << "COV subscribtion refused: callback or lifetime not allowed" << std::endl;
 			parsed = false;
 		}
-		if (parsed)
-		{
-			std::lock_guard<std::mutex> lock(_mutexSubscribtions);
-			purgeExpiredLocked(settings.expiredKeep);
-			if (runningSubscribtions.size() >= settings.maxSubscriptions)
-			{
-				std::cout << "COV subscribtion refused: " << settings.maxSubscriptions << " subscriptions exist" << std::endl;
-				parsed = false;
-			}
-		}
+		subscription.owner = ownerOf(request);
+		subscription.client = client;
 		NotificationRequestSubscribeCOV::Parameters parameters;
 		if (parsed)
 			parameters.subscriberProcessIdentifier = getNewCOVSubscriberProcessIdentifier();
-		if (!parsed || parameters.subscriberProcessIdentifier == 0)
+		parsed = parsed && parameters.subscriberProcessIdentifier != 0;
+		if (parsed)
+		{
+			// The cap is each client's own (owner and address), and counts only subscriptions that still
+			// run: the run-out ones kept to answer their GET hold no BACnet subscription and must not
+			// block a new one. The place is taken under the same lock, so that requests at once cannot
+			// pass the cap together.
+			std::lock_guard<std::mutex> lock(_mutexSubscribtions);
+			purgeExpiredLocked(settings.expiredKeep);
+			const Poco::Timestamp now;
+			const auto running = std::count_if(runningSubscribtions.begin(), runningSubscribtions.end(),
+				[&](const std::pair<const std::uint32_t, Subscribtion>& entry)
+				{
+					return entry.second.owner == subscription.owner && entry.second.client == client
+						&& remaining(entry.second, now) >= 0;
+				});
+			if (static_cast<std::uint64_t>(running) >= settings.maxSubscriptions)
+			{
+				std::cout << "COV subscribtion refused: " << settings.maxSubscriptions
+					<< " subscriptions of this client run" << std::endl;
+				parsed = false;
+			}
+			else
+			{
+				subscription.id = parameters.subscriberProcessIdentifier;
+				runningSubscribtions[subscription.id] = subscription;
+			}
+		}
+		if (!parsed)
 		{
 			response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_BAD_REQUEST);
 			response.setContentLength(0);
 			response.send();
 			return;
 		}
-		subscription.owner = ownerOf(request);
 		const std::string location = std::string(request.secure() ? "https://" : "http://") + request.get("Host", "")
 			+ "/bacnetws/.subs/" + std::to_string(parameters.subscriberProcessIdentifier);
 		const std::string text = "Location: " + location;
@@ -382,7 +403,17 @@ void COVHandlerHelper::createCOVSubscription(std::string body, Poco::Net::HTTPSe
 		response.set("Location", location);
 		response.setContentLength(static_cast<std::streamsize>(text.size()));
 		response.setKeepAlive(false);
-		response.send() << text << std::flush;
+		try
+		{
+			response.send() << text << std::flush;
+		}
+		catch (...)
+		{
+			// The client never learns of it: its place is given back.
+			std::lock_guard<std::mutex> lock(_mutexSubscribtions);
+			runningSubscribtions.erase(subscription.id);
+			throw;
+		}
 		subscribeToAsyncCOV(subscription, parameters);
 	}
 	catch (const Poco::Exception& e)

@@ -110,6 +110,24 @@ namespace
 		linkSiblingPorts(device, relations);
 	}
 
+	/// Why a new bus of the body cannot be taken, or nothing: an enabled bus beyond what its controller runs
+	/// (every bus has a thread of its own) would be accepted here and left out at every start.
+	std::string busRefusal(const Request& request)
+	{
+		// A parse of its own: the request's key pairs are made by the insert.
+		Request probe{request.options, request.body, request.property, request.value, {}};
+		Dv::DvBus row(true);
+		if (fill<Web::DvBus>(row, probe) != Outcome::DONE)
+			return std::string();
+		const Poco::Nullable<int> enabled = row.getNullableVar<int>(Dv::DvBus::_COL_ENABLED);
+		const Poco::Nullable<int> controller = row.getNullableVar<int>(Dv::DvBus::_COL_ID_DV_CONTROLLER);
+		if (enabled.isNull() || enabled.value() == 0 || controller.isNull()
+			|| ZT::Peripherals::TulPeripheralManager::admitsAnotherBus(controller.value()))
+			return std::string();
+		return "The controller runs at most " + std::to_string(ZT::Peripherals::TulPeripheralManager::MAX_BUSES)
+			+ " enabled buses";
+	}
+
 	/// One collection of rows on the entity engine: what PUT, POST and DELETE do with it.
 	struct Collection
 	{
@@ -348,6 +366,12 @@ void PostHandler::insertPeripherials(std::string& path, std::string&, Poco::Net:
 	if (pieces.size() < 3)
 	{
 		Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	const std::string refusal = collection == "buses" ? busRefusal(request) : std::string();
+	if (!refusal.empty())
+	{
+		answer(Outcome::REFUSED, refusal, options, response);
 		return;
 	}
 	if (rowsOf)

@@ -175,6 +175,8 @@ bool PostHandler::write(const std::string& operation, std::string& path, std::st
 		insertReports(path, query, response);
 	else if (operation == "insertTovakSystem")
 		insertTovakSystem(path, query, response);
+	else if (operation == "jaws")
+		jaws(path, query, response);
 	else
 		return false;
 	return true;

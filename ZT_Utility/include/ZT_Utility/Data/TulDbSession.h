@@ -32,6 +32,9 @@ class TulDbSession: public Poco::Data::Session
 	/// once: the real SQLite COMMIT is scheduled on a one-shot timer running on the default thread pool
 	/// at low priority, and every write that arrives before it fires joins the same transaction, so a
 	/// burst of writes from several threads costs one commit. The earliest requested deadline wins.
+	/// The timer never commits between a caller's begin() and its commit(): a commit that comes due
+	/// while a pair is open waits until the last open pair is closed, so no writer's statements are
+	/// made durable half-way.
 	/// Before each real commit the plain files registered through begin() are flushed and synchronised
 	/// to disk. A forced commit commits before it returns.
 	///

@@ -95,6 +95,11 @@ public:
 		/// value as the node's own value. A value that does not fit its descriptor leaves node with
 		/// error 37 (the property is still answered).
 
+	void showValue(const ZT::BACnet::ValueContainer::DataPropertyInObject& descriptor,
+		const ZT::BACnet::DataApplicationValue& element, Options& options, std::string& text);
+		/// The text of one element: "NULL" for an empty one (whatever type it is kept as), else its
+		/// value as formatValue() gives it.
+
 	void formatValue(const ZT::BACnet::ValueContainer::DataPropertyInObject& descriptor,
 		const ZT::BACnet::DataApplicationValue& element, Options& options, std::string& text);
 		/// Rewrites text (the element's text) for the node: an object identifier as "type,instance".
@@ -162,8 +167,9 @@ public:
 		/// Who-Is. Never throws.
 
 	void getBACnetDeviceIDs(std::vector<int>& ids, int low, int high);
-		/// Appends the instances of the devices that answer a Who-Is for the range (-1: open) within
-		/// a second, in the order of their answers.
+		/// Appends the controller's own device when the client runs and the range takes it, then the
+		/// instances of the other devices that answer a Who-Is for the range (-1: open) within a
+		/// second, in the order of their answers.
 
 	void whoIs(const ZT::BACnet::DataType::BACnetAddress& address, int low, int high,
 		std::vector<ZT::BACnet::Client::DataResponseWhoIs>& out, Poco::UInt16 waitMs);

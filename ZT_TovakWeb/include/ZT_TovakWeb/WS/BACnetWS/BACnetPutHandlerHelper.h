@@ -85,7 +85,12 @@ public:
 	int setValue(const std::string& scope, int device, BACNET_OBJECT_TYPE objectType, unsigned int objectInstance,
 		BACNET_PROPERTY_ID property, const std::string& value, unsigned int priority, bool isNull);
 		/// Converts value by the property's type (after reading the present value of a bit string)
-		/// and writes it, or NULL with isNull.
+		/// and writes it, or NULL with isNull. A value that does not convert, a Real beyond the
+		/// single-precision range and a value longer than one WriteProperty request can carry are
+		/// BAD_VALUE_FORMAT, and nothing is sent.
+
+	static bool fitsWriteRequest(const ZT::BACnet::ValueContainer& container);
+		/// Whether a WriteProperty request with the container's value fits one APDU.
 
 	bool formatValue(const ZT::BACnet::ValueContainer::DataPropertyInObject& descriptor, const std::string& value,
 		ZT::BACnet::ValueContainer& out);

@@ -79,7 +79,9 @@ public:
 		/// backslashes stay as they are. text itself is left with only \" turned into ".
 
 	static std::string encodeEscapingXML(std::string& text);
-		/// Replaces & < > and " of text by their entity references and returns the result; the
+		/// Makes text the content of a double-quoted XML attribute value as the markup writer does
+		/// (TextEscaping::writeXml: & < > " as entity references, tab, line feed and carriage return as
+		/// character references, the controls XML cannot carry as U+FFFD) and returns it; the
 		/// apostrophe stays.
 
 	static std::string decodeEscapingXML(std::string& text);

@@ -36,7 +36,8 @@ class COVHandlerHelper: public BaseHandlerHelper, public ZT::BACnet::Client::Ser
 	/// A subscription belongs to the client that created it (its token's subject, or its address
 	/// when no token issuer is enabled): only that client renews, cancels, reads or opens a
 	/// WebSocket for it. Callbacks are http or https URLs whose host the callback rule of
-	/// tk_cov_setting admits; the table also bounds the number of subscriptions and their lifetime,
+	/// tk_cov_setting admits; the table also bounds the number of running subscriptions of each
+	/// client and their lifetime,
 	/// and how long a run-out subscription stays listed before it is dropped.
 	///
 	/// Notifications are delivered by COVDelivery on threads of its own, so that the web server's
@@ -72,6 +73,10 @@ public:
 		std::vector<SubscribtionPath> covs;
 		std::string owner;
 			/// Who created it (see ownerOf()).
+		std::string client;
+			/// The address the creating request came from. Every token of the own issuer has the same
+			/// subject, so the cap counts per owner and address: one client at its cap leaves the
+			/// others theirs.
 	};
 
 	struct Settings
@@ -82,6 +87,7 @@ public:
 			/// a comma-separated list of host names or addresses, "*" at the start of a piece
 			/// matching any prefix ("*.example.org"), "*" alone any host.
 		std::uint32_t maxSubscriptions = 64;
+			/// Most subscriptions one owner may have running from one address (run-out ones not counted).
 		std::uint32_t maxLifetime = 86400;
 			/// Longest lifetime in seconds; 0 in a body (no end) is refused.
 		std::uint32_t expiredKeep = 3600;

@@ -21,13 +21,17 @@ namespace BACnetWS {
 
 class OWFSGetHandlerHelper: public BaseHandlerHelper
 	/// Lists the 1-Wire file system through the OWFS reader READER (below the system root of SystemFiles),
-	/// run once per request as a program with the entry path as its only argument, never through a
-	/// shell. Every trimmed, non-empty line of its standard output is one listed entry; a reader that
-	/// fails or prints nothing gives an empty listing.
+	/// or READER_ON_PATH where the board's reader is not installed, run once per request as a program
+	/// with the entry path as its only argument, never through a shell. The reader is pointed at the
+	/// owserver of the active controller's first enabled 1-Wire bus ("-s" and the bus's address, its
+	/// extended property 4) when there is one. Every trimmed, non-empty line of its standard output is
+	/// one listed entry; a reader that fails or prints nothing gives an empty listing.
 {
 public:
 	static const char* const READER;
 		/// "/opt/owfs/bin/owget".
+	static const char* const READER_ON_PATH;
+		/// "owget", the reader of the OWFS tools as a distribution installs them.
 
 	OWFSGetHandlerHelper();
 	~OWFSGetHandlerHelper() override;

@@ -9,6 +9,8 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/MethodHandler.h"
 
+#include <cstdint>
+
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
@@ -46,6 +48,16 @@ public:
 
 	void insertTovakSystem(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
 		/// POST below /bacnetws/tovak-system: the service rows are not writable.
+
+	void jaws(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response);
+		/// POST /bacnetws/jaws: stores the body, its line ends made LF, in the new file
+		/// "jaws/jaws<UTC time stamp>.txt" of the database directory (TOVAK_DB) and answers 200 with
+		/// an empty body; a second body within the same second is not stored. A body that would take
+		/// that directory beyond JAWS_DIRECTORY_LIMIT octets is refused with 413, a store that fails
+		/// (no directory "jaws") with error 16.
+
+	static const std::uint64_t JAWS_DIRECTORY_LIMIT;
+		/// 16 MiB.
 
 private:
 	void issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response);
