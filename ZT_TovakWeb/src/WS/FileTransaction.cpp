@@ -49,9 +49,9 @@ FileTransaction::~FileTransaction()
 }
 
 
-void FileTransaction::add(const std::string& path, const std::string& content, bool create)
+void FileTransaction::add(const std::string& path, const std::string& content, bool create, bool secret)
 {
-	_entries.push_back(Entry{path, content, create, std::string()});
+	_entries.push_back(Entry{path, content, create, secret, std::string()});
 }
 
 
@@ -73,7 +73,7 @@ void FileTransaction::commit()
 			throw Poco::FileNotFoundException(entry.path);
 		}
 		mode_t mode = exists ? (target.st_mode & 07777) : 0644;
-		if (SystemFiles::isSecretFile(entry.path))
+		if (entry.secret || SystemFiles::isSecretFile(entry.path))
 			mode = 0600;
 
 		std::string pattern = entry.path + ".tovak-XXXXXX";
@@ -137,11 +137,11 @@ void FileTransaction::commit()
 }
 
 
-void FileTransaction::writeFile(const std::string& path, const std::string& content)
+void FileTransaction::writeFile(const std::string& path, const std::string& content, bool secret)
 {
 	Poco::File(Poco::Path(path).parent()).createDirectories();
 	FileTransaction file;
-	file.add(path, content, true);
+	file.add(path, content, true, secret);
 	file.commit();
 }
 

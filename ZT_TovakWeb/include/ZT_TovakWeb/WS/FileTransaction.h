@@ -27,9 +27,11 @@ public:
 	~FileTransaction();
 		/// Removes temporaries of a commit that did not finish.
 
-	void add(const std::string& path, const std::string& content, bool create = false);
+	void add(const std::string& path, const std::string& content, bool create = false, bool secret = false);
 		/// Adds the file's new content. Without create a file that does not exist is not made: the
-		/// commit throws Poco::FileNotFoundException before anything is written.
+		/// commit throws Poco::FileNotFoundException before anything is written. A secret file (a
+		/// private key, say, as the caller knows, whatever its name) is written with mode 0600,
+		/// as the board's known secret files are.
 
 	void commit();
 		/// Writes all added files. Throws Poco::FileException (or a subclass) when any of them
@@ -38,7 +40,7 @@ public:
 	std::size_t size() const;
 		/// The number of added files.
 
-	static void writeFile(const std::string& path, const std::string& content);
+	static void writeFile(const std::string& path, const std::string& content, bool secret = false);
 		/// Writes one file, created when missing with the directories above it, as a commit does.
 		/// Throws Poco::FileException (or a subclass) when it cannot be written.
 
@@ -48,6 +50,7 @@ private:
 		std::string path;
 		std::string content;
 		bool create;
+		bool secret;
 		std::string temporary;
 	};
 
