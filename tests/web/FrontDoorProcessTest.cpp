@@ -201,7 +201,8 @@ TEST(FrontDoorProcess, CredentialsAreRefusedOverThePlainListenerWhileTheSecureOn
 	WebDaemon web(true);
 	const std::string token = web.token();
 	ASSERT_FALSE(token.empty());
-	const Reply plain = web.curl(false, "/bacnetws/.bacnet", {"-H", "Authorization: Bearer " + token});
+	const Reply plain = ZT::Test::curlRequest(web.url(false, "/bacnetws/.bacnet"), {"-H", "Authorization: Bearer " + token}, "",
+		web.home.home());
 	EXPECT_EQ(plain.status, 401) << plain.body;
 	EXPECT_NE(plain.body.find("OAuth request is not secured with TLS!"), std::string::npos) << plain.body;
 	EXPECT_NE(web.curl(true, "/bacnetws/.bacnet", {"-H", "Authorization: Bearer " + token}).status, 401);
@@ -237,10 +238,15 @@ TEST(FrontDoorProcess, RefusedTokenSignaturesLeaveLaterTLSConnectionsOfTheirThre
 	ASSERT_EQ(run({"openssl", "genrsa", "-out", stranger, "2048"}).exitCode, 0);
 	const std::string forged = WebDaemon::signedToken("{\"ver\":1,\"iss\":\"0\",\"aud\":\"dev-7\",\"exp\":4102444800,"
 		"\"sub\":\"0 1\",\"scope\":\"auth config\"}", stranger);
+	// And one whose signature is too short to be one: a refusal of another kind inside OpenSSL.
+	const std::string shortSigned = forged.substr(0, forged.rfind('.') + 1) + "YWJjZA==";
 	for (int i = 0; i < 60; ++i)
 	{
-		const Reply refused = web.curl(true, "/bacnetws/.bacnet", {"-H", "Authorization: Bearer " + forged});
-		ASSERT_EQ(refused.status, 401) << refused.body;
+		for (const std::string& token : {forged, shortSigned})
+		{
+			const Reply refused = web.curl(true, "/bacnetws/.bacnet", {"-H", "Authorization: Bearer " + token});
+			ASSERT_EQ(refused.status, 401) << refused.body;
+		}
 	}
 	int failed = 0;
 	for (int i = 0; i < 60; ++i)

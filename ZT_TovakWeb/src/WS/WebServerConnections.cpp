@@ -67,10 +67,11 @@ namespace
 		{
 		}
 
-		bool holdsMore()
+		bool holdsMore(bool secure)
 		{
-			// Read ahead by the session, or decrypted and kept by TLS, or waiting in the kernel.
-			return buffered() > 0 || socket().available() > 0;
+			// Read ahead by the session, or decrypted and kept by TLS: the epoll set cannot see either.
+			// What waits in the kernel it sees.
+			return buffered() > 0 || (secure && socket().available() > 0);
 		}
 	};
 
@@ -531,7 +532,7 @@ private:
 					return false;
 				if (!response.getKeepAlive() || !drain(request))
 					return false;
-				if (!session.holdsMore())
+				if (!session.holdsMore(connection.secure))
 					return true;
 			}
 			catch (const Poco::Net::NoMessageException&)
