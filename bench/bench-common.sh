@@ -33,3 +33,8 @@ bench_wait_for() {
   echo "$(basename "$0"): no answer from $1" >&2
   return 1
 }
+
+# Prints a TCP port of the loopback that is free now.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}

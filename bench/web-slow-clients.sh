@@ -34,10 +34,6 @@ PIDS=()
 trap bench_cleanup EXIT
 ip addr add 127.0.0.2/8 dev lo 2>/dev/null || true
 
-free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
 # Prints "requests/s p50_ms p99_ms errors" of one wrk run.
 measure() {
   taskset -c "$LOAD_CORES" wrk -t 2 -c 4 -d "${SECONDS_EACH}s" --latency "$1" > "$WORK/wrk.out" 2>&1 || true
@@ -45,7 +41,7 @@ measure() {
 import re, sys
 text = sys.stdin.read()
 def ms(label):
-    m = re.search(r"\s" + label + r"%\s+([0-9.]+)(us|ms|s)", text)
+    m = re.search(r"\s" + str(label) + r"%\s+([0-9.]+)(us|ms|s)", text)
     return float(m.group(1)) * {"us": 0.001, "ms": 1.0, "s": 1000.0}[m.group(2)] if m else float("nan")
 rate = re.search(r"Requests/sec:\s+([0-9.]+)", text)
 errors = re.search(r"Socket errors: connect (\d+), read (\d+), write (\d+), timeout (\d+)", text)

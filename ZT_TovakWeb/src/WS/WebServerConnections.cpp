@@ -312,11 +312,11 @@ public:
 			{
 				std::lock_guard<std::mutex> lock(_mutex);
 				const auto it = _connections.find(value);
-				if (it != _connections.end())
+				if (it != _connections.end() && takeTurn(it->second))
 					pConnection = it->second;
 			}
 			if (pConnection)
-				serveInTurn(pConnection);
+				serve(pConnection);
 		}
 		std::lock_guard<std::mutex> lock(_runMutex);
 		--_running;
@@ -342,31 +342,52 @@ private:
 	void acceptFrom(int index)
 	{
 		Listener& listener = _listeners[index];
-		std::lock_guard<std::mutex> lock(listener.mutex);
-		if (!listener.open)
-			return;
-		for (int i = 0; i < ACCEPTS_PER_TURN && !_stopping; ++i)
+		std::shared_ptr<Connection> pFirst;
 		{
-			Poco::Net::SocketAddress client;
-			Poco::Net::StreamSocket socket;
-			try
+			std::lock_guard<std::mutex> lock(listener.mutex);
+			if (!listener.open)
+				return;
+			for (int i = 0; i < ACCEPTS_PER_TURN && !_stopping; ++i)
 			{
-				// The listening socket does not block: an empty queue ends the turn.
-				socket = listener.socket.acceptConnection(client);
+				Poco::Net::SocketAddress client;
+				Poco::Net::StreamSocket socket;
+				try
+				{
+					// The listening socket does not block: an empty queue ends the turn.
+					socket = listener.socket.acceptConnection(client);
+				}
+				catch (const Poco::Exception&)
+				{
+					break;
+				}
+				std::shared_ptr<Connection> pConnection = admit(socket, client, listener.secure);
+				if (!pConnection)
+					continue;
+				// The first one stays with this thread when it has sent already (a client sends its
+				// request right after connecting); the others wait in the epoll set.
+				char first = 0;
+				if (!pFirst && ::recv(pConnection->fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+					pFirst = pConnection;
+				else
+					watch(*pConnection, EPOLL_CTL_ADD);
 			}
-			catch (const Poco::Exception&)
-			{
-				break;
-			}
-			admit(socket, client, listener.secure);
+			epoll_event event{};
+			event.events = EPOLLIN | EPOLLONESHOT;
+			event.data.u64 = tagOf(KIND_LISTENER, index);
+			::epoll_ctl(_epoll, EPOLL_CTL_MOD, listener.socket.impl()->sockfd(), &event);
 		}
-		epoll_event event{};
-		event.events = EPOLLIN | EPOLLONESHOT;
-		event.data.u64 = tagOf(KIND_LISTENER, index);
-		::epoll_ctl(_epoll, EPOLL_CTL_MOD, listener.socket.impl()->sockfd(), &event);
+		if (!pFirst)
+			return;
+		{
+			std::lock_guard<std::mutex> lock(_mutex);
+			if (!takeTurn(pFirst))
+				return;
+		}
+		serve(pFirst);
 	}
 
-	void admit(Poco::Net::StreamSocket& socket, const Poco::Net::SocketAddress& client, bool secure)
+	/// The accepted connection as one of the server's, or null when a limit refuses it (it is closed).
+	std::shared_ptr<Connection> admit(Poco::Net::StreamSocket& socket, const Poco::Net::SocketAddress& client, bool secure)
 	{
 		auto pConnection = std::make_shared<Connection>();
 		try
@@ -380,7 +401,7 @@ private:
 		}
 		catch (const Poco::Exception&)
 		{
-			return;
+			return nullptr;
 		}
 		{
 			std::lock_guard<std::mutex> lock(_mutex);
@@ -392,14 +413,14 @@ private:
 			{
 				if (address.connections == 0 && address.serving == 0)
 					_addresses.erase(pConnection->address);
-				return;
+				return nullptr;
 			}
 			++address.connections;
 			pConnection->state = Connection::WAITING;
 			pConnection->idleSince = steadyMs();
 			_connections[pConnection->fd] = pConnection;
 		}
-		watch(*pConnection, EPOLL_CTL_ADD);
+		return pConnection;
 	}
 
 	void watch(Connection& connection, int operation)
@@ -407,7 +428,9 @@ private:
 		epoll_event event{};
 		event.events = EPOLLIN | EPOLLONESHOT;
 		event.data.u64 = tagOf(KIND_CONNECTION, connection.fd);
-		if (::epoll_ctl(_epoll, operation, connection.fd, &event) != 0)
+		// A connection served at once after its accept is not in the set yet.
+		if (::epoll_ctl(_epoll, operation, connection.fd, &event) != 0
+			&& (errno != ENOENT || ::epoll_ctl(_epoll, EPOLL_CTL_ADD, connection.fd, &event) != 0))
 		{
 			// Not watched, the connection would wait for ever: the reaper ends it after its idle time.
 			std::lock_guard<std::mutex> lock(_mutex);
@@ -415,23 +438,27 @@ private:
 		}
 	}
 
-	/// Serves the ready connection when its address may take one more thread, else queues it for
-	/// the next thread that the address frees; a freed thread serves that queue before it looks
-	/// for other work.
-	void serveInTurn(std::shared_ptr<Connection> pConnection)
+	/// With the server's lock: takes a thread's turn for the ready connection when its address may
+	/// take one more thread, else queues it for the next thread that the address frees (true only
+	/// in the first case). A freed thread serves that queue before it looks for other work.
+	bool takeTurn(const std::shared_ptr<Connection>& pConnection)
 	{
+		Address& address = _addresses[pConnection->address];
+		if (address.serving >= _limits.threadsPerAddress)
 		{
-			std::lock_guard<std::mutex> lock(_mutex);
-			Address& address = _addresses[pConnection->address];
-			if (address.serving >= _limits.threadsPerAddress)
-			{
-				pConnection->state = Connection::PENDING;
-				address.pending.push_back(pConnection);
-				return;
-			}
-			++address.serving;
-			pConnection->state = Connection::SERVING;
+			pConnection->state = Connection::PENDING;
+			address.pending.push_back(pConnection);
+			return false;
 		}
+		++address.serving;
+		pConnection->state = Connection::SERVING;
+		return true;
+	}
+
+	/// Serves the connection whose turn this thread has taken, then, while its address has ready
+	/// connections waiting for a thread it may take, those.
+	void serve(std::shared_ptr<Connection> pConnection)
+	{
 		while (pConnection)
 		{
 			bool keep = serveRequests(*pConnection);
