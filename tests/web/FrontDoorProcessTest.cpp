@@ -149,6 +149,10 @@ TEST(FrontDoorProcess, RequestsAreFramedAsOtherServersFrameThem)
 			{"<?xml"}},
 		{"an OPTIONS that is no pre-flight still needs them", true,
 			"OPTIONS /bacnetws/.bacnet HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", {"HTTP/1.1 401"}, {}},
+		{"100 Continue before a body that is taken", true,
+			"PUT /bacnetws/.auth/int/config/token-duration?alt=plain&readback=false HTTP/1.1\r\n" + host
+			+ "Authorization: Basic YWRtaW46czNjcmV0\r\nExpect: 100-continue\r\nContent-Length: 3\r\n"
+			"Connection: close\r\n\r\n600", {"HTTP/1.1 100 Continue", "HTTP/1.1 204"}, {}},
 	};
 	for (const Case& c : cases)
 	{
