@@ -275,6 +275,7 @@ TEST(FrontDoorProcess, TheSigningKeyAndTheDatabaseAreForTheDaemonAlone)
 
 TEST(FrontDoorProcess, AFloodOfRequestsKeepsTheSecurityEntriesAndTheConsoleReadable)
 {
+	const auto started = std::chrono::steady_clock::now();
 	WebDaemon web(true, {}, "UPDATE lg_log_system SET min_priority=7 WHERE id_lg_log_system=1");
 	// A lock-out entry first: five wrong basic logins over HTTPS.
 	for (int i = 0; i < 5; ++i)
@@ -289,10 +290,12 @@ TEST(FrontDoorProcess, AFloodOfRequestsKeepsTheSecurityEntriesAndTheConsoleReada
 	web.curl(false, "/bacnetws/x%0d%0aERROR%20forged%1b%5b2J", {"--path-as-is"});
 	web.curl(false, "/missing.css");
 	const std::string console = web.daemon->output();
+	const long seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
 	web.stop();
-	// Each of the many requests wrote its entries; the console shows a few lines a second and says how many
-	// it left out.
-	EXPECT_LT(countOf(console, "WS_FILE_NOT_FOUND(3009)"), std::stoi(requests[1]) / 4) << requests[1];
+	// Each of the many requests wrote its entries; the console shows at most 20 lines of a definition a second
+	// and says how many it left out.
+	ASSERT_GT(std::stoi(requests[1]), 40 * (seconds + 1)) << "too few requests to tell";
+	EXPECT_LE(countOf(console, "WS_FILE_NOT_FOUND(3009)"), 20 * (seconds + 1)) << requests[1];
 	EXPECT_NE(console.find("LOG_LINES_LEFT_OUT"), std::string::npos);
 	EXPECT_EQ(console.find('\x1b'), std::string::npos) << "no escape sequence reaches the terminal";
 	EXPECT_EQ(console.find("\nERROR forged"), std::string::npos);
