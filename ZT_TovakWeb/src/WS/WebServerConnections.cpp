@@ -15,6 +15,8 @@
 #include <Poco/String.h>
 #include <Poco/Timestamp.h>
 
+#include <openssl/err.h>
+
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -524,6 +526,15 @@ private:
 	bool serveRequests(Connection& connection)
 	{
 		ConnectionSession& session = *connection.pSession;
+		// What a handler left on this thread's OpenSSL error queue would be read as an error of the
+		// next TLS connection that the thread serves.
+		struct ErrorsCleared
+		{
+			~ErrorsCleared()
+			{
+				ERR_clear_error();
+			}
+		} cleared;
 		for (;;)
 		{
 			connection.headDeadline = steadyMs() + millisecondsOf(_limits.headTimeout);
