@@ -304,3 +304,21 @@ TEST(FrontDoorProcess, AFloodOfRequestsKeepsTheSecurityEntriesAndTheConsoleReada
 		"l.id_lg_log_def=3005 AND value LIKE '%forged%'"), "/bacnetws/x\\r\\nERROR forged\\x1b[2J");
 	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log_param WHERE instr(value, char(27)) OR instr(value, char(13))"), "0");
 }
+
+TEST(FrontDoorProcess, TheDemoSetsItsVariablesAsABoardDoesAndItsKeyIsForTheDaemonAlone)
+{
+	ZT::Test::DaemonHome home;
+	home.environment["ZT_DEMO_HTTP_PORT"] = std::to_string(ZT::Test::freePort());
+	home.environment["ZT_DEMO_HTTPS_PORT"] = std::to_string(ZT::Test::freePort());
+	home.environment["BACNET_IP_PORT"] = std::to_string(ZT::Test::freePort());
+	home.prepareDemo();
+	const std::string scripts = home.environment["TOVAK_SCRIPTS"];
+	ASSERT_FALSE(scripts.empty());
+	EXPECT_EQ(scripts.back(), '/') << scripts;
+	std::unique_ptr<ChildProcess> daemon = home.start();
+	ASSERT_TRUE(daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << daemon->output();
+	EXPECT_EQ(modeOf(scripts + "ssl/auth_int_prv_key.pem"), 0600u) << daemon->output();
+	EXPECT_EQ(modeOf(home.database()), 0600u);
+	daemon->signal(SIGTERM);
+	EXPECT_EQ(daemon->waitForExit(WAIT_MS), 0);
+}
