@@ -230,12 +230,19 @@ public:
 		}
 		for (int i = 0; i < _limits.threads; ++i)
 		{
+			// Counted before it runs: a stop right after the start waits for every thread started.
+			{
+				std::lock_guard<std::mutex> lock(_runMutex);
+				++_running;
+			}
 			try
 			{
 				_pool.start(*this, "WebServer");
 			}
 			catch (const Poco::NoThreadAvailableException&)
 			{
+				std::lock_guard<std::mutex> lock(_runMutex);
+				--_running;
 				break;
 			}
 		}
@@ -289,10 +296,6 @@ public:
 
 	void run() override
 	{
-		{
-			std::lock_guard<std::mutex> lock(_runMutex);
-			++_running;
-		}
 		epoll_event event{};
 		while (!_stopping)
 		{
