@@ -48,3 +48,8 @@ bench_build_daemon() {
     cmake --build "$1" --target Tovak -j "${ZT_JOBS:-3}" > /dev/null
   fi
 }
+
+# Prints a TCP port of the loopback that is free now.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}

@@ -24,6 +24,9 @@
 # its rounds and a share the median of the rounds' shares, so that a machine that changes speed during the run
 # (other guests of a virtual machine, say) moves both sides alike.
 #
+# The servers run on the cores of ZT_BENCH_CORES_SERVER (0-3), wrk on those of ZT_BENCH_CORES_LOAD (4-5), so that
+# the machine's other work moves both sides alike; the load average is printed before and after.
+#
 # ZT_BENCH_BUILD_DIR (default build/release) is configured as a Release build with the benchmarks and built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,6 +36,8 @@ ROOT=$(pwd)
 SECONDS_EACH=${1:-5}
 ROUNDS=${2:-3}
 BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
+SERVER_CORES=${ZT_BENCH_CORES_SERVER:-0-3}
+LOAD_CORES=${ZT_BENCH_CORES_LOAD:-4-5}
 
 command -v wrk >/dev/null || scripts/install-deps.sh
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=ON -DZT_BUILD_TESTS=OFF > /dev/null
@@ -41,10 +46,6 @@ cmake --build "$BUILD" --target web_bare_server Tovak -j "${ZT_JOBS:-3}" > /dev/
 WORK=$(mktemp -d)
 PIDS=()
 trap bench_cleanup EXIT
-
-free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
 
 # CPU time (user and system) of a process so far, in clock ticks.
 cpu_ticks() {
@@ -56,7 +57,7 @@ cpu_ticks() {
 measure() {
   local before after
   before=$(cpu_ticks "$3")
-  wrk -t 2 -c "$1" -d "${SECONDS_EACH}s" --latency "$2" > "$WORK/wrk.out"
+  taskset -c "$LOAD_CORES" wrk -t 2 -c "$1" -d "${SECONDS_EACH}s" --latency "$2" > "$WORK/wrk.out"
   after=$(cpu_ticks "$3")
   CPU_TICKS=$((after - before)) TICKS_PER_SECOND=$(getconf CLK_TCK) python3 -c '
 import re, sys
@@ -72,7 +73,7 @@ print(f"{rate:.0f} {float(p99.group(1)) * scale:.2f} {errors.group(1) if errors 
 }
 
 BARE_PORT=$(free_port)
-"$BUILD/bin/web_bare_server" --port "$BARE_PORT" > "$WORK/bare.log" 2>&1 &
+taskset -c "$SERVER_CORES" "$BUILD/bin/web_bare_server" --port "$BARE_PORT" > "$WORK/bare.log" 2>&1 &
 PIDS+=($!)
 
 HTTP_PORT=$(free_port)
@@ -83,7 +84,8 @@ ZT_DEMO_TOVAK=$BUILD/bin/Tovak ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PO
 if [ "${ZT_BENCH_ACCESS_LOG:-1}" = 1 ]; then LEVELS=${ZT_BENCH_LOG_LEVELS:-7 8}; else LEVELS=6; fi
 
 bench_wait_for "http://127.0.0.1:$BARE_PORT/"
-echo "web-compare: ${SECONDS_EACH} s per measurement, medians of $ROUNDS rounds, wrk with 2 threads"
+echo "web-compare: ${SECONDS_EACH} s per measurement, medians of $ROUNDS rounds, wrk with 2 threads on cores $LOAD_CORES,"
+echo "servers on cores $SERVER_CORES; load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 for level in $LEVELS; do
   sqlite3 "$WORK/demo/db/Tovak.db" "UPDATE lg_log_system SET min_priority=$level; DELETE FROM lg_log"
   (
@@ -91,7 +93,7 @@ for level in $LEVELS; do
     . "$WORK/demo/env.sh"
     export BACNET_IP_PORT
     BACNET_IP_PORT=$(free_port)
-    exec "$BUILD/bin/Tovak" > "$WORK/tovak.log" 2>&1
+    exec taskset -c "$SERVER_CORES" "$BUILD/bin/Tovak" > "$WORK/tovak.log" 2>&1
   ) &
   PIDS+=($!)
   TOVAK=$!
@@ -137,3 +139,4 @@ for path in ["/index.html", "/bacnetws/.info", "/.well-known/ashrae"]:
   dropped=$(awk '/LOG_ENTRIES_DROPPED\(107\)/ {n += $3} END {print n + 0}' "$WORK/tovak.log")
   echo "log entries dropped by the full log queue (as the log counts them): $dropped"
 done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,4 +1,4 @@
-2026-12-23 14:45:00
+2026-12-24 10:40:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6522,3 +6522,13 @@ CREATE TABLE rp_setting (
 	style_url TEXT NOT NULL DEFAULT '/apt/report/report.css'
 );
 INSERT INTO rp_setting (id_rp_setting, style_url) VALUES (1, '/apt/report/report.css');
+
+2026-12-24 10:40:00
+-- The entries that every web request writes (its client, URI, path, query and method, the files sent, the
+-- refusals of unknown and malformed requests) go to a log system of their own, below the daemon's, with a
+-- rotation of its own: a flood of requests then pushes out earlier requests only, never the lock-outs,
+-- security refusals and errors of the daemon's own log.
+INSERT INTO lg_log_system (id_lg_log_system, id_parent_log_system, min_priority, max_logs, rotation, name, description)
+	VALUES (2, 1, 7, 1000, '1000', 'Web Access', 'Entries that web requests write as they arrive and are answered');
+UPDATE lg_log_def SET id_lg_log_system = 2 WHERE id_lg_log_def IN
+	(3001, 3002, 3003, 3005, 3006, 3007, 3008, 3009, 3020, 3021, 3022, 3023, 3024, 3028, 3029, 3031, 3042, 3052, 3053);

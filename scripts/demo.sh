@@ -38,11 +38,12 @@ fi
 DEMO=${ZT_DEMO_DIR:-$ROOT/var/demo}
 mkdir -p "$DEMO/home" "$DEMO/db" "$DEMO/scripts" "$DEMO/tl" "$DEMO/lorawan"
 cp db/dbRevisions.sql "$DEMO/home/dbRevisions.sql"
-# Kept in env.sh of the demo home, so that a run of the daemon on a prepared home can source them.
+# Kept in env.sh of the demo home, so that a run of the daemon on a prepared home can source them. As on a
+# board, TOVAK_SCRIPTS ends with "/": the daemon puts file names right after it (its signing key among them).
 cat > "$DEMO/env.sh" <<EOF
 export TOVAK_HOME='$DEMO/home'
 export TOVAK_DB='$DEMO/db'
-export TOVAK_SCRIPTS='$DEMO/scripts'
+export TOVAK_SCRIPTS='$DEMO/scripts/'
 export TOVAK_TL='$DEMO/tl'
 export LORAWAN_SERVER_DB='$DEMO/lorawan'
 export LORAWAN_SERVER_HOME='$DEMO/lorawan'

@@ -38,6 +38,7 @@
 #include <Poco/Util/OptionCallback.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -602,7 +603,20 @@ int TovakServer::dbGetWatchdogParameters(int controllerId, ZT::Utility::Watchdog
 bool TovakServer::startDatabase()
 {
 	Poco::Data::SQLite::Connector::registerConnector();
-	pDB = new TulDbSession(Poco::Data::SQLite::Connector::KEY, ZT::Utility::EnvFilePath::makePath(envDb, "Tovak", "db").toString());
+	const std::string databasePath = ZT::Utility::EnvFilePath::makePath(envDb, "Tovak", "db").toString();
+	// The database holds the credentials' hashes and every setting: for the daemon's user alone. The
+	// journal files that SQLite makes beside it take its mode.
+	for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+	{
+		const std::string path = databasePath + suffix;
+		const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (*suffix ? 0 : O_CREAT), S_IRUSR | S_IWUSR);
+		if (fd >= 0)
+		{
+			::fchmod(fd, S_IRUSR | S_IWUSR);
+			::close(fd);
+		}
+	}
+	pDB = new TulDbSession(Poco::Data::SQLite::Connector::KEY, databasePath);
 
 	*pDB << "PRAGMA foreign_keys=ON", now;
 	*pDB << "PRAGMA journal_mode=WAL", now;

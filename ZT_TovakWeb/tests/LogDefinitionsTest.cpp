@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 TEST(WebLogDefinitions, HaveAPlaceholderForEveryParameter)
@@ -26,7 +27,11 @@ TEST(WebLogDefinitions, HaveAPlaceholderForEveryParameter)
 	{
 		SCOPED_TRACE(d.definition);
 		const std::string id = std::to_string(d.definition);
-		EXPECT_EQ(db.queryFromOutside("SELECT id_lg_log_system FROM lg_log_def WHERE id_lg_log_def=" + id), "1");
+		// What requests write as they arrive and are answered has a log system of its own, "Web Access".
+		static const std::set<int> access = {3001, 3002, 3003, 3005, 3006, 3007, 3008, 3009, 3020, 3021, 3022, 3023, 3024,
+			3028, 3029, 3031, 3042, 3052, 3053};
+		EXPECT_EQ(db.queryFromOutside("SELECT id_lg_log_system FROM lg_log_def WHERE id_lg_log_def=" + id),
+			access.count(d.definition) ? "2" : "1");
 		const std::string text = db.queryFromOutside("SELECT text FROM lg_log_def WHERE id_lg_log_def=" + id);
 		for (int i = 0; i <= d.parameters; ++i)
 		{

@@ -119,7 +119,7 @@ TEST_F(RequestRoutingTest, ASettingsRowThatCannotBeReadAnswers500InsteadOfEnding
 
 TEST_F(RequestRoutingTest, EveryRequestLeavesItsFiveAccessLogEntriesFirst)
 {
-	EXPECT_EQ(route("HEAD", "/bacnetws/%2Einfo?alt=json&x=%26", "127.0.0.1"), nameOf(typeid(ZT::TovakWeb::BadRequestHandler)));
+	EXPECT_EQ(route("PATCH", "/bacnetws/%2Einfo?alt=json&x=%26", "127.0.0.1"), nameOf(typeid(ZT::TovakWeb::BadRequestHandler)));
 	std::vector<ZT::Test::LogCapture::Entry> access;
 	for (const auto& entry : log.entries())
 	{
@@ -131,7 +131,7 @@ TEST_F(RequestRoutingTest, EveryRequestLeavesItsFiveAccessLogEntriesFirst)
 		{3006, {"/bacnetws/.info?alt=json&x=%26"}},
 		{3005, {"/bacnetws/.info"}},
 		{3007, {"alt=json&x=&"}},
-		{3008, {"HEAD"}},
+		{3008, {"PATCH"}},
 	};
 	EXPECT_EQ(access, expected);
 }

@@ -388,12 +388,13 @@ TEST_F(TokenServiceTest, CredentialsAuthenticateOnlyWhenConfiguredAndEqual)
 	EXPECT_FALSE(AuthorizationServer::authenticateClientAndSecret("robot", "plain-secreT"));
 }
 
-TEST_F(TokenServiceTest, TokenRequestsAreAdmittedOnceInTwoTenthsOfASecond)
+TEST_F(TokenServiceTest, TokenRequestsAreAdmittedOnceInTwoTenthsOfASecondPerAddress)
 {
-	EXPECT_TRUE(AuthorizationServer::rateLimitAllowed());
-	EXPECT_FALSE(AuthorizationServer::rateLimitAllowed());
+	EXPECT_TRUE(AuthorizationServer::rateLimitAllowed("192.0.2.1"));
+	EXPECT_FALSE(AuthorizationServer::rateLimitAllowed("192.0.2.1"));
+	EXPECT_TRUE(AuthorizationServer::rateLimitAllowed("192.0.2.2")) << "another address keeps its own slot";
 	Poco::Thread::sleep(250);
-	EXPECT_TRUE(AuthorizationServer::rateLimitAllowed());
+	EXPECT_TRUE(AuthorizationServer::rateLimitAllowed("192.0.2.1"));
 }
 
 TEST_F(TokenServiceTest, FormFieldsAreReadAsTheyStand)

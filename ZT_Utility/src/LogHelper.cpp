@@ -23,4 +23,65 @@ std::string LogHelper::timeStamp(bool utc)
 	return text;
 }
 
+std::string LogHelper::escapeControls(const std::string& text)
+{
+	std::string escaped;
+	appendEscaped(escaped, text);
+	return escaped;
+}
+
+void LogHelper::appendEscaped(std::string& line, const std::string& text)
+{
+	static const char digits[] = "0123456789abcdef";
+	const auto hex = [&line](unsigned char octet)
+	{
+		line += "\\x";
+		line += digits[octet >> 4];
+		line += digits[octet & 0x0F];
+	};
+	const std::size_t size = text.size();
+	const auto continuation = [&text, size](std::size_t at)
+	{
+		return at < size && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+	};
+	for (std::size_t i = 0; i < size; ++i)
+	{
+		const unsigned char c = static_cast<unsigned char>(text[i]);
+		if (c < 0x20 || c == 0x7F)
+		{
+			if (c == '\n')
+				line += "\\n";
+			else if (c == '\r')
+				line += "\\r";
+			else if (c == '\t')
+				line += "\\t";
+			else
+				hex(c);
+			continue;
+		}
+		if (c < 0x80)
+		{
+			line += static_cast<char>(c);
+			continue;
+		}
+		const std::size_t following = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+		const unsigned char next = i + 1 < size ? static_cast<unsigned char>(text[i + 1]) : 0;
+		if (following == 0 || (c == 0xC2 && next >= 0x80 && next <= 0x9F))
+		{
+			// A stray octet (a terminal of another charset may take 80 to 9F for C1 controls), or
+			// U+0080 to U+009F, the C1 controls themselves, written C2 80 to C2 9F in UTF-8.
+			hex(c);
+			if (following != 0)
+			{
+				hex(next);
+				++i;
+			}
+			continue;
+		}
+		line += static_cast<char>(c);
+		for (std::size_t n = 0; n < following && continuation(i + 1); ++n)
+			line += text[++i];
+	}
+}
+
 } } // namespace ZT::Utility

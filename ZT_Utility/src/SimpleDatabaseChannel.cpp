@@ -7,6 +7,7 @@
 #include "ZT_Utility/BackgroundYield.h"
 #include "ZT_Utility/ConsoleEchoChannel.h"
 #include "ZT_Utility/ConvertIt.h"
+#include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
 #include <Poco/Data/DataException.h>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cctype>
 #include <deque>
+#include <map>
 #include <iostream>
 #include <memory>
 
@@ -223,6 +225,17 @@ public:
 		_text += '\n';
 	}
 
+	void addText(const std::string& text, const Poco::Message& like)
+	{
+		if (!_pConsole)
+		{
+			_lines.emplace_back(like, text);
+			return;
+		}
+		_text += text;
+		_text += '\n';
+	}
+
 	void write()
 	{
 		if (_pConsole)
@@ -266,9 +279,12 @@ void SimpleDatabaseChannel::logAll(const Messages& messages)
 		return;
 
 	const Poco::Timestamp now;
+	const long long nowMs = steadyMilliseconds();
 	std::vector<const Poco::Message*> stored;
-	std::vector<bool> counted;
+	std::vector<int> systems;
 	Echo echoes(_pSecondaryLogger);
+	if (!messages.empty())
+		reportLeftOutEchoes(echoes, messages.front(), nowMs);
 	BackgroundYield pause;
 	stored.reserve(messages.size());
 	for (const Poco::Message& msg: messages)
@@ -294,19 +310,95 @@ void SimpleDatabaseChannel::logAll(const Messages& messages)
 		if (below)
 			continue;
 
-		if (echoes.wants(msg))
+		if (echoes.wants(msg) && echoAdmits(number, nowMs))
 			echoes.add(def, msg);
 		if (found != 0)
 		{
 			stored.push_back(&msg);
-			// The rotation counts the entries whose definition belongs to this log system; a
-			// definition that could not be looked up may, and is counted.
-			counted.push_back(found == -1 || def.logSystemId == static_cast<int>(_logSystemId));
+			// The rotation counts the entries whose definition belongs to this log system or to a
+			// child of it; a definition that could not be looked up may, and is counted as its own.
+			systems.push_back(found == -1 ? static_cast<int>(_logSystemId) : rotatedSystemOf(def.logSystemId));
 		}
 	}
 	echoes.write();
 	if (!stored.empty())
-		storeLogs(stored, counted);
+		storeLogs(stored, systems);
+}
+
+bool SimpleDatabaseChannel::echoAdmits(int defId, long long nowMs)
+{
+	EchoWindow& window = _echoWindows[defId];
+	if (nowMs - window.start >= 1000)
+	{
+		if (window.left != 0)
+			return false; // reported by reportLeftOutEchoes() first
+		window.start = nowMs;
+		window.lines = 0;
+	}
+	if (window.lines < ECHO_LINES_PER_SECOND)
+	{
+		++window.lines;
+		return true;
+	}
+	++window.left;
+	return false;
+}
+
+template <typename EchoLines>
+void SimpleDatabaseChannel::reportLeftOutEchoes(EchoLines& echoes, const Poco::Message& like, long long nowMs)
+{
+	for (auto it = _echoWindows.begin(); it != _echoWindows.end();)
+	{
+		EchoWindow& window = it->second;
+		if (nowMs - window.start < 1000)
+		{
+			++it;
+			continue;
+		}
+		if (window.left != 0)
+		{
+			echoes.addText("NOTICE LOG_LINES_LEFT_OUT: " + std::to_string(window.left) + " console line"
+				+ (window.left == 1 ? "" : "s") + " of definition " + std::to_string(it->first)
+				+ " left out within a second; the log keeps every entry", like);
+			window.left = 0;
+			window.start = nowMs;
+			window.lines = 0;
+			++it;
+		}
+		else if (nowMs - window.start > 10000)
+			it = _echoWindows.erase(it);
+		else
+			++it;
+	}
+}
+
+int SimpleDatabaseChannel::rotatedSystemOf(int logSystemId)
+{
+	if (logSystemId == static_cast<int>(_logSystemId))
+		return logSystemId;
+	auto found = _childMaxLogs.find(logSystemId);
+	if (found == _childMaxLogs.end())
+	{
+		unsigned int maxLogs = 0;
+		if (pDB)
+		{
+			try
+			{
+				Data::TulDbSession::ExclusiveUse hold(*pDB);
+				int id = logSystemId;
+				unsigned int parent = _logSystemId;
+				Poco::Data::Statement select(*pDB);
+				select << "SELECT max_logs FROM lg_log_system WHERE id_lg_log_system=? AND id_parent_log_system=?",
+					into(maxLogs), use(id), use(parent), now;
+			}
+			catch (const Poco::Exception& e)
+			{
+				std::cerr << "SimpleDatabaseChannel: log system " << logSystemId << " not read: " << e.displayText() << std::endl;
+			}
+		}
+		found = _childMaxLogs.emplace(logSystemId, maxLogs).first;
+	}
+	return found->second != 0 ? logSystemId : 0;
 }
 
 class SimpleDatabaseChannel::EntryWriter
@@ -359,7 +451,7 @@ public:
 				const std::string name = std::to_string(i);
 				if (i > 0 && !msg.has(name))
 					break;
-				std::string value = msg.get(name);
+				std::string value = LogHelper::escapeControls(msg.get(name));
 				if (value.size() > MAX_PARAM_LENGTH)
 					value = CUT_MARK + value.substr(value.size() - (MAX_PARAM_LENGTH - CUT_MARK.size()));
 				sqlite3_bind_int64(_insertParameter, 1, key);
@@ -411,7 +503,7 @@ private:
 };
 
 void SimpleDatabaseChannel::storeLogs(const std::vector<const Poco::Message*>& messages,
-	const std::vector<bool>& counted)
+	const std::vector<int>& systems)
 {
 	// An exception leaving the batch would end the queue's thread, and every later entry would wait
 	// for ever; so a failed entry is reported and the next one tried.
@@ -435,8 +527,26 @@ void SimpleDatabaseChannel::storeLogs(const std::vector<const Poco::Message*>& m
 		{
 			pDB->begin(nullptr, TAG_LOG);
 			begun = true;
-			if (first == 0 && _maxLogs != 0)
-				rotate(counted, written);
+			if (first == 0)
+			{
+				// Each log system under its own maximum: the entries of one never push another's out.
+				std::map<int, std::vector<bool>> counted;
+				for (std::size_t i = 0; i < systems.size(); ++i)
+				{
+					if (systems[i] == 0)
+						continue;
+					std::vector<bool>& flags = counted[systems[i]];
+					flags.resize(systems.size(), false);
+					flags[i] = true;
+				}
+				for (const auto& system : counted)
+				{
+					const unsigned int maxLogs = system.first == static_cast<int>(_logSystemId) ? _maxLogs
+						: _childMaxLogs[system.first];
+					if (maxLogs != 0)
+						rotate(static_cast<unsigned int>(system.first), maxLogs, system.second, written);
+				}
+			}
 			std::unique_ptr<EntryWriter> pWriter(new EntryWriter(_deviceId));
 			for (std::size_t i = first; i < messages.size() && i < first + ENTRIES_PER_HOLD; ++i)
 			{
@@ -480,17 +590,20 @@ void SimpleDatabaseChannel::storeLogs(const std::vector<const Poco::Message*>& m
 	}
 }
 
-void SimpleDatabaseChannel::rotate(const std::vector<bool>& counted, std::vector<bool>& written) const
+void SimpleDatabaseChannel::rotate(unsigned int logSystemId, unsigned int maxLogs, const std::vector<bool>& counted,
+	std::vector<bool>& written) const
 {
-	// As entry by entry: every entry that finds the maximum reached deletes the oldest counted one,
-	// which may be an entry of this very batch; those are then not written at all.
-	const unsigned int count = getLogCount();
+	// As entry by entry: every counted entry that finds the maximum reached deletes the oldest
+	// counted one, which may be an entry of this very batch; those are then not written at all.
+	const unsigned int count = getLogCount(logSystemId);
 	unsigned int current = count;
 	unsigned int oldLeft = count;
 	std::deque<std::size_t> ownInBatch;
 	for (std::size_t i = 0; i < counted.size(); ++i)
 	{
-		if (current >= _maxLogs)
+		if (!counted[i])
+			continue;
+		if (current >= maxLogs)
 		{
 			if (oldLeft > 0)
 				--oldLeft;
@@ -502,19 +615,15 @@ void SimpleDatabaseChannel::rotate(const std::vector<bool>& counted, std::vector
 			if (current > 0)
 				--current;
 		}
-		if (counted[i])
-		{
-			ownInBatch.push_back(i);
-			++current;
-		}
+		ownInBatch.push_back(i);
+		++current;
 	}
-	deleteOldestLogs(count - oldLeft);
+	deleteOldestLogs(logSystemId, count - oldLeft);
 }
 
-unsigned int SimpleDatabaseChannel::getLogCount() const
+unsigned int SimpleDatabaseChannel::getLogCount(unsigned int logSystemId) const
 {
 	unsigned int count = 0;
-	unsigned int logSystemId = _logSystemId;
 	unsigned int deviceId = _deviceId;
 	Poco::Data::Statement select(*pDB);
 	select << "SELECT COUNT(*) FROM lg_log_def a, lg_log b WHERE b.id_lg_log_def=a.id_lg_log_def "
@@ -523,11 +632,10 @@ unsigned int SimpleDatabaseChannel::getLogCount() const
 	return count;
 }
 
-void SimpleDatabaseChannel::deleteOldestLogs(unsigned int count) const
+void SimpleDatabaseChannel::deleteOldestLogs(unsigned int logSystemId, unsigned int count) const
 {
 	if (count == 0)
 		return;
-	unsigned int logSystemId = _logSystemId;
 	unsigned int deviceId = _deviceId;
 	Poco::Data::Statement remove(*pDB);
 	remove << "DELETE FROM lg_log WHERE id_lg_log IN (SELECT b.id_lg_log FROM lg_log_def a, lg_log b "
@@ -573,7 +681,7 @@ void SimpleDatabaseChannel::appendEchoLine(std::string& line, const KemLogDef::D
 			if (value.empty())
 				break;
 			line += ' ';
-			line += value;
+			LogHelper::appendEscaped(line, value);
 		}
 	}
 	else
@@ -602,7 +710,10 @@ void SimpleDatabaseChannel::appendEchoLine(std::string& line, const KemLogDef::D
 		{
 			line.append(def.text, at, fill.pos - at);
 			const std::string& value = parameterOf(msg, fill.index);
-			line += value.empty() ? std::string("??") : value;
+			if (value.empty())
+				line += "??";
+			else
+				LogHelper::appendEscaped(line, value);
 			at = fill.pos + fill.length;
 		}
 		line.append(def.text, at, std::string::npos);

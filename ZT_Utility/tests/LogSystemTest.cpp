@@ -16,6 +16,8 @@
 #include <Poco/Exception.h>
 #include <Poco/Mutex.h>
 
+#include <Poco/Thread.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -70,17 +72,18 @@ private:
 class LogTest: public ::testing::Test
 	// The revised database plus a second log system and test definitions:
 	//   9001 prio 4 "{0} failed", 9002 prio 5, 9003 prio 4 with {0} twice and {1},
-	//   9004 prio 0 (disabled), 9010 of the other log system, 512 for the exception form.
+	//   9004 prio 0 (disabled), 9010 of the other log system, 9020 of a child of log system 1 that keeps
+	//   at most 3 entries, 512 for the exception form.
 {
 protected:
 	LogTest()
 	{
 		db.exec("PRAGMA foreign_keys=ON");
 		db.exec("INSERT INTO lg_log_system (id_lg_log_system,id_parent_log_system,min_priority,max_logs,name) "
-			"VALUES (2,1,4,3,'Other');"
+			"VALUES (9,0,4,3,'Other'),(10,1,4,3,'Child of 1');"
 			"INSERT INTO lg_log_def (id_lg_log_def,id_lg_log_system,priority,shortcut,text) VALUES "
 			"(9001,1,4,'S','{0} failed'),(9002,1,5,'N','notice {0}'),(9003,1,4,'T','{0} and {1} then {0}'),"
-			"(9004,1,0,'Z','disabled'),(9010,2,4,'O','other {0}'),(512,1,2,'X','exception {0} {1}')");
+			"(9004,1,0,'Z','disabled'),(9010,9,4,'O','other {0}'),(9020,10,4,'C','child {0}'),(512,1,2,'X','exception {0} {1}')");
 	}
 
 	SimpleDatabaseChannel::Ptr makeChannel(const std::string& rotation, const std::string& level = "8")
@@ -249,6 +252,60 @@ TEST_F(LogTest, EchoFillsPlaceholders)
 		"WARNING T(9003): {1} and y then {0}"}));
 }
 
+TEST_F(LogTest, ControlCharactersOfAValueAreWrittenOutInTheRowAndOnTheConsole)
+{
+	// A request path carrying CR, LF and ESC must neither forge a line nor drive a terminal.
+	struct Case
+	{
+		const char* value;
+		const char* shown;
+	};
+	const std::vector<Case> cases = {
+		{"/a\r\nWARNING S(9001): forged", "/a\\r\\nWARNING S(9001): forged"},
+		{"/\x1b[2J\x07\x7f", "/\\x1b[2J\\x07\\x7f"},
+		{"tab\there", "tab\\there"},
+		{"C1 \xc2\x9b as UTF-8, \x9b alone", "C1 \\xc2\\x9b as UTF-8, \\x9b alone"},
+		{"K\xc3\xa4se \xe2\x82\xac", "K\xc3\xa4se \xe2\x82\xac"},
+	};
+	SimpleDatabaseChannel::Ptr channel = makeChannel("0");
+	CaptureChannel::Ptr echo = new CaptureChannel;
+	channel->setSecondaryChannel(echo);
+	for (const Case& c : cases)
+		channel->log(Message2(9001, std::string(c.value)));
+	const std::vector<Entry> stored = entries();
+	ASSERT_EQ(stored.size(), cases.size());
+	ASSERT_EQ(echo->lines().size(), cases.size());
+	for (std::size_t i = 0; i < cases.size(); ++i)
+	{
+		EXPECT_EQ(stored[i].params, std::vector<std::string>{cases[i].shown});
+		EXPECT_EQ(echo->lines()[i], "WARNING S(9001): " + std::string(cases[i].shown) + " failed");
+	}
+}
+
+TEST_F(LogTest, TheEchoOfOneDefinitionIsLimitedPerSecondAndCountsWhatItLeftOut)
+{
+	SimpleDatabaseChannel::Ptr channel = makeChannel("0");
+	CaptureChannel::Ptr echo = new CaptureChannel;
+	channel->setSecondaryChannel(echo);
+	std::vector<Poco::Message> flood;
+	for (int i = 0; i < 50; ++i)
+		flood.push_back(Message2(9001, "request " + std::to_string(i)));
+	flood.push_back(Message2(9003, "another kind"));
+	channel->logBatch(flood);
+	EXPECT_EQ(entries().size(), 51u) << "every entry is stored";
+	std::vector<std::string> lines = echo->lines();
+	ASSERT_EQ(lines.size(), SimpleDatabaseChannel::ECHO_LINES_PER_SECOND + 1);
+	EXPECT_EQ(lines.back(), "WARNING T(9003): another kind and ?? then {0}");
+
+	Poco::Thread::sleep(1100);
+	channel->log(Message2(9001, "later"));
+	lines = echo->lines();
+	ASSERT_GE(lines.size(), 2u);
+	EXPECT_EQ(lines[lines.size() - 2], "NOTICE LOG_LINES_LEFT_OUT: 30 console lines of definition 9001 left out within a "
+		"second; the log keeps every entry");
+	EXPECT_EQ(lines.back(), "WARNING S(9001): later failed");
+}
+
 TEST_F(LogTest, TheConsoleGetsTheLinesTheSecondaryLoggerWouldShow)
 {
 	// The console of an interactive daemon takes a batch's lines in one go; what it shows must be
@@ -334,6 +391,30 @@ TEST_F(LogTest, RotationCountsOnlyItsLogSystemAndController)
 	const std::vector<Entry> now = entries();
 	EXPECT_EQ(now[2].controller, 8) << "another controller's entry stays";
 	EXPECT_EQ(now[3].key, old[4].key);
+}
+
+TEST_F(LogTest, AChildLogSystemRotatesUnderItsOwnLimitAndNeverPushesOutItsParents)
+{
+	// The parent keeps 2 entries, the child 3: a flood of the child's entries leaves the parent's.
+	fill(2, 9001);
+	const std::vector<Entry> own = entries();
+	SimpleDatabaseChannel::Ptr channel = makeChannel("2");
+	std::vector<Poco::Message> flood;
+	for (int i = 0; i < 7; ++i)
+		flood.push_back(Message2(9020, "request " + std::to_string(i)));
+	channel->logBatch(flood);
+	for (int i = 7; i < 9; ++i)
+		channel->log(Message2(9020, "request " + std::to_string(i)));
+
+	const std::vector<Entry> now = entries();
+	ASSERT_EQ(now.size(), 5u);
+	EXPECT_EQ(now[0].key, own[0].key);
+	EXPECT_EQ(now[1].key, own[1].key);
+	EXPECT_EQ(now[2].params, std::vector<std::string>{"request 6"}) << "the child keeps its newest 3";
+	EXPECT_EQ(now[4].params, std::vector<std::string>{"request 8"});
+
+	channel->log(Message2(9001, "own"));
+	EXPECT_EQ(defsStored(), (std::vector<int>{9001, 9020, 9020, 9020, 9001})) << "the parent rotates its own alone";
 }
 
 TEST_F(LogTest, LoweredLimitDeletesOnePerEntry)
@@ -517,7 +598,7 @@ TEST_F(LogSystemTest, CreatesAMissingLogSystemBelowItsParent)
 	auto again = std::make_unique<KemLogSystem>(name, "No Such Parent", Poco::Message::PRIO_TRACE, 0, CONTROLLER);
 	// Another connection sees the rows once the session's delayed commit has run.
 	ZT::Utility::Data::pDB->commit(0, 0, true);
-	EXPECT_EQ(db.queryFromOutside("SELECT COUNT(*) FROM lg_log_system"), "3") << "an existing row is used as it is";
+	EXPECT_EQ(db.queryFromOutside("SELECT COUNT(*) FROM lg_log_system"), "5") << "an existing row is used as it is";
 }
 
 TEST_F(LogSystemTest, FailedEntryDoesNotStopTheLogThread)

@@ -265,7 +265,7 @@ TEST_F(BACnetWebCOV, SubscriptionsAreCreatedRenewedListedAndDeleted)
 	const unsigned int id = subscribe(body("http://127.0.0.1:9000/cov?x=1", PEER_SETPOINT + ",{\"path\":\"/.bltd/object-name\","
 		"\"threshold\":\"1,000.5\"}"), &created);
 	ASSERT_NE(id, 0u) << created.status << created.body;
-	const std::string location = "http://127.0.0.1:" + std::to_string(BACnetTreeWorld::HTTP_PORT) + SUBS + "/"
+	const std::string location = "https://127.0.0.1:" + std::to_string(BACnetTreeWorld::HTTPS_PORT) + SUBS + "/"
 		+ std::to_string(id);
 	EXPECT_EQ(created.body, "Location: " + location);
 	EXPECT_NE(created.headers.find("Location: " + location), std::string::npos) << created.headers;
@@ -456,7 +456,7 @@ TEST_F(BACnetWebCOV, ChangesReachHttpHttpsAndWebSocketReceiversWithoutWaitingFor
 		ASSERT_NE(id, 0u);
 
 	// The socket stays open for longer than the whole test takes on a loaded machine.
-	ChildProcess socket({PYTHON, PEERS, "websocket", "ws://127.0.0.1:" + std::to_string(BACnetTreeWorld::HTTP_PORT)
+	ChildProcess socket({PYTHON, PEERS, "websocket", "wss://127.0.0.1:" + std::to_string(BACnetTreeWorld::HTTPS_PORT)
 		+ "/bacnetws/cov-http-to-ws-proxy/" + std::to_string(socketId) + "?alt=json", w.token, "120"},
 		ZT::Test::currentEnvironment());
 	ASSERT_TRUE(socket.waitForOutput("open", ZT::Test::WEB_WAIT_MS)) << socket.output();

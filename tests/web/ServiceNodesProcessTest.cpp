@@ -347,7 +347,7 @@ TEST(ServiceNodesProcess, AuthWritesStoreTheSettingsAndReadThemBack)
 	EXPECT_NE(signIn.body.find("\"expires_in\": 1800}"), std::string::npos) << signIn.body;
 	const std::string groupToken = WebDaemon::signedToken("{\"ver\":1,\"iss\":\"0\",\"aud\":\"group-5\",\"exp\":"
 		+ std::to_string(::time(nullptr) + 60) + ",\"sub\":\"0 1\",\"scope\":\"config\"}", web.scripts + "ssl/auth_int_prv_key.pem");
-	EXPECT_EQ(web.curl(false, "/bacnetws/nothing", {"-H", "Authorization: Bearer " + groupToken}).status, 404)
+	EXPECT_EQ(web.curl(true, "/bacnetws/nothing", {"-H", "Authorization: Bearer " + groupToken}).status, 404)
 		<< "past the token check";
 
 	web.stop();
@@ -456,7 +456,7 @@ TEST(ServiceNodesProcess, ANewSigningKeyIsInForceOnlyOnceStored)
 	ASSERT_FALSE(first.empty());
 	const auto read = [&](const std::string& token)
 	{
-		return web.curl(false, "/bacnetws/nothing", {"-H", "Authorization: Bearer " + token});
+		return web.curl(true, "/bacnetws/nothing", {"-H", "Authorization: Bearer " + token});
 	};
 	const auto newKey = [&](const std::string& token)
 	{

@@ -131,6 +131,9 @@ std::string WebDaemon::sql(const std::string& statement)
 
 Reply WebDaemon::curl(bool secure, const std::string& path, std::vector<std::string> args, const std::string& body)
 {
+	// A token goes over the secure listener: the plain one refuses it while the secure one runs.
+	for (const std::string& arg : args)
+		secure = secure || arg.compare(0, 21, "Authorization: Bearer") == 0;
 	return curlRequest(url(secure, path), args, body, home.home());
 }
 

@@ -62,7 +62,8 @@ public:
 	/// first.
 	std::string sql(const std::string& statement);
 
-	/// A curl request; args come before the URL. The URL is http or https on the daemon's ports.
+	/// A curl request; args come before the URL. The URL is http or https on the daemon's ports; a request that
+	/// carries a bearer token goes over https.
 	Reply curl(bool secure, const std::string& path, std::vector<std::string> args = {}, const std::string& body = "");
 
 	std::string url(bool secure, const std::string& path) const;

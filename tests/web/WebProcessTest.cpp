@@ -45,8 +45,8 @@ TEST(WebProcess, StaticFilesAreServedOnlyFromInsideTheWebRoot)
 		{"a doubled slash is removed", false, {"--path-as-is"}, "/css//site.css", 200, "body", "", nullptr},
 		{"a missing file", false, {}, "/missing.css", 400, "", "400 Unknown request", nullptr},
 		{"the root", false, {}, "/", 400, "", "", nullptr},
-		{"a directory", false, {}, "/dir", 400, "", "", nullptr},
-		{"a directory with a slash", false, {}, "/dir/", 400, "", "", nullptr},
+		{"a directory", false, {}, "/dir", 404, "", "", nullptr},
+		{"a directory with a slash", false, {}, "/dir/", 404, "", "", nullptr},
 		{"dots that climb out", false, {"--path-as-is"}, "/../secret.txt", 400, "", "", nullptr},
 		{"dots left after cleaning", false, {"--path-as-is"}, "/....//secret.txt", 400, "", "", nullptr},
 		{"dots left after cleaning, deeper", false, {"--path-as-is"}, "/....//....//etc/passwd", 400, "", "", nullptr},
@@ -208,7 +208,7 @@ TEST(WebProcess, TheFrameRoutesEveryAreaToItsReaderOrItsError)
 			"POST of a BACnet property", "", "x"},
 		{"a write area", false, with({"-X", "POST"}), "/bacnetws/mqtt/brokers", 501, "insertMQTT", "", "{}"},
 		{"a write without credentials", false, {"-X", "PUT"}, "/bacnetws/apps/apps/1", 401, "Authorization required", "", "x"},
-		{"HEAD is no method of the API", false, with({"-I"}), "/bacnetws", 400, "", "", nullptr},
+		{"HEAD is answered as GET, without the body", false, with({"-I"}), "/bacnetws", 200, "", "", nullptr},
 		{"a lower-case method", false, with({"-X", "get"}), "/bacnetws", 400, "", "", nullptr},
 		{"a WebSocket upgrade needs credentials first", false, {"-H", "Upgrade: websocket"}, "/bacnetws/cov-http-to-ws-proxy/7?alt=json",
 			401, "Authorization required", "", nullptr},
@@ -219,9 +219,9 @@ TEST(WebProcess, TheFrameRoutesEveryAreaToItsReaderOrItsError)
 	runCases(web, cases, token);
 
 	const std::string big(1024 * 1024 + 1, 'x');
-	const Reply tooLarge = web.curl(false, "/bacnetws/apps", {"-H", "Authorization: Bearer " + token, "-X", "PUT"}, big);
+	const Reply tooLarge = web.curl(true, "/bacnetws/apps", {"-H", "Authorization: Bearer " + token, "-X", "PUT"}, big);
 	EXPECT_EQ(tooLarge.status, 413) << tooLarge.body;
-	const Reply chunked = web.curl(false, "/bacnetws/apps", {"-H", "Authorization: Bearer " + token, "-H",
+	const Reply chunked = web.curl(true, "/bacnetws/apps", {"-H", "Authorization: Bearer " + token, "-H",
 		"Transfer-Encoding: chunked", "-X", "PUT"}, big);
 	EXPECT_EQ(chunked.status, 413) << chunked.body;
 	EXPECT_EQ(web.curl(false, "/index.html").status, 200) << "still serving";
@@ -332,7 +332,7 @@ TEST(WebProcess, TokensMadeWithOpensslProveTheFormatAndTheSignatureCheck)
 	for (const ForgedCase& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		const Reply bearer = web.curl(false, "/bacnetws/.bacnet", {"-H", "Authorization: Bearer " + c.token});
+		const Reply bearer = web.curl(true, "/bacnetws/.bacnet", {"-H", "Authorization: Bearer " + c.token});
 		EXPECT_EQ(bearer.status, c.status) << bearer.body;
 		EXPECT_NE(bearer.body.find(c.reply), std::string::npos) << bearer.body;
 		// The same token inside basic credentials, on the secure listener.
@@ -454,12 +454,56 @@ TEST(WebProcess, TheDemoPageGetsATokenAndReadsABACnetPathWithIt)
 	WebDaemon web(true);
 	const Result copied = run({"cp", ZT::Test::sourceDir() + "/scripts/demo-web/index.html", web.webRoot + "/index.html"});
 	ASSERT_EQ(copied.exitCode, 0) << copied.err;
-	const std::string profile = web.home.home() + "/chromium-profile";
-	const std::string url = web.url(true, "/index.html?user=admin&password=s3cret&path=%2Fbacnetws%2F.bacnet%3Falt%3Djson");
-	const Result page = run({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-		"--disable-background-networking", "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
-		"--ignore-certificate-errors", "--virtual-time-budget=20000", "--dump-dom", url});
-	EXPECT_EQ(page.exitCode, 0) << page.err;
-	EXPECT_NE(page.out.find("token ok; read answered HTTP 200"), std::string::npos) << page.out << page.err;
-	EXPECT_NE(page.out.find("{\".local\":{}}"), std::string::npos) << page.out;
+	// The page is filled in as a user does: a page of the same origin drives its form in a frame and shows
+	// what it ends with.
+	const auto dump = [&](const std::string& page)
+	{
+		const std::string profile = web.home.home() + "/chromium-profile";
+		return run({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+			"--disable-background-networking", "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
+			"--ignore-certificate-errors", "--virtual-time-budget=20000", "--dump-dom", web.url(true, page)});
+	};
+	struct Case
+	{
+		const char* name;
+		std::string path;
+		const char* shown;
+	};
+	const std::vector<Case> cases = {
+		{"a path of the service", "/bacnetws/.bacnet?alt=json", "token ok; read answered HTTP 200"},
+		{"the plain listener of the same host", "//127.0.0.1:" + std::to_string(web.httpPort) + "/bacnetws/.bacnet",
+			"path refused"},
+		{"another host", "https://elsewhere.example/bacnetws/.bacnet", "path refused"},
+		{"a path outside the service", "/index.html", "path refused"},
+	};
+	for (std::size_t i = 0; i < cases.size(); ++i)
+	{
+		SCOPED_TRACE(cases[i].name);
+		const std::string driver = "/drive" + std::to_string(i) + ".html";
+		WebDaemon::write(web.webRoot + driver, "<!DOCTYPE html><html><body><pre id=\"out\">waiting</pre>"
+			"<iframe id=\"page\" src=\"/index.html\"></iframe><script>"
+			"const frame = document.getElementById('page');"
+			"frame.addEventListener('load', () => {"
+			"  const d = frame.contentDocument;"
+			"  d.getElementById('user').value = 'admin';"
+			"  d.getElementById('password').value = 's3cret';"
+			"  d.getElementById('path').value = " + std::string("'") + cases[i].path + "';"
+			"  d.getElementById('login').requestSubmit();"
+			"  const poll = setInterval(() => {"
+			"    const state = d.getElementById('state').textContent;"
+			"    if (/^(token ok; read answered|path refused|token refused|failed)/.test(state)) {"
+			"      document.getElementById('out').textContent = 'ended: ' + state + ' ' + d.getElementById('result').textContent;"
+			"      clearInterval(poll);"
+			"    }"
+			"  }, 50);"
+			"});</script></body></html>\n");
+		const Result page = dump(driver);
+		EXPECT_EQ(page.exitCode, 0) << page.err;
+		EXPECT_NE(page.out.find("ended: " + std::string(cases[i].shown)), std::string::npos) << page.out << page.err;
+		if (i == 0)
+			EXPECT_NE(page.out.find("{\".local\":{}}"), std::string::npos) << page.out;
+	}
+	// Credentials in the page's address are not taken: nothing is asked for.
+	const Result byAddress = dump("/index.html?user=admin&password=s3cret&path=%2Fbacnetws%2F.bacnet%3Falt%3Djson");
+	EXPECT_NE(byAddress.out.find("<p id=\"state\">idle</p>"), std::string::npos) << byAddress.out;
 }

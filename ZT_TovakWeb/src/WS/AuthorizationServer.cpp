@@ -33,6 +33,7 @@
 #include <Poco/Timestamp.h>
 
 #include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -65,6 +66,7 @@ namespace
 	const int DEF_KEY_NOT_READABLE = 3035;
 	const int DEF_KEY_NOT_WRITABLE = 3037;
 	const int RSA_BITS = 2048;
+	const std::size_t MAX_RATE_LIMITED_CLIENTS = 4096;
 
 	const char* const TOKEN_HEADER = "{\"typ\":\"JWT\",\"alg\":\"RS256\"}";
 
@@ -106,8 +108,23 @@ namespace
 		return Poco::Timestamp().epochMicroseconds() / 1000000;
 	}
 
+	/// Empties the thread's OpenSSL error queue when it goes: a refused key or signature leaves its
+	/// errors there, and the next TLS connection served on this request thread would read them as
+	/// its own and fail.
+	struct OpenSSLErrorsCleared
+	{
+		OpenSSLErrorsCleared() = default;
+		OpenSSLErrorsCleared(const OpenSSLErrorsCleared&) = delete;
+		OpenSSLErrorsCleared& operator=(const OpenSSLErrorsCleared&) = delete;
+		~OpenSSLErrorsCleared()
+		{
+			ERR_clear_error();
+		}
+	};
+
 	Pkey privateKeyFromPem(const std::string& pem)
 	{
+		const OpenSSLErrorsCleared cleared;
 		std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
 		Pkey key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
 		if (!key)
@@ -117,6 +134,7 @@ namespace
 
 	Pkey publicKeyFromPem(const std::string& pem)
 	{
+		const OpenSSLErrorsCleared cleared;
 		// PKCS #1 public keys: the Base64 body between the PEM lines is the DER RSAPublicKey.
 		std::string body;
 		std::istringstream lines(pem);
@@ -237,7 +255,7 @@ namespace
 std::string AuthorizationServer::_privateKey;
 std::string AuthorizationServer::_primaryPublicKey;
 std::string AuthorizationServer::_secondaryPublicKey;
-Poco::Int64 AuthorizationServer::_lastTokenRequest = 0;
+std::unordered_map<std::string, Poco::Int64> AuthorizationServer::_lastTokenRequests;
 Poco::FastMutex AuthorizationServer::_mutex;
 
 // Request check
@@ -246,7 +264,8 @@ bool AuthorizationServer::isExempt(const std::string& method, const std::string&
 {
 	if (method == "POST")
 		return path == "/bacnetws/.auth/int/token";
-	if (method != "GET")
+	// HEAD is GET without the body: what GET shows without credentials, HEAD does too.
+	if (method != "GET" && method != "HEAD")
 		return false;
 	const std::vector<std::string> pieces = split(path, "/");
 	return !pieces.empty() && (pieces[0] == ".well-known" || (pieces.size() == 1 && pieces[0] == "bacnetws")
@@ -266,12 +285,10 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 		const std::size_t blank = trimmed.find_first_of(" \t");
 		const std::string scheme = trimmed.substr(0, blank);
 		const std::string credentials = blank == std::string::npos ? std::string() : Poco::trimLeft(trimmed.substr(blank));
-		if (scheme == "Bearer")
-			return validateScopedBearer(request, path, credentials, errorNumber, text);
-		if (scheme == "Basic")
+		if (scheme == "Bearer" || scheme == "Basic")
 		{
-			// Basic credentials are the password itself: not over the plain listener while the
-			// secure one is available, and not at network speed from one client.
+			// Credentials are secrets, a token as much as a password: not over the plain listener
+			// while the secure one is available.
 			Entity::TkHttp http(false);
 			Database::getTovakSystemHTTPSetup(http);
 			if (flag(http, Entity::TkHttp::_COL_USE_HTTPS) && !isUsingHTTPS(request))
@@ -280,6 +297,12 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 				text = ConstErrorTexts::OAUTH_REQUEST_NOT_SECURED;
 				return false;
 			}
+		}
+		if (scheme == "Bearer")
+			return validateScopedBearer(request, path, credentials, errorNumber, text);
+		if (scheme == "Basic")
+		{
+			// Not at network speed from one client either.
 			const std::string client = clientOf(request);
 			FailedLoginLimiter& limiter = FailedLoginLimiter::credentials();
 			const std::vector<std::string> parts = split(base64Decode(credentials), ":");
@@ -691,13 +714,22 @@ bool AuthorizationServer::loadExtSecondaryPublicKey()
 
 // Token endpoint helpers
 
-bool AuthorizationServer::rateLimitAllowed()
+bool AuthorizationServer::rateLimitAllowed(const std::string& client)
 {
 	const Poco::Int64 tick = Poco::Timestamp().epochMicroseconds() / 100000;
 	Poco::FastMutex::ScopedLock lock(_mutex);
-	if (_lastTokenRequest != 0 && tick - _lastTokenRequest < 2)
+	const auto found = _lastTokenRequests.find(client);
+	if (found != _lastTokenRequests.end() && tick - found->second < 2)
 		return false;
-	_lastTokenRequest = tick;
+	// Bounded whatever the number of addresses: a stamp older than the interval admits anyway.
+	if (found == _lastTokenRequests.end() && _lastTokenRequests.size() >= MAX_RATE_LIMITED_CLIENTS)
+	{
+		for (auto it = _lastTokenRequests.begin(); it != _lastTokenRequests.end();)
+			it = tick - it->second >= 2 ? _lastTokenRequests.erase(it) : std::next(it);
+		if (_lastTokenRequests.size() >= MAX_RATE_LIMITED_CLIENTS)
+			return false;
+	}
+	_lastTokenRequests[client] = tick;
 	return true;
 }
 
@@ -830,6 +862,7 @@ std::string AuthorizationServer::intPrivateKeyFile()
 bool AuthorizationServer::generateIntPrivateKey()
 {
 	std::lock_guard<std::recursive_mutex> lock(keyFileMutex());
+	const OpenSSLErrorsCleared cleared;
 	std::string pem;
 	try
 	{
@@ -867,7 +900,7 @@ bool AuthorizationServer::generateIntPrivateKey()
 	try
 	{
 		// Written beside the file and renamed over it, with mode 0600 from its first byte.
-		FileTransaction::writeFile(path, pem);
+		FileTransaction::writeFile(path, pem, true);
 	}
 	catch (...)
 	{
@@ -924,6 +957,7 @@ std::string AuthorizationServer::createSignature(const std::string& data)
 {
 	if (privateKey().empty())
 		loadIntPrivateKey();
+	const OpenSSLErrorsCleared cleared;
 	const Pkey key = privateKeyFromPem(privateKey());
 	MdCtx context(EVP_MD_CTX_new());
 	std::size_t length = 0;
@@ -947,6 +981,7 @@ std::string AuthorizationServer::createSignature(const std::string& data)
 bool AuthorizationServer::verify(const std::string& data, const std::string& signature, const std::string& pem,
 	bool isPrivatePem)
 {
+	const OpenSSLErrorsCleared cleared;
 	const std::shared_ptr<EVP_PKEY> key = parsedKey(pem, isPrivatePem);
 	MdCtx context(EVP_MD_CTX_new());
 	if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1)
@@ -1009,7 +1044,7 @@ void AuthorizationServer::resetForTests()
 		_privateKey.clear();
 		_primaryPublicKey.clear();
 		_secondaryPublicKey.clear();
-		_lastTokenRequest = 0;
+		_lastTokenRequests.clear();
 	}
 	AuthCache::shared().invalidate();
 	FailedLoginLimiter::credentials().clear();

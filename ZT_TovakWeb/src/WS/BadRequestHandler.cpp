@@ -7,6 +7,7 @@
 #include "ZT_TovakWeb/WS/HandlerGuard.h"
 #include "WebLog.h"
 
+#include "ZT_Utility/LogRateLimiter.h"
 #include "ZT_Utility/Message2.h"
 
 #include <Poco/Net/HTTPServerRequest.h>
@@ -30,7 +31,15 @@ void BadRequestHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poc
 	HandlerGuard::run("BadRequestHandler", response, [&]
 	{
 		writeLog(ZT::Utility::Message2(3002, std::string()));
-		std::cout << "Bad request from: " << request.clientAddress().toString() << std::endl;
+		// A flood of unknown requests must not flood the console (the journal on a board).
+		unsigned long leftOut = 0;
+		if (ZT::Utility::LogRateLimiter::requestLines().admit("BadRequestHandler", leftOut))
+		{
+			std::cout << "Bad request from: " << request.clientAddress().toString();
+			if (leftOut != 0)
+				std::cout << " (" << leftOut << " more left out)";
+			std::cout << std::endl;
+		}
 		response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_BAD_REQUEST, "Unknown request");
 		response.setKeepAlive(false);
 		response.setContentLength(0);

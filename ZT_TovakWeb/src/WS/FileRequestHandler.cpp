@@ -119,6 +119,8 @@ void FileRequestHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Po
 		}
 		response.setContentLength64(static_cast<Poco::Int64>(size));
 		response.setContentType(contentTypeOf(_requestPath));
+		// The type is the one named here; a browser must not guess another from the content.
+		response.set("X-Content-Type-Options", "nosniff");
 		response.setChunkedTransferEncoding(false);
 		std::ostream& out = response.send();
 		if (request.getMethod() == Poco::Net::HTTPRequest::HTTP_HEAD)

@@ -230,21 +230,21 @@ FileTransaction::~FileTransaction()
 }
 
 
-void FileTransaction::add(const std::string& path, const std::string& content, bool create)
+void FileTransaction::add(const std::string& path, const std::string& content, bool create, bool secret)
 {
-	_entries.push_back(Entry{WRITE, path, content, create, std::string(), std::string()});
+	_entries.push_back(Entry{WRITE, path, content, create, secret, std::string(), std::string()});
 }
 
 
 void FileTransaction::remove(const std::string& path)
 {
-	_entries.push_back(Entry{REMOVE, path, std::string(), false, std::string(), std::string()});
+	_entries.push_back(Entry{REMOVE, path, std::string(), false, false, std::string(), std::string()});
 }
 
 
 void FileTransaction::link(const std::string& path, const std::string& target)
 {
-	_entries.push_back(Entry{LINK, path, target, true, std::string(), std::string()});
+	_entries.push_back(Entry{LINK, path, target, true, false, std::string(), std::string()});
 }
 
 
@@ -310,7 +310,7 @@ void FileTransaction::prepare(Entry& entry)
 		struct stat target;
 		const bool present = ::stat(entry.path.c_str(), &target) == 0;
 		mode_t mode = present ? (target.st_mode & 07777) : 0644;
-		if (SystemFiles::isSecretFile(entry.path))
+		if (entry.secret || SystemFiles::isSecretFile(entry.path))
 			mode = 0600;
 		int fd = ::open(entry.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 		if (fd < 0)
@@ -486,11 +486,11 @@ void FileTransaction::recover()
 }
 
 
-void FileTransaction::writeFile(const std::string& path, const std::string& content)
+void FileTransaction::writeFile(const std::string& path, const std::string& content, bool secret)
 {
 	Poco::File(Poco::Path(path).parent()).createDirectories();
 	FileTransaction file;
-	file.add(path, content, true);
+	file.add(path, content, true, secret);
 	file.commit();
 }
 

@@ -13,6 +13,7 @@
 #include "ZT_TovakWeb/WS/BadRequestHandler.h"
 #include "ZT_TovakWeb/WS/ConstErrorTexts.h"
 #include "ZT_TovakWeb/WS/FileRequestHandler.h"
+#include "ZT_TovakWeb/WS/HandlerGuard.h"
 #include "ZT_TovakWeb/WS/InternalErrorHandler.h"
 #include "ZT_TovakWeb/WS/OptionsHandler.h"
 #include "ZT_TovakWeb/WS/ParseHelper.h"
@@ -27,6 +28,9 @@
 #include <Poco/String.h>
 #include <Poco/URI.h>
 
+#include <sys/stat.h>
+
+#include <memory>
 #include <utility>
 
 namespace ZT {
@@ -57,6 +61,50 @@ namespace
 		return Poco::icompare(request.get("Upgrade", ""), "websocket") == 0;
 	}
 
+	/// A browser's CORS pre-flight: it never carries credentials, and its answer reveals only the
+	/// methods and headers that the service takes.
+	bool isPreflight(const Poco::Net::HTTPServerRequest& request)
+	{
+		return request.getMethod() == Poco::Net::HTTPRequest::HTTP_OPTIONS && request.has("Origin")
+			&& request.has("Access-Control-Request-Method");
+	}
+
+	/// A fixed answer of the front door: the status, its reason as a plain-text body, and the
+	/// connection closed after it.
+	class StatusReply: public Poco::Net::HTTPRequestHandler
+	{
+	public:
+		explicit StatusReply(Poco::Net::HTTPResponse::HTTPStatus status, const char* allow = nullptr):
+			_status(status),
+			_allow(allow)
+		{
+		}
+
+		void handleRequest(Poco::Net::HTTPServerRequest&, Poco::Net::HTTPServerResponse& response) override
+		{
+			HandlerGuard::run("TOVAKRequestHandlerFactory", response, [&]
+			{
+				if (_allow)
+					response.set("Allow", _allow);
+				HandlerGuard::sendStatus(response, _status, Poco::Net::HTTPResponse::getReasonForStatus(_status));
+			});
+		}
+
+	private:
+		Poco::Net::HTTPResponse::HTTPStatus _status;
+		const char* _allow;
+	};
+
+	/// Whether the cleaned path names a directory of the web root, which is not served: a request
+	/// for it is answered as not found rather than as an unknown request.
+	bool isWebRootDirectory(const std::string& cleaned)
+	{
+		if (cleaned.find("..") != std::string::npos)
+			return false;
+		struct stat status;
+		return ::stat((WebRoot::path() + cleaned).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+	}
+
 	/// The credentials of an API request. Without an enabled issuer nothing can be checked, so a
 	/// write that does not come from this machine is refused: the network never gets writes and
 	/// system actions without credentials.
@@ -74,7 +122,8 @@ namespace
 			return nullptr;
 		}
 		const std::string& method = request.getMethod();
-		const bool read = method == "GET" || method == "OPTIONS" || (method == "POST" && path == "/bacnetws/.auth/int/token");
+		const bool read = method == "GET" || method == "HEAD" || method == "OPTIONS"
+			|| (method == "POST" && path == "/bacnetws/.auth/int/token");
 		if (read || request.clientAddress().host().isLoopback())
 			return nullptr;
 		writeLog(Message2(DEF_WRITE_WITHOUT_CREDENTIALS, request.clientAddress().host().toString()));
@@ -123,9 +172,23 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 {
 	try
 	{
-		const Poco::URI uri(request.getURI());
+		std::unique_ptr<Poco::URI> pUri;
+		try
+		{
+			pUri.reset(new Poco::URI(request.getURI()));
+		}
+		catch (const Poco::SyntaxException&)
+		{
+			// Malformed percent-encoding, say: the client's error.
+			writeAccessLog(request, Poco::URI(), std::string());
+			return new StatusReply(Poco::Net::HTTPResponse::HTTP_BAD_REQUEST);
+		}
+		const Poco::URI& uri = *pUri;
 		const std::string path = uri.getPath();
 		writeAccessLog(request, uri, path);
+		// A NUL would end the name that the file system sees before the name that routing saw.
+		if (path.find('\0') != std::string::npos)
+			return new StatusReply(Poco::Net::HTTPResponse::HTTP_BAD_REQUEST);
 
 		const std::vector<std::string> pieces = ParseHelper().splitString(path, "/", true);
 		const bool upgrade = isUpgrade(request);
@@ -135,13 +198,22 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 			const std::string cleaned = WebRoot::cleanPath(path);
 			if (cleaned.empty() || cleaned == "/")
 				return new BadRequestHandler;
+			const std::string& method = request.getMethod();
 			WebRoot::File file;
 			if (WebRoot::resolve(cleaned, file))
+			{
+				if (method != Poco::Net::HTTPRequest::HTTP_GET && method != Poco::Net::HTTPRequest::HTTP_HEAD)
+					return new StatusReply(Poco::Net::HTTPResponse::HTTP_METHOD_NOT_ALLOWED, "GET, HEAD");
 				return new FileRequestHandler(std::move(file), path);
+			}
+			if (isWebRootDirectory(cleaned))
+				return new StatusReply(Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
 			writeLog(Message2(DEF_FILE_NOT_FOUND, cleaned + "\nFrom: " + request.clientAddress().toString()));
 			return new BadRequestHandler;
 		}
 
+		if (!upgrade && !covProxy && isPreflight(request))
+			return new OptionsHandler;
 		// Credentials come first, also for WebSocket upgrades and the COV proxy, so that no
 		// socket is handed over before the request is allowed.
 		if (Poco::Net::HTTPRequestHandler* refusal = checkCredentials(request, path))
@@ -150,7 +222,8 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 			return new WebSocketRequestHandler;
 
 		const std::string& method = request.getMethod();
-		if (method == "GET")
+		// HEAD is answered as GET is, with the headers alone (the HTTP layer drops the body).
+		if (method == "GET" || method == "HEAD")
 			return new BACnetWS::GetHandler;
 		if (method == "POST")
 			return new BACnetWS::PostHandler;

@@ -32,6 +32,9 @@
 
 #include <openssl/crypto.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <iostream>
 
 namespace ZT {
@@ -45,7 +48,28 @@ namespace
 	const int REQUEST_POOL_MIN_THREADS = 16;
 	const int REQUEST_POOL_MAX_THREADS = 30;
 	const int REQUEST_POOL_IDLE_SECONDS = 60;
-	const int LISTEN_BACKLOG = 64;
+	const int LISTEN_BACKLOG = 256;
+	const int REQUEST_THREADS_KEPT_FOR_OTHERS = 10;
+	const int MAX_CONNECTIONS = 1024;
+	const int DESCRIPTORS_KEPT_FOR_OTHERS = 256;
+
+	/// Open connections that the listeners keep: as many as the process may open descriptors,
+	/// after it has raised its soft limit to the hard one, less those that the rest of the daemon
+	/// needs (database, BACnet, buses, callbacks).
+	int connectionLimit()
+	{
+		struct rlimit limit;
+		if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+			return MAX_CONNECTIONS / 4;
+		if (limit.rlim_cur < limit.rlim_max)
+		{
+			limit.rlim_cur = limit.rlim_max;
+			::setrlimit(RLIMIT_NOFILE, &limit);
+			::getrlimit(RLIMIT_NOFILE, &limit);
+		}
+		const long usable = static_cast<long>(limit.rlim_cur) - DESCRIPTORS_KEPT_FOR_OTHERS;
+		return static_cast<int>(std::max(64L, std::min(static_cast<long>(MAX_CONNECTIONS), usable)));
+	}
 	const int VERIFICATION_DEPTH = 9;
 	const int DEF_LISTENER_FAILED = 3039;
 
@@ -69,6 +93,7 @@ const int WebServer::vendorIdentifier = 4242;
 const std::string WebServer::vendorName("Ulvenor");
 const std::string WebServer::softwareVersion("1.2021.10.15");
 const char* const WebServer::CIPHER_LIST = "HIGH:!aNULL:!eNULL:!ADH:!LOW:!EXP:!MD5:!RC4:!3DES:!DES:@STRENGTH";
+const char* const WebServer::SERVER_CIPHER_LIST = "ECDHE+AESGCM:ECDHE+CHACHA20:!aNULL:!eNULL:@STRENGTH";
 
 WebServer::WebServer(unsigned int bnDeviceInstance, Poco::NotificationQueue* queue, std::vector<Subscriber>* subscribers,
 	Poco::NotificationQueue* bacnetQueue, bool safeMode):
@@ -76,6 +101,8 @@ WebServer::WebServer(unsigned int bnDeviceInstance, Poco::NotificationQueue* que
 	httpPort(80),
 	httpsPort(443),
 	requestPool("WebServer", REQUEST_POOL_MIN_THREADS, REQUEST_POOL_MAX_THREADS, REQUEST_POOL_IDLE_SECONDS),
+	httpListening(false),
+	httpsListening(false),
 	sslInitialized(false)
 {
 	BaseHandlerHelper::staticBacnetDeviceIdentiferSelf = bnDeviceInstance;
@@ -166,16 +193,15 @@ void WebServer::startHTTPServer()
 		Poco::Net::ServerSocket socket;
 		socket.bind(Poco::Net::SocketAddress(Poco::Net::IPAddress(), httpPort), true, false);
 		socket.listen(LISTEN_BACKLOG);
-		httpServer.reset(new Poco::Net::HTTPServer(new TOVAKRequestHandlerFactory, requestPool, socket,
-			new Poco::Net::HTTPServerParams));
-		httpServer->start();
+		startConnections().addListener(socket, false);
+		httpListening = true;
 		BaseHandlerHelper::staticServerSocket = socket;
 	}
 	catch (const Poco::IOException&)
 	{
 		writeLog(ZT::Utility::Message2(DEF_LISTENER_FAILED, __FILE__, std::to_string(__LINE__)));
 		std::cout << std::endl << "Could not start web-server! Port: " << httpPort << " is maybe in use already?" << std::endl;
-		httpServer.reset();
+		httpListening = false;
 	}
 }
 
@@ -187,7 +213,7 @@ void WebServer::startHTTPSServer()
 		Poco::Net::initializeSSL();
 		sslInitialized = true;
 		Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, sslPrivateKeyFile,
-			sslCertificateFile, "", Poco::Net::Context::VERIFY_NONE, VERIFICATION_DEPTH, false, CIPHER_LIST);
+			sslCertificateFile, "", Poco::Net::Context::VERIFY_NONE, VERIFICATION_DEPTH, false, SERVER_CIPHER_LIST);
 		context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
 		context->preferServerCiphers();
 		Poco::Net::SSLManager::instance().initializeServer(new Poco::Net::KeyConsoleHandler(true),
@@ -195,9 +221,8 @@ void WebServer::startHTTPSServer()
 		Poco::Net::SecureServerSocket socket(context);
 		socket.bind(Poco::Net::SocketAddress("0.0.0.0", httpsPort), true, false);
 		socket.listen(LISTEN_BACKLOG);
-		httpsServer.reset(new Poco::Net::HTTPServer(new TOVAKRequestHandlerFactory, requestPool, socket,
-			new Poco::Net::HTTPServerParams));
-		httpsServer->start();
+		startConnections().addListener(socket, true);
+		httpsListening = true;
 		BaseHandlerHelper::staticSecureServerSocket = socket;
 
 		AuthorizationServer::loadIntPrivateKey();
@@ -213,12 +238,12 @@ void WebServer::startHTTPSServer()
 		std::cout << std::endl << "Could not start secure web-server! Port: " << httpsPort
 			<< " is maybe in use already? or errors regarding certificates?" << std::endl
 			<< e.what() << std::endl << e.displayText() << std::endl;
-		httpsServer.reset();
+		httpsListening = false;
 	}
 	catch (const Poco::Exception& e)
 	{
 		std::cout << "HTTPS server: " << e.what() << ": " << e.displayText() << std::endl;
-		httpsServer.reset();
+		httpsListening = false;
 	}
 }
 
@@ -244,22 +269,38 @@ void WebServer::initializeTLSClient()
 	}
 }
 
+WebServerConnections& WebServer::startConnections()
+{
+	if (!connections)
+	{
+		WebServerConnections::Limits limits;
+		limits.threads = REQUEST_POOL_MAX_THREADS;
+		limits.threadsPerAddress = REQUEST_POOL_MAX_THREADS - REQUEST_THREADS_KEPT_FOR_OTHERS;
+		limits.connections = connectionLimit();
+		limits.connectionsPerAddress = limits.connections / 2;
+		connections.reset(new WebServerConnections(new TOVAKRequestHandlerFactory, requestPool, limits));
+		connections->start();
+	}
+	return *connections;
+}
+
 void WebServer::stopHTTPServer()
 {
-	if (httpServer)
-	{
-		httpServer->stop();
-		httpServer.reset();
-	}
+	if (httpListening && connections)
+		connections->removeListener(false);
+	httpListening = false;
 }
 
 void WebServer::stopHTTPSServer()
 {
-	// The server goes first: its connections still use the TLS layer while they end.
-	if (httpsServer)
+	if (httpsListening && connections)
+		connections->removeListener(true);
+	httpsListening = false;
+	// Every connection ends before the TLS layer does: the secure ones still use it while they end.
+	if (connections)
 	{
-		httpsServer->stop();
-		httpsServer.reset();
+		connections->stop();
+		connections.reset();
 	}
 	if (sslInitialized)
 	{

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,11 @@ public:
 		/// thread; never waits for the database or a lock.
 
 	static const int REJECTION_LIFE_MS = 1000;
+
+	static const unsigned int ECHO_LINES_PER_SECOND = 20;
+		/// Console lines of one definition per second: a flood of requests must not flood the
+		/// console (the journal on a board). Every entry is still stored; the lines left out are
+		/// counted, and the count is echoed when the next second begins.
 		/// How long a definition found below the level keeps its entries from being built.
 
 	void close() override;
@@ -101,23 +107,39 @@ protected:
 	static const std::string& parameterOf(const Poco::Message& msg, unsigned int index);
 		/// The message's parameter named by the decimal index, or an empty text when it has none.
 
-	void storeLogs(const std::vector<const Poco::Message*>& messages, const std::vector<bool>& counted);
+	void storeLogs(const std::vector<const Poco::Message*>& messages, const std::vector<int>& systems);
 		/// Writes the entries inside one session transaction, with the rotation of entry-by-entry
-		/// storing: each entry that finds the maximum reached deletes the oldest counted one first
-		/// (counted: whether an entry's definition belongs to this log system). Entries of the batch
-		/// that would be deleted by later ones of the same batch are not written. An entry that fails
-		/// is reported on standard error and the next one written. The connection is held for a few
-		/// hundred entries at a time, so that the session's commit timer commits between them.
+		/// storing, per log system: each entry that finds the maximum of its log system reached
+		/// deletes that log system's oldest entry first (systems: the log system an entry counts for,
+		/// this channel's own or one of its children; 0 when it is not rotated here). Entries of the
+		/// batch that would be deleted by later ones of the same batch are not written. An entry that
+		/// fails is reported on standard error and the next one written. The connection is held for a
+		/// few hundred entries at a time, so that the session's commit timer commits between them.
 
-	void rotate(const std::vector<bool>& counted, std::vector<bool>& written) const;
-		/// Deletes the oldest entries the batch makes room for and clears written for the batch's
-		/// own entries that later ones of the batch would delete.
+	void rotate(unsigned int logSystemId, unsigned int maxLogs, const std::vector<bool>& counted,
+		std::vector<bool>& written) const;
+		/// Deletes the oldest entries of the log system that the batch makes room for and clears
+		/// written for the batch's own entries that later ones of the batch would delete.
 
-	unsigned int getLogCount() const;
-		/// The number of entries of this controller whose definition belongs to this log system.
+	unsigned int getLogCount(unsigned int logSystemId) const;
+		/// The number of entries of this controller whose definition belongs to the log system.
 
-	void deleteOldestLogs(unsigned int count) const;
+	void deleteOldestLogs(unsigned int logSystemId, unsigned int count) const;
 		/// Deletes the count entries with the smallest keys among those getLogCount() counts.
+
+	bool echoAdmits(int defId, long long nowMs);
+		/// Whether a console line of the definition may go out now (ECHO_LINES_PER_SECOND); else it
+		/// is counted as left out.
+
+	template <typename EchoLines>
+	void reportLeftOutEchoes(EchoLines& echoes, const Poco::Message& like, long long nowMs);
+		/// Adds a line that counts the left-out lines of each definition whose second has ended.
+
+	int rotatedSystemOf(int logSystemId);
+		/// The log system that an entry of a definition of logSystemId counts for: this channel's
+		/// own, a child of it (a log system whose parent it is, kept under its own maximum, so that
+		/// a flood of its entries never pushes the parent's out), or 0 when it is rotated nowhere
+		/// here. A child's maximum is read once.
 
 	int insertLog(const Poco::Message& msg) const;
 		/// Inserts the entry and its parameters; returns its key, or -1 when the text is no number.
@@ -145,6 +167,16 @@ private:
 	Poco::Logger* _pSecondaryLogger;
 	KemLogDefCache _definitions;
 		/// The definitions of the entries written, read again after a second at the latest.
+	std::map<int, unsigned int> _childMaxLogs;
+		/// Per log system met, its maximum when it is a child of this one (0: not rotated here).
+	struct EchoWindow
+	{
+		long long start = 0;
+		unsigned int lines = 0;
+		unsigned long left = 0;
+	};
+	std::map<int, EchoWindow> _echoWindows;
+		/// Per definition, the console lines of the current second and those left out.
 	std::unique_ptr<std::atomic<long long>[]> _rejectedUntil;
 		/// Per definition number below REJECTABLE_DEFINITIONS: until when (steady clock, in
 		/// milliseconds) admits() refuses it; 0 when it does not.

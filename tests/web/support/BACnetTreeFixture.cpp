@@ -138,9 +138,10 @@ int BACnetTreeWorld::clientTimeLimitMs()
 HttpReply BACnetTreeWorld::request(const std::string& method, const std::string& pathAndQuery, const std::string& body,
 	const std::vector<std::string>& curlArgs)
 {
-	std::vector<std::string> args = {"-X", method, "-H", "Authorization: Bearer " + token};
+	// A token goes over the secure listener: the plain one refuses it while the secure one runs.
+	std::vector<std::string> args = {"-k", "-X", method, "-H", "Authorization: Bearer " + token};
 	args.insert(args.end(), curlArgs.begin(), curlArgs.end());
-	return curlRequest("http://127.0.0.1:" + std::to_string(HTTP_PORT) + pathAndQuery, args, body, home.home());
+	return curlRequest("https://127.0.0.1:" + std::to_string(HTTPS_PORT) + pathAndQuery, args, body, home.home());
 }
 
 HttpReply BACnetTreeWorld::get(const std::string& pathAndQuery)

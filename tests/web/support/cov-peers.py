@@ -66,7 +66,13 @@ def receiver(args):
 async def websocket(url, token, seconds):
     import websockets
     try:
-        async with websockets.connect(url, extra_headers={'Authorization': 'Bearer ' + token},
+        secure = None
+        if url.startswith('wss:'):
+            # The daemon's certificate is self-signed: the test trusts it without checking.
+            secure = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+            secure.check_hostname = False
+            secure.verify_mode = ssl.CERT_NONE
+        async with websockets.connect(url, extra_headers={'Authorization': 'Bearer ' + token}, ssl=secure,
                                       max_size=None, ping_interval=None) as socket:
             print('open', flush=True)
             end = time.monotonic() + seconds

@@ -14,6 +14,7 @@
 #include <Poco/Types.h>
 
 #include <string>
+#include <unordered_map>
 
 namespace ZT {
 namespace TovakWeb {
@@ -82,8 +83,9 @@ public:
 	static bool loadExtSecondaryPublicKey();
 		/// Rebuild the PEM text of the external issuers' public keys from tk_auth_ext. Always true.
 
-	static bool rateLimitAllowed();
-		/// Admits at most one token request per two tenths of a second, process-wide.
+	static bool rateLimitAllowed(const std::string& client);
+		/// Admits at most one token request per two tenths of a second from one client address: a
+		/// stranger's requests never use up the slot of another address.
 	static bool isGrantTypeSupported(const std::string& grantType);
 	static bool parseForGrantType(const std::string& body, std::string& grantType);
 	static bool parseForScope(const std::string& body, std::string& scope);
@@ -133,7 +135,8 @@ private:
 	static std::string _privateKey;
 	static std::string _primaryPublicKey;
 	static std::string _secondaryPublicKey;
-	static Poco::Int64 _lastTokenRequest;
+	static std::unordered_map<std::string, Poco::Int64> _lastTokenRequests;
+		/// Per client address, the tick (tenths of a second) of its last admitted token request.
 	static Poco::FastMutex _mutex;
 
 	friend class TokenEndpoint;

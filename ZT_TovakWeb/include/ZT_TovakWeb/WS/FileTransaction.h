@@ -41,9 +41,11 @@ public:
 	~FileTransaction();
 		/// Removes temporaries of a commit that did not finish.
 
-	void add(const std::string& path, const std::string& content, bool create = false);
+	void add(const std::string& path, const std::string& content, bool create = false, bool secret = false);
 		/// Adds the file's new content. Without create a file that does not exist is not made: the
-		/// commit throws Poco::FileNotFoundException before anything is written.
+		/// commit throws Poco::FileNotFoundException before anything is written. A secret file (a
+		/// private key, say, as the caller knows, whatever its name) is written with mode 0600,
+		/// as the board's known secret files are.
 
 	void remove(const std::string& path);
 		/// Removes the file (a link itself, not what it points at) with the commit; a file that
@@ -59,7 +61,7 @@ public:
 	std::size_t size() const;
 		/// The number of steps added.
 
-	static void writeFile(const std::string& path, const std::string& content);
+	static void writeFile(const std::string& path, const std::string& content, bool secret = false);
 		/// Writes one file, created when missing with the directories above it, as a commit does.
 		/// Throws Poco::FileException (or a subclass) when it cannot be written.
 
@@ -82,6 +84,7 @@ private:
 		std::string path;       ///< The name that changes (a link resolved for WRITE).
 		std::string content;    ///< WRITE: the content; LINK: the link's target.
 		bool create;
+		bool secret;            ///< WRITE: the new file is for the daemon alone (mode 0600).
 		std::string temporary;  ///< The new content or link, renamed over path.
 		std::string old;        ///< A second name of the old path, or empty when path did not exist.
 	};

@@ -7,9 +7,9 @@
 #ifndef ZT_TovakWeb_WebServer_INCLUDED
 #define ZT_TovakWeb_WebServer_INCLUDED
 
+#include "ZT_TovakWeb/WS/WebServerConnections.h"
 #include "ZT_Utility/NotificationQueueWorker.h"
 
-#include <Poco/Net/HTTPServer.h>
 #include <Poco/NotificationQueue.h>
 #include <Poco/ThreadPool.h>
 #include <Poco/Types.h>
@@ -54,8 +54,12 @@ public:
 		/// COVHandlerHelper::sendCOV; the rest as every worker does.
 
 	static const char* const CIPHER_LIST;
-		/// The TLS cipher suites offered and accepted: strong ones only, no anonymous, export,
-		/// MD5, RC4 or 3DES suites. TLS 1.2 is the oldest protocol version spoken.
+		/// The TLS 1.2 cipher suites that outgoing connections offer: strong ones only, no
+		/// anonymous, export, MD5, RC4 or 3DES suites. TLS 1.2 is the oldest protocol version spoken.
+
+	static const char* const SERVER_CIPHER_LIST;
+		/// The TLS 1.2 cipher suites that the secure listener accepts: forward-secret (ECDHE) AEAD
+		/// suites only; TLS 1.3 has no others.
 
 	static const int vendorIdentifier;
 		/// The maker's BACnet vendor identifier, 4242.
@@ -88,10 +92,16 @@ private:
 		/// The secure listener's certificate (PEM), from the settings row.
 	Poco::ThreadPool requestPool;
 		/// The request threads of both listeners: "WebServer", 16 to 30 threads, idle 60 s.
-	std::unique_ptr<Poco::Net::HTTPServer> httpServer;
-		/// The plain listener while it runs.
-	std::unique_ptr<Poco::Net::HTTPServer> httpsServer;
-		/// The secure listener while it runs.
+	std::unique_ptr<WebServerConnections> connections;
+		/// The connections of both listeners and the request threads that serve them, from the
+		/// first listener's start on.
+	bool httpListening;
+		/// The plain listener runs.
+	bool httpsListening;
+		/// The secure listener runs.
+
+	WebServerConnections& startConnections();
+		/// connections, made and started on first use.
 	bool sslInitialized;
 		/// The TLS layer was initialised by startHTTPSServer().
 };

@@ -122,7 +122,7 @@ namespace
 			: ConstGeneralLinuxCmd::SSL_CERTIFICATE_CUSTOM);
 		try
 		{
-			FileTransaction::writeFile(path, value + "\n");
+			FileTransaction::writeFile(path, value + "\n", isKey);
 			return true;
 		}
 		catch (const Poco::Exception&)

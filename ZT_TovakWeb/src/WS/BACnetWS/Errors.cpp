@@ -127,7 +127,8 @@ namespace
 		ERROR_CANNOT_CREATE = 31,
 		ERROR_CANNOT_DELETE = 32,
 		ERROR_AUTH_INVALID = 34,
-		ERROR_MISSING_PARAMETER = 35
+		ERROR_MISSING_PARAMETER = 35,
+		ERROR_UNSUPPORTED_MEDIA_TYPE = 36
 	};
 
 	enum LogDefinition
@@ -355,6 +356,11 @@ void Errors::sendErrorAuthInvalid(const Options& options, HTTPServerResponse& re
 void Errors::sendErrorMissingParameter(const Options& options, HTTPServerResponse& response, const std::string& detail)
 {
 	sendError(options, response, ERROR_MISSING_PARAMETER, &detail);
+}
+
+void Errors::sendErrorUnsupportedMediaType(const Options& options, HTTPServerResponse& response, const std::string& detail)
+{
+	sendError(options, response, ERROR_UNSUPPORTED_MEDIA_TYPE, &detail);
 }
 
 

@@ -9,6 +9,9 @@
 #include "ZT_TovakWeb/WS/HandlerGuard.h"
 #include "ZT_TovakWeb/WS/ParseHelper.h"
 
+#include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/LogRateLimiter.h"
+
 #include <Poco/String.h>
 #include <Poco/URI.h>
 
@@ -114,8 +117,17 @@ void MethodHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::N
 	},
 	[&](const std::string& failure)
 	{
-		std::cout << prefix() << failure << std::endl;
-		std::cout << "Path: " << path << ", query: " << query << std::endl;
+		unsigned long leftOut = 0;
+		if (ZT::Utility::LogRateLimiter::requestLines().admit("MethodHandler failure", leftOut))
+		{
+			// The request's own texts, written out: they must not forge lines or drive the terminal.
+			std::cout << prefix() << ZT::Utility::LogHelper::escapeControls(failure) << std::endl;
+			std::cout << "Path: " << ZT::Utility::LogHelper::escapeControls(path) << ", query: "
+				<< ZT::Utility::LogHelper::escapeControls(query);
+			if (leftOut != 0)
+				std::cout << " (" << leftOut << " more failures left out)";
+			std::cout << std::endl;
+		}
 		sendFailure(response);
 	});
 }
@@ -160,6 +172,9 @@ bool MethodHandler::readBody(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 	// the end of the connection would hold this thread until the client gives up.
 	if (announced < 0 && !request.getChunkedTransferEncoding())
 		return true;
+	// The client that waits for leave to send gets it only now, once the length is known to be taken.
+	if (request.getExpectContinue())
+		response.sendContinue();
 	std::istream& in = request.stream();
 	char buffer[8192];
 	while (in)

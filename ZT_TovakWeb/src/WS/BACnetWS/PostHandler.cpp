@@ -13,6 +13,8 @@
 
 #include "ZT_Utility/Message2.h"
 
+#include <Poco/String.h>
+
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
@@ -22,6 +24,19 @@ namespace
 	const int DEF_TOKEN_RATE_LIMIT = 3050;
 	const int DEF_CLIENT_LOCKED = 3051;
 	const int ERROR_INTERNAL_TIMEOUT = 1024;
+	const char* const FORM_CONTENT_TYPE = "application/x-www-form-urlencoded";
+
+	bool isTokenEndpoint(const std::vector<std::string>& pieces)
+	{
+		return pieces.size() == 4 && pieces[2] == ConstMarkupHelper::PROPERTY_INT && pieces[3] == ConstMarkupHelper::PROPERTY_TOKEN;
+	}
+
+	bool isFormContent(const Poco::Net::HTTPServerRequest& request)
+	{
+		const std::string type = request.getContentType();
+		const std::string mediaType = Poco::trim(type.substr(0, type.find(';')));
+		return Poco::icompare(mediaType, FORM_CONTENT_TYPE) == 0;
+	}
 
 	/// Checks credentials of the token endpoint within the failed-login limit of the client. A
 	/// locked-out client is told that its credentials are wrong without any comparison.
@@ -57,7 +72,10 @@ void PostHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTT
 	const std::vector<std::string> pieces = segments(path);
 	if (pieces.size() > 1 && pieces[1] == ".auth")
 	{
-		response.add("Access-Control-Allow-Origin", "*");
+		// The token endpoint is no resource for other origins: a page elsewhere must not read what
+		// it answers, nor spend a user's failed logins.
+		if (!isTokenEndpoint(pieces))
+			response.add("Access-Control-Allow-Origin", "*");
 		insertAuth(path, query, request, response);
 		return;
 	}
@@ -81,13 +99,11 @@ void PostHandler::insertAuth(std::string& path, std::string&, Poco::Net::HTTPSer
 
 void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
 {
-	if (!AuthorizationServer::rateLimitAllowed())
+	// A form and nothing else: a page of another origin can send text/plain without asking the
+	// browser first, a form content type it cannot hide.
+	if (!isFormContent(request))
 	{
-		writeLog(ZT::Utility::Message2(DEF_TOKEN_RATE_LIMIT, std::string(ConstErrorTexts::OAUTH_BRUTE_FORCE_PASSWORD_ATTACK)));
-		response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(
-			Errors::getStatusCodeForErrorNumber(ERROR_INTERNAL_TIMEOUT)));
-		Errors::send(options.errorString.empty() ? options.errorPrefix + Errors::getTextForErrorNumber(ERROR_INTERNAL_TIMEOUT)
-			: options.errorString, response);
+		Errors::sendErrorUnsupportedMediaType(options, response, "Only " + std::string(FORM_CONTENT_TYPE) + " is taken");
 		return;
 	}
 	if (!AuthorizationServer::isUsingHTTPS(request))
@@ -111,7 +127,18 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 		Errors::sendErrorParamOutOfRange(options, response, ConstErrorTexts::OAUTH_GRANT_TYPE_NOT_SUPPORTED);
 		return;
 	}
+	// The rate limit comes once the request is a well-formed token request over TLS, and counts per
+	// address: nobody else's requests use up a client's slot.
 	const std::string client = request.clientAddress().host().toString();
+	if (!AuthorizationServer::rateLimitAllowed(client))
+	{
+		writeLog(ZT::Utility::Message2(DEF_TOKEN_RATE_LIMIT, std::string(ConstErrorTexts::OAUTH_BRUTE_FORCE_PASSWORD_ATTACK)));
+		response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(
+			Errors::getStatusCodeForErrorNumber(ERROR_INTERNAL_TIMEOUT)));
+		Errors::send(options.errorString.empty() ? options.errorPrefix + Errors::getTextForErrorNumber(ERROR_INTERNAL_TIMEOUT)
+			: options.errorString, response);
+		return;
+	}
 	std::string subject;
 	if (grantType == "password")
 	{

@@ -99,6 +99,10 @@ public:
 		const std::string& detail);
 		/// Error 35, status 403, with the detail; nothing logged.
 
+	static void sendErrorUnsupportedMediaType(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& detail);
+		/// Error 36, status 415, with the detail; nothing logged.
+
 	static void sendNotImplemented(const Options& options, Poco::Net::HTTPServerResponse& response,
 		const std::string& detail);
 		/// Status 501 for a request whose resource this build does not serve yet; the body is the

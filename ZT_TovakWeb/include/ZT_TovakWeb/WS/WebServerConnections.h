@@ -1,0 +1,93 @@
+//
+// WebServerConnections.h
+//
+// The connections of the web server's listeners and the request threads that serve them.
+//
+
+#ifndef ZT_TovakWeb_WebServerConnections_INCLUDED
+#define ZT_TovakWeb_WebServerConnections_INCLUDED
+
+#include <Poco/Net/HTTPRequestHandlerFactory.h>
+#include <Poco/Net/HTTPServerParams.h>
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/ThreadPool.h>
+#include <Poco/Timespan.h>
+
+#include <memory>
+
+namespace ZT {
+namespace TovakWeb {
+
+class WebServerConnections
+	/// Accepts the connections of the plain and the secure listener and serves their requests on
+	/// the threads of one pool, event-driven: a connection holds a thread only while one of its
+	/// requests is read and answered. Between requests, and before its first byte, it waits in
+	/// an epoll set that the pool's threads wait on in turn, so idle keep-alive connections (the
+	/// tabs of a dashboard, a proxy) cost no thread, and the listeners' queues never overflow
+	/// while threads are busy.
+	///
+	/// A hostile or broken peer is bounded: a request head must arrive whole within headTimeout
+	/// from its first byte (a TLS handshake included), a connection may wait idle for idleTimeout
+	/// before its first request and between requests, one client address may hold at most
+	/// connectionsPerAddress connections and at most threadsPerAddress of the threads at once
+	/// (its further ready connections wait their turn), so that the rest of the pool stays free
+	/// for every other address.
+	///
+	/// Each request is framed as HTTP/1.1 asks: a version other than 1.0 and 1.1 is answered 505,
+	/// conflicting lengths and unknown transfer codings 400 and 501, and a body that the handler
+	/// left unread is read and dropped (or the connection closed when it is large) before the next
+	/// request is parsed. Answers over the secure listener carry Strict-Transport-Security.
+{
+public:
+	struct Limits
+	{
+		int threads = 30;
+			/// Request threads taken from the pool.
+		int threadsPerAddress = 20;
+			/// Threads that the connections of one client address may hold at once.
+		int connections = 1024;
+			/// Open connections of both listeners together.
+		int connectionsPerAddress = 512;
+			/// Open connections of one client address.
+		Poco::Timespan headTimeout = Poco::Timespan(10, 0);
+			/// From the first byte of a request (or of the TLS handshake) to the end of its head.
+		Poco::Timespan idleTimeout = Poco::Timespan(10, 0);
+			/// A connection without a request in progress: before its first byte and between requests.
+		Poco::Timespan receiveTimeout = Poco::Timespan(10, 0);
+			/// Silence while a request body is read or an answer is sent.
+		int drainLimit = 64 * 1024;
+			/// Octets of an unread request body read and dropped to keep the connection; a longer
+			/// rest closes it.
+	};
+
+	WebServerConnections(Poco::Net::HTTPRequestHandlerFactory::Ptr pFactory, Poco::ThreadPool& pool, const Limits& limits);
+		/// Nothing runs until start().
+
+	~WebServerConnections();
+		/// Stops, if still running.
+
+	void addListener(const Poco::Net::ServerSocket& socket, bool secure);
+		/// Serves the connections of a bound and listening socket (a SecureServerSocket when secure)
+		/// from now on. At most two listeners.
+
+	void removeListener(bool secure);
+		/// Stops accepting on the listener and closes it; its open connections are served on.
+
+	void start();
+		/// Starts the request threads on the pool.
+
+	void stop();
+		/// Closes the listeners and every connection, and returns once every request thread has
+		/// left (a request in progress is answered first).
+
+	int openConnections() const;
+		/// Connections open now.
+
+private:
+	class Impl;
+	std::unique_ptr<Impl> _pImpl;
+};
+
+} } // namespace ZT::TovakWeb
+
+#endif // ZT_TovakWeb_WebServerConnections_INCLUDED

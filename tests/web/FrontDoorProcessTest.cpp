@@ -1,0 +1,324 @@
+// The daemon's web front door on a hostile network: slow and idle connections from one address, many keep-alive
+// connections, requests framed as other servers refuse them, the token endpoint under a stranger's load and a
+// foreign page's requests, credentials over the plain listener, the TLS suites, the log under a flood, and the
+// files that hold secrets. Every client here is a real one: curl, wrk, openssl s_client and python3 sockets.
+
+#include "WebDaemon.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using ZT::Test::ChildProcess;
+using ZT::Test::Reply;
+using ZT::Test::Result;
+using ZT::Test::WAIT_MS;
+using ZT::Test::WebDaemon;
+using ZT::Test::run;
+
+namespace {
+
+std::string frontDoorScript()
+{
+	return ZT::Test::sourceDir() + "/tests/web/support/front-door.py";
+}
+
+/// What the daemon sends back on one connection for the raw request.
+std::string rawExchange(int port, const std::string& request, bool tls = false, const char* wait = "2")
+{
+	std::vector<std::string> args = {"python3", frontDoorScript(), "raw", std::to_string(port), "--wait", wait};
+	if (tls)
+		args.push_back("--tls");
+	return run(args, request).out;
+}
+
+int countOf(const std::string& text, const std::string& what)
+{
+	int count = 0;
+	for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+		++count;
+	return count;
+}
+
+mode_t modeOf(const std::string& path)
+{
+	struct stat status;
+	return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 07777;
+}
+
+} // namespace
+
+TEST(FrontDoorProcess, SlowAndSilentConnectionsFromOneAddressLeaveEveryOtherClientServed)
+{
+	WebDaemon web(false);
+	// 120 connections to each port from 127.0.0.2: the plain ones send a head one octet every two seconds, the
+	// secure ones never start their handshake. Before, they held every request thread for as long as they lasted.
+	ChildProcess slow({"/usr/bin/python3", frontDoorScript(), "slow", std::to_string(web.httpPort), std::to_string(web.httpsPort),
+		"127.0.0.2", "120", "40"}, {{"PATH", "/usr/bin:/bin"}});
+	ASSERT_TRUE(slow.waitForOutput("opened 240", WAIT_MS)) << slow.output();
+	std::this_thread::sleep_for(std::chrono::seconds(3));
+	for (int round = 0; round < 3; ++round)
+	{
+		for (const bool secure : {false, true})
+		{
+			SCOPED_TRACE(std::string(secure ? "https" : "http") + " round " + std::to_string(round));
+			const Reply reply = web.curl(secure, "/index.html", {"--max-time", "5"});
+			EXPECT_EQ(reply.status, 200) << reply.headers;
+		}
+	}
+	// The daemon ends them itself: the heads take too long, the silent ones stay idle too long.
+	EXPECT_TRUE(slow.waitForOutput("closed 240", 40000)) << slow.output();
+}
+
+TEST(FrontDoorProcess, TwoHundredFiftySixKeepAliveConnectionsAreServedWithoutResets)
+{
+	WebDaemon web(false);
+	const Result load = run({"wrk", "-t", "2", "-c", "256", "-d", "3s", web.url(false, "/index.html")});
+	ASSERT_EQ(load.exitCode, 0) << load.err;
+	EXPECT_EQ(load.out.find("Socket errors"), std::string::npos) << load.out;
+	EXPECT_EQ(load.out.find("Non-2xx"), std::string::npos) << load.out;
+	EXPECT_EQ(web.curl(false, "/index.html").status, 200);
+}
+
+TEST(FrontDoorProcess, RequestsAreFramedAsOtherServersFrameThem)
+{
+	WebDaemon web(true);
+	struct Case
+	{
+		const char* name;
+		bool secure;
+		std::string request;
+		std::vector<std::string> present;
+		std::vector<std::string> absent;
+	};
+	const std::string host = "Host: 127.0.0.1\r\n";
+	const auto withBody = [](const std::string& head, const std::string& body)
+	{
+		return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+	};
+	const std::string smuggled = "GET /index.html HTTP/1.1\r\nX-Smuggled: 1\r\n\r\n";
+	const std::vector<Case> cases = {
+		{"an unread body of a refusal is not the next request", false,
+			withBody("POST /bacnetws/.bacnet HTTP/1.1\r\n" + host, smuggled)
+			+ "GET /bacnetws HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
+			{"HTTP/1.1 401", "HTTP/1.1 200"}, {"<body>demo</body>"}},
+		{"an unread body of a static file is not the next request", false,
+			withBody("POST /index.html HTTP/1.1\r\n" + host, smuggled),
+			{"HTTP/1.1 405", "Allow: GET, HEAD"}, {"<body>demo</body>"}},
+		{"two lengths that disagree", false,
+			"POST /bacnetws/.auth/int/token HTTP/1.1\r\n" + host + "Content-Length: 5\r\nContent-Length: 40\r\n\r\nhello",
+			{"HTTP/1.1 400"}, {"HTTP/1.1 401", "HTTP/1.1 200"}},
+		{"a length and chunks", false,
+			"POST /bacnetws/.auth/int/token HTTP/1.1\r\n" + host + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n"
+			"0\r\n\r\n",
+			{"HTTP/1.1 400"}, {}},
+		{"an unknown transfer coding", false,
+			"POST /bacnetws/.auth/int/token HTTP/1.1\r\n" + host + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n",
+			{"HTTP/1.1 501"}, {}},
+		{"a version nobody speaks", false, "GET /index.html HTTP/9.9\r\n" + host + "\r\n", {" 505 "}, {"<body>"}},
+		{"malformed percent-encoding", false, "GET /bacnetws/%zz HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
+			{"HTTP/1.1 400", "Bad Request"}, {"500"}},
+		{"a NUL in the path", false, "GET /index.html%00.png HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
+			{"HTTP/1.1 400"}, {"<body>demo</body>"}},
+		{"TRACE of a static file", false, "TRACE /index.html HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
+			{"HTTP/1.1 405", "Allow: GET, HEAD"}, {"<body>demo</body>"}},
+		{"an invented method on a static file", false, "BREW /index.html HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
+			{"HTTP/1.1 405"}, {"<body>demo</body>"}},
+		{"a directory", false, "GET /dir HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", {"HTTP/1.1 404"}, {}},
+		{"no 100 Continue before a refusal of the length", false,
+			"PUT /bacnetws/.auth/int/user?alt=plain HTTP/1.1\r\n" + host + "Authorization: Basic YWRtaW46czNjcmV0\r\n"
+			"Content-Length: 5000000\r\nExpect: 100-continue\r\n\r\n",
+			{"HTTP/1.1 401"}, {"100 Continue"}},
+		{"HEAD of .info as GET of .info, without a token", true, "HEAD /bacnetws/.info HTTP/1.1\r\n" + host
+			+ "Connection: close\r\n\r\n", {"HTTP/1.1 200", "Strict-Transport-Security: max-age="}, {"vendor-name"}},
+		{"a static file names its type for good", false, "GET /index.html HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
+			{"HTTP/1.1 200", "X-Content-Type-Options: nosniff"}, {"Strict-Transport-Security"}},
+		{"a CORS pre-flight needs no credentials and tells methods and headers only", true,
+			"OPTIONS /bacnetws/.bacnet HTTP/1.1\r\n" + host + "Origin: https://dashboard.example\r\n"
+			"Access-Control-Request-Method: PUT\r\nAccess-Control-Request-Headers: authorization\r\nConnection: close\r\n\r\n",
+			{"HTTP/1.1 200", "Access-Control-Allow-Methods: GET, PUT, POST, DELETE, OPTIONS", "Access-Control-Allow-Headers: "},
+			{"<?xml"}},
+		{"an OPTIONS that is no pre-flight still needs them", true,
+			"OPTIONS /bacnetws/.bacnet HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", {"HTTP/1.1 401"}, {}},
+		{"100 Continue before a body that is taken", true,
+			"PUT /bacnetws/.auth/int/config/token-duration?alt=plain&readback=false HTTP/1.1\r\n" + host
+			+ "Authorization: Basic YWRtaW46czNjcmV0\r\nExpect: 100-continue\r\nContent-Length: 3\r\n"
+			"Connection: close\r\n\r\n600", {"HTTP/1.1 100 Continue", "HTTP/1.1 204"}, {}},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string reply = rawExchange(c.secure ? web.httpsPort : web.httpPort, c.request, c.secure);
+		for (const std::string& text : c.present)
+			EXPECT_NE(reply.find(text), std::string::npos) << text << " in\n" << reply;
+		for (const std::string& text : c.absent)
+			EXPECT_EQ(reply.find(text), std::string::npos) << text << " in\n" << reply;
+	}
+	EXPECT_EQ(web.curl(false, "/index.html").status, 200) << "still serving";
+}
+
+TEST(FrontDoorProcess, TheTokenEndpointTakesItsFormAloneAndLimitsEachAddressOnItsOwn)
+{
+	WebDaemon web(true);
+	// A foreign page's text/plain POSTs (which need no pre-flight) neither count as failed logins nor get a
+	// header that lets the page read the answer.
+	for (int i = 0; i < 8; ++i)
+	{
+		WebDaemon::waitForTokenSlot();
+		const Reply foreign = web.curl(true, "/bacnetws/.auth/int/token", {"-H", "Content-Type: text/plain",
+			"-H", "Origin: https://elsewhere.example"}, "grant_type=password&username=admin&password=wrong");
+		EXPECT_EQ(foreign.status, 415) << foreign.body;
+		EXPECT_EQ(foreign.headers.find("Access-Control-Allow-Origin"), std::string::npos) << foreign.headers;
+	}
+	WebDaemon::waitForTokenSlot();
+	const Reply own = web.curl(true, "/bacnetws/.auth/int/token", {"-H", "Origin: https://elsewhere.example"},
+		"grant_type=password&username=admin&password=s3cret");
+	EXPECT_EQ(own.status, 200) << "the user is not locked out: " << own.body;
+	EXPECT_EQ(own.headers.find("Access-Control-Allow-Origin"), std::string::npos) << own.headers;
+
+	// A stranger at 127.0.0.2 asking for tokens without pause leaves the slot of 127.0.0.1 alone.
+	const std::string url = web.url(true, "/bacnetws/.auth/int/token");
+	std::unique_ptr<ChildProcess> stranger(new ChildProcess({"/bin/sh", "-c",
+		"while :; do curl -sk --interface 127.0.0.2 -o /dev/null -d 'grant_type=password&username=x&password=y' '"
+			+ url + "'; done"}, {{"PATH", "/usr/bin:/bin"}}));
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	for (int i = 0; i < 3; ++i)
+	{
+		WebDaemon::waitForTokenSlot();
+		const Reply reply = web.curl(true, "/bacnetws/.auth/int/token", {}, "grant_type=password&username=admin&password=s3cret");
+		EXPECT_EQ(reply.status, 200) << reply.body;
+	}
+	stranger.reset();
+}
+
+TEST(FrontDoorProcess, CredentialsAreRefusedOverThePlainListenerWhileTheSecureOneRuns)
+{
+	WebDaemon web(true);
+	const std::string token = web.token();
+	ASSERT_FALSE(token.empty());
+	const Reply plain = ZT::Test::curlRequest(web.url(false, "/bacnetws/.bacnet"), {"-H", "Authorization: Bearer " + token}, "",
+		web.home.home());
+	EXPECT_EQ(plain.status, 401) << plain.body;
+	EXPECT_NE(plain.body.find("OAuth request is not secured with TLS!"), std::string::npos) << plain.body;
+	EXPECT_NE(web.curl(true, "/bacnetws/.bacnet", {"-H", "Authorization: Bearer " + token}).status, 401);
+}
+
+TEST(FrontDoorProcess, TheSecureListenerTakesForwardSecretAEADSuitesOnly)
+{
+	WebDaemon web(false);
+	const std::string address = "127.0.0.1:" + std::to_string(web.httpsPort);
+	struct Case
+	{
+		const char* cipher;
+		bool accepted;
+	};
+	const std::vector<Case> cases = {
+		{"AES128-SHA", false}, {"AES256-SHA256", false}, {"AES128-GCM-SHA256", false}, {"ECDHE-RSA-AES128-SHA", false},
+		{"ECDHE-RSA-AES256-SHA384", false}, {"ECDHE-RSA-AES128-GCM-SHA256", true}, {"ECDHE-RSA-CHACHA20-POLY1305", true},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.cipher);
+		const Result handshake = run({"openssl", "s_client", "-connect", address, "-tls1_2", "-cipher", c.cipher}, "");
+		EXPECT_EQ(handshake.out.find("Cipher is " + std::string(c.cipher)) != std::string::npos, c.accepted)
+			<< handshake.out << handshake.err;
+	}
+}
+
+TEST(FrontDoorProcess, RefusedTokenSignaturesLeaveLaterTLSConnectionsOfTheirThreadsAlone)
+{
+	WebDaemon web(true);
+	// Signed with a key of the test's own: each refusal leaves OpenSSL's errors on the thread that checked it.
+	const std::string stranger = web.home.home() + "/stranger.pem";
+	ASSERT_EQ(run({"openssl", "genrsa", "-out", stranger, "2048"}).exitCode, 0);
+	const std::string forged = WebDaemon::signedToken("{\"ver\":1,\"iss\":\"0\",\"aud\":\"dev-7\",\"exp\":4102444800,"
+		"\"sub\":\"0 1\",\"scope\":\"auth config\"}", stranger);
+	// And one whose signature is too short to be one: a refusal of another kind inside OpenSSL.
+	const std::string shortSigned = forged.substr(0, forged.rfind('.') + 1) + "YWJjZA==";
+	for (int i = 0; i < 60; ++i)
+	{
+		for (const std::string& token : {forged, shortSigned})
+		{
+			const Reply refused = web.curl(true, "/bacnetws/.bacnet", {"-H", "Authorization: Bearer " + token});
+			ASSERT_EQ(refused.status, 401) << refused.body;
+		}
+	}
+	int failed = 0;
+	for (int i = 0; i < 60; ++i)
+		failed += web.curl(true, "/index.html").status == 200 ? 0 : 1;
+	EXPECT_EQ(failed, 0);
+}
+
+TEST(FrontDoorProcess, TheSigningKeyAndTheDatabaseAreForTheDaemonAlone)
+{
+	// TOVAK_SCRIPTS without its "/" puts the key beside the scripts directory, under a name of its own: it is
+	// still the signing key, and still for the daemon's user alone.
+	char pattern[] = "/tmp/zt-scripts-XXXXXX";
+	ASSERT_NE(::mkdtemp(pattern), nullptr);
+	const std::string parent = pattern;
+	WebDaemon web(true, {}, "", {{"TOVAK_SCRIPTS", parent + "/scripts"}});
+	const std::string key = parent + "/scriptsssl/auth_int_prv_key.pem";
+	EXPECT_NE(ZT::Test::readFile(key).find("PRIVATE KEY"), std::string::npos) << key;
+	EXPECT_EQ(modeOf(key), 0600u);
+	EXPECT_EQ(modeOf(web.home.database()), 0600u);
+	run({"rm", "-rf", parent});
+}
+
+TEST(FrontDoorProcess, AFloodOfRequestsKeepsTheSecurityEntriesAndTheConsoleReadable)
+{
+	const auto started = std::chrono::steady_clock::now();
+	WebDaemon web(true, {}, "UPDATE lg_log_system SET min_priority=7 WHERE id_lg_log_system=1");
+	// A lock-out entry first: five wrong basic logins over HTTPS.
+	for (int i = 0; i < 5; ++i)
+		web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:wrong"});
+	const Result flood = run({"wrk", "-t", "2", "-c", "16", "-d", "4s", web.url(false, "/missing.css")});
+	ASSERT_EQ(flood.exitCode, 0) << flood.err;
+	const std::regex count(R"re((\d+) requests in)re");
+	std::smatch requests;
+	ASSERT_TRUE(std::regex_search(flood.out, requests, count)) << flood.out;
+	// Once the log has written the flood: a path that would forge a console line and clear the terminal.
+	std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+	web.curl(false, "/bacnetws/x%0d%0aERROR%20forged%1b%5b2J", {"--path-as-is"});
+	web.curl(false, "/missing.css");
+	const std::string console = web.daemon->output();
+	const long seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+	web.stop();
+	// Each of the many requests wrote its entries; the console shows at most 20 lines of a definition a second
+	// and says how many it left out.
+	ASSERT_GT(std::stoi(requests[1]), 40 * (seconds + 1)) << "too few requests to tell";
+	EXPECT_LE(countOf(console, "WS_FILE_NOT_FOUND(3009)"), 20 * (seconds + 1)) << requests[1];
+	EXPECT_NE(console.find("LOG_LINES_LEFT_OUT"), std::string::npos);
+	EXPECT_EQ(console.find('\x1b'), std::string::npos) << "no escape sequence reaches the terminal";
+	EXPECT_EQ(console.find("\nERROR forged"), std::string::npos);
+	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3051"), "1") << "the lock-out stays";
+	EXPECT_EQ(web.sql("SELECT value FROM lg_log_param p JOIN lg_log l ON l.id_lg_log=p.id_lg_log WHERE "
+		"l.id_lg_log_def=3005 AND value LIKE '%forged%'"), "/bacnetws/x\\r\\nERROR forged\\x1b[2J");
+	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log_param WHERE instr(value, char(27)) OR instr(value, char(13))"), "0");
+}
+
+TEST(FrontDoorProcess, TheDemoSetsItsVariablesAsABoardDoesAndItsKeyIsForTheDaemonAlone)
+{
+	ZT::Test::DaemonHome home;
+	home.environment["ZT_DEMO_HTTP_PORT"] = std::to_string(ZT::Test::freePort());
+	home.environment["ZT_DEMO_HTTPS_PORT"] = std::to_string(ZT::Test::freePort());
+	home.environment["BACNET_IP_PORT"] = std::to_string(ZT::Test::freePort());
+	home.prepareDemo();
+	const std::string scripts = home.environment["TOVAK_SCRIPTS"];
+	ASSERT_FALSE(scripts.empty());
+	EXPECT_EQ(scripts.back(), '/') << scripts;
+	std::unique_ptr<ChildProcess> daemon = home.start();
+	ASSERT_TRUE(daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << daemon->output();
+	EXPECT_EQ(modeOf(scripts + "ssl/auth_int_prv_key.pem"), 0600u) << daemon->output();
+	EXPECT_EQ(modeOf(home.database()), 0600u);
+	daemon->signal(SIGTERM);
+	EXPECT_EQ(daemon->waitForExit(WAIT_MS), 0);
+}

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Clients that the web front door meets on a hostile network, for the process tests.
+
+  front-door.py raw PORT [--tls] [--wait S]       sends stdin as it is and prints every octet received until the
+                                                  server closes or stays silent for S seconds (default 2)
+  front-door.py slow HTTP HTTPS SOURCE COUNT S    from the address SOURCE, COUNT connections to each port for up to
+                                                  S seconds: those to HTTP send a request head one octet every two
+                                                  seconds, those to HTTPS connect and never send; prints
+                                                  "opened N", then "closed N after T s" once the server has ended
+                                                  them all (or "open N" when S runs out)
+"""
+import socket
+import ssl
+import sys
+import time
+
+
+def raw(port, tls, wait):
+    sock = socket.create_connection(("127.0.0.1", port), timeout=5)
+    if tls:
+        context = ssl.create_default_context()
+        context.check_hostname = False
+        context.verify_mode = ssl.CERT_NONE
+        sock = context.wrap_socket(sock)
+    sock.sendall(sys.stdin.buffer.read())
+    sock.settimeout(wait)
+    received = b""
+    try:
+        while True:
+            chunk = sock.recv(65536)
+            if not chunk:
+                break
+            received += chunk
+    except (socket.timeout, ConnectionResetError):
+        pass
+    sys.stdout.buffer.write(received)
+
+
+def slow(http, https, source, count, seconds):
+    sockets = []
+    for port in (http, https):
+        for _ in range(count):
+            sock = socket.socket()
+            sock.bind((source, 0))
+            sock.settimeout(5)
+            sock.connect(("127.0.0.1", port))
+            sock.setblocking(False)
+            sockets.append((sock, port == http))
+    print("opened", len(sockets), flush=True)
+    head = b"GET /index.html HTTP/1.1\r\nHost: x\r\nX-Slow: " + b"a" * 64
+    start = time.monotonic()
+    sent = 0
+    open_ones = list(sockets)
+    while open_ones and time.monotonic() - start < seconds:
+        still = []
+        for sock, plain in open_ones:
+            try:
+                data = sock.recv(4096)
+                if data == b"" or data:
+                    # The server answered (a refusal) or closed: either way it let go.
+                    sock.close()
+                    continue
+            except BlockingIOError:
+                pass
+            except OSError:
+                sock.close()
+                continue
+            if plain and sent < len(head):
+                try:
+                    sock.send(head[sent:sent + 1])
+                except OSError:
+                    sock.close()
+                    continue
+            still.append((sock, plain))
+        open_ones = still
+        sent += 1
+        time.sleep(2)
+    if open_ones:
+        print("open", len(open_ones), flush=True)
+    else:
+        print("closed", len(sockets), "after", round(time.monotonic() - start), "s", flush=True)
+
+
+def main():
+    if sys.argv[1] == "raw":
+        args = sys.argv[2:]
+        wait = float(args[args.index("--wait") + 1]) if "--wait" in args else 2.0
+        raw(int(args[0]), "--tls" in args, wait)
+    elif sys.argv[1] == "slow":
+        slow(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], int(sys.argv[5]), float(sys.argv[6]))
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
