@@ -82,7 +82,7 @@ TEST(PeripheralsModbusProcess, ABusWrittenOverRestIsPolledFromTheNextStartAndSer
 	// The catalogue: a vendor with a product of the Modbus bus kind (201) and its holding register (function code 3
 	// in the upper 16 bits of the address), two octets, most significant first.
 	const std::map<int, int> catalogue = post(web, "peripherals/vendors",
-		R"({"object-identifier":"-1","object-name":"Meters","products":{"1":{"object-identifier":"-2",)"
+		R"({"object-identifier":"-1","object-name":"Meters","vendor-id":"7","products":{"1":{"object-identifier":"-2",)"
 		R"("object-name":"Heat meter","bustype-identifier":"201","properties":{"1":{"object-identifier":"-3",)"
 		R"("object-name":"Flow temperature","product-property-id":")" + std::to_string((3 << 16) | REGISTER)
 		+ R"(","buffer-size":"2","msb-first":"1","swap-bytes-in-word":"1","timeout-reads":"500"}}}}})");

@@ -295,17 +295,18 @@ TEST(PeripheralsReadProcess, ATableThatCannotBeReadIsAnErrorNotAnEmptyCollection
 	EXPECT_EQ(200, web.curl(false, "/bacnetws/peripherals/vendors?alt=json").status);
 }
 
-TEST(PeripheralsReadProcess, ARowThatCannotBeWrittenGetsOneErrorAnswerAndTheServiceGoesOn)
+TEST(PeripheralsReadProcess, ACatalogueRowWithNullColumnsIsShownWithNullElementsAndTheServiceGoesOn)
 {
-	// A catalogue row must be complete: a vendor without a name cannot be shown. The whole document is refused with
-	// one error reply, never a cut-off document followed by a second reply.
+	// A vendor that an older write left without a name: a list never fails for one row.
 	WebDaemon web(false, {}, std::string(FIXTURE) + "INSERT INTO dv_vendor (id_dv_vendor, id_vendor, name) VALUES (9, 1, NULL);");
-	for (const char* path : {"/vendors?alt=json", "/vendors/9?alt=xml", "?alt=json"})
+	for (const char* path : {"/vendors?alt=json", "/vendors/9?alt=json", "?alt=json"})
 	{
 		const Reply reply = web.curl(false, "/bacnetws/peripherals" + std::string(path));
-		EXPECT_EQ(404, reply.status) << path << "\n" << reply.headers << reply.body;
-		EXPECT_EQ("? 9 Data not found", withoutLastLineEnds(reply.body)) << path;
+		EXPECT_EQ(200, reply.status) << path << "\n" << reply.headers << reply.body;
 	}
+	const Reply one = web.curl(false, "/bacnetws/peripherals/vendors/9?alt=xml");
+	EXPECT_EQ(200, one.status) << one.body;
+	EXPECT_EQ("Null", ZT::Test::xpath(one.body, "name(/*/*[@name='object-name'])")) << one.body;
 	const Reply after = web.curl(false, "/bacnetws/peripherals/vendors/7/object-name?alt=plain");
 	EXPECT_EQ(200, after.status) << after.body;
 	EXPECT_EQ("Maker \"A\" & <B>", withoutLastLineEnds(after.body));

@@ -89,20 +89,12 @@ namespace
 		return steps;
 	}
 
-	/// True when every row attached to the parent is new: a POST creates rows, and a child that names a
-	/// stored row by its key would be inserted as a second copy of it.
-	template <class Child>
-	bool onlyNewChildren(std::map<int, Child>* children)
+	/// True when no key of the body names a stored row: a POST creates rows, and a client that names a stored
+	/// row by its key means that row, which an insert never touches.
+	bool namesNoStoredRow(const Keys& relations)
 	{
-		if (children)
-		{
-			for (const auto& child : *children)
-			{
-				if (child.first >= 1)
-					return false;
-			}
-		}
-		return true;
+		return std::none_of(relations.begin(), relations.end(),
+			[](const BaseHandlerHelper::ClientServerKeyRelation& relation) { return relation.clientKey >= 1; });
 	}
 }
 
@@ -226,20 +218,21 @@ void PostHandler::insertAppConfigs(std::string& path, std::string&, Poco::Net::H
 	{
 		Ap::ApAppInstance row(true);
 		parsed = parseBody<Web::ApAppInstance>(options.alt, requestBody, row, relations);
-		storable = onlyNewChildren(row.getApAppPropertyInstances());
+		storable = namesNoStoredRow(relations);
 		inserted = parsed && storable && Database::setAppInstance(row, newKey, &assigned);
 	}
 	else if (collection == PROPERTY_INSTANCES)
 	{
 		Ap::ApAppPropertyInstance row(true);
 		parsed = parseBody<Web::ApAppPropertyInstance>(options.alt, requestBody, row, relations);
-		inserted = parsed && Database::setAppPropertyInstance(row, newKey, &assigned);
+		storable = namesNoStoredRow(relations);
+		inserted = parsed && storable && Database::setAppPropertyInstance(row, newKey, &assigned);
 	}
 	else if (collection == WATCHDOGS)
 	{
 		Ap::ApWatchdog row(true);
 		parsed = parseBody<Web::ApWatchdog>(options.alt, requestBody, row, relations);
-		storable = onlyNewChildren(row.getApWatchdogShutdownMethods());
+		storable = namesNoStoredRow(relations);
 		const std::vector<const Ap::ApWatchdogShutdownMethod*> steps = stepsOf(row);
 		for (const Ap::ApWatchdogShutdownMethod* step : steps)
 			storable = storable && TovakSystemPostHandlerHelper::isSoftwareWatchdogStorable(*step);
@@ -251,7 +244,7 @@ void PostHandler::insertAppConfigs(std::string& path, std::string&, Poco::Net::H
 	{
 		Ap::ApWatchdogShutdownMethod row(true);
 		parsed = parseBody<Web::ApWatchdogShutdownMethod>(options.alt, requestBody, row, relations);
-		storable = TovakSystemPostHandlerHelper::isSoftwareWatchdogStorable(row);
+		storable = namesNoStoredRow(relations) && TovakSystemPostHandlerHelper::isSoftwareWatchdogStorable(row);
 		inserted = parsed && storable && Database::setAppWatchdogMethod(row, newKey, &assigned);
 		applied = !inserted || applySoftwareWatchdog(row);
 	}

@@ -1,0 +1,128 @@
+// The three configuration areas through the running daemon Tovak with the demo's rows, with curl and sqlite3:
+// every area reads whole although rows hold NULL columns, an insert never touches a stored row, and a write
+// that the row cannot hold is refused with the database left as it was.
+
+#include "WebDaemon.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using ZT::Test::Reply;
+using ZT::Test::WebDaemon;
+using ZT::Test::WriteCase;
+using ZT::Test::readFile;
+using ZT::Test::runWriteCases;
+
+namespace {
+
+/// The demo's rows, a vendor that an older write left without its vendor id and name, and a stored object
+/// with a property of its own on the demo device.
+std::string fixture()
+{
+	// The demo's rows stand in place of the harness's controller, device and watchdog.
+	return "DELETE FROM ap_watchdog_shutdown_method; DELETE FROM ap_watchdog; DELETE FROM ap_app_instance;"
+		"DELETE FROM bn_device_object_property; DELETE FROM bn_device_object; DELETE FROM bn_device;"
+		"DELETE FROM dv_controller;"
+		+ readFile(ZT::Test::sourceDir() + "/db/demo.sql")
+		+ "INSERT INTO dv_vendor (id_dv_vendor, id_vendor, name) VALUES (90, NULL, NULL);"
+		  "INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr)"
+		  " SELECT 9000, id_bn_device, 2, 900 FROM bn_device_object WHERE id_bn_object_type = 8 LIMIT 1;"
+		  "INSERT INTO bn_device_object_property (id_bn_device_object_property, id_bn_device_object,"
+		  " id_bn_properties_in_object, value)"
+		  " SELECT 9500, 9000, id_bn_properties_in_object, 'kept' FROM bn_properties_in_object"
+		  " WHERE id_bn_object_type = 2 AND id_bn_property_type = 28;";
+}
+
+} // namespace
+
+TEST(ConfigurationIntegrityProcess, TheAreasReadWholeAndWritesNeitherMoveRowsNorStoreWhatTheRowCannotHold)
+{
+	WebDaemon web(false, {}, fixture());
+
+	// Every area answers whole, in both formats, although rows hold NULL columns.
+	for (const char* path : {"/bacnetws/bacnet-configs", "/bacnetws/bacnet-configs/devices",
+			"/bacnetws/bacnet-configs/objects", "/bacnetws/peripherals", "/bacnetws/peripherials",
+			"/bacnetws/peripherals/vendors", "/bacnetws/peripherals/products", "/bacnetws/peripherals/product-properties",
+			"/bacnetws/peripherals/devices", "/bacnetws/apps"})
+	{
+		for (const char* alt : {"?alt=json", "?alt=xml"})
+		{
+			const Reply reply = web.curl(false, std::string(path) + alt);
+			EXPECT_EQ(reply.status, 200) << path << alt << "\n" << reply.body.substr(0, 400);
+		}
+	}
+	const Reply vendor = web.curl(false, "/bacnetws/peripherals/vendors/90?alt=json");
+	EXPECT_EQ(vendor.status, 200) << vendor.body;
+	EXPECT_NE(vendor.body.find("vendor-id"), std::string::npos) << vendor.body;
+
+	const std::string description = ZT::Test::catalogueProperty(2, 28);
+	const std::vector<WriteCase> writes = {
+		// The body's key of a stored row only names the new row in the reply.
+		{"an object with the key of a stored one, and of a stored property", "POST",
+			"/bacnetws/bacnet-configs/objects?alt=json",
+			R"({"object-identifier":"9000","device-identifier":"1","object-type-identifier":"2","object-instance-nr":"901",)"
+			R"("properties":{"1":{"object-identifier":"9500","property-in-object-type-identifier":")" + description
+			+ R"(","value":"new"}}})", 200, "{\"old\":\"9000\",\"new\":\""},
+		{"a device with the demo device's key and an object with a stored one's", "POST",
+			"/bacnetws/bacnet-configs/devices?alt=json",
+			R"({"object-identifier":"1","controller-identifier":"1","enabled":"0","objects":{)"
+			R"("1":{"object-identifier":"9000","object-type-identifier":"8","object-instance-nr":"4343"}}})", 200,
+			"{\"old\":\"1\",\"new\":\""},
+		{"a peripheral device with the demo sensor's key and a port with its port's", "POST",
+			"/bacnetws/peripherals/devices?alt=json",
+			R"({"object-identifier":"1","object-name":"copy","bus-identifier":"2","ports":{)"
+			R"("1":{"object-identifier":"1","object-name":"copied port","device-identifier":"-1",)"
+			R"("parent-port-identifier":"0","set-port-identifier":"0"}}})", 200,
+			"{\"old\":\"1\",\"new\":\""},
+		{"instance beyond the range", "POST", "/bacnetws/bacnet-configs/objects?alt=json",
+			R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":"4194304"})",
+			403, "Bad value format"},
+		{"a negative instance", "POST", "/bacnetws/bacnet-configs/objects?alt=json",
+			R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":"-5"})",
+			403, "Bad value format"},
+		{"an unknown object type in XML", "POST", "/bacnetws/bacnet-configs/objects?alt=xml",
+			R"(<Object><Unsigned name="object-identifier" value="-1"/><Unsigned name="device-identifier" value="1"/>)"
+			R"(<Unsigned name="object-type-identifier" value="9999"/><Unsigned name="object-instance-nr" value="5"/></Object>)",
+			403, "Bad value format"},
+		{"a misspelt member", "POST", "/bacnetws/bacnet-configs/objects?alt=json",
+			R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":"902",)"
+			R"("enabeld":"1"})", 403, "Bad value format"},
+		{"a gateway body that is a list", "POST", "/bacnetws/bacnet-configs/gateways?alt=json", "[1,2]", 403, "Bad value format"},
+		{"a gateway body that is a text", "POST", "/bacnetws/bacnet-configs/gateways?alt=json", "\"x\"", 403, "Bad value format"},
+		{"an empty gateway body", "POST", "/bacnetws/bacnet-configs/gateways?alt=json", "{}", 403, "Bad value format"},
+		{"a gateway body of unknown members", "POST", "/bacnetws/bacnet-configs/gateways?alt=json", R"({"nope":1})", 403, "Bad value format"},
+		{"a vendor without its vendor id", "POST", "/bacnetws/peripherals/vendors?alt=json",
+			R"({"object-identifier":"-1","object-name":"Acme"})", 403, "Bad value format"},
+		{"a device whose product is no number", "POST", "/bacnetws/peripherals/devices?alt=json",
+			R"({"object-identifier":"-1","object-name":"m","product-identifier":"notanumber"})", 403, "Bad value format"},
+		{"a device on a bus that does not exist", "POST", "/bacnetws/peripherals/devices?alt=json",
+			R"({"object-identifier":"-1","object-name":"m","bus-identifier":"987654"})", 403, "Bad value format"},
+	};
+	runWriteCases(web, writes);
+	web.stop();
+
+	// The stored rows keep their children; the new rows have only theirs.
+	EXPECT_EQ(web.sql("SELECT id_bn_device_object || '|' || value FROM bn_device_object_property"
+		" WHERE id_bn_device_object_property = 9500"), "9000|kept") << "the stored object keeps its property";
+	EXPECT_EQ(web.sql("SELECT id_bn_device || '|' || instance_nr FROM bn_device_object WHERE id_bn_device_object = 9000"),
+		"1|900") << "the stored object stays on its device as it was";
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object_property p JOIN bn_device_object o USING (id_bn_device_object)"
+		" WHERE o.instance_nr = 901"), "1");
+	EXPECT_EQ(web.sql("SELECT group_concat(instance_nr) FROM bn_device_object WHERE id_bn_object_type = 8"
+		" AND id_bn_device = 1"), "4242") << "the demo device keeps its device object";
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE id_bn_device = 1 AND instance_nr IN (900, 901)"), "2");
+	EXPECT_EQ(web.sql("SELECT id_dv_device || '|' || name FROM dv_port WHERE id_dv_port = 1"), "1|Room temperature")
+		<< "the demo sensor keeps its port";
+	EXPECT_EQ(web.sql("SELECT count(*) FROM dv_port p JOIN dv_device d USING (id_dv_device) WHERE d.name = 'copy'"), "1");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE instance_nr IN (4194304, -5, 902)"
+		" OR id_bn_object_type = 9999"), "0");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE instance_nr = 901 AND id_bn_device_object <> 9000"), "1");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_gw"), web.sql("SELECT count(*) FROM bn_gw WHERE name IS NOT NULL"
+		" OR id_bn_device IS NOT NULL OR id_dv_bus IS NOT NULL")) << "no gateway row of NULLs";
+	EXPECT_EQ(web.sql("SELECT count(*) FROM dv_vendor WHERE name = 'Acme'"), "0");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM dv_device WHERE name = 'm'"), "0");
+}
