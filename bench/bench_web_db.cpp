@@ -37,7 +37,7 @@ void setUp()
 	std::string sql = "BEGIN;";
 	for (int service = 1; service <= SERVICES; ++service)
 	{
-		sql += "INSERT INTO tk_service (id_tk_service, name, type, service_name) VALUES (" + std::to_string(service)
+		sql += "INSERT OR REPLACE INTO tk_service (id_tk_service, name, type, service_name) VALUES (" + std::to_string(service)
 			+ ", 'service " + std::to_string(service) + "', 1, 'unit" + std::to_string(service) + ".service');";
 	}
 	for (int device = 1; device <= DEVICES; ++device)
@@ -131,7 +131,7 @@ void BM_LogPageByTime(benchmark::State& state)
 	for (auto _ : state)
 	{
 		const Poco::DateTime from = Poco::DateTime(2021, 1, 1) + Poco::Timespan(0, 0, minute, 0, 0);
-		Database::getLogs(rows, Database::LogQuery{"ts>=?", {Poco::DateTimeFormatter::format(from, "%Y-%m-%d %H:%M:%S")}, PAGE});
+		Database::getLogs(rows, Database::LogQuery{"ts>=?", {Poco::DateTimeFormatter::format(from, "%Y-%m-%d %H:%M:%S")}, PAGE, true});
 		benchmark::DoNotOptimize(rows.data());
 		minute = (minute + 7919) % (LOG_ENTRIES - static_cast<int>(PAGE));
 	}

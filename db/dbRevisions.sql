@@ -1,4 +1,4 @@
-2026-12-21 11:00:00
+2026-12-22 10:39:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6485,3 +6485,24 @@ ALTER TABLE ap_app_property ADD COLUMN secret INTEGER NOT NULL DEFAULT 0;
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(3056, 1, 4, 'WS_SERVICE_UNAVAILABLE', 'Web request answered as service unavailable: {0}',
 		'{0} what the request needed and why it is not there');
+
+2026-12-22 10:00:00
+-- The operating-system services of the board that the web service shows and drives. Their command lines run as
+-- root, so they come with the controller's software and no request changes them; each runs as an argument vector
+-- (words split at blanks, no shell), and a configuration file is read and saved only below /etc/ or /opt/Ulvenor/.
+INSERT INTO tk_service (id_tk_service, name, tag, description, type, config_file, log_cmd, service_name) VALUES
+	(1, 'owserver', 'one-wire', 'The 1-Wire server through which the 1-Wire buses are read', 1, '/etc/owfs.conf',
+		'journalctl -u owserver -n 200 --no-pager', 'owserver'),
+	(2, 'ntp', 'time', 'The network time service that sets the board''s clock', 1, '/etc/ntp.conf',
+		'journalctl -u ntp -n 200 --no-pager', 'ntp');
+
+-- The log resource pages through the entries by time: a query on the time alone reads its page through this index
+-- instead of walking the whole log.
+CREATE INDEX lg_log_ts ON lg_log (ts);
+
+2026-12-22 10:39:00
+-- The credential parameters of the trend-log pushers that are in the catalogue are secrets: the FTP password
+-- (parameter 17 of app 500) and the hub's connection string with its device key (parameter 5 of app 504). An app
+-- installed later has its credential parameters marked over REST (PUT /bacnetws/apps/properties/<key>/secret).
+UPDATE ap_app_property SET secret = 1 WHERE id_ap_app IN (SELECT id_ap_app FROM ap_app WHERE id_vendor = 4242
+	AND ((app_id = 500 AND ap_app_property.id = 17) OR (app_id = 504 AND ap_app_property.id = 5)));

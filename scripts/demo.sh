@@ -48,6 +48,8 @@ export LORAWAN_SERVER_DB='$DEMO/lorawan'
 export LORAWAN_SERVER_HOME='$DEMO/lorawan'
 export LORAWAN_SERVER_SERVICE=tovak-lorawan-server.service
 EOF
+# The system area's board below the demo, with stand-ins for the programs that would act on this machine.
+scripts/demo-board.sh "$DEMO" >> "$DEMO/env.sh"
 # shellcheck source=/dev/null
 . "$DEMO/env.sh"
 

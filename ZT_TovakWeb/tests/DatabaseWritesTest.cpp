@@ -127,11 +127,12 @@ TEST_F(DatabaseWritesTest, InsertOfARowWithoutValuesIsRefused)
 	Web::TkService row(true);
 	std::string keyText = "untouched";
 	std::vector<DataAutoIncrement> keys;
+	const int seeded = count("SELECT count(*) FROM tk_service");
 
 	EXPECT_FALSE(Database::setService(row, keyText, &keys));
 	EXPECT_EQ(keyText, "untouched");
 	EXPECT_TRUE(keys.empty());
-	EXPECT_EQ(count("SELECT count(*) FROM tk_service"), 0);
+	EXPECT_EQ(count("SELECT count(*) FROM tk_service"), seeded);
 	const auto logged = failures();
 	ASSERT_EQ(logged.size(), 1u);
 	EXPECT_NE(logged[0].params[0].find("tk_service"), std::string::npos);

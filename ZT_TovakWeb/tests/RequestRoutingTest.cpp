@@ -91,6 +91,8 @@ TEST_F(RequestRoutingTest, WithoutAnIssuerOnlyThisMachineMayWrite)
 		{"OPTIONS", "/bacnetws/apps", "192.0.2.7", nameOf(typeid(OptionsHandler))},
 		{"PUT", "/bacnetws/apps/apps/1", "192.0.2.7", nameOf(typeid(AuthInvalidHandler))},
 		{"POST", "/bacnetws/tovak-system", "192.0.2.7", nameOf(typeid(AuthInvalidHandler))},
+		{"PUT", "/bacnetws/tovak-system/tovak-reboot/reboot", "192.0.2.7", nameOf(typeid(AuthInvalidHandler))},
+		{"PUT", "/bacnetws/tovak-system/bacnet-setup-restart", "2001:db8::1", nameOf(typeid(AuthInvalidHandler))},
 		{"DELETE", "/bacnetws/reports/reports/1", "2001:db8::1", nameOf(typeid(AuthInvalidHandler))},
 		{"POST", "/bacnetws/.auth/int/token", "192.0.2.7", nameOf(typeid(BACnetWS::PostHandler))},
 		{"PUT", "/bacnetws/apps/apps/1", "127.0.0.1", nameOf(typeid(BACnetWS::PutHandler))},

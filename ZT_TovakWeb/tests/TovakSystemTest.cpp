@@ -6,6 +6,7 @@
 // entries, modules and services.
 //
 
+#include "support/DatabaseFixture.h"
 #include "support/MarkupText.h"
 
 #include "TestSupport.h"
@@ -13,6 +14,7 @@
 #include "ZT_TovakWeb/Entities/LgLog.h"
 #include "ZT_TovakWeb/Entities/TkService.h"
 #include "ZT_TovakWeb/Entities/TkStartupModule.h"
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemLogHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemNodes.h"
@@ -119,6 +121,14 @@ TEST(TovakSystemLogQuery, TheConditionHoldsOnlyFixedColumnsSignsAndBoundValues)
 	}
 	Options published;
 	published.publishedGe = "2021-03-04T05:06:07";
+	Database::LogQuery byTime;
+	EXPECT_TRUE(TovakSystemLogHelper::buildCondition(published, "", true, byTime));
+	EXPECT_TRUE(byTime.byTime) << "the time alone pages through the index on ts";
+	published.sequenceGt = 5;
+	Database::LogQuery byNumber;
+	EXPECT_TRUE(TovakSystemLogHelper::buildCondition(published, "", true, byNumber));
+	EXPECT_FALSE(byNumber.byTime) << "paging by number keeps the order of the numbers";
+	published.sequenceGt = 0;
 	Database::LogQuery parameters;
 	EXPECT_TRUE(TovakSystemLogHelper::buildCondition(published, "", false, parameters));
 	EXPECT_EQ("", parameters.where) << "parameters have no time stamp";
@@ -163,7 +173,9 @@ TEST(TovakSystemBodies, ActionFlagsAreSetByTheIntegerOneAndRequiredMembersMustBe
 		TovakSystemPostHandlerHelper::processTovakRebootJSON(c.body, result);
 		EXPECT_EQ(c.parsed, std::get<0>(result)) << c.body;
 		if (c.parsed)
+		{
 			EXPECT_EQ(c.reboot, std::get<1>(result).properties.reboot) << c.body;
+		}
 	}
 
 	TovakSystemPostHandlerHelper::BACnetRestartBody save{false, TovakSystemBACnetRestart()};
@@ -318,16 +330,6 @@ TEST(TovakSystemRows, ServiceRowsShowTheirActionsAsPlaceholdersAndTheirAccessors
 	EXPECT_TRUE(Web::TkService::propertyMapper(row, "type", "1,024"));
 	EXPECT_EQ(1024u, row.getType());
 
-	Web::TkStartupModule link(true);
-	Web::TkStartupModule::Keys keys;
-	ASSERT_TRUE(Web::TkStartupModule::parseJSON("{\"id-tk-startup-module\": -1, \"id-dv-controller\": 2, \"id-tk-module\": 7}",
-		link, keys));
-	ASSERT_EQ(1u, keys.size());
-	EXPECT_EQ(-1, keys[0].clientKey);
-	EXPECT_EQ(link.getPK(), keys[0].serverKey);
-	EXPECT_EQ(7, link.getIdTkModule());
-	EXPECT_FALSE(Web::TkStartupModule::propertyMapper(link, "id-tk-module", "seven"));
-	EXPECT_FALSE(Web::TkStartupModule::propertyMapper(link, "id-tk-startup-module", "3"));
 }
 
 TEST(TovakSystemCertificate, TheSubjectOfTheRequestAndTheExtensionAreReadAndNothingIsCreated)
@@ -347,4 +349,82 @@ TEST(TovakSystemCertificate, TheSubjectOfTheRequestAndTheExtensionAreReadAndNoth
 	ASSERT_TRUE(TovakSystemGetHandlerHelper::getHTTPCertificate(node));
 	EXPECT_EQ("Subject: O = Board, CN = 10.0.0.7", node.properties.csrInfo);
 	EXPECT_EQ("[ v3_req ]\n", node.properties.extension);
+}
+
+class TovakSystemStartupModules: public ZT::Test::DatabaseTest
+{
+};
+
+TEST_F(TovakSystemStartupModules, ABodyNamesAStoredModuleAndReportsTheKeyOfANewLink)
+{
+	exec("INSERT INTO tk_module (id_tk_module, name) VALUES (7, 'pusher')");
+	Web::TkStartupModule link(true);
+	Web::TkStartupModule::Keys keys;
+	ASSERT_TRUE(Web::TkStartupModule::parseJSON("{\"id-tk-startup-module\": -1, \"id-dv-controller\": 2, \"id-tk-module\": 7}",
+		link, keys));
+	ASSERT_EQ(1u, keys.size());
+	EXPECT_EQ(-1, keys[0].clientKey);
+	EXPECT_EQ(link.getPK(), keys[0].serverKey);
+	EXPECT_EQ(7, link.getIdTkModule());
+	EXPECT_FALSE(Web::TkStartupModule::propertyMapper(link, "id-tk-module", "seven"));
+	EXPECT_FALSE(Web::TkStartupModule::propertyMapper(link, "id-tk-startup-module", "3"));
+
+	Web::TkStartupModule unknown(true);
+	keys.clear();
+	EXPECT_FALSE(Web::TkStartupModule::parseJSON("{\"id-tk-startup-module\": -1, \"id-dv-controller\": 2, \"id-tk-module\": 8}",
+		unknown, keys)) << "a module that is not there";
+}
+
+TEST(TovakSystemLoRaWANSave, TheBracketStopsAndStartsTheServerOnlyWhenItRanAndRemembersThatAcrossPreparations)
+{
+	// A systemctl on PATH that records its calls and keeps the unit's state in a file.
+	ZT::Test::TempDir dir;
+	Poco::File(dir.file("bin")).createDirectories();
+	const std::string log = dir.file("calls.log");
+	const std::string state = dir.file("running");
+	dir.write("bin/systemctl", "#!/bin/sh\necho \"$*\" >> " + log + "\ncase \"$1\" in\n"
+		"status) [ -e " + state + " ] && echo '   Active: active (running)' ;;\n"
+		"stop) rm -f " + state + " ;;\nstart) touch " + state + " ;;\nesac\n");
+	Poco::File(dir.file("bin/systemctl")).setExecutable(true);
+	const char* path = std::getenv("PATH");
+	const ScopedVariable bin("PATH", dir.file("bin") + ":" + (path ? path : ""));
+	ASSERT_EQ(0, std::system(("sqlite3 " + dir.file("tovak-lorawan-server.db") + " 'CREATE TABLE gateway (id_gateway INTEGER)'").c_str()));
+	const ScopedVariable database("LORAWAN_SERVER_DB", dir.path() + "/");
+	const auto calls = [&]
+	{
+		const std::string text = fileText(log);
+		if (Poco::File(log).exists())
+			Poco::File(log).remove();
+		return text;
+	};
+	std::string result;
+	{
+		const ScopedVariable none("LORAWAN_SERVER_SERVICE", "");
+		TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(result);
+		EXPECT_EQ("0", result) << "no unit named";
+		EXPECT_EQ("", calls());
+	}
+	const ScopedVariable unit("LORAWAN_SERVER_SERVICE", "lorawan.service");
+	TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted();
+	EXPECT_EQ("", calls()) << "a completion without a preparation runs nothing";
+
+	dir.write("running", "");
+	TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(result);
+	EXPECT_EQ("1", result);
+	EXPECT_EQ("status lorawan.service\nstop lorawan.service\n", calls());
+	EXPECT_TRUE(BaseHandlerHelper::isSavingLoRaWANServerEntities);
+	EXPECT_FALSE(BaseHandlerHelper::closeLoRaWANDatabase()) << "the session stays open while the save is prepared";
+
+	TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(result);
+	EXPECT_EQ("1", result);
+	EXPECT_EQ("status lorawan.service\n", calls()) << "the second preparation finds the server stopped";
+	TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted();
+	EXPECT_EQ("start lorawan.service\n", calls()) << "and the server that ran before the first is started again";
+	EXPECT_FALSE(BaseHandlerHelper::isSavingLoRaWANServerEntities);
+	EXPECT_FALSE(BaseHandlerHelper::wasLoRaWANServerRunning);
+
+	Poco::File(state).remove();
+	TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(result);
+	TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted();
+	EXPECT_EQ("status lorawan.service\n", calls()) << "a server that did not run is not started";
 }

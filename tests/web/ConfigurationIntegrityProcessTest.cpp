@@ -34,7 +34,14 @@ std::string fixture()
 		  "INSERT INTO bn_device_object_property (id_bn_device_object_property, id_bn_device_object,"
 		  " id_bn_properties_in_object, value)"
 		  " SELECT 9500, 9000, id_bn_properties_in_object, 'kept' FROM bn_properties_in_object"
-		  " WHERE id_bn_object_type = 2 AND id_bn_property_type = 28;";
+		  " WHERE id_bn_object_type = 2 AND id_bn_property_type = 28;"
+		  // A hub pusher installed with its connection string not yet marked secret.
+		  "INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name) VALUES (54, 4242, 504, 2, 'Hub pusher');"
+		  "INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id_parent_property, id, id_bn_datatype, structure)"
+		  " VALUES (5400, 54, 5400, 0, 0, 0), (5405, 54, 5400, 5, 7, 0);"
+		  "INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, id_dv_controller, instance_nr) VALUES (540, 54, 1, 1);"
+		  "INSERT INTO ap_app_property_instance (id_ap_app_instance, id_ap_app_property, value)"
+		  " VALUES (540, 5405, 'HostName=hub;DeviceId=d;SharedAccessKey=S3CR3T');";
 }
 
 } // namespace
@@ -58,6 +65,35 @@ TEST(ConfigurationIntegrityProcess, TheAreasReadWholeAndWritesNeitherMoveRowsNor
 	const Reply vendor = web.curl(false, "/bacnetws/peripherals/vendors/90?alt=json");
 	EXPECT_EQ(vendor.status, 200) << vendor.body;
 	EXPECT_NE(vendor.body.find("vendor-id"), std::string::npos) << vendor.body;
+
+	// A filter on the objects narrows the list by the property it names.
+	struct Filtered
+	{
+		const char* filter;
+		const char* keys;
+	};
+	for (const Filtered& f : {Filtered{"object-type-identifier%20eq%202", "2,3,9000"},
+			Filtered{"object-instance-nr%20eq%204242", "1"}, Filtered{"device-identifier%20eq%201", "1,10,2,3,4,5,9000"}})
+	{
+		const Reply reply = web.curl(false, std::string("/bacnetws/bacnet-configs/objects?alt=json&filter=") + f.filter);
+		EXPECT_EQ(reply.status, 200) << f.filter << reply.body;
+		EXPECT_EQ(ZT::Test::jq(reply.body, "keys | join(\",\")"), f.keys) << f.filter;
+	}
+
+	// A credential parameter is marked secret over REST; from then on its values are never shown.
+	const std::string apps = "/bacnetws/apps/";
+	EXPECT_NE(web.curl(false, apps + "property-instances?alt=json").body.find("S3CR3T"), std::string::npos);
+	EXPECT_EQ(web.curl(false, apps + "properties/5405/secret?alt=plain", {"-X", "PUT"}, "yes").status, 403);
+	const Reply marked = web.curl(false, apps + "properties/5405/secret?alt=plain", {"-X", "PUT"}, "1");
+	EXPECT_EQ(marked.status, 204) << marked.body;
+	EXPECT_EQ(web.curl(false, apps + "properties/5405/name?alt=plain", {"-X", "PUT"}, "x").status, 400);
+	EXPECT_EQ(ZT::Test::withoutLastLineEnds(web.curl(false, apps + "properties/5405/secret?alt=plain").body), "1");
+	for (const char* alt : {"json", "xml"})
+	{
+		const Reply shown = web.curl(false, apps + "property-instances?alt=" + alt);
+		EXPECT_EQ(shown.status, 200);
+		EXPECT_EQ(shown.body.find("S3CR3T"), std::string::npos) << shown.body;
+	}
 
 	const std::string description = ZT::Test::catalogueProperty(2, 28);
 	const std::vector<WriteCase> writes = {
@@ -87,6 +123,9 @@ TEST(ConfigurationIntegrityProcess, TheAreasReadWholeAndWritesNeitherMoveRowsNor
 		{"an unknown object type in XML", "POST", "/bacnetws/bacnet-configs/objects?alt=xml",
 			R"(<Object><Unsigned name="object-identifier" value="-1"/><Unsigned name="device-identifier" value="1"/>)"
 			R"(<Unsigned name="object-type-identifier" value="9999"/><Unsigned name="object-instance-nr" value="5"/></Object>)",
+			403, "Bad value format"},
+		{"a second object of a type and instance on the device", "POST", "/bacnetws/bacnet-configs/objects?alt=json",
+			R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":"1"})",
 			403, "Bad value format"},
 		{"a misspelt member", "POST", "/bacnetws/bacnet-configs/objects?alt=json",
 			R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":"902",)"
@@ -121,6 +160,8 @@ TEST(ConfigurationIntegrityProcess, TheAreasReadWholeAndWritesNeitherMoveRowsNor
 	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE instance_nr IN (4194304, -5, 902)"
 		" OR id_bn_object_type = 9999"), "0");
 	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE instance_nr = 901 AND id_bn_device_object <> 9000"), "1");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE id_bn_device = 1 AND id_bn_object_type = 2"
+		" AND instance_nr = 1"), "1");
 	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_gw"), web.sql("SELECT count(*) FROM bn_gw WHERE name IS NOT NULL"
 		" OR id_bn_device IS NOT NULL OR id_dv_bus IS NOT NULL")) << "no gateway row of NULLs";
 	EXPECT_EQ(web.sql("SELECT count(*) FROM dv_vendor WHERE name = 'Acme'"), "0");

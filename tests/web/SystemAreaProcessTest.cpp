@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <map>
 #include <thread>
@@ -151,6 +152,7 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		{"?alt=plain", 403, "", "", ""},
 		// The board's identity.
 		{"/uid?alt=plain", 200, "body", "", "=0123456789abcdef0123456789abcdef"},
+		{"//uid//?alt=plain", 200, "body", "", "=0123456789abcdef0123456789abcdef"},
 		{"/uid?alt=json", 200, "jq", ".[\"$value\"] // .uid // .", "=0123456789abcdef0123456789abcdef"},
 		{"/hostname?alt=plain", 200, "body", "", "=board-7"},
 		{"/hostname?alt=xml", 200, "xpath", "string(/*/@value)", "=board-7"},
@@ -206,7 +208,32 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		{"/modules?alt=json", 404, "", "", ""},
 		{"/service-lorawan-gateways?alt=json", 400, "", "", ""},
 	};
-	ZT::Test::runReadCases(web, {"/bacnetws/tovak-system", "/bacnetws//tovak-system/"}, cases);
+	// Every node of the area in each representation: the whole node in XML (with its type) and JSON, and in
+	// plain only one property of it.
+	const std::pair<const char*, const char*> nodes[] = {
+		{"tovak-reboot", "4242-TOVAK-SYSTEM-REBOOT"}, {"tovak-daemon-restart", "4242-TOVAK-SYSTEM-RESTART-TOVAK-DAEMON"},
+		{"ow-daemon-restart", "4242-TOVAK-SYSTEM-RESTART-OW-DAEMON"},
+		{"bacnet-setup-restart", "4242-TOVAK-SYSTEM-BACNET-SETUP-RESTART"},
+		{"memory-usage", "4242-TOVAK-SYSTEM-MEMORY-USAGE"}, {"disk-usage", "4242-TOVAK-SYSTEM-DISK-USAGE"},
+		{"cpu-usage", "4242-TOVAK-SYSTEM-CPU-USAGE"}, {"http-setup", "4242-TOVAK-SYSTEM-HTTP-SETUP"},
+		{"http-certificate", "4242-TOVAK-SYSTEM-HTTP-CERTIFICATE"},
+	};
+	std::deque<std::string> texts; // ReadCase keeps pointers: a deque does not move what it holds
+	std::vector<ReadCase> everyNode = cases;
+	for (const auto& node : nodes)
+	{
+		const std::string path = std::string("/") + node.first;
+		const char* const xml = texts.emplace_back(path + "?alt=xml&metadata=cat-all").c_str();
+		const char* const type = texts.emplace_back(std::string("=") + node.second).c_str();
+		const char* const json = texts.emplace_back(path + "?alt=json").c_str();
+		const char* const plain = texts.emplace_back(path + "?alt=plain").c_str();
+		const char* const one = texts.emplace_back(path + (path == "/http-setup" ? "/http-port" : path == "/http-certificate" ? "/csr-info" : "/object-identifier") + "?alt=plain").c_str();
+		everyNode.push_back({xml, 200, "xpath", "string(/*/@type)", type});
+		everyNode.push_back({json, 200, "", "", ""});
+		everyNode.push_back({plain, 403, "", "", ""});
+		everyNode.push_back({one, 200, "", "", ""});
+	}
+	ZT::Test::runReadCases(web, {"/bacnetws/tovak-system"}, everyNode);
 }
 
 TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsChangeNothing)
@@ -234,6 +261,8 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"../../etc/passwd\"}", 403},
 		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"/etc/copy.db\"}", 403},
 		{"PUT", "/backup-database?alt=json", "{\"backup\": 1}", 403},
+		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"copy\\nof.db\"}", 403},
+		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"..\"}", 403},
 		{"PUT", "/backup-tovak-lorawan-server-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"lorawan.db\"}", 403},
 		{"PUT", "/services/7?alt=json", "{\"start-cmd\": \"rm -rf /\"}", 403},
 		{"PUT", "/services/7/start-cmd?alt=plain", "rm -rf /", 403},
@@ -250,6 +279,7 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 		{"PUT", "/modules/1?alt=plain", "1", 400},
 		{"PUT", "/no-such-node?alt=plain", "1", 400},
 		{"PUT", "/logs/log-systems/99999/max-logs?alt=json", "{\"$value\": \"5\"}", 403},
+		{"PUT", "/logs/log-systems/1?alt=json", "{\"max-logs\": 5}", 403},
 		{"PUT", "/http-setup/no-such-setting?alt=plain", "1", 403},
 		{"PUT", "/http-setup?alt=json", "{\"http-port\": \"x\"}", 403},
 	};
@@ -311,7 +341,9 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 		const Reply reply = put(web, a.path, a.body);
 		EXPECT_EQ(a.status, reply.status) << a.path << " " << a.body << "\n" << reply.body;
 		if (a.status != 400)
+		{
 			EXPECT_EQ(a.reply, reply.body) << a.path;
+		}
 		EXPECT_EQ(a.calls, board.calls()) << a.path << " " << a.body;
 	}
 
@@ -370,7 +402,17 @@ TEST(SystemAreaProcess, ARowWrittenInsideTheSaveBracketIsCommittedOnlyAtItsCompl
 		EXPECT_EQ(200, reply.status);
 		EXPECT_EQ("1", reply.body);
 		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "3").status);
+		// The save belongs to the client that opened it: another one neither completes it nor opens one.
+		for (const char* step : {"save-completed", "prepare-save"})
+		{
+			const Reply other = web.curl(false, std::string("/bacnetws/tovak-system/bacnet-setup-restart/") + step + "?alt=plain",
+				{"--interface", "127.0.0.2", "-X", "PUT"}, "1");
+			EXPECT_EQ(400, other.status) << step << "\n" << other.body;
+			EXPECT_NE(other.body.find(" 28 "), std::string::npos) << other.body;
+		}
 		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/save-completed?alt=plain", "1").body) << "the completion commits";
+		EXPECT_EQ("0", web.curl(false, "/bacnetws/tovak-system/bacnet-setup-restart/save-completed?alt=plain",
+			{"--interface", "127.0.0.2", "-X", "PUT"}, "1").body) << "nothing is open any more";
 
 		// A daemon that dies inside a bracket has not committed what was written in it.
 		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/prepare-save?alt=plain", "1").body);

@@ -105,10 +105,14 @@ const RowDescriptor& LgLog::descriptor()
 	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_LG_LOG}, nullptr, _COL_ID_LG_LOG_DEF,
 		C::OBJECT_4242_TOVAK_SYSTEM_LOG, nullptr,
 		{
-			{C::PROPERTY_ID_LG_LOG, M::BASE_UNSIGNED, _COL_ID_LG_LOG, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
-			{C::PROPERTY_ID_DV_CONTROLLER, M::BASE_UNSIGNED, _COL_ID_DV_CONTROLLER, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
-			{C::PROPERTY_ID_LG_LOG_DEF, M::BASE_UNSIGNED, _COL_ID_LG_LOG_DEF, P::SHOWN_INT, P::READ_NOT, 0, C::URL_LOG_DEFS, false},
-			{C::PROPERTY_TS, M::BASE_STRING, _COL_TS, P::SHOWN_DERIVED, P::READ_NOT, 0, nullptr, false, &LOCAL_TIME},
+			{.name = C::PROPERTY_ID_LG_LOG, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_LG_LOG,
+				.shown = P::SHOWN_INT, .read = P::READ_NOT},
+			{.name = C::PROPERTY_ID_DV_CONTROLLER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_CONTROLLER,
+				.shown = P::SHOWN_INT, .read = P::READ_NOT},
+			{.name = C::PROPERTY_ID_LG_LOG_DEF, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_LG_LOG_DEF,
+				.shown = P::SHOWN_INT, .read = P::READ_NOT, .link = C::URL_LOG_DEFS},
+			{.name = C::PROPERTY_TS, .baseType = M::BASE_STRING, .column = _COL_TS,
+				.shown = P::SHOWN_DERIVED, .read = P::READ_NOT, .hook = &LOCAL_TIME},
 		},
 		{}, &RowWrapper::SETTINGS_AND_LOGS};
 	return table;

@@ -52,9 +52,12 @@ const RowDescriptor& TkModule::descriptor()
 	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_TK_MODULE}, nullptr, _COL_NAME,
 		C::OBJECT_4242_TOVAK_SYSTEM_MODULE, nullptr,
 		{
-			{C::PROPERTY_ID_TK_MODULE, M::BASE_UNSIGNED, _COL_ID_TK_MODULE, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
-			{C::PROPERTY_NAME, M::BASE_STRING, _COL_NAME, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
-			{C::PROPERTY_DESCRIPTION, M::BASE_STRING, _COL_DESCRIPTION, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
+			{.name = C::PROPERTY_ID_TK_MODULE, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_TK_MODULE,
+				.shown = P::SHOWN_INT, .read = P::READ_NOT},
+			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME,
+				.shown = P::SHOWN_TEXT, .read = P::READ_NOT},
+			{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = _COL_DESCRIPTION,
+				.shown = P::SHOWN_TEXT, .read = P::READ_NOT},
 		},
 		{}, &RowWrapper::SETTINGS_AND_LOGS};
 	return table;

@@ -62,12 +62,14 @@ const RowDescriptor& TkStartupModule::descriptor()
 	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_TK_STARTUP_MODULE}, nullptr,
 		_COL_ID_TK_STARTUP_MODULE, C::OBJECT_4242_TOVAK_SYSTEM_STARTUP_MODULE, nullptr,
 		{
-			{C::PROPERTY_ID_TK_STARTUP_MODULE, M::BASE_UNSIGNED, _COL_ID_TK_STARTUP_MODULE, P::SHOWN_INT, P::READ_KEY,
-				P::USE_BODIES, nullptr, false},
-			{C::PROPERTY_ID_DV_CONTROLLER, M::BASE_UNSIGNED, _COL_ID_DV_CONTROLLER, P::SHOWN_INT, P::READ_INT_GROUPED,
-				P::USE_ALL, C::URL_PERIPHERALS_CONTROLLERS, false},
-			{C::PROPERTY_ID_TK_MODULE, M::BASE_UNSIGNED, _COL_ID_TK_MODULE, P::SHOWN_INT, P::READ_INT_GROUPED,
-				P::USE_ALL, C::URL_MODULES, false},
+			{.name = C::PROPERTY_ID_TK_STARTUP_MODULE, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_TK_STARTUP_MODULE,
+				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_ID_DV_CONTROLLER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_CONTROLLER,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL, .link = C::URL_PERIPHERALS_CONTROLLERS,
+				.kind = P::KIND_INTEGER},
+			{.name = C::PROPERTY_ID_TK_MODULE, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_TK_MODULE,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL, .link = C::URL_MODULES,
+				.kind = P::KIND_INTEGER, .minimum = 1, .required = true, .references = "tk_module"},
 		},
 		{}, &RowWrapper::SETTINGS_AND_LOGS};
 	return table;

@@ -8,6 +8,7 @@
 #include "ZT_TovakWeb/WS/SystemFiles.h"
 #include "WebLog.h"
 
+#include <Poco/DirectoryIterator.h>
 #include <Poco/Environment.h>
 #include <Poco/Exception.h>
 #include <Poco/File.h>
@@ -35,6 +36,12 @@ namespace
 	const char* const SOURCE = "WS/FileTransaction";
 	const unsigned int DEF_FILE_NOT_WRITABLE = 3037;
 	const char* const JOURNAL_NAME = ".zt_files.journal";
+
+	// The directories of the board's files, where a commit puts its temporaries beside them.
+	const char* const SYSTEM_DIRECTORIES[] = {"/etc", "/etc/network", "/etc/network/interfaces.d", "/etc/hostapd",
+		"/etc/wpa_supplicant", "/etc/default", "/etc/systemd/system/tovak.service.d"};
+	const char* const SCRIPTS_DIRECTORIES[] = {"", "network", "dhcp", "ddns", "modem", "ntp", "portforward", "ssl"};
+	const char* const TEMPORARY_MARK = ".tovak-";
 
 	std::atomic<int> faultAfterRenames(-1);
 	std::atomic<unsigned long> nameCounter(0);
@@ -114,6 +121,38 @@ namespace
 	std::string uniqueName(const std::string& path, const char* role)
 	{
 		return path + ".tovak-" + role + "-" + std::to_string(::getpid()) + "-" + std::to_string(++nameCounter);
+	}
+
+	void sweepDirectory(const std::string& directory)
+		/// Removes what commits left beside the files: names that hold ".tovak-", which no other
+		/// program gives a file.
+	{
+		std::vector<std::string> stray;
+		try
+		{
+			for (Poco::DirectoryIterator it(directory), end; it != end; ++it)
+			{
+				if (it.name().find(TEMPORARY_MARK) != std::string::npos)
+					stray.push_back(it.path().toString());
+			}
+		}
+		catch (const Poco::Exception&)
+		{
+			return;
+		}
+		for (const std::string& path: stray)
+			unlinkQuietly(path);
+	}
+
+	void sweepTemporaries()
+	{
+		for (const char* directory: SYSTEM_DIRECTORIES)
+			sweepDirectory(SystemFiles::path(directory));
+		const std::string scripts = Poco::Environment::get(ConstEnvironment::TOVAK_SCRIPTS, "");
+		if (scripts.empty())
+			return;
+		for (const char* directory: SCRIPTS_DIRECTORIES)
+			sweepDirectory(scripts + directory);
 	}
 
 	struct JournalEntry
@@ -425,19 +464,20 @@ void FileTransaction::recover()
 	{
 		Poco::Mutex::ScopedLock guard(SystemFiles::lock());
 		const std::string path = journalPath();
-		if (path.empty())
-			return;
-		unlinkQuietly(path + ".new");
 		std::string state;
 		std::vector<JournalEntry> entries;
-		if (!readJournal(path, state, entries))
-			return;
-		if (state == "commit")
-			rollForward(entries);
-		else
-			rollBack(entries, state == "undo");
-		unlinkQuietly(path);
-		syncDirectory(directoryOf(path));
+		if (!path.empty() && readJournal(path, state, entries))
+		{
+			if (state == "commit")
+				rollForward(entries);
+			else
+				rollBack(entries, state == "undo");
+			unlinkQuietly(path);
+			syncDirectory(directoryOf(path));
+		}
+		if (!path.empty())
+			unlinkQuietly(path + ".new");
+		sweepTemporaries();
 	}
 	catch (...)
 	{

@@ -219,4 +219,23 @@ TEST_F(FileTransactionTest, RecoveryFollowsTheStateTheJournalWasLeftIn)
 	BoardTree::writeFile(file, original);
 }
 
+TEST_F(FileTransactionTest, StartUpRemovesTheTemporariesOfCommitsThatLeftNoJournal)
+{
+	const std::map<std::string, std::string> before = board.files();
+	const std::vector<std::string> stray = {"root/etc/udhcpd.conf.tovak-Ab12Cd", "root/etc/timezone.tovak-new-7-1",
+		"root/etc/wpa_supplicant/wpa_supplicant.conf.tovak-old-7-2", "scripts/ddns/zt_ddns.conf.tovak-x9Yz01",
+		"root/etc/network/interfaces.d/tovak_wifi_static_ip.tovak-QwErTy"};
+	for (const std::string& file: stray)
+		BoardTree::writeFile(board.path(file), "half\n");
+	ASSERT_EQ(0, ::symlink("/usr/share/zoneinfo/UTC", board.path("root/etc/localtime.tovak-new").c_str()));
+	// A file of another program is left alone, whatever its name.
+	BoardTree::writeFile(board.path("root/etc/udhcpd.conf.bak"), "kept\n");
+
+	FileTransaction::recover();
+	std::map<std::string, std::string> expected = before;
+	expected["root/etc/udhcpd.conf.bak"] = "kept\n";
+	EXPECT_EQ(expected, board.files());
+	EXPECT_FALSE(Poco::File(board.path("root/etc/localtime.tovak-new")).exists());
+}
+
 } // namespace

@@ -73,14 +73,20 @@ bool isolated()
 	return std::getenv("ZT_NETCFG_ISOLATED") != nullptr;
 }
 
-bool installed(const std::string& program)
+std::string programPath(const std::string& program)
+	/// Where Debian installs the program (a test run's PATH may lack /usr/sbin); empty when it is not.
 {
 	for (const char* directory: {"/usr/sbin/", "/sbin/", "/usr/bin/", "/bin/"})
 	{
 		if (::access((directory + program).c_str(), X_OK) == 0)
-			return true;
+			return directory + program;
 	}
-	return false;
+	return std::string();
+}
+
+bool installed(const std::string& program)
+{
+	return !programPath(program).empty();
 }
 
 #define REQUIRE_DAEMON(program) \
@@ -139,7 +145,7 @@ std::vector<WpaNetwork> wpaSupplicantReads(BoardTree& board, bool& parsed)
 	// A control interface that cannot be made ends wpa_supplicant right after it has read the file.
 	const std::string copy = copyWith(board.path("root/etc/wpa_supplicant/wpa_supplicant.conf"),
 		board.path("wpa.conf"), {"ctrl_interface"}, "ctrl_interface=/proc/zt-none\n");
-	std::istringstream out(run({"wpa_supplicant", "-dd", "-K", "-c", copy, "-i", "lo", "-D", "none"}));
+	std::istringstream out(run({programPath("wpa_supplicant"), "-dd", "-K", "-c", copy, "-i", "lo", "-D", "none"}));
 	parsed = true;
 	std::vector<WpaNetwork> networks;
 	for (std::string line; std::getline(out, line);)
@@ -183,7 +189,7 @@ std::string udhcpdSays(BoardTree& board)
 	const std::string copy = copyWith(board.path("root/etc/udhcpd.conf"), board.path("udhcpd.conf"),
 		{"lease_file", "pidfile"}, "lease_file " + board.path("leases") + "\npidfile " + board.path("udhcpd.pid") + "\n");
 	BoardTree::writeFile(board.path("leases"), "");
-	return run({"busybox", "udhcpd", "-f", copy});
+	return run({programPath("busybox"), "udhcpd", "-f", copy});
 }
 
 const std::vector<std::string> SHELL_HOSTILE = {
@@ -331,6 +337,37 @@ TEST_F(HostileValueTest, WhatTheWifiDaemonsRefuseIsNeverWritten)
 	EXPECT_EQ(before, board.files());
 }
 
+TEST_F(HostileValueTest, ProtectionIsSwitchedOnOnlyOverAPassphrase)
+{
+	// Switched on over an empty or short passphrase, wpa_supplicant would refuse the whole file and
+	// hostapd would not start: the passphrase comes first.
+	const std::string hostapd = board.path("root/etc/hostapd/hostapd.conf");
+	std::string accessPoint = BoardTree::readFile(hostapd);
+	Poco::replaceInPlace(accessPoint, std::string("#wpa_passphrase=oldpassphrase1"), std::string("#wpa_passphrase=abc"));
+	BoardTree::writeFile(hostapd, accessPoint);
+	const std::map<std::string, std::string> before = board.files();
+	Network::HostAPDFileConfiguration::Ptr pAccessPoint(new Network::HostAPDFileConfiguration);
+	EXPECT_THROW(manager.modifyWifiNetworkProperty("Guest", "secure", "1"), Poco::InvalidArgumentException);
+	EXPECT_THROW(pAccessPoint->saveHostAPProperty("secure", "1"), Poco::InvalidArgumentException);
+	EXPECT_EQ(before, board.files());
+
+	manager.modifyWifiNetworkProperty("Guest", "password", "guestpass1");
+	manager.modifyWifiNetworkProperty("Guest", "secure", "1");
+	pAccessPoint->saveHostAPProperty("password", "accesspass1");
+	pAccessPoint->saveHostAPProperty("secure", "1");
+	BACnetWS::NetworkingAPSetup setup;
+	pAccessPoint->getHostAP(setup);
+	EXPECT_EQ(1, setup.properties.secure);
+	EXPECT_EQ("accesspass1", setup.properties.password);
+	if (isolated() && installed("wpa_supplicant"))
+	{
+		bool parsed = false;
+		EXPECT_EQ((std::vector<WpaNetwork>{{"Office", "officepass1"}, {"Guest", "guestpass1"}}),
+			wpaSupplicantReads(board, parsed));
+		EXPECT_TRUE(parsed);
+	}
+}
+
 TEST_F(HostileValueTest, HostapdStartsOnTheAccessPointThatWasWritten)
 {
 	REQUIRE_DAEMON("hostapd");
@@ -341,7 +378,7 @@ TEST_F(HostileValueTest, HostapdStartsOnTheAccessPointThatWasWritten)
 	setup.properties.secure = 1;
 	setup.properties.password = std::string(63, 'p');
 	pAccessPoint->saveHostAP(setup);
-	const std::string says = run({"hostapd", board.path("root/etc/hostapd/hostapd.conf")});
+	const std::string says = run({programPath("hostapd"), board.path("root/etc/hostapd/hostapd.conf")});
 	EXPECT_EQ(std::string::npos, says.find("errors found in configuration file")) << says;
 	// Past its configuration, hostapd stops only for want of a Wi-Fi driver in the namespace.
 	EXPECT_NE(std::string::npos, says.find("Failed to initialize driver")) << says;
@@ -400,7 +437,7 @@ TEST_F(HostileValueTest, TheZoneIsOneOfTheZoneTableAndTheLocalTimeReadsIt)
 	}
 	// zdump reads the local time through the link as the zone's: a link to itself would give no zone name.
 	const std::string localtime = board.path("root/etc/localtime");
-	const std::string says = run({"zdump", localtime});
+	const std::string says = run({programPath("zdump"), localtime});
 	EXPECT_TRUE(Poco::endsWith(Poco::trimRight(says), std::string("CET")) ||
 		Poco::endsWith(Poco::trimRight(says), std::string("CEST"))) << says;
 }

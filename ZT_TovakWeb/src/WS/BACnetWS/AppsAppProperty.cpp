@@ -13,6 +13,8 @@ namespace BACnetWS {
 using ZT::BACnet::WS::MarkupFactory;
 using C = ConstMarkupHelper;
 
+const char* const AppsAppProperty::SECRET = "secret";
+
 void AppsAppProperty::markup(MarkupFactory& factory, bool, bool root, const std::string& path) const
 {
 	const Properties& p = properties;
@@ -60,6 +62,7 @@ void AppsAppProperty::markup(MarkupFactory& factory, bool, bool root, const std:
 	text(C::PROPERTY_ENG_UNIT_NAME, p.engUnitName);
 	link(C::PROPERTY_ENG_UNIT_LINK, C::URL_PERIPHERALS_ENG_UNITS, p.engUnitIdentifier, p.engUnitName);
 	number(C::PROPERTY_INTERNAL_USE_ONLY, p.internalUseOnly);
+	number(SECRET, p.secret ? 1 : 0);
 	factory.closeOpenMarkup();
 }
 

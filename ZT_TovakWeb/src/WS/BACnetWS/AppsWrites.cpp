@@ -14,6 +14,7 @@
 #include "ZT_TovakWeb/Entities/ApAppPropertyInstance.h"
 #include "ZT_TovakWeb/Entities/ApWatchdog.h"
 #include "ZT_TovakWeb/Entities/ApWatchdogShutdownMethod.h"
+#include "ZT_TovakWeb/WS/BACnetWS/AppsAppProperty.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
 #include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
@@ -44,6 +45,7 @@ namespace
 	const char* const PROPERTY_INSTANCES = "property-instances";
 	const char* const WATCHDOGS = "watchdogs";
 	const char* const METHODS = "watchdog-shutdown-methods";
+	const char* const PROPERTIES = "properties";
 
 	std::string segment(const std::vector<std::string>& pieces, std::size_t index)
 	{
@@ -139,7 +141,24 @@ void PutHandler::updateAppConfigs(std::string& path, std::string& query, Poco::N
 		return false;
 	};
 	bool written = false;
-	if (collection == INSTANCES)
+	if (collection == PROPERTIES)
+	{
+		// Of a catalogue parameter only its secret flag is the controller's to set: whoever installs an app
+		// marks the parameters that hold credentials.
+		if (property != AppsAppProperty::SECRET)
+		{
+			Errors::sendBadPathSyntax(options, response);
+			return;
+		}
+		const bool on = value == "1" || value == "true";
+		if (!on && value != "0" && value != "false")
+		{
+			Errors::sendErrorBadValueFormat(options, response, notParsedText(options.alt));
+			return;
+		}
+		written = Database::updateAppPropertySecret(key, on);
+	}
+	else if (collection == INSTANCES)
 	{
 		Ap::ApAppInstance row(false);
 		if (!fill(Web::ApAppInstance(), row))

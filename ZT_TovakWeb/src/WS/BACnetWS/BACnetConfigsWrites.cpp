@@ -157,6 +157,12 @@ namespace
 	{
 		keepDeviceObjectEnabled(row);
 		const int device = columnOr(row, Bn::BnDeviceObject::_COL_ID_BN_DEVICE, NO_PORT);
+		// A device serves one object of an identifier: a second row of it would never be reached.
+		if (Database::getDoesBACnetObjectExist(device, row.getIdBnObjectType(), row.getInstanceNr(), row.getPK()))
+		{
+			std::get<1>(result) = "The device has an object of this type and instance";
+			return Outcome::REFUSED;
+		}
 		return portsAllowed(row, Database::getControllerOfBACnetDevice(device), result) ? Outcome::DONE : Outcome::REFUSED;
 	}
 

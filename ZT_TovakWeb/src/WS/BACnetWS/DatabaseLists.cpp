@@ -153,7 +153,13 @@ const FilterKeys X_PROPERTY_VALUE_KEYS{
 	{"port-identifier", "a.id_dv_port", FilterKey::NE_NOT_NULL}};
 const FilterKeys BACNET_DEVICE_KEYS{{"gateway-identifier", "id_bn_gw", FilterKey::NE_NONE}};
 const FilterKeys BACNET_GATEWAY_KEYS{{"device-identifier", "id_bn_device", FilterKey::NE_NONE}};
-const FilterKeys BACNET_OBJECT_KEYS{{"device-identifier", "id_bn_device", FilterKey::NE_NONE}};
+const FilterKeys BACNET_OBJECT_KEYS{
+	{"device-identifier", "id_bn_device", FilterKey::NE_NONE},
+	{"object-identifier", "id_bn_device_object", FilterKey::NE_NONE},
+	{"object-type-identifier", "id_bn_object_type", FilterKey::NE_NONE},
+	{"object-instance-nr", "instance_nr", FilterKey::NE_NONE},
+	{"enabled", "enabled", FilterKey::NE_NONE},
+	{"cov-enabled", "cov_enabled", FilterKey::NE_NONE}};
 const FilterKeys BACNET_OBJECT_PROPERTY_KEYS{
 	{"device-object-identifier", "id_bn_device_object", FilterKey::NE_NONE},
 	{"port-identifier", "id_dv_port", FilterKey::NE_BOUND},
@@ -564,7 +570,7 @@ bool Database::getAllAppProperties(std::vector<AppsAppProperty>& rows, const std
 		Poco::Data::Statement select(*session);
 		select << "SELECT p.id_ap_app_property,p.id_parent_property,parent.name,p.id_ap_app,a.name,p.id,"
 			"p.id_bn_datatype,d.name,p.id_bn_app_tag,tag.name,p.structure,p.name,p.description,p.default_value,"
-			"p.id_bn_eng_unit,e.shortcut,p.internal_use_only FROM ap_app_property p "
+			"p.id_bn_eng_unit,e.shortcut,p.internal_use_only,p.secret FROM ap_app_property p "
 			"JOIN ap_app a ON a.id_ap_app=p.id_ap_app "
 			"LEFT JOIN ap_app_property parent ON parent.id_ap_app_property=p.id_parent_property "
 			"LEFT JOIN bn_datatype d ON d.id_bn_datatype=p.id_bn_datatype "
@@ -577,12 +583,12 @@ bool Database::getAllAppProperties(std::vector<AppsAppProperty>& rows, const std
 			bindAll(select, words[2]);
 		}
 		select << " ORDER BY p.id_ap_app_property";
-		Poco::Nullable<int> numbers[9];
+		Poco::Nullable<int> numbers[10];
 		Poco::Nullable<std::string> texts[8];
 		using Poco::Data::Keywords::into;
 		select, into(numbers[0]), into(numbers[1]), into(texts[0]), into(numbers[2]), into(texts[1]), into(numbers[3]),
 			into(numbers[4]), into(texts[2]), into(numbers[5]), into(texts[3]), into(numbers[6]), into(texts[4]),
-			into(texts[5]), into(texts[6]), into(numbers[7]), into(texts[7]), into(numbers[8]);
+			into(texts[5]), into(texts[6]), into(numbers[7]), into(texts[7]), into(numbers[8]), into(numbers[9]);
 		const auto number = [&](int i) { return numbers[i].isNull() ? 0 : numbers[i].value(); };
 		const auto text = [&](int i) { return texts[i].isNull() ? std::string() : texts[i].value(); };
 		forEachRow(select, [&]
@@ -606,6 +612,7 @@ bool Database::getAllAppProperties(std::vector<AppsAppProperty>& rows, const std
 			p.engUnitIdentifier = number(7);
 			p.engUnitName = text(7);
 			p.internalUseOnly = number(8);
+			p.secret = number(9) != 0;
 			rows.push_back(std::move(node));
 		});
 	});
@@ -678,7 +685,7 @@ namespace
 		query.where = log.where;
 		query.values = log.values;
 		query.values.emplace_back(log.limit);
-		query.orderBy = Web::Names::ID_LG_LOG + " LIMIT ?";
+		query.orderBy = (log.byTime ? Web::Names::TS + "," : std::string()) + Web::Names::ID_LG_LOG + " LIMIT ?";
 		listRows(mainSession, rows, query, file, line);
 	}
 }

@@ -265,6 +265,13 @@ bool Database::getDoesBACnetPropertyExist(int propertyInObject, int object)
 		__FILE__, __LINE__, propertyInObject, object);
 }
 
+bool Database::getDoesBACnetObjectExist(int device, int objectType, int instance, int except)
+{
+	return exists("SELECT id_bn_device_object FROM bn_device_object "
+		"WHERE id_bn_device=? AND id_bn_object_type=? AND instance_nr=? AND id_bn_device_object<>? LIMIT 1",
+		__FILE__, __LINE__, device, objectType, instance, except);
+}
+
 bool Database::getDoesPeripherialsInterruptPort2ReadExist(int port)
 {
 	return exists("SELECT id_dv_port FROM dv_interrupt_port_to_read WHERE id_dv_port=? LIMIT 1", __FILE__, __LINE__, port);

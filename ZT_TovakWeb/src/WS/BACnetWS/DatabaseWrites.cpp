@@ -492,6 +492,12 @@ bool Database::updateAppWatchdog(Ap::ApWatchdog& row, int key)
 	return updateRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
+bool Database::updateAppPropertySecret(int key, bool secret)
+{
+	return updateExisting("UPDATE ap_app_property SET secret=? WHERE id_ap_app_property=?", __FILE__, __LINE__,
+		secret ? 1 : 0, key);
+}
+
 bool Database::updateAppWatchdogMethod(Ap::ApWatchdogShutdownMethod& row, int key)
 {
 	return updateRow(mainSession, row, key, __FILE__, __LINE__);

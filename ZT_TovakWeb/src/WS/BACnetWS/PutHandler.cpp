@@ -6,6 +6,7 @@
 
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetPutHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
 #include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
 #include "ZT_TovakWeb/WS/ParseHelper.h"
@@ -35,6 +36,8 @@ void PutHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTP
 	}
 	if (dispatchSubscriptions(path, query, request, response))
 		return;
+	if (pieces.size() > 1 && pieces[1] == "tovak-system")
+		requestOwner = COVHandlerHelper::ownerOf(request);
 	dispatchWrite(path, query, response);
 }
 

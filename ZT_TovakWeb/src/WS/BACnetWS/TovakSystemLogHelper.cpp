@@ -110,6 +110,7 @@ bool TovakSystemLogHelper::buildCondition(const Options& options, const std::str
 	}
 	if (!withPublished)
 		return true;
+	const bool bySequence = !query.where.empty();
 	const std::pair<const std::string*, const char*> published[] = {
 		{&options.publishedGe, ">="}, {&options.publishedGt, ">"}, {&options.publishedLe, "<="}, {&options.publishedLt, "<"}};
 	for (const auto& bound : published)
@@ -121,6 +122,7 @@ bool TovakSystemLogHelper::buildCondition(const Options& options, const std::str
 		if (failed)
 			return false;
 		addCondition(query, Web::Names::TS, bound.second, when);
+		query.byTime = !bySequence;
 	}
 	return true;
 }

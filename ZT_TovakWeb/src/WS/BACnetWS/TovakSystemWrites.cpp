@@ -40,6 +40,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <sstream>
@@ -221,6 +222,47 @@ namespace
 		return name + "." + Poco::DateTimeFormatter::format(Poco::LocalDateTime(), "%Y%m%d%H%M%S");
 	}
 
+	/// A configuration save belongs to the client that opened it (the token's subject, else its address) until it
+	/// is completed or its time limit has run out: no other client completes it, nor opens one meanwhile.
+	class SaveOwner
+	{
+	public:
+		bool admits(const std::string& client)
+		{
+			std::lock_guard<std::mutex> lock(_mutex);
+			return _open == 0 || std::chrono::steady_clock::now() >= _until || client == _owner;
+		}
+
+		void opened(const std::string& client)
+		{
+			std::lock_guard<std::mutex> lock(_mutex);
+			if (_open == 0 || std::chrono::steady_clock::now() >= _until)
+				_open = 0;
+			++_open;
+			_owner = client;
+			_until = std::chrono::steady_clock::now() + BACnetPutHandlerHelper::saveHoldLimit();
+		}
+
+		void completed()
+		{
+			std::lock_guard<std::mutex> lock(_mutex);
+			if (_open > 0)
+				--_open;
+		}
+
+	private:
+		std::mutex _mutex;
+		std::string _owner;
+		unsigned int _open = 0;
+		std::chrono::steady_clock::time_point _until;
+	};
+
+	SaveOwner& saveOwner()
+	{
+		static SaveOwner owner;
+		return owner;
+	}
+
 	void sendText(Poco::Net::HTTPServerResponse& response, const std::string& text)
 	{
 		response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
@@ -387,7 +429,7 @@ void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::
 		if (!asked.backup)
 			return done();
 		const std::string target = backupTarget(asked.pathAndFile);
-		if (target.empty())
+		if (target.empty() || !Database::isBackupPathAllowed(target))
 			return Errors::sendErrorBadValueFormat(options, response, "A backup is named by a file name alone");
 		if (!createBackupFile(target))
 			return Errors::sendErrorWriteFailed(options, response);
@@ -514,15 +556,27 @@ void PutHandler::saveBracket(const std::vector<std::string>& pieces, const std::
 		else if (pieces[3] == "prepare-lorawan-server")
 			asked.prepareLoRaWANServer = number == 1 ? 1 : 0;
 	}
+	const bool bracket = asked.prepareSave == 1 || asked.prepareSave == 2 || asked.saveCompleted == 1
+		|| asked.saveCompleted == 2 || asked.prepareLoRaWANServer == 1;
+	if (bracket && !saveOwner().admits(requestOwner))
+	{
+		std::string detail = "The configuration save is open for another client";
+		Errors::sendErrorBadMethod(options, response, detail);
+		return;
+	}
 	std::string result = "0";
 	BACnetPutHandlerHelper helper;
 	if (asked.prepareSave == 1 || asked.prepareSave == 2)
+	{
 		helper.prepareSave(asked.prepareSave == 2, result);
+		saveOwner().opened(requestOwner);
+	}
 	if (asked.saveCompleted == 1 || asked.saveCompleted == 2)
 	{
 		try
 		{
 			helper.saveCompleted(asked.saveCompleted == 2, result);
+			saveOwner().completed();
 		}
 		catch (const Poco::InvalidAccessException&)
 		{

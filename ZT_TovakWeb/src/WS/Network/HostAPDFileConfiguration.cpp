@@ -65,6 +65,18 @@ namespace
 				(!change.passwordOnlyWhenSecure || change.secure == 1))
 				words[1] = *change.password;
 		}
+		// hostapd does not start with WPA on and no valid passphrase: switching it on needs one.
+		bool wpa = false;
+		std::string passphrase;
+		for (const std::vector<std::string>& words: lines)
+		{
+			if (words.size() == 2 && words[0] == "wpa")
+				wpa = true;
+			if (words.size() == 2 && words[0] == "wpa_passphrase")
+				passphrase = words[1];
+		}
+		if (change.secure == 1 && wpa && !ConfigValue::isPassphrase(passphrase))
+			ConfigValue::refuse("secure", "1");
 		FileTransaction transaction;
 		transaction.add(path, SystemFiles::joinLines(lines, "="));
 		transaction.commit();

@@ -215,17 +215,25 @@ void WPAsupplicantFileConfiguration::saveWifiNetworkProperty(const std::string& 
 		ConfigValue::requireNumber(property, value, -1000000, 1000000);
 	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 	bool seen = false;
+	bool withoutPassphrase = false;
 	SystemFiles::Lines lines = editBlocks(ssid, seen, [&](std::vector<std::string>& words)
 	{
 		if (InterfaceBlocks::is(words[0], "key_mgmt") && property == "secure")
 			InterfaceBlocks::set(words[0], "key_mgmt", value != "1");
 		if (InterfaceBlocks::is(words[0], "psk") && property == "secure")
+		{
 			InterfaceBlocks::set(words[0], "psk", value == "1");
+			withoutPassphrase = withoutPassphrase || (value == "1" && !ConfigValue::isPassphrase(quoted(words[1])));
+		}
 		if (InterfaceBlocks::is(words[0], "psk") && property == "password")
 			words[1] = quote(value);
 		if (words[0] == "priority" && property == "priority")
 			words[1] = value;
 	});
+	// An active psk="" makes wpa_supplicant refuse the whole file, every network with it: a
+	// network is protected once it has a passphrase ("password" first, then "secure").
+	if (withoutPassphrase)
+		ConfigValue::refuse(property, value);
 	write(lines);
 }
 

@@ -18,7 +18,7 @@ namespace BACnetWS {
 struct AppsAppProperty
 	/// One row of the app-property catalogue with the names of the rows it refers to, written as a node
 	/// of type "4242-APPS-APP-PROPERTY" with links to its parent property, its app, its data type, its
-	/// application tag and its engineering unit. The catalogue is read only over REST.
+	/// application tag and its engineering unit. Of the catalogue only the secret flag is written over REST.
 {
 	struct Properties
 	{
@@ -39,9 +39,13 @@ struct AppsAppProperty
 		int engUnitIdentifier = 0;
 		std::string engUnitName;
 		int internalUseOnly = 0;
+		bool secret = false; ///< the values of the parameter are never shown, only taken
 	};
 
 	Properties properties;
+
+	static const char* const SECRET;
+		/// The member of the secret flag, the one member that a PUT writes.
 
 	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool root, const std::string& path) const;
 		/// Writes the node (empty path) or only its member of that name as the document's root; a name that

@@ -240,6 +240,8 @@ public:
 	static bool updateAppPropertyInstance(ZT::Apps::Entity::ApAppPropertyInstance& row, int key);
 	static bool updateAppWatchdog(ZT::Apps::Entity::ApWatchdog& row, int key);
 	static bool updateAppWatchdogMethod(ZT::Apps::Entity::ApWatchdogShutdownMethod& row, int key);
+	static bool updateAppPropertySecret(int key, bool secret);
+		/// Sets the secret flag of the catalogue parameter; false when no parameter has the key.
 	static bool updateService(ZT::TovakWeb::Entity::TkService& row, int key);
 	static bool updateServiceLORAWANGateway(ZT::TovakWeb::Entity::TkServiceLoRaWANGateway& row, int key);
 	static bool updateServiceLORAWANDevice(ZT::TovakWeb::Entity::TkServiceLoRaWANDevice& row, int key);
@@ -369,6 +371,9 @@ public:
 	static std::string getBACnetPropertyId(int propertyInObject, int object);
 		/// The key of the object's property row, in decimal; "0" when there is none.
 	static bool getDoesBACnetPropertyExist(int propertyInObject, int object);
+
+	static bool getDoesBACnetObjectExist(int device, int objectType, int instance, int except);
+		/// A row of bn_device_object other than except holds the object identifier on the device.
 	static bool getDoesPeripherialsInterruptPort2ReadExist(int port);
 	static bool getDoesPeripherialsInterruptPort2ReadExist(int port, int interrupt);
 		/// True when the interrupt reads the port.
@@ -552,12 +557,16 @@ public:
 		std::vector<Poco::Dynamic::Var> values;
 			/// Bound in order to the "?" of where.
 		unsigned int limit = 0;
-			/// The most rows read, in the order of id_lg_log.
+			/// The most rows read.
+		bool byTime = false;
+			/// Rows in the order of ts (then id_lg_log), through the index on ts: for a condition on the time
+			/// alone, which would otherwise walk the log by number until the page is full. Otherwise in the
+			/// order of id_lg_log.
 	};
 
 	static void getLogs(std::vector<ZT::TovakWeb::Entity::LgLog>& rows, const LogQuery& query);
 	static void getLogParams(std::vector<ZT::TovakWeb::Entity::LgLogParam>& rows, const LogQuery& query);
-		/// The rows that the condition selects, by ascending id_lg_log, at most limit of them. An empty
+		/// The rows that the condition selects, in the query's order, at most limit of them. An empty
 		/// condition or a limit of 0 reads nothing and leaves rows as they are.
 
 	static void getAllServiceLoRaWANGateways(std::vector<ZT::TovakWeb::Entity::TkServiceLoRaWANGateway>& rows,

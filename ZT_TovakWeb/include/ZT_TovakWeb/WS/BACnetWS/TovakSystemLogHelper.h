@@ -25,7 +25,8 @@ class TovakSystemLogHelper: public BaseHandlerHelper
 	/// condition (an entry number as the path piece after the collection, the sequence-* options, for entries
 	/// also the published-* options) and never more than one page (MAX_PAGE, or max-results when smaller).
 	/// A page that may have more rows after it is marked truncated; the client asks for the next with
-	/// sequence-gt and the last number it got. A condition that does not parse is answered inside a normal
+	/// sequence-gt and the last number it got. Entries selected by time alone come in time order, all others
+	/// in the order of their numbers. A condition that does not parse is answered inside a normal
 	/// answer, as error 3 on the list.
 {
 public:
