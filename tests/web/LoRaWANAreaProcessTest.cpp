@@ -301,6 +301,9 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 	const std::string beforeRefusals = server.sql(rows);
 	const std::vector<std::tuple<const char*, std::string, std::string, int>> refusals = {
 		{"PUT", "/service-lorawan-gateways/99/name?alt=plain", "x", 403},
+		{"PUT", "/service-lorawan-gateways/1,0/name?alt=plain", "x", 403},
+		{"PUT", "/service-lorawan-gateways/2x?alt=json", "{\"name\":\"x\"}", 403},
+		{"DELETE", "/service-lorawan-gateways/2x", "", 403},
 		{"PUT", "/service-lorawan-devices/99/reset-nonce-fields?alt=plain", "1", 403},
 		{"PUT", "/service-lorawan-devices/1/fcnt-up?alt=plain", "5", 403},
 		{"PUT", "/service-lorawan-devices/1/profile-identifier?alt=plain", "abc", 403},

@@ -4,6 +4,7 @@
 
 #include "TovakSystemLoRaWANWrites.h"
 
+#include "TovakSystemSupport.h"
 #include "WriteSupport.h"
 #include "ZT_TovakWeb/Entities/TkServiceLoRaWANDevice.h"
 #include "ZT_TovakWeb/Entities/TkServiceLoRaWANGateway.h"
@@ -12,7 +13,6 @@
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
 
-#include "ZT_Utility/ConvertIt.h"
 
 namespace ZT {
 namespace TovakWeb {
@@ -54,6 +54,11 @@ namespace
 		return Outcome::DONE;
 	}
 
+	bool isRowNode(const std::string& node)
+	{
+		return node == GATEWAYS || node == DEVICES || node == PROFILES || node == SETTABLES;
+	}
+
 	template <class Row>
 	Outcome insertRow(WriteSupport::Request& request, std::string& keyText, Database::Keys& assigned,
 		bool (*write)(Row&, std::string&, Database::Keys*))
@@ -82,22 +87,25 @@ void update(const Options& options, const std::string& body, const std::vector<s
 		return;
 	}
 	WriteSupport::Request request{options, body, wholeRow ? std::string() : pieces[4], value, {}};
-	const int key = ZT::Utility::ConvertIt::getInt(pieces[3], nullptr);
+	int key = 0;
 	const std::string& node = pieces[2];
 	Outcome outcome = Outcome::WRITE_FAILED;
-	if (node == GATEWAYS)
+	if (!isRowNode(node))
+	{
+		Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	// A text that is no key ("1,0", "12abc") names no row: it must not write the row of its leading digits.
+	if (!TovakSystemSupport::parseRowKey(pieces[3], key))
+		outcome = Outcome::WRITE_FAILED;
+	else if (node == GATEWAYS)
 		outcome = updateRow<Web::TkServiceLoRaWANGateway>(request, key, &Database::updateServiceLORAWANGateway);
 	else if (node == DEVICES)
 		outcome = updateDevice(request, key);
 	else if (node == PROFILES)
 		outcome = updateRow<Web::TkServiceLoRaWANProfile>(request, key, &Database::updateServiceLORAWANProfile);
-	else if (node == SETTABLES)
-		outcome = updateRow<Web::TkServiceLoRaWANSettable>(request, key, &Database::updateServiceLORAWANSettable);
 	else
-	{
-		Errors::sendBadPathSyntax(options, response);
-		return;
-	}
+		outcome = updateRow<Web::TkServiceLoRaWANSettable>(request, key, &Database::updateServiceLORAWANSettable);
 	if (outcome == Outcome::DONE)
 		done();
 	else
@@ -137,21 +145,23 @@ void insert(const Options& options, const std::string& body, const std::vector<s
 void remove(const Options& options, const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response)
 {
 	const std::string& node = pieces[2];
-	const int key = ZT::Utility::ConvertIt::getInt(pieces[3], nullptr);
+	if (!isRowNode(node))
+	{
+		Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	int key = 0;
 	bool deleted = false;
-	if (node == GATEWAYS)
+	if (!TovakSystemSupport::parseRowKey(pieces[3], key))
+		deleted = false;
+	else if (node == GATEWAYS)
 		deleted = Database::deleteServiceLoRaWANGateway(key);
 	else if (node == DEVICES)
 		deleted = Database::deleteServiceLoRaWANDevice(key);
 	else if (node == PROFILES)
 		deleted = Database::deleteServiceLoRaWANProfile(key);
-	else if (node == SETTABLES)
-		deleted = Database::deleteServiceLoRaWANSettable(key);
 	else
-	{
-		Errors::sendBadPathSyntax(options, response);
-		return;
-	}
+		deleted = Database::deleteServiceLoRaWANSettable(key);
 	if (deleted)
 		Errors::sendNoContentMessage(options, response);
 	else

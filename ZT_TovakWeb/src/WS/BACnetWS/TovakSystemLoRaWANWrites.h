@@ -28,8 +28,9 @@ namespace TovakSystemLoRaWANWrites {
 void update(const Options& options, const std::string& body, const std::vector<std::string>& pieces,
 	const std::string& value, Poco::Net::HTTPServerResponse& response, const std::function<void()>& done);
 	/// PUT of a gateway, device, profile or settable (pieces[2]): the whole row from a JSON or XML body
-	/// (four pieces), or the property of pieces[4] from value. A row that is not there, or a nonce reset
-	/// that finds no device, is a failed write; done() answers a write that succeeded, and a form that
+	/// (four pieces), or the property of pieces[4] from value. A key that is not in a decimal form of a row
+	/// key (TovakSystemSupport::parseRowKey), a row that is not there, or a nonce reset that finds no device,
+	/// is a failed write; done() answers a write that succeeded, and a form that
 	/// writes nothing.
 
 using Created = std::function<void(const std::string& keyText, const ZT::TovakWeb::Entity::RowWrapper::Keys& relations,
@@ -41,7 +42,7 @@ void insert(const Options& options, const std::string& body, const std::vector<s
 	/// pairs.
 
 void remove(const Options& options, const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response);
-	/// DELETE of the row whose key pieces[3] names.
+	/// DELETE of the row whose key pieces[3] names; a text that is no row key deletes nothing.
 
 } } } } // namespace ZT::TovakWeb::BACnetWS::TovakSystemLoRaWANWrites
 
