@@ -86,26 +86,27 @@ void update(const Options& options, const std::string& body, const std::vector<s
 		done();
 		return;
 	}
-	WriteSupport::Request request{options, body, wholeRow ? std::string() : pieces[4], value, {}};
-	int key = 0;
 	const std::string& node = pieces[2];
-	Outcome outcome = Outcome::WRITE_FAILED;
 	if (!isRowNode(node))
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
+	WriteSupport::Request request{options, body, wholeRow ? std::string() : pieces[4], value, {}};
+	int key = 0;
+	Outcome outcome = Outcome::WRITE_FAILED;
 	// A text that is no key ("1,0", "12abc") names no row: it must not write the row of its leading digits.
-	if (!TovakSystemSupport::parseRowKey(pieces[3], key))
-		outcome = Outcome::WRITE_FAILED;
-	else if (node == GATEWAYS)
-		outcome = updateRow<Web::TkServiceLoRaWANGateway>(request, key, &Database::updateServiceLORAWANGateway);
-	else if (node == DEVICES)
-		outcome = updateDevice(request, key);
-	else if (node == PROFILES)
-		outcome = updateRow<Web::TkServiceLoRaWANProfile>(request, key, &Database::updateServiceLORAWANProfile);
-	else
-		outcome = updateRow<Web::TkServiceLoRaWANSettable>(request, key, &Database::updateServiceLORAWANSettable);
+	if (TovakSystemSupport::parseRowKey(pieces[3], key))
+	{
+		if (node == GATEWAYS)
+			outcome = updateRow<Web::TkServiceLoRaWANGateway>(request, key, &Database::updateServiceLORAWANGateway);
+		else if (node == DEVICES)
+			outcome = updateDevice(request, key);
+		else if (node == PROFILES)
+			outcome = updateRow<Web::TkServiceLoRaWANProfile>(request, key, &Database::updateServiceLORAWANProfile);
+		else
+			outcome = updateRow<Web::TkServiceLoRaWANSettable>(request, key, &Database::updateServiceLORAWANSettable);
+	}
 	if (outcome == Outcome::DONE)
 		done();
 	else
@@ -152,16 +153,17 @@ void remove(const Options& options, const std::vector<std::string>& pieces, Poco
 	}
 	int key = 0;
 	bool deleted = false;
-	if (!TovakSystemSupport::parseRowKey(pieces[3], key))
-		deleted = false;
-	else if (node == GATEWAYS)
-		deleted = Database::deleteServiceLoRaWANGateway(key);
-	else if (node == DEVICES)
-		deleted = Database::deleteServiceLoRaWANDevice(key);
-	else if (node == PROFILES)
-		deleted = Database::deleteServiceLoRaWANProfile(key);
-	else
-		deleted = Database::deleteServiceLoRaWANSettable(key);
+	if (TovakSystemSupport::parseRowKey(pieces[3], key))
+	{
+		if (node == GATEWAYS)
+			deleted = Database::deleteServiceLoRaWANGateway(key);
+		else if (node == DEVICES)
+			deleted = Database::deleteServiceLoRaWANDevice(key);
+		else if (node == PROFILES)
+			deleted = Database::deleteServiceLoRaWANProfile(key);
+		else
+			deleted = Database::deleteServiceLoRaWANSettable(key);
+	}
 	if (deleted)
 		Errors::sendNoContentMessage(options, response);
 	else
