@@ -33,9 +33,7 @@ VENDORS="/bacnetws/peripherals/vendors?alt=json"
 OBJECTS="/bacnetws/bacnet-configs/objects?alt=json"
 ONE_OBJECT="/bacnetws/bacnet-configs/objects?alt=json&filter=object-instance-nr%20eq%204242"
 
-command -v wrk >/dev/null || scripts/install-deps.sh
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=ON -DZT_BUILD_TESTS=OFF > /dev/null
-cmake --build "$BUILD" --target web_bare_server Tovak -j "${ZT_JOBS:-3}" > /dev/null
+bench_build web_bare_server Tovak
 
 WORK=$(mktemp -d)
 PIDS=()
@@ -48,12 +46,9 @@ PIDS+=($!)
 # The daemon runs under a name of its own, so that no other daemon on the machine counts as this one.
 TOVAK=$WORK/Tovak-bench-$$
 ln -s "$BUILD/bin/Tovak" "$TOVAK"
-ZT_DEMO_TOVAK=$TOVAK ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PORT ZT_DEMO_HTTPS_PORT=$HTTPS_PORT \
-  ZT_DEMO_WEB_PASSWORD=$PASSWORD scripts/demo.sh --prepare-only > "$WORK/prepare.log" 2>&1 ||
-  { cat "$WORK/prepare.log"; echo "web-list-compare: preparing the demo home failed"; exit 1; }
-# No owserver here: the demo's 1-Wire bus stays off. The added analog values make the object list long.
-sqlite3 "$WORK/demo/db/Tovak.db" "UPDATE dv_bus SET enabled = 0;
-  WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1000 + $ADDED_OBJECTS - 1)
+bench_prepare_demo "$TOVAK"
+# The added analog values make the object list long.
+sqlite3 "$WORK/demo/db/Tovak.db" "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1000 + $ADDED_OBJECTS - 1)
   INSERT INTO bn_device_object (id_bn_device, id_bn_object_type, instance_nr, cov_enabled, enabled)
   SELECT 1, 2, i, 0, 1 FROM n;"
 ROWS=$(sqlite3 "$WORK/demo/db/Tovak.db" "SELECT count(*) FROM bn_device_object")
@@ -67,8 +62,7 @@ PIDS+=($!)
 
 bench_wait_for "http://127.0.0.1:$BARE_PORT/"
 bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
-TOKEN=$(curl -s -k --data "grant_type=password&username=demo&password=$PASSWORD" \
-  "https://127.0.0.1:$HTTPS_PORT/bacnetws/.auth/int/token" | python3 -c 'import json, sys; print(json.load(sys.stdin)["access_token"])')
+TOKEN=$(bench_token)
 AUTH="Authorization: Bearer $TOKEN"
 for path in "$PRESENT_VALUE" "$DEVICES" "$ONE_OBJECT"; do
   status=$(curl -s -o /dev/null -w '%{http_code}' -H "$AUTH" "http://127.0.0.1:$HTTP_PORT$path")
