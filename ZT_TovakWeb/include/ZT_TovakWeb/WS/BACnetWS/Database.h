@@ -383,6 +383,9 @@ public:
 	static bool getDoesPortExistUnderController(int port, int controller);
 		/// True when the port belongs to a device on a bus of the controller.
 	static int getControllerOfBACnetDevice(int device);
+	static std::string getBACnetDeviceInstance(int device);
+		/// The instance of the device's Device object (the lowest where it has several), in decimal; the
+		/// empty text when it has none.
 		/// The controller of the BACnet device row; -1 when there is none.
 	static bool getBACnetConfigObject(int object, ZT::BACnet::Entity::BnDeviceObject& row);
 		/// Reads the object row with the key into row; false when there is none.
