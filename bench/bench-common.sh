@@ -53,3 +53,27 @@ bench_build_daemon() {
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
+
+# Configures BUILD as a Release build with the benchmarks and builds the targets given; installs wrk first where
+# it is missing.
+bench_build() {
+  command -v wrk >/dev/null || scripts/install-deps.sh
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=ON -DZT_BUILD_TESTS=OFF > /dev/null
+  cmake --build "$BUILD" --target "$@" -j "${ZT_JOBS:-3}" > /dev/null
+}
+
+# Prepares the demo home WORK/demo for the daemon binary $1 on HTTP_PORT and HTTPS_PORT with the web password
+# PASSWORD, with the demo's 1-Wire bus off (no owserver runs here).
+bench_prepare_demo() {
+  ZT_DEMO_TOVAK=$1 ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PORT ZT_DEMO_HTTPS_PORT=$HTTPS_PORT \
+    ZT_DEMO_WEB_PASSWORD=$PASSWORD scripts/demo.sh --prepare-only > "$WORK/prepare.log" 2>&1 ||
+    { cat "$WORK/prepare.log"; echo "$(basename "$0"): preparing the demo home failed" >&2; return 1; }
+  sqlite3 "$WORK/demo/db/Tovak.db" "UPDATE dv_bus SET enabled = 0"
+}
+
+# A bearer token of the demo user from the daemon's token endpoint on HTTPS_PORT.
+bench_token() {
+  curl -s -k --data "grant_type=password&username=demo&password=$PASSWORD" \
+    "https://127.0.0.1:$HTTPS_PORT/bacnetws/.auth/int/token" |
+    python3 -c 'import json, sys; print(json.load(sys.stdin)["access_token"])'
+}

@@ -32,9 +32,7 @@ PEER_DEVICE=1234
 OWN_PATH="/bacnetws/.bacnet/.local/.this/analog-value,1/present-value?alt=json"
 PEER_PATH="/bacnetws/.bacnet/.local/$PEER_DEVICE/analog-value,1/present-value?alt=json"
 
-command -v wrk >/dev/null || scripts/install-deps.sh
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=ON -DZT_BUILD_TESTS=OFF > /dev/null
-cmake --build "$BUILD" --target web_bare_server bacnet_rp_load Tovak -j "${ZT_JOBS:-3}" > /dev/null
+bench_build web_bare_server bacnet_rp_load Tovak
 bench_install_peers
 
 WORK=$(mktemp -d)
@@ -50,11 +48,7 @@ PIDS+=($!)
 
 TOVAK=$WORK/Tovak-bench-$$
 ln -s "$BUILD/bin/Tovak" "$TOVAK"
-ZT_DEMO_TOVAK=$TOVAK ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PORT ZT_DEMO_HTTPS_PORT=$HTTPS_PORT \
-  ZT_DEMO_WEB_PASSWORD=$PASSWORD scripts/demo.sh --prepare-only > "$WORK/prepare.log" 2>&1 ||
-  { cat "$WORK/prepare.log"; echo "web-property-compare: preparing the demo home failed"; exit 1; }
-# No owserver here: the demo's 1-Wire bus stays off.
-sqlite3 "$WORK/demo/db/Tovak.db" "UPDATE dv_bus SET enabled = 0"
+bench_prepare_demo "$TOVAK"
 (
   # shellcheck source=/dev/null
   . "$WORK/demo/env.sh"
@@ -65,8 +59,7 @@ PIDS+=($!)
 
 bench_wait_for "http://127.0.0.1:$BARE_PORT/"
 bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
-TOKEN=$(curl -s -k --data "grant_type=password&username=demo&password=$PASSWORD" \
-  "https://127.0.0.1:$HTTPS_PORT/bacnetws/.auth/int/token" | python3 -c 'import json, sys; print(json.load(sys.stdin)["access_token"])')
+TOKEN=$(bench_token)
 AUTH="Authorization: Bearer $TOKEN"
 for path in "$OWN_PATH" "$PEER_PATH"; do
   answer=$(curl -s -H "$AUTH" "http://127.0.0.1:$HTTP_PORT$path")

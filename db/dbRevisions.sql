@@ -6507,6 +6507,12 @@ CREATE INDEX lg_log_ts ON lg_log (ts);
 UPDATE ap_app_property SET secret = 1 WHERE id_ap_app IN (SELECT id_ap_app FROM ap_app WHERE id_vendor = 4242
 	AND ((app_id = 500 AND ap_app_property.id = 17) OR (app_id = 504 AND ap_app_property.id = 5)));
 
+2026-12-22 10:40:00
+-- The objects of a device by their identifier: the device list shows each device's instance (the instance of its
+-- Device object) and a new object is checked against the identifiers its device serves, both without reading
+-- every object of the device.
+CREATE INDEX bn_device_object_identifier ON bn_device_object (id_bn_device, id_bn_object_type, instance_nr);
+
 2026-12-22 11:00:00
 -- A bus of the controller that the peripheral manager does not run: more enabled buses than one controller runs
 -- (each has a thread of its own), or no thread left for it. The daemon runs on without it.

@@ -55,9 +55,9 @@ scripts/demo-board.sh "$DEMO" >> "$DEMO/env.sh"
 . "$DEMO/env.sh"
 
 # The LoRaWAN network server is no part of the demo; its database is built from the tables the web service
-# expects of it (db/tovak-lorawan-server.sql), afresh every time.
+# expects of it (db/tovak-lorawan-server.sql) and a few gateways, profiles and devices, afresh every time.
 rm -f "$DEMO/lorawan/tovak-lorawan-server.db"
-sqlite3 "$DEMO/lorawan/tovak-lorawan-server.db" < db/tovak-lorawan-server.sql
+cat db/tovak-lorawan-server.sql db/tovak-lorawan-server-demo.sql | sqlite3 "$DEMO/lorawan/tovak-lorawan-server.db"
 
 # A fresh database every time: the daemon revises it on a first, short run (it finds no controller yet and
 # starts no worker), then the demo rows go in.

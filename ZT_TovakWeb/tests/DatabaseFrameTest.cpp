@@ -187,7 +187,7 @@ TEST_F(LoRaWANFrameTest, DeviceWritesLeaveTheNetworkServersColumnsAlone)
 
 	ASSERT_TRUE(Database::resetServiceLORAWANDeviceNonce(std::stoi(deviceKey)));
 	EXPECT_EQ(lorawanValue("SELECT ifnull(dev_nonce, 'null') || ',' || app_nonce FROM device"), "null,0");
-	EXPECT_TRUE(Database::resetServiceLORAWANDeviceNonce(4711));
+	EXPECT_FALSE(Database::resetServiceLORAWANDeviceNonce(4711)) << "no device 4711: nothing was reset";
 
 	Web::TkServiceLoRaWANSettable settable(true);
 	settable.setVar(Web::TkServiceLoRaWANSettable::_COL_ID_PROFILE, std::stoi(profileKey), true);
@@ -206,7 +206,7 @@ TEST_F(LoRaWANFrameTest, DeviceWritesLeaveTheNetworkServersColumnsAlone)
 	EXPECT_TRUE(Database::deleteServiceLoRaWANProfile(std::stoi(profileKey)));
 	EXPECT_EQ(lorawanValue("SELECT count(*) FROM settable"), "0");
 	EXPECT_TRUE(Database::deleteServiceLoRaWANGateway(3));
-	EXPECT_EQ(failures().size(), 1u);
+	EXPECT_EQ(failures().size(), 2u) << "the reset of a missing device and the delete of a profile in use";
 }
 
 TEST_F(LoRaWANFrameTest, SessionClosedWhileInUseStaysUsableToItsUser)

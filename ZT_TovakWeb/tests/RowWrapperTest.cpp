@@ -750,6 +750,9 @@ TEST_F(RowWrapperTest, ARequestLimitRecordRoundTripsAndRefusesABodyThatWouldBlan
 	EXPECT_EQ(BnDeviceMaxActiveRequests::propertyMapper("max-active-requests"), "max_active_requests");
 	EXPECT_EQ(BnDeviceMaxActiveRequests::propertyMapper("max_active_requests"), "");
 	EXPECT_EQ(BnDeviceMaxActiveRequests::propertyMapper(""), "");
+	EXPECT_TRUE(BnDeviceMaxActiveRequests::accepts("max-active-requests", "12"));
+	EXPECT_FALSE(BnDeviceMaxActiveRequests::accepts("max-active-requests", "abc"));
+	EXPECT_FALSE(BnDeviceMaxActiveRequests::accepts("no-such-member", "1"));
 
 	struct Case
 	{
@@ -761,8 +764,11 @@ TEST_F(RowWrapperTest, ARequestLimitRecordRoundTripsAndRefusesABodyThatWouldBlan
 	};
 	const Case cases[] = {
 		{"whole", true, R"({"device-instance":7,"max-active-requests":"4","comment":"c"})", true, 4},
-		{"lenient word", true, R"({"device-instance":7,"max-active-requests":"two","comment":"c"})", true, 0},
-		{"lenient digits", true, R"({"device-instance":7,"max-active-requests":" 3x","comment":"c"})", true, 3},
+		{"a word is no count", true, R"({"device-instance":7,"max-active-requests":"two","comment":"c"})", false, 9},
+		{"nor are digits with a tail", true, R"({"device-instance":7,"max-active-requests":" 3x","comment":"c"})", false, 9},
+		{"a negative count", true, R"({"device-instance":7,"max-active-requests":"-1","comment":"c"})", false, 9},
+		{"an instance beyond the range", true, R"({"device-instance":4194304,"max-active-requests":4,"comment":"c"})",
+			false, 9},
 		{"no comment", true, R"({"device-instance":7,"max-active-requests":4})", false, 9},
 		{"array", true, R"([{"device-instance":7,"max-active-requests":4,"comment":"c"}])", false, 9},
 		{"xml comment only", false, R"(<o><p name="comment" value="c"/></o>)", false, 9},

@@ -35,6 +35,8 @@ std::string fixture()
 		  " id_bn_properties_in_object, value)"
 		  " SELECT 9500, 9000, id_bn_properties_in_object, 'kept' FROM bn_properties_in_object"
 		  " WHERE id_bn_object_type = 2 AND id_bn_property_type = 28;"
+		  "INSERT INTO bn_device_max_active_requests (device_instance, max_active_requests, comment)"
+		  " VALUES (777, 3, 'limit');"
 		  // A hub pusher installed with its connection string not yet marked secret.
 		  "INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name) VALUES (54, 4242, 504, 2, 'Hub pusher');"
 		  "INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id_parent_property, id, id_bn_datatype, structure)"
@@ -138,6 +140,12 @@ TEST(ConfigurationIntegrityProcess, TheAreasReadWholeAndWritesNeitherMoveRowsNor
 			R"({"object-identifier":"-1","object-name":"Acme"})", 403, "Bad value format"},
 		{"a device whose product is no number", "POST", "/bacnetws/peripherals/devices?alt=json",
 			R"({"object-identifier":"-1","object-name":"m","product-identifier":"notanumber"})", 403, "Bad value format"},
+		{"a request limit that is no number", "PUT",
+			"/bacnetws/bacnet-configs/device-max-active-requests/777/max-active-requests?alt=plain", "abc", 403,
+			"Bad value format"},
+		{"a request limit of a device instance beyond the range", "PUT",
+			"/bacnetws/bacnet-configs/device-max-active-requests/777/device-instance?alt=plain", "4194304", 403,
+			"Bad value format"},
 		{"a device on a bus that does not exist", "POST", "/bacnetws/peripherals/devices?alt=json",
 			R"({"object-identifier":"-1","object-name":"m","bus-identifier":"987654"})", 403, "Bad value format"},
 	};
@@ -165,5 +173,6 @@ TEST(ConfigurationIntegrityProcess, TheAreasReadWholeAndWritesNeitherMoveRowsNor
 	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_gw"), web.sql("SELECT count(*) FROM bn_gw WHERE name IS NOT NULL"
 		" OR id_bn_device IS NOT NULL OR id_dv_bus IS NOT NULL")) << "no gateway row of NULLs";
 	EXPECT_EQ(web.sql("SELECT count(*) FROM dv_vendor WHERE name = 'Acme'"), "0");
+	EXPECT_EQ(web.sql("SELECT device_instance || '|' || max_active_requests FROM bn_device_max_active_requests"), "777|3");
 	EXPECT_EQ(web.sql("SELECT count(*) FROM dv_device WHERE name = 'm'"), "0");
 }

@@ -203,10 +203,10 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		{"/logs/log-defs/x?alt=json", 404, "", "", ""},
 		{"/logs/log-systems/1?alt=json", 200, "jq", ".name", "SELECT name FROM lg_log_system WHERE id_lg_log_system=1"},
 		{"/logs/log-systems/99999?alt=json", 404, "", "", ""},
-		// What only PUT serves, and what this build does not serve yet.
+		// What only PUT serves, and the network server's rows without its database.
 		{"/backup-database?alt=json", 404, "", "", ""},
 		{"/modules?alt=json", 404, "", "", ""},
-		{"/service-lorawan-gateways?alt=json", 501, "", "", ""},
+		{"/service-lorawan-gateways?alt=json", 400, "", "", ""},
 	};
 	// Every node of the area in each representation: the whole node in XML (with its type) and JSON, and in
 	// plain only one property of it.
@@ -329,9 +329,10 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 		{"/http-setup/certificate-case?alt=plain", "2", 204, "", ""},
 		{"/logs/log-systems/1/max-logs?alt=json", "{\"$value\": \"1,500\"}", 204, "", ""},
 		{"/logs/logs-clear?alt=plain", "0", 204, "", ""},
+		// Without its database the network server is started again at once.
 		{"/bacnet-setup-restart/prepare-lorawan-server?alt=plain", "1", 200, "0",
-			"systemctl status tovak-lorawan.service\nsystemctl stop tovak-lorawan.service\n"},
-		{"/bacnet-setup-restart/save-completed?alt=plain", "1", 200, "0", "systemctl start tovak-lorawan.service\n"},
+			"systemctl status tovak-lorawan.service\nsystemctl stop tovak-lorawan.service\nsystemctl start tovak-lorawan.service\n"},
+		{"/bacnet-setup-restart/save-completed?alt=plain", "1", 200, "0", ""},
 		{"/bacnet-setup-restart/save-completed?alt=plain", "3", 200, "0", ""},
 		{"/lorawan-open-database/open?alt=plain", "1", 400, "", ""},
 	};

@@ -5,6 +5,7 @@
 #include "ZT_TovakWeb/Entities/BnDevice.h"
 
 #include "ZT_TovakWeb/Entities/BnDeviceObject.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 
 #include "ZT_BACnet/Entity/BnDeviceObject.h"
@@ -70,6 +71,10 @@ namespace
 
 std::string BnDevice::deviceInstance(Row& row)
 {
+	// A stored device is asked for its one instance: loading every object of it only to find that one made
+	// the device list several times slower.
+	if (row.getPK() >= 1 && !RowWrapper::isNew(row))
+		return ZT::TovakWeb::BACnetWS::Database::getBACnetDeviceInstance(row.getPK());
 	std::map<int, ZT::BACnet::Entity::BnDeviceObject>* objects = row.getBnDeviceObjects();
 	if (!objects)
 		return std::string();

@@ -79,9 +79,11 @@ const RowDescriptor& BnDeviceMaxActiveRequests::descriptor()
 		C::OBJECT_4242_BACNET_DEVICE_MAX_ACTIVE_REQUESTS, nullptr,
 		{
 			{.name = C::PROPERTY_DEVICE_INSTANCE, .baseType = M::BASE_UNSIGNED, .column = COL_DEVICE_INSTANCE,
-				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_BODIES},
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_BODIES,
+				.kind = P::KIND_INTEGER, .minimum = 0, .maximum = 4194303},
 			{.name = C::PROPERTY_MAX_ACTIVE_REQUESTS, .baseType = M::BASE_UNSIGNED, .column = COL_MAX_ACTIVE_REQUESTS,
-				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_BODIES},
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_BODIES,
+				.kind = P::KIND_INTEGER, .minimum = 0, .maximum = 2147483647},
 			{.name = C::PROPERTY_COMMENT, .baseType = M::BASE_STRING, .column = COL_COMMENT, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_BODIES},
 		},
@@ -103,6 +105,25 @@ std::string BnDeviceMaxActiveRequests::propertyMapper(const std::string& propert
 	if (property == ConstMarkupHelper::PROPERTY_COMMENT)
 		return COMMENT;
 	return std::string();
+}
+
+bool BnDeviceMaxActiveRequests::accepts(const std::string& property, const std::string& value)
+{
+	for (const PropertyDescriptor& descriptor : descriptor().properties)
+	{
+		if (property != descriptor.name)
+			continue;
+		try
+		{
+			RowWrapper::checkedValue(descriptor, value);
+			return true;
+		}
+		catch (const Poco::Exception&)
+		{
+			return false;
+		}
+	}
+	return false;
 }
 
 bool BnDeviceMaxActiveRequests::parseJSON(const std::string& body, BnDeviceMaxActiveRequests& record)

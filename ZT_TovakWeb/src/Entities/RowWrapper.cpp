@@ -321,7 +321,7 @@ std::string RowWrapper::checkedValue(const PropertyDescriptor& property, const s
 		? PropertyDescriptor::KIND_INTEGER : property.kind;
 	// The empty text of a column that takes NULL is that NULL, not a value of the kind.
 	if (kind == PropertyDescriptor::KIND_AS_READ
-			|| (text.empty() && property.read == PropertyDescriptor::READ_INT_GROUPED_OR_NULL))
+			|| (text.empty() && (property.read == PropertyDescriptor::READ_INT_GROUPED_OR_NULL || property.emptyIsNull)))
 		return text;
 	// A JSON null, object or list has the empty text: it would erase the column or store 0.
 	if (member && (member->isNull() || !member->isScalar()))
@@ -368,6 +368,14 @@ std::string RowWrapper::checkedValue(const PropertyDescriptor& property, const s
 	}
 }
 
+Poco::UInt32 RowWrapper::unsignedGrouped(const std::string& text)
+{
+	const Poco::Int64 value = Poco::NumberParser::parse64(text, ',');
+	if (value < std::numeric_limits<Poco::Int32>::min() || value > std::numeric_limits<Poco::UInt32>::max())
+		throw Poco::RangeException("not a 32-bit number", text);
+	return static_cast<Poco::UInt32>(value);
+}
+
 bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const std::string& given, Keys* keys,
 	const JSValue* member)
 {
@@ -381,6 +389,12 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 		return Entity::getStatusBit(row.status, Entity::_BIT_NR_NEW);
 	}
 	const std::string text = checkedValue(property, given, member);
+	if (property.emptyIsNull && text.empty() && property.column >= 0)
+	{
+		row.setVar(property.column, Poco::Dynamic::Var(), true);
+		row.setModified(static_cast<unsigned int>(property.column), true);
+		return false;
+	}
 	if (property.hook && property.hook->store)
 	{
 		property.hook->store(property, row, text, member);
@@ -410,7 +424,7 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 		row.setVar(property.column, text == "1", true);
 		break;
 	case PropertyDescriptor::READ_UNSIGNED_GROUPED:
-		row.setVar(property.column, static_cast<Poco::UInt32>(Poco::NumberParser::parse(text, ',')), true);
+		row.setVar(property.column, unsignedGrouped(text), true);
 		break;
 	case PropertyDescriptor::READ_INT_GROUPED:
 		row.setVar(property.column, Poco::NumberParser::parse(text, ','), true);

@@ -4,7 +4,12 @@
 
 #include "ZT_TovakWeb/Entities/TkServiceLoRaWANDevice.h"
 
+#include "TkServiceLoRaWANRules.h"
 #include "ZT_TovakWeb/Entities/Names.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+#include <Poco/NumberParser.h>
 
 namespace ZT {
 namespace TovakWeb {
@@ -97,7 +102,8 @@ const int TkServiceLoRaWANDevice::_COL_APP_NONCE = 40;
 const int TkServiceLoRaWANDevice::_COL_GWS = 41;
 
 TkServiceLoRaWANDevice::TkServiceLoRaWANDevice(bool isNew):
-	Tk(isNew)
+	Tk(isNew),
+	resetNonceFields(0)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -119,6 +125,165 @@ const unsigned int TkServiceLoRaWANDevice::UPDATE_INSERT_COLUMN_COUNT = 27;
 void TkServiceLoRaWANDevice::setUpdateInsertColumnCount()
 {
 	setColumnCnt(UPDATE_INSERT_COLUMN_COUNT);
+}
+
+namespace
+{
+	/// "reset-nonce-fields" is a request, not a state: it always reads "0".
+	void markupResetRequest(const PropertyDescriptor& property, const ZT::Utility::Data::Entity&,
+		ZT::BACnet::WS::MarkupFactory& factory, bool top)
+	{
+		RowWrapper::markupValue(property, factory, top, "0");
+	}
+
+	/// A body's empty value leaves the request as it was; a single-property write needs a number.
+	void storeResetRequest(const PropertyDescriptor&, ZT::Utility::Data::Entity& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue*)
+	{
+		if (text.empty() && LoRaWANRules::BodyScope::inBody())
+			return;
+		static_cast<TkServiceLoRaWANDevice&>(row).resetNonceFields = Poco::NumberParser::parse(text, ',');
+	}
+
+	const PropertyHook RESET_NONCE_FIELDS{markupResetRequest, storeResetRequest};
+}
+
+int TkServiceLoRaWANDevice::getIdDevice() const
+{
+	return requiredColumn<int>(*this, _COL_ID_DEVICE);
+}
+
+const RowDescriptor& TkServiceLoRaWANDevice::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DEVICE}, nullptr, _COL_ID_DEVICE,
+		C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_DEVICE, nullptr,
+		{
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DEVICE, .shown = P::SHOWN_INT,
+				.read = P::READ_KEY, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_PROFILE_IDENTIFIER, .baseType = M::BASE_INTEGER, .column = _COL_ID_PROFILE, .shown = P::SHOWN_INT,
+				.read = P::READ_INT_GROUPED, .uses = P::USE_ALL, .required = true},
+			{.name = C::PROPERTY_DEV_ADDRESS, .baseType = M::BASE_UNSIGNED, .column = _COL_DEV_ADDRESS, .shown = P::SHOWN_UNSIGNED_64,
+				.read = P::READ_UNSIGNED_64_GROUPED, .uses = P::USE_ALL, .kind = P::KIND_INTEGER, .minimum = 0, .maximum = 4294967295.0, .emptyIsNull = true},
+			{.name = C::PROPERTY_DEV_EUI, .baseType = M::BASE_STRING, .column = _COL_DEV_EUI, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_FCNT_UP, .baseType = M::BASE_UNSIGNED, .column = _COL_FCNT_UP, .shown = P::SHOWN_INT,
+				.read = P::READ_NOT, .uses = 0},
+			{.name = C::PROPERTY_FCNT_UP_LAST_TIMESTAMP, .baseType = M::BASE_STRING, .column = _COL_FCNT_UP_LAST_TIMESTAMP, .shown = P::SHOWN_TEXT,
+				.read = P::READ_NOT, .uses = 0},
+			{.name = C::PROPERTY_FCNT_DOWN, .baseType = M::BASE_UNSIGNED, .column = _COL_FCNT_DOWN, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_FCNT_DOWN_LAST_TIMESTAMP, .baseType = M::BASE_STRING, .column = _COL_FCNT_DOWN_LAST_TIMESTAMP, .shown = P::SHOWN_TEXT,
+				.read = P::READ_NOT, .uses = 0},
+			{.name = C::PROPERTY_CLASS, .baseType = M::BASE_STRING, .column = _COL_CLASS, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_TYPE, .baseType = M::BASE_STRING, .column = _COL_TYPE, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_DECODER, .baseType = M::BASE_STRING, .column = _COL_DECODER, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_APPKEY, .baseType = M::BASE_STRING, .column = _COL_APPKEY, .shown = P::SHOWN_HIDDEN,
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::WRITE_ONLY_KEY},
+			{.name = C::PROPERTY_APPSKEY, .baseType = M::BASE_STRING, .column = _COL_APPSKEY, .shown = P::SHOWN_HIDDEN,
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::WRITE_ONLY_KEY},
+			{.name = C::PROPERTY_NWKSKEY, .baseType = M::BASE_STRING, .column = _COL_NWKSKEY, .shown = P::SHOWN_HIDDEN,
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::WRITE_ONLY_KEY},
+			{.name = C::PROPERTY_MARGIN_DB, .baseType = M::BASE_UNSIGNED, .column = _COL_MARGIN_DB, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_ADR_METHOD, .baseType = M::BASE_UNSIGNED, .column = _COL_ADR_METHOD, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_METHOD},
+			{.name = C::PROPERTY_ADR_METHOD_FORCE, .baseType = M::BASE_UNSIGNED, .column = _COL_ADR_METHOD_FORCE, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_DR_MAX, .baseType = M::BASE_UNSIGNED, .column = _COL_DR_MAX, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_DR_MIN, .baseType = M::BASE_UNSIGNED, .column = _COL_DR_MIN, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_DR_REQ, .baseType = M::BASE_UNSIGNED, .column = _COL_DR_REQ, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
+			{.name = C::PROPERTY_TX_POWER_IDX_MAX, .baseType = M::BASE_UNSIGNED, .column = _COL_TX_POWER_IDX_MAX, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_TX_POWER_IDX_MIN, .baseType = M::BASE_UNSIGNED, .column = _COL_TX_POWER_IDX_MIN, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_TX_POWER_IDX_REQ, .baseType = M::BASE_UNSIGNED, .column = _COL_TX_POWER_IDX_REQ, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
+			{.name = C::PROPERTY_NB_TRANS_REQ, .baseType = M::BASE_UNSIGNED, .column = _COL_NB_TRANS_REQ, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
+			{.name = C::PROPERTY_ENABLE_CHANNELS, .baseType = M::BASE_STRING, .column = _COL_ENABLE_CHANNELS, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_FCNT_UP_AT_LAST_ADR, .baseType = M::BASE_UNSIGNED, .column = _COL_FCNT_UP_AT_LAST_ADR, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_NOT, .uses = 0},
+			{.name = C::PROPERTY_RX1_OFFSET, .baseType = M::BASE_UNSIGNED, .column = _COL_RX1_OFFSET, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_RX2_DATA_RATE, .baseType = M::BASE_UNSIGNED, .column = _COL_RX2_DATA_RATE, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_RX2_FREQ, .baseType = M::BASE_REAL, .column = _COL_RX2_FREQ, .shown = P::SHOWN_REAL,
+				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_RX_WINDOW, .baseType = M::BASE_UNSIGNED, .column = _COL_RX_WINDOW, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_DL_BATTERY, .baseType = M::BASE_UNSIGNED, .column = _COL_DL_BATTERY, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_NOT, .uses = 0},
+			{.name = C::PROPERTY_DL_SNR, .baseType = M::BASE_REAL, .column = _COL_DL_SNR, .shown = P::SHOWN_REAL,
+				.read = P::READ_NOT, .uses = 0},
+			{.name = C::PROPERTY_DL_PKT_LOSS, .baseType = M::BASE_UNSIGNED, .column = _COL_DL_PKT_LOSS, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_NOT, .uses = 0},
+			{.name = C::PROPERTY_DL_PKT_LOSS_TIMESTAMP, .baseType = M::BASE_STRING, .column = _COL_DL_PKT_LOSS_TIMESTAMP, .shown = P::SHOWN_TEXT,
+				.read = P::READ_NOT, .uses = 0},
+			{.name = C::PROPERTY_UL_DR, .baseType = M::BASE_STRING, .column = _COL_UL_DR, .shown = P::SHOWN_TEXT,
+				.read = P::READ_NOT, .uses = 0},
+			{.name = C::PROPERTY_UL_SNR, .baseType = M::BASE_REAL, .column = _COL_UL_SNR, .shown = P::SHOWN_REAL,
+				.read = P::READ_NOT, .uses = 0},
+			{.name = C::PROPERTY_UL_RSSI, .baseType = M::BASE_INTEGER, .column = _COL_UL_RSSI, .shown = P::SHOWN_INT,
+				.read = P::READ_NOT, .uses = 0},
+			{.name = C::PROPERTY_UL_PKT_LOSS, .baseType = M::BASE_REAL, .column = _COL_UL_PKT_LOSS, .shown = P::SHOWN_REAL,
+				.read = P::READ_NOT, .uses = 0},
+			{.name = C::PROPERTY_DEV_NONCE, .baseType = M::BASE_STRING, .column = _COL_DEV_NONCE, .shown = P::SHOWN_TEXT,
+				.read = P::READ_NOT, .uses = 0},
+			{.name = C::PROPERTY_APP_NONCE, .baseType = M::BASE_UNSIGNED, .column = _COL_APP_NONCE, .shown = P::SHOWN_INT,
+				.read = P::READ_NOT, .uses = 0},
+			{.name = C::PROPERTY_RESET_NONCE_FIELDS, .baseType = M::BASE_UNSIGNED, .column = -1, .shown = P::SHOWN_DERIVED,
+				.read = P::READ_NOT, .uses = P::USE_ALL, .hook = &RESET_NONCE_FIELDS},
+			{.name = C::PROPERTY_GWS, .baseType = M::BASE_STRING, .column = _COL_GWS, .shown = P::SHOWN_TEXT,
+				.read = P::READ_NOT, .uses = 0},
+		},
+		{}, &LoRaWANRules::FAMILY};
+	return table;
+}
+
+void TkServiceLoRaWANDevice::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool TkServiceLoRaWANDevice::parseJSON(const std::string& body, TkServiceLoRaWANDevice& row, Keys& keys)
+{
+	LoRaWANRules::BodyScope scope;
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANDevice::parseXML(const std::string& body, TkServiceLoRaWANDevice& row, Keys& keys)
+{
+	LoRaWANRules::BodyScope scope;
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANDevice::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkServiceLoRaWANDevice& row, Keys& keys)
+{
+	LoRaWANRules::BodyScope scope;
+	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANDevice::parseXML(Poco::XML::NodeIterator& it, TkServiceLoRaWANDevice& row, Keys& keys)
+{
+	LoRaWANRules::BodyScope scope;
+	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANDevice::propertyMapper(TkServiceLoRaWANDevice& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

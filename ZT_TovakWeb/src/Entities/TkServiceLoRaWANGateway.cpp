@@ -4,7 +4,10 @@
 
 #include "ZT_TovakWeb/Entities/TkServiceLoRaWANGateway.h"
 
+#include "TkServiceLoRaWANRules.h"
 #include "ZT_TovakWeb/Entities/Names.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {
@@ -42,6 +45,68 @@ const std::string& TkServiceLoRaWANGateway::getTableName() const
 const std::vector<const std::string*>& TkServiceLoRaWANGateway::getColNames() const
 {
 	return _colNames;
+}
+
+int TkServiceLoRaWANGateway::getIdGateway() const
+{
+	return requiredColumn<int>(*this, _COL_ID_GATEWAY);
+}
+
+const RowDescriptor& TkServiceLoRaWANGateway::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_GATEWAY}, nullptr, _COL_ID_GATEWAY,
+		C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_GATEWAY, nullptr,
+		{
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_GATEWAY, .shown = P::SHOWN_INT,
+				.read = P::READ_KEY, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_MAC_ADDRESS, .baseType = M::BASE_STRING, .column = _COL_MAC_ADDRESS, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_ANTENNA_GAIN, .baseType = M::BASE_UNSIGNED, .column = _COL_ANTENNA_GAIN, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_LOC_X, .baseType = M::BASE_REAL, .column = _COL_LOC_X, .shown = P::SHOWN_REAL,
+				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_LOC_Y, .baseType = M::BASE_REAL, .column = _COL_LOC_Y, .shown = P::SHOWN_REAL,
+				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_ALTITUDE, .baseType = M::BASE_REAL, .column = _COL_ALTITUDE, .shown = P::SHOWN_REAL,
+				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
+		},
+		{}, &LoRaWANRules::FAMILY};
+	return table;
+}
+
+void TkServiceLoRaWANGateway::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool TkServiceLoRaWANGateway::parseJSON(const std::string& body, TkServiceLoRaWANGateway& row, Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANGateway::parseXML(const std::string& body, TkServiceLoRaWANGateway& row, Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANGateway::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkServiceLoRaWANGateway& row, Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANGateway::parseXML(Poco::XML::NodeIterator& it, TkServiceLoRaWANGateway& row, Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANGateway::propertyMapper(TkServiceLoRaWANGateway& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -4,7 +4,10 @@
 
 #include "ZT_TovakWeb/Entities/TkServiceLoRaWANProfile.h"
 
+#include "TkServiceLoRaWANRules.h"
 #include "ZT_TovakWeb/Entities/Names.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {
@@ -72,6 +75,102 @@ const std::string& TkServiceLoRaWANProfile::getTableName() const
 const std::vector<const std::string*>& TkServiceLoRaWANProfile::getColNames() const
 {
 	return _colNames;
+}
+
+int TkServiceLoRaWANProfile::getIdProfile() const
+{
+	return requiredColumn<int>(*this, _COL_ID_PROFILE);
+}
+
+const RowDescriptor& TkServiceLoRaWANProfile::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_PROFILE}, nullptr, _COL_ID_PROFILE,
+		C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_PROFILE, nullptr,
+		{
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_PROFILE, .shown = P::SHOWN_INT,
+				.read = P::READ_KEY, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_PARENT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_PARENT, .shown = P::SHOWN_INT,
+				.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_CLASS, .baseType = M::BASE_STRING, .column = _COL_CLASS, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_TYPE, .baseType = M::BASE_STRING, .column = _COL_TYPE, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_DECODER, .baseType = M::BASE_STRING, .column = _COL_DECODER, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_MARGIN_DB, .baseType = M::BASE_UNSIGNED, .column = _COL_MARGIN_DB, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_ADR_METHOD, .baseType = M::BASE_UNSIGNED, .column = _COL_ADR_METHOD, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_METHOD},
+			{.name = C::PROPERTY_ADR_METHOD_FORCE, .baseType = M::BASE_UNSIGNED, .column = _COL_ADR_METHOD_FORCE, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_DR_MAX, .baseType = M::BASE_UNSIGNED, .column = _COL_DR_MAX, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_DR_MIN, .baseType = M::BASE_UNSIGNED, .column = _COL_DR_MIN, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_DR_REQ, .baseType = M::BASE_UNSIGNED, .column = _COL_DR_REQ, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
+			{.name = C::PROPERTY_TX_POWER_IDX_MAX, .baseType = M::BASE_UNSIGNED, .column = _COL_TX_POWER_IDX_MAX, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_TX_POWER_IDX_MIN, .baseType = M::BASE_UNSIGNED, .column = _COL_TX_POWER_IDX_MIN, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_TX_POWER_IDX_REQ, .baseType = M::BASE_UNSIGNED, .column = _COL_TX_POWER_IDX_REQ, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
+			{.name = C::PROPERTY_NB_TRANS_REQ, .baseType = M::BASE_UNSIGNED, .column = _COL_NB_TRANS_REQ, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
+			{.name = C::PROPERTY_ENABLE_CHANNELS, .baseType = M::BASE_STRING, .column = _COL_ENABLE_CHANNELS, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_RX1_OFFSET, .baseType = M::BASE_UNSIGNED, .column = _COL_RX1_OFFSET, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_RX2_DATA_RATE, .baseType = M::BASE_UNSIGNED, .column = _COL_RX2_DATA_RATE, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_RX2_FREQ, .baseType = M::BASE_REAL, .column = _COL_RX2_FREQ, .shown = P::SHOWN_REAL,
+				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_RX_WINDOW, .baseType = M::BASE_UNSIGNED, .column = _COL_RX_WINDOW, .shown = P::SHOWN_UNSIGNED,
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_MAC_VERSION, .baseType = M::BASE_STRING, .column = _COL_MAC_VERSION, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL},
+		},
+		{}, &LoRaWANRules::FAMILY};
+	return table;
+}
+
+void TkServiceLoRaWANProfile::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool TkServiceLoRaWANProfile::parseJSON(const std::string& body, TkServiceLoRaWANProfile& row, Keys& keys)
+{
+	LoRaWANRules::BodyScope scope;
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANProfile::parseXML(const std::string& body, TkServiceLoRaWANProfile& row, Keys& keys)
+{
+	LoRaWANRules::BodyScope scope;
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANProfile::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkServiceLoRaWANProfile& row, Keys& keys)
+{
+	LoRaWANRules::BodyScope scope;
+	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANProfile::parseXML(Poco::XML::NodeIterator& it, TkServiceLoRaWANProfile& row, Keys& keys)
+{
+	LoRaWANRules::BodyScope scope;
+	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANProfile::propertyMapper(TkServiceLoRaWANProfile& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -4,7 +4,10 @@
 
 #include "ZT_TovakWeb/Entities/TkServiceLoRaWANSettable.h"
 
+#include "TkServiceLoRaWANRules.h"
 #include "ZT_TovakWeb/Entities/Names.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {
@@ -44,6 +47,70 @@ const std::string& TkServiceLoRaWANSettable::getTableName() const
 const std::vector<const std::string*>& TkServiceLoRaWANSettable::getColNames() const
 {
 	return _colNames;
+}
+
+int TkServiceLoRaWANSettable::getIdSettable() const
+{
+	return requiredColumn<int>(*this, _COL_ID_SETTABLE);
+}
+
+const RowDescriptor& TkServiceLoRaWANSettable::descriptor()
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_SETTABLE}, nullptr, _COL_ID_SETTABLE,
+		C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_SETTABLE, nullptr,
+		{
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_SETTABLE, .shown = P::SHOWN_INT,
+				.read = P::READ_KEY, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_ID_PROFILE, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_PROFILE, .shown = P::SHOWN_INT,
+				.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_PORT, .baseType = M::BASE_UNSIGNED, .column = _COL_PORT, .shown = P::SHOWN_INT,
+				.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_PREPEND, .baseType = M::BASE_STRING, .column = _COL_PREPEND, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_APPEND, .baseType = M::BASE_STRING, .column = _COL_APPEND, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_DEFAULT_VALUE, .baseType = M::BASE_STRING, .column = _COL_DEFAULT_VALUE, .shown = P::SHOWN_TEXT,
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+			{.name = C::PROPERTY_VALUE_LENGTH, .baseType = M::BASE_UNSIGNED, .column = _COL_VALUE_LENGTH, .shown = P::SHOWN_INT,
+				.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL},
+		},
+		{}, &LoRaWANRules::FAMILY};
+	return table;
+}
+
+void TkServiceLoRaWANSettable::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(descriptor(), *this, factory, top, path);
+}
+
+bool TkServiceLoRaWANSettable::parseJSON(const std::string& body, TkServiceLoRaWANSettable& row, Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANSettable::parseXML(const std::string& body, TkServiceLoRaWANSettable& row, Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANSettable::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkServiceLoRaWANSettable& row, Keys& keys)
+{
+	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANSettable::parseXML(Poco::XML::NodeIterator& it, TkServiceLoRaWANSettable& row, Keys& keys)
+{
+	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
+}
+
+bool TkServiceLoRaWANSettable::propertyMapper(TkServiceLoRaWANSettable& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -43,6 +43,9 @@ public:
 		/// Writes the record, or with a path only the property of that name, as CSML.
 
 	static std::string propertyMapper(const std::string& property);
+
+	static bool accepts(const std::string& property, const std::string& value);
+		/// The value fits the property's column (a number within its range where the column holds one).
 		/// The column of the property ("device_instance", "max_active_requests", "comment"), "" for any other name.
 
 	static bool parseJSON(const std::string& body, BnDeviceMaxActiveRequests& record);

@@ -95,7 +95,7 @@ struct PropertyDescriptor
 		READ_TEXT,                ///< stored as the text
 		READ_BOOL_TRUE_OR_ONE,    ///< true for exactly "true" or "1"
 		READ_BOOL_ONE,            ///< true for exactly "1"
-		READ_UNSIGNED_GROUPED,    ///< a decimal integer, "," as thousands separator, kept as unsigned 32-bit
+		READ_UNSIGNED_GROUPED,    ///< a decimal integer, "," as thousands separator, kept as unsigned 32-bit (unsignedGrouped)
 		READ_INT_GROUPED,         ///< a decimal integer, "," as thousands separator
 		READ_INT_GROUPED_OR_NULL, ///< the empty text as NULL, any other as READ_INT_GROUPED
 		READ_UNSIGNED_64_GROUPED, ///< a decimal integer, "," as thousands separator, kept as unsigned 64-bit
@@ -154,6 +154,9 @@ struct PropertyDescriptor
 	const char* references = nullptr;
 		/// The table (key column "id_" and its name) in which a value of 1 or more must name a row;
 		/// a smaller value is a placeholder for none, held to minimum.
+	bool emptyIsNull = false;
+		/// The empty text stores NULL, and marks the column written even when it held NULL already, so
+		/// that an update writes the NULL; any other text goes through the read and the checks.
 };
 
 struct NestedCollection
@@ -265,6 +268,11 @@ public:
 		/// The property as an element of base type Null with an empty value.
 	static std::string link(const ZT::BACnet::WS::MarkupFactory& factory, const char* target, const std::string& key);
 		/// With requested metadata the comment "Link: " + target + key, otherwise the empty text.
+
+	static Poco::UInt32 unsignedGrouped(const std::string& text);
+		/// A decimal integer ("," as thousands separator) as an unsigned 32-bit value: the whole unsigned range,
+		/// so that a value shown is taken back, and a negative one of the signed range as its unsigned pattern
+		/// (-1 is 4294967295). Throws for any other text.
 
 	static bool isNew(const ZT::Utility::Data::Entity& row);
 		/// The row is not in the database yet (an insert is to write it).

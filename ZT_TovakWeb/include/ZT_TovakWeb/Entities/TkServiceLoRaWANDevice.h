@@ -11,12 +11,25 @@
 
 #include "ZT_Utility/Data/EntityTypeHandler.h"
 
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+
+#include <Poco/AutoPtr.h>
+#include <Poco/DOM/NodeIterator.h>
+#include "Poco/RemotingNG/JSONRPC/JSValue.h"
+
 #include <string>
 #include <vector>
 
 namespace ZT {
+namespace BACnet {
+namespace WS {
+class MarkupFactory;
+} } // namespace BACnet::WS
+
 namespace TovakWeb {
 namespace Entity {
+
+struct RowDescriptor;
 
 class TkServiceLoRaWANDevice: public Tk
 	/// A row of the LoRaWAN network server's table device: one end device. The columns from fcnt_up
@@ -79,9 +92,36 @@ public:
 	static const unsigned int UPDATE_INSERT_COLUMN_COUNT;
 		/// The columns that the web service may write: id_device to rx_window (27).
 
+	int resetNonceFields;
+		/// Not a column: a PUT body's request to reset the device's join nonces (any value but 0) after the
+		/// update.
+
 	void setUpdateInsertColumnCount();
 		/// Cuts the row to its first UPDATE_INSERT_COLUMN_COUNT columns, dropping the values of the
 		/// columns that the network server keeps up to date, so that no write can touch them.
+
+	int getIdDevice() const;
+		/// The key column; throws Poco::InvalidAccessException ("Can not convert empty value.") when empty.
+
+	static const RowDescriptor& descriptor();
+		/// The class's property table, which the wrapper members walk.
+
+	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
+		/// Writes the row, or with a path only the property of that name, as CSML. A NULL column is written
+		/// as a Null element.
+
+	using Keys = std::vector<ZT::TovakWeb::BACnetWS::BaseHandlerHelper::ClientServerKeyRelation>;
+
+	static bool parseJSON(const std::string& body, TkServiceLoRaWANDevice& row, Keys& keys);
+	static bool parseXML(const std::string& body, TkServiceLoRaWANDevice& row, Keys& keys);
+	static bool parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkServiceLoRaWANDevice& row, Keys& keys);
+	static bool parseXML(Poco::XML::NodeIterator& it, TkServiceLoRaWANDevice& row, Keys& keys);
+		/// Read the row's columns from a request body; "object-identifier" adds the pair of the client's key
+		/// and the row's key to keys. False (log 3042) when the body does not parse or a number does not convert.
+
+	static bool propertyMapper(TkServiceLoRaWANDevice& row, const std::string& property, std::string text);
+		/// Sets one column from its text; false for the key, a name the row does not take or a number that
+		/// does not convert.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -250,6 +250,8 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 		Web::BnDeviceMaxActiveRequests record;
 		if (!property.empty() && !hasRequestLimit(key))
 			outcome = Outcome::WRITE_FAILED;
+		else if (!property.empty() && !Web::BnDeviceMaxActiveRequests::accepts(property, value))
+			outcome = Outcome::NOT_PARSED;
 		else if (!property.empty())
 			outcome = stored(Database::setSomePropertyValue2("bn_device_max_active_requests",
 				{{"device_instance", std::to_string(key)}}, Web::BnDeviceMaxActiveRequests::propertyMapper(property), value),

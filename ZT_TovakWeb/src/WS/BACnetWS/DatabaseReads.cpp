@@ -312,6 +312,13 @@ int Database::getControllerOfBACnetDevice(int device)
 		device);
 }
 
+std::string Database::getBACnetDeviceInstance(int device)
+{
+	const Poco::Nullable<int> instance = lookup(Poco::Nullable<int>(), true, "SELECT instance_nr FROM bn_device_object"
+		" WHERE id_bn_device=? AND id_bn_object_type=8 ORDER BY instance_nr LIMIT 1", __FILE__, __LINE__, device);
+	return instance.isNull() ? std::string() : std::to_string(instance.value());
+}
+
 bool Database::getBACnetConfigObject(int object, ZT::BACnet::Entity::BnDeviceObject& row)
 {
 	int found = 0;

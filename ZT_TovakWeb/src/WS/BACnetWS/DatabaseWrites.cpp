@@ -510,23 +510,23 @@ bool Database::updateService(Web::TkService& row, int key)
 
 bool Database::updateServiceLORAWANGateway(Web::TkServiceLoRaWANGateway& row, int key)
 {
-	return updateRow(loraWanSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(loraWanSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateServiceLORAWANDevice(Web::TkServiceLoRaWANDevice& row, int key)
 {
 	row.setUpdateInsertColumnCount();
-	return updateRow(loraWanSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(loraWanSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateServiceLORAWANProfile(Web::TkServiceLoRaWANProfile& row, int key)
 {
-	return updateRow(loraWanSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(loraWanSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateServiceLORAWANSettable(Web::TkServiceLoRaWANSettable& row, int key)
 {
-	return updateRow(loraWanSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(loraWanSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateReport(Web::RpReport& row, int key)
@@ -735,8 +735,15 @@ bool Database::deleteReportLookup(int key)
 
 bool Database::resetServiceLORAWANDeviceNonce(int device)
 {
-	return runStatement(loraWanSession, "UPDATE device SET dev_nonce=NULL, app_nonce=0 WHERE id_device=?",
-		__FILE__, __LINE__, device);
+	return guarded(__FILE__, __LINE__, [&]
+	{
+		const SessionPtr session = loraWanSession();
+		Poco::Data::Statement statement(*session);
+		statement << "UPDATE device SET dev_nonce=NULL, app_nonce=0 WHERE id_device=?";
+		bindAll(statement, device);
+		if (statement.execute() == 0)
+			throw std::runtime_error("No device " + std::to_string(device) + " to reset the nonces of");
+	});
 }
 
 bool Database::deleteBACnetConfigsDeviceMaxActiveRequests(int deviceInstance)

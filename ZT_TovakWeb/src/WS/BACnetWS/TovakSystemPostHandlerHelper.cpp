@@ -213,7 +213,11 @@ void TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(std::string& result)
 			|| (BaseHandlerHelper::isSavingLoRaWANServerEntities && BaseHandlerHelper::wasLoRaWANServerRunning);
 		BaseHandlerHelper::isSavingLoRaWANServerEntities = true;
 		if (!BaseHandlerHelper::openLoRaWANDatabase())
+		{
+			// Without its database there is nothing to save: the network server goes on running.
 			result = "0";
+			saveLoRaWANServerCompleted();
+		}
 	}
 	catch (const std::exception&)
 	{

@@ -143,7 +143,7 @@ namespace
 		{"log-params", &TovakSystemLogHelper::markupParams}, {"log-systems", &TovakSystemLogHelper::markupSystems},
 	};
 
-	/// The LoRaWAN network server's lists and files, which this build does not serve yet.
+	/// The LoRaWAN network server's lists and files.
 	const char* const LORAWAN_NODES[] = {
 		"service-lorawan-gateways", "service-lorawan-devices", "service-lorawan-profiles", "service-lorawan-settables",
 		"service-lorawan-datarates", "service-lorawan-datarate-offsets", "service-lorawan-regions",
@@ -181,12 +181,8 @@ void TovakSystemGetHandlerHelper::dispatch(const Options& options, Poco::Net::HT
 		written = markupIsInSafeMode(options, response);
 	else if (std::find(std::begin(LORAWAN_NODES), std::end(LORAWAN_NODES), node) != std::end(LORAWAN_NODES))
 	{
-		// The server's files are plain text only.
-		const bool file = node == "service-lorawan-server-json" || node == "service-lorawan-decoders";
-		if (file && !plain)
-			Errors::sendDataNotFound(options, response);
-		else
-			Errors::sendNotImplemented(options, response, "the LoRaWAN network server's node " + node);
+		// The row key is piece 3 and the property piece 4.
+		dispatchLoRaWAN(options, response, node, property, id);
 		return;
 	}
 	else

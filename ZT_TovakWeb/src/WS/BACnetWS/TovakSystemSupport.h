@@ -15,6 +15,7 @@
 #include <Poco/Exception.h>
 #include <Poco/NumberParser.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,40 @@ void writeWatchdogSetting(const WatchdogSetting& setting, const std::string& val
 	/// Poco::InvalidArgumentException otherwise, with nothing written; Poco::FileException when the file
 	/// cannot be read or written.
 
+/// The key of a row path: decimal digits after leading blanks, "," only between groups of three ("1,000"), so
+/// that no other text ("1,0", "5x") selects a row; false for anything else or a key beyond int.
+inline bool parseRowKey(const std::string& id, int& key)
+{
+	std::size_t at = id.find_first_not_of(" \t");
+	if (at == std::string::npos)
+		return false;
+	long long value = 0;
+	std::size_t group = 0;
+	bool grouped = false;
+	for (; at < id.size(); ++at)
+	{
+		const char c = id[at];
+		if (c == ',')
+		{
+			if (group == 0 || group > 3 || (grouped && group != 3))
+				return false;
+			grouped = true;
+			group = 0;
+			continue;
+		}
+		if (c < '0' || c > '9')
+			return false;
+		value = value * 10 + (c - '0');
+		if (value > std::numeric_limits<int>::max())
+			return false;
+		++group;
+	}
+	if (group == 0 || (grouped && group != 3))
+		return false;
+	key = static_cast<int>(value);
+	return true;
+}
+
 /// Every row in a collection, or the row of the id (its property when one is named); false for an id that
 /// is no number or that no row has.
 template <class Row>
@@ -86,7 +121,7 @@ bool writeRows(const Options& options, Poco::Net::HTTPServerResponse& response, 
 		return true;
 	}
 	int wanted = 0;
-	if (!Poco::NumberParser::tryParse(id, wanted, ','))
+	if (!parseRowKey(id, wanted))
 		return false;
 	for (const Row& row : rows)
 	{

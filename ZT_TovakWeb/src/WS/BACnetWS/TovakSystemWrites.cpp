@@ -8,6 +8,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/PostHandler.h"
 #include "ZT_TovakWeb/WS/BACnetWS/PutHandler.h"
 
+#include "TovakSystemLoRaWANWrites.h"
 #include "TovakSystemSupport.h"
 #include "WriteSupport.h"
 #include "ZT_TovakWeb/Entities/LgLogSystem.h"
@@ -344,10 +345,7 @@ void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::
 		return;
 	}
 	if (isOneOf(node, std::begin(LORAWAN_ROWS), std::end(LORAWAN_ROWS)))
-	{
-		Errors::sendNotImplemented(options, response, "writes of the LoRaWAN network server's rows");
-		return;
-	}
+		return TovakSystemLoRaWANWrites::update(options, requestBody, pieces, value, response, done);
 	if (node == "tovak-reboot")
 	{
 		bool reboot = n >= 4 && s3 == "reboot" && value == "1";
@@ -690,7 +688,9 @@ void PostHandler::insertTovakSystem(std::string& path, std::string&, Poco::Net::
 	if (node == "services")
 		Errors::sendErrorNotWritable(options, response);
 	else if (node == "service-lorawan-devices" || node == "service-lorawan-profiles" || node == "service-lorawan-settables")
-		Errors::sendNotImplemented(options, response, "rows of the LoRaWAN network server");
+		TovakSystemLoRaWANWrites::insert(options, requestBody, pieces, response, [&](const std::string& key,
+			const Web::RowWrapper::Keys& relations, const Database::Keys& assigned)
+			{ replyCreated(requestHost, path, key, relations, assigned, response); });
 	else
 		Errors::sendBadPathSyntax(options, response);
 }
@@ -702,7 +702,7 @@ void DeleteHandler::deleteTovakSystem(std::string& path, std::string&, Poco::Net
 	if (pieces.size() >= 4 && node == "services")
 		Errors::sendErrorNotWritable(options, response);
 	else if (pieces.size() >= 4 && isOneOf(node, std::begin(LORAWAN_ROWS), std::end(LORAWAN_ROWS)))
-		Errors::sendNotImplemented(options, response, "rows of the LoRaWAN network server");
+		TovakSystemLoRaWANWrites::remove(options, pieces, response);
 	else
 		Errors::sendBadPathSyntax(options, response);
 }

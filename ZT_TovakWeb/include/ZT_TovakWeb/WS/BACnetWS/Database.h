@@ -115,6 +115,9 @@ struct PeripherialsBusTopology;
 struct PeripherialsBusTopologyOfBus;
 struct PeripherialsBustype;
 struct PeripherialsDatatype;
+struct TovakSystemServiceLoRaWANDatarate;
+struct TovakSystemServiceLoRaWANDatarateOffset;
+struct TovakSystemServiceLoRaWANRegion;
 struct PeripherialsEngUnit;
 
 class Database
@@ -245,6 +248,7 @@ public:
 		/// The row is first cut to its first 27 columns, as for the insert.
 	static bool updateServiceLORAWANProfile(ZT::TovakWeb::Entity::TkServiceLoRaWANProfile& row, int key);
 	static bool updateServiceLORAWANSettable(ZT::TovakWeb::Entity::TkServiceLoRaWANSettable& row, int key);
+		/// The four LoRaWAN updates fail for a key that no row has.
 	static bool updateReport(ZT::TovakWeb::Entity::RpReport& row, int key);
 	static bool updateReportRow(ZT::TovakWeb::Entity::RpReportRow& row, int key);
 	static bool updateReportColumn(ZT::TovakWeb::Entity::RpReportColumn& row, int key);
@@ -295,7 +299,7 @@ public:
 	// Hand-written row writes.
 
 	static bool resetServiceLORAWANDeviceNonce(int device);
-		/// Clears the join nonces of a LoRaWAN device: dev_nonce NULL, app_nonce 0.
+		/// Clears the join nonces of a LoRaWAN device: dev_nonce NULL, app_nonce 0. False when no device has the key.
 	static bool deleteBACnetConfigsDeviceMaxActiveRequests(int deviceInstance);
 	static bool setBACnetConfigsDeviceMaxActiveRequests(const ZT::TovakWeb::Entity::BnDeviceMaxActiveRequests& record);
 		/// Inserts the request limit of the record's device instance.
@@ -379,6 +383,9 @@ public:
 	static bool getDoesPortExistUnderController(int port, int controller);
 		/// True when the port belongs to a device on a bus of the controller.
 	static int getControllerOfBACnetDevice(int device);
+	static std::string getBACnetDeviceInstance(int device);
+		/// The instance of the device's Device object (the lowest where it has several), in decimal; the
+		/// empty text when it has none.
 		/// The controller of the BACnet device row; -1 when there is none.
 	static bool getBACnetConfigObject(int object, ZT::BACnet::Entity::BnDeviceObject& row);
 		/// Reads the object row with the key into row; false when there is none.
@@ -575,6 +582,13 @@ public:
 		const std::string& filter);
 		/// Keys: type. The LoRaWAN network server's database must be open; when it is not, the failure
 		/// is logged and rows stay empty.
+
+	static bool getAllTovakSystemServiceLoRaWANDatarates(std::vector<TovakSystemServiceLoRaWANDatarate>& rows);
+	static bool getAllTovakSystemServiceLoRaWANDatarateOffsets(std::vector<TovakSystemServiceLoRaWANDatarateOffset>& rows);
+	static bool getAllTovakSystemServiceLoRaWANRegions(std::vector<TovakSystemServiceLoRaWANRegion>& rows);
+		/// Append every row of the LoRaWAN network server's radio table, in the order the database gives
+		/// them; a NULL column keeps the node's initial value. False after a failure (logged), with the rows
+		/// read before it appended.
 
 	static bool getAllReports(std::vector<ZT::TovakWeb::Entity::RpReport>& rows, const std::string& filter);
 		/// Keys: type. Also the report renderer's selections "SQL eq id_rp_report eq <digits>" and

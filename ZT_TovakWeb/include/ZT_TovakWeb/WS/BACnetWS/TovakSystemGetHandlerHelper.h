@@ -142,6 +142,44 @@ public:
 		/// The three watchdog settings as they stand in their files (Null when absent), or one of them; false
 		/// for any other property name.
 
+	// The LoRaWAN network server: the rows of its database and the files of its home directory.
+
+	static void dispatchLoRaWAN(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& node, const std::string& id, const std::string& property);
+		/// Answers a GET of one of the LoRaWAN nodes ("service-lorawan-..."): a database list after
+		/// checkLoRaWANServerDatabase (error 28 "Cannot open LoRaWAN Server database." without it), the two
+		/// files in plain only (error 9 otherwise).
+
+	static bool checkLoRaWANServerDatabase();
+		/// The LoRaWAN network server's session is open, or could be opened now.
+
+	static bool markupServiceLoRaWANGateways(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& id, const std::string& property);
+	static bool markupServiceLoRaWANDevices(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& id, const std::string& property);
+	static bool markupServiceLoRaWANProfiles(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& id, const std::string& property);
+	static bool markupServiceLoRaWANSettables(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& id, const std::string& property);
+		/// Every row (the filter option applies), or the row whose key the decimal id names, or its property;
+		/// false for an id that names no row.
+
+	static bool markupServiceLoRaWANDatarates(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& id, const std::string& property);
+	static bool markupServiceLoRaWANDatarateOffsets(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& id, const std::string& property);
+	static bool markupServiceLoRaWANRegions(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& id, const std::string& property);
+		/// Every row, or the row whose key text is id byte for byte ("3,1" for a data-rate offset), or its
+		/// property; false for an id that names no row.
+
+	static bool markupServiceLoRaWANServerJson(const Options& options, Poco::Net::HTTPServerResponse& response);
+		/// server.json of $LORAWAN_SERVER_HOME, the values of members that hold secrets blanked; an empty
+		/// text when there is no such file (which is never created). False for a file that is no JSON.
+
+	static bool markupServiceLoRaWANDecoders(const Options& options, Poco::Net::HTTPServerResponse& response);
+		/// The names in $LORAWAN_SERVER_HOME/decoders/, one a line as ls prints them.
+
 	static void getLinuxSoftwareWatchdog(ZT::Apps::Entity::ApWatchdogShutdownMethod& row);
 		/// For a software-watchdog row (type 1): replaces the heartbeat by the WatchdogSec in force for the
 		/// daemon's unit, in milliseconds (0 when none is set), marked changed and not saved. A setting that

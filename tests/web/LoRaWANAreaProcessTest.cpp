@@ -1,0 +1,359 @@
+// The LoRaWAN network server's area served by the running daemon: its database built from the demo's SQL beside
+// a recording fake of systemctl, its home with a server.json that holds secrets and a decoders directory. Every
+// list, row and property of the seven tables is read in JSON, XML and plain (jq and xmllint read the replies) and
+// compared with what sqlite3 reads from the server's database; the writes run inside the save bracket, which stops
+// the server and starts it again, and sqlite3 checks what they changed and what they left alone.
+
+#include "WebDaemon.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <Poco/File.h>
+
+#include <cstdlib>
+#include <map>
+
+using ZT::Test::Reply;
+using ZT::Test::Result;
+using ZT::Test::WebDaemon;
+using ZT::Test::jq;
+using ZT::Test::readFile;
+using ZT::Test::run;
+using ZT::Test::xpath;
+
+namespace {
+
+/// The network server's side of the board: its database (made on request), its home and systemctl.
+class Server
+{
+public:
+	Server()
+	{
+		run({"mkdir", "-p", dir.file("bin"), dir.file("lorawan"), dir.file("home/decoders")});
+		dir.write("home/server.json", "{\"port\": 1680, \"password\": \"s3cret-pw\",\n"
+			" \"mqtt\": {\"host\": \"broker\", \"api_key\": \"AK-42\", \"tls\": {\"token\": \"tk-9\"}},\n"
+			" \"regions\": [\"EU868\"]}\n");
+		dir.write("home/decoders/room-sensor.js", "");
+		dir.write("home/decoders/meter.js", "");
+		dir.write("bin/systemctl", "#!/bin/sh\necho \"systemctl $*\" >> " + dir.file("calls.log")
+			+ "\n[ \"$1\" = status ] && echo '   Active: active (running) since today'\nexit 0\n");
+		Poco::File(dir.file("bin/systemctl")).setExecutable(true);
+		_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+		::setenv("PATH", (dir.file("bin") + ":" + _path).c_str(), 1);
+	}
+
+	~Server()
+	{
+		::setenv("PATH", _path.c_str(), 1);
+	}
+
+	std::map<std::string, std::string> environment() const
+	{
+		return {{"LORAWAN_SERVER_SERVICE", "tovak-lorawan.service"}, {"LORAWAN_SERVER_DB", dir.file("lorawan")},
+			{"LORAWAN_SERVER_HOME", dir.file("home")}};
+	}
+
+	std::string database() const
+	{
+		return dir.file("lorawan/tovak-lorawan-server.db");
+	}
+
+	void createDatabase() const
+	{
+		const std::string root = ZT::Test::sourceDir();
+		const Result made = run({"sh", "-c", "cat '" + root + "/db/tovak-lorawan-server.sql' '" + root
+			+ "/db/tovak-lorawan-server-demo.sql' | sqlite3 '" + database() + "'"});
+		ASSERT_EQ(made.exitCode, 0) << made.err;
+	}
+
+	/// What sqlite3 prints for the statement on the server's database, without the last line end.
+	std::string sql(const std::string& statement) const
+	{
+		return ZT::Test::withoutLastLineEnds(run({"sqlite3", database(), statement}).out);
+	}
+
+	/// The systemctl lines recorded since the last look.
+	std::string calls()
+	{
+		const std::string all = Poco::File(dir.file("calls.log")).exists() ? readFile(dir.file("calls.log")) : "";
+		const std::string fresh = all.substr(std::min(_seen, all.size()));
+		_seen = all.size();
+		return fresh;
+	}
+
+	ZT::Test::TempDir dir;
+
+private:
+	std::string _path;
+	std::size_t _seen = 0;
+};
+
+const std::string AREA = "/bacnetws/tovak-system";
+const char* const STOP = "systemctl status tovak-lorawan.service\nsystemctl stop tovak-lorawan.service\n";
+const char* const START = "systemctl start tovak-lorawan.service\n";
+
+Reply send(WebDaemon& web, const char* method, const std::string& path, const std::string& body = "")
+{
+	return web.curl(false, AREA + path, {"-X", method}, body);
+}
+
+Reply bracket(WebDaemon& web, const char* step)
+{
+	return send(web, "PUT", std::string("/bacnet-setup-restart/") + step + "?alt=plain", "1");
+}
+
+/// A GET and what its reply must hold: a value taken out by jq, xmllint's XPath or the body itself, equal to
+/// sqlite3's answer to a query on the server's database, or to the text after "=".
+struct Read
+{
+	std::string path;
+	int status;
+	const char* tool;
+	const char* extract;
+	std::string expected;
+};
+
+void check(WebDaemon& web, Server& server, const std::vector<Read>& reads)
+{
+	for (const Read& r : reads)
+	{
+		SCOPED_TRACE(r.path);
+		const Reply reply = web.curl(false, AREA + r.path);
+		EXPECT_EQ(reply.status, r.status) << reply.body;
+		if (std::string(r.tool).empty())
+			continue;
+		const std::string got = std::string(r.tool) == "jq" ? jq(reply.body, r.extract)
+			: std::string(r.tool) == "xpath" ? xpath(reply.body, r.extract) : reply.body;
+		const std::string expected = r.expected[0] == '=' ? r.expected.substr(1) : server.sql(r.expected);
+		EXPECT_EQ(got, expected) << reply.body;
+	}
+}
+
+} // namespace
+
+TEST(LoRaWANAreaProcess, WithoutItsDatabaseTheAreaSaysSoAndTheServerGoesOnRunning)
+{
+	Server server;
+	WebDaemon web(false, {}, "", server.environment());
+	const Reply list = web.curl(false, AREA + "/service-lorawan-gateways?alt=json");
+	EXPECT_EQ(list.status, 400);
+	EXPECT_NE(list.body.find("Cannot open LoRaWAN Server database."), std::string::npos) << list.body;
+	const Reply prepared = bracket(web, "prepare-lorawan-server");
+	EXPECT_EQ(prepared.body, "0");
+	EXPECT_EQ(server.calls(), std::string(STOP) + START);
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/1/name?alt=plain", "x").status, 403);
+	EXPECT_EQ(bracket(web, "save-completed").body, "0");
+	EXPECT_EQ(server.calls(), "") << "the server was started already";
+	// The files need no database; server.json is never created.
+	EXPECT_EQ(web.curl(false, AREA + "/service-lorawan-decoders?alt=plain").body, "meter.js\nroom-sensor.js\n");
+	Poco::File(server.dir.file("home/server.json")).remove();
+	const Reply json = web.curl(false, AREA + "/service-lorawan-server-json?alt=plain");
+	EXPECT_EQ(json.status, 200);
+	EXPECT_EQ(json.body, "");
+	EXPECT_FALSE(Poco::File(server.dir.file("home/server.json")).exists());
+
+	// A later request opens the database once it is there.
+	server.createDatabase();
+	EXPECT_EQ(web.curl(false, AREA + "/service-lorawan-gateways/1/name?alt=plain").body, "Roof north");
+}
+
+TEST(LoRaWANAreaProcess, EveryTableIsReadInEveryRepresentation)
+{
+	Server server;
+	server.createDatabase();
+	WebDaemon web(false, {}, "", server.environment());
+	std::vector<Read> reads = {
+		// Gateways: a whole one and one the network server added without name or place.
+		{"/service-lorawan-gateways?alt=json", 200, "jq", "length", "SELECT count(*) FROM gateway"},
+		{"/service-lorawan-gateways?alt=xml", 200, "xpath", "count(/*/*)", "SELECT count(*) FROM gateway"},
+		{"/service-lorawan-gateways?alt=plain", 403, "", "", ""},
+		{"/service-lorawan-gateways/1?alt=json", 200, "jq", ".[\"mac-address\"]", "SELECT mac_address FROM gateway WHERE id_gateway=1"},
+		{"/service-lorawan-gateways/02?alt=xml", 200, "xpath", "string(/*/*[@name='object-identifier']/@value)", "=2"},
+		{"/service-lorawan-gateways/%202?alt=xml", 200, "xpath", "name(/*/*[@name='antenna-gain'])", "=Null"},
+		{"/service-lorawan-gateways/1/loc-x?alt=plain", 200, "body", "", "=47.3769"},
+		{"/service-lorawan-gateways/1/antenna-gain?alt=json", 200, "jq", ".[\"$value\"] // .", "SELECT antenna_gain FROM gateway WHERE id_gateway=1"},
+		{"/service-lorawan-gateways/2/name?alt=xml", 200, "xpath", "name(/*)", "=Null"},
+		{"/service-lorawan-gateways/1,0?alt=json", 404, "", "", ""},
+		{"/service-lorawan-gateways/abc?alt=json", 404, "", "", ""},
+		{"/service-lorawan-gateways?alt=json&filter=type%20eq%20x", 200, "jq", "length", "=0"},
+		// Devices: the keys are never read; a device of NULLs renders.
+		{"/service-lorawan-devices?alt=json", 200, "jq", "length", "SELECT count(*) FROM device"},
+		{"/service-lorawan-devices?alt=json", 200, "jq", "[.[] | .appkey, .appskey, .nwkskey] | unique | join(\",\")", "="},
+		{"/service-lorawan-devices?alt=xml", 200, "xpath", "count(//*[@name='appkey' and @error='41'])", "SELECT count(*) FROM device"},
+		{"/service-lorawan-devices/1?alt=json", 200, "jq", ".name", "SELECT name FROM device WHERE id_device=1"},
+		{"/service-lorawan-devices/1/appkey?alt=plain", 200, "body", "", "="},
+		{"/service-lorawan-devices/1/ul-rssi?alt=json", 200, "jq", ".[\"$value\"] // .", "SELECT ul_rssi FROM device WHERE id_device=1"},
+		{"/service-lorawan-devices/1/dev-nonce?alt=plain", 200, "body", "", "SELECT dev_nonce FROM device WHERE id_device=1"},
+		{"/service-lorawan-devices/1/reset-nonce-fields?alt=plain", 200, "body", "", "=0"},
+		{"/service-lorawan-devices/2?alt=xml", 200, "xpath", "count(/*/*)", "=43"},
+		{"/service-lorawan-devices/10/fcnt-down?alt=plain", 200, "body", "", "SELECT fcnt_down FROM device WHERE id_device=10"},
+		{"/service-lorawan-devices/10/rx2-freq?alt=xml", 200, "xpath", "string(/*/@value)", "=868.1"},
+		{"/service-lorawan-devices?alt=json&filter=type%20eq%20meter", 200, "jq", "length", "=1"},
+		{"/service-lorawan-devices/99?alt=json", 404, "", "", ""},
+		{"/service-lorawan-devices/Name?alt=json", 404, "", "", ""},
+		// Profiles and settables.
+		{"/service-lorawan-profiles?alt=xml", 200, "xpath", "count(/*/*)", "SELECT count(*) FROM profile"},
+		{"/service-lorawan-profiles?alt=json", 200, "jq", "[.[] | .name] | join(\",\")", "SELECT group_concat(name) FROM profile"},
+		{"/service-lorawan-profiles/1?alt=xml", 200, "xpath", "count(/*/*)", "=22"},
+		{"/service-lorawan-profiles/2?alt=json", 200, "jq", ".[\"parent-identifier\"]", "SELECT id_parent FROM profile WHERE id_profile=2"},
+		{"/service-lorawan-profiles/1/parent-identifier?alt=xml", 200, "xpath", "name(/*)", "=Null"},
+		{"/service-lorawan-profiles/2/rx2-freq?alt=plain", 200, "body", "", "=869.525"},
+		{"/service-lorawan-profiles/2/mac-version?alt=plain", 200, "body", "", "SELECT mac_version FROM profile WHERE id_profile=2"},
+		{"/service-lorawan-settables?alt=json", 200, "jq", "length", "SELECT count(*) FROM settable"},
+		{"/service-lorawan-settables/1/default-value?alt=plain", 200, "body", "", "SELECT default_value FROM settable WHERE id_settable=1"},
+		{"/service-lorawan-settables/2?alt=xml", 200, "xpath", "name(/*/*[@name='prepend'])", "=Null"},
+		{"/service-lorawan-settables?alt=xml", 200, "xpath", "count(/*/*)", "SELECT count(*) FROM settable"},
+		{"/service-lorawan-settables/1?alt=json", 200, "jq", ".port", "SELECT port FROM settable WHERE id_settable=1"},
+		{"/service-lorawan-settables/1/name?alt=xml", 200, "xpath", "string(/*/@value)", "SELECT name FROM settable WHERE id_settable=1"},
+		{"/service-lorawan-settables/x/name?alt=plain", 404, "", "", ""},
+		// The radio tables: their keys are compared as texts.
+		{"/service-lorawan-datarates?alt=json", 200, "jq", "length", "SELECT count(*) FROM datarate"},
+		{"/service-lorawan-datarates/6?alt=xml", 200, "xpath", "count(/*/*)", "=11"},
+		{"/service-lorawan-datarates?alt=xml", 200, "xpath", "count(/*/*)", "SELECT count(*) FROM datarate"},
+		{"/service-lorawan-datarates/7?alt=json", 200, "jq", ".bw", "SELECT bw FROM datarate WHERE id_datarate=7"},
+		{"/service-lorawan-datarates/7/sf?alt=json", 200, "jq", ".[\"$value\"] // .", "SELECT sf FROM datarate WHERE id_datarate=7"},
+		{"/service-lorawan-datarates/6/min-snr?alt=plain", 200, "body", "", "=-7.5"},
+		{"/service-lorawan-datarates/8/min-snr?alt=xml", 200, "xpath", "name(/*)", "=Null"},
+		{"/service-lorawan-datarates/06?alt=json", 404, "", "", ""},
+		{"/service-lorawan-datarates?alt=plain", 403, "", "", ""},
+		{"/service-lorawan-datarate-offsets?alt=xml", 200, "xpath", "count(/*/*)", "SELECT count(*) FROM datarate_offset"},
+		{"/service-lorawan-datarate-offsets/4,1/id-datarate-at-offset?alt=plain", 200, "body", "",
+			"SELECT id_datarate_at_offset FROM datarate_offset WHERE id_datarate=4 AND rx1_dr_offset=1"},
+		{"/service-lorawan-datarate-offsets/4?alt=json", 404, "", "", ""},
+		{"/service-lorawan-datarate-offsets?alt=json", 200, "jq", "length", "SELECT count(*) FROM datarate_offset"},
+		{"/service-lorawan-datarate-offsets/4,1?alt=xml", 200, "xpath", "string(/*/*[@name='object-identifier']/@value)", "=4,1"},
+		{"/service-lorawan-datarate-offsets/4,2?alt=json", 200, "jq", ".[\"id-datarate-at-offset\"]",
+			"SELECT id_datarate_at_offset FROM datarate_offset WHERE id_datarate=4 AND rx1_dr_offset=2"},
+		{"/service-lorawan-datarate-offsets/4,%201?alt=json", 404, "", "", ""},
+		{"/service-lorawan-regions?alt=json", 200, "jq", ".[\"1\"].name", "SELECT name FROM region"},
+		{"/service-lorawan-regions/1/supported?alt=plain", 200, "body", "", "SELECT supported FROM region"},
+		{"/service-lorawan-regions?alt=xml", 200, "xpath", "count(/*/*)", "SELECT count(*) FROM region"},
+		{"/service-lorawan-regions/1?alt=xml", 200, "xpath", "string(/*/*[@name='name']/@value)", "SELECT name FROM region"},
+		{"/service-lorawan-regions/1/name?alt=json", 200, "jq", ".[\"$value\"] // .", "SELECT name FROM region"},
+		// The server's files: plain only, secrets blanked.
+		{"/service-lorawan-server-json?alt=json", 404, "", "", ""},
+		{"/service-lorawan-decoders?alt=xml", 404, "", "", ""},
+		{"/service-lorawan-decoders?alt=plain", 200, "body", "", "=meter.js\nroom-sensor.js\n"},
+	};
+	check(web, server, reads);
+	const std::string json = web.curl(false, AREA + "/service-lorawan-server-json?alt=plain").body;
+	EXPECT_EQ(jq(json, "[.port, .password, .mqtt.host, .mqtt.api_key, .mqtt.tls.token, .regions[0]] | map(tostring) | join(\",\")"),
+		"1680,,broker,,,EU868");
+	for (const char* secret : {"s3cret-pw", "AK-42", "tk-9"})
+		EXPECT_EQ(json.find(secret), std::string::npos) << json;
+	EXPECT_EQ(server.calls(), "") << "reads stop nothing";
+}
+
+TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
+{
+	Server server;
+	server.createDatabase();
+	WebDaemon web(false, {}, "", server.environment());
+	const std::string untouched = "SELECT group_concat(quote(name) || quote(appkey) || fcnt_up || quote(dev_nonce), '|') FROM device"
+		" WHERE id_device IN (2, 10)";
+	const std::string before = server.sql(untouched);
+
+	ASSERT_EQ(bracket(web, "prepare-lorawan-server").body, "1");
+	EXPECT_EQ(server.calls(), STOP);
+
+	// New rows: the body's key only names the row in the reply.
+	const Reply profile = send(web, "POST", "/service-lorawan-profiles?alt=xml",
+		"<Object name=\"7\"><Unsigned name=\"object-identifier\" value=\"7\"/><String name=\"name\" value=\"Valve\"/>"
+		"<String name=\"class\" value=\"A\"/><String name=\"type\" value=\"actor\"/><String name=\"decoder\" value=\"v.js\"/>"
+		"<String name=\"mac-version\" value=\"1.0.2\"/><Unsigned name=\"dr-req\" value=\"4\"/>"
+		"<Unsigned name=\"adr-method\" value=\"3\"/><Unsigned name=\"tx-power-idx-req\" value=\"2\"/></Object>");
+	ASSERT_EQ(profile.status, 200) << profile.body;
+	const int profileKey = ZT::Test::replyKeys(profile.body).at(7);
+	EXPECT_EQ(server.sql("SELECT name || ',' || adr_method || ',' || ifnull(dr_req, 'NULL') || ',' || tx_power_idx_req"
+		" FROM profile WHERE id_profile=" + std::to_string(profileKey)), "Valve,3,NULL,2");
+	const Reply device = send(web, "POST", "/service-lorawan-devices?alt=json",
+		"{\"object-identifier\":\"5\",\"profile-identifier\":\"" + std::to_string(profileKey) + "\",\"name\":\"Valve 1\","
+		"\"dev-eui\":\"70B3D57ED00000FF\",\"fcnt-down\":\"0\",\"appkey\":\"A1\",\"fcnt-up\":\"77\",\"reset-nonce-fields\":\"1\"}");
+	ASSERT_EQ(device.status, 200) << device.body;
+	const std::map<int, int> deviceKeys = ZT::Test::replyKeys(device.body);
+	ASSERT_EQ(deviceKeys.size(), 1u);
+	const std::string deviceKey = std::to_string(deviceKeys.at(5));
+	EXPECT_EQ(device.body, "{\"keys\":[{\"old\":\"5\",\"new\":\"" + deviceKey + "\"}]}");
+	EXPECT_EQ(server.sql("SELECT max(id_device) FROM device"), deviceKey);
+	EXPECT_EQ(server.sql("SELECT name || ',' || appkey || ',' || fcnt_up FROM device WHERE id_device=" + deviceKey), "Valve 1,A1,0");
+	const Reply settable = send(web, "POST", "/service-lorawan-settables?alt=json",
+		"{\"object-identifier\":\"0\",\"id-profile\":\"" + std::to_string(profileKey) + "\",\"name\":\"open\",\"port\":\"1,0\"}");
+	EXPECT_EQ(settable.status, 200) << settable.body;
+	const std::string settableKey = server.sql("SELECT max(id_settable) FROM settable");
+	EXPECT_EQ(settable.body, "{\"keys\":[{\"old\":\"0\",\"new\":\"" + settableKey + "\"}]}");
+	EXPECT_EQ(server.sql("SELECT port || quote(prepend) FROM settable WHERE id_settable=" + settableKey), "10NULL");
+
+	// Changes: whole rows and single properties, the ADR rule, the nonce reset.
+	const std::string at = "/service-lorawan-devices/" + deviceKey;
+	EXPECT_EQ(send(web, "PUT", at + "?alt=json", "{\"adr-method\":\"1\",\"dr-req\":\"4\",\"name\":\"Valve one\",\"appkey\":\"\"}").status, 204);
+	EXPECT_EQ(server.sql("SELECT adr_method || quote(dr_req) || name || appkey FROM device WHERE id_device=" + deviceKey), "1NULLValve oneA1");
+	EXPECT_EQ(send(web, "PUT", at + "?alt=xml", "<Object><Unsigned name=\"adr-method\" value=\"3\"/>"
+		"<Unsigned name=\"dr-req\" value=\"4\"/><String name=\"dev-eui\" value=\"\"/></Object>").status, 204);
+	EXPECT_EQ(server.sql("SELECT adr_method || dr_req || quote(dev_eui) FROM device WHERE id_device=" + deviceKey), "34NULL");
+	EXPECT_EQ(send(web, "PUT", at + "/nb-trans-req?alt=plain", "2").status, 204);
+	EXPECT_EQ(send(web, "PUT", at + "/appkey?alt=json", "{\"$value\": \"B2\"}").status, 204);
+	EXPECT_EQ(server.sql("SELECT nb_trans_req || appkey FROM device WHERE id_device=" + deviceKey), "2B2");
+	server.sql("UPDATE device SET dev_nonce='[3,4]', app_nonce=9 WHERE id_device=" + deviceKey);
+	EXPECT_EQ(send(web, "PUT", at + "?alt=json", "{\"reset-nonce-fields\":\"0\"}").status, 204);
+	EXPECT_EQ(server.sql("SELECT dev_nonce || app_nonce FROM device WHERE id_device=" + deviceKey), "[3,4]9");
+	EXPECT_EQ(send(web, "PUT", at + "/reset-nonce-fields?alt=plain", "1").status, 204);
+	EXPECT_EQ(server.sql("SELECT quote(dev_nonce) || app_nonce FROM device WHERE id_device=" + deviceKey), "NULL0");
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/2?alt=json", "{\"name\":\"Roof south\",\"loc-x\":\"47,5\"}").status, 204);
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/1/name?alt=plain&readback=true", "").status, 403)
+		<< "an empty plain body is no value";
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/1/name?alt=json", "{\"$value\": \"\"}").status, 204);
+	EXPECT_EQ(server.sql("SELECT group_concat(quote(name) || ',' || quote(loc_x), '|') FROM gateway"), "NULL,47.376888|'Roof south',47.5");
+	const Reply readBack = send(web, "PUT", "/service-lorawan-profiles/" + std::to_string(profileKey) + "/rx2-freq?alt=plain&readback=true",
+		"868,1");
+	EXPECT_EQ(readBack.status, 200);
+	EXPECT_EQ(readBack.body, "868.1");
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-settables/" + settableKey + "/value-length?alt=plain", "4").status, 204);
+
+	// Refusals change nothing.
+	const std::string rows = "SELECT (SELECT group_concat(quote(name)) FROM gateway) || (SELECT count(*) FROM device)"
+		" || (SELECT group_concat(quote(dr_max)) FROM profile)";
+	const std::string beforeRefusals = server.sql(rows);
+	const std::vector<std::tuple<const char*, std::string, std::string, int>> refusals = {
+		{"PUT", "/service-lorawan-gateways/99/name?alt=plain", "x", 403},
+		{"PUT", "/service-lorawan-gateways/1,0/name?alt=plain", "x", 403},
+		{"PUT", "/service-lorawan-gateways/2x?alt=json", "{\"name\":\"x\"}", 403},
+		{"DELETE", "/service-lorawan-gateways/2x", "", 403},
+		{"PUT", "/service-lorawan-devices/99/reset-nonce-fields?alt=plain", "1", 403},
+		{"PUT", "/service-lorawan-devices/1/fcnt-up?alt=plain", "5", 403},
+		{"PUT", "/service-lorawan-devices/1/profile-identifier?alt=plain", "abc", 403},
+		{"PUT", "/service-lorawan-profiles/1?alt=json", "{\"dr-max\":\"x\"}", 403},
+		{"PUT", "/service-lorawan-profiles/1?alt=json", "{\"dr-max\":", 403},
+		{"PUT", "/service-lorawan-devices?alt=json", "{}", 400},
+		{"POST", "/service-lorawan-gateways?alt=json", "{\"name\":\"x\"}", 400},
+		{"POST", "/service-lorawan-devices?alt=plain", "x", 400},
+		{"POST", "/service-lorawan-devices?alt=json", "{\"name\":\"no profile\",\"fcnt-down\":\"0\"}", 403},
+		{"POST", "/service-lorawan-devices?alt=json", "{\"profile-identifier\":\"999\",\"name\":\"x\",\"fcnt-down\":\"0\"}", 403},
+		{"DELETE", "/service-lorawan-profiles/1", "", 403},
+	};
+	for (const auto& r : refusals)
+	{
+		const Reply reply = send(web, std::get<0>(r), std::get<1>(r), std::get<2>(r));
+		EXPECT_EQ(reply.status, std::get<3>(r)) << std::get<0>(r) << " " << std::get<1>(r) << "\n" << reply.body;
+	}
+	EXPECT_EQ(server.sql(rows), beforeRefusals);
+
+	// Deletes.
+	EXPECT_EQ(send(web, "DELETE", "/service-lorawan-settables/" + settableKey).status, 204);
+	EXPECT_EQ(send(web, "DELETE", at).status, 204);
+	EXPECT_EQ(send(web, "DELETE", "/service-lorawan-profiles/" + std::to_string(profileKey)).status, 204);
+	EXPECT_EQ(server.sql("SELECT count(*) FROM device WHERE id_device=" + deviceKey), "0");
+	EXPECT_EQ(send(web, "DELETE", "/service-lorawan-gateways").status, 400);
+
+	EXPECT_EQ(server.calls(), "") << "no write runs a command";
+	EXPECT_EQ(bracket(web, "save-completed").body, "0");
+	EXPECT_EQ(server.calls(), START);
+	EXPECT_EQ(server.sql(untouched), before);
+
+	// A bracket whose write failed still starts the server.
+	ASSERT_EQ(bracket(web, "prepare-lorawan-server").body, "1");
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/99?alt=json", "{\"name\":\"x\"}").status, 403);
+	bracket(web, "save-completed");
+	EXPECT_EQ(server.calls(), std::string(STOP) + START);
+}
