@@ -11,6 +11,8 @@
 #include "ZT_TovakWeb/WS/SystemFiles.h"
 #include "ZT_Utility/ConvertIt.h"
 
+#include <set>
+
 using ZT::Utility::ConvertIt;
 
 namespace ZT {
@@ -60,11 +62,41 @@ namespace
 	}
 
 	void setKey(SystemFiles::Lines& lines, const char* key, const std::string& value)
+		/// The key's lines get the value; a file without one gets a line at its end, where the
+		/// scripts that source it read it as well.
 	{
+		bool found = false;
 		for (std::vector<std::string>& words: lines)
 		{
 			if (words.size() == 2 && words[0] == key)
+			{
 				words[1] = value;
+				found = true;
+			}
+		}
+		if (!found)
+			lines.push_back({key, value});
+	}
+
+	std::string lineName(const std::vector<std::string>& words)
+		/// A line of the DHCP server file by what it sets: its keyword, or "option" and the option.
+	{
+		if (words.size() >= 3 && (words[0] == "opt" || words[0] == "option"))
+			return "option " + words[1];
+		return words.empty() ? std::string() : words[0];
+	}
+
+	void addMissing(SystemFiles::Lines& dhcp, const std::vector<std::vector<std::string>>& wanted)
+		/// Adds each wanted line whose keyword or option the DHCP server file lacks at its end, where
+		/// udhcpd reads it as well: a change kept nowhere would be answered as written.
+	{
+		std::set<std::string> present;
+		for (const std::vector<std::string>& words: dhcp)
+			present.insert(lineName(words));
+		for (const std::vector<std::string>& words: wanted)
+		{
+			if (!present.count(lineName(words)))
+				dhcp.push_back(words);
 		}
 	}
 
@@ -274,6 +306,12 @@ void RouterFileConfiguration::saveRouterSetup(const BACnetWS::NetworkingRouterSe
 			words[2] = p.routerIp;
 	}
 
+	addMissing(files.dhcp, {{"start", withNetwork(p.routerIp, std::to_string(p.dhcpStartAddress))},
+		{"end", withNetwork(p.routerIp, std::to_string(p.dhcpStartAddress + p.dhcpMaxClients - 1))},
+		{"interface", p.lanInterface == "WIRELESS" ? "br0" : "eth0"},
+		{"option", "dns", p.dhcpDns2.empty() ? p.dhcpDns1 : p.dhcpDns1 + " " + p.dhcpDns2},
+		{"option", "subnet", p.subnetMask}, {"option", "router", p.routerIp}});
+
 	setKey(files.dhcpSettings, "DHCP_IP_TO_MAC", p.ipToMac ? "true" : "false");
 	setKey(files.dhcpSettings, "DHCP_ENABLED", p.dhcpEnabled == 1 ? "true" : "false");
 	files.write();
@@ -350,6 +388,16 @@ void RouterFileConfiguration::saveRouterPropertySetup(const std::string& propert
 		if (isOption(words, "router") && property == "router-ip")
 			words[2] = value;
 	}
+
+	// A start or end line that the file lacks fails the range check below.
+	if (property == "lan-interface")
+		addMissing(files.dhcp, {{"interface", value == "WIRELESS" ? "br0" : "eth0"}});
+	else if (property == "dhcp-dns1")
+		addMissing(files.dhcp, {{"option", "dns", value}});
+	else if (property == "subnet-mask")
+		addMissing(files.dhcp, {{"option", "subnet", value}});
+	else if (property == "router-ip")
+		addMissing(files.dhcp, {{"option", "router", value}});
 
 	if (property == "ip-to-mac")
 		setKey(files.dhcpSettings, "DHCP_IP_TO_MAC", value == "1" ? "true" : "false");
