@@ -578,6 +578,15 @@ TEST_F(NetworkingArea, WritesLeaveFilesTheBoardsProgramsRead)
 	EXPECT_NE(primary.find("Sending: ATDT*99***1#"), std::string::npos) << primary;
 	EXPECT_EQ(primary.find("does not specify"), std::string::npos) << primary;
 
+	// An access point whose file has no WPA lines cannot be secured by a write: refused, the file as it was.
+	const std::string hostapd = board.path("root/etc/hostapd/hostapd.conf");
+	BoardTree::writeFile(hostapd, "interface=wlan0\nssid=TovakAP\nhw_mode=g\nchannel=6\n");
+	const Reply unsecured = send("PUT", "networking/ap-setup?alt=json", R"({"ssid": "TovakAP", "hardware-mode": "g", )"
+		R"("channel": 6, "secure": 1, "password": "NewApPass99"})");
+	EXPECT_EQ(unsecured.status, 403) << unsecured.body;
+	EXPECT_NE(unsecured.body.find("Write failed"), std::string::npos) << unsecured.body;
+	EXPECT_EQ(BoardTree::readFile(hostapd), "interface=wlan0\nssid=TovakAP\nhw_mode=g\nchannel=6\n");
+
 	// Twenty leases posted at once all stay.
 	std::vector<std::thread> posts;
 	std::vector<int> statuses(20, 0);
