@@ -217,15 +217,10 @@ void EthernetFileConfiguration::saveNetworkPropertySetup(const std::string& prop
 		}
 	});
 
-	for (std::vector<std::string>& words: settings)
-	{
-		if (words.size() < 2)
-			continue;
-		if (property == "internet-interface" && words[0] == "INTERNET_INTERFACE")
-			words[1] = value;
-		else if (property == "router-setup" && words[0] == "ROUTER")
-			words[1] = value == "1" ? "true" : "false";
-	}
+	if (property == "internet-interface")
+		SystemFiles::setKey(settings, "INTERNET_INTERFACE", value);
+	else if (property == "router-setup")
+		SystemFiles::setKey(settings, "ROUTER", value == "1" ? "true" : "false");
 	writeAll(interfaces, settings, property == "internet-interface" ? &value : nullptr);
 }
 
@@ -273,15 +268,8 @@ void EthernetFileConfiguration::saveNetworkSetup(const BACnetWS::NetworkingNetwo
 		}
 	});
 
-	for (std::vector<std::string>& words: settings)
-	{
-		if (words.size() < 2)
-			continue;
-		if (words[0] == "INTERNET_INTERFACE")
-			words[1] = p.internetInterface;
-		else if (words[0] == "ROUTER")
-			words[1] = p.routerSetup ? "true" : "false";
-	}
+	SystemFiles::setKey(settings, "INTERNET_INTERFACE", p.internetInterface);
+	SystemFiles::setKey(settings, "ROUTER", p.routerSetup ? "true" : "false");
 	writeAll(interfaces, settings, &p.internetInterface);
 }
 

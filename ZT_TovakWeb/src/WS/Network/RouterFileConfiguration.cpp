@@ -61,23 +61,6 @@ namespace
 		return on;
 	}
 
-	void setKey(SystemFiles::Lines& lines, const char* key, const std::string& value)
-		/// The key's lines get the value; a file without one gets a line at its end, where the
-		/// scripts that source it read it as well.
-	{
-		bool found = false;
-		for (std::vector<std::string>& words: lines)
-		{
-			if (words.size() == 2 && words[0] == key)
-			{
-				words[1] = value;
-				found = true;
-			}
-		}
-		if (!found)
-			lines.push_back({key, value});
-	}
-
 	std::string lineName(const std::vector<std::string>& words)
 		/// A line of the DHCP server file by what it sets: its keyword, or "option" and the option.
 	{
@@ -269,9 +252,9 @@ void RouterFileConfiguration::saveRouterSetup(const BACnetWS::NetworkingRouterSe
 	files.readForRewrite();
 
 	const bool router = routerMode(files.settings);
-	setKey(files.settings, "LAN_INTERFACE", p.lanInterface);
-	setKey(files.settings, "ROUTER_IP", p.routerIp);
-	setKey(files.settings, "ROUTER_NETMASK", p.subnetMask);
+	SystemFiles::setKey(files.settings, "LAN_INTERFACE", p.lanInterface);
+	SystemFiles::setKey(files.settings, "ROUTER_IP", p.routerIp);
+	SystemFiles::setKey(files.settings, "ROUTER_NETMASK", p.subnetMask);
 
 	const bool accessPoint = router && (p.lanInterface == "WIRELESS" || p.lanInterface == "BOTH");
 	InterfaceBlocks::walk(files.interfaces, [&](InterfaceBlocks::Block block, std::vector<std::string>& words)
@@ -312,8 +295,8 @@ void RouterFileConfiguration::saveRouterSetup(const BACnetWS::NetworkingRouterSe
 		{"option", "dns", p.dhcpDns2.empty() ? p.dhcpDns1 : p.dhcpDns1 + " " + p.dhcpDns2},
 		{"option", "subnet", p.subnetMask}, {"option", "router", p.routerIp}});
 
-	setKey(files.dhcpSettings, "DHCP_IP_TO_MAC", p.ipToMac ? "true" : "false");
-	setKey(files.dhcpSettings, "DHCP_ENABLED", p.dhcpEnabled == 1 ? "true" : "false");
+	SystemFiles::setKey(files.dhcpSettings, "DHCP_IP_TO_MAC", p.ipToMac ? "true" : "false");
+	SystemFiles::setKey(files.dhcpSettings, "DHCP_ENABLED", p.dhcpEnabled == 1 ? "true" : "false");
 	files.write();
 }
 
@@ -337,11 +320,11 @@ void RouterFileConfiguration::saveRouterPropertySetup(const std::string& propert
 
 	const bool router = routerMode(files.settings);
 	if (property == "lan-interface")
-		setKey(files.settings, "LAN_INTERFACE", value);
+		SystemFiles::setKey(files.settings, "LAN_INTERFACE", value);
 	else if (property == "router-ip")
-		setKey(files.settings, "ROUTER_IP", value);
+		SystemFiles::setKey(files.settings, "ROUTER_IP", value);
 	else if (property == "subnet-mask")
-		setKey(files.settings, "ROUTER_NETMASK", value);
+		SystemFiles::setKey(files.settings, "ROUTER_NETMASK", value);
 
 	const bool accessPoint = router && (value == "WIRELESS" || value == "BOTH");
 	InterfaceBlocks::walk(files.interfaces, [&](InterfaceBlocks::Block block, std::vector<std::string>& words)
@@ -400,9 +383,9 @@ void RouterFileConfiguration::saveRouterPropertySetup(const std::string& propert
 		addMissing(files.dhcp, {{"option", "router", value}});
 
 	if (property == "ip-to-mac")
-		setKey(files.dhcpSettings, "DHCP_IP_TO_MAC", value == "1" ? "true" : "false");
+		SystemFiles::setKey(files.dhcpSettings, "DHCP_IP_TO_MAC", value == "1" ? "true" : "false");
 	else if (property == "dhcp-enabled")
-		setKey(files.dhcpSettings, "DHCP_ENABLED", value == "1" ? "true" : "false");
+		SystemFiles::setKey(files.dhcpSettings, "DHCP_ENABLED", value == "1" ? "true" : "false");
 	if (property == "router-ip" || property == "subnet-mask" || property == "dhcp-start-address" ||
 		property == "dhcp-max-clients")
 		checkRange(files, property);
