@@ -208,6 +208,16 @@ const char* const DIALER_WITHOUT_PIN =
 	"[Dialer fallback]\n"
 	"Phone = *98#\n";
 
+/// The board's interfaces file whose second port has no address lines at all.
+void withoutPort2Addresses(BoardTree& board)
+{
+	const std::string path = board.path("root/etc/network/interfaces");
+	std::string text = BoardTree::readFile(path);
+	for (const char* line: {"#address 172.16.0.10\n", "#netmask 255.255.0.0\n", "#gateway 172.16.0.1\n"})
+		text.erase(text.find(line), std::string(line).size());
+	BoardTree::writeFile(path, text);
+}
+
 const std::vector<std::string> NO_CALLS;
 const std::vector<std::string> WIFI_RELOAD = {"wpa_action wlan0 reload"};
 
@@ -247,6 +257,13 @@ const Case CASES[] = {
 	{"eth_settings_key_missing", [](BoardTree& board) { BoardTree::writeFile(board.path("scripts/network/zt_network.conf"),
 			"ROUTER=true\nROUTER_IP=192.168.10.1\nROUTER_NETMASK=255.255.255.0\nLAN_INTERFACE=ETHERNET2\n"); },
 		[] { manager.saveEthernetPropertySetup("internet-interface", "WIRELESS"); }, NO_CALLS, WRITES},
+	// Address lines that a port's block lacks are added; a fixed address needs them.
+	{"eth_whole_port2_lines_missing", withoutPort2Addresses, [] { manager.setupNetwork(wholeNetwork("255.255.255.0")); },
+		NO_CALLS, WRITES},
+	{"eth_port2_address_line_missing", withoutPort2Addresses,
+		[] { manager.saveEthernetPropertySetup("ip-port-2", "172.16.0.99"); }, NO_CALLS, WRITES},
+	{"eth_port2_static_without_address", withoutPort2Addresses,
+		[] { manager.saveEthernetPropertySetup("static-ip-port-2", "1"); }, NO_CALLS, NOT_APPLIED},
 	{"eth_address_line_break", nothing, [] { manager.saveEthernetPropertySetup("ip", "192.168.1.5\nup rm -rf /"); },
 		NO_CALLS, REFUSES},
 	{"eth_unknown_interface", nothing, [] { manager.saveEthernetPropertySetup("internet-interface", "LTE"); }, NO_CALLS, REFUSES},
