@@ -218,6 +218,18 @@ void withoutPort2Addresses(BoardTree& board)
 	BoardTree::writeFile(path, text);
 }
 
+/// Takes the first occurrence of the line out of the board's wpa_supplicant.conf.
+std::function<void(BoardTree&)> withoutWifiLine(const std::string& line)
+{
+	return [line](BoardTree& board)
+	{
+		const std::string path = board.path("root/etc/wpa_supplicant/wpa_supplicant.conf");
+		std::string text = BoardTree::readFile(path);
+		text.erase(text.find(line), line.size());
+		BoardTree::writeFile(path, text);
+	};
+}
+
 const std::vector<std::string> NO_CALLS;
 const std::vector<std::string> WIFI_RELOAD = {"wpa_action wlan0 reload"};
 
@@ -355,6 +367,15 @@ const Case CASES[] = {
 	{"wifi_password_property", nothing, [] { manager.modifyWifiNetworkProperty("Guest", "password", "guestpass2"); },
 		WIFI_RELOAD, WRITES},
 	{"wifi_remove", nothing, [] { manager.modifyWifiNetwork(wifi("Office", "", 0, 0, false)); }, WIFI_RELOAD, WRITES},
+	// Lines that a network's block lacks are added in it; securing a network needs its passphrase line.
+	{"wifi_priority_line_missing", withoutWifiLine("\tpriority=1\n"),
+		[] { manager.modifyWifiNetworkProperty("Guest", "priority", "7"); }, WIFI_RELOAD, WRITES},
+	{"wifi_password_line_missing", withoutWifiLine("\t#psk=\"\"\n"),
+		[] { manager.modifyWifiNetworkProperty("Guest", "password", "guestpass2"); }, WIFI_RELOAD, WRITES},
+	{"wifi_open_without_key_mgmt_line", withoutWifiLine("\t#key_mgmt=NONE\n"),
+		[] { manager.modifyWifiNetworkProperty("Office", "secure", "0"); }, WIFI_RELOAD, WRITES},
+	{"wifi_secure_without_passphrase_line", withoutWifiLine("\t#psk=\"\"\n"),
+		[] { manager.modifyWifiNetworkProperty("Guest", "secure", "1"); }, NO_CALLS, REFUSES},
 	{"wifi_password_quote", nothing, [] { manager.modifyWifiNetwork(wifi("LabNet", "pass\"}\nnetwork={", 3, 1, true)); },
 		NO_CALLS, REFUSES},
 
