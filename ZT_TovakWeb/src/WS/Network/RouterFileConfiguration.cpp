@@ -11,6 +11,9 @@
 #include "ZT_TovakWeb/WS/SystemFiles.h"
 #include "ZT_Utility/ConvertIt.h"
 
+#include <Poco/Exception.h>
+
+#include <algorithm>
 #include <set>
 
 using ZT::Utility::ConvertIt;
@@ -377,6 +380,9 @@ void RouterFileConfiguration::saveRouterPropertySetup(const std::string& propert
 		addMissing(files.dhcp, {{"interface", value == "WIRELESS" ? "br0" : "eth0"}});
 	else if (property == "dhcp-dns1")
 		addMissing(files.dhcp, {{"option", "dns", value}});
+	else if (property == "dhcp-dns2" && std::none_of(files.dhcp.begin(), files.dhcp.end(),
+		[](const std::vector<std::string>& words) { return isOption(words, "dns"); }))
+		throw Poco::DataFormatException("the DHCP server file names no first name server", files.dhcpPath);
 	else if (property == "subnet-mask")
 		addMissing(files.dhcp, {{"option", "subnet", value}});
 	else if (property == "router-ip")

@@ -344,7 +344,16 @@ void WPAsupplicantFileConfiguration::saveWifiNetwork(const BACnetWS::NetworkingW
 		if (words[0] == "priority")
 			words[1] = priority;
 	});
-	if (!seen)
+	if (seen)
+	{
+		// What the network's block lacks is added, so that the whole setting is kept.
+		if (secure)
+			addToBlocks(lines, p.ssid, "psk", quote(p.password), true);
+		else
+			addToBlocks(lines, p.ssid, "key_mgmt", "NONE", true);
+		addToBlocks(lines, p.ssid, "priority", priority, true);
+	}
+	else
 	{
 		std::string identifier = Poco::toLower(p.ssid);
 		Poco::replaceInPlace(identifier, std::string(" "), std::string());
