@@ -150,7 +150,7 @@ void TulNTPManager::setCurrentDateTime(const std::string& value) const
 	std::string output;
 	const int status = runner.runProgram({"date", "--set", words[0] + " " + words[1]}, output);
 	if (status != 0)
-		throw Poco::SystemException("the date program did not set the clock", "exit status " + std::to_string(status));
+		throw Poco::SystemException("the date program did not set the clock", "wait status " + std::to_string(status));
 }
 
 
