@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   tshark jq libxml2-utils python3
   faketime socat openssl curl wrk chromium
-  ifupdown tzdata iproute2 wpasupplicant hostapd busybox
+  ifupdown tzdata iproute2 wpasupplicant hostapd busybox wvdial
   owserver ow-shell libownet-dev libusb-1.0-0-dev
   libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio python3-websockets
   libpaho-mqtt-dev libpaho-mqttpp-dev libjsoncpp-dev mosquitto mosquitto-clients python3-pyftpdlib

@@ -481,18 +481,29 @@ TEST_F(NetworkingArea, WritesLeaveFilesTheBoardsProgramsRead)
 			EXPECT_EQ(ran[i].find(w.calls[i]), 0u) << ran[i];
 	}
 
-	// The clock is set from the normal form of what was written, by the date program alone.
+	// The clock is set from the normal form of what was written, by one run of the date program, which the
+	// daemon finds on its PATH: the board's recording fake, never this machine's.
+	ASSERT_EQ(run({"sh", "-c", "command -v date"}).out, board.path("bin/date") + "\n");
 	const std::size_t before = board.calls().size();
 	const Reply clock = send("PUT", "ntp/current-date-time/current-local-date-time?alt=plain", " 2030-1-2  3:4:5 ");
 	EXPECT_EQ(clock.status, 204) << clock.body;
-	std::string set;
-	for (const std::string& call: callsSince(board, before))
+	EXPECT_EQ(callsSince(board, before), std::vector<std::string>{"date --set 2030-01-02 03:04:05"});
+	// A clock that the date program does not set is an error, in both forms of the write.
+	board.exitStatus("date", 1);
+	const std::map<std::string, std::string> filesBeforeClock = boardFiles(board);
+	for (const Refusal& r: {
+		Refusal{"PUT", "ntp/current-date-time/current-local-date-time?alt=plain", "2030-1-2 3:4:5", 403, "Write failed"},
+		Refusal{"PUT", "ntp/current-date-time?alt=json", R"({"current-utc-date-time": "", )"
+			R"("current-local-date-time": "2030-1-2 3:4:5"})", 403, "Write failed"}})
 	{
-		EXPECT_EQ(call.find("date --set"), 0u) << call;
-		set += call + "\n";
+		const std::size_t calls = board.calls().size();
+		const Reply refused = send(r.method, r.path, r.body);
+		EXPECT_EQ(refused.status, r.status) << r.path << "\n" << refused.body;
+		EXPECT_NE(refused.body.find(r.text), std::string::npos) << r.path << "\n" << refused.body;
+		EXPECT_EQ(callsSince(board, calls), std::vector<std::string>{"date --set 2030-01-02 03:04:05"});
 	}
-	EXPECT_NE(set.find("2030-01-02"), std::string::npos) << set;
-	EXPECT_NE(set.find("03:04:05"), std::string::npos) << set;
+	EXPECT_EQ(boardFiles(board), filesBeforeClock);
+	board.exitStatus("date", 0);
 
 	// What the programs of a board read: ifupdown the interfaces, the shell the files it sources.
 	const ZT::Test::Result interfaces = run({"ifquery", "-i", board.path("root/etc/network/interfaces"), "eth1"});
@@ -535,12 +546,46 @@ TEST_F(NetworkingArea, WritesLeaveFilesTheBoardsProgramsRead)
 	}
 
 	// A board whose dynamic DNS file holds no set-up yet (reading it fails) has no password to keep: the write
-	// goes on to the file layer all the same.
-	BoardTree::writeFile(board.path("scripts/ddns/zt_ddns.conf"), "DDNS_ENABLED=false\n");
+	// adds the keys that the file lacks, and the DDNS script, which sources the file, reads the whole setting.
+	const std::string ddnsFile = board.path("scripts/ddns/zt_ddns.conf");
+	BoardTree::writeFile(ddnsFile, "# Dynamic DNS\nDDNS_ENABLED=false\n");
 	const Reply firstDDNS = send("PUT", "networking/ddns-service?alt=json", R"({"enabled": 1, "host-name": "plant8", )"
 		R"("password": "", "server": "ns1.example.org", "service-provider": 0, "user-name": "ops", )"
 		R"("zone-name": "example.org"})");
 	EXPECT_EQ(firstDDNS.status, 204) << firstDDNS.body;
+	const std::string sourcedDDNS = run({"env", "-i", "/bin/bash", "-c", ". \"$0\" && echo \"$DDNS_ENABLED $SERVICEPROVIDER "
+		"$HOST $ZONE $DNSSERVER $USERNAME [$PASSWORD]\"", ddnsFile}).out;
+	EXPECT_EQ(sourcedDDNS, "true 0 plant8 example.org ns1.example.org ops []\n") << BoardTree::readFile(ddnsFile);
+	EXPECT_EQ(send("PUT", "networking/ddns-service/password?alt=plain", "DdnsPw66").status, 204);
+	EXPECT_EQ(jq(get("networking/ddns-service?alt=json").body, "[.[\"host-name\"], .password] | join(\",\")"), "plant8,");
+
+	// A dialer file without the PIN's section and without the APN login: the settings go into their sections (a
+	// login in the wrong one would stop wvdial before the dialling), and wvdial sends the PIN and dials.
+	const std::string dialer = board.path("root/etc/wvdial.conf");
+	BoardTree::writeFile(dialer, "[Dialer Defaults]\nModem = /dev/ttyUSB0\nInit1 = ATZ\n[Dialer primary]\n"
+		"Init3 = AT+CGDCONT=1,\"IP\",\"internet.provider\"\nPhone = *99#\n# the second number\n[Dialer fallback]\n"
+		"Phone = *98#\n");
+	const Reply firstMobile = send("PUT", "networking/mobile-setup?alt=json", R"({"pin": "2468", "apn": "lte.example", )"
+		R"("phone-number": "*99***1#", "user-name": "iot", "password": "ModemPw55"})");
+	EXPECT_EQ(firstMobile.status, 204) << firstMobile.body;
+	EXPECT_EQ(jq(get("networking/mobile-setup?alt=json").body, "[.apn, .[\"phone-number\"], .[\"user-name\"]] | join(\",\")"),
+		"lte.example,*99***1#,iot");
+	const std::string sends = std::string(ZT_SOURCE_DIR) + "/ZT_TovakWeb/tests/netcfg/wvdial-sends.sh";
+	const std::string pin = run({sends, dialer, "pin"}).out;
+	EXPECT_NE(pin.find("Sending: AT+CPIN=\"2468\""), std::string::npos) << pin;
+	const std::string primary = run({sends, dialer, "primary"}).out;
+	EXPECT_NE(primary.find("Sending: AT+CGDCONT=1,\"IP\",\"lte.example\""), std::string::npos) << primary;
+	EXPECT_NE(primary.find("Sending: ATDT*99***1#"), std::string::npos) << primary;
+	EXPECT_EQ(primary.find("does not specify"), std::string::npos) << primary;
+
+	// An access point whose file has no WPA lines cannot be secured by a write: refused, the file as it was.
+	const std::string hostapd = board.path("root/etc/hostapd/hostapd.conf");
+	BoardTree::writeFile(hostapd, "interface=wlan0\nssid=TovakAP\nhw_mode=g\nchannel=6\n");
+	const Reply unsecured = send("PUT", "networking/ap-setup?alt=json", R"({"ssid": "TovakAP", "hardware-mode": "g", )"
+		R"("channel": 6, "secure": 1, "password": "NewApPass99"})");
+	EXPECT_EQ(unsecured.status, 403) << unsecured.body;
+	EXPECT_NE(unsecured.body.find("Write failed"), std::string::npos) << unsecured.body;
+	EXPECT_EQ(BoardTree::readFile(hostapd), "interface=wlan0\nssid=TovakAP\nhw_mode=g\nchannel=6\n");
 
 	// Twenty leases posted at once all stay.
 	std::vector<std::thread> posts;

@@ -236,6 +236,26 @@ void LineFileConfiguration::record(int entry, const std::string& keyName, const 
 }
 
 
+std::string LineFileConfiguration::lineKeyAfter(const std::string& previous) const
+{
+	std::string key = previous.empty() ? std::string("000") : previous + "a";
+	while (_lines.count(key))
+		key += "a";
+	return key;
+}
+
+
+bool LineFileConfiguration::hasLine(const std::string& keyName) const
+{
+	for (const Map::value_type& line: _lines)
+	{
+		if (line.second == keyName)
+			return true;
+	}
+	return false;
+}
+
+
 bool LineFileConfiguration::getRaw(const std::string& key, std::string& value) const
 {
 	Map::const_iterator it = _keys.find(key);

@@ -188,17 +188,27 @@ void SystemFiles::setSwitch(const std::string& path, const std::string& key, boo
 {
 	Poco::Mutex::ScopedLock guard(lock());
 	Lines lines = readWordsForRewrite(path, "=");
-	for (std::vector<std::string>& words: lines)
-	{
-		if (words.size() >= 2 && words[0] == key)
-		{
-			words[1] = on ? "true" : "false";
-			break;
-		}
-	}
+	setKey(lines, key, on ? "true" : "false");
 	FileTransaction transaction;
 	transaction.add(path, joinLines(lines, "="));
 	transaction.commit();
+}
+
+
+void SystemFiles::setKey(Lines& lines, const std::string& key, const std::string& value)
+{
+	bool found = false;
+	for (std::vector<std::string>& words: lines)
+	{
+		if (!words.empty() && words[0] == key)
+		{
+			words.resize(2);
+			words[1] = value;
+			found = true;
+		}
+	}
+	if (!found)
+		lines.push_back({key, value});
 }
 
 

@@ -38,6 +38,8 @@ namespace
 		"canned=\"$ZT_NETCFG_CANNED/${0##*/}${*:+ $*}\"\n"
 		"[ -f \"$canned\" ] || canned=\"$ZT_NETCFG_CANNED/${0##*/}\"\n"
 		"[ -f \"$canned\" ] && cat \"$canned\"\n"
+		"status=\"$ZT_NETCFG_CANNED/${0##*/}.status\"\n"
+		"[ -f \"$status\" ] && exit \"$(cat \"$status\")\"\n"
 		"exit 0\n";
 
 	void copyTree(const Poco::File& from, const std::string& to)
@@ -148,6 +150,12 @@ std::string BoardTree::path(const std::string& relative) const
 void BoardTree::canned(const std::string& program, const std::string& output)
 {
 	writeFile(path("canned/") + Poco::Path(program).getFileName(), output);
+}
+
+
+void BoardTree::exitStatus(const std::string& program, int status)
+{
+	writeFile(path("canned/") + Poco::Path(program).getFileName() + ".status", std::to_string(status) + "\n");
 }
 
 

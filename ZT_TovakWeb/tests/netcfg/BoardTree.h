@@ -36,6 +36,9 @@ public:
 	void canned(const std::string& program, const std::string& output);
 		/// What the fake program or script prints from now on; "name arguments" for one call only.
 
+	void exitStatus(const std::string& program, int status);
+		/// The status with which the fake program or script ends from now on (0 before).
+
 	std::vector<std::string> calls() const;
 		/// The recorded calls in order.
 

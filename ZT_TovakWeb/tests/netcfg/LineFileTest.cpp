@@ -60,7 +60,10 @@ const RoundTrip ROUND_TRIPS[] = {
 	{"whole_value_after_second_equals", DDNS, "PASSWORD=ab=cd==\nHOST=h\n", unchanged, "PASSWORD=ab=cd==\nHOST=h\n"},
 	{"key_without_value", DDNS, "LONELY\n", unchanged, "LONELY=\n"},
 	{"same_key_twice_shares_the_later_value", DDNS, "HOST=a\nZONE=z\nHOST=b\n", unchanged, "HOST=b\nZONE=z\nHOST=b\n"},
-	{"unknown_key_is_not_added", DDNS, "HOST=a\n", [](LineFileConfiguration& m) { m.setString("USERNAME", "u"); }, "HOST=a\n"},
+	{"missing_key_added_last", DDNS, "HOST=a\n# end\n", [](LineFileConfiguration& m) { m.setString("USERNAME", "u"); },
+		"HOST=a\n# end\nUSERNAME=u\n"},
+	{"removed_key_set_again_keeps_its_line", DDNS, "HOST=a\nZONE=z\n",
+		[](LineFileConfiguration& m) { m.remove("HOST"); m.setString("HOST", "b"); }, "HOST=b\nZONE=z\n"},
 	{"comments_removed", NTP_DEFAULTS, "# a\nK=v\n# b\n", [](LineFileConfiguration& m) { m.remove("comment"); }, "K=v\n"},
 	{"server_inserted_last", NTP_DEFAULTS, "# a\nK=v\nL=w\n",
 		[](LineFileConfiguration& m) { static_cast<NTP::NTPFileConfiguration&>(m).insertServer("NTPSERVERS", "\"x\""); },
@@ -74,6 +77,14 @@ const RoundTrip ROUND_TRIPS[] = {
 	{"dialer_sections", WVDIAL, "# dialer\n\n[Dialer pin]\nInit1=ATZ\n[Dialer primary]   \n  Init3 = AT+CGDCONT=1,\"IP\",\"a=b\"\n",
 		[](LineFileConfiguration& m) { m.setString("Dialer pin.Init1", "AT+CPIN=\"1\""); },
 		"# dialer\n[Dialer pin]\nInit1 = AT+CPIN=\"1\"\n[Dialer primary]\nInit3 = AT+CGDCONT=1,\"IP\",\"a=b\"\n"},
+	{"dialer_settings_added_into_their_sections", WVDIAL, "[Dialer primary]\nPhone=1\n# next\n[Dialer b]\nX=1\n",
+		[](LineFileConfiguration& m)
+		{
+			m.setString("Dialer primary.Username", "u");
+			m.setString("Dialer new.Init1", "i");
+			m.setString("Dialer primary.Password", "p");
+		},
+		"[Dialer primary]\nPhone = 1\nUsername = u\nPassword = p\n# next\n[Dialer b]\nX = 1\n[Dialer new]\nInit1 = i\n"},
 	{"dhcp_leases_after_their_markers", DHCP,
 		"# range\nstart\t192.168.1.100\n# 3\nstatic_lease 00:11:22:33:44:55 192.168.1.20\noption dns 8.8.8.8 8.8.4.4 x\nend 192.168.1.149\n",
 		[](LineFileConfiguration& m) { m.setString("host.3", "00:11:22:33:44:55 192.168.1.30"); },

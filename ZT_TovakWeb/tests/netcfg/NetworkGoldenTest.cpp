@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
@@ -35,7 +36,9 @@ enum Outcome
 {
 	WRITES,     // expected/<case> holds every file that changes
 	REFUSES,    // Poco::InvalidArgumentException, nothing changes
-	FAILS       // a file exception, nothing changes
+	FAILS,      // a file exception, nothing changes
+	NOT_RUN,    // a program ended with a failure (Poco::SystemException), no file changes
+	NOT_APPLIED // the file lacks what the change needs (Poco::DataException), nothing changes
 };
 
 struct Case
@@ -193,6 +196,40 @@ BACnetWS::NetworkingDNSsetting dns(const std::string& servers)
 	return setting;
 }
 
+/// A dialer file without the PIN's section and without the APN login, with a section after the one of the APN.
+const char* const DIALER_WITHOUT_PIN =
+	"[Dialer Defaults]\n"
+	"Modem = /dev/ttyUSB0\n"
+	"Init1 = ATZ\n"
+	"[Dialer primary]\n"
+	"Init3 = AT+CGDCONT=1,\"IP\",\"internet.provider\"\n"
+	"Phone = *99#\n"
+	"# dialled when the primary fails\n"
+	"[Dialer fallback]\n"
+	"Phone = *98#\n";
+
+/// The board's interfaces file whose second port has no address lines at all.
+void withoutPort2Addresses(BoardTree& board)
+{
+	const std::string path = board.path("root/etc/network/interfaces");
+	std::string text = BoardTree::readFile(path);
+	for (const char* line: {"#address 172.16.0.10\n", "#netmask 255.255.0.0\n", "#gateway 172.16.0.1\n"})
+		text.erase(text.find(line), std::string(line).size());
+	BoardTree::writeFile(path, text);
+}
+
+/// Takes the first occurrence of the line out of the board's wpa_supplicant.conf.
+std::function<void(BoardTree&)> withoutWifiLine(const std::string& line)
+{
+	return [line](BoardTree& board)
+	{
+		const std::string path = board.path("root/etc/wpa_supplicant/wpa_supplicant.conf");
+		std::string text = BoardTree::readFile(path);
+		text.erase(text.find(line), line.size());
+		BoardTree::writeFile(path, text);
+	};
+}
+
 const std::vector<std::string> NO_CALLS;
 const std::vector<std::string> WIFI_RELOAD = {"wpa_action wlan0 reload"};
 
@@ -207,6 +244,8 @@ const Case CASES[] = {
 	{"ntp_other_property_normalises", nothing, [] { ntp.saveNTPPropertyToConfig("sync-when", "never"); }, NO_CALLS, WRITES},
 	{"ntp_switch_off", nothing, [] { NTP::NTPFileConfiguration::Ptr(new NTP::NTPFileConfiguration)->setEnableForNTP(false); },
 		NO_CALLS, WRITES},
+	{"ntp_switch_key_missing", [](BoardTree& board) { BoardTree::writeFile(board.path("scripts/ntp/zt_ntp.conf"), "# ntp\n"); },
+		[] { NTP::NTPFileConfiguration::Ptr(new NTP::NTPFileConfiguration)->setEnableForNTP(true); }, NO_CALLS, WRITES},
 	{"ntp_zone_climbing_out", nothing, [] { ntp.saveNTPPropertyToConfig("time-zone", "../../../etc/passwd"); }, NO_CALLS, REFUSES},
 	{"ntp_zone_empty", nothing, [] { ntp.setupNTP(ntpSetup("", "ntp1.example.org", "", "", "")); }, NO_CALLS, REFUSES},
 	{"ntp_zone_directory", nothing, [] { ntp.saveNTPPropertyToConfig("time-zone", "Europe"); }, NO_CALLS, REFUSES},
@@ -215,8 +254,10 @@ const Case CASES[] = {
 	{"ntp_servers_empty", nothing, [] { ntp.setupNTP(ntpSetup("Europe/Paris", "", " ", "", "")); }, NO_CALLS, REFUSES},
 	{"ntp_server_injection", nothing, [] { ntp.saveNTPPropertyToConfig("candidate1", "pool.ntp.org\"\nNTPOPTIONS=\"-x"); },
 		NO_CALLS, REFUSES},
-	{"clock_set", nothing, [] { ntp.setCurrentDateTime("2015-2-21 17:00:00"); },
-		{"date --set 2015-2-21", "date --set 17:00:00"}, WRITES},
+	{"clock_set", nothing, [] { ntp.setCurrentDateTime("2015-02-21 17:00:00"); }, {"date --set 2015-02-21 17:00:00"},
+		WRITES},
+	{"clock_refused_by_date", [](BoardTree& board) { board.exitStatus("date", 1); },
+		[] { ntp.setCurrentDateTime("2015-02-21 17:00:00"); }, {"date --set 2015-02-21 17:00:00"}, NOT_RUN},
 	{"clock_option_refused", nothing, [] { ntp.setCurrentDateTime("--utc 17:00:00"); }, NO_CALLS, REFUSES},
 
 	// Ethernet ports, internet interface and router switch.
@@ -225,6 +266,16 @@ const Case CASES[] = {
 	{"eth_router_off", nothing, [] { manager.saveEthernetPropertySetup("router-setup", "0"); }, NO_CALLS, WRITES},
 	{"eth_internet_modem", nothing, [] { manager.saveEthernetPropertySetup("internet-interface", "MODEM"); }, NO_CALLS, WRITES},
 	{"eth_whole", nothing, [] { manager.setupNetwork(wholeNetwork("255.255.255.0")); }, NO_CALLS, WRITES},
+	{"eth_settings_key_missing", [](BoardTree& board) { BoardTree::writeFile(board.path("scripts/network/zt_network.conf"),
+			"ROUTER=true\nROUTER_IP=192.168.10.1\nROUTER_NETMASK=255.255.255.0\nLAN_INTERFACE=ETHERNET2\n"); },
+		[] { manager.saveEthernetPropertySetup("internet-interface", "WIRELESS"); }, NO_CALLS, WRITES},
+	// Address lines that a port's block lacks are added; a fixed address needs them.
+	{"eth_whole_port2_lines_missing", withoutPort2Addresses, [] { manager.setupNetwork(wholeNetwork("255.255.255.0")); },
+		NO_CALLS, WRITES},
+	{"eth_port2_address_line_missing", withoutPort2Addresses,
+		[] { manager.saveEthernetPropertySetup("ip-port-2", "172.16.0.99"); }, NO_CALLS, WRITES},
+	{"eth_port2_static_without_address", withoutPort2Addresses,
+		[] { manager.saveEthernetPropertySetup("static-ip-port-2", "1"); }, NO_CALLS, NOT_APPLIED},
 	{"eth_address_line_break", nothing, [] { manager.saveEthernetPropertySetup("ip", "192.168.1.5\nup rm -rf /"); },
 		NO_CALLS, REFUSES},
 	{"eth_unknown_interface", nothing, [] { manager.saveEthernetPropertySetup("internet-interface", "LTE"); }, NO_CALLS, REFUSES},
@@ -248,6 +299,25 @@ const Case CASES[] = {
 	{"router_dns_injection", nothing, [] { manager.setupRouterProperty("dhcp-dns1", "8.8.8.8\nopt router 6.6.6.6"); },
 		NO_CALLS, REFUSES},
 	{"router_whole_dns_injection", nothing, [] { manager.setupRouter(wholeRouter("8.8.8.8 6.6.6.6")); }, NO_CALLS, REFUSES},
+	// Keys and options that the files lack are added; a range without its start line cannot be checked.
+	{"router_whole_lines_missing",
+		[](BoardTree& board)
+		{
+			BoardTree::writeFile(board.path("root/etc/udhcpd.conf"), "interface eth0\nopt router 192.168.10.1\n");
+			BoardTree::writeFile(board.path("scripts/dhcp/zt_dhcp.conf"), "DHCP_ENABLED=false\n");
+		},
+		[] { manager.setupRouter(wholeRouter("9.9.9.9")); }, NO_CALLS, WRITES},
+	{"router_subnet_option_missing",
+		[](BoardTree& board) { BoardTree::writeFile(board.path("root/etc/udhcpd.conf"),
+			"start 192.168.10.100\nend 192.168.10.149\ninterface eth0\n"); },
+		[] { manager.setupRouterProperty("subnet-mask", "255.255.0.0"); }, NO_CALLS, WRITES},
+	{"router_dns2_without_dns_option",
+		[](BoardTree& board) { BoardTree::writeFile(board.path("root/etc/udhcpd.conf"),
+			"start 192.168.10.100\nend 192.168.10.149\ninterface eth0\n"); },
+		[] { manager.setupRouterProperty("dhcp-dns2", "1.1.1.1"); }, NO_CALLS, NOT_APPLIED},
+	{"router_range_start_missing",
+		[](BoardTree& board) { BoardTree::writeFile(board.path("root/etc/udhcpd.conf"), "end 192.168.10.149\n"); },
+		[] { manager.setupRouterProperty("dhcp-start-address", "120"); }, NO_CALLS, REFUSES},
 	{"router_dhcp_file_missing", [](BoardTree& board) { Poco::File(board.path("root/etc/udhcpd.conf")).remove(); },
 		[] { manager.setupRouter(wholeRouter("9.9.9.9")); }, NO_CALLS, FAILS},
 
@@ -277,6 +347,19 @@ const Case CASES[] = {
 	{"ap_whole_open_keeps_passphrase", nothing,
 		[] { Network::HostAPDFileConfiguration::Ptr(new Network::HostAPDFileConfiguration)->saveHostAP(accessPoint("NewAP", 0)); },
 		NO_CALLS, WRITES},
+	// Settings that the file lacks are added; WPA cannot be switched on without the board's WPA lines.
+	{"ap_lines_missing", [](BoardTree& board) { BoardTree::writeFile(board.path("root/etc/hostapd/hostapd.conf"),
+			"interface=wlan0\n#ssid=old\nwpa=2\nwpa_key_mgmt=WPA-PSK\n"); },
+		[] { Network::HostAPDFileConfiguration::Ptr(new Network::HostAPDFileConfiguration)->saveHostAP(accessPoint("NewAP", 1)); },
+		NO_CALLS, WRITES},
+	{"ap_password_line_missing", [](BoardTree& board) { BoardTree::writeFile(board.path("root/etc/hostapd/hostapd.conf"),
+			"interface=wlan0\nssid=TovakAP\n#wpa=2\n"); },
+		[] { Network::HostAPDFileConfiguration::Ptr(new Network::HostAPDFileConfiguration)->saveHostAPProperty("password", "newpassphrase9"); },
+		NO_CALLS, WRITES},
+	{"ap_secure_without_wpa_lines", [](BoardTree& board) { BoardTree::writeFile(board.path("root/etc/hostapd/hostapd.conf"),
+			"interface=wlan0\nssid=TovakAP\nwpa_passphrase=oldpassphrase1\n"); },
+		[] { Network::HostAPDFileConfiguration::Ptr(new Network::HostAPDFileConfiguration)->saveHostAPProperty("secure", "1"); },
+		NO_CALLS, NOT_APPLIED},
 	{"ap_ssid_injection", nothing,
 		[] { Network::HostAPDFileConfiguration::Ptr(new Network::HostAPDFileConfiguration)->saveHostAPProperty("ssid", "x\nwpa=0"); },
 		NO_CALLS, REFUSES},
@@ -288,6 +371,18 @@ const Case CASES[] = {
 	{"wifi_password_property", nothing, [] { manager.modifyWifiNetworkProperty("Guest", "password", "guestpass2"); },
 		WIFI_RELOAD, WRITES},
 	{"wifi_remove", nothing, [] { manager.modifyWifiNetwork(wifi("Office", "", 0, 0, false)); }, WIFI_RELOAD, WRITES},
+	// Lines that a network's block lacks are added in it; securing a network needs its passphrase line.
+	{"wifi_priority_line_missing", withoutWifiLine("\tpriority=1\n"),
+		[] { manager.modifyWifiNetworkProperty("Guest", "priority", "7"); }, WIFI_RELOAD, WRITES},
+	{"wifi_password_line_missing", withoutWifiLine("\t#psk=\"\"\n"),
+		[] { manager.modifyWifiNetworkProperty("Guest", "password", "guestpass2"); }, WIFI_RELOAD, WRITES},
+	{"wifi_open_without_key_mgmt_line", withoutWifiLine("\t#key_mgmt=NONE\n"),
+		[] { manager.modifyWifiNetworkProperty("Office", "secure", "0"); }, WIFI_RELOAD, WRITES},
+	{"wifi_whole_lines_missing",
+		[](BoardTree& board) { withoutWifiLine("\tpriority=5\n")(board); withoutWifiLine("\t#key_mgmt=NONE\n")(board); },
+		[] { manager.modifyWifiNetwork(wifi("Office", "", 7, 0, true)); }, WIFI_RELOAD, WRITES},
+	{"wifi_secure_without_passphrase_line", withoutWifiLine("\t#psk=\"\"\n"),
+		[] { manager.modifyWifiNetworkProperty("Guest", "secure", "1"); }, NO_CALLS, REFUSES},
 	{"wifi_password_quote", nothing, [] { manager.modifyWifiNetwork(wifi("LabNet", "pass\"}\nnetwork={", 3, 1, true)); },
 		NO_CALLS, REFUSES},
 
@@ -295,11 +390,34 @@ const Case CASES[] = {
 	{"ddns_whole", nothing, [] { manager.setupDDNSService(ddns("newddns5")); }, NO_CALLS, WRITES},
 	{"ddns_enabled_needs_1", nothing, [] { manager.saveDDNSPropertyToConfig("enabled", "true"); }, NO_CALLS, WRITES},
 	{"ddns_password_line_break", nothing, [] { manager.setupDDNSService(ddns("pw\nDDNS_ENABLED=true")); }, NO_CALLS, REFUSES},
+	// A file that lacks keys gets them as new last lines, so that the script sees the whole setting.
+	{"ddns_whole_keys_missing", [](BoardTree& board) { BoardTree::writeFile(board.path("scripts/ddns/zt_ddns.conf"),
+			"# Dynamic DNS\nHOST=board\nDDNS_ENABLED=false\n# end\n"); },
+		[] { manager.setupDDNSService(ddns("newddns5")); }, NO_CALLS, WRITES},
+	{"ddns_property_key_missing", [](BoardTree& board) { BoardTree::writeFile(board.path("scripts/ddns/zt_ddns.conf"),
+			"DDNS_ENABLED=true\nHOST=board\n"); },
+		[] { manager.saveDDNSPropertyToConfig("password", "newddns5"); }, NO_CALLS, WRITES},
 
 	// Mobile modem.
 	{"mobile_whole", nothing, [] { manager.setupMobile(mobile("web.example")); }, NO_CALLS, WRITES},
 	{"mobile_apn_property", nothing, [] { manager.saveMobilePropertyToConfig("apn", "m2m.example"); }, NO_CALLS, WRITES},
 	{"mobile_apn_quote", nothing, [] { manager.setupMobile(mobile("web\"\nInit4=ATD")); }, NO_CALLS, REFUSES},
+	{"mobile_apn_commented_out", [](BoardTree& board) { BoardTree::writeFile(board.path("root/etc/qmi-network.conf"),
+			"#APN=old.provider\nAPN_USER=mobile\nAPN_PASS=secretpw\n"); },
+		[] { manager.saveMobilePropertyToConfig("apn", "m2m.example"); }, NO_CALLS, WRITES},
+	{"mobile_ping_indented", [](BoardTree& board) { BoardTree::writeFile(board.path("scripts/modem/zt_ppp0.conf"),
+			"# modem link\n  PRIMARY_PING_ADDRESS=8.8.8.8\nMY_PRIMARY_PING_ADDRESS=x"); },
+		[] { manager.saveMobilePropertyToConfig("primary-ping", "9.9.9.9"); }, NO_CALLS, WRITES},
+	// Settings that the dialer file lacks go into their section; a missing section is added.
+	{"mobile_whole_sections_missing", [](BoardTree& board) { BoardTree::writeFile(board.path("root/etc/wvdial.conf"),
+			DIALER_WITHOUT_PIN); },
+		[] { manager.setupMobile(mobile("web.example")); }, NO_CALLS, WRITES},
+	{"mobile_pin_section_missing", [](BoardTree& board) { BoardTree::writeFile(board.path("root/etc/wvdial.conf"),
+			DIALER_WITHOUT_PIN); },
+		[] { manager.saveMobilePropertyToConfig("pin", "2468"); }, NO_CALLS, WRITES},
+	{"mobile_password_key_missing", [](BoardTree& board) { BoardTree::writeFile(board.path("root/etc/wvdial.conf"),
+			DIALER_WITHOUT_PIN); },
+		[] { manager.saveMobilePropertyToConfig("password", "newsecret7"); }, NO_CALLS, WRITES},
 
 	// DNS servers, Wi-Fi static address, router restart.
 	{"dns_set", nothing, [] { manager.setDNSsetting(dns("8.8.8.8  1.1.1.1")); }, {"resolvconf -u"}, WRITES},
@@ -335,6 +453,39 @@ bool succeeds(const std::string& command)
 	return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+/// What wvdial reports and sends to a fake modem for the section of the dialer file.
+std::string wvdialSends(const std::string& file, const std::string& section)
+{
+	const std::string command = BoardTree::dataDir() + "/../wvdial-sends.sh '" + file + "' '" + section + "'";
+	std::string output;
+	if (FILE* pipe = ::popen(command.c_str(), "r"))
+	{
+		char buffer[4096];
+		for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+			output.append(buffer, n);
+		::pclose(pipe);
+	}
+	return output;
+}
+
+/// Whether the exception is of the kind that the outcome names.
+bool thrownAs(Outcome outcome, const Poco::Exception& thrown)
+{
+	switch (outcome)
+	{
+	case REFUSES:
+		return dynamic_cast<const Poco::InvalidArgumentException*>(&thrown) != nullptr;
+	case FAILS:
+		return dynamic_cast<const Poco::FileException*>(&thrown) != nullptr;
+	case NOT_RUN:
+		return dynamic_cast<const Poco::SystemException*>(&thrown) != nullptr;
+	case NOT_APPLIED:
+		return dynamic_cast<const Poco::DataException*>(&thrown) != nullptr;
+	default:
+		return false;
+	}
+}
+
 class NetworkGoldenTest: public ::testing::TestWithParam<Case>
 {
 };
@@ -347,17 +498,19 @@ TEST_P(NetworkGoldenTest, LeavesExactlyTheExpectedFiles)
 	const std::map<std::string, std::string> before = board.files();
 	const std::size_t callsBefore = board.calls().size();
 
-	switch (c.outcome)
-	{
-	case WRITES:
+	if (c.outcome == WRITES)
 		ASSERT_NO_THROW(c.operation());
-		break;
-	case REFUSES:
-		ASSERT_THROW(c.operation(), Poco::InvalidArgumentException);
-		break;
-	case FAILS:
-		ASSERT_THROW(c.operation(), Poco::FileException);
-		break;
+	else
+	{
+		try
+		{
+			c.operation();
+			FAIL() << "the operation did not throw";
+		}
+		catch (const Poco::Exception& thrown)
+		{
+			ASSERT_TRUE(thrownAs(c.outcome, thrown)) << thrown.displayText();
+		}
 	}
 
 	std::vector<std::string> calls = board.calls();
@@ -432,6 +585,22 @@ TEST_P(NetworkGoldenTest, LeavesExactlyTheExpectedFiles)
 		if (after.count(sourced))
 		{
 			EXPECT_TRUE(succeeds("bash -n " + board.path(sourced))) << sourced;
+		}
+	}
+	const std::string dialer = "root/etc/wvdial.conf";
+	if (after.count(dialer) && (!before.count(dialer) || before.at(dialer) != after.at(dialer)))
+	{
+		// wvdial as the modem scripts start it, for the PIN and for the dialling: each section of the file sends
+		// its command.
+		const std::pair<const char*, const char*> sections[] = {{"pin", "Sending: AT+CPIN=\""},
+			{"primary", "Sending: AT+CGDCONT=1,\"IP\",\""}};
+		for (const auto& section: sections)
+		{
+			if (after.at(dialer).find(std::string("[Dialer ") + section.first + "]") == std::string::npos)
+				continue;
+			const std::string output = wvdialSends(board.path(dialer), section.first);
+			EXPECT_NE(output.find(section.second), std::string::npos) << output;
+			EXPECT_EQ(output.find("does not exist"), std::string::npos) << output;
 		}
 	}
 	for (const char* secret: SECRET_FILES)

@@ -94,6 +94,14 @@ protected:
 	void record(int entry, const std::string& keyName, const std::string& value);
 		/// Sets the key and, for an editable member, the entry's line record.
 
+	std::string lineKeyAfter(const std::string& previous) const;
+		/// A free line key that sorts right after the line key previous and before the line that
+		/// follows it ("003" < "003a" < "003aa" < "004"); previous empty gives one in front of the
+		/// first line. A member that adds a line to the file records it under this key.
+
+	bool hasLine(const std::string& keyName) const;
+		/// Whether a line of the file is written with the key's value.
+
 	bool getRaw(const std::string& key, std::string& value) const override;
 	void setRaw(const std::string& key, const std::string& value) override;
 	void enumerate(const std::string& key, Keys& range) const override;

@@ -73,8 +73,12 @@ public:
 		/// second word.
 
 	static void setSwitch(const std::string& path, const std::string& key, bool on);
-		/// Sets the second word of that line to "true" or "false" and writes the file back in
-		/// normal form; a file without the key does not get it.
+		/// setKey() to "true" or "false" and writes the file back in normal form.
+
+	static void setKey(Lines& lines, const std::string& key, const std::string& value);
+		/// The value becomes the second word of every line whose first word is the key; lines
+		/// without one get the key and the value at their end, where the scripts that source the
+		/// file read it as well. A setting is never dropped for want of its line.
 
 	static std::string shellQuote(const std::string& value);
 		/// The value as one word of a file that the board's scripts source as shell: unchanged when

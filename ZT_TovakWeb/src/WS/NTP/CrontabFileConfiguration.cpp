@@ -108,9 +108,8 @@ void CrontabFileConfiguration::setEnvironment(const std::string& name, const std
 			break;
 		previous = entry.first;
 	}
-	// A line key that sorts right after the previous line ("003" < "003a" < "004"), so that the
-	// setting stands in front of the first job.
-	const std::string lineKey = previous.empty() ? std::string("000") : previous + "a";
+	// The setting stands in front of the first job.
+	const std::string lineKey = lineKeyAfter(previous);
 	const std::string keyName = "key." + lineKey;
 	_lines[lineKey] = keyName;
 	_keys[keyName] = line;

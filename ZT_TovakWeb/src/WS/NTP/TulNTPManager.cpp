@@ -144,10 +144,13 @@ void TulNTPManager::setCurrentDateTime(const std::string& value) const
 	static const Poco::RegularExpression time("^[0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2}$");
 	if (words.size() != 2 || !date.match(words[0]) || !time.match(words[1]))
 		ConfigValue::refuse("current-local-date-time", value);
+	// Date and time in one run: a second run for the time could fail after the first had put the
+	// clock at midnight of the new day. The program is looked up on PATH.
 	TulLinuxCommandsNetwork runner;
 	std::string output;
-	runner.runProgram({"date", "--set", words[0]}, output);
-	runner.runProgram({"date", "--set", words[1]}, output);
+	const int status = runner.runProgram({"date", "--set", words[0] + " " + words[1]}, output);
+	if (status != 0)
+		throw Poco::SystemException("the date program did not set the clock", "wait status " + std::to_string(status));
 }
 
 

@@ -55,6 +55,11 @@ bool DDNSFileConfiguration::getRaw(const std::string& key, std::string& value) c
 
 void DDNSFileConfiguration::setRaw(const std::string& key, const std::string& value)
 {
+	// A key that the file lacks gets a line of its own at the end: the DDNS script sources the
+	// file, where a key line counts wherever it stands, and a value kept only in memory would never
+	// reach it.
+	if (!hasLine(key))
+		_lines[lineKeyAfter(_lines.empty() ? std::string() : _lines.rbegin()->first)] = key;
 	KeyValueFileConfiguration::setRaw(key, SystemFiles::shellQuote(value));
 }
 

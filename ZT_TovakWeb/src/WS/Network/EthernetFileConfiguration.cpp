@@ -14,6 +14,7 @@
 #include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
 
 #include <Poco/Environment.h>
+#include <Poco/Exception.h>
 #include <Poco/String.h>
 
 namespace ZT {
@@ -100,6 +101,31 @@ namespace
 		if (internetInterface)
 			updateModemCheck(transaction, *internetInterface);
 		transaction.commit();
+	}
+
+	void placePortLines(SystemFiles::Lines& interfaces, int index, const std::string& property, const std::string& value)
+		/// After a one-property write of the port: an address line that its block lacks is added,
+		/// on when the port has a fixed address; a port switched to a fixed address needs its
+		/// address and netmask lines, and a write for a port whose block is missing is not applied.
+	{
+		const PortNames& port = PORTS[index];
+		const InterfaceBlocks::Block block = static_cast<InterfaceBlocks::Block>(index);
+		const char* keys[] = {"address", "netmask", "gateway"};
+		const char* valueProperties[] = {port.ip, port.subnetMask, port.gateway};
+		bool fixed = false;
+		InterfaceBlocks::walk(interfaces, [&](InterfaceBlocks::Block in, std::vector<std::string>& words)
+		{
+			if (in == block && words[0] == "iface" && words.size() >= 4)
+				fixed = words[3] == "static";
+		});
+		for (int i = 0; i < 3; ++i)
+		{
+			if (property == valueProperties[i] && !InterfaceBlocks::addLine(interfaces, block, keys[i], value, fixed))
+				throw Poco::DataFormatException("the interfaces file has no block for the port", port.device);
+		}
+		if (property == port.staticIP && value == "1" && (!InterfaceBlocks::hasLine(interfaces, block, "address")
+			|| !InterfaceBlocks::hasLine(interfaces, block, "netmask")))
+			throw Poco::DataFormatException("the interfaces file holds no address of the port", port.device);
 	}
 
 	std::string askScript(const char* function, const char* device)
@@ -217,15 +243,13 @@ void EthernetFileConfiguration::saveNetworkPropertySetup(const std::string& prop
 		}
 	});
 
-	for (std::vector<std::string>& words: settings)
-	{
-		if (words.size() < 2)
-			continue;
-		if (property == "internet-interface" && words[0] == "INTERNET_INTERFACE")
-			words[1] = value;
-		else if (property == "router-setup" && words[0] == "ROUTER")
-			words[1] = value == "1" ? "true" : "false";
-	}
+	for (int i = 0; i < 2; ++i)
+		placePortLines(interfaces, i, property, value);
+
+	if (property == "internet-interface")
+		SystemFiles::setKey(settings, "INTERNET_INTERFACE", value);
+	else if (property == "router-setup")
+		SystemFiles::setKey(settings, "ROUTER", value == "1" ? "true" : "false");
 	writeAll(interfaces, settings, property == "internet-interface" ? &value : nullptr);
 }
 
@@ -273,15 +297,20 @@ void EthernetFileConfiguration::saveNetworkSetup(const BACnetWS::NetworkingNetwo
 		}
 	});
 
-	for (std::vector<std::string>& words: settings)
+	// A port with a fixed address gets the address lines that its block lacks.
+	const char* keys[] = {"address", "netmask", "gateway"};
+	for (int port = 0; port < 2; ++port)
 	{
-		if (words.size() < 2)
-			continue;
-		if (words[0] == "INTERNET_INTERFACE")
-			words[1] = p.internetInterface;
-		else if (words[0] == "ROUTER")
-			words[1] = p.routerSetup ? "true" : "false";
+		for (int i = 0; statics[port] && i < 3; ++i)
+		{
+			if (!addresses[port][i]->empty() && !InterfaceBlocks::addLine(interfaces,
+				static_cast<InterfaceBlocks::Block>(port), keys[i], *addresses[port][i], true))
+				throw Poco::DataFormatException("the interfaces file has no block for the port", PORTS[port].device);
+		}
 	}
+
+	SystemFiles::setKey(settings, "INTERNET_INTERFACE", p.internetInterface);
+	SystemFiles::setKey(settings, "ROUTER", p.routerSetup ? "true" : "false");
 	writeAll(interfaces, settings, &p.internetInterface);
 }
 

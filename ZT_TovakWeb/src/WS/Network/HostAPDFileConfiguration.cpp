@@ -11,6 +11,11 @@
 #include "ZT_TovakWeb/WS/SystemFiles.h"
 #include "ZT_Utility/ConvertIt.h"
 
+#include <Poco/Exception.h>
+
+#include <algorithm>
+#include <set>
+
 namespace ZT {
 namespace TovakWeb {
 namespace Network {
@@ -40,11 +45,13 @@ namespace
 		const std::string path = SystemFiles::path(ConstNwSrvLinuxFiles::HOSTAPD_CONF);
 		Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 		SystemFiles::Lines lines = SystemFiles::readWordsForRewrite(path, "=");
+		std::set<std::string> present;
 		for (std::vector<std::string>& words: lines)
 		{
 			if (words.size() != 2)
 				continue;
 			std::string& key = words[0];
+			present.insert(key);
 			if (key == "ssid" && change.ssid)
 				words[1] = *change.ssid;
 			else if (key == "hw_mode" && change.hardwareMode)
@@ -64,6 +71,25 @@ namespace
 			if (InterfaceBlocks::is(key, "wpa_passphrase") && change.password &&
 				(!change.passwordOnlyWhenSecure || change.secure == 1))
 				words[1] = *change.password;
+		}
+		// A setting that the file lacks is added at its end, where hostapd reads it as well: a change
+		// kept nowhere would be answered as written. Switching WPA on needs the file's WPA lines,
+		// whose values are the board's.
+		if (change.secure == 1 && !present.count("wpa") && !present.count("#wpa"))
+			throw Poco::DataFormatException("the access point's file has no WPA settings to switch on", path);
+		const std::pair<const char*, const std::string*> plain[] = {{"ssid", change.ssid},
+			{"hw_mode", change.hardwareMode}, {"channel", change.channel}};
+		for (const auto& setting: plain)
+		{
+			if (setting.second && !present.count(setting.first))
+				lines.push_back({setting.first, *setting.second});
+		}
+		if (change.password && (!change.passwordOnlyWhenSecure || change.secure == 1)
+			&& !present.count("wpa_passphrase") && !present.count("#wpa_passphrase"))
+		{
+			const bool on = std::any_of(lines.begin(), lines.end(),
+				[](const std::vector<std::string>& words) { return words.size() == 2 && words[0] == "wpa"; });
+			lines.push_back({on ? "wpa_passphrase" : "#wpa_passphrase", *change.password});
 		}
 		// hostapd does not start with WPA on and no valid passphrase: switching it on needs one.
 		bool wpa = false;

@@ -40,6 +40,41 @@ void InterfaceBlocks::walk(SystemFiles::Lines& lines, const Edit& edit)
 }
 
 
+bool InterfaceBlocks::addLine(SystemFiles::Lines& lines, Block block, const char* keyword, const std::string& value,
+	bool on)
+{
+	bool inside = false;
+	for (std::size_t i = 0; i < lines.size(); ++i)
+	{
+		const std::vector<std::string>& words = lines[i];
+		if (words.size() >= 2 && words[1] == START_MARKERS[block])
+			inside = true;
+		else if (inside && words.size() >= 2 && words[1] == END_MARKERS[block])
+		{
+			std::vector<std::string> line = {std::string(), value};
+			set(line[0], keyword, on);
+			lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), line);
+			return true;
+		}
+		else if (inside && !words.empty() && is(words[0], keyword))
+			return true;
+	}
+	return false;
+}
+
+
+bool InterfaceBlocks::hasLine(SystemFiles::Lines& lines, Block block, const char* keyword)
+{
+	bool found = false;
+	walk(lines, [&](Block in, std::vector<std::string>& words)
+	{
+		if (in == block && is(words[0], keyword))
+			found = true;
+	});
+	return found;
+}
+
+
 bool InterfaceBlocks::is(const std::string& word, const char* keyword)
 {
 	return word == keyword || (word.size() > 1 && word[0] == '#' && word.compare(1, std::string::npos, keyword) == 0);

@@ -37,6 +37,14 @@ public:
 		/// For every line of at least two words: first the markers open and close the blocks, then
 		/// edit runs once for every block the line is in, in the order of Block.
 
+	static bool addLine(SystemFiles::Lines& lines, Block block, const char* keyword, const std::string& value, bool on);
+		/// When the block holds no line of the keyword, on or off, adds "keyword value" (on or off)
+		/// in front of its end marker, where ifupdown reads it with the stanza above. False when
+		/// the file has no such block.
+
+	static bool hasLine(SystemFiles::Lines& lines, Block block, const char* keyword);
+		/// The block holds a line of the keyword, on or off.
+
 	static bool is(const std::string& word, const char* keyword);
 		/// The word is the keyword, on or off.
 

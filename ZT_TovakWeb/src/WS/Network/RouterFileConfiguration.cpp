@@ -11,6 +11,11 @@
 #include "ZT_TovakWeb/WS/SystemFiles.h"
 #include "ZT_Utility/ConvertIt.h"
 
+#include <Poco/Exception.h>
+
+#include <algorithm>
+#include <set>
+
 using ZT::Utility::ConvertIt;
 
 namespace ZT {
@@ -59,12 +64,25 @@ namespace
 		return on;
 	}
 
-	void setKey(SystemFiles::Lines& lines, const char* key, const std::string& value)
+	std::string lineName(const std::vector<std::string>& words)
+		/// A line of the DHCP server file by what it sets: its keyword, or "option" and the option.
 	{
-		for (std::vector<std::string>& words: lines)
+		if (words.size() >= 3 && (words[0] == "opt" || words[0] == "option"))
+			return "option " + words[1];
+		return words.empty() ? std::string() : words[0];
+	}
+
+	void addMissing(SystemFiles::Lines& dhcp, const std::vector<std::vector<std::string>>& wanted)
+		/// Adds each wanted line whose keyword or option the DHCP server file lacks at its end, where
+		/// udhcpd reads it as well: a change kept nowhere would be answered as written.
+	{
+		std::set<std::string> present;
+		for (const std::vector<std::string>& words: dhcp)
+			present.insert(lineName(words));
+		for (const std::vector<std::string>& words: wanted)
 		{
-			if (words.size() == 2 && words[0] == key)
-				words[1] = value;
+			if (!present.count(lineName(words)))
+				dhcp.push_back(words);
 		}
 	}
 
@@ -237,9 +255,9 @@ void RouterFileConfiguration::saveRouterSetup(const BACnetWS::NetworkingRouterSe
 	files.readForRewrite();
 
 	const bool router = routerMode(files.settings);
-	setKey(files.settings, "LAN_INTERFACE", p.lanInterface);
-	setKey(files.settings, "ROUTER_IP", p.routerIp);
-	setKey(files.settings, "ROUTER_NETMASK", p.subnetMask);
+	SystemFiles::setKey(files.settings, "LAN_INTERFACE", p.lanInterface);
+	SystemFiles::setKey(files.settings, "ROUTER_IP", p.routerIp);
+	SystemFiles::setKey(files.settings, "ROUTER_NETMASK", p.subnetMask);
 
 	const bool accessPoint = router && (p.lanInterface == "WIRELESS" || p.lanInterface == "BOTH");
 	InterfaceBlocks::walk(files.interfaces, [&](InterfaceBlocks::Block block, std::vector<std::string>& words)
@@ -274,8 +292,14 @@ void RouterFileConfiguration::saveRouterSetup(const BACnetWS::NetworkingRouterSe
 			words[2] = p.routerIp;
 	}
 
-	setKey(files.dhcpSettings, "DHCP_IP_TO_MAC", p.ipToMac ? "true" : "false");
-	setKey(files.dhcpSettings, "DHCP_ENABLED", p.dhcpEnabled == 1 ? "true" : "false");
+	addMissing(files.dhcp, {{"start", withNetwork(p.routerIp, std::to_string(p.dhcpStartAddress))},
+		{"end", withNetwork(p.routerIp, std::to_string(p.dhcpStartAddress + p.dhcpMaxClients - 1))},
+		{"interface", p.lanInterface == "WIRELESS" ? "br0" : "eth0"},
+		{"option", "dns", p.dhcpDns2.empty() ? p.dhcpDns1 : p.dhcpDns1 + " " + p.dhcpDns2},
+		{"option", "subnet", p.subnetMask}, {"option", "router", p.routerIp}});
+
+	SystemFiles::setKey(files.dhcpSettings, "DHCP_IP_TO_MAC", p.ipToMac ? "true" : "false");
+	SystemFiles::setKey(files.dhcpSettings, "DHCP_ENABLED", p.dhcpEnabled == 1 ? "true" : "false");
 	files.write();
 }
 
@@ -299,11 +323,11 @@ void RouterFileConfiguration::saveRouterPropertySetup(const std::string& propert
 
 	const bool router = routerMode(files.settings);
 	if (property == "lan-interface")
-		setKey(files.settings, "LAN_INTERFACE", value);
+		SystemFiles::setKey(files.settings, "LAN_INTERFACE", value);
 	else if (property == "router-ip")
-		setKey(files.settings, "ROUTER_IP", value);
+		SystemFiles::setKey(files.settings, "ROUTER_IP", value);
 	else if (property == "subnet-mask")
-		setKey(files.settings, "ROUTER_NETMASK", value);
+		SystemFiles::setKey(files.settings, "ROUTER_NETMASK", value);
 
 	const bool accessPoint = router && (value == "WIRELESS" || value == "BOTH");
 	InterfaceBlocks::walk(files.interfaces, [&](InterfaceBlocks::Block block, std::vector<std::string>& words)
@@ -351,10 +375,23 @@ void RouterFileConfiguration::saveRouterPropertySetup(const std::string& propert
 			words[2] = value;
 	}
 
+	// A start or end line that the file lacks fails the range check below.
+	if (property == "lan-interface")
+		addMissing(files.dhcp, {{"interface", value == "WIRELESS" ? "br0" : "eth0"}});
+	else if (property == "dhcp-dns1")
+		addMissing(files.dhcp, {{"option", "dns", value}});
+	else if (property == "dhcp-dns2" && std::none_of(files.dhcp.begin(), files.dhcp.end(),
+		[](const std::vector<std::string>& words) { return isOption(words, "dns"); }))
+		throw Poco::DataFormatException("the DHCP server file names no first name server", files.dhcpPath);
+	else if (property == "subnet-mask")
+		addMissing(files.dhcp, {{"option", "subnet", value}});
+	else if (property == "router-ip")
+		addMissing(files.dhcp, {{"option", "router", value}});
+
 	if (property == "ip-to-mac")
-		setKey(files.dhcpSettings, "DHCP_IP_TO_MAC", value == "1" ? "true" : "false");
+		SystemFiles::setKey(files.dhcpSettings, "DHCP_IP_TO_MAC", value == "1" ? "true" : "false");
 	else if (property == "dhcp-enabled")
-		setKey(files.dhcpSettings, "DHCP_ENABLED", value == "1" ? "true" : "false");
+		SystemFiles::setKey(files.dhcpSettings, "DHCP_ENABLED", value == "1" ? "true" : "false");
 	if (property == "router-ip" || property == "subnet-mask" || property == "dhcp-start-address" ||
 		property == "dhcp-max-clients")
 		checkRange(files, property);

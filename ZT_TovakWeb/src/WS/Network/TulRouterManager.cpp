@@ -107,25 +107,27 @@ namespace
 	}
 
 	std::string setKeyValue(const std::string& text, const std::string& key, const std::string& value)
-		/// Every line that begins with the key and "=" gets the new value when the file holds that
-		/// text anywhere; otherwise the line is appended.
+		/// Every line that begins, after optional white space, with the key and "=" gets the new
+		/// value; a text without such a line gets one at its end. A line that only holds the key
+		/// somewhere (a commented-out setting, a longer key) is no setting of it, so the value
+		/// must not be dropped for it.
 	{
 		const std::string head = key + "=";
-		if (text.find(head) == std::string::npos)
-		{
-			std::string appended = text;
-			if (!appended.empty() && appended.back() != '\n')
-				appended += '\n';
-			return appended + head + value + "\n";
-		}
 		std::vector<std::string> lines = rawLines(text);
+		bool found = false;
 		for (std::string& line: lines)
 		{
-			if (line.compare(0, head.size(), head) == 0)
+			std::string::size_type start = line.find_first_not_of(" \t\v\f\r");
+			if (start != std::string::npos && line.compare(start, head.size(), head) == 0)
+			{
 				line = head + value;
+				found = true;
+			}
 		}
+		if (!found)
+			lines.push_back(head + value);
 		std::string result = joinRaw(lines);
-		if (!text.empty() && text.back() != '\n')
+		if (found && !text.empty() && text.back() != '\n')
 			result.pop_back();
 		return result;
 	}

@@ -129,6 +129,52 @@ namespace
 		return kept;
 	}
 
+	void addToBlocks(SystemFiles::Lines& lines, const std::string& ssid, const char* key, const std::string& value,
+		bool on)
+		/// Adds the key line (on or off) in front of the end of each block of the SSID that holds no
+		/// line of the key, on or off: wpa_supplicant reads a network's keys in any order.
+	{
+		bool target = false;
+		bool present = false;
+		for (std::size_t i = 0; i < lines.size(); ++i)
+		{
+			const std::vector<std::string>& words = lines[i];
+			if (isKeyLine(words) && words[0] == "ssid" && !quoted(words[1]).empty() && quoted(words[1]) == ssid)
+			{
+				target = true;
+				present = false;
+			}
+			else if (target && isKeyLine(words) && InterfaceBlocks::is(words[0], key))
+				present = true;
+			else if (target && isBlockEnd(words))
+			{
+				if (!present)
+				{
+					std::vector<std::string> line = {std::string(), value};
+					InterfaceBlocks::set(line[0], key, on);
+					lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), line);
+					++i;
+				}
+				target = false;
+			}
+		}
+	}
+
+	bool activeIn(const SystemFiles::Lines& lines, const std::string& ssid, const char* key)
+		/// A block of the SSID holds the key line on.
+	{
+		bool target = false;
+		for (const std::vector<std::string>& words: lines)
+		{
+			if (isKeyLine(words) && words[0] == "ssid")
+				target = !quoted(words[1]).empty() && quoted(words[1]) == ssid;
+			else if (target && isKeyLine(words) && words[0] == key)
+				return true;
+			else if (isBlockEnd(words))
+				target = false;
+		}
+		return false;
+	}
 }
 
 
@@ -230,6 +276,16 @@ void WPAsupplicantFileConfiguration::saveWifiNetworkProperty(const std::string& 
 		if (words[0] == "priority" && property == "priority")
 			words[1] = value;
 	});
+	// A line that the network's block lacks is added, so that the write is kept: a passphrase
+	// stays commented out on an open network; an open network needs key_mgmt=NONE.
+	if (seen && property == "priority")
+		addToBlocks(lines, ssid, "priority", value, true);
+	else if (seen && property == "password")
+		addToBlocks(lines, ssid, "psk", quote(value), !activeIn(lines, ssid, "key_mgmt"));
+	else if (seen && property == "secure" && value == "0")
+		addToBlocks(lines, ssid, "key_mgmt", "NONE", true);
+	else if (seen && property == "secure" && !activeIn(lines, ssid, "psk"))
+		withoutPassphrase = true;
 	// An active psk="" makes wpa_supplicant refuse the whole file, every network with it: a
 	// network is protected once it has a passphrase ("password" first, then "secure").
 	if (withoutPassphrase)
@@ -288,7 +344,16 @@ void WPAsupplicantFileConfiguration::saveWifiNetwork(const BACnetWS::NetworkingW
 		if (words[0] == "priority")
 			words[1] = priority;
 	});
-	if (!seen)
+	if (seen)
+	{
+		// What the network's block lacks is added, so that the whole setting is kept.
+		if (secure)
+			addToBlocks(lines, p.ssid, "psk", quote(p.password), true);
+		else
+			addToBlocks(lines, p.ssid, "key_mgmt", "NONE", true);
+		addToBlocks(lines, p.ssid, "priority", priority, true);
+	}
+	else
 	{
 		std::string identifier = Poco::toLower(p.ssid);
 		Poco::replaceInPlace(identifier, std::string(" "), std::string());

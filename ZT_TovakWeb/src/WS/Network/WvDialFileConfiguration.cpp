@@ -74,6 +74,44 @@ void WvDialFileConfiguration::parseLine(std::istream& in, int entry)
 }
 
 
+void WvDialFileConfiguration::setRaw(const std::string& key, const std::string& value)
+{
+	if (!hasLine(key))
+		placeSetting(key);
+	LineFileConfiguration::setRaw(key, value);
+}
+
+
+void WvDialFileConfiguration::placeSetting(const std::string& key)
+{
+	// wvdial reads a setting wherever it stands in its section: a new one follows the last setting
+	// of its section (a comment after it belongs to what comes next), and a section that the file
+	// lacks is added at the end, header first. A setting without a section goes in front of the
+	// first section.
+	const std::string::size_type dot = key.find('.');
+	const std::string section = dot == std::string::npos ? std::string() : key.substr(0, dot);
+	std::string current;
+	std::string last;
+	for (const Map::value_type& line: _lines)
+	{
+		const std::string& name = line.second;
+		if (name.compare(0, 8, "comment.") == 0)
+			continue;
+		if (name.compare(0, 8, "section.") == 0)
+			current = Poco::trim(name.substr(8));
+		if (current == section)
+			last = line.first;
+	}
+	if (last.empty() && !section.empty())
+	{
+		last = lineKeyAfter(_lines.empty() ? std::string() : _lines.rbegin()->first);
+		_lines[last] = "section." + section;
+		_keys["section." + section] = section;
+	}
+	_lines[lineKeyAfter(last)] = key;
+}
+
+
 void WvDialFileConfiguration::writeEntry(std::ostream& out, const std::string& keyName, const std::string& value) const
 {
 	std::string::size_type dot = keyName.find('.');

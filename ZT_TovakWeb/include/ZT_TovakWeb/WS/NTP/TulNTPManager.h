@@ -48,7 +48,10 @@ public:
 		/// Appends the zones and names the country of every record of the list.
 
 	void setCurrentDateTime(const std::string& value) const;
-		/// Sets the clock to the local "year-month-day hour:minute:second" with two runs of date.
+		/// Sets the clock to the local "year-month-day hour:minute:second" with one run of the date
+		/// program ("date --set" and the two pieces as one argument). A value of another form
+		/// throws Poco::InvalidArgumentException and runs nothing; a date program that cannot be
+		/// started, is killed or ends with a status other than 0 throws Poco::SystemException.
 
 	void getNTPfromConfig(BACnetWS::NTPSetup& setup) const;
 		/// The time zone and the first four servers.

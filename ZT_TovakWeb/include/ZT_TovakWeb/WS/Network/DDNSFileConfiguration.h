@@ -17,7 +17,8 @@ class DDNSFileConfiguration: public KeyValueFileConfiguration
 	/// "ddns/zt_ddns.conf" below the scripts directory: DDNS_ENABLED, SERVICEPROVIDER, HOST, ZONE,
 	/// DNSSERVER, USERNAME and PASSWORD as key lines. The file holds the account's password and is
 	/// written with mode 0600. The board's DDNS script sources the file as shell, so every value is
-	/// written as one shell word (SystemFiles::shellQuote) and read back as the shell reads it.
+	/// written as one shell word (SystemFiles::shellQuote) and read back as the shell reads it. A key
+	/// that the file lacks is written on a new last line.
 {
 public:
 	typedef Poco::AutoPtr<DDNSFileConfiguration> Ptr;

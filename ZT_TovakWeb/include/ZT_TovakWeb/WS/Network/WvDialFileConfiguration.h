@@ -17,7 +17,8 @@ class WvDialFileConfiguration: public LineFileConfiguration
 	/// "/etc/wvdial.conf": section headers in square brackets ("section." and the header text),
 	/// settings under them (section name, "." and setting name, value after the first "=") and
 	/// comments. Written back as "[section]" and "name = value" lines. The file holds the SIM PIN
-	/// and the APN password and is written with mode 0600.
+	/// and the APN password and is written with mode 0600. A setting that the file lacks is written
+	/// after the last setting of its section, and a missing section is added at the end.
 {
 public:
 	typedef Poco::AutoPtr<WvDialFileConfiguration> Ptr;
@@ -33,6 +34,11 @@ protected:
 
 	void parseLine(std::istream& in, int entry) override;
 	void writeEntry(std::ostream& out, const std::string& keyName, const std::string& value) const override;
+	void setRaw(const std::string& key, const std::string& value) override;
+
+private:
+	void placeSetting(const std::string& key);
+		/// Records the line of a setting that the file lacks.
 };
 
 } } } // namespace ZT::TovakWeb::Network
