@@ -151,7 +151,9 @@ TEST_F(LogQueueTest, AFullQueueDropsCountsAndStoresTheCount)
 			}
 			EXPECT_GE(queue->dropped(), capacity) << "a batch of at most the bound is in hand, the bound queued";
 			if (producer.asksForRoom)
+			{
 				EXPECT_EQ(queue->dropped(), skipped) << "what was skipped is counted, and nothing else was refused";
+			}
 		}
 		for (int wait = 0; wait < 500 && queue->queued() > 0; ++wait)
 			Poco::Thread::sleep(10);

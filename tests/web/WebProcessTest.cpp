@@ -501,7 +501,9 @@ TEST(WebProcess, TheDemoPageGetsATokenAndReadsABACnetPathWithIt)
 		EXPECT_EQ(page.exitCode, 0) << page.err;
 		EXPECT_NE(page.out.find("ended: " + std::string(cases[i].shown)), std::string::npos) << page.out << page.err;
 		if (i == 0)
+		{
 			EXPECT_NE(page.out.find("{\".local\":{}}"), std::string::npos) << page.out;
+		}
 	}
 	// Credentials in the page's address are not taken: nothing is asked for.
 	const Result byAddress = dump("/index.html?user=admin&password=s3cret&path=%2Fbacnetws%2F.bacnet%3Falt%3Djson");
