@@ -38,4 +38,4 @@ cat > "$DEMO/scripts/general/zt_base_functions.sh" <<'EOF'
 EOF
 chmod +x "$DEMO/scripts/general/"*.sh
 echo "export TOVAK_SYSTEM_ROOT='$BOARD'"
-echo "export PATH='$BOARD/bin':\"\$PATH\""
+echo "export PATH='$BOARD/bin:$PATH'"

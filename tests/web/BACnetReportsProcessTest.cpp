@@ -70,7 +70,7 @@ std::string create(BACnetTreeWorld& world, const std::string& node, const std::s
 	EXPECT_EQ(reply.status, 200) << node << " " << body << "\n" << reply.body;
 	if (reply.status != 200)
 		return std::string();
-	const std::string location = "Location: //127.0.0.1:" + std::to_string(BACnetTreeWorld::HTTP_PORT) + AREA + node + "/";
+	const std::string location = "Location: //127.0.0.1:" + std::to_string(BACnetTreeWorld::HTTPS_PORT) + AREA + node + "/";
 	const std::size_t at = reply.headers.find(location);
 	EXPECT_NE(at, std::string::npos) << reply.headers;
 	if (at == std::string::npos)
