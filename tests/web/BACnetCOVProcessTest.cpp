@@ -392,7 +392,7 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 	EXPECT_EQ(full.status, 400);
 
 	// Another client (here the same token from another address) is not blocked by the first one's.
-	ASSERT_EQ(runCommand({"ip", "addr", "add", "10.9.9.9/32", "dev", "lo"}).exitCode, 0);
+	ASSERT_EQ(runCommand({"ip", "addr", "replace", "10.9.9.9/32", "dev", "lo"}).exitCode, 0);
 	const HttpReply other = w.request("POST", SUBS + "?alt=json", body("http://127.0.0.1:9000/other", ""),
 		{"--interface", "10.9.9.9"});
 	EXPECT_EQ(other.status, 200) << other.body;
