@@ -184,6 +184,50 @@ int ValueContainer::decode(const unsigned char* apdu, int apduLen, unsigned int 
 }
 
 
+void ValueContainer::setReadValue(const unsigned char* octets, int length, int arrayIndex,
+	const BACnet_Application_Data_Value* first, const DataPropertyInObject* descriptor)
+{
+	// A value of the any type is one tagged item, which the chain holds whole.
+	if (descriptor && octets && length > 0 && descriptor->type != BACNET_DT_ANY
+		&& DataType::BACnetProduction::isProduction(descriptor->type))
+	{
+		ValueContainer decoded;
+		BACNET_ERROR_CLASS errorClass = ERROR_CLASS_SERVICES;
+		BACNET_ERROR_CODE errorCode = ERROR_CODE_OTHER;
+		DataErrorRef error(errorClass, errorCode);
+		if (decoded.decode(octets, length, 0, *descriptor, arrayIndex, error) == length)
+		{
+			*this = decoded;
+			return;
+		}
+	}
+	setStackValue(first, descriptor);
+}
+
+
+std::vector<ValueContainer::ElementMarkup> ValueContainer::getConstructedMarkups() const
+{
+	std::vector<ElementMarkup> out;
+	if (_descriptor.type == BACNET_DT_NULL || _value.empty() || holdsApplicationValues(_value))
+		return out;
+	ValueContainerCoverage::visit(_descriptor.type, [&](auto c) {
+		using T = typename decltype(c)::Type;
+		if constexpr (Coverage<T>::markup)
+		{
+			std::vector<T> values;
+			getValues(values);
+			for (const T& value : values)
+				out.push_back([value](WS::MarkupFactory& factory, const std::string& name, bool array)
+				{
+					value.markup(factory, name, array);
+				});
+		}
+		return Coverage<T>::markup;
+	});
+	return out;
+}
+
+
 int ValueContainer::encode(unsigned char* apdu) const
 {
 	if (isPrimitive())

@@ -100,7 +100,7 @@ ValueContainer::DataPropertyInObject descriptorOf(BACNET_OBJECT_TYPE objectType,
 struct BacnetJsValueChainsScript
 {
 	static constexpr const char* NAME = "bacnet-js-value-chains.js";
-	static constexpr size_t FRAMES = 7;
+	static constexpr size_t FRAMES = 10;
 };
 
 class BacnetJsValueChains: public ZT::Test::PeerApdusTest<BacnetJsValueChainsScript>
@@ -146,6 +146,51 @@ TEST_F(BacnetJsValueChains, ReadPropertyValuesEnterAsTheContainersOwnValues)
 		// The container holds copies: the stack's records may go right away.
 		const ValueContainer copy(container);
 		EXPECT_EQ(c.text, copy.getText(text));
+	}
+}
+
+TEST_F(BacnetJsValueChains, ReadValuesOfTypesHeldAsTheirEncodingComeFromTheOctets)
+{
+	// The chain of a weekly schedule holds its times and values in a row: where a day ends, and that a day is
+	// empty, is only in the octets.
+	struct Case
+	{
+		size_t frame;
+		BACnetDataType type;
+		int32_t structure;
+		std::size_t elements; ///< Constructed values held.
+		std::string text;
+	};
+	// Each day [0] ... [0]: Monday 06:30 REAL 21.5, 22:00 NULL; Wednesday 07:15 REAL 19.
+	const std::string monday = "0E" "B4061E0000" "4441AC0000" "B416000000" "00" "0F";
+	const std::string wednesday = "0E" "B4070F0000" "4441980000" "0F";
+	const std::string empty = "0E0F";
+	const Case cases[] = {
+		{7, BACNET_DT_DAILY_SCHEDULE, 1, 7, monday + empty + wednesday + empty + empty + empty + empty},
+		// A value that is no weekly schedule is kept as it came, under its own type.
+		{8, BACNET_DT_REAL, 0, 0, "3.5"},
+		// A value of the any type is the one item the chain holds.
+		{9, BACNET_DT_REAL, 0, 0, "21.5"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE("frame " + std::to_string(c.frame));
+		const Octets& frame = apdu(c.frame);
+		ASSERT_GT(frame.size(), 3u) << log();
+		const ReadPropertyAck ack(frame);
+		ASSERT_GT(ack.result, 0) << log();
+		BACnet_Read_Property_Data octets{};
+		ASSERT_GT(rp_ack_decode_service_request(frame.data() + 3, static_cast<uint32_t>(frame.size() - 3), &octets), 0);
+		const ValueContainer::DataPropertyInObject descriptor = descriptorOf(ack.data.object_type, ack.property());
+
+		ValueContainer container;
+		container.setReadValue(octets.application_data, octets.application_data_len, -1, ack.value(), &descriptor);
+		EXPECT_EQ(c.type, container.getType());
+		EXPECT_EQ(c.structure, container.getStructure());
+		EXPECT_EQ(c.elements, container.getConstructedMarkups().size());
+		std::string text;
+		EXPECT_EQ(c.text, container.getText(text));
+		EXPECT_TRUE(marksUpWellFormed(container));
 	}
 }
 

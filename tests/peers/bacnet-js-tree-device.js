@@ -22,14 +22,21 @@
 // of the process, values 1.5 to 3.5): a ReadPropertyMultiple of all its properties is answered with each of them,
 // and a ReadRange of its Log_Buffer with all three records whatever the range asks (printed as "read-range <type
 // name> <count>").
+//
+// Schedule 1 "Heating week" answers its Weekly_Schedule with seven days: Monday 06:30 21.5 and 22:00 Null,
+// Wednesday 07:15 19, the other days empty. The device announces ReadProperty, WriteProperty, SubscribeCOV and
+// Who-Is among its services, so that objects are browsed property by property.
 'use strict';
 
 const Bacnet = require('@bacnet-js/client').default;
 const {
-  ApplicationTag, ErrorClass, ErrorCode, ConfirmedServiceChoice, ASN1_ARRAY_ALL, ReadRangeType,
+  ApplicationTag, ErrorClass, ErrorCode, ConfirmedServiceChoice, ASN1_ARRAY_ALL, ReadRangeType, ServicesSupported,
+  ServicesSupportedBitString,
 } = require('@bacnet-js/client');
 const { LoopbackTransport } = require('./loopback-transport');
-const { serveReads, sendReadRangeAck } = require('./script-helpers');
+const {
+  serveReads, sendReadRangeAck, sendReadPropertyAck, encodeWeeklySchedule,
+} = require('./script-helpers');
 
 const instance = Number(process.argv[2]);
 const address = process.argv[3];
@@ -45,10 +52,19 @@ const PROP = {
   APDU_TIMEOUT: 11, DESCRIPTION: 28, EVENT_ENABLE: 35, MAX_APDU_LENGTH_ACCEPTED: 62, MODEL_NAME: 70,
   NUMBER_OF_APDU_RETRIES: 73, OBJECT_IDENTIFIER: 75, OBJECT_LIST: 76, OBJECT_NAME: 77, OBJECT_TYPE: 79,
   OUT_OF_SERVICE: 81, PRESENT_VALUE: 85, PRIORITY_ARRAY: 87, RELINQUISH_DEFAULT: 104, SEGMENTATION_SUPPORTED: 107,
-  STATUS_FLAGS: 111, SYSTEM_STATUS: 112, UNITS: 117, VENDOR_IDENTIFIER: 120, VENDOR_NAME: 121, BUFFER_SIZE: 126,
+  PROTOCOL_SERVICES_SUPPORTED: 97, PROPERTY_LIST: 371, STATUS_FLAGS: 111, SYSTEM_STATUS: 112, UNITS: 117, VENDOR_IDENTIFIER: 120, VENDOR_NAME: 121, BUFFER_SIZE: 126,
   LOG_BUFFER: 131, ENABLE: 133, RECORD_COUNT: 141, ALL: 8,
 };
 const OBJECT_TREND_LOG = 20;
+const OBJECT_SCHEDULE = 17;
+const PROP_WEEKLY_SCHEDULE = 123;
+const WEEK = [
+  [{ time: [6, 30], value: { type: ApplicationTag.REAL, value: 21.5 } },
+    { time: [22, 0], value: { type: ApplicationTag.NULL, value: null } }],
+  [],
+  [{ time: [7, 15], value: { type: ApplicationTag.REAL, value: 19 } }],
+  [], [], [], [],
+];
 const APPS_DEVICE = 266771;
 const APPS_TREND_LOG = 22;
 const LOG = [1, 2, 3].map((n) => ({ sequence: n, time: new Date(2024, 5, 1, 12, n), value: n + 0.5 }));
@@ -82,7 +98,7 @@ const objects = {
     [PROP.OBJECT_NAME]: () => [text('Tree peer')],
     [PROP.OBJECT_TYPE]: () => [enumerated(OBJECT_DEVICE)],
     [PROP.OBJECT_LIST]: () => [objectId(OBJECT_DEVICE, instance), objectId(OBJECT_ANALOG_VALUE, 1),
-      objectId(OBJECT_ANALOG_VALUE, SILENT), objectId(OBJECT_ANALOG_VALUE, GARBLED)],
+      objectId(OBJECT_ANALOG_VALUE, SILENT), objectId(OBJECT_ANALOG_VALUE, GARBLED), objectId(OBJECT_SCHEDULE, 1)],
     [PROP.DESCRIPTION]: () => [text('Line one\nline "two"\twith a tab, a bell \u0007 and <b>&amp;</b>')],
     [PROP.VENDOR_NAME]: () => [text('Peer & Co <"lab"> \'quoted\'')],
     [PROP.VENDOR_IDENTIFIER]: () => [unsigned(VENDOR_ID)],
@@ -92,6 +108,12 @@ const objects = {
     [PROP.SEGMENTATION_SUPPORTED]: () => [enumerated(3)],
     [PROP.APDU_TIMEOUT]: () => [unsigned(1000)],
     [PROP.NUMBER_OF_APDU_RETRIES]: () => [unsigned(1)],
+    // ReadPropertyMultiple is served for the apps but not announced: the tree reads objects property by property.
+    [PROP.PROTOCOL_SERVICES_SUPPORTED]: () => [{
+      type: ApplicationTag.BIT_STRING,
+      value: new ServicesSupportedBitString(ServicesSupported.READ_PROPERTY, ServicesSupported.WRITE_PROPERTY,
+        ServicesSupported.SUBSCRIBE_COV, ServicesSupported.WHO_IS),
+    }],
   },
   [`${OBJECT_ANALOG_VALUE}:1`]: {
     [PROP.OBJECT_IDENTIFIER]: () => [objectId(OBJECT_ANALOG_VALUE, 1)],
@@ -111,6 +133,14 @@ const objects = {
     [PROP.OBJECT_NAME]: () => [real(3.5)],
     [PROP.OBJECT_TYPE]: () => [enumerated(OBJECT_ANALOG_VALUE)],
     [PROP.PRESENT_VALUE]: () => [text(garbledText)],
+  },
+  [`${OBJECT_SCHEDULE}:1`]: {
+    [PROP.OBJECT_IDENTIFIER]: () => [objectId(OBJECT_SCHEDULE, 1)],
+    [PROP.OBJECT_NAME]: () => [text('Heating week')],
+    [PROP.OBJECT_TYPE]: () => [enumerated(OBJECT_SCHEDULE)],
+    [PROP.PRESENT_VALUE]: () => [real(21.5)],
+    [PROP.PROPERTY_LIST]: () => [enumerated(PROP.PRESENT_VALUE), enumerated(PROP_WEEKLY_SCHEDULE)],
+    // Weekly_Schedule is answered by weeklySchedule(): the client library cannot encode it.
   },
 };
 
@@ -156,7 +186,16 @@ function allOfAppsLog(content) {
   return true;
 }
 
-serveReads(device, instance, VENDOR_ID, read, (id) => isSilent(id),
+// The weekly schedule, encoded here.
+function weeklySchedule(id, sender, invokeId, property) {
+  if (id.type !== OBJECT_SCHEDULE || id.instance !== 1 || property.id !== PROP_WEEKLY_SCHEDULE
+    || (property.index !== undefined && property.index !== ASN1_ARRAY_ALL)) return false;
+  sendReadPropertyAck(device, sender, invokeId, id, PROP_WEEKLY_SCHEDULE, (buffer) => encodeWeeklySchedule(buffer, WEEK));
+  return true;
+}
+
+serveReads(device, instance, VENDOR_ID, read, (id, sender, invokeId, property) => isSilent(id)
+  || weeklySchedule(id, sender, invokeId, property),
   (content) => content.payload.properties.some((access) => isSilent(access.objectId)) || allOfAppsLog(content));
 
 device.on('readRange', (content) => {

@@ -9,19 +9,21 @@
 //   4  ReadProperty-ACK (invoke id 44): device 1234 time-synchronization-recipients, the devices 100 and 200;
 //   5  UnconfirmedCOVNotification: process 5, device 1234, analog-output 1, 300 s left, present-value 42.5,
 //      status-flags in-alarm and the priority-array of frame 1;
-//   6  ReadProperty-ACK (invoke id 45): analog-value 3 present-value, one REAL 7.25.
+//   6  ReadProperty-ACK (invoke id 45): analog-value 3 present-value, one REAL 7.25;
+//   7  ReadProperty-ACK (invoke id 46): schedule 1 weekly-schedule, Monday 06:30 21.5 and 22:00 Null, Wednesday
+//      07:15 19, the other days empty;
+//   8  ReadProperty-ACK (invoke id 47): schedule 1 weekly-schedule answered with one REAL 3.5, as a faulty device
+//      may;
+//   9  ReadProperty-ACK (invoke id 48): schedule 1 present-value (of any type), one REAL 21.5.
 // The test that starts this script receives them on its own UDP socket and reads them with the stack's decoders.
 // Run with TZ=UTC: the package writes dates and times of a Date in local time.
 'use strict';
 
 const Bacnet = require('@bacnet-js/client').default;
-const baNpdu = require('@bacnet-js/client/dist/lib/npdu');
-const baApdu = require('@bacnet-js/client/dist/lib/apdu');
 const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
 const { LoopbackTransport } = require('./loopback-transport');
-const {
-  PduType, ConfirmedServiceChoice, NpduControlPriority, ASN1_ARRAY_ALL, ApplicationTag,
-} = require('@bacnet-js/client');
+const { ASN1_ARRAY_ALL, ApplicationTag } = require('@bacnet-js/client');
+const { sendReadPropertyAck, encodeWeeklySchedule } = require('./script-helpers');
 
 const port = Number(process.argv[2]);
 if (!Number.isInteger(port) || port <= 0 || port > 65535) {
@@ -32,20 +34,6 @@ if (!Number.isInteger(port) || port <= 0 || port > 65535) {
 const client = new Bacnet({ transport: new LoopbackTransport(), apduTimeout: 200 });
 const receiver = { address: `127.0.0.1:${port}` };
 const all = { index: ASN1_ARRAY_ALL };
-
-// A ReadProperty-ACK whose value the package cannot write as application data: writeValue writes the octets
-// between the opening and closing tag 3.
-function sendReadPropertyAck(invokeId, objectId, propertyId, writeValue) {
-  const buffer = { buffer: Buffer.alloc(1476), offset: 4 };
-  baNpdu.encode(buffer, NpduControlPriority.NORMAL_MESSAGE, receiver);
-  baApdu.encodeComplexAck(buffer, PduType.COMPLEX_ACK, ConfirmedServiceChoice.READ_PROPERTY, invokeId);
-  baAsn1.encodeContextObjectId(buffer, 0, objectId.type, objectId.instance);
-  baAsn1.encodeContextEnumerated(buffer, 1, propertyId);
-  baAsn1.encodeOpeningTag(buffer, 3);
-  writeValue(buffer);
-  baAsn1.encodeClosingTag(buffer, 3);
-  client.sendBvlc(receiver, buffer);
-}
 
 const priorities = [];
 for (let slot = 1; slot <= 16; slot++) {
@@ -61,12 +49,12 @@ const frames = [
   () => client.readPropertyResponse(receiver, 41, { type: 1, instance: 1 }, { id: 87, ...all }, priorities),
   () => client.readPropertyResponse(receiver, 42, { type: 20, instance: 1 }, { id: 142, ...all },
     [{ type: ApplicationTag.DATETIME, value: new Date(Date.UTC(2024, 5, 1, 12, 0, 0, 0)) }]),
-  () => sendReadPropertyAck(43, { type: 20, instance: 1 }, 132, (buffer) => {
+  () => sendReadPropertyAck(client, receiver, 43, { type: 20, instance: 1 }, 132, (buffer) => {
     baAsn1.encodeContextObjectId(buffer, 0, 0, 7);
     baAsn1.encodeContextEnumerated(buffer, 1, 85);
     baAsn1.encodeContextObjectId(buffer, 3, 8, 1234);
   }),
-  () => sendReadPropertyAck(44, { type: 8, instance: 1234 }, 116, (buffer) => {
+  () => sendReadPropertyAck(client, receiver, 44, { type: 8, instance: 1234 }, 116, (buffer) => {
     baAsn1.encodeContextObjectId(buffer, 0, 8, 100);
     baAsn1.encodeContextObjectId(buffer, 0, 8, 200);
   }),
@@ -77,6 +65,17 @@ const frames = [
   ]),
   () => client.readPropertyResponse(receiver, 45, { type: 2, instance: 3 }, { id: 85, ...all },
     [{ type: ApplicationTag.REAL, value: 7.25 }]),
+  () => sendReadPropertyAck(client, receiver, 46, { type: 17, instance: 1 }, 123, (buffer) => encodeWeeklySchedule(buffer, [
+    [{ time: [6, 30], value: { type: ApplicationTag.REAL, value: 21.5 } },
+      { time: [22, 0], value: { type: ApplicationTag.NULL, value: null } }],
+    [],
+    [{ time: [7, 15], value: { type: ApplicationTag.REAL, value: 19 } }],
+    [], [], [], [],
+  ])),
+  () => client.readPropertyResponse(receiver, 47, { type: 17, instance: 1 }, { id: 123, ...all },
+    [{ type: ApplicationTag.REAL, value: 3.5 }]),
+  () => client.readPropertyResponse(receiver, 48, { type: 17, instance: 1 }, { id: 85, ...all },
+    [{ type: ApplicationTag.REAL, value: 21.5 }]),
 ];
 
 function sendNext(index) {

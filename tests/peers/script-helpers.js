@@ -80,7 +80,7 @@ function collect(client, event, milliseconds, format) {
 
 // A device's answers to Who-Is (its instance within the limits), ReadProperty and ReadPropertyMultiple, from
 // read(objectId, propertyId), which gives { value } or { error: [class, code] }. intercept(objectId, sender,
-// invokeId) may answer a ReadProperty itself first (true when it did), interceptMultiple(content) a
+// invokeId, property) may answer a ReadProperty itself first (true when it did), interceptMultiple(content) a
 // ReadPropertyMultiple.
 function serveReads(device, instance, vendorId, read, intercept = () => false, interceptMultiple = () => false) {
   const { ConfirmedServiceChoice, ASN1_ARRAY_ALL } = require('@bacnet-js/client');
@@ -92,7 +92,7 @@ function serveReads(device, instance, vendorId, read, intercept = () => false, i
   });
   device.on('readProperty', (content) => {
     const { objectId, property } = content.payload;
-    if (intercept(objectId, content.header.sender, content.invokeId)) return;
+    if (intercept(objectId, content.header.sender, content.invokeId, property)) return;
     const result = read(objectId, property.id);
     if (result.error) {
       device.errorResponse(content.header.sender, ConfirmedServiceChoice.READ_PROPERTY, content.invokeId, ...result.error);
@@ -163,6 +163,39 @@ function sendReadRangeAck(device, sender, invokeId, objectId, requestType, recor
   device.sendBvlc(sender, buffer);
 }
 
+// A ReadProperty acknowledgement of the whole property to the sender whose value encodeValue(buffer) writes
+// itself (for the constructed values that the client library cannot encode).
+function sendReadPropertyAck(device, sender, invokeId, objectId, propertyId, encodeValue) {
+  const baNpdu = require('@bacnet-js/client/dist/lib/npdu');
+  const baApdu = require('@bacnet-js/client/dist/lib/apdu');
+  const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
+  const { PduType, NpduControlPriority, ConfirmedServiceChoice } = require('@bacnet-js/client');
+  const buffer = { buffer: Buffer.alloc(1476), offset: 4 };
+  baNpdu.encode(buffer, NpduControlPriority.NORMAL_MESSAGE, sender);
+  baApdu.encodeComplexAck(buffer, PduType.COMPLEX_ACK, ConfirmedServiceChoice.READ_PROPERTY, invokeId);
+  baAsn1.encodeContextObjectId(buffer, 0, objectId.type, objectId.instance);
+  baAsn1.encodeContextEnumerated(buffer, 1, propertyId);
+  baAsn1.encodeOpeningTag(buffer, 3);
+  encodeValue(buffer);
+  baAsn1.encodeClosingTag(buffer, 3);
+  device.sendBvlc(sender, buffer);
+}
+
+// A BACnetARRAY[7] of BACnetDailySchedule into an encode buffer: for each day from Monday its time/value pairs
+// ({ time: [hour, minute], value }, value an application value such as { type, value }) inside [0].
+function encodeWeeklySchedule(buffer, days) {
+  const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
+  for (const day of days) {
+    baAsn1.encodeOpeningTag(buffer, 0);
+    for (const { time, value } of day) {
+      baAsn1.encodeApplicationTime(buffer, new Date(2024, 0, 1, time[0], time[1]));
+      baAsn1.bacappEncodeApplicationData(buffer, value);
+    }
+    baAsn1.encodeClosingTag(buffer, 0);
+  }
+}
+
 module.exports = {
   scriptArguments, print, step, runSteps, sendInOrder, values, collect, serveReads, tableReader, encodeLogRecord, sendReadRangeAck,
+  sendReadPropertyAck, encodeWeeklySchedule,
 };

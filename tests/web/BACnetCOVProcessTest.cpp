@@ -392,7 +392,7 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 	EXPECT_EQ(full.status, 400);
 
 	// Another client (here the same token from another address) is not blocked by the first one's.
-	ASSERT_EQ(runCommand({"ip", "addr", "add", "10.9.9.9/32", "dev", "lo"}).exitCode, 0);
+	ASSERT_EQ(runCommand({"ip", "addr", "replace", "10.9.9.9/32", "dev", "lo"}).exitCode, 0);
 	const HttpReply other = w.request("POST", SUBS + "?alt=json", body("http://127.0.0.1:9000/other", ""),
 		{"--interface", "10.9.9.9"});
 	EXPECT_EQ(other.status, 200) << other.body;
@@ -413,6 +413,20 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 	EXPECT_NE(afterRunOut, 0u) << full.status << " " << full.body;
 	EXPECT_EQ(w.get(SUBS + "/" + std::to_string(made.front()) + "?alt=json").status, 200) << "still listed";
 	made.push_back(afterRunOut);
+
+	// Renewing a run-out subscription takes a place again: refused while 64 run, a running one renews at the
+	// cap, and once a place is free the run-out one renews.
+	const std::string runOutPath = SUBS + "/" + std::to_string(made.front()) + "?alt=plain";
+	const HttpReply overCap = w.request("PUT", runOutPath, "60");
+	EXPECT_NE(overCap.status, 204);
+	EXPECT_NE(overCap.body.find("Something went wrong re-subscribing."), std::string::npos) << overCap.body;
+	EXPECT_EQ(w.get(SUBS + "/" + std::to_string(made.front()) + "?alt=json").body.find("\"path\""), std::string::npos)
+		<< "still run out";
+	EXPECT_EQ(w.request("PUT", SUBS + "/" + std::to_string(afterRunOut) + "?alt=plain", "60").status, 204);
+	w.request("DELETE", SUBS + "/" + std::to_string(made.back()));
+	made.pop_back();
+	EXPECT_EQ(w.request("PUT", runOutPath, "60").status, 204);
+	EXPECT_EQ(subscribe(body("http://127.0.0.1:9000/x", ""), &full), 0u) << "the renewed one holds the place";
 	for (unsigned int id : made)
 		w.request("DELETE", SUBS + "/" + std::to_string(id));
 

@@ -115,7 +115,8 @@ TEST_F(BACnetWebProperty, OwnAndRemotePropertiesAreReadInEveryRepresentation)
 			"<Array name=\"object-list\" xmlns=\"http://bacnet.org/CSML/1.2\"><ObjectIdentifier name=\"1\" value=\"device,1234\"/>"
 			"<ObjectIdentifier name=\"2\" value=\"analog-value,1\"/>", ""},
 		{"an array in json", PEER + ".device/object-list?alt=json", {}, 200,
-			"{\"1\":\"device,1234\",\"2\":\"analog-value,1\",\"3\":\"analog-value,2\",\"4\":\"analog-value,3\"}", "", ""},
+			"{\"1\":\"device,1234\",\"2\":\"analog-value,1\",\"3\":\"analog-value,2\",\"4\":\"analog-value,3\","
+			"\"5\":\"schedule,1\"}", "", ""},
 		{"a bit string by its bit names", PEER + "analog-value,1/event-enable?alt=json", {}, 200, "{\"$value\":\"to-fault\"}", "", ""},
 		// Empty slots of a priority array are NULL, from the own server as from a remote device.
 		{"the empty slots of a remote priority array", PEER + "analog-value,1/priority-array?alt=json", {}, 200,
@@ -136,6 +137,53 @@ TEST_F(BACnetWebProperty, OwnAndRemotePropertiesAreReadInEveryRepresentation)
 	EXPECT_FALSE(remoteReads.empty());
 	for (const auto& packet : remoteReads)
 		EXPECT_EQ(packet.values("bacapp.instance_number"), packet.values("bacapp.instance_number").substr(0, 1));
+}
+
+TEST_F(BACnetWebProperty, AWeeklyScheduleReadsAsItsSevenDays)
+{
+	// The peer's week: Monday 06:30 21.5 and 22:00 Null, Wednesday 07:15 19, the other days empty. The days are
+	// summed up as "time=value" pairs joined by ",", one day a line, from the JSON and, through xmllint, the XML.
+	const std::string week = "06:30:00.00=21.5,22:00:00.00=NULL\n\n07:15:00.00=19\n\n\n\n\n";
+	const char* const fromJson = "import json, sys\n"
+		"d = json.load(sys.stdin)\n"
+		"d = d.get('weekly-schedule', d)\n"
+		"assert list(d) == [str(i) for i in range(1, 8)], list(d)\n"
+		"def text(v): return v['$value'] if isinstance(v, dict) and '$value' in v else v\n"
+		"for day in (d[str(i)] for i in range(1, 8)):\n"
+		"    pairs = day['day-schedule']\n"
+		"    print(','.join(text(p['time']) + '=' + text(p['value']) for p in pairs.values()))\n";
+	const char* const fromXml = "import sys, xml.dom.minidom\n"
+		"root = xml.dom.minidom.parseString(sys.stdin.buffer.read()).documentElement\n"
+		"assert root.tagName == 'Array' and root.getAttribute('name') == 'weekly-schedule', root.toxml()\n"
+		"kids = lambda n: [c for c in n.childNodes if c.nodeType == c.ELEMENT_NODE]\n"
+		"days = kids(root)\n"
+		"assert [d.getAttribute('name') for d in days] == [str(i) for i in range(1, 8)]\n"
+		"for day in days:\n"
+		"    (pairs,) = kids(day)\n"
+		"    assert pairs.getAttribute('name') == 'day-schedule'\n"
+		"    print(','.join('='.join(f.getAttribute('value') or f.tagName.upper() for f in kids(p)) for p in kids(pairs)))\n";
+
+	const HttpReply json = world().get(PEER + "schedule,1/weekly-schedule?alt=json");
+	ASSERT_EQ(json.status, 200) << json.body;
+	const ZT::Test::CommandResult days = runCommand({"/usr/bin/python3", "-c", fromJson}, json.body);
+	EXPECT_EQ(days.out, week) << days.err << json.body;
+
+	const HttpReply xml = world().get(PEER + "schedule,1/weekly-schedule?alt=xml");
+	ASSERT_EQ(xml.status, 200) << xml.body;
+	EXPECT_NE(xml.body.find("xmlns=\"http://bacnet.org/CSML/1.2\""), std::string::npos) << xml.body;
+	const ZT::Test::CommandResult xmlDays = runCommand({"/usr/bin/python3", "-c", fromXml}, xml.body);
+	EXPECT_EQ(xmlDays.out, week) << xmlDays.err << xml.body;
+
+	// Plain carries no constructed value.
+	const HttpReply plain = world().get(PEER + "schedule,1/weekly-schedule?alt=plain");
+	EXPECT_EQ(plain.status, 403);
+	EXPECT_EQ(plain.body, "? 27 Data not representable in requested format");
+
+	// The object's view shows the same week among its properties.
+	const HttpReply object = world().get(PEER + "schedule,1?alt=json");
+	ASSERT_EQ(object.status, 200) << object.body;
+	const ZT::Test::CommandResult objectDays = runCommand({"/usr/bin/python3", "-c", fromJson}, object.body);
+	EXPECT_EQ(objectDays.out, week) << objectDays.err << object.body;
 }
 
 TEST_F(BACnetWebProperty, AReadThatFailsIsAnsweredWithItsError)

@@ -19,6 +19,7 @@
 #include <Poco/Mutex.h>
 #include <Poco/Timestamp.h>
 
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -164,6 +165,15 @@ public:
 		/// copyStackChain()), which are then stored as setApplicationValue() stores a chain. A null first
 		/// (no value) leaves the container NULL.
 
+	void setReadValue(const unsigned char* octets, int length, int arrayIndex, const BACnet_Application_Data_Value* first,
+		const DataPropertyInObject* descriptor);
+		/// Stores the value of a read acknowledgement: its octets (the property value without its enclosing tag)
+		/// and the stack's chain of them. The chain holds a constructed value's primitives in a row, without the
+		/// tags that end its parts (where each day of a weekly schedule ends, an empty list inside a value), so a
+		/// value of a type held as its encoding (but the any type, one tagged item) is decoded from the octets
+		/// when they are all of the descriptor's type; any other value is stored from the chain as
+		/// setStackValue() does. arrayIndex is the read's (-1 for the whole property).
+
 	bool trySetConstructedValue(const DataApplicationValue& value, const DataPropertyInObject& descriptor);
 		/// Builds constructed values of descriptor.type from the chain that starts with value. False, with
 		/// nothing changed, for a type that is not built from chains and for a chain whose values do not
@@ -270,6 +280,14 @@ public:
 	int encode2T(ZT::Utility::OctetBuffer& buffer) const;
 		/// Encodes the held T values into buffer (owning its storage); the length, or 0 or less with
 		/// buffer emptied.
+
+	using ElementMarkup = std::function<void(WS::MarkupFactory& factory, const std::string& name, bool array)>;
+		/// Writes one held value as CSML under name.
+
+	std::vector<ElementMarkup> getConstructedMarkups() const;
+		/// The held constructed values, one writer each (a single value as a list of one), for a caller that
+		/// writes a list's or an array's elements itself; empty when the container holds primitives or nothing,
+		/// or values without a markup of their own.
 
 	template <class T>
 	void markupT(WS::MarkupFactory& factory, const std::string& name, bool array) const;

@@ -112,10 +112,16 @@ void KemBACnetClient::handlerAckRP(std::uint8_t* request, std::uint16_t length, 
 		return;
 	BACnet_Read_Access_Data record{};
 	const int decoded = rp_ack_fully_decode_service_request(request, length, &record);
-	if (decoded > 0 && record.listOfProperties)
+	BACnet_Read_Property_Data octets{};
+	if (decoded > 0 && record.listOfProperties && rp_ack_decode_service_request(request, length, &octets) > 0)
 	{
+		ValueContainer::DataPropertyInObject descriptor;
+		const bool described = ValueContainer::getValueTypeAndStructure(record.object_type,
+			record.listOfProperties->propertyIdentifier, descriptor);
 		ValueContainer value;
-		storeStackValue(value, record.object_type, record.listOfProperties->propertyIdentifier, record.listOfProperties->value);
+		value.setReadValue(octets.application_data, octets.application_data_len,
+			octets.array_index == BACNET_ARRAY_ALL ? -1 : static_cast<int>(octets.array_index),
+			record.listOfProperties->value, described ? &descriptor : nullptr);
 		free_BACNET_READ_ACCESS_DATA_Internals(record);
 		respond(pRequest, new NotificationResponsePropertyAccess<ValueContainer>(Notification::RESULT, value,
 			pRequest->deviceInstance, pRequest->objectIdentifier, pRequest->propertyRef));

@@ -210,7 +210,8 @@ bool BACnetGetHandlerHelper::getBACnetProperty(const std::string& scope, const s
 		Database::DataTypeOfProperty record(0, std::string(), 0, 0);
 		if (type != NO_OBJECT_TYPE)
 			Database::getDataTypeForPropertyTypeID(propertyId, type, record);
-		if (std::get<3>(record) == 0)
+		// A property the catalogue does not know; a constructed one (no application tag) is read like any other.
+		if (std::get<0>(record) == 0)
 		{
 			node.properties.comment = ConstErrorTexts::NOT_IMPLEMENTED;
 			return false;
@@ -270,6 +271,17 @@ void BACnetGetHandlerHelper::buildProperty(const ValueContainer& value, int obje
 		{
 			node.properties.baseType = descriptor.structure == 1 ? MarkupFactory::BASE_ARRAY : MarkupFactory::BASE_LIST;
 			node.properties.name = getPropertyName(propertyNumber, node);
+			// Constructed elements (the days of a weekly schedule) are written by their own types.
+			for (ValueContainer::ElementMarkup& markup : value.getConstructedMarkups())
+			{
+				BACnetObjectProperty child;
+				child.properties.name = std::to_string(++position);
+				child.properties.baseType = MarkupFactory::BASE_ANY;
+				child.properties.constructed = std::move(markup);
+				node.properties.children.push_back(std::move(child));
+			}
+			if (position > 0)
+				return;
 			// An empty list or array arrives as no value at all (nothing of any type), which is no NULL element.
 			std::vector<DataApplicationValue> elements;
 			if (value.getType() != BACNET_DT_NULL || value.getTag() != BACNET_APPLICATION_TAG_NULL)

@@ -632,7 +632,7 @@ bool BACnetGetHandlerHelper::getPropertyValue(const std::string& scope, int devi
 		BACnetLogBufferHelper().getLogBuffer(scope, device, objectType, object.properties.instance, options, node, userId);
 	else if (property == PROP_LOG_DEVICE_OBJECT_PROPERTY)
 		BACnetLogBufferHelper().getLogDeviceObjectProperty(device, objectType, object.properties.instance, node, userId);
-	else if (std::get<3>(descriptor) == 0)
+	else if (std::get<0>(descriptor) == 0)
 		node.properties.comment = ConstErrorTexts::NOT_IMPLEMENTED;
 	else
 		getPropertyValue(scope, device, objectType, object.properties.instance, property, options, node, userId);

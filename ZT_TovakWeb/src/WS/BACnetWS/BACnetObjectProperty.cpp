@@ -85,6 +85,11 @@ void BACnetObjectProperty::formatValue(MarkupFactory& writer)
 
 void BACnetObjectProperty::markup(MarkupFactory& writer, bool, bool namespaceFlag)
 {
+	if (properties.constructed)
+	{
+		properties.constructed(writer, properties.name, false);
+		return;
+	}
 	formatValue(writer);
 	if (!properties.logRecords.empty())
 	{

@@ -368,14 +368,7 @@ void COVHandlerHelper::createCOVSubscription(std::string body, Poco::Net::HTTPSe
 			// pass the cap together.
 			std::lock_guard<std::mutex> lock(_mutexSubscribtions);
 			purgeExpiredLocked(settings.expiredKeep);
-			const Poco::Timestamp now;
-			const auto running = std::count_if(runningSubscribtions.begin(), runningSubscribtions.end(),
-				[&](const std::pair<const std::uint32_t, Subscribtion>& entry)
-				{
-					return entry.second.owner == subscription.owner && entry.second.client == client
-						&& remaining(entry.second, now) >= 0;
-				});
-			if (static_cast<std::uint64_t>(running) >= settings.maxSubscriptions)
+			if (runningOfClientLocked(subscription.owner, client, Poco::Timestamp()) >= settings.maxSubscriptions)
 			{
 				std::cout << "COV subscribtion refused: " << settings.maxSubscriptions
 					<< " subscriptions of this client run" << std::endl;
@@ -456,6 +449,12 @@ void COVHandlerHelper::resubscribeCOVSubscription(const std::string& path, std::
 				const std::uint32_t lifetime = parseUnsigned(body);
 				if (lifetime == 0 || lifetime > settings.maxLifetime)
 					throw Poco::RangeException("lifetime out of range", body);
+				// A run-out subscription holds no place; renewing it takes one again, under the same cap as a
+				// new one. A running one keeps the place it has.
+				const Poco::Timestamp now;
+				if (remaining(found->second, now) < 0
+					&& runningOfClientLocked(found->second.owner, found->second.client, now) >= settings.maxSubscriptions)
+					throw Poco::RangeException(std::to_string(settings.maxSubscriptions) + " subscriptions of this client run");
 				found->second.lifetime = lifetime;
 				found->second.timestamp.update();
 				copy = found->second;
@@ -538,6 +537,16 @@ bool COVHandlerHelper::isOwnedBy(std::uint32_t id, const std::string& owner)
 	std::lock_guard<std::mutex> lock(_mutexSubscribtions);
 	auto found = runningSubscribtions.find(id);
 	return found != runningSubscribtions.end() && found->second.owner == owner;
+}
+
+std::uint64_t COVHandlerHelper::runningOfClientLocked(const std::string& owner, const std::string& client,
+	const Poco::Timestamp& now)
+{
+	return static_cast<std::uint64_t>(std::count_if(runningSubscribtions.begin(), runningSubscribtions.end(),
+		[&](const std::pair<const std::uint32_t, Subscribtion>& entry)
+		{
+			return entry.second.owner == owner && entry.second.client == client && remaining(entry.second, now) >= 0;
+		}));
 }
 
 void COVHandlerHelper::purgeExpiredLocked(std::uint32_t expiredKeep)

@@ -10,6 +10,7 @@
 
 #include "ZT_BACnet/BACnetDataType.h"
 #include "ZT_BACnet/DataType/BACnetLogRecord.h"
+#include "ZT_BACnet/ValueContainer.h"
 #include "ZT_BACnet/WS/MarkupFactory.h"
 
 #include <string>
@@ -46,6 +47,9 @@ public:
 			/// The elements of an array or list, in order.
 		std::vector<ZT::BACnet::DataType::BACnetLogRecord> logRecords;
 			/// The records of a log-buffer read.
+		ZT::BACnet::ValueContainer::ElementMarkup constructed;
+			/// When set, writes the node as the constructed value it is (an element of an array or list of
+			/// constructed values, a weekly schedule's day), in place of base type and value.
 	};
 
 	BACnetObjectProperty();

@@ -168,6 +168,9 @@ private:
 		ZT::BACnet::Client::NotificationRequestSubscribeCOV::Parameters parameters, const char* failure);
 		/// One asynchronous SubscribeCOV per path; a failure prints failure and the exception's text.
 	static void purgeExpiredLocked(std::uint32_t expiredKeep);
+	static std::uint64_t runningOfClientLocked(const std::string& owner, const std::string& client,
+		const Poco::Timestamp& now);
+		/// The subscriptions of one owner at one client address that have not run out (what the cap counts).
 	static void markupOne(const Subscribtion& subscription, bool json, bool withName, int depth, std::string& out);
 };
 
