@@ -1,4 +1,4 @@
-2026-12-21 11:00:00
+2026-12-22 09:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6485,3 +6485,10 @@ ALTER TABLE ap_app_property ADD COLUMN secret INTEGER NOT NULL DEFAULT 0;
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(3056, 1, 4, 'WS_SERVICE_UNAVAILABLE', 'Web request answered as service unavailable: {0}',
 		'{0} what the request needed and why it is not there');
+
+2026-12-22 09:00:00
+-- A trend-log upload that failed (login refused, server unreachable, a transfer the server did not confirm, an
+-- event the IoT hub refused) names the app instance and the server in the log.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(2410, 1, 4, 'AP_UPLOAD_FAILED', 'Upload of app instance {0} to {1} failed: {2}',
+		'{0} id_ap_app_instance of the uploading app, {1} the server (scheme, host and port, or the hub host name), {2} why');
