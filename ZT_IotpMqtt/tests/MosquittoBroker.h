@@ -32,6 +32,9 @@ public:
     /// nothing is answered meanwhile.
     void pause();
     void resume();
+    /// Stops the broker and starts it again on the same port with the same certificates: every
+    /// connection and, without persistence, every session and subscription is gone. The log starts anew.
+    void restart();
 
     /// The broker's own log so far.
     std::string log() const;
@@ -40,6 +43,8 @@ public:
     bool waitForLog(const std::string& text, long limitMs, std::size_t count = 1) const;
 
 private:
+    void start();
+
     TempDir _dir;
     int _port = 0;
     std::unique_ptr<ToolProcess> _process;
