@@ -1,4 +1,4 @@
-2026-12-22 09:00:00
+2026-12-22 09:30:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6492,3 +6492,10 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(2410, 1, 4, 'AP_UPLOAD_FAILED', 'Upload of app instance {0} to {1} failed: {2}',
 		'{0} id_ap_app_instance of the uploading app, {1} the server (scheme, host and port, or the hub host name), {2} why');
+
+2026-12-22 09:30:00
+-- A Trend Log Multiple's log-device-object-property was once stored as the hexadecimal encodings of its references
+-- joined by "|"; the stored form is the encodings one after another, which every reader of the property takes.
+UPDATE bn_device_object_property SET value = replace(value, '|', '')
+	WHERE instr(value, '|') > 0 AND id_bn_properties_in_object IN (SELECT id_bn_properties_in_object
+		FROM bn_properties_in_object WHERE id_bn_object_type = 27 AND id_bn_property_type = 132);
