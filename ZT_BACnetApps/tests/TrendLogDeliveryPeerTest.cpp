@@ -276,30 +276,38 @@ TEST_F(FtpDelivery, AnFtpsServerReceivesTheDocumentOverTls)
 	EXPECT_EQ(1u, receiver.files().size());
 }
 
-TEST(HubDelivery, AStoppedBrokerLosesNoRecordAndConfirmedEventsAreNotSentAgain)
+TEST(HubDelivery, ABrokerRestartedMidUploadLosesNoRecordAndConfirmedEventsAreNotSentAgain)
 {
 	const std::string key = "c2VjcmV0LWRldmljZS1rZXktZm9yLXRlc3Rz";
-	auto connection = [&](int port) { return "HostName=localhost:" + std::to_string(port) + ";DeviceId=pusher;SharedAccessKey=" + key; };
 	LedgerTimes times(3, 4);
 	std::vector<std::string> events;
 
-	auto first = std::make_unique<MosquittoBroker>(std::map<std::string, std::string>{}, true);
-	platform_set_trust_store(first->caFile().c_str());
-	auto subscriber = std::make_unique<ToolProcess>("mosquitto_sub",
-		std::vector<std::string>{"-h", "127.0.0.1", "-p", std::to_string(first->port()), "--cafile", first->caFile(), "-t", "devices/#", "-q", "1"});
-	ASSERT_TRUE(first->waitForLog("SUBSCRIBE", 10000));
-	// One event per log, in order; the broker goes after the first event was confirmed: the second gets no PUBACK.
+	MosquittoBroker broker({}, true);
+	const std::string connection = "HostName=localhost:" + std::to_string(broker.port()) + ";DeviceId=pusher;SharedAccessKey=" + key;
+	platform_set_trust_store(broker.caFile().c_str());
+	auto subscribe = [&] {
+		auto subscriber = std::make_unique<ToolProcess>("mosquitto_sub",
+			std::vector<std::string>{"-h", "127.0.0.1", "-p", std::to_string(broker.port()), "--cafile", broker.caFile(), "-t", "devices/#", "-q", "1"});
+		EXPECT_TRUE(broker.waitForLog("SUBSCRIBE", 10000));
+		return subscriber;
+	};
+	auto subscriber = subscribe();
+	// One event per log with new records, in order; the broker stops after the first event was confirmed, so
+	// that the second gets no PUBACK, and starts again after the failed upload.
+	bool stopped = false;
 	auto source = [&](const EventSender& send) {
 		for (std::size_t log = 0; log < times.advanced.size(); ++log)
 		{
-			if (log == 1 && first)
+			if (log == 1 && !stopped)
 			{
 				subscriber->waitForOutput("end", 5000);
 				events.push_back(subscriber->output());
-				first.reset();
+				broker.stop();
+				stopped = true;
 			}
 			std::ostringstream out;
 			times.writeLog(log, out);
+			if (out.str().empty()) continue;
 			out << "end";
 			if (!send(out.str())) return false;
 		}
@@ -307,7 +315,7 @@ TEST(HubDelivery, AStoppedBrokerLosesNoRecordAndConfirmedEventsAreNotSentAgain)
 	};
 	testing::internal::CaptureStdout();
 	std::string failure;
-	EXPECT_EQ(0, settleUpload(uploadToHub(connection(first ? first->port() : 0), source, times, &failure), times));
+	EXPECT_EQ(0, settleUpload(uploadToHub(connection, source, times, &failure), times));
 	EXPECT_NE(std::string::npos, failure.find("hub")) << failure;
 	EXPECT_EQ(std::string::npos, failure.find(key)) << failure;
 	const std::string console = testing::internal::GetCapturedStdout();
@@ -316,14 +324,11 @@ TEST(HubDelivery, AStoppedBrokerLosesNoRecordAndConfirmedEventsAreNotSentAgain)
 	EXPECT_EQ((std::vector<int>{4, 0, 0}), times.stored);
 	EXPECT_EQ(times.stored, times.advanced);
 
-	MosquittoBroker second({}, true);
-	platform_set_trust_store(second.caFile().c_str());
-	ToolProcess secondSubscriber("mosquitto_sub",
-		{"-h", "127.0.0.1", "-p", std::to_string(second.port()), "--cafile", second.caFile(), "-t", "devices/#", "-q", "1"});
-	ASSERT_TRUE(second.waitForLog("SUBSCRIBE", 10000));
-	EXPECT_EQ(1, settleUpload(uploadToHub(connection(second.port()), source, times), times));
-	EXPECT_TRUE(secondSubscriber.waitForOutput("end", 5000, 3)) << secondSubscriber.output();
-	events.push_back(secondSubscriber.output());
+	broker.start();
+	subscriber = subscribe();
+	EXPECT_EQ(1, settleUpload(uploadToHub(connection, source, times), times));
+	EXPECT_TRUE(subscriber->waitForOutput("end", 5000, 2)) << subscriber->output();
+	events.push_back(subscriber->output());
 	platform_set_trust_store(nullptr);
 
 	std::vector<std::string> documents;

@@ -88,17 +88,23 @@ void MosquittoBroker::start()
     throw std::runtime_error("mosquitto did not start: " + _process->output());
 }
 
-void MosquittoBroker::restart()
+void MosquittoBroker::stop()
 {
+    if (!_process) return;
     _process->terminate();
     _process->wait(10000);
+    _process.reset();
+}
+
+void MosquittoBroker::restart()
+{
+    stop();
     start();
 }
 
 MosquittoBroker::~MosquittoBroker()
 {
-    _process->terminate();
-    _process->wait(10000);
+    stop();
 }
 
 std::vector<std::string> MosquittoBroker::clientOptions(const std::string& user, const std::string& password) const
@@ -118,12 +124,12 @@ void MosquittoBroker::resume()
 
 std::string MosquittoBroker::log() const
 {
-    return _process->output();
+    return _process ? _process->output() : std::string();
 }
 
 bool MosquittoBroker::waitForLog(const std::string& text, long limitMs, std::size_t count) const
 {
-    return _process->waitForOutput(text, limitMs, count);
+    return _process && _process->waitForOutput(text, limitMs, count);
 }
 
 } // namespace Test

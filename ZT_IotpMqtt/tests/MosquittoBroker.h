@@ -32,8 +32,10 @@ public:
     /// nothing is answered meanwhile.
     void pause();
     void resume();
-    /// Stops the broker and starts it again on the same port with the same certificates: every
+    /// Stops the broker; start() starts it again on the same port with the same certificates: every
     /// connection and, without persistence, every session and subscription is gone. The log starts anew.
+    void stop();
+    void start();
     void restart();
 
     /// The broker's own log so far.
@@ -43,8 +45,6 @@ public:
     bool waitForLog(const std::string& text, long limitMs, std::size_t count = 1) const;
 
 private:
-    void start();
-
     TempDir _dir;
     int _port = 0;
     std::unique_ptr<ToolProcess> _process;
