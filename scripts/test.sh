@@ -57,7 +57,10 @@ run_stages &
 STAGES_PID=$!
 
 status=0
-( cd "$BUILD" && ctest --output-on-failure -j "$TEST_JOBS" --timeout 600 ) || status=$?
+# A shard's output holds every case of the shard: a long one keeps its beginning and its end, where GoogleTest
+# lists the failed cases.
+( cd "$BUILD" && ctest --output-on-failure --test-output-size-failed 1048576 --test-output-truncation middle \
+    -j "$TEST_JOBS" --timeout 600 ) || status=$?
 TESTED=$(date +%s)
 
 # A unit or peer executable runs as a few shards; name the failed cases themselves, not only their shards.
