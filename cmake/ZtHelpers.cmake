@@ -1,5 +1,32 @@
 # zt_add_gtest(<name> LABEL <label> SOURCES <files...> LIBS <targets...>)
-# Builds one GoogleTest executable and registers each of its tests with ctest under the label.
+# Builds one GoogleTest executable and registers it with ctest under the label.
+#
+# Loading the instrumented shared libraries costs a test process 0.2-0.65 s, more than most unit tests take, so
+# the tests of a unit or peer executable run together in a few processes: ctest runs the executable as
+# <name>.<i>of<n>, one test per shard of GoogleTest's own sharding (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX), with
+# about ZT_GTEST_CASES_PER_SHARD test definitions in each (ZT_GTEST_PEER_CASES_PER_SHARD for peer tests, which wait
+# for their peers far longer), so that ctest -j still spreads them over the cores. A
+# failing case names itself in the shard's output ("[  FAILED  ] Suite.Case"); run one case alone with the
+# executable and --gtest_filter. Process tests start the daemon and its peers, take seconds each and expect a
+# process (and network namespace) of their own: ctest runs each of them on its own, as <Suite>.<Case>.
+set(ZT_GTEST_CASES_PER_SHARD 25 CACHE STRING "Test definitions per ctest shard of a unit test executable")
+set(ZT_GTEST_PEER_CASES_PER_SHARD 8 CACHE STRING "Test definitions per ctest shard of a peer test executable")
+
+# Sets <out> to the number of TEST, TEST_F and TEST_P definitions in the given sources.
+function(zt_count_gtest_definitions out)
+  set(count 0)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT path MATCHES "\\.(cpp|cc|cxx)$" OR NOT EXISTS "${path}")
+      continue()
+    endif()
+    file(STRINGS "${path}" definitions REGEX "^[ \t]*(TEST|TEST_F|TEST_P)[ \t]*\\(")
+    list(LENGTH definitions found)
+    math(EXPR count "${count} + ${found}")
+  endforeach()
+  set(${out} ${count} PARENT_SCOPE)
+endfunction()
+
 function(zt_add_gtest name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT ZT_BUILD_TESTS)
@@ -13,9 +40,30 @@ function(zt_add_gtest name)
   target_compile_definitions(${name} PRIVATE
     ZT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZT_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name}
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300
-    DISCOVERY_TIMEOUT 60)
+  if(ARG_LABEL STREQUAL "process")
+    gtest_discover_tests(${name}
+      PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300
+      DISCOVERY_TIMEOUT 60)
+    return()
+  endif()
+  zt_count_gtest_definitions(definitions ${ARG_SOURCES})
+  set(per_shard ${ZT_GTEST_CASES_PER_SHARD})
+  if(ARG_LABEL STREQUAL "peer")
+    set(per_shard ${ZT_GTEST_PEER_CASES_PER_SHARD})
+  endif()
+  math(EXPR shards "(${definitions} + ${per_shard} - 1) / ${per_shard}")
+  if(shards LESS 1)
+    set(shards 1)
+  elseif(shards GREATER 16)
+    set(shards 16)
+  endif()
+  foreach(shard RANGE 1 ${shards})
+    math(EXPR index "${shard} - 1")
+    add_test(NAME ${name}.${shard}of${shards} COMMAND ${name})
+    set_tests_properties(${name}.${shard}of${shards} PROPERTIES
+      LABELS ${ARG_LABEL} TIMEOUT 600
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # zt_add_unit_and_peer_gtests(<unit name> <peer name> TESTS <files...> [PEER_REGEX <regex>] [SOURCES <files...>]

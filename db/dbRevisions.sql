@@ -6486,6 +6486,20 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 	(3056, 1, 4, 'WS_SERVICE_UNAVAILABLE', 'Web request answered as service unavailable: {0}',
 		'{0} what the request needed and why it is not there');
 
+2026-12-22 09:00:00
+-- A trend-log upload that failed (login refused, server unreachable, a transfer the server did not confirm, an
+-- event the IoT hub refused) names the app instance and the server in the log.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(2410, 1, 4, 'AP_UPLOAD_FAILED', 'Upload of app instance {0} to {1} failed: {2}',
+		'{0} id_ap_app_instance of the uploading app, {1} the server (scheme, host and port, or the hub host name), {2} why');
+
+2026-12-22 09:30:00
+-- A Trend Log Multiple's log-device-object-property was once stored as the hexadecimal encodings of its references
+-- joined by "|"; the stored form is the encodings one after another, which every reader of the property takes.
+UPDATE bn_device_object_property SET value = replace(value, '|', '')
+	WHERE instr(value, '|') > 0 AND id_bn_properties_in_object IN (SELECT id_bn_properties_in_object
+		FROM bn_properties_in_object WHERE id_bn_object_type = 27 AND id_bn_property_type = 132);
+
 2026-12-22 10:00:00
 -- The operating-system services of the board that the web service shows and drives. Their command lines run as
 -- root, so they come with the controller's software and no request changes them; each runs as an argument vector

@@ -7,6 +7,8 @@
 
 #include "TestSupport.h"
 
+#include "ZT_Utility/KemLogSystem.h"
+
 #include <Poco/Exception.h>
 #include <Poco/NotificationQueue.h>
 
@@ -27,6 +29,7 @@ public:
 	using AppTrendLogPusher::_schedule;
 	using AppTrendLogPusher::_document;
 	using AppTrendLogPusher::_ftpServer;
+	using AppTrendLogPusher::pushTrendLogs;
 };
 
 struct Parameter
@@ -152,6 +155,26 @@ TEST_F(PusherParameters, AnFtpLoginOrDirectoryLeftEmptyOrNullIsNone)
 		EXPECT_EQ("", pusher._ftpServer.directory);
 		EXPECT_EQ("ftp.example.org", pusher._ftpServer.server);
 	}
+}
+
+TEST_F(PusherParameters, AFailedUploadIsLoggedWithTheAppInstanceAndTheServerButNoPassword)
+{
+	// Nothing listens on port 1 of the loopback address.
+	configure(ftpLayout("ftp://127.0.0.1:1", "15", "0"));
+	Probe pusher(RECEIVER_ULVENOR);
+	const std::string console = read(pusher);
+	ASSERT_EQ("", thrown) << console;
+	ZT::Utility::KemLogSystem::replaceLogger(new ZT::Utility::KemLogSystem("BACnet Server", 1));
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(0, pusher.pushTrendLogs());
+	testing::internal::GetCapturedStderr();
+	testing::internal::GetCapturedStdout();
+	ZT::Utility::KemLogSystem::replaceLogger(nullptr);
+	const std::vector<std::string> logged = database.loggedParams(2410);
+	ASSERT_EQ(1u, logged.size());
+	EXPECT_EQ(0u, logged[0].find("21/ftp://127.0.0.1:1/connect: ")) << logged[0];
+	EXPECT_EQ(std::string::npos, logged[0].find("secret")) << logged[0];
 }
 
 } // namespace

@@ -132,6 +132,7 @@ TEST_F(FtpDelivery, ADocumentIsStoredUnderItsNameAndTheTimesAreStored)
 	EXPECT_EQ(1, result);
 	EXPECT_EQ((std::vector<int>{3, 3}), times.stored);
 	EXPECT_TRUE(Poco::File(receiver.root.file("tl_A1_170305_140709123.json")).exists());
+	EXPECT_EQ(1u, receiver.files().size()) << "the temporary name is gone";
 	expectEveryRecordOnce(recordsInCompleteDocuments(receiver.files()), 2, 3);
 }
 
@@ -206,6 +207,7 @@ TEST_F(FtpDelivery, AServerKilledMidUploadLosesNoRecordAndRepeatsNoneInCompleteD
 		EXPECT_EQ(std::string::npos, errors.find("pw-1"));
 		EXPECT_EQ(0, times.advanced[0]) << "the failed upload's records are offered again";
 		documents = receiver.files();
+		EXPECT_FALSE(Poco::File(receiver.root.file("tl_first.json")).exists()) << "no truncated document under its name";
 	}
 	FtpReceiver again;
 	EXPECT_EQ(1, settleUpload(uploadToFtp(again.server("ftp://"), "tl_second.json", false,
@@ -215,14 +217,19 @@ TEST_F(FtpDelivery, AServerKilledMidUploadLosesNoRecordAndRepeatsNoneInCompleteD
 	expectEveryRecordOnce(recordsInCompleteDocuments(documents), 1, records);
 }
 
-TEST_F(FtpDelivery, AnUnfinishedDocumentIsAbortedAndItsTimesReloaded)
+TEST_F(FtpDelivery, AnUnfinishedDocumentIsAbortedRemovedAndItsTimesReloaded)
 {
 	FtpReceiver receiver;
 	LedgerTimes times(1, 5);
-	EXPECT_EQ(0, settleUpload(uploadToFtp(receiver.server(), "tl_x.json", false, [&](std::ostream& out) { return times.writeLog(0, out) && false; }),
+	std::string failure;
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(0, settleUpload(uploadToFtp(receiver.server(), "tl_x.json", false,
+		                          [&](std::ostream& out) { return times.writeLog(0, out) && false; }, &failure),
 		             times));
+	testing::internal::GetCapturedStderr();
 	EXPECT_EQ(0, times.advanced[0]);
-	EXPECT_TRUE(recordsInCompleteDocuments(receiver.files()).empty());
+	EXPECT_TRUE(receiver.files().empty()) << "neither the document nor its temporary file";
+	EXPECT_EQ("the document could not be written completely", failure);
 }
 
 TEST_F(FtpDelivery, AWrongPasswordOrNoServerFailsWithoutNamingThePassword)
@@ -231,15 +238,23 @@ TEST_F(FtpDelivery, AWrongPasswordOrNoServerFailsWithoutNamingThePassword)
 	LedgerTimes times(1, 5);
 	DataFtpServer wrong = receiver.server();
 	wrong.password = "not-the-password";
+	std::string refused, unreachable;
 	testing::internal::CaptureStderr();
-	EXPECT_EQ(0, settleUpload(uploadToFtp(wrong, "tl_y.json", false, [&](std::ostream& out) { return times.writeLog(0, out); }), times));
+	EXPECT_EQ(0, settleUpload(uploadToFtp(wrong, "tl_y.json", false, [&](std::ostream& out) { return times.writeLog(0, out); }, &refused), times));
 	DataFtpServer nobody{"127.0.0.1:1", "tl", "pw-1", ""};
-	EXPECT_EQ(0, uploadToFtp(nobody, "tl_z.json", false, [&](std::ostream& out) { return times.writeLog(0, out); }));
+	EXPECT_EQ(0, uploadToFtp(nobody, "tl_z.json", false, [&](std::ostream& out) { return times.writeLog(0, out); }, &unreachable));
 	const std::string errors = testing::internal::GetCapturedStderr();
 	EXPECT_NE(std::string::npos, errors.find(" FTP upload exited with POCO-exception")) << errors;
 	EXPECT_NE(std::string::npos, errors.find(" FTP Session Creation exited with POCO-exception")) << errors;
 	EXPECT_EQ(std::string::npos, errors.find("not-the-password"));
 	EXPECT_EQ(0, times.advanced[0]);
+	// The server's refusal and the failed connection, as the log gets them.
+	EXPECT_EQ(0u, refused.find("upload: ")) << refused;
+	EXPECT_NE(std::string::npos, refused.find("530")) << refused;
+	EXPECT_EQ(0u, unreachable.find("connect: ")) << unreachable;
+	for (const std::string* text: {&refused, &unreachable}) EXPECT_EQ(std::string::npos, text->find("pw")) << *text;
+	EXPECT_EQ("ftp://127.0.0.1:1", ftpServerName(nobody));
+	EXPECT_EQ("ftps://example.org:990", ftpServerName(DataFtpServer{"ftps://user:pass@example.org:990/in", "", "", ""}));
 }
 
 TEST_F(FtpDelivery, AnFtpsServerReceivesTheDocumentOverTls)
@@ -249,63 +264,71 @@ TEST_F(FtpDelivery, AnFtpsServerReceivesTheDocumentOverTls)
 	FtpReceiver receiver({certDir + "/server.pem", certDir + "/server.key"});
 	LedgerTimes times(1, 4);
 	EXPECT_EQ(1, settleUpload(uploadToFtp(receiver.server("ftps://"), "tl_tls.json.gz", true,
-		                          [&](std::ostream& out) { return times.writeLog(0, out) && (out << "end\n"); }, authority.caFile()),
+		                          [&](std::ostream& out) { return times.writeLog(0, out) && (out << "end\n"); }, nullptr, authority.caFile()),
 		             times));
 	expectEveryRecordOnce(recordsInCompleteDocuments(receiver.files()), 1, 4);
 	// A server the trust store does not vouch for gets nothing.
 	LedgerTimes other(1, 4);
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(0, uploadToFtp(receiver.server("ftps://"), "tl_untrusted.json", true, [&](std::ostream& out) { return other.writeLog(0, out); },
-		             "/etc/ssl/certs/ca-certificates.crt"));
+		             nullptr, "/etc/ssl/certs/ca-certificates.crt"));
 	testing::internal::GetCapturedStderr();
 	EXPECT_EQ(1u, receiver.files().size());
 }
 
-TEST(HubDelivery, AStoppedBrokerLosesNoRecordAndConfirmedEventsAreNotSentAgain)
+TEST(HubDelivery, ABrokerRestartedMidUploadLosesNoRecordAndConfirmedEventsAreNotSentAgain)
 {
 	const std::string key = "c2VjcmV0LWRldmljZS1rZXktZm9yLXRlc3Rz";
-	auto connection = [&](int port) { return "HostName=localhost:" + std::to_string(port) + ";DeviceId=pusher;SharedAccessKey=" + key; };
 	LedgerTimes times(3, 4);
 	std::vector<std::string> events;
 
-	auto first = std::make_unique<MosquittoBroker>(std::map<std::string, std::string>{}, true);
-	platform_set_trust_store(first->caFile().c_str());
-	auto subscriber = std::make_unique<ToolProcess>("mosquitto_sub",
-		std::vector<std::string>{"-h", "127.0.0.1", "-p", std::to_string(first->port()), "--cafile", first->caFile(), "-t", "devices/#", "-q", "1"});
-	ASSERT_TRUE(first->waitForLog("SUBSCRIBE", 10000));
-	std::size_t log = 0;
-	auto messages = [&](std::string& text) {
-		if (log == times.advanced.size()) return false;
-		if (log == 1 && first)
+	MosquittoBroker broker({}, true);
+	const std::string connection = "HostName=localhost:" + std::to_string(broker.port()) + ";DeviceId=pusher;SharedAccessKey=" + key;
+	platform_set_trust_store(broker.caFile().c_str());
+	auto subscribe = [&] {
+		auto subscriber = std::make_unique<ToolProcess>("mosquitto_sub",
+			std::vector<std::string>{"-h", "127.0.0.1", "-p", std::to_string(broker.port()), "--cafile", broker.caFile(), "-t", "devices/#", "-q", "1"});
+		EXPECT_TRUE(broker.waitForLog("SUBSCRIBE", 10000));
+		return subscriber;
+	};
+	auto subscriber = subscribe();
+	// One event per log with new records, in order; the broker stops after the first event was confirmed, so
+	// that the second gets no PUBACK, and starts again after the failed upload.
+	bool stopped = false;
+	auto source = [&](const EventSender& send) {
+		for (std::size_t log = 0; log < times.advanced.size(); ++log)
 		{
-			// The broker goes after the first event was confirmed: the second gets no PUBACK.
-			subscriber->waitForOutput("end", 5000);
-			events.push_back(subscriber->output());
-			first.reset();
+			if (log == 1 && !stopped)
+			{
+				subscriber->waitForOutput("end", 5000);
+				events.push_back(subscriber->output());
+				broker.stop();
+				stopped = true;
+			}
+			std::ostringstream out;
+			times.writeLog(log, out);
+			if (out.str().empty()) continue;
+			out << "end";
+			if (!send(out.str())) return false;
 		}
-		std::ostringstream out;
-		times.writeLog(log++, out);
-		out << "end";
-		text = out.str();
 		return true;
 	};
 	testing::internal::CaptureStdout();
-	EXPECT_EQ(0, settleUpload(uploadToHub(connection(first ? first->port() : 0), messages, times), times));
+	std::string failure;
+	EXPECT_EQ(0, settleUpload(uploadToHub(connection, source, times, &failure), times));
+	EXPECT_NE(std::string::npos, failure.find("hub")) << failure;
+	EXPECT_EQ(std::string::npos, failure.find(key)) << failure;
 	const std::string console = testing::internal::GetCapturedStdout();
 	EXPECT_NE(std::string::npos, console.find("TL-Uploader: SendEvent() to Azure Server \"localhost:")) << console;
 	EXPECT_EQ(std::string::npos, console.find(key));
 	EXPECT_EQ((std::vector<int>{4, 0, 0}), times.stored);
 	EXPECT_EQ(times.stored, times.advanced);
 
-	MosquittoBroker second({}, true);
-	platform_set_trust_store(second.caFile().c_str());
-	ToolProcess secondSubscriber("mosquitto_sub",
-		{"-h", "127.0.0.1", "-p", std::to_string(second.port()), "--cafile", second.caFile(), "-t", "devices/#", "-q", "1"});
-	ASSERT_TRUE(second.waitForLog("SUBSCRIBE", 10000));
-	log = 0;
-	EXPECT_EQ(1, settleUpload(uploadToHub(connection(second.port()), messages, times), times));
-	EXPECT_TRUE(secondSubscriber.waitForOutput("end", 5000, 3)) << secondSubscriber.output();
-	events.push_back(secondSubscriber.output());
+	broker.start();
+	subscriber = subscribe();
+	EXPECT_EQ(1, settleUpload(uploadToHub(connection, source, times), times));
+	EXPECT_TRUE(subscriber->waitForOutput("end", 5000, 2)) << subscriber->output();
+	events.push_back(subscriber->output());
 	platform_set_trust_store(nullptr);
 
 	std::vector<std::string> documents;

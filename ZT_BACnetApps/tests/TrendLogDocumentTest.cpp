@@ -2,6 +2,7 @@
 // trend log are paged through ReadRange until the device has no more or stops answering.
 
 #include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDocument.h"
+#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDelivery.h"
 
 #include "TestSupport.h"
 
@@ -18,6 +19,7 @@
 #include <bacnet-stack/readrange.h>
 
 #include <deque>
+#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -38,6 +40,22 @@ ObjectIdentifier object(BACNET_OBJECT_TYPE type, unsigned int instance)
 	return ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(type, instance));
 }
 
+// A stream buffer that takes everything until it is told to fail, as a data connection the receiver closed.
+class BreakingBuffer: public std::streambuf
+{
+public:
+	bool broken = false;
+	std::string taken;
+
+protected:
+	int_type overflow(int_type c) override
+	{
+		if (broken) return traits_type::eof();
+		if (c != traits_type::eof()) taken.push_back(static_cast<char>(c));
+		return traits_type::not_eof(c);
+	}
+};
+
 class UploadDocument: public ::testing::Test
 {
 protected:
@@ -57,6 +75,7 @@ protected:
 			Answer answer = answers.front();
 			answers.pop_front();
 			page = answer.page;
+			if (afterAnswer) afterAnswer();
 			return answer.result;
 		})
 	{
@@ -76,7 +95,12 @@ protected:
 		testing::internal::CaptureStdout();
 	}
 
-	~UploadDocument() override { testing::internal::GetCapturedStdout(); }
+	~UploadDocument() override
+	{
+		// The console lines are the document writer's; a failure's own text is among them.
+		const std::string console = testing::internal::GetCapturedStdout();
+		if (HasFailure()) std::cerr << console;
+	}
 
 	// A page of real log records at the given seconds.
 	static Answer page(unsigned char flags, int firstSequence, std::vector<Poco::Timestamp::TimeVal> seconds)
@@ -114,6 +138,7 @@ protected:
 	DataDevice appDevice;
 	std::deque<Answer> answers;
 	std::vector<TrendLogDocument::Range> ranges;
+	std::function<void()> afterAnswer;
 	TrendLogDocument document;
 };
 
@@ -210,7 +235,7 @@ TEST_F(UploadDocument, TheHubFormNamesTheLogAndItsChannelAndLeavesThePageCounter
 	{
 		std::unique_ptr<ZT::BACnet::WS::MarkupFactory> writer(document.createMarkupFactory(out));
 		writer->markup(ZT::BACnet::WS::MarkupFactory::BASE_LIST, "tl-data", false, false, BACNET_DT_NULL, true);
-		document.getAndStreamTreandLog(*writer, collection.devices[0].trendLogs[0], pages);
+		EXPECT_TRUE(document.getAndStreamTreandLog(*writer, collection.devices[0].trendLogs[0], pages, out));
 		writer->closeAllOpenMarkups();
 		writer->flush();
 	}
@@ -222,6 +247,94 @@ TEST_F(UploadDocument, TheHubFormNamesTheLogAndItsChannelAndLeavesThePageCounter
 	EXPECT_EQ("5", data->getValue<std::string>("tl-object-id")) << out.str();
 	EXPECT_TRUE(data->has("logged-from")) << out.str();
 	EXPECT_TRUE(data->has("values")) << out.str();
+}
+
+TEST_F(UploadDocument, NoFurtherPageIsReadOnceTheReceiverStoppedTakingTheDocument)
+{
+	BreakingBuffer buffer;
+	std::ostream out(&buffer);
+	answers.push_back(page(4, 1, {100, 101}));
+	answers.push_back(page(4, 3, {102, 103}));
+	answers.push_back(page(0, 5, {104}));
+	// The connection breaks while the first page is written.
+	afterAnswer = [&] { buffer.broken = true; };
+	EXPECT_FALSE(document.streamAll(out));
+	EXPECT_EQ(1u, ranges.size());
+	EXPECT_EQ(0, uploadedSeconds()) << "the stored time is back";
+}
+
+// The hub's events as the hub's readers take them: one JSON document each.
+class HubEvents: public UploadDocument
+{
+protected:
+	HubEvents() { document.receiverType = RECEIVER_MS_AZURE; }
+
+	// The records of one event, or -1 when it is no JSON document naming the log.
+	static int records(const std::string& event)
+	{
+		try
+		{
+			Poco::JSON::Parser parser;
+			auto root = parser.parse(event).extract<Poco::JSON::Object::Ptr>();
+			auto data = root->getObject("tl-data");
+			if (!data || data->getValue<std::string>("tl-device-id") != "100" || data->getValue<std::string>("tl-object-id") != "5")
+				return -1;
+			// The writer numbers the records of a page; a page of one record is that record.
+			auto values = data->getObject("values");
+			if (!values) return -1;
+			return values->has("timestamp") ? 1 : static_cast<int>(values->size());
+		}
+		catch (const Poco::Exception&)
+		{
+			return -1;
+		}
+	}
+};
+
+TEST_F(HubEvents, EachPageIsAnEventOfItsOwnThatAJsonReaderTakesWhole)
+{
+	answers.push_back(page(4, 1, {100, 101}));
+	answers.push_back(page(4, 3, {102, 103, 104}));
+	answers.push_back(page(0, 6, {105}));
+	std::vector<std::string> events;
+	EXPECT_TRUE(document.hubEvents([&](const std::string& event) {
+		events.push_back(event);
+		return true;
+	}));
+	ASSERT_EQ(3u, events.size());
+	const int expected[] = {2, 3, 1};
+	for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(expected[i], records(events[i])) << events[i];
+	EXPECT_EQ(105, uploadedSeconds());
+}
+
+TEST_F(HubEvents, TheTimeMovesOnlyPastTheConfirmedEventsAndNothingIsReadAfterARefusal)
+{
+	answers.push_back(page(4, 1, {100, 101}));
+	answers.push_back(page(4, 3, {102, 103}));
+	answers.push_back(page(0, 5, {104}));
+	int sent = 0;
+	// The delivery stores the times after each confirmed event, as the hub upload does.
+	EXPECT_FALSE(document.hubEvents([&](const std::string&) {
+		if (sent++ > 0) return false;
+		collection.store();
+		return true;
+	}));
+	settleUpload(0, collection);
+	EXPECT_EQ(101, uploadedSeconds());
+	EXPECT_EQ(2u, ranges.size());
+}
+
+TEST_F(HubEvents, ADeviceThatDoesNotAnswerOrHasNoNewRecordsSendsNothing)
+{
+	const std::vector<std::deque<Answer>> cases = {{}, {Answer{1, TrendLogDocument::Page()}}};
+	for (const auto& replies: cases)
+	{
+		answers = replies;
+		int sent = 0;
+		EXPECT_TRUE(document.hubEvents([&](const std::string&) { return ++sent > 0; }));
+		EXPECT_EQ(0, sent);
+		EXPECT_EQ(0, uploadedSeconds());
+	}
 }
 
 } // namespace

@@ -614,8 +614,9 @@ TEST_F(ServedPortValues, AReadOfAPortOnlyItsBusHasIsServedFromWhatTheBusAnswered
 			Poco::Thread::sleep(10);
 	}
 	EXPECT_EQ(supply, "21.5");
-	// The port whose bus never answers is answered too, with value-not-initialized while nothing is known.
-	EXPECT_EQ(readPresentValue(peer, 2), "error " + std::to_string(ERROR_CODE_VALUE_NOT_INITIALIZED));
+	// The port whose bus never answers is answered too, while nothing is known with an error that the announced
+	// Protocol_Revision 12 has: operational-problem, not the later value-not-initialized.
+	EXPECT_EQ(readPresentValue(peer, 2), "error " + std::to_string(ERROR_CODE_OPERATIONAL_PROBLEM));
 	EXPECT_EQ(bus().readsOf(static_cast<unsigned int>(silent)), 1);
 
 	const std::vector<BACnetTshark::Packet> packets = BACnetTshark::dissect(peer.frames);

@@ -541,8 +541,9 @@ TEST_F(PortBinding, ReadsThePresentValueFromThePortAndFlagsAFailedOne)
 	KemObjectAnalogInput& broken = make<KemObjectAnalogInput>(71, analogInputRows({{85, std::string("0"), failing}}));
 	ReadAnswer unknown = read(broken, PROP_PRESENT_VALUE);
 	EXPECT_EQ(unknown.result, -1);
-	EXPECT_EQ(unknown.errorClass, ERROR_CLASS_PROPERTY);
-	EXPECT_EQ(unknown.errorCode, ERROR_CODE_VALUE_NOT_INITIALIZED);
+	// An error that the announced Protocol_Revision 12 has (value-not-initialized came later).
+	EXPECT_EQ(unknown.errorClass, ERROR_CLASS_DEVICE);
+	EXPECT_EQ(unknown.errorCode, ERROR_CODE_OPERATIONAL_PROBLEM);
 	EXPECT_NE(broken.getReliability()->reliability, 0u);
 
 	broken.setPresentValue(real(19), false, false);
@@ -570,7 +571,7 @@ TEST_F(PortBinding, AServedReadNeverWaitsForTheBusAndServesItsLastValueWithItsRe
 
 	// Nothing known of the port yet: answered at once, and the bus is asked for the reads to come.
 	const ReadAnswer first = read(input, PROP_PRESENT_VALUE);
-	EXPECT_EQ(first.errorCode, ERROR_CODE_VALUE_NOT_INITIALIZED);
+	EXPECT_EQ(first.errorCode, ERROR_CODE_OPERATIONAL_PROBLEM);
 	ASSERT_TRUE(serveBusAnswers());
 	const ReadAnswer answered = read(input, PROP_PRESENT_VALUE);
 	ASSERT_EQ(answered.values.size(), 1u);
@@ -579,7 +580,7 @@ TEST_F(PortBinding, AServedReadNeverWaitsForTheBusAndServesItsLastValueWithItsRe
 
 	// A bus that does not answer: what it last published is served at once, again and again, and the bus has
 	// one read outstanding at most (a server that waited would have served nothing before the time-out).
-	EXPECT_EQ(read(dead, PROP_PRESENT_VALUE).errorCode, ERROR_CODE_VALUE_NOT_INITIALIZED);
+	EXPECT_EQ(read(dead, PROP_PRESENT_VALUE).errorCode, ERROR_CODE_OPERATIONAL_PROBLEM);
 	DataPortValue published = portValue(19.0f, DataPortValue::VT_REAL);
 	KemDeviceManager::covEvent(static_cast<unsigned int>(silent), ZT::Utility::Notification::COV_EVENT, published);
 	for (int i = 0; i < 3; ++i)
@@ -607,7 +608,7 @@ TEST_F(PortBinding, AServedReadNeverWaitsForTheBusAndServesItsLastValueWithItsRe
 	// A port no bus serves: configuration-error at once. A text property bound to it keeps its stored text
 	// (the error is no text of the property).
 	const ReadAnswer nowhere = read(lost, PROP_PRESENT_VALUE);
-	EXPECT_EQ(nowhere.errorCode, ERROR_CODE_VALUE_NOT_INITIALIZED);
+	EXPECT_EQ(nowhere.errorCode, ERROR_CODE_OPERATIONAL_PROBLEM);
 	EXPECT_EQ(lost.getReliability()->reliability, 10u);
 	KemObjectAnalogInput& named = make<KemObjectAnalogInput>(77, analogInputRows({{28, std::string("Plant room"), unrouted}}));
 	const ReadAnswer description = read(named, PROP_DESCRIPTION);

@@ -10,6 +10,8 @@
 #include "ZT_BACnetServer/Objects/TrendLog/KemToFileLogger.h"
 
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
+
+#include "ZT_Utility/Data/DbRevisor.h"
 #include "ZT_BACnet/DataType/BACnetLogMultipleRecord.h"
 #include "ZT_BACnet/DataType/BitString.h"
 
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -760,6 +763,65 @@ TEST_F(TrendLogObject, ATrendLogMultipleStoresOneMultipleRecordPerPollAndKeepsIt
 	ASSERT_EQ(kept.size(), 3u) << "the restart only adds its log-interrupted record";
 	EXPECT_EQ(realOf(kept[1].getEntries()[0]), 1.5f);
 	EXPECT_EQ(kept[2].getEntries()[0].getDatum().getOctet(0), 0x04);
+}
+
+namespace {
+
+/// The block of db/dbRevisions.sql that opens with the date line, as a script of its own (its date also the
+/// script's revision), so that exactly that block is applied to a database set back to before it.
+std::string revisionBlock(const std::string& date)
+{
+	std::ifstream in(ZT::Test::sourceDir() + "/db/dbRevisions.sql");
+	std::string line, block;
+	bool inside = false, first = true;
+	while (std::getline(in, line))
+	{
+		const bool dateLine = line.size() == 19 && std::isdigit(static_cast<unsigned char>(line[0])) && line[4] == '-';
+		if (first)
+		{
+			first = false;
+			continue;
+		}
+		if (dateLine && inside)
+			break;
+		if (dateLine && line == date)
+			inside = true;
+		if (inside)
+			block += line + "\n";
+	}
+	return block.empty() ? block : date + "\n\n" + block;
+}
+
+} // namespace
+
+TEST_F(TrendLogObject, ATrendLogMultipleStoredInTheEarlierJoinedFormReadsItsReferencesAfterTheRevision)
+{
+	const std::string date = "2026-12-22 09:30:00";
+	KemObjectTrendLogMultiple& tlm = log<KemObjectTrendLogMultiple>({{132, valueReference + "|"
+		+ referenceText(OBJECT_ANALOG_VALUE, 2, DEVICE_INSTANCE)}});
+	ASSERT_EQ(tlm.getPollingList().size(), 2u) << "the joined form still polls";
+	const int row = tlm.getIdBnDeviceObject();
+
+	const std::string block = revisionBlock(date);
+	ASSERT_FALSE(block.empty()) << "no block " << date;
+	db.dir().write("block.sql", block);
+	db.exec("UPDATE db_revision SET ts_revision='2026-12-22 09:29:59' WHERE id_db_revision=1");
+	testing::internal::CaptureStdout();
+	const int revised = ZT::Utility::Data::DbRevisor(&db.session(), Poco::Path(db.dir().file("block.sql"))).revise();
+	testing::internal::GetCapturedStdout();
+	ASSERT_EQ(revised, 1);
+
+	Poco::AutoPtr<KemObjectTrendLogMultiple> again(new KemObjectTrendLogMultiple(row, tlm.getInstance()));
+	again->setParentDeviceObject(device.get());
+	again->afterConstructMustCall();
+	again->afterAllRetrieved();
+	ASSERT_EQ(again->getPollingList().size(), 2u);
+	const ZT::Test::ReadAnswer references = read(*again, PROP_LOG_DEVICE_OBJECT_PROPERTY);
+	ASSERT_GT(references.result, 0) << references.errorClass << "/" << references.errorCode;
+	std::vector<std::uint8_t> expected = encodedReference(OBJECT_ANALOG_VALUE, 1, DEVICE_INSTANCE);
+	const std::vector<std::uint8_t> second = encodedReference(OBJECT_ANALOG_VALUE, 2, DEVICE_INSTANCE);
+	expected.insert(expected.end(), second.begin(), second.end());
+	EXPECT_EQ(references.octets, expected);
 }
 
 //

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -169,6 +170,36 @@ TEST_F(GatewayClientPeerTest, ReceivesCommandsForTheGatewayAndItsDevices)
     EXPECT_EQ("s1", received[1].getDeviceId());
     EXPECT_EQ("setpoint", received[1].getCommandName());
     EXPECT_EQ("22", received[1].getPayload());
+    client.setCommandHandler(nullptr);
+}
+
+TEST_F(GatewayClientPeerTest, KeepsReceivingCommandsAfterTheBrokerRestarted)
+{
+    DataConnection params = connection(TOKEN);
+    GatewayClient client(params);
+    Commands commands;
+    client.setCommandHandler(&commands);
+    ASSERT_TRUE(client.connect()) << _broker->log();
+    ASSERT_TRUE(client.subscribeGatewayCommands());
+    ASSERT_TRUE(client.subscribeDeviceCommands("sensor", "s1"));
+    publishAsObserver("iot-2/type/gwtype/id/gw1/cmd/before/fmt/text", "1");
+    ASSERT_EQ(1u, commands.waitFor(1, 30000).size());
+
+    // The broker keeps no session: the client's subscriptions end with it.
+    _broker->restart();
+    ASSERT_TRUE(_broker->waitForLog("as g:abc123:gwtype:gw1", 60000)) << "no reconnection: " << _broker->log();
+    ASSERT_TRUE(_broker->waitForLog("iot-2/type/sensor/id/s1/cmd/+/fmt/+", 30000)) << _broker->log();
+    ASSERT_TRUE(_broker->waitForLog("iot-2/type/gwtype/id/gw1/cmd/+/fmt/+", 30000)) << _broker->log();
+    EXPECT_TRUE(client.isConnected());
+
+    publishAsObserver("iot-2/type/sensor/id/s1/cmd/after/fmt/text", "2");
+    publishAsObserver("iot-2/type/gwtype/id/gw1/cmd/after/fmt/text", "3");
+    const std::vector<Watson_IOTP::Command> received = commands.waitFor(3, 30000);
+    ASSERT_EQ(3u, received.size());
+    std::vector<std::string> payloads;
+    for (std::size_t i = 1; i < received.size(); ++i) payloads.push_back(received[i].getDeviceId() + " " + received[i].getPayload());
+    std::sort(payloads.begin(), payloads.end());
+    EXPECT_EQ((std::vector<std::string>{"gw1 3", "s1 2"}), payloads);
     client.setCommandHandler(nullptr);
 }
 

@@ -62,10 +62,15 @@ MosquittoBroker::MosquittoBroker(const std::map<std::string, std::string>& users
     if (::geteuid() == 0) config << "user root\n";
     config.close();
 
+    start();
+}
+
+void MosquittoBroker::start()
+{
     // Line-buffered, so that the log shows each connection as it happens.
     // Debian installs the broker in /usr/sbin, which a user's PATH may leave out.
     const std::string broker = ::access("/usr/sbin/mosquitto", X_OK) == 0 ? "/usr/sbin/mosquitto" : "mosquitto";
-    _process = std::make_unique<ToolProcess>("stdbuf", std::vector<std::string>{"-oL", broker, "-c", _dir.file("mosquitto.conf")}, dir);
+    _process = std::make_unique<ToolProcess>("stdbuf", std::vector<std::string>{"-oL", broker, "-c", _dir.file("mosquitto.conf")}, _dir.path());
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end)
     {
@@ -83,10 +88,23 @@ MosquittoBroker::MosquittoBroker(const std::map<std::string, std::string>& users
     throw std::runtime_error("mosquitto did not start: " + _process->output());
 }
 
-MosquittoBroker::~MosquittoBroker()
+void MosquittoBroker::stop()
 {
+    if (!_process) return;
     _process->terminate();
     _process->wait(10000);
+    _process.reset();
+}
+
+void MosquittoBroker::restart()
+{
+    stop();
+    start();
+}
+
+MosquittoBroker::~MosquittoBroker()
+{
+    stop();
 }
 
 std::vector<std::string> MosquittoBroker::clientOptions(const std::string& user, const std::string& password) const
@@ -106,12 +124,12 @@ void MosquittoBroker::resume()
 
 std::string MosquittoBroker::log() const
 {
-    return _process->output();
+    return _process ? _process->output() : std::string();
 }
 
 bool MosquittoBroker::waitForLog(const std::string& text, long limitMs, std::size_t count) const
 {
-    return _process->waitForOutput(text, limitMs, count);
+    return _process && _process->waitForOutput(text, limitMs, count);
 }
 
 } // namespace Test

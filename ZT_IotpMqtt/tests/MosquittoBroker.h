@@ -32,6 +32,11 @@ public:
     /// nothing is answered meanwhile.
     void pause();
     void resume();
+    /// Stops the broker; start() starts it again on the same port with the same certificates: every
+    /// connection and, without persistence, every session and subscription is gone. The log starts anew.
+    void stop();
+    void start();
+    void restart();
 
     /// The broker's own log so far.
     std::string log() const;

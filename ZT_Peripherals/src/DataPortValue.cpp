@@ -263,7 +263,15 @@ void DataPortValue::setString(const std::string& text, ValueType type, float off
 		_content = text;
 		break;
 	case VT_BIT_STRING:
-		_content = BitBuffer(text);
+		try
+		{
+			// A bit number past what any bit string holds is refused, not grown into.
+			_content = BitBuffer(text);
+		}
+		catch (const Poco::RangeException&)
+		{
+			ok = false;
+		}
 		break;
 	case VT_ENUMERATED:
 		_content = ConvertIt::getUInt(text, &ok);

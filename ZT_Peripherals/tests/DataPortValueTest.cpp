@@ -99,6 +99,7 @@ TEST(DataPortValueText, RefusesTextsThatAreNoValueWithCode609)
         {"maybe", DataPortValue::VT_BOOLEAN, "@|maybe|1"},
         {"0g", DataPortValue::VT_OCTET_STRING, "@|0g|6"},
         {"12", 12, "@|12|12"},
+        {"1781008863", DataPortValue::VT_BIT_STRING, "@|1781008863|8"}, // a bit number past any bit string
     };
     for (const auto& c: cases)
     {

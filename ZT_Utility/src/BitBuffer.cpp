@@ -9,6 +9,9 @@
 #include <Poco/Exception.h>
 #include <Poco/String.h>
 
+#include <utility>
+#include <vector>
+
 #include <cstring>
 
 namespace ZT {
@@ -122,22 +125,25 @@ std::string BitBuffer::getString(std::string& out) const
 	return out;
 }
 
-BitBuffer& BitBuffer::setString(const std::string& text)
+BitBuffer& BitBuffer::setString(const std::string& text, unsigned int maxBits)
 {
 	if (text.empty()) return *this;
+	// Bit number and value of each item: -n clears bit n, computed unsigned so that the lowest int has a bit
+	// number too. All are checked before the first is applied.
+	std::vector<std::pair<unsigned int, bool>> items;
 	std::string::size_type start = 0;
 	for (;;)
 	{
 		const std::string::size_type end = text.find(';', start);
 		const int item = ConvertIt::getInt(Poco::trim(text.substr(start, end - start)));
-		// -n clears bit n; computed unsigned so that the lowest int has a bit number too.
-		if (item >= 0)
-			setBit(static_cast<unsigned int>(item), true);
-		else
-			setBit(0u - static_cast<unsigned int>(item), false);
+		const unsigned int bit = item >= 0 ? static_cast<unsigned int>(item) : 0u - static_cast<unsigned int>(item);
+		if (bit >= maxBits)
+			throw Poco::RangeException("bit " + std::to_string(bit) + " of a bit string of at most " + std::to_string(maxBits) + " bits");
+		items.emplace_back(bit, item >= 0);
 		if (end == std::string::npos) break;
 		start = end + 1;
 	}
+	for (const auto& item: items) setBit(item.first, item.second);
 	return *this;
 }
 

@@ -133,6 +133,31 @@ TEST(BitBufferTest, TextListSetsAndClearsBits)
 	}
 }
 
+TEST(BitBufferTest, TextNamingABitPastTheBoundIsRefusedWholeWithoutGrowing)
+{
+	const struct
+	{
+		const char* text;
+		unsigned int maxBits;
+	} cases[] = {
+		{"1781008863", BitBuffer::MAX_TEXT_BITS}, // would take some 200 MB
+		{"0;1;-2147483647", BitBuffer::MAX_TEXT_BITS}, // clears bit 2^31 - 1
+		{"0;1;-2147483648", BitBuffer::MAX_TEXT_BITS}, // the lowest int clears bit 2^31
+		{"1024", BitBuffer::MAX_TEXT_BITS},
+		{"1;8", 8},
+	};
+	for (const auto& c: cases)
+	{
+		BitBuffer bits(std::string("0;2"));
+		EXPECT_THROW(bits.setString(c.text, c.maxBits), Poco::RangeException) << c.text;
+		EXPECT_EQ("true,false,true", bitsOf(bits)) << c.text << ": no item applied";
+	}
+	BitBuffer last(0);
+	last.setString("1023");
+	EXPECT_EQ(1024u, last.getBitsUsed());
+	EXPECT_TRUE(last.getBit(1023));
+}
+
 TEST(BitBufferTest, TextConstructorCountsTheTextsCharacters)
 {
 	const struct

@@ -220,7 +220,8 @@ public:
 		return _changed.wait_for(lock, std::chrono::seconds(30), [this] { return _entered; });
 	}
 
-	void release()
+	// Not named release(): that would hide the reference count's release() from the AutoPtr that holds this channel.
+	void letGo()
 	{
 		std::lock_guard<std::mutex> lock(_mutex);
 		_released = true;
@@ -262,7 +263,7 @@ TEST(ErrorHandlerShutDownTest, TheLogSystemIsNotDeletedUnderAnExceptionBeingLogg
 		EXPECT_FALSE(changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return deleted; }))
 			<< "the log system was deleted while the handler was logging through it";
 	}
-	holding->release();
+	holding->letGo();
 	thrower.join();
 	shutDown.join();
 	EXPECT_EQ(KemLogSystem::pLogger, nullptr);
@@ -273,4 +274,6 @@ TEST(ErrorHandlerShutDownTest, TheLogSystemIsNotDeletedUnderAnExceptionBeingLogg
 	handler.exception(Poco::IOException("disk gone"));
 	EXPECT_NE(testing::internal::GetCapturedStdout().find(" POCO EXCEPTION CATCHED BY ErrorHandler: I/O error: disk gone"),
 		std::string::npos);
+	// The logger is the process's: the tests after this one find it without the holding channel.
+	Poco::Logger::get("BACnet Server").setChannel(nullptr);
 }

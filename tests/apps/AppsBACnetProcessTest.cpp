@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -163,17 +164,29 @@ TEST_F(ClientApps, TheToggleWritesItsUsedOutputOffFirstThenOnAndOffAtItsPriority
 
 TEST_F(ClientApps, TheCOVSubscriptionSubscribesEveryObjectAndShowsTheChangesOnTheDisplay)
 {
-	const std::string out = waitForOutput("SubscribCOV FAIL received:");
+	// The two subscriptions go out together: their answers and the peer's lines come in either order.
+	const std::string acknowledged = " AppSubscribeCOV , SubscribCOV ACK received:\n\tDevice Instance: " + PEER
+		+ "\n\tObject(type,instance): 2, 1\n";
+	const std::string refused = "AppSubscribeCOV , SubscribCOV FAIL received:\n\tDevice Instance: " + PEER
+		+ "\n\tObject(type,instance): 0, 5\n";
+	waitForOutput(acknowledged);
+	const std::string out = waitForOutput(refused);
 	EXPECT_NE(out.find("AppSubscribeCOV : properties.size()=4\n"), std::string::npos) << out;
 	EXPECT_NE(out.find("SUBSCRIPTION TIMOUT: 300000000 microSeconds\n"), std::string::npos) << out;
-	EXPECT_NE(out.find(" AppSubscribeCOV , SubscribCOV ACK received:\n\tDevice Instance: " + PEER + "\n\tObject(type,instance): 2, 1\n"),
-		std::string::npos) << out;
-	EXPECT_NE(out.find("AppSubscribeCOV , SubscribCOV FAIL received:\n\tDevice Instance: " + PEER + "\n\tObject(type,instance): 0, 5\n"),
-		std::string::npos) << out;
+	EXPECT_NE(out.find(acknowledged), std::string::npos) << out;
+	EXPECT_NE(out.find(refused), std::string::npos) << out;
 	std::vector<std::string> subscriptions = world().peerLines("cov-subscribe ");
-	ASSERT_GE(subscriptions.size(), 2u);
-	EXPECT_NE(subscriptions[0].find(" 2,1 false 600"), std::string::npos) << subscriptions[0];
-	EXPECT_NE(subscriptions[1].find(" 0,5 false 600"), std::string::npos) << subscriptions[1];
+	for (int i = 0; i < 100 && subscriptions.size() < 2; ++i)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		subscriptions = world().peerLines("cov-subscribe ");
+	}
+	for (const char* object: {" 2,1 false 600", " 0,5 false 600"})
+	{
+		EXPECT_TRUE(std::any_of(subscriptions.begin(), subscriptions.end(),
+			[&](const std::string& line) { return line.find(object) != std::string::npos; }))
+			<< "no subscription of" << object << " among " << subscriptions.size() << " lines";
+	}
 
 	// The notifications of Analog Value 1 change none of the texts shown, but each change is shown: through the
 	// interpreter found first on the PATH, without any raised rights, as an argument vector.

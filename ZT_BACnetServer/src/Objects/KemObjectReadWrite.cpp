@@ -499,7 +499,10 @@ int KemObject::readPropertyPresentValue(BACnet_Read_Property_Data& rp, DataAppli
 		}
 		else
 		{
-			setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_VALUE_NOT_INITIALIZED);
+			// The device announces Protocol_Revision 12, which has no value-not-initialized (it came later):
+			// a value that was never known is an operational problem of the device, an error every client of
+			// that revision knows.
+			setError(rp, ERROR_CLASS_DEVICE, ERROR_CODE_OPERATIONAL_PROBLEM);
 			result = -1;
 		}
 	}

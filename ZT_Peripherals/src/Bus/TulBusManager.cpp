@@ -17,6 +17,7 @@
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/LogRateLimiter.h"
 #include "ZT_Utility/Message2.h"
 
 #include <Poco/Data/Statement.h>
@@ -461,6 +462,11 @@ void TulBusManager::pluginSpecificNotificaton(Poco::AutoPtr<Poco::Notification>)
 {
 }
 
+bool TulBusManager::publishedValue(const DataPortInfo&, DataPortValue&) const
+{
+	return false;
+}
+
 bool TulBusManager::bytesReorderedIfNeeded() const
 {
 	return false;
@@ -490,7 +496,10 @@ DataPortInfo* TulBusManager::getPortInfo(unsigned int portId)
 
 void TulBusManager::failValue(DataPortValueWithId& value, ValueReliability reliability, const Poco::Exception* pCause)
 {
-	if (pCause)
+	// Every read of a port that cannot be served fails the same way: a few lines a second per port and cause,
+	// with the count of those left out.
+	if (pCause && ZT::Utility::LogRateLimiter::requestLines().admitAndReport("bus " + std::to_string(_idDvBus) + " port "
+			+ std::to_string(value.idPort) + " code " + std::to_string(pCause->code()), "src/Bus/TulBusManager.cpp", __LINE__))
 	{
 		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " TulBusManager for " << threadName() << ": port " << value.idPort
 			<< " failed: " << pCause->displayText() << " (code " << pCause->code() << "); reliability "
@@ -575,6 +584,8 @@ void TulBusManager::readRegisters(NotificationPortValue* pRequest, bool typed)
 				static_cast<DataPortValue&>(value) = DataPortValue(static_cast<DataPortValue::ValueType>(info.id_datatype));
 				return 0;
 			}
+			if (publishedValue(info, value))
+				return 0;
 			buffer.resize(static_cast<std::size_t>(info.byteSpan()), false);
 			unsigned int divisor = 1;
 			const int result = readAndMaskPort(&info, buffer, divisor, nullptr);

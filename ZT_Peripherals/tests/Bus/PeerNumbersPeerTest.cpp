@@ -70,15 +70,34 @@ protected:
                 + ",\"payload\":{" + payload + "}}"));
     }
 
+    /// The port values of the next COV event, none after 5 s.
+    std::vector<ZT::Peripherals::DataPortValueWithId> nextEvent()
+    {
+        Poco::AutoPtr<Poco::Notification> pNf(events.waitDequeueNotification(5000));
+        const auto* pValues = dynamic_cast<const NotificationPortValue*>(pNf.get());
+        return pValues ? pValues->ports : std::vector<ZT::Peripherals::DataPortValueWithId>();
+    }
+
+    /// The bus's answer to a read of the ports, as a served read asks it; none after 5 s.
+    std::vector<ZT::Peripherals::DataPortValueWithId> read(const std::vector<ZT::Peripherals::DataPortValueWithId>& ports)
+    {
+        Poco::NotificationQueue replies;
+        NotificationPortValue::Ptr request(new NotificationPortValue);
+        request->action = Notification::READ;
+        request->responseQueue = &replies;
+        for (const auto& port: ports)
+            request->ports.emplace_back(port.idPort);
+        queue.enqueueNotification(request);
+        Poco::AutoPtr<Poco::Notification> pNf(replies.waitDequeueNotification(5000));
+        const auto* pValues = dynamic_cast<const NotificationPortValue*>(pNf.get());
+        return pValues ? pValues->ports : std::vector<ZT::Peripherals::DataPortValueWithId>();
+    }
+
     /// The values of the next COV event by the name of their template port's property, empty after 5 s.
     std::map<std::string, DataPortValue> nextValues()
     {
         std::map<std::string, DataPortValue> values;
-        Poco::AutoPtr<Poco::Notification> pNf(events.waitDequeueNotification(5000));
-        const auto* pValues = dynamic_cast<const NotificationPortValue*>(pNf.get());
-        if (!pValues)
-            return values;
-        for (const auto& value: pValues->ports)
+        for (const auto& value: nextEvent())
             values[db.queryInSession("SELECT d.name FROM dv_port p, dv_property d WHERE p.id_dv_property=d.id_dv_property AND p.id_dv_port="
                 + std::to_string(value.idPort))] = value;
         return values;
@@ -116,4 +135,27 @@ TEST_F(PeerNumbers, NoNumberAPeerSendsStopsTheBus)
     ASSERT_EQ(values.count("temp"), 1u) << "a later message is still served";
     EXPECT_EQ(values["temp"].getFloat(false), 21.5f);
     EXPECT_TRUE(thread.isRunning());
+}
+
+TEST_F(PeerNumbers, ReadsAnswerWhatTheBusPublishedNeverAnotherConversionOfIt)
+{
+    // Above 32 bits, above what a single holds, and negative on an unsigned port.
+    send(1, "\"count\":5000000000,\"temp\":1e39,\"status\":-1");
+    const std::vector<ZT::Peripherals::DataPortValueWithId> published = nextEvent();
+    ASSERT_GE(published.size(), 3u);
+    testing::internal::CaptureStdout();
+    for (int round = 0; round < 20; ++round)
+    {
+        const std::vector<ZT::Peripherals::DataPortValueWithId> answered = read(published);
+        ASSERT_EQ(published.size(), answered.size());
+        for (std::size_t i = 0; i < published.size(); ++i)
+        {
+            SCOPED_TRACE("port " + std::to_string(published[i].idPort) + ", read " + std::to_string(round));
+            EXPECT_EQ(published[i].getValueType(), answered[i].getValueType());
+            EXPECT_TRUE(published[i] == answered[i]) << published[i].getStringIfPossible() << " was read as "
+                                                     << answered[i].getStringIfPossible();
+        }
+    }
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string::npos, console.find("Bad cast")) << console;
 }

@@ -90,6 +90,31 @@ TEST_F(BusLoopTest, FailuresOfThePrimitivesBecomeReliabilitiesAndTheBusGoesOn)
     EXPECT_EQ(bus->stops(), 0);
 }
 
+TEST_F(BusLoopTest, AFailureRepeatedByEveryReadWritesAFewLinesNotOneARead)
+{
+    const int port = rootPort(2, DataPortValue::VT_UNSIGNED);
+    create();
+    RegisterBusManager::Failure failure;
+    failure.throwIo = true;
+    bus->failRead(static_cast<unsigned int>(port), failure);
+    start();
+    testing::internal::CaptureStdout();
+    const Poco::Timestamp begin;
+    for (int i = 0; i < 200; ++i)
+    {
+        NotificationPortValue::Ptr pAnswer = readEvent({port});
+        ASSERT_TRUE(pAnswer) << i;
+        ASSERT_EQ(reliabilityOf(pAnswer->ports[0]), 7u) << "every read still says why: " << i;
+    }
+    const std::string console = testing::internal::GetCapturedStdout();
+    const long long seconds = begin.elapsed() / 1000000;
+    std::size_t lines = 0;
+    for (std::size_t at = console.find(" failed: "); at != std::string::npos; at = console.find(" failed: ", at + 1))
+        ++lines;
+    // A few lines a second of the kind, however long the reads took.
+    EXPECT_LE(lines, static_cast<std::size_t>(5 * (seconds + 2))) << seconds << " s:\n" << console;
+}
+
 TEST_F(BusLoopTest, ABitFieldThatDoesNotFitFailsOnlyItsValue)
 {
     const int root = rootPort(1, DataPortValue::VT_UNSIGNED);

@@ -72,11 +72,16 @@ public:
 		/// Writes the bits in use as "true" and "false" separated by "," (true,false,true) into
 		/// out and returns a copy; no bits give the empty text.
 
-	BitBuffer& setString(const std::string& text);
+	BitBuffer& setString(const std::string& text, unsigned int maxBits = MAX_TEXT_BITS);
 		/// Applies a list of decimal integers separated by ";": an item n >= 0 sets bit n, an item
 		/// -n clears bit n, growing the bit count to cover it. Items are trimmed and read with
 		/// ConvertIt::getInt, so an empty item or one that is not a number sets bit 0. Bits not
-		/// named keep their values.
+		/// named keep their values. A bit number of maxBits or more throws Poco::RangeException
+		/// before any bit is changed: each number grows the storage to it.
+
+	static const unsigned int MAX_TEXT_BITS = 1024;
+		/// The most bits a text may name: every bit string a port or a BACnet property holds
+		/// stays far below it.
 
 private:
 	unsigned int _bitsUsed;

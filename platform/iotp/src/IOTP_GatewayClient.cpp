@@ -9,6 +9,7 @@
 #include <mqtt/exception.h>
 #include <mqtt/ssl_options.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -58,6 +59,12 @@ public:
 	void message_arrived(mqtt::const_message_ptr message) override
 	{
 		_client.deliver(message);
+	}
+
+	void connected(const std::string&) override
+	{
+		// A clean session starts without subscriptions, also after an automatic reconnect.
+		_client.subscribeAgain();
 	}
 
 private:
@@ -236,6 +243,12 @@ bool IOTP_GatewayClient::subscribe(const std::string& topicFilter)
 {
 	if (topicFilter.empty() || !_pClient)
 		return false;
+	{
+		// Remembered also when this attempt fails: the next connection subscribes to it.
+		std::lock_guard<std::mutex> lock(_filtersMutex);
+		if (std::find(_filters.begin(), _filters.end(), topicFilter) == _filters.end())
+			_filters.push_back(topicFilter);
+	}
 	try
 	{
 		mqtt::token_ptr pToken = _pClient->subscribe(topicFilter, SUBSCRIBE_QOS);
@@ -284,6 +297,26 @@ bool IOTP_GatewayClient::subscribeGatewayCommands()
 bool IOTP_GatewayClient::subscribeDeviceCommands(char* deviceType, char* deviceId)
 {
 	return subscribe(topic(text(deviceType), text(deviceId), "cmd", "+", "+"));
+}
+
+void IOTP_GatewayClient::subscribeAgain()
+{
+	std::vector<std::string> filters;
+	{
+		std::lock_guard<std::mutex> lock(_filtersMutex);
+		filters = _filters;
+	}
+	for (const std::string& filter: filters)
+	{
+		try
+		{
+			// Waiting here would block the thread that delivers the answer.
+			_pClient->subscribe(filter, SUBSCRIBE_QOS);
+		}
+		catch (const mqtt::exception&)
+		{
+		}
+	}
 }
 
 void IOTP_GatewayClient::deliver(mqtt::const_message_ptr message)

@@ -6,7 +6,9 @@
 
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
 #include "ZT_BACnet/DataType/BitString.h"
+#include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/Message2.h"
 
 #include <Poco/DateTimeFormat.h>
 #include <Poco/DateTimeFormatter.h>
@@ -40,6 +42,7 @@ namespace {
 
 const int ALL = -1;
 const int NO_ERROR_CLASS = 65535;
+const unsigned int LOG_UPLOAD_FAILED = 2410;
 
 ObjectIdentifier objectId(BACNET_OBJECT_TYPE type, unsigned int instance)
 {
@@ -479,50 +482,25 @@ long long AppTrendLogPusher::getTimoutMilliseconds() const
 int AppTrendLogPusher::pushTrendLogsToUlvenor()
 {
 	const std::string fileName = uploadFileName(_document.sendLog.fileTag, Poco::Timestamp(), _document.markupFormat, _document.compression);
-	return uploadToFtp(_ftpServer, fileName, _document.compression != 0, [this](std::ostream& out) { return _document.streamAll(out); });
+	std::string failure;
+	const int result = uploadToFtp(_ftpServer, fileName, _document.compression != 0,
+		[this](std::ostream& out) { return _document.streamAll(out); }, &failure);
+	if (result == 0) logUploadFailure(ftpServerName(_ftpServer), failure);
+	return result;
 }
 
 int AppTrendLogPusher::pushTrendLogsToMsAzure()
 {
-	// The found trend logs in record order, one event each.
-	std::size_t device = 0, log = 0;
-	auto next = [this, &device, &log](std::string& message) -> bool {
-		for (; device < _collection.devices.size(); ++device, log = 0)
-		{
-			std::vector<DataTrendLog>& logs = _collection.devices[device].trendLogs;
-			for (; log < logs.size(); ++log)
-			{
-				if (!logs[log].found) continue;
-				std::ostringstream text;
-				{
-					std::unique_ptr<ZT::BACnet::WS::MarkupFactory> writer(createMarkupFactory(text));
-					writer->header();
-					writer->markup(ZT::BACnet::WS::MarkupFactory::BASE_SEQUENCE, "", false, false, BACNET_DT_NULL, false);
-					writer->markup(ZT::BACnet::WS::MarkupFactory::BASE_STRING, "site-identifier", _document.sendLog.siteIdentifier,
-						true, false, BACNET_DT_NULL, false);
-					writer->markup(ZT::BACnet::WS::MarkupFactory::BASE_LIST, "tl-data", false, false, BACNET_DT_NULL, false);
-					unsigned int page = 1;
-					_document.getAndStreamTreandLog(*writer, logs[log], page);
-					writer->closeAllOpenMarkups();
-					writer->flush();
-				}
-				message = text.str();
-				++log;
-				return true;
-			}
-		}
-		return false;
-	};
-	try
-	{
-		return uploadToHub(_ftpServer.server, next, _collection);
-	}
-	catch (...)
-	{
-		printLine(std::cout, "\nTL-Uploader: Unknown exception in AppTrendLogPusher::pushTrendLogsToMsAzure()");
-		_collection.reload();
-		return 0;
-	}
+	std::string failure;
+	const int result = uploadToHub(_ftpServer.server, [this](const EventSender& send) { return _document.hubEvents(send); },
+		_collection, &failure);
+	if (result == 0) logUploadFailure(hubHostName(_ftpServer.server), failure);
+	return result;
+}
+
+void AppTrendLogPusher::logUploadFailure(const std::string& server, const std::string& why) const
+{
+	ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_UPLOAD_FAILED, static_cast<int>(_idAppInstance), server, why));
 }
 
 int AppTrendLogPusher::pushTrendLogs()

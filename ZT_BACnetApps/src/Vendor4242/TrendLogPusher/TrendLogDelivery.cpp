@@ -33,8 +33,8 @@ void consoleLine(const std::string& text)
 	AppBase::printLine(std::cout, LogHelper::timeStamp(false) + text);
 }
 
-// One line on standard error for an exception that ended a step of the FTP upload.
-void reportException(const std::string& step, std::exception_ptr exception)
+// The text of a caught exception: its display text, and with detail what the console line shows besides.
+std::string exceptionText(std::exception_ptr exception, bool detail)
 {
 	try
 	{
@@ -42,17 +42,36 @@ void reportException(const std::string& step, std::exception_ptr exception)
 	}
 	catch (const Poco::Exception& e)
 	{
-		AppBase::printLine(std::cerr,
-			LogHelper::timeStamp(false) + " " + step + " exited with POCO-exception " + e.displayText() + ", what: " + e.what());
+		return detail ? "POCO-exception " + e.displayText() + ", what: " + e.what() : e.displayText();
 	}
 	catch (const std::exception& e)
 	{
-		AppBase::printLine(std::cerr, LogHelper::timeStamp(false) + " " + step + " exited with std-exception " + e.what());
+		return detail ? std::string("std-exception ") + e.what() : std::string(e.what());
 	}
 	catch (...)
 	{
-		AppBase::printLine(std::cerr, LogHelper::timeStamp(false) + " " + step + " exited with unknown exception");
+		return "unknown exception";
 	}
+}
+
+// One line on standard error for an exception that ended a step of the FTP upload; returns why in short (the
+// log keeps the end of a long parameter): what was being done and the exception's text.
+std::string reportException(const std::string& step, const std::string& doing, std::exception_ptr exception)
+{
+	AppBase::printLine(std::cerr, LogHelper::timeStamp(false) + " " + step + " exited with " + exceptionText(exception, true));
+	return doing + ": " + exceptionText(exception, false);
+}
+
+void setFailure(std::string* failure, const std::string& text)
+{
+	if (failure && failure->empty()) *failure = text;
+}
+
+Poco::URI ftpUri(const DataFtpServer& server)
+{
+	Poco::URI uri(server.server);
+	if (uri.getHost().empty() || uri.getScheme().empty()) uri = Poco::URI("ftp://" + server.server);
+	return uri;
 }
 
 std::unique_ptr<Poco::Net::FTPClientSession> openSession(const Poco::URI& uri, const std::string& trustStore)
@@ -136,14 +155,33 @@ int settleUpload(int result, UploadTimes& times)
 
 // ---- FTP
 
-int uploadToFtp(const DataFtpServer& server, const std::string& fileName, bool binary, const DocumentWriter& writeDocument,
-	const std::string& trustStore)
+std::string ftpServerName(const DataFtpServer& server)
 {
-	Poco::URI uri(server.server);
-	if (uri.getHost().empty() || uri.getScheme().empty()) uri = Poco::URI("ftp://" + server.server);
 	try
 	{
-		std::unique_ptr<Poco::Net::FTPClientSession> session = openSession(uri, trustStore);
+		const Poco::URI uri = ftpUri(server);
+		return uri.getScheme() + "://" + uri.getHost() + ":" + std::to_string(uri.getPort() == 0 ? 21 : uri.getPort());
+	}
+	catch (const Poco::Exception&)
+	{
+		return "(no FTP server)";
+	}
+}
+
+std::string temporaryUploadName(const std::string& fileName)
+{
+	return "." + fileName + ".part";
+}
+
+int uploadToFtp(const DataFtpServer& server, const std::string& fileName, bool binary, const DocumentWriter& writeDocument,
+	std::string* failure, const std::string& trustStore)
+{
+	const std::string partName = temporaryUploadName(fileName);
+	try
+	{
+		std::unique_ptr<Poco::Net::FTPClientSession> session = openSession(ftpUri(server), trustStore);
+		bool transferring = false;
+		bool partStored = false;
 		try
 		{
 			if (!server.user.empty()) session->login(server.user, server.password);
@@ -154,68 +192,95 @@ int uploadToFtp(const DataFtpServer& server, const std::string& fileName, bool b
 			if (!session->isOpen())
 			{
 				consoleLine(" TL-PUSHER: Session closed unexpectedly");
+				setFailure(failure, "the session closed unexpectedly");
 				return 0;
 			}
-			std::ostream& stream = session->beginUpload(fileName);
+			// The document goes under a temporary name and gets its own only once the server confirmed all of
+			// it: a receiver never finds a truncated document under a final name.
+			std::ostream& stream = session->beginUpload(partName);
+			transferring = true;
+			partStored = true;
 			consoleLine(" TL-PUSHER: beginUpload successfull");
 			const bool complete = writeDocument(stream) && stream.flush().good();
 			if (complete)
 			{
 				// The server's answer to the end of the transfer is what confirms the file.
+				transferring = false;
 				session->endUpload();
+				session->rename(partName, fileName);
+				partStored = false;
 				session->close();
 				return 1;
 			}
+			setFailure(failure, "the document could not be written completely");
 		}
 		catch (...)
 		{
-			reportException("FTP upload", std::current_exception());
+			setFailure(failure, reportException("FTP upload", "upload", std::current_exception()));
 		}
 		if (session->isOpen())
 		{
+			// What arrived of the document is of no use: the transfer is ended (the temporary name keeps it from
+			// every receiver) and the file removed where the server still answers.
 			try
 			{
-				session->abort();
+				if (transferring) session->endUpload();
 			}
 			catch (...)
 			{
-				reportException("FTP Session Abort", std::current_exception());
+				reportException("FTP Session Abort", "abort", std::current_exception());
+			}
+			try
+			{
+				if (partStored) session->remove(partName);
+			}
+			catch (...)
+			{
+				reportException("FTP remove", "remove", std::current_exception());
 			}
 			session->close();
 		}
 	}
 	catch (...)
 	{
-		reportException("FTP Session Creation", std::current_exception());
+		setFailure(failure, reportException("FTP Session Creation", "connect", std::current_exception()));
 	}
 	return 0;
 }
 
 // ---- IoT hub
 
-int uploadToHub(const std::string& connectionString, const MessageSource& nextMessage, UploadTimes& times)
+int uploadToHub(const std::string& connectionString, const EventSource& events, UploadTimes& times, std::string* failure)
 {
 	try
 	{
 		ZT::CloudConnect::MS::Azure::TulAzure azure;
-		azure.connect(connectionString, ZT::CloudConnect::MS::Azure::TulAzure::TRANSPORT_MQTT);
-		std::string text;
-		while (nextMessage(text))
+		if (azure.connect(connectionString, ZT::CloudConnect::MS::Azure::TulAzure::TRANSPORT_MQTT) != 0)
 		{
-			if (azure.sendEvent(text, true) != 0)
-			{
-				AppBase::printLine(std::cout, "\nTL-Uploader: SendEvent() to Azure Server \"" + hubHostName(connectionString) + "\" failed. Abort upload!");
-				azure.disconnect();
-				return 0;
-			}
-			times.store();
+			setFailure(failure, "no hub client could be made from the connection string");
+			return 0;
 		}
+		int refusal = 0;
+		const bool delivered = events([&](const std::string& text) {
+			refusal = azure.sendEvent(text, true);
+			if (refusal != 0) return false;
+			times.store();
+			return true;
+		});
 		azure.disconnect();
+		if (!delivered)
+		{
+			AppBase::printLine(std::cout, "\nTL-Uploader: SendEvent() to Azure Server \"" + hubHostName(connectionString) + "\" failed. Abort upload!");
+			setFailure(failure, refusal == -1 ? "the hub did not confirm an event in time"
+			                                  : "the hub refused an event (result " + std::to_string(refusal) + ")");
+			return 0;
+		}
 		return 1;
 	}
 	catch (...)
 	{
 		AppBase::printLine(std::cout, "\nTL-Uploader: Unknown exception in AppTrendLogPusher::pushTrendLogsToMsAzure()");
+		setFailure(failure, exceptionText(std::current_exception(), false));
 		return 0;
 	}
 }

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 namespace ZT {
 namespace BACnet {
@@ -110,7 +111,9 @@ bool TrendLogDocument::streamAll(std::ostream& out)
 		{
 			for (DataTrendLog& trendLog: device.trendLogs)
 			{
-				if (trendLog.found) getAndStreamTreandLog(*writer, trendLog, page);
+				// Once the receiver stopped taking the document, no further page is read.
+				if (trendLog.found && !getAndStreamTreandLog(*writer, trendLog, page, out))
+					throw Poco::IOException("upload stream failed");
 			}
 		}
 		writer->closeAllOpenMarkups();
@@ -127,7 +130,7 @@ bool TrendLogDocument::streamAll(std::ostream& out)
 	}
 }
 
-void TrendLogDocument::getAndStreamTreandLog(MarkupFactory& writer, DataTrendLog& trendLog, unsigned int& page)
+bool TrendLogDocument::readNewPages(DataTrendLog& trendLog, const PageTaker& take)
 {
 	const ZT::BACnet::Client::DataObjectKey object(trendLog.lastUploaded);
 	const ZT::BACnet::Client::DataPropertyKey key(object, PROP_LOG_BUFFER, -1);
@@ -136,23 +139,24 @@ void TrendLogDocument::getAndStreamTreandLog(MarkupFactory& writer, DataTrendLog
 	ZT::BACnet::DataType::BACnetDateTime start;
 	start.setTimestamp(trendLog.lastUploaded.getUploaded());
 	Range range(start, 134217727);
-	Poco::Timestamp newest(0);
 	for (;;)
 	{
 		Page result;
 		ZT::BACnet::DataError error;
 		const int answer = _readRange(key, range, result, &error);
-		// No answer ends the log: after the first page the records read so far are written and the
-		// log's time moves to the newest of them; the rest follows with the next upload.
-		if (answer == 0) break;
+		// No answer ends the log: the pages taken so far stay taken; the rest follows with the next upload.
+		if (answer == 0) return true;
 		if (answer != 1)
+			throw Poco::NotImplementedException("error answer to a ReadRange of the log buffer of trend log "
+				+ std::to_string(object.getInstance()) + " of device " + std::to_string(object.deviceInstance));
+		if (result.getItemCount() != 0)
 		{
-			markupTrendLogError(writer, trendLog, error);
-			break;
+			// The time moves before the page is handed on, so that a delivery confirmed in take stores it.
+			const Poco::Timestamp newest = result.getItems().getLastTimeStamp();
+			if (newest.epochMicroseconds() != 0) trendLog.lastUploaded.setUploaded(newest);
+			if (!take(result)) return false;
 		}
-		markupTrendLog(writer, trendLog, result, page);
-		newest = result.getItems().getLastTimeStamp();
-		if (!(result.getFlags() & MORE_ITEMS)) break;
+		if (!(result.getFlags() & MORE_ITEMS)) return true;
 
 		const int items = static_cast<int>(result.getItemCount());
 		if (range.getKind() == RR_BY_TIME)
@@ -170,7 +174,43 @@ void TrendLogDocument::getAndStreamTreandLog(MarkupFactory& writer, DataTrendLog
 			range = Range(RR_BY_SEQUENCE, range.getReference(), range.getCount() + items);
 		}
 	}
-	if (newest.epochMicroseconds() != 0) trendLog.lastUploaded.setUploaded(newest);
+}
+
+bool TrendLogDocument::getAndStreamTreandLog(MarkupFactory& writer, DataTrendLog& trendLog, unsigned int& page,
+	const std::ostream& out)
+{
+	return readNewPages(trendLog, [&](const Page& result) {
+		markupTrendLog(writer, trendLog, result, page);
+		return out.good();
+	});
+}
+
+bool TrendLogDocument::hubEvents(const EventSender& send)
+{
+	for (DataDevice& device: _collection.devices)
+	{
+		for (DataTrendLog& trendLog: device.trendLogs)
+		{
+			if (!trendLog.found) continue;
+			const bool delivered = readNewPages(trendLog, [&](const Page& result) {
+				std::ostringstream text;
+				{
+					std::unique_ptr<MarkupFactory> writer(createMarkupFactory(text));
+					writer->header();
+					writer->markup(MarkupFactory::BASE_SEQUENCE, "", false, false, BACNET_DT_NULL, false);
+					writer->markup(MarkupFactory::BASE_STRING, "site-identifier", sendLog.siteIdentifier, true, false, BACNET_DT_NULL, false);
+					writer->markup(MarkupFactory::BASE_LIST, "tl-data", false, false, BACNET_DT_NULL, false);
+					unsigned int page = 1;
+					markupTrendLog(*writer, trendLog, result, page);
+					writer->closeAllOpenMarkups();
+					writer->flush();
+				}
+				return send(text.str());
+			});
+			if (!delivered) return false;
+		}
+	}
+	return true;
 }
 
 void TrendLogDocument::markupTrendLog(MarkupFactory& writer, const DataTrendLog& trendLog, const Page& result,
@@ -203,11 +243,6 @@ void TrendLogDocument::markupTrendLog(MarkupFactory& writer, const DataTrendLog&
 		if (!trendLog.channels.empty()) trendLog.channels.front().reference.markupForAzure(writer, "logged-from");
 		result.getItems().markup(writer, "values", true, result.getItems().getType());
 	}
-}
-
-void TrendLogDocument::markupTrendLogError(MarkupFactory&, const DataTrendLog&, const ZT::BACnet::DataError&) const
-{
-	throw Poco::NotImplementedException();
 }
 
 } // namespace TrendLogPusher

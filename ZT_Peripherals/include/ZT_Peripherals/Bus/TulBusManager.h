@@ -32,6 +32,7 @@ class Statement;
 namespace ZT {
 namespace Peripherals {
 
+class DataPortValue;
 class DataPortValueWithId;
 class NotificationApduGw;
 class NotificationKovra;
@@ -165,6 +166,11 @@ public:
 
 	virtual int writeRegister(const DataPortInfo* pInfo, const ZT::Utility::OctetBuffer& buffer, int option) = 0;
 		/// Writes buffer to the port's register. Results as readRegister().
+
+	virtual bool publishedValue(const DataPortInfo& info, DataPortValue& value) const;
+		/// For a bus that its peer feeds (nothing on it answers a request): the value last published
+		/// for the port, into value (true), which a read then answers as it is, so that a read never
+		/// contradicts what the bus published. False here: a read asks the bus.
 
 	virtual int apduGwCmd(const DataPortInfo& info, const NotificationApduGw& nf);
 		/// An APDU-gateway command for a pass-through port. -1 here.

@@ -359,8 +359,19 @@ void TulConectric::pulsePort(unsigned int idDvPort)
 	enqueueNotification(pNf, false);
 }
 
+bool TulConectric::publishedValue(const DataPortInfo& info, DataPortValue& value) const
+{
+	const auto found = publishedByPort.find(info.id_dv_port);
+	if (found == publishedByPort.end())
+		return false;
+	value = found->second;
+	return true;
+}
+
 void TulConectric::enqueCOVToSubscribers(const std::vector<DataPortValueWithId>& values)
 {
+	for (const DataPortValueWithId& value: values)
+		publishedByPort[value.idPort] = value;
 	NotificationPortValue::Ptr pNf(new NotificationPortValue);
 	pNf->action = ZT::Utility::Notification::COV_EVENT;
 	pNf->ports = values;

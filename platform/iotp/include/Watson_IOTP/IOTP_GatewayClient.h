@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Watson_IOTP {
 
@@ -77,7 +78,8 @@ public:
 		/// Publishes an event of a device behind the gateway; listener learns the outcome.
 
 	bool subscribeGatewayCommands();
-		/// Subscribes to every command for the gateway itself.
+		/// Subscribes to every command for the gateway itself. The session is a clean one: the
+		/// client subscribes again to every filter asked for so far whenever it (re)connects.
 
 	bool subscribeDeviceCommands(char* deviceType, char* deviceId);
 		/// Subscribes to every command for one device behind the gateway.
@@ -103,6 +105,8 @@ private:
 	bool publish(const std::string& topic, const char* data, int qos, mqtt::iaction_listener* pListener);
 	bool subscribe(const std::string& topic);
 	void deliver(mqtt::const_message_ptr message);
+	void subscribeAgain();
+		/// Subscribes to every remembered filter without waiting (on the MQTT client's thread).
 
 	Properties _properties;
 	std::string _host;
@@ -112,6 +116,9 @@ private:
 	std::unique_ptr<Callback> _pCallback;
 	std::mutex _handlerMutex;
 	CommandCallback* _pHandler;
+	std::mutex _filtersMutex;
+	std::vector<std::string> _filters;
+		/// Every filter subscribed to, in order; a broker keeps none of them past a lost connection.
 };
 
 } // namespace Watson_IOTP

@@ -62,6 +62,9 @@ public:
 	int pushTrendLogs();
 	int pushTrendLogsToUlvenor();
 	int pushTrendLogsToMsAzure();
+	void logUploadFailure(const std::string& server, const std::string& why) const;
+		/// An entry "AP_UPLOAD_FAILED" in the database log naming this app instance, the server
+		/// (never a password or key) and why.
 
 	ZT::BACnet::WS::MarkupFactory* createMarkupFactory(std::ostream& stream) const;
 

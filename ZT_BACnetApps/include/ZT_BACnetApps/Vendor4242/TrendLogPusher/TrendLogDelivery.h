@@ -76,20 +76,34 @@ typedef std::function<bool(std::ostream&)> DocumentWriter;
 	/// Writes the whole document onto the stream; false when it could not be completed.
 
 int uploadToFtp(const DataFtpServer& server, const std::string& fileName, bool binary, const DocumentWriter& writeDocument,
-	const std::string& trustStore = "/etc/ssl/certs/ca-certificates.crt");
+	std::string* failure = nullptr, const std::string& trustStore = "/etc/ssl/certs/ca-certificates.crt");
 	/// 1 when the document was written completely and the server took the file, else 0 (with its
-	/// lines on standard error). A server text that is no URI with scheme and host is taken as a host
-	/// name; port 21 unless the text names one. The scheme "ftps" protects the control and the data
-	/// connection with TLS (AUTH TLS), checking the server against the trust store.
+	/// lines on standard error, and why in failure when given). The document is sent under
+	/// temporaryUploadName(fileName) and renamed to fileName once the server confirmed it; after a
+	/// failure the temporary file is removed where the server still answers. A server text that is
+	/// no URI with scheme and host is taken as a host name; port 21 unless the text names one. The
+	/// scheme "ftps" protects the control and the data connection with TLS (AUTH TLS), checking the
+	/// server against the trust store.
 
-typedef std::function<bool(std::string&)> MessageSource;
-	/// Gives the next event's text; false when there is none left.
+std::string temporaryUploadName(const std::string& fileName);
+	/// "." + fileName + ".part": hidden from listings and matched by no receiver's document pattern.
 
-int uploadToHub(const std::string& connectionString, const MessageSource& nextMessage, UploadTimes& times);
-	/// Sends every message as one confirmed event over MQTT; 1 when all were confirmed (also when
-	/// there was none), 0 at the first one that was not (no further message is sent). Each event is
-	/// delivered on its own: the times are stored after each confirmed one, so that a later failure
-	/// does not send its records again.
+std::string ftpServerName(const DataFtpServer& server);
+	/// scheme://host:port of the server, without user or password: the part that may be logged.
+
+typedef std::function<bool(const std::string&)> EventSender;
+	/// Sends one event; true once the hub confirmed it.
+
+typedef std::function<bool(const EventSender&)> EventSource;
+	/// Hands every event of an upload to the sender, in order; false when it stopped because the
+	/// sender returned false.
+
+int uploadToHub(const std::string& connectionString, const EventSource& events, UploadTimes& times,
+	std::string* failure = nullptr);
+	/// Sends every event the source gives as one confirmed event over MQTT; 1 when all were
+	/// confirmed (also when there was none, then nothing is sent), 0 at the first one that was not
+	/// (no further event is sent; why in failure when given). The times are stored after each
+	/// confirmed event, so that a later failure does not send its records again.
 
 } // namespace TrendLogPusher
 } // namespace Vendor4242

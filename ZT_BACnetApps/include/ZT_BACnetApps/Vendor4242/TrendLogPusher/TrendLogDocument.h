@@ -68,17 +68,33 @@ public:
 		/// The whole FTP document onto out; true when it was written completely. After a failure
 		/// inside the trend-log data the stored last-uploaded times are read back.
 
-	void getAndStreamTreandLog(ZT::BACnet::WS::MarkupFactory& writer, DataTrendLog& trendLog, unsigned int& page);
-		/// The new records of one trend log, page by page; advances its last-uploaded time in memory.
-		/// Throws on an error answer.
+	typedef std::function<bool(const Page&)> PageTaker;
+		/// Takes one page of new records; false when it could not be delivered.
+
+	bool readNewPages(DataTrendLog& trendLog, const PageTaker& take);
+		/// Reads the new records of one trend log page by page with ReadRange, starting at its
+		/// last-uploaded time, and hands each page with records to take; just before, the log's
+		/// time moves (in memory) to the newest record of the page. Ends at the device's last page
+		/// or at the first unanswered request (true), or when take returns false (false, no further
+		/// page is read). Throws Poco::NotImplementedException on an error answer.
+
+	bool getAndStreamTreandLog(ZT::BACnet::WS::MarkupFactory& writer, DataTrendLog& trendLog, unsigned int& page,
+		const std::ostream& out);
+		/// The new records of one trend log in the receiver's form, page by page, through writer
+		/// onto out; false as soon as out failed (then no further page is read).
+
+	typedef std::function<bool(const std::string&)> EventSender;
+		/// Sends one hub event; true when the hub confirmed it.
+
+	bool hubEvents(const EventSender& send);
+		/// One hub event per page of new records of each found trend log, in record order: the
+		/// site identifier and, under "tl-data", the log, its channel and the page's records. A log
+		/// without new records, or whose device does not answer, sends nothing. False at the first
+		/// event that was not confirmed (nothing further is read or sent).
 
 	void markupTrendLog(ZT::BACnet::WS::MarkupFactory& writer, const DataTrendLog& trendLog, const Page& result,
 		unsigned int& page) const;
 		/// One page in the receiver's form.
-
-	void markupTrendLogError(ZT::BACnet::WS::MarkupFactory& writer, const DataTrendLog& trendLog,
-		const ZT::BACnet::DataError& error) const;
-		/// Throws Poco::NotImplementedException: an error answer ends the document.
 
 	std::string ipAddress() const;
 		/// The first line that "$TOVAK_SCRIPTS/general/zt_get_ip.sh" prints, without its line end;

@@ -88,6 +88,9 @@ public:
 	bool portAdded(DataPortInfo* pInfo) override;
 	int readRegister(const DataPortInfo* pInfo, ZT::Utility::OctetBuffer& buffer, int option) override;
 	int writeRegister(const DataPortInfo* pInfo, const ZT::Utility::OctetBuffer& buffer, int option) override;
+	bool publishedValue(const DataPortInfo& info, DataPortValue& value) const override;
+		/// The value the bus last published for the port: a sensor's value is what its last message
+		/// said, and reading it as text again could give another conversion of it.
 	void pluginSpecificNotificaton(Poco::AutoPtr<Poco::Notification> pNf) override;
 
 	bool autoConfigure(const DataSensor& sensor);
@@ -119,6 +122,8 @@ private:
 	std::unique_ptr<SensorSocketServer> _socket;
 	std::unordered_map<SensorValueKey, DataPortInfoSensorValue*, SensorValueKeyHash> portsByKey;
 	std::unordered_map<Poco::UInt64, DataPortsInSensor> portsBySensor;
+	std::unordered_map<unsigned int, DataPortValue> publishedByPort;
+		/// What enqueCOVToSubscribers() last published for each port (the bus thread's own).
 	int statusPortId = -1;
 };
 
