@@ -419,8 +419,9 @@ TEST(SystemAreaProcess, ARowWrittenInsideTheSaveBracketIsCommittedOnlyAtItsCompl
 		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "4").status);
 		web.daemon->signal(SIGKILL);
 		web.daemon->waitForExit(ZT::Test::WAIT_MS);
+		const std::string output = web.daemon->output();
 		web.daemon.reset();
-		EXPECT_EQ("3", web.sql("SELECT certificate_case FROM tk_http"));
+		EXPECT_EQ("3", web.sql("SELECT certificate_case FROM tk_http")) << output;
 	}
 	{
 		// A bracket left open does not hold the daemon's stop: the shut-down commits what is open and ends.
