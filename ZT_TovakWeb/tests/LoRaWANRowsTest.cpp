@@ -12,9 +12,7 @@
 #include "ZT_TovakWeb/Entities/TkServiceLoRaWANProfile.h"
 #include "ZT_TovakWeb/Entities/TkServiceLoRaWANSettable.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANDatarate.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANDatarateOffset.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANRegion.h"
+#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANRadio.h"
 
 #include <gtest/gtest.h>
 
