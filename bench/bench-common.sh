@@ -77,3 +77,37 @@ bench_token() {
     "https://127.0.0.1:$HTTPS_PORT/bacnetws/.auth/int/token" |
     python3 -c 'import json, sys; print(json.load(sys.stdin)["access_token"])'
 }
+
+# Links the daemon of BUILD under a name of its own in WORK and sets TOVAK to it, so that no other daemon on the
+# machine counts as this one.
+bench_link_daemon() {
+  TOVAK=$WORK/Tovak-bench-$$
+  ln -s "$BUILD/bin/Tovak" "$TOVAK"
+}
+
+# Starts the command (the daemon, with what runs it) on the demo home WORK/demo: its env.sh is read first, so
+# that the command's own settings (env NAME=value ...) win. Its output goes to the file $1; its pid is added to
+# PIDS and is $! after the call.
+bench_start_daemon() {
+  local log=$1
+  shift
+  (
+    # shellcheck source=/dev/null
+    . "$WORK/demo/env.sh"
+    exec "$@"
+  ) > "$log" 2>&1 &
+  PIDS+=($!)
+}
+
+# Starts the @bacnet-js/client device of tests/peers/bacnet-js-tree-device.js as PEER_DEVICE on 127.0.0.2 and
+# BACNET_PORT, its output in WORK/peer.log.
+bench_start_tree_peer() {
+  node tests/peers/bacnet-js-tree-device.js "$PEER_DEVICE" 127.0.0.2 "$BACNET_PORT" > "$WORK/peer.log" 2>&1 &
+  PIDS+=($!)
+}
+
+# The figures of one wrk run (bench/wrk_figures.py) with $1 threads and $2 connections on the URL $3 for
+# SECONDS_EACH seconds, each request with the header AUTH.
+bench_wrk_figures() {
+  wrk -t "$1" -c "$2" -d "${SECONDS_EACH}s" --latency -H "$AUTH" "$3" | python3 bench/wrk_figures.py
+}

@@ -37,18 +37,13 @@ WORK=$(mktemp -d)
 PIDS=()
 trap bench_cleanup EXIT
 
-node tests/peers/bacnet-js-tree-device.js "$PEER_DEVICE" 127.0.0.2 "$BACNET_PORT" > "$WORK/peer.log" 2>&1 &
-PIDS+=($!)
+bench_start_tree_peer
 
-TOVAK=$WORK/Tovak-bench-$$
-ln -s "$BUILD/bin/Tovak" "$TOVAK"
-ZT_DEMO_TOVAK=$TOVAK ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PORT ZT_DEMO_HTTPS_PORT=$HTTPS_PORT \
-  ZT_DEMO_WEB_PASSWORD=$PASSWORD scripts/demo.sh --prepare-only > "$WORK/prepare.log" 2>&1 ||
-  { cat "$WORK/prepare.log"; echo "report-rendering-compare: preparing the demo home failed"; exit 1; }
-# No owserver here: the demo's 1-Wire bus stays off. The report: rows 1001.., columns 1001.., one lookup per cell
+bench_link_daemon
+bench_prepare_demo "$TOVAK"
+# The report: rows 1001.., columns 1001.., one lookup per cell
 # (1001.. in row order).
 {
-  echo "UPDATE dv_bus SET enabled = 0;"
   echo "INSERT INTO rp_report (id_rp_report, key_identifier, type, name, include_units) VALUES (100, 'bench', 0, 'Bench', 1);"
   for column in "${!CELLS[@]}"; do
     echo "INSERT INTO rp_report_column (id_rp_report_column, id_rp_report, name, sort_order)
@@ -63,17 +58,10 @@ ZT_DEMO_TOVAK=$TOVAK ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PORT ZT_DEMO
     done
   done
 } | sqlite3 "$WORK/demo/db/Tovak.db"
-(
-  # shellcheck source=/dev/null
-  . "$WORK/demo/env.sh"
-  export BACNET_IFACE=lo BACNET_IP_PORT=$BACNET_PORT
-  exec "$TOVAK"
-) > "$WORK/tovak.log" 2>&1 &
-PIDS+=($!)
+bench_start_daemon "$WORK/tovak.log" env BACNET_IFACE=lo BACNET_IP_PORT="$BACNET_PORT" "$TOVAK"
 
 bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
-TOKEN=$(curl -s -k --data "grant_type=password&username=demo&password=$PASSWORD" \
-  "https://127.0.0.1:$HTTPS_PORT/bacnetws/.auth/int/token" | python3 -c 'import json, sys; print(json.load(sys.stdin)["access_token"])')
+TOKEN=$(bench_token)
 URL="http://127.0.0.1:$HTTP_PORT/bacnetws/reports/reports/bench?alt=json"
 render() {
   curl -s -o "$WORK/report.json" -w '%{http_code} %{time_total}\n' -H "Authorization: Bearer $TOKEN" "$URL"

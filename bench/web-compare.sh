@@ -39,9 +39,7 @@ BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
 SERVER_CORES=${ZT_BENCH_CORES_SERVER:-0-3}
 LOAD_CORES=${ZT_BENCH_CORES_LOAD:-4-5}
 
-command -v wrk >/dev/null || scripts/install-deps.sh
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=ON -DZT_BUILD_TESTS=OFF > /dev/null
-cmake --build "$BUILD" --target web_bare_server Tovak -j "${ZT_JOBS:-3}" > /dev/null
+bench_build web_bare_server Tovak
 
 WORK=$(mktemp -d)
 PIDS=()
@@ -88,14 +86,7 @@ echo "web-compare: ${SECONDS_EACH} s per measurement, medians of $ROUNDS rounds,
 echo "servers on cores $SERVER_CORES; load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 for level in $LEVELS; do
   sqlite3 "$WORK/demo/db/Tovak.db" "UPDATE lg_log_system SET min_priority=$level; DELETE FROM lg_log"
-  (
-    # shellcheck source=/dev/null
-    . "$WORK/demo/env.sh"
-    export BACNET_IP_PORT
-    BACNET_IP_PORT=$(free_port)
-    exec taskset -c "$SERVER_CORES" "$BUILD/bin/Tovak" > "$WORK/tovak.log" 2>&1
-  ) &
-  PIDS+=($!)
+  bench_start_daemon "$WORK/tovak.log" env BACNET_IP_PORT="$(free_port)" taskset -c "$SERVER_CORES" "$BUILD/bin/Tovak"
   TOVAK=$!
   bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
   echo "log level $level:"

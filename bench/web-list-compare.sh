@@ -43,22 +43,14 @@ BARE_PORT=8081
 "$BUILD/bin/web_bare_server" --port "$BARE_PORT" > "$WORK/bare.log" 2>&1 &
 PIDS+=($!)
 
-# The daemon runs under a name of its own, so that no other daemon on the machine counts as this one.
-TOVAK=$WORK/Tovak-bench-$$
-ln -s "$BUILD/bin/Tovak" "$TOVAK"
+bench_link_daemon
 bench_prepare_demo "$TOVAK"
 # The added analog values make the object list long.
 sqlite3 "$WORK/demo/db/Tovak.db" "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1000 + $ADDED_OBJECTS - 1)
   INSERT INTO bn_device_object (id_bn_device, id_bn_object_type, instance_nr, cov_enabled, enabled)
   SELECT 1, 2, i, 0, 1 FROM n;"
 ROWS=$(sqlite3 "$WORK/demo/db/Tovak.db" "SELECT count(*) FROM bn_device_object")
-(
-  # shellcheck source=/dev/null
-  . "$WORK/demo/env.sh"
-  export BACNET_IFACE=lo
-  exec "$TOVAK"
-) > "$WORK/tovak.log" 2>&1 &
-PIDS+=($!)
+bench_start_daemon "$WORK/tovak.log" env BACNET_IFACE=lo "$TOVAK"
 
 bench_wait_for "http://127.0.0.1:$BARE_PORT/"
 bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
@@ -69,17 +61,13 @@ for path in "$PRESENT_VALUE" "$DEVICES" "$ONE_OBJECT"; do
   echo "web-list-compare: $path answers $status"
 done
 
-wrk_figures() {
-  wrk -t "$1" -c "$2" -d "${SECONDS_EACH}s" --latency -H "$AUTH" "$3" | python3 bench/wrk_figures.py
-}
-
 for round in $(seq "$ROUNDS"); do
-  echo "$round bare $(wrk_figures 2 16 "http://127.0.0.1:$BARE_PORT/")" >> "$WORK/figures"
-  echo "$round value $(wrk_figures 2 16 "http://127.0.0.1:$HTTP_PORT$PRESENT_VALUE")" >> "$WORK/figures"
-  echo "$round devices $(wrk_figures 2 16 "http://127.0.0.1:$HTTP_PORT$DEVICES")" >> "$WORK/figures"
-  echo "$round vendors $(wrk_figures 2 16 "http://127.0.0.1:$HTTP_PORT$VENDORS")" >> "$WORK/figures"
-  echo "$round objects $(wrk_figures 1 1 "http://127.0.0.1:$HTTP_PORT$OBJECTS")" >> "$WORK/figures"
-  echo "$round one-object $(wrk_figures 1 1 "http://127.0.0.1:$HTTP_PORT$ONE_OBJECT")" >> "$WORK/figures"
+  echo "$round bare $(bench_wrk_figures 2 16 "http://127.0.0.1:$BARE_PORT/")" >> "$WORK/figures"
+  echo "$round value $(bench_wrk_figures 2 16 "http://127.0.0.1:$HTTP_PORT$PRESENT_VALUE")" >> "$WORK/figures"
+  echo "$round devices $(bench_wrk_figures 2 16 "http://127.0.0.1:$HTTP_PORT$DEVICES")" >> "$WORK/figures"
+  echo "$round vendors $(bench_wrk_figures 2 16 "http://127.0.0.1:$HTTP_PORT$VENDORS")" >> "$WORK/figures"
+  echo "$round objects $(bench_wrk_figures 1 1 "http://127.0.0.1:$HTTP_PORT$OBJECTS")" >> "$WORK/figures"
+  echo "$round one-object $(bench_wrk_figures 1 1 "http://127.0.0.1:$HTTP_PORT$ONE_OBJECT")" >> "$WORK/figures"
 done
 
 python3 - "$WORK/figures" "$ROUNDS" "$SECONDS_EACH" "$ROWS" <<'PYEOF'

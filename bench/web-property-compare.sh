@@ -43,19 +43,11 @@ BARE_PORT=8081
 "$BUILD/bin/web_bare_server" --port "$BARE_PORT" > "$WORK/bare.log" 2>&1 &
 PIDS+=($!)
 
-node tests/peers/bacnet-js-tree-device.js "$PEER_DEVICE" 127.0.0.2 "$BACNET_PORT" > "$WORK/peer.log" 2>&1 &
-PIDS+=($!)
+bench_start_tree_peer
 
-TOVAK=$WORK/Tovak-bench-$$
-ln -s "$BUILD/bin/Tovak" "$TOVAK"
+bench_link_daemon
 bench_prepare_demo "$TOVAK"
-(
-  # shellcheck source=/dev/null
-  . "$WORK/demo/env.sh"
-  export BACNET_IFACE=lo BACNET_IP_PORT=$BACNET_PORT
-  exec "$TOVAK"
-) > "$WORK/tovak.log" 2>&1 &
-PIDS+=($!)
+bench_start_daemon "$WORK/tovak.log" env BACNET_IFACE=lo BACNET_IP_PORT="$BACNET_PORT" "$TOVAK"
 
 bench_wait_for "http://127.0.0.1:$BARE_PORT/"
 bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
@@ -66,14 +58,10 @@ for path in "$OWN_PATH" "$PEER_PATH"; do
   echo "web-property-compare: $path answers $answer"
 done
 
-wrk_figures() {
-  wrk -t "$1" -c "$2" -d "${SECONDS_EACH}s" --latency -H "$AUTH" "$3" | python3 bench/wrk_figures.py
-}
-
 for round in $(seq "$ROUNDS"); do
-  echo "$round bare $(wrk_figures 2 16 "http://127.0.0.1:$BARE_PORT/")" >> "$WORK/figures"
-  echo "$round own $(wrk_figures 2 16 "http://127.0.0.1:$HTTP_PORT$OWN_PATH")" >> "$WORK/figures"
-  echo "$round remote-web $(wrk_figures 1 1 "http://127.0.0.1:$HTTP_PORT$PEER_PATH")" >> "$WORK/figures"
+  echo "$round bare $(bench_wrk_figures 2 16 "http://127.0.0.1:$BARE_PORT/")" >> "$WORK/figures"
+  echo "$round own $(bench_wrk_figures 2 16 "http://127.0.0.1:$HTTP_PORT$OWN_PATH")" >> "$WORK/figures"
+  echo "$round remote-web $(bench_wrk_figures 1 1 "http://127.0.0.1:$HTTP_PORT$PEER_PATH")" >> "$WORK/figures"
   echo "$round remote-bare $("$BUILD/bin/bacnet_rp_load" --host 127.0.0.2 --port "$BACNET_PORT" --in-flight 1 \
     --seconds "$SECONDS_EACH" --object-type 2 --instance 1 --property 85 --json)" >> "$WORK/figures"
 done

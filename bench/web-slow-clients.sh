@@ -25,9 +25,7 @@ DAEMON_CORES=${ZT_BENCH_CORES_DAEMON:-0-3}
 LOAD_CORES=${ZT_BENCH_CORES_LOAD:-4-5}
 SLOW_CORES=${ZT_BENCH_CORES_SLOW:-6}
 
-command -v wrk >/dev/null || scripts/install-deps.sh
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=ON -DZT_BUILD_TESTS=OFF > /dev/null
-cmake --build "$BUILD" --target web_bare_server Tovak -j "${ZT_JOBS:-3}" > /dev/null
+bench_build web_bare_server Tovak
 
 WORK=$(mktemp -d)
 PIDS=()
@@ -64,14 +62,7 @@ HTTP_PORT=$(free_port)
 HTTPS_PORT=$(free_port)
 ZT_DEMO_TOVAK=$BUILD/bin/Tovak ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PORT ZT_DEMO_HTTPS_PORT=$HTTPS_PORT \
   BACNET_IP_PORT=$(free_port) scripts/demo.sh --prepare-only > "$WORK/prepare.log" 2>&1
-(
-  # shellcheck source=/dev/null
-  . "$WORK/demo/env.sh"
-  export BACNET_IP_PORT
-  BACNET_IP_PORT=$(free_port)
-  exec taskset -c "$DAEMON_CORES" "$BUILD/bin/Tovak" > "$WORK/tovak.log" 2>&1
-) &
-PIDS+=($!)
+bench_start_daemon "$WORK/tovak.log" env BACNET_IP_PORT="$(free_port)" taskset -c "$DAEMON_CORES" "$BUILD/bin/Tovak"
 bench_wait_for "http://127.0.0.1:$BARE_PORT/"
 bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
 

@@ -827,13 +827,13 @@ void TovakServer::cleanup()
 	const long poolBudget = std::min(POOL_WAIT_BUDGET_MS, SHUTDOWN_LIMIT_MS - CLOSING_RESERVE_MS - WATCHDOG_JOIN_MS - elapsedMs);
 	for (long budget = poolBudget; budget > 0; budget -= POOL_POLL_MS)
 	{
-		// The session's commit timer runs on a pool thread too: when it is the last one busy, bring
-		// the scheduled commit forward instead of waiting for its deadline.
+		// The session's commit timer runs on a pool thread too: when it is the last one busy, commit now
+		// instead of waiting for its deadline, or for a pair that a client left open (a configuration
+		// save), which holds the timer back and which the shut-down commits in any case.
 		if (pool.used() == 1 && pDB && pDB->isTransaction())
 		{
 			console(" Force COMMIT for shutdown");
-			pDB->begin(nullptr, SHUTDOWN_TAG);
-			pDB->commit(0, SHUTDOWN_TAG, false);
+			pDB->commit(0, SHUTDOWN_TAG, true);
 			Poco::Thread::sleep(FORCED_COMMIT_PAUSE_MS);
 			budget -= FORCED_COMMIT_PAUSE_MS;
 		}

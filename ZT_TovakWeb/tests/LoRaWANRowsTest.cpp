@@ -12,9 +12,7 @@
 #include "ZT_TovakWeb/Entities/TkServiceLoRaWANProfile.h"
 #include "ZT_TovakWeb/Entities/TkServiceLoRaWANSettable.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANDatarate.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANDatarateOffset.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANRegion.h"
+#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANRadio.h"
 
 #include <gtest/gtest.h>
 
@@ -138,21 +136,9 @@ TEST_F(LoRaWANRowsTest, EveryTableRoundTripsThroughMarkupParsersAndMapper)
 				for (const PropertyDescriptor& property : t.descriptor.properties)
 					EXPECT_NE(whole.find(property.name), std::string::npos) << property.name << "\n" << whole;
 				// A JSON body is a flat object: each value is taken from its property's own markup.
-				std::string body = whole;
-				if (json)
-				{
-					body = "{";
-					for (const PropertyDescriptor& property : t.descriptor.properties)
-					{
-						if (!roundTrips(property))
-							continue;
-						const std::string one = write(t, *original, true, property.name);
-						const std::size_t colon = one.find(':');
-						body += (body.size() > 1 ? ",\"" : "\"") + std::string(property.name) + "\":"
-							+ one.substr(colon + 1, one.size() - colon - 2);
-					}
-					body += "}";
-				}
+				const std::string body = !json ? whole : ZT::Test::flatJSONBody(t.descriptor.properties,
+					[](const PropertyDescriptor& property) { return roundTrips(property); },
+					[&](const char* name) { return write(t, *original, true, name); });
 				const std::unique_ptr<Entity> parsed = t.make();
 				ASSERT_TRUE(t.parse(json, body, *parsed)) << body;
 				for (const PropertyDescriptor& property : t.descriptor.properties)

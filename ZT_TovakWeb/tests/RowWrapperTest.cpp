@@ -328,21 +328,9 @@ TEST_F(RowWrapperTest, EveryTableRoundTripsThroughMarkupParsersAndMapper)
 				continue;
 			// JSON bodies are flat objects of property names: each property's value is taken from
 			// its markup on its own ({"$value":...}) and put under its name.
-			std::string body = whole;
-			if (json)
-			{
-				body = "{";
-				for (const PropertyDescriptor& property : t.descriptor.properties)
-				{
-					if (!roundTrips(property, P::USE_JSON))
-						continue;
-					const std::string one = write(t, *original, true, property.name);
-					const std::size_t colon = one.find(':');
-					body += (body.size() > 1 ? ",\"" : "\"") + std::string(property.name) + "\":"
-						+ one.substr(colon + 1, one.size() - colon - 2);
-				}
-				body += "}";
-			}
+			const std::string body = !json ? whole : ZT::Test::flatJSONBody(t.descriptor.properties,
+				[](const PropertyDescriptor& property) { return roundTrips(property, P::USE_JSON); },
+				[&](const char* name) { return write(t, *original, true, name); });
 			const std::unique_ptr<Entity> parsed = t.make();
 			ASSERT_TRUE(json ? t.parseJSON(body, *parsed) : t.parseXML(body, *parsed)) << body;
 			for (const PropertyDescriptor& property : t.descriptor.properties)

@@ -224,6 +224,35 @@ TEST_F(DbSessionTest, TimerCommitNeverSplitsAnOpenWriter)
 	EXPECT_FALSE(visibleOutside("rolled back"));
 }
 
+TEST_F(DbSessionTest, ACommitReportedAsStoredIsNotJoinedByTheNextPair)
+{
+	// The pair closed with commitAtOnce() is on disk when the call returns, so a pair opened right after
+	// it cannot take it into its own transaction; a rollback of that pair leaves it alone.
+	session.begin(nullptr, TAG);
+	insert("stored");
+	session.commitAtOnce(TAG);
+	EXPECT_TRUE(visibleOutside("stored"));
+	session.begin(nullptr, TAG);
+	insert("dropped");
+	session.rollback(TAG);
+	EXPECT_TRUE(visibleOutside("stored"));
+	EXPECT_FALSE(visibleOutside("dropped"));
+	EXPECT_THROW(session.commitAtOnce(TAG), Poco::InvalidAccessException) << "no pair is open";
+
+	// While another writer is inside its pair the commit waits for it, and the commit that closes that
+	// pair makes it before returning, ahead of any later begin().
+	session.begin(nullptr, TAG);
+	insert("held");
+	session.begin(nullptr, TAG + 1);
+	insert("reported");
+	session.commitAtOnce(TAG + 1);
+	EXPECT_FALSE(visibleOutside("reported")) << "committed inside an open begin/commit pair";
+	session.commit(60000, TAG, false);
+	EXPECT_TRUE(visibleOutside("held"));
+	EXPECT_TRUE(visibleOutside("reported"));
+	EXPECT_FALSE(session.isTransaction());
+}
+
 TEST_F(DbSessionTest, CommitsRacingTheTimerNeverDeadlock)
 {
 	// Many short delays make commit() restart the timer while a callback is waiting for the lock

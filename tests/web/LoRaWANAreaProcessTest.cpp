@@ -4,6 +4,7 @@
 // compared with what sqlite3 reads from the server's database; the writes run inside the save bracket, which stops
 // the server and starts it again, and sqlite3 checks what they changed and what they left alone.
 
+#include "RecordingPrograms.h"
 #include "WebDaemon.h"
 
 #include "TestSupport.h"
@@ -12,7 +13,6 @@
 
 #include <Poco/File.h>
 
-#include <cstdlib>
 #include <map>
 
 using ZT::Test::Reply;
@@ -26,27 +26,18 @@ using ZT::Test::xpath;
 namespace {
 
 /// The network server's side of the board: its database (made on request), its home and systemctl.
-class Server
+class Server: public ZT::Test::RecordingPrograms
 {
 public:
 	Server()
 	{
-		run({"mkdir", "-p", dir.file("bin"), dir.file("lorawan"), dir.file("home/decoders")});
+		run({"mkdir", "-p", dir.file("lorawan"), dir.file("home/decoders")});
 		dir.write("home/server.json", "{\"port\": 1680, \"password\": \"s3cret-pw\",\n"
 			" \"mqtt\": {\"host\": \"broker\", \"api_key\": \"AK-42\", \"tls\": {\"token\": \"tk-9\"}},\n"
 			" \"regions\": [\"EU868\"]}\n");
 		dir.write("home/decoders/room-sensor.js", "");
 		dir.write("home/decoders/meter.js", "");
-		dir.write("bin/systemctl", "#!/bin/sh\necho \"systemctl $*\" >> " + dir.file("calls.log")
-			+ "\n[ \"$1\" = status ] && echo '   Active: active (running) since today'\nexit 0\n");
-		Poco::File(dir.file("bin/systemctl")).setExecutable(true);
-		_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-		::setenv("PATH", (dir.file("bin") + ":" + _path).c_str(), 1);
-	}
-
-	~Server()
-	{
-		::setenv("PATH", _path.c_str(), 1);
+		script("bin/systemctl", recordLine() + "\n[ \"$1\" = status ] && echo '   Active: active (running) since today'\nexit 0");
 	}
 
 	std::map<std::string, std::string> environment() const
@@ -73,21 +64,6 @@ public:
 	{
 		return ZT::Test::withoutLastLineEnds(run({"sqlite3", database(), statement}).out);
 	}
-
-	/// The systemctl lines recorded since the last look.
-	std::string calls()
-	{
-		const std::string all = Poco::File(dir.file("calls.log")).exists() ? readFile(dir.file("calls.log")) : "";
-		const std::string fresh = all.substr(std::min(_seen, all.size()));
-		_seen = all.size();
-		return fresh;
-	}
-
-	ZT::Test::TempDir dir;
-
-private:
-	std::string _path;
-	std::size_t _seen = 0;
 };
 
 const std::string AREA = "/bacnetws/tovak-system";

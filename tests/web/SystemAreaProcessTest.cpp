@@ -4,6 +4,7 @@
 // replies); every action runs its recorded program or changes its file; the refusals leave the files and the
 // database as they were; sqlite3 reads what the daemon committed and the backups it wrote.
 
+#include "RecordingPrograms.h"
 #include "WebDaemon.h"
 
 #include "TestSupport.h"
@@ -17,7 +18,6 @@
 
 #include <chrono>
 #include <deque>
-#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -40,12 +40,12 @@ const char* const SERVICES =
 
 /// The board: its files below a system root, the maker's scripts and the fakes on PATH, each fake appending its
 /// arguments to calls.log.
-class Board
+class Board: public ZT::Test::RecordingPrograms
 {
 public:
 	Board()
 	{
-		run({"mkdir", "-p", dir.file("bin"), dir.file("opt/Ulvenor/backup"), dir.file("opt/Ulvenor/Tovak/bin"),
+		run({"mkdir", "-p", dir.file("opt/Ulvenor/backup"), dir.file("opt/Ulvenor/Tovak/bin"),
 			dir.file("sys/block/mmcblk0/device"), dir.file("scripts/ssl"), dir.file("scripts/general"), dir.file("etc/init.d"),
 			dir.file("etc/systemd"), dir.file("lib/systemd/system"), dir.file("root")});
 		dir.write("etc/hostname", " board-7\n");
@@ -54,7 +54,7 @@ public:
 		dir.write("lib/systemd/system/tovak.service", "[Service]\nExecStart=/usr/bin/Tovak\nWatchdogSec=30000ms\n");
 		dir.write("etc/owfs.conf", "server: port = 4304\n");
 		dir.write("root/secret", "not for the web\n");
-		const std::string record = "echo \"$(basename \"$0\") $*\" >> " + dir.file("calls.log");
+		const std::string record = recordLine();
 		script("etc/init.d/owserver", record + "\n[ \"$1\" = status ] && echo ' * owserver is running'");
 		script("etc/init.d/tovaksrv", record);
 		script("bin/reboot", record);
@@ -71,34 +71,12 @@ public:
 		const Result csr = run({"openssl", "req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.file("scripts/ssl/k.pem"),
 			"-out", dir.file("scripts/ssl/tovakserverIP.csr"), "-subj", "/C=DE/O=Board/CN=10.0.0.7"});
 		EXPECT_EQ(csr.exitCode, 0) << csr.err;
-		_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-		::setenv("PATH", (dir.file("bin") + ":" + _path).c_str(), 1);
-	}
-
-	~Board()
-	{
-		::setenv("PATH", _path.c_str(), 1);
 	}
 
 	std::map<std::string, std::string> environment() const
 	{
 		return {{"TOVAK_SYSTEM_ROOT", dir.path()}, {"TOVAK_SCRIPTS", dir.file("scripts/")},
 			{"LORAWAN_SERVER_SERVICE", "tovak-lorawan.service"}, {"LORAWAN_SERVER_DB", dir.file("lorawan/none.db")}};
-	}
-
-	void script(const std::string& name, const std::string& body) const
-	{
-		dir.write(name, "#!/bin/sh\n" + body + "\n");
-		Poco::File(dir.file(name)).setExecutable(true);
-	}
-
-	/// The calls recorded since the last look.
-	std::string calls()
-	{
-		const std::string all = Poco::File(dir.file("calls.log")).exists() ? readFile(dir.file("calls.log")) : "";
-		const std::string fresh = all.substr(std::min(_seen, all.size()));
-		_seen = all.size();
-		return fresh;
 	}
 
 	/// The calls recorded until one holds the text (programs that run after the answer has left), at most WAIT_MS.
@@ -119,12 +97,6 @@ public:
 	{
 		return run({"sh", "-c", "cd '" + dir.path() + "' && find . -type f ! -name calls.log | sort | xargs sha256sum"}).out;
 	}
-
-	ZT::Test::TempDir dir;
-
-private:
-	std::string _path;
-	std::size_t _seen = 0;
 };
 
 Reply put(WebDaemon& web, const std::string& path, const std::string& body)
@@ -419,8 +391,9 @@ TEST(SystemAreaProcess, ARowWrittenInsideTheSaveBracketIsCommittedOnlyAtItsCompl
 		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "4").status);
 		web.daemon->signal(SIGKILL);
 		web.daemon->waitForExit(ZT::Test::WAIT_MS);
+		const std::string output = web.daemon->output();
 		web.daemon.reset();
-		EXPECT_EQ("3", web.sql("SELECT certificate_case FROM tk_http"));
+		EXPECT_EQ("3", web.sql("SELECT certificate_case FROM tk_http")) << output;
 	}
 	{
 		// A bracket left open does not hold the daemon's stop: the shut-down commits what is open and ends.

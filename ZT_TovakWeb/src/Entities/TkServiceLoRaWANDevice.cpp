@@ -102,7 +102,7 @@ const int TkServiceLoRaWANDevice::_COL_APP_NONCE = 40;
 const int TkServiceLoRaWANDevice::_COL_GWS = 41;
 
 TkServiceLoRaWANDevice::TkServiceLoRaWANDevice(bool isNew):
-	Tk(isNew),
+	TkServiceLoRaWANRow(isNew),
 	resetNonceFields(0)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
@@ -250,40 +250,6 @@ const RowDescriptor& TkServiceLoRaWANDevice::descriptor()
 		},
 		{}, &LoRaWANRules::FAMILY};
 	return table;
-}
-
-void TkServiceLoRaWANDevice::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool TkServiceLoRaWANDevice::parseJSON(const std::string& body, TkServiceLoRaWANDevice& row, Keys& keys)
-{
-	LoRaWANRules::BodyScope scope;
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANDevice::parseXML(const std::string& body, TkServiceLoRaWANDevice& row, Keys& keys)
-{
-	LoRaWANRules::BodyScope scope;
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANDevice::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkServiceLoRaWANDevice& row, Keys& keys)
-{
-	LoRaWANRules::BodyScope scope;
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANDevice::parseXML(Poco::XML::NodeIterator& it, TkServiceLoRaWANDevice& row, Keys& keys)
-{
-	LoRaWANRules::BodyScope scope;
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANDevice::propertyMapper(TkServiceLoRaWANDevice& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

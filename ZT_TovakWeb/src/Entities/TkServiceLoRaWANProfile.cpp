@@ -60,7 +60,7 @@ const int TkServiceLoRaWANProfile::_COL_RX_WINDOW = 20;
 const int TkServiceLoRaWANProfile::_COL_MAC_VERSION = 21;
 
 TkServiceLoRaWANProfile::TkServiceLoRaWANProfile(bool isNew):
-	Tk(isNew)
+	TkServiceLoRaWANRow(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -137,40 +137,6 @@ const RowDescriptor& TkServiceLoRaWANProfile::descriptor()
 		},
 		{}, &LoRaWANRules::FAMILY};
 	return table;
-}
-
-void TkServiceLoRaWANProfile::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool TkServiceLoRaWANProfile::parseJSON(const std::string& body, TkServiceLoRaWANProfile& row, Keys& keys)
-{
-	LoRaWANRules::BodyScope scope;
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANProfile::parseXML(const std::string& body, TkServiceLoRaWANProfile& row, Keys& keys)
-{
-	LoRaWANRules::BodyScope scope;
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANProfile::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkServiceLoRaWANProfile& row, Keys& keys)
-{
-	LoRaWANRules::BodyScope scope;
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANProfile::parseXML(Poco::XML::NodeIterator& it, TkServiceLoRaWANProfile& row, Keys& keys)
-{
-	LoRaWANRules::BodyScope scope;
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANProfile::propertyMapper(TkServiceLoRaWANProfile& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

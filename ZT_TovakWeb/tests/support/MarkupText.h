@@ -43,6 +43,24 @@ std::string write(const Wrapper& row, bool json, const std::string& path, bool m
 	return markupText(json, metadata, [&](ZT::BACnet::WS::MarkupFactory& factory) { row.markup(factory, false, true, path); });
 }
 
+/// A flat JSON body of a row, as a client sends it: each property that taken(property) admits, under its name,
+/// with the value that its own one-property document ({"$value":...}), written by one(name), carries.
+template <class Properties, class Taken, class One>
+std::string flatJSONBody(const Properties& properties, Taken&& taken, One&& one)
+{
+	std::string body = "{";
+	for (const auto& property : properties)
+	{
+		if (!taken(property))
+			continue;
+		const std::string document = one(property.name);
+		const std::size_t colon = document.find(':');
+		body += (body.size() > 1 ? ",\"" : "\"") + std::string(property.name) + "\":"
+			+ document.substr(colon + 1, document.size() - colon - 2);
+	}
+	return body + "}";
+}
+
 /// The key pairs that readers collected, as (body's key, row's key).
 template <class Keys>
 std::vector<std::pair<int, int>> pairs(const Keys& keys)

@@ -120,11 +120,12 @@ void TulDbSession::commit(unsigned int delayMs, int /*tag*/, bool force)
 	if (!isTransaction())
 		return;
 
-	if (force)
+	// A commit that came due while other writers were inside their pairs is made by the commit that
+	// closes the last of them, before it returns: left to the timer, a begin() of another thread could
+	// come first and hold it back once more, joining writes that were reported as done to the next pair.
+	if (force || (_beginCount == 0 && _scheduled && _pendingDelay - _referenceClock.elapsed() <= 0))
 	{
-		dropScheduledCommit();
-		flushAndSyncFiles();
-		Poco::Data::Session::commit();
+		commitNow();
 		return;
 	}
 
@@ -155,6 +156,19 @@ void TulDbSession::commit(unsigned int delayMs, int /*tag*/, bool force)
 		_pendingDelay = delay;
 		_scheduleChanged.notify_all();
 	}
+}
+
+void TulDbSession::commitAtOnce(int tag)
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	if (_beginCount == 1 && isTransaction())
+	{
+		--_beginCount;
+		commitNow();
+		return;
+	}
+	// Another writer is inside its pair: the commit is due at once and goes out when that pair closes.
+	commit(0, tag, false);
 }
 
 void TulDbSession::rollback(int /*tag*/)
@@ -267,6 +281,13 @@ void TulDbSession::startCommitTimer()
 	_commitTimer.start(Poco::TimerCallback<TulDbSession>(*this, &TulDbSession::callbackCommitTimer),
 		Poco::Thread::PRIO_LOW);
 	_timerActive = true;
+}
+
+void TulDbSession::commitNow()
+{
+	dropScheduledCommit();
+	flushAndSyncFiles();
+	Poco::Data::Session::commit();
 }
 
 void TulDbSession::dropScheduledCommit()

@@ -7,31 +7,20 @@
 #ifndef ZT_TovakWeb_Entity_TkServiceLoRaWANProfile_INCLUDED
 #define ZT_TovakWeb_Entity_TkServiceLoRaWANProfile_INCLUDED
 
-#include "ZT_TovakWeb/Entities/Tk.h"
+#include "ZT_TovakWeb/Entities/TkServiceLoRaWANRow.h"
 
 #include "ZT_Utility/Data/EntityTypeHandler.h"
-
-#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
-
-#include <Poco/AutoPtr.h>
-#include <Poco/DOM/NodeIterator.h>
-#include "Poco/RemotingNG/JSONRPC/JSValue.h"
 
 #include <string>
 #include <vector>
 
 namespace ZT {
-namespace BACnet {
-namespace WS {
-class MarkupFactory;
-} } // namespace BACnet::WS
-
 namespace TovakWeb {
 namespace Entity {
 
 struct RowDescriptor;
 
-class TkServiceLoRaWANProfile: public Tk
+class TkServiceLoRaWANProfile: public TkServiceLoRaWANRow<TkServiceLoRaWANProfile>
 	/// A row of the LoRaWAN network server's table profile: the settings shared by the devices of one
 	/// kind.
 {
@@ -73,23 +62,6 @@ public:
 
 	static const RowDescriptor& descriptor();
 		/// The class's property table, which the wrapper members walk.
-
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML. A NULL column is written
-		/// as a Null element.
-
-	using Keys = std::vector<ZT::TovakWeb::BACnetWS::BaseHandlerHelper::ClientServerKeyRelation>;
-
-	static bool parseJSON(const std::string& body, TkServiceLoRaWANProfile& row, Keys& keys);
-	static bool parseXML(const std::string& body, TkServiceLoRaWANProfile& row, Keys& keys);
-	static bool parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkServiceLoRaWANProfile& row, Keys& keys);
-	static bool parseXML(Poco::XML::NodeIterator& it, TkServiceLoRaWANProfile& row, Keys& keys);
-		/// Read the row's columns from a request body; "object-identifier" adds the pair of the client's key
-		/// and the row's key to keys. False (log 3042) when the body does not parse or a number does not convert.
-
-	static bool propertyMapper(TkServiceLoRaWANProfile& row, const std::string& property, std::string text);
-		/// Sets one column from its text; false for the key, a name the row does not take or a number that
-		/// does not convert.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -210,7 +210,7 @@ namespace
 					try
 					{
 						if (ZT::Utility::Data::pDB)
-							ZT::Utility::Data::pDB->commit(0, SAVE_TAG, false);
+							ZT::Utility::Data::pDB->commitAtOnce(SAVE_TAG);
 					}
 					catch (const Poco::Exception& e)
 					{
@@ -713,7 +713,9 @@ void BACnetPutHandlerHelper::saveCompleted(bool terminate, std::string& result)
 {
 	if (!saveHold().completed(terminate))
 		throw Poco::InvalidAccessException("No configuration save is open");
-	ZT::Utility::Data::pDB->commit(0, SAVE_TAG, false);
+	// The client is told the save is stored: it is on disk before the answer, and a save opened next
+	// cannot join it.
+	ZT::Utility::Data::pDB->commitAtOnce(SAVE_TAG);
 	result = "1";
 	if (terminate)
 	{

@@ -8,9 +8,7 @@
 
 #include "DatabaseSupport.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANDatarate.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANDatarateOffset.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANRegion.h"
+#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANRadio.h"
 
 #include <Poco/Data/RecordSet.h>
 

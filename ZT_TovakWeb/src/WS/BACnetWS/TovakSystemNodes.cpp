@@ -4,12 +4,13 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/TovakSystemNodes.h"
 
+#include "TovakSystemSupport.h"
+
 #include "ZT_BACnet/WS/MarkupFactory.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 
 #include <Poco/NumberFormatter.h>
 
-#include <initializer_list>
 
 namespace ZT {
 namespace TovakWeb {
@@ -17,34 +18,10 @@ namespace BACnetWS {
 
 using ZT::BACnet::WS::MarkupFactory;
 using C = ConstMarkupHelper;
+using TovakSystemSupport::markupNode;
 
 namespace
 {
-	struct Element
-	{
-		MarkupFactory::BaseType base;
-		const char* name;
-		std::string value;
-		const char* comment;
-	};
-
-	/// The one walk of every node: the Object (whole node only), the properties the filter lets through, the close.
-	void markupNode(MarkupFactory& factory, bool root, const std::string& property, const std::string& name,
-		const char* displayName, const char* type, std::initializer_list<Element> elements)
-	{
-		if (property.empty())
-			factory.markup(MarkupFactory::BASE_OBJECT, name, std::string(), false, false, BACNET_DT_NULL, root,
-				std::string(), 0, std::string(), displayName, type);
-		for (const Element& element : elements)
-		{
-			if (!property.empty() && property != element.name)
-				continue;
-			factory.markup(element.base, element.name, element.value, true, false, BACNET_DT_NULL, !property.empty(),
-				element.comment ? element.comment : std::string());
-		}
-		factory.closeOpenMarkup();
-	}
-
 	std::string digits(Poco::UInt64 value)
 	{
 		return Poco::NumberFormatter::format(value);

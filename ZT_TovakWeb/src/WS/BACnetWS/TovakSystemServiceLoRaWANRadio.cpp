@@ -4,9 +4,9 @@
 // The markup of the LoRaWAN network server's radio tables: data rates, data-rate offsets and regions.
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANDatarate.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANDatarateOffset.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANRegion.h"
+#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANRadio.h"
+
+#include "TovakSystemSupport.h"
 
 #include "ZT_BACnet/WS/MarkupFactory.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
@@ -21,35 +21,14 @@ namespace BACnetWS {
 
 using ZT::BACnet::WS::MarkupFactory;
 using C = ConstMarkupHelper;
+using TovakSystemSupport::NodeElement;
+using TovakSystemSupport::markupNode;
 
 namespace
 {
-	struct Field
-	{
-		MarkupFactory::BaseType baseType;
-		const char* name;
-		std::string value;
-	};
-
-	Field number(const char* name, int value)
+	NodeElement number(const char* name, int value)
 	{
 		return {MarkupFactory::BASE_UNSIGNED, name, std::to_string(value)};
-	}
-
-	/// The row's Object with its fields, or the one field that property names as the document's root; every
-	/// integer goes out as Unsigned, whatever its sign, as the network server's tool reads it.
-	void markupRow(MarkupFactory& factory, bool root, const std::string& property, const std::string& name,
-		const std::string& displayName, const char* type, const std::vector<Field>& fields)
-	{
-		if (property.empty())
-			factory.markup(MarkupFactory::BASE_OBJECT, name, std::string(), false, false, BACNET_DT_NULL, root,
-				std::string(), 0, std::string(), displayName, type);
-		for (const Field& field : fields)
-		{
-			if (property.empty() || property == field.name)
-				factory.markup(field.baseType, field.name, field.value, true, false, BACNET_DT_NULL, !property.empty());
-		}
-		factory.closeOpenMarkup();
 	}
 }
 
@@ -61,9 +40,9 @@ std::string TovakSystemServiceLoRaWANDatarate::key() const
 void TovakSystemServiceLoRaWANDatarate::markup(MarkupFactory& factory, bool, bool root, const std::string& property) const
 {
 	const Properties& p = properties;
-	const Field minSnr = p.minSnr.isNull() ? Field{MarkupFactory::BASE_NULL, C::PROPERTY_MIN_SNR, std::string()}
-		: Field{MarkupFactory::BASE_UNSIGNED, C::PROPERTY_MIN_SNR, Poco::NumberFormatter::format(p.minSnr.value())};
-	markupRow(factory, root, property, key(), key(), C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_DATARATE,
+	const NodeElement minSnr = p.minSnr.isNull() ? NodeElement{MarkupFactory::BASE_NULL, C::PROPERTY_MIN_SNR, std::string()}
+		: NodeElement{MarkupFactory::BASE_UNSIGNED, C::PROPERTY_MIN_SNR, Poco::NumberFormatter::format(p.minSnr.value())};
+	markupNode(factory, root, property, key(), key(), C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_DATARATE,
 		{number(C::PROPERTY_OBJECT_IDENTIFIER, p.idDatarate), number(C::PROPERTY_ID_REGION, p.idRegion),
 			number(C::PROPERTY_DR, p.dr), number(C::PROPERTY_UP_DOWN, p.upDown), number(C::PROPERTY_SF, p.sf),
 			number(C::PROPERTY_BW, p.bw), {MarkupFactory::BASE_STRING, C::PROPERTY_TYPE, p.type},
@@ -80,7 +59,7 @@ void TovakSystemServiceLoRaWANDatarateOffset::markup(MarkupFactory& factory, boo
 	const std::string& property) const
 {
 	const Properties& p = properties;
-	markupRow(factory, root, property, key(), key(), C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_DATARATE_OFFSET,
+	markupNode(factory, root, property, key(), key(), C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_DATARATE_OFFSET,
 		{{MarkupFactory::BASE_UNSIGNED, C::PROPERTY_OBJECT_IDENTIFIER, key()},
 			number(C::PROPERTY_ID_DATARATE, p.idDatarate), number(C::PROPERTY_RX1_DR_OFFSET, p.rx1DrOffset),
 			number(C::PROPERTY_ID_DATARATE_AT_OFFSET, p.idDatarateAtOffset)});
@@ -94,7 +73,7 @@ std::string TovakSystemServiceLoRaWANRegion::key() const
 void TovakSystemServiceLoRaWANRegion::markup(MarkupFactory& factory, bool, bool root, const std::string& property) const
 {
 	const Properties& p = properties;
-	markupRow(factory, root, property, key(), p.name, C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_REGION,
+	markupNode(factory, root, property, key(), p.name, C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_REGION,
 		{number(C::PROPERTY_OBJECT_IDENTIFIER, p.idRegion), {MarkupFactory::BASE_STRING, C::PROPERTY_NAME, p.name},
 			{MarkupFactory::BASE_UNSIGNED, C::PROPERTY_SUPPORTED, std::to_string(p.supported)}});
 }

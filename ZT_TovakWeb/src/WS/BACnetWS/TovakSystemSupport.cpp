@@ -113,4 +113,21 @@ void writeWatchdogSetting(const WatchdogSetting& setting, const std::string& val
 	transaction.commit();
 }
 
+void markupNode(ZT::BACnet::WS::MarkupFactory& factory, bool root, const std::string& property, const std::string& name,
+	const std::string& displayName, const char* type, const std::vector<NodeElement>& elements)
+{
+	using ZT::BACnet::WS::MarkupFactory;
+	if (property.empty())
+		factory.markup(MarkupFactory::BASE_OBJECT, name, std::string(), false, false, BACNET_DT_NULL, root,
+			std::string(), 0, std::string(), displayName, type);
+	for (const NodeElement& element : elements)
+	{
+		if (!property.empty() && property != element.name)
+			continue;
+		factory.markup(element.base, element.name, element.value, true, false, BACNET_DT_NULL, !property.empty(),
+			element.comment ? element.comment : std::string());
+	}
+	factory.closeOpenMarkup();
+}
+
 } } } } // namespace ZT::TovakWeb::BACnetWS::TovakSystemSupport

@@ -66,6 +66,22 @@ void writeWatchdogSetting(const WatchdogSetting& setting, const std::string& val
 	/// Poco::InvalidArgumentException otherwise, with nothing written; Poco::FileException when the file
 	/// cannot be read or written.
 
+struct NodeElement
+	/// One property of a node as markupNode() writes it.
+{
+	ZT::BACnet::WS::MarkupFactory::BaseType base;
+	const char* name;
+	std::string value;
+	const char* comment = nullptr;
+		///< Written as the property's comment; none when null.
+};
+
+void markupNode(ZT::BACnet::WS::MarkupFactory& factory, bool root, const std::string& property, const std::string& name,
+	const std::string& displayName, const char* type, const std::vector<NodeElement>& elements);
+	/// The one walk of every node and row of the area: the Object with its display name and type (whole node
+	/// only), the properties that property lets through (all when empty; the one named becomes the document's
+	/// root), the close.
+
 /// The key of a row path: decimal digits after leading blanks, "," only between groups of three ("1,000"), so
 /// that no other text ("1,0", "5x") selects a row; false for anything else or a key beyond int.
 inline bool parseRowKey(const std::string& id, int& key)

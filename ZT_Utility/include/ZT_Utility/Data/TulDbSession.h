@@ -34,7 +34,7 @@ class TulDbSession: public Poco::Data::Session
 	/// burst of writes from several threads costs one commit. The earliest requested deadline wins.
 	/// The timer never commits between a caller's begin() and its commit(): a commit that comes due
 	/// while a pair is open waits until the last open pair is closed, so no writer's statements are
-	/// made durable half-way.
+	/// made durable half-way; the commit() that closes that pair then commits before it returns.
 	/// Before each real commit the plain files registered through begin() are flushed and synchronised
 	/// to disk. A forced commit commits before it returns.
 	///
@@ -72,6 +72,13 @@ public:
 		/// forced commit (the watchdog's, the shut-down's) leaves the count as it is, so a caller
 		/// that forces the commit of its own begin() closes that level with a non-forced commit.
 		/// Throws Poco::InvalidAccessException for a non-forced commit without a matching begin().
+
+	void commitAtOnce(int tag);
+		/// Ends the caller's part of the transaction like a non-forced commit, but commits before it
+		/// returns when no other caller is inside its pair any more. While one is, the commit is due
+		/// at once and is made by the commit() that closes the last open pair, before that returns.
+		/// For a caller that reports its writes as stored. Throws Poco::InvalidAccessException
+		/// without a matching begin().
 
 	void rollback(int tag);
 		/// Rolls the open transaction back (every caller's writes in it) and drops the scheduled commit.
@@ -121,6 +128,8 @@ private:
 		/// callback, which would deadlock). Only the commit timer calls it.
 
 	void startCommitTimer();
+	void commitNow();
+		/// Drops the scheduled commit, syncs the registered files and commits; under the lock.
 	void dropScheduledCommit();
 
 	const Poco::UInt64 _serial;

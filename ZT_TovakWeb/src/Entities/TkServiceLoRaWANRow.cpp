@@ -1,0 +1,59 @@
+//
+// TkServiceLoRaWANRow.cpp
+//
+
+#include "ZT_TovakWeb/Entities/TkServiceLoRaWANRow.h"
+
+#include "ZT_TovakWeb/Entities/TkServiceLoRaWANDevice.h"
+#include "ZT_TovakWeb/Entities/TkServiceLoRaWANProfile.h"
+
+#include "TkServiceLoRaWANRules.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace Entity {
+
+template <class Row>
+void TkServiceLoRaWANRow<Row>::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
+{
+	RowWrapper::markup(Row::descriptor(), static_cast<const Row&>(*this), factory, top, path);
+}
+
+template <class Row>
+bool TkServiceLoRaWANRow<Row>::parseJSON(const std::string& body, Row& row, Keys& keys)
+{
+	LoRaWANRules::BodyScope scope;
+	return RowWrapper::parseJSON(Row::descriptor(), body, row, __FILE__, &keys);
+}
+
+template <class Row>
+bool TkServiceLoRaWANRow<Row>::parseXML(const std::string& body, Row& row, Keys& keys)
+{
+	LoRaWANRules::BodyScope scope;
+	return RowWrapper::parseXML(Row::descriptor(), body, row, __FILE__, &keys);
+}
+
+template <class Row>
+bool TkServiceLoRaWANRow<Row>::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, Row& row, Keys& keys)
+{
+	LoRaWANRules::BodyScope scope;
+	return RowWrapper::parseJSON(Row::descriptor(), value, row, __FILE__, &keys);
+}
+
+template <class Row>
+bool TkServiceLoRaWANRow<Row>::parseXML(Poco::XML::NodeIterator& it, Row& row, Keys& keys)
+{
+	LoRaWANRules::BodyScope scope;
+	return RowWrapper::parseXML(Row::descriptor(), it, row, __FILE__, &keys);
+}
+
+template <class Row>
+bool TkServiceLoRaWANRow<Row>::propertyMapper(Row& row, const std::string& property, std::string text)
+{
+	return RowWrapper::propertyMapper(Row::descriptor(), row, property, text);
+}
+
+template class TkServiceLoRaWANRow<TkServiceLoRaWANDevice>;
+template class TkServiceLoRaWANRow<TkServiceLoRaWANProfile>;
+
+} } } // namespace ZT::TovakWeb::Entity
