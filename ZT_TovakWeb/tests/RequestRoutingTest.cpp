@@ -191,16 +191,13 @@ TEST_F(RequestRoutingTest, WhileTheLogQueueIsFullARequestsAccessEntriesAreCounte
 	ASSERT_TRUE(queue);
 	unsigned long long droppedByTheRequest = 0;
 	{
-		// With the database held, the log's writer stays in its first batch and the queue fills up to its bound.
+		// With the database held, the log's writer stays in the batch it took (whenever it took it) and the queue
+		// fills up to its bound: the first entry dropped shows it full.
 		ZT::Utility::Data::TulDbSession::ExclusiveUse busy(*ZT::Utility::Data::pDB);
-		for (int i = 0; i < 20000 && queue->queued() <= queue->capacity(); ++i)
-		{
+		const unsigned long long droppedBefore = queue->dropped();
+		for (std::size_t i = 0; i < 4 * queue->capacity() && queue->dropped() == droppedBefore; ++i)
 			ZT::Utility::KemLogSystem::pLogger->log(ZT::Utility::Message2(3009, "filling"));
-			// Full before the writer took anything: it is given the time to take its batch.
-			if (queue->queued() == queue->capacity())
-				Poco::Thread::sleep(1);
-		}
-		ASSERT_EQ(queue->queued(), queue->capacity() + 1) << "the bound queued and one batch in hand";
+		ASSERT_GT(queue->dropped(), droppedBefore) << "the queue never filled up to its bound";
 		const unsigned long long before = queue->dropped();
 		route("GET", "/bacnetws/.info?n=full", "192.0.2.7");
 		droppedByTheRequest = queue->dropped() - before;
