@@ -71,11 +71,12 @@ bench_prepare_demo() {
   sqlite3 "$WORK/demo/db/Tovak.db" "UPDATE dv_bus SET enabled = 0"
 }
 
-# A bearer token of the demo user from the daemon's token endpoint on HTTPS_PORT.
-bench_token() {
-  curl -s -k --data "grant_type=password&username=demo&password=$PASSWORD" \
-    "https://127.0.0.1:$HTTPS_PORT/bacnetws/.auth/int/token" |
-    python3 -c 'import json, sys; print(json.load(sys.stdin)["access_token"])'
+# Turns the demo's token issuer off before the daemon starts, so that its reads are open and are measured over plain
+# HTTP beside the bare server: a bearer token is refused on plain HTTP while HTTPS is on. AUTH becomes a header that
+# asks for nothing.
+bench_open_reads() {
+  sqlite3 "$WORK/demo/db/Tovak.db" "UPDATE tk_auth_int SET active = 0"
+  AUTH="Accept: */*"
 }
 
 # Links the daemon of BUILD under a name of its own in WORK and sets TOVAK to it, so that no other daemon on the

@@ -41,6 +41,7 @@ bench_start_tree_peer
 
 bench_link_daemon
 bench_prepare_demo "$TOVAK"
+bench_open_reads
 # The report: rows 1001.., columns 1001.., one lookup per cell
 # (1001.. in row order).
 {
@@ -61,10 +62,9 @@ bench_prepare_demo "$TOVAK"
 bench_start_daemon "$WORK/tovak.log" env BACNET_IFACE=lo BACNET_IP_PORT="$BACNET_PORT" "$TOVAK"
 
 bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
-TOKEN=$(bench_token)
 URL="http://127.0.0.1:$HTTP_PORT/bacnetws/reports/reports/bench?alt=json"
 render() {
-  curl -s -o "$WORK/report.json" -w '%{http_code} %{time_total}\n' -H "Authorization: Bearer $TOKEN" "$URL"
+  curl -s -o "$WORK/report.json" -w '%{http_code} %{time_total}\n' -H "$AUTH" "$URL"
 }
 # A first rendering binds the device's address; its cells show what the report holds (the last row: the rows of
 # one device share their name in JSON, and the last one stays).

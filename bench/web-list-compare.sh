@@ -45,6 +45,7 @@ PIDS+=($!)
 
 bench_link_daemon
 bench_prepare_demo "$TOVAK"
+bench_open_reads
 # The added analog values make the object list long.
 sqlite3 "$WORK/demo/db/Tovak.db" "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1000 + $ADDED_OBJECTS - 1)
   INSERT INTO bn_device_object (id_bn_device, id_bn_object_type, instance_nr, cov_enabled, enabled)
@@ -54,8 +55,6 @@ bench_start_daemon "$WORK/tovak.log" env BACNET_IFACE=lo "$TOVAK"
 
 bench_wait_for "http://127.0.0.1:$BARE_PORT/"
 bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
-TOKEN=$(bench_token)
-AUTH="Authorization: Bearer $TOKEN"
 for path in "$PRESENT_VALUE" "$DEVICES" "$ONE_OBJECT"; do
   status=$(curl -s -o /dev/null -w '%{http_code}' -H "$AUTH" "http://127.0.0.1:$HTTP_PORT$path")
   echo "web-list-compare: $path answers $status"

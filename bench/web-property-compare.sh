@@ -47,12 +47,11 @@ bench_start_tree_peer
 
 bench_link_daemon
 bench_prepare_demo "$TOVAK"
+bench_open_reads
 bench_start_daemon "$WORK/tovak.log" env BACNET_IFACE=lo BACNET_IP_PORT="$BACNET_PORT" "$TOVAK"
 
 bench_wait_for "http://127.0.0.1:$BARE_PORT/"
 bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
-TOKEN=$(bench_token)
-AUTH="Authorization: Bearer $TOKEN"
 for path in "$OWN_PATH" "$PEER_PATH"; do
   answer=$(curl -s -H "$AUTH" "http://127.0.0.1:$HTTP_PORT$path")
   echo "web-property-compare: $path answers $answer"
