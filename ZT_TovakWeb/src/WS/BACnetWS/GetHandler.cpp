@@ -78,12 +78,6 @@ namespace
 		if (!call(helper))
 			Errors::sendDataNotFound(options, response);
 	}
-
-	template <std::size_t N>
-	std::size_t countOf(const char* const (&)[N][2])
-	{
-		return N;
-	}
 }
 
 GetHandler::GetHandler():
@@ -106,11 +100,6 @@ bool GetHandler::refusePlain(Poco::Net::HTTPServerResponse& response)
 		return false;
 	Errors::sendErrorNotRepresentable(options, response);
 	return true;
-}
-
-void GetHandler::reader(Poco::Net::HTTPServerResponse& response, const std::string& name)
-{
-	notImplemented(response, "reader " + name);
 }
 
 void GetHandler::dispatchRoot(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
@@ -378,28 +367,6 @@ void GetHandler::bacnetProperty(const std::vector<std::string>& pieces, const st
 		: helper.markupBACnetProperty(scope, device, type, instance, property, options, response, "");
 	if (!written)
 		Errors::sendDataNotFound(options, response);
-}
-
-void GetHandler::collectionArea(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response,
-	const std::string& rootReader, const char* const (*readers)[2], std::size_t count)
-{
-	if (pieces.size() == 2)
-	{
-		if (!refusePlain(response))
-			reader(response, rootReader);
-		return;
-	}
-	for (std::size_t i = 0; i < count; ++i)
-	{
-		if (pieces[2] == readers[i][0])
-		{
-			if (segment(pieces, 4).empty() && refusePlain(response))
-				return;
-			reader(response, readers[i][1]);
-			return;
-		}
-	}
-	Errors::sendDataNotFound(options, response);
 }
 
 void GetHandler::collectionBody(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response,

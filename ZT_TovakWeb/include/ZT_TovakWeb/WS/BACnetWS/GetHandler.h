@@ -16,8 +16,7 @@ namespace BACnetWS {
 class GetHandler: public MethodHandler
 	/// Answers GET /.well-known/ashrae and every GET below /bacnetws. Each area member decides
 	/// which path shapes it takes, refuses the shapes that "plain" cannot carry (error 27) and the
-	/// unknown ones (error 9), and hands the rest to its reader. A reader that this build does not
-	/// carry yet is answered 501 with its name, never with an empty success.
+	/// unknown ones (error 9), and hands the rest to its reader.
 	///
 	/// A PUT that answers with a read-back builds a GetHandler, copies its options into it and
 	/// calls the area member directly.
@@ -61,14 +60,10 @@ private:
 	bool isPlain() const;
 	bool refusePlain(Poco::Net::HTTPServerResponse& response);
 		/// Answers error 27 and reports true when the representation is "plain".
-	void reader(Poco::Net::HTTPServerResponse& response, const std::string& name);
-		/// Calls the named reader; see the class comment for readers this build lacks.
 	void bacnetProperty(const std::vector<std::string>& pieces, const std::string& type, const std::string& instance,
 		Poco::Net::HTTPServerResponse& response);
 		/// Reads and writes one property of a .bacnet path (segments from "bacnetws"; type ".device" for
 		/// the device object), or answers data-not-found.
-	void collectionArea(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response,
-		const std::string& rootReader, const char* const (*readers)[2], std::size_t count);
 
 	using CollectionBody = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&,
 		const std::string&);
