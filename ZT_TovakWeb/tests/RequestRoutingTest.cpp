@@ -203,9 +203,16 @@ TEST_F(RequestRoutingTest, WhileTheLogQueueIsFullARequestsAccessEntriesAreCounte
 		droppedByTheRequest = queue->dropped() - before;
 	}
 	EXPECT_EQ(droppedByTheRequest, 5u);
-	for (int wait = 0; wait < 500 && queue->queued() > 0; ++wait)
-		Poco::Thread::sleep(10);
+	// The writer stores the full queue and then the request's entries; on a loaded machine that takes seconds.
+	const auto drained = [&queue]
+	{
+		for (int wait = 0; wait < 6000 && queue->queued() > 0; ++wait)
+			Poco::Thread::sleep(10);
+		return queue->queued() == 0;
+	};
+	ASSERT_TRUE(drained()) << "the log's writer never stored the full queue";
 	route("GET", "/bacnetws/.info?n=room", "192.0.2.7");
+	ASSERT_TRUE(drained()) << "the log's writer never stored the request's entries";
 
 	const unsigned long long dropped = queue->dropped();
 	unsigned long long counted = 0;

@@ -285,10 +285,27 @@ TEST(FrontDoorProcess, AFloodOfRequestsKeepsTheSecurityEntriesAndTheConsoleReada
 	const std::regex count(R"re((\d+) requests in)re");
 	std::smatch requests;
 	ASSERT_TRUE(std::regex_search(flood.out, requests, count)) << flood.out;
+	// The console shows an entry once the log has stored it, after every entry queued before it. Probe requests
+	// keep the log writing until the console shows what is waited for; a loaded machine takes seconds.
+	const auto shown = [&web](const std::vector<std::string>& texts)
+	{
+		for (int probe = 0; probe < 240; ++probe)
+		{
+			const std::string output = web.daemon->output();
+			bool all = true;
+			for (const std::string& text : texts)
+				all = all && output.find(text) != std::string::npos;
+			if (all)
+				return true;
+			web.curl(false, "/missing.css?probe=" + std::to_string(probe));
+			std::this_thread::sleep_for(std::chrono::milliseconds(250));
+		}
+		return false;
+	};
 	// Once the log has written the flood: a path that would forge a console line and clear the terminal.
-	std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+	ASSERT_TRUE(shown({"probe="})) << "the log never wrote the flood";
 	web.curl(false, "/bacnetws/x%0d%0aERROR%20forged%1b%5b2J", {"--path-as-is"});
-	web.curl(false, "/missing.css");
+	ASSERT_TRUE(shown({"ERROR forged", "LOG_LINES_LEFT_OUT"})) << web.daemon->output().substr(0, 4000);
 	const std::string console = web.daemon->output();
 	const long seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
 	web.stop();
