@@ -232,6 +232,18 @@ protected:
 		return readFile(clockFile);
 	}
 
+	/// A clock message is set to its time plus the time it spent on its way from capture to decoding, which
+	/// lies between the moment it was sent and the moment it was served: the clock line shows one of those seconds.
+	static ::testing::AssertionResult clockSetWithin(const std::string& line, const Poco::Timestamp& earliest,
+		const Poco::Timestamp& latest)
+	{
+		for (Poco::Timestamp second = earliest - earliest.epochMicroseconds() % 1000000; second <= latest; second += 1000000)
+			if (line == KemSystemClock::localTimeText(second) + "\n")
+				return ::testing::AssertionSuccess();
+		return ::testing::AssertionFailure() << "clock line \"" << line << "\" is not between "
+			<< KemSystemClock::localTimeText(earliest) << " and " << KemSystemClock::localTimeText(latest);
+	}
+
 	ZT::Test::TestDatabase db;
 	int port = 0;
 	std::string clockFile;
@@ -492,9 +504,14 @@ TEST_F(RoutedRequests, AClockMessageSetsTheClockOnlyBeyondFiveSeconds)
 		ZT::Peripherals::DataApduGwTimeSync message(time, true, now);
 		OctetBuffer octets;
 		message.encode(octets, true);
+		const Poco::Timestamp sent;
 		serve(framed(0x30, octets.begin(), octets.size()));
+		const Poco::Timestamp served;
 		// The clock is set by the clock writer, after the message was served.
-		EXPECT_EQ(c.set ? clockLines(1) : readFile(clockFile), c.set ? KemSystemClock::localTimeText(time) + "\n" : std::string());
+		if (c.set)
+			EXPECT_TRUE(clockSetWithin(clockLines(1), time + (sent - now), time + (served - now)));
+		else
+			EXPECT_EQ(readFile(clockFile), std::string());
 	}
 }
 
@@ -513,8 +530,10 @@ TEST_F(RoutedRequests, AClockMessageBefore1970NeverReachesTheClockSetter)
 	ZT::Peripherals::DataApduGwTimeSync next(later, true, now);
 	OctetBuffer nextOctets;
 	next.encode(nextOctets, true);
+	const Poco::Timestamp sent;
 	serve(framed(0x30, nextOctets.begin(), nextOctets.size()));
-	EXPECT_EQ(clockLines(1), KemSystemClock::localTimeText(later) + "\n");
+	const Poco::Timestamp served;
+	EXPECT_TRUE(clockSetWithin(clockLines(1), later + (sent - now), later + (served - now)));
 }
 
 namespace {
