@@ -461,3 +461,202 @@ TEST_F(EntityEngineTest, TreesWrittenByConcurrentThreadsGetTheirOwnKeys)
 	EXPECT_EQ("300", outside("SELECT count(*) FROM en_item i JOIN en_group g ON g.id_en_group=i.id_en_group"
 							 " WHERE g.group_name=i.name"));
 }
+
+namespace {
+
+/// What a list of rows holds, column by column: the type a value came out as and its text, for rows
+/// read by one path to be compared with rows read by another.
+std::vector<std::string> described(const std::vector<Item>& rows)
+{
+	std::vector<std::string> lines;
+	for (const Item& row : rows)
+	{
+		std::string line = std::to_string(row.getPK()) + " " + row.getStatus();
+		for (const Var& value : row.vars)
+			line += value.isEmpty() ? std::string(" <null>") : " " + std::string(value.type().name()) + ":" + value.toString();
+		lines.push_back(line);
+	}
+	return lines;
+}
+
+/// The name of the type of what the body threw, "" when it threw nothing.
+template <class Body>
+std::string thrownType(Body&& body)
+{
+	try
+	{
+		body();
+	}
+	catch (const Poco::Exception& exc)
+	{
+		return typeid(exc).name();
+	}
+	return std::string();
+}
+
+std::vector<std::string> namesRead(EntityServer& server, const std::string& sql)
+{
+	std::vector<std::string> names;
+	server.readEach(sql, [&](const Poco::Data::AbstractExtractor::Ptr& extractor)
+	{
+		std::string name;
+		Poco::Data::TypeHandler<std::string>::extract(0, name, std::string(), extractor);
+		names.push_back(name);
+	});
+	return names;
+}
+
+} // namespace
+
+TEST_F(EntityEngineTest, KeptReadsFillRowsAsPocoStatementsDo)
+{
+	db.exec("UPDATE en_item SET ts='2024-06-01 12:30:00' WHERE id_en_item=1");
+	struct Case
+	{
+		const char* where;
+		std::vector<Var> values;
+	};
+	const Case cases[] = {
+		{"", {}},
+		{"count=?", {Var(1)}},
+		{"name=?", {Var(std::string("fan"))}},
+		{"count>? AND id_en_group=?", {Var(Poco::Int64(0)), Var(1)}},
+		{"count=?", {Var(true)}},
+		{"count<?", {Var(2.5)}},
+		{"name=?", {Var(std::string("pump' OR '1'='1"))}},
+		{"count IS ?", {Var()}},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.where);
+		const std::string where = c.where;
+		EntityServer reader(&db.session(), nullptr, where.empty() ? nullptr : &where);
+		reader.extraWhereValues = c.values;
+		Item prototype;
+		prototype.setVar(Item::_COL_COUNT, Var(5), false);
+
+		std::vector<Item> byPoco;
+		Poco::Data::Statement select(db.session());
+		select << reader.getSelectString(prototype);
+		select.addExtract(new Poco::Data::Extraction<std::vector<Item>>(byPoco, prototype));
+		reader.sqlSelectAndExecute(select);
+
+		std::vector<Item> kept{Item()};
+		EXPECT_EQ(static_cast<int>(byPoco.size()), reader.selectRows(kept, prototype));
+		EXPECT_EQ(described(byPoco), described(kept));
+		// Once more, from the kept statement.
+		EXPECT_EQ(static_cast<int>(byPoco.size()), reader.selectRows(kept, prototype));
+		EXPECT_EQ(described(byPoco), described(kept));
+	}
+
+	// A text that does not prepare fails as it does through a Poco statement, and so does a key read as NULL.
+	EXPECT_NE("", thrownType([&] { namesRead(server, "SELECT nothing FROM en_item"); }));
+	EXPECT_EQ(thrownType([&] { Poco::Data::Statement bad(db.session()); bad << "SELECT nothing FROM en_item", now; }),
+		thrownType([&] { namesRead(server, "SELECT nothing FROM en_item"); }));
+	const std::string nullKey = "id_en_item IS NULL OR 1=1";
+	EntityServer keyless(&db.session(), nullptr, &nullKey);
+	std::vector<Item> rows;
+	Item prototype;
+	prototype.vars[0].empty();
+	db.exec("CREATE VIEW en_item_view AS SELECT NULL AS id_en_item, name, count, ts, id_en_group FROM en_item");
+	EXPECT_THROW(keyless.readEach("SELECT * FROM en_item_view", [&](const Poco::Data::AbstractExtractor::Ptr& extractor)
+	{
+		rows.push_back(prototype);
+		Poco::Data::TypeHandler<Entity>::extract(0, rows.back(), prototype, extractor);
+	}), Poco::InvalidAccessException);
+}
+
+TEST_F(EntityEngineTest, AKeptStatementServesAgainBesideItselfAndAfterTheSchemaChanged)
+{
+	const std::string names = "SELECT name FROM en_item ORDER BY id_en_item";
+	EXPECT_EQ((std::vector<std::string>{"pump", "fan", "valve"}), namesRead(server, names));
+
+	// The same text read again inside a read of it, on the same thread: each goes its own way.
+	std::vector<std::string> outer;
+	std::vector<std::string> inner;
+	server.readEach(names, [&](const Poco::Data::AbstractExtractor::Ptr& extractor)
+	{
+		std::string name;
+		Poco::Data::TypeHandler<std::string>::extract(0, name, std::string(), extractor);
+		outer.push_back(name);
+		const std::vector<std::string> again = namesRead(server, names);
+		inner.insert(inner.end(), again.begin(), again.end());
+	});
+	EXPECT_EQ((std::vector<std::string>{"pump", "fan", "valve"}), outer);
+	EXPECT_EQ(9u, inner.size());
+	EXPECT_EQ((std::vector<std::string>{"pump", "fan", "valve"}), namesRead(server, names));
+
+	// More texts than the cache keeps, then the first once more.
+	for (std::size_t i = 0; i < ZT::Utility::Data::TulDbSession::STATEMENT_CACHE_SIZE + 10; ++i)
+		EXPECT_EQ(1u, namesRead(server, "SELECT name FROM en_item WHERE id_en_item=2 AND " + std::to_string(i) + "=" + std::to_string(i)).size());
+	EXPECT_EQ((std::vector<std::string>{"pump", "fan", "valve"}), namesRead(server, names));
+
+	// A schema change reaches a kept statement: a column gone fails the read, a column back serves it again.
+	db.exec("ALTER TABLE en_item RENAME COLUMN name TO title");
+	EXPECT_THROW(namesRead(server, names), Poco::Exception);
+	db.exec("ALTER TABLE en_item RENAME COLUMN title TO name; INSERT INTO en_item (name) VALUES ('damper')");
+	EXPECT_EQ((std::vector<std::string>{"pump", "fan", "valve", "damper"}), namesRead(server, names));
+
+	// A failure inside a read gives the statement back for the next one.
+	EXPECT_THROW(server.readEach(names, [](const Poco::Data::AbstractExtractor::Ptr&) { throw Poco::IOException("reader"); }),
+		Poco::IOException);
+	EXPECT_EQ(4u, namesRead(server, names).size());
+}
+
+TEST_F(EntityEngineTest, KeptReadsFromManyThreadsEachGetTheirOwnRowsWhileAWriterInserts)
+{
+	for (int i = 0; i < 20; ++i)
+		db.exec("INSERT INTO en_item (name, count) VALUES ('n" + std::to_string(i) + "', " + std::to_string(100 + i) + ")");
+	std::vector<std::thread> threads;
+	std::vector<int> wrong(8, 0);
+	for (int t = 0; t < 8; ++t)
+	{
+		threads.emplace_back([&, t] {
+			const std::string condition = COUNT + "=?";
+			for (int i = 0; i < 200; ++i)
+			{
+				const int n = (t * 7 + i) % 20;
+				EntityServer reader(&db.session(), nullptr, &condition);
+				reader.extraWhereValues.emplace_back(100 + n);
+				std::vector<Item> rows;
+				Item prototype;
+				reader.selectRows(rows, prototype);
+				if (rows.size() != 1 || rows[0].vars[Item::_COL_NAME].toString() != "n" + std::to_string(n))
+					++wrong[t];
+			}
+		});
+	}
+	threads.emplace_back([&] {
+		EntityServer writer(&db.session());
+		for (int i = 0; i < 100; ++i)
+		{
+			Item item(true);
+			item.setVar(Item::_COL_NAME, Var(std::string("w")), true);
+			item.setVar(Item::_COL_COUNT, Var(1000 + i), true);
+			db.session().begin(nullptr, 99);
+			writer.update(item);
+			db.session().commit(2, 99, false);
+		}
+	});
+	for (std::thread& thread : threads)
+		thread.join();
+	db.session().commit(0, 0, true);
+	EXPECT_EQ(std::vector<int>(8, 0), wrong);
+	EXPECT_EQ("100", outside("SELECT count(*) FROM en_item WHERE name='w'"));
+}
+
+TEST_F(EntityEngineTest, ASessionWithKeptStatementsClosesAndItsFileOpensAgain)
+{
+	ZT::Test::TempDir dir;
+	const std::string path = dir.file("kept.db");
+	{
+		auto session = ZT::Test::openSession(path);
+		ZT::Test::exec(*session, "CREATE TABLE t (name TEXT); INSERT INTO t VALUES ('a'), ('b')");
+		EntityServer reader(session.get());
+		EXPECT_EQ(2u, namesRead(reader, "SELECT name FROM t").size());
+		EXPECT_EQ(1u, namesRead(reader, "SELECT name FROM t WHERE name='b'").size());
+	}
+	auto again = ZT::Test::openSession(path);
+	EntityServer reader(again.get());
+	EXPECT_EQ((std::vector<std::string>{"a", "b"}), namesRead(reader, "SELECT name FROM t ORDER BY name"));
+}

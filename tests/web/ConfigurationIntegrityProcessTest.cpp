@@ -129,6 +129,28 @@ TEST(ConfigurationIntegrityProcess, TheAreasReadWholeAndWritesNeitherMoveRowsNor
 		{"a second object of a type and instance on the device", "POST", "/bacnetws/bacnet-configs/objects?alt=json",
 			R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":"1"})",
 			403, "Bad value format"},
+		{"an object moved by PUT onto the type and instance of another on its device", "PUT",
+			"/bacnetws/bacnet-configs/objects/9000/object-instance-nr?alt=plain", "1", 403,
+			"The device has an object of this type and instance"},
+		{"a whole object row that takes another's type and instance", "PUT", "/bacnetws/bacnet-configs/objects/9000?alt=json",
+			R"({"object-type-identifier":"2","object-instance-nr":"1"})", 403, "The device has an object of this type and instance"},
+		{"an object that keeps its own type and instance", "PUT", "/bacnetws/bacnet-configs/objects/9000?alt=json",
+			R"({"object-instance-nr":"900","cov-enabled":"0"})", 204, ""},
+		{"a device whose nested objects name one type and instance twice", "POST", "/bacnetws/bacnet-configs/devices?alt=json",
+			R"({"object-identifier":"-1","controller-identifier":"1","enabled":"0","objects":{)"
+			R"("1":{"object-identifier":"-2","object-type-identifier":"8","object-instance-nr":"4344"},)"
+			R"("2":{"object-identifier":"-3","object-type-identifier":"2","object-instance-nr":"905"},)"
+			R"("3":{"object-identifier":"-4","object-type-identifier":"2","object-instance-nr":"905"}}})", 403,
+			"Bad value format"},
+		{"a device object row written without its type or switch stays enabled", "PUT",
+			"/bacnetws/bacnet-configs/objects/1?alt=json", R"({"cov-enabled":"0"})", 204, ""},
+		{"an object without its type and instance", "POST", "/bacnetws/bacnet-configs/objects?alt=json",
+			R"({"object-identifier":"-1","device-identifier":"1","cov-enabled":"0"})", 403, "Bad value format"},
+		{"an object without its type and instance in XML", "POST", "/bacnetws/bacnet-configs/objects?alt=xml",
+			R"(<Object><Unsigned name="object-identifier" value="-1"/><Unsigned name="device-identifier" value="1"/></Object>)",
+			403, "Bad value format"},
+		{"a device object row switched off without its type stays enabled", "PUT",
+			"/bacnetws/bacnet-configs/objects/1?alt=json", R"({"enabled":"0"})", 204, ""},
 		{"a misspelt member", "POST", "/bacnetws/bacnet-configs/objects?alt=json",
 			R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":"902",)"
 			R"("enabeld":"1"})", 403, "Bad value format"},
@@ -165,6 +187,12 @@ TEST(ConfigurationIntegrityProcess, TheAreasReadWholeAndWritesNeitherMoveRowsNor
 	EXPECT_EQ(web.sql("SELECT id_dv_device || '|' || name FROM dv_port WHERE id_dv_port = 1"), "1|Room temperature")
 		<< "the demo sensor keeps its port";
 	EXPECT_EQ(web.sql("SELECT count(*) FROM dv_port p JOIN dv_device d USING (id_dv_device) WHERE d.name = 'copy'"), "1");
+	EXPECT_EQ(web.sql("SELECT enabled || '|' || cov_enabled || '|' || instance_nr FROM bn_device_object"
+		" WHERE id_bn_device_object = 1"), "1|0|4242") << "the demo device object stays enabled";
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE instance_nr IN (905, 4344)"), "0")
+		<< "nothing of a device whose objects name one identifier twice";
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE id_bn_device = 1 AND id_bn_object_type = 2"
+		" AND instance_nr = 1 AND id_bn_device_object <> 9000"), "1") << "the object PUT refused keeps its place";
 	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE instance_nr IN (4194304, -5, 902)"
 		" OR id_bn_object_type = 9999"), "0");
 	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object WHERE instance_nr = 901 AND id_bn_device_object <> 9000"), "1");

@@ -164,13 +164,13 @@ BnDeviceObject* BnDevice::findBnDeviceObject(const ObjectIdentifier& identifier)
 	return findChild(getBnDeviceObjects(), static_cast<int>(static_cast<uint32_t>(identifier)));
 }
 
-void BnDevice::addObject(BnDeviceObject& object)
+bool BnDevice::addObject(BnDeviceObject& object)
 {
 	if (!_pObjects)
 		_pObjects = new std::map<int, BnDeviceObject>;
 	object.setNew(true);
 	object.setBnDevice(this);
-	(*_pObjects)[object()] = object;
+	return _pObjects->insert_or_assign(object(), object).second;
 }
 
 } // namespace Entity

@@ -203,13 +203,13 @@ BnDeviceObjectProperty* BnDeviceObject::findBnDeviceObjectProperty(BACNET_PROPER
 	return findChild(getBnDeviceObjectProperties(), static_cast<int>(property));
 }
 
-void BnDeviceObject::addBnDeviceObjectProperty(BnDeviceObjectProperty& property)
+bool BnDeviceObject::addBnDeviceObjectProperty(BnDeviceObjectProperty& property)
 {
 	if (!_pProperties)
 		_pProperties = new std::map<int, BnDeviceObjectProperty>;
 	property.setNew(true);
 	property.setBnDeviceObject(this);
-	(*_pProperties)[property()] = property;
+	return _pProperties->insert_or_assign(property(), property).second;
 }
 
 void BnDeviceObject::addBnDeviceObjectProperty(ZT::BACnet::DataType::BACnetPropertyValue& value, int portId,

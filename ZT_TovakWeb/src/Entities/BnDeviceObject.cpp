@@ -181,7 +181,7 @@ const RowDescriptor& BnDeviceObject::descriptor()
 			C::PROPERTY_OBJECT_INSTANCE_NR, C::PROPERTY_COV_ENABLED, C::PROPERTY_ENABLED},
 		&RowWrapper::APPS_AND_BACNET,
 		{nestedRows<BnDeviceObjectProperty, Property, Row>(C::PROPERTY_PROPERTIES, false, true,
-			static_cast<void (Row::*)(Property&)>(&Row::addBnDeviceObjectProperty))},
+			static_cast<bool (Row::*)(Property&)>(&Row::addBnDeviceObjectProperty))},
 		displayName};
 	return table;
 }

@@ -7,6 +7,8 @@
 #include "ZT_Utility/Data/TulDbSession.h"
 
 #include <Poco/Bugcheck.h>
+#include <Poco/Data/SQLite/Binder.h>
+#include <Poco/Data/SQLite/Extractor.h>
 #include <Poco/Exception.h>
 #include <Poco/NumberFormatter.h>
 
@@ -91,7 +93,35 @@ int EntityServer::sqlSelectAndExecute(Poco::Data::Statement& select)
 {
 	for (const Var& value : extraWhereValues)
 		select.addBind(useRef(value));
+	if (!_session)
+		return static_cast<int>(select.execute());
+	// The statement is on the server's session (as the class asks): holding its connection once makes
+	// the many calls of one read one hand-over between the request threads that read at the same time.
+	const ConnectionHold connection(*_session);
 	return static_cast<int>(select.execute());
+}
+
+int EntityServer::readEach(const std::string& select,
+	const std::function<void(const Poco::Data::AbstractExtractor::Ptr&)>& each)
+{
+	poco_check_ptr(_session);
+	TulDbSession::CachedStatement statement(*_session, select);
+	// SQLite numbers its parameters from 1.
+	Poco::Data::SQLite::Binder binder(statement.get());
+	Poco::Data::AbstractBinder& values = binder;
+	std::size_t position = 1;
+	for (const Var& value : extraWhereValues)
+		values.bind(position++, value);
+	Poco::Data::AbstractExtractor::Ptr extractor(new Poco::Data::SQLite::Extractor(statement.get()));
+	int rows = 0;
+	while (statement.step())
+	{
+		// The extractor remembers which columns of the row are NULL: each row starts afresh.
+		extractor->reset();
+		each(extractor);
+		++rows;
+	}
+	return rows;
 }
 
 int EntityServer::update(Entity& row, std::vector<DataAutoIncrement>* keys)

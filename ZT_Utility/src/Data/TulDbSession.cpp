@@ -33,20 +33,6 @@ Poco::UInt64 nextSerial()
 	return ++serials;
 }
 
-/// Holds SQLite's own lock of a connection, which every statement on that connection takes, so that
-/// no other thread's statement can run in between the calls made while it is held.
-class ConnectionLock
-{
-public:
-	explicit ConnectionLock(sqlite3* db) : _mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(_mutex); }
-	~ConnectionLock() { sqlite3_mutex_leave(_mutex); }
-	ConnectionLock(const ConnectionLock&) = delete;
-	ConnectionLock& operator=(const ConnectionLock&) = delete;
-
-private:
-	sqlite3_mutex* _mutex;
-};
-
 } // namespace
 
 TulDbSession::TulDbSession(const std::string& connector, const std::string& connectionString):
@@ -70,6 +56,7 @@ TulDbSession::~TulDbSession()
 	}
 	// Without the lock: a callback in progress needs it to see that the commit was dropped.
 	_commitTimer.stop();
+	finalizeKeptStatements();
 
 	try
 	{
@@ -247,25 +234,104 @@ void TulDbSession::flushAndSyncFiles()
 Poco::Int64 TulDbSession::executeInsert(Poco::Data::Statement& insert)
 {
 	Poco::Mutex::ScopedLock lock(_mutex);
-	sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
-	ConnectionLock connectionLock(db);
+	const ConnectionHold connection(*this);
 	if (insert.execute() == 0)
 		return 0;
-	return sqlite3_last_insert_rowid(db);
+	return sqlite3_last_insert_rowid(Poco::Data::SQLite::Utility::dbHandle(*this));
 }
 
 // The session's lock comes first and the connection's second, in the same order as in executeInsert()
 // and the commit timer, so that the two cannot deadlock each other.
 TulDbSession::ExclusiveUse::ExclusiveUse(TulDbSession& session):
 	_bookkeeping(session._mutex),
-	_connection(sqlite3_db_mutex(Poco::Data::SQLite::Utility::dbHandle(session)))
+	_connection(session)
 {
-	sqlite3_mutex_enter(_connection);
 }
 
-TulDbSession::ExclusiveUse::~ExclusiveUse()
+TulDbSession::ExclusiveUse::~ExclusiveUse() = default;
+
+void TulDbSession::finalizeKeptStatements()
 {
-	sqlite3_mutex_leave(_connection);
+	const ConnectionHold connection(*this);
+	for (auto& entry : _keptStatements)
+		sqlite3_finalize(entry.second.statement);
+	_keptStatements.clear();
+}
+
+TulDbSession::CachedStatement::CachedStatement(TulDbSession& session, const std::string& sql):
+	_connection(session)
+{
+	auto found = session._keptStatements.find(sql);
+	if (found != session._keptStatements.end() && !found->second.inUse)
+	{
+		found->second.inUse = true;
+		found->second.lastUse = ++session._statementUses;
+		_statement = found->second.statement;
+		_kept = &found->second;
+		return;
+	}
+	sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(session);
+	const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &_statement, nullptr);
+	if (rc != SQLITE_OK)
+	{
+		sqlite3_finalize(_statement);
+		Poco::Data::SQLite::Utility::throwException(db, rc, sql);
+	}
+	if (found != session._keptStatements.end())
+		return; // The text is in use further up this thread's calls: this one is finalized after use.
+	if (session._keptStatements.size() >= STATEMENT_CACHE_SIZE)
+	{
+		auto oldest = session._keptStatements.end();
+		for (auto it = session._keptStatements.begin(); it != session._keptStatements.end(); ++it)
+			if (!it->second.inUse && (oldest == session._keptStatements.end() || it->second.lastUse < oldest->second.lastUse))
+				oldest = it;
+		if (oldest == session._keptStatements.end())
+			return;
+		sqlite3_finalize(oldest->second.statement);
+		session._keptStatements.erase(oldest);
+	}
+	// Elements of the map stay where they are while others are added or erased, and one in use is
+	// never erased: the pointer holds until the destructor gives the statement back.
+	_kept = &session._keptStatements.emplace(sql, KeptStatement{_statement, true, ++session._statementUses}).first->second;
+}
+
+TulDbSession::CachedStatement::~CachedStatement()
+{
+	if (!_kept)
+	{
+		sqlite3_finalize(_statement);
+		return;
+	}
+	sqlite3_reset(_statement);
+	sqlite3_clear_bindings(_statement);
+	_kept->inUse = false;
+}
+
+sqlite3_stmt* TulDbSession::CachedStatement::get() const
+{
+	return _statement;
+}
+
+bool TulDbSession::CachedStatement::step()
+{
+	const int rc = sqlite3_step(_statement);
+	if (rc == SQLITE_ROW)
+		return true;
+	if (rc == SQLITE_DONE)
+		return false;
+	Poco::Data::SQLite::Utility::throwException(sqlite3_db_handle(_statement), rc, sqlite3_sql(_statement));
+	return false;
+}
+
+ConnectionHold::ConnectionHold(const Poco::Data::Session& session):
+	_mutex(sqlite3_db_mutex(Poco::Data::SQLite::Utility::dbHandle(session)))
+{
+	sqlite3_mutex_enter(_mutex);
+}
+
+ConnectionHold::~ConnectionHold()
+{
+	sqlite3_mutex_leave(_mutex);
 }
 
 void TulDbSession::startCommitTimer()

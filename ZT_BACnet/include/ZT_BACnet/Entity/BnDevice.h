@@ -94,9 +94,10 @@ public:
 	BnDeviceObject* findBnDeviceObject(const ZT::BACnet::DataType::ObjectIdentifier& identifier);
 		/// The object with the identifier (objects read first when absent), or null.
 
-	void addObject(BnDeviceObject& object);
+	bool addObject(BnDeviceObject& object);
 		/// Marks object new, links it to this device and stores a copy with copies of its properties
-		/// under its packed identifier, replacing an object stored there. Nothing is read.
+		/// under its packed identifier, replacing an object stored there; false when it replaced one
+		/// (a device serves one object of an identifier). Nothing is read.
 		/// Poco::InvalidAccessException "Can not convert empty value." when type or instance is empty.
 
 protected:

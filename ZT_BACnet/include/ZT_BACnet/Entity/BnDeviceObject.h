@@ -115,9 +115,9 @@ public:
 	BnDeviceObjectProperty* findBnDeviceObjectProperty(BACNET_PROPERTY_ID property);
 		/// The property with the identifier (properties read first when absent), or null.
 
-	void addBnDeviceObjectProperty(BnDeviceObjectProperty& property);
+	bool addBnDeviceObjectProperty(BnDeviceObjectProperty& property);
 		/// Marks property new, links it to this object and stores a copy under its identifier, replacing
-		/// a property stored there. Nothing is read from the database.
+		/// a property stored there; false when it replaced one. Nothing is read from the database.
 
 	void addBnDeviceObjectProperty(ZT::BACnet::DataType::BACnetPropertyValue& value, int portId, const Poco::Nullable<int>& pollRateSec);
 		/// Adds a new property row for an initial value of a created object: the catalogue row of the

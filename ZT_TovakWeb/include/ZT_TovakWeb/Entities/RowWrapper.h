@@ -336,10 +336,27 @@ Row& readingRelated(const ZT::Utility::Data::Entity& row)
 	return const_cast<Row&>(static_cast<const Row&>(row));
 }
 
-template <class ChildWrapper, class ChildRow, class Parent>
-NestedCollection nestedRows(const char* name, bool newFromXML, bool newFromJSON, void (Parent::*attach)(ChildRow&))
+template <class Parent, class ChildRow>
+bool attached(Parent& parent, void (Parent::*attach)(ChildRow&), ChildRow& child)
+	/// Attaches the child to the parent: true.
+{
+	(parent.*attach)(child);
+	return true;
+}
+
+template <class Parent, class ChildRow>
+bool attached(Parent& parent, bool (Parent::*attach)(ChildRow&), ChildRow& child)
+	/// Attaches the child to the parent: false when it took the place of another under the same key
+	/// (the body names one row twice, and one of them would be lost).
+{
+	return (parent.*attach)(child);
+}
+
+template <class ChildWrapper, class ChildRow, class Parent, class Attached>
+NestedCollection nestedRows(const char* name, bool newFromXML, bool newFromJSON, Attached (Parent::*attach)(ChildRow&))
 	/// A collection whose members the child wrapper's iterator and value parsers read into fresh rows
-	/// (marked new as given per format), attached to the parent with attach.
+	/// (marked new as given per format), attached to the parent with attach. An attach that returns
+	/// false (the parent holds a row under the child's key already) fails the member.
 {
 	return NestedCollection{name,
 		[=](ZT::Utility::Data::Entity& parent, Poco::XML::Node* element, NestedCollection::Keys* keys)
@@ -350,8 +367,7 @@ NestedCollection nestedRows(const char* name, bool newFromXML, bool newFromJSON,
 			it.nextNode();
 			if (!ChildWrapper::parseXML(it, child, keys ? *keys : none))
 				return false;
-			(static_cast<Parent&>(parent).*attach)(child);
-			return true;
+			return attached(static_cast<Parent&>(parent), attach, child);
 		},
 		[=](ZT::Utility::Data::Entity& parent, const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& member,
 			NestedCollection::Keys* keys)
@@ -360,8 +376,7 @@ NestedCollection nestedRows(const char* name, bool newFromXML, bool newFromJSON,
 			NestedCollection::Keys none;
 			if (!ChildWrapper::parseJSON(member, child, keys ? *keys : none))
 				return false;
-			(static_cast<Parent&>(parent).*attach)(child);
-			return true;
+			return attached(static_cast<Parent&>(parent), attach, child);
 		}};
 }
 

@@ -89,22 +89,16 @@ namespace
 		return everyRow(gateway.getDevices(), [&](Bn::BnDevice& device) { return portsAllowed(device, result); });
 	}
 
-	/// A device object is never stored disabled: the device would not be served. Throws "Can not
-	/// convert empty value." for a row without object type, or a device object without "enabled".
-	void keepDeviceObjectEnabled(Bn::BnDeviceObject& object)
+	/// A device object is never stored disabled: the device would not be served. The type is the row's,
+	/// or storedType where the row does not carry one (a PUT that leaves it as it is); a device object
+	/// whose "enabled" is off or left out is written enabled.
+	void keepDeviceObjectEnabled(Bn::BnDeviceObject& object, int storedType)
 	{
-		if (object.getIdBnObjectType() == OBJECT_TYPE_DEVICE && !object.getEnabled())
+		if (columnOr(object, Bn::BnDeviceObject::_COL_ID_BN_OBJECT_TYPE, storedType) != OBJECT_TYPE_DEVICE)
+			return;
+		const Poco::Nullable<bool> enabled = object.getNullableVar<bool>(Bn::BnDeviceObject::_COL_ENABLED);
+		if (enabled.isNull() || !enabled.value())
 			object.setEnabled(true);
-	}
-
-	template <class Row>
-	void keepEnabled(Row&)
-	{
-	}
-
-	void keepEnabled(Bn::BnDeviceObject& row)
-	{
-		keepDeviceObjectEnabled(row);
 	}
 
 	/// The trend-log file of the object row: "ts_" and the row's key, at least 7 digits, in TOVAK_TL.
@@ -153,28 +147,64 @@ namespace
 		return Outcome::DONE;
 	}
 
+	const char* const OBJECT_TAKEN = "The device has an object of this type and instance";
+
+	/// A device serves one object of an identifier: a second row of it would never be reached. True
+	/// when the device has no other row (than except) of the type and instance; otherwise the refusal's
+	/// text is left in result.
+	bool identifierFree(int device, int type, int instance, int except, Validator::Result& result)
+	{
+		if (!Database::getDoesBACnetObjectExist(device, type, instance, except))
+			return true;
+		std::get<0>(result) = false;
+		std::get<1>(result) = OBJECT_TAKEN;
+		return false;
+	}
+
 	Outcome checked(Bn::BnDeviceObject& row, Validator::Result& result)
 	{
-		keepDeviceObjectEnabled(row);
+		keepDeviceObjectEnabled(row, NO_PORT);
 		const int device = columnOr(row, Bn::BnDeviceObject::_COL_ID_BN_DEVICE, NO_PORT);
-		// A device serves one object of an identifier: a second row of it would never be reached.
-		if (Database::getDoesBACnetObjectExist(device, row.getIdBnObjectType(), row.getInstanceNr(), row.getPK()))
-		{
-			std::get<1>(result) = "The device has an object of this type and instance";
+		if (!identifierFree(device, row.getIdBnObjectType(), row.getInstanceNr(), row.getPK(), result))
 			return Outcome::REFUSED;
-		}
 		return portsAllowed(row, Database::getControllerOfBACnetDevice(device), result) ? Outcome::DONE : Outcome::REFUSED;
 	}
 
-	/// PUT of a row or one property: the request into a row that is not new, then the update of the
-	/// changed columns under the key. A whole device-object row is kept enabled.
+	/// The checks of a PUT of the row stored under key, with the columns the request changed (the whole
+	/// row's or one property's): none but for objects. A whole device-object row is kept enabled, and an
+	/// object's device, type and instance after the change must not be another object's.
+	template <class Row>
+	Outcome checkedChange(Row&, int, bool, Validator::Result&)
+	{
+		return Outcome::DONE;
+	}
+
+	Outcome checkedChange(Bn::BnDeviceObject& row, int key, bool wholeRow, Validator::Result& result)
+	{
+		Bn::BnDeviceObject stored(false);
+		if (!Database::getBACnetConfigObject(key, stored))
+			return Outcome::DONE; // The update answers for a row that does not exist.
+		if (wholeRow)
+			keepDeviceObjectEnabled(row, columnOr(stored, Bn::BnDeviceObject::_COL_ID_BN_OBJECT_TYPE, NO_PORT));
+		const auto after = [&](int column)
+		{
+			const bool changed = ZT::Utility::Data::Entity::getStatusBit(row.status,
+				ZT::Utility::Data::Entity::_BIT_NR_COL_START + static_cast<unsigned int>(column));
+			return columnOr(changed ? row : stored, column, NO_PORT);
+		};
+		return identifierFree(after(Bn::BnDeviceObject::_COL_ID_BN_DEVICE), after(Bn::BnDeviceObject::_COL_ID_BN_OBJECT_TYPE),
+			after(Bn::BnDeviceObject::_COL_INSTANCE_NR), key, result) ? Outcome::DONE : Outcome::REFUSED;
+	}
+
+	/// PUT of a row or one property: the request into a row that is not new, its checks, then the update
+	/// of the changed columns under the key.
 	template <class Wrapper, class Row>
-	Outcome update(Request& request, bool (*write)(Row&, int), int key)
+	Outcome update(Request& request, bool (*write)(Row&, int), int key, Validator::Result& check)
 	{
 		Row row(false);
 		Outcome outcome = fill<Wrapper>(row, request);
-		if (outcome == Outcome::DONE && request.property.empty())
-			keepEnabled(row);
+		if (outcome == Outcome::DONE)
+			outcome = checkedChange(row, key, request.property.empty(), check);
 		return outcome == Outcome::DONE ? stored(write(row, key), Outcome::WRITE_FAILED) : outcome;
 	}
 
@@ -216,13 +246,13 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 	Validator::Result check(true, std::string());
 	Outcome outcome = Outcome::DONE;
 	if (collection == "devices")
-		outcome = update<Web::BnDevice>(request, Database::updateBACnetConfigsDevice, key);
+		outcome = update<Web::BnDevice>(request, Database::updateBACnetConfigsDevice, key, check);
 	else if (collection == "gateways")
-		outcome = update<Web::BnGw>(request, Database::updateBACnetConfigsGateway, key);
+		outcome = update<Web::BnGw>(request, Database::updateBACnetConfigsGateway, key, check);
 	else if (collection == "gateway-tables")
-		outcome = update<Web::BnGwTable>(request, Database::updateBACnetConfigsGatewayTable, key);
+		outcome = update<Web::BnGwTable>(request, Database::updateBACnetConfigsGatewayTable, key, check);
 	else if (collection == "objects")
-		outcome = update<Web::BnDeviceObject>(request, Database::updateBACnetConfigsObject, key);
+		outcome = update<Web::BnDeviceObject>(request, Database::updateBACnetConfigsObject, key, check);
 	else if (collection == "object-properties")
 	{
 		// The stored row first: its catalogue row types the value, and only what the request changes is written.

@@ -130,10 +130,7 @@ bool listRows(SessionGetter getSession, std::vector<Row>& rows, const ListQuery&
 			server.extraWhere = query.where;
 			server.extraWhereValues = query.values;
 			Row prototype(false);
-			Poco::Data::Statement select(*session);
-			select << server.getSelectString(prototype);
-			select.addExtract(new Poco::Data::Extraction<std::vector<Row>>(rows, prototype));
-			server.sqlSelectAndExecute(select);
+			server.selectRows(rows, prototype);
 		});
 	}
 	try
@@ -170,10 +167,15 @@ T lookup(T value, bool logs, const char* sql, const char* file, int line, const 
 	try
 	{
 		const SessionPtr session = mainSession();
-		Poco::Data::Statement select(*session);
-		select << sql, Poco::Data::Keywords::into(value);
-		bindAll(select, values...);
-		select.execute();
+		ZT::Utility::Data::EntityServer server(session.get());
+		server.extraWhereValues = {Poco::Dynamic::Var(values)...};
+		int rows = 0;
+		server.readEach(sql, [&](const Poco::Data::AbstractExtractor::Ptr& extractor)
+		{
+			if (++rows > 1)
+				throw Poco::Data::ExtractException("More than one row where one value was read", sql);
+			Poco::Data::TypeHandler<T>::extract(0, value, T(), extractor);
+		});
 	}
 	catch (const std::exception& exc)
 	{
@@ -191,11 +193,9 @@ bool exists(const char* sql, const char* file, int line, const Values&... values
 	guarded(file, line, [&]
 	{
 		const SessionPtr session = mainSession();
-		Poco::Data::Statement select(*session);
-		Poco::Int64 column = 0;
-		select << sql, Poco::Data::Keywords::into(column);
-		bindAll(select, values...);
-		found = select.execute() > 0;
+		ZT::Utility::Data::EntityServer server(session.get());
+		server.extraWhereValues = {Poco::Dynamic::Var(values)...};
+		found = server.readEach(sql, [](const Poco::Data::AbstractExtractor::Ptr&) {}) > 0;
 	});
 	return found;
 }

@@ -14,6 +14,7 @@
 #include <Poco/Data/Statement.h>
 #include <Poco/Dynamic/Var.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,7 +51,22 @@ public:
 		/// The SELECT of the row's class with the extra condition and ordering.
 
 	int sqlSelectAndExecute(Poco::Data::Statement& select);
-		/// Binds the extra values in order, executes the statement and returns the rows extracted.
+		/// Binds the extra condition's values and executes the select, which must be a statement on
+		/// the server's session; the session's connection is held while it runs (ConnectionHold).
+		/// Returns the rows extracted.
+
+	int readEach(const std::string& select, const std::function<void(const Poco::Data::AbstractExtractor::Ptr&)>& each);
+		/// Runs the select on the server's session as a kept statement (TulDbSession::CachedStatement),
+		/// with the extra condition's values bound in order, and calls each for every row with an
+		/// extractor of the row's columns (the one Poco's own statements use, so values come out of
+		/// it exactly as they do through a Poco statement). Returns the rows read. Throws Poco's
+		/// SQLite exceptions when the statement fails, and what each throws.
+
+	template <class Row>
+	int selectRows(std::vector<Row>& rows, Row& prototype);
+		/// Replaces the rows by those the server's condition selects, each a copy of the prototype
+		/// whose columns are read from the result; a NULL keeps the prototype's value. Rows hold what
+		/// was read before a failure.
 
 	int update(Entity& row, std::vector<DataAutoIncrement>* keys = nullptr);
 		/// Writes the row according to its status: 3 deleted, 2 inserted, 1 updated, 0 nothing to write.
@@ -75,6 +91,21 @@ private:
 	TulDbSession* _session;
 	std::string _extraOrderBy;
 };
+
+//
+// inlines
+//
+
+template <class Row>
+int EntityServer::selectRows(std::vector<Row>& rows, Row& prototype)
+{
+	rows.clear();
+	return readEach(getSelectString(prototype), [&](const Poco::Data::AbstractExtractor::Ptr& extractor)
+	{
+		rows.push_back(prototype);
+		Poco::Data::TypeHandler<Entity>::extract(0, rows.back(), prototype, extractor);
+	});
+}
 
 } // namespace Data
 } // namespace Utility

@@ -17,13 +17,35 @@
 #include <condition_variable>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3_mutex;
+struct sqlite3_stmt;
 
 namespace ZT {
 namespace Utility {
 namespace Data {
+
+class ConnectionHold
+	/// Holds SQLite's own lock of a session's connection, which every call on that connection takes,
+	/// until it is destroyed: no other thread's statement runs on the connection in between. The lock
+	/// is recursive, so the statements run while it is held take it again without waiting; a read that
+	/// holds it once costs one hand-over between threads instead of one for every prepare, step and
+	/// column call, which is where reads from many request threads spent their time. The holder must
+	/// not wait for another thread that uses the connection.
+{
+public:
+	explicit ConnectionHold(const Poco::Data::Session& session);
+		/// Takes the lock of the session's SQLite connection (the session must be a SQLite one).
+	~ConnectionHold();
+
+	ConnectionHold(const ConnectionHold&) = delete;
+	ConnectionHold& operator=(const ConnectionHold&) = delete;
+
+private:
+	sqlite3_mutex* _mutex;
+};
 
 class TulDbSession: public Poco::Data::Session
 	/// The one connection to a SQLite database that every thread shares, with grouped commits.
@@ -116,10 +138,59 @@ public:
 
 	private:
 		Poco::Mutex::ScopedLock _bookkeeping;
-		sqlite3_mutex* _connection;
+		ConnectionHold _connection;
 	};
 
 private:
+	struct KeptStatement;
+
+public:
+	class CachedStatement
+		/// A prepared statement of the session, kept prepared between uses: reads that run the same
+		/// SQL text again and again (every list and lookup of the web service) parse it once. Holds
+		/// the session's connection (ConnectionHold) for as long as it lives, which is also what
+		/// keeps a kept statement to one user at a time. On destruction the statement is reset and
+		/// its bindings cleared, and it goes back to the session's cache; a statement that the cache
+		/// does not keep (the same text in use already, further up the same thread's calls) is
+		/// finalized. The cache keeps at most STATEMENT_CACHE_SIZE texts and drops the one used
+		/// longest ago. A statement reads the schema of when it runs: SQLite prepares it anew
+		/// after a schema change.
+	{
+	public:
+		CachedStatement(TulDbSession& session, const std::string& sql);
+			/// Takes the connection, then the kept statement of the text or a newly prepared one.
+			/// Throws Poco's SQLite exceptions when the text does not prepare.
+		~CachedStatement();
+
+		CachedStatement(const CachedStatement&) = delete;
+		CachedStatement& operator=(const CachedStatement&) = delete;
+
+		sqlite3_stmt* get() const;
+
+		bool step();
+			/// The next row: true while there is one, false when done. Throws Poco's SQLite
+			/// exceptions when the statement fails.
+
+	private:
+		ConnectionHold _connection;
+		sqlite3_stmt* _statement = nullptr;
+		KeptStatement* _kept = nullptr;
+			/// The session's entry that keeps the statement; null for one finalized after use.
+	};
+
+	static const std::size_t STATEMENT_CACHE_SIZE = 64;
+
+private:
+	struct KeptStatement
+	{
+		sqlite3_stmt* statement = nullptr;
+		bool inUse = false;
+		Poco::UInt64 lastUse = 0;
+	};
+
+	void finalizeKeptStatements();
+		/// Finalizes every kept statement; under the connection.
+
 	void callbackCommitTimer(Poco::Timer& timer);
 		/// The commit timer's callback: waits on the timer's thread, on _scheduleChanged, until the
 		/// scheduled deadline and then commits. An earlier deadline, a dropped schedule or the
@@ -145,6 +216,9 @@ private:
 	Poco::Mutex _mutex;
 	std::condition_variable_any _scheduleChanged;
 	std::vector<FILE*> _files;
+	std::unordered_map<std::string, KeptStatement> _keptStatements;
+		/// Used only while the connection is held.
+	Poco::UInt64 _statementUses = 0;
 };
 
 /// The session of the main configuration database; null until the daemon opens the database and
