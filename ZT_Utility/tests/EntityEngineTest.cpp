@@ -597,6 +597,10 @@ TEST_F(EntityEngineTest, AKeptStatementServesAgainBesideItselfAndAfterTheSchemaC
 	db.exec("ALTER TABLE en_item RENAME COLUMN title TO name; INSERT INTO en_item (name) VALUES ('damper')");
 	EXPECT_EQ((std::vector<std::string>{"pump", "fan", "valve", "damper"}), namesRead(server, names));
 
+	// A text of no statement reads no row, again and again.
+	for (int i = 0; i < 2; ++i)
+		EXPECT_TRUE(namesRead(server, "  -- nothing to read").empty());
+
 	// A failure inside a read gives the statement back for the next one.
 	EXPECT_THROW(server.readEach(names, [](const Poco::Data::AbstractExtractor::Ptr&) { throw Poco::IOException("reader"); }),
 		Poco::IOException);

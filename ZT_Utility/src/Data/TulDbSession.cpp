@@ -277,8 +277,10 @@ TulDbSession::CachedStatement::CachedStatement(TulDbSession& session, const std:
 		sqlite3_finalize(_statement);
 		Poco::Data::SQLite::Utility::throwException(db, rc, sql);
 	}
-	if (found != session._keptStatements.end())
-		return; // The text is in use further up this thread's calls: this one is finalized after use.
+	// A text in use further up this thread's calls gets a statement of its own, finalized after use; a text
+	// of only blanks or comments prepares to no statement, which reads no row.
+	if (!_statement || found != session._keptStatements.end())
+		return;
 	if (session._keptStatements.size() >= STATEMENT_CACHE_SIZE)
 	{
 		auto oldest = session._keptStatements.end();
@@ -314,6 +316,8 @@ sqlite3_stmt* TulDbSession::CachedStatement::get() const
 
 bool TulDbSession::CachedStatement::step()
 {
+	if (!_statement)
+		return false;
 	const int rc = sqlite3_step(_statement);
 	if (rc == SQLITE_ROW)
 		return true;
