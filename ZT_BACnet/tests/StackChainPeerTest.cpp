@@ -10,6 +10,8 @@
 #include "ScopedTimeZone.h"
 #include "TestSupport.h"
 
+#include "ZT_BACnet/DataType/ReadAccessResult.h"
+#include "ZT_BACnet/Service/ObjectAccess/ReadPropertyMultipleAck.h"
 #include "ZT_BACnet/ValueContainer.h"
 
 #include <bacnet-stack/cov.h>
@@ -31,6 +33,12 @@ namespace {
 constexpr size_t COV_FRAME = 5;
 
 const std::string PRIORITIES = "NULL|NULL|NULL|NULL|NULL|NULL|NULL|42.5|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL";
+
+// The week of frames 7 and 10, each day [0] ... [0]: Monday 06:30 REAL 21.5, 22:00 NULL; Wednesday 07:15 REAL 19.
+const std::string MONDAY = "0E" "B4061E0000" "4441AC0000" "B416000000" "00" "0F";
+const std::string WEDNESDAY = "0E" "B4070F0000" "4441980000" "0F";
+const std::string EMPTY_DAY = "0E0F";
+const std::string WEEK = MONDAY + EMPTY_DAY + WEDNESDAY + EMPTY_DAY + EMPTY_DAY + EMPTY_DAY + EMPTY_DAY;
 
 class ReadPropertyAck
 	/// What rp_ack_fully_decode_service_request makes of a ReadProperty-ACK APDU, released with free as the
@@ -100,7 +108,7 @@ ValueContainer::DataPropertyInObject descriptorOf(BACNET_OBJECT_TYPE objectType,
 struct BacnetJsValueChainsScript
 {
 	static constexpr const char* NAME = "bacnet-js-value-chains.js";
-	static constexpr size_t FRAMES = 10;
+	static constexpr size_t FRAMES = 11;
 };
 
 class BacnetJsValueChains: public ZT::Test::PeerApdusTest<BacnetJsValueChainsScript>
@@ -161,12 +169,8 @@ TEST_F(BacnetJsValueChains, ReadValuesOfTypesHeldAsTheirEncodingComeFromTheOctet
 		std::size_t elements; ///< Constructed values held.
 		std::string text;
 	};
-	// Each day [0] ... [0]: Monday 06:30 REAL 21.5, 22:00 NULL; Wednesday 07:15 REAL 19.
-	const std::string monday = "0E" "B4061E0000" "4441AC0000" "B416000000" "00" "0F";
-	const std::string wednesday = "0E" "B4070F0000" "4441980000" "0F";
-	const std::string empty = "0E0F";
 	const Case cases[] = {
-		{7, BACNET_DT_DAILY_SCHEDULE, 1, 7, monday + empty + wednesday + empty + empty + empty + empty},
+		{7, BACNET_DT_DAILY_SCHEDULE, 1, 7, WEEK},
 		// A value that is no weekly schedule is kept as it came, under its own type.
 		{8, BACNET_DT_REAL, 0, 0, "3.5"},
 		// A value of the any type is the one item the chain holds.
@@ -191,6 +195,69 @@ TEST_F(BacnetJsValueChains, ReadValuesOfTypesHeldAsTheirEncodingComeFromTheOctet
 		std::string text;
 		EXPECT_EQ(c.text, container.getText(text));
 		EXPECT_TRUE(marksUpWellFormed(container));
+	}
+}
+
+TEST_F(BacnetJsValueChains, AReadPropertyMultipleAnswerKeepsTheDaysOfAWeeklySchedule)
+{
+	// As in a ReadProperty answer, the stack's records hold the week as one row of primitives: the octets of the
+	// answer say where each day ends.
+	using ZT::BACnet::DataType::ReadAccessResult;
+	const Octets& frame = apdu(10);
+	ASSERT_GT(frame.size(), 3u) << log();
+	ZT::BACnet::Service::ObjectAccess::ReadPropertyMultipleAck ack;
+	unsigned char invokeId = 0;
+	ASSERT_GT(ack.decode(frame.data(), static_cast<unsigned int>(frame.size()), &invokeId, nullptr), 0);
+	EXPECT_EQ(49, invokeId);
+	ASSERT_EQ(2u, ack.sizeRAR());
+	struct Case
+	{
+		std::size_t object;
+		std::size_t result;
+		BACNET_PROPERTY_ID property;
+		BACnetDataType type;
+		std::size_t constructed;
+		std::string text;
+	};
+	const Case cases[] = {
+		{0, 0, PROP_OBJECT_NAME, BACNET_DT_CHARACTER_STRING, 0, "Heating week"},
+		{0, 1, PROP_OUT_OF_SERVICE, BACNET_DT_BOOLEAN, 0, "1"},
+		{0, 2, PROP_DESCRIPTION, BACNET_DT_ERROR, 0, ""},
+		{0, 3, PROP_WEEKLY_SCHEDULE, BACNET_DT_DAILY_SCHEDULE, 7, WEEK},
+		{0, 4, PROP_PRESENT_VALUE, BACNET_DT_REAL, 0, "21.5"},
+		{1, 0, PROP_PRIORITY_ARRAY, BACNET_DT_REAL, 0, "42.5"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.object) + "/" + std::to_string(c.result));
+		const ReadAccessResult& object = *(ack.beginRAR() + static_cast<std::ptrdiff_t>(c.object));
+		ASSERT_LT(c.result, object.getResults().size());
+		const auto& result = object.getResults()[c.result];
+		EXPECT_EQ(c.property, result.getPropertyIdentifier());
+		const ValueContainer& value = result.getValue();
+		EXPECT_EQ(c.type, value.getType());
+		EXPECT_EQ(c.constructed, value.getConstructedMarkups().size());
+		std::string text;
+		if (c.type != BACNET_DT_ERROR)
+			EXPECT_EQ(c.text, value.getText(text));
+		EXPECT_TRUE(marksUpWellFormed(value));
+	}
+
+	// Cut anywhere, the answer's octets are never read past its end and give no object that is not whole.
+	const unsigned char* parameters = frame.data() + 3;
+	const unsigned int length = static_cast<unsigned int>(frame.size() - 3);
+	EXPECT_EQ((std::vector<std::size_t>{5, 1}), [&] {
+		std::vector<std::size_t> counts;
+		for (const auto& values : ReadAccessResult::valueOctets(parameters, length))
+			counts.push_back(values.size());
+		return counts;
+	}());
+	for (unsigned int cut = 0; cut < length; ++cut)
+	{
+		// A copy of just the part, so that a read past it is a read past its allocation.
+		const Octets part(parameters, parameters + cut);
+		const auto objects = ReadAccessResult::valueOctets(part.data(), cut);
+		EXPECT_TRUE(objects.empty() || (objects.size() == 1 && objects[0].size() == 5)) << cut;
 	}
 }
 

@@ -297,6 +297,30 @@ TEST_F(ClientOnServer, ReadsAndWritesTheDeviceSynchronouslyAndAsynchronously)
 	EXPECT_EQ(answers[static_cast<int>(second)], Notification::ERROR);
 }
 
+TEST_F(ClientOnServer, AWeeklyScheduleReadByReadPropertyMultipleKeepsItsDays)
+{
+	start(true);
+	startPeer();
+	Asker asker(&queue);
+
+	NotificationRequestRPM::Parameter schedule(ZT::BACnet::DataType::ObjectIdentifier::createObjectIdentifier(OBJECT_SCHEDULE, 1));
+	schedule.properties = {DataPropertyRef(PROP_ALL, -1)};
+	std::vector<DataResponseRPM> objects;
+	DataError error;
+	ASSERT_EQ(asker.syncRPM(PEER_DEVICE, {schedule}, objects, &error), 1);
+	ASSERT_EQ(objects.size(), 1u);
+	ASSERT_EQ(objects[0].values.size(), 2u);
+	std::string text;
+	EXPECT_EQ(objects[0].values[0].value.getText(text), "Heating week");
+	// Each day [0] ... [0]: Monday 06:30 REAL 21.5 and 22:00 NULL, Wednesday 07:15 REAL 19, the others empty;
+	// the stack's record alone holds the week as one row of times and values, without where a day ends.
+	const ValueContainer& week = objects[0].values[1].value;
+	EXPECT_EQ(week.getType(), BACNET_DT_DAILY_SCHEDULE);
+	EXPECT_EQ(week.getConstructedMarkups().size(), 7u);
+	EXPECT_EQ(week.getText(text), "0EB4061E00004441AC0000B416000000000F" "0E0F" "0EB4070F00004441980000" "0F"
+		"0E0F" "0E0F" "0E0F" "0E0F");
+}
+
 TEST_F(ClientOnServer, FailuresReachTheCallerAndLeaveTheirLogRows)
 {
 	start(true);

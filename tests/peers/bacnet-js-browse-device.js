@@ -17,6 +17,9 @@
 //          device may send it.
 //   endless  as plain, but its object-list announces 4194303 elements when its length (element 0) is read, and
 //          element n is Analog Value n.
+//   schedule  ReadPropertyMultiple supported; its objects are the device and Schedule 1 "Heating week", whose
+//          Weekly_Schedule holds Monday 06:30 21.5 and 22:00 Null, Wednesday 07:15 19 and five empty days. Its
+//          ReadPropertyMultiple answers are encoded here (the package cannot encode a weekly schedule).
 'use strict';
 
 const dgram = require('dgram');
@@ -25,16 +28,21 @@ const Bacnet = require('@bacnet-js/client').default;
 const {
   ApplicationTag, ErrorClass, ErrorCode, ConfirmedServiceChoice, ServicesSupported, ServicesSupportedBitString,
 } = require('@bacnet-js/client');
+const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
+const {
+  sendReadPropertyAck, sendReadPropertyMultipleAck, encodeWeeklySchedule, heatingWeek,
+} = require('./script-helpers');
 
 const [instanceText, profile, address, portText, broadcast] = process.argv.slice(2);
 const instance = Number(instanceText);
 const port = Number(portText);
-if (!Number.isInteger(instance) || !['rpm', 'plain', 'garbled', 'endless'].includes(profile) || !address
+if (!Number.isInteger(instance) || !['rpm', 'plain', 'garbled', 'endless', 'schedule'].includes(profile) || !address
   || !Number.isInteger(port)) {
-  console.error('usage: bacnet-js-browse-device.js <device instance> <rpm|plain|garbled|endless> <address> <port> [broadcast address]');
+  console.error('usage: bacnet-js-browse-device.js <device instance> <rpm|plain|garbled|endless|schedule> <address> <port> [broadcast address]');
   process.exit(2);
 }
-const rpm = profile === 'rpm';
+const schedule = profile === 'schedule';
+const rpm = profile === 'rpm' || schedule;
 const endless = profile === 'endless';
 const plain = profile === 'plain' || endless;
 const ENDLESS_LENGTH = 4194303;
@@ -42,6 +50,7 @@ const ENDLESS_LENGTH = 4194303;
 const OBJECT_ANALOG_INPUT = 0;
 const OBJECT_ANALOG_VALUE = 2;
 const OBJECT_DEVICE = 8;
+const OBJECT_SCHEDULE = 17;
 const PROP_ALL = 8;
 const PROP_OBJECT_IDENTIFIER = 75;
 const PROP_OBJECT_LIST = 76;
@@ -51,6 +60,7 @@ const PROP_PRESENT_VALUE = 85;
 const PROP_PROTOCOL_SERVICES_SUPPORTED = 97;
 const PROP_VENDOR_IDENTIFIER = 120;
 const PROP_PROPERTY_LIST = 371;
+const PROP_WEEKLY_SCHEDULE = 123;
 const VENDOR_ID = 999;
 const ARRAY_ALL = 0xFFFFFFFF;
 
@@ -64,7 +74,8 @@ const services = rpm
   ? new ServicesSupportedBitString(ServicesSupported.READ_PROPERTY, ServicesSupported.READ_PROPERTY_MULTIPLE, ServicesSupported.WHO_IS)
   : new ServicesSupportedBitString(ServicesSupported.READ_PROPERTY, ServicesSupported.WHO_IS);
 
-const objectList = [objectId(OBJECT_DEVICE, instance), objectId(OBJECT_ANALOG_VALUE, 1), objectId(OBJECT_ANALOG_INPUT, 2)];
+const objectList = schedule ? [objectId(OBJECT_DEVICE, instance), objectId(OBJECT_SCHEDULE, 1)]
+  : [objectId(OBJECT_DEVICE, instance), objectId(OBJECT_ANALOG_VALUE, 1), objectId(OBJECT_ANALOG_INPUT, 2)];
 if (profile === 'garbled') objectList.splice(1, 0, { type: ApplicationTag.UNSIGNED_INTEGER, value: 5 });
 
 // Every object: its properties by number, each a function giving the value list.
@@ -90,6 +101,17 @@ const objects = {
     [PROP_PRESENT_VALUE]: () => [real(7.25)],
   },
 };
+if (schedule) {
+  delete objects[`${OBJECT_ANALOG_VALUE}:1`];
+  delete objects[`${OBJECT_ANALOG_INPUT}:2`];
+  objects[`${OBJECT_SCHEDULE}:1`] = {
+    [PROP_OBJECT_IDENTIFIER]: () => [objectId(OBJECT_SCHEDULE, 1)],
+    [PROP_OBJECT_NAME]: () => [text('Heating week')],
+    [PROP_OBJECT_TYPE]: () => [enumerated(OBJECT_SCHEDULE)],
+    // A value of its own encoder, which only the ReadPropertyMultiple answers of this profile carry.
+    [PROP_WEEKLY_SCHEDULE]: () => [{ encode: (buffer) => encodeWeeklySchedule(buffer, heatingWeek()) }],
+  };
+}
 // The property-list of an object names its properties but the four every object has.
 for (const [key, properties] of Object.entries(objects)) {
   if (plain && key === `${OBJECT_ANALOG_INPUT}:2`) continue;
@@ -169,6 +191,11 @@ device.on('readProperty', (content) => {
     device.errorResponse(content.header.sender, ConfirmedServiceChoice.READ_PROPERTY, content.invokeId, ...result.error);
     return;
   }
+  if (result.value.some((v) => v.encode)) {
+    sendReadPropertyAck(device, content.header.sender, content.invokeId, id, property.id,
+      (buffer) => result.value.forEach((v) => v.encode(buffer)));
+    return;
+  }
   device.readPropertyResponse(content.header.sender, content.invokeId, id, property, result.value);
 });
 
@@ -196,6 +223,19 @@ device.on('readPropertyMultiple', (content) => {
       }),
     };
   });
+  if (schedule) {
+    sendReadPropertyMultipleAck(device, content.header.sender, content.invokeId, values.map((object) => ({
+      objectId: object.objectId,
+      properties: object.values.map(({ property, value }) => ({
+        id: property.id,
+        index: property.index === ARRAY_ALL ? undefined : property.index,
+        error: value[0].value && value[0].value.type === 'BacnetError' ? [value[0].value.errorClass, value[0].value.errorCode]
+          : undefined,
+        encodeValue: (buffer) => value.forEach((v) => (v.encode ? v.encode(buffer) : baAsn1.bacappEncodeApplicationData(buffer, v))),
+      })),
+    })));
+    return;
+  }
   device.readPropertyMultipleResponse(content.header.sender, content.invokeId, values);
 });
 

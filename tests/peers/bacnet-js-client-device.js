@@ -14,6 +14,9 @@
 // when it names an unknown object. SubscribeCOV is acknowledged
 // and followed by a ConfirmedCOVNotification of Present_Value and Status_Flags; each confirmation prints "cov-ack".
 //
+// Schedule 1 answers a ReadPropertyMultiple of it (whatever properties it names) with its Object_Name "Heating
+// week" and its Weekly_Schedule, seven days: Monday 06:30 21.5 and 22:00 Null, Wednesday 07:15 19, the others empty.
+//
 // Trend Log 1 serves a Log_Buffer of five REAL records through ReadRange by position and by sequence number (the
 // first record has sequence number 101): record n (1..5) was logged at 2024-06-01 12:00 plus 15 (n - 1) minutes,
 // in the local time of the process, with the value 20 + n and no status flags.
@@ -22,7 +25,10 @@
 const Bacnet = require('@bacnet-js/client').default;
 const { ApplicationTag, ErrorClass, ErrorCode, ConfirmedServiceChoice, ASN1_ARRAY_ALL } = require('@bacnet-js/client');
 const { LoopbackTransport } = require('./loopback-transport');
-const { serveReads, sendReadRangeAck } = require('./script-helpers');
+const {
+  serveReads, sendReadRangeAck, sendReadPropertyMultipleAck, encodeWeeklySchedule, heatingWeek,
+} = require('./script-helpers');
+const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
 const { ReadRangeType } = require('@bacnet-js/client');
 
 const instance = Number(process.argv[2]);
@@ -118,6 +124,30 @@ transport.on('listening', (address) => {
   console.log(`listening ${address.port}`);
 });
 
+const OBJECT_SCHEDULE = 17;
+const PROP_OBJECT_NAME = 77;
+const PROP_WEEKLY_SCHEDULE = 123;
+
+// Schedule 1's answer, which the package cannot encode: the week is written by its own encoder.
+function answerSchedule(content) {
+  const accesses = content.payload.properties;
+  if (accesses.length !== 1 || accesses[0].objectId.type !== OBJECT_SCHEDULE || accesses[0].objectId.instance !== 1) {
+    return false;
+  }
+  sendReadPropertyMultipleAck(device, content.header.sender, content.invokeId, [{
+    objectId: accesses[0].objectId,
+    properties: [
+      {
+        id: PROP_OBJECT_NAME,
+        encodeValue: (buffer) => baAsn1.bacappEncodeApplicationData(buffer,
+          { type: ApplicationTag.CHARACTER_STRING, value: 'Heating week' }),
+      },
+      { id: PROP_WEEKLY_SCHEDULE, encodeValue: (buffer) => encodeWeeklySchedule(buffer, heatingWeek()) },
+    ],
+  }]);
+  return true;
+}
+
 // A ReadPropertyMultiple that names an object the device does not have is refused as a whole with an Error.
 function refuseUnknownObjects(content) {
   const unknown = content.payload.properties.some((access) => {
@@ -131,7 +161,7 @@ function refuseUnknownObjects(content) {
   return unknown;
 }
 
-serveReads(device, instance, VENDOR_ID, read, special, refuseUnknownObjects);
+serveReads(device, instance, VENDOR_ID, read, special, (content) => answerSchedule(content) || refuseUnknownObjects(content));
 
 device.on('readRange', answerReadRange);
 

@@ -35,7 +35,7 @@ const {
 } = require('@bacnet-js/client');
 const { LoopbackTransport } = require('./loopback-transport');
 const {
-  serveReads, sendReadRangeAck, sendReadPropertyAck, encodeWeeklySchedule,
+  serveReads, sendReadRangeAck, sendReadPropertyAck, encodeWeeklySchedule, heatingWeek,
 } = require('./script-helpers');
 
 const instance = Number(process.argv[2]);
@@ -58,13 +58,6 @@ const PROP = {
 const OBJECT_TREND_LOG = 20;
 const OBJECT_SCHEDULE = 17;
 const PROP_WEEKLY_SCHEDULE = 123;
-const WEEK = [
-  [{ time: [6, 30], value: { type: ApplicationTag.REAL, value: 21.5 } },
-    { time: [22, 0], value: { type: ApplicationTag.NULL, value: null } }],
-  [],
-  [{ time: [7, 15], value: { type: ApplicationTag.REAL, value: 19 } }],
-  [], [], [], [],
-];
 const APPS_DEVICE = 266771;
 const APPS_TREND_LOG = 22;
 const LOG = [1, 2, 3].map((n) => ({ sequence: n, time: new Date(2024, 5, 1, 12, n), value: n + 0.5 }));
@@ -190,7 +183,7 @@ function allOfAppsLog(content) {
 function weeklySchedule(id, sender, invokeId, property) {
   if (id.type !== OBJECT_SCHEDULE || id.instance !== 1 || property.id !== PROP_WEEKLY_SCHEDULE
     || (property.index !== undefined && property.index !== ASN1_ARRAY_ALL)) return false;
-  sendReadPropertyAck(device, sender, invokeId, id, PROP_WEEKLY_SCHEDULE, (buffer) => encodeWeeklySchedule(buffer, WEEK));
+  sendReadPropertyAck(device, sender, invokeId, id, PROP_WEEKLY_SCHEDULE, (buffer) => encodeWeeklySchedule(buffer, heatingWeek()));
   return true;
 }
 

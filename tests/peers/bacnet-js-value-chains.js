@@ -14,7 +14,10 @@
 //      07:15 19, the other days empty;
 //   8  ReadProperty-ACK (invoke id 47): schedule 1 weekly-schedule answered with one REAL 3.5, as a faulty device
 //      may;
-//   9  ReadProperty-ACK (invoke id 48): schedule 1 present-value (of any type), one REAL 21.5.
+//   9  ReadProperty-ACK (invoke id 48): schedule 1 present-value (of any type), one REAL 21.5;
+//  10  ReadPropertyMultiple-ACK (invoke id 49): schedule 1 object-name "Heating week", out-of-service TRUE (an
+//      application Boolean, whose value is its tag), description refused with property/unknown-property,
+//      weekly-schedule the week of frame 7, present-value REAL 21.5; analog-output 1 priority-array element 8, REAL 42.5.
 // The test that starts this script receives them on its own UDP socket and reads them with the stack's decoders.
 // Run with TZ=UTC: the package writes dates and times of a Date in local time.
 'use strict';
@@ -23,7 +26,9 @@ const Bacnet = require('@bacnet-js/client').default;
 const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
 const { LoopbackTransport } = require('./loopback-transport');
 const { ASN1_ARRAY_ALL, ApplicationTag } = require('@bacnet-js/client');
-const { sendReadPropertyAck, encodeWeeklySchedule } = require('./script-helpers');
+const {
+  sendReadPropertyAck, sendReadPropertyMultipleAck, encodeWeeklySchedule, heatingWeek,
+} = require('./script-helpers');
 
 const port = Number(process.argv[2]);
 if (!Number.isInteger(port) || port <= 0 || port > 65535) {
@@ -39,6 +44,9 @@ const priorities = [];
 for (let slot = 1; slot <= 16; slot++) {
   priorities.push(slot === 8 ? { type: ApplicationTag.REAL, value: 42.5 } : { type: ApplicationTag.NULL, value: null });
 }
+
+const PROPERTY_ERROR_CLASS = 2;
+const UNKNOWN_PROPERTY = 32;
 
 const frames = [
   () => client.readPropertyResponse(receiver, 40, { type: 8, instance: 1234 }, { id: 76, ...all }, [
@@ -65,17 +73,29 @@ const frames = [
   ]),
   () => client.readPropertyResponse(receiver, 45, { type: 2, instance: 3 }, { id: 85, ...all },
     [{ type: ApplicationTag.REAL, value: 7.25 }]),
-  () => sendReadPropertyAck(client, receiver, 46, { type: 17, instance: 1 }, 123, (buffer) => encodeWeeklySchedule(buffer, [
-    [{ time: [6, 30], value: { type: ApplicationTag.REAL, value: 21.5 } },
-      { time: [22, 0], value: { type: ApplicationTag.NULL, value: null } }],
-    [],
-    [{ time: [7, 15], value: { type: ApplicationTag.REAL, value: 19 } }],
-    [], [], [], [],
-  ])),
+  () => sendReadPropertyAck(client, receiver, 46, { type: 17, instance: 1 }, 123, (buffer) => encodeWeeklySchedule(buffer, heatingWeek())),
   () => client.readPropertyResponse(receiver, 47, { type: 17, instance: 1 }, { id: 123, ...all },
     [{ type: ApplicationTag.REAL, value: 3.5 }]),
   () => client.readPropertyResponse(receiver, 48, { type: 17, instance: 1 }, { id: 85, ...all },
     [{ type: ApplicationTag.REAL, value: 21.5 }]),
+  () => sendReadPropertyMultipleAck(client, receiver, 49, [
+    {
+      objectId: { type: 17, instance: 1 },
+      properties: [
+        { id: 77, encodeValue: (buffer) => baAsn1.bacappEncodeApplicationData(buffer, { type: ApplicationTag.CHARACTER_STRING, value: 'Heating week' }) },
+        { id: 81, encodeValue: (buffer) => baAsn1.bacappEncodeApplicationData(buffer, { type: ApplicationTag.BOOLEAN, value: true }) },
+        { id: 28, error: [PROPERTY_ERROR_CLASS, UNKNOWN_PROPERTY] },
+        { id: 123, encodeValue: (buffer) => encodeWeeklySchedule(buffer, heatingWeek()) },
+        { id: 85, encodeValue: (buffer) => baAsn1.bacappEncodeApplicationData(buffer, { type: ApplicationTag.REAL, value: 21.5 }) },
+      ],
+    },
+    {
+      objectId: { type: 1, instance: 1 },
+      properties: [
+        { id: 87, index: 8, encodeValue: (buffer) => baAsn1.bacappEncodeApplicationData(buffer, { type: ApplicationTag.REAL, value: 42.5 }) },
+      ],
+    },
+  ]),
 ];
 
 function sendNext(index) {

@@ -181,6 +181,19 @@ function sendReadPropertyAck(device, sender, invokeId, objectId, propertyId, enc
   device.sendBvlc(sender, buffer);
 }
 
+// The week of the peers' Schedule 1 "Heating week": Monday 06:30 REAL 21.5 and 22:00 Null, Wednesday 07:15 REAL 19,
+// the other days empty (for encodeWeeklySchedule()).
+function heatingWeek() {
+  const { ApplicationTag } = require('@bacnet-js/client');
+  const real = (value) => ({ type: ApplicationTag.REAL, value });
+  return [
+    [{ time: [6, 30], value: real(21.5) }, { time: [22, 0], value: { type: ApplicationTag.NULL, value: null } }],
+    [],
+    [{ time: [7, 15], value: real(19) }],
+    [], [], [], [],
+  ];
+}
+
 // A BACnetARRAY[7] of BACnetDailySchedule into an encode buffer: for each day from Monday its time/value pairs
 // ({ time: [hour, minute], value }, value an application value such as { type, value }) inside [0].
 function encodeWeeklySchedule(buffer, days) {
@@ -195,7 +208,40 @@ function encodeWeeklySchedule(buffer, days) {
   }
 }
 
+// A ReadPropertyMultiple-ACK: for each object ({ objectId, properties }) its results in order, each property
+// ({ id, index, encodeValue(buffer) } or { id, index, error: [class, code] }) with its optional array index and its
+// value written inside [4] by encodeValue, or its error inside [5].
+function sendReadPropertyMultipleAck(device, sender, invokeId, objects) {
+  const baNpdu = require('@bacnet-js/client/dist/lib/npdu');
+  const baApdu = require('@bacnet-js/client/dist/lib/apdu');
+  const baAsn1 = require('@bacnet-js/client/dist/lib/asn1');
+  const { PduType, NpduControlPriority, ConfirmedServiceChoice } = require('@bacnet-js/client');
+  const buffer = { buffer: Buffer.alloc(1476), offset: 4 };
+  baNpdu.encode(buffer, NpduControlPriority.NORMAL_MESSAGE, sender);
+  baApdu.encodeComplexAck(buffer, PduType.COMPLEX_ACK, ConfirmedServiceChoice.READ_PROPERTY_MULTIPLE, invokeId);
+  for (const { objectId, properties } of objects) {
+    baAsn1.encodeContextObjectId(buffer, 0, objectId.type, objectId.instance);
+    baAsn1.encodeOpeningTag(buffer, 1);
+    for (const property of properties) {
+      baAsn1.encodeContextEnumerated(buffer, 2, property.id);
+      if (property.index !== undefined) baAsn1.encodeContextUnsigned(buffer, 3, property.index);
+      if (property.error) {
+        baAsn1.encodeOpeningTag(buffer, 5);
+        baAsn1.encodeApplicationEnumerated(buffer, property.error[0]);
+        baAsn1.encodeApplicationEnumerated(buffer, property.error[1]);
+        baAsn1.encodeClosingTag(buffer, 5);
+      } else {
+        baAsn1.encodeOpeningTag(buffer, 4);
+        property.encodeValue(buffer);
+        baAsn1.encodeClosingTag(buffer, 4);
+      }
+    }
+    baAsn1.encodeClosingTag(buffer, 1);
+  }
+  device.sendBvlc(sender, buffer);
+}
+
 module.exports = {
   scriptArguments, print, step, runSteps, sendInOrder, values, collect, serveReads, tableReader, encodeLogRecord, sendReadRangeAck,
-  sendReadPropertyAck, encodeWeeklySchedule,
+  sendReadPropertyAck, sendReadPropertyMultipleAck, encodeWeeklySchedule, heatingWeek,
 };

@@ -75,11 +75,21 @@ protected:
 	/// the fixture's network namespace, which the test process entered with the fixture.
 	static void startDevice(unsigned int instance, const std::string& profile, const std::string& address)
 	{
+		std::unique_ptr<NodePeer> device = joinNetwork(instance, profile, address);
+		if (device)
+			devices().push_back(std::move(device));
+	}
+
+	/// A browsing device started on the address with the fixture's BACnet port, hearing its broadcasts, once it
+	/// listens; null when it does not.
+	static std::unique_ptr<NodePeer> joinNetwork(unsigned int instance, const std::string& profile, const std::string& address)
+	{
 		std::unique_ptr<NodePeer> device(new NodePeer("bacnet-js-browse-device.js", {std::to_string(instance), profile,
 			address, std::to_string(BACnetTreeWorld::BACNET_PORT), "127.255.255.255"}));
 		std::string line;
-		if (device->readLine(line, ZT::Test::WEB_WAIT_MS) && line == "listening " + std::to_string(BACnetTreeWorld::BACNET_PORT))
-			devices().push_back(std::move(device));
+		if (!device->readLine(line, ZT::Test::WEB_WAIT_MS) || line != "listening " + std::to_string(BACnetTreeWorld::BACNET_PORT))
+			return nullptr;
+		return device;
 	}
 
 	/// jq's raw output of the filter over the JSON text; the filter's error when the text is no JSON.
@@ -317,11 +327,8 @@ TEST_F(BACnetWebTree, AnObjectListReadElementByElementStaysWithinWhatADeviceHold
 {
 	// The device joins the network for this test only, so that the listings of the other tests keep theirs.
 	// It refuses its whole object-list and announces the largest length there is for it.
-	std::unique_ptr<NodePeer> endless(new NodePeer("bacnet-js-browse-device.js", {"2004", "endless", "127.0.0.6",
-		std::to_string(BACnetTreeWorld::BACNET_PORT), "127.255.255.255"}));
-	std::string line;
-	ASSERT_TRUE(endless->readLine(line, ZT::Test::WEB_WAIT_MS) && line == "listening " + std::to_string(BACnetTreeWorld::BACNET_PORT))
-		<< line;
+	std::unique_ptr<NodePeer> endless = joinNetwork(2004, "endless", "127.0.0.6");
+	ASSERT_TRUE(endless) << "the device does not listen";
 	const std::string objectListReads = "ip.dst == 127.0.0.6 && bacapp.confirmed_service == 12 "
 		"&& bacapp.property_identifier == 76";
 
@@ -332,6 +339,28 @@ TEST_F(BACnetWebTree, AnObjectListReadElementByElementStaysWithinWhatADeviceHold
 		"21| 21 No data available. Can not read object-list|0") << reply.body;
 	EXPECT_EQ(world().bacnetPackets(objectListReads).size(), 2u) << "the whole list and its length";
 	endless->terminate();
+}
+
+TEST_F(BACnetWebTree, AWeeklyScheduleReadByReadPropertyMultipleShowsItsSevenDays)
+{
+	// The device joins the network for this test only. It answers ReadPropertyMultiple, so the object's view is
+	// read in one request, whose answer holds the week.
+	std::unique_ptr<NodePeer> device = joinNetwork(2005, "schedule", "127.0.0.7");
+	ASSERT_TRUE(device) << "the device does not listen";
+	const std::string rpm = "ip.dst == 127.0.0.7 && bacapp.confirmed_service == 14";
+	const std::string weekReads = "ip.dst == 127.0.0.7 && bacapp.confirmed_service == 12 && bacapp.property_identifier == 123";
+
+	const HttpReply reply = get("/bacnetws/.bacnet/.local/2005/schedule,1?alt=json");
+	ASSERT_EQ(reply.status, 200) << reply.body;
+	// Each day as its "time=value" pairs, the days joined by "|": Monday 06:30 21.5 and 22:00 Null, Wednesday 07:15 19.
+	const char* const days = ".[\"weekly-schedule\"] | [to_entries[] | .value[\"day-schedule\"] // {} | [to_entries[]"
+		" | .value | (.time | objects[\"$value\"] // .) + \"=\" + (.value | objects[\"$value\"] // .)] | join(\",\")]"
+		" | join(\"|\")";
+	EXPECT_EQ(jq(reply.body, days), "06:30:00.00=21.5,22:00:00.00=NULL||07:15:00.00=19||||") << reply.body;
+	EXPECT_EQ(jq(reply.body, ".[\"weekly-schedule\"][\"$error\"] // \"none\""), "none") << reply.body;
+	EXPECT_GE(world().bacnetPackets(rpm).size(), 1u);
+	EXPECT_EQ(world().bacnetPackets(weekReads).size(), 0u) << "the week came with the ReadPropertyMultiple";
+	device->terminate();
 }
 
 TEST_F(BACnetWebTree, TheDemoWritesTheBoardFilesItIsToldToIntoItsOwnTree)

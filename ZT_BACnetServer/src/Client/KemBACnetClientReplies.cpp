@@ -43,14 +43,6 @@ namespace
 	const std::uint8_t ABORT_OTHER = 0;
 	const std::uint8_t ABORT_SEGMENTATION_NOT_SUPPORTED = 4;
 
-	void storeStackValue(ValueContainer& container, BACNET_OBJECT_TYPE type, BACNET_PROPERTY_ID property,
-		const BACnet_Application_Data_Value* value)
-	{
-		ValueContainer::DataPropertyInObject descriptor;
-		const bool described = ValueContainer::getValueTypeAndStructure(type, property, descriptor);
-		container.setStackValue(value, described ? &descriptor : nullptr);
-	}
-
 	void freeValues(BACnet_Application_Data_Value* value)
 	{
 		while (value)
@@ -132,12 +124,20 @@ void KemBACnetClient::handlerAckRP(std::uint8_t* request, std::uint16_t length, 
 	respond(pRequest, errorResponse(pRequest, unusableReply()));
 }
 
-void KemBACnetClient::AppendObjectResponseRPM(const BACnet_Read_Access_Data* record, std::vector<DataResponseRPM>& results)
+void KemBACnetClient::AppendObjectResponseRPM(const BACnet_Read_Access_Data* record, std::vector<DataResponseRPM>& results,
+	const std::vector<ZT::BACnet::DataType::ReadAccessResult::ValueOctets>* octets)
 {
 	if (!record)
 		return;
 	DataResponseRPM object(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(record->object_type, record->object_instance)));
+	std::size_t nodes = 0;
 	for (const BACnet_Property_Reference* pReference = record->listOfProperties; pReference; pReference = pReference->next)
+		++nodes;
+	if (octets && octets->size() != nodes)
+		octets = nullptr;
+	std::size_t index = 0;
+	for (const BACnet_Property_Reference* pReference = record->listOfProperties; pReference;
+		pReference = pReference->next, ++index)
 	{
 		const DataPropertyRef property(pReference->propertyIdentifier, static_cast<int>(pReference->propertyArrayIndex));
 		ValueContainer value;
@@ -147,7 +147,9 @@ void KemBACnetClient::AppendObjectResponseRPM(const BACnet_Read_Access_Data* rec
 			object.values.emplace_back(property, value, DataError(pReference->error_class, pReference->error_code));
 			continue;
 		}
-		storeStackValue(value, record->object_type, pReference->propertyIdentifier, pReference->value);
+		// The octets keep what the stack's row of primitives loses: where the parts of a constructed value end.
+		ZT::BACnet::DataType::ReadAccessResult::readValue(value, record->object_type, *pReference,
+			octets ? &(*octets)[index] : nullptr);
 		object.values.emplace_back(property, value, DataError());
 	}
 	results.push_back(object);
@@ -165,8 +167,14 @@ void KemBACnetClient::handlerAckRPM(std::uint8_t* request, std::uint16_t length,
 	const int decoded = rpm_ack_decode_service_request(request, length, &first);
 	if (decoded < 0)
 		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " KemBACnetClient::handlerAckRPM() failed decoding!!" << std::endl;
+	const std::vector<std::vector<ZT::BACnet::DataType::ReadAccessResult::ValueOctets>> octets =
+		decoded < 0 ? decltype(octets)() : ZT::BACnet::DataType::ReadAccessResult::valueOctets(request, length);
+	std::size_t records = 0;
 	for (const BACnet_Read_Access_Data* pRecord = &first; pRecord; pRecord = pRecord->next)
-		AppendObjectResponseRPM(pRecord, results);
+		++records;
+	std::size_t index = 0;
+	for (const BACnet_Read_Access_Data* pRecord = &first; pRecord; pRecord = pRecord->next, ++index)
+		AppendObjectResponseRPM(pRecord, results, octets.size() == records ? &octets[index] : nullptr);
 	rpm_ack_free_all(&first);
 	if (decoded < 0)
 	{

@@ -19,6 +19,7 @@ namespace ZT {
 namespace BACnet {
 
 class DataApplicationValue;
+class ValueContainer;
 
 namespace DataType {
 
@@ -54,6 +55,29 @@ public:
 		/// Takes the object of the stack's decoded record and appends one result per property node: the
 		/// value typed by the property catalogue (or by its own tags for a property the catalogue does not
 		/// know), an Error for a property the device refused, and a NULL value for an empty one.
+
+	struct ValueOctets
+		/// Where the value of one property lies in a ReadPropertyMultiple acknowledgement, without the tags that
+		/// enclose it; no octets for a property answered with an error.
+	{
+		const unsigned char* octets = nullptr;
+		unsigned int length = 0;
+	};
+
+	void assign(const BACnet_Read_Access_Data& record, const std::vector<ValueOctets>* octets);
+		/// As operator =, with the octets of the record's property values (one per node, in order; null or of
+		/// another count: none), from which each value is read as a ReadProperty acknowledgement's is.
+
+	static std::vector<std::vector<ValueOctets>> valueOctets(const unsigned char* parameters, unsigned int length);
+		/// The octets of every property value of a ReadPropertyMultiple acknowledgement's parameters, one list per
+		/// object in order: the stack's records carry a value as a row of primitives only, without the tags that
+		/// end the parts of a constructed value (the days of a weekly schedule). Empty when the parameters do not
+		/// follow the acknowledgement's form to their end.
+
+	static void readValue(ValueContainer& container, BACNET_OBJECT_TYPE objectType, const BACnet_Property_Reference& node,
+		const ValueOctets* octets);
+		/// The value of a node that carries one, typed by the property catalogue: from its octets when given
+		/// (ValueContainer::setReadValue), else from the stack's chain alone.
 
 	int encode(unsigned char* buffer) const override;
 	int decode(const unsigned char* buffer, unsigned int length) override;

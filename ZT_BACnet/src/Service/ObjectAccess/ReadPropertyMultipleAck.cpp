@@ -63,10 +63,16 @@ int ReadPropertyMultipleAck::decodeServiceRequest(const unsigned char* parameter
 	{
 		if (result > 0)
 		{
+			const std::vector<std::vector<DataType::ReadAccessResult::ValueOctets>> octets =
+				DataType::ReadAccessResult::valueOctets(parameters, length);
+			std::size_t records = 0;
 			for (const BACnet_Read_Access_Data* record = &first; record; record = record->next)
+				++records;
+			std::size_t index = 0;
+			for (const BACnet_Read_Access_Data* record = &first; record; record = record->next, ++index)
 			{
 				_results.emplace_back();
-				_results.back() = *record;
+				_results.back().assign(*record, octets.size() == records ? &octets[index] : nullptr);
 			}
 		}
 	}

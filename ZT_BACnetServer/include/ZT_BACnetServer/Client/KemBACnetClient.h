@@ -14,6 +14,7 @@
 #include "ZT_BACnet/DataApplicationValue.h"
 #include "ZT_BACnet/DataError.h"
 #include "ZT_BACnet/DataType/BACnetAddress.h"
+#include "ZT_BACnet/DataType/ReadAccessResult.h"
 
 #include <bacnet-stack/cov.h>
 #include <bacnet-stack/net/apdu_layer.h>
@@ -321,7 +322,8 @@ private:
 		/// An answer of a service the engine has no handler for ended a transaction: its request, if it
 		/// is the engine's, fails at once instead of staying listed under an invoke id the stack reuses.
 
-	static void AppendObjectResponseRPM(const BACnet_Read_Access_Data* record, std::vector<DataResponseRPM>& results);
+	static void AppendObjectResponseRPM(const BACnet_Read_Access_Data* record, std::vector<DataResponseRPM>& results,
+		const std::vector<ZT::BACnet::DataType::ReadAccessResult::ValueOctets>* octets = nullptr);
 	static void free_BACNET_READ_ACCESS_DATA_Internals(BACnet_Read_Access_Data& record);
 
 	static std::list<std::unique_ptr<DataRequest>> _pRequests;
