@@ -10,6 +10,7 @@
 #include <Poco/Exception.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <vector>
 
@@ -61,6 +62,7 @@ LogQueueChannel::LogQueueChannel(SimpleDatabaseChannel::Ptr pDatabase, std::size
 	_idle(false),
 	_gathering(false),
 	_writing(false),
+	_threadId(0),
 	_thread("LogQueueChannel")
 {
 }
@@ -166,6 +168,17 @@ void LogQueueChannel::close()
 		_stop = true;
 		_changed.broadcast();
 	}
+	// A batch the thread is writing is finished before it ends: at nice 19 on a busy machine that would hold
+	// the daemon's stop past its time-out and lose the rest. The thread now works at the closer's priority
+	// (raising it needs the privilege the daemon runs with; without it, it stays as it is).
+	const long threadId = _threadId.load();
+	if (threadId != 0)
+	{
+		errno = 0;
+		const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+		if (errno == 0)
+			::setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), own);
+	}
 	_thread.join();
 	std::deque<Poco::Message> rest;
 	{
@@ -219,8 +232,10 @@ void LogQueueChannel::run()
 	// has, so a "lowest" or "low" thread would compete with the request threads as an equal; its nice
 	// value is what the scheduler weighs. Raising it needs no privilege.
 	const int nice = niceOf(_thread.getPriority());
+	const long threadId = ::syscall(SYS_gettid);
 	if (nice > 0)
-		::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), nice);
+		::setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), nice);
+	_threadId.store(threadId);
 	std::deque<Poco::Message> batch;
 	for (;;)
 	{

@@ -170,21 +170,6 @@ void SimpleDatabaseChannel::setRotation(const std::string& value)
 	_rotation = value;
 }
 
-void SimpleDatabaseChannel::close()
-{
-	Poco::FastMutex::ScopedLock lock(_mutex);
-	if (!pDB)
-		return;
-	try
-	{
-		pDB->commit(0, TAG_LOG, true);
-	}
-	catch (const Poco::Exception& e)
-	{
-		std::cerr << "SimpleDatabaseChannel: the last entries were not committed: " << e.displayText() << std::endl;
-	}
-}
-
 void SimpleDatabaseChannel::setSecondaryChannel(Poco::Channel::Ptr pChannel)
 {
 	Poco::Logger& secondary = Poco::Logger::get("SecondaryLogger");
@@ -255,6 +240,25 @@ private:
 	std::string _text;
 	std::vector<Poco::Message> _lines;
 };
+
+void SimpleDatabaseChannel::close()
+{
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	// Lines left out within the last second are counted now: no later entry will count them.
+	Echo echoes(_pSecondaryLogger);
+	reportLeftOutEchoes(echoes, Poco::Message("Log", "", Poco::Message::PRIO_NOTICE), steadyMilliseconds(), true);
+	echoes.write();
+	if (!pDB)
+		return;
+	try
+	{
+		pDB->commit(0, TAG_LOG, true);
+	}
+	catch (const Poco::Exception& e)
+	{
+		std::cerr << "SimpleDatabaseChannel: the last entries were not committed: " << e.displayText() << std::endl;
+	}
+}
 
 void SimpleDatabaseChannel::log(const Poco::Message& msg)
 {
@@ -345,12 +349,13 @@ bool SimpleDatabaseChannel::echoAdmits(int defId, long long nowMs)
 }
 
 template <typename EchoLines>
-void SimpleDatabaseChannel::reportLeftOutEchoes(EchoLines& echoes, const Poco::Message& like, long long nowMs)
+void SimpleDatabaseChannel::reportLeftOutEchoes(EchoLines& echoes, const Poco::Message& like, long long nowMs,
+	bool closing)
 {
 	for (auto it = _echoWindows.begin(); it != _echoWindows.end();)
 	{
 		EchoWindow& window = it->second;
-		if (nowMs - window.start < 1000)
+		if (!closing && nowMs - window.start < 1000)
 		{
 			++it;
 			continue;

@@ -304,6 +304,15 @@ TEST_F(LogTest, TheEchoOfOneDefinitionIsLimitedPerSecondAndCountsWhatItLeftOut)
 	EXPECT_EQ(lines[lines.size() - 2], "NOTICE LOG_LINES_LEFT_OUT: 30 console lines of definition 9001 left out within a "
 		"second; the log keeps every entry");
 	EXPECT_EQ(lines.back(), "WARNING S(9001): later failed");
+
+	// Lines left out within the last second are counted when the log closes.
+	flood.pop_back();
+	channel->logBatch(flood);
+	channel->close();
+	lines = echo->lines();
+	ASSERT_GE(lines.size(), 1u);
+	EXPECT_EQ(lines.back(), "NOTICE LOG_LINES_LEFT_OUT: 31 console lines of definition 9001 left out within a "
+		"second; the log keeps every entry");
 }
 
 TEST_F(LogTest, TheConsoleGetsTheLinesTheSecondaryLoggerWouldShow)

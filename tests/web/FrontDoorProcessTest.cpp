@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +40,22 @@ std::string rawExchange(int port, const std::string& request, bool tls = false, 
 	if (tls)
 		args.push_back("--tls");
 	return run(args, request).out;
+}
+
+/// The lines of the text that hold any of the pieces, for a failure message that shows what matters of a long output.
+std::string linesWith(const std::string& text, const std::vector<std::string>& pieces)
+{
+	std::istringstream lines(text);
+	std::string line;
+	std::string found;
+	while (std::getline(lines, line))
+		for (const std::string& piece : pieces)
+			if (line.find(piece) != std::string::npos)
+			{
+				found += line + "\n";
+				break;
+			}
+	return found;
 }
 
 int countOf(const std::string& text, const std::string& what)
@@ -275,51 +292,48 @@ TEST(FrontDoorProcess, TheSigningKeyAndTheDatabaseAreForTheDaemonAlone)
 
 TEST(FrontDoorProcess, AFloodOfRequestsKeepsTheSecurityEntriesAndTheConsoleReadable)
 {
-	const auto started = std::chrono::steady_clock::now();
+	// The log writes at the lowest priority, and how soon it gets a core on a loaded machine is not what this
+	// checks: the daemon's stop writes what is left, so each part ends with a stop and reads what it left.
+	const auto stopped = [](WebDaemon& web)
+	{
+		web.daemon->signal(SIGTERM);
+		EXPECT_EQ(web.daemon->waitForExit(ZT::Test::WAIT_MS), 0) << web.daemon->output();
+		const std::string output = web.daemon->output();
+		web.daemon.reset();
+		return output;
+	};
 	WebDaemon web(true, {}, "UPDATE lg_log_system SET min_priority=7 WHERE id_lg_log_system=1");
-	// A lock-out entry first: five wrong basic logins over HTTPS.
+	// A lock-out entry first: five wrong basic logins over HTTPS; then a path that would forge a console line and
+	// clear the terminal.
 	for (int i = 0; i < 5; ++i)
 		web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:wrong"});
+	web.curl(false, "/bacnetws/x%0d%0aERROR%20forged%1b%5b2J", {"--path-as-is"});
+	const std::string before = stopped(web);
+	EXPECT_NE(before.find("ERROR forged"), std::string::npos) << linesWith(before, {"forged", "3005"});
+	EXPECT_EQ(before.find('\x1b'), std::string::npos) << "no escape sequence reaches the terminal";
+	EXPECT_EQ(before.find("\nERROR forged"), std::string::npos);
+	EXPECT_EQ(web.sql("SELECT value FROM lg_log_param p JOIN lg_log l ON l.id_lg_log=p.id_lg_log WHERE "
+		"l.id_lg_log_def=3005 AND value LIKE '%forged%'"), "/bacnetws/x\\r\\nERROR forged\\x1b[2J");
+	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log_param WHERE instr(value, char(27)) OR instr(value, char(13))"), "0");
+
+	// Then a flood of requests.
+	web.daemon = web.home.start({});
+	ASSERT_TRUE(web.daemon->waitForOutput("WebServer - available threads", ZT::Test::WAIT_MS)) << web.daemon->output();
+	const auto started = std::chrono::steady_clock::now();
 	const Result flood = run({"wrk", "-t", "2", "-c", "16", "-d", "4s", web.url(false, "/missing.css")});
 	ASSERT_EQ(flood.exitCode, 0) << flood.err;
 	const std::regex count(R"re((\d+) requests in)re");
 	std::smatch requests;
 	ASSERT_TRUE(std::regex_search(flood.out, requests, count)) << flood.out;
-	// The console shows an entry once the log has stored it, after every entry queued before it. Probe requests
-	// keep the log writing until the console shows what is waited for; a loaded machine takes seconds.
-	const auto shown = [&web](const std::vector<std::string>& texts)
-	{
-		for (int probe = 0; probe < 240; ++probe)
-		{
-			const std::string output = web.daemon->output();
-			bool all = true;
-			for (const std::string& text : texts)
-				all = all && output.find(text) != std::string::npos;
-			if (all)
-				return true;
-			web.curl(false, "/missing.css?probe=" + std::to_string(probe));
-			std::this_thread::sleep_for(std::chrono::milliseconds(250));
-		}
-		return false;
-	};
-	// Once the log has written the flood: a path that would forge a console line and clear the terminal.
-	ASSERT_TRUE(shown({"probe="})) << "the log never wrote the flood";
-	web.curl(false, "/bacnetws/x%0d%0aERROR%20forged%1b%5b2J", {"--path-as-is"});
-	ASSERT_TRUE(shown({"ERROR forged", "LOG_LINES_LEFT_OUT"})) << web.daemon->output().substr(0, 4000);
-	const std::string console = web.daemon->output();
+	const std::string console = stopped(web);
 	const long seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
-	web.stop();
 	// Each of the many requests wrote its entries; the console shows at most 20 lines of a definition a second
-	// and says how many it left out.
+	// and says how many it left out, the last of them when the log closes.
 	ASSERT_GT(std::stoi(requests[1]), 40 * (seconds + 1)) << "too few requests to tell";
 	EXPECT_LE(countOf(console, "WS_FILE_NOT_FOUND(3009)"), 20 * (seconds + 1)) << requests[1];
-	EXPECT_NE(console.find("LOG_LINES_LEFT_OUT"), std::string::npos);
-	EXPECT_EQ(console.find('\x1b'), std::string::npos) << "no escape sequence reaches the terminal";
-	EXPECT_EQ(console.find("\nERROR forged"), std::string::npos);
+	EXPECT_NE(console.find("LOG_LINES_LEFT_OUT"), std::string::npos) << linesWith(console, {"LEFT_OUT", "(107)"});
+	EXPECT_EQ(console.find('\x1b'), std::string::npos);
 	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3051"), "1") << "the lock-out stays";
-	EXPECT_EQ(web.sql("SELECT value FROM lg_log_param p JOIN lg_log l ON l.id_lg_log=p.id_lg_log WHERE "
-		"l.id_lg_log_def=3005 AND value LIKE '%forged%'"), "/bacnetws/x\\r\\nERROR forged\\x1b[2J");
-	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log_param WHERE instr(value, char(27)) OR instr(value, char(13))"), "0");
 }
 
 TEST(FrontDoorProcess, TheDemoSetsItsVariablesAsABoardDoesAndItsKeyIsForTheDaemonAlone)

@@ -127,6 +127,8 @@ private:
 	bool _gathering;
 		/// The thread lets messages gather before it takes them (GATHER_MILLISECONDS).
 	bool _writing;
+	std::atomic<long> _threadId;
+		/// The kernel's id of the thread while it runs (0 before), for close() to give it its own priority.
 	Poco::Thread _thread;
 };
 

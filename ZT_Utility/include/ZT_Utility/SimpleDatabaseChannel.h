@@ -79,8 +79,10 @@ public:
 		/// How long a definition found below the level keeps its entries from being built.
 
 	void close() override;
-		/// Commits the session's open transaction at once (forced), so that the entries written
-		/// so far are in the database when the log closes, for other connections too.
+		/// Counts on the secondary logger the console lines still left out (LOG_LINES_LEFT_OUT, whether
+		/// or not their second has ended), and commits the session's open transaction at once (forced),
+		/// so that the entries written so far are in the database when the log closes, for other
+		/// connections too.
 
 	void setSecondaryChannel(Poco::Channel::Ptr pChannel);
 		/// Makes pChannel the channel of the logger "SecondaryLogger", to which every handled
@@ -132,8 +134,9 @@ protected:
 		/// is counted as left out.
 
 	template <typename EchoLines>
-	void reportLeftOutEchoes(EchoLines& echoes, const Poco::Message& like, long long nowMs);
-		/// Adds a line that counts the left-out lines of each definition whose second has ended.
+	void reportLeftOutEchoes(EchoLines& echoes, const Poco::Message& like, long long nowMs, bool closing = false);
+		/// Adds a line that counts the left-out lines of each definition whose second has ended, or
+		/// of every definition when the log is closing.
 
 	int rotatedSystemOf(int logSystemId);
 		/// The log system that an entry of a definition of logSystemId counts for: this channel's
