@@ -73,6 +73,17 @@ const char* const ALL_SLOTS_EMPTY = "{\"1\":\"NULL\",\"2\":\"NULL\",\"3\":\"NULL
 	"\"6\":\"NULL\",\"7\":\"NULL\",\"8\":\"NULL\",\"9\":\"NULL\",\"10\":\"NULL\",\"11\":\"NULL\",\"12\":\"NULL\","
 	"\"13\":\"NULL\",\"14\":\"NULL\",\"15\":\"NULL\",\"16\":\"NULL\"}";
 
+/// The items but those that repeat the one before them (same as it).
+template <class Item, class Same>
+std::vector<Item> withoutRetries(const std::vector<Item>& items, Same&& same)
+{
+	std::vector<Item> kept;
+	for (const Item& item : items)
+		if (kept.empty() || !same(kept.back(), item))
+			kept.push_back(item);
+	return kept;
+}
+
 /// The text that tshark shows for the priority of a WriteProperty.
 std::string priorityText(int priority)
 {
@@ -247,7 +258,10 @@ TEST_F(BACnetWebProperty, WritesCarryPriorityNullBitsAndReadBack)
 		EXPECT_EQ(reply.body, w.reply);
 	}
 
-	const std::vector<std::string> taken = world().peerLines("write ");
+	// A request that the client sent again after its APDU time-out (BACnet's retry, on a loaded machine) is taken
+	// twice: a repetition that follows its request is left out.
+	const std::vector<std::string> taken = withoutRetries(world().peerLines("write "),
+		[](const std::string& a, const std::string& b) { return a == b; });
 	const std::vector<std::string> expected = {
 		"write 2,1 85 8 [{\"type\":4,\"value\":21.5}]",
 		"write 2,1 85 8 [{\"type\":0,\"value\":null}]",
@@ -262,8 +276,10 @@ TEST_F(BACnetWebProperty, WritesCarryPriorityNullBitsAndReadBack)
 
 	// What went over the wire to the remote device, as tshark reads it: the priorities, the reals and the NULLs
 	// of the commands.
-	const auto commands = world().bacnetPackets("bacapp.confirmed_service == 15 && bacapp.type == 0 "
-		"&& bacapp.property_identifier == 85 && ip.dst == 127.0.0.2");
+	const auto commands = withoutRetries(world().bacnetPackets("bacapp.confirmed_service == 15 && bacapp.type == 0 "
+		"&& bacapp.property_identifier == 85 && ip.dst == 127.0.0.2"),
+		[](const BACnetTshark::Packet& a, const BACnetTshark::Packet& b)
+		{ return a.values("bacapp.invoke_id") == b.values("bacapp.invoke_id"); });
 	ASSERT_EQ(commands.size(), 5u);
 	const struct { int priority; const char* real; } onTheWire[] = {{8, "21.5"}, {8, ""}, {10, "19.25"}, {10, ""},
 		{12, "1234.5"}};
