@@ -71,12 +71,34 @@ fuzz_object_of() {
   echo "$OUT/obj/$(echo "${1#"$ROOT"/}" | tr '/' '_' | sed 's/\.cpp$/.o/')"
 }
 fuzz_compile_object() {
-  $LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer-no-link -c "$1" -o "$(fuzz_object_of "$1")"
+  $LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer-no-link $FUZZ_PCH_FLAGS -c "$1" -o "$(fuzz_object_of "$1")"
 }
 fuzz_link_target() {
   $LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer "$1" "$OUT/$FUZZ_ARCHIVE" $FUZZ_LIBS -o "$OUT/bin/$(basename "${1%.cpp}")"
 }
 export -f fuzz_object_of fuzz_compile_object fuzz_link_target
+# Precompiles the standard and POCO headers that most library sources include (scripts/fuzz-pch.h), for the
+# compiler and flags in CXX and CXXFLAGS, into one file under build/fuzz-pch that every stage with those flags
+# uses: the objects that two stages compile from one source stay cache hits for the second. Exports FUZZ_PCH_FLAGS,
+# which makes a compile use it. scripts/test.sh empties build/fuzz-pch before the stages run, so that a header
+# changed by a system update never stays precompiled.
+fuzz_pch() {
+  local dir=$ROOT/build/fuzz-pch key pch
+  key=$( (echo "$CXX $CXXFLAGS"; cat "$ROOT/scripts/fuzz-pch.h") | md5sum | cut -c1-16)
+  pch=$dir/$key.pch
+  mkdir -p "$dir"
+  if [ ! -s "$pch" ]; then
+    # Without its time stamp a precompiled header is the same file whenever it is built: the compiler cache can
+    # then tell that the objects built with it are.
+    "$CXX" $CXXFLAGS -fsanitize=fuzzer-no-link -Xclang -fno-pch-timestamp -x c++-header "$ROOT/scripts/fuzz-pch.h" \
+      -o "$pch.$$" && mv "$pch.$$" "$pch" || return 1
+  fi
+  export FUZZ_PCH_FLAGS="-include-pch $pch"
+  # The cache serves compiles that use a precompiled header only when told not to track its macros and times.
+  export CCACHE_SLOPPINESS=pch_defines,time_macros
+}
+export -f fuzz_pch
+
 build_fuzz_targets() {
   export FUZZ_ARCHIVE=$1 FUZZ_LIBS=$2
   shift 2
@@ -88,6 +110,7 @@ build_fuzz_targets() {
   done
   shift
   mkdir -p "$OUT/obj" "$OUT/bin" "$OUT/logs"
+  fuzz_pch 2>"$OUT/logs/build.log" || { cat "$OUT/logs/build.log"; return 1; }
   printf '%s\n' "${sources[@]}" | xargs -P "$JOBS" -I{} bash -c 'fuzz_compile_object {}' 2>"$OUT/logs/build.log" \
     || { cat "$OUT/logs/build.log"; return 1; }
   rm -f "$OUT/$FUZZ_ARCHIVE"

@@ -45,6 +45,8 @@ rm -rf "$STAGE_LOGS"
 mkdir -p "$STAGE_LOGS"
 run_stages() {
   local stage name rc
+  # The stages' precompiled header is made afresh at every run (scripts/fuzz-run.sh).
+  rm -rf "$ROOT/build/fuzz-pch"
   for stage in scripts/test.d/*.sh; do
     [ -e "$stage" ] || continue
     name=$(basename "$stage" .sh)

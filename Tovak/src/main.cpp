@@ -6,6 +6,8 @@
 
 #include "TovakServer.h"
 
+#include "ZT_Utility/Console.h"
+
 #include <Poco/Exception.h>
 
 #include <cstdio>
@@ -14,6 +16,8 @@
 
 int main(int argc, char** argv)
 {
+	// Every thread prints to the console (the journal on a board): its lines go out whole.
+	ZT::Utility::Console::install();
 	try
 	{
 		TovakServer server;

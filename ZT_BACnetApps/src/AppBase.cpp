@@ -18,7 +18,6 @@
 
 #include <exception>
 #include <iostream>
-#include <mutex>
 #include <sstream>
 
 using namespace Poco::Data::Keywords;
@@ -160,42 +159,17 @@ void AppBase::restartTovakStack()
 	Poco::Util::ServerApplication::terminate();
 }
 
-// The print helpers write each line in one piece, so that the lines of apps on other threads do not come between
-// its parts.
-
-namespace {
-
-std::recursive_mutex& consoleMutex()
-{
-	static std::recursive_mutex mutex;
-	return mutex;
-}
-
-} // namespace
-
-AppBase::ConsoleBlock::ConsoleBlock()
-{
-	consoleMutex().lock();
-}
-
-AppBase::ConsoleBlock::~ConsoleBlock()
-{
-	consoleMutex().unlock();
-}
+// The print helpers write each line in one piece, under the console's lock, so that the lines of apps on other
+// threads do not come between its parts.
 
 void AppBase::printLine(std::ostream& out, const std::string& line)
 {
-	std::string whole;
-	whole.reserve(line.size() + 1);
-	whole.append(line).push_back('\n');
-	printText(out, whole);
+	ZT::Utility::Console::printLine(out, line);
 }
 
 void AppBase::printText(std::ostream& out, const std::string& text)
 {
-	const std::lock_guard<std::recursive_mutex> lock(consoleMutex());
-	out.write(text.data(), static_cast<std::streamsize>(text.size()));
-	out.flush();
+	ZT::Utility::Console::printText(out, text);
 }
 
 void AppBase::printObjectHeader(std::ostream& out, ZT::BACnet::DataType::ObjectIdentifier oid, const std::string& prefix)

@@ -35,14 +35,13 @@ const std::string& AppBrowser::appName() const
 bool AppBrowser::descRun()
 {
 	asyncWhoIs(ZT::BACnet::DataType::BACnetAddress(), 0, HIGHEST_INSTANCE);
-	serveWhoIsAnswers(*this, [this] { std::cout << appName() << std::endl; },
+	serveWhoIsAnswers(*this, [this] { printLine(std::cout, appName()); },
 		[this](const ZT::BACnet::Client::DataResponseWhoIs& response) {
-			// One write per line, so that the lines of apps on other threads do not come between its parts.
 			std::string text;
 			std::ostringstream line;
 			line << "  DeviceObjectIdentifier: " << response.deviceInstance << ", Vendor ID: " << response.vendorId
-				<< ", Network nr: " << response.address.getDeviceAddress().net << ", MAC: " << response.address.getString(text, true) << "\n";
-			std::cout << line.str() << std::flush;
+				<< ", Network nr: " << response.address.getDeviceAddress().net << ", MAC: " << response.address.getString(text, true);
+			printLine(std::cout, line.str());
 			ReadDevice(response.deviceInstance);
 		},
 		[](const ZT::BACnet::DataError& error) { printError(std::cerr, error, "\t"); });

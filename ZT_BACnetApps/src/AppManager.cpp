@@ -24,6 +24,9 @@
 using namespace Poco::Data::Keywords;
 using ZT::Utility::Data::pDB;
 
+using ZT::Utility::Console;
+using ZT::Utility::LogHelper;
+
 namespace ZT {
 namespace BACnet {
 namespace App {
@@ -115,8 +118,8 @@ void AppManager::startOnStartupApps(int idAppInstance)
 		if (select.execute() == 0)
 			break;
 		if (idAppInstance >= 0)
-			std::cout << ZT::Utility::LogHelper::timeStamp(false) << " Restarting APP \"" << name << "\" with app-instance-id="
-				<< idInstance << std::endl;
+			Console::printLine(std::cout,
+				Console::line(LogHelper::timeStamp(false), " Restarting APP \"", name, "\" with app-instance-id=", idInstance));
 		startApp(idVendor, appId, idInstance, name);
 	}
 }
@@ -129,7 +132,7 @@ AppBase* AppManager::startApp(int idVendor, int appId, int idAppInstance, const 
 	AppBase* pApp = createApp(appId, idAppInstance);
 	if (pApp == nullptr)
 	{
-		std::cout << ZT::Utility::LogHelper::timeStamp(false) << "Invalid APP type (ap_app.app_id): " << appId << std::endl;
+		Console::printLine(std::cout, Console::line(LogHelper::timeStamp(false), "Invalid APP type (ap_app.app_id): ", appId));
 		return nullptr;
 	}
 	try
@@ -159,8 +162,8 @@ void AppManager::appTerminated(AppBase* pApp, bool removeFromList)
 		_apps.remove_if([pApp](const RunningApp& running) { return running.pApp == pApp; });
 	if (pApp != nullptr)
 	{
-		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " TERMINATING APP, id_ap_app_instance=" << pApp->_idAppInstance
-			<< "\n" << std::endl;
+		Console::printLine(std::cout,
+			Console::line(LogHelper::timeStamp(false), " TERMINATING APP, id_ap_app_instance=", pApp->_idAppInstance, "\n"));
 		delete pApp;
 	}
 }
@@ -207,9 +210,9 @@ void AppManager::handleTermination(AppBase* pApp, bool restart)
 	}
 	if (!state.delayReported)
 	{
-		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " APP \"" << appName << "\" with app-instance-id=" << idAppInstance
-			<< " keeps ending soon after its start; it is restarted after a delay of up to " << RESTART_DELAY_MAX_SECONDS
-			<< " s" << std::endl;
+		Console::printLine(std::cout, Console::line(LogHelper::timeStamp(false), " APP \"", appName, "\" with app-instance-id=",
+			idAppInstance, " keeps ending soon after its start; it is restarted after a delay of up to ", RESTART_DELAY_MAX_SECONDS,
+			" s"));
 		state.delayReported = true;
 	}
 	state.pending = true;
@@ -286,7 +289,8 @@ void AppManager::stopApps()
 	for (const std::string& name: busy)
 	{
 		ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_THREAD_BUSY, name));
-		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " APP Thread \"" << name << "\" did not stop gracefully" << std::endl;
+		Console::printLine(std::cout,
+			Console::line(LogHelper::timeStamp(false), " APP Thread \"", name, "\" did not stop gracefully"));
 	}
 	// Poco's own stop would wait 10 s for each busy thread in turn and leave it running all the same: the
 	// pool's threads are stopped only when none is busy; busy ones are given up and stay with the pool.
@@ -297,7 +301,8 @@ void AppManager::stopApps()
 			appTerminated(running.pApp, false);
 	_apps.clear();
 	_appsGivenUp = true;
-	std::cout << ZT::Utility::LogHelper::timeStamp(false) << " AppManager::stopApps(), all apps stopped. APP manager will exit" << std::endl;
+	Console::printLine(std::cout,
+		LogHelper::timeStamp(false) + " AppManager::stopApps(), all apps stopped. APP manager will exit");
 }
 
 bool AppManager::waitForAllAppsToStop()

@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <iostream>
 
+using ZT::Utility::Console;
+using ZT::Utility::LogHelper;
+
 namespace ZT {
 namespace BACnet {
 namespace App {
@@ -33,7 +36,7 @@ namespace
 
 	void console(const std::string& text)
 	{
-		std::cout << ZT::Utility::LogHelper::timeStamp(false) << text << std::endl;
+		Console::printLine(std::cout, Console::line(LogHelper::timeStamp(false), text));
 	}
 
 	int bounded(std::int64_t ms)

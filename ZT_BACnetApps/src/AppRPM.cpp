@@ -35,7 +35,7 @@ bool AppRPM::descRun()
 		ZT::BACnet::DataType::ObjectIdentifier(ZT::BACnet::DataType::ObjectIdentifier::createObjectIdentifier(OBJECT_TRENDLOG, TARGET_TREND_LOG)));
 	object.properties.push_back(ZT::BACnet::Client::DataPropertyRef(PROP_ALL, -1));
 	std::vector<ZT::BACnet::Client::NotificationRequestRPM::Parameter> parameters{object};
-	std::cout << "RPM REQUEST SENT!" << std::endl;
+	printLine(std::cout, "RPM REQUEST SENT!");
 	std::vector<ZT::BACnet::Client::DataResponseRPM> results;
 	ZT::BACnet::DataError error;
 	switch (syncRPM(TARGET_DEVICE, parameters, results, &error, nullptr))
@@ -54,7 +54,9 @@ bool AppRPM::descRun()
 
 void AppRPM::printResult(unsigned int deviceInstance, const std::vector<ZT::BACnet::Client::DataResponseRPM>& results) const
 {
-	std::cout << std::endl << appName() << ", Device: " << deviceInstance << std::endl;
+	// The heading and the objects in one block, whatever other apps print meanwhile.
+	const ConsoleBlock block;
+	printLine(std::cout, "\n" + appName() + ", Device: " + std::to_string(deviceInstance));
 	printRPMResults(results, false);
 }
 

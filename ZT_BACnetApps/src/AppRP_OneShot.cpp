@@ -47,15 +47,16 @@ bool AppRP_OneShot::descRun()
 void AppRP_OneShot::printResult(const ZT::BACnet::Client::DataPropertyKey& key, const ZT::BACnet::ValueContainer* value,
 	const ZT::BACnet::DataError* error) const
 {
-	std::cout << std::endl;
-	std::cout << appName() << ", Device " << key.deviceInstance << ":" << std::endl;
+	// One block: the lines of other threads wait until the result is out.
+	const ConsoleBlock block;
+	printLine(std::cout, "\n" + appName() + ", Device " + std::to_string(key.deviceInstance) + ":");
 	printObjectHeader(std::cout, static_cast<const ZT::BACnet::DataType::ObjectIdentifier&>(key), "\t");
 	printPropertyHeader(std::cout, key.getObjectType(), ZT::BACnet::Client::DataPropertyRef(key.propertyIdentifier, -1), "\t\t");
 	if (value != nullptr)
 		printPropertyValue(std::cout, *value, "\t\t\t");
 	else if (error != nullptr)
 		printError(std::cerr, *error, "\t");
-	std::cout << std::endl;
+	printLine(std::cout, "");
 }
 
 } } } // namespace ZT::BACnet::App

@@ -50,11 +50,11 @@ bool AppRR::descRun()
 	ZT::BACnet::Service::ObjectAccess::ReadRangeAck::Result result;
 	ZT::BACnet::DataError error;
 	Poco::Thread::sleep(2000);
-	std::cout << "RR REQUEST SENT-->" << std::endl;
+	printLine(std::cout, "RR REQUEST SENT-->");
 	for (;;)
 	{
 		const int code = syncRR(key, range, result, &error, nullptr);
-		std::cout << "<--RR RESPONSE" << std::endl;
+		printLine(std::cout, "<--RR RESPONSE");
 		if (code == 1)
 			printResult(key, result);
 		else if (code == 2)
@@ -78,7 +78,8 @@ bool AppRR::descRun()
 void AppRR::printResult(const ZT::BACnet::Client::DataPropertyKey& key,
 	const ZT::BACnet::Service::ObjectAccess::ReadRangeAck::Result& result) const
 {
-	std::cout << std::endl << appName() << ", Device: " << key.deviceInstance << std::endl;
+	const ConsoleBlock block;
+	printLine(std::cout, "\n" + appName() + ", Device: " + std::to_string(key.deviceInstance));
 	printObjectHeader(std::cout, static_cast<const ZT::BACnet::DataType::ObjectIdentifier&>(key), "\t");
 	printPropertyHeader(std::cout, key.getObjectType(), static_cast<const ZT::BACnet::Client::DataPropertyRef&>(key), "\t\t");
 	printPropertyValue(std::cout, result.getItems(), "\t\t\t");

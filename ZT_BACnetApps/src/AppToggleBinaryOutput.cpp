@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <iostream>
 
+using ZT::Utility::Console;
+
 namespace ZT {
 namespace BACnet {
 namespace App {
@@ -92,7 +94,7 @@ bool AppToggleBinaryOutput::descRun()
 	}
 	catch (...)
 	{
-		std::cerr << "Errors in Crazy Relay Parameters" << std::endl;
+		Console::printLine(std::cerr, "Errors in Crazy Relay Parameters");
 		if (outputs.empty())
 			return false;
 	}
@@ -106,7 +108,7 @@ bool AppToggleBinaryOutput::descRun()
 			if (auto* pError = dynamic_cast<ZT::BACnet::Client::NotificationResponsePropertyAccess<ZT::BACnet::DataError>*>(pNf.get()))
 			{
 				std::string text;
-				std::cerr << appName() << pError->result.getString(text) << std::endl;
+				Console::printLine(std::cerr, Console::line(appName(), pError->result.getString(text)));
 			}
 			else if (handleNotification(pNf))
 				break;

@@ -41,19 +41,18 @@ bool AppWhoIs::descRun()
 	serveWhoIsAnswers(*this, [] {}, [this](const ZT::BACnet::Client::DataResponseWhoIs& response) { printResponse(response); },
 		[this](const ZT::BACnet::DataError& error) {
 			std::string text;
-			std::cerr << appName() << error.getString(text) << std::endl;
+			printLine(std::cerr, appName() + error.getString(text));
 		});
 	return false;
 }
 
 void AppWhoIs::printResponse(const ZT::BACnet::Client::DataResponseWhoIs& response) const
 {
-	// One write per line, so that the lines of apps on other threads do not come between its parts.
 	std::string text;
 	std::ostringstream line;
 	line << "Received I-Am Request from device: " << response.deviceInstance << " with vendor ID: " << response.vendorId
-		<< ", Network = " << response.address.getDeviceAddress().net << ", MAC = " << response.address.getString(text, true) << "\n";
-	std::cout << line.str() << std::flush;
+		<< ", Network = " << response.address.getDeviceAddress().net << ", MAC = " << response.address.getString(text, true);
+	printLine(std::cout, line.str());
 }
 
 } } } // namespace ZT::BACnet::App

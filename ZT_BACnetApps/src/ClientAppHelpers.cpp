@@ -40,7 +40,7 @@ void serveWhoIsAnswers(AppBase& app, const std::function<void()>& onFirstNotific
 		{
 			const ZT::BACnet::DataError& error = pError->result;
 			if (error.errorClass == ERROR_CLASS_COMMUNICATION && error.errorCode == ERROR_CODE_ABORT_APPLICATION_EXCEEDED_REPLY_TIME)
-				std::cout << app.appName() << " FINISHED " << std::endl;
+				AppBase::printLine(std::cout, app.appName() + " FINISHED ");
 			else
 				onError(error);
 			return;

@@ -4,7 +4,7 @@
 
 #include "ZT_Utility/ConsoleEchoChannel.h"
 
-#include <Poco/Mutex.h>
+#include "ZT_Utility/Console.h"
 
 #include <cerrno>
 #include <string>
@@ -13,17 +13,6 @@
 
 namespace ZT {
 namespace Utility {
-
-namespace {
-
-Poco::FastMutex& writeMutex()
-	/// Keeps the lines of two channels (or two threads) on one descriptor from interleaving.
-{
-	static Poco::FastMutex mutex;
-	return mutex;
-}
-
-} // namespace
 
 ConsoleEchoChannel::ConsoleEchoChannel(int fd):
 	_fd(fd)
@@ -45,7 +34,8 @@ void ConsoleEchoChannel::log(const Poco::Message& msg)
 
 void ConsoleEchoChannel::writeAll(const std::string& text)
 {
-	Poco::FastMutex::ScopedLock lock(writeMutex());
+	// The console's lock: the lines of two channels, or of a thread that prints a block, stay whole.
+	const std::lock_guard<std::recursive_mutex> lock(Console::mutex());
 	const char* data = text.data();
 	std::size_t left = text.size();
 	while (left > 0)

@@ -28,27 +28,13 @@ START=$(date +%s)
 rm -rf "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 mkdir -p "$OUT/obj" "$OUT/bin" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 
-# Every library's and platform layer's public headers, and those of the bus kinds' libraries.
-INCLUDES=$(pkg-config --cflags libusb-1.0)
-for dir in "$ROOT"/*/include "$ROOT"/platform/*/include "$ROOT/tests/support/database"; do
-  INCLUDES="$INCLUDES -I$dir"
-done
-export CXX LAUNCHER OUT ROOT
-export CXXFLAGS="-std=c++17 -gline-tables-only -O1 -Wall -Wextra $INCLUDES -DZT_SOURCE_DIR=\"$ROOT\" \
--DPOCO_ENABLE_CPP11 -DPOCO_ENABLE_CPP14 -DPOCO_UNBUNDLED -D_REENTRANT -D_THREAD_SAFE \
--fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+export CXX LAUNCHER OUT ROOT JOBS
+. "$ROOT/scripts/fuzz-run.sh"
+# The flags of the other library stages: the sources they compiled already are cache hits.
+fuzz_library_cxxflags
 
-# The code under test, instrumented for coverage but without libFuzzer's main; one object per source, named
-# after its path. Only what the target uses is taken from the archive at the link.
-compile_object() {
-  local source=$1
-  local object
-  object=$OUT/obj/$(echo "${source#"$ROOT"/}" | tr '/' '_' | sed 's/\.cpp$/.o/')
-  $LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer-no-link -c "$source" -o "$object"
-}
-export -f compile_object
 # The power-line managers with the bus base, the entities and the utility library; the other bus kinds, their
-# factory and the peripheral manager stay out.
+# factory and the peripheral manager stay out. Only what the target uses is taken from the archive at the link.
 SOURCES=(
   $(find "$ROOT/ZT_Peripherals/src" -maxdepth 1 -name '*.cpp' ! -name TulPeripheralManager.cpp | sort)
   $(find "$ROOT/ZT_Peripherals/src/Bus" -maxdepth 1 -name '*.cpp' ! -name TulBusManagerFactory.cpp | sort)
@@ -56,24 +42,14 @@ SOURCES=(
          "$ROOT/platform/busy-thread-pool/src" -name '*.cpp' | sort)
   "$ROOT/tests/support/database/TestSupport.cpp"
 )
-printf '%s\n' "${SOURCES[@]}" | xargs -P "$JOBS" -I{} bash -c 'compile_object {}' 2>"$OUT/logs/build.log" \
-  || { cat "$OUT/logs/build.log"; exit 1; }
-wanted=()
-for source in "${SOURCES[@]}"; do
-  wanted+=("$OUT/obj/$(echo "${source#"$ROOT"/}" | tr '/' '_' | sed 's/\.cpp$/.o/')")
-done
-rm -f "$OUT/libpowerline_fuzz.a"
-ar rcs "$OUT/libpowerline_fuzz.a" "${wanted[@]}"
-$LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer "$ROOT/ZT_Peripherals/tests/fuzz/fuzz_powerline_handlers.cpp" \
-  "$OUT/libpowerline_fuzz.a" -lPocoDataSQLite -lPocoData -lPocoJSON -lPocoXML -lPocoUtil -lPocoNet -lPocoFoundation \
-  -lsqlite3 -lsystemd -lpthread -o "$OUT/bin/fuzz_powerline_handlers" 2>>"$OUT/logs/build.log" \
-  || { cat "$OUT/logs/build.log"; exit 1; }
+LIBS="-lPocoDataSQLite -lPocoData -lPocoJSON -lPocoXML -lPocoUtil -lPocoNet -lPocoFoundation -lsqlite3 -lsystemd -lpthread"
+build_fuzz_targets libpowerline_fuzz.a "$LIBS" "${SOURCES[@]}" -- "$ROOT/ZT_Peripherals/tests/fuzz/fuzz_powerline_handlers.cpp" \
+  || exit 1
 BUILT=$(date +%s)
 
 export SECONDS_PER_TARGET
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-. "$ROOT/scripts/fuzz-run.sh"
 status=0
 run_fuzz_target fuzz_powerline_handlers 4096 "$ROOT/ZT_Peripherals/tests/fuzz/seeds/fuzz_powerline_handlers" || status=1
 echo "fuzz-powerline-handlers: build $((BUILT-START))s, run $(($(date +%s)-BUILT))s"

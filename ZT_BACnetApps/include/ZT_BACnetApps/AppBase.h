@@ -9,6 +9,7 @@
 
 #include "ZT_BACnetServer/Client/DataPropertyRef.h"
 #include "ZT_BACnetServer/Client/ServiceHelper.h"
+#include "ZT_Utility/Console.h"
 #include "ZT_Utility/Notification.h"
 #include "ZT_Utility/NotificationQueueWorker.h"
 
@@ -100,17 +101,9 @@ public:
 	static void printText(std::ostream& os, const std::string& text);
 		/// text as it is (several lines, or none ended) in one write, then a flush, as printLine().
 
-	class ConsoleBlock
-		/// Holds the console for the lines that one thread prints while it lives: printLine() and
-		/// printText() of other threads wait until it ends, so that the lines of one answer stay
-		/// together.
-	{
-	public:
-		ConsoleBlock();
-		~ConsoleBlock();
-		ConsoleBlock(const ConsoleBlock&) = delete;
-		ConsoleBlock& operator=(const ConsoleBlock&) = delete;
-	};
+	using ConsoleBlock = ZT::Utility::Console::Block;
+		/// Holds the console for the lines that one thread prints while it lives, so that the lines of
+		/// one answer stay together.
 
 	static void printObjectHeader(std::ostream& os, ZT::BACnet::DataType::ObjectIdentifier oid, const std::string& prefix);
 		/// prefix "(" type ")" type name "[" instance "]:" and a newline.

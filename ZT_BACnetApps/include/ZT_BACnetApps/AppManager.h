@@ -105,7 +105,7 @@ public:
 	static const int RESTART_STABLE_SECONDS = 60;
 		/// An app that ran at least this long before it asked to be started again is restarted at once.
 
-	static const int RESTART_DELAY_MAX_SECONDS = 60;
+	static constexpr int RESTART_DELAY_MAX_SECONDS = 60;
 		/// The longest delay before the restart of an app that keeps ending soon after its start.
 
 	static long restartDelayMs(int quickRestarts);
