@@ -123,7 +123,9 @@ export -f build_fuzz_targets
 # Exports CXXFLAGS for stages that compile the libraries from their sources: one set of include paths and
 # definitions for all of them, so that a source compiled by one stage is a cache hit for the next. ROOT must be set.
 # Every stage compiles with line tables only: a sanitizer's or libFuzzer's report needs files and lines, and full
-# debug information costs a tenth more compile time.
+# debug information costs a tenth more compile time. ZT_FUZZ_OPT (default -O1) is the optimisation level of the
+# libraries' sources: -O0 halves their compile time, for machines where the build is what the stages wait for
+# (scripts/test.sh sets it on two cores).
 #
 #   fuzz_library_cxxflags
 fuzz_library_cxxflags() {
@@ -133,7 +135,7 @@ fuzz_library_cxxflags() {
              $(pkg-config --cflags-only-I libmodbus libusb-1.0 | sed "s/-I//g"); do
     includes="$includes -I$dir"
   done
-  export CXXFLAGS="-std=c++17 -gline-tables-only -O1 -Wall -Wextra $includes -DZT_SOURCE_DIR=\"$ROOT\" \
+  export CXXFLAGS="-std=c++17 -gline-tables-only ${ZT_FUZZ_OPT:--O1} -Wall -Wextra $includes -DZT_SOURCE_DIR=\"$ROOT\" \
 -DPOCO_ENABLE_CPP11 -DPOCO_ENABLE_CPP14 -DPOCO_UNBUNDLED -D_REENTRANT -D_THREAD_SAFE \
 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 }

@@ -10,8 +10,12 @@ scripts/install-deps.sh
 
 BUILD=${ZT_TEST_BUILD_DIR:-$ROOT/build/asan}
 JOBS=${ZT_JOBS:-$(nproc)}
-# The fuzz stages are bounded smoke runs; on a machine of two cores or fewer they get half their time each.
-if [ "$JOBS" -le 2 ]; then export ZT_FUZZ_TIME_PERCENT=${ZT_FUZZ_TIME_PERCENT:-50}; fi
+# The fuzz stages are bounded smoke runs; on a machine of two cores or fewer they get half their time each, and
+# compile the libraries they fuzz without optimisation, in half the time.
+if [ "$JOBS" -le 2 ]; then
+  export ZT_FUZZ_TIME_PERCENT=${ZT_FUZZ_TIME_PERCENT:-50}
+  export ZT_FUZZ_OPT=${ZT_FUZZ_OPT:--O0}
+fi
 
 # clang compiles this code with the sanitizers in a little over half the processor time g++ takes, and its
 # UndefinedBehaviorSanitizer also checks the values of enumerations. ZT_TEST_CC and ZT_TEST_CXX name other compilers;

@@ -38,7 +38,7 @@ rm -rf "$OUT/obj" "$OUT/seeds" "$OUT/corpus" "$OUT/logs"
 mkdir -p "$OUT/obj/net" "$OUT/bin" "$OUT/seeds" "$OUT/corpus" "$OUT/logs"
 
 export CXX OUT
-export CXXFLAGS="-std=c++17 -gline-tables-only -O1 -Wall -Wextra -I$LAYER/include -I$LAYER/src -I$LAYER/tests/support \
+export CXXFLAGS="-std=c++17 -gline-tables-only ${ZT_FUZZ_OPT:--O1} -Wall -Wextra -I$LAYER/include -I$LAYER/src -I$LAYER/tests/support \
 -I$ROOT/tests/support/bacnet-device \
 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
