@@ -275,6 +275,7 @@ TEST_F(LoRaWANRowsTest, ADevicePropertyTakesItsTextByItsColumnsRule)
 		bool taken;
 		const char* stored; ///< The column's text, "(NULL)" for NULL.
 	};
+	static const std::string longEUI(100000, 'A');
 	const Case cases[] = {
 		{"dev-address", "", true, "(NULL)"},
 		{"dev-address", "4294967295", true, "4294967295"},
@@ -287,6 +288,19 @@ TEST_F(LoRaWANRowsTest, ADevicePropertyTakesItsTextByItsColumnsRule)
 		{"profile-identifier", "1,024", true, "1024"},
 		{"name", "", true, ""},
 		{"dev-eui", "", true, "(NULL)"},
+		// EUIs, keys and classes as the network server reads them.
+		{"dev-eui", "70B3D57ed00000AB", true, "70B3D57ed00000AB"},
+		{"dev-eui", "zz", false, ""},
+		{"dev-eui", "70B3D57ED00000A\n", false, ""},
+		{"dev-eui", "70B3D57ED00000ABC", false, ""},
+		{"dev-eui", longEUI.c_str(), false, ""},
+		{"appkey", "not-hex", false, ""},
+		{"appkey", "00112233445566778899AABBCCDDEEF", false, ""},
+		{"appskey", "00112233445566778899AABBCCDDEEFG", false, ""},
+		{"class", "C", true, "C"},
+		{"class", "", true, "(NULL)"},
+		{"class", "D", false, ""},
+		{"class", "any text", false, ""},
 		{"margin-db", "1,000", true, "1000"},
 		{"rx2-freq", "869,525", true, "869.525"},
 		{"rx2-freq", "abc", true, "0"},
@@ -341,9 +355,9 @@ TEST_F(LoRaWANRowsTest, AWriteTouchesNeitherTheServersColumnsNorAMissingRow)
 	// Every writable property at once: 27 columns, within the row's 30 modified bits.
 	TkServiceLoRaWANDevice row(false);
 	Keys keys;
-	ASSERT_TRUE(TkServiceLoRaWANDevice::parseJSON("{\"profile-identifier\":\"2\",\"dev-address\":\"7\",\"dev-eui\":\"E\","
-		"\"name\":\"n\",\"fcnt-down\":\"1\",\"class\":\"B\",\"type\":\"t\",\"decoder\":\"d\",\"appkey\":\"k\",\"appskey\":\"k\","
-		"\"nwkskey\":\"k\",\"margin-db\":\"1\",\"adr-method\":\"3\",\"adr-method-force\":\"1\",\"dr-max\":\"5\",\"dr-min\":\"0\","
+	ASSERT_TRUE(TkServiceLoRaWANDevice::parseJSON("{\"profile-identifier\":\"2\",\"dev-address\":\"7\",\"dev-eui\":\"70B3D57ED0000009\","
+		"\"name\":\"n\",\"fcnt-down\":\"1\",\"class\":\"B\",\"type\":\"t\",\"decoder\":\"d\",\"appkey\":\"00112233445566778899AABBCCDDEEFF\","
+		"\"appskey\":\"00112233445566778899AABBCCDDEEFF\",\"nwkskey\":\"00112233445566778899AABBCCDDEEFF\",\"margin-db\":\"1\",\"adr-method\":\"3\",\"adr-method-force\":\"1\",\"dr-max\":\"5\",\"dr-min\":\"0\","
 		"\"dr-req\":\"2\",\"tx-power-idx-max\":\"5\",\"tx-power-idx-min\":\"0\",\"tx-power-idx-req\":\"1\",\"nb-trans-req\":\"1\","
 		"\"enable-channels\":\"0-2\",\"rx1-offset\":\"1\",\"rx2-data-rate\":\"0\",\"rx2-freq\":\"869.525\",\"rx-window\":\"1\","
 		"\"fcnt-up\":\"999\",\"gws\":\"forged\",\"dev-nonce\":\"[1]\",\"app-nonce\":\"9\",\"ul-rssi\":\"-1\"}", row, keys));

@@ -230,6 +230,14 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 		{"PUT", "/watchdog-setup?alt=json", "{\"hardwarewatchdog-runtimewatchdogsec\": \"10\\nShutdownWatchdogSec=0\"}", 403},
 		{"PUT", "/watchdog-setup?alt=json", "{\"softwarewatchdog-watchdogsec\": \"20s\", \"hardwarewatchdog-runtimewatchdogsec\": \"1.5s\"}", 403},
 		{"PUT", "/watchdog-setup/softwarewatchdog-watchdogsec?alt=plain", "10 min", 403},
+		// systemd ignores a span it cannot read (an unknown unit, past its 64-bit microseconds): the watchdog the
+		// client believes set would be off.
+		{"PUT", "/watchdog-setup/hardwarewatchdog-runtimewatchdogsec?alt=plain", "10xyz", 403},
+		{"PUT", "/watchdog-setup/hardwarewatchdog-shutdownwatchdogsec?alt=plain", "12345678901234567890123", 403},
+		{"PUT", "/watchdog-setup?alt=json", "{\"hardwarewatchdog-runtimewatchdogsec\": \"99999999999999w\"}", 403},
+		// A backup is asked for whole: a file alone asks for nothing that could be done.
+		{"PUT", "/backup-database/path-and-file?alt=plain", "copy.db", 400},
+		{"PUT", "/backup-database?alt=plain", "copy.db", 400},
 		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"../../etc/passwd\"}", 403},
 		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"/etc/copy.db\"}", 403},
 		{"PUT", "/backup-database?alt=json", "{\"backup\": 1}", 403},
@@ -319,6 +327,12 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 		EXPECT_EQ(a.calls, board.calls()) << a.path << " " << a.body;
 	}
 
+	// A certificate that its script did not make is a failed write, not a done one.
+	Poco::File(board.dir.file("scripts/ssl/zt_create_self_signed_for_ip.sh")).remove();
+	const Reply unmade = put(web, "/http-certificate/create-self-signed?alt=plain", "10.0.0.9");
+	EXPECT_EQ(403, unmade.status) << unmade.body;
+	EXPECT_NE(unmade.body.find("Write failed"), std::string::npos) << unmade.body;
+
 	// The reboot is started once the answer has left, without keeping the connection.
 	const Reply reboot = put(web, "/tovak-reboot/reboot?alt=plain", "1");
 	EXPECT_EQ(204, reboot.status);
@@ -382,7 +396,21 @@ TEST(SystemAreaProcess, ARowWrittenInsideTheSaveBracketIsCommittedOnlyAtItsCompl
 			EXPECT_EQ(400, other.status) << step << "\n" << other.body;
 			EXPECT_NE(other.body.find(" 28 "), std::string::npos) << other.body;
 		}
+		// Nor does another client's write join the save's transaction, to go with it when the save is not completed.
+		const auto other = [&web](const char* method, const std::string& path, const std::string& body)
+			{ return web.curl(false, "/bacnetws/" + path, {"--interface", "127.0.0.2", "-X", method}, body); };
+		for (const Reply& joined : {other("PUT", "tovak-system/http-setup/certificate-case?alt=plain", "2"),
+			other("PUT", "tovak-system/logs/log-systems/1/max-logs?alt=plain", "1000"),
+			other("POST", "reports/config-reports?alt=json", "{\"1\": {\"name\": \"joined\"}}"),
+			other("DELETE", "peripherals/vendors/1", "")})
+		{
+			EXPECT_EQ(400, joined.status) << joined.body;
+			EXPECT_NE(joined.body.find("The configuration save is open for another client"), std::string::npos)
+				<< joined.body;
+		}
 		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/save-completed?alt=plain", "1").body) << "the completion commits";
+		EXPECT_EQ(204, other("PUT", "tovak-system/http-setup/certificate-case?alt=plain", "3").status)
+			<< "once the save is completed, the other client writes";
 		EXPECT_EQ("0", web.curl(false, "/bacnetws/tovak-system/bacnet-setup-restart/save-completed?alt=plain",
 			{"--interface", "127.0.0.2", "-X", "PUT"}, "1").body) << "nothing is open any more";
 

@@ -24,6 +24,7 @@
 #include "ZT_TovakWeb/WS/FileTransaction.h"
 #include "ZT_TovakWeb/WS/SoftwareWatchdogUnit.h"
 #include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
 
 #include "ZT_Utility/ConvertIt.h"
 
@@ -263,6 +264,15 @@ namespace
 		return owner;
 	}
 
+}
+
+bool MethodHandler::saveAdmits(const std::string& client)
+{
+	return saveOwner().admits(client);
+}
+
+namespace
+{
 	void sendText(Poco::Net::HTTPServerResponse& response, const std::string& text)
 	{
 		response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
@@ -416,8 +426,10 @@ void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::
 	}
 	if (node == "backup-database" || node == "backup-tovak-lorawan-server-database")
 	{
+		// A backup is asked for by the whole node: its flag and its file together. A property alone or a
+		// plain body asks for nothing that could be done, and is not answered as done.
 		if (n != 3 || !(json || xml))
-			return done();
+			return Errors::sendErrorBadMethod(options, response, "A backup is asked for by its whole node in JSON or XML");
 		Helper::BackupBody body{false, TovakSystemBackupDatabase()};
 		if (json)
 			Helper::backupDatabaseJSON(requestBody, body);
@@ -463,7 +475,13 @@ void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::
 			return Errors::sendErrorBadValueFormat(options, response, "Not a certificate subject or extension");
 		std::lock_guard<std::mutex> lock(certificateMutex());
 		if (!subject.empty())
-			Support::runScript("ssl/zt_create_self_signed_for_ip.sh", {subject});
+		{
+			// A certificate that was not made (the script missing or failing) is a failed write.
+			std::string output;
+			if (TulLinuxCommandsNetwork().runProgram({SystemFiles::scriptsPath("ssl/zt_create_self_signed_for_ip.sh"),
+					subject}, output) != 0)
+				return Errors::sendErrorWriteFailed(options, response);
+		}
 		if (!extension.empty())
 			FileTransaction::writeFile(SystemFiles::scriptsPath("ssl/openssl.cnf"), extension + "\n");
 		return done();
