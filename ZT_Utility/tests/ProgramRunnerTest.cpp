@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -48,7 +49,9 @@ TEST(ProgramRunnerTest, EveryWayOfStartingAProgramStartsItClean)
 		{"run with the output dropped", [&] { EXPECT_TRUE(ProgramRunner::run({program}).succeeded()); }},
 		{"spawn", [&]
 			{
-				const pid_t pid = ProgramRunner::spawn({program}, -1, -1);
+				const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+				const pid_t pid = ProgramRunner::spawn({program}, -1, devNull);
+				::close(devNull);
 				ASSERT_GT(pid, 0);
 				int status = -1;
 				ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
@@ -156,7 +159,10 @@ TEST(ProgramRunnerTest, NoSourceStartsAProgramButThroughTheRunner)
 		for (std::string line; std::getline(in, line);)
 		{
 			++number;
-			if (std::regex_search(line, starter))
+			const bool candidate = line.find("popen") != std::string::npos || line.find("system") != std::string::npos
+				|| line.find("fork") != std::string::npos || line.find("exec") != std::string::npos
+				|| line.find("spawn") != std::string::npos || line.find("launch") != std::string::npos;
+			if (candidate && std::regex_search(line, starter))
 				found.push_back(source + ":" + std::to_string(number) + ": " + line);
 		}
 	}

@@ -37,7 +37,6 @@ namespace
 	const char* const SOURCE = "WS/FileTransaction";
 	const unsigned int DEF_FILE_NOT_WRITABLE = 3037;
 	const char* const JOURNAL_NAME = ".zt_files.journal";
-	const char* const LOCK_NAME = ".zt_files.lock";
 
 	// The directories of the board's files, where a commit puts its temporaries beside them.
 	const char* const SYSTEM_DIRECTORIES[] = {"/etc", "/etc/network", "/etc/network/interfaces.d", "/etc/hostapd",
@@ -158,9 +157,10 @@ namespace
 	}
 
 	class ProcessLock
-		/// Holds an exclusive lock on the scripts directory's lock file, so that another process that
-		/// commits to the same directory (a second daemon, a tool) waits instead of overwriting the
-		/// journal of a commit in flight. The in-process mutex still orders the threads of one process.
+		/// Holds an exclusive lock on the scripts directory itself (no file of its own is left there),
+		/// so that another process that commits to the same directory (a second daemon, a tool) waits
+		/// instead of overwriting the journal of a commit in flight. The in-process mutex still orders
+		/// the threads of one process.
 	{
 	public:
 		ProcessLock(): _fd(-1)
@@ -168,10 +168,10 @@ namespace
 			const std::string scripts = Poco::Environment::get(ConstEnvironment::TOVAK_SCRIPTS, "");
 			if (scripts.empty())
 				return;
-			const std::string path = scripts + LOCK_NAME;
-			_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+			const std::string& path = scripts;
+			_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 			if (_fd < 0)
-				throw Poco::CreateFileException(path, std::strerror(errno));
+				throw Poco::OpenFileException(path, std::strerror(errno));
 			while (::flock(_fd, LOCK_EX) != 0)
 			{
 				if (errno != EINTR)
