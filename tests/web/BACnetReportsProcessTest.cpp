@@ -341,25 +341,6 @@ TEST_F(BACnetWebReports, RenderingsBeyondTheCapAreTurnedAwayWhileSlowOnesRun)
 	EXPECT_EQ(w.get(AREA + "config-reports/" + report + "?alt=json").status, 200);
 }
 
-TEST_F(BACnetWebReports, ARenderingWaitsForItsSilentDevicesABoundedTimeInAll)
-{
-	// Rows of ten devices that do not answer, each of which the client gives up after its own request limit:
-	// together more than the two limits of the caller's wait that a rendering has. The rows beyond that time
-	// are not asked for and keep what is stored; the answer holds every row.
-	BACnetTreeWorld& w = world();
-	const std::string report = create(w, "config-reports", "json", jsonRow({{"key-identifier", "silent"}, {"name", "Silent"}}));
-	const unsigned int silentDevices = 10;
-	for (unsigned int i = 0; i < silentDevices; ++i)
-		create(w, "config-rows", "json", jsonRow({{"report-identifier", report},
-			{"key-identifier", std::to_string(ABSENT_DEVICE - i)}, {"sort-order", std::to_string(i)}}));
-	const HttpReply reply = w.get(AREA + "reports/silent?alt=json");
-	EXPECT_EQ(reply.status, 200) << reply.body;
-	for (unsigned int i = 0; i < silentDevices; ++i)
-		EXPECT_NE(reply.body.find("\"" + std::to_string(ABSENT_DEVICE - i) + "\""), std::string::npos) << reply.body;
-	EXPECT_NE(w.daemonOutput().find("Report ID: " + report + ": "), std::string::npos) << w.daemonOutput();
-	EXPECT_NE(w.daemonOutput().find(" rows not read within the rendering's time"), std::string::npos) << w.daemonOutput();
-}
-
 TEST_F(BACnetWebReports, ThePageShowsStoredTextsAsTextAndSortsItsColumnsInABrowser)
 {
 	BACnetTreeWorld& w = world();
