@@ -226,6 +226,12 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 		{"PUT", "/http-certificate/create-self-signed?alt=plain", "-config", 403},
 		{"PUT", "/http-certificate/extension?alt=plain", ".include /etc/shadow", 403},
 		{"PUT", "/http-certificate/extension?alt=plain", "[ v3_req ]\nsubjectAltName = $ENV::HOME", 403},
+		// OpenSSL's own directives and settings take the form of a setting: only extension names pass.
+		{"PUT", "/http-certificate/extension?alt=plain", ".include = /etc/ssl/openssl.cnf", 403},
+		{"PUT", "/http-certificate/extension?alt=plain", "[ v3_req ]\n.include=/etc/ssl/openssl.cnf", 403},
+		{"PUT", "/http-certificate/extension?alt=plain", ".pragma = dollarid:true", 403},
+		{"PUT", "/http-certificate/extension?alt=plain", "openssl_conf = init", 403},
+		{"PUT", "/http-certificate/extension?alt=plain", "[ v3_req ]\nsubjectAltName = @names\n[ names ]\nIP. = 10.0.0.9", 403},
 		{"PUT", "/http-certificate?alt=json", "{\"extension\": \"[ v3_req ]\"}", 403},
 		{"PUT", "/watchdog-setup?alt=json", "{\"hardwarewatchdog-runtimewatchdogsec\": \"10\\nShutdownWatchdogSec=0\"}", 403},
 		{"PUT", "/watchdog-setup?alt=json", "{\"softwarewatchdog-watchdogsec\": \"20s\", \"hardwarewatchdog-runtimewatchdogsec\": \"1.5s\"}", 403},

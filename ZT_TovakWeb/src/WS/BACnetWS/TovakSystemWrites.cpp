@@ -40,10 +40,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 namespace ZT {
@@ -100,9 +102,55 @@ namespace
 
 	const std::size_t MAX_EXTENSION_SIZE = 8192;
 
+	/// Whether the name is one that a section of X.509 v3 extensions holds: an extension, a general name or
+	/// a policy or distribution point field (each optionally numbered, "IP.1"), a distinguished name's
+	/// attribute (for a dirName section), or an object identifier in dotted form. OpenSSL's directives
+	/// (".include", ".pragma") and the names of its own configuration ("openssl_conf") are none of them.
+	bool isExtensionKey(const std::string& key)
+	{
+		static const std::set<std::string> names = {
+			// Extensions.
+			"basicConstraints", "keyUsage", "extendedKeyUsage", "subjectKeyIdentifier", "authorityKeyIdentifier",
+			"subjectAltName", "issuerAltName", "authorityInfoAccess", "subjectInfoAccess", "crlDistributionPoints",
+			"issuingDistributionPoint", "freshestCRL", "certificatePolicies", "policyConstraints", "policyMappings",
+			"inhibitAnyPolicy", "nameConstraints", "noCheck", "tlsfeature", "nsComment", "nsCertType", "nsBaseUrl",
+			"nsRevocationUrl", "nsCaRevocationUrl", "nsRenewalUrl", "nsCaPolicyUrl", "nsSslServerName",
+			// General names, policies and distribution points in the sections that the extensions name.
+			"email", "URI", "DNS", "RID", "IP", "dirName", "otherName", "policyIdentifier", "CPS", "userNotice",
+			"explicitText", "organization", "noticeNumbers", "fullname", "relativename", "CRLissuer", "reasons",
+			"permitted", "excluded",
+			// The attributes of a distinguished name.
+			"C", "ST", "L", "O", "OU", "CN", "emailAddress", "serialNumber", "title", "GN", "SN", "initials",
+			"pseudonym", "DC", "UID", "name", "street", "postalCode"};
+		if (key.empty())
+			return false;
+		if (std::isdigit(static_cast<unsigned char>(key[0])))
+		{
+			// An object identifier: numbers joined by single dots.
+			bool dot = true;
+			for (char c : key)
+			{
+				if (c == '.' ? dot : !std::isdigit(static_cast<unsigned char>(c)))
+					return false;
+				dot = c == '.';
+			}
+			return !dot && key.find('.') != std::string::npos;
+		}
+		const std::size_t dot = key.find('.');
+		if (dot != std::string::npos)
+		{
+			const std::string number = key.substr(dot + 1);
+			if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+				return false;
+		}
+		return names.count(key.substr(0, dot)) > 0;
+	}
+
 	/// The certificate extension file holds only OpenSSL configuration of X.509 v3 extensions: section headers,
-	/// "name = value" lines, blank lines and comments. No directive (".include"), no variable ("$"), no control
-	/// character, so that the text can neither pull in another file nor read the environment.
+	/// "name = value" lines whose name an extension section holds, blank lines and comments. No directive
+	/// (".include", ".pragma"), no setting of OpenSSL itself ("openssl_conf"), no variable ("$"), no control
+	/// character, so that the text can neither pull in another file, change how OpenSSL starts, nor read the
+	/// environment.
 	bool isExtensionText(const std::string& text)
 	{
 		if (text.size() > MAX_EXTENSION_SIZE)
@@ -135,11 +183,8 @@ namespace
 			const std::size_t equals = trimmed.find('=');
 			if (equals == std::string::npos || equals == 0)
 				return false;
-			for (char c : Poco::trim(trimmed.substr(0, equals)))
-			{
-				if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.')
-					return false;
-			}
+			if (!isExtensionKey(Poco::trim(trimmed.substr(0, equals))))
+				return false;
 		}
 		return true;
 	}
