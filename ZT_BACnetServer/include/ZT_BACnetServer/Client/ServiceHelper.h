@@ -113,10 +113,6 @@ public:
 
 	int timeLimitMs() const;
 
-	void setTimeLimitMs(int limitMs);
-		/// How long the synchronous calls wait from now on: a caller with a deadline of its own gives the
-		/// time it has left. 0 or less: they do not wait.
-
 	class RequestLink: public Poco::RefCountedObject
 		/// One outstanding request of a limited device.
 	{

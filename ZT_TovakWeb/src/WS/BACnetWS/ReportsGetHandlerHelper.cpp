@@ -20,7 +20,6 @@
 
 #include <Poco/NumberParser.h>
 #include <Poco/String.h>
-#include <Poco/Timestamp.h>
 
 #include <algorithm>
 #include <iostream>
@@ -195,7 +194,6 @@ namespace
 }
 
 const int ReportsGetHandlerHelper::MAX_RENDERINGS = 4;
-const int ReportsGetHandlerHelper::RENDERING_WAITS = 2;
 std::atomic<int> ReportsGetHandlerHelper::_renderings(0);
 
 std::string ReportsGetHandlerHelper::LookupKey::text() const
@@ -298,18 +296,8 @@ bool ReportsGetHandlerHelper::markupReportBody(const Options& options, Poco::Net
 		return sendReadFailure(options, response);
 
 	std::set<unsigned int> failed;
-	const Poco::Timestamp deadline = Poco::Timestamp() + Poco::Timespan::TimeDiff(RENDERING_WAITS) * timeLimitMs() * 1000;
-	std::size_t unread = 0;
 	for (Web::RpReportRow& row : rows)
-	{
-		if (Poco::Timestamp() >= deadline)
-			++unread;
-		else
-			readRow(row, columns, lookups, reportId, !units.isNull() && units.value() == 1, failed, deadline);
-	}
-	if (unread > 0)
-		std::cout << "Report ID: " << reportId << ": " << unread << " rows not read within the rendering's time"
-			<< std::endl;
+		readRow(row, columns, lookups, reportId, !units.isNull() && units.value() == 1, failed);
 
 	if (!options.htmlReport)
 		return sendDocument(options, response,
@@ -327,8 +315,7 @@ bool ReportsGetHandlerHelper::markupReportBody(const Options& options, Poco::Net
 }
 
 bool ReportsGetHandlerHelper::readRow(Web::RpReportRow& row, const std::vector<Web::RpReportColumn>& columns,
-	std::vector<Web::RpReportLookup>& lookups, int reportId, bool includeUnits, std::set<unsigned int>& failed,
-	const Poco::Timestamp& deadline)
+	std::vector<Web::RpReportLookup>& lookups, int reportId, bool includeUnits, std::set<unsigned int>& failed)
 {
 	unsigned int device = 0;
 	if (!deviceOf(row, device) || failed.count(device) != 0 || stopped())
@@ -366,11 +353,7 @@ bool ReportsGetHandlerHelper::readRow(Web::RpReportRow& row, const std::vector<W
 
 	std::vector<DataResponseRPM> answer;
 	DataError error;
-	// The request waits for what is left of the rendering's time, never longer than its own limit.
-	const int ownLimitMs = timeLimitMs();
-	setTimeLimitMs(static_cast<int>(std::min<Poco::Timestamp::TimeDiff>(ownLimitMs, (deadline - Poco::Timestamp()) / 1000)));
 	const int result = syncRPM(device, parameters, answer, &error, nullptr);
-	setTimeLimitMs(ownLimitMs);
 	if (result != 1)
 	{
 		// Whether it did not answer or answered with an error, its next row would wait as long again.
