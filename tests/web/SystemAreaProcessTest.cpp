@@ -180,7 +180,7 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		{"/logs/logs/900002/id-lg-log-def?alt=plain", 200, "body", "", "=3040"},
 		{"/logs/logs/900002/id-lg-log-def?alt=json", 200, "", "", ""},
 		{"/logs/logs/900002/no-such-property?alt=plain", 404, "", "", ""},
-		{"/logs/logs/900004/id-lg-log-def?alt=plain", 404, "", "", ""},
+		{"/logs/logs/1999999999/id-lg-log-def?alt=plain", 404, "", "", ""},
 		{"/logs/log-params/900002?alt=plain", 200, "body", "",
 			"=id-lg-log=900002\nparam-nr=0\nvalue=first\n\nid-lg-log=900002\nparam-nr=1\nvalue=second"},
 		{"/logs/log-params/900002/value?alt=plain", 404, "", "", ""},

@@ -296,7 +296,8 @@ void RowWrapper::markup(const RowDescriptor& table, const Entity& row, MarkupFac
 			factory.closeOpenMarkup();
 			return;
 		}
-		factory.markup(MarkupFactory::BASE_COMPOSITION, table.nestedName, false, false, BACNET_DT_NULL, false);
+		// Asked for by its path, the composition is the document's root.
+		factory.markup(MarkupFactory::BASE_COMPOSITION, table.nestedName, false, false, BACNET_DT_NULL, !path.empty());
 		for (const PropertyDescriptor& property : table.properties)
 		{
 			if (property.nested)
