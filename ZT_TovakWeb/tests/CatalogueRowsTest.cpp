@@ -371,7 +371,11 @@ TEST_F(CatalogueRows, AnExtendedPropertyValueIsUnescapedOnceAndTypedByItsPropert
 		}
 	}
 
+	// A bus, device or port is named by a row that is there.
+	exec("INSERT INTO dv_bus (id_dv_bus, id_dv_bus_type) VALUES (1024, 1)");
 	Pe::DvXPropertyValue row(true);
+	EXPECT_FALSE(DvXPropertyValue::propertyMapper(row, "bus-identifier", "1,025"));
+	EXPECT_FALSE(DvXPropertyValue::propertyMapper(row, "port-identifier", "77"));
 	EXPECT_TRUE(DvXPropertyValue::propertyMapper(row, "bus-identifier", "1,024"));
 	EXPECT_EQ(row.getNullableVar<int>(Pe::DvXPropertyValue::_COL_ID_DV_BUS).value(), 1024);
 	EXPECT_TRUE(DvXPropertyValue::propertyMapper(row, "bus-identifier", ""));
@@ -395,7 +399,7 @@ TEST_F(CatalogueRows, ExtendedPropertyDefinitionsAreShownAndNeverTaken)
 {
 	exec("INSERT INTO dv_x_property (id_dv_x_property, id_parent_property, id_table, sort, id_bn_datatype, id_bn_app_tag,"
 		" structure, name, tooltip, default_value, id_bn_eng_unit, internal_use_only)"
-		" VALUES (905, 4, 1, 3, 2, 7, 0, 'baud', 'tip', '', 95, 1);"
+		" VALUES (905, 4, 1, 3, 2, 7, 0, 'baud', 'tip', '', 255, 1);"
 		"INSERT INTO dv_x_property_in_bus_type (id_dv_x_property, id_dv_bus_type, disable, tooltip, default_value)"
 		" VALUES (905, 2, NULL, NULL, NULL)");
 	using Database = ZT::TovakWeb::BACnetWS::Database;

@@ -302,6 +302,7 @@ TEST_F(RowWrapperTest, EveryTableRoundTripsThroughMarkupParsersAndMapper)
 			"INSERT OR IGNORE INTO dv_controller (id_dv_controller, name) VALUES (1, 'c');"
 			"INSERT OR IGNORE INTO dv_bus (id_dv_bus, id_dv_bus_type) VALUES (1, 1);"
 			"INSERT OR IGNORE INTO dv_device (id_dv_device) VALUES (1);"
+			"INSERT OR IGNORE INTO dv_port (id_dv_port, id_dv_device) VALUES (1, 1);"
 			"INSERT OR IGNORE INTO bn_device (id_bn_device) VALUES (1);"
 			"INSERT OR IGNORE INTO bn_gw (id_bn_gw) VALUES (1);"
 			"INSERT OR IGNORE INTO rp_report (id_rp_report) VALUES (1);"
@@ -397,6 +398,37 @@ TEST_F(RowWrapperTest, OnePathWritesOnePropertyAndAnUnknownPathNothing)
 			EXPECT_EQ(std::count(one.begin(), one.end(), '<') - static_cast<long>(one.find("</") != std::string::npos), 1) << one;
 		}
 		EXPECT_EQ(write(t, *row, false, "no-such-property"), "");
+	}
+}
+
+TEST_F(RowWrapperTest, EveryIntegerIsShownAsStoredWhateverItsRange)
+{
+	// SQLite keeps any 64-bit integer in any integer column: rows written before a check, by the daemon before a
+	// controller existed or by hand. Each is shown as it is, in every table, instead of failing the document.
+	const Poco::Int64 stored[] = {4294967295LL, -1, 2147483648LL, -2147483649LL, 9007199254740993LL};
+	for (const Table& t : tables())
+	{
+		for (const PropertyDescriptor& property : t.descriptor.properties)
+		{
+			if (property.column < 0 || property.hook || property.nested
+				|| (property.shown != P::SHOWN_INT && property.shown != P::SHOWN_UNSIGNED))
+				continue;
+			for (const Poco::Int64 value : stored)
+			{
+				SCOPED_TRACE(std::string(t.name) + "." + property.name + " = " + std::to_string(value));
+				const std::unique_ptr<Entity> row = t.make();
+				fill(t.descriptor, *row);
+				if (t.prepare)
+					t.prepare(*row);
+				row->setVar(property.column, value, false);
+				for (const bool json : {false, true})
+				{
+					std::string text;
+					ASSERT_NO_THROW(text = write(t, *row, json, property.name));
+					EXPECT_NE(text.find(std::to_string(value)), std::string::npos) << text;
+				}
+			}
+		}
 	}
 }
 

@@ -18,6 +18,7 @@
 #include <Poco/Timestamp.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -296,6 +297,24 @@ TEST_F(NetworkingArea, EveryNodeReadsTheBoardInEveryRepresentation)
 	EXPECT_TRUE(board.calls().size() >= 4) << "the status scripts ran";
 	for (const std::string& call: board.calls())
 		EXPECT_EQ(call.find("$TOVAK_SCRIPTS/"), 0u) << "a read runs nothing but the board's status scripts: " << call;
+}
+
+TEST_F(NetworkingArea, TheAreaShowsEveryChildWhoseFilesAreThereWhenOthersAreMissing)
+{
+	// A board without a modem and without the dynamic DNS client lacks their files: the area leaves out those
+	// two children and shows the rest, while the two answer for themselves with an error.
+	for (const char* missing : {"root/etc/wvdial.conf", "scripts/ddns/zt_ddns.conf"})
+		ASSERT_EQ(std::remove(board.path(missing).c_str()), 0) << missing;
+	expectReads([this](const std::string& path) { return get(path); }, {
+		{"networking?alt=json", 200, "jq", "keys_unsorted | join(\",\")", "ap-setup,network-setup,router-setup,"
+			"dns-settings,ip-to-macs,port-forwards,wifi-connections,router-restart,status,wireless-static-ip"},
+		{"networking?alt=xml", 200, "xpath", "count(/*/*)", "10"},
+	});
+	for (const char* child : {"networking/mobile-setup?alt=json", "networking/ddns-service?alt=json"})
+	{
+		const Reply reply = get(child);
+		EXPECT_GE(reply.status, 400) << child << "\n" << reply.body;
+	}
 }
 
 TEST_F(NetworkingArea, ARefusedWriteLeavesTheBoardAsItWas)

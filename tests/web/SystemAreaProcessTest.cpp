@@ -156,7 +156,8 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		{"/services/x7?alt=json", 404, "", "", ""},
 		{"/services/99?alt=json", 404, "", "", ""},
 		{"/services?alt=plain", 403, "", "", ""},
-		// Logs: the area node, conditioned lists, error 3 inside a normal answer, definitions and systems.
+		// Logs: the area node, conditioned lists, error 3 for a condition that does not read, definitions and
+		// systems, one property of a row, and rows in plain text one value a line.
 		{"/logs?alt=json", 200, "jq", "keys_unsorted | join(\",\")", "=logs,logs-clear,log-defs,log-params,log-systems"},
 		{"/logs/anything?alt=json", 200, "jq", ".[\"logs-clear\"]", "=0"},
 		{"/logs/logs?alt=json", 200, "jq", "length", "=0"},
@@ -166,9 +167,30 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		{"/logs/logs?alt=json&published-ge=2021-03-04T05:06:07Z&published-lt=2021-03-05T00:00:00", 200, "jq",
 			"keys_unsorted | join(\",\")", "=900002"},
 		{"/logs/logs/900,002?alt=json", 200, "jq", ".[\"900002\"][\"id-lg-log-def\"]", "=3040"},
-		{"/logs/logs/abc?alt=xml", 200, "xpath", "string(/*/@error)", "=3"},
-		{"/logs/logs?alt=xml&published-ge=2021-02-30T00:00:00", 200, "xpath", "string(/*/@error)", "=3"},
+		{"/logs/logs?alt=json&published-ge=2021-03-04T06:06:07%2B01:00&published-lt=2021-03-04T00:06:08-05:00", 200,
+			"jq", "keys_unsorted | join(\",\")", "=900002"},
+		{"/logs/logs/abc?alt=xml", 400, "body", "", "=? 3 Bad parameter syntax. No entry number: abc"},
+		{"/logs/logs?alt=xml&published-ge=2021-02-30T00:00:00", 400, "body", "",
+			"=? 3 Bad parameter syntax. No date and time: published-ge"},
+		{"/logs/logs?alt=json&published-lt=2021-03-04T05:06:07.5", 400, "", "", ""},
+		{"/logs/logs?alt=json&sequence-ge=abc", 400, "body", "", "=? 3 Bad parameter syntax. No unsigned number: sequence-ge"},
+		{"/logs/logs?alt=json&sequence-lt=4294967296", 400, "", "", ""},
+		{"/logs/log-params?alt=json&sequence-le=-1", 400, "", "", ""},
 		{"/logs/logs?alt=plain", 403, "", "", ""},
+		{"/logs/logs/900002/id-lg-log-def?alt=plain", 200, "body", "", "=3040"},
+		{"/logs/logs/900002/id-lg-log-def?alt=json", 200, "", "", ""},
+		{"/logs/logs/900002/no-such-property?alt=plain", 404, "", "", ""},
+		{"/logs/logs/1999999999/id-lg-log-def?alt=plain", 404, "", "", ""},
+		{"/logs/log-params/900002?alt=plain", 200, "body", "",
+			"=id-lg-log=900002\nparam-nr=0\nvalue=first\n\nid-lg-log=900002\nparam-nr=1\nvalue=second"},
+		{"/logs/log-params/900002/value?alt=plain", 404, "", "", ""},
+		{"/logs/log-systems/1/max-logs?alt=plain", 200, "body", "", "SELECT max_logs FROM lg_log_system WHERE id_lg_log_system=1"},
+		{"/logs/log-systems/1?alt=plain", 200, "body", "",
+			"SELECT 'id-lg-log-system=' || id_lg_log_system || char(10) || 'id-parent-log-system=' || id_parent_log_system"
+			" || char(10) || 'min-priority=' || min_priority || char(10) || 'max-logs=' || max_logs || char(10)"
+			" || 'rotation=' || rotation || char(10) || 'name=' || name || char(10) || 'description=' || description"
+			" FROM lg_log_system WHERE id_lg_log_system=1"},
+		{"/logs/log-defs/3040/text?alt=plain", 200, "body", "", "SELECT text FROM lg_log_def WHERE id_lg_log_def=3040"},
 		{"/logs/log-params/900002?alt=json", 200, "jq", "length", "=2"},
 		{"/logs/log-defs?alt=json", 200, "jq", "length", "SELECT count(*) FROM lg_log_def"},
 		{"/logs/log-defs/3040?alt=json", 200, "jq", ".text", "SELECT text FROM lg_log_def WHERE id_lg_log_def=3040"},
@@ -464,10 +486,10 @@ TEST(SystemAreaProcess, LogQueriesPageThroughALargeLogByNumberAndTime)
 		{"?alt=json&published-ge=2021-02-01T00:00:00Z&max-results=5", 200, "jq", keys, "=5,1044640,1044644"},
 		{"?alt=json&published-lt=2021-01-01T00:10:00", 200, "jq", keys, "=9,1000001,1000009"},
 		{"?alt=json&published-ge=2021-01-01T00:05:00&sequence-lt=1000008", 200, "jq", keys, "=3,1000005,1000007"},
-		{"?alt=xml&published-ge=yesterday", 200, "xpath", "concat(/*/@error, '|', count(/*/*))", "=3|0"},
-		{"?alt=xml&published-ge=2021-01-01T00:00:00&published-lt=2021-13-01T00:00:00", 200, "xpath",
-			"concat(/*/@error, '|', count(/*/*))", "=3|0"},
-		{"?alt=json&sequence-ge=abc", 200, "jq", "length", "=0"},
+		{"?alt=xml&published-ge=yesterday", 400, "", "", ""},
+		{"?alt=xml&published-ge=2021-01-01T00:00:00&published-lt=2021-13-01T00:00:00", 400, "", "", ""},
+		{"?alt=json&sequence-ge=abc", 400, "", "", ""},
+		{"?alt=json&sequence-ge=1099990&sequence-le=1,100,000x", 400, "", "", ""},
 		{"/1050000?alt=plain", 200, "", "", ""},
 	};
 	ZT::Test::runReadCases(web, {"/bacnetws/tovak-system/logs/logs"}, cases);

@@ -102,6 +102,21 @@ namespace
 		return value.convert<Poco::UInt64>();
 	}
 
+	/// An integer column as the decimal of what it holds: SQLite keeps any 64-bit integer in any integer
+	/// column, and a value beyond the column's range (a controller key 4294967295 in a signed column, a port
+	/// -1 in an unsigned one) is shown as it is, not refused half-way through a document.
+	std::string columnAsDecimal(const Entity& row, int column)
+	{
+		const Poco::Dynamic::Var& value = row.vars.at(static_cast<std::size_t>(column));
+		if (value.isEmpty())
+			throw Poco::InvalidAccessException("Can not convert empty value.");
+		if (value.type() == typeid(Poco::UInt64))
+			return std::to_string(value.extract<Poco::UInt64>());
+		if (value.type() == typeid(Poco::UInt32))
+			return std::to_string(value.extract<Poco::UInt32>());
+		return std::to_string(value.convert<Poco::Int64>());
+	}
+
 	bool columnIsNull(const PropertyDescriptor& property, const Entity& row)
 	{
 		return property.column >= 0 && row.vars.at(static_cast<std::size_t>(property.column)).isEmpty();
@@ -114,7 +129,7 @@ namespace
 		{
 			if (!name.empty())
 				name += ",";
-			name += std::to_string(columnAs<int>(row, column));
+			name += columnAsDecimal(row, column);
 		}
 		return name;
 	}
@@ -224,11 +239,10 @@ std::string RowWrapper::shownValue(const PropertyDescriptor& property, const Ent
 	case PropertyDescriptor::SHOWN_BOOL_DIGIT:
 		return columnAs<bool>(row, property.column) ? "1" : "0";
 	case PropertyDescriptor::SHOWN_UNSIGNED:
-		return std::to_string(columnAs<Poco::UInt32>(row, property.column));
+	case PropertyDescriptor::SHOWN_INT:
+		return columnAsDecimal(row, property.column);
 	case PropertyDescriptor::SHOWN_UNSIGNED_64:
 		return std::to_string(columnAsUnsigned64(row, property.column));
-	case PropertyDescriptor::SHOWN_INT:
-		return std::to_string(columnAs<int>(row, property.column));
 	case PropertyDescriptor::SHOWN_REAL:
 	{
 		std::string text;
@@ -282,7 +296,8 @@ void RowWrapper::markup(const RowDescriptor& table, const Entity& row, MarkupFac
 			factory.closeOpenMarkup();
 			return;
 		}
-		factory.markup(MarkupFactory::BASE_COMPOSITION, table.nestedName, false, false, BACNET_DT_NULL, false);
+		// Asked for by its path, the composition is the document's root.
+		factory.markup(MarkupFactory::BASE_COMPOSITION, table.nestedName, false, false, BACNET_DT_NULL, !path.empty());
 		for (const PropertyDescriptor& property : table.properties)
 		{
 			if (property.nested)

@@ -79,9 +79,9 @@ struct PropertyDescriptor
 		SHOWN_TEXT,          ///< the column as text
 		SHOWN_BOOL_WORD,     ///< "true" or "false"
 		SHOWN_BOOL_DIGIT,    ///< "1" or "0"
-		SHOWN_UNSIGNED,      ///< the column as an unsigned 32-bit decimal
+		SHOWN_UNSIGNED,      ///< the column as an unsigned 32-bit decimal; any other integer stored is shown as it is
 		SHOWN_UNSIGNED_64,   ///< the column as an unsigned 64-bit decimal
-		SHOWN_INT,           ///< the column as a signed decimal
+		SHOWN_INT,           ///< the column as a decimal, whatever integer it holds
 		SHOWN_REAL,          ///< the column as a double, 6 significant digits, '.' as separator
 		SHOWN_HIDDEN,        ///< a secret: an empty value with error 41, the column is not read
 		SHOWN_FALSE,         ///< the literal "false" (an action that is triggered, never a state)

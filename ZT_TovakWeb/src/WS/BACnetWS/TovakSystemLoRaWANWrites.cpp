@@ -169,7 +169,7 @@ void remove(const Options& options, const std::vector<std::string>& pieces, Poco
 	if (deleted)
 		Errors::sendNoContentMessage(options, response);
 	else
-		Errors::sendErrorCannotDelete(options, response);
+		Errors::sendErrorCannotDelete(options, response, Database::takeDeleteRefusal());
 }
 
 } } } } // namespace ZT::TovakWeb::BACnetWS::TovakSystemLoRaWANWrites
