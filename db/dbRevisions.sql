@@ -6552,3 +6552,10 @@ INSERT INTO lg_log_system (id_lg_log_system, id_parent_log_system, min_priority,
 	VALUES (2, 1, 7, 1000, '1000', 'Web Access', 'Entries that web requests write as they arrive and are answered');
 UPDATE lg_log_def SET id_lg_log_system = 2 WHERE id_lg_log_def IN
 	(3001, 3002, 3003, 3005, 3006, 3007, 3008, 3009, 3020, 3021, 3022, 3023, 3024, 3028, 3029, 3031, 3042, 3052, 3053);
+
+2026-12-25 09:20:00
+-- A refused token request is logged once per client and minute, with the client and the number refused since
+-- the client's last entry: a flood of token requests writes one entry a minute, not one per request.
+UPDATE lg_log_def SET text = 'Token request refused: {0} (client {1}, {2} refused since its last entry)',
+	description = '{0} the reason, "Possible brute force password attack. To many token requests!", {1} the IP address of the client, {2} the requests refused since the last entry for that client'
+	WHERE id_lg_log_def = 3050;
