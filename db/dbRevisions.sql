@@ -6852,3 +6852,10 @@ INSERT OR IGNORE INTO bn_eng_unit (id_bn_eng_unit, id_bn_eng_unit_type, name, sh
 	(47820, 23, 'degrees-plato', '°P'),
 	(47821, 23, 'specific-gravity', 'SG'),
 	(47822, 23, 'european-brewing-convention', '°EBC');
+
+2026-12-25 09:20:00
+-- A refused token request is logged once per client and minute, with the client and the number refused since
+-- the client's last entry: a flood of token requests writes one entry a minute, not one per request.
+UPDATE lg_log_def SET text = 'Token request refused: {0} (client {1}, {2} refused since its last entry)',
+	description = '{0} the reason, "Possible brute force password attack. To many token requests!", {1} the IP address of the client, {2} the requests refused since the last entry for that client'
+	WHERE id_lg_log_def = 3050;

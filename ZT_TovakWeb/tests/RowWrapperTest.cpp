@@ -442,7 +442,7 @@ TEST_F(RowWrapperTest, ANullColumnThrowsFromMarkup)
 	EXPECT_THROW(row.markup(factory, false, true, ""), Poco::InvalidAccessException);
 }
 
-TEST_F(RowWrapperTest, TheHttpSettingsTakeDigitsForSwitchesAndGroupedNumbers)
+TEST_F(RowWrapperTest, TheHttpSettingsTakeSwitchesAndPortsWithinTheirRangesOnly)
 {
 	struct Case
 	{
@@ -453,10 +453,16 @@ TEST_F(RowWrapperTest, TheHttpSettingsTakeDigitsForSwitchesAndGroupedNumbers)
 	};
 	const Case cases[] = {
 		{"use-http", "1", true, "1"},
-		{"use-http", "true", true, "0"},
-		{"use-http", "yes", true, "0"},
+		{"use-http", "true", true, "1"},
+		{"use-http", "0", true, "0"},
+		{"use-http", "yes", false, ""},
+		{"use-https", "2", false, ""},
 		{"http-port", "8,080", true, "8080"},
-		{"http-port", "-1", true, "4294967295"},
+		{"http-port", "65535", true, "65535"},
+		{"http-port", "-1", false, ""},
+		{"http-port", "0", false, ""},
+		{"https-port", "65536", false, ""},
+		{"https-port", "99999", false, ""},
 		{"http-port", "abc", false, ""},
 		{"ssl-certificate-file", "", true, ""},
 		{"http-setup", "x", false, ""},

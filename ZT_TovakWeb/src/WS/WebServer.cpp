@@ -282,6 +282,7 @@ WebServerConnections& WebServer::startConnections()
 		limits.threadsPerAddress = REQUEST_POOL_MAX_THREADS - REQUEST_THREADS_KEPT_FOR_OTHERS;
 		limits.connections = connectionLimit();
 		limits.connectionsPerAddress = limits.connections / 2;
+		limits.unfinishedThreads = REQUEST_POOL_MAX_THREADS - REQUEST_THREADS_KEPT_FOR_OTHERS;
 		connections.reset(new WebServerConnections(new TOVAKRequestHandlerFactory, requestPool, limits));
 		connections->start();
 	}
