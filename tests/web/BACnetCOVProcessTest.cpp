@@ -556,7 +556,9 @@ TEST_F(BACnetWebCOV, JawsKeepsTheFirstBodyOfEachSecondBelowTheDatabaseDirectoryU
 		return names;
 	};
 
-	// Without its directory nothing is stored, and the client is told so.
+	// Without its directory nothing is stored, and the client is told so (the home is laid out with it).
+	if (Poco::File(directory).exists())
+		Poco::File(directory).remove(true);
 	const HttpReply missing = w.request("POST", "/bacnetws/jaws?alt=json", "lost");
 	EXPECT_EQ(missing.status, 403) << missing.body;
 	EXPECT_NE(missing.body.find(" 16 "), std::string::npos) << missing.body;
