@@ -157,18 +157,19 @@ namespace
 	}
 
 	class ProcessLock
-		/// Holds an exclusive lock on the scripts directory itself (no file of its own is left there),
-		/// so that another process that commits to the same directory (a second daemon, a tool) waits
-		/// instead of overwriting the journal of a commit in flight. The in-process mutex still orders
-		/// the threads of one process.
+		/// Holds an exclusive lock on the directory that holds the journal (no file of its own is left
+		/// there), so that another process that commits with the same journal (a second daemon, a tool)
+		/// waits instead of overwriting the journal of a commit in flight. The in-process mutex still
+		/// orders the threads of one process.
 	{
 	public:
 		ProcessLock(): _fd(-1)
 		{
-			const std::string scripts = Poco::Environment::get(ConstEnvironment::TOVAK_SCRIPTS, "");
-			if (scripts.empty())
+			const std::string journal = FileTransaction::journalPath();
+			if (journal.empty())
 				return;
-			const std::string& path = scripts;
+			// The scripts prefix need not end in "/": the journal then lies beside a directory of that name.
+			const std::string path = Poco::Path(journal).parent().toString();
 			_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 			if (_fd < 0)
 				throw Poco::OpenFileException(path, std::strerror(errno));
