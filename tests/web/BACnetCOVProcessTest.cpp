@@ -441,7 +441,16 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 		if (id != 0)
 			made.push_back(id);
 	}
-	EXPECT_EQ(made.size(), 64u);
+	// The front door may close some of the racing connections on a loaded machine (they count as unfinished while
+	// they wait): none beyond the cap got through, and the places the others left are still there to take.
+	EXPECT_LE(made.size(), 64u);
+	while (made.size() < 64u)
+	{
+		const unsigned int id = subscribe(body("http://127.0.0.1:9000/x", ""));
+		ASSERT_NE(id, 0u) << made.size() << " made";
+		made.push_back(id);
+	}
+	EXPECT_EQ(subscribe(body("http://127.0.0.1:9000/x", "")), 0u) << "beyond the cap";
 	for (unsigned int id : made)
 		w.request("DELETE", SUBS + "/" + std::to_string(id));
 

@@ -335,7 +335,7 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 			204, "", ""},
 		{"/backup-database?alt=json", "{\"backup\": 0, \"path-and-file\": \"tovak-3.db\"}", 204, "", ""},
 		{"/http-setup/certificate-case?alt=plain", "2", 204, "", ""},
-		{"/logs/log-systems/1/max-logs?alt=json", "{\"$value\": \"1,500\"}", 204, "", ""},
+		{"/logs/log-systems/1/max-logs?alt=json", "{\"$value\": \"1500\"}", 204, "", ""},
 		{"/logs/logs-clear?alt=plain", "0", 204, "", ""},
 		// Without its database the network server is started again at once.
 		{"/bacnet-setup-restart/prepare-lorawan-server?alt=plain", "1", 200, "0",
