@@ -18,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <regex>
+#include <set>
 #include <thread>
 
 using ZT::Test::BACnetTreeWorld;
@@ -431,6 +432,7 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 		w.request("DELETE", SUBS + "/" + std::to_string(id));
 
 	// Requests that come at once cannot pass the cap together.
+	const unsigned int lastBefore = made.empty() ? 0 : *std::max_element(made.begin(), made.end());
 	std::vector<std::future<unsigned int>> racing;
 	for (int i = 0; i < 72; ++i)
 		racing.push_back(std::async(std::launch::async, [] { return subscribe(body("http://127.0.0.1:9000/x", "")); }));
@@ -442,7 +444,18 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 			made.push_back(id);
 	}
 	// The front door may close some of the racing connections on a loaded machine (they count as unfinished while
-	// they wait): none beyond the cap got through, and the places the others left are still there to take.
+	// they wait), also after their subscription was made: the subscriptions are counted where they are, by their
+	// numbers after those made before (the other client's is not counted). None beyond the cap got through, and
+	// the places left are still there to take.
+	if (!made.empty())
+	{
+		const std::set<unsigned int> answered(made.begin(), made.end());
+		for (unsigned int id = lastBefore + 1; id <= *answered.rbegin() + 100; ++id)
+		{
+			if (answered.count(id) == 0 && w.get(SUBS + "/" + std::to_string(id) + "?alt=json").status == 200)
+				made.push_back(id);
+		}
+	}
 	EXPECT_LE(made.size(), 64u);
 	while (made.size() < 64u)
 	{
