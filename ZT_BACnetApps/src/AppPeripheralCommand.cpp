@@ -36,7 +36,7 @@ namespace
 
 	void console(const std::string& text)
 	{
-		Console::printLine(std::cout, Console::line(LogHelper::timeStamp(false), text));
+		Console::printLine(std::cout, LogHelper::timeStamp(false) + text);
 	}
 
 	int bounded(std::int64_t ms)

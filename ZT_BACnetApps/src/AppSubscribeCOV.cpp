@@ -73,7 +73,7 @@ void AppSubscribeCOV::getParameters(ZT::BACnet::Client::NotificationRequestSubsc
 {
 	std::vector<DataPropertyValue> values;
 	dbGetPropertyInstances(_idAppInstance, values, -1);
-	Console::printLine(std::cout, Console::line(appName(), ": properties.size()=", values.size()));
+	printLine(std::cout, Console::line(appName(), ": properties.size()=", values.size()));
 	// The four parameters this app is configured with; an instance without them is refused.
 	if (values.size() < 4)
 		throw Poco::InvalidArgumentException("To few App parameters", 0);
@@ -102,7 +102,7 @@ bool AppSubscribeCOV::descRun()
 	if (parameters.subscriberProcessIdentifier == 0)
 		return false;
 	const Poco::Clock::ClockDiff renewalUs = static_cast<Poco::Clock::ClockDiff>(parameters.lifetime >> 1) * 1000000;
-	Console::printLine(std::cout, Console::line("SUBSCRIPTION TIMOUT: ", renewalUs, " microSeconds"));
+	printLine(std::cout, Console::line("SUBSCRIPTION TIMOUT: ", renewalUs, " microSeconds"));
 	Poco::Clock lastSubscription;
 	bool first = true;
 	int cancellationsLeft = CANCELLATION_WAITS;

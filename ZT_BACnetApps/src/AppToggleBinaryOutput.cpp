@@ -94,7 +94,7 @@ bool AppToggleBinaryOutput::descRun()
 	}
 	catch (...)
 	{
-		Console::printLine(std::cerr, "Errors in Crazy Relay Parameters");
+		printLine(std::cerr, "Errors in Crazy Relay Parameters");
 		if (outputs.empty())
 			return false;
 	}
@@ -108,7 +108,7 @@ bool AppToggleBinaryOutput::descRun()
 			if (auto* pError = dynamic_cast<ZT::BACnet::Client::NotificationResponsePropertyAccess<ZT::BACnet::DataError>*>(pNf.get()))
 			{
 				std::string text;
-				Console::printLine(std::cerr, Console::line(appName(), pError->result.getString(text)));
+				printLine(std::cerr, Console::line(appName(), pError->result.getString(text)));
 			}
 			else if (handleNotification(pNf))
 				break;
