@@ -34,9 +34,6 @@ using Instance = ZT::Apps::Entity::ApAppPropertyInstance;
 
 namespace {
 
-const int APP = 900;
-const int APP_INSTANCE = 950;
-
 JSValue::Ptr parse(const std::string& json)
 {
 	std::istringstream in(json);

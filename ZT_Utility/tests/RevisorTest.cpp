@@ -23,8 +23,6 @@ const char* const D1 = "2020-01-01 00:00:00";
 const char* const D2 = "2020-02-01 00:00:00";
 const char* const D3 = "2020-03-01 00:00:00";
 
-const char* const REVISION_QUERY = "SELECT ts_revision FROM db_revision WHERE id_db_revision=1";
-
 std::string tableCount(const std::string& table)
 {
 	return "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='" + table + "'";

@@ -25,7 +25,8 @@ class TulAzure
 	/// connection string or the access key. One thread uses a connector at a time.
 {
 public:
-	enum TRANSPORT_PROVIDER2
+	enum TRANSPORT_PROVIDER2 : int
+		/// The underlying type is fixed: a stored setting of any other number is a valid value, and means MQTT.
 	{
 		TRANSPORT_MQTT = 1,
 		TRANSPORT_MQTT_WEBSOCKET = 2,

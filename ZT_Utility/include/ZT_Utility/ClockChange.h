@@ -21,8 +21,8 @@ class ClockChange
 	/// An object belongs to the one thread that owns it.
 {
 public:
-	enum UOM
-		/// The unit of a result.
+	enum UOM : int
+		/// The unit of a result. Its underlying type is fixed so that any int a caller passes is a valid value.
 	{
 		MICROSECONDS = 0, /// Any value other than 1 and 2 means microseconds.
 		MILLISECONDS = 1,

@@ -71,7 +71,7 @@ protected:
         boards.setGatewayTable(1, {REMOTE_MAC});
         boards.setGatewayTable(2, {NEW_MAC});
         boards.setGatewayTable(3, {});
-        boards.setRemoteBoard(boards.remoteDevice([this](int, const std::string& request, std::string& answer) {
+        boards.setRemoteBoard(boards.remoteDevice([](int, const std::string& request, std::string& answer) {
             if (request.substr(0, 5) == "quiet") return false;
             answer = "answer to " + request + apdu(110, 'a');
             return true;

@@ -168,12 +168,10 @@ protected:
 	}
 
 	static const std::string SETPOINT_VALUES;
-	static const TestObjectRef SETPOINT;
 };
 
 // Present_Value 21.5 and Status_Flags with the four flags clear.
 const std::string HandlerCov::SETPOINT_VALUES = "85=44 41 AC 00 00 111=82 04 00";
-const TestObjectRef HandlerCov::SETPOINT{GATEWAY, OBJECT_ANALOG_VALUE, TestDeviceTable::SETPOINT};
 
 std::string joined(const std::vector<std::string>& values)
 {
