@@ -372,7 +372,8 @@ TEST_F(CatalogueRows, AnExtendedPropertyValueIsUnescapedOnceAndTypedByItsPropert
 	}
 
 	Pe::DvXPropertyValue row(true);
-	EXPECT_TRUE(DvXPropertyValue::propertyMapper(row, "bus-identifier", "1,024"));
+	EXPECT_FALSE(DvXPropertyValue::propertyMapper(row, "bus-identifier", "1,024"));
+	EXPECT_TRUE(DvXPropertyValue::propertyMapper(row, "bus-identifier", "1024"));
 	EXPECT_EQ(row.getNullableVar<int>(Pe::DvXPropertyValue::_COL_ID_DV_BUS).value(), 1024);
 	EXPECT_TRUE(DvXPropertyValue::propertyMapper(row, "bus-identifier", ""));
 	EXPECT_TRUE(row.getNullableVar<int>(Pe::DvXPropertyValue::_COL_ID_DV_BUS).isNull());
