@@ -221,11 +221,14 @@ TEST_F(BACnetConfigRows, ASwitchThatIsNoNumberPrintsItsOwnLineAndStopsTheBody)
 	EXPECT_EQ(logged3042(), 0);
 
 	Bn::BnDevice device(false);
-	for (const auto& set : {std::make_pair("", false), std::make_pair("2", true), std::make_pair("0", false)})
+	for (const auto& set : {std::make_pair("", false), std::make_pair("1", true), std::make_pair("0", false),
+			std::make_pair("true", true)})
 	{
 		ASSERT_TRUE(BnDevice::propertyMapper(device, "template", set.first));
 		EXPECT_EQ(device.getNullableVar<bool>(Bn::BnDevice::_COL_TEMPLATE).value(), set.second) << set.first;
 	}
+	// A switch takes 0, 1, true or false: another number would be taken as a state that nobody wrote.
+	EXPECT_FALSE(BnDevice::propertyMapper(device, "template", "2"));
 }
 
 TEST_F(BACnetConfigRows, ADeviceRowIsShownWithItsInstanceAndItsEmptyColumnsWithoutFailing)

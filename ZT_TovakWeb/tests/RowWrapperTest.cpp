@@ -558,7 +558,8 @@ TEST_F(RowWrapperTest, LogRowsAreNamedByTheirKeysAndLinkTheirParentsWithMetadata
 	EXPECT_NE(withMetadata.find("4242-TOVAK-SYSTEM-LOG-PARAM"), std::string::npos) << withMetadata;
 
 	LgLogSystem system(false);
-	EXPECT_TRUE(LgLogSystem::parseXML("<r><x name=\"max-logs\" value=\"1,000\"/><y value=\"3\"/></r>", system));
+	EXPECT_FALSE(LgLogSystem::parseXML("<r><x name=\"max-logs\" value=\"1,000\"/></r>", system));
+	EXPECT_TRUE(LgLogSystem::parseXML("<r><x name=\"max-logs\" value=\"1000\"/><y value=\"3\"/></r>", system));
 	EXPECT_EQ(system.getNullableVar<int>(LgLogSystem::_COL_MAX_LOGS).value(), 1000);
 	EXPECT_FALSE(LgLogSystem::propertyMapper(system, "min-priority", "3"));
 	EXPECT_TRUE(LgLogSystem::propertyMapper(system, "max-logs", "500"));
@@ -644,7 +645,9 @@ TEST_F(RowWrapperTest, AGatewayTableMacAddressKeepsItsUnsignedSixtyFourBitForm)
 		const char* shown;
 	};
 	const Case cases[] = {
-		{"1,000,000", true, "1000000", "1000000"},
+		{"1000000", true, "1000000", "1000000"},
+		{"1,000,000", false, "", ""},
+		{"18446744073709551616", false, "", ""},
 		{"18446744073709551615", true, "-1", "18446744073709551615"},
 		{"-1", false, "", ""},
 		{"0x10", false, "", ""},
@@ -678,10 +681,11 @@ TEST_F(RowWrapperTest, AGatewayTableBodyTakesTheInstanceOnlyForANewRowAndReports
 		const char* instance; ///< "" when not stored
 	};
 	const Case cases[] = {
-		{"new row", true, R"({"object-identifier":-1,"device-instance-nr":1234,"protocol":"7abc"})", true, -1, true, "1234"},
+		{"new row", true, R"({"object-identifier":-1,"device-instance-nr":1234,"protocol":"7"})", true, -1, true, "1234"},
+		{"a number with letters", true, R"({"object-identifier":-1,"protocol":"7abc"})", false, -1, true, ""},
 		{"key of a stored row", true, R"({"object-identifier":5,"device-instance-nr":1234})", true, 5, true, "1234"},
 		{"no key: nothing to store", true, R"({"device-instance-nr":1234})", false, 0, false, ""},
-		{"key without digits", true, R"({"object-identifier":"x","device-instance-nr":"99"})", true, 0, true, "99"},
+		{"key without digits", true, R"({"object-identifier":"x","device-instance-nr":"99"})", false, 0, false, ""},
 		{"null body", true, "null", false, 0, false, ""},
 		{"bad number", true, R"({"object-identifier":-1,"retries":"abc"})", false, -1, true, ""},
 		{"xml new row", false, R"(<o><p name="object-identifier" value="-3"/><p name="device-instance-nr" value="77"/></o>)",
@@ -746,7 +750,8 @@ TEST_F(RowWrapperTest, AnAppRowTakesGroupedNumbersAndKeysAndShowsAMissingDescrip
 		const char* stored;
 	};
 	const Case cases[] = {
-		{"vendor-identifier", "1,234", true, "1234"},
+		{"vendor-identifier", "1234", true, "1234"},
+		{"vendor-identifier", "1,234", false, "42"},
 		{"vendor-identifier", "12a", false, "42"},
 		{"name", "", true, ""},
 		{"object-identifier", "9", false, "905"},

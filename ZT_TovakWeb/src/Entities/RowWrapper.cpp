@@ -470,8 +470,17 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 		// int would come back in the reply as another.
 		if (member && (member->isNull() || !member->isScalar()))
 			refuseValue(property, "no key");
-		const int clientKey = given.empty() ? 0 : static_cast<int>(checkedInteger(property, given,
-			std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+		int clientKey = 0;
+		try
+		{
+			// A new row's key is a negative placeholder of the client's: the key is no unsigned value.
+			clientKey = given.empty() ? 0 : static_cast<int>(integerOf(given, std::numeric_limits<int>::min(),
+				std::numeric_limits<int>::max()));
+		}
+		catch (const Poco::Exception&)
+		{
+			refuseValue(property, "no key");
+		}
 		if (keys)
 			keys->push_back({clientKey, row.getPK()});
 		return Entity::getStatusBit(row.status, Entity::_BIT_NR_NEW);

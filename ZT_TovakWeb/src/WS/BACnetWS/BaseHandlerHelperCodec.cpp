@@ -492,8 +492,8 @@ bool BaseHandlerHelper::isDataTypeImplemented(int dataType)
 
 ValueContainer BaseHandlerHelper::encodePrimitiveValue(const std::string& text, const JSValue* member)
 {
-	if (member && !member->isScalar())
-		throw Poco::DataFormatException("Not a value of CharacterString", "an object or a list");
+	if (member && (member->isNull() || !member->isScalar()))
+		throw Poco::DataFormatException("Not a value of CharacterString", "null, an object or a list");
 	ValueContainer container;
 	try
 	{

@@ -163,7 +163,8 @@ public:
 		const Poco::RemotingNG::JSONRPC::JSValue* member = nullptr);
 		/// A container holding the text as one CharacterString: primitive values are stored as given.
 		/// Throws Poco::DataFormatException for a text that no CharacterString holds (one too long for it,
-		/// one with a NUL) and for a JSON body's member that is an object or a list (whose text is empty).
+		/// one with a NUL) and for a JSON body's member that is null, an object or a list (whose text is
+		/// empty: the empty text clears a value).
 
 	static ZT::BACnet::ValueContainer encodeComplexValue(const std::string& text,
 		const Poco::RemotingNG::JSONRPC::JSValue* member, int dataType, int structure, const std::string& storedText);
