@@ -716,10 +716,12 @@ TEST_F(RowWrapperTest, AGatewayTableBodyTakesTheInstanceOnlyForANewRowAndReports
 	}
 	GwTableRow row(false);
 	RowWrapper::Keys keys;
-	ASSERT_TRUE(BnGwTable::parseJSON(R"({"protocol":"7abc"})", row, keys));
+	// A number with letters, or none, is refused rather than taken as its leading digits or 0.
+	EXPECT_FALSE(BnGwTable::parseJSON(R"({"protocol":"7abc"})", row, keys));
+	ASSERT_TRUE(BnGwTable::parseJSON(R"({"protocol":"7"})", row, keys));
 	EXPECT_EQ(row.getNullableVar<int>(GwTableRow::_COL_PROTOCOL).value(), 7);
-	EXPECT_TRUE(BnGwTable::propertyMapper(row, "protocol", "abc"));
-	EXPECT_EQ(row.getNullableVar<int>(GwTableRow::_COL_PROTOCOL).value(), 0);
+	EXPECT_FALSE(BnGwTable::propertyMapper(row, "protocol", "abc"));
+	EXPECT_EQ(row.getNullableVar<int>(GwTableRow::_COL_PROTOCOL).value(), 7);
 	EXPECT_FALSE(BnGwTable::propertyMapper(row, "retries", "abc"));
 	EXPECT_FALSE(BnGwTable::propertyMapper(row, "device-instance-nr", "5"));
 	EXPECT_FALSE(BnGwTable::propertyMapper(row, "object-identifier", "5"));
