@@ -59,14 +59,14 @@ namespace
 		}
 		std::string stored;
 		if (!BaseHandlerHelper::isDataTypeImplemented(dataType) && structure <= 0)
-			BaseHandlerHelper::encodePrimitiveValue(text).getText(stored);
+			BaseHandlerHelper::encodePrimitiveValue(text, member).getText(stored);
 		else
 			BaseHandlerHelper::encodeComplexValue(text, member, dataType, structure, RowWrapper::textOf(row, property.column))
 				.getText(stored);
 		value.setValue(stored);
 	}
 
-	const PropertyHook VALUE{markupValue, storeValue};
+	const PropertyHook VALUE{markupValue, storeValue, true};
 }
 
 const RowDescriptor& DvXPropertyValue::descriptor()

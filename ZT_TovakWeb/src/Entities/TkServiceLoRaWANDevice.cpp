@@ -9,7 +9,6 @@
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 
-#include <Poco/NumberParser.h>
 
 namespace ZT {
 namespace TovakWeb {
@@ -142,7 +141,8 @@ namespace
 	{
 		if (text.empty() && LoRaWANRules::BodyScope::inBody())
 			return;
-		static_cast<TkServiceLoRaWANDevice&>(row).resetNonceFields = Poco::NumberParser::parse(text, ',');
+		static_cast<TkServiceLoRaWANDevice&>(row).resetNonceFields = static_cast<int>(RowWrapper::integerOf(text,
+			std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 	}
 
 	const PropertyHook RESET_NONCE_FIELDS{markupResetRequest, storeResetRequest};
