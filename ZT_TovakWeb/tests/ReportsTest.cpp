@@ -142,7 +142,10 @@ TEST_F(ReportWrappers, TextsAndNumbersAreStoredAsTheirColumnsTakeThem)
 	RpReportColumn column(false);
 	EXPECT_TRUE(RpReportColumn::propertyMapper(column, "name", ""));
 	EXPECT_TRUE(isNull(column, RpReportColumn::_COL_NAME));
-	EXPECT_TRUE(RpReportColumn::propertyMapper(column, "sort-order", "-1"));
+	EXPECT_TRUE(RpReportColumn::propertyMapper(column, "sort-order", "4294967295"));
+	EXPECT_EQ(column.getNullableVar<Poco::UInt32>(RpReportColumn::_COL_SORT_ORDER).value(), 4294967295u);
+	EXPECT_FALSE(RpReportColumn::propertyMapper(column, "sort-order", "-1"));
+	EXPECT_FALSE(RpReportColumn::propertyMapper(column, "sort-order", "4294967296"));
 	EXPECT_EQ(column.getNullableVar<Poco::UInt32>(RpReportColumn::_COL_SORT_ORDER).value(), 4294967295u);
 	EXPECT_FALSE(RpReportColumn::propertyMapper(column, "report-identifier", ""));
 	EXPECT_NE(ZT::Test::markupText(false, false, [&](ZT::BACnet::WS::MarkupFactory& f) { column.markup(f, false, true, "name"); })

@@ -347,7 +347,7 @@ TEST(TovakSystemRows, ServiceRowsShowTheirActionsAsPlaceholdersAndTheirAccessors
 	EXPECT_THROW(Web::TkService(true).getConfigFile(), Poco::InvalidAccessException);
 	EXPECT_FALSE(Web::TkService::propertyMapper(row, "call-start", "1"));
 	EXPECT_FALSE(Web::TkService::propertyMapper(row, "object-identifier", "9"));
-	EXPECT_TRUE(Web::TkService::propertyMapper(row, "type", "1,024"));
+	EXPECT_TRUE(Web::TkService::propertyMapper(row, "type", "1024"));
 	EXPECT_EQ(1024u, row.getType());
 
 }

@@ -257,7 +257,7 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 	EXPECT_EQ(server.sql("SELECT max(id_device) FROM device"), deviceKey);
 	EXPECT_EQ(server.sql("SELECT name || ',' || appkey || ',' || fcnt_up FROM device WHERE id_device=" + deviceKey), "Valve 1,A1A1A1A1A1A1A1A1A1A1A1A1A1A1A1A1,0");
 	const Reply settable = send(web, "POST", "/service-lorawan-settables?alt=json",
-		"{\"object-identifier\":\"0\",\"id-profile\":\"" + std::to_string(profileKey) + "\",\"name\":\"open\",\"port\":\"1,0\"}");
+		"{\"object-identifier\":\"0\",\"id-profile\":\"" + std::to_string(profileKey) + "\",\"name\":\"open\",\"port\":\"10\"}");
 	EXPECT_EQ(settable.status, 200) << settable.body;
 	const std::string settableKey = server.sql("SELECT max(id_settable) FROM settable");
 	EXPECT_EQ(settable.body, "{\"keys\":[{\"old\":\"0\",\"new\":\"" + settableKey + "\"}]}");
@@ -279,13 +279,13 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 	EXPECT_EQ(server.sql("SELECT dev_nonce || app_nonce FROM device WHERE id_device=" + deviceKey), "[3,4]9");
 	EXPECT_EQ(send(web, "PUT", at + "/reset-nonce-fields?alt=plain", "1").status, 204);
 	EXPECT_EQ(server.sql("SELECT quote(dev_nonce) || app_nonce FROM device WHERE id_device=" + deviceKey), "NULL0");
-	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/2?alt=json", "{\"name\":\"Roof south\",\"loc-x\":\"47,5\"}").status, 204);
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/2?alt=json", "{\"name\":\"Roof south\",\"loc-x\":\"47.5\"}").status, 204);
 	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/1/name?alt=plain&readback=true", "").status, 403)
 		<< "an empty plain body is no value";
 	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/1/name?alt=json", "{\"$value\": \"\"}").status, 204);
 	EXPECT_EQ(server.sql("SELECT group_concat(quote(name) || ',' || quote(loc_x), '|') FROM gateway"), "NULL,47.376888|'Roof south',47.5");
 	const Reply readBack = send(web, "PUT", "/service-lorawan-profiles/" + std::to_string(profileKey) + "/rx2-freq?alt=plain&readback=true",
-		"868,1");
+		"868.1");
 	EXPECT_EQ(readBack.status, 200);
 	EXPECT_EQ(readBack.body, "868.1");
 	EXPECT_EQ(send(web, "PUT", "/service-lorawan-settables/" + settableKey + "/value-length?alt=plain", "4").status, 204);

@@ -81,8 +81,11 @@ namespace
 	}
 
 	void storeClass(const PropertyDescriptor& property, Row& row, const std::string& text,
-		const Poco::RemotingNG::JSONRPC::JSValue*)
+		const Poco::RemotingNG::JSONRPC::JSValue* member)
 	{
+		// A class that is never NULL (a profile's) takes the empty text, not a JSON null, for none.
+		if (member && member->isNull())
+			throw Poco::InvalidArgumentException(std::string(property.name) + ": no class");
 		if (!text.empty() && text != "A" && text != "B" && text != "C")
 			throw Poco::InvalidArgumentException(std::string(property.name) + ": not A, B or C");
 		row.setVar(property.column, text, true);
