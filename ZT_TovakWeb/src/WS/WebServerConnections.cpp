@@ -758,7 +758,7 @@ private:
 			pConnection->overBound = [this]
 			{
 				std::lock_guard<std::mutex> lock(_mutex);
-				if (_unfinishedThreads.load() > _limits.unfinishedThreads)
+				if (liveUnfinishedThreads() > _limits.unfinishedThreads)
 					closeOldestUnfinished(true);
 			};
 			pConnection->pSession.reset(new ConnectionSession(socket, _pParams, *pConnection));
@@ -828,11 +828,29 @@ private:
 	/// served rather than queued behind them.
 	void startTurn(Connection& connection, Address& address)
 	{
-		if (_unfinishedThreads.load() >= _limits.unfinishedThreads)
+		if (liveUnfinishedThreads() >= _limits.unfinishedThreads)
 			closeOldestUnfinished(true);
 		++address.serving;
 		connection.state = Connection::SERVING;
 		connection.beginTurn();
+	}
+
+	/// With the server's lock: the threads that wait on their peers, less those of connections shut
+	/// already, whose threads are on their way back: closing another connection for them would end
+	/// one more than the bound asks, on a busy machine even the newcomer they were shut for.
+	int liveUnfinishedThreads() const
+	{
+		const int all = _unfinishedThreads.load();
+		if (all < _limits.unfinishedThreads)
+			return all;
+		int live = 0;
+		for (const auto& entry : _connections)
+		{
+			const Connection& connection = *entry.second;
+			if (!connection.shut && connection.holdsUnfinishedThread.load())
+				++live;
+		}
+		return live;
 	}
 
 	/// With the server's lock: shuts the connection that has waited on its peer longest (of those
@@ -1110,7 +1128,7 @@ private:
 			std::lock_guard<std::mutex> lock(_mutex);
 			// Threads that wait on their peers past the bound, and no free thread to start a turn
 			// that would close one: the oldest of them go now.
-			for (int over = _unfinishedThreads.load() - _limits.unfinishedThreads; over > 0; --over)
+			for (int over = liveUnfinishedThreads() - _limits.unfinishedThreads; over > 0; --over)
 			{
 				if (!closeOldestUnfinished(true))
 					break;
