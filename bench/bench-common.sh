@@ -54,12 +54,14 @@ free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-# Configures BUILD as a Release build with the benchmarks and builds the targets given; installs wrk first where
-# it is missing.
+# Configures BUILD as a Release build with the benchmarks and builds the targets given, unless ZT_BENCH_SKIP_BUILD=1
+# asks for the binaries found there as they are; installs wrk first where it is missing.
 bench_build() {
   command -v wrk >/dev/null || scripts/install-deps.sh
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=ON -DZT_BUILD_TESTS=OFF > /dev/null
-  cmake --build "$BUILD" --target "$@" -j "${ZT_JOBS:-3}" > /dev/null
+  if [ "${ZT_BENCH_SKIP_BUILD:-}" != 1 ]; then
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=ON -DZT_BUILD_TESTS=OFF > /dev/null
+    cmake --build "$BUILD" --target "$@" -j "${ZT_JOBS:-3}" > /dev/null
+  fi
 }
 
 # Prepares the demo home WORK/demo for the daemon binary $1 on HTTP_PORT and HTTPS_PORT with the web password

@@ -4,7 +4,11 @@
 #   (b) quiet: wrk from 127.0.0.1 on the daemon's HTTP and HTTPS ports (a static file of the demo's web root);
 #   (c) the same while 127.0.0.2 holds 100 plain connections that send a request head one octet every two
 #       seconds and 100 TLS connections that never start their handshake (tests/web/support/front-door.py),
-#       opened afresh whenever the daemon ends them.
+#       opened afresh whenever the daemon ends them;
+#   (d) each of three attacks from two addresses at once, 127.0.0.2 and 127.0.0.3, while wrk at 127.0.0.1 asks on
+#       both ports: slow heads (HTTP) beside TLS handshakes that stop after their first flight (HTTPS); bodies of
+#       token requests sent one octet every five seconds; 2000 pipelined requests whose answers are read 1 KB every
+#       four seconds. Every attacking connection is opened again once the daemon ends it.
 # Each line gives requests/s, p50 and p99 latency and the errors wrk saw. Figures only: nothing here passes or
 # fails on a time. Runs in a network namespace of its own; the daemon, wrk and the slow clients are pinned to
 # cores of their own (taskset), and the machine's load average is printed before and after.
@@ -31,6 +35,7 @@ WORK=$(mktemp -d)
 PIDS=()
 trap bench_cleanup EXIT
 ip addr add 127.0.0.2/8 dev lo 2>/dev/null || true
+ip addr add 127.0.0.3/8 dev lo 2>/dev/null || true
 
 # Prints "requests/s p50_ms p99_ms errors" of one wrk run.
 measure() {
@@ -51,7 +56,20 @@ print(f"{float(rate.group(1)) if rate else 0:.0f} {ms(50):.2f} {ms(99):.2f} {cou
 
 report() {
   read -r rate p50 p99 errors < <(measure "$2")
-  printf '%-58s %8s req/s  p50 %7s ms  p99 %7s ms  errors %s\n' "$1" "$rate" "$p50" "$p99" "$errors"
+  printf '%-72s %8s req/s  p50 %7s ms  p99 %7s ms  errors %s\n' "$1" "$rate" "$p50" "$p99" "$errors"
+}
+
+# Runs front-door.py attack KIND PORT SOURCE COUNT for the measurements, in the background; its pid joins PIDS.
+attack() {
+  taskset -c "$SLOW_CORES" python3 tests/web/support/front-door.py attack "$1" "$2" "$3" "$4" 100000 \
+    >> "$WORK/attack-$1-$3.log" 2>&1 &
+  PIDS+=($!)
+  ATTACKERS+=($!)
+}
+
+stop_attacks() {
+  for pid in "${ATTACKERS[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  ATTACKERS=()
 }
 
 BARE_PORT=$(free_port)
@@ -87,4 +105,21 @@ report "200 slow connections from 127.0.0.2, HTTPS /index.html" "https://127.0.0
 pkill -P "$SLOW" 2>/dev/null || true
 kill "$SLOW" 2>/dev/null || true
 echo "slow clients: $(grep -c '^opened' "$WORK/slow.log") rounds of 200 opened, $(grep -c '^closed' "$WORK/slow.log") ended by the daemon"
+
+ATTACKERS=()
+run_attack() {
+  local name=$1
+  shift
+  while [ $# -gt 0 ]; do attack "$1" "$2" "$3" "$4"; shift 4; done
+  sleep 3
+  report "$name, HTTP /index.html" "http://127.0.0.1:$HTTP_PORT/index.html"
+  report "$name, HTTPS /index.html" "https://127.0.0.1:$HTTPS_PORT/index.html"
+  stop_attacks
+  sleep 2
+}
+run_attack "100 slow heads from .2, 100 stopped handshakes from .3" \
+  head "$HTTP_PORT" 127.0.0.2 100 handshake "$HTTPS_PORT" 127.0.0.3 100
+run_attack "25 slow bodies from each of .2 and .3" body "$HTTP_PORT" 127.0.0.2 25 body "$HTTP_PORT" 127.0.0.3 25
+run_attack "20 slow readers of 2000 answers from each of .2 and .3" \
+  read "$HTTP_PORT" 127.0.0.2 20 read "$HTTP_PORT" 127.0.0.3 20
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,5 +1,6 @@
-# zt_add_gtest(<name> LABEL <label> SOURCES <files...> LIBS <targets...>)
-# Builds one GoogleTest executable and registers it with ctest under the label.
+# zt_add_gtest(<name> LABEL <label> [TIMEOUT <seconds>] SOURCES <files...> LIBS <targets...>)
+# Builds one GoogleTest executable and registers it with ctest under the label; a process test may take TIMEOUT
+# seconds (300 by default).
 #
 # Loading the instrumented shared libraries costs a test process 0.2-0.65 s, more than most unit tests take, so
 # the tests of a unit or peer executable run together in a few processes: ctest runs the executable as
@@ -28,7 +29,7 @@ function(zt_count_gtest_definitions out)
 endfunction()
 
 function(zt_add_gtest name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ZT_BUILD_TESTS)
     return()
   endif()
@@ -40,9 +41,12 @@ function(zt_add_gtest name)
   target_compile_definitions(${name} PRIVATE
     ZT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   if(ARG_LABEL STREQUAL "process")
     gtest_discover_tests(${name}
-      PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300
+      PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
       DISCOVERY_TIMEOUT 60)
     return()
   endif()

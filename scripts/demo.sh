@@ -36,7 +36,8 @@ fi
 
 # The daemon's directories, each named by its environment variable.
 DEMO=${ZT_DEMO_DIR:-$ROOT/var/demo}
-mkdir -p "$DEMO/home" "$DEMO/db" "$DEMO/scripts" "$DEMO/tl" "$DEMO/lorawan"
+# jaws/ below the database directory keeps the texts that clients post to /bacnetws/jaws.
+mkdir -p "$DEMO/home" "$DEMO/db/jaws" "$DEMO/scripts" "$DEMO/tl" "$DEMO/lorawan"
 cp db/dbRevisions.sql "$DEMO/home/dbRevisions.sql"
 # Kept in env.sh of the demo home, so that a run of the daemon on a prepared home can source them. As on a
 # board, TOVAK_SCRIPTS ends with "/": the daemon puts file names right after it (its signing key among them).

@@ -262,10 +262,10 @@ def generate():
     return "\n".join(out) + "\n"
 
 
-def find_block(text):
-    """The start and end offsets of the block in the revision script, or None."""
+def find_block(text, date=BLOCK_DATE):
+    """The start and end offsets of the block of the date in the revision script, or None."""
     # The first line of the script is its revision, not a block.
-    starts = [m for m in re.finditer(r"^" + re.escape(BLOCK_DATE) + r"[ \t]*$", text, re.M) if m.start() > 0]
+    starts = [m for m in re.finditer(r"^" + re.escape(date) + r"[ \t]*$", text, re.M) if m.start() > 0]
     if len(starts) != 1:
         return None
     match = starts[0]

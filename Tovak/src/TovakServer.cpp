@@ -19,6 +19,7 @@
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
 #include "ZT_Utility/NotificationQueueWorker.h"
+#include "ZT_Utility/ProgramRunner.h"
 
 #include <Poco/Data/SQLite/Connector.h>
 #include <Poco/Data/Statement.h>
@@ -29,8 +30,6 @@
 #include <Poco/Exception.h>
 #include <Poco/File.h>
 #include <Poco/Path.h>
-#include <Poco/Pipe.h>
-#include <Poco/PipeStream.h>
 #include <Poco/Process.h>
 #include <Poco/Stopwatch.h>
 #include <Poco/Util/HelpFormatter.h>
@@ -39,6 +38,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -101,6 +101,8 @@ namespace
 	const long POOL_POLL_MS = 100;
 	const long FORCED_COMMIT_PAUSE_MS = 1000;
 	const long WATCHDOG_JOIN_MS = 3000;
+	// systemd gives a unit 90 s to stop by default: systemctl is ended only after that and some.
+	const long SYSTEMCTL_LIMIT_S = 120;
 
 	const long SHUTDOWN_LIMIT_MS = 50000;
 		/// The shut-down has ended this long after it began, so that the database is committed and
@@ -301,14 +303,14 @@ void TovakServer::initialize(Poco::Util::Application& self)
 	if (!isInteractive())
 	{
 		const std::string logFile = ZT::Utility::EnvFilePath::makePath(envHome, "tovak", "log").toString();
-		fdLogOut = ::open(logFile.c_str(), O_RDWR | O_CREAT | O_APPEND, 0600);
-		fdLogErr = ::open(logFile.c_str(), O_RDWR | O_CREAT | O_APPEND, 0600);
+		fdLogOut = ::open(logFile.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+		fdLogErr = ::open(logFile.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 		if (fdLogOut >= 0 && fdLogErr >= 0)
 		{
 			std::cout.flush();
 			std::cerr.flush();
-			fdSavedOut = ::dup(STDOUT_FILENO);
-			fdSavedErr = ::dup(STDERR_FILENO);
+			fdSavedOut = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+			fdSavedErr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
 			::dup2(fdLogOut, STDOUT_FILENO);
 			::dup2(fdLogErr, STDERR_FILENO);
 		}
@@ -753,23 +755,13 @@ int TovakServer::runSystemctl(const std::string& verb, std::string& output)
 	}
 
 	// systemctl gets the unit as an argument of its own: no shell ever reads the value.
-	Poco::Pipe outPipe;
-	std::unique_ptr<Poco::ProcessHandle> pHandle;
-	try
-	{
-		pHandle.reset(new Poco::ProcessHandle(
-			Poco::Process::launch("systemctl", Poco::Process::Args{verb, unit}, nullptr, &outPipe, nullptr)));
-	}
-	catch (const Poco::Exception&)
-	{
+	std::string printed;
+	const ZT::Utility::ProgramRunner::Result result =
+		ZT::Utility::ProgramRunner::run({"systemctl", verb, unit}, printed, Poco::Timespan(SYSTEMCTL_LIMIT_S, 0));
+	output += printed;
+	if (!result.started || result.killed)
 		return -1;
-	}
-	Poco::PipeInputStream stream(outPipe);
-	std::string line;
-	while (std::getline(stream, line))
-		output += line + "\n";
-	outPipe.close();
-	return pHandle->wait();
+	return WIFEXITED(result.status) ? WEXITSTATUS(result.status) : -1;
 }
 
 //

@@ -5,13 +5,13 @@
 #include "ZT_BACnetApps/AppSubscribeCOV.h"
 
 #include "ZT_BACnet/DataType/BACnetDeviceObjectReference.h"
+#include "ZT_Utility/ProgramRunner.h"
 
 #include <Poco/Clock.h>
 #include <Poco/DateTimeFormat.h>
 #include <Poco/DateTimeFormatter.h>
 #include <Poco/Exception.h>
 #include <Poco/Mutex.h>
-#include <Poco/Process.h>
 #include <Poco/Timestamp.h>
 
 #include <iostream>
@@ -30,6 +30,8 @@ namespace
 	const Poco::Clock::ClockDiff DISPLAY_PAUSE_US = 1500000;
 	const Poco::Clock::ClockDiff FIRST_DISPLAY_BACK_US = 10000000;
 	const int CANCELLATION_WAITS = 3;
+	// The longest a display script may take before it is ended.
+	const long DISPLAY_SCRIPT_LIMIT_S = 10;
 		/// After a stop, the cancellations are sent at most this often (one wait apart) before the app
 		/// gives up waiting for their acknowledgement, well within the time the app manager allows.
 	const char* const GREEN = "\x1b[32m";
@@ -223,16 +225,10 @@ void AppSubscribeCOV::printErrorResponse(ZT::BACnet::Client::NotificationRespons
 void AppSubscribeCOV::runScript(const std::string& script, const std::vector<std::string>& arguments) const
 {
 	const std::size_t blank = _scriptCommand.find(' ');
-	Poco::Process::Args args{_scriptCommand.substr(blank + 1) + script};
+	std::vector<std::string> args{_scriptCommand.substr(0, blank), _scriptCommand.substr(blank + 1) + script};
 	args.insert(args.end(), arguments.begin(), arguments.end());
-	try
-	{
-		Poco::Process::launch(_scriptCommand.substr(0, blank), args).wait();
-	}
-	catch (const Poco::Exception&)
-	{
-		// A display that cannot be driven changes nothing for the subscriptions.
-	}
+	// A display that cannot be driven changes nothing for the subscriptions; one that hangs is ended.
+	ZT::Utility::ProgramRunner::run(args, Poco::Timespan(DISPLAY_SCRIPT_LIMIT_S, 0));
 }
 
 } } } // namespace ZT::BACnet::App

@@ -4,6 +4,7 @@
 #include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDocument.h"
 #include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDelivery.h"
 
+#include "ChildState.h"
 #include "TestSupport.h"
 
 #include "ZT_BACnet/DataType/BACnetLogRecord.h"
@@ -220,6 +221,21 @@ TEST_F(UploadDocument, TheAddressLineIsWrittenWithoutItsLineEndAndLeftOutWhenThe
 		if (c.address) EXPECT_EQ(c.address, head->getValue<std::string>("ip-address")) << out.str();
 		else EXPECT_FALSE(head->has("ip-address")) << out.str();
 	}
+}
+
+TEST_F(UploadDocument, TheAddressScriptStartsWithNoDescriptorAndNoBlockedOrIgnoredSignal)
+{
+	const std::string record = scripts + "/record";
+	ZT::Test::ChildStateRecorder::write(scripts + "/general/zt_get_ip.sh", record, "192.0.2.19\n");
+	std::string text;
+	ZT::Test::runLikeTheDaemon([&]
+	{
+		std::ostringstream out;
+		EXPECT_TRUE(document.streamAll(out));
+		text = out.str();
+	});
+	EXPECT_EQ("192.0.2.19", parsed(text)->getValue<std::string>("ip-address"));
+	EXPECT_EQ(std::vector<std::string>{ZT::Test::ChildStateRecorder::CLEAN}, ZT::Test::ChildStateRecorder::lines(record));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/Message2.h"
+#include "ZT_Utility/ProgramRunner.h"
 
 #include <Poco/Environment.h>
 #include <Poco/Data/Statement.h>
@@ -15,9 +16,6 @@
 #include <Poco/File.h>
 #include <Poco/LocalDateTime.h>
 #include <Poco/Path.h>
-#include <Poco/Process.h>
-#include <Poco/Stopwatch.h>
-#include <Poco/Thread.h>
 
 #include <cerrno>
 #include <chrono>
@@ -28,6 +26,7 @@
 #include <thread>
 #include <cstring>
 #include <ctime>
+#include <sys/wait.h>
 
 using namespace Poco::Data::Keywords;
 
@@ -39,8 +38,6 @@ namespace
 {
 	const unsigned int LOG_CLOCK_SET = 1520;
 	const unsigned int LOG_CLOCK_SET_FAILED = 1521;
-
-	const long SETTER_POLL_MS = 10;
 
 	/// The thread that sets the clock for setClockLater(), one request after the other.
 	class ClockWriter
@@ -244,37 +241,16 @@ bool KemSystemClock::setClock(const Poco::Timestamp& instant, const std::string&
 
 bool KemSystemClock::runProgram(const std::string& path, const std::string& argument, std::string& failure)
 {
-	try
-	{
-		Poco::Process::Args args;
-		args.push_back(argument);
-		Poco::ProcessHandle handle = Poco::Process::launch(path, args);
-		Poco::Stopwatch stopwatch;
-		stopwatch.start();
-		for (;;)
-		{
-			const int status = handle.tryWait();
-			if (status >= 0 || Poco::Process::isRunning(handle) == false)
-			{
-				if (status == 0)
-					return true;
-				failure = path + " exited with " + std::to_string(status);
-				return false;
-			}
-			if (stopwatch.elapsed() / 1000 >= SETTER_TIMEOUT_MS)
-			{
-				Poco::Process::kill(handle);
-				handle.wait();
-				failure = path + " did not end within " + std::to_string(SETTER_TIMEOUT_MS) + " ms";
-				return false;
-			}
-			Poco::Thread::sleep(SETTER_POLL_MS);
-		}
-	}
-	catch (const Poco::Exception& ex)
-	{
-		failure = path + ": " + ex.displayText();
-	}
+	const ZT::Utility::ProgramRunner::Result result =
+		ZT::Utility::ProgramRunner::run({path, argument}, Poco::Timespan(SETTER_TIMEOUT_MS * 1000));
+	if (result.succeeded())
+		return true;
+	if (!result.started)
+		failure = path + " could not be started";
+	else if (result.killed)
+		failure = path + " did not end within " + std::to_string(SETTER_TIMEOUT_MS) + " ms";
+	else
+		failure = path + " exited with " + std::to_string(WIFEXITED(result.status) ? WEXITSTATUS(result.status) : result.status);
 	return false;
 }
 

@@ -76,10 +76,17 @@ int TulAzure::connect(const std::string& connectionString, TRANSPORT_PROVIDER2 t
 	_clientHandle = IoTHubClient_CreateFromConnectionString(connectionString.c_str(), transportOf(transport));
 	if (!_clientHandle)
 	{
-		consoleLine(" ERROR: Creating Azure IoT Hub client failed!");
+		_connectFailure = AzureIot::lastCreateFailure();
+		consoleLine(" ERROR: Creating Azure IoT Hub client failed: " + _connectFailure);
 		return -1;
 	}
+	_connectFailure.clear();
 	return 0;
+}
+
+const std::string& TulAzure::connectFailure() const
+{
+	return _connectFailure;
 }
 
 int TulAzure::connect(const std::string& hostName, const std::string& deviceId, const std::string& sharedAccessKey, TRANSPORT_PROVIDER2 transport)

@@ -107,7 +107,7 @@ TEST_F(HubBroker, AnUntrustedHubGivesNoClientAndSendsFailAtOnce)
 	EXPECT_NE(0, azure.sendEvent("{}", true));
 	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 	const std::string console = testing::internal::GetCapturedStdout();
-	EXPECT_NE(std::string::npos, console.find(" ERROR: Creating Azure IoT Hub client failed!"));
+	EXPECT_NE(std::string::npos, console.find(" ERROR: Creating Azure IoT Hub client failed: the hub at localhost:"));
 	EXPECT_NE(std::string::npos, console.find(" ERROR: Send message failed! ret="));
 	EXPECT_EQ(std::string::npos, console.find(DEVICE_KEY));
 }
@@ -119,6 +119,39 @@ TEST_F(HubBroker, ConnectionStringsWithoutKeyOrWithABadKeyGiveNoClient)
 	{
 		TulAzure azure;
 		EXPECT_EQ(-1, azure.connect(text, TulAzure::TRANSPORT_MQTT)) << text;
+	}
+}
+
+TEST_F(HubBroker, AConnectionStringThatIsNotValidAndAHubThatIsDownAreToldApart)
+{
+	const int port = broker.port();
+	const struct
+	{
+		const char* what;
+		std::string text;
+		bool stopBroker;
+		std::string said;
+		const char* notSaid;
+	} cases[] = {
+		{"no key", "HostName=localhost;DeviceId=dev-7", false, "the connection string lacks", "reached"},
+		{"a key that is not base64", connectionString(port, "***not base64***"), false,
+			"the connection string's SharedAccessKey is not base64", "reached"},
+		{"a hub that is down", connectionString(port), true,
+			"the hub at localhost:" + std::to_string(port) + " could not be reached", "connection string"},
+	};
+	for (const auto& c: cases)
+	{
+		SCOPED_TRACE(c.what);
+		if (c.stopBroker)
+			broker.stop();
+		testing::internal::CaptureStdout();
+		TulAzure azure;
+		EXPECT_EQ(-1, azure.connect(c.text, TulAzure::TRANSPORT_MQTT));
+		const std::string console = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(0u, azure.connectFailure().find(c.said)) << azure.connectFailure();
+		EXPECT_EQ(std::string::npos, azure.connectFailure().find(c.notSaid)) << azure.connectFailure();
+		EXPECT_NE(std::string::npos, console.find(" ERROR: Creating Azure IoT Hub client failed: " + azure.connectFailure()));
+		EXPECT_EQ(std::string::npos, console.find(DEVICE_KEY));
 	}
 }
 

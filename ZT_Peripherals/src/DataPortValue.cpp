@@ -265,10 +265,15 @@ void DataPortValue::setString(const std::string& text, ValueType type, float off
 	case VT_BIT_STRING:
 		try
 		{
-			// A bit number past what any bit string holds is refused, not grown into.
+			// A bit number past what any bit string holds is refused, not grown into, as is an item that
+			// names no bit.
 			_content = BitBuffer(text);
 		}
 		catch (const Poco::RangeException&)
+		{
+			ok = false;
+		}
+		catch (const Poco::SyntaxException&)
 		{
 			ok = false;
 		}

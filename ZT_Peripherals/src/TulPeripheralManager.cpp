@@ -283,10 +283,11 @@ bool TulPeripheralManager::dbGetDebounceOrPulseEneabled(const DataBusManager& bu
 	return !ports.empty();
 }
 
-bool TulPeripheralManager::admitsAnotherBus(int controllerId)
+bool TulPeripheralManager::admitsAnotherBus(int controllerId, int busId)
 {
 	int enabled = 0;
-	session() << "SELECT count(*) FROM dv_bus WHERE id_dv_controller=? AND enabled<>0", into(enabled), use(controllerId), now;
+	session() << "SELECT count(*) FROM dv_bus WHERE id_dv_controller=? AND enabled<>0 AND id_dv_bus<>?", into(enabled),
+		use(controllerId), use(busId), now;
 	return enabled < MAX_BUSES;
 }
 

@@ -199,14 +199,18 @@ TEST_F(AppsRowsTest, InstanceAndWatchdogPropertiesKeepTheirOwnKinds)
 	const auto frequency = [&] { return text(watchdog, Ap::ApWatchdog::_COL_FRECUENCY_SEC); };
 	const auto failTime = [&] { return text(method, Ap::ApWatchdogShutdownMethod::_COL_TIMOUT_SHUTDOWN_FAIL_MS); };
 	const std::vector<Case> cases{
-		{"a grouped scheduler", onInstance, scheduler, "scheduler-identifier", "1,024", true, "1024"},
+		{"a scheduler", onInstance, scheduler, "scheduler-identifier", "1024", true, "1024"},
+		{"a separator is no digit", onInstance, scheduler, "scheduler-identifier", "1,024", false, "1024"},
 		{"an empty scheduler is NULL", onInstance, scheduler, "scheduler-identifier", "", true, "<NULL>"},
 		{"a scheduler without digits", onInstance, scheduler, "scheduler-identifier", "x", false, "<NULL>"},
-		{"a start flag takes only 1", onInstance, startNow, "start-now", "1", true, "true"},
-		{"true is no 1", onInstance, startNow, "start-now", "true", true, "false"},
-		{"the instance key is not mapped", onInstance, startNow, "object-identifier", "5", false, "false"},
-		{"a frequency is kept unsigned", onWatchdog, frequency, "frequency-sec", "-1", true, "4294967295"},
-		{"the time-out under its own spelling", onMethod, failTime, "timout-shutdown-fail-ms", "2,000", true, "2000"},
+		{"a start flag takes 1", onInstance, startNow, "start-now", "1", true, "true"},
+		{"and false", onInstance, startNow, "start-now", "false", true, "false"},
+		{"and true", onInstance, startNow, "start-now", "true", true, "true"},
+		{"but no other number", onInstance, startNow, "start-now", "5", false, "true"},
+		{"the instance key is not mapped", onInstance, startNow, "object-identifier", "5", false, "true"},
+		{"a frequency", onWatchdog, frequency, "frequency-sec", "60", true, "60"},
+		{"is unsigned", onWatchdog, frequency, "frequency-sec", "-1", false, "60"},
+		{"the time-out under its own spelling", onMethod, failTime, "timout-shutdown-fail-ms", "2000", true, "2000"},
 		{"the usual spelling is no property", onMethod, failTime, "timeout-shutdown-fail-ms", "5", false, "2000"},
 	};
 	for (const Case& c : cases)

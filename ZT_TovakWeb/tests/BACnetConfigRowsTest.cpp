@@ -61,7 +61,7 @@ TEST_F(BACnetConfigRows, AJsonDeviceBodyAttachesItsObjectsAndTheirPropertiesWith
 	Keys keys;
 	const std::string body = R"({"object-identifier":-1,"controller-identifier":"1","enabled":"1","objects":{
 		"2":{"object-identifier":-3,"object-type-identifier":2,"object-instance-nr":"7","device-identifier":99},
-		"1":{"object-identifier":-2,"object-type-identifier":8,"object-instance-nr":"1,001","enabled":"1",
+		"1":{"object-identifier":-2,"object-type-identifier":8,"object-instance-nr":"1001","enabled":"1",
 			"properties":{"1":{"object-identifier":-4,"property-in-object-type-identifier":320,"value":"Boiler"}}}}})";
 	ASSERT_TRUE(BnDevice::parseJSON(body, device, keys));
 
@@ -221,11 +221,14 @@ TEST_F(BACnetConfigRows, ASwitchThatIsNoNumberPrintsItsOwnLineAndStopsTheBody)
 	EXPECT_EQ(logged3042(), 0);
 
 	Bn::BnDevice device(false);
-	for (const auto& set : {std::make_pair("", false), std::make_pair("2", true), std::make_pair("0", false)})
+	for (const auto& set : {std::make_pair("", false), std::make_pair("1", true), std::make_pair("0", false),
+			std::make_pair("true", true)})
 	{
 		ASSERT_TRUE(BnDevice::propertyMapper(device, "template", set.first));
 		EXPECT_EQ(device.getNullableVar<bool>(Bn::BnDevice::_COL_TEMPLATE).value(), set.second) << set.first;
 	}
+	// A switch takes 0, 1, true or false: another number would be taken as a state that nobody wrote.
+	EXPECT_FALSE(BnDevice::propertyMapper(device, "template", "2"));
 }
 
 TEST_F(BACnetConfigRows, ADeviceRowIsShownWithItsInstanceAndItsEmptyColumnsWithoutFailing)
@@ -315,7 +318,7 @@ TEST_F(BACnetConfigRows, AnObjectPropertyValueGoesThroughTheCodecOfItsCatalogueR
 	Keys keys;
 	// An XML body without a value element changes the other columns and keeps the stored value.
 	ASSERT_TRUE(put(61, [&](Bn::BnDeviceObjectProperty& row)
-		{ return BnDeviceObjectProperty::parseXML(R"(<Object><Unsigned name="poll-rate" value="1,200"/></Object>)", row, keys); }));
+		{ return BnDeviceObjectProperty::parseXML(R"(<Object><Unsigned name="poll-rate" value="1200"/></Object>)", row, keys); }));
 	EXPECT_EQ(stored(61), "21.5");
 	EXPECT_EQ(value("SELECT poll_rate_sec FROM bn_device_object_property WHERE id_bn_device_object_property = 61"), "1200");
 	ASSERT_TRUE(put(61, [&](Bn::BnDeviceObjectProperty& row)

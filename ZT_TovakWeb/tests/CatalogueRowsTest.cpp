@@ -79,7 +79,7 @@ const std::vector<VendorBody>& vendorBodies()
 			R"(<Object name="-3"><Unsigned name="object-identifier" value="-3"/><String name="object-name" value="Valve"/>)"
 			R"(<Composition name="properties">)"
 			R"(<Object name="-4"><Unsigned name="object-identifier" value="-4"/><String name="object-name" value="flow"/>)"
-			R"(<Real name="scale-scale" value="0,25"/><Unsigned name="msb-first" value="1"/>)"
+			R"(<Real name="scale-scale" value="0.25"/><Unsigned name="msb-first" value="1"/>)"
 			R"(<Unsigned name="swap-bytes-in-word" value="0"/></Object>)"
 			R"(<Object name="-5"><Unsigned name="object-identifier" value="-5"/><String name="object-name" value="temp"/>)"
 			R"(<Unsigned name="msb-first" value="0"/><Unsigned name="swap-bytes-in-word" value="1"/></Object>)"
@@ -90,7 +90,7 @@ const std::vector<VendorBody>& vendorBodies()
 			R"({"object-identifier":"-1","object-name":"Acme","vendor-id":"77","products":{)"
 			R"("1":{"object-identifier":"-2","object-name":"Meter &amp; Co","bustype-identifier":"201"},)"
 			R"("2":{"object-identifier":"-3","object-name":"Valve","properties":{)"
-			R"("1":{"object-identifier":"-4","object-name":"flow","scale-scale":"0,25","msb-first":"1","swap-bytes-in-word":"0"},)"
+			R"("1":{"object-identifier":"-4","object-name":"flow","scale-scale":"0.25","msb-first":"1","swap-bytes-in-word":"0"},)"
 			R"("2":{"object-identifier":"-5","object-name":"temp","msb-first":"0","swap-bytes-in-word":"1"}}}}})"},
 	};
 	return bodies;
@@ -269,7 +269,8 @@ TEST_F(CatalogueRows, PropertyValuesAreReadAsTheCatalogueStoresThemAndTextThatIs
 		{"bit-count", "12abc", Pe::DvProperty::_COL_BIT_COUNT, nullptr},
 		{"bit-count", "abc", Pe::DvProperty::_COL_BIT_COUNT, nullptr},
 		{"buffer-size", "-1", Pe::DvProperty::_COL_BUFFER_SIZE, nullptr},
-		{"scale-scale", "0,25", Pe::DvProperty::_COL_SCALE_SCALE, "0.25"},
+		{"scale-scale", "0.25", Pe::DvProperty::_COL_SCALE_SCALE, "0.25"},
+		{"scale-scale", "0,25", Pe::DvProperty::_COL_SCALE_SCALE, nullptr},
 		{"scale-scale", "NaN", Pe::DvProperty::_COL_SCALE_SCALE, nullptr},
 		{"scale-offset", "inf", Pe::DvProperty::_COL_SCALE_OFFSET, nullptr},
 		{"product-identifier", "notanumber", Pe::DvProperty::_COL_ID_DV_PRODUCT, nullptr},
@@ -371,8 +372,13 @@ TEST_F(CatalogueRows, AnExtendedPropertyValueIsUnescapedOnceAndTypedByItsPropert
 		}
 	}
 
+	// A bus, device or port is named by a row that is there.
+	exec("INSERT INTO dv_bus (id_dv_bus, id_dv_bus_type) VALUES (1024, 1)");
 	Pe::DvXPropertyValue row(true);
-	EXPECT_TRUE(DvXPropertyValue::propertyMapper(row, "bus-identifier", "1,024"));
+	EXPECT_FALSE(DvXPropertyValue::propertyMapper(row, "bus-identifier", "1025"));
+	EXPECT_FALSE(DvXPropertyValue::propertyMapper(row, "port-identifier", "77"));
+	EXPECT_FALSE(DvXPropertyValue::propertyMapper(row, "bus-identifier", "1,024"));
+	EXPECT_TRUE(DvXPropertyValue::propertyMapper(row, "bus-identifier", "1024"));
 	EXPECT_EQ(row.getNullableVar<int>(Pe::DvXPropertyValue::_COL_ID_DV_BUS).value(), 1024);
 	EXPECT_TRUE(DvXPropertyValue::propertyMapper(row, "bus-identifier", ""));
 	EXPECT_TRUE(row.getNullableVar<int>(Pe::DvXPropertyValue::_COL_ID_DV_BUS).isNull());
@@ -395,7 +401,7 @@ TEST_F(CatalogueRows, ExtendedPropertyDefinitionsAreShownAndNeverTaken)
 {
 	exec("INSERT INTO dv_x_property (id_dv_x_property, id_parent_property, id_table, sort, id_bn_datatype, id_bn_app_tag,"
 		" structure, name, tooltip, default_value, id_bn_eng_unit, internal_use_only)"
-		" VALUES (905, 4, 1, 3, 2, 7, 0, 'baud', 'tip', '', 95, 1);"
+		" VALUES (905, 4, 1, 3, 2, 7, 0, 'baud', 'tip', '', 255, 1);"
 		"INSERT INTO dv_x_property_in_bus_type (id_dv_x_property, id_dv_bus_type, disable, tooltip, default_value)"
 		" VALUES (905, 2, NULL, NULL, NULL)");
 	using Database = ZT::TovakWeb::BACnetWS::Database;

@@ -37,6 +37,10 @@ bool word(const std::string& text) { return ConfigValue::isWord(text); }
 bool pin(const std::string& text) { return ConfigValue::isPIN(text); }
 bool apn(const std::string& text) { return ConfigValue::isAPN(text); }
 bool user(const std::string& text) { return ConfigValue::isUserName(text); }
+bool psk(const std::string& text) { return ConfigValue::isPSK(text); }
+bool spacedWord(const std::string& text) { return ConfigValue::isSpacedWord(text); }
+bool servicePassword(const std::string& text) { return ConfigValue::isServicePassword(text); }
+bool hostOfRouter(const std::string& text) { return ConfigValue::isHostIn(text, "192.168.10.1", "255.255.255.0"); }
 
 TEST(ConfigValue, EachKindTakesItsOwnFormAndNothingElse)
 {
@@ -57,6 +61,11 @@ TEST(ConfigValue, EachKindTakesItsOwnFormAndNothingElse)
 		{"netmask", netmask, "255.255.255.0", true},
 		{"netmask", netmask, "255.255.252.0", true},
 		{"netmask", netmask, "255.0.255.0", false},
+		// No mask and a single host's mask name no network.
+		{"netmask", netmask, "0.0.0.0", false},
+		{"netmask", netmask, "255.255.255.255", false},
+		{"netmask", netmask, "128.0.0.0", true},
+		{"netmask", netmask, "255.255.255.252", true},
 		{"mac", mac, "00:11:22:aa:BB:ff", true},
 		{"mac", mac, "00:11:22:aa:bb", false},
 		{"mac", mac, "00:11:22:aa:bb:fg", false},
@@ -111,6 +120,22 @@ TEST(ConfigValue, EachKindTakesItsOwnFormAndNothingElse)
 		{"apn", apn, "web;reboot", false},
 		{"user", user, "admin@example.org", true},
 		{"user", user, "ad min", false},
+		{"psk", psk, "12345678", true},
+		{"psk", psk, "00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF", true},
+		{"psk", psk, std::string(64, 'g'), false},
+		{"psk", psk, std::string(63, 'a') + "\n", false},
+		{"spaced word", spacedWord, "Tovak Lab 2", true},
+		{"spaced word", spacedWord, " lead", false},
+		{"spaced word", spacedWord, "trail ", false},
+		{"spaced word", spacedWord, "a=b c", false},
+		{"service password", servicePassword, "", true},
+		{"service password", servicePassword, std::string(255, 'p'), true},
+		{"service password", servicePassword, std::string(256, 'p'), false},
+		{"service password", servicePassword, "pass\nword", false},
+		{"host of the router's subnet", hostOfRouter, "192.168.10.254", true},
+		{"host of the router's subnet", hostOfRouter, "192.168.10.0", false},
+		{"host of the router's subnet", hostOfRouter, "192.168.10.255", false},
+		{"host of the router's subnet", hostOfRouter, "192.168.11.5", false},
 	};
 	for (const Case& c: cases)
 		EXPECT_EQ(c.check(c.text), c.accepted) << c.kind << " \"" << c.text << "\"";

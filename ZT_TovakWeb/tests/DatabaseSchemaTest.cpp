@@ -147,7 +147,7 @@ TEST_F(DatabaseSchemaTest, NamesOutsideTheWriteListAreRefusedAndLogged)
 
 TEST_F(DatabaseSchemaTest, ValueLookupsById)
 {
-	exec("INSERT INTO bn_eng_unit (id_bn_eng_unit, name, shortcut) VALUES (62, 'degrees-celsius', '°C'), (63, 'none', NULL);"
+	exec("INSERT OR REPLACE INTO bn_eng_unit (id_bn_eng_unit, name, shortcut) VALUES (62, 'degrees-celsius', '°C'), (63, 'none', NULL);"
 		"INSERT INTO ap_app (id_ap_app) VALUES (50);"
 		"INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app) VALUES (1, 50);"
 		"INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id) VALUES (1, 50, 1), (2, 50, 2);"
@@ -156,7 +156,7 @@ TEST_F(DatabaseSchemaTest, ValueLookupsById)
 		"INSERT INTO dv_x_property_value (id_dv_x_property_value, id_dv_x_property, value) VALUES (1, 4, '/dev/ttyS1')");
 	EXPECT_EQ(Database::getEngUnitShortcut("62"), "°C");
 	EXPECT_EQ(Database::getEngUnitShortcut("63"), "");
-	EXPECT_EQ(Database::getEngUnitShortcut("64"), "");
+	EXPECT_EQ(Database::getEngUnitShortcut("255"), "") << "a number the standard leaves unassigned";
 	EXPECT_EQ(Database::getEngUnitShortcut("62' OR '1'='1"), "");
 	EXPECT_EQ(Database::getValueFromAppPropertyInstanceID("1"), "42");
 	EXPECT_EQ(Database::getValueFromAppPropertyInstanceID("2"), "");

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -239,6 +241,118 @@ TEST_F(DatabaseWritesTest, DeletingAReportTakesItsRowsAlong)
 	EXPECT_TRUE(Database::deleteReport(1));
 	EXPECT_EQ(count("SELECT (SELECT count(*) FROM rp_report_row) + (SELECT count(*) FROM rp_report_column) + "
 		"(SELECT count(*) FROM rp_report_lookup)"), 0);
+}
+
+TEST_F(DatabaseWritesTest, ADeleteNeverLeavesARowNamingARowThatIsGone)
+{
+	// Every reference of the schema to a table whose rows the service deletes: a row named by another is kept
+	// with the reference named in the refusal, unless the schema cascades the delete to the row that names it.
+	struct Deleter
+	{
+		const char* table;
+		bool (*remove)(int);
+	};
+	const Deleter deleters[] = {
+		{"dv_vendor", Database::deletePeripherialsVendor}, {"dv_product", Database::deletePeripherialsProduct},
+		{"dv_property", Database::deletePeripherialsProductProperty},
+		{"dv_controller", Database::deletePeripherialsController}, {"dv_bus", Database::deletePeripherialsBus},
+		{"dv_mbus_discover", Database::deletePeripherialsMBusDiscover}, {"dv_device", Database::deletePeripherialsDevice},
+		{"dv_interrupt", Database::deletePeripherialsInterrupt}, {"dv_port", Database::deletePeripherialsPort},
+		{"dv_dev_init", Database::deletePeripherialsInit}, {"dv_port_link", Database::deletePeripherialsPortLink},
+		{"dv_x_property_value", Database::deletePeripheralXPropertyValue}, {"bn_device", Database::deleteBACnetConfigsDevice},
+		{"bn_gw", Database::deleteBACnetConfigsGateway}, {"bn_gw_table", Database::deleteBACnetConfigsGatewayTable},
+		{"bn_device_object", Database::deleteBACnetConfigsObject},
+		{"bn_device_object_property", Database::deleteBACnetConfigsObjectProperty},
+		{"ap_app_instance", Database::deleteAppInstance}, {"ap_app_property_instance", Database::deleteAppPropertyInstance},
+		{"ap_watchdog", Database::deleteAppWatchdog}, {"ap_watchdog_shutdown_method", Database::deleteAppWatchdogMethod},
+		{"tk_startup_module", Database::deleteModule}, {"tk_service", Database::deleteService},
+		{"rp_report", Database::deleteReport}, {"rp_report_row", Database::deleteReportRow},
+		{"rp_report_column", Database::deleteReportColumn}, {"rp_report_lookup", Database::deleteReportLookup},
+	};
+	// A row of the table with the given columns set and every other column that takes no NULL and has no
+	// default at 0 or the empty text.
+	const auto insert = [&](const std::string& table, const std::map<std::string, int>& set)
+	{
+		std::vector<std::string> names;
+		std::vector<std::string> types;
+		std::vector<int> notNull;
+		std::vector<std::string> defaults;
+		std::vector<int> keys;
+		Poco::Data::Statement info(db().session());
+		info << "SELECT name, upper(type), \"notnull\", ifnull(dflt_value, ''), pk FROM pragma_table_info(?)",
+			Poco::Data::Keywords::useRef(table), Poco::Data::Keywords::into(names), Poco::Data::Keywords::into(types),
+			Poco::Data::Keywords::into(notNull), Poco::Data::Keywords::into(defaults), Poco::Data::Keywords::into(keys);
+		info.execute();
+		// A single INTEGER PRIMARY KEY takes the next key by itself; a key of several columns is given.
+		const bool rowidKey = std::count_if(keys.begin(), keys.end(), [](int k) { return k > 0; }) == 1;
+		std::string columns;
+		std::string values;
+		for (std::size_t i = 0; i < names.size(); ++i)
+		{
+			const auto given = set.find(names[i]);
+			std::string value;
+			if (given != set.end())
+				value = std::to_string(given->second);
+			else if (notNull[i] && defaults[i].empty() && !(rowidKey && keys[i] && types[i] == "INTEGER"))
+				value = types[i].find("INT") != std::string::npos ? "0" : "''";
+			else
+				continue;
+			columns += (columns.empty() ? "\"" : ", \"") + names[i] + "\"";
+			values += (values.empty() ? "" : ", ") + value;
+		}
+		exec("INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")");
+	};
+	int key = 900000;
+	int refused = 0;
+	int cascaded = 0;
+	for (const Database::SchemaReference& reference : Database::getSchemaReferences())
+	{
+		const auto deleter = std::find_if(std::begin(deleters), std::end(deleters),
+			[&](const Deleter& d) { return reference.target == d.table; });
+		if (deleter == std::end(deleters))
+			continue;
+		SCOPED_TRACE(reference.table + "." + reference.column + " -> " + reference.target);
+		++key;
+		const std::string targetKey = "id_" + reference.target;
+		// The pragma takes effect only outside a transaction: what the session holds open is committed first.
+		db().session().commit(0, 0, true);
+		exec("PRAGMA foreign_keys=OFF");
+		insert(reference.target, {{targetKey, key}});
+		insert(reference.table, {{reference.column, key}});
+		db().session().commit(0, 0, true);
+		exec("PRAGMA foreign_keys=ON");
+		const bool cascades = count("SELECT count(*) FROM pragma_foreign_key_list('" + reference.table + "') WHERE \"from\" = '"
+			+ reference.column + "' AND \"table\" = '" + reference.target + "' AND on_delete = 'CASCADE'") > 0;
+		const bool deleted = deleter->remove(key);
+		const std::string refusal = Database::takeDeleteRefusal();
+		const int left = count("SELECT count(*) FROM " + reference.target + " WHERE " + targetKey + " = " + std::to_string(key));
+		const int naming = count("SELECT count(*) FROM " + reference.table + " WHERE " + reference.column + " = "
+			+ std::to_string(key));
+		if (cascades && reference.table != reference.target)
+		{
+			++cascaded;
+			EXPECT_TRUE(deleted) << refusal;
+			EXPECT_EQ(left, 0);
+			EXPECT_EQ(naming, 0) << "the delete cascades to the row that names it";
+		}
+		else
+		{
+			++refused;
+			EXPECT_FALSE(deleted);
+			EXPECT_EQ(left, 1) << "the named row is kept";
+			EXPECT_GE(naming, 1);
+			EXPECT_NE(refusal.find(reference.table + "." + reference.column), std::string::npos) << refusal;
+		}
+		db().session().commit(0, 0, true);
+		exec("PRAGMA foreign_keys=OFF; DELETE FROM " + reference.table + " WHERE " + reference.column + " = " + std::to_string(key)
+			+ "; DELETE FROM " + reference.target + " WHERE " + targetKey + " = " + std::to_string(key) + "; PRAGMA foreign_keys=ON");
+	}
+	EXPECT_GT(refused, 5) << "references checked";
+	EXPECT_GT(cascaded, 5) << "cascades checked";
+	// Once nothing names it, the row goes.
+	insert("dv_vendor", {{"id_dv_vendor", 42}});
+	EXPECT_TRUE(Database::deletePeripherialsVendor(42));
+	EXPECT_EQ(Database::takeDeleteRefusal(), "");
 }
 
 TEST_F(DatabaseWritesTest, ConstraintViolationGivesFalseAndOneLogEntry)

@@ -1,6 +1,6 @@
-// The framing of GET documents, served by Poco's HTTP server on loopback and read by its client: a document
-// that fits the held size leaves with its Content-Length, a larger one in chunks, and a reader that fails
-// half-way leaves the client what it wrote, as when every document was streamed.
+// The framing of GET documents, served by Poco's HTTP server on loopback and read by its client: a document of
+// any size leaves whole with its Content-Length, and a reader that fails half-way sends nothing of what it
+// wrote, so that the handler still answers with an error instead of a document cut off under status 200.
 
 #include "support/LoopbackHttpServer.h"
 
@@ -35,9 +35,10 @@ std::string document(std::size_t size)
 }
 
 /// GET /?size=N&fail=1&compress=1: writes a document of N bytes in pieces of 1000, flushing after each, as
-/// the markup writers do, and throws after the last one when fail is set. Chunks are asked for as the
-/// method frame does for every GET of HTTP/1.1; compress announces a Content-Encoding (the bytes stay as
-/// they are, which the client does not look at).
+/// the markup writers do, and throws after the last one when fail is set, which the handler answers with
+/// status 500 as the handler guard does. Chunks are asked for as the method frame does for every GET of
+/// HTTP/1.1; compress announces a Content-Encoding (the bytes stay as they are, which the client does not
+/// look at).
 class DocumentHandler: public Poco::Net::HTTPRequestHandler
 {
 public:
@@ -70,6 +71,13 @@ public:
 		}
 		catch (const std::runtime_error&)
 		{
+			if (!response.sent())
+			{
+				response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_INTERNAL_SERVER_ERROR);
+				response.setChunkedTransferEncoding(false);
+				response.erase("Content-Encoding");
+				response.sendBuffer("failed", 6);
+			}
 		}
 	}
 };
@@ -85,7 +93,7 @@ public:
 
 } // namespace
 
-TEST(DocumentReplyTest, ADocumentIsSentWithItsLengthUnlessItOutgrowsTheHeldSize)
+TEST(DocumentReplyTest, ADocumentLeavesWholeWithItsLengthOrNotAtAll)
 {
 	ZT::Test::LoopbackHttpServer server(new Factory);
 	struct Case
@@ -93,21 +101,24 @@ TEST(DocumentReplyTest, ADocumentIsSentWithItsLengthUnlessItOutgrowsTheHeldSize)
 		std::size_t size;
 		bool fail;
 		const std::string& version;
-		bool chunked;
 		bool compressed;
 	};
-	const std::size_t held = DocumentReply::HELD_SIZE;
+	// Sizes around and far beyond what one write of the socket takes, so that a document sent before it is
+	// complete would show in the framing or in what a failing reader leaves behind.
+	const std::size_t large = 65536;
 	const Case cases[] = {
-		{0, false, Poco::Net::HTTPMessage::HTTP_1_1, false, false},
-		{401, false, Poco::Net::HTTPMessage::HTTP_1_1, false, false},
-		{held, false, Poco::Net::HTTPMessage::HTTP_1_1, false, false},
-		{held + 1, false, Poco::Net::HTTPMessage::HTTP_1_1, true, false},
-		{3 * held + 500, false, Poco::Net::HTTPMessage::HTTP_1_1, true, false},
-		{401, false, Poco::Net::HTTPMessage::HTTP_1_0, false, false},
-		{2500, true, Poco::Net::HTTPMessage::HTTP_1_1, true, false},
-		{held + 2500, true, Poco::Net::HTTPMessage::HTTP_1_1, true, false},
-		{401, false, Poco::Net::HTTPMessage::HTTP_1_1, true, true},
-		{0, false, Poco::Net::HTTPMessage::HTTP_1_1, true, true},
+		{0, false, Poco::Net::HTTPMessage::HTTP_1_1, false},
+		{401, false, Poco::Net::HTTPMessage::HTTP_1_1, false},
+		{large, false, Poco::Net::HTTPMessage::HTTP_1_1, false},
+		{large + 1, false, Poco::Net::HTTPMessage::HTTP_1_1, false},
+		{3 * large + 500, false, Poco::Net::HTTPMessage::HTTP_1_1, false},
+		{401, false, Poco::Net::HTTPMessage::HTTP_1_0, false},
+		{2500, true, Poco::Net::HTTPMessage::HTTP_1_1, false},
+		{large + 2500, true, Poco::Net::HTTPMessage::HTTP_1_1, false},
+		{3 * large + 2500, true, Poco::Net::HTTPMessage::HTTP_1_0, false},
+		{401, false, Poco::Net::HTTPMessage::HTTP_1_1, true},
+		{large + 2500, false, Poco::Net::HTTPMessage::HTTP_1_1, true},
+		{large + 2500, true, Poco::Net::HTTPMessage::HTTP_1_1, true},
 	};
 	// One session for the whole table: a document sent with its length keeps the connection usable.
 	Poco::Net::HTTPClientSession session("127.0.0.1", server.port());
@@ -122,12 +133,15 @@ TEST(DocumentReplyTest, ADocumentIsSentWithItsLengthUnlessItOutgrowsTheHeldSize)
 		Poco::Net::HTTPResponse response;
 		std::string body;
 		Poco::StreamCopier::copyToString(session.receiveResponse(response), body);
-		EXPECT_EQ(response.getStatus(), Poco::Net::HTTPResponse::HTTP_OK);
-		EXPECT_EQ(response.getChunkedTransferEncoding(), c.chunked);
-		if (!c.chunked)
+		EXPECT_FALSE(response.getChunkedTransferEncoding());
+		if (c.fail)
 		{
-			EXPECT_EQ(response.getContentLength64(), static_cast<Poco::Int64>(c.size));
+			EXPECT_EQ(response.getStatus(), Poco::Net::HTTPResponse::HTTP_INTERNAL_SERVER_ERROR);
+			EXPECT_EQ(body, "failed") << "nothing of the failed document reaches the client";
+			continue;
 		}
-		EXPECT_EQ(body, document(c.size)) << "what was written arrives once and in order, also from a failed reader";
+		EXPECT_EQ(response.getStatus(), Poco::Net::HTTPResponse::HTTP_OK);
+		EXPECT_EQ(response.getContentLength64(), static_cast<Poco::Int64>(c.size));
+		EXPECT_EQ(body, document(c.size)) << "what was written arrives once and in order";
 	}
 }

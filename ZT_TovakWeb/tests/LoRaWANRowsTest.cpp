@@ -4,6 +4,7 @@
 
 #include "support/DatabaseFixture.h"
 #include "support/MarkupText.h"
+#include "support/WriteSweep.h"
 
 #include "../src/WS/BACnetWS/TovakSystemSupport.h"
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
@@ -61,6 +62,7 @@ struct Table
 	std::function<void(const Entity&, MarkupFactory&, const std::string&)> markup;
 	std::function<bool(bool json, const std::string&, Entity&)> parse;
 	std::function<bool(Entity&, const std::string&, const std::string&)> mapper;
+	std::function<std::unique_ptr<Entity>(const Entity&)> copy;
 };
 
 template <class Row>
@@ -89,7 +91,8 @@ Table table(const char* name, void (*read)(std::vector<Row>&, const std::string&
 		[](Entity& row, const std::string& property, const std::string& text)
 		{
 			return Row::propertyMapper(static_cast<Row&>(row), property, text);
-		}};
+		},
+		[](const Entity& row) { return std::unique_ptr<Entity>(new Row(static_cast<const Row&>(row))); }};
 }
 
 std::vector<Table> tables()
@@ -170,6 +173,27 @@ TEST_F(LoRaWANRowsTest, EveryTableRoundTripsThroughMarkupParsersAndMapper)
 			EXPECT_FALSE(t.mapper(*t.make(), "object-identifier", "5"));
 			EXPECT_FALSE(t.mapper(*t.make(), "Name", "x")) << "names are compared with their letter case";
 		}
+	}
+}
+
+TEST_F(LoRaWANRowsTest, EveryWritablePropertyRefusesAHostileValueOrShowsItBackAsWritten)
+{
+	for (const Table& t : tables())
+	{
+		// The demo's first row, whose columns hold values.
+		const std::shared_ptr<Entity> first = t.stored().front();
+		ZT::Test::SweptTable sweep{t.name, t.descriptor,
+			[&t, first] { return t.copy(*first); },
+			[&t](const Entity& row, MarkupFactory& factory, const std::string& path) { t.markup(row, factory, path); },
+			[&t](bool json, const std::string& body, Entity& row, Keys&) { return t.parse(json, body, row); },
+			t.mapper};
+		// The bodies' parsers here report no key pairs.
+		sweep.collectsKeys = false;
+		// The requested radio values and the ADR method are checked by the rules the network server reads
+		// them with, which its own tests cover; a body may leave them to the ADR method it names.
+		sweep.leftOut = {"adr-method", "dr-req", "nb-trans-req", "tx-power-idx-req"};
+		ZT::Test::sweepWrites(sweep);
+		ZT::Test::sweepDocumentTypes(sweep);
 	}
 }
 
@@ -275,21 +299,41 @@ TEST_F(LoRaWANRowsTest, ADevicePropertyTakesItsTextByItsColumnsRule)
 		bool taken;
 		const char* stored; ///< The column's text, "(NULL)" for NULL.
 	};
+	static const std::string longEUI(100000, 'A');
 	const Case cases[] = {
 		{"dev-address", "", true, "(NULL)"},
 		{"dev-address", "4294967295", true, "4294967295"},
 		{"dev-address", "-1", false, ""},
 		{"dev-address", "4294967296", false, ""},
-		{"fcnt-down", "-1", true, "4294967295"},
+		{"fcnt-down", "-1", false, ""},
+		{"fcnt-down", "4294967295", true, "4294967295"},
 		{"fcnt-down", "", false, ""},
 		{"profile-identifier", "", false, ""},
 		{"profile-identifier", "abc", false, ""},
-		{"profile-identifier", "1,024", true, "1024"},
+		{"profile-identifier", "1,024", false, ""},
 		{"name", "", true, ""},
 		{"dev-eui", "", true, "(NULL)"},
-		{"margin-db", "1,000", true, "1000"},
-		{"rx2-freq", "869,525", true, "869.525"},
-		{"rx2-freq", "abc", true, "0"},
+		// EUIs, keys and classes as the network server reads them.
+		{"dev-eui", "70B3D57ed00000AB", true, "70B3D57ed00000AB"},
+		{"dev-eui", "zz", false, ""},
+		{"dev-eui", "70B3D57ED00000A\n", false, ""},
+		{"dev-eui", "70B3D57ED00000ABC", false, ""},
+		{"dev-eui", longEUI.c_str(), false, ""},
+		{"appkey", "not-hex", false, ""},
+		{"appkey", "00112233445566778899AABBCCDDEEF", false, ""},
+		{"appskey", "00112233445566778899AABBCCDDEEFG", false, ""},
+		{"class", "C", true, "C"},
+		{"class", "", true, "(NULL)"},
+		{"class", "D", false, ""},
+		{"class", "any text", false, ""},
+		{"margin-db", "1,000", false, ""},
+		{"rx2-freq", "869.525", true, "869.525"},
+		{"rx2-freq", "869,525", false, ""},
+		{"rx2-freq", "abc", false, ""},
+		{"rx2-freq", "12abc", false, ""},
+		{"rx2-freq", "868.1.2", false, ""},
+		{"rx2-freq", "NaN", false, ""},
+		{"rx2-freq", "-inf", false, ""},
 		{"fcnt-up", "5", false, ""},
 		{"gws", "x", false, ""},
 		{"dev-nonce", "1", false, ""},
@@ -341,9 +385,9 @@ TEST_F(LoRaWANRowsTest, AWriteTouchesNeitherTheServersColumnsNorAMissingRow)
 	// Every writable property at once: 27 columns, within the row's 30 modified bits.
 	TkServiceLoRaWANDevice row(false);
 	Keys keys;
-	ASSERT_TRUE(TkServiceLoRaWANDevice::parseJSON("{\"profile-identifier\":\"2\",\"dev-address\":\"7\",\"dev-eui\":\"E\","
-		"\"name\":\"n\",\"fcnt-down\":\"1\",\"class\":\"B\",\"type\":\"t\",\"decoder\":\"d\",\"appkey\":\"k\",\"appskey\":\"k\","
-		"\"nwkskey\":\"k\",\"margin-db\":\"1\",\"adr-method\":\"3\",\"adr-method-force\":\"1\",\"dr-max\":\"5\",\"dr-min\":\"0\","
+	ASSERT_TRUE(TkServiceLoRaWANDevice::parseJSON("{\"profile-identifier\":\"2\",\"dev-address\":\"7\",\"dev-eui\":\"70B3D57ED0000009\","
+		"\"name\":\"n\",\"fcnt-down\":\"1\",\"class\":\"B\",\"type\":\"t\",\"decoder\":\"d\",\"appkey\":\"00112233445566778899AABBCCDDEEFF\","
+		"\"appskey\":\"00112233445566778899AABBCCDDEEFF\",\"nwkskey\":\"00112233445566778899AABBCCDDEEFF\",\"margin-db\":\"1\",\"adr-method\":\"3\",\"adr-method-force\":\"1\",\"dr-max\":\"5\",\"dr-min\":\"0\","
 		"\"dr-req\":\"2\",\"tx-power-idx-max\":\"5\",\"tx-power-idx-min\":\"0\",\"tx-power-idx-req\":\"1\",\"nb-trans-req\":\"1\","
 		"\"enable-channels\":\"0-2\",\"rx1-offset\":\"1\",\"rx2-data-rate\":\"0\",\"rx2-freq\":\"869.525\",\"rx-window\":\"1\","
 		"\"fcnt-up\":\"999\",\"gws\":\"forged\",\"dev-nonce\":\"[1]\",\"app-nonce\":\"9\",\"ul-rssi\":\"-1\"}", row, keys));

@@ -123,7 +123,7 @@ TEST(ParseHelper, TakesTheValueOfAPutBody)
 	}
 }
 
-TEST(ParseHelper, RefusesXmlThatDeclaresEntitiesBeforeExpandingThem)
+TEST(ParseHelper, RefusesXmlWithADocumentTypeBeforeExpandingAnEntity)
 {
 	ParseHelper helper;
 	const std::string bodies[] = {
@@ -138,14 +138,17 @@ TEST(ParseHelper, RefusesXmlThatDeclaresEntitiesBeforeExpandingThem)
 		EXPECT_FALSE(helper.processXML(body, value));
 		EXPECT_EQ(value, "untouched");
 	}
-	// A document type without entities is harmless and still read; an external one is not fetched.
+	// Any document type is refused: behind an external one an undefined entity would read as nothing.
 	for (const char* body: {"<!DOCTYPE Real><Real value=\"21.5\"/>",
-		"<!DOCTYPE Real SYSTEM \"file:///nonexistent/csml.dtd\"><Real value=\"21.5\"/>"})
+		"<!DOCTYPE Real SYSTEM \"file:///nonexistent/csml.dtd\"><Real value=\"21.5\"/>",
+		"<!DOCTYPE Real SYSTEM \"csml.dtd\"><Real value=\"&undefined;\"/>"})
 	{
-		std::string value;
-		EXPECT_TRUE(helper.processXML(body, value));
-		EXPECT_EQ(value, "21.5");
+		std::string value = "untouched";
+		EXPECT_FALSE(helper.processXML(body, value)) << body;
+		EXPECT_EQ(value, "untouched");
 	}
+	std::string value;
+	EXPECT_FALSE(helper.processXML("<Real value=\"&undefined;\"/>", value));
 }
 
 TEST(ParseHelper, SplitsAtAnyOfTheDelimiters)

@@ -102,8 +102,9 @@ TEST_F(ReportWrappers, TextsAndNumbersAreStoredAsTheirColumnsTakeThem)
 		{"style", "", true, nullptr},
 		{"key-identifier", "", true, nullptr},
 		{"name", "", true, ""},
-		{"type", "-1", true, "4294967295"},
-		{"type", "1,024", true, "1024"},
+		{"type", "-1", false, "7"},
+		{"type", "1,024", false, "7"},
+		{"type", "1024", true, "1024"},
 		{"type", "abc", false, "7"},
 		{"type", "", false, "7"},
 		{"include-units", "1", true, "1"},
@@ -141,7 +142,10 @@ TEST_F(ReportWrappers, TextsAndNumbersAreStoredAsTheirColumnsTakeThem)
 	RpReportColumn column(false);
 	EXPECT_TRUE(RpReportColumn::propertyMapper(column, "name", ""));
 	EXPECT_TRUE(isNull(column, RpReportColumn::_COL_NAME));
-	EXPECT_TRUE(RpReportColumn::propertyMapper(column, "sort-order", "-1"));
+	EXPECT_TRUE(RpReportColumn::propertyMapper(column, "sort-order", "4294967295"));
+	EXPECT_EQ(column.getNullableVar<Poco::UInt32>(RpReportColumn::_COL_SORT_ORDER).value(), 4294967295u);
+	EXPECT_FALSE(RpReportColumn::propertyMapper(column, "sort-order", "-1"));
+	EXPECT_FALSE(RpReportColumn::propertyMapper(column, "sort-order", "4294967296"));
 	EXPECT_EQ(column.getNullableVar<Poco::UInt32>(RpReportColumn::_COL_SORT_ORDER).value(), 4294967295u);
 	EXPECT_FALSE(RpReportColumn::propertyMapper(column, "report-identifier", ""));
 	EXPECT_NE(ZT::Test::markupText(false, false, [&](ZT::BACnet::WS::MarkupFactory& f) { column.markup(f, false, true, "name"); })

@@ -4,6 +4,7 @@
 
 #include "support/DatabaseFixture.h"
 #include "support/MarkupText.h"
+#include "support/WriteSweep.h"
 
 #include "ZT_TovakWeb/Entities/ApApp.h"
 #include "ZT_TovakWeb/Entities/ApAppInstance.h"
@@ -87,6 +88,8 @@ struct Table
 	std::function<bool(Entity&, const std::string&, const std::string&)> mapper;
 	std::function<void(Entity&)> prepare = {};
 		///< Sets what the class needs beside its own columns (a catalogue row); also on fresh rows.
+	std::function<bool(bool json, const std::string&, Entity&, RowWrapper::Keys&)> parseWithKeys = {};
+		///< The parsers with the key pairs they collect; empty for a class that collects none.
 };
 
 template <class Row>
@@ -143,6 +146,10 @@ Table keyedTable(const char* name, std::function<void(Entity&)> prepare = {})
 		return Wrapper::propertyMapper(static_cast<Row&>(row), property, text);
 	};
 	t.prepare = prepare;
+	t.parseWithKeys = [](bool json, const std::string& body, Entity& row, RowWrapper::Keys& keys)
+	{
+		return json ? Wrapper::parseJSON(body, static_cast<Row&>(row), keys) : Wrapper::parseXML(body, static_cast<Row&>(row), keys);
+	};
 	return t;
 }
 
@@ -284,17 +291,28 @@ bool roundTrips(const PropertyDescriptor& property, int uses)
 
 class RowWrapperTest: public ZT::Test::DatabaseTest
 {
-};
-
-TEST_F(RowWrapperTest, EveryTableRoundTripsThroughMarkupParsersAndMapper)
-{
-	for (const Table& t : tables())
+protected:
+	/// A row of the table with every column filled, whose references name rows that are there.
+	std::unique_ptr<Entity> filledRow(const Table& t)
 	{
-		SCOPED_TRACE(t.name);
-		const std::unique_ptr<Entity> original = t.make();
+		const std::vector<std::pair<int, int>> references = referencedRows(t);
+		return filledRow(t, references);
+	}
+
+	static std::unique_ptr<Entity> filledRow(const Table& t, const std::vector<std::pair<int, int>>& references)
+	{
+		std::unique_ptr<Entity> original = t.make();
 		fill(t.descriptor, *original);
 		if (t.prepare)
 			t.prepare(*original);
+		for (const auto& reference : references)
+			original->setVar(reference.first, reference.second, false);
+		return original;
+	}
+
+	/// The column and key of a row that each reference of the table names.
+	std::vector<std::pair<int, int>> referencedRows(const Table& t)
+	{
 		// A reference names a row that is there: the catalogue's own, or one of these.
 		exec("INSERT OR IGNORE INTO dv_vendor (id_dv_vendor, name) VALUES (1, 'v');"
 			"INSERT OR IGNORE INTO dv_product (id_dv_product, id_dv_vendor) VALUES (1, 1);"
@@ -302,17 +320,50 @@ TEST_F(RowWrapperTest, EveryTableRoundTripsThroughMarkupParsersAndMapper)
 			"INSERT OR IGNORE INTO dv_controller (id_dv_controller, name) VALUES (1, 'c');"
 			"INSERT OR IGNORE INTO dv_bus (id_dv_bus, id_dv_bus_type) VALUES (1, 1);"
 			"INSERT OR IGNORE INTO dv_device (id_dv_device) VALUES (1);"
+			"INSERT OR IGNORE INTO dv_port (id_dv_port, id_dv_device) VALUES (1, 1);"
 			"INSERT OR IGNORE INTO bn_device (id_bn_device) VALUES (1);"
 			"INSERT OR IGNORE INTO bn_gw (id_bn_gw) VALUES (1);"
 			"INSERT OR IGNORE INTO rp_report (id_rp_report) VALUES (1);"
 			"INSERT OR IGNORE INTO rp_report_row (id_rp_report_row, id_rp_report) VALUES (1, 1);"
 			"INSERT OR IGNORE INTO rp_report_column (id_rp_report_column, id_rp_report) VALUES (1, 1);");
+		std::vector<std::pair<int, int>> references;
 		for (const PropertyDescriptor& property : t.descriptor.properties)
 		{
 			if (property.references && property.column >= 0)
-				original->setVar(property.column, std::stoi(value(std::string("SELECT min(id_") + property.references
-					+ ") FROM " + property.references)), false);
+				references.emplace_back(property.column, std::stoi(value(std::string("SELECT min(id_") + property.references
+					+ ") FROM " + property.references)));
 		}
+		return references;
+	}
+
+	/// The table as the write sweep drives it.
+	ZT::Test::SweptTable swept(const Table& t)
+	{
+		const std::vector<std::pair<int, int>> references = referencedRows(t);
+		ZT::Test::SweptTable sweep{t.name, t.descriptor, [t, references] { return filledRow(t, references); },
+			[t](const Entity& row, MarkupFactory& factory, const std::string& path) { t.markup(row, factory, true, path); },
+			t.parseWithKeys, t.mapper};
+		// A body's reference below 1 names no row and leaves the stored one as it is (a port: none), so that
+		// a row read is written back as it was read: these are left out.
+		if (std::string(t.name) == "BnDeviceObject")
+			sweep.leftOut = {"device-identifier"};
+		else if (std::string(t.name) == "BnDeviceObjectProperty")
+			sweep.leftOut = {"device-object-identifier", "port-identifier"};
+		if (!sweep.parse && t.parseJSON)
+			sweep.parse = [t](bool json, const std::string& body, Entity& row, RowWrapper::Keys&)
+			{
+				return json ? t.parseJSON(body, row) : t.parseXML(body, row);
+			};
+		return sweep;
+	}
+};
+
+TEST_F(RowWrapperTest, EveryTableRoundTripsThroughMarkupParsersAndMapper)
+{
+	for (const Table& t : tables())
+	{
+		SCOPED_TRACE(t.name);
+		const std::unique_ptr<Entity> original = filledRow(t);
 		for (const bool json : {false, true})
 		{
 			SCOPED_TRACE(json ? "JSON" : "XML");
@@ -377,6 +428,25 @@ TEST_F(RowWrapperTest, EveryTableRoundTripsThroughMarkupParsersAndMapper)
 	}
 }
 
+TEST_F(RowWrapperTest, EveryWritablePropertyRefusesAHostileValueOrShowsItBackAsWritten)
+{
+	for (const Table& t : tables())
+	{
+		ZT::Test::sweepWrites(swept(t));
+		ZT::Test::sweepDocumentTypes(swept(t));
+	}
+}
+
+TEST_F(RowWrapperTest, AnAppInstanceNumberIsABACnetInstance)
+{
+	for (const auto& c : std::vector<std::pair<const char*, bool>>{{"0", true}, {"4194303", true}, {"4194304", false},
+			{"-5", false}})
+	{
+		ZT::Apps::Entity::ApAppInstance row(false);
+		EXPECT_EQ(ApAppInstance::propertyMapper(row, "instance-nr", c.first), c.second) << c.first;
+	}
+}
+
 TEST_F(RowWrapperTest, OnePathWritesOnePropertyAndAnUnknownPathNothing)
 {
 	for (const Table& t : tables())
@@ -400,6 +470,37 @@ TEST_F(RowWrapperTest, OnePathWritesOnePropertyAndAnUnknownPathNothing)
 	}
 }
 
+TEST_F(RowWrapperTest, EveryIntegerIsShownAsStoredWhateverItsRange)
+{
+	// SQLite keeps any 64-bit integer in any integer column: rows written before a check, by the daemon before a
+	// controller existed or by hand. Each is shown as it is, in every table, instead of failing the document.
+	const Poco::Int64 stored[] = {4294967295LL, -1, 2147483648LL, -2147483649LL, 9007199254740993LL};
+	for (const Table& t : tables())
+	{
+		for (const PropertyDescriptor& property : t.descriptor.properties)
+		{
+			if (property.column < 0 || property.hook || property.nested
+				|| (property.shown != P::SHOWN_INT && property.shown != P::SHOWN_UNSIGNED))
+				continue;
+			for (const Poco::Int64 value : stored)
+			{
+				SCOPED_TRACE(std::string(t.name) + "." + property.name + " = " + std::to_string(value));
+				const std::unique_ptr<Entity> row = t.make();
+				fill(t.descriptor, *row);
+				if (t.prepare)
+					t.prepare(*row);
+				row->setVar(property.column, value, false);
+				for (const bool json : {false, true})
+				{
+					std::string text;
+					ASSERT_NO_THROW(text = write(t, *row, json, property.name));
+					EXPECT_NE(text.find(std::to_string(value)), std::string::npos) << text;
+				}
+			}
+		}
+	}
+}
+
 TEST_F(RowWrapperTest, ANullColumnThrowsFromMarkup)
 {
 	TkHttp row(false);
@@ -410,7 +511,7 @@ TEST_F(RowWrapperTest, ANullColumnThrowsFromMarkup)
 	EXPECT_THROW(row.markup(factory, false, true, ""), Poco::InvalidAccessException);
 }
 
-TEST_F(RowWrapperTest, TheHttpSettingsTakeDigitsForSwitchesAndGroupedNumbers)
+TEST_F(RowWrapperTest, TheHttpSettingsTakeSwitchesAndPortsWithinTheirRangesOnly)
 {
 	struct Case
 	{
@@ -421,10 +522,19 @@ TEST_F(RowWrapperTest, TheHttpSettingsTakeDigitsForSwitchesAndGroupedNumbers)
 	};
 	const Case cases[] = {
 		{"use-http", "1", true, "1"},
-		{"use-http", "true", true, "0"},
-		{"use-http", "yes", true, "0"},
-		{"http-port", "8,080", true, "8080"},
-		{"http-port", "-1", true, "4294967295"},
+		{"use-http", "true", true, "1"},
+		{"use-http", "0", true, "0"},
+		{"use-http", "false", true, "0"},
+		{"use-http", "yes", false, ""},
+		{"use-http", "5", false, ""},
+		{"use-https", "2", false, ""},
+		{"http-port", "8080", true, "8080"},
+		{"http-port", "8,080", false, ""},
+		{"http-port", "65535", true, "65535"},
+		{"http-port", "-1", false, ""},
+		{"http-port", "0", false, ""},
+		{"https-port", "65536", false, ""},
+		{"https-port", "99999", false, ""},
 		{"http-port", "abc", false, ""},
 		{"ssl-certificate-file", "", true, ""},
 		{"http-setup", "x", false, ""},
@@ -486,7 +596,8 @@ TEST_F(RowWrapperTest, LogRowsAreNamedByTheirKeysAndLinkTheirParentsWithMetadata
 	EXPECT_NE(withMetadata.find("4242-TOVAK-SYSTEM-LOG-PARAM"), std::string::npos) << withMetadata;
 
 	LgLogSystem system(false);
-	EXPECT_TRUE(LgLogSystem::parseXML("<r><x name=\"max-logs\" value=\"1,000\"/><y value=\"3\"/></r>", system));
+	EXPECT_FALSE(LgLogSystem::parseXML("<r><x name=\"max-logs\" value=\"1,000\"/></r>", system));
+	EXPECT_TRUE(LgLogSystem::parseXML("<r><x name=\"max-logs\" value=\"1000\"/><y value=\"3\"/></r>", system));
 	EXPECT_EQ(system.getNullableVar<int>(LgLogSystem::_COL_MAX_LOGS).value(), 1000);
 	EXPECT_FALSE(LgLogSystem::propertyMapper(system, "min-priority", "3"));
 	EXPECT_TRUE(LgLogSystem::propertyMapper(system, "max-logs", "500"));
@@ -572,7 +683,9 @@ TEST_F(RowWrapperTest, AGatewayTableMacAddressKeepsItsUnsignedSixtyFourBitForm)
 		const char* shown;
 	};
 	const Case cases[] = {
-		{"1,000,000", true, "1000000", "1000000"},
+		{"1000000", true, "1000000", "1000000"},
+		{"1,000,000", false, "", ""},
+		{"18446744073709551616", false, "", ""},
 		{"18446744073709551615", true, "-1", "18446744073709551615"},
 		{"-1", false, "", ""},
 		{"0x10", false, "", ""},
@@ -606,10 +719,11 @@ TEST_F(RowWrapperTest, AGatewayTableBodyTakesTheInstanceOnlyForANewRowAndReports
 		const char* instance; ///< "" when not stored
 	};
 	const Case cases[] = {
-		{"new row", true, R"({"object-identifier":-1,"device-instance-nr":1234,"protocol":"7abc"})", true, -1, true, "1234"},
+		{"new row", true, R"({"object-identifier":-1,"device-instance-nr":1234,"protocol":"7"})", true, -1, true, "1234"},
+		{"a number with letters", true, R"({"object-identifier":-1,"protocol":"7abc"})", false, -1, true, ""},
 		{"key of a stored row", true, R"({"object-identifier":5,"device-instance-nr":1234})", true, 5, true, "1234"},
 		{"no key: nothing to store", true, R"({"device-instance-nr":1234})", false, 0, false, ""},
-		{"key without digits", true, R"({"object-identifier":"x","device-instance-nr":"99"})", true, 0, true, "99"},
+		{"key without digits", true, R"({"object-identifier":"x","device-instance-nr":"99"})", false, 0, false, ""},
 		{"null body", true, "null", false, 0, false, ""},
 		{"bad number", true, R"({"object-identifier":-1,"retries":"abc"})", false, -1, true, ""},
 		{"xml new row", false, R"(<o><p name="object-identifier" value="-3"/><p name="device-instance-nr" value="77"/></o>)",
@@ -640,10 +754,12 @@ TEST_F(RowWrapperTest, AGatewayTableBodyTakesTheInstanceOnlyForANewRowAndReports
 	}
 	GwTableRow row(false);
 	RowWrapper::Keys keys;
-	ASSERT_TRUE(BnGwTable::parseJSON(R"({"protocol":"7abc"})", row, keys));
+	// A number with letters, or none, is refused rather than taken as its leading digits or 0.
+	EXPECT_FALSE(BnGwTable::parseJSON(R"({"protocol":"7abc"})", row, keys));
+	ASSERT_TRUE(BnGwTable::parseJSON(R"({"protocol":"7"})", row, keys));
 	EXPECT_EQ(row.getNullableVar<int>(GwTableRow::_COL_PROTOCOL).value(), 7);
-	EXPECT_TRUE(BnGwTable::propertyMapper(row, "protocol", "abc"));
-	EXPECT_EQ(row.getNullableVar<int>(GwTableRow::_COL_PROTOCOL).value(), 0);
+	EXPECT_FALSE(BnGwTable::propertyMapper(row, "protocol", "abc"));
+	EXPECT_EQ(row.getNullableVar<int>(GwTableRow::_COL_PROTOCOL).value(), 7);
 	EXPECT_FALSE(BnGwTable::propertyMapper(row, "retries", "abc"));
 	EXPECT_FALSE(BnGwTable::propertyMapper(row, "device-instance-nr", "5"));
 	EXPECT_FALSE(BnGwTable::propertyMapper(row, "object-identifier", "5"));
@@ -674,7 +790,8 @@ TEST_F(RowWrapperTest, AnAppRowTakesGroupedNumbersAndKeysAndShowsAMissingDescrip
 		const char* stored;
 	};
 	const Case cases[] = {
-		{"vendor-identifier", "1,234", true, "1234"},
+		{"vendor-identifier", "1234", true, "1234"},
+		{"vendor-identifier", "1,234", false, "42"},
 		{"vendor-identifier", "12a", false, "42"},
 		{"name", "", true, ""},
 		{"object-identifier", "9", false, "905"},

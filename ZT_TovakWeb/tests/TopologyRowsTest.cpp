@@ -154,8 +154,9 @@ TEST_F(TopologyRows, AControllerShowsTheBoardsItLacksAsNullAndLinksTheOthersWith
 	EXPECT_EQ(write(controller, true, "buses"), "");
 
 	Pe::DvController row(false);
-	EXPECT_TRUE(DvController::propertyMapper(row, "id-hw-bb", "1,024"));
+	EXPECT_TRUE(DvController::propertyMapper(row, "id-hw-bb", "1024"));
 	EXPECT_EQ(row.getNullableVar<int>(Pe::DvController::_COL_ID_HW_BB).value(), 1024);
+	EXPECT_FALSE(DvController::propertyMapper(row, "id-hw-bb", "1,024"));
 	EXPECT_FALSE(DvController::propertyMapper(row, "id-hw-bb", "abc"));
 	EXPECT_EQ(row.getNullableVar<int>(Pe::DvController::_COL_ID_HW_BB).value(), 1024);
 	EXPECT_TRUE(DvController::propertyMapper(row, "id-hw-bb", ""));
@@ -348,13 +349,13 @@ TEST_F(TopologyRows, APortToReadRecordIsNamedByItsPairAndTakesBothHalves)
 TEST_F(TopologyRows, ABinaryInputRecordIsNamedByItsPortAndBitAndTakesEveryMember)
 {
 	DvBi input;
-	input.props = DvBi::Properties{12, -1, 1, 20000, 500};
+	input.props = DvBi::Properties{12, 3, 1, 20000, 500};
 	const auto shown = [&](bool json, const std::string& path, bool metadata)
 	{
 		return ZT::Test::markupText(json, metadata, [&](ZT::BACnet::WS::MarkupFactory& f) { input.markup(f, false, true, path); });
 	};
 	const std::string full = shown(false, "", true);
-	EXPECT_NE(full.find(R"(<Object name="12,-1" displayName="12,-1")"), std::string::npos) << full;
+	EXPECT_NE(full.find(R"(<Object name="12,3" displayName="12,3")"), std::string::npos) << full;
 	EXPECT_NE(full.find(R"(<Integer name="max-debounce-micros" value="20000"/>)"), std::string::npos) << full;
 	EXPECT_EQ(shown(false, "bit_nr", false), "");
 
@@ -362,6 +363,13 @@ TEST_F(TopologyRows, ABinaryInputRecordIsNamedByItsPortAndBitAndTakesEveryMember
 	ASSERT_TRUE(DvBi::parseXML(shown(false, "", false), back));
 	EXPECT_EQ(shown(false, "", false), ZT::Test::markupText(false, false,
 		[&](ZT::BACnet::WS::MarkupFactory& f) { back.markup(f, false, true, ""); }));
+	// A bit number is unsigned: the debounce manager takes bits 0 to 7 only.
+	for (const char* bit : {"7", "-1"})
+	{
+		DvBi record;
+		EXPECT_EQ(DvBi::parseJSON(R"({"port-identifier":"12","bit-number":")" + std::string(bit) + R"(","active-pulse-state":"1",)"
+			R"("max-debounce-micros":"1","min-pulse-length-micros":"1"})", record), bit[0] != '-') << bit;
+	}
 	DvBi partial;
 	EXPECT_FALSE(DvBi::parseJSON(R"({"port-identifier":"12","bit-number":"3"})", partial));
 	EXPECT_EQ(partial.props.id_dv_port, 0) << "a refused body leaves the record as it was";

@@ -96,7 +96,7 @@ TEST(TovakSystemLogQuery, TheConditionHoldsOnlyFixedColumnsSignsAndBoundValues)
 		{"a negative id", "-5", 0, 0, 0, 0, "", "", false, "", {}},
 		{"an id that is no number", "abc", 0, 0, 0, 0, "", "", false, "", {}},
 		{"published bounds in UTC text", "", 0, 7, 0, 0, "2021-3-4T5:6:7Z", "2021-03-05T00:00:00+02:00", true,
-			"id_lg_log>? AND ts>=? AND ts<?", {"7", "2021-03-04 05:06:07", "2021-03-05 00:00:00"}},
+			"id_lg_log>? AND ts>=? AND ts<?", {"7", "2021-03-04 05:06:07", "2021-03-04 22:00:00"}},
 		{"SQL in a published bound", "", 0, 0, 0, 0, "2021-03-04T05:06:07' OR 1=1 --", "", false, "", {}},
 	};
 	for (const Case& c : cases)
@@ -119,6 +119,21 @@ TEST(TovakSystemLogQuery, TheConditionHoldsOnlyFixedColumnsSignsAndBoundValues)
 			values.push_back(value.convert<std::string>());
 		EXPECT_EQ(c.values, values);
 	}
+	// A sequence bound that did not read would widen the selection: the request is refused, naming it.
+	for (const char* key : {"sequence-ge", "sequence-gt", "sequence-le", "sequence-lt"})
+	{
+		Options unreadable;
+		unreadable.unreadableNumbers = {"max-results", key};
+		Database::LogQuery query;
+		std::string refused;
+		EXPECT_FALSE(TovakSystemLogHelper::buildCondition(unreadable, "", false, query, &refused)) << key;
+		EXPECT_NE(refused.find(key), std::string::npos) << refused;
+	}
+	Options unreadablePage;
+	unreadablePage.unreadableNumbers = {"max-results"};
+	Database::LogQuery page;
+	EXPECT_TRUE(TovakSystemLogHelper::buildCondition(unreadablePage, "", true, page)) << "the page size has its default";
+
 	Options published;
 	published.publishedGe = "2021-03-04T05:06:07";
 	Database::LogQuery byTime;
@@ -134,12 +149,17 @@ TEST(TovakSystemLogQuery, TheConditionHoldsOnlyFixedColumnsSignsAndBoundValues)
 	EXPECT_EQ("", parameters.where) << "parameters have no time stamp";
 }
 
-TEST(TovakSystemLogQuery, APublishedBoundIsAValidDateAndTimeJoinedByT)
+TEST(TovakSystemLogQuery, APublishedBoundIsAValidDateAndTimeJoinedByTWithItsZoneApplied)
 {
 	const std::pair<const char*, const char*> cases[] = {
 		{"2021-03-04T05:06:07Z", "2021-03-04 05:06:07"},
 		{"2021-3-4T5:6:7", "2021-03-04 05:06:07"},
-		{"2021-03-04T05:06:07+02:00", "2021-03-04 05:06:07"},
+		{"2021-03-04T05:06:07+02:00", "2021-03-04 03:06:07"},
+		{"2021-03-04T05:06:07-0130", "2021-03-04 06:36:07"},
+		{"2021-01-01T00:30:00+01:00", "2020-12-31 23:30:00"},
+		{"2021-03-04T05:06:07+24:00", ""},
+		{"2021-03-04T05:06:07+2", ""},
+		{"2021-03-04T05:06:07Zjunk", ""},
 		{"2021-03-04 05:06:07", ""},
 		{"2021-03-04", ""},
 		{"2021-02-30T00:00:00", ""},
@@ -327,7 +347,7 @@ TEST(TovakSystemRows, ServiceRowsShowTheirActionsAsPlaceholdersAndTheirAccessors
 	EXPECT_THROW(Web::TkService(true).getConfigFile(), Poco::InvalidAccessException);
 	EXPECT_FALSE(Web::TkService::propertyMapper(row, "call-start", "1"));
 	EXPECT_FALSE(Web::TkService::propertyMapper(row, "object-identifier", "9"));
-	EXPECT_TRUE(Web::TkService::propertyMapper(row, "type", "1,024"));
+	EXPECT_TRUE(Web::TkService::propertyMapper(row, "type", "1024"));
 	EXPECT_EQ(1024u, row.getType());
 
 }

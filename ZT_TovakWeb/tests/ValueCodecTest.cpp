@@ -338,6 +338,9 @@ TEST(ValueCodec, PrimitiveValuesAndTheSetOfImplementedDataTypes)
 		std::string stored;
 		EXPECT_EQ(text, container.getText(stored));
 	}
+	// A text that no CharacterString holds is refused, never stored as the empty text.
+	for (const std::string& text : {std::string(1480, 'x'), std::string(100000, 'x'), std::string("a\0b", 3)})
+		EXPECT_THROW(BaseHandlerHelper::encodePrimitiveValue(text), Poco::DataFormatException) << text.size();
 	for (int dataType : {1026, 1028, 1029, 1060, 1070, 3513})
 		EXPECT_TRUE(BaseHandlerHelper::isDataTypeImplemented(dataType)) << dataType;
 	for (int dataType : {0, 1, 7, 9, 12, 1011, 1022, 1054, 1080, 1089, 1090})

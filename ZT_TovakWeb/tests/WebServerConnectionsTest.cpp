@@ -1,6 +1,7 @@
 // The connections of the web listeners with small limits, over real loopback sockets: what one client address may
-// hold (connections, threads) while another is served, and the end of idle connections and of heads that take too
-// long.
+// hold (connections, threads) while another is served, the end of idle connections and of heads that take too
+// long, what several addresses together may hold, peers that send a body or take an answer too slowly, and the
+// turns of a connection with many requests at hand.
 
 #include "ZT_TovakWeb/WS/WebServerConnections.h"
 
@@ -18,10 +19,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -57,6 +65,11 @@ private:
 	bool _open = false;
 };
 
+/// The order in which the handlers of one server answered.
+std::atomic<int> answered{0};
+
+/// Answers "/hold" once the gate opens, "/big" with 4 KiB, a POST once its body is read, everything else at once;
+/// each answer carries its place in the order of answers.
 class Handler: public Poco::Net::HTTPRequestHandler
 {
 public:
@@ -66,8 +79,17 @@ public:
 	{
 		if (request.getURI() == "/hold")
 			_gate.wait();
-		response.setContentLength(2);
-		response.send() << "ok";
+		if (request.getMethod() == "POST")
+		{
+			std::string body;
+			char buffer[256];
+			while (request.stream().read(buffer, sizeof(buffer)) || request.stream().gcount() > 0)
+				body.append(buffer, static_cast<std::size_t>(request.stream().gcount()));
+		}
+		response.set("X-Order", std::to_string(++answered));
+		const std::string body = request.getURI() == "/big" ? std::string(4096, 'b') : std::string("ok");
+		response.setContentLength(static_cast<std::streamsize>(body.size()));
+		response.send() << body;
 	}
 
 private:
@@ -123,6 +145,75 @@ std::string receive(int fd, int milliseconds)
 	char buffer[4096];
 	const ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
 	return got <= 0 ? std::string("closed") : std::string(buffer, static_cast<std::size_t>(got));
+}
+
+/// Every octet that arrives within the time, until the server closes (then "closed" is appended) or stays silent.
+std::string receiveAll(int fd, int milliseconds)
+{
+	std::string got;
+	for (;;)
+	{
+		const std::string part = receive(fd, milliseconds);
+		if (part.empty())
+			return got;
+		got += part;
+		if (part == "closed")
+			return got;
+	}
+}
+
+/// A server of its own with the limits that a test needs.
+struct Server
+{
+	explicit Server(const ZT::TovakWeb::WebServerConnections::Limits& limits):
+		pool("WebServerLimits", 1, limits.threads)
+	{
+		socket.bind(Poco::Net::SocketAddress("127.0.0.1", 0), true);
+		socket.listen(64);
+		port = socket.address().port();
+		connections.reset(new ZT::TovakWeb::WebServerConnections(new Factory(gate), pool, limits));
+		connections->addListener(socket, false);
+		connections->start();
+	}
+
+	~Server()
+	{
+		gate.open();
+		connections->stop();
+		pool.stopAll();
+	}
+
+	/// Waits until the server holds no more than the connections; false when it still holds more after 20 s.
+	bool waitForConnections(int most)
+	{
+		for (int i = 0; i < 200 && connections->openConnections() > most; ++i)
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		return connections->openConnections() <= most;
+	}
+
+	Gate gate;
+	Poco::ThreadPool pool;
+	Poco::Net::ServerSocket socket;
+	int port = 0;
+	std::unique_ptr<ZT::TovakWeb::WebServerConnections> connections;
+};
+
+/// Limits under which only the bounds of several addresses together end a connection in a test's time: every
+/// time-out is long.
+ZT::TovakWeb::WebServerConnections::Limits patientLimits()
+{
+	ZT::TovakWeb::WebServerConnections::Limits limits;
+	limits.threads = 4;
+	limits.threadsPerAddress = 2;
+	limits.unfinishedThreads = 2;
+	limits.unfinishedGrace = Poco::Timespan(0, 0);
+	limits.connections = 8;
+	limits.connectionsPerAddress = 4;
+	limits.headTimeout = Poco::Timespan(120, 0);
+	limits.idleTimeout = Poco::Timespan(120, 0);
+	limits.receiveTimeout = Poco::Timespan(120, 0);
+	limits.transferAllowance = Poco::Timespan(120, 0);
+	return limits;
 }
 
 class WebServerConnectionsTest: public ::testing::Test
@@ -237,5 +328,177 @@ TEST_F(WebServerConnectionsTest, IdleConnectionsAndSlowHeadsAreEndedWhileOthersA
 	const int fd = connectFrom("127.0.0.1", port);
 	sendText(fd, GET);
 	EXPECT_NE(receive(fd, 5000).find("200 OK"), std::string::npos);
+	::close(fd);
+}
+
+TEST(WebServerConnectionsLimits, ConnectionsOfSeveralAddressesThatNeverFinishARequestGiveWayToANewcomer)
+{
+	struct Case
+	{
+		const char* name;
+		std::string sent; ///< by every connection of the two strangers
+	};
+	const Case cases[] = {
+		// Each holds a thread in its head: four of them would take all four threads.
+		{"heads that never end", "GET / HTTP/1.1\r\nHost: x\r\n"},
+		// They hold no thread, but all eight connections that the server keeps.
+		{"connections that never send", ""},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		Server server(patientLimits());
+		std::vector<int> strangers;
+		for (const char* source : {"127.0.0.2", "127.0.0.3"})
+		{
+			for (int i = 0; i < 4; ++i)
+			{
+				const int fd = connectFrom(source, server.port);
+				ASSERT_GE(fd, 0);
+				if (!c.sent.empty())
+					sendText(fd, c.sent);
+				strangers.push_back(fd);
+				// In order: the first is the one that has waited longest.
+				std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			}
+		}
+		const int newcomer = connectFrom("127.0.0.1", server.port);
+		ASSERT_GE(newcomer, 0);
+		sendText(newcomer, GET);
+		EXPECT_NE(receive(newcomer, 10000).find("200 OK"), std::string::npos);
+		EXPECT_EQ(receive(strangers.front(), 10000), "closed") << "the oldest of them made room";
+		for (const int fd : strangers)
+			::close(fd);
+		::close(newcomer);
+	}
+}
+
+TEST(WebServerConnectionsLimits, APeerThatSendsItsBodyOrTakesItsAnswerTooSlowlyIsEnded)
+{
+	ZT::TovakWeb::WebServerConnections::Limits limits = patientLimits();
+	limits.unfinishedThreads = 4;
+	limits.transferAllowance = Poco::Timespan(1, 0);
+	// What the sockets of a slow reader hold (a few KiB) is credited at this rate: a few seconds.
+	limits.minimumRate = 5000;
+	Server server(limits);
+
+	// A body of 100000 octets, one octet every 200 ms: each read comes well within any per-read time-out.
+	const int body = connectFrom("127.0.0.2", server.port);
+	ASSERT_GE(body, 0);
+	sendText(body, "POST /body HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n");
+	std::string got;
+	for (int i = 0; i < 100 && got.find("closed") == std::string::npos; ++i)
+	{
+		::send(body, "a", 1, MSG_NOSIGNAL);
+		got += receive(body, 200);
+	}
+	EXPECT_NE(got.find("closed"), std::string::npos) << got;
+	::close(body);
+
+	// 2000 requests at once from a peer that reads nothing: its answers fill what the sockets hold and the
+	// rest waits on the peer.
+	const int reader = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	const int small = 4096;
+	::setsockopt(reader, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+	sockaddr_in remote{};
+	remote.sin_family = AF_INET;
+	remote.sin_port = htons(static_cast<uint16_t>(server.port));
+	::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+	ASSERT_EQ(::connect(reader, reinterpret_cast<sockaddr*>(&remote), sizeof(remote)), 0);
+	std::string pipelined;
+	for (int i = 0; i < 2000; ++i)
+		pipelined += "GET /big HTTP/1.1\r\nHost: x\r\n\r\n";
+	std::thread sender([&] { ::send(reader, pipelined.data(), pipelined.size(), MSG_NOSIGNAL); });
+	EXPECT_TRUE(server.waitForConnections(0)) << "the slow reader is still served";
+	::shutdown(reader, SHUT_RDWR);
+	sender.join();
+	::close(reader);
+
+	const int other = connectFrom("127.0.0.3", server.port);
+	sendText(other, GET);
+	EXPECT_NE(receive(other, 5000).find("200 OK"), std::string::npos);
+	::close(other);
+}
+
+TEST(WebServerConnectionsLimits, AConnectionWithManyRequestsAtHandLetsOthersGoFirstAfterItsTurn)
+{
+	ZT::TovakWeb::WebServerConnections::Limits limits = patientLimits();
+	limits.threads = 1;
+	limits.threadsPerAddress = 1;
+	limits.requestsPerTurn = 10;
+	Server server(limits);
+	const int before = answered.load();
+	// The first request of the busy connection holds the only thread until the other one has sent.
+	const int busy = connectFrom("127.0.0.2", server.port);
+	ASSERT_GE(busy, 0);
+	std::string pipelined = HOLD;
+	for (int i = 0; i < 300; ++i)
+		pipelined += GET;
+	sendText(busy, pipelined);
+	ASSERT_TRUE(server.gate.waitForHeld(1));
+	const int other = connectFrom("127.0.0.3", server.port);
+	ASSERT_GE(other, 0);
+	sendText(other, GET);
+	std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	server.gate.open();
+
+	const std::string answer = receive(other, 10000);
+	std::smatch order;
+	ASSERT_TRUE(std::regex_search(answer, order, std::regex("X-Order: (\\d+)"))) << answer;
+	EXPECT_LT(std::stoi(order[1]) - before, 100) << "the other connection waited for the busy one's 301 requests";
+	std::string all;
+	for (std::string part; (part = receive(busy, 2000)) != "" && part != "closed";)
+		all += part;
+	int answers = 0;
+	for (std::size_t at = all.find("HTTP/1.1 200"); at != std::string::npos; at = all.find("HTTP/1.1 200", at + 1))
+		++answers;
+	EXPECT_EQ(answers, 301) << "every request of the busy connection is answered in the end";
+	::close(busy);
+	::close(other);
+}
+
+TEST(WebServerConnectionsLimits, HeadsFramedSoThatServersCouldReadThemInTwoWaysAreRefused)
+{
+	Server server(patientLimits());
+	struct Case
+	{
+		const char* name;
+		std::string head;
+		const char* expected; ///< the start of the answer
+	};
+	const Case cases[] = {
+		{"a blank before the colon", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length : 5\r\n\r\n", "HTTP/1.1 400"},
+		{"a NUL before the colon", std::string("GET / HTTP/1.1\r\nHost: x\r\nContent-Length") + '\0' + ": 5\r\n\r\n", "HTTP/1.1 400"},
+		{"a line without a colon", "GET / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding chunked\r\n\r\n", "HTTP/1.1 400"},
+		{"a folded line", "GET / HTTP/1.1\r\nHost: x\r\nX-A: 1\r\n Transfer-Encoding: chunked\r\n\r\n", "HTTP/1.1 400"},
+		{"a length that is no number", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1x\r\n\r\n", "HTTP/1.1 400"},
+		{"a length too large for any number", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+			"HTTP/1.1 400"},
+		{"trailing words after the version", "GET / HTTP/1.1 junk\r\nHost: x\r\n\r\n", "HTTP/1.1 400"},
+		{"two blanks in the request line", "GET  / HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400"},
+		{"a lone carriage return", "GET / HTTP/1.1\r\nHost: x\rX-B: 2\r\n\r\n", "HTTP/1.1 400"},
+		{"a control in a value", "GET / HTTP/1.1\r\nHost: x\r\nX-C: a\x01" "b\r\n\r\n", "HTTP/1.1 400"},
+		{"a well-framed head", "GET / HTTP/1.1\r\nHost: x\r\nX-Tab: a\tb\r\n\r\n", "HTTP/1.1 200"},
+		{"line ends without carriage returns", "GET / HTTP/1.1\nHost: x\n\n", "HTTP/1.1 200"},
+		{"empty lines before the request", "\r\n\r\nGET / HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const int fd = connectFrom("127.0.0.1", server.port);
+		ASSERT_GE(fd, 0);
+		sendText(fd, c.head);
+		const std::string answer = receive(fd, 5000);
+		EXPECT_EQ(answer.compare(0, std::strlen(c.expected), c.expected), 0) << answer;
+		::close(fd);
+	}
+	// A head longer than one read of the session (with a value within the parser's limit) and a body behind it
+	// reach the handler as sent.
+	const int fd = connectFrom("127.0.0.1", server.port);
+	ASSERT_GE(fd, 0);
+	sendText(fd, "POST / HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(6000, 'l') + "\r\nX-Longer: " + std::string(6000, 'm') + "\r\nContent-Length: 5\r\n\r\nhello" + GET);
+	const std::string both = receiveAll(fd, 2000);
+	EXPECT_NE(both.find("HTTP/1.1 200"), std::string::npos) << both;
+	EXPECT_NE(both.find("HTTP/1.1 200", both.find("HTTP/1.1 200") + 1), std::string::npos) << both;
 	::close(fd);
 }

@@ -4,15 +4,15 @@
 
 #include "ZT_Utility/BitBuffer.h"
 
-#include "ZT_Utility/ConvertIt.h"
-
 #include <Poco/Exception.h>
 #include <Poco/String.h>
 
 #include <utility>
 #include <vector>
 
+#include <climits>
 #include <cstring>
+#include <string>
 
 namespace ZT {
 namespace Utility {
@@ -23,6 +23,20 @@ namespace {
 std::size_t octetsFor(unsigned int bits)
 {
 	return bits / 8 + (bits % 8 != 0 ? 1 : 0);
+}
+
+/// An item of a bit list: a decimal integer, an optional '-' and digits only. Anything else (a word, an
+/// empty item, a hexadecimal number) names no bit.
+int bitItem(const std::string& item)
+{
+	const std::size_t digits = !item.empty() && item[0] == '-' ? 1 : 0;
+	if (item.size() == digits || item.size() > digits + 10
+			|| item.find_first_not_of("0123456789", digits) != std::string::npos)
+		throw Poco::SyntaxException("not a bit number", item.substr(0, 40));
+	const long long value = std::stoll(item);
+	if (value < INT_MIN || value > INT_MAX)
+		throw Poco::RangeException("bit number out of range", item);
+	return static_cast<int>(value);
 }
 
 } // namespace
@@ -54,9 +68,8 @@ BitBuffer::BitBuffer(const unsigned char* pData, unsigned int bitsUsed):
 }
 
 BitBuffer::BitBuffer(const std::string& text):
-	BitBuffer(static_cast<unsigned int>(text.size()))
+	BitBuffer(0u)
 {
-	_bitsUsed = static_cast<unsigned int>(text.size());
 	setString(text);
 }
 
@@ -135,7 +148,7 @@ BitBuffer& BitBuffer::setString(const std::string& text, unsigned int maxBits)
 	for (;;)
 	{
 		const std::string::size_type end = text.find(';', start);
-		const int item = ConvertIt::getInt(Poco::trim(text.substr(start, end - start)));
+		const int item = bitItem(Poco::trim(text.substr(start, end - start)));
 		const unsigned int bit = item >= 0 ? static_cast<unsigned int>(item) : 0u - static_cast<unsigned int>(item);
 		if (bit >= maxBits)
 			throw Poco::RangeException("bit " + std::to_string(bit) + " of a bit string of at most " + std::to_string(maxBits) + " bits");

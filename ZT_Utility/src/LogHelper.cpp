@@ -78,6 +78,29 @@ void LogHelper::appendEscaped(std::string& line, const std::string& text)
 			}
 			continue;
 		}
+		if (following == 2 && continuation(i + 1) && continuation(i + 2))
+		{
+			const unsigned int point = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6)
+				| (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+			// The marks and overrides of the bidirectional algorithm reorder what a terminal shows
+			// after them: a logged value could hide or turn round a part of its line.
+			if (point == 0x200E || point == 0x200F || (point >= 0x202A && point <= 0x202E)
+				|| (point >= 0x2066 && point <= 0x2069))
+			{
+				line += "\\u";
+				for (int shift = 12; shift >= 0; shift -= 4)
+					line += digits[(point >> shift) & 0x0Fu];
+				i += 2;
+				continue;
+			}
+		}
+		if (c == 0xD8 && next == 0x9C)
+		{
+			// U+061C, the Arabic letter mark, is one of them too.
+			line += "\\u061c";
+			++i;
+			continue;
+		}
 		line += static_cast<char>(c);
 		for (std::size_t n = 0; n < following && continuation(i + 1); ++n)
 			line += text[++i];

@@ -35,7 +35,7 @@ int Process::isRunning(const std::string& name, int skipPid, const std::string& 
 			continue;
 
 		const std::string statPath = procRoot + "/" + std::to_string(pid) + "/stat";
-		FILE* stat = std::fopen(statPath.c_str(), "r");
+		FILE* stat = std::fopen(statPath.c_str(), "re");
 		if (!stat)
 			continue;
 

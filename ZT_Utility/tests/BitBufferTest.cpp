@@ -116,9 +116,7 @@ TEST(BitBufferTest, TextListSetsAndClearsBits)
 		{"", "3;-1", "false,false,false,true"},
 		{"1111", "3;-1", "true,false,true,true"},
 		{"", "0; 2 ;-0", "true,false,true"},     // -0 reads as 0 and sets bit 0
-		{"0000", "x", "true,false,false,false"}, // not a number: bit 0
-		{"", ";", "true"},                       // empty items: bit 0
-		{"", "5;", "true,false,false,false,false,true"},
+		{"", "5", "false,false,false,false,false,true"},
 		{"", "-2", "false,false,false"},         // clearing also extends the count
 		{"101", "", "true,false,true"},          // nothing to apply
 		{"", "\t1\n", "false,true"},
@@ -158,7 +156,18 @@ TEST(BitBufferTest, TextNamingABitPastTheBoundIsRefusedWholeWithoutGrowing)
 	EXPECT_TRUE(last.getBit(1023));
 }
 
-TEST(BitBufferTest, TextConstructorCountsTheTextsCharacters)
+TEST(BitBufferTest, TextThatNamesNoBitIsRefusedWholeWithoutChangingABit)
+{
+	for (const char* text: {"x", "abc", ";", "5;", ";5", "0x10", "1e3", "+1", "1,2", "2;;3", "- 1", "99999999999"})
+	{
+		BitBuffer bits(std::string("0;2"));
+		EXPECT_ANY_THROW(bits.setString(text)) << text;
+		EXPECT_EQ("true,false,true", bitsOf(bits)) << text << ": no item applied";
+		EXPECT_ANY_THROW(BitBuffer(std::string(text))) << text;
+	}
+}
+
+TEST(BitBufferTest, TextConstructorSizesByTheHighestBitNamed)
 {
 	const struct
 	{
@@ -170,9 +179,17 @@ TEST(BitBufferTest, TextConstructorCountsTheTextsCharacters)
 		{"3;-1", "false,false,false,true"},
 		{"0;2", "true,false,true"},
 		{"1;10", "false,true,false,false,false,false,false,false,false,false,true"},
-		{"0;1;2;3", "true,true,true,true,false,false,false"},
+		{"0;1;2;3", "true,true,true,true"},
+		{"-1;1", "false,true"},
 	};
 	for (const auto& c: cases) EXPECT_EQ(c.result, bitsOf(BitBuffer(std::string(c.text)))) << c.text;
+	// A long list of low bits is as long as its highest bit, not as its text.
+	std::string manyItems;
+	for (int i = 0; i < 10000; ++i) manyItems += "3;";
+	manyItems += "3";
+	EXPECT_EQ(4u, BitBuffer(manyItems).getBitsUsed());
+	EXPECT_EQ(1024u, BitBuffer(std::string("1023")).getBitsUsed());
+	EXPECT_THROW(BitBuffer(std::string("1024")), Poco::RangeException);
 }
 
 TEST(BitBufferTest, CopiesAreIndependent)

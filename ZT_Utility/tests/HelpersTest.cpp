@@ -259,3 +259,24 @@ TEST(MathTest, PowUIntWrapsAt32Bits)
 	for (const Case& c : cases)
 		EXPECT_EQ(Math::powUInt(c.base, c.exponent), c.expected) << c.base << "^" << c.exponent;
 }
+
+TEST(LogHelperTest, ControlsAndBidirectionalMarksAreEscapedAndOtherTextKept)
+{
+	struct Case
+	{
+		const char* text;
+		const char* escaped;
+	};
+	const Case cases[] = {
+		{"plain", "plain"},
+		{"a\r\nb\t\x1b[2J", "a\\r\\nb\\t\\x1b[2J"},
+		{"user\xe2\x80\xae" "txt.exe", "user\\u202etxt.exe"},
+		{"\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad", "\\u202a\\u202b\\u202c\\u202d"},
+		{"\xe2\x81\xa6x\xe2\x81\xa9", "\\u2066x\\u2069"},
+		{"\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "\\u200e\\u200f\\u061c"},
+		{"caf\xc3\xa9 \xe2\x82\xac \xe2\x80\x94", "caf\xc3\xa9 \xe2\x82\xac \xe2\x80\x94"},
+		{"\xc2\x9b" "2J", "\\xc2\\x9b2J"},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(LogHelper::escapeControls(c.text), c.escaped) << c.text;
+}

@@ -3,6 +3,7 @@
 // of one property, a Who-Is for the device and a browse of every device that answers.
 
 #include "BACnetTreeFixture.h"
+#include "ChildState.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,11 @@ void addApps(DaemonHome& home)
 	std::string line;
 	if (device->readLine(line, WAIT_MS) && line == "listening " + std::to_string(BACnetTreeWorld::BACNET_PORT))
 		appsDevice() = std::move(device);
-	// The display's interpreter: records the script and its arguments, one run a line.
-	home.writeScript("python", "printf '%s|' \"$@\" >> " + home.home() + "/display.txt\necho >> " + home.home() + "/display.txt\n");
+	// The display's interpreter: records the script and its arguments, one run a line, and then what it
+	// inherited from the daemon (descriptors, blocked and ignored signals).
+	ZT::Test::ChildStateRecorder::write(home.home() + "/record-state", home.home() + "/display-state.txt");
+	home.writeScript("python", "printf '%s|' \"$@\" >> " + home.home() + "/display.txt\necho >> " + home.home() + "/display.txt\n"
+		"exec " + home.home() + "/record-state\n");
 }
 
 class ClientApps: public ZT::Test::BACnetTreeTest
@@ -202,6 +206,15 @@ TEST_F(ClientApps, TheCOVSubscriptionSubscribesEveryObjectAndShowsTheChangesOnTh
 	}
 	EXPECT_EQ(runs.substr(0, runs.find('\n')), "/Adafruit_Python_SSD1306/examples/DEMO/cov.py|Int Tmp:|?\xB0" "C|Rm Tmp:|?\xB0" "C|"
 		"Puls Cnt:|?|Door:|?|") << world().daemonOutput();
+	std::vector<std::string> states;
+	for (int i = 0; i < 100 && states.empty(); ++i)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		states = ZT::Test::ChildStateRecorder::lines(world().home.home() + "/display-state.txt");
+	}
+	ASSERT_FALSE(states.empty());
+	for (const std::string& state: states)
+		EXPECT_EQ(ZT::Test::ChildStateRecorder::CLEAN, state);
 }
 
 TEST_F(ClientApps, TheReadPropertyMultipleAppPrintsEveryPropertyOfTheTrendLogItReads)

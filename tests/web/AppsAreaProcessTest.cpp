@@ -212,7 +212,7 @@ TEST(AppsAreaProcess, WritesStoreCheckedRowsAndEveryStoredSoftwareWatchdogStepRe
 	// One property of the type-1 step reaches the unit as well.
 	const std::vector<Case> more = {
 		{"the heartbeat alone", false, put, "/bacnetws/apps/watchdog-shutdown-methods/70/heartbeat-ms?alt=plain", 204, "",
-			"", "25,000"},
+			"", "25000"},
 		{"out of range", false, put, "/bacnetws/apps/watchdog-shutdown-methods/70/heartbeat-ms?alt=plain", 403, " 12 ", "",
 			"90000000"},
 	};

@@ -443,10 +443,10 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 		if (id != 0)
 			made.push_back(id);
 	}
-	// On a loaded machine the front door may refuse or close some of the racing connections, also after their
-	// subscription was made: the subscriptions are counted where they are, by their numbers after those made
-	// before (the other client's is not counted). None beyond the cap got through, and the places left are still
-	// there to take.
+	// The front door may close some of the racing connections on a loaded machine (they count as unfinished while
+	// they wait), also after their subscription was made: the subscriptions are counted where they are, by their
+	// numbers after those made before (the other client's is not counted). None beyond the cap got through, and
+	// the places left are still there to take.
 	if (!made.empty())
 	{
 		const std::set<unsigned int> answered(made.begin(), made.end());
@@ -578,7 +578,9 @@ TEST_F(BACnetWebCOV, JawsKeepsTheFirstBodyOfEachSecondBelowTheDatabaseDirectoryU
 		return names;
 	};
 
-	// Without its directory nothing is stored, and the client is told so.
+	// Without its directory nothing is stored, and the client is told so (the home is laid out with it).
+	if (Poco::File(directory).exists())
+		Poco::File(directory).remove(true);
 	const HttpReply missing = w.request("POST", "/bacnetws/jaws?alt=json", "lost");
 	EXPECT_EQ(missing.status, 403) << missing.body;
 	EXPECT_NE(missing.body.find(" 16 "), std::string::npos) << missing.body;
@@ -613,4 +615,42 @@ TEST_F(BACnetWebCOV, JawsKeepsTheFirstBodyOfEachSecondBelowTheDatabaseDirectoryU
 	EXPECT_EQ(refused.status, 413) << refused.body;
 	EXPECT_EQ(files(), before);
 	Poco::File(directory).remove(true);
+}
+
+TEST_F(BACnetWebCOV, WebSocketsHoldABoundedShareOfTheRequestThreads)
+{
+	BACnetTreeWorld& w = world();
+	// Ten sockets of ten subscriptions, each kept open by its client: every one holds a request thread for as long
+	// as it is open, so no more than eight stay; a newer one ends the oldest.
+	std::vector<unsigned int> ids;
+	for (int i = 0; i < 10; ++i)
+	{
+		ids.push_back(subscribe(body("http://anywhere.example/bacnetws/cov-http-to-ws-proxy", PEER_SETPOINT)));
+		ASSERT_NE(ids.back(), 0u);
+	}
+	const auto open = [&](unsigned int id)
+	{
+		return std::unique_ptr<ChildProcess>(new ChildProcess({PYTHON, PEERS, "websocket", "wss://127.0.0.1:"
+			+ std::to_string(BACnetTreeWorld::HTTPS_PORT) + "/bacnetws/cov-http-to-ws-proxy/" + std::to_string(id)
+			+ "?alt=json", w.token, "120"}, ZT::Test::currentEnvironment()));
+	};
+	std::vector<std::unique_ptr<ChildProcess>> sockets;
+	for (const unsigned int id : ids)
+	{
+		sockets.push_back(open(id));
+		ASSERT_TRUE(sockets.back()->waitForOutput("open", ZT::Test::WEB_WAIT_MS)) << sockets.back()->output();
+	}
+	EXPECT_TRUE(sockets[0]->waitForOutput("closed", ZT::Test::WEB_WAIT_MS)) << sockets[0]->output();
+	EXPECT_TRUE(sockets[1]->waitForOutput("closed", ZT::Test::WEB_WAIT_MS)) << sockets[1]->output();
+	EXPECT_EQ(sockets[2]->output().find("closed"), std::string::npos) << sockets[2]->output();
+
+	// A second socket of one subscription ends the first.
+	std::unique_ptr<ChildProcess> again = open(ids.back());
+	ASSERT_TRUE(again->waitForOutput("open", ZT::Test::WEB_WAIT_MS)) << again->output();
+	EXPECT_TRUE(sockets.back()->waitForOutput("closed", ZT::Test::WEB_WAIT_MS)) << sockets.back()->output();
+	EXPECT_EQ(w.get("/bacnetws/.info?alt=json").status, 200) << "other requests are served meanwhile";
+	again.reset();
+	sockets.clear();
+	for (const unsigned int id : ids)
+		w.request("DELETE", SUBS + "/" + std::to_string(id));
 }

@@ -194,7 +194,7 @@ TEST(BACnetConfigsWriteProcess, PutsAndDeletesChangeOnlyWhatTheyNameAndRefuseWha
 	const std::vector<ZT::Test::WriteCase> cases = {
 		{"a primitive value as plain text", "PUT", properties + "61/value?alt=plain", "22.75", 204, ""},
 		{"an XML row without a value keeps it", "PUT", properties + "61?alt=xml",
-			R"(<Object><Unsigned name="poll-rate" value="1,200"/></Object>)", 204, ""},
+			R"(<Object><Unsigned name="poll-rate" value="1200"/></Object>)", 204, ""},
 		{"a constructed value from JSON", "PUT", properties + "62?alt=json", R"({"value":{"1":"5","2":"7"}})", 204, ""},
 		{"a constructed value that is no JSON", "PUT", properties + "62/value?alt=plain", "5,7", 403, "16"},
 		{"a port of the own controller", "PUT", properties + "61/port-identifier?alt=plain", "31", 204, ""},

@@ -31,7 +31,7 @@ protected:
 	{
 		setUpWorld([](ZT::Test::DaemonHome& home)
 		{
-			home.exec("INSERT INTO bn_eng_unit (id_bn_eng_unit, name, shortcut) VALUES (62, 'degrees-celsius', '\xC2\xB0" "C')");
+			home.exec("INSERT OR REPLACE INTO bn_eng_unit (id_bn_eng_unit, name, shortcut) VALUES (62, 'degrees-celsius', '\xC2\xB0" "C')");
 		});
 	}
 };

@@ -166,6 +166,23 @@ TEST(FrontDoorProcess, RequestsAreFramedAsOtherServersFrameThem)
 			{"<?xml"}},
 		{"an OPTIONS that is no pre-flight still needs them", true,
 			"OPTIONS /bacnetws/.bacnet HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n", {"HTTP/1.1 401"}, {}},
+		{"a blank before a header's colon hides no length", false,
+			"POST /bacnetws/.auth/int/token HTTP/1.1\r\n" + host + "Content-Length : 5\r\n\r\nhello", {"HTTP/1.1 400"},
+			{"HTTP/1.1 401", "HTTP/1.1 415"}},
+		{"a NUL before a header's colon", false,
+			"GET /index.html HTTP/1.1\r\n" + host + "Transfer-Encoding" + std::string(1, '\0') + ": chunked\r\n\r\n",
+			{"HTTP/1.1 400"}, {"<body>demo</body>"}},
+		{"a header line without a colon", false,
+			"GET /index.html HTTP/1.1\r\n" + host + "Transfer-Encoding chunked\r\n\r\n", {"HTTP/1.1 400"}, {"<body>demo</body>"}},
+		{"a folded header line", false,
+			"GET /index.html HTTP/1.1\r\n" + host + "X-A: 1\r\n Content-Length: 40\r\n\r\n", {"HTTP/1.1 400"},
+			{"<body>demo</body>"}},
+		{"a length that is no number is answered", false,
+			"POST /bacnetws/.auth/int/token HTTP/1.1\r\n" + host + "Content-Length: 5x\r\n\r\nhello", {"HTTP/1.1 400"}, {}},
+		{"trailing junk after the version", false, "GET /index.html HTTP/1.1 GET /x HTTP/1.1\r\n" + host + "\r\n",
+			{"HTTP/1.1 400"}, {"<body>demo</body>"}},
+		{"over TLS too", true, "GET /index.html HTTP/1.1\r\n" + host + "Transfer-Encoding chunked\r\n\r\n",
+			{"HTTP/1.1 400"}, {"<body>demo</body>"}},
 		{"100 Continue before a body that is taken", true,
 			"PUT /bacnetws/.auth/int/config/token-duration?alt=plain&readback=false HTTP/1.1\r\n" + host
 			+ "Authorization: Basic YWRtaW46czNjcmV0\r\nExpect: 100-continue\r\nContent-Length: 3\r\n"
@@ -196,11 +213,38 @@ TEST(FrontDoorProcess, TheTokenEndpointTakesItsFormAloneAndLimitsEachAddressOnIt
 		EXPECT_EQ(foreign.status, 415) << foreign.body;
 		EXPECT_EQ(foreign.headers.find("Access-Control-Allow-Origin"), std::string::npos) << foreign.headers;
 	}
-	WebDaemon::waitForTokenSlot();
-	const Reply own = web.curl(true, "/bacnetws/.auth/int/token", {"-H", "Origin: https://elsewhere.example"},
-		"grant_type=password&username=admin&password=s3cret");
-	EXPECT_EQ(own.status, 200) << "the user is not locked out: " << own.body;
-	EXPECT_EQ(own.headers.find("Access-Control-Allow-Origin"), std::string::npos) << own.headers;
+	// A foreign page's form posts (which a browser sends without asking) are refused whatever they hold, and
+	// count no failed login either: not even the right password gets a token for another site's page.
+	const std::string self = "https://127.0.0.1:" + std::to_string(web.httpsPort);
+	const std::vector<std::vector<std::string>> crossSite = {
+		{"-H", "Origin: https://elsewhere.example"},
+		{"-H", "Origin: null"},
+		{"-H", "Origin: http://127.0.0.1:" + std::to_string(web.httpsPort)},
+		{"-H", "Sec-Fetch-Site: cross-site"},
+		{"-H", "Sec-Fetch-Site: same-site", "-H", "Origin: " + self},
+	};
+	for (int round = 0; round < 2; ++round)
+	{
+		for (const std::vector<std::string>& headers : crossSite)
+		{
+			SCOPED_TRACE(headers.back());
+			WebDaemon::waitForTokenSlot();
+			const Reply foreign = web.curl(true, "/bacnetws/.auth/int/token", headers,
+				"grant_type=password&username=admin&password=" + std::string(round == 0 ? "wrong" : "s3cret"));
+			EXPECT_EQ(foreign.status, 401) << foreign.body;
+			EXPECT_EQ(foreign.body.find("access_token"), std::string::npos) << foreign.body;
+			EXPECT_EQ(foreign.headers.find("Access-Control-Allow-Origin"), std::string::npos) << foreign.headers;
+		}
+	}
+	// The daemon's own page, and a client that is no browser, still get theirs.
+	for (const std::vector<std::string>& headers : std::vector<std::vector<std::string>>{
+		{"-H", "Origin: " + self, "-H", "Sec-Fetch-Site: same-origin"}, {}})
+	{
+		WebDaemon::waitForTokenSlot();
+		const Reply own = web.curl(true, "/bacnetws/.auth/int/token", headers, "grant_type=password&username=admin&password=s3cret");
+		EXPECT_EQ(own.status, 200) << "the user is not locked out: " << own.body;
+		EXPECT_EQ(own.headers.find("Access-Control-Allow-Origin"), std::string::npos) << own.headers;
+	}
 
 	// A stranger at 127.0.0.2 asking for tokens without pause leaves the slot of 127.0.0.1 alone.
 	const std::string url = web.url(true, "/bacnetws/.auth/int/token");
@@ -307,13 +351,15 @@ TEST(FrontDoorProcess, AFloodOfRequestsKeepsTheSecurityEntriesAndTheConsoleReada
 	// clear the terminal.
 	for (int i = 0; i < 5; ++i)
 		web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:wrong"});
-	web.curl(false, "/bacnetws/x%0d%0aERROR%20forged%1b%5b2J", {"--path-as-is"});
+	web.curl(false, "/bacnetws/x%0d%0aERROR%20forged%1b%5b2J%e2%80%aeexe.txt", {"--path-as-is"});
 	const std::string before = stopped(web);
 	EXPECT_NE(before.find("ERROR forged"), std::string::npos) << linesWith(before, {"forged", "3005"});
 	EXPECT_EQ(before.find('\x1b'), std::string::npos) << "no escape sequence reaches the terminal";
+	EXPECT_EQ(before.find("\xe2\x80\xae"), std::string::npos) << "no reordering mark reaches it either";
+	EXPECT_NE(before.find("\\u202eexe.txt"), std::string::npos) << linesWith(before, {"forged"});
 	EXPECT_EQ(before.find("\nERROR forged"), std::string::npos);
 	EXPECT_EQ(web.sql("SELECT value FROM lg_log_param p JOIN lg_log l ON l.id_lg_log=p.id_lg_log WHERE "
-		"l.id_lg_log_def=3005 AND value LIKE '%forged%'"), "/bacnetws/x\\r\\nERROR forged\\x1b[2J");
+		"l.id_lg_log_def=3005 AND value LIKE '%forged%'"), "/bacnetws/x\\r\\nERROR forged\\x1b[2J\\u202eexe.txt");
 	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log_param WHERE instr(value, char(27)) OR instr(value, char(13))"), "0");
 
 	// Then a flood of requests.
@@ -352,4 +398,133 @@ TEST(FrontDoorProcess, TheDemoSetsItsVariablesAsABoardDoesAndItsKeyIsForTheDaemo
 	EXPECT_EQ(modeOf(home.database()), 0600u);
 	daemon->signal(SIGTERM);
 	EXPECT_EQ(daemon->waitForExit(WAIT_MS), 0);
+}
+
+TEST(FrontDoorProcess, StrangersAtTwoAddressesLeaveAThirdServedOnBothPorts)
+{
+	struct Attack
+	{
+		const char* name;
+		const char* kind;   ///< front-door.py attack KIND
+		bool secure;        ///< at the HTTPS port, else at the HTTP port
+		int count;          ///< connections from each of the two addresses
+	};
+	struct Case
+	{
+		const char* name;
+		std::vector<Attack> attacks; ///< the first from 127.0.0.2, the second from 127.0.0.3
+	};
+	const std::vector<Case> cases = {
+		{"heads sent one octet at a time and handshakes that stop after their first flight",
+			{{"head", "head", false, 100}, {"handshake", "handshake", true, 100}}},
+		{"connections that never send", {{"silent", "silent", false, 600}, {"silent", "silent", true, 600}}},
+		{"bodies sent one octet every five seconds", {{"body", "body", false, 25}, {"body", "body", false, 25}}},
+		{"2000 pipelined requests whose answers are read 1 KB every four seconds",
+			{{"read", "read", false, 20}, {"read", "read", false, 20}}},
+	};
+	WebDaemon web(true);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::vector<std::unique_ptr<ChildProcess>> strangers;
+		const char* sources[] = {"127.0.0.2", "127.0.0.3"};
+		for (std::size_t i = 0; i < c.attacks.size(); ++i)
+		{
+			const Attack& attack = c.attacks[i];
+			strangers.emplace_back(new ChildProcess({"/usr/bin/python3", frontDoorScript(), "attack", attack.kind,
+				std::to_string(attack.secure ? web.httpsPort : web.httpPort), sources[i], std::to_string(attack.count), "60"},
+				{{"PATH", "/usr/bin:/bin"}}));
+		}
+		for (const auto& stranger : strangers)
+			ASSERT_TRUE(stranger->waitForOutput("opened", WAIT_MS)) << stranger->output();
+		// Long enough for every stranger's connection to reach the daemon and take what it can.
+		std::this_thread::sleep_for(std::chrono::seconds(3));
+		int answered = 0;
+		int asked = 0;
+		for (int round = 0; round < 5; ++round)
+		{
+			for (const bool secure : {false, true})
+			{
+				++asked;
+				const Reply reply = web.curl(secure, "/index.html", {"--max-time", "5"});
+				answered += reply.status == 200 ? 1 : 0;
+			}
+		}
+		EXPECT_EQ(answered, asked);
+		strangers.clear();
+	}
+	EXPECT_EQ(web.curl(false, "/index.html").status, 200);
+}
+
+TEST(FrontDoorProcess, HttpSettingsThatCannotRunTheListenersAreRefusedWhenWritten)
+{
+	WebDaemon web(false);
+	const auto stored = [&web] { return web.curl(false, "/bacnetws/tovak-system/http-setup?alt=json").body; };
+	const std::string before = stored();
+	ASSERT_NE(before.find("https-port"), std::string::npos) << before;
+	const std::string other = std::to_string(ZT::Test::freePort());
+	struct Case
+	{
+		std::string path;
+		std::string body;
+	};
+	const std::vector<Case> refused = {
+		{"/http-port?alt=plain", "0"}, {"/http-port?alt=plain", "65536"}, {"/http-port?alt=plain", "99999"},
+		{"/https-port?alt=plain", "-1"}, {"/https-port?alt=plain", std::to_string(web.httpPort)},
+		{"/use-http?alt=plain", "2"}, {"/use-https?alt=plain", "-1"},
+		{"?alt=json", "{\"use-http\": 0, \"use-https\": 0}"},
+		{"?alt=json", "{\"http-port\": " + other + ", \"https-port\": " + other + "}"},
+		{"/ssl-private-key-file?alt=plain", web.home.home() + "/missing.pem"},
+		{"/ssl-private-key-file?alt=plain", web.webRoot + "/index.html"},
+		{"/ssl-certificate-file?alt=plain", web.key},
+		{"/ssl-certificate-file?alt=plain", web.home.home()},
+	};
+	for (const Case& c : refused)
+	{
+		const Reply reply = web.curl(false, "/bacnetws/tovak-system/http-setup" + c.path, {"-X", "PUT"}, c.body);
+		EXPECT_EQ(reply.status, 403) << c.path << " " << c.body << "\n" << reply.body;
+	}
+	EXPECT_EQ(stored(), before) << "nothing refused was stored";
+	const std::vector<Case> taken = {
+		{"/http-port?alt=plain", other}, {"/use-http?alt=plain", "0"}, {"/use-http?alt=plain", "true"},
+		{"?alt=json", "{\"use-https\": 0, \"ssl-private-key-file\": \"/nowhere\"}"},
+	};
+	for (const Case& c : taken)
+	{
+		const Reply reply = web.curl(false, "/bacnetws/tovak-system/http-setup" + c.path, {"-X", "PUT"}, c.body);
+		EXPECT_LT(reply.status, 300) << c.path << " " << c.body << "\n" << reply.body;
+	}
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT use_http, http_port, use_https FROM tk_http"), "1|" + other + "|0");
+}
+
+TEST(FrontDoorProcess, TheListenerThatAcceptedARequestSaysWhetherItCameOverTLS)
+{
+	// The stored HTTPS port is the plain listener's: the secure listener cannot bind it, and what arrives on the
+	// plain listener is still plain.
+	WebDaemon web(true, {}, "UPDATE tk_http SET https_port = http_port");
+	const Reply token = web.curl(false, "/bacnetws/.auth/int/token", {}, "grant_type=password&username=admin&password=s3cret");
+	EXPECT_EQ(token.status, 401) << token.body;
+	EXPECT_NE(token.body.find("OAuth request is not secured with TLS!"), std::string::npos) << token.body;
+	EXPECT_EQ(token.body.find("access_token"), std::string::npos) << token.body;
+}
+
+TEST(FrontDoorProcess, AFloodOfTokenRequestsWritesOneRefusalEntryPerClient)
+{
+	WebDaemon web(true);
+	// A lock-out entry first, then a stranger asking for tokens without pause for two seconds.
+	for (int i = 0; i < 5; ++i)
+		web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:wrong"});
+	const Result flood = run({"wrk", "-t", "2", "-c", "8", "-d", "2s", "-s", ZT::Test::sourceDir() + "/tests/web/support/token-flood.lua",
+		web.url(true, "/bacnetws/.auth/int/token")});
+	ASSERT_EQ(flood.exitCode, 0) << flood.err;
+	const std::regex count(R"re((\d+) requests in)re");
+	std::smatch requests;
+	ASSERT_TRUE(std::regex_search(flood.out, requests, count)) << flood.out;
+	ASSERT_GT(std::stoi(requests[1]), 50) << "too few requests to tell";
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3050"), "1") << requests[1] << " refused requests";
+	EXPECT_EQ(web.sql("SELECT value FROM lg_log_param p JOIN lg_log l ON l.id_lg_log=p.id_lg_log WHERE "
+		"l.id_lg_log_def=3050 AND value='127.0.0.1'"), "127.0.0.1");
+	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3051"), "1") << "the lock-out stays";
 }

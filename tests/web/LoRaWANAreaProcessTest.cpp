@@ -13,6 +13,8 @@
 
 #include <Poco/File.h>
 
+#include <signal.h>
+
 #include <map>
 
 using ZT::Test::Reply;
@@ -246,16 +248,16 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 		" FROM profile WHERE id_profile=" + std::to_string(profileKey)), "Valve,3,NULL,2");
 	const Reply device = send(web, "POST", "/service-lorawan-devices?alt=json",
 		"{\"object-identifier\":\"5\",\"profile-identifier\":\"" + std::to_string(profileKey) + "\",\"name\":\"Valve 1\","
-		"\"dev-eui\":\"70B3D57ED00000FF\",\"fcnt-down\":\"0\",\"appkey\":\"A1\",\"fcnt-up\":\"77\",\"reset-nonce-fields\":\"1\"}");
+		"\"dev-eui\":\"70B3D57ED00000FF\",\"fcnt-down\":\"0\",\"appkey\":\"A1A1A1A1A1A1A1A1A1A1A1A1A1A1A1A1\",\"fcnt-up\":\"77\",\"reset-nonce-fields\":\"1\"}");
 	ASSERT_EQ(device.status, 200) << device.body;
 	const std::map<int, int> deviceKeys = ZT::Test::replyKeys(device.body);
 	ASSERT_EQ(deviceKeys.size(), 1u);
 	const std::string deviceKey = std::to_string(deviceKeys.at(5));
 	EXPECT_EQ(device.body, "{\"keys\":[{\"old\":\"5\",\"new\":\"" + deviceKey + "\"}]}");
 	EXPECT_EQ(server.sql("SELECT max(id_device) FROM device"), deviceKey);
-	EXPECT_EQ(server.sql("SELECT name || ',' || appkey || ',' || fcnt_up FROM device WHERE id_device=" + deviceKey), "Valve 1,A1,0");
+	EXPECT_EQ(server.sql("SELECT name || ',' || appkey || ',' || fcnt_up FROM device WHERE id_device=" + deviceKey), "Valve 1,A1A1A1A1A1A1A1A1A1A1A1A1A1A1A1A1,0");
 	const Reply settable = send(web, "POST", "/service-lorawan-settables?alt=json",
-		"{\"object-identifier\":\"0\",\"id-profile\":\"" + std::to_string(profileKey) + "\",\"name\":\"open\",\"port\":\"1,0\"}");
+		"{\"object-identifier\":\"0\",\"id-profile\":\"" + std::to_string(profileKey) + "\",\"name\":\"open\",\"port\":\"10\"}");
 	EXPECT_EQ(settable.status, 200) << settable.body;
 	const std::string settableKey = server.sql("SELECT max(id_settable) FROM settable");
 	EXPECT_EQ(settable.body, "{\"keys\":[{\"old\":\"0\",\"new\":\"" + settableKey + "\"}]}");
@@ -264,32 +266,34 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 	// Changes: whole rows and single properties, the ADR rule, the nonce reset.
 	const std::string at = "/service-lorawan-devices/" + deviceKey;
 	EXPECT_EQ(send(web, "PUT", at + "?alt=json", "{\"adr-method\":\"1\",\"dr-req\":\"4\",\"name\":\"Valve one\",\"appkey\":\"\"}").status, 204);
-	EXPECT_EQ(server.sql("SELECT adr_method || quote(dr_req) || name || appkey FROM device WHERE id_device=" + deviceKey), "1NULLValve oneA1");
+	EXPECT_EQ(server.sql("SELECT adr_method || quote(dr_req) || name || appkey FROM device WHERE id_device=" + deviceKey), "1NULLValve oneA1A1A1A1A1A1A1A1A1A1A1A1A1A1A1A1");
 	EXPECT_EQ(send(web, "PUT", at + "?alt=xml", "<Object><Unsigned name=\"adr-method\" value=\"3\"/>"
 		"<Unsigned name=\"dr-req\" value=\"4\"/><String name=\"dev-eui\" value=\"\"/></Object>").status, 204);
 	EXPECT_EQ(server.sql("SELECT adr_method || dr_req || quote(dev_eui) FROM device WHERE id_device=" + deviceKey), "34NULL");
 	EXPECT_EQ(send(web, "PUT", at + "/nb-trans-req?alt=plain", "2").status, 204);
-	EXPECT_EQ(send(web, "PUT", at + "/appkey?alt=json", "{\"$value\": \"B2\"}").status, 204);
-	EXPECT_EQ(server.sql("SELECT nb_trans_req || appkey FROM device WHERE id_device=" + deviceKey), "2B2");
+	EXPECT_EQ(send(web, "PUT", at + "/appkey?alt=json", "{\"$value\": \"B2B2B2B2B2B2B2B2B2B2B2B2B2B2B2B2\"}").status, 204);
+	EXPECT_EQ(server.sql("SELECT nb_trans_req || appkey FROM device WHERE id_device=" + deviceKey),
+		"2B2B2B2B2B2B2B2B2B2B2B2B2B2B2B2B2");
 	server.sql("UPDATE device SET dev_nonce='[3,4]', app_nonce=9 WHERE id_device=" + deviceKey);
 	EXPECT_EQ(send(web, "PUT", at + "?alt=json", "{\"reset-nonce-fields\":\"0\"}").status, 204);
 	EXPECT_EQ(server.sql("SELECT dev_nonce || app_nonce FROM device WHERE id_device=" + deviceKey), "[3,4]9");
 	EXPECT_EQ(send(web, "PUT", at + "/reset-nonce-fields?alt=plain", "1").status, 204);
 	EXPECT_EQ(server.sql("SELECT quote(dev_nonce) || app_nonce FROM device WHERE id_device=" + deviceKey), "NULL0");
-	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/2?alt=json", "{\"name\":\"Roof south\",\"loc-x\":\"47,5\"}").status, 204);
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/2?alt=json", "{\"name\":\"Roof south\",\"loc-x\":\"47.5\"}").status, 204);
 	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/1/name?alt=plain&readback=true", "").status, 403)
 		<< "an empty plain body is no value";
 	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/1/name?alt=json", "{\"$value\": \"\"}").status, 204);
 	EXPECT_EQ(server.sql("SELECT group_concat(quote(name) || ',' || quote(loc_x), '|') FROM gateway"), "NULL,47.376888|'Roof south',47.5");
 	const Reply readBack = send(web, "PUT", "/service-lorawan-profiles/" + std::to_string(profileKey) + "/rx2-freq?alt=plain&readback=true",
-		"868,1");
+		"868.1");
 	EXPECT_EQ(readBack.status, 200);
 	EXPECT_EQ(readBack.body, "868.1");
 	EXPECT_EQ(send(web, "PUT", "/service-lorawan-settables/" + settableKey + "/value-length?alt=plain", "4").status, 204);
 
 	// Refusals change nothing.
 	const std::string rows = "SELECT (SELECT group_concat(quote(name)) FROM gateway) || (SELECT count(*) FROM device)"
-		" || (SELECT group_concat(quote(dr_max)) FROM profile)";
+		" || (SELECT group_concat(quote(dr_max) || quote(class)) FROM profile)"
+		" || (SELECT group_concat(quote(dev_eui) || quote(appkey) || quote(class)) FROM device)";
 	const std::string beforeRefusals = server.sql(rows);
 	const std::vector<std::tuple<const char*, std::string, std::string, int>> refusals = {
 		{"PUT", "/service-lorawan-gateways/99/name?alt=plain", "x", 403},
@@ -307,6 +311,13 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 		{"POST", "/service-lorawan-devices?alt=json", "{\"name\":\"no profile\",\"fcnt-down\":\"0\"}", 403},
 		{"POST", "/service-lorawan-devices?alt=json", "{\"profile-identifier\":\"999\",\"name\":\"x\",\"fcnt-down\":\"0\"}", 403},
 		{"DELETE", "/service-lorawan-profiles/1", "", 403},
+		// EUIs, keys and classes as the network server reads them.
+		{"PUT", "/service-lorawan-devices/1/dev-eui?alt=plain", "zz", 403},
+		{"PUT", "/service-lorawan-devices/1/dev-eui?alt=json", "{\"$value\": \"70B3D57ED0000001\\n\"}", 403},
+		{"PUT", "/service-lorawan-devices/1/dev-eui?alt=plain", std::string(100000, 'A'), 403},
+		{"PUT", "/service-lorawan-devices/1/appkey?alt=plain", "not-hex", 403},
+		{"PUT", "/service-lorawan-devices/1/class?alt=plain", "any text", 403},
+		{"PUT", "/service-lorawan-profiles/1?alt=json", "{\"class\":\"Z\"}", 403},
 	};
 	for (const auto& r : refusals)
 	{
@@ -332,4 +343,72 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/99?alt=json", "{\"name\":\"x\"}").status, 403);
 	bracket(web, "save-completed");
 	EXPECT_EQ(server.calls(), std::string(STOP) + START);
+}
+
+TEST(LoRaWANAreaProcess, TheServerRunsAgainWhereverASaveEndsWithoutItsCompletion)
+{
+	Server server;
+	server.createDatabase();
+	// The mark of a stopped server lives in the run directory, which outlives each daemon here.
+	std::map<std::string, std::string> environment = server.environment();
+	run({"mkdir", "-p", server.dir.file("run")});
+	environment["TOVAK_RUN"] = server.dir.file("run");
+	{
+		WebDaemon web(false, {}, "", environment);
+		ASSERT_EQ(bracket(web, "prepare-lorawan-server").body, "1");
+		EXPECT_EQ(server.calls(), STOP);
+		web.daemon->signal(SIGKILL);
+		web.daemon->waitForExit(ZT::Test::WAIT_MS);
+		web.daemon.reset();
+		EXPECT_EQ(server.calls(), "") << "a daemon that dies starts nothing";
+	}
+	{
+		// The next start-up finds the save left open and starts the server it had stopped.
+		WebDaemon web(false, {}, "", environment);
+		EXPECT_EQ(server.calls(), START);
+		EXPECT_EQ(web.curl(false, AREA + "/service-lorawan-gateways/1/name?alt=plain").body, "Roof north");
+
+		// A bracket that the daemon's stop ends.
+		ASSERT_EQ(bracket(web, "prepare-lorawan-server").body, "1");
+		EXPECT_EQ(server.calls(), STOP);
+		web.stop();
+		EXPECT_EQ(server.calls(), START);
+	}
+	{
+		// Once started again, nothing is left to start.
+		WebDaemon web(false, {}, "", environment);
+		EXPECT_EQ(server.calls(), "");
+	}
+}
+
+TEST(LoRaWANAreaProcess, AWholeRowIsWrittenByAJsonOrXmlBodyAlone)
+{
+	Server server;
+	server.createDatabase();
+	WebDaemon web(false, {}, "", server.environment());
+	ASSERT_EQ(bracket(web, "prepare-lorawan-server").body, "1");
+	const std::string before = server.sql("SELECT name FROM gateway WHERE id_gateway=1");
+	const Reply plain = send(web, "PUT", "/service-lorawan-gateways/1?alt=plain", "Renamed");
+	EXPECT_EQ(plain.status, 400) << plain.body;
+	EXPECT_NE(plain.body.find(" 28 "), std::string::npos) << plain.body;
+	EXPECT_EQ(bracket(web, "save-completed").body, "0") << "no configuration save was open";
+	EXPECT_EQ(server.sql("SELECT name FROM gateway WHERE id_gateway=1"), before);
+}
+
+TEST(LoRaWANAreaProcess, TheServersSettingsAreShownWithoutAnyPassword)
+{
+	Server server;
+	// Secrets by member name, and logins inside addresses whatever their member is called.
+	server.dir.write("home/server.json", "{\"storage\": \"postgres://lora:pg-pw-1@db.local:5432/lora\",\n"
+		" \"brokers\": [\"tcp://mq:mq-pw-2@broker:1883\", \"tcp://broker2:1883\"],\n"
+		" \"wifi\": {\"psk\": \"psk-3\", \"pwd\": \"pwd-4\", \"ssid\": \"Plant\"},\n"
+		" \"note\": \"mail admin@example.org\", \"port\": 1680}\n");
+	WebDaemon web(false, {}, "", server.environment());
+	const Reply shown = web.curl(false, AREA + "/service-lorawan-server-json?alt=plain");
+	EXPECT_EQ(shown.status, 200);
+	for (const char* secret : {"pg-pw-1", "mq-pw-2", "psk-3", "pwd-4"})
+		EXPECT_EQ(shown.body.find(secret), std::string::npos) << secret << " shown in\n" << shown.body;
+	for (const char* kept : {"postgres://lora@db.local:5432/lora", "tcp://mq@broker:1883", "tcp://broker2:1883", "Plant",
+		"mail admin@example.org", "1680"})
+		EXPECT_NE(shown.body.find(kept), std::string::npos) << kept << " missing from\n" << shown.body;
 }

@@ -18,6 +18,7 @@
 #include <Poco/Timestamp.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -279,7 +280,9 @@ TEST_F(NetworkingArea, EveryNodeReadsTheBoardInEveryRepresentation)
 		{"ntp/time-zones/Europe/Berlin/country?alt=plain", 200, "body", "", germany},
 		{"ntp/time-zones/UTC/code?alt=plain", 200, "body", "", "-"},
 		{"ntp/time-zones/Europe?alt=json", 404, "", "", ""},
-		{"ntp/time-zones/America/Argentina/Salta?alt=json", 404, "", "", ""},
+		{"ntp/time-zones/America/Argentina/Salta?alt=json", 200, "jq", ".code", "AR"},
+		{"ntp/time-zones/America/Argentina/Salta/code?alt=plain", 200, "body", "", "AR"},
+		{"ntp/time-zones/America/Argentina?alt=json", 404, "", "", ""},
 		{"ntp/clock?alt=json", 404, "", "", ""},
 	});
 
@@ -296,6 +299,24 @@ TEST_F(NetworkingArea, EveryNodeReadsTheBoardInEveryRepresentation)
 		EXPECT_EQ(call.find("$TOVAK_SCRIPTS/"), 0u) << "a read runs nothing but the board's status scripts: " << call;
 }
 
+TEST_F(NetworkingArea, TheAreaShowsEveryChildWhoseFilesAreThereWhenOthersAreMissing)
+{
+	// A board without a modem and without the dynamic DNS client lacks their files: the area leaves out those
+	// two children and shows the rest, while the two answer for themselves with an error.
+	for (const char* missing : {"root/etc/wvdial.conf", "scripts/ddns/zt_ddns.conf"})
+		ASSERT_EQ(std::remove(board.path(missing).c_str()), 0) << missing;
+	expectReads([this](const std::string& path) { return get(path); }, {
+		{"networking?alt=json", 200, "jq", "keys_unsorted | join(\",\")", "ap-setup,network-setup,router-setup,"
+			"dns-settings,ip-to-macs,port-forwards,wifi-connections,router-restart,status,wireless-static-ip"},
+		{"networking?alt=xml", 200, "xpath", "count(/*/*)", "10"},
+	});
+	for (const char* child : {"networking/mobile-setup?alt=json", "networking/ddns-service?alt=json"})
+	{
+		const Reply reply = get(child);
+		EXPECT_GE(reply.status, 400) << child << "\n" << reply.body;
+	}
+}
+
 TEST_F(NetworkingArea, ARefusedWriteLeavesTheBoardAsItWas)
 {
 	const std::map<std::string, std::string> before = boardFiles(board);
@@ -306,7 +327,8 @@ TEST_F(NetworkingArea, ARefusedWriteLeavesTheBoardAsItWas)
 	const Refusal refusals[] = {
 		{"PUT", "networking/ap-setup/ssid?alt=plain", "", 403, "Can not parse this Plain"},
 		{"PUT", "networking/ap-setup/ssid?alt=plain", std::string(33, 'a'), 403, "Not a valid SSID"},
-		{"PUT", "networking/ap-setup/ssid?alt=plain", "Tovak Lab", 403, "Not a valid SSID"},
+		{"PUT", "networking/ap-setup/ssid?alt=plain", " Tovak", 403, "Not a valid SSID"},
+		{"PUT", "networking/ap-setup/ssid?alt=plain", "Tovak=Lab", 403, "Not a valid SSID"},
 		{"PUT", "networking/ap-setup?alt=json", R"({"ssid": "TovakAP", "hardware-mode": "g", "channel": 6, )"
 			R"("secure": 1, "password": "seven77"})", 403, "Not a valid SSID password"},
 		// Secured without a pass phrase (the stored one is commented out): hostapd would not start.
@@ -337,12 +359,21 @@ TEST_F(NetworkingArea, ARefusedWriteLeavesTheBoardAsItWas)
 		{"PUT", "networking/mobile-setup/protocol?alt=plain", "PPP\nAPN=evil", 403, "Not a valid protocol"},
 		{"PUT", "networking/mobile-setup/pin?alt=plain", "12a4", 403, "Not a valid PIN"},
 		{"PUT", "networking/mobile-setup/primary-ping?alt=plain", "-oProxyCommand=x", 403, "Not a valid ping address"},
+		// A provider's login keeps to what pppd and the update clients take: 255 characters.
+		{"PUT", "networking/ddns-service/password?alt=plain", std::string(256, 'p'), 403, "Not a valid password"},
+		{"PUT", "networking/mobile-setup/password?alt=plain", std::string(256, 'p'), 403, "Not a valid password"},
+		{"PUT", "networking/mobile-setup?alt=json", R"({"pin": "", "apn": "lte.example", "phone-number": "*99#", )"
+			R"("user-name": "iot", "password": ")" + std::string(1024 * 1000, 'p') + "\"}", 403, "Not a valid password"},
 		{"PUT", "networking/ddns-service/service-provider?alt=plain", "4", 403,
 			"Not a valid service provider (0,1,2 or 3)"},
 		{"PUT", "networking/ddns-service?alt=json", R"({"enabled": 1, "host-name": "board", "password": "", )"
 			R"("server": "", "service-provider": 1, "user-name": "admin", "zone-name": "example.org"})", 403,
 			"Not a valid server"},
 		{"PUT", "networking/wireless-static-ip/ssid?alt=plain", "Lab", 400, "Bad path syntax"},
+		// A restart is asked for by 1 alone: any other value restarted nothing while it was answered as done.
+		{"PUT", "networking/router-restart/restart?alt=xml", R"(<Boolean name="restart" value="true"/>)", 403,
+			"Not a valid boolean value (0 or 1)"},
+		{"PUT", "networking/router-restart/restart?alt=plain", "2", 403, "Not a valid boolean value (0 or 1)"},
 		{"PUT", "networking/ip-to-macs/00:11:22:33:44:55/ip?alt=plain", "192.168.10.300", 403, "Not a valid IP"},
 		{"PUT", "networking/ip-to-macs/00:11:22:33:44:55?alt=json", R"({"ip": "192.168.10.9", )"
 			R"("mac": "00:11:22:33:44:99"})", 404, "Data not found"},
@@ -421,9 +452,9 @@ TEST_F(NetworkingArea, WritesLeaveFilesTheBoardsProgramsRead)
 		{"wifi_keeps_password", "PUT", "networking/wifi-connections/Lab?alt=json", R"({"ssid": "Lab", "password": "", )"
 			R"("priority": 4, "secure": 1, "connect": 1})", 204, "", {"wpa_action wlan0 reload"}},
 		{"wifi_delete", "DELETE", "networking/wifi-connections/Guest", "", 204, "", {"wpa_action wlan0 reload"}},
-		{"lease_add", "POST", "networking/ip-to-macs?alt=xml", R"(<Object><String name="ip" value="192.168.10.40"/>)"
+		{"lease_add", "POST", "networking/ip-to-macs?alt=xml", R"(<Object><String name="ip" value="10.1.0.40"/>)"
 			R"(<String name="mac" value="00:11:22:33:44:77"/></Object>)", 200, "00:11:22:33:44:77", {}},
-		{"lease_ip", "PUT", "networking/ip-to-macs/00:11:22:33:44:77/ip?alt=plain", "192.168.10.41", 204, "", {}},
+		{"lease_ip", "PUT", "networking/ip-to-macs/00:11:22:33:44:77/ip?alt=plain", "10.1.0.41", 204, "", {}},
 		{"lease_delete", "DELETE", "networking/ip-to-macs/00:11:22:33:44:55", "", 204, "", {}},
 		{"forward_add", "POST", "networking/port-forwards?alt=json", R"({"from-port": 8443, "ip": "192.168.10.20", )"
 			R"("to-port": 443})", 200, "8443", {}},
@@ -595,7 +626,7 @@ TEST_F(NetworkingArea, WritesLeaveFilesTheBoardsProgramsRead)
 		{
 			char mac[18];
 			std::snprintf(mac, sizeof(mac), "02:00:00:00:00:%02x", i);
-			statuses[static_cast<std::size_t>(i)] = send("POST", "networking/ip-to-macs?alt=json", "{\"ip\": \"192.168.10."
+			statuses[static_cast<std::size_t>(i)] = send("POST", "networking/ip-to-macs?alt=json", "{\"ip\": \"10.1.0."
 				+ std::to_string(100 + i) + "\", \"mac\": \"" + mac + "\"}").status;
 		});
 	for (std::thread& post: posts)
@@ -609,4 +640,165 @@ TEST_F(NetworkingArea, WritesLeaveFilesTheBoardsProgramsRead)
 	for (const char* secret: SECRETS)
 		EXPECT_EQ(web->sql(std::string("SELECT count(*) FROM lg_log_param WHERE instr(value, '") + secret + "') > 0"), "0")
 			<< secret;
+}
+
+TEST_F(NetworkingArea, EveryEntryKeepsAKeyAndAnAddressOfItsOwnWhateverWritesIt)
+{
+	// A lease whose MAC has letters, to be met again in the other case.
+	ASSERT_EQ(send("POST", "networking/ip-to-macs?alt=json", R"({"ip": "192.168.10.30", "mac": "02:00:00:00:00:aa"})")
+		.status, 200);
+	const std::map<std::string, std::string> before = boardFiles(board);
+	const std::size_t calls = board.calls().size();
+	const std::string lease = "networking/ip-to-macs?alt=json";
+	const auto body = [](const char* ip, const char* mac)
+		{ return std::string("{\"ip\": \"") + ip + "\", \"mac\": \"" + mac + "\"}"; };
+	const auto network = [](const char* ssid)
+	{
+		return std::string(R"({"ssid": ")") + ssid + R"(", "password": "longenough", "priority": 1, "secure": 1, )"
+			R"("connect": 1})";
+	};
+	const Refusal refusals[] = {
+		// Keys: POST, a whole PUT and a one-property PUT refuse the same, in either letter case.
+		{"PUT", "networking/ip-to-macs/00:11:22:33:44:55/mac?alt=plain", "00:11:22:33:44:66", 403, " 31 "},
+		{"PUT", "networking/ip-to-macs/00:11:22:33:44:55/mac?alt=plain", "02:00:00:00:00:AA", 403, " 31 "},
+		{"POST", lease.c_str(), body("192.168.10.31", "02:00:00:00:00:AA"), 403, " 31 "},
+		{"PUT", "networking/port-forwards/2222/from-port?alt=plain", "8080", 403, " 31 "},
+		{"PUT", "networking/port-forwards/2222/from-port?alt=json", R"({"$value": 8080})", 403, " 31 "},
+		// Addresses: each lease its own host of the router's subnet.
+		{"POST", lease.c_str(), body("192.168.10.21", "02:00:00:00:00:bb"), 403, "Not a valid IP (leased already)"},
+		{"PUT", "networking/ip-to-macs/00:11:22:33:44:55/ip?alt=plain", "192.168.10.21", 403,
+			"Not a valid IP (leased already)"},
+		{"PUT", "networking/ip-to-macs/00:11:22:33:44:55?alt=json", body("192.168.10.30", "00:11:22:33:44:55"), 403,
+			"Not a valid IP (leased already)"},
+		{"POST", lease.c_str(), body("10.0.0.5", "02:00:00:00:00:bb"), 403, "not a host of the router's subnet"},
+		{"POST", lease.c_str(), body("192.168.10.0", "02:00:00:00:00:bb"), 403, "not a host of the router's subnet"},
+		{"POST", lease.c_str(), body("192.168.10.255", "02:00:00:00:00:bb"), 403, "not a host of the router's subnet"},
+		{"PUT", "networking/ip-to-macs/00:11:22:33:44:55/ip?alt=plain", "192.168.11.20", 403,
+			"not a host of the router's subnet"},
+		// A MAC of a client, never a group's or the broadcast address.
+		{"POST", lease.c_str(), body("192.168.10.32", "ff:ff:ff:ff:ff:ff"), 403, "Not a valid MAC"},
+		{"PUT", "networking/ip-to-macs/00:11:22:33:44:55/mac?alt=plain", "01:00:5e:00:00:01", 403, "Not a valid MAC"},
+		// Names that no path could give back.
+		{"POST", "networking/wifi-connections?alt=json", network("a/b"), 403, "Not a valid SSID"},
+		{"POST", "networking/wifi-connections?alt=json", network(" lead"), 403, "Not a valid SSID"},
+		{"POST", "networking/wifi-connections?alt=json", network("trail "), 403, "Not a valid SSID"},
+		{"POST", "networking/wifi-connections?alt=json", network(".."), 403, "Not a valid SSID"},
+		{"PUT", "networking/wifi-connections/Office?alt=json", network("."), 403, "Not a valid SSID"},
+	};
+	for (const Refusal& r: refusals)
+	{
+		const Reply reply = send(r.method, r.path, r.body);
+		EXPECT_EQ(reply.status, r.status) << r.method << " " << r.path << " " << r.body << "\n" << reply.body;
+		EXPECT_NE(reply.body.find(r.text), std::string::npos) << r.method << " " << r.path << " " << r.body << "\n"
+			<< reply.body;
+	}
+	EXPECT_EQ(boardFiles(board), before) << "no refused write touches a file";
+	EXPECT_EQ(callsSince(board, calls), std::vector<std::string>()) << "no refused write runs a program";
+	EXPECT_EQ(jq(get("networking/ip-to-macs?alt=json").body, "[to_entries[] | .key + \"=\" + .value.ip] | join(\",\")"),
+		"00:11:22:33:44:55=192.168.10.20,00:11:22:33:44:66=192.168.10.21,02:00:00:00:00:aa=192.168.10.30");
+
+	// The one check lets a lease keep what it has and take what is free.
+	EXPECT_EQ(send("PUT", "networking/ip-to-macs/02:00:00:00:00:aa/ip?alt=plain", "192.168.10.30").status, 204);
+	EXPECT_EQ(send("PUT", "networking/ip-to-macs/02:00:00:00:00:aa/mac?alt=plain", "02:00:00:00:00:AB").status, 204);
+	EXPECT_EQ(send("PUT", "networking/port-forwards/2222/from-port?alt=plain", "2223").status, 204);
+	EXPECT_EQ(jq(get("networking/port-forwards?alt=json").body, "keys_unsorted | join(\",\")"), "8080,2223");
+}
+
+TEST_F(NetworkingArea, NoWriteIsAnsweredAsDoneThatWasNotDoneOrTheReverse)
+{
+	// Every node and entry of both areas as they read, a property of none of them written: nothing is done, and
+	// nothing is answered as done. The nodes come from the areas' own reads, so a node added later is covered.
+	std::vector<std::string> paths;
+	for (const char* area: {"networking", "ntp"})
+	{
+		const std::string document = get(std::string(area) + "?alt=json").body;
+		std::istringstream nodes(jq(document, "keys_unsorted[]"));
+		for (std::string node; std::getline(nodes, node);)
+		{
+			paths.push_back(std::string(area) + "/" + node + "/no-such-property");
+			// A few entries of each list stand for all of them: the time zones alone are hundreds.
+			std::istringstream entries(jq(document, "[.[\"" + node + "\"] | to_entries[] | select(.value | type == "
+				"\"object\") | .key][:3][]"));
+			for (std::string entry; std::getline(entries, entry);)
+				paths.push_back(std::string(area) + "/" + node + "/" + entry + "/no-such-property");
+		}
+	}
+	ASSERT_GE(paths.size(), 15u) << "the areas read";
+	const std::map<std::string, std::string> before = boardFiles(board);
+	const std::size_t calls = board.calls().size();
+	for (const std::string& path: paths)
+	{
+		for (const char* alt: {"plain", "json"})
+		{
+			const Reply reply = send("PUT", path + "?alt=" + alt, std::string(alt) == "json" ? R"({"$value": "1"})" : "1");
+			EXPECT_GE(reply.status, 400) << path << " " << alt << "\n" << reply.body;
+			EXPECT_LT(reply.status, 500) << path << " " << alt << "\n" << reply.body;
+		}
+	}
+	EXPECT_EQ(boardFiles(board), before);
+	EXPECT_EQ(callsSince(board, calls), std::vector<std::string>());
+
+	// Each property of each single node written back as it reads, in plain with its read-back: either refused
+	// with the board as it was, or read back as written.
+	const std::string document = get("networking?alt=json").body;
+	std::istringstream members(jq(document, "to_entries[] | select(.key != \"status\") | .key as $node | .value | "
+		"select(type == \"object\") | to_entries[] | select(.value | type != \"object\") | $node + \"/\" + .key + "
+		"\"\\t\" + (.value | tostring)"));
+	std::size_t written = 0;
+	for (std::string line; std::getline(members, line);)
+	{
+		const std::string path = line.substr(0, line.find('\t'));
+		const std::string value = line.substr(line.find('\t') + 1);
+		const std::map<std::string, std::string> was = boardFiles(board);
+		const Reply reply = send("PUT", "networking/" + path + "?alt=plain&readback=true", value);
+		if (reply.status == 200)
+		{
+			EXPECT_EQ(reply.body, value) << path;
+			++written;
+		}
+		else
+		{
+			EXPECT_GE(reply.status, 400) << path << "\n" << reply.body;
+			EXPECT_EQ(boardFiles(board), was) << path << " refused with " << reply.body;
+		}
+	}
+	EXPECT_GE(written, 10u) << "most properties read back as written";
+}
+
+TEST_F(NetworkingArea, WhatTheBoardsProgramsTakeIsWritten)
+{
+	// An access point's name of several words: hostapd reads the rest of its line.
+	EXPECT_EQ(send("PUT", "networking/ap-setup/ssid?alt=plain", "Tovak Lab 2").status, 204);
+	EXPECT_EQ(get("networking/ap-setup/ssid/x?alt=plain").body, "Tovak Lab 2");
+	EXPECT_NE(BoardTree::readFile(board.path("root/etc/hostapd/hostapd.conf")).find("\nssid=Tovak Lab 2\n"),
+		std::string::npos);
+	if (run({"unshare", "-rn", "true"}).exitCode == 0)
+	{
+		const std::string hostapd = run({"unshare", "-rn", "timeout", "3", "bash", "-c", "exec hostapd \"$0\" 2>&1",
+			board.path("root/etc/hostapd/hostapd.conf")}).out;
+		EXPECT_EQ(hostapd.find("errors found in configuration file"), std::string::npos) << hostapd;
+		EXPECT_NE(hostapd.find("Failed to initialize driver"), std::string::npos) << hostapd;
+	}
+
+	// Zones that the database holds as links or without a country, and one of three parts.
+	for (const char* zone: {"Etc/UTC", "Europe/Kiev", "America/Argentina/Salta"})
+	{
+		const Reply reply = send("PUT", "ntp/ntp-setup/time-zone?alt=plain", zone);
+		EXPECT_EQ(reply.status, 204) << zone << "\n" << reply.body;
+		EXPECT_EQ(get("ntp/ntp-setup/time-zone?alt=plain").body, zone);
+		EXPECT_EQ(BoardTree::readFile(board.path("root/etc/timezone")), std::string(zone) + "\n");
+	}
+
+	// A Wi-Fi network's key itself, 64 hexadecimal digits, stands without quotes as wpa_supplicant reads it.
+	const std::string key = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+	const Reply added = send("POST", "networking/wifi-connections?alt=json", R"({"ssid": "Keyed", "password": ")" + key
+		+ R"(", "priority": 2, "secure": 1, "connect": 1})");
+	EXPECT_EQ(added.status, 200) << added.body;
+	EXPECT_EQ(send("PUT", "networking/wifi-connections/Office/password?alt=plain", key).status, 204);
+	const std::string wpa = BoardTree::readFile(board.path("root/etc/wpa_supplicant/wpa_supplicant.conf"));
+	std::size_t keys = 0;
+	for (std::size_t at = wpa.find("\npsk=" + key + "\n"); at != std::string::npos; at = wpa.find("\npsk=" + key + "\n", at + 1))
+		++keys;
+	EXPECT_EQ(keys, 2u) << wpa;
+	EXPECT_EQ(jq(get("networking/wifi-connections?alt=json").body, "[.Keyed.password, .Office.password] | join(\"\")"), "");
 }

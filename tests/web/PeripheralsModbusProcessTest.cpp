@@ -194,7 +194,12 @@ TEST(PeripheralsModbusProcess, BusesBeyondWhatTheControllerRunsAreLeftOutAndRefu
 	const int buses = MAX_BUSES + extra;
 	WebDaemon web(false, {}, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
 		+ std::to_string(buses) + ") INSERT INTO dv_bus (id_dv_bus, bus_id, id_dv_bus_type, id_dv_controller,"
-		" id_dv_bus_topology, enabled) SELECT 100 + i, i, 201, 1, 1, 1 FROM n;");
+		" id_dv_bus_topology, enabled) SELECT 100 + i, i, 201, 1, 1, 1 FROM n;"
+		// An enabled bus of a second controller, which a move would add to the first one.
+		"INSERT INTO dv_controller (id_dv_controller, name) SELECT 2, 'second' WHERE NOT EXISTS"
+		" (SELECT 1 FROM dv_controller WHERE id_dv_controller = 2);"
+		"INSERT INTO dv_bus (id_dv_bus, bus_id, id_dv_bus_type, id_dv_controller, id_dv_bus_topology, enabled)"
+		" VALUES (200, 98, 201, 2, 1, 1);");
 	for (int i = buses - extra + 1; i <= buses; ++i)
 		EXPECT_TRUE(web.daemon->waitForOutput(" Bus " + std::to_string(100 + i)
 			+ " does not run: more than " + std::to_string(MAX_BUSES) + " enabled buses", 0)) << i;
@@ -209,8 +214,32 @@ TEST(PeripheralsModbusProcess, BusesBeyondWhatTheControllerRunsAreLeftOutAndRefu
 		std::string::npos) << refused.body;
 	const Reply disabled = web.curl(false, "/bacnetws/peripherals/buses?alt=json", {"-X", "POST"}, bus + "0\"}");
 	EXPECT_EQ(disabled.status, 200) << disabled.body;
+	const std::map<int, int> keys = ZT::Test::replyKeys(disabled.body);
+	ASSERT_EQ(keys.count(-1), 1u) << disabled.body;
+	const std::string stored = "/bacnetws/peripherals/buses/" + std::to_string(keys.at(-1));
+
+	// Every other path to one more enabled bus on the full controller is refused the same way; a write that
+	// leaves an enabled bus where it is, or disables one, is not.
+	const std::string limit = "The controller runs at most " + std::to_string(MAX_BUSES) + " enabled buses";
+	const ZT::Test::WriteCase cases[] = {
+		{"enabling a stored bus", "PUT", stored + "/enabled?alt=plain", "1", 403, limit.c_str()},
+		{"enabling it by its whole row", "PUT", stored + "?alt=json", bus + "1\"}", 403, limit.c_str()},
+		{"enabling it in XML", "PUT", stored + "?alt=xml", "<Object><Unsigned name=\"enabled\" value=\"1\"/></Object>",
+			403, limit.c_str()},
+		{"moving an enabled bus over", "PUT", "/bacnetws/peripherals/buses/200/controller-identifier?alt=plain", "1", 403,
+			limit.c_str()},
+		{"moving it by its whole row", "PUT", "/bacnetws/peripherals/buses/200?alt=json",
+			R"({"controller-identifier":"1","enabled":"1"})", 403, limit.c_str()},
+		{"renaming a running bus", "PUT", "/bacnetws/peripherals/buses/101/object-name?alt=plain", "first", 204, ""},
+		{"keeping a running bus enabled", "PUT", "/bacnetws/peripherals/buses/102/enabled?alt=plain", "1", 204, ""},
+		{"moving a disabled bus", "PUT", stored + "/controller-identifier?alt=plain", "2", 204, ""},
+	};
+	ZT::Test::runWriteCases(web, std::vector<ZT::Test::WriteCase>(std::begin(cases), std::end(cases)));
 
 	web.stop();
 	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def = 621"), std::to_string(extra));
-	EXPECT_EQ(web.sql("SELECT count(*) || '|' || sum(enabled) FROM dv_bus WHERE bus_id = 99"), "1|0");
+	EXPECT_EQ(web.sql("SELECT count(*) || '|' || sum(enabled) || '|' || id_dv_controller FROM dv_bus WHERE bus_id = 99"),
+		"1|0|2");
+	EXPECT_EQ(web.sql("SELECT id_dv_controller || '|' || enabled FROM dv_bus WHERE id_dv_bus = 200"), "2|1");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM dv_bus WHERE id_dv_controller = 1 AND enabled <> 0"), std::to_string(buses));
 }

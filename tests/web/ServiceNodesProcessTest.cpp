@@ -298,6 +298,7 @@ TEST(ServiceNodesProcess, AuthWritesStoreTheSettingsAndReadThemBack)
 	const std::string ext = "{\"pri-uri\":\"https://issuer.example/a\",\"pri-pubkey\":\"" + material.publicKeyBody + "\"}";
 	const std::string certificateBody = valueBody(certificate);
 	const std::string keyBody = valueBody(key);
+	const std::string pastedTogether = valueBody(key + "some words\n" + certificate);
 
 	const std::vector<Case> cases = {
 		{"a group uuid", false, post, "/bacnetws/.auth/group-uuids?alt=json", 204, "", "", "{\"group-uuid\":\"group-5\"}"},
@@ -313,6 +314,8 @@ TEST(ServiceNodesProcess, AuthWritesStoreTheSettingsAndReadThemBack)
 		{"the pending certificate", false, put, "/bacnetws/.auth/dev-cert-pend?alt=json", 204, "", "",
 			certificateBody.c_str()},
 		{"the pending key", false, put, "/bacnetws/.auth/dev-key-pend?alt=json", 204, "", "", keyBody.c_str()},
+		{"the pending certificate pasted with its key", false, put, "/bacnetws/.auth/dev-cert-pend?alt=json", 204, "", "",
+			pastedTogether.c_str()},
 		{"an empty certificate stores nothing", false, put, "/bacnetws/.auth/dev-cert-pend?alt=json", 204, "", "", "{\"$value\":\"\"}"},
 		{"the whole general row", false, put, "/bacnetws/.auth?alt=json", 204, "", "", "{\"dev-uuid\":\"dev-7\"}"},
 		{"the whole internal row in XML", false, put, "/bacnetws/.auth/int", 204, "", "",
@@ -334,7 +337,10 @@ TEST(ServiceNodesProcess, AuthWritesStoreTheSettingsAndReadThemBack)
 	EXPECT_EQ(jq(node.body, ".[\"dev-cert-pend\"] + .[\"dev-key-pend\"]"), "\"\"") << "stored, never shown";
 	EXPECT_EQ(node.body.find("n3w-pass"), std::string::npos);
 
-	EXPECT_EQ(readFile(web.scripts + "ssl/customDev.crt"), certificate + "\n");
+	// The certificate's file holds the certificates read, nothing else: it is a file that everyone may read.
+	const std::string storedCertificate = readFile(web.scripts + "ssl/customDev.crt");
+	EXPECT_EQ(storedCertificate, certificate);
+	EXPECT_EQ(storedCertificate.find("PRIVATE KEY"), std::string::npos);
 	EXPECT_EQ(readFile(web.scripts + "ssl/customDev.key"), key + "\n");
 	struct stat status;
 	ASSERT_EQ(::stat((web.scripts + "ssl/customDev.key").c_str(), &status), 0);

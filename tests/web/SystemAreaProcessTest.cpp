@@ -156,7 +156,8 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		{"/services/x7?alt=json", 404, "", "", ""},
 		{"/services/99?alt=json", 404, "", "", ""},
 		{"/services?alt=plain", 403, "", "", ""},
-		// Logs: the area node, conditioned lists, error 3 inside a normal answer, definitions and systems.
+		// Logs: the area node, conditioned lists, error 3 for a condition that does not read, definitions and
+		// systems, one property of a row, and rows in plain text one value a line.
 		{"/logs?alt=json", 200, "jq", "keys_unsorted | join(\",\")", "=logs,logs-clear,log-defs,log-params,log-systems"},
 		{"/logs/anything?alt=json", 200, "jq", ".[\"logs-clear\"]", "=0"},
 		{"/logs/logs?alt=json", 200, "jq", "length", "=0"},
@@ -166,9 +167,30 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		{"/logs/logs?alt=json&published-ge=2021-03-04T05:06:07Z&published-lt=2021-03-05T00:00:00", 200, "jq",
 			"keys_unsorted | join(\",\")", "=900002"},
 		{"/logs/logs/900,002?alt=json", 200, "jq", ".[\"900002\"][\"id-lg-log-def\"]", "=3040"},
-		{"/logs/logs/abc?alt=xml", 200, "xpath", "string(/*/@error)", "=3"},
-		{"/logs/logs?alt=xml&published-ge=2021-02-30T00:00:00", 200, "xpath", "string(/*/@error)", "=3"},
+		{"/logs/logs?alt=json&published-ge=2021-03-04T06:06:07%2B01:00&published-lt=2021-03-04T00:06:08-05:00", 200,
+			"jq", "keys_unsorted | join(\",\")", "=900002"},
+		{"/logs/logs/abc?alt=xml", 400, "body", "", "=? 3 Bad parameter syntax. No entry number: abc"},
+		{"/logs/logs?alt=xml&published-ge=2021-02-30T00:00:00", 400, "body", "",
+			"=? 3 Bad parameter syntax. No date and time: published-ge"},
+		{"/logs/logs?alt=json&published-lt=2021-03-04T05:06:07.5", 400, "", "", ""},
+		{"/logs/logs?alt=json&sequence-ge=abc", 400, "body", "", "=? 3 Bad parameter syntax. No unsigned number: sequence-ge"},
+		{"/logs/logs?alt=json&sequence-lt=4294967296", 400, "", "", ""},
+		{"/logs/log-params?alt=json&sequence-le=-1", 400, "", "", ""},
 		{"/logs/logs?alt=plain", 403, "", "", ""},
+		{"/logs/logs/900002/id-lg-log-def?alt=plain", 200, "body", "", "=3040"},
+		{"/logs/logs/900002/id-lg-log-def?alt=json", 200, "", "", ""},
+		{"/logs/logs/900002/no-such-property?alt=plain", 404, "", "", ""},
+		{"/logs/logs/1999999999/id-lg-log-def?alt=plain", 404, "", "", ""},
+		{"/logs/log-params/900002?alt=plain", 200, "body", "",
+			"=id-lg-log=900002\nparam-nr=0\nvalue=first\n\nid-lg-log=900002\nparam-nr=1\nvalue=second"},
+		{"/logs/log-params/900002/value?alt=plain", 404, "", "", ""},
+		{"/logs/log-systems/1/max-logs?alt=plain", 200, "body", "", "SELECT max_logs FROM lg_log_system WHERE id_lg_log_system=1"},
+		{"/logs/log-systems/1?alt=plain", 200, "body", "",
+			"SELECT 'id-lg-log-system=' || id_lg_log_system || char(10) || 'id-parent-log-system=' || id_parent_log_system"
+			" || char(10) || 'min-priority=' || min_priority || char(10) || 'max-logs=' || max_logs || char(10)"
+			" || 'rotation=' || rotation || char(10) || 'name=' || name || char(10) || 'description=' || description"
+			" FROM lg_log_system WHERE id_lg_log_system=1"},
+		{"/logs/log-defs/3040/text?alt=plain", 200, "body", "", "SELECT text FROM lg_log_def WHERE id_lg_log_def=3040"},
 		{"/logs/log-params/900002?alt=json", 200, "jq", "length", "=2"},
 		{"/logs/log-defs?alt=json", 200, "jq", "length", "SELECT count(*) FROM lg_log_def"},
 		{"/logs/log-defs/3040?alt=json", 200, "jq", ".text", "SELECT text FROM lg_log_def WHERE id_lg_log_def=3040"},
@@ -226,10 +248,24 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 		{"PUT", "/http-certificate/create-self-signed?alt=plain", "-config", 403},
 		{"PUT", "/http-certificate/extension?alt=plain", ".include /etc/shadow", 403},
 		{"PUT", "/http-certificate/extension?alt=plain", "[ v3_req ]\nsubjectAltName = $ENV::HOME", 403},
+		// OpenSSL's own directives and settings take the form of a setting: only extension names pass.
+		{"PUT", "/http-certificate/extension?alt=plain", ".include = /etc/ssl/openssl.cnf", 403},
+		{"PUT", "/http-certificate/extension?alt=plain", "[ v3_req ]\n.include=/etc/ssl/openssl.cnf", 403},
+		{"PUT", "/http-certificate/extension?alt=plain", ".pragma = dollarid:true", 403},
+		{"PUT", "/http-certificate/extension?alt=plain", "openssl_conf = init", 403},
+		{"PUT", "/http-certificate/extension?alt=plain", "[ v3_req ]\nsubjectAltName = @names\n[ names ]\nIP. = 10.0.0.9", 403},
 		{"PUT", "/http-certificate?alt=json", "{\"extension\": \"[ v3_req ]\"}", 403},
 		{"PUT", "/watchdog-setup?alt=json", "{\"hardwarewatchdog-runtimewatchdogsec\": \"10\\nShutdownWatchdogSec=0\"}", 403},
 		{"PUT", "/watchdog-setup?alt=json", "{\"softwarewatchdog-watchdogsec\": \"20s\", \"hardwarewatchdog-runtimewatchdogsec\": \"1.5s\"}", 403},
 		{"PUT", "/watchdog-setup/softwarewatchdog-watchdogsec?alt=plain", "10 min", 403},
+		// systemd ignores a span it cannot read (an unknown unit, past its 64-bit microseconds): the watchdog the
+		// client believes set would be off.
+		{"PUT", "/watchdog-setup/hardwarewatchdog-runtimewatchdogsec?alt=plain", "10xyz", 403},
+		{"PUT", "/watchdog-setup/hardwarewatchdog-shutdownwatchdogsec?alt=plain", "12345678901234567890123", 403},
+		{"PUT", "/watchdog-setup?alt=json", "{\"hardwarewatchdog-runtimewatchdogsec\": \"99999999999999w\"}", 403},
+		// A backup is asked for whole: a file alone asks for nothing that could be done.
+		{"PUT", "/backup-database/path-and-file?alt=plain", "copy.db", 400},
+		{"PUT", "/backup-database?alt=plain", "copy.db", 400},
 		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"../../etc/passwd\"}", 403},
 		{"PUT", "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"/etc/copy.db\"}", 403},
 		{"PUT", "/backup-database?alt=json", "{\"backup\": 1}", 403},
@@ -299,7 +335,7 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 			204, "", ""},
 		{"/backup-database?alt=json", "{\"backup\": 0, \"path-and-file\": \"tovak-3.db\"}", 204, "", ""},
 		{"/http-setup/certificate-case?alt=plain", "2", 204, "", ""},
-		{"/logs/log-systems/1/max-logs?alt=json", "{\"$value\": \"1,500\"}", 204, "", ""},
+		{"/logs/log-systems/1/max-logs?alt=json", "{\"$value\": \"1500\"}", 204, "", ""},
 		{"/logs/logs-clear?alt=plain", "0", 204, "", ""},
 		// Without its database the network server is started again at once.
 		{"/bacnet-setup-restart/prepare-lorawan-server?alt=plain", "1", 200, "0",
@@ -318,6 +354,12 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 		}
 		EXPECT_EQ(a.calls, board.calls()) << a.path << " " << a.body;
 	}
+
+	// A certificate that its script did not make is a failed write, not a done one.
+	Poco::File(board.dir.file("scripts/ssl/zt_create_self_signed_for_ip.sh")).remove();
+	const Reply unmade = put(web, "/http-certificate/create-self-signed?alt=plain", "10.0.0.9");
+	EXPECT_EQ(403, unmade.status) << unmade.body;
+	EXPECT_NE(unmade.body.find("Write failed"), std::string::npos) << unmade.body;
 
 	// The reboot is started once the answer has left, without keeping the connection.
 	const Reply reboot = put(web, "/tovak-reboot/reboot?alt=plain", "1");
@@ -382,7 +424,21 @@ TEST(SystemAreaProcess, ARowWrittenInsideTheSaveBracketIsCommittedOnlyAtItsCompl
 			EXPECT_EQ(400, other.status) << step << "\n" << other.body;
 			EXPECT_NE(other.body.find(" 28 "), std::string::npos) << other.body;
 		}
+		// Nor does another client's write join the save's transaction, to go with it when the save is not completed.
+		const auto other = [&web](const char* method, const std::string& path, const std::string& body)
+			{ return web.curl(false, "/bacnetws/" + path, {"--interface", "127.0.0.2", "-X", method}, body); };
+		for (const Reply& joined : {other("PUT", "tovak-system/http-setup/certificate-case?alt=plain", "2"),
+			other("PUT", "tovak-system/logs/log-systems/1/max-logs?alt=plain", "1000"),
+			other("POST", "reports/config-reports?alt=json", "{\"1\": {\"name\": \"joined\"}}"),
+			other("DELETE", "peripherals/vendors/1", "")})
+		{
+			EXPECT_EQ(400, joined.status) << joined.body;
+			EXPECT_NE(joined.body.find("The configuration save is open for another client"), std::string::npos)
+				<< joined.body;
+		}
 		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/save-completed?alt=plain", "1").body) << "the completion commits";
+		EXPECT_EQ(204, other("PUT", "tovak-system/http-setup/certificate-case?alt=plain", "3").status)
+			<< "once the save is completed, the other client writes";
 		EXPECT_EQ("0", web.curl(false, "/bacnetws/tovak-system/bacnet-setup-restart/save-completed?alt=plain",
 			{"--interface", "127.0.0.2", "-X", "PUT"}, "1").body) << "nothing is open any more";
 
@@ -430,10 +486,10 @@ TEST(SystemAreaProcess, LogQueriesPageThroughALargeLogByNumberAndTime)
 		{"?alt=json&published-ge=2021-02-01T00:00:00Z&max-results=5", 200, "jq", keys, "=5,1044640,1044644"},
 		{"?alt=json&published-lt=2021-01-01T00:10:00", 200, "jq", keys, "=9,1000001,1000009"},
 		{"?alt=json&published-ge=2021-01-01T00:05:00&sequence-lt=1000008", 200, "jq", keys, "=3,1000005,1000007"},
-		{"?alt=xml&published-ge=yesterday", 200, "xpath", "concat(/*/@error, '|', count(/*/*))", "=3|0"},
-		{"?alt=xml&published-ge=2021-01-01T00:00:00&published-lt=2021-13-01T00:00:00", 200, "xpath",
-			"concat(/*/@error, '|', count(/*/*))", "=3|0"},
-		{"?alt=json&sequence-ge=abc", 200, "jq", "length", "=0"},
+		{"?alt=xml&published-ge=yesterday", 400, "", "", ""},
+		{"?alt=xml&published-ge=2021-01-01T00:00:00&published-lt=2021-13-01T00:00:00", 400, "", "", ""},
+		{"?alt=json&sequence-ge=abc", 400, "", "", ""},
+		{"?alt=json&sequence-ge=1099990&sequence-le=1,100,000x", 400, "", "", ""},
 		{"/1050000?alt=plain", 200, "", "", ""},
 	};
 	ZT::Test::runReadCases(web, {"/bacnetws/tovak-system/logs/logs"}, cases);

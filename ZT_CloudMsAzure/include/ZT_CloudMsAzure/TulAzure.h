@@ -56,13 +56,17 @@ public:
 	~TulAzure();
 
 	int connect(const std::string& connectionString, TRANSPORT_PROVIDER2 transport);
-		/// 0 connected; -1 (with its console line) when no client could be made.
+		/// 0 connected; -1 (with its console line, which says why) when no client could be made.
 
 	int connect(const std::string& hostName, const std::string& deviceId, const std::string& sharedAccessKey, TRANSPORT_PROVIDER2 transport);
 		/// Builds the connection string and connects; prints host and device id, never the key.
 
 	void disconnect();
 		/// Destroys the client if there is one.
+
+	const std::string& connectFailure() const;
+		/// Why the last connect made no client: a connection string that is not valid, or a hub that
+		/// could not be reached. Empty after a connect that succeeded.
 
 	int sendEventAsync(const std::string& text, IOTHUB_CLIENT_EVENT_CONFIRMATION_CALLBACK callback, void* context);
 		/// 0 queued; the layer's result when the send was refused (also without a client); -1 when no
@@ -80,6 +84,7 @@ private:
 	TulAzure& operator=(const TulAzure&) = delete;
 
 	IOTHUB_CLIENT_HANDLE _clientHandle;
+	std::string _connectFailure;
 };
 
 } // namespace Azure

@@ -114,9 +114,10 @@ public:
 		/// the threads of the daemon's other workers. Buses beyond it (in start order) are logged
 		/// (definition 621) and left out, as is a bus that gets no thread all the same.
 
-	static bool admitsAnotherBus(int controllerId);
-		/// Whether the controller has fewer than MAX_BUSES enabled buses in the database, so that one
-		/// more would run: the configuration service refuses a new enabled bus otherwise.
+	static bool admitsAnotherBus(int controllerId, int busId = 0);
+		/// Whether the controller has fewer than MAX_BUSES enabled buses in the database besides the bus
+		/// busId (0 for a new one), so that it would run as well: the configuration service refuses to
+		/// create, enable or move a bus otherwise.
 
 	static void start(int controllerId);
 		/// Creates the peripheral manager of the controller and starts its workers: debounce

@@ -146,7 +146,7 @@ int RS232_OpenComport(const char* devicePath, int baud, const char* mode, struct
 	std::string path;
 	if (!resolveSerialDevice(devicePath, path))
 		return -30;
-	const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+	const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 	if (fd == -1)
 		return -30;
 

@@ -117,7 +117,7 @@ TEST_F(CatalogueTest, ExtendedPropertyDefinitionsNameTheirTypeAndUnit)
 			  "(SELECT shortcut FROM bn_eng_unit WHERE id_bn_eng_unit=a.id_bn_eng_unit) FROM dv_x_property a",
 		server.getSelectString(definition));
 
-	db.exec("INSERT INTO bn_eng_unit (id_bn_eng_unit, name, shortcut) VALUES (159, 'milliseconds', 'ms');"
+	db.exec("INSERT OR REPLACE INTO bn_eng_unit (id_bn_eng_unit, name, shortcut) VALUES (159, 'milliseconds', 'ms');"
 			"UPDATE dv_x_property SET id_bn_eng_unit=159 WHERE id_dv_x_property=110");
 	const std::string condition = "a.id_dv_x_property=?";
 	EntityServer byKey(&db.session(), nullptr, &condition);

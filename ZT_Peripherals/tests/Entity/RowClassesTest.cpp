@@ -139,7 +139,7 @@ protected:
 				"INSERT INTO dv_port (id_dv_port, id_dv_device, id_dv_property, id_dv_port_parent, id_dv_port_set, name)"
 				" VALUES (7, 7, 7, 7, 7, 'p');"
 				"INSERT INTO bn_gw (id_bn_gw, name, id_dv_bus) VALUES (7, 'g', 7);"
-				"INSERT INTO bn_eng_unit (id_bn_eng_unit, name, shortcut) VALUES (62, 'degrees-celsius', 'C')");
+				"INSERT OR REPLACE INTO bn_eng_unit (id_bn_eng_unit, name, shortcut) VALUES (62, 'degrees-celsius', 'C')");
 	}
 
 	/// The columns of a table in their order, with their declared types.

@@ -8,6 +8,8 @@
 
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 
+#include "bacnet-stack/config.h"
+
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
@@ -37,7 +39,8 @@ const RowDescriptor& ApAppInstance::descriptor()
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL,
 				.link = C::URL_PERIPHERALS_CONTROLLERS},
 			{.name = C::PROPERTY_INSTANCE_NR, .baseType = M::BASE_UNSIGNED, .column = _COL_INSTANCE_NR,
-				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL},
+				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL,
+				.maximum = BACNET_MAX_INSTANCE},
 			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_START_AT_STARTUP, .baseType = M::BASE_UNSIGNED, .column = _COL_START_AT_STARTUP,

@@ -59,7 +59,7 @@ namespace
 		ApAppPropertyInstance::setTypedValue(static_cast<Row&>(row), text, member);
 	}
 
-	const PropertyHook VALUE{markupValue, storeValue};
+	const PropertyHook VALUE{markupValue, storeValue, true};
 
 	/// The check of a value of a primitive data type, as a column of that kind is checked.
 	PropertyDescriptor primitiveCheck(int dataType)
@@ -194,7 +194,7 @@ void ApAppPropertyInstance::setTypedValue(Row& row, const std::string& text, con
 	checkPrimitive(dataType, structure, text, member);
 	if (!BaseHandlerHelper::isDataTypeImplemented(dataType) && structure < 1)
 	{
-		row.setValue(BaseHandlerHelper::encodePrimitiveValue(text));
+		row.setValue(BaseHandlerHelper::encodePrimitiveValue(text, member));
 		return;
 	}
 	// A list of last uploads is merged with the one stored, so that its entries keep their order.

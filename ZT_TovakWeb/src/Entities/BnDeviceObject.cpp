@@ -13,9 +13,7 @@
 #include "ZT_BACnet/Entity/BnDeviceObjectPropertyValue.h"
 #include "bacnet-stack/names.h"
 
-#include "ZT_Utility/ConvertIt.h"
 
-#include <Poco/NumberParser.h>
 
 namespace ZT {
 namespace TovakWeb {
@@ -114,16 +112,17 @@ namespace
 	void storeReference(const PropertyDescriptor& property, Entity& row, const std::string& text,
 		const Poco::RemotingNG::JSONRPC::JSValue*)
 	{
-		if (ZT::Utility::ConvertIt::getInt(text, nullptr) < 1)
+		const Poco::Int64 key = RowWrapper::integerOf(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+		if (key < 1)
 			throw Poco::InvalidArgumentException("no row is named", property.name);
-		row.setVar(property.column, Poco::NumberParser::parse(text, ','), true);
+		row.setVar(property.column, static_cast<int>(key), true);
 	}
 
 	/// The same in a body, where a reference that names no row is passed over.
 	void storeReferenceIfAny(const PropertyDescriptor& property, Entity& row, const std::string& text,
 		const Poco::RemotingNG::JSONRPC::JSValue* member)
 	{
-		if (ZT::Utility::ConvertIt::getInt(text, nullptr) >= 1)
+		if (RowWrapper::integerOf(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()) >= 1)
 			storeReference(property, row, text, member);
 	}
 

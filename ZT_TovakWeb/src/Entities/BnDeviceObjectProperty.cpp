@@ -11,7 +11,6 @@
 #include "ZT_BACnet/Entity/BnDeviceObjectPropertyValue.h"
 #include "ZT_BACnet/ValueContainer.h"
 #include "ZT_BACnet/Entity/Names.h"
-#include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/Data/EntityRead.h"
 #include "ZT_Utility/Data/EntityServer.h"
 #include "bacnet-stack/names.h"
@@ -127,19 +126,22 @@ namespace
 
 	void storePropertyInObject(const PropertyDescriptor&, Entity& row, const std::string& text, const JSValue*)
 	{
-		static_cast<Row&>(row).setIdBnPropertiesInObject(Poco::NumberParser::parse(text, ','));
+		static_cast<Row&>(row).setIdBnPropertiesInObject(static_cast<int>(RowWrapper::integerOf(text, 0,
+			std::numeric_limits<int>::max())));
 	}
 
-	/// A plain write of the port: the empty text unlinks it (-1), any other the leading number as given.
+	/// A plain write of the port: the empty text unlinks it (-1), any other is the decimal number as given.
 	void storePort(const PropertyDescriptor& property, Entity& row, const std::string& text, const JSValue*)
 	{
-		row.setVar(property.column, text.empty() ? -1 : ZT::Utility::ConvertIt::getInt(text, nullptr), true);
+		row.setVar(property.column, text.empty() ? -1 : static_cast<int>(RowWrapper::integerOf(text,
+			std::numeric_limits<int>::min(), std::numeric_limits<int>::max())), true);
 	}
 
 	/// The port in a body: the empty text and a negative number leave the property without a port (NULL).
 	void storePortInBody(const PropertyDescriptor& property, Entity& row, const std::string& text, const JSValue*)
 	{
-		const int port = ZT::Utility::ConvertIt::getInt(text, nullptr);
+		const int port = text.empty() ? -1 : static_cast<int>(RowWrapper::integerOf(text,
+			std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 		if (text.empty() || port < 0)
 			row.setNullableVar<int>(property.column, Poco::Nullable<int>());
 		else
@@ -155,10 +157,11 @@ namespace
 		const Typing typing = typingOf(propertyRow.getIdBnPropertiesInObject());
 		if (!typing.isComplex())
 		{
+			const ZT::BACnet::ValueContainer value = BaseHandlerHelper::encodePrimitiveValue(text, member);
 			if (text.empty())
 				row.setVar(property.column, Poco::Dynamic::Var(), true);
 			else
-				propertyRow.setValue(BaseHandlerHelper::encodePrimitiveValue(text));
+				propertyRow.setValue(value);
 			return;
 		}
 		propertyRow.setValue(BaseHandlerHelper::encodeComplexValue(text, member, typing.dataType, typing.structure,
@@ -168,7 +171,7 @@ namespace
 	const PropertyHook PROPERTY_IN_OBJECT{markupPropertyInObject, storePropertyInObject};
 	const PropertyHook PROPERTY_NAME{markupPropertyName, nullptr};
 	const PropertyHook IS_COMPLEX{markupIsComplex, nullptr};
-	const PropertyHook VALUE{markupStoredValue, storeValue};
+	const PropertyHook VALUE{markupStoredValue, storeValue, true};
 	const PropertyHook PORT{nullptr, storePort};
 	const PropertyHook PORT_IN_BODY{nullptr, storePortInBody};
 }

@@ -59,14 +59,14 @@ namespace
 		}
 		std::string stored;
 		if (!BaseHandlerHelper::isDataTypeImplemented(dataType) && structure <= 0)
-			BaseHandlerHelper::encodePrimitiveValue(text).getText(stored);
+			BaseHandlerHelper::encodePrimitiveValue(text, member).getText(stored);
 		else
 			BaseHandlerHelper::encodeComplexValue(text, member, dataType, structure, RowWrapper::textOf(row, property.column))
 				.getText(stored);
 		value.setValue(stored);
 	}
 
-	const PropertyHook VALUE{markupValue, storeValue};
+	const PropertyHook VALUE{markupValue, storeValue, true};
 }
 
 const RowDescriptor& DvXPropertyValue::descriptor()
@@ -82,16 +82,16 @@ const RowDescriptor& DvXPropertyValue::descriptor()
 				.uses = P::USE_BODIES},
 			{.name = C::PROPERTY_PROPERTY_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_X_PROPERTY,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL,
-				.link = C::URL_PERIPHERALS_X_PROPERTIES},
+				.link = C::URL_PERIPHERALS_X_PROPERTIES, .references = "dv_x_property"},
 			{.name = C::PROPERTY_BUS_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_BUS,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL,
-				.link = C::URL_PERIPHERALS_BUSES},
+				.link = C::URL_PERIPHERALS_BUSES, .references = "dv_bus"},
 			{.name = C::PROPERTY_DEVICE_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_DEVICE,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL,
-				.link = C::URL_PERIPHERALS_DEVICES},
+				.link = C::URL_PERIPHERALS_DEVICES, .references = "dv_device"},
 			{.name = C::PROPERTY_PORT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_PORT,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL,
-				.link = C::URL_PERIPHERALS_PORTS},
+				.link = C::URL_PERIPHERALS_PORTS, .references = "dv_port"},
 			{.name = C::PROPERTY_VALUE, .baseType = M::BASE_STRING, .column = _COL_VALUE, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &VALUE},
 		},

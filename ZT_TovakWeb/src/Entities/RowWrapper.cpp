@@ -7,6 +7,7 @@
 #include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 #include "ZT_TovakWeb/WS/CredentialHash.h"
+#include "ZT_TovakWeb/WS/ParseHelper.h"
 #include "../WS/WebLog.h"
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
@@ -16,7 +17,6 @@
 #include "ZT_Utility/Data/TulDbSession.h"
 
 #include <Poco/AutoPtr.h>
-#include <Poco/DOM/DOMParser.h>
 #include <Poco/DOM/Document.h>
 #include <Poco/DOM/NamedNodeMap.h>
 #include <Poco/DOM/Node.h>
@@ -28,11 +28,11 @@
 #include <Poco/DateTimeFormatter.h>
 #include <Poco/DateTimeParser.h>
 #include <Poco/Timestamp.h>
-#include <Poco/NumberParser.h>
-#include <Poco/SAX/InputSource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <typeinfo>
@@ -102,6 +102,21 @@ namespace
 		return value.convert<Poco::UInt64>();
 	}
 
+	/// An integer column as the decimal of what it holds: SQLite keeps any 64-bit integer in any integer
+	/// column, and a value beyond the column's range (a controller key 4294967295 in a signed column, a port
+	/// -1 in an unsigned one) is shown as it is, not refused half-way through a document.
+	std::string columnAsDecimal(const Entity& row, int column)
+	{
+		const Poco::Dynamic::Var& value = row.vars.at(static_cast<std::size_t>(column));
+		if (value.isEmpty())
+			throw Poco::InvalidAccessException("Can not convert empty value.");
+		if (value.type() == typeid(Poco::UInt64))
+			return std::to_string(value.extract<Poco::UInt64>());
+		if (value.type() == typeid(Poco::UInt32))
+			return std::to_string(value.extract<Poco::UInt32>());
+		return std::to_string(value.convert<Poco::Int64>());
+	}
+
 	bool columnIsNull(const PropertyDescriptor& property, const Entity& row)
 	{
 		return property.column >= 0 && row.vars.at(static_cast<std::size_t>(property.column)).isEmpty();
@@ -114,7 +129,7 @@ namespace
 		{
 			if (!name.empty())
 				name += ",";
-			name += std::to_string(columnAs<int>(row, column));
+			name += columnAsDecimal(row, column);
 		}
 		return name;
 	}
@@ -162,12 +177,14 @@ namespace
 		}
 	}
 
-	void storeOptionalFlag(const PropertyDescriptor& property, Entity& row, const std::string& text, const JSValue*)
+	void storeOptionalFlag(const PropertyDescriptor& property, Entity& row, const std::string& text, const JSValue* member)
 	{
 		bool on = false;
 		try
 		{
-			on = !text.empty() && Poco::NumberParser::parse(text, ',') != 0;
+			if (member && (member->isNull() || !member->isScalar()))
+				throw Poco::DataFormatException("no flag");
+			on = !text.empty() && RowWrapper::flagOf(text);
 		}
 		catch (const Poco::Exception&)
 		{
@@ -224,11 +241,10 @@ std::string RowWrapper::shownValue(const PropertyDescriptor& property, const Ent
 	case PropertyDescriptor::SHOWN_BOOL_DIGIT:
 		return columnAs<bool>(row, property.column) ? "1" : "0";
 	case PropertyDescriptor::SHOWN_UNSIGNED:
-		return std::to_string(columnAs<Poco::UInt32>(row, property.column));
+	case PropertyDescriptor::SHOWN_INT:
+		return columnAsDecimal(row, property.column);
 	case PropertyDescriptor::SHOWN_UNSIGNED_64:
 		return std::to_string(columnAsUnsigned64(row, property.column));
-	case PropertyDescriptor::SHOWN_INT:
-		return std::to_string(columnAs<int>(row, property.column));
 	case PropertyDescriptor::SHOWN_REAL:
 	{
 		std::string text;
@@ -282,7 +298,8 @@ void RowWrapper::markup(const RowDescriptor& table, const Entity& row, MarkupFac
 			factory.closeOpenMarkup();
 			return;
 		}
-		factory.markup(MarkupFactory::BASE_COMPOSITION, table.nestedName, false, false, BACNET_DT_NULL, false);
+		// Asked for by its path, the composition is the document's root.
+		factory.markup(MarkupFactory::BASE_COMPOSITION, table.nestedName, false, false, BACNET_DT_NULL, !path.empty());
 		for (const PropertyDescriptor& property : table.properties)
 		{
 			if (property.nested)
@@ -304,6 +321,47 @@ namespace
 	{
 		if (value < property.minimum || value > property.maximum)
 			refuseValue(property, "out of range");
+	}
+
+	/// A decimal integer as a client writes one: an optional '-' and digits, nothing before, between or after
+	/// them (no blank, no sign '+', no thousands separator, no exponent).
+	bool isDecimalInteger(const std::string& text)
+	{
+		std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+		if (i == text.size())
+			return false;
+		for (; i < text.size(); ++i)
+		{
+			if (text[i] < '0' || text[i] > '9')
+				return false;
+		}
+		return true;
+	}
+
+	/// The property's range for an integer read into a column of the given bounds: the descriptor's range
+	/// within them, and no negative number where the property is shown as unsigned (a reference's placeholder
+	/// for none is held to the descriptor's minimum instead).
+	void integerRange(const PropertyDescriptor& property, Poco::Int64& low, Poco::Int64& high)
+	{
+		if (property.baseType == MarkupFactory::BASE_UNSIGNED && !property.references)
+			low = std::max<Poco::Int64>(low, 0);
+		if (property.minimum > static_cast<double>(low))
+			low = static_cast<Poco::Int64>(std::ceil(property.minimum));
+		if (property.maximum < static_cast<double>(high))
+			high = static_cast<Poco::Int64>(std::floor(property.maximum));
+	}
+
+	Poco::Int64 checkedInteger(const PropertyDescriptor& property, const std::string& text, Poco::Int64 low, Poco::Int64 high)
+	{
+		integerRange(property, low, high);
+		try
+		{
+			return RowWrapper::integerOf(text, low, high);
+		}
+		catch (const Poco::Exception&)
+		{
+			refuseValue(property, "no integer from " + std::to_string(low) + " to " + std::to_string(high));
+		}
 	}
 
 	bool referencedRowExists(const char* table, Poco::Int64 key)
@@ -329,33 +387,43 @@ std::string RowWrapper::checkedValue(const PropertyDescriptor& property, const s
 	switch (kind)
 	{
 	case PropertyDescriptor::KIND_BOOLEAN:
-		if (text == "true" || text == "1")
-			return "1";
-		if (text == "false" || text == "0")
-			return "0";
-		refuseValue(property, "no boolean");
+		try
+		{
+			return flagOf(text) ? "1" : "0";
+		}
+		catch (const Poco::Exception&)
+		{
+			refuseValue(property, "no boolean");
+		}
 	case PropertyDescriptor::KIND_REAL:
 	{
 		double value = 0;
 		if (member && member->type() == JSValue::JS_BOOLEAN)
 			refuseValue(property, "no number");
-		// The first ',' is a decimal point, as the read takes it.
-		std::string number = text;
-		const std::size_t comma = number.find(',');
-		if (comma != std::string::npos && number.find('.') == std::string::npos)
-			number[comma] = '.';
-		if (!Poco::NumberParser::tryParseFloat(number, value) || !std::isfinite(value))
+		try
+		{
+			value = realOf(text);
+		}
+		catch (const Poco::Exception&)
+		{
 			refuseValue(property, "no finite number");
+		}
 		checkRange(property, value);
 		return text;
 	}
 	default:
 	{
-		Poco::Int64 value = 0;
 		if (member && member->type() == JSValue::JS_BOOLEAN)
 			refuseValue(property, "no number");
-		if (!Poco::NumberParser::tryParse64(text, value, ','))
+		Poco::Int64 value = 0;
+		try
+		{
+			value = integerOf(text, std::numeric_limits<Poco::Int64>::min(), std::numeric_limits<Poco::Int64>::max());
+		}
+		catch (const Poco::Exception&)
+		{
 			refuseValue(property, "no integer");
+		}
 		if (property.references && value >= 1)
 		{
 			if (!referencedRowExists(property.references, value))
@@ -370,10 +438,41 @@ std::string RowWrapper::checkedValue(const PropertyDescriptor& property, const s
 
 Poco::UInt32 RowWrapper::unsignedGrouped(const std::string& text)
 {
-	const Poco::Int64 value = Poco::NumberParser::parse64(text, ',');
-	if (value < std::numeric_limits<Poco::Int32>::min() || value > std::numeric_limits<Poco::UInt32>::max())
-		throw Poco::RangeException("not a 32-bit number", text);
-	return static_cast<Poco::UInt32>(value);
+	return static_cast<Poco::UInt32>(integerOf(text, 0, std::numeric_limits<Poco::UInt32>::max()));
+}
+
+Poco::Int64 RowWrapper::integerOf(const std::string& text, Poco::Int64 minimum, Poco::Int64 maximum)
+{
+	if (!isDecimalInteger(text))
+		throw Poco::SyntaxException("not a decimal integer", text.substr(0, 40));
+	errno = 0;
+	const Poco::Int64 value = std::strtoll(text.c_str(), nullptr, 10);
+	if (errno == ERANGE || value < minimum || value > maximum)
+		throw Poco::RangeException("out of range", text);
+	return value;
+}
+
+double RowWrapper::realOf(const std::string& text)
+{
+	// Digits, a '.' and an exponent only: a ',' (a separator or a decimal point in other hands), the words of
+	// infinities and NaN and hexadecimal forms are no decimal number.
+	if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string::npos)
+		throw Poco::SyntaxException("not a decimal number", text.substr(0, 40));
+	char* end = nullptr;
+	errno = 0;
+	const double value = std::strtod(text.c_str(), &end);
+	if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value))
+		throw Poco::SyntaxException("not a finite decimal number", text.substr(0, 40));
+	return value;
+}
+
+bool RowWrapper::flagOf(const std::string& text)
+{
+	if (text == "1" || text == "true")
+		return true;
+	if (text == "0" || text == "false")
+		return false;
+	throw Poco::SyntaxException("not a flag", text.substr(0, 40));
 }
 
 bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const std::string& given, Keys* keys,
@@ -382,11 +481,34 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 	if (property.read == PropertyDescriptor::READ_KEY)
 	{
 		// The client's key only names the row in the reply's key pairs: a row is never given the key of
-		// a stored one, whose children it would otherwise take over when it is inserted.
-		const int clientKey = ZT::Utility::ConvertIt::getInt(given, nullptr);
+		// a stored one, whose children it would otherwise take over when it is inserted. A key that is no
+		// int would come back in the reply as another.
+		if (member && (member->isNull() || !member->isScalar()))
+			refuseValue(property, "no key");
+		int clientKey = 0;
+		try
+		{
+			// A new row's key is a negative placeholder of the client's: the key is no unsigned value.
+			clientKey = given.empty() ? 0 : static_cast<int>(integerOf(given, std::numeric_limits<int>::min(),
+				std::numeric_limits<int>::max()));
+		}
+		catch (const Poco::Exception&)
+		{
+			refuseValue(property, "no key");
+		}
 		if (keys)
 			keys->push_back({clientKey, row.getPK()});
 		return Entity::getStatusBit(row.status, Entity::_BIT_NR_NEW);
+	}
+	// A JSON null, object or list is no text of a column: only code of the class that reads such a member
+	// (a constructed value) takes it; a null stands for NULL where the column takes NULL, or is handed to
+	// the class's code as the empty text.
+	if (member)
+	{
+		const bool hooked = property.hook && property.hook->store;
+		const bool takesNull = hooked || property.emptyIsNull || property.read == PropertyDescriptor::READ_INT_GROUPED_OR_NULL;
+		if ((member->isNull() && !takesNull) || (!member->isScalar() && !(hooked && property.hook->takesConstructed)))
+			refuseValue(property, "no value");
 	}
 	const std::string text = checkedValue(property, given, member);
 	if (property.emptyIsNull && text.empty() && property.column >= 0)
@@ -400,40 +522,66 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 		property.hook->store(property, row, text, member);
 		return false;
 	}
+	const Poco::Int64 intMin = std::numeric_limits<int>::min();
+	const Poco::Int64 intMax = std::numeric_limits<int>::max();
 	switch (property.read)
 	{
 	case PropertyDescriptor::READ_UNSIGNED_64_GROUPED:
-		row.setVar(property.column, static_cast<Poco::UInt64>(Poco::NumberParser::parseUnsigned64(text, ',')), true);
+	{
+		if (!isDecimalInteger(text) || text[0] == '-')
+			refuseValue(property, "no unsigned 64-bit integer");
+		errno = 0;
+		const Poco::UInt64 value = std::strtoull(text.c_str(), nullptr, 10);
+		if (errno == ERANGE)
+			refuseValue(property, "no unsigned 64-bit integer");
+		row.setVar(property.column, value, true);
 		break;
+	}
 	case PropertyDescriptor::READ_INT_LENIENT:
-		row.setVar(property.column, ZT::Utility::ConvertIt::getInt(text, nullptr), true);
+	case PropertyDescriptor::READ_INT_GROUPED:
+		row.setVar(property.column, static_cast<int>(checkedInteger(property, text, intMin, intMax)), true);
 		break;
 	case PropertyDescriptor::READ_REAL_LENIENT:
-		row.setVar(property.column, ZT::Utility::ConvertIt::getReal(text, nullptr), true);
+		try
+		{
+			row.setVar(property.column, realOf(text), true);
+		}
+		catch (const Poco::Exception&)
+		{
+			refuseValue(property, "no finite decimal number");
+		}
 		break;
 	case PropertyDescriptor::READ_BOOL_NUMBER:
-		row.setVar(property.column, ZT::Utility::ConvertIt::getInt(text, nullptr) != 0 ? 1 : 0, true);
+	case PropertyDescriptor::READ_BOOL_TRUE_OR_ONE:
+	case PropertyDescriptor::READ_BOOL_ONE:
+	{
+		bool on = false;
+		try
+		{
+			on = flagOf(text);
+		}
+		catch (const Poco::Exception&)
+		{
+			refuseValue(property, "no flag (0, 1, true or false)");
+		}
+		if (property.read == PropertyDescriptor::READ_BOOL_NUMBER)
+			row.setVar(property.column, on ? 1 : 0, true);
+		else
+			row.setVar(property.column, on, true);
 		break;
+	}
 	case PropertyDescriptor::READ_TEXT:
 		row.setVar(property.column, text, true);
 		break;
-	case PropertyDescriptor::READ_BOOL_TRUE_OR_ONE:
-		row.setVar(property.column, text == "true" || text == "1", true);
-		break;
-	case PropertyDescriptor::READ_BOOL_ONE:
-		row.setVar(property.column, text == "1", true);
-		break;
 	case PropertyDescriptor::READ_UNSIGNED_GROUPED:
-		row.setVar(property.column, unsignedGrouped(text), true);
-		break;
-	case PropertyDescriptor::READ_INT_GROUPED:
-		row.setVar(property.column, Poco::NumberParser::parse(text, ','), true);
+		row.setVar(property.column, static_cast<Poco::UInt32>(checkedInteger(property, text, 0,
+			std::numeric_limits<Poco::UInt32>::max())), true);
 		break;
 	case PropertyDescriptor::READ_INT_GROUPED_OR_NULL:
 		if (text.empty())
 			row.setVar(property.column, Poco::Dynamic::Var(), true);
 		else
-			row.setVar(property.column, Poco::NumberParser::parse(text, ','), true);
+			row.setVar(property.column, static_cast<int>(checkedInteger(property, text, intMin, intMax)), true);
 		break;
 	case PropertyDescriptor::READ_SECRET:
 		row.setVar(property.column, CredentialHash::make(text), true);
@@ -819,13 +967,7 @@ void RefusedWithLine::rethrow() const
 
 Poco::AutoPtr<Poco::XML::Document> RowWrapper::parseDocument(const std::string& body)
 {
-	Poco::XML::DOMParser parser;
-	// A request body has no use for a document type: no entity of one is expanded.
-	parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
-	parser.setFeature(Poco::XML::XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);
-	std::istringstream in(body);
-	Poco::XML::InputSource source(in);
-	return parser.parse(&source);
+	return ParseHelper::parseXMLDocument(body);
 }
 
 void RowWrapper::logNotParsed(const char* file, int line)

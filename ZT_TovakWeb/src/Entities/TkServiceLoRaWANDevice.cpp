@@ -9,7 +9,6 @@
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
 
-#include <Poco/NumberParser.h>
 
 namespace ZT {
 namespace TovakWeb {
@@ -142,7 +141,8 @@ namespace
 	{
 		if (text.empty() && LoRaWANRules::BodyScope::inBody())
 			return;
-		static_cast<TkServiceLoRaWANDevice&>(row).resetNonceFields = Poco::NumberParser::parse(text, ',');
+		static_cast<TkServiceLoRaWANDevice&>(row).resetNonceFields = static_cast<int>(RowWrapper::integerOf(text,
+			std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 	}
 
 	const PropertyHook RESET_NONCE_FIELDS{markupResetRequest, storeResetRequest};
@@ -168,7 +168,7 @@ const RowDescriptor& TkServiceLoRaWANDevice::descriptor()
 			{.name = C::PROPERTY_DEV_ADDRESS, .baseType = M::BASE_UNSIGNED, .column = _COL_DEV_ADDRESS, .shown = P::SHOWN_UNSIGNED_64,
 				.read = P::READ_UNSIGNED_64_GROUPED, .uses = P::USE_ALL, .kind = P::KIND_INTEGER, .minimum = 0, .maximum = 4294967295.0, .emptyIsNull = true},
 			{.name = C::PROPERTY_DEV_EUI, .baseType = M::BASE_STRING, .column = _COL_DEV_EUI, .shown = P::SHOWN_TEXT,
-				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::EUI, .emptyIsNull = true},
 			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_FCNT_UP, .baseType = M::BASE_UNSIGNED, .column = _COL_FCNT_UP, .shown = P::SHOWN_INT,
@@ -180,7 +180,7 @@ const RowDescriptor& TkServiceLoRaWANDevice::descriptor()
 			{.name = C::PROPERTY_FCNT_DOWN_LAST_TIMESTAMP, .baseType = M::BASE_STRING, .column = _COL_FCNT_DOWN_LAST_TIMESTAMP, .shown = P::SHOWN_TEXT,
 				.read = P::READ_NOT, .uses = 0},
 			{.name = C::PROPERTY_CLASS, .baseType = M::BASE_STRING, .column = _COL_CLASS, .shown = P::SHOWN_TEXT,
-				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::DEVICE_CLASS, .emptyIsNull = true},
 			{.name = C::PROPERTY_TYPE, .baseType = M::BASE_STRING, .column = _COL_TYPE, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
 			{.name = C::PROPERTY_DECODER, .baseType = M::BASE_STRING, .column = _COL_DECODER, .shown = P::SHOWN_TEXT,

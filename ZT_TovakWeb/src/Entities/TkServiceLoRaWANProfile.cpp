@@ -97,7 +97,7 @@ const RowDescriptor& TkServiceLoRaWANProfile::descriptor()
 			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_CLASS, .baseType = M::BASE_STRING, .column = _COL_CLASS, .shown = P::SHOWN_TEXT,
-				.read = P::READ_TEXT, .uses = P::USE_ALL},
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::DEVICE_CLASS},
 			{.name = C::PROPERTY_TYPE, .baseType = M::BASE_STRING, .column = _COL_TYPE, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_DECODER, .baseType = M::BASE_STRING, .column = _COL_DECODER, .shown = P::SHOWN_TEXT,

@@ -6,6 +6,11 @@
 
 #include <Poco/Types.h>
 
+#include <Poco/Exception.h>
+
+#include <cctype>
+#include <string>
+
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
@@ -48,11 +53,42 @@ namespace
 		storeUnsignedOrNull(row, property.column, text);
 	}
 
+	/// Exactly so many hexadecimal digits, as the network server reads an EUI (8 bytes) or a key (16 bytes).
+	void requireHex(const PropertyDescriptor& property, const std::string& text, std::size_t digits)
+	{
+		bool hex = text.size() == digits;
+		for (std::size_t i = 0; hex && i < text.size(); ++i)
+			hex = std::isxdigit(static_cast<unsigned char>(text[i])) != 0;
+		if (!hex)
+			throw Poco::InvalidArgumentException(std::string(property.name) + ": not " + std::to_string(digits)
+				+ " hexadecimal digits");
+	}
+
 	void storeKey(const PropertyDescriptor& property, Row& row, const std::string& text,
 		const Poco::RemotingNG::JSONRPC::JSValue*)
 	{
-		if (!text.empty())
-			row.setVar(property.column, text, true);
+		if (text.empty())
+			return;
+		requireHex(property, text, 32);
+		row.setVar(property.column, text, true);
+	}
+
+	void storeEUI(const PropertyDescriptor& property, Row& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue*)
+	{
+		requireHex(property, text, 16);
+		row.setVar(property.column, text, true);
+	}
+
+	void storeClass(const PropertyDescriptor& property, Row& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member)
+	{
+		// A class that is never NULL (a profile's) takes the empty text, not a JSON null, for none.
+		if (member && member->isNull())
+			throw Poco::InvalidArgumentException(std::string(property.name) + ": no class");
+		if (!text.empty() && text != "A" && text != "B" && text != "C")
+			throw Poco::InvalidArgumentException(std::string(property.name) + ": not A, B or C");
+		row.setVar(property.column, text, true);
 	}
 }
 
@@ -60,6 +96,8 @@ const FamilyPolicy FAMILY{false, true, false, false};
 const PropertyHook ADR_METHOD{nullptr, storeAdrMethod};
 const PropertyHook ADR_REQUESTED{nullptr, storeRequested};
 const PropertyHook WRITE_ONLY_KEY{nullptr, storeKey};
+const PropertyHook EUI{nullptr, storeEUI};
+const PropertyHook DEVICE_CLASS{nullptr, storeClass};
 
 BodyScope::BodyScope()
 {

@@ -29,7 +29,14 @@ extern const PropertyHook ADR_REQUESTED;
 	/// requested values); a single-property write stores them always.
 
 extern const PropertyHook WRITE_ONLY_KEY;
-	/// A device key: never shown, and the empty text (what a row read back carries) keeps the stored key.
+	/// A device key: never shown, and the empty text (what a row read back carries) keeps the stored key;
+	/// any other is 32 hexadecimal digits (16 bytes), as the network server reads it.
+
+extern const PropertyHook EUI;
+	/// An EUI-64: 16 hexadecimal digits (the empty text is NULL before the hook is asked).
+
+extern const PropertyHook DEVICE_CLASS;
+	/// A LoRaWAN device class: A, B or C, or the empty text (NULL where the column takes it).
 
 class BodyScope
 	/// Lives for one body parse: the requested values are held to the ADR rule while it does.

@@ -560,14 +560,9 @@ bool AuthorizationServer::validateClaims(std::string& claims, std::string& issue
 
 bool AuthorizationServer::isUsingHTTPS(const Poco::Net::HTTPServerRequest& request)
 {
-	Entity::TkHttp http(false);
-	Database::getTovakSystemHTTPSetup(http);
-	if (!flag(http, Entity::TkHttp::_COL_USE_HTTPS))
-		return false;
-	const Poco::Nullable<Poco::UInt32> port = http.getNullableVar<Poco::UInt32>(Entity::TkHttp::_COL_HTTPS_PORT);
-	if (port.isNull())
-		throw Poco::InvalidAccessException("Can not convert empty value.");
-	return request.serverAddress().port() == port.value();
+	// The listener that accepted the connection says it, not the port: the stored port may have
+	// changed since the listeners started, or name a port that the plain listener holds.
+	return request.secure();
 }
 
 bool AuthorizationServer::isInternalServerEnabled()

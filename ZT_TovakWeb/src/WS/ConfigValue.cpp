@@ -9,20 +9,25 @@
 
 #include <Poco/Exception.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace ZT {
 namespace TovakWeb {
 
+const std::size_t ConfigValue::MAX_SERVICE_PASSWORD = 255;
+
 namespace
 {
 	const char* const ZONEINFO = "/usr/share/zoneinfo/";
+	const char* const ZONE_INDEX = "/usr/share/zoneinfo/tzdata.zi";
 
 	bool isDigits(const std::string& text)
 	{
@@ -93,19 +98,33 @@ namespace
 	}
 
 	bool isListedZone(const std::string& zone)
+		/// Listed in the zone table (country, coordinates, name, comments: separated by tabs) or, with
+		/// the links that keep old names ("Europe/Kiev") and the zones of no country ("Etc/UTC"), in the
+		/// database's own index, whose lines "Z name ..." and "L target name" name every zone it holds.
 	{
 		std::ifstream table(SystemFiles::path(ConstNwSrvLinuxFiles::TIMEZONES));
 		for (std::string line; std::getline(table, line);)
 		{
 			if (line.empty() || line[0] == '#')
 				continue;
-			// country code, coordinates, zone name, comments: separated by tabs
 			std::string::size_type first = line.find('\t');
 			std::string::size_type second = first == std::string::npos ? first : line.find('\t', first + 1);
 			if (second == std::string::npos)
 				continue;
 			std::string::size_type third = line.find('\t', second + 1);
-			std::string name = line.substr(second + 1, third == std::string::npos ? std::string::npos : third - second - 1);
+			if (line.substr(second + 1, third == std::string::npos ? std::string::npos : third - second - 1) == zone)
+				return true;
+		}
+		std::ifstream index(SystemFiles::path(ZONE_INDEX));
+		for (std::string line; std::getline(index, line);)
+		{
+			if (line.size() < 2 || (line[0] != 'Z' && line[0] != 'L') || line[1] != ' ')
+				continue;
+			std::istringstream words(line.substr(2));
+			std::string name;
+			words >> name;
+			if (line[0] == 'L')
+				words >> name;
 			if (name == zone)
 				return true;
 		}
@@ -144,8 +163,10 @@ bool ConfigValue::isNetmask(const std::string& value)
 	std::uint32_t mask;
 	if (!parseIPv4(value, mask))
 		return false;
+	// Contiguous ones from the top; no mask at all (/0) and a single host (/32) name no network that an
+	// interface or a DHCP range could serve.
 	std::uint32_t inverted = ~mask;
-	return (inverted & (inverted + 1)) == 0;
+	return mask != 0 && inverted != 0 && (inverted & (inverted + 1)) == 0;
 }
 
 
@@ -222,6 +243,21 @@ bool ConfigValue::isPassphrase(const std::string& value)
 }
 
 
+bool ConfigValue::isPSK(const std::string& value)
+{
+	if (isPassphrase(value))
+		return true;
+	if (value.size() != 64)
+		return false;
+	for (char c: value)
+	{
+		if (!std::isxdigit(static_cast<unsigned char>(c)))
+			return false;
+	}
+	return true;
+}
+
+
 bool ConfigValue::isSSID(const std::string& value)
 {
 	return !value.empty() && value.size() <= 32 && !hasControlCharacter(value);
@@ -255,6 +291,22 @@ bool ConfigValue::isWord(const std::string& value)
 			return false;
 	}
 	return !value.empty();
+}
+
+
+bool ConfigValue::isSpacedWord(const std::string& value)
+{
+	if (value.empty() || value.front() == ' ' || value.back() == ' ')
+		return false;
+	std::string joined = value;
+	joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+	return isWord(joined);
+}
+
+
+bool ConfigValue::isServicePassword(const std::string& value)
+{
+	return value.size() <= MAX_SERVICE_PASSWORD && !hasControlCharacter(value);
 }
 
 
@@ -304,6 +356,16 @@ std::string ConfigValue::lastPartAddress(const std::string& network, std::int64_
 {
 	std::string::size_type third = network.rfind('.');
 	return (third == std::string::npos ? std::string() : network.substr(0, third + 1)) + std::to_string(last);
+}
+
+
+bool ConfigValue::isHostIn(const std::string& ip, const std::string& routerIp, const std::string& netmask)
+{
+	std::uint32_t host, router, mask;
+	if (!parseIPv4(ip, host) || !parseIPv4(routerIp, router) || !isNetmask(netmask) || !parseIPv4(netmask, mask))
+		return false;
+	const std::uint32_t network = router & mask;
+	return (host & mask) == network && host != network && host != (network | ~mask);
 }
 
 
@@ -435,9 +497,9 @@ void ConfigValue::requireUserName(const std::string& property, const std::string
 }
 
 
-void ConfigValue::requireText(const std::string& property, const std::string& value)
+void ConfigValue::requireServicePassword(const std::string& property, const std::string& value)
 {
-	require(!hasControlCharacter(value), property, value);
+	require(isServicePassword(value), property, value);
 }
 
 

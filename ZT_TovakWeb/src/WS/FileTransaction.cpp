@@ -23,6 +23,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +156,47 @@ namespace
 			sweepDirectory(scripts + directory);
 	}
 
+	class ProcessLock
+		/// Holds an exclusive lock on the directory that holds the journal (no file of its own is left
+		/// there), so that another process that commits with the same journal (a second daemon, a tool)
+		/// waits instead of overwriting the journal of a commit in flight. The in-process mutex still
+		/// orders the threads of one process.
+	{
+	public:
+		ProcessLock(): _fd(-1)
+		{
+			const std::string journal = FileTransaction::journalPath();
+			if (journal.empty())
+				return;
+			// The scripts prefix need not end in "/": the journal then lies beside a directory of that name.
+			const std::string path = Poco::Path(journal).parent().toString();
+			_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+			if (_fd < 0)
+				throw Poco::OpenFileException(path, std::strerror(errno));
+			while (::flock(_fd, LOCK_EX) != 0)
+			{
+				if (errno != EINTR)
+				{
+					const int error = errno;
+					::close(_fd);
+					throw Poco::FileException(path, std::strerror(error));
+				}
+			}
+		}
+
+		~ProcessLock()
+		{
+			if (_fd >= 0)
+				::close(_fd);
+		}
+
+		ProcessLock(const ProcessLock&) = delete;
+		ProcessLock& operator=(const ProcessLock&) = delete;
+
+	private:
+		int _fd;
+	};
+
 	struct JournalEntry
 	{
 		char kind;
@@ -214,6 +256,25 @@ namespace
 		syncDirectories(entries);
 		for (const JournalEntry& entry: entries)
 			unlinkQuietly(entry.old);
+	}
+
+	void finishJournal(const std::string& path)
+		/// Finishes or undoes what the journal at path records and removes it.
+	{
+		if (path.empty())
+			return;
+		std::string state;
+		std::vector<JournalEntry> entries;
+		if (readJournal(path, state, entries))
+		{
+			if (state == "commit")
+				rollForward(entries);
+			else
+				rollBack(entries, state == "undo");
+			unlinkQuietly(path);
+			syncDirectory(directoryOf(path));
+		}
+		unlinkQuietly(path + ".new");
 	}
 }
 
@@ -350,12 +411,24 @@ void FileTransaction::commit()
 	Poco::Mutex::ScopedLock guard(SystemFiles::lock());
 	if (_entries.empty())
 		return;
+	const ProcessLock processLock;
+	// Under the lock no other commit is in flight: a journal found now is that of a writer that
+	// died, and is finished before this commit writes its own.
+	finishJournal(journalPath());
 	for (Entry& entry: _entries)
 	{
 		if (entry.path.find_first_of("\t\n") != std::string::npos)
 			throw Poco::FileException("not a path of the board", entry.path);
 		if (entry.kind == WRITE)
+		{
+			// Whether the content is a secret is decided by the name the caller asked for: a
+			// link to a secret file may point at a name that the list does not hold.
+			entry.secret = entry.secret || SystemFiles::isSecretFile(entry.path);
 			entry.path = resolveLinks(entry.path);
+			struct stat info;
+			if (::lstat(entry.path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+				throw Poco::FileException("not a regular file", entry.path);
+		}
 		const bool present = exists(entry.path);
 		if (entry.kind == WRITE && !present && !entry.create)
 			throw Poco::FileNotFoundException(entry.path);
@@ -463,20 +536,8 @@ void FileTransaction::recover()
 	try
 	{
 		Poco::Mutex::ScopedLock guard(SystemFiles::lock());
-		const std::string path = journalPath();
-		std::string state;
-		std::vector<JournalEntry> entries;
-		if (!path.empty() && readJournal(path, state, entries))
-		{
-			if (state == "commit")
-				rollForward(entries);
-			else
-				rollBack(entries, state == "undo");
-			unlinkQuietly(path);
-			syncDirectory(directoryOf(path));
-		}
-		if (!path.empty())
-			unlinkQuietly(path + ".new");
+		const ProcessLock processLock;
+		finishJournal(journalPath());
 		sweepTemporaries();
 	}
 	catch (...)

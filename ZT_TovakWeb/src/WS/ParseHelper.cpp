@@ -18,7 +18,6 @@
 #include <Poco/Environment.h>
 #include <Poco/Exception.h>
 #include <Poco/File.h>
-#include <Poco/SAX/DeclHandler.h>
 #include <Poco/SAX/SAXParser.h>
 #include <Poco/SAX/XMLReader.h>
 #include <Poco/Ascii.h>
@@ -46,29 +45,22 @@ namespace
 		writeLog(Message2(DEF_BODY_NOT_PARSED, SOURCE, line));
 	}
 
-	class EntityRefusal: public Poco::XML::DeclHandler
-		/// Refuses every entity declaration, so that no entity of a request body is ever expanded
-		/// (the "billion laughs" and its kin, and external entities).
+	class DocumentTypeRefusal: public Poco::XML::DOMBuilder
+		/// Builds the document of a request body and refuses it at its document type, before any of its
+		/// entities is declared: a request body has no use for one, and its entities would be expanded
+		/// (the "billion laughs" and its kin, external entities) or, left undefined behind an external
+		/// subset, read as nothing.
 	{
 	public:
-		void attributeDecl(const Poco::XML::XMLString&, const Poco::XML::XMLString&, const Poco::XML::XMLString*,
-			const Poco::XML::XMLString*) override
+		explicit DocumentTypeRefusal(Poco::XML::XMLReader& parser):
+			Poco::XML::DOMBuilder(parser)
 		{
 		}
 
-		void elementDecl(const Poco::XML::XMLString&, const Poco::XML::XMLString&) override
+	protected:
+		void startDTD(const Poco::XML::XMLString& name, const Poco::XML::XMLString&, const Poco::XML::XMLString&) override
 		{
-		}
-
-		void externalEntityDecl(const Poco::XML::XMLString& name, const Poco::XML::XMLString*,
-			const Poco::XML::XMLString&) override
-		{
-			throw Poco::DataFormatException("entity declarations are not accepted", name);
-		}
-
-		void internalEntityDecl(const Poco::XML::XMLString& name, const Poco::XML::XMLString&) override
-		{
-			throw Poco::DataFormatException("entity declarations are not accepted", name);
+			throw Poco::DataFormatException("a request body with a document type", name);
 		}
 	};
 }
@@ -79,10 +71,7 @@ Poco::AutoPtr<Poco::XML::Document> ParseHelper::parseXMLDocument(const std::stri
 	Poco::XML::SAXParser saxParser;
 	saxParser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACES, true);
 	saxParser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACE_PREFIXES, true);
-	Poco::XML::DOMBuilder builder(saxParser);
-	EntityRefusal entityRefusal;
-	saxParser.setProperty(Poco::XML::XMLReader::PROPERTY_DECLARATION_HANDLER,
-		static_cast<Poco::XML::DeclHandler*>(&entityRefusal));
+	DocumentTypeRefusal builder(saxParser);
 	return Poco::AutoPtr<Poco::XML::Document>(builder.parseMemoryNP(body.data(), body.size()));
 }
 

@@ -14,6 +14,8 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdint>
+#include <utility>
 #include <sstream>
 
 namespace ZT {
@@ -61,17 +63,32 @@ std::string SoftwareWatchdogUnit::read()
 
 bool SoftwareWatchdogUnit::isTimeSpan(const std::string& text)
 {
-	std::size_t i = 0;
-	while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
-		++i;
-	if (i == 0)
-		return false;
-	for (; i < text.size(); ++i)
+	// systemd's units, each in microseconds; a span that it would not read (an unknown unit, a number
+	// past its 64-bit microseconds) is ignored by it, and the watchdog the client believes set is off.
+	static const std::pair<const char*, std::uint64_t> UNITS[] = {{"", 1000000}, {"us", 1}, {"usec", 1},
+		{"ms", 1000}, {"msec", 1000}, {"s", 1000000}, {"sec", 1000000}, {"second", 1000000}, {"seconds", 1000000},
+		{"m", 60000000}, {"min", 60000000}, {"minute", 60000000}, {"minutes", 60000000}, {"h", 3600000000ULL},
+		{"hr", 3600000000ULL}, {"hour", 3600000000ULL}, {"hours", 3600000000ULL}, {"d", 86400000000ULL},
+		{"day", 86400000000ULL}, {"days", 86400000000ULL}, {"w", 604800000000ULL}, {"week", 604800000000ULL},
+		{"weeks", 604800000000ULL}};
+	std::size_t digits = 0;
+	std::uint64_t number = 0;
+	for (; digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])); ++digits)
 	{
-		if (text[i] < 'a' || text[i] > 'z')
+		const std::uint64_t digit = static_cast<std::uint64_t>(text[digits] - '0');
+		if (number > (UINT64_MAX - digit) / 10)
 			return false;
+		number = number * 10 + digit;
 	}
-	return true;
+	if (digits == 0)
+		return false;
+	const std::string unit = text.substr(digits);
+	for (const auto& known: UNITS)
+	{
+		if (unit == known.first)
+			return number <= UINT64_MAX / known.second;
+	}
+	return false;
 }
 
 bool SoftwareWatchdogUnit::toMilliseconds(const std::string& text, int& milliseconds)

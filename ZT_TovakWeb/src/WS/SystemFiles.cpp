@@ -16,6 +16,10 @@
 #include <Poco/String.h>
 
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -40,19 +44,35 @@ namespace
 	ReadResult readWhole(const std::string& path, std::string& text)
 	{
 		text.clear();
-		Poco::File file(path);
-		if (!file.exists())
-			return READ_MISSING;
-		if (file.isDirectory())
+		// Opened without waiting and read only when it is a regular file: a FIFO or a device in
+		// place of a board file would otherwise hold the reader, and the layer's lock with it.
+		const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+		if (fd < 0)
+			return errno == ENOENT ? READ_MISSING : READ_DENIED;
+		struct stat info;
+		if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+		{
+			::close(fd);
 			return READ_DENIED;
-		std::ifstream in(path, std::ios::binary);
-		if (!in.is_open())
-			return READ_DENIED;
-		std::ostringstream content;
-		content << in.rdbuf();
-		if (in.bad())
-			return READ_DENIED;
-		text = content.str();
+		}
+		std::string content;
+		char buffer[8192];
+		for (;;)
+		{
+			const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+			if (n < 0 && errno == EINTR)
+				continue;
+			if (n < 0)
+			{
+				::close(fd);
+				return READ_DENIED;
+			}
+			if (n == 0)
+				break;
+			content.append(buffer, static_cast<std::size_t>(n));
+		}
+		::close(fd);
+		text.swap(content);
 		return READ_OK;
 	}
 }

@@ -149,10 +149,15 @@ void TlsMaterial::forgetDeviceCertificate()
 	kept = Kept();
 }
 
-bool TlsMaterial::isCertificatePem(const std::string& text)
+std::string TlsMaterial::certificatesPem(const std::string& text)
 {
 	Bio in(memoryBio(text));
-	return in && !certificatesOf(in.get()).empty();
+	return in ? certificatesOf(in.get()) : std::string();
+}
+
+bool TlsMaterial::isCertificatePem(const std::string& text)
+{
+	return !certificatesPem(text).empty();
 }
 
 bool TlsMaterial::isPrivateKeyPem(const std::string& text)

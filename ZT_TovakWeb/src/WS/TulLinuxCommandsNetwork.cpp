@@ -6,21 +6,19 @@
 
 #include "WebLog.h"
 
-#include <Poco/Mutex.h>
-#include <Poco/Timestamp.h>
+#include "ZT_Utility/ProgramRunner.h"
 
-#include <algorithm>
+#include <Poco/Mutex.h>
+
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
-#include <poll.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using ZT::Utility::Message2;
+using ZT::Utility::ProgramRunner;
 
 namespace ZT {
 namespace TovakWeb {
@@ -35,87 +33,24 @@ namespace
 	Poco::FastMutex pipesMutex;
 	std::map<FILE*, pid_t> pipes;
 
-	void resetSignals()
-		/// In the child between fork and exec. A request thread blocks SIGTERM, SIGQUIT and SIGPIPE
-		/// and the daemon ignores SIGPIPE; a program would keep both (the mask and ignored signals
-		/// survive exec), and a daemon it starts in turn (ifup, wpa_action) would then ignore a stop.
-	{
-		sigset_t none;
-		::sigemptyset(&none);
-		::sigprocmask(SIG_SETMASK, &none, nullptr);
-		struct sigaction standard;
-		std::memset(&standard, 0, sizeof(standard));
-		standard.sa_handler = SIG_DFL;
-		::sigemptyset(&standard.sa_mask);
-		for (int signal = 1; signal < NSIG; ++signal)
-		{
-			if (signal != SIGKILL && signal != SIGSTOP)
-				::sigaction(signal, &standard, nullptr);
-		}
-	}
-
-	void closeInheritedDescriptors()
-		/// In the child between fork and exec: only system calls from here on.
-	{
-#ifdef SYS_close_range
-		if (::syscall(SYS_close_range, 3U, ~0U, 0U) == 0)
-			return;
-#endif
-		long maximum = ::sysconf(_SC_OPEN_MAX);
-		if (maximum < 0 || maximum > 65536)
-			maximum = 65536;
-		for (int fd = 3; fd < maximum; ++fd)
-			::close(fd);
-	}
-
 	void logFailed(const std::string& line, int position)
 	{
 		writeLog(Message2(DEF_COMMAND_FAILED, line, SOURCE, position));
 	}
 
-	class BoundedOutput
-		/// Collects a program's output up to OUTPUT_LIMIT octets and drops the rest, so that a
-		/// program that prints without end cannot fill the daemon's memory.
+	void logResult(const std::string& line, const ProgramRunner::Result& result, int position)
 	{
-	public:
-		explicit BoundedOutput(std::string& output): _output(output), _cut(false)
-		{
-		}
-
-		void append(const char* data, std::size_t size)
-		{
-			const std::size_t room = TulLinuxCommandsNetwork::OUTPUT_LIMIT - std::min(_output.size(),
-				TulLinuxCommandsNetwork::OUTPUT_LIMIT);
-			if (size > room)
-				_cut = true;
-			_output.append(data, std::min(size, room));
-		}
-
-		void logCut(const std::string& line, int position) const
-		{
-			if (_cut)
-				logFailed(line + " (output longer than " + std::to_string(TulLinuxCommandsNetwork::OUTPUT_LIMIT) +
-					" octets: the rest was dropped)", position);
-		}
-
-	private:
-		std::string& _output;
-		bool _cut;
-	};
-
-	std::vector<char*> argumentPointers(std::vector<std::string>& arguments)
-	{
-		std::vector<char*> pointers;
-		for (std::string& argument: arguments)
-			pointers.push_back(&argument[0]);
-		pointers.push_back(nullptr);
-		return pointers;
+		if (result.outputCut)
+			logFailed(line + " (output longer than " + std::to_string(TulLinuxCommandsNetwork::OUTPUT_LIMIT) +
+				" octets: the rest was dropped)", position);
+		if (!result.started || result.killed || (WIFEXITED(result.status) && WEXITSTATUS(result.status) == 127))
+			logFailed(line, position);
 	}
 }
 
 
-const Poco::Timespan TulLinuxCommandsNetwork::DEFAULT_LIMIT(60, 0);
-const std::size_t TulLinuxCommandsNetwork::OUTPUT_LIMIT = 1024 * 1024;
+const Poco::Timespan TulLinuxCommandsNetwork::DEFAULT_LIMIT(ProgramRunner::DEFAULT_LIMIT);
+const std::size_t TulLinuxCommandsNetwork::OUTPUT_LIMIT = ProgramRunner::OUTPUT_LIMIT;
 
 
 TulLinuxCommandsNetwork::TulLinuxCommandsNetwork()
@@ -152,23 +87,14 @@ int TulLinuxCommandsNetwork::runCommand(const char* commandLine, std::string& ou
 	try
 	{
 		writeLog(Message2(DEF_COMMAND_RUN, logged));
-		FILE* pipe = runPOpen(commandLine, "r");
-		if (!pipe)
+		if (!commandLine)
 		{
 			logFailed(logged, __LINE__);
 			return -1;
 		}
-		// Read to the end also past the limit, so that the command is not stopped by a full pipe.
-		BoundedOutput bounded(output);
-		char buffer[4096];
-		for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-			bounded.append(buffer, n);
-		bounded.logCut(logged, __LINE__);
-		if (std::feof(pipe))
-			return runPClose(pipe);
-		logFailed(logged, __LINE__);
-		runPClose(pipe);
-		return -1;
+		const ProgramRunner::Result result = ProgramRunner::run({"/bin/sh", "-c", commandLine}, output);
+		logResult(logged, result, __LINE__);
+		return result.status;
 	}
 	catch (...)
 	{
@@ -202,92 +128,9 @@ int TulLinuxCommandsNetwork::runProgram(const std::vector<std::string>& argument
 		return -1;
 	}
 
-	std::vector<std::string> copies(arguments);
-	std::vector<char*> argv = argumentPointers(copies);
-	int fds[2];
-	if (::pipe2(fds, O_CLOEXEC) != 0)
-	{
-		logFailed(logged, __LINE__);
-		return -1;
-	}
-	pid_t pid = ::fork();
-	if (pid < 0)
-	{
-		::close(fds[0]);
-		::close(fds[1]);
-		logFailed(logged, __LINE__);
-		return -1;
-	}
-	if (pid == 0)
-	{
-		resetSignals();
-		::setpgid(0, 0);
-		int devNull = ::open("/dev/null", O_RDONLY);
-		if (devNull >= 0)
-			::dup2(devNull, 0);
-		::dup2(fds[1], 1);
-		closeInheritedDescriptors();
-		::execvp(argv[0], argv.data());
-		::_exit(127);
-	}
-	::close(fds[1]);
-
-	const Poco::Timestamp started;
-	BoundedOutput bounded(output);
-	bool killed = false;
-	char buffer[4096];
-	for (;;)
-	{
-		Poco::Timespan left = limit - Poco::Timespan(started.elapsed());
-		if (left <= 0)
-		{
-			::kill(-pid, SIGKILL);
-			::kill(pid, SIGKILL);
-			killed = true;
-			break;
-		}
-		struct pollfd pfd = {fds[0], POLLIN, 0};
-		int ready = ::poll(&pfd, 1, static_cast<int>(left.totalMilliseconds()) + 1);
-		if (ready < 0 && errno == EINTR)
-			continue;
-		if (ready == 0)
-			continue;
-		ssize_t n = ::read(fds[0], buffer, sizeof(buffer));
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-			break;
-		bounded.append(buffer, static_cast<std::size_t>(n));
-	}
-	::close(fds[0]);
-	bounded.logCut(logged, __LINE__);
-	// A program may close its output and go on running: the wait for its end is bounded as well.
-	int status = 0;
-	for (;;)
-	{
-		pid_t done = ::waitpid(pid, &status, killed ? 0 : WNOHANG);
-		if (done == pid || (done < 0 && errno != EINTR))
-			break;
-		if (done == 0)
-		{
-			if (Poco::Timespan(started.elapsed()) >= limit)
-			{
-				::kill(-pid, SIGKILL);
-				::kill(pid, SIGKILL);
-				killed = true;
-			}
-			else
-				::usleep(5000);
-		}
-	}
-	if (killed)
-	{
-		logFailed(logged, __LINE__);
-		return -1;
-	}
-	if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-		logFailed(logged, __LINE__);
-	return status;
+	const ProgramRunner::Result result = ProgramRunner::run(arguments, output, limit);
+	logResult(logged, result, __LINE__);
+	return result.status;
 }
 
 
@@ -299,22 +142,12 @@ FILE* TulLinuxCommandsNetwork::runPOpen(const char* commandLine, const char* mod
 	int fds[2];
 	if (::pipe2(fds, O_CLOEXEC) != 0)
 		return nullptr;
-	std::string shell("/bin/sh"), option("-c"), line(commandLine);
-	char* argv[] = {&shell[0], &option[0], &line[0], nullptr};
-	pid_t pid = ::fork();
+	const pid_t pid = ProgramRunner::spawn({"/bin/sh", "-c", commandLine}, reading ? -1 : fds[0], reading ? fds[1] : -1);
 	if (pid < 0)
 	{
 		::close(fds[0]);
 		::close(fds[1]);
 		return nullptr;
-	}
-	if (pid == 0)
-	{
-		resetSignals();
-		::dup2(reading ? fds[1] : fds[0], reading ? 1 : 0);
-		closeInheritedDescriptors();
-		::execv(argv[0], argv);
-		::_exit(127);
 	}
 	::close(reading ? fds[1] : fds[0]);
 	FILE* pipe = ::fdopen(reading ? fds[0] : fds[1], mode);

@@ -12,6 +12,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
+#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemPostHandlerHelper.h"
 #include "ZT_TovakWeb/WS/FileTransaction.h"
 #include "ZT_TovakWeb/WS/MyInvalidCertificateHandler.h"
 #include "ZT_TovakWeb/WS/TOVAKRequestHandlerFactory.h"
@@ -121,6 +122,7 @@ void WebServer::run()
 	// A commit of the board's files that the last run left half done is finished or undone
 	// before any request reads them.
 	FileTransaction::recover();
+	BACnetWS::TovakSystemPostHandlerHelper::startLoRaWANServerLeftStopped();
 	Entity::TkHttp settings(false);
 	BACnetWS::Database::getTovakSystemHTTPSetup(settings);
 	httpPort = static_cast<Poco::UInt16>(required<int>(settings, Entity::TkHttp::_COL_HTTP_PORT));
@@ -152,6 +154,8 @@ void WebServer::run()
 	BaseHandlerHelper::staticEventStopWebServer.wait();
 	std::cout << LogHelper::timeStamp(false) << " WebServer terminating..." << std::endl;
 	BaseHandlerHelper::staticWebServerRunning = false;
+	// A save of the LoRaWAN server's database that no client completes ends here: the server runs again.
+	BACnetWS::TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted();
 
 	// Deliveries end first: an HTTPS post must not outlive the TLS layer.
 	BACnetWS::COVDelivery::instance().stop();
@@ -278,6 +282,7 @@ WebServerConnections& WebServer::startConnections()
 		limits.threadsPerAddress = REQUEST_POOL_MAX_THREADS - REQUEST_THREADS_KEPT_FOR_OTHERS;
 		limits.connections = connectionLimit();
 		limits.connectionsPerAddress = limits.connections / 2;
+		limits.unfinishedThreads = REQUEST_POOL_MAX_THREADS - REQUEST_THREADS_KEPT_FOR_OTHERS;
 		connections.reset(new WebServerConnections(new TOVAKRequestHandlerFactory, requestPool, limits));
 		connections->start();
 	}

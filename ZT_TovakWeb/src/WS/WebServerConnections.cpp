@@ -12,22 +12,29 @@
 #include <Poco/Net/HTTPServerSession.h>
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/StreamSocket.h>
+#include <Poco/Net/StreamSocketImpl.h>
 #include <Poco/String.h>
 #include <Poco/Timestamp.h>
 
 #include <openssl/err.h>
 
+#include <linux/sockios.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,7 +48,142 @@ namespace
 	const std::uint64_t KIND_LISTENER = 1;
 	const std::uint64_t KIND_CONNECTION = 2;
 	const std::uint64_t KIND_WAKE = 3;
+	const std::uint64_t KIND_READY = 4;
 	const int ACCEPTS_PER_TURN = 64;
+	/// Connections closed but not yet let go of that may stand beside the limit of open ones.
+	const int CLOSING_BESIDE_THE_LIMIT = 64;
+	/// The largest piece of an answer handed to the socket at once: the time a piece waits on its
+	/// peer is measured against the octets that the peer took before it.
+	const std::streamsize WRITE_PIECE = 16 * 1024;
+	/// The longest request head read: a longer one is refused.
+	const std::size_t MAX_HEAD = 64 * 1024;
+
+	/// A token character of a method or header name.
+	bool isTokenChar(unsigned char c)
+	{
+		static const std::string others = "!#$%&'*+-.^_`|~";
+		return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+			|| (c != 0 && others.find(static_cast<char>(c)) != std::string::npos);
+	}
+
+	bool isToken(const std::string& text)
+	{
+		if (text.empty())
+			return false;
+		for (const char c : text)
+		{
+			if (!isTokenChar(static_cast<unsigned char>(c)))
+				return false;
+		}
+		return true;
+	}
+
+	/// Octets that a field value or a request target may hold: no control but a tab in a value.
+	bool isFieldText(const std::string& text, bool tab)
+	{
+		for (const char c : text)
+		{
+			const unsigned char octet = static_cast<unsigned char>(c);
+			if ((octet < 0x20 && !(tab && octet == '\t')) || octet == 0x7F)
+				return false;
+		}
+		return true;
+	}
+
+	/// Refuses (MessageException) a request head that servers and proxies could read in two ways:
+	/// a request line with more or less than method, target and version, a header name with a
+	/// blank or any other octet than a token's before its colon, a line without a colon, a line
+	/// folded onto the one before, a carriage return that ends no line, a control in a value.
+	void checkHead(const std::string& head)
+	{
+		std::size_t at = 0;
+		bool first = true;
+		while (at < head.size())
+		{
+			const std::size_t end = head.find('\n', at);
+			std::string line = head.substr(at, end - at);
+			at = end + 1;
+			if (!line.empty() && line.back() == '\r')
+				line.pop_back();
+			if (line.find('\r') != std::string::npos)
+				throw Poco::Net::MessageException("a carriage return within a line of the request head");
+			if (line.empty())
+				break;
+			if (first)
+			{
+				first = false;
+				const std::size_t space = line.find(' ');
+				const std::size_t second = space == std::string::npos ? space : line.find(' ', space + 1);
+				if (second == std::string::npos || line.find(' ', second + 1) != std::string::npos
+					|| !isToken(line.substr(0, space)))
+					throw Poco::Net::MessageException("malformed request line");
+				const std::string target = line.substr(space + 1, second - space - 1);
+				const std::string version = line.substr(second + 1);
+				if (target.empty() || !isFieldText(target, false) || version.size() != 8 || version.compare(0, 5, "HTTP/") != 0
+					|| version[5] < '0' || version[5] > '9' || version[6] != '.' || version[7] < '0' || version[7] > '9')
+					throw Poco::Net::MessageException("malformed request line");
+				continue;
+			}
+			if (line[0] == ' ' || line[0] == '\t')
+				throw Poco::Net::MessageException("a folded header line");
+			const std::size_t colon = line.find(':');
+			if (colon == std::string::npos || !isToken(line.substr(0, colon)) || !isFieldText(line.substr(colon + 1), true))
+				throw Poco::Net::MessageException("malformed header line");
+		}
+	}
+
+	/// A socket that gives a request head read and checked already to the session that parses it,
+	/// then what followed it, and tells the connection's addresses.
+	class ReplayedHead: public Poco::Net::StreamSocketImpl
+	{
+	public:
+		ReplayedHead(const Poco::Net::StreamSocket& connection, std::string octets):
+			_connection(connection),
+			_octets(std::move(octets))
+		{
+		}
+
+		using Poco::Net::StreamSocketImpl::receiveBytes;
+
+		int receiveBytes(void* buffer, int length, int) override
+		{
+			// The remainder first and then whole pieces: the session reads each piece before it asks for
+			// the next, and the head ends in the last one, with what followed it (less than one piece).
+			const std::size_t left = _octets.size() - _at;
+			if (left == 0 || length <= 0)
+				return 0;
+			const std::size_t size = static_cast<std::size_t>(length);
+			const std::size_t piece = left % size == 0 ? size : left % size;
+			std::memcpy(buffer, _octets.data() + _at, piece);
+			_at += piece;
+			return static_cast<int>(piece);
+		}
+
+		bool left() const
+		{
+			return _at < _octets.size();
+		}
+
+		Poco::Net::SocketAddress address() override
+		{
+			return _connection.address();
+		}
+
+		Poco::Net::SocketAddress peerAddress() override
+		{
+			return _connection.peerAddress();
+		}
+
+		bool secure() const override
+		{
+			return _connection.secure();
+		}
+
+	private:
+		Poco::Net::StreamSocket _connection;
+		std::string _octets;
+		std::size_t _at = 0;
+	};
 	const int REAPER_PERIOD_MS = 200;
 
 	std::uint64_t tagOf(std::uint64_t kind, int value)
@@ -59,23 +201,6 @@ namespace
 	{
 		return span.totalMilliseconds();
 	}
-
-	/// The server side of one connection, which says whether it holds bytes of a next request.
-	class ConnectionSession: public Poco::Net::HTTPServerSession
-	{
-	public:
-		ConnectionSession(const Poco::Net::StreamSocket& socket, Poco::Net::HTTPServerParams::Ptr pParams):
-			HTTPServerSession(socket, pParams)
-		{
-		}
-
-		bool holdsMore(bool secure)
-		{
-			// Read ahead by the session, or decrypted and kept by TLS: the epoll set cannot see either.
-			// What waits in the kernel it sees.
-			return buffered() > 0 || (secure && socket().available() > 0);
-		}
-	};
 
 	bool isDigits(const std::string& text)
 	{
@@ -146,6 +271,82 @@ namespace
 	}
 }
 
+struct Connection;
+
+/// The server side of one connection: it says whether it holds bytes of a next request, and it
+/// measures each read of a body and each write of an answer against the connection's turn.
+class ConnectionSession: public Poco::Net::HTTPServerSession
+{
+public:
+	ConnectionSession(const Poco::Net::StreamSocket& socket, Poco::Net::HTTPServerParams::Ptr pParams, Connection& connection):
+		HTTPServerSession(socket, pParams),
+		_connection(connection)
+	{
+	}
+
+	bool holdsMore(bool secure)
+	{
+		// Read ahead by the session, or decrypted and kept by TLS: the epoll set cannot see either.
+		// What waits in the kernel it sees.
+		return buffered() > 0 || (secure && socket().available() > 0);
+	}
+
+	int read(char* buffer, std::streamsize length) override;
+	int write(const char* buffer, std::streamsize length) override;
+
+	/// Reads the next request head whole and checks it (checkHead); it is then read again, by the
+	/// request that parses it, until endReplay(). NoMessageException when the connection ends
+	/// before a request.
+	void readHead()
+	{
+		static const int eof = std::char_traits<char>::eof();
+		int ch = get();
+		// Line ends before a request are skipped, as after a body that its client ended with one.
+		while (ch == '\r' || ch == '\n')
+			ch = get();
+		if (ch == eof)
+			throw Poco::Net::NoMessageException();
+		std::string head;
+		for (;;)
+		{
+			if (ch == eof)
+				throw Poco::Net::MessageException("the connection ended within a request head");
+			head += static_cast<char>(ch);
+			if (head.size() > MAX_HEAD)
+				throw Poco::Net::MessageException("request head too long");
+			const std::size_t size = head.size();
+			if (ch == '\n' && ((size >= 2 && head[size - 2] == '\n') || (size >= 3 && head.compare(size - 3, 3, "\n\r\n") == 0)))
+				break;
+			ch = get();
+		}
+		checkHead(head);
+		std::string rest(static_cast<std::size_t>(buffered()), '\0');
+		if (!rest.empty())
+			rest.resize(static_cast<std::size_t>(HTTPServerSession::read(&rest[0], static_cast<std::streamsize>(rest.size()))));
+		_socket = socket();
+		_pReplay = new ReplayedHead(_socket, head + rest);
+		attachSocket(Poco::Net::StreamSocket(_pReplay));
+	}
+
+	/// The connection's socket again; a replayed head that the request did not read whole is refused.
+	void endReplay()
+	{
+		if (!_pReplay)
+			return;
+		const bool left = _pReplay->left();
+		_pReplay = nullptr;
+		attachSocket(_socket);
+		_socket = Poco::Net::StreamSocket();
+		if (left)
+			throw Poco::Net::MessageException("request head not read whole");
+	}
+
+private:
+	Connection& _connection;
+	Poco::Net::StreamSocket _socket; ///< while a head is replayed
+	ReplayedHead* _pReplay = nullptr;
+};
+
 struct Connection
 {
 	enum State
@@ -163,7 +364,134 @@ struct Connection
 	long long idleSince = 0;          ///< steady ms; with the server's lock
 	bool shut = false;                ///< shut down by the reaper or the stop; with the server's lock
 	std::atomic<long long> headDeadline{0}; ///< steady ms while a request head is read, else 0
+
+	/// Steady ms since the connection waits on its peer: for a whole request from its accept, then
+	/// from the start of each later request, until its answer begins; and while its answer cannot
+	/// be written on. 0 otherwise.
+	std::atomic<long long> unfinishedSince{0};
+	std::atomic<bool> holdsUnfinishedThread{false};
+	std::atomic<int>* pUnfinishedThreads = nullptr;
+	std::function<void()> overBound; ///< closes the oldest waiting connection when too many threads wait
+
+	/// Steady ms by which the read or write under way must return, else 0; the reaper shuts the
+	/// connection after it.
+	std::atomic<long long> transferDeadline{0};
+	long long allowanceMs = 10000;
+	long long minimumRate = 500;
+	long long waitedMs = 0;      ///< this turn, on the peer; on the serving thread
+	long long octetsRead = 0;    ///< this turn; on the serving thread
+	long long octetsWritten = 0; ///< this turn; on the serving thread
+
+	/// A thread starts a turn on the connection: its first octets are a request that is not whole yet.
+	void beginTurn()
+	{
+		waitedMs = 0;
+		octetsRead = 0;
+		octetsWritten = 0;
+		beginRequest();
+	}
+
+	void beginRequest()
+	{
+		long long none = 0;
+		unfinishedSince.compare_exchange_strong(none, steadyMs());
+		if (!holdsUnfinishedThread.exchange(true))
+			++*pUnfinishedThreads;
+	}
+
+	/// The request is whole (its answer begins) or the turn ends.
+	void leaveUnfinished()
+	{
+		if (holdsUnfinishedThread.exchange(false))
+			--*pUnfinishedThreads;
+	}
+
+	void answerGoesOn()
+	{
+		unfinishedSince = 0;
+		leaveUnfinished();
+	}
+
+	/// The answer cannot be written on until the peer takes what was sent: the thread waits on the
+	/// peer as one that reads a head does.
+	void answerStalls()
+	{
+		unfinishedSince = steadyMs();
+		if (!holdsUnfinishedThread.exchange(true))
+			++*pUnfinishedThreads;
+		overBound();
+	}
+
+	/// Runs a read or write of the turn, with a deadline from what the peer has moved so far:
+	/// the allowance, and one second for every minimumRate octets that it sent or took.
+	template <class Call>
+	int onPeer(Call call)
+	{
+		const long long start = steadyMs();
+		const long long left = allowanceMs + octetsMoved() * 1000 / minimumRate - waitedMs;
+		if (left <= 0)
+			throw Poco::TimeoutException("the peer moves too few octets");
+		transferDeadline = start + left;
+		struct Measured
+		{
+			Connection& connection;
+			long long start;
+			~Measured()
+			{
+				connection.transferDeadline = 0;
+				connection.waitedMs += steadyMs() - start;
+			}
+		} measured{*this, start};
+		return call();
+	}
+
+	/// Octets read this turn, and octets written that the peer has taken (those still in the
+	/// socket's send queue do not count).
+	long long octetsMoved() const
+	{
+		int queued = 0;
+		if (octetsWritten == 0 || ::ioctl(fd, SIOCOUTQ, &queued) != 0)
+			queued = 0;
+		return octetsRead + std::max(0LL, octetsWritten - queued);
+	}
 };
+
+int ConnectionSession::read(char* buffer, std::streamsize length)
+{
+	const int got = _connection.onPeer([&] { return HTTPServerSession::read(buffer, length); });
+	if (got > 0)
+		_connection.octetsRead += got;
+	return got;
+}
+
+int ConnectionSession::write(const char* buffer, std::streamsize length)
+{
+	_connection.answerGoesOn();
+	std::streamsize done = 0;
+	while (done < length)
+	{
+		const std::streamsize piece = std::min(length - done, WRITE_PIECE);
+		pollfd writable{_connection.fd, POLLOUT, 0};
+		struct Stall
+		{
+			Connection& connection;
+			bool stalled;
+			~Stall()
+			{
+				if (stalled)
+					connection.answerGoesOn();
+			}
+		} stall{_connection, ::poll(&writable, 1, 0) == 0};
+		if (stall.stalled)
+			_connection.answerStalls();
+		const int sent = _connection.onPeer([&] { return HTTPServerSession::write(buffer + done, piece); });
+		if (sent <= 0)
+			return done > 0 ? static_cast<int>(done) : sent;
+		_connection.octetsWritten += sent;
+		done += sent;
+	}
+	return static_cast<int>(done);
+}
 
 class WebServerConnections::Impl: public Poco::Runnable
 {
@@ -174,9 +502,10 @@ public:
 		_limits(limits),
 		_pParams(new Poco::Net::HTTPServerParams),
 		_epoll(::epoll_create1(EPOLL_CLOEXEC)),
-		_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+		_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+		_readyEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE))
 	{
-		if (_epoll < 0 || _wake < 0)
+		if (_epoll < 0 || _wake < 0 || _readyEvent < 0)
 			throw Poco::SystemException("the web server's connection set cannot be made");
 		_pParams->setKeepAlive(true);
 		_pParams->setTimeout(limits.receiveTimeout);
@@ -185,12 +514,15 @@ public:
 		event.events = EPOLLIN;
 		event.data.u64 = tagOf(KIND_WAKE, 0);
 		::epoll_ctl(_epoll, EPOLL_CTL_ADD, _wake, &event);
+		event.data.u64 = tagOf(KIND_READY, 0);
+		::epoll_ctl(_epoll, EPOLL_CTL_ADD, _readyEvent, &event);
 	}
 
 	~Impl()
 	{
 		stop();
 		::close(_wake);
+		::close(_readyEvent);
 		::close(_epoll);
 	}
 
@@ -284,6 +616,7 @@ public:
 			std::lock_guard<std::mutex> lock(_mutex);
 			left.swap(_connections);
 			_addresses.clear();
+			_ready.clear();
 		}
 		left.clear();
 	}
@@ -314,6 +647,22 @@ public:
 				continue;
 			}
 			std::shared_ptr<Connection> pConnection;
+			if (kind == KIND_READY)
+			{
+				// One queued connection for each count of the event; another thread may have taken it.
+				std::uint64_t count = 0;
+				if (::read(_readyEvent, &count, sizeof(count)) != sizeof(count))
+					continue;
+				std::lock_guard<std::mutex> lock(_mutex);
+				if (!_ready.empty())
+				{
+					std::shared_ptr<Connection> pQueued = _ready.front();
+					_ready.pop_front();
+					if (takeTurn(pQueued))
+						pConnection = pQueued;
+				}
+			}
+			else
 			{
 				std::lock_guard<std::mutex> lock(_mutex);
 				const auto it = _connections.find(value);
@@ -402,7 +751,17 @@ private:
 			pConnection->fd = socket.impl()->sockfd();
 			pConnection->secure = secure;
 			pConnection->address = client.host().toString();
-			pConnection->pSession.reset(new ConnectionSession(socket, _pParams));
+			pConnection->pUnfinishedThreads = &_unfinishedThreads;
+			pConnection->allowanceMs = millisecondsOf(_limits.transferAllowance);
+			pConnection->minimumRate = std::max(1, _limits.minimumRate);
+			pConnection->unfinishedSince = steadyMs();
+			pConnection->overBound = [this]
+			{
+				std::lock_guard<std::mutex> lock(_mutex);
+				if (liveUnfinishedThreads() > _limits.unfinishedThreads)
+					closeOldestUnfinished(true);
+			};
+			pConnection->pSession.reset(new ConnectionSession(socket, _pParams, *pConnection));
 		}
 		catch (const Poco::Exception&)
 		{
@@ -411,10 +770,14 @@ private:
 		{
 			std::lock_guard<std::mutex> lock(_mutex);
 			Address& address = _addresses[pConnection->address];
-			// Over a limit the connection is closed at once, before a byte of it is read: one address
-			// cannot take every descriptor of the process.
-			if (static_cast<int>(_connections.size()) >= _limits.connections
-				|| address.connections >= _limits.connectionsPerAddress)
+			// Over its address's limit the connection is closed at once, before a byte of it is read:
+			// one address cannot take every descriptor of the process. Over the limit of all, the
+			// oldest unfinished connection makes room for it, so that several addresses together
+			// cannot keep a newcomer out with connections that never finish a request.
+			const int open = static_cast<int>(_connections.size());
+			if (address.connections >= _limits.connectionsPerAddress
+				|| open >= _limits.connections + CLOSING_BESIDE_THE_LIMIT
+				|| (open - _closing >= _limits.connections && !closeOldestUnfinished(false)))
 			{
 				if (address.connections == 0 && address.serving == 0)
 					_addresses.erase(pConnection->address);
@@ -455,8 +818,66 @@ private:
 			address.pending.push_back(pConnection);
 			return false;
 		}
+		startTurn(*pConnection, address);
+		return true;
+	}
+
+	/// With the server's lock: the connection takes a thread. A turn starts with a request that
+	/// is not whole yet; when unfinished connections hold their share of threads already, the
+	/// oldest of them is closed, so that the threads they may hold stay bounded and a newcomer is
+	/// served rather than queued behind them.
+	void startTurn(Connection& connection, Address& address)
+	{
+		if (liveUnfinishedThreads() >= _limits.unfinishedThreads)
+			closeOldestUnfinished(true);
 		++address.serving;
-		pConnection->state = Connection::SERVING;
+		connection.state = Connection::SERVING;
+		connection.beginTurn();
+	}
+
+	/// With the server's lock: the threads that wait on their peers, less those of connections shut
+	/// already, whose threads are on their way back: closing another connection for them would end
+	/// one more than the bound asks, on a busy machine even the newcomer they were shut for.
+	int liveUnfinishedThreads() const
+	{
+		const int all = _unfinishedThreads.load();
+		if (all < _limits.unfinishedThreads)
+			return all;
+		int live = 0;
+		for (const auto& entry : _connections)
+		{
+			const Connection& connection = *entry.second;
+			if (!connection.shut && connection.holdsUnfinishedThread.load())
+				++live;
+		}
+		return live;
+	}
+
+	/// With the server's lock: shuts the connection that has waited on its peer longest (of those
+	/// on a thread, when onThread), if longer than the grace that a request of a burst may take to
+	/// arrive; false when there is none.
+	bool closeOldestUnfinished(bool onThread)
+	{
+		const long long latest = steadyMs() - millisecondsOf(_limits.unfinishedGrace);
+		Connection* pOldest = nullptr;
+		long long oldest = 0;
+		for (auto& entry : _connections)
+		{
+			Connection& connection = *entry.second;
+			const long long since = connection.unfinishedSince.load();
+			if (connection.shut || since == 0 || since > latest)
+				continue;
+			if (onThread && (connection.state != Connection::SERVING || !connection.holdsUnfinishedThread.load()))
+				continue;
+			if (!pOldest || since < oldest)
+			{
+				pOldest = &connection;
+				oldest = since;
+			}
+		}
+		if (!pOldest)
+			return false;
+		shut(*pOldest);
 		return true;
 	}
 
@@ -466,36 +887,48 @@ private:
 	{
 		while (pConnection)
 		{
-			bool keep = serveRequests(*pConnection);
+			Outcome outcome = serveRequests(*pConnection);
+			pConnection->leaveUnfinished();
 			std::shared_ptr<Connection> pNext;
 			{
 				std::lock_guard<std::mutex> lock(_mutex);
 				const auto found = _addresses.find(pConnection->address);
 				Address& address = found->second;
 				--address.serving;
-				if (keep && !_stopping)
+				if (outcome != Outcome::CLOSE && !_stopping && !pConnection->shut)
 				{
-					pConnection->state = Connection::WAITING;
+					pConnection->state = outcome == Outcome::QUEUE ? Connection::PENDING : Connection::WAITING;
 					pConnection->idleSince = steadyMs();
+					if (outcome == Outcome::QUEUE)
+						_ready.push_back(pConnection);
 				}
 				else
 				{
-					keep = false;
+					outcome = Outcome::CLOSE;
 					_connections.erase(pConnection->fd);
 					--address.connections;
+					if (pConnection->shut)
+						--_closing;
 				}
 				if (!address.pending.empty())
 				{
 					pNext = address.pending.front();
 					address.pending.pop_front();
-					++address.serving;
-					pNext->state = Connection::SERVING;
+					startTurn(*pNext, address);
 				}
 				else if (address.connections == 0 && address.serving == 0)
 					_addresses.erase(found);
 			}
-			if (keep)
+			if (outcome == Outcome::WAIT)
 				watch(*pConnection, EPOLL_CTL_MOD);
+			else if (outcome == Outcome::QUEUE)
+			{
+				const std::uint64_t one = 1;
+				if (::write(_readyEvent, &one, sizeof(one)) < 0)
+				{
+					// Only an overflow of the count fails, which a queue this short never reaches.
+				}
+			}
 			else
 				close(*pConnection);
 			pConnection = pNext;
@@ -521,12 +954,20 @@ private:
 		if (connection.shut)
 			return;
 		connection.shut = true;
+		++_closing;
 		::shutdown(connection.fd, SHUT_RDWR);
 	}
 
-	/// Answers the requests of a ready connection while its bytes are at hand; true when it stays
-	/// open for later requests.
-	bool serveRequests(Connection& connection)
+	enum class Outcome
+	{
+		CLOSE, ///< the connection ends
+		WAIT,  ///< back to the epoll set for its next request
+		QUEUE  ///< holds more requests at hand, queued behind the other ready connections
+	};
+
+	/// Answers the requests of a ready connection while its bytes are at hand, at most
+	/// requestsPerTurn of them.
+	Outcome serveRequests(Connection& connection)
 	{
 		ConnectionSession& session = *connection.pSession;
 		// What a handler left on this thread's OpenSSL error queue would be read as an error of the
@@ -538,21 +979,44 @@ private:
 				ERR_clear_error();
 			}
 		} cleared;
-		for (;;)
+		for (int served = 0;; ++served)
 		{
+			if (served == _limits.requestsPerTurn)
+				return Outcome::QUEUE;
+			if (served > 0)
+			{
+				connection.beginRequest();
+				connection.overBound();
+			}
 			connection.headDeadline = steadyMs() + millisecondsOf(_limits.headTimeout);
 			bool handling = false;
 			try
 			{
+				session.readHead();
+				struct Replayed
+				{
+					ConnectionSession& session;
+					~Replayed()
+					{
+						try
+						{
+							session.endReplay();
+						}
+						catch (...)
+						{
+						}
+					}
+				} replayed{session};
 				Poco::Net::HTTPServerResponseImpl response(session);
 				Poco::Net::HTTPServerRequestImpl request(response, session, _pParams.get());
+				session.endReplay();
 				connection.headDeadline = 0;
 				response.setDate(Poco::Timestamp());
 				if (const int refusal = framingRefusal(request))
 				{
 					response.setVersion(Poco::Net::HTTPMessage::HTTP_1_1);
 					sendRefusal(response, static_cast<Poco::Net::HTTPResponse::HTTPStatus>(refusal));
-					return false;
+					return Outcome::CLOSE;
 				}
 				response.setVersion(request.getVersion());
 				response.setKeepAlive(request.getKeepAlive());
@@ -566,19 +1030,19 @@ private:
 				if (!response.sent())
 				{
 					sendRefusal(response, Poco::Net::HTTPResponse::HTTP_INTERNAL_SERVER_ERROR);
-					return false;
+					return Outcome::CLOSE;
 				}
 				// A WebSocket has taken the connection over and ended it.
 				if (Poco::icompare(request.get("Upgrade", ""), "websocket") == 0)
-					return false;
+					return Outcome::CLOSE;
 				if (!response.getKeepAlive() || !drain(request))
-					return false;
+					return Outcome::CLOSE;
 				if (!session.holdsMore(connection.secure))
-					return true;
+					return Outcome::WAIT;
 			}
 			catch (const Poco::Net::NoMessageException&)
 			{
-				return false;
+				return Outcome::CLOSE;
 			}
 			catch (const Poco::Net::MessageException&)
 			{
@@ -590,28 +1054,39 @@ private:
 				catch (...)
 				{
 				}
-				return false;
+				return Outcome::CLOSE;
 			}
 			catch (const Poco::Exception& e)
 			{
 				// The peer's end of the connection (a reset, a time-out, a TLS failure) ends the
 				// connection quietly; anything else that a handler let out goes to the process's
-				// error handler, as it would from any thread.
+				// error handler, as it would from any thread. A length that is no number is the
+				// request's fault and answered so.
 				if (handling && !session.networkException() && !isConnectionFailure(e))
 					Poco::ErrorHandler::handle(e);
-				return false;
+				else if (!handling && dynamic_cast<const Poco::SyntaxException*>(&e))
+				{
+					try
+					{
+						sendRefusal(session, Poco::Net::HTTPResponse::HTTP_BAD_REQUEST);
+					}
+					catch (...)
+					{
+					}
+				}
+				return Outcome::CLOSE;
 			}
 			catch (const std::exception& e)
 			{
 				if (handling)
 					Poco::ErrorHandler::handle(e);
-				return false;
+				return Outcome::CLOSE;
 			}
 			catch (...)
 			{
 				if (handling)
 					Poco::ErrorHandler::handle();
-				return false;
+				return Outcome::CLOSE;
 			}
 		}
 	}
@@ -651,13 +1126,22 @@ private:
 			const long long now = steadyMs();
 			const long long idle = millisecondsOf(_limits.idleTimeout);
 			std::lock_guard<std::mutex> lock(_mutex);
+			// Threads that wait on their peers past the bound, and no free thread to start a turn
+			// that would close one: the oldest of them go now.
+			for (int over = liveUnfinishedThreads() - _limits.unfinishedThreads; over > 0; --over)
+			{
+				if (!closeOldestUnfinished(true))
+					break;
+			}
 			for (auto& entry : _connections)
 			{
 				Connection& connection = *entry.second;
 				if (connection.shut)
 					continue;
 				const long long head = connection.headDeadline.load();
-				const bool expired = connection.state == Connection::SERVING ? head != 0 && now > head
+				const long long transfer = connection.transferDeadline.load();
+				const bool expired = connection.state == Connection::SERVING
+					? (head != 0 && now > head) || (transfer != 0 && now > transfer)
 					: now - connection.idleSince > idle;
 				if (expired)
 					shut(connection);
@@ -671,11 +1155,15 @@ private:
 	Poco::Net::HTTPServerParams::Ptr _pParams;
 	int _epoll;
 	int _wake;
+	int _readyEvent;
 	Listener _listeners[2];
 
 	mutable std::mutex _mutex;
 	std::unordered_map<int, std::shared_ptr<Connection>> _connections;
 	std::unordered_map<std::string, Address> _addresses;
+	std::deque<std::shared_ptr<Connection>> _ready; ///< connections with requests at hand after a full turn
+	int _closing = 0;                               ///< connections shut and not yet let go of
+	std::atomic<int> _unfinishedThreads{0};
 
 	std::atomic<bool> _stopping{false};
 	std::mutex _runMutex;

@@ -8,18 +8,26 @@
 
 #include "BoardTree.h"
 
+#include "ZT_TovakWeb/WS/ConstGeneralLinuxCmd.h"
+#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
 #include "ZT_TovakWeb/WS/FileTransaction.h"
+#include "ZT_TovakWeb/WS/SystemFiles.h"
 #include "ZT_TovakWeb/WS/Network/HostAPDFileConfiguration.h"
 #include "ZT_TovakWeb/WS/Network/TulRouterManager.h"
 
 #include <Poco/DirectoryIterator.h>
 #include <Poco/Exception.h>
 #include <Poco/File.h>
+#include <Poco/Path.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <future>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,6 +244,126 @@ TEST_F(FileTransactionTest, StartUpRemovesTheTemporariesOfCommitsThatLeftNoJourn
 	expected["root/etc/udhcpd.conf.bak"] = "kept\n";
 	EXPECT_EQ(expected, board.files());
 	EXPECT_FALSE(Poco::File(board.path("root/etc/localtime.tovak-new")).exists());
+}
+
+TEST_F(FileTransactionTest, ASecretFileReachedThroughALinkIsWrittenForItsOwnerOnly)
+{
+	// Each secret file of the board is a link to a name that no list holds, readable by all.
+	const std::string secrets[] = {board.path("root") + ConstNwSrvLinuxFiles::HOSTAPD_CONF,
+		board.path("root") + ConstNwSrvLinuxFiles::WPASUPPLICANT_CONF, board.path("root") + ConstNwSrvLinuxFiles::WVDIAL_CONF,
+		board.path("root/etc/qmi-network.conf"), board.path("root/etc/network/interfaces.d/tovak_wifi_static_ip"),
+		board.path("scripts/") + ConstNwSrvLinuxFiles::ZT_DDNS_CONF, board.path("scripts/") + ConstNwSrvLinuxFiles::AUTH_INT_PRV_KEY,
+		board.path("scripts/") + ConstGeneralLinuxCmd::SSL_KEY_CUSTOM};
+	int counter = 0;
+	for (const std::string& secret: secrets)
+	{
+		SCOPED_TRACE(secret);
+		ASSERT_TRUE(SystemFiles::isSecretFile(secret));
+		Poco::File(Poco::Path(secret).parent()).createDirectories();
+		const std::string target = Poco::Path(secret).parent().toString() + "linked-" + std::to_string(++counter);
+		BoardTree::writeFile(target, "public\n");
+		ASSERT_EQ(0, ::chmod(target.c_str(), 0644));
+		if (Poco::File(secret).exists())
+			Poco::File(secret).remove();
+		ASSERT_EQ(0, ::symlink(Poco::Path(target).getFileName().c_str(), secret.c_str()));
+
+		FileTransaction::writeFile(secret, "secret\n");
+		struct stat info;
+		ASSERT_EQ(0, ::stat(target.c_str(), &info));
+		EXPECT_EQ(0600u, info.st_mode & 0777u);
+		EXPECT_EQ("secret\n", BoardTree::readFile(secret));
+	}
+}
+
+TEST_F(FileTransactionTest, AFifoInPlaceOfABoardFileIsRefusedWithoutHoldingTheLayer)
+{
+	const std::string hostapd = board.path("root/etc/hostapd/hostapd.conf");
+	Poco::File(hostapd).remove();
+	ASSERT_EQ(0, ::mkfifo(hostapd.c_str(), 0600));
+	const std::string fifo = board.path("root/etc/set.fifo");
+	ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+
+	// The change reads the file under the layer's lock, then writes it; neither may wait for a writer.
+	std::future<void> change = std::async(std::launch::async, []
+	{
+		Network::HostAPDFileConfiguration::Ptr pAccessPoint(new Network::HostAPDFileConfiguration);
+		pAccessPoint->saveHostAPProperty("ssid", "FifoAP");
+	});
+	std::future<void> write = std::async(std::launch::async, [&] { FileTransaction::writeFile(fifo, "content\n"); });
+	const bool changeEnded = change.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+	const bool writeEnded = write.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+	// A reader still waiting is let go by a writer that comes and goes, so that the test ends.
+	for (const std::string& path: {hostapd, fifo})
+	{
+		const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+		if (fd >= 0)
+			::close(fd);
+	}
+	EXPECT_TRUE(changeEnded) << "the read of a FIFO waited for a writer";
+	EXPECT_TRUE(writeEnded) << "the write to a FIFO waited for a reader";
+	EXPECT_THROW(change.get(), Poco::Exception);
+	EXPECT_THROW(write.get(), Poco::Exception);
+	struct stat info;
+	ASSERT_EQ(0, ::lstat(fifo.c_str(), &info));
+	EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "what is not a regular file is left as it is";
+}
+
+TEST_F(FileTransactionTest, TwoProcessesCommittingToOneScriptsDirectoryLeaveOneWholeSet)
+{
+	// Two writers, each with generations of its own, commit the same three files and are killed at
+	// a random moment; one commit at a time over both processes leaves one writer's whole set.
+	const std::string directory = board.path("root/etc/set");
+	Poco::File(directory).createDirectories();
+	const std::vector<std::string> files = {directory + "/a.conf", directory + "/b.conf", directory + "/c.conf"};
+	for (const std::string& file: files)
+		BoardTree::writeFile(file, "writer 0 generation 0\n");
+	const std::vector<std::string> wholeSet = {"a.conf", "b.conf", "c.conf"};
+
+	std::mt19937 random(20261218);
+	std::uniform_int_distribution<int> delay(0, 20000);
+	for (int round = 0; round < 60; ++round)
+	{
+		pid_t writers[2];
+		for (int w = 0; w < 2; ++w)
+		{
+			writers[w] = ::fork();
+			ASSERT_GE(writers[w], 0);
+			if (writers[w] == 0)
+			{
+				for (int generation = 1;; ++generation)
+				{
+					const std::string text = "writer " + std::to_string(w + 1) + " generation " + std::to_string(generation) + "\n";
+					try
+					{
+						FileTransaction transaction;
+						for (const std::string& file: files)
+							transaction.add(file, text);
+						transaction.commit();
+					}
+					catch (...)
+					{
+						::_exit(3);
+					}
+				}
+			}
+		}
+		::usleep(static_cast<useconds_t>(delay(random)));
+		int statuses[2];
+		for (int w = 0; w < 2; ++w)
+		{
+			::kill(writers[w], SIGKILL);
+			::waitpid(writers[w], &statuses[w], 0);
+		}
+		for (int w = 0; w < 2; ++w)
+			ASSERT_TRUE(WIFSIGNALED(statuses[w])) << "writer " << w + 1 << " failed in round " << round;
+
+		FileTransaction::recover();
+		const std::string first = BoardTree::readFile(files[0]);
+		for (const std::string& file: files)
+			ASSERT_EQ(first, BoardTree::readFile(file)) << "round " << round;
+		ASSERT_EQ(wholeSet, names(directory)) << "round " << round;
+		ASSERT_FALSE(Poco::File(FileTransaction::journalPath()).exists());
+	}
 }
 
 } // namespace

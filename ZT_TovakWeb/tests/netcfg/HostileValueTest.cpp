@@ -292,6 +292,29 @@ TEST_F(HostileValueTest, WpaSupplicantReadsEveryNetworkWholeAfterEachSave)
 	EXPECT_TRUE(parsed);
 }
 
+TEST_F(HostileValueTest, WpaSupplicantTakesTheKeyItselfAsWellAsAPassphrase)
+{
+	REQUIRE_DAEMON("wpa_supplicant");
+	const std::string key = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+	const std::string dump = "PSK - hexdump(len=32): 00 11 22 33 44 55 66 77 88 99 aa bb cc dd ee ff 00 11";
+	// Added whole, then set again by its property: both times the key, not a passphrase of 64 characters.
+	manager.modifyWifiNetwork(wifi("Keyed", key));
+	manager.modifyWifiNetworkProperty("Office", "password", key);
+	const std::string copy = copyWith(board.path("root/etc/wpa_supplicant/wpa_supplicant.conf"), board.path("wpa.conf"),
+		{"ctrl_interface"}, "ctrl_interface=/proc/zt-none\n");
+	const std::string says = run({programPath("wpa_supplicant"), "-dd", "-K", "-c", copy, "-i", "lo", "-D", "none"});
+	EXPECT_EQ(std::string::npos, says.find("Failed to read or parse configuration")) << says;
+	std::size_t keys = 0;
+	for (std::size_t at = says.find(dump); at != std::string::npos; at = says.find(dump, at + 1))
+		++keys;
+	EXPECT_EQ(2u, keys) << says;
+	std::vector<BACnetWS::NetworkingWifiNetwork> listed;
+	manager.getAllWifiNetworks(listed);
+	ASSERT_EQ(3u, listed.size());
+	EXPECT_EQ(key, listed[0].properties.password);
+	EXPECT_EQ(key, listed[2].properties.password);
+}
+
 TEST_F(HostileValueTest, WhatTheWifiDaemonsRefuseIsNeverWritten)
 {
 	const std::map<std::string, std::string> before = board.files();

@@ -280,6 +280,13 @@ const Case CASES[] = {
 		NO_CALLS, REFUSES},
 	{"eth_unknown_interface", nothing, [] { manager.saveEthernetPropertySetup("internet-interface", "LTE"); }, NO_CALLS, REFUSES},
 	{"eth_whole_bad_mask", nothing, [] { manager.setupNetwork(wholeNetwork("255.255.255.0 up reboot")); }, NO_CALLS, REFUSES},
+	// ifupdown takes any address as a mask: the layer itself keeps to masks that name a network.
+	{"eth_whole_split_mask", nothing, [] { manager.setupNetwork(wholeNetwork("255.0.255.0")); }, NO_CALLS, REFUSES},
+	{"eth_whole_no_mask", nothing, [] { manager.setupNetwork(wholeNetwork("0.0.0.0")); }, NO_CALLS, REFUSES},
+	{"eth_split_mask", nothing, [] { manager.saveEthernetPropertySetup("subnet-mask", "255.255.0.255"); }, NO_CALLS,
+		REFUSES},
+	{"eth_port2_host_mask", nothing, [] { manager.saveEthernetPropertySetup("subnet-mask-port-2", "255.255.255.255"); },
+		NO_CALLS, REFUSES},
 	{"eth_settings_unreadable",
 		[](BoardTree& board)
 		{

@@ -76,11 +76,13 @@ TEST_F(NetworkReadTest, ListsLeasesAndRules)
 {
 	std::vector<BACnetWS::NetworkingIPtoMAC> leases;
 	manager.getAllIPtoMACs(leases);
-	// The lease with a comment after its address is no lease line and is not listed.
-	ASSERT_EQ(1u, leases.size());
+	// A lease with a comment after its address is a lease as udhcpd reads it, and is listed.
+	ASSERT_EQ(2u, leases.size());
 	EXPECT_EQ("00:11:22:33:44:55", leases[0].properties.mac);
 	EXPECT_EQ("192.168.10.20", leases[0].properties.ip);
 	EXPECT_EQ(1, leases[0].properties.editMode);
+	EXPECT_EQ("00:11:22:33:44:66", leases[1].properties.mac);
+	EXPECT_EQ("192.168.10.21", leases[1].properties.ip);
 
 	std::vector<BACnetWS::NetworkingPortForward> rules;
 	manager.getAllPortForwards(rules);
@@ -394,7 +396,7 @@ TEST_F(NetworkReadTest, WritesFromManyRequestsAtOnceAreAllKept)
 		worker.join();
 	std::vector<BACnetWS::NetworkingIPtoMAC> leases;
 	manager.getAllIPtoMACs(leases);
-	EXPECT_EQ(static_cast<std::size_t>(1 + threads * leasesPerThread), leases.size());
+	EXPECT_EQ(static_cast<std::size_t>(2 + threads * leasesPerThread), leases.size());
 }
 
 } // namespace

@@ -36,8 +36,8 @@ public:
 		/// Creates a copy of the (bitsUsed + 7) / 8 octets at pData with that many bits in use.
 
 	explicit BitBuffer(const std::string& text);
-		/// Creates as many zero bits as the text has characters, then applies the text with
-		/// setString.
+		/// Creates the bits that the text names with setString: as many as the highest bit
+		/// number named plus one, those not named 0.
 
 	BitBuffer(const BitBuffer& other) = default;
 		/// Creates a copy with its own storage and the same bit count.
@@ -74,10 +74,10 @@ public:
 
 	BitBuffer& setString(const std::string& text, unsigned int maxBits = MAX_TEXT_BITS);
 		/// Applies a list of decimal integers separated by ";": an item n >= 0 sets bit n, an item
-		/// -n clears bit n, growing the bit count to cover it. Items are trimmed and read with
-		/// ConvertIt::getInt, so an empty item or one that is not a number sets bit 0. Bits not
-		/// named keep their values. A bit number of maxBits or more throws Poco::RangeException
-		/// before any bit is changed: each number grows the storage to it.
+		/// -n clears bit n, growing the bit count to cover it. Items are trimmed; an empty item or
+		/// one that is no decimal integer (a word, "0x10") throws Poco::SyntaxException, a bit
+		/// number of maxBits or more Poco::RangeException, both before any bit is changed (each
+		/// number grows the storage to it). Bits not named keep their values.
 
 	static const unsigned int MAX_TEXT_BITS = 1024;
 		/// The most bits a text may name: every bit string a port or a BACnet property holds

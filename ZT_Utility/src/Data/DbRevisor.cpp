@@ -68,7 +68,7 @@ int DbRevisor::revise()
 	Poco::Timestamp dbRevision;
 	dbGetRevision(dbRevision);
 
-	_file = std::fopen(_scriptPath.toString().c_str(), "rb");
+	_file = std::fopen(_scriptPath.toString().c_str(), "rbe");
 	if (!_file)
 		return -1;
 
@@ -186,7 +186,7 @@ int DbRevisor::revise()
 
 Poco::Timestamp DbRevisor::getRevision(const Poco::Path& scriptPath)
 {
-	FILE* file = std::fopen(scriptPath.toString().c_str(), "rb");
+	FILE* file = std::fopen(scriptPath.toString().c_str(), "rbe");
 	if (!file)
 		return Poco::Timestamp(-1);
 	const Poco::Timestamp revision = readDateLine(file);

@@ -140,7 +140,7 @@ int TulGPIO::fdClose(int fd) const
 
 int TulGPIO::fdOpenFile(const std::string& name, int flags) const
 {
-	return ::open(pinFileName(name).c_str(), flags);
+	return ::open(pinFileName(name).c_str(), flags | O_CLOEXEC);
 }
 
 std::string TulGPIO::fdName(const std::string& name) const
@@ -155,7 +155,7 @@ std::string TulGPIO::pinFileName(const std::string& name) const
 
 int TulGPIO::writeFile(const std::string& path, const char* data, std::size_t size) const
 {
-	const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+	const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
 	if (fd < 0)
 		return -1;
 	// sysfs takes an attribute in one write; a short or failed write shows in the pin's state.

@@ -183,6 +183,14 @@ private:
 	long _id;
 };
 
+thread_local std::string createFailure;
+
+IOTHUB_CLIENT_HANDLE failCreate(const std::string& why)
+{
+	createFailure = why;
+	return nullptr;
+}
+
 bool connectMqtt(IotHubClient& client)
 {
 	const bool webSocket = client.kind == IotHubTransport::MQTT_WS;
@@ -206,10 +214,13 @@ bool connectMqtt(IotHubClient& client)
 	try
 	{
 		client.mqttClient->connect(options)->wait_for(std::chrono::seconds(CONNECT_TIMEOUT_SECONDS + 1));
+		if (!client.mqttClient->is_connected())
+			createFailure = "no connection within " + std::to_string(CONNECT_TIMEOUT_SECONDS) + " s";
 		return client.mqttClient->is_connected();
 	}
-	catch (const mqtt::exception&)
+	catch (const mqtt::exception& exception)
 	{
+		createFailure = exception.what();
 		return false;
 	}
 }
@@ -281,9 +292,11 @@ void platform_set_trust_store(const char* caFile)
 
 IOTHUB_CLIENT_HANDLE IoTHubClient_CreateFromConnectionString(const char* connectionString, IOTHUB_CLIENT_TRANSPORT_PROVIDER protocol)
 {
-	if (!connectionString || !protocol || !protocol()) return nullptr;
+	createFailure.clear();
+	if (!connectionString || !protocol || !protocol()) return failCreate("no connection string or transport");
 	auto fields = parseConnectionString(connectionString);
-	if (fields["HostName"].empty() || fields["DeviceId"].empty() || fields["SharedAccessKey"].empty()) return nullptr;
+	if (fields["HostName"].empty() || fields["DeviceId"].empty() || fields["SharedAccessKey"].empty())
+		return failCreate("the connection string lacks HostName, DeviceId or SharedAccessKey");
 
 	auto client = std::make_unique<IotHubClient>();
 	client->kind = protocol()->kind;
@@ -302,7 +315,7 @@ IOTHUB_CLIENT_HANDLE IoTHubClient_CreateFromConnectionString(const char* connect
 		}
 		catch (const std::exception&)
 		{
-			return nullptr;
+			return failCreate("the connection string's HostName has a port that is not a number");
 		}
 	}
 	try
@@ -311,7 +324,7 @@ IOTHUB_CLIENT_HANDLE IoTHubClient_CreateFromConnectionString(const char* connect
 	}
 	catch (const std::invalid_argument&)
 	{
-		return nullptr;
+		return failCreate("the connection string's SharedAccessKey is not base64");
 	}
 
 	if (client->kind == IotHubTransport::HTTP)
@@ -323,7 +336,8 @@ IOTHUB_CLIENT_HANDLE IoTHubClient_CreateFromConnectionString(const char* connect
 	if (!connectMqtt(*client))
 	{
 		client->mqttClient.reset();
-		return nullptr;
+		return failCreate("the hub at " + client->host + ":" + std::to_string(client->port) + " could not be reached ("
+			+ createFailure + ")");
 	}
 	return client.release();
 }
@@ -439,3 +453,8 @@ std::string sasToken(const std::string& resource, const std::string& base64Key, 
 }
 
 } // namespace AzureIot
+
+std::string AzureIot::lastCreateFailure()
+{
+	return createFailure;
+}

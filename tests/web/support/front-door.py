@@ -8,6 +8,17 @@
                                                   seconds, those to HTTPS connect and never send; prints
                                                   "opened N", then "closed N after T s" once the server has ended
                                                   them all (or "open N" when S runs out)
+  front-door.py attack KIND PORT SOURCE COUNT S   from the address SOURCE, COUNT connections to PORT for up to S
+                                                  seconds, each opened again once the server ends it; KIND is
+                                                    head      a request head one octet every two seconds
+                                                    handshake a TLS ClientHello, then nothing
+                                                    silent    nothing at all
+                                                    body      a token request announcing 60000 octets of
+                                                              body, then one octet every five seconds
+                                                    read      2000 pipelined requests, then 1 KB read every
+                                                              four seconds
+                                                  prints "opened N" once all are open, then "ended N" with the
+                                                  number of connections the server ended in the time
 """
 import socket
 import ssl
@@ -81,6 +92,97 @@ def slow(http, https, source, count, seconds):
         print("closed", len(sockets), "after", round(time.monotonic() - start), "s", flush=True)
 
 
+CLIENT_HELLO = None
+
+
+def client_hello():
+    """The first flight of a real TLS client, taken from an in-memory handshake."""
+    global CLIENT_HELLO
+    if CLIENT_HELLO is None:
+        context = ssl.create_default_context()
+        incoming, outgoing = ssl.MemoryBIO(), ssl.MemoryBIO()
+        tls = context.wrap_bio(incoming, outgoing, server_hostname="device")
+        try:
+            tls.do_handshake()
+        except ssl.SSLWantReadError:
+            pass
+        CLIENT_HELLO = outgoing.read()
+    return CLIENT_HELLO
+
+
+def attack(kind, port, source, count, seconds):
+    pipelined = b"".join(b"GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n" for _ in range(2000))
+    body_head = (b"POST /bacnetws/.auth/int/token HTTP/1.1\r\nHost: x\r\n"
+                 b"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 60000\r\n\r\n")
+
+    def start():
+        sock = socket.socket()
+        if kind == "read":
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        sock.bind((source, 0))
+        sock.settimeout(5)
+        try:
+            sock.connect(("127.0.0.1", port))
+            if kind == "handshake":
+                sock.sendall(client_hello())
+            elif kind == "body":
+                sock.sendall(body_head)
+            elif kind == "read":
+                sock.setblocking(False)
+                try:
+                    sock.send(pipelined)
+                except BlockingIOError:
+                    pass
+        except OSError:
+            sock.close()
+            return None
+        sock.setblocking(False)
+        return sock
+
+    sockets = [start() for _ in range(count)]
+    print("opened", sum(1 for s in sockets if s), flush=True)
+    ended = 0
+    begin = time.monotonic()
+    tick = 0
+    while time.monotonic() - begin < seconds:
+        for i, sock in enumerate(sockets):
+            if sock is None:
+                sockets[i] = start()
+                continue
+            try:
+                if kind == "read":
+                    if tick % 4 == 0:
+                        data = sock.recv(1024)
+                        if not data:
+                            raise ConnectionResetError()
+                else:
+                    data = sock.recv(4096)
+                    if data == b"" or data:
+                        raise ConnectionResetError()
+            except BlockingIOError:
+                pass
+            except OSError:
+                sock.close()
+                sockets[i] = None
+                ended += 1
+                continue
+            try:
+                if kind == "head" and tick % 2 == 0:
+                    sock.send(b"a")
+                elif kind == "body" and tick % 5 == 0:
+                    sock.send(b"a")
+            except OSError:
+                sock.close()
+                sockets[i] = None
+                ended += 1
+        tick += 1
+        time.sleep(1)
+    print("ended", ended, flush=True)
+    for sock in sockets:
+        if sock:
+            sock.close()
+
+
 def main():
     if sys.argv[1] == "raw":
         args = sys.argv[2:]
@@ -88,6 +190,8 @@ def main():
         raw(int(args[0]), "--tls" in args, wait)
     elif sys.argv[1] == "slow":
         slow(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], int(sys.argv[5]), float(sys.argv[6]))
+    elif sys.argv[1] == "attack":
+        attack(sys.argv[2], int(sys.argv[3]), sys.argv[4], int(sys.argv[5]), float(sys.argv[6]))
     else:
         sys.exit(__doc__)
 

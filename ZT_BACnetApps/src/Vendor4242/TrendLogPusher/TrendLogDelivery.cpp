@@ -257,7 +257,7 @@ int uploadToHub(const std::string& connectionString, const EventSource& events, 
 		ZT::CloudConnect::MS::Azure::TulAzure azure;
 		if (azure.connect(connectionString, ZT::CloudConnect::MS::Azure::TulAzure::TRANSPORT_MQTT) != 0)
 		{
-			setFailure(failure, "no hub client could be made from the connection string");
+			setFailure(failure, "no hub client could be made: " + azure.connectFailure());
 			return 0;
 		}
 		int refusal = 0;

@@ -9,8 +9,10 @@
 #include "ZT_BACnet/WS/MarkupFactoryJSON.h"
 #include "ZT_BACnet/WS/MarkupFactoryXML.h"
 #include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/ProgramRunner.h"
 
 #include <Poco/DeflatingStream.h>
+#include <Poco/Environment.h>
 #include <Poco/Exception.h>
 
 #include <bacnet-stack/readrange.h>
@@ -33,6 +35,9 @@ using ZT::Utility::LogHelper;
 namespace {
 
 const unsigned char MORE_ITEMS = 4;
+// The longest time the address script may take, and the most of its output that is read.
+const long ADDRESS_SCRIPT_LIMIT_S = 10;
+const std::size_t MAX_ADDRESS_LINE = 254;
 
 }
 
@@ -59,14 +64,13 @@ MarkupFactory* TrendLogDocument::createMarkupFactory(std::ostream& stream) const
 
 std::string TrendLogDocument::ipAddress() const
 {
-	char buffer[255] = {0};
-	FILE* pipe = ::popen("$TOVAK_SCRIPTS/general/zt_get_ip.sh", "r");
-	if (!pipe) return std::string();
-	if (!std::fgets(buffer, sizeof(buffer), pipe)) buffer[0] = 0;
-	::pclose(pipe);
-	std::string address(buffer);
-	// The script's line end is no part of the address.
-	while (!address.empty() && (address.back() == '\n' || address.back() == '\r')) address.pop_back();
+	// The address is asked for every document: a script that hangs must not hold the upload.
+	std::string output;
+	ZT::Utility::ProgramRunner::run({Poco::Environment::get("TOVAK_SCRIPTS", "") + "/general/zt_get_ip.sh"}, output,
+		Poco::Timespan(ADDRESS_SCRIPT_LIMIT_S, 0), MAX_ADDRESS_LINE);
+	// The first line is the address; its line end is no part of it.
+	std::string address = output.substr(0, output.find('\n'));
+	while (!address.empty() && address.back() == '\r') address.pop_back();
 	return address;
 }
 

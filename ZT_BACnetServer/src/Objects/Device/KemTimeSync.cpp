@@ -9,6 +9,7 @@
 
 #include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/ProgramRunner.h"
 
 #include <bacnet-stack/net/address.h>
 #include <bacnet-stack/net/send.h>
@@ -18,14 +19,13 @@
 #include <Poco/DateTimeFormatter.h>
 #include <Poco/Exception.h>
 #include <Poco/LocalDateTime.h>
-#include <Poco/Pipe.h>
-#include <Poco/PipeStream.h>
-#include <Poco/Process.h>
 #include <Poco/StringTokenizer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <iostream>
+#include <sys/wait.h>
 
 using ZT::BACnet::DataType::BACnetAddress;
 using ZT::BACnet::DataType::BACnetDateTime;
@@ -68,12 +68,8 @@ std::int64_t localMidnightMinute(const Poco::Timestamp& now)
 	return floorDiv(static_cast<std::int64_t>(std::mktime(&local)), 60);
 }
 
-// Runs a command with an argument vector (no shell) and waits for it; its exit code.
-int runCommand(const std::string& command, const Poco::Process::Args& args)
-{
-	Poco::ProcessHandle process = Poco::Process::launch(command, args);
-	return process.wait();
-}
+// The longest the NTP command and the hardware clock's writer may take before they are ended.
+const long COMMAND_LIMIT_S = 60;
 
 } // namespace
 
@@ -156,24 +152,13 @@ void KemTimeSync::SyncSelfNTP::run()
 {
 	try
 	{
-		Poco::Pipe output;
-		Poco::ProcessHandle process = Poco::Process::launch(NTP_COMMAND, Poco::Process::Args(), nullptr, &output, nullptr);
-		std::string line;
-		bool gotLine = false;
-		{
-			Poco::PipeInputStream stream(output);
-			char c;
-			while (line.size() < MAX_OUTPUT_LINE && stream.get(c))
-			{
-				gotLine = true;
-				if (c == '\n')
-					break;
-				line += c;
-			}
-		}
-		// Closing our end first lets a command that still writes end on a broken pipe instead of blocking.
-		output.close();
-		process.wait();
+		std::string output;
+		const ZT::Utility::ProgramRunner::Result run =
+			ZT::Utility::ProgramRunner::run({NTP_COMMAND}, output, Poco::Timespan(COMMAND_LIMIT_S, 0));
+		if (!run.started)
+			throw Poco::SystemException("the command could not be started");
+		const bool gotLine = !output.empty();
+		std::string line = output.substr(0, std::min(output.find('\n'), MAX_OUTPUT_LINE));
 
 		std::int64_t offset = 0;
 		if (!gotLine || !parseOutputLine(line, offset))
@@ -185,7 +170,9 @@ void KemTimeSync::SyncSelfNTP::run()
 		_result = RESULT_OFFSET_READ;
 		if (_writeHardwareClock)
 		{
-			const int exitCode = runCommand("hwclock", Poco::Process::Args{"-w"});
+			const ZT::Utility::ProgramRunner::Result written =
+				ZT::Utility::ProgramRunner::run({"hwclock", "-w"}, Poco::Timespan(COMMAND_LIMIT_S, 0));
+			const int exitCode = written.started && !written.killed && WIFEXITED(written.status) ? WEXITSTATUS(written.status) : -1;
 			if (exitCode != 0)
 				std::cout << LogHelper::timeStamp(false) << " hwclock -w failed with exit code " << exitCode << std::endl;
 		}

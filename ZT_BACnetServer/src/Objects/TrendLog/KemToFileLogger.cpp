@@ -107,9 +107,9 @@ bool KemToFileLogger::openLogFile()
 	if (_file)
 		return true;
 	const std::string path = getLogFilePath();
-	_file = std::fopen(path.c_str(), "rb+");
+	_file = std::fopen(path.c_str(), "rb+e");
 	if (!_file)
-		_file = std::fopen(path.c_str(), "wb+");
+		_file = std::fopen(path.c_str(), "wb+e");
 	return _file != nullptr;
 }
 
@@ -287,7 +287,7 @@ bool KemToFileLogger::descCreateTrendLog()
 	Poco::File file(path);
 	if (file.exists())
 		file.remove();
-	std::FILE* created = std::fopen(path.c_str(), "wb");
+	std::FILE* created = std::fopen(path.c_str(), "wbe");
 	if (!created)
 		return false;
 	return std::fclose(created) == 0;

@@ -42,6 +42,9 @@ struct PropertyHook
 		const Poco::RemotingNG::JSONRPC::JSValue* member);
 		/// Stores the property from its text; member is the JSON value of a JSON body, null otherwise.
 		/// Throws on a value it refuses.
+	bool takesConstructed = false;
+		/// store reads a JSON object or list (a constructed value); for any other property such a
+		/// member, whose text is empty, is refused before store is called.
 };
 
 class RefusedWithLine: public Poco::Exception
@@ -79,9 +82,9 @@ struct PropertyDescriptor
 		SHOWN_TEXT,          ///< the column as text
 		SHOWN_BOOL_WORD,     ///< "true" or "false"
 		SHOWN_BOOL_DIGIT,    ///< "1" or "0"
-		SHOWN_UNSIGNED,      ///< the column as an unsigned 32-bit decimal
+		SHOWN_UNSIGNED,      ///< the column as an unsigned 32-bit decimal; any other integer stored is shown as it is
 		SHOWN_UNSIGNED_64,   ///< the column as an unsigned 64-bit decimal
-		SHOWN_INT,           ///< the column as a signed decimal
+		SHOWN_INT,           ///< the column as a decimal, whatever integer it holds
 		SHOWN_REAL,          ///< the column as a double, 6 significant digits, '.' as separator
 		SHOWN_HIDDEN,        ///< a secret: an empty value with error 41, the column is not read
 		SHOWN_FALSE,         ///< the literal "false" (an action that is triggered, never a state)
@@ -93,15 +96,15 @@ struct PropertyDescriptor
 	{
 		READ_NOT,                 ///< no request sets it
 		READ_TEXT,                ///< stored as the text
-		READ_BOOL_TRUE_OR_ONE,    ///< true for exactly "true" or "1"
-		READ_BOOL_ONE,            ///< true for exactly "1"
-		READ_UNSIGNED_GROUPED,    ///< a decimal integer, "," as thousands separator, kept as unsigned 32-bit (unsignedGrouped)
-		READ_INT_GROUPED,         ///< a decimal integer, "," as thousands separator
+		READ_BOOL_TRUE_OR_ONE,    ///< a flag (flagOf) kept as a boolean
+		READ_BOOL_ONE,            ///< a flag (flagOf) kept as a boolean
+		READ_UNSIGNED_GROUPED,    ///< a decimal integer (integerOf) kept as unsigned 32-bit
+		READ_INT_GROUPED,         ///< a decimal integer (integerOf) of the signed 32-bit range
 		READ_INT_GROUPED_OR_NULL, ///< the empty text as NULL, any other as READ_INT_GROUPED
-		READ_UNSIGNED_64_GROUPED, ///< a decimal integer, "," as thousands separator, kept as unsigned 64-bit
-		READ_INT_LENIENT,         ///< the leading decimal number, 0 without one; never refused
-		READ_REAL_LENIENT,        ///< a double, the first ',' as decimal point, 0 when no number; never refused
-		READ_BOOL_NUMBER,         ///< 1 when the leading decimal number is not 0, else 0 ("true" gives 0)
+		READ_UNSIGNED_64_GROUPED, ///< a decimal integer (integerOf) kept as unsigned 64-bit
+		READ_INT_LENIENT,         ///< as READ_INT_GROUPED: a text that is no number is refused, never taken as 0
+		READ_REAL_LENIENT,        ///< a finite decimal number (realOf)
+		READ_BOOL_NUMBER,         ///< a flag (flagOf) kept as the number 1 or 0
 		READ_KEY,                 ///< the row's key: 1 or more sets it, anything else keeps the temporary key
 		READ_SECRET               ///< stored as its salted hash, never as the text
 	};
@@ -137,8 +140,8 @@ struct PropertyDescriptor
 	enum Kind
 	{
 		KIND_AS_READ,  ///< whatever the read converts
-		KIND_INTEGER,  ///< a decimal integer ("," as thousands separator) within minimum and maximum
-		KIND_REAL,     ///< a finite decimal number within minimum and maximum
+		KIND_INTEGER,  ///< a decimal integer (integerOf) within minimum and maximum
+		KIND_REAL,     ///< a finite decimal number (realOf) within minimum and maximum
 		KIND_BOOLEAN   ///< "true", "false", "1" or "0" (a JSON boolean too); handed on as "1" or "0"
 	};
 
@@ -270,9 +273,17 @@ public:
 		/// With requested metadata the comment "Link: " + target + key, otherwise the empty text.
 
 	static Poco::UInt32 unsignedGrouped(const std::string& text);
-		/// A decimal integer ("," as thousands separator) as an unsigned 32-bit value: the whole unsigned range,
-		/// so that a value shown is taken back, and a negative one of the signed range as its unsigned pattern
-		/// (-1 is 4294967295). Throws for any other text.
+		/// A decimal integer (integerOf) of the unsigned 32-bit range. Throws for any other text.
+
+	static Poco::Int64 integerOf(const std::string& text, Poco::Int64 minimum, Poco::Int64 maximum);
+		/// A decimal integer as a client writes one (an optional '-' and digits only: no blank, no '+', no
+		/// thousands separator, which a reader of the value would take as another) within minimum and maximum.
+		/// Throws Poco::SyntaxException or Poco::RangeException for any other text.
+	static double realOf(const std::string& text);
+		/// A finite decimal number ('.' as decimal point, an exponent allowed). Throws Poco::SyntaxException
+		/// for any other text: a ',', NaN, an infinity, a number too large for a double, trailing characters.
+	static bool flagOf(const std::string& text);
+		/// "1" or "true" is true, "0" or "false" false. Throws Poco::SyntaxException for any other text.
 
 	static bool isNew(const ZT::Utility::Data::Entity& row);
 		/// The row is not in the database yet (an insert is to write it).
@@ -283,8 +294,8 @@ public:
 		/// With requested metadata the writable flag "false" of a derived value, otherwise the empty text.
 
 	static const PropertyHook OPTIONAL_FLAG;
-		/// A switch read as a number (the empty text: off; any other number than 0: on) and written as
-		/// "1" or "0"; a NULL column is left out of the markup. A text that is no number is refused with
+		/// A switch read as a flag (the empty text: off; otherwise flagOf) and written as "1" or "0"; a
+		/// NULL column is left out of the markup. A text that is no flag is refused with
 		/// the console line "<table>.<column> not in database or not implemented!".
 
 	static const PropertyHook UTC_TIME;
@@ -309,8 +320,8 @@ public:
 		/// Logs definition 3042 for a request body that did not parse, with the source path and line.
 
 	static Poco::AutoPtr<Poco::XML::Document> parseDocument(const std::string& body);
-		/// An XML request body as a document; no entity of a document type is expanded. Throws when it is
-		/// not well-formed.
+		/// An XML request body as a document (ParseHelper::parseXMLDocument): a body with a document type is
+		/// refused. Throws when it is not well-formed.
 
 private:
 	static bool store(const PropertyDescriptor& property, ZT::Utility::Data::Entity& row, const std::string& text,

@@ -61,6 +61,11 @@ public:
 
 	static bool propertyMapper(TkHttp& row, const std::string& property, std::string text);
 		/// Sets the one property from its text; false for an unknown name or a text that does not convert.
+
+	static std::string refusal(const TkHttp& settings);
+		/// Why the settings (every column read) cannot run the listeners, or empty: a port outside 1 to
+		/// 65535 or one port for both, no listener on, or with the secure listener on a key or
+		/// certificate file that does not exist or does not parse.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

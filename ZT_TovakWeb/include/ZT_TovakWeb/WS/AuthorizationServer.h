@@ -60,7 +60,7 @@ public:
 		/// /bacnetws/.auth needs the word "auth" in the scope; everything else passes.
 
 	static bool isUsingHTTPS(const Poco::Net::HTTPServerRequest& request);
-		/// HTTPS is on and the request arrived on its port.
+		/// The request arrived over the secure listener.
 	static bool isInternalServerEnabled();
 	static bool isExternalServerEnabled();
 	static bool isInternalUsernameAndPasswordConfigured();

@@ -40,7 +40,8 @@ public:
 		/// A part with a leading zero ("010") is refused, since the C library reads it as octal.
 
 	static bool isNetmask(const std::string& value);
-		/// An IPv4 address whose bits are ones followed by zeros (255.255.255.0, 255.255.0.0).
+		/// An IPv4 address whose bits are ones followed by zeros (255.255.255.0, 255.255.0.0), at least
+		/// one of each: 0.0.0.0 and 255.255.255.255 mask no network.
 
 	static bool isMAC(const std::string& value);
 		/// Exactly six pairs of hexadecimal digits joined by ":" (either letter case).
@@ -64,17 +65,33 @@ public:
 		/// A WPA passphrase: 8 to 63 printable ASCII characters (0x20 to 0x7e), as wpa_supplicant
 		/// and hostapd require.
 
+	static bool isPSK(const std::string& value);
+		/// What wpa_supplicant takes as a network's key: a passphrase, or the pre-shared key itself
+		/// as 64 hexadecimal digits (written without quotes).
+
 	static bool isSSID(const std::string& value);
 		/// A network name: 1 to 32 bytes without control characters.
 
 	static bool isZone(const std::string& value);
-		/// A time zone: "UTC" or a name listed in the zone table of the time-zone database
-		/// (zone.tab), whose file in the database is a regular file holding compiled zone data.
+		/// A time zone: "UTC" or a name listed in the zone table of the time-zone database (zone.tab)
+		/// or in the database's index of its zones and links (tzdata.zi: "Etc/UTC", "Europe/Kiev"),
+		/// whose file in the database is a regular file holding compiled zone data.
 
 	static bool isWord(const std::string& value);
 		/// One word of printable characters: no white space, no control character, and none of
 		/// the characters that end a field or start a comment or a shell expansion:
 		/// " ' = # \ ` $.
+
+	static bool isSpacedWord(const std::string& value);
+		/// Words of isWord() joined by blanks, neither beginning nor ending with one: a value that a
+		/// file split only at "=" and trimmed reads back whole.
+
+	static const std::size_t MAX_SERVICE_PASSWORD;
+		/// The longest password of a provider's login (dynamic DNS, modem) that the board keeps: pppd's
+		/// secrets end at 255 characters, and so do the login names here.
+
+	static bool isServicePassword(const std::string& value);
+		/// A provider's password: up to MAX_SERVICE_PASSWORD characters, none of them a control character.
 
 	static bool isQuotable(const std::string& value);
 		/// Text that stands between double quotes: printable characters and blanks, but no double
@@ -92,6 +109,10 @@ public:
 
 	static bool isUserName(const std::string& value);
 		/// A user name of a service: 1 to 255 printable ASCII characters, no blank.
+
+	static bool isHostIn(const std::string& ip, const std::string& routerIp, const std::string& netmask);
+		/// The address is one of the hosts of the router's subnet: neither its network nor its broadcast
+		/// address.
 
 	static bool isDHCPRange(const std::string& routerIp, const std::string& netmask, std::int64_t first,
 		std::int64_t last);
@@ -119,7 +140,7 @@ public:
 	static void requirePIN(const std::string& property, const std::string& value, bool allowEmpty);
 	static void requireAPN(const std::string& property, const std::string& value, bool allowEmpty);
 	static void requireUserName(const std::string& property, const std::string& value, bool allowEmpty);
-	static void requireText(const std::string& property, const std::string& value);
+	static void requireServicePassword(const std::string& property, const std::string& value);
 		/// Any text without control characters (a value that is shell-quoted when written).
 	static void requireDHCPRange(const std::string& routerIp, const std::string& netmask, std::int64_t first,
 		std::int64_t last);

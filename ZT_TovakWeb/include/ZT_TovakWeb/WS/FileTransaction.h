@@ -34,7 +34,11 @@ class FileTransaction
 	/// A target that is a symbolic link is written through: its target file gets the content and
 	/// the link stays. The journal lies in the scripts directory; without TOVAK_SCRIPTS a commit
 	/// keeps its rollback but has no journal. Commits hold SystemFiles::lock(); a caller holds it
-	/// from the read of its files to the commit.
+	/// from the read of its files to the commit. Commits and recovery of all processes that share
+	/// the scripts directory are ordered by a lock on that directory, and a commit first finishes a journal
+	/// that a writer which died left behind. A target that is not a regular file (a FIFO, a device,
+	/// a directory) is refused. Whether a file is secret is decided by the name asked for as well
+	/// as by the file a link leads to.
 {
 public:
 	FileTransaction();

@@ -49,13 +49,13 @@ public:
 	bool processXML(const std::string& body, std::string& value) const;
 		/// The first attribute named "value" of the XML document, in document order, is the value:
 		/// true. A document without such an attribute, or a body that is no well-formed XML, logs
-		/// definition 3042 and gives false. A body that declares entities is refused before any
-		/// of them is expanded (a request body has no use for a DTD).
+		/// definition 3042 and gives false. A body with a document type is refused before any
+		/// of its entities is declared (a request body has no use for a DTD).
 
 	static Poco::AutoPtr<Poco::XML::Document> parseXMLDocument(const std::string& body);
-		/// The DOM of an XML request body (namespaces and their prefixes reported); a body that
-		/// declares entities is refused with an exception before any of them is expanded, as is a body
-		/// that is no well-formed XML.
+		/// The DOM of an XML request body (namespaces and their prefixes reported); a body with a
+		/// document type is refused with an exception before any of its entities is declared, as is a
+		/// body that is no well-formed XML. Every reader of an XML request body parses it here.
 
 	std::vector<std::string> splitString(const std::string& text, const std::string& delimiters,
 		const bool& ignoreEmptyAndTrim) const;

@@ -35,7 +35,8 @@ public:
 		/// when neither sets it or they cannot be read.
 
 	static bool isTimeSpan(const std::string& text);
-		/// True for one or more decimal digits followed by nothing or by lower-case letters only.
+		/// True for a span that systemd reads: decimal digits followed by nothing (seconds) or one of its
+		/// units (us, ms, s, min, h, d, w and their long forms), no larger than its 64-bit microseconds.
 
 	static bool toMilliseconds(const std::string& text, int& milliseconds);
 		/// Converts a time span whose unit systemd knows (none meaning seconds, "us", "ms", "s", "sec",

@@ -27,6 +27,10 @@ public:
 		/// file is configured, it is missing or it holds no certificate (a file that holds none is
 		/// logged with definition 3035 when it is read).
 
+	static std::string certificatesPem(const std::string& text);
+		/// The certificates that the text holds, each written anew as PEM; whatever else the text holds
+		/// (a private key pasted with them, words around them) is left out. Empty when it holds none.
+
 	static bool isCertificatePem(const std::string& text);
 		/// The text is one or more PEM certificates that parse.
 

@@ -33,6 +33,22 @@ class WebServerConnections
 	/// (its further ready connections wait their turn), so that the rest of the pool stays free
 	/// for every other address.
 	///
+	/// Several addresses together are bounded too. A connection waits on its peer from its accept,
+	/// and from the start of each later request, until its answer begins (still in its head, its
+	/// TLS handshake or its body), and while its answer cannot be written on because the peer does
+	/// not take it. Connections that wait on their peers may hold at most unfinishedThreads
+	/// threads; when one more would, or a newcomer finds every connection taken, the connection
+	/// that has waited longest (longer than unfinishedGrace) is closed and the newcomer is served.
+	/// A body is read and an answer sent at minimumRate octets a second at least: a turn may wait
+	/// on its peer for transferAllowance plus one second for every minimumRate octets that the
+	/// peer sent or took. A turn answers at most requestsPerTurn requests; a connection with more
+	/// at hand then queues behind the others that are ready.
+	///
+	/// Each request head is read whole and checked before it is parsed: a request line of other
+	/// than method, target and version, a header name with any octet but a token's before its
+	/// colon, a line without a colon, a folded line, a lone carriage return or a control in a
+	/// value is answered 400, as is a length that is no number.
+	///
 	/// Each request is framed as HTTP/1.1 asks: a version other than 1.0 and 1.1 is answered 505,
 	/// conflicting lengths and unknown transfer codings 400 and 501, and a body that the handler
 	/// left unread is read and dropped (or the connection closed when it is large) before the next
@@ -58,6 +74,17 @@ public:
 		int drainLimit = 64 * 1024;
 			/// Octets of an unread request body read and dropped to keep the connection; a longer
 			/// rest closes it.
+		int unfinishedThreads = 20;
+			/// Threads that connections waiting on their peers, of every address together, may hold.
+		Poco::Timespan unfinishedGrace = Poco::Timespan(2, 0);
+			/// A connection that has waited on its peer for less is not closed to make room: the
+			/// requests of a burst arrive within it.
+		Poco::Timespan transferAllowance = Poco::Timespan(10, 0);
+			/// Time a turn may wait on its peer before minimumRate counts.
+		int minimumRate = 500;
+			/// Octets a second that a turn moves at least while it waits on its peer, beyond the allowance.
+		int requestsPerTurn = 100;
+			/// Requests answered in one turn of a connection before it lets the other ready ones go first.
 	};
 
 	WebServerConnections(Poco::Net::HTTPRequestHandlerFactory::Ptr pFactory, Poco::ThreadPool& pool, const Limits& limits);

@@ -325,7 +325,7 @@ void DeleteHandler::deleteAppConfigs(std::string& path, std::string&, Poco::Net:
 	if (deleted)
 		Errors::sendNoContentMessage(options, response);
 	else
-		Errors::sendErrorCannotDelete(options, response);
+		Errors::sendErrorCannotDelete(options, response, Database::takeDeleteRefusal());
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

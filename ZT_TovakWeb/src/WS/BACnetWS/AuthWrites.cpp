@@ -104,7 +104,7 @@ namespace
 		return true;
 	}
 
-	/// Stores a pending device certificate or key, after it parsed, as its file below
+	/// Stores a pending device certificate (the certificates it holds) or key, after it parsed, as its file below
 	/// TOVAK_SCRIPTS: written beside the file and renamed over it, the key with mode 0600. An
 	/// empty value stores nothing. False, with the answer sent, when the value is no certificate
 	/// or key (error 12) or the file cannot be written (error 16).
@@ -122,7 +122,9 @@ namespace
 			: ConstGeneralLinuxCmd::SSL_CERTIFICATE_CUSTOM);
 		try
 		{
-			FileTransaction::writeFile(path, value + "\n", isKey);
+			// Of a certificate only the certificates read are kept: a private key pasted with it would
+			// otherwise land in a file that everyone may read.
+			FileTransaction::writeFile(path, isKey ? value + "\n" : TlsMaterial::certificatesPem(value), isKey);
 			return true;
 		}
 		catch (const Poco::Exception&)

@@ -429,7 +429,7 @@ void DeleteHandler::deleteBACnetConfigs(std::string& path, std::string&, Poco::N
 	if (deleted)
 		Errors::sendNoContentMessage(options, response);
 	else
-		Errors::sendErrorCannotDelete(options, response);
+		Errors::sendErrorCannotDelete(options, response, Database::takeDeleteRefusal());
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -6,6 +6,7 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemPostHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Validator.h"
 #include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
 #include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
@@ -197,7 +198,8 @@ namespace
 			std::unique_lock<std::mutex> lock(_mutex);
 			while (!_closing && _open > 0 && std::chrono::steady_clock::now() < _deadline)
 				_changed.wait_until(lock, _deadline);
-			if (!_closing && _open > 0)
+			const bool expired = !_closing && _open > 0;
+			if (expired)
 			{
 				// The client has gone: its writes, and every other thread's in the same transaction,
 				// are committed as the completion would have, and the daemon may stop.
@@ -222,6 +224,10 @@ namespace
 				_terminating = false;
 			}
 			_guardRunning = false;
+			lock.unlock();
+			// The bracket ended without its completion: a LoRaWAN server that its preparation stopped runs again.
+			if (expired)
+				TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted();
 		}
 
 		std::mutex _mutex;

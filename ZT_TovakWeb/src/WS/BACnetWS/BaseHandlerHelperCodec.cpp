@@ -490,18 +490,26 @@ bool BaseHandlerHelper::isDataTypeImplemented(int dataType)
 	}
 }
 
-ValueContainer BaseHandlerHelper::encodePrimitiveValue(const std::string& text)
+ValueContainer BaseHandlerHelper::encodePrimitiveValue(const std::string& text, const JSValue* member)
 {
+	if (member && (member->isNull() || !member->isScalar()))
+		throw Poco::DataFormatException("Not a value of CharacterString", "null, an object or a list");
 	ValueContainer container;
 	try
 	{
 		DataApplicationValue value;
 		value.setCharString(text);
+		// A text that no CharacterString holds (one longer than an APDU carries, one with a NUL) is left
+		// out of it: stored, the value would be another.
+		std::string held;
+		if (value.getString(held) != text)
+			throw Poco::DataFormatException("a text that no CharacterString holds");
 		container.setApplicationValue(value, nullptr);
 	}
 	catch (const std::exception& exc)
 	{
 		printNotice({"Error encoding primitive value.", exc.what()}, __LINE__);
+		throw Poco::DataFormatException("Not a value of CharacterString", exc.what());
 	}
 	return container;
 }

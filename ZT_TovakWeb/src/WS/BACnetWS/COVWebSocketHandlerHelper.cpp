@@ -20,6 +20,9 @@
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
+#include <algorithm>
+#include <chrono>
+#include <deque>
 #include <iostream>
 #include <sstream>
 
@@ -47,6 +50,28 @@ std::unordered_map<std::uint32_t, COVWebSocketHandlerHelper::Registration> COVWe
 std::mutex COVWebSocketHandlerHelper::_mutexWebSockets;
 const int COVWebSocketHandlerHelper::POLL_INTERVAL_MS = 1000;
 const int COVWebSocketHandlerHelper::SEND_TIMEOUT_MS = 2000;
+const std::size_t COVWebSocketHandlerHelper::MAX_OPEN_SOCKETS = 8;
+const int COVWebSocketHandlerHelper::PING_AFTER_SILENCE_MS = 30000;
+const int COVWebSocketHandlerHelper::SILENCE_LIMIT_MS = 90000;
+
+namespace
+{
+	/// The open sockets, oldest first; with _mutexWebSockets.
+	std::deque<COVWebSocketHandlerHelper::Registration>& openSockets()
+	{
+		static std::deque<COVWebSocketHandlerHelper::Registration> open;
+		return open;
+	}
+
+	const int PING = static_cast<int>(Poco::Net::WebSocket::FRAME_FLAG_FIN) | static_cast<int>(Poco::Net::WebSocket::FRAME_OP_PING);
+	const int PONG = static_cast<int>(Poco::Net::WebSocket::FRAME_FLAG_FIN) | static_cast<int>(Poco::Net::WebSocket::FRAME_OP_PONG);
+
+	long long steadyMs()
+	{
+		return std::chrono::duration_cast<std::chrono::milliseconds>(
+			std::chrono::steady_clock::now().time_since_epoch()).count();
+	}
+}
 
 COVWebSocketHandlerHelper::COVWebSocketHandlerHelper()
 {
@@ -86,18 +111,57 @@ void COVWebSocketHandlerHelper::createSubscriptionForWebSockets(Poco::Net::HTTPS
 		std::cout << "WebSocket connection established." << std::endl;
 		socket->setSendTimeout(Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(SEND_TIMEOUT_MS) * 1000));
 
+		socket->setReceiveTimeout(Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(SEND_TIMEOUT_MS) * 1000));
+
 		_registration = std::make_shared<WebSocketSubscribtion>();
 		_registration->id = id;
 		_registration->socket = socket.get();
 		{
 			std::lock_guard<std::mutex> lock(_mutexWebSockets);
+			const auto same = webSockets.find(id);
+			if (same != webSockets.end())
+				same->second->ended = true;
+			std::deque<Registration>& open = openSockets();
+			while (open.size() >= MAX_OPEN_SOCKETS)
+			{
+				open.front()->ended = true;
+				open.pop_front();
+			}
+			open.push_back(_registration);
 			webSockets[id] = _registration;
 		}
 		const Poco::Timespan interval(static_cast<Poco::Timespan::TimeDiff>(POLL_INTERVAL_MS) * 1000);
-		while (BaseHandlerHelper::staticWebServerRunning)
+		long long heard = steadyMs();
+		long long pinged = 0;
+		while (BaseHandlerHelper::staticWebServerRunning && !_registration->ended)
 		{
 			if (socket->poll(interval, Poco::Net::Socket::SELECT_READ | Poco::Net::Socket::SELECT_ERROR))
+			{
+				// A ping or a pong says the client is there; anything else (a close, data, an error)
+				// ends the socket as it always has.
+				char frame[125];
+				int flags = 0;
+				const int received = socket->receiveFrame(frame, sizeof(frame), flags);
+				const int operation = flags & Poco::Net::WebSocket::FRAME_OP_BITMASK;
+				if (operation != Poco::Net::WebSocket::FRAME_OP_PONG && operation != Poco::Net::WebSocket::FRAME_OP_PING)
+					break;
+				heard = steadyMs();
+				if (operation == Poco::Net::WebSocket::FRAME_OP_PING)
+				{
+					std::lock_guard<std::mutex> sending(_registration->sendMutex);
+					socket->sendFrame(frame, std::max(0, received), PONG);
+				}
+				continue;
+			}
+			const long long now = steadyMs();
+			if (now - heard > SILENCE_LIMIT_MS)
 				break;
+			if (now - heard > PING_AFTER_SILENCE_MS && now - pinged > PING_AFTER_SILENCE_MS)
+			{
+				std::lock_guard<std::mutex> sending(_registration->sendMutex);
+				socket->sendFrame("", 0, PING);
+				pinged = now;
+			}
 		}
 		closeConnection(*socket, response);
 	}
@@ -123,6 +187,15 @@ void COVWebSocketHandlerHelper::unregister()
 		auto found = webSockets.find(_registration->id);
 		if (found != webSockets.end() && found->second == _registration)
 			webSockets.erase(found);
+		std::deque<Registration>& open = openSockets();
+		for (auto it = open.begin(); it != open.end(); ++it)
+		{
+			if (*it == _registration)
+			{
+				open.erase(it);
+				break;
+			}
+		}
 	}
 	// Waits for a frame under way: the socket is not written once this returns.
 	std::lock_guard<std::mutex> sending(_registration->sendMutex);

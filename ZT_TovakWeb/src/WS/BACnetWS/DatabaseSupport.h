@@ -17,8 +17,9 @@
 #include <Poco/Dynamic/Var.h>
 
 #include <exception>
-#include <new>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ bool guarded(const char* file, int line, Body&& body)
 
 using AtomicWrite = ZT::Utility::Data::TulDbAtomicWrite;
 	/// The writes made while it lives succeed or fail together.
+
+void keepingReferences(ZT::Utility::Data::TulDbSession& session, const std::function<void()>& remove);
+	/// Runs remove (a delete) under a savepoint and keeps what it did only when it left no row naming a row
+	/// that is gone, the rows its deletes cascaded to included; otherwise rolls it back and throws, naming
+	/// the references (Database::takeDeleteRefusal() hands them to the reply).
 
 template <class... Values>
 void bindAll(Poco::Data::Statement& statement, const Values&... values)

@@ -182,11 +182,14 @@ bool deleteRow(SessionGetter getSession, int key, const char* file, int line)
 	return guarded(file, line, [&]
 	{
 		const SessionPtr session = getSession();
-		EntityServer server(session.get());
-		Row row(false);
-		row.setPK(key, true);
-		row.setDeleted(true);
-		server.update(row);
+		keepingReferences(*session, [&]
+		{
+			EntityServer server(session.get());
+			Row row(false);
+			row.setPK(key, true);
+			row.setDeleted(true);
+			server.update(row);
+		});
 	});
 }
 

@@ -26,7 +26,8 @@ void DeleteHandler::dispatch(std::string& path, std::string& query, Poco::Net::H
 	if (pieces.size() > 1 && pieces[1] == ConstMarkupHelper::PROPERTY_DOT_AUTH)
 	{
 		response.add("Access-Control-Allow-Origin", "*");
-		deleteAuth(path, query, response);
+		if (!heldBySave(response))
+			deleteAuth(path, query, response);
 		return;
 	}
 	if (dispatchSubscriptions(path, query, request, response))

@@ -306,10 +306,10 @@ void Errors::sendErrorWriteFailed(const Options& options, HTTPServerResponse& re
 }
 
 
-void Errors::sendErrorCannotDelete(const Options& options, HTTPServerResponse& response)
+void Errors::sendErrorCannotDelete(const Options& options, HTTPServerResponse& response, const std::string& detail)
 {
 	writeLog(Message2(DEF_CANNOT_DELETE));
-	sendError(options, response, ERROR_CANNOT_DELETE, nullptr);
+	sendError(options, response, ERROR_CANNOT_DELETE, detail.empty() ? nullptr : &detail);
 }
 
 

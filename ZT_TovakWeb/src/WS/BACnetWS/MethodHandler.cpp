@@ -5,6 +5,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/MethodHandler.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
 #include "ZT_TovakWeb/WS/HandlerGuard.h"
 #include "ZT_TovakWeb/WS/ParseHelper.h"
@@ -34,25 +35,27 @@ namespace
 		const char* post;
 		const char* del;
 			///< The operation of each method; null answers error 8.
+		bool saved;
+			///< Writes the configuration database, which a save holds open in one transaction.
 	};
 
 	// Second path segment of a write, in the order of comparison, and what each method does there.
 	const WriteRow WRITE_ROWS[] = {
-		{".bacnet", true, 6, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property"},
-		{".blt", true, 4, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property"},
-		{".bltd", true, 3, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property"},
-		{".subs", true, 0, "re-subscription", "subscription creation", "subscription cancellation"},
-		{"peripherials", false, 0, "updatePeripherials", "insertPeripherials", "deletePeripherials"},
-		{"peripherals", false, 0, "updatePeripherials", "insertPeripherials", "deletePeripherials"},
-		{"ntp", false, 0, "updateNTP", nullptr, nullptr},
-		{"networking", false, 0, "updateNetworking", "insertNetworking", "deleteNetworking"},
-		{"bacnet-configs", false, 0, "updateBACnetConfigs", "insertBACnetConfigs", "deleteBACnetConfigs"},
-		{"tovak-system", false, 0, "updateTovakSystem", "insertTovakSystem", "deleteTovakSystem"},
-		{"apps", false, 0, "updateAppConfigs", "insertAppConfigs", "deleteAppConfigs"},
-		{"reports", false, 0, "updateReports", "insertReports", "deleteReports"},
-		{"mqtt", false, 0, "updateMQTT", "insertMQTT", nullptr},
-		{"jaws", false, 0, nullptr, "jaws", nullptr},
-		{"cov-http-to-ws-proxy", false, 0, nullptr, "forward to WebSocket", nullptr},
+		{".bacnet", true, 6, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property", false},
+		{".blt", true, 4, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property", false},
+		{".bltd", true, 3, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property", false},
+		{".subs", true, 0, "re-subscription", "subscription creation", "subscription cancellation", false},
+		{"peripherials", false, 0, "updatePeripherials", "insertPeripherials", "deletePeripherials", true},
+		{"peripherals", false, 0, "updatePeripherials", "insertPeripherials", "deletePeripherials", true},
+		{"ntp", false, 0, "updateNTP", nullptr, nullptr, false},
+		{"networking", false, 0, "updateNetworking", "insertNetworking", "deleteNetworking", false},
+		{"bacnet-configs", false, 0, "updateBACnetConfigs", "insertBACnetConfigs", "deleteBACnetConfigs", true},
+		{"tovak-system", false, 0, "updateTovakSystem", "insertTovakSystem", "deleteTovakSystem", true},
+		{"apps", false, 0, "updateAppConfigs", "insertAppConfigs", "deleteAppConfigs", true},
+		{"reports", false, 0, "updateReports", "insertReports", "deleteReports", true},
+		{"mqtt", false, 0, "updateMQTT", "insertMQTT", nullptr, false},
+		{"jaws", false, 0, nullptr, "jaws", nullptr, false},
+		{"cov-http-to-ws-proxy", false, 0, nullptr, "forward to WebSocket", nullptr, false},
 	};
 }
 
@@ -113,6 +116,8 @@ void MethodHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::N
 
 		if (_method == METHOD_GET)
 			prepareGetReply(options, response);
+		else
+			requestOwner = COVHandlerHelper::ownerOf(request);
 		dispatchRoot(path, query, request, response);
 	},
 	[&](const std::string& failure)
@@ -264,12 +269,22 @@ void MethodHandler::dispatchWrite(std::string& path, std::string& query, Poco::N
 		const char* operation = _method == METHOD_PUT ? row.put : _method == METHOD_POST ? row.post : row.del;
 		if (!operation || pieces.size() < row.minSegments)
 			break;
+		if (row.saved && heldBySave(response))
+			return;
 		rewriteShortBACnetPath(path, pieces[1]);
 		if (!write(operation, path, query, response))
 			notImplemented(response, operation);
 		return;
 	}
 	Errors::sendBadPathSyntax(options, response);
+}
+
+bool MethodHandler::heldBySave(Poco::Net::HTTPServerResponse& response)
+{
+	if (saveAdmits(requestOwner))
+		return false;
+	Errors::sendErrorBadMethod(options, response, "The configuration save is open for another client");
+	return true;
 }
 
 bool MethodHandler::write(const std::string&, std::string&, std::string&, Poco::Net::HTTPServerResponse&)

@@ -175,11 +175,20 @@ void NTPGetHandlerHelper::markupPath(const Options& options, Poco::Net::HTTPServ
 		markupAllTimezones(options, response, true);
 		written = true;
 	}
-	else if (node == "time-zones" && pieces[3] == "UTC")
-		written = markupTimeZone(options, response, "UTC", segment(4));
 	else if (node == "time-zones")
-		// Zone names have two parts (area/city); one of three parts cannot be named here.
-		written = markupTimeZone(options, response, pieces[3] + "/" + segment(4), segment(5));
+	{
+		// A zone's name has one part (UTC), two (area/city) or three (area/region/city); the segment after
+		// the name is the property. The longest name that the list holds wins.
+		for (std::size_t parts = 3; parts >= 1 && !written; --parts)
+		{
+			if (pieces.size() < 3 + parts)
+				continue;
+			std::string name = pieces[3];
+			for (std::size_t i = 1; i < parts; ++i)
+				name += "/" + pieces[3 + i];
+			written = markupTimeZone(options, response, name, segment(3 + parts));
+		}
+	}
 	if (!written)
 		Errors::sendDataNotFound(options, response);
 }

@@ -10,6 +10,10 @@
 #include "ZT_TovakWeb/WS/Network/HostAPDFileConfiguration.h"
 #include "ZT_TovakWeb/WS/Network/TulRouterManager.h"
 
+#include <exception>
+#include <functional>
+#include <utility>
+
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
@@ -281,18 +285,33 @@ bool NetworkingGetHandlerHelper::markupNetworking(const Options& options, Poco::
 {
 	Networking area;
 	Networking::Properties& p = area.properties;
-	p.apSetup = getAPSetup();
-	p.ddnsService = getDDNSService();
-	p.mobileSetup = getMobileSetup();
-	p.networkSetup = getNetworkSetup();
-	p.routerSetup = getRouterSetup();
-	p.ipToMacs = getAllIPtoMACs();
-	p.portForwards = getAllPortForwards();
-	p.wifiNetworks = getAllWifiNetworks();
-	p.routerRestart = getRouterRestart();
-	p.status = getStatus();
-	p.wirelessStaticIP = getWirelessStaticIP();
-	p.dnsSetting = getDNSsetting();
+	// Each child is read from files of its own: one that cannot be read (a board without a modem lacks the
+	// dialer's file) is left out, and the area shows the others.
+	const std::pair<const char*, std::function<void()>> children[] = {
+		{"ap-setup", [&] { p.apSetup = getAPSetup(); }},
+		{"ddns-service", [&] { p.ddnsService = getDDNSService(); }},
+		{"mobile-setup", [&] { p.mobileSetup = getMobileSetup(); }},
+		{"network-setup", [&] { p.networkSetup = getNetworkSetup(); }},
+		{"router-setup", [&] { p.routerSetup = getRouterSetup(); }},
+		{"ip-to-macs", [&] { p.ipToMacs = getAllIPtoMACs(); }},
+		{"port-forwards", [&] { p.portForwards = getAllPortForwards(); }},
+		{"wifi-connections", [&] { p.wifiNetworks = getAllWifiNetworks(); }},
+		{"router-restart", [&] { p.routerRestart = getRouterRestart(); }},
+		{"status", [&] { p.status = getStatus(); }},
+		{"wireless-static-ip", [&] { p.wirelessStaticIP = getWirelessStaticIP(); }},
+		{"dns-settings", [&] { p.dnsSetting = getDNSsetting(); }},
+	};
+	for (const auto& child : children)
+	{
+		try
+		{
+			child.second();
+		}
+		catch (const std::exception&)
+		{
+			area.unreadable.push_back(child.first);
+		}
+	}
 	DocumentReply::write(options, response, false, [&](MarkupFactory& factory) { area.markup(factory); });
 	return true;
 }

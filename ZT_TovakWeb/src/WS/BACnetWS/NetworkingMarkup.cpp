@@ -11,6 +11,10 @@
 
 #include <Poco/String.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
@@ -257,19 +261,30 @@ void NetworkingStatus::markup(MarkupFactory& factory, bool, bool root, const std
 void Networking::markup(MarkupFactory& factory) const
 {
 	const Properties& p = properties;
+	const auto shown = [&](const char* name)
+	{
+		return std::find(unreadable.begin(), unreadable.end(), name) == unreadable.end();
+	};
+	const std::pair<const char*, std::function<void()>> children[] = {
+		{"ap-setup", [&] { p.apSetup.markup(factory, false, false, ""); }},
+		{"ddns-service", [&] { p.ddnsService.markup(factory, false, false, ""); }},
+		{"mobile-setup", [&] { p.mobileSetup.markup(factory, false, false, ""); }},
+		{"network-setup", [&] { p.networkSetup.markup(factory, false, false, ""); }},
+		{"router-setup", [&] { p.routerSetup.markup(factory, false, false, ""); }},
+		{"dns-settings", [&] { p.dnsSetting.markup(factory, false, false, ""); }},
+		{"ip-to-macs", [&] { markupList(factory, "ip-to-macs", p.ipToMacs); }},
+		{"port-forwards", [&] { markupList(factory, "port-forwards", p.portForwards); }},
+		{"wifi-connections", [&] { markupList(factory, "wifi-connections", p.wifiNetworks); }},
+		{"router-restart", [&] { p.routerRestart.markup(factory, false, false, ""); }},
+		{"status", [&] { p.status.markup(factory, false, false, ""); }},
+		{"wireless-static-ip", [&] { p.wirelessStaticIP.markup(factory, false, false, ""); }},
+	};
 	openGroup(factory, MarkupFactory::BASE_COMPOSITION, "", true);
-	p.apSetup.markup(factory, false, false, "");
-	p.ddnsService.markup(factory, false, false, "");
-	p.mobileSetup.markup(factory, false, false, "");
-	p.networkSetup.markup(factory, false, false, "");
-	p.routerSetup.markup(factory, false, false, "");
-	p.dnsSetting.markup(factory, false, false, "");
-	markupList(factory, "ip-to-macs", p.ipToMacs);
-	markupList(factory, "port-forwards", p.portForwards);
-	markupList(factory, "wifi-connections", p.wifiNetworks);
-	p.routerRestart.markup(factory, false, false, "");
-	p.status.markup(factory, false, false, "");
-	p.wirelessStaticIP.markup(factory, false, false, "");
+	for (const auto& child : children)
+	{
+		if (shown(child.first))
+			child.second();
+	}
 	factory.closeOpenMarkup();
 }
 

@@ -23,6 +23,7 @@
 #include "WriteSupport.h"
 
 #include <Poco/Exception.h>
+#include <Poco/String.h>
 #include <Poco/URI.h>
 
 #include <functional>
@@ -57,7 +58,12 @@ namespace
 
 		static Outcome of(const Validator::Result& check)
 		{
-			return std::get<0>(check) ? Outcome{WRITTEN, ""} : Outcome{REFUSED, std::get<1>(check)};
+			if (std::get<0>(check))
+				return Outcome{WRITTEN, ""};
+			// A name that the setting does not have names nothing that could be written.
+			if (std::get<1>(check) == Validator::NO_SUCH_PROPERTY)
+				return Outcome{NOT_FOUND, ""};
+			return Outcome{REFUSED, std::get<1>(check)};
 		}
 	};
 
@@ -243,12 +249,11 @@ namespace
 
 	Outcome writeRouterRestart(const std::string& property, const std::string& value)
 	{
-		return guarded([&]
+		return guarded([&] { return checkAndApply(property, value, &Validator::validateRouterRestart, [&]
 		{
-			if (property == "restart" && value == "1")
+			if (value == "1")
 				TulRouterManager().restartRouter();
-			return Outcome{Outcome::WRITTEN, ""};
-		});
+		}); });
 	}
 
 	Outcome writeAPSetup(const std::string& body)
@@ -399,36 +404,136 @@ namespace
 	const int CHANGE = 1;
 	const int ADD = 2;
 
-	/// A lease or port forward added (its key must name no entry yet: a path could never tell two entries of one
-	/// key apart) or changed whole (its key must name an entry).
+	/// The stored entries but the one of the key replaced (none when an entry is added).
 	template <class Entry>
-	Outcome writeEntry(Entry entry, int editMode, void (*check)(const Entry&, Validator::Result&),
-		std::vector<Entry> (*read)(), void (TulRouterManager::*modify)(const Entry&) const)
+	std::vector<Entry> othersThan(const std::vector<Entry>& stored, const std::string* replaced)
 	{
+		std::vector<Entry> others;
+		for (const Entry& entry: stored)
+		{
+			if (!replaced || Read::keyOf(entry) != *replaced)
+				others.push_back(entry);
+		}
+		return others;
+	}
+
+	/// The one check of a lease, whether it is added, changed whole or changed by one property: its own
+	/// values, its address a host of the router's subnet that no other lease has, and its MAC, in either
+	/// letter case, no other lease's (a path could never tell two entries of one key apart).
+	Outcome checkLease(const NetworkingIPtoMAC& lease, const std::string* replaced)
+	{
+		const std::vector<NetworkingIPtoMAC> others = othersThan(Read::getAllIPtoMACs(), replaced);
 		Validator::Result checked(false, std::string());
-		check(entry, checked);
+		Validator::validateIPtoMAC(lease, others, storedOrNew(&Read::getRouterSetup), checked);
 		if (!std::get<0>(checked))
 			return Outcome::of(checked);
-		const bool there = hasEntry(read(), Read::keyOf(entry));
-		if (editMode == ADD && there)
+		for (const NetworkingIPtoMAC& other: others)
+		{
+			if (Poco::icompare(other.properties.mac, lease.properties.mac) == 0)
+				return {Outcome::NOT_CREATED, ""};
+		}
+		return {Outcome::WRITTEN, ""};
+	}
+
+	/// The one check of a port forward: its own values, and a from-port that no other forward has.
+	Outcome checkPortForward(const NetworkingPortForward& rule, const std::string* replaced)
+	{
+		Validator::Result checked(false, std::string());
+		Validator::validatePortForward(rule, checked);
+		if (!std::get<0>(checked))
+			return Outcome::of(checked);
+		if (hasEntry(othersThan(Read::getAllPortForwards(), replaced), Read::keyOf(rule)))
 			return {Outcome::NOT_CREATED, ""};
-		if (editMode == CHANGE && !there)
-			return {Outcome::NOT_FOUND, ""};
+		return {Outcome::WRITTEN, ""};
+	}
+
+	/// A lease or port forward added (its key must name no entry yet) or changed whole (its key must name an
+	/// entry).
+	template <class Entry>
+	Outcome writeEntry(Entry entry, int editMode, Outcome (*check)(const Entry&, const std::string*),
+		std::vector<Entry> (*read)(), void (TulRouterManager::*modify)(const Entry&) const)
+	{
+		const std::string key = Read::keyOf(entry);
+		if (editMode == CHANGE && !hasEntry(read(), key))
+		{
+			// The body's values are checked first: a refused value is answered as such.
+			const Outcome own = check(entry, &key);
+			return own.kind == Outcome::WRITTEN ? Outcome{Outcome::NOT_FOUND, ""} : own;
+		}
+		const Outcome checked = check(entry, editMode == CHANGE ? &key : nullptr);
+		if (checked.kind != Outcome::WRITTEN)
+			return checked;
 		entry.properties.editMode = editMode;
 		(TulRouterManager().*modify)(entry);
 		return {Outcome::WRITTEN, ""};
 	}
 
+	/// An entry changed by one property: the property's value checked alone, then the entry it makes
+	/// checked as a whole write would check it.
+	template <class Entry>
+	Outcome writeEntryProperty(const std::string& key, const std::string& property, const std::string& value,
+		void (*checkValue)(const std::string&, const std::string&, Validator::Result&),
+		bool (*set)(Entry&, const std::string&, const std::string&), Outcome (*check)(const Entry&, const std::string*),
+		std::vector<Entry> (*read)(), const std::function<void()>& apply)
+	{
+		Validator::Result checked(false, std::string());
+		checkValue(property, value, checked);
+		if (!std::get<0>(checked))
+			return Outcome::of(checked);
+		for (Entry entry: read())
+		{
+			if (Read::keyOf(entry) != key)
+				continue;
+			if (!set(entry, property, value))
+				return {Outcome::NOT_FOUND, ""};
+			const Outcome whole = check(entry, &key);
+			if (whole.kind == Outcome::WRITTEN)
+				apply();
+			return whole;
+		}
+		return {Outcome::NOT_FOUND, ""};
+	}
+
+	bool setLeaseProperty(NetworkingIPtoMAC& lease, const std::string& property, const std::string& value)
+	{
+		if (property == "ip")
+			lease.properties.ip = value;
+		else if (property == "mac")
+			lease.properties.mac = value;
+		else
+			return false;
+		return true;
+	}
+
+	bool setPortForwardProperty(NetworkingPortForward& rule, const std::string& property, const std::string& value)
+	{
+		if (property == "ip")
+			rule.properties.ip = value;
+		else if (property == "from-port")
+			rule.properties.fromPort = std::stoi(value);
+		else if (property == "to-port")
+			rule.properties.toPort = std::stoi(value);
+		else
+			return false;
+		return true;
+	}
+
 	Outcome writeLease(const NetworkingIPtoMAC& lease, int editMode)
 	{
-		return writeEntry(lease, editMode, &Validator::validateIPtoMAC, &Read::getAllIPtoMACs,
-			&TulRouterManager::modifyIPtoMAC);
+		return writeEntry(lease, editMode, &checkLease, &Read::getAllIPtoMACs, &TulRouterManager::modifyIPtoMAC);
 	}
 
 	Outcome writePortForward(const NetworkingPortForward& rule, int editMode)
 	{
-		return writeEntry(rule, editMode, &Validator::validatePortForward, &Read::getAllPortForwards,
+		return writeEntry(rule, editMode, &checkPortForward, &Read::getAllPortForwards,
 			&TulRouterManager::modifyPortForward);
+	}
+
+	/// A list entry's key stands in its path as one segment that reads back as the key itself.
+	bool isPathKey(const std::string& key)
+	{
+		const std::vector<std::string> pieces = MethodHandler::segments(key);
+		return pieces.size() == 1 && pieces[0] == key && key != "." && key != "..";
 	}
 
 	/// Adds, changes or (connect 0) removes the network the body names; a pass phrase left empty keeps the one
@@ -438,6 +543,9 @@ namespace
 		const std::vector<NetworkingWifiNetwork> networks = Read::getAllWifiNetworks();
 		if (const NetworkingWifiNetwork* stored = findNetwork(networks, network.properties.ssid))
 			keepStored(network.properties.password, stored->properties.password);
+		else if (!isPathKey(network.properties.ssid))
+			// Added, the network could never be named again by a path ("a/b", " lead", "..").
+			return {Outcome::REFUSED, ConstErrorTexts::NOT_SSID};
 		return checkAndApply(network, &Validator::validateWifiNetwork,
 			[&] { TulRouterManager().modifyWifiNetwork(network); });
 	}
@@ -471,7 +579,8 @@ namespace
 			},
 			[](const std::string& key, const std::string& property, const std::string& value)
 			{
-				return checkAndApply(property, value, &Validator::validateIPtoMAC,
+				return writeEntryProperty<NetworkingIPtoMAC>(key, property, value, &Validator::validateIPtoMAC,
+					&setLeaseProperty, &checkLease, &Read::getAllIPtoMACs,
 					[&] { TulRouterManager().modifyIPtoMACProperty(key, property, value); });
 			},
 			[](const std::string& key) { return hasEntry(Read::getAllIPtoMACs(), key); },
@@ -500,7 +609,8 @@ namespace
 			},
 			[](const std::string& key, const std::string& property, const std::string& value)
 			{
-				return checkAndApply(property, value, &Validator::validatePortForward,
+				return writeEntryProperty<NetworkingPortForward>(key, property, value, &Validator::validatePortForward,
+					&setPortForwardProperty, &checkPortForward, &Read::getAllPortForwards,
 					[&] { TulRouterManager().modifyPortForwardProperty(key, property, value); });
 			},
 			[](const std::string& key) { return isPortKey(key) && hasEntry(Read::getAllPortForwards(), key); },
@@ -645,8 +755,13 @@ void PutHandler::updateNetworking(std::string& path, std::string& query, Poco::N
 				: Outcome{Outcome::NOT_FOUND, ""}; });
 		}
 	}
-	if (!answerFailure(outcome, options, response))
-		replyWritten(response, [&](GetHandler& reader) { reader.network(path, query, response); });
+	if (answerFailure(outcome, options, response))
+		return;
+	// Plain text reads a setting's property one segment deeper: the read-back asks for it there.
+	std::string readPath = path;
+	if (settingNamed(node) && pieces.size() == 4 && options.alt == "plain")
+		readPath += "/" + pieces[3];
+	replyWritten(response, [&](GetHandler& reader) { reader.network(readPath, query, response); });
 }
 
 void PutHandler::updateNTP(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)

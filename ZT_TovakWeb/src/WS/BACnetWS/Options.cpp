@@ -123,7 +123,10 @@ namespace
 			{
 				int number = 0;
 				if (!Poco::NumberParser::tryParse(value, number, THOUSANDS_SEPARATOR))
+				{
 					number = option.whenUnreadable;
+					options.unreadableNumbers.push_back(key);
+				}
 				// A depth of 0 asks for no limit, like the default.
 				if (option.field == &Options::depth && number == 0)
 					number = -1;
@@ -137,7 +140,10 @@ namespace
 			{
 				unsigned int number = 0;
 				if (!Poco::NumberParser::tryParseUnsigned(value, number, THOUSANDS_SEPARATOR))
+				{
 					number = 0;
+					options.unreadableNumbers.push_back(key);
+				}
 				options.*option.field = number;
 				return;
 			}

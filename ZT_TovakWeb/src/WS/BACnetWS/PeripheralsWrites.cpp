@@ -110,19 +110,40 @@ namespace
 		linkSiblingPorts(device, relations);
 	}
 
-	/// Why a new bus of the body cannot be taken, or nothing: an enabled bus beyond what its controller runs
-	/// (every bus has a thread of its own) would be accepted here and left out at every start.
-	std::string busRefusal(const Request& request)
+	/// A column of a stored bus; null when the bus or the value is not there.
+	Poco::Nullable<int> storedBusColumn(const Dv::DvBus& row, int column, int key)
 	{
-		// A parse of its own: the request's key pairs are made by the insert.
+		const Poco::Dynamic::Var stored = ZT::Utility::Data::Entity::sqlGetVarByVar(ZT::Utility::Data::pDB,
+			row.getTableName(), row.getColName(static_cast<unsigned int>(column)),
+			row.getColName(static_cast<unsigned int>(Dv::DvBus::_COL_ID_DV_BUS)) + "=?", key);
+		return stored.isEmpty() ? Poco::Nullable<int>() : Poco::Nullable<int>(stored.convert<int>());
+	}
+
+	/// Why the bus that the request creates (key 0) or changes cannot be taken, or nothing: an enabled bus
+	/// beyond what its controller runs (every bus has a thread of its own) would be accepted here and left out
+	/// at every start. Enabling a stored bus and moving an enabled one to another controller add one there as
+	/// a new bus does; a write that leaves an enabled bus where it is adds none.
+	std::string busRefusal(const Request& request, int key)
+	{
+		// A parse of its own: the request's key pairs are made by the write.
 		Request probe{request.options, request.body, request.property, request.value, {}};
-		Dv::DvBus row(true);
+		Dv::DvBus row(key <= 0);
 		if (fill<Web::DvBus>(row, probe) != Outcome::DONE)
 			return std::string();
-		const Poco::Nullable<int> enabled = row.getNullableVar<int>(Dv::DvBus::_COL_ENABLED);
-		const Poco::Nullable<int> controller = row.getNullableVar<int>(Dv::DvBus::_COL_ID_DV_CONTROLLER);
-		if (enabled.isNull() || enabled.value() == 0 || controller.isNull()
-			|| ZT::Peripherals::TulPeripheralManager::admitsAnotherBus(controller.value()))
+		using Bus = Dv::DvBus;
+		const Poco::Nullable<int> storedEnabled = key > 0 ? storedBusColumn(row, Bus::_COL_ENABLED, key) : Poco::Nullable<int>();
+		const Poco::Nullable<int> storedController = key > 0 ? storedBusColumn(row, Bus::_COL_ID_DV_CONTROLLER, key)
+			: Poco::Nullable<int>();
+		// What the request sets, and what it leaves as stored (a property path, or a body without the member).
+		Poco::Nullable<int> enabled = row.getNullableVar<int>(Bus::_COL_ENABLED);
+		Poco::Nullable<int> controller = row.getNullableVar<int>(Bus::_COL_ID_DV_CONTROLLER);
+		if (enabled.isNull())
+			enabled = storedEnabled;
+		if (controller.isNull())
+			controller = storedController;
+		const bool wasRunning = !storedEnabled.isNull() && storedEnabled.value() != 0 && storedController == controller;
+		if (enabled.isNull() || enabled.value() == 0 || controller.isNull() || wasRunning
+			|| ZT::Peripherals::TulPeripheralManager::admitsAnotherBus(controller.value(), key))
 			return std::string();
 		return "The controller runs at most " + std::to_string(ZT::Peripherals::TulPeripheralManager::MAX_BUSES)
 			+ " enabled buses";
@@ -274,6 +295,12 @@ void PutHandler::updatePeripherials(std::string& path, std::string& query, Poco:
 	}
 
 	Request request{options, requestBody, property, value, {}};
+	const std::string refusal = collection == "buses" ? busRefusal(request, key) : std::string();
+	if (!refusal.empty())
+	{
+		answer(Outcome::REFUSED, refusal, options, response);
+		return;
+	}
 	Outcome outcome = Outcome::DONE;
 	if (rowsOf)
 		outcome = rowsOf->update(request, key);
@@ -368,7 +395,7 @@ void PostHandler::insertPeripherials(std::string& path, std::string&, Poco::Net:
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
-	const std::string refusal = collection == "buses" ? busRefusal(request) : std::string();
+	const std::string refusal = collection == "buses" ? busRefusal(request, 0) : std::string();
 	if (!refusal.empty())
 	{
 		answer(Outcome::REFUSED, refusal, options, response);
@@ -455,7 +482,7 @@ void DeleteHandler::deletePeripherials(std::string& path, std::string&, Poco::Ne
 	if (deleted)
 		Errors::sendNoContentMessage(options, response);
 	else
-		Errors::sendErrorCannotDelete(options, response);
+		Errors::sendErrorCannotDelete(options, response, Database::takeDeleteRefusal());
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

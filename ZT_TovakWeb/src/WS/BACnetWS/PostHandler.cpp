@@ -15,6 +15,10 @@
 
 #include <Poco/String.h>
 
+#include <chrono>
+#include <mutex>
+#include <unordered_map>
+
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
@@ -29,6 +33,72 @@ namespace
 	bool isTokenEndpoint(const std::vector<std::string>& pieces)
 	{
 		return pieces.size() == 4 && pieces[2] == ConstMarkupHelper::PROPERTY_INT && pieces[3] == ConstMarkupHelper::PROPERTY_TOKEN;
+	}
+
+	const long long REFUSALS_LOGGED_EVERY_SECONDS = 60;
+	const std::size_t MAX_REFUSING_CLIENTS = 4096;
+
+	/// A browser says where a request comes from: Sec-Fetch-Site, or an Origin that differs from
+	/// the scheme and host the request was sent to. A form of another site posts without asking
+	/// first, and its wrong credentials would lock the user out.
+	bool isCrossSite(const Poco::Net::HTTPServerRequest& request)
+	{
+		const std::string site = Poco::toLower(Poco::trim(request.get("Sec-Fetch-Site", "")));
+		if (!site.empty() && site != "same-origin" && site != "none")
+			return true;
+		if (!request.has("Origin"))
+			return false;
+		const std::string own = std::string(request.secure() ? "https://" : "http://") + request.get("Host", "");
+		return Poco::icompare(Poco::trim(request.get("Origin")), own) != 0;
+	}
+
+	/// Refused token requests of each client: the first refusal of an interval is logged at once, the
+	/// later ones are counted and logged, with their number, at the first refusal after the interval.
+	/// A flood then writes one entry per client and interval, never enough to push out the others.
+	class RefusalCount
+	{
+	public:
+		/// The number of refusals to log now, this one included, or 0 while the client's interval runs.
+		long long refused(const std::string& client)
+		{
+			const long long now = std::chrono::duration_cast<std::chrono::seconds>(
+				std::chrono::steady_clock::now().time_since_epoch()).count();
+			std::lock_guard<std::mutex> lock(_mutex);
+			auto found = _clients.find(client);
+			if (found == _clients.end())
+			{
+				if (_clients.size() >= MAX_REFUSING_CLIENTS)
+				{
+					for (auto it = _clients.begin(); it != _clients.end();)
+						it = now - it->second.since >= REFUSALS_LOGGED_EVERY_SECONDS ? _clients.erase(it) : std::next(it);
+					if (_clients.size() >= MAX_REFUSING_CLIENTS)
+						return 0;
+				}
+				_clients[client] = Refusals{now, 0};
+				return 1;
+			}
+			++found->second.unlogged;
+			if (now - found->second.since < REFUSALS_LOGGED_EVERY_SECONDS)
+				return 0;
+			const long long count = found->second.unlogged;
+			found->second = Refusals{now, 0};
+			return count;
+		}
+
+	private:
+		struct Refusals
+		{
+			long long since;    ///< steady seconds of the last entry
+			long long unlogged; ///< refusals since
+		};
+		std::mutex _mutex;
+		std::unordered_map<std::string, Refusals> _clients;
+	};
+
+	RefusalCount& tokenRefusals()
+	{
+		static RefusalCount count;
+		return count;
 	}
 
 	bool isFormContent(const Poco::Net::HTTPServerRequest& request)
@@ -106,6 +176,13 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 		Errors::sendErrorUnsupportedMediaType(options, response, "Only " + std::string(FORM_CONTENT_TYPE) + " is taken");
 		return;
 	}
+	// A form, though, a page of another origin may post too: refused before anything is read or
+	// counted, so that such a page neither gets a token nor spends the user's failed logins.
+	if (isCrossSite(request))
+	{
+		Errors::sendErrorAuthInvalid(options, response, ConstErrorTexts::OAUTH_CROSS_SITE_REQUEST);
+		return;
+	}
 	if (!AuthorizationServer::isUsingHTTPS(request))
 	{
 		Errors::sendErrorAuthInvalid(options, response, ConstErrorTexts::OAUTH_REQUEST_NOT_SECURED);
@@ -132,7 +209,9 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 	const std::string client = request.clientAddress().host().toString();
 	if (!AuthorizationServer::rateLimitAllowed(client))
 	{
-		writeLog(ZT::Utility::Message2(DEF_TOKEN_RATE_LIMIT, std::string(ConstErrorTexts::OAUTH_BRUTE_FORCE_PASSWORD_ATTACK)));
+		if (const long long count = tokenRefusals().refused(client))
+			writeLog(ZT::Utility::Message2(DEF_TOKEN_RATE_LIMIT, std::string(ConstErrorTexts::OAUTH_BRUTE_FORCE_PASSWORD_ATTACK),
+				client, count));
 		response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(
 			Errors::getStatusCodeForErrorNumber(ERROR_INTERNAL_TIMEOUT)));
 		Errors::send(options.errorString.empty() ? options.errorPrefix + Errors::getTextForErrorNumber(ERROR_INTERNAL_TIMEOUT)

@@ -31,13 +31,12 @@ void PutHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTP
 	if (pieces.size() > 1 && pieces[1] == ConstMarkupHelper::PROPERTY_DOT_AUTH)
 	{
 		response.add("Access-Control-Allow-Origin", "*");
-		updateAuth(path, query, response);
+		if (!heldBySave(response))
+			updateAuth(path, query, response);
 		return;
 	}
 	if (dispatchSubscriptions(path, query, request, response))
 		return;
-	if (pieces.size() > 1 && pieces[1] == "tovak-system")
-		requestOwner = COVHandlerHelper::ownerOf(request);
 	dispatchWrite(path, query, response);
 }
 

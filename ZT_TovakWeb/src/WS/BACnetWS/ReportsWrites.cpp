@@ -140,7 +140,7 @@ void DeleteHandler::deleteReports(std::string& path, std::string&, Poco::Net::HT
 	else if (deleted)
 		Errors::sendNoContentMessage(options, response);
 	else
-		Errors::sendErrorCannotDelete(options, response);
+		Errors::sendErrorCannotDelete(options, response, Database::takeDeleteRefusal());
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -30,6 +30,7 @@
 #include <Poco/JSON/Parser.h>
 #include <Poco/String.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace ZT {
@@ -88,7 +89,7 @@ namespace
 	bool isSecretName(const std::string& name)
 	{
 		const std::string lower = Poco::toLower(name);
-		for (const char* word : {"pass", "secret", "key", "token", "credential", "auth", "cert"})
+		for (const char* word : {"pass", "pwd", "psk", "secret", "key", "token", "credential", "auth", "cert"})
 		{
 			if (lower.find(word) != std::string::npos)
 				return true;
@@ -96,37 +97,44 @@ namespace
 		return false;
 	}
 
-	void redact(Poco::Dynamic::Var& value);
-
-	void redactObject(Poco::JSON::Object::Ptr object)
+	/// A text with the password of every address's login taken out ("postgres://user:pw@host" becomes
+	/// "postgres://user@host"): a database or broker address holds its login whatever its member is called.
+	std::string withoutLoginPasswords(std::string text)
 	{
-		std::vector<std::string> names;
-		object->getNames(names);
-		for (const std::string& name : names)
+		for (std::string::size_type scheme = text.find("://"); scheme != std::string::npos;
+			scheme = text.find("://", scheme + 3))
 		{
-			if (isSecretName(name))
-				object->set(name, std::string());
-			else
-			{
-				Poco::Dynamic::Var member = object->get(name);
-				redact(member);
-			}
+			const std::string::size_type start = scheme + 3;
+			const std::string::size_type end = std::min(text.find_first_of("/?# \t\r\n\"", start), text.size());
+			const std::string::size_type at = text.rfind('@', end);
+			if (at == std::string::npos || at < start)
+				continue;
+			const std::string::size_type colon = text.find(':', start);
+			if (colon < at)
+				text.erase(colon, at - colon);
 		}
+		return text;
 	}
 
-	void redact(Poco::Dynamic::Var& value)
+	Poco::Dynamic::Var redacted(const Poco::Dynamic::Var& value)
 	{
 		if (value.type() == typeid(Poco::JSON::Object::Ptr))
-			redactObject(value.extract<Poco::JSON::Object::Ptr>());
+		{
+			Poco::JSON::Object::Ptr object = value.extract<Poco::JSON::Object::Ptr>();
+			std::vector<std::string> names;
+			object->getNames(names);
+			for (const std::string& name : names)
+				object->set(name, isSecretName(name) ? Poco::Dynamic::Var(std::string()) : redacted(object->get(name)));
+		}
 		else if (value.type() == typeid(Poco::JSON::Array::Ptr))
 		{
 			Poco::JSON::Array::Ptr array = value.extract<Poco::JSON::Array::Ptr>();
 			for (std::size_t i = 0; i < array->size(); ++i)
-			{
-				Poco::Dynamic::Var element = array->get(static_cast<unsigned int>(i));
-				redact(element);
-			}
+				array->set(static_cast<unsigned int>(i), redacted(array->get(static_cast<unsigned int>(i))));
 		}
+		else if (value.isString())
+			return withoutLoginPasswords(value.convert<std::string>());
+		return value;
 	}
 
 	/// The LoRaWAN server's home directory, "" when the environment does not name one.
@@ -254,7 +262,7 @@ bool TovakSystemGetHandlerHelper::markupServiceLoRaWANServerJson(const Options& 
 		{
 			Poco::JSON::Parser parser(new Poco::JSON::ParseHandler(true));
 			Poco::Dynamic::Var document = parser.parse(stored);
-			redact(document);
+			document = redacted(document);
 			std::ostringstream out;
 			if (document.type() == typeid(Poco::JSON::Object::Ptr))
 				document.extract<Poco::JSON::Object::Ptr>()->stringify(out, 2);

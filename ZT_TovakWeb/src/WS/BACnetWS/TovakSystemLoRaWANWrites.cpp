@@ -12,6 +12,7 @@
 #include "ZT_TovakWeb/Entities/TkServiceLoRaWANSettable.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
 
 
 namespace ZT {
@@ -81,9 +82,10 @@ void update(const Options& options, const std::string& body, const std::vector<s
 		return;
 	}
 	const bool wholeRow = n == 4;
+	// A row is written by a JSON or XML body; a plain one names no column and writes nothing.
 	if (wholeRow && options.alt != "json" && options.alt != "xml")
 	{
-		done();
+		Errors::sendErrorBadMethod(options, response, ConstErrorTexts::UNSUPPORTED_REPRESENTATION_FORMAT);
 		return;
 	}
 	const std::string& node = pieces[2];
@@ -124,7 +126,7 @@ void insert(const Options& options, const std::string& body, const std::vector<s
 	}
 	if (options.alt != "json" && options.alt != "xml")
 	{
-		Errors::sendErrorBadMethod(options, response, "Unsupported representation format");
+		Errors::sendErrorBadMethod(options, response, ConstErrorTexts::UNSUPPORTED_REPRESENTATION_FORMAT);
 		return;
 	}
 	WriteSupport::Request request{options, body, std::string(), std::string(), {}};
@@ -167,7 +169,7 @@ void remove(const Options& options, const std::vector<std::string>& pieces, Poco
 	if (deleted)
 		Errors::sendNoContentMessage(options, response);
 	else
-		Errors::sendErrorCannotDelete(options, response);
+		Errors::sendErrorCannotDelete(options, response, Database::takeDeleteRefusal());
 }
 
 } } } } // namespace ZT::TovakWeb::BACnetWS::TovakSystemLoRaWANWrites

@@ -13,8 +13,10 @@
 
 #include <Poco/Environment.h>
 #include <Poco/Exception.h>
+#include <Poco/File.h>
 
 #include <iostream>
+#include <mutex>
 
 namespace ZT {
 namespace TovakWeb {
@@ -126,6 +128,46 @@ namespace
 		TulLinuxCommandsNetwork().runProgram({"systemctl", verb, loraWanUnit()}, output);
 		return output;
 	}
+
+	/// The mark that a save stopped the network server and has not started it again yet: it outlives a
+	/// daemon that dies inside the bracket (in the run directory, else the daemon's home), so that the next
+	/// start-up starts the server. Empty when the environment names neither.
+	std::string stoppedForSaveMark()
+	{
+		std::string directory = Poco::Environment::get(ConstEnvironment::TOVAK_RUN, "");
+		if (directory.empty())
+			directory = Poco::Environment::get(ConstEnvironment::TOVAK_HOME, "");
+		if (directory.empty())
+			return std::string();
+		return directory + (directory.back() == '/' ? "" : "/") + "lorawan-server-stopped-for-save";
+	}
+
+	void markStoppedForSave(bool stopped)
+	{
+		const std::string mark = stoppedForSaveMark();
+		if (mark.empty())
+			return;
+		try
+		{
+			Poco::File file(mark);
+			if (stopped)
+				file.createFile();
+			else if (file.exists())
+				file.remove();
+		}
+		catch (const Poco::Exception& failed)
+		{
+			std::cout << "The mark of a stopped LoRaWAN server could not be kept: " << failed.displayText() << std::endl;
+		}
+	}
+
+	/// Brackets are prepared, completed and abandoned from request threads, the save's guard and the
+	/// shut-down: one at a time.
+	std::mutex& bracketMutex()
+	{
+		static std::mutex mutex;
+		return mutex;
+	}
 }
 
 void TovakSystemPostHandlerHelper::processTovakRebootJSON(const std::string& body, RebootBody& result)
@@ -200,6 +242,7 @@ void TovakSystemPostHandlerHelper::processWatchdogSetupXML(const std::string& bo
 
 void TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(std::string& result)
 {
+	std::unique_lock<std::mutex> lock(bracketMutex());
 	result = "1";
 	try
 	{
@@ -207,7 +250,10 @@ void TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(std::string& result)
 			throw Poco::NotFoundException(ConstEnvironment::LORAWAN_SERVER_SERVICE);
 		const bool running = systemctl("status").find("(running)") != std::string::npos;
 		if (running)
+		{
+			markStoppedForSave(true);
 			systemctl("stop");
+		}
 		// A second preparation finds the server stopped by the first: it must still be started at the end.
 		BaseHandlerHelper::wasLoRaWANServerRunning = running
 			|| (BaseHandlerHelper::isSavingLoRaWANServerEntities && BaseHandlerHelper::wasLoRaWANServerRunning);
@@ -216,6 +262,7 @@ void TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(std::string& result)
 		{
 			// Without its database there is nothing to save: the network server goes on running.
 			result = "0";
+			lock.unlock();
 			saveLoRaWANServerCompleted();
 		}
 	}
@@ -227,6 +274,7 @@ void TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(std::string& result)
 
 void TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted()
 {
+	std::lock_guard<std::mutex> lock(bracketMutex());
 	if (BaseHandlerHelper::isSavingLoRaWANServerEntities)
 	{
 		BaseHandlerHelper::isSavingLoRaWANServerEntities = false;
@@ -237,7 +285,20 @@ void TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted()
 		BaseHandlerHelper::wasLoRaWANServerRunning = false;
 		if (!loraWanUnit().empty())
 			systemctl("start");
+		markStoppedForSave(false);
 	}
+}
+
+void TovakSystemPostHandlerHelper::startLoRaWANServerLeftStopped()
+{
+	std::lock_guard<std::mutex> lock(bracketMutex());
+	const std::string mark = stoppedForSaveMark();
+	if (mark.empty() || !Poco::File(mark).exists())
+		return;
+	std::cout << "A save of the LoRaWAN server's database was left open: starting the server again." << std::endl;
+	if (!loraWanUnit().empty())
+		systemctl("start");
+	markStoppedForSave(false);
 }
 
 TovakSystemPostHandlerHelper::TovakSystemPostHandlerHelper()

@@ -137,8 +137,10 @@ namespace
 		{"watchdog-setup", &TovakSystemGetHandlerHelper::markupWatchdogSetup},
 	};
 
-	/// The log collections, whose id is piece 4.
-	const std::pair<const char*, Reader> LOG_READERS[] = {
+	using LogReader = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&, const std::string&);
+
+	/// The log collections, whose id is piece 4 and property piece 5.
+	const std::pair<const char*, LogReader> LOG_READERS[] = {
 		{"logs", &TovakSystemLogHelper::markupLogs}, {"log-defs", &TovakSystemLogHelper::markupDefs},
 		{"log-params", &TovakSystemLogHelper::markupParams}, {"log-systems", &TovakSystemLogHelper::markupSystems},
 	};
@@ -188,7 +190,6 @@ void TovakSystemGetHandlerHelper::dispatch(const Options& options, Poco::Net::HT
 	else
 	{
 		Reader reader = nullptr;
-		std::string* argument = &property;
 		for (const auto& entry : PROPERTY_NODES)
 		{
 			if (node == entry.first)
@@ -196,18 +197,9 @@ void TovakSystemGetHandlerHelper::dispatch(const Options& options, Poco::Net::HT
 		}
 		if (node == "logs")
 		{
-			reader = &TovakSystemLogHelper::markupLogs;
-			argument = &id;
-			bool known = false;
-			for (const auto& entry : LOG_READERS)
-			{
-				if (property == entry.first)
-				{
-					reader = entry.second;
-					known = true;
-				}
-			}
-			if (!known)
+			const auto logs = std::find_if(std::begin(LOG_READERS), std::end(LOG_READERS),
+				[&](const std::pair<const char*, LogReader>& entry) { return property == entry.first; });
+			if (logs == std::end(LOG_READERS))
 			{
 				if (plain)
 					Errors::sendErrorNotRepresentable(options, response);
@@ -215,6 +207,12 @@ void TovakSystemGetHandlerHelper::dispatch(const Options& options, Poco::Net::HT
 					Errors::sendDataNotFound(options, response);
 				return;
 			}
+			// Plain text needs a row: its value or its values, one a line.
+			if (plain && id.empty())
+				Errors::sendErrorNotRepresentable(options, response);
+			else if (!logs->second(options, response, id, piece(pieces, 5)))
+				Errors::sendDataNotFound(options, response);
+			return;
 		}
 		const bool services = node == "services";
 		if (!reader && !services)
@@ -222,14 +220,14 @@ void TovakSystemGetHandlerHelper::dispatch(const Options& options, Poco::Net::HT
 			Errors::sendDataNotFound(options, response);
 			return;
 		}
-		// One value needs its property named: piece 4 for the services and log lists, piece 3 elsewhere.
-		const bool single = (services || node == "logs") ? !id.empty() : !property.empty();
+		// One value needs its property named: piece 4 for the services, piece 3 elsewhere.
+		const bool single = services ? !id.empty() : !property.empty();
 		if (plain && !single)
 		{
 			Errors::sendErrorNotRepresentable(options, response);
 			return;
 		}
-		written = services ? markupServices(options, response, property, id) : reader(options, response, *argument);
+		written = services ? markupServices(options, response, property, id) : reader(options, response, property);
 	}
 	if (!written)
 		Errors::sendDataNotFound(options, response);

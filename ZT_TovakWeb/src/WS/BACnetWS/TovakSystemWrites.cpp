@@ -24,6 +24,7 @@
 #include "ZT_TovakWeb/WS/FileTransaction.h"
 #include "ZT_TovakWeb/WS/SoftwareWatchdogUnit.h"
 #include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
 
 #include "ZT_Utility/ConvertIt.h"
 
@@ -39,10 +40,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 namespace ZT {
@@ -99,9 +102,55 @@ namespace
 
 	const std::size_t MAX_EXTENSION_SIZE = 8192;
 
+	/// Whether the name is one that a section of X.509 v3 extensions holds: an extension, a general name or
+	/// a policy or distribution point field (each optionally numbered, "IP.1"), a distinguished name's
+	/// attribute (for a dirName section), or an object identifier in dotted form. OpenSSL's directives
+	/// (".include", ".pragma") and the names of its own configuration ("openssl_conf") are none of them.
+	bool isExtensionKey(const std::string& key)
+	{
+		static const std::set<std::string> names = {
+			// Extensions.
+			"basicConstraints", "keyUsage", "extendedKeyUsage", "subjectKeyIdentifier", "authorityKeyIdentifier",
+			"subjectAltName", "issuerAltName", "authorityInfoAccess", "subjectInfoAccess", "crlDistributionPoints",
+			"issuingDistributionPoint", "freshestCRL", "certificatePolicies", "policyConstraints", "policyMappings",
+			"inhibitAnyPolicy", "nameConstraints", "noCheck", "tlsfeature", "nsComment", "nsCertType", "nsBaseUrl",
+			"nsRevocationUrl", "nsCaRevocationUrl", "nsRenewalUrl", "nsCaPolicyUrl", "nsSslServerName",
+			// General names, policies and distribution points in the sections that the extensions name.
+			"email", "URI", "DNS", "RID", "IP", "dirName", "otherName", "policyIdentifier", "CPS", "userNotice",
+			"explicitText", "organization", "noticeNumbers", "fullname", "relativename", "CRLissuer", "reasons",
+			"permitted", "excluded",
+			// The attributes of a distinguished name.
+			"C", "ST", "L", "O", "OU", "CN", "emailAddress", "serialNumber", "title", "GN", "SN", "initials",
+			"pseudonym", "DC", "UID", "name", "street", "postalCode"};
+		if (key.empty())
+			return false;
+		if (std::isdigit(static_cast<unsigned char>(key[0])))
+		{
+			// An object identifier: numbers joined by single dots.
+			bool dot = true;
+			for (char c : key)
+			{
+				if (c == '.' ? dot : !std::isdigit(static_cast<unsigned char>(c)))
+					return false;
+				dot = c == '.';
+			}
+			return !dot && key.find('.') != std::string::npos;
+		}
+		const std::size_t dot = key.find('.');
+		if (dot != std::string::npos)
+		{
+			const std::string number = key.substr(dot + 1);
+			if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+				return false;
+		}
+		return names.count(key.substr(0, dot)) > 0;
+	}
+
 	/// The certificate extension file holds only OpenSSL configuration of X.509 v3 extensions: section headers,
-	/// "name = value" lines, blank lines and comments. No directive (".include"), no variable ("$"), no control
-	/// character, so that the text can neither pull in another file nor read the environment.
+	/// "name = value" lines whose name an extension section holds, blank lines and comments. No directive
+	/// (".include", ".pragma"), no setting of OpenSSL itself ("openssl_conf"), no variable ("$"), no control
+	/// character, so that the text can neither pull in another file, change how OpenSSL starts, nor read the
+	/// environment.
 	bool isExtensionText(const std::string& text)
 	{
 		if (text.size() > MAX_EXTENSION_SIZE)
@@ -134,11 +183,8 @@ namespace
 			const std::size_t equals = trimmed.find('=');
 			if (equals == std::string::npos || equals == 0)
 				return false;
-			for (char c : Poco::trim(trimmed.substr(0, equals)))
-			{
-				if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.')
-					return false;
-			}
+			if (!isExtensionKey(Poco::trim(trimmed.substr(0, equals))))
+				return false;
 		}
 		return true;
 	}
@@ -263,6 +309,15 @@ namespace
 		return owner;
 	}
 
+}
+
+bool MethodHandler::saveAdmits(const std::string& client)
+{
+	return saveOwner().admits(client);
+}
+
+namespace
+{
 	void sendText(Poco::Net::HTTPServerResponse& response, const std::string& text)
 	{
 		response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
@@ -311,6 +366,22 @@ void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::
 		}
 		else
 			return done();
+		// The listeners start from these settings at the next start: a write that leaves settings
+		// which cannot run them is refused now, taken together with what is stored. Stored settings
+		// that could not run them already do not hold up a write that changes nothing of that.
+		Web::TkHttp stored(false);
+		Database::getTovakSystemHTTPSetup(stored);
+		Web::TkHttp settings(false);
+		settings.copyBaseStuff(stored);
+		for (int column = 1; column < static_cast<int>(Web::TkHttp::_colNames.size()); ++column)
+		{
+			const Poco::Dynamic::Var written = row.getValidBindingVar(column);
+			if (!written.isEmpty())
+				settings.setVar(column, written, false);
+		}
+		const std::string refusal = Web::TkHttp::refusal(settings);
+		if (!refusal.empty() && refusal != Web::TkHttp::refusal(stored))
+			return Errors::sendErrorBadValueFormat(options, response, refusal);
 		if (!Database::updateTovakSystemHTTPSetup(row))
 			return Errors::sendErrorWriteFailed(options, response);
 		return done();
@@ -416,8 +487,10 @@ void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::
 	}
 	if (node == "backup-database" || node == "backup-tovak-lorawan-server-database")
 	{
+		// A backup is asked for by the whole node: its flag and its file together. A property alone or a
+		// plain body asks for nothing that could be done, and is not answered as done.
 		if (n != 3 || !(json || xml))
-			return done();
+			return Errors::sendErrorBadMethod(options, response, "A backup is asked for by its whole node in JSON or XML");
 		Helper::BackupBody body{false, TovakSystemBackupDatabase()};
 		if (json)
 			Helper::backupDatabaseJSON(requestBody, body);
@@ -463,7 +536,13 @@ void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::
 			return Errors::sendErrorBadValueFormat(options, response, "Not a certificate subject or extension");
 		std::lock_guard<std::mutex> lock(certificateMutex());
 		if (!subject.empty())
-			Support::runScript("ssl/zt_create_self_signed_for_ip.sh", {subject});
+		{
+			// A certificate that was not made (the script missing or failing) is a failed write.
+			std::string output;
+			if (TulLinuxCommandsNetwork().runProgram({SystemFiles::scriptsPath("ssl/zt_create_self_signed_for_ip.sh"),
+					subject}, output) != 0)
+				return Errors::sendErrorWriteFailed(options, response);
+		}
 		if (!extension.empty())
 			FileTransaction::writeFile(SystemFiles::scriptsPath("ssl/openssl.cnf"), extension + "\n");
 		return done();

@@ -29,6 +29,7 @@ namespace TovakWeb {
 namespace BACnetWS {
 
 const unsigned int Validator::LOG_DEF_VALUE_REFUSED = 3034;
+const char* const Validator::NO_SUCH_PROPERTY = "No such property";
 
 namespace
 {
@@ -233,6 +234,12 @@ namespace
 		return ConfigValue::isSSID(text) && ConfigValue::isWord(text);
 	}
 
+	/// hostapd's file is split at "=" alone: a name of several words stays whole.
+	bool isAccessPointSSID(const std::string& text)
+	{
+		return ConfigValue::isSSID(text) && ConfigValue::isSpacedWord(text);
+	}
+
 	bool isWordPassphrase(const std::string& text)
 	{
 		return ConfigValue::isPassphrase(text) && ConfigValue::isWord(text);
@@ -245,7 +252,7 @@ namespace
 
 	bool isQuotedPassphrase(const std::string& text)
 	{
-		return ConfigValue::isPassphrase(text) && text.find('"') == std::string::npos;
+		return ConfigValue::isPSK(text) && text.find('"') == std::string::npos;
 	}
 
 	bool isHostNameOrEmpty(const std::string& text)
@@ -280,7 +287,7 @@ namespace
 
 	bool isServicePassword(const std::string& text)
 	{
-		return !ConfigValue::hasControlCharacter(text);
+		return ConfigValue::isServicePassword(text);
 	}
 
 	bool isProtocol(const std::string& text)
@@ -327,6 +334,7 @@ namespace
 				return;
 			}
 		}
+		result = Validator::Result(false, Validator::NO_SUCH_PROPERTY);
 	}
 
 	/// The pieces of a date or a time: digits only, as many as asked.
@@ -542,7 +550,7 @@ void Validator::validateAccessPointSetup(const NetworkingAPSetup& node, Result& 
 	const NetworkingAPSetup::Properties& p = node.properties;
 	const int lastChannel = p.hardwareMode == "a" ? LAST_CHANNEL_5_GHZ : LAST_CHANNEL_2_4_GHZ;
 	result = Result(true, std::string());
-	if (!isWordSSID(p.ssid))
+	if (!isAccessPointSSID(p.ssid))
 		refuse(Texts::NOT_SSID, result);
 	else if (p.secure == 1 ? !isWordPassphrase(p.password) : !p.password.empty() && !isWordPassphrase(p.password))
 		refuse(Texts::NOT_SSID_PASS, result);
@@ -557,7 +565,7 @@ void Validator::validateAccessPointSetup(const NetworkingAPSetup& node, Result& 
 void Validator::validateAccessPointSetup(const std::string& property, const std::string& value, Result& result)
 {
 	static const Rule RULES[] = {
-		{"ssid", &isWordSSID, Texts::NOT_SSID},
+		{"ssid", &isAccessPointSSID, Texts::NOT_SSID},
 		{"password", &isWordPassphrase, Texts::NOT_SSID_PASS},
 		{"secure", &isBoolean, Texts::NOT_SSID_OPEN_OR_SECURE},
 		{"hardware-mode", &isHardwareMode, Texts::NOT_SSID_HW_MODE},
@@ -700,20 +708,53 @@ void Validator::validateDDNSService(const std::string& property, const std::stri
 	checkProperty(DDNS_RULES, property, value, result, [&](const char* text) { refuse(text, result); });
 }
 
+namespace
+{
+	/// A client's own address: a group address (the lowest bit of the first octet set, the broadcast
+	/// address among them) never asks a DHCP server for a lease.
+	bool isClientMAC(const std::string& text)
+	{
+		return ConfigValue::isMAC(text) && (std::stoi(text.substr(0, 2), nullptr, 16) & 1) == 0;
+	}
+}
+
 void Validator::validateIPtoMAC(const NetworkingIPtoMAC& node, Result& result)
 {
 	result = Result(true, std::string());
 	if (!isIPv4(node.properties.ip))
 		refuse(Texts::NOT_IP, result);
-	else if (!ConfigValue::isMAC(node.properties.mac))
+	else if (!isClientMAC(node.properties.mac))
 		refuse(Texts::NOT_MAC, result);
+}
+
+void Validator::validateIPtoMAC(const NetworkingIPtoMAC& node, const std::vector<NetworkingIPtoMAC>& others,
+	const NetworkingRouterSetup& router, Result& result)
+{
+	validateIPtoMAC(node, result);
+	if (!std::get<0>(result))
+		return;
+	const NetworkingRouterSetup::Properties& lan = router.properties;
+	if (isIPv4(lan.routerIp) && isNetmask(lan.subnetMask)
+		&& !ConfigValue::isHostIn(node.properties.ip, lan.routerIp, lan.subnetMask))
+	{
+		refuse(Texts::NOT_IP, "not a host of the router's subnet", result);
+		return;
+	}
+	for (const NetworkingIPtoMAC& other: others)
+	{
+		if (other.properties.ip == node.properties.ip)
+		{
+			refuse(Texts::NOT_IP, "leased already", result);
+			return;
+		}
+	}
 }
 
 void Validator::validateIPtoMAC(const std::string& property, const std::string& value, Result& result)
 {
 	static const Rule RULES[] = {
 		{"ip", &isIPv4, Texts::NOT_IP},
-		{"mac", &validateMAC, Texts::NOT_MAC},
+		{"mac", &isClientMAC, Texts::NOT_MAC},
 	};
 	checkProperty(RULES, property, value, result, [&](const char* text) { refuse(text, result); });
 }
@@ -728,6 +769,14 @@ void Validator::validatePortForward(const NetworkingPortForward& node, Result& r
 		refuse(Texts::NOT_HTTP_PORT, "from", result);
 	else if (p.toPort < 1 || p.toPort > 65535)
 		refuse(Texts::NOT_HTTP_PORT, "to", result);
+}
+
+void Validator::validateRouterRestart(const std::string& property, const std::string& value, Result& result)
+{
+	static const Rule RULES[] = {
+		{"restart", &isBoolean, Texts::NETWORKING_NOT_BOOLEAN2},
+	};
+	checkProperty(RULES, property, value, result, [&](const char* text) { refuse(text, result); });
 }
 
 void Validator::validatePortForward(const std::string& property, const std::string& value, Result& result)

@@ -206,8 +206,10 @@ void EthernetFileConfiguration::saveNetworkPropertySetup(const std::string& prop
 	{
 		if (property == port.staticIP)
 			ConfigValue::requireOneOf(property, value, {"0", "1"});
-		else if (property == port.ip || property == port.subnetMask || property == port.gateway)
+		else if (property == port.ip || property == port.gateway)
 			ConfigValue::requireIPv4(property, value);
+		else if (property == port.subnetMask)
+			ConfigValue::requireNetmask(property, value);
 	}
 	if (property == "router-setup")
 		ConfigValue::requireOneOf(property, value, {"0", "1"});
@@ -265,7 +267,7 @@ void EthernetFileConfiguration::saveNetworkSetup(const BACnetWS::NetworkingNetwo
 		if (!statics[i])
 			continue;
 		ConfigValue::requireIPv4(PORTS[i].ip, *addresses[i][0]);
-		ConfigValue::requireIPv4(PORTS[i].subnetMask, *addresses[i][1]);
+		ConfigValue::requireNetmask(PORTS[i].subnetMask, *addresses[i][1]);
 		ConfigValue::requireIPv4(PORTS[i].gateway, *addresses[i][2], true);
 	}
 

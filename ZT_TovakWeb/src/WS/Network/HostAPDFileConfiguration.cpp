@@ -110,8 +110,9 @@ namespace
 
 	void checkSSID(const std::string& value)
 	{
-		// One word: the file is split at "=" and its words trimmed.
-		ConfigValue::requireWord("ssid", value, false);
+		// Words joined by blanks: the file is split at "=" and its words trimmed.
+		if (!ConfigValue::isSpacedWord(value))
+			ConfigValue::refuse("ssid", value);
 		ConfigValue::requireSSID("ssid", value);
 	}
 

@@ -18,8 +18,9 @@ namespace
 	const char* const SOURCE = "WS/Network/IPtoMACFileConfiguration";
 
 	bool isLease(const std::vector<std::string>& words)
+		/// udhcpd ends a line at "#": a lease with a comment after it is a lease all the same.
 	{
-		return words.size() == 3 && words[0] == "static_lease";
+		return words.size() >= 3 && words[0] == "static_lease" && (words.size() == 3 || words[3][0] == '#');
 	}
 
 	void write(const std::string& path, const SystemFiles::Lines& lines)

@@ -246,7 +246,7 @@ namespace
 		else if (property == "user-name")
 			ConfigValue::requireUserName(property, value, true);
 		else if (property == "password")
-			ConfigValue::requireText(property, value);
+			ConfigValue::requireServicePassword(property, value);
 	}
 
 	void checkDDNS(const std::string& property, const std::string& value)
@@ -256,7 +256,7 @@ namespace
 		else if (property == "user-name")
 			ConfigValue::requireUserName(property, value, true);
 		else if (property == "password")
-			ConfigValue::requireText(property, value);
+			ConfigValue::requireServicePassword(property, value);
 		else if (property == "service-provider")
 			ConfigValue::requireNumber(property, value, 0, 1000000);
 	}
@@ -550,7 +550,7 @@ void TulRouterManager::setWirelessStaticIP(const BACnetWS::NetworkingWirelessSta
 	if (p.enabled == 1)
 	{
 		ConfigValue::requireIPv4("static-ip", p.staticIp);
-		ConfigValue::requireIPv4("subnet-mask", p.subnetMask);
+		ConfigValue::requireNetmask("subnet-mask", p.subnetMask);
 		ConfigValue::requireIPv4("gateway", p.gateway);
 		// ifupdown reads one word for each; wpa_supplicant refuses an SSID over 32 bytes and a
 		// passphrase outside 8 to 63 characters, and the Wi-Fi would not come up.

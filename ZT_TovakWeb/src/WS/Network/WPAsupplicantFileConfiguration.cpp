@@ -94,6 +94,20 @@ namespace
 		return "\"" + text + "\"";
 	}
 
+	std::string pskForm(const std::string& key)
+		/// A passphrase between quotes; the pre-shared key itself (64 hexadecimal digits) without them,
+		/// as wpa_supplicant tells the two apart.
+	{
+		return ConfigValue::isPassphrase(key) ? quote(key) : key;
+	}
+
+	void requirePSK(const std::string& property, const std::string& value)
+	{
+		if (!ConfigValue::isPSK(value))
+			ConfigValue::refuse(property, value);
+		requireInQuotes(property, value);
+	}
+
 	void write(const SystemFiles::Lines& lines)
 	{
 		FileTransaction transaction;
@@ -253,10 +267,7 @@ void WPAsupplicantFileConfiguration::saveWifiNetworkProperty(const std::string& 
 	if (property == "secure")
 		ConfigValue::requireOneOf(property, value, {"0", "1"});
 	else if (property == "password")
-	{
-		ConfigValue::requirePassphrase(property, value);
-		requireInQuotes(property, value);
-	}
+		requirePSK(property, value);
 	else if (property == "priority")
 		ConfigValue::requireNumber(property, value, -1000000, 1000000);
 	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
@@ -269,10 +280,10 @@ void WPAsupplicantFileConfiguration::saveWifiNetworkProperty(const std::string& 
 		if (InterfaceBlocks::is(words[0], "psk") && property == "secure")
 		{
 			InterfaceBlocks::set(words[0], "psk", value == "1");
-			withoutPassphrase = withoutPassphrase || (value == "1" && !ConfigValue::isPassphrase(quoted(words[1])));
+			withoutPassphrase = withoutPassphrase || (value == "1" && !ConfigValue::isPSK(quoted(words[1])));
 		}
 		if (InterfaceBlocks::is(words[0], "psk") && property == "password")
-			words[1] = quote(value);
+			words[1] = pskForm(value);
 		if (words[0] == "priority" && property == "priority")
 			words[1] = value;
 	});
@@ -281,7 +292,7 @@ void WPAsupplicantFileConfiguration::saveWifiNetworkProperty(const std::string& 
 	if (seen && property == "priority")
 		addToBlocks(lines, ssid, "priority", value, true);
 	else if (seen && property == "password")
-		addToBlocks(lines, ssid, "psk", quote(value), !activeIn(lines, ssid, "key_mgmt"));
+		addToBlocks(lines, ssid, "psk", pskForm(value), !activeIn(lines, ssid, "key_mgmt"));
 	else if (seen && property == "secure" && value == "0")
 		addToBlocks(lines, ssid, "key_mgmt", "NONE", true);
 	else if (seen && property == "secure" && !activeIn(lines, ssid, "psk"))
@@ -322,10 +333,7 @@ void WPAsupplicantFileConfiguration::saveWifiNetwork(const BACnetWS::NetworkingW
 	ConfigValue::requireSSID("ssid", p.ssid);
 	requireInQuotes("ssid", p.ssid);
 	if (p.secure == 1)
-	{
-		ConfigValue::requirePassphrase("password", p.password);
-		requireInQuotes("password", p.password);
-	}
+		requirePSK("password", p.password);
 	const bool secure = p.secure == 1;
 	std::string priority;
 	ConvertIt::setInt(p.priority, priority);
@@ -339,7 +347,7 @@ void WPAsupplicantFileConfiguration::saveWifiNetwork(const BACnetWS::NetworkingW
 		if (InterfaceBlocks::is(words[0], "psk"))
 		{
 			InterfaceBlocks::set(words[0], "psk", secure);
-			words[1] = quote(secure ? p.password : std::string());
+			words[1] = secure ? pskForm(p.password) : quote(std::string());
 		}
 		if (words[0] == "priority")
 			words[1] = priority;
@@ -348,7 +356,7 @@ void WPAsupplicantFileConfiguration::saveWifiNetwork(const BACnetWS::NetworkingW
 	{
 		// What the network's block lacks is added, so that the whole setting is kept.
 		if (secure)
-			addToBlocks(lines, p.ssid, "psk", quote(p.password), true);
+			addToBlocks(lines, p.ssid, "psk", pskForm(p.password), true);
 		else
 			addToBlocks(lines, p.ssid, "key_mgmt", "NONE", true);
 		addToBlocks(lines, p.ssid, "priority", priority, true);
@@ -360,7 +368,7 @@ void WPAsupplicantFileConfiguration::saveWifiNetwork(const BACnetWS::NetworkingW
 		lines.push_back({"network", "{"});
 		lines.push_back({"ssid", quote(p.ssid)});
 		lines.push_back({secure ? "#key_mgmt" : "key_mgmt", "NONE"});
-		lines.push_back({secure ? "psk" : "#psk", quote(secure ? p.password : std::string())});
+		lines.push_back({secure ? "psk" : "#psk", secure ? pskForm(p.password) : quote(std::string())});
 		lines.push_back({"priority", priority});
 		lines.push_back({"id_str", quote(identifier)});
 		lines.push_back({"}"});

@@ -61,7 +61,8 @@ void platform_set_trust_store(const char* caFile);
 
 IOTHUB_CLIENT_HANDLE IoTHubClient_CreateFromConnectionString(const char* connectionString, IOTHUB_CLIENT_TRANSPORT_PROVIDER protocol);
 	/// Parses "HostName=…;DeviceId=…;SharedAccessKey=…" (HostName may carry ":port") and connects
-	/// (MQTT transports) within 10 seconds. Null when the text is incomplete or the hub cannot be reached.
+	/// (MQTT transports) within 10 seconds. Null when the text is incomplete or the hub cannot be reached;
+	/// AzureIot::lastCreateFailure() then tells which.
 
 void IoTHubClient_Destroy(IOTHUB_CLIENT_HANDLE handle);
 	/// Disconnects; every message still pending is confirmed with BECAUSE_DESTROY first.
@@ -76,6 +77,11 @@ IOTHUB_MESSAGE_HANDLE IoTHubMessage_CreateFromString(const char* text);
 void IoTHubMessage_Destroy(IOTHUB_MESSAGE_HANDLE message);
 
 namespace AzureIot {
+
+std::string lastCreateFailure();
+	/// Why the calling thread's last IoTHubClient_CreateFromConnectionString() gave null ("" after one that
+	/// succeeded): a connection string that lacks a part or holds one that is not valid, or a hub that could
+	/// not be reached (with the host, port and what the connection attempt reported). Never holds the key.
 
 std::string sasToken(const std::string& resource, const std::string& base64Key, long long expirySeconds);
 	/// "SharedAccessSignature sr=<resource, URL-encoded>&sig=<URL-encoded base64 of HMAC-SHA256 of

@@ -159,8 +159,12 @@ public:
 	static bool isDataTypeImplemented(int dataType);
 		/// True for the constructed data types with a codec: 1026, 1028, 1029, 1060, 1070 and 3513.
 
-	static ZT::BACnet::ValueContainer encodePrimitiveValue(const std::string& text);
+	static ZT::BACnet::ValueContainer encodePrimitiveValue(const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member = nullptr);
 		/// A container holding the text as one CharacterString: primitive values are stored as given.
+		/// Throws Poco::DataFormatException for a text that no CharacterString holds (one too long for it,
+		/// one with a NUL) and for a JSON body's member that is null, an object or a list (whose text is
+		/// empty: the empty text clears a value).
 
 	static ZT::BACnet::ValueContainer encodeComplexValue(const std::string& text,
 		const Poco::RemotingNG::JSONRPC::JSValue* member, int dataType, int structure, const std::string& storedText);

@@ -10,6 +10,7 @@
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/WebSocket.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -24,7 +25,10 @@ class COVWebSocketHandlerHelper
 	/// Serves WebSockets on /bacnetws/cov-http-to-ws-proxy/<id>?alt=json: the owner of subscription
 	/// <id> opens one, and every callback document of that subscription is pushed to it whole, as
 	/// one text frame. The connection occupies its HTTP worker thread until the client sends
-	/// anything, the connection drops or the web server stops.
+	/// anything but a ping or a pong, the connection drops or the web server stops; and it is
+	/// bounded like every connection that holds a thread: a socket whose client has sent nothing
+	/// for a while is pinged and, still silent, ended; at most MAX_OPEN_SOCKETS are open at once
+	/// (a newer one ends the oldest), and a newer socket of the same subscription ends the older.
 	///
 	/// A registration has a lock of its own, held for every frame sent and while its owner closes
 	/// it: a slow client delays only its own frames, frames never interleave, and no frame is
@@ -39,6 +43,8 @@ public:
 			/// Not owned; null once closing has begun.
 		std::mutex sendMutex;
 			/// Guards socket and every frame sent through it.
+		std::atomic<bool> ended{false};
+			/// Set when a newer socket takes this one's place; its owner then closes it.
 	};
 	using Registration = std::shared_ptr<WebSocketSubscribtion>;
 
@@ -68,6 +74,12 @@ public:
 	static const int POLL_INTERVAL_MS;
 		/// How often a waiting connection looks for a message from its client and for the stop.
 	static const int SEND_TIMEOUT_MS;
+	static const std::size_t MAX_OPEN_SOCKETS;
+		/// WebSockets open at once, each on a request thread of its own.
+	static const int PING_AFTER_SILENCE_MS;
+		/// A client silent for so long is pinged.
+	static const int SILENCE_LIMIT_MS;
+		/// A client silent for so long (no pong either) is ended.
 		/// Limit of one frame's send; a client that does not read is given up.
 
 private:

@@ -263,6 +263,23 @@ public:
 	// Deletes: one row of one table by its key; what happens to the rows that refer to it is the
 	// schema's foreign keys' decision.
 
+	struct SchemaReference
+		/// A column that names a row of a table (another or its own) by that table's key.
+	{
+		std::string table;
+		std::string column;
+		std::string target;
+	};
+
+	static std::vector<SchemaReference> getSchemaReferences();
+		/// The references of the main database's schema: a column "id_<table>", "id_<table>_<role>" or
+		/// "id_<table><n>" names a row of the table whose key column is "id_<table>" (the longest table name
+		/// that fits); a value below 1 stands for none. The log's tables refer to nothing: their entries
+		/// outlive the rows they name. Empty when the database cannot be read.
+
+	static std::string takeDeleteRefusal();
+		/// Why the last delete of the calling thread was undone (the rows that still name the row), and
+		/// forgets it; empty when that delete was not undone for a reference.
 	static bool deletePeripherialsVendor(int key);
 	static bool deletePeripherialsProduct(int key);
 	static bool deletePeripherialsProductProperty(int key);

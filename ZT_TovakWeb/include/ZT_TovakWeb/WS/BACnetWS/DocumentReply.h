@@ -28,18 +28,15 @@ namespace BACnetWS {
 class Options;
 
 class DocumentReply
-	/// The response body of a GET document. What the reader writes is held in memory, and when the
-	/// document is complete it leaves with its Content-Length in one write after the headers: no
-	/// chunk framing, no closing chunk, one system call per reply less. A document that grows
-	/// beyond HELD_SIZE is sent in chunks from there on, as it is written, as before; so is what
-	/// was written when the reader is left by an exception, which the client then receives as it
-	/// did when every document was streamed. A compressed document (the response carries a
-	/// Content-Encoding) is sent in chunks as it is written, as the method frame asks.
+	/// The response body of a GET document. What the reader writes is held in memory, and only when the
+	/// document is complete does it leave, with its Content-Length, in one write after the headers (a
+	/// compressed document as the writer deflated it). A reader left by an exception sends nothing: the
+	/// caller answers with an error, and a client never receives a document cut off under status 200.
 {
 public:
 	explicit DocumentReply(Poco::Net::HTTPServerResponse& response);
 	~DocumentReply();
-		/// finish(), or, while an exception leaves the reader, sends what was written in chunks.
+		/// finish(), unless an exception leaves the reader: then what was written is dropped.
 
 	DocumentReply(const DocumentReply&) = delete;
 	DocumentReply& operator=(const DocumentReply&) = delete;
@@ -48,38 +45,29 @@ public:
 		/// Where the document is written.
 
 	void finish();
-		/// Sends the document: what is held, with its length; or the end of the chunks.
+		/// Sends the document with its length; nothing when a reply was sent already.
 
 	static void write(const Options& options, Poco::Net::HTTPServerResponse& response, bool resolveNames,
 		const std::function<void(ZT::BACnet::WS::MarkupFactory&)>& markup);
 		/// Opens the request's markup writer (BaseHandlerHelper::getMarkupFactoryPointer) on a
 		/// DocumentReply, lets markup fill it, flushes the writer and sends the document.
 
-	static const std::size_t HELD_SIZE = 65536;
-		/// The largest document held before it is sent.
-
 private:
 	class Buffer: public std::streambuf
 	{
 	public:
-		explicit Buffer(DocumentReply& reply);
+		explicit Buffer(std::string& held);
 
 	protected:
 		int_type overflow(int_type c) override;
 		std::streamsize xsputn(const char* s, std::streamsize n) override;
-		int sync() override;
 
 	private:
-		DocumentReply& _reply;
+		std::string& _held;
 	};
 
-	void append(const char* s, std::size_t n);
-	void spill();
-
 	Poco::Net::HTTPServerResponse& _response;
-	const bool _hold;
 	std::string _held;
-	std::ostream* _pSent;
 	bool _finished;
 	int _exceptionsAtStart;
 	Buffer _buffer;

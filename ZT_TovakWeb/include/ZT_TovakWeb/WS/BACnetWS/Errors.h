@@ -72,8 +72,9 @@ public:
 	static void sendErrorWriteFailed(const Options& options, Poco::Net::HTTPServerResponse& response);
 		/// Error 16, status 403; logs definition 3025.
 
-	static void sendErrorCannotDelete(const Options& options, Poco::Net::HTTPServerResponse& response);
-		/// Error 32, status 403; logs definition 3026.
+	static void sendErrorCannotDelete(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& detail = std::string());
+		/// Error 32, status 403, with the detail (why) where there is one; logs definition 3026.
 
 	static void sendErrorCannotCreate(const Options& options, Poco::Net::HTTPServerResponse& response);
 		/// Error 31, status 403; logs definition 3027.

@@ -95,7 +95,15 @@ protected:
 		/// has been answered.
 
 	std::string requestOwner;
-		/// Who a request under ".subs" comes from (COVHandlerHelper::ownerOf).
+		/// Who a write or a request under ".subs" comes from (COVHandlerHelper::ownerOf).
+
+	bool heldBySave(Poco::Net::HTTPServerResponse& response);
+		/// Whether another client holds the configuration save open: its writes are one transaction,
+		/// which a write of this request would join and be lost with when the save does not complete.
+		/// True, with error 28 answered, when it does.
+
+	static bool saveAdmits(const std::string& client);
+		/// No save is open, it ran past its time limit, or the client holds it.
 
 	static void replyCreated(const std::string& host, const std::string& path, const std::string& keyText,
 		const std::vector<BaseHandlerHelper::ClientServerKeyRelation>& relations,

@@ -62,6 +62,9 @@ struct Networking
 		NetworkingWirelessStaticIP wirelessStaticIP;
 	} properties;
 
+	std::vector<std::string> unreadable;
+		/// The children (by their names) whose files could not be read: left out, the area shows the rest.
+
 	void markup(ZT::BACnet::WS::MarkupFactory& factory) const;
 		/// The area's Composition as the document's root.
 };

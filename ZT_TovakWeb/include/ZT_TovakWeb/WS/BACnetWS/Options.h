@@ -10,6 +10,7 @@
 #include <Poco/DeflatingStream.h>
 
 #include <string>
+#include <vector>
 
 namespace ZT {
 namespace TovakWeb {
@@ -107,6 +108,10 @@ public:
 
 	unsigned int sequenceLe;
 		/// "sequence-le": 0 by default.
+
+	std::vector<std::string> unreadableNumbers;
+		/// The keys of the number options given with a value that did not read (and that hold their default
+		/// therefore), in the order met: a reader whose answer depends on one refuses the request.
 
 	std::string locale;
 		/// "locale".

@@ -85,7 +85,11 @@ public:
 		/// again. A second preparation keeps the knowledge that the server was running before the first.
 	static void saveLoRaWANServerCompleted();
 		/// Ends the bracket: closes the session and starts the unit again when the preparation stopped it. Does
-		/// nothing when no save was prepared.
+		/// nothing when no save was prepared. Called too wherever a bracket ends without its completion: the
+		/// save's time limit and the web service's stop.
+	static void startLoRaWANServerLeftStopped();
+		/// At start-up: starts the unit that a save stopped in a run of the daemon that ended before the save
+		/// did (the mark of the stop is kept in TOVAK_RUN, else TOVAK_HOME).
 
 	static bool setLinuxSoftwareWatchdog(const ZT::Apps::Entity::ApWatchdogShutdownMethod& row);
 		/// Sets the heartbeat of a software-watchdog row as the WatchdogSec of the daemon's unit (0 switches

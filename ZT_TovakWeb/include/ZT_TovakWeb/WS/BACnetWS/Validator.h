@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace ZT {
 namespace BACnet {
@@ -38,7 +39,8 @@ class Validator
 	/// whether it reads as the kind of value named; they log nothing and never throw. The checks of a
 	/// setting take the property's name as the REST path gives it, the value text and a result: true and
 	/// "", or false and the error text the reply carries (a failure is logged with definition 3034, the
-	/// refused value itself is never logged). A property name that a check does not know is accepted.
+	/// refused value itself is never logged). A property name that a check does not know is refused with
+	/// NO_SUCH_PROPERTY as its text, and not logged.
 	///
 	/// The checks of the network and time settings are those of the board's file layer (ConfigValue): one
 	/// check per kind of field serves both, so that what a request may write is what the files may hold.
@@ -51,6 +53,10 @@ public:
 
 	static const unsigned int LOG_DEF_VALUE_REFUSED;
 		/// Log definition of a refused value: the error text.
+
+	static const char* const NO_SUCH_PROPERTY;
+		/// The text of a property check's result for a name that the setting does not have; a write
+		/// answers it as data not found.
 
 	static bool validateBooleanValue(const std::string& text);
 		/// Exactly "1" or "0".
@@ -130,6 +136,13 @@ public:
 		/// Host, zone and server names are needed while the service is enabled; service provider 0 to 3.
 	static void validateIPtoMAC(const NetworkingIPtoMAC& node, Result& result);
 	static void validateIPtoMAC(const std::string& property, const std::string& value, Result& result);
+		/// An address and a client's own MAC (no group or broadcast address).
+	static void validateIPtoMAC(const NetworkingIPtoMAC& node, const std::vector<NetworkingIPtoMAC>& others,
+		const NetworkingRouterSetup& router, Result& result);
+		/// The lease among the others: its address a host of the router's subnet (when the router's
+		/// setting names one) and leased to no other client.
+	static void validateRouterRestart(const std::string& property, const std::string& value, Result& result);
+		/// "restart" 0 or 1.
 	static void validatePortForward(const NetworkingPortForward& node, Result& result);
 	static void validatePortForward(const std::string& property, const std::string& value, Result& result);
 	static void validateDNSSetting(const NetworkingDNSsetting& node, Result& result);
