@@ -288,6 +288,18 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 		"868.1");
 	EXPECT_EQ(readBack.status, 200);
 	EXPECT_EQ(readBack.body, "868.1");
+	// A profile inherits its parent's settings: it is never its own ancestor, directly or through another.
+	const std::string profileAt = "/service-lorawan-profiles/" + std::to_string(profileKey);
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-profiles/2/parent-identifier?alt=plain", std::to_string(profileKey)).status, 204);
+	for (const std::string& parent : {std::to_string(profileKey), std::string("2")})
+	{
+		EXPECT_EQ(send(web, "PUT", profileAt + "/parent-identifier?alt=plain", parent).status, 403) << parent;
+		EXPECT_EQ(send(web, "PUT", profileAt + "?alt=json", "{\"parent-identifier\":\"" + parent + "\"}").status, 403) << parent;
+	}
+	EXPECT_EQ(server.sql("SELECT quote(id_parent) FROM profile WHERE id_profile=" + std::to_string(profileKey)), "NULL");
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-profiles/2/parent-identifier?alt=plain", "1").status, 204);
+	EXPECT_EQ(send(web, "PUT", profileAt + "/parent-identifier?alt=plain", "2").status, 204);
+	EXPECT_EQ(server.sql("SELECT id_parent FROM profile WHERE id_profile=" + std::to_string(profileKey)), "2");
 	EXPECT_EQ(send(web, "PUT", "/service-lorawan-settables/" + settableKey + "/value-length?alt=plain", "4").status, 204);
 
 	// Refusals change nothing.

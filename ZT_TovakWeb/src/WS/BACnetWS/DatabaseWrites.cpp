@@ -57,8 +57,10 @@
 #include "ZT_Utility/Data/EntityServer.h"
 
 #include <Poco/NumberFormatter.h>
+#include <Poco/Nullable.h>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 namespace ZT {
@@ -524,6 +526,28 @@ bool Database::updateServiceLORAWANDevice(Web::TkServiceLoRaWANDevice& row, int 
 
 bool Database::updateServiceLORAWANProfile(Web::TkServiceLoRaWANProfile& row, int key)
 {
+	// The network server takes what a profile leaves open from its parent, and from that one's parent: a profile
+	// that is its own ancestor would send that lookup round for ever.
+	const Poco::Dynamic::Var parent = row.vars.at(static_cast<std::size_t>(Web::TkServiceLoRaWANProfile::_COL_ID_PARENT));
+	if (!parent.isEmpty() && !guarded(__FILE__, __LINE__, [&]
+		{
+			const SessionPtr session = loraWanSession();
+			std::set<int> seen;
+			for (Poco::Nullable<int> at = parent.convert<int>(); !at.isNull();)
+			{
+				if (at.value() == key || !seen.insert(at.value()).second)
+					throw std::runtime_error("Profile " + std::to_string(key) + " would be its own ancestor through profile "
+						+ std::to_string(at.value()));
+				int id = at.value();
+				Poco::Nullable<int> next;
+				Poco::Data::Statement statement(*session);
+				statement << "SELECT id_parent FROM profile WHERE id_profile=?", Poco::Data::Keywords::use(id),
+					Poco::Data::Keywords::into(next);
+				statement.execute();
+				at = next;
+			}
+		}))
+		return false;
 	return updateStoredRow(loraWanSession, row, key, __FILE__, __LINE__);
 }
 
