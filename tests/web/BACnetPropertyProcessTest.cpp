@@ -276,10 +276,8 @@ TEST_F(BACnetWebProperty, WritesCarryPriorityNullBitsAndReadBack)
 
 	// What went over the wire to the remote device, as tshark reads it: the priorities, the reals and the NULLs
 	// of the commands.
-	const auto commands = withoutRetries(world().bacnetPackets("bacapp.confirmed_service == 15 && bacapp.type == 0 "
-		"&& bacapp.property_identifier == 85 && ip.dst == 127.0.0.2"),
-		[](const BACnetTshark::Packet& a, const BACnetTshark::Packet& b)
-		{ return a.values("bacapp.invoke_id") == b.values("bacapp.invoke_id"); });
+	const auto commands = world().bacnetPackets("bacapp.confirmed_service == 15 && bacapp.type == 0 "
+		"&& bacapp.property_identifier == 85 && ip.dst == 127.0.0.2");
 	ASSERT_EQ(commands.size(), 5u);
 	const struct { int priority; const char* real; } onTheWire[] = {{8, "21.5"}, {8, ""}, {10, "19.25"}, {10, ""},
 		{12, "1234.5"}};

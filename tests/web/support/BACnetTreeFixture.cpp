@@ -153,7 +153,23 @@ std::vector<BACnetTshark::Packet> BACnetTreeWorld::bacnetPackets(const std::stri
 {
 	// The recorder writes each packet as it comes; a moment lets the last answers reach the file.
 	std::this_thread::sleep_for(std::chrono::milliseconds(500));
-	return BACnetTshark::dissectCapture(capturePath(), displayFilter);
+	// A confirmed request that the client sent again after its APDU time-out (BACnet's retry, on a loaded
+	// machine) repeats the one before it, invoke id and all, and so may the answer to it: each counts once.
+	const auto repeats = [](const BACnetTshark::Packet& before, const BACnetTshark::Packet& packet)
+	{
+		const std::string invokeId = packet.values("bacapp.invoke_id");
+		return !invokeId.empty() && invokeId == before.values("bacapp.invoke_id")
+			&& packet.values("bacapp.type") == before.values("bacapp.type")
+			&& packet.values("ip.src") == before.values("ip.src") && packet.values("ip.dst") == before.values("ip.dst")
+			&& packet.values("udp.srcport") == before.values("udp.srcport");
+	};
+	std::vector<BACnetTshark::Packet> packets;
+	for (BACnetTshark::Packet& packet : BACnetTshark::dissectCapture(capturePath(), displayFilter))
+	{
+		if (packets.empty() || !repeats(packets.back(), packet))
+			packets.push_back(std::move(packet));
+	}
+	return packets;
 }
 
 std::vector<std::string> BACnetTreeWorld::peerLines(const std::string& prefix)

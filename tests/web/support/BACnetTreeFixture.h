@@ -58,7 +58,8 @@ public:
 		/// request("GET", pathAndQuery).
 
 	std::vector<BACnetTshark::Packet> bacnetPackets(const std::string& displayFilter);
-		/// tshark's dissection of the packets recorded so far that pass the display filter, in order.
+		/// tshark's dissection of the packets recorded so far that pass the display filter, in order; a
+		/// confirmed request or answer that repeats the one before it (a retry) is left out.
 
 	std::vector<std::string> peerLines(const std::string& prefix);
 		/// The lines the remote device printed so far that start with prefix, in order.
