@@ -90,9 +90,8 @@ public:
 		std::vector<std::string> args{SCRIPT_DIR + "ftp_receiver.py", root.path(), "tl", "pw-1"};
 		args.insert(args.end(), tls.begin(), tls.end());
 		process = std::make_unique<ToolProcess>("/usr/bin/python3", args);
-		EXPECT_TRUE(process->waitForOutput("listening ", 10000)) << process->output();
-		std::istringstream line(process->output().substr(process->output().find("listening ") + 10));
-		line >> port;
+		port = process->waitForNumberAfter("listening ", 60000);
+		EXPECT_NE(port, 0) << process->output();
 	}
 
 	std::vector<std::string> files() const

@@ -222,9 +222,8 @@ protected:
 		const std::string certDir = directoryOf(certificates.caFile());
 		broker = std::make_unique<ToolProcess>("node",
 			std::vector<std::string>{std::string(ZT_SOURCE_DIR) + "/tests/peers/mqtt-ws-broker.mjs", certDir + "/server.pem", certDir + "/server.key"});
-		EXPECT_TRUE(broker->waitForOutput("listening ", 20000)) << broker->output();
-		std::istringstream line(broker->output().substr(broker->output().find("listening ") + 10));
-		line >> port;
+		port = broker->waitForNumberAfter("listening ", 60000);
+		EXPECT_NE(port, 0) << broker->output();
 	}
 
 	~WebSocketHub() override
@@ -284,9 +283,8 @@ protected:
 		receiver = std::make_unique<ToolProcess>("/usr/bin/python3",
 			std::vector<std::string>{std::string(ZT_SOURCE_DIR) + "/ZT_CloudMsAzure/tests/hub_https_receiver.py", certDir + "/server.pem",
 				certDir + "/server.key", DEVICE_KEY, dir.file("received")});
-		EXPECT_TRUE(receiver->waitForOutput("listening ", 10000)) << receiver->output();
-		std::istringstream line(receiver->output().substr(receiver->output().find("listening ") + 10));
-		line >> port;
+		port = receiver->waitForNumberAfter("listening ", 60000);
+		EXPECT_NE(port, 0) << receiver->output();
 	}
 
 	~HttpsHub() override

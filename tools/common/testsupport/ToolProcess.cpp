@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,22 @@ bool ToolProcess::waitForOutput(const std::string& text, long limitMs, std::size
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (std::chrono::steady_clock::now() < end);
     return countInOutput(text) >= count;
+}
+
+int ToolProcess::waitForNumberAfter(const std::string& text, long limitMs) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;)
+    {
+        const std::string all = output();
+        const std::size_t at = all.find(text);
+        const std::size_t lineEnd = at == std::string::npos ? std::string::npos : all.find('\n', at);
+        if (lineEnd != std::string::npos)
+            return std::atoi(all.substr(at + text.size(), lineEnd - at - text.size()).c_str());
+        if (std::chrono::steady_clock::now() >= end)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 int ToolProcess::id() const

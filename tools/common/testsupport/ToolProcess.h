@@ -30,6 +30,10 @@ public:
     /// Waits until the output holds text (at least count times), at most limitMs.
     bool waitForOutput(const std::string& text, long limitMs, std::size_t count = 1) const;
 
+    /// The number that follows text on its line, once the whole line is in the output (a child that writes
+    /// unbuffered may write the text and the number apart); 0 when no such line came within limitMs.
+    int waitForNumberAfter(const std::string& text, long limitMs) const;
+
     /// How often text appears in the output so far.
     std::size_t countInOutput(const std::string& text) const;
 
