@@ -204,7 +204,10 @@ TEST_F(PassthroughPeerTest, DeliversEverythingToASlowReader)
 TEST_F(PassthroughPeerTest, FreesTheSerialPortWhenTheClientCloses)
 {
     auto client = connectRelayed();
-    // While relaying, the server holds the port's lock.
+    // While relaying, the server holds the port's lock: it has the port once a byte went through (it opens the
+    // port after it reported the connection).
+    sendAll(*client, "x");
+    ASSERT_EQ("x", _far->receive(1, 10000));
     EXPECT_EQ(-31, RS232_OpenComport(_pair.near().c_str(), 19200, "8N1", nullptr));
     client->close();
     ASSERT_TRUE(_server->waitForOutput("Client has closed connection!\n", 10000)) << _server->output();
