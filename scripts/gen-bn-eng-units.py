@@ -29,9 +29,9 @@ NAME_LINE = re.compile(r'^BACNET_NAME\(\s*(\w+)\s*,\s*(\d+)\s*,\s*"([^"\\]*)"\s*
 
 def _datatypes():
     """The block helpers of the data-type generator (block lookup, the command line of the seed generators)."""
-    spec = importlib.util.spec_from_file_location("gen_bn_datatypes", os.path.join(ROOT, "scripts", "gen-bn-datatypes.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("gen_bn_datatypes", os.path.join(ROOT, "scripts", "gen-bn-datatypes.py"))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
