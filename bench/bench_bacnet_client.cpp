@@ -239,8 +239,8 @@ int main(int, char** argv)
 		"SELECT 1, id_bn_properties_in_object, -1, 'Bench device' FROM bn_properties_in_object WHERE id_bn_object_type=8 AND id_bn_property_type=77;");
 	const std::string self(argv[0]);
 	const std::string server = self.substr(0, self.rfind('/') + 1) + "bench_bacnet_rp";
-	const uint16_t remotePort = static_cast<uint16_t>(ZT::Test::freeLoopbackUdpPort());
-	const uint16_t ownPort = static_cast<uint16_t>(ZT::Test::freeLoopbackUdpPort());
+	const uint16_t remotePort = static_cast<uint16_t>(ZT::Test::reservedPort());
+	const uint16_t ownPort = static_cast<uint16_t>(ZT::Test::reservedPort());
 	int ready[2];
 	if (pipe(ready) != 0)
 		return 1;

@@ -50,7 +50,7 @@ uint16_t freePort()
 {
 	try
 	{
-		return static_cast<uint16_t>(ZT::Test::freeLoopbackUdpPort());
+		return static_cast<uint16_t>(ZT::Test::reservedPort());
 	}
 	catch (const std::exception&)
 	{

@@ -44,7 +44,7 @@ protected:
     /// The peripheral manager, then the BACnet server, which starts the gateway.
     void startServer()
     {
-        const int port = ZT::Test::freeLoopbackUdpPort();
+        const int port = ZT::Test::reservedPort();
         ::setenv("BACNET_IFACE", "lo", 1);
         ::setenv("BACNET_IP_PORT", std::to_string(port).c_str(), 1);
         serverPort = port;

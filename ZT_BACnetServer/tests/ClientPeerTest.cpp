@@ -186,7 +186,7 @@ protected:
 		ASSERT_TRUE(_installed) << _installLog;
 		apdu_timeout_set(1000);
 		apdu_retries_set(2);
-		port = ZT::Test::freeLoopbackUdpPort();
+		port = ZT::Test::reservedPort();
 		::setenv("BACNET_IFACE", "lo", 1);
 		::setenv("BACNET_IP_PORT", std::to_string(port).c_str(), 1);
 		db.exec("INSERT INTO dv_controller (id_dv_controller, name, id_parent, active) VALUES (1, 'Unit', 1, 1);"

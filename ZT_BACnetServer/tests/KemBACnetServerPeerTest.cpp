@@ -75,15 +75,6 @@ public:
 
 	~Peer() { ::close(_fd); }
 
-	static int freePort()
-	{
-		Peer probe(0);
-		sockaddr_in address{};
-		socklen_t length = sizeof(address);
-		::getsockname(probe._fd, reinterpret_cast<sockaddr*>(&address), &length);
-		return ntohs(address.sin_port);
-	}
-
 	void send(const BACnetTshark::Octets& apdu)
 	{
 		const BACnetTshark::Octets frame = BACnetTshark::frame(apdu, false);
@@ -185,7 +176,7 @@ protected:
 		// A zone of its own with a fixed offset, so that UTC and local time differ on every machine.
 		::setenv("TZ", "XYZ-1", 1);
 		::tzset();
-		port = Peer::freePort();
+		port = ZT::Test::reservedPort();
 		::setenv("BACNET_IFACE", "lo", 1);
 		::setenv("BACNET_IP_PORT", std::to_string(port).c_str(), 1);
 
@@ -545,7 +536,7 @@ class ServedPortValues: public ZT::Test::OneBusFixture
 protected:
 	void SetUp() override
 	{
-		port = Peer::freePort();
+		port = ZT::Test::reservedPort();
 		::setenv("BACNET_IFACE", "lo", 1);
 		::setenv("BACNET_IP_PORT", std::to_string(port).c_str(), 1);
 		answering = config.port(idDevice);

@@ -63,7 +63,7 @@ class ServedPulses: public ZT::Test::OneBusFixture
 protected:
 	ServedPulses()
 	{
-		port = ZT::Test::freeLoopbackUdpPort();
+		port = ZT::Test::reservedPort();
 		::setenv("BACNET_IFACE", "lo", 1);
 		::setenv("BACNET_IP_PORT", std::to_string(port).c_str(), 1);
 		// Writes commit without the grouped delay, so that another connection sees them at once.

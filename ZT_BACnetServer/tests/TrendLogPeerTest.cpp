@@ -116,7 +116,7 @@ protected:
 			_ownNamespace = true;
 		::setenv("TZ", "UTC", 1);
 		::tzset();
-		port = ZT::Test::freeLoopbackUdpPort();
+		port = ZT::Test::reservedPort();
 		::setenv("BACNET_IFACE", "lo", 1);
 		::setenv("BACNET_IP_PORT", std::to_string(port).c_str(), 1);
 		Poco::File(db.dir().file("tl")).createDirectories();

@@ -29,13 +29,6 @@ Poco::AutoPtr<Notification> note(Notification::ACTION action, Poco::Notification
 	return new Notification(action, Notification::UNDEFINED, pReply, nullptr);
 }
 
-/// A port on loopback that nothing listens on right now.
-Poco::UInt16 freePort()
-{
-	Poco::Net::ServerSocket probe(Poco::Net::SocketAddress("127.0.0.1", 0));
-	return probe.address().port();
-}
-
 /// The status of a GET of the path on the port, or 0 when nothing answers.
 int statusOf(Poco::UInt16 port, const std::string& path)
 {
@@ -62,7 +55,7 @@ class WebServerTest: public ZT::Test::DatabaseTest
 protected:
 	void SetUp() override
 	{
-		exec("UPDATE tk_http SET use_http=0, use_https=0, http_port=" + std::to_string(freePort()));
+		exec("UPDATE tk_http SET use_http=0, use_https=0, http_port=" + std::to_string(ZT::Test::reservedPort()));
 	}
 
 	void startServer(bool safeMode)
@@ -133,9 +126,9 @@ TEST_F(WebServerTest, APortInUseLeavesThatListenerOutAndTheServerRunning)
 
 TEST_F(WebServerTest, AMissingCertificateLeavesTheSecureListenerOut)
 {
-	const Poco::UInt16 plain = freePort();
+	const Poco::UInt16 plain = static_cast<Poco::UInt16>(ZT::Test::reservedPort());
 	exec("UPDATE tk_http SET use_http=1, http_port=" + std::to_string(plain) + ", use_https=1, https_port="
-		+ std::to_string(freePort()) + ", ssl_private_key_file='/nonexistent/key.pem', ssl_certificate_file='/nonexistent/cert.pem'");
+		+ std::to_string(ZT::Test::reservedPort()) + ", ssl_private_key_file='/nonexistent/key.pem', ssl_certificate_file='/nonexistent/cert.pem'");
 	startServer(false);
 	Poco::NotificationQueue answers;
 	queue.enqueueNotification(note(Notification::SANITY_REQUEST, &answers));

@@ -45,21 +45,6 @@ std::string readFile(const std::string& path)
 	return text.str();
 }
 
-/// A TCP port of the loopback that is free now.
-int freeTcpPort()
-{
-	const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-	sockaddr_in address{};
-	address.sin_family = AF_INET;
-	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	socklen_t length = sizeof address;
-	const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-		&& ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-	if (fd >= 0)
-		::close(fd);
-	return bound ? ntohs(address.sin_port) : -1;
-}
-
 /// The 1-Wire id of the first temperature sensor (family 28) that the OWFS server lists; empty while it
 /// does not answer.
 std::string firstTemperatureSensor(const std::string& owAddress)
@@ -101,7 +86,7 @@ TEST(BACnetServedDevice, AClientDiscoversReadsWritesSubscribesAndSynchronisesThe
 
 	// The demo's 1-Wire bus as scripts/demo.sh serves it: owserver with a simulated temperature sensor on a free
 	// loopback port, answering before the daemon's bus connects.
-	const std::string owAddress = "127.0.0.1:" + std::to_string(freeTcpPort());
+	const std::string owAddress = "127.0.0.1:" + std::to_string(ZT::Test::reservedPort());
 	ChildProcess owserver({"/usr/bin/owserver", "--fake=28", "-p", owAddress, "--foreground", "--error_level=0"},
 		{{"PATH", "/usr/bin:/bin"}});
 	std::string sensor;

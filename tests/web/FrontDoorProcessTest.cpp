@@ -385,9 +385,9 @@ TEST(FrontDoorProcess, AFloodOfRequestsKeepsTheSecurityEntriesAndTheConsoleReada
 TEST(FrontDoorProcess, TheDemoSetsItsVariablesAsABoardDoesAndItsKeyIsForTheDaemonAlone)
 {
 	ZT::Test::DaemonHome home;
-	home.environment["ZT_DEMO_HTTP_PORT"] = std::to_string(ZT::Test::freePort());
-	home.environment["ZT_DEMO_HTTPS_PORT"] = std::to_string(ZT::Test::freePort());
-	home.environment["BACNET_IP_PORT"] = std::to_string(ZT::Test::freePort());
+	home.environment["ZT_DEMO_HTTP_PORT"] = std::to_string(ZT::Test::reservedPort());
+	home.environment["ZT_DEMO_HTTPS_PORT"] = std::to_string(ZT::Test::reservedPort());
+	home.environment["BACNET_IP_PORT"] = std::to_string(ZT::Test::reservedPort());
 	home.prepareDemo();
 	const std::string scripts = home.environment["TOVAK_SCRIPTS"];
 	ASSERT_FALSE(scripts.empty());
@@ -462,7 +462,7 @@ TEST(FrontDoorProcess, HttpSettingsThatCannotRunTheListenersAreRefusedWhenWritte
 	const auto stored = [&web] { return web.curl(false, "/bacnetws/tovak-system/http-setup?alt=json").body; };
 	const std::string before = stored();
 	ASSERT_NE(before.find("https-port"), std::string::npos) << before;
-	const std::string other = std::to_string(ZT::Test::freePort());
+	const std::string other = std::to_string(ZT::Test::reservedPort());
 	struct Case
 	{
 		std::string path;

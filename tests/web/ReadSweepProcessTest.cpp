@@ -285,9 +285,9 @@ bool notWalked(const std::string& path)
 TEST(ReadSweepProcess, EveryNodeOfTheDemoWithEdgeRowsAnswersAWholeDocumentInEveryRepresentation)
 {
 	DaemonHome home;
-	const int httpPort = ZT::Test::freePort();
+	const int httpPort = ZT::Test::reservedPort();
 	home.environment["ZT_DEMO_HTTP_PORT"] = std::to_string(httpPort);
-	home.environment["ZT_DEMO_HTTPS_PORT"] = std::to_string(ZT::Test::freePort());
+	home.environment["ZT_DEMO_HTTPS_PORT"] = std::to_string(ZT::Test::reservedPort());
 	home.prepareDemo();
 	// The demo's login is left off: the walk reads as a client that the front door has let in.
 	ASSERT_EQ(ZT::Test::run({"sqlite3", home.database(), "UPDATE tk_auth_int SET active=0"}).exitCode, 0);

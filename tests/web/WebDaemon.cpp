@@ -4,7 +4,6 @@
 
 #include "TestSupport.h"
 
-#include <Poco/Net/ServerSocket.h>
 
 #include <gtest/gtest.h>
 
@@ -21,12 +20,6 @@ namespace ZT {
 namespace Test {
 
 const long WAIT_MS = WEB_WAIT_MS;
-
-int freePort()
-{
-	Poco::Net::ServerSocket probe(Poco::Net::SocketAddress("127.0.0.1", 0));
-	return probe.address().port();
-}
 
 std::string readFile(const std::string& path)
 {
@@ -68,8 +61,8 @@ std::string catalogueProperty(int objectType, int property)
 
 WebDaemon::WebDaemon(bool withIssuer, const std::vector<std::string>& args, const std::string& sql,
 	const std::map<std::string, std::string>& environment):
-	httpPort(freePort()),
-	httpsPort(freePort())
+	httpPort(reservedPort()),
+	httpsPort(reservedPort())
 {
 	const std::string root = home.home();
 	webRoot = root + "/www";
@@ -83,9 +76,8 @@ WebDaemon::WebDaemon(bool withIssuer, const std::vector<std::string>& args, cons
 	::symlink((root + "/secret.txt").c_str(), (webRoot + "/link.txt").c_str());
 	key = root + "/tls-key.pem";
 	certificate = root + "/tls-cert.pem";
-	const Result made = run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
-		certificate, "-days", "2", "-subj", "/CN=localhost"});
-	EXPECT_EQ(made.exitCode, 0) << made.err;
+	DaemonHome::copyTestKey("tls-key.pem", key, 0600);
+	DaemonHome::copyTestKey("tls-cert.pem", certificate, 0644);
 
 	home.configureController({104}, false);
 	home.exec("UPDATE tk_http SET use_http=1, http_port=" + std::to_string(httpPort) + ", use_https=1, https_port="
@@ -134,7 +126,15 @@ Reply WebDaemon::curl(bool secure, const std::string& path, std::vector<std::str
 	// A token goes over the secure listener: the plain one refuses it while the secure one runs.
 	for (const std::string& arg : args)
 		secure = secure || arg.compare(0, 21, "Authorization: Bearer") == 0;
-	return curlRequest(url(secure, path), args, body, home.home());
+	Reply reply = curlRequest(url(secure, path), args, body, home.home());
+	// A request that got no answer at all shows why in the failure of the test that reads its body.
+	if (reply.status == 0 && daemon)
+	{
+		const std::string output = daemon->output();
+		const std::size_t tail = output.size() > 4000 ? output.size() - 4000 : 0;
+		reply.body += "[no HTTP answer: " + reply.error + "; the daemon's last output:\n" + output.substr(tail) + "]";
+	}
+	return reply;
 }
 
 std::string WebDaemon::url(bool secure, const std::string& path) const

@@ -18,8 +18,6 @@ namespace Test {
 extern const long WAIT_MS;
 	///< Bound of every wait for the daemon and for a tool; a sanitised start takes a few seconds.
 
-int freePort();
-
 std::string readFile(const std::string& path);
 
 using Result = CommandResult;

@@ -76,7 +76,7 @@ std::optional<Apdu> apduOf(const Bytes& datagram)
 // ---- StackOnLoopback -------------------------------------------------------------------------------------
 
 StackOnLoopback::StackOnLoopback():
-	_port(static_cast<std::uint16_t>(ZT::Test::freeLoopbackUdpPort()))
+	_port(static_cast<std::uint16_t>(ZT::Test::reservedPort()))
 {
 	bip_set_hooks(nullptr);
 	bip_set_port(htons(_port));

@@ -126,7 +126,8 @@ bool ChildProcess::exited()
 
 void ChildProcess::signal(int sig) const
 {
-    ::kill(_pid, sig);
+    if (_pid > 0)
+        ::kill(_pid, sig);
 }
 
 bool ChildProcess::waitForOutput(const std::string& text, long timeoutMs)

@@ -61,7 +61,7 @@ DaemonHome::DaemonHome()
     environment["LORAWAN_SERVER_SERVICE"] = "tovak-lorawan-server.service";
     environment["PATH"] = bin() + ":" + environment["PATH"];
     // Every daemon serves BACnet/IP on the loopback with a port of its own, so that tests run side by side.
-    _bacnetPort = freeLoopbackUdpPort();
+    _bacnetPort = reservedPort();
     environment["BACNET_IFACE"] = "lo";
     environment["BACNET_IP_PORT"] = std::to_string(_bacnetPort);
 }
@@ -81,6 +81,8 @@ void DaemonHome::prepareDemo()
     std::map<std::string, std::string> scriptEnvironment(environment);
     scriptEnvironment["ZT_DEMO_DIR"] = _dir.path();
     scriptEnvironment["ZT_DEMO_TOVAK"] = bin() + "/" + _processName;
+    copyTestKey("tls-key.pem", _dir.path() + "/tls/key.pem", 0600);
+    copyTestKey("tls-cert.pem", _dir.path() + "/tls/cert.pem", 0644);
     ChildProcess script({sourceDir() + "/scripts/demo.sh", "--prepare-only"}, scriptEnvironment);
     if (script.waitForExit(120000) != 0)
         throw std::runtime_error("scripts/demo.sh --prepare-only failed:\n" + script.output());
@@ -144,8 +146,24 @@ std::string DaemonHome::writeScript(const std::string& name, const std::string& 
     return path;
 }
 
+void DaemonHome::copyTestKey(const std::string& name, const std::string& path, unsigned mode)
+{
+    Poco::File(Poco::Path(path).parent()).createDirectories();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << readFile(std::string(ZT_TEST_KEYS_DIR) + "/" + name);
+    if (::chmod(path.c_str(), mode) != 0)
+        throw std::runtime_error("cannot copy the test key to " + path);
+}
+
 std::unique_ptr<ChildProcess> DaemonHome::start(const std::vector<std::string>& args, const std::vector<std::string>& wrapper) const
 {
+    // The path as the daemon makes it: the variable as it is, then the key's name.
+    const auto scripts = environment.find("TOVAK_SCRIPTS");
+    if (scripts != environment.end() && scripts->second.rfind(_dir.path() + "/", 0) == 0)
+    {
+        const std::string key = scripts->second + "ssl/auth_int_prv_key.pem";
+        if (!Poco::File(key).exists())
+            copyTestKey("signing-key.pem", key, 0644);
+    }
     std::vector<std::string> argv(wrapper);
     argv.push_back(bin() + "/" + _processName);
     argv.insert(argv.end(), args.begin(), args.end());

@@ -38,7 +38,8 @@ public:
 
     /// Lays the demo out in this home as `scripts/demo.sh --prepare-only` does for the user (its own database
     /// revised by this daemon, then the rows of db/demo.sql) and takes the variables the script exports for
-    /// a run on it into the environment. Throws with the script's output when it fails.
+    /// a run on it into the environment. The demo's TLS key and certificate are the build's test pair (the
+    /// script keeps a pair it finds). Throws with the script's output when it fails.
     void prepareDemo();
 
     /// Runs statements on db/Tovak.db (revising it first when it does not exist).
@@ -54,10 +55,16 @@ public:
     /// the start-up modules; with watchdog set, its watchdog with one systemd step.
     void configureController(const std::vector<int>& modules, bool watchdog) const;
 
+    /// Copies a key or certificate made for the tests (ZT_TEST_KEYS_DIR: signing-key.pem, tls-key.pem,
+    /// tls-cert.pem) to path, creating its directory, with the mode given.
+    static void copyTestKey(const std::string& name, const std::string& path, unsigned mode);
+
     /// Writes an executable shell script into bin/.
     std::string writeScript(const std::string& name, const std::string& body) const;
 
-    /// Starts the daemon with the arguments, optionally behind a wrapper command (such as faketime).
+    /// Starts the daemon with the arguments, optionally behind a wrapper command (such as faketime). A daemon
+    /// whose scripts directory (TOVAK_SCRIPTS) lies in this home and holds no signing key yet finds the build's
+    /// test key there (readable by all, as a copied file may be), instead of making an RSA key of its own.
     std::unique_ptr<ChildProcess> start(const std::vector<std::string>& args = {},
         const std::vector<std::string>& wrapper = {}) const;
 

@@ -14,11 +14,16 @@
 #include <Poco/Path.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -29,21 +34,68 @@
 namespace ZT {
 namespace Test {
 
-int freeLoopbackUdpPort()
+namespace {
+
+/// The first port that the kernel hands out for bind(0) and connect() (/proc/sys/net/ipv4/ip_local_port_range).
+int firstEphemeralPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    std::ifstream in("/proc/sys/net/ipv4/ip_local_port_range");
+    int first = 0;
+    return in >> first && first > 1024 ? first : 32768;
+}
+
+/// Whether a socket of the type can be bound to the port on every address without SO_REUSEADDR: the strictest
+/// test, which a port with a listener, a bound socket or a connection in TIME_WAIT fails.
+bool bindable(int type, int port)
+{
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        throw std::runtime_error("cannot open a UDP socket");
+        return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
     ::close(fd);
-    if (!bound)
-        throw std::runtime_error("cannot find a free UDP port");
-    return ntohs(address.sin_port);
+    return bound;
+}
+
+} // namespace
+
+int reservedPort()
+{
+    // A port found free by binding to port 0 and closing again is soon handed to another process (an outgoing
+    // connection's local port, or the same probe of a test running beside): the daemon that was meant to listen
+    // on it then could not. Ports below the kernel's ephemeral range are never handed out that way, and a lock
+    // file per port, held until this process ends, keeps every other test process off the ports it took.
+    static std::mutex mutex;
+    static int next = -1;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const int lowest = 20000;
+    const int span = firstEphemeralPort() - lowest;
+    if (span <= 0)
+        throw std::runtime_error("no port range below the ephemeral ports");
+    if (next < 0)
+        next = static_cast<int>((static_cast<unsigned>(::getpid()) * 7919u) % static_cast<unsigned>(span));
+    const std::string directory = Poco::Path::temp() + "zt-test-ports";
+    ::mkdir(directory.c_str(), 01777);
+    for (int tried = 0; tried < span; ++tried)
+    {
+        const int port = lowest + next;
+        next = (next + 1) % span;
+        const std::string name = directory + "/" + std::to_string(port);
+        const int fd = ::open(name.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !bindable(SOCK_STREAM, port) || !bindable(SOCK_DGRAM, port))
+        {
+            ::close(fd);
+            continue;
+        }
+        // The descriptor stays open, and with it the lock, until the process ends.
+        return port;
+    }
+    throw std::runtime_error("cannot find a free port");
 }
 
 TempDir::TempDir()

@@ -41,8 +41,9 @@ private:
 /// The repository's root directory (where db/ and scripts/ lie).
 std::string sourceDir();
 
-/// A UDP port on 127.0.0.1 that no socket holds now; std::runtime_error when none can be found.
-int freeLoopbackUdpPort();
+/// A port that no TCP or UDP socket holds now, below the kernel's ephemeral ports, and reserved for this process
+/// until it ends: no other test process gets it, nor does this one again. std::runtime_error when none is left.
+int reservedPort();
 
 /// Opens a session of its own on a database file (registering the SQLite connector first).
 std::unique_ptr<ZT::Utility::Data::TulDbSession> openSession(const std::string& path);

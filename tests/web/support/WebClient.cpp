@@ -64,7 +64,7 @@ HttpReply curlRequest(const std::string& url, const std::vector<std::string>& ar
     const std::string stem = scratchDir + "/reply-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     const std::string headerFile = stem + "-headers";
     const std::string bodyFile = stem + "-body";
-    std::vector<std::string> argv = {"curl", "-s", "-k", "--max-time", "30", "-D", headerFile, "-o", bodyFile,
+    std::vector<std::string> argv = {"curl", "-sS", "-k", "--max-time", "30", "-D", headerFile, "-o", bodyFile,
         "-w", "%{http_code}\n"};
     argv.insert(argv.end(), args.begin(), args.end());
     if (!body.empty())
@@ -75,6 +75,8 @@ HttpReply curlRequest(const std::string& url, const std::vector<std::string>& ar
     reply.status = std::atoi(result.out.c_str());
     reply.headers = readWholeFile(headerFile);
     reply.body = readWholeFile(bodyFile);
+    if (reply.status == 0)
+        reply.error = "curl exit " + std::to_string(result.exitCode) + ": " + result.err;
     ::unlink(headerFile.c_str());
     ::unlink(bodyFile.c_str());
     return reply;

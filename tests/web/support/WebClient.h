@@ -23,9 +23,10 @@ CommandResult runCommand(const std::vector<std::string>& args, const std::string
 
 struct HttpReply
 {
-    int status = 0;
+    int status = 0; ///< 0 when no HTTP answer came: then error says why.
     std::string headers;
     std::string body;
+    std::string error; ///< curl's exit code and message when no HTTP answer came.
 };
 
 /// One request with curl: args come before the URL, body (when not empty) is sent as it is. The reply's

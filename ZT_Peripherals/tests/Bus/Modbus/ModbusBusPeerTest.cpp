@@ -353,7 +353,7 @@ TEST_F(ModbusTcpTest, HostAndServiceNamesReachTheServerAndAClosedPortFailsTheVal
     ZT::Test::ModbusServer server;
     server.set(1, "hr", 0, {0x0102});
     const unsigned byName = port("localhost", server.port());
-    const unsigned closed = port("127.0.0.1", std::to_string(ZT::Test::freeLoopbackUdpPort()));
+    const unsigned closed = port("127.0.0.1", std::to_string(ZT::Test::reservedPort()));
     const unsigned noService = port("127.0.0.1", "");
     TulBusManagerModbus manager(static_cast<unsigned>(bus), 1, nullptr, nullptr);
 

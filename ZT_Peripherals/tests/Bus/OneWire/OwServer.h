@@ -3,6 +3,8 @@
 // A real OWFS server (Debian's owserver) with simulated 1-Wire devices on a free loopback port, and
 // ow-shell's owread as an independent client of it.
 
+#include "TestSupport.h"
+
 #include <Poco/Pipe.h>
 #include <Poco/PipeStream.h>
 #include <Poco/Process.h>
@@ -32,7 +34,7 @@ public:
     {
         for (int attempt = 0; attempt < 3 && !_pHandle; ++attempt)
         {
-            const int port = freePort();
+            const int port = reservedPort();
             Poco::Process::Args args{"--tester=" + families, "-p", "127.0.0.1:" + std::to_string(port), "--foreground", "--error_level=0"};
             std::unique_ptr<Poco::ProcessHandle> pHandle(new Poco::ProcessHandle(Poco::Process::launch("owserver", args)));
             if (waitListening(port))
@@ -71,25 +73,6 @@ public:
         std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
         handle.wait();
         return Poco::trim(text);
-    }
-
-    /// A loopback port that is free now.
-    static int freePort()
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        {
-            if (fd >= 0)
-                ::close(fd);
-            throw std::runtime_error("no free port");
-        }
-        ::close(fd);
-        return ntohs(address.sin_port);
     }
 
 private:

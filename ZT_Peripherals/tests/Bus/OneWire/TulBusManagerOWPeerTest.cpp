@@ -214,7 +214,7 @@ TEST_F(OneWireTest, MissingFilesAndPortsFailTheirValuesOnly)
 TEST_F(OneWireTest, WithoutServerTheBusRunsAndFailsEveryReadWith1AndWriteWith6)
 {
     OWNET_set_temperature_scale('F');
-    db.exec("UPDATE dv_x_property_value SET value='127.0.0.1:" + std::to_string(ZT::Test::OwServer::freePort())
+    db.exec("UPDATE dv_x_property_value SET value='127.0.0.1:" + std::to_string(ZT::Test::reservedPort())
             + "' WHERE id_dv_x_property=4 AND id_dv_bus=" + std::to_string(bus));
     const int temperature = port(device(DS18B20), "temperature", DataPortValue::VT_REAL);
     start(runner);
