@@ -68,6 +68,12 @@ DaemonHome::DaemonHome()
 
 void DaemonHome::reviseDatabase() const
 {
+    // A new database is the shared revised one; one that exists is revised where it lies.
+    if (!Poco::File(database()).exists())
+    {
+        copyRevisedDatabase(home() + "/dbRevisions.sql", database());
+        return;
+    }
     auto session = openSession(database());
     ZT::Utility::Data::DbRevisor revisor(session.get(), Poco::Path(home() + "/dbRevisions.sql"));
     if (revisor.revise() < 0)

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -145,14 +146,109 @@ std::unique_ptr<ZT::Utility::Data::TulDbSession> openSession(const std::string& 
     return std::make_unique<ZT::Utility::Data::TulDbSession>(Poco::Data::SQLite::Connector::KEY, path);
 }
 
+namespace {
+
+/// FNV-1a over the text, in hexadecimal.
+std::string fingerprint(const std::string& text)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c: text)
+    {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof(hex), "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
+}
+
+/// What tells one build of the revisor from another: the path, size and time of the file that holds it, the
+/// utility library or, where that is linked in, this program.
+std::string revisorBuild()
+{
+    std::string file;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (file.empty() && std::getline(maps, line))
+    {
+        const std::size_t at = line.find('/');
+        if (at != std::string::npos && line.find("libZT_Utility", at) != std::string::npos)
+            file = line.substr(at);
+    }
+    if (file.empty())
+    {
+        char self[4096];
+        const ssize_t length = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+        file = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : std::string();
+    }
+    struct stat status{};
+    if (!file.empty() && ::stat(file.c_str(), &status) == 0)
+        file += " " + std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_sec) + "."
+            + std::to_string(status.st_mtim.tv_nsec);
+    return file;
+}
+
+void copyFile(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (!in || !(out << in.rdbuf()) || !out.flush())
+        throw std::runtime_error("cannot copy " + from + " to " + to);
+}
+
+} // namespace
+
+std::string revisedTemplate(const std::string& scriptPath)
+{
+    // Revising a database under the sanitizers costs about half a second of processor time, and hundreds of tests
+    // each made their own: every test process of a build shares one revised file per revision script instead.
+    std::ifstream in(scriptPath, std::ios::binary);
+    std::ostringstream script;
+    if (!in || !(script << in.rdbuf()))
+        throw std::runtime_error("cannot read " + scriptPath);
+    const std::string directory = Poco::Path::temp() + "zt-test-databases";
+    ::mkdir(directory.c_str(), 01777);
+    const std::string path = directory + "/revised-" + fingerprint(script.str() + '\0' + revisorBuild()) + ".db";
+    if (::access(path.c_str(), R_OK) == 0)
+        return path;
+    const int lock = ::open((directory + "/lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0)
+        throw std::runtime_error("cannot lock " + directory);
+    try
+    {
+        if (::access(path.c_str(), R_OK) != 0)
+        {
+            const std::string made = path + "." + std::to_string(::getpid());
+            {
+                auto session = openSession(made);
+                // As the daemon opens its database, except for exclusive locking: tests look in from outside.
+                Test::exec(*session, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL");
+                revise(*session, scriptPath);
+            }
+            if (::rename(made.c_str(), path.c_str()) != 0)
+                throw std::runtime_error("cannot store " + path);
+        }
+    }
+    catch (...)
+    {
+        ::close(lock);
+        throw;
+    }
+    ::close(lock);
+    return path;
+}
+
+void copyRevisedDatabase(const std::string& scriptPath, const std::string& path)
+{
+    copyFile(revisedTemplate(scriptPath), path);
+}
+
 TestDatabase::TestDatabase(bool installAsPDB)
     : _path(_dir.file("Tovak.db"))
-    , _session(openSession(_path))
+    , _session((copyRevisedDatabase(sourceDir() + "/db/dbRevisions.sql", _path), openSession(_path)))
     , _installed(installAsPDB)
 {
-    // As the daemon opens its database, except for exclusive locking: tests look in from outside.
     Test::exec(*_session, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL");
-    revise(*_session, sourceDir() + "/db/dbRevisions.sql");
     if (_installed)
         ZT::Utility::Data::pDB = _session.get();
 }

@@ -52,6 +52,13 @@ std::unique_ptr<ZT::Utility::Data::TulDbSession> openSession(const std::string& 
 /// message); a negative revisor result throws std::runtime_error.
 void revise(ZT::Utility::Data::TulDbSession& session, const std::string& scriptPath);
 
+/// A database file revised from the revision script as the daemon opens its database (foreign keys on, WAL),
+/// made once per content of the script and build of the revisor, and shared by every test process: read only.
+std::string revisedTemplate(const std::string& scriptPath);
+
+/// Copies the shared revised database of the script (revisedTemplate) to path.
+void copyRevisedDatabase(const std::string& scriptPath, const std::string& path);
+
 /// Runs one or more SQL statements (separated by ";") on the session's connection, outside the
 /// session's bookkeeping; throws std::runtime_error with SQLite's message when one fails.
 void exec(ZT::Utility::Data::TulDbSession& session, const std::string& sql);
