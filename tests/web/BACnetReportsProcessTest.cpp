@@ -12,7 +12,9 @@
 #include <future>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
+#include <thread>
 
 using ZT::Test::BACnetTreeWorld;
 using ZT::Test::HttpReply;
@@ -119,6 +121,61 @@ std::map<std::string, std::string> peerReads(const std::vector<std::string>& pro
 		*elapsedMs = conversation.step("elapsed");
 	return read;
 }
+
+class SilentDevices
+	/// Devices that answer Who-Is on a loopback address of their own, so that the daemon binds their address,
+	/// and then answer nothing (tests/peers/bacnet-js-silent-devices.js); what reached them is counted.
+{
+public:
+	static constexpr const char* ADDRESS = "127.0.0.3";
+
+	explicit SilentDevices(const std::vector<unsigned int>& instances):
+		_peer("bacnet-js-silent-devices.js", arguments(instances))
+	{
+		std::string line;
+		if (!_peer.readLine(line, ZT::Test::WEB_WAIT_MS) || line != "listening " + std::to_string(BACnetTreeWorld::BACNET_PORT))
+			throw std::runtime_error("the silent devices do not listen: " + line);
+	}
+
+	std::size_t requests()
+		/// How many ReadPropertyMultiple requests reached the devices so far, a request sent again counted again.
+	{
+		readPending();
+		return _asked.size();
+	}
+
+	std::set<unsigned int> devicesAsked()
+		/// The devices that a ReadPropertyMultiple reached so far.
+	{
+		readPending();
+		std::set<unsigned int> devices;
+		for (const std::string& device : _asked)
+			devices.insert(static_cast<unsigned int>(std::stoul(device)));
+		return devices;
+	}
+
+private:
+	static std::vector<std::string> arguments(const std::vector<unsigned int>& instances)
+	{
+		std::vector<std::string> result{ADDRESS, std::to_string(BACnetTreeWorld::BACNET_PORT)};
+		for (unsigned int instance : instances)
+			result.push_back(std::to_string(instance));
+		return result;
+	}
+
+	void readPending()
+	{
+		std::string line;
+		while (_peer.readLine(line, 200))
+		{
+			if (line.compare(0, 4, "rpm ") == 0)
+				_asked.push_back(line.substr(4, line.find(' ', 4) - 4));
+		}
+	}
+
+	BACnetStackNetTest::NodePeer _peer;
+	std::vector<std::string> _asked;
+};
 
 /// What sqlite3 prints for the statements on the daemon's database (which the daemon holds while it runs).
 std::string sqlite(BACnetTreeWorld& world, const std::string& sql)
@@ -339,6 +396,77 @@ TEST_F(BACnetWebReports, RenderingsBeyondTheCapAreTurnedAwayWhileSlowOnesRun)
 	EXPECT_GE(refused, 1) << "eight renderings that each wait for a silent device ran at once";
 	// The cap holds renderings only: the rest of the area answers at once meanwhile.
 	EXPECT_EQ(w.get(AREA + "config-reports/" + report + "?alt=json").status, 200);
+}
+
+TEST_F(BACnetWebReports, DevicesThatFallSilentAfterTheirIAmHoldARenderingForABoundedTimeInAll)
+{
+	// Ten devices that the daemon binds (they answer Who-Is) and that then answer nothing: each of them holds a
+	// rendering for the stack's whole transaction, ten of them together far longer than the time that a rendering
+	// waits for its devices in all. The devices beyond that time are not asked; their rows show what is stored.
+	BACnetTreeWorld& w = world();
+	const unsigned int firstSilent = 3001;
+	const unsigned int silentCount = 10;
+	std::vector<unsigned int> instances;
+	for (unsigned int i = 0; i < silentCount; ++i)
+		instances.push_back(firstSilent + i);
+	SilentDevices silent(instances);
+
+	const std::string report = create(w, "config-reports", "json", jsonRow({{"key-identifier", "bounded"}, {"name", "Bounded"}}));
+	const std::string column = create(w, "config-columns", "json", jsonRow({{"report-identifier", report},
+		{"name", "Setpoint"}, {"sort-order", "1"}}));
+	std::map<unsigned int, std::string> storedValues;
+	for (unsigned int instance : instances)
+	{
+		const std::string row = create(w, "config-rows", "json", jsonRow({{"report-identifier", report},
+			{"key-identifier", std::to_string(instance)}, {"tag", "tag " + std::to_string(instance)},
+			{"sort-order", std::to_string(instance)}}));
+		storedValues[instance] = create(w, "config-lookups", "json", jsonRow({{"report-row-identifier", row},
+			{"report-column-identifier", column}, {"key-identifier", "2,1,85"},
+			{"last-value", "stored " + std::to_string(instance)}}));
+	}
+	// Every row of the report, with what is stored for it.
+	const auto expectWhole = [&](const HttpReply& reply)
+	{
+		ASSERT_EQ(reply.status, 200) << reply.body;
+		std::map<std::string, std::string> cells;
+		std::istringstream lines(python("'\\n'.join(k + '=' + v for k, v in named(json.loads(text), {}).items())", reply.body));
+		for (std::string line; std::getline(lines, line);)
+			cells[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+		const auto cell = [&](const std::string& key) { return cells.count(key) ? cells.at(key) : "(none)"; };
+		for (const auto& stored : storedValues)
+		{
+			EXPECT_EQ(cell(std::to_string(stored.first) + ",8,77"), "tag " + std::to_string(stored.first));
+			EXPECT_EQ(cell(stored.second), "stored " + std::to_string(stored.first));
+		}
+	};
+
+	expectWhole(w.get(AREA + "reports/bounded?alt=json"));
+	// The rows are read in their order: the devices asked are the first ones, and not all of them.
+	const std::set<unsigned int> asked = silent.devicesAsked();
+	ASSERT_FALSE(asked.empty()) << "no silent device was asked: the rendering never waited";
+	EXPECT_LT(asked.size(), silentCount) << "the rendering waited for every silent device";
+	EXPECT_EQ(*asked.begin(), firstSilent);
+	EXPECT_EQ(*asked.rbegin(), firstSilent + asked.size() - 1);
+	const std::string said = w.daemonOutput();
+	const std::size_t line = said.find("Report ID: " + report + ": ");
+	EXPECT_NE(line, std::string::npos) << said;
+	EXPECT_NE(said.find(" rows not read within the rendering's time", line), std::string::npos) << said;
+
+	// As many such renderings as there are slots (four), at once: while they wait, the rest of the service answers, and
+	// each of them ends whole.
+	const std::size_t before = silent.requests();
+	std::vector<std::future<HttpReply>> renderings;
+	for (int i = 0; i < 4; ++i)
+		renderings.push_back(std::async(std::launch::async, [&] { return w.get(AREA + "reports/bounded?alt=json"); }));
+	for (int i = 0; i < 300 && silent.requests() == before; ++i)
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	ASSERT_GT(silent.requests(), before) << "the renderings asked no silent device";
+	EXPECT_EQ(w.get(AREA + "config-reports/" + report + "?alt=json").status, 200);
+	EXPECT_EQ(w.get("/bacnetws/.info?alt=json").status, 200);
+	for (auto& rendering : renderings)
+		expectWhole(rendering.get());
+	// Their slots are free again.
+	expectWhole(w.get(AREA + "reports/bounded?alt=json"));
 }
 
 TEST_F(BACnetWebReports, ThePageShowsStoredTextsAsTextAndSortsItsColumnsInABrowser)

@@ -120,6 +120,11 @@ int ServiceHelper::timeLimitMs() const
 	return _timeLimitMs;
 }
 
+void ServiceHelper::setTimeLimitMs(int limitMs)
+{
+	_timeLimitMs = limitMs;
+}
+
 std::uint32_t ServiceHelper::getNewCOVSubscriberProcessIdentifier()
 {
 	return KemBACnetClient::getNewCOVSubscriberProcessIdentifier();

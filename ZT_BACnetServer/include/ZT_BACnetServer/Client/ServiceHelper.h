@@ -113,6 +113,11 @@ public:
 
 	int timeLimitMs() const;
 
+	void setTimeLimitMs(int limitMs);
+		/// How long the synchronous calls wait from now on: a caller with a deadline of its own gives the
+		/// time it has left. 0 or less: they do not wait. The limit belongs to this object, which (like its
+		/// stop flag) serves one thread at a time: the web service makes a helper for each request.
+
 	class RequestLink: public Poco::RefCountedObject
 		/// One outstanding request of a limited device.
 	{

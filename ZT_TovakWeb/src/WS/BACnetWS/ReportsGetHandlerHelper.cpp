@@ -18,6 +18,7 @@
 
 #include "ZT_BACnet/DataType/ObjectIdentifier.h"
 
+#include <Poco/Clock.h>
 #include <Poco/NumberParser.h>
 #include <Poco/String.h>
 
@@ -194,6 +195,7 @@ namespace
 }
 
 const int ReportsGetHandlerHelper::MAX_RENDERINGS = 4;
+const int ReportsGetHandlerHelper::RENDERING_WAITS = 2;
 std::atomic<int> ReportsGetHandlerHelper::_renderings(0);
 
 std::string ReportsGetHandlerHelper::LookupKey::text() const
@@ -296,8 +298,19 @@ bool ReportsGetHandlerHelper::markupReportBody(const Options& options, Poco::Net
 		return sendReadFailure(options, response);
 
 	std::set<unsigned int> failed;
+	// The clock, not the time of day: setting the system time during a rendering moves no deadline.
+	const Poco::Clock deadline = Poco::Clock() + static_cast<Poco::Clock::ClockDiff>(RENDERING_WAITS) * timeLimitMs() * 1000;
+	std::size_t unread = 0;
 	for (Web::RpReportRow& row : rows)
-		readRow(row, columns, lookups, reportId, !units.isNull() && units.value() == 1, failed);
+	{
+		if (Poco::Clock() >= deadline)
+			++unread;
+		else
+			readRow(row, columns, lookups, reportId, !units.isNull() && units.value() == 1, failed, deadline);
+	}
+	if (unread > 0)
+		std::cout << "Report ID: " << reportId << ": " << unread << " rows not read within the rendering's time"
+			<< std::endl;
 
 	if (!options.htmlReport)
 		return sendDocument(options, response,
@@ -315,7 +328,8 @@ bool ReportsGetHandlerHelper::markupReportBody(const Options& options, Poco::Net
 }
 
 bool ReportsGetHandlerHelper::readRow(Web::RpReportRow& row, const std::vector<Web::RpReportColumn>& columns,
-	std::vector<Web::RpReportLookup>& lookups, int reportId, bool includeUnits, std::set<unsigned int>& failed)
+	std::vector<Web::RpReportLookup>& lookups, int reportId, bool includeUnits, std::set<unsigned int>& failed,
+	const Poco::Clock& deadline)
 {
 	unsigned int device = 0;
 	if (!deviceOf(row, device) || failed.count(device) != 0 || stopped())
@@ -353,7 +367,15 @@ bool ReportsGetHandlerHelper::readRow(Web::RpReportRow& row, const std::vector<W
 
 	std::vector<DataResponseRPM> answer;
 	DataError error;
+	// The request waits for what is left of the rendering's time, never longer than its own limit; with nothing
+	// left it is not sent at all.
+	const int ownLimitMs = timeLimitMs();
+	const int leftMs = static_cast<int>(std::min<Poco::Clock::ClockDiff>(ownLimitMs, (deadline - Poco::Clock()) / 1000));
+	if (leftMs <= 0)
+		return false;
+	setTimeLimitMs(leftMs);
 	const int result = syncRPM(device, parameters, answer, &error, nullptr);
+	setTimeLimitMs(ownLimitMs);
 	if (result != 1)
 	{
 		// Whether it did not answer or answered with an error, its next row would wait as long again.

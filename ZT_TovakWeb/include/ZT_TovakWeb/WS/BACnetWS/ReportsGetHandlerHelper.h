@@ -12,6 +12,7 @@
 
 #include "ZT_BACnetServer/Client/ServiceHelper.h"
 
+#include <Poco/Clock.h>
 #include <Poco/Net/HTTPServerResponse.h>
 
 #include <atomic>
@@ -39,11 +40,17 @@ class ReportsGetHandlerHelper: public BaseHandlerHelper, public ZT::BACnet::Clie
 	/// asked again in the same rendering, so one unreachable device holds the request thread for one time limit
 	/// at most.
 	/// Renderings that run at once are capped (MAX_RENDERINGS) so that slow devices cannot take the web
-	/// server's whole thread pool; a request beyond the cap is answered 503.
+	/// server's whole thread pool; a request beyond the cap is answered 503. A rendering as a whole waits
+	/// for its devices at most RENDERING_WAITS time limits of a request, however many devices do not
+	/// answer: the rows still unread then keep their stored values, as those of a device that did not
+	/// answer, and the page is answered with what was read.
 {
 public:
 	static const int MAX_RENDERINGS;
 		/// The most renderings that run at the same time.
+
+	static const int RENDERING_WAITS;
+		/// 2: how many time limits of a request one rendering waits for its devices in all.
 
 	struct LookupKey
 		/// The BACnet property of a lookup: object type, instance and property identifier.
@@ -117,9 +124,10 @@ public:
 private:
 	bool readRow(ZT::TovakWeb::Entity::RpReportRow& row, const std::vector<ZT::TovakWeb::Entity::RpReportColumn>& columns,
 		std::vector<ZT::TovakWeb::Entity::RpReportLookup>& lookups, int reportId, bool includeUnits,
-		std::set<unsigned int>& failed);
-		/// One ReadPropertyMultiple for the row and its answer into the row's tag and lookups; false when the
-		/// row was not read (no device, a device in failed, a request that failed, which adds the device).
+		std::set<unsigned int>& failed, const Poco::Clock& deadline);
+		/// One ReadPropertyMultiple for the row and its answer into the row's tag and lookups, waiting until
+		/// the deadline at most; false when the row was not read (no device, a device in failed, the
+		/// deadline passed, a request that failed, which adds the device).
 
 	static std::atomic<int> _renderings;
 };
