@@ -223,7 +223,7 @@ TEST(ConstBACnetBaseTypes, JsonFragmentsMakeCsml)
 	EXPECT_EQ("callbackHandler({})", wrapped);
 }
 
-/// Runs a command line through /bin/sh with TOVAK_SCRIPTS set, as the shell runner does, and returns its standard
+/// Runs a command line through /bin/sh with TOVAK_SCRIPTS set and returns its standard
 /// output and exit status.
 struct ShellRun
 {

@@ -92,11 +92,6 @@ bool NotificationRequest::answered() const
 	return _answered.load(std::memory_order_acquire);
 }
 
-bool NotificationRequest::isCancelled() const
-{
-	return _cancelled;
-}
-
 //
 // NotificationRequestWhoIs
 //

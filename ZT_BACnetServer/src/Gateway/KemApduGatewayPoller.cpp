@@ -194,12 +194,6 @@ void KemApduGatewayPoller::dbGetProperties()
 }
 
 
-std::size_t KemApduGatewayPoller::propertyCount() const
-{
-	return _properties.size();
-}
-
-
 KemApduGatewayPoller::DataPropertyToPoll* KemApduGatewayPoller::findEntry(int id)
 {
 	const auto it = _propertyIndex.find(id);

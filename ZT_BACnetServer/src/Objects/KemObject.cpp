@@ -602,12 +602,6 @@ void KemObject::setParentDeviceObject(KemObjectDevice* pDevice)
 }
 
 
-KemObjectDevice* KemObject::getParentDeviceObject() const
-{
-	return _pParentDeviceObject;
-}
-
-
 std::uint32_t KemObject::getCovFlags() const
 {
 	return _covFlags;

@@ -310,12 +310,6 @@ bool ConfigValue::isServicePassword(const std::string& value)
 }
 
 
-bool ConfigValue::isQuotable(const std::string& value)
-{
-	return !hasControlCharacter(value) && value.find_first_of("\"\\") == std::string::npos;
-}
-
-
 bool ConfigValue::isPhoneNumber(const std::string& value)
 {
 	for (char c: value)
@@ -349,13 +343,6 @@ bool ConfigValue::isUserName(const std::string& value)
 			return false;
 	}
 	return true;
-}
-
-
-std::string ConfigValue::lastPartAddress(const std::string& network, std::int64_t last)
-{
-	std::string::size_type third = network.rfind('.');
-	return (third == std::string::npos ? std::string() : network.substr(0, third + 1)) + std::to_string(last);
 }
 
 
@@ -467,21 +454,9 @@ void ConfigValue::requireWord(const std::string& property, const std::string& va
 }
 
 
-void ConfigValue::requireQuotable(const std::string& property, const std::string& value, bool allowEmpty)
-{
-	require((value.empty() && allowEmpty) || (!value.empty() && isQuotable(value)), property, value);
-}
-
-
 void ConfigValue::requirePhoneNumber(const std::string& property, const std::string& value)
 {
 	require(isPhoneNumber(value), property, value);
-}
-
-
-void ConfigValue::requirePIN(const std::string& property, const std::string& value, bool allowEmpty)
-{
-	require((value.empty() && allowEmpty) || isPIN(value), property, value);
 }
 
 

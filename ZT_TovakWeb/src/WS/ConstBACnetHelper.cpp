@@ -19,7 +19,6 @@ ConstBACnetHelper::~ConstBACnetHelper()
 {
 }
 
-const char* const ConstBACnetHelper::ARROW_ERROR = "-> ERROR";
 const char* const ConstBACnetHelper::BULK_READ_PROPERTY_MULTIPLE_FAILED_USE_INSTEAD = "*** Using read-property-multiple to read the objects for the device, failed. Reading every object separately via read-property-multiple instead.";
 const char* const ConstBACnetHelper::CAN_NOT_READ_OBJECT_LIST = ". Can not read object-list";
 const char* const ConstBACnetHelper::CAN_NOT_READ_PROPERTY_LIST = ". Can not read property-list";
@@ -27,7 +26,6 @@ const char* const ConstBACnetHelper::CAT_ALL = "cat-all";
 const char* const ConstBACnetHelper::DEVICE = "device";
 const char* const ConstBACnetHelper::LOG_BUFFER = "log-buffer";
 const char* const ConstBACnetHelper::NO_PROPERTY_LIST_READ_OBJECT_TYPE_INSTEAD = "*** There is no \"property-list\". Reading properties based on object-type instead.";
-const char* const ConstBACnetHelper::OBJECT_NAME = "object-name";
 const char* const ConstBACnetHelper::READ_PROPERTY_MULTIPLE_FAILED_USE_INSTEAD = "*** Using read-property-multiple failed. Reading \"property-list\" instead.";
 const char* const ConstBACnetHelper::TRUE = "true";
 const char* const ConstBACnetHelper::UNKNOWN = "Unknown";

@@ -22,7 +22,6 @@ ConstEnvironment::~ConstEnvironment()
 const char* const ConstEnvironment::LORAWAN_SERVER_DB = "LORAWAN_SERVER_DB";
 const char* const ConstEnvironment::LORAWAN_SERVER_HOME = "LORAWAN_SERVER_HOME";
 const char* const ConstEnvironment::LORAWAN_SERVER_SERVICE = "LORAWAN_SERVER_SERVICE";
-const char* const ConstEnvironment::TOVAK_DB = "TOVAK_DB";
 const char* const ConstEnvironment::TOVAK_HOME = "TOVAK_HOME";
 const char* const ConstEnvironment::TOVAK_RUN = "TOVAK_RUN";
 const char* const ConstEnvironment::TOVAK_SCRIPTS = "TOVAK_SCRIPTS";

@@ -48,24 +48,11 @@ const char* const ConstErrorTexts::OAUTH_SECONDARY_TOKEN_SIGNATURE_INVALID = "To
 const char* const ConstErrorTexts::OAUTH_TOKEN_HAS_EXPIRED = "Token has expired";
 const char* const ConstErrorTexts::OAUTH_USERNAME_AND_PASSWORD_NOT_CONFIGURED = "Internal username and password are not configured yet";
 
-const char* const ConstErrorTexts::BACNET_CONFIGS_INVALID_DEVICE_IDENTIFIER = "Invalid device identifier";
-const char* const ConstErrorTexts::BACNET_CONFIGS_MUST_BE_EMPTY = "Value must be empty";
-const char* const ConstErrorTexts::BACNET_CONFIGS_NOT_ALLOWED_TO_EDIT_VALUE = "Not allowed to edit value";
-const char* const ConstErrorTexts::BACNET_CONFIGS_NOT_BITSTRING = "Not a valid bitstring value";
-const char* const ConstErrorTexts::BACNET_CONFIGS_NOT_BOOLEAN = "Not a valid boolean value";
 const char* const ConstErrorTexts::BACNET_CONFIGS_NOT_DATETIME = "Not a valid datetime value";
-const char* const ConstErrorTexts::BACNET_CONFIGS_NOT_ENUMERATION = "Not a valid enumeration value";
-const char* const ConstErrorTexts::BACNET_CONFIGS_NOT_REAL = "Not a valid real value";
-const char* const ConstErrorTexts::BACNET_CONFIGS_NOT_SIGNED = "Not a valid signed value";
 const char* const ConstErrorTexts::BACNET_CONFIGS_NOT_UNSIGNED = "Not a valid unsigned value";
-const char* const ConstErrorTexts::BACNET_CONFIGS_NOT_UNSIGNED16 = "Not a valid unsigned16 value";
-const char* const ConstErrorTexts::BACNET_CONFIGS_NOT_UNSIGNED32 = "Not a valid unsigned32 value";
 const char* const ConstErrorTexts::BACNET_CONFIGS_PORT_NOT_EXISTS = "Port does not exist";
-const char* const ConstErrorTexts::BACNET_CONFIGS_PORT_NOT_SET_TO_PRESENT_VALUE = "Port can only be set to property of type \"present-value\"";
 const char* const ConstErrorTexts::BACNET_CONFIGS_PORT_NOT_SET_TO_PROPERTY = "Port can not be set to this property";
-const char* const ConstErrorTexts::BACNET_CONFIGS_PORT_PROPERTY_NOT_SAME_DATATYPE = "Port and property do not have the same datatype";
 const char* const ConstErrorTexts::BACNET_CONFIGS_SORT_NOT_UNIQUE = "\"sort\" must be unique within the same property";
-const char* const ConstErrorTexts::BACNET_CONFIGS_VALUE_EXISTS_FOR_PROPERTY = "A value already exists for this property";
 
 const char* const ConstErrorTexts::BACNET_WRITE_NOT_ARRAY_INDEX = "Not a valid array index";
 const char* const ConstErrorTexts::BACNET_WRITE_NOT_OBJECT_IDENTIFIER = "Not a valid object identifier";
@@ -73,7 +60,6 @@ const char* const ConstErrorTexts::BACNET_WRITE_NOT_PROPERTY_IDENTIFIER = "Not a
 const char* const ConstErrorTexts::BACNET_WRITE_NOT_REFERENCE_MEMBER = "Not a member of a device-object-property reference";
 
 const char* const ConstErrorTexts::NETWORKING_NOT_APN = "Not a valid APN";
-const char* const ConstErrorTexts::NETWORKING_NOT_BOOLEAN = "Not a valid boolean value";
 const char* const ConstErrorTexts::NETWORKING_NOT_BOOLEAN2 = "Not a valid boolean value (0 or 1)";
 const char* const ConstErrorTexts::NETWORKING_NOT_DHCP_LEASE_TIME = "Not a valid lease time for DHCP";
 const char* const ConstErrorTexts::NETWORKING_NOT_DHCP_MAX = "Not a valid max client count for DHCP";
@@ -97,8 +83,6 @@ const char* const ConstErrorTexts::CAN_NOT_PARSE_JSON = "Can not parse this JSON
 const char* const ConstErrorTexts::CAN_NOT_PARSE_PLAIN = "Can not parse this Plain";
 const char* const ConstErrorTexts::CAN_NOT_PARSE_XML = "Can not parse this XML";
 
-const char* const ConstErrorTexts::UNKNOWN_PATH = "Unknown path";
-const char* const ConstErrorTexts::UNKNOWN_REPRESENTATION_FORMAT = "Unknown representation format";
 const char* const ConstErrorTexts::UNSUPPORTED_REPRESENTATION_FORMAT = "Unsupported representation format";
 
 const char* const ConstErrorTexts::NOT_HTTP_PORT = "Not a valid HTTP port";

@@ -19,47 +19,16 @@ ConstGeneralLinuxCmd::~ConstGeneralLinuxCmd()
 {
 }
 
-const char* const ConstGeneralLinuxCmd::CPU_USAGE = "$TOVAK_SCRIPTS/general/zt_check_cpu_states.sh";
-const char* const ConstGeneralLinuxCmd::DISK_USAGE = "$TOVAK_SCRIPTS/general/zt_check_disk_states.sh";
-const char* const ConstGeneralLinuxCmd::MEMORY_USAGE = "$TOVAK_SCRIPTS/general/zt_check_memory_states.sh";
-const char* const ConstGeneralLinuxCmd::OS_HOSTNAME = "cat /etc/hostname";
-const char* const ConstGeneralLinuxCmd::REBOOT = "reboot &";
-
-const char* const ConstGeneralLinuxCmd::LORAWAN_DECODERS_PATH = "ls $LORAWAN_SERVER_HOME/decoders/";
-const char* const ConstGeneralLinuxCmd::LORAWAN_SERVER_JSON = "touch $LORAWAN_SERVER_HOME/server.json && cat $LORAWAN_SERVER_HOME/server.json";
-
-const char* const ConstGeneralLinuxCmd::OWSERVER_RESTART = "/etc/init.d/owserver restart";
-const char* const ConstGeneralLinuxCmd::OWSERVER_START = "/etc/init.d/owserver start";
-const char* const ConstGeneralLinuxCmd::OWSERVER_STATUS = "/etc/init.d/owserver status | grep running";
-const char* const ConstGeneralLinuxCmd::OWSERVER_STOP = "/etc/init.d/owserver stop";
-
-const char* const ConstGeneralLinuxCmd::RASPI_CONFIG_GET_AUTOLOGIN = "raspi-config nonint get_autologin";
-const char* const ConstGeneralLinuxCmd::RASPI_CONFIG_GET_BOOT_CLI = "raspi-config nonint get_boot_cli";
-const char* const ConstGeneralLinuxCmd::RASPI_CONFIG_SET_BOOT_CLI = "raspi-config nonint do_boot_behaviour B1";
-const char* const ConstGeneralLinuxCmd::RASPI_CONFIG_SET_BOOT_CLIA = "raspi-config nonint do_boot_behaviour B2";
-const char* const ConstGeneralLinuxCmd::RASPI_CONFIG_SET_BOOT_GUI = "raspi-config nonint do_boot_behaviour B3";
-const char* const ConstGeneralLinuxCmd::RASPI_CONFIG_SET_BOOT_GUIA = "raspi-config nonint do_boot_behaviour B4";
-
-const char* const ConstGeneralLinuxCmd::SET_TOVAK_STACK_NORMAL_MODE = "echo 'args=' > /opt/Ulvenor/Tovak/bin/tovak-stack-args.conf";
 const char* const ConstGeneralLinuxCmd::SET_TOVAK_STACK_SAFE_MODE = "echo 'args=-s' > /opt/Ulvenor/Tovak/bin/tovak-stack-args.conf";
-const char* const ConstGeneralLinuxCmd::TOVAK_RESTART = "/etc/init.d/tovaksrv restart";
-const char* const ConstGeneralLinuxCmd::TOVAK_START = "/etc/init.d/tovaksrv start";
-const char* const ConstGeneralLinuxCmd::TOVAK_STATUS = "bash $TOVAK_SCRIPTS/general/zt_base_functions.sh isTovakDaemonRunning";
-const char* const ConstGeneralLinuxCmd::TOVAK_STOP = "/etc/init.d/tovaksrv stop";
 
 const char* const ConstGeneralLinuxCmd::SSL_CERTIFICATE_CUSTOM = "ssl/customDev.crt";
-const char* const ConstGeneralLinuxCmd::SSL_CERTIFICATE_EXTENSION = "ssl/openssl.cnf";
-const char* const ConstGeneralLinuxCmd::SSL_CREATE_SELF_SIGNED = "$TOVAK_SCRIPTS/ssl/zt_create_self_signed_for_ip.sh";
 const char* const ConstGeneralLinuxCmd::SSL_CSR_INFO = "openssl req -in $TOVAK_SCRIPTS/ssl/tovakserverIP.csr -noout -text | grep 'CN='";
-const char* const ConstGeneralLinuxCmd::SSL_GET_CERTIFICATE_EXTENSION = "touch $TOVAK_SCRIPTS/ssl/openssl.cnf && cat $TOVAK_SCRIPTS/ssl/openssl.cnf";
 const char* const ConstGeneralLinuxCmd::SSL_KEY_CUSTOM = "ssl/customDev.key";
 
-const char* const ConstGeneralLinuxCmd::SYSTEMD_DAEMON_RELOAD = "systemctl daemon-reload";
 const char* const ConstGeneralLinuxCmd::SYSTEMD_HARDWAREWATCHDOG_GET_RUNTIMEWATCHDOGSEC = "cat /etc/systemd/system.conf | grep RuntimeWatchdogSec | cut -d= -f2";
 const char* const ConstGeneralLinuxCmd::SYSTEMD_HARDWAREWATCHDOG_GET_SHUTDOWNWATCHDOGSEC = "cat /etc/systemd/system.conf | grep ShutdownWatchdogSec | cut -d= -f2";
 const char* const ConstGeneralLinuxCmd::SYSTEMD_HARDWAREWATCHDOG_SET_RUNTIMEWATCHDOGSEC = "sed -i '/RuntimeWatchdogSec/c\\RuntimeWatchdogSec={0}' /etc/systemd/system.conf";
 const char* const ConstGeneralLinuxCmd::SYSTEMD_HARDWAREWATCHDOG_SET_SHUTDOWNWATCHDOGSEC = "sed -i '/ShutdownWatchdogSec/c\\ShutdownWatchdogSec={0}' /etc/systemd/system.conf";
-const char* const ConstGeneralLinuxCmd::SYSTEMD_SOFTWAREWATCHDOG_GET_WATCHDOGSEC = "cat /lib/systemd/system/tovak.service | grep WatchdogSec | cut -d= -f2";
 const char* const ConstGeneralLinuxCmd::SYSTEMD_SOFTWAREWATCHDOG_SET_WATCHDOGSEC = "sed -i '/WatchdogSec/c\\WatchdogSec={0}' /lib/systemd/system/tovak.service";
 
 } } // namespace ZT::TovakWeb

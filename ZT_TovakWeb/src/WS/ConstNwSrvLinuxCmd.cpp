@@ -20,26 +20,7 @@ ConstNwSrvLinuxCmd::~ConstNwSrvLinuxCmd()
 }
 
 const char* const ConstNwSrvLinuxCmd::DHCP_RESTART = "killall udhcpd && udhcpd /etc/udhcpd.conf";
-const char* const ConstNwSrvLinuxCmd::ETH_RESTART = "ifdown eth0 && ifup eth0";
-const char* const ConstNwSrvLinuxCmd::ETH_UP = "ifup eth0";
-const char* const ConstNwSrvLinuxCmd::ETH_UP_NEWIP = "ifconfig eth0 {ip} netmask {netmask} up";
-const char* const ConstNwSrvLinuxCmd::GET_INTERFACE_STATES = "$TOVAK_SCRIPTS/network/zt_check_interfaces.sh";
 const char* const ConstNwSrvLinuxCmd::RESTART_ROUTER = "$TOVAK_SCRIPTS/network/zt_restart_router.sh";
-
-const char* const ConstNwSrvLinuxCmd::DDNS_DELETE_OLD = "$TOVAK_SCRIPTS/ddns/zt_ddns_delete_old.sh";
-const char* const ConstNwSrvLinuxCmd::DDNS_REG = "$TOVAK_SCRIPTS/ddns/zt_ddns_reg.sh";
-
-const char* const ConstNwSrvLinuxCmd::GET_HOSTAPD_STATE = "$TOVAK_SCRIPTS/wifi/zt_check_hostapd_state.sh";
-const char* const ConstNwSrvLinuxCmd::GET_WIFI_INT_STATE = "$TOVAK_SCRIPTS/wifi/zt_check_wifi_interface.sh";
-const char* const ConstNwSrvLinuxCmd::GET_WIFI_STATES = "$TOVAK_SCRIPTS/wifi/zt_check_wifi_states.sh";
-const char* const ConstNwSrvLinuxCmd::WPA_RELOAD = "wpa_action wlan0 reload";
-
-const char* const ConstNwSrvLinuxCmd::GET_MODEM_STATE = "$TOVAK_SCRIPTS/modem/zt_check_modem_state.sh";
-const char* const ConstNwSrvLinuxCmd::MOBILE_DIALUP = "wvdial currentprovider";
-const char* const ConstNwSrvLinuxCmd::MOBILE_PPP_DOWN = "ifdown ppp0";
-const char* const ConstNwSrvLinuxCmd::MOBILE_PPP_RESTART = "ifdown ppp0 && ifup ppp0";
-const char* const ConstNwSrvLinuxCmd::MOBILE_PPP_UP = "ifup ppp0";
-const char* const ConstNwSrvLinuxCmd::MOBILE_UNLOCK_PIN = "wvdial pin";
 
 const char* const ConstNwSrvLinuxCmd::GET_MODEM_PROTOCOL = "sed -n 's/^[[:space:]]*PROTOCOL=//p' $TOVAK_SCRIPTS/modem/zt_ppp0.conf | tr -d '\\n' | tr -d '\\r'";
 const char* const ConstNwSrvLinuxCmd::GET_PRIMARY_PING_ADDRESS = "sed -n 's/^[[:space:]]*PRIMARY_PING_ADDRESS=//p' $TOVAK_SCRIPTS/modem/zt_ppp0.conf | tr -d '\\n' | tr -d '\\r'";

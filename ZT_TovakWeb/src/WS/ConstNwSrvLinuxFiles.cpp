@@ -19,10 +19,6 @@ ConstNwSrvLinuxFiles::~ConstNwSrvLinuxFiles()
 {
 }
 
-const char* const ConstNwSrvLinuxFiles::AUTH_EXT_PRI_CERT = "ssl/auth_ext_pri_cert.pem";
-const char* const ConstNwSrvLinuxFiles::AUTH_EXT_PRI_PUB_KEY = "ssl/auth_ext_pri_pub_key.pem";
-const char* const ConstNwSrvLinuxFiles::AUTH_EXT_SEC_CERT = "ssl/auth_ext_sec_cert.pem";
-const char* const ConstNwSrvLinuxFiles::AUTH_EXT_SEC_PUB_KEY = "ssl/auth_ext_sec_pub_key.pem";
 const char* const ConstNwSrvLinuxFiles::AUTH_INT_PRV_KEY = "ssl/auth_int_prv_key.pem";
 const char* const ConstNwSrvLinuxFiles::AUTH_INT_PUB_KEY = "/var/www/TovakWSClient/auth_int_pub_key.pem";
 

@@ -19,20 +19,10 @@ ConstTimeSrvLinuxCmd::~ConstTimeSrvLinuxCmd()
 {
 }
 
-const char* const ConstTimeSrvLinuxCmd::CURRENT_DATE = "date --rfc-3339=seconds";
 const char* const ConstTimeSrvLinuxCmd::CURRENT_DATE_UTC = "date --utc --rfc-3339=seconds";
 const char* const ConstTimeSrvLinuxCmd::SET_CURRENT_DATE = "date --set {0}";
 const char* const ConstTimeSrvLinuxCmd::SET_CURRENT_TIME = "date --set {0}";
 
 const char* const ConstTimeSrvLinuxCmd::CHECK_TIMEZONE_RULE = "zdump -v /usr/share/zoneinfo/{0} | grep '{1}'";
-const char* const ConstTimeSrvLinuxCmd::SET_TIMEZONE = "ln -sf /usr/share/zoneinfo/{0} /etc/localtime";
-const char* const ConstTimeSrvLinuxCmd::UPDATE_TIMEZONE_DATA = "apt-get update tzdata";
-
-const char* const ConstTimeSrvLinuxCmd::NTPDATE = "ntpdate";
-const char* const ConstTimeSrvLinuxCmd::RECONFIGURE = "dpkg-reconfigure ntp";
-const char* const ConstTimeSrvLinuxCmd::RESTART = "/etc/init.d/ntp restart";
-const char* const ConstTimeSrvLinuxCmd::START = "/etc/init.d/ntp start";
-const char* const ConstTimeSrvLinuxCmd::STOP = "/etc/init.d/ntp stop";
-const char* const ConstTimeSrvLinuxCmd::SYNCED_SERVERS = "ntpq -p";
 
 } } // namespace ZT::TovakWeb

@@ -188,12 +188,6 @@ LineFileConfiguration::Map::const_iterator LineFileConfiguration::end() const
 }
 
 
-const std::string& LineFileConfiguration::filePath() const
-{
-	return _path;
-}
-
-
 std::string LineFileConfiguration::lineKey(int entry)
 {
 	std::string key = std::to_string(entry);

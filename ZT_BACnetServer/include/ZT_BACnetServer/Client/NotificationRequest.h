@@ -82,8 +82,6 @@ public:
 	void cancel();
 		/// The waiter gave up: later answers are dropped.
 
-	bool isCancelled() const;
-
 	bool answered() const;
 		/// An answer was attached (any thread, without a lock).
 

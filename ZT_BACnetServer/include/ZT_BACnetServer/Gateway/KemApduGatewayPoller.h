@@ -150,9 +150,6 @@ public:
 	unsigned char getNextInvokeId();
 		/// 1, 2, ..., 255, 0, 1, ...
 
-	std::size_t propertyCount() const;
-		/// Entries of the property table.
-
 private:
 	struct DataOutstandingRequest
 		/// A counted request whose outcome is not known yet.

@@ -324,8 +324,6 @@ public:
 	void setParentDeviceObject(KemObjectDevice* pDevice);
 		/// Sets the Device object of the device this object belongs to.
 
-	KemObjectDevice* getParentDeviceObject() const;
-
 	bool isObjectInApduGateway() const;
 		/// Whether the parent device lies behind the APDU gateway. Poco::NullValueException without
 		/// a parent device.

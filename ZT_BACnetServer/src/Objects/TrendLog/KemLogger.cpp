@@ -42,11 +42,6 @@ const std::vector<ZT::BACnet::DataType::BACnetDeviceObjectPropertyReference>& Ke
 	return _references;
 }
 
-std::uint32_t KemLogger::getDatabaseId() const
-{
-	return _databaseId;
-}
-
 bool KemLogger::isSingle() const
 {
 	return _single;

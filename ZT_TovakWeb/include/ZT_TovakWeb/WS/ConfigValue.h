@@ -93,10 +93,6 @@ public:
 	static bool isServicePassword(const std::string& value);
 		/// A provider's password: up to MAX_SERVICE_PASSWORD characters, none of them a control character.
 
-	static bool isQuotable(const std::string& value);
-		/// Text that stands between double quotes: printable characters and blanks, but no double
-		/// quote, no backslash and no control character.
-
 	static bool isPhoneNumber(const std::string& value);
 		/// Digits and "*", "#", "+" (a dial string such as *99#); the empty text too.
 
@@ -121,9 +117,6 @@ public:
 		/// last parts 0 to 255, first at most last, neither the subnet's own address nor its
 		/// broadcast address, and none outside the subnet.
 
-	static std::string lastPartAddress(const std::string& network, std::int64_t last);
-		/// The first three parts of network with last as the fourth.
-
 	static void requireIPv4(const std::string& property, const std::string& value, bool allowEmpty = false);
 	static void requireNetmask(const std::string& property, const std::string& value);
 	static void requireMAC(const std::string& property, const std::string& value);
@@ -135,9 +128,7 @@ public:
 	static void requireSSID(const std::string& property, const std::string& value);
 	static void requireZone(const std::string& property, const std::string& value);
 	static void requireWord(const std::string& property, const std::string& value, bool allowEmpty);
-	static void requireQuotable(const std::string& property, const std::string& value, bool allowEmpty);
 	static void requirePhoneNumber(const std::string& property, const std::string& value);
-	static void requirePIN(const std::string& property, const std::string& value, bool allowEmpty);
 	static void requireAPN(const std::string& property, const std::string& value, bool allowEmpty);
 	static void requireUserName(const std::string& property, const std::string& value, bool allowEmpty);
 	static void requireServicePassword(const std::string& property, const std::string& value);

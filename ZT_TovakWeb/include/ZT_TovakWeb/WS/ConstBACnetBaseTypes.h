@@ -29,30 +29,11 @@ public:
 	static const char* const ALT_XML;
 
 	// CSML base types.
-	static const char* const BASETYPE_ARRAY;
-	static const char* const BASETYPE_BITSTRING;
-	static const char* const BASETYPE_ENUMERATED;
-	static const char* const BASETYPE_LINK;
-	static const char* const BASETYPE_LIST;
 	static const char* const BASETYPE_OBJECTIDENTIFIER;
-	static const char* const BASETYPE_REAL;
-	static const char* const BASETYPE_SIGNED;
 	static const char* const BASETYPE_STRING;
-	static const char* const BASETYPE_UNSIGNED;
 
 	// Metadata categories.
-	static const char* const METADATA_CAT_ALL;
-	static const char* const METADATA_CAT_CHANGE;
-	static const char* const METADATA_CAT_DOC;
-	static const char* const METADATA_CAT_ENCODING;
-	static const char* const METADATA_CAT_EXTENSIONS;
-	static const char* const METADATA_CAT_LINKS;
 	static const char* const METADATA_CAT_MUTABILITY;
-	static const char* const METADATA_CAT_RESTRICTIONS;
-	static const char* const METADATA_CAT_TAGS;
-	static const char* const METADATA_CAT_TYPES;
-	static const char* const METADATA_CAT_UI;
-	static const char* const METADATA_CAT_VALUE;
 
 	// Keys of the request-body parsers.
 	static const char* const PARSE_JSON_BASE;
@@ -62,22 +43,9 @@ public:
 	static const char* const PARSE_XML_VALUE;
 
 	// Property names of constructed values.
-	static const char* const PROP_ANY_VALUE;
-	static const char* const PROP_BITSTRING_VALUE;
-	static const char* const PROP_BOOLEAN_VALUE;
 	static const char* const PROP_DEVICE_IDENTIFIER;
-	static const char* const PROP_ENUM_VALUE;
-	static const char* const PROP_FAILURE;
-	static const char* const PROP_LOG_DATUM;
-	static const char* const PROP_LOG_STATUS;
-	static const char* const PROP_NULL_VALUE;
 	static const char* const PROP_PROPERTY_ARRAY_INDEX;
 	static const char* const PROP_PROPERTY_IDENTIFIER;
-	static const char* const PROP_REAL_VALUE;
-	static const char* const PROP_SIGNED_VALUE;
-	static const char* const PROP_TIMESTAMP;
-	static const char* const PROP_TIME_CHANGE;
-	static const char* const PROP_UNSIGNED_VALUE;
 
 	// Markup fragments.
 	static const char* const ENCODING_CALLBACKHANDLER;
@@ -87,7 +55,6 @@ public:
 	static const char* const ENCODING_RIGHT_ANGLEBRACKET;
 	static const char* const ENCODING_LEFT_CURLYBRACKET;
 	static const char* const ENCODING_RIGHT_CURLYBRACKET;
-	static const char* const ENCODING_LEFT_PARENTHESES;
 	static const char* const ENCODING_RIGHT_PARENTHESES;
 	static const char* const ENCODING_QUOTATION_MARK;
 	static const char* const ENCODING_WHITESPACE;
@@ -106,8 +73,6 @@ public:
 		/// Opens the value of the attribute displayName.
 	static const char* const ENCODING_XML_NAME_END;
 		/// Closes an attribute value and its start tag.
-	static const char* const ENCODING_XML_COLLECTION_NAME_BEGIN;
-		/// Opens a Collection element up to the value of its attribute name.
 	static const char* const ENCODING_XML_OBJECT_NAME_BEGIN;
 		/// Opens an Object element up to the value of its attribute name.
 	static const char* const ENCODING_XML_STRUCT_NAME_BEGIN;

@@ -22,7 +22,6 @@ public:
 		/// Does nothing.
 
 	// Texts of the BACnet read helpers.
-	static const char* const ARROW_ERROR;
 	static const char* const BULK_READ_PROPERTY_MULTIPLE_FAILED_USE_INSTEAD;
 	static const char* const CAN_NOT_READ_OBJECT_LIST;
 	static const char* const CAN_NOT_READ_PROPERTY_LIST;
@@ -30,7 +29,6 @@ public:
 	static const char* const DEVICE;
 	static const char* const LOG_BUFFER;
 	static const char* const NO_PROPERTY_LIST_READ_OBJECT_TYPE_INSTEAD;
-	static const char* const OBJECT_NAME;
 	static const char* const READ_PROPERTY_MULTIPLE_FAILED_USE_INSTEAD;
 	static const char* const TRUE;
 	static const char* const UNKNOWN;

@@ -26,7 +26,6 @@ public:
 	static const char* const LORAWAN_SERVER_DB;
 	static const char* const LORAWAN_SERVER_HOME;
 	static const char* const LORAWAN_SERVER_SERVICE;
-	static const char* const TOVAK_DB;
 	static const char* const TOVAK_HOME;
 	static const char* const TOVAK_RUN;
 	static const char* const TOVAK_SCRIPTS;

@@ -52,24 +52,11 @@ public:
 	static const char* const OAUTH_USERNAME_AND_PASSWORD_NOT_CONFIGURED;
 
 	// Checks of BACnet-configuration writes.
-	static const char* const BACNET_CONFIGS_INVALID_DEVICE_IDENTIFIER;
-	static const char* const BACNET_CONFIGS_MUST_BE_EMPTY;
-	static const char* const BACNET_CONFIGS_NOT_ALLOWED_TO_EDIT_VALUE;
-	static const char* const BACNET_CONFIGS_NOT_BITSTRING;
-	static const char* const BACNET_CONFIGS_NOT_BOOLEAN;
 	static const char* const BACNET_CONFIGS_NOT_DATETIME;
-	static const char* const BACNET_CONFIGS_NOT_ENUMERATION;
-	static const char* const BACNET_CONFIGS_NOT_REAL;
-	static const char* const BACNET_CONFIGS_NOT_SIGNED;
 	static const char* const BACNET_CONFIGS_NOT_UNSIGNED;
-	static const char* const BACNET_CONFIGS_NOT_UNSIGNED16;
-	static const char* const BACNET_CONFIGS_NOT_UNSIGNED32;
 	static const char* const BACNET_CONFIGS_PORT_NOT_EXISTS;
-	static const char* const BACNET_CONFIGS_PORT_NOT_SET_TO_PRESENT_VALUE;
 	static const char* const BACNET_CONFIGS_PORT_NOT_SET_TO_PROPERTY;
-	static const char* const BACNET_CONFIGS_PORT_PROPERTY_NOT_SAME_DATATYPE;
 	static const char* const BACNET_CONFIGS_SORT_NOT_UNIQUE;
-	static const char* const BACNET_CONFIGS_VALUE_EXISTS_FOR_PROPERTY;
 
 	// Checks of BACnet property writes.
 	static const char* const BACNET_WRITE_NOT_ARRAY_INDEX;
@@ -79,7 +66,6 @@ public:
 
 	// Checks of network settings.
 	static const char* const NETWORKING_NOT_APN;
-	static const char* const NETWORKING_NOT_BOOLEAN;
 	static const char* const NETWORKING_NOT_BOOLEAN2;
 	static const char* const NETWORKING_NOT_DHCP_LEASE_TIME;
 	static const char* const NETWORKING_NOT_DHCP_MAX;
@@ -106,8 +92,6 @@ public:
 	static const char* const CAN_NOT_PARSE_XML;
 
 	// Paths and representations.
-	static const char* const UNKNOWN_PATH;
-	static const char* const UNKNOWN_REPRESENTATION_FORMAT;
 	static const char* const UNSUPPORTED_REPRESENTATION_FORMAT;
 
 	// Other value checks.

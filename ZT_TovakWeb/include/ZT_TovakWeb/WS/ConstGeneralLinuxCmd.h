@@ -12,8 +12,8 @@ namespace ZT {
 namespace TovakWeb {
 
 class ConstGeneralLinuxCmd
-	/// The command lines and file names of the system area: status scripts, the daemon, the 1-Wire
-	/// server, the boot mode, the HTTPS certificate and the systemd watchdogs.
+	/// The file names and shell command lines of the system area: the HTTPS certificate, the start
+	/// arguments of the daemon and the systemd watchdogs. The daemon runs none of the command lines.
 {
 public:
 	ConstGeneralLinuxCmd();
@@ -22,52 +22,17 @@ public:
 	~ConstGeneralLinuxCmd();
 		/// Does nothing.
 
-	// Status of the board.
-	static const char* const CPU_USAGE;
-	static const char* const DISK_USAGE;
-	static const char* const MEMORY_USAGE;
-	static const char* const OS_HOSTNAME;
-	static const char* const REBOOT;
-
-	// The LoRaWAN network server.
-	static const char* const LORAWAN_DECODERS_PATH;
-	static const char* const LORAWAN_SERVER_JSON;
-
-	// The 1-Wire server.
-	static const char* const OWSERVER_RESTART;
-	static const char* const OWSERVER_START;
-	static const char* const OWSERVER_STATUS;
-	static const char* const OWSERVER_STOP;
-
-	// Boot mode of the board.
-	static const char* const RASPI_CONFIG_GET_AUTOLOGIN;
-	static const char* const RASPI_CONFIG_GET_BOOT_CLI;
-	static const char* const RASPI_CONFIG_SET_BOOT_CLI;
-	static const char* const RASPI_CONFIG_SET_BOOT_CLIA;
-	static const char* const RASPI_CONFIG_SET_BOOT_GUI;
-	static const char* const RASPI_CONFIG_SET_BOOT_GUIA;
-
 	// The daemon.
-	static const char* const SET_TOVAK_STACK_NORMAL_MODE;
 	static const char* const SET_TOVAK_STACK_SAFE_MODE;
-	static const char* const TOVAK_RESTART;
-	static const char* const TOVAK_START;
-	static const char* const TOVAK_STATUS;
-	static const char* const TOVAK_STOP;
 
 	// The HTTPS certificate.
 	static const char* const SSL_CERTIFICATE_CUSTOM;
 		/// Below the scripts directory (TOVAK_SCRIPTS).
-	static const char* const SSL_CERTIFICATE_EXTENSION;
-		/// Below the scripts directory (TOVAK_SCRIPTS).
-	static const char* const SSL_CREATE_SELF_SIGNED;
 	static const char* const SSL_CSR_INFO;
-	static const char* const SSL_GET_CERTIFICATE_EXTENSION;
 	static const char* const SSL_KEY_CUSTOM;
 		/// Below the scripts directory (TOVAK_SCRIPTS).
 
 	// The systemd watchdogs.
-	static const char* const SYSTEMD_DAEMON_RELOAD;
 	static const char* const SYSTEMD_HARDWAREWATCHDOG_GET_RUNTIMEWATCHDOGSEC;
 	static const char* const SYSTEMD_HARDWAREWATCHDOG_GET_SHUTDOWNWATCHDOGSEC;
 	static const char* const SYSTEMD_HARDWAREWATCHDOG_SET_RUNTIMEWATCHDOGSEC;
@@ -76,7 +41,6 @@ public:
 	static const char* const SYSTEMD_HARDWAREWATCHDOG_SET_SHUTDOWNWATCHDOGSEC;
 		/// Replaces every line of the system manager's configuration that holds ShutdownWatchdogSec with
 		/// ShutdownWatchdogSec={0}.
-	static const char* const SYSTEMD_SOFTWAREWATCHDOG_GET_WATCHDOGSEC;
 	static const char* const SYSTEMD_SOFTWAREWATCHDOG_SET_WATCHDOGSEC;
 		/// Replaces every line of the daemon's unit file that holds WatchdogSec with WatchdogSec={0}.
 };

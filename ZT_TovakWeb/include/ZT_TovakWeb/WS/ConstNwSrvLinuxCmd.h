@@ -12,8 +12,8 @@ namespace ZT {
 namespace TovakWeb {
 
 class ConstNwSrvLinuxCmd
-	/// The command lines of the network settings: interfaces, router, DHCP server, Wi-Fi, mobile
-	/// modem and dynamic DNS.
+	/// Shell command lines of the network settings: the router and DHCP server, the keys of the
+	/// modem link file and of the QMI network settings. The daemon runs none of them.
 {
 public:
 	ConstNwSrvLinuxCmd();
@@ -22,32 +22,9 @@ public:
 	~ConstNwSrvLinuxCmd();
 		/// Does nothing.
 
-	// Ethernet, router and DHCP server.
+	// Router and DHCP server.
 	static const char* const DHCP_RESTART;
-	static const char* const ETH_RESTART;
-	static const char* const ETH_UP;
-	static const char* const ETH_UP_NEWIP;
-		/// Brings eth0 up with the IPv4 address {ip} and the netmask {netmask}.
-	static const char* const GET_INTERFACE_STATES;
 	static const char* const RESTART_ROUTER;
-
-	// Dynamic DNS.
-	static const char* const DDNS_DELETE_OLD;
-	static const char* const DDNS_REG;
-
-	// Wi-Fi and access point.
-	static const char* const GET_HOSTAPD_STATE;
-	static const char* const GET_WIFI_INT_STATE;
-	static const char* const GET_WIFI_STATES;
-	static const char* const WPA_RELOAD;
-
-	// Mobile modem.
-	static const char* const GET_MODEM_STATE;
-	static const char* const MOBILE_DIALUP;
-	static const char* const MOBILE_PPP_DOWN;
-	static const char* const MOBILE_PPP_RESTART;
-	static const char* const MOBILE_PPP_UP;
-	static const char* const MOBILE_UNLOCK_PIN;
 
 	// Keys of the modem link file and of the QMI network settings.
 	static const char* const GET_MODEM_PROTOCOL;

@@ -23,10 +23,6 @@ public:
 		/// Does nothing.
 
 	// Keys and certificates of the token service.
-	static const char* const AUTH_EXT_PRI_CERT;
-	static const char* const AUTH_EXT_PRI_PUB_KEY;
-	static const char* const AUTH_EXT_SEC_CERT;
-	static const char* const AUTH_EXT_SEC_PUB_KEY;
 	static const char* const AUTH_INT_PRV_KEY;
 	static const char* const AUTH_INT_PUB_KEY;
 		/// Inside the web root of the browser client.

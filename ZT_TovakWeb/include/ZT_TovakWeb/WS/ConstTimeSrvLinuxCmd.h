@@ -12,7 +12,7 @@ namespace ZT {
 namespace TovakWeb {
 
 class ConstTimeSrvLinuxCmd
-	/// The command lines of date, time zone and NTP.
+	/// Shell command lines of date and time zone. The daemon runs none of them.
 {
 public:
 	ConstTimeSrvLinuxCmd();
@@ -22,7 +22,6 @@ public:
 		/// Does nothing.
 
 	// Date and time.
-	static const char* const CURRENT_DATE;
 	static const char* const CURRENT_DATE_UTC;
 	static const char* const SET_CURRENT_DATE;
 		/// Sets the system clock to the date {0}.
@@ -32,17 +31,6 @@ public:
 	// Time zone.
 	static const char* const CHECK_TIMEZONE_RULE;
 		/// Lists those transitions of the zone {0} that hold the text {1}.
-	static const char* const SET_TIMEZONE;
-		/// Makes /etc/localtime a link to the file of the zone {0}, replacing an existing link.
-	static const char* const UPDATE_TIMEZONE_DATA;
-
-	// NTP.
-	static const char* const NTPDATE;
-	static const char* const RECONFIGURE;
-	static const char* const RESTART;
-	static const char* const START;
-	static const char* const STOP;
-	static const char* const SYNCED_SERVERS;
 };
 
 } } // namespace ZT::TovakWeb

@@ -59,9 +59,6 @@ public:
 
 	Map::const_iterator end() const;
 
-	const std::string& filePath() const;
-		/// The file of the model; empty for a model built from a stream.
-
 	static std::string lineKey(int entry);
 		/// The entry number with at least three digits: 001, 042, 1000.
 

@@ -561,12 +561,6 @@ void COVHandlerHelper::purgeExpiredLocked(std::uint32_t expiredKeep)
 	}
 }
 
-void COVHandlerHelper::clearForTests()
-{
-	std::lock_guard<std::mutex> lock(_mutexSubscribtions);
-	runningSubscribtions.clear();
-}
-
 void COVHandlerHelper::markupOne(const Subscribtion& subscription, bool json, bool withName, int depth, std::string& out)
 {
 	const long long left = remaining(subscription, Poco::Timestamp());

@@ -99,7 +99,6 @@ public:
 	int dbGetDevObjPropReferences(std::vector<std::string>& texts) const;
 		/// The stored reference texts in order; the number of rows.
 
-	std::uint32_t getDatabaseId() const;
 	bool isSingle() const;
 
 protected:

@@ -87,11 +87,6 @@ Poco::Clock::ClockVal TulMasterManager::now() const
 	return std::max<Poco::Clock::ClockVal>(_now(), 1);
 }
 
-KemMasterGatewayTable& TulMasterManager::gatewayTable()
-{
-	return _gwTable;
-}
-
 unsigned char TulMasterManager::getCommandType(DataApduGwCmd::Action action)
 {
 	switch (action)

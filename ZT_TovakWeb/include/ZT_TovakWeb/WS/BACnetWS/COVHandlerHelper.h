@@ -154,8 +154,6 @@ public:
 		/// The settings row; the defaults when it cannot be read.
 	static bool isOwnedBy(std::uint32_t id, const std::string& owner);
 		/// A subscription id exists and owner owns it.
-	static void clearForTests();
-		/// Empties the table.
 
 	static std::unordered_map<std::uint32_t, Subscribtion> runningSubscribtions;
 	static std::mutex _mutexSubscribtions;

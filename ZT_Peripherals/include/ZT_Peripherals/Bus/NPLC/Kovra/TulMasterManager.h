@@ -121,8 +121,6 @@ public:
 	void afterSubscribe(ZT::Utility::Notification::ACTION filter, Poco::NotificationQueue* pQueue) override;
 	DataPassthroughPort getPassthroughPort(unsigned int deviceInstance) override;
 
-	KemMasterGatewayTable& gatewayTable();
-
 	static unsigned char getCommandType(DataApduGwCmd::Action action);
 		/// 0x20 for APDU requests (5, 10), 0x30 for clock messages (11), else 0x00.
 

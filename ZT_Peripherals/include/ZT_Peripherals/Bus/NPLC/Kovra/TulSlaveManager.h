@@ -73,7 +73,6 @@ public:
 		/// value, 5 ms less when it is above 10; 0 or less waits without limit.
 
 	int awaitedNotificationId() const { return _awaitedId; }
-	int sendState() const { return _sendState; }
 
 protected:
 	bool handleFrame(const ZT::Utility::OctetBuffer& frame, KovraPacketManager& packets);
