@@ -24,9 +24,8 @@ const RowDescriptor& ApApp::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_AP_APP}, nullptr, _COL_NAME,
-		C::OBJECT_4242_APPS_APP, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_AP_APP},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_APPS_APP, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_AP_APP,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_VENDOR_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_VENDOR,
@@ -39,8 +38,7 @@ const RowDescriptor& ApApp::descriptor()
 				.read = P::READ_TEXT, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = _COL_DESCRIPTION,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
-		},
-		{}, &RowWrapper::APPS_AND_BACNET};
+		}, .policy = &RowWrapper::APPS_AND_BACNET};
 	return table;
 }
 

@@ -28,9 +28,8 @@ const RowDescriptor& ApAppInstance::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_AP_APP_INSTANCE}, nullptr, _COL_NAME,
-		C::OBJECT_4242_APPS_APP_INSTANCE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_AP_APP_INSTANCE},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_APPS_APP_INSTANCE, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_AP_APP_INSTANCE,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_APP_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_AP_APP,
@@ -53,9 +52,8 @@ const RowDescriptor& ApAppInstance::descriptor()
 			{.name = C::PROPERTY_SCHEDULER_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_SCHEDULER,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL,
 				.link = C::URL_BACNET_CONFIGS_OBJECTS},
-		},
-		{}, &RowWrapper::APPS_AND_BACNET,
-		{nestedRows<ApAppPropertyInstance, ZT::Apps::Entity::ApAppPropertyInstance, Row>(C::PROPERTY_PROPERTY_INSTANCES,
+		}, .policy = &RowWrapper::APPS_AND_BACNET,
+		.collections = {nestedRows<ApAppPropertyInstance, ZT::Apps::Entity::ApAppPropertyInstance, Row>(C::PROPERTY_PROPERTY_INSTANCES,
 			false, true, &Row::addPropertyInstance)}};
 	return table;
 }

@@ -162,9 +162,8 @@ const RowDescriptor& ApAppPropertyInstance::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_AP_APP_PROPERTY_INSTANCE}, nullptr, -1,
-		C::OBJECT_4242_APPS_APP_PROPERTY_INSTANCE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_AP_APP_PROPERTY_INSTANCE},
+		.type = C::OBJECT_4242_APPS_APP_PROPERTY_INSTANCE, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED,
 				.column = _COL_ID_AP_APP_PROPERTY_INSTANCE, .shown = P::SHOWN_INT, .read = P::READ_KEY,
 				.uses = P::USE_BODIES},
@@ -175,8 +174,7 @@ const RowDescriptor& ApAppPropertyInstance::descriptor()
 				.link = C::URL_APPS_PROPERTIES},
 			{.name = C::PROPERTY_VALUE, .baseType = M::BASE_STRING, .column = _COL_VALUE, .shown = P::SHOWN_TEXT,
 				.read = P::READ_NOT, .uses = P::USE_ALL | P::USE_XML_LAST, .hook = &VALUE},
-		},
-		{}, &RowWrapper::APPS_AND_BACNET};
+		}, .policy = &RowWrapper::APPS_AND_BACNET};
 	return table;
 }
 

@@ -26,9 +26,8 @@ const RowDescriptor& ApWatchdog::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_AP_WATCHDOG}, nullptr, _COL_NAME,
-		C::OBJECT_4242_AP_WATCHDOG, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_AP_WATCHDOG},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_AP_WATCHDOG, .properties = {
 			{.name = C::PROPERTY_ID_AP_WATCHDOG, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_AP_WATCHDOG,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_ID_DV_CONTROLLER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_CONTROLLER,
@@ -45,9 +44,8 @@ const RowDescriptor& ApWatchdog::descriptor()
 				.uses = P::USE_ALL},
 			{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = _COL_DESCRIPTION,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
-		},
-		{}, &RowWrapper::APPS_AND_BACNET,
-		{nestedRows<ApWatchdogShutdownMethod, ZT::Apps::Entity::ApWatchdogShutdownMethod, Row>(C::PROPERTY_SHUTDOWN_METHODS,
+		}, .policy = &RowWrapper::APPS_AND_BACNET,
+		.collections = {nestedRows<ApWatchdogShutdownMethod, ZT::Apps::Entity::ApWatchdogShutdownMethod, Row>(C::PROPERTY_SHUTDOWN_METHODS,
 			false, true, &Row::addAppWatchdogShutdownMethod)}};
 	return table;
 }

@@ -24,9 +24,9 @@ const RowDescriptor& ApWatchdogShutdownMethod::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_AP_WATCHDOG_SHUTDOWN_METHOD}, nullptr, _COL_ID_AP_WATCHDOG_SHUTDOWN_METHOD,
-		C::OBJECT_4242_AP_WATCHDOG_SHUTDOWN_METHOD, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_AP_WATCHDOG_SHUTDOWN_METHOD},
+		.displayNameColumn = _COL_ID_AP_WATCHDOG_SHUTDOWN_METHOD, .type = C::OBJECT_4242_AP_WATCHDOG_SHUTDOWN_METHOD,
+		.properties = {
 			{.name = C::PROPERTY_ID_AP_WATCHDOG_SHUTDOWN_METHOD, .baseType = M::BASE_UNSIGNED,
 				.column = _COL_ID_AP_WATCHDOG_SHUTDOWN_METHOD, .shown = P::SHOWN_INT, .read = P::READ_KEY,
 				.uses = P::USE_BODIES},
@@ -49,8 +49,7 @@ const RowDescriptor& ApWatchdogShutdownMethod::descriptor()
 				.uses = P::USE_ALL},
 			{.name = C::PROPERTY_GPIO_ACTIVE_STATE, .baseType = M::BASE_UNSIGNED, .column = _COL_GPIO_ACTIVE_STATE,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL},
-		},
-		{}, &RowWrapper::APPS_AND_BACNET};
+		}, .policy = &RowWrapper::APPS_AND_BACNET};
 	return table;
 }
 

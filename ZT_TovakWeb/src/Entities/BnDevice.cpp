@@ -95,9 +95,8 @@ const RowDescriptor& BnDevice::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_BN_DEVICE}, nullptr, -1,
-		C::OBJECT_4242_BACNET_DEVICE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_BN_DEVICE},
+		.type = C::OBJECT_4242_BACNET_DEVICE, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_DEVICE,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_DEVICE_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = -1,
@@ -122,12 +121,12 @@ const RowDescriptor& BnDevice::descriptor()
 				.link = C::URL_PERIPHERALS_CONTROLLERS,
 				.minimum = 0, .references = "dv_controller"},
 		},
-		{C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_GATEWAY_IDENTIFIER, C::PROPERTY_MAX_COMMIT_TIMEOUT_SEC,
+		.jsonOrder = {C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_GATEWAY_IDENTIFIER, C::PROPERTY_MAX_COMMIT_TIMEOUT_SEC,
 			C::PROPERTY_CONTROLLER_IDENTIFIER, C::PROPERTY_ENABLED, C::PROPERTY_TEMPLATE},
-		&RowWrapper::APPS_AND_BACNET,
-		{nestedRows<BnDeviceObject, ZT::BACnet::Entity::BnDeviceObject, Row>(C::PROPERTY_OBJECTS, false, true,
+		.policy = &RowWrapper::APPS_AND_BACNET,
+		.collections = {nestedRows<BnDeviceObject, ZT::BACnet::Entity::BnDeviceObject, Row>(C::PROPERTY_OBJECTS, false, true,
 			&Row::addObject)},
-		displayName};
+		.displayNameHook = displayName};
 	return table;
 }
 

@@ -147,9 +147,8 @@ const RowDescriptor& BnDeviceObject::descriptor()
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
 	using Property = ZT::BACnet::Entity::BnDeviceObjectProperty;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_BN_DEVICE_OBJECT}, nullptr, -1,
-		C::OBJECT_4242_BACNET_OBJECT, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_BN_DEVICE_OBJECT},
+		.type = C::OBJECT_4242_BACNET_OBJECT, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_DEVICE_OBJECT,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_OBJECT_NAME, .baseType = M::BASE_STRING, .column = -1, .shown = P::SHOWN_DERIVED,
@@ -176,12 +175,12 @@ const RowDescriptor& BnDeviceObject::descriptor()
 				.shown = P::SHOWN_BOOL_DIGIT, .read = P::READ_BOOL_ONE, .uses = P::USE_ALL,
 				.kind = P::KIND_BOOLEAN},
 		},
-		{C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_DEVICE_IDENTIFIER, C::PROPERTY_OBJECT_TYPE_IDENTIFIER,
+		.jsonOrder = {C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_DEVICE_IDENTIFIER, C::PROPERTY_OBJECT_TYPE_IDENTIFIER,
 			C::PROPERTY_OBJECT_INSTANCE_NR, C::PROPERTY_COV_ENABLED, C::PROPERTY_ENABLED},
-		&RowWrapper::APPS_AND_BACNET,
-		{nestedRows<BnDeviceObjectProperty, Property, Row>(C::PROPERTY_PROPERTIES, false, true,
+		.policy = &RowWrapper::APPS_AND_BACNET,
+		.collections = {nestedRows<BnDeviceObjectProperty, Property, Row>(C::PROPERTY_PROPERTIES, false, true,
 			static_cast<bool (Row::*)(Property&)>(&Row::addBnDeviceObjectProperty))},
-		displayName};
+		.displayNameHook = displayName};
 	return table;
 }
 

@@ -181,9 +181,8 @@ const RowDescriptor& BnDeviceObjectProperty::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_BN_DEVICE_OBJECT_PROPERTY}, nullptr, -1,
-		C::OBJECT_4242_BACNET_OBJECT_PROPERTY, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_BN_DEVICE_OBJECT_PROPERTY},
+		.type = C::OBJECT_4242_BACNET_OBJECT_PROPERTY, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED,
 				.column = _COL_ID_BN_DEVICE_OBJECT_PROPERTY, .shown = P::SHOWN_INT, .read = P::READ_KEY,
 				.uses = P::USE_BODIES},
@@ -214,8 +213,7 @@ const RowDescriptor& BnDeviceObjectProperty::descriptor()
 				.read = P::READ_NOT, .uses = P::USE_ALL | P::USE_XML_LAST, .hook = &VALUE},
 			{.name = C::PROPERTY_IS_COMPLEX, .baseType = M::BASE_UNSIGNED, .column = -1, .shown = P::SHOWN_DERIVED,
 				.read = P::READ_NOT, .uses = 0, .hook = &IS_COMPLEX},
-		},
-		{}, &RowWrapper::APPS_AND_BACNET, {}, propertyName};
+		}, .policy = &RowWrapper::APPS_AND_BACNET, .displayNameHook = propertyName};
 	return table;
 }
 

@@ -20,9 +20,8 @@ const RowDescriptor& BnGw::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_BN_GW}, nullptr, _COL_NAME,
-		C::OBJECT_4242_BACNET_GATEWAY, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_BN_GW},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_BACNET_GATEWAY, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_GW,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_DEVICE_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_DEVICE,
@@ -45,10 +44,10 @@ const RowDescriptor& BnGw::descriptor()
 				.column = _COL_LOAD_AUTOCONFIGURED, .shown = P::SHOWN_BOOL_DIGIT, .read = P::READ_NOT,
 				.uses = P::USE_ALL, .hook = &RowWrapper::OPTIONAL_FLAG},
 		},
-		{C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_NAME, C::PROPERTY_DEVICE_IDENTIFIER, C::PROPERTY_BUS_IDENTIFIER,
+		.jsonOrder = {C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_NAME, C::PROPERTY_DEVICE_IDENTIFIER, C::PROPERTY_BUS_IDENTIFIER,
 			C::PROPERTY_DNET, C::PROPERTY_ENABLED, C::PROPERTY_LOAD_AUTOCONFIGURED},
-		&RowWrapper::APPS_AND_BACNET,
-		{nestedRows<BnDevice, ZT::BACnet::Entity::BnDevice, Row>(C::PROPERTY_DEVICES, true, true, &Row::addDevice)}};
+		.policy = &RowWrapper::APPS_AND_BACNET,
+		.collections = {nestedRows<BnDevice, ZT::BACnet::Entity::BnDevice, Row>(C::PROPERTY_DEVICES, true, true, &Row::addDevice)}};
 	return table;
 }
 

@@ -20,9 +20,8 @@ const RowDescriptor& DvDevice::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DV_DEVICE}, nullptr, _COL_NAME,
-		C::OBJECT_4242_PERIPHERIAL_DEVICE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_DV_DEVICE},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_PERIPHERIAL_DEVICE, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_DEVICE,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_OBJECT_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
@@ -41,10 +40,8 @@ const RowDescriptor& DvDevice::descriptor()
 			{.name = C::PROPERTY_ENABLED, .baseType = M::BASE_UNSIGNED, .column = _COL_ENABLED,
 				.shown = P::SHOWN_BOOL_DIGIT, .read = P::READ_BOOL_NUMBER, .uses = P::USE_ALL,
 				.kind = P::KIND_BOOLEAN},
-		},
-		{},
-		&RowWrapper::APPS_AND_BACNET,
-		{extendedPropertyValuesRefused(),
+		}, .policy = &RowWrapper::APPS_AND_BACNET,
+		.collections = {extendedPropertyValuesRefused(),
 			nestedRows<DvPort, ZT::Peripherals::Entity::DvPort, Row>(C::PROPERTY_PORTS, false, true, &Row::addDvPort),
 			nestedRows<DvInterrupt, ZT::Peripherals::Entity::DvInterrupt, Row>(C::PROPERTY_INTERRUPTS, false, true,
 				&Row::addDvInterrupt)}};

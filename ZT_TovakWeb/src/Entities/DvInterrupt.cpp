@@ -40,9 +40,8 @@ const RowDescriptor& DvInterrupt::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DV_INTERRUPT}, nullptr, -1,
-		C::OBJECT_4242_PERIPHERIAL_INTERRUPT, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_DV_INTERRUPT},
+		.type = C::OBJECT_4242_PERIPHERIAL_INTERRUPT, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_INTERRUPT,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_GPIO_NR, .baseType = M::BASE_UNSIGNED, .column = _COL_GPIO_NR, .shown = P::SHOWN_INT,
@@ -60,9 +59,7 @@ const RowDescriptor& DvInterrupt::descriptor()
 				.references = "dv_device"},
 			{.name = C::PROPERTY_PORTS_TO_READ, .baseType = M::BASE_LIST, .column = -1, .shown = P::SHOWN_DERIVED,
 				.read = P::READ_NOT, .uses = 0, .hook = &PORTS_TO_READ},
-		},
-		{},
-		&RowWrapper::APPS_AND_BACNET};
+		}, .policy = &RowWrapper::APPS_AND_BACNET};
 	return table;
 }
 

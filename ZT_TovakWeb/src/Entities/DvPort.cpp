@@ -17,9 +17,8 @@ const RowDescriptor& DvPort::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DV_PORT}, nullptr, _COL_NAME,
-		C::OBJECT_4242_PERIPHERIAL_PORT, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_DV_PORT},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_PERIPHERIAL_PORT, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_INTEGER, .column = _COL_ID_DV_PORT,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_OBJECT_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
@@ -43,10 +42,7 @@ const RowDescriptor& DvPort::descriptor()
 			{.name = C::PROPERTY_ENABLED, .baseType = M::BASE_UNSIGNED, .column = _COL_ENABLED,
 				.shown = P::SHOWN_BOOL_DIGIT, .read = P::READ_BOOL_NUMBER, .uses = P::USE_ALL,
 				.kind = P::KIND_BOOLEAN},
-		},
-		{},
-		&RowWrapper::APPS_AND_BACNET,
-		{extendedPropertyValuesRefused()}};
+		}, .policy = &RowWrapper::APPS_AND_BACNET, .collections = {extendedPropertyValuesRefused()}};
 	return table;
 }
 

@@ -18,9 +18,8 @@ const RowDescriptor& DvProduct::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DV_PRODUCT}, nullptr, _COL_NAME,
-		C::OBJECT_4242_PERIPHERIAL_PRODUCT, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_DV_PRODUCT},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_PERIPHERIAL_PRODUCT, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_PRODUCT,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_OBJECT_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
@@ -41,10 +40,8 @@ const RowDescriptor& DvProduct::descriptor()
 				.references = "dv_vendor"},
 			{.name = C::PROPERTY_VERSION, .baseType = M::BASE_STRING, .column = _COL_VERSION, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL},
-		},
-		{},
-		&RowWrapper::CATALOGUE,
-		{nestedRows<DvProperty, ZT::Peripherals::Entity::DvProperty, Row>(C::PROPERTY_PROPERTIES, false, true,
+		}, .policy = &RowWrapper::CATALOGUE,
+		.collections = {nestedRows<DvProperty, ZT::Peripherals::Entity::DvProperty, Row>(C::PROPERTY_PROPERTIES, false, true,
 			&Row::addDvProperty)}};
 	return table;
 }

@@ -17,9 +17,8 @@ const RowDescriptor& DvProperty::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DV_PROPERTY}, nullptr, _COL_NAME,
-		C::OBJECT_4242_PERIPHERIAL_PRODUCT_PROPERTY, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_DV_PROPERTY},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_PERIPHERIAL_PRODUCT_PROPERTY, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_PROPERTY,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_OBJECT_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
@@ -71,10 +70,7 @@ const RowDescriptor& DvProperty::descriptor()
 			{.name = C::PROPERTY_MAX_POLL_RATES, .baseType = M::BASE_INTEGER, .column = _COL_MAX_POLL_RATE,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
 				.kind = P::KIND_INTEGER},
-		},
-		{},
-		&RowWrapper::CATALOGUE,
-		{}};
+		}, .policy = &RowWrapper::CATALOGUE};
 	return table;
 }
 

@@ -32,20 +32,15 @@ const RowDescriptor& DvSensorName::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {}, nullptr, -1, C::OBJECT_4242_PERIPHERIAL_SENSOR_NAME, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .type = C::OBJECT_4242_PERIPHERIAL_SENSOR_NAME,
+		.properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_KEY,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_BODIES},
 			{.name = AUTO_INCREMENT_KEY, .baseType = M::BASE_INTEGER, .column = _COL_ID_DV_SENSOR_NAME,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_OBJECT_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL},
-		},
-		{},
-		&RowWrapper::APPS_AND_BACNET,
-		{},
-		nameText,
-		keyText};
+		}, .policy = &RowWrapper::APPS_AND_BACNET, .displayNameHook = nameText, .nameHook = keyText};
 	return table;
 }
 

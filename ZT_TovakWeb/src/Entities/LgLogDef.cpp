@@ -51,9 +51,8 @@ const RowDescriptor& LgLogDef::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_LG_LOG_DEF}, nullptr, _COL_SHORTCUT,
-		C::OBJECT_4242_TOVAK_SYSTEM_LOG_DEF, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_LG_LOG_DEF},
+		.displayNameColumn = _COL_SHORTCUT, .type = C::OBJECT_4242_TOVAK_SYSTEM_LOG_DEF, .properties = {
 			{.name = C::PROPERTY_ID_LG_LOG_DEF, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_LG_LOG_DEF,
 				.shown = P::SHOWN_INT, .read = P::READ_NOT, .uses = 0},
 			{.name = C::PROPERTY_ID_LG_LOG_SYSTEM, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_LG_LOG_SYSTEM,
@@ -66,8 +65,7 @@ const RowDescriptor& LgLogDef::descriptor()
 				.shown = P::SHOWN_TEXT, .read = P::READ_NOT, .uses = 0},
 			{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = _COL_DESCRIPTION,
 				.shown = P::SHOWN_TEXT, .read = P::READ_NOT, .uses = 0},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS};
 	return table;
 }
 

@@ -54,9 +54,8 @@ const RowDescriptor& LgLogSystem::descriptor()
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
 	// Only the minimum priority and the number of kept logs are writable, and singly only the latter.
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_LG_LOG_SYSTEM}, nullptr, _COL_NAME,
-		C::OBJECT_4242_TOVAK_SYSTEM_LOG_SYSTEM, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_LG_LOG_SYSTEM},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_TOVAK_SYSTEM_LOG_SYSTEM, .properties = {
 			{.name = C::PROPERTY_ID_LG_LOG_SYSTEM, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_LG_LOG_SYSTEM,
 				.shown = P::SHOWN_INT, .read = P::READ_NOT, .uses = 0},
 			{.name = C::PROPERTY_ID_PARENT_LOG_SYSTEM, .baseType = M::BASE_UNSIGNED,
@@ -72,8 +71,7 @@ const RowDescriptor& LgLogSystem::descriptor()
 				.read = P::READ_NOT, .uses = 0},
 			{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = _COL_DESCRIPTION,
 				.shown = P::SHOWN_TEXT, .read = P::READ_NOT, .uses = 0},
-		},
-		{C::PROPERTY_MAX_LOGS, C::PROPERTY_MIN_PRIORITY}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .jsonOrder = {C::PROPERTY_MAX_LOGS, C::PROPERTY_MIN_PRIORITY}, .policy = &RowWrapper::SETTINGS_AND_LOGS};
 	return table;
 }
 

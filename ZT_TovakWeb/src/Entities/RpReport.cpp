@@ -68,9 +68,8 @@ const RowDescriptor& RpReport::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_RP_REPORT}, nullptr, _COL_ID_RP_REPORT,
-		C::OBJECT_4242_REPORT, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_RP_REPORT},
+		.displayNameColumn = _COL_ID_RP_REPORT, .type = C::OBJECT_4242_REPORT, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_RP_REPORT,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_KEY_IDENTIFIER, .baseType = M::BASE_STRING, .column = _COL_KEY_IDENTIFIER,
@@ -85,8 +84,7 @@ const RowDescriptor& RpReport::descriptor()
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
 			{.name = C::PROPERTY_INCLUDE_UNITS, .baseType = M::BASE_UNSIGNED, .column = _COL_INCLUDE_UNITS,
 				.shown = P::SHOWN_UNSIGNED, .read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL},
-		},
-		{}, &RpTables::POLICY};
+		}, .policy = &RpTables::POLICY};
 	return table;
 }
 

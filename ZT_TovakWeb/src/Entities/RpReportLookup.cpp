@@ -66,9 +66,8 @@ const RowDescriptor& RpReportLookup::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_RP_REPORT_LOOKUP}, nullptr,
-		_COL_ID_RP_REPORT_LOOKUP, C::OBJECT_4242_REPORT_LOOKUP, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_RP_REPORT_LOOKUP},
+		.displayNameColumn = _COL_ID_RP_REPORT_LOOKUP, .type = C::OBJECT_4242_REPORT_LOOKUP, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_RP_REPORT_LOOKUP,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_REPORT_ROW_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_RP_REPORT_ROW,
@@ -83,8 +82,7 @@ const RowDescriptor& RpReportLookup::descriptor()
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
 			{.name = C::PROPERTY_LAST_VALUE, .baseType = M::BASE_STRING, .column = _COL_LAST_VALUE,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
-		},
-		{}, &RpTables::POLICY};
+		}, .policy = &RpTables::POLICY};
 	return table;
 }
 

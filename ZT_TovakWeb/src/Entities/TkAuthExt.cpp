@@ -53,8 +53,7 @@ const RowDescriptor& TkAuthExt::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_COMPOSITION, C::PROPERTY_EXT, {}, nullptr, -1, nullptr, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_COMPOSITION, .headName = C::PROPERTY_EXT, .properties = {
 			{.name = C::PROPERTY_PRI_URI, .baseType = M::BASE_STRING, .column = _COL_PRI_URI, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_PRI_CERT, .baseType = M::BASE_OCTET_STRING, .column = _COL_PRI_CERT,
@@ -67,8 +66,7 @@ const RowDescriptor& TkAuthExt::descriptor()
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_SEC_PUBKEY, .baseType = M::BASE_OCTET_STRING, .column = _COL_SEC_PUB_KEY,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS};
 	return table;
 }
 

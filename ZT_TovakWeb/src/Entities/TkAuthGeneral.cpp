@@ -43,12 +43,10 @@ const RowDescriptor& TkAuthGeneral::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_COMPOSITION, C::PROPERTY_DOT_AUTH, {}, nullptr, -1, nullptr, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_COMPOSITION, .headName = C::PROPERTY_DOT_AUTH, .properties = {
 			{.name = C::PROPERTY_DEV_UUID, .baseType = M::BASE_OCTET_STRING, .column = _COL_DEV_UUID,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS};
 	return table;
 }
 

@@ -46,8 +46,7 @@ const RowDescriptor& TkAuthGroupUuid::descriptor()
 	using C = ConstMarkupHelper;
 	// Every element of an XML body sets the uuid from its value, whatever it is named; the JSON
 	// member "$value" wins over "group-uuid"; a single property may be written without a name.
-	static const RowDescriptor table{M::BASE_NONE, nullptr, {}, nullptr, -1, nullptr, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_NONE, .properties = {
 			{.name = C::PROPERTY_GROUP_UUID, .baseType = M::BASE_OCTET_STRING, .column = _COL_GROUP_UUID,
 				.shown = P::SHOWN_NOT, .read = P::READ_TEXT, .uses = P::USE_JSON | P::USE_MAPPER},
 			{.name = ConstBACnetBaseTypes::PARSE_JSON_VALUE, .baseType = M::BASE_OCTET_STRING,
@@ -56,8 +55,7 @@ const RowDescriptor& TkAuthGroupUuid::descriptor()
 				.read = P::READ_TEXT, .uses = P::USE_XML},
 			{.name = "", .baseType = M::BASE_OCTET_STRING, .column = _COL_GROUP_UUID, .shown = P::SHOWN_NOT,
 				.read = P::READ_TEXT, .uses = P::USE_MAPPER},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS};
 	return table;
 }
 

@@ -49,17 +49,15 @@ const RowDescriptor& TkModule::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_TK_MODULE}, nullptr, _COL_NAME,
-		C::OBJECT_4242_TOVAK_SYSTEM_MODULE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_TK_MODULE},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_TOVAK_SYSTEM_MODULE, .properties = {
 			{.name = C::PROPERTY_ID_TK_MODULE, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_TK_MODULE,
 				.shown = P::SHOWN_INT, .read = P::READ_NOT},
 			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME,
 				.shown = P::SHOWN_TEXT, .read = P::READ_NOT},
 			{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = _COL_DESCRIPTION,
 				.shown = P::SHOWN_TEXT, .read = P::READ_NOT},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS};
 	return table;
 }
 

@@ -211,9 +211,8 @@ const RowDescriptor& TkService::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_TK_SERVICE}, nullptr, _COL_ID_TK_SERVICE,
-		C::OBJECT_4242_TOVAK_SYSTEM_SERVICE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_TK_SERVICE},
+		.displayNameColumn = _COL_ID_TK_SERVICE, .type = C::OBJECT_4242_TOVAK_SYSTEM_SERVICE, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_TK_SERVICE,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME,
@@ -274,8 +273,7 @@ const RowDescriptor& TkService::descriptor()
 				.shown = P::SHOWN_DERIVED, .read = P::READ_NOT, .hook = &ACTION},
 			{.name = C::PROPERTY_CALL_DISABLE, .baseType = M::BASE_UNSIGNED, .column = -1,
 				.shown = P::SHOWN_DERIVED, .read = P::READ_NOT, .hook = &ACTION},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS};
 	return table;
 }
 

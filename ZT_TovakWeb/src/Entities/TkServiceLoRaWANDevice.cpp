@@ -158,9 +158,8 @@ const RowDescriptor& TkServiceLoRaWANDevice::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DEVICE}, nullptr, _COL_ID_DEVICE,
-		C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_DEVICE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_DEVICE},
+		.displayNameColumn = _COL_ID_DEVICE, .type = C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_DEVICE, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DEVICE, .shown = P::SHOWN_INT,
 				.read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_PROFILE_IDENTIFIER, .baseType = M::BASE_INTEGER, .column = _COL_ID_PROFILE, .shown = P::SHOWN_INT,
@@ -247,8 +246,7 @@ const RowDescriptor& TkServiceLoRaWANDevice::descriptor()
 				.read = P::READ_NOT, .uses = P::USE_ALL, .hook = &RESET_NONCE_FIELDS},
 			{.name = C::PROPERTY_GWS, .baseType = M::BASE_STRING, .column = _COL_GWS, .shown = P::SHOWN_TEXT,
 				.read = P::READ_NOT, .uses = 0},
-		},
-		{}, &LoRaWANRules::FAMILY};
+		}, .policy = &LoRaWANRules::FAMILY};
 	return table;
 }
 

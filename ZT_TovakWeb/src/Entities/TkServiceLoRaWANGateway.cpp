@@ -57,9 +57,9 @@ const RowDescriptor& TkServiceLoRaWANGateway::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_GATEWAY}, nullptr, _COL_ID_GATEWAY,
-		C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_GATEWAY, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_GATEWAY},
+		.displayNameColumn = _COL_ID_GATEWAY, .type = C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_GATEWAY,
+		.properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_GATEWAY, .shown = P::SHOWN_INT,
 				.read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_MAC_ADDRESS, .baseType = M::BASE_STRING, .column = _COL_MAC_ADDRESS, .shown = P::SHOWN_TEXT,
@@ -74,8 +74,7 @@ const RowDescriptor& TkServiceLoRaWANGateway::descriptor()
 				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
 			{.name = C::PROPERTY_ALTITUDE, .baseType = M::BASE_REAL, .column = _COL_ALTITUDE, .shown = P::SHOWN_REAL,
 				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
-		},
-		{}, &LoRaWANRules::FAMILY};
+		}, .policy = &LoRaWANRules::FAMILY};
 	return table;
 }
 

@@ -87,9 +87,9 @@ const RowDescriptor& TkServiceLoRaWANProfile::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_PROFILE}, nullptr, _COL_ID_PROFILE,
-		C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_PROFILE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_PROFILE},
+		.displayNameColumn = _COL_ID_PROFILE, .type = C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_PROFILE,
+		.properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_PROFILE, .shown = P::SHOWN_INT,
 				.read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_PARENT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_PARENT, .shown = P::SHOWN_INT,
@@ -134,8 +134,7 @@ const RowDescriptor& TkServiceLoRaWANProfile::descriptor()
 				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
 			{.name = C::PROPERTY_MAC_VERSION, .baseType = M::BASE_STRING, .column = _COL_MAC_VERSION, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL},
-		},
-		{}, &LoRaWANRules::FAMILY};
+		}, .policy = &LoRaWANRules::FAMILY};
 	return table;
 }
 

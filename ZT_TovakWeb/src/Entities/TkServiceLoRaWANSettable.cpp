@@ -59,9 +59,9 @@ const RowDescriptor& TkServiceLoRaWANSettable::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_SETTABLE}, nullptr, _COL_ID_SETTABLE,
-		C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_SETTABLE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_SETTABLE},
+		.displayNameColumn = _COL_ID_SETTABLE, .type = C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_SETTABLE,
+		.properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_SETTABLE, .shown = P::SHOWN_INT,
 				.read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_ID_PROFILE, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_PROFILE, .shown = P::SHOWN_INT,
@@ -78,8 +78,7 @@ const RowDescriptor& TkServiceLoRaWANSettable::descriptor()
 				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
 			{.name = C::PROPERTY_VALUE_LENGTH, .baseType = M::BASE_UNSIGNED, .column = _COL_VALUE_LENGTH, .shown = P::SHOWN_INT,
 				.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL},
-		},
-		{}, &LoRaWANRules::FAMILY};
+		}, .policy = &LoRaWANRules::FAMILY};
 	return table;
 }
 

@@ -59,9 +59,9 @@ const RowDescriptor& TkStartupModule::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_TK_STARTUP_MODULE}, nullptr,
-		_COL_ID_TK_STARTUP_MODULE, C::OBJECT_4242_TOVAK_SYSTEM_STARTUP_MODULE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_TK_STARTUP_MODULE},
+		.displayNameColumn = _COL_ID_TK_STARTUP_MODULE, .type = C::OBJECT_4242_TOVAK_SYSTEM_STARTUP_MODULE,
+		.properties = {
 			{.name = C::PROPERTY_ID_TK_STARTUP_MODULE, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_TK_STARTUP_MODULE,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_ID_DV_CONTROLLER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_CONTROLLER,
@@ -70,8 +70,7 @@ const RowDescriptor& TkStartupModule::descriptor()
 			{.name = C::PROPERTY_ID_TK_MODULE, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_TK_MODULE,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL, .link = C::URL_MODULES,
 				.kind = P::KIND_INTEGER, .minimum = 1, .required = true, .references = "tk_module"},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS};
 	return table;
 }
 
