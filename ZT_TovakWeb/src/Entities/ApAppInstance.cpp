@@ -17,7 +17,7 @@ namespace Entity {
 using Row = ZT::Apps::Entity::ApAppInstance;
 
 ApAppInstance::ApAppInstance():
-	Row(false)
+	RowClass(false)
 {
 }
 
@@ -54,38 +54,8 @@ const RowDescriptor& ApAppInstance::descriptor()
 				.link = C::URL_BACNET_CONFIGS_OBJECTS},
 		}, .policy = &RowWrapper::APPS_AND_BACNET,
 		.collections = {nestedRows<ApAppPropertyInstance, ZT::Apps::Entity::ApAppPropertyInstance, Row>(C::PROPERTY_PROPERTY_INSTANCES,
-			false, true, &Row::addPropertyInstance)}};
+			false, true, &Row::addPropertyInstance)}, .source = __FILE__};
 	return table;
-}
-
-void ApAppInstance::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool ApAppInstance::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool ApAppInstance::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool ApAppInstance::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool ApAppInstance::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool ApAppInstance::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -151,7 +151,7 @@ namespace
 }
 
 ApAppPropertyInstance::ApAppPropertyInstance():
-	Row(false)
+	RowClass(false)
 {
 }
 
@@ -174,13 +174,8 @@ const RowDescriptor& ApAppPropertyInstance::descriptor()
 				.link = C::URL_APPS_PROPERTIES},
 			{.name = C::PROPERTY_VALUE, .baseType = M::BASE_STRING, .column = _COL_VALUE, .shown = P::SHOWN_TEXT,
 				.read = P::READ_NOT, .uses = P::USE_ALL | P::USE_XML_LAST, .hook = &VALUE},
-		}, .policy = &RowWrapper::APPS_AND_BACNET};
+		}, .policy = &RowWrapper::APPS_AND_BACNET, .source = __FILE__};
 	return table;
-}
-
-void ApAppPropertyInstance::markup(MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
 }
 
 void ApAppPropertyInstance::setTypedValue(Row& row, const std::string& text, const JSValue* member)
@@ -199,31 +194,6 @@ void ApAppPropertyInstance::setTypedValue(Row& row, const std::string& text, con
 	const std::string stored = dataType == DATATYPE_TREND_LOG_LAST_UPLOADED
 		? Database::getValueFromAppPropertyInstanceID(std::to_string(row.getPK())) : std::string();
 	row.setValue(BaseHandlerHelper::encodeComplexValue(text, member, dataType, structure, stored));
-}
-
-bool ApAppPropertyInstance::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool ApAppPropertyInstance::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool ApAppPropertyInstance::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool ApAppPropertyInstance::parseJSON(Poco::AutoPtr<JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool ApAppPropertyInstance::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -15,7 +15,7 @@ namespace Entity {
 using Row = ZT::Apps::Entity::ApWatchdog;
 
 ApWatchdog::ApWatchdog():
-	Row(false)
+	RowClass(false)
 {
 }
 
@@ -46,38 +46,8 @@ const RowDescriptor& ApWatchdog::descriptor()
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
 		}, .policy = &RowWrapper::APPS_AND_BACNET,
 		.collections = {nestedRows<ApWatchdogShutdownMethod, ZT::Apps::Entity::ApWatchdogShutdownMethod, Row>(C::PROPERTY_SHUTDOWN_METHODS,
-			false, true, &Row::addAppWatchdogShutdownMethod)}};
+			false, true, &Row::addAppWatchdogShutdownMethod)}, .source = __FILE__};
 	return table;
-}
-
-void ApWatchdog::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool ApWatchdog::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool ApWatchdog::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool ApWatchdog::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool ApWatchdog::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool ApWatchdog::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -11,7 +11,6 @@
 #include "ZT_BACnet/Entity/BnDeviceObject.h"
 #include "ZT_BACnet/Entity/BnGw.h"
 
-
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
@@ -126,45 +125,15 @@ const RowDescriptor& BnDevice::descriptor()
 		.policy = &RowWrapper::APPS_AND_BACNET,
 		.collections = {nestedRows<BnDeviceObject, ZT::BACnet::Entity::BnDeviceObject, Row>(C::PROPERTY_OBJECTS, false, true,
 			&Row::addObject)},
-		.displayNameHook = displayName};
+		.displayNameHook = displayName, .source = __FILE__};
 	return table;
 }
 
 BnDevice::BnDevice():
-	Row(false)
+	RowClass(false)
 {
 }
 
 BnDevice::~BnDevice() = default;
-
-void BnDevice::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool BnDevice::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool BnDevice::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnDevice::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool BnDevice::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnDevice::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -13,8 +13,6 @@
 #include "ZT_BACnet/Entity/BnDeviceObjectPropertyValue.h"
 #include "bacnet-stack/names.h"
 
-
-
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
@@ -180,45 +178,15 @@ const RowDescriptor& BnDeviceObject::descriptor()
 		.policy = &RowWrapper::APPS_AND_BACNET,
 		.collections = {nestedRows<BnDeviceObjectProperty, Property, Row>(C::PROPERTY_PROPERTIES, false, true,
 			static_cast<bool (Row::*)(Property&)>(&Row::addBnDeviceObjectProperty))},
-		.displayNameHook = displayName};
+		.displayNameHook = displayName, .source = __FILE__};
 	return table;
 }
 
 BnDeviceObject::BnDeviceObject():
-	Row(false)
+	RowClass(false)
 {
 }
 
 BnDeviceObject::~BnDeviceObject() = default;
-
-void BnDeviceObject::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool BnDeviceObject::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool BnDeviceObject::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnDeviceObject::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool BnDeviceObject::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnDeviceObject::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -213,7 +213,7 @@ const RowDescriptor& BnDeviceObjectProperty::descriptor()
 				.read = P::READ_NOT, .uses = P::USE_ALL | P::USE_XML_LAST, .hook = &VALUE},
 			{.name = C::PROPERTY_IS_COMPLEX, .baseType = M::BASE_UNSIGNED, .column = -1, .shown = P::SHOWN_DERIVED,
 				.read = P::READ_NOT, .uses = 0, .hook = &IS_COMPLEX},
-		}, .policy = &RowWrapper::APPS_AND_BACNET, .displayNameHook = propertyName};
+		}, .policy = &RowWrapper::APPS_AND_BACNET, .displayNameHook = propertyName, .source = __FILE__};
 	return table;
 }
 
@@ -226,40 +226,10 @@ int BnDeviceObjectProperty::retrieve(Row& row, int id, ZT::Utility::Data::Entity
 }
 
 BnDeviceObjectProperty::BnDeviceObjectProperty():
-	Row(false)
+	RowClass(false)
 {
 }
 
 BnDeviceObjectProperty::~BnDeviceObjectProperty() = default;
-
-void BnDeviceObjectProperty::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool BnDeviceObjectProperty::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool BnDeviceObjectProperty::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnDeviceObjectProperty::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool BnDeviceObjectProperty::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnDeviceObjectProperty::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

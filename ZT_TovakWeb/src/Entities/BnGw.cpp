@@ -47,45 +47,16 @@ const RowDescriptor& BnGw::descriptor()
 		.jsonOrder = {C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_NAME, C::PROPERTY_DEVICE_IDENTIFIER, C::PROPERTY_BUS_IDENTIFIER,
 			C::PROPERTY_DNET, C::PROPERTY_ENABLED, C::PROPERTY_LOAD_AUTOCONFIGURED},
 		.policy = &RowWrapper::APPS_AND_BACNET,
-		.collections = {nestedRows<BnDevice, ZT::BACnet::Entity::BnDevice, Row>(C::PROPERTY_DEVICES, true, true, &Row::addDevice)}};
+		.collections = {nestedRows<BnDevice, ZT::BACnet::Entity::BnDevice, Row>(C::PROPERTY_DEVICES, true, true, &Row::addDevice)},
+		.source = __FILE__};
 	return table;
 }
 
 BnGw::BnGw():
-	Row(false)
+	RowClass(false)
 {
 }
 
 BnGw::~BnGw() = default;
-
-void BnGw::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool BnGw::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool BnGw::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnGw::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool BnGw::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnGw::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -13,7 +13,7 @@ namespace Entity {
 using Row = ZT::Peripherals::Entity::BnGwTable;
 
 BnGwTable::BnGwTable():
-	Row(false)
+	RowClass(false)
 {
 }
 
@@ -49,28 +49,8 @@ const RowDescriptor& BnGwTable::descriptor()
 		.jsonOrder = {C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_DEVICE_INSTANCE_NR, C::PROPERTY_GATEWAY_IDENTIFIER,
 			C::PROPERTY_MAC_ADDRESS, C::PROPERTY_ALTERNATIVE_ID, C::PROPERTY_PROTOCOL, C::PROPERTY_RETRIES,
 			C::PROPERTY_ACTION},
-		.policy = &RowWrapper::APPS_AND_BACNET};
+		.policy = &RowWrapper::APPS_AND_BACNET, .source = __FILE__};
 	return table;
-}
-
-void BnGwTable::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool BnGwTable::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool BnGwTable::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnGwTable::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

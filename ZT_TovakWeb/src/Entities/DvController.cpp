@@ -51,45 +51,16 @@ const RowDescriptor& DvController::descriptor()
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL,
 				.link = C::URL_PERIPHERALS_HW_BB_PLUGINS},
 		}, .policy = &RowWrapper::APPS_AND_BACNET,
-		.collections = {nestedRows<DvBus, ZT::Peripherals::Entity::DvBus, Row>(C::PROPERTY_BUSES, false, true, &Row::addDvBus)}};
+		.collections = {nestedRows<DvBus, ZT::Peripherals::Entity::DvBus, Row>(C::PROPERTY_BUSES, false, true, &Row::addDvBus)},
+		.source = __FILE__};
 	return table;
 }
 
 DvController::DvController():
-	Row(false)
+	RowClass(false)
 {
 }
 
 DvController::~DvController() = default;
-
-void DvController::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool DvController::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool DvController::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvController::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool DvController::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvController::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

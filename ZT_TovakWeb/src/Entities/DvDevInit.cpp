@@ -45,45 +45,15 @@ const RowDescriptor& DvDevInit::descriptor()
 				.shown = P::SHOWN_BOOL_DIGIT, .read = P::READ_BOOL_ONE, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = _COL_DESCRIPTION,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
-		}, .policy = &RowWrapper::APPS_AND_BACNET};
+		}, .policy = &RowWrapper::APPS_AND_BACNET, .source = __FILE__};
 	return table;
 }
 
 DvDevInit::DvDevInit():
-	Row(false)
+	RowClass(false)
 {
 }
 
 DvDevInit::~DvDevInit() = default;
-
-void DvDevInit::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool DvDevInit::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool DvDevInit::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvDevInit::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool DvDevInit::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvDevInit::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

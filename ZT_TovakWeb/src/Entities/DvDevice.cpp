@@ -44,45 +44,15 @@ const RowDescriptor& DvDevice::descriptor()
 		.collections = {extendedPropertyValuesRefused(),
 			nestedRows<DvPort, ZT::Peripherals::Entity::DvPort, Row>(C::PROPERTY_PORTS, false, true, &Row::addDvPort),
 			nestedRows<DvInterrupt, ZT::Peripherals::Entity::DvInterrupt, Row>(C::PROPERTY_INTERRUPTS, false, true,
-				&Row::addDvInterrupt)}};
+				&Row::addDvInterrupt)}, .source = __FILE__};
 	return table;
 }
 
 DvDevice::DvDevice():
-	Row(false)
+	RowClass(false)
 {
 }
 
 DvDevice::~DvDevice() = default;
-
-void DvDevice::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool DvDevice::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool DvDevice::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvDevice::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool DvDevice::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvDevice::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

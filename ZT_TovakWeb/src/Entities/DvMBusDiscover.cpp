@@ -55,45 +55,15 @@ const RowDescriptor& DvMBusDiscover::descriptor()
 				.shown = P::SHOWN_TEXT, .read = P::READ_NOT, .uses = 0, .hook = &RowWrapper::UTC_TIME},
 			{.name = C::PROPERTY_PAYLOAD, .baseType = M::BASE_STRING, .column = -1, .shown = P::SHOWN_DERIVED,
 				.read = P::READ_NOT, .uses = 0, .hook = &RowWrapper::TRUNCATED},
-		}, .policy = &RowWrapper::APPS_AND_BACNET};
+		}, .policy = &RowWrapper::APPS_AND_BACNET, .source = __FILE__};
 	return table;
 }
 
 DvMBusDiscover::DvMBusDiscover():
-	Row(false)
+	RowClass(false)
 {
 }
 
 DvMBusDiscover::~DvMBusDiscover() = default;
-
-void DvMBusDiscover::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool DvMBusDiscover::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool DvMBusDiscover::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvMBusDiscover::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool DvMBusDiscover::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvMBusDiscover::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -43,45 +43,15 @@ const RowDescriptor& DvPortLink::descriptor()
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_OFF_VALUE_TO, .baseType = M::BASE_UNSIGNED, .column = _COL_OFF_VALUE_TO,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL},
-		}, .policy = &RowWrapper::APPS_AND_BACNET, .displayNameHook = keyText};
+		}, .policy = &RowWrapper::APPS_AND_BACNET, .displayNameHook = keyText, .source = __FILE__};
 	return table;
 }
 
 DvPortLink::DvPortLink():
-	Row(false)
+	RowClass(false)
 {
 }
 
 DvPortLink::~DvPortLink() = default;
-
-void DvPortLink::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool DvPortLink::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool DvPortLink::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvPortLink::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool DvPortLink::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvPortLink::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -42,45 +42,15 @@ const RowDescriptor& DvProduct::descriptor()
 				.read = P::READ_TEXT, .uses = P::USE_ALL},
 		}, .policy = &RowWrapper::CATALOGUE,
 		.collections = {nestedRows<DvProperty, ZT::Peripherals::Entity::DvProperty, Row>(C::PROPERTY_PROPERTIES, false, true,
-			&Row::addDvProperty)}};
+			&Row::addDvProperty)}, .source = __FILE__};
 	return table;
 }
 
 DvProduct::DvProduct():
-	Row(false)
+	RowClass(false)
 {
 }
 
 DvProduct::~DvProduct() = default;
-
-void DvProduct::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool DvProduct::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool DvProduct::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvProduct::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool DvProduct::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvProduct::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -30,45 +30,15 @@ const RowDescriptor& DvVendor::descriptor()
 				.kind = P::KIND_INTEGER, .required = true},
 		}, .policy = &RowWrapper::CATALOGUE,
 		.collections = {nestedRows<DvProduct, ZT::Peripherals::Entity::DvProduct, Row>(C::PROPERTY_PRODUCTS, false, true,
-			&Row::addProduct)}};
+			&Row::addProduct)}, .source = __FILE__};
 	return table;
 }
 
 DvVendor::DvVendor():
-	Row(false)
+	RowClass(false)
 {
 }
 
 DvVendor::~DvVendor() = default;
-
-void DvVendor::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool DvVendor::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool DvVendor::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvVendor::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool DvVendor::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvVendor::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

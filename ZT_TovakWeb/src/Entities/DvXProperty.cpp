@@ -52,16 +52,11 @@ const RowDescriptor& DvXProperty::descriptor()
 }
 
 DvXProperty::DvXProperty():
-	Row(false)
+	WrittenRow(false)
 {
 }
 
 DvXProperty::~DvXProperty() = default;
-
-void DvXProperty::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
 
 bool DvXProperty::propertyMapper(Row&, const std::string&, const std::string&)
 {

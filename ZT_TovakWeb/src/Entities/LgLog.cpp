@@ -29,7 +29,7 @@ const int LgLog::_COL_ID_LG_LOG_DEF = 2;
 const int LgLog::_COL_TS = 3;
 
 LgLog::LgLog(bool isNew):
-	Lg(isNew)
+	WrittenRow(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -114,11 +114,6 @@ const RowDescriptor& LgLog::descriptor()
 				.shown = P::SHOWN_DERIVED, .read = P::READ_NOT, .hook = &LOCAL_TIME},
 		}, .policy = &RowWrapper::SETTINGS_AND_LOGS};
 	return table;
-}
-
-void LgLog::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -29,7 +29,7 @@ const int LgLogDef::_COL_SHORTCUT = 4;
 const int LgLogDef::_COL_DESCRIPTION = 5;
 
 LgLogDef::LgLogDef(bool isNew):
-	Lg(isNew)
+	WrittenRow(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -67,11 +67,6 @@ const RowDescriptor& LgLogDef::descriptor()
 				.shown = P::SHOWN_TEXT, .read = P::READ_NOT, .uses = 0},
 		}, .policy = &RowWrapper::SETTINGS_AND_LOGS};
 	return table;
-}
-
-void LgLogDef::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

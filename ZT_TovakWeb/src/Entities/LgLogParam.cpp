@@ -23,7 +23,7 @@ const int LgLogParam::_COL_PARAM_NR = 1;
 const int LgLogParam::_COL_VALUE = 2;
 
 LgLogParam::LgLogParam(bool isNew):
-	Lg(isNew)
+	WrittenRow(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -55,11 +55,6 @@ const RowDescriptor& LgLogParam::descriptor()
 				.read = P::READ_NOT, .uses = 0},
 		}, .policy = &RowWrapper::SETTINGS_AND_LOGS};
 	return table;
-}
-
-void LgLogParam::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

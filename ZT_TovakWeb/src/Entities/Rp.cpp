@@ -33,7 +33,7 @@ namespace RpTables {
 const FamilyPolicy POLICY{false, true, false, false};
 const PropertyHook NULLABLE_TEXT{nullptr, storeNullableText};
 
-RowDescriptor twinTable(const char* nodeType)
+RowDescriptor twinTable(const char* nodeType, const char* source)
 {
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
@@ -54,7 +54,7 @@ RowDescriptor twinTable(const char* nodeType)
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &NULLABLE_TEXT},
 			{.name = C::PROPERTY_SORT_ORDER, .baseType = M::BASE_UNSIGNED, .column = 5,
 				.shown = P::SHOWN_UNSIGNED, .read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL},
-		}, .policy = &POLICY};
+		}, .policy = &POLICY, .source = source};
 }
 
 } // namespace RpTables

@@ -21,7 +21,7 @@ const int TkModule::_COL_NAME = 1;
 const int TkModule::_COL_DESCRIPTION = 2;
 
 TkModule::TkModule(bool isNew):
-	Tk(isNew)
+	WrittenRow(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -37,7 +37,6 @@ const std::vector<const std::string*>& TkModule::getColNames() const
 {
 	return _colNames;
 }
-
 
 int TkModule::getIdTkModule() const
 {
@@ -59,11 +58,6 @@ const RowDescriptor& TkModule::descriptor()
 				.shown = P::SHOWN_TEXT, .read = P::READ_NOT},
 		}, .policy = &RowWrapper::SETTINGS_AND_LOGS};
 	return table;
-}
-
-void TkModule::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

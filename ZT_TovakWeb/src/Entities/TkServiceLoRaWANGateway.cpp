@@ -30,7 +30,7 @@ const int TkServiceLoRaWANGateway::_COL_LOC_Y = 5;
 const int TkServiceLoRaWANGateway::_COL_ALTITUDE = 6;
 
 TkServiceLoRaWANGateway::TkServiceLoRaWANGateway(bool isNew):
-	Tk(isNew)
+	RowClass(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -74,38 +74,8 @@ const RowDescriptor& TkServiceLoRaWANGateway::descriptor()
 				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
 			{.name = C::PROPERTY_ALTITUDE, .baseType = M::BASE_REAL, .column = _COL_ALTITUDE, .shown = P::SHOWN_REAL,
 				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
-		}, .policy = &LoRaWANRules::FAMILY};
+		}, .policy = &LoRaWANRules::FAMILY, .source = __FILE__};
 	return table;
-}
-
-void TkServiceLoRaWANGateway::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool TkServiceLoRaWANGateway::parseJSON(const std::string& body, TkServiceLoRaWANGateway& row, Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANGateway::parseXML(const std::string& body, TkServiceLoRaWANGateway& row, Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANGateway::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkServiceLoRaWANGateway& row, Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANGateway::parseXML(Poco::XML::NodeIterator& it, TkServiceLoRaWANGateway& row, Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANGateway::propertyMapper(TkServiceLoRaWANGateway& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -206,6 +206,8 @@ struct RowDescriptor
 	std::string (*nameHook)(const ZT::Utility::Data::Entity& row) = nullptr;
 		/// The outer element's name worked out by the class (a row known by a text key), in place of
 		/// nameColumns.
+	const char* source = nullptr;
+		/// The source file of the row class, which the log entry of a body its parsers refuse names.
 };
 
 class RowWrapper
