@@ -17,7 +17,7 @@ namespace Entity {
 using Row = ZT::Apps::Entity::ApAppInstance;
 
 ApAppInstance::ApAppInstance():
-	Row(false)
+	RowClass(false)
 {
 }
 
@@ -28,9 +28,8 @@ const RowDescriptor& ApAppInstance::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_AP_APP_INSTANCE}, nullptr, _COL_NAME,
-		C::OBJECT_4242_APPS_APP_INSTANCE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_AP_APP_INSTANCE},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_APPS_APP_INSTANCE, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_AP_APP_INSTANCE,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_APP_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_AP_APP,
@@ -53,41 +52,10 @@ const RowDescriptor& ApAppInstance::descriptor()
 			{.name = C::PROPERTY_SCHEDULER_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_SCHEDULER,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL,
 				.link = C::URL_BACNET_CONFIGS_OBJECTS},
-		},
-		{}, &RowWrapper::APPS_AND_BACNET,
-		{nestedRows<ApAppPropertyInstance, ZT::Apps::Entity::ApAppPropertyInstance, Row>(C::PROPERTY_PROPERTY_INSTANCES,
-			false, true, &Row::addPropertyInstance)}};
+		}, .policy = &RowWrapper::APPS_AND_BACNET,
+		.collections = {nestedRows<ApAppPropertyInstance, ZT::Apps::Entity::ApAppPropertyInstance, Row>(C::PROPERTY_PROPERTY_INSTANCES,
+			false, true, &Row::addPropertyInstance)}, .source = __FILE__};
 	return table;
-}
-
-void ApAppInstance::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool ApAppInstance::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool ApAppInstance::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool ApAppInstance::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool ApAppInstance::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool ApAppInstance::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

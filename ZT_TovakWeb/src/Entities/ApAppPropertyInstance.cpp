@@ -151,7 +151,7 @@ namespace
 }
 
 ApAppPropertyInstance::ApAppPropertyInstance():
-	Row(false)
+	RowClass(false)
 {
 }
 
@@ -162,9 +162,8 @@ const RowDescriptor& ApAppPropertyInstance::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_AP_APP_PROPERTY_INSTANCE}, nullptr, -1,
-		C::OBJECT_4242_APPS_APP_PROPERTY_INSTANCE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_AP_APP_PROPERTY_INSTANCE},
+		.type = C::OBJECT_4242_APPS_APP_PROPERTY_INSTANCE, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED,
 				.column = _COL_ID_AP_APP_PROPERTY_INSTANCE, .shown = P::SHOWN_INT, .read = P::READ_KEY,
 				.uses = P::USE_BODIES},
@@ -175,14 +174,8 @@ const RowDescriptor& ApAppPropertyInstance::descriptor()
 				.link = C::URL_APPS_PROPERTIES},
 			{.name = C::PROPERTY_VALUE, .baseType = M::BASE_STRING, .column = _COL_VALUE, .shown = P::SHOWN_TEXT,
 				.read = P::READ_NOT, .uses = P::USE_ALL | P::USE_XML_LAST, .hook = &VALUE},
-		},
-		{}, &RowWrapper::APPS_AND_BACNET};
+		}, .policy = &RowWrapper::APPS_AND_BACNET, .source = __FILE__};
 	return table;
-}
-
-void ApAppPropertyInstance::markup(MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
 }
 
 void ApAppPropertyInstance::setTypedValue(Row& row, const std::string& text, const JSValue* member)
@@ -201,31 +194,6 @@ void ApAppPropertyInstance::setTypedValue(Row& row, const std::string& text, con
 	const std::string stored = dataType == DATATYPE_TREND_LOG_LAST_UPLOADED
 		? Database::getValueFromAppPropertyInstanceID(std::to_string(row.getPK())) : std::string();
 	row.setValue(BaseHandlerHelper::encodeComplexValue(text, member, dataType, structure, stored));
-}
-
-bool ApAppPropertyInstance::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool ApAppPropertyInstance::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool ApAppPropertyInstance::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool ApAppPropertyInstance::parseJSON(Poco::AutoPtr<JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool ApAppPropertyInstance::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

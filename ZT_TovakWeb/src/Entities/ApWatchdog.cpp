@@ -15,7 +15,7 @@ namespace Entity {
 using Row = ZT::Apps::Entity::ApWatchdog;
 
 ApWatchdog::ApWatchdog():
-	Row(false)
+	RowClass(false)
 {
 }
 
@@ -26,9 +26,8 @@ const RowDescriptor& ApWatchdog::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_AP_WATCHDOG}, nullptr, _COL_NAME,
-		C::OBJECT_4242_AP_WATCHDOG, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_AP_WATCHDOG},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_AP_WATCHDOG, .properties = {
 			{.name = C::PROPERTY_ID_AP_WATCHDOG, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_AP_WATCHDOG,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_ID_DV_CONTROLLER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_CONTROLLER,
@@ -45,41 +44,10 @@ const RowDescriptor& ApWatchdog::descriptor()
 				.uses = P::USE_ALL},
 			{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = _COL_DESCRIPTION,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
-		},
-		{}, &RowWrapper::APPS_AND_BACNET,
-		{nestedRows<ApWatchdogShutdownMethod, ZT::Apps::Entity::ApWatchdogShutdownMethod, Row>(C::PROPERTY_SHUTDOWN_METHODS,
-			false, true, &Row::addAppWatchdogShutdownMethod)}};
+		}, .policy = &RowWrapper::APPS_AND_BACNET,
+		.collections = {nestedRows<ApWatchdogShutdownMethod, ZT::Apps::Entity::ApWatchdogShutdownMethod, Row>(C::PROPERTY_SHUTDOWN_METHODS,
+			false, true, &Row::addAppWatchdogShutdownMethod)}, .source = __FILE__};
 	return table;
-}
-
-void ApWatchdog::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool ApWatchdog::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool ApWatchdog::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool ApWatchdog::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool ApWatchdog::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool ApWatchdog::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

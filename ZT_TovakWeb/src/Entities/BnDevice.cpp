@@ -11,7 +11,6 @@
 #include "ZT_BACnet/Entity/BnDeviceObject.h"
 #include "ZT_BACnet/Entity/BnGw.h"
 
-
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
@@ -95,9 +94,8 @@ const RowDescriptor& BnDevice::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_BN_DEVICE}, nullptr, -1,
-		C::OBJECT_4242_BACNET_DEVICE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_BN_DEVICE},
+		.type = C::OBJECT_4242_BACNET_DEVICE, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_DEVICE,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_DEVICE_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = -1,
@@ -122,50 +120,20 @@ const RowDescriptor& BnDevice::descriptor()
 				.link = C::URL_PERIPHERALS_CONTROLLERS,
 				.minimum = 0, .references = "dv_controller"},
 		},
-		{C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_GATEWAY_IDENTIFIER, C::PROPERTY_MAX_COMMIT_TIMEOUT_SEC,
+		.jsonOrder = {C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_GATEWAY_IDENTIFIER, C::PROPERTY_MAX_COMMIT_TIMEOUT_SEC,
 			C::PROPERTY_CONTROLLER_IDENTIFIER, C::PROPERTY_ENABLED, C::PROPERTY_TEMPLATE},
-		&RowWrapper::APPS_AND_BACNET,
-		{nestedRows<BnDeviceObject, ZT::BACnet::Entity::BnDeviceObject, Row>(C::PROPERTY_OBJECTS, false, true,
+		.policy = &RowWrapper::APPS_AND_BACNET,
+		.collections = {nestedRows<BnDeviceObject, ZT::BACnet::Entity::BnDeviceObject, Row>(C::PROPERTY_OBJECTS, false, true,
 			&Row::addObject)},
-		displayName};
+		.displayNameHook = displayName, .source = __FILE__};
 	return table;
 }
 
 BnDevice::BnDevice():
-	Row(false)
+	RowClass(false)
 {
 }
 
 BnDevice::~BnDevice() = default;
-
-void BnDevice::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool BnDevice::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool BnDevice::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnDevice::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool BnDevice::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnDevice::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -75,9 +75,9 @@ const RowDescriptor& BnDeviceMaxActiveRequests::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {COL_DEVICE_INSTANCE}, nullptr, COL_MAX_ACTIVE_REQUESTS,
-		C::OBJECT_4242_BACNET_DEVICE_MAX_ACTIVE_REQUESTS, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {COL_DEVICE_INSTANCE},
+		.displayNameColumn = COL_MAX_ACTIVE_REQUESTS, .type = C::OBJECT_4242_BACNET_DEVICE_MAX_ACTIVE_REQUESTS,
+		.properties = {
 			{.name = C::PROPERTY_DEVICE_INSTANCE, .baseType = M::BASE_UNSIGNED, .column = COL_DEVICE_INSTANCE,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_BODIES,
 				.kind = P::KIND_INTEGER, .minimum = 0, .maximum = 4194303},
@@ -86,8 +86,7 @@ const RowDescriptor& BnDeviceMaxActiveRequests::descriptor()
 				.kind = P::KIND_INTEGER, .minimum = 0, .maximum = 2147483647},
 			{.name = C::PROPERTY_COMMENT, .baseType = M::BASE_STRING, .column = COL_COMMENT, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_BODIES},
-		},
-		{}, &RowWrapper::PLAIN_RECORDS};
+		}, .policy = &RowWrapper::PLAIN_RECORDS};
 	return table;
 }
 

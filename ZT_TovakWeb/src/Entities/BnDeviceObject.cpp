@@ -13,8 +13,6 @@
 #include "ZT_BACnet/Entity/BnDeviceObjectPropertyValue.h"
 #include "bacnet-stack/names.h"
 
-
-
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
@@ -147,9 +145,8 @@ const RowDescriptor& BnDeviceObject::descriptor()
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
 	using Property = ZT::BACnet::Entity::BnDeviceObjectProperty;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_BN_DEVICE_OBJECT}, nullptr, -1,
-		C::OBJECT_4242_BACNET_OBJECT, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_BN_DEVICE_OBJECT},
+		.type = C::OBJECT_4242_BACNET_OBJECT, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_DEVICE_OBJECT,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_OBJECT_NAME, .baseType = M::BASE_STRING, .column = -1, .shown = P::SHOWN_DERIVED,
@@ -176,50 +173,20 @@ const RowDescriptor& BnDeviceObject::descriptor()
 				.shown = P::SHOWN_BOOL_DIGIT, .read = P::READ_BOOL_ONE, .uses = P::USE_ALL,
 				.kind = P::KIND_BOOLEAN},
 		},
-		{C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_DEVICE_IDENTIFIER, C::PROPERTY_OBJECT_TYPE_IDENTIFIER,
+		.jsonOrder = {C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_DEVICE_IDENTIFIER, C::PROPERTY_OBJECT_TYPE_IDENTIFIER,
 			C::PROPERTY_OBJECT_INSTANCE_NR, C::PROPERTY_COV_ENABLED, C::PROPERTY_ENABLED},
-		&RowWrapper::APPS_AND_BACNET,
-		{nestedRows<BnDeviceObjectProperty, Property, Row>(C::PROPERTY_PROPERTIES, false, true,
+		.policy = &RowWrapper::APPS_AND_BACNET,
+		.collections = {nestedRows<BnDeviceObjectProperty, Property, Row>(C::PROPERTY_PROPERTIES, false, true,
 			static_cast<bool (Row::*)(Property&)>(&Row::addBnDeviceObjectProperty))},
-		displayName};
+		.displayNameHook = displayName, .source = __FILE__};
 	return table;
 }
 
 BnDeviceObject::BnDeviceObject():
-	Row(false)
+	RowClass(false)
 {
 }
 
 BnDeviceObject::~BnDeviceObject() = default;
-
-void BnDeviceObject::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool BnDeviceObject::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool BnDeviceObject::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnDeviceObject::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool BnDeviceObject::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnDeviceObject::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -181,9 +181,8 @@ const RowDescriptor& BnDeviceObjectProperty::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_BN_DEVICE_OBJECT_PROPERTY}, nullptr, -1,
-		C::OBJECT_4242_BACNET_OBJECT_PROPERTY, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_BN_DEVICE_OBJECT_PROPERTY},
+		.type = C::OBJECT_4242_BACNET_OBJECT_PROPERTY, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED,
 				.column = _COL_ID_BN_DEVICE_OBJECT_PROPERTY, .shown = P::SHOWN_INT, .read = P::READ_KEY,
 				.uses = P::USE_BODIES},
@@ -214,8 +213,7 @@ const RowDescriptor& BnDeviceObjectProperty::descriptor()
 				.read = P::READ_NOT, .uses = P::USE_ALL | P::USE_XML_LAST, .hook = &VALUE},
 			{.name = C::PROPERTY_IS_COMPLEX, .baseType = M::BASE_UNSIGNED, .column = -1, .shown = P::SHOWN_DERIVED,
 				.read = P::READ_NOT, .uses = 0, .hook = &IS_COMPLEX},
-		},
-		{}, &RowWrapper::APPS_AND_BACNET, {}, propertyName};
+		}, .policy = &RowWrapper::APPS_AND_BACNET, .displayNameHook = propertyName, .source = __FILE__};
 	return table;
 }
 
@@ -228,40 +226,10 @@ int BnDeviceObjectProperty::retrieve(Row& row, int id, ZT::Utility::Data::Entity
 }
 
 BnDeviceObjectProperty::BnDeviceObjectProperty():
-	Row(false)
+	RowClass(false)
 {
 }
 
 BnDeviceObjectProperty::~BnDeviceObjectProperty() = default;
-
-void BnDeviceObjectProperty::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool BnDeviceObjectProperty::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool BnDeviceObjectProperty::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnDeviceObjectProperty::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool BnDeviceObjectProperty::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnDeviceObjectProperty::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -20,9 +20,8 @@ const RowDescriptor& BnGw::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_BN_GW}, nullptr, _COL_NAME,
-		C::OBJECT_4242_BACNET_GATEWAY, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_BN_GW},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_BACNET_GATEWAY, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_GW,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_DEVICE_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_DEVICE,
@@ -45,48 +44,19 @@ const RowDescriptor& BnGw::descriptor()
 				.column = _COL_LOAD_AUTOCONFIGURED, .shown = P::SHOWN_BOOL_DIGIT, .read = P::READ_NOT,
 				.uses = P::USE_ALL, .hook = &RowWrapper::OPTIONAL_FLAG},
 		},
-		{C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_NAME, C::PROPERTY_DEVICE_IDENTIFIER, C::PROPERTY_BUS_IDENTIFIER,
+		.jsonOrder = {C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_NAME, C::PROPERTY_DEVICE_IDENTIFIER, C::PROPERTY_BUS_IDENTIFIER,
 			C::PROPERTY_DNET, C::PROPERTY_ENABLED, C::PROPERTY_LOAD_AUTOCONFIGURED},
-		&RowWrapper::APPS_AND_BACNET,
-		{nestedRows<BnDevice, ZT::BACnet::Entity::BnDevice, Row>(C::PROPERTY_DEVICES, true, true, &Row::addDevice)}};
+		.policy = &RowWrapper::APPS_AND_BACNET,
+		.collections = {nestedRows<BnDevice, ZT::BACnet::Entity::BnDevice, Row>(C::PROPERTY_DEVICES, true, true, &Row::addDevice)},
+		.source = __FILE__};
 	return table;
 }
 
 BnGw::BnGw():
-	Row(false)
+	RowClass(false)
 {
 }
 
 BnGw::~BnGw() = default;
-
-void BnGw::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool BnGw::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool BnGw::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnGw::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool BnGw::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnGw::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -13,7 +13,7 @@ namespace Entity {
 using Row = ZT::Peripherals::Entity::BnGwTable;
 
 BnGwTable::BnGwTable():
-	Row(false)
+	RowClass(false)
 {
 }
 
@@ -26,9 +26,8 @@ const RowDescriptor& BnGwTable::descriptor()
 	using C = ConstMarkupHelper;
 	// The bus driver adds rows and fills instance, MAC and alternative id itself; a row it left partly
 	// empty is still shown. The instance number only goes into a new row; the protocol never refuses.
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_BN_GW_TABLE}, nullptr, _COL_MAC_ADDRESS,
-		C::OBJECT_4242_BACNET_GATEWAY_TABLE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_BN_GW_TABLE},
+		.displayNameColumn = _COL_MAC_ADDRESS, .type = C::OBJECT_4242_BACNET_GATEWAY_TABLE, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_GW_TABLE,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_GATEWAY_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_GW,
@@ -47,31 +46,11 @@ const RowDescriptor& BnGwTable::descriptor()
 			{.name = C::PROPERTY_ACTION, .baseType = M::BASE_UNSIGNED, .column = _COL_ACTION, .shown = P::SHOWN_INT,
 				.read = P::READ_INT_GROUPED, .uses = P::USE_ALL},
 		},
-		{C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_DEVICE_INSTANCE_NR, C::PROPERTY_GATEWAY_IDENTIFIER,
+		.jsonOrder = {C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_DEVICE_INSTANCE_NR, C::PROPERTY_GATEWAY_IDENTIFIER,
 			C::PROPERTY_MAC_ADDRESS, C::PROPERTY_ALTERNATIVE_ID, C::PROPERTY_PROTOCOL, C::PROPERTY_RETRIES,
 			C::PROPERTY_ACTION},
-		&RowWrapper::APPS_AND_BACNET};
+		.policy = &RowWrapper::APPS_AND_BACNET, .source = __FILE__};
 	return table;
-}
-
-void BnGwTable::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool BnGwTable::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool BnGwTable::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool BnGwTable::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

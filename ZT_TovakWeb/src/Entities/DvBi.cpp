@@ -54,26 +54,23 @@ const RowDescriptor& DvBi::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	const auto number = [](const char* name, M::BaseType base, int column, const char* link)
-	{
-		return P{.name = name, .baseType = base, .column = column, .shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT,
-			.uses = P::USE_BODIES, .link = link};
-	};
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {COL_ID_DV_PORT, COL_BIT_NR}, nullptr, -1,
-		C::OBJECT_4242_PERIPHERIAL_BINARY_INPUT, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {COL_ID_DV_PORT, COL_BIT_NR},
+		.type = C::OBJECT_4242_PERIPHERIAL_BINARY_INPUT, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_STRING, .column = -1,
 				.shown = P::SHOWN_DERIVED, .read = P::READ_NOT, .uses = 0, .hook = &BOTH_KEYS},
-			number(C::PROPERTY_PORT_IDENTIFIER, M::BASE_UNSIGNED, COL_ID_DV_PORT, C::URL_PERIPHERALS_PORTS),
-			number(C::PROPERTY_BIT_NUMBER, M::BASE_UNSIGNED, COL_BIT_NR, nullptr),
-			number(C::PROPERTY_ACTIVE_PULSE_STATE, M::BASE_INTEGER, COL_ACTIVE_PULSE_STATE, nullptr),
-			number(C::PROPERTY_MAX_DEBOUNCE_MICROS, M::BASE_INTEGER, COL_MAX_DEBOUNCE_MICROS, nullptr),
-			number(C::PROPERTY_MIN_PULSE_LENGTH_MICROS, M::BASE_INTEGER, COL_MIN_PULSE_LENGTH_MICROS, nullptr),
-		},
-		{},
-		&RowWrapper::PLAIN_RECORDS,
-		{},
-		bothKeys};
+			{.name = C::PROPERTY_PORT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = COL_ID_DV_PORT,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_BODIES,
+				.link = C::URL_PERIPHERALS_PORTS},
+			{.name = C::PROPERTY_BIT_NUMBER, .baseType = M::BASE_UNSIGNED, .column = COL_BIT_NR, .shown = P::SHOWN_INT,
+				.read = P::READ_INT_LENIENT, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_ACTIVE_PULSE_STATE, .baseType = M::BASE_INTEGER, .column = COL_ACTIVE_PULSE_STATE,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_MAX_DEBOUNCE_MICROS, .baseType = M::BASE_INTEGER, .column = COL_MAX_DEBOUNCE_MICROS,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_MIN_PULSE_LENGTH_MICROS, .baseType = M::BASE_INTEGER,
+				.column = COL_MIN_PULSE_LENGTH_MICROS, .shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT,
+				.uses = P::USE_BODIES},
+		}, .policy = &RowWrapper::PLAIN_RECORDS, .displayNameHook = bothKeys};
 	return table;
 }
 

@@ -18,14 +18,8 @@ const RowDescriptor& DvController::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	const auto board = [](const char* name, int column, const char* url)
-	{
-		return P{.name = name, .baseType = M::BASE_UNSIGNED, .column = column, .shown = P::SHOWN_INT,
-			.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL, .link = url};
-	};
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DV_CONTROLLER}, nullptr, _COL_NAME,
-		C::OBJECT_4242_PERIPHERIAL_CONTROLLER, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_DV_CONTROLLER},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_PERIPHERIAL_CONTROLLER, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_CONTROLLER,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_OBJECT_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
@@ -37,55 +31,36 @@ const RowDescriptor& DvController::descriptor()
 			{.name = C::PROPERTY_ACTIVE, .baseType = M::BASE_UNSIGNED, .column = _COL_ACTIVE,
 				.shown = P::SHOWN_BOOL_DIGIT, .read = P::READ_BOOL_NUMBER, .uses = P::USE_ALL,
 				.kind = P::KIND_BOOLEAN},
-			board(C::PROPERTY_ID_HW_UI, _COL_ID_HW_UI, C::URL_PERIPHERALS_HW_UIS),
-			board(C::PROPERTY_ID_HW_CPU, _COL_ID_HW_CPU, C::URL_PERIPHERALS_HW_CPUS),
-			board(C::PROPERTY_ID_HW_BB, _COL_ID_HW_BB, C::URL_PERIPHERALS_HW_BBS),
-			board(C::PROPERTY_ID_HW_BB_PLUGIN1, _COL_ID_HW_BB_PLUGIN1, C::URL_PERIPHERALS_HW_BB_PLUGINS),
-			board(C::PROPERTY_ID_HW_BB_PLUGIN2, _COL_ID_HW_BB_PLUGIN2, C::URL_PERIPHERALS_HW_BB_PLUGINS),
-			board(C::PROPERTY_ID_HW_BB_PLUGIN3, _COL_ID_HW_BB_PLUGIN3, C::URL_PERIPHERALS_HW_BB_PLUGINS),
-			board(C::PROPERTY_ID_HW_BB_PLUGIN4, _COL_ID_HW_BB_PLUGIN4, C::URL_PERIPHERALS_HW_BB_PLUGINS),
-		},
-		{},
-		&RowWrapper::APPS_AND_BACNET,
-		{nestedRows<DvBus, ZT::Peripherals::Entity::DvBus, Row>(C::PROPERTY_BUSES, false, true, &Row::addDvBus)}};
+			{.name = C::PROPERTY_ID_HW_UI, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_HW_UI, .shown = P::SHOWN_INT,
+				.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL, .link = C::URL_PERIPHERALS_HW_UIS},
+			{.name = C::PROPERTY_ID_HW_CPU, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_HW_CPU,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL,
+				.link = C::URL_PERIPHERALS_HW_CPUS},
+			{.name = C::PROPERTY_ID_HW_BB, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_HW_BB, .shown = P::SHOWN_INT,
+				.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL, .link = C::URL_PERIPHERALS_HW_BBS},
+			{.name = C::PROPERTY_ID_HW_BB_PLUGIN1, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_HW_BB_PLUGIN1,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL,
+				.link = C::URL_PERIPHERALS_HW_BB_PLUGINS},
+			{.name = C::PROPERTY_ID_HW_BB_PLUGIN2, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_HW_BB_PLUGIN2,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL,
+				.link = C::URL_PERIPHERALS_HW_BB_PLUGINS},
+			{.name = C::PROPERTY_ID_HW_BB_PLUGIN3, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_HW_BB_PLUGIN3,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL,
+				.link = C::URL_PERIPHERALS_HW_BB_PLUGINS},
+			{.name = C::PROPERTY_ID_HW_BB_PLUGIN4, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_HW_BB_PLUGIN4,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL,
+				.link = C::URL_PERIPHERALS_HW_BB_PLUGINS},
+		}, .policy = &RowWrapper::APPS_AND_BACNET,
+		.collections = {nestedRows<DvBus, ZT::Peripherals::Entity::DvBus, Row>(C::PROPERTY_BUSES, false, true, &Row::addDvBus)},
+		.source = __FILE__};
 	return table;
 }
 
 DvController::DvController():
-	Row(false)
+	RowClass(false)
 {
 }
 
 DvController::~DvController() = default;
-
-void DvController::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool DvController::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool DvController::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvController::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool DvController::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvController::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -17,71 +17,43 @@ const RowDescriptor& DvDevInit::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	const auto number = [](const char* name, int column, const char* link)
-	{
-		return P{.name = name, .baseType = M::BASE_UNSIGNED, .column = column, .shown = P::SHOWN_INT,
-			.read = P::READ_INT_LENIENT, .uses = P::USE_ALL, .link = link};
-	};
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DV_DEV_INIT}, nullptr, _COL_VALUE,
-		C::OBJECT_4242_PERIPHERIAL_INIT, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_DV_DEV_INIT},
+		.displayNameColumn = _COL_VALUE, .type = C::OBJECT_4242_PERIPHERIAL_INIT, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_DEV_INIT,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
-			number(C::PROPERTY_PORT_IDENTIFIER, _COL_ID_DV_PORT, C::URL_PERIPHERALS_PORTS),
-			number(C::PROPERTY_ORDER, _COL_INIT_ORDER, nullptr),
-			number(C::PROPERTY_BEFORE_READ_WRITE, _COL_BEFORE_RW, nullptr),
-			number(C::PROPERTY_READ_WRITE, _COL_RW, nullptr),
-			number(C::PROPERTY_PORT_2_WRITE_2_IDENTIFIER, _COL_ID_DV_PORT_2_WRITE_2, C::URL_PERIPHERALS_PORTS),
+			{.name = C::PROPERTY_PORT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_PORT,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
+				.link = C::URL_PERIPHERALS_PORTS},
+			{.name = C::PROPERTY_ORDER, .baseType = M::BASE_UNSIGNED, .column = _COL_INIT_ORDER, .shown = P::SHOWN_INT,
+				.read = P::READ_INT_LENIENT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_BEFORE_READ_WRITE, .baseType = M::BASE_UNSIGNED, .column = _COL_BEFORE_RW,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_READ_WRITE, .baseType = M::BASE_UNSIGNED, .column = _COL_RW, .shown = P::SHOWN_INT,
+				.read = P::READ_INT_LENIENT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_PORT_2_WRITE_2_IDENTIFIER, .baseType = M::BASE_UNSIGNED,
+				.column = _COL_ID_DV_PORT_2_WRITE_2, .shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT,
+				.uses = P::USE_ALL, .link = C::URL_PERIPHERALS_PORTS},
 			{.name = C::PROPERTY_VALUE, .baseType = M::BASE_STRING, .column = _COL_VALUE, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL},
-			number(C::PROPERTY_TIMEOUT, _COL_TIMEOUT, nullptr),
-			number(C::PROPERTY_SLEEP_BEFORE, _COL_SLEEP_BEFORE, nullptr),
-			number(C::PROPERTY_SLEEP_AFTER, _COL_SLEEP_AFTER, nullptr),
+			{.name = C::PROPERTY_TIMEOUT, .baseType = M::BASE_UNSIGNED, .column = _COL_TIMEOUT, .shown = P::SHOWN_INT,
+				.read = P::READ_INT_LENIENT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_SLEEP_BEFORE, .baseType = M::BASE_UNSIGNED, .column = _COL_SLEEP_BEFORE,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL},
+			{.name = C::PROPERTY_SLEEP_AFTER, .baseType = M::BASE_UNSIGNED, .column = _COL_SLEEP_AFTER,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_ENABLE, .baseType = M::BASE_UNSIGNED, .column = _COL_ENABLED,
 				.shown = P::SHOWN_BOOL_DIGIT, .read = P::READ_BOOL_ONE, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = _COL_DESCRIPTION,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
-		},
-		{},
-		&RowWrapper::APPS_AND_BACNET};
+		}, .policy = &RowWrapper::APPS_AND_BACNET, .source = __FILE__};
 	return table;
 }
 
 DvDevInit::DvDevInit():
-	Row(false)
+	RowClass(false)
 {
 }
 
 DvDevInit::~DvDevInit() = default;
-
-void DvDevInit::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool DvDevInit::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool DvDevInit::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvDevInit::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool DvDevInit::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvDevInit::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

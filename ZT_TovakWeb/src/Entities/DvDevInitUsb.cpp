@@ -60,25 +60,22 @@ const RowDescriptor& DvDevInitUsb::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	const auto number = [](const char* name, M::BaseType base, int column, const char* link)
-	{
-		return P{.name = name, .baseType = base, .column = column, .shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT,
-			.uses = P::USE_BODIES, .link = link};
-	};
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {COL_ID_DV_DEV_INIT}, nullptr, -1,
-		C::OBJECT_4242_PERIPHERIAL_INIT_USB, nullptr,
-		{
-			number(C::PROPERTY_OBJECT_IDENTIFIER, M::BASE_UNSIGNED, COL_ID_DV_DEV_INIT, nullptr),
-			number(C::PROPERTY_PORT_IDENTIFIER, M::BASE_UNSIGNED, COL_ID_DV_PORT, C::URL_PERIPHERALS_PORTS),
-			number(C::PROPERTY_BM_REQUEST_TYPE, M::BASE_UNSIGNED, COL_BM_REQUEST_TYPE, nullptr),
-			number(C::PROPERTY_B_REQUEST, M::BASE_UNSIGNED, COL_B_REQUEST, nullptr),
-			number(C::PROPERTY_W_VALUE, M::BASE_UNSIGNED, COL_W_VALUE, nullptr),
-			number(C::PROPERTY_W_INDEX, M::BASE_UNSIGNED, COL_W_INDEX, nullptr),
-		},
-		{},
-		&RowWrapper::PLAIN_RECORDS,
-		{},
-		keyText};
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {COL_ID_DV_DEV_INIT},
+		.type = C::OBJECT_4242_PERIPHERIAL_INIT_USB, .properties = {
+			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = COL_ID_DV_DEV_INIT,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_PORT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = COL_ID_DV_PORT,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_BODIES,
+				.link = C::URL_PERIPHERALS_PORTS},
+			{.name = C::PROPERTY_BM_REQUEST_TYPE, .baseType = M::BASE_UNSIGNED, .column = COL_BM_REQUEST_TYPE,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_B_REQUEST, .baseType = M::BASE_UNSIGNED, .column = COL_B_REQUEST,
+				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_W_VALUE, .baseType = M::BASE_UNSIGNED, .column = COL_W_VALUE, .shown = P::SHOWN_INT,
+				.read = P::READ_INT_LENIENT, .uses = P::USE_BODIES},
+			{.name = C::PROPERTY_W_INDEX, .baseType = M::BASE_UNSIGNED, .column = COL_W_INDEX, .shown = P::SHOWN_INT,
+				.read = P::READ_INT_LENIENT, .uses = P::USE_BODIES},
+		}, .policy = &RowWrapper::PLAIN_RECORDS, .displayNameHook = keyText};
 	return table;
 }
 

@@ -20,9 +20,8 @@ const RowDescriptor& DvDevice::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_DV_DEVICE}, nullptr, _COL_NAME,
-		C::OBJECT_4242_PERIPHERIAL_DEVICE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_DV_DEVICE},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_PERIPHERIAL_DEVICE, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_DEVICE,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_OBJECT_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
@@ -41,51 +40,19 @@ const RowDescriptor& DvDevice::descriptor()
 			{.name = C::PROPERTY_ENABLED, .baseType = M::BASE_UNSIGNED, .column = _COL_ENABLED,
 				.shown = P::SHOWN_BOOL_DIGIT, .read = P::READ_BOOL_NUMBER, .uses = P::USE_ALL,
 				.kind = P::KIND_BOOLEAN},
-		},
-		{},
-		&RowWrapper::APPS_AND_BACNET,
-		{extendedPropertyValuesRefused(),
+		}, .policy = &RowWrapper::APPS_AND_BACNET,
+		.collections = {extendedPropertyValuesRefused(),
 			nestedRows<DvPort, ZT::Peripherals::Entity::DvPort, Row>(C::PROPERTY_PORTS, false, true, &Row::addDvPort),
 			nestedRows<DvInterrupt, ZT::Peripherals::Entity::DvInterrupt, Row>(C::PROPERTY_INTERRUPTS, false, true,
-				&Row::addDvInterrupt)}};
+				&Row::addDvInterrupt)}, .source = __FILE__};
 	return table;
 }
 
 DvDevice::DvDevice():
-	Row(false)
+	RowClass(false)
 {
 }
 
 DvDevice::~DvDevice() = default;
-
-void DvDevice::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool DvDevice::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool DvDevice::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvDevice::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool DvDevice::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvDevice::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -42,9 +42,8 @@ const RowDescriptor& DvInterruptPortToRead::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {COL_ID_DV_PORT, COL_ID_DV_INTERRUPT}, nullptr, -1,
-		C::OBJECT_4242_PERIPHERIAL_INTERRUPT_PORT_TO_READ, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {COL_ID_DV_PORT, COL_ID_DV_INTERRUPT},
+		.type = C::OBJECT_4242_PERIPHERIAL_INTERRUPT_PORT_TO_READ, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_STRING, .column = -1,
 				.shown = P::SHOWN_DERIVED, .read = P::READ_NOT, .uses = 0, .hook = &BOTH_KEYS},
 			{.name = C::PROPERTY_PORT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = COL_ID_DV_PORT,
@@ -53,11 +52,7 @@ const RowDescriptor& DvInterruptPortToRead::descriptor()
 			{.name = C::PROPERTY_INTERRUPT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = COL_ID_DV_INTERRUPT,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_BODIES,
 				.link = C::URL_PERIPHERALS_INTERRUPTS},
-		},
-		{},
-		&RowWrapper::PLAIN_RECORDS,
-		{},
-		bothKeys};
+		}, .policy = &RowWrapper::PLAIN_RECORDS, .displayNameHook = bothKeys};
 	return table;
 }
 

@@ -17,9 +17,8 @@ const RowDescriptor& DvXProperty::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_COMPOSITION, nullptr, {_COL_ID_DV_X_PROPERTY}, nullptr, _COL_NAME,
-		C::OBJECT_4242_PERIPHERIAL_X_PROPERTY, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_COMPOSITION, .nameColumns = {_COL_ID_DV_X_PROPERTY},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_PERIPHERIAL_X_PROPERTY, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_X_PROPERTY,
 				.shown = P::SHOWN_INT, .read = P::READ_NOT, .uses = 0},
 			{.name = C::PROPERTY_PARENT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_PARENT_PROPERTY,
@@ -48,24 +47,16 @@ const RowDescriptor& DvXProperty::descriptor()
 				.shown = P::SHOWN_TEXT, .read = P::READ_NOT, .uses = 0},
 			{.name = C::PROPERTY_INTERNAL_USE_ONLY, .baseType = M::BASE_UNSIGNED, .column = _COL_INTERNAL_USE_ONLY,
 				.shown = P::SHOWN_INT, .read = P::READ_NOT, .uses = 0},
-		},
-		{},
-		&RowWrapper::APPS_AND_BACNET,
-		{}};
+		}, .policy = &RowWrapper::APPS_AND_BACNET};
 	return table;
 }
 
 DvXProperty::DvXProperty():
-	Row(false)
+	WrittenRow(false)
 {
 }
 
 DvXProperty::~DvXProperty() = default;
-
-void DvXProperty::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
 
 bool DvXProperty::propertyMapper(Row&, const std::string&, const std::string&)
 {

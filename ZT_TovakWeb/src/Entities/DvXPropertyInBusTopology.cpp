@@ -20,16 +20,11 @@ const RowDescriptor& DvXPropertyInBusTopology::descriptor()
 }
 
 DvXPropertyInBusTopology::DvXPropertyInBusTopology():
-	Row(false)
+	WrittenRow(false)
 {
 }
 
 DvXPropertyInBusTopology::~DvXPropertyInBusTopology() = default;
-
-void DvXPropertyInBusTopology::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
 
 bool DvXPropertyInBusTopology::propertyMapper(Row&, const std::string&, const std::string&)
 {

@@ -20,16 +20,11 @@ const RowDescriptor& DvXPropertyInBusType::descriptor()
 }
 
 DvXPropertyInBusType::DvXPropertyInBusType():
-	Row(false)
+	WrittenRow(false)
 {
 }
 
 DvXPropertyInBusType::~DvXPropertyInBusType() = default;
-
-void DvXPropertyInBusType::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
 
 bool DvXPropertyInBusType::propertyMapper(Row&, const std::string&, const std::string&)
 {

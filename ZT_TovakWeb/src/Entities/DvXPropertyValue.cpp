@@ -74,9 +74,8 @@ const RowDescriptor& DvXPropertyValue::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_COMPOSITION, nullptr, {_COL_ID_DV_X_PROPERTY_VALUE}, nullptr, -1,
-		C::OBJECT_4242_PERIPHERIAL_X_PROPERTY_VALUE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_COMPOSITION, .nameColumns = {_COL_ID_DV_X_PROPERTY_VALUE},
+		.type = C::OBJECT_4242_PERIPHERIAL_X_PROPERTY_VALUE, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED,
 				.column = _COL_ID_DV_X_PROPERTY_VALUE, .shown = P::SHOWN_INT, .read = P::READ_KEY,
 				.uses = P::USE_BODIES},
@@ -94,47 +93,15 @@ const RowDescriptor& DvXPropertyValue::descriptor()
 				.link = C::URL_PERIPHERALS_PORTS, .references = "dv_port"},
 			{.name = C::PROPERTY_VALUE, .baseType = M::BASE_STRING, .column = _COL_VALUE, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &VALUE},
-		},
-		{},
-		&RowWrapper::APPS_AND_BACNET};
+		}, .policy = &RowWrapper::APPS_AND_BACNET, .source = __FILE__};
 	return table;
 }
 
 DvXPropertyValue::DvXPropertyValue():
-	Row(false)
+	RowClass(false)
 {
 }
 
 DvXPropertyValue::~DvXPropertyValue() = default;
-
-void DvXPropertyValue::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool DvXPropertyValue::propertyMapper(Row& row, const std::string& property, const std::string& text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool DvXPropertyValue::parseJSON(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvXPropertyValue::parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool DvXPropertyValue::parseXML(const std::string& body, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool DvXPropertyValue::parseXML(Poco::XML::NodeIterator& it, Row& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

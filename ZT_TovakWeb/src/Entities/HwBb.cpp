@@ -22,15 +22,10 @@ const RowDescriptor& HwBb::descriptor()
 }
 
 HwBb::HwBb():
-	ZT::Peripherals::Entity::HW::HwBb(false)
+	WrittenRow(false)
 {
 }
 
 HwBb::~HwBb() = default;
-
-void HwBb::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

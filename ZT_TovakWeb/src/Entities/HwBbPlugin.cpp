@@ -18,15 +18,10 @@ const RowDescriptor& HwBbPlugin::descriptor()
 }
 
 HwBbPlugin::HwBbPlugin():
-	ZT::Peripherals::Entity::HW::HwBbPlugin(false)
+	WrittenRow(false)
 {
 }
 
 HwBbPlugin::~HwBbPlugin() = default;
-
-void HwBbPlugin::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

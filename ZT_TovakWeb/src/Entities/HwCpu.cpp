@@ -24,15 +24,10 @@ const RowDescriptor& HwCpu::descriptor()
 }
 
 HwCpu::HwCpu():
-	ZT::Peripherals::Entity::HW::HwCpu(false)
+	WrittenRow(false)
 {
 }
 
 HwCpu::~HwCpu() = default;
-
-void HwCpu::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

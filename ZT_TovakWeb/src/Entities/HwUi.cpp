@@ -18,15 +18,10 @@ const RowDescriptor& HwUi::descriptor()
 }
 
 HwUi::HwUi():
-	ZT::Peripherals::Entity::HW::HwUi(false)
+	WrittenRow(false)
 {
 }
 
 HwUi::~HwUi() = default;
-
-void HwUi::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -29,7 +29,7 @@ const int LgLog::_COL_ID_LG_LOG_DEF = 2;
 const int LgLog::_COL_TS = 3;
 
 LgLog::LgLog(bool isNew):
-	Lg(isNew)
+	WrittenRow(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -102,9 +102,8 @@ const RowDescriptor& LgLog::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_LG_LOG}, nullptr, _COL_ID_LG_LOG_DEF,
-		C::OBJECT_4242_TOVAK_SYSTEM_LOG, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_LG_LOG},
+		.displayNameColumn = _COL_ID_LG_LOG_DEF, .type = C::OBJECT_4242_TOVAK_SYSTEM_LOG, .properties = {
 			{.name = C::PROPERTY_ID_LG_LOG, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_LG_LOG,
 				.shown = P::SHOWN_INT, .read = P::READ_NOT},
 			{.name = C::PROPERTY_ID_DV_CONTROLLER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_CONTROLLER,
@@ -113,14 +112,8 @@ const RowDescriptor& LgLog::descriptor()
 				.shown = P::SHOWN_INT, .read = P::READ_NOT, .link = C::URL_LOG_DEFS},
 			{.name = C::PROPERTY_TS, .baseType = M::BASE_STRING, .column = _COL_TS,
 				.shown = P::SHOWN_DERIVED, .read = P::READ_NOT, .hook = &LOCAL_TIME},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS};
 	return table;
-}
-
-void LgLog::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -23,7 +23,7 @@ const int LgLogParam::_COL_PARAM_NR = 1;
 const int LgLogParam::_COL_VALUE = 2;
 
 LgLogParam::LgLogParam(bool isNew):
-	Lg(isNew)
+	WrittenRow(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -45,23 +45,16 @@ const RowDescriptor& LgLogParam::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_LG_LOG, _COL_PARAM_NR}, nullptr, _COL_VALUE,
-		C::OBJECT_4242_TOVAK_SYSTEM_LOG_PARAM, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_LG_LOG, _COL_PARAM_NR},
+		.displayNameColumn = _COL_VALUE, .type = C::OBJECT_4242_TOVAK_SYSTEM_LOG_PARAM, .properties = {
 			{.name = C::PROPERTY_ID_LG_LOG, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_LG_LOG,
 				.shown = P::SHOWN_INT, .read = P::READ_NOT, .uses = 0, .link = C::URL_LOGS},
 			{.name = C::PROPERTY_PARAM_NR, .baseType = M::BASE_UNSIGNED, .column = _COL_PARAM_NR,
 				.shown = P::SHOWN_INT, .read = P::READ_NOT, .uses = 0},
 			{.name = C::PROPERTY_VALUE, .baseType = M::BASE_STRING, .column = _COL_VALUE, .shown = P::SHOWN_TEXT,
 				.read = P::READ_NOT, .uses = 0},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS};
 	return table;
-}
-
-void LgLogParam::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -31,7 +31,7 @@ const int LgLogSystem::_COL_NAME = 5;
 const int LgLogSystem::_COL_DESCRIPTION = 6;
 
 LgLogSystem::LgLogSystem(bool isNew):
-	Lg(isNew)
+	RowClass(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -54,9 +54,8 @@ const RowDescriptor& LgLogSystem::descriptor()
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
 	// Only the minimum priority and the number of kept logs are writable, and singly only the latter.
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_LG_LOG_SYSTEM}, nullptr, _COL_NAME,
-		C::OBJECT_4242_TOVAK_SYSTEM_LOG_SYSTEM, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_LG_LOG_SYSTEM},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_TOVAK_SYSTEM_LOG_SYSTEM, .properties = {
 			{.name = C::PROPERTY_ID_LG_LOG_SYSTEM, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_LG_LOG_SYSTEM,
 				.shown = P::SHOWN_INT, .read = P::READ_NOT, .uses = 0},
 			{.name = C::PROPERTY_ID_PARENT_LOG_SYSTEM, .baseType = M::BASE_UNSIGNED,
@@ -72,29 +71,9 @@ const RowDescriptor& LgLogSystem::descriptor()
 				.read = P::READ_NOT, .uses = 0},
 			{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = _COL_DESCRIPTION,
 				.shown = P::SHOWN_TEXT, .read = P::READ_NOT, .uses = 0},
-		},
-		{C::PROPERTY_MAX_LOGS, C::PROPERTY_MIN_PRIORITY}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .jsonOrder = {C::PROPERTY_MAX_LOGS, C::PROPERTY_MIN_PRIORITY}, .policy = &RowWrapper::SETTINGS_AND_LOGS,
+		.source = __FILE__};
 	return table;
-}
-
-void LgLogSystem::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool LgLogSystem::parseJSON(const std::string& body, LgLogSystem& row)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__);
-}
-
-bool LgLogSystem::parseXML(const std::string& body, LgLogSystem& row)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__);
-}
-
-bool LgLogSystem::propertyMapper(LgLogSystem& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

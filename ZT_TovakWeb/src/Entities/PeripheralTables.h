@@ -100,19 +100,19 @@ RowDescriptor xPropertyOverrideTable(const char* type, const char* secondName, i
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	return RowDescriptor{M::BASE_COMPOSITION, nullptr, {Row::_COL_ID_DV_X_PROPERTY, secondColumn}, nullptr, -1, type, nullptr,
-		{
-			{C::PROPERTY_PROPERTY_IDENTIFIER, M::BASE_UNSIGNED, Row::_COL_ID_DV_X_PROPERTY, P::SHOWN_INT, P::READ_NOT, 0, nullptr,
-				false},
-			{secondName, M::BASE_UNSIGNED, secondColumn, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
-			{C::PROPERTY_DISABLE, M::BASE_UNSIGNED, Row::_COL_DISABLE, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
-			{C::PROPERTY_TOOLTIP, M::BASE_STRING, Row::_COL_TOOLTIP, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
-			{C::PROPERTY_DEFAULT_VALUE, M::BASE_STRING, Row::_COL_DEFAULT_VALUE, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
-		},
-		{},
-		&RowWrapper::APPS_AND_BACNET,
-		{},
-		bothKeys};
+	return RowDescriptor{.headType = M::BASE_COMPOSITION, .nameColumns = {Row::_COL_ID_DV_X_PROPERTY, secondColumn},
+		.type = type, .properties = {
+			{.name = C::PROPERTY_PROPERTY_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_ID_DV_X_PROPERTY,
+				.shown = P::SHOWN_INT, .read = P::READ_NOT},
+			{.name = secondName, .baseType = M::BASE_UNSIGNED, .column = secondColumn,
+				.shown = P::SHOWN_INT, .read = P::READ_NOT},
+			{.name = C::PROPERTY_DISABLE, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_DISABLE,
+				.shown = P::SHOWN_INT, .read = P::READ_NOT},
+			{.name = C::PROPERTY_TOOLTIP, .baseType = M::BASE_STRING, .column = Row::_COL_TOOLTIP,
+				.shown = P::SHOWN_TEXT, .read = P::READ_NOT},
+			{.name = C::PROPERTY_DEFAULT_VALUE, .baseType = M::BASE_STRING, .column = Row::_COL_DEFAULT_VALUE,
+				.shown = P::SHOWN_TEXT, .read = P::READ_NOT},
+		}, .policy = &RowWrapper::APPS_AND_BACNET, .displayNameHook = bothKeys};
 }
 
 template <class Row>
@@ -124,15 +124,20 @@ RowDescriptor hardwareTable(const char* type, const char* keyName, int keyColumn
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
 	std::vector<PropertyDescriptor> properties{
-		{keyName, M::BASE_UNSIGNED, keyColumn, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
-		{C::PROPERTY_ID_PARENT, M::BASE_UNSIGNED, Row::_COL_ID_PARENT, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
-		{C::PROPERTY_ID_DV_VENDOR, M::BASE_UNSIGNED, Row::_COL_ID_DV_VENDOR, P::SHOWN_INT, P::READ_NOT, 0, nullptr, false},
-		{C::PROPERTY_NAME, M::BASE_STRING, Row::_COL_NAME, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
-		{C::PROPERTY_DESCRIPTION, M::BASE_STRING, Row::_COL_DESCRIPTION, P::SHOWN_TEXT, P::READ_NOT, 0, nullptr, false},
+		{.name = keyName, .baseType = M::BASE_UNSIGNED, .column = keyColumn,
+			.shown = P::SHOWN_INT, .read = P::READ_NOT},
+		{.name = C::PROPERTY_ID_PARENT, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_ID_PARENT,
+			.shown = P::SHOWN_INT, .read = P::READ_NOT},
+		{.name = C::PROPERTY_ID_DV_VENDOR, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_ID_DV_VENDOR,
+			.shown = P::SHOWN_INT, .read = P::READ_NOT},
+		{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = Row::_COL_NAME,
+			.shown = P::SHOWN_TEXT, .read = P::READ_NOT},
+		{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = Row::_COL_DESCRIPTION,
+			.shown = P::SHOWN_TEXT, .read = P::READ_NOT},
 	};
 	properties.insert(properties.end(), own.begin(), own.end());
-	return RowDescriptor{M::BASE_OBJECT, nullptr, {keyColumn}, nullptr, Row::_COL_NAME, type, nullptr, properties, {},
-		&RowWrapper::CATALOGUE};
+	return RowDescriptor{.headType = M::BASE_OBJECT, .nameColumns = {keyColumn}, .displayNameColumn = Row::_COL_NAME,
+		.type = type, .properties = properties, .policy = &RowWrapper::CATALOGUE};
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -33,14 +33,14 @@ namespace RpTables {
 const FamilyPolicy POLICY{false, true, false, false};
 const PropertyHook NULLABLE_TEXT{nullptr, storeNullableText};
 
-RowDescriptor twinTable(const char* nodeType)
+RowDescriptor twinTable(const char* nodeType, const char* source)
 {
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
 	// Both tables: the key, the report, key identifier, name, tag and sort order.
-	return RowDescriptor{M::BASE_OBJECT, nullptr, {0}, nullptr, 0, nodeType, nullptr,
-		{
+	return RowDescriptor{.headType = M::BASE_OBJECT, .nameColumns = {0}, .displayNameColumn = 0, .type = nodeType,
+		.properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = 0,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_REPORT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = 1,
@@ -54,8 +54,7 @@ RowDescriptor twinTable(const char* nodeType)
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &NULLABLE_TEXT},
 			{.name = C::PROPERTY_SORT_ORDER, .baseType = M::BASE_UNSIGNED, .column = 5,
 				.shown = P::SHOWN_UNSIGNED, .read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL},
-		},
-		{}, &POLICY};
+		}, .policy = &POLICY, .source = source};
 }
 
 } // namespace RpTables

@@ -13,12 +13,6 @@ namespace ZT {
 namespace TovakWeb {
 namespace Entity {
 
-namespace
-{
-	/// The source named in the log entry of a body that does not parse.
-	const char* const SOURCE = "src/Entities/RpReport";
-}
-
 const std::vector<const std::string*> RpReport::_colNames{
 	&Names::ID_RP_REPORT,
 	&Names::KEY_IDENTIFIER,
@@ -36,7 +30,7 @@ const int RpReport::_COL_STYLE = 5;
 const int RpReport::_COL_INCLUDE_UNITS = 6;
 
 RpReport::RpReport(bool isNew):
-	Rp(isNew)
+	RowClass(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -68,9 +62,8 @@ const RowDescriptor& RpReport::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_RP_REPORT}, nullptr, _COL_ID_RP_REPORT,
-		C::OBJECT_4242_REPORT, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_RP_REPORT},
+		.displayNameColumn = _COL_ID_RP_REPORT, .type = C::OBJECT_4242_REPORT, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_RP_REPORT,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_KEY_IDENTIFIER, .baseType = M::BASE_STRING, .column = _COL_KEY_IDENTIFIER,
@@ -85,40 +78,8 @@ const RowDescriptor& RpReport::descriptor()
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
 			{.name = C::PROPERTY_INCLUDE_UNITS, .baseType = M::BASE_UNSIGNED, .column = _COL_INCLUDE_UNITS,
 				.shown = P::SHOWN_UNSIGNED, .read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL},
-		},
-		{}, &RpTables::POLICY};
+		}, .policy = &RpTables::POLICY, .source = "src/Entities/RpReport"};
 	return table;
-}
-
-void RpReport::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool RpReport::propertyMapper(RpReport& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool RpReport::parseXML(const std::string& body, RpReport& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, SOURCE, &keys);
-}
-
-bool RpReport::parseXML(Poco::XML::NodeIterator& it, RpReport& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, SOURCE, &keys);
-}
-
-bool RpReport::parseJSON(const std::string& body, RpReport& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, SOURCE, &keys);
-}
-
-bool RpReport::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, RpReport& row,
-	RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, SOURCE, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -13,12 +13,6 @@ namespace ZT {
 namespace TovakWeb {
 namespace Entity {
 
-namespace
-{
-	/// The source named in the log entry of a body that does not parse.
-	const char* const SOURCE = "src/Entities/RpReportColumn";
-}
-
 const std::vector<const std::string*> RpReportColumn::_colNames{
 	&Names::ID_RP_REPORT_COLUMN,
 	&Names::ID_RP_REPORT,
@@ -34,7 +28,7 @@ const int RpReportColumn::_COL_TAG = 4;
 const int RpReportColumn::_COL_SORT_ORDER = 5;
 
 RpReportColumn::RpReportColumn(bool isNew):
-	Rp(isNew)
+	RowClass(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -63,39 +57,9 @@ void RpReportColumn::setSortOrder(Poco::UInt32 value)
 
 const RowDescriptor& RpReportColumn::descriptor()
 {
-	static const RowDescriptor table = RpTables::twinTable(ConstMarkupHelper::OBJECT_4242_REPORT_COLUMN);
+	static const RowDescriptor table = RpTables::twinTable(ConstMarkupHelper::OBJECT_4242_REPORT_COLUMN,
+		"src/Entities/RpReportColumn");
 	return table;
-}
-
-void RpReportColumn::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool RpReportColumn::propertyMapper(RpReportColumn& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool RpReportColumn::parseXML(const std::string& body, RpReportColumn& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, SOURCE, &keys);
-}
-
-bool RpReportColumn::parseXML(Poco::XML::NodeIterator& it, RpReportColumn& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, SOURCE, &keys);
-}
-
-bool RpReportColumn::parseJSON(const std::string& body, RpReportColumn& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, SOURCE, &keys);
-}
-
-bool RpReportColumn::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, RpReportColumn& row,
-	RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, SOURCE, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -13,12 +13,6 @@ namespace ZT {
 namespace TovakWeb {
 namespace Entity {
 
-namespace
-{
-	/// The source named in the log entry of a body that does not parse.
-	const char* const SOURCE = "src/Entities/RpReportLookup";
-}
-
 const std::vector<const std::string*> RpReportLookup::_colNames{
 	&Names::ID_RP_REPORT_LOOKUP,
 	&Names::ID_RP_REPORT_ROW,
@@ -34,7 +28,7 @@ const int RpReportLookup::_COL_LAST_TS = 4;
 const int RpReportLookup::_COL_LAST_VALUE = 5;
 
 RpReportLookup::RpReportLookup(bool isNew):
-	Rp(isNew)
+	RowClass(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -66,9 +60,8 @@ const RowDescriptor& RpReportLookup::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_RP_REPORT_LOOKUP}, nullptr,
-		_COL_ID_RP_REPORT_LOOKUP, C::OBJECT_4242_REPORT_LOOKUP, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_RP_REPORT_LOOKUP},
+		.displayNameColumn = _COL_ID_RP_REPORT_LOOKUP, .type = C::OBJECT_4242_REPORT_LOOKUP, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_RP_REPORT_LOOKUP,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_REPORT_ROW_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_RP_REPORT_ROW,
@@ -83,40 +76,8 @@ const RowDescriptor& RpReportLookup::descriptor()
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
 			{.name = C::PROPERTY_LAST_VALUE, .baseType = M::BASE_STRING, .column = _COL_LAST_VALUE,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
-		},
-		{}, &RpTables::POLICY};
+		}, .policy = &RpTables::POLICY, .source = "src/Entities/RpReportLookup"};
 	return table;
-}
-
-void RpReportLookup::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool RpReportLookup::propertyMapper(RpReportLookup& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool RpReportLookup::parseXML(const std::string& body, RpReportLookup& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, SOURCE, &keys);
-}
-
-bool RpReportLookup::parseXML(Poco::XML::NodeIterator& it, RpReportLookup& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, SOURCE, &keys);
-}
-
-bool RpReportLookup::parseJSON(const std::string& body, RpReportLookup& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, SOURCE, &keys);
-}
-
-bool RpReportLookup::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, RpReportLookup& row,
-	RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, SOURCE, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

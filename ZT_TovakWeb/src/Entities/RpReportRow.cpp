@@ -13,12 +13,6 @@ namespace ZT {
 namespace TovakWeb {
 namespace Entity {
 
-namespace
-{
-	/// The source named in the log entry of a body that does not parse.
-	const char* const SOURCE = "src/Entities/RpReportRow";
-}
-
 const std::vector<const std::string*> RpReportRow::_colNames{
 	&Names::ID_RP_REPORT_ROW,
 	&Names::ID_RP_REPORT,
@@ -34,7 +28,7 @@ const int RpReportRow::_COL_TAG = 4;
 const int RpReportRow::_COL_SORT_ORDER = 5;
 
 RpReportRow::RpReportRow(bool isNew):
-	Rp(isNew)
+	RowClass(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -63,39 +57,9 @@ void RpReportRow::setSortOrder(Poco::UInt32 value)
 
 const RowDescriptor& RpReportRow::descriptor()
 {
-	static const RowDescriptor table = RpTables::twinTable(ConstMarkupHelper::OBJECT_4242_REPORT_ROW);
+	static const RowDescriptor table = RpTables::twinTable(ConstMarkupHelper::OBJECT_4242_REPORT_ROW,
+		"src/Entities/RpReportRow");
 	return table;
-}
-
-void RpReportRow::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool RpReportRow::propertyMapper(RpReportRow& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
-}
-
-bool RpReportRow::parseXML(const std::string& body, RpReportRow& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, SOURCE, &keys);
-}
-
-bool RpReportRow::parseXML(Poco::XML::NodeIterator& it, RpReportRow& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, SOURCE, &keys);
-}
-
-bool RpReportRow::parseJSON(const std::string& body, RpReportRow& row, RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, SOURCE, &keys);
-}
-
-bool RpReportRow::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, RpReportRow& row,
-	RowWrapper::Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, SOURCE, &keys);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

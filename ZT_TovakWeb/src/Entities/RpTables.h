@@ -22,9 +22,9 @@ extern const PropertyHook NULLABLE_TEXT;
 	/// A text column in which the empty text stands for NULL: stored as NULL (marked modified even when it
 	/// already was), shown as a Null element.
 
-RowDescriptor twinTable(const char* nodeType);
+RowDescriptor twinTable(const char* nodeType, const char* source);
 	/// The property table of a report row or a report column, twins in their columns and properties that
-	/// differ only in their node type.
+	/// differ only in their node type and the source their refused bodies are logged with.
 
 } } } } // namespace ZT::TovakWeb::Entity::RpTables
 

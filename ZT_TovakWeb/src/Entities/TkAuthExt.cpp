@@ -31,7 +31,7 @@ const int TkAuthExt::_COL_SEC_CERT = 5;
 const int TkAuthExt::_COL_SEC_PUB_KEY = 6;
 
 TkAuthExt::TkAuthExt(bool isNew):
-	Tk(isNew)
+	RowClass(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -53,8 +53,7 @@ const RowDescriptor& TkAuthExt::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_COMPOSITION, C::PROPERTY_EXT, {}, nullptr, -1, nullptr, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_COMPOSITION, .headName = C::PROPERTY_EXT, .properties = {
 			{.name = C::PROPERTY_PRI_URI, .baseType = M::BASE_STRING, .column = _COL_PRI_URI, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_PRI_CERT, .baseType = M::BASE_OCTET_STRING, .column = _COL_PRI_CERT,
@@ -67,29 +66,8 @@ const RowDescriptor& TkAuthExt::descriptor()
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_SEC_PUBKEY, .baseType = M::BASE_OCTET_STRING, .column = _COL_SEC_PUB_KEY,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS, .source = __FILE__};
 	return table;
-}
-
-void TkAuthExt::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool TkAuthExt::parseJSON(const std::string& body, TkAuthExt& row)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__);
-}
-
-bool TkAuthExt::parseXML(const std::string& body, TkAuthExt& row)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__);
-}
-
-bool TkAuthExt::propertyMapper(TkAuthExt& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

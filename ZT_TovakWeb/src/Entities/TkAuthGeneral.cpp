@@ -21,7 +21,7 @@ const int TkAuthGeneral::_COL_ID_TK_AUTH_GENERAL = 0;
 const int TkAuthGeneral::_COL_DEV_UUID = 1;
 
 TkAuthGeneral::TkAuthGeneral(bool isNew):
-	Tk(isNew)
+	RowClass(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -43,33 +43,11 @@ const RowDescriptor& TkAuthGeneral::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_COMPOSITION, C::PROPERTY_DOT_AUTH, {}, nullptr, -1, nullptr, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_COMPOSITION, .headName = C::PROPERTY_DOT_AUTH, .properties = {
 			{.name = C::PROPERTY_DEV_UUID, .baseType = M::BASE_OCTET_STRING, .column = _COL_DEV_UUID,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS, .source = __FILE__};
 	return table;
-}
-
-void TkAuthGeneral::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool TkAuthGeneral::parseJSON(const std::string& body, TkAuthGeneral& row)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__);
-}
-
-bool TkAuthGeneral::parseXML(const std::string& body, TkAuthGeneral& row)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__);
-}
-
-bool TkAuthGeneral::propertyMapper(TkAuthGeneral& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -21,7 +21,7 @@ const int TkAuthGroupUuid::_COL_ID_TK_AUTH_GROUP_UUID = 0;
 const int TkAuthGroupUuid::_COL_GROUP_UUID = 1;
 
 TkAuthGroupUuid::TkAuthGroupUuid(bool isNew):
-	Tk(isNew),
+	RowClass(isNew),
 	position(0)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
@@ -46,8 +46,7 @@ const RowDescriptor& TkAuthGroupUuid::descriptor()
 	using C = ConstMarkupHelper;
 	// Every element of an XML body sets the uuid from its value, whatever it is named; the JSON
 	// member "$value" wins over "group-uuid"; a single property may be written without a name.
-	static const RowDescriptor table{M::BASE_NONE, nullptr, {}, nullptr, -1, nullptr, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_NONE, .properties = {
 			{.name = C::PROPERTY_GROUP_UUID, .baseType = M::BASE_OCTET_STRING, .column = _COL_GROUP_UUID,
 				.shown = P::SHOWN_NOT, .read = P::READ_TEXT, .uses = P::USE_JSON | P::USE_MAPPER},
 			{.name = ConstBACnetBaseTypes::PARSE_JSON_VALUE, .baseType = M::BASE_OCTET_STRING,
@@ -56,8 +55,7 @@ const RowDescriptor& TkAuthGroupUuid::descriptor()
 				.read = P::READ_TEXT, .uses = P::USE_XML},
 			{.name = "", .baseType = M::BASE_OCTET_STRING, .column = _COL_GROUP_UUID, .shown = P::SHOWN_NOT,
 				.read = P::READ_TEXT, .uses = P::USE_MAPPER},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS, .source = __FILE__};
 	return table;
 }
 
@@ -71,21 +69,6 @@ void TkAuthGroupUuid::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool 
 	PropertyDescriptor element(text);
 	element.name = uuid.c_str();
 	RowWrapper::markupProperty(element, *this, factory, top);
-}
-
-bool TkAuthGroupUuid::parseJSON(const std::string& body, TkAuthGroupUuid& row)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__);
-}
-
-bool TkAuthGroupUuid::parseXML(const std::string& body, TkAuthGroupUuid& row)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__);
-}
-
-bool TkAuthGroupUuid::propertyMapper(TkAuthGroupUuid& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

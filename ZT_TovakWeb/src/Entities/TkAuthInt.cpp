@@ -31,7 +31,7 @@ const int TkAuthInt::_COL_SECRET = 5;
 const int TkAuthInt::_COL_DURATION = 6;
 
 TkAuthInt::TkAuthInt(bool isNew):
-	Tk(isNew)
+	RowClass(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -54,8 +54,8 @@ const RowDescriptor& TkAuthInt::descriptor()
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
 	// The credentials are written but never shown; passwords and secrets are kept as salted hashes.
-	static const RowDescriptor table{M::BASE_COMPOSITION, C::PROPERTY_INT, {}, nullptr, -1, nullptr, C::PROPERTY_CONFIG,
-		{
+	static const RowDescriptor table{.headType = M::BASE_COMPOSITION, .headName = C::PROPERTY_INT,
+		.nestedName = C::PROPERTY_CONFIG, .properties = {
 			{.name = C::PROPERTY_ENABLE, .baseType = M::BASE_BOOLEAN, .column = _COL_ACTIVE,
 				.shown = P::SHOWN_BOOL_WORD, .read = P::READ_BOOL_TRUE_OR_ONE, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_USER, .baseType = M::BASE_STRING, .column = _COL_USER, .shown = P::SHOWN_HIDDEN,
@@ -70,29 +70,8 @@ const RowDescriptor& TkAuthInt::descriptor()
 				.shown = P::SHOWN_UNSIGNED, .read = P::READ_NOT, .uses = 0, .nested = true},
 			{.name = C::PROPERTY_CREATE_NEW_KEY, .baseType = M::BASE_BOOLEAN, .column = -1, .shown = P::SHOWN_FALSE,
 				.read = P::READ_NOT, .uses = 0, .nested = true},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS, .source = __FILE__};
 	return table;
-}
-
-void TkAuthInt::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool TkAuthInt::parseJSON(const std::string& body, TkAuthInt& row)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__);
-}
-
-bool TkAuthInt::parseXML(const std::string& body, TkAuthInt& row)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__);
-}
-
-bool TkAuthInt::propertyMapper(TkAuthInt& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -39,7 +39,7 @@ const int TkHttp::_COL_SSL_CERTIFICATE_FILE = 6;
 const int TkHttp::_COL_CERTIFICATE_CASE = 7;
 
 TkHttp::TkHttp(bool isNew):
-	Tk(isNew)
+	RowClass(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -61,9 +61,8 @@ const RowDescriptor& TkHttp::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, C::PROPERTY_HTTP_SETUP, {}, C::OTHER_HTTP_SETUP, -1,
-		C::OBJECT_4242_TOVAK_SYSTEM_HTTP_SETUP, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .headName = C::PROPERTY_HTTP_SETUP,
+		.displayName = C::OTHER_HTTP_SETUP, .type = C::OBJECT_4242_TOVAK_SYSTEM_HTTP_SETUP, .properties = {
 			{.name = C::PROPERTY_USE_HTTP, .baseType = M::BASE_UNSIGNED, .column = _COL_USE_HTTP,
 				.shown = P::SHOWN_BOOL_DIGIT, .read = P::READ_BOOL_ONE, .uses = P::USE_ALL, .kind = P::KIND_BOOLEAN},
 			{.name = C::PROPERTY_HTTP_PORT, .baseType = M::BASE_UNSIGNED, .column = _COL_HTTP_PORT,
@@ -80,29 +79,8 @@ const RowDescriptor& TkHttp::descriptor()
 				.column = _COL_SSL_CERTIFICATE_FILE, .shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_CERTIFICATE_CASE, .baseType = M::BASE_UNSIGNED, .column = _COL_CERTIFICATE_CASE,
 				.shown = P::SHOWN_UNSIGNED, .read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS, .source = __FILE__};
 	return table;
-}
-
-void TkHttp::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool TkHttp::parseJSON(const std::string& body, TkHttp& row)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__);
-}
-
-bool TkHttp::parseXML(const std::string& body, TkHttp& row)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__);
-}
-
-bool TkHttp::propertyMapper(TkHttp& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 namespace

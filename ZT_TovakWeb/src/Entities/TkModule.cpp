@@ -21,7 +21,7 @@ const int TkModule::_COL_NAME = 1;
 const int TkModule::_COL_DESCRIPTION = 2;
 
 TkModule::TkModule(bool isNew):
-	Tk(isNew)
+	WrittenRow(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -38,7 +38,6 @@ const std::vector<const std::string*>& TkModule::getColNames() const
 	return _colNames;
 }
 
-
 int TkModule::getIdTkModule() const
 {
 	return requiredColumn<int>(*this, _COL_ID_TK_MODULE);
@@ -49,23 +48,16 @@ const RowDescriptor& TkModule::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_TK_MODULE}, nullptr, _COL_NAME,
-		C::OBJECT_4242_TOVAK_SYSTEM_MODULE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_TK_MODULE},
+		.displayNameColumn = _COL_NAME, .type = C::OBJECT_4242_TOVAK_SYSTEM_MODULE, .properties = {
 			{.name = C::PROPERTY_ID_TK_MODULE, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_TK_MODULE,
 				.shown = P::SHOWN_INT, .read = P::READ_NOT},
 			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME,
 				.shown = P::SHOWN_TEXT, .read = P::READ_NOT},
 			{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = _COL_DESCRIPTION,
 				.shown = P::SHOWN_TEXT, .read = P::READ_NOT},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS};
 	return table;
-}
-
-void TkModule::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -53,7 +53,7 @@ const int TkService::_COL_ENABLE_CMD = 17;
 const int TkService::_COL_DISABLE_CMD = 18;
 
 TkService::TkService(bool isNew):
-	Tk(isNew)
+	RowClass(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -69,7 +69,6 @@ const std::vector<const std::string*>& TkService::getColNames() const
 {
 	return _colNames;
 }
-
 
 namespace
 {
@@ -211,9 +210,8 @@ const RowDescriptor& TkService::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_TK_SERVICE}, nullptr, _COL_ID_TK_SERVICE,
-		C::OBJECT_4242_TOVAK_SYSTEM_SERVICE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_TK_SERVICE},
+		.displayNameColumn = _COL_ID_TK_SERVICE, .type = C::OBJECT_4242_TOVAK_SYSTEM_SERVICE, .properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_TK_SERVICE,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME,
@@ -274,39 +272,8 @@ const RowDescriptor& TkService::descriptor()
 				.shown = P::SHOWN_DERIVED, .read = P::READ_NOT, .hook = &ACTION},
 			{.name = C::PROPERTY_CALL_DISABLE, .baseType = M::BASE_UNSIGNED, .column = -1,
 				.shown = P::SHOWN_DERIVED, .read = P::READ_NOT, .hook = &ACTION},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS, .source = __FILE__};
 	return table;
-}
-
-void TkService::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool TkService::parseJSON(const std::string& body, TkService& row, Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool TkService::parseXML(const std::string& body, TkService& row, Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool TkService::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkService& row, Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool TkService::parseXML(Poco::XML::NodeIterator& it, TkService& row, Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
-
-bool TkService::propertyMapper(TkService& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

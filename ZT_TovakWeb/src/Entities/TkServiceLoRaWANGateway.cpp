@@ -30,7 +30,7 @@ const int TkServiceLoRaWANGateway::_COL_LOC_Y = 5;
 const int TkServiceLoRaWANGateway::_COL_ALTITUDE = 6;
 
 TkServiceLoRaWANGateway::TkServiceLoRaWANGateway(bool isNew):
-	Tk(isNew)
+	RowClass(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -57,9 +57,9 @@ const RowDescriptor& TkServiceLoRaWANGateway::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_GATEWAY}, nullptr, _COL_ID_GATEWAY,
-		C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_GATEWAY, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_GATEWAY},
+		.displayNameColumn = _COL_ID_GATEWAY, .type = C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_GATEWAY,
+		.properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_GATEWAY, .shown = P::SHOWN_INT,
 				.read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_MAC_ADDRESS, .baseType = M::BASE_STRING, .column = _COL_MAC_ADDRESS, .shown = P::SHOWN_TEXT,
@@ -74,39 +74,8 @@ const RowDescriptor& TkServiceLoRaWANGateway::descriptor()
 				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
 			{.name = C::PROPERTY_ALTITUDE, .baseType = M::BASE_REAL, .column = _COL_ALTITUDE, .shown = P::SHOWN_REAL,
 				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
-		},
-		{}, &LoRaWANRules::FAMILY};
+		}, .policy = &LoRaWANRules::FAMILY, .source = __FILE__};
 	return table;
-}
-
-void TkServiceLoRaWANGateway::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool TkServiceLoRaWANGateway::parseJSON(const std::string& body, TkServiceLoRaWANGateway& row, Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANGateway::parseXML(const std::string& body, TkServiceLoRaWANGateway& row, Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANGateway::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkServiceLoRaWANGateway& row, Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANGateway::parseXML(Poco::XML::NodeIterator& it, TkServiceLoRaWANGateway& row, Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANGateway::propertyMapper(TkServiceLoRaWANGateway& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -14,12 +14,6 @@ namespace TovakWeb {
 namespace Entity {
 
 template <class Row>
-void TkServiceLoRaWANRow<Row>::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(Row::descriptor(), static_cast<const Row&>(*this), factory, top, path);
-}
-
-template <class Row>
 bool TkServiceLoRaWANRow<Row>::parseJSON(const std::string& body, Row& row, Keys& keys)
 {
 	LoRaWANRules::BodyScope scope;
@@ -45,12 +39,6 @@ bool TkServiceLoRaWANRow<Row>::parseXML(Poco::XML::NodeIterator& it, Row& row, K
 {
 	LoRaWANRules::BodyScope scope;
 	return RowWrapper::parseXML(Row::descriptor(), it, row, __FILE__, &keys);
-}
-
-template <class Row>
-bool TkServiceLoRaWANRow<Row>::propertyMapper(Row& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(Row::descriptor(), row, property, text);
 }
 
 template class TkServiceLoRaWANRow<TkServiceLoRaWANDevice>;

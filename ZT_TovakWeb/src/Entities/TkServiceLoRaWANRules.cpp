@@ -114,4 +114,12 @@ bool BodyScope::inBody()
 	return rememberedAdrMethod != NOT_IN_BODY;
 }
 
+std::vector<PropertyDescriptor> spliced(std::initializer_list<std::vector<PropertyDescriptor>> parts)
+{
+	std::vector<PropertyDescriptor> all;
+	for (const std::vector<PropertyDescriptor>& part : parts)
+		all.insert(all.end(), part.begin(), part.end());
+	return all;
+}
+
 } } } } // namespace ZT::TovakWeb::Entity::LoRaWANRules

@@ -2,13 +2,17 @@
 // TkServiceLoRaWANRules.h
 //
 // What the row classes of the LoRaWAN network server's tables share: their family policy, the ADR rule of
-// the requested values and the write-only device keys.
+// the requested values, the write-only device keys and the property rows a device and a profile share.
 //
 
 #ifndef ZT_TovakWeb_Entity_TkServiceLoRaWANRules_INCLUDED
 #define ZT_TovakWeb_Entity_TkServiceLoRaWANRules_INCLUDED
 
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+
+#include <initializer_list>
+#include <vector>
 
 namespace ZT {
 namespace TovakWeb {
@@ -50,6 +54,64 @@ public:
 	static bool inBody();
 		/// A body is being parsed on this thread (not a single-property write).
 };
+
+std::vector<PropertyDescriptor> spliced(std::initializer_list<std::vector<PropertyDescriptor>> parts);
+	/// The parts joined in their order: a table's own rows around the lists it shares.
+
+template <class Row>
+std::vector<PropertyDescriptor> adrProperties()
+	/// The ADR settings that a device and a profile both carry, in markup order: the link margin, the ADR
+	/// method, the limits and requested values of data rate, transmit power and repetitions, and the
+	/// enabled channels.
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	return {
+		{.name = C::PROPERTY_MARGIN_DB, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_MARGIN_DB, .shown = P::SHOWN_UNSIGNED,
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+		{.name = C::PROPERTY_ADR_METHOD, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_ADR_METHOD, .shown = P::SHOWN_UNSIGNED,
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_METHOD},
+		{.name = C::PROPERTY_ADR_METHOD_FORCE, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_ADR_METHOD_FORCE, .shown = P::SHOWN_UNSIGNED,
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+		{.name = C::PROPERTY_DR_MAX, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_DR_MAX, .shown = P::SHOWN_UNSIGNED,
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+		{.name = C::PROPERTY_DR_MIN, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_DR_MIN, .shown = P::SHOWN_UNSIGNED,
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+		{.name = C::PROPERTY_DR_REQ, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_DR_REQ, .shown = P::SHOWN_UNSIGNED,
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
+		{.name = C::PROPERTY_TX_POWER_IDX_MAX, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_TX_POWER_IDX_MAX, .shown = P::SHOWN_UNSIGNED,
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+		{.name = C::PROPERTY_TX_POWER_IDX_MIN, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_TX_POWER_IDX_MIN, .shown = P::SHOWN_UNSIGNED,
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+		{.name = C::PROPERTY_TX_POWER_IDX_REQ, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_TX_POWER_IDX_REQ, .shown = P::SHOWN_UNSIGNED,
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
+		{.name = C::PROPERTY_NB_TRANS_REQ, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_NB_TRANS_REQ, .shown = P::SHOWN_UNSIGNED,
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
+		{.name = C::PROPERTY_ENABLE_CHANNELS, .baseType = M::BASE_STRING, .column = Row::_COL_ENABLE_CHANNELS, .shown = P::SHOWN_TEXT,
+			.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+	};
+}
+
+template <class Row>
+std::vector<PropertyDescriptor> receiveWindowProperties()
+	/// The receive windows that a device and a profile both carry: the RX1 offset, the RX2 data rate and
+	/// frequency, and the window.
+{
+	using P = PropertyDescriptor;
+	using M = ZT::BACnet::WS::MarkupFactory;
+	using C = ConstMarkupHelper;
+	return {
+		{.name = C::PROPERTY_RX1_OFFSET, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_RX1_OFFSET, .shown = P::SHOWN_UNSIGNED,
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+		{.name = C::PROPERTY_RX2_DATA_RATE, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_RX2_DATA_RATE, .shown = P::SHOWN_UNSIGNED,
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+		{.name = C::PROPERTY_RX2_FREQ, .baseType = M::BASE_REAL, .column = Row::_COL_RX2_FREQ, .shown = P::SHOWN_REAL,
+			.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
+		{.name = C::PROPERTY_RX_WINDOW, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_RX_WINDOW, .shown = P::SHOWN_UNSIGNED,
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+	};
+}
 
 } } } } // namespace ZT::TovakWeb::Entity::LoRaWANRules
 

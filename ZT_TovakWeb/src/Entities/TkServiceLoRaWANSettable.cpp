@@ -32,7 +32,7 @@ const int TkServiceLoRaWANSettable::_COL_DEFAULT_VALUE = 6;
 const int TkServiceLoRaWANSettable::_COL_VALUE_LENGTH = 7;
 
 TkServiceLoRaWANSettable::TkServiceLoRaWANSettable(bool isNew):
-	Tk(isNew)
+	RowClass(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -59,9 +59,9 @@ const RowDescriptor& TkServiceLoRaWANSettable::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_SETTABLE}, nullptr, _COL_ID_SETTABLE,
-		C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_SETTABLE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_SETTABLE},
+		.displayNameColumn = _COL_ID_SETTABLE, .type = C::OBJECT_4242_TOVAK_SYSTEM_SERVICE_LORAWAN_SETTABLE,
+		.properties = {
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_SETTABLE, .shown = P::SHOWN_INT,
 				.read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_ID_PROFILE, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_PROFILE, .shown = P::SHOWN_INT,
@@ -78,39 +78,8 @@ const RowDescriptor& TkServiceLoRaWANSettable::descriptor()
 				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
 			{.name = C::PROPERTY_VALUE_LENGTH, .baseType = M::BASE_UNSIGNED, .column = _COL_VALUE_LENGTH, .shown = P::SHOWN_INT,
 				.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL},
-		},
-		{}, &LoRaWANRules::FAMILY};
+		}, .policy = &LoRaWANRules::FAMILY, .source = __FILE__};
 	return table;
-}
-
-void TkServiceLoRaWANSettable::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool TkServiceLoRaWANSettable::parseJSON(const std::string& body, TkServiceLoRaWANSettable& row, Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANSettable::parseXML(const std::string& body, TkServiceLoRaWANSettable& row, Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANSettable::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkServiceLoRaWANSettable& row, Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANSettable::parseXML(Poco::XML::NodeIterator& it, TkServiceLoRaWANSettable& row, Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
-
-bool TkServiceLoRaWANSettable::propertyMapper(TkServiceLoRaWANSettable& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -21,7 +21,7 @@ const int TkStartupModule::_COL_ID_DV_CONTROLLER = 1;
 const int TkStartupModule::_COL_ID_TK_MODULE = 2;
 
 TkStartupModule::TkStartupModule(bool isNew):
-	Tk(isNew)
+	RowClass(isNew)
 {
 	setColumnCnt(static_cast<unsigned int>(_colNames.size()));
 }
@@ -37,7 +37,6 @@ const std::vector<const std::string*>& TkStartupModule::getColNames() const
 {
 	return _colNames;
 }
-
 
 int TkStartupModule::getIdTkStartupModule() const
 {
@@ -59,9 +58,9 @@ const RowDescriptor& TkStartupModule::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	static const RowDescriptor table{M::BASE_OBJECT, nullptr, {_COL_ID_TK_STARTUP_MODULE}, nullptr,
-		_COL_ID_TK_STARTUP_MODULE, C::OBJECT_4242_TOVAK_SYSTEM_STARTUP_MODULE, nullptr,
-		{
+	static const RowDescriptor table{.headType = M::BASE_OBJECT, .nameColumns = {_COL_ID_TK_STARTUP_MODULE},
+		.displayNameColumn = _COL_ID_TK_STARTUP_MODULE, .type = C::OBJECT_4242_TOVAK_SYSTEM_STARTUP_MODULE,
+		.properties = {
 			{.name = C::PROPERTY_ID_TK_STARTUP_MODULE, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_TK_STARTUP_MODULE,
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_ID_DV_CONTROLLER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_CONTROLLER,
@@ -70,40 +69,8 @@ const RowDescriptor& TkStartupModule::descriptor()
 			{.name = C::PROPERTY_ID_TK_MODULE, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_TK_MODULE,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL, .link = C::URL_MODULES,
 				.kind = P::KIND_INTEGER, .minimum = 1, .required = true, .references = "tk_module"},
-		},
-		{}, &RowWrapper::SETTINGS_AND_LOGS};
+		}, .policy = &RowWrapper::SETTINGS_AND_LOGS, .source = __FILE__};
 	return table;
-}
-
-void TkStartupModule::markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool top, const std::string& path) const
-{
-	RowWrapper::markup(descriptor(), *this, factory, top, path);
-}
-
-bool TkStartupModule::parseJSON(const std::string& body, TkStartupModule& row, Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool TkStartupModule::parseXML(const std::string& body, TkStartupModule& row, Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), body, row, __FILE__, &keys);
-}
-
-bool TkStartupModule::parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkStartupModule& row,
-	Keys& keys)
-{
-	return RowWrapper::parseJSON(descriptor(), value, row, __FILE__, &keys);
-}
-
-bool TkStartupModule::parseXML(Poco::XML::NodeIterator& it, TkStartupModule& row, Keys& keys)
-{
-	return RowWrapper::parseXML(descriptor(), it, row, __FILE__, &keys);
-}
-
-bool TkStartupModule::propertyMapper(TkStartupModule& row, const std::string& property, std::string text)
-{
-	return RowWrapper::propertyMapper(descriptor(), row, property, text);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

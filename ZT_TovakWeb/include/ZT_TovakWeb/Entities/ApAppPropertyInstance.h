@@ -8,7 +8,7 @@
 #define ZT_TovakWeb_Entity_ApAppPropertyInstance_INCLUDED
 
 #include "ZT_BACnetApps/Entity/ApAppPropertyInstance.h"
-#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/Entities/RowClass.h"
 
 #include "Poco/RemotingNG/JSONRPC/JSValue.h"
 
@@ -18,7 +18,7 @@ namespace ZT {
 namespace TovakWeb {
 namespace Entity {
 
-class ApAppPropertyInstance: public ZT::Apps::Entity::ApAppPropertyInstance
+class ApAppPropertyInstance: public RowClass<ApAppPropertyInstance, ZT::Apps::Entity::ApAppPropertyInstance>
 	/// The value that an app instance gives to one parameter of its app, as the REST service shows and
 	/// takes it: node type "4242-APPS-APP-PROPERTY-INSTANCE", named by its key. The value is typed by the
 	/// parameter's data type and structure, looked up afresh from the row's "property-identifier", and
@@ -33,29 +33,6 @@ public:
 
 	static const RowDescriptor& descriptor();
 		/// The class's property table; "value" is written and stored by the class's hook.
-
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML.
-
-	static bool propertyMapper(ZT::Apps::Entity::ApAppPropertyInstance& row, const std::string& property,
-		const std::string& text);
-		/// Sets one property from its text; "value" is encoded by the parameter's type. False for an unknown or
-		/// read-only name or a text that does not convert.
-
-	static bool parseJSON(const std::string& body, ZT::Apps::Entity::ApAppPropertyInstance& row, RowWrapper::Keys& keys);
-		/// Reads a JSON request body into row; false (log 3042) when it does not parse.
-
-	static bool parseXML(const std::string& body, ZT::Apps::Entity::ApAppPropertyInstance& row, RowWrapper::Keys& keys);
-		/// Reads an XML request body into row; false (log 3042) when it does not parse. The value is typed by
-		/// the parameter that the row carries once the whole body is read.
-
-	static bool parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value,
-		ZT::Apps::Entity::ApAppPropertyInstance& row, RowWrapper::Keys& keys);
-		/// Reads a row from a JSON value: a member of a nested collection of a parent's body.
-
-	static bool parseXML(Poco::XML::NodeIterator& it, ZT::Apps::Entity::ApAppPropertyInstance& row,
-		RowWrapper::Keys& keys);
-		/// Reads a row from the iterator's element and its subtree: a row nested in a parent's body.
 
 	static void setTypedValue(ZT::Apps::Entity::ApAppPropertyInstance& row, const std::string& text,
 		const Poco::RemotingNG::JSONRPC::JSValue* member);

@@ -8,7 +8,7 @@
 #define ZT_TovakWeb_Entity_DvPortLink_INCLUDED
 
 #include "ZT_Peripherals/Entity/DvPortLink.h"
-#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/Entities/RowClass.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ namespace ZT {
 namespace TovakWeb {
 namespace Entity {
 
-class DvPortLink: public ZT::Peripherals::Entity::DvPortLink
+class DvPortLink: public RowClass<DvPortLink, ZT::Peripherals::Entity::DvPortLink>
 	/// A port link as the REST service shows and takes it: node type "4242-PERIPHERIAL-PORT-LINK", named (and, with
 	/// metadata, displayed) by its key.
 {
@@ -28,23 +28,6 @@ public:
 
 	static const RowDescriptor& descriptor();
 		/// The class's property table, which the wrapper members walk.
-
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML.
-
-	static bool propertyMapper(ZT::Peripherals::Entity::DvPortLink& row, const std::string& property, const std::string& text);
-		/// Sets one writable property from its text; false for an unknown name or the key.
-
-	static bool parseJSON(const std::string& body, ZT::Peripherals::Entity::DvPortLink& row, RowWrapper::Keys& keys);
-		/// Reads a JSON request body into row; false when it does not parse.
-	static bool parseJSON(Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue> value, ZT::Peripherals::Entity::DvPortLink& row,
-		RowWrapper::Keys& keys);
-		/// Reads a row nested in a parent's body.
-
-	static bool parseXML(const std::string& body, ZT::Peripherals::Entity::DvPortLink& row, RowWrapper::Keys& keys);
-		/// Reads an XML request body into row; false when it does not parse.
-	static bool parseXML(Poco::XML::NodeIterator& it, ZT::Peripherals::Entity::DvPortLink& row, RowWrapper::Keys& keys);
-		/// Reads the row at the iterator's node and below, and leaves the iterator after that subtree.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -8,7 +8,7 @@
 #define ZT_TovakWeb_Entity_DvXProperty_INCLUDED
 
 #include "ZT_Peripherals/Entity/DvXProperty.h"
-#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/Entities/RowClass.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ namespace ZT {
 namespace TovakWeb {
 namespace Entity {
 
-class DvXProperty: public ZT::Peripherals::Entity::DvXProperty
+class DvXProperty: public WrittenRow<DvXProperty, ZT::Peripherals::Entity::DvXProperty>
 	/// An extended-property definition: node type "4242-PERIPHERIAL-X-PROPERTY", a Composition named by its key;
 	/// no property carries a link. NULL columns (most definitions have no unit, many no default value) are
 	/// shown as Null elements, so that the whole list can be read.
@@ -29,9 +29,6 @@ public:
 
 	static const RowDescriptor& descriptor();
 		/// The class's property table, which markup walks.
-
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML.
 
 	static bool propertyMapper(ZT::Peripherals::Entity::DvXProperty& row, const std::string& property, const std::string& text);
 	static bool parseJSON(const std::string& body, ZT::Peripherals::Entity::DvXProperty& row);

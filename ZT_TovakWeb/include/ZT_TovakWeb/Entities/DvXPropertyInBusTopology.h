@@ -8,7 +8,7 @@
 #define ZT_TovakWeb_Entity_DvXPropertyInBusTopology_INCLUDED
 
 #include "ZT_Peripherals/Entity/DvXPropertyInBusTopology.h"
-#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/Entities/RowClass.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ namespace ZT {
 namespace TovakWeb {
 namespace Entity {
 
-class DvXPropertyInBusTopology: public ZT::Peripherals::Entity::DvXPropertyInBusTopology
+class DvXPropertyInBusTopology: public WrittenRow<DvXPropertyInBusTopology, ZT::Peripherals::Entity::DvXPropertyInBusTopology>
 	/// The override of a definition for one bus topology: a Composition named by both keys joined by ",";
 	/// a NULL disable, tooltip or default value is shown as a Null element.
 {
@@ -28,9 +28,6 @@ public:
 
 	static const RowDescriptor& descriptor();
 		/// The class's property table, which markup walks.
-
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML.
 
 	static bool propertyMapper(ZT::Peripherals::Entity::DvXPropertyInBusTopology& row, const std::string& property, const std::string& text);
 	static bool parseJSON(const std::string& body, ZT::Peripherals::Entity::DvXPropertyInBusTopology& row);

@@ -8,7 +8,7 @@
 #define ZT_TovakWeb_Entity_HwCpu_INCLUDED
 
 #include "ZT_Peripherals/Entity/HW/HwCpu.h"
-#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/Entities/RowClass.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ namespace ZT {
 namespace TovakWeb {
 namespace Entity {
 
-class HwCpu: public ZT::Peripherals::Entity::HW::HwCpu
+class HwCpu: public WrittenRow<HwCpu, ZT::Peripherals::Entity::HW::HwCpu>
 	/// A CPU: node type "4242-PERIPHERIAL-HW-CPU", named by its key; no property carries a link.
 {
 public:
@@ -27,9 +27,6 @@ public:
 
 	static const RowDescriptor& descriptor();
 		/// The class's property table, which markup walks.
-
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

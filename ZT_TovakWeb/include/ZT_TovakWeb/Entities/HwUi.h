@@ -8,7 +8,7 @@
 #define ZT_TovakWeb_Entity_HwUi_INCLUDED
 
 #include "ZT_Peripherals/Entity/HW/HwUi.h"
-#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/Entities/RowClass.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ namespace ZT {
 namespace TovakWeb {
 namespace Entity {
 
-class HwUi: public ZT::Peripherals::Entity::HW::HwUi
+class HwUi: public WrittenRow<HwUi, ZT::Peripherals::Entity::HW::HwUi>
 	/// A user interface: node type "4242-PERIPHERIAL-HW-UI", named by its key; no property carries a link.
 {
 public:
@@ -27,9 +27,6 @@ public:
 
 	static const RowDescriptor& descriptor();
 		/// The class's property table, which markup walks.
-
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

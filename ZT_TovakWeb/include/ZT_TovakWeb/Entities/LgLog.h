@@ -10,6 +10,7 @@
 #include "ZT_TovakWeb/Entities/Lg.h"
 
 #include "ZT_Utility/Data/EntityTypeHandler.h"
+#include "ZT_TovakWeb/Entities/RowClass.h"
 
 #include <string>
 #include <vector>
@@ -23,9 +24,7 @@ class MarkupFactory;
 namespace TovakWeb {
 namespace Entity {
 
-struct RowDescriptor;
-
-class LgLog: public Lg
+class LgLog: public WrittenRow<LgLog, Lg>
 	/// A row of lg_log: one log entry. Read-only over REST: the class writes itself and reads no body.
 {
 public:
@@ -51,10 +50,6 @@ public:
 
 	static const RowDescriptor& descriptor();
 		/// The class's property table, which the wrapper members walk.
-
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML. The time stamp, stored in
-		/// UTC, is shown in the board's local time with its zone offset (ISO 8601).
 };
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -10,6 +10,7 @@
 #include "ZT_TovakWeb/Entities/Lg.h"
 
 #include "ZT_Utility/Data/EntityTypeHandler.h"
+#include "ZT_TovakWeb/Entities/RowClass.h"
 
 #include <string>
 #include <vector>
@@ -23,9 +24,7 @@ class MarkupFactory;
 namespace TovakWeb {
 namespace Entity {
 
-struct RowDescriptor;
-
-class LgLogDef: public Lg
+class LgLogDef: public WrittenRow<LgLogDef, Lg>
 	/// A row of lg_log_def: the text of one kind of log entry.
 {
 public:
@@ -47,9 +46,6 @@ public:
 
 	static const RowDescriptor& descriptor();
 		/// The class's property table, which the wrapper members walk.
-
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

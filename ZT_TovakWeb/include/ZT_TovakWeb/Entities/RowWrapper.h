@@ -178,24 +178,25 @@ struct NestedCollection
 
 struct RowDescriptor
 	/// A row class's table: its outer element, its properties in markup order and the order in which
-	/// parseJSON looks them up.
+	/// parseJSON looks them up. A table names its fields (designated initialisers, in this order) and
+	/// leaves out those it keeps at their defaults.
 {
 	ZT::BACnet::WS::MarkupFactory::BaseType headType;
 		/// BASE_NONE for a row written without an outer element.
-	const char* headName;
+	const char* headName = nullptr;
 		/// The outer element's name; null to name it by nameColumns.
-	std::vector<int> nameColumns;
+	std::vector<int> nameColumns = {};
 		/// Columns whose decimals, joined by ",", name the outer element.
-	const char* displayName;
+	const char* displayName = nullptr;
 		/// With requested metadata: the outer element's display name, or null.
-	int displayNameColumn;
+	int displayNameColumn = -1;
 		/// With requested metadata: the column that gives the display name, or -1.
-	const char* type;
+	const char* type = nullptr;
 		/// With requested metadata: the outer element's type, or null.
-	const char* nestedName;
+	const char* nestedName = nullptr;
 		/// The composition that holds the nested properties, or null.
 	std::vector<PropertyDescriptor> properties;
-	std::vector<const char*> jsonOrder;
+	std::vector<const char*> jsonOrder = {};
 		/// Names in the order parseJSON looks them up; empty for the table's order.
 	const FamilyPolicy* policy;
 	std::vector<NestedCollection> collections = {};
@@ -205,6 +206,8 @@ struct RowDescriptor
 	std::string (*nameHook)(const ZT::Utility::Data::Entity& row) = nullptr;
 		/// The outer element's name worked out by the class (a row known by a text key), in place of
 		/// nameColumns.
+	const char* source = nullptr;
+		/// The source file of the row class, which the log entry of a body its parsers refuse names.
 };
 
 class RowWrapper

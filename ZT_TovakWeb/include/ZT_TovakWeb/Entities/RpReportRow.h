@@ -9,7 +9,7 @@
 
 #include "ZT_TovakWeb/Entities/Rp.h"
 
-#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "ZT_TovakWeb/Entities/RowClass.h"
 #include "ZT_Utility/Data/EntityTypeHandler.h"
 
 #include <string>
@@ -19,7 +19,7 @@ namespace ZT {
 namespace TovakWeb {
 namespace Entity {
 
-class RpReportRow: public Rp
+class RpReportRow: public RowClass<RpReportRow, Rp, RpReportRow>
 	/// A row of rp_report_row: one row of a report, one BACnet device.
 {
 public:
@@ -47,22 +47,6 @@ public:
 
 	static const RowDescriptor& descriptor();
 		/// The class's property table, which the wrapper members walk.
-
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML.
-
-	static bool propertyMapper(RpReportRow& row, const std::string& property, std::string text);
-		/// Sets the one property from its text; false for an unknown name, the key or a text that does not
-		/// convert.
-
-	static bool parseXML(const std::string& body, RpReportRow& row, RowWrapper::Keys& keys);
-	static bool parseXML(Poco::XML::NodeIterator& it, RpReportRow& row, RowWrapper::Keys& keys);
-	static bool parseJSON(const std::string& body, RpReportRow& row, RowWrapper::Keys& keys);
-	static bool parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, RpReportRow& row,
-		RowWrapper::Keys& keys);
-		/// Read a request body (or the node that holds the row) into row; an "object-identifier" appends the
-		/// pair of the client's key and the row's key to keys. False, with definition 3042 logged, when the
-		/// body does not parse.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

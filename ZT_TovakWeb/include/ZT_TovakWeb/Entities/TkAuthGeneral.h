@@ -10,6 +10,7 @@
 #include "ZT_TovakWeb/Entities/Tk.h"
 
 #include "ZT_Utility/Data/EntityTypeHandler.h"
+#include "ZT_TovakWeb/Entities/RowClass.h"
 
 #include <string>
 #include <vector>
@@ -23,9 +24,7 @@ class MarkupFactory;
 namespace TovakWeb {
 namespace Entity {
 
-struct RowDescriptor;
-
-class TkAuthGeneral: public Tk
+class TkAuthGeneral: public RowClass<TkAuthGeneral, Tk, TkAuthGeneral>
 	/// The row of tk_auth_general: the controller's own device uuid, the audience of its tokens; one
 	/// row with key 1.
 {
@@ -44,18 +43,6 @@ public:
 
 	static const RowDescriptor& descriptor();
 		/// The class's property table, which the wrapper members walk.
-
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML.
-
-	static bool parseJSON(const std::string& body, TkAuthGeneral& row);
-		/// Reads the properties of a JSON request body into row; false (log 3042) when it does not parse.
-
-	static bool parseXML(const std::string& body, TkAuthGeneral& row);
-		/// Reads the properties of an XML request body into row; false (log 3042) when it does not parse.
-
-	static bool propertyMapper(TkAuthGeneral& row, const std::string& property, std::string text);
-		/// Sets the one property from its text; false for an unknown name or a text that does not convert.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -10,6 +10,7 @@
 #include "ZT_TovakWeb/Entities/Tk.h"
 
 #include "ZT_Utility/Data/EntityTypeHandler.h"
+#include "ZT_TovakWeb/Entities/RowClass.h"
 
 #include <string>
 #include <vector>
@@ -23,9 +24,7 @@ class MarkupFactory;
 namespace TovakWeb {
 namespace Entity {
 
-struct RowDescriptor;
-
-class TkModule: public Tk
+class TkModule: public WrittenRow<TkModule, Tk>
 	/// A row of tk_module: one software module of the controller.
 {
 public:
@@ -47,9 +46,6 @@ public:
 
 	static const RowDescriptor& descriptor();
 		/// The class's property table, which the wrapper members walk. Module rows are read-only over REST.
-
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -16,6 +16,7 @@
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/NodeIterator.h>
 #include "Poco/RemotingNG/JSONRPC/JSValue.h"
+#include "ZT_TovakWeb/Entities/RowClass.h"
 
 #include <string>
 #include <vector>
@@ -29,9 +30,7 @@ class MarkupFactory;
 namespace TovakWeb {
 namespace Entity {
 
-struct RowDescriptor;
-
-class TkService: public Tk
+class TkService: public RowClass<TkService, Tk, TkService>
 	/// A row of tk_service: an operating-system service that the controller shows and drives, a
 	/// systemd unit or a set of stored command lines.
 {
@@ -97,23 +96,6 @@ public:
 	static const RowDescriptor& descriptor();
 		/// The class's property table, which the wrapper members walk. After the columns come the action
 		/// properties ("call-start" ...), fixed placeholders that a PUT of the system area acts on.
-
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML.
-
-	using Keys = std::vector<ZT::TovakWeb::BACnetWS::BaseHandlerHelper::ClientServerKeyRelation>;
-
-	static bool parseJSON(const std::string& body, TkService& row, Keys& keys);
-	static bool parseXML(const std::string& body, TkService& row, Keys& keys);
-	static bool parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkService& row, Keys& keys);
-	static bool parseXML(Poco::XML::NodeIterator& it, TkService& row, Keys& keys);
-		/// Read the row's columns from a request body, each optional; "object-identifier" is the key (1 or more
-		/// names the row, anything else keeps the temporary key) and adds its pair to keys. False (log 3042)
-		/// when the body does not parse or "type" or "rc-order" is no decimal number.
-
-	static bool propertyMapper(TkService& row, const std::string& property, std::string text);
-		/// Sets one column from its text; false for the key, an action property, an unknown name or a number
-		/// that does not convert.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -16,6 +16,7 @@
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/NodeIterator.h>
 #include "Poco/RemotingNG/JSONRPC/JSValue.h"
+#include "ZT_TovakWeb/Entities/RowClass.h"
 
 #include <string>
 #include <vector>
@@ -29,9 +30,7 @@ class MarkupFactory;
 namespace TovakWeb {
 namespace Entity {
 
-struct RowDescriptor;
-
-class TkServiceLoRaWANGateway: public Tk
+class TkServiceLoRaWANGateway: public RowClass<TkServiceLoRaWANGateway, Tk, TkServiceLoRaWANGateway>
 	/// A row of the LoRaWAN network server's table gateway: one radio gateway.
 {
 public:
@@ -57,23 +56,6 @@ public:
 
 	static const RowDescriptor& descriptor();
 		/// The class's property table, which the wrapper members walk.
-
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML. A NULL column is written
-		/// as a Null element.
-
-	using Keys = std::vector<ZT::TovakWeb::BACnetWS::BaseHandlerHelper::ClientServerKeyRelation>;
-
-	static bool parseJSON(const std::string& body, TkServiceLoRaWANGateway& row, Keys& keys);
-	static bool parseXML(const std::string& body, TkServiceLoRaWANGateway& row, Keys& keys);
-	static bool parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkServiceLoRaWANGateway& row, Keys& keys);
-	static bool parseXML(Poco::XML::NodeIterator& it, TkServiceLoRaWANGateway& row, Keys& keys);
-		/// Read the row's columns from a request body; "object-identifier" adds the pair of the client's key
-		/// and the row's key to keys. False (log 3042) when the body does not parse or a number does not convert.
-
-	static bool propertyMapper(TkServiceLoRaWANGateway& row, const std::string& property, std::string text);
-		/// Sets one column from its text; false for the key, a name the row does not take or a number that
-		/// does not convert.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -7,6 +7,7 @@
 #ifndef ZT_TovakWeb_Entity_TkServiceLoRaWANRow_INCLUDED
 #define ZT_TovakWeb_Entity_TkServiceLoRaWANRow_INCLUDED
 
+#include "ZT_TovakWeb/Entities/RowClass.h"
 #include "ZT_TovakWeb/Entities/Tk.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
@@ -28,17 +29,13 @@ namespace TovakWeb {
 namespace Entity {
 
 template <class Row>
-class TkServiceLoRaWANRow: public Tk
+class TkServiceLoRaWANRow: public RowClass<Row, Tk, Row>
 	/// Base of a row of the LoRaWAN network server's tables (Row, which names its property table with a
-	/// static descriptor()): writes the row as CSML and reads it from a request body or one property,
-	/// each over that table; a body is read under the family's ADR rule.
+	/// static descriptor()): markup and propertyMapper as every row class has them; a body is read under
+	/// the family's ADR rule.
 {
 public:
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML. A NULL column is written
-		/// as a Null element.
-
-	using Keys = std::vector<ZT::TovakWeb::BACnetWS::BaseHandlerHelper::ClientServerKeyRelation>;
+	using Keys = RowWrapper::Keys;
 
 	static bool parseJSON(const std::string& body, Row& row, Keys& keys);
 	static bool parseXML(const std::string& body, Row& row, Keys& keys);
@@ -47,13 +44,9 @@ public:
 		/// Read the row's columns from a request body; "object-identifier" adds the pair of the client's key
 		/// and the row's key to keys. False (log 3042) when the body does not parse or a number does not convert.
 
-	static bool propertyMapper(Row& row, const std::string& property, std::string text);
-		/// Sets one column from its text; false for the key, a name the row does not take or a number that
-		/// does not convert.
-
 protected:
 	explicit TkServiceLoRaWANRow(bool isNew):
-		Tk(isNew)
+		RowClass<Row, Tk, Row>(isNew)
 	{
 	}
 };

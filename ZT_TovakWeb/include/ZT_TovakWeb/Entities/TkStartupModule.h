@@ -16,6 +16,7 @@
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/NodeIterator.h>
 #include "Poco/RemotingNG/JSONRPC/JSValue.h"
+#include "ZT_TovakWeb/Entities/RowClass.h"
 
 #include <string>
 #include <vector>
@@ -29,9 +30,7 @@ class MarkupFactory;
 namespace TovakWeb {
 namespace Entity {
 
-struct RowDescriptor;
-
-class TkStartupModule: public Tk
+class TkStartupModule: public RowClass<TkStartupModule, Tk, TkStartupModule>
 	/// A row of tk_startup_module: a module that a controller starts.
 {
 public:
@@ -55,27 +54,6 @@ public:
 
 	static const RowDescriptor& descriptor();
 		/// The class's property table, which the wrapper members walk.
-
-	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool top, const std::string& path) const;
-		/// Writes the row, or with a path only the property of that name, as CSML.
-
-	using Keys = std::vector<ZT::TovakWeb::BACnetWS::BaseHandlerHelper::ClientServerKeyRelation>;
-
-	static bool parseJSON(const std::string& body, TkStartupModule& row, Keys& keys);
-	static bool parseXML(const std::string& body, TkStartupModule& row, Keys& keys);
-		/// Reads "id-tk-startup-module" (the key: 1 or more names the row, anything else keeps the temporary
-		/// key), "id-dv-controller" and "id-tk-module" from a request body, each optional; every key met adds
-		/// its pair of client key and row key to keys. False (log 3042) when the body does not parse or a
-		/// number does not convert.
-
-	static bool parseJSON(const Poco::AutoPtr<Poco::RemotingNG::JSONRPC::JSValue>& value, TkStartupModule& row,
-		Keys& keys);
-	static bool parseXML(Poco::XML::NodeIterator& it, TkStartupModule& row, Keys& keys);
-		/// The same from a nested value, or from the iterator's node and its subtree.
-
-	static bool propertyMapper(TkStartupModule& row, const std::string& property, std::string text);
-		/// Sets "id-dv-controller" or "id-tk-module" from its text; false for any other name or a text that is no
-		/// decimal number.
 };
 
 } } } // namespace ZT::TovakWeb::Entity
