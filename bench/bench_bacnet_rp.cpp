@@ -9,7 +9,6 @@
 // the daemon. It prints "serving" once it answers. The device is the test device table's gateway device; its
 // commandable Analog Value is TestDeviceTable::SETPOINT.
 
-#include "ServerHandlers.h"
 #include "TestSupport.h"
 #include "TestDeviceTable.h"
 
@@ -17,6 +16,7 @@
 #include <bacnet-stack/net/apdu_layer.h>
 #include <bacnet-stack/net/bip.h>
 #include <bacnet-stack/net/bvlc.h>
+#include <bacnet-stack/net/handlers.h>
 #include <bacnet-stack/net/npdu.h>
 #include <bacnet-stack/net/routing.h>
 #include <bacnet-stack/net/send.h>
@@ -77,7 +77,7 @@ bool openStack(uint16_t port)
 {
 	if (!openStack(port))
 		_exit(1);
-	BACnetStackNetTest::registerServerHandlers();
+	handler_register_device_services(nullptr, nullptr);
 	static const char started[] = "serving\n";
 	if (write(ready, started, sizeof(started) - 1) != static_cast<ssize_t>(sizeof(started) - 1))
 		_exit(1);

@@ -5,7 +5,7 @@
 
 #include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDelivery.h"
 
-#include "../../ZT_IotpMqtt/tests/MosquittoBroker.h"
+#include "MosquittoBroker.h"
 #include "TestSupport.h"
 #include "ToolProcess.h"
 

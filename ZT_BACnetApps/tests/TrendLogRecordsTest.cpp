@@ -3,7 +3,7 @@
 
 #include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogRecords.h"
 
-#include "../../ZT_BACnet/tests/support/ScopedTimeZone.h"
+#include "ScopedTimeZone.h"
 #include "TestSupport.h"
 
 #include "ZT_BACnet/WS/MarkupFactoryJSON.h"

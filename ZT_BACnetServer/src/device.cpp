@@ -21,6 +21,7 @@
 
 #include <bacnet-stack/errors.h>
 #include <bacnet-stack/net/callbacks.h>
+#include <bacnet-stack/net/routing.h>
 
 #include <Poco/Exception.h>
 
@@ -35,7 +36,6 @@ namespace
 {
 	const unsigned int LOG_EXCEPTION_CAUGHT = 13;
 	const char* const SOURCE_PATH = "src/device";
-	const int LAST_ROUTED_INDEX = MAX_NUM_DEVICES;
 
 	/// Whether a line of this kind may be written now (a peer that provokes the same failure with every
 	/// datagram must not fill the console and the log queue); logs how many were suppressed.
@@ -130,56 +130,11 @@ bool Routed_Device_Address_Lookup(int idx, uint8_t address_len, const uint8_t* m
 
 bool Routed_Device_GetNext(const BACnet_Device_Address* dest, const int* DNET_list, int* cursor)
 {
-	if (!cursor)
-		return false;
-	const int count = static_cast<int>(ZT::BACnet::Server::deviceManagersSize());
-	int index = *cursor;
-	if (!dest || index < 0 || index >= count)
-	{
-		*cursor = -1;
-		return false;
-	}
-	if (dest->net == BACNET_BROADCAST_NETWORK)
-	{
-		if (Routed_Device_Address_Lookup(index, dest->adr_len, dest->adr))
+	return routed_device_get_next(dest, DNET_list, cursor,
+		static_cast<int>(ZT::BACnet::Server::deviceManagersSize()), [](int index)
 		{
-			*cursor = index + 1;
-			return true;
-		}
-		*cursor = -1;
-		return false;
-	}
-	if (dest->net == 0)
-	{
-		*cursor = -1;
-		return Routed_Device_Address_Lookup(0, dest->adr_len, dest->adr);
-	}
-	if (!Routed_Device_Is_Valid_Network(dest->net, DNET_list))
-	{
-		*cursor = -1;
-		return false;
-	}
-	if (index == 0)
-		index = 1;
-	if (index > LAST_ROUTED_INDEX)
-	{
-		*cursor = -1;
-		return false;
-	}
-	for (; index <= LAST_ROUTED_INDEX && index < count; ++index)
-	{
-		// A device answers only on its own network: a remote broadcast to one network does not reach
-		// the devices behind another.
-		if (ZT::BACnet::Server::getDeviceManager(static_cast<unsigned int>(index))->deviceAddress().net != dest->net)
-			continue;
-		if (Routed_Device_Address_Lookup(index, dest->adr_len, dest->adr))
-		{
-			*cursor = index + 1 > LAST_ROUTED_INDEX ? -1 : index + 1;
-			return true;
-		}
-	}
-	*cursor = -1;
-	return false;
+			return ZT::BACnet::Server::getDeviceManager(static_cast<unsigned int>(index))->deviceAddress().net;
+		});
 }
 
 int Routed_Device_Set_Current_Device(uint32_t device_instance)

@@ -6,7 +6,7 @@
 
 #include "ApduGatewayFixture.h"
 
-#include "Bus/Kovra/KovraBoardsFixture.h"
+#include "KovraBoardsFixture.h"
 
 #include "ZT_Peripherals/NotificationPortValue.h"
 

@@ -62,9 +62,9 @@ protected:
 		KemDeviceManager::clearAll();
 	}
 
-	/// The instances Routed_Device_GetNext walks for the destination, as "instance@cursor" items.
 	ZT::Test::TestDatabase db;
 
+	/// The instances Routed_Device_GetNext walks for the destination, as "instance@cursor" items.
 	static std::string walk(std::uint16_t net, std::uint8_t adrLen, std::uint8_t adr)
 	{
 		BACnet_Device_Address destination{};
@@ -142,11 +142,12 @@ TEST_F(DeviceManagers, RoutedDeviceGetNextSelectsTheDevicesADestinationReaches)
 		std::uint8_t adr;
 		const char* walked;
 	};
+	// After the last device of the table the cursor is -1 (none follows), never an index past the end.
 	const Case cases[] = {
-		{"global broadcast", 0xFFFF, 0, 0, "1000@1 2001@2 2002@3 2001@4 end@-1"},
+		{"global broadcast", 0xFFFF, 0, 0, "1000@1 2001@2 2002@3 2001@-1 end@-1"},
 		{"the local network: the controller's device only", 0, 0, 0, "1000@-1 end@-1"},
 		{"a remote broadcast reaches its own network only", 5, 0, 0, "2001@2 2002@3 end@-1"},
-		{"the other network", 6, 0, 0, "2001@4 end@-1"},
+		{"the other network, whose device is the last", 6, 0, 0, "2001@-1 end@-1"},
 		{"one station", 5, 1, 0xA2, "2002@3 end@-1"},
 		{"a station of another network", 5, 1, 0xA3, "end@-1"},
 		{"a network not in the list", 7, 0, 0, "end@-1"},

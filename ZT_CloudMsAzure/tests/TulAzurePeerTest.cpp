@@ -4,7 +4,7 @@
 
 #include "ZT_CloudMsAzure/TulAzure.h"
 
-#include "../../ZT_IotpMqtt/tests/MosquittoBroker.h"
+#include "MosquittoBroker.h"
 #include "NodePeer.h"
 #include "TestSupport.h"
 #include "ToolProcess.h"

@@ -7,8 +7,7 @@
 #
 # The targets in fuzz/net/fuzz_*.cpp drive the stateful half (src/net/*.cpp) and are also linked against the
 # test BACnet device of the test-support library (tests/support/bacnet-device: the device table, which defines
-# the callbacks that half calls by name, and the server's handler registration); their seeds are in
-# fuzz/net/seeds/<target>/.
+# the callbacks that half calls by name); their seeds are in fuzz/net/seeds/<target>/.
 #
 # ZT_FUZZ_SECONDS (default 15): run time of one target. ZT_FUZZ_JOBS (default 3): targets built and run at once.
 # ZT_FUZZ_DIR (default build/fuzz-bacnet-stack): objects, targets, corpora and logs.

@@ -228,25 +228,6 @@ void TestClock::setWallClock(const Poco::DateTime& utc)
 	_now = utc.timestamp();
 }
 
-// ---- ScopedTimeZone --------------------------------------------------------------------------------------
-
-ScopedTimeZone::ScopedTimeZone(const std::string& tz):
-	_hadTz(std::getenv("TZ") != nullptr),
-	_previous(_hadTz ? std::getenv("TZ") : "")
-{
-	setenv("TZ", tz.c_str(), 1);
-	tzset();
-}
-
-ScopedTimeZone::~ScopedTimeZone()
-{
-	if (_hadTz)
-		setenv("TZ", _previous.c_str(), 1);
-	else
-		unsetenv("TZ");
-	tzset();
-}
-
 // ---- FakeNtpCommand --------------------------------------------------------------------------------------
 
 FakeNtpCommand::FakeNtpCommand(const std::string& output, int exitCode):

@@ -11,6 +11,7 @@
 
 #include "ZT_BACnetServer/Objects/Device/KemTimeSync.h"
 
+#include "ScopedTimeZone.h"
 #include "TestSupport.h"
 
 #include <bacnet-stack/records.h>
@@ -121,17 +122,7 @@ private:
 	Poco::Clock::ClockVal _monotonic;
 };
 
-class ScopedTimeZone
-	/// The process's time zone (TZ) for the object's lifetime.
-{
-public:
-	explicit ScopedTimeZone(const std::string& tz);
-	~ScopedTimeZone();
-
-private:
-	bool _hadTz;
-	std::string _previous;
-};
+using ZT::Test::ScopedTimeZone;
 
 class FakeNtpCommand
 	/// An executable "ntpdate-debian" in a directory of the test's own, first on the PATH while the object

@@ -3,7 +3,7 @@
 // A test database with one bus and one device, and a register bus manager that runs the base's loop
 // on a thread of its own.
 
-#include "../PeripheralFixture.h"
+#include "PeripheralFixture.h"
 #include "RegisterBusManager.h"
 
 #include "ZT_Peripherals/NotificationPortValue.h"

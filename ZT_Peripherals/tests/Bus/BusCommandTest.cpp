@@ -2,7 +2,7 @@
 // details passes with the discovery rows they leave, the bus-access semaphore, cancelling, refusals
 // that are answered, the configure pass and its answer.
 
-#include "../PeripheralFixture.h"
+#include "PeripheralFixture.h"
 #include "PeripheralConfig.h"
 #include "TestSupport.h"
 

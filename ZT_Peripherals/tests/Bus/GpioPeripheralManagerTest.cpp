@@ -3,7 +3,7 @@
 // an edge that makes the real GPIO bus publish its pin's level, and the stop.
 
 #include "GpioTestSupport.h"
-#include "../PeripheralFixture.h"
+#include "PeripheralFixture.h"
 
 #include "ZT_Peripherals/BusType.h"
 

@@ -13,6 +13,7 @@
 #include <bacnet-stack/net/address.h>
 #include <bacnet-stack/net/bip.h>
 #include <bacnet-stack/net/cov_task.h>
+#include <bacnet-stack/net/routing.h>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -766,46 +767,8 @@ bool Routed_Device_Address_Lookup(int idx, uint8_t address_len, const uint8_t* m
 bool Routed_Device_GetNext(const BACnet_Device_Address* dest, const int* DNET_list, int* cursor)
 {
 	TestDeviceTable& table = enter("Routed_Device_GetNext");
-	const int count = table.deviceCount();
-	int index = *cursor;
-	if (index < 0 || index >= count)
-	{
-		*cursor = -1;
-		return false;
-	}
-	if (dest->net == BACNET_BROADCAST_NETWORK)
-	{
-		if (Routed_Device_Address_Lookup(index, dest->adr_len, dest->adr))
-		{
-			*cursor = index + 1 < count ? index + 1 : -1;
-			return true;
-		}
-		*cursor = -1;
-		return false;
-	}
-	if (dest->net == 0)
-	{
-		*cursor = -1;
-		return Routed_Device_Address_Lookup(0, dest->adr_len, dest->adr);
-	}
-	bool listed = false;
-	for (const int* net = DNET_list; net && *net >= 0; ++net)
-		listed = listed || *net == dest->net;
-	if (!listed)
-	{
-		*cursor = -1;
-		return false;
-	}
-	for (index = index == 0 ? 1 : index; index < count && index <= MAX_NUM_DEVICES; ++index)
-	{
-		if (table.device(index)->net == dest->net && Routed_Device_Address_Lookup(index, dest->adr_len, dest->adr))
-		{
-			*cursor = index + 1 < count ? index + 1 : -1;
-			return true;
-		}
-	}
-	*cursor = -1;
-	return false;
+	return routed_device_get_next(dest, DNET_list, cursor, table.deviceCount(),
+	                              [](int index) { return TestDeviceTable::instance().device(index)->net; });
 }
 
 int Routed_Device_Set_Current_Device(uint32_t device_instance)

@@ -11,8 +11,10 @@
 // reports no changes of value) and a Trend Log (LOG, ten records read by ReadRange). The routed device: its
 // Device object and an Analog Input (METER). Values travel as the standard's application encodings.
 //
-// The routing callbacks follow the rules of the server's own (selection by index, DNET list, MAC), the device
-// callbacks act on the current device as the server's do. Every callback can be made to throw once
+// The routing callbacks follow the rules of the server's own (selection by index, DNET list, MAC; the walk of
+// Routed_Device_GetNext is the layer's routed_device_get_next, as the server's is), the device callbacks act
+// on the current device as the server's do. The stack serves the services the server registers when the test
+// registers them the server's way (handler_register_device_services). Every callback can be made to throw once
 // (throwFrom) to follow an exception through the layer. Changes of value are not reported by the table
 // itself: they queue COV triggers that the thread driving the layer serves (serveCovTriggers), as the
 // server's queue does.

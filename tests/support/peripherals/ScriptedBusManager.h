@@ -36,8 +36,8 @@ struct ScriptStep
     int status = -1;
 };
 
-/// A bus manager that drives a bus from a script instead of hardware, in the way the bus managers
-/// answer (Part of the bus contract): READ and READ_TYPED are answered with RESULT (in the request
+/// A bus manager that drives a bus from a script instead of hardware, answering as every bus manager
+/// answers the peripheral manager: READ and READ_TYPED are answered with RESULT (in the request
 /// itself when it carries an event), with the current register values of the ports it knows and
 /// an error value of reliability 10 for others; WRITEs set the values (octet-register patterns only
 /// their masked bits); ACTIVATE_PUBLISHING publishes every value of a published port. It records

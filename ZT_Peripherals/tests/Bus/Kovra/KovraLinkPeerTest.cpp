@@ -3,7 +3,7 @@
 // codes and log entries, the sharing of one serial device, and a packet travelling as sequences
 // through a pass-through send, acknowledged and answered by a remote board behind the line.
 
-#include "Bus/Kovra/KovraBoardsFixture.h"
+#include "KovraBoardsFixture.h"
 
 #include "ZT_Peripherals/Bus/NPLC/Kovra/KovraFrame.h"
 #include "ZT_Peripherals/Bus/NPLC/Kovra/KovraPacketManager.h"

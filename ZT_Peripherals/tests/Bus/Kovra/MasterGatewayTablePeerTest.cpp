@@ -4,7 +4,7 @@
 // the mirror commands published to new subscribers, the mirror's report written back, the special
 // ports and the pass-through routing.
 
-#include "Bus/Kovra/KovraBoardsFixture.h"
+#include "KovraBoardsFixture.h"
 
 #include "ZT_Peripherals/Bus/NPLC/Kovra/KemMasterGatewayTable.h"
 #include "ZT_Peripherals/Bus/NPLC/Kovra/TulKovraManager.h"

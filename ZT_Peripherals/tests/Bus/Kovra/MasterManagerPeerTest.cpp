@@ -6,7 +6,7 @@
 // test moves.
 
 #include "Bus/BusManagerRunner.h"
-#include "Bus/Kovra/KovraBoardsFixture.h"
+#include "KovraBoardsFixture.h"
 
 #include "ZT_Peripherals/Bus/NPLC/Kovra/TulMasterManager.h"
 #include "ZT_Peripherals/BusType.h"

@@ -4,7 +4,7 @@
 // sequences, the refusal sent when the upper layer stays silent or a clock message came, repeated and
 // malformed frames, and what the slave tells its status port.
 
-#include "Bus/Kovra/KovraBoardsFixture.h"
+#include "KovraBoardsFixture.h"
 #include "KovraBoardSimulator.h"
 #include "PeripheralConfig.h"
 #include "PtyPair.h"

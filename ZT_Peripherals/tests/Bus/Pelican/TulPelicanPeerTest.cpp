@@ -4,7 +4,7 @@
 // settings of the bus.
 
 #include "PelicanFixture.h"
-#include "../../PeripheralFixture.h"
+#include "PeripheralFixture.h"
 
 #include <Poco/Event.h>
 #include <Poco/Net/ServerSocket.h>

@@ -123,7 +123,7 @@ namespace
 {
 	using Reader = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, std::string&);
 
-	/// The nodes whose property is piece 3: a plain GET of one property carries a single value.
+	/// The nodes whose property is path segment 3: a plain GET of one property carries a single value.
 	const std::pair<const char*, Reader> PROPERTY_NODES[] = {
 		{"tovak-reboot", &TovakSystemGetHandlerHelper::markupTovakReboot},
 		{"tovak-daemon-restart", &TovakSystemGetHandlerHelper::markupTovakDaemonRestart},
@@ -139,7 +139,7 @@ namespace
 
 	using LogReader = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&, const std::string&);
 
-	/// The log collections, whose id is piece 4 and property piece 5.
+	/// The log collections, whose id is path segment 4 and property segment 5.
 	const std::pair<const char*, LogReader> LOG_READERS[] = {
 		{"logs", &TovakSystemLogHelper::markupLogs}, {"log-defs", &TovakSystemLogHelper::markupDefs},
 		{"log-params", &TovakSystemLogHelper::markupParams}, {"log-systems", &TovakSystemLogHelper::markupSystems},
@@ -183,7 +183,7 @@ void TovakSystemGetHandlerHelper::dispatch(const Options& options, Poco::Net::HT
 		written = markupIsInSafeMode(options, response);
 	else if (std::find(std::begin(LORAWAN_NODES), std::end(LORAWAN_NODES), node) != std::end(LORAWAN_NODES))
 	{
-		// The row key is piece 3 and the property piece 4.
+		// The row key is path segment 3 and the property segment 4.
 		dispatchLoRaWAN(options, response, node, property, id);
 		return;
 	}
@@ -220,7 +220,7 @@ void TovakSystemGetHandlerHelper::dispatch(const Options& options, Poco::Net::HT
 			Errors::sendDataNotFound(options, response);
 			return;
 		}
-		// One value needs its property named: piece 4 for the services, piece 3 elsewhere.
+		// One value needs its property named: segment 4 for the services, segment 3 elsewhere.
 		const bool single = services ? !id.empty() : !property.empty();
 		if (plain && !single)
 		{

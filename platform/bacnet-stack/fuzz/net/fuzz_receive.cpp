@@ -4,7 +4,7 @@
 // The receive path of the stateful half, as the server loop drives it: a datagram taken by bvlc_receive, the
 // gateway's routing_npdu_handler (or the plain npdu_handler), the APDU layer and every handler the server and
 // the client engine register, on the devices of the test device table (which defines the callbacks the
-// library calls by name; the server's handler set comes with it from the test-support library). Nothing may
+// library calls by name; the server's handler set comes from the layer, handler_register_device_services). Nothing may
 // crash, leak or trip a sanitizer, whatever the datagram holds.
 //
 // The first input octet chooses the setting; the rest is the datagram:
@@ -21,7 +21,6 @@
 // No socket is opened: the hooks hand the datagram in and swallow what the stack sends.
 //
 
-#include "ServerHandlers.h"
 #include "TestDeviceTable.h"
 
 #include <bacnet-stack/net.h>
@@ -203,9 +202,7 @@ void startFresh()
 	apdu_timeout_set(APDU_TIMEOUT_DEFAULT);
 	apdu_retries_set(APDU_RETRIES_DEFAULT);
 
-	BACnetStackNetTest::registerServerHandlers();
-	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_TIME_SYNCHRONIZATION, timeSynchronization, 0);
-	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_UTC_TIME_SYNCHRONIZATION, timeSynchronization, 0);
+	handler_register_device_services(timeSynchronization, timeSynchronization);
 
 	apdu_set_confirmed_ack_handler(SERVICE_CONFIRMED_READ_PROPERTY, readPropertyAck, 0);
 	apdu_set_confirmed_ack_handler(SERVICE_CONFIRMED_READ_PROP_MULTIPLE, readPropertyMultipleAck, 0);

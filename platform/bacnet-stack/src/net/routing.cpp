@@ -212,6 +212,46 @@ void routing_npdu_handler(BACnet_Device_Address* src, int* DNET_list, uint8_t* p
 	}
 }
 
+bool routed_device_get_next(const BACnet_Device_Address* dest, const int* DNET_list, int* cursor, int device_count,
+                            routed_device_network_function network_of)
+{
+	if (!cursor)
+		return false;
+	const int first = *cursor;
+	*cursor = -1;
+	if (!dest || first < 0 || first >= device_count)
+		return false;
+	// The index after a selected device, or -1 when none follows that the destination could reach.
+	const auto after = [device_count](int index, int last)
+	{
+		return index < last && index + 1 < device_count ? index + 1 : -1;
+	};
+	if (dest->net == BACNET_BROADCAST_NETWORK)
+	{
+		if (!Routed_Device_Address_Lookup(first, dest->adr_len, dest->adr))
+			return false;
+		*cursor = after(first, device_count);
+		return true;
+	}
+	if (dest->net == 0)
+		return Routed_Device_Address_Lookup(0, dest->adr_len, dest->adr);
+	if (!Routed_Device_Is_Valid_Network(dest->net, DNET_list) || !network_of)
+		return false;
+	for (int index = first == 0 ? 1 : first; index <= MAX_NUM_DEVICES && index < device_count; ++index)
+	{
+		// A device answers only on its own network: a remote broadcast to one network does not reach the
+		// devices behind another.
+		if (network_of(index) != dest->net)
+			continue;
+		if (Routed_Device_Address_Lookup(index, dest->adr_len, dest->adr))
+		{
+			*cursor = after(index, MAX_NUM_DEVICES);
+			return true;
+		}
+	}
+	return false;
+}
+
 int Send_I_Am_Router_To_Network(const int DNET_list[])
 {
 	uint8_t networks[2 * (MAX_NUM_DEVICES + 1)];

@@ -78,9 +78,9 @@ public:
 
 	static void dispatch(const Options& options, Poco::Net::HTTPServerResponse& response,
 		const std::vector<std::string>& pieces);
-		/// Answers a GET below /bacnetws/tovak-system (pieces: the path split at "/"): the reader of the node
-		/// that piece 2 names, error 9 for a node that is not served or a reader that wrote nothing, error 27 for
-		/// a document that the plain representation cannot carry.
+		/// Answers a GET below /bacnetws/tovak-system (pieces: the path's segments, split at "/"): the reader of
+		/// the node that segment 2 names, error 9 for a node that is not served or a reader that wrote nothing,
+		/// error 27 for a document that the plain representation cannot carry.
 
 	static bool markupTovakSystem(const Options& options, Poco::Net::HTTPServerResponse& response);
 		/// The root node of the system area. A child whose source fails is written with what it holds.

@@ -24,6 +24,7 @@
 
 #include <bacnet-stack/net/apdu_layer.h>
 #include <bacnet-stack/records.h>
+#include <bacnet-stack/strings.h>
 #include <cstdint>
 
 // ---- Confirmed services -----------------------------------------------------------------------------------
@@ -85,6 +86,14 @@ void handler_i_am_add(uint8_t* service_request, uint16_t service_len, BACnet_Dev
 /// UnconfirmedPrivateTransfer (clause 16.3): this node defines no private services; a request is taken and
 /// nothing is done with it.
 void handler_unconfirmed_private_transfer(uint8_t* service_request, uint16_t service_len, BACnet_Device_Address* src);
+
+// ---- The set a device server registers ------------------------------------------------------------------
+
+/// Registers with the APDU layer every handler above and the SubscribeCOV handler of cov_task.h, and drops
+/// every COV subscription: the services each device of this node serves. Setting the clock is the caller's:
+/// time_sync and utc_time_sync take TimeSynchronization and UTCTimeSynchronization (null: neither is taken).
+/// The BACnet server and the test device both register through here, so that they serve the same services.
+void handler_register_device_services(unconfirmed_function time_sync, unconfirmed_function utc_time_sync);
 
 // ---- Who-Has and I-Have codecs ----------------------------------------------------------------------------
 

@@ -37,6 +37,19 @@
 /// data link (bvlc_take_broadcast_received), so the NPDU is the one bvlc_receive returned last.
 void routing_npdu_handler(BACnet_Device_Address* src, int* DNET_list, uint8_t* pdu, uint16_t pdu_len);
 
+/// The network of the routed device at index (1 and up) of a device table.
+typedef uint16_t (*routed_device_network_function)(int index);
+
+/// Routed_Device_GetNext over a table of device_count devices (index 0 the controller's own, 1 and up the
+/// routed ones, network_of giving each routed device's network); every definition of that callback is this
+/// walk. A global broadcast reaches every device; network 0 the controller's device alone; a network of
+/// DNET_list (Routed_Device_Is_Valid_Network) the routed devices on that network. Each device is selected with
+/// Routed_Device_Address_Lookup, so a DADR selects the device whose MAC it is. On true *cursor is the next
+/// index to try, or -1 when no index follows (the last device of the table, or the last a routed destination
+/// can reach, MAX_NUM_DEVICES); on false it is -1. False for a null dest or cursor and a cursor out of range.
+bool routed_device_get_next(const BACnet_Device_Address* dest, const int* DNET_list, int* cursor, int device_count,
+                            routed_device_network_function network_of);
+
 /// Broadcasts I-Am-Router-To-Network with the networks of DNET_list (ending with a negative entry) on the
 /// local network; nothing is sent for an empty list. The octets sent, or 0.
 int Send_I_Am_Router_To_Network(const int DNET_list[]);

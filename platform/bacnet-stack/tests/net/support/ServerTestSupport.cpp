@@ -119,7 +119,7 @@ Bytes withMaxApdu(Bytes apdu, unsigned maxApdu)
 
 ServedStackTest::ServedStackTest() : table(TestDeviceTable::instance())
 {
-	registerServerHandlers();
+	handler_register_device_services(nullptr, nullptr);
 }
 
 Answer ServedStackTest::ask(const Bytes& request, const BACnet_Device_Address* dest)
@@ -132,7 +132,7 @@ Answer ServedStackTest::ask(const Bytes& request, const BACnet_Device_Address* d
 
 ServerLoop::ServerLoop() : _stack(new StackUnderTest())
 {
-	registerServerHandlers();
+	handler_register_device_services(nullptr, nullptr);
 	_thread = std::thread([this] { run(); });
 }
 

@@ -1,17 +1,16 @@
 //
 // ServerTestSupport.h
 //
-// Helpers of the tests of the serving side: the stack with the handler set the BACnet server registers (from the
-// test-support library), a remote client played by hand that addresses the gateway's devices through their
-// network numbers, and the stack served by a thread of its own the way the server's loop serves it (for peers
-// that run in another process).
+// Helpers of the tests of the serving side: the stack with the handler set the BACnet server registers
+// (handler_register_device_services), a remote client played by hand that addresses the gateway's devices
+// through their network numbers, and the stack served by a thread of its own the way the server's loop serves
+// it (for peers that run in another process).
 //
 
 #ifndef BACnetStackNetTest_ServerTestSupport_INCLUDED
 #define BACnetStackNetTest_ServerTestSupport_INCLUDED
 
 #include "ClientTestSupport.h"
-#include "ServerHandlers.h"
 #include "TestDeviceTable.h"
 
 #include <bacnet-stack/net/npdu.h>

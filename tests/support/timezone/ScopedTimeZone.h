@@ -7,19 +7,19 @@
 namespace ZT {
 namespace Test {
 
-/// Puts the process into a time zone (a POSIX TZ text such as "<+14>-14") while the object lives, and the
+/// Puts the process into a time zone (a POSIX TZ text such as "<+14>-14", or a zone name) while the object lives, and the
 /// previous TZ back afterwards. Local-time conversions (localtime, Poco::LocalDateTime) follow at once.
 class ScopedTimeZone
 {
 public:
-	explicit ScopedTimeZone(const char* zone)
+	explicit ScopedTimeZone(const std::string& zone)
 	{
 		if (const char* old = std::getenv("TZ"))
 		{
 			_had = true;
 			_old = old;
 		}
-		::setenv("TZ", zone, 1);
+		::setenv("TZ", zone.c_str(), 1);
 		::tzset();
 	}
 
