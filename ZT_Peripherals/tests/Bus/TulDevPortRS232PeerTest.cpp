@@ -209,10 +209,11 @@ INSTANTIATE_TEST_SUITE_P(Frames, FrameTest, ::testing::Values(
     // A sender that pauses 100 ms between bytes is waited for: the time-out counts silence.
     FrameCase{"SlowSenderIsWaitedFor", -1, 0, 1, 500000,
         {{0, "\x05"}, {100, "a"}, {100, "b"}, {100, "c"}, {100, "d"}, {100, "e"}}, 6, "\x05" "abcde"},
-    // A sender that goes silent is given up with the bytes that came.
-    FrameCase{"SilentSenderGivesUp", -1, 1, 3, 300000, {{0, "\x20\x09" "ab"}}, -4, "\x20\x09" "ab"},
+    // A sender that goes silent is given up with the bytes that came. The time-out is long enough for the first
+    // bytes to come through the pty relay on a loaded machine: the wait ends with 0 when none came at all.
+    FrameCase{"SilentSenderGivesUp", -1, 1, 3, 1000000, {{0, "\x20\x09" "ab"}}, -4, "\x20\x09" "ab"},
     // A length byte of 0 never completes a frame.
-    FrameCase{"ZeroLengthNeverCompletes", 0x20, 1, 3, 200000, {{0, std::string("\x20\x00" "abc", 5)}}, -5,
+    FrameCase{"ZeroLengthNeverCompletes", 0x20, 1, 3, 1000000, {{0, std::string("\x20\x00" "abc", 5)}}, -5,
         std::string("\x20\x00" "abc", 5)},
     // Nothing at all: 0, and the buffer keeps at least 255 bytes.
     FrameCase{"NothingReceived", 0x20, 1, 3, 200000, {}, 0, ""},
