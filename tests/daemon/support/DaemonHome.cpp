@@ -155,7 +155,7 @@ std::string DaemonHome::writeScript(const std::string& name, const std::string& 
 void DaemonHome::copyTestKey(const std::string& name, const std::string& path, unsigned mode)
 {
     Poco::File(Poco::Path(path).parent()).createDirectories();
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << readFile(std::string(ZT_TEST_KEYS_DIR) + "/" + name);
+    copyFile(std::string(ZT_TEST_KEYS_DIR) + "/" + name, path);
     if (::chmod(path.c_str(), mode) != 0)
         throw std::runtime_error("cannot copy the test key to " + path);
 }

@@ -188,6 +188,8 @@ std::string revisorBuild()
     return file;
 }
 
+} // namespace
+
 void copyFile(const std::string& from, const std::string& to)
 {
     std::ifstream in(from, std::ios::binary);
@@ -195,8 +197,6 @@ void copyFile(const std::string& from, const std::string& to)
     if (!in || !(out << in.rdbuf()) || !out.flush())
         throw std::runtime_error("cannot copy " + from + " to " + to);
 }
-
-} // namespace
 
 std::string revisedTemplate(const std::string& scriptPath)
 {

@@ -56,6 +56,9 @@ void revise(ZT::Utility::Data::TulDbSession& session, const std::string& scriptP
 /// made once per content of the script and build of the revisor, and shared by every test process: read only.
 std::string revisedTemplate(const std::string& scriptPath);
 
+/// Copies a file byte for byte, replacing what is at to; std::runtime_error when it cannot.
+void copyFile(const std::string& from, const std::string& to);
+
 /// Copies the shared revised database of the script (revisedTemplate) to path.
 void copyRevisedDatabase(const std::string& scriptPath, const std::string& path);
 
