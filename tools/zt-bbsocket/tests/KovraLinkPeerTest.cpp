@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -377,25 +378,48 @@ TEST_F(KovraReceivePeerTest, LogsARejectedMessageInARegisterReply)
 
 TEST_F(KovraReceivePeerTest, SlaveAnswersEachFrameWithItsBytesReversed)
 {
-    // slave() never returns: it runs in a child process on the same port, ended by the test.
+    // slave() never returns: it runs in a child process on the same port, ended by the test. Its console
+    // goes to a pipe, so that the test knows when it has given up on its start-up read.
+    int slaveOut[2];
+    ASSERT_EQ(0, ::pipe(slaveOut));
     std::fflush(nullptr);
+    std::cout.flush();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0)
     {
+        ::dup2(slaveOut[1], STDOUT_FILENO);
+        ::close(slaveOut[0]);
+        ::close(slaveOut[1]);
         slave();
     }
+    ::close(slaveOut[1]);
+    const std::shared_ptr<void> endChild(nullptr, [&](void*) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(slaveOut[0]);
+    });
     // First the slave reads register 0x82 of address 1, twice as nobody answers.
     const std::string read82 = withChecksum(bytes({0x20, 0x08, 0x01, 0x00, 0x00, 0x82, 0x00, 0x00, 0x00, 0x06}));
     EXPECT_EQ(hex(read82 + read82), hex(_far->receive(2 * read82.size(), 10000)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // A frame sent while the slave still waits for the second reply would be taken as that reply. Its wait
+    // counts its sleeps, which last longer on a busy machine than they say: wait for the second give-up.
+    std::string slaveConsole;
+    for (size_t timeOuts = 0; timeOuts < 2;)
+    {
+        pollfd ready{slaveOut[0], POLLIN, 0};
+        char chunk[256];
+        const ssize_t n = ::poll(&ready, 1, 10000) == 1 ? ::read(slaveOut[0], chunk, sizeof chunk) : 0;
+        ASSERT_GT(n, 0) << "the slave's console, which has not given up twice: " << slaveConsole;
+        slaveConsole.append(chunk, static_cast<size_t>(n));
+        timeOuts = 0;
+        for (size_t at = slaveConsole.find("TIMEOUT!"); at != std::string::npos; at = slaveConsole.find("TIMEOUT!", at + 1))
+            ++timeOuts;
+    }
     _far->send(bytes({0x03, 0x11, 0x22, 0x33}));
     EXPECT_EQ(hex(bytes({0x33, 0x22, 0x11})), hex(_far->receive(3, 10000)));
     _far->send(bytes({0x01, 0x7F}));
     EXPECT_EQ(hex(bytes({0x7F})), hex(_far->receive(1, 10000)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
 }
 
 } // namespace
