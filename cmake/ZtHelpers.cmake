@@ -231,3 +231,24 @@ function(zt_precompile_headers)
     target_precompile_headers(${target} REUSE_FROM ${owner})
   endforeach()
 endfunction()
+
+# Coverage for the fuzz stages. A sanitized build with clang compiles every library with libFuzzer's coverage
+# instrumentation (the counters and comparison hooks, without libFuzzer itself): the fuzz stages then link their
+# targets against the libraries of this build instead of compiling the libraries' sources a second time, which was
+# as much processor time as the libraries of this build. In the tests and the daemon nothing collects the
+# coverage: the sanitizer runtime's empty hooks answer. Executables stay uninstrumented. Runs after
+# zt_precompile_headers(), so that a library's precompiled header is compiled with the same instrumentation.
+option(ZT_FUZZ_COVERAGE "Instrument the libraries of a sanitized clang build for the fuzz stages" ON)
+
+function(zt_instrument_libraries_for_fuzzing)
+  if(NOT ZT_FUZZ_COVERAGE OR NOT ZT_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  zt_collect_targets(targets ${CMAKE_SOURCE_DIR})
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+  endforeach()
+endfunction()

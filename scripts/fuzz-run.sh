@@ -120,6 +120,33 @@ build_fuzz_targets() {
 }
 export -f build_fuzz_targets
 
+# Links the stage's targets against libraries of the sanitized test build instead of their sources: that build
+# compiles its libraries with libFuzzer's coverage instrumentation (ZT_FUZZ_COVERAGE in cmake/ZtHelpers.cmake).
+#
+#   fuzz_test_build_libraries TARGET...
+#
+# Uses the build in $ZT_TEST_BUILD_DIR (default build/asan), configuring it with scripts/configure-test-build.sh when
+# it has not been, and brings the named library targets up to date (nothing to do when scripts/test.sh built them).
+# Exports FUZZ_TEST_LIBS, the libraries' files with the run path that finds them, for build_fuzz_targets' LIBS.
+# Returns 1, saying why, when the build's libraries are not instrumented for coverage.
+fuzz_test_build_libraries() {
+  local build=${ZT_TEST_BUILD_DIR:-$ROOT/build/asan} target file libs=""
+  if [ ! -f "$build/build.ninja" ]; then
+    "$ROOT/scripts/configure-test-build.sh" "$build" >/dev/null || return 1
+  fi
+  cmake --build "$build" --target "$@" >/dev/null || { echo "the test build in $build does not build: $*"; return 1; }
+  for target in "$@"; do
+    file=$build/lib/lib$target.so
+    if ! nm -D --undefined-only "$file" 2>/dev/null | grep __sanitizer_cov_8bit_counters_init >/dev/null; then
+      echo "$file has no coverage instrumentation: configure $build with scripts/configure-test-build.sh"
+      return 1
+    fi
+    libs="$libs $file"
+  done
+  export FUZZ_TEST_LIBS="$libs -Wl,-rpath,$build/lib"
+}
+export -f fuzz_test_build_libraries
+
 # Exports CXXFLAGS for stages that compile the libraries from their sources: one set of include paths and
 # definitions for all of them, so that a source compiled by one stage is a cache hit for the next. ROOT must be set.
 # Every stage compiles with line tables only: a sanitizer's or libFuzzer's report needs files and lines, and full

@@ -8,7 +8,9 @@ START=$(date +%s)
 
 scripts/install-deps.sh
 
-BUILD=${ZT_TEST_BUILD_DIR:-$ROOT/build/asan}
+# The fuzz stages link the libraries of this build.
+export ZT_TEST_BUILD_DIR=${ZT_TEST_BUILD_DIR:-$ROOT/build/asan}
+BUILD=$ZT_TEST_BUILD_DIR
 JOBS=${ZT_JOBS:-$(nproc)}
 # The fuzz stages are bounded smoke runs; on a machine of two cores or fewer they get half their time each, and
 # compile the libraries they fuzz without optimisation, in half the time.
@@ -17,13 +19,7 @@ if [ "$JOBS" -le 2 ]; then
   export ZT_FUZZ_OPT=${ZT_FUZZ_OPT:--O0}
 fi
 
-# clang compiles this code with the sanitizers in a little over half the processor time g++ takes, and its
-# UndefinedBehaviorSanitizer also checks the values of enumerations. ZT_TEST_CC and ZT_TEST_CXX name other compilers;
-# a build directory made with other compilers is configured afresh.
-TEST_CC=${ZT_TEST_CC:-clang-14}
-TEST_CXX=${ZT_TEST_CXX:-clang++-14}
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_BUILD_BENCH=ON \
-  -DCMAKE_C_COMPILER="$TEST_CC" -DCMAKE_CXX_COMPILER="$TEST_CXX"
+scripts/configure-test-build.sh "$BUILD"
 # On two cores, links and compiler-cache writes left a core idle for a good part of the build: one job more than
 # cores keeps both busy.
 BUILD_JOBS=$JOBS

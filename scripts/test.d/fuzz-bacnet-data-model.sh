@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the BACnet data model (libZT_BACnet): builds every ZT_BACnet/tests/fuzz/fuzz_*.cpp as a libFuzzer target
-# with clang 14 (AddressSanitizer, UndefinedBehaviorSanitizer, leak checks) against the sources of the data model,
-# the utility library, the bus entities it reads and the stack layer, seeds the targets with the stack's sample
+# with clang 14 (AddressSanitizer, UndefinedBehaviorSanitizer, leak checks) against the libraries of the test build
+# (the data model, the utility library, the bus entities it reads and the stack layer), seeds the targets with the stack's sample
 # APDUs and the values of ZT_BACnet/tests/fuzz/make_seeds.cpp, and runs each target for a bounded time. The
 # targets read the property catalogue from a temporary database revised from db/dbRevisions.sql. Exits non-zero
 # when a target does not build or reports a crash, a leak, a sanitizer finding or a broken promise.
@@ -38,15 +38,15 @@ export CXX LAUNCHER OUT ROOT JOBS
 . "$ROOT/scripts/fuzz-run.sh"
 fuzz_library_cxxflags
 
-# The code under test, instrumented for coverage, in one archive that every target links.
+# The code under test comes from the libraries of the test build, instrumented for coverage; the archive holds
+# the few sources of the targets' support.
+fuzz_test_build_libraries ZT_BACnet ZT_Utility ZT_Peripherals bacnet_stack || exit 1
 SOURCES=(
-  $(find "$ROOT/ZT_BACnet/src" "$ROOT/ZT_Utility/src" "$ROOT/ZT_Peripherals/src/Entity" -name '*.cpp' | sort)
-  "$ROOT"/platform/bacnet-stack/src/*.cpp
   "$ROOT/platform/bacnet-stack/tests/support/ServiceSamples.cpp"
   "$ROOT/tests/support/database/TestSupport.cpp"
   "$FUZZ/DataModelFuzzing.cpp"
 )
-LIBS="-lPocoDataSQLite -lPocoData -lPocoJSON -lPocoXML -lPocoUtil -lPocoNet -lPocoFoundation -lsqlite3 -lpthread"
+LIBS="$FUZZ_TEST_LIBS -lPocoDataSQLite -lPocoData -lPocoJSON -lPocoXML -lPocoUtil -lPocoNet -lPocoFoundation -lsqlite3 -lpthread"
 build_fuzz_targets libdatamodel_fuzz.a "$LIBS" "${SOURCES[@]}" -- "${TARGETS[@]}" || exit 1
 $LAUNCHER "$CXX" $CXXFLAGS -fsanitize=fuzzer-no-link "$FUZZ/make_seeds.cpp" "$OUT/libdatamodel_fuzz.a" $LIBS \
   -o "$OUT/bin/make_seeds" 2>>"$OUT/logs/build.log" || { cat "$OUT/logs/build.log"; exit 1; }

@@ -3,8 +3,8 @@
 # record files read at start-up, a peer's ReadRange as the daemon answers it, the daemon's own WriteProperty path
 # into the objects it serves, the client engine's reply paths as the stack delivers acks, errors, rejects, aborts and
 # COV notifications). Builds them once as libFuzzer targets with clang 14
-# (AddressSanitizer, UndefinedBehaviorSanitizer, leak checks) against the server and the libraries it stands on
-# (an archive: a target links only what it reaches), seeds each from ZT_BACnetServer/tests/fuzz/seeds/<target> and
+# (AddressSanitizer, UndefinedBehaviorSanitizer, leak checks) against the server and the libraries it stands on as
+# the test build made them, instrumented for coverage, seeds each from ZT_BACnetServer/tests/fuzz/seeds/<target> and
 # runs each for a bounded time. Exits non-zero when a target does not build or reports a crash, a leak, a
 # sanitizer finding or a broken promise.
 #
@@ -18,7 +18,6 @@ OUT=${ZT_FUZZ_BACNET_SERVER_DIR:-$ROOT/build/fuzz-bacnet-server}
 SECONDS_PER_TARGET=${ZT_FUZZ_SECONDS:-15}
 JOBS=${ZT_FUZZ_JOBS:-3}
 CXX=${ZT_FUZZ_CXX:-clang++-14}
-PYTHON=${PYTHON:-python3}
 
 if ! command -v "$CXX" >/dev/null 2>&1; then
   echo "fuzz-bacnet-server: $CXX not found (scripts/install-deps.sh installs clang)"
@@ -31,28 +30,18 @@ TARGETS=("$FUZZ"/fuzz_*.cpp)
 
 START=$(date +%s)
 rm -rf "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
-mkdir -p "$OUT/obj" "$OUT/bin" "$OUT/src" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
-
-# The M-Bus product-name table, made into a source as the CMake build makes it.
-"$PYTHON" -c 'import sys; t=open(sys.argv[1]).read(); d=open(sys.argv[2]).read(); open(sys.argv[3],"w").write(t.replace("@ZT_MBUS_PRODUCT_NAMES@", d))' \
-  "$ROOT/platform/mbus/src/ProductNames.cpp.in" "$ROOT/platform/mbus/data/product-names.txt" "$OUT/src/ProductNames.cpp"
+mkdir -p "$OUT/obj" "$OUT/bin" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 
 export CXX LAUNCHER OUT ROOT JOBS
 . "$ROOT/scripts/fuzz-run.sh"
 fuzz_library_cxxflags
 
-SOURCES=(
-  $(find "$ROOT/ZT_BACnetServer/src" "$ROOT/ZT_BACnet/src" "$ROOT/ZT_Utility/src" "$ROOT/ZT_Peripherals/src" \
-      -name '*.cpp' | sort)
-  "$ROOT"/platform/bacnet-stack/src/*.cpp
-  "$ROOT"/platform/bacnet-stack/src/net/*.cpp
-  "$ROOT"/platform/busy-thread-pool/src/*.cpp
-  "$ROOT"/platform/mbus/src/MBus*.cpp
-  "$OUT/src/ProductNames.cpp"
-  "$ROOT/tests/support/database/TestSupport.cpp"
-)
-LIBS="-lPocoNetSSL -lPocoCrypto -lPocoDataSQLite -lPocoData -lPocoJSON -lPocoXML -lPocoUtil -lPocoNet -lPocoFoundation \
--lsqlite3 -lsystemd -lmodbus -lownet -lusb-1.0 -lssl -lcrypto -lpthread"
+# The code under test comes from the libraries of the test build, instrumented for coverage.
+fuzz_test_build_libraries ZT_BACnetServer ZT_BACnet ZT_Utility ZT_Peripherals bacnet_stack bacnet_stack_net \
+  ZT_BusyThreadPool zt_mbus || exit 1
+SOURCES=("$ROOT/tests/support/database/TestSupport.cpp")
+LIBS="$FUZZ_TEST_LIBS -lPocoNetSSL -lPocoCrypto -lPocoDataSQLite -lPocoData -lPocoJSON -lPocoXML -lPocoUtil -lPocoNet \
+-lPocoFoundation -lsqlite3 -lpthread"
 build_fuzz_targets libbacnet_server_fuzz.a "$LIBS" "${SOURCES[@]}" -- "${TARGETS[@]}" || exit 1
 BUILT=$(date +%s)
 

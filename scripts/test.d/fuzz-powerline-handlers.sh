@@ -2,7 +2,7 @@
 # Fuzzes what reaches the power-line bus managers from the line: builds
 # ZT_Peripherals/tests/fuzz/fuzz_powerline_handlers.cpp (the master's receive path, the slave's frame handler
 # and the clock message of the slave's upper layer) as a libFuzzer target with clang 14 (AddressSanitizer,
-# UndefinedBehaviorSanitizer, leak checks) against the sources of the power-line managers, the bus base and libZT_Utility, seeds it
+# UndefinedBehaviorSanitizer, leak checks) against the peripheral and utility libraries of the test build, seeds it
 # from ZT_Peripherals/tests/fuzz/seeds/fuzz_powerline_handlers and runs it for a bounded time. The managers read
 # their rows from a temporary database revised from db/dbRevisions.sql. Exits non-zero when the target does not
 # build or reports a crash, a leak, a sanitizer finding or a broken promise of the handlers.
@@ -30,19 +30,13 @@ mkdir -p "$OUT/obj" "$OUT/bin" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 
 export CXX LAUNCHER OUT ROOT JOBS
 . "$ROOT/scripts/fuzz-run.sh"
-# The flags of the other library stages: the sources they compiled already are cache hits.
 fuzz_library_cxxflags
 
-# The power-line managers with the bus base, the entities and the utility library; the other bus kinds, their
-# factory and the peripheral manager stay out. Only what the target uses is taken from the archive at the link.
-SOURCES=(
-  $(find "$ROOT/ZT_Peripherals/src" -maxdepth 1 -name '*.cpp' ! -name TulPeripheralManager.cpp | sort)
-  $(find "$ROOT/ZT_Peripherals/src/Bus" -maxdepth 1 -name '*.cpp' ! -name TulBusManagerFactory.cpp | sort)
-  $(find "$ROOT/ZT_Peripherals/src/Entity" "$ROOT/ZT_Peripherals/src/Bus/NPLC" "$ROOT/ZT_Utility/src" \
-         "$ROOT/platform/busy-thread-pool/src" -name '*.cpp' | sort)
-  "$ROOT/tests/support/database/TestSupport.cpp"
-)
-LIBS="-lPocoDataSQLite -lPocoData -lPocoJSON -lPocoXML -lPocoUtil -lPocoNet -lPocoFoundation -lsqlite3 -lsystemd -lpthread"
+# The power-line managers, the bus base, the entities and the utility library come from the libraries of the test
+# build, instrumented for coverage.
+fuzz_test_build_libraries ZT_Peripherals ZT_Utility ZT_BusyThreadPool || exit 1
+SOURCES=("$ROOT/tests/support/database/TestSupport.cpp")
+LIBS="$FUZZ_TEST_LIBS -lPocoDataSQLite -lPocoData -lPocoJSON -lPocoXML -lPocoUtil -lPocoNet -lPocoFoundation -lsqlite3 -lpthread"
 build_fuzz_targets libpowerline_fuzz.a "$LIBS" "${SOURCES[@]}" -- "$ROOT/ZT_Peripherals/tests/fuzz/fuzz_powerline_handlers.cpp" \
   || exit 1
 BUILT=$(date +%s)

@@ -32,6 +32,9 @@ const char* const PYTHON = "/usr/bin/python3";
 const std::string PEERS = std::string(ZT_SOURCE_DIR) + "/tests/web/support/cov-peers.py";
 const std::string SUBS = "/bacnetws/.subs";
 const long DELIVERY_WAIT_MS = 10000;
+// The suite's cap on one client's running subscriptions (tk_cov_setting's max_subscriptions, 64 as seeded): low, so
+// that the test of the cap makes a few dozen subscriptions, not hundreds.
+const unsigned int SUBSCRIPTION_CAP = 16;
 
 /// A certificate for 127.0.0.1 made for one run: the trusted one goes into the bundle the daemon trusts.
 struct Certificate
@@ -184,7 +187,10 @@ protected:
 		out.close();
 		setenv("SSL_CERT_FILE", bundle.c_str(), 1);
 		untrusted();
-		ZT::Test::BACnetTreeTest::SetUpTestSuite();
+		setUpWorld([](ZT::Test::DaemonHome& home)
+		{
+			home.exec("UPDATE tk_cov_setting SET max_subscriptions=" + std::to_string(SUBSCRIPTION_CAP));
+		});
 	}
 
 	/// Creates a subscription and returns its id (0 on failure, with the reply in *reply).
@@ -377,17 +383,16 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 	EXPECT_EQ(w.request("PUT", SUBS + "/" + std::to_string(brief) + "?alt=plain", "60").status, 204);
 	EXPECT_NE(w.get(SUBS + "/" + std::to_string(brief) + "?alt=json").body.find("\"path\""), std::string::npos);
 
-	// A client holds at most tk_cov_setting's max_subscriptions (64 as seeded) running subscriptions, then is
-	// refused.
+	// A client holds at most tk_cov_setting's max_subscriptions running subscriptions, then is refused.
 	std::vector<unsigned int> made = {brief};
-	for (int i = 0; i < 70; ++i)
+	for (unsigned int i = 0; i < SUBSCRIPTION_CAP + 6; ++i)
 	{
 		const unsigned int id = subscribe(body("http://127.0.0.1:9000/x", ""));
 		if (id == 0)
 			break;
 		made.push_back(id);
 	}
-	EXPECT_EQ(made.size(), 64u);
+	EXPECT_EQ(made.size(), SUBSCRIPTION_CAP);
 	HttpReply full;
 	EXPECT_EQ(subscribe(body("http://127.0.0.1:9000/x", ""), &full), 0u);
 	EXPECT_EQ(full.status, 400);
@@ -402,11 +407,12 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 	const unsigned int again = subscribe(body("http://127.0.0.1:9000/x", ""));
 	EXPECT_NE(again, 0u);
 
-	// A run-out subscription stays listed but holds no place: with one of them among 64, a new one is taken.
+	// A run-out subscription stays listed but holds no place: with one of them among the capped number, a new one
+	// is taken.
 	made.clear();
 	made.push_back(subscribe(body("http://127.0.0.1:9000/x", "", 1)));
 	made.push_back(again);
-	for (int i = 0; i < 62; ++i)
+	for (unsigned int i = 0; i < SUBSCRIPTION_CAP - 2; ++i)
 		made.push_back(subscribe(body("http://127.0.0.1:9000/x", "")));
 	EXPECT_EQ(std::count(made.begin(), made.end(), 0u), 0);
 	std::this_thread::sleep_for(std::chrono::milliseconds(2100));
@@ -415,8 +421,8 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 	EXPECT_EQ(w.get(SUBS + "/" + std::to_string(made.front()) + "?alt=json").status, 200) << "still listed";
 	made.push_back(afterRunOut);
 
-	// Renewing a run-out subscription takes a place again: refused while 64 run, a running one renews at the
-	// cap, and once a place is free the run-out one renews.
+	// Renewing a run-out subscription takes a place again: refused while the capped number run, a running one
+	// renews at the cap, and once a place is free the run-out one renews.
 	const std::string runOutPath = SUBS + "/" + std::to_string(made.front()) + "?alt=plain";
 	const HttpReply overCap = w.request("PUT", runOutPath, "60");
 	EXPECT_NE(overCap.status, 204);
@@ -434,7 +440,7 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 	// Requests that come at once cannot pass the cap together.
 	const unsigned int lastBefore = made.empty() ? 0 : *std::max_element(made.begin(), made.end());
 	std::vector<std::future<unsigned int>> racing;
-	for (int i = 0; i < 72; ++i)
+	for (unsigned int i = 0; i < SUBSCRIPTION_CAP + 8; ++i)
 		racing.push_back(std::async(std::launch::async, [] { return subscribe(body("http://127.0.0.1:9000/x", "")); }));
 	made.clear();
 	for (std::future<unsigned int>& one : racing)
@@ -456,8 +462,8 @@ TEST_F(BACnetWebCOV, SubscriptionsRunOutAreCappedAndPushesComeOnlyFromThisMachin
 				made.push_back(id);
 		}
 	}
-	EXPECT_LE(made.size(), 64u);
-	while (made.size() < 64u)
+	EXPECT_LE(made.size(), SUBSCRIPTION_CAP);
+	while (made.size() < SUBSCRIPTION_CAP)
 	{
 		const unsigned int id = subscribe(body("http://127.0.0.1:9000/x", ""));
 		ASSERT_NE(id, 0u) << made.size() << " made";
