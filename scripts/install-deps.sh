@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld-14
   libpoco-dev libsqlite3-dev sqlite3 libssl-dev libsystemd-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   tshark jq libxml2-utils python3
