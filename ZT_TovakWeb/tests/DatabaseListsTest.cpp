@@ -4,14 +4,14 @@
 
 #include "support/DatabaseFixture.h"
 
-#include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
+#include "Entities/BnDeviceMaxActiveRequests.h"
 #include "ZT_TovakWeb/Entities/LgLog.h"
-#include "ZT_TovakWeb/Entities/RpReport.h"
-#include "ZT_TovakWeb/Entities/RpReportLookup.h"
-#include "ZT_TovakWeb/Entities/RpReportRow.h"
-#include "ZT_TovakWeb/Entities/TkModule.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANDevice.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANGateway.h"
+#include "Entities/RpReport.h"
+#include "Entities/RpReportLookup.h"
+#include "Entities/RpReportRow.h"
+#include "Entities/TkModule.h"
+#include "Entities/TkServiceLoRaWANDevice.h"
+#include "Entities/TkServiceLoRaWANGateway.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
 #include "ZT_BACnet/Entity/BnDevice.h"

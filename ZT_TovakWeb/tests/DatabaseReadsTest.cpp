@@ -4,8 +4,8 @@
 
 #include "support/DatabaseFixture.h"
 
-#include "ZT_TovakWeb/Entities/TkAuthInt.h"
-#include "ZT_TovakWeb/Entities/TkHttp.h"
+#include "Entities/TkAuthInt.h"
+#include "Entities/TkHttp.h"
 #include "ZT_TovakWeb/Entities/TkService.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 

@@ -4,12 +4,12 @@
 
 #include "support/DatabaseFixture.h"
 
-#include "ZT_TovakWeb/Entities/DvBi.h"
-#include "ZT_TovakWeb/Entities/DvDevInitUsb.h"
-#include "ZT_TovakWeb/Entities/RpReport.h"
-#include "ZT_TovakWeb/Entities/RpReportRow.h"
-#include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
-#include "ZT_TovakWeb/Entities/TkHttp.h"
+#include "Entities/DvBi.h"
+#include "Entities/DvDevInitUsb.h"
+#include "Entities/RpReport.h"
+#include "Entities/RpReportRow.h"
+#include "Entities/TkAuthGroupUuid.h"
+#include "Entities/TkHttp.h"
 #include "ZT_TovakWeb/Entities/TkService.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 

@@ -4,7 +4,7 @@
 #include "support/DatabaseFixture.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
+#include "WS/BACnetWS/SharedDbSession.h"
 
 #include <Poco/Environment.h>
 #include <Poco/File.h>

@@ -26,7 +26,7 @@ rm -rf "$OUT/obj" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 mkdir -p "$OUT/obj" "$OUT/bin" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 
 export CXX OUT
-export CXXFLAGS="-std=c++17 -gline-tables-only -O1 -Wall -Wextra -I$ROOT/platform/json-value/include -I$ROOT/ZT_TovakWeb/include \
+export CXXFLAGS="-std=c++17 -gline-tables-only -O1 -Wall -Wextra -I$ROOT/platform/json-value/include -I$ROOT/ZT_TovakWeb/include -I$ROOT/ZT_TovakWeb/src \
 -I$ROOT/ZT_Utility/include -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
 # The code under test, instrumented for coverage but without libFuzzer's main.

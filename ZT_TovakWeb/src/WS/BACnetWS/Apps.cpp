@@ -2,9 +2,9 @@
 // Apps.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/Apps.h"
+#include "WS/BACnetWS/Apps.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

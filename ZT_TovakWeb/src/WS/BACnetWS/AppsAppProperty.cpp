@@ -2,9 +2,9 @@
 // AppsAppProperty.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/AppsAppProperty.h"
+#include "WS/BACnetWS/AppsAppProperty.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

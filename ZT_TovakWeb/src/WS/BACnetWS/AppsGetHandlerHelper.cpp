@@ -2,18 +2,18 @@
 // AppsGetHandlerHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/AppsGetHandlerHelper.h"
+#include "WS/BACnetWS/AppsGetHandlerHelper.h"
 
-#include "BufferedDocument.h"
-#include "ZT_TovakWeb/Entities/ApApp.h"
-#include "ZT_TovakWeb/Entities/ApAppInstance.h"
-#include "ZT_TovakWeb/Entities/ApAppPropertyInstance.h"
-#include "ZT_TovakWeb/Entities/ApWatchdog.h"
-#include "ZT_TovakWeb/Entities/ApWatchdogShutdownMethod.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Apps.h"
-#include "ZT_TovakWeb/WS/BACnetWS/AppsAppProperty.h"
+#include "WS/BACnetWS/BufferedDocument.h"
+#include "Entities/ApApp.h"
+#include "Entities/ApAppInstance.h"
+#include "Entities/ApAppPropertyInstance.h"
+#include "Entities/ApWatchdog.h"
+#include "Entities/ApWatchdogShutdownMethod.h"
+#include "WS/BACnetWS/Apps.h"
+#include "WS/BACnetWS/AppsAppProperty.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
+#include "WS/BACnetWS/TovakSystemGetHandlerHelper.h"
 
 #include <Poco/NumberParser.h>
 

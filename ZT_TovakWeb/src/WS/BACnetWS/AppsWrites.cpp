@@ -5,23 +5,23 @@
 // DeleteHandler::deleteAppConfigs.
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/DeleteHandler.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PostHandler.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PutHandler.h"
+#include "WS/BACnetWS/DeleteHandler.h"
+#include "WS/BACnetWS/PostHandler.h"
+#include "WS/BACnetWS/PutHandler.h"
 
-#include "ZT_TovakWeb/Entities/ApApp.h"
-#include "ZT_TovakWeb/Entities/ApAppInstance.h"
-#include "ZT_TovakWeb/Entities/ApAppPropertyInstance.h"
-#include "ZT_TovakWeb/Entities/ApWatchdog.h"
-#include "ZT_TovakWeb/Entities/ApWatchdogShutdownMethod.h"
-#include "ZT_TovakWeb/WS/BACnetWS/AppsAppProperty.h"
+#include "Entities/ApApp.h"
+#include "Entities/ApAppInstance.h"
+#include "Entities/ApAppPropertyInstance.h"
+#include "Entities/ApWatchdog.h"
+#include "Entities/ApWatchdogShutdownMethod.h"
+#include "WS/BACnetWS/AppsAppProperty.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemPostHandlerHelper.h"
-#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
-#include "ZT_TovakWeb/WS/SoftwareWatchdogUnit.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/GetHandler.h"
+#include "WS/BACnetWS/TovakSystemPostHandlerHelper.h"
+#include "WS/ConstErrorTexts.h"
+#include "WS/ParseHelper.h"
+#include "WS/SoftwareWatchdogUnit.h"
 
 #include "ZT_Utility/ConvertIt.h"
 

@@ -2,9 +2,9 @@
 // Auth.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/Auth.h"
+#include "WS/BACnetWS/Auth.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

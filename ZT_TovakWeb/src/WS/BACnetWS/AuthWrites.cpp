@@ -5,25 +5,25 @@
 // PostHandler::insertAuth, and DeleteHandler::deleteAuth.
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/DeleteHandler.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PostHandler.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PutHandler.h"
+#include "WS/BACnetWS/DeleteHandler.h"
+#include "WS/BACnetWS/PostHandler.h"
+#include "WS/BACnetWS/PutHandler.h"
 
-#include "ZT_TovakWeb/Entities/TkAuthExt.h"
-#include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
-#include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
-#include "ZT_TovakWeb/Entities/TkAuthInt.h"
-#include "ZT_TovakWeb/WS/AuthorizationServer.h"
+#include "Entities/TkAuthExt.h"
+#include "Entities/TkAuthGeneral.h"
+#include "Entities/TkAuthGroupUuid.h"
+#include "Entities/TkAuthInt.h"
+#include "WS/AuthorizationServer.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
-#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
-#include "ZT_TovakWeb/WS/ConstGeneralLinuxCmd.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "ZT_TovakWeb/WS/FileTransaction.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
-#include "ZT_TovakWeb/WS/TlsMaterial.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/GetHandler.h"
+#include "WS/ConstErrorTexts.h"
+#include "WS/ConstGeneralLinuxCmd.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/FileTransaction.h"
+#include "WS/ParseHelper.h"
+#include "WS/SystemFiles.h"
+#include "WS/TlsMaterial.h"
 
 #include <Poco/NumberParser.h>
 

@@ -2,9 +2,9 @@
 // BACnet.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnet.h"
+#include "WS/BACnetWS/BACnet.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/TreeNodeMarkup.h"
+#include "WS/BACnetWS/TreeNodeMarkup.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,12 +2,12 @@
 // BACnetConfigs.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigs.h"
+#include "WS/BACnetWS/BACnetConfigs.h"
 
-#include "ZT_TovakWeb/Entities/BnDevice.h"
-#include "ZT_TovakWeb/Entities/BnGw.h"
-#include "ZT_TovakWeb/Entities/BnGwTable.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "Entities/BnDevice.h"
+#include "Entities/BnGw.h"
+#include "Entities/BnGwTable.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,9 +2,9 @@
 // BACnetConfigsDefs.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsDefs.h"
+#include "WS/BACnetWS/BACnetConfigsDefs.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include <exception>
 #include <iostream>

@@ -2,24 +2,24 @@
 // BACnetConfigsGetHandlerHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsGetHandlerHelper.h"
+#include "WS/BACnetWS/BACnetConfigsGetHandlerHelper.h"
 
-#include "BufferedDocument.h"
-#include "KeyedRows.h"
+#include "WS/BACnetWS/BufferedDocument.h"
+#include "WS/BACnetWS/KeyedRows.h"
 
-#include "ZT_TovakWeb/Entities/BnDevice.h"
-#include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
-#include "ZT_TovakWeb/Entities/BnDeviceObject.h"
-#include "ZT_TovakWeb/Entities/BnDeviceObjectProperty.h"
-#include "ZT_TovakWeb/Entities/BnGw.h"
-#include "ZT_TovakWeb/Entities/BnGwTable.h"
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigs.h"
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsDefs.h"
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsObjectType.h"
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsPropertyInObjectType.h"
+#include "Entities/BnDevice.h"
+#include "Entities/BnDeviceMaxActiveRequests.h"
+#include "Entities/BnDeviceObject.h"
+#include "Entities/BnDeviceObjectProperty.h"
+#include "Entities/BnGw.h"
+#include "Entities/BnGwTable.h"
+#include "WS/BACnetWS/BACnetConfigs.h"
+#include "WS/BACnetWS/BACnetConfigsDefs.h"
+#include "WS/BACnetWS/BACnetConfigsObjectType.h"
+#include "WS/BACnetWS/BACnetConfigsPropertyInObjectType.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/Options.h"
 
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/NumberParser.h>

@@ -2,10 +2,10 @@
 // BACnetConfigsObjectType.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsObjectType.h"
+#include "WS/BACnetWS/BACnetConfigsObjectType.h"
 
-#include "CatalogueNodeMarkup.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/BACnetWS/CatalogueNodeMarkup.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include <Poco/Types.h>
 

@@ -2,9 +2,9 @@
 // BACnetConfigsPropertyInObjectType.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsPropertyInObjectType.h"
+#include "WS/BACnetWS/BACnetConfigsPropertyInObjectType.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include <Poco/Types.h>
 

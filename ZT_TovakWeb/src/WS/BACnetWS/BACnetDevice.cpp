@@ -2,9 +2,9 @@
 // BACnetDevice.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetDevice.h"
+#include "WS/BACnetWS/BACnetDevice.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/TreeNodeMarkup.h"
+#include "WS/BACnetWS/TreeNodeMarkup.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -4,14 +4,14 @@
 // The property read of the .bacnet tree and the name resolution that every .bacnet GET uses.
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
+#include "WS/BACnetWS/BACnetGetHandlerHelper.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
-#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "../WebLog.h"
+#include "WS/BACnetWS/DocumentReply.h"
+#include "WS/BACnetWS/Options.h"
+#include "WS/ConstErrorTexts.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/WebLog.h"
 
 #include "ZT_BACnetServer/Client/DataObjectKey.h"
 

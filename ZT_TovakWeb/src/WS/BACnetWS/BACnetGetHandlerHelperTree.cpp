@@ -5,24 +5,24 @@
 // with Who-Is discovery, the objects of a device with their properties, and the display names.
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
+#include "WS/BACnetWS/BACnetGetHandlerHelper.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnet.h"
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetDevice.h"
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetLogBufferHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetObject.h"
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetScope.h"
-#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
+#include "WS/BACnetWS/BACnet.h"
+#include "WS/BACnetWS/BACnetDevice.h"
+#include "WS/BACnetWS/BACnetLogBufferHelper.h"
+#include "WS/BACnetWS/BACnetObject.h"
+#include "WS/BACnetWS/BACnetScope.h"
+#include "WS/BACnetWS/DocumentReply.h"
+#include "WS/BACnetWS/Options.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/ConstBACnetHelper.h"
-#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/ConstBACnetHelper.h"
+#include "WS/ConstErrorTexts.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/ParseHelper.h"
 
-#include "../WebLog.h"
+#include "WS/WebLog.h"
 
 #include "ZT_Utility/LogHelper.h"
 

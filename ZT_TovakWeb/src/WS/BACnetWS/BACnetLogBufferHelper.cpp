@@ -2,16 +2,16 @@
 // BACnetLogBufferHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetLogBufferHelper.h"
+#include "WS/BACnetWS/BACnetLogBufferHelper.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
-#include "ZT_TovakWeb/WS/ConstBACnetHelper.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
-#include "../WebLog.h"
+#include "WS/BACnetWS/BACnetGetHandlerHelper.h"
+#include "WS/BACnetWS/DocumentReply.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/ConstBACnetBaseTypes.h"
+#include "WS/ConstBACnetHelper.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/ParseHelper.h"
+#include "WS/WebLog.h"
 
 #include "ZT_BACnet/DataType/BACnetDeviceObjectPropertyReference.h"
 #include "ZT_BACnet/DataType/BACnetLogRecord.h"

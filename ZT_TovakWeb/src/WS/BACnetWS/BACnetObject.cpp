@@ -2,9 +2,9 @@
 // BACnetObject.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetObject.h"
+#include "WS/BACnetWS/BACnetObject.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/TreeNodeMarkup.h"
+#include "WS/BACnetWS/TreeNodeMarkup.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,9 +2,9 @@
 // BACnetObjectProperty.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetObjectProperty.h"
+#include "WS/BACnetWS/BACnetObjectProperty.h"
 
-#include "ZT_TovakWeb/WS/ParseHelper.h"
+#include "WS/ParseHelper.h"
 
 #include <Poco/NumberParser.h>
 #include <Poco/String.h>

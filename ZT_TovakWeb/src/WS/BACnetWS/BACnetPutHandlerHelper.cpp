@@ -2,16 +2,16 @@
 // BACnetPutHandlerHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetPutHandlerHelper.h"
+#include "WS/BACnetWS/BACnetPutHandlerHelper.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
+#include "WS/BACnetWS/BACnetGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemPostHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Validator.h"
-#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
-#include "../WebLog.h"
+#include "WS/BACnetWS/TovakSystemPostHandlerHelper.h"
+#include "WS/BACnetWS/Validator.h"
+#include "WS/ConstBACnetBaseTypes.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/ParseHelper.h"
+#include "WS/WebLog.h"
 
 #include "ZT_BACnetServer/Client/DataObjectKey.h"
 

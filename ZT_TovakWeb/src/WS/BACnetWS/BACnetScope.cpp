@@ -2,9 +2,9 @@
 // BACnetScope.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetScope.h"
+#include "WS/BACnetWS/BACnetScope.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/TreeNodeMarkup.h"
+#include "WS/BACnetWS/TreeNodeMarkup.h"
 
 namespace ZT {
 namespace TovakWeb {

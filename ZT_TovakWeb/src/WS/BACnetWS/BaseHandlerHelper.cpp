@@ -4,10 +4,10 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
-#include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
-#include "ZT_TovakWeb/WS/ConstEnvironment.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
+#include "WS/BACnetWS/Options.h"
+#include "WS/BACnetWS/SharedDbSession.h"
+#include "WS/ConstEnvironment.h"
+#include "WS/ParseHelper.h"
 
 #include "ZT_BACnet/WS/MarkupFactoryJSON.h"
 #include "ZT_BACnet/WS/MarkupFactoryPLAIN.h"

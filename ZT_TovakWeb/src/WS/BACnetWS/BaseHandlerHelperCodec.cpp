@@ -8,8 +8,8 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 
-#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstBACnetBaseTypes.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include "ZT_BACnet/DataApplicationValue.h"
 #include "ZT_BACnet/DataType/BACnetDateTime.h"

@@ -8,8 +8,8 @@
 #define ZT_TovakWeb_BufferedDocument_INCLUDED
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/Options.h"
 
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/NumberParser.h>

@@ -2,10 +2,10 @@
 // COVDelivery.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/COVDelivery.h"
+#include "WS/BACnetWS/COVDelivery.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/COVWebSocketHandlerHelper.h"
-#include "../WebLog.h"
+#include "WS/BACnetWS/COVWebSocketHandlerHelper.h"
+#include "WS/WebLog.h"
 
 #include "ZT_Utility/Message2.h"
 

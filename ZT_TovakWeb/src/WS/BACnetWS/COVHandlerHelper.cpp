@@ -2,15 +2,15 @@
 // COVHandlerHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
+#include "WS/BACnetWS/COVHandlerHelper.h"
 
-#include "ZT_TovakWeb/WS/AuthorizationServer.h"
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/COVDelivery.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
-#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
+#include "WS/AuthorizationServer.h"
+#include "WS/BACnetWS/BACnetGetHandlerHelper.h"
+#include "WS/BACnetWS/COVDelivery.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/Options.h"
+#include "WS/ConstBACnetBaseTypes.h"
+#include "WS/ParseHelper.h"
 
 #include "ZT_BACnetServer/Client/DataObjectKey.h"
 #include "ZT_Utility/ConvertIt.h"

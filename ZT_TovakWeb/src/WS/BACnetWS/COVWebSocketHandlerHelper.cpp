@@ -2,13 +2,13 @@
 // COVWebSocketHandlerHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/COVWebSocketHandlerHelper.h"
+#include "WS/BACnetWS/COVWebSocketHandlerHelper.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
-#include "../WebLog.h"
+#include "WS/BACnetWS/COVHandlerHelper.h"
+#include "WS/BACnetWS/Options.h"
+#include "WS/ParseHelper.h"
+#include "WS/WebLog.h"
 
 #include "ZT_Utility/Message2.h"
 

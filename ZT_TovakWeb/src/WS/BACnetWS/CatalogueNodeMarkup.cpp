@@ -2,7 +2,7 @@
 // CatalogueNodeMarkup.cpp
 //
 
-#include "CatalogueNodeMarkup.h"
+#include "WS/BACnetWS/CatalogueNodeMarkup.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,7 +2,7 @@
 // DataTypeConverter.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/DataTypeConverter.h"
+#include "WS/BACnetWS/DataTypeConverter.h"
 
 #include <Poco/String.h>
 

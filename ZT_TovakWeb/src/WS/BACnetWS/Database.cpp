@@ -7,13 +7,13 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
-#include "DatabaseSupport.h"
+#include "WS/BACnetWS/DatabaseSupport.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
-#include "ZT_TovakWeb/WS/AuthCache.h"
-#include "ZT_TovakWeb/WS/ConstEnvironment.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/BACnetWS/SharedDbSession.h"
+#include "WS/AuthCache.h"
+#include "WS/ConstEnvironment.h"
+#include "WS/SystemFiles.h"
 
 #include "ZT_Utility/Data/DbUtil.h"
 #include "ZT_Utility/EnvFilePath.h"

@@ -8,19 +8,19 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
-#include "DatabaseSupport.h"
+#include "WS/BACnetWS/DatabaseSupport.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsObjectType.h"
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsPropertyInObjectType.h"
+#include "WS/BACnetWS/BACnetConfigsObjectType.h"
+#include "WS/BACnetWS/BACnetConfigsPropertyInObjectType.h"
 
-#include "ZT_TovakWeb/Entities/DvBi.h"
-#include "ZT_TovakWeb/Entities/DvDevInitUsb.h"
-#include "ZT_TovakWeb/Entities/DvInterruptPortToRead.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsBusTopology.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsBusTopologyOfBus.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsBustype.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsDatatype.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsEngUnit.h"
+#include "Entities/DvBi.h"
+#include "Entities/DvDevInitUsb.h"
+#include "Entities/DvInterruptPortToRead.h"
+#include "WS/BACnetWS/PeripherialsBusTopology.h"
+#include "WS/BACnetWS/PeripherialsBusTopologyOfBus.h"
+#include "WS/BACnetWS/PeripherialsBustype.h"
+#include "WS/BACnetWS/PeripherialsDatatype.h"
+#include "WS/BACnetWS/PeripherialsEngUnit.h"
 
 #include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
 

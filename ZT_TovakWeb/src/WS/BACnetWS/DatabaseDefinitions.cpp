@@ -7,7 +7,7 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
-#include "DatabaseSupport.h"
+#include "WS/BACnetWS/DatabaseSupport.h"
 
 #include "ZT_Utility/LogHelper.h"
 

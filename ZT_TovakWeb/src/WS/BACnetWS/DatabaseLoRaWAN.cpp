@@ -6,9 +6,9 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
-#include "DatabaseSupport.h"
+#include "WS/BACnetWS/DatabaseSupport.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANRadio.h"
+#include "WS/BACnetWS/TovakSystemServiceLoRaWANRadio.h"
 
 #include <Poco/Data/RecordSet.h>
 

@@ -7,13 +7,13 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
-#include "DatabaseSupport.h"
+#include "WS/BACnetWS/DatabaseSupport.h"
 
-#include "ZT_TovakWeb/Entities/Names.h"
-#include "ZT_TovakWeb/Entities/TkAuthExt.h"
-#include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
-#include "ZT_TovakWeb/Entities/TkAuthInt.h"
-#include "ZT_TovakWeb/Entities/TkHttp.h"
+#include "Entities/Names.h"
+#include "Entities/TkAuthExt.h"
+#include "Entities/TkAuthGeneral.h"
+#include "Entities/TkAuthInt.h"
+#include "Entities/TkHttp.h"
 #include "ZT_TovakWeb/Entities/TkService.h"
 
 #include "ZT_BACnet/Entity/BnDeviceObject.h"

@@ -6,7 +6,7 @@
 //
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "DatabaseSupport.h"
+#include "WS/BACnetWS/DatabaseSupport.h"
 
 #include <Poco/Data/Statement.h>
 

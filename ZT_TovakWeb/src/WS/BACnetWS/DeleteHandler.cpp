@@ -2,9 +2,9 @@
 // DeleteHandler.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/DeleteHandler.h"
+#include "WS/BACnetWS/DeleteHandler.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,7 +2,7 @@
 // DocumentReply.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
+#include "WS/BACnetWS/DocumentReply.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 

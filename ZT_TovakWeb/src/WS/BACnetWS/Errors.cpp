@@ -2,10 +2,10 @@
 // Errors.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/Errors.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "../WebLog.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/WebLog.h"
 
 #include <Poco/Net/HTTPResponse.h>
 

@@ -2,25 +2,25 @@
 // GetHandler.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
+#include "WS/BACnetWS/GetHandler.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/AppsGetHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsGetHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetLogBufferHelper.h"
+#include "WS/BACnetWS/AppsGetHandlerHelper.h"
+#include "WS/BACnetWS/BACnetConfigsGetHandlerHelper.h"
+#include "WS/BACnetWS/BACnetGetHandlerHelper.h"
+#include "WS/BACnetWS/BACnetLogBufferHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/NTPGetHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/NetworkingGetHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/OWFSGetHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsGetHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/ReportsGetHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/SysdataHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
+#include "WS/BACnetWS/COVHandlerHelper.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/NTPGetHandlerHelper.h"
+#include "WS/BACnetWS/NetworkingGetHandlerHelper.h"
+#include "WS/BACnetWS/OWFSGetHandlerHelper.h"
+#include "WS/BACnetWS/PeripherialsGetHandlerHelper.h"
+#include "WS/BACnetWS/ReportsGetHandlerHelper.h"
+#include "WS/BACnetWS/SysdataHelper.h"
+#include "WS/BACnetWS/TovakSystemGetHandlerHelper.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/ParseHelper.h"
 
 #include <Poco/String.h>
 

@@ -8,7 +8,7 @@
 #ifndef ZT_TovakWeb_KeyedRows_INCLUDED
 #define ZT_TovakWeb_KeyedRows_INCLUDED
 
-#include "BufferedDocument.h"
+#include "WS/BACnetWS/BufferedDocument.h"
 
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"

@@ -2,13 +2,13 @@
 // MethodHandler.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/MethodHandler.h"
+#include "WS/BACnetWS/MethodHandler.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/HandlerGuard.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
+#include "WS/BACnetWS/COVHandlerHelper.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/HandlerGuard.h"
+#include "WS/ParseHelper.h"
 
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/LogRateLimiter.h"

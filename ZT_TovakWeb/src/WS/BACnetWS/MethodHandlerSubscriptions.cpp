@@ -4,12 +4,12 @@
 // The COV subscription branches of the write handlers and the WebSocket proxy's POST.
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/MethodHandler.h"
+#include "WS/BACnetWS/MethodHandler.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/COVWebSocketHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/COVHandlerHelper.h"
+#include "WS/BACnetWS/COVWebSocketHandlerHelper.h"
+#include "WS/BACnetWS/Errors.h"
 
 #include <Poco/NumberParser.h>
 

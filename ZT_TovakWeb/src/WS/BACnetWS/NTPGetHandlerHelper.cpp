@@ -2,12 +2,12 @@
 // NTPGetHandlerHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/NTPGetHandlerHelper.h"
+#include "WS/BACnetWS/NTPGetHandlerHelper.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
-#include "ZT_TovakWeb/WS/NTP/TulNTPManager.h"
+#include "WS/BACnetWS/DocumentReply.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/Options.h"
+#include "WS/NTP/TulNTPManager.h"
 
 namespace ZT {
 namespace TovakWeb {

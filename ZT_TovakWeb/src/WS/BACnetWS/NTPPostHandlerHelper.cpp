@@ -2,9 +2,9 @@
 // NTPPostHandlerHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/NTPPostHandlerHelper.h"
+#include "WS/BACnetWS/NTPPostHandlerHelper.h"
 
-#include "NetworkingBodyFields.h"
+#include "WS/BACnetWS/NetworkingBodyFields.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -7,7 +7,7 @@
 #ifndef ZT_TovakWeb_NetworkingBodyFields_INCLUDED
 #define ZT_TovakWeb_NetworkingBodyFields_INCLUDED
 
-#include "ZT_TovakWeb/WS/BACnetWS/NodeBodyParser.h"
+#include "WS/BACnetWS/NodeBodyParser.h"
 
 #include <Poco/String.h>
 

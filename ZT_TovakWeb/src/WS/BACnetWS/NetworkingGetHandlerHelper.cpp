@@ -2,13 +2,13 @@
 // NetworkingGetHandlerHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/NetworkingGetHandlerHelper.h"
+#include "WS/BACnetWS/NetworkingGetHandlerHelper.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
-#include "ZT_TovakWeb/WS/Network/HostAPDFileConfiguration.h"
-#include "ZT_TovakWeb/WS/Network/TulRouterManager.h"
+#include "WS/BACnetWS/DocumentReply.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/Options.h"
+#include "WS/Network/HostAPDFileConfiguration.h"
+#include "WS/Network/TulRouterManager.h"
 
 #include <exception>
 #include <functional>

@@ -5,9 +5,9 @@
 // passwords) are always written empty: a stored secret never leaves the controller.
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/NetworkingTree.h"
+#include "WS/BACnetWS/NetworkingTree.h"
 
-#include "CatalogueNodeMarkup.h"
+#include "WS/BACnetWS/CatalogueNodeMarkup.h"
 
 #include <Poco/String.h>
 

@@ -2,9 +2,9 @@
 // NetworkingPostHandlerHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/NetworkingPostHandlerHelper.h"
+#include "WS/BACnetWS/NetworkingPostHandlerHelper.h"
 
-#include "NetworkingBodyFields.h"
+#include "WS/BACnetWS/NetworkingBodyFields.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -6,21 +6,21 @@
 // checked by the Validator and handed to the board's file layer; the database is not touched.
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/DeleteHandler.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PostHandler.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PutHandler.h"
+#include "WS/BACnetWS/DeleteHandler.h"
+#include "WS/BACnetWS/PostHandler.h"
+#include "WS/BACnetWS/PutHandler.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
-#include "ZT_TovakWeb/WS/BACnetWS/NTPPostHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/NetworkingGetHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/NetworkingPostHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Validator.h"
-#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
-#include "ZT_TovakWeb/WS/NTP/TulNTPManager.h"
-#include "ZT_TovakWeb/WS/Network/HostAPDFileConfiguration.h"
-#include "ZT_TovakWeb/WS/Network/TulRouterManager.h"
-#include "WriteSupport.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/GetHandler.h"
+#include "WS/BACnetWS/NTPPostHandlerHelper.h"
+#include "WS/BACnetWS/NetworkingGetHandlerHelper.h"
+#include "WS/BACnetWS/NetworkingPostHandlerHelper.h"
+#include "WS/BACnetWS/Validator.h"
+#include "WS/ConstErrorTexts.h"
+#include "WS/NTP/TulNTPManager.h"
+#include "WS/Network/HostAPDFileConfiguration.h"
+#include "WS/Network/TulRouterManager.h"
+#include "WS/BACnetWS/WriteSupport.h"
 
 #include <Poco/Exception.h>
 #include <Poco/String.h>

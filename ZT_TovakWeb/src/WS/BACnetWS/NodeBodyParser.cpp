@@ -2,10 +2,10 @@
 // NodeBodyParser.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/NodeBodyParser.h"
+#include "WS/BACnetWS/NodeBodyParser.h"
 
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
+#include "WS/ConstBACnetBaseTypes.h"
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
 #include "Poco/RemotingNG/JSONRPC/JSValue.h"

@@ -2,7 +2,7 @@
 // OWFS.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/OWFS.h"
+#include "WS/BACnetWS/OWFS.h"
 
 namespace ZT {
 namespace TovakWeb {

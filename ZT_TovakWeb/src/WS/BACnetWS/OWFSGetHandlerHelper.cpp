@@ -2,12 +2,12 @@
 // OWFSGetHandlerHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/OWFSGetHandlerHelper.h"
+#include "WS/BACnetWS/OWFSGetHandlerHelper.h"
 
-#include "BufferedDocument.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
-#include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
+#include "WS/BACnetWS/BufferedDocument.h"
+#include "WS/ParseHelper.h"
+#include "WS/SystemFiles.h"
+#include "WS/TulLinuxCommandsNetwork.h"
 
 #include "ZT_Peripherals/BusType.h"
 #include "ZT_Peripherals/TulPeripheralManager.h"

@@ -2,13 +2,13 @@
 // Options.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
+#include "WS/BACnetWS/Options.h"
 
-#include "ZT_TovakWeb/WS/ParseHelper.h"
+#include "WS/ParseHelper.h"
 
-#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "../WebLog.h"
+#include "WS/ConstBACnetBaseTypes.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/WebLog.h"
 
 #include <Poco/NumberParser.h>
 

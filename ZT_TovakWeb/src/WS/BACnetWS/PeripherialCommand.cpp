@@ -2,7 +2,7 @@
 // PeripherialCommand.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/PeripherialCommand.h"
+#include "WS/BACnetWS/PeripherialCommand.h"
 
 #include "ZT_BACnet/WS/MarkupFactory.h"
 

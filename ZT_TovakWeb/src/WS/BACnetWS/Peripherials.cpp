@@ -2,13 +2,13 @@
 // Peripherials.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/Peripherials.h"
+#include "WS/BACnetWS/Peripherials.h"
 
-#include "ZT_TovakWeb/Entities/DvBus.h"
-#include "ZT_TovakWeb/Entities/DvController.h"
-#include "ZT_TovakWeb/Entities/DvProduct.h"
-#include "ZT_TovakWeb/Entities/DvVendor.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "Entities/DvBus.h"
+#include "Entities/DvController.h"
+#include "Entities/DvProduct.h"
+#include "Entities/DvVendor.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include <functional>
 

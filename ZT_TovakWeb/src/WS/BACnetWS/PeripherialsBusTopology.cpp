@@ -2,10 +2,10 @@
 // PeripherialsBusTopology.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsBusTopology.h"
+#include "WS/BACnetWS/PeripherialsBusTopology.h"
 
-#include "CatalogueNodeMarkup.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/BACnetWS/CatalogueNodeMarkup.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,10 +2,10 @@
 // PeripherialsBusTopologyOfBus.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsBusTopologyOfBus.h"
+#include "WS/BACnetWS/PeripherialsBusTopologyOfBus.h"
 
-#include "CatalogueNodeMarkup.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/BACnetWS/CatalogueNodeMarkup.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

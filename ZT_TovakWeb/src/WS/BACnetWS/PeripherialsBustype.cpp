@@ -2,10 +2,10 @@
 // PeripherialsBustype.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsBustype.h"
+#include "WS/BACnetWS/PeripherialsBustype.h"
 
-#include "CatalogueNodeMarkup.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/BACnetWS/CatalogueNodeMarkup.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,10 +2,10 @@
 // PeripherialsDatatype.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsDatatype.h"
+#include "WS/BACnetWS/PeripherialsDatatype.h"
 
-#include "CatalogueNodeMarkup.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/BACnetWS/CatalogueNodeMarkup.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,10 +2,10 @@
 // PeripherialsEngUnit.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/PeripherialsEngUnit.h"
+#include "WS/BACnetWS/PeripherialsEngUnit.h"
 
-#include "CatalogueNodeMarkup.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/BACnetWS/CatalogueNodeMarkup.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

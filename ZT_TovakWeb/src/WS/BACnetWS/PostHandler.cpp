@@ -2,14 +2,14 @@
 // PostHandler.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/PostHandler.h"
+#include "WS/BACnetWS/PostHandler.h"
 
-#include "ZT_TovakWeb/WS/AuthorizationServer.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "ZT_TovakWeb/WS/FailedLoginLimiter.h"
-#include "../WebLog.h"
+#include "WS/AuthorizationServer.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/ConstErrorTexts.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/FailedLoginLimiter.h"
+#include "WS/WebLog.h"
 
 #include "ZT_Utility/Message2.h"
 

@@ -4,9 +4,9 @@
 // POST /bacnetws/jaws: a client's text kept in a file of its own, named by the second it arrived.
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/PostHandler.h"
+#include "WS/BACnetWS/PostHandler.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/Errors.h"
 
 #include <Poco/DateTimeFormat.h>
 #include <Poco/DateTimeFormatter.h>

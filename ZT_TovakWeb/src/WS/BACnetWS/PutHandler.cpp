@@ -2,14 +2,14 @@
 // PutHandler.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/PutHandler.h"
+#include "WS/BACnetWS/PutHandler.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetPutHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/BACnetWS/BACnetPutHandlerHelper.h"
+#include "WS/BACnetWS/COVHandlerHelper.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/GetHandler.h"
+#include "WS/ParseHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

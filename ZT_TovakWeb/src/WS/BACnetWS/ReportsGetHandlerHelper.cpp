@@ -2,19 +2,19 @@
 // ReportsGetHandlerHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/ReportsGetHandlerHelper.h"
+#include "WS/BACnetWS/ReportsGetHandlerHelper.h"
 
-#include "KeyedRows.h"
+#include "WS/BACnetWS/KeyedRows.h"
 
-#include "ZT_TovakWeb/Entities/RpReport.h"
-#include "ZT_TovakWeb/Entities/RpReportColumn.h"
-#include "ZT_TovakWeb/Entities/RpReportLookup.h"
-#include "ZT_TovakWeb/Entities/RpReportRow.h"
+#include "Entities/RpReport.h"
+#include "Entities/RpReportColumn.h"
+#include "Entities/RpReportLookup.h"
+#include "Entities/RpReportRow.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/Options.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/ParseHelper.h"
 
 #include "ZT_BACnet/DataType/ObjectIdentifier.h"
 

@@ -5,20 +5,20 @@
 // lookups.
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/DeleteHandler.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PostHandler.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PutHandler.h"
+#include "WS/BACnetWS/DeleteHandler.h"
+#include "WS/BACnetWS/PostHandler.h"
+#include "WS/BACnetWS/PutHandler.h"
 
-#include "BufferedDocument.h"
-#include "WriteSupport.h"
+#include "WS/BACnetWS/BufferedDocument.h"
+#include "WS/BACnetWS/WriteSupport.h"
 
-#include "ZT_TovakWeb/Entities/RpReport.h"
-#include "ZT_TovakWeb/Entities/RpReportColumn.h"
-#include "ZT_TovakWeb/Entities/RpReportLookup.h"
-#include "ZT_TovakWeb/Entities/RpReportRow.h"
+#include "Entities/RpReport.h"
+#include "Entities/RpReportColumn.h"
+#include "Entities/RpReportLookup.h"
+#include "Entities/RpReportRow.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/GetHandler.h"
 
 namespace ZT {
 namespace TovakWeb {

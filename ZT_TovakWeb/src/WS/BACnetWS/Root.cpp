@@ -2,9 +2,9 @@
 // Root.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/Root.h"
+#include "WS/BACnetWS/Root.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,7 +2,7 @@
 // SharedDbSession.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
+#include "WS/BACnetWS/SharedDbSession.h"
 
 namespace ZT {
 namespace TovakWeb {

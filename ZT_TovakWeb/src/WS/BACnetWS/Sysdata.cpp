@@ -2,10 +2,10 @@
 // Sysdata.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/Sysdata.h"
+#include "WS/BACnetWS/Sysdata.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,11 +2,11 @@
 // SysdataHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/SysdataHelper.h"
+#include "WS/BACnetWS/SysdataHelper.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "../WebLog.h"
+#include "WS/BACnetWS/DocumentReply.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/WebLog.h"
 
 #include "ZT_BACnet/DataApplicationValue.h"
 #include "ZT_BACnet/DataType/BACnetAddress.h"

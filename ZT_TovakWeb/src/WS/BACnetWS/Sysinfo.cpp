@@ -2,9 +2,9 @@
 // Sysinfo.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/Sysinfo.h"
+#include "WS/BACnetWS/Sysinfo.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 #include "ZT_TovakWeb/WS/WebServer.h"
 
 namespace ZT {

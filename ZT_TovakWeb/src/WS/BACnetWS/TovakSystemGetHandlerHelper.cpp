@@ -2,20 +2,20 @@
 // TovakSystemGetHandlerHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
+#include "WS/BACnetWS/TovakSystemGetHandlerHelper.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemPostHandlerHelper.h"
-#include "ZT_TovakWeb/WS/SoftwareWatchdogUnit.h"
+#include "WS/BACnetWS/TovakSystemPostHandlerHelper.h"
+#include "WS/SoftwareWatchdogUnit.h"
 #include "ZT_BACnetApps/Entity/ApWatchdogShutdownMethod.h"
 
-#include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Auth.h"
+#include "Entities/TkAuthGeneral.h"
+#include "WS/BACnetWS/Auth.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Definitions.h"
-#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Root.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "ZT_TovakWeb/WS/TlsMaterial.h"
+#include "WS/BACnetWS/DocumentReply.h"
+#include "WS/BACnetWS/Root.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/TlsMaterial.h"
 
 #include <Poco/Exception.h>
 

@@ -5,22 +5,22 @@
 // radio tables and the files of its home directory.
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
+#include "WS/BACnetWS/TovakSystemGetHandlerHelper.h"
 
-#include "TovakSystemSupport.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANDevice.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANGateway.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANProfile.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANSettable.h"
+#include "WS/BACnetWS/TovakSystemSupport.h"
+#include "Entities/TkServiceLoRaWANDevice.h"
+#include "Entities/TkServiceLoRaWANGateway.h"
+#include "Entities/TkServiceLoRaWANProfile.h"
+#include "Entities/TkServiceLoRaWANSettable.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANRadio.h"
-#include "ZT_TovakWeb/WS/ConstEnvironment.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/BACnetWS/DocumentReply.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/SharedDbSession.h"
+#include "WS/BACnetWS/TovakSystemServiceLoRaWANRadio.h"
+#include "WS/ConstEnvironment.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/SystemFiles.h"
 
 #include <Poco/Environment.h>
 #include <Poco/File.h>

@@ -2,17 +2,17 @@
 // TovakSystemLoRaWANWrites.cpp
 //
 
-#include "TovakSystemLoRaWANWrites.h"
+#include "WS/BACnetWS/TovakSystemLoRaWANWrites.h"
 
-#include "TovakSystemSupport.h"
-#include "WriteSupport.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANDevice.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANGateway.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANProfile.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANSettable.h"
+#include "WS/BACnetWS/TovakSystemSupport.h"
+#include "WS/BACnetWS/WriteSupport.h"
+#include "Entities/TkServiceLoRaWANDevice.h"
+#include "Entities/TkServiceLoRaWANGateway.h"
+#include "Entities/TkServiceLoRaWANProfile.h"
+#include "Entities/TkServiceLoRaWANSettable.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/ConstErrorTexts.h"
 
 
 namespace ZT {

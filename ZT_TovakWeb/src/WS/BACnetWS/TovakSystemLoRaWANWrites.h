@@ -8,7 +8,7 @@
 #define ZT_TovakWeb_TovakSystemLoRaWANWrites_INCLUDED
 
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
+#include "WS/BACnetWS/Options.h"
 #include "ZT_Utility/Data/DataAutoIncrement.h"
 
 #include <Poco/Net/HTTPServerResponse.h>

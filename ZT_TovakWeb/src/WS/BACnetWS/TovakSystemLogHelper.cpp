@@ -2,21 +2,21 @@
 // TovakSystemLogHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemLogHelper.h"
+#include "WS/BACnetWS/TovakSystemLogHelper.h"
 
-#include "TovakSystemSupport.h"
+#include "WS/BACnetWS/TovakSystemSupport.h"
 
 #include "ZT_TovakWeb/Entities/LgLog.h"
-#include "ZT_TovakWeb/Entities/LgLogDef.h"
-#include "ZT_TovakWeb/Entities/LgLogParam.h"
-#include "ZT_TovakWeb/Entities/LgLogSystem.h"
-#include "ZT_TovakWeb/Entities/Names.h"
+#include "Entities/LgLogDef.h"
+#include "Entities/LgLogParam.h"
+#include "Entities/LgLogSystem.h"
+#include "Entities/Names.h"
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemNodes.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
+#include "WS/BACnetWS/DocumentReply.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/TovakSystemNodes.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/ParseHelper.h"
 
 #include <Poco/DateTime.h>
 #include <Poco/DateTimeFormatter.h>

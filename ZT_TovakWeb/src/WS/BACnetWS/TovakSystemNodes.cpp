@@ -2,12 +2,12 @@
 // TovakSystemNodes.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemNodes.h"
+#include "WS/BACnetWS/TovakSystemNodes.h"
 
-#include "TovakSystemSupport.h"
+#include "WS/BACnetWS/TovakSystemSupport.h"
 
 #include "ZT_BACnet/WS/MarkupFactory.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include <Poco/NumberFormatter.h>
 

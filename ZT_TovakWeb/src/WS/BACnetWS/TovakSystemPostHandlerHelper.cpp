@@ -2,12 +2,12 @@
 // TovakSystemPostHandlerHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemPostHandlerHelper.h"
+#include "WS/BACnetWS/TovakSystemPostHandlerHelper.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/NodeBodyParser.h"
-#include "ZT_TovakWeb/WS/ConstEnvironment.h"
-#include "ZT_TovakWeb/WS/SoftwareWatchdogUnit.h"
-#include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
+#include "WS/BACnetWS/NodeBodyParser.h"
+#include "WS/ConstEnvironment.h"
+#include "WS/SoftwareWatchdogUnit.h"
+#include "WS/TulLinuxCommandsNetwork.h"
 
 #include "ZT_BACnetApps/Entity/ApWatchdogShutdownMethod.h"
 

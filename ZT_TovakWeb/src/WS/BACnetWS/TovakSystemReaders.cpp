@@ -4,19 +4,19 @@
 // The readers of the system area below /bacnetws/tovak-system.
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
+#include "WS/BACnetWS/TovakSystemGetHandlerHelper.h"
 
-#include "TovakSystemSupport.h"
-#include "ZT_TovakWeb/Entities/TkModule.h"
+#include "WS/BACnetWS/TovakSystemSupport.h"
+#include "Entities/TkModule.h"
 #include "ZT_TovakWeb/Entities/TkService.h"
-#include "ZT_TovakWeb/Entities/TkStartupModule.h"
+#include "Entities/TkStartupModule.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemLogHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemNodes.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/BACnetWS/DocumentReply.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/TovakSystemLogHelper.h"
+#include "WS/BACnetWS/TovakSystemNodes.h"
+#include "WS/ParseHelper.h"
+#include "WS/SystemFiles.h"
 #include "ZT_Utility/OctetBuffer.h"
 
 #include <Poco/Exception.h>

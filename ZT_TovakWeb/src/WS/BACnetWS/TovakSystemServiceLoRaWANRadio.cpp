@@ -4,12 +4,12 @@
 // The markup of the LoRaWAN network server's radio tables: data rates, data-rate offsets and regions.
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANRadio.h"
+#include "WS/BACnetWS/TovakSystemServiceLoRaWANRadio.h"
 
-#include "TovakSystemSupport.h"
+#include "WS/BACnetWS/TovakSystemSupport.h"
 
 #include "ZT_BACnet/WS/MarkupFactory.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include <Poco/NumberFormatter.h>
 

@@ -2,13 +2,13 @@
 // TovakSystemSupport.cpp
 //
 
-#include "TovakSystemSupport.h"
+#include "WS/BACnetWS/TovakSystemSupport.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "ZT_TovakWeb/WS/FileTransaction.h"
-#include "ZT_TovakWeb/WS/SoftwareWatchdogUnit.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
-#include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/FileTransaction.h"
+#include "WS/SoftwareWatchdogUnit.h"
+#include "WS/SystemFiles.h"
+#include "WS/TulLinuxCommandsNetwork.h"
 
 #include <Poco/Exception.h>
 #include <Poco/String.h>

@@ -9,8 +9,8 @@
 
 #include "ZT_BACnet/WS/MarkupFactory.h"
 #include "ZT_TovakWeb/Entities/Tk.h"
-#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
+#include "WS/BACnetWS/DocumentReply.h"
+#include "WS/BACnetWS/Options.h"
 
 #include <Poco/Exception.h>
 #include <Poco/NumberParser.h>

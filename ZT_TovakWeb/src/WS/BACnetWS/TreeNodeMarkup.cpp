@@ -2,7 +2,7 @@
 // TreeNodeMarkup.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/TreeNodeMarkup.h"
+#include "WS/BACnetWS/TreeNodeMarkup.h"
 
 #include <Poco/NumberParser.h>
 

@@ -2,18 +2,18 @@
 // Validator.cpp
 //
 
-#include "ZT_TovakWeb/WS/BACnetWS/Validator.h"
+#include "WS/BACnetWS/Validator.h"
 
 #include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/NetworkingTree.h"
-#include "ZT_TovakWeb/WS/ConfigValue.h"
-#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
-#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
-#include "../WebLog.h"
+#include "WS/BACnetWS/NetworkingTree.h"
+#include "WS/ConfigValue.h"
+#include "WS/ConstBACnetBaseTypes.h"
+#include "WS/ConstErrorTexts.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/ParseHelper.h"
+#include "WS/WebLog.h"
 
 #include <bacnet-stack/names.h>
 

@@ -9,10 +9,10 @@
 #define ZT_TovakWeb_WriteSupport_INCLUDED
 
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
-#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
+#include "WS/BACnetWS/Errors.h"
+#include "WS/BACnetWS/Options.h"
+#include "WS/ConstErrorTexts.h"
+#include "WS/ParseHelper.h"
 
 #include <Poco/Net/HTTPServerResponse.h>
 
