@@ -10,8 +10,8 @@
 #include "Entities/ApWatchdog.h"
 #include "Entities/ApWatchdogShutdownMethod.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "WS/BACnetWS/TovakSystemGetHandlerHelper.h"
-#include "WS/BACnetWS/TovakSystemPostHandlerHelper.h"
+#include "WS/BACnetWS/System/TovakSystemGetHandlerHelper.h"
+#include "WS/BACnetWS/System/TovakSystemPostHandlerHelper.h"
 #include "WS/SoftwareWatchdogUnit.h"
 #include "WS/SystemFiles.h"
 

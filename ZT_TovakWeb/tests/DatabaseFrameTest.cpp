@@ -10,7 +10,7 @@
 #include "Entities/TkServiceLoRaWANProfile.h"
 #include "Entities/TkServiceLoRaWANSettable.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "WS/BACnetWS/SharedDbSession.h"
+#include "WS/BACnetWS/Db/SharedDbSession.h"
 
 #include "ZT_Peripherals/Entity/DvProduct.h"
 #include "ZT_Peripherals/Entity/DvProperty.h"

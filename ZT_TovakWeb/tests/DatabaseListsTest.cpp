@@ -257,7 +257,7 @@ TEST_F(DatabaseListsTest, AFailedReadIsLoggedAndLeavesNoRows)
 	ASSERT_EQ(1u, logged.size());
 	ASSERT_EQ(3u, logged[0].params.size());
 	EXPECT_FALSE(logged[0].params[0].empty());
-	EXPECT_EQ("ZT_TovakWeb/src/WS/BACnetWS/DatabaseLists.cpp", logged[0].params[1]);
+	EXPECT_EQ("ZT_TovakWeb/src/WS/BACnetWS/Db/DatabaseLists.cpp", logged[0].params[1]);
 	EXPECT_GT(std::stoi(logged[0].params[2]), 0);
 }
 

@@ -159,7 +159,7 @@ TEST_F(DatabaseReadsTest, DroppedTableGivesTheNoRowValueAndOneLogEntry)
 	EXPECT_EQ(Database::getStructureFromAppPropertyID(101), -1);
 	const auto logged = failures();
 	ASSERT_EQ(logged.size(), 1u);
-	EXPECT_EQ(logged[0].params[1], "ZT_TovakWeb/src/WS/BACnetWS/DatabaseReads.cpp");
+	EXPECT_EQ(logged[0].params[1], "ZT_TovakWeb/src/WS/BACnetWS/Db/DatabaseReads.cpp");
 }
 
 TEST_F(DatabaseReadsTest, SettingsRowsAreReadUnderKeyOne)

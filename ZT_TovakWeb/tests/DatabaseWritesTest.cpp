@@ -367,7 +367,7 @@ TEST_F(DatabaseWritesTest, ConstraintViolationGivesFalseAndOneLogEntry)
 	ASSERT_EQ(logged.size(), 1u);
 	ASSERT_EQ(logged[0].params.size(), 3u);
 	EXPECT_FALSE(logged[0].params[0].empty());
-	EXPECT_EQ(logged[0].params[1], "ZT_TovakWeb/src/WS/BACnetWS/DatabaseWrites.cpp");
+	EXPECT_EQ(logged[0].params[1], "ZT_TovakWeb/src/WS/BACnetWS/Db/DatabaseWrites.cpp");
 	EXPECT_GT(std::stoi(logged[0].params[2]), 0);
 }
 

@@ -6,14 +6,14 @@
 #include "support/MarkupText.h"
 #include "support/WriteSweep.h"
 
-#include "WS/BACnetWS/TovakSystemSupport.h"
+#include "WS/BACnetWS/System/TovakSystemSupport.h"
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
 #include "Entities/TkServiceLoRaWANDevice.h"
 #include "Entities/TkServiceLoRaWANGateway.h"
 #include "Entities/TkServiceLoRaWANProfile.h"
 #include "Entities/TkServiceLoRaWANSettable.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "WS/BACnetWS/TovakSystemServiceLoRaWANRadio.h"
+#include "WS/BACnetWS/System/TovakSystemServiceLoRaWANRadio.h"
 
 #include <gtest/gtest.h>
 

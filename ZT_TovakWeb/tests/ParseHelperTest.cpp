@@ -1,7 +1,7 @@
 // The parse helper: values of PUT bodies, text splitting, the line files of the Linux side, and the REST form
 // of BACnet names.
 
-#include "WS/BACnetWS/DataTypeConverter.h"
+#include "WS/BACnetWS/Core/DataTypeConverter.h"
 #include "WS/ParseHelper.h"
 
 #include "support/LogCapture.h"

@@ -4,9 +4,9 @@
 #include "support/LogCapture.h"
 #include "support/MarkupText.h"
 
-#include "WS/BACnetWS/NodeBodyParser.h"
-#include "WS/BACnetWS/PeripherialCommand.h"
-#include "WS/BACnetWS/TovakSystemPostHandlerHelper.h"
+#include "WS/BACnetWS/Core/NodeBodyParser.h"
+#include "WS/BACnetWS/Peripherals/PeripherialCommand.h"
+#include "WS/BACnetWS/System/TovakSystemPostHandlerHelper.h"
 
 #include "ZT_BACnet/WS/MarkupFactoryPLAIN.h"
 

@@ -9,7 +9,7 @@
 #include "Entities/RpReportColumn.h"
 #include "Entities/RpReportLookup.h"
 #include "Entities/RpReportRow.h"
-#include "WS/BACnetWS/ReportsGetHandlerHelper.h"
+#include "WS/BACnetWS/Reports/ReportsGetHandlerHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "WS/AuthInvalidHandler.h"
 #include "WS/BadRequestHandler.h"
-#include "WS/BACnetWS/GetHandler.h"
-#include "WS/BACnetWS/PostHandler.h"
-#include "WS/BACnetWS/PutHandler.h"
+#include "WS/BACnetWS/Core/GetHandler.h"
+#include "WS/BACnetWS/Core/PostHandler.h"
+#include "WS/BACnetWS/Core/PutHandler.h"
 #include "WS/InternalErrorHandler.h"
 #include "WS/OptionsHandler.h"
 #include "WS/TOVAKRequestHandlerFactory.h"

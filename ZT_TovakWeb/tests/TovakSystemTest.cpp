@@ -15,11 +15,11 @@
 #include "ZT_TovakWeb/Entities/TkService.h"
 #include "Entities/TkStartupModule.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
-#include "WS/BACnetWS/TovakSystemGetHandlerHelper.h"
-#include "WS/BACnetWS/TovakSystemLogHelper.h"
-#include "WS/BACnetWS/TovakSystemNodes.h"
-#include "WS/BACnetWS/TovakSystemPostHandlerHelper.h"
-#include "WS/BACnetWS/TovakSystemSupport.h"
+#include "WS/BACnetWS/System/TovakSystemGetHandlerHelper.h"
+#include "WS/BACnetWS/System/TovakSystemLogHelper.h"
+#include "WS/BACnetWS/System/TovakSystemNodes.h"
+#include "WS/BACnetWS/System/TovakSystemPostHandlerHelper.h"
+#include "WS/BACnetWS/System/TovakSystemSupport.h"
 
 #include <gtest/gtest.h>
 

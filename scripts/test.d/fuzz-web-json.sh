@@ -36,7 +36,7 @@ compile_object() {
 }
 export -f compile_object
 JSON_SOURCES=("$ROOT"/platform/json-value/src/*.cpp)
-WEB_SOURCES=("$ROOT/ZT_TovakWeb/src/WS/ParseHelper.cpp" "$ROOT/ZT_TovakWeb/src/WS/BACnetWS/Options.cpp"
+WEB_SOURCES=("$ROOT/ZT_TovakWeb/src/WS/ParseHelper.cpp" "$ROOT/ZT_TovakWeb/src/WS/BACnetWS/Core/Options.cpp"
   "$ROOT/ZT_TovakWeb/src/WS/ConstBACnetBaseTypes.cpp" "$ROOT/ZT_TovakWeb/src/WS/ConstMarkupHelper.cpp"
   "$ROOT/ZT_Utility/src/Message2.cpp" "$ROOT/ZT_Utility/src/ConvertIt.cpp" "$ROOT/ZT_TovakWeb/tests/fuzz/NoLogSystem.cpp")
 printf '%s\n' "${JSON_SOURCES[@]}" "${WEB_SOURCES[@]}" | xargs -P "$JOBS" -I{} bash -c 'compile_object {}' \

@@ -4,8 +4,8 @@
 
 #include "WS/AuthInvalidHandler.h"
 
-#include "WS/BACnetWS/Errors.h"
-#include "WS/BACnetWS/Options.h"
+#include "WS/BACnetWS/Core/Errors.h"
+#include "WS/BACnetWS/Core/Options.h"
 #include "WS/HandlerGuard.h"
 
 #include <Poco/Net/HTTPServerRequest.h>

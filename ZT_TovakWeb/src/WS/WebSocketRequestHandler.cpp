@@ -4,7 +4,7 @@
 
 #include "WS/WebSocketRequestHandler.h"
 
-#include "WS/BACnetWS/COVWebSocketHandlerHelper.h"
+#include "WS/BACnetWS/Cov/COVWebSocketHandlerHelper.h"
 #include "WS/HandlerGuard.h"
 
 #include <Poco/Net/HTTPServerRequest.h>

@@ -8,7 +8,7 @@
 #define ZT_TovakWeb_NTP_NTPFileConfiguration_INCLUDED
 
 #include "WS/KeyValueFileConfiguration.h"
-#include "WS/BACnetWS/NetworkNodes.h"
+#include "WS/BACnetWS/Networking/NetworkNodes.h"
 
 namespace ZT {
 namespace TovakWeb {

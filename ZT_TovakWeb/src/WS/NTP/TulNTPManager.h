@@ -7,7 +7,7 @@
 #ifndef ZT_TovakWeb_NTP_TulNTPManager_INCLUDED
 #define ZT_TovakWeb_NTP_TulNTPManager_INCLUDED
 
-#include "WS/BACnetWS/NetworkNodes.h"
+#include "WS/BACnetWS/Networking/NetworkNodes.h"
 
 #include <string>
 #include <vector>

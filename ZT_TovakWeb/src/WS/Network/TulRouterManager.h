@@ -7,7 +7,7 @@
 #ifndef ZT_TovakWeb_Network_TulRouterManager_INCLUDED
 #define ZT_TovakWeb_Network_TulRouterManager_INCLUDED
 
-#include "WS/BACnetWS/NetworkNodes.h"
+#include "WS/BACnetWS/Networking/NetworkNodes.h"
 
 #include <string>
 #include <vector>

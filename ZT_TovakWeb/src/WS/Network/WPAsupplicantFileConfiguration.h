@@ -8,7 +8,7 @@
 #define ZT_TovakWeb_Network_WPAsupplicantFileConfiguration_INCLUDED
 
 #include "WS/Network/KeylessConfiguration.h"
-#include "WS/BACnetWS/NetworkNodes.h"
+#include "WS/BACnetWS/Networking/NetworkNodes.h"
 
 #include <vector>
 
