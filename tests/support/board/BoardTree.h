@@ -14,9 +14,9 @@
 namespace ZT {
 namespace Test {
 
-/// Copies the fixture board (tests/netcfg/data/board: "root" for the system paths, "scripts" for the scripts
-/// directory) into a temporary tree and points TOVAK_SYSTEM_ROOT, TOVAK_SCRIPTS and PATH at it while it lives.
-/// The tree's /usr/share/zoneinfo is the machine's real time-zone database and /etc/localtime links into it.
+/// Copies the fixture board (ZT_TovakWeb/tests/netcfg/data/board: "root" for the system paths, "scripts" for the
+/// scripts directory) into a temporary tree and points TOVAK_SYSTEM_ROOT, TOVAK_SCRIPTS and PATH at it while it
+/// lives. The tree's /usr/share/zoneinfo is the machine's real time-zone database and /etc/localtime links into it.
 ///
 /// The programs that stay outside the daemon (ifup, wpa_action, resolvconf, date) and the board's scripts are
 /// fakes that append their call to a log ("ifup eth0", "$TOVAK_SCRIPTS/network/zt_restart_router.sh") and print
@@ -47,7 +47,7 @@ public:
 		/// link as "-> " and its target. The fakes and the time-zone database are left out.
 
 	static std::string dataDir();
-		/// tests/netcfg/data of the source tree.
+		/// ZT_TovakWeb/tests/netcfg/data of the source tree.
 
 	static std::string readFile(const std::string& path);
 	static void writeFile(const std::string& path, const std::string& content);
