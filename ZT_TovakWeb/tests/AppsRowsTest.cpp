@@ -5,15 +5,15 @@
 
 #include "support/DatabaseFixture.h"
 
-#include "ZT_TovakWeb/Entities/ApAppInstance.h"
-#include "ZT_TovakWeb/Entities/ApAppPropertyInstance.h"
-#include "ZT_TovakWeb/Entities/ApWatchdog.h"
-#include "ZT_TovakWeb/Entities/ApWatchdogShutdownMethod.h"
+#include "Entities/ApAppInstance.h"
+#include "Entities/ApAppPropertyInstance.h"
+#include "Entities/ApWatchdog.h"
+#include "Entities/ApWatchdogShutdownMethod.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemPostHandlerHelper.h"
-#include "ZT_TovakWeb/WS/SoftwareWatchdogUnit.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/BACnetWS/System/TovakSystemGetHandlerHelper.h"
+#include "WS/BACnetWS/System/TovakSystemPostHandlerHelper.h"
+#include "WS/SoftwareWatchdogUnit.h"
+#include "WS/SystemFiles.h"
 
 #include "ZT_BACnet/WS/MarkupFactoryJSON.h"
 #include "ZT_BACnet/WS/MarkupFactoryXML.h"

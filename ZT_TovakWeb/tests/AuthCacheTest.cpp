@@ -1,7 +1,7 @@
 // What the request check keeps between requests: a token's grant until its expiry, nothing read before a change
 // of the settings, and no more tokens than its bound.
 
-#include "ZT_TovakWeb/WS/AuthCache.h"
+#include "WS/AuthCache.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "support/DatabaseFixture.h"
 #include "support/MarkupText.h"
 
-#include "ZT_TovakWeb/Entities/BnDevice.h"
-#include "ZT_TovakWeb/Entities/BnDeviceObject.h"
-#include "ZT_TovakWeb/Entities/BnDeviceObjectProperty.h"
-#include "ZT_TovakWeb/Entities/BnGw.h"
+#include "Entities/BnDevice.h"
+#include "Entities/BnDeviceObject.h"
+#include "Entities/BnDeviceObjectProperty.h"
+#include "Entities/BnGw.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
 #include "ZT_Utility/Data/EntityServer.h"

@@ -2,8 +2,8 @@
 // revised database does not hold: codes outside the word tables, negative numbers, data types on both sides
 // of the constructed-type boundary, and the members chosen by a path.
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsDefs.h"
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetConfigsPropertyInObjectType.h"
+#include "WS/BACnetWS/BACnetConfigs/BACnetConfigsDefs.h"
+#include "WS/BACnetWS/BACnetConfigs/BACnetConfigsPropertyInObjectType.h"
 
 #include "ZT_BACnet/WS/MarkupFactoryXML.h"
 

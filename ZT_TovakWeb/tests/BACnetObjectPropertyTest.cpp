@@ -4,7 +4,7 @@
 
 #include "support/DatabaseFixture.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetObjectProperty.h"
+#include "WS/BACnetWS/BACnetTree/BACnetObjectProperty.h"
 
 #include "ZT_BACnet/WS/MarkupFactoryJSON.h"
 #include "ZT_BACnet/WS/MarkupFactoryXML.h"

@@ -4,7 +4,7 @@
 
 #include "support/DatabaseFixture.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetPutHandlerHelper.h"
+#include "WS/BACnetWS/BACnetTree/BACnetPutHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 
 #include "ZT_BACnet/DataType/BitString.h"

@@ -2,7 +2,7 @@
 // requests off the BACnet queue and hands in I-Am answers as the web server's queue thread does. And the scope
 // filter that becomes the range of the Who-Is.
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetGetHandlerHelper.h"
+#include "WS/BACnetWS/BACnetTree/BACnetGetHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 
 #include "ZT_BACnetServer/Client/NotificationRequest.h"

@@ -5,8 +5,8 @@
 #include "TestSupport.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
-#include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
+#include "WS/BACnetWS/Core/Options.h"
+#include "WS/BACnetWS/Db/SharedDbSession.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
 

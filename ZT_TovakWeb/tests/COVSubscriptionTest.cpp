@@ -1,8 +1,8 @@
 // What a COV subscription body, a callback and a pushed document may be: the rules that keep callbacks to the hosts
 // a client may name and that read subscription paths and identifiers.
 
-#include "ZT_TovakWeb/WS/BACnetWS/COVHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/COVWebSocketHandlerHelper.h"
+#include "WS/BACnetWS/Cov/COVHandlerHelper.h"
+#include "WS/BACnetWS/Cov/COVWebSocketHandlerHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The field checks of the board's configuration files, which the file layer and the REST validator share:
 // each kind accepts what the program reading the file takes and nothing that would change the file's form.
 
-#include "ZT_TovakWeb/WS/ConfigValue.h"
+#include "WS/ConfigValue.h"
 
 #include <Poco/Exception.h>
 

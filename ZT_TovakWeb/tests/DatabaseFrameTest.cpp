@@ -4,13 +4,13 @@
 
 #include "support/DatabaseFixture.h"
 
-#include "ZT_TovakWeb/Entities/Names.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANDevice.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANGateway.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANProfile.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANSettable.h"
+#include "Entities/Names.h"
+#include "Entities/TkServiceLoRaWANDevice.h"
+#include "Entities/TkServiceLoRaWANGateway.h"
+#include "Entities/TkServiceLoRaWANProfile.h"
+#include "Entities/TkServiceLoRaWANSettable.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
+#include "WS/BACnetWS/Db/SharedDbSession.h"
 
 #include "ZT_Peripherals/Entity/DvProduct.h"
 #include "ZT_Peripherals/Entity/DvProperty.h"

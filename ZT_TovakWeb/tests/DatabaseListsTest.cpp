@@ -4,14 +4,14 @@
 
 #include "support/DatabaseFixture.h"
 
-#include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
+#include "Entities/BnDeviceMaxActiveRequests.h"
 #include "ZT_TovakWeb/Entities/LgLog.h"
-#include "ZT_TovakWeb/Entities/RpReport.h"
-#include "ZT_TovakWeb/Entities/RpReportLookup.h"
-#include "ZT_TovakWeb/Entities/RpReportRow.h"
-#include "ZT_TovakWeb/Entities/TkModule.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANDevice.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANGateway.h"
+#include "Entities/RpReport.h"
+#include "Entities/RpReportLookup.h"
+#include "Entities/RpReportRow.h"
+#include "Entities/TkModule.h"
+#include "Entities/TkServiceLoRaWANDevice.h"
+#include "Entities/TkServiceLoRaWANGateway.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
 #include "ZT_BACnet/Entity/BnDevice.h"
@@ -257,7 +257,7 @@ TEST_F(DatabaseListsTest, AFailedReadIsLoggedAndLeavesNoRows)
 	ASSERT_EQ(1u, logged.size());
 	ASSERT_EQ(3u, logged[0].params.size());
 	EXPECT_FALSE(logged[0].params[0].empty());
-	EXPECT_EQ("ZT_TovakWeb/src/WS/BACnetWS/DatabaseLists.cpp", logged[0].params[1]);
+	EXPECT_EQ("ZT_TovakWeb/src/WS/BACnetWS/Db/DatabaseLists.cpp", logged[0].params[1]);
 	EXPECT_GT(std::stoi(logged[0].params[2]), 0);
 }
 

@@ -4,8 +4,8 @@
 
 #include "support/DatabaseFixture.h"
 
-#include "ZT_TovakWeb/Entities/TkAuthInt.h"
-#include "ZT_TovakWeb/Entities/TkHttp.h"
+#include "Entities/TkAuthInt.h"
+#include "Entities/TkHttp.h"
 #include "ZT_TovakWeb/Entities/TkService.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
@@ -159,7 +159,7 @@ TEST_F(DatabaseReadsTest, DroppedTableGivesTheNoRowValueAndOneLogEntry)
 	EXPECT_EQ(Database::getStructureFromAppPropertyID(101), -1);
 	const auto logged = failures();
 	ASSERT_EQ(logged.size(), 1u);
-	EXPECT_EQ(logged[0].params[1], "ZT_TovakWeb/src/WS/BACnetWS/DatabaseReads.cpp");
+	EXPECT_EQ(logged[0].params[1], "ZT_TovakWeb/src/WS/BACnetWS/Db/DatabaseReads.cpp");
 }
 
 TEST_F(DatabaseReadsTest, SettingsRowsAreReadUnderKeyOne)

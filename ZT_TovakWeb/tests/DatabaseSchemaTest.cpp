@@ -142,7 +142,7 @@ TEST_F(DatabaseSchemaTest, NamesOutsideTheWriteListAreRefusedAndLogged)
 	const auto logged = failures();
 	ASSERT_EQ(logged.size(), refusals.size());
 	EXPECT_NE(logged[0].params[0].find("dv_port"), std::string::npos);
-	EXPECT_EQ(logged[0].params[1], "ZT_TovakWeb/src/WS/BACnetWS/DatabaseSchema.cpp");
+	EXPECT_EQ(logged[0].params[1], "ZT_TovakWeb/src/WS/BACnetWS/Db/DatabaseSchema.cpp");
 }
 
 TEST_F(DatabaseSchemaTest, ValueLookupsById)

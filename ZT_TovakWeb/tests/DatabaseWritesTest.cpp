@@ -4,12 +4,12 @@
 
 #include "support/DatabaseFixture.h"
 
-#include "ZT_TovakWeb/Entities/DvBi.h"
-#include "ZT_TovakWeb/Entities/DvDevInitUsb.h"
-#include "ZT_TovakWeb/Entities/RpReport.h"
-#include "ZT_TovakWeb/Entities/RpReportRow.h"
-#include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
-#include "ZT_TovakWeb/Entities/TkHttp.h"
+#include "Entities/DvBi.h"
+#include "Entities/DvDevInitUsb.h"
+#include "Entities/RpReport.h"
+#include "Entities/RpReportRow.h"
+#include "Entities/TkAuthGroupUuid.h"
+#include "Entities/TkHttp.h"
 #include "ZT_TovakWeb/Entities/TkService.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
@@ -367,7 +367,7 @@ TEST_F(DatabaseWritesTest, ConstraintViolationGivesFalseAndOneLogEntry)
 	ASSERT_EQ(logged.size(), 1u);
 	ASSERT_EQ(logged[0].params.size(), 3u);
 	EXPECT_FALSE(logged[0].params[0].empty());
-	EXPECT_EQ(logged[0].params[1], "ZT_TovakWeb/src/WS/BACnetWS/DatabaseWrites.cpp");
+	EXPECT_EQ(logged[0].params[1], "ZT_TovakWeb/src/WS/BACnetWS/Db/DatabaseWrites.cpp");
 	EXPECT_GT(std::stoi(logged[0].params[2]), 0);
 }
 

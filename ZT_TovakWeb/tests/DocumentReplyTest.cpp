@@ -4,7 +4,7 @@
 
 #include "support/LoopbackHttpServer.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/DocumentReply.h"
+#include "WS/BACnetWS/Core/DocumentReply.h"
 
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>

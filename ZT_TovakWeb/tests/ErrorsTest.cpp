@@ -1,8 +1,8 @@
 // The error replies of the REST service: numbers, statuses and texts, and the replies as an HTTP client
 // receives them from a real server on loopback, with the log entries they leave.
 
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
+#include "WS/BACnetWS/Core/Errors.h"
+#include "WS/BACnetWS/Core/Options.h"
 
 #include "support/LogCapture.h"
 

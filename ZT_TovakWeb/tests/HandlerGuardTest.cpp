@@ -4,7 +4,7 @@
 #include "support/DatabaseFixture.h"
 #include "support/LoopbackHttpServer.h"
 
-#include "ZT_TovakWeb/WS/HandlerGuard.h"
+#include "WS/HandlerGuard.h"
 
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>

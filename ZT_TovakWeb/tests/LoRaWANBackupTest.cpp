@@ -4,7 +4,7 @@
 #include "support/DatabaseFixture.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
+#include "WS/BACnetWS/Db/SharedDbSession.h"
 
 #include <Poco/Environment.h>
 #include <Poco/File.h>
@@ -117,5 +117,5 @@ TEST_F(LoRaWANBackupTest, MissingDatabaseFailsQuietlyAndAMissingVariableIsLogged
 	EXPECT_FALSE(Database::backupTovakLorawanServer(backups.file("none.db")));
 	const std::vector<ZT::Test::LogCapture::Entry> logged = failures();
 	ASSERT_EQ(1u, logged.size());
-	EXPECT_EQ("ZT_TovakWeb/src/WS/BACnetWS/Database.cpp", logged[0].params.at(1));
+	EXPECT_EQ("ZT_TovakWeb/src/WS/BACnetWS/Db/Database.cpp", logged[0].params.at(1));
 }

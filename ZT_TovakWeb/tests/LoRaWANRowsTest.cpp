@@ -6,14 +6,14 @@
 #include "support/MarkupText.h"
 #include "support/WriteSweep.h"
 
-#include "../src/WS/BACnetWS/TovakSystemSupport.h"
+#include "WS/BACnetWS/System/TovakSystemSupport.h"
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANDevice.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANGateway.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANProfile.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANSettable.h"
+#include "Entities/TkServiceLoRaWANDevice.h"
+#include "Entities/TkServiceLoRaWANGateway.h"
+#include "Entities/TkServiceLoRaWANProfile.h"
+#include "Entities/TkServiceLoRaWANSettable.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemServiceLoRaWANRadio.h"
+#include "WS/BACnetWS/System/TovakSystemServiceLoRaWANRadio.h"
 
 #include <gtest/gtest.h>
 

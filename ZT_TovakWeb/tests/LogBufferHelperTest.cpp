@@ -5,8 +5,8 @@
 
 #include "support/LogCapture.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/BACnetLogBufferHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
+#include "WS/BACnetWS/BACnetTree/BACnetLogBufferHelper.h"
+#include "WS/BACnetWS/Core/Options.h"
 
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
 #include "ZT_BACnet/DataType/BACnetLogRecord.h"

@@ -1,8 +1,8 @@
 // The readers of the networking and time write bodies: which JSON and XML bodies make a setting, and that a body
 // that names no setting (the JSON null, a missing required member) leaves the caller's record as it was.
 
-#include "ZT_TovakWeb/WS/BACnetWS/NTPPostHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/NetworkingPostHandlerHelper.h"
+#include "WS/BACnetWS/Networking/NTPPostHandlerHelper.h"
+#include "WS/BACnetWS/Networking/NetworkingPostHandlerHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // where their fields only work together (the DHCP range, an access point's security and channel, the servers of
 // the time setup, the clock). The time zones are those of this machine's time-zone database.
 
-#include "ZT_TovakWeb/WS/BACnetWS/NetworkingTree.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Validator.h"
+#include "WS/BACnetWS/Networking/NetworkingTree.h"
+#include "WS/BACnetWS/Core/Validator.h"
 
 #include <gtest/gtest.h>
 

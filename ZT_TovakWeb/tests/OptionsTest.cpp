@@ -1,6 +1,6 @@
 // The query options of a REST request: defaults, what each key stores, and the log entry of every piece.
 
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
+#include "WS/BACnetWS/Core/Options.h"
 
 #include "support/LogCapture.h"
 

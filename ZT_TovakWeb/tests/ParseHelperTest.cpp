@@ -1,8 +1,8 @@
 // The parse helper: values of PUT bodies, text splitting, the line files of the Linux side, and the REST form
 // of BACnet names.
 
-#include "ZT_TovakWeb/WS/BACnetWS/DataTypeConverter.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
+#include "WS/BACnetWS/Core/DataTypeConverter.h"
+#include "WS/ParseHelper.h"
 
 #include "support/LogCapture.h"
 

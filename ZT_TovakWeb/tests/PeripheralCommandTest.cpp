@@ -4,9 +4,9 @@
 #include "support/LogCapture.h"
 #include "support/MarkupText.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/NodeBodyParser.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PeripherialCommand.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemPostHandlerHelper.h"
+#include "WS/BACnetWS/Core/NodeBodyParser.h"
+#include "WS/BACnetWS/Peripherals/PeripherialCommand.h"
+#include "WS/BACnetWS/System/TovakSystemPostHandlerHelper.h"
 
 #include "ZT_BACnet/WS/MarkupFactoryPLAIN.h"
 

@@ -5,11 +5,11 @@
 #include "support/DatabaseFixture.h"
 #include "support/MarkupText.h"
 
-#include "ZT_TovakWeb/Entities/RpReport.h"
-#include "ZT_TovakWeb/Entities/RpReportColumn.h"
-#include "ZT_TovakWeb/Entities/RpReportLookup.h"
-#include "ZT_TovakWeb/Entities/RpReportRow.h"
-#include "ZT_TovakWeb/WS/BACnetWS/ReportsGetHandlerHelper.h"
+#include "Entities/RpReport.h"
+#include "Entities/RpReportColumn.h"
+#include "Entities/RpReportLookup.h"
+#include "Entities/RpReportRow.h"
+#include "WS/BACnetWS/Reports/ReportsGetHandlerHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 
 #include "support/DatabaseFixture.h"
 
-#include "ZT_TovakWeb/WS/AuthInvalidHandler.h"
-#include "ZT_TovakWeb/WS/BadRequestHandler.h"
-#include "ZT_TovakWeb/WS/BACnetWS/GetHandler.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PostHandler.h"
-#include "ZT_TovakWeb/WS/BACnetWS/PutHandler.h"
-#include "ZT_TovakWeb/WS/InternalErrorHandler.h"
-#include "ZT_TovakWeb/WS/OptionsHandler.h"
-#include "ZT_TovakWeb/WS/TOVAKRequestHandlerFactory.h"
+#include "WS/AuthInvalidHandler.h"
+#include "WS/BadRequestHandler.h"
+#include "WS/BACnetWS/Core/GetHandler.h"
+#include "WS/BACnetWS/Core/PostHandler.h"
+#include "WS/BACnetWS/Core/PutHandler.h"
+#include "WS/InternalErrorHandler.h"
+#include "WS/OptionsHandler.h"
+#include "WS/TOVAKRequestHandlerFactory.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/LogQueueChannel.h"

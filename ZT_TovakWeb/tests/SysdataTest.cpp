@@ -1,8 +1,8 @@
 // The .data node built from an object list as the controller's own device reports it, written by the real CSML
 // writers: the whole node, each child alone, one list under "nodes", and names that select nothing.
 
-#include "ZT_TovakWeb/WS/BACnetWS/Sysdata.h"
-#include "ZT_TovakWeb/WS/BACnetWS/SysdataHelper.h"
+#include "WS/BACnetWS/System/Sysdata.h"
+#include "WS/BACnetWS/System/SysdataHelper.h"
 
 #include "ZT_BACnet/WS/MarkupFactoryJSON.h"
 #include "ZT_BACnet/WS/MarkupFactoryXML.h"

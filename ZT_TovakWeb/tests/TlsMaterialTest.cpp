@@ -4,7 +4,7 @@
 
 #include "support/DatabaseFixture.h"
 
-#include "ZT_TovakWeb/WS/TlsMaterial.h"
+#include "WS/TlsMaterial.h"
 
 #include <cstdlib>
 #include <fstream>

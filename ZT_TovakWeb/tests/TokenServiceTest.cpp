@@ -3,16 +3,16 @@
 
 #include "support/DatabaseFixture.h"
 
-#include "ZT_TovakWeb/Entities/TkAuthExt.h"
-#include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
-#include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
-#include "ZT_TovakWeb/Entities/TkAuthInt.h"
-#include "ZT_TovakWeb/WS/AuthorizationServer.h"
+#include "Entities/TkAuthExt.h"
+#include "Entities/TkAuthGeneral.h"
+#include "Entities/TkAuthGroupUuid.h"
+#include "Entities/TkAuthInt.h"
+#include "WS/AuthorizationServer.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
-#include "ZT_TovakWeb/WS/CredentialHash.h"
-#include "ZT_TovakWeb/WS/FailedLoginLimiter.h"
-#include "ZT_TovakWeb/WS/SessionManager.h"
+#include "WS/ConstErrorTexts.h"
+#include "WS/CredentialHash.h"
+#include "WS/FailedLoginLimiter.h"
+#include "WS/SessionManager.h"
 
 #include <Poco/DirectoryIterator.h>
 #include <Poco/Environment.h>

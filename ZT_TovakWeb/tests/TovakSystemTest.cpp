@@ -13,13 +13,13 @@
 
 #include "ZT_TovakWeb/Entities/LgLog.h"
 #include "ZT_TovakWeb/Entities/TkService.h"
-#include "ZT_TovakWeb/Entities/TkStartupModule.h"
+#include "Entities/TkStartupModule.h"
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemGetHandlerHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemLogHelper.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemNodes.h"
-#include "ZT_TovakWeb/WS/BACnetWS/TovakSystemPostHandlerHelper.h"
-#include "../src/WS/BACnetWS/TovakSystemSupport.h"
+#include "WS/BACnetWS/System/TovakSystemGetHandlerHelper.h"
+#include "WS/BACnetWS/System/TovakSystemLogHelper.h"
+#include "WS/BACnetWS/System/TovakSystemNodes.h"
+#include "WS/BACnetWS/System/TovakSystemPostHandlerHelper.h"
+#include "WS/BACnetWS/System/TovakSystemSupport.h"
 
 #include <gtest/gtest.h>
 

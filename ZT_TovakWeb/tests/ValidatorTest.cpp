@@ -3,7 +3,7 @@
 
 #include "support/DatabaseFixture.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/Validator.h"
+#include "WS/BACnetWS/Core/Validator.h"
 
 #include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
 

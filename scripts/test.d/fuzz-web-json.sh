@@ -26,7 +26,7 @@ rm -rf "$OUT/obj" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 mkdir -p "$OUT/obj" "$OUT/bin" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 
 export CXX OUT
-export CXXFLAGS="-std=c++17 -gline-tables-only -O1 -Wall -Wextra -I$ROOT/platform/json-value/include -I$ROOT/ZT_TovakWeb/include \
+export CXXFLAGS="-std=c++17 -gline-tables-only -O1 -Wall -Wextra -I$ROOT/platform/json-value/include -I$ROOT/ZT_TovakWeb/include -I$ROOT/ZT_TovakWeb/src \
 -I$ROOT/ZT_Utility/include -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
 # The code under test, instrumented for coverage but without libFuzzer's main.
@@ -36,7 +36,7 @@ compile_object() {
 }
 export -f compile_object
 JSON_SOURCES=("$ROOT"/platform/json-value/src/*.cpp)
-WEB_SOURCES=("$ROOT/ZT_TovakWeb/src/WS/ParseHelper.cpp" "$ROOT/ZT_TovakWeb/src/WS/BACnetWS/Options.cpp"
+WEB_SOURCES=("$ROOT/ZT_TovakWeb/src/WS/ParseHelper.cpp" "$ROOT/ZT_TovakWeb/src/WS/BACnetWS/Core/Options.cpp"
   "$ROOT/ZT_TovakWeb/src/WS/ConstBACnetBaseTypes.cpp" "$ROOT/ZT_TovakWeb/src/WS/ConstMarkupHelper.cpp"
   "$ROOT/ZT_Utility/src/Message2.cpp" "$ROOT/ZT_Utility/src/ConvertIt.cpp" "$ROOT/ZT_TovakWeb/tests/fuzz/NoLogSystem.cpp")
 printf '%s\n' "${JSON_SOURCES[@]}" "${WEB_SOURCES[@]}" | xargs -P "$JOBS" -I{} bash -c 'compile_object {}' \

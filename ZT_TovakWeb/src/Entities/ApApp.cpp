@@ -2,9 +2,9 @@
 // ApApp.cpp
 //
 
-#include "ZT_TovakWeb/Entities/ApApp.h"
+#include "Entities/ApApp.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,11 +2,11 @@
 // ApAppInstance.cpp
 //
 
-#include "ZT_TovakWeb/Entities/ApAppInstance.h"
+#include "Entities/ApAppInstance.h"
 
-#include "ZT_TovakWeb/Entities/ApAppPropertyInstance.h"
+#include "Entities/ApAppPropertyInstance.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include "bacnet-stack/config.h"
 

@@ -2,11 +2,11 @@
 // ApAppPropertyInstance.cpp
 //
 
-#include "ZT_TovakWeb/Entities/ApAppPropertyInstance.h"
+#include "Entities/ApAppPropertyInstance.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include "ZT_BACnet/BACnetDataType.h"
 #include "ZT_BACnet/ValueContainer.h"

@@ -2,11 +2,11 @@
 // ApWatchdog.cpp
 //
 
-#include "ZT_TovakWeb/Entities/ApWatchdog.h"
+#include "Entities/ApWatchdog.h"
 
-#include "ZT_TovakWeb/Entities/ApWatchdogShutdownMethod.h"
+#include "Entities/ApWatchdogShutdownMethod.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

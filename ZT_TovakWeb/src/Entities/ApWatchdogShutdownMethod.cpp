@@ -2,9 +2,9 @@
 // ApWatchdogShutdownMethod.cpp
 //
 
-#include "ZT_TovakWeb/Entities/ApWatchdogShutdownMethod.h"
+#include "Entities/ApWatchdogShutdownMethod.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

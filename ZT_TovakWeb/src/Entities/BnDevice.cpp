@@ -2,11 +2,11 @@
 // BnDevice.cpp
 //
 
-#include "ZT_TovakWeb/Entities/BnDevice.h"
+#include "Entities/BnDevice.h"
 
-#include "ZT_TovakWeb/Entities/BnDeviceObject.h"
+#include "Entities/BnDeviceObject.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include "ZT_BACnet/Entity/BnDeviceObject.h"
 #include "ZT_BACnet/Entity/BnGw.h"

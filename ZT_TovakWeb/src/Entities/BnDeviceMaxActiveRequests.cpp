@@ -2,10 +2,10 @@
 // BnDeviceMaxActiveRequests.cpp
 //
 
-#include "ZT_TovakWeb/Entities/BnDeviceMaxActiveRequests.h"
+#include "Entities/BnDeviceMaxActiveRequests.h"
 
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

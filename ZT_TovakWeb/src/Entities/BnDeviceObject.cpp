@@ -2,11 +2,11 @@
 // BnDeviceObject.cpp
 //
 
-#include "ZT_TovakWeb/Entities/BnDeviceObject.h"
+#include "Entities/BnDeviceObject.h"
 
-#include "ZT_TovakWeb/Entities/BnDevice.h"
-#include "ZT_TovakWeb/Entities/BnDeviceObjectProperty.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "Entities/BnDevice.h"
+#include "Entities/BnDeviceObjectProperty.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include "ZT_BACnet/Entity/BnDevice.h"
 #include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"

@@ -2,11 +2,11 @@
 // BnDeviceObjectProperty.cpp
 //
 
-#include "ZT_TovakWeb/Entities/BnDeviceObjectProperty.h"
+#include "Entities/BnDeviceObjectProperty.h"
 
-#include "ZT_TovakWeb/Entities/BnDeviceObject.h"
+#include "Entities/BnDeviceObject.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include "ZT_BACnet/Entity/BnDeviceObjectPropertyValue.h"
 #include "ZT_BACnet/ValueContainer.h"

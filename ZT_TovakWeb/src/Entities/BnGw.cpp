@@ -2,10 +2,10 @@
 // BnGw.cpp
 //
 
-#include "ZT_TovakWeb/Entities/BnGw.h"
+#include "Entities/BnGw.h"
 
-#include "ZT_TovakWeb/Entities/BnDevice.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "Entities/BnDevice.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include "ZT_BACnet/Entity/BnDevice.h"
 

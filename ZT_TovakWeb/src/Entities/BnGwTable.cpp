@@ -2,9 +2,9 @@
 // BnGwTable.cpp
 //
 
-#include "ZT_TovakWeb/Entities/BnGwTable.h"
+#include "Entities/BnGwTable.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,9 +2,9 @@
 // DvBi.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvBi.h"
+#include "Entities/DvBi.h"
 
-#include "PeripheralTables.h"
+#include "Entities/PeripheralTables.h"
 
 namespace ZT {
 namespace TovakWeb {

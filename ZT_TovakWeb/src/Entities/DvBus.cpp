@@ -2,9 +2,9 @@
 // DvBus.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvBus.h"
+#include "Entities/DvBus.h"
 
-#include "PeripheralTables.h"
+#include "Entities/PeripheralTables.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,10 +2,10 @@
 // DvController.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvController.h"
+#include "Entities/DvController.h"
 
-#include "ZT_TovakWeb/Entities/DvBus.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "Entities/DvBus.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

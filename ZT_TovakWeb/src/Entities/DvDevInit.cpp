@@ -2,9 +2,9 @@
 // DvDevInit.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvDevInit.h"
+#include "Entities/DvDevInit.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,9 +2,9 @@
 // DvDevInitUsb.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvDevInitUsb.h"
+#include "Entities/DvDevInitUsb.h"
 
-#include "PeripheralTables.h"
+#include "Entities/PeripheralTables.h"
 
 namespace ZT {
 namespace TovakWeb {

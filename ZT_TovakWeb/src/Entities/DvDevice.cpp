@@ -2,12 +2,12 @@
 // DvDevice.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvDevice.h"
+#include "Entities/DvDevice.h"
 
-#include "ZT_TovakWeb/Entities/DvInterrupt.h"
-#include "ZT_TovakWeb/Entities/DvPort.h"
+#include "Entities/DvInterrupt.h"
+#include "Entities/DvPort.h"
 
-#include "PeripheralTables.h"
+#include "Entities/PeripheralTables.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,11 +2,11 @@
 // DvInterrupt.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvInterrupt.h"
+#include "Entities/DvInterrupt.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

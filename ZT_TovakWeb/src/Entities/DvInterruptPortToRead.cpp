@@ -2,9 +2,9 @@
 // DvInterruptPortToRead.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvInterruptPortToRead.h"
+#include "Entities/DvInterruptPortToRead.h"
 
-#include "PeripheralTables.h"
+#include "Entities/PeripheralTables.h"
 
 namespace ZT {
 namespace TovakWeb {

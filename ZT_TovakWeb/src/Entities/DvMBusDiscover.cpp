@@ -2,9 +2,9 @@
 // DvMBusDiscover.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvMBusDiscover.h"
+#include "Entities/DvMBusDiscover.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

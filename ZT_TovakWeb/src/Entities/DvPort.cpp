@@ -2,9 +2,9 @@
 // DvPort.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvPort.h"
+#include "Entities/DvPort.h"
 
-#include "PeripheralTables.h"
+#include "Entities/PeripheralTables.h"
 
 namespace ZT {
 namespace TovakWeb {

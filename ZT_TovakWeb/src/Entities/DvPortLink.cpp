@@ -2,9 +2,9 @@
 // DvPortLink.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvPortLink.h"
+#include "Entities/DvPortLink.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

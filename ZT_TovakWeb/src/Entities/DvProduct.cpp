@@ -2,10 +2,10 @@
 // DvProduct.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvProduct.h"
+#include "Entities/DvProduct.h"
 
-#include "ZT_TovakWeb/Entities/DvProperty.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "Entities/DvProperty.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

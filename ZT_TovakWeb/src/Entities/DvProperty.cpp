@@ -2,9 +2,9 @@
 // DvProperty.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvProperty.h"
+#include "Entities/DvProperty.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,9 +2,9 @@
 // DvSensorName.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvSensorName.h"
+#include "Entities/DvSensorName.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,10 +2,10 @@
 // DvVendor.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvVendor.h"
+#include "Entities/DvVendor.h"
 
-#include "ZT_TovakWeb/Entities/DvProduct.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "Entities/DvProduct.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,9 +2,9 @@
 // DvXProperty.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvXProperty.h"
+#include "Entities/DvXProperty.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

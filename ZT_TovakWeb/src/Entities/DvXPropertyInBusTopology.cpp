@@ -2,9 +2,9 @@
 // DvXPropertyInBusTopology.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvXPropertyInBusTopology.h"
+#include "Entities/DvXPropertyInBusTopology.h"
 
-#include "PeripheralTables.h"
+#include "Entities/PeripheralTables.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,9 +2,9 @@
 // DvXPropertyInBusType.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvXPropertyInBusType.h"
+#include "Entities/DvXPropertyInBusType.h"
 
-#include "PeripheralTables.h"
+#include "Entities/PeripheralTables.h"
 
 namespace ZT {
 namespace TovakWeb {

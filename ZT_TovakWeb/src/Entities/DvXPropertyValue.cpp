@@ -2,11 +2,11 @@
 // DvXPropertyValue.cpp
 //
 
-#include "ZT_TovakWeb/Entities/DvXPropertyValue.h"
+#include "Entities/DvXPropertyValue.h"
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include "ZT_BACnet/ValueContainer.h"
 

@@ -2,9 +2,9 @@
 // HwBb.cpp
 //
 
-#include "ZT_TovakWeb/Entities/HwBb.h"
+#include "Entities/HwBb.h"
 
-#include "PeripheralTables.h"
+#include "Entities/PeripheralTables.h"
 
 namespace ZT {
 namespace TovakWeb {

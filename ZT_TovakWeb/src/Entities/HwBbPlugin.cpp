@@ -2,9 +2,9 @@
 // HwBbPlugin.cpp
 //
 
-#include "ZT_TovakWeb/Entities/HwBbPlugin.h"
+#include "Entities/HwBbPlugin.h"
 
-#include "PeripheralTables.h"
+#include "Entities/PeripheralTables.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,9 +2,9 @@
 // HwCpu.cpp
 //
 
-#include "ZT_TovakWeb/Entities/HwCpu.h"
+#include "Entities/HwCpu.h"
 
-#include "PeripheralTables.h"
+#include "Entities/PeripheralTables.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,9 +2,9 @@
 // HwUi.cpp
 //
 
-#include "ZT_TovakWeb/Entities/HwUi.h"
+#include "Entities/HwUi.h"
 
-#include "PeripheralTables.h"
+#include "Entities/PeripheralTables.h"
 
 namespace ZT {
 namespace TovakWeb {

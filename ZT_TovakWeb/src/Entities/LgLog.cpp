@@ -4,10 +4,10 @@
 
 #include "ZT_TovakWeb/Entities/LgLog.h"
 
-#include "ZT_TovakWeb/Entities/Names.h"
+#include "Entities/Names.h"
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
 #include "ZT_TovakWeb/Entities/Tk.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include <Poco/DateTimeFormat.h>
 #include <Poco/DateTimeFormatter.h>

@@ -2,13 +2,13 @@
 // LgLogDef.cpp
 //
 
-#include "ZT_TovakWeb/Entities/LgLogDef.h"
+#include "Entities/LgLogDef.h"
 
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstBACnetBaseTypes.h"
+#include "WS/ConstMarkupHelper.h"
 
-#include "ZT_TovakWeb/Entities/Names.h"
+#include "Entities/Names.h"
 
 namespace ZT {
 namespace TovakWeb {

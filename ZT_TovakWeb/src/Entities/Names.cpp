@@ -2,7 +2,7 @@
 // Names.cpp
 //
 
-#include "ZT_TovakWeb/Entities/Names.h"
+#include "Entities/Names.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -9,7 +9,7 @@
 #define ZT_TovakWeb_Entity_PeripheralTables_INCLUDED
 
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 #include <string>
 #include <vector>

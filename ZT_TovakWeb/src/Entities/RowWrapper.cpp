@@ -4,11 +4,11 @@
 
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
 
-#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "ZT_TovakWeb/WS/CredentialHash.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
-#include "../WS/WebLog.h"
+#include "WS/ConstBACnetBaseTypes.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/CredentialHash.h"
+#include "WS/ParseHelper.h"
+#include "WS/WebLog.h"
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
 #include "Poco/RemotingNG/JSONRPC/JSValue.h"

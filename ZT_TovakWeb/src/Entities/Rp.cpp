@@ -2,11 +2,11 @@
 // Rp.cpp
 //
 
-#include "ZT_TovakWeb/Entities/Rp.h"
+#include "Entities/Rp.h"
 
-#include "RpTables.h"
+#include "Entities/RpTables.h"
 
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

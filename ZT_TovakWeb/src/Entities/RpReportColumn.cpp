@@ -2,12 +2,12 @@
 // RpReportColumn.cpp
 //
 
-#include "ZT_TovakWeb/Entities/RpReportColumn.h"
+#include "Entities/RpReportColumn.h"
 
-#include "ZT_TovakWeb/Entities/Names.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "Entities/Names.h"
+#include "WS/ConstMarkupHelper.h"
 
-#include "RpTables.h"
+#include "Entities/RpTables.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,12 +2,12 @@
 // RpReportRow.cpp
 //
 
-#include "ZT_TovakWeb/Entities/RpReportRow.h"
+#include "Entities/RpReportRow.h"
 
-#include "ZT_TovakWeb/Entities/Names.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "Entities/Names.h"
+#include "WS/ConstMarkupHelper.h"
 
-#include "RpTables.h"
+#include "Entities/RpTables.h"
 
 namespace ZT {
 namespace TovakWeb {

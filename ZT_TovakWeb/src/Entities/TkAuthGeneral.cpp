@@ -2,13 +2,13 @@
 // TkAuthGeneral.cpp
 //
 
-#include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
+#include "Entities/TkAuthGeneral.h"
 
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstBACnetBaseTypes.h"
+#include "WS/ConstMarkupHelper.h"
 
-#include "ZT_TovakWeb/Entities/Names.h"
+#include "Entities/Names.h"
 
 namespace ZT {
 namespace TovakWeb {

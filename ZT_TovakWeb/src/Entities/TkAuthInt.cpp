@@ -2,13 +2,13 @@
 // TkAuthInt.cpp
 //
 
-#include "ZT_TovakWeb/Entities/TkAuthInt.h"
+#include "Entities/TkAuthInt.h"
 
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstBACnetBaseTypes.h"
+#include "WS/ConstMarkupHelper.h"
 
-#include "ZT_TovakWeb/Entities/Names.h"
+#include "Entities/Names.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,14 +2,14 @@
 // TkHttp.cpp
 //
 
-#include "ZT_TovakWeb/Entities/TkHttp.h"
+#include "Entities/TkHttp.h"
 
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
-#include "ZT_TovakWeb/WS/TlsMaterial.h"
+#include "WS/ConstBACnetBaseTypes.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/TlsMaterial.h"
 
-#include "ZT_TovakWeb/Entities/Names.h"
+#include "Entities/Names.h"
 
 #include <Poco/File.h>
 

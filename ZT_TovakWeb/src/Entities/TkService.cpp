@@ -4,9 +4,9 @@
 
 #include "ZT_TovakWeb/Entities/TkService.h"
 
-#include "ZT_TovakWeb/Entities/Names.h"
+#include "Entities/Names.h"
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

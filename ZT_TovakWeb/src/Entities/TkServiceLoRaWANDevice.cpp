@@ -2,12 +2,12 @@
 // TkServiceLoRaWANDevice.cpp
 //
 
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANDevice.h"
+#include "Entities/TkServiceLoRaWANDevice.h"
 
-#include "TkServiceLoRaWANRules.h"
-#include "ZT_TovakWeb/Entities/Names.h"
+#include "Entities/TkServiceLoRaWANRules.h"
+#include "Entities/Names.h"
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 
 namespace ZT {

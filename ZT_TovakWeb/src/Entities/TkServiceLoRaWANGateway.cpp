@@ -2,12 +2,12 @@
 // TkServiceLoRaWANGateway.cpp
 //
 
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANGateway.h"
+#include "Entities/TkServiceLoRaWANGateway.h"
 
-#include "TkServiceLoRaWANRules.h"
-#include "ZT_TovakWeb/Entities/Names.h"
+#include "Entities/TkServiceLoRaWANRules.h"
+#include "Entities/Names.h"
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,12 +2,12 @@
 // TkServiceLoRaWANProfile.cpp
 //
 
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANProfile.h"
+#include "Entities/TkServiceLoRaWANProfile.h"
 
-#include "TkServiceLoRaWANRules.h"
-#include "ZT_TovakWeb/Entities/Names.h"
+#include "Entities/TkServiceLoRaWANRules.h"
+#include "Entities/Names.h"
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

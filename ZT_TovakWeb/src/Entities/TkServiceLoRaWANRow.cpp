@@ -2,12 +2,12 @@
 // TkServiceLoRaWANRow.cpp
 //
 
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANRow.h"
+#include "Entities/TkServiceLoRaWANRow.h"
 
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANDevice.h"
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANProfile.h"
+#include "Entities/TkServiceLoRaWANDevice.h"
+#include "Entities/TkServiceLoRaWANProfile.h"
 
-#include "TkServiceLoRaWANRules.h"
+#include "Entities/TkServiceLoRaWANRules.h"
 
 namespace ZT {
 namespace TovakWeb {

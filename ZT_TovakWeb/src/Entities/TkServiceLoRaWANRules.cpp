@@ -2,7 +2,7 @@
 // TkServiceLoRaWANRules.cpp
 //
 
-#include "TkServiceLoRaWANRules.h"
+#include "Entities/TkServiceLoRaWANRules.h"
 
 #include <Poco/Types.h>
 

@@ -2,12 +2,12 @@
 // TkServiceLoRaWANSettable.cpp
 //
 
-#include "ZT_TovakWeb/Entities/TkServiceLoRaWANSettable.h"
+#include "Entities/TkServiceLoRaWANSettable.h"
 
-#include "TkServiceLoRaWANRules.h"
-#include "ZT_TovakWeb/Entities/Names.h"
+#include "Entities/TkServiceLoRaWANRules.h"
+#include "Entities/Names.h"
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

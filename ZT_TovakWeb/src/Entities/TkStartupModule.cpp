@@ -2,11 +2,11 @@
 // TkStartupModule.cpp
 //
 
-#include "ZT_TovakWeb/Entities/TkStartupModule.h"
+#include "Entities/TkStartupModule.h"
 
-#include "ZT_TovakWeb/Entities/Names.h"
+#include "Entities/Names.h"
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
-#include "ZT_TovakWeb/WS/ConstMarkupHelper.h"
+#include "WS/ConstMarkupHelper.h"
 
 namespace ZT {
 namespace TovakWeb {

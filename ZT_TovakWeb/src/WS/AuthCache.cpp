@@ -2,7 +2,7 @@
 // AuthCache.cpp
 //
 
-#include "ZT_TovakWeb/WS/AuthCache.h"
+#include "WS/AuthCache.h"
 
 namespace ZT {
 namespace TovakWeb {

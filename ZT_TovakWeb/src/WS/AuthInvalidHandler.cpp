@@ -2,11 +2,11 @@
 // AuthInvalidHandler.cpp
 //
 
-#include "ZT_TovakWeb/WS/AuthInvalidHandler.h"
+#include "WS/AuthInvalidHandler.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/Errors.h"
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
-#include "ZT_TovakWeb/WS/HandlerGuard.h"
+#include "WS/BACnetWS/Core/Errors.h"
+#include "WS/BACnetWS/Core/Options.h"
+#include "WS/HandlerGuard.h"
 
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>

@@ -2,23 +2,23 @@
 // AuthorizationServer.cpp
 //
 
-#include "ZT_TovakWeb/WS/AuthorizationServer.h"
+#include "WS/AuthorizationServer.h"
 
-#include "ZT_TovakWeb/WS/AuthCache.h"
+#include "WS/AuthCache.h"
 
-#include "ZT_TovakWeb/Entities/TkAuthExt.h"
-#include "ZT_TovakWeb/Entities/TkAuthGeneral.h"
-#include "ZT_TovakWeb/Entities/TkAuthGroupUuid.h"
-#include "ZT_TovakWeb/Entities/TkAuthInt.h"
-#include "ZT_TovakWeb/Entities/TkHttp.h"
+#include "Entities/TkAuthExt.h"
+#include "Entities/TkAuthGeneral.h"
+#include "Entities/TkAuthGroupUuid.h"
+#include "Entities/TkAuthInt.h"
+#include "Entities/TkHttp.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "ZT_TovakWeb/WS/ConstErrorTexts.h"
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/CredentialHash.h"
-#include "ZT_TovakWeb/WS/FailedLoginLimiter.h"
-#include "ZT_TovakWeb/WS/FileTransaction.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
-#include "WebLog.h"
+#include "WS/ConstErrorTexts.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/CredentialHash.h"
+#include "WS/FailedLoginLimiter.h"
+#include "WS/FileTransaction.h"
+#include "WS/ParseHelper.h"
+#include "WS/WebLog.h"
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
 #include "Poco/RemotingNG/JSONRPC/JSValue.h"

@@ -2,10 +2,10 @@
 // BadRequestHandler.cpp
 //
 
-#include "ZT_TovakWeb/WS/BadRequestHandler.h"
+#include "WS/BadRequestHandler.h"
 
-#include "ZT_TovakWeb/WS/HandlerGuard.h"
-#include "WebLog.h"
+#include "WS/HandlerGuard.h"
+#include "WS/WebLog.h"
 
 #include "ZT_Utility/LogRateLimiter.h"
 #include "ZT_Utility/Message2.h"

@@ -2,10 +2,10 @@
 // ConfigValue.cpp
 //
 
-#include "ZT_TovakWeb/WS/ConfigValue.h"
+#include "WS/ConfigValue.h"
 
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/SystemFiles.h"
 
 #include <Poco/Exception.h>
 

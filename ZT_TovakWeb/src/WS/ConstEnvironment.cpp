@@ -5,7 +5,7 @@
 // edit that file and run the script with --update, never this one.
 //
 
-#include "ZT_TovakWeb/WS/ConstEnvironment.h"
+#include "WS/ConstEnvironment.h"
 
 namespace ZT {
 namespace TovakWeb {

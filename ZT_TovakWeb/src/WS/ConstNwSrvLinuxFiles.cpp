@@ -5,7 +5,7 @@
 // edit that file and run the script with --update, never this one.
 //
 
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,7 +2,7 @@
 // CredentialHash.cpp
 //
 
-#include "ZT_TovakWeb/WS/CredentialHash.h"
+#include "WS/CredentialHash.h"
 
 #include <Poco/Exception.h>
 #include <Poco/NumberParser.h>

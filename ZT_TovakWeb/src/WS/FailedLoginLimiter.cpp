@@ -2,7 +2,7 @@
 // FailedLoginLimiter.cpp
 //
 
-#include "ZT_TovakWeb/WS/FailedLoginLimiter.h"
+#include "WS/FailedLoginLimiter.h"
 
 namespace ZT {
 namespace TovakWeb {

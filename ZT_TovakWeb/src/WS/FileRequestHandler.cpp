@@ -2,10 +2,10 @@
 // FileRequestHandler.cpp
 //
 
-#include "ZT_TovakWeb/WS/FileRequestHandler.h"
+#include "WS/FileRequestHandler.h"
 
-#include "ZT_TovakWeb/WS/HandlerGuard.h"
-#include "WebLog.h"
+#include "WS/HandlerGuard.h"
+#include "WS/WebLog.h"
 
 #include "ZT_Utility/Message2.h"
 

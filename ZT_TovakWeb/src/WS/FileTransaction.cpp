@@ -2,11 +2,11 @@
 // FileTransaction.cpp
 //
 
-#include "ZT_TovakWeb/WS/FileTransaction.h"
+#include "WS/FileTransaction.h"
 
-#include "ZT_TovakWeb/WS/ConstEnvironment.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
-#include "WebLog.h"
+#include "WS/ConstEnvironment.h"
+#include "WS/SystemFiles.h"
+#include "WS/WebLog.h"
 
 #include <Poco/DirectoryIterator.h>
 #include <Poco/Environment.h>

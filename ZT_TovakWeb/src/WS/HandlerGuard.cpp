@@ -2,9 +2,9 @@
 // HandlerGuard.cpp
 //
 
-#include "ZT_TovakWeb/WS/HandlerGuard.h"
+#include "WS/HandlerGuard.h"
 
-#include "WebLog.h"
+#include "WS/WebLog.h"
 
 #include "ZT_Utility/Message2.h"
 

@@ -2,9 +2,9 @@
 // InternalErrorHandler.cpp
 //
 
-#include "ZT_TovakWeb/WS/InternalErrorHandler.h"
+#include "WS/InternalErrorHandler.h"
 
-#include "ZT_TovakWeb/WS/HandlerGuard.h"
+#include "WS/HandlerGuard.h"
 
 #include <Poco/Net/HTTPServerResponse.h>
 

@@ -2,7 +2,7 @@
 // KeyValueFileConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/KeyValueFileConfiguration.h"
+#include "WS/KeyValueFileConfiguration.h"
 
 #include <Poco/String.h>
 

@@ -2,11 +2,11 @@
 // LineFileConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/LineFileConfiguration.h"
+#include "WS/LineFileConfiguration.h"
 
-#include "ZT_TovakWeb/WS/FileTransaction.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
-#include "WebLog.h"
+#include "WS/FileTransaction.h"
+#include "WS/SystemFiles.h"
+#include "WS/WebLog.h"
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>

@@ -2,7 +2,7 @@
 // MyInvalidCertificateHandler.cpp
 //
 
-#include "ZT_TovakWeb/WS/MyInvalidCertificateHandler.h"
+#include "WS/MyInvalidCertificateHandler.h"
 
 #include <Poco/Net/VerificationErrorArgs.h>
 

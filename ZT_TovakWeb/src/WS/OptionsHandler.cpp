@@ -2,9 +2,9 @@
 // OptionsHandler.cpp
 //
 
-#include "ZT_TovakWeb/WS/OptionsHandler.h"
+#include "WS/OptionsHandler.h"
 
-#include "ZT_TovakWeb/WS/HandlerGuard.h"
+#include "WS/HandlerGuard.h"
 
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>

@@ -2,10 +2,10 @@
 // ParseHelper.cpp
 //
 
-#include "ZT_TovakWeb/WS/ParseHelper.h"
+#include "WS/ParseHelper.h"
 
-#include "ZT_TovakWeb/WS/ConstBACnetBaseTypes.h"
-#include "WebLog.h"
+#include "WS/ConstBACnetBaseTypes.h"
+#include "WS/WebLog.h"
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
 

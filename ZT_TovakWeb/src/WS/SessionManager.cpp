@@ -2,7 +2,7 @@
 // SessionManager.cpp
 //
 
-#include "ZT_TovakWeb/WS/SessionManager.h"
+#include "WS/SessionManager.h"
 
 #include <Poco/Exception.h>
 

@@ -2,11 +2,11 @@
 // SoftwareWatchdogUnit.cpp
 //
 
-#include "ZT_TovakWeb/WS/SoftwareWatchdogUnit.h"
+#include "WS/SoftwareWatchdogUnit.h"
 
-#include "ZT_TovakWeb/WS/FileTransaction.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
-#include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
+#include "WS/FileTransaction.h"
+#include "WS/SystemFiles.h"
+#include "WS/TulLinuxCommandsNetwork.h"
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>

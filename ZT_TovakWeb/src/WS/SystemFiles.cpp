@@ -2,13 +2,13 @@
 // SystemFiles.cpp
 //
 
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/SystemFiles.h"
 
-#include "ZT_TovakWeb/WS/ConstEnvironment.h"
-#include "ZT_TovakWeb/WS/ConstGeneralLinuxCmd.h"
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/FileTransaction.h"
-#include "WebLog.h"
+#include "WS/ConstEnvironment.h"
+#include "WS/ConstGeneralLinuxCmd.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/FileTransaction.h"
+#include "WS/WebLog.h"
 
 #include <Poco/Environment.h>
 #include <Poco/Exception.h>

@@ -2,11 +2,11 @@
 // TlsMaterial.cpp
 //
 
-#include "ZT_TovakWeb/WS/TlsMaterial.h"
+#include "WS/TlsMaterial.h"
 
-#include "ZT_TovakWeb/Entities/TkHttp.h"
+#include "Entities/TkHttp.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
-#include "WebLog.h"
+#include "WS/WebLog.h"
 
 #include <Poco/Mutex.h>
 #include <Poco/Timestamp.h>

@@ -2,9 +2,9 @@
 // TulLinuxCommandsNetwork.cpp
 //
 
-#include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
+#include "WS/TulLinuxCommandsNetwork.h"
 
-#include "WebLog.h"
+#include "WS/WebLog.h"
 
 #include "ZT_Utility/ProgramRunner.h"
 

@@ -2,7 +2,7 @@
 // WebRoot.cpp
 //
 
-#include "ZT_TovakWeb/WS/WebRoot.h"
+#include "WS/WebRoot.h"
 
 #include <Poco/DateTimeFormat.h>
 #include <Poco/DateTimeFormatter.h>

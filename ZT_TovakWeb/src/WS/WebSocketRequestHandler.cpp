@@ -2,10 +2,10 @@
 // WebSocketRequestHandler.cpp
 //
 
-#include "ZT_TovakWeb/WS/WebSocketRequestHandler.h"
+#include "WS/WebSocketRequestHandler.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/COVWebSocketHandlerHelper.h"
-#include "ZT_TovakWeb/WS/HandlerGuard.h"
+#include "WS/BACnetWS/Cov/COVWebSocketHandlerHelper.h"
+#include "WS/HandlerGuard.h"
 
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>

@@ -2,7 +2,7 @@
 // byte picks what is fuzzed, the rest is the input. Besides the sanitizers' findings it checks that no reader
 // throws and the splitters keep their promises.
 
-#include "ZT_TovakWeb/WS/ParseHelper.h"
+#include "WS/ParseHelper.h"
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
 

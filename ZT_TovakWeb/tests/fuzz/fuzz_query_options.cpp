@@ -1,7 +1,7 @@
 // libFuzzer target for the query-option parser: it must take any decoded query without throwing and keep the
 // promises of its fields (the content type follows alt, a depth is never 0, the error prefix never empty).
 
-#include "ZT_TovakWeb/WS/BACnetWS/Options.h"
+#include "WS/BACnetWS/Core/Options.h"
 
 #include "FuzzCheck.h"
 

@@ -8,12 +8,12 @@
 
 #include "BoardTree.h"
 
-#include "ZT_TovakWeb/WS/ConstGeneralLinuxCmd.h"
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/FileTransaction.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
-#include "ZT_TovakWeb/WS/Network/HostAPDFileConfiguration.h"
-#include "ZT_TovakWeb/WS/Network/TulRouterManager.h"
+#include "WS/ConstGeneralLinuxCmd.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/FileTransaction.h"
+#include "WS/SystemFiles.h"
+#include "WS/Network/HostAPDFileConfiguration.h"
+#include "WS/Network/TulRouterManager.h"
 
 #include <Poco/DirectoryIterator.h>
 #include <Poco/Exception.h>

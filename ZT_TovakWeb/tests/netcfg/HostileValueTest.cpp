@@ -8,10 +8,10 @@
 
 #include "BoardTree.h"
 
-#include "ZT_TovakWeb/WS/NTP/TulNTPManager.h"
-#include "ZT_TovakWeb/WS/Network/HostAPDFileConfiguration.h"
-#include "ZT_TovakWeb/WS/Network/TulRouterManager.h"
-#include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
+#include "WS/NTP/TulNTPManager.h"
+#include "WS/Network/HostAPDFileConfiguration.h"
+#include "WS/Network/TulRouterManager.h"
+#include "WS/TulLinuxCommandsNetwork.h"
 
 #include <Poco/DirectoryIterator.h>
 #include <Poco/Exception.h>

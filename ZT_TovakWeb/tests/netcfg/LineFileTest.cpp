@@ -6,12 +6,12 @@
 
 #include "BoardTree.h"
 
-#include "ZT_TovakWeb/WS/NTP/CrontabFileConfiguration.h"
-#include "ZT_TovakWeb/WS/NTP/NTPFileConfiguration.h"
-#include "ZT_TovakWeb/WS/Network/DDNSFileConfiguration.h"
-#include "ZT_TovakWeb/WS/Network/DHCPFileConfiguration.h"
-#include "ZT_TovakWeb/WS/Network/InterfaceFileConfiguration.h"
-#include "ZT_TovakWeb/WS/Network/WvDialFileConfiguration.h"
+#include "WS/NTP/CrontabFileConfiguration.h"
+#include "WS/NTP/NTPFileConfiguration.h"
+#include "WS/Network/DDNSFileConfiguration.h"
+#include "WS/Network/DHCPFileConfiguration.h"
+#include "WS/Network/InterfaceFileConfiguration.h"
+#include "WS/Network/WvDialFileConfiguration.h"
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>

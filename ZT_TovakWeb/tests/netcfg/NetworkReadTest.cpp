@@ -7,9 +7,9 @@
 #include "BoardTree.h"
 #include "LogCapture.h"
 
-#include "ZT_TovakWeb/WS/NTP/TulNTPManager.h"
-#include "ZT_TovakWeb/WS/Network/HostAPDFileConfiguration.h"
-#include "ZT_TovakWeb/WS/Network/TulRouterManager.h"
+#include "WS/NTP/TulNTPManager.h"
+#include "WS/Network/HostAPDFileConfiguration.h"
+#include "WS/Network/TulRouterManager.h"
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>

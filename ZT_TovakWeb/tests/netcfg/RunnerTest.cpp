@@ -7,7 +7,7 @@
 
 #include "LogCapture.h"
 
-#include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
+#include "WS/TulLinuxCommandsNetwork.h"
 
 #include <Poco/Runnable.h>
 #include <Poco/Thread.h>

@@ -11,7 +11,7 @@
 #include "LogCapture.h"
 #include "TestSupport.h"
 
-#include "ZT_TovakWeb/WS/BACnetWS/SharedDbSession.h"
+#include "WS/BACnetWS/Db/SharedDbSession.h"
 
 #include <Poco/Data/Statement.h>
 #include <Poco/Nullable.h>

@@ -2,10 +2,10 @@
 // CountryFileConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/NTP/CountryFileConfiguration.h"
+#include "WS/NTP/CountryFileConfiguration.h"
 
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/SystemFiles.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,10 +2,10 @@
 // CrontabFileConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/NTP/CrontabFileConfiguration.h"
+#include "WS/NTP/CrontabFileConfiguration.h"
 
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/SystemFiles.h"
 
 #include <Poco/String.h>
 

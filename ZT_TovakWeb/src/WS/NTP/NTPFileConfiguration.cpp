@@ -2,11 +2,11 @@
 // NTPFileConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/NTP/NTPFileConfiguration.h"
+#include "WS/NTP/NTPFileConfiguration.h"
 
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/FileTransaction.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/FileTransaction.h"
+#include "WS/SystemFiles.h"
 
 #include <Poco/String.h>
 

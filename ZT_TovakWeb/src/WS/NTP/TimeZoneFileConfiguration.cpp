@@ -2,10 +2,10 @@
 // TimeZoneFileConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/NTP/TimeZoneFileConfiguration.h"
+#include "WS/NTP/TimeZoneFileConfiguration.h"
 
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/SystemFiles.h"
 
 namespace ZT {
 namespace TovakWeb {

@@ -2,16 +2,16 @@
 // TulNTPManager.cpp
 //
 
-#include "ZT_TovakWeb/WS/NTP/TulNTPManager.h"
+#include "WS/NTP/TulNTPManager.h"
 
-#include "ZT_TovakWeb/WS/ConfigValue.h"
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/FileTransaction.h"
-#include "ZT_TovakWeb/WS/NTP/CountryFileConfiguration.h"
-#include "ZT_TovakWeb/WS/NTP/NTPFileConfiguration.h"
-#include "ZT_TovakWeb/WS/NTP/TimeZoneFileConfiguration.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
-#include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
+#include "WS/ConfigValue.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/FileTransaction.h"
+#include "WS/NTP/CountryFileConfiguration.h"
+#include "WS/NTP/NTPFileConfiguration.h"
+#include "WS/NTP/TimeZoneFileConfiguration.h"
+#include "WS/SystemFiles.h"
+#include "WS/TulLinuxCommandsNetwork.h"
 
 #include <Poco/DateTime.h>
 #include <Poco/DateTimeFormat.h>

@@ -2,9 +2,9 @@
 // ZoneTableConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/NTP/ZoneTableConfiguration.h"
+#include "WS/NTP/ZoneTableConfiguration.h"
 
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/SystemFiles.h"
 
 namespace ZT {
 namespace TovakWeb {

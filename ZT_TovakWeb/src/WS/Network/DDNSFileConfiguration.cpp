@@ -2,10 +2,10 @@
 // DDNSFileConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/Network/DDNSFileConfiguration.h"
+#include "WS/Network/DDNSFileConfiguration.h"
 
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/SystemFiles.h"
 
 namespace ZT {
 namespace TovakWeb {

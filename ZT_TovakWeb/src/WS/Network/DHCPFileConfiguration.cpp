@@ -2,10 +2,10 @@
 // DHCPFileConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/Network/DHCPFileConfiguration.h"
+#include "WS/Network/DHCPFileConfiguration.h"
 
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/SystemFiles.h"
 #include "ZT_Utility/ConvertIt.h"
 
 #include <Poco/String.h>

@@ -2,16 +2,16 @@
 // EthernetFileConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/Network/EthernetFileConfiguration.h"
+#include "WS/Network/EthernetFileConfiguration.h"
 
-#include "InterfaceBlocks.h"
-#include "ZT_TovakWeb/WS/ConfigValue.h"
-#include "ZT_TovakWeb/WS/ConstEnvironment.h"
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/FileTransaction.h"
-#include "ZT_TovakWeb/WS/NTP/CrontabFileConfiguration.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
-#include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
+#include "WS/Network/InterfaceBlocks.h"
+#include "WS/ConfigValue.h"
+#include "WS/ConstEnvironment.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/FileTransaction.h"
+#include "WS/NTP/CrontabFileConfiguration.h"
+#include "WS/SystemFiles.h"
+#include "WS/TulLinuxCommandsNetwork.h"
 
 #include <Poco/Environment.h>
 #include <Poco/Exception.h>

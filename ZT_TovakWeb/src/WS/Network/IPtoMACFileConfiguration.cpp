@@ -2,12 +2,12 @@
 // IPtoMACFileConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/Network/IPtoMACFileConfiguration.h"
+#include "WS/Network/IPtoMACFileConfiguration.h"
 
-#include "ZT_TovakWeb/WS/ConfigValue.h"
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/FileTransaction.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/ConfigValue.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/FileTransaction.h"
+#include "WS/SystemFiles.h"
 
 namespace ZT {
 namespace TovakWeb {

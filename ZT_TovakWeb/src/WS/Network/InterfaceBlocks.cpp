@@ -2,7 +2,7 @@
 // InterfaceBlocks.cpp
 //
 
-#include "InterfaceBlocks.h"
+#include "WS/Network/InterfaceBlocks.h"
 
 namespace ZT {
 namespace TovakWeb {

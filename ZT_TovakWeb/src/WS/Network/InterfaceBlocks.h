@@ -7,7 +7,7 @@
 #ifndef ZT_TovakWeb_Network_InterfaceBlocks_INCLUDED
 #define ZT_TovakWeb_Network_InterfaceBlocks_INCLUDED
 
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/SystemFiles.h"
 
 #include <functional>
 #include <string>

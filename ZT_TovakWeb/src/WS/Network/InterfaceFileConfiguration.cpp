@@ -2,10 +2,10 @@
 // InterfaceFileConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/Network/InterfaceFileConfiguration.h"
+#include "WS/Network/InterfaceFileConfiguration.h"
 
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/SystemFiles.h"
 
 #include <Poco/String.h>
 

@@ -2,7 +2,7 @@
 // KeylessConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/Network/KeylessConfiguration.h"
+#include "WS/Network/KeylessConfiguration.h"
 
 namespace ZT {
 namespace TovakWeb {

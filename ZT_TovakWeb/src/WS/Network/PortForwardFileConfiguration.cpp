@@ -2,12 +2,12 @@
 // PortForwardFileConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/Network/PortForwardFileConfiguration.h"
+#include "WS/Network/PortForwardFileConfiguration.h"
 
-#include "ZT_TovakWeb/WS/ConfigValue.h"
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/FileTransaction.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/ConfigValue.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/FileTransaction.h"
+#include "WS/SystemFiles.h"
 #include "ZT_Utility/ConvertIt.h"
 
 using ZT::Utility::ConvertIt;

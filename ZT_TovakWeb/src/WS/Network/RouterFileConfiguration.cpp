@@ -2,13 +2,13 @@
 // RouterFileConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/Network/RouterFileConfiguration.h"
+#include "WS/Network/RouterFileConfiguration.h"
 
-#include "InterfaceBlocks.h"
-#include "ZT_TovakWeb/WS/ConfigValue.h"
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/FileTransaction.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/Network/InterfaceBlocks.h"
+#include "WS/ConfigValue.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/FileTransaction.h"
+#include "WS/SystemFiles.h"
 #include "ZT_Utility/ConvertIt.h"
 
 #include <Poco/Exception.h>

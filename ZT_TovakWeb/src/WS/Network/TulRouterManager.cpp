@@ -2,21 +2,21 @@
 // TulRouterManager.cpp
 //
 
-#include "ZT_TovakWeb/WS/Network/TulRouterManager.h"
+#include "WS/Network/TulRouterManager.h"
 
-#include "ZT_TovakWeb/WS/ConfigValue.h"
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/FileTransaction.h"
-#include "ZT_TovakWeb/WS/Network/DDNSFileConfiguration.h"
-#include "ZT_TovakWeb/WS/Network/EthernetFileConfiguration.h"
-#include "ZT_TovakWeb/WS/Network/IPtoMACFileConfiguration.h"
-#include "ZT_TovakWeb/WS/Network/PortForwardFileConfiguration.h"
-#include "ZT_TovakWeb/WS/Network/RouterFileConfiguration.h"
-#include "ZT_TovakWeb/WS/Network/WPAsupplicantFileConfiguration.h"
-#include "ZT_TovakWeb/WS/Network/WvDialFileConfiguration.h"
-#include "ZT_TovakWeb/WS/ParseHelper.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
-#include "ZT_TovakWeb/WS/TulLinuxCommandsNetwork.h"
+#include "WS/ConfigValue.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/FileTransaction.h"
+#include "WS/Network/DDNSFileConfiguration.h"
+#include "WS/Network/EthernetFileConfiguration.h"
+#include "WS/Network/IPtoMACFileConfiguration.h"
+#include "WS/Network/PortForwardFileConfiguration.h"
+#include "WS/Network/RouterFileConfiguration.h"
+#include "WS/Network/WPAsupplicantFileConfiguration.h"
+#include "WS/Network/WvDialFileConfiguration.h"
+#include "WS/ParseHelper.h"
+#include "WS/SystemFiles.h"
+#include "WS/TulLinuxCommandsNetwork.h"
 #include "ZT_Utility/ConvertIt.h"
 
 #include <Poco/DirectoryIterator.h>

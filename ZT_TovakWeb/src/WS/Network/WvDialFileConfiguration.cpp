@@ -2,10 +2,10 @@
 // WvDialFileConfiguration.cpp
 //
 
-#include "ZT_TovakWeb/WS/Network/WvDialFileConfiguration.h"
+#include "WS/Network/WvDialFileConfiguration.h"
 
-#include "ZT_TovakWeb/WS/ConstNwSrvLinuxFiles.h"
-#include "ZT_TovakWeb/WS/SystemFiles.h"
+#include "WS/ConstNwSrvLinuxFiles.h"
+#include "WS/SystemFiles.h"
 
 #include <Poco/String.h>
 

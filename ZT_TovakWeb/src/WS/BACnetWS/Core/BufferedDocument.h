@@ -1,0 +1,74 @@
+//
+// BufferedDocument.h
+//
+// A GET document written whole before the reply starts, and what the GET bodies share around it.
+//
+
+#ifndef ZT_TovakWeb_BufferedDocument_INCLUDED
+#define ZT_TovakWeb_BufferedDocument_INCLUDED
+
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+#include "WS/BACnetWS/Core/Errors.h"
+#include "WS/BACnetWS/Core/Options.h"
+
+#include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/NumberParser.h>
+
+#include <memory>
+#include <sstream>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+template <class Write>
+void sendBufferedDocument(const Options& options, Poco::Net::HTTPServerResponse& response, Write&& write)
+	/// Writes the document through the writer that the options ask for into memory, and only then
+	/// starts the reply: a row that cannot be written throws before the status is sent, so the
+	/// caller still answers with an error instead of a cut-off document.
+{
+	struct Close
+	{
+		void operator()(ZT::BACnet::WS::MarkupFactory* writer) const
+		{
+			BaseHandlerHelper::flushAndDeleteMarkupFactoryPointer(writer);
+		}
+	};
+	std::ostringstream buffer;
+	{
+		std::unique_ptr<ZT::BACnet::WS::MarkupFactory, Close> writer(
+			BaseHandlerHelper::getMarkupFactoryPointer(options, buffer, false));
+		write(*writer);
+	}
+	response.send() << buffer.str();
+}
+
+inline bool parseKey(const std::string& id, int& key)
+	/// The key of a path: a decimal number in which ',' separates thousands; false for any other text.
+{
+	try
+	{
+		key = Poco::NumberParser::parse(id, ',');
+		return true;
+	}
+	catch (...)
+	{
+		return false;
+	}
+}
+
+inline bool sendReadFailure(const Options& options, Poco::Net::HTTPServerResponse& response)
+	/// The answer to rows that could not be read (the read has logged why): error 1025, never an empty
+	/// document that would tell the client that nothing is configured. Returns true: the request is answered.
+{
+	const int errorInternal = 1025;
+	response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(
+		Errors::getStatusCodeForErrorNumber(errorInternal)));
+	Errors::send(options.errorString.empty() ? options.errorPrefix + Errors::getTextForErrorNumber(errorInternal)
+		: options.errorString, response);
+	return true;
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS
+
+#endif // ZT_TovakWeb_BufferedDocument_INCLUDED

@@ -1,0 +1,508 @@
+//
+// GetHandler.cpp
+//
+
+#include "WS/BACnetWS/Core/GetHandler.h"
+
+#include "WS/BACnetWS/Apps/AppsGetHandlerHelper.h"
+#include "WS/BACnetWS/BACnetConfigs/BACnetConfigsGetHandlerHelper.h"
+#include "WS/BACnetWS/BACnetTree/BACnetGetHandlerHelper.h"
+#include "WS/BACnetWS/BACnetTree/BACnetLogBufferHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "WS/BACnetWS/Cov/COVHandlerHelper.h"
+#include "WS/BACnetWS/Core/Errors.h"
+#include "WS/BACnetWS/Networking/NTPGetHandlerHelper.h"
+#include "WS/BACnetWS/Networking/NetworkingGetHandlerHelper.h"
+#include "WS/BACnetWS/Peripherals/OWFSGetHandlerHelper.h"
+#include "WS/BACnetWS/Peripherals/PeripherialsGetHandlerHelper.h"
+#include "WS/BACnetWS/Reports/ReportsGetHandlerHelper.h"
+#include "WS/BACnetWS/System/SysdataHelper.h"
+#include "WS/BACnetWS/System/TovakSystemGetHandlerHelper.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/ParseHelper.h"
+
+#include <Poco/String.h>
+
+#include <iterator>
+#include <tuple>
+#include <utility>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+namespace
+{
+	const std::string LINK_VALUE("</bacnetws>; rel=\"http://bacnet.org/csml/rel#server-root\"; "
+		"title=\"Tovak BACnet/WS RESTful server\"");
+
+	std::string segment(const std::vector<std::string>& pieces, std::size_t index)
+	{
+		return index < pieces.size() ? pieces[index] : std::string();
+	}
+
+	using PeripheralBody = PeripherialsGetHandlerHelper::Body;
+	using P = PeripherialsGetHandlerHelper;
+	const std::pair<const char*, PeripheralBody> PERIPHERAL_BODIES[] = {
+		{"vendors", &P::markupVendorBody}, {"products", &P::markupProductBody},
+		{"product-properties", &P::markupProductPropertyBody}, {"datatypes", &P::markupDatatypeBody},
+		{"controllers", &P::markupControllerBody}, {"bustypes", &P::markupBustypeBody},
+		{"bus-topologies", &P::markupBusTopologyBody}, {"bus-topology-of-buses", &P::markupBusTopologyOfBusBody},
+		{"buses", &P::markupBusBody}, {"mbus-discover", &P::markupMBusDiscoverBody},
+		{"sensor-names", &P::markupSensorNameBody}, {"devices", &P::markupDeviceBody},
+		{"interrupts", &P::markupInterruptsBody}, {"eng-units", &P::markupEngUnitBody}, {"ports", &P::markupPortBody},
+		{"inits", &P::markupInitBody}, {"usb-inits", &P::markupUsbInitBody}, {"port-links", &P::markupPortLinkBody},
+		{"interrupt-ports-2-read", &P::markupInterruptsPort2ReadBody}, {"binary-inputs", &P::markupBinaryInputBody},
+		{"hw-uis", &P::markupHwUIBody}, {"hw-cpus", &P::markupHwCPUBody}, {"hw-bbs", &P::markupHwBBBody},
+		{"hw-bb-plugins", &P::markupHwPluginsBody}, {"x-properties", &P::markupXPropertiesBody},
+		{"x-properties-in-bus-type", &P::markupXPropertiesInBusTypeBody},
+		{"x-properties-in-bus-topology", &P::markupXPropertiesInBusTopologyBody},
+		{"x-property-values", &P::markupXPropertyValuesBody},
+	};
+	using AppBody = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&, const std::string&);
+	const std::pair<const char*, AppBody> APP_BODIES[] = {
+		{"apps", &AppsGetHandlerHelper::markupAppBody}, {"properties", &AppsGetHandlerHelper::markupAppPropertyBody},
+		{"instances", &AppsGetHandlerHelper::markupAppInstanceBody},
+		{"property-instances", &AppsGetHandlerHelper::markupAppPropertyInstanceBody},
+		{"watchdogs", &AppsGetHandlerHelper::markupWatchdogBody},
+		{"watchdog-shutdown-methods", &AppsGetHandlerHelper::markupWatchdogShutdownMethodBody},
+	};
+
+	template <class Call>
+	void browse(const Options& options, Poco::Net::HTTPServerResponse& response, Call call)
+		/// One node of the .bacnet tree, answered by a helper of its own; not found when the
+		/// helper wrote nothing.
+	{
+		BACnetGetHandlerHelper helper;
+		if (!call(helper))
+			Errors::sendDataNotFound(options, response);
+	}
+}
+
+GetHandler::GetHandler():
+	MethodHandler(METHOD_GET)
+{
+}
+
+GetHandler::~GetHandler()
+{
+}
+
+bool GetHandler::isPlain() const
+{
+	return options.alt == "plain";
+}
+
+bool GetHandler::refusePlain(Poco::Net::HTTPServerResponse& response)
+{
+	if (!isPlain())
+		return false;
+	Errors::sendErrorNotRepresentable(options, response);
+	return true;
+}
+
+void GetHandler::dispatchRoot(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
+	Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() > 1 && (pieces[1] == ".subs" || pieces[1] == ".subscriptions"))
+		requestOwner = COVHandlerHelper::ownerOf(request);
+	if (pieces.size() == 2 && pieces[0] == ".well-known" && pieces[1] == "ashrae")
+		sendWellKnown(response);
+	else if (!pieces.empty() && pieces[0] == "bacnetws")
+		parseReqToBACnetWS(path, query, response, "");
+	else
+		Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest&,
+	Poco::Net::HTTPServerResponse& response)
+{
+	parseReqToBACnetWS(path, query, response, "");
+}
+
+void GetHandler::sendWellKnown(Poco::Net::HTTPServerResponse& response)
+{
+	const std::string body = "Link: " + LINK_VALUE;
+	response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
+	response.setContentType("text/plain");
+	response.add("Access-Control-Allow-Origin", "*");
+	response.set("Link", LINK_VALUE);
+	response.setKeepAlive(false);
+	if (!response.getChunkedTransferEncoding())
+		response.setContentLength(static_cast<std::streamsize>(body.size()));
+	response.send() << body;
+}
+
+void GetHandler::parseReqToBACnetWS(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response,
+	const std::string& context)
+{
+	response.add("Access-Control-Allow-Origin", "*");
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 1)
+	{
+		BACnetWSRoot(path, query, response);
+		return;
+	}
+	const std::string& area = pieces[1];
+	const bool full = !BaseHandlerHelper::safeMode;
+	if (full && area == ".bacnet")
+		bacnet(path, query, response, context);
+	else if (full && (area == ".blt" || area == ".bltd"))
+	{
+		rewriteShortBACnetPath(path, area);
+		bacnet(path, query, response, context);
+	}
+	else if (area == ".auth")
+		auth(path, query, response);
+	else if (area == ".info")
+		sysinfo(path, query, response);
+	else if (full && area == ".data")
+		sysdata(path, query, response);
+	else if (area == ".definitions" || area == ".defs")
+		definitions(path, query, response);
+	else if (full && (area == ".subscriptions" || area == ".subs"))
+		subscriptions(path, query, response);
+	else if (full && area == ".multi")
+		multi(path, query, response);
+	else if (full && area == ".trees")
+		trees(path, query, response);
+	else if (area == "peripherials" || area == "peripherals")
+		peripherals(path, query, response);
+	else if (area == "ntp")
+		ntp(path, query, response);
+	else if (area == "networking")
+		network(path, query, response);
+	else if (area == "bacnet-configs")
+		bacnetConfigs(path, query, response);
+	else if (area == "tovak-system")
+		tovakSystem(path, query, response);
+	else if (area == "owfs")
+		owfs(path, query, response);
+	else if (area == "apps")
+		apps(path, query, response);
+	else if (area == "reports")
+		reports(path, query, response);
+	else
+		Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::BACnetWSRoot(std::string&, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	if (!refusePlain(response) && !TovakSystemGetHandlerHelper().markupWSRoot(options, response))
+		Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::multi(std::string&, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::trees(std::string&, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::sysinfo(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 2 && refusePlain(response))
+		return;
+	if (!TovakSystemGetHandlerHelper().markupSysinfo(options, response, segment(pieces, 2)))
+		Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::sysdata(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if ((pieces.size() == 2 || segment(pieces, 2) == "nodes") && refusePlain(response))
+		return;
+	SysdataHelper::markupSysdata(options, response, segment(pieces, 2), segment(pieces, 3));
+}
+
+void GetHandler::auth(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 2)
+	{
+		if (!refusePlain(response) && !TovakSystemGetHandlerHelper().markupAuth(options, response, ""))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	const std::string a = pieces[2];
+	const bool node = a == "ca-certs" || a == "ca-certs-pend" || a == "int" || a == "ext" || a == "group-uuids"
+		|| a == "scope-desc";
+	if (node && refusePlain(response))
+		return;
+	TovakSystemGetHandlerHelper helper;
+	const std::string next = segment(pieces, 3);
+	bool written = false;
+	if (a == "int")
+		written = helper.markupAuthInt(options, response, next);
+	else if (a == "ext")
+		written = helper.markupAuthExt(options, response, next);
+	else if (a == "group-uuids")
+		written = helper.markupAuthGroupIds(options, response, next);
+	else if (!node)
+		written = helper.markupAuth(options, response, a);
+	if (!written)
+		Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::definitions(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (refusePlain(response))
+		return;
+	TovakSystemGetHandlerHelper helper;
+	const bool written = pieces.size() == 2 ? helper.markupDefinitions(options, response)
+		: (pieces.size() == 3 || pieces.size() == 4) && helper.markupDefinition(pieces, options, response);
+	if (!written)
+		Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::subscriptions(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::size_t count = segments(path).size();
+	if (refusePlain(response))
+		return;
+	if (count == 2)
+		COVHandlerHelper::markupSubscribtions(options, requestOwner, response);
+	else if ((count == 3 || count == 4) && COVHandlerHelper::markupSubscribtion(segments(path), options, requestOwner, response))
+		return;
+	else
+		Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response, const std::string&)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 2)
+	{
+		if (!refusePlain(response))
+			browse(options, response, [&](BACnetGetHandlerHelper& helper)
+				{ return helper.markupBACnetRoot(options, response, ""); });
+		return;
+	}
+	if (pieces[2] != ".local")
+	{
+		Errors::sendDataNotFound(options, response);
+		return;
+	}
+	if (pieces.size() == 3 || pieces.size() == 4)
+	{
+		if (!refusePlain(response))
+			browse(options, response, [&](BACnetGetHandlerHelper& helper)
+			{
+				return pieces.size() == 3 ? helper.markupBACnetScope(pieces[2], options, response, "")
+					: helper.markupBACnetDevice(pieces[2], pieces[3], options, response, "");
+			});
+		return;
+	}
+	const std::string& object = pieces[4];
+	const std::string property = segment(pieces, 5);
+	if (object == ".device")
+	{
+		if (property.empty())
+		{
+			if (!refusePlain(response))
+				browse(options, response, [&](BACnetGetHandlerHelper& helper)
+					{ return helper.markupDefaultBACnetDeviceObject(pieces[2], pieces[3], options, response, ""); });
+		}
+		else
+			bacnetProperty(pieces, ConstMarkupHelper::PROPERTY_DOT_DEVICE, std::string(), response);
+		return;
+	}
+	const std::vector<std::string> parts = ParseHelper().splitString(object, ",", true);
+	const std::string type = parts.empty() ? std::string() : Poco::replace(parts[0], "trendlog", "trend-log");
+	const std::string instance = parts.size() > 1 ? parts[1] : std::string();
+	if (property.empty())
+	{
+		if (instance.empty())
+			Errors::sendDataNotFound(options, response);
+		else if (!refusePlain(response))
+			browse(options, response, [&](BACnetGetHandlerHelper& helper)
+				{ return helper.markupBACnetObject(pieces[2], pieces[3], object, type, instance, options, response, ""); });
+		return;
+	}
+	bacnetProperty(pieces, type, instance, response);
+}
+
+void GetHandler::bacnetProperty(const std::vector<std::string>& pieces, const std::string& type,
+	const std::string& instance, Poco::Net::HTTPServerResponse& response)
+{
+	const std::string& scope = pieces[2];
+	const std::string& device = pieces[3];
+	const std::string& property = pieces[5];
+	const bool deviceObject = type == ConstMarkupHelper::PROPERTY_DOT_DEVICE;
+	const std::string typeName = deviceObject ? std::string(ConstMarkupHelper::PROPERTY_DEVICE) : type;
+	if (isPlain())
+	{
+		// Plain carries one value: arrays, lists and constructed types are refused. A name the
+		// stack does not know has no descriptor, which reads as all zeros.
+		const BACNET_OBJECT_TYPE objectType = BACnetGetHandlerHelper::getObjectTypeIndex(typeName);
+		BACNET_PROPERTY_ID propertyId = PROP_ALL;
+		Database::DataTypeOfProperty descriptor(0, std::string(), 0, 0);
+		if (objectType != BACnetGetHandlerHelper::NO_OBJECT_TYPE && BACnetGetHandlerHelper::parseProperty(property, propertyId))
+			Database::getDataTypeForPropertyTypeID(propertyId, objectType, descriptor);
+		const Poco::UInt32 dataType = std::get<0>(descriptor);
+		const Poco::UInt32 structure = std::get<2>(descriptor);
+		const Poco::UInt32 tag = std::get<3>(descriptor);
+		if (structure != 0 || (dataType > 999 && (tag < 1 || tag > 12)))
+		{
+			Errors::sendErrorNotRepresentable(options, response);
+			return;
+		}
+	}
+	if (!deviceObject && BACnetLogBufferHelper::isLogProperty(property))
+	{
+		if (!BACnetLogBufferHelper::markupLogProperty(scope, device, type, instance, property, options, response, ""))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	BACnetGetHandlerHelper helper;
+	const bool written = deviceObject
+		? helper.markupBACnetPropertyWithinDefaultDeviceObject(scope, device, property, options, response, "")
+		: helper.markupBACnetProperty(scope, device, type, instance, property, options, response, "");
+	if (!written)
+		Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::collectionBody(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response,
+	const NamedBody* bodies, std::size_t count)
+{
+	const std::string property = segment(pieces, 4);
+	for (std::size_t i = 0; i < count; ++i)
+	{
+		if (pieces[2] != bodies[i].first)
+			continue;
+		if (property.empty() && refusePlain(response))
+			return;
+		if (!bodies[i].second(options, response, segment(pieces, 3), property))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	Errors::sendDataNotFound(options, response);
+}
+
+void GetHandler::peripherals(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 2)
+	{
+		if (!refusePlain(response) && !PeripherialsGetHandlerHelper::markupPeripherials(options, response))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	const std::string id = segment(pieces, 3);
+	const std::string property = segment(pieces, 4);
+	if (pieces[2] == ConstMarkupHelper::PROPERTY_MBUS_DISCOVER && !id.empty()
+		&& property == ConstMarkupHelper::PROPERTY_PAYLOAD)
+	{
+		if (!PeripherialsGetHandlerHelper::markupMBusDiscoverPayloadBody(options, response, id))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	collectionBody(pieces, response, PERIPHERAL_BODIES, std::size(PERIPHERAL_BODIES));
+}
+
+void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	using Helper = BACnetConfigsGetHandlerHelper;
+	static const NamedBody bodies[] = {
+		{"defs", &Helper::markupDefsBody},
+		{"devices", &Helper::markupDeviceBody},
+		{"gateways", &Helper::markupGatewayBody},
+		{"objects", &Helper::markupObjectBody},
+		{"object-properties", &Helper::markupObjectPropertyBody},
+		{"gateway-tables", &Helper::markupGatewayTableBody},
+		{"object-types", &Helper::markupObjectTypeBody},
+		{"properties-in-object-type", &Helper::markupPropertyInObjectTypeBody},
+		{"device-max-active-requests", &Helper::markupDeviceMaxActiveRequestsBody},
+		{"object-names", [](const Options& o, Poco::Net::HTTPServerResponse& r, const std::string&, const std::string&)
+			{ return Helper::markupObjectNamesBody(o, r); }},
+	};
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 2)
+	{
+		if (!refusePlain(response) && !Helper::markupBACnetConfigs(options, response))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	collectionBody(pieces, response, bodies, std::size(bodies));
+}
+
+void GetHandler::apps(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 2)
+	{
+		if (!refusePlain(response) && !AppsGetHandlerHelper::markupApps(options, response))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	collectionBody(pieces, response, APP_BODIES, std::size(APP_BODIES));
+}
+
+void GetHandler::reports(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	using Helper = ReportsGetHandlerHelper;
+	static const NamedBody bodies[] = {
+		{"config-reports", &Helper::markupConfigReportBody}, {"config-rows", &Helper::markupConfigRowBody},
+		{"config-columns", &Helper::markupConfigColumnBody}, {"config-lookups", &Helper::markupConfigLookupBody},
+	};
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() == 2)
+	{
+		if (!refusePlain(response) && !Helper::markupReports(options, response))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	if (pieces[2] == "reports")
+	{
+		// A rendered report is a document or a page, never one plain value.
+		if (segment(pieces, 3).empty())
+		{
+			Errors::sendErrorNotRepresentable(options, response);
+			return;
+		}
+		if (segment(pieces, 4).empty() && refusePlain(response))
+			return;
+		if (!Helper().markupReportBody(options, response, pieces[3]))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	collectionBody(pieces, response, bodies, std::size(bodies));
+}
+
+void GetHandler::network(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	NetworkingGetHandlerHelper::markupPath(options, response, segments(path));
+}
+
+void GetHandler::tovakSystem(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	TovakSystemGetHandlerHelper::dispatch(options, response, segments(path));
+}
+
+void GetHandler::ntp(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	NTPGetHandlerHelper::markupPath(options, response, segments(path));
+}
+
+void GetHandler::owfs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	if (refusePlain(response))
+		return;
+	const std::vector<std::string> pieces = segments(path);
+	std::string entry;
+	for (std::size_t i = 2; i < pieces.size(); ++i)
+		entry += "/" + pieces[i];
+	const bool written = entry.empty() ? OWFSGetHandlerHelper::markupOWFS(options, response)
+		: OWFSGetHandlerHelper::markupOWFS(options, response, entry);
+	if (!written)
+		Errors::sendDataNotFound(options, response);
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS

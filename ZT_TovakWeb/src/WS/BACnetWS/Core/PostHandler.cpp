@@ -1,0 +1,291 @@
+//
+// PostHandler.cpp
+//
+
+#include "WS/BACnetWS/Core/PostHandler.h"
+
+#include "WS/AuthorizationServer.h"
+#include "WS/BACnetWS/Core/Errors.h"
+#include "WS/ConstErrorTexts.h"
+#include "WS/ConstMarkupHelper.h"
+#include "WS/FailedLoginLimiter.h"
+#include "WS/WebLog.h"
+
+#include "ZT_Utility/Message2.h"
+
+#include <Poco/String.h>
+
+#include <chrono>
+#include <mutex>
+#include <unordered_map>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+namespace
+{
+	const int DEF_TOKEN_RATE_LIMIT = 3050;
+	const int DEF_CLIENT_LOCKED = 3051;
+	const int ERROR_INTERNAL_TIMEOUT = 1024;
+	const char* const FORM_CONTENT_TYPE = "application/x-www-form-urlencoded";
+
+	bool isTokenEndpoint(const std::vector<std::string>& pieces)
+	{
+		return pieces.size() == 4 && pieces[2] == ConstMarkupHelper::PROPERTY_INT && pieces[3] == ConstMarkupHelper::PROPERTY_TOKEN;
+	}
+
+	const long long REFUSALS_LOGGED_EVERY_SECONDS = 60;
+	const std::size_t MAX_REFUSING_CLIENTS = 4096;
+
+	/// A browser says where a request comes from: Sec-Fetch-Site, or an Origin that differs from
+	/// the scheme and host the request was sent to. A form of another site posts without asking
+	/// first, and its wrong credentials would lock the user out.
+	bool isCrossSite(const Poco::Net::HTTPServerRequest& request)
+	{
+		const std::string site = Poco::toLower(Poco::trim(request.get("Sec-Fetch-Site", "")));
+		if (!site.empty() && site != "same-origin" && site != "none")
+			return true;
+		if (!request.has("Origin"))
+			return false;
+		const std::string own = std::string(request.secure() ? "https://" : "http://") + request.get("Host", "");
+		return Poco::icompare(Poco::trim(request.get("Origin")), own) != 0;
+	}
+
+	/// Refused token requests of each client: the first refusal of an interval is logged at once, the
+	/// later ones are counted and logged, with their number, at the first refusal after the interval.
+	/// A flood then writes one entry per client and interval, never enough to push out the others.
+	class RefusalCount
+	{
+	public:
+		/// The number of refusals to log now, this one included, or 0 while the client's interval runs.
+		long long refused(const std::string& client)
+		{
+			const long long now = std::chrono::duration_cast<std::chrono::seconds>(
+				std::chrono::steady_clock::now().time_since_epoch()).count();
+			std::lock_guard<std::mutex> lock(_mutex);
+			auto found = _clients.find(client);
+			if (found == _clients.end())
+			{
+				if (_clients.size() >= MAX_REFUSING_CLIENTS)
+				{
+					for (auto it = _clients.begin(); it != _clients.end();)
+						it = now - it->second.since >= REFUSALS_LOGGED_EVERY_SECONDS ? _clients.erase(it) : std::next(it);
+					if (_clients.size() >= MAX_REFUSING_CLIENTS)
+						return 0;
+				}
+				_clients[client] = Refusals{now, 0};
+				return 1;
+			}
+			++found->second.unlogged;
+			if (now - found->second.since < REFUSALS_LOGGED_EVERY_SECONDS)
+				return 0;
+			const long long count = found->second.unlogged;
+			found->second = Refusals{now, 0};
+			return count;
+		}
+
+	private:
+		struct Refusals
+		{
+			long long since;    ///< steady seconds of the last entry
+			long long unlogged; ///< refusals since
+		};
+		std::mutex _mutex;
+		std::unordered_map<std::string, Refusals> _clients;
+	};
+
+	RefusalCount& tokenRefusals()
+	{
+		static RefusalCount count;
+		return count;
+	}
+
+	bool isFormContent(const Poco::Net::HTTPServerRequest& request)
+	{
+		const std::string type = request.getContentType();
+		const std::string mediaType = Poco::trim(type.substr(0, type.find(';')));
+		return Poco::icompare(mediaType, FORM_CONTENT_TYPE) == 0;
+	}
+
+	/// Checks credentials of the token endpoint within the failed-login limit of the client. A
+	/// locked-out client is told that its credentials are wrong without any comparison.
+	bool checkLimited(const std::string& client, const std::function<bool()>& check)
+	{
+		FailedLoginLimiter& limiter = FailedLoginLimiter::credentials();
+		if (limiter.isLocked(client))
+			return false;
+		if (check())
+		{
+			limiter.succeeded(client);
+			return true;
+		}
+		limiter.failed(client);
+		if (limiter.isLocked(client))
+			writeLog(ZT::Utility::Message2(DEF_CLIENT_LOCKED, client));
+		return false;
+	}
+}
+
+PostHandler::PostHandler():
+	MethodHandler(METHOD_POST)
+{
+}
+
+PostHandler::~PostHandler()
+{
+}
+
+void PostHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
+	Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() > 1 && pieces[1] == ".auth")
+	{
+		// The token endpoint is no resource for other origins: a page elsewhere must not read what
+		// it answers, nor spend a user's failed logins.
+		if (!isTokenEndpoint(pieces))
+			response.add("Access-Control-Allow-Origin", "*");
+		insertAuth(path, query, request, response);
+		return;
+	}
+	if (dispatchSubscriptions(path, query, request, response))
+		return;
+	dispatchWrite(path, query, response);
+}
+
+void PostHandler::insertAuth(std::string& path, std::string&, Poco::Net::HTTPServerRequest& request,
+	Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	const std::string item = pieces.size() > 2 ? pieces[2] : std::string();
+	if (item == ConstMarkupHelper::PROPERTY_INT && pieces.size() > 3 && pieces[3] == ConstMarkupHelper::PROPERTY_TOKEN)
+		issueToken(request, response);
+	else if (item == ConstMarkupHelper::PROPERTY_GROUP_UUIDS)
+		insertAuthGroupUuid(response);
+	else
+		Errors::sendBadPathSyntax(options, response);
+}
+
+void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
+{
+	// A form and nothing else: a page of another origin can send text/plain without asking the
+	// browser first, a form content type it cannot hide.
+	if (!isFormContent(request))
+	{
+		Errors::sendErrorUnsupportedMediaType(options, response, "Only " + std::string(FORM_CONTENT_TYPE) + " is taken");
+		return;
+	}
+	// A form, though, a page of another origin may post too: refused before anything is read or
+	// counted, so that such a page neither gets a token nor spends the user's failed logins.
+	if (isCrossSite(request))
+	{
+		Errors::sendErrorAuthInvalid(options, response, ConstErrorTexts::OAUTH_CROSS_SITE_REQUEST);
+		return;
+	}
+	if (!AuthorizationServer::isUsingHTTPS(request))
+	{
+		Errors::sendErrorAuthInvalid(options, response, ConstErrorTexts::OAUTH_REQUEST_NOT_SECURED);
+		return;
+	}
+	if (!AuthorizationServer::isInternalServerEnabled() && AuthorizationServer::isExternalServerEnabled())
+	{
+		Errors::sendErrorNotAuthenticated(options, response, ConstErrorTexts::OAUTH_INTERNAL_SERVER_NOT_ENABLED);
+		return;
+	}
+	std::string grantType;
+	if (!AuthorizationServer::parseForGrantType(requestBody, grantType))
+	{
+		Errors::sendErrorBadValueFormat(options, response, ConstErrorTexts::CAN_NOT_PARSE_JSON);
+		return;
+	}
+	if (!AuthorizationServer::isGrantTypeSupported(grantType))
+	{
+		Errors::sendErrorParamOutOfRange(options, response, ConstErrorTexts::OAUTH_GRANT_TYPE_NOT_SUPPORTED);
+		return;
+	}
+	// The rate limit comes once the request is a well-formed token request over TLS, and counts per
+	// address: nobody else's requests use up a client's slot.
+	const std::string client = request.clientAddress().host().toString();
+	if (!AuthorizationServer::rateLimitAllowed(client))
+	{
+		if (const long long count = tokenRefusals().refused(client))
+			writeLog(ZT::Utility::Message2(DEF_TOKEN_RATE_LIMIT, std::string(ConstErrorTexts::OAUTH_BRUTE_FORCE_PASSWORD_ATTACK),
+				client, count));
+		response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(
+			Errors::getStatusCodeForErrorNumber(ERROR_INTERNAL_TIMEOUT)));
+		Errors::send(options.errorString.empty() ? options.errorPrefix + Errors::getTextForErrorNumber(ERROR_INTERNAL_TIMEOUT)
+			: options.errorString, response);
+		return;
+	}
+	std::string subject;
+	if (grantType == "password")
+	{
+		if (!AuthorizationServer::isInternalUsernameAndPasswordConfigured())
+		{
+			Errors::sendErrorNotAuthenticated(options, response, ConstErrorTexts::OAUTH_USERNAME_AND_PASSWORD_NOT_CONFIGURED);
+			return;
+		}
+		std::string password;
+		if (!AuthorizationServer::parseForUsernameAndPassword(requestBody, subject, password))
+		{
+			Errors::sendErrorBadValueFormat(options, response, ConstErrorTexts::CAN_NOT_PARSE_JSON);
+			return;
+		}
+		if (!checkLimited(client, [&] { return AuthorizationServer::authenticateUsernameAndPassword(subject, password); }))
+		{
+			Errors::sendErrorNotAuthenticated(options, response, ConstErrorTexts::OAUTH_INCORRECT_USERNAME_AND_PASSWORD);
+			return;
+		}
+	}
+	else
+	{
+		if (!AuthorizationServer::isInternalClientAndSecretConfigured())
+		{
+			Errors::sendErrorNotAuthenticated(options, response, ConstErrorTexts::OAUTH_CLIENT_AND_SECRET_NOT_CONFIGURED);
+			return;
+		}
+		std::string secret;
+		if (!AuthorizationServer::parseForClientAndSecret(request, subject, secret))
+		{
+			Errors::sendErrorMissingParameter(options, response, ConstErrorTexts::OAUTH_AUTHORIZATION_HEADER_MISSING);
+			return;
+		}
+		if (!checkLimited(client, [&] { return AuthorizationServer::authenticateClientAndSecret(subject, secret); }))
+		{
+			Errors::sendErrorNotAuthenticated(options, response, ConstErrorTexts::OAUTH_INCORRECT_CLIENT_AND_SECRET);
+			return;
+		}
+	}
+	const std::string body = AuthorizationServer::createJWTToken(subject);
+	response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
+	response.setContentType("application/json");
+	response.set("Cache-Control", "no-store");
+	response.set("Pragma", "no-cache");
+	response.setContentLength(static_cast<std::streamsize>(body.size()));
+	response.send() << body << std::flush;
+}
+
+bool PostHandler::write(const std::string& operation, std::string& path, std::string& query,
+	Poco::Net::HTTPServerResponse& response)
+{
+	if (operation == "insertBACnetConfigs")
+		insertBACnetConfigs(path, query, response);
+	else if (operation == "insertPeripherials")
+		insertPeripherials(path, query, response);
+	else if (operation == "insertAppConfigs")
+		insertAppConfigs(path, query, response);
+	else if (operation == "insertNetworking")
+		insertNetworking(path, query, response);
+	else if (operation == "insertReports")
+		insertReports(path, query, response);
+	else if (operation == "insertTovakSystem")
+		insertTovakSystem(path, query, response);
+	else if (operation == "jaws")
+		jaws(path, query, response);
+	else
+		return false;
+	return true;
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS

@@ -1,0 +1,111 @@
+//
+// WriteSupport.h
+//
+// What the writes of the configuration areas share: a request's body or property value through a wrapper,
+// the outcome of a write and its error reply.
+//
+
+#ifndef ZT_TovakWeb_WriteSupport_INCLUDED
+#define ZT_TovakWeb_WriteSupport_INCLUDED
+
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+#include "WS/BACnetWS/Core/Errors.h"
+#include "WS/BACnetWS/Core/Options.h"
+#include "WS/ConstErrorTexts.h"
+#include "WS/ParseHelper.h"
+
+#include <Poco/Net/HTTPServerResponse.h>
+
+#include <string>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+namespace WriteSupport {
+
+inline const char* notParsedText(const Options& options)
+{
+	if (options.alt == "xml")
+		return ConstErrorTexts::CAN_NOT_PARSE_XML;
+	if (options.alt == "json")
+		return ConstErrorTexts::CAN_NOT_PARSE_JSON;
+	return ConstErrorTexts::CAN_NOT_PARSE_PLAIN;
+}
+
+/// The value of a property path from the body, read by the request's representation; false when it does
+/// not parse.
+inline bool propertyValue(const Options& options, const std::string& body, std::string& value)
+{
+	const ParseHelper parse;
+	return options.alt == "xml" ? parse.processXML(body, value)
+		: options.alt == "json" ? parse.processJSON(body, value) : parse.processPlain(body, value);
+}
+
+/// What a write came to; each is answered with its own error.
+enum class Outcome
+{
+	DONE,
+	NOT_PARSED,
+	REFUSED,      ///< a check failed: its text is the detail
+	NO_STORED_ROW, ///< the row that types the value is not there ("Can not parse this JSON" in every representation)
+	WRITE_FAILED,
+	NOT_CREATED
+};
+
+/// What a write request brings: its options, its body, and for a property path the property and the value
+/// taken from the body.
+struct Request
+{
+	const Options& options;
+	const std::string& body;
+	std::string property;
+	std::string value;
+	ZT::TovakWeb::Entity::RowWrapper::Keys relations;
+};
+
+/// A row path's body through the wrapper's parser of the request's representation, or a property path's
+/// value through its mapper.
+template <class Wrapper, class Row>
+Outcome fill(Row& row, Request& request)
+{
+	if (!request.property.empty())
+		return Wrapper::propertyMapper(row, request.property, request.value) ? Outcome::DONE : Outcome::WRITE_FAILED;
+	const bool parsed = request.options.alt == "json" ? Wrapper::parseJSON(request.body, row, request.relations)
+		: Wrapper::parseXML(request.body, row, request.relations);
+	return parsed ? Outcome::DONE : Outcome::NOT_PARSED;
+}
+
+inline Outcome stored(bool written, Outcome failure)
+{
+	return written ? Outcome::DONE : failure;
+}
+
+/// The error reply of a write that did not come to DONE.
+inline void answer(Outcome outcome, const std::string& refusal, const Options& options,
+	Poco::Net::HTTPServerResponse& response)
+{
+	switch (outcome)
+	{
+	case Outcome::NOT_PARSED:
+		Errors::sendErrorBadValueFormat(options, response, notParsedText(options));
+		break;
+	case Outcome::REFUSED:
+		Errors::sendErrorBadValueFormat(options, response, refusal);
+		break;
+	case Outcome::NO_STORED_ROW:
+		Errors::sendErrorBadValueFormat(options, response, ConstErrorTexts::CAN_NOT_PARSE_JSON);
+		break;
+	case Outcome::WRITE_FAILED:
+		Errors::sendErrorWriteFailed(options, response);
+		break;
+	case Outcome::NOT_CREATED:
+		Errors::sendErrorCannotCreate(options, response);
+		break;
+	default:
+		break;
+	}
+}
+
+} } } } // namespace ZT::TovakWeb::BACnetWS::WriteSupport
+
+#endif // ZT_TovakWeb_WriteSupport_INCLUDED

@@ -1,0 +1,147 @@
+//
+// DatabaseReferences.cpp
+//
+// A delete that would leave another row naming a row that is gone is undone: the references are read from the
+// schema itself, so that a table or a column added later is covered as it comes.
+//
+
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "WS/BACnetWS/Db/DatabaseSupport.h"
+
+#include <Poco/Data/Statement.h>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+using namespace Poco::Data::Keywords;
+using namespace DatabaseSupport;
+
+namespace
+{
+	/// Why the last delete of this thread was undone; empty when it was not.
+	thread_local std::string deleteRefusal;
+
+	using Reference = Database::SchemaReference;
+
+	struct ReferenceKept: std::runtime_error
+	{
+		explicit ReferenceKept(const std::string& what): std::runtime_error(what)
+		{
+		}
+	};
+
+	std::string quoted(const std::string& name)
+	{
+		return "\"" + name + "\"";
+	}
+
+	bool onlyDigits(const std::string& text)
+	{
+		return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+	}
+
+	std::vector<Reference> references(Poco::Data::Session& session)
+	{
+		std::vector<std::string> tables;
+		session << "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'", into(tables), now;
+		std::vector<std::vector<std::string>> columns(tables.size());
+		for (std::size_t i = 0; i < tables.size(); ++i)
+			session << "SELECT name FROM pragma_table_info(?)", use(tables[i]), into(columns[i]), now;
+		const auto hasColumn = [&](std::size_t table, const std::string& column)
+		{
+			return std::find(columns[table].begin(), columns[table].end(), column) != columns[table].end();
+		};
+		std::vector<Reference> found;
+		for (std::size_t t = 0; t < tables.size(); ++t)
+		{
+			if (tables[t].compare(0, 3, "lg_") == 0)
+				continue;
+			for (const std::string& column : columns[t])
+			{
+				std::size_t best = tables.size();
+				for (std::size_t r = 0; r < tables.size(); ++r)
+				{
+					const std::string key = "id_" + tables[r];
+					if (column.compare(0, key.size(), key) != 0 || !hasColumn(r, key))
+						continue;
+					const std::string rest = column.substr(key.size());
+					if ((rest.empty() || rest[0] == '_' || onlyDigits(rest))
+						&& (best == tables.size() || tables[r].size() > tables[best].size()))
+						best = r;
+				}
+				if (best == tables.size() || (best == t && column == "id_" + tables[t]))
+					continue;
+				found.push_back({tables[t], column, tables[best]});
+			}
+		}
+		return found;
+	}
+
+	/// For each reference, the rows whose value (1 or more; smaller ones stand for none) names no row.
+	std::vector<int> dangling(Poco::Data::Session& session, const std::vector<Reference>& references)
+	{
+		std::vector<int> counts;
+		for (const Reference& reference : references)
+		{
+			int count = 0;
+			session << "SELECT count(*) FROM " + quoted(reference.table) + " AS referring WHERE typeof(referring."
+					+ quoted(reference.column) + ") = 'integer' AND referring." + quoted(reference.column)
+					+ " >= 1 AND NOT EXISTS (SELECT 1 FROM " + quoted(reference.target) + " AS named WHERE named."
+					+ quoted("id_" + reference.target) + " = referring." + quoted(reference.column) + ")",
+				into(count), now;
+			counts.push_back(count);
+		}
+		return counts;
+	}
+}
+
+void DatabaseSupport::keepingReferences(ZT::Utility::Data::TulDbSession& session, const std::function<void()>& remove)
+{
+	deleteRefusal.clear();
+	const std::vector<Reference> schema = references(session);
+	AtomicWrite transaction(session);
+	const std::vector<int> before = dangling(session, schema);
+	remove();
+	const std::vector<int> after = dangling(session, schema);
+	std::string refusal;
+	for (std::size_t i = 0; i < schema.size(); ++i)
+	{
+		if (after[i] <= before[i])
+			continue;
+		refusal += (refusal.empty() ? "" : ", ") + schema[i].table + "." + schema[i].column + " (" + std::to_string(after[i] - before[i])
+			+ (after[i] - before[i] == 1 ? " row" : " rows") + ") names a row of " + schema[i].target;
+	}
+	if (!refusal.empty())
+	{
+		deleteRefusal = "Still in use: " + refusal;
+		throw ReferenceKept(deleteRefusal);
+	}
+	transaction.commit();
+}
+
+std::vector<Database::SchemaReference> Database::getSchemaReferences()
+{
+	std::vector<SchemaReference> found;
+	guarded(__FILE__, __LINE__, [&]
+	{
+		const SessionPtr session = mainSession();
+		found = references(*session);
+	});
+	return found;
+}
+
+std::string Database::takeDeleteRefusal()
+{
+	std::string refusal;
+	refusal.swap(deleteRefusal);
+	return refusal;
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS

@@ -1,0 +1,146 @@
+//
+// ReportsWrites.cpp
+//
+// The writes below /bacnetws/reports: PUT, POST and DELETE of report definitions, their rows, columns and
+// lookups.
+//
+
+#include "WS/BACnetWS/Core/DeleteHandler.h"
+#include "WS/BACnetWS/Core/PostHandler.h"
+#include "WS/BACnetWS/Core/PutHandler.h"
+
+#include "WS/BACnetWS/Core/BufferedDocument.h"
+#include "WS/BACnetWS/Core/WriteSupport.h"
+
+#include "Entities/RpReport.h"
+#include "Entities/RpReportColumn.h"
+#include "Entities/RpReportLookup.h"
+#include "Entities/RpReportRow.h"
+#include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "WS/BACnetWS/Core/Errors.h"
+#include "WS/BACnetWS/Core/GetHandler.h"
+
+namespace ZT {
+namespace TovakWeb {
+namespace BACnetWS {
+
+namespace Web = ZT::TovakWeb::Entity;
+using namespace WriteSupport;
+
+namespace
+{
+	std::string segment(const std::vector<std::string>& pieces, std::size_t index)
+	{
+		return index < pieces.size() ? pieces[index] : std::string();
+	}
+
+	/// The table of one node of the area: its row class and its database members.
+	template <class RowClass>
+	struct Table
+	{
+		using Row = RowClass;
+		bool (*insert)(Row& row, std::string& keyText, Database::Keys* keys);
+		bool (*update)(Row& row, int key);
+		bool (*remove)(int key);
+	};
+
+	/// Calls each with the table of the node; false for a node the area does not have.
+	template <class Each>
+	bool forNode(const std::string& node, Each&& each)
+	{
+		if (node == "config-reports")
+			each(Table<Web::RpReport>{&Database::setReport, &Database::updateReport, &Database::deleteReport});
+		else if (node == "config-rows")
+			each(Table<Web::RpReportRow>{&Database::setReportRow, &Database::updateReportRow, &Database::deleteReportRow});
+		else if (node == "config-columns")
+			each(Table<Web::RpReportColumn>{&Database::setReportColumn, &Database::updateReportColumn,
+				&Database::deleteReportColumn});
+		else if (node == "config-lookups")
+			each(Table<Web::RpReportLookup>{&Database::setReportLookup, &Database::updateReportLookup,
+				&Database::deleteReportLookup});
+		else
+			return false;
+		return true;
+	}
+
+	/// The key of a path; 0, which no row has, for a text that is no decimal number.
+	int keyOf(const std::string& text)
+	{
+		int key = 0;
+		return parseKey(text, key) ? key : 0;
+	}
+}
+
+void PutHandler::updateReports(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() < 4)
+	{
+		Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	Request request{options, requestBody, segment(pieces, 4), std::string(), {}};
+	if (!request.property.empty() && !propertyValue(options, requestBody, request.value))
+	{
+		answer(Outcome::NOT_PARSED, std::string(), options, response);
+		return;
+	}
+	if (request.property.empty() && options.alt == "plain")
+	{
+		Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	const int key = keyOf(pieces[3]);
+	Outcome outcome = Outcome::DONE;
+	const bool known = forNode(pieces[2], [&](auto table)
+	{
+		typename decltype(table)::Row row(false);
+		outcome = fill<decltype(row)>(row, request);
+		if (outcome == Outcome::DONE)
+			outcome = stored(table.update(row, key), Outcome::WRITE_FAILED);
+	});
+	if (!known)
+		Errors::sendBadPathSyntax(options, response);
+	else if (outcome != Outcome::DONE)
+		answer(outcome, std::string(), options, response);
+	else
+		replyWritten(response, [&](GetHandler& reader) { reader.reports(path, query, response); });
+}
+
+void PostHandler::insertReports(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	Request request{options, requestBody, std::string(), std::string(), {}};
+	Database::Keys assigned;
+	std::string newKey;
+	Outcome outcome = Outcome::DONE;
+	const bool known = pieces.size() >= 3 && forNode(pieces[2], [&](auto table)
+	{
+		typename decltype(table)::Row row(true);
+		outcome = fill<decltype(row)>(row, request);
+		if (outcome == Outcome::DONE)
+			outcome = stored(table.insert(row, newKey, &assigned), Outcome::NOT_CREATED);
+	});
+	if (!known)
+		Errors::sendBadPathSyntax(options, response);
+	else if (outcome != Outcome::DONE)
+		answer(outcome, std::string(), options, response);
+	else
+		replyCreated(requestHost, path, newKey, request.relations, assigned, response);
+}
+
+void DeleteHandler::deleteReports(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
+{
+	const std::vector<std::string> pieces = segments(path);
+	bool deleted = false;
+	const bool known = pieces.size() >= 4
+		&& forNode(pieces[2], [&](auto table) { deleted = table.remove(keyOf(pieces[3])); });
+	if (!known)
+		Errors::sendBadPathSyntax(options, response);
+	else if (deleted)
+		Errors::sendNoContentMessage(options, response);
+	else
+		Errors::sendErrorCannotDelete(options, response, Database::takeDeleteRefusal());
+}
+
+} } } // namespace ZT::TovakWeb::BACnetWS
