@@ -6,7 +6,7 @@
 #ifndef ZT_BACnetServer_Gateway_KemApduMirror_INCLUDED
 #define ZT_BACnetServer_Gateway_KemApduMirror_INCLUDED
 
-#include "ZT_BACnetServer/Gateway/KemApduMirrorActiveCmd.h"
+#include "Gateway/KemApduMirrorActiveCmd.h"
 #include "ZT_Utility/Notification.h"
 #include "ZT_Utility/OctetBuffer.h"
 

@@ -7,7 +7,7 @@
 #ifndef ZT_BACnetServer_KemObjectMultiStateOutput_INCLUDED
 #define ZT_BACnetServer_KemObjectMultiStateOutput_INCLUDED
 
-#include "ZT_BACnetServer/Objects/KemObjectOutput.h"
+#include "Objects/KemObjectOutput.h"
 
 namespace ZT {
 namespace BACnet {

@@ -7,7 +7,7 @@
 #ifndef ZT_BACnetServer_KemObjectIntegerValue_INCLUDED
 #define ZT_BACnetServer_KemObjectIntegerValue_INCLUDED
 
-#include "ZT_BACnetServer/Objects/KemObjectValue.h"
+#include "Objects/KemObjectValue.h"
 
 namespace ZT {
 namespace BACnet {

@@ -7,7 +7,7 @@
 #ifndef ZT_BACnetServer_KemObjectMultiStateInput_INCLUDED
 #define ZT_BACnetServer_KemObjectMultiStateInput_INCLUDED
 
-#include "ZT_BACnetServer/Objects/KemObjectInput.h"
+#include "Objects/KemObjectInput.h"
 
 namespace ZT {
 namespace BACnet {

@@ -6,7 +6,7 @@
 #ifndef ZT_BACnetServer_Gateway_NotificationApduGwResponseFail_INCLUDED
 #define ZT_BACnetServer_Gateway_NotificationApduGwResponseFail_INCLUDED
 
-#include "ZT_BACnetServer/Gateway/NotificationApduGwResponse.h"
+#include "Gateway/NotificationApduGwResponse.h"
 #include "ZT_BACnet/DataError.h"
 
 
