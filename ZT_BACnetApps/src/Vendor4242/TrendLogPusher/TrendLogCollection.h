@@ -10,7 +10,7 @@
 #define ZT_BACnetApps_Vendor4242_TrendLogPusher_TrendLogCollection_INCLUDED
 
 #include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDelivery.h"
-#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogRecords.h"
+#include "Vendor4242/TrendLogPusher/TrendLogRecords.h"
 
 #include "ZT_BACnet/DataType/BACnetDeviceObjectReference.h"
 #include "ZT_BACnet/ValueContainer.h"

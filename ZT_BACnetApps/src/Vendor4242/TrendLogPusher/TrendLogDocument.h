@@ -10,7 +10,7 @@
 #ifndef ZT_BACnetApps_Vendor4242_TrendLogPusher_TrendLogDocument_INCLUDED
 #define ZT_BACnetApps_Vendor4242_TrendLogPusher_TrendLogDocument_INCLUDED
 
-#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogCollection.h"
+#include "Vendor4242/TrendLogPusher/TrendLogCollection.h"
 
 #include "ZT_BACnetServer/Client/DataObjectKey.h"
 

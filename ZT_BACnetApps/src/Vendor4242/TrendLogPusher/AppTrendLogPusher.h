@@ -10,9 +10,9 @@
 #define ZT_BACnetApps_Vendor4242_TrendLogPusher_AppTrendLogPusher_INCLUDED
 
 #include "ZT_BACnetApps/AppBase.h"
-#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogCollection.h"
+#include "Vendor4242/TrendLogPusher/TrendLogCollection.h"
 #include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDelivery.h"
-#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDocument.h"
+#include "Vendor4242/TrendLogPusher/TrendLogDocument.h"
 
 #include "ZT_BACnetServer/Client/DataObjectKey.h"
 
