@@ -7,7 +7,7 @@
 #ifndef ZT_Peripherals_Bus_GPIO_TulGPIO_InputInterruptManager_INCLUDED
 #define ZT_Peripherals_Bus_GPIO_TulGPIO_InputInterruptManager_INCLUDED
 
-#include "ZT_Peripherals/Bus/GPIO/InterruptInfo.h"
+#include "Bus/GPIO/InterruptInfo.h"
 
 #include "ZT_Utility/NotificationQueueWorker.h"
 

@@ -7,7 +7,7 @@
 #ifndef ZT_Peripherals_Bus_Pelican_KemScannerPelican_INCLUDED
 #define ZT_Peripherals_Bus_Pelican_KemScannerPelican_INCLUDED
 
-#include "ZT_Peripherals/Bus/KemScanner.h"
+#include "Bus/KemScanner.h"
 
 #include <cstddef>
 #include <string>

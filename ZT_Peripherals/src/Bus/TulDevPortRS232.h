@@ -7,7 +7,7 @@
 #ifndef ZT_Peripherals_Bus_TulDevPortRS232_INCLUDED
 #define ZT_Peripherals_Bus_TulDevPortRS232_INCLUDED
 
-#include "ZT_Peripherals/Bus/TulDevPort.h"
+#include "Bus/TulDevPort.h"
 
 #include <Poco/Mutex.h>
 

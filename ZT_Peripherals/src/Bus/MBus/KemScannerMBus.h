@@ -7,7 +7,7 @@
 #ifndef ZT_Peripherals_Bus_MBus_KemScannerMBus_INCLUDED
 #define ZT_Peripherals_Bus_MBus_KemScannerMBus_INCLUDED
 
-#include "ZT_Peripherals/Bus/KemScanner.h"
+#include "Bus/KemScanner.h"
 
 #include <string>
 

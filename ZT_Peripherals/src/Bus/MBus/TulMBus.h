@@ -7,7 +7,7 @@
 #ifndef ZT_Peripherals_Bus_MBus_TulMBus_INCLUDED
 #define ZT_Peripherals_Bus_MBus_TulMBus_INCLUDED
 
-#include "ZT_Peripherals/Bus/TulBusManagerAutoConfig.h"
+#include "Bus/TulBusManagerAutoConfig.h"
 
 #include "ZT_Utility/OctetBuffer.h"
 

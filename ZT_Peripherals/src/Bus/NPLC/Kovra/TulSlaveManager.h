@@ -7,7 +7,7 @@
 #ifndef ZT_Peripherals_Bus_NPLC_Kovra_TulSlaveManager_INCLUDED
 #define ZT_Peripherals_Bus_NPLC_Kovra_TulSlaveManager_INCLUDED
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/TulKovraManager.h"
+#include "Bus/NPLC/Kovra/TulKovraManager.h"
 
 namespace ZT {
 namespace Peripherals {

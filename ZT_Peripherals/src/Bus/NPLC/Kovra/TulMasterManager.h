@@ -7,9 +7,9 @@
 #ifndef ZT_Peripherals_Bus_NPLC_Kovra_TulMasterManager_INCLUDED
 #define ZT_Peripherals_Bus_NPLC_Kovra_TulMasterManager_INCLUDED
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KemMasterGatewayTable.h"
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KovraPacketManager.h"
-#include "ZT_Peripherals/Bus/NPLC/Kovra/TulKovraManager.h"
+#include "Bus/NPLC/Kovra/KemMasterGatewayTable.h"
+#include "Bus/NPLC/Kovra/KovraPacketManager.h"
+#include "Bus/NPLC/Kovra/TulKovraManager.h"
 #include "ZT_Peripherals/DataApduGwCmd.h"
 
 #include <Poco/Clock.h>

@@ -7,7 +7,7 @@
 #ifndef ZT_Peripherals_Bus_USB_DataDevInitUSB_INCLUDED
 #define ZT_Peripherals_Bus_USB_DataDevInitUSB_INCLUDED
 
-#include "ZT_Peripherals/Bus/DataDevInit.h"
+#include "Bus/DataDevInit.h"
 
 namespace ZT {
 namespace Peripherals {

@@ -8,7 +8,7 @@
 #define ZT_Peripherals_Bus_USB_TulUSB_Manager_INCLUDED
 
 #include "ZT_Peripherals/Bus/TulBusManager.h"
-#include "ZT_Peripherals/Bus/USB/TulDriver.h"
+#include "Bus/USB/TulDriver.h"
 
 #include <Poco/HashMap.h>
 

@@ -8,7 +8,7 @@
 #define ZT_Peripherals_Bus_I2C_TulI2C_Manager_INCLUDED
 
 #include "ZT_Peripherals/Bus/TulBusManager.h"
-#include "ZT_Peripherals/Bus/I2C/TulDriver.h"
+#include "Bus/I2C/TulDriver.h"
 
 namespace ZT {
 namespace Peripherals {

@@ -8,7 +8,7 @@
 #define ZT_Peripherals_Bus_Modbus_DataPortInfoModbus_INCLUDED
 
 #include "ZT_Peripherals/Bus/DataPortInfo.h"
-#include "ZT_Peripherals/Bus/DataUrlPort.h"
+#include "Bus/DataUrlPort.h"
 
 namespace ZT {
 namespace Peripherals {

@@ -7,8 +7,8 @@
 #ifndef ZT_Peripherals_Bus_Pelican_TulPelican_INCLUDED
 #define ZT_Peripherals_Bus_Pelican_TulPelican_INCLUDED
 
-#include "ZT_Peripherals/Bus/TulBusManagerAutoConfig.h"
-#include "ZT_Peripherals/Bus/Pelican/DataPelicanConnection.h"
+#include "Bus/TulBusManagerAutoConfig.h"
+#include "Bus/Pelican/DataPelicanConnection.h"
 
 #include <Poco/HashMap.h>
 #include <Poco/Types.h>
