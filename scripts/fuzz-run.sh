@@ -159,6 +159,8 @@ fuzz_library_cxxflags() {
   local includes="" dir
   for dir in "$ROOT"/*/include "$ROOT"/platform/*/include "$ROOT/platform/bacnet-stack/src" \
              "$ROOT/platform/bacnet-stack/tests/support" "$ROOT/tests/support/database" "$ROOT/ZT_BACnet/tests/fuzz" \
+             "$ROOT/ZT_BACnetServer/src" \
+             "$ROOT/ZT_Peripherals/src" \
              $(pkg-config --cflags-only-I libmodbus libusb-1.0 | sed "s/-I//g"); do
     includes="$includes -I$dir"
   done

@@ -2,7 +2,7 @@
 // AppBrowser.cpp
 //
 
-#include "ZT_BACnetApps/AppBrowser.h"
+#include "AppBrowser.h"
 
 #include "ClientAppHelpers.h"
 

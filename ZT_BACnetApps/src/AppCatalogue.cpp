@@ -5,15 +5,15 @@
 #include "AppCatalogue.h"
 
 #include "ZT_BACnetApps/AppBase.h"
-#include "ZT_BACnetApps/AppBrowser.h"
-#include "ZT_BACnetApps/AppToggleBinaryOutput.h"
-#include "ZT_BACnetApps/AppRP_OneShot.h"
-#include "ZT_BACnetApps/AppRPM.h"
-#include "ZT_BACnetApps/AppRR.h"
-#include "ZT_BACnetApps/AppSubscribeCOV.h"
-#include "ZT_BACnetApps/AppWhoIs.h"
-#include "ZT_BACnetApps/Vendor4242/AppPeripheralCommand.h"
-#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/AppTrendLogPusher.h"
+#include "AppBrowser.h"
+#include "AppToggleBinaryOutput.h"
+#include "AppRP_OneShot.h"
+#include "AppRPM.h"
+#include "AppRR.h"
+#include "AppSubscribeCOV.h"
+#include "AppWhoIs.h"
+#include "Vendor4242/AppPeripheralCommand.h"
+#include "Vendor4242/TrendLogPusher/AppTrendLogPusher.h"
 
 namespace ZT {
 namespace BACnet {

@@ -2,7 +2,7 @@
 // AppPeripheralCommand.cpp
 //
 
-#include "ZT_BACnetApps/Vendor4242/AppPeripheralCommand.h"
+#include "Vendor4242/AppPeripheralCommand.h"
 
 #include "ZT_Peripherals/NotificationPeripheralCommand.h"
 #include "ZT_Peripherals/TulPeripheralManager.h"

@@ -2,7 +2,7 @@
 // AppRPM.cpp
 //
 
-#include "ZT_BACnetApps/AppRPM.h"
+#include "AppRPM.h"
 
 #include "ClientAppHelpers.h"
 

@@ -2,7 +2,7 @@
 // AppRP_OneShot.cpp
 //
 
-#include "ZT_BACnetApps/AppRP_OneShot.h"
+#include "AppRP_OneShot.h"
 
 #include <Poco/Thread.h>
 

@@ -2,7 +2,7 @@
 // AppRR.cpp
 //
 
-#include "ZT_BACnetApps/AppRR.h"
+#include "AppRR.h"
 
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
 

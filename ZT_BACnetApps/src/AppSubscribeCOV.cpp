@@ -2,7 +2,7 @@
 // AppSubscribeCOV.cpp
 //
 
-#include "ZT_BACnetApps/AppSubscribeCOV.h"
+#include "AppSubscribeCOV.h"
 
 #include "ZT_BACnet/DataType/BACnetDeviceObjectReference.h"
 #include "ZT_Utility/ProgramRunner.h"

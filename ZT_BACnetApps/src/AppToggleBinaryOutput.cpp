@@ -2,7 +2,7 @@
 // AppToggleBinaryOutput.cpp
 //
 
-#include "ZT_BACnetApps/AppToggleBinaryOutput.h"
+#include "AppToggleBinaryOutput.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Random.h>

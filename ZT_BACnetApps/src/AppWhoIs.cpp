@@ -2,7 +2,7 @@
 // AppWhoIs.cpp
 //
 
-#include "ZT_BACnetApps/AppWhoIs.h"
+#include "AppWhoIs.h"
 
 #include "ClientAppHelpers.h"
 

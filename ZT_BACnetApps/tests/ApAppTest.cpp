@@ -3,7 +3,7 @@
 #include "ZT_BACnetApps/Entity/ApAppProperty.h"
 #include "ZT_BACnetApps/Entity/ApAppPropertyInstance.h"
 #include "ZT_BACnetApps/Entity/ApWatchdog.h"
-#include "ZT_BACnetApps/Entity/Names.h"
+#include "Entity/Names.h"
 
 #include "ApRowTexts.h"
 #include "TestSupport.h"

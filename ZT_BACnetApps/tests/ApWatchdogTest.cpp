@@ -1,6 +1,6 @@
 #include "ZT_BACnetApps/Entity/ApWatchdog.h"
 #include "ZT_BACnetApps/Entity/ApWatchdogShutdownMethod.h"
-#include "ZT_BACnetApps/Entity/Names.h"
+#include "Entity/Names.h"
 
 #include "ApRowTexts.h"
 #include "TestSupport.h"

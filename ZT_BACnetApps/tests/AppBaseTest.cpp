@@ -210,7 +210,7 @@ TEST_F(AppBaseTest, PropertyHeadersNameTheIndexAndTheStructure)
 
 } // namespace
 
-#include "ZT_BACnetApps/AppSubscribeCOV.h"
+#include "AppSubscribeCOV.h"
 
 namespace {
 
@@ -231,7 +231,7 @@ TEST(AppSubscribeCOVTest, TheDisplayShowsWhatARemoteDeviceReportsOnlyAsANumber)
 
 } // namespace
 
-#include "ZT_BACnetApps/Vendor4242/AppPeripheralCommand.h"
+#include "Vendor4242/AppPeripheralCommand.h"
 
 #include <Poco/DateTime.h>
 

@@ -1,7 +1,7 @@
 // The trend-log pusher's parameters as the app manager's database holds them: the count check, the
 // schedule rules and the FTP layout that names an IoT hub.
 
-#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/AppTrendLogPusher.h"
+#include "Vendor4242/TrendLogPusher/AppTrendLogPusher.h"
 
 #include "ZT_BACnetApps/AppManager.h"
 

@@ -1,7 +1,7 @@
 // The trend-log pusher's stored list of last-uploaded times: merging it into the records, building it from
 // them, and putting it back after a failed upload.
 
-#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogCollection.h"
+#include "Vendor4242/TrendLogPusher/TrendLogCollection.h"
 
 #include "ZT_BACnetApps/AppBase.h"
 

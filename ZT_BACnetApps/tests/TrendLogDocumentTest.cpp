@@ -1,7 +1,7 @@
 // The trend-log pusher's upload document: its head with the controller's address, and how the records of a
 // trend log are paged through ReadRange until the device has no more or stops answering.
 
-#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDocument.h"
+#include "Vendor4242/TrendLogPusher/TrendLogDocument.h"
 #include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDelivery.h"
 
 #include "ChildState.h"

@@ -1,7 +1,7 @@
 // The trend-log pusher's device, trend-log and channel records as they write themselves into the upload
 // document, on a real database revised from db/dbRevisions.sql (the property catalogue types each element).
 
-#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogRecords.h"
+#include "Vendor4242/TrendLogPusher/TrendLogRecords.h"
 
 #include "ScopedTimeZone.h"
 #include "TestSupport.h"

@@ -9,13 +9,13 @@
 #include "ZT_BACnetServer/Client/NotificationResponse.h"
 #include "ZT_BACnetServer/Client/ServiceHelper.h"
 
-#include "ZT_BACnetServer/KemDeviceManager.h"
-#include "ZT_BACnetServer/NotificationCOV.h"
+#include "KemDeviceManager.h"
+#include "NotificationCOV.h"
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
-#include "ZT_BACnetServer/Gateway/KemApduGateway.h"
-#include "ZT_BACnetServer/Gateway/NotificationApduGwResponseCOV.h"
-#include "ZT_BACnetServer/Gateway/NotificationApduGwResponseFail.h"
+#include "Gateway/KemApduGateway.h"
+#include "Gateway/NotificationApduGwResponseCOV.h"
+#include "Gateway/NotificationApduGwResponseFail.h"
 #include "ZT_Peripherals/BusType.h"
 #include "ZT_Peripherals/DataApduGwTimeSync.h"
 #include "ZT_Peripherals/NotificationCreateDevice.h"

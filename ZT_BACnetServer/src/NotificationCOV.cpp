@@ -2,7 +2,7 @@
 // NotificationCOV.cpp
 //
 
-#include "ZT_BACnetServer/NotificationCOV.h"
+#include "NotificationCOV.h"
 
 namespace ZT {
 namespace BACnet {

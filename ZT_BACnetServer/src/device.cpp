@@ -10,7 +10,7 @@
 // the server loop. Only the BACnet server thread calls them.
 //
 
-#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "KemDeviceManager.h"
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
 #include "ZT_BACnet/DataWriteProperty.h"

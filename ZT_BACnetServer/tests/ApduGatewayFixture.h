@@ -5,11 +5,11 @@
 
 #include "FakeMaster.h"
 
-#include "ZT_BACnetServer/Gateway/KemApduGateway.h"
-#include "ZT_BACnetServer/Gateway/KemApduGatewayPoller.h"
-#include "ZT_BACnetServer/Gateway/KemApduMirror.h"
-#include "ZT_BACnetServer/Gateway/NotificationApduGwResponseCOV.h"
-#include "ZT_BACnetServer/Gateway/NotificationApduGwResponseFail.h"
+#include "Gateway/KemApduGateway.h"
+#include "Gateway/KemApduGatewayPoller.h"
+#include "Gateway/KemApduMirror.h"
+#include "Gateway/NotificationApduGwResponseCOV.h"
+#include "Gateway/NotificationApduGwResponseFail.h"
 #include "ZT_BACnet/DataWriteProperty.h"
 #include "ZT_BACnet/Service/ObjectAccess/ReadProperty.h"
 

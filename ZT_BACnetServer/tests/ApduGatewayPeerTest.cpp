@@ -5,7 +5,7 @@
 #include "ApduGatewayFixture.h"
 
 #include "ZT_BACnetServer/KemBACnetServer.h"
-#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "KemDeviceManager.h"
 
 #include "NodePeer.h"
 #include "TestSupport.h"

@@ -3,9 +3,9 @@
 // only a scripted bus has, and a loop that survives a failing notification.
 
 #include "ZT_BACnetServer/KemBACnetServer.h"
-#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "KemDeviceManager.h"
 #include "ZT_BACnetServer/KemSystemClock.h"
-#include "ZT_BACnetServer/Objects/KemObjectAnalogValue.h"
+#include "Objects/KemObjectAnalogValue.h"
 
 #include "ObjectFixture.h"
 #include "ServerLoop.h"

@@ -2,9 +2,9 @@
 // routed devices, peripheral values handed to the bound objects, ReinitializeDevice, and the stack's device
 // and routing callbacks on the devices they hold.
 
-#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "KemDeviceManager.h"
 #include "ZT_BACnetServer/KemSystemClock.h"
-#include "ZT_BACnetServer/Objects/KemObjectAnalogValue.h"
+#include "Objects/KemObjectAnalogValue.h"
 
 #include "TestSupport.h"
 

@@ -4,13 +4,13 @@
 
 #include "ObjectFixture.h"
 
-#include "ZT_BACnetServer/Objects/KemObjectAnalogOutput.h"
-#include "ZT_BACnetServer/Objects/KemObjectAnalogValue.h"
-#include "ZT_BACnetServer/Objects/KemObjectBinaryInput.h"
-#include "ZT_BACnetServer/Objects/KemObjectBinaryOutput.h"
-#include "ZT_BACnetServer/Objects/KemObjectBinaryValue.h"
-#include "ZT_BACnetServer/Objects/KemObjectCharacterStringValue.h"
-#include "ZT_BACnetServer/Objects/KemObjectMultiStateOutput.h"
+#include "Objects/KemObjectAnalogOutput.h"
+#include "Objects/KemObjectAnalogValue.h"
+#include "Objects/KemObjectBinaryInput.h"
+#include "Objects/KemObjectBinaryOutput.h"
+#include "Objects/KemObjectBinaryValue.h"
+#include "Objects/KemObjectCharacterStringValue.h"
+#include "Objects/KemObjectMultiStateOutput.h"
 
 #include <Poco/Exception.h>
 

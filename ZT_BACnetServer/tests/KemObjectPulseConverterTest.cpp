@@ -4,7 +4,7 @@
 
 #include "ObjectFixture.h"
 
-#include "ZT_BACnetServer/Objects/KemObjectPulseConverter.h"
+#include "Objects/KemObjectPulseConverter.h"
 
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
 

@@ -4,15 +4,15 @@
 
 #include "ObjectFixture.h"
 
-#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "KemDeviceManager.h"
 #include "ZT_Peripherals/TulPeripheralManager.h"
 
-#include "ZT_BACnetServer/Objects/KemObjectAnalogInput.h"
-#include "ZT_BACnetServer/Objects/KemObjectAnalogValue.h"
-#include "ZT_BACnetServer/Objects/KemObjectBinaryInput.h"
-#include "ZT_BACnetServer/Objects/KemObjectMultiStateInput.h"
-#include "ZT_BACnetServer/Objects/KemObjectMultiStateOutput.h"
-#include "ZT_BACnetServer/Objects/KemObjectStructuredView.h"
+#include "Objects/KemObjectAnalogInput.h"
+#include "Objects/KemObjectAnalogValue.h"
+#include "Objects/KemObjectBinaryInput.h"
+#include "Objects/KemObjectMultiStateInput.h"
+#include "Objects/KemObjectMultiStateOutput.h"
+#include "Objects/KemObjectStructuredView.h"
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"

@@ -6,7 +6,7 @@
 
 #include "ZT_BACnetServer/Client/NotificationRequest.h"
 #include "ZT_BACnetServer/Objects/KemObjectTrendLog.h"
-#include "ZT_BACnetServer/Objects/KemObjectTrendLogMultiple.h"
+#include "Objects/KemObjectTrendLogMultiple.h"
 #include "ZT_BACnetServer/Objects/TrendLog/KemToFileLogger.h"
 
 #include "ZT_BACnet/DataType/BACnetDateTime.h"

@@ -4,8 +4,8 @@
 #include "ObjectFixture.h"
 #include "TsharkChecks.h"
 
-#include "ZT_BACnetServer/Objects/KemObjectAnalogOutput.h"
-#include "ZT_BACnetServer/Objects/KemObjectMultiStateInput.h"
+#include "Objects/KemObjectAnalogOutput.h"
+#include "Objects/KemObjectMultiStateInput.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // properties, the ports taken over by name, the Trend Logs moved to the controller's device, and creations that
 // find nothing to copy or fail half-way leaving no row of their own and every other row as it was.
 
-#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "KemDeviceManager.h"
 
 #include "ZT_BACnet/DataType/BACnetDeviceObjectPropertyReference.h"
 #include "ZT_BACnet/DataType/ObjectIdentifier.h"

@@ -5,8 +5,8 @@
 
 #include "PeripheralFixture.h"
 
-#include "ZT_BACnetServer/KemDeviceManager.h"
-#include "ZT_BACnetServer/NotificationCOV.h"
+#include "KemDeviceManager.h"
+#include "NotificationCOV.h"
 #include "ZT_BACnetServer/Objects/KemObject.h"
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
 

@@ -6,7 +6,7 @@
 #include "PeripheralFixture.h"
 
 #include "ZT_BACnetServer/KemBACnetServer.h"
-#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "KemDeviceManager.h"
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
 #include "NodePeer.h"

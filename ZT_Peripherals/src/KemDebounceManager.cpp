@@ -2,7 +2,7 @@
 // KemDebounceManager.cpp
 //
 
-#include "ZT_Peripherals/KemDebounceManager.h"
+#include "KemDebounceManager.h"
 
 #include "ZT_Peripherals/NotificationPortValue.h"
 

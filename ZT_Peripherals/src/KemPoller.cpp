@@ -2,10 +2,10 @@
 // KemPoller.cpp
 //
 
-#include "ZT_Peripherals/KemPoller.h"
+#include "KemPoller.h"
 
 #include "ZT_Peripherals/Bus/DataPortInfo.h"
-#include "ZT_Peripherals/NotificationPollRegister.h"
+#include "NotificationPollRegister.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
 #include "ZT_Peripherals/TulPeripheralManager.h"
 

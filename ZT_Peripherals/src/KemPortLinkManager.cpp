@@ -2,7 +2,7 @@
 // KemPortLinkManager.cpp
 //
 
-#include "ZT_Peripherals/KemPortLinkManager.h"
+#include "KemPortLinkManager.h"
 
 #include "ZT_Peripherals/NotificationPortValue.h"
 #include "ZT_Peripherals/TulPeripheralManager.h"

@@ -2,7 +2,7 @@
 // NotificationKovra.cpp
 //
 
-#include "ZT_Peripherals/NotificationKovra.h"
+#include "NotificationKovra.h"
 
 namespace ZT {
 namespace Peripherals {

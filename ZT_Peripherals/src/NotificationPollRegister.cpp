@@ -2,7 +2,7 @@
 // NotificationPollRegister.cpp
 //
 
-#include "ZT_Peripherals/NotificationPollRegister.h"
+#include "NotificationPollRegister.h"
 
 namespace ZT {
 namespace Peripherals {

@@ -4,17 +4,17 @@
 
 #include "ZT_Peripherals/TulPeripheralManager.h"
 
-#include "ZT_Peripherals/Bus/GPIO/InterruptInfo.h"
-#include "ZT_Peripherals/Bus/GPIO/TulGPIO_InputInterruptManager.h"
+#include "Bus/GPIO/InterruptInfo.h"
+#include "Bus/GPIO/TulGPIO_InputInterruptManager.h"
 #include "ZT_Peripherals/Bus/TulBusManager.h"
 #include "ZT_Peripherals/Bus/TulBusManagerFactory.h"
 #include "ZT_Peripherals/Entity/DvController.h"
-#include "ZT_Peripherals/KemDebounceManager.h"
-#include "ZT_Peripherals/KemPoller.h"
-#include "ZT_Peripherals/KemPortLinkManager.h"
+#include "KemDebounceManager.h"
+#include "KemPoller.h"
+#include "KemPortLinkManager.h"
 #include "ZT_Peripherals/NotificationApduGw.h"
 #include "ZT_Peripherals/NotificationPeripheralCommand.h"
-#include "ZT_Peripherals/NotificationPollRegister.h"
+#include "NotificationPollRegister.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
 
 #include "ZT_Platform/BusyThreadPool.h"

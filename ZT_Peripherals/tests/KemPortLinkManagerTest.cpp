@@ -1,6 +1,6 @@
 #include "PeripheralFixture.h"
 
-#include "ZT_Peripherals/KemPortLinkManager.h"
+#include "KemPortLinkManager.h"
 
 using ZT::Peripherals::DataPortValue;
 using ZT::Peripherals::DataPortValueWithId;

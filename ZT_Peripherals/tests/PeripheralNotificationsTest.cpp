@@ -2,9 +2,9 @@
 #include "ZT_Peripherals/DataApduGwCmd.h"
 #include "ZT_Peripherals/DataApduGwTimeSync.h"
 #include "ZT_Peripherals/NotificationApduGw.h"
-#include "ZT_Peripherals/NotificationKovra.h"
+#include "NotificationKovra.h"
 #include "ZT_Peripherals/NotificationPeripheralCommand.h"
-#include "ZT_Peripherals/NotificationPollRegister.h"
+#include "NotificationPollRegister.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
 
 #include <Poco/DateTime.h>

@@ -1,7 +1,7 @@
 #include "PeripheralFixture.h"
 
 #include "ZT_Peripherals/Bus/TulBusManagerFactory.h"
-#include "ZT_Peripherals/KemPortLinkManager.h"
+#include "KemPortLinkManager.h"
 #include "ZT_Peripherals/NotificationApduGw.h"
 #include "ZT_Peripherals/NotificationPeripheralCommand.h"
 

@@ -19,7 +19,8 @@ CXX=${ZT_FUZZ_CXX:-clang++-14}
 START=$(date +%s)
 fuzz_stage_begin fuzz-port-value
 UTILITY=$ROOT/ZT_Utility/src
-fuzz_build fuzz_port_value -I"$ROOT/ZT_Peripherals/include" -I"$ROOT/ZT_Utility/include" \
+fuzz_build fuzz_port_value -I"$ROOT/ZT_Peripherals/include" -I"$ROOT/ZT_Peripherals/src" \
+  -I"$ROOT/ZT_Utility/include" \
   "$ROOT/ZT_Peripherals/tests/fuzz/fuzz_port_value.cpp" "$ROOT/ZT_Peripherals/src/DataPortValue.cpp" \
   "$UTILITY/BitBuffer.cpp" "$UTILITY/ConvertIt.cpp" "$UTILITY/Message2.cpp" "$UTILITY/OctetBuffer.cpp" -lPocoFoundation
 BUILT=$(date +%s)

@@ -34,8 +34,8 @@ SOURCES=(
   "$ROOT/ZT_Utility/src/Message2.cpp"
   "$ROOT/ZT_Utility/src/ConvertIt.cpp"
 )
-"$CXX" -std=c++17 -gline-tables-only -O1 -Wall -Wextra -I"$ROOT/ZT_Peripherals/include" -I"$ROOT/ZT_Utility/include" \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
+"$CXX" -std=c++17 -gline-tables-only -O1 -Wall -Wextra -I"$ROOT/ZT_Peripherals/include" -I"$ROOT/ZT_Peripherals/src" \
+  -I"$ROOT/ZT_Utility/include" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
   "$ROOT/ZT_Peripherals/tests/fuzz/fuzz_powerline_frames.cpp" "${SOURCES[@]}" \
   -lPocoFoundation -o "$OUT/bin/fuzz_powerline_frames" 2>"$OUT/logs/build.log" || { cat "$OUT/logs/build.log"; exit 1; }
 BUILT=$(date +%s)

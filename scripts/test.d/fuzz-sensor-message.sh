@@ -24,8 +24,8 @@ rm -rf "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 mkdir -p "$OUT/bin" "$OUT/corpus" "$OUT/logs" "$OUT/artifacts"
 
 SRC=$ROOT/ZT_Peripherals/src/Bus/Conectric
-"$CXX" -std=c++17 -gline-tables-only -O1 -Wall -Wextra -I"$ROOT/ZT_Peripherals/include" -I"$ROOT/ZT_Utility/include" \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
+"$CXX" -std=c++17 -gline-tables-only -O1 -Wall -Wextra -I"$ROOT/ZT_Peripherals/include" -I"$ROOT/ZT_Peripherals/src" \
+  -I"$ROOT/ZT_Utility/include" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
   "$ROOT/ZT_Peripherals/tests/fuzz/fuzz_sensor_message.cpp" "$SRC/SensorMessageFramer.cpp" "$SRC/DataSensor.cpp" \
   "$ROOT/ZT_Utility/src/LogHelper.cpp" -lPocoJSON -lPocoFoundation -o "$OUT/bin/fuzz_sensor_message" \
   2>"$OUT/logs/build.log" || { cat "$OUT/logs/build.log"; exit 1; }

@@ -4,7 +4,7 @@
 
 #include "ZT_BACnetApps/Entity/ApAppInstance.h"
 
-#include "ZT_BACnetApps/Entity/Names.h"
+#include "Entity/Names.h"
 
 namespace ZT {
 namespace Apps {

@@ -5,7 +5,7 @@
 #include "ZT_BACnetApps/Entity/ApAppPropertyInstance.h"
 
 #include "ZT_BACnetApps/Entity/ApAppInstance.h"
-#include "ZT_BACnetApps/Entity/Names.h"
+#include "Entity/Names.h"
 
 #include "ZT_BACnet/ValueContainer.h"
 

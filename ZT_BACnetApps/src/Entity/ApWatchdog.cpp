@@ -4,7 +4,7 @@
 
 #include "ZT_BACnetApps/Entity/ApWatchdog.h"
 
-#include "ZT_BACnetApps/Entity/Names.h"
+#include "Entity/Names.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
 

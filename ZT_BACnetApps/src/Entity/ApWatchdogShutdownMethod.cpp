@@ -5,7 +5,7 @@
 #include "ZT_BACnetApps/Entity/ApWatchdogShutdownMethod.h"
 
 #include "ZT_BACnetApps/Entity/ApWatchdog.h"
-#include "ZT_BACnetApps/Entity/Names.h"
+#include "Entity/Names.h"
 
 namespace ZT {
 namespace Apps {

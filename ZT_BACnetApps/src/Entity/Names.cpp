@@ -2,7 +2,7 @@
 // Names.cpp
 //
 
-#include "ZT_BACnetApps/Entity/Names.h"
+#include "Entity/Names.h"
 
 namespace ZT {
 namespace Apps {

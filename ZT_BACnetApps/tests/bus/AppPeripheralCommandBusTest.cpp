@@ -4,7 +4,7 @@
 #include "PeripheralFixture.h"
 
 #include "ZT_BACnetApps/AppManager.h"
-#include "ZT_BACnetApps/Vendor4242/AppPeripheralCommand.h"
+#include "Vendor4242/AppPeripheralCommand.h"
 
 #include <Poco/Thread.h>
 

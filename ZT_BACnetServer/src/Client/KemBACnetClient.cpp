@@ -5,7 +5,7 @@
 #include "ZT_BACnetServer/Client/KemBACnetClient.h"
 
 #include "ZT_BACnetServer/Client/ServiceHelper.h"
-#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "KemDeviceManager.h"
 
 #include "ZT_Utility/LogHelper.h"
 

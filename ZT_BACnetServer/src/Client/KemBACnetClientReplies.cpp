@@ -6,7 +6,7 @@
 
 #include "ZT_BACnetServer/Client/KemBACnetClient.h"
 
-#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "KemDeviceManager.h"
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
 #include "ZT_BACnet/DataType/BACnetLogRecord.h"

@@ -2,11 +2,11 @@
 // KemApduGateway.cpp
 //
 
-#include "ZT_BACnetServer/Gateway/KemApduGateway.h"
-#include "ZT_BACnetServer/Gateway/KemApduGatewayPoller.h"
-#include "ZT_BACnetServer/Gateway/NotificationApduGwRequestWP.h"
-#include "ZT_BACnetServer/Gateway/NotificationApduGwRR_Init.h"
-#include "ZT_BACnetServer/Gateway/NotificationApduGwTimeSync.h"
+#include "Gateway/KemApduGateway.h"
+#include "Gateway/KemApduGatewayPoller.h"
+#include "Gateway/NotificationApduGwRequestWP.h"
+#include "Gateway/NotificationApduGwRR_Init.h"
+#include "Gateway/NotificationApduGwTimeSync.h"
 
 #include "ZT_BACnet/DataWriteProperty.h"
 #include "ZT_Utility/Notification.h"

@@ -2,13 +2,13 @@
 // KemApduGatewayPoller.cpp
 //
 
-#include "ZT_BACnetServer/Gateway/KemApduGatewayPoller.h"
-#include "ZT_BACnetServer/Gateway/KemApduMirror.h"
-#include "ZT_BACnetServer/Gateway/NotificationApduGwRequestWP.h"
-#include "ZT_BACnetServer/Gateway/NotificationApduGwResponseCOV.h"
-#include "ZT_BACnetServer/Gateway/NotificationApduGwResponseFail.h"
-#include "ZT_BACnetServer/Gateway/NotificationApduGwRR_Init.h"
-#include "ZT_BACnetServer/Gateway/NotificationApduGwTimeSync.h"
+#include "Gateway/KemApduGatewayPoller.h"
+#include "Gateway/KemApduMirror.h"
+#include "Gateway/NotificationApduGwRequestWP.h"
+#include "Gateway/NotificationApduGwResponseCOV.h"
+#include "Gateway/NotificationApduGwResponseFail.h"
+#include "Gateway/NotificationApduGwRR_Init.h"
+#include "Gateway/NotificationApduGwTimeSync.h"
 
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
 #include "ZT_BACnet/DataWriteProperty.h"

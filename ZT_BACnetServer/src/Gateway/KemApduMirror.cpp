@@ -2,8 +2,8 @@
 // KemApduMirror.cpp
 //
 
-#include "ZT_BACnetServer/Gateway/KemApduMirror.h"
-#include "ZT_BACnetServer/Gateway/KemApduGatewayPoller.h"
+#include "Gateway/KemApduMirror.h"
+#include "Gateway/KemApduGatewayPoller.h"
 
 #include "ZT_BACnet/DataApplicationValue.h"
 #include "ZT_BACnet/DataType/BACnetObjectPropertyReference.h"

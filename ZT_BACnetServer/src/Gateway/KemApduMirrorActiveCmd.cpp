@@ -2,7 +2,7 @@
 // KemApduMirrorActiveCmd.cpp
 //
 
-#include "ZT_BACnetServer/Gateway/KemApduMirrorActiveCmd.h"
+#include "Gateway/KemApduMirrorActiveCmd.h"
 
 #include "ZT_BACnet/Service/ObjectAccess/DeleteObject.h"
 #include "ZT_Utility/Data/TulDbAtomicWrite.h"

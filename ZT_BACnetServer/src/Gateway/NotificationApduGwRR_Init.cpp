@@ -2,7 +2,7 @@
 // NotificationApduGwRR_Init.cpp
 //
 
-#include "ZT_BACnetServer/Gateway/NotificationApduGwRR_Init.h"
+#include "Gateway/NotificationApduGwRR_Init.h"
 
 
 namespace ZT {

@@ -2,7 +2,7 @@
 // NotificationApduGwRequestWP.cpp
 //
 
-#include "ZT_BACnetServer/Gateway/NotificationApduGwRequestWP.h"
+#include "Gateway/NotificationApduGwRequestWP.h"
 
 
 namespace ZT {

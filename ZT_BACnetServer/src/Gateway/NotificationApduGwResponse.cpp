@@ -2,7 +2,7 @@
 // NotificationApduGwResponse.cpp
 //
 
-#include "ZT_BACnetServer/Gateway/NotificationApduGwResponse.h"
+#include "Gateway/NotificationApduGwResponse.h"
 
 
 namespace ZT {

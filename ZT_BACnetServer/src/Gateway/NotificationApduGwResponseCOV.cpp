@@ -2,7 +2,7 @@
 // NotificationApduGwResponseCOV.cpp
 //
 
-#include "ZT_BACnetServer/Gateway/NotificationApduGwResponseCOV.h"
+#include "Gateway/NotificationApduGwResponseCOV.h"
 
 
 namespace ZT {

@@ -2,7 +2,7 @@
 // NotificationApduGwResponseFail.cpp
 //
 
-#include "ZT_BACnetServer/Gateway/NotificationApduGwResponseFail.h"
+#include "Gateway/NotificationApduGwResponseFail.h"
 
 
 namespace ZT {

@@ -2,7 +2,7 @@
 // NotificationApduGwTimeSync.cpp
 //
 
-#include "ZT_BACnetServer/Gateway/NotificationApduGwTimeSync.h"
+#include "Gateway/NotificationApduGwTimeSync.h"
 
 
 namespace ZT {

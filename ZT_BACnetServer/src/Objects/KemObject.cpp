@@ -7,7 +7,7 @@
 
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
-#include "ZT_BACnetServer/NotificationCOV.h"
+#include "NotificationCOV.h"
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
 
 #include "ZT_BACnet/DataErrorRef.h"

@@ -2,7 +2,7 @@
 // KemObjectAnalogInput.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectAnalogInput.h"
+#include "Objects/KemObjectAnalogInput.h"
 
 namespace ZT {
 namespace BACnet {

@@ -2,7 +2,7 @@
 // KemObjectAnalogOutput.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectAnalogOutput.h"
+#include "Objects/KemObjectAnalogOutput.h"
 
 namespace ZT {
 namespace BACnet {

@@ -2,7 +2,7 @@
 // KemObjectAnalogValue.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectAnalogValue.h"
+#include "Objects/KemObjectAnalogValue.h"
 
 namespace ZT {
 namespace BACnet {

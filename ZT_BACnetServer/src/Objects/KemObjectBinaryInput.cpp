@@ -2,7 +2,7 @@
 // KemObjectBinaryInput.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectBinaryInput.h"
+#include "Objects/KemObjectBinaryInput.h"
 
 namespace ZT {
 namespace BACnet {

@@ -2,7 +2,7 @@
 // KemObjectBinaryOutput.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectBinaryOutput.h"
+#include "Objects/KemObjectBinaryOutput.h"
 
 namespace ZT {
 namespace BACnet {

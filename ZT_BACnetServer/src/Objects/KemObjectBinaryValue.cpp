@@ -2,7 +2,7 @@
 // KemObjectBinaryValue.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectBinaryValue.h"
+#include "Objects/KemObjectBinaryValue.h"
 
 namespace ZT {
 namespace BACnet {

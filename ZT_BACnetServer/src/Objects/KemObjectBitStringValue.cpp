@@ -2,7 +2,7 @@
 // KemObjectBitStringValue.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectBitStringValue.h"
+#include "Objects/KemObjectBitStringValue.h"
 
 namespace ZT {
 namespace BACnet {

@@ -2,7 +2,7 @@
 // KemObjectCharacterStringValue.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectCharacterStringValue.h"
+#include "Objects/KemObjectCharacterStringValue.h"
 
 namespace ZT {
 namespace BACnet {

@@ -6,7 +6,7 @@
 
 #include "ZT_BACnetServer/Client/DataResponse.h"
 
-#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "KemDeviceManager.h"
 
 #include "ZT_BACnet/DataErrorRef.h"
 #include "ZT_BACnet/DataType/BACnetAddress.h"

@@ -2,7 +2,7 @@
 // KemObjectInput.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectInput.h"
+#include "Objects/KemObjectInput.h"
 
 namespace ZT {
 namespace BACnet {

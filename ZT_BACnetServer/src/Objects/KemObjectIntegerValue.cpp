@@ -2,7 +2,7 @@
 // KemObjectIntegerValue.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectIntegerValue.h"
+#include "Objects/KemObjectIntegerValue.h"
 
 namespace ZT {
 namespace BACnet {

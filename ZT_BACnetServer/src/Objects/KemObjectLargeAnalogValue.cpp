@@ -2,7 +2,7 @@
 // KemObjectLargeAnalogValue.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectLargeAnalogValue.h"
+#include "Objects/KemObjectLargeAnalogValue.h"
 
 namespace ZT {
 namespace BACnet {

@@ -2,7 +2,7 @@
 // KemObjectMultiStateInput.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectMultiStateInput.h"
+#include "Objects/KemObjectMultiStateInput.h"
 
 namespace ZT {
 namespace BACnet {

@@ -2,7 +2,7 @@
 // KemObjectMultiStateOutput.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectMultiStateOutput.h"
+#include "Objects/KemObjectMultiStateOutput.h"
 
 #include "MultiStateStates.h"
 

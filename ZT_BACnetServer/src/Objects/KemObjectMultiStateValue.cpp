@@ -2,7 +2,7 @@
 // KemObjectMultiStateValue.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectMultiStateValue.h"
+#include "Objects/KemObjectMultiStateValue.h"
 
 #include "MultiStateStates.h"
 

@@ -2,7 +2,7 @@
 // KemObjectOctetStringValue.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectOctetStringValue.h"
+#include "Objects/KemObjectOctetStringValue.h"
 
 namespace ZT {
 namespace BACnet {

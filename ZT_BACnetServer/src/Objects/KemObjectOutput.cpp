@@ -2,7 +2,7 @@
 // KemObjectOutput.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectOutput.h"
+#include "Objects/KemObjectOutput.h"
 
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
 

@@ -2,7 +2,7 @@
 // KemObjectPositiveIntegerValue.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectPositiveIntegerValue.h"
+#include "Objects/KemObjectPositiveIntegerValue.h"
 
 namespace ZT {
 namespace BACnet {

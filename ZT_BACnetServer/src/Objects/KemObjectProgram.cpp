@@ -2,7 +2,7 @@
 // KemObjectProgram.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectProgram.h"
+#include "Objects/KemObjectProgram.h"
 
 namespace ZT {
 namespace BACnet {

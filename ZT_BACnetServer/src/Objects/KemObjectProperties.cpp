@@ -12,7 +12,7 @@
 #include "ZT_BACnet/DataWriteProperty.h"
 #include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
 #include "ZT_BACnet/Entity/BnPropertiesInObject.h"
-#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "KemDeviceManager.h"
 #include "ZT_Peripherals/TulPeripheralManager.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/KemLogSystem.h"

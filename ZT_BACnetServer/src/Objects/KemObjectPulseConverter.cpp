@@ -2,7 +2,7 @@
 // KemObjectPulseConverter.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectPulseConverter.h"
+#include "Objects/KemObjectPulseConverter.h"
 
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
 #include "ZT_BACnet/DataWriteProperty.h"

@@ -2,7 +2,7 @@
 // KemObjectStructuredView.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectStructuredView.h"
+#include "Objects/KemObjectStructuredView.h"
 
 namespace ZT {
 namespace BACnet {

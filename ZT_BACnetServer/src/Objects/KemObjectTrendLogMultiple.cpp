@@ -2,7 +2,7 @@
 // KemObjectTrendLogMultiple.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectTrendLogMultiple.h"
+#include "Objects/KemObjectTrendLogMultiple.h"
 
 namespace ZT {
 namespace BACnet {

@@ -2,7 +2,7 @@
 // KemObjectValue.cpp
 //
 
-#include "ZT_BACnetServer/Objects/KemObjectValue.h"
+#include "Objects/KemObjectValue.h"
 
 #include "ZT_BACnet/DataWriteProperty.h"
 

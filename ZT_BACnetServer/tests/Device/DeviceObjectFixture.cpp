@@ -4,7 +4,7 @@
 
 #include "DeviceObjectFixture.h"
 
-#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "KemDeviceManager.h"
 
 #include "ZT_BACnet/DataWriteProperty.h"
 #include "ZT_BACnet/ValueContainer.h"

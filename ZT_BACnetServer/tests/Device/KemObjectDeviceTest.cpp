@@ -8,7 +8,7 @@
 
 #include "DeviceObjectFixture.h"
 
-#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "KemDeviceManager.h"
 
 #include "ZT_BACnet/DataType/BACnetAddress.h"
 #include "ZT_BACnet/DataType/ObjectIdentifier.h"

@@ -10,7 +10,7 @@
 
 #include "TestSupport.h"
 
-#include "ZT_BACnetServer/KemDeviceManager.h"
+#include "KemDeviceManager.h"
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
 #include <bacnet-stack/config.h>

@@ -12,7 +12,7 @@
 
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
 #include "ZT_BACnetServer/Objects/KemObjectTrendLog.h"
-#include "ZT_BACnetServer/Objects/KemObjectTrendLogMultiple.h"
+#include "Objects/KemObjectTrendLogMultiple.h"
 #include "ZT_BACnetServer/Objects/TrendLog/KemLogger.h"
 
 #include "ZT_BACnet/DataType/BACnetLogMultipleRecord.h"

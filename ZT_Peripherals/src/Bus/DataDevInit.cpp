@@ -2,7 +2,7 @@
 // DataDevInit.cpp
 //
 
-#include "ZT_Peripherals/Bus/DataDevInit.h"
+#include "Bus/DataDevInit.h"
 
 #include "ZT_Peripherals/DataPortValue.h"
 

@@ -2,7 +2,7 @@
 // DataDevPort.cpp
 //
 
-#include "ZT_Peripherals/Bus/DataDevPort.h"
+#include "Bus/DataDevPort.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/Message2.h"

@@ -4,7 +4,7 @@
 
 #include "ZT_Peripherals/Bus/DataPortInfo.h"
 
-#include "ZT_Peripherals/Bus/DataDevInit.h"
+#include "Bus/DataDevInit.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/Message2.h"

@@ -2,7 +2,7 @@
 // DataUrlPort.cpp
 //
 
-#include "ZT_Peripherals/Bus/DataUrlPort.h"
+#include "Bus/DataUrlPort.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
 

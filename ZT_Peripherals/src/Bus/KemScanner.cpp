@@ -2,10 +2,10 @@
 // KemScanner.cpp
 //
 
-#include "ZT_Peripherals/Bus/KemScanner.h"
+#include "Bus/KemScanner.h"
 
 #include "ZT_Peripherals/Entity/DvDevice.h"
-#include "ZT_Peripherals/Entity/Names.h"
+#include "Entity/Names.h"
 
 #include "ZT_Utility/Data/EntityServer.h"
 #include "ZT_Utility/Data/TulDbSession.h"

@@ -4,13 +4,13 @@
 
 #include "ZT_Peripherals/Bus/TulBusManager.h"
 
-#include "ZT_Peripherals/Bus/DataDevInit.h"
+#include "Bus/DataDevInit.h"
 #include "ZT_Peripherals/Bus/DataPortInfo.h"
 #include "ZT_Peripherals/Entity/DvDevice.h"
-#include "ZT_Peripherals/KemPortLinkManager.h"
+#include "KemPortLinkManager.h"
 #include "ZT_Peripherals/NotificationApduGw.h"
 #include "ZT_Peripherals/NotificationCreateDevice.h"
-#include "ZT_Peripherals/NotificationKovra.h"
+#include "NotificationKovra.h"
 #include "ZT_Peripherals/NotificationPeripheralCommand.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
 

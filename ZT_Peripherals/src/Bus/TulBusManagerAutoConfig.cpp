@@ -2,9 +2,9 @@
 // TulBusManagerAutoConfig.cpp
 //
 
-#include "ZT_Peripherals/Bus/TulBusManagerAutoConfig.h"
+#include "Bus/TulBusManagerAutoConfig.h"
 
-#include "ZT_Peripherals/Bus/KemScanner.h"
+#include "Bus/KemScanner.h"
 #include "ZT_Peripherals/Entity/DvMBusDiscover.h"
 
 #include "ZT_Utility/Data/EntityServer.h"

@@ -2,7 +2,7 @@
 // TulDevPort.cpp
 //
 
-#include "ZT_Peripherals/Bus/TulDevPort.h"
+#include "Bus/TulDevPort.h"
 
 namespace ZT {
 namespace Peripherals {

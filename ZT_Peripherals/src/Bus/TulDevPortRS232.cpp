@@ -2,9 +2,9 @@
 // TulDevPortRS232.cpp
 //
 
-#include "ZT_Peripherals/Bus/TulDevPortRS232.h"
+#include "Bus/TulDevPortRS232.h"
 
-#include "ZT_Peripherals/Bus/DataDevPort.h"
+#include "Bus/DataDevPort.h"
 #include "ZT_Peripherals/Bus/RS232.h"
 
 #include <Poco/Thread.h>

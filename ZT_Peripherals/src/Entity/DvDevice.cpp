@@ -4,7 +4,7 @@
 
 #include "ZT_Peripherals/Entity/DvDevice.h"
 
-#include "ZT_Peripherals/Entity/Names.h"
+#include "Entity/Names.h"
 
 #include "ZT_Peripherals/BusType.h"
 

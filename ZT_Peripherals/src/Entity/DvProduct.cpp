@@ -4,7 +4,7 @@
 
 #include "ZT_Peripherals/Entity/DvProduct.h"
 
-#include "ZT_Peripherals/Entity/Names.h"
+#include "Entity/Names.h"
 
 namespace ZT {
 namespace Peripherals {

@@ -4,7 +4,7 @@
 
 #include "ZT_Peripherals/Entity/DvXPropertyValue.h"
 
-#include "ZT_Peripherals/Entity/Names.h"
+#include "Entity/Names.h"
 #include "ZT_Utility/Data/EntityRead.h"
 
 namespace ZT {

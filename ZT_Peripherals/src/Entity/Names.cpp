@@ -2,7 +2,7 @@
 // Names.cpp
 //
 
-#include "ZT_Peripherals/Entity/Names.h"
+#include "Entity/Names.h"
 
 namespace ZT {
 namespace Peripherals {

@@ -6,8 +6,8 @@
 #include "PeripheralConfig.h"
 #include "TestSupport.h"
 
-#include "ZT_Peripherals/Bus/KemScanner.h"
-#include "ZT_Peripherals/Bus/TulBusManagerAutoConfig.h"
+#include "Bus/KemScanner.h"
+#include "Bus/TulBusManagerAutoConfig.h"
 #include "ZT_Peripherals/Entity/DvMBusDiscover.h"
 #include "ZT_Peripherals/NotificationPeripheralCommand.h"
 

@@ -4,8 +4,8 @@
 #include "PeripheralConfig.h"
 #include "TestSupport.h"
 
-#include "ZT_Peripherals/Bus/DataDevPort.h"
-#include "ZT_Peripherals/Bus/DataUrlPort.h"
+#include "Bus/DataDevPort.h"
+#include "Bus/DataUrlPort.h"
 
 #include <Poco/Exception.h>
 

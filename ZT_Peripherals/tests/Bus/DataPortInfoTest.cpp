@@ -1,6 +1,6 @@
 #include "BusBaseFixture.h"
 
-#include "ZT_Peripherals/Bus/DataDevInit.h"
+#include "Bus/DataDevInit.h"
 
 #include <Poco/Exception.h>
 

@@ -4,7 +4,7 @@
 
 #include "GpioTestSupport.h"
 
-#include "ZT_Peripherals/Bus/GPIO/TulGPIO_InputInterruptManager.h"
+#include "Bus/GPIO/TulGPIO_InputInterruptManager.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
 
 #include <Poco/Clock.h>

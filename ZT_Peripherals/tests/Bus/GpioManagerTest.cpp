@@ -6,8 +6,8 @@
 #include "PeripheralConfig.h"
 #include "TestSupport.h"
 
-#include "ZT_Peripherals/Bus/GPIO/DataPortInfoGPIO.h"
-#include "ZT_Peripherals/Bus/GPIO/TulGPIO_Manager.h"
+#include "Bus/GPIO/DataPortInfoGPIO.h"
+#include "Bus/GPIO/TulGPIO_Manager.h"
 
 #include <gtest/gtest.h>
 

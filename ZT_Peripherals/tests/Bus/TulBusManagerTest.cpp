@@ -1,6 +1,6 @@
 #include "BusBaseFixture.h"
 
-#include "ZT_Peripherals/KemPortLinkManager.h"
+#include "KemPortLinkManager.h"
 #include "ZT_Peripherals/NotificationApduGw.h"
 #include "ZT_Peripherals/NotificationPeripheralCommand.h"
 

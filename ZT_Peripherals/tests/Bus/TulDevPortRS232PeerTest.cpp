@@ -6,7 +6,7 @@
 #include "PtyPair.h"
 #include "TestSupport.h"
 
-#include "ZT_Peripherals/Bus/TulDevPortRS232.h"
+#include "Bus/TulDevPortRS232.h"
 
 #include "ZT_Utility/OctetBuffer.h"
 

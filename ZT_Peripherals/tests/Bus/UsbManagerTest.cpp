@@ -6,10 +6,10 @@
 #include "PeripheralConfig.h"
 #include "TestSupport.h"
 
-#include "ZT_Peripherals/Bus/USB/DataDevInitUSB.h"
-#include "ZT_Peripherals/Bus/USB/DataPortInfoUSB.h"
-#include "ZT_Peripherals/Bus/USB/TulUSB_Manager.h"
-#include "ZT_Peripherals/Bus/USB/UsbLibrary.h"
+#include "Bus/USB/DataDevInitUSB.h"
+#include "Bus/USB/DataPortInfoUSB.h"
+#include "Bus/USB/TulUSB_Manager.h"
+#include "Bus/USB/UsbLibrary.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"

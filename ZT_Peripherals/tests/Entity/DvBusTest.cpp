@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "ZT_Peripherals/Entity/DvBus.h"
-#include "ZT_Peripherals/Entity/Names.h"
+#include "Entity/Names.h"
 
 #include "ZT_Utility/Data/EntityServer.h"
 #include "ZT_Utility/Data/TulDbSession.h"

@@ -25,7 +25,7 @@
 #include "ZT_Peripherals/Entity/HW/HwBbPlugin.h"
 #include "ZT_Peripherals/Entity/HW/HwCpu.h"
 #include "ZT_Peripherals/Entity/HW/HwUi.h"
-#include "ZT_Peripherals/Entity/Names.h"
+#include "Entity/Names.h"
 
 #include "ZT_Utility/Data/EntityServer.h"
 #include "ZT_Utility/Data/TulDbSession.h"

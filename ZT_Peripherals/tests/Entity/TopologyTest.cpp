@@ -9,7 +9,7 @@
 #include "ZT_Peripherals/Entity/DvDevice.h"
 #include "ZT_Peripherals/Entity/DvInterrupt.h"
 #include "ZT_Peripherals/Entity/DvPort.h"
-#include "ZT_Peripherals/Entity/Names.h"
+#include "Entity/Names.h"
 
 #include "ZT_Utility/Data/EntityServer.h"
 #include "ZT_Utility/Data/TulDbSession.h"

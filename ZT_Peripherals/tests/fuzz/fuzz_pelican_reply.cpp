@@ -6,7 +6,7 @@
 // (a unit number for the temperature format, "0" or "1" or the text itself for a boolean); the encoded
 // form of any text holds only unreserved characters and "%XX" and decodes back to the text.
 
-#include "ZT_Peripherals/Bus/Pelican/PelicanApi.h"
+#include "Bus/Pelican/PelicanApi.h"
 
 #include <Poco/DOM/Node.h>
 #include <Poco/Exception.h>

@@ -8,8 +8,8 @@
 // never collects past the packet's size nor sizes a packet beyond what 255 sequences carry; a sender's
 // sequences are at most 39 octets; and a packet cut by a sender is collected back unchanged.
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KovraFrame.h"
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KovraPacketManager.h"
+#include "Bus/NPLC/Kovra/KovraFrame.h"
+#include "Bus/NPLC/Kovra/KovraPacketManager.h"
 
 #include "ZT_Utility/OctetBuffer.h"
 

@@ -9,10 +9,10 @@
 // request, and only with RESULT or ERROR; a clock message is decoded only from its 9- or 17-octet form,
 // and its 17-octet form encodes back to the same octets.
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KovraFrame.h"
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KovraPacketManager.h"
-#include "ZT_Peripherals/Bus/NPLC/Kovra/TulMasterManager.h"
-#include "ZT_Peripherals/Bus/NPLC/Kovra/TulSlaveManager.h"
+#include "Bus/NPLC/Kovra/KovraFrame.h"
+#include "Bus/NPLC/Kovra/KovraPacketManager.h"
+#include "Bus/NPLC/Kovra/TulMasterManager.h"
+#include "Bus/NPLC/Kovra/TulSlaveManager.h"
 #include "ZT_Peripherals/DataApduGwTimeSync.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
 #include "ZT_Peripherals/TulPeripheralManager.h"

@@ -7,7 +7,7 @@
 // parsed record has at most as many payload values as the message has bytes.
 
 #include "ZT_Peripherals/Bus/Conectric/DataSensor.h"
-#include "ZT_Peripherals/Bus/Conectric/SensorMessageFramer.h"
+#include "Bus/Conectric/SensorMessageFramer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // AppTrendLogPusher.cpp
 //
 
-#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/AppTrendLogPusher.h"
+#include "Vendor4242/TrendLogPusher/AppTrendLogPusher.h"
 
 #include "ZT_BACnet/DataType/BACnetDateTime.h"
 #include "ZT_BACnet/DataType/BitString.h"

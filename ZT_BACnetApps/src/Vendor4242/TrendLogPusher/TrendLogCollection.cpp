@@ -2,7 +2,7 @@
 // TrendLogCollection.cpp
 //
 
-#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogCollection.h"
+#include "Vendor4242/TrendLogPusher/TrendLogCollection.h"
 
 #include "ZT_BACnetApps/AppBase.h"
 #include "ZT_Utility/LogHelper.h"

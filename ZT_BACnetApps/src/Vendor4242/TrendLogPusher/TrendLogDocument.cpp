@@ -2,7 +2,7 @@
 // TrendLogDocument.cpp
 //
 
-#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDocument.h"
+#include "Vendor4242/TrendLogPusher/TrendLogDocument.h"
 
 #include "ZT_BACnetApps/AppBase.h"
 #include "ZT_BACnet/DataType/BACnetDateTime.h"

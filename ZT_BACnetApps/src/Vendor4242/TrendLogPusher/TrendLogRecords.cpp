@@ -2,7 +2,7 @@
 // TrendLogRecords.cpp
 //
 
-#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogRecords.h"
+#include "Vendor4242/TrendLogPusher/TrendLogRecords.h"
 
 #include "ZT_BACnet/Utility/ConvertIt.h"
 #include "ZT_BACnet/ValueContainer.h"

@@ -5,7 +5,7 @@
 //
 
 #include "ZT_BACnetServer/Objects/KemObjectTrendLogBase.h"
-#include "ZT_BACnetServer/Gateway/KemApduGateway.h"
+#include "Gateway/KemApduGateway.h"
 
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
 #include "ZT_BACnetServer/Objects/TrendLog/KemToFileLogger.h"

@@ -2,7 +2,7 @@
 // SensorMessageFramer.cpp
 //
 
-#include "ZT_Peripherals/Bus/Conectric/SensorMessageFramer.h"
+#include "Bus/Conectric/SensorMessageFramer.h"
 
 namespace ZT {
 namespace Peripherals {

@@ -2,9 +2,9 @@
 // SensorSocketServer.cpp
 //
 
-#include "ZT_Peripherals/Bus/Conectric/SensorSocketServer.h"
+#include "Bus/Conectric/SensorSocketServer.h"
 
-#include "ZT_Peripherals/Bus/Conectric/TulTCPServerConnection.h"
+#include "Bus/Conectric/TulTCPServerConnection.h"
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>

@@ -4,9 +4,9 @@
 
 #include "ZT_Peripherals/Bus/Conectric/TulConectric.h"
 
-#include "ZT_Peripherals/Bus/Conectric/NotificationSensor.h"
-#include "ZT_Peripherals/Bus/Conectric/SensorSocketServer.h"
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KemMasterGatewayTable.h"
+#include "Bus/Conectric/NotificationSensor.h"
+#include "Bus/Conectric/SensorSocketServer.h"
+#include "Bus/NPLC/Kovra/KemMasterGatewayTable.h"
 #include "ZT_Peripherals/DataPortValue.h"
 #include "ZT_Peripherals/DataPortValueWithId.h"
 #include "ZT_Peripherals/Entity/DvBus.h"

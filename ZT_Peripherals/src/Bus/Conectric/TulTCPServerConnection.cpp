@@ -2,10 +2,10 @@
 // TulTCPServerConnection.cpp
 //
 
-#include "ZT_Peripherals/Bus/Conectric/TulTCPServerConnection.h"
+#include "Bus/Conectric/TulTCPServerConnection.h"
 
-#include "ZT_Peripherals/Bus/Conectric/NotificationSensor.h"
-#include "ZT_Peripherals/Bus/Conectric/SensorMessageFramer.h"
+#include "Bus/Conectric/NotificationSensor.h"
+#include "Bus/Conectric/SensorMessageFramer.h"
 
 #include <Poco/Clock.h>
 #include <Poco/Exception.h>

@@ -2,7 +2,7 @@
 // DataPortInfoGPIO.cpp
 //
 
-#include "ZT_Peripherals/Bus/GPIO/DataPortInfoGPIO.h"
+#include "Bus/GPIO/DataPortInfoGPIO.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
 

@@ -2,7 +2,7 @@
 // InterruptInfo.cpp
 //
 
-#include "ZT_Peripherals/Bus/GPIO/InterruptInfo.h"
+#include "Bus/GPIO/InterruptInfo.h"
 
 namespace ZT {
 namespace Peripherals {

@@ -2,7 +2,7 @@
 // TulGPIO_InputInterruptManager.cpp
 //
 
-#include "ZT_Peripherals/Bus/GPIO/TulGPIO_InputInterruptManager.h"
+#include "Bus/GPIO/TulGPIO_InputInterruptManager.h"
 
 #include "ZT_Peripherals/NotificationPortValue.h"
 

@@ -2,9 +2,9 @@
 // TulGPIO_Manager.cpp
 //
 
-#include "ZT_Peripherals/Bus/GPIO/TulGPIO_Manager.h"
+#include "Bus/GPIO/TulGPIO_Manager.h"
 
-#include "ZT_Peripherals/Bus/GPIO/DataPortInfoGPIO.h"
+#include "Bus/GPIO/DataPortInfoGPIO.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/LogHelper.h"

@@ -2,7 +2,7 @@
 // DataPortInfoI2C.cpp
 //
 
-#include "ZT_Peripherals/Bus/I2C/DataPortInfoI2C.h"
+#include "Bus/I2C/DataPortInfoI2C.h"
 
 namespace ZT {
 namespace Peripherals {

@@ -2,7 +2,7 @@
 // TulDriver.cpp
 //
 
-#include "ZT_Peripherals/Bus/I2C/TulDriver.h"
+#include "Bus/I2C/TulDriver.h"
 
 #include "ZT_Peripherals/Bus/DataPortInfo.h"
 #include "ZT_Peripherals/Bus/I2C/TulI2CDeviceFile.h"

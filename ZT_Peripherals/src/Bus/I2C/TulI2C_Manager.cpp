@@ -2,9 +2,9 @@
 // TulI2C_Manager.cpp
 //
 
-#include "ZT_Peripherals/Bus/I2C/TulI2C_Manager.h"
+#include "Bus/I2C/TulI2C_Manager.h"
 
-#include "ZT_Peripherals/Bus/I2C/DataPortInfoI2C.h"
+#include "Bus/I2C/DataPortInfoI2C.h"
 
 namespace ZT {
 namespace Peripherals {

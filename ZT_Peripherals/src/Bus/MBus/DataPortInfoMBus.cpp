@@ -2,9 +2,9 @@
 // DataPortInfoMBus.cpp
 //
 
-#include "ZT_Peripherals/Bus/MBus/DataPortInfoMBus.h"
+#include "Bus/MBus/DataPortInfoMBus.h"
 
-#include "ZT_Peripherals/Bus/DataUrlPort.h"
+#include "Bus/DataUrlPort.h"
 
 #include <cstdint>
 

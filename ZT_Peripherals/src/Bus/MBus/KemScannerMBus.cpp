@@ -2,10 +2,10 @@
 // KemScannerMBus.cpp
 //
 
-#include "ZT_Peripherals/Bus/MBus/KemScannerMBus.h"
+#include "Bus/MBus/KemScannerMBus.h"
 
-#include "ZT_Peripherals/Bus/MBus/MBusXml.h"
-#include "ZT_Peripherals/Bus/MBus/TulMBus.h"
+#include "Bus/MBus/MBusXml.h"
+#include "Bus/MBus/TulMBus.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/LogHelper.h"

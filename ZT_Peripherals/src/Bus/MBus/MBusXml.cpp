@@ -2,7 +2,7 @@
 // MBusXml.cpp
 //
 
-#include "ZT_Peripherals/Bus/MBus/MBusXml.h"
+#include "Bus/MBus/MBusXml.h"
 
 #include "ZT_Utility/ConvertIt.h"
 

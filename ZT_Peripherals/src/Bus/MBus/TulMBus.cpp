@@ -2,12 +2,12 @@
 // TulMBus.cpp
 //
 
-#include "ZT_Peripherals/Bus/MBus/TulMBus.h"
+#include "Bus/MBus/TulMBus.h"
 
-#include "ZT_Peripherals/Bus/DataDevPort.h"
-#include "ZT_Peripherals/Bus/MBus/DataPortInfoMBus.h"
-#include "ZT_Peripherals/Bus/MBus/KemScannerMBus.h"
-#include "ZT_Peripherals/Bus/MBus/MBusXml.h"
+#include "Bus/DataDevPort.h"
+#include "Bus/MBus/DataPortInfoMBus.h"
+#include "Bus/MBus/KemScannerMBus.h"
+#include "Bus/MBus/MBusXml.h"
 #include "ZT_Peripherals/DataPortValue.h"
 
 #include <mbus/mbus.h>

@@ -2,7 +2,7 @@
 // DataPortInfoModbus.cpp
 //
 
-#include "ZT_Peripherals/Bus/Modbus/DataPortInfoModbus.h"
+#include "Bus/Modbus/DataPortInfoModbus.h"
 
 namespace ZT {
 namespace Peripherals {

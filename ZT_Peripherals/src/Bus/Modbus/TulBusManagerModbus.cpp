@@ -4,9 +4,9 @@
 
 #include "ZT_Peripherals/Bus/Modbus/TulBusManagerModbus.h"
 
-#include "ZT_Peripherals/Bus/DataDevPort.h"
-#include "ZT_Peripherals/Bus/DataUrlPort.h"
-#include "ZT_Peripherals/Bus/Modbus/DataPortInfoModbus.h"
+#include "Bus/DataDevPort.h"
+#include "Bus/DataUrlPort.h"
+#include "Bus/Modbus/DataPortInfoModbus.h"
 #include "ZT_Peripherals/DataPortValue.h"
 
 #include "ZT_Utility/KemLogSystem.h"

@@ -2,7 +2,7 @@
 // DataPortInfoOneWire.cpp
 //
 
-#include "ZT_Peripherals/Bus/OneWire/DataPortInfoOneWire.h"
+#include "Bus/OneWire/DataPortInfoOneWire.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
 

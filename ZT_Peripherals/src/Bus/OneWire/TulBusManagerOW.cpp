@@ -2,10 +2,10 @@
 // TulBusManagerOW.cpp
 //
 
-#include "ZT_Peripherals/Bus/OneWire/TulBusManagerOW.h"
+#include "Bus/OneWire/TulBusManagerOW.h"
 
-#include "ZT_Peripherals/Bus/DataDevPort.h"
-#include "ZT_Peripherals/Bus/OneWire/DataPortInfoOneWire.h"
+#include "Bus/DataDevPort.h"
+#include "Bus/OneWire/DataPortInfoOneWire.h"
 #include "ZT_Peripherals/DataPortValue.h"
 #include "ZT_Peripherals/ValueReliability.h"
 

@@ -2,7 +2,7 @@
 // DataPelicanConnection.cpp
 //
 
-#include "ZT_Peripherals/Bus/Pelican/DataPelicanConnection.h"
+#include "Bus/Pelican/DataPelicanConnection.h"
 
 namespace ZT {
 namespace Peripherals {

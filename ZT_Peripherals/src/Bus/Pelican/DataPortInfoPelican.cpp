@@ -2,9 +2,9 @@
 // DataPortInfoPelican.cpp
 //
 
-#include "ZT_Peripherals/Bus/Pelican/DataPortInfoPelican.h"
+#include "Bus/Pelican/DataPortInfoPelican.h"
 
-#include "ZT_Peripherals/Bus/Pelican/PelicanApi.h"
+#include "Bus/Pelican/PelicanApi.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/LogHelper.h"

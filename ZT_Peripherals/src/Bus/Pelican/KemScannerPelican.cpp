@@ -2,9 +2,9 @@
 // KemScannerPelican.cpp
 //
 
-#include "ZT_Peripherals/Bus/Pelican/KemScannerPelican.h"
+#include "Bus/Pelican/KemScannerPelican.h"
 
-#include "ZT_Peripherals/Bus/Pelican/PelicanApi.h"
+#include "Bus/Pelican/PelicanApi.h"
 
 #include <Poco/DOM/Node.h>
 #include <Poco/Exception.h>

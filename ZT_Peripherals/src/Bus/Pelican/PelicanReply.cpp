@@ -2,7 +2,7 @@
 // PelicanReply.cpp
 //
 
-#include "ZT_Peripherals/Bus/Pelican/PelicanApi.h"
+#include "Bus/Pelican/PelicanApi.h"
 
 #include "ZT_Utility/ConvertIt.h"
 

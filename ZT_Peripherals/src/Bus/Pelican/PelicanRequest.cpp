@@ -2,9 +2,9 @@
 // PelicanRequest.cpp
 //
 
-#include "ZT_Peripherals/Bus/Pelican/PelicanApi.h"
+#include "Bus/Pelican/PelicanApi.h"
 
-#include "ZT_Peripherals/Bus/Pelican/DataPelicanConnection.h"
+#include "Bus/Pelican/DataPelicanConnection.h"
 
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>

@@ -2,12 +2,12 @@
 // TulPelican.cpp
 //
 
-#include "ZT_Peripherals/Bus/Pelican/TulPelican.h"
+#include "Bus/Pelican/TulPelican.h"
 
-#include "ZT_Peripherals/Bus/DataDevPort.h"
-#include "ZT_Peripherals/Bus/Pelican/DataPortInfoPelican.h"
-#include "ZT_Peripherals/Bus/Pelican/KemScannerPelican.h"
-#include "ZT_Peripherals/Bus/Pelican/PelicanApi.h"
+#include "Bus/DataDevPort.h"
+#include "Bus/Pelican/DataPortInfoPelican.h"
+#include "Bus/Pelican/KemScannerPelican.h"
+#include "Bus/Pelican/PelicanApi.h"
 #include "ZT_Peripherals/DataPortValue.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"

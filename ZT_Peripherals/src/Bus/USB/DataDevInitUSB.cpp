@@ -2,7 +2,7 @@
 // DataDevInitUSB.cpp
 //
 
-#include "ZT_Peripherals/Bus/USB/DataDevInitUSB.h"
+#include "Bus/USB/DataDevInitUSB.h"
 
 #include <Poco/Data/Statement.h>
 

@@ -2,9 +2,9 @@
 // DataPortInfoUSB.cpp
 //
 
-#include "ZT_Peripherals/Bus/USB/DataPortInfoUSB.h"
+#include "Bus/USB/DataPortInfoUSB.h"
 
-#include "ZT_Peripherals/Bus/USB/DataDevInitUSB.h"
+#include "Bus/USB/DataDevInitUSB.h"
 
 namespace ZT {
 namespace Peripherals {

@@ -2,10 +2,10 @@
 // TulDriver.cpp
 //
 
-#include "ZT_Peripherals/Bus/USB/TulDriver.h"
+#include "Bus/USB/TulDriver.h"
 
 #include "ZT_Peripherals/Bus/DataPortInfo.h"
-#include "ZT_Peripherals/Bus/USB/UsbLibrary.h"
+#include "Bus/USB/UsbLibrary.h"
 
 #include <iostream>
 

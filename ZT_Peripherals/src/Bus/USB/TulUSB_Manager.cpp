@@ -2,10 +2,10 @@
 // TulUSB_Manager.cpp
 //
 
-#include "ZT_Peripherals/Bus/USB/TulUSB_Manager.h"
+#include "Bus/USB/TulUSB_Manager.h"
 
-#include "ZT_Peripherals/Bus/USB/DataDevInitUSB.h"
-#include "ZT_Peripherals/Bus/USB/DataPortInfoUSB.h"
+#include "Bus/USB/DataDevInitUSB.h"
+#include "Bus/USB/DataPortInfoUSB.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/Message2.h"

@@ -2,7 +2,7 @@
 // UsbLibrary.cpp
 //
 
-#include "ZT_Peripherals/Bus/USB/UsbLibrary.h"
+#include "Bus/USB/UsbLibrary.h"
 
 #include <atomic>
 

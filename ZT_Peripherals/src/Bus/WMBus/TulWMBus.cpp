@@ -2,7 +2,7 @@
 // TulWMBus.cpp
 //
 
-#include "ZT_Peripherals/Bus/WMBus/TulWMBus.h"
+#include "Bus/WMBus/TulWMBus.h"
 
 namespace ZT {
 namespace Peripherals {

@@ -1,7 +1,7 @@
 // Framing of the gateway's byte stream and parsing of sensor messages.
 
 #include "ZT_Peripherals/Bus/Conectric/DataSensor.h"
-#include "ZT_Peripherals/Bus/Conectric/SensorMessageFramer.h"
+#include "Bus/Conectric/SensorMessageFramer.h"
 
 #include <gtest/gtest.h>
 

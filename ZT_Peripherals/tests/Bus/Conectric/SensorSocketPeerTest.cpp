@@ -1,8 +1,8 @@
 // The sensor socket against a real gateway stand-in: socat connects to the Unix-domain socket and
 // writes what a gateway process would.
 
-#include "ZT_Peripherals/Bus/Conectric/NotificationSensor.h"
-#include "ZT_Peripherals/Bus/Conectric/SensorSocketServer.h"
+#include "Bus/Conectric/NotificationSensor.h"
+#include "Bus/Conectric/SensorSocketServer.h"
 
 #include "GatewayPeer.h"
 

@@ -5,9 +5,9 @@
 #include "PeripheralFixture.h"
 #include "TestSupport.h"
 
-#include "ZT_Peripherals/Bus/I2C/DataPortInfoI2C.h"
-#include "ZT_Peripherals/Bus/I2C/TulDriver.h"
-#include "ZT_Peripherals/Bus/I2C/TulI2C_Manager.h"
+#include "Bus/I2C/DataPortInfoI2C.h"
+#include "Bus/I2C/TulDriver.h"
+#include "Bus/I2C/TulI2C_Manager.h"
 #include "ZT_Peripherals/Bus/TulBusManagerFactory.h"
 #include "ZT_Peripherals/BusType.h"
 

@@ -5,10 +5,10 @@
 
 #include "KovraBoardsFixture.h"
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KovraFrame.h"
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KovraPacketManager.h"
-#include "ZT_Peripherals/Bus/NPLC/Kovra/TulKovraManager.h"
-#include "ZT_Peripherals/Bus/TulDevPortRS232.h"
+#include "Bus/NPLC/Kovra/KovraFrame.h"
+#include "Bus/NPLC/Kovra/KovraPacketManager.h"
+#include "Bus/NPLC/Kovra/TulKovraManager.h"
+#include "Bus/TulDevPortRS232.h"
 #include "ZT_Peripherals/BusType.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"

@@ -2,7 +2,7 @@
 // the slave's side (new packets start over, repeats are taken again) and the master's side (answers
 // to its own packet only), with refusals of what a hostile or confused peer sends.
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KovraPacketManager.h"
+#include "Bus/NPLC/Kovra/KovraPacketManager.h"
 #include "ZT_Peripherals/DataApduGwTimeSync.h"
 
 #include "ZT_Utility/OctetBuffer.h"

@@ -6,8 +6,8 @@
 
 #include "KovraBoardsFixture.h"
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KemMasterGatewayTable.h"
-#include "ZT_Peripherals/Bus/NPLC/Kovra/TulKovraManager.h"
+#include "Bus/NPLC/Kovra/KemMasterGatewayTable.h"
+#include "Bus/NPLC/Kovra/TulKovraManager.h"
 #include "ZT_Peripherals/BusType.h"
 #include "ZT_Peripherals/NotificationApduGw.h"
 

@@ -8,11 +8,11 @@
 #include "Bus/BusManagerRunner.h"
 #include "KovraBoardsFixture.h"
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/TulMasterManager.h"
+#include "Bus/NPLC/Kovra/TulMasterManager.h"
 #include "ZT_Peripherals/BusType.h"
 #include "ZT_Peripherals/DataApduGwTimeSync.h"
 #include "ZT_Peripherals/NotificationApduGw.h"
-#include "ZT_Peripherals/NotificationKovra.h"
+#include "NotificationKovra.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
 
 #include "ZT_Utility/Data/TulDbSession.h"

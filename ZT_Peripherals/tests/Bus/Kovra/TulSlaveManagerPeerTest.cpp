@@ -10,11 +10,11 @@
 #include "PtyPair.h"
 #include "TestSupport.h"
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/TulSlaveManager.h"
+#include "Bus/NPLC/Kovra/TulSlaveManager.h"
 #include "ZT_Peripherals/Bus/TulBusManagerFactory.h"
-#include "ZT_Peripherals/Bus/TulDevPortRS232.h"
+#include "Bus/TulDevPortRS232.h"
 #include "ZT_Peripherals/BusType.h"
-#include "ZT_Peripherals/KemPortLinkManager.h"
+#include "KemPortLinkManager.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
 
 #include "ZT_Utility/Notification.h"

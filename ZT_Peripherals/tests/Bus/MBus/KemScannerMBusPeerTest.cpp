@@ -4,8 +4,8 @@
 
 #include "MBusBusFixture.h"
 
-#include "ZT_Peripherals/Bus/MBus/KemScannerMBus.h"
-#include "ZT_Peripherals/Bus/TulBusManagerAutoConfig.h"
+#include "Bus/MBus/KemScannerMBus.h"
+#include "Bus/TulBusManagerAutoConfig.h"
 #include "ZT_Peripherals/NotificationPeripheralCommand.h"
 
 #include <Poco/Nullable.h>

@@ -9,7 +9,7 @@
 #include "TestSupport.h"
 
 #include "ZT_Peripherals/Bus/DataPortInfo.h"
-#include "ZT_Peripherals/Bus/MBus/TulMBus.h"
+#include "Bus/MBus/TulMBus.h"
 #include "ZT_Peripherals/BusType.h"
 #include "ZT_Peripherals/DataPortValue.h"
 

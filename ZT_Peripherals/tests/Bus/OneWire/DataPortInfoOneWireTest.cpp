@@ -1,7 +1,7 @@
 #include "PeripheralConfig.h"
 #include "TestSupport.h"
 
-#include "ZT_Peripherals/Bus/OneWire/DataPortInfoOneWire.h"
+#include "Bus/OneWire/DataPortInfoOneWire.h"
 #include "ZT_Peripherals/BusType.h"
 
 #include <gtest/gtest.h>

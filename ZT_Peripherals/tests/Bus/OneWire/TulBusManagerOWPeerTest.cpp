@@ -3,7 +3,7 @@
 
 #include "PeripheralFixture.h"
 
-#include "ZT_Peripherals/Bus/OneWire/TulBusManagerOW.h"
+#include "Bus/OneWire/TulBusManagerOW.h"
 #include "ZT_Peripherals/Bus/TulBusManagerFactory.h"
 #include "ZT_Peripherals/BusType.h"
 

@@ -3,8 +3,8 @@
 
 #include "PelicanFixture.h"
 
-#include "ZT_Peripherals/Bus/Pelican/KemScannerPelican.h"
-#include "ZT_Peripherals/Bus/TulBusManagerAutoConfig.h"
+#include "Bus/Pelican/KemScannerPelican.h"
+#include "Bus/TulBusManagerAutoConfig.h"
 #include "ZT_Peripherals/NotificationPeripheralCommand.h"
 
 #include <gtest/gtest.h>

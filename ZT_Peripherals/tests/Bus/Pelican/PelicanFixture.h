@@ -9,7 +9,7 @@
 #include "TestSupport.h"
 
 #include "ZT_Peripherals/BusType.h"
-#include "ZT_Peripherals/Bus/Pelican/TulPelican.h"
+#include "Bus/Pelican/TulPelican.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The site API's texts: query values as the bus encodes them, the XML replies as the bus and the
 // discovery read them, and the texts that ports keep.
 
-#include "ZT_Peripherals/Bus/Pelican/DataPelicanConnection.h"
-#include "ZT_Peripherals/Bus/Pelican/KemScannerPelican.h"
-#include "ZT_Peripherals/Bus/Pelican/PelicanApi.h"
+#include "Bus/Pelican/DataPelicanConnection.h"
+#include "Bus/Pelican/KemScannerPelican.h"
+#include "Bus/Pelican/PelicanApi.h"
 #include "ZT_Peripherals/Entity/DvMBusDiscover.h"
 
 #include <Poco/DOM/Node.h>

@@ -2,9 +2,9 @@
 // KemMasterGatewayTable.cpp
 //
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KemMasterGatewayTable.h"
+#include "Bus/NPLC/Kovra/KemMasterGatewayTable.h"
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/TulKovraManager.h"
+#include "Bus/NPLC/Kovra/TulKovraManager.h"
 #include "ZT_Peripherals/BusType.h"
 #include "ZT_Peripherals/Entity/BnGwTable.h"
 #include "ZT_Peripherals/NotificationApduGw.h"

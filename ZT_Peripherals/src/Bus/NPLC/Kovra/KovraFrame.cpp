@@ -2,7 +2,7 @@
 // KovraFrame.cpp
 //
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KovraFrame.h"
+#include "Bus/NPLC/Kovra/KovraFrame.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // KovraPacketManager.cpp
 //
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KovraPacketManager.h"
+#include "Bus/NPLC/Kovra/KovraPacketManager.h"
 
 #include "ZT_Peripherals/DataApduGwTimeSync.h"
 

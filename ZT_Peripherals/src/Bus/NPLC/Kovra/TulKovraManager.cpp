@@ -2,11 +2,11 @@
 // TulKovraManager.cpp
 //
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/TulKovraManager.h"
+#include "Bus/NPLC/Kovra/TulKovraManager.h"
 
-#include "ZT_Peripherals/Bus/DataDevPort.h"
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KovraFrame.h"
-#include "ZT_Peripherals/Bus/TulDevPortRS232.h"
+#include "Bus/DataDevPort.h"
+#include "Bus/NPLC/Kovra/KovraFrame.h"
+#include "Bus/TulDevPortRS232.h"
 
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/Message2.h"

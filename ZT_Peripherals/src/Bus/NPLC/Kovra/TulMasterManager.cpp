@@ -2,13 +2,13 @@
 // TulMasterManager.cpp
 //
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/TulMasterManager.h"
+#include "Bus/NPLC/Kovra/TulMasterManager.h"
 
 #include "ZT_Peripherals/Bus/DataPortInfo.h"
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KovraFrame.h"
-#include "ZT_Peripherals/Bus/TulDevPortRS232.h"
+#include "Bus/NPLC/Kovra/KovraFrame.h"
+#include "Bus/TulDevPortRS232.h"
 #include "ZT_Peripherals/NotificationApduGw.h"
-#include "ZT_Peripherals/NotificationKovra.h"
+#include "NotificationKovra.h"
 
 #include <Poco/Thread.h>
 

@@ -2,12 +2,12 @@
 // TulSlaveManager.cpp
 //
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/TulSlaveManager.h"
+#include "Bus/NPLC/Kovra/TulSlaveManager.h"
 
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KemMasterGatewayTable.h"
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KovraFrame.h"
-#include "ZT_Peripherals/Bus/NPLC/Kovra/KovraPacketManager.h"
-#include "ZT_Peripherals/Bus/TulDevPortRS232.h"
+#include "Bus/NPLC/Kovra/KemMasterGatewayTable.h"
+#include "Bus/NPLC/Kovra/KovraFrame.h"
+#include "Bus/NPLC/Kovra/KovraPacketManager.h"
+#include "Bus/TulDevPortRS232.h"
 #include "ZT_Peripherals/NotificationPortValue.h"
 
 #include "ZT_Utility/KemLogSystem.h"

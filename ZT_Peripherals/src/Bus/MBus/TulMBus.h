@@ -1,0 +1,136 @@
+//
+// TulMBus.h
+//
+// The bus manager of a wired M-Bus bus.
+//
+
+#ifndef ZT_Peripherals_Bus_MBus_TulMBus_INCLUDED
+#define ZT_Peripherals_Bus_MBus_TulMBus_INCLUDED
+
+#include "Bus/TulBusManagerAutoConfig.h"
+
+#include "ZT_Utility/OctetBuffer.h"
+
+#include <Poco/Clock.h>
+#include <Poco/HashMap.h>
+#include <Poco/Stopwatch.h>
+#include <Poco/Types.h>
+
+#include <string>
+#include <vector>
+
+struct mbus_frame;
+struct mbus_handle;
+
+namespace ZT {
+namespace Peripherals {
+namespace Bus {
+namespace MBus {
+
+class DataPortInfoMBus;
+
+int mbus_read_telegrams(mbus_handle* handle, int address, const std::string& secondaryAddress, int requestKind,
+	mbus_frame* reply, int maxFrames);
+	/// Asks the meter for its data and collects its telegrams: by primary address when address is 1
+	/// or more and a valid primary address, else by secondary address when that is valid (the meter
+	/// is selected and then reached at address 253), else at address 0 when address is 0. Request
+	/// kind 0 sends REQ_UD2 (short frame, control field 0x7B), 0xB1 a control frame (0x53, CI 0xB1);
+	/// every follow-up telegram is asked for with the FCB bit toggled, as long as the meter sets its
+	/// more-records-follow flag, up to maxFrames telegrams (0 or less: no follow-ups). A read that got
+	/// an answer ends with SND_NKE to the address used, so that the meter's next read starts at its
+	/// first telegram again (at 253 this also deselects the meter).
+	///
+	/// 0: reply holds the first telegram and reply->next the chain of the follow-ups, which the
+	/// caller frees. 1: no valid answer after the handle's retries. -1: no request frame. The
+	/// negative log-definition numbers 531 to 538, 544, 545 and 546 for the failures they log (546
+	/// returns the selection's result itself). Throws Poco::NullPointerException (code 530)
+	/// without a handle.
+
+class TulMBus: public TulBusManagerAutoConfig
+	/// Serves a wired M-Bus (bus type 202) on a serial line, topology 2; topology 1 runs without a
+	/// line. A port is one data record of one meter: a read asks the meter for all its telegrams,
+	/// encodes every data record of the answer in the port's value type and delivers the record the
+	/// port selects. The records are kept per meter (the ports' common parent) for twice as long as
+	/// the read took, at least 5 s, so that the meter's other ports are served without another
+	/// transfer. A failing read is tried three times; before the third the line is set up again.
+	///
+	/// The meters cannot be written: a write is refused with reliability 6 (no output).
+	///
+	/// The background scanner KemScannerMBus finds the meters by secondary-address search. It uses
+	/// the same line; both hold the bus-access semaphore around every use of it.
+{
+public:
+	struct MbusRecords
+		/// The data records of the last fresh read of one meter.
+	{
+		std::vector<ZT::Utility::OctetBuffer> records;
+			/// One encoded record per data record of the answer, in telegram order.
+		Poco::Int64 readDuration = 0;
+			/// How long that read took, in microseconds (request, telegrams and their conversion).
+		Poco::Clock readStart;
+			/// When that read started.
+	};
+
+	static constexpr int DEFAULT_MAX_TELEGRAMS = 16;
+		/// The telegrams collected in one read when the port's buffer_size is not positive.
+	static constexpr Poco::Clock::ClockDiff MIN_CACHE_TIME_US = 5000000;
+		/// The shortest time that the records of a read serve further reads.
+	static constexpr int WRITE_NOT_SUPPORTED = 6;
+		/// The result (reliability 6, no output) of a write of an M-Bus port.
+
+	TulMBus(unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue, std::vector<Subscriber>* subscribers);
+		/// No line yet; creates the scanner on this worker's queue.
+
+	~TulMBus() override;
+		/// Ends the scanner's pass, waits up to 5000 ms for the bus-access semaphore and closes the line.
+
+	void initBus() override;
+		/// Topology 2: opens the serial line of the bus (device path and baud rate of its serial
+		/// settings) and resets the links of the slaves with SND_NKE at addresses 253 and 255. A line that cannot be opened
+		/// is logged (539, 540, 541) and leaves the bus without a line. Topology 1: nothing. Any
+		/// other topology throws Poco::InvalidArgumentException with code 542.
+
+	DataPortInfo* getNewPortInfo() override;
+		/// A new DataPortInfoMBus.
+
+	int readRegister(const DataPortInfo* pInfo, ZT::Utility::OctetBuffer& buffer, int retry) override;
+		/// The port's data record, from the meter's cached records or read fresh. 0 on success;
+		/// otherwise the failure code, also written into buffer as a 4-octet big-endian number
+		/// (-1 with -543 in the buffer when the cached answer has no record id_remote). retry counts
+		/// the attempts made before (0 from the base).
+
+	int writeRegister(const DataPortInfo* pInfo, const ZT::Utility::OctetBuffer& buffer, int option) override;
+		/// WRITE_NOT_SUPPORTED, without bus traffic.
+
+	unsigned int getIdDvXProperty() const override;
+		/// 53: an M-Bus device is recognised by its url, which holds its secondary address.
+
+	bool initSlaves(int address);
+		/// Sends SND_NKE to the address twice, dropping the answers; false when a send failed.
+
+	bool initSlaves();
+		/// initSlaves(253), then initSlaves(255).
+
+	void closeMBus(bool disconnect);
+		/// Closes the line (disconnecting it first when asked) and drops the handle.
+
+	int processTelegrams(mbus_frame* pFrame, Poco::Stopwatch& stopwatch, const DataPortInfoMBus& info, ZT::Utility::OctetBuffer& buffer);
+		/// Encodes every data record of the telegram chain, stores them as the meter's cached
+		/// records and delivers record id_remote into buffer: 0, -20 when the chain has no XML
+		/// text, -21 when there is no such record (the code is then also in the buffer).
+
+	const MbusRecords* cachedRecords(unsigned int idDvPortParent) const;
+		/// The cached records of the meter, null when there are none.
+
+protected:
+	mbus_handle* mbusHandle;
+	int retryLimit;
+	Poco::HashMap<unsigned int, MbusRecords> recordCache;
+
+private:
+	int serveFromCache(const DataPortInfoMBus& info, const MbusRecords& entry, ZT::Utility::OctetBuffer& buffer) const;
+};
+
+} } } } // namespace ZT::Peripherals::Bus::MBus
+
+#endif // ZT_Peripherals_Bus_MBus_TulMBus_INCLUDED
