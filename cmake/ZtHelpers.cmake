@@ -234,8 +234,8 @@ endfunction()
 
 # Coverage for the fuzz stages. A sanitized build with clang compiles every library with libFuzzer's coverage
 # instrumentation (the counters and comparison hooks, without libFuzzer itself): the fuzz stages then link their
-# targets against the libraries of this build instead of compiling the libraries' sources a second time, which was
-# as much processor time as the libraries of this build. In the tests and the daemon nothing collects the
+# targets against the libraries of this build instead of compiling some 250 of the libraries' sources a second
+# time. In the tests and the daemon nothing collects the
 # coverage: the sanitizer runtime's empty hooks answer. Executables stay uninstrumented. Runs after
 # zt_precompile_headers(), so that a library's precompiled header is compiled with the same instrumentation.
 option(ZT_FUZZ_COVERAGE "Instrument the libraries of a sanitized clang build for the fuzz stages" ON)

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Fuzzes the BACnet data model (libZT_BACnet): builds every ZT_BACnet/tests/fuzz/fuzz_*.cpp as a libFuzzer target
 # with clang 14 (AddressSanitizer, UndefinedBehaviorSanitizer, leak checks) against the libraries of the test build
-# (the data model, the utility library, the bus entities it reads and the stack layer), seeds the targets with the stack's sample
-# APDUs and the values of ZT_BACnet/tests/fuzz/make_seeds.cpp, and runs each target for a bounded time. The
-# targets read the property catalogue from a temporary database revised from db/dbRevisions.sql. Exits non-zero
-# when a target does not build or reports a crash, a leak, a sanitizer finding or a broken promise.
+# (the data model, the utility library, the bus entities it reads and the stack layer), seeds the targets with the
+# stack's sample APDUs and the values of ZT_BACnet/tests/fuzz/make_seeds.cpp, and runs each target for a bounded
+# time. The targets read the property catalogue from a temporary database revised from db/dbRevisions.sql. Exits
+# non-zero when a target does not build or reports a crash, a leak, a sanitizer finding or a broken promise.
 #
 # ZT_FUZZ_SECONDS (default 15): run time of one target. ZT_FUZZ_JOBS (default 3): compilations and targets at once.
 # ZT_FUZZ_MODEL_DIR (default build/fuzz-bacnet-data-model): objects, targets, corpora, artifacts and logs.
