@@ -201,10 +201,19 @@ TEST_F(LogRecordTest, MalformedRecordsAreRefused)
 		EXPECT_EQ(held, record.getTimestamp()) << c.what;
 	}
 
-	BACnetLogRecord unknown;
-	::testing::internal::CaptureStdout();
-	EXPECT_EQ(-998, decodeHex(unknown, TIMESTAMP_HEX + "1eb9051f"));
-	EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStdout().find("C) BACnetLogRecord::decode() UNKNOWN!!!"));
+	// A datum tag that no choice has is refused with its console line, whatever follows it: read on in place,
+	// a datum without content, or one whose content passes for the closing tag and the status flags, would
+	// decode to a record that its markup refuses.
+	const std::string unknownDatums[] = {"1eb9051f", "1eb81f", "1ecc1f2a0400"};
+	for (const auto& datum: unknownDatums)
+	{
+		BACnetLogRecord unknown = recordOf([](BACnetLogRecord& r) { r.setReal(7.5f); });
+		::testing::internal::CaptureStdout();
+		EXPECT_EQ(-996, decodeHex(unknown, TIMESTAMP_HEX + datum)) << datum;
+		EXPECT_NE(std::string::npos,
+			::testing::internal::GetCapturedStdout().find("C) BACnetLogRecord::decode() UNKNOWN!!!")) << datum;
+		EXPECT_EQ(BACnetLogRecord::KIND_REAL, unknown.getKind()) << datum;
+	}
 
 	EXPECT_TRUE(ZT::Test::refusesTruncation(TIMESTAMP_HEX + "1e8e910291208f1f", [] { return new BACnetLogRecord(); }));
 }

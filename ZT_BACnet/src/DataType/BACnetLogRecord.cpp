@@ -55,6 +55,7 @@ const Poco::Timestamp::TimeDiff HUNDREDTH = 10000;
 const int DECODE_NO_OPENING_TAG = -997;
 const int DECODE_NO_CLOSING_TAG = -998;
 const int DECODE_ANY_VALUE = -999;
+const int DECODE_UNKNOWN_DATUM = -996;
 
 BACnet_Bit_String makeBitString(const unsigned char* octets, unsigned int count, unsigned int unusedBits)
 	/// The stack's bit string of count octets whose last one has unusedBits unused bits.
@@ -770,8 +771,11 @@ int BACnetLogRecord::decodeDatum(const unsigned char* content, unsigned int rema
 	case KIND_ANY:
 		return DECODE_ANY_VALUE;
 	default:
+		// No choice of the datum has this tag, so its length cannot be trusted to skip it: reading on at the
+		// same position would take the datum's own content for the closing tag and the status flags, and keep a
+		// record that no markup can show.
 		std::cout << "C) BACnetLogRecord::decode() UNKNOWN!!!" << std::endl;
-		break;
+		return DECODE_UNKNOWN_DATUM;
 	}
 	return part;
 }

@@ -223,8 +223,9 @@ public:
 
 	int decode(const unsigned char* buffer, unsigned int length) override;
 		/// Reads a record. Returns -997 without opening tag 1, -998 without closing tag 1, -999 for an
-		/// any-value datum, and -1 for a time stamp that names no calendar time or the stack's negative
-		/// result for malformed or truncated input; the record is then left as it was.
+		/// any-value datum, -996 for a datum tag that no choice has, and -1 for a time stamp that names no
+		/// calendar time or the stack's negative result for malformed or truncated input; the record is then
+		/// left as it was.
 
 	void markup(WS::MarkupFactory& factory, const std::string& name, bool array) const override;
 		/// Writes a Sequence of that name holding the time stamp, the Choice of the datum and, with status
