@@ -184,6 +184,12 @@ TEST_F(LogRecordTest, MalformedRecordsAreRefused)
 		{"unspecified hour", "0ea475030103b4ff1e2d070f1e2c41ac00001f", -1},
 		{"log status with 8 unused bits", TIMESTAMP_HEX + "1e0a08001f", -1},
 		{"status flags cut short", TIMESTAMP_HEX + "1e2c41ac00001f2a04", -1},
+		// A datum tag that no choice has, whatever follows it: read on in place, a datum without content, or one
+		// whose content passes for the closing tag and the status flags, would decode to a record that its
+		// markup refuses.
+		{"unknown datum with content", TIMESTAMP_HEX + "1eb9051f", -996},
+		{"unknown datum without content", TIMESTAMP_HEX + "1eb81f", -996},
+		{"unknown datum holding a closing tag and status flags", TIMESTAMP_HEX + "1ecc1f2a0400", -996},
 	};
 	for (const auto& c: cases)
 	{
@@ -194,25 +200,15 @@ TEST_F(LogRecordTest, MalformedRecordsAreRefused)
 			r.setStatusFlags(BACnetLogRecord::STATUS_FLAGS_PRESENT | 1);
 		});
 		const Poco::Timestamp held = record.getTimestamp();
+		::testing::internal::CaptureStdout();
 		EXPECT_EQ(c.result, decodeHex(record, c.hex)) << c.what;
+		// Only an unknown datum is announced on the console.
+		EXPECT_EQ(c.result == -996, ::testing::internal::GetCapturedStdout().find(
+			"C) BACnetLogRecord::decode() UNKNOWN!!!") != std::string::npos) << c.what;
 		EXPECT_EQ(BACnetLogRecord::KIND_REAL, record.getKind()) << c.what;
 		EXPECT_EQ(7.5f, record.getReal(false)) << c.what;
 		EXPECT_EQ(BACnetLogRecord::STATUS_FLAGS_PRESENT | 1, record.getStatusFlags()) << c.what;
 		EXPECT_EQ(held, record.getTimestamp()) << c.what;
-	}
-
-	// A datum tag that no choice has is refused with its console line, whatever follows it: read on in place,
-	// a datum without content, or one whose content passes for the closing tag and the status flags, would
-	// decode to a record that its markup refuses.
-	const std::string unknownDatums[] = {"1eb9051f", "1eb81f", "1ecc1f2a0400"};
-	for (const auto& datum: unknownDatums)
-	{
-		BACnetLogRecord unknown = recordOf([](BACnetLogRecord& r) { r.setReal(7.5f); });
-		::testing::internal::CaptureStdout();
-		EXPECT_EQ(-996, decodeHex(unknown, TIMESTAMP_HEX + datum)) << datum;
-		EXPECT_NE(std::string::npos,
-			::testing::internal::GetCapturedStdout().find("C) BACnetLogRecord::decode() UNKNOWN!!!")) << datum;
-		EXPECT_EQ(BACnetLogRecord::KIND_REAL, unknown.getKind()) << datum;
 	}
 
 	EXPECT_TRUE(ZT::Test::refusesTruncation(TIMESTAMP_HEX + "1e8e910291208f1f", [] { return new BACnetLogRecord(); }));
