@@ -49,6 +49,11 @@ bench_build_daemon() {
   fi
 }
 
+# CPU time (user and system) of process $1 so far, in clock ticks (getconf CLK_TCK a second).
+bench_cpu_ticks() {
+  awk '{print $14 + $15}' "/proc/$1/stat"
+}
+
 # Prints a TCP port of the loopback that is free now.
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'

@@ -6,8 +6,10 @@
 // (a database revised from db/dbRevisions.sql with one served device), and callers ask through a service helper
 // as the web service and the apps do: one synchronous read at a time, then 1 and 16 asynchronous reads in flight.
 //
-// Printed: each figure, and the ratios asked of the client: a synchronous read at most 3 times the stack's round
-// trip, 16 in flight at least half of the stack's own rate at 16.
+// Printed: each figure with this process's CPU time per read (user and system, all its threads) and, for the reads
+// in flight, the share of one core the device's process took (near 100 % it, not the reader, would be the limit);
+// and the ratios asked of the client: a synchronous read at most 3 times the stack's round trip, 16 in flight at
+// least half of the stack's own rate at 16.
 
 #include "ZT_BACnetServer/Client/KemBACnetClient.h"
 #include "ZT_BACnetServer/Client/NotificationRequest.h"
@@ -44,6 +46,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -58,6 +61,63 @@ const unsigned int OWN_DEVICE = 4711;    // the device the server serves
 const auto WINDOW = std::chrono::seconds(3);
 const unsigned int ROUND_TRIPS = 2000;
 const unsigned int IN_FLIGHT = 16;
+
+/// CPU time (user and system) of this process so far, in microseconds.
+double processCpuUs()
+{
+	timespec now{};
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+	return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
+/// CPU time (user and system) of process pid so far, in microseconds; -1 when it cannot be read.
+double otherProcessCpuUs(pid_t pid)
+{
+	const std::string name = "/proc/" + std::to_string(pid) + "/stat";
+	FILE* file = std::fopen(name.c_str(), "r");
+	if (file == nullptr)
+		return -1;
+	char text[1024] = {};
+	const size_t length = std::fread(text, 1, sizeof(text) - 1, file);
+	std::fclose(file);
+	text[length] = '\0';
+	// The fields after the command's name in parentheses, which may hold blanks: utime and stime are the 12th
+	// and 13th of them.
+	const char* field = std::strrchr(text, ')');
+	unsigned long long ticks[2] = {};
+	if (field == nullptr || std::sscanf(field + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &ticks[0],
+			&ticks[1]) != 2)
+		return -1;
+	return static_cast<double>(ticks[0] + ticks[1]) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+/// What one measurement of a kind of read gives: its figure (a mean time in microseconds or reads per second),
+/// this process's CPU time per read and the share of one core the device's process took.
+struct Figure
+{
+	double value = -1;
+	double cpuUsPerRead = -1;
+	double deviceCoreShare = -1;
+};
+
+/// Runs measure (which returns its figure and sets the reads it made) and adds the CPU figures of the time it ran.
+template <typename Measure>
+Figure measured(pid_t device, Measure measure)
+{
+	const auto start = Clock::now();
+	const double ownBefore = processCpuUs();
+	const double deviceBefore = otherProcessCpuUs(device);
+	long reads = 0;
+	Figure figure;
+	figure.value = measure(reads);
+	const double deviceAfter = otherProcessCpuUs(device);
+	const double elapsedUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+	if (reads > 0)
+		figure.cpuUsPerRead = (processCpuUs() - ownBefore) / static_cast<double>(reads);
+	if (deviceBefore >= 0 && deviceAfter >= 0 && elapsedUs > 0)
+		figure.deviceCoreShare = (deviceAfter - deviceBefore) / elapsedUs;
+	return figure;
+}
 
 BACnet_Device_Address loopback(uint16_t port)
 {
@@ -108,8 +168,9 @@ uint8_t rawSend()
 	return Send_Read_Property_Request(REMOTE_DEVICE, OBJECT_ANALOG_VALUE, SETPOINT, PROP_PRESENT_VALUE, BACNET_ARRAY_ALL);
 }
 
-/// The mean round trip (microseconds) of ReadProperty sent straight through the stack, one at a time.
-double rawRoundTripUs(unsigned int count)
+/// The mean round trip (microseconds) of ReadProperty sent straight through the stack, one at a time; reads is
+/// set to the reads answered.
+double rawRoundTripUs(unsigned int count, long& reads)
 {
 	const auto start = Clock::now();
 	unsigned int done = 0;
@@ -125,14 +186,16 @@ double rawRoundTripUs(unsigned int count)
 		if (rawAnswered.erase(invokeId) == 0)
 			break;
 	}
+	reads = done;
 	return done == 0 ? -1 : std::chrono::duration<double, std::micro>(Clock::now() - start).count() / done;
 }
 
-/// Reads per second straight through the stack with inFlight requests kept outstanding for one window.
-double rawReadsPerSecond(unsigned int inFlight)
+/// Reads per second straight through the stack with inFlight requests kept outstanding for one window; answered
+/// is set to the reads answered.
+double rawReadsPerSecond(unsigned int inFlight, long& answered)
 {
 	std::set<uint8_t> outstanding;
-	long answered = 0;
+	answered = 0;
 	const auto start = Clock::now();
 	const auto end = start + WINDOW;
 	auto lastAnswer = start;
@@ -168,14 +231,15 @@ double rawReadsPerSecond(unsigned int inFlight)
 // Through the client
 //
 
-/// Reads per second with inFlight asynchronous reads kept outstanding for one window.
-double readsPerSecond(Poco::NotificationQueue& queue, unsigned int inFlight)
+/// Reads per second with inFlight asynchronous reads kept outstanding for one window; answered is set to the reads
+/// answered.
+double readsPerSecond(Poco::NotificationQueue& queue, unsigned int inFlight, long& answered)
 {
 	Caller caller(&queue);
 	const DataPropertyKey key(REMOTE_DEVICE, OBJECT_ANALOG_VALUE, SETPOINT, PROP_PRESENT_VALUE, -1);
 	for (unsigned int i = 0; i < inFlight; ++i)
 		caller.asyncRP(key);
-	long answered = 0;
+	answered = 0;
 	long failed = 0;
 	const auto start = Clock::now();
 	const auto end = start + WINDOW;
@@ -281,9 +345,10 @@ int main(int, char** argv)
 	const BACnet_Device_Address device = loopback(remotePort);
 	address_add_static(REMOTE_DEVICE, MAX_APDU, &device);
 	apdu_set_confirmed_ack_handler(SERVICE_CONFIRMED_READ_PROPERTY, rawAck, 0);
-	rawRoundTripUs(200);
-	const double rawUs = rawRoundTripUs(ROUND_TRIPS);
-	const double rawRate = rawReadsPerSecond(IN_FLIGHT);
+	long warmUp = 0;
+	rawRoundTripUs(200, warmUp);
+	const Figure rawUs = measured(child, [](long& reads) { return rawRoundTripUs(ROUND_TRIPS, reads); });
+	const Figure rawRate = measured(child, [](long& reads) { return rawReadsPerSecond(IN_FLIGHT, reads); });
 	apdu_set_confirmed_ack_handler(SERVICE_CONFIRMED_READ_PROPERTY, nullptr, 0);
 	bip_cleanup();
 
@@ -305,19 +370,22 @@ int main(int, char** argv)
 	for (int i = 0; i < 50 && !bound; ++i)
 		bound = announceRemote(remotePort, ownPort) && caller.syncRP(key, value, nullptr) == 1;
 	unsigned int ok = 0;
-	double syncUs = -1;
-	double one = 0;
-	double sixteen = 0;
+	Figure syncUs;
+	Figure one;
+	Figure sixteen;
 	if (bound)
 	{
 		for (unsigned int i = 0; i < 200; ++i)
 			caller.syncRP(key, value, nullptr);
-		const auto start = Clock::now();
-		for (unsigned int i = 0; i < ROUND_TRIPS; ++i)
-			ok += caller.syncRP(key, value, nullptr) == 1 ? 1 : 0;
-		syncUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / ROUND_TRIPS;
-		one = readsPerSecond(queue, 1);
-		sixteen = readsPerSecond(queue, IN_FLIGHT);
+		syncUs = measured(child, [&](long& reads) {
+			const auto start = Clock::now();
+			for (unsigned int i = 0; i < ROUND_TRIPS; ++i)
+				ok += caller.syncRP(key, value, nullptr) == 1 ? 1 : 0;
+			reads = ok;
+			return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / ROUND_TRIPS;
+		});
+		one = measured(child, [&](long& reads) { return readsPerSecond(queue, 1, reads); });
+		sixteen = measured(child, [&](long& reads) { return readsPerSecond(queue, IN_FLIGHT, reads); });
 	}
 	queue.enqueueUrgentNotification(new ZT::Utility::Notification(ZT::Utility::Notification::STOP_RUNNING,
 		ZT::Utility::Notification::UNDEFINED, nullptr, nullptr));
@@ -329,14 +397,27 @@ int main(int, char** argv)
 		return finish(1);
 	}
 
+	const auto cpu = [](const Figure& figure) {
+		std::printf("   cpu %6.1f us/read, device %3.0f %% of a core\n", figure.cpuUsPerRead,
+			figure.deviceCoreShare * 100);
+	};
 	std::printf("ReadProperty against a local device (bench_bacnet_rp --serve), same run:\n");
-	std::printf("  bare stack: round trip %10.1f us, %u in flight %10.1f reads/s\n", rawUs, IN_FLIGHT, rawRate);
+	std::printf("  bare stack:\n");
+	std::printf("    round trip:           %10.1f us      ", rawUs.value);
+	cpu(rawUs);
+	std::printf("    %u in flight:         %10.1f reads/s ", IN_FLIGHT, rawRate.value);
+	cpu(rawRate);
 	std::printf("  client through the server loop:\n");
-	std::printf("    one synchronous read: %10.1f us (%u of %u answered)\n", syncUs, ok, ROUND_TRIPS);
-	std::printf("    1 in flight:  %10.1f reads/s\n", one);
-	std::printf("    %u in flight: %10.1f reads/s\n", IN_FLIGHT, sixteen);
-	std::printf("  synchronous read / stack round trip: %.2f (at most 3)\n", rawUs > 0 ? syncUs / rawUs : 0.0);
+	std::printf("    one synchronous read: %10.1f us      ", syncUs.value);
+	cpu(syncUs);
+	std::printf("      (%u of %u answered)\n", ok, ROUND_TRIPS);
+	std::printf("    1 in flight:          %10.1f reads/s ", one.value);
+	cpu(one);
+	std::printf("    %u in flight:         %10.1f reads/s ", IN_FLIGHT, sixteen.value);
+	cpu(sixteen);
+	std::printf("  synchronous read / stack round trip: %.2f (at most 3)\n",
+		rawUs.value > 0 ? syncUs.value / rawUs.value : 0.0);
 	std::printf("  %u in flight / stack's rate at %u:  %.2f (at least 0.5)\n", IN_FLIGHT, IN_FLIGHT,
-		rawRate > 0 ? sixteen / rawRate : 0.0);
+		rawRate.value > 0 ? sixteen.value / rawRate.value : 0.0);
 	return finish(0);
 }

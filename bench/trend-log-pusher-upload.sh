@@ -96,8 +96,6 @@ DAEMON_PID=$!
 PIDS+=("$DAEMON_PID")
 
 rss() { awk '/^VmRSS/ {print $2}' "/proc/$DAEMON_PID/status"; }
-# Processor time of a process so far, in clock ticks (user and system).
-cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 # The upload starts at the next minute boundary after the pusher's start (at most a minute and a half from here).
 for _ in $(seq 1000); do
@@ -108,8 +106,8 @@ for _ in $(seq 1000); do
 done
 grep -q "TL-PUSHER: StreamAll()" "$WORK/daemon.log" || { echo "bench: no upload began:"; tail -30 "$WORK/daemon.log"; exit 1; }
 START=$(date +%s.%N)
-CPU_DAEMON=$(cpu "$DAEMON_PID")
-CPU_DEVICE=$(cpu "$DEVICE_PID")
+CPU_DAEMON=$(bench_cpu_ticks "$DAEMON_PID")
+CPU_DEVICE=$(bench_cpu_ticks "$DEVICE_PID")
 PEAK=$BEFORE
 SAMPLES=()
 for _ in $(seq 36000); do
@@ -120,8 +118,8 @@ for _ in $(seq 36000); do
   sleep 0.1
 done
 END=$(date +%s.%N)
-CPU_DAEMON=$(($(cpu "$DAEMON_PID") - CPU_DAEMON))
-CPU_DEVICE=$(($(cpu "$DEVICE_PID") - CPU_DEVICE))
+CPU_DAEMON=$(($(bench_cpu_ticks "$DAEMON_PID") - CPU_DAEMON))
+CPU_DEVICE=$(($(bench_cpu_ticks "$DEVICE_PID") - CPU_DEVICE))
 AFTER=$(rss)
 grep -q "TL-PUSHER: Done Stream Data." "$WORK/daemon.log" || { echo "bench: the upload failed:"; tail -30 "$WORK/daemon.log"; exit 1; }
 wait_for_line "$WORK/daemon.log" "APP TL-Pusher Has finished uploading"

@@ -45,18 +45,13 @@ WORK=$(mktemp -d)
 PIDS=()
 trap bench_cleanup EXIT
 
-# CPU time (user and system) of a process so far, in clock ticks.
-cpu_ticks() {
-  awk '{print $14 + $15}' "/proc/$1/stat"
-}
-
 # Prints "requests/s p99_ms non-2xx cpu_us_per_request" of one wrk run against the server of process $3:
 # the CPU time per request tells the two servers apart even when other work on the machine moves the rates.
 measure() {
   local before after
-  before=$(cpu_ticks "$3")
+  before=$(bench_cpu_ticks "$3")
   taskset -c "$LOAD_CORES" wrk -t 2 -c "$1" -d "${SECONDS_EACH}s" --latency "$2" > "$WORK/wrk.out"
-  after=$(cpu_ticks "$3")
+  after=$(bench_cpu_ticks "$3")
   CPU_TICKS=$((after - before)) TICKS_PER_SECOND=$(getconf CLK_TCK) python3 -c '
 import re, sys
 text = sys.stdin.read()

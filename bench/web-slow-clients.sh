@@ -9,7 +9,7 @@
 #       both ports: slow heads (HTTP) beside TLS handshakes that stop after their first flight (HTTPS); bodies of
 #       token requests sent one octet every five seconds; 2000 pipelined requests whose answers are read 1 KB every
 #       four seconds. Every attacking connection is opened again once the daemon ends it.
-# Each line gives requests/s, p50 and p99 latency and the errors wrk saw. Figures only: nothing here passes or
+# Each line gives requests/s, p50 and p99 latency, the errors wrk saw and the server's CPU time per request. Figures only: nothing here passes or
 # fails on a time. Runs in a network namespace of its own; the daemon, wrk and the slow clients are pinned to
 # cores of their own (taskset), and the machine's load average is printed before and after.
 #
@@ -37,26 +37,28 @@ trap bench_cleanup EXIT
 ip addr add 127.0.0.2/8 dev lo 2>/dev/null || true
 ip addr add 127.0.0.3/8 dev lo 2>/dev/null || true
 
-# Prints "requests/s p50_ms p99_ms errors" of one wrk run.
+# Prints "requests/s p50_ms p99_ms errors cpu_us" of one wrk run on the URL $1 against the server of process $2:
+# errors are wrk's socket errors and non-2xx answers, cpu_us the server's CPU time (user and system) per request
+# that wrk had answered, which under an attack includes what the attackers' connections cost it.
 measure() {
+  local before after
+  before=$(bench_cpu_ticks "$2")
   taskset -c "$LOAD_CORES" wrk -t 2 -c 4 -d "${SECONDS_EACH}s" --latency "$1" > "$WORK/wrk.out" 2>&1 || true
-  python3 -c '
-import re, sys
-text = sys.stdin.read()
-def ms(label):
-    m = re.search(r"\s" + str(label) + r"%\s+([0-9.]+)(us|ms|s)", text)
-    return float(m.group(1)) * {"us": 0.001, "ms": 1.0, "s": 1000.0}[m.group(2)] if m else float("nan")
-rate = re.search(r"Requests/sec:\s+([0-9.]+)", text)
-errors = re.search(r"Socket errors: connect (\d+), read (\d+), write (\d+), timeout (\d+)", text)
-non2xx = re.search(r"Non-2xx or 3xx responses: (\d+)", text)
-count = sum(int(g) for g in errors.groups()) if errors else 0
-count += int(non2xx.group(1)) if non2xx else 0
-print(f"{float(rate.group(1)) if rate else 0:.0f} {ms(50):.2f} {ms(99):.2f} {count}")' < "$WORK/wrk.out"
+  after=$(bench_cpu_ticks "$2")
+  python3 bench/wrk_figures.py < "$WORK/wrk.out" | CPU_TICKS=$((after - before)) python3 -c '
+import json, math, os, sys
+f = json.load(sys.stdin)
+ms = lambda value: math.nan if value is None else value
+cpu_us = int(os.environ["CPU_TICKS"]) / os.sysconf("SC_CLK_TCK") * 1e6 / max(f["requests"], 1)
+errors = f["non_2xx"] + f["socket_errors"]
+print("%.0f %.2f %.2f %d %.1f" % (f["rate"], ms(f["p50_ms"]), ms(f["p99_ms"]), errors, cpu_us))'
 }
 
+# report LABEL URL PID: one line of figures of measure().
 report() {
-  read -r rate p50 p99 errors < <(measure "$2")
-  printf '%-72s %8s req/s  p50 %7s ms  p99 %7s ms  errors %s\n' "$1" "$rate" "$p50" "$p99" "$errors"
+  read -r rate p50 p99 errors cpu < <(measure "$2" "$3")
+  printf '%-72s %8s req/s  p50 %7s ms  p99 %7s ms  errors %s  cpu %6s us/req\n' "$1" "$rate" "$p50" "$p99" \
+    "$errors" "$cpu"
 }
 
 # Runs front-door.py attack KIND PORT SOURCE COUNT for the measurements, in the background; its pid joins PIDS.
@@ -74,21 +76,23 @@ stop_attacks() {
 
 BARE_PORT=$(free_port)
 taskset -c "$DAEMON_CORES" "$BUILD/bin/web_bare_server" --port "$BARE_PORT" > "$WORK/bare.log" 2>&1 &
-PIDS+=($!)
+BARE_PID=$!
+PIDS+=($BARE_PID)
 
 HTTP_PORT=$(free_port)
 HTTPS_PORT=$(free_port)
 ZT_DEMO_TOVAK=$BUILD/bin/Tovak ZT_DEMO_DIR=$WORK/demo ZT_DEMO_HTTP_PORT=$HTTP_PORT ZT_DEMO_HTTPS_PORT=$HTTPS_PORT \
   BACNET_IP_PORT=$(free_port) scripts/demo.sh --prepare-only > "$WORK/prepare.log" 2>&1
 bench_start_daemon "$WORK/tovak.log" env BACNET_IP_PORT="$(free_port)" taskset -c "$DAEMON_CORES" "$BUILD/bin/Tovak"
+DAEMON_PID=$!
 bench_wait_for "http://127.0.0.1:$BARE_PORT/"
 bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
 
 echo "web-slow-clients: ${SECONDS_EACH} s per measurement, wrk with 2 threads and 4 connections"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-report "load generator ceiling (bare server)" "http://127.0.0.1:$BARE_PORT/"
-report "quiet, HTTP /index.html" "http://127.0.0.1:$HTTP_PORT/index.html"
-report "quiet, HTTPS /index.html" "https://127.0.0.1:$HTTPS_PORT/index.html"
+report "load generator ceiling (bare server)" "http://127.0.0.1:$BARE_PORT/" "$BARE_PID"
+report "quiet, HTTP /index.html" "http://127.0.0.1:$HTTP_PORT/index.html" "$DAEMON_PID"
+report "quiet, HTTPS /index.html" "https://127.0.0.1:$HTTPS_PORT/index.html" "$DAEMON_PID"
 
 # The slow connections are opened again whenever the daemon has ended them all, for as long as the measurements run.
 (
@@ -100,8 +104,8 @@ report "quiet, HTTPS /index.html" "https://127.0.0.1:$HTTPS_PORT/index.html"
 SLOW=$!
 PIDS+=($SLOW)
 sleep 3
-report "200 slow connections from 127.0.0.2, HTTP /index.html" "http://127.0.0.1:$HTTP_PORT/index.html"
-report "200 slow connections from 127.0.0.2, HTTPS /index.html" "https://127.0.0.1:$HTTPS_PORT/index.html"
+report "200 slow connections from 127.0.0.2, HTTP /index.html" "http://127.0.0.1:$HTTP_PORT/index.html" "$DAEMON_PID"
+report "200 slow connections from 127.0.0.2, HTTPS /index.html" "https://127.0.0.1:$HTTPS_PORT/index.html" "$DAEMON_PID"
 pkill -P "$SLOW" 2>/dev/null || true
 kill "$SLOW" 2>/dev/null || true
 echo "slow clients: $(grep -c '^opened' "$WORK/slow.log") rounds of 200 opened, $(grep -c '^closed' "$WORK/slow.log") ended by the daemon"
@@ -112,8 +116,8 @@ run_attack() {
   shift
   while [ $# -gt 0 ]; do attack "$1" "$2" "$3" "$4"; shift 4; done
   sleep 3
-  report "$name, HTTP /index.html" "http://127.0.0.1:$HTTP_PORT/index.html"
-  report "$name, HTTPS /index.html" "https://127.0.0.1:$HTTPS_PORT/index.html"
+  report "$name, HTTP /index.html" "http://127.0.0.1:$HTTP_PORT/index.html" "$DAEMON_PID"
+  report "$name, HTTPS /index.html" "https://127.0.0.1:$HTTPS_PORT/index.html" "$DAEMON_PID"
   stop_attacks
   sleep 2
 }
