@@ -6859,3 +6859,20 @@ INSERT OR IGNORE INTO bn_eng_unit (id_bn_eng_unit, id_bn_eng_unit_type, name, sh
 UPDATE lg_log_def SET text = 'Token request refused: {0} (client {1}, {2} refused since its last entry)',
 	description = '{0} the reason, "Possible brute force password attack. To many token requests!", {1} the IP address of the client, {2} the requests refused since the last entry for that client'
 	WHERE id_lg_log_def = 3050;
+
+2026-12-26 08:00:00
+-- The listener settings from which the web server last started every listener that they switch on: a start
+-- on stored settings that cannot bind a port or load the key and certificate falls back to them, and logs it.
+CREATE TABLE tk_http_working (
+	id_tk_http_working INTEGER PRIMARY KEY,
+	use_http INTEGER NOT NULL,
+	http_port INTEGER NOT NULL,
+	use_https INTEGER NOT NULL,
+	https_port INTEGER NOT NULL,
+	ssl_private_key_file TEXT NOT NULL,
+	ssl_certificate_file TEXT NOT NULL
+);
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3047, 1, 2, 'WS_LISTENER_SETTINGS_FALLBACK',
+		'Web server listeners did not start from the stored HTTP settings ({0}); the last settings that worked run: HTTP {1}, HTTPS {2}',
+		'{0} why the stored settings did not start, {1} the port of the plain listener or "off", {2} the port of the secure listener or "off"');

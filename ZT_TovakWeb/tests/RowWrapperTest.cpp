@@ -255,7 +255,7 @@ void fill(const RowDescriptor& descriptor, Entity& row)
 			row.setVar(c, true, false);
 			break;
 		case P::SHOWN_UNSIGNED:
-			row.setVar(c, static_cast<Poco::UInt32>(4000 + c), false);
+			row.setVar(c, static_cast<Poco::UInt32>(std::min<double>(4000 + c, property.maximum)), false);
 			break;
 		case P::SHOWN_INT:
 			row.setVar(c, 7 + c, false);
@@ -522,14 +522,17 @@ TEST_F(RowWrapperTest, TheHttpSettingsTakeSwitchesAndPortsWithinTheirRangesOnly)
 	};
 	const Case cases[] = {
 		{"use-http", "1", true, "1"},
-		{"use-http", "true", true, "1"},
+		{"use-http", "true", false, ""},
 		{"use-http", "0", true, "0"},
-		{"use-http", "false", true, "0"},
+		{"use-http", "false", false, ""},
+		{"use-http", "-0", false, ""},
+		{"use-https", "01", false, ""},
 		{"use-http", "yes", false, ""},
 		{"use-http", "5", false, ""},
 		{"use-https", "2", false, ""},
 		{"http-port", "8080", true, "8080"},
 		{"http-port", "8,080", false, ""},
+		{"http-port", "08080", false, ""},
 		{"http-port", "65535", true, "65535"},
 		{"http-port", "-1", false, ""},
 		{"http-port", "0", false, ""},
@@ -537,6 +540,11 @@ TEST_F(RowWrapperTest, TheHttpSettingsTakeSwitchesAndPortsWithinTheirRangesOnly)
 		{"https-port", "99999", false, ""},
 		{"http-port", "abc", false, ""},
 		{"ssl-certificate-file", "", true, ""},
+		{"certificate-case", "0", true, "0"},
+		{"certificate-case", "2", true, "2"},
+		{"certificate-case", "3", false, ""},
+		{"certificate-case", "99", false, ""},
+		{"certificate-case", "-0", false, ""},
 		{"http-setup", "x", false, ""},
 	};
 	for (const Case& c : cases)

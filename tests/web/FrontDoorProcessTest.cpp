@@ -486,8 +486,8 @@ TEST(FrontDoorProcess, HttpSettingsThatCannotRunTheListenersAreRefusedWhenWritte
 	}
 	EXPECT_EQ(stored(), before) << "nothing refused was stored";
 	const std::vector<Case> taken = {
-		{"/http-port?alt=plain", other}, {"/use-http?alt=plain", "0"}, {"/use-http?alt=plain", "true"},
-		{"?alt=json", "{\"use-https\": 0, \"ssl-private-key-file\": \"/nowhere\"}"},
+		{"/http-port?alt=plain", other}, {"/use-http?alt=plain", "0"}, {"/use-http?alt=plain", "1"},
+		{"?alt=json", "{\"use-https\": 0}"},
 	};
 	for (const Case& c : taken)
 	{

@@ -415,7 +415,7 @@ TEST(SystemAreaProcess, ARowWrittenInsideTheSaveBracketIsCommittedOnlyAtItsCompl
 		Reply reply = put(web, "/bacnet-setup-restart?alt=json", "{\"prepare-save\": 1, \"save-completed\": 0}");
 		EXPECT_EQ(200, reply.status);
 		EXPECT_EQ("1", reply.body);
-		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "3").status);
+		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "1").status);
 		// The save belongs to the client that opened it: another one neither completes it nor opens one.
 		for (const char* step : {"save-completed", "prepare-save"})
 		{
@@ -427,7 +427,7 @@ TEST(SystemAreaProcess, ARowWrittenInsideTheSaveBracketIsCommittedOnlyAtItsCompl
 		// Nor does another client's write join the save's transaction, to go with it when the save is not completed.
 		const auto other = [&web](const char* method, const std::string& path, const std::string& body)
 			{ return web.curl(false, "/bacnetws/" + path, {"--interface", "127.0.0.2", "-X", method}, body); };
-		for (const Reply& joined : {other("PUT", "tovak-system/http-setup/certificate-case?alt=plain", "2"),
+		for (const Reply& joined : {other("PUT", "tovak-system/http-setup/certificate-case?alt=plain", "0"),
 			other("PUT", "tovak-system/logs/log-systems/1/max-logs?alt=plain", "1000"),
 			other("POST", "reports/config-reports?alt=json", "{\"1\": {\"name\": \"joined\"}}"),
 			other("DELETE", "peripherals/vendors/1", "")})
@@ -437,29 +437,29 @@ TEST(SystemAreaProcess, ARowWrittenInsideTheSaveBracketIsCommittedOnlyAtItsCompl
 				<< joined.body;
 		}
 		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/save-completed?alt=plain", "1").body) << "the completion commits";
-		EXPECT_EQ(204, other("PUT", "tovak-system/http-setup/certificate-case?alt=plain", "3").status)
+		EXPECT_EQ(204, other("PUT", "tovak-system/http-setup/certificate-case?alt=plain", "2").status)
 			<< "once the save is completed, the other client writes";
 		EXPECT_EQ("0", web.curl(false, "/bacnetws/tovak-system/bacnet-setup-restart/save-completed?alt=plain",
 			{"--interface", "127.0.0.2", "-X", "PUT"}, "1").body) << "nothing is open any more";
 
 		// A daemon that dies inside a bracket has not committed what was written in it.
 		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/prepare-save?alt=plain", "1").body);
-		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "4").status);
+		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "0").status);
 		web.daemon->signal(SIGKILL);
 		web.daemon->waitForExit(ZT::Test::WAIT_MS);
 		const std::string output = web.daemon->output();
 		web.daemon.reset();
-		EXPECT_EQ("3", web.sql("SELECT certificate_case FROM tk_http")) << output;
+		EXPECT_EQ("2", web.sql("SELECT certificate_case FROM tk_http")) << output;
 	}
 	{
 		// A bracket left open does not hold the daemon's stop: the shut-down commits what is open and ends.
 		WebDaemon web(false, {}, "", board.environment());
 		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/prepare-save?alt=plain", "1").body);
-		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "5").status);
+		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "1").status);
 		const auto before = std::chrono::steady_clock::now();
 		web.stop();
 		EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(ZT::Test::WAIT_MS));
-		EXPECT_EQ("5", web.sql("SELECT certificate_case FROM tk_http"));
+		EXPECT_EQ("1", web.sql("SELECT certificate_case FROM tk_http"));
 	}
 	EXPECT_EQ("", board.calls()) << "no LoRaWAN save was asked for";
 }

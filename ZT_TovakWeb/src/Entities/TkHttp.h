@@ -48,11 +48,6 @@ public:
 
 	static const RowDescriptor& descriptor();
 		/// The class's property table, which the wrapper members walk.
-
-	static std::string refusal(const TkHttp& settings);
-		/// Why the settings (every column read) cannot run the listeners, or empty: a port outside 1 to
-		/// 65535 or one port for both, no listener on, or with the secure listener on a key or
-		/// certificate file that does not exist or does not parse.
 };
 
 } } } // namespace ZT::TovakWeb::Entity

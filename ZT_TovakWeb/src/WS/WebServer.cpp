@@ -14,6 +14,7 @@
 #include "WS/BACnetWS/Db/SharedDbSession.h"
 #include "WS/BACnetWS/System/TovakSystemPostHandlerHelper.h"
 #include "WS/FileTransaction.h"
+#include "WS/ListenerSettings.h"
 #include "WS/MyInvalidCertificateHandler.h"
 #include "WS/TOVAKRequestHandlerFactory.h"
 #include "WS/WebLog.h"
@@ -73,22 +74,52 @@ namespace
 	}
 	const int VERIFICATION_DEPTH = 9;
 	const int DEF_LISTENER_FAILED = 3039;
-
-	template <class T>
-	T required(const Entity::TkHttp& row, int column)
-	{
-		const Poco::Nullable<T> value = row.getNullableVar<T>(column);
-		if (value.isNull())
-			throw Poco::InvalidAccessException("Can not convert empty value.");
-		return value.value();
-	}
+	const int DEF_LISTENER_FALLBACK = 3047;
 
 	std::string optionalText(const Entity::TkHttp& row, int column)
 	{
-		const Poco::Nullable<std::string> value = row.getNullableVar<std::string>(column);
-		return value.isNull() ? std::string() : value.value();
+		try
+		{
+			const Poco::Nullable<std::string> value = row.getNullableVar<std::string>(column);
+			return value.isNull() ? std::string() : value.value();
+		}
+		catch (const Poco::Exception&)
+		{
+			return std::string();
+		}
+	}
+
+	std::string portText(bool open, Poco::UInt16 port)
+	{
+		return open ? std::to_string(port) : std::string("off");
 	}
 }
+
+struct WebServer::Listeners
+	/// The listening sockets that one set of settings opened, not yet served.
+{
+	Poco::UInt16 httpPort = 0;
+	Poco::UInt16 httpsPort = 0;
+	std::string keyFile;
+	std::string certificateFile;
+	Poco::Net::ServerSocket http;
+	Poco::Net::ServerSocket https;
+	Poco::Net::Context::Ptr context;
+	bool httpOpen = false;
+	bool httpsOpen = false;
+	std::string failure;
+		///< Why a listener that the settings switch on did not open; empty when every one did.
+
+	void close()
+	{
+		if (httpOpen)
+			http.close();
+		if (httpsOpen)
+			https.close();
+		httpOpen = false;
+		httpsOpen = false;
+	}
+};
 
 const int WebServer::vendorIdentifier = 4242;
 const std::string WebServer::vendorName("Ulvenor");
@@ -125,16 +156,41 @@ void WebServer::run()
 	BACnetWS::TovakSystemPostHandlerHelper::startLoRaWANServerLeftStopped();
 	Entity::TkHttp settings(false);
 	BACnetWS::Database::getTovakSystemHTTPSetup(settings);
-	httpPort = static_cast<Poco::UInt16>(required<int>(settings, Entity::TkHttp::_COL_HTTP_PORT));
-	httpsPort = static_cast<Poco::UInt16>(required<int>(settings, Entity::TkHttp::_COL_HTTPS_PORT));
-	sslPrivateKeyFile = optionalText(settings, Entity::TkHttp::_COL_SSL_PRIVATE_KEY_FILE);
-	sslCertificateFile = optionalText(settings, Entity::TkHttp::_COL_SSL_CERTIFICATE_FILE);
 	AuthorizationServer::hashStoredSecrets();
 
-	if (required<bool>(settings, Entity::TkHttp::_COL_USE_HTTP) || BaseHandlerHelper::safeMode)
-		startHTTPServer();
-	if (required<bool>(settings, Entity::TkHttp::_COL_USE_HTTPS))
-		startHTTPSServer();
+	Listeners listeners;
+	openListeners(settings, listeners);
+	if (listeners.failure.empty())
+		ListenerSettings::keepWorking(settings);
+	else
+	{
+		// Settings that cannot run a listener must not leave the controller unreachable until someone
+		// mends the database by hand: the last settings from which every listener started take over.
+		Entity::TkHttp working(false);
+		if (ListenerSettings::lastWorking(working))
+		{
+			const std::string failure = listeners.failure;
+			// The ports of the stored settings are given up first: the last working ones may name them.
+			listeners.close();
+			Listeners fallback;
+			openListeners(working, fallback);
+			if (fallback.failure.empty())
+			{
+				writeLog(ZT::Utility::Message2(DEF_LISTENER_FALLBACK, failure, portText(fallback.httpOpen, fallback.httpPort),
+					portText(fallback.httpsOpen, fallback.httpsPort)));
+				std::cout << "Web server: the stored HTTP settings did not start (" << failure
+					<< "); the last settings that worked run instead" << std::endl;
+				listeners = fallback;
+			}
+			else
+			{
+				fallback.close();
+				listeners = Listeners();
+				openListeners(settings, listeners);
+			}
+		}
+	}
+	startListeners(listeners);
 	BaseHandlerHelper::staticWebServerRunning = true;
 	initializeTLSClient();
 
@@ -187,47 +243,104 @@ bool WebServer::handleNotification(Poco::AutoPtr<Poco::Notification> pNf)
 	return NotificationQueueWorker::handleNotification(pNf);
 }
 
-void WebServer::startHTTPServer()
+void WebServer::openListeners(const Entity::TkHttp& settings, Listeners& listeners)
 {
-	std::cout << std::endl << "Starting server that will listen for HTTP requests on port " << httpPort << std::endl;
-	try
+	listeners.httpPort = ListenerSettings::portOf(settings, Entity::TkHttp::_COL_HTTP_PORT);
+	listeners.httpsPort = ListenerSettings::portOf(settings, Entity::TkHttp::_COL_HTTPS_PORT);
+	listeners.keyFile = optionalText(settings, Entity::TkHttp::_COL_SSL_PRIVATE_KEY_FILE);
+	listeners.certificateFile = optionalText(settings, Entity::TkHttp::_COL_SSL_CERTIFICATE_FILE);
+	const bool http = ListenerSettings::isOn(settings, Entity::TkHttp::_COL_USE_HTTP) || BaseHandlerHelper::safeMode;
+	const bool https = ListenerSettings::isOn(settings, Entity::TkHttp::_COL_USE_HTTPS);
+	if (!http && !https)
+		listeners.failure = "no listener is on";
+	if (http)
 	{
-		// Bound without SO_REUSEPORT: a port that another process listens on is a failure to
-		// report, not a port to share with it.
-		Poco::Net::ServerSocket socket;
-		socket.bind(Poco::Net::SocketAddress(Poco::Net::IPAddress(), httpPort), true, false);
-		socket.listen(LISTEN_BACKLOG);
-		startConnections().addListener(socket, false);
-		httpListening = true;
-		BaseHandlerHelper::staticServerSocket = socket;
+		std::cout << std::endl << "Starting server that will listen for HTTP requests on port " << listeners.httpPort << std::endl;
+		try
+		{
+			if (listeners.httpPort == 0)
+				throw Poco::InvalidArgumentException("no port from 1 to 65535");
+			// Bound without SO_REUSEPORT: a port that another process listens on is a failure to
+			// report, not a port to share with it.
+			listeners.http.bind(Poco::Net::SocketAddress(Poco::Net::IPAddress(), listeners.httpPort), true, false);
+			listeners.http.listen(LISTEN_BACKLOG);
+			listeners.httpOpen = true;
+		}
+		catch (const Poco::Exception&)
+		{
+			writeLog(ZT::Utility::Message2(DEF_LISTENER_FAILED, __FILE__, std::to_string(__LINE__)));
+			std::cout << std::endl << "Could not start web-server! Port: " << listeners.httpPort << " is maybe in use already?" << std::endl;
+			listeners.failure = "the HTTP port " + std::to_string(listeners.httpPort) + " cannot be bound";
+		}
 	}
-	catch (const Poco::IOException&)
+	if (https)
 	{
-		writeLog(ZT::Utility::Message2(DEF_LISTENER_FAILED, __FILE__, std::to_string(__LINE__)));
-		std::cout << std::endl << "Could not start web-server! Port: " << httpPort << " is maybe in use already?" << std::endl;
-		httpListening = false;
+		std::cout << std::endl << "Starting secure server that will listen for HTTPS requests on port " << listeners.httpsPort << std::endl;
+		std::string failure;
+		try
+		{
+			if (!sslInitialized)
+			{
+				Poco::Net::initializeSSL();
+				sslInitialized = true;
+			}
+			listeners.context = ListenerSettings::serverContext(listeners.keyFile, listeners.certificateFile);
+		}
+		catch (const Poco::Exception& e)
+		{
+			failure = e.message();
+		}
+		if (failure.empty())
+		{
+			try
+			{
+				if (listeners.httpsPort == 0)
+					throw Poco::InvalidArgumentException("no port from 1 to 65535");
+				Poco::Net::SecureServerSocket socket(listeners.context);
+				socket.bind(Poco::Net::SocketAddress("0.0.0.0", listeners.httpsPort), true, false);
+				socket.listen(LISTEN_BACKLOG);
+				listeners.https = socket;
+				listeners.httpsOpen = true;
+			}
+			catch (const Poco::Exception&)
+			{
+				failure = "the HTTPS port " + std::to_string(listeners.httpsPort) + " cannot be bound";
+			}
+		}
+		if (!failure.empty())
+		{
+			writeLog(ZT::Utility::Message2(DEF_LISTENER_FAILED, __FILE__, std::to_string(__LINE__)));
+			std::cout << std::endl << "Could not start secure web-server on port " << listeners.httpsPort << ": "
+				<< failure << std::endl;
+			if (listeners.failure.empty())
+				listeners.failure = failure;
+		}
 	}
 }
 
-void WebServer::startHTTPSServer()
+void WebServer::startListeners(Listeners& listeners)
 {
-	std::cout << std::endl << "Starting secure server that will listen for HTTPS requests on port " << httpsPort << std::endl;
+	httpPort = listeners.httpPort;
+	httpsPort = listeners.httpsPort;
+	sslPrivateKeyFile = listeners.keyFile;
+	sslCertificateFile = listeners.certificateFile;
+	if (listeners.httpOpen)
+	{
+		ListenerSettings::listening(false, httpPort);
+		startConnections().addListener(listeners.http, false);
+		httpListening = true;
+		BaseHandlerHelper::staticServerSocket = listeners.http;
+	}
+	if (!listeners.httpsOpen)
+		return;
 	try
 	{
-		Poco::Net::initializeSSL();
-		sslInitialized = true;
-		Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, sslPrivateKeyFile,
-			sslCertificateFile, "", Poco::Net::Context::VERIFY_NONE, VERIFICATION_DEPTH, false, SERVER_CIPHER_LIST);
-		context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
-		context->preferServerCiphers();
 		Poco::Net::SSLManager::instance().initializeServer(new Poco::Net::KeyConsoleHandler(true),
-			new MyInvalidCertificateHandler(false), context);
-		Poco::Net::SecureServerSocket socket(context);
-		socket.bind(Poco::Net::SocketAddress("0.0.0.0", httpsPort), true, false);
-		socket.listen(LISTEN_BACKLOG);
-		startConnections().addListener(socket, true);
+			new MyInvalidCertificateHandler(false), listeners.context);
+		ListenerSettings::listening(true, httpsPort);
+		startConnections().addListener(listeners.https, true);
 		httpsListening = true;
-		BaseHandlerHelper::staticSecureServerSocket = socket;
+		BaseHandlerHelper::staticSecureServerSocket = listeners.https;
 
 		AuthorizationServer::loadIntPrivateKey();
 		if (!AuthorizationServer::isInternalServerEnabled())
@@ -236,18 +349,9 @@ void WebServer::startHTTPSServer()
 			AuthorizationServer::loadExtSecondaryPublicKey();
 		}
 	}
-	catch (const Poco::IOException& e)
-	{
-		writeLog(ZT::Utility::Message2(DEF_LISTENER_FAILED, __FILE__, std::to_string(__LINE__)));
-		std::cout << std::endl << "Could not start secure web-server! Port: " << httpsPort
-			<< " is maybe in use already? or errors regarding certificates?" << std::endl
-			<< e.what() << std::endl << e.displayText() << std::endl;
-		httpsListening = false;
-	}
 	catch (const Poco::Exception& e)
 	{
 		std::cout << "HTTPS server: " << e.what() << ": " << e.displayText() << std::endl;
-		httpsListening = false;
 	}
 }
 
@@ -294,6 +398,7 @@ void WebServer::stopHTTPServer()
 	if (httpListening && connections)
 		connections->removeListener(false);
 	httpListening = false;
+	ListenerSettings::listening(false, 0);
 }
 
 void WebServer::stopHTTPSServer()
@@ -301,6 +406,7 @@ void WebServer::stopHTTPSServer()
 	if (httpsListening && connections)
 		connections->removeListener(true);
 	httpsListening = false;
+	ListenerSettings::listening(true, 0);
 	// Every connection ends before the TLS layer does: the secure ones still use it while they end.
 	if (connections)
 	{

@@ -21,6 +21,10 @@
 namespace ZT {
 namespace TovakWeb {
 
+namespace Entity {
+class TkHttp;
+}
+
 class WebServer: public ZT::Utility::NotificationQueueWorker
 	/// The worker "Web Server": it owns the request thread pool "WebServer" that the HTTP and
 	/// HTTPS listeners share, publishes the web service's process-wide state, and serves its
@@ -42,7 +46,9 @@ public:
 
 	void run() override;
 		/// Reads the HTTP settings row, opens the plain listener (use_http, or always in safe mode)
-		/// and the secure one (use_https), sets up the TLS client settings, reports the worker as
+		/// and the secure one (use_https); when one of them cannot bind its port or load its key and
+		/// certificate, opens them from the last settings from which both started instead (logged
+		/// with definition 3047), and keeps settings that started as those. Sets up the TLS client settings, reports the worker as
 		/// started and serves the queue. On STOP_RUNNING it waits for the permission to stop
 		/// (" WebServer waiting for termination permission..."), clears the running flag
 		/// (" WebServer terminating..."), stops the listeners and the request threads and returns
@@ -80,8 +86,13 @@ private:
 	Poco::UInt16 httpsPort;
 		/// Port of the secure listener; 443 until the settings are read.
 
-	void startHTTPServer();
-	void startHTTPSServer();
+	struct Listeners;
+
+	void openListeners(const Entity::TkHttp& settings, Listeners& listeners);
+		/// Binds the listeners that the settings switch on (the plain one always in safe mode) and
+		/// loads the secure one's key and certificate; what failed is logged and named in listeners.
+	void startListeners(Listeners& listeners);
+		/// Serves the listeners that openListeners opened.
 	void stopHTTPServer();
 	void stopHTTPSServer();
 	void initializeTLSClient();
@@ -103,7 +114,7 @@ private:
 	WebServerConnections& startConnections();
 		/// connections, made and started on first use.
 	bool sslInitialized;
-		/// The TLS layer was initialised by startHTTPSServer().
+		/// The TLS layer was initialised by openListeners().
 };
 
 } } // namespace ZT::TovakWeb

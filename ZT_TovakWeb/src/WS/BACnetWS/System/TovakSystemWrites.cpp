@@ -22,6 +22,7 @@
 #include "WS/ConfigValue.h"
 #include "WS/ConstErrorTexts.h"
 #include "WS/FileTransaction.h"
+#include "WS/ListenerSettings.h"
 #include "WS/SoftwareWatchdogUnit.h"
 #include "WS/SystemFiles.h"
 #include "WS/TulLinuxCommandsNetwork.h"
@@ -366,21 +367,8 @@ void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::
 		}
 		else
 			return done();
-		// The listeners start from these settings at the next start: a write that leaves settings
-		// which cannot run them is refused now, taken together with what is stored. Stored settings
-		// that could not run them already do not hold up a write that changes nothing of that.
-		Web::TkHttp stored(false);
-		Database::getTovakSystemHTTPSetup(stored);
-		Web::TkHttp settings(false);
-		settings.copyBaseStuff(stored);
-		for (int column = 1; column < static_cast<int>(Web::TkHttp::_colNames.size()); ++column)
-		{
-			const Poco::Dynamic::Var written = row.getValidBindingVar(column);
-			if (!written.isEmpty())
-				settings.setVar(column, written, false);
-		}
-		const std::string refusal = Web::TkHttp::refusal(settings);
-		if (!refusal.empty() && refusal != Web::TkHttp::refusal(stored))
+		const std::string refusal = ListenerSettings::refusal(row);
+		if (!refusal.empty())
 			return Errors::sendErrorBadValueFormat(options, response, refusal);
 		if (!Database::updateTovakSystemHTTPSetup(row))
 			return Errors::sendErrorWriteFailed(options, response);
