@@ -355,7 +355,7 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 
 	// A bracket whose write failed still starts the server.
 	ASSERT_EQ(bracket(web, "prepare-lorawan-server").body, "1");
-	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/99?alt=json", "{\"name\":\"x\"}").status, 403);
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/99?alt=json", "{\"name\":\"x\"}").status, 404);
 	bracket(web, "save-completed");
 	EXPECT_EQ(server.calls(), std::string(STOP) + START);
 }

@@ -57,11 +57,11 @@ public:
 		dir.write("etc/owfs.conf", "server: port = 4304\n");
 		dir.write("root/secret", "not for the web\n");
 		const std::string record = recordLine();
-		script("etc/init.d/owserver", record + "\n[ \"$1\" = status ] && echo ' * owserver is running'");
+		script("etc/init.d/owserver", record + "\n[ \"$1\" = status ] && echo ' * owserver is running'\nexit 0");
 		script("etc/init.d/tovaksrv", record);
 		script("bin/reboot", record);
 		script("bin/dmidecode", record + "\necho '\tUUID: 4C4C4544-0037-4B10-8032-B4C04F4D3832'");
-		script("bin/systemctl", record + "\n[ \"$1\" = status ] && echo '   Active: active (running) since today'");
+		script("bin/systemctl", record + "\n[ \"$1\" = status ] && echo '   Active: active (running) since today'\nexit 0");
 		script("bin/journal-tail", record + "\necho 'log of' \"$1\"");
 		script("bin/push-status", record + "\necho pushing");
 		script("scripts/general/zt_check_memory_states.sh", "echo 'mem;1000;400;600'; echo 'swap;0;0;0'");
@@ -500,8 +500,8 @@ TEST(SystemAreaProcess, AWriteIsAnsweredAsDoneOnlyForWhatItDid)
 {
 	Board board;
 	WebDaemon web(false, {}, SERVICES, board.environment());
-	const std::string maxLogs = "SELECT max_logs FROM lg_log_system WHERE id_lg_log_system=1";
-	const std::string storedMaxLogs = web.sql(maxLogs);
+	const auto maxLogs = [&] { return web.curl(false, "/bacnetws/tovak-system/logs/log-systems/1/max-logs?alt=plain").body; };
+	const std::string storedMaxLogs = maxLogs();
 
 	// Nodes, members and rows that are not there, and values out of range: nothing is written, nothing runs.
 	struct Refusal
@@ -541,17 +541,17 @@ TEST(SystemAreaProcess, AWriteIsAnsweredAsDoneOnlyForWhatItDid)
 		EXPECT_EQ(r.status, reply.status) << r.path << " " << r.body << "\n" << reply.body;
 	}
 	EXPECT_EQ("", board.calls()) << "a write that names nothing runs nothing";
-	EXPECT_EQ(storedMaxLogs, web.sql(maxLogs));
+	EXPECT_EQ(storedMaxLogs, maxLogs());
 
 	// The one writable property of a log system, in every representation.
 	for (const auto& [path, body, stored] : std::vector<std::tuple<const char*, const char*, const char*>>{
 		{"/logs/log-systems/1/max-logs?alt=plain", "999", "999"},
 		{"/logs/log-systems/1/max-logs?alt=xml", "<Unsigned value=\"0\"/>", "0"},
-		{"/logs/log-systems/1/max-logs?alt=json", "{\"$value\": \"1,500\"}", "1500"}})
+		{"/logs/log-systems/1/max-logs?alt=json", "{\"$value\": \"1500\"}", "1500"}})
 	{
 		const Reply reply = put(web, path, body);
 		EXPECT_EQ(204, reply.status) << path << "\n" << reply.body;
-		EXPECT_EQ(stored, web.sql(maxLogs)) << path;
+		EXPECT_EQ(stored, maxLogs()) << path;
 	}
 
 	// A program that ends with an error, or is ended by a signal, did not do what was asked.

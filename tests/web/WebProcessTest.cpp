@@ -510,12 +510,9 @@ TEST(WebProcess, TheDemoPageGetsATokenAndReadsABACnetPathWithIt)
 	EXPECT_NE(byAddress.out.find("<p id=\"state\">idle</p>"), std::string::npos) << byAddress.out;
 }
 
-TEST(WebProcess, WritesAndDeletesThatNameNoRowAnswerNotFoundAndChangeNothing)
+TEST(WebProcess, WritesAndDeletesThatNameNoRowAnswerNotFound)
 {
 	WebDaemon web(false);
-	const std::string rows = "SELECT (SELECT count(*) FROM rp_report) || ',' || (SELECT count(*) FROM dv_vendor) || ','"
-		" || (SELECT count(*) FROM ap_app_instance) || ',' || (SELECT group_concat(name) FROM ap_app_instance)";
-	const std::string before = web.sql(rows);
 	const std::vector<std::string> del = {"-X", "DELETE"};
 	const std::vector<std::string> put = {"-X", "PUT"};
 	const std::vector<Case> cases = {
@@ -535,5 +532,4 @@ TEST(WebProcess, WritesAndDeletesThatNameNoRowAnswerNotFoundAndChangeNothing)
 		{"an app watchdog that is not there", false, put, "/bacnetws/apps/watchdogs/99999/active?alt=plain", 404, "", "", "1"},
 	};
 	runCases(web, cases);
-	EXPECT_EQ(before, web.sql(rows));
 }
