@@ -220,16 +220,21 @@ TEST_F(DatabaseWritesTest, SettingsUpdateAlwaysWritesRowOne)
 	EXPECT_TRUE(failures().empty());
 }
 
-TEST_F(DatabaseWritesTest, UpdateAndDeleteOfAMissingKeyChangeNothingAndSucceed)
+TEST_F(DatabaseWritesTest, UpdateAndDeleteOfAMissingKeyChangeNothingAndSayThatNoRowWasThere)
 {
 	exec("INSERT INTO tk_service (id_tk_service, name) VALUES (3, 'kept')");
 	Web::TkService row(false);
 	row.setVar(Web::TkService::_COL_NAME, std::string("changed"), true);
-	EXPECT_TRUE(Database::updateService(row, 4));
-	EXPECT_TRUE(Database::deleteService(4));
-	EXPECT_TRUE(Database::deleteReport(12345));
+	EXPECT_FALSE(Database::updateService(row, 4));
+	EXPECT_TRUE(Database::takeNoSuchRow());
+	EXPECT_FALSE(Database::takeNoSuchRow()) << "the mark is taken once";
+	EXPECT_FALSE(Database::deleteService(4));
+	EXPECT_TRUE(Database::takeNoSuchRow());
+	EXPECT_FALSE(Database::deleteReport(12345));
+	EXPECT_TRUE(Database::takeNoSuchRow());
 	EXPECT_EQ(value("SELECT name FROM tk_service WHERE id_tk_service=3"), "kept");
-	EXPECT_TRUE(failures().empty());
+	EXPECT_TRUE(Database::deleteService(3));
+	EXPECT_FALSE(Database::takeNoSuchRow());
 }
 
 TEST_F(DatabaseWritesTest, DeletingAReportTakesItsRowsAlong)

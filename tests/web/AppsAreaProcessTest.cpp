@@ -222,7 +222,7 @@ TEST(AppsAreaProcess, WritesStoreCheckedRowsAndEveryStoredSoftwareWatchdogStepRe
 		{"deleting the step switches the watchdog off", false, del, "/bacnetws/apps/watchdog-shutdown-methods/70", 204, "",
 			"", nullptr},
 		{"a property instance", false, del, "/bacnetws/apps/property-instances/1001", 204, "", "", nullptr},
-		{"a key that is no number", false, del, "/bacnetws/apps/instances/abc", 400, " 8 ", "", nullptr},
+		{"a key that is no number", false, del, "/bacnetws/apps/instances/abc", 404, " 9 ", "", nullptr},
 	};
 	runCases(web, removal, token);
 	EXPECT_NE(system.dropIn().find("WatchdogSec=0\n"), std::string::npos) << system.dropIn();

@@ -566,7 +566,7 @@ TEST_F(BACnetWebCOV, ChangesReachHttpHttpsAndWebSocketReceiversWithoutWaitingFor
 	EXPECT_EQ(plain.bodies().size(), before);
 }
 
-TEST_F(BACnetWebCOV, JawsKeepsTheFirstBodyOfEachSecondBelowTheDatabaseDirectoryUpToItsLimit)
+TEST_F(BACnetWebCOV, JawsKeepsEveryBodyInAFileOfItsOwnBelowTheDatabaseDirectoryUpToItsLimit)
 {
 	BACnetTreeWorld& w = world();
 	const std::string directory = w.home.db() + "/jaws";
@@ -595,19 +595,23 @@ TEST_F(BACnetWebCOV, JawsKeepsTheFirstBodyOfEachSecondBelowTheDatabaseDirectoryU
 	const HttpReply stored = w.request("POST", "/bacnetws/jaws?alt=json", "one\r\ntwo\rthree\n");
 	EXPECT_EQ(stored.status, 200) << stored.body;
 	EXPECT_EQ(stored.body, "");
-	const HttpReply again = w.request("POST", "/bacnetws/jaws?alt=xml", "second");
-	EXPECT_EQ(again.status, 200) << again.body;
-	// The two came within one second (one file, the first body) or within two (two files).
-	const std::vector<std::string> names = files();
-	ASSERT_GE(names.size(), 1u);
-	ASSERT_LE(names.size(), 2u);
-	for (const std::string& name : names)
-		EXPECT_TRUE(std::regex_match(name, std::regex(R"(jaws\d{8}T\d{6}Z\.txt)"))) << name;
-	EXPECT_EQ(contentOf(names.front()), "one\ntwo\nthree\n");
-	if (names.size() == 2)
+	// Bodies that come within one second each get a file of their own: the first is named by the second, the
+	// ones after it by a number after it.
+	for (const char* body : {"second", "third"})
 	{
-		EXPECT_EQ(contentOf(names.back()), "second");
+		const HttpReply again = w.request("POST", "/bacnetws/jaws?alt=xml", body);
+		EXPECT_EQ(again.status, 200) << again.body;
 	}
+	const std::vector<std::string> names = files();
+	ASSERT_EQ(names.size(), 3u);
+	std::vector<std::string> bodies;
+	for (const std::string& name : names)
+	{
+		EXPECT_TRUE(std::regex_match(name, std::regex(R"(jaws\d{8}T\d{6}Z(_[1-9][0-9]*)?\.txt)"))) << name;
+		bodies.push_back(contentOf(name));
+	}
+	std::sort(bodies.begin(), bodies.end());
+	EXPECT_EQ(bodies, (std::vector<std::string>{"one\ntwo\nthree\n", "second", "third"}));
 
 	// The directory holds at most 16 MiB: beyond, a body is refused and nothing is written.
 	{

@@ -308,11 +308,14 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 		" || (SELECT group_concat(quote(dev_eui) || quote(appkey) || quote(class)) FROM device)";
 	const std::string beforeRefusals = server.sql(rows);
 	const std::vector<std::tuple<const char*, std::string, std::string, int>> refusals = {
-		{"PUT", "/service-lorawan-gateways/99/name?alt=plain", "x", 403},
-		{"PUT", "/service-lorawan-gateways/1,0/name?alt=plain", "x", 403},
-		{"PUT", "/service-lorawan-gateways/2x?alt=json", "{\"name\":\"x\"}", 403},
-		{"DELETE", "/service-lorawan-gateways/2x", "", 403},
-		{"PUT", "/service-lorawan-devices/99/reset-nonce-fields?alt=plain", "1", 403},
+		// Keys that name no row, or are no keys, name nothing to write or delete.
+		{"PUT", "/service-lorawan-gateways/99/name?alt=plain", "x", 404},
+		{"PUT", "/service-lorawan-gateways/1,0/name?alt=plain", "x", 404},
+		{"PUT", "/service-lorawan-gateways/2x?alt=json", "{\"name\":\"x\"}", 404},
+		{"DELETE", "/service-lorawan-gateways/2x", "", 404},
+		{"DELETE", "/service-lorawan-devices/0", "", 404},
+		{"DELETE", "/service-lorawan-devices/99", "", 404},
+		{"PUT", "/service-lorawan-devices/99/reset-nonce-fields?alt=plain", "1", 404},
 		{"PUT", "/service-lorawan-devices/1/fcnt-up?alt=plain", "5", 403},
 		{"PUT", "/service-lorawan-devices/1/profile-identifier?alt=plain", "abc", 403},
 		{"PUT", "/service-lorawan-profiles/1?alt=json", "{\"dr-max\":\"x\"}", 403},
@@ -352,7 +355,7 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 
 	// A bracket whose write failed still starts the server.
 	ASSERT_EQ(bracket(web, "prepare-lorawan-server").body, "1");
-	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/99?alt=json", "{\"name\":\"x\"}").status, 403);
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/99?alt=json", "{\"name\":\"x\"}").status, 404);
 	bracket(web, "save-completed");
 	EXPECT_EQ(server.calls(), std::string(STOP) + START);
 }

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 using ZT::Test::BoardTree;
 using ZT::Test::Reply;
@@ -535,6 +536,36 @@ TEST_F(NetworkingArea, WritesLeaveFilesTheBoardsProgramsRead)
 	}
 	EXPECT_EQ(boardFiles(board), filesBeforeClock);
 	board.exitStatus("date", 0);
+
+	// A router restart whose script or ifup ends with an error did not restart the router.
+	for (const char* failing: {"network/zt_restart_router.sh", "ifup"})
+	{
+		board.exitStatus(failing, 1);
+		const Reply restart = send("PUT", "networking/router-restart/restart?alt=plain", "1");
+		EXPECT_EQ(restart.status, 403) << failing << "\n" << restart.body;
+		EXPECT_NE(restart.body.find("Write failed"), std::string::npos) << failing << "\n" << restart.body;
+		board.exitStatus(failing, 0);
+	}
+
+	// The DHCP lease time is the lease option of udhcpd's file (which udhcpd reads below).
+	const std::string leaseFile = board.path("root/etc/udhcpd.conf");
+	for (const auto& [path, body, lease]: std::vector<std::tuple<std::string, std::string, std::string>>{
+		{"networking/router-setup/dhcp-lease-time?alt=plain", "3600", "3600"},
+		{"networking/router-setup/dhcp-lease-time?alt=json", R"({"$value": 86400})", "86400"}})
+	{
+		const Reply written = send("PUT", path, body);
+		EXPECT_EQ(written.status, 204) << path << "\n" << written.body;
+		EXPECT_EQ(jq(get("networking/router-setup?alt=json").body, ".[\"dhcp-lease-time\"]"), lease) << path;
+		const std::string udhcpd = BoardTree::readFile(leaseFile);
+		EXPECT_NE(udhcpd.find("\nopt lease " + lease + "\n"), std::string::npos) << udhcpd;
+		EXPECT_EQ(udhcpd.find("lease 7200"), std::string::npos) << udhcpd;
+	}
+	const std::string leaseBefore = BoardTree::readFile(leaseFile);
+	for (const char* refused: {"12h", "-1", "2147483648"})
+	{
+		EXPECT_EQ(send("PUT", "networking/router-setup/dhcp-lease-time?alt=plain", refused).status, 403) << refused;
+		EXPECT_EQ(BoardTree::readFile(leaseFile), leaseBefore) << refused;
+	}
 
 	// What the programs of a board read: ifupdown the interfaces, the shell the files it sources.
 	const ZT::Test::Result interfaces = run({"ifquery", "-i", board.path("root/etc/network/interfaces"), "eth1"});

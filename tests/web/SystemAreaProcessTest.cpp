@@ -20,6 +20,8 @@
 #include <deque>
 #include <map>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 using ZT::Test::ReadCase;
 using ZT::Test::Reply;
@@ -55,11 +57,11 @@ public:
 		dir.write("etc/owfs.conf", "server: port = 4304\n");
 		dir.write("root/secret", "not for the web\n");
 		const std::string record = recordLine();
-		script("etc/init.d/owserver", record + "\n[ \"$1\" = status ] && echo ' * owserver is running'");
+		script("etc/init.d/owserver", record + "\n[ \"$1\" = status ] && echo ' * owserver is running'\nexit 0");
 		script("etc/init.d/tovaksrv", record);
 		script("bin/reboot", record);
 		script("bin/dmidecode", record + "\necho '\tUUID: 4C4C4544-0037-4B10-8032-B4C04F4D3832'");
-		script("bin/systemctl", record + "\n[ \"$1\" = status ] && echo '   Active: active (running) since today'");
+		script("bin/systemctl", record + "\n[ \"$1\" = status ] && echo '   Active: active (running) since today'\nexit 0");
 		script("bin/journal-tail", record + "\necho 'log of' \"$1\"");
 		script("bin/push-status", record + "\necho pushing");
 		script("scripts/general/zt_check_memory_states.sh", "echo 'mem;1000;400;600'; echo 'swap;0;0;0'");
@@ -284,9 +286,9 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 		{"PUT", "/tovak-reboot/reboot?alt=plain", "", 403},
 		{"PUT", "/tovak-daemon-restart?alt=json", "{}", 403},
 		{"PUT", "/bacnet-setup-restart?alt=json", "{\"prepare-save\": 1}", 403},
-		{"PUT", "/modules/1?alt=plain", "1", 400},
-		{"PUT", "/no-such-node?alt=plain", "1", 400},
-		{"PUT", "/logs/log-systems/99999/max-logs?alt=json", "{\"$value\": \"5\"}", 403},
+		{"PUT", "/modules/1?alt=plain", "1", 404},
+		{"PUT", "/no-such-node?alt=plain", "1", 404},
+		{"PUT", "/logs/log-systems/99999/max-logs?alt=json", "{\"$value\": \"5\"}", 404},
 		{"PUT", "/logs/log-systems/1?alt=json", "{\"max-logs\": 5}", 403},
 		{"PUT", "/http-setup/no-such-setting?alt=plain", "1", 403},
 		{"PUT", "/http-setup?alt=json", "{\"http-port\": \"x\"}", 403},
@@ -311,10 +313,9 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 	const Action actions[] = {
 		{"/tovak-reboot?alt=json", "{\"reboot\": 0}", 204, "", ""},
 		{"/tovak-reboot?alt=json", "null", 204, "", ""},
-		{"/tovak-reboot/reboot?alt=plain", "true", 204, "", ""},
+		{"/tovak-reboot/reboot?alt=plain", "0", 204, "", ""},
 		{"/ow-daemon-restart/restart?alt=plain", "1", 204, "", "owserver restart\n"},
 		{"/ow-daemon-restart?alt=json", "{\"restart\": 0}", 204, "", ""},
-		{"/http-certificate/csr-info?alt=plain", "x", 204, "", ""},
 		{"/http-certificate?alt=json", "{\"create-self-signed\": \"10.0.0.8\","
 			" \"extension\": \"[ v3_req ]\\nbasicConstraints = CA:FALSE\\nsubjectAltName = IP:10.0.0.8\"}", 204, "",
 			"zt_create_self_signed_for_ip.sh 10.0.0.8\n"},
@@ -493,4 +494,95 @@ TEST(SystemAreaProcess, LogQueriesPageThroughALargeLogByNumberAndTime)
 		{"/1050000?alt=plain", 200, "", "", ""},
 	};
 	ZT::Test::runReadCases(web, {"/bacnetws/tovak-system/logs/logs"}, cases);
+}
+
+TEST(SystemAreaProcess, AWriteIsAnsweredAsDoneOnlyForWhatItDid)
+{
+	Board board;
+	WebDaemon web(false, {}, SERVICES, board.environment());
+	const auto maxLogs = [&] { return web.curl(false, "/bacnetws/tovak-system/logs/log-systems/1/max-logs?alt=plain").body; };
+	const std::string storedMaxLogs = maxLogs();
+
+	// Nodes, members and rows that are not there, and values out of range: nothing is written, nothing runs.
+	struct Refusal
+	{
+		const char* path;
+		const char* body;
+		int status;
+	};
+	const Refusal refusals[] = {
+		{"/logs/max-logs?alt=plain", "5", 404},
+		{"/logs/no-such?alt=plain", "5", 404},
+		{"/logs?alt=plain", "5", 404},
+		{"/logs/log-systems?alt=plain", "5", 404},
+		{"/logs/log-systems/abc/name?alt=plain", "x", 404},
+		{"/logs/log-systems/1/no-such?alt=plain", "5", 404},
+		{"/logs/log-systems/1/max-logs/x?alt=plain", "5", 404},
+		{"/logs/log-systems/99999/max-logs?alt=plain", "5", 404},
+		{"/logs/log-systems/1/max-logs?alt=plain", "-5", 403},
+		{"/logs/log-systems/1/max-logs?alt=plain", "2147483648", 403},
+		{"/logs/log-systems/1/max-logs?alt=plain", "12abc", 403},
+		{"/logs/logs-clear?alt=plain", "2", 403},
+		{"/tovak-reboot/restart?alt=plain", "1", 404},
+		{"/tovak-reboot/reboot?alt=plain", "yes", 403},
+		{"/tovak-reboot?alt=xml", "<x/>", 400},
+		{"/ow-daemon-restart/reboot?alt=plain", "1", 404},
+		{"/tovak-daemon-restart/restart/now?alt=plain", "1", 404},
+		{"/http-certificate/csr-info?alt=plain", "x", 404},
+		{"/watchdog-setup/no-such-setting?alt=plain", "10s", 404},
+		{"/bacnet-setup-restart/no-such?alt=plain", "1", 404},
+		{"/lorawan-close-database/open?alt=plain", "1", 404},
+		{"/lorawan-open-database/close?alt=plain", "1", 404},
+		{"/modules?alt=plain", "1", 404},
+	};
+	for (const Refusal& r : refusals)
+	{
+		const Reply reply = put(web, r.path, r.body);
+		EXPECT_EQ(r.status, reply.status) << r.path << " " << r.body << "\n" << reply.body;
+	}
+	EXPECT_EQ("", board.calls()) << "a write that names nothing runs nothing";
+	EXPECT_EQ(storedMaxLogs, maxLogs());
+
+	// The one writable property of a log system, in every representation.
+	for (const auto& [path, body, stored] : std::vector<std::tuple<const char*, const char*, const char*>>{
+		{"/logs/log-systems/1/max-logs?alt=plain", "999", "999"},
+		{"/logs/log-systems/1/max-logs?alt=xml", "<Unsigned value=\"0\"/>", "0"},
+		{"/logs/log-systems/1/max-logs?alt=json", "{\"$value\": \"1500\"}", "1500"}})
+	{
+		const Reply reply = put(web, path, body);
+		EXPECT_EQ(204, reply.status) << path << "\n" << reply.body;
+		EXPECT_EQ(stored, maxLogs()) << path;
+	}
+
+	// A program that ends with an error, or is ended by a signal, did not do what was asked.
+	const std::string record = board.recordLine();
+	board.script("bin/reboot", record + "\nexit 1");
+	board.script("etc/init.d/owserver", record + "\nexit 1");
+	board.script("bin/systemctl", record + "\nkill -9 $$");
+	struct Failure
+	{
+		const char* path;
+		const char* body;
+		const char* calls;
+	};
+	const Failure failures[] = {
+		{"/tovak-reboot/reboot?alt=plain", "1", "reboot \n"},
+		{"/tovak-reboot?alt=json", "{\"reboot\": 1}", "reboot \n"},
+		{"/ow-daemon-restart/restart?alt=plain", "1", "owserver restart\n"},
+		{"/ow-daemon-restart?alt=json", "{\"restart\": 1}", "owserver restart\n"},
+		{"/bacnet-setup-restart/prepare-lorawan-server?alt=plain", "1", "systemctl status tovak-lorawan.service\n"},
+		{"/services/7/call-status?alt=plain", "1", "systemctl status owserver\n"},
+	};
+	for (const Failure& f : failures)
+	{
+		const Reply reply = put(web, f.path, f.body);
+		EXPECT_EQ(403, reply.status) << f.path << "\n" << reply.body;
+		EXPECT_NE(reply.body.find("Write failed"), std::string::npos) << f.path << "\n" << reply.body;
+		EXPECT_EQ(f.calls, board.calls()) << f.path;
+	}
+	// A stopped unit's status ends with a code of its own: that is its answer, not a failure.
+	board.script("bin/systemctl", record + "\necho '   Active: inactive (dead)'; exit 3");
+	const Reply status = put(web, "/services/7/call-status?alt=plain", "1");
+	EXPECT_EQ(200, status.status) << status.body;
+	EXPECT_EQ("   Active: inactive (dead)\n", status.body);
 }

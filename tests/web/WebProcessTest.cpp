@@ -509,3 +509,27 @@ TEST(WebProcess, TheDemoPageGetsATokenAndReadsABACnetPathWithIt)
 	const Result byAddress = dump("/index.html?user=admin&password=s3cret&path=%2Fbacnetws%2F.bacnet%3Falt%3Djson");
 	EXPECT_NE(byAddress.out.find("<p id=\"state\">idle</p>"), std::string::npos) << byAddress.out;
 }
+
+TEST(WebProcess, WritesAndDeletesThatNameNoRowAnswerNotFound)
+{
+	WebDaemon web(false);
+	const std::vector<std::string> del = {"-X", "DELETE"};
+	const std::vector<std::string> put = {"-X", "PUT"};
+	const std::vector<Case> cases = {
+		{"a report key that is no number", false, del, "/bacnetws/reports/config-reports/abc", 404, "", "", ""},
+		{"a report key that climbs", false, del, "/bacnetws/reports/config-reports/%2E%2E%2Fx", 404, "", "", ""},
+		{"a report key with a fraction", false, del, "/bacnetws/reports/config-reports/1.5", 404, "", "", ""},
+		{"a report key beyond int", false, del, "/bacnetws/reports/config-reports/9223372036854775808", 404, "", "", ""},
+		{"a report that is not there", false, del, "/bacnetws/reports/config-reports/99999", 404, "", "", ""},
+		{"vendor -1", false, del, "/bacnetws/peripherals/vendors/-1", 404, "", "", ""},
+		{"vendor 0", false, del, "/bacnetws/peripherals/vendors/0", 404, "", "", ""},
+		{"a vendor key that is no number", false, del, "/bacnetws/peripherals/vendors/abc", 404, "", "", ""},
+		{"vendor 0 written", false, put, "/bacnetws/peripherals/vendors/0/object-name?alt=plain", 404, "", "", "x"},
+		{"app instance -1", false, del, "/bacnetws/apps/instances/-1", 404, "", "", ""},
+		{"app instance -1 written", false, put, "/bacnetws/apps/instances/-1/name?alt=plain", 404, "", "", "x"},
+		{"an app instance key beyond int", false, put, "/bacnetws/apps/instances/9223372036854775808/name?alt=plain", 404,
+			"", "", "x"},
+		{"an app watchdog that is not there", false, put, "/bacnetws/apps/watchdogs/99999/active?alt=plain", 404, "", "", "1"},
+	};
+	runCases(web, cases);
+}

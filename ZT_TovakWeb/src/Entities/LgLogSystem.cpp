@@ -10,6 +10,8 @@
 
 #include "Entities/Names.h"
 
+#include <limits>
+
 namespace ZT {
 namespace TovakWeb {
 namespace Entity {
@@ -64,7 +66,8 @@ const RowDescriptor& LgLogSystem::descriptor()
 			{.name = C::PROPERTY_MIN_PRIORITY, .baseType = M::BASE_UNSIGNED, .column = _COL_MIN_PRIORITY,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_MAX_LOGS, .baseType = M::BASE_UNSIGNED, .column = _COL_MAX_LOGS,
-				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL},
+				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL, .kind = P::KIND_INTEGER,
+				.minimum = 0, .maximum = std::numeric_limits<Poco::Int32>::max()},
 			{.name = C::PROPERTY_ROTATION, .baseType = M::BASE_STRING, .column = _COL_ROTATION,
 				.shown = P::SHOWN_TEXT, .read = P::READ_NOT, .uses = 0},
 			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,

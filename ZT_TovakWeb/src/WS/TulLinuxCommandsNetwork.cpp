@@ -134,6 +134,19 @@ int TulLinuxCommandsNetwork::runProgram(const std::vector<std::string>& argument
 }
 
 
+bool TulLinuxCommandsNetwork::succeeded(int status)
+{
+	return ranToEnd(status) && WEXITSTATUS(status) == 0;
+}
+
+
+bool TulLinuxCommandsNetwork::ranToEnd(int status)
+{
+	// A program that could not be exec'd ends its child with 127.
+	return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) != 127;
+}
+
+
 FILE* TulLinuxCommandsNetwork::runPOpen(const char* commandLine, const char* mode)
 {
 	if (!commandLine || !mode || (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "w") != 0))

@@ -59,6 +59,15 @@ public:
 		/// status, or -1 when the program could not be started or had to be killed (both logged
 		/// with definition 3038).
 
+	static bool succeeded(int status);
+		/// Whether the wait status of runCommand or runProgram is that of a program that ran to its
+		/// end with exit code 0.
+
+	static bool ranToEnd(int status);
+		/// Whether the wait status is that of a program that was started and ended by itself with an
+		/// exit code, whichever: not one that could not be started, was killed at its limit or ended
+		/// by a signal.
+
 	FILE* runPOpen(const char* commandLine, const char* mode);
 		/// Starts the shell command line with a pipe to its standard output (mode "r") or from its
 		/// standard input (mode "w"), as popen does, but with the daemon's other descriptors

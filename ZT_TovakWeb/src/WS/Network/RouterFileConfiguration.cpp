@@ -14,6 +14,7 @@
 #include <Poco/Exception.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 using ZT::Utility::ConvertIt;
@@ -165,6 +166,28 @@ namespace
 			words[3].clear();
 	}
 
+	/// What udhcpd hands out when its file sets no lease time: ten days.
+	const int UDHCPD_DEFAULT_LEASE = 864000;
+
+	std::string leaseText(std::int64_t seconds)
+		/// udhcpd reads the number with base prefixes ("010" is eight): written as plain decimal.
+	{
+		return std::to_string(seconds);
+	}
+
+	void setLease(SystemFiles::Lines& dhcp, std::int64_t seconds)
+	{
+		for (std::vector<std::string>& words: dhcp)
+		{
+			if (isOption(words, "lease"))
+			{
+				words.resize(3);
+				words[2] = leaseText(seconds);
+			}
+		}
+		addMissing(dhcp, {{"option", "lease", leaseText(seconds)}});
+	}
+
 	void checkLan(const std::string& value)
 	{
 		ConfigValue::requireOneOf("lan-interface", value, {"ETHERNET", "ETHERNET2", "WIRELESS", "BOTH"});
@@ -199,7 +222,7 @@ void RouterFileConfiguration::getRouterSetup(BACnetWS::NetworkingRouterSetup& se
 			p.subnetMask = words[1];
 	}
 
-	std::string start, end;
+	std::string start, end, lease;
 	p.dhcpDns1.clear(); p.dhcpDns2.clear();
 	for (const std::vector<std::string>& words:
 		SystemFiles::readWords(SystemFiles::path(ConstNwSrvLinuxFiles::DHCP_CONF), SystemFiles::BLANKS, SOURCE))
@@ -215,6 +238,8 @@ void RouterFileConfiguration::getRouterSetup(BACnetWS::NetworkingRouterSetup& se
 			p.dhcpDns1 = words[2];
 			p.dhcpDns2 = words.size() == 4 ? words[3] : std::string();
 		}
+		else if (isOption(words, "lease"))
+			lease = words[2];
 	}
 
 	std::string enabled;
@@ -235,7 +260,7 @@ void RouterFileConfiguration::getRouterSetup(BACnetWS::NetworkingRouterSetup& se
 	p.dhcpEnabled = ConvertIt::getInt(enabled);
 	p.dhcpStartAddress = startNumber;
 	p.dhcpMaxClients = endNumber - startNumber + 1;
-	p.dhcpLeaseTime = 7200;
+	p.dhcpLeaseTime = lease.empty() ? UDHCPD_DEFAULT_LEASE : ConvertIt::getInt(lease);
 }
 
 
@@ -249,6 +274,7 @@ void RouterFileConfiguration::saveRouterSetup(const BACnetWS::NetworkingRouterSe
 	ConfigValue::requireIPv4("dhcp-dns2", p.dhcpDns2, true);
 	ConfigValue::requireDHCPRange(p.routerIp, p.subnetMask, p.dhcpStartAddress,
 		static_cast<std::int64_t>(p.dhcpStartAddress) + p.dhcpMaxClients - 1);
+	ConfigValue::requireNumber("dhcp-lease-time", std::to_string(p.dhcpLeaseTime), 0, INT32_MAX);
 
 	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 	Files files;
@@ -298,6 +324,8 @@ void RouterFileConfiguration::saveRouterSetup(const BACnetWS::NetworkingRouterSe
 		{"option", "dns", p.dhcpDns2.empty() ? p.dhcpDns1 : p.dhcpDns1 + " " + p.dhcpDns2},
 		{"option", "subnet", p.subnetMask}, {"option", "router", p.routerIp}});
 
+	setLease(files.dhcp, p.dhcpLeaseTime);
+
 	SystemFiles::setKey(files.dhcpSettings, "DHCP_IP_TO_MAC", p.ipToMac ? "true" : "false");
 	SystemFiles::setKey(files.dhcpSettings, "DHCP_ENABLED", p.dhcpEnabled == 1 ? "true" : "false");
 	files.write();
@@ -316,6 +344,8 @@ void RouterFileConfiguration::saveRouterPropertySetup(const std::string& propert
 		ConfigValue::requireNumber(property, value, 0, 255);
 	else if (property == "ip-to-mac")
 		ConfigValue::requireOneOf(property, value, {"0", "1"});
+	else if (property == "dhcp-lease-time")
+		ConfigValue::requireNumber(property, value, 0, INT32_MAX);
 
 	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 	Files files;
@@ -387,6 +417,8 @@ void RouterFileConfiguration::saveRouterPropertySetup(const std::string& propert
 		addMissing(files.dhcp, {{"option", "subnet", value}});
 	else if (property == "router-ip")
 		addMissing(files.dhcp, {{"option", "router", value}});
+	else if (property == "dhcp-lease-time")
+		setLease(files.dhcp, std::stoll(value));
 
 	if (property == "ip-to-mac")
 		SystemFiles::setKey(files.dhcpSettings, "DHCP_IP_TO_MAC", value == "1" ? "true" : "false");

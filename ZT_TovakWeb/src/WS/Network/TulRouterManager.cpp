@@ -336,8 +336,13 @@ BACnetWS::NetworkingRouterSetup TulRouterManager::getRouterSetup() const
 
 void TulRouterManager::restartRouter() const
 {
-	runScript("network/zt_restart_router.sh");
-	run({"ifup", "eth0"});
+	for (const std::vector<std::string>& command: {std::vector<std::string>{SystemFiles::scriptsPath("network/zt_restart_router.sh")},
+		std::vector<std::string>{"ifup", "eth0"}})
+	{
+		std::string output;
+		if (!TulLinuxCommandsNetwork::succeeded(TulLinuxCommandsNetwork().runProgram(command, output)))
+			throw Poco::RuntimeException("the router was not restarted", command[0]);
+	}
 }
 
 

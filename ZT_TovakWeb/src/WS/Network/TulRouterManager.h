@@ -46,7 +46,8 @@ public:
 	BACnetWS::NetworkingRouterSetup getRouterSetup() const;
 
 	void restartRouter() const;
-		/// Runs the board's router restart script, then "ifup eth0".
+		/// Runs the board's router restart script, then "ifup eth0". Throws Poco::RuntimeException
+		/// when either was killed at its time limit or ended with an error: the router was not restarted.
 
 	BACnetWS::NetworkingNetworkSetup getNetworkSetup() const;
 	void getEthernetSetup(BACnetWS::NetworkingNetworkSetup& setup) const;

@@ -277,6 +277,10 @@ public:
 		/// that fits); a value below 1 stands for none. The log's tables refer to nothing: their entries
 		/// outlive the rows they name. Empty when the database cannot be read.
 
+	static bool takeNoSuchRow();
+		/// Whether the last update or delete of the calling thread failed because its key names no row, and
+		/// forgets it.
+
 	static std::string takeDeleteRefusal();
 		/// Why the last delete of the calling thread was undone (the rows that still name the row), and
 		/// forgets it; empty when that delete was not undone for a reference.

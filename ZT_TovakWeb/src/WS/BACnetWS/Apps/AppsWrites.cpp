@@ -17,6 +17,7 @@
 #include "WS/BACnetWS/Apps/AppsAppProperty.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "WS/BACnetWS/Core/Errors.h"
+#include "WS/BACnetWS/Core/WriteSupport.h"
 #include "WS/BACnetWS/Core/GetHandler.h"
 #include "WS/BACnetWS/System/TovakSystemPostHandlerHelper.h"
 #include "WS/ConstErrorTexts.h"
@@ -106,9 +107,15 @@ void PutHandler::updateAppConfigs(std::string& path, std::string& query, Poco::N
 	const std::string collection = segment(pieces, 2);
 	const std::string property = segment(pieces, 4);
 	int key = 0;
-	if (pieces.size() < 4 || !keyOf(pieces[3], key) || (property.empty() && options.alt == "plain"))
+	if (pieces.size() < 4 || (property.empty() && options.alt == "plain"))
 	{
 		Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	if (!keyOf(pieces[3], key))
+	{
+		// A key that is no key names no row.
+		Errors::sendDataNotFound(options, response);
 		return;
 	}
 	std::string value;
@@ -216,8 +223,9 @@ void PutHandler::updateAppConfigs(std::string& path, std::string& query, Poco::N
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
-	if (!written)
-		Errors::sendErrorWriteFailed(options, response);
+	const WriteSupport::Outcome outcome = WriteSupport::stored(written, WriteSupport::Outcome::WRITE_FAILED);
+	if (outcome != WriteSupport::Outcome::DONE)
+		WriteSupport::answer(outcome, std::string(), options, response);
 	else
 		replyWritten(response, [&](GetHandler& reader) { reader.apps(path, query, response); });
 }
@@ -289,9 +297,14 @@ void DeleteHandler::deleteAppConfigs(std::string& path, std::string&, Poco::Net:
 	int key = 0;
 	const bool known = collection == INSTANCES || collection == PROPERTY_INSTANCES || collection == WATCHDOGS
 		|| collection == METHODS;
-	if (!known || pieces.size() < 4 || !keyOf(pieces[3], key))
+	if (!known || pieces.size() < 4)
 	{
 		Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	if (!keyOf(pieces[3], key))
+	{
+		Errors::sendDataNotFound(options, response);
 		return;
 	}
 	bool deleted = false;
@@ -322,10 +335,7 @@ void DeleteHandler::deleteAppConfigs(std::string& path, std::string&, Poco::Net:
 			}
 		}
 	}
-	if (deleted)
-		Errors::sendNoContentMessage(options, response);
-	else
-		Errors::sendErrorCannotDelete(options, response, Database::takeDeleteRefusal());
+	WriteSupport::answerDelete(deleted, options, response);
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

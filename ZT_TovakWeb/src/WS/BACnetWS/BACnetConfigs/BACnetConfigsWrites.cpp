@@ -426,10 +426,7 @@ void DeleteHandler::deleteBACnetConfigs(std::string& path, std::string&, Poco::N
 		if (deleted && trendLog)
 			removeTrendLogFile(key);
 	}
-	if (deleted)
-		Errors::sendNoContentMessage(options, response);
-	else
-		Errors::sendErrorCannotDelete(options, response, Database::takeDeleteRefusal());
+	WriteSupport::answerDelete(deleted, options, response);
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -1,7 +1,8 @@
 //
 // PostHandlerJaws.cpp
 //
-// POST /bacnetws/jaws: a client's text kept in a file of its own, named by the second it arrived.
+// POST /bacnetws/jaws: a client's text kept in a file of its own, named by the second it arrived (and a number
+// for the texts after the first of that second).
 //
 
 #include "WS/BACnetWS/Core/PostHandler.h"
@@ -29,6 +30,12 @@ namespace TovakWeb {
 namespace BACnetWS {
 
 const std::uint64_t PostHandler::JAWS_DIRECTORY_LIMIT = 16 * 1024 * 1024;
+
+namespace
+{
+	/// The most texts kept from one second; more are refused.
+	const unsigned int JAWS_FILES_PER_SECOND = 999;
+}
 
 namespace
 {
@@ -91,8 +98,6 @@ void PostHandler::jaws(std::string& /*path*/, std::string& /*query*/, Poco::Net:
 		Poco::Path directory(Poco::Environment::get("TOVAK_DB"));
 		directory.makeDirectory();
 		directory.pushDirectory("jaws");
-		Poco::Path file(directory);
-		file.setFileName("jaws" + stamp + ".txt");
 
 		const std::string text = withLineFeeds(requestBody);
 		// The directory fills at most to its limit: a client posting every second must not fill the disk
@@ -104,19 +109,27 @@ void PostHandler::jaws(std::string& /*path*/, std::string& /*query*/, Poco::Net:
 				static_cast<std::streamsize>(JAWS_DIRECTORY_LIMIT));
 			return;
 		}
-		// Created only when not there yet: the second text of the same second is not stored.
-		const int fd = ::open(file.toString().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0640);
-		if (fd < 0 && errno != EEXIST)
-			throw Poco::FileException("cannot create", file.toString());
-		if (fd >= 0)
+		// Each text gets a file of its own, created only when not there yet: the first of a second is named
+		// by the second alone, the ones after it in the same second by a number after it (jaws…Z_1.txt).
+		std::string file;
+		int fd = -1;
+		for (unsigned int number = 0; fd < 0 && number <= JAWS_FILES_PER_SECOND; ++number)
 		{
-			const bool written = writeAll(fd, text);
-			::close(fd);
-			if (!written)
-			{
-				::unlink(file.toString().c_str());
-				throw Poco::WriteFileException(file.toString());
-			}
+			Poco::Path candidate(directory);
+			candidate.setFileName("jaws" + stamp + (number == 0 ? std::string() : "_" + std::to_string(number)) + ".txt");
+			file = candidate.toString();
+			fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0640);
+			if (fd < 0 && errno != EEXIST)
+				throw Poco::FileException("cannot create", file);
+		}
+		if (fd < 0)
+			throw Poco::FileExistsException("no free name in this second", file);
+		const bool written = writeAll(fd, text);
+		::close(fd);
+		if (!written)
+		{
+			::unlink(file.c_str());
+			throw Poco::WriteFileException(file);
 		}
 		response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
 		response.setContentType("text/plain");

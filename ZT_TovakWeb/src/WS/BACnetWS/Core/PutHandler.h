@@ -64,12 +64,6 @@ public:
 		/// LoRaWAN session for readers, the commands of the service rows, which are themselves not writable).
 
 private:
-	void saveBracket(const std::vector<std::string>& pieces, const std::string& value,
-		Poco::Net::HTTPServerResponse& response);
-		/// The configuration save's steps that the request asks for, answered 200 with "1" or "0".
-	void serviceAction(const std::vector<std::string>& pieces, const std::string& value,
-		Poco::Net::HTTPServerResponse& response);
-		/// An action of a service row, answered 200 with what it printed; any other PUT of a row is refused.
 	void sendPeripheralCommand(const std::vector<std::string>& pieces, std::string& path, std::string& query,
 		Poco::Net::HTTPServerResponse& response);
 		/// Hands the command of the body to the peripheral manager: 204 (or the readback) when a running bus

@@ -49,7 +49,8 @@ enum class Outcome
 	REFUSED,      ///< a check failed: its text is the detail
 	NO_STORED_ROW, ///< the row that types the value is not there ("Can not parse this JSON" in every representation)
 	WRITE_FAILED,
-	NOT_CREATED
+	NOT_CREATED,
+	NOT_FOUND     ///< the path names no row, node or member
 };
 
 /// What a write request brings: its options, its body, and for a property path the property and the value
@@ -75,10 +76,12 @@ Outcome fill(Row& row, Request& request)
 	return parsed ? Outcome::DONE : Outcome::NOT_PARSED;
 }
 
-inline Outcome stored(bool written, Outcome failure)
-{
-	return written ? Outcome::DONE : failure;
-}
+Outcome stored(bool written, Outcome failure);
+	/// DONE for a write that was made; NOT_FOUND for one whose key names no row; failure otherwise.
+
+void answerDelete(bool deleted, const Options& options, Poco::Net::HTTPServerResponse& response);
+	/// The reply of a delete: 204 when it was made, "not found" when its key names no row, otherwise
+	/// "cannot delete" with the rows that still name the row.
 
 /// The error reply of a write that did not come to DONE.
 inline void answer(Outcome outcome, const std::string& refusal, const Options& options,
@@ -100,6 +103,9 @@ inline void answer(Outcome outcome, const std::string& refusal, const Options& o
 		break;
 	case Outcome::NOT_CREATED:
 		Errors::sendErrorCannotCreate(options, response);
+		break;
+	case Outcome::NOT_FOUND:
+		Errors::sendDataNotFound(options, response);
 		break;
 	default:
 		break;

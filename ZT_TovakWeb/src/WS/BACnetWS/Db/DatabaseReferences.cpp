@@ -28,6 +28,9 @@ namespace
 	/// Why the last delete of this thread was undone; empty when it was not.
 	thread_local std::string deleteRefusal;
 
+	/// Whether the last write of this thread named a row that is not there.
+	thread_local bool rowMissing = false;
+
 	using Reference = Database::SchemaReference;
 
 	struct ReferenceKept: std::runtime_error
@@ -135,6 +138,24 @@ std::vector<Database::SchemaReference> Database::getSchemaReferences()
 		found = references(*session);
 	});
 	return found;
+}
+
+void DatabaseSupport::noSuchRow(const std::string& what)
+{
+	rowMissing = true;
+	throw std::runtime_error(what);
+}
+
+void DatabaseSupport::clearNoSuchRow()
+{
+	rowMissing = false;
+}
+
+bool Database::takeNoSuchRow()
+{
+	const bool missing = rowMissing;
+	rowMissing = false;
+	return missing;
 }
 
 std::string Database::takeDeleteRefusal()

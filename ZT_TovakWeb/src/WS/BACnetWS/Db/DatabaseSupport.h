@@ -73,6 +73,13 @@ void keepingReferences(ZT::Utility::Data::TulDbSession& session, const std::func
 	/// that is gone, the rows its deletes cascaded to included; otherwise rolls it back and throws, naming
 	/// the references (Database::takeDeleteRefusal() hands them to the reply).
 
+void noSuchRow(const std::string& what);
+	/// Marks the calling thread's last write as one that named no row (Database::takeNoSuchRow() hands it to
+	/// the reply) and throws, so that the write is a failure.
+
+void clearNoSuchRow();
+	/// Forgets the mark of an earlier write of the calling thread.
+
 template <class... Values>
 void bindAll(Poco::Data::Statement& statement, const Values&... values)
 	/// Binds copies of the values to the statement's parameters, in order.

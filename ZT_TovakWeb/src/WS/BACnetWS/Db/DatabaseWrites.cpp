@@ -168,19 +168,22 @@ bool updateStoredRow(SessionGetter getSession, Row& row, int key, const char* fi
 	/// As updateRow, for a client that names the row: a key that no row has is a failure, not a write
 	/// of nothing.
 {
+	clearNoSuchRow();
 	return guarded(file, line, [&]
 	{
 		const SessionPtr session = getSession();
 		EntityServer server(session.get());
 		row.setPK(key, true);
 		if (server.sqlUpdateEntity(row) == 0)
-			throw std::runtime_error("No row " + std::to_string(key) + " in " + row.getTableName() + " to update");
+			noSuchRow("No row " + std::to_string(key) + " in " + row.getTableName() + " to update");
 	});
 }
 
 template <class Row>
 bool deleteRow(SessionGetter getSession, int key, const char* file, int line)
+	/// Deletes the row of the key; a key that names no row is a failure, not a delete of nothing.
 {
+	clearNoSuchRow();
 	return guarded(file, line, [&]
 	{
 		const SessionPtr session = getSession();
@@ -189,8 +192,8 @@ bool deleteRow(SessionGetter getSession, int key, const char* file, int line)
 			EntityServer server(session.get());
 			Row row(false);
 			row.setPK(key, true);
-			row.setDeleted(true);
-			server.update(row);
+			if (server.sqlDeleteEntity(row) == 0)
+				noSuchRow("No row " + std::to_string(key) + " in " + row.getTableName() + " to delete");
 		});
 	});
 }
@@ -200,6 +203,7 @@ bool updateExisting(const char* sql, const char* file, int line, const Values&..
 	/// Runs the update on the main session; a statement that changes no row is a failure: the client
 	/// named a row that is not there.
 {
+	clearNoSuchRow();
 	return guarded(file, line, [&]
 	{
 		const SessionPtr session = mainSession();
@@ -207,7 +211,7 @@ bool updateExisting(const char* sql, const char* file, int line, const Values&..
 		statement << sql;
 		bindAll(statement, values...);
 		if (statement.execute() == 0)
-			throw std::runtime_error(std::string("No row to update: ") + sql);
+			noSuchRow(std::string("No row to update: ") + sql);
 	});
 }
 
@@ -479,22 +483,22 @@ bool Database::updateBACnetConfigsObjectPropertyValue(Bn::BnDeviceObjectProperty
 
 bool Database::updateApp(Ap::ApApp& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateAppInstance(Ap::ApAppInstance& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateAppPropertyInstance(Ap::ApAppPropertyInstance& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateAppWatchdog(Ap::ApWatchdog& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateAppPropertySecret(int key, bool secret)
@@ -505,12 +509,12 @@ bool Database::updateAppPropertySecret(int key, bool secret)
 
 bool Database::updateAppWatchdogMethod(Ap::ApWatchdogShutdownMethod& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateService(Web::TkService& row, int key)
 {
-	return updateRow(mainSession, row, key, __FILE__, __LINE__);
+	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
 }
 
 bool Database::updateServiceLORAWANGateway(Web::TkServiceLoRaWANGateway& row, int key)

@@ -463,9 +463,15 @@ void DeleteHandler::deletePeripherials(std::string& path, std::string&, Poco::Ne
 	int second = 0;
 	const bool keyRead = pieces.size() >= 4 && (collection == SENSOR_NAMES
 		|| (pairKeyed ? pairOf(pieces[3], key, second) : numberOf(pieces[3], key)));
-	if (!known || !keyRead)
+	if (!known || pieces.size() < 4)
 	{
 		Errors::sendBadPathSyntax(options, response);
+		return;
+	}
+	if (!keyRead)
+	{
+		// A key that is no key names no row.
+		Errors::sendDataNotFound(options, response);
 		return;
 	}
 	bool deleted = false;
@@ -479,10 +485,7 @@ void DeleteHandler::deletePeripherials(std::string& path, std::string&, Poco::Ne
 		deleted = Database::deletePeripherialsBinaryInput(key, second);
 	else
 		deleted = Database::deletePeripherialsInterruptPort2Read(key, second);
-	if (deleted)
-		Errors::sendNoContentMessage(options, response);
-	else
-		Errors::sendErrorCannotDelete(options, response, Database::takeDeleteRefusal());
+	WriteSupport::answerDelete(deleted, options, response);
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -137,10 +137,8 @@ void DeleteHandler::deleteReports(std::string& path, std::string&, Poco::Net::HT
 		&& forNode(pieces[2], [&](auto table) { deleted = table.remove(keyOf(pieces[3])); });
 	if (!known)
 		Errors::sendBadPathSyntax(options, response);
-	else if (deleted)
-		Errors::sendNoContentMessage(options, response);
 	else
-		Errors::sendErrorCannotDelete(options, response, Database::takeDeleteRefusal());
+		answerDelete(deleted, options, response);
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

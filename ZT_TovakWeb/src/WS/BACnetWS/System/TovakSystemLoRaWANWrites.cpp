@@ -47,8 +47,9 @@ namespace
 		const Outcome filled = WriteSupport::fill<Web::TkServiceLoRaWANDevice>(row, request);
 		if (filled != Outcome::DONE)
 			return filled;
-		if (!Database::updateServiceLORAWANDevice(row, key))
-			return Outcome::WRITE_FAILED;
+		const Outcome written = WriteSupport::stored(Database::updateServiceLORAWANDevice(row, key), Outcome::WRITE_FAILED);
+		if (written != Outcome::DONE)
+			return written;
 		// The join nonces are the network server's: they are reset only on request, after the row was written.
 		if (row.resetNonceFields != 0 && !Database::resetServiceLORAWANDeviceNonce(key))
 			return Outcome::WRITE_FAILED;
@@ -96,7 +97,7 @@ void update(const Options& options, const std::string& body, const std::vector<s
 	}
 	WriteSupport::Request request{options, body, wholeRow ? std::string() : pieces[4], value, {}};
 	int key = 0;
-	Outcome outcome = Outcome::WRITE_FAILED;
+	Outcome outcome = Outcome::NOT_FOUND;
 	// A text that is no key ("1,0", "12abc") names no row: it must not write the row of its leading digits.
 	if (TovakSystemSupport::parseRowKey(pieces[3], key))
 	{
@@ -154,22 +155,21 @@ void remove(const Options& options, const std::vector<std::string>& pieces, Poco
 		return;
 	}
 	int key = 0;
-	bool deleted = false;
-	if (TovakSystemSupport::parseRowKey(pieces[3], key))
+	if (!TovakSystemSupport::parseRowKey(pieces[3], key))
 	{
-		if (node == GATEWAYS)
-			deleted = Database::deleteServiceLoRaWANGateway(key);
-		else if (node == DEVICES)
-			deleted = Database::deleteServiceLoRaWANDevice(key);
-		else if (node == PROFILES)
-			deleted = Database::deleteServiceLoRaWANProfile(key);
-		else
-			deleted = Database::deleteServiceLoRaWANSettable(key);
+		Errors::sendDataNotFound(options, response);
+		return;
 	}
-	if (deleted)
-		Errors::sendNoContentMessage(options, response);
+	bool deleted = false;
+	if (node == GATEWAYS)
+		deleted = Database::deleteServiceLoRaWANGateway(key);
+	else if (node == DEVICES)
+		deleted = Database::deleteServiceLoRaWANDevice(key);
+	else if (node == PROFILES)
+		deleted = Database::deleteServiceLoRaWANProfile(key);
 	else
-		Errors::sendErrorCannotDelete(options, response, Database::takeDeleteRefusal());
+		deleted = Database::deleteServiceLoRaWANSettable(key);
+	WriteSupport::answerDelete(deleted, options, response);
 }
 
 } } } } // namespace ZT::TovakWeb::BACnetWS::TovakSystemLoRaWANWrites

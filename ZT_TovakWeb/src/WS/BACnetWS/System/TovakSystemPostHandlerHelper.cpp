@@ -122,11 +122,16 @@ namespace
 		return Poco::Environment::get(ConstEnvironment::LORAWAN_SERVER_SERVICE);
 	}
 
-	std::string systemctl(const std::string& verb)
+	/// Runs systemctl with the verb on the network server's unit; the wait status, with its output in output.
+	int systemctl(const std::string& verb, std::string& output)
+	{
+		return TulLinuxCommandsNetwork().runProgram({"systemctl", verb, loraWanUnit()}, output);
+	}
+
+	void systemctl(const std::string& verb)
 	{
 		std::string output;
-		TulLinuxCommandsNetwork().runProgram({"systemctl", verb, loraWanUnit()}, output);
-		return output;
+		systemctl(verb, output);
 	}
 
 	/// The mark that a save stopped the network server and has not started it again yet: it outlives a
@@ -240,7 +245,7 @@ void TovakSystemPostHandlerHelper::processWatchdogSetupXML(const std::string& bo
 	parseWatchdog(false, body, result, __LINE__);
 }
 
-void TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(std::string& result)
+bool TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(std::string& result)
 {
 	std::unique_lock<std::mutex> lock(bracketMutex());
 	result = "1";
@@ -248,11 +253,22 @@ void TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(std::string& result)
 	{
 		if (loraWanUnit().empty())
 			throw Poco::NotFoundException(ConstEnvironment::LORAWAN_SERVER_SERVICE);
-		const bool running = systemctl("status").find("(running)") != std::string::npos;
+		// systemctl's status ends with a code of its own for a unit that does not run; one that did not end by
+		// itself tells nothing of the server.
+		std::string status;
+		if (!TulLinuxCommandsNetwork::ranToEnd(systemctl("status", status)))
+			return false;
+		const bool running = status.find("(running)") != std::string::npos;
 		if (running)
 		{
 			markStoppedForSave(true);
-			systemctl("stop");
+			std::string output;
+			if (!TulLinuxCommandsNetwork::succeeded(systemctl("stop", output)))
+			{
+				// The server may run on: the bracket is not opened, and no start is owed at the end.
+				markStoppedForSave(false);
+				return false;
+			}
 		}
 		// A second preparation finds the server stopped by the first: it must still be started at the end.
 		BaseHandlerHelper::wasLoRaWANServerRunning = running
@@ -270,6 +286,7 @@ void TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(std::string& result)
 	{
 		result = "0";
 	}
+	return true;
 }
 
 void TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted()

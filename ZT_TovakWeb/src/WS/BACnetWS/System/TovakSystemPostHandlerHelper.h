@@ -77,12 +77,13 @@ public:
 	static void processWatchdogSetupXML(const std::string& body, WatchdogBody& result);
 		/// The three watchdog settings, each optional; an absent one stays empty.
 
-	static void prepareLoRaWANServerSave(std::string& result);
+	static bool prepareLoRaWANServerSave(std::string& result);
 		/// Brackets a save of the LoRaWAN network server's database: stops its unit (LORAWAN_SERVER_SERVICE)
 		/// when "systemctl status" reports it "(running)", and opens the server's database session, which stays
 		/// open until the save completes. result "1", or "0" when the session could not be opened or the unit is
 		/// not named. A session that cannot be opened (no database) ends the bracket at once: the unit is started
 		/// again. A second preparation keeps the knowledge that the server was running before the first.
+		/// False, with no bracket opened, when systemctl was killed at its limit or could not stop the unit.
 	static void saveLoRaWANServerCompleted();
 		/// Ends the bracket: closes the session and starts the unit again when the preparation stopped it. Does
 		/// nothing when no save was prepared. Called too wherever a bracket ends without its completion: the

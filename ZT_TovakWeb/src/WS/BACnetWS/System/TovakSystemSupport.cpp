@@ -37,8 +37,13 @@ const WatchdogSetting WATCHDOG_SETTINGS[3] = {
 std::string runProgram(const std::vector<std::string>& arguments)
 {
 	std::string output;
-	TulLinuxCommandsNetwork().runProgram(arguments, output);
+	runProgram(arguments, output);
 	return output;
+}
+
+int runProgram(const std::vector<std::string>& arguments, std::string& output)
+{
+	return TulLinuxCommandsNetwork().runProgram(arguments, output);
 }
 
 std::string runScript(const std::string& relativePath, const std::vector<std::string>& arguments)

@@ -28,6 +28,10 @@ std::string runProgram(const std::vector<std::string>& arguments);
 	/// Runs the program without a shell and returns what it printed ("" when it could not run; the runner logs
 	/// that).
 
+int runProgram(const std::vector<std::string>& arguments, std::string& output);
+	/// The same, for a caller that answers for the outcome: returns the wait status (-1 when the program could
+	/// not start or was killed at its limit; TulLinuxCommandsNetwork::succeeded and ranToEnd read it).
+
 std::string runScript(const std::string& relativePath, const std::vector<std::string>& arguments = {});
 	/// Runs the maker's script at relativePath below TOVAK_SCRIPTS with the arguments. Throws
 	/// Poco::NotFoundException when TOVAK_SCRIPTS is not set.

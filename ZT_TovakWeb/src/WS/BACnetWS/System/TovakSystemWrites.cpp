@@ -45,6 +45,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -63,13 +65,6 @@ namespace
 	{
 		return index < pieces.size() ? pieces[index] : std::string();
 	}
-
-	/// The nodes whose property is the fourth segment; the value of a longer path comes from the body.
-	const char* const NODES_OF_THREE[] = {
-		"tovak-reboot", "tovak-daemon-restart", "ow-daemon-restart", "tovak-daemon-restart-safe-mode",
-		"backup-database", "bacnet-setup-restart", "http-certificate", "http-setup", "modules", "watchdog-setup", "logs",
-		"lorawan-open-database", "lorawan-close-database", "backup-tovak-lorawan-server-database",
-	};
 
 	const char* const LORAWAN_ROWS[] = {
 		"service-lorawan-gateways", "service-lorawan-devices", "service-lorawan-profiles", "service-lorawan-settables",
@@ -326,121 +321,205 @@ namespace
 		response.setContentLength(static_cast<std::streamsize>(text.size()));
 		response.send() << text;
 	}
-}
 
-void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
-{
-	const std::vector<std::string> pieces = segments(path);
-	const std::size_t n = pieces.size();
-	if (n < 3)
+	/// One PUT below /bacnetws/tovak-system: the request, the property value taken from its body, and how a
+	/// write that succeeded is answered (204, or the read-back).
+	struct SystemWrite
 	{
-		Errors::sendBadPathSyntax(options, response);
-		return;
-	}
-	const std::string node = pieces[2];
-	const std::size_t threshold = isOneOf(node, std::begin(NODES_OF_THREE), std::end(NODES_OF_THREE)) ? 3 : 4;
-	std::string value;
-	if (n > threshold && !WriteSupport::propertyValue(options, requestBody, value))
-	{
-		Errors::sendErrorBadValueFormat(options, response, WriteSupport::notParsedText(options));
-		return;
-	}
-	const bool json = options.alt == "json";
-	const bool xml = options.alt == "xml";
-	const bool plain = options.alt == "plain";
-	const std::string s3 = segment(pieces, 3);
-	const auto done = [&] { replyWritten(response, [&](GetHandler& reader) { reader.tovakSystem(path, query, response); }); };
-	const auto notParsed = [&] { Errors::sendErrorBadValueFormat(options, response, WriteSupport::notParsedText(options)); };
+		const Options& options;
+		const std::string& body;
+		const std::vector<std::string>& pieces;
+		const std::string& value;
+		const std::string& owner;
+		Poco::Net::HTTPServerResponse& response;
+		std::function<void()> done;
 
-	if (node == "http-setup")
-	{
-		Web::TkHttp row(false);
-		if (n == 3 && (json || xml))
+		std::size_t n() const { return pieces.size(); }
+		std::string member() const { return segment(pieces, 3); }
+		bool json() const { return options.alt == "json"; }
+		bool xml() const { return options.alt == "xml"; }
+		void notParsed() const { Errors::sendErrorBadValueFormat(options, response, WriteSupport::notParsedText(options)); }
+		void notFound() const { Errors::sendDataNotFound(options, response); }
+		void writeFailed() const { Errors::sendErrorWriteFailed(options, response); }
+		void refused(const std::string& why) const { Errors::sendErrorBadValueFormat(options, response, why); }
+		void unsupported() const
 		{
-			if (!(json ? Web::TkHttp::parseJSON(requestBody, row) : Web::TkHttp::parseXML(requestBody, row)))
-				return notParsed();
+			std::string detail = ConstErrorTexts::UNSUPPORTED_REPRESENTATION_FORMAT;
+			Errors::sendErrorBadMethod(options, response, detail);
+		}
+
+		/// Whether the path names one of the node's members, and nothing below it; answered 404 otherwise.
+		bool names(std::initializer_list<const char*> members) const
+		{
+			if (n() == 4 && std::any_of(members.begin(), members.end(), [&](const char* m) { return member() == m; }))
+				return true;
+			notFound();
+			return false;
+		}
+
+		/// The value of a flag member: "1" asks for the action, "0" for none; any other value is refused.
+		bool flag(bool& on) const
+		{
+			if (value == "1" || value == "0")
+			{
+				on = value == "1";
+				return true;
+			}
+			refused(ConstErrorTexts::NETWORKING_NOT_BOOLEAN2);
+			return false;
+		}
+	};
+
+	/// Whether the whole node is written in a representation that the node reads: JSON, and XML where xml
+	/// is true; answered otherwise.
+	bool wholeIn(const SystemWrite& w, bool xml)
+	{
+		if (w.json() || (xml && w.xml()))
+			return true;
+		w.unsupported();
+		return false;
+	}
+
+	void writeHttpSetup(SystemWrite& w)
+	{
+		const std::size_t n = w.n();
+		const std::string s3 = w.member();
+		Web::TkHttp row(false);
+		if (n == 3 && (w.json() || w.xml()))
+		{
+			if (!(w.json() ? Web::TkHttp::parseJSON(w.body, row) : Web::TkHttp::parseXML(w.body, row)))
+				return w.notParsed();
 		}
 		else if (n >= 4)
 		{
-			if (!Web::TkHttp::propertyMapper(row, s3, value))
-				return Errors::sendErrorWriteFailed(options, response);
+			if (!Web::TkHttp::propertyMapper(row, s3, w.value))
+				return w.writeFailed();
 		}
 		else
-			return done();
+			return w.unsupported();
 		const std::string refusal = ListenerSettings::refusal(row);
 		if (!refusal.empty())
-			return Errors::sendErrorBadValueFormat(options, response, refusal);
+			return w.refused(refusal);
 		if (!Database::updateTovakSystemHTTPSetup(row))
-			return Errors::sendErrorWriteFailed(options, response);
-		return done();
+			return w.writeFailed();
+		return w.done();
 	}
-	if (node == "logs")
+
+	/// A log system, whole (n = 5, JSON or XML) or its one writable property (n = 6), named by its key.
+	void writeLogSystem(SystemWrite& w)
 	{
-		if (n == 4 && plain && s3 == "logs-clear" && value == "1")
+		const std::size_t n = w.n();
+		int key = 0;
+		if (n < 5 || n > 6 || !Support::parseRowKey(w.pieces[4], key))
+			return w.notFound();
+		Web::LgLogSystem row(false);
+		if (n == 5)
 		{
-			if (!Database::updateTovakSystemClearLogs())
-				return Errors::sendErrorWriteFailed(options, response);
+			if (!wholeIn(w, true))
+				return;
+			if (!(w.json() ? Web::LgLogSystem::parseJSON(w.body, row) : Web::LgLogSystem::parseXML(w.body, row)))
+				return w.notParsed();
 		}
-		else if (n >= 5 && (json || xml) && s3 == "log-systems")
+		else
 		{
-			Web::LgLogSystem row(false);
-			bool ok = false;
-			if (n == 5)
+			const std::vector<Web::PropertyDescriptor>& properties = Web::LgLogSystem::descriptor().properties;
+			const auto property = std::find_if(properties.begin(), properties.end(),
+				[&](const Web::PropertyDescriptor& p) { return w.pieces[5] == p.name; });
+			if (property == properties.end())
+				return w.notFound();
+			try
 			{
-				if (!(json ? Web::LgLogSystem::parseJSON(requestBody, row) : Web::LgLogSystem::parseXML(requestBody, row)))
-					return notParsed();
-				ok = true;
+				Web::RowWrapper::checkedValue(*property, w.value);
 			}
-			else
-				ok = Web::LgLogSystem::propertyMapper(row, pieces[5], value);
-			if (!ok || !Database::updateTovakSystemLogSystem(row, ZT::Utility::ConvertIt::getInt(pieces[4], nullptr)))
-				return Errors::sendErrorWriteFailed(options, response);
+			catch (const Poco::InvalidArgumentException& refusal)
+			{
+				return w.refused(refusal.message());
+			}
+			if (!Web::LgLogSystem::propertyMapper(row, w.pieces[5], w.value))
+				return w.writeFailed();
 		}
-		return done();
+		const WriteSupport::Outcome outcome = WriteSupport::stored(Database::updateTovakSystemLogSystem(row, key),
+			WriteSupport::Outcome::WRITE_FAILED);
+		if (outcome != WriteSupport::Outcome::DONE)
+			return WriteSupport::answer(outcome, std::string(), w.options, w.response);
+		w.done();
 	}
-	if (node == "services")
+
+	void writeLogs(SystemWrite& w)
 	{
-		serviceAction(pieces, value, response);
-		return;
+		if (w.n() >= 4 && w.member() == "log-systems")
+			return writeLogSystem(w);
+		bool clear = false;
+		if (!w.names({"logs-clear"}) || !w.flag(clear))
+			return;
+		if (clear && !Database::updateTovakSystemClearLogs())
+			return w.writeFailed();
+		w.done();
 	}
-	if (isOneOf(node, std::begin(LORAWAN_ROWS), std::end(LORAWAN_ROWS)))
-		return TovakSystemLoRaWANWrites::update(options, requestBody, pieces, value, response, done);
-	if (node == "tovak-reboot")
+
+	void writeLoRaWANRow(SystemWrite& w)
 	{
-		bool reboot = n >= 4 && s3 == "reboot" && value == "1";
-		if (n == 3 && json)
+		TovakSystemLoRaWANWrites::update(w.options, w.body, w.pieces, w.value, w.response, w.done);
+	}
+
+	void writeReboot(SystemWrite& w)
+	{
+		bool reboot = false;
+		if (w.n() == 3)
 		{
+			if (!wholeIn(w, false))
+				return;
 			Helper::RebootBody body{false, TovakSystemReboot()};
-			Helper::processTovakRebootJSON(requestBody, body);
+			Helper::processTovakRebootJSON(w.body, body);
 			if (!std::get<0>(body))
-				return notParsed();
+				return w.notParsed();
 			reboot = std::get<1>(body).properties.reboot;
 		}
+		else if (!w.names({"reboot"}) || !w.flag(reboot))
+			return;
 		if (!reboot)
-			return done();
-		response.setKeepAlive(false);
-		Errors::sendNoContentMessage(options, response);
-		Support::runProgram({"reboot"});
-		return;
+			return w.done();
+		// The reboot program hands the request to the init system and returns: a board that does not go
+		// down is told so.
+		std::string output;
+		if (!TulLinuxCommandsNetwork::succeeded(Support::runProgram({"reboot"}, output)))
+			return w.writeFailed();
+		w.response.setKeepAlive(false);
+		Errors::sendNoContentMessage(w.options, w.response);
 	}
-	if (node == "tovak-daemon-restart" || node == "tovak-daemon-restart-safe-mode")
+
+	/// The flag of a restart node: its member "restart", or its whole JSON body parsed by parse.
+	template <class Body>
+	bool restartAsked(SystemWrite& w, Body body, void (*parse)(const std::string&, Body&), bool& restart)
 	{
-		bool restart = n >= 4 && s3 == "restart" && value == "1";
-		if (n == 3 && json)
+		if (w.n() > 3)
+			return w.names({"restart"}) && w.flag(restart);
+		if (!wholeIn(w, false))
+			return false;
+		parse(w.body, body);
+		if (!std::get<0>(body))
 		{
-			Helper::TovakRestartBody body{false, TovakSystemTovakDaemonRestart()};
-			Helper::processTovakDaemonRestartJSON(requestBody, body);
-			if (!std::get<0>(body))
-				return notParsed();
-			restart = std::get<1>(body).properties.restart;
+			w.notParsed();
+			return false;
 		}
+		restart = std::get<1>(body).properties.restart;
+		return true;
+	}
+
+	void writeDaemonRestart(SystemWrite& w)
+	{
+		bool restart = false;
+		if (!restartAsked(w, Helper::TovakRestartBody{false, TovakSystemTovakDaemonRestart()},
+				&Helper::processTovakDaemonRestartJSON, restart))
+			return;
 		if (!restart)
-			return done();
-		Errors::sendNoContentMessage(options, response);
+			return w.done();
+		// The daemon is stopped by its init script, which ends this process: the answer goes first.
+		Errors::sendNoContentMessage(w.options, w.response);
 		{
 			Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 			FileTransaction::writeFile(SystemFiles::path(Support::STACK_ARGS_FILE),
-				node == "tovak-daemon-restart" ? "args=\n" : "args=-s\n");
+				w.pieces[2] == "tovak-daemon-restart" ? "args=\n" : "args=-s\n");
 		}
 		try
 		{
@@ -451,301 +530,363 @@ void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::
 			// Only the HTTPS listener runs.
 		}
 		Support::runProgram({SystemFiles::path(Support::INIT_TOVAK), "stop"});
-		return;
 	}
-	if (node == "ow-daemon-restart")
+
+	void writeOWRestart(SystemWrite& w)
 	{
-		bool restart = n >= 4 && s3 == "restart" && value == "1";
-		if (n == 3 && json)
+		bool restart = false;
+		if (!restartAsked(w, Helper::OWRestartBody{false, TovakSystemOWDaemonRestart()},
+				&Helper::processOWDaemonRestartJSON, restart))
+			return;
+		std::string output;
+		if (restart && !TulLinuxCommandsNetwork::succeeded(
+				Support::runProgram({SystemFiles::path(Support::INIT_OWSERVER), "restart"}, output)))
+			return w.writeFailed();
+		w.done();
+	}
+
+	void writeSaveBracket(SystemWrite& w)
+	{
+		TovakSystemBACnetRestart::Properties asked;
+		if (w.n() == 3)
 		{
-			Helper::OWRestartBody body{false, TovakSystemOWDaemonRestart()};
-			Helper::processOWDaemonRestartJSON(requestBody, body);
+			if (!wholeIn(w, false))
+				return;
+			Helper::BACnetRestartBody body{false, TovakSystemBACnetRestart()};
+			Helper::processBACnetRestartJSON(w.body, body);
 			if (!std::get<0>(body))
-				return notParsed();
-			restart = std::get<1>(body).properties.restart;
+				return w.refused(ConstErrorTexts::CAN_NOT_PARSE_JSON);
+			asked = std::get<1>(body).properties;
 		}
-		if (restart)
-			Support::runProgram({SystemFiles::path(Support::INIT_OWSERVER), "restart"});
-		return done();
+		else
+		{
+			if (!w.names({"prepare-save", "save-completed", "prepare-lorawan-server"}))
+				return;
+			const int number = w.value == "1" ? 1 : w.value == "2" ? 2 : 0;
+			if (w.member() == "prepare-save")
+				asked.prepareSave = number;
+			else if (w.member() == "save-completed")
+				asked.saveCompleted = number;
+			else
+				asked.prepareLoRaWANServer = number == 1 ? 1 : 0;
+		}
+		const bool bracket = asked.prepareSave == 1 || asked.prepareSave == 2 || asked.saveCompleted == 1
+			|| asked.saveCompleted == 2 || asked.prepareLoRaWANServer == 1;
+		if (bracket && !saveOwner().admits(w.owner))
+		{
+			std::string detail = "The configuration save is open for another client";
+			Errors::sendErrorBadMethod(w.options, w.response, detail);
+			return;
+		}
+		std::string result = "0";
+		BACnetPutHandlerHelper helper;
+		if (asked.prepareSave == 1 || asked.prepareSave == 2)
+		{
+			helper.prepareSave(asked.prepareSave == 2, result);
+			saveOwner().opened(w.owner);
+		}
+		if (asked.saveCompleted == 1 || asked.saveCompleted == 2)
+		{
+			try
+			{
+				helper.saveCompleted(asked.saveCompleted == 2, result);
+				saveOwner().completed();
+			}
+			catch (const Poco::InvalidAccessException&)
+			{
+				// No save was open (never prepared, or completed at the end of its time limit): nothing to commit.
+				result = "0";
+			}
+			TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted();
+		}
+		// A network server whose unit could not be asked or stopped is not ready for its save.
+		if (asked.prepareLoRaWANServer == 1 && !TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(result))
+			return w.writeFailed();
+		sendText(w.response, result);
 	}
-	if (node == "bacnet-setup-restart")
-	{
-		saveBracket(pieces, value, response);
-		return;
-	}
-	if (node == "backup-database" || node == "backup-tovak-lorawan-server-database")
+
+	void writeBackup(SystemWrite& w)
 	{
 		// A backup is asked for by the whole node: its flag and its file together. A property alone or a
 		// plain body asks for nothing that could be done, and is not answered as done.
-		if (n != 3 || !(json || xml))
-			return Errors::sendErrorBadMethod(options, response, "A backup is asked for by its whole node in JSON or XML");
+		if (w.n() != 3 || !(w.json() || w.xml()))
+			return Errors::sendErrorBadMethod(w.options, w.response, "A backup is asked for by its whole node in JSON or XML");
 		Helper::BackupBody body{false, TovakSystemBackupDatabase()};
-		if (json)
-			Helper::backupDatabaseJSON(requestBody, body);
+		if (w.json())
+			Helper::backupDatabaseJSON(w.body, body);
 		else
-			Helper::backupDatabaseXML(requestBody, body);
+			Helper::backupDatabaseXML(w.body, body);
 		if (!std::get<0>(body))
-			return notParsed();
+			return w.notParsed();
 		const TovakSystemBackupDatabase::Properties& asked = std::get<1>(body).properties;
 		if (!asked.backup)
-			return done();
+			return w.done();
 		const std::string target = backupTarget(asked.pathAndFile);
 		if (target.empty() || !Database::isBackupPathAllowed(target))
-			return Errors::sendErrorBadValueFormat(options, response, "A backup is named by a file name alone");
+			return w.refused("A backup is named by a file name alone");
 		if (!createBackupFile(target))
-			return Errors::sendErrorWriteFailed(options, response);
-		const bool copied = node == "backup-database" ? Database::backup(target) : Database::backupTovakLorawanServer(target);
+			return w.writeFailed();
+		const bool copied = w.pieces[2] == "backup-database" ? Database::backup(target) : Database::backupTovakLorawanServer(target);
 		if (!copied)
 		{
 			Poco::File(target).remove();
-			return Errors::sendErrorWriteFailed(options, response);
+			return w.writeFailed();
 		}
 		// The GET side serves no node at the backup paths: a backup is answered 204, read back or not.
-		return Errors::sendNoContentMessage(options, response);
+		Errors::sendNoContentMessage(w.options, w.response);
 	}
-	if (node == "http-certificate")
+
+	void writeCertificate(SystemWrite& w)
 	{
 		TovakSystemHTTPCertificate certificate;
-		if (n == 3 && json)
+		if (w.n() == 3)
 		{
+			if (!wholeIn(w, false))
+				return;
 			Helper::CertificateBody body{false, certificate};
-			Helper::processHttpCertificateJSON(requestBody, body);
+			Helper::processHttpCertificateJSON(w.body, body);
 			if (!std::get<0>(body))
-				return notParsed();
+				return w.notParsed();
 			certificate = std::get<1>(body);
 		}
-		else if (n >= 4 && s3 == "create-self-signed")
-			certificate.properties.createSelfSigned = value;
-		else if (n >= 4 && s3 == "extension")
-			certificate.properties.extension = value;
+		else if (!w.names({"create-self-signed", "extension"}))
+			return;
+		else if (w.member() == "create-self-signed")
+			certificate.properties.createSelfSigned = w.value;
+		else
+			certificate.properties.extension = w.value;
 		const std::string& subject = certificate.properties.createSelfSigned;
 		const std::string& extension = certificate.properties.extension;
 		if ((!subject.empty() && !isCertificateSubject(subject)) || (!extension.empty() && !isExtensionText(extension)))
-			return Errors::sendErrorBadValueFormat(options, response, "Not a certificate subject or extension");
+			return w.refused("Not a certificate subject or extension");
 		std::lock_guard<std::mutex> lock(certificateMutex());
 		if (!subject.empty())
 		{
-			// A certificate that was not made (the script missing or failing) is a failed write.
+			// A certificate that was not made (the script missing, failing or killed) is a failed write.
 			std::string output;
-			if (TulLinuxCommandsNetwork().runProgram({SystemFiles::scriptsPath("ssl/zt_create_self_signed_for_ip.sh"),
-					subject}, output) != 0)
-				return Errors::sendErrorWriteFailed(options, response);
+			if (!TulLinuxCommandsNetwork::succeeded(Support::runProgram(
+					{SystemFiles::scriptsPath("ssl/zt_create_self_signed_for_ip.sh"), subject}, output)))
+				return w.writeFailed();
 		}
 		if (!extension.empty())
 			FileTransaction::writeFile(SystemFiles::scriptsPath("ssl/openssl.cnf"), extension + "\n");
-		return done();
+		w.done();
 	}
-	if (node == "watchdog-setup")
+
+	void writeWatchdog(SystemWrite& w)
 	{
 		std::string texts[3];
-		if (n == 3 && (json || xml))
+		if (w.n() == 3)
 		{
+			if (!wholeIn(w, true))
+				return;
 			Helper::WatchdogBody body{false, "", "", ""};
-			if (json)
-				Helper::processWatchdogSetupJSON(requestBody, body);
+			if (w.json())
+				Helper::processWatchdogSetupJSON(w.body, body);
 			else
-				Helper::processWatchdogSetupXML(requestBody, body);
+				Helper::processWatchdogSetupXML(w.body, body);
 			if (!std::get<0>(body))
-				return notParsed();
+				return w.notParsed();
 			texts[0] = std::get<1>(body);
 			texts[1] = std::get<2>(body);
 			texts[2] = std::get<3>(body);
 		}
-		else if (n >= 4)
+		else
 		{
+			if (!w.names({Support::WATCHDOG_SETTINGS[0].property, Support::WATCHDOG_SETTINGS[1].property,
+					Support::WATCHDOG_SETTINGS[2].property}))
+				return;
 			for (std::size_t i = 0; i < 3; ++i)
 			{
-				if (s3 == Support::WATCHDOG_SETTINGS[i].property)
-					texts[i] = value;
+				if (w.member() == Support::WATCHDOG_SETTINGS[i].property)
+					texts[i] = w.value;
 			}
 		}
 		// Every value is checked before the first file changes.
 		for (const std::string& text : texts)
 		{
 			if (!text.empty() && !SoftwareWatchdogUnit::isTimeSpan(text))
-				return notParsed();
+				return w.notParsed();
 		}
 		for (std::size_t i = 0; i < 3; ++i)
 		{
 			if (!texts[i].empty())
 				Support::writeWatchdogSetting(Support::WATCHDOG_SETTINGS[i], texts[i]);
 		}
-		return done();
+		w.done();
 	}
-	if (node == "lorawan-open-database")
+
+	void writeOpenLoRaWAN(SystemWrite& w)
 	{
-		if (s3 == "open" && value == "1")
+		bool open = false;
+		if (!w.names({"open"}) || !w.flag(open))
+			return;
+		if (!open)
+			return w.done();
+		if (!BaseHandlerHelper::requestLoRaWANDatabase())
 		{
-			if (!BaseHandlerHelper::requestLoRaWANDatabase())
+			std::string detail = "Cannot open LoRaWAN Server database.";
+			return Errors::sendErrorBadMethod(w.options, w.response, detail);
+		}
+		Errors::sendNoContentMessage(w.options, w.response);
+	}
+
+	void writeCloseLoRaWAN(SystemWrite& w)
+	{
+		bool close = false;
+		if (!w.names({"close"}) || !w.flag(close))
+			return;
+		if (!close)
+			return w.done();
+		Errors::sendNoContentMessage(w.options, w.response);
+		BaseHandlerHelper::releaseLoRaWANDatabase();
+	}
+
+	void writeServiceAction(SystemWrite& w);
+
+	/// A node of the area: the segments after which a PUT's value comes from its body, and its write.
+	struct SystemNode
+	{
+		const char* name;
+		std::size_t threshold;
+		void (*write)(SystemWrite& w);
+	};
+
+	const SystemNode SYSTEM_NODES[] = {
+		{"http-setup", 3, &writeHttpSetup},
+		{"logs", 3, &writeLogs},
+		{"services", 4, &writeServiceAction},
+		{"service-lorawan-gateways", 4, &writeLoRaWANRow},
+		{"service-lorawan-devices", 4, &writeLoRaWANRow},
+		{"service-lorawan-profiles", 4, &writeLoRaWANRow},
+		{"service-lorawan-settables", 4, &writeLoRaWANRow},
+		{"tovak-reboot", 3, &writeReboot},
+		{"tovak-daemon-restart", 3, &writeDaemonRestart},
+		{"tovak-daemon-restart-safe-mode", 3, &writeDaemonRestart},
+		{"ow-daemon-restart", 3, &writeOWRestart},
+		{"bacnet-setup-restart", 3, &writeSaveBracket},
+		{"backup-database", 3, &writeBackup},
+		{"backup-tovak-lorawan-server-database", 3, &writeBackup},
+		{"http-certificate", 3, &writeCertificate},
+		{"watchdog-setup", 3, &writeWatchdog},
+		{"lorawan-open-database", 3, &writeOpenLoRaWAN},
+		{"lorawan-close-database", 3, &writeCloseLoRaWAN},
+	};
+
+	void writeServiceAction(SystemWrite& w)
+	{
+		const std::vector<std::string>& pieces = w.pieces;
+		const std::size_t n = pieces.size();
+		if (n < 4)
+			return Errors::sendBadPathSyntax(w.options, w.response);
+		const std::string action = segment(pieces, 4);
+		const std::string& value = w.value;
+		const bool one = value == "1";
+		const bool isAction = w.options.alt == "plain" && n >= 5
+			&& (((action == "call-read-config" || action == "call-install" || action == "call-start" || action == "call-stop"
+				|| action == "call-restart" || action == "call-status" || action == "call-enable" || action == "call-disable") && one)
+				|| action == "call-save-config" || (action == "call-log" && !value.empty()));
+		if (!isAction)
+		{
+			// The service rows come with the controller's software: their command lines run as root, so no
+			// request may change them.
+			return Errors::sendErrorNotWritable(w.options, w.response);
+		}
+		Web::TkService row(false);
+		const int id = ZT::Utility::ConvertIt::getInt(pieces[3], nullptr);
+		Database::getService(id, row);
+		if (id < 1 || row.getPK() != id)
+			return sendText(w.response, "");
+		std::string output;
+		// A command that could not start or was killed at its limit did not do what was asked; its exit code
+		// is the service's own answer (a status of a stopped unit), shown by what it printed.
+		bool ran = true;
+		const auto run = [&](const std::vector<std::string>& words)
+		{
+			if (!words.empty())
+				ran = TulLinuxCommandsNetwork::ranToEnd(Support::runProgram(words, output));
+		};
+		const auto runStored = [&](const std::string& line) { run(commandWords(line)); };
+		const auto systemctl = [&](const char* verb)
+		{
+			const std::string unit = row.getServiceName();
+			if (!unit.empty())
+				run({"systemctl", verb, unit});
+		};
+		const unsigned int type = row.getType();
+		if (action == "call-read-config" || action == "call-save-config")
+		{
+			const std::string file = configFileOf(row);
+			if (file.empty())
+				return w.writeFailed();
+			if (action == "call-read-config")
+				SystemFiles::readText(file, output, __FILE__);
+			else
 			{
-				std::string detail = "Cannot open LoRaWAN Server database.";
-				return Errors::sendErrorBadMethod(options, response, detail);
+				Poco::Mutex::ScopedLock lock(SystemFiles::lock());
+				const std::string backup = backupTarget(backupNameOf(row.getConfigFile()));
+				if (Poco::File(file).exists())
+				{
+					if (backup.empty())
+						return w.writeFailed();
+					Poco::File(file).copyTo(backup, Poco::File::OPT_FAIL_ON_OVERWRITE);
+				}
+				FileTransaction transaction;
+				transaction.add(file, value + "\n", true);
+				transaction.commit();
 			}
-			return Errors::sendNoContentMessage(options, response);
 		}
-		return done();
+		else if (action == "call-log")
+			runStored(row.getLogCmd());
+		else if (action == "call-install")
+			runStored(row.getInstallCmd());
+		else if (action == "call-start")
+			type == 1 ? systemctl("start") : (type >= 2 && type <= 4) ? runStored(row.getStartCmd()) : void();
+		else if (action == "call-stop")
+			type == 1 ? systemctl("stop") : (type == 3 || type == 4) ? runStored(row.getStopCmd()) : void();
+		else if (action == "call-restart")
+			type == 1 ? systemctl("restart") : type == 4 ? runStored(row.getRestartCmd()) : void();
+		else if (action == "call-status")
+			type == 1 ? systemctl("status") : (type >= 2 && type <= 4) ? runStored(row.getStatusCmd()) : void();
+		else if (action == "call-enable")
+			type == 1 ? systemctl("enable") : type == 4 ? runStored(row.getEnableCmd()) : void();
+		else if (action == "call-disable")
+			type == 1 ? systemctl("disable") : type == 4 ? runStored(row.getDisableCmd()) : void();
+		if (!ran)
+			return w.writeFailed();
+		sendText(w.response, output);
 	}
-	if (node == "lorawan-close-database")
-	{
-		if (s3 == "close" && value == "1")
-		{
-			Errors::sendNoContentMessage(options, response);
-			BaseHandlerHelper::releaseLoRaWANDatabase();
-			return;
-		}
-		return done();
-	}
-	Errors::sendBadPathSyntax(options, response);
 }
 
-void PutHandler::saveBracket(const std::vector<std::string>& pieces, const std::string& value,
-	Poco::Net::HTTPServerResponse& response)
+void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
 {
-	TovakSystemBACnetRestart::Properties asked;
-	if (pieces.size() == 3 && options.alt == "json")
-	{
-		Helper::BACnetRestartBody body{false, TovakSystemBACnetRestart()};
-		Helper::processBACnetRestartJSON(requestBody, body);
-		if (!std::get<0>(body))
-		{
-			Errors::sendErrorBadValueFormat(options, response, ConstErrorTexts::CAN_NOT_PARSE_JSON);
-			return;
-		}
-		asked = std::get<1>(body).properties;
-	}
-	else if (pieces.size() >= 4)
-	{
-		const int number = value == "1" ? 1 : value == "2" ? 2 : 0;
-		if (pieces[3] == "prepare-save")
-			asked.prepareSave = number;
-		else if (pieces[3] == "save-completed")
-			asked.saveCompleted = number;
-		else if (pieces[3] == "prepare-lorawan-server")
-			asked.prepareLoRaWANServer = number == 1 ? 1 : 0;
-	}
-	const bool bracket = asked.prepareSave == 1 || asked.prepareSave == 2 || asked.saveCompleted == 1
-		|| asked.saveCompleted == 2 || asked.prepareLoRaWANServer == 1;
-	if (bracket && !saveOwner().admits(requestOwner))
-	{
-		std::string detail = "The configuration save is open for another client";
-		Errors::sendErrorBadMethod(options, response, detail);
-		return;
-	}
-	std::string result = "0";
-	BACnetPutHandlerHelper helper;
-	if (asked.prepareSave == 1 || asked.prepareSave == 2)
-	{
-		helper.prepareSave(asked.prepareSave == 2, result);
-		saveOwner().opened(requestOwner);
-	}
-	if (asked.saveCompleted == 1 || asked.saveCompleted == 2)
-	{
-		try
-		{
-			helper.saveCompleted(asked.saveCompleted == 2, result);
-			saveOwner().completed();
-		}
-		catch (const Poco::InvalidAccessException&)
-		{
-			// No save was open (never prepared, or completed at the end of its time limit): nothing to commit.
-			result = "0";
-		}
-		TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted();
-	}
-	if (asked.prepareLoRaWANServer == 1)
-		TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(result);
-	sendText(response, result);
-}
-
-void PutHandler::serviceAction(const std::vector<std::string>& pieces, const std::string& value,
-	Poco::Net::HTTPServerResponse& response)
-{
-	const std::size_t n = pieces.size();
-	if (n < 4)
+	const std::vector<std::string> pieces = segments(path);
+	if (pieces.size() < 3)
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
-	const std::string action = segment(pieces, 4);
-	const bool one = value == "1";
-	const bool isAction = options.alt == "plain" && n >= 5
-		&& (((action == "call-read-config" || action == "call-install" || action == "call-start" || action == "call-stop"
-			|| action == "call-restart" || action == "call-status" || action == "call-enable" || action == "call-disable") && one)
-			|| action == "call-save-config" || (action == "call-log" && !value.empty()));
-	if (!isAction)
+	const SystemNode* node = nullptr;
+	for (const SystemNode& candidate : SYSTEM_NODES)
 	{
-		// The service rows come with the controller's software: their command lines run as root, so no
-		// request may change them.
-		Errors::sendErrorNotWritable(options, response);
+		if (pieces[2] == candidate.name)
+			node = &candidate;
+	}
+	if (!node)
+	{
+		// A node that the area does not have ("modules" included) names nothing to write.
+		Errors::sendDataNotFound(options, response);
 		return;
 	}
-	Web::TkService row(false);
-	const int id = ZT::Utility::ConvertIt::getInt(pieces[3], nullptr);
-	Database::getService(id, row);
-	if (id < 1 || row.getPK() != id)
+	std::string value;
+	if (pieces.size() > node->threshold && !WriteSupport::propertyValue(options, requestBody, value))
 	{
-		sendText(response, "");
+		Errors::sendErrorBadValueFormat(options, response, WriteSupport::notParsedText(options));
 		return;
 	}
-	std::string output;
-	const auto runStored = [&](const std::string& line)
-	{
-		const std::vector<std::string> words = commandWords(line);
-		if (!words.empty())
-			output = Support::runProgram(words);
-	};
-	const auto systemctl = [&](const char* verb)
-	{
-		const std::string unit = row.getServiceName();
-		if (!unit.empty())
-			output = Support::runProgram({"systemctl", verb, unit});
-	};
-	const unsigned int type = row.getType();
-	if (action == "call-read-config" || action == "call-save-config")
-	{
-		const std::string file = configFileOf(row);
-		if (file.empty())
-		{
-			Errors::sendErrorWriteFailed(options, response);
-			return;
-		}
-		if (action == "call-read-config")
-			SystemFiles::readText(file, output, __FILE__);
-		else
-		{
-			Poco::Mutex::ScopedLock lock(SystemFiles::lock());
-			const std::string backup = backupTarget(backupNameOf(row.getConfigFile()));
-			if (Poco::File(file).exists())
-			{
-				if (backup.empty())
-				{
-					Errors::sendErrorWriteFailed(options, response);
-					return;
-				}
-				Poco::File(file).copyTo(backup, Poco::File::OPT_FAIL_ON_OVERWRITE);
-			}
-			FileTransaction transaction;
-			transaction.add(file, value + "\n", true);
-			transaction.commit();
-		}
-	}
-	else if (action == "call-log")
-		runStored(row.getLogCmd());
-	else if (action == "call-install")
-		runStored(row.getInstallCmd());
-	else if (action == "call-start")
-		type == 1 ? systemctl("start") : (type >= 2 && type <= 4) ? runStored(row.getStartCmd()) : void();
-	else if (action == "call-stop")
-		type == 1 ? systemctl("stop") : (type == 3 || type == 4) ? runStored(row.getStopCmd()) : void();
-	else if (action == "call-restart")
-		type == 1 ? systemctl("restart") : type == 4 ? runStored(row.getRestartCmd()) : void();
-	else if (action == "call-status")
-		type == 1 ? systemctl("status") : (type >= 2 && type <= 4) ? runStored(row.getStatusCmd()) : void();
-	else if (action == "call-enable")
-		type == 1 ? systemctl("enable") : type == 4 ? runStored(row.getEnableCmd()) : void();
-	else if (action == "call-disable")
-		type == 1 ? systemctl("disable") : type == 4 ? runStored(row.getDisableCmd()) : void();
-	sendText(response, output);
+	SystemWrite write{options, requestBody, pieces, value, requestOwner, response,
+		[&] { replyWritten(response, [&](GetHandler& reader) { reader.tovakSystem(path, query, response); }); }};
+	node->write(write);
 }
 
 void PostHandler::insertTovakSystem(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
