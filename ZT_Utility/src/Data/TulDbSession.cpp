@@ -76,6 +76,17 @@ bool TulDbSession::isStorageError(const Poco::Exception& e)
 		|| dynamic_cast<const Poco::Data::SQLite::IOErrorException*>(&e) != nullptr;
 }
 
+bool TulDbSession::isStorageRefusal(const Poco::Exception& e)
+{
+	// The session's authorizer is the only one on its connection, and it denies only during a fault.
+	return isStorageError(e) || dynamic_cast<const Poco::Data::SQLite::AuthorizationDeniedException*>(&e) != nullptr;
+}
+
+std::string TulDbSession::noSpaceReason() const
+{
+	return "no space left on the file system of " + _directory;
+}
+
 Poco::UInt64 TulDbSession::freeBytes(const std::string& directory)
 {
 	struct statvfs fs = {};
@@ -186,6 +197,11 @@ TulDbSession::~TulDbSession()
 void TulDbSession::begin(FILE* file, int /*tag*/)
 {
 	Poco::Mutex::ScopedLock lock(_mutex);
+	// A write that begins without the space for its commit is refused from its first statement on
+	// (authorize()): one that reached the transaction and failed only at its commit would stay in it,
+	// refused to its caller and yet stored with the pending changes once the space is back.
+	if (!_storageFault && freeBytes(_directory) < STORAGE_RESERVE_BYTES)
+		enterStorageFault(noSpaceReason());
 	if (!isTransaction())
 		Poco::Data::Session::begin();
 	if (file)
@@ -503,7 +519,7 @@ bool TulDbSession::commitStored()
 	// transaction is kept open instead.
 	if (freeBytes(_directory) < STORAGE_RESERVE_BYTES)
 	{
-		enterStorageFault("no space left on the file system of " + _directory);
+		enterStorageFault(noSpaceReason());
 		return false;
 	}
 	flushAndSyncFiles();

@@ -127,6 +127,10 @@ public:
 	static bool isStorageError(const Poco::Exception& e);
 		/// True for Poco's SQLite exceptions of a full or failing file system (SQLITE_FULL, SQLITE_IOERR).
 
+	static bool isStorageRefusal(const Poco::Exception& e);
+		/// True when a statement failed for a storage fault: a storage error, or a write that the fault
+		/// refused (Poco's AuthorizationDeniedException).
+
 	static Poco::UInt64 freeBytes(const std::string& directory);
 		/// The bytes an unprivileged process may still write on the file system of the directory; 0
 		/// when it cannot be asked.
@@ -237,6 +241,7 @@ private:
 		/// Syncs the registered files and commits the open transaction when the file system has the
 		/// space, ends a storage fault once it has; false (with the fault entered) when it could not
 		/// commit for space or I/O. Under the lock.
+	std::string noSpaceReason() const;
 	void enterStorageFault(const std::string& reason);
 	void leaveStorageFault();
 	bool spaceBack();
