@@ -6860,6 +6860,15 @@ UPDATE lg_log_def SET text = 'Token request refused: {0} (client {1}, {2} refuse
 	description = '{0} the reason, "Possible brute force password attack. To many token requests!", {1} the IP address of the client, {2} the requests refused since the last entry for that client'
 	WHERE id_lg_log_def = 3050;
 
+2026-12-25 12:00:00
+-- A file system without space (or failing) under the database: the daemon goes on serving, refuses writes
+-- and keeps the pending ones until the space is back. Both the start and the end of it are logged once.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(120, 1, 2, 'DATABASE_STORAGE_FAULT', 'The database cannot be written: {0}; writes are refused and the pending changes kept until there is space',
+		'{0} the reason: no space left on the file system of the database, or the error of the commit'),
+	(121, 1, 4, 'DATABASE_STORAGE_RECOVERED', 'The database can be written again; the pending changes are stored and writes are taken',
+		'No parameters');
+
 2026-12-26 08:00:00
 -- The listener settings from which the web server last started every listener that they switch on: a start
 -- on stored settings that cannot bind a port or load the key and certificate falls back to them, and logs it.

@@ -15,6 +15,7 @@
 #include "ZT_Utility/Data/EntityServer.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/EnvFilePath.h"
+#include "ZT_Utility/ErrorHandler.h"
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
@@ -48,6 +49,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -101,6 +103,11 @@ namespace
 	const long POOL_POLL_MS = 100;
 	const long FORCED_COMMIT_PAUSE_MS = 1000;
 	const long WATCHDOG_JOIN_MS = 3000;
+	const long WEB_STOP_LIMIT_MS = 15000;
+		/// How long the BACnet server waits at shut-down for the web service to end: its requests ask
+		/// the BACnet client, which answers only while the BACnet server runs.
+	const long SPACE_POLL_MS = 1000;
+	const long SPACE_REPORT_MS = 60000;
 	// systemd gives a unit 90 s to stop by default: systemctl is ended only after that and some.
 	const long SYSTEMCTL_LIMIT_S = 120;
 
@@ -191,12 +198,22 @@ namespace
 			pthread_kill(terminationWaiter, sig);
 	}
 
-	void routeTerminationToThisThread()
+	// SIGHUP stops the daemon in order as the others do: a terminal that closes under an interactive
+	// daemon, or a service manager that sends it, would otherwise end it by the default action.
+	const int TERMINATION_SIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+	sigset_t terminationSet()
 	{
 		sigset_t termination;
 		sigemptyset(&termination);
-		for (int sig: {SIGINT, SIGQUIT, SIGTERM})
+		for (int sig: TERMINATION_SIGNALS)
 			sigaddset(&termination, sig);
+		return termination;
+	}
+
+	void routeTerminationToThisThread()
+	{
+		const sigset_t termination = terminationSet();
 		pthread_sigmask(SIG_BLOCK, &termination, nullptr);
 
 		terminationWaiter = pthread_self();
@@ -204,8 +221,25 @@ namespace
 		action.sa_handler = passTerminationToWaiter;
 		sigemptyset(&action.sa_mask);
 		action.sa_flags = SA_RESTART;
-		for (int sig: {SIGINT, SIGQUIT, SIGTERM})
+		for (int sig: TERMINATION_SIGNALS)
 			sigaction(sig, &action, nullptr);
+	}
+
+	int waitForTerminationSignal(long timeoutMs)
+		/// The termination signal that arrived within the time (routed to this thread), 0 without one;
+		/// a negative time waits for ever.
+	{
+		const sigset_t termination = terminationSet();
+		if (timeoutMs < 0)
+		{
+			int sig = 0;
+			while (sigwait(&termination, &sig) != 0)
+				;
+			return sig;
+		}
+		struct timespec wait = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000};
+		const int sig = sigtimedwait(&termination, nullptr, &wait);
+		return sig > 0 ? sig : 0;
 	}
 }
 
@@ -427,6 +461,8 @@ int TovakServer::main(const std::vector<std::string>& /*args*/)
 	pPreviousErrorHandler = Poco::ErrorHandler::set(pErrorHandler.get());
 
 	waitForCorrectClock();
+	if (!waitForDatabaseSpace())
+		return EXIT_OK;
 	if (!startDatabase())
 		return EXIT_DATAERR;
 
@@ -462,7 +498,8 @@ int TovakServer::main(const std::vector<std::string>& /*args*/)
 	log(LOG_STARTED, std::to_string(used));
 
 	routeTerminationToThisThread();
-	waitForTerminationRequest();
+	const int sig = waitForTerminationSignal(-1);
+	console(std::string(" Signal ") + strsignal(sig) + " received");
 	cleanup();
 	return EXIT_OK;
 }
@@ -601,6 +638,42 @@ int TovakServer::dbGetWatchdogParameters(int controllerId, ZT::Utility::Watchdog
 //
 // Databases
 //
+
+bool TovakServer::waitForDatabaseSpace()
+{
+	// Without space the database cannot even be opened for writing (its journal files), and a start
+	// that failed here would be repeated by the service manager every few seconds: the daemon waits
+	// for the space instead, and a termination signal ends the wait in order.
+	const std::string directory = ZT::Utility::EnvFilePath::makePath(envDb, "Tovak", "db").makeParent().toString();
+	if (TulDbSession::freeBytes(directory) >= TulDbSession::STORAGE_RESERVE_BYTES)
+		return true;
+	// No thread but this one runs yet: blocked here, the signals wait for sigtimedwait.
+	const sigset_t termination = terminationSet();
+	sigset_t previous;
+	pthread_sigmask(SIG_BLOCK, &termination, &previous);
+	Poco::Stopwatch waited;
+	waited.start();
+	long reportedAtMs = -SPACE_REPORT_MS;
+	while (TulDbSession::freeBytes(directory) < TulDbSession::STORAGE_RESERVE_BYTES)
+	{
+		const long elapsedMs = static_cast<long>(waited.elapsed() / 1000);
+		if (elapsedMs - reportedAtMs >= SPACE_REPORT_MS)
+		{
+			console(" No space left on the file system of " + directory + " (" + std::to_string(TulDbSession::freeBytes(directory))
+				+ " bytes free, " + std::to_string(TulDbSession::STORAGE_RESERVE_BYTES) + " needed): waiting for space");
+			reportedAtMs = elapsedMs;
+		}
+		const int sig = waitForTerminationSignal(SPACE_POLL_MS);
+		if (sig != 0)
+		{
+			console(std::string(" Signal ") + strsignal(sig) + " received while waiting for space: Tovak ends");
+			return false;
+		}
+	}
+	pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+	console(" There is space on the file system of " + directory + " again: starting");
+	return true;
+}
 
 bool TovakServer::startDatabase()
 {
@@ -768,6 +841,19 @@ int TovakServer::runSystemctl(const std::string& verb, std::string& output)
 // Shut-down
 //
 
+void TovakServer::commitForShutdown()
+{
+	// The shut-down goes on to its end whatever the commit meets: what was not stored is said.
+	try
+	{
+		pDB->commit(0, SHUTDOWN_TAG, true);
+	}
+	catch (const Poco::Exception& e)
+	{
+		console(" The pending changes are not stored: " + e.displayText());
+	}
+}
+
 void TovakServer::cleanup()
 {
 	if (cleanedUp)
@@ -777,8 +863,9 @@ void TovakServer::cleanup()
 	// The shut-down runs to its end: a further termination request (a second signal, or the error
 	// handler's or the watchdog's terminate()) would otherwise kill the process half-way, before the
 	// database is committed and closed. Every wait below is bounded.
-	for (int sig: {SIGINT, SIGQUIT, SIGTERM})
+	for (int sig: TERMINATION_SIGNALS)
 		std::signal(sig, SIG_IGN);
+	ZT::Utility::ErrorHandler::shutdownBegins();
 
 	Poco::Stopwatch sinceRequest;
 	sinceRequest.start();
@@ -803,8 +890,14 @@ void TovakServer::cleanup()
 	}
 
 	console(" main(A)");
+	BusyThreadPool& pool = BusyThreadPool::defaultPool();
 	if (pQueueWeb)
+	{
 		pQueueWeb->enqueueUrgentNotification(pStop);
+		// Requests in progress may wait on the BACnet client: it answers them until the web service ends.
+		for (long waitedMs = 0; pWebServer && pool.isBusy(*pWebServer) && waitedMs < WEB_STOP_LIMIT_MS; waitedMs += POOL_POLL_MS)
+			Poco::Thread::sleep(POOL_POLL_MS);
+	}
 	console(" main(B)");
 	if (pQueueBACnet)
 		pQueueBACnet->enqueueUrgentNotification(pStop);
@@ -814,7 +907,6 @@ void TovakServer::cleanup()
 	console(" main(D)");
 
 	info(" Termination request, waiting for threads to finish...");
-	BusyThreadPool& pool = BusyThreadPool::defaultPool();
 	const long elapsedMs = static_cast<long>(sinceRequest.elapsed() / 1000);
 	const long poolBudget = std::min(POOL_WAIT_BUDGET_MS, SHUTDOWN_LIMIT_MS - CLOSING_RESERVE_MS - WATCHDOG_JOIN_MS - elapsedMs);
 	for (long budget = poolBudget; budget > 0; budget -= POOL_POLL_MS)
@@ -825,7 +917,7 @@ void TovakServer::cleanup()
 		if (pool.used() == 1 && pDB && pDB->isTransaction())
 		{
 			console(" Force COMMIT for shutdown");
-			pDB->commit(0, SHUTDOWN_TAG, true);
+			commitForShutdown();
 			Poco::Thread::sleep(FORCED_COMMIT_PAUSE_MS);
 			budget -= FORCED_COMMIT_PAUSE_MS;
 		}
@@ -853,7 +945,7 @@ void TovakServer::cleanup()
 	if (pDB && pDB->isTransaction())
 	{
 		console(" main(F2)");
-		pDB->commit(0, SHUTDOWN_TAG, true);
+		commitForShutdown();
 		console(" main(F3)");
 	}
 
@@ -935,7 +1027,7 @@ void TovakServer::cleanup()
 	else if (KemLogSystem::pLogger)
 		Poco::Logger::get(LOG_SYSTEM_NAME).getChannel()->close();
 	if (pDB && pDB->isTransaction())
-		pDB->commit(0, SHUTDOWN_TAG, true);
+		commitForShutdown();
 
 	console(" main(L)");
 	if (pDB && closeDown)

@@ -141,6 +141,10 @@ private:
 	void waitForCorrectClock();
 		/// Waits until the system clock's year is later than 2016, printing every 5 s.
 
+	bool waitForDatabaseSpace();
+		/// Waits while the database's file system has no space for it, taking the termination signals;
+		/// false when one of them ended the wait.
+
 	bool startDatabase();
 		/// Opens and revises the main database; false when the revision failed.
 
@@ -169,6 +173,9 @@ private:
 
 	void cleanup();
 		/// The orderly shut-down; only its first call acts.
+
+	void commitForShutdown();
+		/// Commits the main database's transaction at once; a failure is reported, not thrown.
 
 	void log(unsigned int definition);
 	void log(unsigned int definition, const std::string& parameter);

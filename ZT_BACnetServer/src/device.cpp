@@ -14,6 +14,7 @@
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
 #include "ZT_BACnet/DataWriteProperty.h"
+#include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/LogRateLimiter.h"
@@ -363,6 +364,18 @@ bool Device_Write_Property(BACnet_Write_Property_Data* wp_data)
 		}
 		ZT::BACnet::DataWriteProperty request(*wp_data, false);
 		return pObject->writeProperty(request);
+	}
+	catch (const Poco::Exception& ex)
+	{
+		// A database without space refuses what would be stored; the peer is told so (the fault itself is
+		// logged once, by the session).
+		if (ZT::Utility::Data::TulDbSession::isStorageRefusal(ex))
+		{
+			wp_data->error_class = ERROR_CLASS_RESOURCES;
+			wp_data->error_code = ERROR_CODE_NO_SPACE_TO_WRITE_PROPERTY;
+			return false;
+		}
+		logCaught(ex.displayText(), __LINE__);
 	}
 	ZT_CATCH_AND_LOG
 	wp_data->error_class = ERROR_CLASS_DEVICE;

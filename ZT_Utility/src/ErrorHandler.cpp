@@ -15,7 +15,11 @@
 #include <Poco/Thread.h>
 #include <Poco/Util/ServerApplication.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <iostream>
+#include <mutex>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -30,6 +34,22 @@ const unsigned int DEF_STD_EXCEPTION = 1;
 const unsigned int DEF_POCO_EXCEPTION = 2;
 const unsigned int DEF_NETWORK_EXCEPTION = 3043;
 const long SHUTDOWN_DELAY_MS = 10000;
+
+struct ShutdownState
+	/// Which shut-down has been asked for. Never destroyed: a thread that waits in shutDown() may still
+	/// read it while the process exits.
+{
+	std::mutex mutex;
+	std::condition_variable begun;
+	bool requested = false;
+	bool running = false;
+};
+
+ShutdownState& shutdownState()
+{
+	static ShutdownState* const state = new ShutdownState;
+	return *state;
+}
 
 std::vector<std::string> splitAtBars(const std::string& text)
 {
@@ -151,11 +171,33 @@ bool ErrorHandler::isWebRelated(const Poco::Exception& e)
 
 void ErrorHandler::shutDown()
 {
+	ShutdownState& state = shutdownState();
+	std::unique_lock<std::mutex> lock(state.mutex);
+	if (state.requested || state.running)
+	{
+		// One shut-down at a time: the first request stands for every later one.
+		std::cout << "SHUTDOWN from ZT::Utility::ErrorHandler::shutDown() already requested" << std::endl;
+		return;
+	}
+	state.requested = true;
 	std::cout << "SLEEP BEFORE SHUTDOWN from ZT::Utility::ErrorHandler::shutDown()" << std::endl;
-	Poco::Thread::sleep(SHUTDOWN_DELAY_MS);
+	// A shut-down that begins meanwhile (a signal, the watchdog) is the one asked for: the thread goes
+	// at once, so that the shut-down does not wait for it nor the process end under it.
+	if (state.begun.wait_for(lock, std::chrono::milliseconds(SHUTDOWN_DELAY_MS), [&] { return state.running; }))
+		return;
 	std::cout << "SHUTDOWN from ZT::Utility::ErrorHandler::shutDown()" << std::endl;
 	Poco::Util::ServerApplication::terminate();
 	std::cout << "TERMINATE REQUEST SENT" << std::endl;
+}
+
+void ErrorHandler::shutdownBegins()
+{
+	ShutdownState& state = shutdownState();
+	{
+		std::lock_guard<std::mutex> lock(state.mutex);
+		state.running = true;
+	}
+	state.begun.notify_all();
 }
 
 } } // namespace ZT::Utility

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -233,9 +234,26 @@ TEST_F(Daemon, ASecondTerminationRequestDoesNotCutTheShutDownShort)
 	ASSERT_TRUE(daemon->waitForOutput(" main(A)", WAIT_MS)) << daemon->output();
 	daemon->signal(SIGTERM);
 	daemon->signal(SIGINT);
+	daemon->signal(SIGHUP);
 	ASSERT_EQ(daemon->waitForExit(WAIT_MS), 0) << daemon->output();
 	EXPECT_EQ(countLines(*daemon, " SQLite has closed"), 1u) << daemon->output();
 	EXPECT_EQ(countLines(*daemon, " main(Q - DONE AND DEAD!)"), 1u);
+}
+
+TEST_F(Daemon, EveryTerminationSignalStopsItInOrderWithTheLogCommitted)
+{
+	home.execFile("db/demo.sql");
+	for (int sig: {SIGTERM, SIGINT, SIGQUIT, SIGHUP})
+	{
+		SCOPED_TRACE(strsignal(sig));
+		auto daemon = startRunning();
+		daemon->signal(sig);
+		ASSERT_EQ(daemon->waitForExit(WAIT_MS), 0) << daemon->output();
+		EXPECT_EQ(countLines(*daemon, " main(Q - DONE AND DEAD!)"), 1u) << daemon->output();
+		EXPECT_EQ(countLines(*daemon, " SQLite has closed"), 1u) << daemon->output();
+	}
+	// Each stop logged its termination request (105) and its last entry (106).
+	EXPECT_EQ(home.query("SELECT count(*) FROM lg_log WHERE id_lg_log_def=106"), "4");
 }
 
 TEST_F(Daemon, SafeModeStartsOnlyTheWebServer)

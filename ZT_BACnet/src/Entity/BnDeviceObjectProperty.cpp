@@ -324,7 +324,18 @@ bool BnDeviceObjectProperty::dbUpdatePropertyValue(int key, const std::string& t
 	// it deleted the one prepared before) is prepared here; afterwards only its bound values change.
 	if (pStatement->toString().empty())
 		*pStatement << updateValueSql(), use(updateText), use(updateKey);
-	pStatement->execute();
+	try
+	{
+		pStatement->execute();
+	}
+	catch (const Poco::Exception&)
+	{
+		// A statement whose execution failed (refused during a storage fault, a busy database) stays
+		// "still executing" for Poco: a new one is prepared by the next update.
+		Poco::Data::Statement fresh(*pDB);
+		pStatement->swap(fresh);
+		throw;
+	}
 	return true;
 }
 

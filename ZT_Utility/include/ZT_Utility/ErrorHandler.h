@@ -40,6 +40,10 @@ public:
 	void exception() override;
 		/// Logs definition 0 and ends the daemon.
 
+	static void shutdownBegins();
+		/// Called by the daemon when its shut-down begins, for whatever reason: a shutDown() waiting
+		/// for its delay returns without a request of its own, and later ones return at once.
+
 	static bool isWebRelated(const Poco::Exception& e);
 		/// True if the dynamic type of e is exactly one of the network and TLS exception types of
 		/// Poco::Net for which the daemon goes on running; a type derived from them is not.
@@ -47,7 +51,9 @@ public:
 protected:
 	virtual void shutDown();
 		/// Waits 10 s on the calling thread, then sends the server application its termination
-		/// request; the daemon then runs its orderly shut-down.
+		/// request; the daemon then runs its orderly shut-down. Only the first call of the process
+		/// asks: later ones, and one that a shut-down begun meanwhile (shutdownBegins()) overtakes,
+		/// return without a request.
 };
 
 } } // namespace ZT::Utility

@@ -4,11 +4,18 @@
 
 #include "ZT_Utility/Data/TulDbSession.h"
 
+#include "ZT_Utility/KemLogSystem.h"
+#include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/Message2.h"
+
+#include <Poco/Data/SQLite/SQLiteException.h>
 #include <Poco/Data/SQLite/Utility.h>
 #include <Poco/Exception.h>
+#include <Poco/Path.h>
 #include <Poco/Thread.h>
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +33,13 @@ TulDbSession* pDB = nullptr;
 namespace {
 
 const std::size_t LOGIN_TIMEOUT_SECONDS = 60;
+const unsigned int LOG_STORAGE_FAULT = 120;
+const unsigned int LOG_STORAGE_RECOVERED = 121;
+
+Poco::Int64 nowMicros()
+{
+	return Poco::Clock().raw();
+}
 
 Poco::UInt64 nextSerial()
 {
@@ -39,8 +53,110 @@ TulDbSession::TulDbSession(const std::string& connector, const std::string& conn
 	Poco::Data::Session(connector, connectionString, LOGIN_TIMEOUT_SECONDS),
 	_serial(nextSerial()),
 	_commitTimer(0, 0),
-	_referenceClock(0)
+	_referenceClock(0),
+	_directory(Poco::Path(connectionString).makeParent().toString())
 {
+	sqlite3_set_authorizer(Poco::Data::SQLite::Utility::dbHandle(*this), &TulDbSession::authorize, this);
+}
+
+bool TulDbSession::storageFault() const
+{
+	return _storageFault;
+}
+
+std::string TulDbSession::storageFaultReason() const
+{
+	std::lock_guard<std::mutex> lock(_faultMutex);
+	return _storageFault ? _faultReason : std::string();
+}
+
+bool TulDbSession::isStorageError(const Poco::Exception& e)
+{
+	return dynamic_cast<const Poco::Data::SQLite::DatabaseFullException*>(&e) != nullptr
+		|| dynamic_cast<const Poco::Data::SQLite::IOErrorException*>(&e) != nullptr;
+}
+
+bool TulDbSession::isStorageRefusal(const Poco::Exception& e)
+{
+	// The session's authorizer is the only one on its connection, and it denies only during a fault.
+	return isStorageError(e) || dynamic_cast<const Poco::Data::SQLite::AuthorizationDeniedException*>(&e) != nullptr;
+}
+
+std::string TulDbSession::noSpaceReason() const
+{
+	return "no space left on the file system of " + _directory;
+}
+
+Poco::UInt64 TulDbSession::freeBytes(const std::string& directory)
+{
+	struct statvfs fs = {};
+	if (::statvfs(directory.empty() ? "." : directory.c_str(), &fs) != 0)
+		return 0;
+	return static_cast<Poco::UInt64>(fs.f_bavail) * fs.f_frsize;
+}
+
+void TulDbSession::enterStorageFault(const std::string& reason)
+{
+	{
+		std::lock_guard<std::mutex> lock(_faultMutex);
+		_faultReason = reason;
+	}
+	_lastSpaceCheck = nowMicros();
+	if (_storageFault.exchange(true))
+		return;
+	std::cout << LogHelper::timeStamp(false) << " The database cannot be written: " << reason
+		<< ". Writes are refused, the pending changes are kept and committed when there is space again" << std::endl;
+	// The log system only queues the entry; its channel stores it with the pending changes.
+	KemLogSystem::logIfExists(Message2(LOG_STORAGE_FAULT, reason));
+}
+
+void TulDbSession::leaveStorageFault()
+{
+	if (!_storageFault.exchange(false))
+		return;
+	std::cout << LogHelper::timeStamp(false) << " The database can be written again; writes are taken" << std::endl;
+	KemLogSystem::logIfExists(Message2(LOG_STORAGE_RECOVERED));
+}
+
+bool TulDbSession::spaceBack()
+{
+	const Poco::Int64 now = nowMicros();
+	if (now - _lastSpaceCheck < STORAGE_RETRY_MS * 1000)
+		return false;
+	_lastSpaceCheck = now;
+	return freeBytes(_directory) >= STORAGE_RESERVE_BYTES;
+}
+
+int TulDbSession::authorize(void* session, int action, const char* first, const char*, const char*, const char*)
+{
+	TulDbSession& self = *static_cast<TulDbSession*>(session);
+	if (!self._storageFault)
+		return SQLITE_OK;
+	switch (action)
+	{
+	case SQLITE_INSERT:
+	case SQLITE_UPDATE:
+	case SQLITE_DELETE:
+		// The log's own tables take their entries: they wait with the pending changes, and the log's
+		// rotation bounds them.
+		if (first && std::string(first).rfind("lg_", 0) == 0)
+			return SQLITE_OK;
+		break;
+	case SQLITE_CREATE_INDEX:
+	case SQLITE_CREATE_TABLE:
+	case SQLITE_CREATE_TRIGGER:
+	case SQLITE_CREATE_VIEW:
+	case SQLITE_DROP_INDEX:
+	case SQLITE_DROP_TABLE:
+	case SQLITE_DROP_TRIGGER:
+	case SQLITE_DROP_VIEW:
+	case SQLITE_ALTER_TABLE:
+		break;
+	default:
+		return SQLITE_OK;
+	}
+	// A write is taken again as soon as the space is back; the next commit ends the fault.
+	return self.spaceBack() ? SQLITE_OK : SQLITE_DENY;
 }
 
 Poco::UInt64 TulDbSession::serial() const
@@ -81,6 +197,11 @@ TulDbSession::~TulDbSession()
 void TulDbSession::begin(FILE* file, int /*tag*/)
 {
 	Poco::Mutex::ScopedLock lock(_mutex);
+	// A write that begins without the space for its commit is refused from its first statement on
+	// (authorize()): one that reached the transaction and failed only at its commit would stay in it,
+	// refused to its caller and yet stored with the pending changes once the space is back.
+	if (!_storageFault && freeBytes(_directory) < STORAGE_RESERVE_BYTES)
+		enterStorageFault(noSpaceReason());
 	if (!isTransaction())
 		Poco::Data::Session::begin();
 	if (file)
@@ -110,7 +231,16 @@ void TulDbSession::commit(unsigned int delayMs, int /*tag*/, bool force)
 	// A commit that came due while other writers were inside their pairs is made by the commit that
 	// closes the last of them, before it returns: left to the timer, a begin() of another thread could
 	// come first and hold it back once more, joining writes that were reported as done to the next pair.
-	if (force || (_beginCount == 0 && _scheduled && _pendingDelay - _referenceClock.elapsed() <= 0))
+	if (force)
+	{
+		// The watchdog and the shut-down commit at once or are told that it could not be done; a retry
+		// by the timer would hold a pool thread that the shut-down waits for.
+		dropScheduledCommit();
+		if (!commitStored())
+			throwNotStored();
+		return;
+	}
+	if (_beginCount == 0 && _scheduled && _pendingDelay - _referenceClock.elapsed() <= 0)
 	{
 		commitNow();
 		return;
@@ -151,7 +281,8 @@ void TulDbSession::commitAtOnce(int tag)
 	if (_beginCount == 1 && isTransaction())
 	{
 		--_beginCount;
-		commitNow();
+		if (!commitNow())
+			throwNotStored();
 		return;
 	}
 	// Another writer is inside its pair: the commit is due at once and goes out when that pair closes.
@@ -189,11 +320,15 @@ void TulDbSession::callbackCommitTimer(Poco::Timer& /*timer*/)
 			}
 			if (remaining <= 0)
 			{
+				if (!commitStored())
+				{
+					// The transaction stays open, with every write in it, until the space is back.
+					_pendingDelay = STORAGE_RETRY_MS * 1000;
+					_referenceClock.update();
+					continue;
+				}
 				_scheduled = false;
 				_pendingDelay = 0;
-				flushAndSyncFiles();
-				if (isTransaction())
-					Poco::Data::Session::commit();
 				break;
 			}
 			_scheduleChanged.wait_for(lock, std::chrono::microseconds(remaining));
@@ -353,11 +488,54 @@ void TulDbSession::startCommitTimer()
 	_timerActive = true;
 }
 
-void TulDbSession::commitNow()
+bool TulDbSession::commitNow()
 {
 	dropScheduledCommit();
+	if (commitStored())
+		return true;
+	// The timer commits when the space is back.
+	_scheduled = true;
+	_pendingDelay = STORAGE_RETRY_MS * 1000;
+	_referenceClock.update();
+	startCommitTimer();
+	return false;
+}
+
+void TulDbSession::throwNotStored() const
+{
+	throw Poco::IOException("Write failed: " + storageFaultReason());
+}
+
+bool TulDbSession::commitStored()
+{
+	if (!isTransaction())
+	{
+		// Nothing waits: the next write finds out whether the space is back (authorize()).
+		if (_storageFault && freeBytes(_directory) >= STORAGE_RESERVE_BYTES)
+			leaveStorageFault();
+		return true;
+	}
+	// SQLite rolls back a transaction whose COMMIT fails for space: without enough of it the
+	// transaction is kept open instead.
+	if (freeBytes(_directory) < STORAGE_RESERVE_BYTES)
+	{
+		enterStorageFault(noSpaceReason());
+		return false;
+	}
 	flushAndSyncFiles();
-	Poco::Data::Session::commit();
+	try
+	{
+		Poco::Data::Session::commit();
+	}
+	catch (const Poco::Exception& e)
+	{
+		if (!isStorageError(e))
+			throw;
+		enterStorageFault(e.displayText() + (isTransaction() ? "" : " (the pending changes were lost)"));
+		return false;
+	}
+	leaveStorageFault();
+	return true;
 }
 
 void TulDbSession::dropScheduledCommit()

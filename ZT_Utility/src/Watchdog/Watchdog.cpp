@@ -198,7 +198,17 @@ int Watchdog::bark()
 	// What the workers wrote so far reaches the disk before the step may end the process.
 	Data::TulDbSession* pSession = _parameters.getSession();
 	if (pSession && pSession->isTransaction())
-		pSession->commit(0, COMMIT_TAG, true);
+	{
+		// A file system without space keeps the writes pending; the step is carried out all the same.
+		try
+		{
+			pSession->commit(0, COMMIT_TAG, true);
+		}
+		catch (const Poco::IOException& e)
+		{
+			std::cout << LogHelper::timeStamp(false) << " Watchdog: " << e.displayText() << std::endl;
+		}
+	}
 
 	const int result = pMethod->shutdown();
 	_parameters.setNextShutdownMethod();

@@ -126,7 +126,8 @@ bool ChildProcess::exited()
 
 void ChildProcess::signal(int sig) const
 {
-    if (_pid > 0)
+    // Once reaped, the pid may already name another process.
+    if (_pid > 0 && !_reaped)
         ::kill(_pid, sig);
 }
 

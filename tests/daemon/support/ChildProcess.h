@@ -37,7 +37,7 @@ public:
 
     pid_t pid() const { return _pid; }
 
-    /// Sends the signal to the process.
+    /// Sends the signal to the process unless it has ended and been reaped.
     void signal(int sig) const;
 
     /// Waits until a line of standard output or error contains text; false after the time-out.

@@ -116,10 +116,15 @@ void BACnetTreeWorld::startDaemon()
 	token = issued.body.substr(prefix.size(), issued.body.find('"', prefix.size()) - prefix.size());
 }
 
-void BACnetTreeWorld::whileStopped(const std::function<void()>& action)
+int BACnetTreeWorld::stopDaemon()
 {
 	_daemon->signal(SIGTERM);
-	if (_daemon->waitForExit(WEB_WAIT_MS) < 0)
+	return _daemon->waitForExit(WEB_WAIT_MS);
+}
+
+void BACnetTreeWorld::whileStopped(const std::function<void()>& action)
+{
+	if (stopDaemon() < 0)
 		throw std::runtime_error("the daemon does not stop:\n" + _daemon->output());
 	action();
 	startDaemon();

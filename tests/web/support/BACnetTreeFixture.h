@@ -67,6 +67,10 @@ public:
 	std::string daemonOutput() const;
 		/// What the daemon wrote to its console so far.
 
+	int stopDaemon();
+		/// Stops the daemon in order (SIGTERM) and returns its exit status as ChildProcess::waitForExit() gives
+		/// it (-1 when it did not end within the wait and was killed); daemonOutput() still shows what it wrote.
+
 	void whileStopped(const std::function<void()>& action);
 		/// Stops the daemon in order, runs action (the daemon holds its database exclusively while it runs:
 		/// this is when sqlite3 can read it), starts it again and fetches a new token.

@@ -14,7 +14,9 @@
 #include <Poco/Timer.h>
 #include <Poco/Types.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -60,6 +62,15 @@ class TulDbSession: public Poco::Data::Session
 	/// Before each real commit the plain files registered through begin() are flushed and synchronised
 	/// to disk. A forced commit commits before it returns.
 	///
+	/// A file system without space, or one that fails, does not end the session's users: a real commit
+	/// is made only while the database's file system has STORAGE_RESERVE_BYTES free, since SQLite rolls
+	/// back a transaction whose COMMIT fails for space. Without that space, or when a commit fails for
+	/// space or I/O all the same, the session has a storage fault (storageFault()): the pending
+	/// transaction stays open, the timer tries again every STORAGE_RETRY_MS, and every new write
+	/// statement but those of the log (lg_*) is refused (AuthorizationDeniedException) until the space
+	/// is back; then the pending writes are committed and writes are taken again. Entering and leaving
+	/// the fault is said once each on the console and in the log.
+	///
 	/// Statements themselves may run on the session from any thread at any time; the session's lock
 	/// covers only its own bookkeeping and the BEGIN, COMMIT and ROLLBACK it issues. Use executeInsert()
 	/// where the key of an inserted row is needed, and ExclusiveUse where several statements must
@@ -93,17 +104,39 @@ public:
 		/// A non-forced commit closes the level of the begin count that its begin() opened; a
 		/// forced commit (the watchdog's, the shut-down's) leaves the count as it is, so a caller
 		/// that forces the commit of its own begin() closes that level with a non-forced commit.
-		/// Throws Poco::InvalidAccessException for a non-forced commit without a matching begin().
+		/// Throws Poco::InvalidAccessException for a non-forced commit without a matching begin(), and
+		/// Poco::IOException for a forced one that a storage fault keeps from being made.
 
 	void commitAtOnce(int tag);
 		/// Ends the caller's part of the transaction like a non-forced commit, but commits before it
 		/// returns when no other caller is inside its pair any more. While one is, the commit is due
 		/// at once and is made by the commit() that closes the last open pair, before that returns.
 		/// For a caller that reports its writes as stored. Throws Poco::InvalidAccessException
-		/// without a matching begin().
+		/// without a matching begin(), and Poco::IOException when a storage fault keeps the commit
+		/// from being made (the writes stay pending).
 
 	void rollback(int tag);
 		/// Rolls the open transaction back (every caller's writes in it) and drops the scheduled commit.
+
+	bool storageFault() const;
+		/// True while the database's file system lacks space or fails (see the class): writes are refused.
+
+	std::string storageFaultReason() const;
+		/// Why writes are refused; empty without a storage fault.
+
+	static bool isStorageError(const Poco::Exception& e);
+		/// True for Poco's SQLite exceptions of a full or failing file system (SQLITE_FULL, SQLITE_IOERR).
+
+	static bool isStorageRefusal(const Poco::Exception& e);
+		/// True when a statement failed for a storage fault: a storage error, or a write that the fault
+		/// refused (Poco's AuthorizationDeniedException).
+
+	static Poco::UInt64 freeBytes(const std::string& directory);
+		/// The bytes an unprivileged process may still write on the file system of the directory; 0
+		/// when it cannot be asked.
+
+	static const Poco::UInt64 STORAGE_RESERVE_BYTES = 512 * 1024;
+	static const long STORAGE_RETRY_MS = 1000;
 
 	void addFile(FILE* file);
 		/// Registers a file for the next real commit unless it is registered already.
@@ -199,8 +232,23 @@ private:
 		/// callback, which would deadlock). Only the commit timer calls it.
 
 	void startCommitTimer();
-	void commitNow();
-		/// Drops the scheduled commit, syncs the registered files and commits; under the lock.
+	bool commitNow();
+		/// Drops the scheduled commit, syncs the registered files and commits; under the lock. False when
+		/// a storage fault keeps the transaction open: the timer then tries again.
+	[[noreturn]] void throwNotStored() const;
+		/// Poco::IOException "Write failed: " with the reason of the storage fault.
+	bool commitStored();
+		/// Syncs the registered files and commits the open transaction when the file system has the
+		/// space, ends a storage fault once it has; false (with the fault entered) when it could not
+		/// commit for space or I/O. Under the lock.
+	std::string noSpaceReason() const;
+	void enterStorageFault(const std::string& reason);
+	void leaveStorageFault();
+	bool spaceBack();
+		/// During a storage fault, whether the file system has the space again; asked at most once per
+		/// STORAGE_RETRY_MS.
+	static int authorize(void* session, int action, const char* first, const char* second, const char* database,
+		const char* trigger);
 	void dropScheduledCommit();
 
 	const Poco::UInt64 _serial;
@@ -219,6 +267,13 @@ private:
 	std::unordered_map<std::string, KeptStatement> _keptStatements;
 		/// Used only while the connection is held.
 	Poco::UInt64 _statementUses = 0;
+	std::string _directory;
+		/// The database file's directory, whose file system the space checks ask.
+	std::atomic<bool> _storageFault{false};
+	std::atomic<Poco::Int64> _lastSpaceCheck{0};
+		/// Microseconds of Poco::Clock when spaceBack() last asked the file system.
+	mutable std::mutex _faultMutex;
+	std::string _faultReason;
 };
 
 /// The session of the main configuration database; null until the daemon opens the database and

@@ -1,0 +1,218 @@
+// The daemon with its database on a small file system of its own (a tmpfs mounted in a private mount namespace of
+// this test) that fills while a REST client and a BACnet peer (bacnet-js-write-client.js, @bacnet-js/client) write
+// and read: writes are refused while there is no space and taken again when there is, reads are served throughout
+// and the daemon never ends itself; a start on the full file
+// system waits for the space, taking its termination signals.
+
+#include "WebDaemon.h"
+
+#include "NodePeer.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+using ZT::Test::Reply;
+using ZT::Test::WAIT_MS;
+using ZT::Test::WebDaemon;
+
+namespace {
+
+const std::string VALUE = "/bacnetws/bacnet-configs/object-properties/61/value?alt=plain";
+
+// Analog Value 1 of the controller's BACnet device, served by the BACnet server (each object with its Object_Name):
+// its Present_Value (row 61) is read and written over REST, its Relinquish_Default (row 62, stored in the database)
+// by a BACnet peer.
+// BACnet writes are committed at once (max_commit_timeout_sec 0), so that no write waits in an open transaction when
+// the disk fills.
+const char* const ROWS =
+	"UPDATE bn_device SET max_commit_timeout_sec=0 WHERE id_bn_device=1;"
+	"INSERT INTO ap_app_instance (id_ap_app, id_dv_controller, instance_nr, start_at_startup)"
+	" SELECT id_ap_app, 1, 1, 1 FROM ap_app WHERE type=1 AND app_id=101;"
+	"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr) VALUES (51, 1, 2, 1);"
+	"INSERT INTO bn_device_object_property (id_bn_device_object_property, id_bn_device_object, id_bn_properties_in_object,"
+	" id_dv_port, value) SELECT CASE id_bn_property_type WHEN 85 THEN 61 WHEN 104 THEN 62 ELSE 63 END, 51,"
+	" id_bn_properties_in_object, -1, CASE id_bn_property_type WHEN 85 THEN '21.5' WHEN 104 THEN '18' ELSE 'Setpoint' END"
+	" FROM bn_properties_in_object WHERE id_bn_object_type=2 AND id_bn_property_type IN (85, 104, 77);"
+	"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value)"
+	" SELECT o.id_bn_device_object, c.id_bn_properties_in_object, -1, 'Storage fault test' FROM bn_device_object o,"
+	" bn_properties_in_object c WHERE o.id_bn_object_type=8 AND c.id_bn_object_type=8 AND c.id_bn_property_type=77;";
+
+const char* const RELINQUISH_DEFAULT = "104";
+/// What @bacnet-js/client makes of the Error that refuses a write for want of space: class resources (3), code
+/// no-space-to-write-property (20).
+const char* const NO_SPACE = "BacnetError - Class:3 - Code:20";
+
+/// The first reply to the request, sent again every tenth of a second, whose status is the one awaited; the last
+/// reply when none was within the time.
+Reply awaitStatus(WebDaemon& web, const std::vector<std::string>& args, const std::string& body, int status, long timeoutMs)
+{
+	const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+	Reply reply = web.curl(false, VALUE, args, body);
+	while (reply.status != status && std::chrono::steady_clock::now() < until)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		reply = web.curl(false, VALUE, args, body);
+	}
+	return reply;
+}
+
+Reply put(WebDaemon& web, const std::string& value, int status, long timeoutMs = 0)
+{
+	return awaitStatus(web, {"-X", "PUT"}, value, status, timeoutMs);
+}
+
+Reply get(WebDaemon& web)
+{
+	return web.curl(false, VALUE);
+}
+
+/// What a BACnet peer got for a WriteProperty of Analog Value 1's Relinquish_Default, sent again until it got the
+/// awaited answer ("ok" for a SimpleACK) or the wait ran out, and for the ReadProperty of it that followed.
+struct PeerWrite
+{
+	std::string write;
+	std::string read;
+};
+
+PeerWrite writeRelinquishDefault(WebDaemon& web, const std::string& value, const std::string& awaited)
+{
+	const auto talk = BACnetStackNetTest::NodePeer::converse("bacnet-js-write-client.js", {std::to_string(web.home.bacnetPort()),
+		"2", "1", RELINQUISH_DEFAULT, "real", value, awaited, std::to_string(WAIT_MS / 1000)});
+	return {talk.step("write"), talk.step("read")};
+}
+
+class StorageFault: public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		// A mount namespace of this process alone: the tmpfs goes with it, whatever the test's end.
+		if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+			GTEST_SKIP() << "no private mount namespace here (needs root or a user namespace)";
+		std::string installLog;
+		if (!BACnetStackNetTest::NodePeer::install(installLog))
+			GTEST_SKIP() << "@bacnet-js/client cannot be installed: " << installLog;
+		web.reset(new WebDaemon(false, {}, ROWS));
+		web->stop();
+		// The database moves onto a file system with a few MB to spare beyond it.
+		const std::string db = web->home.db();
+		const std::string aside = web->home.home() + "/db-aside";
+		ASSERT_EQ(ZT::Test::run({"cp", "-a", db, aside}).exitCode, 0);
+		struct stat database = {};
+		ASSERT_EQ(::stat(web->home.database().c_str(), &database), 0);
+		const long long sizeKiB = database.st_size / 1024 + 8 * 1024;
+		ASSERT_EQ(::mount("tmpfs", db.c_str(), "tmpfs", 0, ("size=" + std::to_string(sizeKiB) + "k").c_str()), 0);
+		ASSERT_EQ(ZT::Test::run({"sh", "-c", "cp -a \"$0\"/. \"$1\"/", aside, db}).exitCode, 0);
+		fill = db + "/fill";
+	}
+
+	void TearDown() override
+	{
+		if (web)
+			web->daemon.reset();
+		if (!fill.empty())
+			::umount2(web->home.db().c_str(), MNT_DETACH);
+	}
+
+	void fillUp() const
+	{
+		ZT::Test::run({"dd", "if=/dev/zero", "of=" + fill, "bs=64k"});
+	}
+
+	void freeUp() const
+	{
+		std::remove(fill.c_str());
+	}
+
+	std::unique_ptr<WebDaemon> web;
+	std::string fill;
+};
+
+} // namespace
+
+TEST_F(StorageFault, WritesAreRefusedWhileTheDiskIsFullAndTakenAgainAfterwardsWithReadsServedThroughout)
+{
+	web->daemon = web->home.start({});
+	ASSERT_TRUE(web->daemon->waitForOutput(" ------- BACnet Server/Client is started ", WAIT_MS)) << web->daemon->output();
+	ASSERT_TRUE(web->daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web->daemon->output();
+	ASSERT_EQ(writeRelinquishDefault(*web, "19", "ok").write, "ok") << web->daemon->output();
+	ASSERT_EQ(put(*web, "22.5", 204).status, 204);
+
+	fillUp();
+	// A write that cannot be stored is refused, not reported as done: over REST, and to a BACnet peer with an Error
+	// that says why (a write left unanswered would look like a lost datagram to the peer, and be sent again).
+	const Reply refused = put(*web, "23.5", 403, WAIT_MS);
+	EXPECT_EQ(refused.status, 403) << refused.body << web->daemon->output();
+	EXPECT_NE(refused.body.find("Write failed"), std::string::npos) << refused.body;
+	ASSERT_TRUE(web->daemon->waitForOutput(" The database cannot be written: ", WAIT_MS)) << web->daemon->output();
+	const PeerWrite refusedToPeer = writeRelinquishDefault(*web, "20", NO_SPACE);
+	EXPECT_EQ(refusedToPeer.write, NO_SPACE) << web->daemon->output();
+	EXPECT_EQ(refusedToPeer.read, "19");
+
+	// Longer than the daemon took to end itself after the first failed commit: it goes on serving reads.
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+	while (std::chrono::steady_clock::now() < until)
+	{
+		const Reply read = get(*web);
+		ASSERT_EQ(read.status, 200) << read.body << web->daemon->output();
+		EXPECT_EQ(read.body, "22.5");
+		EXPECT_EQ(put(*web, "24.5", 403).status, 403);
+		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	}
+	EXPECT_EQ(web->daemon->output().find("terminates in 10 s"), std::string::npos) << web->daemon->output();
+	EXPECT_EQ(writeRelinquishDefault(*web, "20", NO_SPACE).read, "19") << web->daemon->output();
+
+	freeUp();
+	EXPECT_EQ(put(*web, "25.5", 204, WAIT_MS).status, 204) << web->daemon->output();
+	EXPECT_TRUE(web->daemon->waitForOutput(" The database can be written again", WAIT_MS)) << web->daemon->output();
+	EXPECT_EQ(get(*web).body, "25.5");
+	const PeerWrite taken = writeRelinquishDefault(*web, "20", "ok");
+	EXPECT_EQ(taken.write, "ok") << web->daemon->output();
+	EXPECT_EQ(taken.read, "20");
+
+	web->stop();
+	EXPECT_EQ(web->sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=61"), "25.5");
+	EXPECT_EQ(web->sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=62"), "20");
+	// The fault and its end are each logged once, and both entries were stored.
+	EXPECT_EQ(web->sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def=120"), "1");
+	EXPECT_EQ(web->sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def=121"), "1");
+}
+
+TEST_F(StorageFault, AStartOnAFullDiskWaitsForSpaceTakingItsSignalsAndStartsWhenThereIsSome)
+{
+	fillUp();
+	struct Case
+	{
+		const char* name;
+		bool freed; ///< The space comes back before the signal.
+	};
+	for (const Case& c: {Case{"a signal while it waits ends it in order", false}, Case{"space lets it start", true}})
+	{
+		SCOPED_TRACE(c.name);
+		web->daemon = web->home.start({});
+		ASSERT_TRUE(web->daemon->waitForOutput("waiting for space", WAIT_MS)) << web->daemon->output();
+		// It waits instead of ending at once (and being started again and again by the service manager).
+		std::this_thread::sleep_for(std::chrono::seconds(2));
+		ASSERT_TRUE(web->daemon->waitUntilWaitingForSignal(WAIT_MS)) << web->daemon->output();
+		if (c.freed)
+		{
+			freeUp();
+			ASSERT_TRUE(web->daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web->daemon->output();
+			EXPECT_EQ(put(*web, "26.5", 204).status, 204);
+		}
+		web->daemon->signal(SIGTERM);
+		EXPECT_EQ(web->daemon->waitForExit(WAIT_MS), 0) << web->daemon->output();
+		web->daemon.reset();
+	}
+	EXPECT_EQ(web->sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=61"), "26.5");
+}
