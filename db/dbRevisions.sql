@@ -6859,3 +6859,10 @@ INSERT OR IGNORE INTO bn_eng_unit (id_bn_eng_unit, id_bn_eng_unit_type, name, sh
 UPDATE lg_log_def SET text = 'Token request refused: {0} (client {1}, {2} refused since its last entry)',
 	description = '{0} the reason, "Possible brute force password attack. To many token requests!", {1} the IP address of the client, {2} the requests refused since the last entry for that client'
 	WHERE id_lg_log_def = 3050;
+
+2026-12-27 09:00:00
+-- Failed credential checks are logged once a minute per account, whatever the address, with their number:
+-- guesses spread over many addresses leave a trace, and a flood of them writes one entry a minute.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3057, 1, 4, 'WS_LOGIN_FAILED', 'Failed credential check for {0}, the last from {1} ({2} failed since its last entry)',
+		'{0} the account: its kind and its name when it is a configured one, else its kind and "(unknown)", {1} the IP address of the client that failed last, {2} the failed checks since the last entry for that account');
