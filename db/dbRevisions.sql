@@ -6862,7 +6862,10 @@ UPDATE lg_log_def SET text = 'Token request refused: {0} (client {1}, {2} refuse
 
 2026-12-27 09:00:00
 -- Failed credential checks are logged once a minute per account, whatever the address, with their number:
--- guesses spread over many addresses leave a trace, and a flood of them writes one entry a minute.
+-- guesses spread over many addresses leave a trace, and a flood of them writes one entry a minute. A COV
+-- callback that nobody answers is logged the same way, once a minute per callback.
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(3057, 1, 4, 'WS_LOGIN_FAILED', 'Failed credential check for {0}, the last from {1} ({2} failed since its last entry)',
-		'{0} the account: its kind and its name when it is a configured one, else its kind and "(unknown)", {1} the IP address of the client that failed last, {2} the failed checks since the last entry for that account');
+		'{0} the account: its kind and its name when it is a configured one, else its kind and "(unknown)", {1} the IP address of the client that failed last, {2} the failed checks since the last entry for that account'),
+	(3058, 1, 3, 'WS_COV_DELIVERY_FAILED', 'COV delivery to {0} failed: {1} ({2} failed since its last entry)',
+		'{0} the callback (scheme, host, port and path), {1} the error, {2} the deliveries to that callback that failed since its last entry');

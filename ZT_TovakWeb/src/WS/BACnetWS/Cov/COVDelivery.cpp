@@ -30,8 +30,7 @@ namespace BACnetWS {
 
 namespace
 {
-	const unsigned int DEF_REQUEST_FAILED = 3041;
-	const char* const SOURCE = "src/WS/BACnetWS/COVHandlerHelper";
+	const unsigned int DEF_DELIVERY_FAILED = 3058;
 	const char* const WEBSOCKET_LANE = "ws:";
 
 	const long long FAILURES_LOGGED_EVERY_SECONDS = 60;
@@ -53,15 +52,14 @@ namespace
 
 	/// A callback that nobody answers fails at every delivery: one entry per callback and minute,
 	/// with the number of failures, so that it cannot fill the log that also holds the lock-outs.
-	void logFailure(const std::string& callback, const std::string& text, int line)
+	void logFailure(const std::string& callback, const std::string& text)
 	{
 		static IntervalCount failures(FAILURES_LOGGED_EVERY_SECONDS, MAX_CALLBACKS_LOGGED);
 		const long long count = failures.counted(callback);
 		if (count == 0)
 			return;
 		std::cout << "Something went wrong sending COV to endpoint: " << text << std::endl;
-		writeLog(ZT::Utility::Message2(DEF_REQUEST_FAILED, text + " (delivery to " + shownCallback(callback) + ", "
-			+ std::to_string(count) + " failed since the last entry)", std::string(SOURCE), std::to_string(line)));
+		writeLog(ZT::Utility::Message2(DEF_DELIVERY_FAILED, shownCallback(callback), text, count));
 	}
 
 	Poco::Timespan milliseconds(int ms)
@@ -195,7 +193,7 @@ void COVDelivery::postNow(const std::string& callback, const std::string& docume
 	// A document that could not be built carries nothing a receiver could use.
 	if (document.empty())
 	{
-		logFailure(callback, "no document could be built", __LINE__);
+		logFailure(callback, "no document could be built");
 		return;
 	}
 	try
@@ -219,11 +217,11 @@ void COVDelivery::postNow(const std::string& callback, const std::string& docume
 	}
 	catch (const Poco::Exception& e)
 	{
-		logFailure(callback, e.displayText(), __LINE__);
+		logFailure(callback, e.displayText());
 	}
 	catch (const std::exception& e)
 	{
-		logFailure(callback, e.what(), __LINE__);
+		logFailure(callback, e.what());
 	}
 }
 
