@@ -1,4 +1,4 @@
-2026-12-25 09:20:00
+2026-12-27 09:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00

@@ -658,7 +658,7 @@ TEST(FrontDoorProcess, AChunkedBodyEndsWithItsTrailerSectionAndARequestNamesOneH
 		const char* name;
 		std::string request;
 		int answers;        ///< status lines in the reply
-		const char* status; ///< the first answer's
+		const char* status; ///< the start of each
 	};
 	const std::string host = "Host: 127.0.0.1\r\n";
 	const std::string chunked = "GET /index.html HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n0\r\n";
@@ -688,6 +688,7 @@ TEST(FrontDoorProcess, AChunkedBodyEndsWithItsTrailerSectionAndARequestNamesOneH
 			SCOPED_TRACE(std::string(c.name) + (secure ? " over TLS" : ""));
 			const std::string reply = rawExchange(secure ? web.httpsPort : web.httpPort, c.request, secure);
 			EXPECT_EQ(countOf(reply, "HTTP/1."), c.answers) << reply;
+			EXPECT_EQ(countOf(reply, c.status), c.answers) << reply;
 			EXPECT_EQ(reply.compare(0, std::strlen(c.status), c.status), 0) << reply;
 		}
 	}

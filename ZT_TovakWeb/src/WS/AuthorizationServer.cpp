@@ -591,7 +591,6 @@ bool AuthorizationServer::validateClaims(std::string& claims, std::string& issue
 		if (scopeClaim != "auth config" && scopeClaim != "config auth" && scopeClaim != "auth" && scopeClaim != "config")
 		{
 			errorNumber = ERROR_TOKEN_SCOPE;
-			text.clear();
 			return false;
 		}
 		scope = scopeClaim;

@@ -145,11 +145,11 @@ namespace
 		return true;
 	}
 
-	/// The row written names a credential of the internal issuer: the tokens issued before end.
-	bool namesCredentials(const Entity::TkAuthInt& row)
+	/// The row written names a secret of the internal issuer (its user's password, its client's
+	/// secret): the tokens issued before end, as they would have with a lost password.
+	bool namesSecrets(const Entity::TkAuthInt& row)
 	{
-		for (const int column : {Entity::TkAuthInt::_COL_USER, Entity::TkAuthInt::_COL_PASS, Entity::TkAuthInt::_COL_ID,
-				Entity::TkAuthInt::_COL_SECRET})
+		for (const int column : {Entity::TkAuthInt::_COL_PASS, Entity::TkAuthInt::_COL_SECRET})
 		{
 			if (!row.getNullableVar<std::string>(column).isNull())
 				return true;
@@ -161,7 +161,7 @@ namespace
 	{
 		if (!Database::updateTovakSystemAuthIntSetup(row))
 			return false;
-		if (namesCredentials(row))
+		if (namesSecrets(row))
 			AuthorizationServer::endInternalTokens();
 		return true;
 	}
