@@ -5,8 +5,10 @@
 #include "WS/ChunkedBody.h"
 
 #include <Poco/Net/NetException.h>
+#include <Poco/NumberParser.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace ZT {
 namespace TovakWeb {
@@ -18,17 +20,6 @@ namespace
 	const std::size_t MAX_SIZE_LINE = 4096;
 	/// Hexadecimal digits of a size that fits in 60 bits: larger is no body this server takes.
 	const std::size_t MAX_SIZE_DIGITS = 15;
-
-	int hexValue(char c)
-	{
-		if (c >= '0' && c <= '9')
-			return c - '0';
-		if (c >= 'a' && c <= 'f')
-			return c - 'a' + 10;
-		if (c >= 'A' && c <= 'F')
-			return c - 'A' + 10;
-		return -1;
-	}
 }
 
 ChunkedBodyBuf::ChunkedBodyBuf(Get get, Read read, CheckField checkField, std::size_t maxTrailer):
@@ -87,16 +78,15 @@ int ChunkedBodyBuf::readFromDevice(char* buffer, std::streamsize length)
 	{
 		const std::string sizeLine = line(MAX_SIZE_LINE);
 		std::size_t at = 0;
-		unsigned long long size = 0;
-		for (; at < sizeLine.size() && hexValue(sizeLine[at]) >= 0; ++at)
-		{
-			if (at >= MAX_SIZE_DIGITS)
-				throw Poco::Net::MessageException("chunk size too large");
-			size = size * 16 + static_cast<unsigned long long>(hexValue(sizeLine[at]));
-		}
+		while (at < sizeLine.size() && std::isxdigit(static_cast<unsigned char>(sizeLine[at])))
+			++at;
+		if (at > MAX_SIZE_DIGITS)
+			throw Poco::Net::MessageException("chunk size too large");
 		// Blanks may stand before an extension, nothing else after the digits.
 		const std::size_t rest = sizeLine.find_first_not_of(" \t", at);
-		if (at == 0 || (rest != std::string::npos && sizeLine[rest] != ';'))
+		Poco::UInt64 size = 0;
+		if (at == 0 || (rest != std::string::npos && sizeLine[rest] != ';')
+				|| !Poco::NumberParser::tryParseHex64(sizeLine.substr(0, at), size))
 			throw Poco::Net::MessageException("malformed chunk size");
 		if (size == 0)
 		{
