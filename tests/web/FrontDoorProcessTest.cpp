@@ -677,6 +677,9 @@ TEST(FrontDoorProcess, AChunkedBodyEndsWithItsTrailerSectionAndARequestNamesOneH
 		{"no trailer", chunked + "\r\n" + next, 2, "HTTP/1.1 200"},
 		{"a chunk longer than its size", "GET /index.html HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n"
 			"2\r\nabcde\r\n0\r\n\r\n" + next, 1, "HTTP/1.1 200"},
+		{"a write whose chunk is longer than its size takes nothing of it",
+			"PUT /bacnetws/.auth/int/config/token-duration?alt=plain&readback=false HTTP/1.1\r\n" + host
+			+ "Authorization: Basic YWRtaW46czNjcmV0\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n600\r\n0\r\n\r\n" + next, 1, "HTTP/1.1 4"},
 		{"HTTP/1.1 without a host", "GET /index.html HTTP/1.1\r\nConnection: close\r\n\r\n", 1, "HTTP/1.1 400"},
 		{"two hosts", "GET /index.html HTTP/1.1\r\n" + host + host + "Connection: close\r\n\r\n", 1, "HTTP/1.1 400"},
 		{"HTTP/1.0 without a host", "GET /index.html HTTP/1.0\r\n\r\n", 1, "HTTP/1.0 200"},
@@ -693,6 +696,7 @@ TEST(FrontDoorProcess, AChunkedBodyEndsWithItsTrailerSectionAndARequestNamesOneH
 		}
 	}
 	EXPECT_EQ(web.curl(false, "/index.html").status, 200) << "still serving";
+	EXPECT_EQ(jq(web.curl(false, "/bacnetws/.auth?alt=json").body, ".int.config[\"token-duration\"]"), "600");
 }
 
 TEST(FrontDoorProcess, ATokenIsJudgedByItsSignatureFirstAndEndsWithTheCredentialsItWasIssuedFor)
