@@ -1,4 +1,4 @@
-2026-12-26 08:00:00
+2026-12-27 09:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6885,3 +6885,13 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 	(3047, 1, 2, 'WS_LISTENER_SETTINGS_FALLBACK',
 		'Web server listeners did not start from the stored HTTP settings ({0}); the last settings that worked run: HTTP {1}, HTTPS {2}',
 		'{0} why the stored settings did not start, {1} the port of the plain listener or "off", {2} the port of the secure listener or "off"');
+
+2026-12-27 09:00:00
+-- Failed credential checks are logged once a minute per account, whatever the address, with their number:
+-- guesses spread over many addresses leave a trace, and a flood of them writes one entry a minute. A COV
+-- callback that nobody answers is logged the same way, once a minute per callback.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3057, 1, 4, 'WS_LOGIN_FAILED', 'Failed credential check for {0}, the last from {1} ({2} failed since its last entry)',
+		'{0} the account: its kind and its name when it is a configured one, else its kind and "(unknown)", {1} the IP address of the client that failed last, {2} the failed checks since the last entry for that account'),
+	(3058, 1, 3, 'WS_COV_DELIVERY_FAILED', 'COV delivery to {0} failed: {1} ({2} failed since its last entry)',
+		'{0} the callback (scheme, host, port and path), {1} the error, {2} the deliveries to that callback that failed since its last entry');

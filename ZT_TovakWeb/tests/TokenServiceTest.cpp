@@ -462,6 +462,37 @@ TEST(FailedLoginLimiterTest, ALockEndsAfterItsTime)
 	EXPECT_FALSE(limiter.isLocked("10.0.0.1"));
 }
 
+TEST(FailedLoginLimiterTest, AFloodOfSingleFailuresUnlocksNobody)
+{
+	FailedLoginLimiter limiter(2, 60 * Poco::Timestamp::resolution(), 60 * Poco::Timestamp::resolution(), 4);
+	limiter.failed("10.0.0.1");
+	EXPECT_TRUE(limiter.failed("10.0.0.1"));
+	// Far more strangers than the table holds, each failing once, after the lock began.
+	for (int i = 0; i < 1000; ++i)
+		EXPECT_FALSE(limiter.failed("198.51.100." + std::to_string(i)));
+	EXPECT_TRUE(limiter.isLocked("10.0.0.1"));
+}
+
+TEST(FailedLoginLimiterTest, EachFurtherLockOfAClientThatKeepsFailingLastsTwiceAsLong)
+{
+	const Poco::Timestamp::TimeDiff first = 100 * 1000;
+	FailedLoginLimiter limiter(1, 60 * Poco::Timestamp::resolution(), first, 4, 10 * first);
+	const auto lockTime = [&limiter]
+	{
+		EXPECT_TRUE(limiter.failed("user admin"));
+		Poco::Timestamp start;
+		while (limiter.isLocked("user admin") && start.elapsed() < 10 * Poco::Timestamp::resolution())
+			Poco::Thread::sleep(5);
+		return start.elapsed();
+	};
+	const Poco::Timestamp::TimeDiff one = lockTime();
+	const Poco::Timestamp::TimeDiff two = lockTime();
+	const Poco::Timestamp::TimeDiff three = lockTime();
+	EXPECT_GE(one, first - 20 * 1000);
+	EXPECT_GE(two, 2 * first - 20 * 1000);
+	EXPECT_GE(three, 4 * first - 20 * 1000);
+}
+
 TEST(SessionManagerTest, KeysAreRandomAlphanumericAndSessionsBindToTheirAddress)
 {
 	std::set<std::string> keys;

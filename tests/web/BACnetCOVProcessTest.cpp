@@ -664,3 +664,80 @@ TEST_F(BACnetWebCOV, WebSocketsHoldABoundedShareOfTheRequestThreads)
 	for (const unsigned int id : ids)
 		w.request("DELETE", SUBS + "/" + std::to_string(id));
 }
+
+TEST_F(BACnetWebCOV, OneOwnersSocketsEndOnlyItsOwnAndTheEndedClientIsToldWhy)
+{
+	BACnetTreeWorld& w = world();
+	const std::string https = "https://127.0.0.1:" + std::to_string(BACnetTreeWorld::HTTPS_PORT);
+	const std::string proxy = "wss://127.0.0.1:" + std::to_string(BACnetTreeWorld::HTTPS_PORT) + "/bacnetws/cov-http-to-ws-proxy/";
+	const std::string user = std::string(BACnetTreeWorld::WEB_USER) + ":" + BACnetTreeWorld::WEB_PASSWORD;
+	const auto open = [&](unsigned int id, const std::string& credentials)
+	{
+		return std::unique_ptr<ChildProcess>(new ChildProcess({PYTHON, PEERS, "websocket", proxy + std::to_string(id) + "?alt=json",
+			credentials, "120"}, ZT::Test::currentEnvironment()));
+	};
+	// Another owner: basic credentials own their subscription by their address, not by the token's subject.
+	const HttpReply created = ZT::Test::curlRequest(https + SUBS + "?alt=json", {"-u", user},
+		body("http://anywhere.example/bacnetws/cov-http-to-ws-proxy", PEER_SETPOINT), w.home.home());
+	const std::string marker = "/bacnetws/.subs/";
+	ASSERT_EQ(created.status, 200) << created.body;
+	const unsigned int otherId = static_cast<unsigned int>(std::stoul(created.body.substr(created.body.rfind(marker) + marker.size())));
+	std::unique_ptr<ChildProcess> other = open(otherId, "basic:" + user);
+	ASSERT_TRUE(other->waitForOutput("open", ZT::Test::WEB_WAIT_MS)) << other->output();
+
+	// The token's holder opens as many sockets as all owners together may hold: its newest ends its own oldest,
+	// with a close frame that tells it to try again later, and the other owner's socket stays.
+	std::vector<unsigned int> ids;
+	std::vector<std::unique_ptr<ChildProcess>> sockets;
+	for (int i = 0; i < 8; ++i)
+	{
+		ids.push_back(subscribe(body("http://anywhere.example/bacnetws/cov-http-to-ws-proxy", PEER_SETPOINT)));
+		ASSERT_NE(ids.back(), 0u);
+		sockets.push_back(open(ids.back(), w.token));
+		ASSERT_TRUE(sockets.back()->waitForOutput("open", ZT::Test::WEB_WAIT_MS)) << sockets.back()->output();
+	}
+	EXPECT_TRUE(sockets[0]->waitForOutput("closed 1013", ZT::Test::WEB_WAIT_MS)) << sockets[0]->output();
+	EXPECT_EQ(other->output().find("closed"), std::string::npos) << other->output();
+	EXPECT_EQ(sockets[1]->output().find("closed"), std::string::npos) << sockets[1]->output();
+
+	sockets.clear();
+	other.reset();
+	for (const unsigned int id : ids)
+		w.request("DELETE", SUBS + "/" + std::to_string(id));
+	ZT::Test::curlRequest(https + SUBS + "/" + std::to_string(otherId), {"-u", user, "-X", "DELETE"}, "", w.home.home());
+}
+
+TEST_F(BACnetWebCOV, ACallbackThatNobodyAnswersIsLoggedOnceWithTheNumberOfItsFailedDeliveries)
+{
+	BACnetTreeWorld& w = world();
+	std::string before;
+	w.whileStopped([&] { before = w.home.query("SELECT COALESCE(MAX(id_lg_log), 0) FROM lg_log"); });
+	// A receiver that answers beside one that nobody listens on: when it has the last value, so has the other been
+	// offered every one.
+	const Receiver witness(9106, {});
+	const unsigned int refusedId = subscribe(body("http://127.0.0.1:9107/nobody", PEER_SETPOINT));
+	const unsigned int witnessId = subscribe(body("http://127.0.0.1:9106/cov", PEER_SETPOINT));
+	ASSERT_NE(refusedId, 0u);
+	ASSERT_NE(witnessId, 0u);
+	for (const char* value : {"61", "62", "63", "64", "65"})
+	{
+		ASSERT_EQ(w.request("PUT", "/bacnetws/.bacnet/.local/1234/analog-value,1/present-value?alt=plain", value).status, 204);
+		ASSERT_TRUE(witness.waitFor(value, DELIVERY_WAIT_MS)) << tail(w.daemonOutput());
+	}
+	std::this_thread::sleep_for(std::chrono::seconds(1));
+	for (const unsigned int id : {refusedId, witnessId})
+		EXPECT_EQ(w.request("DELETE", SUBS + "/" + std::to_string(id)).status, 204);
+	std::string entries;
+	std::string failed;
+	w.whileStopped([&]
+	{
+		const std::string since = " AND l.id_lg_log > " + before;
+		entries = w.home.query("SELECT COUNT(*) FROM lg_log l WHERE id_lg_log_def IN (3041, 3058)" + since);
+		failed = w.home.query("SELECT group_concat(p.param_nr || '=' || p.value, ' | ') FROM lg_log l JOIN lg_log_param p "
+			"ON l.id_lg_log=p.id_lg_log WHERE l.id_lg_log_def=3058" + since);
+	});
+	// Six deliveries (the first value and five changes) failed: the first is logged at once, the others counted.
+	EXPECT_EQ(entries, "1") << failed;
+	EXPECT_NE(failed.find("0=http://127.0.0.1:9107/nobody"), std::string::npos) << failed;
+	EXPECT_NE(failed.find("2=1"), std::string::npos) << failed;
+}

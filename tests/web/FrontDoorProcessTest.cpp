@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <Poco/String.h>
+
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -24,7 +27,9 @@ using ZT::Test::Reply;
 using ZT::Test::Result;
 using ZT::Test::WAIT_MS;
 using ZT::Test::WebDaemon;
+using ZT::Test::jq;
 using ZT::Test::run;
+using ZT::Test::withoutLastLineEnds;
 
 namespace {
 
@@ -64,6 +69,13 @@ int countOf(const std::string& text, const std::string& what)
 	for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
 		++count;
 	return count;
+}
+
+/// The curl arguments followed by more.
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more)
+{
+	args.insert(args.end(), more.begin(), more.end());
+	return args;
 }
 
 mode_t modeOf(const std::string& path)
@@ -527,4 +539,198 @@ TEST(FrontDoorProcess, AFloodOfTokenRequestsWritesOneRefusalEntryPerClient)
 	EXPECT_EQ(web.sql("SELECT value FROM lg_log_param p JOIN lg_log l ON l.id_lg_log=p.id_lg_log WHERE "
 		"l.id_lg_log_def=3050 AND value='127.0.0.1'"), "127.0.0.1");
 	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3051"), "1") << "the lock-out stays";
+}
+
+TEST(FrontDoorProcess, CredentialsFromPagesOfAnotherOriginAreRefusedUncheckedAndSpendNoFailedLogin)
+{
+	WebDaemon web(true);
+	const std::string self = "https://127.0.0.1:" + std::to_string(web.httpsPort);
+	const std::string token = web.token();
+	ASSERT_FALSE(token.empty());
+	struct Case
+	{
+		const char* name;
+		std::vector<std::string> headers;
+	};
+	const std::vector<Case> foreign = {
+		{"Sec-Fetch-Site says cross-site", {"-H", "Sec-Fetch-Site: cross-site"}},
+		{"another origin", {"-H", "Origin: https://evil.example"}},
+		{"an opaque origin", {"-H", "Origin: null"}},
+		{"the plain scheme of the same host", {"-H", "Origin: http://127.0.0.1:" + std::to_string(web.httpsPort)}},
+	};
+	for (const Case& c : foreign)
+	{
+		SCOPED_TRACE(c.name);
+		// More wrong passwords than lock an address out, the right one, and a valid token: none is even checked.
+		for (int i = 0; i < 6; ++i)
+		{
+			const Reply guess = web.curl(true, "/bacnetws/.defs?alt=json", with(c.headers, {"-u", "admin:wrong" + std::to_string(i)}));
+			EXPECT_EQ(guess.status, 401) << guess.body;
+			EXPECT_NE(guess.body.find("Credentials from pages of another site are refused"), std::string::npos) << guess.body;
+		}
+		EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", with(c.headers, {"-u", "admin:s3cret"})).status, 401);
+		EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", with(c.headers, {"-H", "Authorization: Bearer " + token})).status, 401);
+	}
+	// A text/plain POST needs no pre-flight: a foreign page's write with the credentials its browser holds.
+	const Reply write = web.curl(true, "/bacnetws/.subs?alt=json", {"-H", "Content-Type: text/plain", "-H",
+		"Origin: https://evil.example", "-u", "admin:s3cret"}, "{\"label\":\"x\",\"callback\":\"http://127.0.0.1:9/x\",\"lifetime\":60,\"covs\":[]}");
+	EXPECT_EQ(write.status, 401) << write.body;
+	EXPECT_EQ(write.headers.find("Location"), std::string::npos) << write.headers;
+	// The pre-flight lets no page of another origin set credentials.
+	const Reply preflight = web.curl(true, "/bacnetws/.defs", {"-X", "OPTIONS", "-H", "Origin: https://evil.example", "-H",
+		"Access-Control-Request-Method: GET", "-H", "Access-Control-Request-Headers: authorization"});
+	EXPECT_EQ(preflight.status, 200) << preflight.headers;
+	EXPECT_EQ(Poco::toLower(preflight.headers).find("authorization"), std::string::npos) << preflight.headers;
+	// The user is not locked out: the service's own page and a client that is no browser are served.
+	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", {"-H", "Origin: " + self, "-H", "Sec-Fetch-Site: same-origin", "-u",
+		"admin:s3cret"}).status, 200);
+	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", {"-u", "admin:s3cret"}).status, 200);
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def IN (3051, 3057)"), "0");
+}
+
+TEST(FrontDoorProcess, AForeignPageInABrowserCannotTryThePasswords)
+{
+	WebDaemon web(true);
+	// The page comes from the plain listener, another origin than the secure one that it asks.
+	const std::string target = web.url(true, "/bacnetws/.defs?alt=json");
+	WebDaemon::write(web.webRoot + "/foreign.html", "<!DOCTYPE html><html><body><pre id=\"out\">waiting</pre><script>"
+		"(async () => {"
+		"  const seen = [];"
+		"  for (let i = 0; i < 6; ++i) {"
+		"    try {"
+		"      const reply = await fetch('" + target + "', {headers: {Authorization: 'Basic ' + btoa('admin:wrong' + i)}});"
+		"      seen.push(reply.status);"
+		"    } catch (e) { seen.push('blocked'); }"
+		"  }"
+		"  document.getElementById('out').textContent = 'ended: ' + seen.join(' ');"
+		"})();</script></body></html>\n");
+	const Result page = run({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+		"--disable-background-networking", "--disable-component-update", "--disable-sync",
+		"--user-data-dir=" + web.home.home() + "/chromium-profile", "--ignore-certificate-errors", "--virtual-time-budget=20000",
+		"--dump-dom", web.url(false, "/foreign.html")});
+	ASSERT_NE(page.out.find("ended: "), std::string::npos) << page.out << page.err;
+	EXPECT_NE(page.out.find("ended: blocked blocked blocked blocked blocked blocked"), std::string::npos) << page.out;
+	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", {"-u", "admin:s3cret"}).status, 200) << "the user is not locked out";
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def IN (3051, 3057)"), "0");
+}
+
+TEST(FrontDoorProcess, GuessesSpreadOverAddressesLockTheAccountAndAreLoggedWithTheirCount)
+{
+	WebDaemon web(true);
+	// One wrong password for the account from each of six addresses: none reaches the limit of an address.
+	for (int i = 2; i < 8; ++i)
+	{
+		const Reply guess = web.curl(true, "/bacnetws/.defs?alt=json", {"--interface", "127.0.0." + std::to_string(i), "-u",
+			"admin:wrong" + std::to_string(i)});
+		EXPECT_EQ(guess.status, 401) << guess.body;
+	}
+	// A name that is no account's is logged without the name: it may be a password typed in the wrong field.
+	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", {"--interface", "127.0.0.9", "-u", "hunter2:x"}).status, 401);
+	// The account is locked for a while whatever the address; not the token endpoint either gives a token for it.
+	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", {"-u", "admin:s3cret"}).status, 401);
+	WebDaemon::waitForTokenSlot();
+	const Reply token = web.curl(true, "/bacnetws/.auth/int/token", {}, "grant_type=password&username=admin&password=s3cret");
+	EXPECT_EQ(token.status, 401) << token.body;
+	// And then served again.
+	bool served = false;
+	for (int i = 0; i < 40 && !served; ++i)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(250));
+		served = web.curl(true, "/bacnetws/.defs?alt=json", {"-u", "admin:s3cret"}).status == 200;
+	}
+	EXPECT_TRUE(served);
+	web.stop();
+	// The first failure of each account at once, the later ones within the minute counted for the next entry.
+	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3057"), "2");
+	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log_param p JOIN lg_log l ON l.id_lg_log=p.id_lg_log WHERE "
+		"l.id_lg_log_def=3057 AND value IN ('user admin', 'user (unknown)')"), "2");
+	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log_param WHERE value LIKE '%hunter2%'"), "0");
+	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3051"), "0") << "no address was locked";
+}
+
+TEST(FrontDoorProcess, AChunkedBodyEndsWithItsTrailerSectionAndARequestNamesOneHost)
+{
+	WebDaemon web(true);
+	struct Case
+	{
+		const char* name;
+		std::string request;
+		int answers;        ///< status lines in the reply
+		const char* status; ///< the start of each
+	};
+	const std::string host = "Host: 127.0.0.1\r\n";
+	const std::string chunked = "GET /index.html HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n0\r\n";
+	const std::string next = "GET /index.html?hidden HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n";
+	std::string manyFields;
+	for (int i = 0; i < 300; ++i)
+		manyFields += "X-Field-" + std::to_string(i) + ": " + std::to_string(i) + "\r\n";
+	const std::vector<Case> cases = {
+		{"a trailer field without the empty line: what follows is no request", chunked + "X: y\r\n" + next, 1, "HTTP/1.1 200"},
+		{"the same at the token endpoint", "POST /bacnetws/.auth/int/token HTTP/1.1\r\n" + host
+			+ "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n0\r\nX: y\r\n" + next,
+			1, "HTTP/1.1 "},
+		{"a trailer section", chunked + "X: y\r\nZ: w\r\n\r\n" + next, 2, "HTTP/1.1 200"},
+		{"300 trailer fields", chunked + manyFields + "\r\n" + next, 2, "HTTP/1.1 200"},
+		{"a trailer longer than a head may be", chunked + "X: " + std::string(70000, 'a') + "\r\n\r\n" + next, 1, "HTTP/1.1 200"},
+		{"no trailer", chunked + "\r\n" + next, 2, "HTTP/1.1 200"},
+		{"a chunk longer than its size", "GET /index.html HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n"
+			"2\r\nabcde\r\n0\r\n\r\n" + next, 1, "HTTP/1.1 200"},
+		{"a write whose chunk is longer than its size takes nothing of it",
+			"PUT /bacnetws/.auth/int/config/token-duration?alt=plain&readback=false HTTP/1.1\r\n" + host
+			+ "Authorization: Basic YWRtaW46czNjcmV0\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n600\r\n0\r\n\r\n" + next, 1, "HTTP/1.1 4"},
+		{"HTTP/1.1 without a host", "GET /index.html HTTP/1.1\r\nConnection: close\r\n\r\n", 1, "HTTP/1.1 400"},
+		{"two hosts", "GET /index.html HTTP/1.1\r\n" + host + host + "Connection: close\r\n\r\n", 1, "HTTP/1.1 400"},
+		{"HTTP/1.0 without a host", "GET /index.html HTTP/1.0\r\n\r\n", 1, "HTTP/1.0 200"},
+	};
+	for (const bool secure : {false, true})
+	{
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(std::string(c.name) + (secure ? " over TLS" : ""));
+			const std::string reply = rawExchange(secure ? web.httpsPort : web.httpPort, c.request, secure);
+			EXPECT_EQ(countOf(reply, "HTTP/1."), c.answers) << reply;
+			EXPECT_EQ(countOf(reply, c.status), c.answers) << reply;
+			EXPECT_EQ(reply.compare(0, std::strlen(c.status), c.status), 0) << reply;
+		}
+	}
+	EXPECT_EQ(web.curl(false, "/index.html").status, 200) << "still serving";
+	EXPECT_EQ(jq(web.curl(false, "/bacnetws/.auth?alt=json").body, ".int.config[\"token-duration\"]"), "600");
+}
+
+TEST(FrontDoorProcess, ATokenIsJudgedByItsSignatureFirstAndEndsWithTheCredentialsItWasIssuedFor)
+{
+	WebDaemon web(true);
+	const std::string token = web.token();
+	ASSERT_FALSE(token.empty());
+	const auto bearer = [](const std::string& t) { return std::vector<std::string>{"-H", "Authorization: Bearer " + t}; };
+	// The claims with a scope no token of ours carries, the signature as issued.
+	const std::size_t first = token.find('.');
+	const std::size_t second = token.find('.', first + 1);
+	ASSERT_NE(second, std::string::npos) << token;
+	const std::string claims = run({"base64", "-d"}, token.substr(first + 1, second - first - 1)).out;
+	ASSERT_NE(claims.find("\"scope\":\"auth config\""), std::string::npos) << claims;
+	const std::string altered = withoutLastLineEnds(run({"base64", "-w0"},
+		std::regex_replace(claims, std::regex("\"auth config\""), "\"everything\"")).out);
+	const Reply forged = web.curl(true, "/bacnetws/.defs?alt=json", bearer(token.substr(0, first + 1) + altered + token.substr(second)));
+	EXPECT_EQ(forged.status, 401) << forged.body;
+	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", bearer(token)).status, 200);
+
+	// A lifetime of nothing is no lifetime.
+	const Reply none = web.curl(true, "/bacnetws/.auth/int/config/token-duration?alt=plain", with(bearer(token), {"-X", "PUT"}), "0");
+	EXPECT_GE(none.status, 400) << none.body;
+	WebDaemon::waitForTokenSlot();
+	const Reply fresh = web.curl(true, "/bacnetws/.auth/int/token", {}, "grant_type=password&username=admin&password=s3cret");
+	EXPECT_EQ(fresh.body.find("\"expires_in\": 0}"), std::string::npos) << fresh.body;
+
+	// A new password ends the tokens issued before it; one issued after works.
+	const Reply changed = web.curl(true, "/bacnetws/.auth/int/pass?alt=plain&readback=false", with(bearer(token), {"-X", "PUT"}), "n3w-pass");
+	EXPECT_LT(changed.status, 300) << changed.body;
+	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", bearer(token)).status, 401);
+	WebDaemon::waitForTokenSlot();
+	const Reply issued = web.curl(true, "/bacnetws/.auth/int/token", {}, "grant_type=password&username=admin&password=n3w-pass");
+	ASSERT_EQ(issued.status, 200) << issued.body;
+	const std::string after = jq(issued.body, ".access_token");
+	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", bearer(after)).status, 200);
 }

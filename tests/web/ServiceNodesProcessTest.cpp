@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <regex>
 
 using ZT::Test::Case;
 using ZT::Test::Reply;
@@ -309,6 +310,18 @@ TEST(ServiceNodesProcess, AuthWritesStoreTheSettingsAndReadThemBack)
 		{"the token duration, grouped", false, put, "/bacnetws/.auth/int/config/token-duration?alt=plain", 204, "", "", "1,800"},
 		{"the internal user in JSON", false, put, "/bacnetws/.auth/int/user?alt=json", 204, "", "", "{\"$value\":\"operator\"}"},
 		{"its password in XML", false, put, "/bacnetws/.auth/int/pass", 204, "", "", "<String value=\"n3w-pass\"/>"},
+	};
+	runCases(web, cases, token);
+	// The new password ended the token issued before it: the rest goes with one of the new password.
+	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", {"-H", "Authorization: Bearer " + token}).status, 401);
+	WebDaemon::waitForTokenSlot();
+	const Reply issued = web.curl(true, "/bacnetws/.auth/int/token", {}, "grant_type=password&username=operator&password=n3w-pass");
+	ASSERT_EQ(issued.status, 200) << issued.body;
+	std::smatch issuedToken;
+	ASSERT_TRUE(std::regex_search(issued.body, issuedToken, std::regex("\"access_token\":\"([^\"]+)\""))) << issued.body;
+	token = issuedToken[1];
+
+	const std::vector<Case> later = {
 		{"the external issuers, with a key", false, put, "/bacnetws/.auth/ext?alt=json", 204, "", "", ext.c_str()},
 		{"the secondary uri alone", false, put, "/bacnetws/.auth/ext/sec-uri?alt=plain", 204, "", "", "https://issuer.example/b"},
 		{"the pending certificate", false, put, "/bacnetws/.auth/dev-cert-pend?alt=json", 204, "", "",
@@ -327,7 +340,7 @@ TEST(ServiceNodesProcess, AuthWritesStoreTheSettingsAndReadThemBack)
 		{"in plain the write is done, its read-back is not representable", false, put,
 			"/bacnetws/.auth/int/enable?alt=plain&readback=true", 403, "? 27 ", "", "true"},
 	};
-	runCases(web, cases, token);
+	runCases(web, later, token);
 
 	const Reply node = web.curl(false, "/bacnetws/.auth?alt=json");
 	EXPECT_EQ(jq(node.body, ".[\"group-uuids\"] | keys_unsorted"), "[\"group-3\",\"group-5\"]");
@@ -351,8 +364,10 @@ TEST(ServiceNodesProcess, AuthWritesStoreTheSettingsAndReadThemBack)
 	const Reply signIn = web.curl(true, "/bacnetws/.auth/int/token", {}, "grant_type=password&username=operator&password=n3w-pass");
 	EXPECT_EQ(signIn.status, 200) << signIn.body;
 	EXPECT_NE(signIn.body.find("\"expires_in\": 1800}"), std::string::npos) << signIn.body;
+	// Issued after the new password (a token issued before it no longer counts).
 	const std::string groupToken = WebDaemon::signedToken("{\"ver\":1,\"iss\":\"0\",\"aud\":\"group-5\",\"exp\":"
-		+ std::to_string(::time(nullptr) + 60) + ",\"sub\":\"0 1\",\"scope\":\"config\"}", web.scripts + "ssl/auth_int_prv_key.pem");
+		+ std::to_string(::time(nullptr) + 60) + ",\"iat\":" + std::to_string(::time(nullptr) + 1)
+		+ ",\"sub\":\"0 1\",\"scope\":\"config\"}", web.scripts + "ssl/auth_int_prv_key.pem");
 	EXPECT_EQ(web.curl(true, "/bacnetws/nothing", {"-H", "Authorization: Bearer " + groupToken}).status, 404)
 		<< "past the token check";
 

@@ -17,6 +17,7 @@
 #include "WS/CredentialHash.h"
 #include "WS/FailedLoginLimiter.h"
 #include "WS/FileTransaction.h"
+#include "WS/IntervalCount.h"
 #include "WS/ParseHelper.h"
 #include "WS/WebLog.h"
 
@@ -63,6 +64,9 @@ namespace
 	const int ERROR_TOKEN_INVALID = 1036;
 	const int ERROR_TOKEN_SCOPE = 1037;
 	const int DEF_CLIENT_LOCKED = 3051;
+	const int DEF_LOGIN_FAILED = 3057;
+	const long long FAILED_LOGINS_LOGGED_EVERY_SECONDS = 60;
+	const std::size_t MAX_ACCOUNTS_LOGGED = 256;
 	const int DEF_KEY_NOT_READABLE = 3035;
 	const int DEF_KEY_NOT_WRITABLE = 3037;
 	const int RSA_BITS = 2048;
@@ -241,6 +245,38 @@ namespace
 		return column.value();
 	}
 
+	/// Failed credential checks of each account, one entry a minute with their number.
+	IntervalCount& failedLogins()
+	{
+		static IntervalCount count(FAILED_LOGINS_LOGGED_EVERY_SECONDS, MAX_ACCOUNTS_LOGGED);
+		return count;
+	}
+
+	Poco::Int64 nowMilliseconds()
+	{
+		return Poco::Timestamp().epochMicroseconds() / 1000;
+	}
+
+	/// The claim "iat" in milliseconds (a NumericDate may have a fraction), 0 without one.
+	Poco::Int64 issuedAtMs(const std::string& claims)
+	{
+		try
+		{
+			const JSValue::Ptr root = parseJSON(claims);
+			if (root.isNull() || !root->isObject() || !root->has("iat"))
+				return 0;
+			const JSValue::Ptr& item = root->get("iat");
+			double seconds = 0;
+			if (item.isNull() || !item->isScalar() || !Poco::NumberParser::tryParseFloat(item->getText(), seconds))
+				return 0;
+			return static_cast<Poco::Int64>(seconds * 1000.0);
+		}
+		catch (...)
+		{
+			return 0;
+		}
+	}
+
 	std::string columnText(const ZT::Utility::Data::Entity& row, int column)
 	{
 		return stored(row.getNullableVar<std::string>(column));
@@ -256,6 +292,7 @@ std::string AuthorizationServer::_privateKey;
 std::string AuthorizationServer::_primaryPublicKey;
 std::string AuthorizationServer::_secondaryPublicKey;
 std::unordered_map<std::string, Poco::Int64> AuthorizationServer::_lastTokenRequests;
+Poco::Int64 AuthorizationServer::_internalTokensValidFromMs = 0;
 Poco::FastMutex AuthorizationServer::_mutex;
 
 // Request check
@@ -302,9 +339,6 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 			return validateScopedBearer(request, path, credentials, errorNumber, text);
 		if (scheme == "Basic")
 		{
-			// Not at network speed from one client either.
-			const std::string client = clientOf(request);
-			FailedLoginLimiter& limiter = FailedLoginLimiter::credentials();
 			const std::vector<std::string> parts = split(base64Decode(credentials), ":");
 			if (parts.size() < 2)
 			{
@@ -314,20 +348,9 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 			}
 			if (parts[0] == "Bearer")
 				return validateScopedBearer(request, path, parts[1], errorNumber, text);
-			if (limiter.isLocked(client))
-			{
-				errorNumber = ERROR_NOT_AUTHORIZED;
-				text = ConstErrorTexts::OAUTH_AUTHORIZATION_REQUIRED;
-				return false;
-			}
-			if (authenticateUsernameAndPassword(parts[0], parts[1]))
-			{
-				limiter.succeeded(client);
+			// Not at network speed from one client, nor from many for one account.
+			if (checkLimited(clientOf(request), "user " + parts[0], [&] { return authenticateUsernameAndPassword(parts[0], parts[1]); }))
 				return true;
-			}
-			limiter.failed(client);
-			if (limiter.isLocked(client))
-				writeLog(ZT::Utility::Message2(DEF_CLIENT_LOCKED, client));
 			errorNumber = ERROR_NOT_AUTHORIZED;
 			text = ConstErrorTexts::OAUTH_AUTHORIZATION_REQUIRED;
 			return false;
@@ -419,8 +442,19 @@ bool AuthorizationServer::checkBearer(const std::string& token, int& errorNumber
 		return false;
 	std::string claims = base64Decode(parts[1]);
 	std::string issuer;
-	if (!validateClaims(claims, issuer, scope, grant.expiry, errorNumber, text))
+	// A scope that no token of ours carries is told only of a token that its issuer signed: an
+	// altered one is refused for its signature.
+	const bool claimsValid = validateClaims(claims, issuer, scope, grant.expiry, errorNumber, text);
+	if (!claimsValid && (errorNumber != ERROR_TOKEN_SCOPE || issuer.empty()))
 		return false;
+	const int claimsError = errorNumber;
+	const std::string claimsText = text;
+	const auto claimsOutcome = [&]
+	{
+		errorNumber = claimsError;
+		text = claimsText;
+		return claimsValid;
+	};
 	const std::string signedData = parts[0] + "." + parts[1];
 	const std::string signature = hexToBytes(base64Decode(parts[2]));
 	if (issuer == "0")
@@ -431,7 +465,18 @@ bool AuthorizationServer::checkBearer(const std::string& token, int& errorNumber
 			text = ConstErrorTexts::OAUTH_INTERNAL_TOKEN_SIGNATURE_INVALID;
 			return false;
 		}
-		return true;
+		Poco::Int64 validFrom = 0;
+		{
+			Poco::FastMutex::ScopedLock lock(_mutex);
+			validFrom = _internalTokensValidFromMs;
+		}
+		if (validFrom != 0 && issuedAtMs(claims) < validFrom)
+		{
+			errorNumber = ERROR_AUTH_INVALID;
+			text = ConstErrorTexts::OAUTH_TOKEN_HAS_EXPIRED;
+			return false;
+		}
+		return claimsOutcome();
 	}
 	const bool primary = issuer == "1";
 	std::string publicKey;
@@ -452,7 +497,7 @@ bool AuthorizationServer::checkBearer(const std::string& token, int& errorNumber
 			: ConstErrorTexts::OAUTH_SECONDARY_TOKEN_SIGNATURE_INVALID;
 		return false;
 	}
-	return true;
+	return claimsOutcome();
 }
 
 bool AuthorizationServer::validateHeader(std::string& header, int& errorNumber, std::string& text)
@@ -528,12 +573,7 @@ bool AuthorizationServer::validateClaims(std::string& claims, std::string& issue
 
 		if (!member(root, "scope", value))
 			return refuse(ERROR_TOKEN_INVALID, ConstErrorTexts::OAUTH_CLAIM_SCOPE_MISSING);
-		if (value != "auth config" && value != "config auth" && value != "auth" && value != "config")
-		{
-			errorNumber = ERROR_TOKEN_SCOPE;
-			return false;
-		}
-		scope = value;
+		const std::string scopeClaim = value;
 
 		if (!member(root, "iss", value))
 			return refuse(ERROR_TOKEN_INVALID, ConstErrorTexts::OAUTH_CLAIM_ISS_MISSING);
@@ -546,6 +586,14 @@ bool AuthorizationServer::validateClaims(std::string& claims, std::string& issue
 		expiry = Poco::NumberParser::parse64(Poco::remove(value, ','));
 		if (expiry < nowSeconds())
 			return refuse(ERROR_AUTH_INVALID, ConstErrorTexts::OAUTH_TOKEN_HAS_EXPIRED);
+		// Last, so that issuer and expiry are known when the scope is refused: the signature is
+		// judged before the scope is told.
+		if (scopeClaim != "auth config" && scopeClaim != "config auth" && scopeClaim != "auth" && scopeClaim != "config")
+		{
+			errorNumber = ERROR_TOKEN_SCOPE;
+			return false;
+		}
+		scope = scopeClaim;
 		return true;
 	}
 	catch (...)
@@ -563,6 +611,68 @@ bool AuthorizationServer::isUsingHTTPS(const Poco::Net::HTTPServerRequest& reque
 	// The listener that accepted the connection says it, not the port: the stored port may have
 	// changed since the listeners started, or name a port that the plain listener holds.
 	return request.secure();
+}
+
+bool AuthorizationServer::isCrossSite(const Poco::Net::HTTPServerRequest& request)
+{
+	const std::string site = Poco::toLower(Poco::trim(request.get("Sec-Fetch-Site", "")));
+	if (!site.empty() && site != "same-origin" && site != "none")
+		return true;
+	if (!request.has("Origin"))
+		return false;
+	const std::string own = std::string(request.secure() ? "https://" : "http://") + request.get("Host", "");
+	return Poco::icompare(Poco::trim(request.get("Origin")), own) != 0;
+}
+
+bool AuthorizationServer::checkLimited(const std::string& client, const std::string& account,
+	const std::function<bool()>& check)
+{
+	FailedLoginLimiter& addresses = FailedLoginLimiter::credentials();
+	FailedLoginLimiter& accounts = FailedLoginLimiter::accounts();
+	if (addresses.isLocked(client) || accounts.isLocked(account))
+		return false;
+	if (check())
+	{
+		addresses.succeeded(client);
+		accounts.succeeded(account);
+		return true;
+	}
+	accounts.failed(account);
+	const std::string shown = accountShown(account);
+	if (const long long count = failedLogins().counted(shown))
+		writeLog(ZT::Utility::Message2(DEF_LOGIN_FAILED, shown, client, count));
+	if (addresses.failed(client))
+		writeLog(ZT::Utility::Message2(DEF_CLIENT_LOCKED, client));
+	return false;
+}
+
+std::string AuthorizationServer::accountShown(const std::string& account)
+{
+	// Only a configured name is logged: a name that is none may be a password typed in its place.
+	const std::size_t blank = account.find(' ');
+	const std::string kind = account.substr(0, blank);
+	const std::string name = blank == std::string::npos ? std::string() : account.substr(blank + 1);
+	try
+	{
+		Entity::TkAuthInt row(false);
+		Database::getTovakSystemAuthIntSetup(row);
+		const std::string configured = columnText(row, kind == "client" ? Entity::TkAuthInt::_COL_ID : Entity::TkAuthInt::_COL_USER);
+		if (configured != "." && CredentialHash::constantTimeEquals(configured, name))
+			return account;
+	}
+	catch (...)
+	{
+	}
+	return kind + " (unknown)";
+}
+
+void AuthorizationServer::endInternalTokens()
+{
+	{
+		Poco::FastMutex::ScopedLock lock(_mutex);
+		_internalTokensValidFromMs = nowMilliseconds();
+	}
+	AuthCache::shared().invalidate();
 }
 
 bool AuthorizationServer::isInternalServerEnabled()
@@ -997,8 +1107,11 @@ std::string AuthorizationServer::createJWTToken(const std::string&)
 		throw Poco::InvalidAccessException("Can not convert empty value.");
 	const Poco::Int64 expiry = nowSeconds() + static_cast<Poco::Int64>(duration.value());
 	// The audience is a configured text: escaped, so that it cannot add claims of its own.
+	// Issued at, to the millisecond: a change of the credentials ends the tokens issued before it.
+	const Poco::Int64 issued = nowMilliseconds();
+	const std::string issuedAt = std::to_string(issued / 1000) + "." + std::to_string(1000 + issued % 1000).substr(1);
 	const std::string claims = "{\"ver\":1,\"iss\":\"0\",\"aud\":\"" + escapeJSON(audience) + "\",\"exp\":"
-		+ std::to_string(expiry) + ",\"sub\":\"0 1\",\"scope\":\"auth config\"}";
+		+ std::to_string(expiry) + ",\"iat\":" + issuedAt + ",\"sub\":\"0 1\",\"scope\":\"auth config\"}";
 	const std::string signedData = removeCrLf(base64Encode(TOKEN_HEADER) + "." + base64Encode(claims));
 	const std::string token = removeCrLf(signedData + "." + base64Encode(createSignature(signedData)));
 	return "{\"access_token\":\"" + token + "\",\"token_type\":\"Bearer\",\"expires_in\": "
@@ -1040,9 +1153,12 @@ void AuthorizationServer::resetForTests()
 		_primaryPublicKey.clear();
 		_secondaryPublicKey.clear();
 		_lastTokenRequests.clear();
+		_internalTokensValidFromMs = 0;
 	}
 	AuthCache::shared().invalidate();
 	FailedLoginLimiter::credentials().clear();
+	FailedLoginLimiter::accounts().clear();
+	failedLogins().clear();
 }
 
 } } // namespace ZT::TovakWeb

@@ -13,6 +13,7 @@
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Types.h>
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -61,6 +62,19 @@ public:
 
 	static bool isUsingHTTPS(const Poco::Net::HTTPServerRequest& request);
 		/// The request arrived over the secure listener.
+	static bool isCrossSite(const Poco::Net::HTTPServerRequest& request);
+		/// A browser sent the request for a page of another origin: Sec-Fetch-Site says so, or the
+		/// Origin differs from the scheme and host that the request was sent to. Such a request's
+		/// credentials are not checked: a page elsewhere would spend the user's failed logins, or
+		/// write with credentials that the browser adds of its own accord.
+	static bool checkLimited(const std::string& client, const std::string& account, const std::function<bool()>& check);
+		/// Checks credentials presented by the client address for the account (a kind and the
+		/// name presented) within the failed-login limits of both: a locked address or account is
+		/// told that its credentials are wrong without any comparison. Failed checks are logged
+		/// once a minute per account with their number (3057), a lock of the address once (3051).
+	static void endInternalTokens();
+		/// Refuses from now on every token of the internal issuer issued before: its user's
+		/// password or its client's secret changed.
 	static bool isInternalServerEnabled();
 	static bool isExternalServerEnabled();
 	static bool isInternalUsernameAndPasswordConfigured();
@@ -119,6 +133,8 @@ private:
 	static bool validateScopedBearer(const Poco::Net::HTTPServerRequest& request, const std::string& path,
 		const std::string& token, int& errorNumber, std::string& text);
 		/// validateBearer, then scopeAllows for the request (error 1037 without a text).
+	static std::string accountShown(const std::string& account);
+		/// The account as logged: its kind and name when it is a configured one, else its kind alone.
 	static bool checkBearer(const std::string& token, int& errorNumber, std::string& text, AuthCache::Grant& grant);
 		/// The check of validateBearer without the cache; on success grant holds scope and expiry.
 	static bool validateClaims(std::string& claims, std::string& issuer, std::string& scope, Poco::Int64& expiry,
@@ -137,6 +153,8 @@ private:
 	static std::string _secondaryPublicKey;
 	static std::unordered_map<std::string, Poco::Int64> _lastTokenRequests;
 		/// Per client address, the tick (tenths of a second) of its last admitted token request.
+	static Poco::Int64 _internalTokensValidFromMs;
+		/// Epoch milliseconds before which the internal issuer's tokens are refused; 0 for none.
 	static Poco::FastMutex _mutex;
 
 	friend class TokenEndpoint;

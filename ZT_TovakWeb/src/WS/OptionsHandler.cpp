@@ -24,9 +24,11 @@ void OptionsHandler::handleRequest(Poco::Net::HTTPServerRequest&, Poco::Net::HTT
 {
 	HandlerGuard::run("OptionsHandler", response, [&]
 	{
+		// Any origin, but without credentials: a page of another origin that could set them would
+		// spend the user's failed logins, and its credentials are refused unchecked anyway.
 		response.add("Access-Control-Allow-Origin", "*");
 		response.add("Access-Control-Allow-Methods", "GET, PUT, POST, DELETE, OPTIONS");
-		response.add("Access-Control-Allow-Headers", "Content-Type, Access-Control-Allow-Headers, Authorization, X-Requested-With");
+		response.add("Access-Control-Allow-Headers", "Content-Type, Access-Control-Allow-Headers, X-Requested-With");
 		response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
 		response.setContentLength(0);
 		response.send().flush();

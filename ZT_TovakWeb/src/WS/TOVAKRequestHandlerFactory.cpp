@@ -49,6 +49,7 @@ namespace
 	const int DEF_HANDLER_EXCEPTION = 3054;
 	const int DEF_WRITE_WITHOUT_CREDENTIALS = 3055;
 	const int ERROR_NOT_AUTHORIZED = 2;
+	const int ERROR_AUTH_INVALID = 34;
 
 	bool isApiRequest(const std::vector<std::string>& pieces)
 	{
@@ -115,6 +116,13 @@ namespace
 			return nullptr;
 		int errorNumber = 0;
 		std::string text;
+		// Credentials that a page of another origin sends are not even checked: the page would
+		// spend the user's failed logins, or write with what the browser adds of its own accord.
+		if (request.has("Authorization") && AuthorizationServer::isCrossSite(request))
+		{
+			text = ConstErrorTexts::OAUTH_CROSS_SITE_CREDENTIALS;
+			return new AuthInvalidHandler(ERROR_AUTH_INVALID, text);
+		}
 		if (AuthorizationServer::isInternalServerEnabled() || AuthorizationServer::isExternalServerEnabled())
 		{
 			if (!AuthorizationServer::validateToken(request, path, errorNumber, text))

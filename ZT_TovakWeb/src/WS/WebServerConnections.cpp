@@ -4,6 +4,8 @@
 
 #include "ZT_TovakWeb/WS/WebServerConnections.h"
 
+#include "WS/ChunkedBody.h"
+
 #include <Poco/ErrorHandler.h>
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPRequestHandler.h>
@@ -35,6 +37,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -90,6 +93,14 @@ namespace
 		return true;
 	}
 
+	/// Refuses (MessageException) a header or trailer line that is no token, a colon and a value.
+	void checkFieldLine(const std::string& line)
+	{
+		const std::size_t colon = line.find(':');
+		if (colon == std::string::npos || !isToken(line.substr(0, colon)) || !isFieldText(line.substr(colon + 1), true))
+			throw Poco::Net::MessageException("malformed header line");
+	}
+
 	/// Refuses (MessageException) a request head that servers and proxies could read in two ways:
 	/// a request line with more or less than method, target and version, a header name with a
 	/// blank or any other octet than a token's before its colon, a line without a colon, a line
@@ -126,9 +137,7 @@ namespace
 			}
 			if (line[0] == ' ' || line[0] == '\t')
 				throw Poco::Net::MessageException("a folded header line");
-			const std::size_t colon = line.find(':');
-			if (colon == std::string::npos || !isToken(line.substr(0, colon)) || !isFieldText(line.substr(colon + 1), true))
-				throw Poco::Net::MessageException("malformed header line");
+			checkFieldLine(line);
 		}
 	}
 
@@ -224,8 +233,11 @@ namespace
 		int lengths = 0;
 		int codings = 0;
 		std::string coding;
+		int hosts = 0;
 		for (auto it = request.begin(); it != request.end(); ++it)
 		{
+			if (Poco::icompare(it->first, Poco::Net::HTTPRequest::HOST) == 0)
+				++hosts;
 			if (Poco::icompare(it->first, Poco::Net::HTTPMessage::CONTENT_LENGTH) == 0)
 			{
 				const std::string value = Poco::trim(it->second);
@@ -242,6 +254,9 @@ namespace
 				++codings;
 			}
 		}
+		// Which host is meant must be plain: HTTP/1.1 names one, and no request names two.
+		if (hosts > 1 || (hosts == 0 && version == Poco::Net::HTTPMessage::HTTP_1_1))
+			return Poco::Net::HTTPResponse::HTTP_BAD_REQUEST;
 		if (codings > 0)
 		{
 			if (codings > 1 || Poco::icompare(coding, Poco::Net::HTTPMessage::CHUNKED_TRANSFER_ENCODING) != 0)
@@ -293,6 +308,7 @@ public:
 
 	int read(char* buffer, std::streamsize length) override;
 	int write(const char* buffer, std::streamsize length) override;
+	using Poco::Net::HTTPServerSession::get;
 
 	/// Reads the next request head whole and checks it (checkHead); it is then read again, by the
 	/// request that parses it, until endReplay(). NoMessageException when the connection ends
@@ -345,6 +361,28 @@ private:
 	Connection& _connection;
 	Poco::Net::StreamSocket _socket; ///< while a head is replayed
 	ReplayedHead* _pReplay = nullptr;
+};
+
+/// A request whose chunked body is read to the end of its trailer section (ChunkedBody), so that
+/// what follows it is served as the next request only where the framing says so.
+class FramedRequest: public Poco::Net::HTTPServerRequestImpl
+{
+public:
+	FramedRequest(Poco::Net::HTTPServerResponseImpl& response, ConnectionSession& session, Poco::Net::HTTPServerParams* pParams):
+		HTTPServerRequestImpl(response, session, pParams)
+	{
+		if (getChunkedTransferEncoding())
+			_pChunked.reset(new ChunkedBody([&session] { return session.get(); },
+				[&session](char* buffer, std::streamsize length) { return session.read(buffer, length); }, checkFieldLine, MAX_HEAD));
+	}
+
+	std::istream& stream() override
+	{
+		return _pChunked ? *_pChunked : HTTPServerRequestImpl::stream();
+	}
+
+private:
+	std::unique_ptr<ChunkedBody> _pChunked;
 };
 
 struct Connection
@@ -1008,7 +1046,7 @@ private:
 					}
 				} replayed{session};
 				Poco::Net::HTTPServerResponseImpl response(session);
-				Poco::Net::HTTPServerRequestImpl request(response, session, _pParams.get());
+				FramedRequest request(response, session, _pParams.get());
 				session.endReplay();
 				connection.headDeadline = 0;
 				response.setDate(Poco::Timestamp());

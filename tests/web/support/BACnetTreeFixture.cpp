@@ -13,10 +13,11 @@ namespace ZT {
 namespace Test {
 
 const char* const BACnetTreeWorld::PEER_ADDRESS = "127.0.0.2";
+const char* const BACnetTreeWorld::WEB_USER = "demo";
+const char* const BACnetTreeWorld::WEB_PASSWORD = "tree-password";
 
 namespace {
 
-const char* const WEB_PASSWORD = "tree-password";
 const int APDU_TIMEOUT_MS = 1000;
 const int APDU_RETRIES = 1;
 
@@ -109,7 +110,7 @@ void BACnetTreeWorld::startDaemon()
 		throw std::runtime_error("the daemon does not serve:\n" + _daemon->output());
 
 	const HttpReply issued = curlRequest("https://127.0.0.1:" + std::to_string(HTTPS_PORT) + "/bacnetws/.auth/int/token",
-		{}, std::string("grant_type=password&username=demo&password=") + WEB_PASSWORD, home.home());
+		{}, std::string("grant_type=password&username=") + WEB_USER + "&password=" + WEB_PASSWORD, home.home());
 	const std::string prefix = "{\"access_token\":\"";
 	if (issued.status != 200 || issued.body.compare(0, prefix.size(), prefix) != 0)
 		throw std::runtime_error("no token: " + std::to_string(issued.status) + " " + issued.body);

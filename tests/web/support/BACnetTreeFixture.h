@@ -39,6 +39,9 @@ public:
 	static const int HTTP_PORT = 8080;
 	static const int HTTPS_PORT = 8443;
 	static const char* const PEER_ADDRESS;
+	static const char* const WEB_USER;
+	static const char* const WEB_PASSWORD;
+		///< The web service's user, whose token the world holds.
 
 	explicit BACnetTreeWorld(void (*prepare)(DaemonHome& home) = nullptr);
 		/// Starts everything; std::runtime_error with what went wrong when a part does not come up. prepare,

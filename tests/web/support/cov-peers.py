@@ -4,12 +4,14 @@
 #   cov-peers.py receiver <port> [--tls <certificate> <key>] [--delay <seconds>]
 #       An HTTP (or HTTPS) server on 127.0.0.1:<port>. Prints "ready <port>", then for each POST
 #       "post <path> <body as a JSON string> <arrival time in s>", and answers 200 after the delay.
-#   cov-peers.py websocket <url> <bearer token> <seconds>
+#   cov-peers.py websocket <url> <bearer token | basic:user:password> <seconds>
 #       A WebSocket client. Prints "open" once connected (or "refused <status>"), then
-#       "frame <text as a JSON string> <arrival time in s>" for each frame, and ends after <seconds>.
+#       "frame <text as a JSON string> <arrival time in s>" for each frame, "closed <status>" when the
+#       server ends it (the status of its close frame, 1006 without one), and ends after <seconds>.
 #
 # Times are time.time(), so that a driver can compare them with its own clock.
 import asyncio
+import base64
 import http.server
 import json
 import ssl
@@ -72,7 +74,11 @@ async def websocket(url, token, seconds):
             secure = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
             secure.check_hostname = False
             secure.verify_mode = ssl.CERT_NONE
-        async with websockets.connect(url, extra_headers={'Authorization': 'Bearer ' + token}, ssl=secure,
+        if token.startswith('basic:'):
+            authorization = 'Basic ' + base64.b64encode(token[6:].encode()).decode()
+        else:
+            authorization = 'Bearer ' + token
+        async with websockets.connect(url, extra_headers={'Authorization': authorization}, ssl=secure,
                                       max_size=None, ping_interval=None) as socket:
             print('open', flush=True)
             end = time.monotonic() + seconds
@@ -84,8 +90,8 @@ async def websocket(url, token, seconds):
                     text = await asyncio.wait_for(socket.recv(), left)
                 except asyncio.TimeoutError:
                     break
-                except websockets.ConnectionClosed:
-                    print('closed', flush=True)
+                except websockets.ConnectionClosed as e:
+                    print('closed %s' % e.code, flush=True)
                     break
                 if isinstance(text, bytes):
                     text = text.decode('utf-8', 'replace')

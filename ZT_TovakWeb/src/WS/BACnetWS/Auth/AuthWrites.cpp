@@ -144,6 +144,27 @@ namespace
 		seconds = static_cast<Poco::UInt32>(value);
 		return true;
 	}
+
+	/// The row written names a secret of the internal issuer (its user's password, its client's
+	/// secret): the tokens issued before end, as they would have with a lost password.
+	bool namesSecrets(const Entity::TkAuthInt& row)
+	{
+		for (const int column : {Entity::TkAuthInt::_COL_PASS, Entity::TkAuthInt::_COL_SECRET})
+		{
+			if (!row.getNullableVar<std::string>(column).isNull())
+				return true;
+		}
+		return false;
+	}
+
+	bool storeInternal(Entity::TkAuthInt& row)
+	{
+		if (!Database::updateTovakSystemAuthIntSetup(row))
+			return false;
+		if (namesSecrets(row))
+			AuthorizationServer::endInternalTokens();
+		return true;
+	}
 }
 
 void PutHandler::updateAuth(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
@@ -181,7 +202,7 @@ void PutHandler::updateAuth(std::string& path, std::string& query, Poco::Net::HT
 		Entity::TkAuthInt row(false);
 		if (!takeRow(options, requestBody, response, row))
 			return;
-		stored = Database::updateTovakSystemAuthIntSetup(row);
+		stored = storeInternal(row);
 	}
 	else if (count == 3 && item == C::PROPERTY_EXT)
 	{
@@ -202,7 +223,7 @@ void PutHandler::updateAuth(std::string& path, std::string& query, Poco::Net::HT
 				Errors::sendDataNotFound(options, response);
 				return;
 			}
-			stored = Database::updateTovakSystemAuthIntSetup(row);
+			stored = storeInternal(row);
 		}
 		else
 		{
@@ -230,6 +251,12 @@ void PutHandler::updateAuth(std::string& path, std::string& query, Poco::Net::HT
 			if (!parseDuration(value, seconds))
 			{
 				Errors::sendErrorBadValueFormat(options, response, "");
+				return;
+			}
+			// A token that ends as it is issued is no token.
+			if (seconds == 0)
+			{
+				Errors::sendErrorValueOutOfRange(options, response);
 				return;
 			}
 			Entity::TkAuthInt row(false);

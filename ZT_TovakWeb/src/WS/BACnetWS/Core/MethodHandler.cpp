@@ -193,6 +193,14 @@ bool MethodHandler::readBody(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 			return false;
 		}
 	}
+	// A body that broke its framing (chunks other than announced) is not what the client sent:
+	// nothing of it is taken.
+	if (in.bad())
+	{
+		requestBody.clear();
+		Errors::sendErrorBadValueFormat(options, response, "the request body breaks its framing");
+		return false;
+	}
 	return true;
 }
 

@@ -8,16 +8,13 @@
 #include "WS/BACnetWS/Core/Errors.h"
 #include "WS/ConstErrorTexts.h"
 #include "WS/ConstMarkupHelper.h"
-#include "WS/FailedLoginLimiter.h"
+#include "WS/IntervalCount.h"
 #include "WS/WebLog.h"
 
 #include "ZT_Utility/Message2.h"
 
 #include <Poco/String.h>
 
-#include <chrono>
-#include <mutex>
-#include <unordered_map>
 
 namespace ZT {
 namespace TovakWeb {
@@ -26,7 +23,6 @@ namespace BACnetWS {
 namespace
 {
 	const int DEF_TOKEN_RATE_LIMIT = 3050;
-	const int DEF_CLIENT_LOCKED = 3051;
 	const int ERROR_INTERNAL_TIMEOUT = 1024;
 	const char* const FORM_CONTENT_TYPE = "application/x-www-form-urlencoded";
 
@@ -38,66 +34,10 @@ namespace
 	const long long REFUSALS_LOGGED_EVERY_SECONDS = 60;
 	const std::size_t MAX_REFUSING_CLIENTS = 4096;
 
-	/// A browser says where a request comes from: Sec-Fetch-Site, or an Origin that differs from
-	/// the scheme and host the request was sent to. A form of another site posts without asking
-	/// first, and its wrong credentials would lock the user out.
-	bool isCrossSite(const Poco::Net::HTTPServerRequest& request)
+	/// Refused token requests of each client: one entry per client and minute, with their number.
+	IntervalCount& tokenRefusals()
 	{
-		const std::string site = Poco::toLower(Poco::trim(request.get("Sec-Fetch-Site", "")));
-		if (!site.empty() && site != "same-origin" && site != "none")
-			return true;
-		if (!request.has("Origin"))
-			return false;
-		const std::string own = std::string(request.secure() ? "https://" : "http://") + request.get("Host", "");
-		return Poco::icompare(Poco::trim(request.get("Origin")), own) != 0;
-	}
-
-	/// Refused token requests of each client: the first refusal of an interval is logged at once, the
-	/// later ones are counted and logged, with their number, at the first refusal after the interval.
-	/// A flood then writes one entry per client and interval, never enough to push out the others.
-	class RefusalCount
-	{
-	public:
-		/// The number of refusals to log now, this one included, or 0 while the client's interval runs.
-		long long refused(const std::string& client)
-		{
-			const long long now = std::chrono::duration_cast<std::chrono::seconds>(
-				std::chrono::steady_clock::now().time_since_epoch()).count();
-			std::lock_guard<std::mutex> lock(_mutex);
-			auto found = _clients.find(client);
-			if (found == _clients.end())
-			{
-				if (_clients.size() >= MAX_REFUSING_CLIENTS)
-				{
-					for (auto it = _clients.begin(); it != _clients.end();)
-						it = now - it->second.since >= REFUSALS_LOGGED_EVERY_SECONDS ? _clients.erase(it) : std::next(it);
-					if (_clients.size() >= MAX_REFUSING_CLIENTS)
-						return 0;
-				}
-				_clients[client] = Refusals{now, 0};
-				return 1;
-			}
-			++found->second.unlogged;
-			if (now - found->second.since < REFUSALS_LOGGED_EVERY_SECONDS)
-				return 0;
-			const long long count = found->second.unlogged;
-			found->second = Refusals{now, 0};
-			return count;
-		}
-
-	private:
-		struct Refusals
-		{
-			long long since;    ///< steady seconds of the last entry
-			long long unlogged; ///< refusals since
-		};
-		std::mutex _mutex;
-		std::unordered_map<std::string, Refusals> _clients;
-	};
-
-	RefusalCount& tokenRefusals()
-	{
-		static RefusalCount count;
+		static IntervalCount count(REFUSALS_LOGGED_EVERY_SECONDS, MAX_REFUSING_CLIENTS);
 		return count;
 	}
 
@@ -106,24 +46,6 @@ namespace
 		const std::string type = request.getContentType();
 		const std::string mediaType = Poco::trim(type.substr(0, type.find(';')));
 		return Poco::icompare(mediaType, FORM_CONTENT_TYPE) == 0;
-	}
-
-	/// Checks credentials of the token endpoint within the failed-login limit of the client. A
-	/// locked-out client is told that its credentials are wrong without any comparison.
-	bool checkLimited(const std::string& client, const std::function<bool()>& check)
-	{
-		FailedLoginLimiter& limiter = FailedLoginLimiter::credentials();
-		if (limiter.isLocked(client))
-			return false;
-		if (check())
-		{
-			limiter.succeeded(client);
-			return true;
-		}
-		limiter.failed(client);
-		if (limiter.isLocked(client))
-			writeLog(ZT::Utility::Message2(DEF_CLIENT_LOCKED, client));
-		return false;
 	}
 }
 
@@ -178,7 +100,7 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 	}
 	// A form, though, a page of another origin may post too: refused before anything is read or
 	// counted, so that such a page neither gets a token nor spends the user's failed logins.
-	if (isCrossSite(request))
+	if (AuthorizationServer::isCrossSite(request))
 	{
 		Errors::sendErrorAuthInvalid(options, response, ConstErrorTexts::OAUTH_CROSS_SITE_REQUEST);
 		return;
@@ -209,7 +131,7 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 	const std::string client = request.clientAddress().host().toString();
 	if (!AuthorizationServer::rateLimitAllowed(client))
 	{
-		if (const long long count = tokenRefusals().refused(client))
+		if (const long long count = tokenRefusals().counted(client))
 			writeLog(ZT::Utility::Message2(DEF_TOKEN_RATE_LIMIT, std::string(ConstErrorTexts::OAUTH_BRUTE_FORCE_PASSWORD_ATTACK),
 				client, count));
 		response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(
@@ -232,7 +154,8 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 			Errors::sendErrorBadValueFormat(options, response, ConstErrorTexts::CAN_NOT_PARSE_JSON);
 			return;
 		}
-		if (!checkLimited(client, [&] { return AuthorizationServer::authenticateUsernameAndPassword(subject, password); }))
+		if (!AuthorizationServer::checkLimited(client, "user " + subject,
+				[&] { return AuthorizationServer::authenticateUsernameAndPassword(subject, password); }))
 		{
 			Errors::sendErrorNotAuthenticated(options, response, ConstErrorTexts::OAUTH_INCORRECT_USERNAME_AND_PASSWORD);
 			return;
@@ -251,7 +174,8 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 			Errors::sendErrorMissingParameter(options, response, ConstErrorTexts::OAUTH_AUTHORIZATION_HEADER_MISSING);
 			return;
 		}
-		if (!checkLimited(client, [&] { return AuthorizationServer::authenticateClientAndSecret(subject, secret); }))
+		if (!AuthorizationServer::checkLimited(client, "client " + subject,
+				[&] { return AuthorizationServer::authenticateClientAndSecret(subject, secret); }))
 		{
 			Errors::sendErrorNotAuthenticated(options, response, ConstErrorTexts::OAUTH_INCORRECT_CLIENT_AND_SECRET);
 			return;

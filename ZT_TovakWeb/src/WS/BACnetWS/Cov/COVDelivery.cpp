@@ -5,6 +5,7 @@
 #include "WS/BACnetWS/Cov/COVDelivery.h"
 
 #include "WS/BACnetWS/Cov/COVWebSocketHandlerHelper.h"
+#include "WS/IntervalCount.h"
 #include "WS/WebLog.h"
 
 #include "ZT_Utility/Message2.h"
@@ -29,14 +30,36 @@ namespace BACnetWS {
 
 namespace
 {
-	const unsigned int DEF_REQUEST_FAILED = 3041;
-	const char* const SOURCE = "src/WS/BACnetWS/COVHandlerHelper";
+	const unsigned int DEF_DELIVERY_FAILED = 3058;
 	const char* const WEBSOCKET_LANE = "ws:";
 
-	void logFailure(const std::string& text, int line)
+	const long long FAILURES_LOGGED_EVERY_SECONDS = 60;
+	const std::size_t MAX_CALLBACKS_LOGGED = 1024;
+
+	/// The callback as logged: scheme, host, port and path, without credentials or query.
+	std::string shownCallback(const std::string& callback)
 	{
+		try
+		{
+			const Poco::URI uri(callback);
+			return uri.getScheme() + "://" + uri.getHost() + ":" + std::to_string(uri.getPort()) + uri.getPath();
+		}
+		catch (const Poco::Exception&)
+		{
+			return "a callback that does not parse";
+		}
+	}
+
+	/// A callback that nobody answers fails at every delivery: one entry per callback and minute,
+	/// with the number of failures, so that it cannot fill the log that also holds the lock-outs.
+	void logFailure(const std::string& callback, const std::string& text)
+	{
+		static IntervalCount failures(FAILURES_LOGGED_EVERY_SECONDS, MAX_CALLBACKS_LOGGED);
+		const long long count = failures.counted(callback);
+		if (count == 0)
+			return;
 		std::cout << "Something went wrong sending COV to endpoint: " << text << std::endl;
-		writeLog(ZT::Utility::Message2(DEF_REQUEST_FAILED, text, std::string(SOURCE), std::to_string(line)));
+		writeLog(ZT::Utility::Message2(DEF_DELIVERY_FAILED, shownCallback(callback), text, count));
 	}
 
 	Poco::Timespan milliseconds(int ms)
@@ -170,7 +193,7 @@ void COVDelivery::postNow(const std::string& callback, const std::string& docume
 	// A document that could not be built carries nothing a receiver could use.
 	if (document.empty())
 	{
-		logFailure("no document could be built for " + callback, __LINE__);
+		logFailure(callback, "no document could be built");
 		return;
 	}
 	try
@@ -194,11 +217,11 @@ void COVDelivery::postNow(const std::string& callback, const std::string& docume
 	}
 	catch (const Poco::Exception& e)
 	{
-		logFailure(e.displayText(), __LINE__);
+		logFailure(callback, e.displayText());
 	}
 	catch (const std::exception& e)
 	{
-		logFailure(e.what(), __LINE__);
+		logFailure(callback, e.what());
 	}
 }
 

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <deque>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 namespace ZT {
@@ -71,6 +72,31 @@ namespace
 		return std::chrono::duration_cast<std::chrono::milliseconds>(
 			std::chrono::steady_clock::now().time_since_epoch()).count();
 	}
+
+	/// The close status of a socket ended to make room: try again later.
+	const Poco::UInt16 TRY_AGAIN_LATER = 1013;
+
+	/// The socket that makes room for a new one of the owner: the owner's own oldest, so that one
+	/// owner cannot end the sockets of the others; for an owner without one, the oldest of the
+	/// owner that holds the most, so that the cap is shared.
+	std::deque<COVWebSocketHandlerHelper::Registration>::iterator oldestToEnd(
+		std::deque<COVWebSocketHandlerHelper::Registration>& open, const std::string& owner)
+	{
+		const auto own = std::find_if(open.begin(), open.end(),
+			[&owner](const COVWebSocketHandlerHelper::Registration& r) { return r->owner == owner; });
+		if (own != open.end())
+			return own;
+		std::map<std::string, std::size_t> held;
+		for (const COVWebSocketHandlerHelper::Registration& r : open)
+			++held[r->owner];
+		auto most = open.begin();
+		for (auto it = open.begin(); it != open.end(); ++it)
+		{
+			if (held[(*it)->owner] > held[(*most)->owner])
+				most = it;
+		}
+		return most;
+	}
 }
 
 COVWebSocketHandlerHelper::COVWebSocketHandlerHelper()
@@ -115,6 +141,7 @@ void COVWebSocketHandlerHelper::createSubscriptionForWebSockets(Poco::Net::HTTPS
 
 		_registration = std::make_shared<WebSocketSubscribtion>();
 		_registration->id = id;
+		_registration->owner = COVHandlerHelper::ownerOf(request);
 		_registration->socket = socket.get();
 		{
 			std::lock_guard<std::mutex> lock(_mutexWebSockets);
@@ -124,8 +151,9 @@ void COVWebSocketHandlerHelper::createSubscriptionForWebSockets(Poco::Net::HTTPS
 			std::deque<Registration>& open = openSockets();
 			while (open.size() >= MAX_OPEN_SOCKETS)
 			{
-				open.front()->ended = true;
-				open.pop_front();
+				const auto ended = oldestToEnd(open, _registration->owner);
+				(*ended)->ended = true;
+				open.erase(ended);
 			}
 			open.push_back(_registration);
 			webSockets[id] = _registration;
@@ -162,6 +190,13 @@ void COVWebSocketHandlerHelper::createSubscriptionForWebSockets(Poco::Net::HTTPS
 				socket->sendFrame("", 0, PING);
 				pinged = now;
 			}
+		}
+		// Ended for another socket (a newer one of the subscription, or the cap): the client is
+		// told so, and may try again later.
+		if (_registration->ended)
+		{
+			std::lock_guard<std::mutex> sending(_registration->sendMutex);
+			socket->shutdown(TRY_AGAIN_LATER, "too many open sockets");
 		}
 		closeConnection(*socket, response);
 	}

@@ -39,6 +39,8 @@ public:
 		/// The registration of one connection.
 	{
 		std::uint32_t id = 0;
+		std::string owner;
+			/// Who opened it (COVHandlerHelper::ownerOf): the cap of open sockets is shared by owners.
 		Poco::Net::WebSocket* socket = nullptr;
 			/// Not owned; null once closing has begun.
 		std::mutex sendMutex;
