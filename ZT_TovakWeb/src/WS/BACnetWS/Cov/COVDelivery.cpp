@@ -331,23 +331,10 @@ bool COVDelivery::post(const std::string& callback, const std::string& document,
 					session->reset();
 				return true;
 			}
-			catch (const Poco::Net::NoMessageException&)
+			catch (const Poco::Net::NetException&)
 			{
-				if (!kept)
-					throw;
-			}
-			catch (const Poco::Net::ConnectionResetException&)
-			{
-				if (!kept)
-					throw;
-			}
-			catch (const Poco::Net::ConnectionAbortedException&)
-			{
-				if (!kept)
-					throw;
-			}
-			catch (const Poco::Net::SSLConnectionUnexpectedlyClosedException&)
-			{
+				// A closed connection (no answer, reset, TLS closed); a time-out is no NetException and is
+				// not tried again.
 				if (!kept)
 					throw;
 			}
