@@ -168,6 +168,55 @@ public:
 		return false;
 	}
 
+	/// The written values (whole numbers from min on) of the documents posted so far, and how many came.
+	std::set<int> values(int min, std::size_t* posts = nullptr) const
+	{
+		return valuesOf(*_process, "post ", min, posts);
+	}
+
+	/// The connections it has accepted so far.
+	std::size_t connections() const
+	{
+		std::size_t count = 0;
+		for (const ChildProcess::Line& line : _process->stdoutLines())
+			count += line.text.compare(0, 11, "connection ") == 0;
+		return count;
+	}
+
+	/// The raw lines it printed for its posts.
+	std::vector<std::string> postLines() const
+	{
+		std::vector<std::string> lines;
+		for (const ChildProcess::Line& line : _process->stdoutLines())
+		{
+			if (line.text.compare(0, 5, "post ") == 0)
+				lines.push_back(line.text);
+		}
+		return lines;
+	}
+
+	/// The whole-number values from min on that a receiver's lines of a kind ("post ", "frame ") carry: each line
+	/// holds its document as a JSON string, where a value shows as $value\":\"<number>.
+	static std::set<int> valuesOf(const ChildProcess& process, const std::string& kind, int min, std::size_t* count)
+	{
+		static const std::regex value(R"re(\$value\\":\\"(\d+))re");
+		std::set<int> found;
+		for (const ChildProcess::Line& line : process.stdoutLines())
+		{
+			if (line.text.compare(0, kind.size(), kind) != 0)
+				continue;
+			if (count)
+				++*count;
+			for (std::sregex_iterator it(line.text.begin(), line.text.end(), value), end; it != end; ++it)
+			{
+				const int number = std::stoi((*it)[1]);
+				if (number >= min)
+					found.insert(number);
+			}
+		}
+		return found;
+	}
+
 private:
 	std::unique_ptr<ChildProcess> _process;
 };
@@ -740,4 +789,155 @@ TEST_F(BACnetWebCOV, ACallbackThatNobodyAnswersIsLoggedOnceWithTheNumberOfItsFai
 	EXPECT_EQ(entries, "1") << failed;
 	EXPECT_NE(failed.find("0=http://127.0.0.1:9107/nobody"), std::string::npos) << failed;
 	EXPECT_NE(failed.find("2=1"), std::string::npos) << failed;
+namespace {
+
+const std::string PEER_SETPOINT_EVERY_CHANGE = "{\"path\":\"/.bacnet/.local/1234/analog-value,1/present-value\"}";
+
+/// Writes count whole numbers from first on to the remote device's setpoint, with a pause between them.
+void writeValues(BACnetTreeWorld& w, int first, int count, int pauseMs)
+{
+	for (int i = 0; i < count; ++i)
+	{
+		ASSERT_EQ(w.request("PUT", "/bacnetws/.bacnet/.local/1234/analog-value,1/present-value?alt=plain",
+			std::to_string(first + i)).status, 204);
+		if (pauseMs > 0)
+			std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+	}
+}
+
+} // namespace
+
+TEST_F(BACnetWebCOV, SlowAndSilentCallbacksTakeNothingFromFastOnesOrWebSocketsAndConnectionsAreKept)
+{
+	BACnetTreeWorld& w = world();
+	// Callbacks that answer after 5 s and callbacks that never answer, subscribed first so that they are met
+	// first; then fast ones, one of which closes each connection after its answer.
+	struct Peer
+	{
+		int port;
+		std::vector<std::string> options;
+		bool fast;
+	};
+	const Peer peers[] = {
+		{9201, {"--delay", "5"}, false}, {9202, {"--delay", "5"}, false}, {9203, {"--delay", "5"}, false},
+		{9204, {"--delay", "600"}, false}, {9205, {"--delay", "600"}, false}, {9206, {"--delay", "600"}, false},
+		{9211, {}, true}, {9212, {}, true}, {9213, {}, true}, {9214, {}, true}, {9215, {}, true}, {9216, {}, true},
+		{9217, {}, true}, {9218, {"--close"}, true},
+	};
+	std::vector<std::unique_ptr<Receiver>> receivers;
+	std::vector<unsigned int> ids;
+	for (const Peer& peer : peers)
+	{
+		receivers.emplace_back(new Receiver(peer.port, peer.options));
+		ids.push_back(subscribe(body("http://127.0.0.1:" + std::to_string(peer.port) + "/cov", PEER_SETPOINT_EVERY_CHANGE,
+			600)));
+		ASSERT_NE(ids.back(), 0u) << peer.port;
+	}
+	std::vector<std::unique_ptr<ChildProcess>> sockets;
+	for (int i = 0; i < 2; ++i)
+	{
+		ids.push_back(subscribe(body("http://127.0.0.1/bacnetws/cov-http-to-ws-proxy", PEER_SETPOINT_EVERY_CHANGE, 600)));
+		ASSERT_NE(ids.back(), 0u);
+		sockets.emplace_back(new ChildProcess({PYTHON, PEERS, "websocket", "wss://127.0.0.1:"
+			+ std::to_string(BACnetTreeWorld::HTTPS_PORT) + "/bacnetws/cov-http-to-ws-proxy/" + std::to_string(ids.back())
+			+ "?alt=json", w.token, "120"}, ZT::Test::currentEnvironment()));
+		ASSERT_TRUE(sockets.back()->waitForOutput("open", ZT::Test::WEB_WAIT_MS)) << sockets.back()->output();
+	}
+
+	// 60 changes at about 10 a second; each fast receiver and each socket gets (nearly) all of them.
+	const int first = 3000;
+	const int changes = 60;
+	writeValues(w, first, changes, 100);
+	const std::size_t wanted = static_cast<std::size_t>(changes) * 95 / 100;
+	const auto fastOnesHaveAll = [&]
+	{
+		for (std::size_t i = 0; i < receivers.size(); ++i)
+		{
+			if (peers[i].fast && receivers[i]->values(first).size() < static_cast<std::size_t>(changes))
+				return false;
+		}
+		for (const auto& socket : sockets)
+		{
+			if (Receiver::valuesOf(*socket, "frame ", first, nullptr).size() < static_cast<std::size_t>(changes))
+				return false;
+		}
+		return true;
+	};
+	for (int round = 0; round < 100 && !fastOnesHaveAll(); ++round)
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	for (std::size_t i = 0; i < receivers.size(); ++i)
+	{
+		if (!peers[i].fast)
+			continue;
+		SCOPED_TRACE(peers[i].port);
+		std::size_t posts = 0;
+		EXPECT_GE(receivers[i]->values(first, &posts).size(), wanted);
+		// Kept connections: a few at most for all the documents (a kept one is renewed after some seconds
+		// without a document), one per document for the receiver that closes them.
+		if (peers[i].options.empty())
+			EXPECT_LE(receivers[i]->connections(), 4u) << posts << " posts";
+		else
+			EXPECT_GE(receivers[i]->connections(), wanted);
+	}
+	for (const auto& socket : sockets)
+		EXPECT_GE(Receiver::valuesOf(*socket, "frame ", first, nullptr).size(), wanted) << tail(socket->output());
+
+	for (unsigned int id : ids)
+		EXPECT_EQ(w.request("DELETE", SUBS + "/" + std::to_string(id)).status, 204);
+}
+
+TEST_F(BACnetWebCOV, DocumentsDroppedWhileACallbackFallsBehindAreMarkedInTheNextOne)
+{
+	BACnetTreeWorld& w = world();
+	// Twelve subscriptions share one callback, whose first answer comes only after the time-out: its lane fills
+	// while the daemon waits and then rests, and the oldest documents are dropped.
+	const Receiver receiver(9221, {"--delay-first", "3"});
+	const std::string callback = "http://127.0.0.1:9221/gap";
+	std::vector<unsigned int> ids;
+	for (int i = 0; i < 12; ++i)
+	{
+		ids.push_back(subscribe(body(callback, PEER_SETPOINT_EVERY_CHANGE, 600)));
+		ASSERT_NE(ids.back(), 0u);
+	}
+	const int first = 5000;
+	const int changes = 40;
+	writeValues(w, first, changes, 0);
+
+	const std::regex dropped(R"re(\$dropped\\":\\"(\d+)\\")re");
+	std::size_t droppedSum = 0;
+	std::size_t posts = 0;
+	std::string marked;
+	const std::size_t sent = static_cast<std::size_t>(changes) * ids.size();
+	for (int round = 0; round < 100; ++round)
+	{
+		droppedSum = 0;
+		marked.clear();
+		const std::vector<std::string> lines = receiver.postLines();
+		posts = lines.size();
+		for (const std::string& line : lines)
+		{
+			std::smatch match;
+			if (std::regex_search(line, match, dropped))
+			{
+				droppedSum += std::stoul(match[1]);
+				marked = line;
+			}
+		}
+		if (droppedSum > 0 && posts + droppedSum >= sent && receiver.values(first).count(first + changes - 1) == 1)
+			break;
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	}
+	ASSERT_FALSE(marked.empty()) << posts << " posts\n" << tail(w.daemonOutput());
+	EXPECT_GT(droppedSum, 0u);
+	// What came and what was dropped make up all that was sent (and the documents from before the writes).
+	EXPECT_GE(posts + droppedSum, sent);
+	EXPECT_LE(posts + droppedSum, sent + ids.size());
+	// The marked document is a valid one whose mark is a count as text, after its subscription.
+	const std::string document = decodeJSONString(marked.substr(marked.find(' ', 5) + 1,
+		marked.rfind(' ') - marked.find(' ', 5) - 1));
+	EXPECT_TRUE(parseDocument(document).valid) << document;
+	EXPECT_TRUE(std::regex_search(document, std::regex(R"re(^\{"\$subscription":"/\.subs/\d+","\$dropped":"[1-9]\d*","1":)re")))
+		<< document;
+	for (unsigned int id : ids)
+		EXPECT_EQ(w.request("DELETE", SUBS + "/" + std::to_string(id)).status, 204);
 }

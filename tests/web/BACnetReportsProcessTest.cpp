@@ -528,3 +528,24 @@ TEST_F(BACnetWebReports, ThePageShowsStoredTextsAsTextAndSortsItsColumnsInABrows
 	EXPECT_NE(browser.out.find("<pre id=\"probe\">" + python("__import__('html').escape(text, quote=False)", probe) + "</pre>"),
 		std::string::npos) << browser.out;
 }
+
+TEST_F(BACnetWebReports, RowsOfOneDeviceAreEachKeyedByTheirOwnIdentifier)
+{
+	BACnetTreeWorld& w = world();
+	const std::string report = create(w, "config-reports", "json", jsonRow({{"object-identifier", "0"},
+		{"key-identifier", "same-device"}, {"type", "3"}, {"name", "Rows of one device"}}));
+	ASSERT_FALSE(report.empty());
+	std::vector<std::string> rows;
+	for (const char* order : {"1", "2", "3"})
+	{
+		rows.push_back(create(w, "config-rows", "json", jsonRow({{"object-identifier", "0"},
+			{"report-identifier", report}, {"key-identifier", "4242"}, {"sort-order", order}})));
+		ASSERT_FALSE(rows.back().empty());
+	}
+	const HttpReply rendered = w.get(AREA + "reports/same-device?alt=json");
+	ASSERT_EQ(rendered.status, 200) << rendered.body;
+	// Python's reader keeps the last of members that share a name: three members only when all are named apart.
+	EXPECT_EQ(python("','.join(k for k in json.loads(text)['data'] if not k.startswith('$'))", rendered.body),
+		rows[0] + "," + rows[1] + "," + rows[2]);
+	EXPECT_EQ(w.request("DELETE", AREA + "config-reports/" + report + "?alt=xml").status, 204);
+}

@@ -303,7 +303,8 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 	EXPECT_EQ(send(web, "PUT", "/service-lorawan-settables/" + settableKey + "/value-length?alt=plain", "4").status, 204);
 
 	// Refusals change nothing.
-	const std::string rows = "SELECT (SELECT group_concat(quote(name)) FROM gateway) || (SELECT count(*) FROM device)"
+	const std::string rows = "SELECT (SELECT group_concat(quote(name) || quote(mac_address)) FROM gateway)"
+		" || (SELECT count(*) FROM device)"
 		" || (SELECT group_concat(quote(dr_max) || quote(class)) FROM profile)"
 		" || (SELECT group_concat(quote(dev_eui) || quote(appkey) || quote(class)) FROM device)";
 	const std::string beforeRefusals = server.sql(rows);
@@ -333,6 +334,11 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 		{"PUT", "/service-lorawan-devices/1/appkey?alt=plain", "not-hex", 403},
 		{"PUT", "/service-lorawan-devices/1/class?alt=plain", "any text", 403},
 		{"PUT", "/service-lorawan-profiles/1?alt=json", "{\"class\":\"Z\"}", 403},
+		// A gateway's MAC, by which devices name it, in the form the gateways report it.
+		{"PUT", "/service-lorawan-gateways/1/mac-address?alt=plain", "zz", 403},
+		{"PUT", "/service-lorawan-gateways/1/mac-address?alt=plain", "", 403},
+		{"PUT", "/service-lorawan-gateways/1?alt=json", "{\"mac-address\":\"AA555A00000001011\"}", 403},
+		{"PUT", "/service-lorawan-gateways/2?alt=json", "{\"mac-address\":\"AA:55:5A:00:00:00:01:03\",\"name\":\"x\"}", 403},
 	};
 	for (const auto& r : refusals)
 	{

@@ -63,7 +63,7 @@ const RowDescriptor& TkServiceLoRaWANGateway::descriptor()
 			{.name = C::PROPERTY_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_GATEWAY, .shown = P::SHOWN_INT,
 				.read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_MAC_ADDRESS, .baseType = M::BASE_STRING, .column = _COL_MAC_ADDRESS, .shown = P::SHOWN_TEXT,
-				.read = P::READ_TEXT, .uses = P::USE_ALL},
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::MAC},
 			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
 			{.name = C::PROPERTY_ANTENNA_GAIN, .baseType = M::BASE_UNSIGNED, .column = _COL_ANTENNA_GAIN, .shown = P::SHOWN_UNSIGNED,

@@ -80,6 +80,14 @@ namespace
 		row.setVar(property.column, text, true);
 	}
 
+	void storeMAC(const PropertyDescriptor& property, Row& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue*)
+	{
+		// Devices name their gateways by this MAC: 8 bytes, as the gateways report it.
+		requireHex(property, text, 16);
+		row.setVar(property.column, text, true);
+	}
+
 	void storeClass(const PropertyDescriptor& property, Row& row, const std::string& text,
 		const Poco::RemotingNG::JSONRPC::JSValue* member)
 	{
@@ -97,6 +105,7 @@ const PropertyHook ADR_METHOD{nullptr, storeAdrMethod};
 const PropertyHook ADR_REQUESTED{nullptr, storeRequested};
 const PropertyHook WRITE_ONLY_KEY{nullptr, storeKey};
 const PropertyHook EUI{nullptr, storeEUI};
+const PropertyHook MAC{nullptr, storeMAC};
 const PropertyHook DEVICE_CLASS{nullptr, storeClass};
 
 BodyScope::BodyScope()

@@ -39,6 +39,9 @@ extern const PropertyHook WRITE_ONLY_KEY;
 extern const PropertyHook EUI;
 	/// An EUI-64: 16 hexadecimal digits (the empty text is NULL before the hook is asked).
 
+extern const PropertyHook MAC;
+	/// A gateway's MAC, by which devices name it: 16 hexadecimal digits, never empty.
+
 extern const PropertyHook DEVICE_CLASS;
 	/// A LoRaWAN device class: A, B or C, or the empty text (NULL where the column takes it).
 

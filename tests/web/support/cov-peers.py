@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 # The receivers of COV notifications for the web service's process tests and benchmark.
 #
-#   cov-peers.py receiver <port> [--tls <certificate> <key>] [--delay <seconds>]
-#       An HTTP (or HTTPS) server on 127.0.0.1:<port>. Prints "ready <port>", then for each POST
-#       "post <path> <body as a JSON string> <arrival time in s>", and answers 200 after the delay.
+#   cov-peers.py receiver <port> [--tls <certificate> <key>] [--delay <seconds>] [--delay-first <seconds>] [--close]
+#       An HTTP (or HTTPS) server on 127.0.0.1:<port>. Prints "ready <port>", then "connection <n>" for
+#       the n-th connection it accepts and for each POST "post <path> <body as a JSON string> <arrival time
+#       in s>", and answers 200 after the delay (the first POST after --delay-first instead). It keeps
+#       connections open for the next request (HTTP/1.1), or closes each after its answer with --close.
 #   cov-peers.py websocket <url> <bearer token | basic:user:password> <seconds>
 #       A WebSocket client. Prints "open" once connected (or "refused <status>"), then
 #       "frame <text as a JSON string> <arrival time in s>" for each frame, "closed <status>" when the
@@ -24,6 +26,8 @@ def receiver(args):
     port = int(args[0])
     tls = None
     delay = 0.0
+    first_delay = None
+    close = False
     i = 1
     while i < len(args):
         if args[i] == '--tls':
@@ -32,9 +36,16 @@ def receiver(args):
         elif args[i] == '--delay':
             delay = float(args[i + 1])
             i += 2
+        elif args[i] == '--delay-first':
+            first_delay = float(args[i + 1])
+            i += 2
+        elif args[i] == '--close':
+            close = True
+            i += 1
         else:
             raise SystemExit('unknown option ' + args[i])
     lock = threading.Lock()
+    counts = {'connections': 0, 'posts': 0}
 
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = 'HTTP/1.1'
@@ -44,18 +55,29 @@ def receiver(args):
             body = self.rfile.read(length).decode('utf-8', 'replace')
             arrived = time.time()
             with lock:
+                counts['posts'] += 1
+                first = counts['posts'] == 1
                 print('post %s %s %.6f' % (self.path, json.dumps(body), arrived), flush=True)
-            if delay:
-                time.sleep(delay)
+            wait = first_delay if first and first_delay is not None else delay
+            if wait:
+                time.sleep(wait)
             self.send_response(200)
             self.send_header('Content-Length', '0')
-            self.send_header('Connection', 'close')
+            if close:
+                self.send_header('Connection', 'close')
             self.end_headers()
 
         def log_message(self, *_):
             pass
 
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', port), Handler)
+    class Server(http.server.ThreadingHTTPServer):
+        def process_request(self, request, client_address):
+            with lock:
+                counts['connections'] += 1
+                print('connection %d' % counts['connections'], flush=True)
+            super().process_request(request, client_address)
+
+    server = Server(('127.0.0.1', port), Handler)
     server.daemon_threads = True
     if tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -15,14 +15,18 @@
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Net/SSLException.h>
 #include <Poco/String.h>
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+#include <iterator>
 #include <iostream>
-#include <memory>
+#include <limits>
 
 namespace ZT {
 namespace TovakWeb {
@@ -32,6 +36,9 @@ namespace
 {
 	const unsigned int DEF_DELIVERY_FAILED = 3058;
 	const char* const WEBSOCKET_LANE = "ws:";
+	const char* const SUBSCRIPTION_MEMBER = "{\"$subscription\":\"";
+	/// What is read of an answer's body before the connection is given up instead of kept.
+	const std::streamsize ANSWER_LIMIT = 64 * 1024;
 
 	const long long FAILURES_LOGGED_EVERY_SECONDS = 60;
 	const std::size_t MAX_CALLBACKS_LOGGED = 1024;
@@ -68,13 +75,27 @@ namespace
 	}
 }
 
-const int COVDelivery::CONNECT_TIMEOUT_MS = 2000;
-const int COVDelivery::SEND_TIMEOUT_MS = 2000;
-const int COVDelivery::RECEIVE_TIMEOUT_MS = 3000;
+const int COVDelivery::CONNECT_TIMEOUT_MS = 1000;
+const int COVDelivery::SEND_TIMEOUT_MS = 1000;
+const int COVDelivery::RECEIVE_TIMEOUT_MS = 2000;
+const int COVDelivery::SLOW_MS = 500;
+const int COVDelivery::BACKOFF_FIRST_MS = 1000;
+const int COVDelivery::BACKOFF_MAX_MS = 30000;
+const int COVDelivery::IDLE_CLOSE_MS = 30000;
 const std::size_t COVDelivery::LANE_LIMIT = 256;
-const std::size_t COVDelivery::THREADS = 4;
+const std::size_t COVDelivery::CALLBACK_THREADS = 4;
+const std::size_t COVDelivery::WEBSOCKET_THREADS = 2;
+const std::size_t COVDelivery::SLOW_THREADS = 2;
 
-COVDelivery::COVDelivery()
+COVDelivery::Pool::Pool(bool webSocketPool, std::size_t threadCount):
+	webSockets(webSocketPool),
+	size(threadCount)
+{
+}
+
+COVDelivery::COVDelivery():
+	_callbacks(false, CALLBACK_THREADS),
+	_webSockets(true, WEBSOCKET_THREADS)
 {
 }
 
@@ -91,77 +112,177 @@ COVDelivery& COVDelivery::instance()
 
 void COVDelivery::postToCallback(const std::string& callback, const std::string& document)
 {
-	enqueue(callback, document);
+	enqueue(_callbacks, callback, document);
 }
 
 void COVDelivery::pushToWebSocket(std::uint32_t id, const std::string& document)
 {
-	enqueue(WEBSOCKET_LANE + std::to_string(id), document);
+	enqueue(_webSockets, WEBSOCKET_LANE + std::to_string(id), document);
 }
 
-void COVDelivery::enqueue(const std::string& key, const std::string& document)
+std::string COVDelivery::withDropped(const std::string& document, std::size_t dropped)
 {
+	const std::size_t start = std::char_traits<char>::length(SUBSCRIPTION_MEMBER);
+	if (dropped == 0 || document.compare(0, start, SUBSCRIPTION_MEMBER) != 0)
+		return document;
+	const std::size_t end = document.find('"', start);
+	if (end == std::string::npos)
+		return document;
+	std::string marked(document);
+	marked.insert(end + 1, ",\"$dropped\":\"" + std::to_string(dropped) + "\"");
+	return marked;
+}
+
+void COVDelivery::enqueue(Pool& pool, const std::string& key, const std::string& document)
+{
+	// Declared before the lock: connections of idle lanes are closed after it is released.
+	std::vector<std::unique_ptr<Poco::Net::HTTPClientSession>> closed;
 	std::lock_guard<std::mutex> lock(_mutex);
-	if (_threads.empty())
+	if (pool.threads.empty())
 	{
 		_stopping = false;
-		for (std::size_t i = 0; i < THREADS; ++i)
-			_threads.emplace_back([this] { work(); });
+		for (std::size_t i = 0; i < pool.size; ++i)
+			pool.threads.emplace_back([this, &pool] { work(pool); });
 	}
-	Lane& lane = _lanes[key];
+	sweepIdle(pool, closed);
+	const Clock::time_point now = Clock::now();
+	const auto found = pool.lanes.find(key);
+	Lane& lane = found != pool.lanes.end() ? found->second : pool.lanes[key];
+	if (found == pool.lanes.end())
+		lane.lastUsed = now;
 	if (lane.documents.size() >= LANE_LIMIT)
 	{
 		lane.documents.pop_front();
-		std::cout << "COV delivery to " << key << " falls behind: the oldest document was dropped" << std::endl;
+		if (lane.dropped++ == 0)
+			std::cout << "COV delivery to " << key << " falls behind: the oldest documents are dropped" << std::endl;
 	}
 	lane.documents.push_back(document);
-	if (!lane.busy && !lane.ready)
+	if (!lane.busy && !lane.ready && lane.restUntil <= now)
 	{
 		lane.ready = true;
-		_ready.push_back(key);
-		_wake.notify_one();
+		pool.ready.push_back(key);
+		pool.wake.notify_one();
 	}
 }
 
-void COVDelivery::work()
+void COVDelivery::sweepIdle(Pool& pool, std::vector<std::unique_ptr<Poco::Net::HTTPClientSession>>& closed)
+{
+	const Clock::time_point now = Clock::now();
+	if (now - pool.lastSweep < std::chrono::seconds(1))
+		return;
+	pool.lastSweep = now;
+	for (auto it = pool.lanes.begin(); it != pool.lanes.end();)
+	{
+		const Lane& lane = it->second;
+		if (!lane.busy && !lane.ready && lane.documents.empty() && lane.restUntil <= now
+			&& now - lane.lastUsed > std::chrono::milliseconds(IDLE_CLOSE_MS))
+		{
+			if (it->second.session)
+				closed.push_back(std::move(it->second.session));
+			it = pool.lanes.erase(it);
+		}
+		else
+			++it;
+	}
+}
+
+bool COVDelivery::takeReady(Pool& pool, std::string& key, Clock::time_point& wakeAt)
+{
+	const Clock::time_point now = Clock::now();
+	wakeAt = Clock::time_point::max();
+	for (auto& entry : pool.lanes)
+	{
+		Lane& lane = entry.second;
+		if (lane.busy || lane.ready || lane.documents.empty())
+			continue;
+		if (lane.restUntil <= now)
+		{
+			lane.ready = true;
+			pool.ready.push_back(entry.first);
+		}
+		else
+			wakeAt = std::min(wakeAt, lane.restUntil);
+	}
+	for (auto it = pool.ready.begin(); it != pool.ready.end(); ++it)
+	{
+		Lane& lane = pool.lanes[*it];
+		if (lane.slow && pool.slowBusy >= SLOW_THREADS)
+			continue;
+		key = *it;
+		pool.ready.erase(it);
+		lane.ready = false;
+		return true;
+	}
+	return false;
+}
+
+void COVDelivery::work(Pool& pool)
 {
 	std::unique_lock<std::mutex> lock(_mutex);
-	for (;;)
+	while (!_stopping)
 	{
-		_wake.wait(lock, [this] { return _stopping || !_ready.empty(); });
-		if (_stopping)
+		std::string key;
+		Clock::time_point wakeAt;
+		if (!takeReady(pool, key, wakeAt))
 		{
-			// The thread's OpenSSL state (error queue, random generators) of its HTTPS posts.
-			lock.unlock();
-			OPENSSL_thread_stop();
-			return;
-		}
-		const std::string key = _ready.front();
-		_ready.pop_front();
-		Lane& lane = _lanes[key];
-		lane.ready = false;
-		if (lane.documents.empty())
-		{
-			_lanes.erase(key);
+			if (wakeAt == Clock::time_point::max())
+				pool.wake.wait(lock);
+			else
+				pool.wake.wait_until(lock, wakeAt);
 			continue;
 		}
+		Lane& lane = pool.lanes[key];
+		if (lane.documents.empty())
+			continue;
 		lane.busy = true;
-		const std::string document = std::move(lane.documents.front());
+		const bool slow = lane.slow;
+		if (slow)
+			++pool.slowBusy;
+		const std::string document = withDropped(lane.documents.front(), lane.dropped);
 		lane.documents.pop_front();
+		lane.dropped = 0;
+		std::unique_ptr<Poco::Net::HTTPClientSession> session = std::move(lane.session);
 		lock.unlock();
-		deliver(key, document);
+		const Clock::time_point started = Clock::now();
+		bool delivered = true;
+		if (pool.webSockets)
+			COVWebSocketHandlerHelper::sendCOV(document);
+		else
+			delivered = post(key, document, session);
+		const Clock::duration took = Clock::now() - started;
 		lock.lock();
-		Lane& after = _lanes[key];
-		after.busy = false;
-		if (after.documents.empty())
-			_lanes.erase(key);
-		else if (!after.ready)
-		{
-			after.ready = true;
-			_ready.push_back(key);
-			_wake.notify_one();
-		}
+		if (slow)
+			--pool.slowBusy;
+		finish(pool, key, delivered, took, std::move(session));
 	}
+	// The thread's OpenSSL state (error queue, random generators) of its HTTPS posts.
+	lock.unlock();
+	OPENSSL_thread_stop();
+}
+
+void COVDelivery::finish(Pool& pool, const std::string& key, bool delivered, Clock::duration took,
+	std::unique_ptr<Poco::Net::HTTPClientSession> session)
+{
+	Lane& lane = pool.lanes[key];
+	const Clock::time_point now = Clock::now();
+	lane.busy = false;
+	lane.lastUsed = now;
+	lane.session = std::move(session);
+	if (delivered)
+	{
+		lane.failures = 0;
+		lane.slow = took > std::chrono::milliseconds(SLOW_MS);
+	}
+	else
+	{
+		const unsigned doublings = std::min(lane.failures, 5u);
+		++lane.failures;
+		lane.slow = true;
+		lane.restUntil = now + std::min(std::chrono::milliseconds(BACKOFF_MAX_MS),
+			std::chrono::milliseconds(BACKOFF_FIRST_MS) * (1 << doublings));
+	}
+	// Every waiting thread looks again: a slow place is free, or a lane rests until a time that it must wake for.
+	pool.wake.notify_all();
 }
 
 void COVDelivery::stop()
@@ -170,50 +291,78 @@ void COVDelivery::stop()
 	{
 		std::lock_guard<std::mutex> lock(_mutex);
 		_stopping = true;
-		threads.swap(_threads);
-		_wake.notify_all();
+		for (Pool* pool : {&_callbacks, &_webSockets})
+		{
+			std::move(pool->threads.begin(), pool->threads.end(), std::back_inserter(threads));
+			pool->threads.clear();
+			pool->wake.notify_all();
+		}
 	}
 	for (std::thread& thread: threads)
 		thread.join();
+	// The lanes' kept connections are closed after the lock is released.
+	std::map<std::string, Lane> callbackLanes;
+	std::map<std::string, Lane> webSocketLanes;
 	std::lock_guard<std::mutex> lock(_mutex);
-	_lanes.clear();
-	_ready.clear();
+	_callbacks.lanes.swap(callbackLanes);
+	_webSockets.lanes.swap(webSocketLanes);
+	for (Pool* pool : {&_callbacks, &_webSockets})
+	{
+		pool->ready.clear();
+		pool->slowBusy = 0;
+	}
 }
 
-void COVDelivery::deliver(const std::string& key, const std::string& document)
-{
-	if (key.compare(0, 3, WEBSOCKET_LANE) == 0)
-		COVWebSocketHandlerHelper::sendCOV(document);
-	else
-		postNow(key, document);
-}
-
-void COVDelivery::postNow(const std::string& callback, const std::string& document)
+bool COVDelivery::post(const std::string& callback, const std::string& document,
+	std::unique_ptr<Poco::Net::HTTPClientSession>& session)
 {
 	// A document that could not be built carries nothing a receiver could use.
 	if (document.empty())
 	{
 		logFailure(callback, "no document could be built");
-		return;
+		return true;
 	}
 	try
 	{
 		const Poco::URI uri(callback);
-		std::unique_ptr<Poco::Net::HTTPClientSession> session;
-		if (Poco::toLower(uri.getScheme()) == "https")
-			session.reset(new Poco::Net::HTTPSClientSession(uri.getHost(), uri.getPort()));
-		else
-			session.reset(new Poco::Net::HTTPClientSession(uri.getHost(), uri.getPort()));
-		session->setTimeout(milliseconds(CONNECT_TIMEOUT_MS), milliseconds(SEND_TIMEOUT_MS),
-			milliseconds(RECEIVE_TIMEOUT_MS));
+		if (!session)
+		{
+			if (Poco::toLower(uri.getScheme()) == "https")
+				session.reset(new Poco::Net::HTTPSClientSession(uri.getHost(), uri.getPort()));
+			else
+				session.reset(new Poco::Net::HTTPClientSession(uri.getHost(), uri.getPort()));
+			session->setTimeout(milliseconds(CONNECT_TIMEOUT_MS), milliseconds(SEND_TIMEOUT_MS),
+				milliseconds(RECEIVE_TIMEOUT_MS));
+			session->setKeepAlive(true);
+		}
 		const std::string target = uri.getPath().empty() ? std::string("/") : uri.getPath();
-		Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_POST, target, Poco::Net::HTTPMessage::HTTP_1_1);
-		request.setKeepAlive(false);
-		request.setContentType("application/json");
-		request.setContentLength(static_cast<std::streamsize>(document.size()));
-		session->sendRequest(request) << document;
-		Poco::Net::HTTPResponse response;
-		session->receiveResponse(response);
+		// A kept connection that the peer has closed in the meantime fails before any answer: the document
+		// goes once more, on a new connection.
+		for (bool kept = session->connected();; kept = false)
+		{
+			try
+			{
+				Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_POST, target, Poco::Net::HTTPMessage::HTTP_1_1);
+				request.setKeepAlive(true);
+				request.setContentType("application/json");
+				request.setContentLength(static_cast<std::streamsize>(document.size()));
+				session->sendRequest(request) << document;
+				Poco::Net::HTTPResponse response;
+				std::istream& answer = session->receiveResponse(response);
+				answer.ignore(ANSWER_LIMIT);
+				if (!answer.eof())
+					session->reset();
+				return true;
+			}
+			catch (const Poco::Net::NetException&)
+			{
+				// A closed connection (no answer, reset, TLS closed); a time-out is no NetException and is
+				// not tried again.
+				if (!kept)
+					throw;
+			}
+			session->reset();
+		}
 	}
 	catch (const Poco::Exception& e)
 	{
@@ -223,6 +372,8 @@ void COVDelivery::postNow(const std::string& callback, const std::string& docume
 	{
 		logFailure(callback, e.what());
 	}
+	session.reset();
+	return false;
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

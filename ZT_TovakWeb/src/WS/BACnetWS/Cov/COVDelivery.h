@@ -6,34 +6,57 @@
 #ifndef ZT_TovakWeb_COVDelivery_INCLUDED
 #define ZT_TovakWeb_COVDelivery_INCLUDED
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace Poco {
+namespace Net {
+class HTTPClientSession;
+} }
 
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
 
 class COVDelivery
-	/// Takes the callback documents that the web server's thread builds and delivers them on a few
-	/// threads of its own: an HTTP(S) POST to a callback URL, or the push to a WebSocket. Documents
-	/// of one destination (a lane) go out one after the other in their order; different lanes go
-	/// out side by side, so a slow or unreachable receiver delays only its own documents. Every
-	/// connection is bounded by CONNECT_TIMEOUT_MS, SEND_TIMEOUT_MS and RECEIVE_TIMEOUT_MS, and a
-	/// lane holds at most LANE_LIMIT documents: when it is full the oldest is dropped.
+	/// Takes the callback documents that the web server's thread builds and delivers them on threads
+	/// of its own: an HTTP(S) POST to a callback URL, or the push to a WebSocket. Documents of one
+	/// destination (a lane) go out one after the other in their order; different lanes go out side
+	/// by side. Callbacks and WebSockets have threads of their own (two pools), so no callback holds
+	/// up a WebSocket.
+	///
+	/// A callback lane keeps its connection open between documents (HTTP/1.1 keep-alive) and opens
+	/// a new one when the peer has closed it. Every connection is bounded by CONNECT_TIMEOUT_MS,
+	/// SEND_TIMEOUT_MS and RECEIVE_TIMEOUT_MS. A lane whose delivery failed rests before its next
+	/// try (BACKOFF_FIRST_MS, doubled after each failure up to BACKOFF_MAX_MS); a lane that failed or
+	/// took longer than SLOW_MS is slow, and slow lanes together hold at most SLOW_THREADS of a
+	/// pool's threads, so the others always have threads to go on with.
+	///
+	/// A lane holds at most LANE_LIMIT documents: when it is full the oldest is dropped, and the next
+	/// document that goes out on the lane tells how many were dropped before it in the member
+	/// "$dropped" (after "$subscription").
 {
 public:
 	static const int CONNECT_TIMEOUT_MS;
 	static const int SEND_TIMEOUT_MS;
 	static const int RECEIVE_TIMEOUT_MS;
+	static const int SLOW_MS;
+	static const int BACKOFF_FIRST_MS;
+	static const int BACKOFF_MAX_MS;
+	static const int IDLE_CLOSE_MS;
 	static const std::size_t LANE_LIMIT;
-	static const std::size_t THREADS;
+	static const std::size_t CALLBACK_THREADS;
+	static const std::size_t WEBSOCKET_THREADS;
+	static const std::size_t SLOW_THREADS;
 
 	static COVDelivery& instance();
 
@@ -42,31 +65,58 @@ public:
 	void pushToWebSocket(std::uint32_t id, const std::string& document);
 		/// Queues a push of document to the WebSocket of subscription id; never waits.
 	void stop();
-		/// Ends the threads after the deliveries under way; queued documents are dropped. Posting
-		/// starts them again.
+		/// Ends the threads after the deliveries under way; queued documents are dropped and kept
+		/// connections closed. Posting starts them again.
 
-	static void postNow(const std::string& callback, const std::string& document);
-		/// One POST on the calling thread, failures logged (definition 3041).
+	static std::string withDropped(const std::string& document, std::size_t dropped);
+		/// The document with the member "$dropped" (the count as text) after its "$subscription";
+		/// the document as it is when dropped is 0 or it has no "$subscription".
 
 	~COVDelivery();
 
 private:
-	COVDelivery();
+	using Clock = std::chrono::steady_clock;
+
 	struct Lane
 	{
 		std::deque<std::string> documents;
+		std::size_t dropped = 0;
 		bool busy = false;
 		bool ready = false;
+		bool slow = false;
+		unsigned failures = 0;
+		Clock::time_point restUntil;
+		Clock::time_point lastUsed;
+		std::unique_ptr<Poco::Net::HTTPClientSession> session;
 	};
-	void enqueue(const std::string& key, const std::string& document);
-	void work();
-	void deliver(const std::string& key, const std::string& document);
+
+	struct Pool
+	{
+		Pool(bool webSockets, std::size_t threads);
+		const bool webSockets;
+		const std::size_t size;
+		std::map<std::string, Lane> lanes;
+		std::deque<std::string> ready;
+		std::condition_variable wake;
+		std::vector<std::thread> threads;
+		std::size_t slowBusy = 0;
+		Clock::time_point lastSweep;
+	};
+
+	COVDelivery();
+	void enqueue(Pool& pool, const std::string& key, const std::string& document);
+	void work(Pool& pool);
+	bool takeReady(Pool& pool, std::string& key, Clock::time_point& wakeAt);
+	void finish(Pool& pool, const std::string& key, bool delivered, Clock::duration took,
+		std::unique_ptr<Poco::Net::HTTPClientSession> session);
+	void schedule(Pool& pool, const std::string& key, Lane& lane);
+	void sweepIdle(Pool& pool, std::vector<std::unique_ptr<Poco::Net::HTTPClientSession>>& closed);
+	static bool post(const std::string& callback, const std::string& document,
+		std::unique_ptr<Poco::Net::HTTPClientSession>& session);
 
 	std::mutex _mutex;
-	std::condition_variable _wake;
-	std::map<std::string, Lane> _lanes;
-	std::deque<std::string> _ready;
-	std::vector<std::thread> _threads;
+	Pool _callbacks;
+	Pool _webSockets;
 	bool _stopping = false;
 };
 

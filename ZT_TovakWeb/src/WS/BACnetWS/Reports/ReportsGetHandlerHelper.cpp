@@ -146,8 +146,9 @@ namespace
 		openNode(writer, MarkupFactory::BASE_COLLECTION, "data", true, false);
 		for (const Web::RpReportRow& row : rows)
 		{
+			// Rows are named by their own keys: several rows may name one device.
 			const std::string device = textOr(row, Web::RpReportRow::_COL_KEY_IDENTIFIER);
-			openNode(writer, MarkupFactory::BASE_COMPOSITION, device, true, false);
+			openNode(writer, MarkupFactory::BASE_COMPOSITION, std::to_string(row.getIdRpReportRow()), true, false);
 			writeAny(writer, device + ",8,77", textOr(row, Web::RpReportRow::_COL_TAG));
 			for (const Web::RpReportColumn& column : columns)
 			{
