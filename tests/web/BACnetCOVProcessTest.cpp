@@ -789,6 +789,8 @@ TEST_F(BACnetWebCOV, ACallbackThatNobodyAnswersIsLoggedOnceWithTheNumberOfItsFai
 	EXPECT_EQ(entries, "1") << failed;
 	EXPECT_NE(failed.find("0=http://127.0.0.1:9107/nobody"), std::string::npos) << failed;
 	EXPECT_NE(failed.find("2=1"), std::string::npos) << failed;
+}
+
 namespace {
 
 const std::string PEER_SETPOINT_EVERY_CHANGE = "{\"path\":\"/.bacnet/.local/1234/analog-value,1/present-value\"}";
