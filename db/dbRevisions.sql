@@ -6859,3 +6859,12 @@ INSERT OR IGNORE INTO bn_eng_unit (id_bn_eng_unit, id_bn_eng_unit_type, name, sh
 UPDATE lg_log_def SET text = 'Token request refused: {0} (client {1}, {2} refused since its last entry)',
 	description = '{0} the reason, "Possible brute force password attack. To many token requests!", {1} the IP address of the client, {2} the requests refused since the last entry for that client'
 	WHERE id_lg_log_def = 3050;
+
+2026-12-26 10:58:00
+-- A start on a database that was missing or empty (a first installation) or that names no active controller runs
+-- without any worker: the log says so, as the console does.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(109, 1, 3, 'DATABASE_NEW', 'The database was missing or empty and was made anew from the revision script; it holds no configuration',
+		'No parameters'),
+	(110, 1, 3, 'NO_CONTROLLER', 'No active controller is configured: no bus, BACnet, web service or app runs',
+		'No parameters');

@@ -18,6 +18,7 @@
 #include "WS/FailedLoginLimiter.h"
 #include "WS/FileTransaction.h"
 #include "WS/ParseHelper.h"
+#include "WS/SessionManager.h"
 #include "WS/WebLog.h"
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
@@ -996,9 +997,12 @@ std::string AuthorizationServer::createJWTToken(const std::string&)
 	if (duration.isNull())
 		throw Poco::InvalidAccessException("Can not convert empty value.");
 	const Poco::Int64 expiry = nowSeconds() + static_cast<Poco::Int64>(duration.value());
-	// The audience is a configured text: escaped, so that it cannot add claims of its own.
-	const std::string claims = "{\"ver\":1,\"iss\":\"0\",\"aud\":\"" + escapeJSON(audience) + "\",\"exp\":"
-		+ std::to_string(expiry) + ",\"sub\":\"0 1\",\"scope\":\"auth config\"}";
+	// The audience is a configured text: escaped, so that it cannot add claims of its own. Every token of
+	// this issuer has the same subject; its own random "jti" tells the clients apart (whose subscriptions,
+	// whose configuration save), as the subject cannot.
+	const std::string claims = "{\"ver\":1,\"iss\":\"0\",\"aud\":\"" + escapeJSON(audience) + "\",\"jti\":\""
+		+ SessionManager::generateSessionKey() + "\",\"exp\":" + std::to_string(expiry)
+		+ ",\"sub\":\"0 1\",\"scope\":\"auth config\"}";
 	const std::string signedData = removeCrLf(base64Encode(TOKEN_HEADER) + "." + base64Encode(claims));
 	const std::string token = removeCrLf(signedData + "." + base64Encode(createSignature(signedData)));
 	return "{\"access_token\":\"" + token + "\",\"token_type\":\"Bearer\",\"expires_in\": "

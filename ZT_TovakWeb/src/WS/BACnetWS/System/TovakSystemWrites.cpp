@@ -268,7 +268,7 @@ namespace
 		return name + "." + Poco::DateTimeFormatter::format(Poco::LocalDateTime(), "%Y%m%d%H%M%S");
 	}
 
-	/// A configuration save belongs to the client that opened it (the token's subject, else its address) until it
+	/// A configuration save belongs to the client that opened it (its token, else its address) until it
 	/// is completed or its time limit has run out: no other client completes it, nor opens one meanwhile.
 	class SaveOwner
 	{
@@ -637,7 +637,7 @@ void PutHandler::saveBracket(const std::vector<std::string>& pieces, const std::
 	}
 	const bool bracket = asked.prepareSave == 1 || asked.prepareSave == 2 || asked.saveCompleted == 1
 		|| asked.saveCompleted == 2 || asked.prepareLoRaWANServer == 1;
-	if (bracket && !saveOwner().admits(requestOwner))
+	if (bracket && !saveOwner().admits(requestClient))
 	{
 		std::string detail = "The configuration save is open for another client";
 		Errors::sendErrorBadMethod(options, response, detail);
@@ -648,7 +648,7 @@ void PutHandler::saveBracket(const std::vector<std::string>& pieces, const std::
 	if (asked.prepareSave == 1 || asked.prepareSave == 2)
 	{
 		helper.prepareSave(asked.prepareSave == 2, result);
-		saveOwner().opened(requestOwner);
+		saveOwner().opened(requestClient);
 	}
 	if (asked.saveCompleted == 1 || asked.saveCompleted == 2)
 	{
