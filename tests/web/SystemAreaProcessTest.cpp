@@ -487,11 +487,10 @@ TEST(SystemAreaProcess, TheSaveBracketBelongsToTheTokenThatOpenedItNotToEveryTok
 		EXPECT_NE(refused.body.find(" 28 "), std::string::npos) << refused.body;
 	}
 	EXPECT_EQ("1", as(opener, "PUT", "tovak-system/bacnet-setup-restart/save-completed?alt=plain", "1").body);
-	EXPECT_EQ(204, as(other, "PUT", "tovak-system/logs/log-systems/1/max-logs?alt=plain", "1200").status)
+	EXPECT_EQ(204, as(other, "PUT", "tovak-system/http-setup/certificate-case?alt=plain", "4").status)
 		<< "once the save is completed, the other client writes";
 	web.stop();
-	EXPECT_EQ("3", web.sql("SELECT certificate_case FROM tk_http"));
-	EXPECT_EQ("1200", web.sql("SELECT max_logs FROM lg_log_system WHERE id_lg_log_system=1"));
+	EXPECT_EQ("4", web.sql("SELECT certificate_case FROM tk_http"));
 }
 
 TEST(SystemAreaProcess, LogQueriesPageThroughALargeLogByNumberAndTime)
