@@ -1,4 +1,4 @@
-2026-12-25 09:20:00
+2026-12-26 12:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6868,3 +6868,11 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'No parameters'),
 	(110, 1, 3, 'NO_CONTROLLER', 'No active controller is configured: no bus, BACnet, web service or app runs',
 		'No parameters');
+
+2026-12-26 12:00:00
+-- A bus whose far end (its server, gateway or line) stops answering, and its end: once per change, for the bus.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(622, 1, 3, 'BUS_SILENT', 'Bus {0} does not answer: {1}; its ports keep their last values with reliability communication failure',
+		'{0} the dv_bus id, {1} what does not answer'),
+	(623, 1, 5, 'BUS_ANSWERS_AGAIN', 'Bus {0} answers again',
+		'{0} the dv_bus id');
