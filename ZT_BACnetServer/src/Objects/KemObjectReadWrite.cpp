@@ -342,10 +342,13 @@ void KemObject::checkForArrayOptionError(int& result, BACnet_Read_Property_Data&
 
 void KemObject::refreshReliability()
 {
-	if (!_pReliability)
-		return;
 	// Reliability and the fault flag are judged when Present_Value is read from its port: a read of them
-	// alone judges it as well, without taking a value, so that they never tell of a port as it was.
+	// alone judges it as well, without taking a value, so that they never tell of a port as it was. The
+	// gateway's objects have theirs from the gateway.
+	DataPropertyValueInfo info;
+	if (!_pReliability || !dbGetPropertyValueInfo(PROP_PRESENT_VALUE, info) || info.idDvPort <= 0
+		|| (_pParentDeviceObject && isObjectInApduGateway()))
+		return;
 	BACnet_Read_Property_Data probe{};
 	probe.object_type = getObjectType();
 	probe.object_instance = static_cast<std::uint32_t>(_instance);
