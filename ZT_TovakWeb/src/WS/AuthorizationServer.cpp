@@ -729,6 +729,12 @@ bool AuthorizationServer::rateLimitAllowed(const std::string& client)
 	return true;
 }
 
+std::size_t AuthorizationServer::rateLimitedClients()
+{
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	return _lastTokenRequests.size();
+}
+
 bool AuthorizationServer::isGrantTypeSupported(const std::string& grantType)
 {
 	return grantType == "password" || grantType == "client_credentials";
@@ -954,7 +960,7 @@ std::string AuthorizationServer::createSignature(const std::string& data)
 	if (privateKey().empty())
 		loadIntPrivateKey();
 	const OpenSSLErrorsCleared cleared;
-	const Pkey key = privateKeyFromPem(privateKey());
+	const std::shared_ptr<EVP_PKEY> key = parsedKey(privateKey(), true);
 	MdCtx context(EVP_MD_CTX_new());
 	std::size_t length = 0;
 	if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1
