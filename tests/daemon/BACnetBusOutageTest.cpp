@@ -65,28 +65,6 @@ std::vector<Round> watch(const DaemonHome& home, int seconds, bool untilGood, st
 	return rounds;
 }
 
-/// owserver with a simulated temperature sensor (family 28) on the address; the sensor's 1-Wire id once it
-/// answers.
-std::unique_ptr<ChildProcess> startOwServer(const std::string& address, std::string& sensor)
-{
-	std::unique_ptr<ChildProcess> owserver(new ChildProcess({"/usr/bin/owserver", "--fake=28", "-p", address, "--foreground",
-		"--error_level=0"}, {{"PATH", "/usr/bin:/bin"}}));
-	sensor.clear();
-	for (int i = 0; i < 100 && sensor.empty(); ++i)
-	{
-		ChildProcess owdir({"/usr/bin/owdir", "-s", address}, {{"PATH", "/usr/bin:/bin"}});
-		owdir.waitForExit(10000);
-		for (const auto& line: owdir.stdoutLines())
-		{
-			if (line.text.rfind("/28.", 0) == 0)
-				sensor = line.text.substr(1);
-		}
-		if (sensor.empty())
-			::usleep(100000);
-	}
-	return owserver;
-}
-
 } // namespace
 
 TEST(BACnetBusOutage, EveryReadOfAnInputWhoseBusIsGoneSaysSoAndTheLogTellsTheOutageAndItsEnd)
@@ -99,10 +77,9 @@ TEST(BACnetBusOutage, EveryReadOfAnInputWhoseBusIsGoneSaysSoAndTheLogTellsTheOut
 	home.prepareDemo();
 	const std::string owAddress = "127.0.0.1:" + std::to_string(ZT::Test::reservedPort());
 	std::string sensor;
-	std::unique_ptr<ChildProcess> owserver = startOwServer(owAddress, sensor);
+	std::unique_ptr<ChildProcess> owserver = DaemonHome::startOwServer(owAddress, sensor);
 	ASSERT_FALSE(sensor.empty()) << owserver->output();
-	home.exec("UPDATE dv_x_property_value SET value = '" + owAddress + "' WHERE id_dv_x_property = 4 AND id_dv_bus = 2;"
-		"UPDATE dv_x_property_value SET value = '" + sensor + "' WHERE id_dv_x_property = 52 AND id_dv_device = 1");
+	home.pointDemoOneWireBus(owAddress, sensor);
 
 	auto daemon = home.start();
 	ASSERT_TRUE(daemon->waitForOutput(" ------- BACnet Server/Client is started ", WAIT_MS)) << daemon->output();
@@ -132,7 +109,7 @@ TEST(BACnetBusOutage, EveryReadOfAnInputWhoseBusIsGoneSaysSoAndTheLogTellsTheOut
 		EXPECT_EQ(round.reliability.rfind("9:", 0), 0u) << "Reliability is no Enumerated: " << round.line;
 
 	// The server is back on its address: the input is good again.
-	owserver = startOwServer(owAddress, sensor);
+	owserver = DaemonHome::startOwServer(owAddress, sensor);
 	ASSERT_FALSE(sensor.empty()) << owserver->output();
 	rounds = watch(home, 30, true, log);
 	ASSERT_FALSE(rounds.empty()) << log;
