@@ -6886,6 +6886,23 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'Web server listeners did not start from the stored HTTP settings ({0}); the last settings that worked run: HTTP {1}, HTTPS {2}',
 		'{0} why the stored settings did not start, {1} the port of the plain listener or "off", {2} the port of the secure listener or "off"');
 
+2026-12-26 10:58:00
+-- A start on a database that was missing or empty (a first installation) or that names no active controller runs
+-- without any worker: the log says so, as the console does.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(109, 1, 3, 'DATABASE_NEW', 'The database was missing or empty and was made anew from the revision script; it holds no configuration',
+		'No parameters'),
+	(110, 1, 3, 'NO_CONTROLLER', 'No active controller is configured: no bus, BACnet, web service or app runs',
+		'No parameters');
+
+2026-12-26 12:00:00
+-- A bus whose far end (its server, gateway or line) stops answering, and its end: once per change, for the bus.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(622, 1, 3, 'BUS_SILENT', 'Bus {0} does not answer: {1}; its ports keep their last values with reliability communication failure',
+		'{0} the dv_bus id, {1} what does not answer'),
+	(623, 1, 5, 'BUS_ANSWERS_AGAIN', 'Bus {0} answers again',
+		'{0} the dv_bus id');
+
 2026-12-27 09:00:00
 -- Failed credential checks are logged once a minute per account, whatever the address, with their number:
 -- guesses spread over many addresses leave a trace, and a flood of them writes one entry a minute. A COV

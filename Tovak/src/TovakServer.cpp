@@ -44,6 +44,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -133,6 +134,8 @@ namespace
 	const unsigned int LOG_STARTED = 104;
 	const unsigned int LOG_TERMINATION_REQUEST = 105;
 	const unsigned int LOG_SHUT_DOWN = 106;
+	const unsigned int LOG_DATABASE_NEW = 109;
+	const unsigned int LOG_NO_CONTROLLER = 110;
 
 	void console(const std::string& text)
 		/// Writes one console line: the time stamp, then the text.
@@ -468,6 +471,7 @@ int TovakServer::main(const std::vector<std::string>& /*args*/)
 
 	startup.dbGetStartup();
 	startLogSystem(startup.controllerId);
+	reportMissingConfiguration();
 
 	std::unique_ptr<std::vector<Poco::NotificationQueue*>> pWatched;
 	ZT::Utility::Watchdog::Parameters parameters;
@@ -502,6 +506,18 @@ int TovakServer::main(const std::vector<std::string>& /*args*/)
 	console(std::string(" Signal ") + strsignal(sig) + " received");
 	cleanup();
 	return EXIT_OK;
+}
+
+void TovakServer::reportMissingConfiguration()
+{
+	if (newDatabase)
+		log(LOG_DATABASE_NEW);
+	if (startup.controllerId <= 0)
+	{
+		console(" NO ACTIVE CONTROLLER in the database: no bus, BACnet, web service or app starts until one is "
+			"configured and Tovak is started again.");
+		log(LOG_NO_CONTROLLER);
+	}
 }
 
 void TovakServer::startWorkers(std::vector<Poco::NotificationQueue*>* pWatched)
@@ -679,6 +695,10 @@ bool TovakServer::startDatabase()
 {
 	Poco::Data::SQLite::Connector::registerConnector();
 	const std::string databasePath = ZT::Utility::EnvFilePath::makePath(envDb, "Tovak", "db").toString();
+	const DatabaseFile found = inspectDatabaseFile(databasePath);
+	if (found == DatabaseFile::REFUSED)
+		return false;
+	newDatabase = found == DatabaseFile::NEW;
 	// The database holds the credentials' hashes and every setting: for the daemon's user alone. The
 	// journal files that SQLite makes beside it take its mode.
 	for (const char* suffix : {"", "-wal", "-shm", "-journal"})
@@ -692,6 +712,8 @@ bool TovakServer::startDatabase()
 		}
 	}
 	pDB = new TulDbSession(Poco::Data::SQLite::Connector::KEY, databasePath);
+	if (!newDatabase && !databaseIsSound())
+		return false;
 
 	*pDB << "PRAGMA foreign_keys=ON", now;
 	*pDB << "PRAGMA journal_mode=WAL", now;
@@ -715,6 +737,82 @@ bool TovakServer::startDatabase()
 	}
 	reviseTOVAKLoRaWANServerDatabase();
 	return true;
+}
+
+namespace
+{
+	/// A fault of the main database that an operator must mend: on the console and on standard error,
+	/// since the log system lives in that database.
+	void sayDatabaseFault(const std::string& text)
+	{
+		console(text);
+		std::cerr << LogHelper::timeStamp(false) << text << std::endl;
+	}
+
+	off_t fileSize(const std::string& path)
+	{
+		struct stat status;
+		return ::stat(path.c_str(), &status) == 0 ? status.st_size : 0;
+	}
+}
+
+TovakServer::DatabaseFile TovakServer::inspectDatabaseFile(const std::string& path)
+{
+	struct stat status;
+	const bool missing = ::stat(path.c_str(), &status) != 0;
+	if (missing)
+	{
+		if (errno != ENOENT)
+		{
+			sayDatabaseFault(" DATABASE " + path + " cannot be examined (" + std::strerror(errno)
+				+ "). Tovak does not start (exit code 65).");
+			return DatabaseFile::REFUSED;
+		}
+	}
+	else if (!S_ISREG(status.st_mode))
+	{
+		sayDatabaseFault(" DATABASE " + path + " is no file (a directory or a device) and cannot hold the "
+			"database. Tovak does not start (exit code 65); move it aside and restore the database.");
+		return DatabaseFile::REFUSED;
+	}
+	else if (::access(path.c_str(), R_OK | W_OK) != 0)
+	{
+		sayDatabaseFault(" DATABASE " + path + " cannot be read and written by this process ("
+			+ std::strerror(errno) + "). Tovak does not start (exit code 65).");
+		return DatabaseFile::REFUSED;
+	}
+	else if (status.st_size > 0 || fileSize(path + "-wal") > 0)
+		return DatabaseFile::PRESENT;
+
+	sayDatabaseFault(std::string(" DATABASE ") + path + (missing ? " is missing" : " is empty")
+		+ ": a new database is made from the revision script, as at a first installation. It holds no "
+		"configuration: unless one is written, no bus, BACnet or web service starts.");
+	return DatabaseFile::NEW;
+}
+
+bool TovakServer::databaseIsSound()
+{
+	std::vector<std::string> findings;
+	try
+	{
+		*pDB << "PRAGMA quick_check", into(findings), now;
+	}
+	catch (const Poco::Exception& e)
+	{
+		findings.assign(1, e.displayText());
+	}
+	if (findings.size() == 1 && findings.front() == "ok")
+		return true;
+
+	const std::string path = ZT::Utility::EnvFilePath::makePath(envDb, "Tovak", "db").toString();
+	sayDatabaseFault(" DATABASE DAMAGED: " + path + " failed its check; nothing was written to it. Tovak does "
+		"not start (exit code 65): restore the database from a backup.");
+	const std::size_t shown = std::min<std::size_t>(findings.size(), 10);
+	for (std::size_t i = 0; i < shown; ++i)
+		sayDatabaseFault("  " + LogHelper::escapeControls(findings[i]));
+	if (findings.size() > shown)
+		sayDatabaseFault("  ... and " + std::to_string(findings.size() - shown) + " more findings");
+	return false;
 }
 
 bool TovakServer::reviseTOVAKLoRaWANServerDatabase()

@@ -146,7 +146,24 @@ private:
 		/// false when one of them ended the wait.
 
 	bool startDatabase();
-		/// Opens and revises the main database; false when the revision failed.
+		/// Opens and revises the main database; false when the revision failed or the file is
+		/// damaged or no database file (checkDatabaseFile).
+
+	enum class DatabaseFile
+		/// What start-up finds at the path of the main database before it opens it.
+	{
+		PRESENT,	///< a regular file with content: checked and revised
+		NEW,		///< no file, or one of zero length: a first installation, made from the revision script
+		REFUSED		///< anything else (a directory, a device, unreadable): the daemon does not start
+	};
+
+	DatabaseFile inspectDatabaseFile(const std::string& path);
+		/// Looks at the path without opening it as a database; says on the console and on standard
+		/// error what it found when that is not a database with content.
+
+	bool databaseIsSound();
+		/// Runs SQLite's quick check on the freshly opened main database, before anything writes it;
+		/// false (said on the console and on standard error) when the file is damaged or no database.
 
 	bool reviseTOVAKLoRaWANServerDatabase();
 		/// Revises the LoRaWAN server's database with its own script, stopping and starting the
@@ -159,6 +176,10 @@ private:
 		/// it cannot be started.
 		/// Throws Poco::NotFoundException when the variable is not set and
 		/// Poco::InvalidArgumentException when its value is no unit name.
+
+	void reportMissingConfiguration();
+		/// Says on the console and in the log when the database was made at this start or names no
+		/// active controller: the daemon then runs without any worker.
 
 	void startLogSystem(int controllerId);
 		/// Creates the process-wide log system "BACnet Server" for the controller, echoing to the
@@ -200,6 +221,8 @@ private:
 
 	bool helpRequested;
 	bool inSafeMode;
+	bool newDatabase = false;
+		///< The main database was made at this start (first installation): logged once the log runs.
 
 	DataStartup startup;
 

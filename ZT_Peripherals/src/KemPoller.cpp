@@ -383,6 +383,16 @@ void KemPoller::evaluateNewValue(unsigned int notificationId, const DataPortValu
 
 	Poco::ScopedWriteRWLock lock(_lock);
 	const bool errorValue = value.getValueType() == DataPortValue::VT_ERROR;
+	// An error value is no new value: the last good one stays, and what changes is that it is no longer
+	// current. That is published once, as the reliability of the port and its bit fields, when the port
+	// fails; the first good value after a failure is published whatever its difference, which clears it.
+	const bool wasGood = port.pollState == STATE_GOOD;
+	if (errorValue && wasGood && !port.lastPublishedValue.isNull && !doNotPublish)
+	{
+		enqueueReliabilityChange(value.idPort, VR_COMMUNICATION_FAILURE);
+		for (unsigned int idDescendant: port.descendantPortIds)
+			enqueueReliabilityChange(idDescendant, VR_COMMUNICATION_FAILURE);
+	}
 	if (errorValue && port.lastGoodValueClock.elapsed() > static_cast<Poco::Clock::ClockDiff>(port.maxValueAgeMs) * 1000)
 	{
 		console("idPort = " + std::to_string(value.idPort) + ", Value is too old: pr.lastGoodValueClock.elapsed() = "
@@ -394,7 +404,15 @@ void KemPoller::evaluateNewValue(unsigned int notificationId, const DataPortValu
 	}
 
 	bool changed;
-	if (port.minDelta < 0)
+	if (errorValue)
+	{
+		changed = false;
+	}
+	else if (!wasGood && !port.lastPublishedValue.isNull)
+	{
+		changed = true;
+	}
+	else if (port.minDelta < 0)
 	{
 		port.minDelta = -port.minDelta;
 		changed = true;
@@ -464,7 +482,8 @@ void KemPoller::evaluateNewValue(unsigned int notificationId, const DataPortValu
 		port.lastPublishedValue = port.lastGoodValue;
 		if (!doNotPublish)
 			enqueueValueChangeEvent(DataPortValueWithId(value.idPort, port.lastGoodValue));
-		evaluateDescendantValues(port, previousValue, doNotPublish);
+		// After a failure every bit field is published again, changed or not.
+		evaluateDescendantValues(port, wasGood ? previousValue : DataPortValue(), doNotPublish);
 	}
 }
 
@@ -473,6 +492,16 @@ void KemPoller::enqueueValueChangeEvent(const DataPortValueWithId& value) const
 	NotificationPortValue::Ptr pChange(new NotificationPortValue);
 	pChange->action = Notification::COV_EVENT;
 	pChange->ports.push_back(value);
+	enqueueNotification(pChange, false);
+}
+
+void KemPoller::enqueueReliabilityChange(unsigned int idPort, ValueReliability reliability) const
+{
+	NotificationPortValue::Ptr pChange(new NotificationPortValue);
+	pChange->action = Notification::VALUE_RELIABILITY;
+	DataPortValueWithId code(idPort);
+	code.setValue(static_cast<unsigned int>(reliability), DataPortValue::VT_UNSIGNED);
+	pChange->ports.push_back(code);
 	enqueueNotification(pChange, false);
 }
 

@@ -8,6 +8,7 @@
 #define ZT_Peripherals_KemPoller_INCLUDED
 
 #include "ZT_Peripherals/DataPortValueWithId.h"
+#include "ZT_Peripherals/ValueReliability.h"
 
 #include "ZT_Utility/NotificationQueueWorker.h"
 #include "ZT_Utility/OctetBuffer.h"
@@ -168,6 +169,9 @@ private:
 
 	void enqueueValueChangeEvent(const DataPortValueWithId& value) const;
 		/// Publishes one value as COV_EVENT.
+
+	void enqueueReliabilityChange(unsigned int idPort, ValueReliability reliability) const;
+		/// Publishes the port's new reliability as VALUE_RELIABILITY (an unsigned value).
 
 	void publishAllLastGoodValues() const;
 		/// Publishes the last published value of every polled port.

@@ -2,6 +2,7 @@
 
 #include "ZT_Peripherals/NotificationPortValue.h"
 
+#include <Poco/Clock.h>
 #include <Poco/Event.h>
 
 using ZT::Peripherals::DataPortValue;
@@ -135,6 +136,34 @@ TEST_F(PollerTest, AFailedReadKeepsTheLastGoodValueInUse)
     DataPortValue cached;
     EXPECT_EQ(TulPeripheralManager::getValue(idPort, cached, true, Notification::READ), 1);
     EXPECT_FLOAT_EQ(cached.getFloat(false), 5.0f);
+}
+
+TEST_F(PollerTest, AFailureIsPublishedOnceAsReliabilityAndTheFirstGoodValueAfterItAsAChange)
+{
+    const int idPort = config.polledPort(idDevice, 20, DataPortValue::VT_REAL, 0);
+    DataPortValue failed;
+    failed.setError22(ZT::Peripherals::VR_NO_SENSOR);
+    ScriptedBusManager::Options options;
+    options.values[idPort] = real(5.0f);
+    // Many failed reads, then the value it had before.
+    options.script = {step(150, idPort, failed), step(500, idPort, real(5.0f))};
+    startWith(options);
+
+    std::vector<std::string> published;
+    const Poco::Clock started;
+    for (long left = 900; left > 0; left = 900 - static_cast<long>(started.elapsed() / 1000))
+    {
+        Poco::AutoPtr<Poco::Notification> pNf(subscriber.waitDequeueNotification(left));
+        auto* pValues = dynamic_cast<NotificationPortValue*>(pNf.get());
+        if (!pValues || pValues->ports.empty() || pValues->ports.front().idPort != static_cast<unsigned int>(idPort))
+            continue;
+        const DataPortValue& value = pValues->ports.front();
+        published.push_back(pValues->action == Notification::VALUE_RELIABILITY ? "reliability " + value.getString(true)
+            : pValues->action == Notification::COV_EVENT ? "value " + value.getString(true) : "other");
+    }
+    EXPECT_GE(bus().readsOf(idPort), 10);
+    EXPECT_EQ(published, (std::vector<std::string>{"value 5", "reliability 12", "value 5"}))
+        << "an error value is no change of the value; the port's failure is told once, as communication failure";
 }
 
 TEST_F(PollerTest, APortWhoseReadIsNeverAnsweredIsNotReadAgain)

@@ -397,6 +397,26 @@ TEST_F(TokenServiceTest, TokenRequestsAreAdmittedOnceInTwoTenthsOfASecondPerAddr
 	EXPECT_TRUE(AuthorizationServer::rateLimitAllowed("192.0.2.1"));
 }
 
+TEST_F(TokenServiceTest, TheRateLimitHoldsABoundedNumberOfAddressesWhateverTheNumberThatAsk)
+{
+	// Many more addresses than the limit holds, each asking twice, in two waves an interval apart.
+	const auto address = [](int i) { return "10." + std::to_string(i / 65536) + "." + std::to_string(i / 256 % 256) + "."
+		+ std::to_string(i % 256); };
+	int admitted = 0;
+	for (int wave = 0; wave < 2; ++wave)
+	{
+		for (int i = wave * 10000; i < (wave + 1) * 10000; ++i)
+		{
+			admitted += AuthorizationServer::rateLimitAllowed(address(i));
+			AuthorizationServer::rateLimitAllowed(address(i));
+			ASSERT_LE(AuthorizationServer::rateLimitedClients(), 4096u) << "after address " << i;
+		}
+		Poco::Thread::sleep(250);
+	}
+	EXPECT_GE(admitted, 2 * 4096) << "the stamps of an interval gone by make room for new addresses";
+	EXPECT_TRUE(AuthorizationServer::rateLimitAllowed("192.0.2.77")) << "a full table after the interval admits anyway";
+}
+
 TEST_F(TokenServiceTest, FormFieldsAreReadAsTheyStand)
 {
 	std::string grant;

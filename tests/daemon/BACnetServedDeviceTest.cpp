@@ -45,20 +45,6 @@ std::string readFile(const std::string& path)
 	return text.str();
 }
 
-/// The 1-Wire id of the first temperature sensor (family 28) that the OWFS server lists; empty while it
-/// does not answer.
-std::string firstTemperatureSensor(const std::string& owAddress)
-{
-	ChildProcess owdir({"/usr/bin/owdir", "-s", owAddress}, {{"PATH", "/usr/bin:/bin"}});
-	owdir.waitForExit(10000);
-	for (const auto& line: owdir.stdoutLines())
-	{
-		if (line.text.rfind("/28.", 0) == 0)
-			return line.text.substr(1);
-	}
-	return "";
-}
-
 } // namespace
 
 TEST(BACnetServedDevice, AClientDiscoversReadsWritesSubscribesAndSynchronisesTheClock)
@@ -87,18 +73,10 @@ TEST(BACnetServedDevice, AClientDiscoversReadsWritesSubscribesAndSynchronisesThe
 	// The demo's 1-Wire bus as scripts/demo.sh serves it: owserver with a simulated temperature sensor on a free
 	// loopback port, answering before the daemon's bus connects.
 	const std::string owAddress = "127.0.0.1:" + std::to_string(ZT::Test::reservedPort());
-	ChildProcess owserver({"/usr/bin/owserver", "--fake=28", "-p", owAddress, "--foreground", "--error_level=0"},
-		{{"PATH", "/usr/bin:/bin"}});
 	std::string sensor;
-	for (int i = 0; i < 100 && sensor.empty(); ++i)
-	{
-		sensor = firstTemperatureSensor(owAddress);
-		if (sensor.empty())
-			::usleep(100000);
-	}
-	ASSERT_FALSE(sensor.empty()) << owserver.output();
-	home.exec("UPDATE dv_x_property_value SET value = '" + owAddress + "' WHERE id_dv_x_property = 4 AND id_dv_bus = 2;"
-		"UPDATE dv_x_property_value SET value = '" + sensor + "' WHERE id_dv_x_property = 52 AND id_dv_device = 1");
+	const std::unique_ptr<ChildProcess> owserver = DaemonHome::startOwServer(owAddress, sensor);
+	ASSERT_FALSE(sensor.empty()) << owserver->output();
+	home.pointDemoOneWireBus(owAddress, sensor);
 
 	auto daemon = home.start();
 	ASSERT_TRUE(daemon->waitForOutput(" ------- BACnet Server/Client is started ", WAIT_MS)) << daemon->output();

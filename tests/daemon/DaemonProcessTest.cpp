@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -162,6 +163,84 @@ TEST_F(Daemon, AMissingTovakDbEndsWith70)
 	ASSERT_EQ(daemon->waitForExit(WAIT_MS), 70) << daemon->output();
 	EXPECT_TRUE(daemon->waitForOutput("TOVAK_DB", 0)) << daemon->output();
 	EXPECT_TRUE(daemon->waitForOutput(" main(Q - DONE AND DEAD!)", 0)) << daemon->output();
+}
+
+namespace {
+
+std::string fileBytes(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// Whether a line of standard error holds the text: the operator's journal has it, whatever the log system.
+bool saidOnStandardError(const ChildProcess& daemon, const std::string& text)
+{
+	const auto lines = daemon.stderrLines();
+	return std::any_of(lines.begin(), lines.end(),
+		[&](const ChildProcess::Line& line) { return line.text.find(text) != std::string::npos; });
+}
+
+} // namespace
+
+TEST_F(Daemon, ADamagedDatabaseIsLeftAsItIsAndEndsWith65)
+{
+	home.reviseDatabase();
+	home.execFile("db/demo.sql");
+	const std::string database = home.database();
+	const long pageSize = std::stol(home.query("PRAGMA page_size"));
+	const long page = std::stol(home.query("SELECT rootpage FROM sqlite_master WHERE name='bn_object_type'"));
+	// 16 bytes over the head of one table's page, as a torn write or a failing card leaves them.
+	const std::string damage = "head -c 16 /dev/zero | tr '\\000' '\\377' | dd of='" + database + "' bs=1 seek="
+		+ std::to_string((page - 1) * pageSize) + " conv=notrunc status=none";
+	ASSERT_EQ(std::system(damage.c_str()), 0);
+	const std::string damaged = fileBytes(database);
+
+	auto daemon = home.start();
+	ASSERT_EQ(daemon->waitForExit(WAIT_MS), 65) << daemon->output();
+	EXPECT_TRUE(saidOnStandardError(*daemon, " DATABASE DAMAGED: " + database)) << daemon->output();
+	EXPECT_EQ(countLines(*daemon, " DATABASE DAMAGED: "), 1u) << daemon->output();
+	EXPECT_EQ(countLines(*daemon, " REVISING TOVAK-STACK DATABASE..."), 0u) << daemon->output();
+	EXPECT_TRUE(fileBytes(database) == damaged) << "the daemon wrote to the damaged file";
+}
+
+TEST_F(Daemon, AnEmptyOrMissingDatabaseStartsAsAFirstInstallationAndSaysSo)
+{
+	struct Case
+	{
+		const char* name;
+		bool empty;     ///< a file of zero length, else none
+		const char* said;
+	};
+	const Case cases[] = {
+		{"a file of zero length", true, " is empty: a new database is made from the revision script"},
+		{"no file", false, " is missing: a new database is made from the revision script"},
+	};
+	for (const Case& c: cases)
+	{
+		SCOPED_TRACE(c.name);
+		DaemonHome fresh;
+		if (c.empty)
+			std::ofstream(fresh.database()).close();
+		auto daemon = fresh.start();
+		EXPECT_TRUE(daemon->waitForOutput(" NO ACTIVE CONTROLLER in the database", WAIT_MS)) << daemon->output();
+		ASSERT_TRUE(daemon->waitUntilWaitingForSignal(WAIT_MS)) << daemon->output();
+		EXPECT_TRUE(saidOnStandardError(*daemon, " DATABASE " + fresh.database() + c.said)) << daemon->output();
+		EXPECT_EQ(terminate(*daemon), 0) << daemon->output();
+		EXPECT_EQ(fresh.query("SELECT group_concat(id_lg_log_def) FROM (SELECT id_lg_log_def FROM lg_log"
+			" WHERE id_lg_log_def IN (109, 110) ORDER BY id_lg_log)"), "109,110");
+	}
+}
+
+TEST_F(Daemon, ADirectoryInPlaceOfTheDatabaseEndsWith65WithoutWaiting)
+{
+	Poco::File(home.database()).createDirectories();
+	auto daemon = home.start();
+	// Nothing that waiting could mend: it ends at once, without opening anything there.
+	ASSERT_EQ(daemon->waitForExit(WAIT_MS), 65) << daemon->output();
+	EXPECT_TRUE(saidOnStandardError(*daemon, " DATABASE " + home.database() + " is no file")) << daemon->output();
+	EXPECT_EQ(countLines(*daemon, " PRAGMA journal_mode is "), 0u) << daemon->output();
+	EXPECT_TRUE(Poco::File(home.database()).isDirectory());
 }
 
 TEST_F(Daemon, AsADaemonItWritesItsConsoleToTovakLogInItsHome)

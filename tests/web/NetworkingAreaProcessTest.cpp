@@ -17,7 +17,10 @@
 #include <Poco/Path.h>
 #include <Poco/Timestamp.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -832,4 +835,49 @@ TEST_F(NetworkingArea, WhatTheBoardsProgramsTakeIsWritten)
 		++keys;
 	EXPECT_EQ(keys, 2u) << wpa;
 	EXPECT_EQ(jq(get("networking/wifi-connections?alt=json").body, "[.Keyed.password, .Office.password] | join(\"\")"), "");
+}
+
+TEST_F(NetworkingArea, AWriteWhoseProgramHangsKeepsNoOtherWriteWaiting)
+{
+	// A program that hangs until the test lets it go (bounded, so that it ends with the test), and the write that
+	// runs it; meanwhile a client changes the DDNS settings, which the write of the files alone carries out.
+	struct Case
+	{
+		const char* program;  ///< in the board tree
+		const char* path;     ///< the write that runs it
+		const char* body;
+	};
+	const Case cases[] = {
+		{"bin/date", "ntp/current-date-time/current-local-date-time?alt=plain", "2030-1-2 3:4:5"},
+		{"scripts/network/zt_restart_router.sh", "networking/router-restart/restart?alt=plain", "1"},
+	};
+	const std::string release = board.path("release");
+	const std::string ddnsFile = board.path("scripts/ddns/zt_ddns.conf");
+	int n = 0;
+	for (const Case& c: cases)
+	{
+		SCOPED_TRACE(c.program);
+		std::remove(release.c_str());
+		const std::string hanging = board.path(c.program);
+		BoardTree::writeFile(hanging, "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> " + board.path("hanging.log")
+			+ "\nfor i in $(seq 600); do [ -e " + release + " ] && exit 0; sleep 0.1; done\n");
+		::chmod(hanging.c_str(), 0755);
+		const std::string started = BoardTree::readFile(board.path("hanging.log"));
+		Reply held;
+		std::thread holder([&] { held = web->curl(false, std::string("/bacnetws/") + c.path, {"-X", "PUT"}, c.body); });
+		for (int i = 0; i < 600 && BoardTree::readFile(board.path("hanging.log")) == started; ++i)
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		EXPECT_NE(BoardTree::readFile(board.path("hanging.log")), started) << "the program runs";
+
+		const std::string host = "plant" + std::to_string(++n);
+		const Reply ddns = web->curl(false, "/bacnetws/networking/ddns-service/host-name?alt=plain",
+			{"-X", "PUT", "--max-time", "20"}, host);
+		EXPECT_EQ(ddns.status, 204) << ddns.body;
+		EXPECT_NE(BoardTree::readFile(ddnsFile).find("HOST=" + host), std::string::npos) << BoardTree::readFile(ddnsFile);
+		EXPECT_FALSE(Poco::File(release).exists()) << "the program still hung while the DDNS write was answered";
+
+		BoardTree::writeFile(release, "");
+		holder.join();
+		EXPECT_EQ(held.status, 204) << held.body;
+	}
 }

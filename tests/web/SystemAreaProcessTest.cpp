@@ -465,6 +465,35 @@ TEST(SystemAreaProcess, ARowWrittenInsideTheSaveBracketIsCommittedOnlyAtItsCompl
 	EXPECT_EQ("", board.calls()) << "no LoRaWAN save was asked for";
 }
 
+TEST(SystemAreaProcess, TheSaveBracketBelongsToTheTokenThatOpenedItNotToEveryTokenOfItsIssuer)
+{
+	// Two clients on one address, each with its own token of the internal issuer (whose tokens share one subject).
+	Board board;
+	WebDaemon web(true, {}, "", board.environment());
+	const std::string opener = web.token();
+	WebDaemon::waitForTokenSlot();
+	const std::string other = web.token();
+	ASSERT_NE(opener, other);
+	const auto as = [&web](const std::string& token, const char* method, const std::string& path, const std::string& body)
+		{ return web.curl(false, "/bacnetws/" + path, {"-X", method, "-H", "Authorization: Bearer " + token}, body); };
+
+	ASSERT_EQ("1", as(opener, "PUT", "tovak-system/bacnet-setup-restart/prepare-save?alt=plain", "1").body);
+	EXPECT_EQ(204, as(opener, "PUT", "tovak-system/http-setup/certificate-case?alt=plain", "3").status);
+	for (const Reply& refused : {as(other, "PUT", "tovak-system/http-setup/certificate-case?alt=plain", "2"),
+		as(other, "PUT", "tovak-system/logs/log-systems/1/max-logs?alt=plain", "1000"),
+		as(other, "PUT", "tovak-system/bacnet-setup-restart/save-completed?alt=plain", "1"),
+		as(other, "PUT", "tovak-system/bacnet-setup-restart/prepare-save?alt=plain", "1")})
+	{
+		EXPECT_EQ(400, refused.status) << refused.body;
+		EXPECT_NE(refused.body.find(" 28 "), std::string::npos) << refused.body;
+	}
+	EXPECT_EQ("1", as(opener, "PUT", "tovak-system/bacnet-setup-restart/save-completed?alt=plain", "1").body);
+	EXPECT_EQ(204, as(other, "PUT", "tovak-system/http-setup/certificate-case?alt=plain", "4").status)
+		<< "once the save is completed, the other client writes";
+	web.stop();
+	EXPECT_EQ("4", web.sql("SELECT certificate_case FROM tk_http"));
+}
+
 TEST(SystemAreaProcess, LogQueriesPageThroughALargeLogByNumberAndTime)
 {
 	Board board;

@@ -340,12 +340,31 @@ void KemObject::checkForArrayOptionError(int& result, BACnet_Read_Property_Data&
 }
 
 
+void KemObject::refreshReliability()
+{
+	// Reliability and the fault flag are judged when Present_Value is read from its port: a read of them
+	// alone judges it as well, without taking a value, so that they never tell of a port as it was. The
+	// gateway's objects have theirs from the gateway.
+	DataPropertyValueInfo info;
+	if (!_pReliability || !dbGetPropertyValueInfo(PROP_PRESENT_VALUE, info) || info.idDvPort <= 0
+		|| (_pParentDeviceObject && isObjectInApduGateway()))
+		return;
+	BACnet_Read_Property_Data probe{};
+	probe.object_type = getObjectType();
+	probe.object_instance = static_cast<std::uint32_t>(_instance);
+	probe.object_property = PROP_PRESENT_VALUE;
+	probe.array_index = BACNET_ARRAY_ALL;
+	readPropertyPresentValue(probe, nullptr);
+}
+
+
 int KemObject::descReadProperty(BACnet_Read_Property_Data& rp, ValueContainer* out, std::string*)
 {
 	switch (rp.object_property)
 	{
 	case PROP_STATUS_FLAGS:
 	{
+		refreshReliability();
 		ZT::BACnet::DataApplicationValue flags;
 		getStatusFlags(flags);
 		return encodeValue(rp, flags, out);
@@ -413,6 +432,7 @@ int KemObject::descReadProperty(BACnet_Read_Property_Data& rp, ValueContainer* o
 			setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY);
 			return -1;
 		}
+		refreshReliability();
 		ZT::BACnet::DataApplicationValue reliability;
 		reliability.setEnum(_pReliability->reliability);
 		return encodeValue(rp, reliability, out);

@@ -48,6 +48,8 @@ namespace
 	const int ERROR_STEP_WITHOUT_PORT = 601;
 	const int LOG_STEP_FAILED = 602;
 	const int LOG_VALUE_FAILED = 620;
+	const int LOG_BUS_SILENT = 622;
+	const int LOG_BUS_ANSWERS_AGAIN = 623;
 	const int ERROR_MASK_OUTSIDE_BUFFER = 503;
 	const int ERROR_BIT_FIELD = 504;
 
@@ -859,6 +861,23 @@ void TulBusManager::forgetWrittenRegisters()
 int TulBusManager::reliabilityOf(int result)
 {
 	return (result >= 1 && result <= 65535) ? result : static_cast<int>(VR_UNRELIABLE_OTHER);
+}
+
+void TulBusManager::reportBusAnswers(bool answers, const std::string& cause)
+{
+	const BusReach reach = answers ? BusReach::ANSWERS : BusReach::SILENT;
+	if (reach == _busReach)
+		return;
+	const bool logged = !answers || _busReach == BusReach::SILENT;
+	_busReach = reach;
+	if (!logged)
+		return;
+	std::cout << ZT::Utility::LogHelper::timeStamp(false) << " TulBusManager for " << threadName()
+		<< (answers ? ": the bus answers again" : ": the bus does not answer: " + cause) << std::endl;
+	if (answers)
+		ZT::Utility::KemLogSystem::logIfExists(Message2(LOG_BUS_ANSWERS_AGAIN, _idDvBus));
+	else
+		ZT::Utility::KemLogSystem::logIfExists(Message2(LOG_BUS_SILENT, _idDvBus, cause));
 }
 
 int TulBusManager::byteSpan(int bitOffset, int bitCount)

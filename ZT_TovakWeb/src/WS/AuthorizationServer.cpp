@@ -19,6 +19,7 @@
 #include "WS/FileTransaction.h"
 #include "WS/IntervalCount.h"
 #include "WS/ParseHelper.h"
+#include "WS/SessionManager.h"
 #include "WS/WebLog.h"
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
@@ -838,6 +839,12 @@ bool AuthorizationServer::rateLimitAllowed(const std::string& client)
 	return true;
 }
 
+std::size_t AuthorizationServer::rateLimitedClients()
+{
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	return _lastTokenRequests.size();
+}
+
 bool AuthorizationServer::isGrantTypeSupported(const std::string& grantType)
 {
 	return grantType == "password" || grantType == "client_credentials";
@@ -1063,7 +1070,7 @@ std::string AuthorizationServer::createSignature(const std::string& data)
 	if (privateKey().empty())
 		loadIntPrivateKey();
 	const OpenSSLErrorsCleared cleared;
-	const Pkey key = privateKeyFromPem(privateKey());
+	const std::shared_ptr<EVP_PKEY> key = parsedKey(privateKey(), true);
 	MdCtx context(EVP_MD_CTX_new());
 	std::size_t length = 0;
 	if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1
@@ -1106,12 +1113,15 @@ std::string AuthorizationServer::createJWTToken(const std::string&)
 	if (duration.isNull())
 		throw Poco::InvalidAccessException("Can not convert empty value.");
 	const Poco::Int64 expiry = nowSeconds() + static_cast<Poco::Int64>(duration.value());
-	// The audience is a configured text: escaped, so that it cannot add claims of its own.
+	// The audience is a configured text: escaped, so that it cannot add claims of its own. Every token of
+	// this issuer has the same subject; its own random "jti" tells the clients apart (whose subscriptions,
+	// whose configuration save), as the subject cannot.
 	// Issued at, to the millisecond: a change of the credentials ends the tokens issued before it.
 	const Poco::Int64 issued = nowMilliseconds();
 	const std::string issuedAt = std::to_string(issued / 1000) + "." + std::to_string(1000 + issued % 1000).substr(1);
-	const std::string claims = "{\"ver\":1,\"iss\":\"0\",\"aud\":\"" + escapeJSON(audience) + "\",\"exp\":"
-		+ std::to_string(expiry) + ",\"iat\":" + issuedAt + ",\"sub\":\"0 1\",\"scope\":\"auth config\"}";
+	const std::string claims = "{\"ver\":1,\"iss\":\"0\",\"aud\":\"" + escapeJSON(audience) + "\",\"jti\":\""
+		+ SessionManager::generateSessionKey() + "\",\"exp\":" + std::to_string(expiry) + ",\"iat\":" + issuedAt
+		+ ",\"sub\":\"0 1\",\"scope\":\"auth config\"}";
 	const std::string signedData = removeCrLf(base64Encode(TOKEN_HEADER) + "." + base64Encode(claims));
 	const std::string token = removeCrLf(signedData + "." + base64Encode(createSignature(signedData)));
 	return "{\"access_token\":\"" + token + "\",\"token_type\":\"Bearer\",\"expires_in\": "

@@ -100,6 +100,9 @@ public:
 	static bool rateLimitAllowed(const std::string& client);
 		/// Admits at most one token request per two tenths of a second from one client address: a
 		/// stranger's requests never use up the slot of another address.
+	static std::size_t rateLimitedClients();
+		/// The number of client addresses the rate limit holds a stamp of: at most 4096, whatever the
+		/// number of addresses that ask.
 	static bool isGrantTypeSupported(const std::string& grantType);
 	static bool parseForGrantType(const std::string& body, std::string& grantType);
 	static bool parseForScope(const std::string& body, std::string& scope);

@@ -176,5 +176,31 @@ std::unique_ptr<ChildProcess> DaemonHome::start(const std::vector<std::string>& 
     return std::make_unique<ChildProcess>(argv, environment);
 }
 
+std::unique_ptr<ChildProcess> DaemonHome::startOwServer(const std::string& address, std::string& sensor)
+{
+    std::unique_ptr<ChildProcess> owserver(new ChildProcess({"/usr/bin/owserver", "--fake=28", "-p", address, "--foreground",
+        "--error_level=0"}, {{"PATH", "/usr/bin:/bin"}}));
+    sensor.clear();
+    for (int i = 0; i < 100 && sensor.empty(); ++i)
+    {
+        ChildProcess owdir({"/usr/bin/owdir", "-s", address}, {{"PATH", "/usr/bin:/bin"}});
+        owdir.waitForExit(10000);
+        for (const auto& line: owdir.stdoutLines())
+        {
+            if (line.text.rfind("/28.", 0) == 0)
+                sensor = line.text.substr(1);
+        }
+        if (sensor.empty())
+            ::usleep(100000);
+    }
+    return owserver;
+}
+
+void DaemonHome::pointDemoOneWireBus(const std::string& address, const std::string& sensor) const
+{
+    exec("UPDATE dv_x_property_value SET value = '" + address + "' WHERE id_dv_x_property = 4 AND id_dv_bus = 2;"
+        "UPDATE dv_x_property_value SET value = '" + sensor + "' WHERE id_dv_x_property = 52 AND id_dv_device = 1");
+}
+
 } // namespace Test
 } // namespace ZT

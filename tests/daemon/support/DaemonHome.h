@@ -68,6 +68,13 @@ public:
     std::unique_ptr<ChildProcess> start(const std::vector<std::string>& args = {},
         const std::vector<std::string>& wrapper = {}) const;
 
+    /// Starts Debian's owserver with a simulated temperature sensor (family 28) on the address ("host:port")
+    /// and waits until owdir lists it (at most 10 s); sensor is its 1-Wire id then, empty when it did not show.
+    static std::unique_ptr<ChildProcess> startOwServer(const std::string& address, std::string& sensor);
+
+    /// Points the demo's 1-Wire bus at the OWFS server's address and its room sensor at the 1-Wire id.
+    void pointDemoOneWireBus(const std::string& address, const std::string& sensor) const;
+
     std::map<std::string, std::string> environment;
 
 private:

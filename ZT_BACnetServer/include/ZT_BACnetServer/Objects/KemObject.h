@@ -258,6 +258,10 @@ public:
 		/// Reads Present_Value from the bound port: the encoded length (0 without a buffer), or
 		/// negative with the error in rp.
 
+	void refreshReliability();
+		/// Judges Reliability and the fault flag of an object whose Present_Value follows a port as a
+		/// read of Present_Value does, without encoding a value: before either is read on its own.
+
 	virtual void afterAllRetrieved();
 		/// Called once after every object of every device exists.
 

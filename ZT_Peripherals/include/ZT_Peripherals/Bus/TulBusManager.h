@@ -261,6 +261,11 @@ public:
 	static int byteSpan(int bitOffset, int bitCount);
 		/// The number of bytes a bit field occupies.
 
+	void reportBusAnswers(bool answers, const std::string& cause = std::string());
+		/// Tells whether the far end of the bus (its server, gateway or line) answers. A bus that
+		/// stops answering is logged once (622, with the cause), one that answers again after that
+		/// once (623); the first report that it answers logs nothing. Called on the bus thread.
+
 protected:
 	unsigned int _idDvBus;
 	unsigned int _idDvBusTopology;
@@ -298,6 +303,14 @@ private:
 	bool loadPort(unsigned int portId);
 
 	std::vector<unsigned int> _rootsBeingRead;
+
+	enum class BusReach
+	{
+		UNKNOWN,
+		ANSWERS,
+		SILENT
+	};
+	BusReach _busReach = BusReach::UNKNOWN;
 		/// The roots whose register a masked write reads now (bus thread only): a before-read step
 		/// that writes a field of one of them again is refused instead of recursing.
 		/// getPortInfo() outside a port value (auto-creation, pass-through commands): a port whose

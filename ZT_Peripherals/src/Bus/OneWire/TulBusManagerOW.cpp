@@ -64,15 +64,36 @@ TulBusManagerOW::~TulBusManagerOW()
 void TulBusManagerOW::initBus()
 {
 	const DataDevPort settings(_idDvBus);
+	_server = settings.port;
 	{
 		Poco::FastMutex::ScopedLock lock(connectionTableMutex());
 		owHandle = OWNET_init(settings.port.c_str());
 	}
-	if (validHandle())
+	const bool answers = validHandle();
+	if (answers)
 	{
 		Poco::FastMutex::ScopedLock lock(connectionTableMutex());
 		OWNET_set_temperature_scale('C');
 	}
+	reportBusAnswers(answers, serverSilent());
+}
+
+std::string TulBusManagerOW::serverSilent() const
+{
+	return "the OWFS server " + _server + " does not list its root";
+}
+
+int TulBusManagerOW::failure(int reliability)
+{
+	// A file that cannot be read or written on a server that answers is the port's fault; a server
+	// that does not answer is the bus's.
+	if (validHandle())
+	{
+		reportBusAnswers(true);
+		return reliability;
+	}
+	reportBusAnswers(false, serverSilent());
+	return VR_COMMUNICATION_FAILURE;
 }
 
 bool TulBusManagerOW::validHandle()
@@ -105,8 +126,9 @@ int TulBusManagerOW::readRegister(const DataPortInfo* pInfo, ZT::Utility::OctetB
 	if (length < 0)
 	{
 		std::free(pText);
-		return VR_NO_SENSOR;
+		return failure(VR_NO_SENSOR);
 	}
+	reportBusAnswers(true);
 	std::string text;
 	if (pText)
 		text.assign(pText, ::strnlen(pText, static_cast<std::size_t>(length)));
@@ -134,7 +156,8 @@ int TulBusManagerOW::writeRegister(const DataPortInfo* pInfo, const ZT::Utility:
 		text = value.getString(true);
 	}
 	if (OWNET_put(owHandle, pPort->oneWirePath.c_str(), text.data(), text.size()) < 0)
-		return VR_NO_OUTPUT;
+		return failure(VR_NO_OUTPUT);
+	reportBusAnswers(true);
 	return 0;
 }
 

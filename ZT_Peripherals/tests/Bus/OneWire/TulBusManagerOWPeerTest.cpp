@@ -211,7 +211,7 @@ TEST_F(OneWireTest, MissingFilesAndPortsFailTheirValuesOnly)
     EXPECT_NEAR(pAnswer->ports[2].getDouble(true), owreadNumber(std::string(DS18B20) + "/temperature"), 1e-4);
 }
 
-TEST_F(OneWireTest, WithoutServerTheBusRunsAndFailsEveryReadWith1AndWriteWith6)
+TEST_F(OneWireTest, WithoutServerTheBusRunsAndFailsEveryReadAndWriteWithCommunicationFailure)
 {
     OWNET_set_temperature_scale('F');
     db.exec("UPDATE dv_x_property_value SET value='127.0.0.1:" + std::to_string(ZT::Test::reservedPort())
@@ -224,8 +224,8 @@ TEST_F(OneWireTest, WithoutServerTheBusRunsAndFailsEveryReadWith1AndWriteWith6)
     auto pWrite = runner.send(Notification::WRITE, {ZT::Peripherals::DataPortValueWithId(static_cast<unsigned>(temperature), warm)});
     auto pAnswer = runner.read({static_cast<unsigned>(temperature)});
     ASSERT_TRUE(pAnswer);
-    EXPECT_EQ(reliabilityOf(pAnswer->ports[0]), 1);
-    EXPECT_EQ(reliabilityOf(pWrite->ports[0]), 6);
+    EXPECT_EQ(reliabilityOf(pAnswer->ports[0]), 12);
+    EXPECT_EQ(reliabilityOf(pWrite->ports[0]), 12);
     EXPECT_EQ(OWNET_get_temperature_scale(), 'F') << "the scale is set only through a server that answers";
     EXPECT_TRUE(runner.running());
 }

@@ -41,9 +41,9 @@ namespace
 
 	// Second path segment of a write, in the order of comparison, and what each method does there.
 	const WriteRow WRITE_ROWS[] = {
-		{".bacnet", true, 6, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property", false},
-		{".blt", true, 4, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property", false},
-		{".bltd", true, 3, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property", false},
+		{".bacnet", true, 6, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property", true},
+		{".blt", true, 4, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property", true},
+		{".bltd", true, 3, "updateBACnet", "POST of a BACnet property", "DELETE of a BACnet property", true},
 		{".subs", true, 0, "re-subscription", "subscription creation", "subscription cancellation", false},
 		{"peripherials", false, 0, "updatePeripherials", "insertPeripherials", "deletePeripherials", true},
 		{"peripherals", false, 0, "updatePeripherials", "insertPeripherials", "deletePeripherials", true},
@@ -117,7 +117,10 @@ void MethodHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::N
 		if (_method == METHOD_GET)
 			prepareGetReply(options, response);
 		else
+		{
 			requestOwner = COVHandlerHelper::ownerOf(request);
+			requestClient = COVHandlerHelper::clientOf(request);
+		}
 		dispatchRoot(path, query, request, response);
 	},
 	[&](const std::string& failure)
@@ -289,7 +292,7 @@ void MethodHandler::dispatchWrite(std::string& path, std::string& query, Poco::N
 
 bool MethodHandler::heldBySave(Poco::Net::HTTPServerResponse& response)
 {
-	if (saveAdmits(requestOwner))
+	if (saveAdmits(requestClient))
 		return false;
 	Errors::sendErrorBadMethod(options, response, "The configuration save is open for another client");
 	return true;

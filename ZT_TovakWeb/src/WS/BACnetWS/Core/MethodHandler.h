@@ -97,6 +97,9 @@ protected:
 	std::string requestOwner;
 		/// Who a write or a request under ".subs" comes from (COVHandlerHelper::ownerOf).
 
+	std::string requestClient;
+		/// The one client a write comes from (COVHandlerHelper::clientOf): who holds the configuration save.
+
 	bool heldBySave(Poco::Net::HTTPServerResponse& response);
 		/// Whether another client holds the configuration save open: its writes are one transaction,
 		/// which a write of this request would join and be lost with when the save does not complete.

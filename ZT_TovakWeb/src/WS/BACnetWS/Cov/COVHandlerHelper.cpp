@@ -201,11 +201,14 @@ bool COVHandlerHelper::isRequestForReSubscription(const std::string& path, const
 	return options.alt == "plain" && pieces.size() >= 3 && pieces[0] == "bacnetws" && pieces[1] == ".subs";
 }
 
-std::string COVHandlerHelper::ownerOf(const Poco::Net::HTTPServerRequest& request)
+namespace
 {
-	// A token is only checked while an issuer is enabled; without one the address is all there is.
-	if (AuthorizationServer::isInternalServerEnabled() || AuthorizationServer::isExternalServerEnabled())
+	/// The text of a claim of the request's bearer token; empty without a token, without the claim, or while
+	/// no issuer is enabled (a token is only checked then).
+	std::string tokenClaim(const Poco::Net::HTTPServerRequest& request, const char* claim)
 	{
+		if (!AuthorizationServer::isInternalServerEnabled() && !AuthorizationServer::isExternalServerEnabled())
+			return std::string();
 		try
 		{
 			std::string scheme;
@@ -217,15 +220,29 @@ std::string COVHandlerHelper::ownerOf(const Poco::Net::HTTPServerRequest& reques
 				std::istringstream in(AuthorizationServer::base64Decode(parts[1]));
 				JSONParser parser(in);
 				const JSValue::Ptr root = parser.parse();
-				if (!root.isNull() && root->has("sub"))
-					return "subject:" + root->get("sub")->getText();
+				if (!root.isNull() && root->has(claim))
+					return root->get(claim)->getText();
 			}
 		}
 		catch (const Poco::Exception&)
 		{
 		}
+		return std::string();
 	}
+}
+
+std::string COVHandlerHelper::ownerOf(const Poco::Net::HTTPServerRequest& request)
+{
+	const std::string subject = tokenClaim(request, "sub");
+	if (!subject.empty())
+		return "subject:" + subject;
 	return "address:" + request.clientAddress().host().toString();
+}
+
+std::string COVHandlerHelper::clientOf(const Poco::Net::HTTPServerRequest& request)
+{
+	const std::string id = tokenClaim(request, "jti");
+	return id.empty() ? ownerOf(request) : "token:" + id;
 }
 
 bool COVHandlerHelper::isProxyCallback(const std::string& callback)

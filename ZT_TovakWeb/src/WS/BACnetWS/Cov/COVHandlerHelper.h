@@ -144,6 +144,9 @@ public:
 	static std::string ownerOf(const Poco::Net::HTTPServerRequest& request);
 		/// The subject of the request's bearer token; without one "address:" and the client's IP
 		/// address (only loopback clients write without a token).
+	static std::string clientOf(const Poco::Net::HTTPServerRequest& request);
+		/// The one client behind the request: its bearer token's own id ("jti") where the token has
+		/// one, else ownerOf(). A client that takes a new token is another client.
 	static bool isCallbackAllowed(const std::string& callback, const std::string& clientAddress,
 		const std::string& callbackHosts);
 		/// An http or https URL with a host, whose host is clientAddress, a loopback name or address,

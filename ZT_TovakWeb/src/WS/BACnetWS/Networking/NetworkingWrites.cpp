@@ -26,6 +26,7 @@
 #include <Poco/String.h>
 #include <Poco/URI.h>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 
@@ -51,7 +52,8 @@ namespace
 			BAD_PATH,
 			NOT_FOUND,   ///< no list entry has the key
 			NOT_CREATED, ///< a list entry with the key is there already
-			NOT_APPLIED  ///< the board's files or programs failed
+			NOT_APPLIED, ///< the board's files or programs failed
+			BUSY         ///< another write keeps the board's files: text is the detail
 		};
 		Kind kind;
 		std::string text;
@@ -69,14 +71,18 @@ namespace
 
 	/// Edits of the board's files are read-modify-write; one at a time keeps two requests from losing each
 	/// other's change (twenty leases posted at once all stay).
-	std::mutex boardFilesMutex;
+	std::timed_mutex boardFilesMutex;
 
-	/// Runs a write's checks and its apply step with the board's files to itself. The file layer checks
-	/// every value once more before it touches a file: what it refuses is a refused value, anything else
-	/// that fails on the way is a failed write.
-	Outcome guarded(const std::function<Outcome()>& write)
+	/// How long a write waits for the board's files while another write holds them. A file edit holds them
+	/// for milliseconds, a network setup while its interface is brought down and up again; a write that
+	/// still waits after this is answered as busy instead of holding its web thread.
+	const std::chrono::seconds BOARD_FILES_WAIT(10);
+
+	/// Runs a write's checks and its apply step. The file layer checks every value once more before it
+	/// touches a file: what it refuses is a refused value, anything else that fails on the way is a failed
+	/// write.
+	Outcome applied(const std::function<Outcome()>& write)
 	{
-		std::lock_guard<std::mutex> lock(boardFilesMutex);
 		try
 		{
 			return write();
@@ -93,6 +99,17 @@ namespace
 		{
 			return Outcome{Outcome::NOT_APPLIED, failed.what()};
 		}
+	}
+
+	/// applied() with the board's files to itself, or BUSY when another write keeps them longer than
+	/// BOARD_FILES_WAIT.
+	Outcome guarded(const std::function<Outcome()>& write)
+	{
+		std::unique_lock<std::timed_mutex> lock(boardFilesMutex, BOARD_FILES_WAIT);
+		if (!lock.owns_lock())
+			return Outcome{Outcome::BUSY, "the board's files are kept by another write for more than "
+				+ std::to_string(BOARD_FILES_WAIT.count()) + " s; nothing was changed"};
+		return applied(write);
 	}
 
 	/// Checks a record and applies it when the check passes.
@@ -239,7 +256,9 @@ namespace
 		NetworkingRouterRestart node;
 		if (!parsed(true, body, &Parse::processRouterRestartJSON, &Parse::processRouterRestartXML, node))
 			return {Outcome::NOT_PARSED, ""};
-		return guarded([&]
+		// The restart writes no file: its programs run without the board's files, so that one that hangs
+		// keeps no other write waiting.
+		return applied([&]
 		{
 			if (node.properties.restart)
 				TulRouterManager().restartRouter();
@@ -249,7 +268,7 @@ namespace
 
 	Outcome writeRouterRestart(const std::string& property, const std::string& value)
 	{
-		return guarded([&] { return checkAndApply(property, value, &Validator::validateRouterRestart, [&]
+		return applied([&] { return checkAndApply(property, value, &Validator::validateRouterRestart, [&]
 		{
 			if (value == "1")
 				TulRouterManager().restartRouter();
@@ -708,6 +727,9 @@ namespace
 		case Outcome::NOT_CREATED:
 			Errors::sendErrorCannotCreate(options, response);
 			break;
+		case Outcome::BUSY:
+			Errors::sendServiceUnavailable(options, response, outcome.text);
+			break;
 		}
 		return true;
 	}
@@ -791,14 +813,15 @@ void PutHandler::updateNTP(std::string& path, std::string& query, Poco::Net::HTT
 		std::tuple<bool, NTPCurrentDateTime> parsedClock(false, NTPCurrentDateTime());
 		NTPPostHandlerHelper::processCurrentDateTimeJSON(requestBody, parsedClock);
 		const NTPCurrentDateTime& clock = std::get<1>(parsedClock);
-		outcome = !std::get<0>(parsedClock) ? Outcome{Outcome::NOT_PARSED, ""} : guarded([&]
+		// Setting the clock writes no file either.
+		outcome = !std::get<0>(parsedClock) ? Outcome{Outcome::NOT_PARSED, ""} : applied([&]
 			{
 				return checkAndApply(clock, &Validator::validateCurrentDateTime, [&]
 					{ TulNTPManager().setCurrentDateTime(Validator::normalDateTime(clock.properties.currentLocalDateTime)); });
 			});
 	}
 	else if (node == "current-date-time" && property && pieces[3] == "current-local-date-time")
-		outcome = guarded([&] { return checkAndApply(pieces[3], value, &Validator::validateCurrentDateTime,
+		outcome = applied([&] { return checkAndApply(pieces[3], value, &Validator::validateCurrentDateTime,
 			[&] { TulNTPManager().setCurrentDateTime(Validator::normalDateTime(value)); }); });
 	if (!answerFailure(outcome, options, response))
 		replyWritten(response, [&](GetHandler& reader) { reader.ntp(path, query, response); });

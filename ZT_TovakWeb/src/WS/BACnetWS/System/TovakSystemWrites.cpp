@@ -264,7 +264,7 @@ namespace
 		return name + "." + Poco::DateTimeFormatter::format(Poco::LocalDateTime(), "%Y%m%d%H%M%S");
 	}
 
-	/// A configuration save belongs to the client that opened it (the token's subject, else its address) until it
+	/// A configuration save belongs to the client that opened it (its token, else its address) until it
 	/// is completed or its time limit has run out: no other client completes it, nor opens one meanwhile.
 	class SaveOwner
 	{
@@ -884,7 +884,7 @@ void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::
 		Errors::sendErrorBadValueFormat(options, response, WriteSupport::notParsedText(options));
 		return;
 	}
-	SystemWrite write{options, requestBody, pieces, value, requestOwner, response,
+	SystemWrite write{options, requestBody, pieces, value, requestClient, response,
 		[&] { replyWritten(response, [&](GetHandler& reader) { reader.tovakSystem(path, query, response); }); }};
 	node->write(write);
 }
