@@ -478,8 +478,8 @@ TEST(SystemAreaProcess, TheSaveBracketBelongsToTheTokenThatOpenedItNotToEveryTok
 		{ return web.curl(false, "/bacnetws/" + path, {"-X", method, "-H", "Authorization: Bearer " + token}, body); };
 
 	ASSERT_EQ("1", as(opener, "PUT", "tovak-system/bacnet-setup-restart/prepare-save?alt=plain", "1").body);
-	EXPECT_EQ(204, as(opener, "PUT", "tovak-system/http-setup/certificate-case?alt=plain", "3").status);
-	for (const Reply& refused : {as(other, "PUT", "tovak-system/http-setup/certificate-case?alt=plain", "2"),
+	EXPECT_EQ(204, as(opener, "PUT", "tovak-system/http-setup/certificate-case?alt=plain", "1").status);
+	for (const Reply& refused : {as(other, "PUT", "tovak-system/http-setup/certificate-case?alt=plain", "0"),
 		as(other, "PUT", "tovak-system/logs/log-systems/1/max-logs?alt=plain", "1000"),
 		as(other, "PUT", "tovak-system/bacnet-setup-restart/save-completed?alt=plain", "1"),
 		as(other, "PUT", "tovak-system/bacnet-setup-restart/prepare-save?alt=plain", "1")})
@@ -488,10 +488,10 @@ TEST(SystemAreaProcess, TheSaveBracketBelongsToTheTokenThatOpenedItNotToEveryTok
 		EXPECT_NE(refused.body.find(" 28 "), std::string::npos) << refused.body;
 	}
 	EXPECT_EQ("1", as(opener, "PUT", "tovak-system/bacnet-setup-restart/save-completed?alt=plain", "1").body);
-	EXPECT_EQ(204, as(other, "PUT", "tovak-system/http-setup/certificate-case?alt=plain", "4").status)
+	EXPECT_EQ(204, as(other, "PUT", "tovak-system/http-setup/certificate-case?alt=plain", "2").status)
 		<< "once the save is completed, the other client writes";
 	web.stop();
-	EXPECT_EQ("4", web.sql("SELECT certificate_case FROM tk_http"));
+	EXPECT_EQ("2", web.sql("SELECT certificate_case FROM tk_http"));
 }
 
 TEST(SystemAreaProcess, LogQueriesPageThroughALargeLogByNumberAndTime)
