@@ -306,7 +306,7 @@ TEST(ServiceNodesProcess, AuthWritesStoreTheSettingsAndReadThemBack)
 			"<OctetString name=\"group-uuid\" value=\"group-6\"/>"},
 		{"removed", false, del, "/bacnetws/.auth/group-uuids/group-6", 204, "", "", nullptr},
 		{"one that is not there", false, del, "/bacnetws/.auth/group-uuids/group-9", 204, "", "", nullptr},
-		{"the token duration, grouped", false, put, "/bacnetws/.auth/int/config/token-duration?alt=plain", 204, "", "", "1,800"},
+		{"the token duration", false, put, "/bacnetws/.auth/int/config/token-duration?alt=plain", 204, "", "", "1800"},
 		{"the internal user in JSON", false, put, "/bacnetws/.auth/int/user?alt=json", 204, "", "", "{\"$value\":\"operator\"}"},
 		{"its password in XML", false, put, "/bacnetws/.auth/int/pass", 204, "", "", "<String value=\"n3w-pass\"/>"},
 		{"the external issuers, with a key", false, put, "/bacnetws/.auth/ext?alt=json", 204, "", "", ext.c_str()},

@@ -1,0 +1,179 @@
+// Values and paths through the running daemon Tovak with the demo's rows, with curl, jq and sqlite3: a value is
+// stored as it was sent (the text a reader shows again) or refused with its row left as it was, whatever path
+// carries it; a read answers the node its path names, a segment that names no child is not found, and a node that
+// its parent lists answers; the log is paged from its first entry, and a JSON page that may go on says so.
+
+#include "WebDaemon.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using ZT::Test::Reply;
+using ZT::Test::WebDaemon;
+using ZT::Test::WriteCase;
+using ZT::Test::jq;
+using ZT::Test::readFile;
+using ZT::Test::runWriteCases;
+
+namespace {
+
+/// The demo's rows, a stored object with a text property of its own, and an app instance that starts nothing.
+std::string fixture()
+{
+	return "DELETE FROM ap_watchdog_shutdown_method; DELETE FROM ap_watchdog; DELETE FROM ap_app_instance;"
+		"DELETE FROM bn_device_object_property; DELETE FROM bn_device_object; DELETE FROM bn_device;"
+		"DELETE FROM dv_controller;"
+		+ readFile(ZT::Test::sourceDir() + "/db/demo.sql")
+		+ "INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr)"
+		  " SELECT 9000, id_bn_device, 2, 900 FROM bn_device_object WHERE id_bn_object_type = 8 LIMIT 1;"
+		  "INSERT INTO bn_device_object_property (id_bn_device_object_property, id_bn_device_object,"
+		  " id_bn_properties_in_object, value)"
+		  " SELECT 9500, 9000, id_bn_properties_in_object, 'kept' FROM bn_properties_in_object"
+		  " WHERE id_bn_object_type = 2 AND id_bn_property_type = 28;"
+		  "INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, id_dv_controller, instance_nr, name)"
+		  " SELECT 700, min(id_ap_app), 1, 7, 'probe' FROM ap_app;";
+}
+
+/// The columns that the refused writes aim at, in one line.
+const char* const WRITTEN_COLUMNS =
+	"SELECT (SELECT name FROM dv_vendor WHERE id_dv_vendor = 1) || '|' || (SELECT name FROM rp_report WHERE id_rp_report = 1)"
+	" || '|' || (SELECT include_units || ',' || type FROM rp_report WHERE id_rp_report = 1)"
+	" || '|' || (SELECT sort_order FROM rp_report_row WHERE id_rp_report_row = 1)"
+	" || '|' || (SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property = 9500)"
+	" || '|' || (SELECT name || ',' || quote(id_bn_program) || ',' || quote(id_bn_scheduler) FROM ap_app_instance"
+	"   WHERE id_ap_app_instance = 700)"
+	" || '|' || (SELECT quote(id_hw_ui) || ',' || quote(id_hw_cpu) FROM dv_controller WHERE id_dv_controller = 1)"
+	" || '|' || (SELECT duration FROM tk_auth_int)";
+
+} // namespace
+
+TEST(StoredValueProcess, AValueIsStoredAsItIsReadBackOrRefusedOnEveryPath)
+{
+	WebDaemon web(false, {}, fixture());
+	const std::string vendor = "/bacnetws/peripherals/vendors/1";
+	const std::string report = "/bacnetws/reports/config-reports/1";
+	const std::string row = "/bacnetws/reports/config-rows/1";
+	const std::string property = "/bacnetws/bacnet-configs/object-properties/9500/value";
+	const std::string instance = "/bacnetws/apps/instances/700";
+	const std::string controller = "/bacnetws/peripherals/controllers/1";
+	const std::string duration = "/bacnetws/.auth/int/config/token-duration";
+	const std::string nul("a\0b", 3);
+	const std::vector<WriteCase> refused = {
+		// A NUL would end the value at its first C-string use.
+		{"a NUL in a plain name", "PUT", vendor + "/object-name?alt=plain", nul, 403, ""},
+		{"a NUL in a JSON row", "PUT", vendor + "?alt=json", "{\"object-name\":\"a\\u0000b\"}", 403, ""},
+		{"a NUL in a JSON value", "PUT", report + "/name?alt=json", "{\"$value\":\"a\\u0000b\"}", 403, ""},
+		{"a NUL in a report's plain name", "PUT", report + "/name?alt=plain", nul, 403, ""},
+		{"a NUL in an app instance's name", "PUT", instance + "/name?alt=plain", nul, 403, ""},
+		{"a NUL in an object property", "PUT", property + "?alt=plain", nul, 403, ""},
+		// Bytes that are no UTF-8 would be read back as U+FFFD.
+		{"stray bytes", "PUT", vendor + "/object-name?alt=plain", "ab\xff\xfe", 403, ""},
+		{"an overlong slash", "PUT", vendor + "/object-name?alt=plain", "a\xc0\xaf", 403, ""},
+		{"a lone surrogate", "PUT", vendor + "/object-name?alt=plain", "a\xed\xa0\x80", 403, ""},
+		{"a cut sequence", "PUT", report + "/name?alt=plain", "ab\xc3", 403, ""},
+		{"an escaped lone surrogate", "PUT", vendor + "?alt=json", "{\"object-name\":\"a\\ud800\"}", 403, ""},
+		{"stray bytes in an object property", "PUT", property + "?alt=plain", "ab\xff\xfe", 403, ""},
+		// A flag by its values.
+		{"include-units 99, plain", "PUT", report + "/include-units?alt=plain", "99", 403, ""},
+		{"include-units 99, JSON", "PUT", report + "/include-units?alt=json", "{\"$value\":\"99\"}", 403, ""},
+		{"include-units 99, XML", "PUT", report + "/include-units?alt=xml", "<Unsigned value=\"99\"/>", 403, ""},
+		{"include-units 99 in a row", "PUT", report + "?alt=json", "{\"include-units\":\"99\"}", 403, ""},
+		// An integer as it is read back.
+		{"a sort order -0", "PUT", row + "/sort-order?alt=plain", "-0", 403, ""},
+		{"a sort order 007", "PUT", row + "/sort-order?alt=plain", "007", 403, ""},
+		{"a sort order +5", "PUT", row + "/sort-order?alt=plain", "+5", 403, ""},
+		{"a report type 007 in XML", "PUT", report + "?alt=xml", "<Object><Unsigned name=\"type\" value=\"007\"/></Object>",
+			403, ""},
+		{"a token duration grouped", "PUT", duration + "?alt=plain", "1,800", 403, ""},
+		{"a token duration +5", "PUT", duration + "?alt=plain", "+5", 403, ""},
+		// References to rows that are not there.
+		{"a program that is no object", "PUT", instance + "/program-identifier?alt=plain", "999", 403, ""},
+		{"a scheduler that is no object", "PUT", instance + "?alt=json", "{\"scheduler-identifier\":\"999\"}", 403, ""},
+		{"a user interface that is not there", "PUT", controller + "/id-hw-ui?alt=plain", "999", 403, ""},
+		{"a CPU that is not there", "PUT", controller + "?alt=json", "{\"id-hw-cpu\":\"999\"}", 403, ""},
+	};
+	runWriteCases(web, refused);
+	web.stop();
+	const std::string before = web.sql(WRITTEN_COLUMNS);
+	EXPECT_EQ(before, "Demo sensors|Demo controller|1,0|1|kept|probe,NULL,NULL|NULL,NULL|3600");
+
+	// The same paths take the values written as they are read back.
+	WebDaemon again(false, {}, fixture());
+	const std::vector<WriteCase> taken = {
+		{"a name with an umlaut", "PUT", vendor + "/object-name?alt=plain", "Demo \xc3\xa4 sensors", 204, ""},
+		{"a report's name in JSON", "PUT", report + "/name?alt=json", "{\"$value\":\"Demo \\u00e4\"}", 204, ""},
+		{"include-units 0", "PUT", report + "/include-units?alt=xml", "<Unsigned value=\"0\"/>", 204, ""},
+		{"a sort order 0", "PUT", row + "/sort-order?alt=plain", "0", 204, ""},
+		{"an object property's text", "PUT", property + "?alt=plain", "\xe2\x82\xac 5", 204, ""},
+		{"a program that is an object", "PUT", instance + "/program-identifier?alt=plain", "9000", 204, ""},
+		{"no user interface", "PUT", controller + "/id-hw-ui?alt=plain", "", 403, ""},
+		{"a token duration", "PUT", duration + "?alt=plain", "1800", 204, ""},
+	};
+	runWriteCases(again, taken);
+	again.stop();
+	EXPECT_EQ(again.sql(WRITTEN_COLUMNS), "Demo \xc3\xa4 sensors|Demo \xc3\xa4|0,0|0|\xe2\x82\xac 5|probe,9000,NULL|NULL,NULL|1800");
+}
+
+TEST(StoredValueProcess, AReadAnswersTheNodeItsPathNamesOrNotFound)
+{
+	WebDaemon web(false, {}, fixture());
+	struct Read
+	{
+		const char* path;
+		int status;
+		const char* contained; ///< in the body; empty for no check
+	};
+	const std::vector<Read> reads = {
+		// Segments below a value or an array name no child.
+		{"/bacnetws/.bacnet/.local/4242/analog-value,1/priority-array/16/x?alt=json", 404, "9"},
+		{"/bacnetws/.bacnet/.local/4242/analog-value,1/present-value/x?alt=json", 404, "9"},
+		{"/bacnetws/.auth/int/config/token-duration/xyz/abc?alt=json", 404, "9"},
+		{"/bacnetws/.auth/int/xyz?alt=json", 404, "9"},
+		{"/bacnetws/.auth/xyz?alt=json", 404, "9"},
+		{"/bacnetws/.data/nodes/object/zzz/zzz/zzz?alt=json", 404, "9"},
+		{"/bacnetws/bacnet-configs/defs/sql-tables/rp_report/name/x?alt=json", 404, "9"},
+		{"/bacnetws/reports/config-reports/1/name/x?alt=json", 404, "9"},
+		{"/bacnetws/peripherals/vendors/1/object-name/x/y?alt=json", 404, "9"},
+		// A member of the issuer's nested composition is a node of its own.
+		{"/bacnetws/.auth/int/config/token-duration?alt=json", 200, "\"$value\":\"3600\""},
+		{"/bacnetws/.auth/int/config?alt=json", 200, "\"token-duration\":\"3600\""},
+		// Nodes that .auth lists answer, empty where they are.
+		{"/bacnetws/.auth/ca-certs?alt=json", 200, ""},
+		{"/bacnetws/.auth/ca-certs-pend?alt=xml", 200, "ca-certs-pend"},
+		{"/bacnetws/.auth/scope-desc?alt=json", 200, ""},
+	};
+	for (const Read& r : reads)
+	{
+		const Reply reply = web.curl(false, r.path);
+		EXPECT_EQ(reply.status, r.status) << r.path << "\n" << reply.body;
+		EXPECT_NE(reply.body.find(r.contained), std::string::npos) << r.path << "\n" << reply.body;
+	}
+}
+
+TEST(StoredValueProcess, TheLogIsPagedFromItsFirstEntryAndAPageThatMayGoOnSaysSo)
+{
+	// Entries from before this start, as an earlier run of the daemon left them.
+	WebDaemon web(false, {}, fixture() + "INSERT INTO lg_log (id_dv_controller, id_lg_log_def, ts)"
+		" SELECT 1, id_lg_log_def, '2021-03-04 05:06:07' FROM lg_log_def LIMIT 6;");
+	const std::string logs = "/bacnetws/tovak-system/logs/logs";
+	const Reply all = web.curl(false, logs + "?alt=json&sequence-gt=0&max-results=100");
+	ASSERT_EQ(all.status, 200) << all.body;
+	ASSERT_GT(std::stoi(jq(all.body, "[to_entries[] | select(.key != \"$truncated\")] | length")), 3) << all.body;
+
+	const Reply first = web.curl(false, logs + "?alt=json&sequence-gt=0&max-results=3");
+	EXPECT_EQ(first.status, 200) << first.body;
+	EXPECT_EQ(jq(first.body, "[to_entries[] | select(.key != \"$truncated\")] | length"), "3") << first.body;
+	EXPECT_EQ(jq(first.body, ".[\"$truncated\"]"), "True") << first.body;
+	const Reply firstXml = web.curl(false, logs + "?alt=xml&sequence-gt=0&max-results=3");
+	EXPECT_NE(firstXml.body.find("truncated=\"True\""), std::string::npos) << firstXml.body;
+
+	// sequence-ge=1 is the same page; a page that holds the rest is not marked.
+	const Reply same = web.curl(false, logs + "?alt=json&sequence-ge=1&max-results=3");
+	EXPECT_EQ(same.body, first.body);
+	const Reply rest = web.curl(false, logs + "?alt=json&sequence-gt=0&max-results=100");
+	EXPECT_EQ(jq(rest.body, ".[\"$truncated\"]"), "null") << rest.body;
+}
