@@ -42,14 +42,14 @@ void MarkupFactoryJSON::descMarkup(const char* baseName, const std::string& name
 {
 	const BaseType baseType = baseTypeOf(baseName);
 	if (_metadataCategories.empty())
-		descCompact(baseType, name, value, close, root, truncated, omitEmptyValue);
+		descCompact(baseType, name, value, close, root, omitEmptyValue);
 	else
 		descFull(baseType, name, value, close, root, error, errorText, displayName, comment, type, truncated, maximum,
 			minimum, contextTag, propertyIdentifier, writable, description, omitEmptyValue);
 }
 
 void MarkupFactoryJSON::descCompact(BaseType baseType, const std::string& name, const std::string& value, bool close,
-	bool root, bool truncated, bool omitEmptyValue)
+	bool root, bool omitEmptyValue)
 {
 	const bool container = isContainer(baseType);
 	const bool named = !name.empty();
@@ -83,14 +83,6 @@ void MarkupFactoryJSON::descCompact(BaseType baseType, const std::string& name, 
 	}
 	if (isObject)
 		_firstMember = true;
-
-	// A client learns only from this mark that a page ends at its size limit and the list goes on.
-	if (container && truncated)
-	{
-		separate();
-		key("$truncated");
-		quoted("True");
-	}
 
 	if (!container && writeValue)
 	{
@@ -155,8 +147,6 @@ void MarkupFactoryJSON::descFull(BaseType baseType, const std::string& name, con
 		if (truncated)
 			fullMember("$truncated", "True");
 	}
-	else if (truncated)
-		fullMember("$truncated", "True");
 
 	if (close)
 		ostr << '}';

@@ -53,8 +53,7 @@ protected:
 
 private:
 	void descCompact(BaseType baseType, const std::string& name, const std::string& value, bool close, bool root,
-		bool truncated, bool omitEmptyValue);
-		/// A container marked truncated (a page of a list that may go on) carries "$truncated" here too.
+		bool omitEmptyValue);
 	void descFull(BaseType baseType, const std::string& name, const std::string& value, bool close, bool root,
 		int error, const std::string& errorText, const std::string& displayName, const std::string& comment,
 		const std::string& type, bool truncated, const std::string& maximum, const std::string& minimum,
