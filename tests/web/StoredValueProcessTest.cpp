@@ -16,7 +16,6 @@ using ZT::Test::Reply;
 using ZT::Test::WebDaemon;
 using ZT::Test::WriteCase;
 using ZT::Test::jq;
-using ZT::Test::readFile;
 using ZT::Test::runWriteCases;
 
 namespace {
