@@ -41,7 +41,7 @@ const char* const WRITTEN_COLUMNS =
 
 } // namespace
 
-TEST(StoredValueProcess, AValueIsStoredAsItIsReadBackOrRefusedOnEveryPath)
+TEST(StoredFormProcess, AValueIsStoredAsItIsReadBackOrRefusedOnEveryPath)
 {
 	WebDaemon web(false, {}, fixture());
 	const std::string vendor = "/bacnetws/peripherals/vendors/1";
@@ -108,7 +108,7 @@ TEST(StoredValueProcess, AValueIsStoredAsItIsReadBackOrRefusedOnEveryPath)
 	EXPECT_EQ(again.sql(WRITTEN_COLUMNS), "Demo \xc3\xa4 sensors|Demo \xc3\xa4|0,0|0|\xe2\x82\xac 5|probe,9000,NULL|NULL,NULL|1800");
 }
 
-TEST(StoredValueProcess, AReadAnswersTheNodeItsPathNamesOrNotFound)
+TEST(StoredFormProcess, AReadAnswersTheNodeItsPathNamesOrNotFound)
 {
 	WebDaemon web(false, {}, fixture());
 	struct Read
@@ -144,7 +144,7 @@ TEST(StoredValueProcess, AReadAnswersTheNodeItsPathNamesOrNotFound)
 	}
 }
 
-TEST(StoredValueProcess, TheLogIsPagedFromItsFirstEntryAndAnXmlPageThatMayGoOnSaysSo)
+TEST(StoredFormProcess, TheLogIsPagedFromItsFirstEntryAndAnXmlPageThatMayGoOnSaysSo)
 {
 	// Entries from before this start, as an earlier run of the daemon left them.
 	WebDaemon web(false, {}, fixture() + "INSERT INTO lg_log (id_dv_controller, id_lg_log_def, ts)"
