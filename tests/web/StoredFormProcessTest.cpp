@@ -3,12 +3,21 @@
 // carries it; a read answers the node its path names, a segment that names no child is not found, and a node that
 // its parent lists answers; the log is paged from its first entry.
 
+#include "NodeReader.h"
 #include "WebDaemon.h"
 
 #include "TestSupport.h"
 
+#include <Poco/DOM/DOMParser.h>
+#include <Poco/DOM/Document.h>
+#include <Poco/DOM/Element.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,4 +172,148 @@ TEST(StoredFormProcess, TheLogIsPagedFromItsFirstEntryAndAnXmlPageThatMayGoOnSay
 	// sequence-ge=1 is the same page.
 	const Reply same = web.curl(false, logs + "?alt=json&sequence-ge=1&max-results=3");
 	EXPECT_EQ(same.body, first.body);
+}
+
+namespace {
+
+const std::size_t WALK_DEPTH = 9;     ///< segments below /bacnetws
+const std::size_t WALK_BUDGET = 1200; ///< nodes read
+const std::size_t ROWS_WALKED = 2;    ///< of a collection of rows: its first ones and its last one
+
+/// Nodes that their parent lists and that answer a read with something else than a document, with why.
+const std::map<std::string, int> NOT_READ = {
+	// The harness has no LoRaWAN server database: its lists answer that it cannot be opened.
+	{"/bacnetws/tovak-system/service-lorawan-datarate-offsets", 400},
+	{"/bacnetws/tovak-system/service-lorawan-datarates", 400},
+	{"/bacnetws/tovak-system/service-lorawan-devices", 400},
+	{"/bacnetws/tovak-system/service-lorawan-gateways", 400},
+	{"/bacnetws/tovak-system/service-lorawan-profiles", 400},
+	{"/bacnetws/tovak-system/service-lorawan-regions", 400},
+	{"/bacnetws/tovak-system/service-lorawan-settables", 400},
+	// Listed nodes that no reader answers yet.
+	{"/bacnetws/bacnet-configs/object-auto-config-names", 404},
+	{"/bacnetws/reports/reports", 403},
+	{"/bacnetws/tovak-system/backup-database", 404},
+	{"/bacnetws/tovak-system/cpu-usage", 404},
+	{"/bacnetws/tovak-system/uid", 404},
+};
+
+/// Readers that still answer the parent for a segment below one of their nodes: the check of a segment below
+/// is left out beneath these paths until they are mended.
+const char* const PARENT_ANSWERED_BELOW[] = {"/bacnetws/.data", "/bacnetws/.info", "/bacnetws/owfs", "/bacnetws/apps",
+	"/bacnetws/ntp", "/bacnetws/tovak-system", "/bacnetws/bacnet-configs/defs",
+	"/bacnetws/bacnet-configs/properties-in-object-type"};
+
+bool belowAny(const std::string& path, const char* const* prefixes, std::size_t count)
+{
+	for (std::size_t i = 0; i < count; ++i)
+	{
+		if (path.compare(0, std::string(prefixes[i]).size(), prefixes[i]) == 0)
+			return true;
+	}
+	return false;
+}
+
+/// A segment that no node has as a child.
+const char* const NO_CHILD = "zz-no-such-child";
+
+/// The members of a node that the walk reads: all of a composition's, a collection's or list's first ones and its
+/// last one (its rows are alike).
+std::vector<std::string> walkedRows(const std::string& base, std::vector<std::string> nodes)
+{
+	if (nodes.size() <= ROWS_WALKED + 1 || (base != "Collection" && base != "List" && base != "SequenceOf"))
+		return nodes;
+	nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(ROWS_WALKED), nodes.end() - 1);
+	return nodes;
+}
+
+std::size_t depthOf(const std::string& path)
+{
+	return static_cast<std::size_t>(std::count(path.begin(), path.end(), '/')) - 1;
+}
+
+/// The walk's paths that it does not read, with why.
+bool notWalked(const std::string& path)
+{
+	// The token endpoint is no node of the tree, and the subscriptions are made by the COV tests; the own
+	// device's array elements and the links of .data into the tree are read by index, which the BACnet tree's
+	// reader does not take below a property yet.
+	static const char* const NOT_WALKED[] = {"/bacnetws/.auth/int/token", "/bacnetws/.subs",
+		"/bacnetws/.bacnet/.local/4242/analog-value%2C1/priority-array/", "/bacnetws/.bacnet/.local/4242/device%2C4242/",
+		"/bacnetws/.data/nodes/", "/bacnetws/bacnet-configs/defs/sql-tables/"};
+	return belowAny(path, NOT_WALKED, std::size(NOT_WALKED));
+}
+
+} // namespace
+
+TEST(StoredFormProcess, EveryNodeTheTreeListsAnswersAndASegmentBelowItNamesNoChild)
+{
+	WebDaemon web(false, {}, fixture());
+	ZT::Test::NodeReader reader(web.httpPort, ZT::Test::WAIT_MS);
+	std::deque<std::string> pending = {"/bacnetws"};
+	std::set<std::string> seen(pending.begin(), pending.end());
+	std::size_t visited = 0;
+	std::vector<std::string> failures;
+	// A node answers in both representations, and a segment below it is not found.
+	const auto check = [&](const std::string& node, std::string* xml)
+	{
+		const auto expected = NOT_READ.find(node);
+		for (const char* alt : {"xml", "json"})
+		{
+			const std::string asked = node + "?alt=" + alt;
+			const ZT::Test::NodeAnswer answer = reader.get(asked);
+			const int status = expected == NOT_READ.end() ? 200 : expected->second;
+			if (!answer.failure.empty() || answer.status != status)
+			{
+				failures.push_back(asked + ": " + std::to_string(answer.status) + " " + answer.failure + " "
+					+ answer.body.substr(0, 120));
+			}
+			else if (xml && answer.status == 200 && std::string(alt) == "xml")
+				*xml = answer.body;
+			if (belowAny(node + "/", PARENT_ANSWERED_BELOW, std::size(PARENT_ANSWERED_BELOW)))
+				continue;
+			const std::string below = ZT::Test::childPath(node, NO_CHILD) + "?alt=" + alt;
+			const ZT::Test::NodeAnswer none = reader.get(below);
+			if (none.status != 404 || none.body.find(" 9 ") == std::string::npos)
+			{
+				failures.push_back(below + ": " + std::to_string(none.status) + " " + none.body.substr(0, 120));
+			}
+		}
+	};
+	while (!pending.empty() && visited < WALK_BUDGET)
+	{
+		const std::string node = pending.front();
+		pending.pop_front();
+		++visited;
+		std::string xml;
+		check(node, &xml);
+		if (xml.empty())
+			continue;
+		std::vector<std::string> nodes;
+		std::vector<std::pair<std::string, std::string>> values;
+		Poco::XML::DOMParser parser;
+		const Poco::AutoPtr<Poco::XML::Document> document = parser.parseString(xml);
+		const Poco::XML::Element* root = document->documentElement();
+		if (!root)
+			continue;
+		ZT::Test::listedMembers(*root, nodes, values);
+		for (const auto& value : values)
+		{
+			const std::string member = ZT::Test::childPath(node, value.first);
+			if (!notWalked(member))
+				check(member, nullptr);
+		}
+		for (const std::string& child : walkedRows(root->tagName(), nodes))
+		{
+			const std::string next = ZT::Test::childPath(node, child);
+			if (depthOf(next) <= WALK_DEPTH && !notWalked(next) && seen.insert(next).second)
+				pending.push_back(next);
+		}
+	}
+	web.stop();
+	std::string report;
+	for (const std::string& failure : failures)
+		report += failure + "\n";
+	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << visited << " nodes:\n" << report.substr(0, 30000);
+	EXPECT_TRUE(pending.empty()) << "the walk ended before it met every node";
 }

@@ -47,6 +47,8 @@ using Poco::RemotingNG::JSONRPC::JSValue;
 using ZT::BACnet::WS::MarkupFactory;
 using ZT::Utility::Data::Entity;
 
+POCO_IMPLEMENT_EXCEPTION(NoMemberException, Poco::NotFoundException, "No such member")
+
 namespace
 {
 	const int DEF_BODY_NOT_PARSED = 3042;
@@ -293,6 +295,14 @@ bool RowWrapper::hasPath(const RowDescriptor& table, const std::string& path)
 			return true;
 	}
 	return false;
+}
+
+void RowWrapper::markupNode(const RowDescriptor& table, const Entity& row, MarkupFactory& factory, bool top,
+	const std::string& path)
+{
+	if (!hasPath(table, path))
+		throw NoMemberException(path);
+	markup(table, row, factory, top, path);
 }
 
 void RowWrapper::markup(const RowDescriptor& table, const Entity& row, MarkupFactory& factory, bool top,

@@ -210,6 +210,10 @@ struct RowDescriptor
 		/// The source file of the row class, which the log entry of a body its parsers refuse names.
 };
 
+POCO_DECLARE_EXCEPTION(, NoMemberException, Poco::NotFoundException)
+	///< Thrown by a reader for a path below a row or node that names none of its members, before anything is
+	///< written: the read answers not found.
+
 class RowWrapper
 	/// Writes a row as CSML and reads it from request bodies by walking its RowDescriptor. Every
 	/// wrapper member of a row class is one call here; a class with a real special case keeps that
@@ -228,6 +232,11 @@ class RowWrapper
 public:
 	static void markup(const RowDescriptor& table, const ZT::Utility::Data::Entity& row,
 		ZT::BACnet::WS::MarkupFactory& factory, bool top, const std::string& path);
+
+	static void markupNode(const RowDescriptor& table, const ZT::Utility::Data::Entity& row,
+		ZT::BACnet::WS::MarkupFactory& factory, bool top, const std::string& path);
+		/// markup for a read of the node that the path names below the row: a path that hasPath does not
+		/// take throws NoMemberException before anything is written.
 
 	static bool hasPath(const RowDescriptor& table, const std::string& path);
 		/// markup writes a node for the path: the empty path (the row), a property it shows, the nested

@@ -20,6 +20,7 @@
 #include "WS/BACnetWS/Reports/ReportsGetHandlerHelper.h"
 #include "WS/BACnetWS/System/SysdataHelper.h"
 #include "WS/BACnetWS/System/TovakSystemGetHandlerHelper.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
 #include "WS/ConstMarkupHelper.h"
 #include "WS/ParseHelper.h"
 
@@ -146,6 +147,22 @@ void GetHandler::parseReqToBACnetWS(std::string& path, std::string& query, Poco:
 		BACnetWSRoot(path, query, response);
 		return;
 	}
+	try
+	{
+		dispatchArea(path, query, response, context);
+	}
+	catch (const Entity::NoMemberException&)
+	{
+		// A row's reader met a path below the row that names none of its members; nothing was sent yet.
+		if (!response.sent())
+			Errors::sendDataNotFound(options, response);
+	}
+}
+
+void GetHandler::dispatchArea(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response,
+	const std::string& context)
+{
+	const std::vector<std::string> pieces = segments(path);
 	const std::string& area = pieces[1];
 	const bool full = !BaseHandlerHelper::safeMode;
 	if (full && area == ".bacnet")
