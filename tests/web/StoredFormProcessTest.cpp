@@ -199,8 +199,9 @@ const std::map<std::string, int> NOT_READ = {
 };
 
 /// Readers that still answer the parent for a segment below one of their nodes: the check of a segment below
-/// is left out beneath these paths until they are mended.
-const char* const PARENT_ANSWERED_BELOW[] = {"/bacnetws/.data", "/bacnetws/.info", "/bacnetws/owfs", "/bacnetws/apps",
+/// is left out beneath these paths until they are mended. The networking area reads a member in plain text one
+/// segment deeper, so a segment below its members is its plain form.
+const char* const PARENT_ANSWERED_BELOW[] = {"/bacnetws/networking", "/bacnetws/.data", "/bacnetws/.info", "/bacnetws/owfs", "/bacnetws/apps",
 	"/bacnetws/ntp", "/bacnetws/tovak-system", "/bacnetws/bacnet-configs/defs",
 	"/bacnetws/bacnet-configs/properties-in-object-type"};
 

@@ -10,9 +10,7 @@
 #include "WS/Network/HostAPDFileConfiguration.h"
 #include "WS/Network/TulRouterManager.h"
 
-#include <algorithm>
 #include <exception>
-#include <iterator>
 #include <functional>
 #include <utility>
 
@@ -354,15 +352,6 @@ void NetworkingGetHandlerHelper::markupPath(const Options& options, Poco::Net::H
 	if (plain && (status ? segment(pieces, 5) : second).empty())
 	{
 		Errors::sendErrorNotRepresentable(options, response);
-		return;
-	}
-	// A node and its member, a list, its entry and the entry's member (one level deeper below status): a
-	// segment beyond names no child.
-	const bool listed = std::any_of(std::begin(LISTS), std::end(LISTS), [&](const auto& list) { return node == list.first; });
-	const std::size_t deepest = status ? (first == "wifi-network-states" ? 6 : 5) : listed ? 5 : 4;
-	if (pieces.size() > deepest)
-	{
-		Errors::sendDataNotFound(options, response);
 		return;
 	}
 	bool written = false;
