@@ -199,8 +199,8 @@ TEST_F(AppsRowsTest, InstanceAndWatchdogPropertiesKeepTheirOwnKinds)
 	const auto frequency = [&] { return text(watchdog, Ap::ApWatchdog::_COL_FRECUENCY_SEC); };
 	const auto failTime = [&] { return text(method, Ap::ApWatchdogShutdownMethod::_COL_TIMOUT_SHUTDOWN_FAIL_MS); };
 	const std::vector<Case> cases{
-		{"a scheduler", onInstance, scheduler, "scheduler-identifier", "1024", true, "1024"},
-		{"a separator is no digit", onInstance, scheduler, "scheduler-identifier", "1,024", false, "1024"},
+		{"a scheduler that is no stored object", onInstance, scheduler, "scheduler-identifier", "1024", false, "<NULL>"},
+		{"a separator is no digit", onInstance, scheduler, "scheduler-identifier", "1,024", false, "<NULL>"},
 		{"an empty scheduler is NULL", onInstance, scheduler, "scheduler-identifier", "", true, "<NULL>"},
 		{"a scheduler without digits", onInstance, scheduler, "scheduler-identifier", "x", false, "<NULL>"},
 		{"a start flag takes 1", onInstance, startNow, "start-now", "1", true, "true"},

@@ -19,7 +19,9 @@ TEST(NetworkingBodies, AJSONBodyMustNameEveryRequiredMember)
 		int toPort;
 	} cases[] = {
 		{R"({"from-port": 8081, "ip": "10.0.0.2", "to-port": "81"})", true, 8081, 81},
-		{R"({"from-port": "1,024", "ip": "10.0.0.2", "to-port": 81, "save-flags": 3})", true, 1024, 81},
+		{R"({"from-port": "1024", "ip": "10.0.0.2", "to-port": 81, "save-flags": 3})", true, 1024, 81},
+		{R"({"from-port": "1,024", "ip": "10.0.0.2", "to-port": 81})", false, 0, 0},
+		{R"({"from-port": "01024", "ip": "10.0.0.2", "to-port": 81})", false, 0, 0},
 		{R"({"from-port": 8081, "ip": "10.0.0.2"})", false, 0, 0},
 		{R"({"from-port": "80a", "ip": "10.0.0.2", "to-port": 81})", false, 0, 0},
 		{"null", false, 0, 0},

@@ -48,7 +48,8 @@ TEST(PeripheralCommand, BodiesGiveTheCommandOrAreRefusedAndLogged)
 	} cases[] = {
 		{R"({"cmd": 2, "bus-identifier": 5})", true, 2, "", 0, 5},
 		{R"({"cmd": 1, "table-name": "dv_bus", "row-identifier": 12, "bus-identifier": -1})", true, 1, "dv_bus", 12, -1},
-		{R"({"cmd": "1,000"})", true, 1000, "", 0, 0},
+		{R"({"cmd": "1,000"})", false, 0, "", 0, 0},
+		{R"({"cmd": "+5"})", false, 0, "", 0, 0},
 		{R"({"cmd": "7", "bus-identifier": "4"})", true, 7, "", 0, 4},
 		{"null", true, 0, "", 0, 0},
 		{"{}", true, 0, "", 0, 0},
@@ -115,7 +116,7 @@ TEST(PeripheralCommand, TheSharedReaderTakesRequiredMembersInJSONAndAnyNamedElem
 		int number;
 		const char* text;
 	} cases[] = {
-		{"JSON with both", true, R"({"number": "2,500", "text": "t"})", true, 2500, "t"},
+		{"JSON with both", true, R"({"number": "2500", "text": "t"})", true, 2500, "t"},
 		{"JSON without the required member", true, R"({"text": "t"})", false, 0, ""},
 		{"JSON null reads nothing", true, "null", true, -1, "unset"},
 		{"XML elements by name, later wins", false,

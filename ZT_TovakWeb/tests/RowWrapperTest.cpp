@@ -248,6 +248,8 @@ void fill(const RowDescriptor& descriptor, Entity& row)
 		if (property.column < 0 || property.shown == P::SHOWN_NOT)
 			continue;
 		const int c = property.column;
+		// A number within the range that the descriptor holds the property to.
+		const auto within = [&](double value) { return std::min(std::max(value, property.minimum), property.maximum); };
 		switch (property.shown)
 		{
 		case P::SHOWN_BOOL_WORD:
@@ -255,13 +257,13 @@ void fill(const RowDescriptor& descriptor, Entity& row)
 			row.setVar(c, true, false);
 			break;
 		case P::SHOWN_UNSIGNED:
-			row.setVar(c, static_cast<Poco::UInt32>(std::min<double>(4000 + c, property.maximum)), false);
+			row.setVar(c, static_cast<Poco::UInt32>(within(4000 + c)), false);
 			break;
 		case P::SHOWN_INT:
-			row.setVar(c, 7 + c, false);
+			row.setVar(c, static_cast<int>(within(7 + c)), false);
 			break;
 		case P::SHOWN_REAL:
-			row.setVar(c, 0.25 + c, false);
+			row.setVar(c, within(0.25 + c), false);
 			break;
 		case P::SHOWN_UNSIGNED_64:
 			row.setVar(c, static_cast<Poco::UInt64>(0xFFFFFFFFFFFFull - c), false);
@@ -325,7 +327,12 @@ protected:
 			"INSERT OR IGNORE INTO bn_gw (id_bn_gw) VALUES (1);"
 			"INSERT OR IGNORE INTO rp_report (id_rp_report) VALUES (1);"
 			"INSERT OR IGNORE INTO rp_report_row (id_rp_report_row, id_rp_report) VALUES (1, 1);"
-			"INSERT OR IGNORE INTO rp_report_column (id_rp_report_column, id_rp_report) VALUES (1, 1);");
+			"INSERT OR IGNORE INTO rp_report_column (id_rp_report_column, id_rp_report) VALUES (1, 1);"
+			"INSERT OR IGNORE INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr) VALUES (1, 1, 2, 1);"
+			"INSERT OR IGNORE INTO hw_ui (id_hw_ui) VALUES (1);"
+			"INSERT OR IGNORE INTO hw_cpu (id_hw_cpu) VALUES (1);"
+			"INSERT OR IGNORE INTO hw_bb (id_hw_bb) VALUES (1);"
+			"INSERT OR IGNORE INTO hw_bb_plugin (id_hw_bb_plugin) VALUES (1);");
 		std::vector<std::pair<int, int>> references;
 		for (const PropertyDescriptor& property : t.descriptor.properties)
 		{

@@ -154,11 +154,9 @@ TEST_F(TopologyRows, AControllerShowsTheBoardsItLacksAsNullAndLinksTheOthersWith
 	EXPECT_EQ(write(controller, true, "buses"), "");
 
 	Pe::DvController row(false);
-	EXPECT_TRUE(DvController::propertyMapper(row, "id-hw-bb", "1024"));
-	EXPECT_EQ(row.getNullableVar<int>(Pe::DvController::_COL_ID_HW_BB).value(), 1024);
+	EXPECT_FALSE(DvController::propertyMapper(row, "id-hw-bb", "1024")) << "no board 1024 is stored";
 	EXPECT_FALSE(DvController::propertyMapper(row, "id-hw-bb", "1,024"));
 	EXPECT_FALSE(DvController::propertyMapper(row, "id-hw-bb", "abc"));
-	EXPECT_EQ(row.getNullableVar<int>(Pe::DvController::_COL_ID_HW_BB).value(), 1024);
 	EXPECT_TRUE(DvController::propertyMapper(row, "id-hw-bb", ""));
 	EXPECT_TRUE(row.getNullableVar<int>(Pe::DvController::_COL_ID_HW_BB).isNull());
 	EXPECT_FALSE(DvController::propertyMapper(row, "buses", "x"));

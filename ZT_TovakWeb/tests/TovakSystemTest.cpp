@@ -199,7 +199,7 @@ TEST(TovakSystemBodies, ActionFlagsAreSetByTheIntegerOneAndRequiredMembersMustBe
 	}
 
 	TovakSystemPostHandlerHelper::BACnetRestartBody save{false, TovakSystemBACnetRestart()};
-	TovakSystemPostHandlerHelper::processBACnetRestartJSON("{\"prepare-save\": 2, \"save-completed\": \"1,000\"}", save);
+	TovakSystemPostHandlerHelper::processBACnetRestartJSON("{\"prepare-save\": 2, \"save-completed\": \"1000\"}", save);
 	ASSERT_TRUE(std::get<0>(save));
 	EXPECT_EQ(2, std::get<1>(save).properties.prepareSave);
 	EXPECT_EQ(1000, std::get<1>(save).properties.saveCompleted);

@@ -84,7 +84,7 @@ TEST(BACnetConfigsReadProcess, EveryReadFormAnswersWhatTheDatabaseHolds)
 		{"/gateway-tables/1?alt=json", 200, "jq", ".[\"retries\"]", "SELECT retries FROM bn_gw_table WHERE id_bn_gw_table=1"},
 		{"/gateway-tables/2?alt=xml", 200, "xpath", "name(/*/*[@name='mac-address'])", "=Null"},
 		{"/gateway-tables/1/mac-address?alt=plain", 200, "body", "", "SELECT mac_address FROM bn_gw_table WHERE id_bn_gw_table=1"},
-		{"/gateway-tables/1/no-such-property?alt=xml", 200, "body", "", "=<?xml version=\"1.0\"?>"},
+		{"/gateway-tables/1/no-such-property?alt=xml", 404, "body", "", "=? 9 Data not found"},
 		{"/gateway-tables/99?alt=json", 404, "", "", ""},
 		{"/gateway-tables/abc?alt=json", 404, "", "", ""},
 		{"/gateway-tables?alt=plain", 403, "", "", ""},

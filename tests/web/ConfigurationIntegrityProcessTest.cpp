@@ -23,18 +23,8 @@ namespace {
 /// with a property of its own on the demo device.
 std::string fixture()
 {
-	// The demo's rows stand in place of the harness's controller, device and watchdog.
-	return "DELETE FROM ap_watchdog_shutdown_method; DELETE FROM ap_watchdog; DELETE FROM ap_app_instance;"
-		"DELETE FROM bn_device_object_property; DELETE FROM bn_device_object; DELETE FROM bn_device;"
-		"DELETE FROM dv_controller;"
-		+ readFile(ZT::Test::sourceDir() + "/db/demo.sql")
+	return ZT::Test::demoWithObject()
 		+ "INSERT INTO dv_vendor (id_dv_vendor, id_vendor, name) VALUES (90, NULL, NULL);"
-		  "INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr)"
-		  " SELECT 9000, id_bn_device, 2, 900 FROM bn_device_object WHERE id_bn_object_type = 8 LIMIT 1;"
-		  "INSERT INTO bn_device_object_property (id_bn_device_object_property, id_bn_device_object,"
-		  " id_bn_properties_in_object, value)"
-		  " SELECT 9500, 9000, id_bn_properties_in_object, 'kept' FROM bn_properties_in_object"
-		  " WHERE id_bn_object_type = 2 AND id_bn_property_type = 28;"
 		  "INSERT INTO bn_device_max_active_requests (device_instance, max_active_requests, comment)"
 		  " VALUES (777, 3, 'limit');"
 		  // A hub pusher installed with its connection string not yet marked secret.

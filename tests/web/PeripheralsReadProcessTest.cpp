@@ -80,7 +80,6 @@ const char* const ROOT_COLLECTIONS = "=datatypes,vendors,products,product-proper
 const char* const DATATYPES = "SELECT id_bn_datatype FROM bn_datatype WHERE id_bn_datatype<=11 UNION ALL SELECT 99998"
 	" UNION ALL SELECT 99999";
 
-const char* const EMPTY_XML = "=<?xml version=\"1.0\"?>";
 
 
 const std::vector<ReadCase> READ_CASES = {
@@ -109,7 +108,7 @@ const std::vector<ReadCase> READ_CASES = {
 		"SELECT name FROM dv_vendor WHERE id_dv_vendor=7"},
 	{"/vendors/7/object-name?alt=plain", 200, "body", "", "SELECT name FROM dv_vendor WHERE id_dv_vendor=7"},
 	{"/vendors/7?alt=json&metadata=cat-all", 200, "jq", ".[\"$type\"]", "=4242-PERIPHERIAL-VENDOR"},
-	{"/vendors/7/no-such-property?alt=xml", 200, "body", "", EMPTY_XML},
+	{"/vendors/7/no-such-property?alt=xml", 404, "body", "", "=? 9 Data not found"},
 	{"/vendors/07?alt=json", 404, "", "", ""},
 	{"/vendors/%2B7?alt=json", 404, "", "", ""},
 	{"/vendors/7.0?alt=json", 404, "", "", ""},
@@ -158,7 +157,7 @@ const std::vector<ReadCase> READ_CASES = {
 	{"/bus-topology-of-buses?alt=json", 200, "jq",
 		".[] | \"\\(.[\"object-identifier\"])|\\(.[\"bustype-identifier\"])|\\(.[\"bus-topology-identifier\"])\"",
 		"SELECT id_dv_bus_topology_of_bus, id_dv_bus_type, id_dv_bus_topology FROM dv_bus_topology_of_bus"},
-	{"/bus-topology-of-buses/1/object-name?alt=xml", 200, "body", "", EMPTY_XML},
+	{"/bus-topology-of-buses/1/object-name?alt=xml", 404, "body", "", "=? 9 Data not found"},
 	// buses: read by key, whatever the filter; a bus without a name is still the bus of its key
 	{"/buses?alt=json", 200, "jq", "keys_unsorted | .[]", "SELECT id_dv_bus FROM dv_bus ORDER BY rowid"},
 	{"/buses?alt=json&filter=controller-identifier%20eq%203", 200, "jq", "keys_unsorted | .[]",

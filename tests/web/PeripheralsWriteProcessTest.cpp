@@ -186,7 +186,8 @@ TEST(PeripheralsWriteProcess, RowsAndPropertiesAreWrittenByTheirKeysAndDeletedOn
 		{"a second USB transfer", "POST", usb + "?alt=json",
 			R"({"object-identifier":"52","port-identifier":"32","bm-request-type":"64","b-request":"1","w-value":"2","w-index":"3"})",
 			200, ""},
-		{"a USB transfer by its property", "PUT", usb + "/51/w-value?alt=plain", "1,234", 204, ""},
+		{"a USB transfer by its property", "PUT", usb + "/51/w-value?alt=plain", "1234", 204, ""},
+		{"a USB transfer grouped", "PUT", usb + "/51/w-value?alt=plain", "1,234", 403, ""},
 		{"a USB transfer row", "PUT", usb + "/52?alt=xml",
 			R"(<Object><Unsigned name="object-identifier" value="52"/><Unsigned name="port-identifier" value="31"/>)"
 			R"(<Unsigned name="bm-request-type" value="192"/><Unsigned name="b-request" value="9"/>)"

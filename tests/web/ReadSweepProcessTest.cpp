@@ -5,6 +5,7 @@
 // answer with status 200 must be a whole document (JSON or XML read to its end by Poco's parsers), and a plain
 // answer must arrive whole as well; a failure is an error status, never a document cut off.
 
+#include "NodeReader.h"
 #include "WebDaemon.h"
 
 #include "TestSupport.h"
@@ -12,14 +13,8 @@
 #include <Poco/DOM/DOMParser.h>
 #include <Poco/DOM/Document.h>
 #include <Poco/DOM/Element.h>
-#include <Poco/DOM/Node.h>
 #include <Poco/JSON/Parser.h>
-#include <Poco/Net/HTTPClientSession.h>
-#include <Poco/Net/HTTPRequest.h>
-#include <Poco/Net/HTTPResponse.h>
 #include <Poco/SAX/InputSource.h>
-#include <Poco/StreamCopier.h>
-#include <Poco/URI.h>
 
 #include <gtest/gtest.h>
 
@@ -145,99 +140,18 @@ std::string edgeRows(const std::string& database)
 	return sql;
 }
 
-struct Answer
-{
-	int status = 0;
-	std::string body;
-	std::string failure; ///< why the body could not be read to its end
-};
-
-/// A client of the daemon's HTTP listener with one keep-alive connection.
-class Reader
-{
-public:
-	explicit Reader(int port): _session("127.0.0.1", static_cast<Poco::UInt16>(port))
-	{
-		_session.setTimeout(Poco::Timespan(WAIT_MS / 1000, 0));
-		_session.setKeepAlive(true);
-	}
-
-	Answer get(const std::string& path)
-	{
-		return send(Poco::Net::HTTPRequest::HTTP_GET, path, std::string());
-	}
-
-	Answer send(const std::string& method, const std::string& path, const std::string& body)
-	{
-		Answer answer;
-		for (int attempt = 0; attempt < 2; ++attempt)
-		{
-			try
-			{
-				Poco::Net::HTTPRequest request(method, path, Poco::Net::HTTPMessage::HTTP_1_1);
-				if (!body.empty())
-					request.setContentLength(static_cast<std::streamsize>(body.size()));
-				_session.sendRequest(request) << body;
-				Poco::Net::HTTPResponse response;
-				std::istream& in = _session.receiveResponse(response);
-				answer.status = response.getStatus();
-				answer.body.clear();
-				Poco::StreamCopier::copyToString(in, answer.body);
-				if (response.hasContentLength() && static_cast<Poco::Int64>(answer.body.size()) != response.getContentLength64())
-					answer.failure = "cut off: " + std::to_string(answer.body.size()) + " of "
-						+ std::to_string(response.getContentLength64()) + " bytes";
-				if (!response.getKeepAlive())
-					_session.reset();
-				return answer;
-			}
-			catch (const Poco::Exception& e)
-			{
-				// A connection the server closed between two requests is opened again once.
-				answer.failure = e.displayText();
-				_session.reset();
-			}
-		}
-		return answer;
-	}
-
-private:
-	Poco::Net::HTTPClientSession _session;
-};
-
-/// The path of a child: its name is a path segment, escaped as one.
-std::string joined(const std::string& path, const std::string& name)
-{
-	std::string segment;
-	Poco::URI::encode(name, "/?#%+ ", segment);
-	return path + "/" + segment;
-}
-
 bool numeric(const std::string& name)
 {
 	return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || c == ','; });
 }
 
-/// The children an XML document names: its elements of a container's base type (a collection's first and last
-/// rows only); and its other elements, the properties, with their values.
+/// The children an XML document names: its nodes (a collection's first and last rows only); and its properties,
+/// with their values.
 void membersOf(const Poco::XML::Element& root, std::vector<std::string>& children,
 	std::vector<std::pair<std::string, std::string>>& values)
 {
-	static const std::set<std::string> CONTAINERS = {"Composition", "Collection", "List", "Sequence", "Object", "Array",
-		"SequenceOf", "Choice", "Any", "Interface"};
 	std::vector<std::string> nodes;
-	for (Poco::XML::Node* node = root.firstChild(); node; node = node->nextSibling())
-	{
-		if (node->nodeType() != Poco::XML::Node::ELEMENT_NODE)
-			continue;
-		const auto& element = static_cast<const Poco::XML::Element&>(*node);
-		const std::string name = element.getAttribute("name");
-		if (name.empty())
-			continue;
-		if (CONTAINERS.count(element.tagName()))
-			nodes.push_back(name);
-		else
-			values.emplace_back(name, element.getAttribute("value"));
-	}
+	ZT::Test::listedMembers(root, nodes, values);
 	if (std::all_of(nodes.begin(), nodes.end(), numeric) && nodes.size() > FIRST_CHILDREN + LAST_CHILDREN)
 	{
 		std::sort(nodes.begin(), nodes.end(), [](const std::string& a, const std::string& b)
@@ -303,7 +217,7 @@ TEST(ReadSweepProcess, EveryNodeOfTheDemoWithEdgeRowsAnswersAWholeDocumentInEver
 	std::unique_ptr<ChildProcess> daemon = home.start();
 	ASSERT_TRUE(daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << daemon->output();
 
-	Reader reader(httpPort);
+	ZT::Test::NodeReader reader(httpPort, WAIT_MS);
 	// The log's lists read nothing without a condition: they are read from their first entry on as well.
 	std::deque<std::string> pending = {"/bacnetws", "/bacnetws/tovak-system/logs/logs?sequence-ge=1",
 		"/bacnetws/tovak-system/logs/log-params?sequence-ge=1"};
@@ -322,7 +236,7 @@ TEST(ReadSweepProcess, EveryNodeOfTheDemoWithEdgeRowsAnswersAWholeDocumentInEver
 		for (const std::string alt : {"json", "xml"})
 		{
 			const std::string asked = path + (path.find('?') == std::string::npos ? "?" : "&") + "alt=" + alt;
-			const Answer answer = reader.get(asked);
+			const ZT::Test::NodeAnswer answer = reader.get(asked);
 			if (!answer.failure.empty())
 			{
 				fail(asked + ": " + answer.failure);
@@ -351,13 +265,13 @@ TEST(ReadSweepProcess, EveryNodeOfTheDemoWithEdgeRowsAnswersAWholeDocumentInEver
 		// A property in plain text is one value, whole as well.
 		for (const auto& value : values)
 		{
-			const Answer plain = reader.get(joined(node, value.first) + "?alt=plain");
+			const ZT::Test::NodeAnswer plain = reader.get(ZT::Test::childPath(node, value.first) + "?alt=plain");
 			if (!plain.failure.empty())
-				fail(joined(node, value.first) + "?alt=plain: " + plain.failure);
+				fail(ZT::Test::childPath(node, value.first) + "?alt=plain: " + plain.failure);
 		}
 		for (const std::string& child : children)
 		{
-			const std::string next = joined(node, child);
+			const std::string next = ZT::Test::childPath(node, child);
 			if (!notWalked(next) && seen.insert(next).second)
 				pending.push_back(next);
 		}
@@ -375,12 +289,12 @@ TEST(ReadSweepProcess, EveryNodeOfTheDemoWithEdgeRowsAnswersAWholeDocumentInEver
 			Shown{"/bacnetws/peripherals/eng-units/62/short-name?alt=plain", "\xC2\xB0" "C"},
 			Shown{"/bacnetws/peripherals/eng-units/95?alt=json", "no-units"}})
 	{
-		const Answer answer = reader.get(shown.path);
+		const ZT::Test::NodeAnswer answer = reader.get(shown.path);
 		EXPECT_EQ(answer.status, 200) << shown.path << "\n" << answer.body.substr(0, 400);
 		EXPECT_NE(answer.body.find(shown.contained), std::string::npos) << shown.path << "\n" << answer.body.substr(0, 400);
 	}
 	EXPECT_EQ(reader.send("POST", "/bacnetws/jaws", "a client's note").status, 200) << "jaws keeps the text";
-	const Answer certificate = reader.send("PUT", "/bacnetws/tovak-system/http-certificate/create-self-signed?alt=plain",
+	const ZT::Test::NodeAnswer certificate = reader.send("PUT", "/bacnetws/tovak-system/http-certificate/create-self-signed?alt=plain",
 		"192.168.1.50");
 	EXPECT_EQ(certificate.status, 204) << certificate.body;
 	const std::string scripts = home.environment["TOVAK_SCRIPTS"];

@@ -256,9 +256,9 @@ TEST(ServiceNodesProcess, TheAuthNodeShowsTheSettingsAndNoSecret)
 	const std::vector<Case> cases = {
 		{"the device uuid in plain", false, {}, "/bacnetws/.auth/dev-uuid?alt=plain", 200, "dev-7", "", nullptr},
 		{"the TLS switch", false, {}, "/bacnetws/.auth/tls-activate?alt=plain", 200, "false", "", nullptr},
-		{"the certificates of authorities", false, {}, "/bacnetws/.auth/ca-certs", 404, "? 9 ", "", nullptr},
+		{"the certificates of authorities, none", false, {}, "/bacnetws/.auth/ca-certs", 200, "<List name=\"ca-certs\"", "", nullptr},
 		{"the certificates of authorities in plain", false, {}, "/bacnetws/.auth/ca-certs?alt=plain", 403, "? 27 ", "", nullptr},
-		{"the scope descriptions", false, {}, "/bacnetws/.auth/scope-desc", 404, "? 9 ", "", nullptr},
+		{"the scope descriptions, none", false, {}, "/bacnetws/.auth/scope-desc", 200, "<Collection name=\"scope-desc\"", "", nullptr},
 		{"the internal issuer", false, {}, "/bacnetws/.auth/int?alt=json", 200, "\"token-duration\":\"600\"", "", nullptr},
 		{"its configuration", false, {}, "/bacnetws/.auth/int/config?alt=json", 200, "\"token-duration\":\"600\"", "", nullptr},
 		{"the external issuers", false, {}, "/bacnetws/.auth/ext?alt=json", 200, "\"pri-uri\":\"\"", "", nullptr},
@@ -273,8 +273,8 @@ TEST(ServiceNodesProcess, TheAuthNodeShowsTheSettingsAndNoSecret)
 		"OctetString dev-key-pend [] Not a readable data item");
 	EXPECT_EQ(xpath(pending.body, "namespace-uri(/*)"), xpath(xml.body, "namespace-uri(/*)"));
 	const Reply unknown = web.curl(false, "/bacnetws/.auth/dev-key?alt=json");
-	EXPECT_EQ(unknown.status, 200);
-	EXPECT_EQ(unknown.body, "");
+	EXPECT_EQ(unknown.status, 404) << "an item .auth does not list";
+	EXPECT_EQ(unknown.body, "? 9 Data not found");
 
 	// A renewed certificate is shown at once, although the unchanged one is not read again each time.
 	EXPECT_EQ(run({"cp", web.certificate, web.certificate + ".old"}).exitCode, 0);
@@ -307,7 +307,7 @@ TEST(ServiceNodesProcess, AuthWritesStoreTheSettingsAndReadThemBack)
 			"<OctetString name=\"group-uuid\" value=\"group-6\"/>"},
 		{"removed", false, del, "/bacnetws/.auth/group-uuids/group-6", 204, "", "", nullptr},
 		{"one that is not there", false, del, "/bacnetws/.auth/group-uuids/group-9", 204, "", "", nullptr},
-		{"the token duration, grouped", false, put, "/bacnetws/.auth/int/config/token-duration?alt=plain", 204, "", "", "1,800"},
+		{"the token duration", false, put, "/bacnetws/.auth/int/config/token-duration?alt=plain", 204, "", "", "1800"},
 		{"the internal user in JSON", false, put, "/bacnetws/.auth/int/user?alt=json", 204, "", "", "{\"$value\":\"operator\"}"},
 		{"its password in XML", false, put, "/bacnetws/.auth/int/pass", 204, "", "", "<String value=\"n3w-pass\"/>"},
 	};

@@ -236,6 +236,20 @@ void runReadCases(WebDaemon& web, const std::vector<std::string>& areas, const s
 	}
 }
 
+std::string demoWithObject()
+{
+	return "DELETE FROM ap_watchdog_shutdown_method; DELETE FROM ap_watchdog; DELETE FROM ap_app_instance;"
+		"DELETE FROM bn_device_object_property; DELETE FROM bn_device_object; DELETE FROM bn_device;"
+		"DELETE FROM dv_controller;"
+		+ readFile(sourceDir() + "/db/demo.sql")
+		+ "INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr)"
+		  " SELECT 9000, id_bn_device, 2, 900 FROM bn_device_object WHERE id_bn_object_type = 8 LIMIT 1;"
+		  "INSERT INTO bn_device_object_property (id_bn_device_object_property, id_bn_device_object,"
+		  " id_bn_properties_in_object, value)"
+		  " SELECT 9500, 9000, id_bn_properties_in_object, 'kept' FROM bn_properties_in_object"
+		  " WHERE id_bn_object_type = 2 AND id_bn_property_type = 28;";
+}
+
 std::map<int, int> replyKeys(const std::string& body)
 {
 	std::map<int, int> keys;

@@ -130,6 +130,10 @@ struct ReadCase
 /// Sends every case below every area over HTTP, stops the daemon and checks each reply against its database.
 void runReadCases(WebDaemon& web, const std::vector<std::string>& areas, const std::vector<ReadCase>& cases);
 
+/// SQL that puts the demo's rows in place of the harness's controller, device and watchdog, with a stored object
+/// 9000 (an Analog Output of the demo device) whose Description is row 9500 of the object properties, "kept".
+std::string demoWithObject();
+
 /// The key pairs of a POST reply ({"keys":[{"old":...,"new":...}]}): the body's key to the database's key.
 std::map<int, int> replyKeys(const std::string& body);
 

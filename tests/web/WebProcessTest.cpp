@@ -170,7 +170,7 @@ TEST(WebProcess, TheFrameRoutesEveryAreaToItsReaderOrItsError)
 		{".info in plain", false, {}, "/bacnetws/.info?alt=plain", 403, "? 27 ", "", nullptr},
 		{"one .info property in plain", false, {}, "/bacnetws/.info/model-name?alt=plain", 200, "TOVAK", "", nullptr},
 		{".auth nodes refuse plain", false, {}, "/bacnetws/.auth/int/x?alt=plain", 403, "? 27 ", "", nullptr},
-		{".auth ca-certs are not served", false, {}, "/bacnetws/.auth/ca-certs?alt=json", 404, "? 9 Data not found", "", nullptr},
+		{".auth ca-certs, an empty list", false, {}, "/bacnetws/.auth/ca-certs?alt=json", 200, "{", "", nullptr},
 		{".bacnet without credentials", false, {}, "/bacnetws/.bacnet", 401, "Authorization required", "", nullptr},
 		{".bacnet with a token", false, t, "/bacnetws/.bacnet", 200, "<Collection name=\".local\"", "Access-Control-Allow-Origin: *", nullptr},
 		{"a remote scope", false, t, "/bacnetws/.bacnet/.remote", 404, "? 9 ", "", nullptr},

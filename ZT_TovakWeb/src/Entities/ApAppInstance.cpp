@@ -48,10 +48,10 @@ const RowDescriptor& ApAppInstance::descriptor()
 				.shown = P::SHOWN_BOOL_DIGIT, .read = P::READ_BOOL_ONE, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_PROGRAM_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_PROGRAM,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL,
-				.link = C::URL_BACNET_CONFIGS_OBJECTS},
+				.link = C::URL_BACNET_CONFIGS_OBJECTS, .references = "bn_device_object"},
 			{.name = C::PROPERTY_SCHEDULER_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_SCHEDULER,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL,
-				.link = C::URL_BACNET_CONFIGS_OBJECTS},
+				.link = C::URL_BACNET_CONFIGS_OBJECTS, .references = "bn_device_object"},
 		}, .policy = &RowWrapper::APPS_AND_BACNET,
 		.collections = {nestedRows<ApAppPropertyInstance, ZT::Apps::Entity::ApAppPropertyInstance, Row>(C::PROPERTY_PROPERTY_INSTANCES,
 			false, true, &Row::addPropertyInstance)}, .source = __FILE__};

@@ -33,6 +33,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <typeinfo>
@@ -45,6 +46,8 @@ using Poco::RemotingNG::JSONRPC::JSONParser;
 using Poco::RemotingNG::JSONRPC::JSValue;
 using ZT::BACnet::WS::MarkupFactory;
 using ZT::Utility::Data::Entity;
+
+POCO_IMPLEMENT_EXCEPTION(NoMemberException, Poco::NotFoundException, "No such member")
 
 namespace
 {
@@ -279,9 +282,44 @@ void RowWrapper::markupProperty(const PropertyDescriptor& property, const Entity
 	factory.markup(property.baseType, property.name, value, true, false, BACNET_DT_NULL, top, comment, error);
 }
 
+bool RowWrapper::hasPath(const RowDescriptor& table, const std::string& path)
+{
+	if (path.empty() || (table.nestedName && path == table.nestedName))
+		return true;
+	const std::string nestedPrefix = table.nestedName ? std::string(table.nestedName) + "/" : std::string();
+	for (const PropertyDescriptor& property : table.properties)
+	{
+		if (property.shown == PropertyDescriptor::SHOWN_NOT)
+			continue;
+		if (property.nested ? !nestedPrefix.empty() && path == nestedPrefix + property.name : path == property.name)
+			return true;
+	}
+	return false;
+}
+
+void RowWrapper::markupNode(const RowDescriptor& table, const Entity& row, MarkupFactory& factory, bool top,
+	const std::string& path)
+{
+	if (!hasPath(table, path))
+		throw NoMemberException(path);
+	markup(table, row, factory, top, path);
+}
+
 void RowWrapper::markup(const RowDescriptor& table, const Entity& row, MarkupFactory& factory, bool top,
 	const std::string& path)
 {
+	// A property of the nested composition, named below it ("config/token-duration"), is written alone.
+	if (table.nestedName && path.compare(0, std::strlen(table.nestedName) + 1, std::string(table.nestedName) + "/") == 0)
+	{
+		const std::string name = path.substr(std::strlen(table.nestedName) + 1);
+		for (const PropertyDescriptor& property : table.properties)
+		{
+			if (property.nested && name == property.name)
+				markupProperty(property, row, factory, true, table.policy);
+		}
+		factory.closeOpenMarkup();
+		return;
+	}
 	if (path.empty() && table.headType != MarkupFactory::BASE_NONE)
 		writeHead(table, row, factory, top);
 	for (const PropertyDescriptor& property : table.properties)
@@ -323,19 +361,20 @@ namespace
 			refuseValue(property, "out of range");
 	}
 
-	/// A decimal integer as a client writes one: an optional '-' and digits, nothing before, between or after
-	/// them (no blank, no sign '+', no thousands separator, no exponent).
+	/// A decimal integer written as it is read back: an optional '-' and digits, nothing before, between or
+	/// after them (no blank, no sign '+', no thousands separator, no exponent), no leading zero and no "-0".
+	/// Any other spelling would be stored as another text than the client sent.
 	bool isDecimalInteger(const std::string& text)
 	{
-		std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-		if (i == text.size())
+		const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+		if (first == text.size())
 			return false;
-		for (; i < text.size(); ++i)
+		for (std::size_t i = first; i < text.size(); ++i)
 		{
 			if (text[i] < '0' || text[i] > '9')
 				return false;
 		}
-		return true;
+		return text[first] != '0' || text == "0";
 	}
 
 	/// The property's range for an integer read into a column of the given bounds: the descriptor's range
@@ -375,6 +414,10 @@ namespace
 
 std::string RowWrapper::checkedValue(const PropertyDescriptor& property, const std::string& text, const JSValue* member)
 {
+	// A NUL would end the value at its first C-string use, a malformed UTF-8 sequence would be read back as
+	// another character: neither is stored as it was sent.
+	if (!ParseHelper::isText(text))
+		refuseValue(property, "no text (a NUL or no UTF-8)");
 	const PropertyDescriptor::Kind kind = property.references && property.kind == PropertyDescriptor::KIND_AS_READ
 		? PropertyDescriptor::KIND_INTEGER : property.kind;
 	// The empty text of a column that takes NULL is that NULL, not a value of the kind.
@@ -455,9 +498,15 @@ Poco::Int64 RowWrapper::integerOf(const std::string& text, Poco::Int64 minimum, 
 double RowWrapper::realOf(const std::string& text)
 {
 	// Digits, a '.' and an exponent only: a ',' (a separator or a decimal point in other hands), the words of
-	// infinities and NaN and hexadecimal forms are no decimal number.
+	// infinities and NaN and hexadecimal forms are no decimal number. A number is read back in its shortest
+	// form, so 1.50 or 1e3 stay the numbers they were; but the integer part is written as an integer is
+	// (no sign '+', no leading zero), so that "+5" or "007.5" is not taken for what a reader shows as "5".
 	if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string::npos)
 		throw Poco::SyntaxException("not a decimal number", text.substr(0, 40));
+	const std::size_t digits = text[0] == '-' ? 1 : 0;
+	if (text[0] == '+' || (text.size() > digits + 1 && text[digits] == '0' && text[digits + 1] >= '0'
+			&& text[digits + 1] <= '9'))
+		throw Poco::SyntaxException("not a decimal number as it is written", text.substr(0, 40));
 	char* end = nullptr;
 	errno = 0;
 	const double value = std::strtod(text.c_str(), &end);

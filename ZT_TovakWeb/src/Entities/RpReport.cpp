@@ -77,7 +77,8 @@ const RowDescriptor& RpReport::descriptor()
 			{.name = C::PROPERTY_STYLE, .baseType = M::BASE_STRING, .column = _COL_STYLE,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &RpTables::NULLABLE_TEXT},
 			{.name = C::PROPERTY_INCLUDE_UNITS, .baseType = M::BASE_UNSIGNED, .column = _COL_INCLUDE_UNITS,
-				.shown = P::SHOWN_UNSIGNED, .read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL},
+				.shown = P::SHOWN_UNSIGNED, .read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL,
+				.kind = P::KIND_INTEGER, .minimum = 0, .maximum = 1},
 		}, .policy = &RpTables::POLICY, .source = "src/Entities/RpReport"};
 	return table;
 }

@@ -58,6 +58,11 @@ public:
 		/// A body is being parsed on this thread (not a single-property write).
 };
 
+const double RX2_FREQUENCY_MIN_MHZ = 137.0;
+const double RX2_FREQUENCY_MAX_MHZ = 1020.0;
+	/// The RX2 frequency in MHz: the band a LoRa radio tunes (137 to 1020 MHz), which holds every
+	/// regional plan's sub-GHz channels.
+
 std::vector<PropertyDescriptor> spliced(std::initializer_list<std::vector<PropertyDescriptor>> parts);
 	/// The parts joined in their order: a table's own rows around the lists it shares.
 
@@ -110,7 +115,8 @@ std::vector<PropertyDescriptor> receiveWindowProperties()
 		{.name = C::PROPERTY_RX2_DATA_RATE, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_RX2_DATA_RATE, .shown = P::SHOWN_UNSIGNED,
 			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
 		{.name = C::PROPERTY_RX2_FREQ, .baseType = M::BASE_REAL, .column = Row::_COL_RX2_FREQ, .shown = P::SHOWN_REAL,
-			.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
+			.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .kind = P::KIND_REAL, .minimum = RX2_FREQUENCY_MIN_MHZ,
+			.maximum = RX2_FREQUENCY_MAX_MHZ, .emptyIsNull = true},
 		{.name = C::PROPERTY_RX_WINDOW, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_RX_WINDOW, .shown = P::SHOWN_UNSIGNED,
 			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
 	};

@@ -86,9 +86,57 @@ ParseHelper::~ParseHelper()
 }
 
 
+bool ParseHelper::isText(const std::string& value)
+{
+	const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(value[i]); };
+	for (std::size_t i = 0; i < value.size();)
+	{
+		const unsigned char lead = byte(i);
+		if (lead == 0)
+			return false;
+		if (lead < 0x80)
+		{
+			++i;
+			continue;
+		}
+		// The lead byte gives the length and the first continuation byte's range, which rules out the
+		// overlong forms (C0, C1, E0 80..9F, F0 80..8F), the surrogates (ED A0..BF) and what lies past
+		// U+10FFFF (F4 90.., F5..FF).
+		std::size_t length = 0;
+		unsigned char low = 0x80;
+		unsigned char high = 0xBF;
+		if (lead >= 0xC2 && lead <= 0xDF)
+			length = 2;
+		else if (lead >= 0xE0 && lead <= 0xEF)
+		{
+			length = 3;
+			low = lead == 0xE0 ? 0xA0 : 0x80;
+			high = lead == 0xED ? 0x9F : 0xBF;
+		}
+		else if (lead >= 0xF0 && lead <= 0xF4)
+		{
+			length = 4;
+			low = lead == 0xF0 ? 0x90 : 0x80;
+			high = lead == 0xF4 ? 0x8F : 0xBF;
+		}
+		else
+			return false;
+		if (i + length > value.size() || byte(i + 1) < low || byte(i + 1) > high)
+			return false;
+		for (std::size_t k = 2; k < length; ++k)
+		{
+			if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+				return false;
+		}
+		i += length;
+	}
+	return true;
+}
+
+
 bool ParseHelper::processPlain(const std::string& body, std::string& value) const
 {
-	if (body.empty())
+	if (body.empty() || !isText(body))
 	{
 		logBodyNotParsed(__LINE__);
 		return false;
@@ -113,10 +161,10 @@ bool ParseHelper::processJSON(const std::string& body, std::string& value) const
 			return false;
 		}
 		// Only a scalar has a text form: null, an array or an object would read as the empty text,
-		// and a string holding "\u0000" would be cut at its NUL by every later C-string use, so
-		// each would store something other than what the client sent.
+		// and a string holding "\u0000" (or an escaped lone surrogate) is no text, so each would
+		// store something other than what the client sent.
 		const JSValue::Ptr& pValue = pRoot->get(ConstBACnetBaseTypes::PARSE_JSON_VALUE);
-		if (!pValue->isScalar() || pValue->isNull() || pValue->getText().find('\0') != std::string::npos)
+		if (!pValue->isScalar() || pValue->isNull() || !isText(pValue->getText()))
 		{
 			logBodyNotParsed(__LINE__);
 			return false;

@@ -39,12 +39,19 @@ public:
 
 	bool processPlain(const std::string& body, std::string& value) const;
 		/// A non-empty body is the value, taken whole (blanks and line breaks included): true.
-		/// An empty body logs definition 3042 and gives false.
+		/// An empty body, or one that is no text (isText), logs definition 3042 and gives false.
+
+	static bool isText(const std::string& value);
+		/// The value is well-formed UTF-8 without a NUL: no stray or missing continuation byte, no
+		/// overlong form, no surrogate, nothing above U+10FFFF. Only such a value is stored as it
+		/// was sent; a NUL would end it at its first C-string use, and a malformed sequence would be
+		/// read back as another character.
 
 	bool processJSON(const std::string& body, std::string& value) const;
 		/// The body must be a JSON object with the member "$value"; its text form (a string's
 		/// characters, a number's literal) is the value: true. A body that is no JSON, a null
-		/// root or a root without "$value" logs definition 3042 and gives false.
+		/// root, a root without "$value" or a value that is no text (isText) logs definition 3042 and
+		/// gives false.
 
 	bool processXML(const std::string& body, std::string& value) const;
 		/// The first attribute named "value" of the XML document, in document order, is the value:

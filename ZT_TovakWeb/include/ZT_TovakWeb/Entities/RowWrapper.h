@@ -210,6 +210,10 @@ struct RowDescriptor
 		/// The source file of the row class, which the log entry of a body its parsers refuse names.
 };
 
+POCO_DECLARE_EXCEPTION(, NoMemberException, Poco::NotFoundException)
+	///< Thrown by a reader for a path below a row or node that names none of its members, before anything is
+	///< written: the read answers not found.
+
 class RowWrapper
 	/// Writes a row as CSML and reads it from request bodies by walking its RowDescriptor. Every
 	/// wrapper member of a row class is one call here; a class with a real special case keeps that
@@ -228,6 +232,15 @@ class RowWrapper
 public:
 	static void markup(const RowDescriptor& table, const ZT::Utility::Data::Entity& row,
 		ZT::BACnet::WS::MarkupFactory& factory, bool top, const std::string& path);
+
+	static void markupNode(const RowDescriptor& table, const ZT::Utility::Data::Entity& row,
+		ZT::BACnet::WS::MarkupFactory& factory, bool top, const std::string& path);
+		/// markup for a read of the node that the path names below the row: a path that hasPath does not
+		/// take throws NoMemberException before anything is written.
+
+	static bool hasPath(const RowDescriptor& table, const std::string& path);
+		/// markup writes a node for the path: the empty path (the row), a property it shows, the nested
+		/// composition, or a property of that composition named below it ("config/token-duration").
 
 	static void markupProperty(const PropertyDescriptor& property, const ZT::Utility::Data::Entity& row,
 		ZT::BACnet::WS::MarkupFactory& factory, bool top, const FamilyPolicy* policy = nullptr);
@@ -257,8 +270,9 @@ public:
 
 	static std::string checkedValue(const PropertyDescriptor& property, const std::string& text,
 		const Poco::RemotingNG::JSONRPC::JSValue* member = nullptr);
-		/// The text that the property's read is handed: the value checked against the descriptor's kind,
-		/// range and reference (a boolean as "1" or "0"). member is the JSON value of a JSON body, whose
+		/// The text that the property's read is handed: the value checked to be text (ParseHelper::isText:
+		/// no NUL, well-formed UTF-8) and against the descriptor's kind, range and reference (a boolean as
+		/// "1" or "0"). member is the JSON value of a JSON body, whose
 		/// null, object or list is no value of a kind. Throws Poco::InvalidArgumentException (with the
 		/// property's name) for a value it refuses.
 
@@ -279,12 +293,14 @@ public:
 		/// A decimal integer (integerOf) of the unsigned 32-bit range. Throws for any other text.
 
 	static Poco::Int64 integerOf(const std::string& text, Poco::Int64 minimum, Poco::Int64 maximum);
-		/// A decimal integer as a client writes one (an optional '-' and digits only: no blank, no '+', no
-		/// thousands separator, which a reader of the value would take as another) within minimum and maximum.
-		/// Throws Poco::SyntaxException or Poco::RangeException for any other text.
+		/// A decimal integer as it is read back (an optional '-' and digits only: no blank, no '+', no
+		/// thousands separator, no leading zero, no "-0", each of which a reader would show as another
+		/// text) within minimum and maximum. Throws Poco::SyntaxException or Poco::RangeException for any
+		/// other text.
 	static double realOf(const std::string& text);
-		/// A finite decimal number ('.' as decimal point, an exponent allowed). Throws Poco::SyntaxException
-		/// for any other text: a ',', NaN, an infinity, a number too large for a double, trailing characters.
+		/// A finite decimal number ('.' as decimal point, an exponent allowed; the integer part without a
+		/// '+' and without a leading zero). Throws Poco::SyntaxException for any other text: a ',', NaN, an
+		/// infinity, a number too large for a double, trailing characters.
 	static bool flagOf(const std::string& text);
 		/// "1" or "true" is true, "0" or "false" false. Throws Poco::SyntaxException for any other text.
 

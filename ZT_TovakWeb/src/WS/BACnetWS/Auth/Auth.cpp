@@ -25,6 +25,19 @@ Auth::Auth():
 
 Auth::~Auth() = default;
 
+bool Auth::has(const std::string& item)
+{
+	using C = ConstMarkupHelper;
+	for (const char* name : {C::PROPERTY_DEV_UUID, C::PROPERTY_CA_CERTS, C::PROPERTY_CA_CERTS_PEND, C::PROPERTY_DEV_CERT,
+			C::PROPERTY_DEV_CERT_PEND, C::PROPERTY_DEV_KEY_PEND, C::PROPERTY_TLS_ACTIVATE, C::PROPERTY_INT, C::PROPERTY_EXT,
+			C::PROPERTY_GROUP_UUIDS, C::PROPERTY_SCOPE_DESC})
+	{
+		if (item == name)
+			return true;
+	}
+	return false;
+}
+
 void Auth::markup(MarkupFactory& factory, bool, bool namespaceFlag, const std::string& item) const
 {
 	using C = ConstMarkupHelper;

@@ -53,6 +53,10 @@ struct Auth
 		/// one item of that name, which is then the whole document. A name that matches no item
 		/// writes nothing.
 
+	static bool has(const std::string& item);
+		/// The node lists an item of that name (the scope descriptions and the CA lists too,
+		/// which are empty).
+
 	Properties properties;
 };
 

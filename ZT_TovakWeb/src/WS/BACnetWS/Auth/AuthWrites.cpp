@@ -9,6 +9,7 @@
 #include "WS/BACnetWS/Core/PostHandler.h"
 #include "WS/BACnetWS/Core/PutHandler.h"
 
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
 #include "Entities/TkAuthExt.h"
 #include "Entities/TkAuthGeneral.h"
 #include "Entities/TkAuthGroupUuid.h"
@@ -25,7 +26,6 @@
 #include "WS/SystemFiles.h"
 #include "WS/TlsMaterial.h"
 
-#include <Poco/NumberParser.h>
 
 #include <limits>
 
@@ -134,15 +134,19 @@ namespace
 		}
 	}
 
-	/// The token lifetime: a decimal number of seconds ("," may group the thousands) that fits
-	/// the unsigned 32-bit column; a negative one is refused like any other text.
+	/// The token lifetime: a decimal number of seconds, written as it is read back (RowWrapper::integerOf),
+	/// that fits the unsigned 32-bit column; a negative one is refused like any other text.
 	bool parseDuration(const std::string& text, Poco::UInt32& seconds)
 	{
-		Poco::UInt64 value = 0;
-		if (!Poco::NumberParser::tryParseUnsigned64(text, value, ',') || value > std::numeric_limits<Poco::UInt32>::max())
+		try
+		{
+			seconds = Entity::RowWrapper::unsignedGrouped(text);
+			return true;
+		}
+		catch (const Poco::Exception&)
+		{
 			return false;
-		seconds = static_cast<Poco::UInt32>(value);
-		return true;
+		}
 	}
 
 	/// The row written names a secret of the internal issuer (its user's password, its client's

@@ -272,8 +272,9 @@ Poco::NotificationQueue* BACnetPutHandlerHelper::getQueueResponse() const
 
 void BACnetPutHandlerHelper::processPlain(const std::string& body, ParsedBody& result)
 {
-	result = ParsedBody(!body.empty(), std::string(), body);
-	if (body.empty())
+	const bool text = !body.empty() && ParseHelper::isText(body);
+	result = ParsedBody(text, std::string(), text ? body : std::string());
+	if (!text)
 		logNotConverted(__LINE__);
 }
 
@@ -340,9 +341,10 @@ void BACnetPutHandlerHelper::processJSON(const std::string& body, ParsedBody& re
 			}
 			if (pRoot->has(ConstBACnetBaseTypes::PARSE_JSON_VALUE))
 			{
-				// Only a scalar has a text form; a text with a NUL would be cut short later on.
+				// Only a scalar has a text form; a text with a NUL would be cut short later on, a lone
+				// surrogate read back as another character.
 				const JSValue::Ptr& pValue = pRoot->get(ConstBACnetBaseTypes::PARSE_JSON_VALUE);
-				if (pValue->isScalar() && !pValue->isNull() && pValue->getText().find('\0') == std::string::npos)
+				if (pValue->isScalar() && !pValue->isNull() && ParseHelper::isText(pValue->getText()))
 				{
 					std::get<2>(result) = pValue->getText();
 					std::get<0>(result) = true;

@@ -4,6 +4,10 @@
 
 #include "WS/BACnetWS/Core/CatalogueNodeMarkup.h"
 
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
+
+#include <algorithm>
+
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
@@ -20,6 +24,8 @@ void markupCatalogueNode(MarkupFactory& factory, MarkupFactory::BaseType base, b
 	const std::string& id, const std::string& displayName, const char* type, std::initializer_list<CatalogueLeaf> leaves)
 {
 	const bool whole = path.empty();
+	if (!whole && std::none_of(leaves.begin(), leaves.end(), [&](const CatalogueLeaf& leaf) { return path == leaf.name; }))
+		throw Entity::NoMemberException(path);
 	if (whole)
 	{
 		const std::string none;

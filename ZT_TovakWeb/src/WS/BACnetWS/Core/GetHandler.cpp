@@ -5,6 +5,7 @@
 #include "WS/BACnetWS/Core/GetHandler.h"
 
 #include "WS/BACnetWS/Apps/AppsGetHandlerHelper.h"
+#include "WS/BACnetWS/Auth/Auth.h"
 #include "WS/BACnetWS/BACnetConfigs/BACnetConfigsGetHandlerHelper.h"
 #include "WS/BACnetWS/BACnetTree/BACnetGetHandlerHelper.h"
 #include "WS/BACnetWS/BACnetTree/BACnetLogBufferHelper.h"
@@ -19,6 +20,7 @@
 #include "WS/BACnetWS/Reports/ReportsGetHandlerHelper.h"
 #include "WS/BACnetWS/System/SysdataHelper.h"
 #include "WS/BACnetWS/System/TovakSystemGetHandlerHelper.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
 #include "WS/ConstMarkupHelper.h"
 #include "WS/ParseHelper.h"
 
@@ -145,6 +147,22 @@ void GetHandler::parseReqToBACnetWS(std::string& path, std::string& query, Poco:
 		BACnetWSRoot(path, query, response);
 		return;
 	}
+	try
+	{
+		dispatchArea(path, query, response, context);
+	}
+	catch (const Entity::NoMemberException&)
+	{
+		// A row's reader met a path below the row that names none of its members; nothing was sent yet.
+		if (!response.sent())
+			Errors::sendDataNotFound(options, response);
+	}
+}
+
+void GetHandler::dispatchArea(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response,
+	const std::string& context)
+{
+	const std::vector<std::string> pieces = segments(path);
 	const std::string& area = pieces[1];
 	const bool full = !BaseHandlerHelper::safeMode;
 	if (full && area == ".bacnet")
@@ -216,6 +234,12 @@ void GetHandler::sysinfo(std::string& path, std::string&, Poco::Net::HTTPServerR
 void GetHandler::sysdata(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
 	const std::vector<std::string> pieces = segments(path);
+	// The node walks two levels below .data: a segment beyond them names no child.
+	if (pieces.size() > 4)
+	{
+		Errors::sendDataNotFound(options, response);
+		return;
+	}
 	if ((pieces.size() == 2 || segment(pieces, 2) == "nodes") && refusePlain(response))
 		return;
 	SysdataHelper::markupSysdata(options, response, segment(pieces, 2), segment(pieces, 3));
@@ -231,12 +255,21 @@ void GetHandler::auth(std::string& path, std::string&, Poco::Net::HTTPServerResp
 		return;
 	}
 	const std::string a = pieces[2];
-	const bool node = a == "ca-certs" || a == "ca-certs-pend" || a == "int" || a == "ext" || a == "group-uuids"
-		|| a == "scope-desc";
+	const bool rows = a == "int" || a == "ext";
+	// An item of .auth, a member of an issuer's row or a group uuid, and for an issuer a member of its nested
+	// composition: a segment beyond names no child.
+	if (!Auth::has(a) || pieces.size() > (rows ? 5u : a == "group-uuids" ? 4u : 3u))
+	{
+		Errors::sendDataNotFound(options, response);
+		return;
+	}
+	const bool node = rows || a == "ca-certs" || a == "ca-certs-pend" || a == "group-uuids" || a == "scope-desc";
 	if (node && refusePlain(response))
 		return;
 	TovakSystemGetHandlerHelper helper;
-	const std::string next = segment(pieces, 3);
+	std::string next = segment(pieces, 3);
+	if (pieces.size() == 5)
+		next += "/" + pieces[4];
 	bool written = false;
 	if (a == "int")
 		written = helper.markupAuthInt(options, response, next);
@@ -244,7 +277,7 @@ void GetHandler::auth(std::string& path, std::string&, Poco::Net::HTTPServerResp
 		written = helper.markupAuthExt(options, response, next);
 	else if (a == "group-uuids")
 		written = helper.markupAuthGroupIds(options, response, next);
-	else if (!node)
+	else
 		written = helper.markupAuth(options, response, a);
 	if (!written)
 		Errors::sendDataNotFound(options, response);
@@ -285,7 +318,9 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 				{ return helper.markupBACnetRoot(options, response, ""); });
 		return;
 	}
-	if (pieces[2] != ".local")
+	// Below a property there is no child this reader walks (an array index is not one): the property
+	// itself is no answer for a deeper path.
+	if (pieces[2] != ".local" || pieces.size() > 6)
 	{
 		Errors::sendDataNotFound(options, response);
 		return;
@@ -373,6 +408,12 @@ void GetHandler::collectionBody(const std::vector<std::string>& pieces, Poco::Ne
 	const NamedBody* bodies, std::size_t count)
 {
 	const std::string property = segment(pieces, 4);
+	// A collection, its row and the row's property: a segment beyond names no child.
+	if (pieces.size() > 5)
+	{
+		Errors::sendDataNotFound(options, response);
+		return;
+	}
 	for (std::size_t i = 0; i < count; ++i)
 	{
 		if (pieces[2] != bodies[i].first)

@@ -29,6 +29,10 @@ public:
 		const std::string& context);
 		/// The dispatcher over the second path segment.
 
+	void dispatchArea(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response,
+		const std::string& context);
+		/// The reader of the area that the second path segment names.
+
 	void sendWellKnown(Poco::Net::HTTPServerResponse& response);
 		/// The answer to GET /.well-known/ashrae: the link to the server root.
 

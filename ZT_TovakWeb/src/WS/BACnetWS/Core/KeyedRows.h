@@ -97,9 +97,9 @@ void writeNode(MarkupFactory& writer, const Node& node, bool root, const std::st
 
 template <class Wrapper, class Row>
 void writeRow(MarkupFactory& writer, const Row& row, bool root, const std::string& path)
-	/// The row as its REST wrapper writes it.
+	/// The row as its REST wrapper writes it; a path that names none of its members is not found.
 {
-	ZT::TovakWeb::Entity::RowWrapper::markup(Wrapper::descriptor(), row, writer, root, path);
+	ZT::TovakWeb::Entity::RowWrapper::markupNode(Wrapper::descriptor(), row, writer, root, path);
 }
 
 template <class Wrapper, class Row>

@@ -6,6 +6,7 @@
 
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
 #include "WS/ConstBACnetBaseTypes.h"
+#include "WS/ParseHelper.h"
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
 #include "Poco/RemotingNG/JSONRPC/JSValue.h"
@@ -15,8 +16,7 @@
 #include <Poco/DOM/NodeFilter.h>
 #include <Poco/DOM/NodeIterator.h>
 #include <Poco/Exception.h>
-#include <Poco/NumberParser.h>
-
+#include <limits>
 #include <sstream>
 
 namespace ZT {
@@ -44,6 +44,9 @@ void NodeBodyParser::jsonTexts(const std::string& body, const Field* fields, std
 		const JSValue::Ptr& member = root->get(fields[i].name);
 		if (member.isNull())
 			throw Poco::NotFoundException("JSON member", fields[i].name);
+		// A "\u0000" or an escaped lone surrogate is no text a setting's file or reader could hold.
+		if (!ParseHelper::isText(member->getText()))
+			throw Poco::DataFormatException("JSON member is no text", fields[i].name);
 		texts.emplace_back(i, member->getText());
 	}
 }
@@ -77,7 +80,8 @@ void NodeBodyParser::xmlTexts(const std::string& body, const Field* fields, std:
 
 int NodeBodyParser::integer(const std::string& text)
 {
-	return Poco::NumberParser::parse(text, ',');
+	return static_cast<int>(ZT::TovakWeb::Entity::RowWrapper::integerOf(text, std::numeric_limits<int>::min(),
+		std::numeric_limits<int>::max()));
 }
 
 void NodeBodyParser::logRefused(const char* file, int line)

@@ -42,7 +42,9 @@ public:
 		/// The member texts of the body; throw for a body that does not parse or lacks a required member.
 
 	static int integer(const std::string& text);
-		/// The integer of a member's text ("1,000" is 1000); throws Poco::SyntaxException for anything else.
+		/// The integer of a member's text, written as it is read back (RowWrapper::integerOf: no '+', no
+		/// leading zero, no thousands separator); throws Poco::SyntaxException or Poco::RangeException for
+		/// anything else.
 
 	static void logRefused(const char* file, int line);
 		/// Logs definition 3042 with the source path and line.

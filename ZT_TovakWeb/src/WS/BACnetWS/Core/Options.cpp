@@ -144,6 +144,8 @@ namespace
 					number = 0;
 					options.unreadableNumbers.push_back(key);
 				}
+				else
+					options.givenSequenceBounds.push_back(key);
 				options.*option.field = number;
 				return;
 			}

@@ -109,6 +109,10 @@ public:
 	unsigned int sequenceLe;
 		/// "sequence-le": 0 by default.
 
+	std::vector<std::string> givenSequenceBounds;
+		/// The keys of the sequence bounds that the query gave with a value that read: a bound of 0
+		/// (sequence-gt=0, every entry) is a bound as any other, not the default.
+
 	std::vector<std::string> unreadableNumbers;
 		/// The keys of the number options given with a value that did not read (and that hold their default
 		/// therefore), in the order met: a reader whose answer depends on one refuses the request.

@@ -183,7 +183,8 @@ std::string NetworkingGetHandlerHelper::keyOf(const NetworkingPortForward& entry
 
 std::string NetworkingGetHandlerHelper::keyOf(const NetworkingWifiNetworkState& entry)
 {
-	return entry.properties.ssid;
+	// A state is listed under its access point's MAC (two networks may share one SSID).
+	return entry.properties.mac;
 }
 
 bool NetworkingGetHandlerHelper::markupNetworkSetupBody(const Options& options, Poco::Net::HTTPServerResponse& response,

@@ -37,7 +37,7 @@
 #include "ZT_Utility/Data/EntityServer.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
-#include <Poco/NumberParser.h>
+#include <limits>
 
 #include <algorithm>
 #include <functional>
@@ -245,12 +245,21 @@ namespace
 	}
 
 	/// A property of a plain record written through the generic value write: the column from the record's
-	/// fixed list, the value an integer (decimal, "," grouping thousands) as every column of these records is.
+	/// fixed list, the value an integer written as it is read back (RowWrapper::integerOf) as every column of
+	/// these records is.
 	Outcome recordProperty(const std::string& column, const std::string& value,
 		const std::function<bool(const std::string&, const std::string&)>& write)
 	{
-		int number = 0;
-		if (column.empty() || !Poco::NumberParser::tryParse(value, number, ','))
+		Poco::Int64 number = 0;
+		try
+		{
+			number = Web::RowWrapper::integerOf(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+		}
+		catch (const Poco::Exception&)
+		{
+			return Outcome::WRITE_FAILED;
+		}
+		if (column.empty())
 			return Outcome::WRITE_FAILED;
 		return stored(write(column, std::to_string(number)), Outcome::WRITE_FAILED);
 	}

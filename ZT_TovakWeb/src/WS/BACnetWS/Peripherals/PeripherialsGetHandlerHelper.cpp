@@ -128,9 +128,9 @@ std::string keyColumn(const Row& row)
 
 template <class Wrapper, class Row>
 void writeRow(MarkupFactory& writer, const Row& row, bool root, const std::string& path)
-	/// The row as its REST wrapper writes it.
+	/// The row as its REST wrapper writes it; a path that names none of its members is not found.
 {
-	Entity::RowWrapper::markup(Wrapper::descriptor(), row, writer, root, path);
+	Entity::RowWrapper::markupNode(Wrapper::descriptor(), row, writer, root, path);
 }
 
 template <class Node>

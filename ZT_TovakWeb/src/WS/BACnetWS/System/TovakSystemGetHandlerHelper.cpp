@@ -61,14 +61,18 @@ namespace
 		return uuid.value();
 	}
 
-	/// Reads the single row of a settings table and writes it, or its one property name.
+	/// Reads the single row of a settings table and writes it, or its one property name; false for a name
+	/// that names no node of the row.
 	template <class Row>
-	void writeSettingsRow(const Options& options, Poco::Net::HTTPServerResponse& response, void (*read)(Row&),
+	bool writeSettingsRow(const Options& options, Poco::Net::HTTPServerResponse& response, void (*read)(Row&),
 		const std::string& name)
 	{
+		if (!Entity::RowWrapper::hasPath(Row::descriptor(), name))
+			return false;
 		Row row(false);
 		read(row);
 		writeDocument(options, response, [&](MarkupFactory& writer) { row.markup(writer, false, true, name); });
+		return true;
 	}
 
 	std::string groupUuidOf(const Entity::TkAuthGroupUuid& row)
@@ -166,15 +170,13 @@ bool TovakSystemGetHandlerHelper::markupAuth(const Options& options, Poco::Net::
 bool TovakSystemGetHandlerHelper::markupAuthInt(const Options& options, Poco::Net::HTTPServerResponse& response,
 	const std::string& name)
 {
-	writeSettingsRow<Entity::TkAuthInt>(options, response, &Database::getTovakSystemAuthIntSetup, name);
-	return true;
+	return writeSettingsRow<Entity::TkAuthInt>(options, response, &Database::getTovakSystemAuthIntSetup, name);
 }
 
 bool TovakSystemGetHandlerHelper::markupAuthExt(const Options& options, Poco::Net::HTTPServerResponse& response,
 	const std::string& name)
 {
-	writeSettingsRow<Entity::TkAuthExt>(options, response, &Database::getTovakSystemAuthExtSetup, name);
-	return true;
+	return writeSettingsRow<Entity::TkAuthExt>(options, response, &Database::getTovakSystemAuthExtSetup, name);
 }
 
 bool TovakSystemGetHandlerHelper::markupAuthGroupIds(const Options& options, Poco::Net::HTTPServerResponse& response,

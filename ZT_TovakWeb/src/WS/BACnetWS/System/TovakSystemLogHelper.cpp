@@ -215,12 +215,21 @@ bool TovakSystemLogHelper::buildCondition(const Options& options, const std::str
 		if (key.compare(0, 9, "sequence-") == 0)
 			return refuse("No unsigned number: " + key);
 	}
-	const std::pair<unsigned int, const char*> sequences[] = {
-		{options.sequenceGe, ">="}, {options.sequenceGt, ">"}, {options.sequenceLe, "<="}, {options.sequenceLt, "<"}};
-	for (const auto& bound : sequences)
+	struct Sequence
 	{
-		if (bound.first != 0)
-			addCondition(query, column, bound.second, bound.first);
+		const char* key;
+		unsigned int bound;
+		const char* sign;
+	};
+	const Sequence sequences[] = {{"sequence-ge", options.sequenceGe, ">="}, {"sequence-gt", options.sequenceGt, ">"},
+		{"sequence-le", options.sequenceLe, "<="}, {"sequence-lt", options.sequenceLt, "<"}};
+	for (const Sequence& sequence : sequences)
+	{
+		// A bound given as 0 is a bound (sequence-gt=0 asks for every entry from the first).
+		const bool given = std::find(options.givenSequenceBounds.begin(), options.givenSequenceBounds.end(),
+			sequence.key) != options.givenSequenceBounds.end();
+		if (given || sequence.bound != 0)
+			addCondition(query, column, sequence.sign, sequence.bound);
 	}
 	if (!withPublished)
 		return true;

@@ -9,6 +9,7 @@
 
 #include "ZT_BACnet/WS/MarkupFactory.h"
 #include "ZT_TovakWeb/Entities/Tk.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
 #include "WS/BACnetWS/Core/DocumentReply.h"
 #include "WS/BACnetWS/Core/Options.h"
 
@@ -147,6 +148,8 @@ bool writeRows(const Options& options, Poco::Net::HTTPServerResponse& response, 
 	{
 		if (ZT::TovakWeb::Entity::requiredColumn<int>(row, 0) != wanted)
 			continue;
+		if (!ZT::TovakWeb::Entity::RowWrapper::hasPath(Row::descriptor(), property))
+			return false;
 		DocumentReply::write(options, response, false,
 			[&](ZT::BACnet::WS::MarkupFactory& writer) { row.markup(writer, false, true, property); });
 		return true;
