@@ -39,6 +39,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace ZT {
 namespace TovakWeb {
@@ -383,11 +384,14 @@ struct Connection
 	long long octetsWritten = 0; ///< this turn; on the serving thread
 
 	/// A thread starts a turn on the connection: its first octets are a request that is not whole yet.
+	/// It waits on its peer from now: the time that it was ready and waited for a thread was the
+	/// server's, not the peer's.
 	void beginTurn()
 	{
 		waitedMs = 0;
 		octetsRead = 0;
 		octetsWritten = 0;
+		unfinishedSince = steadyMs();
 		beginRequest();
 	}
 
@@ -445,6 +449,23 @@ struct Connection
 		return call();
 	}
 
+	/// Whether a write of the octets returns without waiting on the peer: the socket's send queue
+	/// has room for all of them. Writable alone is not enough: the socket is writable while a third
+	/// of its buffer is free, and a larger piece then waits for a slow reader as long as a write to
+	/// a full queue does. The kernel counts each octet about twice against the buffer's size.
+	bool roomFor(std::streamsize octets) const
+	{
+		int queued = 0;
+		int size = 0;
+		socklen_t length = sizeof(size);
+		if (::ioctl(fd, SIOCOUTQ, &queued) != 0 || ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length) != 0)
+		{
+			pollfd writable{fd, POLLOUT, 0};
+			return ::poll(&writable, 1, 0) > 0;
+		}
+		return queued + octets <= size / 2;
+	}
+
 	/// Octets read this turn, and octets written that the peer has taken (those still in the
 	/// socket's send queue do not count).
 	long long octetsMoved() const
@@ -471,7 +492,6 @@ int ConnectionSession::write(const char* buffer, std::streamsize length)
 	while (done < length)
 	{
 		const std::streamsize piece = std::min(length - done, WRITE_PIECE);
-		pollfd writable{_connection.fd, POLLOUT, 0};
 		struct Stall
 		{
 			Connection& connection;
@@ -481,7 +501,7 @@ int ConnectionSession::write(const char* buffer, std::streamsize length)
 				if (stalled)
 					connection.answerGoesOn();
 			}
-		} stall{_connection, ::poll(&writable, 1, 0) == 0};
+		} stall{_connection, !_connection.roomFor(piece)};
 		if (stall.stalled)
 			_connection.answerStalls();
 		const int sent = _connection.onPeer([&] { return HTTPServerSession::write(buffer + done, piece); });
@@ -755,11 +775,12 @@ private:
 			pConnection->allowanceMs = millisecondsOf(_limits.transferAllowance);
 			pConnection->minimumRate = std::max(1, _limits.minimumRate);
 			pConnection->unfinishedSince = steadyMs();
-			pConnection->overBound = [this]
+			Connection* pOwn = pConnection.get();
+			pConnection->overBound = [this, pOwn]
 			{
 				std::lock_guard<std::mutex> lock(_mutex);
 				if (liveUnfinishedThreads() > _limits.unfinishedThreads)
-					closeOldestUnfinished(true);
+					closeUnfinishedThread(pOwn);
 			};
 			pConnection->pSession.reset(new ConnectionSession(socket, _pParams, *pConnection));
 		}
@@ -771,13 +792,13 @@ private:
 			std::lock_guard<std::mutex> lock(_mutex);
 			Address& address = _addresses[pConnection->address];
 			// Over its address's limit the connection is closed at once, before a byte of it is read:
-			// one address cannot take every descriptor of the process. Over the limit of all, the
-			// oldest unfinished connection makes room for it, so that several addresses together
-			// cannot keep a newcomer out with connections that never finish a request.
+			// one address cannot take every descriptor of the process. Over the limit of all, another
+			// connection makes room for it (makeRoom), so that several addresses together cannot keep
+			// a newcomer out with connections that never finish a request or that only wait idle.
 			const int open = static_cast<int>(_connections.size());
 			if (address.connections >= _limits.connectionsPerAddress
 				|| open >= _limits.connections + CLOSING_BESIDE_THE_LIMIT
-				|| (open - _closing >= _limits.connections && !closeOldestUnfinished(false)))
+				|| (open - _closing >= _limits.connections && !makeRoom(address)))
 			{
 				if (address.connections == 0 && address.serving == 0)
 					_addresses.erase(pConnection->address);
@@ -828,8 +849,9 @@ private:
 	/// served rather than queued behind them.
 	void startTurn(Connection& connection, Address& address)
 	{
-		if (liveUnfinishedThreads() >= _limits.unfinishedThreads)
-			closeOldestUnfinished(true);
+		// A shut connection's turn only closes it.
+		if (!connection.shut && liveUnfinishedThreads() >= _limits.unfinishedThreads)
+			closeUnfinishedThread(&connection);
 		++address.serving;
 		connection.state = Connection::SERVING;
 		connection.beginTurn();
@@ -853,31 +875,136 @@ private:
 		return live;
 	}
 
-	/// With the server's lock: shuts the connection that has waited on its peer longest (of those
-	/// on a thread, when onThread), if longer than the grace that a request of a burst may take to
-	/// arrive; false when there is none.
-	bool closeOldestUnfinished(bool onThread)
+	/// With the server's lock: the steady ms since which the connection may be closed to make room
+	/// at the limit of all connections, or 0 when it may not: since it waits on its peer, or since
+	/// its last answer while it waits idle in the epoll set for its next request. One shut already,
+	/// one whose answer is under way and one whose requests wait for a thread are not closed.
+	static long long evictableSince(const Connection& connection)
 	{
+		if (connection.shut)
+			return 0;
+		const long long since = connection.unfinishedSince.load();
+		if (since != 0)
+			return since;
+		return connection.state == Connection::WAITING ? connection.idleSince : 0;
+	}
+
+	/// With the server's lock: shuts a connection to make room for a newcomer of the address at the
+	/// limit of all connections; false when none may go. The address that holds most connections
+	/// gives its oldest, within the grace too when it holds more than the newcomer's address would:
+	/// connections that are opened again the moment they are closed are all young, and would
+	/// otherwise keep every newcomer out. Else the connection that has waited longest, beyond the
+	/// grace that a request of a burst may take to arrive, goes, whichever address it has.
+	bool makeRoom(const Address& newcomer)
+	{
+		const std::string* pHeaviest = nullptr;
+		int most = 0;
+		for (const auto& entry : _addresses)
+		{
+			if (entry.second.connections > most)
+			{
+				most = entry.second.connections;
+				pHeaviest = &entry.first;
+			}
+		}
 		const long long latest = steadyMs() - millisecondsOf(_limits.unfinishedGrace);
 		Connection* pOldest = nullptr;
 		long long oldest = 0;
+		Connection* pHeaviestOldest = nullptr;
+		long long heaviestOldest = 0;
 		for (auto& entry : _connections)
 		{
 			Connection& connection = *entry.second;
-			const long long since = connection.unfinishedSince.load();
-			if (connection.shut || since == 0 || since > latest)
+			const long long since = evictableSince(connection);
+			if (since == 0)
 				continue;
-			if (onThread && (connection.state != Connection::SERVING || !connection.holdsUnfinishedThread.load()))
-				continue;
-			if (!pOldest || since < oldest)
+			if (pHeaviest && connection.address == *pHeaviest && (!pHeaviestOldest || since < heaviestOldest))
+			{
+				pHeaviestOldest = &connection;
+				heaviestOldest = since;
+			}
+			if (since <= latest && (!pOldest || since < oldest))
 			{
 				pOldest = &connection;
 				oldest = since;
 			}
 		}
-		if (!pOldest)
+		Connection* pVictim = pOldest;
+		if (pHeaviestOldest && (heaviestOldest <= latest || most > newcomer.connections + 1))
+			pVictim = pHeaviestOldest;
+		if (!pVictim)
 			return false;
-		shut(*pOldest);
+		shut(*pVictim);
+		return true;
+	}
+
+	/// With the server's lock: shuts a connection whose thread waits on its peer, to keep the
+	/// threads that such connections hold within their bound; false when none may go. One that has
+	/// waited for longer than the grace goes, taken from the address that holds most of these
+	/// threads, the oldest of that address's: a newcomer's own connection, whose handshake or head
+	/// has just begun on a thread, is not what a crowd of waiting connections from other addresses
+	/// costs. When none has waited that long, the oldest of the address that holds most goes if it
+	/// holds more than the address of the connection that takes a thread or waits now (pStarter)
+	/// would, else the oldest other one of pStarter's own address: connections opened again and
+	/// again would otherwise keep every thread young and taken.
+	bool closeUnfinishedThread(const Connection* pStarter)
+	{
+		const long long latest = steadyMs() - millisecondsOf(_limits.unfinishedGrace);
+		std::vector<Connection*> holders;
+		for (auto& entry : _connections)
+		{
+			Connection& connection = *entry.second;
+			if (!connection.shut && connection.state == Connection::SERVING && connection.holdsUnfinishedThread.load())
+				holders.push_back(&connection);
+		}
+		const auto shareOf = [&holders](const std::string& address)
+		{
+			return static_cast<std::size_t>(std::count_if(holders.begin(), holders.end(),
+				[&address](const Connection* pOther) { return pOther->address == address; }));
+		};
+		// The oldest of the address holding most, of those past the grace and of all.
+		Connection* pVictim = nullptr;
+		std::size_t victimShare = 0;
+		long long victimSince = 0;
+		Connection* pYoung = nullptr;
+		std::size_t youngShare = 0;
+		long long youngSince = 0;
+		for (Connection* pHolder : holders)
+		{
+			const long long since = pHolder->unfinishedSince.load();
+			if (since == 0)
+				continue;
+			const std::size_t share = shareOf(pHolder->address);
+			if (since <= latest && (!pVictim || share > victimShare || (share == victimShare && since < victimSince)))
+			{
+				pVictim = pHolder;
+				victimShare = share;
+				victimSince = since;
+			}
+			if (!pYoung || share > youngShare || (share == youngShare && since < youngSince))
+			{
+				pYoung = pHolder;
+				youngShare = share;
+				youngSince = since;
+			}
+		}
+		if (!pVictim && pYoung && pStarter)
+		{
+			if (youngShare > shareOf(pStarter->address) + 1)
+				pVictim = pYoung;
+			else
+			{
+				for (Connection* pHolder : holders)
+				{
+					if (pHolder != pStarter && pHolder->address == pStarter->address && pHolder->unfinishedSince.load() != 0
+						&& (!pVictim || pHolder->unfinishedSince.load() < pVictim->unfinishedSince.load()))
+						pVictim = pHolder;
+				}
+			}
+		}
+		if (!pVictim)
+			return false;
+		shut(*pVictim);
 		return true;
 	}
 
@@ -1130,7 +1257,7 @@ private:
 			// that would close one: the oldest of them go now.
 			for (int over = liveUnfinishedThreads() - _limits.unfinishedThreads; over > 0; --over)
 			{
-				if (!closeOldestUnfinished(true))
+				if (!closeUnfinishedThread(nullptr))
 					break;
 			}
 			for (auto& entry : _connections)
