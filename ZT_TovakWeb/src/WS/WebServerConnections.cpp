@@ -897,16 +897,9 @@ private:
 	/// grace that a request of a burst may take to arrive, goes, whichever address it has.
 	bool makeRoom(const Address& newcomer)
 	{
-		const std::string* pHeaviest = nullptr;
 		int most = 0;
 		for (const auto& entry : _addresses)
-		{
-			if (entry.second.connections > most)
-			{
-				most = entry.second.connections;
-				pHeaviest = &entry.first;
-			}
-		}
+			most = std::max(most, entry.second.connections);
 		const long long latest = steadyMs() - millisecondsOf(_limits.unfinishedGrace);
 		Connection* pOldest = nullptr;
 		long long oldest = 0;
@@ -918,7 +911,8 @@ private:
 			const long long since = evictableSince(connection);
 			if (since == 0)
 				continue;
-			if (pHeaviest && connection.address == *pHeaviest && (!pHeaviestOldest || since < heaviestOldest))
+			// Of the addresses that hold most, the oldest connection of all of them.
+			if ((!pHeaviestOldest || since < heaviestOldest) && _addresses[connection.address].connections == most)
 			{
 				pHeaviestOldest = &connection;
 				heaviestOldest = since;
