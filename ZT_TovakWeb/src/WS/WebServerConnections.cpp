@@ -11,6 +11,8 @@
 #include <Poco/Net/HTTPServerResponseImpl.h>
 #include <Poco/Net/HTTPServerSession.h>
 #include <Poco/Net/NetException.h>
+#include <Poco/Net/SecureServerSocket.h>
+#include <Poco/Net/SecureStreamSocketImpl.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/Net/StreamSocketImpl.h>
 #include <Poco/String.h>
@@ -273,6 +275,19 @@ namespace
 }
 
 struct Connection;
+
+/// The server side of TLS over a connection accepted plainly: what a secure listener's accept gives,
+/// built only once the connection is admitted. The handshake runs with the first read.
+class AcceptedTLS: public Poco::Net::SecureStreamSocketImpl
+{
+public:
+	/// Takes a reference of the plain socket's implementation; the plain socket may then go.
+	AcceptedTLS(const Poco::Net::StreamSocket& plain, Poco::Net::Context::Ptr pContext):
+		SecureStreamSocketImpl(static_cast<Poco::Net::StreamSocketImpl*>(plain.impl()), pContext)
+	{
+		acceptSSL();
+	}
+};
 
 /// The server side of one connection: it says whether it holds bytes of a next request, and it
 /// measures each read of a body and each write of an answer against the connection's turn.
@@ -553,6 +568,8 @@ public:
 		listener.socket = socket;
 		listener.socket.setBlocking(false);
 		listener.secure = secure;
+		if (secure)
+			listener.context = Poco::Net::SecureServerSocket(socket).context();
 		listener.open = true;
 		epoll_event event{};
 		event.events = EPOLLIN | EPOLLONESHOT;
@@ -703,6 +720,7 @@ private:
 		std::mutex mutex;
 		Poco::Net::ServerSocket socket;
 		bool secure = false;
+		Poco::Net::Context::Ptr context; ///< of a secure listener: the TLS of its connections
 		bool open = false;
 	};
 
@@ -723,16 +741,28 @@ private:
 				return;
 			for (int i = 0; i < ACCEPTS_PER_TURN && !_stopping; ++i)
 			{
-				Poco::Net::SocketAddress client;
+				sockaddr_storage peer{};
+				socklen_t peerLength = sizeof(peer);
+				// The listening socket does not block: an empty queue ends the turn. The connection is
+				// accepted plainly, so that one its address may not hold is closed before any state is
+				// built for it: for TLS an OpenSSL connection with its buffers and verification state.
+				const int fd = ::accept4(listener.socket.impl()->sockfd(), reinterpret_cast<sockaddr*>(&peer),
+					&peerLength, SOCK_CLOEXEC);
+				if (fd < 0)
+					break;
 				Poco::Net::StreamSocket socket;
+				Poco::Net::SocketAddress client;
 				try
 				{
-					// The listening socket does not block: an empty queue ends the turn.
-					socket = listener.socket.acceptConnection(client);
+					Poco::Net::StreamSocket plain(new Poco::Net::StreamSocketImpl(fd));
+					client = Poco::Net::SocketAddress(reinterpret_cast<const sockaddr*>(&peer), peerLength);
+					if (atAddressLimit(client.host().toString()))
+						continue;
+					socket = listener.secure ? Poco::Net::StreamSocket(new AcceptedTLS(plain, listener.context)) : plain;
 				}
 				catch (const Poco::Exception&)
 				{
-					break;
+					continue;
 				}
 				std::shared_ptr<Connection> pConnection = admit(socket, client, listener.secure);
 				if (!pConnection)
@@ -758,6 +788,14 @@ private:
 				return;
 		}
 		serve(pFirst);
+	}
+
+	/// Takes the server's lock: whether the address holds as many connections as one address may.
+	bool atAddressLimit(const std::string& address)
+	{
+		std::lock_guard<std::mutex> lock(_mutex);
+		const auto found = _addresses.find(address);
+		return found != _addresses.end() && found->second.connections >= _limits.connectionsPerAddress;
 	}
 
 	/// The accepted connection as one of the server's, or null when a limit refuses it (it is closed).
