@@ -10,12 +10,21 @@
 
 #include <Poco/Exception.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 int main(int argc, char** argv)
 {
+	// The C library gives each thread that allocates a heap of its own, up to eight per core, and
+	// keeps what was freed in each: a flood of short connections served by the request threads in
+	// turn grew the process by megabytes a flood while the memory in use stayed the same. Two heaps
+	// serve the threads, whose own caches take most small allocations; MALLOC_ARENA_MAX still sets
+	// another number.
+	if (!std::getenv("MALLOC_ARENA_MAX"))
+		::mallopt(M_ARENA_MAX, 2);
 	// Every thread prints to the console (the journal on a board): its lines go out whole.
 	ZT::Utility::Console::install();
 	try

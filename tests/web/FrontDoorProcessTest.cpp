@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -463,6 +464,60 @@ TEST(FrontDoorProcess, StrangersAtTwoAddressesLeaveAThirdServedOnBothPorts)
 			}
 		}
 		EXPECT_EQ(answered, asked);
+		strangers.clear();
+	}
+	EXPECT_EQ(web.curl(false, "/index.html").status, 200);
+}
+
+TEST(FrontDoorProcess, CrowdsThatFillTheConnectionsLeaveAThirdAddressServedOnBothPorts)
+{
+	struct Attack
+	{
+		const char* kind;   ///< front-door.py attack KIND
+		bool secure;        ///< at the HTTPS port, else at the HTTP port
+		const char* source; ///< the address it comes from
+		int count;          ///< its connections
+	};
+	struct Case
+	{
+		const char* name;
+		std::vector<Attack> attacks;
+	};
+	const std::vector<Case> cases = {
+		// 1,024 connections, each a request every 8 s: none is ever unfinished for long.
+		{"keep-alive connections that ask every eight seconds from two addresses",
+			{{"keepalive", false, "127.0.0.2", 512}, {"keepalive", false, "127.0.0.3", 512}}},
+		// 1,800 connections, each under its address's cap and opened again once ended: every one stays young.
+		{"silent connections from four addresses, opened again the moment they end",
+			{{"silent", false, "127.0.0.2", 450}, {"silent", false, "127.0.0.3", 450}, {"silent", true, "127.0.0.4", 450},
+				{"silent", true, "127.0.0.5", 450}}},
+		{"every slow attack at once from four addresses",
+			{{"head", false, "127.0.0.2", 100}, {"silent", true, "127.0.0.3", 100}, {"handshake", true, "127.0.0.4", 100},
+				{"body", false, "127.0.0.5", 25}, {"body", false, "127.0.0.2", 25}, {"read", false, "127.0.0.3", 20},
+				{"read", false, "127.0.0.4", 20}}},
+	};
+	WebDaemon web(true);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::vector<std::unique_ptr<ChildProcess>> strangers;
+		for (const Attack& attack : c.attacks)
+			strangers.emplace_back(new ChildProcess({"/usr/bin/python3", frontDoorScript(), "attack", attack.kind,
+				std::to_string(attack.secure ? web.httpsPort : web.httpPort), attack.source, std::to_string(attack.count), "90"},
+				{{"PATH", "/usr/bin:/bin"}}));
+		for (const auto& stranger : strangers)
+			ASSERT_TRUE(stranger->waitForOutput("opened", WAIT_MS)) << stranger->output();
+		// Long enough for every stranger's connection to reach the daemon and take what it can.
+		std::this_thread::sleep_for(std::chrono::seconds(3));
+		int answered[2] = {0, 0};
+		for (int probe = 0; probe < 100; ++probe)
+		{
+			const bool secure = probe % 2 == 1;
+			answered[secure] += web.curl(secure, "/index.html", {"--max-time", "3"}).status == 200 ? 1 : 0;
+		}
+		// A probe may meet a moment where every thread is busy with strangers; nearly all are answered.
+		EXPECT_GE(answered[0] + answered[1], 95) << "http " << answered[0] << " of 50, https " << answered[1] << " of 50";
+		EXPECT_GE(std::min(answered[0], answered[1]), 45) << "http " << answered[0] << ", https " << answered[1];
 		strangers.clear();
 	}
 	EXPECT_EQ(web.curl(false, "/index.html").status, 200);

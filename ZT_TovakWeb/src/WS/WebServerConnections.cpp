@@ -13,6 +13,8 @@
 #include <Poco/Net/HTTPServerResponseImpl.h>
 #include <Poco/Net/HTTPServerSession.h>
 #include <Poco/Net/NetException.h>
+#include <Poco/Net/SecureServerSocket.h>
+#include <Poco/Net/SecureStreamSocketImpl.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/Net/StreamSocketImpl.h>
 #include <Poco/String.h>
@@ -42,6 +44,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace ZT {
 namespace TovakWeb {
@@ -288,6 +291,19 @@ namespace
 
 struct Connection;
 
+/// The server side of TLS over a connection accepted plainly: what a secure listener's accept gives,
+/// built only once the connection is admitted. The handshake runs with the first read.
+class AcceptedTLS: public Poco::Net::SecureStreamSocketImpl
+{
+public:
+	/// Takes a reference of the plain socket's implementation; the plain socket may then go.
+	AcceptedTLS(const Poco::Net::StreamSocket& plain, Poco::Net::Context::Ptr pContext):
+		SecureStreamSocketImpl(static_cast<Poco::Net::StreamSocketImpl*>(plain.impl()), pContext)
+	{
+		acceptSSL();
+	}
+};
+
 /// The server side of one connection: it says whether it holds bytes of a next request, and it
 /// measures each read of a body and each write of an answer against the connection's turn.
 class ConnectionSession: public Poco::Net::HTTPServerSession
@@ -421,11 +437,14 @@ struct Connection
 	long long octetsWritten = 0; ///< this turn; on the serving thread
 
 	/// A thread starts a turn on the connection: its first octets are a request that is not whole yet.
+	/// It waits on its peer from now: the time that it was ready and waited for a thread was the
+	/// server's, not the peer's.
 	void beginTurn()
 	{
 		waitedMs = 0;
 		octetsRead = 0;
 		octetsWritten = 0;
+		unfinishedSince = steadyMs();
 		beginRequest();
 	}
 
@@ -483,6 +502,23 @@ struct Connection
 		return call();
 	}
 
+	/// Whether a write of the octets returns without waiting on the peer: the socket's send queue
+	/// has room for all of them. Writable alone is not enough: the socket is writable while a third
+	/// of its buffer is free, and a larger piece then waits for a slow reader as long as a write to
+	/// a full queue does. The kernel counts each octet about twice against the buffer's size.
+	bool roomFor(std::streamsize octets) const
+	{
+		int queued = 0;
+		int size = 0;
+		socklen_t length = sizeof(size);
+		if (::ioctl(fd, SIOCOUTQ, &queued) != 0 || ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length) != 0)
+		{
+			pollfd writable{fd, POLLOUT, 0};
+			return ::poll(&writable, 1, 0) > 0;
+		}
+		return queued + octets <= size / 2;
+	}
+
 	/// Octets read this turn, and octets written that the peer has taken (those still in the
 	/// socket's send queue do not count).
 	long long octetsMoved() const
@@ -509,7 +545,6 @@ int ConnectionSession::write(const char* buffer, std::streamsize length)
 	while (done < length)
 	{
 		const std::streamsize piece = std::min(length - done, WRITE_PIECE);
-		pollfd writable{_connection.fd, POLLOUT, 0};
 		struct Stall
 		{
 			Connection& connection;
@@ -519,7 +554,7 @@ int ConnectionSession::write(const char* buffer, std::streamsize length)
 				if (stalled)
 					connection.answerGoesOn();
 			}
-		} stall{_connection, ::poll(&writable, 1, 0) == 0};
+		} stall{_connection, !_connection.roomFor(piece)};
 		if (stall.stalled)
 			_connection.answerStalls();
 		const int sent = _connection.onPeer([&] { return HTTPServerSession::write(buffer + done, piece); });
@@ -571,6 +606,8 @@ public:
 		listener.socket = socket;
 		listener.socket.setBlocking(false);
 		listener.secure = secure;
+		if (secure)
+			listener.context = Poco::Net::SecureServerSocket(socket).context();
 		listener.open = true;
 		epoll_event event{};
 		event.events = EPOLLIN | EPOLLONESHOT;
@@ -721,6 +758,7 @@ private:
 		std::mutex mutex;
 		Poco::Net::ServerSocket socket;
 		bool secure = false;
+		Poco::Net::Context::Ptr context; ///< of a secure listener: the TLS of its connections
 		bool open = false;
 	};
 
@@ -741,16 +779,28 @@ private:
 				return;
 			for (int i = 0; i < ACCEPTS_PER_TURN && !_stopping; ++i)
 			{
-				Poco::Net::SocketAddress client;
+				sockaddr_storage peer{};
+				socklen_t peerLength = sizeof(peer);
+				// The listening socket does not block: an empty queue ends the turn. The connection is
+				// accepted plainly, so that one its address may not hold is closed before any state is
+				// built for it: for TLS an OpenSSL connection with its buffers and verification state.
+				const int fd = ::accept4(listener.socket.impl()->sockfd(), reinterpret_cast<sockaddr*>(&peer),
+					&peerLength, SOCK_CLOEXEC);
+				if (fd < 0)
+					break;
 				Poco::Net::StreamSocket socket;
+				Poco::Net::SocketAddress client;
 				try
 				{
-					// The listening socket does not block: an empty queue ends the turn.
-					socket = listener.socket.acceptConnection(client);
+					Poco::Net::StreamSocket plain(new Poco::Net::StreamSocketImpl(fd));
+					client = Poco::Net::SocketAddress(reinterpret_cast<const sockaddr*>(&peer), peerLength);
+					if (atAddressLimit(client.host().toString()))
+						continue;
+					socket = listener.secure ? Poco::Net::StreamSocket(new AcceptedTLS(plain, listener.context)) : plain;
 				}
 				catch (const Poco::Exception&)
 				{
-					break;
+					continue;
 				}
 				std::shared_ptr<Connection> pConnection = admit(socket, client, listener.secure);
 				if (!pConnection)
@@ -778,6 +828,14 @@ private:
 		serve(pFirst);
 	}
 
+	/// Takes the server's lock: whether the address holds as many connections as one address may.
+	bool atAddressLimit(const std::string& address)
+	{
+		std::lock_guard<std::mutex> lock(_mutex);
+		const auto found = _addresses.find(address);
+		return found != _addresses.end() && found->second.connections >= _limits.connectionsPerAddress;
+	}
+
 	/// The accepted connection as one of the server's, or null when a limit refuses it (it is closed).
 	std::shared_ptr<Connection> admit(Poco::Net::StreamSocket& socket, const Poco::Net::SocketAddress& client, bool secure)
 	{
@@ -793,11 +851,12 @@ private:
 			pConnection->allowanceMs = millisecondsOf(_limits.transferAllowance);
 			pConnection->minimumRate = std::max(1, _limits.minimumRate);
 			pConnection->unfinishedSince = steadyMs();
-			pConnection->overBound = [this]
+			Connection* pOwn = pConnection.get();
+			pConnection->overBound = [this, pOwn]
 			{
 				std::lock_guard<std::mutex> lock(_mutex);
 				if (liveUnfinishedThreads() > _limits.unfinishedThreads)
-					closeOldestUnfinished(true);
+					closeUnfinishedThread(pOwn);
 			};
 			pConnection->pSession.reset(new ConnectionSession(socket, _pParams, *pConnection));
 		}
@@ -809,13 +868,13 @@ private:
 			std::lock_guard<std::mutex> lock(_mutex);
 			Address& address = _addresses[pConnection->address];
 			// Over its address's limit the connection is closed at once, before a byte of it is read:
-			// one address cannot take every descriptor of the process. Over the limit of all, the
-			// oldest unfinished connection makes room for it, so that several addresses together
-			// cannot keep a newcomer out with connections that never finish a request.
+			// one address cannot take every descriptor of the process. Over the limit of all, another
+			// connection makes room for it (makeRoom), so that several addresses together cannot keep
+			// a newcomer out with connections that never finish a request or that only wait idle.
 			const int open = static_cast<int>(_connections.size());
 			if (address.connections >= _limits.connectionsPerAddress
 				|| open >= _limits.connections + CLOSING_BESIDE_THE_LIMIT
-				|| (open - _closing >= _limits.connections && !closeOldestUnfinished(false)))
+				|| (open - _closing >= _limits.connections && !makeRoom(address)))
 			{
 				if (address.connections == 0 && address.serving == 0)
 					_addresses.erase(pConnection->address);
@@ -866,8 +925,9 @@ private:
 	/// served rather than queued behind them.
 	void startTurn(Connection& connection, Address& address)
 	{
-		if (liveUnfinishedThreads() >= _limits.unfinishedThreads)
-			closeOldestUnfinished(true);
+		// A shut connection's turn only closes it.
+		if (!connection.shut && liveUnfinishedThreads() >= _limits.unfinishedThreads)
+			closeUnfinishedThread(&connection);
 		++address.serving;
 		connection.state = Connection::SERVING;
 		connection.beginTurn();
@@ -891,31 +951,130 @@ private:
 		return live;
 	}
 
-	/// With the server's lock: shuts the connection that has waited on its peer longest (of those
-	/// on a thread, when onThread), if longer than the grace that a request of a burst may take to
-	/// arrive; false when there is none.
-	bool closeOldestUnfinished(bool onThread)
+	/// With the server's lock: the steady ms since which the connection may be closed to make room
+	/// at the limit of all connections, or 0 when it may not: since it waits on its peer, or since
+	/// its last answer while it waits idle in the epoll set for its next request. One shut already,
+	/// one whose answer is under way and one whose requests wait for a thread are not closed.
+	static long long evictableSince(const Connection& connection)
 	{
+		if (connection.shut)
+			return 0;
+		const long long since = connection.unfinishedSince.load();
+		if (since != 0)
+			return since;
+		return connection.state == Connection::WAITING ? connection.idleSince : 0;
+	}
+
+	/// With the server's lock: shuts a connection to make room for a newcomer of the address at the
+	/// limit of all connections; false when none may go. The address that holds most connections
+	/// gives its oldest, within the grace too when it holds more than the newcomer's address would:
+	/// connections that are opened again the moment they are closed are all young, and would
+	/// otherwise keep every newcomer out. Else the connection that has waited longest, beyond the
+	/// grace that a request of a burst may take to arrive, goes, whichever address it has.
+	bool makeRoom(const Address& newcomer)
+	{
+		int most = 0;
+		for (const auto& entry : _addresses)
+			most = std::max(most, entry.second.connections);
 		const long long latest = steadyMs() - millisecondsOf(_limits.unfinishedGrace);
 		Connection* pOldest = nullptr;
 		long long oldest = 0;
+		Connection* pHeaviestOldest = nullptr;
+		long long heaviestOldest = 0;
 		for (auto& entry : _connections)
 		{
 			Connection& connection = *entry.second;
-			const long long since = connection.unfinishedSince.load();
-			if (connection.shut || since == 0 || since > latest)
+			const long long since = evictableSince(connection);
+			if (since == 0)
 				continue;
-			if (onThread && (connection.state != Connection::SERVING || !connection.holdsUnfinishedThread.load()))
-				continue;
-			if (!pOldest || since < oldest)
+			// Of the addresses that hold most, the oldest connection of all of them.
+			if ((!pHeaviestOldest || since < heaviestOldest) && _addresses[connection.address].connections == most)
+			{
+				pHeaviestOldest = &connection;
+				heaviestOldest = since;
+			}
+			if (since <= latest && (!pOldest || since < oldest))
 			{
 				pOldest = &connection;
 				oldest = since;
 			}
 		}
-		if (!pOldest)
+		Connection* pVictim = pOldest;
+		if (pHeaviestOldest && (heaviestOldest <= latest || most > newcomer.connections + 1))
+			pVictim = pHeaviestOldest;
+		if (!pVictim)
 			return false;
-		shut(*pOldest);
+		shut(*pVictim);
+		return true;
+	}
+
+	/// With the server's lock: shuts a connection whose thread waits on its peer, to keep the
+	/// threads that such connections hold within their bound; false when none may go. One that has
+	/// waited for longer than the grace goes, taken from the address that holds most of these
+	/// threads, the oldest of that address's: a newcomer's own connection, whose handshake or head
+	/// has just begun on a thread, is not what a crowd of waiting connections from other addresses
+	/// costs. When none has waited that long, the oldest of the address that holds most goes if it
+	/// holds more than the address of the connection that takes a thread or waits now (pStarter)
+	/// would, else the oldest other one of pStarter's own address: connections opened again and
+	/// again would otherwise keep every thread young and taken.
+	bool closeUnfinishedThread(const Connection* pStarter)
+	{
+		const long long latest = steadyMs() - millisecondsOf(_limits.unfinishedGrace);
+		std::vector<Connection*> holders;
+		for (auto& entry : _connections)
+		{
+			Connection& connection = *entry.second;
+			if (!connection.shut && connection.state == Connection::SERVING && connection.holdsUnfinishedThread.load())
+				holders.push_back(&connection);
+		}
+		const auto shareOf = [&holders](const std::string& address)
+		{
+			return static_cast<std::size_t>(std::count_if(holders.begin(), holders.end(),
+				[&address](const Connection* pOther) { return pOther->address == address; }));
+		};
+		// The oldest of the address holding most, of those past the grace and of all.
+		Connection* pVictim = nullptr;
+		std::size_t victimShare = 0;
+		long long victimSince = 0;
+		Connection* pYoung = nullptr;
+		std::size_t youngShare = 0;
+		long long youngSince = 0;
+		for (Connection* pHolder : holders)
+		{
+			const long long since = pHolder->unfinishedSince.load();
+			if (since == 0)
+				continue;
+			const std::size_t share = shareOf(pHolder->address);
+			if (since <= latest && (!pVictim || share > victimShare || (share == victimShare && since < victimSince)))
+			{
+				pVictim = pHolder;
+				victimShare = share;
+				victimSince = since;
+			}
+			if (!pYoung || share > youngShare || (share == youngShare && since < youngSince))
+			{
+				pYoung = pHolder;
+				youngShare = share;
+				youngSince = since;
+			}
+		}
+		if (!pVictim && pYoung && pStarter)
+		{
+			if (youngShare > shareOf(pStarter->address) + 1)
+				pVictim = pYoung;
+			else
+			{
+				for (Connection* pHolder : holders)
+				{
+					if (pHolder != pStarter && pHolder->address == pStarter->address && pHolder->unfinishedSince.load() != 0
+						&& (!pVictim || pHolder->unfinishedSince.load() < pVictim->unfinishedSince.load()))
+						pVictim = pHolder;
+				}
+			}
+		}
+		if (!pVictim)
+			return false;
+		shut(*pVictim);
 		return true;
 	}
 
@@ -1168,7 +1327,7 @@ private:
 			// that would close one: the oldest of them go now.
 			for (int over = liveUnfinishedThreads() - _limits.unfinishedThreads; over > 0; --over)
 			{
-				if (!closeOldestUnfinished(true))
+				if (!closeUnfinishedThread(nullptr))
 					break;
 			}
 			for (auto& entry : _connections)

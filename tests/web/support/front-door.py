@@ -12,7 +12,10 @@
                                                   seconds, each opened again once the server ends it; KIND is
                                                     head      a request head one octet every two seconds
                                                     handshake a TLS ClientHello, then nothing
-                                                    silent    nothing at all
+                                                    silent    nothing at all (opened again within a quarter
+                                                              of a second of its end)
+                                                    keepalive a valid request every eight seconds, its answer
+                                                              read at once
                                                     body      a token request announcing 60000 octets of
                                                               body, then one octet every five seconds
                                                     read      2000 pipelined requests, then 1 KB read every
@@ -111,7 +114,8 @@ def client_hello():
 
 
 def attack(kind, port, source, count, seconds):
-    pipelined = b"".join(b"GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n" for _ in range(2000))
+    request = b"GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n"
+    pipelined = request * 2000
     body_head = (b"POST /bacnetws/.auth/int/token HTTP/1.1\r\nHost: x\r\n"
                  b"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 60000\r\n\r\n")
 
@@ -125,6 +129,8 @@ def attack(kind, port, source, count, seconds):
             sock.connect(("127.0.0.1", port))
             if kind == "handshake":
                 sock.sendall(client_hello())
+            elif kind == "keepalive":
+                sock.sendall(request)
             elif kind == "body":
                 sock.sendall(body_head)
             elif kind == "read":
@@ -144,6 +150,9 @@ def attack(kind, port, source, count, seconds):
     ended = 0
     begin = time.monotonic()
     tick = 0
+    # Ticks of a second; silent connections are looked at four times a second, so that each one the server
+    # ends is opened again at once.
+    period = 0.25 if kind == "silent" else 1.0
     while time.monotonic() - begin < seconds:
         for i, sock in enumerate(sockets):
             if sock is None:
@@ -155,6 +164,10 @@ def attack(kind, port, source, count, seconds):
                         data = sock.recv(1024)
                         if not data:
                             raise ConnectionResetError()
+                elif kind == "keepalive":
+                    data = sock.recv(65536)
+                    if not data:
+                        raise ConnectionResetError()
                 else:
                     data = sock.recv(4096)
                     if data == b"" or data:
@@ -171,12 +184,14 @@ def attack(kind, port, source, count, seconds):
                     sock.send(b"a")
                 elif kind == "body" and tick % 5 == 0:
                     sock.send(b"a")
+                elif kind == "keepalive" and tick % 8 == 7:
+                    sock.send(request)
             except OSError:
                 sock.close()
                 sockets[i] = None
                 ended += 1
         tick += 1
-        time.sleep(1)
+        time.sleep(period)
     print("ended", ended, flush=True)
     for sock in sockets:
         if sock:

@@ -37,8 +37,13 @@ class WebServerConnections
 	/// and from the start of each later request, until its answer begins (still in its head, its
 	/// TLS handshake or its body), and while its answer cannot be written on because the peer does
 	/// not take it. Connections that wait on their peers may hold at most unfinishedThreads
-	/// threads; when one more would, or a newcomer finds every connection taken, the connection
-	/// that has waited longest (longer than unfinishedGrace) is closed and the newcomer is served.
+	/// threads; when one more would, one that has waited longer than unfinishedGrace is closed,
+	/// taken from the address that holds most of these threads. When a newcomer finds every
+	/// connection taken, one that waits on its peer or idle between requests makes room for it:
+	/// the oldest of the address that holds most connections (within the grace too when that
+	/// address holds more than the newcomer's), else the one that has waited longest beyond the
+	/// grace. Idle keep-alive connections and connections opened again the moment they are closed
+	/// thus cannot keep a newcomer out, however many addresses they come from.
 	/// A body is read and an answer sent at minimumRate octets a second at least: a turn may wait
 	/// on its peer for transferAllowance plus one second for every minimumRate octets that the
 	/// peer sent or took. A turn answers at most requestsPerTurn requests; a connection with more
