@@ -27,22 +27,26 @@ using ZT::Test::WebDaemon;
 
 namespace {
 
+/// Present_Value of Analog Value 1, written before and while the disk is full.
 const std::string VALUE = "/bacnetws/bacnet-configs/object-properties/61/value?alt=plain";
+/// Present_Value of Analog Value 2, written once the space is back.
+const std::string VALUE_AFTER = "/bacnetws/bacnet-configs/object-properties/64/value?alt=plain";
 
-// Analog Value 1 of the controller's BACnet device, served by the BACnet server (each object with its Object_Name):
-// its Present_Value (row 61) is read and written over REST, its Relinquish_Default (row 62, stored in the database)
-// by a BACnet peer.
-// BACnet writes are committed at once (max_commit_timeout_sec 0), so that no write waits in an open transaction when
-// the disk fills.
+// Analog Values 1 and 2 of the controller's BACnet device, served by the BACnet server (each object with its
+// Object_Name): their Present_Values (rows 61 and 64) are read and written over REST, the Relinquish_Default of
+// Analog Value 1 (row 62, stored in the database) by a BACnet peer. BACnet writes wait in the grouped commit
+// (max_commit_timeout_sec as seeded, 30 s), so that the disk fills while they are pending in the open transaction.
 const char* const ROWS =
-	"UPDATE bn_device SET max_commit_timeout_sec=0 WHERE id_bn_device=1;"
 	"INSERT INTO ap_app_instance (id_ap_app, id_dv_controller, instance_nr, start_at_startup)"
 	" SELECT id_ap_app, 1, 1, 1 FROM ap_app WHERE type=1 AND app_id=101;"
-	"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr) VALUES (51, 1, 2, 1);"
+	"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr)"
+	" VALUES (51, 1, 2, 1), (52, 1, 2, 2);"
 	"INSERT INTO bn_device_object_property (id_bn_device_object_property, id_bn_device_object, id_bn_properties_in_object,"
-	" id_dv_port, value) SELECT CASE id_bn_property_type WHEN 85 THEN 61 WHEN 104 THEN 62 ELSE 63 END, 51,"
-	" id_bn_properties_in_object, -1, CASE id_bn_property_type WHEN 85 THEN '21.5' WHEN 104 THEN '18' ELSE 'Setpoint' END"
-	" FROM bn_properties_in_object WHERE id_bn_object_type=2 AND id_bn_property_type IN (85, 104, 77);"
+	" id_dv_port, value) SELECT 61 + 3 * (o.id_bn_device_object - 51) + CASE c.id_bn_property_type WHEN 85 THEN 0"
+	" WHEN 104 THEN 1 ELSE 2 END, o.id_bn_device_object, c.id_bn_properties_in_object, -1,"
+	" CASE c.id_bn_property_type WHEN 85 THEN '21.5' WHEN 104 THEN '18' ELSE 'Setpoint ' || o.instance_nr END"
+	" FROM bn_device_object o, bn_properties_in_object c WHERE o.id_bn_device_object IN (51, 52)"
+	" AND c.id_bn_object_type=2 AND c.id_bn_property_type IN (85, 104, 77);"
 	"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value)"
 	" SELECT o.id_bn_device_object, c.id_bn_properties_in_object, -1, 'Storage fault test' FROM bn_device_object o,"
 	" bn_properties_in_object c WHERE o.id_bn_object_type=8 AND c.id_bn_object_type=8 AND c.id_bn_property_type=77;";
@@ -54,26 +58,27 @@ const char* const NO_SPACE = "BacnetError - Class:3 - Code:20";
 
 /// The first reply to the request, sent again every tenth of a second, whose status is the one awaited; the last
 /// reply when none was within the time.
-Reply awaitStatus(WebDaemon& web, const std::vector<std::string>& args, const std::string& body, int status, long timeoutMs)
+Reply awaitStatus(WebDaemon& web, const std::string& path, const std::vector<std::string>& args, const std::string& body,
+	int status, long timeoutMs)
 {
 	const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-	Reply reply = web.curl(false, VALUE, args, body);
+	Reply reply = web.curl(false, path, args, body);
 	while (reply.status != status && std::chrono::steady_clock::now() < until)
 	{
 		std::this_thread::sleep_for(std::chrono::milliseconds(100));
-		reply = web.curl(false, VALUE, args, body);
+		reply = web.curl(false, path, args, body);
 	}
 	return reply;
 }
 
-Reply put(WebDaemon& web, const std::string& value, int status, long timeoutMs = 0)
+Reply put(WebDaemon& web, const std::string& value, int status, long timeoutMs = 0, const std::string& path = VALUE)
 {
-	return awaitStatus(web, {"-X", "PUT"}, value, status, timeoutMs);
+	return awaitStatus(web, path, {"-X", "PUT"}, value, status, timeoutMs);
 }
 
-Reply get(WebDaemon& web)
+Reply get(WebDaemon& web, const std::string& path = VALUE)
 {
-	return web.curl(false, VALUE);
+	return web.curl(false, path);
 }
 
 /// What a BACnet peer got for a WriteProperty of Analog Value 1's Relinquish_Default, sent again until it got the
@@ -145,22 +150,28 @@ TEST_F(StorageFault, WritesAreRefusedWhileTheDiskIsFullAndTakenAgainAfterwardsWi
 	web->daemon = web->home.start({});
 	ASSERT_TRUE(web->daemon->waitForOutput(" ------- BACnet Server/Client is started ", WAIT_MS)) << web->daemon->output();
 	ASSERT_TRUE(web->daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web->daemon->output();
+	// The BACnet write waits in the grouped commit; the REST write answered 204 after it is in the same open
+	// transaction when the disk fills.
 	ASSERT_EQ(writeRelinquishDefault(*web, "19", "ok").write, "ok") << web->daemon->output();
 	ASSERT_EQ(put(*web, "22.5", 204).status, 204);
 
 	fillUp();
 	// A write that cannot be stored is refused, not reported as done: over REST, and to a BACnet peer with an Error
-	// that says why (a write left unanswered would look like a lost datagram to the peer, and be sent again).
-	const Reply refused = put(*web, "23.5", 403, WAIT_MS);
+	// that says why (a write left unanswered would look like a lost datagram to the peer, and be sent again). The
+	// refused REST write leaves nothing behind in the pending transaction: it reads back the value before it. The
+	// first write after the disk filled is refused already (the fault need not have been found by anyone else).
+	const Reply refused = put(*web, "23.5", 403);
 	EXPECT_EQ(refused.status, 403) << refused.body << web->daemon->output();
 	EXPECT_NE(refused.body.find("Write failed"), std::string::npos) << refused.body;
+	EXPECT_EQ(get(*web).body, "22.5") << web->daemon->output();
 	ASSERT_TRUE(web->daemon->waitForOutput(" The database cannot be written: ", WAIT_MS)) << web->daemon->output();
 	const PeerWrite refusedToPeer = writeRelinquishDefault(*web, "20", NO_SPACE);
 	EXPECT_EQ(refusedToPeer.write, NO_SPACE) << web->daemon->output();
 	EXPECT_EQ(refusedToPeer.read, "19");
 
-	// Longer than the daemon took to end itself after the first failed commit: it goes on serving reads.
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+	// Longer than the daemon took to end itself after the first failed commit, and past the grouped commit's
+	// deadline: it goes on serving reads.
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(35);
 	while (std::chrono::steady_clock::now() < until)
 	{
 		const Reply read = get(*web);
@@ -173,15 +184,18 @@ TEST_F(StorageFault, WritesAreRefusedWhileTheDiskIsFullAndTakenAgainAfterwardsWi
 	EXPECT_EQ(writeRelinquishDefault(*web, "20", NO_SPACE).read, "19") << web->daemon->output();
 
 	freeUp();
-	EXPECT_EQ(put(*web, "25.5", 204, WAIT_MS).status, 204) << web->daemon->output();
+	EXPECT_EQ(put(*web, "25.5", 204, WAIT_MS, VALUE_AFTER).status, 204) << web->daemon->output();
 	EXPECT_TRUE(web->daemon->waitForOutput(" The database can be written again", WAIT_MS)) << web->daemon->output();
-	EXPECT_EQ(get(*web).body, "25.5");
+	EXPECT_EQ(get(*web, VALUE_AFTER).body, "25.5");
+	EXPECT_EQ(get(*web).body, "22.5");
 	const PeerWrite taken = writeRelinquishDefault(*web, "20", "ok");
 	EXPECT_EQ(taken.write, "ok") << web->daemon->output();
 	EXPECT_EQ(taken.read, "20");
 
 	web->stop();
-	EXPECT_EQ(web->sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=61"), "25.5");
+	// What was answered as done is stored, the pending writes of before the fault among them; what was refused is not.
+	EXPECT_EQ(web->sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=61"), "22.5");
+	EXPECT_EQ(web->sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=64"), "25.5");
 	EXPECT_EQ(web->sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=62"), "20");
 	// The fault and its end are each logged once, and both entries were stored.
 	EXPECT_EQ(web->sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def=120"), "1");

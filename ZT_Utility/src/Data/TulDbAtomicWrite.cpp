@@ -21,6 +21,7 @@ TulDbAtomicWrite::TulDbAtomicWrite(TulDbSession& session):
 	_exclusive(session),
 	_session(session)
 {
+	_session.checkSpaceForWrites();
 	run(std::string("SAVEPOINT ") + SAVEPOINT_NAME);
 }
 

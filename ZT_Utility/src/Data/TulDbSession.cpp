@@ -194,7 +194,7 @@ TulDbSession::~TulDbSession()
 	}
 }
 
-void TulDbSession::begin(FILE* file, int /*tag*/)
+void TulDbSession::checkSpaceForWrites()
 {
 	Poco::Mutex::ScopedLock lock(_mutex);
 	// A write that begins without the space for its commit is refused from its first statement on
@@ -202,6 +202,12 @@ void TulDbSession::begin(FILE* file, int /*tag*/)
 	// refused to its caller and yet stored with the pending changes once the space is back.
 	if (!_storageFault && freeBytes(_directory) < STORAGE_RESERVE_BYTES)
 		enterStorageFault(noSpaceReason());
+}
+
+void TulDbSession::begin(FILE* file, int /*tag*/)
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	checkSpaceForWrites();
 	if (!isTransaction())
 		Poco::Data::Session::begin();
 	if (file)

@@ -20,11 +20,12 @@ class TulDbAtomicWrite
 	/// calling thread (TulDbSession::ExclusiveUse) and opens a savepoint, which commit() releases and
 	/// the destructor otherwise rolls back. Inside a transaction of another component the savepoint
 	/// nests in it, and a roll back undoes only the writes made under it, never that component's;
-	/// outside one it is a transaction of its own.
+	/// outside one it is a transaction of its own. Like TulDbSession::begin(), it enters the session's
+	/// storage fault when the file system lacks the space for a commit, and its writes are then refused.
 {
 public:
 	explicit TulDbAtomicWrite(TulDbSession& session);
-		/// Reserves the session and opens the savepoint.
+		/// Reserves the session, checks the space for a commit and opens the savepoint.
 
 	~TulDbAtomicWrite();
 		/// Rolls back to the savepoint unless committed.

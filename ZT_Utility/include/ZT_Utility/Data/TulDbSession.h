@@ -118,6 +118,11 @@ public:
 	void rollback(int tag);
 		/// Rolls the open transaction back (every caller's writes in it) and drops the scheduled commit.
 
+	void checkSpaceForWrites();
+		/// Enters the storage fault when the database's file system lacks STORAGE_RESERVE_BYTES, so that a
+		/// write about to start is refused from its first statement on: taken into the open transaction, it
+		/// could not be committed, and its writer could not be told so. begin() and TulDbAtomicWrite ask it.
+
 	bool storageFault() const;
 		/// True while the database's file system lacks space or fails (see the class): writes are refused.
 

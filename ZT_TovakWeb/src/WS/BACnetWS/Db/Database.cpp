@@ -186,7 +186,7 @@ bool Database::isBackupPathAllowed(const std::string& path)
 
 bool Database::updateTovakSystemClearLogs()
 {
-	return guarded(__FILE__, __LINE__, []
+	return written(mainSession, __FILE__, __LINE__, []
 	{
 		const SessionPtr session = mainSession();
 		Poco::Data::Statement statement(*session);

@@ -71,7 +71,7 @@ bool writeValue(Writer writer, const std::string& table, const Database::KeyCond
 	/// Sets column to value in the rows of table that match every pair of key. Every name must be found
 	/// in the write list of the writer first; only the list's own texts reach the statement.
 {
-	return guarded(file, line, [&]
+	return written(mainSession, file, line, [&]
 	{
 		const auto entry = std::find_if(WRITABLE_TABLES.begin(), WRITABLE_TABLES.end(), [&](const WritableTable& candidate)
 		{

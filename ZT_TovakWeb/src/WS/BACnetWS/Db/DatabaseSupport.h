@@ -68,6 +68,23 @@ bool guarded(const char* file, int line, Body&& body)
 using AtomicWrite = ZT::Utility::Data::TulDbAtomicWrite;
 	/// The writes made while it lives succeed or fail together.
 
+template <class Body>
+bool written(SessionGetter getSession, const char* file, int line, Body&& body)
+	/// Runs body, the statements of one write of a request, like guarded(), under one savepoint of the session
+	/// (AtomicWrite): they are kept together when body succeeds and undone alone when it fails. A write answered
+	/// as failed leaves nothing behind in a transaction that others keep open (the grouped commit of BACnet
+	/// writes, a client's save bracket), and their changes in it stay. A write that starts while the database's
+	/// file system lacks the space for a commit is refused from its first statement on.
+{
+	return guarded(file, line, [&]
+	{
+		const SessionPtr session = getSession();
+		AtomicWrite write(*session);
+		body();
+		write.commit();
+	});
+}
+
 void keepingReferences(ZT::Utility::Data::TulDbSession& session, const std::function<void()>& remove);
 	/// Runs remove (a delete) under a savepoint and keeps what it did only when it left no row naming a row
 	/// that is gone, the rows its deletes cascaded to included; otherwise rolls it back and throws, naming
@@ -159,9 +176,9 @@ bool listRows(SessionGetter getSession, std::vector<Row>& rows, const ListQuery&
 
 template <class... Values>
 bool runStatement(SessionGetter getSession, const char* sql, const char* file, int line, const Values&... values)
-	/// Runs the statement once with the values bound in order; false after a failure (logged).
+	/// Runs the statement once, as one write, with the values bound in order; false after a failure (logged).
 {
-	return guarded(file, line, [&]
+	return written(getSession, file, line, [&]
 	{
 		const SessionPtr session = getSession();
 		Poco::Data::Statement statement(*session);

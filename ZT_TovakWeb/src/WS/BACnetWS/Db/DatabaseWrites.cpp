@@ -105,28 +105,21 @@ int intOf(const Entity& row, int column)
 }
 
 template <class Write>
-bool insert(SessionGetter getSession, Entity& row, std::string& keyText, Database::Keys* keys, bool atomic,
-	Write&& write, const char* file, int line)
-	/// The frame of every insert: refuses a row without a value to write, runs write(server) (in one
-	/// savepoint when atomic: all of its writes or none), and reports the key. On failure the pairs of this call are taken out of
-	/// keys again: their rows are not in the database.
+bool insert(SessionGetter getSession, Entity& row, std::string& keyText, Database::Keys* keys, Write&& write,
+	const char* file, int line)
+	/// The frame of every insert: refuses a row without a value to write, runs write(server) as one write (all of
+	/// its rows or none), and reports the key. On failure the pairs of this call are taken out of keys again: their
+	/// rows are not in the database.
 {
 	const std::size_t keysBefore = keys ? keys->size() : 0;
-	const bool written = guarded(file, line, [&]
+	const bool inserted = written(getSession, file, line, [&]
 	{
 		const SessionPtr session = getSession();
 		requireColumnToInsert(row);
 		EntityServer server(session.get());
-		if (!atomic)
-		{
-			write(server);
-			return;
-		}
-		AtomicWrite transaction(*session);
 		write(server);
-		transaction.commit();
 	});
-	if (!written)
+	if (!inserted)
 	{
 		if (keys)
 			keys->erase(keys->begin() + static_cast<std::ptrdiff_t>(keysBefore), keys->end());
@@ -139,22 +132,21 @@ bool insert(SessionGetter getSession, Entity& row, std::string& keyText, Databas
 template <class Row>
 bool insertRow(SessionGetter getSession, Row& row, std::string& keyText, Database::Keys* keys, const char* file, int line)
 {
-	return insert(getSession, row, keyText, keys, false,
-		[&](EntityServer& server) { server.update(row, keys); }, file, line);
+	return insert(getSession, row, keyText, keys, [&](EntityServer& server) { server.update(row, keys); }, file, line);
 }
 
 template <class Row>
 bool insertRowWithChildren(SessionGetter getSession, Row& row, std::string& keyText, Database::Keys* keys,
 	const char* file, int line)
 {
-	return insert(getSession, row, keyText, keys, true,
-		[&](EntityServer& server) { row.updateAll(server, keys); }, file, line);
+	return insert(getSession, row, keyText, keys, [&](EntityServer& server) { row.updateAll(server, keys); }, file,
+		line);
 }
 
 template <class Row>
 bool updateRow(SessionGetter getSession, Row& row, int key, const char* file, int line)
 {
-	return guarded(file, line, [&]
+	return written(getSession, file, line, [&]
 	{
 		const SessionPtr session = getSession();
 		EntityServer server(session.get());
@@ -169,7 +161,7 @@ bool updateStoredRow(SessionGetter getSession, Row& row, int key, const char* fi
 	/// of nothing.
 {
 	clearNoSuchRow();
-	return guarded(file, line, [&]
+	return written(getSession, file, line, [&]
 	{
 		const SessionPtr session = getSession();
 		EntityServer server(session.get());
@@ -204,7 +196,7 @@ bool updateExisting(const char* sql, const char* file, int line, const Values&..
 	/// named a row that is not there.
 {
 	clearNoSuchRow();
-	return guarded(file, line, [&]
+	return written(mainSession, file, line, [&]
 	{
 		const SessionPtr session = mainSession();
 		Poco::Data::Statement statement(*session);
@@ -766,7 +758,7 @@ bool Database::deleteReportLookup(int key)
 
 bool Database::resetServiceLORAWANDeviceNonce(int device)
 {
-	return guarded(__FILE__, __LINE__, [&]
+	return written(loraWanSession, __FILE__, __LINE__, [&]
 	{
 		const SessionPtr session = loraWanSession();
 		Poco::Data::Statement statement(*session);
@@ -792,7 +784,7 @@ bool Database::setBACnetConfigsDeviceMaxActiveRequests(const Web::BnDeviceMaxAct
 
 bool Database::updateBACnetConfigsDeviceMaxActiveRequests(const Web::BnDeviceMaxActiveRequests& record, int deviceInstance)
 {
-	return guarded(__FILE__, __LINE__, [&]
+	return written(mainSession, __FILE__, __LINE__, [&]
 	{
 		const SessionPtr session = mainSession();
 		Poco::Data::Statement statement(*session);
@@ -869,7 +861,7 @@ bool Database::setBACnetConfigsObjectPropertiesDefault(int object, int objectTyp
 
 bool Database::setPeripherialsPort(Dv::DvPort& row, std::string& keyText, Keys* keys)
 {
-	return insert(mainSession, row, keyText, keys, true, [&](EntityServer& server)
+	return insert(mainSession, row, keyText, keys, [&](EntityServer& server)
 	{
 		const bool parentUnset = isUnsetPortReference(intOf(row, Dv::DvPort::_COL_ID_DV_PORT_PARENT));
 		const bool setUnset = isUnsetPortReference(intOf(row, Dv::DvPort::_COL_ID_DV_PORT_SET));
@@ -894,7 +886,7 @@ bool Database::setPeripherialsPort(Dv::DvPort& row, std::string& keyText, Keys* 
 
 bool Database::setPeripherialsController(Dv::DvController& row, std::string& keyText, Keys* keys)
 {
-	return insert(mainSession, row, keyText, keys, true, [&](EntityServer& server)
+	return insert(mainSession, row, keyText, keys, [&](EntityServer& server)
 	{
 		if (intOf(row, Dv::DvController::_COL_ID_PARENT) < 0)
 			row.setVar(Dv::DvController::_COL_ID_PARENT, 0, true);
@@ -910,7 +902,7 @@ bool Database::setPeripherialsController(Dv::DvController& row, std::string& key
 
 bool Database::deleteSensorName(std::string key)
 {
-	return guarded(__FILE__, __LINE__, [&]
+	return written(mainSession, __FILE__, __LINE__, [&]
 	{
 		const SessionPtr session = mainSession();
 		EntityServer server(session.get());
@@ -923,7 +915,7 @@ bool Database::deleteSensorName(std::string key)
 
 bool Database::updatePeripherialsSensorName(Dv::DvSensorName& row, std::string key)
 {
-	return guarded(__FILE__, __LINE__, [&]
+	return written(mainSession, __FILE__, __LINE__, [&]
 	{
 		const SessionPtr session = mainSession();
 		EntityServer server(session.get());
