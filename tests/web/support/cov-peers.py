@@ -4,6 +4,11 @@
 #   cov-peers.py receiver <port> [--tls <certificate> <key>] [--delay <seconds>]
 #       An HTTP (or HTTPS) server on 127.0.0.1:<port>. Prints "ready <port>", then for each POST
 #       "post <path> <body as a JSON string> <arrival time in s>", and answers 200 after the delay.
+#   cov-peers.py raw <port>
+#       A plain TCP server on 127.0.0.1:<port> that takes whatever a client sends, with no HTTP parser of its
+#       own that could end or split a request: prints "ready <port>", then "line <line as a JSON string>" for
+#       every line (up to CR LF) that a connection brings, after a line "connection", until the connection
+#       has been quiet for half a second; then it answers 200 and closes.
 #   cov-peers.py websocket <url> <bearer token> <seconds>
 #       A WebSocket client. Prints "open" once connected (or "refused <status>"), then
 #       "frame <text as a JSON string> <arrival time in s>" for each frame, and ends after <seconds>.
@@ -63,6 +68,35 @@ def receiver(args):
     server.serve_forever()
 
 
+def raw(port):
+    import socket
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(('127.0.0.1', port))
+    listener.listen(16)
+    print('ready %d' % port, flush=True)
+    while True:
+        connection, _ = listener.accept()
+        connection.settimeout(0.5)
+        data = b''
+        while True:
+            try:
+                chunk = connection.recv(65536)
+            except socket.timeout:
+                break
+            if not chunk:
+                break
+            data += chunk
+        print('connection', flush=True)
+        for line in data.decode('latin-1').split('\r\n'):
+            print('line %s' % json.dumps(line), flush=True)
+        try:
+            connection.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n')
+        except OSError:
+            pass
+        connection.close()
+
+
 async def websocket(url, token, seconds):
     import websockets
     try:
@@ -97,6 +131,8 @@ async def websocket(url, token, seconds):
 if __name__ == '__main__':
     if len(sys.argv) >= 3 and sys.argv[1] == 'receiver':
         receiver(sys.argv[2:])
+    elif len(sys.argv) == 3 and sys.argv[1] == 'raw':
+        raw(int(sys.argv[2]))
     elif len(sys.argv) == 5 and sys.argv[1] == 'websocket':
         asyncio.run(websocket(sys.argv[2], sys.argv[3], float(sys.argv[4])))
     else:
