@@ -629,7 +629,9 @@ TEST_F(BACnetWebCOV, ACallbackIsPostedAsOneRequestToItsPathAndQueryAsWritten)
 				first = true;
 				continue;
 			}
-			const std::string text = decodeJSONString(line.text.substr(5));
+			std::string text = decodeJSONString(line.text.substr(5));
+			if (!text.empty() && text.back() == '\n')
+				text.pop_back();
 			if (first)
 				seen.insert(text);
 			else if (std::regex_match(text, requestLine) || text.find("X-Injected") != std::string::npos)

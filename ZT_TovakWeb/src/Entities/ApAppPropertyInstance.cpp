@@ -221,9 +221,15 @@ namespace
 	/// type and application tag, and an FTP text by what the FTP client can send.
 	void checkAsTheAppReads(int parameter, int dataType, const std::string& stored)
 	{
+		// A value of no catalogue parameter is read by no app.
+		if (dataType < 0)
+			return;
+		int tag = Database::getAppTagFromAppPropertyID(parameter);
+		// A catalogue row that leaves the tag of a primitive data type unset means that type's own tag.
+		if (tag <= 0 && dataType > 0 && dataType <= static_cast<int>(BACNET_APPLICATION_TAG_OBJECT_ID))
+			tag = dataType;
 		ZT::BACnet::ValueContainer read;
-		if (!read.setText(static_cast<BACnetDataType>(dataType),
-				static_cast<BACNET_APPLICATION_TAG>(Database::getAppTagFromAppPropertyID(parameter)), stored, true))
+		if (!read.setText(static_cast<BACnetDataType>(dataType), static_cast<BACNET_APPLICATION_TAG>(tag), stored, true))
 			throw Poco::InvalidArgumentException("value: not a value of the parameter's data type");
 		const std::string place = Database::getAppParameterPlace(parameter);
 		for (const FtpText& text : FTP_TEXTS)

@@ -183,6 +183,16 @@ int EntityServer::sqlInsertEntity(Entity& row, std::vector<DataAutoIncrement>* k
 	return 1;
 }
 
+bool EntityServer::writesAColumn(const Entity& row)
+{
+	for (unsigned int i = 0; i < row.vars.size(); ++i)
+	{
+		if (isWritten(row, i))
+			return true;
+	}
+	return false;
+}
+
 int EntityServer::sqlUpdateEntity(Entity& row)
 {
 	poco_check_ptr(_session);
@@ -198,20 +208,6 @@ int EntityServer::sqlUpdateEntity(Entity& row)
 		values.push_back(row.getValidBindingVar(static_cast<int>(i)));
 	}
 	values.emplace_back(row.getPK());
-	if (assignments.empty())
-	{
-		// Every column holds what the row holds already: nothing to write, and the row counts as updated
-		// when it is there.
-		int count = 0;
-		Var key(row.getPK());
-		Poco::Data::Statement exists(*_session);
-		exists << "SELECT count(*) FROM " + row.getTableName() + " WHERE " + row.getColName(0) + "=?", useRef(key),
-			Poco::Data::Keywords::into(count);
-		exists.execute();
-		if (count > 0)
-			row.status = 0;
-		return count;
-	}
 
 	Poco::Data::Statement statement(*_session);
 	statement << "UPDATE " + row.getTableName() + " SET " + assignments + " WHERE " + row.getColName(0) + "=?";
