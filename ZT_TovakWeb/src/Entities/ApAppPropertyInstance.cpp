@@ -99,6 +99,21 @@ namespace
 		return check;
 	}
 
+	/// The value of a text that is JSON; null when it is none.
+	JSValue::Ptr parsedJSON(const std::string& text)
+	{
+		try
+		{
+			std::istringstream in(text);
+			Poco::RemotingNG::JSONRPC::JSONParser parser(in);
+			return parser.parse();
+		}
+		catch (const Poco::Exception&)
+		{
+			return JSValue::Ptr();
+		}
+	}
+
 	/// Refuses a value that its parameter's primitive data type cannot hold: a single value, or each
 	/// element of a list (the members of a JSON object or list, or the pieces of a text between "|").
 	void checkPrimitive(int dataType, int structure, const std::string& text, const JSValue* member)
@@ -119,16 +134,9 @@ namespace
 		if (!member)
 		{
 			// A list's text is JSON (the encoder refuses any other).
-			try
-			{
-				std::istringstream in(text);
-				Poco::RemotingNG::JSONRPC::JSONParser parser(in);
-				parsed = parser.parse();
-			}
-			catch (const Poco::Exception&)
-			{
+			parsed = parsedJSON(text);
+			if (parsed.isNull())
 				return;
-			}
 			member = parsed.get();
 		}
 		if (member && !member->isScalar())
@@ -160,16 +168,7 @@ namespace
 		JSValue::Ptr parsed;
 		if (!member)
 		{
-			try
-			{
-				std::istringstream in(text);
-				Poco::RemotingNG::JSONRPC::JSONParser parser(in);
-				parsed = parser.parse();
-			}
-			catch (const Poco::Exception&)
-			{
-				throw Poco::InvalidArgumentException("value: no JSON value");
-			}
+			parsed = parsedJSON(text);
 			if (parsed.isNull())
 				throw Poco::InvalidArgumentException("value: no JSON value");
 			member = parsed.get();
@@ -307,6 +306,8 @@ void ApAppPropertyInstance::setTypedValue(Row& row, const std::string& text, con
 	value.getText(stored);
 	checkAsTheAppReads(parameter, dataType, stored);
 	row.setValue(value);
+	// A value written as it is stored (a list written back as it was read) is a write all the same.
+	row.setModified(Row::_COL_VALUE, true);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -183,16 +183,6 @@ int EntityServer::sqlInsertEntity(Entity& row, std::vector<DataAutoIncrement>* k
 	return 1;
 }
 
-bool EntityServer::writesAColumn(const Entity& row)
-{
-	for (unsigned int i = 0; i < row.vars.size(); ++i)
-	{
-		if (isWritten(row, i))
-			return true;
-	}
-	return false;
-}
-
 int EntityServer::sqlUpdateEntity(Entity& row)
 {
 	poco_check_ptr(_session);

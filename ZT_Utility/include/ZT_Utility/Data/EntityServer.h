@@ -79,9 +79,6 @@ public:
 	int sqlUpdateEntity(Entity& row);
 		/// UPDATE of the modified updateable columns by key; clears the status when a row was updated.
 
-	static bool writesAColumn(const Entity& row);
-		/// Whether an update of the row writes a column: one of its updateable columns is modified.
-
 	int sqlDeleteEntity(Entity& row);
 		/// DELETE of the row by key.
 

@@ -174,11 +174,7 @@ bool updateStoredRow(SessionGetter getSession, Row& row, int key, const char* fi
 		const SessionPtr session = getSession();
 		EntityServer server(session.get());
 		row.setPK(key, true);
-		// A write of what the row holds already changes no column: it is done when the row is there.
-		const bool written = EntityServer::writesAColumn(row) ? server.sqlUpdateEntity(row) > 0
-			: !Entity::sqlGetVarByVar(session.get(), row.getTableName(), row.getColName(0), row.getColName(0) + "=?",
-				Poco::Dynamic::Var(key)).isEmpty();
-		if (!written)
+		if (server.sqlUpdateEntity(row) == 0)
 			noSuchRow("No row " + std::to_string(key) + " in " + row.getTableName() + " to update");
 	});
 }
