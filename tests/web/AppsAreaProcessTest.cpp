@@ -363,6 +363,7 @@ TEST(AppsAreaProcess, AParameterValueIsStoredOnlyWhenTheAppCanReadItAsItsDataTyp
 		{"an enumeration", 2006, "\"0\"", 204, ""},
 		{"a bit string", 2007, "\"false,true\"", 204, ""},
 		{"an unsigned list", 2020, "{\"1\":\"3\",\"2\":\"4\"}", 204, ""},
+		{"no server yet", 2015, "\"\"", 204, ""},
 		{"a host and port", 2015, "\"receiver.example:2121\"", 204, ""},
 		{"an FTPS URL with an IPv6 address", 2015, "\"ftps://[::1]:990/\"", 204, ""},
 		{"a user", 2016, "\"tl-2\"", 204, ""},

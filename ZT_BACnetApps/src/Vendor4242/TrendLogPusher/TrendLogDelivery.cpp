@@ -195,7 +195,8 @@ std::string ftpLineRefusal(const std::string& text)
 std::string ftpServerRefusal(const std::string& server)
 {
 	const std::string refusal = ftpLineRefusal(server);
-	if (!refusal.empty() || server.find(hubHostSuffix()) != std::string::npos) return refusal;
+	// No server yet is no server to reach, not a wrong one.
+	if (!refusal.empty() || server.empty() || server.find(hubHostSuffix()) != std::string::npos) return refusal;
 	try
 	{
 		const Poco::URI uri = ftpUri(DataFtpServer{server, "", "", ""});

@@ -103,8 +103,8 @@ std::string ftpServerRefusal(const std::string& server);
 	/// Why the server text names no server that uploadToFtp reaches, read as it reads it (a URI with
 	/// scheme and host, else a host name with an optional port): a control character, a text that is no
 	/// URI, a scheme other than ftp and ftps, no host, a host that is no host name or address, a port
-	/// outside 1 to 65535; empty when it names one. A text holding hubHostSuffix() is a connection
-	/// string, of which only the control characters are refused.
+	/// outside 1 to 65535; empty when it names one, and for the empty text (no server yet). A text
+	/// holding hubHostSuffix() is a connection string, of which only the control characters are refused.
 
 typedef std::function<bool(const std::string&)> EventSender;
 	/// Sends one event; true once the hub confirmed it.
