@@ -121,7 +121,7 @@ namespace
 		const PropertyDescriptor check = primitiveCheck(dataType);
 		if (check.kind == PropertyDescriptor::KIND_AS_READ)
 		{
-			if (structure < 1 && member && !member->isScalar())
+			if (structure < 1 && member && (member->isNull() || !member->isScalar()))
 				throw Poco::InvalidArgumentException("value: no value");
 			return;
 		}
@@ -284,7 +284,18 @@ void ApAppPropertyInstance::setTypedValue(Row& row, const std::string& text, con
 	try
 	{
 		if (!BaseHandlerHelper::isDataTypeImplemented(dataType) && structure < 1)
-			value = BaseHandlerHelper::encodePrimitiveValue(text, member);
+		{
+			try
+			{
+				value = BaseHandlerHelper::encodePrimitiveValue(text, member);
+			}
+			catch (const Poco::DataFormatException&)
+			{
+				// A single value is a text here (checkPrimitive refused a null, objects and lists), carried as a
+				// CharacterString, which ends at a NUL and at the size of an APDU.
+				throw Poco::InvalidArgumentException("value: a text that no CharacterString holds (too long, or with a NUL)");
+			}
+		}
 		else
 		{
 			// A list of last uploads is merged with the one stored, so that its entries keep their order.
@@ -292,6 +303,10 @@ void ApAppPropertyInstance::setTypedValue(Row& row, const std::string& text, con
 				? Database::getValueFromAppPropertyInstanceID(std::to_string(row.getPK())) : std::string();
 			value = BaseHandlerHelper::encodeComplexValue(text, member, dataType, structure, stored);
 		}
+	}
+	catch (const Poco::InvalidArgumentException&)
+	{
+		throw;
 	}
 	catch (const Poco::NotImplementedException&)
 	{
