@@ -215,7 +215,10 @@ private:
 /// What the suite's world runs beside the daemon, started inside its network namespace before the daemon.
 struct Receivers
 {
-	Receivers(): ftp(FTP_PORT, {"json", "xml", "gz"}), failingFtp(FTP_FAILING_PORT, {"large"}) {}
+	Receivers(): ftp(FTP_PORT, {"json", "xml", "gz", "hostile"}), failingFtp(FTP_FAILING_PORT, {"large"})
+	{
+		ftp.root.write("hostile/victim.txt", "kept");
+	}
 
 	FtpServer ftp;
 	FtpServer failingFtp;
@@ -296,6 +299,32 @@ void addApp(DaemonHome& home, int idApp, int appId, int firstInstance, const std
 	home.exec(sql.str());
 }
 
+/// Pusher instances whose stored FTP texts carry further FTP commands after CR LF, as a database written before
+/// the web service checked them may hold: a user that logs in and deletes a file of the receiver, a directory
+/// and a file tag that would delete it too. Their ids follow the four pushers above.
+struct HostileText
+{
+	int instance;
+	int parameter;
+	std::string value;
+	const char* what; ///< as the failure names the text
+};
+const HostileText HOSTILE_TEXTS[] = {
+	{604, 16, std::string(FTP_USER) + "\r\nPASS " + FTP_PASSWORD + "\r\nDELE hostile/victim.txt\r\nUSER " + FTP_USER, "user"},
+	{605, 18, "hostile\r\nDELE victim.txt", "directory"},
+	{606, 4, "H\r\nDELE victim.txt\r\nNOOP", "file name"},
+};
+
+std::vector<Parameter> hostileParameters(const HostileText& hostile)
+{
+	std::vector<Parameter> parameters = ftpParameters("H", 1, 0, FTP_PORT, "hostile", {SMALL});
+	for (Parameter& p: parameters)
+	{
+		if (p.number == hostile.parameter) p.value = hostile.value;
+	}
+	return parameters;
+}
+
 void addPushers(DaemonHome& home)
 {
 	home.environment["TZ"] = "UTC";
@@ -304,7 +333,8 @@ void addPushers(DaemonHome& home)
 	for (const Device& device: {SMALL, SLOW, LARGE}) startDevice(device);
 	addApp(home, 50, 500, 600,
 		{ftpParameters("J", 1, 0, FTP_PORT, "json", {SMALL}), ftpParameters("X", 0, 0, FTP_PORT, "xml", {SMALL}),
-			ftpParameters("G", 1, 1, FTP_PORT, "gz", {SMALL}), ftpParameters("L", 1, 0, FTP_FAILING_PORT, "large", {LARGE})});
+			ftpParameters("G", 1, 1, FTP_PORT, "gz", {SMALL}), ftpParameters("L", 1, 0, FTP_FAILING_PORT, "large", {LARGE}),
+			hostileParameters(HOSTILE_TEXTS[0]), hostileParameters(HOSTILE_TEXTS[1]), hostileParameters(HOSTILE_TEXTS[2])});
 	addApp(home, 54, 504, 610, {hubParameters({SMALL, SLOW})});
 }
 
@@ -607,4 +637,26 @@ TEST_F(TrendLogPusher, EveryRecordArrivesOnceAtEachReceiverAcrossAKilledServerAn
 			EXPECT_EQ(std::string::npos, line.find("TL-PUSHER:", first + 1)) << line;
 		}
 	}
+}
+
+TEST_F(TrendLogPusher, StoredFtpTextsWithLineEndsSendNoCommandOfTheirOwn)
+{
+	// Each upload fails before the command that would carry the text: nothing of it reaches the server, whose
+	// file stays, and the failure names the text without showing it.
+	for (const HostileText& hostile: HOSTILE_TEXTS)
+	{
+		SCOPED_TRACE(hostile.what);
+		const std::string failed = "Upload of app instance " + std::to_string(hostile.instance) + " to ftp://127.0.0.1:"
+			+ std::to_string(FTP_PORT) + " failed";
+		ASSERT_TRUE(waitFor([&] { return world().daemonOutput().find(failed) != std::string::npos; }, UPLOAD_WAIT_MS))
+			<< world().daemonOutput();
+		const std::string console = world().daemonOutput();
+		const std::size_t start = console.find(failed);
+		const std::string line = console.substr(start, console.find('\n', start) - start);
+		EXPECT_NE(std::string::npos, line.find(std::string("the FTP ") + hostile.what + " holds a control character")) << line;
+	}
+	const std::map<std::string, std::string> files = receivers->ftp.files("hostile");
+	EXPECT_EQ(1u, files.size());
+	EXPECT_EQ("kept", files.count("victim.txt") ? files.at("victim.txt") : "(deleted)");
+	EXPECT_EQ(std::string::npos, world().daemonOutput().find("DELE")) << world().daemonOutput();
 }

@@ -33,7 +33,8 @@ const char* const SEED =
 	" (1001, 900, 1001, 1, 4, 4, 0, 'interval', 'a < b & \"c\"', '15', 0),"
 	" (1002, 900, 1002, 2, 2, 2, 1, 'channels', '', '', 0),"
 	" (1003, 900, 1003, 3, 7, 7, 0, 'password', '', '', 1),"
-	" (1004, 900, 1004, 4, 3513, 3513, 1, 'uploaded', '', '', 0);"
+	// A constructed value has no application tag: the app decodes its stored encoding by the data type.
+	" (1004, 900, 1004, 4, 3513, 0, 1, 'uploaded', '', '', 0);"
 	"INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, id_dv_controller, instance_nr, name, start_at_startup,"
 	" start_now) VALUES (950, 900, 1, 1, 'one', 1, 0);"
 	"INSERT INTO ap_app_property_instance (id_ap_app_property_instance, id_ap_app_instance, id_ap_app_property, value)"
@@ -291,4 +292,143 @@ TEST(AppsAreaProcess, TheOneWireTreeIsListedByTheReaderRunWithoutAShell)
 	const Reply hostile = web.curl(false, "/bacnetws/owfs/x%3Btouch%20" + marker + "?alt=json", auth);
 	EXPECT_EQ(hostile.status, 200) << hostile.body;
 	EXPECT_FALSE(Poco::File(marker).exists());
+}
+
+namespace {
+
+/// The trend-log pusher of the catalogue (vendor 4242, app 500) with the parameters that its FTP upload, its
+/// document and its collection read, typed as it reads them, and one instance holding a valid value of each.
+const char* const PUSHER_SEED =
+	"INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name) VALUES (901, 4242, 500, 2, 'Pusher500');"
+	"INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id_parent_property, id, id_bn_datatype, id_bn_app_tag,"
+	" structure, name, default_value, secret) VALUES"
+	" (2004, 901, 2004, 4, 7, 7, 0, 'file tag', '', 0), (2006, 901, 2006, 6, 9, 9, 0, 'format', '1', 0),"
+	" (2007, 901, 2007, 7, 8, 8, 0, 'flags', '', 0), (2008, 901, 2008, 8, 2, 2, 0, 'always', '1', 0),"
+	" (2015, 901, 2015, 15, 7, 7, 0, 'server', '', 0), (2016, 901, 2016, 16, 7, 7, 0, 'user', '', 0),"
+	" (2017, 901, 2017, 17, 7, 7, 0, 'password', '', 1), (2018, 901, 2018, 18, 7, 7, 0, 'directory', '', 0),"
+	" (2020, 901, 2020, 20, 2, 2, 1, 'channels', '', 0), (2086, 901, 2086, 86, 3513, 0, 2, 'loggers', '', 0),"
+	" (2088, 901, 2088, 88, 1029, 0, 2, 'black list', '', 0), (2089, 901, 2089, 89, 1026, 0, 0, 'start', '', 0);"
+	"INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, id_dv_controller, instance_nr, name, start_at_startup,"
+	" start_now) VALUES (960, 901, 1, 1, 'up', 0, 0);"
+	"INSERT INTO ap_app_property_instance (id_ap_app_property_instance, id_ap_app_instance, id_ap_app_property, value)"
+	" VALUES (2004, 960, 2004, 'J'), (2006, 960, 2006, '1'), (2007, 960, 2007, 'true,false'), (2008, 960, 2008, '1'),"
+	" (2015, 960, 2015, '127.0.0.1:2121'), (2016, 960, 2016, 'tl'), (2017, 960, 2017, 'pw-tl'),"
+	" (2018, 960, 2018, 'json'), (2020, 960, 2020, '1|2'),"
+	// Trend Log 1 of devices 77 and 78, uploaded up to 2024-06-01 00:00.
+	" (2086, 960, 2086, '0C0200004D1C05000001A47C060106B4000000000C0200004E1C05000001A47C060106B400000000'),"
+	" (2088, 960, 2088, 'NULL'), (2089, 960, 2089, 'NULL');";
+
+/// The stored values of the pusher's instance, "<key>=<value>" in key order.
+std::string storedPusherValues(WebDaemon& web)
+{
+	return trimmed(web.home.query("SELECT group_concat(id_ap_app_property_instance || '=' || value, char(10)) FROM"
+		" (SELECT * FROM ap_app_property_instance WHERE id_ap_app_instance = 960 ORDER BY 1)"));
+}
+
+} // namespace
+
+TEST(AppsAreaProcess, AParameterValueIsStoredOnlyWhenTheAppCanReadItAsItsDataTypeAndFormAndARefusalSaysWhy)
+{
+	WebDaemon web(true, {}, PUSHER_SEED);
+	const std::string token = web.token();
+	const std::vector<std::string> auth = {"-H", "Authorization: Bearer " + token};
+	struct Write
+	{
+		const char* name;
+		int key;
+		std::string value; ///< the JSON value of the member "value"
+		int status;
+		const char* detail; ///< what the refusal's detail says after "Can not parse this JSON: value: "
+	};
+	const Write writes[] = {
+		{"an enumeration that is no number", 2006, "\"x\"", 403, "not a value of the parameter's data type"},
+		{"a bit string of no bits", 2007, "\"zzz\"", 403, "not a value of the parameter's data type"},
+		{"an unsigned list element that is no number", 2020, "\"garbage\"", 403, ""},
+		{"a date and time that is none", 2089, "\"notadate\"", 403, ""},
+		{"a black list that is no list of references", 2088, "\"garbage\"", 403, ""},
+		{"a host with a command separator", 2015, "\"127.0.0.1;touch /tmp/zt-pwned\"", 403, "names no host name or address"},
+		{"a host with a command substitution", 2015, "\"$(reboot)\"", 403, ""},
+		{"a port beyond 65535", 2015, "\"127.0.0.1:99999\"", 403, ""},
+		{"a negative port", 2015, "\"ftp://127.0.0.1:-1/\"", 403, ""},
+		{"a server of another scheme", 2015, "\"http://127.0.0.1:2121\"", 403, "names no FTP scheme"},
+		{"a user with further commands", 2016, "\"tl\\r\\nPASS pw\\r\\nDELE victim.txt\\r\\nUSER tl\"", 403,
+			"holds a control character"},
+		{"a password with a line feed", 2017, "\"pw\\nDELE victim.txt\"", 403, "holds a control character"},
+		{"a directory with a NUL", 2018, "\"json\\u0000x\"", 403, "a text that no CharacterString holds"},
+		{"a directory with a tab", 2018, "\"js\\ton\"", 403, "holds a control character"},
+		{"a file tag with CR LF", 2004, "\"J\\r\\nDELE victim.txt\"", 403, "holds a control character"},
+		{"a user that is no text", 2016, "null", 403, "no value"},
+		{"a password no character string holds", 2017, "\"" + std::string(100000, 'p') + "\"", 403,
+			"a text that no CharacterString holds (too long, or with a NUL)"},
+		// What the app takes.
+		{"an enumeration", 2006, "\"0\"", 204, ""},
+		{"a bit string", 2007, "\"false,true\"", 204, ""},
+		{"an unsigned list", 2020, "{\"1\":\"3\",\"2\":\"4\"}", 204, ""},
+		{"no server yet", 2015, "\"\"", 204, ""},
+		{"a host and port", 2015, "\"receiver.example:2121\"", 204, ""},
+		{"an FTPS URL with an IPv6 address", 2015, "\"ftps://[::1]:990/\"", 204, ""},
+		{"a user", 2016, "\"tl-2\"", 204, ""},
+		{"a password with blanks and symbols", 2017, "\"p w;$(x)\"", 204, ""},
+		{"a directory path", 2018, "\"up/json\"", 204, ""},
+	};
+	for (const Write& w : writes)
+	{
+		SCOPED_TRACE(w.name);
+		const Reply reply = web.curl(false, "/bacnetws/apps/property-instances/" + std::to_string(w.key) + "?alt=json", {"-X", "PUT",
+			auth[0], auth[1]}, "{\"value\":" + w.value + "}");
+		EXPECT_EQ(reply.status, w.status) << reply.body;
+		if (w.status != 204)
+		{
+			EXPECT_NE(reply.body.find(" 12 "), std::string::npos) << reply.body;
+			EXPECT_NE(reply.body.find(std::string("Can not parse this JSON: value: ") + w.detail), std::string::npos) << reply.body;
+			EXPECT_EQ(reply.body.find("victim"), std::string::npos) << reply.body;
+		}
+	}
+	// One property alone, in plain: the same check, the same answer.
+	const Reply plain = web.curl(false, "/bacnetws/apps/property-instances/2016/value?alt=plain", {"-X", "PUT", auth[0], auth[1]},
+		"tl\r\nDELE victim.txt");
+	EXPECT_EQ(plain.status, 403) << plain.body;
+	EXPECT_NE(plain.body.find("Can not parse this Plain: value: holds a control character"), std::string::npos) << plain.body;
+
+	web.stop();
+	EXPECT_EQ(storedPusherValues(web), trimmed(web.home.query("SELECT '2004=J' || char(10) || '2006=0' || char(10) || '2007=false,true'"
+		" || char(10) || '2008=1' || char(10) || '2015=ftps://[::1]:990/' || char(10) || '2016=tl-2' || char(10) || '2017=p w;$(x)'"
+		" || char(10) || '2018=up/json' || char(10) || '2020=3|4' || char(10) || '2086=0C0200004D1C05000001A47C060106B4000000000C0200004E1C05000001A47C060106B400000000'"
+		" || char(10) || '2088=NULL' || char(10) || '2089=NULL'")));
+}
+
+TEST(AppsAreaProcess, AListOfLastUploadsWrittenAsItIsReadIsStoredAsItWasAndOneThatIsNoListIsRefused)
+{
+	WebDaemon web(true, {}, PUSHER_SEED);
+	const std::string token = web.token();
+	const std::vector<std::string> auth = {"-H", "Authorization: Bearer " + token};
+	const std::string path = "/bacnetws/apps/property-instances/2086?alt=json";
+	const Reply read = web.curl(false, path, auth);
+	ASSERT_EQ(read.status, 200) << read.body;
+	const std::string shown = jq(read.body, ".value");
+	ASSERT_EQ(jq(shown, "keys"), R"(["1","2"])") << read.body;
+	const std::string stored = "0C0200004D1C05000001A47C060106B4000000000C0200004E1C05000001A47C060106B400000000";
+	struct Write
+	{
+		const char* name;
+		std::string value;
+		int status;
+	};
+	const Write writes[] = {
+		{"the read form", shown, 204},
+		{"its entries as a JSON list", jq(shown, "[.[]]"), 204},
+		{"the read form wrapped in its own document", read.body, 403},
+		{"the stored text", "\"" + stored + "\"", 403},
+		{"a number", "7", 403},
+	};
+	for (const Write& w : writes)
+	{
+		SCOPED_TRACE(w.name);
+		const Reply reply = web.curl(false, path, {"-X", "PUT", auth[0], auth[1]}, "{\"value\":" + w.value + "}");
+		EXPECT_EQ(reply.status, w.status) << reply.body;
+		// Read back, the list is the one shown first.
+		EXPECT_EQ(jq(web.curl(false, path, auth).body, ".value"), shown);
+	}
+	web.stop();
+	EXPECT_EQ(trimmed(web.home.query("SELECT value FROM ap_app_property_instance WHERE id_ap_app_property_instance = 2086")), stored);
 }

@@ -579,7 +579,7 @@ TEST_F(BACnetWebCOV, ChangesReachHttpHttpsAndWebSocketReceiversWithoutWaitingFor
 		}
 	}
 	for (const std::string& path : paths)
-		EXPECT_EQ(path, "/cov/in");
+		EXPECT_EQ(path, "/cov/in?secret=1");
 	for (const ChildProcess::Line& line : socket.stdoutLines())
 	{
 		if (line.text.compare(0, 6, "frame ") != 0)
@@ -613,6 +613,88 @@ TEST_F(BACnetWebCOV, ChangesReachHttpHttpsAndWebSocketReceiversWithoutWaitingFor
 	ASSERT_EQ(w.request("PUT", "/bacnetws/.bacnet/.local/1234/analog-value,1/present-value?alt=plain", "60").status, 204);
 	std::this_thread::sleep_for(std::chrono::seconds(2));
 	EXPECT_EQ(plain.bodies().size(), before);
+}
+
+TEST_F(BACnetWebCOV, ACallbackIsPostedAsOneRequestToItsPathAndQueryAsWritten)
+{
+	// A receiver that parses nothing shows every line the daemon sends: a callback must not be able to end the
+	// request line, add a header or start a second request.
+	BACnetTreeWorld& w = world();
+	ChildProcess raw({PYTHON, PEERS, "raw", "9301"}, ZT::Test::currentEnvironment());
+	ASSERT_TRUE(raw.waitForOutput("ready 9301", ZT::Test::WEB_WAIT_MS)) << raw.output();
+	struct Callback
+	{
+		const char* name;
+		std::string callback;  ///< as the subscription's JSON text writes it
+		const char* target;    ///< the request target it is posted to; nullptr when the subscription is refused
+	};
+	const std::string at = "http://127.0.0.1:9301";
+	const Callback callbacks[] = {
+		{"a request line and a request of its own", at + "/a HTTP/1.1\\r\\nHost: x\\r\\n\\r\\nDELETE /smuggled?",
+			nullptr},
+		{"a line feed alone", at + "/a\\nX-Injected: 1", nullptr},
+		{"a NUL", at + "/a\\u0000b", nullptr},
+		{"a blank", at + "/a b", nullptr},
+		{"a tab", at + "/a\\tb", nullptr},
+		{"a DEL", at + "/a\\u007fb", nullptr},
+		{"escaped CR LF stays escaped", at + "/esc%0d%0aX-Injected:%20y", "/esc%0d%0aX-Injected:%20y"},
+		{"the query goes along", at + "/hook?key=abc&n=%2F", "/hook?key=abc&n=%2F"},
+		{"no path", at + "?only=query", "/?only=query"},
+		{"a fragment stays behind", at + "/frag?x=1#part", "/frag?x=1"},
+	};
+	std::vector<unsigned int> made;
+	std::set<std::string> expected;
+	for (const Callback& c : callbacks)
+	{
+		SCOPED_TRACE(c.name);
+		HttpReply reply;
+		const unsigned int id = subscribe(body(c.callback, PEER_SETPOINT), &reply);
+		if (!c.target)
+		{
+			EXPECT_EQ(id, 0u) << reply.body;
+			EXPECT_EQ(reply.status, 400) << reply.body;
+			continue;
+		}
+		ASSERT_NE(id, 0u) << reply.status << reply.body;
+		made.push_back(id);
+		expected.insert(std::string("POST ") + c.target + " HTTP/1.1");
+	}
+
+	// Each subscription's first notification arrives on a connection of its own whose first line is the request
+	// line; no other line of any connection is one.
+	const std::regex requestLine(R"(^[A-Z]+ \S* HTTP/1\.[01]$)");
+	std::set<std::string> seen;
+	std::vector<std::string> strays;
+	const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(DELIVERY_WAIT_MS);
+	do
+	{
+		seen.clear();
+		strays.clear();
+		bool first = false;
+		for (const ChildProcess::Line& line : raw.stdoutLines())
+		{
+			if (line.text == "connection")
+			{
+				first = true;
+				continue;
+			}
+			std::string text = decodeJSONString(line.text.substr(5));
+			if (!text.empty() && text.back() == '\n')
+				text.pop_back();
+			if (first)
+				seen.insert(text);
+			else if (std::regex_match(text, requestLine) || text.find("X-Injected") != std::string::npos)
+				strays.push_back(text);
+			first = false;
+		}
+		if (seen == expected)
+			break;
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	} while (std::chrono::steady_clock::now() < end);
+	EXPECT_EQ(seen, expected) << raw.output();
+	EXPECT_TRUE(strays.empty()) << joined(strays);
+	for (unsigned int id : made)
+		EXPECT_EQ(w.request("DELETE", SUBS + "/" + std::to_string(id)).status, 204);
 }
 
 TEST_F(BACnetWebCOV, JawsKeepsEveryBodyInAFileOfItsOwnBelowTheDatabaseDirectoryUpToItsLimit)

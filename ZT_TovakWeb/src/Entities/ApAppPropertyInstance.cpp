@@ -6,14 +6,17 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "WS/ConstBACnetBaseTypes.h"
 #include "WS/ConstMarkupHelper.h"
 
 #include "ZT_BACnet/BACnetDataType.h"
 #include "ZT_BACnet/ValueContainer.h"
+#include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDelivery.h"
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
 
 #include <limits>
+#include <regex>
 #include <sstream>
 
 namespace ZT {
@@ -96,6 +99,21 @@ namespace
 		return check;
 	}
 
+	/// The value of a text that is JSON; null when it is none.
+	JSValue::Ptr parsedJSON(const std::string& text)
+	{
+		try
+		{
+			std::istringstream in(text);
+			Poco::RemotingNG::JSONRPC::JSONParser parser(in);
+			return parser.parse();
+		}
+		catch (const Poco::Exception&)
+		{
+			return JSValue::Ptr();
+		}
+	}
+
 	/// Refuses a value that its parameter's primitive data type cannot hold: a single value, or each
 	/// element of a list (the members of a JSON object or list, or the pieces of a text between "|").
 	void checkPrimitive(int dataType, int structure, const std::string& text, const JSValue* member)
@@ -103,7 +121,7 @@ namespace
 		const PropertyDescriptor check = primitiveCheck(dataType);
 		if (check.kind == PropertyDescriptor::KIND_AS_READ)
 		{
-			if (structure < 1 && member && !member->isScalar())
+			if (structure < 1 && member && (member->isNull() || !member->isScalar()))
 				throw Poco::InvalidArgumentException("value: no value");
 			return;
 		}
@@ -116,16 +134,9 @@ namespace
 		if (!member)
 		{
 			// A list's text is JSON (the encoder refuses any other).
-			try
-			{
-				std::istringstream in(text);
-				Poco::RemotingNG::JSONRPC::JSONParser parser(in);
-				parsed = parser.parse();
-			}
-			catch (const Poco::Exception&)
-			{
+			parsed = parsedJSON(text);
+			if (parsed.isNull())
 				return;
-			}
 			member = parsed.get();
 		}
 		if (member && !member->isScalar())
@@ -146,6 +157,88 @@ namespace
 			if (end == std::string::npos)
 				break;
 			start = end + 1;
+		}
+	}
+
+	/// Refuses a date and time that is not written as one ("2024-06-01T00:00:00", a zone after it): the codec
+	/// takes any other text as the epoch, and the app would start from there. A null clears the value.
+	void checkDateTimes(int structure, const std::string& text, const JSValue* member)
+	{
+		static const std::regex form(R"(\s*\d{1,4}-\d{1,2}-\d{1,2}T\d{1,2}:\d{1,2}:\d{1,2}([.,]\d*)?\s*(Z|[+-]\d{1,2}(:?\d{2})?)?\s*)");
+		JSValue::Ptr parsed;
+		if (!member)
+		{
+			parsed = parsedJSON(text);
+			if (parsed.isNull())
+				throw Poco::InvalidArgumentException("value: no JSON value");
+			member = parsed.get();
+		}
+		const auto check = [](const JSValue& node)
+		{
+			const JSValue* value = &node;
+			if (node.isObject() && node.has(ConstBACnetBaseTypes::PARSE_JSON_VALUE))
+				value = node.get(ConstBACnetBaseTypes::PARSE_JSON_VALUE).get();
+			if (!value->isNull() && (!value->isScalar() || !std::regex_match(value->getText(), form)))
+				throw Poco::InvalidArgumentException("value: no date and time (year-month-dayThour:minute:second)");
+		};
+		if (structure < 1)
+		{
+			check(*member);
+			return;
+		}
+		if (member->isArray())
+		{
+			for (std::size_t i = 0; i < member->size(); ++i)
+				check(*member->element(i));
+		}
+		else if (member->isObject())
+		{
+			for (std::size_t i = 0; i <= member->size(); ++i)
+			{
+				if (member->has(std::to_string(i)))
+					check(*member->get(std::to_string(i)));
+			}
+		}
+	}
+
+	/// The app parameters whose text the app sends in lines of an FTP control connection, by their place in
+	/// the catalogue: the trend-log pusher's file tag, server, user, password and directory.
+	struct FtpText
+	{
+		const char* place;
+		bool server;
+	};
+	const FtpText FTP_TEXTS[] = {
+		{"4242:500:4", false},
+		{"4242:500:15", true},
+		{"4242:500:16", false},
+		{"4242:500:17", false},
+		{"4242:500:18", false},
+	};
+
+	/// Refuses a stored text that the app could not use as it reads it at run time: by the parameter's data
+	/// type and application tag, and an FTP text by what the FTP client can send.
+	void checkAsTheAppReads(int parameter, int dataType, const std::string& stored)
+	{
+		// A value of no catalogue parameter is read by no app.
+		if (dataType < 0)
+			return;
+		int tag = Database::getAppTagFromAppPropertyID(parameter);
+		// A catalogue row that leaves the tag of a primitive data type unset means that type's own tag.
+		if (tag <= 0 && dataType > 0 && dataType <= static_cast<int>(BACNET_APPLICATION_TAG_OBJECT_ID))
+			tag = dataType;
+		ZT::BACnet::ValueContainer read;
+		if (!read.setText(static_cast<BACnetDataType>(dataType), static_cast<BACNET_APPLICATION_TAG>(tag), stored, true))
+			throw Poco::InvalidArgumentException("value: not a value of the parameter's data type");
+		const std::string place = Database::getAppParameterPlace(parameter);
+		for (const FtpText& text : FTP_TEXTS)
+		{
+			if (place != text.place)
+				continue;
+			using namespace ZT::BACnet::App::Vendor4242::TrendLogPusher;
+			const std::string refusal = text.server ? ftpServerRefusal(stored) : ftpLineRefusal(stored);
+			if (!refusal.empty())
+				throw Poco::InvalidArgumentException("value: " + refusal);
 		}
 	}
 }
@@ -185,15 +278,51 @@ void ApAppPropertyInstance::setTypedValue(Row& row, const std::string& text, con
 	const int structure = Database::getStructureFromAppPropertyID(parameter);
 	// A value that does not fit its parameter's type is refused before it replaces the stored one.
 	checkPrimitive(dataType, structure, text, member);
-	if (!BaseHandlerHelper::isDataTypeImplemented(dataType) && structure < 1)
+	if (dataType == BACNET_DT_DATE_TIME)
+		checkDateTimes(structure, text, member);
+	ZT::BACnet::ValueContainer value;
+	try
 	{
-		row.setValue(BaseHandlerHelper::encodePrimitiveValue(text, member));
-		return;
+		if (!BaseHandlerHelper::isDataTypeImplemented(dataType) && structure < 1)
+		{
+			try
+			{
+				value = BaseHandlerHelper::encodePrimitiveValue(text, member);
+			}
+			catch (const Poco::DataFormatException&)
+			{
+				// A single value is a text here (checkPrimitive refused a null, objects and lists), carried as a
+				// CharacterString, which ends at a NUL and at the size of an APDU.
+				throw Poco::InvalidArgumentException("value: a text that no CharacterString holds (too long, or with a NUL)");
+			}
+		}
+		else
+		{
+			// A list of last uploads is merged with the one stored, so that its entries keep their order.
+			const std::string stored = dataType == DATATYPE_TREND_LOG_LAST_UPLOADED
+				? Database::getValueFromAppPropertyInstanceID(std::to_string(row.getPK())) : std::string();
+			value = BaseHandlerHelper::encodeComplexValue(text, member, dataType, structure, stored);
+		}
 	}
-	// A list of last uploads is merged with the one stored, so that its entries keep their order.
-	const std::string stored = dataType == DATATYPE_TREND_LOG_LAST_UPLOADED
-		? Database::getValueFromAppPropertyInstanceID(std::to_string(row.getPK())) : std::string();
-	row.setValue(BaseHandlerHelper::encodeComplexValue(text, member, dataType, structure, stored));
+	catch (const Poco::InvalidArgumentException&)
+	{
+		throw;
+	}
+	catch (const Poco::NotImplementedException&)
+	{
+		throw Poco::InvalidArgumentException("value: of a data type that cannot be written");
+	}
+	catch (const Poco::Exception&)
+	{
+		// The codec's texts may quote the value, which may be a secret.
+		throw Poco::InvalidArgumentException("value: not a value of the parameter's data type");
+	}
+	std::string stored;
+	value.getText(stored);
+	checkAsTheAppReads(parameter, dataType, stored);
+	row.setValue(value);
+	// A value written as it is stored (a list written back as it was read) is a write all the same.
+	row.setModified(Row::_COL_VALUE, true);
 }
 
 } } } // namespace ZT::TovakWeb::Entity

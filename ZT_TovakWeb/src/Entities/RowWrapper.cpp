@@ -350,6 +350,27 @@ void RowWrapper::markup(const RowDescriptor& table, const Entity& row, MarkupFac
 
 namespace
 {
+	/// Why the last refused body or property of this thread was refused (RowWrapper::lastRefusal).
+	thread_local std::string refusalOfThisThread;
+
+	/// Keeps why the exception being handled refused a value: the checks throw Poco::InvalidArgumentException
+	/// with the member's name and the reason, never with the value.
+	void keepRefusal()
+	{
+		try
+		{
+			throw;
+		}
+		catch (const Poco::InvalidArgumentException& e)
+		{
+			refusalOfThisThread = e.message();
+		}
+		catch (...)
+		{
+			refusalOfThisThread.clear();
+		}
+	}
+
 	[[noreturn]] void refuseValue(const PropertyDescriptor& property, const std::string& why)
 	{
 		throw Poco::InvalidArgumentException(std::string(property.name) + ": " + why);
@@ -644,6 +665,7 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 bool RowWrapper::parseJSON(const RowDescriptor& table, const std::string& body, Entity& row, const char* file,
 	Keys* keys)
 {
+	refusalOfThisThread.clear();
 	try
 	{
 		std::istringstream in(body);
@@ -834,6 +856,7 @@ void RowWrapper::readJSON(const RowDescriptor& table, const JSValue& root, Entit
 bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, Entity& row, const char* file,
 	Keys* keys)
 {
+	refusalOfThisThread.clear();
 	try
 	{
 		Poco::AutoPtr<Poco::XML::Document> document = parseDocument(body);
@@ -945,6 +968,7 @@ void RowWrapper::readXML(const RowDescriptor& table, Poco::XML::Node* start, Ent
 bool RowWrapper::propertyMapper(const RowDescriptor& table, Entity& row, const std::string& property,
 	const std::string& text)
 {
+	refusalOfThisThread.clear();
 	try
 	{
 		for (const PropertyDescriptor& descriptor : table.properties)
@@ -959,13 +983,20 @@ bool RowWrapper::propertyMapper(const RowDescriptor& table, Entity& row, const s
 	}
 	catch (const RefusedWithLine& refusal)
 	{
+		refusalOfThisThread.clear();
 		std::cout << refusal.message() << std::endl;
 		return false;
 	}
 	catch (...)
 	{
+		keepRefusal();
 		return false;
 	}
+}
+
+std::string RowWrapper::lastRefusal()
+{
+	return refusalOfThisThread;
 }
 
 bool RowWrapper::refused(const char* file, int line)
@@ -976,14 +1007,16 @@ bool RowWrapper::refused(const char* file, int line)
 	}
 	catch (const RefusedWithLine& refusal)
 	{
+		refusalOfThisThread.clear();
 		std::cout << refusal.message() << std::endl;
 	}
 	catch (const NestedRefused&)
 	{
-		// The child's parser has reported it.
+		// The child's parser has reported it, and kept why.
 	}
 	catch (...)
 	{
+		keepRefusal();
 		logNotParsed(file, line);
 	}
 	return false;

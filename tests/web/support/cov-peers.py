@@ -6,6 +6,11 @@
 #       the n-th connection it accepts and for each POST "post <path> <body as a JSON string> <arrival time
 #       in s>", and answers 200 after the delay (the first POST after --delay-first instead). It keeps
 #       connections open for the next request (HTTP/1.1), or closes each after its answer with --close.
+#   cov-peers.py raw <port>
+#       A plain TCP server on 127.0.0.1:<port> that takes whatever a client sends, with no HTTP parser of its
+#       own that could end or split a request: prints "ready <port>", then "line <line as a JSON string>" for
+#       every line (up to CR LF) that a connection brings, after a line "connection", until the connection
+#       has been quiet for half a second; then it answers 200 and closes.
 #   cov-peers.py websocket <url> <bearer token | basic:user:password> <seconds>
 #       A WebSocket client. Prints "open" once connected (or "refused <status>"), then
 #       "frame <text as a JSON string> <arrival time in s>" for each frame, "closed <status>" when the
@@ -87,6 +92,35 @@ def receiver(args):
     server.serve_forever()
 
 
+def raw(port):
+    import socket
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(('127.0.0.1', port))
+    listener.listen(16)
+    print('ready %d' % port, flush=True)
+    while True:
+        connection, _ = listener.accept()
+        connection.settimeout(0.5)
+        data = b''
+        while True:
+            try:
+                chunk = connection.recv(65536)
+            except socket.timeout:
+                break
+            if not chunk:
+                break
+            data += chunk
+        print('connection', flush=True)
+        for line in data.decode('latin-1').split('\r\n'):
+            print('line %s' % json.dumps(line), flush=True)
+        try:
+            connection.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n')
+        except OSError:
+            pass
+        connection.close()
+
+
 async def websocket(url, token, seconds):
     import websockets
     try:
@@ -125,6 +159,8 @@ async def websocket(url, token, seconds):
 if __name__ == '__main__':
     if len(sys.argv) >= 3 and sys.argv[1] == 'receiver':
         receiver(sys.argv[2:])
+    elif len(sys.argv) == 3 and sys.argv[1] == 'raw':
+        raw(int(sys.argv[2]))
     elif len(sys.argv) == 5 and sys.argv[1] == 'websocket':
         asyncio.run(websocket(sys.argv[2], sys.argv[3], float(sys.argv[4])))
     else:

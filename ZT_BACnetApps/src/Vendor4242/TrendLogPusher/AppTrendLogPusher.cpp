@@ -103,7 +103,7 @@ const std::string& AppTrendLogPusher::appName() const
 
 std::string AppTrendLogPusher::hubHostSuffix()
 {
-	return Poco::Environment::get("ZT_IOTHUB_HOST_SUFFIX", ".azure-devices.net");
+	return TrendLogPusher::hubHostSuffix();
 }
 
 ZT::BACnet::WS::MarkupFactory* AppTrendLogPusher::createMarkupFactory(std::ostream& stream) const

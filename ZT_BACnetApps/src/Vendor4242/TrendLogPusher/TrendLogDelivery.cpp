@@ -9,6 +9,7 @@
 #include "ZT_Utility/LogHelper.h"
 
 #include <Poco/DateTimeFormatter.h>
+#include <Poco/Environment.h>
 #include <Poco/Exception.h>
 #include <Poco/Net/Context.h>
 #include <Poco/Net/FTPClientSession.h>
@@ -72,6 +73,15 @@ Poco::URI ftpUri(const DataFtpServer& server)
 	Poco::URI uri(server.server);
 	if (uri.getHost().empty() || uri.getScheme().empty()) uri = Poco::URI("ftp://" + server.server);
 	return uri;
+}
+
+/// The text as an argument of an FTP command: a control character would end the command and start another
+/// one, so the command is never sent. The exception names no value (the password is one).
+const std::string& commandArgument(const char* what, const std::string& text)
+{
+	const std::string refusal = ftpLineRefusal(text);
+	if (!refusal.empty()) throw Poco::InvalidArgumentException(std::string("the FTP ") + what + " " + refusal);
+	return text;
 }
 
 std::unique_ptr<Poco::Net::FTPClientSession> openSession(const Poco::URI& uri, const std::string& trustStore)
@@ -168,6 +178,45 @@ std::string ftpServerName(const DataFtpServer& server)
 	}
 }
 
+std::string hubHostSuffix()
+{
+	return Poco::Environment::get("ZT_IOTHUB_HOST_SUFFIX", ".azure-devices.net");
+}
+
+std::string ftpLineRefusal(const std::string& text)
+{
+	for (const char c: text)
+	{
+		if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "holds a control character";
+	}
+	return "";
+}
+
+std::string ftpServerRefusal(const std::string& server)
+{
+	const std::string refusal = ftpLineRefusal(server);
+	// No server yet is no server to reach, not a wrong one.
+	if (!refusal.empty() || server.empty() || server.find(hubHostSuffix()) != std::string::npos) return refusal;
+	try
+	{
+		const Poco::URI uri = ftpUri(DataFtpServer{server, "", "", ""});
+		if (uri.getScheme() != "ftp" && uri.getScheme() != "ftps") return "names no FTP scheme";
+		const std::string& host = uri.getHost();
+		if (host.empty()) return "names no host";
+		// A name or an IPv4 address, or an IPv6 address (the URI drops its brackets).
+		const bool v6 = host.find(':') != std::string::npos;
+		if (host.find_first_not_of(v6 ? "0123456789abcdefABCDEF:." : "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.")
+			!= std::string::npos || host.front() == '-' || host.front() == '.')
+			return "names no host name or address";
+		if (uri.getPort() == 0 && uri.getAuthority().find_last_of(':') != std::string::npos && !v6) return "names no port from 1 to 65535";
+	}
+	catch (const Poco::Exception&)
+	{
+		return "is no host with an optional port from 1 to 65535";
+	}
+	return "";
+}
+
 std::string temporaryUploadName(const std::string& fileName)
 {
 	return "." + fileName + ".part";
@@ -184,8 +233,8 @@ int uploadToFtp(const DataFtpServer& server, const std::string& fileName, bool b
 		bool partStored = false;
 		try
 		{
-			if (!server.user.empty()) session->login(server.user, server.password);
-			if (!server.directory.empty()) session->setWorkingDirectory(server.directory);
+			if (!server.user.empty()) session->login(commandArgument("user", server.user), commandArgument("password", server.password));
+			if (!server.directory.empty()) session->setWorkingDirectory(commandArgument("directory", server.directory));
 			session->setFileType(binary ? Poco::Net::FTPClientSession::TYPE_BINARY : Poco::Net::FTPClientSession::TYPE_TEXT);
 			consoleLine(std::string(" TL-PUSHER: If the next call fails the user has no FTP create file permission at the server end. Passive=")
 				+ (session->getPassive() ? "true" : " false"));
@@ -197,7 +246,7 @@ int uploadToFtp(const DataFtpServer& server, const std::string& fileName, bool b
 			}
 			// The document goes under a temporary name and gets its own only once the server confirmed all of
 			// it: a receiver never finds a truncated document under a final name.
-			std::ostream& stream = session->beginUpload(partName);
+			std::ostream& stream = session->beginUpload(commandArgument("file name", partName));
 			transferring = true;
 			partStored = true;
 			consoleLine(" TL-PUSHER: beginUpload successfull");

@@ -335,6 +335,10 @@ public:
 		/// The dv_ catalogue and hw_ rows: a null JSON body is refused, NULL columns are written as Null
 		/// elements (rows that an older write or the seed left partly empty).
 
+	static std::string lastRefusal();
+		/// Why the last body or property that a parser or propertyMapper of this thread refused was refused,
+		/// when a check of a value refused it: "<member>: <why>", naming no value; otherwise the empty text.
+
 	static void logNotParsed(const char* file, int line);
 		/// Logs definition 3042 for a request body that did not parse, with the source path and line.
 

@@ -377,6 +377,10 @@ public:
 	static int getBACnetDataTypeFromAppPropertyID(int appProperty);
 	static int getStructureFromAppPropertyID(int appProperty);
 	static bool isSecretAppProperty(int appProperty);
+	static int getAppTagFromAppPropertyID(int appProperty);
+		/// The application tag (id_bn_app_tag) with which the app reads the parameter's values.
+	static std::string getAppParameterPlace(int appProperty);
+		/// "<vendor>:<app id>:<parameter number>" of the catalogue parameter; empty when there is none.
 	static bool getAppPropertyInstance(int key, ZT::Apps::Entity::ApAppPropertyInstance& row);
 	static bool getWatchdogMethod(int key, ZT::Apps::Entity::ApWatchdogShutdownMethod& row);
 		/// Reads the stored row with the key into row; false when there is none or the read failed (logged).

@@ -67,6 +67,14 @@ namespace
 			: alt == "json" ? ConstErrorTexts::CAN_NOT_PARSE_JSON : ConstErrorTexts::CAN_NOT_PARSE_PLAIN;
 	}
 
+	/// The answer's detail for a body or property that was refused: the representation's text and, where a
+	/// check refused a value, which member it was and why.
+	std::string refusedText(const std::string& alt)
+	{
+		const std::string why = Web::RowWrapper::lastRefusal();
+		return why.empty() ? std::string(notParsedText(alt)) : notParsedText(alt) + std::string(": ") + why;
+	}
+
 	/// Reads a whole row body by the representation.
 	template <class Wrapper, class Row>
 	bool parseBody(const std::string& alt, const std::string& body, Row& row, Keys& keys)
@@ -139,12 +147,16 @@ void PutHandler::updateAppConfigs(std::string& path, std::string& query, Poco::N
 		{
 			if (parseBody<Wrapper>(options.alt, requestBody, row, keys))
 				return true;
-			Errors::sendErrorBadValueFormat(options, response, notParsedText(options.alt));
+			Errors::sendErrorBadValueFormat(options, response, refusedText(options.alt));
 			return false;
 		}
 		if (Wrapper::propertyMapper(row, property, value))
 			return true;
-		Errors::sendErrorWriteFailed(options, response);
+		// A value that a check refused is a bad value; anything else a write that failed.
+		if (!Web::RowWrapper::lastRefusal().empty())
+			Errors::sendErrorBadValueFormat(options, response, refusedText(options.alt));
+		else
+			Errors::sendErrorWriteFailed(options, response);
 		return false;
 	};
 	bool written = false;

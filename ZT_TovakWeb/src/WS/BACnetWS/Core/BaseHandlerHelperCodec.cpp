@@ -162,12 +162,6 @@ const std::string& memberText(const JSValue::Ptr& node, const std::string& key)
 	return member->getText();
 }
 
-const std::string& dollarValueText(const JSValue::Ptr& node, const std::string& key)
-	/// The text of the "$value" of member key; Poco::NullPointerException when either is missing.
-{
-	return node->get(key)->get(ConstBACnetBaseTypes::PARSE_JSON_VALUE)->getText();
-}
-
 struct IdentifierPieces
 {
 	int type;
@@ -340,13 +334,13 @@ Poco::Timestamp uploadTime(const JSValue::Ptr& node)
 {
 	int zone = 0;
 	const Poco::DateTime written = Poco::DateTimeParser::parse(Poco::DateTimeFormat::ISO8601_FORMAT,
-		dollarValueText(node, LAST_UPLOAD_TIMESTAMP), zone);
+		memberText(node, LAST_UPLOAD_TIMESTAMP), zone);
 	return Poco::Timestamp::fromUtcTime(written.utcTime());
 }
 
 BACnetTrendLogLastUploaded readTrendLogLastUploaded(const JSValue::Ptr& node, bool timeRequired)
 {
-	const std::string& deviceText = dollarValueText(node, ConstMarkupHelper::PROPERTY_DEVICE_IDENTIFIER);
+	const std::string& deviceText = memberText(node, ConstMarkupHelper::PROPERTY_DEVICE_IDENTIFIER);
 	ObjectIdentifier device;
 	try
 	{
@@ -355,7 +349,7 @@ BACnetTrendLogLastUploaded readTrendLogLastUploaded(const JSValue::Ptr& node, bo
 	catch (const std::exception&)
 	{
 	}
-	const ObjectIdentifier object = objectIdentifier(dollarValueText(node, ConstMarkupHelper::PROPERTY_OBJECT_IDENTIFIER));
+	const ObjectIdentifier object = objectIdentifier(memberText(node, ConstMarkupHelper::PROPERTY_OBJECT_IDENTIFIER));
 	BACnetTrendLogLastUploaded record(object, device, Poco::Timestamp());
 	if (timeRequired)
 	{
@@ -432,14 +426,33 @@ std::vector<BACnetTrendLogLastUploaded> mergeTrendLogs(const std::string& stored
 
 template <class Each>
 void forEachElement(const JSValue::Ptr& list, Each&& each)
-	/// The elements of a list value: its members keyed "0", "1", ... up to its member count, in order.
+	/// The elements of a list value, in order: those of a JSON list, or the members of an object keyed "0",
+	/// "1", ... up to its member count. A null is the empty list; any other value is no list, refused rather
+	/// than stored as the empty one.
 {
+	if (list->isArray())
+	{
+		for (std::size_t i = 0; i < list->size(); ++i)
+			each(list->element(i));
+		return;
+	}
+	if (list->isNull())
+		return;
+	if (list->isScalar())
+		throw Poco::DataFormatException("a list value that is no list");
+	std::size_t taken = 0;
 	for (std::size_t i = 0; i <= list->size(); ++i)
 	{
 		const std::string key = std::to_string(i);
 		if (list->has(key))
+		{
 			each(list->get(key));
+			++taken;
+		}
 	}
+	// An object of members none of which is an element (a whole row, say) is no list.
+	if (taken == 0 && list->size() > 0)
+		throw Poco::DataFormatException("a list value without elements keyed by number");
 }
 
 template <class T, class Read>

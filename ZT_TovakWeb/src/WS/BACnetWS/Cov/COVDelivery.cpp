@@ -313,6 +313,37 @@ void COVDelivery::stop()
 	}
 }
 
+namespace
+{
+	/// The request target of a callback: its path and query as the callback writes them, escapes left escaped
+	/// (decoded, "%0d%0a" would end the request line), without the fragment; a blank or a control character,
+	/// which a subscription never holds, goes out percent-encoded all the same.
+	std::string requestTarget(const std::string& callback)
+	{
+		const std::size_t authority = callback.find("//");
+		std::size_t start = authority == std::string::npos ? std::string::npos : callback.find_first_of("/?#", authority + 2);
+		const std::size_t end = callback.find('#', start == std::string::npos ? callback.size() : start);
+		std::string target = start == std::string::npos ? std::string() : callback.substr(start, end - start);
+		if (target.empty() || target[0] != '/')
+			target.insert(0, "/");
+		std::string encoded;
+		for (const char c : target)
+		{
+			const unsigned char byte = static_cast<unsigned char>(c);
+			if (byte <= 0x20 || byte == 0x7F)
+			{
+				static const char HEX[] = "0123456789ABCDEF";
+				encoded += '%';
+				encoded += HEX[byte >> 4];
+				encoded += HEX[byte & 0x0F];
+			}
+			else
+				encoded += c;
+		}
+		return encoded;
+	}
+}
+
 bool COVDelivery::post(const std::string& callback, const std::string& document,
 	std::unique_ptr<Poco::Net::HTTPClientSession>& session)
 {
@@ -335,7 +366,7 @@ bool COVDelivery::post(const std::string& callback, const std::string& document,
 				milliseconds(RECEIVE_TIMEOUT_MS));
 			session->setKeepAlive(true);
 		}
-		const std::string target = uri.getPath().empty() ? std::string("/") : uri.getPath();
+		const std::string target = requestTarget(callback);
 		// A kept connection that the peer has closed in the meantime fails before any answer: the document
 		// goes once more, on a new connection.
 		for (bool kept = session->connected();; kept = false)

@@ -254,6 +254,13 @@ bool COVHandlerHelper::isProxyCallback(const std::string& callback)
 bool COVHandlerHelper::isCallbackAllowed(const std::string& callback, const std::string& clientAddress,
 	const std::string& callbackHosts)
 {
+	// The callback becomes the target of a request line: a blank or a control character in it would end that
+	// line or start another request.
+	for (const char c : callback)
+	{
+		if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F)
+			return false;
+	}
 	if (isProxyCallback(callback))
 		return true;
 	try

@@ -189,6 +189,18 @@ bool Database::isSecretAppProperty(int appProperty)
 		__FILE__, __LINE__, appProperty) != 0;
 }
 
+int Database::getAppTagFromAppPropertyID(int appProperty)
+{
+	return lookup(NOT_FOUND, true, "SELECT id_bn_app_tag FROM ap_app_property WHERE id_ap_app_property=?",
+		__FILE__, __LINE__, appProperty);
+}
+
+std::string Database::getAppParameterPlace(int appProperty)
+{
+	return lookup(std::string(), true, "SELECT a.id_vendor || ':' || a.app_id || ':' || p.id FROM ap_app_property p"
+		" JOIN ap_app a ON a.id_ap_app = p.id_ap_app WHERE p.id_ap_app_property=?", __FILE__, __LINE__, appProperty);
+}
+
 namespace {
 
 template <class Row>
