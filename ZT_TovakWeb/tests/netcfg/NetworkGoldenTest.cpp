@@ -100,6 +100,7 @@ BACnetWS::NetworkingRouterSetup wholeRouter(const std::string& dns1)
 	p.dhcpStartAddress = 100;
 	p.dhcpMaxClients = 50;
 	p.dhcpDns1 = dns1;
+	p.dhcpLeaseTime = 3600;
 	p.ipToMac = true;
 	p.saveFlags = 5;
 	return setup;
