@@ -1,4 +1,4 @@
-2026-12-25 09:20:00
+2026-12-26 10:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6859,3 +6859,13 @@ INSERT OR IGNORE INTO bn_eng_unit (id_bn_eng_unit, id_bn_eng_unit_type, name, sh
 UPDATE lg_log_def SET text = 'Token request refused: {0} (client {1}, {2} refused since its last entry)',
 	description = '{0} the reason, "Possible brute force password attack. To many token requests!", {1} the IP address of the client, {2} the requests refused since the last entry for that client'
 	WHERE id_lg_log_def = 3050;
+
+2026-12-26 10:00:00
+-- A stored value that does not read at the start, and an object that cannot be started, are logged and left out:
+-- the rest of the device is served.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(1531, 1, 3, 'BN_STORED_VALUE_UNREADABLE',
+		'bn_device_object_property {0}: stored value of property {1} of object {2},{3} does not read ("{4}": {5}); the object is served without it',
+		'{0} the row, {1} the property, {2} the object type, {3} the instance, {4} the stored text (control characters escaped, at most 64 bytes), {5} the reason'),
+	(1532, 1, 3, 'BN_OBJECT_NOT_STARTED', 'bn_device_object {0} (object {1},{2}) not started: {3}',
+		'{0} the object row, {1} the object type, {2} the instance, {3} the reason');

@@ -1,0 +1,219 @@
+// Stored object-property values through the running daemon Tovak, with curl and sqlite3: every value written
+// over REST is one that the BACnet server reads at its next start, checked by each property's data type from the
+// catalogue, and a database that holds values the server cannot read (put there by hand) still starts, logs each
+// such row and serves the rest.
+
+#include "WebDaemon.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using ZT::Test::Reply;
+using ZT::Test::WAIT_MS;
+using ZT::Test::WebDaemon;
+using ZT::Test::readFile;
+
+namespace {
+
+const std::string CONFIGS = "/bacnetws/bacnet-configs/";
+
+/// The demo's rows in place of the harness's controller and device, and a trend log of the own device whose
+/// counts hold NULL, as configuration tools store the values an object computes.
+std::string demoRows()
+{
+	std::string sql = "DELETE FROM ap_watchdog_shutdown_method; DELETE FROM ap_watchdog; DELETE FROM ap_app_instance;"
+		"DELETE FROM bn_device_object_property; DELETE FROM bn_device_object; DELETE FROM bn_device;"
+		"DELETE FROM dv_controller;"
+		+ readFile(ZT::Test::sourceDir() + "/db/demo.sql")
+		+ "INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, enabled)"
+		  " SELECT 900, id_bn_device, 20, 1, 1 FROM bn_device_object WHERE id_bn_object_type = 8 LIMIT 1;";
+	const std::pair<int, const char*> trendLog[] = {{77, "'Log'"}, {111, "NULL"}, {36, "'0'"}, {133, "'0'"},
+		{126, "'100'"}, {131, "NULL"}, {141, "NULL"}, {145, "NULL"}, {197, "'0'"}, {144, "'0'"}, {134, "'6000'"},
+		{205, "NULL"}, {132, "NULL"}, {140, "'0'"}};
+	for (const auto& property : trendLog)
+		sql += "INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value)"
+			" SELECT 900, id_bn_properties_in_object, -1, " + std::string(property.second)
+			+ " FROM bn_properties_in_object WHERE id_bn_object_type = 20 AND id_bn_property_type = "
+			+ std::to_string(property.first) + ";";
+	return sql;
+}
+
+/// Rows of the served objects that hold a stored value (no port, no app parameter), with the object they
+/// belong to: "row|object type|instance|tag", from the stopped daemon's database.
+std::vector<std::string> storedValueRows(WebDaemon& web)
+{
+	std::istringstream lines(web.sql("SELECT p.id_bn_device_object_property || '|' || o.id_bn_object_type || '|' ||"
+		" o.instance_nr || '|' || c.tag FROM bn_device_object_property p JOIN bn_device_object o USING (id_bn_device_object)"
+		" JOIN bn_properties_in_object c USING (id_bn_properties_in_object) WHERE ifnull(p.id_dv_port, -1) < 0"
+		" AND ifnull(p.id_ap_app_property_instance, -1) < 0 AND c.id_bn_property_type NOT IN (75, 77, 79)"
+		" ORDER BY 1"));
+	std::vector<std::string> rows;
+	for (std::string line; std::getline(lines, line);)
+		rows.push_back(line);
+	return rows;
+}
+
+std::vector<std::string> fields(const std::string& line)
+{
+	std::vector<std::string> pieces;
+	std::istringstream in(line);
+	for (std::string piece; std::getline(in, piece, '|');)
+		pieces.push_back(piece);
+	return pieces;
+}
+
+void restart(WebDaemon& web)
+{
+	web.stop();
+	web.daemon = web.home.start({});
+	ASSERT_TRUE(web.daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web.daemon->output();
+}
+
+/// Every served object of the demo reads whole over the .bacnet tree of the running daemon.
+void expectEveryObjectReads(WebDaemon& web, const std::set<std::string>& objects)
+{
+	for (const std::string& object : objects)
+	{
+		const Reply reply = web.curl(false, "/bacnetws/.blt/" + object + "?alt=json");
+		EXPECT_EQ(reply.status, 200) << object << "\n" << reply.body.substr(0, 400) << web.daemon->output();
+	}
+	EXPECT_EQ(web.curl(false, "/bacnetws/.bltd/object-name?alt=plain").status, 200) << web.daemon->output();
+}
+
+const char* typeName(const std::string& type)
+{
+	static const std::map<std::string, const char*> NAMES = {{"0", "analog-input"}, {"2", "analog-value"},
+		{"5", "binary-value"}, {"8", "device"}, {"19", "multi-state-value"}, {"20", "trend-log"}};
+	const auto found = NAMES.find(type);
+	return found == NAMES.end() ? "unknown" : found->second;
+}
+
+} // namespace
+
+TEST(StoredValueProcess, EveryPropertyTakesOnlyWhatItsDatatypeReadsAndTheDaemonStartsAgainOnIt)
+{
+	WebDaemon web(false, {}, demoRows());
+	web.stop();
+	const std::vector<std::string> rows = storedValueRows(web);
+	ASSERT_GT(rows.size(), 20u);
+	std::set<std::string> objects;
+	for (const std::string& row : rows)
+	{
+		const std::vector<std::string> f = fields(row);
+		objects.insert(std::string(typeName(f[1])) + "," + f[2]);
+	}
+	restart(web);
+
+	// A value of every datatype's stored form, and the forms that one reader or the other reads otherwise.
+	const char* const VALUES[] = {"abc", "1e999", "21,5", "-1", "4294967296", "007", "2", "99999", "true,false",
+		"2024-02-30", "2024-01-31", "25:61:00", "12:30:00", "analog-value,1", "2,4194304", "1|2", "0C00800001",
+		"NULL", "", "21.5", "1"};
+	for (const std::string& row : rows)
+	{
+		const std::string key = fields(row)[0];
+		for (const char* value : VALUES)
+		{
+			const Reply reply = web.curl(false, CONFIGS + "object-properties/" + key + "/value?alt=plain", {"-X", "PUT"},
+				value);
+			EXPECT_TRUE(reply.status == 204 || reply.status == 403) << row << " " << value << " " << reply.status << reply.body;
+			if (std::string(value) != "abc")
+				continue;
+			// The same text again answers as the first did: it changes nothing.
+			const Reply again = web.curl(false, CONFIGS + "object-properties/" + key + "/value?alt=plain", {"-X", "PUT"},
+				value);
+			EXPECT_EQ(again.status, reply.status) << row << " " << value << again.body;
+		}
+	}
+
+	// The other paths that write a value: whole rows in JSON and XML, a posted property and a posted object with
+	// its properties nested.
+	const std::string relinquish = ZT::Test::catalogueProperty(2, 104);
+	const std::string covIncrement = ZT::Test::catalogueProperty(2, 22);
+	const std::vector<ZT::Test::WriteCase> cases = {
+		{"a word for a REAL, plain", "PUT", CONFIGS + "object-properties/40/value?alt=plain", "abc", 403,
+			"Value not readable"},
+		{"a word for a REAL in a JSON row", "PUT", CONFIGS + "object-properties/40?alt=json", R"({"value":"abc"})", 403,
+			"Value not readable"},
+		{"a decimal comma in an XML row", "PUT", CONFIGS + "object-properties/41?alt=xml",
+			R"(<Object><String name="value" value="21,5"/></Object>)", 403, "Value not readable"},
+		{"a REAL beyond its range in a posted object", "POST", CONFIGS + "objects?alt=json",
+			R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":"77",)"
+			R"("properties":{"1":{"object-identifier":"-2","property-in-object-type-identifier":")" + relinquish
+			+ R"(","value":"1e999"}}})", 403, "Value not readable"},
+		{"a REAL in a posted object", "POST", CONFIGS + "objects?alt=json",
+			R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":"78",)"
+			R"("properties":{"1":{"object-identifier":"-2","property-in-object-type-identifier":")" + relinquish
+			+ R"(","value":"2.5"}}})", 200, ""},
+		{"a word for a REAL in a posted property", "POST", CONFIGS + "object-properties?alt=json",
+			R"({"object-identifier":"-1","device-identifier":"1","object-identifier-of-object":"x",)"
+			R"("property-in-object-type-identifier":")" + covIncrement + R"(","object-id":"1","value":"abc"})", 403, ""},
+	};
+	ZT::Test::runWriteCases(web, cases);
+
+	// The daemon starts on what was taken, and every object reads.
+	restart(web);
+	expectEveryObjectReads(web, objects);
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def IN (1531, 1532)"), "0")
+		<< "no stored value that the server cannot read";
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object_property WHERE value IN ('abc', '1e999', '21,5')"), "0");
+}
+
+TEST(StoredValueProcess, ADatabaseWithAValueOfEveryKindThatDoesNotReadStartsAndServesTheRest)
+{
+	// One stored value per datatype that the server cannot read, written by hand into the database.
+	struct Bad
+	{
+		int objectType;
+		int instance;
+		int property;
+		const char* value;
+	};
+	const Bad BAD[] = {
+		{2, 1, 104, "abc"},      // REAL: Relinquish_Default
+		{2, 1, 85, "1e999"},     // REAL: Present_Value beyond the range
+		{2, 1, 22, "NULL"},      // REAL: COV_Increment without value
+		{5, 1, 81, "maybe"},     // BOOLEAN: Out_Of_Service
+		{2, 2, 117, "degrees"},  // ENUMERATED: Units
+		{19, 1, 74, "many"},     // Unsigned: Number_Of_States
+		{2, 2, 28, "a|b"},       // CharacterString: a list where one value is stored
+	};
+	std::string sql = demoRows();
+	for (const Bad& bad : BAD)
+		sql += "UPDATE bn_device_object_property SET value = '" + std::string(bad.value) + "' WHERE id_bn_device_object ="
+			" (SELECT id_bn_device_object FROM bn_device_object WHERE id_bn_object_type = " + std::to_string(bad.objectType)
+			+ " AND instance_nr = " + std::to_string(bad.instance) + ") AND id_bn_properties_in_object ="
+			" (SELECT id_bn_properties_in_object FROM bn_properties_in_object WHERE id_bn_object_type = "
+			+ std::to_string(bad.objectType) + " AND id_bn_property_type = " + std::to_string(bad.property) + ");";
+	WebDaemon web(false, {}, sql);
+
+	// The objects are served, without the properties that did not read; the trend log computes its counts.
+	expectEveryObjectReads(web, {"analog-value,1", "analog-value,2", "binary-value,1", "multi-state-value,1",
+		"trend-log,1", "device,4242"});
+	EXPECT_EQ(web.curl(false, "/bacnetws/.blt/analog-value,1/relinquish-default?alt=plain").status, 404);
+	EXPECT_EQ(ZT::Test::withoutLastLineEnds(web.curl(false, "/bacnetws/.blt/trend-log,1/record-count?alt=plain").body),
+		"0");
+	const Reply presentValue = web.curl(false, "/bacnetws/.blt/analog-value,2/present-value?alt=plain");
+	EXPECT_EQ(presentValue.status, 200) << presentValue.body;
+	web.stop();
+
+	// Each row that did not read is logged with its key, none other.
+	std::string expected;
+	for (const Bad& bad : BAD)
+	{
+		expected += (expected.empty() ? "" : ",") + web.sql("SELECT p.id_bn_device_object_property FROM"
+			" bn_device_object_property p JOIN bn_device_object o USING (id_bn_device_object) JOIN bn_properties_in_object c"
+			" USING (id_bn_properties_in_object) WHERE o.id_bn_object_type = " + std::to_string(bad.objectType)
+			+ " AND o.instance_nr = " + std::to_string(bad.instance) + " AND c.id_bn_property_type = "
+			+ std::to_string(bad.property));
+	}
+	EXPECT_EQ(web.sql("SELECT group_concat(value) FROM (SELECT v.value FROM lg_log l JOIN lg_log_param v USING (id_lg_log)"
+		" WHERE l.id_lg_log_def = 1531 AND v.param_nr = 0 ORDER BY CAST(v.value AS INTEGER))"), expected);
+}
