@@ -205,15 +205,18 @@ TEST(StoredValueProcess, ADatabaseWithAValueOfEveryKindThatDoesNotReadStartsAndS
 	web.stop();
 
 	// Each row that did not read is logged with its key, none other.
-	std::string expected;
+	std::set<int> keys;
 	for (const Bad& bad : BAD)
 	{
-		expected += (expected.empty() ? "" : ",") + web.sql("SELECT p.id_bn_device_object_property FROM"
+		keys.insert(std::stoi(web.sql("SELECT p.id_bn_device_object_property FROM"
 			" bn_device_object_property p JOIN bn_device_object o USING (id_bn_device_object) JOIN bn_properties_in_object c"
 			" USING (id_bn_properties_in_object) WHERE o.id_bn_object_type = " + std::to_string(bad.objectType)
 			+ " AND o.instance_nr = " + std::to_string(bad.instance) + " AND c.id_bn_property_type = "
-			+ std::to_string(bad.property));
+			+ std::to_string(bad.property))));
 	}
+	std::string expected;
+	for (int key : keys)
+		expected += (expected.empty() ? "" : ",") + std::to_string(key);
 	EXPECT_EQ(web.sql("SELECT group_concat(value) FROM (SELECT v.value FROM lg_log l JOIN lg_log_param v USING (id_lg_log)"
 		" WHERE l.id_lg_log_def = 1531 AND v.param_nr = 0 ORDER BY CAST(v.value AS INTEGER))"), expected);
 }

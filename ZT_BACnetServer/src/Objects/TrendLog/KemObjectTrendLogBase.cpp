@@ -178,8 +178,11 @@ void KemObjectTrendLogBase::initProperties()
 	const auto storedCount = [this](int propertyId)
 	{
 		const ZT::BACnet::ValueContainer count = propertyContainer(propertyId);
-		return count.isPrimitive() && count.getStructure() == 0 && count.getTag() == BACNET_APPLICATION_TAG_UNSIGNED_INT
-			? count.getUInt() : 0u;
+		if (count.isPrimitive() && count.getStructure() == 0 && count.getTag() == BACNET_APPLICATION_TAG_UNSIGNED_INT)
+			return count.getUInt();
+		if (hasPropertyRow(propertyId))
+			setPropBACnetUInt(propertyId, 0);
+		return 0u;
 	};
 	_props.totalRecordCount = storedCount(PROP_TOTAL_RECORD_COUNT);
 	_props.recordCount = storedCount(PROP_RECORD_COUNT);
