@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
 #include <set>
 #include <sstream>
@@ -109,6 +111,9 @@ TEST(StoredValueProcess, EveryPropertyTakesOnlyWhatItsDatatypeReadsAndTheDaemonS
 		const std::vector<std::string> f = fields(row);
 		objects.insert(std::string(typeName(f[1])) + "," + f[2]);
 	}
+	const std::string trendLogs = web.home.home() + "/tl";
+	ASSERT_EQ(::mkdir(trendLogs.c_str(), 0755), 0);
+	web.home.environment["TOVAK_TL"] = trendLogs;
 	restart(web);
 
 	// A value of every datatype's stored form, and the forms that one reader or the other reads otherwise.
@@ -162,7 +167,7 @@ TEST(StoredValueProcess, EveryPropertyTakesOnlyWhatItsDatatypeReadsAndTheDaemonS
 	expectEveryObjectReads(web, objects);
 	web.stop();
 	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def IN (1531, 1532)"), "0")
-		<< "no stored value that the server cannot read";
+		<< "no stored value that the server cannot read: " << web.sql("SELECT group_concat(l.id_lg_log_def || ':' || v.value, ' ') FROM lg_log l JOIN lg_log_param v USING (id_lg_log) WHERE l.id_lg_log_def IN (1531, 1532)");
 	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object_property WHERE value IN ('abc', '1e999', '21,5')"), "0");
 }
 
