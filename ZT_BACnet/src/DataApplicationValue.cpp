@@ -440,9 +440,9 @@ void DataApplicationValue::setText(BACNET_APPLICATION_TAG tag_, const std::strin
 		break;
 	case BACNET_APPLICATION_TAG_REAL:
 	{
-		// A number beyond the range of a REAL has no REAL to become.
+		// A finite number beyond the range of a REAL has no REAL to become; infinity and NaN are REALs.
 		const double number = ConvertIt::getReal(text, &ok);
-		ok = ok && !(std::fabs(number) > std::numeric_limits<float>::max());
+		ok = ok && !(std::isfinite(number) && std::fabs(number) > std::numeric_limits<float>::max());
 		value.real = ok ? static_cast<float>(number) : 0.0f;
 		break;
 	}

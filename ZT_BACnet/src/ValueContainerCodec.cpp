@@ -437,7 +437,12 @@ bool ValueContainer::readsAsStored(const DataPropertyInObject& descriptor, const
 	reason.clear();
 	if (text.empty() || text == "NULL")
 	{
-		if (descriptor.emptyAllowed || descriptor.managedInternally > 0 || descriptor.tag == BACNET_APPLICATION_TAG_CHARACTER_STRING)
+		// A constructed value without its encoding reads as an empty value that the object fills in
+		// itself (a time stamp before its first event); a primitive that the object takes as a number or
+		// a flag at its start has none to take.
+		const bool constructed = descriptor.tag == BACNET_APPLICATION_TAG_NULL && descriptor.type != BACNET_DT_NULL;
+		if (descriptor.emptyAllowed || descriptor.managedInternally > 0 || constructed
+			|| descriptor.tag == BACNET_APPLICATION_TAG_CHARACTER_STRING)
 			return true;
 		reason = "no value where one is needed";
 		return false;

@@ -264,7 +264,8 @@ public:
 
 	static bool readsAsStored(const DataPropertyInObject& descriptor, const std::string& text, std::string& reason);
 		/// Whether the server takes text as the stored value of a property of that descriptor: NULL (or
-		/// empty) only where the descriptor allows an empty value or the object manages the value itself,
+		/// empty) only where the descriptor allows an empty value, the object manages the value itself or
+		/// the value is constructed (it reads as an empty value),
 		/// one value where the descriptor names a single one, every element read by setText() as its tag,
 		/// a constructed value's encoding decoded to its last octet. reason tells why not.
 
