@@ -189,14 +189,28 @@ TEST(StoredValueProcess, ADatabaseWithAValueOfEveryKindThatDoesNotReadStartsAndS
 		{2, 2, 117, "degrees"},  // ENUMERATED: Units
 		{19, 1, 74, "many"},     // Unsigned: Number_Of_States
 		{2, 2, 28, "a|b"},       // CharacterString: a list where one value is stored
+		{2, 1, 35, "xyz"},       // BitString: Event_Enable neither hexadecimal nor flags
+		{8, 4242, 56, "2024-02-30"}, // Date: Local_Date, a day the month does not have
+		{8, 4242, 57, "25:61:00"},   // Time: Local_Time beyond the day
+		{20, 1, 142, "2024-01-31 10:00:00"}, // BACnetDateTime: Start_Time as text, not its encoding
+		{20, 1, 143, "A47C0101"},     // BACnetDateTime: Stop_Time with its time cut off
+		{8, 4242, 209, "analog-value,1|nothing,5"}, // object identifiers: a list with a type that is none
+		{2, 2, 75, "analog-value"}, // object identifier: Object_Identifier without its instance
 	};
+	// Each value replaces the row of the property, or is the object's row of it where the demo has none.
 	std::string sql = demoRows();
 	for (const Bad& bad : BAD)
-		sql += "UPDATE bn_device_object_property SET value = '" + std::string(bad.value) + "' WHERE id_bn_device_object ="
-			" (SELECT id_bn_device_object FROM bn_device_object WHERE id_bn_object_type = " + std::to_string(bad.objectType)
-			+ " AND instance_nr = " + std::to_string(bad.instance) + ") AND id_bn_properties_in_object ="
-			" (SELECT id_bn_properties_in_object FROM bn_properties_in_object WHERE id_bn_object_type = "
-			+ std::to_string(bad.objectType) + " AND id_bn_property_type = " + std::to_string(bad.property) + ");";
+	{
+		const std::string object = "(SELECT id_bn_device_object FROM bn_device_object WHERE id_bn_object_type = "
+			+ std::to_string(bad.objectType) + " AND instance_nr = " + std::to_string(bad.instance) + ")";
+		const std::string property = "(SELECT id_bn_properties_in_object FROM bn_properties_in_object WHERE"
+			" id_bn_object_type = " + std::to_string(bad.objectType) + " AND id_bn_property_type = "
+			+ std::to_string(bad.property) + ")";
+		sql += "DELETE FROM bn_device_object_property WHERE id_bn_device_object = " + object
+			+ " AND id_bn_properties_in_object = " + property + ";"
+			"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value)"
+			" VALUES (" + object + ", " + property + ", -1, '" + bad.value + "');";
+	}
 	WebDaemon web(false, {}, sql);
 
 	// The objects are served, without the properties that did not read; the trend log computes its counts.
