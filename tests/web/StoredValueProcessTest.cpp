@@ -47,6 +47,32 @@ std::string demoRows()
 	return sql;
 }
 
+/// For every data type of the catalogue (data type, tag and structure) that an object type of the demo has but
+/// no stored row of the demo holds, a row of the first such property on the demo's first object of that type,
+/// with a value of its tag that the server reads: the sweep then covers each data type the catalogue gives
+/// those objects, a property added to the catalogue later among them.
+std::string catalogueRows()
+{
+	const std::string eligible = "managed_internally = 0 AND id_bn_property_type NOT IN (75, 77, 79)";
+	return "INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value)"
+		" SELECT o.id_bn_device_object, c.id_bn_properties_in_object, -1, CASE c.tag"
+		"  WHEN 1 THEN '0' WHEN 2 THEN '0' WHEN 3 THEN '0' WHEN 4 THEN '0' WHEN 5 THEN '0' WHEN 6 THEN '00'"
+		"  WHEN 7 THEN 'x' WHEN 8 THEN '00' WHEN 10 THEN '2024-01-31' WHEN 11 THEN '12:30:00' WHEN 12 THEN 'analog-value,1'"
+		"  WHEN 9 THEN (SELECT min(m.value) FROM bn_adm_definition m WHERE m.parent IN (SELECT d.id_bn_adm_definition"
+		"   FROM bn_adm_definition d WHERE d.parent = (SELECT id_bn_adm_definition FROM bn_adm_definition"
+		"   WHERE id_bn_datatype = c.id_bn_datatype) AND d.id_bn_adm_definition != d.parent))"
+		"  ELSE NULL END"
+		" FROM (SELECT *, row_number() OVER (PARTITION BY id_bn_datatype, tag, tag_structure"
+		"  ORDER BY id_bn_object_type, id_bn_property_type) AS n FROM bn_properties_in_object k WHERE " + eligible
+		+ "  AND id_bn_object_type IN (SELECT id_bn_object_type FROM bn_device_object)"
+		"  AND NOT EXISTS (SELECT 1 FROM bn_device_object_property p JOIN bn_properties_in_object s"
+		"   USING (id_bn_properties_in_object) WHERE ifnull(p.id_dv_port, -1) < 0 AND s.id_bn_datatype = k.id_bn_datatype"
+		"   AND s.tag = k.tag AND s.tag_structure = k.tag_structure)) c"
+		" JOIN (SELECT id_bn_object_type, min(id_bn_device_object) AS id_bn_device_object FROM bn_device_object"
+		"  GROUP BY id_bn_object_type) o USING (id_bn_object_type)"
+		" WHERE c.n = 1;";
+}
+
 /// Rows of the served objects that hold a stored value (no port, no app parameter), with the object they
 /// belong to: "row|object type|instance|tag", from the stopped daemon's database.
 std::vector<std::string> storedValueRows(WebDaemon& web)
@@ -101,10 +127,16 @@ const char* typeName(const std::string& type)
 
 TEST(StoredValueProcess, EveryPropertyTakesOnlyWhatItsDatatypeReadsAndTheDaemonStartsAgainOnIt)
 {
-	WebDaemon web(false, {}, demoRows());
+	WebDaemon web(false, {}, demoRows() + catalogueRows());
 	web.stop();
 	const std::vector<std::string> rows = storedValueRows(web);
 	ASSERT_GT(rows.size(), 20u);
+	EXPECT_EQ(web.sql("SELECT group_concat(DISTINCT k.id_bn_datatype || '/' || k.tag || '/' || k.tag_structure)"
+		" FROM bn_properties_in_object k WHERE k.managed_internally = 0 AND k.id_bn_property_type NOT IN (75, 77, 79)"
+		" AND k.id_bn_object_type IN (SELECT id_bn_object_type FROM bn_device_object) AND NOT EXISTS (SELECT 1"
+		" FROM bn_device_object_property p JOIN bn_properties_in_object s USING (id_bn_properties_in_object)"
+		" WHERE ifnull(p.id_dv_port, -1) < 0 AND s.id_bn_datatype = k.id_bn_datatype AND s.tag = k.tag"
+		" AND s.tag_structure = k.tag_structure)"), "") << "data types of the served object types without a stored row";
 	std::set<std::string> objects;
 	for (const std::string& row : rows)
 	{
@@ -161,6 +193,34 @@ TEST(StoredValueProcess, EveryPropertyTakesOnlyWhatItsDatatypeReadsAndTheDaemonS
 			R"("property-in-object-type-identifier":")" + covIncrement + R"(","object-id":"1","value":"abc"})", 403, ""},
 	};
 	ZT::Test::runWriteCases(web, cases);
+
+	// Writes through the .bacnet tree reach the stored rows through the server's own WriteProperty: what it
+	// takes must read at the next start too, a text with the list separator, an infinity and a NaN among them.
+	const struct
+	{
+		const char* object;
+		const char* property;
+		std::vector<std::string> values;
+	} TREE[] = {
+		{"analog-value,1", "description", {"a|b", "|", "x\\|y", ""}},
+		{"analog-value,1", "relinquish-default", {"inf", "-inf", "nan", "1e39", "3.4e38", "abc", "21,5"}},
+		{"analog-value,2", "cov-increment", {"1e-45", "inf", "-0"}},
+		{"analog-value,2", "present-value", {"nan", "-inf"}},
+		{"binary-value,1", "out-of-service", {"true", "2"}},
+		{"analog-value,2", "units", {"degrees-celsius", "99999"}},
+		{"multi-state-value,1", "number-of-states", {"4294967295", "0"}},
+		{"multi-state-value,1", "state-text", {"a|b", "one|two|three"}},
+	};
+	for (const auto& write : TREE)
+	{
+		for (const std::string& value : write.values)
+		{
+			const Reply reply = web.curl(false, "/bacnetws/.blt/" + std::string(write.object) + "/" + write.property
+				+ "?alt=plain", {"-X", "PUT"}, value);
+			EXPECT_TRUE(reply.status >= 200 && reply.status < 500) << write.object << " " << write.property << " " << value
+				<< " " << reply.status << reply.body;
+		}
+	}
 
 	// The daemon starts on what was taken, and every object reads.
 	restart(web);
@@ -238,4 +298,43 @@ TEST(StoredValueProcess, ADatabaseWithAValueOfEveryKindThatDoesNotReadStartsAndS
 		expected += (expected.empty() ? "" : ",") + std::to_string(key);
 	EXPECT_EQ(web.sql("SELECT group_concat(value) FROM (SELECT v.value FROM lg_log l JOIN lg_log_param v USING (id_lg_log)"
 		" WHERE l.id_lg_log_def = 1531 AND v.param_nr = 0 ORDER BY CAST(v.value AS INTEGER))"), expected);
+}
+
+TEST(StoredValueProcess, ABadRowOfTheBusesPortsAppsOrTrendLogsLeavesTheRestStarted)
+{
+	// Rows besides the object properties that the daemon reads at its start, each with a text where its reader
+	// takes a number, a flag or an address.
+	const struct
+	{
+		const char* name;
+		std::string sql;
+	} CASES[] = {
+		{"bus type as text", "UPDATE dv_bus SET id_dv_bus_type = 'abc' WHERE id_dv_bus = 2;"},
+		{"bus number as text", "UPDATE dv_bus SET bus_id = 'x' WHERE id_dv_bus = 2;"},
+		{"bus enabled as text", "UPDATE dv_bus SET enabled = 'maybe' WHERE id_dv_bus = 2;"},
+		{"owserver address", "UPDATE dv_x_property_value SET value = 'abc:99999' WHERE id_dv_x_property = 4;"},
+		{"device product as text", "UPDATE dv_device SET id_dv_product = 'abc' WHERE id_dv_device = 1;"},
+		{"port property as text", "UPDATE dv_port SET id_dv_property = 'abc' WHERE id_dv_port = 1;"},
+		{"port data type", "UPDATE dv_x_property_value SET value = 'abc' WHERE id_dv_x_property = 105;"},
+		{"port scale", "UPDATE dv_x_property_value SET value = 'abc' WHERE id_dv_x_property = 108;"},
+		{"port poll period", "UPDATE dv_x_property_value SET value = '-1' WHERE id_dv_x_property = 110;"},
+		{"app start flag as text", "UPDATE ap_app_instance SET start_at_startup = 'maybe';"},
+		{"app parameter", "UPDATE ap_app_property_instance SET value = 'abc';"},
+		{"trend log interval", "UPDATE bn_device_object_property SET value = 'abc' WHERE id_bn_device_object = 900"
+			" AND id_bn_properties_in_object IN (SELECT id_bn_properties_in_object FROM bn_properties_in_object"
+			" WHERE id_bn_object_type = 20 AND id_bn_property_type = 134);"},
+		{"trend log buffer size", "UPDATE bn_device_object_property SET value = '-5' WHERE id_bn_device_object = 900"
+			" AND id_bn_properties_in_object IN (SELECT id_bn_properties_in_object FROM bn_properties_in_object"
+			" WHERE id_bn_object_type = 20 AND id_bn_property_type = 126);"},
+		{"trend log object instance as text", "UPDATE bn_device_object SET instance_nr = 'abc' WHERE id_bn_device_object = 900;"},
+		{"object type as text", "UPDATE bn_device_object SET id_bn_object_type = 'x' WHERE id_bn_device_object = 900;"},
+	};
+	for (const auto& c : CASES)
+	{
+		SCOPED_TRACE(c.name);
+		WebDaemon web(false, {}, demoRows() + c.sql);
+		EXPECT_EQ(web.curl(false, "/bacnetws/.bltd/object-name?alt=plain").status, 200) << web.daemon->output();
+		EXPECT_EQ(web.curl(false, "/bacnetws/.blt/analog-value,1?alt=json").status, 200) << web.daemon->output();
+		EXPECT_EQ(web.curl(false, "/bacnetws/.blt/analog-input,1?alt=json").status, 200) << web.daemon->output();
+	}
 }
