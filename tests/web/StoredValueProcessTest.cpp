@@ -58,9 +58,9 @@ std::string catalogueRows()
 		" SELECT o.id_bn_device_object, c.id_bn_properties_in_object, -1, CASE c.tag"
 		"  WHEN 1 THEN '0' WHEN 2 THEN '0' WHEN 3 THEN '0' WHEN 4 THEN '0' WHEN 5 THEN '0' WHEN 6 THEN '00'"
 		"  WHEN 7 THEN 'x' WHEN 8 THEN '00' WHEN 10 THEN '2024-01-31' WHEN 11 THEN '12:30:00' WHEN 12 THEN 'analog-value,1'"
-		"  WHEN 9 THEN (SELECT min(m.value) FROM bn_adm_definition m WHERE m.parent IN (SELECT d.id_bn_adm_definition"
-		"   FROM bn_adm_definition d WHERE d.parent = (SELECT id_bn_adm_definition FROM bn_adm_definition"
-		"   WHERE id_bn_datatype = c.id_bn_datatype) AND d.id_bn_adm_definition != d.parent))"
+		"  WHEN 9 THEN (SELECT ifnull(min(m.value), '0') FROM bn_adm_definition m WHERE m.parent IN (SELECT"
+		"   d.id_bn_adm_definition FROM bn_adm_definition d WHERE d.parent = (SELECT id_bn_adm_definition"
+		"   FROM bn_adm_definition WHERE id_bn_datatype = c.id_bn_datatype) AND d.id_bn_adm_definition != d.parent))"
 		"  ELSE NULL END"
 		" FROM (SELECT *, row_number() OVER (PARTITION BY id_bn_datatype, tag, tag_structure"
 		"  ORDER BY id_bn_object_type, id_bn_property_type) AS n FROM bn_properties_in_object k WHERE " + eligible

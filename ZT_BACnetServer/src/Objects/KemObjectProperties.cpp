@@ -256,27 +256,23 @@ int KemObject::dbFindUnreadableStoredValues()
 {
 	_unreadableStoredValues.clear();
 	poco_check_ptr(pDB);
-	std::vector<int> rows, objects, objectTypes, instances, properties, dataTypes, tags, structures, empties, managed;
+	std::vector<int> rows, objects, objectTypes, instances, properties;
 	std::vector<std::string> texts;
 	Poco::Data::Statement select(*pDB);
 	select << "SELECT b.id_bn_device_object_property,a.id_bn_device_object,a.id_bn_object_type,a.instance_nr,"
-			"c.id_bn_property_type,c.id_bn_datatype,c.tag,c.tag_structure,c.empty_allowed,c.managed_internally,"
-			"CAST(IFNULL(b.value,'NULL') AS TEXT) FROM bn_device_object a,bn_device_object_property b,"
+			"c.id_bn_property_type,CAST(IFNULL(b.value,'NULL') AS TEXT) FROM bn_device_object a,bn_device_object_property b,"
 			"bn_properties_in_object c WHERE b.id_bn_device_object=a.id_bn_device_object "
 			"AND b.id_bn_properties_in_object=c.id_bn_properties_in_object AND IFNULL(b.id_dv_port,-1)<0 "
 			"AND IFNULL(b.id_ap_app_property_instance,-1)<0 ORDER BY b.id_bn_device_object_property",
-		into(rows), into(objects), into(objectTypes), into(instances), into(properties), into(dataTypes), into(tags),
-		into(structures), into(empties), into(managed), into(texts), now;
+		into(rows), into(objects), into(objectTypes), into(instances), into(properties), into(texts), now;
 	for (std::size_t i = 0; i < rows.size(); ++i)
 	{
+		// The descriptor as the objects' decoder takes it from the catalogue.
 		ValueContainer::DataPropertyInObject descriptor;
-		descriptor.type = static_cast<BACnetDataType>(dataTypes[i]);
-		descriptor.tag = static_cast<BACNET_APPLICATION_TAG>(tags[i]);
-		descriptor.structure = structures[i];
-		descriptor.emptyAllowed = empties[i] != 0;
-		descriptor.managedInternally = managed[i];
 		std::string reason;
-		if (ValueContainer::readsAsStored(descriptor, texts[i], reason))
+		if (!ValueContainer::getValueTypeAndStructure(static_cast<BACNET_OBJECT_TYPE>(objectTypes[i]),
+				static_cast<BACNET_PROPERTY_ID>(properties[i]), descriptor)
+			|| ValueContainer::readsAsStored(descriptor, texts[i], reason))
 			continue;
 		_unreadableStoredValues.insert(cacheKey(objects[i], properties[i]));
 		const std::string shown = ZT::Utility::LogHelper::escapeControls(texts[i].substr(0, LOGGED_TEXT_MAX));

@@ -360,6 +360,7 @@ public:
 
 	static int getStructureFromBACnetPropertyInObjectID(int propertyInObject);
 	static int getBACnetDataTypeFromBACnetPropertyInObjectID(int propertyInObject);
+	static int getBACnetObjectTypeOfPropertyInObject(int propertyInObject);
 	static int getBACnetPropertyType(int propertyInObject);
 	static int getOptionalFromBACnetPropertiesInObject(int propertyInObject);
 	static int getPortConnectFromBACnetPropertiesInObject(int propertyInObject);
@@ -396,9 +397,6 @@ public:
 		/// True when the interrupt reads the port.
 	static bool doesEnumValueExist(int dataType, int value);
 		/// The enumerated data type has a member with the value.
-	static std::vector<int> getValueTypeOfBACnetPropertyInObject(int propertyInObject);
-		/// Data type, tag, tag structure, empty allowed and managed internally of the catalogue row; empty
-		/// when there is no such row.
 	static bool getDoesPortExistUnderBACnetDevice(int port, int object);
 	static bool getDoesPortExistUnderController(int port, int controller);
 		/// True when the port belongs to a device on a bus of the controller.

@@ -154,15 +154,15 @@ namespace
 
 void Validator::validateObjectPropertyValue(int propertyInObject, const std::string& value, Result& result)
 {
-	const std::vector<int> columns = Database::getValueTypeOfBACnetPropertyInObject(propertyInObject);
-	if (columns.size() != 5)
-		return; // The row's reference check answers for a catalogue row that is not there.
+	// The descriptor as the server's decoder takes it from the catalogue; the row's reference check answers
+	// for a catalogue row that is not there.
+	const int objectType = Database::getBACnetObjectTypeOfPropertyInObject(propertyInObject);
+	const int propertyType = Database::getBACnetPropertyType(propertyInObject);
 	ZT::BACnet::ValueContainer::DataPropertyInObject descriptor;
-	descriptor.type = static_cast<BACnetDataType>(columns[0]);
-	descriptor.tag = static_cast<BACNET_APPLICATION_TAG>(columns[1]);
-	descriptor.structure = columns[2];
-	descriptor.emptyAllowed = columns[3] != 0;
-	descriptor.managedInternally = columns[4];
+	if (objectType < 0 || propertyType < 0
+		|| !ZT::BACnet::ValueContainer::getValueTypeAndStructure(static_cast<BACNET_OBJECT_TYPE>(objectType),
+			static_cast<BACNET_PROPERTY_ID>(propertyType), descriptor))
+		return;
 	std::string reason;
 	if (!ZT::BACnet::ValueContainer::readsAsStored(descriptor, value, reason))
 	{
@@ -171,7 +171,8 @@ void Validator::validateObjectPropertyValue(int propertyInObject, const std::str
 	}
 	if (descriptor.tag == BACNET_APPLICATION_TAG_NULL || value.empty() || value == "NULL")
 		return;
-	const bool enumeration = descriptor.tag == BACNET_APPLICATION_TAG_ENUMERATED && Database::getBitStringSize(columns[0]) > 0;
+	const int dataType = static_cast<int>(descriptor.type);
+	const bool enumeration = descriptor.tag == BACNET_APPLICATION_TAG_ENUMERATED && Database::getBitStringSize(dataType) > 0;
 	for (const std::string& piece : ParseHelper().splitString(value, "|", false))
 	{
 		if (!writtenAsRead(descriptor.tag, piece))
@@ -179,7 +180,7 @@ void Validator::validateObjectPropertyValue(int propertyInObject, const std::str
 			refuse(VALUE_NOT_READABLE, "not written as it reads back", result);
 			return;
 		}
-		if (enumeration && !Database::doesEnumValueExist(columns[0], ZT::Utility::ConvertIt::getInt(piece)))
+		if (enumeration && !Database::doesEnumValueExist(dataType, ZT::Utility::ConvertIt::getInt(piece)))
 		{
 			refuse(VALUE_NOT_READABLE, "no member of its enumeration", result);
 			return;

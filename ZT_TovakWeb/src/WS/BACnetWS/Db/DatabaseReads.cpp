@@ -22,12 +22,10 @@
 #include "ZT_BACnetApps/Entity/ApWatchdogShutdownMethod.h"
 
 #include "ZT_Utility/Data/EntityRead.h"
-#include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/Data/EntityServer.h"
 
 #include <Poco/NumberFormatter.h>
 
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -101,6 +99,13 @@ int Database::getBACnetDataTypeFromBACnetPropertyInObjectID(int propertyInObject
 {
 	return lookup(NOT_FOUND, true,
 		"SELECT id_bn_datatype FROM bn_properties_in_object WHERE id_bn_properties_in_object=?",
+		__FILE__, __LINE__, propertyInObject);
+}
+
+int Database::getBACnetObjectTypeOfPropertyInObject(int propertyInObject)
+{
+	return lookup(NOT_FOUND, true,
+		"SELECT id_bn_object_type FROM bn_properties_in_object WHERE id_bn_properties_in_object=?",
 		__FILE__, __LINE__, propertyInObject);
 }
 
@@ -291,23 +296,6 @@ bool Database::doesEnumValueExist(int dataType, int value)
 		"FROM bn_adm_definition WHERE parent=(SELECT id_bn_adm_definition FROM bn_adm_definition WHERE id_bn_datatype=?) "
 		"AND id_bn_adm_definition!=parent) AND value=? LIMIT 1",
 		__FILE__, __LINE__, dataType, value);
-}
-
-std::vector<int> Database::getValueTypeOfBACnetPropertyInObject(int propertyInObject)
-{
-	const std::string columns = lookup(std::string(), true,
-		"SELECT id_bn_datatype||','||tag||','||tag_structure||','||empty_allowed||','||managed_internally "
-		"FROM bn_properties_in_object WHERE id_bn_properties_in_object=?",
-		__FILE__, __LINE__, propertyInObject);
-	std::vector<int> values;
-	std::size_t start = 0;
-	while (!columns.empty() && start <= columns.size())
-	{
-		const std::size_t end = std::min(columns.find(',', start), columns.size());
-		values.push_back(ZT::Utility::ConvertIt::getInt(columns.substr(start, end - start)));
-		start = end + 1;
-	}
-	return values;
 }
 
 bool Database::getDoesPortExistUnderBACnetDevice(int port, int object)
