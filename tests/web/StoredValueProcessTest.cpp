@@ -11,7 +11,6 @@
 
 #include <sys/stat.h>
 
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -47,22 +46,42 @@ std::string demoRows()
 	return sql;
 }
 
-/// For every data type of the catalogue (data type, tag and structure) that an object type of the demo has but
-/// no stored row of the demo holds, a row of the first such property on the demo's first object of that type,
-/// with a value of its tag that the server reads: the sweep then covers each data type the catalogue gives
-/// those objects, a property added to the catalogue later among them.
+/// A stored text of the catalogue row c's tag that the server reads: NULL for a constructed value, the first
+/// member of an enumeration.
+std::string readableValue()
+{
+	return "CASE c.tag"
+		" WHEN 1 THEN '0' WHEN 2 THEN '0' WHEN 3 THEN '0' WHEN 4 THEN '0' WHEN 5 THEN '0' WHEN 6 THEN '00'"
+		" WHEN 7 THEN 'x' WHEN 8 THEN '00' WHEN 10 THEN '2024-01-31' WHEN 11 THEN '12:30:00' WHEN 12 THEN 'analog-value,1'"
+		" WHEN 9 THEN (SELECT ifnull(min(m.value), '0') FROM bn_adm_definition m WHERE m.parent IN (SELECT"
+		"  d.id_bn_adm_definition FROM bn_adm_definition d WHERE d.parent = (SELECT id_bn_adm_definition"
+		"  FROM bn_adm_definition WHERE id_bn_datatype = c.id_bn_datatype) AND d.id_bn_adm_definition != d.parent))"
+		" ELSE NULL END";
+}
+
+/// An object of every object type the server serves and the demo has not, on the demo's device, with a row
+/// for each of its required properties (its default, NULL where the object computes the value); then, for every data type of the catalogue (data type, tag and
+/// structure) that a served object type has but no stored row holds, a row of the first such property on
+/// the first object of that type. The sweep then covers each data type the catalogue gives the served
+/// objects, a property added to the catalogue later among them.
 std::string catalogueRows()
 {
 	const std::string eligible = "managed_internally = 0 AND id_bn_property_type NOT IN (75, 77, 79)";
-	return "INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value)"
-		" SELECT o.id_bn_device_object, c.id_bn_properties_in_object, -1, CASE c.tag"
-		"  WHEN 1 THEN '0' WHEN 2 THEN '0' WHEN 3 THEN '0' WHEN 4 THEN '0' WHEN 5 THEN '0' WHEN 6 THEN '00'"
-		"  WHEN 7 THEN 'x' WHEN 8 THEN '00' WHEN 10 THEN '2024-01-31' WHEN 11 THEN '12:30:00' WHEN 12 THEN 'analog-value,1'"
-		"  WHEN 9 THEN (SELECT ifnull(min(m.value), '0') FROM bn_adm_definition m WHERE m.parent IN (SELECT"
-		"   d.id_bn_adm_definition FROM bn_adm_definition d WHERE d.parent = (SELECT id_bn_adm_definition"
-		"   FROM bn_adm_definition WHERE id_bn_datatype = c.id_bn_datatype) AND d.id_bn_adm_definition != d.parent))"
-		"  ELSE NULL END"
-		" FROM (SELECT *, row_number() OVER (PARTITION BY id_bn_datatype, tag, tag_structure"
+	return "INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, enabled)"
+		" SELECT 1000 + t.id_bn_object_type, (SELECT id_bn_device FROM bn_device_object WHERE id_bn_object_type = 8"
+		" LIMIT 1), t.id_bn_object_type, 1, 1 FROM bn_object_type t WHERE t.supported = 1 AND t.id_bn_object_type"
+		" NOT IN (SELECT id_bn_object_type FROM bn_device_object);"
+		"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value)"
+		" SELECT o.id_bn_device_object, c.id_bn_properties_in_object, -1, CASE WHEN (c.managed_internally & 1) = 1 THEN NULL"
+		"  WHEN c.default_value IS NOT NULL THEN c.default_value"
+		"  WHEN c.id_bn_property_type = 75 THEN o.id_bn_object_type || ',1'"
+		"  WHEN c.id_bn_property_type = 77 THEN 'Swept ' || o.id_bn_object_type"
+		"  WHEN c.id_bn_property_type = 79 THEN o.id_bn_object_type ELSE " + readableValue() + " END"
+		" FROM bn_device_object o JOIN bn_properties_in_object c USING (id_bn_object_type)"
+		" WHERE o.id_bn_device_object > 1000 AND c.optional < 4;"
+		"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value)"
+		" SELECT o.id_bn_device_object, c.id_bn_properties_in_object, -1, " + readableValue()
+		+ " FROM (SELECT *, row_number() OVER (PARTITION BY id_bn_datatype, tag, tag_structure"
 		"  ORDER BY id_bn_object_type, id_bn_property_type) AS n FROM bn_properties_in_object k WHERE " + eligible
 		+ "  AND id_bn_object_type IN (SELECT id_bn_object_type FROM bn_device_object)"
 		"  AND NOT EXISTS (SELECT 1 FROM bn_device_object_property p JOIN bn_properties_in_object s"
@@ -73,15 +92,16 @@ std::string catalogueRows()
 		" WHERE c.n = 1;";
 }
 
-/// Rows of the served objects that hold a stored value (no port, no app parameter), with the object they
-/// belong to: "row|object type|instance|tag", from the stopped daemon's database.
+/// One row of each kind of stored value (no port, no app parameter) that the served objects hold: the first
+/// row of each data type, tag, structure and empty rule of the catalogue, as "row|object type|instance|tag",
+/// from the stopped daemon's database. The values read by their kind, so one row answers for its kind.
 std::vector<std::string> storedValueRows(WebDaemon& web)
 {
-	std::istringstream lines(web.sql("SELECT p.id_bn_device_object_property || '|' || o.id_bn_object_type || '|' ||"
+	std::istringstream lines(web.sql("SELECT min(p.id_bn_device_object_property) || '|' || o.id_bn_object_type || '|' ||"
 		" o.instance_nr || '|' || c.tag FROM bn_device_object_property p JOIN bn_device_object o USING (id_bn_device_object)"
 		" JOIN bn_properties_in_object c USING (id_bn_properties_in_object) WHERE ifnull(p.id_dv_port, -1) < 0"
 		" AND ifnull(p.id_ap_app_property_instance, -1) < 0 AND c.id_bn_property_type NOT IN (75, 77, 79)"
-		" ORDER BY 1"));
+		" GROUP BY c.id_bn_datatype, c.tag, c.tag_structure, c.empty_allowed, c.managed_internally > 0 ORDER BY 1"));
 	std::vector<std::string> rows;
 	for (std::string line; std::getline(lines, line);)
 		rows.push_back(line);
@@ -115,14 +135,6 @@ void expectEveryObjectReads(WebDaemon& web, const std::set<std::string>& objects
 	EXPECT_EQ(web.curl(false, "/bacnetws/.bltd/object-name?alt=plain").status, 200) << web.daemon->output();
 }
 
-const char* typeName(const std::string& type)
-{
-	static const std::map<std::string, const char*> NAMES = {{"0", "analog-input"}, {"2", "analog-value"},
-		{"5", "binary-value"}, {"8", "device"}, {"19", "multi-state-value"}, {"20", "trend-log"}};
-	const auto found = NAMES.find(type);
-	return found == NAMES.end() ? "unknown" : found->second;
-}
-
 } // namespace
 
 TEST(StoredValueProcess, EveryPropertyTakesOnlyWhatItsDatatypeReadsAndTheDaemonStartsAgainOnIt)
@@ -133,16 +145,16 @@ TEST(StoredValueProcess, EveryPropertyTakesOnlyWhatItsDatatypeReadsAndTheDaemonS
 	ASSERT_GT(rows.size(), 20u);
 	EXPECT_EQ(web.sql("SELECT group_concat(DISTINCT k.id_bn_datatype || '/' || k.tag || '/' || k.tag_structure)"
 		" FROM bn_properties_in_object k WHERE k.managed_internally = 0 AND k.id_bn_property_type NOT IN (75, 77, 79)"
-		" AND k.id_bn_object_type IN (SELECT id_bn_object_type FROM bn_device_object) AND NOT EXISTS (SELECT 1"
+		" AND k.id_bn_object_type IN (SELECT id_bn_object_type FROM bn_object_type WHERE supported = 1) AND NOT EXISTS (SELECT 1"
 		" FROM bn_device_object_property p JOIN bn_properties_in_object s USING (id_bn_properties_in_object)"
 		" WHERE ifnull(p.id_dv_port, -1) < 0 AND s.id_bn_datatype = k.id_bn_datatype AND s.tag = k.tag"
 		" AND s.tag_structure = k.tag_structure)"), "") << "data types of the served object types without a stored row";
 	std::set<std::string> objects;
-	for (const std::string& row : rows)
-	{
-		const std::vector<std::string> f = fields(row);
-		objects.insert(std::string(typeName(f[1])) + "," + f[2]);
-	}
+	std::istringstream names(web.sql("SELECT DISTINCT t.name || ',' || o.instance_nr FROM bn_device_object o"
+		" JOIN bn_object_type t USING (id_bn_object_type) WHERE o.enabled = 1"));
+	for (std::string name; std::getline(names, name);)
+		objects.insert(name);
+	ASSERT_GT(objects.size(), 15u);
 	const std::string trendLogs = web.home.home() + "/tl";
 	ASSERT_EQ(::mkdir(trendLogs.c_str(), 0755), 0);
 	web.home.environment["TOVAK_TL"] = trendLogs;
@@ -227,7 +239,11 @@ TEST(StoredValueProcess, EveryPropertyTakesOnlyWhatItsDatatypeReadsAndTheDaemonS
 	expectEveryObjectReads(web, objects);
 	web.stop();
 	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def IN (1531, 1532)"), "0")
-		<< "no stored value that the server cannot read: " << web.sql("SELECT group_concat(l.id_lg_log_def || ':' || v.value, ' ') FROM lg_log l JOIN lg_log_param v USING (id_lg_log) WHERE l.id_lg_log_def IN (1531, 1532)");
+		<< "no stored value that the server cannot read: " << web.sql("SELECT group_concat(l.id_lg_log_def || ':' || v.value, ' ') FROM lg_log l JOIN lg_log_param v USING (id_lg_log) WHERE l.id_lg_log_def IN (1531, 1532)")
+		<< "\n" << web.sql("SELECT group_concat(p.id_bn_device_object || ':' || c.id_bn_property_type || '=' || ifnull(p.value, 'NULL'), ' ')"
+			" FROM bn_device_object_property p JOIN bn_properties_in_object c USING (id_bn_properties_in_object) WHERE"
+			" p.id_bn_device_object IN (SELECT v.value FROM lg_log l JOIN lg_log_param v USING (id_lg_log) WHERE"
+			" l.id_lg_log_def = 1532 AND v.param_nr = 0)");
 	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object_property WHERE value IN ('abc', '1e999', '21,5')"), "0");
 }
 

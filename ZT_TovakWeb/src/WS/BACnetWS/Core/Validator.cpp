@@ -169,7 +169,16 @@ void Validator::validateObjectPropertyValue(int propertyInObject, const std::str
 		refuse(VALUE_NOT_READABLE, reason.c_str(), result);
 		return;
 	}
-	if (descriptor.tag == BACNET_APPLICATION_TAG_NULL || value.empty() || value == "NULL")
+	const bool none = value.empty() || value == "NULL";
+	// The start reads no value as nothing where the object computes the value on read; an object that takes
+	// a number or a flag from its stored text at its start (a trend log's buffer size) has none to take.
+	if (none && descriptor.tag != BACNET_APPLICATION_TAG_NULL && descriptor.tag != BACNET_APPLICATION_TAG_CHARACTER_STRING
+		&& !descriptor.emptyAllowed && (descriptor.managedInternally & 1) == 0 && descriptor.managedInternally != 4)
+	{
+		refuse(VALUE_NOT_READABLE, "no value where the object takes one", result);
+		return;
+	}
+	if (descriptor.tag == BACNET_APPLICATION_TAG_NULL || none)
 		return;
 	const int dataType = static_cast<int>(descriptor.type);
 	const bool enumeration = descriptor.tag == BACNET_APPLICATION_TAG_ENUMERATED && Database::getBitStringSize(dataType) > 0;
