@@ -6886,6 +6886,20 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'Web server listeners did not start from the stored HTTP settings ({0}); the last settings that worked run: HTTP {1}, HTTPS {2}',
 		'{0} why the stored settings did not start, {1} the port of the plain listener or "off", {2} the port of the secure listener or "off"');
 
+2026-12-26 10:00:00
+-- A stored value that does not read at the start, and an object that cannot be started, are logged and left out:
+-- the rest of the device is served.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(1531, 1, 3, 'BN_STORED_VALUE_UNREADABLE',
+		'bn_device_object_property {0}: stored value of property {1} of object {2},{3} does not read ("{4}": {5}); the object is served without it',
+		'{0} the row, {1} the property, {2} the object type, {3} the instance, {4} the stored text (control characters escaped, at most 64 bytes), {5} the reason'),
+	(1532, 1, 3, 'BN_OBJECT_NOT_STARTED', 'bn_device_object {0} (object {1},{2}) not started: {3}',
+		'{0} the object row, {1} the object type, {2} the instance, {3} the reason');
+-- A trend log counts its records itself, the total as the current count: neither is read from a stored text.
+UPDATE bn_properties_in_object SET managed_internally = 2 WHERE id_bn_property_type = 145 AND managed_internally = 0
+	AND id_bn_object_type IN (SELECT id_bn_object_type FROM bn_properties_in_object WHERE id_bn_property_type = 141
+		AND managed_internally = 2);
+
 2026-12-26 10:58:00
 -- A start on a database that was missing or empty (a first installation) or that names no active controller runs
 -- without any worker: the log says so, as the console does.

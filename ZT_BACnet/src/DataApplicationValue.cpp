@@ -439,8 +439,13 @@ void DataApplicationValue::setText(BACNET_APPLICATION_TAG tag_, const std::strin
 		value.signed_int = ConvertIt::getInt(text, &ok);
 		break;
 	case BACNET_APPLICATION_TAG_REAL:
-		value.real = static_cast<float>(ConvertIt::getReal(text, &ok));
+	{
+		// A finite number beyond the range of a REAL has no REAL to become; infinity and NaN are REALs.
+		const double number = ConvertIt::getReal(text, &ok);
+		ok = ok && !(std::isfinite(number) && std::fabs(number) > std::numeric_limits<float>::max());
+		value.real = ok ? static_cast<float>(number) : 0.0f;
 		break;
+	}
 	case BACNET_APPLICATION_TAG_DOUBLE:
 		value.double_real = ConvertIt::getReal(text, &ok);
 		break;

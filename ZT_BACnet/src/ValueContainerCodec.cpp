@@ -12,6 +12,9 @@
 
 #include "ZT_Utility/OctetBuffer.h"
 
+#include <bacnet-stack/names.h>
+
+#include <Poco/Exception.h>
 #include <Poco/String.h>
 
 namespace ZT {
@@ -428,5 +431,74 @@ bool ValueContainer::setText(BACnetDataType type, BACNET_APPLICATION_TAG tag, co
 	}
 }
 
+
+bool ValueContainer::readsAsStored(const DataPropertyInObject& descriptor, const std::string& text, std::string& reason)
+{
+	reason.clear();
+	if (text.empty() || text == "NULL")
+	{
+		// A constructed value without its encoding reads as an empty value that the object fills in
+		// itself (a time stamp before its first event); a primitive that the object takes as a number or
+		// a flag at its start has none to take.
+		const bool constructed = descriptor.tag == BACNET_APPLICATION_TAG_NULL && descriptor.type != BACNET_DT_NULL;
+		if (descriptor.emptyAllowed || descriptor.managedInternally > 0 || constructed
+			|| descriptor.tag == BACNET_APPLICATION_TAG_CHARACTER_STRING)
+			return true;
+		reason = "no value where one is needed";
+		return false;
+	}
+	ValueContainer container;
+	if (descriptor.tag == BACNET_APPLICATION_TAG_NULL && descriptor.type != BACNET_DT_NULL)
+	{
+		Utility::OctetBuffer octets;
+		try
+		{
+			octets.setHexString(text);
+		}
+		catch (const Poco::Exception&)
+		{
+			reason = "not the hexadecimal encoding of a constructed value";
+			return false;
+		}
+		container._descriptor = descriptor;
+		BACNET_ERROR_CLASS errorClass = ERROR_CLASS_SERVICES;
+		BACNET_ERROR_CODE errorCode = ERROR_CODE_OTHER;
+		DataErrorRef error(errorClass, errorCode);
+		int length = -1;
+		try
+		{
+			length = container.decode(octets.begin(), static_cast<int>(octets.size()), 0, -1, error);
+		}
+		catch (const Poco::Exception&)
+		{
+		}
+		if (length <= 0 || static_cast<std::size_t>(length) != octets.size())
+		{
+			reason = "an encoding that does not decode whole as the property's data type";
+			return false;
+		}
+		return true;
+	}
+	const std::vector<std::string> pieces = splitListText(text);
+	if (descriptor.structure == 0 && pieces.size() > 1)
+	{
+		reason = "a list where the property holds one value";
+		return false;
+	}
+	for (const std::string& piece : pieces)
+	{
+		try
+		{
+			DataApplicationValue value;
+			value.setText(descriptor.tag, piece, true);
+		}
+		catch (const Poco::Exception&)
+		{
+			reason = std::string("not a value of the tag ") + bactext_application_tag_name(descriptor.tag);
+			return false;
+		}
+	}
+	return true;
+}
 
 } } // namespace ZT::BACnet

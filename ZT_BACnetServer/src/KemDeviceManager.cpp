@@ -58,6 +58,7 @@ namespace
 	const int BUS_TYPE_POWER_LINE_MASTER = 102;
 	const unsigned int LOG_REINITIALIZE_REFUSED = 1523;
 	const unsigned int LOG_UNSUPPORTED_OBJECT_TYPE = 1505;
+	const unsigned int LOG_OBJECT_NOT_STARTED = 1532;
 	const unsigned int MESSAGE_WITHOUT_DEFINITION = 4294967295u;
 	const char* const STARTUP_BANNER = "ZT TOVAK BACnet";
 	// A read the bus leaves unanswered is asked again after twice the time it had, then after twice as
@@ -122,6 +123,7 @@ int KemDeviceManager::dbGetObjects(int idBnDevice)
 	KemDeviceManager building;
 	Poco::HashMap<int, std::vector<unsigned int>> portConnectable(OBJECT_MAP_BUCKETS);
 	clearAll();
+	KemObject::dbFindUnreadableStoredValues();
 
 	// The port bindings of the device under construction. They join the class-wide map only with their
 	// device: a device that is not served (it has no Device object) releases its objects, and a binding
@@ -191,9 +193,19 @@ int KemDeviceManager::dbGetObjects(int idBnDevice)
 				<< std::endl;
 			continue;
 		}
-		Poco::AutoPtr<KemObject> pObject = createObject(building, objectType, idObject, instance);
+		Poco::AutoPtr<KemObject> pObject;
+		try
+		{
+			pObject = createObject(building, objectType, idObject, instance);
+			pObject->afterConstructMustCall();
+		}
+		catch (const Poco::Exception& exc)
+		{
+			// One object whose rows do not make an object leaves the others served.
+			notServed(idObject, objectType, instance, exc.displayText());
+			continue;
+		}
 		++created;
-		pObject->afterConstructMustCall();
 		building._objects[pObject->getObjectIdentifier()] = pObject;
 		building._objectsByName[name] = pObject;
 
@@ -229,7 +241,16 @@ int KemDeviceManager::dbGetObjects(int idBnDevice)
 		{
 			if (it->second.isNull())
 				throw Poco::NullPointerException("KemDeviceManager::dbGetObjects()");
-			it->second->afterAllRetrieved();
+			try
+			{
+				it->second->afterAllRetrieved();
+			}
+			catch (const Poco::Exception& exc)
+			{
+				// The object stays as far as it is built: its bindings are in place already.
+				notServed(it->second->getIdBnDeviceObject(), it->second->getObjectType(), it->second->getInstance(),
+					exc.displayText());
+			}
 		}
 	}
 	return created;
@@ -299,6 +320,14 @@ Poco::AutoPtr<KemObject> KemDeviceManager::createObject(KemDeviceManager& buildi
 		throw Poco::InvalidArgumentException(
 			ZT::Utility::Message2(MESSAGE_WITHOUT_DEFINITION, objectType).exMsg(), LOG_UNSUPPORTED_OBJECT_TYPE);
 	}
+}
+
+void KemDeviceManager::notServed(int idBnDeviceObject, int objectType, int instance, const std::string& reason)
+{
+	std::cout << ZT::Utility::LogHelper::timeStamp(false) << " KemDeviceManager: bn_device_object " << idBnDeviceObject
+		<< " (object " << objectType << "," << instance << ") not started: " << reason << std::endl;
+	ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_OBJECT_NOT_STARTED, idBnDeviceObject, objectType,
+		instance, ZT::Utility::LogHelper::escapeControls(reason)));
 }
 
 bool KemDeviceManager::isTicked(int objectType)

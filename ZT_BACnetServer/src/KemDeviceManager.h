@@ -322,6 +322,9 @@ private:
 	static bool isTicked(int objectType);
 		/// Whether objects of the type receive tickSeconds().
 
+	static void notServed(int idBnDeviceObject, int objectType, int instance, const std::string& reason);
+		/// Reports an object whose start failed, on the console and in the log (1532).
+
 	static void keepPortValue(int idDvPort, ZT::Utility::Notification::ACTION action, const ZT::Peripherals::DataPortValue& value);
 		/// Takes a value, reliability or read answer of a port into its last value.
 

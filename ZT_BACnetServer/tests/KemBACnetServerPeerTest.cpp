@@ -246,15 +246,13 @@ protected:
 
 TEST_F(ServedDevice, AServerThatFailsToLoadLeavesNoDeviceBehind)
 {
-	// An Analog Output without Relinquish_Default fails to load after its device manager was listed.
-	db.exec("INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, enabled) VALUES (2, 1, 1, 1, 1);"
-		"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value) "
-		"SELECT 2, id_bn_properties_in_object, -1, 'Valve' FROM bn_properties_in_object WHERE id_bn_object_type=1 AND id_bn_property_type=77;");
+	// The bus table gone: the server fails after its device manager was listed, where it looks for a gateway.
+	db.exec("ALTER TABLE dv_bus RENAME TO dv_bus_gone;");
 	EXPECT_ANY_THROW(KemBACnetServer(1, &queue, false, nullptr));
 	EXPECT_EQ(nullptr, KemDeviceManager::findDeviceManager(4711, false));
 
 	// The next server on a sound configuration starts as if nothing had happened.
-	db.exec("DELETE FROM bn_device_object WHERE id_bn_device_object=2;");
+	db.exec("ALTER TABLE dv_bus_gone RENAME TO dv_bus;");
 	start();
 	EXPECT_NE(nullptr, KemDeviceManager::findDeviceManager(4711, false));
 }

@@ -439,22 +439,25 @@ TEST_F(Loading, EveryEnabledObjectOfTheDeviceAndItsRoutedDevicesIsServed)
 	EXPECT_FALSE(own.objectInstanceChanged(oldId, (OBJECT_ANALOG_VALUE << 22) | 10));
 }
 
-TEST_F(Loading, AnObjectTypeThatIsNotServedEndsTheLoading)
+TEST_F(Loading, AnObjectThatCannotBeBuiltIsReportedAndTheOthersAreServed)
 {
-	for (BACNET_OBJECT_TYPE type: {OBJECT_PROGRAM, OBJECT_CALENDAR})
+	// Types that are not served, and a second Device object of the device.
+	const std::pair<BACNET_OBJECT_TYPE, int> OBJECTS[] = {{OBJECT_PROGRAM, 1}, {OBJECT_CALENDAR, 1}, {OBJECT_DEVICE, 4712}};
+	for (const auto& [type, instance]: OBJECTS)
 	{
 		SCOPED_TRACE(type);
-		db.exec("DELETE FROM bn_device_object WHERE id_bn_device_object=9");
-		object(9, 1, type, 1, "Not served");
-		try
-		{
-			KemDeviceManager::dbGetObjects(1);
-			ADD_FAILURE() << "loaded";
-		}
-		catch (const Poco::InvalidArgumentException& ex)
-		{
-			EXPECT_EQ(ex.code(), 1505);
-		}
+		db.exec("DELETE FROM bn_device_object_property WHERE id_bn_device_object=9; DELETE FROM bn_device_object WHERE id_bn_device_object=9");
+		object(9, 1, type, instance, "Not served");
+		testing::internal::CaptureStdout();
+		EXPECT_EQ(KemDeviceManager::dbGetObjects(1), 5);
+		const std::string console = testing::internal::GetCapturedStdout();
+		EXPECT_NE(console.find("bn_device_object 9 (object " + std::to_string(type) + "," + std::to_string(instance)
+			+ ") not started"), std::string::npos) << console;
+		ASSERT_EQ(deviceManagersSize(), 2u);
+		KemDeviceManager& own = *getDeviceManager(0);
+		EXPECT_EQ(own.objectCount(), 3u);
+		EXPECT_EQ(own.getDeviceInstanceNr(), 4711u);
+		EXPECT_TRUE(own.getObject(type, static_cast<unsigned int>(instance)).isNull());
 	}
 }
 

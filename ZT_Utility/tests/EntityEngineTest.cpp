@@ -406,9 +406,17 @@ TEST_F(EntityEngineTest, WhatIsWritten)
 	EXPECT_EQ("11", outside("SELECT count FROM en_item WHERE id_en_item=1"));
 	EXPECT_EQ("north", outside("SELECT group_name FROM en_group WHERE id_en_group=1"));
 
-	// Only a non-updateable column modified: an UPDATE with an empty SET, refused by the database.
+	// Only a non-updateable column modified: nothing is written, and the row is reported as found while it
+	// is there (a write that asks for what the row holds already is no error), not found once it is gone.
 	joined.setVar(ItemInGroup::_COL_GROUP_NAME, Var(std::string("west")), true);
-	EXPECT_THROW(server.update(joined), Poco::Exception);
+	EXPECT_EQ(1, server.sqlUpdateEntity(joined));
+	EXPECT_EQ("north", outside("SELECT group_name FROM en_group WHERE id_en_group=1"));
+	EXPECT_EQ("11", outside("SELECT count FROM en_item WHERE id_en_item=1"));
+	ItemInGroup gone;
+	read(gone, 1);
+	gone.setPK(999, false);
+	gone.setVar(ItemInGroup::_COL_GROUP_NAME, Var(std::string("west")), true);
+	EXPECT_EQ(0, server.sqlUpdateEntity(gone));
 
 	// A modified key column is written like any other column; the row is found by its key member.
 	Item moved;

@@ -262,6 +262,13 @@ public:
 	bool setText(BACnetDataType type, BACNET_APPLICATION_TAG tag, const std::string& text, bool emptyIsNull);
 		/// Reads the stored text form for a property of that data type and tag; true on success.
 
+	static bool readsAsStored(const DataPropertyInObject& descriptor, const std::string& text, std::string& reason);
+		/// Whether the server takes text as the stored value of a property of that descriptor: NULL (or
+		/// empty) only where the descriptor allows an empty value, the object manages the value itself or
+		/// the value is constructed (it reads as an empty value),
+		/// one value where the descriptor names a single one, every element read by setText() as its tag,
+		/// a constructed value's encoding decoded to its last octet. reason tells why not.
+
 	// Typed views: T is DataApplicationValue or a constructed type.
 
 	template <class T>

@@ -70,6 +70,7 @@ std::unordered_map<int, std::pair<bool, std::string>> KemObject::_storedValues;
 KemObject::DataGPV KemObject::_gpv = {};
 std::unordered_map<std::int64_t, KemObject::DataPropertyValueInfo> KemObject::_propValueInfos;
 std::unordered_set<std::int64_t> KemObject::_propValueInfosMissing;
+std::unordered_set<std::int64_t> KemObject::_unreadableStoredValues;
 std::unordered_map<int, std::vector<int>> KemObject::DataProperties::required;
 
 

@@ -50,6 +50,8 @@ namespace {
 	const unsigned int NO_DEFINITION = 0xFFFFFFFFu;
 	const int LOG_PROPERTY_WITHOUT_SOURCE = 1501;
 	const int LOG_APP_PROPERTY_WRITE = 1507;
+	const int LOG_STORED_VALUE_UNREADABLE = 1531;
+	const std::size_t LOGGED_TEXT_MAX = 64;
 	const int MAX_COMMIT_TIMEOUT_SEC = 43200;
 
 	std::int64_t cacheKey(int idBnDeviceObject, int propertyId)
@@ -79,7 +81,7 @@ int KemObject::dbGetPropertyValueInfo(int propertyId, DataPropertyValueInfo& inf
 		info = cached->second;
 		return 1;
 	}
-	if (_propValueInfosMissing.count(key) != 0)
+	if (_propValueInfosMissing.count(key) != 0 || _unreadableStoredValues.count(key) != 0)
 		return 0;
 
 	Poco::Data::Statement& select = sharedStatement(_pDbStatementGetPropertyValueInfo);
@@ -242,6 +244,48 @@ bool KemObject::hasPropertyRow(int propertyId) const
 }
 
 
+void KemObject::withoutUnreadable(std::vector<int>& properties) const
+{
+	properties.erase(std::remove_if(properties.begin(), properties.end(),
+		[this](int propertyId) { return _unreadableStoredValues.count(cacheKey(_idBnDeviceObject, propertyId)) != 0; }),
+		properties.end());
+}
+
+
+int KemObject::dbFindUnreadableStoredValues()
+{
+	_unreadableStoredValues.clear();
+	poco_check_ptr(pDB);
+	std::vector<int> rows, objects, objectTypes, instances, properties;
+	std::vector<std::string> texts;
+	Poco::Data::Statement select(*pDB);
+	select << "SELECT b.id_bn_device_object_property,a.id_bn_device_object,a.id_bn_object_type,a.instance_nr,"
+			"c.id_bn_property_type,CAST(IFNULL(b.value,'NULL') AS TEXT) FROM bn_device_object a,bn_device_object_property b,"
+			"bn_properties_in_object c WHERE b.id_bn_device_object=a.id_bn_device_object "
+			"AND b.id_bn_properties_in_object=c.id_bn_properties_in_object AND IFNULL(b.id_dv_port,-1)<0 "
+			"AND IFNULL(b.id_ap_app_property_instance,-1)<0 ORDER BY b.id_bn_device_object_property",
+		into(rows), into(objects), into(objectTypes), into(instances), into(properties), into(texts), now;
+	for (std::size_t i = 0; i < rows.size(); ++i)
+	{
+		// The descriptor as the objects' decoder takes it from the catalogue.
+		ValueContainer::DataPropertyInObject descriptor;
+		std::string reason;
+		if (!ValueContainer::getValueTypeAndStructure(static_cast<BACNET_OBJECT_TYPE>(objectTypes[i]),
+				static_cast<BACNET_PROPERTY_ID>(properties[i]), descriptor)
+			|| ValueContainer::readsAsStored(descriptor, texts[i], reason))
+			continue;
+		_unreadableStoredValues.insert(cacheKey(objects[i], properties[i]));
+		const std::string shown = ZT::Utility::LogHelper::escapeControls(texts[i].substr(0, LOGGED_TEXT_MAX));
+		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " bn_device_object_property " << rows[i]
+			<< " (property " << properties[i] << " of object " << objectTypes[i] << "," << instances[i]
+			<< ") holds \"" << shown << "\": " << reason << "; the object is served without it" << std::endl;
+		ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_STORED_VALUE_UNREADABLE, rows[i],
+			properties[i], objectTypes[i], instances[i], shown, reason));
+	}
+	return static_cast<int>(_unreadableStoredValues.size());
+}
+
+
 // Both lists are read once: the object's property rows are loaded with it and do not change while it
 // lives (a write changes values, never which properties an object has).
 const std::vector<int>& KemObject::dbGetOptionalProperties() const
@@ -251,6 +295,7 @@ const std::vector<int>& KemObject::dbGetOptionalProperties() const
 		std::unique_ptr<std::vector<int>> pList(new std::vector<int>);
 		BnDeviceObjectProperty::retrievePropertyIDs(static_cast<unsigned int>(_idBnDeviceObject),
 			BnPropertiesInObject::OPTIONAL_NO_ACCESS, BnPropertiesInObject::PROPRIETARY_NO_ACCESS, *pList);
+		withoutUnreadable(*pList);
 		_properties.optional = pList.release();
 	}
 	return *_properties.optional;
@@ -264,6 +309,7 @@ const std::vector<int>& KemObject::dbGetProprietaryProperties() const
 		std::unique_ptr<std::vector<int>> pList(new std::vector<int>);
 		BnDeviceObjectProperty::retrievePropertyIDs(static_cast<unsigned int>(_idBnDeviceObject),
 			BnPropertiesInObject::PROPRIETARY_NO_ACCESS, BnPropertiesInObject::NOT_SUPPORTED, *pList);
+		withoutUnreadable(*pList);
 		_properties.proprietary = pList.release();
 	}
 	return *_properties.proprietary;

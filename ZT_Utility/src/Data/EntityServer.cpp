@@ -200,10 +200,17 @@ int EntityServer::sqlUpdateEntity(Entity& row)
 	values.emplace_back(row.getPK());
 
 	Poco::Data::Statement statement(*_session);
-	statement << "UPDATE " + row.getTableName() + " SET " + assignments + " WHERE " + row.getColName(0) + "=?";
+	// A write that changes no column (the row holds what it asks for already) updates the row it names
+	// if there is one.
+	int found = 0;
+	if (assignments.empty())
+		statement << "SELECT count(*) FROM " + row.getTableName() + " WHERE " + row.getColName(0) + "=?",
+			Poco::Data::Keywords::into(found);
+	else
+		statement << "UPDATE " + row.getTableName() + " SET " + assignments + " WHERE " + row.getColName(0) + "=?";
 	for (const Var& value : values)
 		statement.addBind(useRef(value));
-	const int updated = static_cast<int>(statement.execute());
+	const int updated = assignments.empty() ? (statement.execute(), found) : static_cast<int>(statement.execute());
 	if (updated > 0)
 		row.status = 0;
 	return updated;

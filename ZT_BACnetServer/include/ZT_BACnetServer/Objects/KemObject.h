@@ -252,6 +252,8 @@ public:
 
 	virtual const std::vector<int>& dbGetOptionalProperties() const;
 	virtual const std::vector<int>& dbGetProprietaryProperties() const;
+	void withoutUnreadable(std::vector<int>& properties) const;
+		/// Takes out of the list the properties whose stored value did not read at the start.
 		/// The object's lists, re-read from the database.
 
 	virtual int readPropertyPresentValue(BACnet_Read_Property_Data& rp, DataApplicationValue* out);
@@ -333,6 +335,11 @@ public:
 		/// a parent device.
 
 	static bool isPropertyCommandable(BACNET_OBJECT_TYPE objectType, BACNET_PROPERTY_ID propertyId);
+
+	static int dbFindUnreadableStoredValues();
+		/// Reads every stored property value (rows without port or app parameter) as the objects take it
+		/// and logs each row whose text does not read by its catalogue row: from then on the objects are
+		/// served without those properties. The number of such rows.
 		/// True only for Present_Value of the commandable object types.
 
 	bool isPropertyCommandable(BACNET_PROPERTY_ID propertyId);
@@ -475,6 +482,8 @@ public:
 		/// change while its objects live; the last object alive clears it.
 	static std::unordered_set<std::int64_t> _propValueInfosMissing;
 		/// The keys of _propValueInfos that have no property row; cleared with it.
+	static std::unordered_set<std::int64_t> _unreadableStoredValues;
+		/// (object row id << 32 | property id) of the stored values that did not read at the start.
 
 protected:
 	~KemObject() override;

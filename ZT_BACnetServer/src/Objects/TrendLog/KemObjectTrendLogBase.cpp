@@ -173,8 +173,19 @@ void KemObjectTrendLogBase::initProperties()
 	if (_props.loggingType > LOGGING_TRIGGERED)
 		_props.loggingType = LOGGING_POLLED;
 	_props.enable = getPropBACnetBool(PROP_ENABLE);
-	_props.totalRecordCount = getPropBACnetUInt(PROP_TOTAL_RECORD_COUNT);
-	_props.recordCount = getPropBACnetUInt(PROP_RECORD_COUNT);
+	// The object keeps its counts itself: a stored text that is no count (NULL, as configuration tools
+	// write for the values an object computes) starts them at 0; the record file's check corrects them.
+	const auto storedCount = [this](int propertyId)
+	{
+		const ZT::BACnet::ValueContainer count = propertyContainer(propertyId);
+		if (count.isPrimitive() && count.getStructure() == 0 && count.getTag() == BACNET_APPLICATION_TAG_UNSIGNED_INT)
+			return count.getUInt();
+		if (hasPropertyRow(propertyId))
+			setPropBACnetUInt(propertyId, 0);
+		return 0u;
+	};
+	_props.totalRecordCount = storedCount(PROP_TOTAL_RECORD_COUNT);
+	_props.recordCount = storedCount(PROP_RECORD_COUNT);
 	_props.stopWhenFull = getPropBACnetBool(PROP_STOP_WHEN_FULL);
 	if (hasPropertyRow(PROP_LOG_INTERVAL))
 		_props.logInterval = getPropBACnetUInt(PROP_LOG_INTERVAL) / 100;

@@ -364,6 +364,7 @@ public:
 
 	static int getStructureFromBACnetPropertyInObjectID(int propertyInObject);
 	static int getBACnetDataTypeFromBACnetPropertyInObjectID(int propertyInObject);
+	static int getBACnetObjectTypeOfPropertyInObject(int propertyInObject);
 	static int getBACnetPropertyType(int propertyInObject);
 	static int getOptionalFromBACnetPropertiesInObject(int propertyInObject);
 	static int getPortConnectFromBACnetPropertiesInObject(int propertyInObject);

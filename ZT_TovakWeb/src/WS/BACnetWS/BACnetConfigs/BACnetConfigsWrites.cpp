@@ -66,13 +66,15 @@ namespace
 		return !rows || std::all_of(rows->begin(), rows->end(), [&](auto& entry) { return check(entry.second); });
 	}
 
-	/// The port check of every property row nested in the object, against the controller of the
-	/// device that the object belongs to: a refusal leaves its text in result.
+	/// The value and port checks of every property row nested in the object, the port against the
+	/// controller of the device that the object belongs to: a refusal leaves its text in result.
 	bool portsAllowed(Bn::BnDeviceObject& object, int controller, Validator::Result& result)
 	{
 		return everyRow(object.getBnDeviceObjectProperties(), [&](Bn::BnDeviceObjectProperty& property)
 		{
-			Validator::validateBACnetConfigsObjectProperty(property, controller, result);
+			Validator::validateObjectPropertyValue(property, result);
+			if (std::get<0>(result))
+				Validator::validateBACnetConfigsObjectProperty(property, controller, result);
 			return std::get<0>(result);
 		});
 	}
@@ -267,6 +269,11 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 			Validator::validateBACnetConfigsObjectProperty(key, value.empty() ? NO_PORT : ZT::Utility::ConvertIt::getInt(value, nullptr),
 				check);
 		outcome = std::get<0>(check) ? fill<Web::BnDeviceObjectProperty>(row, request) : Outcome::REFUSED;
+		if (outcome == Outcome::DONE)
+		{
+			Validator::validateObjectPropertyValue(row, check);
+			outcome = std::get<0>(check) ? Outcome::DONE : Outcome::REFUSED;
+		}
 		if (outcome == Outcome::DONE && property.empty())
 		{
 			Validator::validateBACnetConfigsObjectProperty(row, check);
@@ -365,7 +372,9 @@ void PostHandler::insertBACnetConfigs(std::string& path, std::string&, Poco::Net
 			replyExisting(requestHost, path, Database::getBACnetPropertyId(propertyInObject, object), response);
 			return;
 		}
-		Validator::validateBACnetConfigsObjectProperty(row, check);
+		Validator::validateObjectPropertyValue(row, check);
+		if (std::get<0>(check))
+			Validator::validateBACnetConfigsObjectProperty(row, check);
 		outcome = !std::get<0>(check) ? Outcome::REFUSED
 			: stored(Database::setBACnetConfigsObjectProperty(row, keyText, &assigned), Outcome::NOT_CREATED);
 	}

@@ -5,6 +5,8 @@
 #include "WS/BACnetWS/Core/Validator.h"
 
 #include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
+#include "ZT_BACnet/DataApplicationValue.h"
+#include "ZT_BACnet/ValueContainer.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
 #include "WS/BACnetWS/Networking/NetworkingTree.h"
@@ -15,6 +17,8 @@
 #include "WS/ParseHelper.h"
 #include "WS/WebLog.h"
 
+#include "ZT_Utility/ConvertIt.h"
+
 #include <bacnet-stack/names.h>
 
 #include <Poco/DateTime.h>
@@ -23,6 +27,7 @@
 
 #include <climits>
 #include <map>
+#include <regex>
 
 namespace ZT {
 namespace TovakWeb {
@@ -111,6 +116,99 @@ void Validator::validateDeviceObjectPropertyReference(const std::string& propert
 	}
 	else
 		refuse(ConstErrorTexts::BACNET_WRITE_NOT_REFERENCE_MEMBER, result);
+}
+
+namespace
+{
+	const char* const VALUE_NOT_READABLE = "Value not readable as the property's data type";
+
+	/// The primitive is written as the server writes it back: integers and booleans in their one decimal
+	/// form, a REAL or DOUBLE as a decimal number with "." (no comma, blank, hexadecimal, infinity or NaN).
+	bool writtenAsRead(BACNET_APPLICATION_TAG tag, const std::string& piece)
+	{
+		switch (tag)
+		{
+		case BACNET_APPLICATION_TAG_BOOLEAN:
+		case BACNET_APPLICATION_TAG_UNSIGNED_INT:
+		case BACNET_APPLICATION_TAG_SIGNED_INT:
+		case BACNET_APPLICATION_TAG_ENUMERATED:
+		{
+			ZT::BACnet::DataApplicationValue value;
+			value.setText(tag, piece, true);
+			std::string again;
+			return value.getString(again) == piece;
+		}
+		case BACNET_APPLICATION_TAG_REAL:
+		case BACNET_APPLICATION_TAG_DOUBLE:
+		{
+			static const std::regex DECIMAL("-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?");
+			return std::regex_match(piece, DECIMAL);
+		}
+		case BACNET_APPLICATION_TAG_OBJECT_ID:
+			return piece.find(',') == std::string::npos || isObjectIdentifier(piece);
+		default:
+			return true;
+		}
+	}
+}
+
+void Validator::validateObjectPropertyValue(int propertyInObject, const std::string& value, Result& result)
+{
+	// The descriptor as the server's decoder takes it from the catalogue; the row's reference check answers
+	// for a catalogue row that is not there.
+	const int objectType = Database::getBACnetObjectTypeOfPropertyInObject(propertyInObject);
+	const int propertyType = Database::getBACnetPropertyType(propertyInObject);
+	ZT::BACnet::ValueContainer::DataPropertyInObject descriptor;
+	if (objectType < 0 || propertyType < 0
+		|| !ZT::BACnet::ValueContainer::getValueTypeAndStructure(static_cast<BACNET_OBJECT_TYPE>(objectType),
+			static_cast<BACNET_PROPERTY_ID>(propertyType), descriptor))
+		return;
+	std::string reason;
+	if (!ZT::BACnet::ValueContainer::readsAsStored(descriptor, value, reason))
+	{
+		refuse(VALUE_NOT_READABLE, reason.c_str(), result);
+		return;
+	}
+	const bool none = value.empty() || value == "NULL";
+	// The start reads no value as nothing where the object computes the value on read; an object that takes
+	// a number or a flag from its stored text at its start (a trend log's buffer size) has none to take.
+	if (none && descriptor.tag != BACNET_APPLICATION_TAG_NULL && descriptor.tag != BACNET_APPLICATION_TAG_CHARACTER_STRING
+		&& !descriptor.emptyAllowed && (descriptor.managedInternally & 1) == 0 && descriptor.managedInternally != 4)
+	{
+		refuse(VALUE_NOT_READABLE, "no value where the object takes one", result);
+		return;
+	}
+	if (descriptor.tag == BACNET_APPLICATION_TAG_NULL || none)
+		return;
+	const int dataType = static_cast<int>(descriptor.type);
+	const bool enumeration = descriptor.tag == BACNET_APPLICATION_TAG_ENUMERATED && Database::getBitStringSize(dataType) > 0;
+	for (const std::string& piece : ParseHelper().splitString(value, "|", false))
+	{
+		if (!writtenAsRead(descriptor.tag, piece))
+		{
+			refuse(VALUE_NOT_READABLE, "not written as it reads back", result);
+			return;
+		}
+		if (enumeration && !Database::doesEnumValueExist(dataType, ZT::Utility::ConvertIt::getInt(piece)))
+		{
+			refuse(VALUE_NOT_READABLE, "no member of its enumeration", result);
+			return;
+		}
+	}
+}
+
+void Validator::validateObjectPropertyValue(const ZT::BACnet::Entity::BnDeviceObjectProperty& row, Result& result)
+{
+	using Row = ZT::BACnet::Entity::BnDeviceObjectProperty;
+	using Entity = ZT::Utility::Data::Entity;
+	// A stored row keeps the value that it has unless the write changes it; a new row is stored with its value.
+	if (!Entity::getStatusBit(row.status, Entity::_BIT_NR_NEW)
+		&& !Entity::getStatusBit(row.status, Entity::_BIT_NR_COL_START + static_cast<unsigned int>(Row::_COL_VALUE)))
+		return;
+	const Poco::Nullable<std::string> value = row.getNullableVar<std::string>(Row::_COL_VALUE);
+	const Poco::Nullable<int> propertyInObject = row.getNullableVar<int>(Row::_COL_ID_BN_PROPERTIES_IN_OBJECT);
+	if (!propertyInObject.isNull())
+		validateObjectPropertyValue(propertyInObject.value(), value.isNull() ? std::string() : value.value(), result);
 }
 
 void Validator::validateBACnetConfigsObjectProperty(int property, int port, Result& result)

@@ -102,6 +102,13 @@ int Database::getBACnetDataTypeFromBACnetPropertyInObjectID(int propertyInObject
 		__FILE__, __LINE__, propertyInObject);
 }
 
+int Database::getBACnetObjectTypeOfPropertyInObject(int propertyInObject)
+{
+	return lookup(NOT_FOUND, true,
+		"SELECT id_bn_object_type FROM bn_properties_in_object WHERE id_bn_properties_in_object=?",
+		__FILE__, __LINE__, propertyInObject);
+}
+
 int Database::getBACnetPropertyType(int propertyInObject)
 {
 	return lookup(NOT_FOUND, true,
