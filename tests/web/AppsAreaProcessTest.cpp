@@ -354,7 +354,7 @@ TEST(AppsAreaProcess, AParameterValueIsStoredOnlyWhenTheAppCanReadItAsItsDataTyp
 		{"a user with further commands", 2016, "\"tl\\r\\nPASS pw\\r\\nDELE victim.txt\\r\\nUSER tl\"", 403,
 			"holds a control character"},
 		{"a password with a line feed", 2017, "\"pw\\nDELE victim.txt\"", 403, "holds a control character"},
-		{"a directory with a NUL", 2018, "\"json\\u0000x\"", 403, "a text that no CharacterString holds"},
+		{"a directory with a NUL", 2018, "\"json\\u0000x\"", 403, "no text (a NUL or no UTF-8)"},
 		{"a directory with a tab", 2018, "\"js\\ton\"", 403, "holds a control character"},
 		{"a file tag with CR LF", 2004, "\"J\\r\\nDELE victim.txt\"", 403, "holds a control character"},
 		{"a user that is no text", 2016, "null", 403, "no value"},
