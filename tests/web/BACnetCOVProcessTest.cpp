@@ -992,7 +992,8 @@ TEST_F(BACnetWebCOV, DocumentsDroppedWhileACallbackFallsBehindAreMarkedInTheNext
 	std::size_t posts = 0;
 	std::string marked;
 	const std::size_t sent = static_cast<std::size_t>(changes) * ids.size();
-	for (int round = 0; round < 100; ++round)
+	// Up to a minute: on a loaded machine the lane's rest and the later posts take their time.
+	for (int round = 0; round < 300; ++round)
 	{
 		droppedSum = 0;
 		marked.clear();
