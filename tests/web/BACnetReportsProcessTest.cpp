@@ -597,7 +597,7 @@ TEST_F(BACnetWebReports, AReportOverADeviceNobodyHasAnswersAtOnceWithItsCellsMar
 		{"report-column-identifier", column}, {"last-value", "no key"}}));
 
 	const int clients = 4;
-	const int repetitions = 5;
+	const int repetitions = 4;
 	std::vector<std::future<std::vector<HttpReply>>> renderings;
 	for (int i = 0; i < clients; ++i)
 		renderings.push_back(std::async(std::launch::async, [&]
@@ -606,7 +606,9 @@ TEST_F(BACnetWebReports, AReportOverADeviceNobodyHasAnswersAtOnceWithItsCellsMar
 			for (int n = 0; n < repetitions; ++n)
 			{
 				replies.push_back(w.get(AREA + "reports/nobody?alt=json"));
-				std::this_thread::sleep_for(std::chrono::milliseconds(200));
+				// Apart, so that these four and the report of bound devices come to five at once only when the
+				// renderings over the device nobody has wait.
+				std::this_thread::sleep_for(std::chrono::milliseconds(500));
 			}
 			return replies;
 		}));
