@@ -2,13 +2,16 @@
 // 10 WebSocket clients and 10 HTTP callbacks, with the delivery latency (write answered by the daemon → document
 // at the receiver) at p50 and p99. The world is the one of the web process tests: the demo daemon in a network
 // namespace of its own, the remote device of bacnet-js-tree-device.js, and tests/web/support/cov-peers.py as the
-// receivers. Run by hand: bench_cov_delivery [writes, default 200] [pause between writes in ms, default 20].
+// receivers. Everything that carries the token goes over the secure listener (the plain one refuses credentials
+// while the secure one runs): the writes, the subscriptions and the WebSockets. Run by hand:
+// bench_cov_delivery [writes, default 200] [pause between writes in ms, default 20].
 
 #include "BACnetTreeFixture.h"
 
-#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/StreamCopier.h>
 
 #include <algorithm>
@@ -87,24 +90,43 @@ int main(int argc, char** argv)
 		const int port = FIRST_PORT + i;
 		receivers.emplace_back(new ChildProcess({PYTHON, PEERS, "receiver", std::to_string(port)}, ZT::Test::currentEnvironment()));
 		receivers.back()->waitForOutput("ready", ZT::Test::WEB_WAIT_MS);
-		world->request("POST", "/bacnetws/.subs?alt=json", "{\"label\":\"bench\",\"callback\":\"http://127.0.0.1:"
-			+ std::to_string(port) + "/cov\",\"lifetime\":3600,\"covs\":[{\"path\":\"" + path + "\"}]}");
+		const ZT::Test::HttpReply created = world->request("POST", "/bacnetws/.subs?alt=json", "{\"label\":\"bench\","
+			"\"callback\":\"http://127.0.0.1:" + std::to_string(port) + "/cov\",\"lifetime\":3600,\"covs\":[{\"path\":\""
+			+ path + "\"}]}");
+		if (created.status != 200 && created.status != 201)
+		{
+			std::cerr << "callback subscription refused: " << created.status << " " << created.body << std::endl;
+			return 1;
+		}
 	}
 	for (int i = 0; i < RECEIVERS; ++i)
 	{
 		const ZT::Test::HttpReply created = world->request("POST", "/bacnetws/.subs?alt=json", "{\"label\":\"bench\","
 			"\"callback\":\"http://127.0.0.1/bacnetws/cov-http-to-ws-proxy\",\"lifetime\":3600,\"covs\":[{\"path\":\"" + path + "\"}]}");
+		if (created.status != 200 && created.status != 201)
+		{
+			std::cerr << "WebSocket subscription refused: " << created.status << " " << created.body << std::endl;
+			return 1;
+		}
 		const std::string id = created.body.substr(created.body.rfind('/') + 1);
-		receivers.emplace_back(new ChildProcess({PYTHON, PEERS, "websocket", "ws://127.0.0.1:"
-			+ std::to_string(BACnetTreeWorld::HTTP_PORT) + "/bacnetws/cov-http-to-ws-proxy/" + id + "?alt=json",
+		receivers.emplace_back(new ChildProcess({PYTHON, PEERS, "websocket", "wss://127.0.0.1:"
+			+ std::to_string(BACnetTreeWorld::HTTPS_PORT) + "/bacnetws/cov-http-to-ws-proxy/" + id + "?alt=json",
 			world->token, "600"}, ZT::Test::currentEnvironment()));
-		receivers.back()->waitForOutput("open", ZT::Test::WEB_WAIT_MS);
+		if (!receivers.back()->waitForOutput("open", ZT::Test::WEB_WAIT_MS))
+		{
+			std::cerr << "WebSocket not opened: " << receivers.back()->output() << std::endl;
+			return 1;
+		}
 	}
 	std::this_thread::sleep_for(std::chrono::seconds(2));
 
-	// One stream of writes over one kept-alive connection; each value names its write.
-	Poco::Net::HTTPClientSession session("127.0.0.1", BACnetTreeWorld::HTTP_PORT);
+	// One stream of writes over one kept-alive connection; each value names its write. The daemon's certificate
+	// is its own, self-signed: the bench takes it unchecked, as the receivers do.
+	const Poco::Net::Context::Ptr context(new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", "",
+		Poco::Net::Context::VERIFY_NONE));
+	Poco::Net::HTTPSClientSession session("127.0.0.1", BACnetTreeWorld::HTTPS_PORT, context);
 	std::map<int, double> written;
+	int refusedWrites = 0;
 	const double started = now();
 	for (int i = 0; i < writes; ++i)
 	{
@@ -121,12 +143,18 @@ int main(int argc, char** argv)
 		std::string answer;
 		Poco::StreamCopier::copyToString(in, answer);
 		written[value] = now();
+		if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_NO_CONTENT && response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK)
+		{
+			if (refusedWrites++ == 0)
+				std::cerr << "write refused: " << response.getStatus() << " " << answer << std::endl;
+		}
 		if (pauseMs > 0)
 			std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
 	}
 	const double writesEnded = now();
 	const std::size_t expected = static_cast<std::size_t>(writes) * RECEIVERS;
-	std::printf("writes %d in %.2f s (%.1f/s)\n", writes, writesEnded - started, writes / (writesEnded - started));
+	std::printf("writes %d in %.2f s (%.1f/s), %d refused\n", writes, writesEnded - started, writes / (writesEnded - started),
+		refusedWrites);
 	const char* const kinds[] = {"HTTP callbacks", "WebSocket clients"};
 	for (int kind = 0; kind < 2; ++kind)
 	{

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -65,7 +66,8 @@ std::string python(const std::string& expression, const std::string& text)
 }
 
 /// POSTs the body and returns the key the database gave the new row (from the reply's Location); "" (and a
-/// failure) when it was refused. A body that names its row by a client key gets that key paired with the new one.
+/// failure) when it was refused. The reply pairs the body's client key of the row, 0 when it gives none, with the
+/// new one.
 std::string create(BACnetTreeWorld& world, const std::string& node, const std::string& alt, const std::string& body)
 {
 	const HttpReply reply = world.request("POST", AREA + node + "?alt=" + alt, body);
@@ -79,13 +81,11 @@ std::string create(BACnetTreeWorld& world, const std::string& node, const std::s
 		return std::string();
 	const std::size_t start = at + location.size();
 	const std::string key = reply.headers.substr(start, reply.headers.find_first_of("\r\n", start) - start);
-	// The reply pairs the client's key of a new row with the one the database gave it.
 	const std::string marker = alt == "json" ? "\"object-identifier\":\"" : "name=\"object-identifier\" value=\"";
 	const std::size_t client = body.find(marker);
-	const std::string keys = client == std::string::npos ? std::string()
-		: "{\"old\":\"" + body.substr(client + marker.size(), body.find('"', client + marker.size()) - client - marker.size())
-			+ "\",\"new\":\"" + key + "\"}";
-	EXPECT_EQ(reply.body, "{\"keys\":[" + keys + "]}");
+	const std::string old = client == std::string::npos ? std::string("0")
+		: body.substr(client + marker.size(), body.find('"', client + marker.size()) - client - marker.size());
+	EXPECT_EQ(reply.body, "{\"keys\":[{\"old\":\"" + old + "\",\"new\":\"" + key + "\"}]}");
 	return key;
 }
 
@@ -177,6 +177,22 @@ private:
 	std::vector<std::string> _asked;
 };
 
+/// Lets the daemon learn the address of the device and of those that share its address: the tree's root sends a
+/// Who-Is, and every I-Am binds its device (the root lists one device per address). A rendering waits only for
+/// devices whose address the daemon has; a daemon started again has none.
+void learnDevices(BACnetTreeWorld& world, unsigned int instance)
+{
+	std::string listed;
+	for (int attempt = 0; attempt < 10; ++attempt)
+	{
+		const HttpReply reply = world.get("/bacnetws/.bacnet?alt=json");
+		listed = python("' '.join(json.loads(text)['.local'].keys())", reply.body) + " ";
+		if (listed.find(std::to_string(instance) + " ") != std::string::npos)
+			return;
+	}
+	ADD_FAILURE() << "the daemon did not learn device " << instance << ": " << listed;
+}
+
 /// What sqlite3 prints for the statements on the daemon's database (which the daemon holds while it runs).
 std::string sqlite(BACnetTreeWorld& world, const std::string& sql)
 {
@@ -208,7 +224,7 @@ TEST_F(BACnetWebReports, DefinitionsWrittenOverRestRenderTheValuesThatAnIndepend
 	const std::string absentRow = create(w, "config-rows", "json", jsonRow({{"object-identifier", "0"},
 		{"report-identifier", report}, {"key-identifier", std::to_string(ABSENT_DEVICE)}, {"tag", "stored name"},
 		{"sort-order", "3"}}));
-	// The same silent device once more, before it (a JSON document keeps the last of two rows of one device).
+	// The same device that nobody has once more, before it (a JSON document keeps the last of two rows of one device).
 	create(w, "config-rows", "json", jsonRow({{"report-identifier", report},
 		{"key-identifier", std::to_string(ABSENT_DEVICE)}, {"sort-order", "2"}}));
 	const std::string valueColumn = create(w, "config-columns", "xml", xmlRow({{"report-identifier", report},
@@ -249,6 +265,7 @@ TEST_F(BACnetWebReports, DefinitionsWrittenOverRestRenderTheValuesThatAnIndepend
 		tablesBefore = reportTables(w);
 	});
 	EXPECT_FALSE(shortcut.empty()) << "the peer's unit has no shortcut: the suffix goes untested";
+	learnDevices(w, 1234);
 	const std::string shownValue = truth.at("2,1,85") + shortcut;
 
 	for (const std::string alt : {"json", "xml"})
@@ -261,8 +278,8 @@ TEST_F(BACnetWebReports, DefinitionsWrittenOverRestRenderTheValuesThatAnIndepend
 		std::cout << "rendering (" << alt << "): " << tookMs << " ms, client limit " << BACnetTreeWorld::clientTimeLimitMs()
 			<< " ms" << std::endl;
 		ASSERT_EQ(rendered.status, 200) << rendered.body;
-		// Two rows of the silent device: it is asked once, so the rendering waits one limit, never two.
-		EXPECT_LT(tookMs, 2 * BACnetTreeWorld::clientTimeLimitMs());
+		// Two rows of a device nobody has, whose address the daemon does not have: the rendering does not wait for it.
+		EXPECT_LT(tookMs, BACnetTreeWorld::clientTimeLimitMs());
 		const std::string cells = alt == std::string("json") ? "named(json.loads(text), {})" : "xmlNamed(text)";
 		const auto cell = [&](const std::string& key) { return python(cells + ".get('" + key + "', '(none)')", rendered.body); };
 		EXPECT_EQ(cell("1234,8,77"), truth.at("8,1234,77"));
@@ -272,7 +289,8 @@ TEST_F(BACnetWebReports, DefinitionsWrittenOverRestRenderTheValuesThatAnIndepend
 		EXPECT_EQ(cell(extras.at("2,1,117")), shortcut.substr(1));
 		EXPECT_EQ(cell(extras.at("2,1,75")), "");
 		EXPECT_EQ(cell(extras.at("2,9,85")), "NULL");
-		EXPECT_EQ(cell(stored), "stored 7");
+		// Its cells are marked as unreadable values are; its row keeps the name stored for it.
+		EXPECT_EQ(cell(stored), "NULL");
 		EXPECT_EQ(cell(std::to_string(ABSENT_DEVICE) + ",8,77"), "stored name");
 		EXPECT_NE(rendered.body.find("config-lookups"), std::string::npos);
 	}
@@ -376,9 +394,12 @@ TEST_F(BACnetWebReports, TheAreaAnswersEveryRefusalWithItsErrorAndWritesNothing)
 TEST_F(BACnetWebReports, RenderingsBeyondTheCapAreTurnedAwayWhileSlowOnesRun)
 {
 	BACnetTreeWorld& w = world();
+	const unsigned int slowDevice = 3201;
+	SilentDevices silent({slowDevice});
+	learnDevices(w, slowDevice);
 	const std::string report = create(w, "config-reports", "json", jsonRow({{"key-identifier", "slow"}, {"name", "Slow"}}));
 	create(w, "config-rows", "json", jsonRow({{"report-identifier", report},
-		{"key-identifier", std::to_string(ABSENT_DEVICE)}}));
+		{"key-identifier", std::to_string(slowDevice)}}));
 	const int requests = 8;
 	std::vector<std::future<int>> replies;
 	for (int i = 0; i < requests; ++i)
@@ -410,6 +431,7 @@ TEST_F(BACnetWebReports, DevicesThatFallSilentAfterTheirIAmHoldARenderingForABou
 	for (unsigned int i = 0; i < silentCount; ++i)
 		instances.push_back(firstSilent + i);
 	SilentDevices silent(instances);
+	learnDevices(w, firstSilent);
 
 	const std::string report = create(w, "config-reports", "json", jsonRow({{"key-identifier", "bounded"}, {"name", "Bounded"}}));
 	const std::string column = create(w, "config-columns", "json", jsonRow({{"report-identifier", report},
@@ -472,6 +494,7 @@ TEST_F(BACnetWebReports, DevicesThatFallSilentAfterTheirIAmHoldARenderingForABou
 TEST_F(BACnetWebReports, ThePageShowsStoredTextsAsTextAndSortsItsColumnsInABrowser)
 {
 	BACnetTreeWorld& w = world();
+	learnDevices(w, 1234);
 	const std::string report = create(w, "config-reports", "json", jsonRow({{"key-identifier", "page"}, {"name", "x"},
 		{"include-units", "1"}}));
 	const HttpReply named = w.request("PUT", AREA + "config-reports/" + report + "/name?alt=plain",
@@ -480,7 +503,8 @@ TEST_F(BACnetWebReports, ThePageShowsStoredTextsAsTextAndSortsItsColumnsInABrows
 	const std::string column = create(w, "config-columns", "json", jsonRow({{"report-identifier", report},
 		{"name", "Value"}, {"sort-order", "1"}}));
 	create(w, "config-columns", "json", jsonRow({{"report-identifier", report}, {"name", "No lookup"}, {"sort-order", "2"}}));
-	// The own device (21), the remote one (42.5) and a silent one with a stored value.
+	// The own device (21), the remote one (42.5) and one that nobody has, whose stored value gives way to the mark
+	// of a value that cannot be read ("NULL", sorted as a text after the numbers).
 	const std::vector<std::pair<std::string, const char*>> devices{{"4242", nullptr}, {"1234", nullptr},
 		{std::to_string(ABSENT_DEVICE), "7.25"}};
 	int order = 1;
@@ -524,7 +548,7 @@ TEST_F(BACnetWebReports, ThePageShowsStoredTextsAsTextAndSortsItsColumnsInABrows
 	const std::string absent = std::to_string(ABSENT_DEVICE);
 	// Numbers compare as numbers (4242 before 4194302), and a second click on a sorted column reverses it.
 	const std::string probe = "cells even 4|images 0 0|title <img src=x onerror=alert(1)>|ids 1234,4242," + absent
-		+ "|sorted " + absent + ",4242,1234|reversed 1234,4242," + absent + "|bold normal bold";
+		+ "|sorted 4242,1234," + absent + "|reversed " + absent + ",1234,4242|bold normal bold";
 	EXPECT_NE(browser.out.find("<pre id=\"probe\">" + python("__import__('html').escape(text, quote=False)", probe) + "</pre>"),
 		std::string::npos) << browser.out;
 }
@@ -548,4 +572,108 @@ TEST_F(BACnetWebReports, RowsOfOneDeviceAreEachKeyedByTheirOwnIdentifier)
 	EXPECT_EQ(python("','.join(k for k in json.loads(text)['data'] if not k.startswith('$'))", rendered.body),
 		rows[0] + "," + rows[1] + "," + rows[2]);
 	EXPECT_EQ(w.request("DELETE", AREA + "config-reports/" + report + "?alt=xml").status, 204);
+}
+
+TEST_F(BACnetWebReports, AReportOverADeviceNobodyHasAnswersAtOnceWithItsCellsMarkedAndHoldsNoSlot)
+{
+	// Four clients render a report over a device that nobody has, again and again; a report of the controller's
+	// own device is rendered meanwhile. The device's address is never learnt, so no rendering waits for it.
+	BACnetTreeWorld& w = world();
+	const std::string report = create(w, "config-reports", "json", jsonRow({{"key-identifier", "nobody"}, {"name", "Nobody"}}));
+	const std::string column = create(w, "config-columns", "json", jsonRow({{"report-identifier", report},
+		{"name", "Value"}, {"sort-order", "1"}}));
+	std::vector<std::string> lookups;
+	std::string row;
+	for (const char* order : {"1", "2"})
+	{
+		row = create(w, "config-rows", "json", jsonRow({{"report-identifier", report},
+			{"key-identifier", std::to_string(ABSENT_DEVICE)}, {"tag", std::string("stored tag ") + order},
+			{"sort-order", order}}));
+		lookups.push_back(create(w, "config-lookups", "json", jsonRow({{"report-row-identifier", row},
+			{"report-column-identifier", column}, {"key-identifier", "2,1,85"}, {"last-value", "stored value"}})));
+	}
+	// A lookup without a key names no property: it keeps what is stored.
+	const std::string unnamed = create(w, "config-lookups", "json", jsonRow({{"report-row-identifier", row},
+		{"report-column-identifier", column}, {"last-value", "no key"}}));
+
+	const int clients = 4;
+	const int repetitions = 4;
+	std::vector<std::future<std::vector<HttpReply>>> renderings;
+	for (int i = 0; i < clients; ++i)
+		renderings.push_back(std::async(std::launch::async, [&]
+		{
+			std::vector<HttpReply> replies;
+			for (int n = 0; n < repetitions; ++n)
+			{
+				replies.push_back(w.get(AREA + "reports/nobody?alt=json"));
+				// Apart, so that these four and the report of bound devices come to five at once only when the
+				// renderings over the device nobody has wait.
+				std::this_thread::sleep_for(std::chrono::milliseconds(500));
+			}
+			return replies;
+		}));
+	std::vector<int> boundStatuses;
+	const auto allDone = [&]
+	{
+		return std::all_of(renderings.begin(), renderings.end(),
+			[](std::future<std::vector<HttpReply>>& f) { return f.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
+	};
+	for (int i = 0; i < 100 && !allDone(); ++i)
+	{
+		boundStatuses.push_back(w.get(AREA + "reports/demo?alt=json").status);
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	}
+	ASSERT_FALSE(boundStatuses.empty());
+	EXPECT_EQ(std::count(boundStatuses.begin(), boundStatuses.end(), 200), static_cast<long>(boundStatuses.size()))
+		<< "a report of bound devices was turned away while the renderings over a device nobody has ran";
+	for (auto& rendering : renderings)
+	{
+		for (const HttpReply& reply : rendering.get())
+		{
+			ASSERT_EQ(reply.status, 200) << reply.body;
+			const auto cell = [&](const std::string& key)
+				{ return python("named(json.loads(text), {}).get('" + key + "', '(none)')", reply.body); };
+			for (const std::string& lookup : lookups)
+				EXPECT_EQ(cell(lookup), "NULL");
+			EXPECT_EQ(cell(unnamed), "no key");
+			EXPECT_EQ(python("' '.join(sorted(named(r, {}).get('" + std::to_string(ABSENT_DEVICE) + ",8,77', '(none)') "
+				"for k, r in json.loads(text)['data'].items() if not k.startswith('$')))", reply.body), "stored tag 1 stored tag 2");
+		}
+	}
+	EXPECT_EQ(w.request("DELETE", AREA + "config-reports/" + report + "?alt=xml").status, 204);
+}
+
+TEST_F(BACnetWebReports, AKeyIdentifierThatAnotherReportHasIsRefused)
+{
+	BACnetTreeWorld& w = world();
+	const std::string second = create(w, "config-reports", "json", jsonRow({{"key-identifier", "second"}, {"name", "Second"}}));
+	std::string before;
+	w.whileStopped([&] { before = reportTables(w); });
+	struct Case
+	{
+		const char* name;
+		const char* method;
+		std::string path;
+		std::string body;
+	};
+	const std::vector<Case> cases = {
+		{"a new report in JSON", "POST", AREA + "config-reports?alt=json", jsonRow({{"key-identifier", "demo"}, {"name", "x"}})},
+		{"a new report in XML", "POST", AREA + "config-reports?alt=xml", xmlRow({{"key-identifier", "demo"}, {"name", "x"}})},
+		{"a rename of the whole row", "PUT", AREA + "config-reports/" + second + "?alt=json", jsonRow({{"key-identifier", "demo"}})},
+		{"a rename of the property", "PUT", AREA + "config-reports/" + second + "/key-identifier?alt=plain", "demo"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const HttpReply reply = w.request(c.method, c.path, c.body);
+		EXPECT_EQ(reply.status, 403) << reply.body;
+		EXPECT_NE(reply.body.find("Report 1 has this key identifier already"), std::string::npos) << reply.body;
+	}
+	w.whileStopped([&] { EXPECT_EQ(reportTables(w), before) << "a refused report was written"; });
+	// A report keeps its own key identifier, and takes one that no other report has.
+	EXPECT_EQ(w.request("PUT", AREA + "config-reports/" + second + "?alt=json", jsonRow({{"key-identifier", "second"},
+		{"name", "Second again"}})).status, 204);
+	EXPECT_EQ(w.request("PUT", AREA + "config-reports/" + second + "/key-identifier?alt=plain", "third").status, 204);
+	EXPECT_EQ(w.get(AREA + "reports/third?alt=json").status, 200);
+	EXPECT_EQ(w.request("DELETE", AREA + "config-reports/" + second + "?alt=xml").status, 204);
 }

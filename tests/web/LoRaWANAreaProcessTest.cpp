@@ -15,6 +15,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <map>
 
 using ZT::Test::Reply;
@@ -262,6 +263,23 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 	const std::string settableKey = server.sql("SELECT max(id_settable) FROM settable");
 	EXPECT_EQ(settable.body, "{\"keys\":[{\"old\":\"0\",\"new\":\"" + settableKey + "\"}]}");
 	EXPECT_EQ(server.sql("SELECT port || quote(prepend) FROM settable WHERE id_settable=" + settableKey), "10NULL");
+	// A body that gives its row no key learns the new key under the key 0.
+	const std::vector<std::tuple<std::string, std::string, std::string>> keyless = {
+		{"/service-lorawan-profiles?alt=json", "{\"name\":\"Keyless\",\"class\":\"A\"}", "SELECT max(id_profile) FROM profile"},
+		{"/service-lorawan-devices?alt=json", "{\"profile-identifier\":\"" + std::to_string(profileKey)
+			+ "\",\"name\":\"Keyless\",\"fcnt-down\":\"0\"}", "SELECT max(id_device) FROM device"},
+		{"/service-lorawan-settables?alt=xml", "<Object><Unsigned name=\"id-profile\" value=\"" + std::to_string(profileKey)
+			+ "\"/><String name=\"name\" value=\"close\"/></Object>", "SELECT max(id_settable) FROM settable"},
+	};
+	for (const auto& k : keyless)
+	{
+		const Reply created = send(web, "POST", std::get<0>(k), std::get<1>(k));
+		EXPECT_EQ(created.status, 200) << std::get<0>(k) << "\n" << created.body;
+		EXPECT_EQ(created.body, "{\"keys\":[{\"old\":\"0\",\"new\":\"" + server.sql(std::get<2>(k)) + "\"}]}") << std::get<0>(k);
+	}
+	server.sql("DELETE FROM device WHERE name='Keyless'");
+	server.sql("DELETE FROM settable WHERE name='close'");
+	server.sql("DELETE FROM profile WHERE name='Keyless'");
 
 	// Changes: whole rows and single properties, the ADR rule, the nonce reset.
 	const std::string at = "/service-lorawan-devices/" + deviceKey;
@@ -308,6 +326,9 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 		" || (SELECT group_concat(quote(dr_max) || quote(class)) FROM profile)"
 		" || (SELECT group_concat(quote(dev_eui) || quote(appkey) || quote(class)) FROM device)";
 	const std::string beforeRefusals = server.sql(rows);
+	const std::string firstMac = server.sql("SELECT mac_address FROM gateway WHERE id_gateway=1");
+	std::string firstMacLower = firstMac;
+	std::transform(firstMacLower.begin(), firstMacLower.end(), firstMacLower.begin(), ::tolower);
 	const std::vector<std::tuple<const char*, std::string, std::string, int>> refusals = {
 		// Keys that name no row, or are no keys, name nothing to write or delete.
 		{"PUT", "/service-lorawan-gateways/99/name?alt=plain", "x", 404},
@@ -339,6 +360,9 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 		{"PUT", "/service-lorawan-gateways/1/mac-address?alt=plain", "", 403},
 		{"PUT", "/service-lorawan-gateways/1?alt=json", "{\"mac-address\":\"AA555A00000001011\"}", 403},
 		{"PUT", "/service-lorawan-gateways/2?alt=json", "{\"mac-address\":\"AA:55:5A:00:00:00:01:03\",\"name\":\"x\"}", 403},
+		// ... and held by one gateway only, in whatever case it is written.
+		{"PUT", "/service-lorawan-gateways/2/mac-address?alt=plain", firstMac, 403},
+		{"PUT", "/service-lorawan-gateways/2?alt=json", "{\"mac-address\":\"" + firstMacLower + "\",\"name\":\"x\"}", 403},
 	};
 	for (const auto& r : refusals)
 	{
@@ -346,6 +370,8 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 		EXPECT_EQ(reply.status, std::get<3>(r)) << std::get<0>(r) << " " << std::get<1>(r) << "\n" << reply.body;
 	}
 	EXPECT_EQ(server.sql(rows), beforeRefusals);
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/1/mac-address?alt=plain", firstMac).status, 204)
+		<< "a gateway keeps its own MAC";
 
 	// Deletes.
 	EXPECT_EQ(send(web, "DELETE", "/service-lorawan-settables/" + settableKey).status, 204);

@@ -322,6 +322,13 @@ void KemBACnetClient::prepareAddressBoundRequest(DataRequestDeviceAccess* reques
 	else
 		Send_WhoIs(static_cast<std::int32_t>(request->deviceInstance), static_cast<std::int32_t>(request->deviceInstance));
 	addRequest(request);
+	const auto* pNotification = dynamic_cast<const NotificationRequestDeviceAccess*>(request->notification.get());
+	if (!request->addressBound && pNotification && pNotification->boundOnly)
+	{
+		// The Who-Is above binds a device that exists for the next request; this one does not wait for it.
+		handleFail(request, DataError(ERROR_CLASS_COMMUNICATION, ERROR_CODE_UNKNOWN_DEVICE));
+		return;
+	}
 	retry(request);
 }
 

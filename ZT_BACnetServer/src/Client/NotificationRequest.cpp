@@ -114,7 +114,8 @@ NotificationRequestWhoIs::~NotificationRequestWhoIs() = default;
 NotificationRequestDeviceAccess::NotificationRequestDeviceAccess(ACTION requestAction, unsigned int device,
 		Poco::NotificationQueue* queue, Poco::Event* event, const BACnetDeviceObjectReference& requesterReference):
 	NotificationRequest(requestAction, queue, event, requesterReference),
-	deviceInstance(device)
+	deviceInstance(device),
+	boundOnly(false)
 {
 }
 

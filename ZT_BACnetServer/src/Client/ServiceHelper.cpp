@@ -99,7 +99,8 @@ ServiceHelper::ServiceHelper():
 	// The engine answers every bound request within its own limit; the caller waits longer, so that the
 	// failure of a silent device reaches it (and its log) instead of a bare time-out.
 	_timeLimitMs(KemBACnetClient::requestLimitMs() + 3000),
-	_stop(false)
+	_stop(false),
+	_boundOnly(false)
 {
 }
 
@@ -123,6 +124,11 @@ int ServiceHelper::timeLimitMs() const
 void ServiceHelper::setTimeLimitMs(int limitMs)
 {
 	_timeLimitMs = limitMs;
+}
+
+void ServiceHelper::setBoundDevicesOnly(bool boundOnly)
+{
+	_boundOnly = boundOnly;
 }
 
 std::uint32_t ServiceHelper::getNewCOVSubscriberProcessIdentifier()
@@ -171,6 +177,7 @@ int ServiceHelper::syncDeviceRequest(Poco::AutoPtr<Request> request, Poco::AutoP
 {
 	if (_stop || !getQueueBACnetClient())
 		return NO_ANSWER;
+	request->boundOnly = _boundOnly;
 	Poco::Event& event = request->ownEvent();
 	sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAccess>(request.get(), true));
 	// The caller sleeps on the request's event until the server thread has attached the answer: a caller that

@@ -134,6 +134,9 @@ public:
 
 	unsigned int deviceInstance;
 		/// The device asked.
+	bool boundOnly;
+		/// The request does not wait for the device's address: when the client has no binding for the
+		/// device, it asks for one (Who-Is) and answers at once with unknown-device.
 
 protected:
 	~NotificationRequestDeviceAccess() override;

@@ -118,6 +118,10 @@ public:
 		/// time it has left. 0 or less: they do not wait. The limit belongs to this object, which (like its
 		/// stop flag) serves one thread at a time: the web service makes a helper for each request.
 
+	void setBoundDevicesOnly(bool boundOnly);
+		/// From now on the synchronous device requests do not wait for a device the client has no address
+		/// for: the client asks for its binding and they fail at once with unknown-device (result 2).
+
 	class RequestLink: public Poco::RefCountedObject
 		/// One outstanding request of a limited device.
 	{
@@ -178,6 +182,7 @@ private:
 
 	int _timeLimitMs;
 	bool _stop;
+	bool _boundOnly;
 
 	static Poco::HashMap<std::uint32_t, DeviceRequests> _sequentialRequests;
 	static Poco::FastMutex _mutexSequentialRequests;

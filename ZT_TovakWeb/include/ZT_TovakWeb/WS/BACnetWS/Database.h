@@ -244,12 +244,16 @@ public:
 		/// Sets the secret flag of the catalogue parameter; false when no parameter has the key.
 	static bool updateService(ZT::TovakWeb::Entity::TkService& row, int key);
 	static bool updateServiceLORAWANGateway(ZT::TovakWeb::Entity::TkServiceLoRaWANGateway& row, int key);
+		/// Fails for a MAC address that another gateway has: devices name their gateways by it.
 	static bool updateServiceLORAWANDevice(ZT::TovakWeb::Entity::TkServiceLoRaWANDevice& row, int key);
 		/// The row is first cut to its first 27 columns, as for the insert.
 	static bool updateServiceLORAWANProfile(ZT::TovakWeb::Entity::TkServiceLoRaWANProfile& row, int key);
 	static bool updateServiceLORAWANSettable(ZT::TovakWeb::Entity::TkServiceLoRaWANSettable& row, int key);
 		/// The four LoRaWAN updates fail for a key that no row has.
 	static bool updateReport(ZT::TovakWeb::Entity::RpReport& row, int key);
+	static int getReportOfKeyIdentifier(const std::string& keyIdentifier, int except);
+		/// The id of a report other than except whose key identifier is that text; 0 for none, -1 when the
+		/// reports could not be read.
 	static bool updateReportRow(ZT::TovakWeb::Entity::RpReportRow& row, int key);
 	static bool updateReportColumn(ZT::TovakWeb::Entity::RpReportColumn& row, int key);
 	static bool updateReportLookup(ZT::TovakWeb::Entity::RpReportLookup& row, int key);

@@ -6,10 +6,20 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
+#include <algorithm>
+
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
 namespace WriteSupport {
+
+void pairNewRow(const ZT::Utility::Data::Entity& row, ZT::TovakWeb::Entity::RowWrapper::Keys& relations)
+{
+	const int temporaryKey = row.getPK();
+	if (std::none_of(relations.begin(), relations.end(),
+			[&](const BaseHandlerHelper::ClientServerKeyRelation& relation) { return relation.serverKey == temporaryKey; }))
+		relations.push_back({0, temporaryKey});
+}
 
 Outcome stored(bool written, Outcome failure)
 {

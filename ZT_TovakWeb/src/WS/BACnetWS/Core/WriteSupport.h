@@ -76,6 +76,10 @@ Outcome fill(Row& row, Request& request)
 	return parsed ? Outcome::DONE : Outcome::NOT_PARSED;
 }
 
+void pairNewRow(const ZT::Utility::Data::Entity& row, ZT::TovakWeb::Entity::RowWrapper::Keys& relations);
+	/// A body that gives its new row no key of its own names it by the key 0, as an empty key does: the
+	/// reply's key pairs then carry the key the database gives the row.
+
 Outcome stored(bool written, Outcome failure);
 	/// DONE for a write that was made; NOT_FOUND for one whose key names no row; failure otherwise.
 

@@ -511,6 +511,24 @@ bool Database::updateService(Web::TkService& row, int key)
 
 bool Database::updateServiceLORAWANGateway(Web::TkServiceLoRaWANGateway& row, int key)
 {
+	// The network server's table does not hold the MAC unique, and devices name their gateways by it: a second
+	// gateway of one MAC would take the first one's devices.
+	const std::size_t macColumn = static_cast<std::size_t>(Web::TkServiceLoRaWANGateway::_COL_MAC_ADDRESS);
+	const bool macWritten = Entity::getStatusBit(row.status,
+		Entity::_BIT_NR_COL_START + static_cast<unsigned int>(macColumn)) && !row.vars.at(macColumn).isEmpty();
+	if (macWritten && !guarded(__FILE__, __LINE__, [&]
+		{
+			std::string mac = row.vars.at(macColumn).convert<std::string>();
+			int other = 0;
+			const SessionPtr session = loraWanSession();
+			Poco::Data::Statement statement(*session);
+			statement << "SELECT count(*) FROM gateway WHERE upper(mac_address)=upper(?) AND id_gateway<>?",
+				Poco::Data::Keywords::use(mac), Poco::Data::Keywords::use(key), Poco::Data::Keywords::into(other);
+			statement.execute();
+			if (other != 0)
+				throw std::runtime_error("Gateway " + std::to_string(key) + ": another gateway has the MAC address " + mac);
+		}))
+		return false;
 	return updateStoredRow(loraWanSession, row, key, __FILE__, __LINE__);
 }
 
@@ -555,6 +573,24 @@ bool Database::updateServiceLORAWANSettable(Web::TkServiceLoRaWANSettable& row, 
 bool Database::updateReport(Web::RpReport& row, int key)
 {
 	return updateStoredRow(mainSession, row, key, __FILE__, __LINE__);
+}
+
+int Database::getReportOfKeyIdentifier(const std::string& keyIdentifier, int except)
+{
+	int found = 0;
+	if (!guarded(__FILE__, __LINE__, [&]
+		{
+			std::string text = keyIdentifier;
+			Poco::Nullable<int> id;
+			const SessionPtr session = mainSession();
+			Poco::Data::Statement statement(*session);
+			statement << "SELECT min(id_rp_report) FROM rp_report WHERE key_identifier=? AND id_rp_report<>?",
+				Poco::Data::Keywords::use(text), Poco::Data::Keywords::use(except), Poco::Data::Keywords::into(id);
+			statement.execute();
+			found = id.isNull() ? 0 : id.value();
+		}))
+		return -1;
+	return found;
 }
 
 bool Database::updateReportRow(Web::RpReportRow& row, int key)

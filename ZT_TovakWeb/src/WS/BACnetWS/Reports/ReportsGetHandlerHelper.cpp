@@ -299,6 +299,9 @@ bool ReportsGetHandlerHelper::markupReportBody(const Options& options, Poco::Net
 		return sendReadFailure(options, response);
 
 	std::set<unsigned int> failed;
+	std::set<unsigned int> unbound;
+	// A device the client has no address for would hold the rendering for the client's whole binding time.
+	setBoundDevicesOnly(true);
 	// The clock, not the time of day: setting the system time during a rendering moves no deadline.
 	const Poco::Clock deadline = Poco::Clock() + static_cast<Poco::Clock::ClockDiff>(RENDERING_WAITS) * timeLimitMs() * 1000;
 	std::size_t unread = 0;
@@ -307,7 +310,7 @@ bool ReportsGetHandlerHelper::markupReportBody(const Options& options, Poco::Net
 		if (Poco::Clock() >= deadline)
 			++unread;
 		else
-			readRow(row, columns, lookups, reportId, !units.isNull() && units.value() == 1, failed, deadline);
+			readRow(row, columns, lookups, reportId, !units.isNull() && units.value() == 1, failed, unbound, deadline);
 	}
 	if (unread > 0)
 		std::cout << "Report ID: " << reportId << ": " << unread << " rows not read within the rendering's time"
@@ -330,11 +333,16 @@ bool ReportsGetHandlerHelper::markupReportBody(const Options& options, Poco::Net
 
 bool ReportsGetHandlerHelper::readRow(Web::RpReportRow& row, const std::vector<Web::RpReportColumn>& columns,
 	std::vector<Web::RpReportLookup>& lookups, int reportId, bool includeUnits, std::set<unsigned int>& failed,
-	const Poco::Clock& deadline)
+	std::set<unsigned int>& unbound, const Poco::Clock& deadline)
 {
 	unsigned int device = 0;
 	if (!deviceOf(row, device) || failed.count(device) != 0 || stopped())
 		return false;
+	if (unbound.count(device) != 0)
+	{
+		markUnreadable(row, lookups);
+		return false;
+	}
 	std::vector<NotificationRequestRPM::Parameter> parameters;
 	NotificationRequestRPM::Parameter deviceObject(ObjectIdentifier(ObjectIdentifier::createObjectIdentifier(
 		static_cast<BACNET_OBJECT_TYPE>(OBJECT_TYPE_DEVICE), device)));
@@ -377,6 +385,12 @@ bool ReportsGetHandlerHelper::readRow(Web::RpReportRow& row, const std::vector<W
 	setTimeLimitMs(leftMs);
 	const int result = syncRPM(device, parameters, answer, &error, nullptr);
 	setTimeLimitMs(ownLimitMs);
+	if (result == 2 && error.errorClass == ERROR_CLASS_COMMUNICATION && error.errorCode == ERROR_CODE_UNKNOWN_DEVICE)
+	{
+		unbound.insert(device);
+		markUnreadable(row, lookups);
+		return false;
+	}
 	if (result != 1)
 	{
 		// Whether it did not answer or answered with an error, its next row would wait as long again.
@@ -432,6 +446,19 @@ bool ReportsGetHandlerHelper::readRow(Web::RpReportRow& row, const std::vector<W
 		}
 	}
 	return true;
+}
+
+void ReportsGetHandlerHelper::markUnreadable(const Web::RpReportRow& row, std::vector<Web::RpReportLookup>& lookups)
+{
+	const int rowId = row.getIdRpReportRow();
+	for (Web::RpReportLookup& lookup : lookups)
+	{
+		LookupKey key;
+		const Poco::Nullable<std::string> text = textOf(lookup, Web::RpReportLookup::_COL_KEY_IDENTIFIER);
+		if (intOf(lookup, Web::RpReportLookup::_COL_ID_RP_REPORT_ROW) == rowId && !text.isNull()
+				&& parseLookupKey(text.value(), key))
+			lookup.setVar(Web::RpReportLookup::_COL_LAST_VALUE, std::string("NULL"), true);
+	}
 }
 
 bool ReportsGetHandlerHelper::parseLookupKey(const std::string& text, LookupKey& key)

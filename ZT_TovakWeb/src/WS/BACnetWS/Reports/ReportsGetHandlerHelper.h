@@ -38,7 +38,8 @@ class ReportsGetHandlerHelper: public BaseHandlerHelper, public ZT::BACnet::Clie
 	/// the report with one ReadPropertyMultiple of its device through the BACnet client and waits for each
 	/// answer, at most the client's time limit. A device whose request failed (no answer, an error) is not
 	/// asked again in the same rendering, so one unreachable device holds the request thread for one time limit
-	/// at most.
+	/// at most. A device the client has no address for is not waited for at all: its cells are marked "NULL"
+	/// at once, as unreadable values are, and the client's Who-Is binds it for a later rendering if it exists.
 	/// Renderings that run at once are capped (MAX_RENDERINGS) so that slow devices cannot take the web
 	/// server's whole thread pool; a request beyond the cap is answered 503. A rendering as a whole waits
 	/// for its devices at most RENDERING_WAITS time limits of a request, however many devices do not
@@ -124,10 +125,15 @@ public:
 private:
 	bool readRow(ZT::TovakWeb::Entity::RpReportRow& row, const std::vector<ZT::TovakWeb::Entity::RpReportColumn>& columns,
 		std::vector<ZT::TovakWeb::Entity::RpReportLookup>& lookups, int reportId, bool includeUnits,
-		std::set<unsigned int>& failed, const Poco::Clock& deadline);
+		std::set<unsigned int>& failed, std::set<unsigned int>& unbound, const Poco::Clock& deadline);
 		/// One ReadPropertyMultiple for the row and its answer into the row's tag and lookups, waiting until
 		/// the deadline at most; false when the row was not read (no device, a device in failed, the
-		/// deadline passed, a request that failed, which adds the device).
+		/// deadline passed, a request that failed, which adds the device). The lookups of a device that the
+		/// client has no address for (then in unbound) are marked unreadable.
+
+	static void markUnreadable(const ZT::TovakWeb::Entity::RpReportRow& row,
+		std::vector<ZT::TovakWeb::Entity::RpReportLookup>& lookups);
+		/// Every lookup of the row that names a property shows "NULL", as a property that answered an error.
 
 	static std::atomic<int> _renderings;
 };

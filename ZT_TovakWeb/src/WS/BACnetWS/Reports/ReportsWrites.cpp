@@ -63,6 +63,28 @@ namespace
 		return true;
 	}
 
+	/// Why a row may not be written as filled; empty when it may. Reports are reached by their key
+	/// identifiers: one that another report has already would leave both unreachable by it.
+	template <class Row>
+	std::string refusalOf(const Row&, int)
+	{
+		return std::string();
+	}
+
+	std::string refusalOf(const Web::RpReport& row, int key)
+	{
+		const Poco::Nullable<std::string> name = row.getNullableVar<std::string>(Web::RpReport::_COL_KEY_IDENTIFIER);
+		const bool written = Web::RpReport::getStatusBit(row.status,
+			Web::RpReport::_BIT_NR_COL_START + static_cast<unsigned int>(Web::RpReport::_COL_KEY_IDENTIFIER));
+		if (!written || name.isNull())
+			return std::string();
+		const int other = Database::getReportOfKeyIdentifier(name.value(), key);
+		if (other == 0)
+			return std::string();
+		return other < 0 ? std::string("The reports could not be read to check the key identifier")
+			: "Report " + std::to_string(other) + " has this key identifier already";
+	}
+
 	/// The key of a path; 0, which no row has, for a text that is no decimal number.
 	int keyOf(const std::string& text)
 	{
@@ -92,17 +114,21 @@ void PutHandler::updateReports(std::string& path, std::string& query, Poco::Net:
 	}
 	const int key = keyOf(pieces[3]);
 	Outcome outcome = Outcome::DONE;
+	std::string refusal;
 	const bool known = forNode(pieces[2], [&](auto table)
 	{
 		typename decltype(table)::Row row(false);
 		outcome = fill<decltype(row)>(row, request);
+		refusal = outcome == Outcome::DONE ? refusalOf(row, key) : std::string();
+		if (!refusal.empty())
+			outcome = Outcome::REFUSED;
 		if (outcome == Outcome::DONE)
 			outcome = stored(table.update(row, key), Outcome::WRITE_FAILED);
 	});
 	if (!known)
 		Errors::sendBadPathSyntax(options, response);
 	else if (outcome != Outcome::DONE)
-		answer(outcome, std::string(), options, response);
+		answer(outcome, refusal, options, response);
 	else
 		replyWritten(response, [&](GetHandler& reader) { reader.reports(path, query, response); });
 }
@@ -114,17 +140,24 @@ void PostHandler::insertReports(std::string& path, std::string&, Poco::Net::HTTP
 	Database::Keys assigned;
 	std::string newKey;
 	Outcome outcome = Outcome::DONE;
+	std::string refusal;
 	const bool known = pieces.size() >= 3 && forNode(pieces[2], [&](auto table)
 	{
 		typename decltype(table)::Row row(true);
 		outcome = fill<decltype(row)>(row, request);
+		refusal = outcome == Outcome::DONE ? refusalOf(row, 0) : std::string();
+		if (!refusal.empty())
+			outcome = Outcome::REFUSED;
 		if (outcome == Outcome::DONE)
+		{
+			pairNewRow(row, request.relations);
 			outcome = stored(table.insert(row, newKey, &assigned), Outcome::NOT_CREATED);
+		}
 	});
 	if (!known)
 		Errors::sendBadPathSyntax(options, response);
 	else if (outcome != Outcome::DONE)
-		answer(outcome, std::string(), options, response);
+		answer(outcome, refusal, options, response);
 	else
 		replyCreated(requestHost, path, newKey, request.relations, assigned, response);
 }

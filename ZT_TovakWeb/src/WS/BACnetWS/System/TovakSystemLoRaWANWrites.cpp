@@ -69,6 +69,7 @@ namespace
 		const Outcome filled = WriteSupport::fill<Row>(row, request);
 		if (filled != Outcome::DONE)
 			return filled;
+		WriteSupport::pairNewRow(row, request.relations);
 		return WriteSupport::stored(write(row, keyText, &assigned), Outcome::NOT_CREATED);
 	}
 }
