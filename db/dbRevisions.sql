@@ -1,4 +1,4 @@
-2026-12-27 13:00:00
+2026-12-28 09:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6926,3 +6926,9 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(1531, 1, 3, 'BN_TL_BACKUP_FAILED', 'Trend log {0}: its file holds fewer records than counted, but the backup {1} failed: {2}; the file is used as it is',
 		'{0} the bn_device_object id of the trend log, {1} the path of the backup file, {2} the error');
+
+2026-12-28 09:00:00
+-- An M-Bus line that takes no parity (a pseudo-terminal) runs 8N1 instead of 8E1, and says so when it opens.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(547, 1, 4, 'MBUS_LINE_NO_PARITY', 'The M-Bus line {0} takes no parity: it runs at {1} baud with 8 data bits, no parity and one stop bit',
+		'{0} the device path of the bus, {1} the baud rate');
