@@ -6924,7 +6924,7 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'{0} the dv_bus id, {1} the dv_port id, {2} the failed transfers of the port before it worked again');
 -- A trend-log file whose check at start cannot back it up is used as it is.
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
-	(1531, 1, 3, 'BN_TL_BACKUP_FAILED', 'Trend log {0}: its file holds fewer records than counted, but the backup {1} failed: {2}; the file is used as it is',
+	(1540, 1, 3, 'BN_TL_BACKUP_FAILED', 'Trend log {0}: its file holds fewer records than counted, but the backup {1} failed: {2}; the file is used as it is',
 		'{0} the bn_device_object id of the trend log, {1} the path of the backup file, {2} the error');
 
 2026-12-28 09:00:00

@@ -34,7 +34,7 @@ using ZT::BACnet::DataType::BACnetLogRecord;
 namespace
 {
 	const char* const TREND_LOG_DIRECTORY = "TOVAK_TL";
-	const unsigned int LOG_BACKUP_FAILED = 1531;
+	const unsigned int LOG_BACKUP_FAILED = 1540;
 	const char* const EXTENSION = "tl";
 	const unsigned int OFFSET_VALUE = 8;
 	const unsigned int OFFSET_KIND = 13;
