@@ -1,4 +1,4 @@
-2026-12-27 09:00:00
+2026-12-28 09:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6926,3 +6926,23 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'{0} the account: its kind and its name when it is a configured one, else its kind and "(unknown)", {1} the IP address of the client that failed last, {2} the failed checks since the last entry for that account'),
 	(3058, 1, 3, 'WS_COV_DELIVERY_FAILED', 'COV delivery to {0} failed: {1} ({2} failed since its last entry)',
 		'{0} the callback (scheme, host, port and path), {1} the error, {2} the deliveries to that callback that failed since its last entry');
+
+2026-12-27 13:00:00
+-- A port whose transfers keep failing (a server that is gone, a line without its device) is logged when it
+-- starts failing, then every ten minutes with the count of the failed transfers left out, and once when it
+-- works again.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(624, 1, 4, 'BUS_PORT_STILL_FAILING', 'Port {1} of bus {0} keeps failing: {2} failed transfers since its last entry',
+		'{0} the dv_bus id, {1} the dv_port id, {2} the failed transfers of the port not logged since its last entry'),
+	(625, 1, 5, 'BUS_PORT_WORKS_AGAIN', 'Port {1} of bus {0} works again after {2} failed transfers',
+		'{0} the dv_bus id, {1} the dv_port id, {2} the failed transfers of the port before it worked again');
+-- A trend-log file whose check at start cannot back it up is used as it is.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(1540, 1, 3, 'BN_TL_BACKUP_FAILED', 'Trend log {0}: its file holds fewer records than counted, but the backup {1} failed: {2}; the file is used as it is',
+		'{0} the bn_device_object id of the trend log, {1} the path of the backup file, {2} the error');
+
+2026-12-28 09:00:00
+-- An M-Bus line that takes no parity (a pseudo-terminal) runs 8N1 instead of 8E1, and says so when it opens.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(547, 1, 4, 'MBUS_LINE_NO_PARITY', 'The M-Bus line {0} takes no parity: it runs at {1} baud with 8 data bits, no parity and one stop bit',
+		'{0} the device path of the bus, {1} the baud rate');

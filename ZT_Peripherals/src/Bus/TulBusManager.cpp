@@ -8,6 +8,7 @@
 #include "ZT_Peripherals/Bus/DataPortInfo.h"
 #include "ZT_Peripherals/Entity/DvDevice.h"
 #include "KemPortLinkManager.h"
+#include "Bus/PortFailureLog.h"
 #include "ZT_Peripherals/NotificationApduGw.h"
 #include "ZT_Peripherals/NotificationCreateDevice.h"
 #include "NotificationKovra.h"
@@ -17,7 +18,6 @@
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
-#include "ZT_Utility/LogRateLimiter.h"
 #include "ZT_Utility/Message2.h"
 
 #include <Poco/Data/Statement.h>
@@ -163,7 +163,8 @@ TulBusManager::TulBusManager(unsigned int idDvBus, unsigned int idDvBusTopology,
 	_idDvBus(idDvBus),
 	_idDvBusTopology(idDvBusTopology),
 	_stringBuffer(false),
-	_realsAsText(false)
+	_realsAsText(false),
+	_portFailures(new PortFailureLog(idDvBus, Poco::Timespan(PORT_FAILURE_REPEAT_SECONDS, 0)))
 {
 	Poco::Mutex::ScopedLock lock(_portsMutex);
 	++_portsUseCnt;
@@ -498,22 +499,32 @@ DataPortInfo* TulBusManager::getPortInfo(unsigned int portId)
 
 void TulBusManager::failValue(DataPortValueWithId& value, ValueReliability reliability, const Poco::Exception* pCause)
 {
-	// Every read of a port that cannot be served fails the same way: a few lines a second per port and cause,
-	// with the count of those left out.
-	if (pCause && ZT::Utility::LogRateLimiter::requestLines().admitAndReport("bus " + std::to_string(_idDvBus) + " port "
-			+ std::to_string(value.idPort) + " code " + std::to_string(pCause->code()), "src/Bus/TulBusManager.cpp", __LINE__))
+	if (pCause && logTransferFailure(Message2(LOG_VALUE_FAILED, _idDvBus, value.idPort, pCause->displayText(), pCause->code(),
+			static_cast<unsigned int>(reliability))))
 	{
 		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " TulBusManager for " << threadName() << ": port " << value.idPort
 			<< " failed: " << pCause->displayText() << " (code " << pCause->code() << "); reliability "
 			<< static_cast<unsigned int>(reliability) << std::endl;
-		ZT::Utility::KemLogSystem::logIfExists(Message2(LOG_VALUE_FAILED, _idDvBus, value.idPort, pCause->displayText(),
-			pCause->code(), static_cast<unsigned int>(reliability)));
 	}
 	value.setError22(reliability);
 }
 
+bool TulBusManager::logTransferFailure(const Message2& message) const
+{
+	return _portFailures->log(message);
+}
+
 bool TulBusManager::serveValue(DataPortValueWithId& value, const std::function<int(const DataPortInfo&)>& serve)
 {
+	// Everything this value's transfer logs about a failure goes through the port's failure log;
+	// how it ended decides what the next transfers of the port log.
+	struct TransferScope
+	{
+		PortFailureLog& log;
+		bool served = false;
+		~TransferScope() { log.endTransfer(served); }
+	} scope{*_portFailures};
+	_portFailures->beginTransfer(value.idPort);
 	try
 	{
 		const DataPortInfo* pInfo = getPortInfo(value.idPort);
@@ -528,6 +539,7 @@ bool TulBusManager::serveValue(DataPortValueWithId& value, const std::function<i
 			failValue(value, static_cast<ValueReliability>(reliabilityOf(result)), nullptr);
 			return false;
 		}
+		scope.served = true;
 		return true;
 	}
 	catch (const BusBrokenException&)

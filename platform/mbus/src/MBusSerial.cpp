@@ -140,12 +140,31 @@ int applyTerminalSettings(mbus_handle* handle)
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
     const speed_t speed = speedOf(handle->baudrate);
-    if (cfsetispeed(&settings, speed) != 0 || cfsetospeed(&settings, speed) != 0
-        || tcsetattr(handle->fd, TCSANOW, &settings) != 0)
+    if (cfsetispeed(&settings, speed) != 0 || cfsetospeed(&settings, speed) != 0)
     {
         setError("%s: %s", handle->device, std::strerror(errno));
         return -1;
     }
+    int applied = tcsetattr(handle->fd, TCSANOW, &settings);
+    if (applied != 0 && errno == EINVAL)
+    {
+        // A pseudo-terminal has no parity: it refuses the request when nothing else changes, and drops
+        // the bit silently when the speed changes too. Then the line runs without parity.
+        settings.c_cflag &= ~PARENB;
+        applied = tcsetattr(handle->fd, TCSANOW, &settings);
+    }
+    if (applied != 0)
+    {
+        setError("%s: %s", handle->device, std::strerror(errno));
+        return -1;
+    }
+    termios taken{};
+    if (tcgetattr(handle->fd, &taken) != 0)
+    {
+        setError("%s: %s", handle->device, std::strerror(errno));
+        return -1;
+    }
+    handle->even_parity = (taken.c_cflag & PARENB) != 0 ? 1 : 0;
     return 0;
 }
 
@@ -194,6 +213,7 @@ mbus_handle* mbus_context_serial(const char* device)
     }
     handle->fd = -1;
     handle->baudrate = MBUS_DEFAULT_BAUDRATE;
+    handle->even_parity = 1;
     handle->max_data_retry = MBUS_DEFAULT_DATA_RETRY;
     handle->scan_progress = nullptr;
     handle->found_event = nullptr;

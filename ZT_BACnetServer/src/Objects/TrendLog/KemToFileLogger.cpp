@@ -7,7 +7,9 @@
 #include "ZT_BACnetServer/Objects/TrendLog/KemToFileLogger.h"
 
 #include "ZT_Utility/EnvFilePath.h"
+#include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/Message2.h"
 
 #include <Poco/DateTime.h>
 #include <Poco/DateTimeFormat.h>
@@ -32,6 +34,7 @@ using ZT::BACnet::DataType::BACnetLogRecord;
 namespace
 {
 	const char* const TREND_LOG_DIRECTORY = "TOVAK_TL";
+	const unsigned int LOG_BACKUP_FAILED = 1540;
 	const char* const EXTENSION = "tl";
 	const unsigned int OFFSET_VALUE = 8;
 	const unsigned int OFFSET_KIND = 13;
@@ -345,7 +348,25 @@ std::uint32_t KemToFileLogger::validateStorage(std::uint32_t expectedCount)
 	Poco::Path backup(path);
 	backup.setBaseName(backup.getBaseName() + Poco::DateTimeFormatter::format(Poco::LocalDateTime(), "_%y%m%d%H%M%S%i"));
 	std::cout << "backupFilePath=\"" << backup.toString() << "\"" << std::endl;
-	Poco::File(path).copyTo(backup.toString());
+	try
+	{
+		Poco::File(path).copyTo(backup.toString());
+	}
+	catch (const Poco::Exception& exc)
+	{
+		// Without its backup the file is not rewritten: it is used as it is, and the daemon runs on (a full
+		// trend-log disk refuses the copy). A partial copy only takes space.
+		ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_BACKUP_FAILED, _databaseId, backup.toString(),
+			exc.displayText()));
+		try
+		{
+			Poco::File(backup).remove();
+		}
+		catch (const Poco::Exception&)
+		{
+		}
+		return whole;
+	}
 
 	if (!Poco::File(backup).exists() || !descCreateTrendLog())
 		return whole;

@@ -21,6 +21,7 @@
 #include <Poco/NotificationQueue.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ class Statement;
 } }
 
 namespace ZT {
+namespace Utility {
+class Message2;
+}
 namespace Peripherals {
 
 class DataPortValue;
@@ -43,6 +47,7 @@ namespace Bus {
 
 class DataPortInfo;
 class DataDevInit;
+class PortFailureLog;
 
 POCO_DECLARE_EXCEPTION(, BusBrokenException, Poco::IOException)
 	/// Thrown by a bus manager's primitives when the bus itself no longer works (its device is
@@ -267,6 +272,15 @@ public:
 		/// once (623); the first report that it answers logs nothing. Called on the bus thread.
 
 protected:
+	bool logTransferFailure(const ZT::Utility::Message2& message) const;
+		/// Logs an entry about a failed transfer of a port: the failures of a port are logged when
+		/// it starts failing and then once every PORT_FAILURE_REPEAT_SECONDS with the count of
+		/// the failed transfers left out; the port working again is logged once. True when the
+		/// entry was logged, so that a console line that goes with it can follow the same rule.
+		/// Every bus logs the failures of its transfers through this member.
+
+	static const int PORT_FAILURE_REPEAT_SECONDS = 600;
+
 	unsigned int _idDvBus;
 	unsigned int _idDvBusTopology;
 	bool _stringBuffer;
@@ -303,6 +317,8 @@ private:
 	bool loadPort(unsigned int portId);
 
 	std::vector<unsigned int> _rootsBeingRead;
+	mutable std::unique_ptr<PortFailureLog> _portFailures;
+		/// Whether the failures of the port in transfer are logged (bus thread only).
 
 	enum class BusReach
 	{

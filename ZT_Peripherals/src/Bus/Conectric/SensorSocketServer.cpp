@@ -11,6 +11,8 @@
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/TCPServer.h>
+#include <Poco/Net/TCPServerParams.h>
+#include <Poco/ThreadPool.h>
 
 #include <sys/stat.h>
 
@@ -69,7 +71,12 @@ void SensorSocketServer::start(const std::string& path, Poco::NotificationQueue*
 	_queue = queue;
 	TulTCPServerConnection::setQueuePlugin(queue);
 	_connections = std::make_shared<SensorConnections>();
-	tcpServer.reset(new Poco::Net::TCPServer(new TulTCPServerConnectionFactory(_connections), *serverSocket));
+	_connections->threads = MAX_CONNECTIONS;
+	threadPool.reset(new Poco::ThreadPool(2, MAX_CONNECTIONS));
+	Poco::Net::TCPServerParams::Ptr pParams = new Poco::Net::TCPServerParams;
+	pParams->setMaxThreads(MAX_CONNECTIONS);
+	pParams->setMaxQueued(BACKLOG);
+	tcpServer.reset(new Poco::Net::TCPServer(new TulTCPServerConnectionFactory(_connections), *threadPool, *serverSocket, pParams));
 	tcpServer->start();
 }
 
@@ -88,6 +95,7 @@ void SensorSocketServer::stop()
 	if (socketFile)
 		removeFileIfExist(socketFile->path());
 	tcpServer.reset();
+	threadPool.reset();
 	_connections.reset();
 	serverSocket.reset();
 	socketAddress.reset();

@@ -14,6 +14,7 @@
 
 namespace Poco {
 class File;
+class ThreadPool;
 namespace Net {
 class ServerSocket;
 class SocketAddress;
@@ -29,13 +30,15 @@ namespace Conectric {
 class SensorConnections;
 
 class SensorSocketServer
-	/// Listens on the sensor socket and runs each connection on the default thread pool. The socket
+	/// Listens on the sensor socket and runs each connection on a thread pool of its own, of at most
+	/// MAX_CONNECTIONS threads (further connections wait in a queue of BACKLOG). The socket
 	/// file is readable and writable by its owner and group only: the gateway process must run as the
 	/// controller's user or as a member of the controller's group.
 {
 public:
 	static const std::string DEFAULT_PATH; ///< "/dev/shm/TOVAKConectricUnixSocket"
 	static const int BACKLOG = 64;
+	static const int MAX_CONNECTIONS = 16;
 
 	SensorSocketServer();
 	~SensorSocketServer();
@@ -61,6 +64,7 @@ private:
 	std::unique_ptr<Poco::File> socketFile;
 	std::unique_ptr<Poco::Net::SocketAddress> socketAddress;
 	std::unique_ptr<Poco::Net::ServerSocket> serverSocket;
+	std::unique_ptr<Poco::ThreadPool> threadPool;
 	std::unique_ptr<Poco::Net::TCPServer> tcpServer;
 };
 

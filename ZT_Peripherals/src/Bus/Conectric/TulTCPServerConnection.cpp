@@ -22,6 +22,19 @@ namespace Conectric {
 namespace
 {
 	const int RECEIVE_SIZE = 4095;
+	// A client whose messages wait is not read from until the bus has taken them: this many waiting
+	// messages stop every connection's reading (a connection may add the messages of one receive).
+	const int QUEUE_BOUND = 1000;
+	const long QUEUE_WAIT_MS = 20;
+	// A connection that sends nothing ends after this long; when the server's threads are all but
+	// used up, after the short limit, so that a sensor that connects still finds one free.
+	const long SILENT_LIMIT_S = 60;
+	const long SILENT_LIMIT_BUSY_S = 2;
+	// Messages that do not parse are written to the console at most this often; the rest are counted.
+	const Poco::Clock::ClockDiff PARSE_ERROR_INTERVAL_US = 10 * 1000 * 1000;
+	Poco::FastMutex parseErrorMutex;
+	Poco::Clock lastParseError(0);
+	unsigned long parseErrorsUnshown = 0;
 
 	// The queue is read by every connection thread and changed by the bus thread: the lock makes
 	// clearing it final, so that a stopped bus never receives into a queue it is about to delete.
@@ -53,8 +66,15 @@ void TulTCPServerConnection::run()
 	try
 	{
 		socket().setReceiveTimeout(Poco::Timespan(1, 0));
+		Poco::Clock lastReceived;
 		while (!_connections->stopping)
 		{
+			if (queueFull())
+			{
+				Poco::Thread::sleep(QUEUE_WAIT_MS);
+				lastReceived.update();
+				continue;
+			}
 			int received = 0;
 			try
 			{
@@ -62,10 +82,14 @@ void TulTCPServerConnection::run()
 			}
 			catch (const Poco::TimeoutException&)
 			{
+				const long limit = _connections->live >= _connections->threads - 1 ? SILENT_LIMIT_BUSY_S : SILENT_LIMIT_S;
+				if (lastReceived.elapsed() >= static_cast<Poco::Clock::ClockDiff>(limit) * 1000 * 1000)
+					break;
 				continue;
 			}
 			if (received <= 0)
 				break;
+			lastReceived.update();
 			switch (framer.feed(buffer, static_cast<std::size_t>(received), &TulTCPServerConnection::ParseAndDeliverMessage))
 			{
 			case SensorMessageFramer::OK:
@@ -90,12 +114,32 @@ void TulTCPServerConnection::ParseAndDeliverMessage(const std::string& message)
 	std::string error;
 	if (!sensor.parse(message, error))
 	{
-		std::cout << "Parse error! " << error << '\n' << message << std::endl;
+		Poco::FastMutex::ScopedLock lock(parseErrorMutex);
+		if (lastParseError.isElapsed(PARSE_ERROR_INTERVAL_US))
+		{
+			std::cout << "Parse error! " << error << " (" << parseErrorsUnshown << " more since the last one shown)\n"
+				<< message.substr(0, 200) << std::endl;
+			parseErrorsUnshown = 0;
+			lastParseError.update();
+		}
+		else
+			++parseErrorsUnshown;
 		return;
 	}
 	Poco::FastMutex::ScopedLock lock(queueMutex);
 	if (queuePlugin)
 		queuePlugin->enqueueNotification(new NotificationSensor(sensor));
+}
+
+bool TulTCPServerConnection::queueFull()
+{
+	Poco::FastMutex::ScopedLock lock(queueMutex);
+	return queuePlugin != nullptr && queuePlugin->size() >= QUEUE_BOUND;
+}
+
+int TulTCPServerConnection::queueBound()
+{
+	return QUEUE_BOUND;
 }
 
 void TulTCPServerConnection::setQueuePlugin(Poco::NotificationQueue* queue)

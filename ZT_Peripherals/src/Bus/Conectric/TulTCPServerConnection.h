@@ -26,22 +26,33 @@ class SensorConnections
 public:
 	std::atomic<bool> stopping{false};
 	std::atomic<int> live{0};
+	int threads{16}; ///< The most connections the server serves at once.
 };
 
 class TulTCPServerConnection: public Poco::Net::TCPServerConnection
 	/// Reads JSON sensor messages from one connection and puts every message that parses into the
 	/// queue of the sensor-gateway bus, as a NotificationSensor. Messages that do not parse are
-	/// reported on standard output and dropped.
+	/// dropped and reported on standard output, at most once in ten seconds with the count of the
+	/// others.
 {
 public:
 	TulTCPServerConnection(const Poco::Net::StreamSocket& socket, const std::shared_ptr<SensorConnections>& connections);
 
 	void run() override;
-		/// Serves the connection until the peer closes it, the server is stopped, or the stream breaks
-		/// (a brace mismatch, a message beyond the size limit, a socket error).
+		/// Serves the connection until the peer closes it, the server is stopped, the stream breaks
+		/// (a brace mismatch, a message beyond the size limit, a socket error) or the peer stays
+		/// silent: 60 s, or 2 s while the server's connections are all but used up. While the queue
+		/// is full the connection is not read, so that a client that sends faster than the bus takes
+		/// waits in its own socket.
 
 	static void ParseAndDeliverMessage(const std::string& message);
 		/// Parses one message and, when it parses and a queue is set, enqueues it.
+
+	static bool queueFull();
+		/// True while the queue holds queueBound() messages or more: then no connection reads.
+
+	static int queueBound();
+		/// The number of waiting messages at which the connections stop reading.
 
 	static void setQueuePlugin(Poco::NotificationQueue* queue);
 		/// Sets the queue that receives every parsed message (null: messages are dropped).

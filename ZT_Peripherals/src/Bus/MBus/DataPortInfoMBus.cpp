@@ -26,10 +26,11 @@ int DataPortInfoMBus::getFromDB(unsigned int portId)
 	const int loaded = DataPortInfo::getFromDB(portId);
 	if (loaded <= 0)
 		return loaded;
+	// A meter is read by its primary address; the url (its secondary address) is needed only when
+	// the device has no address of its own.
 	DataUrlPort url;
-	if (!url.getFromDB(portId, false))
-		return 0;
-	secondaryAddress = url.url;
+	if (url.getFromDB(portId, false))
+		secondaryAddress = url.url;
 	return 1;
 }
 

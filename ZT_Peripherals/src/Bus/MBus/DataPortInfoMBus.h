@@ -26,8 +26,8 @@ public:
 	~DataPortInfoMBus() override;
 
 	int getFromDB(unsigned int portId) override;
-		/// Loads the base record and then the url of the port's device; 1 when both loaded and the
-		/// url is not empty, else 0. A port whose device has no url does not load.
+		/// Loads the base record and then the url of the port's device, when it has one: the result
+		/// of the base record's load. A meter with only a primary address loads without a url.
 
 	int primaryAddress() const;
 		/// The low 32 bits of the device address, as a signed number.

@@ -63,6 +63,7 @@ namespace
 	const int ERR_COLLISION = 544;
 	const int ERR_NOT_FOUND = 545;
 	const int LOG_SELECT_FAILED = 546;
+	const int LOG_NO_PARITY = 547;
 
 	const int ERR_NO_XML = -20;
 	const int ERR_NO_RECORD = -21;
@@ -343,6 +344,8 @@ void TulMBus::initBus()
 		closeMBus(true);
 		return;
 	}
+	if (!mbusHandle->even_parity)
+		log(Message2(LOG_NO_PARITY, settings.port, settings.baudRate));
 	// Every meter's link is reset, so that the first read of each starts at its first telegram.
 	initSlaves();
 }
@@ -355,6 +358,11 @@ DataPortInfo* TulMBus::getNewPortInfo()
 unsigned int TulMBus::getIdDvXProperty() const
 {
 	return 53;
+}
+
+bool TulMBus::bytesReorderedIfNeeded() const
+{
+	return true;
 }
 
 bool TulMBus::initSlaves(int address)
@@ -406,6 +414,18 @@ int TulMBus::readRegister(const DataPortInfo* pInfo, OctetBuffer& buffer, int re
 		const MbusRecords& entry = cached->second;
 		if (entry.readStart.elapsed() <= std::max<Poco::Clock::ClockDiff>(2 * entry.readDuration, MIN_CACHE_TIME_US))
 			return serveFromCache(info, entry, buffer);
+	}
+
+	if (mbusHandle == nullptr && _idDvBusTopology == TOPOLOGY_SERIAL)
+	{
+		// A line that could not be opened (or was lost) is tried again at each read, which initBus
+		// logs; a read without a line is a failed read of the port, not a fault of the bus thread.
+		initBus();
+		if (mbusHandle == nullptr)
+		{
+			setCode(buffer, -static_cast<int>(ERR_NO_HANDLE));
+			return -static_cast<int>(ERR_NO_HANDLE);
+		}
 	}
 
 	Poco::Stopwatch stopwatch;

@@ -88,7 +88,8 @@ public:
 		/// Topology 2: opens the serial line of the bus (device path and baud rate of its serial
 		/// settings) and resets the links of the slaves with SND_NKE at addresses 253 and 255. A line that cannot be opened
 		/// is logged (539, 540, 541) and leaves the bus without a line. Topology 1: nothing. Any
-		/// other topology throws Poco::InvalidArgumentException with code 542.
+		/// other topology throws Poco::InvalidArgumentException with code 542. A line that takes
+		/// no parity (a pseudo-terminal) runs without it, which is logged (547).
 
 	DataPortInfo* getNewPortInfo() override;
 		/// A new DataPortInfoMBus.
@@ -97,13 +98,18 @@ public:
 		/// The port's data record, from the meter's cached records or read fresh. 0 on success;
 		/// otherwise the failure code, also written into buffer as a 4-octet big-endian number
 		/// (-1 with -543 in the buffer when the cached answer has no record id_remote). retry counts
-		/// the attempts made before (0 from the base).
+		/// the attempts made before (0 from the base). A bus whose line is not open tries to open it
+		/// first; while it cannot, the read fails with -530 without bus traffic.
 
 	int writeRegister(const DataPortInfo* pInfo, const ZT::Utility::OctetBuffer& buffer, int option) override;
 		/// WRITE_NOT_SUPPORTED, without bus traffic.
 
 	unsigned int getIdDvXProperty() const override;
 		/// 53: an M-Bus device is recognised by its url, which holds its secondary address.
+
+	bool bytesReorderedIfNeeded() const override;
+		/// True: every record is delivered most significant octet first, as processTelegrams encodes
+		/// the value the meter sent, so the product property's msb_first does not apply to M-Bus.
 
 	bool initSlaves(int address);
 		/// Sends SND_NKE to the address twice, dropping the answers; false when a send failed.

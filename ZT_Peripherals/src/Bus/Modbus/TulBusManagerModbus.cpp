@@ -9,7 +9,6 @@
 #include "Bus/Modbus/DataPortInfoModbus.h"
 #include "ZT_Peripherals/DataPortValue.h"
 
-#include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
 
@@ -18,6 +17,7 @@
 #include <Poco/NumberParser.h>
 
 #include <modbus.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -51,12 +51,11 @@ namespace
 	const int LOG_PREPARE_FAILED = 517;
 	const int LOG_RESTART_FAILED = 518;
 
-	// Logging and console output may change errno; the callers of a failed step read it afterwards.
-	void logKeepingErrno(const Message2& message)
+	// A transfer that failed so leaves the connection usable: the server's answer came whole and in
+	// step with the request (an exception answer), or nothing was sent.
+	bool answerInStep(int error)
 	{
-		const int saved = errno;
-		ZT::Utility::KemLogSystem::logIfExists(message);
-		errno = saved;
+		return error > MODBUS_ENOBASE && error < EMBXGTAR + 1;
 	}
 
 	std::string errorText(int error)
@@ -148,6 +147,15 @@ DataPortInfo* TulBusManagerModbus::getNewPortInfo()
 bool TulBusManagerModbus::bytesReorderedIfNeeded() const
 {
 	return true;
+}
+
+bool TulBusManagerModbus::logKeepingErrno(const Message2& message) const
+{
+	// Logging and console output may change errno; the callers of a failed step read it afterwards.
+	const int saved = errno;
+	const bool logged = logTransferFailure(message);
+	errno = saved;
+	return logged;
 }
 
 void TulBusManagerModbus::closeModbus(bool close)
@@ -260,7 +268,7 @@ int TulBusManagerModbus::prepareTcp(const DataPortInfo* pInfo, int slave)
 	const DataUrlPort& endpoint = pPort->urlPort;
 	if (modbusContext && endpoint.url == connectedEndpoint->url && endpoint.service == connectedEndpoint->service)
 	{
-		if (connectedSlave == slave)
+		if (connectedSlave == slave && connectionIdle())
 			return 0;
 		modbus_close(modbusContext);
 		connectedSlave = -1;
@@ -298,6 +306,34 @@ int TulBusManagerModbus::prepareTcp(const DataPortInfo* pInfo, int slave)
 	*connectedEndpoint = endpoint;
 	connectedSlave = slave;
 	return 0;
+}
+
+bool TulBusManagerModbus::connectionIdle() const
+{
+	// Between two transfers a server has nothing to say: octets waiting are a late answer to a
+	// request given up on, an end of stream or an error is a connection the server closed.
+	// Either way the next request needs a fresh connection.
+	const int socket = modbus_get_socket(modbusContext);
+	if (socket < 0)
+		return false;
+	pollfd waiting{socket, POLLIN, 0};
+	const int saved = errno;
+	const int ready = ::poll(&waiting, 1, 0);
+	errno = saved;
+	return ready == 0;
+}
+
+void TulBusManagerModbus::dropConnectionAfter(int error)
+{
+	// A request that timed out may still be answered, and an answer that belongs to another
+	// request (an older one, by its transaction identifier) means more are on their way: the
+	// stream is no longer in step with the requests. Only closing it drops what is still to come;
+	// the next transfer connects afresh.
+	if (_idDvBusTopology != TOPOLOGY_TCP || !modbusContext || connectedSlave < 0 || answerInStep(error))
+		return;
+	modbus_close(modbusContext);
+	connectedSlave = -1;
+	errno = error;
 }
 
 int TulBusManagerModbus::readOnce(int functionCode, int address, OctetBuffer& buffer)
@@ -344,9 +380,12 @@ int TulBusManagerModbus::readRegister(const DataPortInfo* pInfo, OctetBuffer& bu
 	if (prepared < 0)
 	{
 		const int error = errno;
-		std::cout << timeStamp() << " TulBusManagerModbus::prepareTransfer failed with \"" << errorText(error) << "\" @ device-address "
-			<< slave << ", register-address " << address << std::endl;
-		logKeepingErrno(Message2(LOG_PREPARE_FAILED, error, errorText(error), slave, address));
+		if (logKeepingErrno(Message2(LOG_PREPARE_FAILED, error, errorText(error), slave, address)))
+		{
+			std::cout << timeStamp() << " TulBusManagerModbus::prepareTransfer failed with \"" << errorText(error) << "\" @ device-address "
+				<< slave << ", register-address " << address << std::endl;
+		}
+		errno = error;
 		if (error == EIO && retry < 2)
 		{
 			closePortCompleetly();
@@ -361,6 +400,8 @@ int TulBusManagerModbus::readRegister(const DataPortInfo* pInfo, OctetBuffer& bu
 	const int octets = pInfo->byteSpan();
 	buffer.resize(static_cast<std::size_t>(octets), false);
 	const int result = readOnce(functionCode, address, buffer);
+	if (result < 0)
+		dropConnectionAfter(errno);
 	if (result == 0)
 	{
 		std::cout << timeStamp() << " Modbus failed at device-address " << slave << ", register " << address << ", readRegCnt=0"
@@ -371,7 +412,9 @@ int TulBusManagerModbus::readRegister(const DataPortInfo* pInfo, OctetBuffer& bu
 	if (result < 0)
 	{
 		const int error = errno;
-		if ((error == EIO || error == EPIPE) && retry == 0)
+		// A connection the server closed (after its last answer, or at its restart) is met as a reset
+		// or a broken pipe: one fresh start, as after an input/output error.
+		if ((error == EIO || error == EPIPE || error == ECONNRESET) && retry == 0)
 		{
 			closePortCompleetly();
 			const int again = readRegister(pInfo, buffer, 1);
@@ -445,6 +488,7 @@ int TulBusManagerModbus::writeRegister(const DataPortInfo* pInfo, const OctetBuf
 
 	if (result < 0)
 	{
+		dropConnectionAfter(errno);
 		std::string hex;
 		logKeepingErrno(Message2(LOG_WRITE_FAILED, result, pInfo->id_dv_port, address, functionCode, buffer.getHexString(hex, false)));
 		return -1;

@@ -15,7 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Bus/Conectric/TulTCPServerConnection.h"
+
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 
 using ZT::Peripherals::Bus::Conectric::NotificationSensor;
@@ -120,6 +126,69 @@ TEST_F(SensorSocketPeer, MessageSplitOverWritesIsDeliveredOnce)
     gateway.sendBytes(MESSAGE_A.data() + half, static_cast<int>(MESSAGE_A.size() - half));
     EXPECT_FALSE(next().isNull());
     EXPECT_TRUE(next(300).isNull());
+}
+
+TEST_F(SensorSocketPeer, AFloodingGatewayWaitsInItsSocketWhileTheQueueIsFullAndLosesNothing)
+{
+    using ZT::Peripherals::Bus::Conectric::TulTCPServerConnection;
+    const int MESSAGES = 20000;
+    std::string flood;
+    for (int i = 0; i < MESSAGES; ++i)
+        flood += MESSAGE_B;
+    Poco::Net::StreamSocket gateway(Poco::Net::SocketAddress(Poco::Net::SocketAddress::UNIX_LOCAL, path));
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        std::size_t sent = 0;
+        while (sent < flood.size())
+        {
+            const int n = gateway.sendBytes(flood.data() + sent, static_cast<int>(std::min<std::size_t>(flood.size() - sent, 65536)));
+            if (n <= 0)
+                break;
+            sent += static_cast<std::size_t>(n);
+        }
+        written = sent == flood.size();
+    });
+    // Nobody takes the messages: the queue fills up to its bound, plus at most one receive's worth, and stays.
+    const std::size_t oneReceive = 4095 / MESSAGE_B.size() + 1;
+    const std::size_t bound = static_cast<std::size_t>(TulTCPServerConnection::queueBound()) + oneReceive;
+    for (int wait = 0; wait < 100 && queue.size() < static_cast<int>(TulTCPServerConnection::queueBound()); ++wait)
+        Poco::Thread::sleep(20);
+    Poco::Thread::sleep(500);
+    EXPECT_GE(queue.size(), TulTCPServerConnection::queueBound());
+    EXPECT_LE(static_cast<std::size_t>(queue.size()), bound);
+    EXPECT_FALSE(written) << "the whole flood was taken while the queue was full";
+    // Once the bus takes them, every message arrives.
+    int received = 0;
+    while (received < MESSAGES && !next(3000).isNull())
+        ++received;
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(received, MESSAGES);
+}
+
+TEST_F(SensorSocketPeer, SilentConnectionsLeaveRoomForASensorThatSends)
+{
+    // More silent connections than the server serves and queues together.
+    std::vector<std::unique_ptr<Poco::Net::StreamSocket>> silent;
+    for (int i = 0; i < SensorSocketServer::MAX_CONNECTIONS + SensorSocketServer::BACKLOG + 20; ++i)
+        silent.push_back(std::make_unique<Poco::Net::StreamSocket>(Poco::Net::SocketAddress(Poco::Net::SocketAddress::UNIX_LOCAL, path)));
+    // The sensor tries again, as a gateway does, when its connection is refused or not served.
+    Poco::AutoPtr<NotificationSensor> b;
+    for (int attempt = 0; attempt < 30 && b.isNull(); ++attempt)
+    {
+        try
+        {
+            Poco::Net::StreamSocket sensor(Poco::Net::SocketAddress(Poco::Net::SocketAddress::UNIX_LOCAL, path));
+            sensor.sendBytes(MESSAGE_B.data(), static_cast<int>(MESSAGE_B.size()));
+            b = next(1000);
+        }
+        catch (const Poco::Exception&)
+        {
+            Poco::Thread::sleep(200);
+        }
+    }
+    ASSERT_FALSE(b.isNull()) << "the silent connections kept the sensor out";
+    EXPECT_EQ(0xB2u, b->sensor.sensorId);
 }
 
 TEST(SensorSocketStop, EndsConnectionsBeforeTheQueueGoes)

@@ -43,6 +43,8 @@ struct mbus_handle
     char* device;                               ///< Path of the serial terminal (owned).
     int fd;                                     ///< Its descriptor while connected, else -1.
     long baudrate;                              ///< 300 to 38400.
+    int even_parity;                            ///< 1 while the line runs 8E1; 0 when it takes no parity
+                                                ///< (a pseudo-terminal) and runs 8N1.
     int max_data_retry;                         ///< Repetitions of a data request that its caller makes after a
                                                 ///< time-out or an invalid answer; MBUS_DEFAULT_DATA_RETRY.
     mbus_scan_progress_function scan_progress;  ///< Null unless set by the caller.
@@ -56,7 +58,8 @@ mbus_handle* mbus_context_serial(const char* device);
 /// Frees the handle; disconnects first when it is still connected.
 void mbus_context_free(mbus_handle* handle);
 
-/// Opens the terminal raw, 8 data bits, even parity, one stop bit, at the handle's baud rate. Only a serial
+/// Opens the terminal raw, 8 data bits, even parity, one stop bit, at the handle's baud rate; a terminal that
+/// takes no parity runs without it (even_parity 0). Only a serial
 /// terminal is opened: a path below /dev that resolves to /dev/tty<name> (not /dev/tty nor a virtual console
 /// /dev/tty<N>) or to /dev/pts/<N>. 0, or -1 when the path is none of these or the terminal cannot be opened or
 /// set up (mbus_error_str() says why).

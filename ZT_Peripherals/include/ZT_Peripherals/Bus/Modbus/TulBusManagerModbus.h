@@ -41,6 +41,13 @@ class TulBusManagerModbus: public TulBusManager
 	/// same slave and endpoint; it is reopened for every change. A read that times out is tried
 	/// three times; an input/output error restarts the line and tries once more.
 	///
+	/// On TCP the connection is used again only while it is in step: after a transfer that timed
+	/// out or got an answer that is not its request's (by transaction identifier) it is closed, so
+	/// that late answers die with it, and one that holds octets or was closed by the server when
+	/// the next transfer starts is opened again. A read that meets a reset connection starts
+	/// afresh once, as after an input/output error. Failures are logged through the base's
+	/// per-port failure log.
+	///
 	/// Everything runs on the bus thread; the class holds no lock.
 {
 public:
@@ -106,6 +113,9 @@ private:
 	int prepareTcp(const DataPortInfo* pInfo, int slave);
 	int failRtu(int logId, int result, const DataPortInfo* pInfo, int slave);
 	int readOnce(int functionCode, int address, ZT::Utility::OctetBuffer& buffer);
+	bool connectionIdle() const;
+	void dropConnectionAfter(int error);
+	bool logKeepingErrno(const ZT::Utility::Message2& message) const;
 	bool isRtu() const;
 
 	TulBusManagerModbus(const TulBusManagerModbus&) = delete;

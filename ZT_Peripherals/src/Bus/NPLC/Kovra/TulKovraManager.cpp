@@ -8,7 +8,6 @@
 #include "Bus/NPLC/Kovra/KovraFrame.h"
 #include "Bus/TulDevPortRS232.h"
 
-#include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/Message2.h"
 
 #include <Poco/Exception.h>
@@ -22,7 +21,6 @@ namespace Bus {
 namespace NPLC {
 namespace Kovra {
 
-using ZT::Utility::KemLogSystem;
 using ZT::Utility::Message2;
 using ZT::Utility::OctetBuffer;
 
@@ -133,7 +131,7 @@ int TulKovraManager::readLocalRegister(OctetBuffer& out, unsigned int serialAddr
 			Poco::Thread::sleep(RETRY_PAUSE_MS);
 			return readLocalRegister(out, serialAddress, reg, offset, count, true);
 		}
-		KemLogSystem::logIfExists(Message2(KovraFrame::LOG_NO_REPLY, KovraFrame::ERR_NO_REPLY, serialAddress, reg, offset, count));
+		logTransferFailure(Message2(KovraFrame::LOG_NO_REPLY, KovraFrame::ERR_NO_REPLY, serialAddress, reg, offset, count));
 		return KovraFrame::ERR_NO_REPLY;
 	}
 
@@ -141,16 +139,16 @@ int TulKovraManager::readLocalRegister(OctetBuffer& out, unsigned int serialAddr
 	switch (check.logDef)
 	{
 	case KovraFrame::LOG_CHECKSUM:
-		KemLogSystem::logIfExists(Message2(KovraFrame::LOG_CHECKSUM));
+		logTransferFailure(Message2(KovraFrame::LOG_CHECKSUM));
 		break;
 	case KovraFrame::LOG_COUNTER:
-		KemLogSystem::logIfExists(Message2(KovraFrame::LOG_COUNTER, serialAddress, reg, counter, check.counterReceived));
+		logTransferFailure(Message2(KovraFrame::LOG_COUNTER, serialAddress, reg, counter, check.counterReceived));
 		break;
 	case KovraFrame::LOG_RX_BUFFER_ERROR:
-		KemLogSystem::logIfExists(Message2(KovraFrame::LOG_RX_BUFFER_ERROR, check.status));
+		logTransferFailure(Message2(KovraFrame::LOG_RX_BUFFER_ERROR, check.status));
 		break;
 	case KovraFrame::LOG_REGISTER_ERROR:
-		KemLogSystem::logIfExists(Message2(KovraFrame::LOG_REGISTER_ERROR, check.status, check.errorCode, serialAddress, reg, offset, count));
+		logTransferFailure(Message2(KovraFrame::LOG_REGISTER_ERROR, check.status, check.errorCode, serialAddress, reg, offset, count));
 		break;
 	default:
 		break;
@@ -171,12 +169,12 @@ int TulKovraManager::writeLocalRegister(const OctetBuffer& data, unsigned int se
 	if (r != 6)
 	{
 		std::string hex;
-		KemLogSystem::logIfExists(Message2(KovraFrame::LOG_WRITE_REPLY_SIZE, r, serialAddress, reg, offset, data.getHexString(hex, true)));
+		logTransferFailure(Message2(KovraFrame::LOG_WRITE_REPLY_SIZE, r, serialAddress, reg, offset, data.getHexString(hex, true)));
 		return KovraFrame::ERR_ADDRESS;
 	}
 	if (!KovraFrame::validateChecksum(reply))
 	{
-		KemLogSystem::logIfExists(Message2(KovraFrame::LOG_CHECKSUM));
+		logTransferFailure(Message2(KovraFrame::LOG_CHECKSUM));
 		return KovraFrame::ERR_CHECKSUM;
 	}
 	return reply[4];

@@ -1,0 +1,211 @@
+// A wired M-Bus bus of the running daemon Tovak on a socat pseudo-terminal, against a water meter of this test's
+// own on the far side: it answers SND_NKE with the single character E5 and REQ_UD2 to its primary address with a
+// long frame built here, octet by octet, as EN 13757-3 lays it out (68 L L 68, C, A, CI 72, the 12-octet fixed
+// header, data records of DIF, VIF and their data least significant octet first, checksum, 16). The record is a
+// volume whose octets differ, so that a value read in the wrong byte order shows. The meter has only a primary
+// address, and its product's property keeps msb-first at its default 0. An npm BACnet client (@bacnet-js/client)
+// reads the Analog Input bound to the record's port.
+
+#include "WebDaemon.h"
+
+#include "NodePeer.h"
+#include "PtyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using BACnetStackNetTest::NodePeer;
+using ZT::Test::WAIT_MS;
+using ZT::Test::WebDaemon;
+
+namespace {
+
+const int METER_ADDRESS = 5;
+const int BAUD_RATE = 2400;
+/// The volume the meter counts, in litres: VIF 13 is a volume in units of 10^-3 m^3. Its four octets all differ.
+const std::uint32_t VOLUME_LITRES = 12347;
+
+const char* const BACNET_STARTED = " ------- BACnet Server/Client is started ";
+
+/// A long frame of the meter: RSP_UD with the fixed header of a water meter and one record, 32-bit integer volume.
+std::string responseFrame(std::uint32_t litres)
+{
+	std::string body;
+	body += '\x08'; // C: RSP_UD
+	body += static_cast<char>(METER_ADDRESS);
+	body += '\x72'; // CI: variable data structure, fixed header follows
+	body += std::string("\x78\x56\x34\x12", 4); // identification number 12345678, BCD, least significant first
+	body += std::string("\x93\x15", 2); // manufacturer code, least significant first
+	body += '\x01'; // version
+	body += '\x07'; // medium: water
+	body += '\x01'; // access number
+	body += '\x00'; // status
+	body += std::string("\x00\x00", 2); // signature
+	body += '\x04'; // DIF: 32-bit integer, instantaneous value
+	body += '\x13'; // VIF: volume, 10^-3 m^3
+	for (int shift = 0; shift < 32; shift += 8)
+		body += static_cast<char>((litres >> shift) & 0xFF);
+	unsigned checksum = 0;
+	for (const char octet: body)
+		checksum += static_cast<unsigned char>(octet);
+	std::string frame;
+	frame += '\x68';
+	frame += static_cast<char>(body.size());
+	frame += static_cast<char>(body.size());
+	frame += '\x68';
+	frame += body;
+	frame += static_cast<char>(checksum & 0xFF);
+	frame += '\x16';
+	return frame;
+}
+
+/// The meter on the far side of the pair: it answers the short frames addressed to it (SND_NKE with E5, REQ_UD2
+/// with its long frame) and counts the REQ_UD2 it answered.
+class WaterMeter
+{
+public:
+	explicit WaterMeter(const std::string& far): _device(far), _thread([this] { run(); })
+	{
+	}
+
+	~WaterMeter()
+	{
+		_stop = true;
+		_thread.join();
+	}
+
+	int dataRequests() const { return _dataRequests; }
+
+private:
+	void run()
+	{
+		std::string pending;
+		while (!_stop)
+		{
+			pending += _device.receive(64, 100);
+			// Short frames: 10 C A CS 16. Anything that does not start one is dropped octet by octet.
+			while (!pending.empty())
+			{
+				if (pending[0] != '\x10')
+				{
+					pending.erase(0, 1);
+					continue;
+				}
+				if (pending.size() < 5)
+					break;
+				const unsigned char control = static_cast<unsigned char>(pending[1]);
+				const unsigned char address = static_cast<unsigned char>(pending[2]);
+				const bool valid = static_cast<unsigned char>(pending[3]) == ((control + address) & 0xFF) && pending[4] == '\x16';
+				pending.erase(0, valid ? 5 : 1);
+				if (!valid || (address != METER_ADDRESS && address != 0xFE))
+					continue;
+				if (control == 0x40)
+					_device.send("\xE5");
+				else if ((control & 0xCF) == 0x4B)
+				{
+					_device.send(responseFrame(VOLUME_LITRES));
+					++_dataRequests;
+				}
+			}
+		}
+	}
+
+	ZT::Test::FarDevice _device;
+	std::atomic<bool> _stop{false};
+	std::atomic<int> _dataRequests{0};
+	std::thread _thread;
+};
+
+/// Sets the terminal to the speed, raw, without parity, as a line left at the bus's speed by an earlier run.
+void setSpeed(const std::string& device, speed_t speed)
+{
+	const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+	ASSERT_GE(fd, 0) << device;
+	termios settings{};
+	ASSERT_EQ(tcgetattr(fd, &settings), 0);
+	cfmakeraw(&settings);
+	cfsetispeed(&settings, speed);
+	cfsetospeed(&settings, speed);
+	EXPECT_EQ(tcsetattr(fd, TCSANOW, &settings), 0);
+	::close(fd);
+}
+
+/// The BACnet server with the controller's Device object 4711 named; an M-Bus bus (202) on the serial line
+/// (topology 2) of the pseudo-terminal, a meter with only its primary address (property 51) whose product's
+/// property is request kind 0 (REQ_UD2) with msb_first left at 0, and one port: record 0 as a real, scale 1,
+/// polled every 500 ms; Analog Input 1 named and bound to it.
+std::string configuration(const std::string& line)
+{
+	return "INSERT INTO ap_app_instance (id_ap_app, id_dv_controller, instance_nr, start_at_startup) "
+		"SELECT id_ap_app, 1, 1, 1 FROM ap_app WHERE type=1 AND app_id=101;"
+		"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, value)"
+		" SELECT o.id_bn_device_object, c.id_bn_properties_in_object, 'Process test' FROM bn_device_object o"
+		" JOIN bn_properties_in_object c ON c.id_bn_object_type=8 AND c.id_bn_property_type=77 WHERE o.instance_nr=4711;"
+		"INSERT INTO dv_vendor (id_dv_vendor, id_vendor, name) VALUES (300, 300, 'Meter maker');"
+		"INSERT INTO dv_product (id_dv_product, id_dv_vendor, id_product, id_dv_bus_type, name) VALUES (300, 300, 1, 202, 'Water meter');"
+		"INSERT INTO dv_property (id_dv_property, id_dv_product, property_id, name, buffer_size, msb_first)"
+		" VALUES (300, 300, 0, 'Volume', 0, 0);"
+		"INSERT INTO dv_bus (id_dv_bus, bus_id, id_dv_bus_type, id_dv_controller, name, enabled, id_dv_bus_topology)"
+		" VALUES (300, 1, 202, 1, 'M-Bus', 1, 2);"
+		"INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_bus, value) VALUES"
+		" (4, 300, '" + line + "'), (5, 300, '" + std::to_string(BAUD_RATE) + "'), (6, 300, '2'), (7, 300, '8'), (8, 300, '1');"
+		"INSERT INTO dv_device (id_dv_device, id_dv_bus, id_dv_product, name, template, enabled)"
+		" VALUES (300, 300, 300, 'Water meter', 0, 1);"
+		"INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_device, value) VALUES (51, 300, '"
+		+ std::to_string(METER_ADDRESS) + "');"
+		"INSERT INTO dv_port (id_dv_port, id_dv_device, id_dv_property, id_dv_port_parent, id_dv_port_set, name, enabled)"
+		" VALUES (300, 300, 300, 300, 300, 'Volume', 1);"
+		"INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_port, value) VALUES"
+		" (101, 300, '0'), (105, 300, '4'), (108, 300, '1'), (109, 300, '1'), (110, 300, '500');"
+		"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, enabled)"
+		" VALUES (300, 1, 0, 1, 1);"
+		"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, value, id_dv_port)"
+		" SELECT 300, id_bn_properties_in_object, CASE id_bn_property_type WHEN 77 THEN 'Volume' END,"
+		" CASE id_bn_property_type WHEN 85 THEN 300 END FROM bn_properties_in_object"
+		" WHERE id_bn_object_type=0 AND id_bn_property_type IN (77, 85);";
+}
+
+/// Present_Value of Analog Input 1 once it is the awaited text or the seconds have passed.
+std::string presentValue(WebDaemon& web, const std::string& awaited, int seconds)
+{
+	const NodePeer::Conversation talk = NodePeer::converse("bacnet-js-present-value-client.js",
+		{std::to_string(web.home.bacnetPort()), "0", "1", awaited, std::to_string(seconds)});
+	EXPECT_EQ(talk.step("done"), "ok") << talk.log;
+	return talk.step("present-value");
+}
+
+} // namespace
+
+TEST(PeripheralsMBusProcess, AMeterWithOnlyAPrimaryAddressOnALineAtTheAskedSpeedIsReadAsItSentItsRecord)
+{
+	std::string installLog;
+	if (!NodePeer::install(installLog))
+		GTEST_SKIP() << "@bacnet-js/client cannot be installed: " << installLog;
+	ZT::Test::PtyPair pair;
+	// The line already runs at the bus's speed: only the framing is left to set, which a pseudo-terminal refuses
+	// in part (it has no parity).
+	setSpeed(pair.near(), B2400);
+	WaterMeter meter(pair.far());
+
+	WebDaemon web(false, {}, configuration(pair.near()));
+	ASSERT_TRUE(web.daemon->waitForOutput(BACNET_STARTED, WAIT_MS)) << web.daemon->output();
+	EXPECT_EQ(presentValue(web, std::to_string(VOLUME_LITRES), 20), std::to_string(VOLUME_LITRES))
+		<< web.daemon->output();
+	EXPECT_GT(meter.dataRequests(), 0);
+
+	web.stop();
+	// The line said that it runs without parity, once, when it opened.
+	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def=547"), "1");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def IN (540, 541)"), "0");
+}
+
