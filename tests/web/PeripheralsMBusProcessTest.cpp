@@ -7,6 +7,7 @@
 // reads the Analog Input bound to the record's port.
 
 #include "WebDaemon.h"
+#include "PresentValueRead.h"
 
 #include "NodePeer.h"
 #include "PtyPair.h"
@@ -27,6 +28,7 @@
 using BACnetStackNetTest::NodePeer;
 using ZT::Test::WAIT_MS;
 using ZT::Test::WebDaemon;
+using ZT::Test::presentValueOfAnalogInput1;
 
 namespace {
 
@@ -175,15 +177,6 @@ std::string configuration(const std::string& line)
 		" WHERE id_bn_object_type=0 AND id_bn_property_type IN (77, 85);";
 }
 
-/// Present_Value of Analog Input 1 once it is the awaited text or the seconds have passed.
-std::string presentValue(WebDaemon& web, const std::string& awaited, int seconds)
-{
-	const NodePeer::Conversation talk = NodePeer::converse("bacnet-js-present-value-client.js",
-		{std::to_string(web.home.bacnetPort()), "0", "1", awaited, std::to_string(seconds)});
-	EXPECT_EQ(talk.step("done"), "ok") << talk.log;
-	return talk.step("present-value");
-}
-
 } // namespace
 
 TEST(PeripheralsMBusProcess, AMeterWithOnlyAPrimaryAddressOnALineAtTheAskedSpeedIsReadAsItSentItsRecord)
@@ -199,7 +192,7 @@ TEST(PeripheralsMBusProcess, AMeterWithOnlyAPrimaryAddressOnALineAtTheAskedSpeed
 
 	WebDaemon web(false, {}, configuration(pair.near()));
 	ASSERT_TRUE(web.daemon->waitForOutput(BACNET_STARTED, WAIT_MS)) << web.daemon->output();
-	EXPECT_EQ(presentValue(web, std::to_string(VOLUME_LITRES), 20), std::to_string(VOLUME_LITRES))
+	EXPECT_EQ(presentValueOfAnalogInput1(web, std::to_string(VOLUME_LITRES), 20), std::to_string(VOLUME_LITRES))
 		<< web.daemon->output();
 	EXPECT_GT(meter.dataRequests(), 0);
 

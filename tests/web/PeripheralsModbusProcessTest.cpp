@@ -7,6 +7,7 @@
 // register's value as the Analog Input's Present_Value.
 
 #include "WebDaemon.h"
+#include "PresentValueRead.h"
 
 #include "ModbusServer.h"
 #include "NodePeer.h"
@@ -21,6 +22,7 @@ using BACnetStackNetTest::NodePeer;
 using ZT::Test::Reply;
 using ZT::Test::WAIT_MS;
 using ZT::Test::WebDaemon;
+using ZT::Test::presentValueOfAnalogInput1;
 using ZT::Test::catalogueProperty;
 using ZT::Test::replyKeys;
 
@@ -55,16 +57,6 @@ int busCommand(WebDaemon& web, int bus)
 	const Reply reply = web.curl(false, "/bacnetws/peripherals/peripheral-command?alt=json", {"-X", "PUT"},
 		R"({"cmd":"2","bus-identifier":")" + std::to_string(bus) + R"("})");
 	return reply.status;
-}
-
-/// Present_Value of Analog Input 1 once it is the awaited text or the seconds have passed: the last value read,
-/// or the error of the last read.
-std::string presentValue(WebDaemon& web, const std::string& awaited, int seconds)
-{
-	const NodePeer::Conversation talk = NodePeer::converse("bacnet-js-present-value-client.js",
-		{std::to_string(web.home.bacnetPort()), "0", "1", awaited, std::to_string(seconds)});
-	EXPECT_EQ(talk.step("done"), "ok") << talk.log;
-	return talk.step("present-value");
 }
 
 } // namespace
@@ -142,7 +134,7 @@ TEST(PeripheralsModbusProcess, ABusWrittenOverRestIsPolledFromTheNextStartAndSer
 	// Nothing on the REST path tells the running daemon: its BACnet server has no such object, and its peripheral
 	// manager does not ask the Modbus server although the port would be polled every 300 ms, nor does it run the
 	// bus, so that a bus command for it finds no bus.
-	EXPECT_EQ(presentValue(web, "21.5", 2), "BacnetError - Class:1 - Code:31");
+	EXPECT_EQ(presentValueOfAnalogInput1(web, "21.5", 2), "BacnetError - Class:1 - Code:31");
 	EXPECT_EQ(server.requests(), 0);
 	EXPECT_EQ(busCommand(web, bus.at(-4)), 404);
 
@@ -179,9 +171,9 @@ TEST(PeripheralsModbusProcess, ABusWrittenOverRestIsPolledFromTheNextStartAndSer
 	ASSERT_TRUE(web.daemon->waitForOutput(BACNET_STARTED, WAIT_MS)) << web.daemon->output();
 	ASSERT_TRUE(web.daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web.daemon->output();
 	EXPECT_EQ(busCommand(web, bus.at(-4)), 204);
-	EXPECT_EQ(presentValue(web, "21.5", 15), "21.5") << web.daemon->output();
+	EXPECT_EQ(presentValueOfAnalogInput1(web, "21.5", 15), "21.5") << web.daemon->output();
 	server.set(SLAVE, "hr", REGISTER, {47});
-	EXPECT_EQ(presentValue(web, "23.5", 15), "23.5") << web.daemon->output();
+	EXPECT_EQ(presentValueOfAnalogInput1(web, "23.5", 15), "23.5") << web.daemon->output();
 	EXPECT_GT(server.requests(), 0);
 }
 
