@@ -6895,8 +6895,9 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'{0} the row, {1} the property, {2} the object type, {3} the instance, {4} the stored text (control characters escaped, at most 64 bytes), {5} the reason'),
 	(1532, 1, 3, 'BN_OBJECT_NOT_STARTED', 'bn_device_object {0} (object {1},{2}) not started: {3}',
 		'{0} the object row, {1} the object type, {2} the instance, {3} the reason');
--- A trend log counts its records itself, the total as the current count: neither is read from a stored text.
-UPDATE bn_properties_in_object SET managed_internally = 2 WHERE id_bn_property_type = 145 AND managed_internally = 0
+-- A trend log counts its records itself, the total as the current count: a stored total that is no count (NULL, as
+-- the demo rows write it) is replaced at the start by the count the log starts with.
+UPDATE bn_properties_in_object SET empty_allowed = 1 WHERE id_bn_property_type = 145
 	AND id_bn_object_type IN (SELECT id_bn_object_type FROM bn_properties_in_object WHERE id_bn_property_type = 141
 		AND managed_internally = 2);
 

@@ -84,8 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 	switch (data[0] % 4)
 	{
 	case 0:
-		check(helper.processPlain(input, value) == !input.empty(), "a plain body is its value");
+	{
+		const bool taken = helper.processPlain(input, value);
+		check(taken == (!input.empty() && ParseHelper::isText(input)), "a plain body of text is its value, any other is refused");
+		check(!taken || value == input, "a plain body is taken as it stands");
 		break;
+	}
 	case 1:
 		fuzzJSON(helper, input);
 		break;
