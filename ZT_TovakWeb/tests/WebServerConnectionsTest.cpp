@@ -1,7 +1,7 @@
 // The connections of the web listeners with small limits, over real loopback sockets: what one client address may
 // hold (connections, threads) while another is served, the end of idle connections and of heads that take too
-// long, what several addresses together may hold, peers that send a body or take an answer too slowly, and the
-// turns of a connection with many requests at hand.
+// long, what several addresses together may hold, peers that send a body or take an answer too slowly, the
+// turns of a connection with many requests at hand and the threads that many busy connections of one address share.
 
 #include "ZT_TovakWeb/WS/WebServerConnections.h"
 
@@ -68,8 +68,13 @@ private:
 /// The order in which the handlers of one server answered.
 std::atomic<int> answered{0};
 
-/// Answers "/hold" once the gate opens, "/big" with 4 KiB, a POST once its body is read, everything else at once;
-/// each answer carries its place in the order of answers.
+/// Handlers of "/busy" that run now, and the most that ran at once.
+std::atomic<int> busyNow{0};
+std::atomic<int> busiest{0};
+
+/// Answers "/hold" once the gate opens, "/big" with 4 KiB, a POST once its body is read, "/busy" after a
+/// millisecond, counting the handlers that run at once, everything else at once; each answer carries its place
+/// in the order of answers.
 class Handler: public Poco::Net::HTTPRequestHandler
 {
 public:
@@ -79,6 +84,15 @@ public:
 	{
 		if (request.getURI() == "/hold")
 			_gate.wait();
+		if (request.getURI() == "/busy")
+		{
+			const int now = ++busyNow;
+			for (int most = busiest.load(); now > most && !busiest.compare_exchange_weak(most, now);)
+			{
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			--busyNow;
+		}
 		if (request.getMethod() == "POST")
 		{
 			std::string body;
@@ -455,6 +469,56 @@ TEST(WebServerConnectionsLimits, AConnectionWithManyRequestsAtHandLetsOthersGoFi
 	EXPECT_EQ(answers, 301) << "every request of the busy connection is answered in the end";
 	::close(busy);
 	::close(other);
+}
+
+TEST(WebServerConnectionsLimits, ConnectionsOfOneAddressThatAllSendAtOnceAreEachAnsweredWithinItsThreads)
+{
+	// Twelve keep-alive connections of one address send request after request while it may hold two threads:
+	// each turn that ends hands its thread to a waiting connection or gives it back while others queue.
+	ZT::TovakWeb::WebServerConnections::Limits limits = patientLimits();
+	limits.threads = 6;
+	limits.threadsPerAddress = 2;
+	limits.unfinishedThreads = 6;
+	limits.connections = 16;
+	limits.connectionsPerAddress = 12;
+	Server server(limits);
+	busiest = 0;
+	const int clients = 12;
+	const int requests = 100;
+	std::atomic<int> answers{0};
+	std::vector<std::thread> threads;
+	for (int client = 0; client < clients; ++client)
+	{
+		threads.emplace_back([&]
+		{
+			const int fd = connectFrom("127.0.0.2", server.port);
+			if (fd < 0)
+				return;
+			const std::string busy = "GET /busy HTTP/1.1\r\nHost: x\r\n\r\n";
+			for (int i = 0; i < requests; ++i)
+			{
+				if (::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(busy.size()))
+					break;
+				std::string answer;
+				while (answer.find("\r\n\r\nok") == std::string::npos)
+				{
+					const std::string part = receive(fd, 10000);
+					if (part.empty() || part == "closed")
+						break;
+					answer += part;
+				}
+				if (answer.find("\r\n\r\nok") == std::string::npos)
+					break;
+				++answers;
+			}
+			::close(fd);
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	EXPECT_EQ(answers.load(), clients * requests) << "a connection was left waiting for a thread";
+	EXPECT_LE(busiest.load(), 2) << "the address held more threads than its share";
+	EXPECT_EQ(busiest.load(), 2) << "the address's two threads were never both taken";
 }
 
 TEST(WebServerConnectionsLimits, HeadsFramedSoThatServersCouldReadThemInTwoWaysAreRefused)
