@@ -138,7 +138,7 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		{"/http-certificate?alt=json", 200, "jq", ".[\"create-self-signed\"]", "="},
 		{"/tovak-reboot?alt=json", 200, "jq", "[.[\"object-identifier\"], .reboot] | map(tostring) | join(\",\")", "=tovak-reboot,0"},
 		{"/tovak-reboot/reboot?alt=plain", 200, "body", "", "=0"},
-		{"/tovak-reboot/unknown?alt=json", 200, "", "", ""},
+		{"/tovak-reboot/unknown?alt=json", 404, "", "", ""},
 		{"/tovak-reboot?alt=plain", 403, "", "", ""},
 		{"/bacnet-setup-restart?alt=xml", 200, "xpath", "count(/*/*[@value='0'])", "=3"},
 		{"/ow-daemon-restart/running-message?alt=plain", 200, "body", "", "=owserver is running."},
@@ -199,8 +199,11 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		{"/logs/log-defs/x?alt=json", 404, "", "", ""},
 		{"/logs/log-systems/1?alt=json", 200, "jq", ".name", "SELECT name FROM lg_log_system WHERE id_lg_log_system=1"},
 		{"/logs/log-systems/99999?alt=json", 404, "", "", ""},
-		// What only PUT serves, and the network server's rows without its database.
-		{"/backup-database?alt=json", 404, "", "", ""},
+		// The backup node as the root lists it (only a PUT makes a copy), what only PUT serves, and the network
+		// server's rows without its database.
+		{"/backup-database?alt=json", 200, "jq", ".backup + \",\" + .[\"path-and-file\"]", "=0,"},
+		{"/backup-database/backup?alt=plain", 200, "body", "", "=0"},
+		{"/backup-database/backup/x?alt=json", 404, "", "", ""},
 		{"/modules?alt=json", 404, "", "", ""},
 		{"/service-lorawan-gateways?alt=json", 400, "", "", ""},
 	};

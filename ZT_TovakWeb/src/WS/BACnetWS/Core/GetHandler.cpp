@@ -290,7 +290,7 @@ void GetHandler::definitions(std::string& path, std::string&, Poco::Net::HTTPSer
 		return;
 	TovakSystemGetHandlerHelper helper;
 	const bool written = pieces.size() == 2 ? helper.markupDefinitions(options, response)
-		: (pieces.size() == 3 || pieces.size() == 4) && helper.markupDefinition(pieces, options, response);
+		: helper.markupDefinition(pieces, options, response);
 	if (!written)
 		Errors::sendDataNotFound(options, response);
 }
@@ -463,6 +463,9 @@ void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPS
 		{"device-max-active-requests", &Helper::markupDeviceMaxActiveRequestsBody},
 		{"object-names", [](const Options& o, Poco::Net::HTTPServerResponse& r, const std::string&, const std::string&)
 			{ return Helper::markupObjectNamesBody(o, r); }},
+		// The name under which the area's root lists the object names that auto-configuration gave.
+		{"object-auto-config-names", [](const Options& o, Poco::Net::HTTPServerResponse& r, const std::string&,
+			const std::string&) { return Helper::markupObjectNamesBody(o, r); }},
 	};
 	const std::vector<std::string> pieces = segments(path);
 	if (pieces.size() == 2)
@@ -502,10 +505,11 @@ void GetHandler::reports(std::string& path, std::string&, Poco::Net::HTTPServerR
 	}
 	if (pieces[2] == "reports")
 	{
-		// A rendered report is a document or a page, never one plain value.
+		// The list of the reports, and a rendered report, are documents or pages, never one plain value.
 		if (segment(pieces, 3).empty())
 		{
-			Errors::sendErrorNotRepresentable(options, response);
+			if (!refusePlain(response) && !Helper::markupReportList(options, response))
+				Errors::sendDataNotFound(options, response);
 			return;
 		}
 		if (segment(pieces, 4).empty() && refusePlain(response))
