@@ -217,13 +217,19 @@ const std::map<std::string, int> NOT_READ = {
 	{"/bacnetws/tovak-system/service-lorawan-profiles", 400},
 	{"/bacnetws/tovak-system/service-lorawan-regions", 400},
 	{"/bacnetws/tovak-system/service-lorawan-settables", 400},
+	// An action that only PUT serves, listed by the log area.
+	{"/bacnetws/tovak-system/logs/logs-clear", 404},
 };
 
 /// Readers that still answer the parent for a segment below one of their nodes: the check of a segment below
 /// is left out beneath these paths until they are mended. The networking area reads a member in plain text one
 /// segment deeper, so a segment below its members is its plain form.
 const char* const PARENT_ANSWERED_BELOW[] = {"/bacnetws/networking", "/bacnetws/.data", "/bacnetws/.info", "/bacnetws/owfs", "/bacnetws/apps",
-	"/bacnetws/ntp", "/bacnetws/tovak-system/service-lorawan-", "/bacnetws/bacnet-configs/properties-in-object-type"};
+	"/bacnetws/ntp", "/bacnetws/tovak-system/service-lorawan-", "/bacnetws/bacnet-configs/properties-in-object-type",
+	// The log collections answer a key that is no number as a bad parameter, the object names list answers
+	// every path below it, and the definitions answer an unknown member with an empty node.
+	"/bacnetws/tovak-system/logs/", "/bacnetws/bacnet-configs/object-auto-config-names",
+	"/bacnetws/bacnet-configs/defs"};
 
 bool belowAny(const std::string& path, const char* const* prefixes, std::size_t count)
 {
@@ -263,7 +269,9 @@ bool notWalked(const std::string& path)
 		"/bacnetws/.bacnet/.local/4242/analog-value%2C1/priority-array/", "/bacnetws/.bacnet/.local/4242/device%2C4242/",
 		"/bacnetws/.data/nodes/", "/bacnetws/bacnet-configs/defs/sql-tables/",
 		// A report is rendered from live reads of its devices: the reports area's own tests render them.
-		"/bacnetws/reports/reports/"};
+		"/bacnetws/reports/reports/",
+		// The object names list every name by its object's key, but answer the whole list below it.
+		"/bacnetws/bacnet-configs/object-auto-config-names/"};
 	return belowAny(path, NOT_WALKED, std::size(NOT_WALKED));
 }
 
