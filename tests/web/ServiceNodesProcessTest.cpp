@@ -215,7 +215,9 @@ TEST(ServiceNodesProcess, TheDefinitionsAreTheTypesOfTheDatabase)
 		{"a member is no top-level definition", false, {}, "/bacnetws/.defs/count", 404, "? 9 ", "", nullptr},
 		{"no such member", false, {}, "/bacnetws/.defs/ZtTestSequence/colour", 404, "? 9 ", "", nullptr},
 		{"no such definition", false, {}, "/bacnetws/.defs/ZtNothing", 404, "? 9 ", "", nullptr},
-		{"five segments", false, {}, "/bacnetws/.defs/ZtTestSequence/mode/on", 404, "? 9 ", "", nullptr},
+		{"a member of a member", false, {}, "/bacnetws/.defs/ZtTestSequence/mode/on", 200, "name=\"on\" value=\"1\"", "",
+			nullptr},
+		{"below a member's last member", false, {}, "/bacnetws/.defs/ZtTestSequence/mode/on/x", 404, "? 9 ", "", nullptr},
 		{"plain", false, {}, "/bacnetws/.defs?alt=plain", 403, "? 27 ", "", nullptr},
 		{"one definition in plain", false, {}, "/bacnetws/.defs/ZtTestSequence?alt=plain", 403, "? 27 ", "", nullptr},
 	};

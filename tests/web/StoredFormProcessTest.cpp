@@ -156,6 +156,7 @@ TEST(StoredFormProcess, AReadAnswersTheNodeItsPathNamesOrNotFound)
 		{"/bacnetws/bacnet-configs/object-auto-config-names?alt=json", 200, ""},
 		{"/bacnetws/reports/reports?alt=xml", 200, ""},
 		{"/bacnetws/reports/reports?alt=plain", 403, "27"},
+		{"/bacnetws/reports/reports/1/x/y?alt=json", 404, "9"},
 		{"/bacnetws/.auth/ca-certs?alt=json", 200, ""},
 		{"/bacnetws/.auth/ca-certs-pend?alt=xml", 200, "ca-certs-pend"},
 		{"/bacnetws/.auth/scope-desc?alt=json", 200, ""},

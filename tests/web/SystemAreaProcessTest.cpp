@@ -161,7 +161,7 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		// Logs: the area node, conditioned lists, error 3 for a condition that does not read, definitions and
 		// systems, one property of a row, and rows in plain text one value a line.
 		{"/logs?alt=json", 200, "jq", "keys_unsorted | join(\",\")", "=logs,logs-clear,log-defs,log-params,log-systems"},
-		{"/logs/anything?alt=json", 200, "jq", ".[\"logs-clear\"]", "=0"},
+		{"/logs/anything?alt=json", 404, "", "", ""},
 		{"/logs/logs?alt=json", 200, "jq", "length", "=0"},
 		{"/logs/logs?alt=xml&metadata=cat-all", 200, "xpath", "string(/*/@comment)",
 			"=Is truncated, because the log can be very large. Use queries to retrieve data. (published-ge, sequence-ge etc.)"},
@@ -507,15 +507,19 @@ TEST(SystemAreaProcess, LogQueriesPageThroughALargeLogByNumberAndTime)
 		" INSERT INTO lg_log (id_lg_log, id_dv_controller, id_lg_log_def, ts)"
 		" SELECT 1000000 + i, 99, 3040, datetime('2021-01-01', '+' || i || ' minutes') FROM n;",
 		board.environment());
-	const char* const keys = "[keys_unsorted[] | tonumber] | \"\\(length),\\(min),\\(max)\"";
+	// A JSON page keys its entries by number; a page that was cut says so in a member "$truncated" beside them.
+	const char* const keys = "[keys_unsorted[] | select(. != \"$truncated\") | tonumber] | \"\\(length),\\(min),\\(max)\"";
+	const char* const entries = "[keys_unsorted[] | select(. != \"$truncated\")] | length";
 	const std::vector<ReadCase> cases = {
 		{"?alt=json&sequence-gt=1050000&max-results=100", 200, "jq", keys, "=100,1050001,1050100"},
 		{"?alt=json&sequence-ge=1099990&sequence-le=1100000", 200, "jq", keys, "=11,1099990,1100000"},
-		{"?alt=json&sequence-gt=1000000", 200, "jq", "length", "=1000"},
-		{"?alt=json&sequence-gt=1000000&max-results=-5", 200, "jq", "length", "=1000"},
-		{"?alt=json&sequence-gt=1000000&max-results=100000", 200, "jq", "length", "=1000"},
+		{"?alt=json&sequence-gt=1000000", 200, "jq", entries, "=1000"},
+		{"?alt=json&sequence-gt=1000000&max-results=-5", 200, "jq", entries, "=1000"},
+		{"?alt=json&sequence-gt=1000000&max-results=100000", 200, "jq", entries, "=1000"},
 		{"?alt=xml&sequence-gt=1050000&max-results=100", 200, "xpath", "string(/*/@truncated)", "=True"},
 		{"?alt=xml&sequence-ge=1099990", 200, "xpath", "string(/*/@truncated)", "="},
+		{"?alt=json&sequence-gt=1050000&max-results=100", 200, "jq", ".[\"$truncated\"]", "=True"},
+		{"?alt=json&sequence-ge=1099990", 200, "jq", "has(\"$truncated\")", "=false"},
 		{"?alt=json&published-ge=2021-02-01T00:00:00Z&max-results=5", 200, "jq", keys, "=5,1044640,1044644"},
 		{"?alt=json&published-lt=2021-01-01T00:10:00", 200, "jq", keys, "=9,1000001,1000009"},
 		{"?alt=json&published-ge=2021-01-01T00:05:00&sequence-lt=1000008", 200, "jq", keys, "=3,1000005,1000007"},

@@ -6,6 +6,7 @@
 
 #include "WS/BACnetWS/Apps/AppsGetHandlerHelper.h"
 #include "WS/BACnetWS/Auth/Auth.h"
+#include "WS/BACnetWS/BACnetConfigs/BACnetConfigsDefs.h"
 #include "WS/BACnetWS/BACnetConfigs/BACnetConfigsGetHandlerHelper.h"
 #include "WS/BACnetWS/BACnetTree/BACnetGetHandlerHelper.h"
 #include "WS/BACnetWS/BACnetTree/BACnetLogBufferHelper.h"
@@ -474,6 +475,13 @@ void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPS
 			Errors::sendDataNotFound(options, response);
 		return;
 	}
+	// A member of the definitions is one value, which plain text carries at its own path: nothing lies below it.
+	if (pieces.size() == 4 && pieces[2] == "defs" && pieces[3] != BACnetConfigsDefs::SQL_TABLES)
+	{
+		if (!Helper::markupDefsBody(options, response, pieces[3], std::string()))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
 	collectionBody(pieces, response, bodies, std::size(bodies));
 }
 
@@ -510,6 +518,13 @@ void GetHandler::reports(std::string& path, std::string&, Poco::Net::HTTPServerR
 		{
 			if (!refusePlain(response) && !Helper::markupReportList(options, response))
 				Errors::sendDataNotFound(options, response);
+			return;
+		}
+		// A report and the one segment below it by which plain text carries it: a segment beyond names no
+		// child, so that a client that follows the rendered report's members is not led round it again.
+		if (pieces.size() > 5)
+		{
+			Errors::sendDataNotFound(options, response);
 			return;
 		}
 		if (segment(pieces, 4).empty() && refusePlain(response))
