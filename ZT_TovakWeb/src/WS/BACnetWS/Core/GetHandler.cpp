@@ -243,7 +243,9 @@ void GetHandler::sysdata(std::string& path, std::string&, Poco::Net::HTTPServerR
 	}
 	if ((pieces.size() == 2 || segment(pieces, 2) == "nodes") && refusePlain(response))
 		return;
-	SysdataHelper::markupSysdata(options, response, segment(pieces, 2), segment(pieces, 3));
+	// A child that names none of the node's, or a segment below one of its values, names no child.
+	if (!SysdataHelper::markupSysdata(options, response, segment(pieces, 2), segment(pieces, 3)))
+		Errors::sendDataNotFound(options, response);
 }
 
 void GetHandler::auth(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
