@@ -168,7 +168,8 @@ TEST(ServiceNodesProcess, TheRootAndTheInfoNodeDescribeTheServer)
 		{"the root in plain", false, {}, "/bacnetws?alt=plain", 403, "? 27 ", "", nullptr},
 		{"the whole .info in plain", false, {}, "/bacnetws/.info?alt=plain", 403, "? 27 ", "", nullptr},
 		{"one property in plain", false, {}, "/bacnetws/.info/max-uri?alt=plain", 200, "255", "", nullptr},
-		{"later segments are ignored", false, {}, "/bacnetws/.info/max-uri/extra?alt=plain", 200, "255", "", nullptr},
+		{"a segment below a value names no child", false, {}, "/bacnetws/.info/max-uri/extra?alt=plain", 404, "? 9 ", "",
+			nullptr},
 	};
 	runCases(web, cases);
 	const Reply property = web.curl(true, "/bacnetws/.info/vendor-name");
@@ -176,10 +177,10 @@ TEST(ServiceNodesProcess, TheRootAndTheInfoNodeDescribeTheServer)
 		"String vendor-name Ulvenor 0");
 	EXPECT_EQ(xpath(property.body, "namespace-uri(/*)"), xpath(xml.body, "namespace-uri(/*)"));
 	EXPECT_EQ(xpath(web.curl(false, "/bacnetws/.info?alt=xml").body, "count(/*/*)"), "7");
-	// A name that matches no property (also one in another letter case) is an empty document.
+	// A name that matches no property (also one in another letter case) is not found.
 	const Reply other = web.curl(false, "/bacnetws/.info/Max-Uri?alt=json");
-	EXPECT_EQ(other.status, 200);
-	EXPECT_EQ(other.body, "");
+	EXPECT_EQ(other.status, 404);
+	EXPECT_NE(other.body.find(" 9 "), std::string::npos) << other.body;
 }
 
 TEST(ServiceNodesProcess, TheDefinitionsAreTheTypesOfTheDatabase)

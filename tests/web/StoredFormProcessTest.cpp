@@ -140,6 +140,8 @@ TEST(StoredFormProcess, AReadAnswersTheNodeItsPathNamesOrNotFound)
 		{"/bacnetws/.data/histories/x?alt=json", 404, "9"},
 		{"/bacnetws/.data/nodes/xyz?alt=xml", 404, "9"},
 		{"/bacnetws/.data/xyz?alt=json", 404, "9"},
+		{"/bacnetws/.info/max-uri/x?alt=json", 404, "9"},
+		{"/bacnetws/.info/xyz?alt=json", 404, "9"},
 		{"/bacnetws/bacnet-configs/defs/sql-tables/rp_report/name/x?alt=json", 404, "9"},
 		{"/bacnetws/reports/config-reports/1/name/x?alt=json", 404, "9"},
 		{"/bacnetws/peripherals/vendors/1/object-name/x/y?alt=json", 404, "9"},
@@ -230,7 +232,7 @@ const std::map<std::string, int> NOT_READ = {
 /// Readers that still answer the parent for a segment below one of their nodes: the check of a segment below
 /// is left out beneath these paths until they are mended. The networking area reads a member in plain text one
 /// segment deeper, so a segment below its members is its plain form.
-const char* const PARENT_ANSWERED_BELOW[] = {"/bacnetws/networking", "/bacnetws/.info", "/bacnetws/owfs", "/bacnetws/apps",
+const char* const PARENT_ANSWERED_BELOW[] = {"/bacnetws/networking", "/bacnetws/owfs", "/bacnetws/apps",
 	"/bacnetws/ntp", "/bacnetws/tovak-system/service-lorawan-", "/bacnetws/bacnet-configs/properties-in-object-type",
 	// The log collections answer a key that is no number as a bad parameter, the object names list answers
 	// every path below it, and the definitions answer an unknown member with an empty node.

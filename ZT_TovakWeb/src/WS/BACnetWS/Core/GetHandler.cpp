@@ -226,6 +226,12 @@ void GetHandler::trees(std::string&, std::string&, Poco::Net::HTTPServerResponse
 void GetHandler::sysinfo(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
 	const std::vector<std::string> pieces = segments(path);
+	// The node and its values: a segment below a value names no child.
+	if (pieces.size() > 3)
+	{
+		Errors::sendDataNotFound(options, response);
+		return;
+	}
 	if (pieces.size() == 2 && refusePlain(response))
 		return;
 	if (!TovakSystemGetHandlerHelper().markupSysinfo(options, response, segment(pieces, 2)))

@@ -102,6 +102,8 @@ bool TovakSystemGetHandlerHelper::markupSysinfo(const Options& options, Poco::Ne
 	const std::string& name)
 {
 	const Sysinfo sysinfo;
+	if (!sysinfo.names(name))
+		return false;
 	writeDocument(options, response, [&](MarkupFactory& writer) { sysinfo.markup(writer, false, true, name); });
 	return true;
 }
