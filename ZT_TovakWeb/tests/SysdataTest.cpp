@@ -122,6 +122,7 @@ TEST(Sysdata, AChildOrAListIsTheWholeDocument)
 		{"events", "", "events", "histories"},
 		{"nodes", "object", "analog-input,1", "protocol"},
 		{"nodes", "xyz", "Data not found", "object"},
+		{"histories", "2", "/.blt/trend-log,2", "TL1"},
 	};
 	for (const auto& c: cases)
 	{
@@ -134,4 +135,32 @@ TEST(Sysdata, AChildOrAListIsTheWholeDocument)
 	}
 	EXPECT_EQ("", xml(sysdata, "nothing-of-that-name", ""));
 }
+}
+
+TEST(Sysdata, APathNamesTheNodeOneOfItsChildrenOneHistoryOrOneListOfNodes)
+{
+	const Sysdata sysdata = filled();
+	const struct
+	{
+		const char* child;
+		const char* subNode;
+		bool named;
+	} cases[] = {
+		{"", "", true},
+		{"database-revision", "", true},
+		{"histories", "", true},
+		{"histories", "1", true},
+		{"events", "", true},
+		{"nodes", "", true},
+		{"nodes", "object", true},
+		// Nothing lies below a value or the empty list of events.
+		{"database-revision", "x", false},
+		{"events", "x", false},
+		{"histories", "3", false},
+		{"histories", "TL1", false},
+		{"nodes", "xyz", false},
+		{"nothing-of-that-name", "", false},
+	};
+	for (const auto& c: cases)
+		EXPECT_EQ(c.named, sysdata.names(c.child, c.subNode)) << c.child << "/" << c.subNode;
 }

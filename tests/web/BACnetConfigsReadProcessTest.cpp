@@ -59,7 +59,8 @@ TEST(BACnetConfigsReadProcess, EveryReadFormAnswersWhatTheDatabaseHolds)
 		{"/defs?alt=json&metadata=cat-all", 200, "jq", "[.[\"bacnet-max-instance\"][\"$value\"], .[\"sql-tables\"][\"$truncated\"]] | join(\",\")",
 			"=4194303,True"},
 		{"/defs/bacnet-max-priority?alt=json", 200, "jq", ".[\"$value\"]", "=16"},
-		{"/defs/bacnet-no-dev-id/x?alt=plain", 200, "body", "", "=4294967295"},
+		{"/defs/bacnet-no-dev-id?alt=plain", 200, "body", "", "=4294967295"},
+		{"/defs/bacnet-no-dev-id/x?alt=plain", 404, "", "", ""},
 		{"/defs/unknown?alt=xml", 200, "body", "", "=<?xml version=\"1.0\"?>"},
 		{"/defs/sql-tables?alt=json", 200, "jq", "keys_unsorted | .[]",
 			"SELECT name FROM sqlite_master WHERE type='table' AND (name GLOB 'bn_*' OR name GLOB 'dv_*' OR name GLOB 'hw_*'"

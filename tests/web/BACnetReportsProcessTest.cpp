@@ -340,7 +340,8 @@ TEST_F(BACnetWebReports, TheAreaAnswersEveryRefusalWithItsErrorAndWritesNothing)
 	const std::vector<Case> cases = {
 		{"the area root", "GET", "/bacnetws/reports?alt=json", "", 200, "\"config-lookups\""},
 		{"the area root in plain", "GET", "/bacnetws/reports?alt=plain", "", 403, "27"},
-		{"a report without key", "GET", AREA + "reports", "", 403, "27"},
+		{"the list of the reports", "GET", AREA + "reports", "", 200, "<Composition name=\"1\" truncated=\"True\"/>"},
+		{"the list of the reports in plain", "GET", AREA + "reports?alt=plain", "", 403, "27"},
 		{"a rendered report in plain", "GET", AREA + "reports/demo?alt=plain", "", 403, "27"},
 		{"another node", "GET", AREA + "nothing", "", 404, "? 9 "},
 		{"a key that is no number", "GET", AREA + "config-reports/abc?alt=json", "", 404, "? 9 "},

@@ -184,9 +184,11 @@ std::string parsedWhole(const std::string& alt, const std::string& body)
 /// Node paths below which the walk does not descend, with why.
 bool notWalked(const std::string& path)
 {
-	// The BACnet tree reaches out to the network and is read by its own process tests; the token endpoint and
-	// the subscriptions are no documents of stored rows.
-	for (const char* prefix : {"/bacnetws/.bacnet", "/bacnetws/.auth/int/token", "/bacnetws/.subs"})
+	// The BACnet tree reaches out to the network and is read by its own process tests, and so does a rendered
+	// report (the reports area's tests render them); the token endpoint and the subscriptions are no documents
+	// of stored rows.
+	for (const char* prefix : {"/bacnetws/.bacnet", "/bacnetws/reports/reports/", "/bacnetws/.auth/int/token",
+			"/bacnetws/.subs"})
 	{
 		if (path.compare(0, std::string(prefix).size(), prefix) == 0)
 			return true;

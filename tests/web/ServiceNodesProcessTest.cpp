@@ -168,7 +168,8 @@ TEST(ServiceNodesProcess, TheRootAndTheInfoNodeDescribeTheServer)
 		{"the root in plain", false, {}, "/bacnetws?alt=plain", 403, "? 27 ", "", nullptr},
 		{"the whole .info in plain", false, {}, "/bacnetws/.info?alt=plain", 403, "? 27 ", "", nullptr},
 		{"one property in plain", false, {}, "/bacnetws/.info/max-uri?alt=plain", 200, "255", "", nullptr},
-		{"later segments are ignored", false, {}, "/bacnetws/.info/max-uri/extra?alt=plain", 200, "255", "", nullptr},
+		{"a segment below a value names no child", false, {}, "/bacnetws/.info/max-uri/extra?alt=plain", 404, "? 9 ", "",
+			nullptr},
 	};
 	runCases(web, cases);
 	const Reply property = web.curl(true, "/bacnetws/.info/vendor-name");
@@ -176,10 +177,10 @@ TEST(ServiceNodesProcess, TheRootAndTheInfoNodeDescribeTheServer)
 		"String vendor-name Ulvenor 0");
 	EXPECT_EQ(xpath(property.body, "namespace-uri(/*)"), xpath(xml.body, "namespace-uri(/*)"));
 	EXPECT_EQ(xpath(web.curl(false, "/bacnetws/.info?alt=xml").body, "count(/*/*)"), "7");
-	// A name that matches no property (also one in another letter case) is an empty document.
+	// A name that matches no property (also one in another letter case) is not found.
 	const Reply other = web.curl(false, "/bacnetws/.info/Max-Uri?alt=json");
-	EXPECT_EQ(other.status, 200);
-	EXPECT_EQ(other.body, "");
+	EXPECT_EQ(other.status, 404);
+	EXPECT_NE(other.body.find(" 9 "), std::string::npos) << other.body;
 }
 
 TEST(ServiceNodesProcess, TheDefinitionsAreTheTypesOfTheDatabase)
@@ -215,7 +216,9 @@ TEST(ServiceNodesProcess, TheDefinitionsAreTheTypesOfTheDatabase)
 		{"a member is no top-level definition", false, {}, "/bacnetws/.defs/count", 404, "? 9 ", "", nullptr},
 		{"no such member", false, {}, "/bacnetws/.defs/ZtTestSequence/colour", 404, "? 9 ", "", nullptr},
 		{"no such definition", false, {}, "/bacnetws/.defs/ZtNothing", 404, "? 9 ", "", nullptr},
-		{"five segments", false, {}, "/bacnetws/.defs/ZtTestSequence/mode/on", 404, "? 9 ", "", nullptr},
+		{"a member of a member", false, {}, "/bacnetws/.defs/ZtTestSequence/mode/on", 200, "name=\"on\" value=\"1\"", "",
+			nullptr},
+		{"below a member's last member", false, {}, "/bacnetws/.defs/ZtTestSequence/mode/on/x", 404, "? 9 ", "", nullptr},
 		{"plain", false, {}, "/bacnetws/.defs?alt=plain", 403, "? 27 ", "", nullptr},
 		{"one definition in plain", false, {}, "/bacnetws/.defs/ZtTestSequence?alt=plain", 403, "? 27 ", "", nullptr},
 	};

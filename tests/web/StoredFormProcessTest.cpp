@@ -4,6 +4,7 @@
 // its parent lists answers; the log is paged from its first entry.
 
 #include "NodeReader.h"
+#include "RecordingPrograms.h"
 #include "WebDaemon.h"
 
 #include "TestSupport.h"
@@ -134,13 +135,35 @@ TEST(StoredFormProcess, AReadAnswersTheNodeItsPathNamesOrNotFound)
 		{"/bacnetws/.auth/int/xyz?alt=json", 404, "9"},
 		{"/bacnetws/.auth/xyz?alt=json", 404, "9"},
 		{"/bacnetws/.data/nodes/object/zzz/zzz/zzz?alt=json", 404, "9"},
+		{"/bacnetws/.data/database-revision/x?alt=json", 404, "9"},
+		{"/bacnetws/.data/events/x?alt=json", 404, "9"},
+		{"/bacnetws/.data/histories/x?alt=json", 404, "9"},
+		{"/bacnetws/.data/nodes/xyz?alt=xml", 404, "9"},
+		{"/bacnetws/.data/xyz?alt=json", 404, "9"},
+		{"/bacnetws/.info/max-uri/x?alt=json", 404, "9"},
+		{"/bacnetws/.info/xyz?alt=json", 404, "9"},
 		{"/bacnetws/bacnet-configs/defs/sql-tables/rp_report/name/x?alt=json", 404, "9"},
 		{"/bacnetws/reports/config-reports/1/name/x?alt=json", 404, "9"},
 		{"/bacnetws/peripherals/vendors/1/object-name/x/y?alt=json", 404, "9"},
 		// A member of the issuer's nested composition is a node of its own.
 		{"/bacnetws/.auth/int/config/token-duration?alt=json", 200, "\"$value\":\"3600\""},
 		{"/bacnetws/.auth/int/config?alt=json", 200, "\"token-duration\":\"3600\""},
-		// Nodes that .auth lists answer, empty where they are.
+		{"/bacnetws/bacnet-configs/defs/datatypes/x?alt=json", 404, "9"},
+		{"/bacnetws/tovak-system/hostname/x?alt=json", 404, "9"},
+		{"/bacnetws/tovak-system/disk-usage/rootfs-free/x?alt=json", 404, "9"},
+		{"/bacnetws/tovak-system/disk-usage/x?alt=json", 404, "9"},
+		{"/bacnetws/tovak-system/http-setup/x?alt=json", 404, "9"},
+		{"/bacnetws/tovak-system/logs/x?alt=json", 404, "9"},
+		{"/bacnetws/tovak-system/logs/log-systems/1/name/x?alt=json", 404, "9"},
+		{"/bacnetws/.defs/BACnetLogRecord/log-datum/x?alt=json", 404, "9"},
+		// A member of a member of a definition is a node of its own.
+		{"/bacnetws/.defs/BACnetLogRecord/log-datum/real-value?alt=xml", 200, "real-value"},
+		// Nodes that their parents list answer, empty where they are.
+		{"/bacnetws/tovak-system/backup-database?alt=json", 200, "\"backup\":\"0\""},
+		{"/bacnetws/bacnet-configs/object-auto-config-names?alt=json", 200, ""},
+		{"/bacnetws/reports/reports?alt=xml", 200, ""},
+		{"/bacnetws/reports/reports?alt=plain", 403, "27"},
+		{"/bacnetws/reports/reports/1/x/y?alt=json", 404, "9"},
 		{"/bacnetws/.auth/ca-certs?alt=json", 200, ""},
 		{"/bacnetws/.auth/ca-certs-pend?alt=xml", 200, "ca-certs-pend"},
 		{"/bacnetws/.auth/scope-desc?alt=json", 200, ""},
@@ -153,7 +176,7 @@ TEST(StoredFormProcess, AReadAnswersTheNodeItsPathNamesOrNotFound)
 	}
 }
 
-TEST(StoredFormProcess, TheLogIsPagedFromItsFirstEntryAndAnXmlPageThatMayGoOnSaysSo)
+TEST(StoredFormProcess, TheLogIsPagedFromItsFirstEntryAndAPageThatWasCutSaysSo)
 {
 	// Entries from before this start, as an earlier run of the daemon left them.
 	WebDaemon web(false, {}, fixture() + "INSERT INTO lg_log (id_dv_controller, id_lg_log_def, ts)"
@@ -168,6 +191,18 @@ TEST(StoredFormProcess, TheLogIsPagedFromItsFirstEntryAndAnXmlPageThatMayGoOnSay
 	EXPECT_EQ(jq(first.body, "[to_entries[] | select(.key != \"$truncated\")] | length"), "3") << first.body;
 	const Reply firstXml = web.curl(false, logs + "?alt=xml&sequence-gt=0&max-results=3");
 	EXPECT_NE(firstXml.body.find("truncated=\"True\""), std::string::npos) << firstXml.body;
+	// JSON marks the cut page in a member of its own, beside the entries keyed by number.
+	EXPECT_EQ(jq(first.body, ".[\"$truncated\"]"), "True") << first.body;
+	EXPECT_EQ(jq(first.body, "[keys[] | select(. != \"$truncated\") | tonumber] | length"), "3") << first.body;
+
+	// A page that holds every entry is not cut, in either form, and carries no mark.
+	const std::string count = jq(all.body, "[keys[] | select(. != \"$truncated\")] | length");
+	const std::string whole = logs + "?sequence-gt=0&max-results=" + count;
+	const Reply wholeJson = web.curl(false, whole + "&alt=json");
+	EXPECT_EQ(jq(wholeJson.body, "has(\"$truncated\")"), "false") << wholeJson.body;
+	const Reply wholeXml = web.curl(false, whole + "&alt=xml");
+	EXPECT_EQ(wholeXml.body.find("truncated="), std::string::npos) << wholeXml.body;
+	EXPECT_EQ(jq(all.body, "has(\"$truncated\")"), "false") << all.body;
 
 	// sequence-ge=1 is the same page.
 	const Reply same = web.curl(false, logs + "?alt=json&sequence-ge=1&max-results=3");
@@ -190,20 +225,19 @@ const std::map<std::string, int> NOT_READ = {
 	{"/bacnetws/tovak-system/service-lorawan-profiles", 400},
 	{"/bacnetws/tovak-system/service-lorawan-regions", 400},
 	{"/bacnetws/tovak-system/service-lorawan-settables", 400},
-	// Listed nodes that no reader answers yet.
-	{"/bacnetws/bacnet-configs/object-auto-config-names", 404},
-	{"/bacnetws/reports/reports", 403},
-	{"/bacnetws/tovak-system/backup-database", 404},
-	{"/bacnetws/tovak-system/cpu-usage", 404},
-	{"/bacnetws/tovak-system/uid", 404},
+	// An action that only PUT serves, listed by the log area.
+	{"/bacnetws/tovak-system/logs/logs-clear", 404},
 };
 
 /// Readers that still answer the parent for a segment below one of their nodes: the check of a segment below
 /// is left out beneath these paths until they are mended. The networking area reads a member in plain text one
 /// segment deeper, so a segment below its members is its plain form.
-const char* const PARENT_ANSWERED_BELOW[] = {"/bacnetws/networking", "/bacnetws/.data", "/bacnetws/.info", "/bacnetws/owfs", "/bacnetws/apps",
-	"/bacnetws/ntp", "/bacnetws/tovak-system", "/bacnetws/bacnet-configs/defs",
-	"/bacnetws/bacnet-configs/properties-in-object-type"};
+const char* const PARENT_ANSWERED_BELOW[] = {"/bacnetws/networking", "/bacnetws/owfs", "/bacnetws/apps",
+	"/bacnetws/ntp", "/bacnetws/tovak-system/service-lorawan-", "/bacnetws/bacnet-configs/properties-in-object-type",
+	// The log collections answer a key that is no number as a bad parameter, the object names list answers
+	// every path below it, and the definitions answer an unknown member with an empty node.
+	"/bacnetws/tovak-system/logs/", "/bacnetws/bacnet-configs/object-auto-config-names",
+	"/bacnetws/bacnet-configs/defs"};
 
 bool belowAny(const std::string& path, const char* const* prefixes, std::size_t count)
 {
@@ -241,7 +275,11 @@ bool notWalked(const std::string& path)
 	// reader does not take below a property yet.
 	static const char* const NOT_WALKED[] = {"/bacnetws/.auth/int/token", "/bacnetws/.subs",
 		"/bacnetws/.bacnet/.local/4242/analog-value%2C1/priority-array/", "/bacnetws/.bacnet/.local/4242/device%2C4242/",
-		"/bacnetws/.data/nodes/", "/bacnetws/bacnet-configs/defs/sql-tables/"};
+		"/bacnetws/.data/nodes/", "/bacnetws/bacnet-configs/defs/sql-tables/",
+		// A report is rendered from live reads of its devices: the reports area's own tests render them.
+		"/bacnetws/reports/reports/",
+		// The object names list every name by its object's key, but answer the whole list below it.
+		"/bacnetws/bacnet-configs/object-auto-config-names/"};
 	return belowAny(path, NOT_WALKED, std::size(NOT_WALKED));
 }
 
@@ -249,7 +287,12 @@ bool notWalked(const std::string& path)
 
 TEST(StoredFormProcess, EveryNodeTheTreeListsAnswersAndASegmentBelowItNamesNoChild)
 {
-	WebDaemon web(false, {}, fixture());
+	// The board's status script and identity, as a controller has them: the nodes that show them answer.
+	ZT::Test::RecordingPrograms board;
+	ZT::Test::run({"mkdir", "-p", board.dir.file("scripts/general")});
+	board.script("bin/dmidecode", "echo '\tUUID: 4C4C4544-0037-4B10-8032-B4C04F4D3832'");
+	board.script("scripts/general/zt_check_cpu_states.sh", "printf 'up 2 days;x;0.10;0.20;0.30'");
+	WebDaemon web(false, {}, fixture(), {{"TOVAK_SCRIPTS", board.dir.file("scripts/")}});
 	ZT::Test::NodeReader reader(web.httpPort, ZT::Test::WAIT_MS);
 	std::deque<std::string> pending = {"/bacnetws"};
 	std::set<std::string> seen(pending.begin(), pending.end());

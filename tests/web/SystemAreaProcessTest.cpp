@@ -138,7 +138,7 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		{"/http-certificate?alt=json", 200, "jq", ".[\"create-self-signed\"]", "="},
 		{"/tovak-reboot?alt=json", 200, "jq", "[.[\"object-identifier\"], .reboot] | map(tostring) | join(\",\")", "=tovak-reboot,0"},
 		{"/tovak-reboot/reboot?alt=plain", 200, "body", "", "=0"},
-		{"/tovak-reboot/unknown?alt=json", 200, "", "", ""},
+		{"/tovak-reboot/unknown?alt=json", 404, "", "", ""},
 		{"/tovak-reboot?alt=plain", 403, "", "", ""},
 		{"/bacnet-setup-restart?alt=xml", 200, "xpath", "count(/*/*[@value='0'])", "=3"},
 		{"/ow-daemon-restart/running-message?alt=plain", 200, "body", "", "=owserver is running."},
@@ -161,7 +161,7 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		// Logs: the area node, conditioned lists, error 3 for a condition that does not read, definitions and
 		// systems, one property of a row, and rows in plain text one value a line.
 		{"/logs?alt=json", 200, "jq", "keys_unsorted | join(\",\")", "=logs,logs-clear,log-defs,log-params,log-systems"},
-		{"/logs/anything?alt=json", 200, "jq", ".[\"logs-clear\"]", "=0"},
+		{"/logs/anything?alt=json", 404, "", "", ""},
 		{"/logs/logs?alt=json", 200, "jq", "length", "=0"},
 		{"/logs/logs?alt=xml&metadata=cat-all", 200, "xpath", "string(/*/@comment)",
 			"=Is truncated, because the log can be very large. Use queries to retrieve data. (published-ge, sequence-ge etc.)"},
@@ -199,8 +199,11 @@ TEST(SystemAreaProcess, EveryNodeIsReadFromTheBoardInEveryRepresentationThatCarr
 		{"/logs/log-defs/x?alt=json", 404, "", "", ""},
 		{"/logs/log-systems/1?alt=json", 200, "jq", ".name", "SELECT name FROM lg_log_system WHERE id_lg_log_system=1"},
 		{"/logs/log-systems/99999?alt=json", 404, "", "", ""},
-		// What only PUT serves, and the network server's rows without its database.
-		{"/backup-database?alt=json", 404, "", "", ""},
+		// The backup node as the root lists it (only a PUT makes a copy), what only PUT serves, and the network
+		// server's rows without its database.
+		{"/backup-database?alt=json", 200, "jq", ".backup + \",\" + .[\"path-and-file\"]", "=0,"},
+		{"/backup-database/backup?alt=plain", 200, "body", "", "=0"},
+		{"/backup-database/backup/x?alt=json", 404, "", "", ""},
 		{"/modules?alt=json", 404, "", "", ""},
 		{"/service-lorawan-gateways?alt=json", 400, "", "", ""},
 	};
@@ -504,15 +507,19 @@ TEST(SystemAreaProcess, LogQueriesPageThroughALargeLogByNumberAndTime)
 		" INSERT INTO lg_log (id_lg_log, id_dv_controller, id_lg_log_def, ts)"
 		" SELECT 1000000 + i, 99, 3040, datetime('2021-01-01', '+' || i || ' minutes') FROM n;",
 		board.environment());
-	const char* const keys = "[keys_unsorted[] | tonumber] | \"\\(length),\\(min),\\(max)\"";
+	// A JSON page keys its entries by number; a page that was cut says so in a member "$truncated" beside them.
+	const char* const keys = "[keys_unsorted[] | select(. != \"$truncated\") | tonumber] | \"\\(length),\\(min),\\(max)\"";
+	const char* const entries = "[keys_unsorted[] | select(. != \"$truncated\")] | length";
 	const std::vector<ReadCase> cases = {
 		{"?alt=json&sequence-gt=1050000&max-results=100", 200, "jq", keys, "=100,1050001,1050100"},
 		{"?alt=json&sequence-ge=1099990&sequence-le=1100000", 200, "jq", keys, "=11,1099990,1100000"},
-		{"?alt=json&sequence-gt=1000000", 200, "jq", "length", "=1000"},
-		{"?alt=json&sequence-gt=1000000&max-results=-5", 200, "jq", "length", "=1000"},
-		{"?alt=json&sequence-gt=1000000&max-results=100000", 200, "jq", "length", "=1000"},
+		{"?alt=json&sequence-gt=1000000", 200, "jq", entries, "=1000"},
+		{"?alt=json&sequence-gt=1000000&max-results=-5", 200, "jq", entries, "=1000"},
+		{"?alt=json&sequence-gt=1000000&max-results=100000", 200, "jq", entries, "=1000"},
 		{"?alt=xml&sequence-gt=1050000&max-results=100", 200, "xpath", "string(/*/@truncated)", "=True"},
 		{"?alt=xml&sequence-ge=1099990", 200, "xpath", "string(/*/@truncated)", "="},
+		{"?alt=json&sequence-gt=1050000&max-results=100", 200, "jq", ".[\"$truncated\"]", "=True"},
+		{"?alt=json&sequence-ge=1099990", 200, "jq", "has(\"$truncated\")", "=false"},
 		{"?alt=json&published-ge=2021-02-01T00:00:00Z&max-results=5", 200, "jq", keys, "=5,1044640,1044644"},
 		{"?alt=json&published-lt=2021-01-01T00:10:00", 200, "jq", keys, "=9,1000001,1000009"},
 		{"?alt=json&published-ge=2021-01-01T00:05:00&sequence-lt=1000008", 200, "jq", keys, "=3,1000005,1000007"},

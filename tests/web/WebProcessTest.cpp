@@ -188,7 +188,7 @@ TEST(WebProcess, TheFrameRoutesEveryAreaToItsReaderOrItsError)
 		{"an unknown collection", false, t, "/bacnetws/peripherals/unknown", 404, "? 9 ", "", nullptr},
 		{"networking status in plain", false, t, "/bacnetws/networking/status?alt=plain", 403, "? 27 ", "", nullptr},
 		{"the LoRaWAN decoders only in plain", false, t, "/bacnetws/tovak-system/service-lorawan-decoders?alt=json", 404, "? 9 ", "", nullptr},
-		{"a report without key", false, t, "/bacnetws/reports/reports?alt=json", 403, "? 27 ", "", nullptr},
+		{"the list of reports in plain", false, t, "/bacnetws/reports/reports?alt=plain", 403, "? 27 ", "", nullptr},
 		{"an unknown area", false, t, "/bacnetws/nothing", 404, "? 9 ", "", nullptr},
 		{"an error after compression is set up is plain", false, with({"--compressed"}), "/bacnetws/nothing?compress=gzip", 404,
 			"? 9 ", "", nullptr},

@@ -146,6 +146,9 @@ bool BACnetConfigsGetHandlerHelper::markupDefsBody(const Options& options, Poco:
 {
 	if (id == BACnetConfigsDefs::SQL_TABLES)
 		return property.empty() ? markupTableList(options, response) : markupTableColumns(options, response, property);
+	// A member of the definitions is one value or list: nothing lies below it.
+	if (!property.empty())
+		return false;
 	const BACnetConfigsDefs defs;
 	return sendDocument(options, response, [&](MarkupFactory& writer) { defs.markup(writer, false, true, id); });
 }

@@ -6,6 +6,7 @@
 
 #include "WS/BACnetWS/Apps/AppsGetHandlerHelper.h"
 #include "WS/BACnetWS/Auth/Auth.h"
+#include "WS/BACnetWS/BACnetConfigs/BACnetConfigsDefs.h"
 #include "WS/BACnetWS/BACnetConfigs/BACnetConfigsGetHandlerHelper.h"
 #include "WS/BACnetWS/BACnetTree/BACnetGetHandlerHelper.h"
 #include "WS/BACnetWS/BACnetTree/BACnetLogBufferHelper.h"
@@ -225,6 +226,12 @@ void GetHandler::trees(std::string&, std::string&, Poco::Net::HTTPServerResponse
 void GetHandler::sysinfo(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
 	const std::vector<std::string> pieces = segments(path);
+	// The node and its values: a segment below a value names no child.
+	if (pieces.size() > 3)
+	{
+		Errors::sendDataNotFound(options, response);
+		return;
+	}
 	if (pieces.size() == 2 && refusePlain(response))
 		return;
 	if (!TovakSystemGetHandlerHelper().markupSysinfo(options, response, segment(pieces, 2)))
@@ -242,7 +249,9 @@ void GetHandler::sysdata(std::string& path, std::string&, Poco::Net::HTTPServerR
 	}
 	if ((pieces.size() == 2 || segment(pieces, 2) == "nodes") && refusePlain(response))
 		return;
-	SysdataHelper::markupSysdata(options, response, segment(pieces, 2), segment(pieces, 3));
+	// A child that names none of the node's, or a segment below one of its values, names no child.
+	if (!SysdataHelper::markupSysdata(options, response, segment(pieces, 2), segment(pieces, 3)))
+		Errors::sendDataNotFound(options, response);
 }
 
 void GetHandler::auth(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
@@ -290,7 +299,7 @@ void GetHandler::definitions(std::string& path, std::string&, Poco::Net::HTTPSer
 		return;
 	TovakSystemGetHandlerHelper helper;
 	const bool written = pieces.size() == 2 ? helper.markupDefinitions(options, response)
-		: (pieces.size() == 3 || pieces.size() == 4) && helper.markupDefinition(pieces, options, response);
+		: helper.markupDefinition(pieces, options, response);
 	if (!written)
 		Errors::sendDataNotFound(options, response);
 }
@@ -463,11 +472,21 @@ void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPS
 		{"device-max-active-requests", &Helper::markupDeviceMaxActiveRequestsBody},
 		{"object-names", [](const Options& o, Poco::Net::HTTPServerResponse& r, const std::string&, const std::string&)
 			{ return Helper::markupObjectNamesBody(o, r); }},
+		// The name under which the area's root lists the object names that auto-configuration gave.
+		{"object-auto-config-names", [](const Options& o, Poco::Net::HTTPServerResponse& r, const std::string&,
+			const std::string&) { return Helper::markupObjectNamesBody(o, r); }},
 	};
 	const std::vector<std::string> pieces = segments(path);
 	if (pieces.size() == 2)
 	{
 		if (!refusePlain(response) && !Helper::markupBACnetConfigs(options, response))
+			Errors::sendDataNotFound(options, response);
+		return;
+	}
+	// A member of the definitions is one value, which plain text carries at its own path: nothing lies below it.
+	if (pieces.size() == 4 && pieces[2] == "defs" && pieces[3] != BACnetConfigsDefs::SQL_TABLES)
+	{
+		if (!Helper::markupDefsBody(options, response, pieces[3], std::string()))
 			Errors::sendDataNotFound(options, response);
 		return;
 	}
@@ -502,10 +521,18 @@ void GetHandler::reports(std::string& path, std::string&, Poco::Net::HTTPServerR
 	}
 	if (pieces[2] == "reports")
 	{
-		// A rendered report is a document or a page, never one plain value.
+		// The list of the reports, and a rendered report, are documents or pages, never one plain value.
 		if (segment(pieces, 3).empty())
 		{
-			Errors::sendErrorNotRepresentable(options, response);
+			if (!refusePlain(response) && !Helper::markupReportList(options, response))
+				Errors::sendDataNotFound(options, response);
+			return;
+		}
+		// A report and the one segment below it by which plain text carries it: a segment beyond names no
+		// child, so that a client that follows the rendered report's members is not led round it again.
+		if (pieces.size() > 5)
+		{
+			Errors::sendDataNotFound(options, response);
 			return;
 		}
 		if (segment(pieces, 4).empty() && refusePlain(response))

@@ -238,6 +238,23 @@ bool ReportsGetHandlerHelper::markupReports(const Options& options, Poco::Net::H
 	});
 }
 
+bool ReportsGetHandlerHelper::markupReportList(const Options& options, Poco::Net::HTTPServerResponse& response)
+{
+	std::vector<Web::RpReport> reports;
+	if (!Database::getAllReports(reports, std::string()))
+		return sendReadFailure(options, response);
+	return sendDocument(options, response, [&](MarkupFactory& writer)
+	{
+		// Each report is rendered at its own path: listed by its number, not read here.
+		const std::string none;
+		openNode(writer, MarkupFactory::BASE_COMPOSITION, std::string(), false, true);
+		for (const Web::RpReport& report : reports)
+			writer.markup(MarkupFactory::BASE_COMPOSITION, std::to_string(report.getIdRpReport()), none, true, false,
+				BACNET_DT_NULL, false, none, 0, none, none, none, true);
+		writer.closeOpenMarkup();
+	});
+}
+
 bool ReportsGetHandlerHelper::markupConfigReportBody(const Options& options, Poco::Net::HTTPServerResponse& response,
 	const std::string& id, const std::string& property)
 {

@@ -75,6 +75,10 @@ public:
 	static bool markupReports(const Options& options, Poco::Net::HTTPServerResponse& response);
 		/// The area root: the node "reports" and the four collections of the definitions, each truncated.
 
+	static bool markupReportList(const Options& options, Poco::Net::HTTPServerResponse& response);
+		/// The node "reports": each defined report as a truncated link named by its number, to be rendered at
+		/// its own path; an empty node when none is defined.
+
 	bool markupReportBody(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& key);
 		/// Renders the report that key names: the report of that number (a decimal, "," between digit groups)
 		/// or of that key identifier; false, with nothing written, when no report or more than one is named.

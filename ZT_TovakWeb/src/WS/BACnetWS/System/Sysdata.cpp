@@ -7,6 +7,8 @@
 #include "WS/BACnetWS/Core/Errors.h"
 #include "WS/ConstMarkupHelper.h"
 
+#include <algorithm>
+
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
@@ -38,6 +40,22 @@ Sysdata::Sysdata() = default;
 
 Sysdata::~Sysdata() = default;
 
+bool Sysdata::names(const std::string& child, const std::string& subNode) const
+{
+	const auto named = [&](const auto& entries)
+	{
+		return std::any_of(entries.begin(), entries.end(), [&](const auto& entry) { return std::get<0>(entry) == subNode; });
+	};
+	if (child.empty() || child == ConstMarkupHelper::PROPERTY_DATABASE_REVISION
+			|| child == ConstMarkupHelper::PROPERTY_EVENTS)
+		return subNode.empty();
+	if (child == ConstMarkupHelper::PROPERTY_HISTORIES)
+		return subNode.empty() || named(properties.histories);
+	if (child == ConstMarkupHelper::PROPERTY_NODES)
+		return subNode.empty() || named(properties.nodes);
+	return false;
+}
+
 void Sysdata::markup(MarkupFactory& writer, bool, bool namespaceFlag, const std::string& child,
 	const std::string& subNode) const
 {
@@ -49,7 +67,17 @@ void Sysdata::markup(MarkupFactory& writer, bool, bool namespaceFlag, const std:
 	if (whole || child == ConstMarkupHelper::PROPERTY_DATABASE_REVISION)
 		element(writer, MarkupFactory::BASE_UNSIGNED, ConstMarkupHelper::PROPERTY_DATABASE_REVISION,
 			std::to_string(properties.databaseRevision), true, childRoot);
-	if (whole || child == ConstMarkupHelper::PROPERTY_HISTORIES)
+	if (child == ConstMarkupHelper::PROPERTY_HISTORIES && !subNode.empty())
+	{
+		// One history: its link alone is the document.
+		for (const Link& link: properties.histories)
+		{
+			if (std::get<0>(link) == subNode)
+				element(writer, MarkupFactory::BASE_LINK, std::get<0>(link), std::get<2>(link), true, namespaceFlag, 0,
+					std::string(), std::get<1>(link));
+		}
+	}
+	else if (whole || child == ConstMarkupHelper::PROPERTY_HISTORIES)
 		links(writer, ConstMarkupHelper::PROPERTY_HISTORIES, properties.histories, childRoot);
 	if (whole || child == ConstMarkupHelper::PROPERTY_EVENTS)
 		element(writer, MarkupFactory::BASE_LIST, ConstMarkupHelper::PROPERTY_EVENTS, std::string(), true, childRoot);

@@ -43,9 +43,15 @@ struct Sysdata
 	void markup(ZT::BACnet::WS::MarkupFactory& writer, bool, bool namespaceFlag, const std::string& child,
 		const std::string& subNode) const;
 		/// Writes the whole node (child empty), one of its children "database-revision",
-		/// "histories", "events" or "nodes", or with subNode one list under "nodes". A selected
-		/// child is the whole document and carries the namespace flag; a child that names none of
-		/// the four writes nothing, a subNode that names no list the "not-found" List with error 9.
+		/// "histories", "events" or "nodes", with subNode one link of "histories" or one list under
+		/// "nodes". A selected child is the whole document and carries the namespace flag; a child
+		/// that names none of the four writes nothing, a subNode that names no list the "not-found"
+		/// List with error 9.
+
+	bool names(const std::string& child, const std::string& subNode) const;
+		/// Whether child and subNode name the node or one of its elements: a subNode only below
+		/// "histories" (one of its links) and "nodes" (one of its lists), for the two values and
+		/// "events" nothing.
 
 	Properties properties;
 };

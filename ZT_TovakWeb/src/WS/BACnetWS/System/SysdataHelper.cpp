@@ -178,7 +178,7 @@ void SysdataHelper::getBACnetDeviceIDs(std::vector<int>& ids)
 		ids.push_back(static_cast<int>(answer.deviceInstance));
 }
 
-void SysdataHelper::markupSysdata(const Options& options, Poco::Net::HTTPServerResponse& response,
+bool SysdataHelper::markupSysdata(const Options& options, Poco::Net::HTTPServerResponse& response,
 	const std::string& child, const std::string& subNode)
 {
 	Sysdata sysdata;
@@ -186,10 +186,13 @@ void SysdataHelper::markupSysdata(const Options& options, Poco::Net::HTTPServerR
 		SysdataHelper helper;
 		helper.appendData(sysdata);
 	}
+	if (!sysdata.names(child, subNode))
+		return false;
 	DocumentReply::write(options, response, false, [&](ZT::BACnet::WS::MarkupFactory& writer)
 	{
 		sysdata.markup(writer, false, true, child, subNode);
 	});
+	return true;
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -62,10 +62,11 @@ public:
 	void getBACnetDeviceIDs(std::vector<int>& ids);
 		/// Appends the instances of the devices that answer a Who-Is sent as a local broadcast.
 
-	static void markupSysdata(const Options& options, Poco::Net::HTTPServerResponse& response,
+	static bool markupSysdata(const Options& options, Poco::Net::HTTPServerResponse& response,
 		const std::string& child, const std::string& subNode);
 		/// Answers a GET below /bacnetws/.data: builds and fills a fresh node and writes the whole
-		/// node, one child or one list under "nodes".
+		/// node, one child, one link of "histories" or one list under "nodes". False, with nothing
+		/// written, when the path names none of them.
 
 private:
 	void logFailure(const ZT::BACnet::DataError& error, int line) const;

@@ -38,6 +38,9 @@ struct Sysinfo
 
 	~Sysinfo();
 
+	bool names(const std::string& property) const;
+		/// Whether property names the node ("") or one of its values.
+
 	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool, bool namespaceFlag, const std::string& property) const;
 		/// Writes the whole node (property empty) or the one property of that name (exact match).
 		/// With namespaceFlag the node is the unnamed top element of the document; without it the

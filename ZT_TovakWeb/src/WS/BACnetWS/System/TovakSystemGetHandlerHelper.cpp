@@ -19,6 +19,7 @@
 
 #include <Poco/Exception.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -101,6 +102,8 @@ bool TovakSystemGetHandlerHelper::markupSysinfo(const Options& options, Poco::Ne
 	const std::string& name)
 {
 	const Sysinfo sysinfo;
+	if (!sysinfo.names(name))
+		return false;
 	writeDocument(options, response, [&](MarkupFactory& writer) { sysinfo.markup(writer, false, true, name); });
 	return true;
 }
@@ -127,23 +130,17 @@ bool TovakSystemGetHandlerHelper::markupDefinition(const std::vector<std::string
 	const Definition* found = nullptr;
 	for (const Definition& item : definitions.properties.items)
 	{
-		if (item.properties.name != pieces[2])
-			continue;
-		if (pieces.size() < 4)
-		{
+		if (!found && item.properties.name == pieces[2])
 			found = &item;
-			break;
-		}
-		for (const Definition& member : item.properties.members)
-		{
-			if (member.properties.name == pieces[3])
-			{
-				found = &member;
-				break;
-			}
-		}
-		if (found)
-			break;
+	}
+	// Each further segment names a member of the definition before it, to any depth: a member that is itself
+	// a sequence or a choice is listed with its own members, each a node of its own.
+	for (std::size_t i = 3; found && i < pieces.size(); ++i)
+	{
+		const std::vector<Definition>& members = found->properties.members;
+		const auto member = std::find_if(members.begin(), members.end(),
+			[&](const Definition& candidate) { return candidate.properties.name == pieces[i]; });
+		found = member == members.end() ? nullptr : &*member;
 	}
 	if (!found)
 		return false;

@@ -54,9 +54,9 @@ public:
 
 	bool markupDefinition(const std::vector<std::string>& pieces, const Options& options,
 		Poco::Net::HTTPServerResponse& response);
-		/// The top-level definition named by the third path segment, or with a fourth segment its
-		/// direct member of that name, as the document. False, with nothing written, when there
-		/// is none.
+		/// The top-level definition named by the third path segment, or with further segments the
+		/// member that they name, one level per segment, as the document. False, with nothing
+		/// written, when there is none.
 
 	bool markupAuth(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& item);
 		/// The ".auth" node, or its one item ("" for the whole node; only the whole node reads
@@ -102,6 +102,9 @@ public:
 
 	static bool getTovakReboot(TovakSystemReboot& node);
 	static bool markupTovakReboot(const Options& options, Poco::Net::HTTPServerResponse& response, std::string& property);
+	static bool markupBackupDatabase(const Options& options, Poco::Net::HTTPServerResponse& response,
+		std::string& property);
+		/// The backup node as the system root lists it, or its one property: only a PUT makes a copy.
 
 	static bool getTovakDaemonRestart(TovakSystemTovakDaemonRestart& node);
 		/// Whether the daemon runs, as the scripts' isTovakDaemonRunning prints it ("true").

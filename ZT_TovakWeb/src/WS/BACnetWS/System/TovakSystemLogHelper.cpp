@@ -139,12 +139,18 @@ namespace
 		if (!property.empty() && (!byId || id.empty()))
 			return false;
 		std::vector<Row> rows;
+		// A page is cut when more entries follow it than it holds: one entry beyond the page tells.
+		bool cut = false;
 		if (!query.where.empty())
 		{
-			query.limit = options.maxResults > 0
+			const unsigned int page = options.maxResults > 0
 				? std::min(static_cast<unsigned int>(options.maxResults), TovakSystemLogHelper::MAX_PAGE)
 				: TovakSystemLogHelper::MAX_PAGE;
+			query.limit = page + 1;
 			readRows(rows, query);
+			cut = rows.size() > page;
+			if (cut)
+				rows.resize(page);
 		}
 		if (!property.empty())
 			return writeOne(options, response, rows, property);
@@ -163,9 +169,13 @@ namespace
 					none, none, true);
 			else
 				writer.markup(MarkupFactory::BASE_LIST, none, none, false, false, BACNET_DT_NULL, true, none, 0, none, none,
-					none, rows.size() >= query.limit);
+					none, cut);
 			for (const Row& row : rows)
 				row.markup(writer, false, false, none);
+			// JSON keys the entries by number and has no attribute for it: a page that was cut says so in a
+			// member of its own, after them, and only then.
+			if (cut && options.alt == "json" && writer._metadataCategories.empty())
+				writer.markup(MarkupFactory::BASE_STRING, "$truncated", "True", true, false, BACNET_DT_NULL);
 			writer.closeOpenMarkup();
 		});
 		return true;

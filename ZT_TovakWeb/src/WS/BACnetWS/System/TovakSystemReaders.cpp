@@ -126,6 +126,7 @@ namespace
 	/// The nodes whose property is path segment 3: a plain GET of one property carries a single value.
 	const std::pair<const char*, Reader> PROPERTY_NODES[] = {
 		{"tovak-reboot", &TovakSystemGetHandlerHelper::markupTovakReboot},
+		{"backup-database", &TovakSystemGetHandlerHelper::markupBackupDatabase},
 		{"tovak-daemon-restart", &TovakSystemGetHandlerHelper::markupTovakDaemonRestart},
 		{"ow-daemon-restart", &TovakSystemGetHandlerHelper::markupOWDaemonRestart},
 		{"bacnet-setup-restart", &TovakSystemGetHandlerHelper::markupBACnetRestart},
@@ -138,6 +139,9 @@ namespace
 	};
 
 	using LogReader = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&, const std::string&);
+
+	/// The nodes that are one value each.
+	const char* const VALUE_NODES[] = {"uid", "hostname", "is-in-safe-mode"};
 
 	/// The log collections, whose id is path segment 4 and property segment 5.
 	const std::pair<const char*, LogReader> LOG_READERS[] = {
@@ -175,6 +179,13 @@ void TovakSystemGetHandlerHelper::dispatch(const Options& options, Poco::Net::HT
 		}
 		written = markupTovakSystem(options, response);
 	}
+	else if (std::find(std::begin(VALUE_NODES), std::end(VALUE_NODES), node) != std::end(VALUE_NODES)
+		&& !property.empty())
+	{
+		// A single value has no child.
+		Errors::sendDataNotFound(options, response);
+		return;
+	}
 	else if (node == "uid")
 		written = markupUID(options, response);
 	else if (node == "hostname")
@@ -201,14 +212,20 @@ void TovakSystemGetHandlerHelper::dispatch(const Options& options, Poco::Net::HT
 				[&](const std::pair<const char*, LogReader>& entry) { return property == entry.first; });
 			if (logs == std::end(LOG_READERS))
 			{
-				if (plain)
+				// The log area lists its four collections: any other name below it is none of them.
+				if (!property.empty() || pieces.size() > 4)
+					Errors::sendDataNotFound(options, response);
+				else if (plain)
 					Errors::sendErrorNotRepresentable(options, response);
 				else if (!TovakSystemLogHelper::markupRoot(options, response))
 					Errors::sendDataNotFound(options, response);
 				return;
 			}
+			// A collection, its row and the row's member: a segment beyond names no child.
+			if (pieces.size() > 6)
+				Errors::sendDataNotFound(options, response);
 			// Plain text needs a row: its value or its values, one a line.
-			if (plain && id.empty())
+			else if (plain && id.empty())
 				Errors::sendErrorNotRepresentable(options, response);
 			else if (!logs->second(options, response, id, piece(pieces, 5)))
 				Errors::sendDataNotFound(options, response);
@@ -216,6 +233,12 @@ void TovakSystemGetHandlerHelper::dispatch(const Options& options, Poco::Net::HT
 		}
 		const bool services = node == "services";
 		if (!reader && !services)
+		{
+			Errors::sendDataNotFound(options, response);
+			return;
+		}
+		// A node and its property, or the services, a service and its property: a segment beyond names no child.
+		if (pieces.size() > (services ? 5u : 4u))
 		{
 			Errors::sendDataNotFound(options, response);
 			return;
@@ -308,6 +331,8 @@ bool TovakSystemGetHandlerHelper::markupIsInSafeMode(const Options& options, Poc
 bool TovakSystemGetHandlerHelper::markupHttpSetup(const Options& options, Poco::Net::HTTPServerResponse& response,
 	std::string& property)
 {
+	if (!Entity::RowWrapper::hasPath(Entity::TkHttp::descriptor(), property))
+		return false;
 	Entity::TkHttp row(false);
 	Database::getTovakSystemHTTPSetup(row);
 	return writeNode(options, response, row, property);
@@ -359,6 +384,14 @@ bool TovakSystemGetHandlerHelper::markupTovakReboot(const Options& options, Poco
 	std::string& property)
 {
 	return readNode<TovakSystemReboot>(options, response, &getTovakReboot, property);
+}
+
+bool TovakSystemGetHandlerHelper::markupBackupDatabase(const Options& options, Poco::Net::HTTPServerResponse& response,
+	std::string& property)
+{
+	// The node the root lists, as a backup is asked for: no file named, the action flag 0.
+	return readNode<TovakSystemBackupDatabase>(options, response, [](TovakSystemBackupDatabase&) { return true; },
+		property);
 }
 
 bool TovakSystemGetHandlerHelper::getTovakDaemonRestart(TovakSystemTovakDaemonRestart& node)

@@ -13,6 +13,7 @@
 #include <Poco/Exception.h>
 #include <Poco/String.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace ZT {
@@ -122,6 +123,9 @@ void markupNode(ZT::BACnet::WS::MarkupFactory& factory, bool root, const std::st
 	const std::string& displayName, const char* type, const std::vector<NodeElement>& elements)
 {
 	using ZT::BACnet::WS::MarkupFactory;
+	if (!property.empty() && std::none_of(elements.begin(), elements.end(),
+			[&](const NodeElement& element) { return property == element.name; }))
+		throw ZT::TovakWeb::Entity::NoMemberException(property);
 	if (property.empty())
 		factory.markup(MarkupFactory::BASE_OBJECT, name, std::string(), false, false, BACNET_DT_NULL, root,
 			std::string(), 0, std::string(), displayName, type);

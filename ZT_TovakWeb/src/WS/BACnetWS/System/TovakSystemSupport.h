@@ -85,7 +85,8 @@ void markupNode(ZT::BACnet::WS::MarkupFactory& factory, bool root, const std::st
 	const std::string& displayName, const char* type, const std::vector<NodeElement>& elements);
 	/// The one walk of every node and row of the area: the Object with its display name and type (whole node
 	/// only), the properties that property lets through (all when empty; the one named becomes the document's
-	/// root), the close.
+	/// root), the close. A property that names none of them throws NoMemberException before anything is
+	/// written.
 
 /// The key of a row path: decimal digits after leading blanks, "," only between groups of three ("1,000"), so
 /// that no other text ("1,0", "5x") selects a row; false for anything else or a key beyond int.
