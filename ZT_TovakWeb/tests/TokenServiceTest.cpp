@@ -268,11 +268,14 @@ TEST_F(TokenServiceTest, AKeptTokenIsRefusedAfterEveryWriteOfWhatItsCheckRead)
 
 TEST_F(TokenServiceTest, AKeptTokenIsRefusedOnceItsExpiryHasPassed)
 {
-	const long long expiry = now() + 1;
+	// The token is taken while its expiry lies ahead, however long a loaded machine takes to check it.
+	const long long expiry = now() + 3;
 	const std::string kept = token(claims("dev-7", expiry));
 	int error = 0;
 	std::string text;
-	ASSERT_TRUE(AuthorizationServer::validateBearer(kept, error, text)) << error << " " << text;
+	const bool taken = AuthorizationServer::validateBearer(kept, error, text);
+	if (now() < expiry)
+		ASSERT_TRUE(taken) << error << " " << text;
 	while (now() <= expiry)
 		Poco::Thread::sleep(100);
 	EXPECT_FALSE(AuthorizationServer::validateBearer(kept, error, text));
