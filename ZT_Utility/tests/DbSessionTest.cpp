@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "ZT_Utility/Data/TulDbAtomicWrite.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
 #include <Poco/Exception.h>
@@ -449,4 +450,110 @@ TEST_F(DbSessionTest, DbUtilKeysAndBackup)
 	insert("in backup");
 	EXPECT_TRUE(DbUtil::backupToFile(&session, backup));
 	EXPECT_EQ("1", ZT::Test::queryFromOutside(backup, "SELECT count(*) FROM item WHERE name='in backup'"));
+}
+
+namespace {
+
+/// A client's write of a held save, as the web service makes it.
+void heldWrite(TulDbSession& session, const std::function<void()>& statements)
+{
+	ZT::Utility::Data::TulDbAtomicWrite write(session, ZT::Utility::Data::TulDbAtomicWrite::Origin::client);
+	statements();
+	write.commit();
+}
+
+} // namespace
+
+TEST_F(DbSessionTest, AHoldKeepsTheClientsWritesAndLetsTheDaemonsOwnBeCommitted)
+{
+	insert("kept");
+	insert("renamed");
+	insert("removed");
+	session.holdWrites();
+	heldWrite(session, [&] {
+		insert("held");
+		ZT::Test::exec(session, "UPDATE item SET name='renamed by the save' WHERE name='renamed'");
+		ZT::Test::exec(session, "DELETE FROM item WHERE name='removed'");
+	});
+	// The daemon writes in both ways it does: a grouped pair, and an atomic write of its own.
+	session.begin(nullptr, TAG);
+	insert("daemon pair");
+	session.commit(20, TAG, false);
+	{
+		ZT::Utility::Data::TulDbAtomicWrite write(session);
+		insert("daemon atomic write");
+		write.commit();
+	}
+	ASSERT_TRUE(eventually([&] { return visibleOutside("daemon pair") && visibleOutside("daemon atomic write"); }));
+	EXPECT_FALSE(visibleOutside("held"));
+	EXPECT_FALSE(visibleOutside("renamed by the save"));
+	EXPECT_TRUE(visibleOutside("renamed"));
+	EXPECT_TRUE(visibleOutside("removed"));
+	// Inside the daemon the save's writes stand as they were written.
+	EXPECT_EQ("held,kept,renamed by the save", db.queryInSession(
+		"SELECT group_concat(name) FROM (SELECT name FROM item WHERE name NOT LIKE 'daemon%' ORDER BY name)"));
+
+	// A write refused inside the save leaves nothing held.
+	EXPECT_THROW(heldWrite(session, [&] {
+		insert("refused");
+		throw Poco::DataException("refused");
+	}), Poco::DataException);
+
+	session.releaseHeldWrites();
+	EXPECT_FALSE(session.isTransaction()) << "the completion commits at once";
+	EXPECT_TRUE(visibleOutside("held"));
+	EXPECT_TRUE(visibleOutside("renamed by the save"));
+	EXPECT_FALSE(visibleOutside("removed"));
+	EXPECT_FALSE(visibleOutside("refused"));
+	EXPECT_THROW(session.releaseHeldWrites(), Poco::InvalidAccessException) << "nothing is held any more";
+}
+
+TEST_F(DbSessionTest, AHeldRowThatTheDaemonChangesLaterWaitsWithTheSaveAtItsLatestValues)
+{
+	insert("shared");
+	insert("other");
+	session.holdWrites();
+	heldWrite(session, [&] { ZT::Test::exec(session, "UPDATE item SET name='saved' WHERE name='shared'"); });
+	session.begin(nullptr, TAG);
+	ZT::Test::exec(session, "UPDATE item SET name='changed by the daemon' WHERE name='saved'");
+	ZT::Test::exec(session, "UPDATE item SET name='other changed' WHERE name='other'");
+	session.commit(0, TAG, false);
+	ASSERT_TRUE(eventually([&] { return visibleOutside("other changed"); }));
+	EXPECT_TRUE(visibleOutside("shared")) << "the row the save changed first is not committed before the save";
+	EXPECT_EQ("1", db.queryInSession( "SELECT count(*) FROM item WHERE name='changed by the daemon'"));
+
+	// Commits during the hold set the save's writes aside each time, and take them back each time.
+	for (int round = 0; round < 3; ++round)
+	{
+		const std::string name = "daemon " + std::to_string(round);
+		session.begin(nullptr, TAG);
+		insert(name);
+		session.commit(0, TAG, false);
+		ASSERT_TRUE(eventually([&] { return visibleOutside(name); }));
+	}
+	EXPECT_EQ("1", db.queryInSession( "SELECT count(*) FROM item WHERE name='changed by the daemon'"));
+	session.releaseHeldWrites();
+	EXPECT_TRUE(visibleOutside("changed by the daemon"));
+	EXPECT_FALSE(visibleOutside("shared"));
+}
+
+TEST_F(DbSessionTest, HoldsCountAndTheLastReleaseCommitsEverything)
+{
+	session.holdWrites();
+	session.holdWrites();
+	heldWrite(session, [&] { insert("first save"); });
+	session.releaseHeldWrites();
+	session.begin(nullptr, TAG);
+	insert("daemon");
+	session.commit(0, TAG, false);
+	ASSERT_TRUE(eventually([&] { return visibleOutside("daemon"); }));
+	EXPECT_FALSE(visibleOutside("first save")) << "a save is still open";
+	// A forced commit (the watchdog's, the shut-down's) takes the held writes along, as before the hold.
+	session.commit(0, 0, true);
+	EXPECT_TRUE(visibleOutside("first save"));
+	heldWrite(session, [&] { insert("second save"); });
+	EXPECT_FALSE(visibleOutside("second save")) << "the hold goes on after a forced commit";
+	session.releaseHeldWrites();
+	EXPECT_TRUE(visibleOutside("second save"));
+	EXPECT_FALSE(session.holdsWrites());
 }

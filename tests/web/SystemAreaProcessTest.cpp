@@ -446,14 +446,21 @@ TEST(SystemAreaProcess, ARowWrittenInsideTheSaveBracketIsCommittedOnlyAtItsCompl
 		EXPECT_EQ("0", web.curl(false, "/bacnetws/tovak-system/bacnet-setup-restart/save-completed?alt=plain",
 			{"--interface", "127.0.0.2", "-X", "PUT"}, "1").body) << "nothing is open any more";
 
-		// A daemon that dies inside a bracket has not committed what was written in it.
+		// A daemon that dies inside a bracket has not committed what was written in it, but its own writes
+		// meanwhile are committed as always: the log entry of a body it could not read is kept.
 		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/prepare-save?alt=plain", "1").body);
 		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "0").status);
+		EXPECT_NE(200, put(web, "/bacnet-setup-restart?alt=json", "{\"prepare-save\": ").status);
+		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "1").status) << "the save goes on";
+		EXPECT_EQ(204, put(web, "/http-setup/certificate-case?alt=plain", "0").status);
+		// The log's entries are committed within a moment of their write; the save's are not, however long.
+		std::this_thread::sleep_for(std::chrono::seconds(3));
 		web.daemon->signal(SIGKILL);
 		web.daemon->waitForExit(ZT::Test::WAIT_MS);
 		const std::string output = web.daemon->output();
 		web.daemon.reset();
 		EXPECT_EQ("2", web.sql("SELECT certificate_case FROM tk_http")) << output;
+		EXPECT_EQ("1", web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def=3042")) << output;
 	}
 	{
 		// A bracket left open does not hold the daemon's stop: the shut-down commits what is open and ends.

@@ -5,6 +5,7 @@
 #include "ZT_Utility/Data/TulDbAtomicWrite.h"
 
 #include <Poco/Data/Statement.h>
+#include <Poco/Exception.h>
 
 namespace ZT {
 namespace Utility {
@@ -14,15 +15,33 @@ namespace {
 
 // Nested savepoints may share the name: ROLLBACK TO and RELEASE act on the innermost one.
 const char* const SAVEPOINT_NAME = "tovak_atomic_write";
+const int TAG_ATOMIC_WRITE = 778;
 
 } // namespace
 
-TulDbAtomicWrite::TulDbAtomicWrite(TulDbSession& session):
+TulDbAtomicWrite::TulDbAtomicWrite(TulDbSession& session, Origin origin):
 	_exclusive(session),
 	_session(session)
 {
 	_session.checkSpaceForWrites();
-	run(std::string("SAVEPOINT ") + SAVEPOINT_NAME);
+	if (origin == Origin::client)
+		_held.emplace(session);
+	else if (_session.holdsWrites())
+	{
+		// The hold keeps a transaction open, which the savepoint joins; the daemon's write needs a commit
+		// of its own to leave it.
+		_session.begin(nullptr, TAG_ATOMIC_WRITE);
+		_paired = true;
+	}
+	try
+	{
+		run(std::string("SAVEPOINT ") + SAVEPOINT_NAME);
+	}
+	catch (...)
+	{
+		closePair();
+		throw;
+	}
 }
 
 TulDbAtomicWrite::~TulDbAtomicWrite()
@@ -38,12 +57,29 @@ TulDbAtomicWrite::~TulDbAtomicWrite()
 	{
 		// The failure that brought us here is what the caller reports.
 	}
+	closePair();
 }
 
 void TulDbAtomicWrite::commit()
 {
 	run(std::string("RELEASE ") + SAVEPOINT_NAME);
 	_committed = true;
+	closePair();
+}
+
+void TulDbAtomicWrite::closePair()
+{
+	if (!_paired)
+		return;
+	_paired = false;
+	try
+	{
+		_session.commit(0, TAG_ATOMIC_WRITE, false);
+	}
+	catch (const Poco::Exception&)
+	{
+		// The write stays pending with the others; a storage fault says so once.
+	}
 }
 
 void TulDbAtomicWrite::run(const std::string& sql)

@@ -14,6 +14,14 @@
 #include <Poco/Path.h>
 #include <Poco/Thread.h>
 
+// The held writes of a configuration save are recorded by SQLite's session extension, which the system's
+// library is built with; its interface is declared only when asked for.
+#ifndef SQLITE_ENABLE_SESSION
+#define SQLITE_ENABLE_SESSION
+#endif
+#ifndef SQLITE_ENABLE_PREUPDATE_HOOK
+#define SQLITE_ENABLE_PREUPDATE_HOOK
+#endif
 #include <sqlite3.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -30,6 +38,21 @@ namespace Data {
 
 TulDbSession* pDB = nullptr;
 
+/// A changeset of SQLite's session extension, freed with it.
+struct TulDbSession::Changeset
+{
+	int size = 0;
+	void* data = nullptr;
+
+	Changeset() = default;
+	Changeset(const Changeset&) = delete;
+	Changeset& operator=(const Changeset&) = delete;
+	~Changeset()
+	{
+		sqlite3_free(data);
+	}
+};
+
 namespace {
 
 const std::size_t LOGIN_TIMEOUT_SECONDS = 60;
@@ -45,6 +68,20 @@ Poco::UInt64 nextSerial()
 {
 	static std::atomic<Poco::UInt64> serials(0);
 	return ++serials;
+}
+
+/// Undoing the held writes: a row that another writer changed since keeps its latest values (it stays with
+/// the held writes), and a reference that the undo would break stops the undo as a whole.
+int keepLatestOrStop(void*, int conflict, sqlite3_changeset_iter*)
+{
+	return conflict == SQLITE_CHANGESET_FOREIGN_KEY ? SQLITE_CHANGESET_ABORT : SQLITE_CHANGESET_OMIT;
+}
+
+/// Doing the held writes again on what was committed: a row that does not take a change as recorded keeps
+/// what it holds.
+int keepWhatIsThere(void*, int, sqlite3_changeset_iter*)
+{
+	return SQLITE_CHANGESET_OMIT;
 }
 
 } // namespace
@@ -130,7 +167,8 @@ bool TulDbSession::spaceBack()
 int TulDbSession::authorize(void* session, int action, const char* first, const char*, const char*, const char*)
 {
 	TulDbSession& self = *static_cast<TulDbSession*>(session);
-	if (!self._storageFault)
+	// The held writes were taken before; undone and done again around a commit, they are no new writes.
+	if (!self._storageFault || self._movingHeldWrites)
 		return SQLITE_OK;
 	switch (action)
 	{
@@ -173,6 +211,11 @@ TulDbSession::~TulDbSession()
 	// Without the lock: a callback in progress needs it to see that the commit was dropped.
 	_commitTimer.stop();
 	finalizeKeptStatements();
+	{
+		// A save left open is committed with the rest below, as the shut-down's forced commit does.
+		const ConnectionHold connection(*this);
+		stopRecorder();
+	}
 
 	try
 	{
@@ -241,8 +284,9 @@ void TulDbSession::commit(unsigned int delayMs, int /*tag*/, bool force)
 	{
 		// The watchdog and the shut-down commit at once or are told that it could not be done; a retry
 		// by the timer would hold a pool thread that the shut-down waits for.
+		// Held writes go with it, as every write did before the hold.
 		dropScheduledCommit();
-		if (!commitStored())
+		if (!commitStored(true))
 			throwNotStored();
 		return;
 	}
@@ -252,7 +296,19 @@ void TulDbSession::commit(unsigned int delayMs, int /*tag*/, bool force)
 		return;
 	}
 
-	const Poco::Int64 delay = static_cast<Poco::Int64>(delayMs) * 1000;
+	try
+	{
+		scheduleCommit(static_cast<Poco::Int64>(delayMs) * 1000);
+	}
+	catch (...)
+	{
+		++_beginCount;
+		throw;
+	}
+}
+
+void TulDbSession::scheduleCommit(Poco::Int64 delay)
+{
 	if (!_scheduled)
 	{
 		_pendingDelay = delay;
@@ -266,7 +322,6 @@ void TulDbSession::commit(unsigned int delayMs, int /*tag*/, bool force)
 		{
 			_scheduled = false;
 			_pendingDelay = 0;
-			++_beginCount;
 			throw;
 		}
 		return;
@@ -298,11 +353,97 @@ void TulDbSession::commitAtOnce(int tag)
 void TulDbSession::rollback(int /*tag*/)
 {
 	Poco::Mutex::ScopedLock lock(_mutex);
+	const ConnectionHold connection(*this);
 	if (isTransaction())
 		Poco::Data::Session::rollback();
 	dropScheduledCommit();
 	if (_beginCount > 0)
 		--_beginCount;
+	if (_holds > 0)
+	{
+		// The held writes went with the rest; the hold goes on for those still to come.
+		Poco::Data::Session::begin();
+		startRecorder();
+	}
+}
+
+void TulDbSession::holdWrites()
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	checkSpaceForWrites();
+	const ConnectionHold connection(*this);
+	if (!isTransaction())
+		Poco::Data::Session::begin();
+	if (!_recorder)
+		startRecorder();
+	++_holds;
+}
+
+void TulDbSession::releaseHeldWrites()
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	if (_holds == 0)
+		throw Poco::InvalidAccessException("No writes are held");
+	if (--_holds > 0)
+		return;
+	{
+		const ConnectionHold connection(*this);
+		stopRecorder();
+	}
+	if (!isTransaction())
+		return;
+	if (_beginCount == 0)
+	{
+		if (!commitNow())
+			throwNotStored();
+		return;
+	}
+	// Another writer is inside its pair: the commit is due at once and goes out when that pair closes.
+	scheduleCommit(0);
+}
+
+bool TulDbSession::holdsWrites() const
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	return _holds > 0;
+}
+
+void TulDbSession::startRecorder()
+{
+	stopRecorder();
+	sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
+	sqlite3_session* recorder = nullptr;
+	int rc = sqlite3session_create(db, "main", &recorder);
+	if (rc == SQLITE_OK)
+		rc = sqlite3session_attach(recorder, nullptr);
+	if (rc != SQLITE_OK)
+	{
+		sqlite3session_delete(recorder);
+		Poco::Data::SQLite::Utility::throwException(db, rc, "the record of held writes");
+	}
+	sqlite3session_enable(recorder, 0);
+	_recorder = recorder;
+}
+
+void TulDbSession::stopRecorder()
+{
+	if (!_recorder)
+		return;
+	sqlite3session_delete(_recorder);
+	_recorder = nullptr;
+}
+
+TulDbSession::HeldWrite::HeldWrite(TulDbSession& session):
+	_recorder(session._recorder)
+{
+	if (_recorder)
+		sqlite3session_enable(_recorder, 1);
+}
+
+TulDbSession::HeldWrite::~HeldWrite()
+{
+	if (_recorder)
+		sqlite3session_enable(_recorder, 0);
 }
 
 void TulDbSession::callbackCommitTimer(Poco::Timer& /*timer*/)
@@ -512,7 +653,7 @@ void TulDbSession::throwNotStored() const
 	throw Poco::IOException("Write failed: " + storageFaultReason());
 }
 
-bool TulDbSession::commitStored()
+bool TulDbSession::commitStored(bool withHeldWrites)
 {
 	if (!isTransaction())
 	{
@@ -528,7 +669,13 @@ bool TulDbSession::commitStored()
 		enterStorageFault(noSpaceReason());
 		return false;
 	}
+	// No other thread's statement sees the held writes set aside.
+	const ConnectionHold connection(*this);
+	Changeset held;
+	if (!withHeldWrites && _recorder && !setHeldWritesAside(held))
+		return true;
 	flushAndSyncFiles();
+	bool stored = true;
 	try
 	{
 		Poco::Data::Session::commit();
@@ -536,12 +683,59 @@ bool TulDbSession::commitStored()
 	catch (const Poco::Exception& e)
 	{
 		if (!isStorageError(e))
+		{
+			takeHeldWritesBack(held);
 			throw;
+		}
 		enterStorageFault(e.displayText() + (isTransaction() ? "" : " (the pending changes were lost)"));
-		return false;
+		stored = false;
 	}
-	leaveStorageFault();
-	return true;
+	takeHeldWritesBack(held);
+	if (stored)
+		leaveStorageFault();
+	return stored;
+}
+
+bool TulDbSession::setHeldWritesAside(Changeset& held)
+{
+	sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
+	int rc = sqlite3session_changeset(_recorder, &held.size, &held.data);
+	Changeset undo;
+	if (rc == SQLITE_OK && held.size > 0)
+		rc = sqlite3changeset_invert(held.size, held.data, &undo.size, &undo.data);
+	if (rc == SQLITE_OK && undo.size > 0)
+	{
+		_movingHeldWrites = true;
+		rc = sqlite3changeset_apply(db, undo.size, undo.data, nullptr, &keepLatestOrStop, nullptr);
+		_movingHeldWrites = false;
+	}
+	if (rc == SQLITE_OK)
+		return true;
+	// The undo was rolled back as a whole: everything stays pending, held or not, until the next commit.
+	std::cout << LogHelper::timeStamp(false) << " The writes of the open configuration save could not be set apart for"
+		" a commit (" << sqlite3_errstr(rc) << "); the other writes wait with them" << std::endl;
+	return false;
+}
+
+void TulDbSession::takeHeldWritesBack(const Changeset& held)
+{
+	if (_holds == 0)
+		return;
+	if (!isTransaction())
+		Poco::Data::Session::begin();
+	// What is held from here on is told from what was committed by a record of its own.
+	startRecorder();
+	if (held.size == 0)
+		return;
+	sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
+	_movingHeldWrites = true;
+	sqlite3session_enable(_recorder, 1);
+	const int rc = sqlite3changeset_apply(db, held.size, held.data, nullptr, &keepWhatIsThere, nullptr);
+	sqlite3session_enable(_recorder, 0);
+	_movingHeldWrites = false;
+	if (rc != SQLITE_OK)
+		std::cout << LogHelper::timeStamp(false) << " The writes of the open configuration save could not be taken"
+			" back after a commit (" << sqlite3_errstr(rc) << "): they are lost" << std::endl;
 }
 
 void TulDbSession::dropScheduledCommit()

@@ -9,6 +9,7 @@
 
 #include "ZT_Utility/Data/TulDbSession.h"
 
+#include <optional>
 #include <string>
 
 namespace ZT {
@@ -22,9 +23,19 @@ class TulDbAtomicWrite
 	/// nests in it, and a roll back undoes only the writes made under it, never that component's;
 	/// outside one it is a transaction of its own. Like TulDbSession::begin(), it enters the session's
 	/// storage fault when the file system lacks the space for a commit, and its writes are then refused.
+	///
+	/// While the session holds writes (a client's configuration save, TulDbSession::holdWrites()), a
+	/// client's write is one of the held writes, and the daemon's own is committed as without the hold.
 {
 public:
-	explicit TulDbAtomicWrite(TulDbSession& session);
+	enum class Origin
+	{
+		daemon,
+		client
+			/// A request of a client of the web service.
+	};
+
+	explicit TulDbAtomicWrite(TulDbSession& session, Origin origin = Origin::daemon);
 		/// Reserves the session, checks the space for a commit and opens the savepoint.
 
 	~TulDbAtomicWrite();
@@ -39,8 +50,13 @@ public:
 private:
 	void run(const std::string& sql);
 
+	void closePair();
+
 	TulDbSession::ExclusiveUse _exclusive;
 	TulDbSession& _session;
+	std::optional<TulDbSession::HeldWrite> _held;
+	bool _paired = false;
+		/// A write of the daemon during a hold: its own begin() and commit() have it committed.
 	bool _committed = false;
 };
 

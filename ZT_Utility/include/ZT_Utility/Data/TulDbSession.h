@@ -23,6 +23,7 @@
 #include <vector>
 
 struct sqlite3_mutex;
+struct sqlite3_session;
 struct sqlite3_stmt;
 
 namespace ZT {
@@ -117,6 +118,41 @@ public:
 
 	void rollback(int tag);
 		/// Rolls the open transaction back (every caller's writes in it) and drops the scheduled commit.
+
+	void holdWrites();
+		/// Opens a hold of the writes made under a HeldWrite (a client's configuration save): they stay in the
+		/// open transaction, uncommitted, until the last hold is released, while every other write on the
+		/// session is committed as usual. At each real commit during a hold, the held writes are undone in the
+		/// transaction, the rest is committed, and the held writes are done again in the next transaction
+		/// (SQLite's session extension records them as their net change of each row). A row that another
+		/// writer changed after a held write goes with the held writes, its latest values kept; a held write
+		/// whose undo would break a reference of another writer's row keeps every write in the transaction
+		/// until the next commit. Holds count: each holdWrites() is ended by one releaseHeldWrites(). Opens
+		/// a transaction when none is open.
+
+	void releaseHeldWrites();
+		/// Ends one hold. The last one commits every write at once, held or not, when no caller is inside its
+		/// begin()/commit() pair; while one is, the commit is due at once and is made by the commit() that
+		/// closes the last pair. Throws Poco::InvalidAccessException without a hold, and Poco::IOException
+		/// when a storage fault keeps the commit from being made (the writes stay pending).
+
+	bool holdsWrites() const;
+		/// True while a hold is open.
+
+	class HeldWrite
+		/// While it lives, the writes on the session are recorded as held writes when a hold is open. Only
+		/// under ExclusiveUse, so that no other thread's statement is taken for one of them.
+	{
+	public:
+		explicit HeldWrite(TulDbSession& session);
+		~HeldWrite();
+
+		HeldWrite(const HeldWrite&) = delete;
+		HeldWrite& operator=(const HeldWrite&) = delete;
+
+	private:
+		sqlite3_session* _recorder;
+	};
 
 	void checkSpaceForWrites();
 		/// Enters the storage fault when the database's file system lacks STORAGE_RESERVE_BYTES, so that a
@@ -242,10 +278,16 @@ private:
 		/// a storage fault keeps the transaction open: the timer then tries again.
 	[[noreturn]] void throwNotStored() const;
 		/// Poco::IOException "Write failed: " with the reason of the storage fault.
-	bool commitStored();
+	struct Changeset;
+	bool commitStored(bool withHeldWrites = false);
 		/// Syncs the registered files and commits the open transaction when the file system has the
 		/// space, ends a storage fault once it has; false (with the fault entered) when it could not
-		/// commit for space or I/O. Under the lock.
+		/// commit for space or I/O. Under the lock. Held writes are set aside for the commit and taken
+		/// back after it, unless withHeldWrites commits them too; the hold goes on either way.
+	bool setHeldWritesAside(Changeset& held);
+		/// Undoes the held writes in the transaction, their changeset kept in held; false when they stay.
+	void takeHeldWritesBack(const Changeset& held);
+		/// While a hold is open: opens the next transaction with a new record and does the held writes again.
 	std::string noSpaceReason() const;
 	void enterStorageFault(const std::string& reason);
 	void leaveStorageFault();
@@ -255,6 +297,11 @@ private:
 	static int authorize(void* session, int action, const char* first, const char* second, const char* database,
 		const char* trigger);
 	void dropScheduledCommit();
+	void startRecorder();
+		/// A new recorder of held writes, disabled until a HeldWrite enables it; under the connection.
+	void stopRecorder();
+	void scheduleCommit(Poco::Int64 delay);
+		/// Schedules the real commit at most delay microseconds from now; under the lock.
 
 	const Poco::UInt64 _serial;
 	int _beginCount = 0;
@@ -266,7 +313,7 @@ private:
 		/// A commit is scheduled (a delay of 0 is a commit due now, not "none").
 	bool _timerActive = false;
 		/// The timer's callback is running or about to run and will see a changed schedule.
-	Poco::Mutex _mutex;
+	mutable Poco::Mutex _mutex;
 	std::condition_variable_any _scheduleChanged;
 	std::vector<FILE*> _files;
 	std::unordered_map<std::string, KeptStatement> _keptStatements;
@@ -279,6 +326,11 @@ private:
 		/// Microseconds of Poco::Clock when spaceBack() last asked the file system.
 	mutable std::mutex _faultMutex;
 	std::string _faultReason;
+	unsigned int _holds = 0;
+	sqlite3_session* _recorder = nullptr;
+		/// Records the held writes while a hold is open; null otherwise.
+	bool _movingHeldWrites = false;
+		/// The held writes are undone or done again: a storage fault does not refuse their statements.
 };
 
 /// The session of the main configuration database; null until the daemon opens the database and

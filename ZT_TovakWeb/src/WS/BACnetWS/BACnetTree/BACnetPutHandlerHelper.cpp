@@ -64,7 +64,6 @@ namespace
 	const char* const SOURCE = "src/WS/BACnetWS/BACnetPutHandlerHelper";
 	const unsigned int LOG_DEF_BODY_NOT_PARSED = 3042;
 	const unsigned int LOG_DEF_REQUEST_FAILED = 3041;
-	const int SAVE_TAG = 777;
 	const char* const NULL_BASE = "Null";
 
 	void logNotConverted(int line)
@@ -212,7 +211,7 @@ namespace
 					try
 					{
 						if (ZT::Utility::Data::pDB)
-							ZT::Utility::Data::pDB->commitAtOnce(SAVE_TAG);
+							ZT::Utility::Data::pDB->releaseHeldWrites();
 					}
 					catch (const Poco::Exception& e)
 					{
@@ -713,7 +712,9 @@ void BACnetPutHandlerHelper::prepareSave(bool terminate, std::string& result)
 		BaseHandlerHelper::staticEventStopWebServer.reset();
 		Poco::Util::ServerApplication::terminate();
 	}
-	ZT::Utility::Data::pDB->begin(nullptr, SAVE_TAG);
+	// The client's writes wait in the session until the save is completed; the daemon's own writes go on
+	// being committed meanwhile.
+	ZT::Utility::Data::pDB->holdWrites();
 	saveHold().prepared(terminate);
 }
 
@@ -723,7 +724,7 @@ void BACnetPutHandlerHelper::saveCompleted(bool terminate, std::string& result)
 		throw Poco::InvalidAccessException("No configuration save is open");
 	// The client is told the save is stored: it is on disk before the answer, and a save opened next
 	// cannot join it.
-	ZT::Utility::Data::pDB->commitAtOnce(SAVE_TAG);
+	ZT::Utility::Data::pDB->releaseHeldWrites();
 	result = "1";
 	if (terminate)
 	{

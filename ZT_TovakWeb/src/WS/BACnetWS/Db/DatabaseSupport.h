@@ -79,7 +79,8 @@ bool written(SessionGetter getSession, const char* file, int line, Body&& body)
 	return guarded(file, line, [&]
 	{
 		const SessionPtr session = getSession();
-		AtomicWrite write(*session);
+		// A write of a client is held with the others of its configuration save, while one is open.
+		AtomicWrite write(*session, AtomicWrite::Origin::client);
 		body();
 		write.commit();
 	});
