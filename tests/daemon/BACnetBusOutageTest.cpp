@@ -5,6 +5,7 @@
 #include "ChildProcess.h"
 #include "DaemonHome.h"
 #include "NodePeer.h"
+#include "ReliabilityRounds.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,15 @@
 #include <unistd.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using BACnetStackNetTest::NodePeer;
 using ZT::Test::ChildProcess;
+using ZT::Test::COMMUNICATION_FAILURE;
 using ZT::Test::DaemonHome;
+using ZT::Test::NO_FAULT_DETECTED;
+using Round = ZT::Test::ReliabilityRound;
 
 namespace {
 
@@ -27,42 +30,10 @@ const long WAIT_MS = 60000;
 /// The demo's input that follows the 1-Wire temperature sensor.
 const char* const ANALOG_INPUT = "0";
 const char* const INSTANCE = "1";
-/// Reliability as @bacnet-js/client decodes it: application tag 9 (Enumerated) and the value.
-const char* const NO_FAULT_DETECTED = "9:0";
-const char* const COMMUNICATION_FAILURE = "9:12";
-
-/// One round of bacnet-js-reliability-client.js: Present_Value, Reliability and Status_Flags.
-struct Round
-{
-	std::string presentValue;
-	std::string reliability;
-	std::string flags; ///< in-alarm, fault, overridden, out-of-service, each 0 or 1.
-	std::string line;
-
-	bool fault() const { return flags.size() == 4 && flags[1] == '1'; }
-};
 
 std::vector<Round> watch(const DaemonHome& home, int seconds, bool untilGood, std::string& log)
 {
-	std::vector<std::string> arguments{std::to_string(home.bacnetPort()), ANALOG_INPUT, INSTANCE, std::to_string(seconds), "500"};
-	if (untilGood)
-		arguments.push_back("until-good");
-	const NodePeer::Conversation talk = NodePeer::converse("bacnet-js-reliability-client.js", arguments);
-	log = talk.log;
-	std::vector<Round> rounds;
-	for (const auto& line: talk.lines)
-	{
-		if (line.first != "read")
-			continue;
-		Round round;
-		round.line = line.second;
-		std::istringstream words(line.second);
-		std::string word;
-		words >> round.presentValue >> word >> round.reliability >> word >> round.flags;
-		rounds.push_back(round);
-	}
-	EXPECT_EQ(talk.step("done"), "ok") << talk.log;
-	return rounds;
+	return ZT::Test::watchReliability(home, ANALOG_INPUT, INSTANCE, seconds, untilGood, log);
 }
 
 } // namespace

@@ -60,6 +60,7 @@ int KemObject::_maxCommitTimeoutMilliSec = -1;
 int KemObject::_dbStatementUseCnt = 0;
 Poco::Data::Statement* KemObject::_pDbStatementUpdatePropertyValue = nullptr;
 Poco::Data::Statement* KemObject::_pDbStatementGetPropertyValueInfo = nullptr;
+Poco::Data::Statement* KemObject::_pDbStatementGetCatalogueInfo = nullptr;
 sqlite3_stmt* KemObject::_pDbStatementGetPropertyValue = nullptr;
 sqlite3* KemObject::_pDbStatementGetPropertyValueConnection = nullptr;
 Poco::AutoPtr<Poco::Data::SessionImpl> KemObject::_pStoredValuesSession;
@@ -159,6 +160,8 @@ KemObject::~KemObject()
 		_pDbStatementUpdatePropertyValue = nullptr;
 		delete _pDbStatementGetPropertyValueInfo;
 		_pDbStatementGetPropertyValueInfo = nullptr;
+		delete _pDbStatementGetCatalogueInfo;
+		_pDbStatementGetCatalogueInfo = nullptr;
 		sqlite3_finalize(_pDbStatementGetPropertyValue);
 		_pDbStatementGetPropertyValue = nullptr;
 		_pDbStatementGetPropertyValueConnection = nullptr;

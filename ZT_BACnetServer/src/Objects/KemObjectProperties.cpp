@@ -65,6 +65,20 @@ namespace {
 		return std::find(list.begin(), list.end(), propertyId) != list.end();
 	}
 
+	/// The description of a property of an object by its stored row, and by the catalogue alone (for a
+	/// property the object serves without a row): the object row id and property id bound in, the
+	/// columns of DataGPV read out.
+	const char* const PROPERTY_ROW_INFO = "SELECT a.id_bn_object_type,a.id_bn_device,b.id_bn_device_object_property,"
+		"c.id_bn_datatype,c.tag,c.tag_structure,c.list_request_types,c.optional,c.managed_internally,"
+		"ifnull(b.id_dv_port,-1),ifnull(b.id_ap_app_property_instance,-1),c.empty_allowed FROM bn_device_object a,"
+		"bn_device_object_property b,bn_properties_in_object c WHERE b.id_bn_device_object=a.id_bn_device_object "
+		"AND b.id_bn_properties_in_object = c.id_bn_properties_in_object AND b.id_bn_device_object=? AND "
+		"c.id_bn_property_type=?";
+	const char* const CATALOGUE_INFO = "SELECT a.id_bn_object_type,a.id_bn_device,-1,c.id_bn_datatype,c.tag,"
+		"c.tag_structure,c.list_request_types,c.optional,c.managed_internally,-1,-1,c.empty_allowed FROM "
+		"bn_device_object a,bn_properties_in_object c WHERE c.id_bn_object_type=a.id_bn_object_type AND "
+		"a.id_bn_device_object=? AND c.id_bn_property_type=?";
+
 	bool isWholeValue(unsigned int arrayIndex, int tagStructure)
 	{
 		return arrayIndex == 0 || arrayIndex == BACNET_ARRAY_ALL || tagStructure != 1;
@@ -84,26 +98,10 @@ int KemObject::dbGetPropertyValueInfo(int propertyId, DataPropertyValueInfo& inf
 	if (_propValueInfosMissing.count(key) != 0 || _unreadableStoredValues.count(key) != 0)
 		return 0;
 
-	Poco::Data::Statement& select = sharedStatement(_pDbStatementGetPropertyValueInfo);
-	// The statement text is attached to each statement the first object alive creates; later
-	// lookups only re-bind _gpv and execute.
-	if (select.toString().empty())
-	{
-		select << "SELECT a.id_bn_object_type,a.id_bn_device,b.id_bn_device_object_property,c.id_bn_datatype,c.tag,"
-				"c.tag_structure,c.list_request_types,c.optional,c.managed_internally,ifnull(b.id_dv_port,-1),"
-				"ifnull(b.id_ap_app_property_instance,-1),c.empty_allowed FROM bn_device_object a,"
-				"bn_device_object_property b,bn_properties_in_object c WHERE b.id_bn_device_object=a.id_bn_device_object "
-				"AND b.id_bn_properties_in_object = c.id_bn_properties_in_object AND b.id_bn_device_object=? AND "
-				"c.id_bn_property_type=?",
-			use(_gpv.idBnDeviceObject), use(_gpv.propertyId),
-			into(_gpv.objectType), into(_gpv.idBnDevice), into(_gpv.idBnDeviceObjectProperty), into(_gpv.dataType),
-			into(_gpv.tag), into(_gpv.tagStructure), into(_gpv.listRequestTypes), into(_gpv.optional),
-			into(_gpv.managedInternally), into(_gpv.idDvPort), into(_gpv.idApAppPropertyInstance),
-			into(_gpv.emptyAllowed);
-	}
 	_gpv.idBnDeviceObject = _idBnDeviceObject;
 	_gpv.propertyId = propertyId;
-	if (select.execute() == 0)
+	if (selectPropertyInfo(_pDbStatementGetPropertyValueInfo, PROPERTY_ROW_INFO) == 0
+		&& !(servedWithoutStoredRow(propertyId) && selectPropertyInfo(_pDbStatementGetCatalogueInfo, CATALOGUE_INFO) != 0))
 	{
 		if (_pParentDeviceObject)
 			_propValueInfosMissing.insert(key);
@@ -140,6 +138,29 @@ int KemObject::dbGetPropertyValueInfo(int propertyId, DataPropertyValueInfo& inf
 	}
 	_propValueInfos[key] = info;
 	return 1;
+}
+
+
+std::size_t KemObject::selectPropertyInfo(Poco::Data::Statement*& pStatement, const char* query)
+{
+	Poco::Data::Statement& select = sharedStatement(pStatement);
+	// The statement text is attached to each statement the first object alive creates; later
+	// lookups only re-bind _gpv and execute.
+	if (select.toString().empty())
+	{
+		select << query, use(_gpv.idBnDeviceObject), use(_gpv.propertyId),
+			into(_gpv.objectType), into(_gpv.idBnDevice), into(_gpv.idBnDeviceObjectProperty), into(_gpv.dataType),
+			into(_gpv.tag), into(_gpv.tagStructure), into(_gpv.listRequestTypes), into(_gpv.optional),
+			into(_gpv.managedInternally), into(_gpv.idDvPort), into(_gpv.idApAppPropertyInstance),
+			into(_gpv.emptyAllowed);
+	}
+	return select.execute();
+}
+
+
+bool KemObject::servedWithoutStoredRow(int) const
+{
+	return false;
 }
 
 

@@ -592,7 +592,7 @@ bool KemObject::writeProperty(DataWriteProperty& wp)
 		if ((objectType == OBJECT_TRENDLOG || objectType == OBJECT_TREND_LOG_MULTIPLE) && record.object_property != PROP_LOG_BUFFER)
 		{
 			DataPropertyValueInfo logBuffer;
-			if (dbGetPropertyValueInfo(PROP_LOG_BUFFER, logBuffer) > 0)
+			if (dbGetPropertyValueInfo(PROP_LOG_BUFFER, logBuffer) > 0 && logBuffer.idBnDeviceObjectProperty >= 0)
 				Gateway::KemApduGateway::setReadRangeRefTime(logBuffer.idBnDeviceObjectProperty, Poco::Timestamp(0), false);
 		}
 		if (Gateway::KemApduGateway::writeProperty(info, wp))

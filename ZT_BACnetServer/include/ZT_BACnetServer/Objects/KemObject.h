@@ -244,7 +244,13 @@ public:
 		/// Inverts a binary value when the object has a Polarity of reverse; false here.
 
 	virtual int dbGetPropertyValueInfo(int propertyId, DataPropertyValueInfo& info) const;
-		/// 1 with info filled, 0 when the object has no row for the property.
+		/// 1 with info filled, 0 when the object has no row for the property (and does not serve it
+		/// without one).
+
+	virtual bool servedWithoutStoredRow(int propertyId) const;
+		/// Whether the object class holds the property itself, so that it is served as the catalogue
+		/// describes it also when the object has no stored row of it (idBnDeviceObjectProperty -1).
+		/// None here.
 
 	virtual bool dbGetPropertyValue(int idBnDeviceObjectProperty, std::string& text) const;
 		/// The stored text of the row ("NULL" for a NULL column); false with an empty text when the
@@ -461,6 +467,8 @@ public:
 
 	static Poco::Data::Statement* _pDbStatementUpdatePropertyValue;
 	static Poco::Data::Statement* _pDbStatementGetPropertyValueInfo;
+	static Poco::Data::Statement* _pDbStatementGetCatalogueInfo;
+		/// The catalogue's description of a property of an object, for one served without a row.
 	static sqlite3_stmt* _pDbStatementGetPropertyValue;
 	static sqlite3* _pDbStatementGetPropertyValueConnection;
 		/// The stored-value read, prepared on first use on the connection it names.
@@ -548,6 +556,10 @@ protected:
 
 	static Poco::Data::Statement& sharedStatement(Poco::Data::Statement*& pStatement);
 		/// One of the shared statements, made on the main database at its first use.
+
+	static std::size_t selectPropertyInfo(Poco::Data::Statement*& pStatement, const char* query);
+		/// Reads the description of the property of the object that _gpv names into _gpv with the
+		/// shared statement, made of the query at its first use; the rows read (0 or 1).
 
 private:
 	KemObject(const KemObject&) = delete;

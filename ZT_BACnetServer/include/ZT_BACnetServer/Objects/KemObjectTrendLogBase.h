@@ -100,6 +100,8 @@ public:
 	void handlerResponseFail(int invokeId, const ZT::BACnet::DataError& error) override;
 	void handlerResponseCOV(int invokeId, const ZT::BACnet::Client::DataResponseCOV& response) override;
 	int descReadProperty(BACnet_Read_Property_Data& rp, ZT::BACnet::ValueContainer* out, std::string* text = nullptr) override;
+	bool servedWithoutStoredRow(int propertyId) const override;
+		/// Log_Buffer: the log holds its records itself, with or without a stored row of the property.
 	bool descWriteProperty(ZT::BACnet::DataWriteProperty& wp, const DataPropertyValueInfo& info,
 		const ZT::BACnet::ValueContainer& value) override;
 	void systemClockChanged(int change) override;

@@ -1007,8 +1007,9 @@ bool KemObjectTrendLogBase::setReliability(std::uint32_t reliability, bool force
 
 void KemObjectTrendLogBase::apduGatewaySetRefTime(bool startNow)
 {
+	// The gateway collects a remote log into the stored row of its buffer; a log without one has none to fill.
 	DataPropertyValueInfo info;
-	if (!dbGetPropertyValueInfo(PROP_LOG_BUFFER, info))
+	if (!dbGetPropertyValueInfo(PROP_LOG_BUFFER, info) || info.idBnDeviceObjectProperty < 0)
 		return;
 	Poco::Timestamp reference(1);
 	const std::uint32_t size = _props.bufferSize;

@@ -60,6 +60,11 @@ int KemObjectTrendLogBase::descReadProperty(BACnet_Read_Property_Data& rp, ZT::B
 	}
 }
 
+bool KemObjectTrendLogBase::servedWithoutStoredRow(int propertyId) const
+{
+	return propertyId == PROP_LOG_BUFFER;
+}
+
 bool KemObjectTrendLogBase::descWriteProperty(ZT::BACnet::DataWriteProperty& wp, const DataPropertyValueInfo& info,
 	const ZT::BACnet::ValueContainer& value)
 {

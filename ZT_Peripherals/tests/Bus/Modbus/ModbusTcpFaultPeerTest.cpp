@@ -1,8 +1,9 @@
 // A Modbus TCP bus against a server that misbehaves as servers in the field do: one that answers late for a
 // while, one that closes the connection after each answer, one that is gone. The server is
-// tests/support/modbus/faulty_modbus_server.py, driven through its standard input.
+// tests/support/modbus/faulty_modbus_server.py.
 
 #include "../BusManagerRunner.h"
+#include "FaultyModbusServer.h"
 #include "ModbusConfig.h"
 
 #include "PeripheralConfig.h"
@@ -13,9 +14,6 @@
 #include "ZT_Utility/KemLogSystem.h"
 
 #include <Poco/Net/ServerSocket.h>
-#include <Poco/Pipe.h>
-#include <Poco/Process.h>
-#include <Poco/StringTokenizer.h>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +21,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <poll.h>
 #include <unistd.h>
 
 using ZT::Peripherals::BUS_MODBUS;
@@ -35,60 +32,6 @@ namespace {
 const unsigned int LOG_TCP_CONNECT = 514;
 const unsigned int LOG_PREPARE_FAILED = 517;
 const unsigned int LOG_PORT_WORKS_AGAIN = 625;
-
-/// The misbehaving server on the port (0: a free one), ended with the end of its input.
-class FaultyServer
-{
-public:
-    explicit FaultyServer(int port = 0)
-    {
-        Poco::Process::Args args{ZT::Test::sourceDir() + "/tests/support/modbus/faulty_modbus_server.py"};
-        if (port != 0)
-            args.push_back(std::to_string(port));
-        _pHandle.reset(new Poco::ProcessHandle(Poco::Process::launch("/usr/bin/python3", args, &_in, &_out, nullptr)));
-        const Poco::StringTokenizer words(line(), " ", Poco::StringTokenizer::TOK_IGNORE_EMPTY);
-        if (words.count() != 4 || words[0] != "listening")
-            throw std::runtime_error("the faulty Modbus server did not start");
-        _port = words[3];
-    }
-
-    ~FaultyServer()
-    {
-        _in.close(Poco::Pipe::CLOSE_WRITE);
-        _pHandle->wait();
-    }
-
-    const std::string& port() const { return _port; }
-
-    std::string command(const std::string& text)
-    {
-        const std::string withEnd = text + "\n";
-        _in.writeBytes(withEnd.data(), static_cast<int>(withEnd.size()));
-        return line();
-    }
-
-private:
-    /// Its next output line, waiting at most 10 s.
-    std::string line()
-    {
-        std::string text;
-        char c = 0;
-        for (;;)
-        {
-            pollfd readable{_out.readHandle(), POLLIN, 0};
-            if (::poll(&readable, 1, 10000) <= 0 || _out.readBytes(&c, 1) != 1)
-                throw std::runtime_error("the faulty Modbus server did not answer");
-            if (c == '\n')
-                return text;
-            text += c;
-        }
-    }
-
-    Poco::Pipe _in;
-    Poco::Pipe _out;
-    std::unique_ptr<Poco::ProcessHandle> _pHandle;
-    std::string _port;
-};
 
 /// A Modbus TCP bus of a test database with one device (slave 1) at 127.0.0.1 and the TCP port, one holding register
 /// of it (a 16-bit unsigned number) read with a time-out of 300 ms, its manager and the log system.
@@ -148,20 +91,20 @@ protected:
 
 TEST_F(ModbusTcpFaultTest, AfterLateAnswersTheNextReadsGetTheCurrentValueAndNotTheLateOnes)
 {
-    FaultyServer server;
-    server.command("value 41");
+    ZT::Test::FaultyModbusServer server;
+    server.value(41);
     start(server.port());
     ASSERT_EQ(read(), 41);
 
     // Answers 1.2 s late against a time-out of 300 ms: every read fails, and the late answers pile up on the way.
-    server.command("delay 1200");
+    server.delay(1200);
     for (int i = 0; i < 3; ++i)
         EXPECT_LT(read(), 0) << i;
 
     // Prompt again with a new value: the next read or the one after it has the current value, and so do all
     // that follow; none of them takes an answer to an earlier request for its own.
-    server.command("value 48");
-    server.command("delay 0");
+    server.value(48);
+    server.delay(0);
     long value = read();
     if (value != 48)
         value = read();
@@ -172,9 +115,9 @@ TEST_F(ModbusTcpFaultTest, AfterLateAnswersTheNextReadsGetTheCurrentValueAndNotT
 
 TEST_F(ModbusTcpFaultTest, AServerThatClosesAfterEachAnswerIsReadAtEveryPoll)
 {
-    FaultyServer server;
-    server.command("value 7");
-    server.command("close 1");
+    ZT::Test::FaultyModbusServer server;
+    server.value(7);
+    server.closeAfterEachAnswer(true);
     start(server.port());
     for (int i = 0; i < 8; ++i)
     {
@@ -196,8 +139,8 @@ TEST_F(ModbusTcpFaultTest, AServerThatIsGoneIsLoggedOnceAndOnceWhenItAnswersAgai
     for (int i = 0; i < 10; ++i)
         EXPECT_LT(read(), 0) << i;
 
-    FaultyServer server(tcpPort);
-    server.command("value 3");
+    ZT::Test::FaultyModbusServer server(tcpPort);
+    server.value(3);
     EXPECT_EQ(read(), 3);
     EXPECT_EQ(read(), 3);
     EXPECT_TRUE(runner.stop());

@@ -1,0 +1,177 @@
+// The daemon Tovak serving the demo's Analog Input 1 from a holding register of a Modbus TCP server that misbehaves
+// as servers in the field do (tests/support/modbus/faulty_modbus_server.py): one that answers late for a while, one
+// that closes the connection after each answer, one that is gone. @bacnet-js/client watches the input as a polling
+// client does; what it reads, and what the controller's log holds, must tell the server's state and nothing else.
+
+#include "ChildProcess.h"
+#include "DaemonHome.h"
+#include "FaultyModbusServer.h"
+#include "NodePeer.h"
+#include "ReliabilityRounds.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using BACnetStackNetTest::NodePeer;
+using ZT::Test::ChildProcess;
+using ZT::Test::DaemonHome;
+using ZT::Test::FaultyModbusServer;
+using ZT::Test::ReliabilityRound;
+
+namespace {
+
+const long WAIT_MS = 60000;
+const char* const BACNET_STARTED = " ------- BACnet Server/Client is started ";
+/// The demo's Analog Input 1.
+const char* const ANALOG_INPUT = "0";
+const char* const INSTANCE = "1";
+
+/// The log entries of a connection to a Modbus TCP server that failed, and of the transfer that failed with it.
+const char* const LOG_TCP_CONNECT = "514";
+const char* const LOG_PREPARE_FAILED = "517";
+
+/// A Modbus TCP bus (type 201, topology 1) in place of the demo's 1-Wire bus: a device (slave 1) at the server's
+/// address with one port, holding register 40 (function code 3 in the upper 16 bits of the property), two octets
+/// most significant first, read with a time-out of 500 ms and polled every 500 ms as a real number of scale 1;
+/// Present_Value of the demo's Analog Input 1 follows the port.
+std::string modbusBus(const std::string& tcpPort)
+{
+	return "UPDATE dv_bus SET enabled = 0 WHERE id_dv_bus = 2;"
+		"INSERT INTO dv_product (id_dv_product, id_dv_vendor, id_product, id_dv_bus_type, name)"
+		" VALUES (20, 1, 20, 201, 'Heat meter');"
+		"INSERT INTO dv_property (id_dv_property, id_dv_product, property_id, name, buffer_size, msb_first,"
+		" swap_bytes_in_word, timeout_read) VALUES (20, 20, " + std::to_string((3 << 16) | 40)
+		+ ", 'flow temperature', 2, 1, 1, 500);"
+		"INSERT INTO dv_bus (id_dv_bus, bus_id, id_dv_bus_type, id_dv_controller, name, enabled, id_dv_bus_topology)"
+		" VALUES (20, 20, 201, 1, 'Modbus TCP', 1, 1);"
+		"INSERT INTO dv_device (id_dv_device, id_dv_product, id_dv_bus, name, template, enabled)"
+		" VALUES (20, 20, 20, 'Heat meter', 0, 1);"
+		"INSERT INTO dv_port (id_dv_port, id_dv_device, id_dv_property, id_dv_port_parent, id_dv_port_set, name, enabled)"
+		" VALUES (20, 20, 20, 20, 20, 'Flow temperature', 1);"
+		"INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_device, value) VALUES"
+		" (51, 20, '1'), (53, 20, '127.0.0.1'), (54, 20, '" + tcpPort + "');"
+		"INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_port, value) VALUES"
+		" (105, 20, '4'), (108, 20, '1'), (109, 20, '1'), (110, 20, '500');"
+		"UPDATE bn_device_object_property SET id_dv_port = 20 WHERE id_dv_port = 1;";
+}
+
+/// The demo with its Analog Input 1 on the server's register, the server and the daemon.
+class BACnetModbusFault: public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		std::string installLog;
+		if (!NodePeer::install(installLog))
+			GTEST_SKIP() << "@bacnet-js/client cannot be installed: " << installLog;
+		server = std::make_unique<FaultyModbusServer>();
+		home.prepareDemo();
+		home.exec(modbusBus(server->port()));
+	}
+
+	void start()
+	{
+		daemon = home.start();
+		ASSERT_TRUE(daemon->waitForOutput(BACNET_STARTED, WAIT_MS)) << daemon->output();
+	}
+
+	std::vector<ReliabilityRound> watch(int seconds, bool untilGood)
+	{
+		return ZT::Test::watchReliability(home, ANALOG_INPUT, INSTANCE, seconds, untilGood, log);
+	}
+
+	/// Watches until the input is good; it must then show the value.
+	void awaitGood(const std::string& value)
+	{
+		const std::vector<ReliabilityRound> rounds = watch(30, true);
+		ASSERT_FALSE(rounds.empty()) << log;
+		ASSERT_TRUE(rounds.back().good()) << log << daemon->output();
+		ASSERT_EQ(rounds.back().presentValue, value) << log;
+	}
+
+	/// The entries of the log definition in the controller's log, once the daemon has ended.
+	std::string logged(const char* definition)
+	{
+		if (daemon)
+		{
+			daemon->signal(SIGTERM);
+			EXPECT_EQ(daemon->waitForExit(WAIT_MS), 0) << daemon->output();
+			daemon.reset();
+		}
+		return home.query(std::string("SELECT count(*) FROM lg_log WHERE id_lg_log_def = ") + definition);
+	}
+
+	DaemonHome home;
+	std::unique_ptr<FaultyModbusServer> server;
+	std::unique_ptr<ChildProcess> daemon;
+	std::string log;
+};
+
+} // namespace
+
+TEST_F(BACnetModbusFault, AfterLateAnswersTheInputIsGoodAgainWithTheCurrentValueWithinAPollOrTwo)
+{
+	server->value(41);
+	start();
+	awaitGood("41");
+
+	// Answers 2 s late against a read time-out of 500 ms: the input fails, and late answers pile up on the way.
+	server->delay(2000);
+	std::vector<ReliabilityRound> rounds = watch(10, false);
+	ASSERT_FALSE(rounds.empty()) << log;
+	EXPECT_TRUE(rounds.back().fault()) << log;
+
+	// Prompt again with a new value: within a poll or two (the client's rounds take about 600 ms each) the input
+	// is good with the register's current value, and stays so; no late answer is taken for a new one.
+	server->value(48);
+	server->delay(0);
+	rounds = watch(10, false);
+	ASSERT_GT(rounds.size(), 8u) << log;
+	std::size_t firstGood = 0;
+	while (firstGood < rounds.size() && !(rounds[firstGood].good() && rounds[firstGood].presentValue == "48"))
+		++firstGood;
+	EXPECT_LE(firstGood, 4u) << log << daemon->output();
+	for (std::size_t i = firstGood; i < rounds.size(); ++i)
+	{
+		EXPECT_TRUE(rounds[i].good()) << "round " << i << ": " << rounds[i].line;
+		EXPECT_EQ(rounds[i].presentValue, "48") << "round " << i << ": " << rounds[i].line;
+	}
+}
+
+TEST_F(BACnetModbusFault, AServerThatClosesAfterEachAnswerGivesNoFaultAtAnyRead)
+{
+	server->value(7);
+	server->closeAfterEachAnswer(true);
+	start();
+	awaitGood("7");
+
+	// Every poll meets the connection the server closed after its last answer: each is opened again unseen.
+	const std::vector<ReliabilityRound> rounds = watch(15, false);
+	ASSERT_GE(rounds.size(), 20u) << log;
+	for (std::size_t i = 0; i < rounds.size(); ++i)
+	{
+		EXPECT_TRUE(rounds[i].good()) << "round " << i << ": " << rounds[i].line;
+		EXPECT_EQ(rounds[i].presentValue, "7") << "round " << i << ": " << rounds[i].line;
+	}
+}
+
+TEST_F(BACnetModbusFault, AServerThatIsGoneIsLoggedOnceAndNotAtEveryPoll)
+{
+	server->value(3);
+	start();
+	awaitGood("3");
+
+	// The server ends: every poll from then on fails to connect, some twenty of them while the client watches.
+	server.reset();
+	const std::vector<ReliabilityRound> rounds = watch(10, false);
+	ASSERT_FALSE(rounds.empty()) << log;
+	EXPECT_TRUE(rounds.back().fault()) << log;
+	EXPECT_EQ(rounds.back().reliability, ZT::Test::COMMUNICATION_FAILURE) << log;
+	EXPECT_EQ(logged(LOG_TCP_CONNECT), "1") << log;
+	EXPECT_EQ(logged(LOG_PREPARE_FAILED), "1") << log;
+}
