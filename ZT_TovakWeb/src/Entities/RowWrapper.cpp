@@ -355,6 +355,27 @@ namespace
 	/// The required member that the last refused body of this thread lacks (RowWrapper::lastMissingMember).
 	thread_local std::string missingOfThisThread;
 
+	/// Whether the row being read is the body's own row, not one nested in its owner's body (which the owner
+	/// names when it stores it).
+	thread_local bool rowOfItsOwnBody = false;
+
+	class RowOfItsOwnBody
+	{
+	public:
+		explicit RowOfItsOwnBody(bool own): _saved(rowOfItsOwnBody)
+		{
+			rowOfItsOwnBody = own;
+		}
+
+		~RowOfItsOwnBody()
+		{
+			rowOfItsOwnBody = _saved;
+		}
+
+	private:
+		const bool _saved;
+	};
+
 	/// A new row's body without a member it needs.
 	class MissingMember: public Poco::NotFoundException
 	{
@@ -685,6 +706,7 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 bool RowWrapper::parseJSON(const RowDescriptor& table, const std::string& body, Entity& row, const char* file,
 	Keys* keys)
 {
+	const RowOfItsOwnBody own(true);
 	refusalOfThisThread.clear();
 	try
 	{
@@ -713,6 +735,7 @@ bool RowWrapper::parseJSON(const RowDescriptor& table, const std::string& body, 
 bool RowWrapper::parseJSON(const RowDescriptor& table, const JSValue::Ptr& value, Entity& row, const char* file,
 	Keys* keys)
 {
+	const RowOfItsOwnBody own(false);
 	try
 	{
 		if (value.isNull())
@@ -784,7 +807,8 @@ namespace
 		// A body that sets nothing but the key would store a row of NULLs.
 		if (!anyColumn)
 			throw Poco::NotFoundException("a new row without any value");
-		if (table.requiredOneOf.empty())
+		// A row nested in its owner's body belongs to that owner, which names it when it is stored.
+		if (table.requiredOneOf.empty() || !rowOfItsOwnBody)
 			return;
 		std::string names;
 		for (const char* name : table.requiredOneOf)
@@ -890,6 +914,7 @@ void RowWrapper::readJSON(const RowDescriptor& table, const JSValue& root, Entit
 bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, Entity& row, const char* file,
 	Keys* keys)
 {
+	const RowOfItsOwnBody own(true);
 	refusalOfThisThread.clear();
 	try
 	{
@@ -906,6 +931,7 @@ bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, E
 bool RowWrapper::parseXML(const RowDescriptor& table, Poco::XML::Node* element, Entity& row, const char* file,
 	Keys* keys)
 {
+	const RowOfItsOwnBody own(false);
 	try
 	{
 		if (!element)
