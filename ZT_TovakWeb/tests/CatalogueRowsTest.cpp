@@ -346,13 +346,18 @@ TEST_F(CatalogueRows, AnExtendedPropertyValueIsUnescapedOnceAndTypedByItsPropert
 		bool accepted;
 		const char* value; ///< The stored value text, when accepted.
 	};
+	// The bus the values belong to.
+	exec("INSERT INTO dv_bus (id_dv_bus, id_dv_bus_type) VALUES (1024, 1)");
 	const std::vector<Case> cases{
 		{"an entity escaped twice keeps one level", false,
-			R"(<Composition name="-1"><Unsigned name="property-identifier" value="8"/>)"
+			R"(<Composition name="-1"><Unsigned name="property-identifier" value="8"/><Unsigned name="bus-identifier" value="1024"/>)"
 			R"(<String name="value" value="p&amp;amp;w"/></Composition>)", true, "p&amp;w"},
-		{"a JSON text that looks like JSON is kept as text", true, R"({"property-identifier":"8","value":"{\"a\":1}"})", true,
-			"{\"a\":1}"},
-		{"JSON members are read in their fixed order", true, R"({"value":"x","property-identifier":"8"})", true, "x"},
+		{"a JSON text that looks like JSON is kept as text", true,
+			R"({"property-identifier":"8","bus-identifier":"1024","value":"{\"a\":1}"})", true, "{\"a\":1}"},
+		{"JSON members are read in their fixed order", true, R"({"value":"x","bus-identifier":"1024","property-identifier":"8"})",
+			true, "x"},
+		{"a value of no bus, device or port", true,
+			R"({"property-identifier":"8","bus-identifier":"0","device-identifier":"","value":"x"})", false, nullptr},
 		{"a value before the property that types it", false,
 			R"(<Composition><String name="value" value="x"/><Unsigned name="property-identifier" value="8"/></Composition>)",
 			false, nullptr},
@@ -373,7 +378,6 @@ TEST_F(CatalogueRows, AnExtendedPropertyValueIsUnescapedOnceAndTypedByItsPropert
 	}
 
 	// A bus, device or port is named by a row that is there.
-	exec("INSERT INTO dv_bus (id_dv_bus, id_dv_bus_type) VALUES (1024, 1)");
 	Pe::DvXPropertyValue row(true);
 	EXPECT_FALSE(DvXPropertyValue::propertyMapper(row, "bus-identifier", "1025"));
 	EXPECT_FALSE(DvXPropertyValue::propertyMapper(row, "port-identifier", "77"));

@@ -5,7 +5,7 @@
 #include "ChildProcess.h"
 #include "DaemonHome.h"
 #include "NodePeer.h"
-#include "ReliabilityRounds.h"
+#include "ReliabilityWatch.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,22 +18,27 @@
 #include <vector>
 
 using BACnetStackNetTest::NodePeer;
+using BACnetStackNetTest::ReliabilityRound;
+using BACnetStackNetTest::ReliabilityWatch;
+using BACnetStackNetTest::watchReliability;
 using ZT::Test::ChildProcess;
-using ZT::Test::COMMUNICATION_FAILURE;
 using ZT::Test::DaemonHome;
-using ZT::Test::NO_FAULT_DETECTED;
-using Round = ZT::Test::ReliabilityRound;
 
 namespace {
 
 const long WAIT_MS = 60000;
-/// The demo's input that follows the 1-Wire temperature sensor.
-const char* const ANALOG_INPUT = "0";
-const char* const INSTANCE = "1";
+/// The demo's input that follows the 1-Wire temperature sensor: Analog Input 1.
+const int ANALOG_INPUT = 0;
+const int INSTANCE = 1;
+using BACnetStackNetTest::RELIABILITY_COMMUNICATION_FAILURE;
+using BACnetStackNetTest::RELIABILITY_NO_FAULT_DETECTED;
 
-std::vector<Round> watch(const DaemonHome& home, int seconds, bool untilGood, std::string& log)
+std::vector<ReliabilityRound> watch(const DaemonHome& home, int seconds, bool untilGood, std::string& log)
 {
-	return ZT::Test::watchReliability(home, ANALOG_INPUT, INSTANCE, seconds, untilGood, log);
+	ReliabilityWatch how;
+	how.seconds = seconds;
+	how.untilGood = untilGood;
+	return watchReliability(home.bacnetPort(), ANALOG_INPUT, INSTANCE, how, log);
 }
 
 } // namespace
@@ -55,9 +60,9 @@ TEST(BACnetBusOutage, EveryReadOfAnInputWhoseBusIsGoneSaysSoAndTheLogTellsTheOut
 	auto daemon = home.start();
 	ASSERT_TRUE(daemon->waitForOutput(" ------- BACnet Server/Client is started ", WAIT_MS)) << daemon->output();
 	std::string log;
-	std::vector<Round> rounds = watch(home, 30, true, log);
+	std::vector<ReliabilityRound> rounds = watch(home, 30, true, log);
 	ASSERT_FALSE(rounds.empty()) << log;
-	ASSERT_EQ(rounds.back().reliability, NO_FAULT_DETECTED) << log << daemon->output();
+	ASSERT_EQ(rounds.back().reliability, RELIABILITY_NO_FAULT_DETECTED) << log << daemon->output();
 	const std::string goodValue = rounds.back().presentValue;
 
 	// The server dies: from the first read that tells it on, every read tells it, with the last good value,
@@ -72,11 +77,11 @@ TEST(BACnetBusOutage, EveryReadOfAnInputWhoseBusIsGoneSaysSoAndTheLogTellsTheOut
 	ASSERT_LT(firstFault, 10u) << log;
 	for (std::size_t i = firstFault; i < rounds.size(); ++i)
 	{
-		EXPECT_EQ(rounds[i].reliability, COMMUNICATION_FAILURE) << "round " << i << ": " << rounds[i].line;
+		EXPECT_EQ(rounds[i].reliability, RELIABILITY_COMMUNICATION_FAILURE) << "round " << i << ": " << rounds[i].line;
 		EXPECT_TRUE(rounds[i].fault()) << "round " << i << ": " << rounds[i].line;
 		EXPECT_EQ(rounds[i].presentValue, goodValue) << "round " << i << ": " << rounds[i].line;
 	}
-	for (const Round& round: rounds)
+	for (const ReliabilityRound& round: rounds)
 		EXPECT_EQ(round.reliability.rfind("9:", 0), 0u) << "Reliability is no Enumerated: " << round.line;
 
 	// The server is back on its address: the input is good again.
@@ -84,7 +89,7 @@ TEST(BACnetBusOutage, EveryReadOfAnInputWhoseBusIsGoneSaysSoAndTheLogTellsTheOut
 	ASSERT_FALSE(sensor.empty()) << owserver->output();
 	rounds = watch(home, 30, true, log);
 	ASSERT_FALSE(rounds.empty()) << log;
-	EXPECT_EQ(rounds.back().reliability, NO_FAULT_DETECTED) << log << daemon->output();
+	EXPECT_EQ(rounds.back().reliability, RELIABILITY_NO_FAULT_DETECTED) << log << daemon->output();
 	EXPECT_FALSE(rounds.back().fault()) << log;
 
 	daemon->signal(SIGTERM);

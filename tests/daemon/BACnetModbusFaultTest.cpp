@@ -7,7 +7,7 @@
 #include "DaemonHome.h"
 #include "FaultyModbusServer.h"
 #include "NodePeer.h"
-#include "ReliabilityRounds.h"
+#include "ReliabilityWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,15 @@ using BACnetStackNetTest::NodePeer;
 using ZT::Test::ChildProcess;
 using ZT::Test::DaemonHome;
 using ZT::Test::FaultyModbusServer;
-using ZT::Test::ReliabilityRound;
+using BACnetStackNetTest::ReliabilityRound;
 
 namespace {
 
 const long WAIT_MS = 60000;
 const char* const BACNET_STARTED = " ------- BACnet Server/Client is started ";
 /// The demo's Analog Input 1.
-const char* const ANALOG_INPUT = "0";
-const char* const INSTANCE = "1";
+const int ANALOG_INPUT = 0;
+const int INSTANCE = 1;
 
 /// The log entries of a connection to a Modbus TCP server that failed, and of the transfer that failed with it.
 const char* const LOG_TCP_CONNECT = "514";
@@ -82,7 +82,10 @@ protected:
 
 	std::vector<ReliabilityRound> watch(int seconds, bool untilGood)
 	{
-		return ZT::Test::watchReliability(home, ANALOG_INPUT, INSTANCE, seconds, untilGood, log);
+		BACnetStackNetTest::ReliabilityWatch how;
+		how.seconds = seconds;
+		how.untilGood = untilGood;
+		return BACnetStackNetTest::watchReliability(home.bacnetPort(), ANALOG_INPUT, INSTANCE, how, log);
 	}
 
 	/// Watches until the input is good; it must then show the value.
@@ -171,7 +174,7 @@ TEST_F(BACnetModbusFault, AServerThatIsGoneIsLoggedOnceAndNotAtEveryPoll)
 	const std::vector<ReliabilityRound> rounds = watch(10, false);
 	ASSERT_FALSE(rounds.empty()) << log;
 	EXPECT_TRUE(rounds.back().fault()) << log;
-	EXPECT_EQ(rounds.back().reliability, ZT::Test::COMMUNICATION_FAILURE) << log;
+	EXPECT_EQ(rounds.back().reliability, BACnetStackNetTest::RELIABILITY_COMMUNICATION_FAILURE) << log;
 	EXPECT_EQ(logged(LOG_TCP_CONNECT), "1") << log;
 	EXPECT_EQ(logged(LOG_PREPARE_FAILED), "1") << log;
 }

@@ -363,7 +363,7 @@ TEST_F(BACnetWebReports, TheAreaAnswersEveryRefusalWithItsErrorAndWritesNothing)
 		{"a POST naming no report", "POST", AREA + "config-rows?alt=json", "{\"report-identifier\":\"99999\"}", 403,
 			"Can not parse this JSON"},
 		{"a POST of a row without its report", "POST", AREA + "config-rows?alt=json", "{\"name\":\"x\"}", 403,
-			"Can not parse this JSON"},
+			"35 Missing required parameter. report-identifier"},
 		{"a PUT naming no report", "PUT", AREA + "config-rows/1/report-identifier?alt=plain", "99999", 403, "? 16 "},
 		{"a POST of XML that does not parse", "POST", AREA + "config-rows?alt=xml", "<a name=", 403, "Can not parse this XML"},
 		{"a DELETE without key", "DELETE", AREA + "config-columns?alt=xml", "", 400, "? 8 "},

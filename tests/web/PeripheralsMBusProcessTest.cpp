@@ -4,13 +4,15 @@
 // header, data records of DIF, VIF and their data least significant octet first, checksum, 16). The record is a
 // volume whose octets differ, so that a value read in the wrong byte order shows. The meter has only a primary
 // address, and its product's property keeps msb-first at its default 0. An npm BACnet client (@bacnet-js/client)
-// reads the Analog Input bound to the record's port.
+// reads the Analog Input bound to the record's port, and watches its Reliability and Status_Flags while the meter
+// falls silent and answers again, and while its line is gone.
 
 #include "WebDaemon.h"
 #include "PresentValueRead.h"
 
 #include "NodePeer.h"
 #include "PtyPair.h"
+#include "ReliabilityWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +22,17 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 using BACnetStackNetTest::NodePeer;
+using BACnetStackNetTest::RELIABILITY_COMMUNICATION_FAILURE;
+using BACnetStackNetTest::RELIABILITY_NO_FAULT_DETECTED;
+using BACnetStackNetTest::ReliabilityRound;
+using BACnetStackNetTest::ReliabilityWatch;
+using BACnetStackNetTest::watchReliability;
 using ZT::Test::WAIT_MS;
 using ZT::Test::WebDaemon;
 using ZT::Test::presentValueOfAnalogInput1;
@@ -38,6 +45,12 @@ const int BAUD_RATE = 2400;
 const std::uint32_t VOLUME_LITRES = 12347;
 
 const char* const BACNET_STARTED = " ------- BACnet Server/Client is started ";
+
+/// The REQ_UD2 that one read of a meter that does not answer sends: three attempts of the read, each with the
+/// line's default of three repetitions after the first request.
+const int REQUESTS_OF_A_FAILED_READ = 3 * (3 + 1);
+/// The port of the meter's record.
+const char* const PORT = "300";
 
 /// A long frame of the meter: RSP_UD with the fixed header of a water meter and one record, 32-bit integer volume.
 std::string responseFrame(std::uint32_t litres)
@@ -72,7 +85,8 @@ std::string responseFrame(std::uint32_t litres)
 }
 
 /// The meter on the far side of the pair: it answers the short frames addressed to it (SND_NKE with E5, REQ_UD2
-/// with its long frame) and counts the REQ_UD2 it answered.
+/// with its long frame) and counts the REQ_UD2 it answered. A silent meter reads the line and answers nothing, as a
+/// meter that lost its supply or its wires; it counts the REQ_UD2 that it left unanswered.
 class WaterMeter
 {
 public:
@@ -87,6 +101,9 @@ public:
 	}
 
 	int dataRequests() const { return _dataRequests; }
+	int unansweredRequests() const { return _unanswered; }
+
+	void setSilent(bool silent) { _silent = silent; }
 
 private:
 	void run()
@@ -111,9 +128,15 @@ private:
 				pending.erase(0, valid ? 5 : 1);
 				if (!valid || (address != METER_ADDRESS && address != 0xFE))
 					continue;
-				if (control == 0x40)
+				const bool dataRequest = (control & 0xCF) == 0x4B;
+				if (_silent)
+				{
+					if (dataRequest)
+						++_unanswered;
+				}
+				else if (control == 0x40)
 					_device.send("\xE5");
-				else if ((control & 0xCF) == 0x4B)
+				else if (dataRequest)
 				{
 					_device.send(responseFrame(VOLUME_LITRES));
 					++_dataRequests;
@@ -124,7 +147,9 @@ private:
 
 	ZT::Test::FarDevice _device;
 	std::atomic<bool> _stop{false};
+	std::atomic<bool> _silent{false};
 	std::atomic<int> _dataRequests{0};
+	std::atomic<int> _unanswered{0};
 	std::thread _thread;
 };
 
@@ -145,7 +170,8 @@ void setSpeed(const std::string& device, speed_t speed)
 /// The BACnet server with the controller's Device object 4711 named; an M-Bus bus (202) on the serial line
 /// (topology 2) of the pseudo-terminal, a meter with only its primary address (property 51) whose product's
 /// property is request kind 0 (REQ_UD2) with msb_first left at 0, and one port: record 0 as a real, scale 1,
-/// polled every 500 ms; Analog Input 1 named and bound to it.
+/// polled every 500 ms; Analog Input 1 named and bound to it, with Status_Flags, Event_State, Reliability and
+/// Out_Of_Service.
 std::string configuration(const std::string& line)
 {
 	return "INSERT INTO ap_app_instance (id_ap_app, id_dv_controller, instance_nr, start_at_startup) "
@@ -172,9 +198,9 @@ std::string configuration(const std::string& line)
 		"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, enabled)"
 		" VALUES (300, 1, 0, 1, 1);"
 		"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, value, id_dv_port)"
-		" SELECT 300, id_bn_properties_in_object, CASE id_bn_property_type WHEN 77 THEN 'Volume' END,"
-		" CASE id_bn_property_type WHEN 85 THEN 300 END FROM bn_properties_in_object"
-		" WHERE id_bn_object_type=0 AND id_bn_property_type IN (77, 85);";
+		" SELECT 300, id_bn_properties_in_object, CASE id_bn_property_type WHEN 77 THEN 'Volume' WHEN 111 THEN NULL"
+		" ELSE '0' END, CASE id_bn_property_type WHEN 85 THEN 300 END FROM bn_properties_in_object"
+		" WHERE id_bn_object_type=0 AND id_bn_property_type IN (77, 85, 111, 36, 103, 81);";
 }
 
 } // namespace
@@ -202,3 +228,133 @@ TEST(PeripheralsMBusProcess, AMeterWithOnlyAPrimaryAddressOnALineAtTheAskedSpeed
 	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def IN (540, 541)"), "0");
 }
 
+
+namespace {
+
+/// Every round of a watch tells one state of the input: communication failure with the fault flag, or no fault
+/// without it, and always the value the meter sent last.
+void expectAgreeing(const std::vector<ReliabilityRound>& rounds, const std::string& log)
+{
+	for (std::size_t i = 0; i < rounds.size(); ++i)
+	{
+		const ReliabilityRound& round = rounds[i];
+		const bool failing = round.reliability == RELIABILITY_COMMUNICATION_FAILURE;
+		EXPECT_TRUE(failing || round.reliability == RELIABILITY_NO_FAULT_DETECTED) << "round " << i << ": " << round.line;
+		EXPECT_EQ(round.fault(), failing) << "round " << i << ": " << round.line << "\n" << log;
+		EXPECT_EQ(round.presentValue, std::to_string(VOLUME_LITRES)) << "round " << i << ": " << round.line;
+	}
+}
+
+/// A daemon reading the meter on the pair, with Analog Input 1 at the meter's value.
+class PeripheralsMBusWatch: public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		std::string installLog;
+		if (!NodePeer::install(installLog))
+			GTEST_SKIP() << "@bacnet-js/client cannot be installed: " << installLog;
+		pair = std::make_unique<ZT::Test::PtyPair>();
+		meter = std::make_unique<WaterMeter>(pair->far());
+		web = std::make_unique<WebDaemon>(false, std::vector<std::string>{}, configuration(pair->near()));
+		ASSERT_TRUE(web->daemon->waitForOutput(BACNET_STARTED, WAIT_MS)) << web->daemon->output();
+		ASSERT_EQ(presentValueOfAnalogInput1(*web, std::to_string(VOLUME_LITRES), 20), std::to_string(VOLUME_LITRES))
+			<< web->daemon->output();
+	}
+
+	/// Rounds of one ReadPropertyMultiple each of Analog Input 1, every 200 ms for the seconds; with the meter's
+	/// unanswered requests when each round arrived in unanswered.
+	std::vector<ReliabilityRound> watch(int seconds, bool untilGood, std::vector<int>& unanswered)
+	{
+		ReliabilityWatch how;
+		how.seconds = seconds;
+		how.intervalMs = 200;
+		how.untilGood = untilGood;
+		how.multiple = true;
+		unanswered.clear();
+		const std::vector<ReliabilityRound> rounds = watchReliability(web->home.bacnetPort(), 0, 1, how, log,
+			[&] { unanswered.push_back(meter ? meter->unansweredRequests() : 0); });
+		EXPECT_EQ(unanswered.size(), rounds.size());
+		return rounds;
+	}
+
+	/// The index of the first round with the fault flag; the number of rounds when none has it.
+	static std::size_t firstFault(const std::vector<ReliabilityRound>& rounds)
+	{
+		std::size_t first = 0;
+		while (first < rounds.size() && !rounds[first].fault())
+			++first;
+		return first;
+	}
+
+	std::string logged(const std::string& definitions)
+	{
+		return web->sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def IN (" + definitions + ")");
+	}
+
+	std::unique_ptr<ZT::Test::PtyPair> pair;
+	std::unique_ptr<WaterMeter> meter;
+	std::unique_ptr<WebDaemon> web;
+	std::string log;
+};
+
+} // namespace
+
+TEST_F(PeripheralsMBusWatch, AMeterThatStopsAnsweringIsFailedByItsFirstFailedReadWithReliabilityAndFlagsAgreeing)
+{
+	meter->setSilent(true);
+	std::vector<int> unanswered;
+	// Longer than the records of the last answer serve and several failed reads take.
+	std::vector<ReliabilityRound> rounds = watch(24, false, unanswered);
+	ASSERT_FALSE(rounds.empty()) << log;
+	expectAgreeing(rounds, log);
+	const std::size_t fault = firstFault(rounds);
+	ASSERT_LT(fault, rounds.size()) << log << web->daemon->output();
+	// The read whose attempts all went unanswered tells it: the input shows it before the next read has had its
+	// first attempt's repetitions.
+	EXPECT_LE(unanswered[fault], REQUESTS_OF_A_FAILED_READ + 4) << log;
+	// From then on every round tells it, with the last value the meter sent.
+	for (std::size_t i = fault; i < rounds.size(); ++i)
+		EXPECT_EQ(rounds[i].reliability, RELIABILITY_COMMUNICATION_FAILURE) << "round " << i << ": " << rounds[i].line;
+	const int requestsWhileSilent = meter->unansweredRequests();
+	EXPECT_GE(requestsWhileSilent, 2 * REQUESTS_OF_A_FAILED_READ) << "the silent meter was read only once";
+
+	// The meter answers again: the input is good again, and said nothing else in between.
+	meter->setSilent(false);
+	rounds = watch(30, true, unanswered);
+	ASSERT_FALSE(rounds.empty()) << log;
+	expectAgreeing(rounds, log);
+	EXPECT_EQ(rounds.back().reliability, RELIABILITY_NO_FAULT_DETECTED) << log << web->daemon->output();
+
+	web->stop();
+	// The failing port was logged when it started failing, with the time-outs of its first failed read only, and
+	// once when it worked again.
+	EXPECT_GE(std::stoi(logged("534")), 1);
+	EXPECT_LE(std::stoi(logged("534")), REQUESTS_OF_A_FAILED_READ) << "after " << requestsWhileSilent << " requests";
+	EXPECT_EQ(web->sql("SELECT group_concat(p.value) FROM lg_log l JOIN lg_log_param p ON p.id_lg_log = l.id_lg_log"
+		" AND p.param_nr = 1 WHERE l.id_lg_log_def = 625"), PORT);
+}
+
+TEST_F(PeripheralsMBusWatch, ALineThatIsGoneFailsEveryReadOfTheInputAndIsLoggedOnce)
+{
+	meter.reset();
+	pair.reset();
+	std::vector<int> unanswered;
+	const std::vector<ReliabilityRound> rounds = watch(15, false, unanswered);
+	ASSERT_FALSE(rounds.empty()) << log;
+	expectAgreeing(rounds, log);
+	const std::size_t fault = firstFault(rounds);
+	ASSERT_LT(fault, rounds.size()) << log << web->daemon->output();
+	for (std::size_t i = fault; i < rounds.size(); ++i)
+		EXPECT_EQ(rounds[i].reliability, RELIABILITY_COMMUNICATION_FAILURE) << "round " << i << ": " << rounds[i].line;
+	// The bus tries the line again at every read and says so on its console only with the log entries it writes.
+	EXPECT_EQ(web->daemon->output().find("Null pointer"), std::string::npos) << web->daemon->output();
+
+	web->stop();
+	// The line was found gone, and could not be opened again, by the first failed read: tens of reads later that
+	// is still all the log holds of it.
+	const int lineFailures = std::stoi(logged("539, 540, 541"));
+	EXPECT_GE(lineFailures, 1);
+	EXPECT_LE(lineFailures, 2);
+	EXPECT_EQ(logged("530"), "0");
+}

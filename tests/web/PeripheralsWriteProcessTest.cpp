@@ -148,6 +148,8 @@ TEST(PeripheralsWriteProcess, RowsAndPropertiesAreWrittenByTheirKeysAndDeletedOn
 		// arrives un-escaped once by its parser and is stored as it arrives.
 		{"an unsigned value by its row", "PUT", values + "61?alt=json", R"({"value":"4"})", 204, ""},
 		{"an unsigned value by its property, JSON", "PUT", values + "61/value?alt=json", R"({"$value":"2"})", 204, ""},
+		{"the value that is stored", "PUT", values + "61/value?alt=plain", "2", 204, ""},
+		{"the row as it is stored", "PUT", values + "61?alt=json", R"({"value":"2"})", 204, ""},
 		{"a text value by its row, XML", "PUT", values + "62?alt=xml",
 			R"(<Object><String name="value" value="first&amp;amp;second"/></Object>)", 204, ""},
 		{"a text value by its property, XML", "PUT", values + "62/value?alt=xml",
@@ -268,11 +270,27 @@ TEST(PeripheralsWriteProcess, RequestsThatNameNothingWritableAreRefused)
 			"Can not parse this JSON"},
 		{"a product without its vendor", "POST", PERIPHERALS + "products?alt=json", R"({"object-identifier":"-1","object-name":"x"})",
 			403, "31"},
+		// A new row without a member it needs names the member.
+		{"a vendor without its vendor-id", "POST", PERIPHERALS + "vendors?alt=json",
+			R"({"object-identifier":"-1","object-name":"nameless"})", 403, "35 Missing required parameter. vendor-id"},
+		{"a vendor without its vendor-id, XML", "POST", PERIPHERALS + "vendors?alt=xml",
+			R"(<Object><Unsigned name="object-identifier" value="-1"/><String name="object-name" value="nameless"/></Object>)",
+			403, "35 Missing required parameter. vendor-id"},
+		{"a value of no bus, device or port", "POST", PERIPHERALS + "x-property-values?alt=json",
+			R"({"object-identifier":"-1","property-identifier":"2","device-identifier":"","port-identifier":"","value":"3"})",
+			403, "35 Missing required parameter. bus-identifier or device-identifier or port-identifier"},
+		{"a value of no bus, device or port, XML", "POST", PERIPHERALS + "x-property-values?alt=xml",
+			R"(<Object><Unsigned name="property-identifier" value="2"/><Unsigned name="bus-identifier" value="0"/>)"
+			R"(<String name="value" value="3"/></Object>)",
+			403, "35 Missing required parameter. bus-identifier or device-identifier or port-identifier"},
 		{"a DELETE without a key", "DELETE", PERIPHERALS + "vendors", "", 400, ""},
 	};
 	runWriteCases(web, cases);
 	web.stop();
 	EXPECT_EQ(web.sql("SELECT group_concat(name, ';') FROM (SELECT name FROM dv_port ORDER BY id_dv_port)"), "in;out");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM dv_vendor WHERE name='nameless'"), "0");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM dv_x_property_value WHERE ifnull(id_dv_bus, 0) < 1 AND ifnull(id_dv_device, 0) < 1"
+		" AND ifnull(id_dv_port, 0) < 1"), "0");
 }
 
 TEST(PeripheralsWriteProcess, TheCommandReachesTheRunningBusThatItNames)

@@ -18,6 +18,7 @@
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/LogRateLimiter.h"
 #include "ZT_Utility/Message2.h"
 
 #include <Poco/Data/Statement.h>
@@ -963,9 +964,18 @@ int TulBusManager::autoCreateDevice(int idDvBus, const std::string& identifier, 
 			version = tokens[2];
 		}
 	}
-	std::cout << ZT::Utility::LogHelper::timeStamp(false) << " idBus = " << idDvBus << ", vendor = \"" << vendor << "\", product = \""
-		<< product << "\", version=\"" << version << "\"" << std::endl;
-	std::cout << ZT::Utility::LogHelper::timeStamp(false) << " vendorProductVersonNames=\"" << vendorProductVersion << "\"" << std::endl;
+	// A gateway reports every message of a sensor that has no device yet: a few lines a second per bus, with
+	// the count of those left out.
+	unsigned long unshown = 0;
+	if (ZT::Utility::LogRateLimiter::requestLines().admit("device creation on bus " + std::to_string(idDvBus), unshown))
+	{
+		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " idBus = " << idDvBus << ", vendor = \"" << vendor << "\", product = \""
+			<< product << "\", version=\"" << version << "\"";
+		if (unshown > 0)
+			std::cout << " (" << unshown << " devices to create not shown since the last one)";
+		std::cout << '\n' << ZT::Utility::LogHelper::timeStamp(false) << " vendorProductVersonNames=\"" << vendorProductVersion
+			<< "\"" << std::endl;
+	}
 
 	int templateBusId = -1;
 	int templateId = -1;

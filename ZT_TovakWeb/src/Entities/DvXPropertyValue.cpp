@@ -64,6 +64,8 @@ namespace
 			BaseHandlerHelper::encodeComplexValue(text, member, dataType, structure, RowWrapper::textOf(row, property.column))
 				.getText(stored);
 		value.setValue(stored);
+		// A value written as it is stored is a write all the same: the update writes the column.
+		value.setModified(Row::_COL_VALUE, true);
 	}
 
 	const PropertyHook VALUE{markupValue, storeValue, true};
@@ -93,7 +95,9 @@ const RowDescriptor& DvXPropertyValue::descriptor()
 				.link = C::URL_PERIPHERALS_PORTS, .references = "dv_port"},
 			{.name = C::PROPERTY_VALUE, .baseType = M::BASE_STRING, .column = _COL_VALUE, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &VALUE},
-		}, .policy = &RowWrapper::APPS_AND_BACNET, .source = __FILE__};
+		}, .policy = &RowWrapper::APPS_AND_BACNET,
+		.requiredOneOf = {C::PROPERTY_BUS_IDENTIFIER, C::PROPERTY_DEVICE_IDENTIFIER, C::PROPERTY_PORT_IDENTIFIER},
+		.source = __FILE__};
 	return table;
 }
 

@@ -352,6 +352,40 @@ namespace
 {
 	/// Why the last refused body or property of this thread was refused (RowWrapper::lastRefusal).
 	thread_local std::string refusalOfThisThread;
+	/// The required member that the last refused body of this thread lacks (RowWrapper::lastMissingMember).
+	thread_local std::string missingOfThisThread;
+
+	/// Whether the row being read is the body's own row, not one nested in its owner's body (which the owner
+	/// names when it stores it).
+	thread_local bool rowOfItsOwnBody = false;
+
+	class RowOfItsOwnBody
+	{
+	public:
+		explicit RowOfItsOwnBody(bool own): _saved(rowOfItsOwnBody)
+		{
+			rowOfItsOwnBody = own;
+		}
+
+		~RowOfItsOwnBody()
+		{
+			rowOfItsOwnBody = _saved;
+		}
+
+	private:
+		const bool _saved;
+	};
+
+	/// A new row's body without a member it needs.
+	class MissingMember: public Poco::NotFoundException
+	{
+	public:
+		explicit MissingMember(const char* member): Poco::NotFoundException("a new row without", member), name(member)
+		{
+		}
+
+		std::string name;
+	};
 
 	/// Keeps why the exception being handled refused a value: the checks throw Poco::InvalidArgumentException
 	/// with the member's name and the reason, never with the value.
@@ -364,10 +398,17 @@ namespace
 		catch (const Poco::InvalidArgumentException& e)
 		{
 			refusalOfThisThread = e.message();
+			missingOfThisThread.clear();
+		}
+		catch (const MissingMember& e)
+		{
+			refusalOfThisThread.clear();
+			missingOfThisThread = e.name;
 		}
 		catch (...)
 		{
 			refusalOfThisThread.clear();
+			missingOfThisThread.clear();
 		}
 	}
 
@@ -665,6 +706,7 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 bool RowWrapper::parseJSON(const RowDescriptor& table, const std::string& body, Entity& row, const char* file,
 	Keys* keys)
 {
+	const RowOfItsOwnBody own(true);
 	refusalOfThisThread.clear();
 	try
 	{
@@ -693,6 +735,7 @@ bool RowWrapper::parseJSON(const RowDescriptor& table, const std::string& body, 
 bool RowWrapper::parseJSON(const RowDescriptor& table, const JSValue::Ptr& value, Entity& row, const char* file,
 	Keys* keys)
 {
+	const RowOfItsOwnBody own(false);
 	try
 	{
 		if (value.isNull())
@@ -758,12 +801,27 @@ namespace
 		{
 			const PropertyDescriptor& property = table.properties[i];
 			if (property.required && !taken[i])
-				throw Poco::NotFoundException("a new row without", property.name);
+				throw MissingMember(property.name);
 			anyColumn = anyColumn || (taken[i] && property.read != PropertyDescriptor::READ_KEY);
 		}
 		// A body that sets nothing but the key would store a row of NULLs.
 		if (!anyColumn)
 			throw Poco::NotFoundException("a new row without any value");
+		// A row nested in its owner's body belongs to that owner, which names it when it is stored.
+		if (table.requiredOneOf.empty() || !rowOfItsOwnBody)
+			return;
+		std::string names;
+		for (const char* name : table.requiredOneOf)
+		{
+			const auto property = std::find_if(table.properties.begin(), table.properties.end(),
+				[&](const PropertyDescriptor& candidate) { return std::string(candidate.name) == name; });
+			poco_assert(property != table.properties.end());
+			const Poco::Dynamic::Var& value = row.vars.at(static_cast<std::size_t>(property->column));
+			if (!value.isEmpty() && value.convert<Poco::Int64>() >= 1)
+				return;
+			names += (names.empty() ? "" : " or ") + std::string(name);
+		}
+		throw MissingMember(names.c_str());
 	}
 
 	bool acceptsEveryElement(const RowDescriptor& table)
@@ -856,6 +914,7 @@ void RowWrapper::readJSON(const RowDescriptor& table, const JSValue& root, Entit
 bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, Entity& row, const char* file,
 	Keys* keys)
 {
+	const RowOfItsOwnBody own(true);
 	refusalOfThisThread.clear();
 	try
 	{
@@ -872,6 +931,7 @@ bool RowWrapper::parseXML(const RowDescriptor& table, const std::string& body, E
 bool RowWrapper::parseXML(const RowDescriptor& table, Poco::XML::Node* element, Entity& row, const char* file,
 	Keys* keys)
 {
+	const RowOfItsOwnBody own(false);
 	try
 	{
 		if (!element)
@@ -984,6 +1044,7 @@ bool RowWrapper::propertyMapper(const RowDescriptor& table, Entity& row, const s
 	catch (const RefusedWithLine& refusal)
 	{
 		refusalOfThisThread.clear();
+		missingOfThisThread.clear();
 		std::cout << refusal.message() << std::endl;
 		return false;
 	}
@@ -999,6 +1060,11 @@ std::string RowWrapper::lastRefusal()
 	return refusalOfThisThread;
 }
 
+std::string RowWrapper::lastMissingMember()
+{
+	return missingOfThisThread;
+}
+
 bool RowWrapper::refused(const char* file, int line)
 {
 	try
@@ -1008,6 +1074,7 @@ bool RowWrapper::refused(const char* file, int line)
 	catch (const RefusedWithLine& refusal)
 	{
 		refusalOfThisThread.clear();
+		missingOfThisThread.clear();
 		std::cout << refusal.message() << std::endl;
 	}
 	catch (const NestedRefused&)

@@ -9,6 +9,7 @@
 #include "Bus/MBus/KemScannerMBus.h"
 #include "Bus/MBus/MBusXml.h"
 #include "ZT_Peripherals/DataPortValue.h"
+#include "ZT_Peripherals/ValueReliability.h"
 
 #include <mbus/mbus.h>
 
@@ -68,9 +69,10 @@ namespace
 	const int ERR_NO_XML = -20;
 	const int ERR_NO_RECORD = -21;
 
-	void log(const Message2& message)
+	bool logAlways(const Message2& message)
 	{
 		KemLogSystem::logIfExists(message);
+		return true;
 	}
 
 	void setCode(OctetBuffer& buffer, int code)
@@ -152,7 +154,7 @@ namespace
 
 	/// Chooses the address of the meter (see mbus_read_telegrams): 0 with the address in address,
 	/// or the failure result.
-	int selectAddress(mbus_handle* handle, int& address, const std::string& secondaryAddress)
+	int selectAddress(mbus_handle* handle, int& address, const std::string& secondaryAddress, const TelegramLog& log)
 	{
 		if (address >= 1 && mbus_is_primary_address(address))
 			return 0;
@@ -200,11 +202,17 @@ namespace
 int mbus_read_telegrams(mbus_handle* handle, int address, const std::string& secondaryAddress, int requestKind,
 	mbus_frame* reply, int maxFrames)
 {
+	return mbus_read_telegrams(handle, address, secondaryAddress, requestKind, reply, maxFrames, logAlways);
+}
+
+int mbus_read_telegrams(mbus_handle* handle, int address, const std::string& secondaryAddress, int requestKind,
+	mbus_frame* reply, int maxFrames, const TelegramLog& log)
+{
 	if (handle == nullptr)
 		throw Poco::NullPointerException(Message2(0xFFFFFFFFu).exMsg(), ERR_NO_HANDLE);
 	poco_check_ptr(reply);
 
-	const int selected = selectAddress(handle, address, secondaryAddress);
+	const int selected = selectAddress(handle, address, secondaryAddress, log);
 	if (selected != 0)
 		return selected;
 	if (requestKind != REQUEST_UD2 && requestKind != REQUEST_CONTROL)
@@ -328,24 +336,24 @@ void TulMBus::initBus()
 		mbusHandle = mbus_context_serial(settings.port.c_str());
 		if (mbusHandle == nullptr)
 		{
-			log(Message2(LOG_CONTEXT, settings.port, std::string(mbus_error_str())));
+			logFailure(Message2(LOG_CONTEXT, settings.port, std::string(mbus_error_str())));
 			return;
 		}
 	}
 	if (mbus_connect(mbusHandle) == -1)
 	{
-		log(Message2(LOG_CONNECT, settings.port, std::string(mbus_error_str())));
+		logFailure(Message2(LOG_CONNECT, settings.port, std::string(mbus_error_str())));
 		closeMBus(false);
 		return;
 	}
 	if (mbus_serial_set_baudrate(mbusHandle, settings.baudRate) == -1)
 	{
-		log(Message2(LOG_BAUD_RATE, settings.port, settings.baudRate));
+		logFailure(Message2(LOG_BAUD_RATE, settings.port, settings.baudRate));
 		closeMBus(true);
 		return;
 	}
 	if (!mbusHandle->even_parity)
-		log(Message2(LOG_NO_PARITY, settings.port, settings.baudRate));
+		logFailure(Message2(LOG_NO_PARITY, settings.port, settings.baudRate));
 	// Every meter's link is reset, so that the first read of each starts at its first telegram.
 	initSlaves();
 }
@@ -400,7 +408,7 @@ int TulMBus::serveFromCache(const DataPortInfoMBus& info, const MbusRecords& ent
 		buffer = entry.records[static_cast<std::size_t>(info.id_remote)];
 		return 0;
 	}
-	log(Message2(LOG_RECORD_INDEX, info.id_remote, static_cast<unsigned int>(entry.records.size()), info.primaryAddress(), info.property_id));
+	logTransferFailure(Message2(LOG_RECORD_INDEX, info.id_remote, static_cast<unsigned int>(entry.records.size()), info.primaryAddress(), info.property_id));
 	setCode(buffer, -LOG_RECORD_INDEX);
 	return -1;
 }
@@ -420,11 +428,13 @@ int TulMBus::readRegister(const DataPortInfo* pInfo, OctetBuffer& buffer, int re
 	{
 		// A line that could not be opened (or was lost) is tried again at each read, which initBus
 		// logs; a read without a line is a failed read of the port, not a fault of the bus thread.
-		initBus();
+		// A later attempt of the read follows a set-up that just failed: the line is not tried twice.
+		if (retry == 0)
+			initBus();
 		if (mbusHandle == nullptr)
 		{
 			setCode(buffer, -static_cast<int>(ERR_NO_HANDLE));
-			return -static_cast<int>(ERR_NO_HANDLE);
+			return VR_COMMUNICATION_FAILURE;
 		}
 	}
 
@@ -438,7 +448,8 @@ int TulMBus::readRegister(const DataPortInfo* pInfo, OctetBuffer& buffer, int re
 	int result = 0;
 	try
 	{
-		result = mbus_read_telegrams(mbusHandle, info.primaryAddress(), info.secondaryAddress, info.property_id & 0xFF, &reply, maxFrames);
+		result = mbus_read_telegrams(mbusHandle, info.primaryAddress(), info.secondaryAddress, info.property_id & 0xFF, &reply,
+			maxFrames, [this](const Message2& message) { return logFailure(message); });
 	}
 	catch (...)
 	{
@@ -471,23 +482,36 @@ int TulMBus::readRegister(const DataPortInfo* pInfo, OctetBuffer& buffer, int re
 	freeFollowUps(reply);
 	if (retry < retryLimit)
 	{
+		// The console follows the log: a port that keeps failing prints its retries when its failures are logged.
 		if (retry == retryLimit - 1)
 		{
-			printRetry(" M-Bus restarting and retrying communication failed at device-address ", info, result);
+			if (_failureLogged)
+				printRetry(" M-Bus restarting and retrying communication failed at device-address ", info, result);
 			closeMBus(true);
 			bus.release();
 			initBus();
 		}
 		else
 		{
-			printRetry(" M-Bus retrying communication failed at device-address ", info, result);
+			if (_failureLogged)
+				printRetry(" M-Bus retrying communication failed at device-address ", info, result);
 			bus.release();
 		}
 		return readRegister(pInfo, buffer, retry + 1);
 	}
 	bus.release();
 	setCode(buffer, result);
+	// A meter that does not answer, or a line that takes no frame or gives none, is a failure of the
+	// communication; the other results are faults of the read itself.
+	if (result == 1 || result == -ERR_SEND || result == -ERR_RECEIVE)
+		return VR_COMMUNICATION_FAILURE;
 	return result;
+}
+
+bool TulMBus::logFailure(const Message2& message)
+{
+	_failureLogged = logTransferFailure(message);
+	return _failureLogged;
 }
 
 int TulMBus::writeRegister(const DataPortInfo*, const OctetBuffer&, int)
@@ -530,7 +554,7 @@ int TulMBus::processTelegrams(mbus_frame* pFrame, Poco::Stopwatch& stopwatch, co
 	}
 	else
 	{
-		log(Message2(LOG_RECORD_INDEX, info.id_remote, static_cast<unsigned int>(records.size()), info.primaryAddress(), info.property_id));
+		logTransferFailure(Message2(LOG_RECORD_INDEX, info.id_remote, static_cast<unsigned int>(records.size()), info.primaryAddress(), info.property_id));
 		setCode(buffer, ERR_NO_RECORD);
 		result = ERR_NO_RECORD;
 	}

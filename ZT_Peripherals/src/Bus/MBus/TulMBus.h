@@ -16,6 +16,7 @@
 #include <Poco/Stopwatch.h>
 #include <Poco/Types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,17 @@ struct mbus_frame;
 struct mbus_handle;
 
 namespace ZT {
+namespace Utility {
+class Message2;
+}
 namespace Peripherals {
 namespace Bus {
 namespace MBus {
 
 class DataPortInfoMBus;
+
+using TelegramLog = std::function<bool(const ZT::Utility::Message2&)>;
+	/// Where a read of telegrams logs its failures; true when the entry was logged.
 
 int mbus_read_telegrams(mbus_handle* handle, int address, const std::string& secondaryAddress, int requestKind,
 	mbus_frame* reply, int maxFrames);
@@ -44,7 +51,11 @@ int mbus_read_telegrams(mbus_handle* handle, int address, const std::string& sec
 	/// caller frees. 1: no valid answer after the handle's retries. -1: no request frame. The
 	/// negative log-definition numbers 531 to 538, 544, 545 and 546 for the failures they log (546
 	/// returns the selection's result itself). Throws Poco::NullPointerException (code 530)
-	/// without a handle.
+	/// without a handle. The failures are logged as they come.
+
+int mbus_read_telegrams(mbus_handle* handle, int address, const std::string& secondaryAddress, int requestKind,
+	mbus_frame* reply, int maxFrames, const TelegramLog& log);
+	/// As above, with the failures logged through log.
 
 class TulMBus: public TulBusManagerAutoConfig
 	/// Serves a wired M-Bus (bus type 202) on a serial line, topology 2; topology 1 runs without a
@@ -89,7 +100,8 @@ public:
 		/// settings) and resets the links of the slaves with SND_NKE at addresses 253 and 255. A line that cannot be opened
 		/// is logged (539, 540, 541) and leaves the bus without a line. Topology 1: nothing. Any
 		/// other topology throws Poco::InvalidArgumentException with code 542. A line that takes
-		/// no parity (a pseudo-terminal) runs without it, which is logged (547).
+		/// no parity (a pseudo-terminal) runs without it, which is logged (547). Within a read the
+		/// entries follow the port failure log: a line that stays gone is logged once.
 
 	DataPortInfo* getNewPortInfo() override;
 		/// A new DataPortInfoMBus.
@@ -99,7 +111,10 @@ public:
 		/// otherwise the failure code, also written into buffer as a 4-octet big-endian number
 		/// (-1 with -543 in the buffer when the cached answer has no record id_remote). retry counts
 		/// the attempts made before (0 from the base). A bus whose line is not open tries to open it
-		/// first; while it cannot, the read fails with -530 without bus traffic.
+		/// first; while it cannot, the read fails without bus traffic (-530 in the buffer). A meter
+		/// that does not answer and a line that takes or gives no frame fail the read with
+		/// communication failure (12, the code of the failure in the buffer). The failures are logged
+		/// through the port failure log of the base, and the console lines of the retries with them.
 
 	int writeRegister(const DataPortInfo* pInfo, const ZT::Utility::OctetBuffer& buffer, int option) override;
 		/// WRITE_NOT_SUPPORTED, without bus traffic.
@@ -135,6 +150,14 @@ protected:
 
 private:
 	int serveFromCache(const DataPortInfoMBus& info, const MbusRecords& entry, ZT::Utility::OctetBuffer& buffer) const;
+
+	bool logFailure(const ZT::Utility::Message2& message);
+		/// Logs a failure of the line or of a read through the port failure log of the base, so that a
+		/// meter or line that keeps failing is logged when it starts and ends failing; remembers whether
+		/// it was logged.
+
+	bool _failureLogged = true;
+		/// Whether the last failure was logged: the console lines of the read follow it.
 };
 
 } } } } // namespace ZT::Peripherals::Bus::MBus

@@ -210,8 +210,8 @@ TEST_F(MBusBusTest, ASilentMeterIsTriedThreeTimesWithTheLineSetUpAgainBeforeTheL
     pMeters->silence(1000);
 
     OctetBuffer buffer;
-    EXPECT_EQ(read(port, buffer), 1);
-    EXPECT_EQ(codeOf(buffer), 1);
+    EXPECT_EQ(read(port, buffer), 12) << "a communication failure";
+    EXPECT_EQ(codeOf(buffer), 1) << "no valid answer after the retries";
     EXPECT_EQ(requests().size(), 3u * (MBUS_DEFAULT_DATA_RETRY + 1)) << "each attempt with the layer's data retries";
     EXPECT_TRUE(bus.hasLine()) << "the line was set up again";
 

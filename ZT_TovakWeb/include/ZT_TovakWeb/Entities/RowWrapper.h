@@ -206,6 +206,9 @@ struct RowDescriptor
 	std::string (*nameHook)(const ZT::Utility::Data::Entity& row) = nullptr;
 		/// The outer element's name worked out by the class (a row known by a text key), in place of
 		/// nameColumns.
+	std::vector<const char*> requiredOneOf = {};
+		/// Properties of which a new row must carry at least one that names a row (1 or more): the row
+		/// it belongs to. A body that leaves them all out or empty lacks them.
 	const char* source = nullptr;
 		/// The source file of the row class, which the log entry of a body its parsers refuse names.
 };
@@ -338,6 +341,10 @@ public:
 	static std::string lastRefusal();
 		/// Why the last body or property that a parser or propertyMapper of this thread refused was refused,
 		/// when a check of a value refused it: "<member>: <why>", naming no value; otherwise the empty text.
+
+	static std::string lastMissingMember();
+		/// The name of the member that the last body a parser of this thread refused lacks, when it was
+		/// refused for a new row without a required member; otherwise the empty text.
 
 	static void logNotParsed(const char* file, int line);
 		/// Logs definition 3042 for a request body that did not parse, with the source path and line.

@@ -46,6 +46,7 @@ enum class Outcome
 {
 	DONE,
 	NOT_PARSED,
+	MISSING_MEMBER, ///< a new row's body lacks a member it needs (RowWrapper::lastMissingMember)
 	REFUSED,      ///< a check failed: its text is the detail
 	NO_STORED_ROW, ///< the row that types the value is not there ("Can not parse this JSON" in every representation)
 	WRITE_FAILED,
@@ -73,7 +74,9 @@ Outcome fill(Row& row, Request& request)
 		return Wrapper::propertyMapper(row, request.property, request.value) ? Outcome::DONE : Outcome::WRITE_FAILED;
 	const bool parsed = request.options.alt == "json" ? Wrapper::parseJSON(request.body, row, request.relations)
 		: Wrapper::parseXML(request.body, row, request.relations);
-	return parsed ? Outcome::DONE : Outcome::NOT_PARSED;
+	if (parsed)
+		return Outcome::DONE;
+	return ZT::TovakWeb::Entity::RowWrapper::lastMissingMember().empty() ? Outcome::NOT_PARSED : Outcome::MISSING_MEMBER;
 }
 
 void pairNewRow(const ZT::Utility::Data::Entity& row, ZT::TovakWeb::Entity::RowWrapper::Keys& relations);
@@ -95,6 +98,9 @@ inline void answer(Outcome outcome, const std::string& refusal, const Options& o
 	{
 	case Outcome::NOT_PARSED:
 		Errors::sendErrorBadValueFormat(options, response, notParsedText(options));
+		break;
+	case Outcome::MISSING_MEMBER:
+		Errors::sendErrorMissingParameter(options, response, ZT::TovakWeb::Entity::RowWrapper::lastMissingMember());
 		break;
 	case Outcome::REFUSED:
 		Errors::sendErrorBadValueFormat(options, response, refusal);
