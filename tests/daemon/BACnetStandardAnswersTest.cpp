@@ -247,9 +247,10 @@ TEST_F(BACnetStandardAnswers, WritesAndSubscriptionsWithoutTheirOptionalParamete
 	// Confirmed notifications of Present_Value of Analog Value 1, without a lifetime: until cancelled.
 	EXPECT_EQ(station->ask("810a001301040005010509011c008000012901"), "200105");
 	const std::vector<std::string> first = station->notifications(5000, 1);
-	ASSERT_EQ(first.size(), 1u);
+	EXPECT_EQ(first.size(), 1u);
 	// Process 1, device 4242, Analog Value 1, time remaining 0: it never runs out.
-	EXPECT_EQ(first[0].substr(8, 28), "09011c02001092" "2c0080000139" "00") << first[0];
+	if (!first.empty())
+		EXPECT_EQ(first[0].substr(8, 28), "09011c02001092" "2c0080000139" "00") << first[0];
 
 	// A REAL without a priority commands at 16; a NULL without one relinquishes 16 again.
 	const std::string write40 = "0f0c0080000119553e44422000003f";
