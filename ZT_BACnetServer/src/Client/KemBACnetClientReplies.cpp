@@ -40,7 +40,6 @@ using ReadRangeAck = ZT::BACnet::Service::ObjectAccess::ReadRangeAck;
 
 namespace
 {
-	const std::uint8_t ABORT_OTHER = 0;
 	const std::uint8_t ABORT_SEGMENTATION_NOT_SUPPORTED = 4;
 
 	void freeValues(BACnet_Application_Data_Value* value)
