@@ -150,8 +150,9 @@ int ValueContainer::decode(const unsigned char* apdu, int apduLen, unsigned int 
 				result = decodeElements(apdu, apduLen, maxElements, elements, [&](const T&, int length) {
 					if (length > 0)
 						return 0;
-					// An element that consumes nothing would be decoded again and again.
-					setError(error, ERROR_CLASS_SERVICES, ERROR_CODE_OTHER);
+					// Octets that do not decode as the property's type (or an element that consumes nothing, which
+					// would be decoded again and again) are a value of another type.
+					setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_INVALID_DATA_TYPE);
 					return length < 0 ? length : -1;
 				});
 				if (result >= 0)

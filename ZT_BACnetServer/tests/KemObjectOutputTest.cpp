@@ -83,7 +83,7 @@ TEST_F(Commanding, FollowsThePriorityArrayAndWritesThePortOnChange)
 		{nullValue(), 8, 20, 3},      // relinquished: the next one wins
 		{realValue(30), 0, 20, 3},    // no priority: 16
 		{nullValue(), 12, 30, 4},
-		{nullValue(), 16, 0, 5},      // all relinquished: Relinquish_Default
+		{nullValue(), 0, 0, 5},       // no priority relinquishes 16; all relinquished: Relinquish_Default
 	};
 	for (const auto& step : steps)
 	{
@@ -108,7 +108,6 @@ TEST_F(Commanding, RefusesWritesTheStandardRefuses)
 	} cases[] = {
 		{realValue(1), 6, false, ERROR_CODE_WRITE_ACCESS_DENIED},
 		{nullValue(), 6, true, ERROR_CODE_OTHER},
-		{nullValue(), 0, false, ERROR_CODE_VALUE_OUT_OF_RANGE},
 		{nullValue(), 17, false, ERROR_CODE_VALUE_OUT_OF_RANGE},
 		{realValue(1), 17, false, ERROR_CODE_VALUE_OUT_OF_RANGE},
 	};
@@ -287,6 +286,11 @@ TEST_F(ValueObjects, ANonCommandableValueIsWrittenOnlyOutOfService)
 
 	KemObjectAnalogValue& outOfService = make<KemObjectAnalogValue>(21, {{77, std::string("Offset 2")},
 		{85, std::string("1"), idPort}, {81, std::string("1")}, {22, std::string("0.1")}});
+	// Nothing commands it, so there is nothing to relinquish: NULL is no value of its type.
+	const WriteAnswer relinquished = write(outOfService, PROP_PRESENT_VALUE, nullValue());
+	EXPECT_FALSE(relinquished.written);
+	EXPECT_EQ(relinquished.errorClass, ERROR_CLASS_PROPERTY);
+	EXPECT_EQ(relinquished.errorCode, ERROR_CODE_INVALID_DATA_TYPE);
 	ASSERT_TRUE(write(outOfService, PROP_PRESENT_VALUE, realValue(4)).written);
 	EXPECT_FLOAT_EQ(outOfService.getPresentValue().value.real, 4.0f);
 	ASSERT_TRUE(eventually([&] { return writesTo(idPort).size() == 1; }));

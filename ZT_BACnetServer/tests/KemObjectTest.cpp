@@ -476,13 +476,16 @@ TEST_F(ReadPath, TellsTheStackHowAListIsReadByRange)
 	{
 		KemObject& object;
 		BACNET_PROPERTY_ID property;
+		std::uint32_t arrayIndex;
 		bool readable;
 		BACNET_ERROR_CLASS errorClass;
 		BACNET_ERROR_CODE errorCode;
 	} cases[] = {
-		{other, PROP_DEVICE_ADDRESS_BINDING, true, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY},
-		{other, PROP_OBJECT_NAME, false, ERROR_CLASS_SERVICES, ERROR_CODE_PROPERTY_IS_NOT_A_LIST},
-		{input, PROP_STATE_TEXT, false, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY},
+		{other, PROP_DEVICE_ADDRESS_BINDING, BACNET_ARRAY_ALL, true, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY},
+		// A list has no elements to index.
+		{other, PROP_DEVICE_ADDRESS_BINDING, 1, false, ERROR_CLASS_PROPERTY, ERROR_CODE_PROPERTY_IS_NOT_AN_ARRAY},
+		{other, PROP_OBJECT_NAME, BACNET_ARRAY_ALL, false, ERROR_CLASS_SERVICES, ERROR_CODE_PROPERTY_IS_NOT_A_LIST},
+		{input, PROP_STATE_TEXT, BACNET_ARRAY_ALL, false, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY},
 	};
 	for (const auto& c : cases)
 	{
@@ -490,6 +493,7 @@ TEST_F(ReadPath, TellsTheStackHowAListIsReadByRange)
 		rr.object_type = c.object.getObjectType();
 		rr.object_instance = static_cast<std::uint32_t>(c.object.getInstance());
 		rr.object_property = c.property;
+		rr.array_index = c.arrayIndex;
 		BACnet_RR_Prop_Info info = {};
 		EXPECT_EQ(c.object.getReadRangeInfo(rr, info), c.readable) << c.property;
 		EXPECT_EQ(rr.error_class, c.errorClass) << c.property;
@@ -502,6 +506,7 @@ TEST_F(ReadPath, TellsTheStackHowAListIsReadByRange)
 	// A list the catalogue gives no request kinds is a configuration fault.
 	BACnet_Read_Range_Data rr = {};
 	rr.object_property = PROP_ALARM_VALUES;
+	rr.array_index = BACNET_ARRAY_ALL;
 	BACnet_RR_Prop_Info info = {};
 	EXPECT_THROW(input.getReadRangeInfo(rr, info), Poco::AssertionViolationException);
 

@@ -40,7 +40,6 @@ using ReadRangeAck = ZT::BACnet::Service::ObjectAccess::ReadRangeAck;
 
 namespace
 {
-	const std::uint8_t ABORT_OTHER = 0;
 	const std::uint8_t ABORT_SEGMENTATION_NOT_SUPPORTED = 4;
 
 	void freeValues(BACnet_Application_Data_Value* value)
@@ -589,7 +588,11 @@ void KemBACnetClient::handlerConfirmedCOVNotification(std::uint8_t* request, std
 	if (data->segmented_message)
 		apduLength = abort_encode_apdu(apdu, data->invoke_id, ABORT_SEGMENTATION_NOT_SUPPORTED, true);
 	else if (cov_notify_decode_service_request(request, length, &notification) <= 0)
-		apduLength = abort_encode_apdu(apdu, data->invoke_id, ABORT_OTHER, true);
+	{
+		// Refused as the server refuses any request whose parameters do not decode.
+		apduLength = reject_encode_apdu(apdu, data->invoke_id,
+			length == 0 ? REJECT_REASON_MISSING_REQUIRED_PARAMETER : REJECT_REASON_INVALID_TAG);
+	}
 	else
 	{
 		apduLength = encode_simple_ack(apdu, data->invoke_id, SERVICE_CONFIRMED_COV_NOTIFICATION);

@@ -665,6 +665,13 @@ bool KemObject::getReadRangeInfo(BACnet_Read_Range_Data& rr, BACnet_RR_Prop_Info
 		rr.error_code = ERROR_CODE_PROPERTY_IS_NOT_A_LIST;
 		return false;
 	}
+	if (rr.array_index != BACNET_ARRAY_ALL)
+	{
+		// A list has no elements to pick by index.
+		rr.error_class = ERROR_CLASS_PROPERTY;
+		rr.error_code = ERROR_CODE_PROPERTY_IS_NOT_AN_ARRAY;
+		return false;
+	}
 	if (!(dpvi.listRequestTypes > 0))
 		Poco::Bugcheck::assertion("dpvi.listRequestTypes > 0", __FILE__, __LINE__);
 	info.RequestTypes = dpvi.listRequestTypes;

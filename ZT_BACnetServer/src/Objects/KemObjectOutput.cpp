@@ -129,24 +129,24 @@ bool KemObjectOutput::descWriteProperty(DataWriteProperty& wp, const DataPropert
 	}
 	DataApplicationValue written;
 	value.getValue<ZT::BACnet::DataApplicationValue>(written);
+	// A write without a priority goes to the lowest one, and so does a NULL without one: it relinquishes what
+	// such a write commanded.
 	unsigned int priority = wp.record().priority;
-	if (written.isNull())
-	{
-		if (priority < 1 || priority > PRIORITY_COUNT)
-		{
-			setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_VALUE_OUT_OF_RANGE);
-			return false;
-		}
-		return setPriorityValue(priority - 1, DataApplicationValue(), false, nullptr);
-	}
 	if (priority == 0)
 		priority = PRIORITY_COUNT;
+	if (priority > PRIORITY_COUNT)
+	{
+		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_VALUE_OUT_OF_RANGE);
+		return false;
+	}
+	if (written.isNull())
+		return setPriorityValue(priority - 1, DataApplicationValue(), false, nullptr);
 	if (priority == CLOSED_PRIORITY)
 	{
 		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_WRITE_ACCESS_DENIED);
 		return false;
 	}
-	if (priority > PRIORITY_COUNT || !descValidateValue(written))
+	if (!descValidateValue(written))
 	{
 		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_VALUE_OUT_OF_RANGE);
 		return false;

@@ -41,6 +41,13 @@ bool KemObjectValue::descWriteProperty(DataWriteProperty& wp, const DataProperty
 	}
 	DataApplicationValue written;
 	value.getValue<ZT::BACnet::DataApplicationValue>(written);
+	if (written.isNull())
+	{
+		// Only a commanded value can be relinquished: here NULL is no value of the property's type.
+		wp.errorRef().errorClass = ERROR_CLASS_PROPERTY;
+		wp.errorRef().errorCode = ERROR_CODE_INVALID_DATA_TYPE;
+		return false;
+	}
 	if (!descValidateValue(written))
 	{
 		wp.errorRef().errorClass = ERROR_CLASS_PROPERTY;

@@ -225,9 +225,8 @@ int cov_subscribe_decode_service_request(const uint8_t* apdu, uint32_t apdu_len,
 		in.take([&](const uint8_t* at, uint32_t left) {
 			return decode_context_boolean(at, left, SUBSCRIBE_CONFIRMED_TAG, &confirmed);
 		});
-		in.take([&](const uint8_t* at, uint32_t left) {
-			return decode_context_unsigned(at, left, SUBSCRIBE_LIFETIME_TAG, &lifetime);
-		});
+		// Without a lifetime the subscription lasts until it is cancelled, as one with lifetime 0.
+		in.optionalUnsigned(SUBSCRIBE_LIFETIME_TAG, &lifetime, 0);
 	}
 	if (!in.ok() || !in.atEnd())
 		return BACNET_STATUS_ERROR;

@@ -184,7 +184,7 @@ TEST(CovNotification, roundTripsIndexPriorityAndChainedValues)
 	EXPECT_LT(cov_notify_encode_apdu(apdu, &data), 0);
 }
 
-TEST(SubscribeCov, lifetimeAndKindTravelTogether)
+TEST(SubscribeCov, aLifetimeNeedsTheKindOfNotificationsAndMayBeLeftOut)
 {
 	const struct
 	{
@@ -193,14 +193,18 @@ TEST(SubscribeCov, lifetimeAndKindTravelTogether)
 		bool cancellation;
 		bool confirmed;
 		uint32_t lifetime;
+		const char* encoded; // as encoded again, where it differs
 	} cases[] = {
-	    {"09 2A 1C 00 00 00 07", 7, true, false, 0},
-	    {"09 2A 1C 00 00 00 07 29 00 39 00", 11, false, false, 0},
-	    {"09 2A 1C 00 00 00 07 29 01 3B 01 51 80", 13, false, true, 86400},
-	    {"09 2A 1C 00 00 00 07 29 01", 0, false, false, 0},
-	    {"09 2A 1C 00 00 00 07 39 3C", 0, false, false, 0},
-	    {"09 2A 1C 00 00 00 07 39 3C 29 01", 0, false, false, 0},
-	    {"1C 00 00 00 07 29 01 39 3C", 0, false, false, 0},
+	    {"09 2A 1C 00 00 00 07", 7, true, false, 0, nullptr},
+	    {"09 2A 1C 00 00 00 07 29 00 39 00", 11, false, false, 0, nullptr},
+	    {"09 2A 1C 00 00 00 07 29 01 3B 01 51 80", 13, false, true, 86400, nullptr},
+	    // No lifetime: indefinite, which lifetime 0 says as well.
+	    {"09 2A 1C 00 00 00 07 29 01", 9, false, true, 0, "09 2A 1C 00 00 00 07 29 01 39 00"},
+	    {"09 2A 1C 00 00 00 07 29 00", 9, false, false, 0, "09 2A 1C 00 00 00 07 29 00 39 00"},
+	    {"09 2A 1C 00 00 00 07 39 3C", 0, false, false, 0, nullptr},
+	    {"09 2A 1C 00 00 00 07 39 3C 29 01", 0, false, false, 0, nullptr},
+	    {"09 2A 1C 00 00 00 07 29 01 39 3C 49 01", 0, false, false, 0, nullptr},
+	    {"1C 00 00 00 07 29 01 39 3C", 0, false, false, 0, nullptr},
 	};
 	for (const auto& subscription : cases)
 	{
@@ -223,7 +227,8 @@ TEST(SubscribeCov, lifetimeAndKindTravelTogether)
 
 		uint8_t apdu[MAX_APDU];
 		const int length = cov_subscribe_encode_apdu(apdu, 1, &data);
-		EXPECT_EQ(toHex(octets), toHex(apdu + 4, static_cast<size_t>(length - 4)));
+		EXPECT_EQ(subscription.encoded ? toHex(hex(subscription.encoded)) : toHex(octets),
+		          toHex(apdu + 4, static_cast<size_t>(length - 4)));
 	}
 }
 

@@ -63,8 +63,9 @@ int cov_notify_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BA
 /// The property members are not looked at.
 int cov_subscribe_encode_apdu(uint8_t* apdu, uint8_t invoke_id, const BACnet_Subscribe_COV_Data* data);
 
-/// Reads the parameters of a SubscribeCOV request: process, object, and either both the kind of
-/// notifications and the lifetime or neither (a cancellation); one without the other is an error.
+/// Reads the parameters of a SubscribeCOV request: process, object, and either the kind of notifications
+/// with an optional lifetime (absent: 0, an indefinite subscription) or neither (a cancellation); a lifetime
+/// without the kind of notifications is an error.
 /// covIncrementPresent becomes false; monitoredProperty, the error members and next stay as they are.
 int cov_subscribe_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Subscribe_COV_Data* data);
 

@@ -347,6 +347,12 @@ TEST_F(HandlerCov, lifetimesRenewalsAndCancellationsShowInTheActiveSubscriptions
 	client.count(200);
 	interrupt_cov_task(GATEWAY, OBJECT_ANALOG_VALUE, TestDeviceTable::SETPOINT, 0);
 	EXPECT_FALSE(nextNotification(200));
+
+	// The kind of notifications without a lifetime: a subscription until it is cancelled.
+	EXPECT_EQ("simple-ack", ask(hex("00 05 15 05 09 13 1C 00 80 00 01 29 00")).text());
+	EXPECT_TRUE(nextNotification());
+	handler_cov_timer_seconds(100000);
+	EXPECT_EQ(subscriptionOfClient(19, false, 0), activeSubscriptions()) << "no lifetime runs out";
 }
 
 TEST_F(HandlerCov, refusalsComeBackAsErrorsOrRejects)
@@ -354,8 +360,8 @@ TEST_F(HandlerCov, refusalsComeBackAsErrorsOrRejects)
 	EXPECT_EQ("error object/unknown-object", ask(subscribe(OBJECT_ANALOG_VALUE, 42, 1, false, 60)).text());
 	EXPECT_EQ("error object/optional-functionality-not-supported",
 	          ask(subscribe(OBJECT_BINARY_INPUT, TestDeviceTable::DOOR, 1, false, 60)).text());
-	EXPECT_EQ("reject invalid-tag", ask(hex("00 05 15 05 09 01 1C 00 80 00 01 29 00")).text())
-	    << "the kind of notifications without a lifetime";
+	EXPECT_EQ("reject invalid-tag", ask(hex("00 05 15 05 09 01 1C 00 80 00 01 39 3C")).text())
+	    << "a lifetime without the kind of notifications";
 
 	// One subscriber holds its share only, whatever processes it names.
 	for (uint32_t process = 1; process <= MAX_COV_SUBSCRIPTIONS_PER_SUBSCRIBER; ++process)
