@@ -6,6 +6,7 @@
 #include "WS/BACnetWS/BACnetConfigs/BACnetConfigsPropertyInObjectType.h"
 
 #include "ZT_BACnet/WS/MarkupFactoryXML.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/DOMParser.h>
@@ -159,7 +160,7 @@ TEST(BACnetConfigsPropertyInObjectType, MetadataAddsTheLinksTheDisplayNamesAndTh
 	EXPECT_TRUE(find(elements, "object-name")->comment.empty());
 }
 
-TEST(BACnetConfigsNodes, APathWritesOneMemberAsTheRootOrNothing)
+TEST(BACnetConfigsNodes, APathWritesOneMemberAsTheRootAndAnyOtherNamesNone)
 {
 	using Write = std::function<void(MarkupFactory&, const std::string&)>;
 	const BACnetConfigsPropertyInObjectType node = entry(999);
@@ -183,6 +184,18 @@ TEST(BACnetConfigsNodes, APathWritesOneMemberAsTheRootOrNothing)
 	};
 	for (const PathCase& c : cases)
 	{
+		if (c.names.empty())
+		{
+			// Thrown before anything is written, so that the reader answers not found.
+			std::ostringstream out;
+			{
+				ZT::BACnet::WS::MarkupFactoryXML writer(out, false, false);
+				EXPECT_THROW((*c.write)(writer, c.path), ZT::TovakWeb::Entity::NoMemberException) << c.path;
+				writer.flush();
+			}
+			EXPECT_EQ(out.str().find('<'), std::string::npos) << c.path << "\n" << out.str();
+			continue;
+		}
 		const std::vector<Element> elements = written([&](MarkupFactory& w) { (*c.write)(w, c.path); }, false);
 		std::vector<std::string> names;
 		for (const Element& element : elements)

@@ -116,8 +116,8 @@ TEST(AppsAreaProcess, TheAreaIsReadAsCollectionsRowsAndPropertiesWithTypedAndHid
 		{"a key that is no number", false, get, "/bacnetws/apps/apps/abc", 404, " 9 ", "", nullptr},
 		{"a key without row", false, get, "/bacnetws/apps/watchdogs/61", 404, " 9 ", "", nullptr},
 		{"an unknown sub-resource", false, get, "/bacnetws/apps/nosuch", 404, " 9 ", "", nullptr},
-		{"an unknown property writes nothing", false, get, "/bacnetws/apps/property-instances/1001/nosuch?alt=json", 200,
-			"", "", nullptr},
+		{"an unknown property is not found", false, get, "/bacnetws/apps/property-instances/1001/nosuch?alt=json", 404,
+			" 9 ", "", nullptr},
 		{"a property without a key", false, get, "/bacnetws/apps/instances//name", 404, " 9 ", "", nullptr},
 		{"the type-1 step shows the unit's watchdog time", false, get,
 			"/bacnetws/apps/watchdog-shutdown-methods/70/heartbeat-ms?alt=plain", 200, "30000", "", nullptr},
@@ -287,10 +287,17 @@ TEST(AppsAreaProcess, TheOneWireTreeIsListedByTheReaderRunWithoutAShell)
 	const Reply value = web.curl(false, "/bacnetws/owfs/28.000028D70000/type?alt=json", auth);
 	EXPECT_EQ(jq(value.body, "keys"), R"(["DS18B20"])") << value.body;
 	EXPECT_EQ(web.curl(false, "/bacnetws/owfs?alt=plain", auth).status, 403);
+	// An entry that the owserver does not hold, below a value or beside the devices, names no node.
+	for (const char* none : {"/28.000028D70000/type/x", "/28.000028D70000/no-such-value", "/29.000000000000"})
+	{
+		const Reply missing = web.curl(false, std::string("/bacnetws/owfs") + none + "?alt=json", auth);
+		EXPECT_EQ(missing.status, 404) << none << "\n" << missing.body;
+		EXPECT_NE(missing.body.find(" 9 "), std::string::npos) << none << "\n" << missing.body;
+	}
 
 	const std::string marker = system.dir.file("touched");
 	const Reply hostile = web.curl(false, "/bacnetws/owfs/x%3Btouch%20" + marker + "?alt=json", auth);
-	EXPECT_EQ(hostile.status, 200) << hostile.body;
+	EXPECT_EQ(hostile.status, 404) << hostile.body;
 	EXPECT_FALSE(Poco::File(marker).exists());
 }
 

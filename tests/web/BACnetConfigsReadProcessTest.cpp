@@ -61,7 +61,7 @@ TEST(BACnetConfigsReadProcess, EveryReadFormAnswersWhatTheDatabaseHolds)
 		{"/defs/bacnet-max-priority?alt=json", 200, "jq", ".[\"$value\"]", "=16"},
 		{"/defs/bacnet-no-dev-id?alt=plain", 200, "body", "", "=4294967295"},
 		{"/defs/bacnet-no-dev-id/x?alt=plain", 404, "", "", ""},
-		{"/defs/unknown?alt=xml", 200, "body", "", "=<?xml version=\"1.0\"?>"},
+		{"/defs/unknown?alt=xml", 404, "body", "", "=? 9 Data not found"},
 		{"/defs/sql-tables?alt=json", 200, "jq", "keys_unsorted | .[]",
 			"SELECT name FROM sqlite_master WHERE type='table' AND (name GLOB 'bn_*' OR name GLOB 'dv_*' OR name GLOB 'hw_*'"
 			" OR name GLOB 'tk_*' OR name GLOB 'lg_*') ORDER BY name"},
@@ -74,9 +74,10 @@ TEST(BACnetConfigsReadProcess, EveryReadFormAnswersWhatTheDatabaseHolds)
 			"SELECT cid, name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('bn_gw_table')"},
 		{"/defs/sql-tables/bn_gw_table?alt=xml", 200, "xpath", "name(//*[@name='instance_nr']/*[@name='default-value'])",
 			"=Null"},
-		{"/defs/sql-tables/ap_app?alt=json", 200, "jq", "length", "=0"},
-		{"/defs/sql-tables/no_such_table?alt=xml", 200, "xpath", "string(/*/@name)", "=no_such_table"},
-		{"/defs/sql-tables/bn_gw'%3B--?alt=json", 200, "jq", "length", "=0"},
+		// A table that the browser does not list, or none, names no node.
+		{"/defs/sql-tables/ap_app?alt=json", 404, "", "", ""},
+		{"/defs/sql-tables/no_such_table?alt=xml", 404, "body", "", "=? 9 Data not found"},
+		{"/defs/sql-tables/bn_gw'%3B--?alt=json", 404, "", "", ""},
 		// gateway tables: complete rows and the one with NULL columns
 		{"/gateway-tables?alt=json", 200, "jq", ".[] | \"\\(.[\"object-identifier\"])|\\(.[\"device-instance-nr\"])|\\(.[\"mac-address\"])\"",
 			"SELECT id_bn_gw_table, instance_nr, mac_address FROM bn_gw_table ORDER BY id_bn_gw_table"},
@@ -110,8 +111,7 @@ TEST(BACnetConfigsReadProcess, EveryReadFormAnswersWhatTheDatabaseHolds)
 			"count(/*/*[*[@name='object-type-identifier']/@value!='2'])", "=0"},
 		{"/properties-in-object-type?alt=json&filter=object-type-identifier%20ne%202", 200, "jq", "keys_unsorted | .[]",
 			catalogue.c_str()},
-		{"/properties-in-object-type/999999?alt=json", 200, "jq", "[.[\"object-identifier\"], .[\"property-access\"]] | join(\",\")",
-			"=0,"},
+		{"/properties-in-object-type/999999?alt=json", 404, "", "", ""},
 		{"/properties-in-object-type/x?alt=json", 404, "", "", ""},
 		// request limits: the instance's exact text chooses
 		{"/device-max-active-requests?alt=json", 200, "jq", "keys_unsorted | .[]",
@@ -130,7 +130,10 @@ TEST(BACnetConfigsReadProcess, EveryReadFormAnswersWhatTheDatabaseHolds)
 			" ON po.id_bn_properties_in_object=p.id_bn_properties_in_object"
 			" WHERE po.id_bn_property_type=77 AND p.value IS NOT NULL ORDER BY 1"},
 		{"/object-names?alt=xml&filter=device-identifier%20eq%207", 200, "xpath", "string(/*/*/*[@name='name']/@value)", "=Pump"},
-		{"/object-names/5/x?alt=plain", 200, "body", "", "=5Boiler \"A\" & <B>9Pump"},
+		{"/object-names/5/name?alt=plain", 200, "body", "", "=Boiler \"A\" & <B>"},
+		{"/object-names/5?alt=json", 200, "jq", ".id", "=5"},
+		{"/object-names/5/x?alt=plain", 404, "", "", ""},
+		{"/object-names/6?alt=json", 404, "", "", ""},
 		{"/object-names?alt=plain", 403, "", "", ""},
 		// the root document
 		{"?alt=json", 200, "jq", "keys_unsorted | join(\",\")", "=defs,devices,gateways,gateway-tables,objects,"

@@ -167,6 +167,27 @@ TEST(StoredFormProcess, AReadAnswersTheNodeItsPathNamesOrNotFound)
 		{"/bacnetws/.auth/ca-certs?alt=json", 200, ""},
 		{"/bacnetws/.auth/ca-certs-pend?alt=xml", 200, "ca-certs-pend"},
 		{"/bacnetws/.auth/scope-desc?alt=json", 200, ""},
+		// Members, rows and entries that are not there.
+		{"/bacnetws/bacnet-configs/defs/bacnet-max-instance?alt=json", 200, "4194303"},
+		{"/bacnetws/bacnet-configs/defs/bacnet-max-instances?alt=json", 404, "9"},
+		{"/bacnetws/bacnet-configs/defs/sql-tables/dv_vendor?alt=json", 200, "\"name\""},
+		{"/bacnetws/bacnet-configs/defs/sql-tables/no_such_table?alt=json", 404, "9"},
+		// A table that the browser does not list.
+		{"/bacnetws/bacnet-configs/defs/sql-tables/rp_report?alt=json", 404, "9"},
+		{"/bacnetws/bacnet-configs/properties-in-object-type/999999?alt=json", 404, "9"},
+		{"/bacnetws/bacnet-configs/object-auto-config-names/1/name?alt=plain", 200, "Demo controller 4242"},
+		{"/bacnetws/bacnet-configs/object-names/1/id?alt=json", 200, "\"$value\":\"1\""},
+		{"/bacnetws/bacnet-configs/object-names/999999?alt=json", 404, "9"},
+		{"/bacnetws/tovak-system/logs/logs/999999?alt=json", 404, "9"},
+		{"/bacnetws/tovak-system/logs/log-params/999999?alt=json", 404, "9"},
+		// An entry number is a selection of the log, as the sequence options are: one that is no number is
+		// a bad parameter.
+		{"/bacnetws/tovak-system/logs/logs/abc?alt=json", 400, " 3 "},
+		{"/bacnetws/tovak-system/logs/log-defs/abc?alt=json", 404, "9"},
+		{"/bacnetws/ntp/time-zones/UTC/zone-name/x?alt=json", 404, "9"},
+		{"/bacnetws/ntp/ntp-setup/time-zone/x?alt=json", 404, "9"},
+		{"/bacnetws/apps/instances/700/zz?alt=json", 404, "9"},
+		{"/bacnetws/owfs/zz?alt=json", 404, "9"},
 	};
 	for (const Read& r : reads)
 	{
@@ -174,6 +195,37 @@ TEST(StoredFormProcess, AReadAnswersTheNodeItsPathNamesOrNotFound)
 		EXPECT_EQ(reply.status, r.status) << r.path << "\n" << reply.body;
 		EXPECT_NE(reply.body.find(r.contained), std::string::npos) << r.path << "\n" << reply.body;
 	}
+}
+
+TEST(StoredFormProcess, AWriteBelowARowsMemberOrToAMemberItLacksIsNotFoundAndChangesNothing)
+{
+	WebDaemon web(false, {}, fixture());
+	const std::string instance = "/bacnetws/apps/instances/700";
+	const std::string property = "/bacnetws/bacnet-configs/object-properties/9500";
+	const std::vector<WriteCase> writes = {
+		{"below an app instance's name", "PUT", instance + "/name/x?alt=plain", "other", 404, " 9 "},
+		{"a member an app instance lacks", "PUT", instance + "/zz?alt=plain", "other", 404, " 9 "},
+		{"below an app instance", "DELETE", instance + "/x", "", 404, " 9 "},
+		{"below an object property's value", "PUT", property + "/value/x?alt=plain", "other", 404, " 9 "},
+		{"a member an object property lacks", "PUT", property + "/zz?alt=plain", "other", 404, " 9 "},
+		{"a member an object lacks", "PUT", "/bacnetws/bacnet-configs/objects/9000/zz?alt=plain", "1", 404, " 9 "},
+		{"below an object property", "DELETE", property + "/x", "", 404, " 9 "},
+		{"below the time zone setting", "PUT", "/bacnetws/ntp/ntp-setup/time-zone/x?alt=plain", "UTC", 404, " 9 "},
+		{"below the clock's member", "PUT", "/bacnetws/ntp/current-date-time/current-local-date-time/x?alt=plain",
+			"2021-03-04T05:06:07", 404, " 9 "},
+		{"below a vendor's name", "PUT", "/bacnetws/peripherals/vendors/1/object-name/x?alt=plain", "other", 404, " 9 "},
+		{"below a vendor", "DELETE", "/bacnetws/peripherals/vendors/1/x", "", 404, " 9 "},
+		{"below a report's name", "PUT", "/bacnetws/reports/config-reports/1/name/x?alt=plain", "other", 404, " 9 "},
+		{"below a report", "DELETE", "/bacnetws/reports/config-reports/1/x", "", 404, " 9 "},
+		// The paths themselves still take the write.
+		{"an app instance's name", "PUT", instance + "/name?alt=plain", "renamed", 204, ""},
+	};
+	runWriteCases(web, writes);
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT name FROM ap_app_instance WHERE id_ap_app_instance = 700"
+		" UNION ALL SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property = 9500"
+		" UNION ALL SELECT name FROM dv_vendor WHERE id_dv_vendor = 1 UNION ALL SELECT name FROM rp_report WHERE id_rp_report = 1"),
+		"renamed\nkept\nDemo sensors\nDemo controller");
 }
 
 TEST(StoredFormProcess, TheLogIsPagedFromItsFirstEntryAndAPageThatWasCutSaysSo)
@@ -232,12 +284,15 @@ const std::map<std::string, int> NOT_READ = {
 /// Readers that still answer the parent for a segment below one of their nodes: the check of a segment below
 /// is left out beneath these paths until they are mended. The networking area reads a member in plain text one
 /// segment deeper, so a segment below its members is its plain form.
-const char* const PARENT_ANSWERED_BELOW[] = {"/bacnetws/networking", "/bacnetws/owfs", "/bacnetws/apps",
-	"/bacnetws/ntp", "/bacnetws/tovak-system/service-lorawan-", "/bacnetws/bacnet-configs/properties-in-object-type",
-	// The log collections answer a key that is no number as a bad parameter, the object names list answers
-	// every path below it, and the definitions answer an unknown member with an empty node.
-	"/bacnetws/tovak-system/logs/", "/bacnetws/bacnet-configs/object-auto-config-names",
-	"/bacnetws/bacnet-configs/defs"};
+const char* const PARENT_ANSWERED_BELOW[] = {"/bacnetws/networking", "/bacnetws/tovak-system/service-lorawan-"};
+
+/// Nodes below which a segment that names no child is answered with another error than not found, with why.
+const std::map<std::string, std::pair<int, const char*>> ANSWERED_BELOW = {
+	// A segment below the log's entries or parameters is an entry number, a selection of the log as the
+	// sequence options are: one that is no number is a bad parameter.
+	{"/bacnetws/tovak-system/logs/logs", {400, " 3 "}},
+	{"/bacnetws/tovak-system/logs/log-params", {400, " 3 "}},
+};
 
 bool belowAny(const std::string& path, const char* const* prefixes, std::size_t count)
 {
@@ -277,9 +332,7 @@ bool notWalked(const std::string& path)
 		"/bacnetws/.bacnet/.local/4242/analog-value%2C1/priority-array/", "/bacnetws/.bacnet/.local/4242/device%2C4242/",
 		"/bacnetws/.data/nodes/", "/bacnetws/bacnet-configs/defs/sql-tables/",
 		// A report is rendered from live reads of its devices: the reports area's own tests render them.
-		"/bacnetws/reports/reports/",
-		// The object names list every name by its object's key, but answer the whole list below it.
-		"/bacnetws/bacnet-configs/object-auto-config-names/"};
+		"/bacnetws/reports/reports/"};
 	return belowAny(path, NOT_WALKED, std::size(NOT_WALKED));
 }
 
@@ -318,7 +371,9 @@ TEST(StoredFormProcess, EveryNodeTheTreeListsAnswersAndASegmentBelowItNamesNoChi
 				continue;
 			const std::string below = ZT::Test::childPath(node, NO_CHILD) + "?alt=" + alt;
 			const ZT::Test::NodeAnswer none = reader.get(below);
-			if (none.status != 404 || none.body.find(" 9 ") == std::string::npos)
+			const auto other = ANSWERED_BELOW.find(node);
+			const std::pair<int, const char*> wanted = other == ANSWERED_BELOW.end() ? std::make_pair(404, " 9 ") : other->second;
+			if (none.status != wanted.first || none.body.find(wanted.second) == std::string::npos)
 			{
 				failures.push_back(below + ": " + std::to_string(none.status) + " " + none.body.substr(0, 120));
 			}

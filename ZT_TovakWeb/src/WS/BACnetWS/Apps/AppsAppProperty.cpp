@@ -5,6 +5,7 @@
 #include "WS/BACnetWS/Apps/AppsAppProperty.h"
 
 #include "WS/ConstMarkupHelper.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
 
 namespace ZT {
 namespace TovakWeb {
@@ -22,9 +23,12 @@ void AppsAppProperty::markup(MarkupFactory& factory, bool, bool root, const std:
 		factory.markup(MarkupFactory::BASE_OBJECT, std::to_string(p.objectIdentifier), false, false, BACNET_DT_NULL, root,
 			std::string(), 0, std::string(), p.name, C::OBJECT_4242_APPS_APP_PROPERTY);
 	const bool top = !path.empty();
+	bool named = path.empty();
 	const auto member = [&](MarkupFactory::BaseType type, const char* name, const std::string& value,
 		const std::string& displayName = std::string())
 	{
+		if (path == name)
+			named = true;
 		if (path.empty() || path == name)
 			factory.markup(type, name, value, true, false, BACNET_DT_NULL, top, std::string(), 0, std::string(), displayName);
 	};
@@ -63,6 +67,9 @@ void AppsAppProperty::markup(MarkupFactory& factory, bool, bool root, const std:
 	link(C::PROPERTY_ENG_UNIT_LINK, C::URL_PERIPHERALS_ENG_UNITS, p.engUnitIdentifier, p.engUnitName);
 	number(C::PROPERTY_INTERNAL_USE_ONLY, p.internalUseOnly);
 	number(SECRET, p.secret ? 1 : 0);
+	// A path that names no member has had nothing written.
+	if (!named)
+		throw Entity::NoMemberException(path);
 	factory.closeOpenMarkup();
 }
 

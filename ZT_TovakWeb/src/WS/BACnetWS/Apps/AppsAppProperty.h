@@ -49,7 +49,7 @@ struct AppsAppProperty
 
 	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool root, const std::string& path) const;
 		/// Writes the node (empty path) or only its member of that name as the document's root; a name that
-		/// is no member writes nothing. The head always carries the display name and the type. Texts are
+		/// is no member throws Entity::NoMemberException with nothing written. The head always carries the display name and the type. Texts are
 		/// handed over as they are: every writer escapes what its format needs.
 };
 

@@ -14,6 +14,7 @@
 #include "WS/BACnetWS/Apps/AppsAppProperty.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "WS/BACnetWS/System/TovakSystemGetHandlerHelper.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
 
 #include <Poco/NumberParser.h>
 
@@ -56,6 +57,19 @@ namespace
 	AppsAppProperty nodeOf<AppsAppProperty, AppsAppProperty>(const AppsAppProperty& row)
 	{
 		return row;
+	}
+
+	/// A row, or the member of it that path names: a path that names none throws NoMemberException before
+	/// anything is written.
+	template <class Wrapper>
+	void markupMember(MarkupFactory& writer, const Wrapper& node, const std::string& path)
+	{
+		Web::RowWrapper::markupNode(Wrapper::descriptor(), node, writer, true, path);
+	}
+
+	void markupMember(MarkupFactory& writer, const AppsAppProperty& node, const std::string& path)
+	{
+		node.markup(writer, false, true, path);
 	}
 
 	/// The collection, the row of the key or one property of it; prepare runs on each node before it is
@@ -110,7 +124,7 @@ namespace
 			return false;
 		if (prepare)
 			prepare(node);
-		sendBufferedDocument(options, response, [&](MarkupFactory& writer) { node.markup(writer, false, true, property); });
+		sendBufferedDocument(options, response, [&](MarkupFactory& writer) { markupMember(writer, node, property); });
 		return true;
 	}
 }

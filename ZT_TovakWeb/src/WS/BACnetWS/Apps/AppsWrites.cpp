@@ -120,6 +120,9 @@ void PutHandler::updateAppConfigs(std::string& path, std::string& query, Poco::N
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
+	// A collection, its row and the row's member: a segment beyond names no node.
+	if (WriteSupport::answeredBelow(pieces, 5, options, response))
+		return;
 	if (!keyOf(pieces[3], key))
 	{
 		// A key that is no key names no row.
@@ -148,6 +151,12 @@ void PutHandler::updateAppConfigs(std::string& path, std::string& query, Poco::N
 			if (parseBody<Wrapper>(options.alt, requestBody, row, keys))
 				return true;
 			Errors::sendErrorBadValueFormat(options, response, refusedText(options.alt));
+			return false;
+		}
+		if (!Web::RowWrapper::hasPath(Wrapper::descriptor(), property))
+		{
+			// A member that the row does not have.
+			Errors::sendDataNotFound(options, response);
 			return false;
 		}
 		if (Wrapper::propertyMapper(row, property, value))
@@ -314,6 +323,9 @@ void DeleteHandler::deleteAppConfigs(std::string& path, std::string&, Poco::Net:
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
+	// A row is deleted at its own path: one below it names no node.
+	if (WriteSupport::answeredBelow(pieces, 4, options, response))
+		return;
 	if (!keyOf(pieces[3], key))
 	{
 		Errors::sendDataNotFound(options, response);

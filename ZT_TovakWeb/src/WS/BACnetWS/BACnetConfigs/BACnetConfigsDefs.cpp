@@ -5,9 +5,12 @@
 #include "WS/BACnetWS/BACnetConfigs/BACnetConfigsDefs.h"
 
 #include "WS/ConstMarkupHelper.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
+#include <iterator>
 
 namespace ZT {
 namespace TovakWeb {
@@ -44,6 +47,9 @@ void BACnetConfigsDefs::markup(MarkupFactory& factory, bool, bool root, const st
 		{C::PROPERTY_BACNET_MAX_PRIORITY, "16"},
 	};
 	const bool whole = path.empty();
+	if (!whole && path != SQL_TABLES
+		&& std::none_of(std::begin(limits), std::end(limits), [&](const Limit& limit) { return path == limit.name; }))
+		throw Entity::NoMemberException(path);
 	if (whole)
 		factory.markup(MarkupFactory::BASE_COMPOSITION, C::PROPERTY_DEFS, "", false, false, BACNET_DT_NULL, root);
 	try

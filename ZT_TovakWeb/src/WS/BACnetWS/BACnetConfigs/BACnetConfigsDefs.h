@@ -31,7 +31,8 @@ struct BACnetConfigsDefs
 	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool root, const std::string& path) const;
 		/// With an empty path the Composition "defs" (root flag root) with the nine limits and the
 		/// truncated Collection "sql-tables"; with the name of a member only that member, as the
-		/// document's root ("sql-tables" is never marked root); with any other path nothing.
+		/// document's root ("sql-tables" is never marked root); any other path throws Entity::NoMemberException
+		/// with nothing written.
 
 	Properties properties;
 };

@@ -24,7 +24,9 @@
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/NumberParser.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <tuple>
@@ -60,6 +62,9 @@ bool markupTableColumns(const Options& options, Poco::Net::HTTPServerResponse& r
 	std::vector<Database::ColumnInfo> columns;
 	if (!Database::getSQLiteTableInfo(columns, table))
 		return sendReadFailure(options, response, "");
+	// Every table has a column: none is a name that the browser does not list.
+	if (columns.empty())
+		return false;
 	return sendDocument(options, response, [&](MarkupFactory& writer)
 	{
 		writer.markup(MarkupFactory::BASE_COMPOSITION, table, "", false, false, BACNET_DT_NULL, true);
@@ -192,10 +197,15 @@ bool BACnetConfigsGetHandlerHelper::markupPropertyInObjectTypeBody(const Options
 	int key = 0;
 	if (id.empty() || !parseKey(id, key))
 		return false;
+	// A key without a catalogue entry leaves the node's identifier as it was: it names no node.
 	Node node;
+	node.properties.objectIdentifier = -1;
+	if (key < 0)
+		return false;
 	if (!Database::getBACnetConfigPropertyInObjectType(key, node))
 		return sendReadFailure(options, response, "");
-	// A key without a catalogue entry is written with the node's initial values.
+	if (node.properties.objectIdentifier != key)
+		return false;
 	return sendDocument(options, response, [&](MarkupFactory& writer) { node.markup(writer, false, true, property); });
 }
 
@@ -214,24 +224,30 @@ bool BACnetConfigsGetHandlerHelper::markupDeviceMaxActiveRequestsBody(const Opti
 }
 
 bool BACnetConfigsGetHandlerHelper::markupObjectNamesBody(const Options& options,
-	Poco::Net::HTTPServerResponse& response)
+	Poco::Net::HTTPServerResponse& response, const std::string& id, const std::string& property)
 {
-	std::vector<Database::ObjectName> names;
+	using Name = Database::ObjectName;
+	std::vector<Name> names;
 	if (!Database::getAllBACnetObjectNames(names, options.filter))
 		return sendReadFailure(options, response, "");
-	return sendDocument(options, response, [&](MarkupFactory& writer)
-	{
-		openRootCollection(writer, "");
-		for (const Database::ObjectName& name : names)
+	int key = 0;
+	return listOrOne<Name>(options, response, names, id, property,
+		[&](const Name& name) { return parseKey(id, key) && name.first == key; },
+		[](MarkupFactory& writer, const Name& name, bool root, const std::string& path)
 		{
+			static const char* const MEMBERS[] = {"id", "name"};
+			if (!path.empty() && std::find(std::begin(MEMBERS), std::end(MEMBERS), path) == std::end(MEMBERS))
+				throw Entity::NoMemberException(path);
 			const std::string key = std::to_string(name.first);
-			writer.markup(MarkupFactory::BASE_COMPOSITION, key, "", false, false, BACNET_DT_NULL);
-			writer.markup(MarkupFactory::BASE_UNSIGNED, "id", key, true, false, BACNET_DT_NULL);
-			writer.markup(MarkupFactory::BASE_STRING, "name", name.second, true, false, BACNET_DT_NULL);
-			writer.closeOpenMarkup();
-		}
-		writer.closeOpenMarkup();
-	});
+			if (path.empty())
+				writer.markup(MarkupFactory::BASE_COMPOSITION, key, "", false, false, BACNET_DT_NULL, root);
+			if (path.empty() || path == MEMBERS[0])
+				writer.markup(MarkupFactory::BASE_UNSIGNED, MEMBERS[0], key, true, false, BACNET_DT_NULL, !path.empty());
+			if (path.empty() || path == MEMBERS[1])
+				writer.markup(MarkupFactory::BASE_STRING, MEMBERS[1], name.second, true, false, BACNET_DT_NULL, !path.empty());
+			if (path.empty())
+				writer.closeOpenMarkup();
+		});
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

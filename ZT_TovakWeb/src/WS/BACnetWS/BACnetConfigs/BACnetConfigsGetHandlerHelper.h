@@ -79,9 +79,11 @@ public:
 		const std::string& id, const std::string& property);
 		/// The request limits, chosen by the device instance's exact decimal text.
 
-	static bool markupObjectNamesBody(const Options& options, Poco::Net::HTTPServerResponse& response);
-		/// The stored object names, one Composition with "id" and "name" per object; the filter
-		/// "device-identifier eq <n>" narrows them to one device.
+	static bool markupObjectNamesBody(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& id, const std::string& property);
+		/// The stored object names, one Composition with "id" and "name" per object named by the object's
+		/// key, or the one of the key id, or its member property; the filter "device-identifier eq <n>"
+		/// narrows them to one device.
 };
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -5,8 +5,12 @@
 #include "WS/BACnetWS/BACnetConfigs/BACnetConfigsPropertyInObjectType.h"
 
 #include "WS/ConstMarkupHelper.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
 
 #include <Poco/Types.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace ZT {
 namespace TovakWeb {
@@ -96,6 +100,8 @@ void BACnetConfigsPropertyInObjectType::markup(MarkupFactory& factory, bool, boo
 		{C::PROPERTY_MANAGED_INTERNALLY, MarkupFactory::BASE_ENUMERATED, p.managedInternallyName, nullptr},
 		{C::PROPERTY_PORT_CONNECT, MarkupFactory::BASE_UNSIGNED, unsignedText(p.portConnect), nullptr},
 	};
+	if (!whole && std::none_of(std::begin(members), std::end(members), [&](const Member& member) { return path == member.name; }))
+		throw Entity::NoMemberException(path);
 	for (const Member& member : members)
 	{
 		if (!whole && path != member.name)

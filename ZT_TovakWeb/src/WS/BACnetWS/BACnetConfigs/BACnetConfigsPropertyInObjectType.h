@@ -59,7 +59,7 @@ struct BACnetConfigsPropertyInObjectType
 
 	void markup(ZT::BACnet::WS::MarkupFactory& factory, bool ignored, bool root, const std::string& path) const;
 		/// With an empty path the Object (root flag root) with its 19 members; with the name of a member
-		/// only that member, as the document's root; with any other path nothing. With metadata asked
+		/// only that member, as the document's root; any other path throws Entity::NoMemberException with nothing written. With metadata asked
 		/// for, the head carries display name and type and the three identifier members their links.
 		/// "data-type-definition-link" is Null for a primitive data type, else the Link to its definition.
 

@@ -203,6 +203,9 @@ namespace
 	template <class Wrapper, class Row>
 	Outcome update(Request& request, bool (*write)(Row&, int), int key, Validator::Result& check)
 	{
+		// A member that the row does not have names no node.
+		if (!request.property.empty() && !Web::RowWrapper::hasPath(Wrapper::descriptor(), request.property))
+			return Outcome::NOT_FOUND;
 		Row row(false);
 		Outcome outcome = fill<Wrapper>(row, request);
 		if (outcome == Outcome::DONE)
@@ -232,6 +235,9 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
+	// A collection, its row and the row's member: a segment beyond names no node.
+	if (WriteSupport::answeredBelow(pieces, 5, options, response))
+		return;
 	const std::string& collection = pieces[2];
 	const int key = ZT::Utility::ConvertIt::getInt(pieces[3], nullptr);
 	const std::string property = pieces.size() > 4 ? pieces[4] : std::string();
@@ -257,6 +263,11 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 		outcome = update<Web::BnDeviceObject>(request, Database::updateBACnetConfigsObject, key, check);
 	else if (collection == "object-properties")
 	{
+		if (!property.empty() && !Web::RowWrapper::hasPath(Web::BnDeviceObjectProperty::descriptor(), property))
+		{
+			Errors::sendDataNotFound(options, response);
+			return;
+		}
 		// The stored row first: its catalogue row types the value, and only what the request changes is written.
 		Bn::BnDeviceObjectProperty row(false);
 		ZT::Utility::Data::EntityServer server(ZT::Utility::Data::pDB);
@@ -412,6 +423,9 @@ void DeleteHandler::deleteBACnetConfigs(std::string& path, std::string&, Poco::N
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
+	// A row is deleted at its own path: one below it names no node.
+	if (WriteSupport::answeredBelow(pieces, 4, options, response))
+		return;
 	const std::string& collection = pieces[2];
 	const int key = ZT::Utility::ConvertIt::getInt(pieces[3], nullptr);
 	bool deleted = false;

@@ -470,11 +470,9 @@ void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPS
 		{"object-types", &Helper::markupObjectTypeBody},
 		{"properties-in-object-type", &Helper::markupPropertyInObjectTypeBody},
 		{"device-max-active-requests", &Helper::markupDeviceMaxActiveRequestsBody},
-		{"object-names", [](const Options& o, Poco::Net::HTTPServerResponse& r, const std::string&, const std::string&)
-			{ return Helper::markupObjectNamesBody(o, r); }},
+		{"object-names", &Helper::markupObjectNamesBody},
 		// The name under which the area's root lists the object names that auto-configuration gave.
-		{"object-auto-config-names", [](const Options& o, Poco::Net::HTTPServerResponse& r, const std::string&,
-			const std::string&) { return Helper::markupObjectNamesBody(o, r); }},
+		{"object-auto-config-names", &Helper::markupObjectNamesBody},
 	};
 	const std::vector<std::string> pieces = segments(path);
 	if (pieces.size() == 2)

@@ -17,6 +17,7 @@
 #include <Poco/Net/HTTPServerResponse.h>
 
 #include <string>
+#include <vector>
 
 namespace ZT {
 namespace TovakWeb {
@@ -39,6 +40,17 @@ inline bool propertyValue(const Options& options, const std::string& body, std::
 	const ParseHelper parse;
 	return options.alt == "xml" ? parse.processXML(body, value)
 		: options.alt == "json" ? parse.processJSON(body, value) : parse.processPlain(body, value);
+}
+
+/// Answers not found for a write whose path goes on below the deepest node that its area writes (a row's
+/// member, say): no segment below it names a node. True when it has answered.
+inline bool answeredBelow(const std::vector<std::string>& pieces, std::size_t deepest, const Options& options,
+	Poco::Net::HTTPServerResponse& response)
+{
+	if (pieces.size() <= deepest)
+		return false;
+	Errors::sendDataNotFound(options, response);
+	return true;
 }
 
 /// What a write came to; each is answered with its own error.

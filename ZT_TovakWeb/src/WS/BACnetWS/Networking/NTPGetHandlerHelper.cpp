@@ -165,10 +165,12 @@ void NTPGetHandlerHelper::markupPath(const Options& options, Poco::Net::HTTPServ
 		return;
 	}
 	const std::string& node = pieces[2];
+	// A node and its member: a segment beyond names no child.
+	const bool beyondMember = pieces.size() > 4;
 	bool written = false;
-	if (node == "ntp-setup")
+	if (node == "ntp-setup" && !beyondMember)
 		written = markupNtpSetup(options, response, segment(3));
-	else if (node == "current-date-time")
+	else if (node == "current-date-time" && !beyondMember)
 		written = markupCurrentDateTime(options, response, segment(3));
 	else if (node == "time-zones" && pieces.size() == 3)
 	{
@@ -178,10 +180,10 @@ void NTPGetHandlerHelper::markupPath(const Options& options, Poco::Net::HTTPServ
 	else if (node == "time-zones")
 	{
 		// A zone's name has one part (UTC), two (area/city) or three (area/region/city); the segment after
-		// the name is the property. The longest name that the list holds wins.
+		// the name is the property, and nothing lies below it. The longest name that the list holds wins.
 		for (std::size_t parts = 3; parts >= 1 && !written; --parts)
 		{
-			if (pieces.size() < 3 + parts)
+			if (pieces.size() < 3 + parts || pieces.size() > 4 + parts)
 				continue;
 			std::string name = pieces[3];
 			for (std::size_t i = 1; i < parts; ++i)

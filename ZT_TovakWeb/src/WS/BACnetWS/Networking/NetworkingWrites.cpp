@@ -792,6 +792,9 @@ void PutHandler::updateNTP(std::string& path, std::string& query, Poco::Net::HTT
 	const std::string node = segment(pieces, 2);
 	const bool whole = pieces.size() == 3 && options.alt == "json";
 	const bool property = pieces.size() > 3;
+	// A node and its member: a segment beyond names no node.
+	if ((node == "ntp-setup" || node == "current-date-time") && WriteSupport::answeredBelow(pieces, 4, options, response))
+		return;
 	Outcome outcome{Outcome::BAD_PATH, ""};
 	std::string value;
 	if (property && (node == "ntp-setup" || node == "current-date-time")

@@ -66,7 +66,9 @@ namespace
 		return ::access(board.c_str(), X_OK) == 0 ? board : std::string(OWFSGetHandlerHelper::READER_ON_PATH);
 	}
 
-	void list(OWFS& node, const std::vector<std::string>& arguments)
+	/// The reader's listing into the node's children; false when the reader did not end with success (the
+	/// owserver holds no such entry, or none answers).
+	bool list(OWFS& node, const std::vector<std::string>& arguments)
 	{
 		std::vector<std::string> command{reader()};
 		const std::string server = busServer();
@@ -77,7 +79,7 @@ namespace
 		}
 		command.insert(command.end(), arguments.begin(), arguments.end());
 		std::string output;
-		TulLinuxCommandsNetwork().runProgram(command, output);
+		const int status = TulLinuxCommandsNetwork().runProgram(command, output);
 		node.properties.children.clear();
 		for (const std::string& line : ParseHelper().splitString(output, "\n", true))
 		{
@@ -85,6 +87,7 @@ namespace
 			child.properties.name = line;
 			node.properties.children.push_back(child);
 		}
+		return TulLinuxCommandsNetwork::succeeded(status);
 	}
 
 	bool answer(const Options& options, Poco::Net::HTTPServerResponse& response, const OWFS& node)
@@ -111,8 +114,7 @@ bool OWFSGetHandlerHelper::getOWFS(OWFS& node)
 
 bool OWFSGetHandlerHelper::getOWFS(OWFS& node, const std::string& path)
 {
-	list(node, {path});
-	return true;
+	return list(node, {path});
 }
 
 void OWFSGetHandlerHelper::getInnerOWFS(OWFS& node)
@@ -131,8 +133,8 @@ bool OWFSGetHandlerHelper::markupOWFS(const Options& options, Poco::Net::HTTPSer
 	const std::string& path)
 {
 	OWFS node;
-	getOWFS(node, path);
-	return answer(options, response, node);
+	// An entry that the owserver does not hold names no node.
+	return getOWFS(node, path) && answer(options, response, node);
 }
 
 } } } // namespace ZT::TovakWeb::BACnetWS

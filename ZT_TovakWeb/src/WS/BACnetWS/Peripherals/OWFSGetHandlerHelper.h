@@ -25,7 +25,8 @@ class OWFSGetHandlerHelper: public BaseHandlerHelper
 	/// with the entry path as its only argument, never through a shell. The reader is pointed at the
 	/// owserver of the active controller's first enabled 1-Wire bus ("-s" and the bus's address, its
 	/// extended property 4) when there is one. Every trimmed, non-empty line of its standard output is
-	/// one listed entry; a reader that fails or prints nothing gives an empty listing.
+	/// one listed entry. At the top level a reader that fails gives an empty listing; below it, the path
+	/// names no entry.
 {
 public:
 	static const char* const READER;
@@ -39,14 +40,16 @@ public:
 	static bool getOWFS(OWFS& node);
 		/// The top level into the node's children. Always true.
 	static bool getOWFS(OWFS& node, const std::string& path);
-		/// The listing of the path into the node's children. Always true.
+		/// The listing of the path into the node's children; false when the reader did not end with
+		/// success (the path names no entry, or no owserver answers).
 	static void getInnerOWFS(OWFS& node);
 		/// The listing of the entry that the node's name gives into its children.
 
 	static bool markupOWFS(const Options& options, Poco::Net::HTTPServerResponse& response);
 		/// GET /bacnetws/owfs. Always true.
 	static bool markupOWFS(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& path);
-		/// GET /bacnetws/owfs/<path>, the path with a "/" before each segment. Always true.
+		/// GET /bacnetws/owfs/<path>, the path with a "/" before each segment; false, with nothing sent,
+		/// when getOWFS finds no such entry.
 };
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -281,6 +281,9 @@ void PutHandler::updatePeripherials(std::string& path, std::string& query, Poco:
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
+	// A collection, its row and the row's member: a segment beyond names no node.
+	if (answeredBelow(pieces, 5, options, response))
+		return;
 	const std::string property = pieces.size() > 4 ? pieces[4] : std::string();
 	if (collection == SENSOR_NAMES && (!property.empty() || options.alt == "plain"))
 	{
@@ -477,6 +480,9 @@ void DeleteHandler::deletePeripherials(std::string& path, std::string&, Poco::Ne
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
+	// A row is deleted at its own path: one below it names no node.
+	if (answeredBelow(pieces, 4, options, response))
+		return;
 	if (!keyRead)
 	{
 		// A key that is no key names no row.

@@ -101,6 +101,9 @@ void PutHandler::updateReports(std::string& path, std::string& query, Poco::Net:
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
+	// A collection, its row and the row's member: a segment beyond names no node.
+	if (answeredBelow(pieces, 5, options, response))
+		return;
 	Request request{options, requestBody, segment(pieces, 4), std::string(), {}};
 	if (!request.property.empty() && !propertyValue(options, requestBody, request.value))
 	{
@@ -165,6 +168,9 @@ void PostHandler::insertReports(std::string& path, std::string&, Poco::Net::HTTP
 void DeleteHandler::deleteReports(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
 	const std::vector<std::string> pieces = segments(path);
+	// A row is deleted at its own path: one below it names no node.
+	if (pieces.size() >= 4 && answeredBelow(pieces, 4, options, response))
+		return;
 	bool deleted = false;
 	const bool known = pieces.size() >= 4
 		&& forNode(pieces[2], [&](auto table) { deleted = table.remove(keyOf(pieces[3])); });

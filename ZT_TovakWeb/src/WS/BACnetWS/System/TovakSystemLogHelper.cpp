@@ -118,6 +118,18 @@ namespace
 		return true;
 	}
 
+	/// Whether the log holds the entry of the number that a path names.
+	bool entryExists(const std::string& id)
+	{
+		Database::LogQuery query;
+		if (!TovakSystemLogHelper::buildCondition(Options(), id, false, query, nullptr))
+			return false;
+		query.limit = 1;
+		std::vector<Web::LgLog> rows;
+		Database::getLogs(rows, query);
+		return !rows.empty();
+	}
+
 	template <class Row>
 	bool writeList(const Options& options, Poco::Net::HTTPServerResponse& response, const std::string& id,
 		const std::string& property, bool byId, bool withPublished, const char* comment)
@@ -152,6 +164,9 @@ namespace
 			if (cut)
 				rows.resize(page);
 		}
+		// An entry, or the parameters of an entry, that the log does not hold is no node.
+		if (!id.empty() && rows.empty() && !entryExists(id))
+			return false;
 		if (!property.empty())
 			return writeOne(options, response, rows, property);
 		if (options.alt == "plain")
