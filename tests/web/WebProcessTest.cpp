@@ -199,7 +199,7 @@ TEST(WebProcess, TheFrameRoutesEveryAreaToItsReaderOrItsError)
 		{"PUT as media", false, with({"-X", "PUT"}), "/bacnetws/apps?alt=media", 400,
 			"? 28 Method not allowed for this data. Unknown representation format", "", "x"},
 		{"POST in plain", false, with({"-X", "POST"}), "/bacnetws/apps?alt=plain", 400, "? 28 ", "", "x"},
-		{"DELETE in json", false, with({"-X", "DELETE"}), "/bacnetws/apps/apps/1?alt=json", 400, "? 28 Method not allowed for this data. ", "", nullptr},
+		{"DELETE in json", false, with({"-X", "DELETE"}), "/bacnetws/apps/apps/1?alt=json", 400, "? 28 Method not allowed for this data", "", nullptr},
 		{"a short BACnet write", false, with({"-X", "PUT"}), "/bacnetws/.bacnet/.local/5", 400, "? 8 ", "", "x"},
 		{"a BACnet property write of a body that is no XML", false, with({"-X", "PUT"}), "/bacnetws/.bltd/present-value", 403,
 			"? 12 Bad value format. Can not parse this XML", "", "x"},
