@@ -126,13 +126,21 @@ protected:
 TEST_F(Daemon, HelpListsTheOptionsAndVariablesAndStartsNothing)
 {
 	// Every environment variable that the daemon's code names, as its help must list it.
+	// A string constant of the families the daemon's variables belong to, or any name passed to getenv.
 	std::set<std::string> variables;
-	const std::regex named("\"((?:TOVAK|LORAWAN|BACNET|ZT)_[A-Z0-9_]+)\"|getenv\\(\"([A-Z0-9_]+)\"\\)");
 	for (const std::string& file: sourceFiles({"Tovak/src", "ZT_*/src", "ZT_*/include", "platform/*/src"}))
 	{
 		const std::string text = readWhole(file);
-		for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m)
-			variables.insert((*m)[1].matched ? (*m)[1].str() : (*m)[2].str());
+		for (const std::string start: {"\"TOVAK_", "\"LORAWAN_", "\"BACNET_", "\"ZT_", "getenv(\""})
+		{
+			for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1))
+			{
+				const std::size_t name = text.find('"', at) + 1;
+				const std::size_t end = text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_", name);
+				if (end != std::string::npos && end > name && text[end] == '"')
+					variables.insert(text.substr(name, end - name));
+			}
+		}
 	}
 	ASSERT_TRUE(variables.count("TOVAK_HOME") && variables.count("BACNET_IP_PORT")) << "the sources were not read";
 
