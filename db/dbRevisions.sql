@@ -1,4 +1,4 @@
-2026-12-28 09:00:00
+2026-12-28 12:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6947,3 +6947,10 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(547, 1, 4, 'MBUS_LINE_NO_PARITY', 'The M-Bus line {0} takes no parity: it runs at {1} baud with 8 data bits, no parity and one stop bit',
 		'{0} the device path of the bus, {1} the baud rate');
+
+2026-12-28 12:00:00
+-- A web file that is not found is logged with the client's address on a line of its own: the line break is
+-- the definition's, so that the path, the client's text, keeps every control character escaped.
+UPDATE lg_log_def SET text = 'Web file not found: {0}' || char(10) || 'From: {1}',
+	description = '{0} the cleaned path, {1} the address and port of the client'
+	WHERE id_lg_log_def = 3009;

@@ -71,6 +71,52 @@ namespace
 
 	const int EXTRA_POOL_THREADS = 12;
 
+	struct EnvironmentVariable
+	{
+		const char* name;
+		const char* meaning;
+	};
+
+	/// Every environment variable that the daemon and its libraries read, as the help lists them.
+	const EnvironmentVariable ENVIRONMENT_VARIABLES[] = {
+		{"TOVAK_HOME", "home: dbRevisions.sql; tovak.log with --daemon"},
+		{"TOVAK_DB", "directory of the database Tovak.db and its lock"},
+		{"TOVAK_TL", "directory of the trend logs' files"},
+		{"TOVAK_SCRIPTS", "the board's scripts and keys, ending with \"/\""},
+		{"TOVAK_RUN", "marks that outlive a run (default: TOVAK_HOME)"},
+		{"TOVAK_WEB_ROOT", "static files (default: /var/www/TovakWSClient)"},
+		{"TOVAK_SYSTEM_ROOT", "root of the board's files (unset on a board: /)"},
+		{"TOVAK_CLOCK_SETTER", "program that sets the clock on a time sync"},
+		{"LORAWAN_SERVER_DB", "directory of the LoRaWAN server's database"},
+		{"LORAWAN_SERVER_HOME", "LoRaWAN server's home (server.json, decoders/)"},
+		{"LORAWAN_SERVER_SERVICE", "the LoRaWAN server's systemd unit"},
+		{"BACNET_IFACE", "network interface of BACnet/IP"},
+		{"BACNET_IP_PORT", "UDP port of BACnet/IP (default: 47808)"},
+		{"BACNET_APDU_TIMEOUT", "ms a BACnet request waits for its answer"},
+		{"BACNET_APDU_RETRIES", "times a BACnet request is sent again"},
+		{"ZT_IOTHUB_CA_FILE", "CA certificates of the cloud links (default: system)"},
+		{"ZT_IOTHUB_HOST_SUFFIX", "host name suffix of the cloud hub"},
+		{"MALLOC_ARENA_MAX", "heaps of the C library (default: 2)"},
+	};
+
+	/// The help's last part: the environment variables, one a line, their meanings in one column.
+	std::string environmentHelp()
+	{
+		std::size_t width = 0;
+		for (const EnvironmentVariable& variable: ENVIRONMENT_VARIABLES)
+			width = std::max(width, std::strlen(variable.name));
+		std::string text = "Environment variables:\n";
+		for (const EnvironmentVariable& variable: ENVIRONMENT_VARIABLES)
+		{
+			text += "  ";
+			text += variable.name;
+			text.append(width + 2 - std::strlen(variable.name), ' ');
+			text += variable.meaning;
+			text += '\n';
+		}
+		return text;
+	}
+
 	/// Takes the write lock of the controller's lock file, kept open (and so held) until the process
 	/// ends. Returns the holder's process id when another process holds it (0 when the holder runs
 	/// in another process namespace), else -1: also when the file cannot be opened, since the
@@ -337,6 +383,12 @@ void TovakServer::handleOption(const std::string& name, const std::string& value
 
 void TovakServer::initialize(Poco::Util::Application& self)
 {
+	// The help has been printed while the options were read: nothing is opened or started for it.
+	if (helpRequested)
+	{
+		ServerApplication::initialize(self);
+		return;
+	}
 	if (!isInteractive())
 	{
 		const std::string logFile = ZT::Utility::EnvFilePath::makePath(envHome, "tovak", "log").toString();
@@ -368,6 +420,11 @@ void TovakServer::initialize(Poco::Util::Application& self)
 
 void TovakServer::uninitialize()
 {
+	if (helpRequested)
+	{
+		ServerApplication::uninitialize();
+		return;
+	}
 	cleanup();
 	info(" TOVAK Software Stack uninitializing");
 	ServerApplication::uninitialize();
@@ -410,7 +467,9 @@ void TovakServer::handleHelp(const std::string& /*name*/, const std::string& /*v
 	Poco::Util::HelpFormatter helpFormatter(options());
 	helpFormatter.setCommand(commandName());
 	helpFormatter.setUsage("OPTIONS");
-	helpFormatter.setHeader("TovakServer.\n Start options:\n--deamon. Start as Linux deamon.\n");
+	// The frame's own options list --daemon with the others.
+	helpFormatter.setHeader("TovakServer.\n Start options:\n");
+	helpFormatter.setFooter(environmentHelp());
 	helpFormatter.format(std::cout);
 	stopOptionsProcessing();
 }

@@ -113,10 +113,11 @@ public:
 protected:
 	void initialize(Poco::Util::Application& self) override;
 		/// Sends standard output and error to "tovak.log" beside $TOVAK_HOME when started as a daemon,
-		/// loads the configuration and initialises the frame.
+		/// loads the configuration and initialises the frame; after the help option only the last.
 
 	void uninitialize() override;
-		/// Runs the shut-down (once), uninitialises the frame and puts the console back.
+		/// Runs the shut-down (once), uninitialises the frame and puts the console back; after the help
+		/// option, which started nothing, only uninitialises the frame.
 
 	void defineOptions(Poco::Util::OptionSet& options) override;
 		/// The frame's options, then "help" ("h") and "safeMode" ("s").
@@ -133,7 +134,8 @@ private:
 	TovakServer& operator=(const TovakServer&) = delete;
 
 	void handleHelp(const std::string& name, const std::string& value);
-		/// Writes the help text and stops option processing.
+		/// Writes the help text (the options, then the environment variables the daemon reads) and stops
+		/// option processing.
 
 	void safeMode(const std::string& name, const std::string& value);
 		/// Selects safe mode: configuration only, no peripherals, no BACnet server, no apps.

@@ -5,6 +5,7 @@
 #include "ZT_Utility/ConsoleEchoChannel.h"
 
 #include "ZT_Utility/Console.h"
+#include "ZT_Utility/LogHelper.h"
 
 #include <cerrno>
 #include <string>
@@ -26,10 +27,17 @@ ConsoleEchoChannel::~ConsoleEchoChannel()
 void ConsoleEchoChannel::log(const Poco::Message& msg)
 {
 	std::string line;
-	line.reserve(msg.getText().size() + 1);
+	line.reserve(msg.getText().size() + 40);
+	appendStamp(line, msg);
 	line += msg.getText();
 	line += '\n';
 	writeAll(line);
+}
+
+void ConsoleEchoChannel::appendStamp(std::string& text, const Poco::Message& msg)
+{
+	text += LogHelper::timeStamp(msg.getTime(), false);
+	text += ' ';
 }
 
 void ConsoleEchoChannel::writeAll(const std::string& text)

@@ -4,6 +4,7 @@
 
 #include "ZT_Utility/LogHelper.h"
 
+#include <Poco/DateTime.h>
 #include <Poco/DateTimeFormat.h>
 #include <Poco/DateTimeFormatter.h>
 #include <Poco/LocalDateTime.h>
@@ -14,12 +15,17 @@ namespace Utility {
 
 std::string LogHelper::timeStamp(bool utc)
 {
+	return timeStamp(Poco::Timestamp(), utc);
+}
+
+std::string LogHelper::timeStamp(const Poco::Timestamp& at, bool utc)
+{
 	std::string text;
 	text.reserve(64);
 	if (utc)
-		Poco::DateTimeFormatter::append(text, Poco::Timestamp(), Poco::DateTimeFormat::ISO8601_FRAC_FORMAT);
+		Poco::DateTimeFormatter::append(text, at, Poco::DateTimeFormat::ISO8601_FRAC_FORMAT);
 	else
-		Poco::DateTimeFormatter::append(text, Poco::LocalDateTime(), Poco::DateTimeFormat::ISO8601_FRAC_FORMAT);
+		Poco::DateTimeFormatter::append(text, Poco::LocalDateTime(Poco::DateTime(at)), Poco::DateTimeFormat::ISO8601_FRAC_FORMAT);
 	return text;
 }
 

@@ -180,7 +180,8 @@ void SimpleDatabaseChannel::setSecondaryChannel(Poco::Channel::Ptr pChannel)
 
 class SimpleDatabaseChannel::Echo
 	/// The readable lines of a batch for the secondary logger. A ConsoleEchoChannel gets the lines
-	/// that the logger's level lets through as one text, in one go, and a line the level holds back
+	/// that the logger's level lets through, each after its entry's time stamp, as one text, in one
+	/// go, and a line the level holds back
 	/// is not formed at all; any other channel gets each line as a message of its own, a copy of
 	/// the entry with the line as its text, logged through the logger.
 {
@@ -206,6 +207,7 @@ public:
 			_lines.emplace_back(msg, line);
 			return;
 		}
+		ConsoleEchoChannel::appendStamp(_text, msg);
 		appendEchoLine(_text, def, msg);
 		_text += '\n';
 	}
@@ -217,6 +219,7 @@ public:
 			_lines.emplace_back(like, text);
 			return;
 		}
+		ConsoleEchoChannel::appendStamp(_text, like);
 		_text += text;
 		_text += '\n';
 	}

@@ -6,6 +6,7 @@
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/KemLogDef.h"
 #include "ZT_Utility/KemLogSystem.h"
+#include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
 #include "ZT_Utility/SimpleDatabaseChannel.h"
 
@@ -20,8 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -341,16 +345,24 @@ TEST_F(LogTest, TheConsoleGetsTheLinesTheSecondaryLoggerWouldShow)
 	console->log(Message2(9001, "alone"));
 	console->logBatch(std::vector<Poco::Message>());
 
-	std::string expected;
-	for (const std::string& line : capture->lines())
-		expected += line + "\n";
 	std::string shown(4096, '\0');
 	const ssize_t got = ::read(pipeEnds[0], &shown[0], shown.size());
 	shown.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
 	::close(pipeEnds[0]);
 	::close(pipeEnds[1]);
 	EXPECT_EQ(capture->lines().size(), 4u) << "the debug line is below the secondary logger's level";
-	EXPECT_EQ(shown, expected);
+	// Each console line starts with its entry's time stamp, as the daemon's other console lines do
+	// (local time, six digits of the second, the zone's offset), then the line the logger shows.
+	const std::regex stamp("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{6}([+-]\\d\\d:\\d\\d|Z) ");
+	const std::size_t stampLength = ZT::Utility::LogHelper::timeStamp(false).size() + 1;
+	std::vector<std::string> shownLines;
+	std::istringstream in(shown);
+	for (std::string line; std::getline(in, line);)
+	{
+		EXPECT_TRUE(std::regex_search(line, stamp, std::regex_constants::match_continuous)) << line;
+		shownLines.push_back(line.substr(std::min(stampLength, line.size())));
+	}
+	EXPECT_EQ(shownLines, capture->lines());
 }
 
 TEST_F(LogTest, RotationKeepsTheMaximum)

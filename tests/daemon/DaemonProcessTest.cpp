@@ -9,6 +9,7 @@
 #include "ZT_Utility/Data/TulDbSession.h"
 
 #include <Poco/File.h>
+#include <Poco/Path.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -48,6 +50,52 @@ std::size_t countLines(const ChildProcess& daemon, const std::string& text)
 	const auto lines = daemon.stdoutLines();
 	return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(),
 		[&](const ChildProcess::Line& line) { return line.text.find(text) != std::string::npos; }));
+}
+
+/// Every file and directory below the directory, recursively, sorted.
+std::vector<std::string> filesBelow(const std::string& directory)
+{
+	std::vector<std::string> found;
+	std::vector<std::string> children;
+	Poco::File(directory).list(children);
+	for (const std::string& child: children)
+	{
+		const std::string path = directory + "/" + child;
+		found.push_back(path);
+		if (Poco::File(path).isDirectory() && !Poco::File(path).isLink())
+		{
+			const std::vector<std::string> below = filesBelow(path);
+			found.insert(found.end(), below.begin(), below.end());
+		}
+	}
+	std::sort(found.begin(), found.end());
+	return found;
+}
+
+/// The whole content of a file.
+std::string readWhole(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// The C++ sources and headers below the repository's directories that the patterns (relative, globbed) name.
+std::vector<std::string> sourceFiles(const std::vector<std::string>& patterns)
+{
+	std::vector<std::string> files;
+	for (const std::string& pattern: patterns)
+	{
+		glob_t found = {};
+		if (::glob((ZT::Test::sourceDir() + "/" + pattern).c_str(), GLOB_ONLYDIR, nullptr, &found) == 0)
+		{
+			for (std::size_t i = 0; i < found.gl_pathc; ++i)
+				for (const std::string& file: filesBelow(found.gl_pathv[i]))
+					if (lineEndsWith(file, ".cpp") || lineEndsWith(file, ".h"))
+						files.push_back(file);
+		}
+		::globfree(&found);
+	}
+	return files;
 }
 
 class Daemon: public ::testing::Test
@@ -75,17 +123,49 @@ protected:
 
 } // namespace
 
-TEST_F(Daemon, HelpListsTheOptionsAndTouchesNoDatabase)
+TEST_F(Daemon, HelpListsTheOptionsAndVariablesAndStartsNothing)
 {
-	auto daemon = home.start({"--help"});
-	ASSERT_EQ(daemon->waitForExit(WAIT_MS), 0) << daemon->output();
-	const std::string output = daemon->output();
-	for (const char* expected: {"usage: ", " OPTIONS", "TovakServer.", " Start options:", "--deamon. Start as Linux deamon.",
-			"-h, --help", "display help information on command line arguments",
-			"-s, --safeMode", "Start in safe-mode, configuration only", "--daemon", "--pidfile", "--umask"})
-		EXPECT_NE(output.find(expected), std::string::npos) << expected << "\n" << output;
+	// Every environment variable that the daemon's code names, as its help must list it.
+	// A string constant of the families the daemon's variables belong to, or any name passed to getenv.
+	std::set<std::string> variables;
+	for (const std::string& file: sourceFiles({"Tovak/src", "ZT_*/src", "ZT_*/include", "platform/*/src"}))
+	{
+		const std::string text = readWhole(file);
+		for (const std::string start: {"\"TOVAK_", "\"LORAWAN_", "\"BACNET_", "\"ZT_", "getenv(\""})
+		{
+			for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1))
+			{
+				const std::size_t name = text.find('"', at) + 1;
+				const std::size_t end = text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_", name);
+				if (end != std::string::npos && end > name && text[end] == '"')
+					variables.insert(text.substr(name, end - name));
+			}
+		}
+	}
+	ASSERT_TRUE(variables.count("TOVAK_HOME") && variables.count("BACNET_IP_PORT")) << "the sources were not read";
+
+	const std::string tree = Poco::Path(home.home()).parent().toString();
+	const std::vector<std::string> before = filesBelow(tree);
+	for (const char* option: {"--help", "-h"})
+	{
+		SCOPED_TRACE(option);
+		auto daemon = home.start({option});
+		ASSERT_EQ(daemon->waitForExit(WAIT_MS), 0) << daemon->output();
+		const std::string output = daemon->output();
+		for (const char* expected: {"usage: ", " OPTIONS", "TovakServer.", " Start options:",
+				"-h, --help", "display help information on command line arguments",
+				"-s, --safeMode", "Start in safe-mode, configuration only", "--daemon", "--pidfile", "--umask",
+				"Environment variables:"})
+			EXPECT_NE(output.find(expected), std::string::npos) << expected << "\n" << output;
+		for (const std::string& variable: variables)
+			EXPECT_TRUE(std::regex_search(output, std::regex("\n  " + variable + " +\\S"))) << variable << "\n" << output;
+		EXPECT_EQ(output.find("deamon"), std::string::npos) << output;
+		// Nothing starts, so nothing starts up or shuts down.
+		for (const char* started: {"Starting up", "main(", "Termination request", "uninitializ", "Waiting for system clock"})
+			EXPECT_EQ(output.find(started), std::string::npos) << started << "\n" << output;
+	}
 	EXPECT_FALSE(Poco::File(home.database()).exists());
-	EXPECT_EQ(countLines(*daemon, "Waiting for system clock"), 0u);
+	EXPECT_EQ(filesBelow(tree), before) << "the help created or removed files";
 }
 
 TEST_F(Daemon, ASecondInstanceOfAControllerEndsWith73WhileOtherControllersRunBeside)

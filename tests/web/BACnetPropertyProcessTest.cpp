@@ -3,11 +3,14 @@
 // tshark judging what went over BACnet/IP.
 
 #include "BACnetTreeFixture.h"
+#include "TestSupport.h"
 #include "TsharkChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 
 using ZT::Test::BACnetTreeWorld;
@@ -88,6 +91,50 @@ std::vector<Item> withoutRetries(const std::vector<Item>& items, Same&& same)
 std::string priorityText(int priority)
 {
 	return "Priority: (Unsigned) " + std::to_string(priority);
+}
+
+/// A command of the documentation with the answer it documents: "# → STATUS TEXT" after it, the body beginning
+/// with TEXT (no body where TEXT is missing).
+struct DocumentedCommand
+{
+	std::string command;
+	int status;
+	std::string answer;
+};
+
+/// The commands of the shell examples in the section of a document (from its heading to the next one).
+std::vector<DocumentedCommand> documentedCommands(const std::string& document, const std::string& heading)
+{
+	std::ifstream in(ZT::Test::sourceDir() + "/" + document);
+	const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	const std::size_t begin = text.find("\n" + heading + "\n");
+	if (begin == std::string::npos)
+		return {};
+	const std::size_t end = text.find("\n## ", begin + heading.size() + 2);
+	std::istringstream section(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+	const std::string ARROW = "# \u2192 ";
+	std::vector<DocumentedCommand> commands;
+	std::string pending;
+	bool inShell = false;
+	for (std::string line; std::getline(section, line);)
+	{
+		if (line == "```sh" || line == "```")
+		{
+			inShell = line == "```sh";
+			pending.clear();
+		}
+		else if (inShell && line.compare(0, ARROW.size(), ARROW) == 0)
+		{
+			const std::string expected = line.substr(ARROW.size());
+			const std::size_t blank = expected.find(' ');
+			commands.push_back({pending, std::stoi(expected.substr(0, blank)),
+				blank == std::string::npos ? std::string() : expected.substr(blank + 1)});
+			pending.clear();
+		}
+		else if (inShell)
+			pending += line + "\n";
+	}
+	return commands;
 }
 
 } // namespace
@@ -305,16 +352,16 @@ TEST_F(BACnetWebProperty, AWriteThatCannotBeMadeIsAnsweredWithItsError)
 	};
 	const std::vector<Refusal> refusals = {
 		{"a device that is no number", "/bacnetws/.bacnet/.local/abc/analog-value,1/present-value?alt=plain", "1", 403,
-			"? 12 Bad value format.", {}},
+			"? 12 Bad value format", {}},
 		{"an object type the stack does not name", PEER + "no-such-type,1/present-value?alt=plain", "1", 403,
-			"? 12 Bad value format.", {}},
+			"? 12 Bad value format", {}},
 		{"a property the stack does not name", PEER + "analog-value,1/no-such-property?alt=plain", "1", 403,
-			"? 12 Bad value format.", {}},
-		{"a real that is no number", PEER + "analog-value,1/present-value?alt=plain", "warm", 403, "? 12 Bad value format.", {}},
-		{"a boolean that is no boolean", PEER + "analog-value,1/out-of-service?alt=plain", "yes", 403, "? 12 Bad value format.", {}},
+			"? 12 Bad value format", {}},
+		{"a real that is no number", PEER + "analog-value,1/present-value?alt=plain", "warm", 403, "? 12 Bad value format", {}},
+		{"a boolean that is no boolean", PEER + "analog-value,1/out-of-service?alt=plain", "yes", 403, "? 12 Bad value format", {}},
 		{"a number the enumeration does not define", OWN + "binary-value,1/present-value?alt=plain", "7", 403,
-			"? 12 Bad value format.", {}},
-		{"a bit piece without a sign", PEER + "analog-value,1/event-enable?alt=plain", "+1;2", 403, "? 12 Bad value format.", {}},
+			"? 12 Bad value format", {}},
+		{"a bit piece without a sign", PEER + "analog-value,1/event-enable?alt=plain", "+1;2", 403, "? 12 Bad value format", {}},
 		{"two XML elements", PEER + "analog-value,1/present-value?alt=xml", "<a><Real value=\"1\"/></a>", 403,
 			"? 12 Bad value format. Can not parse this XML", {}},
 		{"a JSON body that does not parse", PEER + "analog-value,1/present-value?alt=json", "{\"$value\":", 403,
@@ -325,18 +372,30 @@ TEST_F(BACnetWebProperty, AWriteThatCannotBeMadeIsAnsweredWithItsError)
 			"? 28 Method not allowed for this data. Unknown representation format", {}},
 		{"another scope", "/bacnetws/.bacnet/.remote/1234/analog-value,1/present-value?alt=plain", "1", 404,
 			"? 9 Data not found", {}},
-		{"a property the device refuses", PEER + ".device/object-name?alt=plain", "Renamed", 403, "? 16 Write failed", {}},
-		{"an object that does not answer", PEER + "analog-value,2/present-value?alt=plain", "1", 403, "? 16 Write failed", {}},
+		// A refusal says which BACnet error, abort or reject the device answered, and a request that got no
+		// answer the client's own.
+		{"a property the device refuses", PEER + ".device/object-name?alt=plain", "Renamed", 403,
+			"? 16 Write failed. property: write-access-denied", {}},
+		{"an object that does not answer", PEER + "analog-value,2/present-value?alt=plain", "1", 403,
+			"? 16 Write failed. communication: abort-tsm-timeout", {}},
+		{"a priority beyond 16", OWN + "analog-value,1/present-value?alt=plain&priority=17", "20", 403,
+			"? 16 Write failed. reject: parameter-out-of-range", {}},
+		{"the present value of an input", OWN + "analog-input,1/present-value?alt=plain", "20", 403,
+			"? 16 Write failed. property: write-access-denied", {}},
+		{"a state beyond the number of states", OWN + "multi-state-value,1/present-value?alt=plain&priority=8", "99", 403,
+			"? 16 Write failed. property: value-out-of-range", {}},
+		{"the same through another prefix", OWN + "multi-state-value,1/present-value?alt=json&error-prefix=E", "{\"$value\":\"0\"}",
+			403, "E 16 Write failed. property: value-out-of-range", {}},
 		{"a real beyond single precision", OWN + "analog-value,1/present-value?alt=plain", "1e39", 403,
-			"? 12 Bad value format.", {}},
+			"? 12 Bad value format", {}},
 		{"a negative real beyond single precision, remote", PEER + "analog-value,1/present-value?alt=plain", "-3.5e38",
-			403, "? 12 Bad value format.", {}},
+			403, "? 12 Bad value format", {}},
 		{"a text longer than one request carries", OWN + ".device/description?alt=plain", std::string(1480, 'd'), 403,
-			"? 12 Bad value format.", {}},
+			"? 12 Bad value format", {}},
 		{"a text that fits the stack but not the request", OWN + ".device/description?alt=plain", std::string(1460, 'd'),
-			403, "? 12 Bad value format.", {}},
+			403, "? 12 Bad value format", {}},
 		{"a text longer than one request carries, remote", PEER + ".device/description?alt=plain", std::string(1480, 'd'),
-			403, "? 12 Bad value format.", {}},
+			403, "? 12 Bad value format", {}},
 	};
 	const std::string description = world().get(OWN + ".device/description?alt=plain").body;
 	// The peer's lines are kept for the whole suite: writes of the tests before this one are counted first.
@@ -358,4 +417,46 @@ TEST_F(BACnetWebProperty, AWriteThatCannotBeMadeIsAnsweredWithItsError)
 	EXPECT_TRUE(world().bacnetPackets("bacapp.confirmed_service == 15 && bacapp.property_identifier == 28").empty())
 		<< "a text too long for its request was sent";
 	EXPECT_EQ(world().get(OWN + ".device/description?alt=plain").body, description) << "the refused texts left it as it was";
+}
+
+TEST_F(BACnetWebProperty, TheDocumentedWritesAnswerAsDocumented)
+{
+	// The examples of the REST document run as a reader runs them (the demo's ports and objects, a token in
+	// TOKEN), each answered with the status and the beginning of the body the document shows.
+	const std::vector<DocumentedCommand> commands = documentedCommands("docs/rest-service.md", "## Writing");
+	ASSERT_GE(commands.size(), 10u) << "the examples were not found";
+	const std::string LOCATION = "Location: https://localhost:" + std::to_string(BACnetTreeWorld::HTTPS_PORT)
+		+ "/bacnetws/.subs/";
+	std::string subscription = "1";
+	for (const DocumentedCommand& documented : commands)
+	{
+		std::string command = documented.command;
+		// The document names the first subscription; a daemon that has made others before names another.
+		for (std::size_t at = command.find("/.subs/1"); at != std::string::npos; at = command.find("/.subs/1", at + 1))
+			command.replace(at + 7, 1, subscription);
+		SCOPED_TRACE(command);
+		const ZT::Test::CommandResult ran = runCommand({"/bin/bash", "-c", "TOKEN='" + world().token + "'\n"
+			"curl() { command curl -w '\\n%{http_code}' \"$@\"; }\n" + command});
+		ASSERT_EQ(ran.exitCode, 0) << ran.err;
+		const std::string out = ran.out.substr(0, ran.out.find_last_not_of('\n') + 1);
+		const std::size_t lastLine = out.rfind('\n');
+		ASSERT_NE(lastLine, std::string::npos) << out;
+		const std::string body = out.substr(0, lastLine);
+		EXPECT_EQ(out.substr(lastLine + 1), std::to_string(documented.status)) << body;
+		if (documented.answer.empty())
+		{
+			EXPECT_EQ(body, "");
+		}
+		else if (documented.answer.compare(0, LOCATION.size(), LOCATION) == 0)
+		{
+			ASSERT_EQ(body.compare(0, LOCATION.size(), LOCATION), 0) << body;
+			subscription = body.substr(LOCATION.size());
+		}
+		else
+		{
+			EXPECT_EQ(body.substr(0, documented.answer.size()), documented.answer);
+		}
+	}
+	// What the examples commanded they released again.
+	EXPECT_EQ(world().get(OWN + "multi-state-value,1/priority-array?alt=json").body, ALL_SLOTS_EMPTY);
 }

@@ -365,7 +365,16 @@ TEST(FrontDoorProcess, AFloodOfRequestsKeepsTheSecurityEntriesAndTheConsoleReada
 	for (int i = 0; i < 5; ++i)
 		web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:wrong"});
 	web.curl(false, "/bacnetws/x%0d%0aERROR%20forged%1b%5b2J%e2%80%aeexe.txt", {"--path-as-is"});
+	// A web file that is not there, with a line of its own forged in its path.
+	web.curl(false, "/missing%0aFrom:%20evil.css", {"--path-as-is"});
 	const std::string before = stopped(web);
+	// Its console line starts with the time stamp that every console line starts with; the client's line feed
+	// is written out, and the client's address follows on a line of its own.
+	const std::string stamp = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}(?:[+-]\d\d:\d\d|Z))";
+	EXPECT_TRUE(std::regex_search(before, std::regex("\n" + stamp + R"( NOTICE WS_FILE_NOT_FOUND\(3009\): Web file not found: )"
+		R"(/missing\\nFrom: evil\.css\nFrom: 127\.0\.0\.1:\d+\n)"))) << linesWith(before, {"3009", "From: "});
+	EXPECT_TRUE(std::regex_search(before, std::regex("\n" + stamp + R"( [A-Z ]+ WS_[A-Z_]+\(3005\): .*ERROR forged)")))
+		<< linesWith(before, {"forged", "3005"});
 	EXPECT_NE(before.find("ERROR forged"), std::string::npos) << linesWith(before, {"forged", "3005"});
 	EXPECT_EQ(before.find('\x1b'), std::string::npos) << "no escape sequence reaches the terminal";
 	EXPECT_EQ(before.find("\xe2\x80\xae"), std::string::npos) << "no reordering mark reaches it either";

@@ -31,6 +31,7 @@ using ZT::Test::Reply;
 using ZT::Test::Result;
 using ZT::Test::WAIT_MS;
 using ZT::Test::WebDaemon;
+using ZT::Test::jq;
 using ZT::Test::readFile;
 using ZT::Test::run;
 using ZT::Test::runCases;
@@ -198,7 +199,7 @@ TEST(WebProcess, TheFrameRoutesEveryAreaToItsReaderOrItsError)
 		{"PUT as media", false, with({"-X", "PUT"}), "/bacnetws/apps?alt=media", 400,
 			"? 28 Method not allowed for this data. Unknown representation format", "", "x"},
 		{"POST in plain", false, with({"-X", "POST"}), "/bacnetws/apps?alt=plain", 400, "? 28 ", "", "x"},
-		{"DELETE in json", false, with({"-X", "DELETE"}), "/bacnetws/apps/apps/1?alt=json", 400, "? 28 Method not allowed for this data. ", "", nullptr},
+		{"DELETE in json", false, with({"-X", "DELETE"}), "/bacnetws/apps/apps/1?alt=json", 400, "? 28 Method not allowed for this data", "", nullptr},
 		{"a short BACnet write", false, with({"-X", "PUT"}), "/bacnetws/.bacnet/.local/5", 400, "? 8 ", "", "x"},
 		{"a BACnet property write of a body that is no XML", false, with({"-X", "PUT"}), "/bacnetws/.bltd/present-value", 403,
 			"? 12 Bad value format. Can not parse this XML", "", "x"},
@@ -436,17 +437,35 @@ TEST(WebProcess, BasicCredentialsStayOffThePlainListenerAndWrongOnesLockTheClien
 TEST(WebProcess, SafeModeRefusesTheBACnetAreasAndServesTheConfiguration)
 {
 	WebDaemon web(false, {"--safeMode"});
+	// What safe mode does not serve says so, whatever the method and however deep the path.
+	const char* const safeMode = "? Service unavailable. The controller runs in safe mode (configuration only)";
 	const std::vector<Case> cases = {
-		{"GET .bacnet", false, {}, "/bacnetws/.bacnet", 404, "? 9 ", "", nullptr},
-		{"GET .blt", false, {}, "/bacnetws/.blt/analog-value,1", 404, "? 9 ", "", nullptr},
-		{"GET .subs", false, {}, "/bacnetws/.subs", 404, "? 9 ", "", nullptr},
-		{"PUT .blt", false, {"-X", "PUT"}, "/bacnetws/.blt/x/y", 400, "? 8 ", "", "x"},
-		{"DELETE .subs", false, {"-X", "DELETE"}, "/bacnetws/.subs/1", 400, "? 8 ", "", nullptr},
+		{"GET .bacnet", false, {}, "/bacnetws/.bacnet", 503, safeMode, "", nullptr},
+		{"GET .bacnet deep", false, {}, "/bacnetws/.bacnet/.local/.this/analog-value,1/present-value?alt=plain", 503,
+			safeMode, "", nullptr},
+		{"GET .blt", false, {}, "/bacnetws/.blt/analog-value,1", 503, safeMode, "", nullptr},
+		{"GET .bltd", false, {}, "/bacnetws/.bltd/object-name", 503, safeMode, "", nullptr},
+		{"GET .data", false, {}, "/bacnetws/.data", 503, safeMode, "", nullptr},
+		{"GET .subs", false, {}, "/bacnetws/.subs", 503, safeMode, "", nullptr},
+		{"GET .subscriptions", false, {}, "/bacnetws/.subscriptions?alt=json", 503, safeMode, "", nullptr},
+		{"GET .multi", false, {}, "/bacnetws/.multi", 503, safeMode, "", nullptr},
+		{"PUT .blt", false, {"-X", "PUT"}, "/bacnetws/.blt/x/y", 503, safeMode, "", "x"},
+		{"POST .subs", false, {"-X", "POST", "-H", "Content-Type: application/json"}, "/bacnetws/.subs?alt=json", 503,
+			safeMode, "", "{\"label\":\"a\",\"callback\":\"http://127.0.0.1:9/\",\"lifetime\":60,\"covs\":[]}"},
+		{"DELETE .subs", false, {"-X", "DELETE"}, "/bacnetws/.subs/1", 503, safeMode, "", nullptr},
 		{"GET .info", false, {}, "/bacnetws/.info", 200, "name=\"vendor-name\"", "", nullptr},
 		{"PUT .auth from this machine without an issuer", false, {"-X", "PUT"}, "/bacnetws/.auth/int/user?alt=plain", 204, "", "", "x"},
 		{"GET .definitions", false, {}, "/bacnetws/.definitions", 200, "<Collection", "", nullptr},
+		{"an area outside the tree is still not found", false, {}, "/bacnetws/.nothing", 404, "? 9 Data not found", "",
+			nullptr},
 	};
 	runCases(web, cases);
+
+	// The root lists what safe mode serves, and only that.
+	const Reply root = web.curl(false, "/bacnetws?alt=json");
+	EXPECT_EQ(root.status, 200) << root.body;
+	EXPECT_EQ(jq(root.body, "keys_unsorted"), "[\".info\",\".auth\",\".defs\",\"peripherals\",\"networking\",\"ntp\","
+		"\"bacnet-configs\",\"tovak-system\",\"owfs\",\"apps\",\"reports\"]");
 }
 
 TEST(WebProcess, TheDemoPageGetsATokenAndReadsABACnetPathWithIt)

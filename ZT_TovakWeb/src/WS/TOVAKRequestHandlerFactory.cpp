@@ -216,7 +216,7 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 			}
 			if (isWebRootDirectory(cleaned))
 				return new StatusReply(Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
-			writeLog(Message2(DEF_FILE_NOT_FOUND, cleaned + "\nFrom: " + request.clientAddress().toString()));
+			writeLog(Message2(DEF_FILE_NOT_FOUND, cleaned, request.clientAddress().toString()));
 			return new BadRequestHandler;
 		}
 

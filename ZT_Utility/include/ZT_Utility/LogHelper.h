@@ -9,6 +9,10 @@
 
 #include <string>
 
+namespace Poco {
+class Timestamp;
+}
+
 namespace ZT {
 namespace Utility {
 
@@ -20,6 +24,9 @@ public:
 		/// Returns the current time in ISO 8601 with six fractional digits of the second.
 		/// With utc false (every console line) it is the local time followed by the local zone
 		/// offset (+hh:mm or -hh:mm); with utc true it is the UTC time followed by "Z".
+
+	static std::string timeStamp(const Poco::Timestamp& at, bool utc);
+		/// The same for the time at (a log entry's time) in place of the current time.
 
 	static std::string escapeControls(const std::string& text);
 		/// The text with every control character written out, so that a logged value (a request

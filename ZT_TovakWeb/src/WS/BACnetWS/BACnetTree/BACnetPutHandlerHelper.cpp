@@ -462,7 +462,20 @@ int BACnetPutHandlerHelper::setValue(const std::string& scope, int device, BACNE
 	}
 	logResult(property, "FAIL");
 	logRequestFailed(error, __LINE__);
+	_refusal = error;
 	return WRITE_FAILED;
+}
+
+std::string BACnetPutHandlerHelper::refusal() const
+{
+	using ZT::BACnet::DataError;
+	if (_refusal.errorClass == DataError::ERROR_CLASS_NONE)
+		return std::string();
+	if (_refusal.errorClass == DataError::ERROR_CLASS_ABORT)
+		return std::string("abort: ") + bactext_abort_reason_name(_refusal.errorCode);
+	if (_refusal.errorClass == DataError::ERROR_CLASS_REJECT)
+		return std::string("reject: ") + bactext_reject_reason_name(_refusal.errorCode);
+	return std::string(bactext_error_class_name(_refusal.errorClass)) + ": " + bactext_error_code_name(_refusal.errorCode);
 }
 
 bool BACnetPutHandlerHelper::formatValue(const ValueContainer::DataPropertyInObject& descriptor,
@@ -641,6 +654,7 @@ int BACnetPutHandlerHelper::setLogDeviceObjectProperty(const std::string&, int d
 		if (syncRP(key, present, &error) != 1)
 		{
 			logRequestFailed(error, __LINE__);
+			_refusal = error;
 			return WRITE_FAILED;
 		}
 		BACnetDeviceObjectPropertyReference reference;
@@ -691,6 +705,7 @@ int BACnetPutHandlerHelper::setLogDeviceObjectProperty(const std::string&, int d
 		}
 		logResult(property, "FAIL");
 		logRequestFailed(error, __LINE__);
+		_refusal = error;
 		return WRITE_FAILED;
 	}
 	catch (...)

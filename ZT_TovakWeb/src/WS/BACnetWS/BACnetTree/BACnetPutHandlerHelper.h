@@ -89,6 +89,12 @@ public:
 		/// single-precision range and a value longer than one WriteProperty request can carry are
 		/// BAD_VALUE_FORMAT, and nothing is sent.
 
+	std::string refusal() const;
+		/// Why the last WRITE_FAILED failed: the BACnet error class and code that the device answered
+		/// ("property: write-access-denied") or that the client gave a request without an answer
+		/// ("communication: abort-tsm-timeout"), or "abort: " or "reject: " and the reason; empty when
+		/// there is none (no BACnet client, a failure before the request).
+
 	static bool fitsWriteRequest(const ZT::BACnet::ValueContainer& container);
 		/// Whether a WriteProperty request with the container's value fits one APDU.
 
@@ -120,6 +126,10 @@ public:
 		/// The longest a save stays open: five minutes.
 	static void setSaveHoldLimit(std::chrono::milliseconds limit);
 		/// Changes the limit for saves prepared from now on (tests shorten it).
+
+private:
+	ZT::BACnet::DataError _refusal;
+		///< The answer to the last write that failed; no error before one.
 };
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -219,7 +219,8 @@ void Errors::sendError(const Options& options, HTTPServerResponse& response, int
 	else
 	{
 		body = options.errorPrefix + getTextForErrorNumber(errorNumber);
-		if (pDetail)
+		// Without a detail the text ends with the error's name, not with a separator before nothing.
+		if (pDetail && !pDetail->empty())
 			body += ". " + *pDetail;
 	}
 	send(body, response);
@@ -299,17 +300,17 @@ void Errors::sendErrorNotRepresentable(const Options& options, HTTPServerRespons
 }
 
 
-void Errors::sendErrorWriteFailed(const Options& options, HTTPServerResponse& response)
+void Errors::sendErrorWriteFailed(const Options& options, HTTPServerResponse& response, const std::string& detail)
 {
 	writeLog(Message2(DEF_WRITE_FAILED));
-	sendError(options, response, ERROR_WRITE_FAILED, nullptr);
+	sendError(options, response, ERROR_WRITE_FAILED, &detail);
 }
 
 
 void Errors::sendErrorCannotDelete(const Options& options, HTTPServerResponse& response, const std::string& detail)
 {
 	writeLog(Message2(DEF_CANNOT_DELETE));
-	sendError(options, response, ERROR_CANNOT_DELETE, detail.empty() ? nullptr : &detail);
+	sendError(options, response, ERROR_CANNOT_DELETE, &detail);
 }
 
 

@@ -69,8 +69,10 @@ public:
 	static void sendErrorNotRepresentable(const Options& options, Poco::Net::HTTPServerResponse& response);
 		/// Error 27, status 403; logs definition 3024.
 
-	static void sendErrorWriteFailed(const Options& options, Poco::Net::HTTPServerResponse& response);
-		/// Error 16, status 403; logs definition 3025.
+	static void sendErrorWriteFailed(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& detail = std::string());
+		/// Error 16, status 403, with the detail (the reason, such as the BACnet error of a refused
+		/// write) where there is one; logs definition 3025.
 
 	static void sendErrorCannotDelete(const Options& options, Poco::Net::HTTPServerResponse& response,
 		const std::string& detail = std::string());

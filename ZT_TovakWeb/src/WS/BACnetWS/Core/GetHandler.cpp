@@ -164,6 +164,8 @@ void GetHandler::dispatchArea(std::string& path, std::string& query, Poco::Net::
 	const std::string& context)
 {
 	const std::vector<std::string> pieces = segments(path);
+	if (refusedInSafeMode(pieces, response))
+		return;
 	const std::string& area = pieces[1];
 	const bool full = !BaseHandlerHelper::safeMode;
 	if (full && area == ".bacnet")

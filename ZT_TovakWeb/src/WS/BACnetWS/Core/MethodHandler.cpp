@@ -7,6 +7,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "WS/BACnetWS/Cov/COVHandlerHelper.h"
 #include "WS/BACnetWS/Core/Errors.h"
+#include "WS/ConstErrorTexts.h"
 #include "WS/HandlerGuard.h"
 #include "WS/ParseHelper.h"
 
@@ -162,8 +163,28 @@ void MethodHandler::dispatchRoot(std::string& path, std::string& query, Poco::Ne
 	const std::vector<std::string> pieces = segments(path);
 	if (pieces.empty() || pieces[0] != "bacnetws")
 		Errors::sendBadPathSyntax(options, response);
-	else
+	else if (!refusedInSafeMode(pieces, response))
 		dispatch(path, query, request, response);
+}
+
+bool MethodHandler::refusedInSafeMode(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response)
+{
+	static const char* const NOT_IN_SAFE_MODE[] = {".bacnet", ".blt", ".bltd", ".data", ".subscriptions", ".subs",
+		".multi", ".trees"};
+	if (!BaseHandlerHelper::safeMode || pieces.size() < 2)
+		return false;
+	for (const char* area : NOT_IN_SAFE_MODE)
+	{
+		if (pieces[1] == area)
+		{
+			// The area exists and is served again once the daemon runs normally: not "not found", which
+			// would send a client looking for an error in its path.
+			response.set("Access-Control-Allow-Origin", "*");
+			Errors::sendServiceUnavailable(options, response, ConstErrorTexts::SAFE_MODE_AREA_NOT_SERVED);
+			return true;
+		}
+	}
+	return false;
 }
 
 bool MethodHandler::readBody(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)

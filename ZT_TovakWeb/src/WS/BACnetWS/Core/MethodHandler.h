@@ -68,6 +68,11 @@ protected:
 		Poco::Net::HTTPServerResponse& response) = 0;
 		/// The method's dispatcher over the second path segment.
 
+	bool refusedInSafeMode(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response);
+		/// In safe mode, answers a path below an area that safe mode does not serve (the BACnet tree with
+		/// its short forms, the data, subscription, multi and tree areas) with status 503 and says why:
+		/// true then. False, with nothing answered, outside safe mode and for every other path.
+
 	void notImplemented(Poco::Net::HTTPServerResponse& response, const std::string& what);
 		/// Answers 501 for a resource or operation this build does not serve yet.
 

@@ -104,7 +104,7 @@ void PutHandler::updateBACnet(std::string& path, std::string& query, Poco::Net::
 	if (result == BACnetPutHandlerHelper::BAD_VALUE_FORMAT)
 		Errors::sendErrorBadValueFormat(options, response, "");
 	else if (result != BACnetPutHandlerHelper::WRITTEN)
-		Errors::sendErrorWriteFailed(options, response);
+		Errors::sendErrorWriteFailed(options, response, helper.refusal());
 	else
 		replyWritten(response, [&](GetHandler& reader) { reader.bacnet(path, query, response, ""); });
 }

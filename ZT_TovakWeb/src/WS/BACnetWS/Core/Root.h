@@ -21,6 +21,8 @@ struct Root
 	struct Properties
 	{
 		Sysinfo sysinfo;
+		bool safeMode = false;
+			///< The daemon runs in safe mode: the areas it does not serve then are left out.
 	};
 
 	Root();

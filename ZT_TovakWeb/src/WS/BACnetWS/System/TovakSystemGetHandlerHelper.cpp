@@ -93,7 +93,8 @@ TovakSystemGetHandlerHelper::~TovakSystemGetHandlerHelper()
 
 bool TovakSystemGetHandlerHelper::markupWSRoot(const Options& options, Poco::Net::HTTPServerResponse& response)
 {
-	const Root root;
+	Root root;
+	root.properties.safeMode = BaseHandlerHelper::safeMode;
 	writeDocument(options, response, [&](MarkupFactory& writer) { root.markup(writer); });
 	return true;
 }
