@@ -5,6 +5,7 @@
 // issues a token over HTTPS to the web user that the guide made, and answers a BACnet ReadProperty.
 
 #include "ChildProcess.h"
+#include "DaemonHome.h"
 #include "TestSupport.h"
 
 #include "ZT_Utility/Data/DbRevisor.h"
@@ -242,14 +243,7 @@ TEST_F(Installed, DaemonRunsAFreshBoardConfiguredByTheGuide)
 {
 	// The daemon's environment: the default file's variables, with the board's directories below the prefix, and
 	// BACnet/IP on the loopback with a port of this test's own.
-	std::map<std::string, std::string> environment = ZT::Test::currentEnvironment();
-	for (auto it = environment.begin(); it != environment.end();)
-	{
-		const std::string& name = it->first;
-		const bool daemons = name.rfind("TOVAK_", 0) == 0 || name.rfind("LORAWAN_", 0) == 0
-			|| name.rfind("BACNET_", 0) == 0 || name == "NOTIFY_SOCKET" || name.rfind("WATCHDOG_", 0) == 0;
-		it = daemons ? environment.erase(it) : std::next(it);
-	}
+	std::map<std::string, std::string> environment = ZT::Test::environmentWithoutDaemonVariables();
 	std::map<std::string, std::string> board = environmentFile(readFile(root + "/etc/default/tovak"));
 	std::string rebased;
 	for (auto& variable: board)
@@ -291,7 +285,7 @@ TEST_F(Installed, DaemonRunsAFreshBoardConfiguredByTheGuide)
 	// The guide's blocks, with the default file read from the prefix.
 	const int httpsPort = ZT::Test::reservedPort();
 	const unsigned instance = 260001;
-	std::map<std::string, std::string> shell = ZT::Test::currentEnvironment();
+	std::map<std::string, std::string> shell = ZT::Test::environmentWithoutDaemonVariables();
 	shell["DEVICE_INSTANCE"] = std::to_string(instance);
 	shell["HTTPS_PORT"] = std::to_string(httpsPort);
 	shell["BOARD_ADDRESS"] = "127.0.0.1";
