@@ -50,10 +50,11 @@ function(zt_install)
       list(APPEND programs ${program})
     endif()
   endforeach()
-  # The shared libraries are those the programs load: the libZT_* libraries and our platform layers.
+  # The shared libraries are those the programs load: the libZT_* libraries and our platform layers, with what
+  # each of them links privately.
   set(libraries)
   foreach(program IN LISTS programs)
-    zt_linked_closure(linked ${program})
+    zt_linked_closure(linked ${program} PRIVATE_TOO)
     foreach(target IN LISTS linked)
       get_target_property(imported ${target} IMPORTED)
       get_target_property(aliased ${target} ALIASED_TARGET)

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 
 #include "ZT_Utility/Data/DbRevisor.h"
+#include "ZT_Utility/Data/TulDbSession.h"
 
 #include <Poco/DirectoryIterator.h>
 #include <Poco/File.h>
@@ -48,20 +49,24 @@ std::string readFile(const std::string& path)
 	return text.str();
 }
 
-struct Run
+struct Finished
 {
 	int exitCode;
-	std::string output;
+	std::string out;    ///< Standard output.
+	std::string output; ///< Standard output and error, for failure messages.
 };
 
 // A program to its end, with the environment given (this process's when empty).
-Run run(const std::vector<std::string>& argv, std::map<std::string, std::string> environment = {})
+Finished run(const std::vector<std::string>& argv, std::map<std::string, std::string> environment = {})
 {
 	if (environment.empty())
 		environment = ZT::Test::currentEnvironment();
 	ChildProcess child(argv, environment);
 	const int code = child.waitForExit(WAIT_MS);
-	return {code, child.output()};
+	std::string out;
+	for (const ChildProcess::Line& line: child.stdoutLines())
+		out += line.text + "\n";
+	return {code, out, child.output()};
 }
 
 // This build installed below a temporary prefix, once per test process.
@@ -72,7 +77,7 @@ protected:
 	{
 		dir = new TempDir;
 		root = dir->path() + "/root";
-		const Run install = run({"/usr/bin/env", "cmake", "--install", ZT_BINARY_DIR, "--prefix", root});
+		const Finished install = run({"/usr/bin/env", "cmake", "--install", ZT_BINARY_DIR, "--prefix", root});
 		installLog = install.output;
 		installed = install.exitCode == 0;
 	}
@@ -113,10 +118,10 @@ bool Installed::installed = false;
 // The RUNPATH and RPATH entries of an ELF file, as readelf shows them: "RUNPATH <path>" per entry.
 std::vector<std::string> runPaths(const std::string& file)
 {
-	const Run readelf = run({"/usr/bin/readelf", "-d", "-W", file});
+	const Finished readelf = run({"/usr/bin/readelf", "-d", "-W", file});
 	std::vector<std::string> entries;
 	const std::regex tag(R"(\((RUNPATH|RPATH)\)[^\[]*\[([^\]]*)\])");
-	for (std::sregex_iterator it(readelf.output.begin(), readelf.output.end(), tag), end; it != end; ++it)
+	for (std::sregex_iterator it(readelf.out.begin(), readelf.out.end(), tag), end; it != end; ++it)
 	{
 		std::istringstream paths((*it)[2].str());
 		std::string path;
@@ -146,15 +151,20 @@ TEST_F(Installed, ProgramsAndLibrariesLoadOnlyWhatTheInstallHolds)
 	// The loader finds every library of ours in the install, none in the build tree.
 	for (const std::string& program: filesIn(bin))
 	{
-		const Run ldd = run({"/usr/bin/ldd", program});
+		const Finished ldd = run({"/usr/bin/ldd", program});
 		EXPECT_EQ(ldd.exitCode, 0) << ldd.output;
 		EXPECT_EQ(ldd.output.find("not found"), std::string::npos) << ldd.output;
 		EXPECT_EQ(ldd.output.find(ZT_BINARY_DIR), std::string::npos) << ldd.output;
-		std::istringstream lines(ldd.output);
+		std::istringstream lines(ldd.out);
 		for (std::string line; std::getline(lines, line);)
 		{
-			if (line.find("libZT_") != std::string::npos || line.find("libbacnet_stack") != std::string::npos)
-				EXPECT_NE(line.find("=> " + lib + "/"), std::string::npos) << program << ": " << line;
+			const std::size_t arrow = line.find(" => ");
+			const std::size_t address = line.rfind(" (");
+			if (arrow == std::string::npos || address == std::string::npos || address < arrow)
+				continue;
+			const std::string path = line.substr(arrow + 4, address - arrow - 4);
+			if (path.rfind("/lib/", 0) != 0 && path.rfind("/usr/", 0) != 0)
+				EXPECT_EQ(Poco::Path(path).makeParent().toString(), Poco::Path(lib + "/").toString()) << program << ": " << line;
 		}
 	}
 }
@@ -299,10 +309,10 @@ TEST_F(Installed, DaemonRunsAFreshBoardConfiguredByTheGuide)
 		const std::size_t at = block.find("/etc/default/tovak");
 		ASSERT_NE(at, std::string::npos) << block;
 		block.replace(at, std::string("/etc/default/tovak").size(), defaults);
-		const Run step = run({"/bin/bash", "-euo", "pipefail", "-c", block}, shell);
+		const Finished step = run({"/bin/bash", "-euo", "pipefail", "-c", block}, shell);
 		ASSERT_EQ(step.exitCode, 0) << heading << "\n" << block << "\n" << step.output;
 		std::smatch said;
-		if (std::regex_search(step.output, said, std::regex("web user: integrator password: (\\S+)")))
+		if (std::regex_search(step.out, said, std::regex("web user: integrator password: (\\S+)")))
 			password = said[1];
 	}
 	ASSERT_FALSE(password.empty());
@@ -310,19 +320,20 @@ TEST_F(Installed, DaemonRunsAFreshBoardConfiguredByTheGuide)
 	ChildProcess daemon({daemonPath}, environment);
 	ASSERT_TRUE(daemon.waitForOutput("WebServer - available threads", WAIT_MS)) << daemon.output();
 	const std::string base = "https://127.0.0.1:" + std::to_string(httpsPort) + "/bacnetws";
-	const Run token = run({"/usr/bin/curl", "-sk", "--max-time", "60", base + "/.auth/int/token",
-		"--data-urlencode", "grant_type=password", "--data-urlencode", "username=integrator",
-		"--data-urlencode", "password=" + password});
+	const std::string grant = "grant_type=password&username=integrator&password=";
+	const Finished token = run({"/usr/bin/curl", "-sk", "--max-time", "60", base + "/.auth/int/token",
+		"-d", grant + password});
 	std::smatch issued;
-	ASSERT_TRUE(std::regex_search(token.output, issued, std::regex("\"access_token\" *: *\"([^\"]+)\"")))
+	ASSERT_TRUE(std::regex_search(token.out, issued, std::regex("\"access_token\" *: *\"([^\"]+)\"")))
 		<< token.output << daemon.output();
-	const Run read = run({"/usr/bin/curl", "-sk", "--max-time", "60", "-o", "/dev/null", "-w", "%{http_code}",
+	const Finished read = run({"/usr/bin/curl", "-sk", "--max-time", "60", "-o", "/dev/null", "-w", "%{http_code}",
 		base + "/.bacnet", "-H", "Authorization: Bearer " + issued[1].str()});
-	EXPECT_EQ(read.output, "200");
-	const Run refused = run({"/usr/bin/curl", "-sk", "--max-time", "60", "-o", "/dev/null", "-w", "%{http_code}",
-		base + "/.auth/int/token", "--data-urlencode", "grant_type=password", "--data-urlencode", "username=integrator",
-		"--data-urlencode", "password=" + password + "x"});
-	EXPECT_NE(refused.output, "200");
+	EXPECT_EQ(read.out, "200\n");
+	// The endpoint takes one request per 0.2 s from an address.
+	::usleep(300000);
+	const Finished refused = run({"/usr/bin/curl", "-sk", "--max-time", "60", "-o", "/dev/null", "-w", "%{http_code}",
+		base + "/.auth/int/token", "-d", grant + password + "x"});
+	EXPECT_EQ(refused.out, "401\n");
 
 	// The ComplexACK of the ReadProperty names the device the guide configured.
 	std::vector<unsigned char> answer;
