@@ -173,7 +173,8 @@ TEST_F(Installed, BoardFilesLieWhereTheUnitAndTheDaemonLookForThem)
 {
 	EXPECT_EQ(readFile(root + "/lib/systemd/system/tovak.service"),
 		readFile(ZT::Test::sourceDir() + "/Tovak/systemd/tovak.service"));
-	EXPECT_EQ(readFile(root + "/opt/Ulvenor/Tovak/dbRevisions.sql"), readFile(ZT::Test::sourceDir() + "/db/dbRevisions.sql"));
+	EXPECT_EQ(readFile(root + "/opt/Ulvenor/Tovak/dbRevisions.sql"),
+		readFile(ZT::Test::sourceDir() + "/db/dbRevisions.sql"));
 	EXPECT_TRUE(Poco::File(root + "/var/www/TovakWSClient").isDirectory());
 	// Every variable that the daemon and its libraries read is named in the default file, set or commented out.
 	const std::string defaults = readFile(root + "/etc/default/tovak");
