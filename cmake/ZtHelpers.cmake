@@ -147,15 +147,21 @@ function(zt_collect_targets out dir)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Sets <out> to the targets <target> links, directly or through the interfaces of what it links.
+# Sets <out> to the targets <target> links, directly or through the interfaces of what it links; with PRIVATE_TOO
+# also what the targets of this project that it links link privately (what a program loads at run time).
 function(zt_linked_closure out target)
+  set(private_too OFF)
+  if(ARGV2 STREQUAL "PRIVATE_TOO")
+    set(private_too ON)
+  endif()
   set(seen)
   set(pending ${target})
   while(pending)
     list(POP_FRONT pending current)
     get_target_property(type ${current} TYPE)
+    get_target_property(imported ${current} IMPORTED)
     set(links)
-    if(NOT current STREQUAL target OR type STREQUAL "INTERFACE_LIBRARY")
+    if(type STREQUAL "INTERFACE_LIBRARY" OR (NOT current STREQUAL target AND (imported OR NOT private_too)))
       get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
     else()
       get_target_property(links ${current} LINK_LIBRARIES)

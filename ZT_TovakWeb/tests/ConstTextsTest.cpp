@@ -330,8 +330,6 @@ TEST(ConstNwSrvLinuxCmd, FileEditsOfSystemSettings)
 		{ConstGeneralLinuxCmd::SYSTEMD_HARDWAREWATCHDOG_SET_SHUTDOWNWATCHDOGSEC, "/etc/systemd/system.conf",
 			"RuntimeWatchdogSec=10\n#ShutdownWatchdogSec=10min\n", "5min",
 			"RuntimeWatchdogSec=10\nShutdownWatchdogSec=5min\n"},
-		{ConstGeneralLinuxCmd::SYSTEMD_SOFTWAREWATCHDOG_SET_WATCHDOGSEC, "/lib/systemd/system/tovak.service",
-			"[Service]\nWatchdogSec=30s\nRestart=always\n", "0", "[Service]\nWatchdogSec=0\nRestart=always\n"},
 	};
 	for (const Case& c: cases)
 	{

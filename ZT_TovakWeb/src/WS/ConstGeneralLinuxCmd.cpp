@@ -29,6 +29,5 @@ const char* const ConstGeneralLinuxCmd::SYSTEMD_HARDWAREWATCHDOG_GET_RUNTIMEWATC
 const char* const ConstGeneralLinuxCmd::SYSTEMD_HARDWAREWATCHDOG_GET_SHUTDOWNWATCHDOGSEC = "cat /etc/systemd/system.conf | grep ShutdownWatchdogSec | cut -d= -f2";
 const char* const ConstGeneralLinuxCmd::SYSTEMD_HARDWAREWATCHDOG_SET_RUNTIMEWATCHDOGSEC = "sed -i '/RuntimeWatchdogSec/c\\RuntimeWatchdogSec={0}' /etc/systemd/system.conf";
 const char* const ConstGeneralLinuxCmd::SYSTEMD_HARDWAREWATCHDOG_SET_SHUTDOWNWATCHDOGSEC = "sed -i '/ShutdownWatchdogSec/c\\ShutdownWatchdogSec={0}' /etc/systemd/system.conf";
-const char* const ConstGeneralLinuxCmd::SYSTEMD_SOFTWAREWATCHDOG_SET_WATCHDOGSEC = "sed -i '/WatchdogSec/c\\WatchdogSec={0}' /lib/systemd/system/tovak.service";
 
 } } // namespace ZT::TovakWeb

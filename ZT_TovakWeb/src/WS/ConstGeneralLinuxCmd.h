@@ -41,8 +41,6 @@ public:
 	static const char* const SYSTEMD_HARDWAREWATCHDOG_SET_SHUTDOWNWATCHDOGSEC;
 		/// Replaces every line of the system manager's configuration that holds ShutdownWatchdogSec with
 		/// ShutdownWatchdogSec={0}.
-	static const char* const SYSTEMD_SOFTWAREWATCHDOG_SET_WATCHDOGSEC;
-		/// Replaces every line of the daemon's unit file that holds WatchdogSec with WatchdogSec={0}.
 };
 
 } } // namespace ZT::TovakWeb

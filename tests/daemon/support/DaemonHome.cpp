@@ -35,6 +35,19 @@ std::string readFile(const std::string& path)
 
 } // namespace
 
+std::map<std::string, std::string> environmentWithoutDaemonVariables()
+{
+    std::map<std::string, std::string> environment = currentEnvironment();
+    for (auto it = environment.begin(); it != environment.end();)
+    {
+        const std::string& name = it->first;
+        const bool daemons = name.rfind("TOVAK_", 0) == 0 || name.rfind("LORAWAN_", 0) == 0
+            || name == "NOTIFY_SOCKET" || name.rfind("WATCHDOG_", 0) == 0 || name.rfind("BACNET_", 0) == 0;
+        it = daemons ? environment.erase(it) : std::next(it);
+    }
+    return environment;
+}
+
 DaemonHome::DaemonHome()
 {
     // At most 15 characters: the kernel keeps no more of a process name.
@@ -47,14 +60,7 @@ DaemonHome::DaemonHome()
     if (::symlink(TOVAK_BINARY, (bin() + "/" + _processName).c_str()) != 0)
         throw std::runtime_error("cannot link the daemon");
 
-    environment = currentEnvironment();
-    for (auto it = environment.begin(); it != environment.end();)
-    {
-        const std::string& name = it->first;
-        const bool daemons = name.rfind("TOVAK_", 0) == 0 || name.rfind("LORAWAN_", 0) == 0
-            || name == "NOTIFY_SOCKET" || name.rfind("WATCHDOG_", 0) == 0 || name.rfind("BACNET_", 0) == 0;
-        it = daemons ? environment.erase(it) : std::next(it);
-    }
+    environment = environmentWithoutDaemonVariables();
     environment["TOVAK_HOME"] = home();
     environment["TOVAK_DB"] = db();
     environment["LORAWAN_SERVER_DB"] = lorawan();

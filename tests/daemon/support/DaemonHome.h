@@ -11,6 +11,10 @@
 namespace ZT {
 namespace Test {
 
+/// This process's environment without any of the daemon's variables (TOVAK_*, LORAWAN_*, BACNET_*) and without
+/// systemd's notification and watchdog variables.
+std::map<std::string, std::string> environmentWithoutDaemonVariables();
+
 /// A temporary home for one daemon: home/ with a copy of db/dbRevisions.sql (TOVAK_HOME), db/ (TOVAK_DB),
 /// lorawan/ (LORAWAN_SERVER_DB) and bin/, which holds the daemon under a name of its own and is first on
 /// the daemon's PATH. The daemon's environment is this process's without any of the daemon's variables,

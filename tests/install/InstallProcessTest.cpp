@@ -1,0 +1,355 @@
+// The controller as an integrator installs it: this build installed with `cmake --install` into a temporary
+// prefix, the installed programs and libraries as the dynamic loader meets them (readelf, ldd), and the installed
+// daemon started on the board tree of that prefix with the environment of the installed /etc/default/tovak,
+// configured by the shell blocks of docs/install.md run as they stand there: it makes and revises its database,
+// issues a token over HTTPS to the web user that the guide made, and answers a BACnet ReadProperty.
+
+#include "ChildProcess.h"
+#include "DaemonHome.h"
+#include "TestSupport.h"
+
+#include "ZT_Utility/Data/DbRevisor.h"
+#include "ZT_Utility/Data/TulDbSession.h"
+
+#include <Poco/DirectoryIterator.h>
+#include <Poco/File.h>
+#include <Poco/Path.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using ZT::Test::ChildProcess;
+using ZT::Test::TempDir;
+
+namespace {
+
+// A sanitised daemon revises a new database and makes its signing key in some seconds; on two busy cores more.
+const long WAIT_MS = 120000;
+
+std::string readFile(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::ostringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+struct Finished
+{
+	int exitCode;
+	std::string out;    ///< Standard output.
+	std::string output; ///< Standard output and error, for failure messages.
+};
+
+// A program to its end, with the environment given (this process's when empty).
+Finished run(const std::vector<std::string>& argv, std::map<std::string, std::string> environment = {})
+{
+	if (environment.empty())
+		environment = ZT::Test::currentEnvironment();
+	ChildProcess child(argv, environment);
+	const int code = child.waitForExit(WAIT_MS);
+	std::string out;
+	for (const ChildProcess::Line& line: child.stdoutLines())
+		out += line.text + "\n";
+	return {code, out, child.output()};
+}
+
+// This build installed below a temporary prefix, once per test process.
+class Installed: public ::testing::Test
+{
+protected:
+	static void SetUpTestSuite()
+	{
+		dir = new TempDir;
+		root = dir->path() + "/root";
+		const Finished install = run({"/usr/bin/env", "cmake", "--install", ZT_BINARY_DIR, "--prefix", root});
+		installLog = install.output;
+		installed = install.exitCode == 0;
+	}
+
+	static void TearDownTestSuite()
+	{
+		delete dir;
+		dir = nullptr;
+	}
+
+	void SetUp() override
+	{
+		ASSERT_TRUE(installed) << installLog;
+	}
+
+	static std::vector<std::string> filesIn(const std::string& directory)
+	{
+		std::vector<std::string> files;
+		for (Poco::DirectoryIterator it(directory), end; it != end; ++it)
+		{
+			if (it->isFile())
+				files.push_back(it->path());
+		}
+		return files;
+	}
+
+	static TempDir* dir;
+	static std::string root;
+	static std::string installLog;
+	static bool installed;
+};
+
+TempDir* Installed::dir = nullptr;
+std::string Installed::root;
+std::string Installed::installLog;
+bool Installed::installed = false;
+
+// The RUNPATH and RPATH entries of an ELF file, as readelf shows them: "RUNPATH <path>" per entry.
+std::vector<std::string> runPaths(const std::string& file)
+{
+	const Finished readelf = run({"/usr/bin/readelf", "-d", "-W", file});
+	std::vector<std::string> entries;
+	const std::regex tag(R"(\((RUNPATH|RPATH)\)[^\[]*\[([^\]]*)\])");
+	for (std::sregex_iterator it(readelf.out.begin(), readelf.out.end(), tag), end; it != end; ++it)
+	{
+		std::istringstream paths((*it)[2].str());
+		std::string path;
+		while (std::getline(paths, path, ':'))
+			entries.push_back((*it)[1].str() + " " + path);
+	}
+	return entries;
+}
+
+TEST_F(Installed, ProgramsAndLibrariesLoadOnlyWhatTheInstallHolds)
+{
+	const std::string bin = root + "/bin";
+	const std::string lib = root + "/lib/tovak";
+	for (const char* program: {"Tovak", "zt-passthrough", "zt-i2ctest", "zt-bbsocket"})
+		EXPECT_TRUE(Poco::File(bin + "/" + program).canExecute()) << program << "\n" << installLog;
+	std::vector<std::string> elves = filesIn(bin);
+	const std::vector<std::string> libraries = filesIn(lib);
+	EXPECT_NE(std::find(libraries.begin(), libraries.end(), lib + "/libZT_TovakWeb.so"), libraries.end());
+	elves.insert(elves.end(), libraries.begin(), libraries.end());
+	for (const std::string& file: elves)
+	{
+		SCOPED_TRACE(file);
+		const std::vector<std::string> entries = runPaths(file);
+		const std::string expected = file.rfind(bin, 0) == 0 ? "RUNPATH $ORIGIN/../lib/tovak" : "RUNPATH $ORIGIN";
+		EXPECT_EQ(entries, std::vector<std::string>{expected});
+	}
+	// The loader finds every library of ours in the install, none in the build tree.
+	for (const std::string& program: filesIn(bin))
+	{
+		const Finished ldd = run({"/usr/bin/ldd", program});
+		EXPECT_EQ(ldd.exitCode, 0) << ldd.output;
+		EXPECT_EQ(ldd.output.find("not found"), std::string::npos) << ldd.output;
+		EXPECT_EQ(ldd.output.find(ZT_BINARY_DIR), std::string::npos) << ldd.output;
+		std::istringstream lines(ldd.out);
+		for (std::string line; std::getline(lines, line);)
+		{
+			const std::size_t arrow = line.find(" => ");
+			const std::size_t address = line.rfind(" (");
+			if (arrow == std::string::npos || address == std::string::npos || address < arrow)
+				continue;
+			const std::string path = line.substr(arrow + 4, address - arrow - 4);
+			if (path.rfind("/lib/", 0) != 0 && path.rfind("/usr/", 0) != 0)
+				EXPECT_EQ(Poco::Path(path).makeParent().toString(), Poco::Path(lib + "/").toString()) << program << ": " << line;
+		}
+	}
+}
+
+TEST_F(Installed, BoardFilesLieWhereTheUnitAndTheDaemonLookForThem)
+{
+	EXPECT_EQ(readFile(root + "/lib/systemd/system/tovak.service"),
+		readFile(ZT::Test::sourceDir() + "/Tovak/systemd/tovak.service"));
+	EXPECT_EQ(readFile(root + "/opt/Ulvenor/Tovak/dbRevisions.sql"),
+		readFile(ZT::Test::sourceDir() + "/db/dbRevisions.sql"));
+	EXPECT_TRUE(Poco::File(root + "/var/www/TovakWSClient").isDirectory());
+	// Every variable that the daemon and its libraries read is named in the default file, set or commented out.
+	const std::string defaults = readFile(root + "/etc/default/tovak");
+	for (const char* variable: {"TOVAK_HOME", "TOVAK_DB", "TOVAK_SCRIPTS", "TOVAK_TL", "TOVAK_WEB_ROOT", "TOVAK_RUN",
+			"LORAWAN_SERVER_DB", "LORAWAN_SERVER_HOME", "LORAWAN_SERVER_SERVICE", "BACNET_IFACE", "BACNET_IP_PORT",
+			"BACNET_APDU_TIMEOUT", "BACNET_APDU_RETRIES", "TOVAK_CLOCK_SETTER", "ZT_IOTHUB_HOST_SUFFIX",
+			"ZT_IOTHUB_CA_FILE", "MALLOC_ARENA_MAX"})
+		EXPECT_TRUE(std::regex_search(defaults, std::regex("(^|\n)#?" + std::string(variable) + "="))) << variable;
+}
+
+// The VARIABLE=value lines of an environment file as systemd reads them, comments and blank lines skipped.
+std::map<std::string, std::string> environmentFile(const std::string& text)
+{
+	std::map<std::string, std::string> variables;
+	std::istringstream lines(text);
+	const std::regex assignment("([A-Za-z_][A-Za-z0-9_]*)=([^ \t\"']*)");
+	for (std::string line; std::getline(lines, line);)
+	{
+		if (line.empty() || line[0] == '#')
+			continue;
+		std::smatch match;
+		EXPECT_TRUE(std::regex_match(line, match, assignment)) << "not a plain VARIABLE=value line: " << line;
+		if (!match.empty())
+			variables[match[1]] = match[2];
+	}
+	return variables;
+}
+
+// The fenced sh blocks below the heading of docs/install.md, up to the next heading of its level.
+std::vector<std::string> guideBlocks(const std::string& heading)
+{
+	const std::string guide = readFile(ZT::Test::sourceDir() + "/docs/install.md");
+	std::vector<std::string> blocks;
+	const std::size_t start = guide.find("\n## " + heading + "\n");
+	if (start == std::string::npos)
+		return blocks;
+	const std::size_t end = guide.find("\n## ", start + 1);
+	const std::string section = guide.substr(start, end == std::string::npos ? std::string::npos : end - start);
+	const std::regex block("```sh\n([^`]*)```");
+	for (std::sregex_iterator it(section.begin(), section.end(), block), last; it != last; ++it)
+		blocks.push_back((*it)[1].str());
+	return blocks;
+}
+
+// A ReadProperty of the device's Object_Identifier over BACnet/IP to the loopback port; the answer's datagram,
+// empty when none came within a second.
+std::vector<unsigned char> readDeviceIdentifier(int port, unsigned instance)
+{
+	const unsigned id = (8u << 22) | instance;
+	const unsigned char request[] = {0x81, 0x0a, 0x00, 0x11, 0x01, 0x04, 0x00, 0x05, 0x2a, 0x0c, 0x0c,
+		static_cast<unsigned char>(id >> 24), static_cast<unsigned char>(id >> 16), static_cast<unsigned char>(id >> 8),
+		static_cast<unsigned char>(id), 0x19, 0x4b};
+	std::vector<unsigned char> answer;
+	const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+	if (fd < 0)
+		return answer;
+	sockaddr_in to{};
+	to.sin_family = AF_INET;
+	to.sin_port = htons(static_cast<uint16_t>(port));
+	to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	if (::sendto(fd, request, sizeof(request), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == sizeof(request))
+	{
+		pollfd ready{fd, POLLIN, 0};
+		unsigned char buffer[1500];
+		if (::poll(&ready, 1, 1000) == 1)
+		{
+			const ssize_t length = ::recv(fd, buffer, sizeof(buffer), 0);
+			if (length > 0)
+				answer.assign(buffer, buffer + length);
+		}
+	}
+	::close(fd);
+	return answer;
+}
+
+TEST_F(Installed, DaemonRunsAFreshBoardConfiguredByTheGuide)
+{
+	// The daemon's environment: the default file's variables, with the board's directories below the prefix, and
+	// BACnet/IP on the loopback with a port of this test's own.
+	std::map<std::string, std::string> environment = ZT::Test::environmentWithoutDaemonVariables();
+	std::map<std::string, std::string> board = environmentFile(readFile(root + "/etc/default/tovak"));
+	std::string rebased;
+	for (auto& variable: board)
+	{
+		if (!variable.second.empty() && variable.second[0] == '/')
+			variable.second = root + variable.second;
+		rebased += variable.first + "=" + variable.second + "\n";
+		environment[variable.first] = variable.second;
+	}
+	for (const char* directory: {"TOVAK_HOME", "TOVAK_DB", "TOVAK_SCRIPTS", "TOVAK_TL", "TOVAK_WEB_ROOT",
+			"LORAWAN_SERVER_DB", "LORAWAN_SERVER_HOME"})
+	{
+		ASSERT_TRUE(board.count(directory)) << directory;
+		EXPECT_TRUE(Poco::File(board[directory]).isDirectory()) << directory << " " << board[directory];
+	}
+	ASSERT_EQ(board["TOVAK_SCRIPTS"].back(), '/');
+	const std::string database = board["TOVAK_DB"] + "/Tovak.db";
+	const int bacnetPort = ZT::Test::reservedPort();
+	environment["BACNET_IFACE"] = "lo";
+	environment["BACNET_IP_PORT"] = std::to_string(bacnetPort);
+	const std::string daemonPath = root + "/bin/Tovak";
+
+	// The first start makes the database from the installed revision script and waits for a controller.
+	{
+		ChildProcess daemon({daemonPath}, environment);
+		ASSERT_TRUE(daemon.waitForOutput(" NO ACTIVE CONTROLLER", WAIT_MS)) << daemon.output();
+		ASSERT_TRUE(daemon.waitUntilWaitingForSignal(WAIT_MS)) << daemon.output();
+		daemon.signal(SIGTERM);
+		ASSERT_EQ(daemon.waitForExit(WAIT_MS), 0) << daemon.output();
+	}
+	{
+		auto session = ZT::Test::openSession(database);
+		Poco::Timestamp revision;
+		ZT::Utility::Data::DbRevisor::dbGetRevision(session.get(), revision);
+		EXPECT_EQ(revision, ZT::Utility::Data::DbRevisor::getRevision(Poco::Path(board["TOVAK_HOME"] + "/dbRevisions.sql")));
+	}
+	EXPECT_EQ(ZT::Test::queryFromOutside(database, "SELECT count(*) FROM lg_log WHERE id_lg_log_def=109"), "1");
+
+	// The guide's blocks, with the default file read from the prefix.
+	const int httpsPort = ZT::Test::reservedPort();
+	const unsigned instance = 260001;
+	std::map<std::string, std::string> shell = ZT::Test::environmentWithoutDaemonVariables();
+	shell["DEVICE_INSTANCE"] = std::to_string(instance);
+	shell["HTTPS_PORT"] = std::to_string(httpsPort);
+	shell["BOARD_ADDRESS"] = "127.0.0.1";
+	const std::string defaults = dir->write("default-tovak", rebased);
+	std::string password;
+	for (const char* heading: {"The TLS pair", "The first configuration"})
+	{
+		const std::vector<std::string> blocks = guideBlocks(heading);
+		ASSERT_EQ(blocks.size(), 1u) << heading;
+		std::string block = blocks[0];
+		const std::size_t at = block.find("/etc/default/tovak");
+		ASSERT_NE(at, std::string::npos) << block;
+		block.replace(at, std::string("/etc/default/tovak").size(), defaults);
+		const Finished step = run({"/bin/bash", "-euo", "pipefail", "-c", block}, shell);
+		ASSERT_EQ(step.exitCode, 0) << heading << "\n" << block << "\n" << step.output;
+		std::smatch said;
+		if (std::regex_search(step.out, said, std::regex("web user: integrator password: (\\S+)")))
+			password = said[1];
+	}
+	ASSERT_FALSE(password.empty());
+
+	ChildProcess daemon({daemonPath}, environment);
+	ASSERT_TRUE(daemon.waitForOutput("WebServer - available threads", WAIT_MS)) << daemon.output();
+	const std::string base = "https://127.0.0.1:" + std::to_string(httpsPort) + "/bacnetws";
+	const std::string grant = "grant_type=password&username=integrator&password=";
+	const Finished token = run({"/usr/bin/curl", "-sk", "--max-time", "60", base + "/.auth/int/token",
+		"-d", grant + password});
+	std::smatch issued;
+	ASSERT_TRUE(std::regex_search(token.out, issued, std::regex("\"access_token\" *: *\"([^\"]+)\"")))
+		<< token.output << daemon.output();
+	const Finished read = run({"/usr/bin/curl", "-sk", "--max-time", "60", "-o", "/dev/null", "-w", "%{http_code}",
+		base + "/.bacnet", "-H", "Authorization: Bearer " + issued[1].str()});
+	EXPECT_EQ(read.out, "200\n");
+	// The endpoint takes one request per 0.2 s from an address.
+	::usleep(300000);
+	const Finished refused = run({"/usr/bin/curl", "-sk", "--max-time", "60", "-o", "/dev/null", "-w", "%{http_code}",
+		base + "/.auth/int/token", "-d", grant + password + "x"});
+	EXPECT_EQ(refused.out, "401\n");
+
+	// The ComplexACK of the ReadProperty names the device the guide configured.
+	std::vector<unsigned char> answer;
+	for (int attempt = 0; attempt < 30 && answer.empty(); ++attempt)
+		answer = readDeviceIdentifier(bacnetPort, instance);
+	const unsigned id = (8u << 22) | instance;
+	const std::vector<unsigned char> value = {0xc4, static_cast<unsigned char>(id >> 24),
+		static_cast<unsigned char>(id >> 16), static_cast<unsigned char>(id >> 8), static_cast<unsigned char>(id)};
+	ASSERT_GE(answer.size(), 7u) << daemon.output();
+	EXPECT_EQ(answer[0], 0x81);
+	EXPECT_EQ(answer[6], 0x30) << "not a ComplexACK";
+	EXPECT_NE(std::search(answer.begin(), answer.end(), value.begin(), value.end()), answer.end());
+
+	daemon.signal(SIGTERM);
+	EXPECT_EQ(daemon.waitForExit(WAIT_MS), 0) << daemon.output();
+}
+
+} // namespace
