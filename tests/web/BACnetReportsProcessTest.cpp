@@ -301,9 +301,10 @@ TEST_F(BACnetWebReports, DefinitionsWrittenOverRestRenderTheValuesThatAnIndepend
 	const HttpReply demo = w.get(AREA + "reports/1?alt=json");
 	ASSERT_EQ(demo.status, 200) << demo.body;
 	EXPECT_EQ(python("named(json.loads(text), {}).get('4242,8,77')", demo.body), "Demo controller 4242");
-	// The room sensor's column shows the sensor's reading (its present value, with its unit), not its name.
+	// The room sensor's column shows the sensor's present value with its unit (here, with the bus off, the mark of
+	// a value that cannot be read), not its name.
 	const std::string roomSensor = python("named(json.loads(text), {}).get('3')", demo.body);
-	EXPECT_TRUE(std::regex_match(roomSensor, std::regex(R"(-?[0-9]+(\.[0-9]+)?( \S+)?)"))) << roomSensor;
+	EXPECT_TRUE(std::regex_match(roomSensor, std::regex("(-?[0-9]+(\\.[0-9]+)?|NULL) \u00b0C"))) << roomSensor;
 
 	// A delete takes what belongs to the deleted row with it, and nothing else.
 	EXPECT_EQ(w.request("DELETE", AREA + "config-rows/" + peerRow + "?alt=xml").status, 204);

@@ -265,6 +265,20 @@ TEST(DemoProcess, TheFullRunServesItsStyledSortableReportItsLogAndItsOneWireServ
 	const Reply ow = get(home, demo.httpsPort, bearer, "/bacnetws/tovak-system/ow-daemon-restart/running-message?alt=plain");
 	EXPECT_EQ(ow.body, "owserver is running.") << ow.status;
 
+	// The report's room sensor column shows the simulated sensor's temperature, once the bus has been polled.
+	std::string roomSensor;
+	const std::regex reading("\"3\":\\{[^}]*\"last-value\":\"(-?[0-9]+(\\.[0-9]+)?) \u00b0C\"");
+	for (int i = 0; i < 20 && roomSensor.empty(); ++i)
+	{
+		const Reply report = get(home, demo.httpsPort, bearer, "/bacnetws/reports/reports/demo?alt=json");
+		std::smatch found;
+		if (std::regex_search(report.body, found, reading))
+			roomSensor = found[1];
+		else
+			std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	}
+	EXPECT_FALSE(roomSensor.empty()) << get(home, demo.httpsPort, bearer, "/bacnetws/reports/reports/demo?alt=json").body;
+
 	// A second row of the demo report, so that a click on a heading has rows to order: a device that nobody has,
 	// named by its stored tag.
 	const Reply row = ZT::Test::curlRequest("https://127.0.0.1:" + std::to_string(demo.httpsPort)
