@@ -176,7 +176,7 @@ UPDATE bn_server_setting SET time_sync_sets_clock = 0, reinit_password = 'Tovak-
 	WHERE id_bn_server_setting = 1;
 
 -- A report over the demo's own device 4242: one row (the device), three columns (the setpoint, the outdoor
--- temperature, both with their units, and the room temperature's name), one lookup per cell. Rendered live at
+-- temperature and the room sensor's reading, each with its unit), one lookup per cell. Rendered live at
 -- /bacnetws/reports/reports/demo (or ?html-report=true for the page a browser sorts).
 INSERT INTO rp_report (id_rp_report, key_identifier, type, name, tag, style, include_units)
 	VALUES (1, 'demo', 0, 'Demo controller', 'Values of the demo device, read live', NULL, 1);
@@ -190,4 +190,4 @@ INSERT INTO rp_report_lookup (id_rp_report_lookup, id_rp_report_row, id_rp_repor
 	VALUES
 	(1, 1, 1, '2,1,85', NULL, NULL),
 	(2, 1, 2, '2,2,85', NULL, NULL),
-	(3, 1, 3, '0,1,77', NULL, NULL);
+	(3, 1, 3, '0,1,85', NULL, NULL);

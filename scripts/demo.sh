@@ -5,8 +5,10 @@
 # modules and its watchdog). The 1-Wire bus is an OWFS server with simulated devices (owserver --fake) on a free
 # loopback port, started here and stopped with the daemon. Ctrl-C stops both in order.
 #
-# The daemon serves BACnet/IP on the interface and UDP port that BACNET_IFACE and BACNET_IP_PORT name (the
-# stack's defaults, loopback and 47808, when they are not set).
+# The demo is reached from this machine alone: BACnet/IP on the interface and UDP port that BACNET_IFACE and
+# BACNET_IP_PORT name (lo and 47808 when they are not set), the web service's HTTP and HTTPS listeners on the
+# address that ZT_DEMO_WEB_ADDRESS names (127.0.0.1 when it is not set). BACNET_IFACE=eth0 and
+# ZT_DEMO_WEB_ADDRESS=0.0.0.0 open them to that network, with the demo's published passwords.
 #
 #   scripts/demo.sh                 install, build, prepare and run
 #   scripts/demo.sh --prepare-only  install, build and prepare the demo home, then stop
@@ -36,6 +38,12 @@ fi
 
 # The daemon's directories, each named by its environment variable.
 DEMO=${ZT_DEMO_DIR:-$ROOT/var/demo}
+BACNET_IFACE=${BACNET_IFACE:-lo}
+WEB_ADDRESS=${ZT_DEMO_WEB_ADDRESS:-127.0.0.1}
+# A value as a single-quoted shell word, for env.sh.
+quoted() {
+  printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"
+}
 # jaws/ below the database directory keeps the texts that clients post to /bacnetws/jaws.
 mkdir -p "$DEMO/home" "$DEMO/db/jaws" "$DEMO/scripts" "$DEMO/tl" "$DEMO/lorawan"
 cp db/dbRevisions.sql "$DEMO/home/dbRevisions.sql"
@@ -49,7 +57,12 @@ export TOVAK_TL='$DEMO/tl'
 export LORAWAN_SERVER_DB='$DEMO/lorawan'
 export LORAWAN_SERVER_HOME='$DEMO/lorawan'
 export LORAWAN_SERVER_SERVICE=tovak-lorawan-server.service
+export BACNET_IFACE=$(quoted "$BACNET_IFACE")
+export TOVAK_WEB_ADDRESS=$(quoted "$WEB_ADDRESS")
 EOF
+if [ -n "${BACNET_IP_PORT:-}" ]; then
+  echo "export BACNET_IP_PORT=$(quoted "$BACNET_IP_PORT")" >> "$DEMO/env.sh"
+fi
 # The system area's board below the demo, with stand-ins for the programs that would act on this machine.
 scripts/demo-board.sh "$DEMO" >> "$DEMO/env.sh"
 # shellcheck source=/dev/null
@@ -85,6 +98,8 @@ WEB_HTTP_PORT=${ZT_DEMO_HTTP_PORT:-8080}
 WEB_HTTPS_PORT=${ZT_DEMO_HTTPS_PORT:-8443}
 WEB_PASSWORD=${ZT_DEMO_WEB_PASSWORD:-demo-password}
 mkdir -p "$DEMO/www" "$DEMO/tls"
+# The files a board's web root holds (the report pages' stylesheet among them), and the demo's own page.
+cp -R Tovak/www/. "$DEMO/www/"
 cp scripts/demo-web/index.html "$DEMO/www/index.html"
 if [ ! -s "$DEMO/tls/key.pem" ] || [ ! -s "$DEMO/tls/cert.pem" ]; then
   openssl req -x509 -newkey rsa:2048 -nodes -days 365 -subj "/CN=localhost" \
@@ -101,13 +116,9 @@ UPDATE tk_auth_general SET dev_uuid='demo-device';
 UPDATE tk_auth_int SET active=1, user='demo', pass='$WEB_PASSWORD', duration=3600;
 SQL
 # --- end of the web service's part
-if [ "$PREPARE_ONLY" -eq 1 ]; then
-  echo "demo: prepared $DEMO; run the daemon there with its variables from $DEMO/env.sh"
-  exit 0
-fi
-
 # The 1-Wire bus: owserver with one simulated temperature sensor (family 28) on a free loopback port; its
-# readings are made up on every read. The bus row and the sensor's device row get the address and the 1-Wire id.
+# readings are made up on every read. The bus row and the sensor's device row get the address and the 1-Wire id
+# (owserver --fake gives its sensor the same id at every start, so that a server started later by hand serves it).
 OWSERVER_PID=
 stop_owserver() {
   if [ -n "$OWSERVER_PID" ]; then
@@ -141,13 +152,26 @@ sqlite3 -bail "$DEMO/db/Tovak.db" \
   "UPDATE dv_x_property_value SET value = '$OW_ADDRESS' WHERE id_dv_x_property = 4 AND id_dv_bus = 2;" \
   "UPDATE dv_x_property_value SET value = '$SENSOR' WHERE id_dv_x_property = 52 AND id_dv_device = 1;"
 
+# The database is the daemon's alone while it runs: its log is read over REST.
+LOG_URL="https://localhost:$WEB_HTTPS_PORT/bacnetws/tovak-system/logs/logs?alt=json&sequence-gt=0&max-results=100"
+if [ "$PREPARE_ONLY" -eq 1 ]; then
+  stop_owserver
+  cat <<EOF
+demo: prepared $DEMO; run the daemon there with its variables from $DEMO/env.sh
+demo: its 1-Wire sensor reads nothing until an OWFS server serves the bus (the full run starts one); before the daemon, start:
+demo:   owserver --fake=28 -p $OW_ADDRESS --foreground &
+EOF
+  exit 0
+fi
+
 cat <<EOF
 demo: running Tovak in the foreground on $DEMO (Ctrl-C stops it in order).
-demo: BACnet/IP device 4242 on interface ${BACNET_IFACE:-lo (the default)}, UDP port ${BACNET_IP_PORT:-47808}.
+demo: BACnet/IP device 4242 on interface $BACNET_IFACE, UDP port ${BACNET_IP_PORT:-47808}.
 demo: Analog Input 1 "Room temperature" follows the simulated 1-Wire sensor $SENSOR of owserver on $OW_ADDRESS.
-demo: web page https://localhost:$WEB_HTTPS_PORT/index.html (self-signed certificate), user demo, password $WEB_PASSWORD
+demo: web page https://localhost:$WEB_HTTPS_PORT/index.html (self-signed certificate; web listeners on $WEB_ADDRESS), user demo, password $WEB_PASSWORD
 demo: a token:  curl -sk https://localhost:$WEB_HTTPS_PORT/bacnetws/.auth/int/token -d 'grant_type=password&username=demo&password=$WEB_PASSWORD'
-demo: its log entries:  sqlite3 $DEMO/db/Tovak.db "SELECT a.ts, a.id_lg_log_def, b.text FROM lg_log a, lg_log_def b WHERE a.id_lg_log_def = b.id_lg_log_def"
+demo: its log entries, with that token:  curl -sk '$LOG_URL' -H "Authorization: Bearer \$TOKEN"
+demo: (the database is the daemon's alone while it runs; after a stop:  sqlite3 $DEMO/db/Tovak.db "SELECT a.ts, a.id_lg_log_def, b.text FROM lg_log a, lg_log_def b WHERE a.id_lg_log_def = b.id_lg_log_def")
 EOF
 # The daemon runs as a child, so that owserver ends with it. Ctrl-C reaches the script (a child started in the
 # background ignores it), which asks the daemon to stop in order and waits for it.

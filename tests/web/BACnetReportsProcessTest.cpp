@@ -13,6 +13,7 @@
 #include <future>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -213,7 +214,7 @@ TEST_F(BACnetWebReports, DefinitionsWrittenOverRestRenderTheValuesThatAnIndepend
 {
 	BACnetTreeWorld& w = world();
 	// The demo's lookups, which no write below may touch.
-	const std::string demoBefore = "1|1|1|2,1,85||\n2|1|2|2,2,85||\n3|1|3|0,1,77||";
+	const std::string demoBefore = "1|1|1|2,1,85||\n2|1|2|2,2,85||\n3|1|3|0,1,85||";
 
 	const std::string report = create(w, "config-reports", "json", jsonRow({{"object-identifier", "0"},
 		{"key-identifier", "peer"}, {"type", "3"}, {"name", "Peer report"}, {"include-units", "1"}}));
@@ -300,7 +301,10 @@ TEST_F(BACnetWebReports, DefinitionsWrittenOverRestRenderTheValuesThatAnIndepend
 	const HttpReply demo = w.get(AREA + "reports/1?alt=json");
 	ASSERT_EQ(demo.status, 200) << demo.body;
 	EXPECT_EQ(python("named(json.loads(text), {}).get('4242,8,77')", demo.body), "Demo controller 4242");
-	EXPECT_EQ(python("named(json.loads(text), {}).get('3')", demo.body), "Room temperature");
+	// The room sensor's column shows the sensor's present value with its unit (here, with the bus off, the mark of
+	// a value that cannot be read), not its name.
+	const std::string roomSensor = python("named(json.loads(text), {}).get('3')", demo.body);
+	EXPECT_TRUE(std::regex_match(roomSensor, std::regex("(-?[0-9]+(\\.[0-9]+)?|NULL) \u00b0C"))) << roomSensor;
 
 	// A delete takes what belongs to the deleted row with it, and nothing else.
 	EXPECT_EQ(w.request("DELETE", AREA + "config-rows/" + peerRow + "?alt=xml").status, 204);

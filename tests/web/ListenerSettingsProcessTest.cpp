@@ -12,6 +12,7 @@
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/SocketAddress.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,5 +201,43 @@ TEST(ListenerSettingsProcess, AStartOnSettingsThatCannotRunFallsBackToTheLastTha
 		EXPECT_EQ(web.sql("SELECT use_http, http_port, use_https, https_port FROM tk_http_working"),
 			std::string(c.plain ? "1|" : "0|") + std::to_string(web.httpPort) + "|1|" + std::to_string(web.httpsPort))
 			<< stored;
+	}
+}
+
+TEST(ListenerSettingsProcess, TheListenersBindTheAddressThatTheirVariableNamesAndNoneForATextThatIsNoAddress)
+{
+	struct Case
+	{
+		const char* name;
+		const char* address;  ///< TOVAK_WEB_ADDRESS; nullptr leaves it unset.
+		const char* served;   ///< What curl gets at 127.0.0.1 and at 127.0.0.2, over HTTP and HTTPS.
+		const char* printed;  ///< In the daemon's output; empty for no check.
+	};
+	const std::vector<Case> cases = {
+		{"unset: every address", nullptr, "200 200 200 200", ""},
+		{"the loopback address alone", "127.0.0.1", "200 000 200 000", ""},
+		{"a host name, which would be looked up", "localhost", "000 000 000 000", "TOVAK_WEB_ADDRESS holds no IP address"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::map<std::string, std::string> environment;
+		if (c.address)
+			environment["TOVAK_WEB_ADDRESS"] = c.address;
+		WebDaemon web(true, {}, "", environment);
+		std::string served;
+		for (const bool secure : {false, true})
+		{
+			for (const char* host : {"127.0.0.1", "127.0.0.2"})
+			{
+				const int port = secure ? web.httpsPort : web.httpPort;
+				const Result reply = run({"curl", "-sk", "--max-time", "5", "-o", "/dev/null", "-w", "%{http_code}",
+					std::string(secure ? "https://" : "http://") + host + ":" + std::to_string(port) + "/index.html"});
+				served += (served.empty() ? "" : " ") + ZT::Test::withoutLastLineEnds(reply.out);
+			}
+		}
+		EXPECT_EQ(served, c.served);
+		if (*c.printed)
+			EXPECT_NE(web.daemon->output().find(c.printed), std::string::npos) << web.daemon->output();
 	}
 }

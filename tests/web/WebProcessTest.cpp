@@ -8,6 +8,7 @@
 
 #include <Poco/DateTimeFormat.h>
 #include <Poco/DateTimeFormatter.h>
+#include <Poco/String.h>
 #include <Poco/Timestamp.h>
 
 #include <gtest/gtest.h>
@@ -432,6 +433,37 @@ TEST(WebProcess, BasicCredentialsStayOffThePlainListenerAndWrongOnesLockTheClien
 	EXPECT_EQ(locked.status, 401) << "the right password is not even compared while the client is locked out";
 	web.stop();
 	EXPECT_NE(web.home.query("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3051"), "0");
+}
+
+TEST(WebProcess, ARefusalForWantOfCredentialsChallengesForABearerToken)
+{
+	WebDaemon web(true);
+	const std::string token = web.token();
+	const std::string realm = "WWW-Authenticate: Bearer realm=\"bacnetws\"\r\n";
+	const std::string invalid = "WWW-Authenticate: Bearer realm=\"bacnetws\", error=\"invalid_token\"\r\n";
+	struct Challenge
+	{
+		const char* name;
+		std::vector<std::string> args;
+		int status;
+		std::string challenge; ///< The header line in full; empty: no challenge at all.
+	};
+	const std::vector<Challenge> cases = {
+		{"no credentials", {}, 401, realm},
+		{"a token that is none", {"-H", "Authorization: Bearer not-a-token"}, 401, invalid},
+		{"a wrong password", {"-u", "admin:wrong"}, 401, realm},
+		{"a valid token", {"-H", "Authorization: Bearer " + token}, 200, ""},
+	};
+	for (const Challenge& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const Reply reply = web.curl(true, "/bacnetws/.bacnet?alt=json", c.args);
+		EXPECT_EQ(reply.status, c.status) << reply.body;
+		if (c.challenge.empty())
+			EXPECT_EQ(Poco::toLower(reply.headers).find("www-authenticate"), std::string::npos) << reply.headers;
+		else
+			EXPECT_NE(reply.headers.find(c.challenge), std::string::npos) << reply.headers;
+	}
 }
 
 TEST(WebProcess, SafeModeRefusesTheBACnetAreasAndServesTheConfiguration)

@@ -17,6 +17,12 @@ namespace TovakWeb {
 
 using BACnetWS::Errors;
 
+namespace
+{
+	/// "OAuth token is expired, malformed, or invalid".
+	const int ERROR_TOKEN_INVALID = 1036;
+}
+
 AuthInvalidHandler::AuthInvalidHandler(int errorNumber, std::string& errorText):
 	errorNumber(errorNumber),
 	errorText(errorText)
@@ -35,6 +41,12 @@ void AuthInvalidHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Po
 		options.parseOptionsFromQuery(Poco::URI(request.getURI()).getQuery());
 		response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(
 			Errors::getStatusCodeForErrorNumber(errorNumber)));
+		// The service is a bearer-protected resource: a refusal for want of credentials names the scheme
+		// that would be taken, and says when the token given was the fault. No Basic challenge: browsers
+		// would answer it with a password dialog of their own.
+		if (response.getStatus() == Poco::Net::HTTPResponse::HTTP_UNAUTHORIZED)
+			response.set("WWW-Authenticate", errorNumber == ERROR_TOKEN_INVALID
+				? "Bearer realm=\"bacnetws\", error=\"invalid_token\"" : "Bearer realm=\"bacnetws\"");
 		const std::string body = !options.errorString.empty() ? options.errorString
 			: options.errorPrefix + Errors::getTextForErrorNumber(errorNumber) + ". " + errorText;
 		Errors::send(body, response);

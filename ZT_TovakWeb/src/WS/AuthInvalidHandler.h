@@ -15,7 +15,9 @@ namespace ZT {
 namespace TovakWeb {
 
 class AuthInvalidHandler: public Poco::Net::HTTPRequestHandler
-	/// Answers the BACnet/WS error of the failed credential check with its HTTP status.
+	/// Answers the BACnet/WS error of the failed credential check with its HTTP status; a 401 carries
+	/// the bearer challenge (WWW-Authenticate: Bearer realm="bacnetws", with error="invalid_token"
+	/// when the token was refused).
 {
 public:
 	AuthInvalidHandler(int errorNumber, std::string& errorText);

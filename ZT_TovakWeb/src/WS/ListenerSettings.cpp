@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -68,13 +69,13 @@ namespace
 		}
 	}
 
-	/// Binds the port as the listeners bind theirs (every address, without sharing it), or says why not.
+	/// Binds the port as the listeners bind theirs (their address, without sharing it), or says why not.
 	std::string bindFailure(Poco::UInt16 port)
 	{
 		try
 		{
 			Poco::Net::ServerSocket probe;
-			probe.bind(Poco::Net::SocketAddress(Poco::Net::IPAddress(), port), true, false);
+			probe.bind(ListenerSettings::listenAddress(port), true, false);
 			probe.listen(1);
 			probe.close();
 			return std::string();
@@ -84,6 +85,20 @@ namespace
 			return e.message().empty() ? e.displayText() : e.message();
 		}
 	}
+}
+
+const char* const ListenerSettings::ADDRESS_VARIABLE = "TOVAK_WEB_ADDRESS";
+
+Poco::Net::SocketAddress ListenerSettings::listenAddress(Poco::UInt16 port)
+{
+	const char* named = std::getenv(ADDRESS_VARIABLE);
+	if (!named || !*named)
+		return Poco::Net::SocketAddress(Poco::Net::IPAddress(), port);
+	// A literal only: a host name would be looked up, and its answer could name any address.
+	Poco::Net::IPAddress address;
+	if (!Poco::Net::IPAddress::tryParse(named, address))
+		throw Poco::InvalidArgumentException(std::string(ADDRESS_VARIABLE) + " holds no IP address");
+	return Poco::Net::SocketAddress(address, port);
 }
 
 Poco::UInt16 ListenerSettings::portOf(const TkHttp& settings, int column)

@@ -8,6 +8,7 @@
 #define ZT_TovakWeb_ListenerSettings_INCLUDED
 
 #include <Poco/AutoPtr.h>
+#include <Poco/Net/SocketAddress.h>
 #include <Poco/Types.h>
 
 #include <string>
@@ -31,8 +32,19 @@ class ListenerSettings
 	/// program holds, a key that is not the certificate's), and the settings from which both
 	/// listeners started are kept in tk_http_working, so that a start on stored settings that cannot
 	/// run falls back to the last ones that did.
+	///
+	/// Both listeners bind the address that the environment variable TOVAK_WEB_ADDRESS names (an IPv4
+	/// or IPv6 literal, such as 127.0.0.1 for this machine alone), or every address when it is unset or
+	/// empty.
 {
 public:
+	static const char* const ADDRESS_VARIABLE;
+		/// "TOVAK_WEB_ADDRESS".
+
+	static Poco::Net::SocketAddress listenAddress(Poco::UInt16 port);
+		/// The address and port that a listener binds. Throws Poco::InvalidArgumentException when the
+		/// variable holds no IP address literal: a listener then opens nowhere rather than everywhere.
+
 	static std::string refusal(const Entity::TkHttp& written);
 		/// Why the columns set in written, taken together with the stored ones, could not run the
 		/// listeners at the next start; empty when they can. A problem that the stored settings have

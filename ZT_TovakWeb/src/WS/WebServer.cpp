@@ -89,6 +89,12 @@ namespace
 		}
 	}
 
+	/// The reason of a refusal that names one (a port or an address that is no setting), for the failure text.
+	std::string reasonOf(const Poco::Exception& e)
+	{
+		return dynamic_cast<const Poco::InvalidArgumentException*>(&e) ? " (" + e.message() + ")" : std::string();
+	}
+
 	std::string portText(bool open, Poco::UInt16 port)
 	{
 		return open ? std::to_string(port) : std::string("off");
@@ -262,15 +268,15 @@ void WebServer::openListeners(const Entity::TkHttp& settings, Listeners& listene
 				throw Poco::InvalidArgumentException("no port from 1 to 65535");
 			// Bound without SO_REUSEPORT: a port that another process listens on is a failure to
 			// report, not a port to share with it.
-			listeners.http.bind(Poco::Net::SocketAddress(Poco::Net::IPAddress(), listeners.httpPort), true, false);
+			listeners.http.bind(ListenerSettings::listenAddress(listeners.httpPort), true, false);
 			listeners.http.listen(LISTEN_BACKLOG);
 			listeners.httpOpen = true;
 		}
-		catch (const Poco::Exception&)
+		catch (const Poco::Exception& e)
 		{
 			writeLog(ZT::Utility::Message2(DEF_LISTENER_FAILED, __FILE__, std::to_string(__LINE__)));
 			std::cout << std::endl << "Could not start web-server! Port: " << listeners.httpPort << " is maybe in use already?" << std::endl;
-			listeners.failure = "the HTTP port " + std::to_string(listeners.httpPort) + " cannot be bound";
+			listeners.failure = "the HTTP port " + std::to_string(listeners.httpPort) + " cannot be bound" + reasonOf(e);
 		}
 	}
 	if (https)
@@ -297,14 +303,14 @@ void WebServer::openListeners(const Entity::TkHttp& settings, Listeners& listene
 				if (listeners.httpsPort == 0)
 					throw Poco::InvalidArgumentException("no port from 1 to 65535");
 				Poco::Net::SecureServerSocket socket(listeners.context);
-				socket.bind(Poco::Net::SocketAddress("0.0.0.0", listeners.httpsPort), true, false);
+				socket.bind(ListenerSettings::listenAddress(listeners.httpsPort), true, false);
 				socket.listen(LISTEN_BACKLOG);
 				listeners.https = socket;
 				listeners.httpsOpen = true;
 			}
-			catch (const Poco::Exception&)
+			catch (const Poco::Exception& e)
 			{
-				failure = "the HTTPS port " + std::to_string(listeners.httpsPort) + " cannot be bound";
+				failure = "the HTTPS port " + std::to_string(listeners.httpsPort) + " cannot be bound" + reasonOf(e);
 			}
 		}
 		if (!failure.empty())

@@ -86,7 +86,7 @@ void DaemonHome::reviseDatabase() const
         throw std::runtime_error("cannot revise " + database());
 }
 
-void DaemonHome::prepareDemo()
+std::string DaemonHome::prepareDemo()
 {
     // The script revises the database with the daemon under this home's own process name, so that it never
     // meets a daemon of another test as one already running.
@@ -111,6 +111,7 @@ void DaemonHome::prepareDemo()
             value = value.substr(1, value.size() - 2);
         environment[line.substr(7, equals - 7)] = value;
     }
+    return script.output();
 }
 
 void DaemonHome::exec(const std::string& sql) const

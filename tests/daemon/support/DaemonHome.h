@@ -43,8 +43,8 @@ public:
     /// Lays the demo out in this home as `scripts/demo.sh --prepare-only` does for the user (its own database
     /// revised by this daemon, then the rows of db/demo.sql) and takes the variables the script exports for
     /// a run on it into the environment. The demo's TLS key and certificate are the build's test pair (the
-    /// script keeps a pair it finds). Throws with the script's output when it fails.
-    void prepareDemo();
+    /// script keeps a pair it finds). Returns what the script printed; throws with it when the script fails.
+    std::string prepareDemo();
 
     /// Runs statements on db/Tovak.db (revising it first when it does not exist).
     void exec(const std::string& sql) const;

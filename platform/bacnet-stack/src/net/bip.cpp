@@ -184,6 +184,14 @@ bool bip_init(const char* ifname)
 	const int sock = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
 	if (sock < 0)
 		return false;
+	// Bound to the device rather than to the interface's address: a socket bound to a unicast address
+	// receives none of the broadcasts (Who-Is) that BACnet/IP lives on.
+	if (ifname && *ifname
+		&& setsockopt(sock, SOL_SOCKET, SO_BINDTODEVICE, ifname, static_cast<socklen_t>(std::strlen(ifname))) != 0)
+	{
+		close(sock);
+		return false;
+	}
 	const int on = 1;
 	setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
 	setsockopt(sock, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));

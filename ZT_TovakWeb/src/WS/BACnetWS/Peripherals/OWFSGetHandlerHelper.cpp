@@ -24,6 +24,7 @@ namespace BACnetWS {
 
 const char* const OWFSGetHandlerHelper::READER = "/opt/owfs/bin/owget";
 const char* const OWFSGetHandlerHelper::READER_ON_PATH = "owget";
+const Poco::Timespan OWFSGetHandlerHelper::SERVER_ANSWER_LIMIT(5, 0);
 
 namespace
 {
@@ -104,6 +105,16 @@ OWFSGetHandlerHelper::OWFSGetHandlerHelper()
 
 OWFSGetHandlerHelper::~OWFSGetHandlerHelper()
 {
+}
+
+bool OWFSGetHandlerHelper::busServerAnswers()
+{
+	const std::string server = busServer();
+	if (server.empty())
+		return false;
+	std::string output;
+	const int status = TulLinuxCommandsNetwork().runProgram({reader(), "-s", server, "/"}, output, SERVER_ANSWER_LIMIT);
+	return TulLinuxCommandsNetwork::succeeded(status) && output.find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
 bool OWFSGetHandlerHelper::getOWFS(OWFS& node)

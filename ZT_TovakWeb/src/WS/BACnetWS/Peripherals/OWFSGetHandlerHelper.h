@@ -12,6 +12,7 @@
 #include "WS/BACnetWS/Core/Options.h"
 
 #include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/Timespan.h>
 
 #include <string>
 
@@ -34,8 +35,15 @@ public:
 	static const char* const READER_ON_PATH;
 		/// "owget", the reader of the OWFS tools as a distribution installs them.
 
+	static const Poco::Timespan SERVER_ANSWER_LIMIT;
+		/// 5 seconds: the longest the reader may take to list the bus server's root for busServerAnswers.
+
 	OWFSGetHandlerHelper();
 	~OWFSGetHandlerHelper() override;
+
+	static bool busServerAnswers();
+		/// Whether the owserver that the active controller's first enabled 1-Wire bus names lists its
+		/// root through the reader; false when no bus names one.
 
 	static bool getOWFS(OWFS& node);
 		/// The top level into the node's children. Always true.

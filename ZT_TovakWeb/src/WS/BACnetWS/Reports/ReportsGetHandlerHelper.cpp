@@ -171,12 +171,13 @@ namespace
 
 	// The page's sort: header n bold and underlined, the body rows bubble-sorted by their n-th cell (text
 	// before the first blank for the value columns, numbers as numbers), ascending, or descending when the
-	// ascending run moved nothing.
+	// ascending run moved nothing. The sorted header's aria-sort says which, for assistive technology and
+	// for the stylesheet's mark of the direction.
 	const char* const SORT_SCRIPT =
 		"function sortTable(n){"
 		"var t=document.getElementById('reportTable');var h=t.tHead.rows[0].cells;"
 		"for(var i=0;i<h.length;i++){h[i].style.fontWeight=i==n?'bold':'normal';"
-		"h[i].style.textDecoration=i==n?'underline':'none';}"
+		"h[i].style.textDecoration=i==n?'underline':'none';h[i].removeAttribute('aria-sort');}"
 		"var b=t.tBodies[0];"
 		"function key(r){var c=r.cells[n];var s=c?c.innerHTML.toLowerCase():'';"
 		"if(n>1){var k=s.indexOf(' ');if(k>=0)s=s.substring(0,k);}return s;}"
@@ -186,7 +187,7 @@ namespace
 		"function pass(d){var moved=false,again=true;while(again){again=false;var rows=b.rows;"
 		"for(var i=0;i<rows.length-1;i++){if(cmp(rows[i],rows[i+1])*d>0){b.insertBefore(rows[i+1],rows[i]);"
 		"again=true;moved=true;}}}return moved;}"
-		"if(!pass(1))pass(-1);}";
+		"var up=pass(1);if(!up)pass(-1);if(h[n])h[n].setAttribute('aria-sort',up?'ascending':'descending');}";
 
 	std::string cellText(const std::string& text)
 	{

@@ -13,6 +13,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "WS/BACnetWS/Core/DocumentReply.h"
 #include "WS/BACnetWS/Core/Errors.h"
+#include "WS/BACnetWS/Peripherals/OWFSGetHandlerHelper.h"
 #include "WS/BACnetWS/System/TovakSystemLogHelper.h"
 #include "WS/BACnetWS/System/TovakSystemNodes.h"
 #include "WS/ParseHelper.h"
@@ -429,6 +430,10 @@ bool TovakSystemGetHandlerHelper::getOWDaemonRestart(TovakSystemOWDaemonRestart&
 		const Poco::StringTokenizer words(running, " ");
 		for (const std::string& word : words)
 			failed = failed || word == "failed!";
+		// The init script knows only the server it starts itself; the one the 1-Wire bus uses may have been
+		// started otherwise or run elsewhere, and it runs when it answers there.
+		if (failed)
+			failed = !OWFSGetHandlerHelper::busServerAnswers();
 		node.properties.running = !failed;
 		node.properties.runningMessage = failed ? "owserver is not running." : "owserver is running.";
 		return true;

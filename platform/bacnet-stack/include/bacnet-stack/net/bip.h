@@ -69,12 +69,14 @@ int bvllUpdateBipAddress(uint32_t device_instance, BACnet_Device_Address* addres
 /// Installs the socket operations (copied); null, or a null member, restores the layer's own for it.
 void bip_set_hooks(const BIP_Hooks* hooks);
 
-/// Opens the socket on this node's UDP port (bip_set_port, else BIP_DEFAULT_PORT) for every local address,
-/// with broadcasts allowed, and takes this node's address and broadcast address from the interface named
-/// ifname (an interface name such as "eth0" or "lo"; null or empty: the first interface that is up, not a
-/// loopback and has an IPv4 address, else the loopback). An address already set with bip_set_addr or
-/// bip_set_broadcast_addr is kept. False when the socket cannot be opened or bound; any socket open before
-/// is closed first.
+/// Opens the socket on this node's UDP port (bip_set_port, else BIP_DEFAULT_PORT) with broadcasts allowed,
+/// and takes this node's address and broadcast address from the interface named ifname (an interface name
+/// such as "eth0" or "lo"; null or empty: the first interface that is up, not a loopback and has an IPv4
+/// address, else the loopback). A named interface is the only one the socket sends and receives on (bound
+/// to the device, so that its broadcasts still arrive); without a name the socket takes every interface.
+/// An address already set with bip_set_addr or bip_set_broadcast_addr is kept. False when the socket cannot
+/// be opened, bound to the named interface (one that does not exist, say) or to the port; any socket open
+/// before is closed first.
 bool bip_init(const char* ifname);
 
 /// Closes the socket; the addresses stay.
