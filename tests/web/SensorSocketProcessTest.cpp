@@ -4,6 +4,7 @@
 // test process alone). A sensor is served when the daemon creates its device from the template of its product,
 // which the REST service lists.
 
+#include "ChildProcess.h"
 #include "WebDaemon.h"
 
 #include <gtest/gtest.h>
@@ -179,8 +180,11 @@ TEST_F(SensorSocketProcess, AFloodOfValidMessagesKeepsTheDaemonsMemoryAndConsole
 			std::this_thread::sleep_for(std::chrono::milliseconds(50));
 		}
 	});
-	const ZT::Test::Result sent = ZT::Test::run({"socat", "-u", "OPEN:" + file, std::string("UNIX-CONNECT:") + SOCKET_PATH});
-	EXPECT_EQ(sent.exitCode, 0) << sent.err;
+	// The gateway ends once the daemon has read the last message, which takes as long as the bus takes them all:
+	// minutes on a loaded machine of two cores.
+	ZT::Test::ChildProcess gateway({"/usr/bin/socat", "-u", "OPEN:" + file, std::string("UNIX-CONNECT:") + SOCKET_PATH},
+		ZT::Test::currentEnvironment());
+	EXPECT_EQ(gateway.waitForExit(10 * 60 * 1000), 0) << gateway.output();
 	// The gateway had to wait for the daemon, which took every message.
 	EXPECT_TRUE(deviceListed("00D4", 120)) << web->daemon->output().substr(0, 4000);
 	std::this_thread::sleep_for(std::chrono::seconds(2));
