@@ -203,6 +203,59 @@ TEST_F(BipHooks, TheStackSendsAndReceivesThroughTheHooks)
 	EXPECT_EQ(hello, Octets(buffer, buffer + 12));
 }
 
+TEST_F(BipHooks, ABatchTakesTheLoopedBackDatagramsFirstThenTheSocket)
+{
+	open();
+	const Octets first = pattern(40);
+	const Octets second = pattern(8);
+	ASSERT_EQ(40, sendTo(bip_socket(), first, own()));
+	ASSERT_EQ(8, sendTo(bip_socket(), second, own()));
+	const UdpSocket peer;
+	const Octets outside = pattern(12);
+	const sockaddr_in target = own();
+	const int peerFd = socket(AF_INET, SOCK_DGRAM, 0);
+	ASSERT_EQ(12, sendto(peerFd, outside.data(), outside.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+		sizeof(target)));
+	close(peerFd);
+	pollfd ready{bip_socket(), POLLIN, 0};
+	ASSERT_EQ(1, poll(&ready, 1, 5000));
+
+	// Buffers of 32 octets: the first looped-back datagram is cut like UDP; the senders are the own address
+	// and the peer.
+	struct Message
+	{
+		unsigned char data[32];
+		sockaddr_in from;
+		iovec vector;
+	} messages[4];
+	mmsghdr headers[4] = {};
+	for (int i = 0; i < 4; ++i)
+	{
+		messages[i].vector = iovec{messages[i].data, sizeof(messages[i].data)};
+		headers[i].msg_hdr.msg_name = &messages[i].from;
+		headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+		headers[i].msg_hdr.msg_iov = &messages[i].vector;
+		headers[i].msg_hdr.msg_iovlen = 1;
+	}
+	// One message only: a looped-back datagram, the rest stays queued.
+	ASSERT_EQ(1, bvllRcvManyFromSocket(bip_socket(), headers, 1, MSG_DONTWAIT));
+	EXPECT_EQ(32u, headers[0].msg_len);
+	EXPECT_EQ(Octets(first.begin(), first.begin() + 32), Octets(messages[0].data, messages[0].data + 32));
+	EXPECT_EQ(_port, messages[0].from.sin_port);
+	EXPECT_EQ(1u, TulBVLL::staticSocket.queued());
+
+	ASSERT_EQ(2, bvllRcvManyFromSocket(bip_socket(), headers, 4, MSG_DONTWAIT));
+	EXPECT_EQ(second, Octets(messages[0].data, messages[0].data + headers[0].msg_len));
+	EXPECT_EQ(htonl(INADDR_LOOPBACK), messages[0].from.sin_addr.s_addr);
+	EXPECT_EQ(outside, Octets(messages[1].data, messages[1].data + headers[1].msg_len));
+	EXPECT_NE(_port, messages[1].from.sin_port);
+
+	// Nothing left: the result of recvmmsg on an empty socket.
+	EXPECT_EQ(-1, bvllRcvManyFromSocket(bip_socket(), headers, 4, MSG_DONTWAIT));
+	EXPECT_EQ(EAGAIN, errno);
+	EXPECT_EQ(0, bvllRcvManyFromSocket(-1, headers, 4, MSG_DONTWAIT)) << "no socket, nothing looped back";
+}
+
 TEST_F(BipHooks, OtherDestinationsGoOut)
 {
 	open();

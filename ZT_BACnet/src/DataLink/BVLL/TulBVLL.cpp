@@ -102,9 +102,14 @@ int TulBVLL::rcv(int socket, unsigned char* buffer, int size, int flags, sockadd
 			*sourceLength = static_cast<unsigned int>(length);
 		return static_cast<int>(received);
 	}
+	return takeLoopedBack(buffer, static_cast<std::size_t>(std::max(size, 0)), source, sourceLength);
+}
+
+int TulBVLL::takeLoopedBack(unsigned char* buffer, std::size_t size, sockaddr* source, unsigned int* sourceLength)
+{
 	// A datagram is received whole or cut: what does not fit the buffer is dropped, as UDP does it.
 	const ZT::Utility::OctetBuffer& datagram = _loopBack.front();
-	const std::size_t copied = std::min<std::size_t>(datagram.size(), static_cast<std::size_t>(std::max(size, 0)));
+	const std::size_t copied = std::min<std::size_t>(datagram.size(), size);
 	if (copied > 0)
 		std::memcpy(buffer, datagram.begin(), copied);
 	_loopBack.pop_front();
@@ -119,6 +124,27 @@ int TulBVLL::rcv(int socket, unsigned char* buffer, int size, int flags, sockadd
 	if (sourceLength)
 		*sourceLength = LOOPED_BACK_SOURCE_LENGTH;
 	return static_cast<int>(copied);
+}
+
+int TulBVLL::rcvMany(int socket, mmsghdr* messages, unsigned int count, int flags)
+{
+	unsigned int taken = 0;
+	for (; taken < count && !_loopBack.empty(); ++taken)
+	{
+		msghdr& header = messages[taken].msg_hdr;
+		const iovec* vector = header.msg_iovlen > 0 ? header.msg_iov : nullptr;
+		unsigned int nameLength = header.msg_namelen;
+		messages[taken].msg_len = static_cast<unsigned int>(takeLoopedBack(
+			vector ? static_cast<unsigned char*>(vector->iov_base) : nullptr, vector ? vector->iov_len : 0,
+			nameLength >= sizeof(sockaddr_in) ? static_cast<sockaddr*>(header.msg_name) : nullptr, &nameLength));
+		header.msg_namelen = nameLength;
+	}
+	if (taken == count || socket < 0)
+		return static_cast<int>(taken);
+	const int received = recvmmsg(socket, messages + taken, count - taken, flags, nullptr);
+	if (received > 0)
+		return static_cast<int>(taken) + received;
+	return taken > 0 ? static_cast<int>(taken) : received;
 }
 
 int TulBVLL::wait(int count, fd_set* readSet, fd_set*, fd_set*, timeval* timeout)
@@ -229,6 +255,11 @@ extern "C" int bvllRcvFromSocket(int socket, unsigned char* buffer, int size, in
 	return ZT::BACnet::DataLink::BVLL::TulBVLL::staticSocket.rcv(socket, buffer, size, flags, source, sourceLength);
 }
 
+extern "C" int bvllRcvManyFromSocket(int socket, struct mmsghdr* messages, unsigned int count, int flags)
+{
+	return ZT::BACnet::DataLink::BVLL::TulBVLL::staticSocket.rcvMany(socket, messages, count, flags);
+}
+
 extern "C" int bvllWaitForData(int count, fd_set* readSet, fd_set* writeSet, fd_set* exceptionSet,
 	struct timeval* timeout)
 {
@@ -252,7 +283,8 @@ struct HookInstaller
 	{
 		if (!bip_set_hooks)
 			return;
-		const BIP_Hooks hooks{bvllSndToSocket, bvllRcvFromSocket, bvllWaitForData, bvllUpdateBipAddress};
+		// The stack's own wait serves the loop-back queue through the receive hooks before it waits.
+		const BIP_Hooks hooks{bvllSndToSocket, bvllRcvFromSocket, nullptr, bvllUpdateBipAddress, bvllRcvManyFromSocket};
 		bip_set_hooks(&hooks);
 	}
 } hookInstaller;

@@ -129,6 +129,53 @@ TEST_F(BipLink, WakeUpsMadeWhileAWaitEndsAreNotLost)
 	receiver.join();
 }
 
+TEST_F(BipLink, ABurstOnTheSocketIsHandedOutWholeInOrderWithEachSender)
+{
+	// More than two batches' worth from two senders in turn: every datagram once, in the order sent, each
+	// with its own sender, though one system call takes many of them.
+	UdpPeer other;
+	const unsigned count = 2 * BIP_RECEIVE_BATCH + 3;
+	for (unsigned i = 0; i < count; ++i)
+	{
+		Bytes npdu = WHO_IS_NPDU;
+		npdu.push_back(static_cast<uint8_t>(i));
+		(i % 2 ? other : peer).sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, npdu));
+	}
+	uint8_t buffer[BIP_MPDU_MAX];
+	for (unsigned i = 0; i < count; ++i)
+	{
+		const uint16_t length = bvlc_receive(&src, buffer, sizeof(buffer), i == 0 ? 1000 : 0);
+		ASSERT_EQ(length, WHO_IS_NPDU.size() + 1) << "datagram " << i;
+		EXPECT_EQ(buffer[WHO_IS_NPDU.size()], i);
+		EXPECT_EQ(Bytes(src.mac, src.mac + 6), (i % 2 ? other : peer).mac()) << "datagram " << i;
+	}
+	EXPECT_EQ(bip_held_datagrams(), 0u);
+	EXPECT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 0), 0);
+}
+
+TEST_F(BipLink, DatagramsTakenAheadOutliveAWakeUpButNotTheSocket)
+{
+	for (int i = 0; i < 3; ++i)
+		peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, WHO_IS_NPDU));
+	uint8_t buffer[BIP_MPDU_MAX];
+	ASSERT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 1000), WHO_IS_NPDU.size());
+	ASSERT_EQ(bip_held_datagrams(), 2u);
+
+	// A wake-up ends no wait while a datagram is held: the held one comes first.
+	bip_wake();
+	EXPECT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 60000), WHO_IS_NPDU.size());
+	EXPECT_EQ(bip_held_datagrams(), 1u);
+	EXPECT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 60000), 0) << "the wake-up ends the next wait";
+
+	// A socket closed and opened again hands out nothing of the old one.
+	bip_cleanup();
+	EXPECT_EQ(bip_held_datagrams(), 0u);
+	ASSERT_TRUE(bip_init("lo"));
+	EXPECT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 0), 0);
+	peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, WHO_IS_NPDU));
+	EXPECT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 1000), WHO_IS_NPDU.size());
+}
+
 TEST_F(BipLink, DropsMalformedDatagramsAndStillTakesTheNextGoodOne)
 {
 	const struct
