@@ -347,6 +347,8 @@ void KemBACnetServer::run()
 						break;
 					timeoutMs = 0;
 				}
+				// Answers queued for datagrams of the batch still held go out before other work.
+				bip_flush_sends();
 				answers.release();
 			}
 			else

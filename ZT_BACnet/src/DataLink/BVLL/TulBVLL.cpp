@@ -89,6 +89,36 @@ int TulBVLL::snd(int socket, const unsigned char* data, int length, int flags, c
 	return length;
 }
 
+int TulBVLL::sndMany(int socket, mmsghdr* messages, unsigned int count, int flags)
+{
+	unsigned int done = 0;
+	while (done < count)
+	{
+		const msghdr& header = messages[done].msg_hdr;
+		if (isForMe(socket, static_cast<const sockaddr*>(header.msg_name), static_cast<int>(header.msg_namelen)))
+		{
+			const iovec* vector = header.msg_iovlen > 0 ? header.msg_iov : nullptr;
+			_loopBack.emplace_back(vector ? static_cast<const unsigned char*>(vector->iov_base) : nullptr,
+				vector ? static_cast<unsigned int>(vector->iov_len) : 0u);
+			messages[done].msg_len = vector ? static_cast<unsigned int>(vector->iov_len) : 0u;
+			++done;
+			continue;
+		}
+		// The run of datagrams for others up to the next one for the controller itself goes out with one call.
+		unsigned int run = done + 1;
+		while (run < count && !isForMe(socket, static_cast<const sockaddr*>(messages[run].msg_hdr.msg_name),
+			static_cast<int>(messages[run].msg_hdr.msg_namelen)))
+			++run;
+		const int sent = sendmmsg(socket, messages + done, run - done, flags);
+		if (sent <= 0)
+			return done > 0 ? static_cast<int>(done) : sent;
+		done += static_cast<unsigned int>(sent);
+		if (done < run)
+			break;
+	}
+	return static_cast<int>(done);
+}
+
 int TulBVLL::rcv(int socket, unsigned char* buffer, int size, int flags, sockaddr* source, unsigned int* sourceLength)
 {
 	if (_loopBack.empty())
@@ -255,6 +285,11 @@ extern "C" int bvllRcvFromSocket(int socket, unsigned char* buffer, int size, in
 	return ZT::BACnet::DataLink::BVLL::TulBVLL::staticSocket.rcv(socket, buffer, size, flags, source, sourceLength);
 }
 
+extern "C" int bvllSndManyToSocket(int socket, struct mmsghdr* messages, unsigned int count, int flags)
+{
+	return ZT::BACnet::DataLink::BVLL::TulBVLL::staticSocket.sndMany(socket, messages, count, flags);
+}
+
 extern "C" int bvllRcvManyFromSocket(int socket, struct mmsghdr* messages, unsigned int count, int flags)
 {
 	return ZT::BACnet::DataLink::BVLL::TulBVLL::staticSocket.rcvMany(socket, messages, count, flags);
@@ -284,7 +319,8 @@ struct HookInstaller
 		if (!bip_set_hooks)
 			return;
 		// The stack's own wait serves the loop-back queue through the receive hooks before it waits.
-		const BIP_Hooks hooks{bvllSndToSocket, bvllRcvFromSocket, nullptr, bvllUpdateBipAddress, bvllRcvManyFromSocket};
+		const BIP_Hooks hooks{bvllSndToSocket, bvllRcvFromSocket, nullptr, bvllUpdateBipAddress, bvllRcvManyFromSocket,
+			bvllSndManyToSocket};
 		bip_set_hooks(&hooks);
 	}
 } hookInstaller;

@@ -66,6 +66,56 @@ int plainReceiveMany(int socket, struct mmsghdr* messages, unsigned int count, i
 	return recvmmsg(socket, messages, count, flags, nullptr);
 }
 
+int plainSendMany(int socket, struct mmsghdr* messages, unsigned int count, int flags)
+{
+	return sendmmsg(socket, messages, count, flags);
+}
+
+class QueuedSends
+	/// Datagrams sent while received ones are still being served, to go out together with one system call.
+{
+public:
+	bool empty() const { return _count == 0; }
+
+	bool full() const { return _count == BIP_RECEIVE_BATCH; }
+
+	void add(const sockaddr_in& to, const uint8_t* data, unsigned length)
+	{
+		std::memcpy(_data[_count].data(), data, length);
+		_to[_count] = to;
+		_vectors[_count] = iovec{_data[_count].data(), length};
+		_messages[_count] = mmsghdr{};
+		_messages[_count].msg_hdr.msg_name = &_to[_count];
+		_messages[_count].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+		_messages[_count].msg_hdr.msg_iov = &_vectors[_count];
+		_messages[_count].msg_hdr.msg_iovlen = 1;
+		++_count;
+	}
+
+	/// Sends every queued datagram in order; one the system refuses is dropped and the rest still go.
+	void flush(int socket, bvll_send_many_function sendMany)
+	{
+		for (unsigned at = 0; at < _count;)
+		{
+			const int sent = sendMany(socket, _messages.data() + at, _count - at, 0);
+			if (sent > 0)
+				at += static_cast<unsigned>(sent);
+			else if (!(sent < 0 && errno == EINTR))
+				++at;
+		}
+		_count = 0;
+	}
+
+	void clear() { _count = 0; }
+
+private:
+	std::array<std::array<uint8_t, BIP_MPDU_MAX>, BIP_RECEIVE_BATCH> _data{};
+	std::array<sockaddr_in, BIP_RECEIVE_BATCH> _to{};
+	std::array<iovec, BIP_RECEIVE_BATCH> _vectors{};
+	std::array<mmsghdr, BIP_RECEIVE_BATCH> _messages{};
+	unsigned _count = 0;
+};
+
 class HeldDatagrams
 	/// Datagrams taken from the socket with one system call and not yet handed out, in the order they came.
 {
@@ -149,8 +199,9 @@ struct BipLink
 	uint32_t broadcast = 0;
 	bool broadcastSet = false;
 	uint16_t port = htons(BIP_DEFAULT_PORT);
-	BIP_Hooks hooks{plainSend, plainReceive, plainWait, plainUpdateAddress, plainReceiveMany};
+	BIP_Hooks hooks{plainSend, plainReceive, plainWait, plainUpdateAddress, plainReceiveMany, plainSendMany};
 	HeldDatagrams held;
+	QueuedSends sends;
 };
 
 /// The event that ends a wait for a datagram early; made once, kept for the life of the process (-1 when the
@@ -341,11 +392,16 @@ void bip_set_hooks(const BIP_Hooks* hooks)
 	current.receive = hooks && hooks->receive ? hooks->receive : plainReceive;
 	current.wait = hooks && hooks->wait ? hooks->wait : plainWait;
 	current.update_address = hooks && hooks->update_address ? hooks->update_address : plainUpdateAddress;
-	// The layer's own recvmmsg would pass by a receive hook of one's own.
+	// The layer's own recvmmsg and sendmmsg would pass by a receive or send hook of one's own.
 	if (hooks && hooks->receive_many)
 		current.receive_many = hooks->receive_many;
 	else
 		current.receive_many = current.receive == plainReceive ? plainReceiveMany : nullptr;
+	bip_flush_sends();
+	if (hooks && hooks->send_many)
+		current.send_many = hooks->send_many;
+	else
+		current.send_many = current.send == plainSend ? plainSendMany : nullptr;
 }
 
 bool bip_init(const char* ifname)
@@ -382,6 +438,7 @@ bool bip_init(const char* ifname)
 void bip_cleanup(void)
 {
 	BipLink& bip = link();
+	bip_flush_sends();
 	if (bip.socket >= 0)
 	{
 		if (waitSet() >= 0)
@@ -465,8 +522,29 @@ int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsi
 		return -1;
 	sockaddr_in sin;
 	toSockaddr(target, sin);
+	// The answers to a batch of requests go out together: the peer that sent them is woken once for them
+	// all, and this thread is not preempted by it at every one.
+	if (bip.hooks.send_many && bip.socket >= 0 && mpdu_len <= BIP_MPDU_MAX &&
+	    (bip.held.size() > 0 || !bip.sends.empty()))
+	{
+		bip.sends.add(sin, mpdu, mpdu_len);
+		if (bip.held.size() == 0 || bip.sends.full())
+			bip.sends.flush(bip.socket, bip.hooks.send_many);
+		return static_cast<int>(mpdu_len);
+	}
 	return bip.hooks.send(bip.socket, mpdu, static_cast<int>(mpdu_len), 0, reinterpret_cast<const sockaddr*>(&sin),
 	                      sizeof(sin));
+}
+
+void bip_flush_sends(void)
+{
+	BipLink& bip = link();
+	if (bip.sends.empty())
+		return;
+	if (bip.hooks.send_many && bip.socket >= 0)
+		bip.sends.flush(bip.socket, bip.hooks.send_many);
+	else
+		bip.sends.clear();
 }
 
 int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigned timeout_ms)
@@ -474,6 +552,8 @@ int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigne
 	BipLink& bip = link();
 	if (const int held = bip.held.next(source_mac, buffer, max))
 		return held;
+	// Nothing is waited for with sends still queued.
+	bip_flush_sends();
 	const bool ownWait = bip.hooks.wait == plainWait && waitSet() >= 0;
 	// Without a time-out nothing is waited for, and a wake-up stays for the next wait. The layer's own wait
 	// takes what is there before it waits: under load the socket is rarely empty, and the hooks' own queue is

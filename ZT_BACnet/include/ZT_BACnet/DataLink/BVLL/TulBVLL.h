@@ -30,8 +30,8 @@ namespace BVLL {
 
 class TulBVLL: public TulDataLink
 	/// What the protocol stack's B/IP data link does in place of its socket calls. The stack calls the
-	/// exported hooks bvllSndToSocket, bvllRcvFromSocket, bvllRcvManyFromSocket and bvllUpdateBipAddress,
-	/// which forward to staticSocket; libZT_BACnet installs them in the stack when it is loaded. The stack's
+	/// exported hooks bvllSndToSocket, bvllSndManyToSocket, bvllRcvFromSocket, bvllRcvManyFromSocket and
+	/// bvllUpdateBipAddress, which forward to staticSocket; libZT_BACnet installs them in the stack when it is loaded. The stack's
 	/// own wait takes what the receive hooks hold before it waits, so bvllWaitForData (for a wait through
 	/// select) is not installed.
 	///
@@ -54,6 +54,10 @@ public:
 		/// Queues a datagram to the controller's own address and port (or, while there is no socket, to
 		/// its broadcast address and port) and returns its length; sends any other with sendto and returns
 		/// its result.
+
+	int sndMany(int socket, mmsghdr* messages, unsigned int count, int flags);
+		/// As sendmmsg: each datagram to the controller itself is queued as snd queues it, the others go
+		/// out with sendmmsg. The messages done from the first on; when none, the result of sendmmsg.
 
 	int rcv(int socket, unsigned char* buffer, int size, int flags, sockaddr* source, unsigned int* sourceLength);
 		/// Hands back the oldest looped-back datagram (at most size octets; the rest of a longer one is

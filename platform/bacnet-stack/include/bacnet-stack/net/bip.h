@@ -54,6 +54,10 @@ typedef int (*bvll_wait_function)(int count, fd_set* read_set, fd_set* write_set
 /// none is there, or the result of recvmmsg.
 typedef int (*bvll_receive_many_function)(int socket, struct mmsghdr* messages, unsigned int count, int flags);
 
+/// Sends up to count datagrams, as sendmmsg does (each message names its destination and holds one
+/// buffer): the messages sent from the first on, or -1 when the first could not be sent.
+typedef int (*bvll_send_many_function)(int socket, struct mmsghdr* messages, unsigned int count, int flags);
+
 /// Moves this node's B/IP address to the IPv4 address of a device it serves; 0 when the device is not
 /// served, else 1.
 typedef int (*bvll_update_address_function)(uint32_t device_instance, BACnet_Device_Address* address);
@@ -67,6 +71,8 @@ struct BIP_Hooks
 	bvll_update_address_function update_address;  /// Called when a request for one of our devices is served.
 	bvll_receive_many_function receive_many;      /// In place of recvmmsg; null with a receive hook of one's
 	                                              /// own: datagrams are then taken one by one through it.
+	bvll_send_many_function send_many;            /// In place of sendmmsg; null with a send hook of one's own:
+	                                              /// every datagram then goes out through it at once.
 };
 
 extern "C" {
@@ -79,6 +85,7 @@ int bvllRcvFromSocket(int socket, unsigned char* buffer, int size, int flags, st
 int bvllWaitForData(int count, fd_set* read_set, fd_set* write_set, fd_set* exception_set, struct timeval* timeout);
 int bvllUpdateBipAddress(uint32_t device_instance, BACnet_Device_Address* address);
 int bvllRcvManyFromSocket(int socket, struct mmsghdr* messages, unsigned int count, int flags);
+int bvllSndManyToSocket(int socket, struct mmsghdr* messages, unsigned int count, int flags);
 
 } // extern "C"
 
@@ -128,8 +135,15 @@ void bip_get_my_address(BACnet_Device_Address* my_address);
 void bip_get_broadcast_address(BACnet_Device_Address* dest);
 
 /// Sends a datagram to a B/IP MAC (six octets; a MAC of length 0 means the local broadcast). Bytes sent, or
-/// negative when the socket is closed, the MAC is not a B/IP MAC or the send failed.
+/// negative when the socket is closed, the MAC is not a B/IP MAC or the send failed. While datagrams taken
+/// with one receive are still held (bip_held_datagrams), what is sent is queued and goes out with one system
+/// call when the last of them is served, with bip_flush_sends, or when the queue is full; its result is then
+/// its length, and a datagram the system refuses later is dropped, as the network may drop it.
 int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsigned mpdu_len);
+
+/// Sends what bip_send_mpdu has queued: a caller that stops serving the received datagrams of a batch
+/// calls it before it turns to other work.
+void bip_flush_sends(void);
 
 /// Waits at most timeout_ms for one datagram and copies it into buffer (at most max octets). The octets
 /// received (a longer datagram is cut at max, and at BIP_MPDU_MAX), 0 when nothing came or the socket is

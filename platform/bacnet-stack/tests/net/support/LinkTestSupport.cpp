@@ -233,7 +233,7 @@ uint16_t StackOnLoopback::receive(BACnet_Device_Address& src, Bytes& npdu, unsig
 RecordingHooks::RecordingHooks()
 {
 	recording() = Recording{};
-	BIP_Hooks hooks{recordSend, queuedReceive, queuedWait, recordAddressUpdate, nullptr};
+	BIP_Hooks hooks{recordSend, queuedReceive, queuedWait, recordAddressUpdate, nullptr, nullptr};
 	bip_set_hooks(&hooks);
 }
 
