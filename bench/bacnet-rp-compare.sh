@@ -11,8 +11,8 @@
 #   (b) Tovak on the demo configuration (scripts/demo.sh --prepare-only, on a demo home of its own), its
 #       commandable Analog Value 1 (the setpoint of db/demo.sql), with its resident memory from /proc;
 #   (c) the rate of the daemon as a share of the bare stack's at each load, and at 16 in flight as a share of
-#       the canned-answer responder's at 16 (the rate of a server that does nothing but answer, one datagram
-#       per answer).
+#       two canned-answer responders' at 16: the one above, and bacnet_rp_load --echo-each, which sends each
+#       answer by itself (a server that does nothing but answer, one datagram per send).
 # With ZT_BENCH_BEFORE_DIR set to another Release build directory with the same targets built (the code before
 # a change), its bare stack and daemon run beside these and are measured in the same rounds, as "before".
 # All three run side by side in one private network namespace of its own (unshare -n), on free UDP ports of its
@@ -67,6 +67,11 @@ ECHO_PORT=$(free_port)
 ECHO_PID=$!
 PIDS+=($!)
 wait_for_answers "$ECHO_PORT" "$!" || { echo "bench: the canned-answer responder does not answer"; exit 1; }
+EACH_PORT=$(free_port)
+"$LOAD" --echo-each "$EACH_PORT" > "$WORK/echo-each.log" 2>&1 &
+EACH_PID=$!
+PIDS+=($!)
+wait_for_answers "$EACH_PORT" "$!" || { echo "bench: the one-by-one responder does not answer"; exit 1; }
 
 # (a) The bare stack.
 BARE_PORT=$(free_port)
@@ -130,7 +135,7 @@ for round in $(seq "$ROUNDS"); do
   for inFlight in 1 16; do
     for server in "${ordered[@]}"; do targets+=("$server $inFlight"); done
   done
-  for target in "ceiling $ECHO_PORT $ECHO_PID 64" "canned $ECHO_PORT $ECHO_PID 16" "${targets[@]}"; do
+  for target in "ceiling $ECHO_PORT $ECHO_PID 64" "canned $ECHO_PORT $ECHO_PID 16" "canned-each $EACH_PORT $EACH_PID 16" "${targets[@]}"; do
     read -r what port pid inFlight <<< "$target"
     before=$(bench_cpu_ticks "$pid")
     figures=$("$LOAD" --port "$port" --in-flight "$inFlight" --seconds "$SECONDS_EACH" --timeout-ms 1000 --retries 2 --json)
@@ -153,9 +158,10 @@ for line in open(sys.argv[1]):
 print("median of %s rounds of %s s each:" % (sys.argv[2], sys.argv[3]))
 def median(key, field):
     return statistics.median(run[field] for run in runs[key])
-labels = {"ceiling": "generator ceiling (canned answers)", "canned": "canned answers", "bare": "bare stack",
+labels = {"ceiling": "generator ceiling (canned answers)", "canned": "canned answers",
+          "canned-each": "canned answers one by one", "bare": "bare stack",
           "daemon": "daemon", "bare-before": "bare stack before", "daemon-before": "daemon before"}
-keys = [("ceiling", 64), ("canned", 16)] + [(what, n) for n in (1, 16)
+keys = [("ceiling", 64), ("canned", 16), ("canned-each", 16)] + [(what, n) for n in (1, 16)
                                             for what in ("bare", "daemon", "bare-before", "daemon-before")]
 for key in keys:
     if key not in runs:
@@ -179,10 +185,9 @@ for in_flight in (1, 16):
     share("daemon-before", "bare-before", in_flight)
     share("daemon", "bare-before", in_flight)
     share("daemon", "daemon-before", in_flight)
-share("daemon", "canned", 16)
-share("daemon-before", "canned", 16)
-share("bare", "canned", 16)
-share("bare-before", "canned", 16)
+for canned in ("canned", "canned-each"):
+    for what in ("daemon", "daemon-before", "bare", "bare-before"):
+        share(what, canned, 16)
 ceilings = [ceiling["round_trips_per_s"] / daemon["round_trips_per_s"] if daemon["round_trips_per_s"] else 0.0
             for ceiling, daemon in zip(runs[("ceiling", 64)], runs[("daemon", 16)])]
 print("generator ceiling/daemon at 16 in flight: %.1f x (rounds: %s)" % (
