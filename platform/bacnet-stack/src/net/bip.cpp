@@ -202,6 +202,9 @@ struct BipLink
 	BIP_Hooks hooks{plainSend, plainReceive, plainWait, plainUpdateAddress, plainReceiveMany, plainSendMany};
 	HeldDatagrams held;
 	QueuedSends sends;
+	/// The last take found the socket empty, and nothing was sent since (a send through the hooks may loop a
+	/// datagram back to their own queue): the wait need not look before it sleeps.
+	bool drained = false;
 };
 
 /// The event that ends a wait for a datagram early; made once, kept for the life of the process (-1 when the
@@ -261,7 +264,9 @@ void toMac(uint32_t address, uint16_t port, uint8_t* mac)
 /// none.
 int takeAndHandOut(BipLink& bip, uint8_t* source_mac, uint8_t* buffer, unsigned max)
 {
-	if (bip.held.take(bip.socket, bip.hooks, MSG_DONTWAIT) == 0)
+	const unsigned taken = bip.held.take(bip.socket, bip.hooks, MSG_DONTWAIT);
+	bip.drained = taken < BIP_RECEIVE_BATCH;
+	if (taken == 0)
 		return 0;
 	return bip.held.next(source_mac, buffer, max);
 }
@@ -398,6 +403,7 @@ void bip_set_hooks(const BIP_Hooks* hooks)
 	else
 		current.receive_many = current.receive == plainReceive ? plainReceiveMany : nullptr;
 	bip_flush_sends();
+	link().drained = false;
 	if (hooks && hooks->send_many)
 		current.send_many = hooks->send_many;
 	else
@@ -447,6 +453,7 @@ void bip_cleanup(void)
 	}
 	bip.socket = -1;
 	bip.held.clear();
+	bip.drained = false;
 }
 
 int bip_socket(void)
@@ -522,6 +529,7 @@ int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsi
 		return -1;
 	sockaddr_in sin;
 	toSockaddr(target, sin);
+	bip.drained = false;
 	// The answers to a batch of requests go out together: the peer that sent them is woken once for them
 	// all, and this thread is not preempted by it at every one.
 	if (bip.hooks.send_many && bip.socket >= 0 && mpdu_len <= BIP_MPDU_MAX &&
@@ -556,9 +564,9 @@ int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigne
 	bip_flush_sends();
 	const bool ownWait = bip.hooks.wait == plainWait && waitSet() >= 0;
 	// Without a time-out nothing is waited for, and a wake-up stays for the next wait. The layer's own wait
-	// takes what is there before it waits: under load the socket is rarely empty, and the hooks' own queue is
-	// served without a wait of theirs.
-	if (timeout_ms == 0 || ownWait)
+	// takes what is there before it waits (unless the last take found nothing and nothing was sent since):
+	// under load the socket is rarely empty, and the hooks' own queue is served without a wait of theirs.
+	if (timeout_ms == 0 || (ownWait && !bip.drained))
 	{
 		if (const int taken = takeAndHandOut(bip, source_mac, buffer, max))
 			return taken;
