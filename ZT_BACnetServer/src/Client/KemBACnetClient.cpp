@@ -39,6 +39,7 @@ std::forward_list<KemBACnetClient::DataCOVSubscriberProcess> KemBACnetClient::_c
 std::forward_list<Poco::NotificationQueue*> KemBACnetClient::_covBroadcastQueues;
 Poco::FastMutex KemBACnetClient::_mutexCOV;
 std::uint32_t KemBACnetClient::_nextFreeSubscriberProcessIdentifier = 1;
+std::uint64_t KemBACnetClient::_answersMade = 0;
 std::atomic<std::int64_t> KemBACnetClient::_answersDueUntilUs{0};
 thread_local bool KemBACnetClient::_holdingAnswers = false;
 thread_local std::vector<KemBACnetClient::HeldAnswer> KemBACnetClient::_heldAnswers;
@@ -356,6 +357,11 @@ std::size_t KemBACnetClient::outstandingRequests()
 	return _pRequests.size();
 }
 
+std::uint64_t KemBACnetClient::answersMade()
+{
+	return _answersMade;
+}
+
 bool KemBACnetClient::retry(DataRequest* request)
 {
 	if (!request)
@@ -552,6 +558,7 @@ void KemBACnetClient::respond(DataRequest* request, Poco::AutoPtr<NotificationRe
 		throw Poco::NullPointerException();
 	response->requester = request->requester;
 	response->id = static_cast<int>(request->notificationId);
+	++_answersMade;
 	if (_holdingAnswers)
 		_heldAnswers.push_back(HeldAnswer{request->notification, request->replyQueue, response});
 	else

@@ -260,9 +260,12 @@ public:
 	static std::size_t outstandingRequests();
 		/// Requests not yet answered.
 
+	static std::uint64_t answersMade();
+		/// The answers made so far, to callers and to requests nobody waits for (server thread only).
+
 	static void noteAnswersDue(bool due);
 		/// The server thread, before it waits for a datagram: answers to its requests are due and
-		/// datagrams came in the pass it just served, so one ends the wait soon; it then waits at most
+		/// answers came in the pass it just served, so one ends the wait soon; it then waits at most
 		/// ANSWERS_DUE_WAIT_MS. A request posted within that time needs no wake-up of its own: it is sent
 		/// when that datagram has been served. Requests answered one by one from a device that answers at
 		/// once then cost the server thread no wake-up each.
@@ -355,6 +358,7 @@ private:
 		Poco::NotificationQueue* replyQueue;
 		Poco::AutoPtr<NotificationResponseBase> response;
 	};
+	static std::uint64_t _answersMade;
 	static std::atomic<std::int64_t> _answersDueUntilUs;
 		/// Steady-clock time up to which a posted request needs no wake-up; 0: none.
 	static thread_local bool _holdingAnswers;
