@@ -71,6 +71,26 @@ int plainSendMany(int socket, struct mmsghdr* messages, unsigned int count, int 
 	return sendmmsg(socket, messages, count, flags);
 }
 
+struct DatagramSlots
+	/// Room for a batch of datagrams with their peers' addresses, and the headers of recvmmsg and sendmmsg.
+{
+	/// Points header i at its address and at length octets of its buffer.
+	void aim(unsigned i, size_t length)
+	{
+		vectors[i] = iovec{data[i].data(), length};
+		messages[i] = mmsghdr{};
+		messages[i].msg_hdr.msg_name = &peers[i];
+		messages[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+		messages[i].msg_hdr.msg_iov = &vectors[i];
+		messages[i].msg_hdr.msg_iovlen = 1;
+	}
+
+	std::array<std::array<uint8_t, BIP_MPDU_MAX>, BIP_RECEIVE_BATCH> data{};
+	std::array<sockaddr_in, BIP_RECEIVE_BATCH> peers{};
+	std::array<iovec, BIP_RECEIVE_BATCH> vectors{};
+	std::array<mmsghdr, BIP_RECEIVE_BATCH> messages{};
+};
+
 class QueuedSends
 	/// Datagrams sent while received ones are still being served, to go out together with one system call.
 {
@@ -81,14 +101,9 @@ public:
 
 	void add(const sockaddr_in& to, const uint8_t* data, unsigned length)
 	{
-		std::memcpy(_data[_count].data(), data, length);
-		_to[_count] = to;
-		_vectors[_count] = iovec{_data[_count].data(), length};
-		_messages[_count] = mmsghdr{};
-		_messages[_count].msg_hdr.msg_name = &_to[_count];
-		_messages[_count].msg_hdr.msg_namelen = sizeof(sockaddr_in);
-		_messages[_count].msg_hdr.msg_iov = &_vectors[_count];
-		_messages[_count].msg_hdr.msg_iovlen = 1;
+		std::memcpy(_slots.data[_count].data(), data, length);
+		_slots.peers[_count] = to;
+		_slots.aim(_count, length);
 		++_count;
 	}
 
@@ -97,7 +112,7 @@ public:
 	{
 		for (unsigned at = 0; at < _count;)
 		{
-			const int sent = sendMany(socket, _messages.data() + at, _count - at, 0);
+			const int sent = sendMany(socket, _slots.messages.data() + at, _count - at, 0);
 			if (sent > 0)
 				at += static_cast<unsigned>(sent);
 			else if (!(sent < 0 && errno == EINTR))
@@ -109,10 +124,7 @@ public:
 	void clear() { _count = 0; }
 
 private:
-	std::array<std::array<uint8_t, BIP_MPDU_MAX>, BIP_RECEIVE_BATCH> _data{};
-	std::array<sockaddr_in, BIP_RECEIVE_BATCH> _to{};
-	std::array<iovec, BIP_RECEIVE_BATCH> _vectors{};
-	std::array<mmsghdr, BIP_RECEIVE_BATCH> _messages{};
+	DatagramSlots _slots;
 	unsigned _count = 0;
 };
 
@@ -120,12 +132,6 @@ class HeldDatagrams
 	/// Datagrams taken from the socket with one system call and not yet handed out, in the order they came.
 {
 public:
-	HeldDatagrams()
-	{
-		for (unsigned i = 0; i < BIP_RECEIVE_BATCH; ++i)
-			_vectors[i] = iovec{_data[i].data(), _data[i].size()};
-	}
-
 	unsigned size() const { return _count - _next; }
 
 	void clear() { _next = _count = 0; }
@@ -136,24 +142,18 @@ public:
 	{
 		clear();
 		for (unsigned i = 0; i < BIP_RECEIVE_BATCH; ++i)
-		{
-			_messages[i] = mmsghdr{};
-			_messages[i].msg_hdr.msg_name = &_from[i];
-			_messages[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
-			_messages[i].msg_hdr.msg_iov = &_vectors[i];
-			_messages[i].msg_hdr.msg_iovlen = 1;
-		}
+			_slots.aim(i, _slots.data[i].size());
 		int taken = 0;
 		if (hooks.receive_many)
-			taken = hooks.receive_many(socket, _messages.data(), BIP_RECEIVE_BATCH, flags);
+			taken = hooks.receive_many(socket, _slots.messages.data(), BIP_RECEIVE_BATCH, flags);
 		else
 		{
 			unsigned int length = sizeof(sockaddr_in);
-			const int received = hooks.receive(socket, _data[0].data(), static_cast<int>(_data[0].size()), flags,
-			                                   reinterpret_cast<sockaddr*>(&_from[0]), &length);
+			const int received = hooks.receive(socket, _slots.data[0].data(), static_cast<int>(_slots.data[0].size()),
+			                                   flags, reinterpret_cast<sockaddr*>(&_slots.peers[0]), &length);
 			if (received > 0)
 			{
-				_messages[0].msg_len = static_cast<unsigned>(received);
+				_slots.messages[0].msg_len = static_cast<unsigned>(received);
 				taken = 1;
 			}
 		}
@@ -168,23 +168,22 @@ public:
 		while (_next < _count)
 		{
 			const unsigned at = _next++;
-			const unsigned length = std::min<unsigned>(_messages[at].msg_len, static_cast<unsigned>(_data[at].size()));
-			if (length == 0 || _from[at].sin_family != AF_INET)
+			const unsigned length =
+				std::min<unsigned>(_slots.messages[at].msg_len, static_cast<unsigned>(_slots.data[at].size()));
+			const sockaddr_in& from = _slots.peers[at];
+			if (length == 0 || from.sin_family != AF_INET)
 				continue;
 			const unsigned copied = std::min(length, max);
-			std::memcpy(buffer, _data[at].data(), copied);
-			std::memcpy(source_mac, &_from[at].sin_addr.s_addr, 4);
-			std::memcpy(source_mac + 4, &_from[at].sin_port, 2);
+			std::memcpy(buffer, _slots.data[at].data(), copied);
+			std::memcpy(source_mac, &from.sin_addr.s_addr, 4);
+			std::memcpy(source_mac + 4, &from.sin_port, 2);
 			return static_cast<int>(copied);
 		}
 		return 0;
 	}
 
 private:
-	std::array<std::array<uint8_t, BIP_MPDU_MAX>, BIP_RECEIVE_BATCH> _data{};
-	std::array<sockaddr_in, BIP_RECEIVE_BATCH> _from{};
-	std::array<iovec, BIP_RECEIVE_BATCH> _vectors{};
-	std::array<mmsghdr, BIP_RECEIVE_BATCH> _messages{};
+	DatagramSlots _slots;
 	unsigned _next = 0;
 	unsigned _count = 0;
 };
