@@ -10,7 +10,11 @@
 #   (a) bench_bacnet_rp --serve: the stack with the test device table, its commandable Analog Value 1;
 #   (b) Tovak on the demo configuration (scripts/demo.sh --prepare-only, on a demo home of its own), its
 #       commandable Analog Value 1 (the setpoint of db/demo.sql), with its resident memory from /proc;
-#   (c) the rate of the daemon as a share of the bare stack's at each load.
+#   (c) the rate of the daemon as a share of the bare stack's at each load, and at 16 in flight as a share of
+#       two canned-answer responders' at 16: the one above, and bacnet_rp_load --echo-each, which sends each
+#       answer by itself (a server that does nothing but answer, one datagram per send).
+# With ZT_BENCH_BEFORE_DIR set to another Release build directory with the same targets built (the code before
+# a change), its bare stack and daemon run beside these and are measured in the same rounds, as "before".
 # All three run side by side in one private network namespace of its own (unshare -n), on free UDP ports of its
 # loopback, and are measured in turn, round after round: a machine whose load changes while the script runs
 # moves the figures of one round alike. The medians of the rounds are reported, and the shares as the median
@@ -60,81 +64,133 @@ wait_for_answers() {
 # (0) The canned-answer responder.
 ECHO_PORT=$(free_port)
 "$LOAD" --echo "$ECHO_PORT" > "$WORK/echo.log" 2>&1 &
+ECHO_PID=$!
 PIDS+=($!)
 wait_for_answers "$ECHO_PORT" "$!" || { echo "bench: the canned-answer responder does not answer"; exit 1; }
+EACH_PORT=$(free_port)
+"$LOAD" --echo-each "$EACH_PORT" > "$WORK/echo-each.log" 2>&1 &
+EACH_PID=$!
+PIDS+=($!)
+wait_for_answers "$EACH_PORT" "$!" || { echo "bench: the one-by-one responder does not answer"; exit 1; }
 
 # (a) The bare stack.
 BARE_PORT=$(free_port)
 "$BUILD/bin/bench_bacnet_rp" --serve "$BARE_PORT" > "$WORK/bare.log" 2>&1 &
+BARE_PID=$!
 PIDS+=($!)
 wait_for_answers "$BARE_PORT" "$!" || { echo "bench: the bare-stack server does not answer"; exit 1; }
+BEFORE=${ZT_BENCH_BEFORE_DIR:-}
+if [ -n "$BEFORE" ]; then
+  BARE_BEFORE_PORT=$(free_port)
+  "$BEFORE/bin/bench_bacnet_rp" --serve "$BARE_BEFORE_PORT" > "$WORK/bare-before.log" 2>&1 &
+  BARE_BEFORE_PID=$!
+  PIDS+=($!)
+  wait_for_answers "$BARE_BEFORE_PORT" "$!" || { echo "bench: the bare-stack server before does not answer"; exit 1; }
+fi
 
 # (b) The daemon on the demo configuration, under a name of its own: a Tovak that runs elsewhere on the machine
-# is no second instance of this one.
-TOVAK=$WORK/Tovak-bench-$$
-ln -s "$BUILD/bin/Tovak" "$TOVAK"
-ZT_DEMO_DIR=$WORK/demo ZT_DEMO_TOVAK=$TOVAK scripts/demo.sh --prepare-only > "$WORK/prepare.log" 2>&1 ||
-  { cat "$WORK/prepare.log"; echo "bench: preparing the demo home failed"; exit 1; }
-DAEMON_PORT=$(free_port)
-(
-  # shellcheck source=/dev/null
-  . "$WORK/demo/env.sh"
-  export BACNET_IFACE=lo BACNET_IP_PORT=$DAEMON_PORT
-  exec "$TOVAK"
-) > "$WORK/daemon.log" 2>&1 &
-DAEMON_PID=$!
-PIDS+=("$DAEMON_PID")
-if ! wait_for_answers "$DAEMON_PORT" "$DAEMON_PID"; then
-  echo "bench: the daemon does not answer ReadProperty of Analog Value 1 on UDP $DAEMON_PORT; its log:"
-  tail -20 "$WORK/daemon.log"
-  exit 1
+# is no second instance of this one. Arguments: the build directory, a tag for its files; sets DAEMON_PORT and
+# DAEMON_PID.
+start_daemon() {
+  local tovak=$WORK/Tovak-bench-$2-$$
+  ln -s "$1/bin/Tovak" "$tovak"
+  ZT_DEMO_DIR=$WORK/demo-$2 ZT_DEMO_TOVAK=$tovak scripts/demo.sh --prepare-only > "$WORK/prepare-$2.log" 2>&1 ||
+    { cat "$WORK/prepare-$2.log"; echo "bench: preparing the demo home failed"; exit 1; }
+  DAEMON_PORT=$(free_port)
+  (
+    # shellcheck source=/dev/null
+    . "$WORK/demo-$2/env.sh"
+    export BACNET_IFACE=lo BACNET_IP_PORT=$DAEMON_PORT
+    exec "$tovak"
+  ) > "$WORK/daemon-$2.log" 2>&1 &
+  DAEMON_PID=$!
+  PIDS+=("$DAEMON_PID")
+  if ! wait_for_answers "$DAEMON_PORT" "$DAEMON_PID"; then
+    echo "bench: the daemon ($2) does not answer ReadProperty of Analog Value 1 on UDP $DAEMON_PORT; its log:"
+    tail -20 "$WORK/daemon-$2.log"
+    exit 1
+  fi
+}
+if [ -n "$BEFORE" ]; then
+  start_daemon "$BEFORE" before
+  DAEMON_BEFORE_PORT=$DAEMON_PORT
+  DAEMON_BEFORE_PID=$DAEMON_PID
 fi
+start_daemon "$BUILD" now
 
 # One line of JSON figures per measurement, tagged with what was measured.
 # Every other round measures the daemon first, so that neither server always follows the same one.
+servers=("bare $BARE_PORT $BARE_PID" "daemon $DAEMON_PORT $DAEMON_PID")
+if [ -n "$BEFORE" ]; then
+  servers+=("bare-before $BARE_BEFORE_PORT $BARE_BEFORE_PID" "daemon-before $DAEMON_BEFORE_PORT $DAEMON_BEFORE_PID")
+fi
 for round in $(seq "$ROUNDS"); do
-  if [ $((round % 2)) = 1 ]; then
-    targets=("bare $BARE_PORT 1" "daemon $DAEMON_PORT 1" "bare $BARE_PORT 16" "daemon $DAEMON_PORT 16")
-  else
-    targets=("daemon $DAEMON_PORT 1" "bare $BARE_PORT 1" "daemon $DAEMON_PORT 16" "bare $BARE_PORT 16")
+  # Every other round measures the servers in the reverse order.
+  ordered=("${servers[@]}")
+  if [ $((round % 2)) = 0 ]; then
+    ordered=()
+    for ((i = ${#servers[@]} - 1; i >= 0; i--)); do ordered+=("${servers[$i]}"); done
   fi
-  for target in "ceiling $ECHO_PORT 64" "${targets[@]}"; do
-    read -r what port inFlight <<< "$target"
+  targets=()
+  for inFlight in 1 16; do
+    for server in "${ordered[@]}"; do targets+=("$server $inFlight"); done
+  done
+  for target in "ceiling $ECHO_PORT $ECHO_PID 64" "canned $ECHO_PORT $ECHO_PID 16" "canned-each $EACH_PORT $EACH_PID 16" "${targets[@]}"; do
+    read -r what port pid inFlight <<< "$target"
+    before=$(bench_cpu_ticks "$pid")
     figures=$("$LOAD" --port "$port" --in-flight "$inFlight" --seconds "$SECONDS_EACH" --timeout-ms 1000 --retries 2 --json)
-    echo "$round $what $figures" >> "$WORK/figures"
+    # The server's processor time (user and system, all its threads) over the measurement, in clock ticks.
+    echo "$round $what $(( $(bench_cpu_ticks "$pid") - before )) $figures" >> "$WORK/figures"
   done
 done
 RSS=$(awk '/^VmRSS/ {print $2 " " $3}' "/proc/$DAEMON_PID/status")
 HWM=$(awk '/^VmHWM/ {print $2 " " $3}' "/proc/$DAEMON_PID/status")
 
-python3 - "$WORK/figures" "$ROUNDS" "$SECONDS_EACH" <<'PYEOF'
+python3 - "$WORK/figures" "$ROUNDS" "$SECONDS_EACH" "$(getconf CLK_TCK)" <<'PYEOF'
 import json, statistics, sys
 runs = {}
 for line in open(sys.argv[1]):
-    _, what, figures = line.split(" ", 2)
+    _, what, ticks, figures = line.split(" ", 3)
     figures = json.loads(figures)
+    finished = figures["answered"] + figures["errors"]
+    figures["server_cpu_us_per_request"] = int(ticks) * 1e6 / int(sys.argv[4]) / finished if finished else 0.0
     runs.setdefault((what, figures["in_flight"]), []).append(figures)
 print("median of %s rounds of %s s each:" % (sys.argv[2], sys.argv[3]))
 def median(key, field):
     return statistics.median(run[field] for run in runs[key])
-labels = {"ceiling": "generator ceiling (canned answers)", "bare": "bare stack", "daemon": "daemon"}
-for key in (("ceiling", 64), ("bare", 1), ("daemon", 1), ("bare", 16), ("daemon", 16)):
+labels = {"ceiling": "generator ceiling (canned answers)", "canned": "canned answers",
+          "canned-each": "canned answers one by one", "bare": "bare stack",
+          "daemon": "daemon", "bare-before": "bare stack before", "daemon-before": "daemon before"}
+keys = [("ceiling", 64), ("canned", 16), ("canned-each", 16)] + [(what, n) for n in (1, 16)
+                                            for what in ("bare", "daemon", "bare-before", "daemon-before")]
+for key in keys:
+    if key not in runs:
+        continue
     failed = sum(run["errors"] + run["timed_out"] for run in runs[key])
-    print("%s in flight %d: %.1f round trips/s, p50 %.3f ms, p99 %.3f ms (rounds: %s; %d errors or time-outs)" % (
+    print("%s in flight %d: %.1f round trips/s, p50 %.3f ms, p99 %.3f ms, server cpu %.1f us/request, "
+          "generator cpu %.2f us/request (rounds: %s; %d errors or time-outs)" % (
         labels[key[0]], key[1], median(key, "round_trips_per_s"), median(key, "p50_ms"), median(key, "p99_ms"),
-        ", ".join("%.0f" % run["round_trips_per_s"] for run in runs[key]), failed))
-# The share is taken in each round, from two measurements made one right after the other, and its median
+        median(key, "server_cpu_us_per_request"), median(key, "cpu_us_per_request"), ", ".join("%.0f" % run["round_trips_per_s"] for run in runs[key]), failed))
+# A share is taken in each round, from two measurements made one right after the other, and its median
 # reported: a change of the machine's load between rounds moves both figures of a round alike.
+def share(what, of, in_flight, of_in_flight=None):
+    a, b = runs.get((what, in_flight)), runs.get((of, of_in_flight or in_flight))
+    if not a or not b:
+        return
+    shares = [x["round_trips_per_s"] / y["round_trips_per_s"] if y["round_trips_per_s"] else 0.0 for x, y in zip(a, b)]
+    print("%s / %s at %d in flight: %.2f (rounds: %s)" % (
+        labels[what], labels[of], in_flight, statistics.median(shares), ", ".join("%.2f" % v for v in shares)))
 for in_flight in (1, 16):
-    shares = [100.0 * daemon["round_trips_per_s"] / bare["round_trips_per_s"] if bare["round_trips_per_s"] else 0.0
-              for bare, daemon in zip(runs[("bare", in_flight)], runs[("daemon", in_flight)])]
-    print("daemon/bare stack at %d in flight: %.1f %% (rounds: %s)" % (
-        in_flight, statistics.median(shares), ", ".join("%.0f" % share for share in shares)))
+    share("daemon", "bare", in_flight)
+    share("daemon-before", "bare-before", in_flight)
+    share("daemon", "bare-before", in_flight)
+    share("daemon", "daemon-before", in_flight)
+for canned in ("canned", "canned-each"):
+    for what in ("daemon", "daemon-before", "bare", "bare-before"):
+        share(what, canned, 16)
 ceilings = [ceiling["round_trips_per_s"] / daemon["round_trips_per_s"] if daemon["round_trips_per_s"] else 0.0
             for ceiling, daemon in zip(runs[("ceiling", 64)], runs[("daemon", 16)])]
 print("generator ceiling/daemon at 16 in flight: %.1f x (rounds: %s)" % (
     statistics.median(ceilings), ", ".join("%.1f" % ceiling for ceiling in ceilings)))
-print("generator processor time per request on the daemon at 16 in flight: %.2f us"
-      % median(("daemon", 16), "cpu_us_per_request"))
 PYEOF
 echo "daemon resident memory: VmRSS $RSS, VmHWM $HWM"

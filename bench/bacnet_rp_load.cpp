@@ -8,6 +8,7 @@
 //   bacnet_rp_load --port PORT [--host 127.0.0.1] [--in-flight 1] [--seconds 5 | --requests N]
 //                  [--object-type 2] [--instance 1] [--property 85] [--timeout-ms 1000] [--retries 2] [--json]
 //   bacnet_rp_load --echo PORT [--host 127.0.0.1]
+//   bacnet_rp_load --echo-each PORT [--host 127.0.0.1]
 //
 // It must cost the machine far less than the server it measures, so that its own ceiling never shows in the
 // figures: one thread, a connected socket, the requests encoded once for every invoke id before the run, every
@@ -19,6 +20,9 @@
 // canned ReadProperty acknowledgement (a REAL 0.0) carrying the request's invoke id, the answers to one sender
 // with one segmented send. The rate the generator reaches against it is what the generator could measure at
 // most; its processor time per request while it loads a server says the same from the other side.
+//
+// With --echo-each it answers the same way, but every answer with a send of its own, as a server that answers
+// request by request does: the rate of a server whose only work is its system calls.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -51,6 +55,7 @@ struct Options
     std::string host = "127.0.0.1";
     int port = 0;
     bool echo = false; ///< answer requests instead of sending them
+    bool echoEach = false; ///< answer each request with a send of its own
     int inFlight = 1;
     double seconds = 5.0;
     long requests = 0; ///< stop after this many finished requests instead of after the time
@@ -86,7 +91,8 @@ struct Counts
     std::fprintf(stderr, "usage: bacnet_rp_load --port PORT [--host ADDRESS] [--in-flight N] [--seconds S | "
                          "--requests N] [--object-type T] [--instance I] [--property P] [--timeout-ms MS] "
                          "[--retries R] [--json]\n"
-                         "       bacnet_rp_load --echo PORT [--host ADDRESS]\n");
+                         "       bacnet_rp_load --echo PORT [--host ADDRESS]\n"
+                         "       bacnet_rp_load --echo-each PORT [--host ADDRESS]\n");
     std::exit(2);
 }
 
@@ -115,10 +121,11 @@ Options parse(int argc, char** argv)
         const char* value = argv[++i];
         if (arg == "--host")
             options.host = value;
-        else if (arg == "--port" || arg == "--echo")
+        else if (arg == "--port" || arg == "--echo" || arg == "--echo-each")
         {
             options.port = static_cast<int>(number(value, 1, 65535, "bad port"));
-            options.echo = arg == "--echo";
+            options.echo = arg != "--port";
+            options.echoEach = arg == "--echo-each";
         }
         else if (arg == "--in-flight")
             options.inFlight = static_cast<int>(number(value, 1, 255, "in-flight must lie from 1 to 255"));
@@ -417,8 +424,9 @@ private:
     std::array<mmsghdr, BATCH> _headers{};
 };
 
-/// Answers every request that arrives on the socket, until an error; false then.
-bool answer(int fd)
+/// Answers every request that arrives on the socket, until an error; false then. Each answer goes out with a
+/// send of its own when each is set, else the answers to one sender in a run with one send.
+bool answer(int fd, bool each)
 {
     ReceiveBatch batch;
     Sender sender(fd);
@@ -444,6 +452,14 @@ bool answer(int fd)
                 (request[5] & 0xA8) != 0 || (request[6] >> 4) != 0)
                 continue;
             const sockaddr_in* from = datagram.from;
+            if (each)
+            {
+                answers[0][ANSWER_INVOKE_ID_AT] = request[REQUEST_INVOKE_ID_AT];
+                if (sendto(fd, answers[0].data(), answerSize, 0, reinterpret_cast<const sockaddr*>(from),
+                           sizeof(*from)) < 0 && errno != EINTR && errno != ECONNREFUSED)
+                    return false;
+                continue;
+            }
             if (count == BATCH)
             {
                 if (!sender.send(runTo, replies.data(), count, answerSize))
@@ -466,14 +482,14 @@ bool answer(int fd)
     }
 }
 
-int echo(const sockaddr_in& local)
+int echo(const sockaddr_in& local, bool each)
 {
     const int fd = openSocket(local);
     if (fd < 0)
         return 1;
     std::printf("serving\n");
     std::fflush(stdout);
-    return answer(fd) ? 0 : 1;
+    return answer(fd, each) ? 0 : 1;
 }
 
 int generate(const Options& options, sockaddr_in target)
@@ -646,5 +662,5 @@ int main(int argc, char** argv)
     address.sin_port = htons(static_cast<uint16_t>(options.port));
     if (inet_pton(AF_INET, options.host.c_str(), &address.sin_addr) != 1)
         usage("the host must be an IPv4 address");
-    return options.echo ? echo(address) : generate(options, address);
+    return options.echo ? echo(address, options.echoEach) : generate(options, address);
 }

@@ -86,6 +86,16 @@ int sendTo(int socket, const Octets& datagram, const sockaddr_in& destination)
 		reinterpret_cast<const sockaddr*>(&destination), sizeof(destination));
 }
 
+/// Sends the datagram to the target from a socket of its own, as a peer on the network; the octets sent.
+ssize_t sendFromOutside(const Octets& datagram, const sockaddr_in& target)
+{
+	const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+	const ssize_t sent = sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+		sizeof(target));
+	close(fd);
+	return sent;
+}
+
 Octets pattern(size_t size)
 {
 	Octets octets(size);
@@ -192,15 +202,84 @@ TEST_F(BipHooks, TheStackSendsAndReceivesThroughTheHooks)
 	EXPECT_EQ(0, std::memcmp(source, mac, 6));
 
 	// A datagram from outside still arrives through the real socket.
-	const UdpSocket peer;
 	const Octets hello = pattern(12);
-	const sockaddr_in target = own();
-	const int peerFd = socket(AF_INET, SOCK_DGRAM, 0);
-	ASSERT_EQ(12, sendto(peerFd, hello.data(), hello.size(), 0, reinterpret_cast<const sockaddr*>(&target),
-		sizeof(target)));
-	close(peerFd);
+	ASSERT_EQ(12, sendFromOutside(hello, own()));
 	ASSERT_EQ(12, bip_receive_mpdu(source, buffer, sizeof(buffer), 5000));
 	EXPECT_EQ(hello, Octets(buffer, buffer + 12));
+}
+
+TEST_F(BipHooks, ABatchTakesTheLoopedBackDatagramsFirstThenTheSocket)
+{
+	open();
+	const Octets first = pattern(40);
+	const Octets second = pattern(8);
+	ASSERT_EQ(40, sendTo(bip_socket(), first, own()));
+	ASSERT_EQ(8, sendTo(bip_socket(), second, own()));
+	const Octets outside = pattern(12);
+	ASSERT_EQ(12, sendFromOutside(outside, own()));
+	pollfd ready{bip_socket(), POLLIN, 0};
+	ASSERT_EQ(1, poll(&ready, 1, 5000));
+
+	// Buffers of 32 octets: the first looped-back datagram is cut like UDP; the senders are the own address
+	// and the peer.
+	struct Message
+	{
+		unsigned char data[32];
+		sockaddr_in from;
+		iovec vector;
+	} messages[4];
+	mmsghdr headers[4] = {};
+	for (int i = 0; i < 4; ++i)
+	{
+		messages[i].vector = iovec{messages[i].data, sizeof(messages[i].data)};
+		headers[i].msg_hdr.msg_name = &messages[i].from;
+		headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+		headers[i].msg_hdr.msg_iov = &messages[i].vector;
+		headers[i].msg_hdr.msg_iovlen = 1;
+	}
+	// One message only: a looped-back datagram, the rest stays queued.
+	ASSERT_EQ(1, bvllRcvManyFromSocket(bip_socket(), headers, 1, MSG_DONTWAIT));
+	EXPECT_EQ(32u, headers[0].msg_len);
+	EXPECT_EQ(Octets(first.begin(), first.begin() + 32), Octets(messages[0].data, messages[0].data + 32));
+	EXPECT_EQ(_port, messages[0].from.sin_port);
+	EXPECT_EQ(1u, TulBVLL::staticSocket.queued());
+
+	ASSERT_EQ(2, bvllRcvManyFromSocket(bip_socket(), headers, 4, MSG_DONTWAIT));
+	EXPECT_EQ(second, Octets(messages[0].data, messages[0].data + headers[0].msg_len));
+	EXPECT_EQ(htonl(INADDR_LOOPBACK), messages[0].from.sin_addr.s_addr);
+	EXPECT_EQ(outside, Octets(messages[1].data, messages[1].data + headers[1].msg_len));
+	EXPECT_NE(_port, messages[1].from.sin_port);
+
+	// Nothing left: the result of recvmmsg on an empty socket.
+	EXPECT_EQ(-1, bvllRcvManyFromSocket(bip_socket(), headers, 4, MSG_DONTWAIT));
+	EXPECT_EQ(EAGAIN, errno);
+	EXPECT_EQ(0, bvllRcvManyFromSocket(-1, headers, 4, MSG_DONTWAIT)) << "no socket, nothing looped back";
+}
+
+TEST_F(BipHooks, ABatchSentKeepsTheDatagramsToItselfAndSendsTheRest)
+{
+	open();
+	const UdpSocket peer;
+	const Octets datagrams[] = {pattern(10), pattern(20), pattern(30)};
+	sockaddr_in destinations[] = {own(), addressOf(htonl(INADDR_LOOPBACK), peer.port()), own()};
+	iovec vectors[3];
+	mmsghdr headers[3] = {};
+	for (int i = 0; i < 3; ++i)
+	{
+		vectors[i] = iovec{const_cast<unsigned char*>(datagrams[i].data()), datagrams[i].size()};
+		headers[i].msg_hdr.msg_name = &destinations[i];
+		headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+		headers[i].msg_hdr.msg_iov = &vectors[i];
+		headers[i].msg_hdr.msg_iovlen = 1;
+	}
+	ASSERT_EQ(3, bvllSndManyToSocket(bip_socket(), headers, 3, 0));
+	EXPECT_EQ(datagrams[1], peer.receive(5000));
+	ASSERT_EQ(2u, TulBVLL::staticSocket.queued());
+	unsigned char buffer[64];
+	ASSERT_EQ(10, bvllRcvFromSocket(bip_socket(), buffer, sizeof(buffer), 0, nullptr, nullptr));
+	EXPECT_EQ(datagrams[0], Octets(buffer, buffer + 10));
+	ASSERT_EQ(30, bvllRcvFromSocket(bip_socket(), buffer, sizeof(buffer), 0, nullptr, nullptr));
+	EXPECT_EQ(datagrams[2], Octets(buffer, buffer + 30));
 }
 
 TEST_F(BipHooks, OtherDestinationsGoOut)

@@ -302,6 +302,7 @@ void KemBACnetServer::run()
 	KemDeviceManager::refreshPortValues();
 	deviceRestartProcedure();
 	_addressCacheSeconds = 0;
+	bool answeredLastPass = false;
 
 	for (;;)
 	{
@@ -324,10 +325,18 @@ void KemBACnetServer::run()
 				// The first datagram is waited for, unless notifications are queued; those already queued behind
 				// it are served in the same pass without waiting, up to a bound that keeps the queue and the
 				// timers in turn, and until a notification comes: a client request posted on an answer goes out
-				// while the device still answers the others. A request posted during the wait ends it (bip_wake).
+				// while the device still answers the others. A request posted during the wait ends it (bip_wake),
+				// unless the client's answers are due from a device that answers at once (the last pass brought
+				// some, more are outstanding): a datagram then ends the wait soon (it is cut to
+				// ANSWERS_DUE_WAIT_MS), and the request goes out when that is served.
 				// The client's answers to the datagrams of the pass are handed over together at its end.
-				unsigned int timeoutMs = _pReadQueue->empty() ? RECEIVE_TIMEOUT_MS : 0;
+				using ZT::BACnet::Client::KemBACnetClient;
+				const bool answersDue = answeredLastPass && KemBACnetClient::outstandingRequests() > 0;
+				KemBACnetClient::noteAnswersDue(answersDue);
+				unsigned int timeoutMs = !_pReadQueue->empty() ? 0
+					: answersDue ? KemBACnetClient::ANSWERS_DUE_WAIT_MS : RECEIVE_TIMEOUT_MS;
 				AnswerHold answers;
+				const std::uint64_t answersBefore = KemBACnetClient::answersMade();
 				for (unsigned int served = 0; served < MAX_DATAGRAMS_PER_PASS; ++served)
 				{
 					BACnet_Device_Address source{};
@@ -339,6 +348,9 @@ void KemBACnetServer::run()
 						break;
 					timeoutMs = 0;
 				}
+				answeredLastPass = KemBACnetClient::answersMade() != answersBefore;
+				// Answers queued for datagrams of the batch still held go out before other work.
+				bip_flush_sends();
 				answers.release();
 			}
 			else

@@ -297,6 +297,36 @@ TEST_F(ClientOnServer, ReadsAndWritesTheDeviceSynchronouslyAndAsynchronously)
 	EXPECT_EQ(answers[static_cast<int>(second)], Notification::ERROR);
 }
 
+TEST_F(ClientOnServer, ReadsKeptInFlightAsAPollerDoesAreAllAnsweredWithTheirValues)
+{
+	// Sixteen reads in flight against a device that answers at once, each answer followed by the next read:
+	// the requests posted while the others' answers come in wake nobody and must still all go out.
+	start(true);
+	startPeer();
+	Asker asker(&queue);
+	const unsigned int inFlight = 16;
+	const unsigned int total = 400;
+	std::set<int> open;
+	for (unsigned int i = 0; i < inFlight; ++i)
+		open.insert(static_cast<int>(asker.asyncRP(presentValue(PEER_DEVICE, 1))));
+	unsigned int posted = inFlight;
+	for (unsigned int answered = 0; answered < total; ++answered)
+	{
+		Poco::AutoPtr<NotificationResponseBase> answer = next(asker.responses);
+		ASSERT_FALSE(answer.isNull()) << "answer " << answered << " of " << total;
+		ASSERT_EQ(open.erase(answer->id), 1u) << "an answer to no open read: " << answer->id;
+		auto* pValue = dynamic_cast<NotificationResponsePropertyAccess<ValueContainer>*>(answer.get());
+		ASSERT_NE(pValue, nullptr) << "read " << answer->id << " failed";
+		EXPECT_FLOAT_EQ(pValue->result.getReal(false), 42.5f);
+		if (posted < total)
+		{
+			open.insert(static_cast<int>(asker.asyncRP(presentValue(PEER_DEVICE, 1))));
+			++posted;
+		}
+	}
+	EXPECT_TRUE(open.empty());
+}
+
 TEST_F(ClientOnServer, AWeeklyScheduleReadByReadPropertyMultipleKeepsItsDays)
 {
 	start(true);

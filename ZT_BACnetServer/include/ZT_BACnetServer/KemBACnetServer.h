@@ -48,7 +48,8 @@ class KemBACnetServer: public ZT::Utility::NotificationQueueWorker
 	///
 	/// The loop never blocks on the queue: each pass handles the notifications queued (at most
 	/// MAX_NOTIFICATIONS_PER_PASS), waits at most 5 ms for a datagram (not at all while notifications
-	/// are queued; posting a client request ends the wait) and dispatches it together with those
+	/// are queued; posting a client request ends the wait, and while the client's answers come in, the
+	/// wait is 1 ms and the next answer ends it instead) and dispatches it together with those
 	/// already waiting behind it (at most MAX_DATAGRAMS_PER_PASS, so that a steady stream of requests
 	/// cannot hold notifications back; the client's answers to them are handed over together when they
 	/// are done), then advances the stack's timers by the whole seconds elapsed on the monotonic clock.

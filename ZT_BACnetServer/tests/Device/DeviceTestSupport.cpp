@@ -124,7 +124,7 @@ std::vector<Apdu> StackOnLoopback::takeBroadcasts(unsigned quietMs) const
 
 bool StackOnLoopback::serveOnce(unsigned timeoutMs) const
 {
-	if (!readable(bip_socket(), timeoutMs))
+	if (bip_held_datagrams() == 0 && !readable(bip_socket(), timeoutMs))
 		return false;
 	BACnet_Device_Address source{};
 	std::uint8_t pdu[1506];

@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 	std::cerr.rdbuf(silenced.rdbuf());
 	// Values are typed by the property catalogue of a database revised from db/dbRevisions.sql.
 	static ZT::Test::TestDatabase database;
-	BIP_Hooks hooks{swallow, nothing, never, keepAddress};
+	BIP_Hooks hooks{swallow, nothing, never, keepAddress, nullptr, nullptr};
 	bip_set_hooks(&hooks);
 	bip_cleanup();
 	bip_set_addr(0x0100007F); // 127.0.0.1 as it travels

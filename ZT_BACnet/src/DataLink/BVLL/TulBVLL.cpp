@@ -89,6 +89,36 @@ int TulBVLL::snd(int socket, const unsigned char* data, int length, int flags, c
 	return length;
 }
 
+int TulBVLL::sndMany(int socket, mmsghdr* messages, unsigned int count, int flags)
+{
+	unsigned int done = 0;
+	while (done < count)
+	{
+		const msghdr& header = messages[done].msg_hdr;
+		if (isForMe(socket, static_cast<const sockaddr*>(header.msg_name), static_cast<int>(header.msg_namelen)))
+		{
+			const iovec* vector = header.msg_iovlen > 0 ? header.msg_iov : nullptr;
+			_loopBack.emplace_back(vector ? static_cast<const unsigned char*>(vector->iov_base) : nullptr,
+				vector ? static_cast<unsigned int>(vector->iov_len) : 0u);
+			messages[done].msg_len = vector ? static_cast<unsigned int>(vector->iov_len) : 0u;
+			++done;
+			continue;
+		}
+		// The run of datagrams for others up to the next one for the controller itself goes out with one call.
+		unsigned int run = done + 1;
+		while (run < count && !isForMe(socket, static_cast<const sockaddr*>(messages[run].msg_hdr.msg_name),
+			static_cast<int>(messages[run].msg_hdr.msg_namelen)))
+			++run;
+		const int sent = sendmmsg(socket, messages + done, run - done, flags);
+		if (sent <= 0)
+			return done > 0 ? static_cast<int>(done) : sent;
+		done += static_cast<unsigned int>(sent);
+		if (done < run)
+			break;
+	}
+	return static_cast<int>(done);
+}
+
 int TulBVLL::rcv(int socket, unsigned char* buffer, int size, int flags, sockaddr* source, unsigned int* sourceLength)
 {
 	if (_loopBack.empty())
@@ -102,9 +132,14 @@ int TulBVLL::rcv(int socket, unsigned char* buffer, int size, int flags, sockadd
 			*sourceLength = static_cast<unsigned int>(length);
 		return static_cast<int>(received);
 	}
+	return takeLoopedBack(buffer, static_cast<std::size_t>(std::max(size, 0)), source, sourceLength);
+}
+
+int TulBVLL::takeLoopedBack(unsigned char* buffer, std::size_t size, sockaddr* source, unsigned int* sourceLength)
+{
 	// A datagram is received whole or cut: what does not fit the buffer is dropped, as UDP does it.
 	const ZT::Utility::OctetBuffer& datagram = _loopBack.front();
-	const std::size_t copied = std::min<std::size_t>(datagram.size(), static_cast<std::size_t>(std::max(size, 0)));
+	const std::size_t copied = std::min<std::size_t>(datagram.size(), size);
 	if (copied > 0)
 		std::memcpy(buffer, datagram.begin(), copied);
 	_loopBack.pop_front();
@@ -119,6 +154,27 @@ int TulBVLL::rcv(int socket, unsigned char* buffer, int size, int flags, sockadd
 	if (sourceLength)
 		*sourceLength = LOOPED_BACK_SOURCE_LENGTH;
 	return static_cast<int>(copied);
+}
+
+int TulBVLL::rcvMany(int socket, mmsghdr* messages, unsigned int count, int flags)
+{
+	unsigned int taken = 0;
+	for (; taken < count && !_loopBack.empty(); ++taken)
+	{
+		msghdr& header = messages[taken].msg_hdr;
+		const iovec* vector = header.msg_iovlen > 0 ? header.msg_iov : nullptr;
+		unsigned int nameLength = header.msg_namelen;
+		messages[taken].msg_len = static_cast<unsigned int>(takeLoopedBack(
+			vector ? static_cast<unsigned char*>(vector->iov_base) : nullptr, vector ? vector->iov_len : 0,
+			nameLength >= sizeof(sockaddr_in) ? static_cast<sockaddr*>(header.msg_name) : nullptr, &nameLength));
+		header.msg_namelen = nameLength;
+	}
+	if (taken == count || socket < 0)
+		return static_cast<int>(taken);
+	const int received = recvmmsg(socket, messages + taken, count - taken, flags, nullptr);
+	if (received > 0)
+		return static_cast<int>(taken) + received;
+	return taken > 0 ? static_cast<int>(taken) : received;
 }
 
 int TulBVLL::wait(int count, fd_set* readSet, fd_set*, fd_set*, timeval* timeout)
@@ -229,6 +285,16 @@ extern "C" int bvllRcvFromSocket(int socket, unsigned char* buffer, int size, in
 	return ZT::BACnet::DataLink::BVLL::TulBVLL::staticSocket.rcv(socket, buffer, size, flags, source, sourceLength);
 }
 
+extern "C" int bvllSndManyToSocket(int socket, struct mmsghdr* messages, unsigned int count, int flags)
+{
+	return ZT::BACnet::DataLink::BVLL::TulBVLL::staticSocket.sndMany(socket, messages, count, flags);
+}
+
+extern "C" int bvllRcvManyFromSocket(int socket, struct mmsghdr* messages, unsigned int count, int flags)
+{
+	return ZT::BACnet::DataLink::BVLL::TulBVLL::staticSocket.rcvMany(socket, messages, count, flags);
+}
+
 extern "C" int bvllWaitForData(int count, fd_set* readSet, fd_set* writeSet, fd_set* exceptionSet,
 	struct timeval* timeout)
 {
@@ -252,7 +318,9 @@ struct HookInstaller
 	{
 		if (!bip_set_hooks)
 			return;
-		const BIP_Hooks hooks{bvllSndToSocket, bvllRcvFromSocket, bvllWaitForData, bvllUpdateBipAddress};
+		// The stack's own wait serves the loop-back queue through the receive hooks before it waits.
+		const BIP_Hooks hooks{bvllSndToSocket, bvllRcvFromSocket, nullptr, bvllUpdateBipAddress, bvllRcvManyFromSocket,
+			bvllSndManyToSocket};
 		bip_set_hooks(&hooks);
 	}
 } hookInstaller;

@@ -295,7 +295,7 @@ void subscribeSender(bool confirmed)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-	BIP_Hooks hooks{swallow, handIn, ready, keepAddress};
+	BIP_Hooks hooks{swallow, handIn, ready, keepAddress, nullptr, nullptr};
 	bip_set_hooks(&hooks);
 	bip_cleanup();
 	bip_set_addr(0x0100007F); // 127.0.0.1 as it travels

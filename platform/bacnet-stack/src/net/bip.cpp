@@ -3,8 +3,10 @@
 //
 
 #include <bacnet-stack/net/bip.h>
+#include <bacnet-stack/net/bvlc.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -56,8 +59,138 @@ int plainUpdateAddress(uint32_t, BACnet_Device_Address*)
 	return 0;
 }
 
+int plainReceiveMany(int socket, struct mmsghdr* messages, unsigned int count, int flags)
+{
+	if (socket < 0)
+		return 0;
+	return recvmmsg(socket, messages, count, flags, nullptr);
+}
+
+int plainSendMany(int socket, struct mmsghdr* messages, unsigned int count, int flags)
+{
+	return sendmmsg(socket, messages, count, flags);
+}
+
+struct DatagramSlots
+	/// Room for a batch of datagrams with their peers' addresses, and the headers of recvmmsg and sendmmsg.
+{
+	/// Points header i at its address and at length octets of its buffer.
+	void aim(unsigned i, size_t length)
+	{
+		vectors[i] = iovec{data[i].data(), length};
+		messages[i] = mmsghdr{};
+		messages[i].msg_hdr.msg_name = &peers[i];
+		messages[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+		messages[i].msg_hdr.msg_iov = &vectors[i];
+		messages[i].msg_hdr.msg_iovlen = 1;
+	}
+
+	std::array<std::array<uint8_t, BIP_MPDU_MAX>, BIP_RECEIVE_BATCH> data{};
+	std::array<sockaddr_in, BIP_RECEIVE_BATCH> peers{};
+	std::array<iovec, BIP_RECEIVE_BATCH> vectors{};
+	std::array<mmsghdr, BIP_RECEIVE_BATCH> messages{};
+};
+
+class QueuedSends
+	/// Datagrams sent while received ones are still being served, to go out together with one system call.
+{
+public:
+	bool empty() const { return _count == 0; }
+
+	bool full() const { return _count == BIP_RECEIVE_BATCH; }
+
+	void add(const sockaddr_in& to, const uint8_t* data, unsigned length)
+	{
+		std::memcpy(_slots.data[_count].data(), data, length);
+		_slots.peers[_count] = to;
+		_slots.aim(_count, length);
+		++_count;
+	}
+
+	/// Sends every queued datagram in order; one the system refuses is dropped and the rest still go.
+	void flush(int socket, bvll_send_many_function sendMany)
+	{
+		for (unsigned at = 0; at < _count;)
+		{
+			const int sent = sendMany(socket, _slots.messages.data() + at, _count - at, 0);
+			if (sent > 0)
+				at += static_cast<unsigned>(sent);
+			else if (!(sent < 0 && errno == EINTR))
+				++at;
+		}
+		_count = 0;
+	}
+
+	void clear() { _count = 0; }
+
+private:
+	DatagramSlots _slots;
+	unsigned _count = 0;
+};
+
+class HeldDatagrams
+	/// Datagrams taken from the socket with one system call and not yet handed out, in the order they came.
+{
+public:
+	unsigned size() const { return _count - _next; }
+
+	void clear() { _next = _count = 0; }
+
+	/// Takes what is queued (the batch is empty): through the receive-many hook, the layer's own recvmmsg,
+	/// or one datagram through a receive hook of one's own. The datagrams taken; 0 on nothing or an error.
+	unsigned take(int socket, const BIP_Hooks& hooks, int flags)
+	{
+		clear();
+		for (unsigned i = 0; i < BIP_RECEIVE_BATCH; ++i)
+			_slots.aim(i, _slots.data[i].size());
+		int taken = 0;
+		if (hooks.receive_many)
+			taken = hooks.receive_many(socket, _slots.messages.data(), BIP_RECEIVE_BATCH, flags);
+		else
+		{
+			unsigned int length = sizeof(sockaddr_in);
+			const int received = hooks.receive(socket, _slots.data[0].data(), static_cast<int>(_slots.data[0].size()),
+			                                   flags, reinterpret_cast<sockaddr*>(&_slots.peers[0]), &length);
+			if (received > 0)
+			{
+				_slots.messages[0].msg_len = static_cast<unsigned>(received);
+				taken = 1;
+			}
+		}
+		_count = taken > 0 ? std::min<unsigned>(static_cast<unsigned>(taken), BIP_RECEIVE_BATCH) : 0;
+		return _count;
+	}
+
+	/// Copies the next datagram from an IPv4 sender into buffer (cut at max) and its sender's MAC to
+	/// source_mac; the octets copied, 0 when none is held.
+	int next(uint8_t* source_mac, uint8_t* buffer, unsigned max)
+	{
+		while (_next < _count)
+		{
+			const unsigned at = _next++;
+			const unsigned length =
+				std::min<unsigned>(_slots.messages[at].msg_len, static_cast<unsigned>(_slots.data[at].size()));
+			const sockaddr_in& from = _slots.peers[at];
+			if (length == 0 || from.sin_family != AF_INET)
+				continue;
+			const unsigned copied = std::min(length, max);
+			std::memcpy(buffer, _slots.data[at].data(), copied);
+			std::memcpy(source_mac, &from.sin_addr.s_addr, 4);
+			std::memcpy(source_mac + 4, &from.sin_port, 2);
+			return static_cast<int>(copied);
+		}
+		return 0;
+	}
+
+private:
+	DatagramSlots _slots;
+	unsigned _next = 0;
+	unsigned _count = 0;
+};
+
 struct BipLink
-	/// The state of the data link: socket, addresses and the socket operations in use.
+	/// The state of the data link: socket, addresses, the socket operations in use and the datagrams taken
+	/// ahead.
 {
 	int socket = -1;
 	uint32_t address = 0;
@@ -65,7 +198,12 @@ struct BipLink
 	uint32_t broadcast = 0;
 	bool broadcastSet = false;
 	uint16_t port = htons(BIP_DEFAULT_PORT);
-	BIP_Hooks hooks{plainSend, plainReceive, plainWait, plainUpdateAddress};
+	BIP_Hooks hooks{plainSend, plainReceive, plainWait, plainUpdateAddress, plainReceiveMany, plainSendMany};
+	HeldDatagrams held;
+	QueuedSends sends;
+	/// The last take found the socket empty, and nothing was sent since (a send through the hooks may loop a
+	/// datagram back to their own queue): the wait need not look before it sleeps.
+	bool drained = false;
 };
 
 /// The event that ends a wait for a datagram early; made once, kept for the life of the process (-1 when the
@@ -74,6 +212,28 @@ int wakeEvent()
 {
 	static const int event = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 	return event;
+}
+
+/// The epoll set of the layer's own wait: the wake-up event for the life of the process, the socket while it
+/// is open. Made once; -1 when the system refuses one (the wait then falls back to select).
+int waitSet()
+{
+	static const int set = [] {
+		const int made = epoll_create1(EPOLL_CLOEXEC);
+		if (made >= 0 && wakeEvent() >= 0)
+		{
+			epoll_event event{};
+			event.events = EPOLLIN;
+			event.data.fd = wakeEvent();
+			if (epoll_ctl(made, EPOLL_CTL_ADD, wakeEvent(), &event) != 0)
+			{
+				close(made);
+				return -1;
+			}
+		}
+		return made;
+	}();
+	return set;
 }
 
 /// A wake-up is written and not yet taken: further ones need no system call, the next wait ends anyway.
@@ -99,17 +259,79 @@ void toMac(uint32_t address, uint16_t port, uint8_t* mac)
 	std::memcpy(mac + 4, &port, 2);
 }
 
-/// One datagram from the socket (or the hooks' own queue) with its sender's B/IP MAC; 0 when none.
-int receiveOne(BipLink& bip, uint8_t* source_mac, uint8_t* buffer, unsigned max, int flags)
+/// Takes what the socket (or the hooks' own queue) holds now and hands out the first datagram of it; 0 when
+/// none.
+int takeAndHandOut(BipLink& bip, uint8_t* source_mac, uint8_t* buffer, unsigned max)
 {
-	sockaddr_in sin{};
-	unsigned int sinLength = sizeof(sin);
-	const int received = bip.hooks.receive(bip.socket, buffer, static_cast<int>(max), flags,
-	                                       reinterpret_cast<sockaddr*>(&sin), &sinLength);
-	if (received <= 0 || sin.sin_family != AF_INET)
+	const unsigned taken = bip.held.take(bip.socket, bip.hooks, MSG_DONTWAIT);
+	bip.drained = taken < BIP_RECEIVE_BATCH;
+	if (taken == 0)
 		return 0;
-	toMac(sin.sin_addr.s_addr, sin.sin_port, source_mac);
-	return received;
+	return bip.held.next(source_mac, buffer, max);
+}
+
+/// Empties the wake-up event after a wait that it ended. The event is emptied before the flag is cleared:
+/// cleared first, a wake-up written in between would be read here and leave the flag set over an empty event,
+/// and no later wake-up would end a wait again. A wake-up that comes between the two is taken by this
+/// return: its work was posted before it, and the caller looks for work before it waits again. False when
+/// the event could not be read.
+bool takeWakeUp(int wake)
+{
+	uint64_t wakeUps = 0;
+	const bool taken = read(wake, &wakeUps, sizeof(wakeUps)) >= 0 || errno == EAGAIN;
+	wakePending.store(false);
+	return taken;
+}
+
+/// The layer's own wait on the epoll set; true when the socket has data, false on a wake-up, the time-out or
+/// an error.
+bool waitOnSet(const BipLink& bip, int set, unsigned timeout_ms)
+{
+	epoll_event events[2];
+	const int ready = epoll_wait(set, events, 2, static_cast<int>(std::min<unsigned>(timeout_ms, 0x7FFFFFFF)));
+	bool readable = false;
+	bool woken = false;
+	for (int i = 0; i < ready; ++i)
+	{
+		if (events[i].data.fd == wakeEvent())
+			woken = true;
+		else if (events[i].data.fd == bip.socket)
+			readable = true;
+	}
+	if (woken && !takeWakeUp(wakeEvent()))
+		return false;
+	return readable;
+}
+
+/// A wait hook of one's own, called as select with the socket and the wake-up event; true when the hook
+/// reports data and no wake-up ended the wait without the socket being readable.
+bool waitThroughHook(const BipLink& bip, unsigned timeout_ms)
+{
+	fd_set readSet;
+	FD_ZERO(&readSet);
+	int count = 0;
+	if (bip.socket >= 0)
+	{
+		FD_SET(bip.socket, &readSet);
+		count = bip.socket + 1;
+	}
+	const int wake = wakeEvent();
+	if (wake >= 0)
+	{
+		FD_SET(wake, &readSet);
+		count = std::max(count, wake + 1);
+	}
+	timeval timeout{static_cast<time_t>(timeout_ms / 1000), static_cast<suseconds_t>((timeout_ms % 1000) * 1000)};
+	if (bip.hooks.wait(count, &readSet, nullptr, nullptr, &timeout) <= 0)
+		return false;
+	if (wake >= 0 && FD_ISSET(wake, &readSet))
+	{
+		if (!takeWakeUp(wake))
+			return false;
+		if (bip.socket >= 0 && !FD_ISSET(bip.socket, &readSet))
+			return false;
+	}
+	return true;
 }
 
 bool isIPv4(const ifaddrs* ifa)
@@ -174,6 +396,17 @@ void bip_set_hooks(const BIP_Hooks* hooks)
 	current.receive = hooks && hooks->receive ? hooks->receive : plainReceive;
 	current.wait = hooks && hooks->wait ? hooks->wait : plainWait;
 	current.update_address = hooks && hooks->update_address ? hooks->update_address : plainUpdateAddress;
+	// The layer's own recvmmsg and sendmmsg would pass by a receive or send hook of one's own.
+	if (hooks && hooks->receive_many)
+		current.receive_many = hooks->receive_many;
+	else
+		current.receive_many = current.receive == plainReceive ? plainReceiveMany : nullptr;
+	bip_flush_sends();
+	link().drained = false;
+	if (hooks && hooks->send_many)
+		current.send_many = hooks->send_many;
+	else
+		current.send_many = current.send == plainSend ? plainSendMany : nullptr;
 }
 
 bool bip_init(const char* ifname)
@@ -205,15 +438,29 @@ bool bip_init(const char* ifname)
 		return false;
 	}
 	bip.socket = sock;
+	if (waitSet() >= 0)
+	{
+		epoll_event event{};
+		event.events = EPOLLIN;
+		event.data.fd = sock;
+		epoll_ctl(waitSet(), EPOLL_CTL_ADD, sock, &event);
+	}
 	return true;
 }
 
 void bip_cleanup(void)
 {
 	BipLink& bip = link();
+	bip_flush_sends();
 	if (bip.socket >= 0)
+	{
+		if (waitSet() >= 0)
+			epoll_ctl(waitSet(), EPOLL_CTL_DEL, bip.socket, nullptr);
 		close(bip.socket);
+	}
 	bip.socket = -1;
+	bip.held.clear();
+	bip.drained = false;
 }
 
 int bip_socket(void)
@@ -289,49 +536,63 @@ int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsi
 		return -1;
 	sockaddr_in sin;
 	toSockaddr(target, sin);
+	bip.drained = false;
+	// The answers to a batch of requests go out together: the peer that sent them is woken once for them
+	// all, and this thread is not preempted by it at every one.
+	if (bip.hooks.send_many && bip.socket >= 0 && mpdu_len <= BIP_MPDU_MAX &&
+	    (bip.held.size() > 0 || !bip.sends.empty()))
+	{
+		bip.sends.add(sin, mpdu, mpdu_len);
+		if (bip.held.size() == 0 || bip.sends.full())
+			bip.sends.flush(bip.socket, bip.hooks.send_many);
+		return static_cast<int>(mpdu_len);
+	}
 	return bip.hooks.send(bip.socket, mpdu, static_cast<int>(mpdu_len), 0, reinterpret_cast<const sockaddr*>(&sin),
 	                      sizeof(sin));
+}
+
+void bip_flush_sends(void)
+{
+	BipLink& bip = link();
+	if (bip.sends.empty())
+		return;
+	if (bip.hooks.send_many && bip.socket >= 0)
+		bip.sends.flush(bip.socket, bip.hooks.send_many);
+	else
+		bip.sends.clear();
 }
 
 int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigned timeout_ms)
 {
 	BipLink& bip = link();
-	// Without a time-out nothing is waited for: a loop that drains the datagrams of a burst takes each with one
-	// system call, and a wake-up stays for the next wait.
-	if (timeout_ms == 0)
-		return receiveOne(bip, source_mac, buffer, max, MSG_DONTWAIT);
-	fd_set readSet;
-	FD_ZERO(&readSet);
-	int count = 0;
-	if (bip.socket >= 0)
+	if (const int held = bip.held.next(source_mac, buffer, max))
+		return held;
+	// Nothing is waited for with sends still queued.
+	bip_flush_sends();
+	const bool ownWait = bip.hooks.wait == plainWait && waitSet() >= 0;
+	// Without a time-out nothing is waited for, and a wake-up stays for the next wait. The layer's own wait
+	// takes what is there before it waits (unless the last take found nothing and nothing was sent since):
+	// under load the socket is rarely empty, and the hooks' own queue is served without a wait of theirs.
+	if (timeout_ms == 0 || (ownWait && !bip.drained))
 	{
-		FD_SET(bip.socket, &readSet);
-		count = bip.socket + 1;
+		if (const int taken = takeAndHandOut(bip, source_mac, buffer, max))
+			return taken;
+		if (timeout_ms == 0)
+			return 0;
 	}
-	const int wake = wakeEvent();
-	if (wake >= 0)
+	if (ownWait)
 	{
-		FD_SET(wake, &readSet);
-		count = std::max(count, wake + 1);
+		if (!waitOnSet(bip, waitSet(), timeout_ms))
+			return 0;
 	}
-	timeval timeout{static_cast<time_t>(timeout_ms / 1000), static_cast<suseconds_t>((timeout_ms % 1000) * 1000)};
-	if (bip.hooks.wait(count, &readSet, nullptr, nullptr, &timeout) <= 0)
+	else if (!waitThroughHook(bip, timeout_ms))
 		return 0;
-	if (wake >= 0 && FD_ISSET(wake, &readSet))
-	{
-		// The event is emptied before the flag is cleared: cleared first, a wake-up written in between would be
-		// read here and leave the flag set over an empty event, and no later wake-up would end a wait again. A
-		// wake-up that comes between the two is taken by this return: its work was posted before it, and the
-		// caller looks for work before it waits again.
-		uint64_t wakeUps = 0;
-		const bool taken = read(wake, &wakeUps, sizeof(wakeUps)) >= 0 || errno == EAGAIN;
-		wakePending.store(false);
-		if (!taken)
-			return 0;
-		if (bip.socket >= 0 && !FD_ISSET(bip.socket, &readSet))
-			return 0;
-	}
-	return receiveOne(bip, source_mac, buffer, max, 0);
+	return takeAndHandOut(bip, source_mac, buffer, max);
+}
+
+unsigned bip_held_datagrams(void)
+{
+	return link().held.size();
 }
 
 void bip_wake(void)

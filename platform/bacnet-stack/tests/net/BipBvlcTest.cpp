@@ -129,6 +129,106 @@ TEST_F(BipLink, WakeUpsMadeWhileAWaitEndsAreNotLost)
 	receiver.join();
 }
 
+TEST_F(BipLink, ABurstOnTheSocketIsHandedOutWholeInOrderWithEachSender)
+{
+	// More than two batches' worth from two senders in turn: every datagram once, in the order sent, each
+	// with its own sender, though one system call takes many of them.
+	UdpPeer other;
+	const unsigned count = 2 * BIP_RECEIVE_BATCH + 3;
+	for (unsigned i = 0; i < count; ++i)
+	{
+		Bytes npdu = WHO_IS_NPDU;
+		npdu.push_back(static_cast<uint8_t>(i));
+		(i % 2 ? other : peer).sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, npdu));
+	}
+	uint8_t buffer[BIP_MPDU_MAX];
+	for (unsigned i = 0; i < count; ++i)
+	{
+		const uint16_t length = bvlc_receive(&src, buffer, sizeof(buffer), i == 0 ? 1000 : 0);
+		ASSERT_EQ(length, WHO_IS_NPDU.size() + 1) << "datagram " << i;
+		EXPECT_EQ(buffer[WHO_IS_NPDU.size()], i);
+		EXPECT_EQ(Bytes(src.mac, src.mac + 6), (i % 2 ? other : peer).mac()) << "datagram " << i;
+	}
+	EXPECT_EQ(bip_held_datagrams(), 0u);
+	EXPECT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 0), 0);
+}
+
+TEST_F(BipLink, DatagramsTakenAheadOutliveAWakeUpButNotTheSocket)
+{
+	const auto sendTwo = [this] {
+		for (int i = 0; i < 2; ++i)
+			peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, WHO_IS_NPDU));
+	};
+	uint8_t buffer[BIP_MPDU_MAX];
+	sendTwo();
+	ASSERT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 1000), WHO_IS_NPDU.size());
+	ASSERT_EQ(bip_held_datagrams(), 1u);
+
+	// A wake-up ends no wait while a datagram is held: the held one comes first, the wake-up ends the next wait.
+	bip_wake();
+	EXPECT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 60000), WHO_IS_NPDU.size());
+	EXPECT_EQ(bip_held_datagrams(), 0u);
+	EXPECT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 60000), 0);
+
+	// A socket closed and opened again hands out nothing of the old one.
+	sendTwo();
+	ASSERT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 1000), WHO_IS_NPDU.size());
+	ASSERT_EQ(bip_held_datagrams(), 1u);
+	bip_cleanup();
+	EXPECT_EQ(bip_held_datagrams(), 0u);
+	ASSERT_TRUE(bip_init("lo"));
+	EXPECT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 0), 0);
+	peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, WHO_IS_NPDU));
+	EXPECT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 1000), WHO_IS_NPDU.size());
+}
+
+TEST_F(BipLink, TheAnswersToABatchGoOutTogetherInOrderWhenItsLastDatagramIsServed)
+{
+	const auto numbered = [](uint8_t number) {
+		Bytes npdu = WHO_IS_NPDU;
+		npdu.push_back(number);
+		return npdu;
+	};
+	const auto answer = [this](uint8_t number) {
+		const Bytes mpdu = bvlc(BVLC_ORIGINAL_UNICAST_NPDU, {0x01, 0x00, number});
+		ASSERT_EQ(bip_send_mpdu(src.mac, src.mac_len, mpdu.data(), static_cast<unsigned>(mpdu.size())),
+			static_cast<int>(mpdu.size()));
+	};
+	uint8_t buffer[BIP_MPDU_MAX];
+	for (uint8_t i = 0; i < 3; ++i)
+		peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, numbered(i)));
+	for (uint8_t i = 0; i < 3; ++i)
+	{
+		ASSERT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 1000), WHO_IS_NPDU.size() + 1);
+		answer(buffer[WHO_IS_NPDU.size()]);
+		if (i < 2)
+			EXPECT_FALSE(peer.receive(0)) << "answer " << int(i) << " went out before the batch was served";
+	}
+	for (uint8_t i = 0; i < 3; ++i)
+	{
+		const std::optional<Bytes> got = peer.receive(1000);
+		ASSERT_TRUE(got) << "answer " << int(i);
+		EXPECT_EQ(got->back(), i);
+	}
+
+	// A caller that leaves a batch half served sends what it queued with bip_flush_sends.
+	for (uint8_t i = 0; i < 2; ++i)
+		peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, numbered(i)));
+	ASSERT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 1000), WHO_IS_NPDU.size() + 1);
+	answer(7);
+	bip_flush_sends();
+	const std::optional<Bytes> flushed = peer.receive(1000);
+	ASSERT_TRUE(flushed);
+	EXPECT_EQ(flushed->back(), 7);
+
+	// Outside a batch a datagram goes out at once.
+	ASSERT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 1000), WHO_IS_NPDU.size() + 1);
+	answer(8);
+	const std::optional<Bytes> direct = peer.receive(0);
+	ASSERT_TRUE(direct);
+	EXPECT_EQ(direct->back(), 8);
+}
+
 TEST_F(BipLink, DropsMalformedDatagramsAndStillTakesTheNextGoodOne)
 {
 	const struct

@@ -30,8 +30,10 @@ namespace BVLL {
 
 class TulBVLL: public TulDataLink
 	/// What the protocol stack's B/IP data link does in place of its socket calls. The stack calls the
-	/// exported hooks bvllSndToSocket, bvllRcvFromSocket, bvllWaitForData and bvllUpdateBipAddress, which
-	/// forward to staticSocket; libZT_BACnet installs them in the stack when it is loaded.
+	/// exported hooks bvllSndToSocket, bvllSndManyToSocket, bvllRcvFromSocket, bvllRcvManyFromSocket and
+	/// bvllUpdateBipAddress, which forward to staticSocket; libZT_BACnet installs them in the stack when it is loaded. The stack's
+	/// own wait takes what the receive hooks hold before it waits, so bvllWaitForData (for a wait through
+	/// select) is not installed.
 	///
 	/// Datagrams pass through to the real socket, except one addressed to the controller's own B/IP
 	/// address and port: it is kept in a loop-back queue and handed back on the next receive, without the
@@ -53,10 +55,19 @@ public:
 		/// its broadcast address and port) and returns its length; sends any other with sendto and returns
 		/// its result.
 
+	int sndMany(int socket, mmsghdr* messages, unsigned int count, int flags);
+		/// As sendmmsg: each datagram to the controller itself is queued as snd queues it, the others go
+		/// out with sendmmsg. The messages done from the first on; when none, the result of sendmmsg.
+
 	int rcv(int socket, unsigned char* buffer, int size, int flags, sockaddr* source, unsigned int* sourceLength);
 		/// Hands back the oldest looped-back datagram (at most size octets; the rest of a longer one is
 		/// dropped) with the own address and port as source (source length 10); with an empty queue the
 		/// result of recvfrom, or 0 without a socket.
+
+	int rcvMany(int socket, mmsghdr* messages, unsigned int count, int flags);
+		/// As recvmmsg without a time-out: the looped-back datagrams first (each cut at its message's one
+		/// buffer, source as with rcv), then what the socket holds for the messages left. The messages
+		/// filled; with none, the result of recvmmsg, or 0 without a socket.
 
 	int wait(int count, fd_set* readSet, fd_set* writeSet, fd_set* exceptionSet, timeval* timeout);
 		/// 1 at once while a looped-back datagram waits (the sets untouched); otherwise select on the read
@@ -85,6 +96,9 @@ public:
 		/// The one data link of the process.
 
 private:
+	int takeLoopedBack(unsigned char* buffer, std::size_t size, sockaddr* source, unsigned int* sourceLength);
+		/// Hands back the oldest looped-back datagram as rcv does; the queue holds one.
+
 	bool isForMe(int socket, const sockaddr* destination, int destinationLength) const;
 
 	std::deque<ZT::Utility::OctetBuffer> _loopBack;

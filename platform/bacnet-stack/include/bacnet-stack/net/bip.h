@@ -4,9 +4,14 @@
 // The BACnet/IP data link (Annex J): one UDP socket, this node's B/IP address (IPv4 address and UDP port)
 // and the broadcast address of its network.
 //
-// Every socket operation goes through four hooks. libZT_BACnet defines them under the names declared below
+// Every socket operation goes through the hooks. libZT_BACnet defines them under the names declared below
 // and installs them with bip_set_hooks when it starts; until then, and after bip_set_hooks(nullptr), the
 // layer's own implementation does the same with plain socket calls.
+//
+// The layer's own wait watches the socket and the wake-up event with one epoll set that lives as long as the
+// socket, and takes every datagram the socket (or the receive hooks' own queue) holds with one call before it
+// waits: hooks whose receive serves a queue of their own first need no wait of their own. A wait hook of
+// their own is called as select would be, with the socket and the wake-up event in the read set.
 //
 // Addresses and ports are kept as they travel: in network byte order, as in a sockaddr_in and in the six
 // octets of a B/IP MAC (four of address, two of port).
@@ -29,6 +34,9 @@
 /// Octets of a B/IP MAC: IPv4 address and UDP port.
 #define BIP_ADDRESS_MAX 6
 
+/// Datagrams that bip_receive_mpdu takes from the socket with one system call at most.
+#define BIP_RECEIVE_BATCH 32
+
 /// Sends one datagram; the result of sendto.
 typedef int (*bvll_send_function)(int socket, const unsigned char* data, int length, int flags,
                                   const struct sockaddr* destination, int destination_length);
@@ -41,6 +49,15 @@ typedef int (*bvll_receive_function)(int socket, unsigned char* buffer, int size
 typedef int (*bvll_wait_function)(int count, fd_set* read_set, fd_set* write_set, fd_set* exception_set,
                                   struct timeval* timeout);
 
+/// Receives up to count datagrams without waiting, as recvmmsg does: each message's name, name length and
+/// one buffer are set by the caller, msg_len is set here. The messages filled, 0 or -1 (errno EAGAIN) when
+/// none is there, or the result of recvmmsg.
+typedef int (*bvll_receive_many_function)(int socket, struct mmsghdr* messages, unsigned int count, int flags);
+
+/// Sends up to count datagrams, as sendmmsg does (each message names its destination and holds one
+/// buffer): the messages sent from the first on, or -1 when the first could not be sent.
+typedef int (*bvll_send_many_function)(int socket, struct mmsghdr* messages, unsigned int count, int flags);
+
 /// Moves this node's B/IP address to the IPv4 address of a device it serves; 0 when the device is not
 /// served, else 1.
 typedef int (*bvll_update_address_function)(uint32_t device_instance, BACnet_Device_Address* address);
@@ -52,6 +69,10 @@ struct BIP_Hooks
 	bvll_receive_function receive;                /// In place of recvfrom.
 	bvll_wait_function wait;                      /// In place of select.
 	bvll_update_address_function update_address;  /// Called when a request for one of our devices is served.
+	bvll_receive_many_function receive_many;      /// In place of recvmmsg; null with a receive hook of one's
+	                                              /// own: datagrams are then taken one by one through it.
+	bvll_send_many_function send_many;            /// In place of sendmmsg; null with a send hook of one's own:
+	                                              /// every datagram then goes out through it at once.
 };
 
 extern "C" {
@@ -63,6 +84,8 @@ int bvllRcvFromSocket(int socket, unsigned char* buffer, int size, int flags, st
                       unsigned int* source_length);
 int bvllWaitForData(int count, fd_set* read_set, fd_set* write_set, fd_set* exception_set, struct timeval* timeout);
 int bvllUpdateBipAddress(uint32_t device_instance, BACnet_Device_Address* address);
+int bvllRcvManyFromSocket(int socket, struct mmsghdr* messages, unsigned int count, int flags);
+int bvllSndManyToSocket(int socket, struct mmsghdr* messages, unsigned int count, int flags);
 
 } // extern "C"
 
@@ -114,14 +137,27 @@ void bip_get_my_address(BACnet_Device_Address* my_address);
 void bip_get_broadcast_address(BACnet_Device_Address* dest);
 
 /// Sends a datagram to a B/IP MAC (six octets; a MAC of length 0 means the local broadcast). Bytes sent, or
-/// negative when the socket is closed, the MAC is not a B/IP MAC or the send failed.
+/// negative when the socket is closed, the MAC is not a B/IP MAC or the send failed. While datagrams taken
+/// with one receive are still held (bip_held_datagrams), what is sent is queued and goes out with one system
+/// call when the last of them is served, with bip_flush_sends, or when the queue is full; its result is then
+/// its length, and a datagram the system refuses later is dropped, as the network may drop it.
 int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsigned mpdu_len);
 
+/// Sends what bip_send_mpdu has queued: a caller that stops serving the received datagrams of a batch
+/// calls it before it turns to other work.
+void bip_flush_sends(void);
+
 /// Waits at most timeout_ms for one datagram and copies it into buffer (at most max octets). The octets
-/// received (a longer datagram is cut at max), 0 when nothing came or the socket is closed; the sender's
-/// B/IP MAC goes to source_mac (six octets). With a time-out of 0 it takes a datagram already there without
-/// waiting (one system call), and leaves a wake-up for the next wait.
+/// received (a longer datagram is cut at max, and at BIP_MPDU_MAX), 0 when nothing came or the socket is
+/// closed; the sender's B/IP MAC goes to source_mac (six octets). What is queued behind the datagram is taken
+/// with it in one system call (up to BIP_RECEIVE_BATCH datagrams) and handed out by the next calls without
+/// one. With a time-out of 0 it takes a datagram already there without waiting, and leaves a wake-up for the
+/// next wait.
 int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigned timeout_ms);
+
+/// The datagrams taken from the socket ahead and not yet handed out by bip_receive_mpdu: while there are
+/// any, the socket may be empty although bip_receive_mpdu has a datagram at once.
+unsigned bip_held_datagrams(void);
 
 /// Makes the bip_receive_mpdu that waits now, or else the next one, return at once (with what the socket
 /// holds, or 0): another thread has handed the data link's thread work that should not wait for a datagram.

@@ -222,7 +222,7 @@ uint16_t StackOnLoopback::receive(BACnet_Device_Address& src, Bytes& npdu, unsig
 {
 	// Wait for the datagram first, so that a datagram the BVLC drops reads as 0 and not as "not yet there".
 	pollfd descriptor{bip_socket(), POLLIN, 0};
-	if (poll(&descriptor, 1, static_cast<int>(timeoutMs)) <= 0)
+	if (bip_held_datagrams() == 0 && poll(&descriptor, 1, static_cast<int>(timeoutMs)) <= 0)
 		return 0;
 	uint8_t buffer[BIP_MPDU_MAX];
 	const uint16_t length = bvlc_receive(&src, buffer, sizeof(buffer), 0);
@@ -233,7 +233,7 @@ uint16_t StackOnLoopback::receive(BACnet_Device_Address& src, Bytes& npdu, unsig
 RecordingHooks::RecordingHooks()
 {
 	recording() = Recording{};
-	BIP_Hooks hooks{recordSend, queuedReceive, queuedWait, recordAddressUpdate};
+	BIP_Hooks hooks{recordSend, queuedReceive, queuedWait, recordAddressUpdate, nullptr, nullptr};
 	bip_set_hooks(&hooks);
 }
 
