@@ -51,10 +51,10 @@ namespace
 	const int ERROR_NOT_AUTHORIZED = 2;
 	const int ERROR_AUTH_INVALID = 34;
 
-	bool isApiRequest(const std::vector<std::string>& pieces)
+	bool isApiRequest(const std::vector<std::string>& segments)
 	{
-		return (!pieces.empty() && pieces[0] == "bacnetws")
-			|| (pieces.size() == 2 && pieces[0] == ".well-known" && pieces[1] == "ashrae");
+		return (!segments.empty() && segments[0] == "bacnetws")
+			|| (segments.size() == 2 && segments[0] == ".well-known" && segments[1] == "ashrae");
 	}
 
 	bool isUpgrade(const Poco::Net::HTTPServerRequest& request)
@@ -198,10 +198,10 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 		if (path.find('\0') != std::string::npos)
 			return new StatusReply(Poco::Net::HTTPResponse::HTTP_BAD_REQUEST);
 
-		const std::vector<std::string> pieces = ParseHelper().splitString(path, "/", true);
+		const std::vector<std::string> segments = ParseHelper().splitString(path, "/", true);
 		const bool upgrade = isUpgrade(request);
 		const bool covProxy = path.compare(0, 30, "/bacnetws/cov-http-to-ws-proxy") == 0;
-		if (!upgrade && !covProxy && !isApiRequest(pieces))
+		if (!upgrade && !covProxy && !isApiRequest(segments))
 		{
 			const std::string cleaned = WebRoot::cleanPath(path);
 			if (cleaned.empty() || cleaned == "/")

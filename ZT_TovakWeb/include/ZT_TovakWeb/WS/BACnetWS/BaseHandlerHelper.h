@@ -66,7 +66,7 @@ public:
 
 	static std::vector<ZT::BACnet::WS::MarkupFactory::MetadataCategory> getMetadata(const std::string& text);
 		/// The categories that the metadata option names ("cat-all" ... "cat-value", separated by
-		/// ","), in their order, duplicates kept; blanks around a piece are ignored and so are pieces
+		/// ","), in their order, duplicates kept; blanks around a piece are ignored and so are segments
 		/// that name no category.
 
 	static std::string encodeEscapingJSON(std::string& text);

@@ -48,9 +48,9 @@ namespace
 	const char* const METHODS = "watchdog-shutdown-methods";
 	const char* const PROPERTIES = "properties";
 
-	std::string segment(const std::vector<std::string>& pieces, std::size_t index)
+	std::string segment(const std::vector<std::string>& segments, std::size_t index)
 	{
-		return index < pieces.size() ? pieces[index] : std::string();
+		return index < segments.size() ? segments[index] : std::string();
 	}
 
 	/// The key of a path: a decimal number that fits an int, nothing else.
@@ -111,19 +111,19 @@ namespace
 
 void PutHandler::updateAppConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	const std::string collection = segment(pieces, 2);
-	const std::string property = segment(pieces, 4);
+	const std::vector<std::string> segments = splitPath(path);
+	const std::string collection = segment(segments, 2);
+	const std::string property = segment(segments, 4);
 	int key = 0;
-	if (pieces.size() < 4 || (property.empty() && options.alt == "plain"))
+	if (segments.size() < 4 || (property.empty() && options.alt == "plain"))
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
 	// A collection, its row and the row's member: a segment beyond names no node.
-	if (WriteSupport::answeredBelow(pieces, 5, options, response))
+	if (WriteSupport::answeredBelow(segments, 5, options, response))
 		return;
-	if (!keyOf(pieces[3], key))
+	if (!keyOf(segments[3], key))
 	{
 		// A key that is no key names no row.
 		Errors::sendDataNotFound(options, response);
@@ -253,8 +253,8 @@ void PutHandler::updateAppConfigs(std::string& path, std::string& query, Poco::N
 
 void PostHandler::insertAppConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	const std::string collection = segment(pieces, 2);
+	const std::vector<std::string> segments = splitPath(path);
+	const std::string collection = segment(segments, 2);
 	Keys relations;
 	Database::Keys assigned;
 	std::string newKey;
@@ -313,20 +313,20 @@ void PostHandler::insertAppConfigs(std::string& path, std::string&, Poco::Net::H
 
 void DeleteHandler::deleteAppConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	const std::string collection = segment(pieces, 2);
+	const std::vector<std::string> segments = splitPath(path);
+	const std::string collection = segment(segments, 2);
 	int key = 0;
 	const bool known = collection == INSTANCES || collection == PROPERTY_INSTANCES || collection == WATCHDOGS
 		|| collection == METHODS;
-	if (!known || pieces.size() < 4)
+	if (!known || segments.size() < 4)
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
 	// A row is deleted at its own path: one below it names no node.
-	if (WriteSupport::answeredBelow(pieces, 4, options, response))
+	if (WriteSupport::answeredBelow(segments, 4, options, response))
 		return;
-	if (!keyOf(pieces[3], key))
+	if (!keyOf(segments[3], key))
 	{
 		Errors::sendDataNotFound(options, response);
 		return;

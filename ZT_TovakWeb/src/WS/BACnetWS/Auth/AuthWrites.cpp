@@ -173,9 +173,9 @@ namespace
 
 void PutHandler::updateAuth(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	const std::size_t count = pieces.size();
-	const std::string item = count > 2 ? pieces[2] : std::string();
+	const std::vector<std::string> segments = splitPath(path);
+	const std::size_t count = segments.size();
+	const std::string item = count > 2 ? segments[2] : std::string();
 	const bool intOrExt = item == C::PROPERTY_INT || item == C::PROPERTY_EXT;
 	std::string value;
 	bool stored = false;
@@ -222,7 +222,7 @@ void PutHandler::updateAuth(std::string& path, std::string& query, Poco::Net::HT
 		if (item == C::PROPERTY_INT)
 		{
 			Entity::TkAuthInt row(false);
-			if (!Entity::TkAuthInt::propertyMapper(row, pieces[3], value))
+			if (!Entity::TkAuthInt::propertyMapper(row, segments[3], value))
 			{
 				Errors::sendDataNotFound(options, response);
 				return;
@@ -232,7 +232,7 @@ void PutHandler::updateAuth(std::string& path, std::string& query, Poco::Net::HT
 		else
 		{
 			Entity::TkAuthExt row(false);
-			if (!Entity::TkAuthExt::propertyMapper(row, pieces[3], value))
+			if (!Entity::TkAuthExt::propertyMapper(row, segments[3], value))
 			{
 				Errors::sendDataNotFound(options, response);
 				return;
@@ -242,12 +242,12 @@ void PutHandler::updateAuth(std::string& path, std::string& query, Poco::Net::HT
 			stored = Database::updateTovakSystemAuthExtSetup(row);
 		}
 	}
-	else if (count == 5 && item == C::PROPERTY_INT && pieces[3] == C::PROPERTY_CONFIG
-		&& (pieces[4] == C::PROPERTY_TOKEN_DURATION || pieces[4] == C::PROPERTY_CREATE_NEW_KEY))
+	else if (count == 5 && item == C::PROPERTY_INT && segments[3] == C::PROPERTY_CONFIG
+		&& (segments[4] == C::PROPERTY_TOKEN_DURATION || segments[4] == C::PROPERTY_CREATE_NEW_KEY))
 	{
 		if (!takeValue(options, requestBody, response, value))
 			return;
-		if (pieces[4] == C::PROPERTY_CREATE_NEW_KEY)
+		if (segments[4] == C::PROPERTY_CREATE_NEW_KEY)
 			stored = AuthorizationServer::generateIntPrivateKey();
 		else
 		{
@@ -299,10 +299,10 @@ void PostHandler::insertAuthGroupUuid(Poco::Net::HTTPServerResponse& response)
 
 void DeleteHandler::deleteAuth(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() < 4 || pieces[2] != C::PROPERTY_GROUP_UUIDS)
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() < 4 || segments[2] != C::PROPERTY_GROUP_UUIDS)
 		Errors::sendBadPathSyntax(options, response);
-	else if (Database::deleteAuthGroupUUID(pieces[3]))
+	else if (Database::deleteAuthGroupUUID(segments[3]))
 		Errors::sendNoContentMessage(options, response);
 	else
 		Errors::sendErrorCannotDelete(options, response);

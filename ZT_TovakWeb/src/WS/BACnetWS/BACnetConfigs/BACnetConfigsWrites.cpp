@@ -229,18 +229,18 @@ namespace
 
 void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() < 4 || (pieces.size() == 4 && options.alt == "plain"))
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() < 4 || (segments.size() == 4 && options.alt == "plain"))
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
 	// A collection, its row and the row's member: a segment beyond names no node.
-	if (WriteSupport::answeredBelow(pieces, 5, options, response))
+	if (WriteSupport::answeredBelow(segments, 5, options, response))
 		return;
-	const std::string& collection = pieces[2];
-	const int key = ZT::Utility::ConvertIt::getInt(pieces[3], nullptr);
-	const std::string property = pieces.size() > 4 ? pieces[4] : std::string();
+	const std::string& collection = segments[2];
+	const int key = ZT::Utility::ConvertIt::getInt(segments[3], nullptr);
+	const std::string property = segments.size() > 4 ? segments[4] : std::string();
 	std::string value;
 	if (!property.empty())
 	{
@@ -323,13 +323,13 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 
 void PostHandler::insertBACnetConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() < 3)
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() < 3)
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
-	const std::string& collection = pieces[2];
+	const std::string& collection = segments[2];
 	const bool json = options.alt == "json";
 	Request request{options, requestBody, std::string(), std::string(), {}};
 	Database::Keys assigned;
@@ -415,19 +415,19 @@ void PostHandler::insertBACnetConfigs(std::string& path, std::string&, Poco::Net
 
 void DeleteHandler::deleteBACnetConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
+	const std::vector<std::string> segments = splitPath(path);
 	static const char* const COLLECTIONS[] = {"devices", "gateways", "gateway-tables", "objects", "object-properties",
 		"device-max-active-requests"};
-	if (pieces.size() < 4 || std::find(std::begin(COLLECTIONS), std::end(COLLECTIONS), pieces[2]) == std::end(COLLECTIONS))
+	if (segments.size() < 4 || std::find(std::begin(COLLECTIONS), std::end(COLLECTIONS), segments[2]) == std::end(COLLECTIONS))
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
 	// A row is deleted at its own path: one below it names no node.
-	if (WriteSupport::answeredBelow(pieces, 4, options, response))
+	if (WriteSupport::answeredBelow(segments, 4, options, response))
 		return;
-	const std::string& collection = pieces[2];
-	const int key = ZT::Utility::ConvertIt::getInt(pieces[3], nullptr);
+	const std::string& collection = segments[2];
+	const int key = ZT::Utility::ConvertIt::getInt(segments[3], nullptr);
 	bool deleted = false;
 	if (collection == "devices")
 		deleted = Database::deleteBACnetConfigsDevice(key);

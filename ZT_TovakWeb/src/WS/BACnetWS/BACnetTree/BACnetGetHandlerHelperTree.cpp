@@ -549,8 +549,8 @@ int BACnetGetHandlerHelper::doesDeviceSupportReadPropertyMultiple(const std::str
 	}
 	std::string bits;
 	value.getString(bits, ",", true);
-	const std::vector<std::string> pieces = ParseHelper().splitString(Poco::remove(bits, ' '), ",", false);
-	return pieces.size() > READ_PROPERTY_MULTIPLE_BIT && pieces[READ_PROPERTY_MULTIPLE_BIT] == ConstBACnetHelper::TRUE ? 0 : 1;
+	const std::vector<std::string> segments = ParseHelper().splitString(Poco::remove(bits, ' '), ",", false);
+	return segments.size() > READ_PROPERTY_MULTIPLE_BIT && segments[READ_PROPERTY_MULTIPLE_BIT] == ConstBACnetHelper::TRUE ? 0 : 1;
 }
 
 void BACnetGetHandlerHelper::getDeviceObjectsRPM(const std::string& scope, int device,

@@ -366,12 +366,12 @@ BACnetDateTime BACnetLogBufferHelper::tryParseStringToBACnetDateTime(const std::
 	ok = true;
 	try
 	{
-		const std::vector<std::string> pieces = ParseHelper().splitString(text, "-T:Z+", true);
-		if (pieces.size() >= 6)
+		const std::vector<std::string> segments = ParseHelper().splitString(text, "-T:Z+", true);
+		if (segments.size() >= 6)
 		{
 			int fields[6];
 			for (int i = 0; i < 6; ++i)
-				fields[i] = Poco::NumberParser::parse(pieces[static_cast<std::size_t>(i)], THOUSANDS_SEPARATOR);
+				fields[i] = Poco::NumberParser::parse(segments[static_cast<std::size_t>(i)], THOUSANDS_SEPARATOR);
 			Poco::LocalDateTime local(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
 			if (offsetMs)
 				local += Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(offsetMs) * 1000);

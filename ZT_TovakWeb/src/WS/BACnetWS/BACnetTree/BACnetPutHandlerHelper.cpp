@@ -118,8 +118,8 @@ namespace
 		return true;
 	}
 
-	/// The pieces of a date or time: separated by any of the separators, empty ones dropped.
-	std::vector<std::string> pieces(const std::string& text, const char* separators)
+	/// The segments of a date or time: separated by any of the separators, empty ones dropped.
+	std::vector<std::string> segments(const std::string& text, const char* separators)
 	{
 		return ParseHelper().splitString(text, separators, true);
 	}
@@ -589,7 +589,7 @@ bool BACnetPutHandlerHelper::formatValue(const ValueContainer::DataPropertyInObj
 	}
 	case BACNET_APPLICATION_TAG_DATE:
 	{
-		const std::vector<std::string> fields = pieces(value, "- ");
+		const std::vector<std::string> fields = segments(value, "- ");
 		ZT::BACnet::DataType::Date date;
 		if (fields.size() < 3 || !parseField(fields[0], date.year) || !parseField(fields[1], date.month)
 			|| !parseField(fields[2], date.day) || (fields.size() > 3 && !parseField(fields[3], date.weekday)))
@@ -599,7 +599,7 @@ bool BACnetPutHandlerHelper::formatValue(const ValueContainer::DataPropertyInObj
 	}
 	case BACNET_APPLICATION_TAG_TIME:
 	{
-		const std::vector<std::string> fields = pieces(value, ":.");
+		const std::vector<std::string> fields = segments(value, ":.");
 		ZT::BACnet::DataType::Time time;
 		if (fields.size() < 3 || !parseField(fields[0], time.hour) || !parseField(fields[1], time.minute)
 			|| !parseField(fields[2], time.second) || (fields.size() > 3 && !parseField(fields[3], time.hundredths)))

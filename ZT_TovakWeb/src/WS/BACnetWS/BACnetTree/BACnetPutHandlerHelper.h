@@ -102,7 +102,7 @@ public:
 		ZT::BACnet::ValueContainer& out);
 		/// Converts the value text into out by the descriptor's tag; false when it does not convert.
 		/// A bit string changes the present value that out holds ("+n" sets, "-n" clears a bit named
-		/// or numbered n, pieces separated by ";").
+		/// or numbered n, segments separated by ";").
 
 	void getBitString(const std::string& scope, int device, BACNET_OBJECT_TYPE objectType,
 		unsigned int objectInstance, BACNET_PROPERTY_ID property, ZT::BACnet::ValueContainer& out);

@@ -169,16 +169,16 @@ struct IdentifierPieces
 };
 
 IdentifierPieces identifierPieces(const std::string& text, bool wideInstance)
-	/// The object type and instance of "type,instance" (blanks and further pieces ignored). A wide
+	/// The object type and instance of "type,instance" (blanks and further segments ignored). A wide
 	/// instance is read as a 64-bit number of which the low 32 bits count.
 {
-	const Poco::StringTokenizer pieces(text, ",", Poco::StringTokenizer::TOK_TRIM | Poco::StringTokenizer::TOK_IGNORE_EMPTY);
-	if (pieces.count() < 2)
+	const Poco::StringTokenizer segments(text, ",", Poco::StringTokenizer::TOK_TRIM | Poco::StringTokenizer::TOK_IGNORE_EMPTY);
+	if (segments.count() < 2)
 		throw Poco::SyntaxException("Not an object identifier", text);
 	IdentifierPieces read;
-	read.type = Poco::NumberParser::parse(pieces[0]);
-	read.instance = wideInstance ? static_cast<Poco::UInt32>(Poco::NumberParser::parse64(pieces[1]))
-		: static_cast<Poco::UInt32>(Poco::NumberParser::parse(pieces[1]));
+	read.type = Poco::NumberParser::parse(segments[0]);
+	read.instance = wideInstance ? static_cast<Poco::UInt32>(Poco::NumberParser::parse64(segments[1]))
+		: static_cast<Poco::UInt32>(Poco::NumberParser::parse(segments[1]));
 	return read;
 }
 

@@ -22,8 +22,8 @@ DeleteHandler::~DeleteHandler()
 void DeleteHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() > 1 && pieces[1] == ConstMarkupHelper::PROPERTY_DOT_AUTH)
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() > 1 && segments[1] == ConstMarkupHelper::PROPERTY_DOT_AUTH)
 	{
 		response.add("Access-Control-Allow-Origin", "*");
 		if (!heldBySave(response))

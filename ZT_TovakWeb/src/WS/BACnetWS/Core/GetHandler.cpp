@@ -40,9 +40,9 @@ namespace
 	const std::string LINK_VALUE("</bacnetws>; rel=\"http://bacnet.org/csml/rel#server-root\"; "
 		"title=\"Tovak BACnet/WS RESTful server\"");
 
-	std::string segment(const std::vector<std::string>& pieces, std::size_t index)
+	std::string segment(const std::vector<std::string>& segments, std::size_t index)
 	{
-		return index < pieces.size() ? pieces[index] : std::string();
+		return index < segments.size() ? segments[index] : std::string();
 	}
 
 	using PeripheralBody = PeripherialsGetHandlerHelper::Body;
@@ -108,12 +108,12 @@ bool GetHandler::refusePlain(Poco::Net::HTTPServerResponse& response)
 void GetHandler::dispatchRoot(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() > 1 && (pieces[1] == ".subs" || pieces[1] == ".subscriptions"))
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() > 1 && (segments[1] == ".subs" || segments[1] == ".subscriptions"))
 		requestOwner = COVHandlerHelper::ownerOf(request);
-	if (pieces.size() == 2 && pieces[0] == ".well-known" && pieces[1] == "ashrae")
+	if (segments.size() == 2 && segments[0] == ".well-known" && segments[1] == "ashrae")
 		sendWellKnown(response);
-	else if (!pieces.empty() && pieces[0] == "bacnetws")
+	else if (!segments.empty() && segments[0] == "bacnetws")
 		parseReqToBACnetWS(path, query, response, "");
 	else
 		Errors::sendDataNotFound(options, response);
@@ -142,8 +142,8 @@ void GetHandler::parseReqToBACnetWS(std::string& path, std::string& query, Poco:
 	const std::string& context)
 {
 	response.add("Access-Control-Allow-Origin", "*");
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() == 1)
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() == 1)
 	{
 		BACnetWSRoot(path, query, response);
 		return;
@@ -163,10 +163,10 @@ void GetHandler::parseReqToBACnetWS(std::string& path, std::string& query, Poco:
 void GetHandler::dispatchArea(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response,
 	const std::string& context)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (refusedInSafeMode(pieces, response))
+	const std::vector<std::string> segments = splitPath(path);
+	if (refusedInSafeMode(segments, response))
 		return;
-	const std::string& area = pieces[1];
+	const std::string& area = segments[1];
 	const bool full = !BaseHandlerHelper::safeMode;
 	if (full && area == ".bacnet")
 		bacnet(path, query, response, context);
@@ -227,49 +227,49 @@ void GetHandler::trees(std::string&, std::string&, Poco::Net::HTTPServerResponse
 
 void GetHandler::sysinfo(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
+	const std::vector<std::string> segments = splitPath(path);
 	// The node and its values: a segment below a value names no child.
-	if (pieces.size() > 3)
+	if (segments.size() > 3)
 	{
 		Errors::sendDataNotFound(options, response);
 		return;
 	}
-	if (pieces.size() == 2 && refusePlain(response))
+	if (segments.size() == 2 && refusePlain(response))
 		return;
-	if (!TovakSystemGetHandlerHelper().markupSysinfo(options, response, segment(pieces, 2)))
+	if (!TovakSystemGetHandlerHelper().markupSysinfo(options, response, segment(segments, 2)))
 		Errors::sendDataNotFound(options, response);
 }
 
 void GetHandler::sysdata(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
+	const std::vector<std::string> segments = splitPath(path);
 	// The node walks two levels below .data: a segment beyond them names no child.
-	if (pieces.size() > 4)
+	if (segments.size() > 4)
 	{
 		Errors::sendDataNotFound(options, response);
 		return;
 	}
-	if ((pieces.size() == 2 || segment(pieces, 2) == "nodes") && refusePlain(response))
+	if ((segments.size() == 2 || segment(segments, 2) == "nodes") && refusePlain(response))
 		return;
 	// A child that names none of the node's, or a segment below one of its values, names no child.
-	if (!SysdataHelper::markupSysdata(options, response, segment(pieces, 2), segment(pieces, 3)))
+	if (!SysdataHelper::markupSysdata(options, response, segment(segments, 2), segment(segments, 3)))
 		Errors::sendDataNotFound(options, response);
 }
 
 void GetHandler::auth(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() == 2)
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() == 2)
 	{
 		if (!refusePlain(response) && !TovakSystemGetHandlerHelper().markupAuth(options, response, ""))
 			Errors::sendDataNotFound(options, response);
 		return;
 	}
-	const std::string a = pieces[2];
+	const std::string a = segments[2];
 	const bool rows = a == "int" || a == "ext";
 	// An item of .auth, a member of an issuer's row or a group uuid, and for an issuer a member of its nested
 	// composition: a segment beyond names no child.
-	if (!Auth::has(a) || pieces.size() > (rows ? 5u : a == "group-uuids" ? 4u : 3u))
+	if (!Auth::has(a) || segments.size() > (rows ? 5u : a == "group-uuids" ? 4u : 3u))
 	{
 		Errors::sendDataNotFound(options, response);
 		return;
@@ -278,9 +278,9 @@ void GetHandler::auth(std::string& path, std::string&, Poco::Net::HTTPServerResp
 	if (node && refusePlain(response))
 		return;
 	TovakSystemGetHandlerHelper helper;
-	std::string next = segment(pieces, 3);
-	if (pieces.size() == 5)
-		next += "/" + pieces[4];
+	std::string next = segment(segments, 3);
+	if (segments.size() == 5)
+		next += "/" + segments[4];
 	bool written = false;
 	if (a == "int")
 		written = helper.markupAuthInt(options, response, next);
@@ -296,24 +296,24 @@ void GetHandler::auth(std::string& path, std::string&, Poco::Net::HTTPServerResp
 
 void GetHandler::definitions(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
+	const std::vector<std::string> segments = splitPath(path);
 	if (refusePlain(response))
 		return;
 	TovakSystemGetHandlerHelper helper;
-	const bool written = pieces.size() == 2 ? helper.markupDefinitions(options, response)
-		: helper.markupDefinition(pieces, options, response);
+	const bool written = segments.size() == 2 ? helper.markupDefinitions(options, response)
+		: helper.markupDefinition(segments, options, response);
 	if (!written)
 		Errors::sendDataNotFound(options, response);
 }
 
 void GetHandler::subscriptions(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::size_t count = segments(path).size();
+	const std::size_t count = splitPath(path).size();
 	if (refusePlain(response))
 		return;
 	if (count == 2)
 		COVHandlerHelper::markupSubscribtions(options, requestOwner, response);
-	else if ((count == 3 || count == 4) && COVHandlerHelper::markupSubscribtion(segments(path), options, requestOwner, response))
+	else if ((count == 3 || count == 4) && COVHandlerHelper::markupSubscribtion(splitPath(path), options, requestOwner, response))
 		return;
 	else
 		Errors::sendDataNotFound(options, response);
@@ -321,8 +321,8 @@ void GetHandler::subscriptions(std::string& path, std::string&, Poco::Net::HTTPS
 
 void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response, const std::string&)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() == 2)
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() == 2)
 	{
 		if (!refusePlain(response))
 			browse(options, response, [&](BACnetGetHandlerHelper& helper)
@@ -331,33 +331,33 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 	}
 	// Below a property there is no child this reader walks (an array index is not one): the property
 	// itself is no answer for a deeper path.
-	if (pieces[2] != ".local" || pieces.size() > 6)
+	if (segments[2] != ".local" || segments.size() > 6)
 	{
 		Errors::sendDataNotFound(options, response);
 		return;
 	}
-	if (pieces.size() == 3 || pieces.size() == 4)
+	if (segments.size() == 3 || segments.size() == 4)
 	{
 		if (!refusePlain(response))
 			browse(options, response, [&](BACnetGetHandlerHelper& helper)
 			{
-				return pieces.size() == 3 ? helper.markupBACnetScope(pieces[2], options, response, "")
-					: helper.markupBACnetDevice(pieces[2], pieces[3], options, response, "");
+				return segments.size() == 3 ? helper.markupBACnetScope(segments[2], options, response, "")
+					: helper.markupBACnetDevice(segments[2], segments[3], options, response, "");
 			});
 		return;
 	}
-	const std::string& object = pieces[4];
-	const std::string property = segment(pieces, 5);
+	const std::string& object = segments[4];
+	const std::string property = segment(segments, 5);
 	if (object == ".device")
 	{
 		if (property.empty())
 		{
 			if (!refusePlain(response))
 				browse(options, response, [&](BACnetGetHandlerHelper& helper)
-					{ return helper.markupDefaultBACnetDeviceObject(pieces[2], pieces[3], options, response, ""); });
+					{ return helper.markupDefaultBACnetDeviceObject(segments[2], segments[3], options, response, ""); });
 		}
 		else
-			bacnetProperty(pieces, ConstMarkupHelper::PROPERTY_DOT_DEVICE, std::string(), response);
+			bacnetProperty(segments, ConstMarkupHelper::PROPERTY_DOT_DEVICE, std::string(), response);
 		return;
 	}
 	const std::vector<std::string> parts = ParseHelper().splitString(object, ",", true);
@@ -369,18 +369,18 @@ void GetHandler::bacnet(std::string& path, std::string&, Poco::Net::HTTPServerRe
 			Errors::sendDataNotFound(options, response);
 		else if (!refusePlain(response))
 			browse(options, response, [&](BACnetGetHandlerHelper& helper)
-				{ return helper.markupBACnetObject(pieces[2], pieces[3], object, type, instance, options, response, ""); });
+				{ return helper.markupBACnetObject(segments[2], segments[3], object, type, instance, options, response, ""); });
 		return;
 	}
-	bacnetProperty(pieces, type, instance, response);
+	bacnetProperty(segments, type, instance, response);
 }
 
-void GetHandler::bacnetProperty(const std::vector<std::string>& pieces, const std::string& type,
+void GetHandler::bacnetProperty(const std::vector<std::string>& segments, const std::string& type,
 	const std::string& instance, Poco::Net::HTTPServerResponse& response)
 {
-	const std::string& scope = pieces[2];
-	const std::string& device = pieces[3];
-	const std::string& property = pieces[5];
+	const std::string& scope = segments[2];
+	const std::string& device = segments[3];
+	const std::string& property = segments[5];
 	const bool deviceObject = type == ConstMarkupHelper::PROPERTY_DOT_DEVICE;
 	const std::string typeName = deviceObject ? std::string(ConstMarkupHelper::PROPERTY_DEVICE) : type;
 	if (isPlain())
@@ -415,23 +415,23 @@ void GetHandler::bacnetProperty(const std::vector<std::string>& pieces, const st
 		Errors::sendDataNotFound(options, response);
 }
 
-void GetHandler::collectionBody(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response,
+void GetHandler::collectionBody(const std::vector<std::string>& segments, Poco::Net::HTTPServerResponse& response,
 	const NamedBody* bodies, std::size_t count)
 {
-	const std::string property = segment(pieces, 4);
+	const std::string property = segment(segments, 4);
 	// A collection, its row and the row's property: a segment beyond names no child.
-	if (pieces.size() > 5)
+	if (segments.size() > 5)
 	{
 		Errors::sendDataNotFound(options, response);
 		return;
 	}
 	for (std::size_t i = 0; i < count; ++i)
 	{
-		if (pieces[2] != bodies[i].first)
+		if (segments[2] != bodies[i].first)
 			continue;
 		if (property.empty() && refusePlain(response))
 			return;
-		if (!bodies[i].second(options, response, segment(pieces, 3), property))
+		if (!bodies[i].second(options, response, segment(segments, 3), property))
 			Errors::sendDataNotFound(options, response);
 		return;
 	}
@@ -440,23 +440,23 @@ void GetHandler::collectionBody(const std::vector<std::string>& pieces, Poco::Ne
 
 void GetHandler::peripherals(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() == 2)
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() == 2)
 	{
 		if (!refusePlain(response) && !PeripherialsGetHandlerHelper::markupPeripherials(options, response))
 			Errors::sendDataNotFound(options, response);
 		return;
 	}
-	const std::string id = segment(pieces, 3);
-	const std::string property = segment(pieces, 4);
-	if (pieces[2] == ConstMarkupHelper::PROPERTY_MBUS_DISCOVER && !id.empty()
+	const std::string id = segment(segments, 3);
+	const std::string property = segment(segments, 4);
+	if (segments[2] == ConstMarkupHelper::PROPERTY_MBUS_DISCOVER && !id.empty()
 		&& property == ConstMarkupHelper::PROPERTY_PAYLOAD)
 	{
 		if (!PeripherialsGetHandlerHelper::markupMBusDiscoverPayloadBody(options, response, id))
 			Errors::sendDataNotFound(options, response);
 		return;
 	}
-	collectionBody(pieces, response, PERIPHERAL_BODIES, std::size(PERIPHERAL_BODIES));
+	collectionBody(segments, response, PERIPHERAL_BODIES, std::size(PERIPHERAL_BODIES));
 }
 
 void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
@@ -476,33 +476,33 @@ void GetHandler::bacnetConfigs(std::string& path, std::string&, Poco::Net::HTTPS
 		// The name under which the area's root lists the object names that auto-configuration gave.
 		{"object-auto-config-names", &Helper::markupObjectNamesBody},
 	};
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() == 2)
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() == 2)
 	{
 		if (!refusePlain(response) && !Helper::markupBACnetConfigs(options, response))
 			Errors::sendDataNotFound(options, response);
 		return;
 	}
 	// A member of the definitions is one value, which plain text carries at its own path: nothing lies below it.
-	if (pieces.size() == 4 && pieces[2] == "defs" && pieces[3] != BACnetConfigsDefs::SQL_TABLES)
+	if (segments.size() == 4 && segments[2] == "defs" && segments[3] != BACnetConfigsDefs::SQL_TABLES)
 	{
-		if (!Helper::markupDefsBody(options, response, pieces[3], std::string()))
+		if (!Helper::markupDefsBody(options, response, segments[3], std::string()))
 			Errors::sendDataNotFound(options, response);
 		return;
 	}
-	collectionBody(pieces, response, bodies, std::size(bodies));
+	collectionBody(segments, response, bodies, std::size(bodies));
 }
 
 void GetHandler::apps(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() == 2)
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() == 2)
 	{
 		if (!refusePlain(response) && !AppsGetHandlerHelper::markupApps(options, response))
 			Errors::sendDataNotFound(options, response);
 		return;
 	}
-	collectionBody(pieces, response, APP_BODIES, std::size(APP_BODIES));
+	collectionBody(segments, response, APP_BODIES, std::size(APP_BODIES));
 }
 
 void GetHandler::reports(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
@@ -512,17 +512,17 @@ void GetHandler::reports(std::string& path, std::string&, Poco::Net::HTTPServerR
 		{"config-reports", &Helper::markupConfigReportBody}, {"config-rows", &Helper::markupConfigRowBody},
 		{"config-columns", &Helper::markupConfigColumnBody}, {"config-lookups", &Helper::markupConfigLookupBody},
 	};
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() == 2)
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() == 2)
 	{
 		if (!refusePlain(response) && !Helper::markupReports(options, response))
 			Errors::sendDataNotFound(options, response);
 		return;
 	}
-	if (pieces[2] == "reports")
+	if (segments[2] == "reports")
 	{
 		// The list of the reports, and a rendered report, are documents or pages, never one plain value.
-		if (segment(pieces, 3).empty())
+		if (segment(segments, 3).empty())
 		{
 			if (!refusePlain(response) && !Helper::markupReportList(options, response))
 				Errors::sendDataNotFound(options, response);
@@ -530,43 +530,43 @@ void GetHandler::reports(std::string& path, std::string&, Poco::Net::HTTPServerR
 		}
 		// A report and the one segment below it by which plain text carries it: a segment beyond names no
 		// child, so that a client that follows the rendered report's members is not led round it again.
-		if (pieces.size() > 5)
+		if (segments.size() > 5)
 		{
 			Errors::sendDataNotFound(options, response);
 			return;
 		}
-		if (segment(pieces, 4).empty() && refusePlain(response))
+		if (segment(segments, 4).empty() && refusePlain(response))
 			return;
-		if (!Helper().markupReportBody(options, response, pieces[3]))
+		if (!Helper().markupReportBody(options, response, segments[3]))
 			Errors::sendDataNotFound(options, response);
 		return;
 	}
-	collectionBody(pieces, response, bodies, std::size(bodies));
+	collectionBody(segments, response, bodies, std::size(bodies));
 }
 
 void GetHandler::network(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	NetworkingGetHandlerHelper::markupPath(options, response, segments(path));
+	NetworkingGetHandlerHelper::markupPath(options, response, splitPath(path));
 }
 
 void GetHandler::tovakSystem(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	TovakSystemGetHandlerHelper::dispatch(options, response, segments(path));
+	TovakSystemGetHandlerHelper::dispatch(options, response, splitPath(path));
 }
 
 void GetHandler::ntp(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	NTPGetHandlerHelper::markupPath(options, response, segments(path));
+	NTPGetHandlerHelper::markupPath(options, response, splitPath(path));
 }
 
 void GetHandler::owfs(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
 	if (refusePlain(response))
 		return;
-	const std::vector<std::string> pieces = segments(path);
+	const std::vector<std::string> segments = splitPath(path);
 	std::string entry;
-	for (std::size_t i = 2; i < pieces.size(); ++i)
-		entry += "/" + pieces[i];
+	for (std::size_t i = 2; i < segments.size(); ++i)
+		entry += "/" + segments[i];
 	const bool written = entry.empty() ? OWFSGetHandlerHelper::markupOWFS(options, response)
 		: OWFSGetHandlerHelper::markupOWFS(options, response, entry);
 	if (!written)

@@ -64,7 +64,7 @@ private:
 	bool isPlain() const;
 	bool refusePlain(Poco::Net::HTTPServerResponse& response);
 		/// Answers error 27 and reports true when the representation is "plain".
-	void bacnetProperty(const std::vector<std::string>& pieces, const std::string& type, const std::string& instance,
+	void bacnetProperty(const std::vector<std::string>& segments, const std::string& type, const std::string& instance,
 		Poco::Net::HTTPServerResponse& response);
 		/// Reads and writes one property of a .bacnet path (segments from "bacnetws"; type ".device" for
 		/// the device object), or answers data-not-found.
@@ -72,7 +72,7 @@ private:
 	using CollectionBody = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&,
 		const std::string&);
 	using NamedBody = std::pair<const char*, CollectionBody>;
-	void collectionBody(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response,
+	void collectionBody(const std::vector<std::string>& segments, Poco::Net::HTTPServerResponse& response,
 		const NamedBody* bodies, std::size_t count);
 		/// Answers a path below an area (at least three segments) by the body named by segment 2, with
 		/// segments 3 and 4 as id and property: plain is refused without a property; a segment that names

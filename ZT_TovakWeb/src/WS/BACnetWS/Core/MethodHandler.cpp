@@ -71,7 +71,7 @@ MethodHandler::~MethodHandler()
 {
 }
 
-std::vector<std::string> MethodHandler::segments(const std::string& path)
+std::vector<std::string> MethodHandler::splitPath(const std::string& path)
 {
 	return ParseHelper().splitString(path, "/", true);
 }
@@ -160,22 +160,22 @@ void MethodHandler::prepareGetReply(const Options& options, Poco::Net::HTTPServe
 void MethodHandler::dispatchRoot(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.empty() || pieces[0] != "bacnetws")
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.empty() || segments[0] != "bacnetws")
 		Errors::sendBadPathSyntax(options, response);
-	else if (!refusedInSafeMode(pieces, response))
+	else if (!refusedInSafeMode(segments, response))
 		dispatch(path, query, request, response);
 }
 
-bool MethodHandler::refusedInSafeMode(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response)
+bool MethodHandler::refusedInSafeMode(const std::vector<std::string>& segments, Poco::Net::HTTPServerResponse& response)
 {
 	static const char* const NOT_IN_SAFE_MODE[] = {".bacnet", ".blt", ".bltd", ".data", ".subscriptions", ".subs",
 		".multi", ".trees"};
-	if (!BaseHandlerHelper::safeMode || pieces.size() < 2)
+	if (!BaseHandlerHelper::safeMode || segments.size() < 2)
 		return false;
 	for (const char* area : NOT_IN_SAFE_MODE)
 	{
-		if (pieces[1] == area)
+		if (segments[1] == area)
 		{
 			// The area exists and is served again once the daemon runs normally: not "not found", which
 			// would send a client looking for an error in its path.
@@ -285,8 +285,8 @@ void MethodHandler::notImplemented(Poco::Net::HTTPServerResponse& response, cons
 void MethodHandler::dispatchWrite(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
 {
 	response.add("Access-Control-Allow-Origin", "*");
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() == 1)
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() == 1)
 	{
 		if (_method == METHOD_DELETE)
 			Errors::sendErrorCannotDelete(options, response);
@@ -296,14 +296,14 @@ void MethodHandler::dispatchWrite(std::string& path, std::string& query, Poco::N
 	}
 	for (const WriteRow& row : WRITE_ROWS)
 	{
-		if (pieces[1] != row.segment || (row.notInSafeMode && BaseHandlerHelper::safeMode))
+		if (segments[1] != row.segment || (row.notInSafeMode && BaseHandlerHelper::safeMode))
 			continue;
 		const char* operation = _method == METHOD_PUT ? row.put : _method == METHOD_POST ? row.post : row.del;
-		if (!operation || pieces.size() < row.minSegments)
+		if (!operation || segments.size() < row.minSegments)
 			break;
 		if (row.saved && heldBySave(response))
 			return;
-		rewriteShortBACnetPath(path, pieces[1]);
+		rewriteShortBACnetPath(path, segments[1]);
 		if (!write(operation, path, query, response))
 			notImplemented(response, operation);
 		return;

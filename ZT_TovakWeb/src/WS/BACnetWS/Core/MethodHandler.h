@@ -44,8 +44,8 @@ public:
 	static const std::streamsize MAX_BODY_LENGTH;
 		/// The longest request body read (1 MiB); a longer one is answered 413.
 
-	static std::vector<std::string> segments(const std::string& path);
-		/// The path split at "/", empty pieces dropped, each piece trimmed.
+	static std::vector<std::string> splitPath(const std::string& path);
+		/// The path split at "/", empty segments dropped, each piece trimmed.
 
 
 protected:
@@ -68,7 +68,7 @@ protected:
 		Poco::Net::HTTPServerResponse& response) = 0;
 		/// The method's dispatcher over the second path segment.
 
-	bool refusedInSafeMode(const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response);
+	bool refusedInSafeMode(const std::vector<std::string>& segments, Poco::Net::HTTPServerResponse& response);
 		/// In safe mode, answers a path below an area that safe mode does not serve (the BACnet tree with
 		/// its short forms, the data, subscription, multi and tree areas) with status 503 and says why:
 		/// true then. False, with nothing answered, outside safe mode and for every other path.

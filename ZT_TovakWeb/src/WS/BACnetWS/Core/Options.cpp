@@ -197,12 +197,12 @@ Options::~Options()
 void Options::parseOptionsFromQuery(const std::string& query)
 {
 	ParseHelper helper;
-	std::vector<std::string> pieces = helper.splitString(query, "&", true);
-	for (std::vector<std::string>::size_type i = 0; i < pieces.size(); ++i)
+	std::vector<std::string> segments = helper.splitString(query, "&", true);
+	for (std::vector<std::string>::size_type i = 0; i < segments.size(); ++i)
 	{
 		if (logAdmits(DEF_QUERY_OPTION))
-			writeLog(DEF_QUERY_OPTION, std::to_string(i), pieces[i]);
-		std::vector<std::string> parts = helper.splitString(pieces[i], "=", true);
+			writeLog(DEF_QUERY_OPTION, std::to_string(i), segments[i]);
+		std::vector<std::string> parts = helper.splitString(segments[i], "=", true);
 		if (parts.size() >= 2)
 			applyOption(*this, parts[0], parts[1]);
 	}

@@ -36,9 +36,9 @@ public:
 	void parseOptionsFromQuery(const std::string& query);
 		/// Applies the options of query (the decoded query of the request URI, the part after
 		/// "?") on top of the current values. The query is split at "&" and each piece at "=";
-		/// pieces and their parts are trimmed and empty ones dropped, so a piece without a value,
+		/// segments and their parts are trimmed and empty ones dropped, so a piece without a value,
 		/// or with an empty one, is ignored, and a value keeps only its part before a further "=".
-		/// Keys are compared exactly; unknown keys are ignored; later pieces overwrite earlier ones.
+		/// Keys are compared exactly; unknown keys are ignored; later segments overwrite earlier ones.
 		/// Every piece is logged with definition 3031 (its number from 0 and its text).
 		///
 		/// Numbers may separate thousands with ","; one that does not parse gives skip -1,

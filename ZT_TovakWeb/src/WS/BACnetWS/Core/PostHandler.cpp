@@ -26,9 +26,9 @@ namespace
 	const int ERROR_INTERNAL_TIMEOUT = 1024;
 	const char* const FORM_CONTENT_TYPE = "application/x-www-form-urlencoded";
 
-	bool isTokenEndpoint(const std::vector<std::string>& pieces)
+	bool isTokenEndpoint(const std::vector<std::string>& segments)
 	{
-		return pieces.size() == 4 && pieces[2] == ConstMarkupHelper::PROPERTY_INT && pieces[3] == ConstMarkupHelper::PROPERTY_TOKEN;
+		return segments.size() == 4 && segments[2] == ConstMarkupHelper::PROPERTY_INT && segments[3] == ConstMarkupHelper::PROPERTY_TOKEN;
 	}
 
 	const long long REFUSALS_LOGGED_EVERY_SECONDS = 60;
@@ -61,12 +61,12 @@ PostHandler::~PostHandler()
 void PostHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() > 1 && pieces[1] == ".auth")
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() > 1 && segments[1] == ".auth")
 	{
 		// The token endpoint is no resource for other origins: a page elsewhere must not read what
 		// it answers, nor spend a user's failed logins.
-		if (!isTokenEndpoint(pieces))
+		if (!isTokenEndpoint(segments))
 			response.add("Access-Control-Allow-Origin", "*");
 		insertAuth(path, query, request, response);
 		return;
@@ -79,9 +79,9 @@ void PostHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTT
 void PostHandler::insertAuth(std::string& path, std::string&, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	const std::string item = pieces.size() > 2 ? pieces[2] : std::string();
-	if (item == ConstMarkupHelper::PROPERTY_INT && pieces.size() > 3 && pieces[3] == ConstMarkupHelper::PROPERTY_TOKEN)
+	const std::vector<std::string> segments = splitPath(path);
+	const std::string item = segments.size() > 2 ? segments[2] : std::string();
+	if (item == ConstMarkupHelper::PROPERTY_INT && segments.size() > 3 && segments[3] == ConstMarkupHelper::PROPERTY_TOKEN)
 		issueToken(request, response);
 	else if (item == ConstMarkupHelper::PROPERTY_GROUP_UUIDS)
 		insertAuthGroupUuid(response);

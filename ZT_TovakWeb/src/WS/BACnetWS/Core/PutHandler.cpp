@@ -27,8 +27,8 @@ PutHandler::~PutHandler()
 void PutHandler::dispatch(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() > 1 && pieces[1] == ConstMarkupHelper::PROPERTY_DOT_AUTH)
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() > 1 && segments[1] == ConstMarkupHelper::PROPERTY_DOT_AUTH)
 	{
 		response.add("Access-Control-Allow-Origin", "*");
 		if (!heldBySave(response))
@@ -66,13 +66,13 @@ bool PutHandler::write(const std::string& operation, std::string& path, std::str
 
 void PutHandler::updateBACnet(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() < 6 || pieces[2] != ".local")
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() < 6 || segments[2] != ".local")
 	{
 		Errors::sendDataNotFound(options, response);
 		return;
 	}
-	const std::vector<std::string> object = ParseHelper().splitString(pieces[4], ",", true);
+	const std::vector<std::string> object = ParseHelper().splitString(segments[4], ",", true);
 	const std::string type = object.empty() ? std::string() : object[0];
 	const std::string instance = object.size() > 1 ? object[1] : std::string();
 
@@ -99,7 +99,7 @@ void PutHandler::updateBACnet(std::string& path, std::string& query, Poco::Net::
 		Errors::sendErrorBadValueFormat(options, response, notParsed);
 		return;
 	}
-	const int result = helper.setValue(pieces[2], pieces[3], type, instance, pieces[5], std::get<2>(body), pieces,
+	const int result = helper.setValue(segments[2], segments[3], type, instance, segments[5], std::get<2>(body), segments,
 		static_cast<unsigned int>(options.priority), std::get<1>(body) == "Null");
 	if (result == BACnetPutHandlerHelper::BAD_VALUE_FORMAT)
 		Errors::sendErrorBadValueFormat(options, response, "");

@@ -64,7 +64,7 @@ public:
 		/// LoRaWAN session for readers, the commands of the service rows, which are themselves not writable).
 
 private:
-	void sendPeripheralCommand(const std::vector<std::string>& pieces, std::string& path, std::string& query,
+	void sendPeripheralCommand(const std::vector<std::string>& segments, std::string& path, std::string& query,
 		Poco::Net::HTTPServerResponse& response);
 		/// Hands the command of the body to the peripheral manager: 204 (or the readback) when a running bus
 		/// took it; 503 without a running peripheral manager, 404 when no bus took it.

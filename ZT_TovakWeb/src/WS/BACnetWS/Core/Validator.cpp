@@ -50,11 +50,11 @@ namespace
 		/// An object identifier has ten bits for its type and 22 for its instance: larger numbers would
 		/// name another object once packed.
 	{
-		const std::vector<std::string> pieces = ParseHelper().splitString(value, ",", true);
-		if (pieces.size() != 2 || !unsignedAtMost(pieces[1], LAST_INSTANCE))
+		const std::vector<std::string> segments = ParseHelper().splitString(value, ",", true);
+		if (segments.size() != 2 || !unsignedAtMost(segments[1], LAST_INSTANCE))
 			return false;
 		unsigned int type = 0;
-		return unsignedAtMost(pieces[0], LAST_OBJECT_TYPE) || bactext_object_type_index(pieces[0].c_str(), &type);
+		return unsignedAtMost(segments[0], LAST_OBJECT_TYPE) || bactext_object_type_index(segments[0].c_str(), &type);
 	}
 }
 
@@ -435,7 +435,7 @@ namespace
 		result = Validator::Result(false, Validator::NO_SUCH_PROPERTY);
 	}
 
-	/// The pieces of a date or a time: digits only, as many as asked.
+	/// The segments of a date or a time: digits only, as many as asked.
 	bool numbers(const std::string& text, const char* separators, std::vector<int>& values)
 	{
 		values.clear();
@@ -452,10 +452,10 @@ namespace
 	{
 		if (ConfigValue::hasControlCharacter(text))
 			return false;
-		const std::vector<std::string> pieces = ParseHelper().splitString(text, " ", true);
+		const std::vector<std::string> segments = ParseHelper().splitString(text, " ", true);
 		std::vector<int> date;
 		std::vector<int> time;
-		if (pieces.size() != 2 || !numbers(pieces[0], "-", date) || !numbers(pieces[1], ":", time))
+		if (segments.size() != 2 || !numbers(segments[0], "-", date) || !numbers(segments[1], ":", time))
 			return false;
 		if (date[0] < 1970 || !Poco::DateTime::isValid(date[0], date[1], date[2], time[0], time[1], time[2]))
 			return false;
@@ -484,12 +484,12 @@ bool Validator::validateDateTimeValue(int dataType, const std::string& text)
 	if (dataType != DATE && dataType != TIME && dataType != DATE_TIME)
 		return true;
 	// Day.month.year and hours:minutes:seconds, each part a number, together a real moment.
-	const std::vector<std::string> pieces = ParseHelper().splitString(dataType == TIME ? "1.1.2015 " + text : text,
+	const std::vector<std::string> segments = ParseHelper().splitString(dataType == TIME ? "1.1.2015 " + text : text,
 		" ", true);
 	std::vector<int> date;
 	std::vector<int> time;
-	return !ConfigValue::hasControlCharacter(text) && pieces.size() == 2 && numbers(pieces[0], ".", date)
-		&& numbers(pieces[1], ":", time) && Poco::DateTime::isValid(date[2], date[1], date[0], time[0], time[1], time[2]);
+	return !ConfigValue::hasControlCharacter(text) && segments.size() == 2 && numbers(segments[0], ".", date)
+		&& numbers(segments[1], ":", time) && Poco::DateTime::isValid(date[2], date[1], date[0], time[0], time[1], time[2]);
 }
 
 bool Validator::validateHttpPort(const std::string& text)

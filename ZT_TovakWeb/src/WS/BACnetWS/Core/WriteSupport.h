@@ -44,10 +44,10 @@ inline bool propertyValue(const Options& options, const std::string& body, std::
 
 /// Answers not found for a write whose path goes on below the deepest node that its area writes (a row's
 /// member, say): no segment below it names a node. True when it has answered.
-inline bool answeredBelow(const std::vector<std::string>& pieces, std::size_t deepest, const Options& options,
+inline bool answeredBelow(const std::vector<std::string>& segments, std::size_t deepest, const Options& options,
 	Poco::Net::HTTPServerResponse& response)
 {
-	if (pieces.size() <= deepest)
+	if (segments.size() <= deepest)
 		return false;
 	Errors::sendDataNotFound(options, response);
 	return true;

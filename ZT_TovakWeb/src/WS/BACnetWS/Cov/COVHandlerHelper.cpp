@@ -70,24 +70,24 @@ namespace
 
 	bool objectOf(const std::string& segment, COVHandlerHelper::SubscribtionPath& out)
 	{
-		const std::vector<std::string> pieces = ParseHelper().splitString(segment, ",", true);
+		const std::vector<std::string> segments = ParseHelper().splitString(segment, ",", true);
 		unsigned type = 0;
-		if (pieces.size() != 2 || !bactext_object_type_index(pieces[0].c_str(), &type))
+		if (segments.size() != 2 || !bactext_object_type_index(segments[0].c_str(), &type))
 			return false;
 		out.objectType = type;
-		out.objectInstance = parseUnsigned(pieces[1]);
+		out.objectInstance = parseUnsigned(segments[1]);
 		return true;
 	}
 
-	bool propertyOf(const std::vector<std::string>& pieces, std::size_t index, COVHandlerHelper::SubscribtionPath& out)
+	bool propertyOf(const std::vector<std::string>& segments, std::size_t index, COVHandlerHelper::SubscribtionPath& out)
 	{
-		if (pieces.size() <= index)
+		if (segments.size() <= index)
 		{
 			out.propertyId = NO_PROPERTY;
 			return true;
 		}
 		unsigned property = 0;
-		if (!bactext_property_index(pieces[index].c_str(), &property))
+		if (!bactext_property_index(segments[index].c_str(), &property))
 			return false;
 		out.propertyId = property;
 		return true;
@@ -96,33 +96,33 @@ namespace
 	/// The path of a body entry in one of its three forms; false when it breaks their rules.
 	bool parsePath(const std::string& text, COVHandlerHelper::SubscribtionPath& out)
 	{
-		const std::vector<std::string> pieces = segmentsOf(text);
-		if (pieces.empty())
+		const std::vector<std::string> segments = segmentsOf(text);
+		if (segments.empty())
 			return false;
 		out.path = text;
-		if (pieces[0] == ".bltd")
+		if (segments[0] == ".bltd")
 		{
 			out.scope = ".local";
 			out.deviceInstance = BaseHandlerHelper::staticBacnetDeviceIdentiferSelf;
 			out.objectInstance = BaseHandlerHelper::staticBacnetDeviceIdentiferSelf;
 			out.objectType = OBJECT_DEVICE;
-			return propertyOf(pieces, 1, out);
+			return propertyOf(segments, 1, out);
 		}
-		if (pieces[0] == ".blt")
+		if (segments[0] == ".blt")
 		{
 			out.scope = ".local";
 			out.deviceInstance = BaseHandlerHelper::staticBacnetDeviceIdentiferSelf;
-			return pieces.size() >= 2 && objectOf(pieces[1], out) && propertyOf(pieces, 2, out);
+			return segments.size() >= 2 && objectOf(segments[1], out) && propertyOf(segments, 2, out);
 		}
-		if (pieces.size() < 4)
+		if (segments.size() < 4)
 			return false;
-		out.scope = pieces[1];
+		out.scope = segments[1];
 		// The own device by name (".this", ".self"), as the tree's reads and writes take it.
 		unsigned int device = 0;
-		if (!BACnetGetHandlerHelper::parseDeviceInstance(pieces[2], device))
+		if (!BACnetGetHandlerHelper::parseDeviceInstance(segments[2], device))
 			return false;
 		out.deviceInstance = device;
-		return objectOf(pieces[3], out) && propertyOf(pieces, 4, out);
+		return objectOf(segments[3], out) && propertyOf(segments, 4, out);
 	}
 
 	/// Seconds left of a subscription's lifetime; negative once it has run out.
@@ -189,16 +189,16 @@ bool COVHandlerHelper::isRequestForSubscription(const Poco::Net::HTTPServerReque
 	const Poco::URI uri(request.getURI());
 	Options options;
 	options.parseOptionsFromQuery(uri.getQuery());
-	const std::vector<std::string> pieces = segmentsOf(uri.getPath());
-	return options.alt == "json" && pieces.size() >= 2 && pieces[0] == "bacnetws" && pieces[1] == ".subs";
+	const std::vector<std::string> segments = segmentsOf(uri.getPath());
+	return options.alt == "json" && segments.size() >= 2 && segments[0] == "bacnetws" && segments[1] == ".subs";
 }
 
 bool COVHandlerHelper::isRequestForReSubscription(const std::string& path, const std::string& query)
 {
 	Options options;
 	options.parseOptionsFromQuery(query);
-	const std::vector<std::string> pieces = segmentsOf(path);
-	return options.alt == "plain" && pieces.size() >= 3 && pieces[0] == "bacnetws" && pieces[1] == ".subs";
+	const std::vector<std::string> segments = segmentsOf(path);
+	return options.alt == "plain" && segments.size() >= 3 && segments[0] == "bacnetws" && segments[1] == ".subs";
 }
 
 namespace
@@ -247,8 +247,8 @@ std::string COVHandlerHelper::clientOf(const Poco::Net::HTTPServerRequest& reque
 
 bool COVHandlerHelper::isProxyCallback(const std::string& callback)
 {
-	const std::vector<std::string> pieces = segmentsOf(callback);
-	return !pieces.empty() && pieces.back() == PROXY_SEGMENT;
+	const std::vector<std::string> segments = segmentsOf(callback);
+	return !segments.empty() && segments.back() == PROXY_SEGMENT;
 }
 
 bool COVHandlerHelper::isCallbackAllowed(const std::string& callback, const std::string& clientAddress,
@@ -687,12 +687,12 @@ std::string COVHandlerHelper::covToJSON(const DataResponseCOV& cov)
 	{
 		std::string object;
 		cov.monitoredObject.getString(object);
-		const std::vector<std::string> pieces = ParseHelper().splitString(object, ",", true);
-		if (pieces.size() != 2)
+		const std::vector<std::string> segments = ParseHelper().splitString(object, ",", true);
+		if (segments.size() != 2)
 			throw Poco::DataFormatException("object identifier", object);
-		const char* typeName = bactext_object_type_name(parseUnsigned(pieces[0]));
+		const char* typeName = bactext_object_type_name(parseUnsigned(segments[0]));
 		const std::string via = "/.bacnet/.local/" + std::to_string(cov.initiatingDeviceInstance) + "/"
-			+ (typeName ? typeName : pieces[0]) + "," + pieces[1] + "/";
+			+ (typeName ? typeName : segments[0]) + "," + segments[1] + "/";
 		std::string out = "{\"$subscription\":\"/.subs/" + std::to_string(cov.subscriberProcessIdentifier) + "\"";
 		std::size_t n = 0;
 		for (const DataResponseCOV::PropertyValue& value : cov.values)

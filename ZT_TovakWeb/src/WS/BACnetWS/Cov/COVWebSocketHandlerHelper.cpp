@@ -112,8 +112,8 @@ bool COVWebSocketHandlerHelper::isRequestForSubscription(const Poco::Net::HTTPSe
 	const Poco::URI uri(request.getURI());
 	Options options;
 	options.parseOptionsFromQuery(uri.getQuery());
-	const std::vector<std::string> pieces = pathSegments(uri.getPath());
-	return options.alt == "json" && pieces.size() >= 3 && pieces[0] == "bacnetws" && pieces[1] == "cov-http-to-ws-proxy";
+	const std::vector<std::string> segments = pathSegments(uri.getPath());
+	return options.alt == "json" && segments.size() >= 3 && segments[0] == "bacnetws" && segments[1] == "cov-http-to-ws-proxy";
 }
 
 void COVWebSocketHandlerHelper::createSubscriptionForWebSockets(Poco::Net::HTTPServerRequest& request,
@@ -122,10 +122,10 @@ void COVWebSocketHandlerHelper::createSubscriptionForWebSockets(Poco::Net::HTTPS
 	std::unique_ptr<Poco::Net::WebSocket> socket;
 	try
 	{
-		const std::vector<std::string> pieces = pathSegments(Poco::URI(request.getURI()).getPath());
+		const std::vector<std::string> segments = pathSegments(Poco::URI(request.getURI()).getPath());
 		unsigned int id = 0;
 		// Only the subscription's owner gets a socket for it, and the refusal comes before the upgrade.
-		if (!Poco::NumberParser::tryParseUnsigned(pieces[2], id, ',')
+		if (!Poco::NumberParser::tryParseUnsigned(segments[2], id, ',')
 			|| !COVHandlerHelper::isOwnedBy(id, COVHandlerHelper::ownerOf(request)))
 		{
 			response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_FORBIDDEN);
@@ -262,9 +262,9 @@ std::uint32_t COVWebSocketHandlerHelper::parseIdFromJSON(const std::string& docu
 		const JSValue::Ptr root = parser.parse();
 		if (root.isNull() || root->isNull() || !root->has("$subscription"))
 			return 0;
-		const std::vector<std::string> pieces = pathSegments(root->get("$subscription")->getText());
+		const std::vector<std::string> segments = pathSegments(root->get("$subscription")->getText());
 		unsigned int id = 0;
-		if (pieces.size() < 2 || !Poco::NumberParser::tryParseUnsigned(pieces[1], id, ','))
+		if (segments.size() < 2 || !Poco::NumberParser::tryParseUnsigned(segments[1], id, ','))
 			return 0;
 		return id;
 	}

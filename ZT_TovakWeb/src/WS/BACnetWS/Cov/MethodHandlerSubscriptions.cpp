@@ -22,10 +22,10 @@ namespace BACnetWS {
 bool MethodHandler::dispatchSubscriptions(std::string& path, std::string& query, Poco::Net::HTTPServerRequest& request,
 	Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() < 2)
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() < 2)
 		return false;
-	if (pieces[1] == "cov-http-to-ws-proxy" && _method == METHOD_POST)
+	if (segments[1] == "cov-http-to-ws-proxy" && _method == METHOD_POST)
 	{
 		response.add("Access-Control-Allow-Origin", "*");
 		// Pushes are made inside the daemon; from outside they could be forged for anyone's socket.
@@ -43,7 +43,7 @@ bool MethodHandler::dispatchSubscriptions(std::string& path, std::string& query,
 		response.send();
 		return true;
 	}
-	if (pieces[1] != ".subs" || BaseHandlerHelper::safeMode)
+	if (segments[1] != ".subs" || BaseHandlerHelper::safeMode)
 		return false;
 	response.add("Access-Control-Allow-Origin", "*");
 	requestOwner = COVHandlerHelper::ownerOf(request);
@@ -64,7 +64,7 @@ bool MethodHandler::dispatchSubscriptions(std::string& path, std::string& query,
 	case METHOD_DELETE:
 	{
 		unsigned int id = 0;
-		if (pieces.size() < 3 || !Poco::NumberParser::tryParseUnsigned(pieces[2], id, ','))
+		if (segments.size() < 3 || !Poco::NumberParser::tryParseUnsigned(segments[2], id, ','))
 		{
 			std::cout << "Something went wrong unsubscribing to COV subscribtion." << std::endl;
 			Errors::sendBadPathSyntax(options, response);

@@ -47,7 +47,7 @@ bool authSettingWritten(bool written);
 	/// line; without a log system nothing is written.
 
 std::vector<std::string> filterWords(const std::string& filter);
-	/// The words of a filter option: the pieces between blanks, without empty pieces.
+	/// The words of a filter option: the segments between blanks, without empty segments.
 
 template <class Body>
 bool guarded(const char* file, int line, Body&& body)

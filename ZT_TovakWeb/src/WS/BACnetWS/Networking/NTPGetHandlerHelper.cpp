@@ -153,10 +153,10 @@ bool NTPGetHandlerHelper::markupNTP(const Options& options, Poco::Net::HTTPServe
 }
 
 void NTPGetHandlerHelper::markupPath(const Options& options, Poco::Net::HTTPServerResponse& response,
-	const std::vector<std::string>& pieces)
+	const std::vector<std::string>& segments)
 {
-	const auto segment = [&pieces](std::size_t index) { return index < pieces.size() ? pieces[index] : std::string(); };
-	if (pieces.size() <= 2)
+	const auto segment = [&segments](std::size_t index) { return index < segments.size() ? segments[index] : std::string(); };
+	if (segments.size() <= 2)
 	{
 		if (options.alt == "plain")
 			Errors::sendErrorNotRepresentable(options, response);
@@ -164,15 +164,15 @@ void NTPGetHandlerHelper::markupPath(const Options& options, Poco::Net::HTTPServ
 			Errors::sendDataNotFound(options, response);
 		return;
 	}
-	const std::string& node = pieces[2];
+	const std::string& node = segments[2];
 	// A node and its member: a segment beyond names no child.
-	const bool beyondMember = pieces.size() > 4;
+	const bool beyondMember = segments.size() > 4;
 	bool written = false;
 	if (node == "ntp-setup" && !beyondMember)
 		written = markupNtpSetup(options, response, segment(3));
 	else if (node == "current-date-time" && !beyondMember)
 		written = markupCurrentDateTime(options, response, segment(3));
-	else if (node == "time-zones" && pieces.size() == 3)
+	else if (node == "time-zones" && segments.size() == 3)
 	{
 		markupAllTimezones(options, response, true);
 		written = true;
@@ -183,11 +183,11 @@ void NTPGetHandlerHelper::markupPath(const Options& options, Poco::Net::HTTPServ
 		// the name is the property, and nothing lies below it. The longest name that the list holds wins.
 		for (std::size_t parts = 3; parts >= 1 && !written; --parts)
 		{
-			if (pieces.size() < 3 + parts || pieces.size() > 4 + parts)
+			if (segments.size() < 3 + parts || segments.size() > 4 + parts)
 				continue;
-			std::string name = pieces[3];
+			std::string name = segments[3];
 			for (std::size_t i = 1; i < parts; ++i)
-				name += "/" + pieces[3 + i];
+				name += "/" + segments[3 + i];
 			written = markupTimeZone(options, response, name, segment(3 + parts));
 		}
 	}

@@ -57,9 +57,9 @@ namespace
 		return false;
 	}
 
-	std::string segment(const std::vector<std::string>& pieces, std::size_t index)
+	std::string segment(const std::vector<std::string>& segments, std::size_t index)
 	{
-		return index < pieces.size() ? pieces[index] : std::string();
+		return index < segments.size() ? segments[index] : std::string();
 	}
 
 	using NodeBody = bool (*)(const Options&, Poco::Net::HTTPServerResponse&, const std::string&);
@@ -318,7 +318,7 @@ bool NetworkingGetHandlerHelper::markupNetworking(const Options& options, Poco::
 }
 
 void NetworkingGetHandlerHelper::markupPath(const Options& options, Poco::Net::HTTPServerResponse& response,
-	const std::vector<std::string>& pieces)
+	const std::vector<std::string>& segments)
 {
 	using H = NetworkingGetHandlerHelper;
 	static const std::pair<const char*, NodeBody> NODES[] = {
@@ -336,7 +336,7 @@ void NetworkingGetHandlerHelper::markupPath(const Options& options, Poco::Net::H
 		{"mobile-state", &H::markupMobileStateBody},
 	};
 	const bool plain = options.alt == "plain";
-	if (pieces.size() <= 2)
+	if (segments.size() <= 2)
 	{
 		if (plain)
 			Errors::sendErrorNotRepresentable(options, response);
@@ -344,21 +344,21 @@ void NetworkingGetHandlerHelper::markupPath(const Options& options, Poco::Net::H
 			markupNetworking(options, response);
 		return;
 	}
-	const std::string& node = pieces[2];
-	const std::string first = segment(pieces, 3);
-	const std::string second = segment(pieces, 4);
+	const std::string& node = segments[2];
+	const std::string first = segment(segments, 3);
+	const std::string second = segment(segments, 4);
 	const bool status = node == "status";
 	// Plain text carries one value: a property, and only where one more segment follows it.
-	if (plain && (status ? segment(pieces, 5) : second).empty())
+	if (plain && (status ? segment(segments, 5) : second).empty())
 	{
 		Errors::sendErrorNotRepresentable(options, response);
 		return;
 	}
 	bool written = false;
-	if (status && pieces.size() == 3)
+	if (status && segments.size() == 3)
 		written = markupStatus(options, response);
 	else if (status && first == "wifi-network-states")
-		written = markupWifiNetworkStateBody(options, response, second, segment(pieces, 5));
+		written = markupWifiNetworkStateBody(options, response, second, segment(segments, 5));
 	for (const auto& state: STATES)
 	{
 		if (status && first == state.first)

@@ -551,8 +551,8 @@ namespace
 	/// A list entry's key stands in its path as one segment that reads back as the key itself.
 	bool isPathKey(const std::string& key)
 	{
-		const std::vector<std::string> pieces = MethodHandler::segments(key);
-		return pieces.size() == 1 && pieces[0] == key && key != "." && key != "..";
+		const std::vector<std::string> segments = MethodHandler::splitPath(key);
+		return segments.size() == 1 && segments[0] == key && key != "." && key != "..";
 	}
 
 	/// Adds, changes or (connect 0) removes the network the body names; a pass phrase left empty keeps the one
@@ -697,9 +697,9 @@ namespace
 		return nullptr;
 	}
 
-	std::string segment(const std::vector<std::string>& pieces, std::size_t index)
+	std::string segment(const std::vector<std::string>& segments, std::size_t index)
 	{
-		return index < pieces.size() ? pieces[index] : std::string();
+		return index < segments.size() ? segments[index] : std::string();
 	}
 
 	/// The error reply of a write that did not come to WRITTEN; false for WRITTEN, which the caller answers.
@@ -747,32 +747,32 @@ namespace
 
 void PutHandler::updateNetworking(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	const std::string node = segment(pieces, 2);
+	const std::vector<std::string> segments = splitPath(path);
+	const std::string node = segment(segments, 2);
 	const bool json = options.alt == "json";
 	Outcome outcome{Outcome::BAD_PATH, ""};
 	std::string value;
 	if (const Setting* setting = settingNamed(node))
 	{
-		if (pieces.size() == 3 && json)
+		if (segments.size() == 3 && json)
 			outcome = setting->whole(requestBody);
-		else if (pieces.size() > 3 && setting->property)
+		else if (segments.size() > 3 && setting->property)
 		{
 			if (!propertyValue(options, requestBody, value, response))
 				return;
-			outcome = setting->property(pieces[3], value);
+			outcome = setting->property(segments[3], value);
 		}
 	}
 	else if (const List* list = listNamed(node))
 	{
-		if (pieces.size() == 4 && json)
+		if (segments.size() == 4 && json)
 			outcome = list->put(requestBody);
-		else if (pieces.size() > 4)
+		else if (segments.size() > 4)
 		{
 			if (!propertyValue(options, requestBody, value, response))
 				return;
-			const std::string& key = pieces[3];
-			const std::string& property = pieces[4];
+			const std::string& key = segments[3];
+			const std::string& property = segments[4];
 			outcome = guarded([&] { return list->has(key) ? list->property(key, property, value)
 				: Outcome{Outcome::NOT_FOUND, ""}; });
 		}
@@ -781,19 +781,19 @@ void PutHandler::updateNetworking(std::string& path, std::string& query, Poco::N
 		return;
 	// Plain text reads a setting's property one segment deeper: the read-back asks for it there.
 	std::string readPath = path;
-	if (settingNamed(node) && pieces.size() == 4 && options.alt == "plain")
-		readPath += "/" + pieces[3];
+	if (settingNamed(node) && segments.size() == 4 && options.alt == "plain")
+		readPath += "/" + segments[3];
 	replyWritten(response, [&](GetHandler& reader) { reader.network(readPath, query, response); });
 }
 
 void PutHandler::updateNTP(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	const std::string node = segment(pieces, 2);
-	const bool whole = pieces.size() == 3 && options.alt == "json";
-	const bool property = pieces.size() > 3;
+	const std::vector<std::string> segments = splitPath(path);
+	const std::string node = segment(segments, 2);
+	const bool whole = segments.size() == 3 && options.alt == "json";
+	const bool property = segments.size() > 3;
 	// A node and its member: a segment beyond names no node.
-	if ((node == "ntp-setup" || node == "current-date-time") && WriteSupport::answeredBelow(pieces, 4, options, response))
+	if ((node == "ntp-setup" || node == "current-date-time") && WriteSupport::answeredBelow(segments, 4, options, response))
 		return;
 	Outcome outcome{Outcome::BAD_PATH, ""};
 	std::string value;
@@ -809,8 +809,8 @@ void PutHandler::updateNTP(std::string& path, std::string& query, Poco::Net::HTT
 			{ return checkAndApply(setup, &Validator::validateNtpSetup, [&] { TulNTPManager().setupNTP(setup); }); });
 	}
 	else if (node == "ntp-setup" && property)
-		outcome = guarded([&] { return checkAndApply(pieces[3], value, &Validator::validateNtpSetup,
-			[&] { TulNTPManager().saveNTPPropertyToConfig(pieces[3], value); }); });
+		outcome = guarded([&] { return checkAndApply(segments[3], value, &Validator::validateNtpSetup,
+			[&] { TulNTPManager().saveNTPPropertyToConfig(segments[3], value); }); });
 	else if (node == "current-date-time" && whole)
 	{
 		std::tuple<bool, NTPCurrentDateTime> parsedClock(false, NTPCurrentDateTime());
@@ -823,8 +823,8 @@ void PutHandler::updateNTP(std::string& path, std::string& query, Poco::Net::HTT
 					{ TulNTPManager().setCurrentDateTime(Validator::normalDateTime(clock.properties.currentLocalDateTime)); });
 			});
 	}
-	else if (node == "current-date-time" && property && pieces[3] == "current-local-date-time")
-		outcome = applied([&] { return checkAndApply(pieces[3], value, &Validator::validateCurrentDateTime,
+	else if (node == "current-date-time" && property && segments[3] == "current-local-date-time")
+		outcome = applied([&] { return checkAndApply(segments[3], value, &Validator::validateCurrentDateTime,
 			[&] { TulNTPManager().setCurrentDateTime(Validator::normalDateTime(value)); }); });
 	if (!answerFailure(outcome, options, response))
 		replyWritten(response, [&](GetHandler& reader) { reader.ntp(path, query, response); });
@@ -832,8 +832,8 @@ void PutHandler::updateNTP(std::string& path, std::string& query, Poco::Net::HTT
 
 void PostHandler::insertNetworking(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	const List* list = listNamed(segment(pieces, 2));
+	const std::vector<std::string> segments = splitPath(path);
+	const List* list = listNamed(segment(segments, 2));
 	if (!list)
 	{
 		Errors::sendBadPathSyntax(options, response);
@@ -859,14 +859,14 @@ void PostHandler::insertNetworking(std::string& path, std::string&, Poco::Net::H
 
 void DeleteHandler::deleteNetworking(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	const List* list = listNamed(segment(pieces, 2));
-	if (!list || pieces.size() < 4)
+	const std::vector<std::string> segments = splitPath(path);
+	const List* list = listNamed(segment(segments, 2));
+	if (!list || segments.size() < 4)
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
-	const std::string& key = pieces[3];
+	const std::string& key = segments[3];
 	const Outcome outcome = guarded([&]
 	{
 		if (!list->has(key))

@@ -267,24 +267,24 @@ namespace
 
 void PutHandler::updatePeripherials(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	const std::string collection = pieces.size() > 2 ? pieces[2] : std::string();
+	const std::vector<std::string> segments = splitPath(path);
+	const std::string collection = segments.size() > 2 ? segments[2] : std::string();
 	if (collection == PERIPHERAL_COMMAND)
 	{
-		sendPeripheralCommand(pieces, path, query, response);
+		sendPeripheralCommand(segments, path, query, response);
 		return;
 	}
 	const Collection* rowsOf = collectionOf(collection);
 	const bool known = rowsOf || collection == SENSOR_NAMES || collection == BINARY_INPUTS || collection == USB_INITS;
-	if (pieces.size() < 4 || !known)
+	if (segments.size() < 4 || !known)
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
 	// A collection, its row and the row's member: a segment beyond names no node.
-	if (answeredBelow(pieces, 5, options, response))
+	if (answeredBelow(segments, 5, options, response))
 		return;
-	const std::string property = pieces.size() > 4 ? pieces[4] : std::string();
+	const std::string property = segments.size() > 4 ? segments[4] : std::string();
 	if (collection == SENSOR_NAMES && (!property.empty() || options.alt == "plain"))
 	{
 		Errors::sendErrorNotWritable(options, response);
@@ -293,7 +293,7 @@ void PutHandler::updatePeripherials(std::string& path, std::string& query, Poco:
 	int key = 0;
 	int bit = 0;
 	const bool keyRead = collection == SENSOR_NAMES ? true
-		: collection == BINARY_INPUTS ? pairOf(pieces[3], key, bit) : numberOf(pieces[3], key);
+		: collection == BINARY_INPUTS ? pairOf(segments[3], key, bit) : numberOf(segments[3], key);
 	if (!keyRead || (property.empty() && options.alt == "plain"))
 	{
 		Errors::sendBadPathSyntax(options, response);
@@ -321,7 +321,7 @@ void PutHandler::updatePeripherials(std::string& path, std::string& query, Poco:
 		Dv::DvSensorName row(false);
 		outcome = fill<Web::DvSensorName>(row, request);
 		if (outcome == Outcome::DONE)
-			outcome = stored(Database::updatePeripherialsSensorName(row, pieces[3]), Outcome::WRITE_FAILED);
+			outcome = stored(Database::updatePeripherialsSensorName(row, segments[3]), Outcome::WRITE_FAILED);
 	}
 	else if (collection == BINARY_INPUTS && !property.empty())
 		outcome = recordProperty(Web::DvBi::propertyMapper(property), value, [&](const std::string& column, const std::string& number)
@@ -352,11 +352,11 @@ void PutHandler::updatePeripherials(std::string& path, std::string& query, Poco:
 		replyWritten(response, [&](GetHandler& reader) { reader.peripherals(path, query, response); });
 }
 
-void PutHandler::sendPeripheralCommand(const std::vector<std::string>& pieces, std::string& path, std::string& query,
+void PutHandler::sendPeripheralCommand(const std::vector<std::string>& segments, std::string& path, std::string& query,
 	Poco::Net::HTTPServerResponse& response)
 {
 	// The command goes to the running buses at once; it is no row and has no property to address.
-	if (pieces.size() != 3)
+	if (segments.size() != 3)
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
@@ -395,14 +395,14 @@ void PutHandler::sendPeripheralCommand(const std::vector<std::string>& pieces, s
 
 void PostHandler::insertPeripherials(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	const std::string collection = pieces.size() > 2 ? pieces[2] : std::string();
+	const std::vector<std::string> segments = splitPath(path);
+	const std::string collection = segments.size() > 2 ? segments[2] : std::string();
 	const Collection* rowsOf = collectionOf(collection);
 	Request request{options, requestBody, std::string(), std::string(), {}};
 	Database::Keys assigned;
 	std::string keyText;
 	Outcome outcome = Outcome::DONE;
-	if (pieces.size() < 3)
+	if (segments.size() < 3)
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
@@ -466,22 +466,22 @@ void PostHandler::insertPeripherials(std::string& path, std::string&, Poco::Net:
 
 void DeleteHandler::deletePeripherials(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	const std::string collection = pieces.size() > 2 ? pieces[2] : std::string();
+	const std::vector<std::string> segments = splitPath(path);
+	const std::string collection = segments.size() > 2 ? segments[2] : std::string();
 	const Collection* rowsOf = collectionOf(collection);
 	const bool pairKeyed = collection == BINARY_INPUTS || collection == INTERRUPT_PORTS;
 	const bool known = rowsOf || pairKeyed || collection == SENSOR_NAMES || collection == USB_INITS;
 	int key = 0;
 	int second = 0;
-	const bool keyRead = pieces.size() >= 4 && (collection == SENSOR_NAMES
-		|| (pairKeyed ? pairOf(pieces[3], key, second) : numberOf(pieces[3], key)));
-	if (!known || pieces.size() < 4)
+	const bool keyRead = segments.size() >= 4 && (collection == SENSOR_NAMES
+		|| (pairKeyed ? pairOf(segments[3], key, second) : numberOf(segments[3], key)));
+	if (!known || segments.size() < 4)
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
 	// A row is deleted at its own path: one below it names no node.
-	if (answeredBelow(pieces, 4, options, response))
+	if (answeredBelow(segments, 4, options, response))
 		return;
 	if (!keyRead)
 	{
@@ -493,7 +493,7 @@ void DeleteHandler::deletePeripherials(std::string& path, std::string&, Poco::Ne
 	if (rowsOf)
 		deleted = rowsOf->remove(key);
 	else if (collection == SENSOR_NAMES)
-		deleted = Database::deleteSensorName(pieces[3]);
+		deleted = Database::deleteSensorName(segments[3]);
 	else if (collection == USB_INITS)
 		deleted = Database::deletePeripherialsInitUsb(key);
 	else if (collection == BINARY_INPUTS)

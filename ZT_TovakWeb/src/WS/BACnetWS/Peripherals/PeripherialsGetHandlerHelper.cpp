@@ -183,14 +183,14 @@ bool keyedRows(const Options& options, Poco::Net::HTTPServerResponse& response, 
 template <class Wrapper, class Row>
 bool pairedRows(const Options& options, Poco::Net::HTTPServerResponse& response, bool read, const std::vector<Row>& rows,
 	const std::string& id, const std::string& property, int (Row::*second)() const)
-	/// Rows of an extended-property pairing, chosen by "x-property,other": pieces trimmed, empty pieces
-	/// and pieces after the second ignored.
+	/// Rows of an extended-property pairing, chosen by "x-property,other": segments trimmed, empty segments
+	/// and segments after the second ignored.
 {
-	const std::vector<std::string> pieces = ParseHelper().splitString(id, ",", true);
+	const std::vector<std::string> segments = ParseHelper().splitString(id, ",", true);
 	return listOrOne<Row>(options, response, read, rows, id, property, [&](const Row& row)
 		{
-			return pieces.size() >= 2 && decimal(row.getIdDvXProperty()) == pieces[0]
-				&& decimal((row.*second)()) == pieces[1];
+			return segments.size() >= 2 && decimal(row.getIdDvXProperty()) == segments[0]
+				&& decimal((row.*second)()) == segments[1];
 		}, writeRow<Wrapper, Row>);
 }
 

@@ -99,7 +99,7 @@ public:
 		const std::string&);
 	static bool markupXPropertiesInBusTypeBody(const Options&, Poco::Net::HTTPServerResponse&, const std::string&,
 		const std::string&);
-		/// A row is chosen by "x-property,bus-type"; blanks around the numbers and further pieces are ignored.
+		/// A row is chosen by "x-property,bus-type"; blanks around the numbers and further segments are ignored.
 	static bool markupXPropertiesInBusTopologyBody(const Options&, Poco::Net::HTTPServerResponse&, const std::string&,
 		const std::string&);
 		/// A row is chosen by "x-property,bus-topology", as above.

@@ -29,9 +29,9 @@ using namespace WriteSupport;
 
 namespace
 {
-	std::string segment(const std::vector<std::string>& pieces, std::size_t index)
+	std::string segment(const std::vector<std::string>& segments, std::size_t index)
 	{
-		return index < pieces.size() ? pieces[index] : std::string();
+		return index < segments.size() ? segments[index] : std::string();
 	}
 
 	/// The table of one node of the area: its row class and its database members.
@@ -95,16 +95,16 @@ namespace
 
 void PutHandler::updateReports(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() < 4)
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() < 4)
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
 	// A collection, its row and the row's member: a segment beyond names no node.
-	if (answeredBelow(pieces, 5, options, response))
+	if (answeredBelow(segments, 5, options, response))
 		return;
-	Request request{options, requestBody, segment(pieces, 4), std::string(), {}};
+	Request request{options, requestBody, segment(segments, 4), std::string(), {}};
 	if (!request.property.empty() && !propertyValue(options, requestBody, request.value))
 	{
 		answer(Outcome::NOT_PARSED, std::string(), options, response);
@@ -115,10 +115,10 @@ void PutHandler::updateReports(std::string& path, std::string& query, Poco::Net:
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
-	const int key = keyOf(pieces[3]);
+	const int key = keyOf(segments[3]);
 	Outcome outcome = Outcome::DONE;
 	std::string refusal;
-	const bool known = forNode(pieces[2], [&](auto table)
+	const bool known = forNode(segments[2], [&](auto table)
 	{
 		typename decltype(table)::Row row(false);
 		outcome = fill<decltype(row)>(row, request);
@@ -138,13 +138,13 @@ void PutHandler::updateReports(std::string& path, std::string& query, Poco::Net:
 
 void PostHandler::insertReports(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
+	const std::vector<std::string> segments = splitPath(path);
 	Request request{options, requestBody, std::string(), std::string(), {}};
 	Database::Keys assigned;
 	std::string newKey;
 	Outcome outcome = Outcome::DONE;
 	std::string refusal;
-	const bool known = pieces.size() >= 3 && forNode(pieces[2], [&](auto table)
+	const bool known = segments.size() >= 3 && forNode(segments[2], [&](auto table)
 	{
 		typename decltype(table)::Row row(true);
 		outcome = fill<decltype(row)>(row, request);
@@ -167,13 +167,13 @@ void PostHandler::insertReports(std::string& path, std::string&, Poco::Net::HTTP
 
 void DeleteHandler::deleteReports(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
+	const std::vector<std::string> segments = splitPath(path);
 	// A row is deleted at its own path: one below it names no node.
-	if (pieces.size() >= 4 && answeredBelow(pieces, 4, options, response))
+	if (segments.size() >= 4 && answeredBelow(segments, 4, options, response))
 		return;
 	bool deleted = false;
-	const bool known = pieces.size() >= 4
-		&& forNode(pieces[2], [&](auto table) { deleted = table.remove(keyOf(pieces[3])); });
+	const bool known = segments.size() >= 4
+		&& forNode(segments[2], [&](auto table) { deleted = table.remove(keyOf(segments[3])); });
 	if (!known)
 		Errors::sendBadPathSyntax(options, response);
 	else

@@ -117,12 +117,12 @@ bool TovakSystemGetHandlerHelper::markupDefinitions(const Options& options, Poco
 	return true;
 }
 
-bool TovakSystemGetHandlerHelper::markupDefinition(const std::vector<std::string>& pieces, const Options& options,
+bool TovakSystemGetHandlerHelper::markupDefinition(const std::vector<std::string>& segments, const Options& options,
 	Poco::Net::HTTPServerResponse& response)
 {
-	if (pieces.size() < 3)
+	if (segments.size() < 3)
 		return false;
-	std::string name = pieces[2];
+	std::string name = segments[2];
 	const int id = Database::getDefinitionIdFromName(name);
 	if (id < 0)
 		return false;
@@ -131,16 +131,16 @@ bool TovakSystemGetHandlerHelper::markupDefinition(const std::vector<std::string
 	const Definition* found = nullptr;
 	for (const Definition& item : definitions.properties.items)
 	{
-		if (!found && item.properties.name == pieces[2])
+		if (!found && item.properties.name == segments[2])
 			found = &item;
 	}
 	// Each further segment names a member of the definition before it, to any depth: a member that is itself
 	// a sequence or a choice is listed with its own members, each a node of its own.
-	for (std::size_t i = 3; found && i < pieces.size(); ++i)
+	for (std::size_t i = 3; found && i < segments.size(); ++i)
 	{
 		const std::vector<Definition>& members = found->properties.members;
 		const auto member = std::find_if(members.begin(), members.end(),
-			[&](const Definition& candidate) { return candidate.properties.name == pieces[i]; });
+			[&](const Definition& candidate) { return candidate.properties.name == segments[i]; });
 		found = member == members.end() ? nullptr : &*member;
 	}
 	if (!found)

@@ -52,7 +52,7 @@ public:
 	bool markupDefinitions(const Options& options, Poco::Net::HTTPServerResponse& response);
 		/// Every type definition of bn_adm_definition. Always true.
 
-	bool markupDefinition(const std::vector<std::string>& pieces, const Options& options,
+	bool markupDefinition(const std::vector<std::string>& segments, const Options& options,
 		Poco::Net::HTTPServerResponse& response);
 		/// The top-level definition named by the third path segment, or with further segments the
 		/// member that they name, one level per segment, as the document. False, with nothing
@@ -77,8 +77,8 @@ public:
 	// maker's status scripts below TOVAK_SCRIPTS, and every program runs from an argument vector, without a shell.
 
 	static void dispatch(const Options& options, Poco::Net::HTTPServerResponse& response,
-		const std::vector<std::string>& pieces);
-		/// Answers a GET below /bacnetws/tovak-system (pieces: the path's segments, split at "/"): the reader of
+		const std::vector<std::string>& segments);
+		/// Answers a GET below /bacnetws/tovak-system (segments: the path's segments, split at "/"): the reader of
 		/// the node that segment 2 names, error 9 for a node that is not served or a reader that wrote nothing,
 		/// error 27 for a document that the plain representation cannot carry.
 

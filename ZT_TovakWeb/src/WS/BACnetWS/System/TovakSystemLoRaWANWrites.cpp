@@ -74,10 +74,10 @@ namespace
 	}
 }
 
-void update(const Options& options, const std::string& body, const std::vector<std::string>& pieces,
+void update(const Options& options, const std::string& body, const std::vector<std::string>& segments,
 	const std::string& value, Poco::Net::HTTPServerResponse& response, const std::function<void()>& done)
 {
-	const std::size_t n = pieces.size();
+	const std::size_t n = segments.size();
 	if (n < 4)
 	{
 		Errors::sendBadPathSyntax(options, response);
@@ -90,17 +90,17 @@ void update(const Options& options, const std::string& body, const std::vector<s
 		Errors::sendErrorBadMethod(options, response, ConstErrorTexts::UNSUPPORTED_REPRESENTATION_FORMAT);
 		return;
 	}
-	const std::string& node = pieces[2];
+	const std::string& node = segments[2];
 	if (!isRowNode(node))
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
-	WriteSupport::Request request{options, body, wholeRow ? std::string() : pieces[4], value, {}};
+	WriteSupport::Request request{options, body, wholeRow ? std::string() : segments[4], value, {}};
 	int key = 0;
 	Outcome outcome = Outcome::NOT_FOUND;
 	// A text that is no key ("1,0", "12abc") names no row: it must not write the row of its leading digits.
-	if (TovakSystemSupport::parseRowKey(pieces[3], key))
+	if (TovakSystemSupport::parseRowKey(segments[3], key))
 	{
 		if (node == GATEWAYS)
 			outcome = updateRow<Web::TkServiceLoRaWANGateway>(request, key, &Database::updateServiceLORAWANGateway);
@@ -117,10 +117,10 @@ void update(const Options& options, const std::string& body, const std::vector<s
 		WriteSupport::answer(outcome, std::string(), options, response);
 }
 
-void insert(const Options& options, const std::string& body, const std::vector<std::string>& pieces,
+void insert(const Options& options, const std::string& body, const std::vector<std::string>& segments,
 	Poco::Net::HTTPServerResponse& response, const Created& created)
 {
-	const std::string node = pieces.size() > 2 ? pieces[2] : std::string();
+	const std::string node = segments.size() > 2 ? segments[2] : std::string();
 	if (node != DEVICES && node != PROFILES && node != SETTABLES)
 	{
 		Errors::sendBadPathSyntax(options, response);
@@ -147,16 +147,16 @@ void insert(const Options& options, const std::string& body, const std::vector<s
 		WriteSupport::answer(outcome, std::string(), options, response);
 }
 
-void remove(const Options& options, const std::vector<std::string>& pieces, Poco::Net::HTTPServerResponse& response)
+void remove(const Options& options, const std::vector<std::string>& segments, Poco::Net::HTTPServerResponse& response)
 {
-	const std::string& node = pieces[2];
+	const std::string& node = segments[2];
 	if (!isRowNode(node))
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
 	int key = 0;
-	if (!TovakSystemSupport::parseRowKey(pieces[3], key))
+	if (!TovakSystemSupport::parseRowKey(segments[3], key))
 	{
 		Errors::sendDataNotFound(options, response);
 		return;

@@ -157,19 +157,19 @@ namespace
 		"service-lorawan-server-json", "service-lorawan-decoders",
 	};
 
-	std::string piece(const std::vector<std::string>& pieces, std::size_t index)
+	std::string piece(const std::vector<std::string>& segments, std::size_t index)
 	{
-		return index < pieces.size() ? pieces[index] : std::string();
+		return index < segments.size() ? segments[index] : std::string();
 	}
 }
 
 void TovakSystemGetHandlerHelper::dispatch(const Options& options, Poco::Net::HTTPServerResponse& response,
-	const std::vector<std::string>& pieces)
+	const std::vector<std::string>& segments)
 {
 	const bool plain = options.alt == "plain";
-	const std::string node = piece(pieces, 2);
-	std::string property = piece(pieces, 3);
-	std::string id = piece(pieces, 4);
+	const std::string node = piece(segments, 2);
+	std::string property = piece(segments, 3);
+	std::string id = piece(segments, 4);
 	bool written = false;
 	if (node.empty())
 	{
@@ -214,7 +214,7 @@ void TovakSystemGetHandlerHelper::dispatch(const Options& options, Poco::Net::HT
 			if (logs == std::end(LOG_READERS))
 			{
 				// The log area lists its four collections: any other name below it is none of them.
-				if (!property.empty() || pieces.size() > 4)
+				if (!property.empty() || segments.size() > 4)
 					Errors::sendDataNotFound(options, response);
 				else if (plain)
 					Errors::sendErrorNotRepresentable(options, response);
@@ -223,12 +223,12 @@ void TovakSystemGetHandlerHelper::dispatch(const Options& options, Poco::Net::HT
 				return;
 			}
 			// A collection, its row and the row's member: a segment beyond names no child.
-			if (pieces.size() > 6)
+			if (segments.size() > 6)
 				Errors::sendDataNotFound(options, response);
 			// Plain text needs a row: its value or its values, one a line.
 			else if (plain && id.empty())
 				Errors::sendErrorNotRepresentable(options, response);
-			else if (!logs->second(options, response, id, piece(pieces, 5)))
+			else if (!logs->second(options, response, id, piece(segments, 5)))
 				Errors::sendDataNotFound(options, response);
 			return;
 		}
@@ -239,7 +239,7 @@ void TovakSystemGetHandlerHelper::dispatch(const Options& options, Poco::Net::HT
 			return;
 		}
 		// A node and its property, or the services, a service and its property: a segment beyond names no child.
-		if (pieces.size() > (services ? 5u : 4u))
+		if (segments.size() > (services ? 5u : 4u))
 		{
 			Errors::sendDataNotFound(options, response);
 			return;

@@ -61,9 +61,9 @@ using Helper = TovakSystemPostHandlerHelper;
 
 namespace
 {
-	std::string segment(const std::vector<std::string>& pieces, std::size_t index)
+	std::string segment(const std::vector<std::string>& segments, std::size_t index)
 	{
-		return index < pieces.size() ? pieces[index] : std::string();
+		return index < segments.size() ? segments[index] : std::string();
 	}
 
 	const char* const LORAWAN_ROWS[] = {
@@ -328,14 +328,14 @@ namespace
 	{
 		const Options& options;
 		const std::string& body;
-		const std::vector<std::string>& pieces;
+		const std::vector<std::string>& segments;
 		const std::string& value;
 		const std::string& owner;
 		Poco::Net::HTTPServerResponse& response;
 		std::function<void()> done;
 
-		std::size_t n() const { return pieces.size(); }
-		std::string member() const { return segment(pieces, 3); }
+		std::size_t n() const { return segments.size(); }
+		std::string member() const { return segment(segments, 3); }
 		bool json() const { return options.alt == "json"; }
 		bool xml() const { return options.alt == "xml"; }
 		void notParsed() const { Errors::sendErrorBadValueFormat(options, response, WriteSupport::notParsedText(options)); }
@@ -410,7 +410,7 @@ namespace
 	{
 		const std::size_t n = w.n();
 		int key = 0;
-		if (n < 5 || n > 6 || !Support::parseRowKey(w.pieces[4], key))
+		if (n < 5 || n > 6 || !Support::parseRowKey(w.segments[4], key))
 			return w.notFound();
 		Web::LgLogSystem row(false);
 		if (n == 5)
@@ -424,7 +424,7 @@ namespace
 		{
 			const std::vector<Web::PropertyDescriptor>& properties = Web::LgLogSystem::descriptor().properties;
 			const auto property = std::find_if(properties.begin(), properties.end(),
-				[&](const Web::PropertyDescriptor& p) { return w.pieces[5] == p.name; });
+				[&](const Web::PropertyDescriptor& p) { return w.segments[5] == p.name; });
 			if (property == properties.end())
 				return w.notFound();
 			try
@@ -435,7 +435,7 @@ namespace
 			{
 				return w.refused(refusal.message());
 			}
-			if (!Web::LgLogSystem::propertyMapper(row, w.pieces[5], w.value))
+			if (!Web::LgLogSystem::propertyMapper(row, w.segments[5], w.value))
 				return w.writeFailed();
 		}
 		const WriteSupport::Outcome outcome = WriteSupport::stored(Database::updateTovakSystemLogSystem(row, key),
@@ -459,7 +459,7 @@ namespace
 
 	void writeLoRaWANRow(SystemWrite& w)
 	{
-		TovakSystemLoRaWANWrites::update(w.options, w.body, w.pieces, w.value, w.response, w.done);
+		TovakSystemLoRaWANWrites::update(w.options, w.body, w.segments, w.value, w.response, w.done);
 	}
 
 	void writeReboot(SystemWrite& w)
@@ -519,7 +519,7 @@ namespace
 		{
 			Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 			FileTransaction::writeFile(SystemFiles::path(Support::STACK_ARGS_FILE),
-				w.pieces[2] == "tovak-daemon-restart" ? "args=\n" : "args=-s\n");
+				w.segments[2] == "tovak-daemon-restart" ? "args=\n" : "args=-s\n");
 		}
 		try
 		{
@@ -626,7 +626,7 @@ namespace
 			return w.refused("A backup is named by a file name alone");
 		if (!createBackupFile(target))
 			return w.writeFailed();
-		const bool copied = w.pieces[2] == "backup-database" ? Database::backup(target) : Database::backupTovakLorawanServer(target);
+		const bool copied = w.segments[2] == "backup-database" ? Database::backup(target) : Database::backupTovakLorawanServer(target);
 		if (!copied)
 		{
 			Poco::File(target).remove();
@@ -775,11 +775,11 @@ namespace
 
 	void writeServiceAction(SystemWrite& w)
 	{
-		const std::vector<std::string>& pieces = w.pieces;
-		const std::size_t n = pieces.size();
+		const std::vector<std::string>& segments = w.segments;
+		const std::size_t n = segments.size();
 		if (n < 4)
 			return Errors::sendBadPathSyntax(w.options, w.response);
-		const std::string action = segment(pieces, 4);
+		const std::string action = segment(segments, 4);
 		const std::string& value = w.value;
 		const bool one = value == "1";
 		const bool isAction = w.options.alt == "plain" && n >= 5
@@ -793,7 +793,7 @@ namespace
 			return Errors::sendErrorNotWritable(w.options, w.response);
 		}
 		Web::TkService row(false);
-		const int id = ZT::Utility::ConvertIt::getInt(pieces[3], nullptr);
+		const int id = ZT::Utility::ConvertIt::getInt(segments[3], nullptr);
 		Database::getService(id, row);
 		if (id < 1 || row.getPK() != id)
 			return sendText(w.response, "");
@@ -860,8 +860,8 @@ namespace
 
 void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	if (pieces.size() < 3)
+	const std::vector<std::string> segments = splitPath(path);
+	if (segments.size() < 3)
 	{
 		Errors::sendBadPathSyntax(options, response);
 		return;
@@ -869,7 +869,7 @@ void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::
 	const SystemNode* node = nullptr;
 	for (const SystemNode& candidate : SYSTEM_NODES)
 	{
-		if (pieces[2] == candidate.name)
+		if (segments[2] == candidate.name)
 			node = &candidate;
 	}
 	if (!node)
@@ -879,24 +879,24 @@ void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::
 		return;
 	}
 	std::string value;
-	if (pieces.size() > node->threshold && !WriteSupport::propertyValue(options, requestBody, value))
+	if (segments.size() > node->threshold && !WriteSupport::propertyValue(options, requestBody, value))
 	{
 		Errors::sendErrorBadValueFormat(options, response, WriteSupport::notParsedText(options));
 		return;
 	}
-	SystemWrite write{options, requestBody, pieces, value, requestClient, response,
+	SystemWrite write{options, requestBody, segments, value, requestClient, response,
 		[&] { replyWritten(response, [&](GetHandler& reader) { reader.tovakSystem(path, query, response); }); }};
 	node->write(write);
 }
 
 void PostHandler::insertTovakSystem(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	const std::string node = segment(pieces, 2);
+	const std::vector<std::string> segments = splitPath(path);
+	const std::string node = segment(segments, 2);
 	if (node == "services")
 		Errors::sendErrorNotWritable(options, response);
 	else if (node == "service-lorawan-devices" || node == "service-lorawan-profiles" || node == "service-lorawan-settables")
-		TovakSystemLoRaWANWrites::insert(options, requestBody, pieces, response, [&](const std::string& key,
+		TovakSystemLoRaWANWrites::insert(options, requestBody, segments, response, [&](const std::string& key,
 			const Web::RowWrapper::Keys& relations, const Database::Keys& assigned)
 			{ replyCreated(requestHost, path, key, relations, assigned, response); });
 	else
@@ -905,12 +905,12 @@ void PostHandler::insertTovakSystem(std::string& path, std::string&, Poco::Net::
 
 void DeleteHandler::deleteTovakSystem(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)
 {
-	const std::vector<std::string> pieces = segments(path);
-	const std::string node = segment(pieces, 2);
-	if (pieces.size() >= 4 && node == "services")
+	const std::vector<std::string> segments = splitPath(path);
+	const std::string node = segment(segments, 2);
+	if (segments.size() >= 4 && node == "services")
 		Errors::sendErrorNotWritable(options, response);
-	else if (pieces.size() >= 4 && isOneOf(node, std::begin(LORAWAN_ROWS), std::end(LORAWAN_ROWS)))
-		TovakSystemLoRaWANWrites::remove(options, pieces, response);
+	else if (segments.size() >= 4 && isOneOf(node, std::begin(LORAWAN_ROWS), std::end(LORAWAN_ROWS)))
+		TovakSystemLoRaWANWrites::remove(options, segments, response);
 	else
 		Errors::sendBadPathSyntax(options, response);
 }
