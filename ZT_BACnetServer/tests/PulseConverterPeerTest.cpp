@@ -32,6 +32,7 @@
 
 using BACnetStackNetTest::NodePeer;
 using ZT::BACnet::Server::KemBACnetServer;
+using ZT::BACnet::Server::KemObject;
 using ZT::Test::ScriptStep;
 using ZT::Test::ScriptedBusManager;
 using ZT::Utility::Notification;
@@ -68,6 +69,8 @@ protected:
 		::setenv("BACNET_IP_PORT", std::to_string(port).c_str(), 1);
 		// Writes commit without the grouped delay, so that another connection sees them at once.
 		db.exec("INSERT INTO bn_device (id_bn_device, id_dv_controller, max_commit_timeout_sec, enabled) VALUES (1, 1, 0, 1)");
+		// The delay is read once per process: a server of an earlier test in it may have left its own.
+		KemObject::_maxCommitTimeoutMilliSec = -1;
 		object(1, 1, OBJECT_DEVICE, 4711, {{PROP_OBJECT_NAME, "'Unit device'"}});
 	}
 
