@@ -357,7 +357,7 @@ TEST_F(BACnetWebReports, TheAreaAnswersEveryRefusalWithItsErrorAndWritesNothing)
 		{"a report that is not there", "GET", AREA + "reports/no-such-report?alt=json", "", 404, "? 9 "},
 		{"a number that names two reports", "GET", AREA + "reports/1?alt=json", "", 404, "? 9 "},
 		{"a PUT of a row that is not there", "PUT", AREA + "config-rows/99999?alt=json", "{\"name\":\"x\"}", 404, "? 9 "},
-		{"a PUT of an unknown property", "PUT", AREA + "config-lookups/1/unknown-property?alt=plain", "x", 403, "? 16 "},
+		{"a PUT of an unknown property", "PUT", AREA + "config-lookups/1/unknown-property?alt=plain", "x", 404, "? 9 "},
 		{"a PUT of a number of letters", "PUT", AREA + "config-reports/1/type?alt=plain", "abc", 403, "? 16 "},
 		{"a PUT of a whole row in plain", "PUT", AREA + "config-reports/1?alt=plain", "x", 400, "? 8 "},
 		{"a PUT without key", "PUT", AREA + "config-reports?alt=json", "{}", 400, "? 8 "},

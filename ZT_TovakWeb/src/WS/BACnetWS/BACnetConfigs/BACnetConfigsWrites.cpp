@@ -203,9 +203,6 @@ namespace
 	template <class Wrapper, class Row>
 	Outcome update(Request& request, bool (*write)(Row&, int), int key, Validator::Result& check)
 	{
-		// A member that the row does not have names no node.
-		if (!request.property.empty() && !Web::RowWrapper::hasPath(Wrapper::descriptor(), request.property))
-			return Outcome::NOT_FOUND;
 		Row row(false);
 		Outcome outcome = fill<Wrapper>(row, request);
 		if (outcome == Outcome::DONE)

@@ -83,7 +83,12 @@ template <class Wrapper, class Row>
 Outcome fill(Row& row, Request& request)
 {
 	if (!request.property.empty())
+	{
+		// A member that the row does not have names no node.
+		if (!ZT::TovakWeb::Entity::RowWrapper::hasPath(Wrapper::descriptor(), request.property))
+			return Outcome::NOT_FOUND;
 		return Wrapper::propertyMapper(row, request.property, request.value) ? Outcome::DONE : Outcome::WRITE_FAILED;
+	}
 	const bool parsed = request.options.alt == "json" ? Wrapper::parseJSON(request.body, row, request.relations)
 		: Wrapper::parseXML(request.body, row, request.relations);
 	if (parsed)

@@ -250,6 +250,9 @@ namespace
 	Outcome recordProperty(const std::string& column, const std::string& value,
 		const std::function<bool(const std::string&, const std::string&)>& write)
 	{
+		// A member that the record does not have names no node.
+		if (column.empty())
+			return Outcome::NOT_FOUND;
 		Poco::Int64 number = 0;
 		try
 		{
@@ -259,8 +262,6 @@ namespace
 		{
 			return Outcome::WRITE_FAILED;
 		}
-		if (column.empty())
-			return Outcome::WRITE_FAILED;
 		return stored(write(column, std::to_string(number)), Outcome::WRITE_FAILED);
 	}
 }
