@@ -337,10 +337,16 @@ TEST_F(PeripheralsMBusWatch, AMeterThatStopsAnsweringIsFailedByItsFirstFailedRea
 
 TEST_F(PeripheralsMBusWatch, ALineThatIsGoneFailsEveryReadOfTheInputAndIsLoggedOnce)
 {
+	// The test holds the line's terminal open while its pair goes: its number is not given to another test's pair
+	// (which the daemon, trying the line again at every read, would open), and the line can no longer be opened.
+	const int held = ::open(pair->near().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+	ASSERT_GE(held, 0) << pair->near();
 	meter.reset();
 	pair.reset();
 	std::vector<int> unanswered;
 	const std::vector<ReliabilityRound> rounds = watch(15, false, unanswered);
+	// Held until the daemon has stopped, whatever the checks below find.
+	const std::shared_ptr<void> release(nullptr, [&](void*) { web->stop(); ::close(held); });
 	ASSERT_FALSE(rounds.empty()) << log;
 	expectAgreeing(rounds, log);
 	const std::size_t fault = firstFault(rounds);
