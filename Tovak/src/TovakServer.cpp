@@ -1069,10 +1069,12 @@ void TovakServer::cleanup()
 	const long poolBudget = std::min(POOL_WAIT_BUDGET_MS, SHUTDOWN_LIMIT_MS - CLOSING_RESERVE_MS - WATCHDOG_JOIN_MS - elapsedMs);
 	for (long budget = poolBudget; budget > 0; budget -= POOL_POLL_MS)
 	{
-		// The session's commit timer runs on a pool thread too: when it is the last one busy, commit now
-		// instead of waiting for its deadline, or for a pair that a client left open (a configuration
-		// save), which holds the timer back and which the shut-down commits in any case.
-		if (pool.used() == 1 && pDB && pDB->isTransaction())
+		// The session's commit timer runs on a pool thread too: when it, or one thread beside it, is all
+		// that is left busy, commit now instead of waiting for its deadline, or for a pair that a client
+		// left open (a configuration save) or that a hung thread will never close, which hold the timer
+		// back and which the shut-down commits in any case.
+		const int busyBesideTimer = pool.used() - (pDB && pDB->commitTimerRunning() ? 1 : 0);
+		if (busyBesideTimer <= 1 && pDB && pDB->isTransaction())
 		{
 			console(" Force COMMIT for shutdown");
 			commitForShutdown();

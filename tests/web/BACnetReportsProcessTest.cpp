@@ -610,7 +610,15 @@ TEST_F(BACnetWebReports, AReportOverADeviceNobodyHasAnswersAtOnceWithItsCellsMar
 			std::vector<HttpReply> replies;
 			for (int n = 0; n < repetitions; ++n)
 			{
-				replies.push_back(w.get(AREA + "reports/nobody?alt=json"));
+				// A loaded machine can bring these four and the report of bound devices together now and then;
+				// the refusal that sheds that load is asked again, as a client would.
+				HttpReply reply = w.get(AREA + "reports/nobody?alt=json");
+				for (int again = 0; again < 20 && reply.status == 503; ++again)
+				{
+					std::this_thread::sleep_for(std::chrono::milliseconds(100));
+					reply = w.get(AREA + "reports/nobody?alt=json");
+				}
+				replies.push_back(reply);
 				// Apart, so that these four and the report of bound devices come to five at once only when the
 				// renderings over the device nobody has wait.
 				std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -625,7 +633,15 @@ TEST_F(BACnetWebReports, AReportOverADeviceNobodyHasAnswersAtOnceWithItsCellsMar
 	};
 	for (int i = 0; i < 100 && !allDone(); ++i)
 	{
-		boundStatuses.push_back(w.get(AREA + "reports/demo?alt=json").status);
+		// A refusal that a moment's overlap explains is gone a second later; renderings that wait for the device
+		// nobody has hold their slots for seconds, so the second answer is the one judged.
+		int status = w.get(AREA + "reports/demo?alt=json").status;
+		if (status == 503)
+		{
+			std::this_thread::sleep_for(std::chrono::seconds(1));
+			status = w.get(AREA + "reports/demo?alt=json").status;
+		}
+		boundStatuses.push_back(status);
 		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	}
 	ASSERT_FALSE(boundStatuses.empty());

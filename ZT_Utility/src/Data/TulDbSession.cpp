@@ -620,6 +620,11 @@ ConnectionHold::~ConnectionHold()
 	sqlite3_mutex_leave(_mutex);
 }
 
+bool TulDbSession::commitTimerRunning() const
+{
+	return _timerActive;
+}
+
 void TulDbSession::startCommitTimer()
 {
 	if (_timerActive)

@@ -4,7 +4,8 @@
 //   TOVAK_TEST_HUNG_THREADS=n   starts n of them, named "Hung 1" to "Hung n", when the daemon is loaded
 //   TOVAK_TEST_HUNG_WRITING=1   "Hung 1" writes: once the daemon has revised its database and started its log system,
 //                               it keeps a transaction of the daemon's session open, beginning one and inserting a
-//                               row into table hung_probe whenever none is open, and never commits
+//                               row into table hung_probe whenever none is open, and never commits; another
+//                               thread's begin/commit pair joins its first transaction, so the commit timer waits
 //   TOVAK_TEST_HUNG_HOLDING=f   "Hung 1" holds the database: once the file f exists, it opens a transaction of the
 //                               daemon's session and keeps the connection to itself for good
 //   TOVAK_TEST_HUNG_APPS=n      starts n app threads that never end on the app manager's pool, named "Hung app(1)" to
@@ -72,13 +73,26 @@ private:
 			Poco::Thread::sleep(POLL_MS);
 		ZT::Utility::Data::TulDbSession& session = *ZT::Utility::Data::pDB;
 		session << "CREATE TABLE IF NOT EXISTS hung_probe (id INTEGER PRIMARY KEY AUTOINCREMENT)", Poco::Data::Keywords::now;
-		std::cout << "HUNG PROBE WRITES" << std::endl;
+		bool joined = false;
 		for (;;)
 		{
 			if (!session.isTransaction())
 			{
 				session.begin(nullptr, 0);
 				session << "INSERT INTO hung_probe DEFAULT VALUES", Poco::Data::Keywords::now;
+			}
+			if (!joined)
+			{
+				// Another writer's pair inside the open transaction, as a log entry of the daemon's would come:
+				// its commit starts the commit timer, whose callback then waits for this thread's pair for good.
+				std::thread([&session]
+				{
+					session.begin(nullptr, 0);
+					session << "INSERT INTO hung_probe DEFAULT VALUES", Poco::Data::Keywords::now;
+					session.commit(0, 0, false);
+				}).join();
+				joined = true;
+				std::cout << "HUNG PROBE WRITES" << std::endl;
 			}
 			Poco::Thread::sleep(POLL_MS);
 		}

@@ -108,6 +108,11 @@ public:
 		/// Throws Poco::InvalidAccessException for a non-forced commit without a matching begin(), and
 		/// Poco::IOException for a forced one that a storage fault keeps from being made.
 
+	bool commitTimerRunning() const;
+		/// Whether the commit timer's callback holds a thread of the default pool: it waits there for the
+		/// deadline, and for the writers inside their pairs. Takes no lock, so that a shut-down can ask while a
+		/// hung thread holds the session.
+
 	void commitAtOnce(int tag);
 		/// Ends the caller's part of the transaction like a non-forced commit, but commits before it
 		/// returns when no other caller is inside its pair any more. While one is, the commit is due
@@ -311,8 +316,9 @@ private:
 		/// Microseconds from _referenceClock until the scheduled commit.
 	bool _scheduled = false;
 		/// A commit is scheduled (a delay of 0 is a commit due now, not "none").
-	bool _timerActive = false;
-		/// The timer's callback is running or about to run and will see a changed schedule.
+	std::atomic<bool> _timerActive{false};
+		/// The timer's callback is running or about to run and will see a changed schedule. Set under the lock;
+		/// read without it by commitTimerRunning().
 	mutable Poco::Mutex _mutex;
 	std::condition_variable_any _scheduleChanged;
 	std::vector<FILE*> _files;
