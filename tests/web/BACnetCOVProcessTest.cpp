@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -20,6 +21,8 @@
 #include <regex>
 #include <set>
 #include <thread>
+
+#include <unistd.h>
 
 using ZT::Test::BACnetTreeWorld;
 using ZT::Test::ChildProcess;
@@ -973,9 +976,12 @@ TEST_F(BACnetWebCOV, SlowAndSilentCallbacksTakeNothingFromFastOnesOrWebSocketsAn
 TEST_F(BACnetWebCOV, DocumentsDroppedWhileACallbackFallsBehindAreMarkedInTheNextOne)
 {
 	BACnetTreeWorld& w = world();
-	// Twelve subscriptions share one callback, whose first answer comes only after the time-out: its lane fills
-	// while the daemon waits and then rests, and the oldest documents are dropped.
-	const Receiver receiver(9221, {"--delay-first", "3"});
+	// Twelve subscriptions share one callback that answers nothing before every change is written, each post
+	// after the daemon's time-out: its lane fills while the daemon waits and then rests, and the oldest documents
+	// are dropped, however long the writes take.
+	const std::string answering = ::testing::TempDir() + "cov-gap-answers-" + std::to_string(::getpid());
+	std::remove(answering.c_str());
+	const Receiver receiver(9221, {"--hold-until", answering});
 	const std::string callback = "http://127.0.0.1:9221/gap";
 	std::vector<unsigned int> ids;
 	for (int i = 0; i < 12; ++i)
@@ -986,14 +992,15 @@ TEST_F(BACnetWebCOV, DocumentsDroppedWhileACallbackFallsBehindAreMarkedInTheNext
 	const int first = 5000;
 	const int changes = 40;
 	writeValues(w, first, changes, 0);
+	std::ofstream(answering).put('\n');
 
 	const std::regex dropped(R"re(\$dropped\\":\\"(\d+)\\")re");
 	std::size_t droppedSum = 0;
 	std::size_t posts = 0;
 	std::string marked;
 	const std::size_t sent = static_cast<std::size_t>(changes) * ids.size();
-	// Up to a minute: on a loaded machine the lane's rest and the later posts take their time.
-	for (int round = 0; round < 300; ++round)
+	// Up to a minute and a half: the lane rests longer after each post the callback left unanswered.
+	for (int round = 0; round < 450; ++round)
 	{
 		droppedSum = 0;
 		marked.clear();
@@ -1025,4 +1032,5 @@ TEST_F(BACnetWebCOV, DocumentsDroppedWhileACallbackFallsBehindAreMarkedInTheNext
 		<< document;
 	for (unsigned int id : ids)
 		EXPECT_EQ(w.request("DELETE", SUBS + "/" + std::to_string(id)).status, 204);
+	std::remove(answering.c_str());
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 # The receivers of COV notifications for the web service's process tests and benchmark.
 #
-#   cov-peers.py receiver <port> [--tls <certificate> <key>] [--delay <seconds>] [--delay-first <seconds>] [--close]
+#   cov-peers.py receiver <port> [--tls <certificate> <key>] [--delay <seconds>] [--delay-first <seconds>]
+#                         [--hold-until <path>] [--close]
 #       An HTTP (or HTTPS) server on 127.0.0.1:<port>. Prints "ready <port>", then "connection <n>" for
 #       the n-th connection it accepts and for each POST "post <path> <body as a JSON string> <arrival time
-#       in s>", and answers 200 after the delay (the first POST after --delay-first instead). It keeps
+#       in s>", and answers 200 after the delay (the first POST after --delay-first instead; with --hold-until,
+#       a POST that comes before the file <path> exists only once it exists, or after two minutes). It keeps
 #       connections open for the next request (HTTP/1.1), or closes each after its answer with --close.
 #   cov-peers.py raw <port>
 #       A plain TCP server on 127.0.0.1:<port> that takes whatever a client sends, with no HTTP parser of its
@@ -21,6 +23,7 @@ import asyncio
 import base64
 import http.server
 import json
+import os
 import ssl
 import sys
 import threading
@@ -32,6 +35,7 @@ def receiver(args):
     tls = None
     delay = 0.0
     first_delay = None
+    hold_until = None
     close = False
     i = 1
     while i < len(args):
@@ -43,6 +47,9 @@ def receiver(args):
             i += 2
         elif args[i] == '--delay-first':
             first_delay = float(args[i + 1])
+            i += 2
+        elif args[i] == '--hold-until':
+            hold_until = args[i + 1]
             i += 2
         elif args[i] == '--close':
             close = True
@@ -66,11 +73,17 @@ def receiver(args):
             wait = first_delay if first and first_delay is not None else delay
             if wait:
                 time.sleep(wait)
-            self.send_response(200)
-            self.send_header('Content-Length', '0')
-            if close:
-                self.send_header('Connection', 'close')
-            self.end_headers()
+            while hold_until is not None and not os.path.exists(hold_until) and time.time() < arrived + 120:
+                time.sleep(0.05)
+            try:
+                self.send_response(200)
+                self.send_header('Content-Length', '0')
+                if close:
+                    self.send_header('Connection', 'close')
+                self.end_headers()
+            except OSError:
+                # The sender gave up waiting and closed the connection.
+                self.close_connection = True
 
         def log_message(self, *_):
             pass
