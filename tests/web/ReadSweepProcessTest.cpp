@@ -19,12 +19,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csignal>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using ZT::Test::ChildProcess;
@@ -56,6 +59,7 @@ const char* const MAXIMUM = "4294967295";
 const std::size_t FIRST_CHILDREN = 2;  ///< of a collection: its first rows and
 const std::size_t LAST_CHILDREN = 4;   ///< its last ones (the edge rows have the highest keys)
 const std::size_t NODE_BUDGET = 3000;
+const int WALKERS = 3;
 
 std::string longText()
 {
@@ -219,65 +223,93 @@ TEST(ReadSweepProcess, EveryNodeOfTheDemoWithEdgeRowsAnswersAWholeDocumentInEver
 	std::unique_ptr<ChildProcess> daemon = home.start();
 	ASSERT_TRUE(daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << daemon->output();
 
-	ZT::Test::NodeReader reader(httpPort, WAIT_MS);
 	// The log's lists read nothing without a condition: they are read from their first entry on as well.
 	std::deque<std::string> pending = {"/bacnetws", "/bacnetws/tovak-system/logs/logs?sequence-ge=1",
 		"/bacnetws/tovak-system/logs/log-params?sequence-ge=1"};
 	std::set<std::string> seen(pending.begin(), pending.end());
 	std::size_t visited = 0;
+	std::size_t walking = 0;  ///< walkers reading a node whose children are not queued yet
 	std::set<std::string> areas;
 	std::vector<std::string> failures;
-	const auto fail = [&](const std::string& what) { failures.push_back(what); };
-	while (!pending.empty() && visited < NODE_BUDGET)
+	std::mutex walk;
+	std::condition_variable queued;
+	// Several clients walk at once, as several browsers would: each takes the next node that is queued and
+	// queues its children; the walk ends when nothing is queued and no walker holds a node.
+	const auto walker = [&]
 	{
-		const std::string path = pending.front();
-		pending.pop_front();
-		++visited;
-		std::vector<std::string> children;
-		std::vector<std::pair<std::string, std::string>> values;
-		for (const std::string alt : {"json", "xml"})
+		ZT::Test::NodeReader reader(httpPort, WAIT_MS);
+		std::vector<std::string> found;
+		const auto fail = [&](const std::string& what) { found.push_back(what); };
+		std::unique_lock<std::mutex> lock(walk);
+		for (;;)
 		{
-			const std::string asked = path + (path.find('?') == std::string::npos ? "?" : "&") + "alt=" + alt;
-			const ZT::Test::NodeAnswer answer = reader.get(asked);
-			if (!answer.failure.empty())
+			queued.wait(lock, [&] { return !pending.empty() || walking == 0 || visited >= NODE_BUDGET; });
+			if (pending.empty() || visited >= NODE_BUDGET)
+				break;
+			const std::string path = pending.front();
+			pending.pop_front();
+			++visited;
+			++walking;
+			lock.unlock();
+
+			std::vector<std::string> children;
+			std::vector<std::pair<std::string, std::string>> values;
+			for (const std::string alt : {"json", "xml"})
 			{
-				fail(asked + ": " + answer.failure);
-				continue;
+				const std::string asked = path + (path.find('?') == std::string::npos ? "?" : "&") + "alt=" + alt;
+				const ZT::Test::NodeAnswer answer = reader.get(asked);
+				if (!answer.failure.empty())
+				{
+					fail(asked + ": " + answer.failure);
+					continue;
+				}
+				if (answer.status != 200)
+					continue;
+				const std::string broken = parsedWhole(alt, answer.body);
+				if (!broken.empty())
+				{
+					fail(asked + ": not whole (" + broken + "), " + std::to_string(answer.body.size())
+						+ " bytes ending " + answer.body.substr(answer.body.size() > 120 ? answer.body.size() - 120 : 0));
+					continue;
+				}
+				if (alt == "xml")
+				{
+					Poco::XML::DOMParser parser;
+					const Poco::AutoPtr<Poco::XML::Document> document = parser.parseString(answer.body);
+					if (document->documentElement())
+						membersOf(*document->documentElement(), children, values);
+				}
 			}
-			if (answer.status != 200)
-				continue;
-			const std::string broken = parsedWhole(alt, answer.body);
-			if (!broken.empty())
+			const std::string node = path.substr(0, path.find('?'));
+			// A property in plain text is one value, whole as well.
+			for (const auto& value : values)
 			{
-				fail(asked + ": not whole (" + broken + "), " + std::to_string(answer.body.size())
-					+ " bytes ending " + answer.body.substr(answer.body.size() > 120 ? answer.body.size() - 120 : 0));
-				continue;
+				const ZT::Test::NodeAnswer plain = reader.get(ZT::Test::childPath(node, value.first) + "?alt=plain");
+				if (!plain.failure.empty())
+					fail(ZT::Test::childPath(node, value.first) + "?alt=plain: " + plain.failure);
 			}
-			if (alt == "xml")
+
+			lock.lock();
+			--walking;
+			if (node.size() > 10)
+				areas.insert(node.substr(10, node.find('/', 10) == std::string::npos ? std::string::npos : node.find('/', 10) - 10));
+			for (const std::string& child : children)
 			{
-				Poco::XML::DOMParser parser;
-				const Poco::AutoPtr<Poco::XML::Document> document = parser.parseString(answer.body);
-				if (document->documentElement())
-					membersOf(*document->documentElement(), children, values);
+				const std::string next = ZT::Test::childPath(node, child);
+				if (!notWalked(next) && seen.insert(next).second)
+					pending.push_back(next);
 			}
+			queued.notify_all();
 		}
-		const std::string node = path.substr(0, path.find('?'));
-		if (node.size() > 10)
-			areas.insert(node.substr(10, node.find('/', 10) == std::string::npos ? std::string::npos : node.find('/', 10) - 10));
-		// A property in plain text is one value, whole as well.
-		for (const auto& value : values)
-		{
-			const ZT::Test::NodeAnswer plain = reader.get(ZT::Test::childPath(node, value.first) + "?alt=plain");
-			if (!plain.failure.empty())
-				fail(ZT::Test::childPath(node, value.first) + "?alt=plain: " + plain.failure);
-		}
-		for (const std::string& child : children)
-		{
-			const std::string next = ZT::Test::childPath(node, child);
-			if (!notWalked(next) && seen.insert(next).second)
-				pending.push_back(next);
-		}
-	}
+		failures.insert(failures.end(), found.begin(), found.end());
+		queued.notify_all();
+	};
+	std::vector<std::thread> walkers;
+	for (int i = 0; i < WALKERS; ++i)
+		walkers.emplace_back(walker);
+	for (std::thread& w : walkers)
+		w.join();
+	ZT::Test::NodeReader reader(httpPort, WAIT_MS);
 
 	// The demo shows every area as a board does, and acts on none of the machine's own settings.
 	struct Shown

@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace ZT::TovakWeb;
 using ZT::Test::BoardTree;
@@ -233,6 +236,41 @@ TEST_F(NetworkReadTest, NtpSetupAndTheZonesOfTheMachinesDatabase)
 	// Every zone of the table can be chosen.
 	for (std::size_t i = 1; i < zones.size(); ++i)
 		EXPECT_NO_THROW(NTP::TulNTPManager::checkZoneName(zones[i].properties.timeZone)) << zones[i].properties.timeZone;
+}
+
+TEST_F(NetworkReadTest, TheZoneListFollowsItsTablesWhenEitherChanges)
+{
+	// A board's zone data is replaced by a package update while the daemon runs.
+	const std::string zoneinfo = board.path("root/usr/share/zoneinfo");
+	ASSERT_EQ(0, ::unlink(zoneinfo.c_str()));
+	Poco::File(zoneinfo).createDirectories();
+	const auto write = [&](const char* name, const std::string& text)
+	{
+		const std::string path = zoneinfo + "/" + name;
+		const std::string written = path + ".new";
+		std::ofstream(written) << text;
+		// Replaced as a package manager does: a new file under the old name.
+		ASSERT_EQ(0, std::rename(written.c_str(), path.c_str()));
+	};
+	const auto read = [&]
+	{
+		std::vector<BACnetWS::NTPTimeZone> zones;
+		ntp.getAllTimeZones(zones);
+		std::string shown;
+		for (const BACnetWS::NTPTimeZone& zone: zones)
+			shown += zone.properties.timeZone + "=" + zone.properties.country + ";";
+		return shown;
+	};
+	write("iso3166.tab", "# codes\nDE\tGermany\nFR\tFrance\n");
+	write("zone.tab", "# zones\nDE\t+5230+01322\tEurope/Berlin\n");
+	EXPECT_EQ("Europe/Berlin=Germany;", read());
+	EXPECT_EQ("Europe/Berlin=Germany;", read());
+	write("zone.tab", "# zones\nDE\t+5230+01322\tEurope/Berlin\nFR\t+4852+00220\tEurope/Paris\n");
+	EXPECT_EQ("Europe/Berlin=Germany;Europe/Paris=France;", read());
+	write("iso3166.tab", "# codes\nDE\tDeutschland\nFR\tFrance\n");
+	EXPECT_EQ("Europe/Berlin=Deutschland;Europe/Paris=France;", read());
+	Poco::File(zoneinfo + "/zone.tab").remove();
+	EXPECT_EQ("", read()) << "a table that is gone is not served from what was read before";
 }
 
 TEST_F(NetworkReadTest, CurrentTimesAreIso8601)

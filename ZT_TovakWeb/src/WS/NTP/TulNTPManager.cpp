@@ -24,6 +24,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ZT {
@@ -33,6 +36,16 @@ namespace NTP {
 namespace
 {
 	const char* const SERVERS_KEY = "NTPSERVERS";
+
+	/// The path, modification time and size of a file, or empty when it cannot be looked at.
+	std::string fileStamp(const std::string& path)
+	{
+		struct stat status{};
+		if (::stat(path.c_str(), &status) != 0)
+			return std::string();
+		return path + " " + std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec)
+			+ " " + std::to_string(status.st_size) + " " + std::to_string(status.st_ino);
+	}
 
 	std::vector<std::string> serverList(const NTPFileConfiguration& model)
 	{
@@ -120,17 +133,44 @@ void TulNTPManager::getTimeZonesFromFile(std::vector<BACnetWS::NTPTimeZone>& zon
 
 void TulNTPManager::getAllTimeZones(std::vector<BACnetWS::NTPTimeZone>& zones) const
 {
-	std::vector<std::vector<std::string>> countries;
-	getCountriesFromFile(countries);
-	getTimeZonesFromFile(zones);
-	for (BACnetWS::NTPTimeZone& zone: zones)
+	// Every read of a zone, or of one of its properties, needs the whole list: the two tables are read
+	// again only when one of them has changed (a new zone data package), not at every request.
+	struct Cache
 	{
-		for (const std::vector<std::string>& country: countries)
+		std::mutex mutex;
+		std::string key;
+		std::vector<BACnetWS::NTPTimeZone> zones;
+	};
+	static Cache cache;
+	const std::string countriesStamp = fileStamp(SystemFiles::path(ConstNwSrvLinuxFiles::TZ_COUNTRIES));
+	const std::string zonesStamp = fileStamp(SystemFiles::path(ConstNwSrvLinuxFiles::TIMEZONES));
+	const std::string key = countriesStamp.empty() || zonesStamp.empty() ? std::string() : countriesStamp + "\n" + zonesStamp;
+	{
+		std::lock_guard<std::mutex> lock(cache.mutex);
+		if (!key.empty() && key == cache.key)
 		{
-			if (zone.properties.code == country[0])
-				zone.properties.country = country[1];
+			zones.insert(zones.end(), cache.zones.begin(), cache.zones.end());
+			return;
 		}
 	}
+
+	std::vector<std::vector<std::string>> countries;
+	getCountriesFromFile(countries);
+	std::map<std::string, std::string> names;
+	for (const std::vector<std::string>& country: countries)
+		names[country[0]] = country[1];
+	std::vector<BACnetWS::NTPTimeZone> read;
+	getTimeZonesFromFile(read);
+	for (BACnetWS::NTPTimeZone& zone: read)
+	{
+		const auto name = names.find(zone.properties.code);
+		if (name != names.end())
+			zone.properties.country = name->second;
+	}
+	zones.insert(zones.end(), read.begin(), read.end());
+	std::lock_guard<std::mutex> lock(cache.mutex);
+	cache.key = key;
+	cache.zones = std::move(read);
 }
 
 
