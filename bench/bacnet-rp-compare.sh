@@ -14,7 +14,8 @@
 #       two canned-answer responders' at 16: the one above, and bacnet_rp_load --echo-each, which sends each
 #       answer by itself (a server that does nothing but answer, one datagram per send).
 # With ZT_BENCH_BEFORE_DIR set to another Release build directory with the same targets built (the code before
-# a change), its bare stack and daemon run beside these and are measured in the same rounds, as "before".
+# a change; its bin and lib copied elsewhere will do), its bare stack and daemon run beside these and are measured
+# in the same rounds, as "before".
 # All three run side by side in one private network namespace of its own (unshare -n), on free UDP ports of its
 # loopback, and are measured in turn, round after round: a machine whose load changes while the script runs
 # moves the figures of one round alike. The medians of the rounds are reported, and the shares as the median
@@ -82,7 +83,7 @@ wait_for_answers "$BARE_PORT" "$!" || { echo "bench: the bare-stack server does 
 BEFORE=${ZT_BENCH_BEFORE_DIR:-}
 if [ -n "$BEFORE" ]; then
   BARE_BEFORE_PORT=$(free_port)
-  "$BEFORE/bin/bench_bacnet_rp" --serve "$BARE_BEFORE_PORT" > "$WORK/bare-before.log" 2>&1 &
+  LD_LIBRARY_PATH=$BEFORE/lib "$BEFORE/bin/bench_bacnet_rp" --serve "$BARE_BEFORE_PORT" > "$WORK/bare-before.log" 2>&1 &
   BARE_BEFORE_PID=$!
   PIDS+=($!)
   wait_for_answers "$BARE_BEFORE_PORT" "$!" || { echo "bench: the bare-stack server before does not answer"; exit 1; }
@@ -100,7 +101,8 @@ start_daemon() {
   (
     # shellcheck source=/dev/null
     . "$WORK/demo-$2/env.sh"
-    export BACNET_IFACE=lo BACNET_IP_PORT=$DAEMON_PORT
+    # A build directory copied elsewhere (the code before a change) still loads its own libraries.
+    export BACNET_IFACE=lo BACNET_IP_PORT=$DAEMON_PORT LD_LIBRARY_PATH=$1/lib
     exec "$tovak"
   ) > "$WORK/daemon-$2.log" 2>&1 &
   DAEMON_PID=$!
@@ -124,6 +126,7 @@ servers=("bare $BARE_PORT $BARE_PID" "daemon $DAEMON_PORT $DAEMON_PID")
 if [ -n "$BEFORE" ]; then
   servers+=("bare-before $BARE_BEFORE_PORT $BARE_BEFORE_PID" "daemon-before $DAEMON_BEFORE_PORT $DAEMON_BEFORE_PID")
 fi
+LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 for round in $(seq "$ROUNDS"); do
   # Every other round measures the servers in the reverse order.
   ordered=("${servers[@]}")
@@ -194,3 +197,4 @@ print("generator ceiling/daemon at 16 in flight: %.1f x (rounds: %s)" % (
     statistics.median(ceilings), ", ".join("%.1f" % ceiling for ceiling in ceilings)))
 PYEOF
 echo "daemon resident memory: VmRSS $RSS, VmHWM $HWM"
+echo "machine load (1, 5, 15 min) before the rounds: $LOAD_BEFORE, after: $(cut -d' ' -f1-3 /proc/loadavg), on $(nproc) processors"

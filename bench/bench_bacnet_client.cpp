@@ -6,10 +6,12 @@
 // (a database revised from db/dbRevisions.sql with one served device), and callers ask through a service helper
 // as the web service and the apps do: one synchronous read at a time, then 1 and 16 asynchronous reads in flight.
 //
-// Printed: each figure with this process's CPU time per read (user and system, all its threads) and, for the reads
-// in flight, the share of one core the device's process took (near 100 % it, not the reader, would be the limit);
-// and the ratios asked of the client: a synchronous read at most 3 times the stack's round trip, 16 in flight at
-// least half of the stack's own rate at 16.
+// Printed: each figure with this process's CPU time per read (user and system, all its threads), the times its
+// threads went to sleep per read (each a wake-up that the hand-off between caller and server thread, or the
+// network, had to make: the bare stack sleeps once per batch of answers, the client at best once more on each
+// side) and, for the reads in flight, the share of one core the device's process took (near 100 % it, not the
+// reader, would be the limit); and the ratios asked of the client: a synchronous read against the stack's round
+// trip, and 16 in flight against the stack's own rate at 16 (at least 0.9).
 
 #include "ZT_BACnetServer/Client/KemBACnetClient.h"
 #include "ZT_BACnetServer/Client/NotificationRequest.h"
@@ -37,6 +39,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,12 +94,42 @@ double otherProcessCpuUs(pid_t pid)
 	return static_cast<double>(ticks[0] + ticks[1]) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+/// The times the threads of this process have gone to sleep so far (voluntary context switches): each is a
+/// wake-up that another thread or the network had to make.
+long processSleeps()
+{
+	long total = 0;
+	DIR* tasks = opendir("/proc/self/task");
+	if (tasks == nullptr)
+		return -1;
+	while (const dirent* task = readdir(tasks))
+	{
+		if (task->d_name[0] == '.')
+			continue;
+		const std::string name = std::string("/proc/self/task/") + task->d_name + "/status";
+		FILE* file = std::fopen(name.c_str(), "r");
+		if (file == nullptr)
+			continue;
+		char line[256];
+		long count = 0;
+		while (std::fgets(line, sizeof(line), file) != nullptr)
+		{
+			if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &count) == 1)
+				total += count;
+		}
+		std::fclose(file);
+	}
+	closedir(tasks);
+	return total;
+}
+
 /// What one measurement of a kind of read gives: its figure (a mean time in microseconds or reads per second),
-/// this process's CPU time per read and the share of one core the device's process took.
+/// this process's CPU time and sleeps per read and the share of one core the device's process took.
 struct Figure
 {
 	double value = -1;
 	double cpuUsPerRead = -1;
+	double sleepsPerRead = -1;
 	double deviceCoreShare = -1;
 };
 
@@ -106,6 +139,7 @@ Figure measured(pid_t device, Measure measure)
 {
 	const auto start = Clock::now();
 	const double ownBefore = processCpuUs();
+	const long sleepsBefore = processSleeps();
 	const double deviceBefore = otherProcessCpuUs(device);
 	long reads = 0;
 	Figure figure;
@@ -113,7 +147,10 @@ Figure measured(pid_t device, Measure measure)
 	const double deviceAfter = otherProcessCpuUs(device);
 	const double elapsedUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 	if (reads > 0)
+	{
 		figure.cpuUsPerRead = (processCpuUs() - ownBefore) / static_cast<double>(reads);
+		figure.sleepsPerRead = static_cast<double>(processSleeps() - sleepsBefore) / static_cast<double>(reads);
+	}
 	if (deviceBefore >= 0 && deviceAfter >= 0 && elapsedUs > 0)
 		figure.deviceCoreShare = (deviceAfter - deviceBefore) / elapsedUs;
 	return figure;
@@ -398,8 +435,8 @@ int main(int, char** argv)
 	}
 
 	const auto cpu = [](const Figure& figure) {
-		std::printf("   cpu %6.1f us/read, device %3.0f %% of a core\n", figure.cpuUsPerRead,
-			figure.deviceCoreShare * 100);
+		std::printf("   cpu %6.1f us/read, %5.2f sleeps/read, device %3.0f %% of a core\n", figure.cpuUsPerRead,
+			figure.sleepsPerRead, figure.deviceCoreShare * 100);
 	};
 	std::printf("ReadProperty against a local device (bench_bacnet_rp --serve), same run:\n");
 	std::printf("  bare stack:\n");
@@ -415,9 +452,8 @@ int main(int, char** argv)
 	cpu(one);
 	std::printf("    %u in flight:         %10.1f reads/s ", IN_FLIGHT, sixteen.value);
 	cpu(sixteen);
-	std::printf("  synchronous read / stack round trip: %.2f (at most 3)\n",
-		rawUs.value > 0 ? syncUs.value / rawUs.value : 0.0);
-	std::printf("  %u in flight / stack's rate at %u:  %.2f (at least 0.5)\n", IN_FLIGHT, IN_FLIGHT,
+	std::printf("  synchronous read / stack round trip: %.2f\n", rawUs.value > 0 ? syncUs.value / rawUs.value : 0.0);
+	std::printf("  %u in flight / stack's rate at %u:  %.2f (at least 0.9)\n", IN_FLIGHT, IN_FLIGHT,
 		rawRate.value > 0 ? sixteen.value / rawRate.value : 0.0);
 	return finish(0);
 }

@@ -133,6 +133,15 @@ namespace
 		}
 	};
 
+	/// Queues what the data link sends in a block and sends it with one system call when the block is left,
+	/// also by an exception.
+	class SendBatch
+	{
+	public:
+		SendBatch() { bip_hold_sends(); }
+		~SendBatch() { bip_flush_sends(); }
+	};
+
 	std::string isoLocal(const Poco::Timestamp& time)
 	{
 		return Poco::DateTimeFormatter::format(Poco::LocalDateTime(time), Poco::DateTimeFormat::ISO8601_FRAC_FORMAT);
@@ -302,53 +311,51 @@ void KemBACnetServer::run()
 	KemDeviceManager::refreshPortValues();
 	deviceRestartProcedure();
 	_addressCacheSeconds = 0;
-	bool answeredLastPass = false;
 
 	for (;;)
 	{
 		try
 		{
 			// Notifications queued behind the first are handled in the same pass, up to a bound that keeps the
-			// datagrams and the timers in turn: client requests posted together go out together.
-			for (unsigned int handled = 0; !pNf.isNull();)
+			// datagrams and the timers in turn: client requests posted together go out together, with one
+			// system call, and a device that they go to is woken once for them.
+			if (!pNf.isNull())
 			{
-				Poco::AutoPtr<Poco::Notification> pHandled(pNf);
-				pNf = nullptr;
-				if (handleOne(pHandled))
-					return;
-				if (++handled < MAX_NOTIFICATIONS_PER_PASS)
-					pNf = _pReadQueue->dequeueNotification();
+				SendBatch batch;
+				for (unsigned int handled = 0; !pNf.isNull();)
+				{
+					Poco::AutoPtr<Poco::Notification> pHandled(pNf);
+					pNf = nullptr;
+					if (handleOne(pHandled))
+						return;
+					if (++handled < MAX_NOTIFICATIONS_PER_PASS)
+						pNf = _pReadQueue->dequeueNotification();
+				}
 			}
 
 			if (bip_valid())
 			{
-				// The first datagram is waited for, unless notifications are queued; those already queued behind
-				// it are served in the same pass without waiting, up to a bound that keeps the queue and the
-				// timers in turn, and until a notification comes: a client request posted on an answer goes out
-				// while the device still answers the others. A request posted during the wait ends it (bip_wake),
-				// unless the client's answers are due from a device that answers at once (the last pass brought
-				// some, more are outstanding): a datagram then ends the wait soon (it is cut to
-				// ANSWERS_DUE_WAIT_MS), and the request goes out when that is served.
-				// The client's answers to the datagrams of the pass are handed over together at its end.
-				using ZT::BACnet::Client::KemBACnetClient;
-				const bool answersDue = answeredLastPass && KemBACnetClient::outstandingRequests() > 0;
-				KemBACnetClient::noteAnswersDue(answersDue);
-				unsigned int timeoutMs = !_pReadQueue->empty() ? 0
-					: answersDue ? KemBACnetClient::ANSWERS_DUE_WAIT_MS : RECEIVE_TIMEOUT_MS;
+				// The first datagram is waited for, unless notifications are queued, and it comes with those
+				// queued behind it (one system call): that batch is served in the same pass without another look
+				// at the socket, until a notification comes (a client request posted on an answer goes out while
+				// the device still answers the others) or a bound that keeps the queue and the timers in turn. A
+				// request posted during the wait ends it (bip_wake); the wait is never cut short on a guess that
+				// a datagram comes soon. The client's answers to the datagrams of the pass are handed over
+				// together at its end, so that a caller is woken once for them.
+				unsigned int timeoutMs = _pReadQueue->empty() ? RECEIVE_TIMEOUT_MS : 0;
 				AnswerHold answers;
-				const std::uint64_t answersBefore = KemBACnetClient::answersMade();
 				for (unsigned int served = 0; served < MAX_DATAGRAMS_PER_PASS; ++served)
 				{
 					BACnet_Device_Address source{};
 					const std::uint16_t length = bvlc_receive(&source, Rx_Buf, RX_BUFFER_SIZE, timeoutMs);
-					if (length == 0)
-						break;
-					routing_npdu_handler(&source, _dnetList.data(), Rx_Buf, length);
-					if (!_pReadQueue->empty())
+					if (length > 0)
+						routing_npdu_handler(&source, _dnetList.data(), Rx_Buf, length);
+					// What came after the batch was taken ends the next pass's wait at once, after the queue has
+					// been looked at.
+					if (bip_held_datagrams() == 0 || !_pReadQueue->empty())
 						break;
 					timeoutMs = 0;
 				}
-				answeredLastPass = KemBACnetClient::answersMade() != answersBefore;
 				// Answers queued for datagrams of the batch still held go out before other work.
 				bip_flush_sends();
 				answers.release();

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -297,34 +298,99 @@ TEST_F(ClientOnServer, ReadsAndWritesTheDeviceSynchronouslyAndAsynchronously)
 	EXPECT_EQ(answers[static_cast<int>(second)], Notification::ERROR);
 }
 
-TEST_F(ClientOnServer, ReadsKeptInFlightAsAPollerDoesAreAllAnsweredWithTheirValues)
+TEST_F(ClientOnServer, ReadsKeptInFlightAsAPollerDoesAreAllAnsweredWithTheirOwnAnswers)
 {
 	// Sixteen reads in flight against a device that answers at once, each answer followed by the next read:
-	// the requests posted while the others' answers come in wake nobody and must still all go out.
+	// the requests posted while the others' answers come in go out in batches, their answers come back in
+	// batches and are handed over together. Each read gets the answer to its own request: the objects read
+	// in turn give a value, an error, a value late, a reject and an abort, so that an answer handed to another
+	// read shows.
 	start(true);
 	startPeer();
 	Asker asker(&queue);
+	const struct
+	{
+		unsigned int instance;
+		float value;                  // when it is read
+		unsigned int errorClass = 0;  // when it fails
+		unsigned int errorCode = 0;
+	} reads[] = {
+		{1, 42.5f},
+		{9, 0, ERROR_CLASS_OBJECT, ERROR_CODE_UNKNOWN_OBJECT},
+		{6, 6.5f},
+		{3, 0, DataError::ERROR_CLASS_REJECT, 9},
+		{4, 0, DataError::ERROR_CLASS_ABORT, 4},
+	};
+	const unsigned int kinds = sizeof(reads) / sizeof(reads[0]);
 	const unsigned int inFlight = 16;
 	const unsigned int total = 400;
-	std::set<int> open;
+	std::map<int, unsigned int> open;
+	unsigned int posted = 0;
+	const auto post = [&] {
+		const unsigned int kind = posted++ % kinds;
+		open[static_cast<int>(asker.asyncRP(presentValue(PEER_DEVICE, reads[kind].instance)))] = kind;
+	};
 	for (unsigned int i = 0; i < inFlight; ++i)
-		open.insert(static_cast<int>(asker.asyncRP(presentValue(PEER_DEVICE, 1))));
-	unsigned int posted = inFlight;
+		post();
 	for (unsigned int answered = 0; answered < total; ++answered)
 	{
 		Poco::AutoPtr<NotificationResponseBase> answer = next(asker.responses);
 		ASSERT_FALSE(answer.isNull()) << "answer " << answered << " of " << total;
-		ASSERT_EQ(open.erase(answer->id), 1u) << "an answer to no open read: " << answer->id;
-		auto* pValue = dynamic_cast<NotificationResponsePropertyAccess<ValueContainer>*>(answer.get());
-		ASSERT_NE(pValue, nullptr) << "read " << answer->id << " failed";
-		EXPECT_FLOAT_EQ(pValue->result.getReal(false), 42.5f);
-		if (posted < total)
+		const auto it = open.find(answer->id);
+		ASSERT_NE(it, open.end()) << "an answer to no open read: " << answer->id;
+		const auto& read = reads[it->second];
+		open.erase(it);
+		if (read.errorClass == 0)
 		{
-			open.insert(static_cast<int>(asker.asyncRP(presentValue(PEER_DEVICE, 1))));
-			++posted;
+			auto* pValue = dynamic_cast<NotificationResponsePropertyAccess<ValueContainer>*>(answer.get());
+			ASSERT_NE(pValue, nullptr) << "read " << answer->id << " of Analog Value " << read.instance << " failed";
+			EXPECT_FLOAT_EQ(pValue->result.getReal(false), read.value) << "Analog Value " << read.instance;
 		}
+		else
+		{
+			ASSERT_EQ(answer->action, Notification::ERROR) << "Analog Value " << read.instance;
+			const DataError error = findResponseError(answer.get());
+			EXPECT_EQ(error.errorClass, read.errorClass) << "Analog Value " << read.instance;
+			EXPECT_EQ(error.errorCode, read.errorCode) << "Analog Value " << read.instance;
+		}
+		if (posted < total)
+			post();
 	}
 	EXPECT_TRUE(open.empty());
+}
+
+TEST_F(ClientOnServer, CallersWaitingTogetherEachWakeWithTheAnswerToTheirOwnRead)
+{
+	// Synchronous callers on threads of their own, as the web service's request threads are: their requests go
+	// out together and their answers are handed over together, each to the caller that asked.
+	start(true);
+	startPeer();
+	const struct
+	{
+		unsigned int instance;
+		float value;
+		int result;
+	} callers[] = {{1, 42.5f, 1}, {9, 0, 2}, {3, 0, 2}, {4, 0, 2}};
+	const unsigned int READS = 100;
+	std::atomic<unsigned int> wrong(0);
+	std::vector<std::thread> threads;
+	for (const auto& caller: callers)
+	{
+		threads.emplace_back([&] {
+			Asker asker(&queue);
+			for (unsigned int read = 0; read < READS; ++read)
+			{
+				ValueContainer value;
+				DataError error;
+				const int result = asker.syncRP(presentValue(PEER_DEVICE, caller.instance), value, &error);
+				if (result != caller.result || (result == 1 && value.getReal(false) != caller.value))
+					++wrong;
+			}
+		});
+	}
+	for (std::thread& thread: threads)
+		thread.join();
+	EXPECT_EQ(wrong.load(), 0u);
 }
 
 TEST_F(ClientOnServer, AWeeklyScheduleReadByReadPropertyMultipleKeepsItsDays)

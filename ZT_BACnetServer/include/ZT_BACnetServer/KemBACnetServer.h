@@ -47,12 +47,12 @@ class KemBACnetServer: public ZT::Utility::NotificationQueueWorker
 	/// daemon subscribes the BACnet queue to.
 	///
 	/// The loop never blocks on the queue: each pass handles the notifications queued (at most
-	/// MAX_NOTIFICATIONS_PER_PASS), waits at most 5 ms for a datagram (not at all while notifications
-	/// are queued; posting a client request ends the wait, and while the client's answers come in, the
-	/// wait is 1 ms and the next answer ends it instead) and dispatches it together with those
-	/// already waiting behind it (at most MAX_DATAGRAMS_PER_PASS, so that a steady stream of requests
-	/// cannot hold notifications back; the client's answers to them are handed over together when they
-	/// are done), then advances the stack's timers by the whole seconds elapsed on the monotonic clock.
+	/// MAX_NOTIFICATIONS_PER_PASS; what they send goes out together at the end), waits at most 5 ms for
+	/// a datagram (not at all while notifications are queued; posting a client request ends the wait)
+	/// and dispatches it together with those taken with it (at most MAX_DATAGRAMS_PER_PASS, so that a
+	/// steady stream of requests cannot hold notifications back; the answers to them go out together,
+	/// and the client's answers are handed over together when they are done), then advances the
+	/// stack's timers by the whole seconds elapsed on the monotonic clock.
 	/// Wall-clock jumps are reported to the objects separately.
 	///
 	/// The daemon creates it, runs it on the default pool, puts an urgent STOP_RUNNING into the

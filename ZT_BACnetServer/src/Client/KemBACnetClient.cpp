@@ -20,7 +20,6 @@
 
 #include <Poco/Exception.h>
 
-#include <chrono>
 #include <cstring>
 #include <iostream>
 
@@ -39,8 +38,6 @@ std::forward_list<KemBACnetClient::DataCOVSubscriberProcess> KemBACnetClient::_c
 std::forward_list<Poco::NotificationQueue*> KemBACnetClient::_covBroadcastQueues;
 Poco::FastMutex KemBACnetClient::_mutexCOV;
 std::uint32_t KemBACnetClient::_nextFreeSubscriberProcessIdentifier = 1;
-std::uint64_t KemBACnetClient::_answersMade = 0;
-std::atomic<std::int64_t> KemBACnetClient::_answersDueUntilUs{0};
 thread_local bool KemBACnetClient::_holdingAnswers = false;
 thread_local std::vector<KemBACnetClient::HeldAnswer> KemBACnetClient::_heldAnswers;
 
@@ -357,11 +354,6 @@ std::size_t KemBACnetClient::outstandingRequests()
 	return _pRequests.size();
 }
 
-std::uint64_t KemBACnetClient::answersMade()
-{
-	return _answersMade;
-}
-
 bool KemBACnetClient::retry(DataRequest* request)
 {
 	if (!request)
@@ -558,7 +550,6 @@ void KemBACnetClient::respond(DataRequest* request, Poco::AutoPtr<NotificationRe
 		throw Poco::NullPointerException();
 	response->requester = request->requester;
 	response->id = static_cast<int>(request->notificationId);
-	++_answersMade;
 	if (_holdingAnswers)
 		_heldAnswers.push_back(HeldAnswer{request->notification, request->replyQueue, response});
 	else
@@ -576,28 +567,6 @@ void KemBACnetClient::deliver(NotificationRequest* request, Poco::NotificationQu
 		request->attachResponse(response);
 	else if (replyQueue)
 		replyQueue->enqueueNotification(response);
-}
-
-namespace
-{
-	std::int64_t steadyMicroseconds()
-	{
-		return std::chrono::duration_cast<std::chrono::microseconds>(
-			std::chrono::steady_clock::now().time_since_epoch()).count();
-	}
-}
-
-void KemBACnetClient::noteAnswersDue(bool due)
-{
-	// Sequentially consistent, as the load in wakeUpNeeded: the server thread stores before it looks at its
-	// queue, a poster loads after its request is in the queue, so one of them sees the other.
-	_answersDueUntilUs.store(due ? steadyMicroseconds() + ANSWERS_DUE_WAIT_MS * 1000 : 0);
-}
-
-bool KemBACnetClient::wakeUpNeeded()
-{
-	const std::int64_t until = _answersDueUntilUs.load();
-	return until == 0 || steadyMicroseconds() >= until;
 }
 
 void KemBACnetClient::holdAnswers()

@@ -79,10 +79,9 @@ namespace
 void ServiceHelper::post(Poco::NotificationQueue* queue, const Poco::AutoPtr<NotificationRequest>& request)
 {
 	queue->enqueueNotification(request);
-	// The server loop may be waiting for a datagram: it takes the request now, not at the end of its wait,
-	// unless an answer due ends that wait soon anyway.
-	if (KemBACnetClient::wakeUpNeeded())
-		bip_wake();
+	// The server loop may be waiting for a datagram: it takes the request now, not at the end of its wait.
+	// Requests posted before it has taken the first wake-up cost no system call of their own.
+	bip_wake();
 }
 
 bool ServiceHelper::stopRequested(Poco::NotificationQueue* queue)
@@ -441,8 +440,7 @@ void ServiceHelper::sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAcce
 	// which the server thread takes for every answer.
 	if (pQueue)
 		pQueue->enqueueNotification(request);
-	if (KemBACnetClient::wakeUpNeeded())
-		bip_wake();
+	bip_wake();
 }
 
 bool ServiceHelper::postNextHeldBack(DeviceRequests& device, Poco::AutoPtr<RequestLink> from, Poco::NotificationQueue* queue)

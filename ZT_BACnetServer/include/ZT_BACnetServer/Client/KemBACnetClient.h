@@ -26,7 +26,6 @@
 #include <Poco/Mutex.h>
 #include <Poco/NotificationQueue.h>
 
-#include <atomic>
 #include <cstdint>
 #include <forward_list>
 #include <list>
@@ -260,22 +259,6 @@ public:
 	static std::size_t outstandingRequests();
 		/// Requests not yet answered.
 
-	static std::uint64_t answersMade();
-		/// The answers made so far, to callers and to requests nobody waits for (server thread only).
-
-	static void noteAnswersDue(bool due);
-		/// The server thread, before it waits for a datagram: answers to its requests are due and
-		/// answers came in the pass it just served, so one ends the wait soon; it then waits at most
-		/// ANSWERS_DUE_WAIT_MS. A request posted within that time needs no wake-up of its own: it is sent
-		/// when that datagram has been served. Requests answered one by one from a device that answers at
-		/// once then cost the server thread no wake-up each.
-
-	static bool wakeUpNeeded();
-		/// Whether a request just posted must wake the server thread: false while answers are due (see
-		/// noteAnswersDue). Any thread, after the request is in the queue.
-
-	static const unsigned int ANSWERS_DUE_WAIT_MS = 1;
-
 	static void holdAnswers();
 		/// The answers that the calling thread makes from now on wait for releaseAnswers(): the server
 		/// loop holds those of a burst of replies, so that each caller is woken once for all of its answers
@@ -358,9 +341,6 @@ private:
 		Poco::NotificationQueue* replyQueue;
 		Poco::AutoPtr<NotificationResponseBase> response;
 	};
-	static std::uint64_t _answersMade;
-	static std::atomic<std::int64_t> _answersDueUntilUs;
-		/// Steady-clock time up to which a posted request needs no wake-up; 0: none.
 	static thread_local bool _holdingAnswers;
 	static thread_local std::vector<HeldAnswer> _heldAnswers;
 

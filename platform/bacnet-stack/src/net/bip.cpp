@@ -201,9 +201,11 @@ struct BipLink
 	BIP_Hooks hooks{plainSend, plainReceive, plainWait, plainUpdateAddress, plainReceiveMany, plainSendMany};
 	HeldDatagrams held;
 	QueuedSends sends;
-	/// The last take found the socket empty, and nothing was sent since (a send through the hooks may loop a
-	/// datagram back to their own queue): the wait need not look before it sleeps.
+	/// The last take found the socket empty, and nothing was sent to this node itself through send hooks of
+	/// one's own since (they may loop it back to their own queue): the wait need not look before it sleeps.
 	bool drained = false;
+	/// bip_hold_sends was called and no flush has come since: every send is queued.
+	bool holding = false;
 };
 
 /// The event that ends a wait for a datagram early; made once, kept for the life of the process (-1 when the
@@ -536,14 +538,21 @@ int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsi
 		return -1;
 	sockaddr_in sin;
 	toSockaddr(target, sin);
-	bip.drained = false;
+	// Send hooks of one's own may keep a datagram to this node itself for their receive hooks, where the wait
+	// does not see it: the next wait looks before it sleeps. Any other datagram sent leaves the socket as it
+	// was, and what arrives on it ends the wait.
+	uint8_t own[BIP_ADDRESS_MAX];
+	toMac(bip.address, bip.port, own);
+	if ((bip.hooks.send != plainSend || bip.hooks.send_many != plainSendMany) &&
+	    std::memcmp(target, own, BIP_ADDRESS_MAX) == 0)
+		bip.drained = false;
 	// The answers to a batch of requests go out together: the peer that sent them is woken once for them
 	// all, and this thread is not preempted by it at every one.
 	if (bip.hooks.send_many && bip.socket >= 0 && mpdu_len <= BIP_MPDU_MAX &&
-	    (bip.held.size() > 0 || !bip.sends.empty()))
+	    (bip.holding || bip.held.size() > 0 || !bip.sends.empty()))
 	{
 		bip.sends.add(sin, mpdu, mpdu_len);
-		if (bip.held.size() == 0 || bip.sends.full())
+		if ((bip.held.size() == 0 && !bip.holding) || bip.sends.full())
 			bip.sends.flush(bip.socket, bip.hooks.send_many);
 		return static_cast<int>(mpdu_len);
 	}
@@ -551,9 +560,15 @@ int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsi
 	                      sizeof(sin));
 }
 
+void bip_hold_sends(void)
+{
+	link().holding = true;
+}
+
 void bip_flush_sends(void)
 {
 	BipLink& bip = link();
+	bip.holding = false;
 	if (bip.sends.empty())
 		return;
 	if (bip.hooks.send_many && bip.socket >= 0)

@@ -17,7 +17,9 @@
 #include <bacnet-stack/net/npdu.h>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 using namespace BACnetStackNetTest;
@@ -227,6 +229,63 @@ TEST_F(BipLink, TheAnswersToABatchGoOutTogetherInOrderWhenItsLastDatagramIsServe
 	const std::optional<Bytes> direct = peer.receive(0);
 	ASSERT_TRUE(direct);
 	EXPECT_EQ(direct->back(), 8);
+}
+
+TEST_F(BipLink, SendsHeldOutsideABatchGoOutTogetherInOrderAtAFlushOrAWait)
+{
+	// The server loop holds what it sends while it hands the requests of several callers to the stack.
+	const auto send = [this](uint8_t number) {
+		const Bytes mpdu = bvlc(BVLC_ORIGINAL_UNICAST_NPDU, {0x01, 0x00, number});
+		ASSERT_EQ(bip_send_mpdu(peer.mac().data(), BIP_ADDRESS_MAX, mpdu.data(), static_cast<unsigned>(mpdu.size())),
+			static_cast<int>(mpdu.size()));
+	};
+	const struct
+	{
+		const char* what;
+		std::function<void()> release;
+	} releases[] = {
+		{"a flush", [] { bip_flush_sends(); }},
+		{"a wait for a datagram", [] {
+			uint8_t buffer[BIP_MPDU_MAX];
+			uint8_t mac[BIP_ADDRESS_MAX];
+			EXPECT_EQ(bip_receive_mpdu(mac, buffer, sizeof(buffer), 20), 0);
+		}},
+	};
+	for (const auto& release : releases)
+	{
+		bip_hold_sends();
+		for (uint8_t i = 0; i < 3; ++i)
+			send(i);
+		EXPECT_FALSE(peer.receive(50)) << "a held datagram went out before " << release.what;
+		release.release();
+		for (uint8_t i = 0; i < 3; ++i)
+		{
+			const std::optional<Bytes> got = peer.receive(1000);
+			ASSERT_TRUE(got) << "datagram " << int(i) << " after " << release.what;
+			EXPECT_EQ(got->back(), i) << release.what;
+		}
+		// The hold ends with its release: the next datagram goes out at once.
+		send(9);
+		const std::optional<Bytes> direct = peer.receive(0);
+		ASSERT_TRUE(direct) << "after " << release.what;
+		EXPECT_EQ(direct->back(), 9);
+	}
+
+	// More than one system call takes: the full queue goes out and the hold goes on.
+	bip_hold_sends();
+	for (unsigned i = 0; i <= BIP_RECEIVE_BATCH; ++i)
+		send(static_cast<uint8_t>(i));
+	for (unsigned i = 0; i < BIP_RECEIVE_BATCH; ++i)
+	{
+		const std::optional<Bytes> got = peer.receive(1000);
+		ASSERT_TRUE(got) << "datagram " << i << " of the full queue";
+		EXPECT_EQ(got->back(), i);
+	}
+	EXPECT_FALSE(peer.receive(50)) << "the datagram behind the full queue is still held";
+	bip_flush_sends();
+	const std::optional<Bytes> last = peer.receive(1000);
+	ASSERT_TRUE(last);
+	EXPECT_EQ(last->back(), BIP_RECEIVE_BATCH);
 }
 
 TEST_F(BipLink, DropsMalformedDatagramsAndStillTakesTheNextGoodOne)

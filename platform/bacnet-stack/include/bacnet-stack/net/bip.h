@@ -143,8 +143,13 @@ void bip_get_broadcast_address(BACnet_Device_Address* dest);
 /// its length, and a datagram the system refuses later is dropped, as the network may drop it.
 int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsigned mpdu_len);
 
-/// Sends what bip_send_mpdu has queued: a caller that stops serving the received datagrams of a batch
-/// calls it before it turns to other work.
+/// Queues every datagram sent from now on, as while a received batch is served, until bip_flush_sends (or
+/// a wait of bip_receive_mpdu, or a full queue) sends them with one system call: requests of several callers
+/// made in one go reach their devices together, and each such device is woken once for them all.
+void bip_hold_sends(void);
+
+/// Sends what bip_send_mpdu has queued and ends a hold of bip_hold_sends: a caller that stops serving the
+/// received datagrams of a batch calls it before it turns to other work.
 void bip_flush_sends(void);
 
 /// Waits at most timeout_ms for one datagram and copies it into buffer (at most max octets). The octets
