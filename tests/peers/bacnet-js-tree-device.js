@@ -5,7 +5,8 @@
 // Usage: bacnet-js-tree-device.js <device instance> <address> <port>. Once it listens it prints "listening <port>";
 // each WriteProperty it takes is printed as "write <type>,<instance> <property> <priority> <values as JSON>"; it
 // runs until it is terminated. It takes SubscribeCOV for Analog Values 1 and 3 (printed as "cov-subscribe <process id>
-// <type>,<instance> <cancel> <lifetime>"), answers the first notification at once and sends one unconfirmed COV
+// <type>,<instance> <cancel> <lifetime> invoke <invoke id>": a request sent again after its time-out comes with the
+// same invoke id), answers the first notification at once and sends one unconfirmed COV
 // notification to each subscriber whenever a write changes the object.
 //
 // Objects: the Device object (Object_Name "Tree peer", a Description and a Vendor_Name with markup characters,
@@ -265,7 +266,7 @@ function notifySubscribers(id) {
 device.on('subscribeCov', (content) => {
   const { subscriberProcessId: processId, monitoredObjectId: id, cancellationRequest: cancel, lifetime } = content.payload;
   const sender = content.header.sender;
-  console.log(`cov-subscribe ${processId} ${id.type},${id.instance} ${cancel} ${lifetime || 0}`);
+  console.log(`cov-subscribe ${processId} ${id.type},${id.instance} ${cancel} ${lifetime || 0} invoke ${content.invokeId}`);
   if (id.type !== OBJECT_ANALOG_VALUE || !COV_PROPERTIES[id.instance]) {
     device.errorResponse(sender, ConfirmedServiceChoice.SUBSCRIBE_COV, content.invokeId, ErrorClass.OBJECT,
       ErrorCode.UNKNOWN_OBJECT);

@@ -409,15 +409,19 @@ TEST_F(BACnetWebCOV, SubscriptionsAreCreatedRenewedListedAndDeleted)
 	EXPECT_EQ(w.request("DELETE", SUBS + "/" + std::to_string(id)).status, 204);
 	EXPECT_EQ(w.get(SUBS + "?alt=json").body.find("\"" + std::to_string(id) + "\":{\"$base\":\"Composition\",\"callback\""),
 		std::string::npos);
-	std::vector<std::string> cancellations;
-	for (int i = 0; i < 25 && cancellations.empty(); ++i)
+	// A request that a loaded machine left unanswered past the client's time-out is sent again with its invoke id:
+	// the peer sees it twice, as one request.
+	const auto requests = [&](const std::string& prefix)
 	{
+		const std::vector<std::string> lines = w.peerLines(prefix + " invoke ");
+		return std::set<std::string>(lines.begin(), lines.end()).size();
+	};
+	const std::string subscription = "cov-subscribe " + std::to_string(id) + " 2,1 ";
+	for (int i = 0; i < 25 && requests(subscription + "true 0") == 0; ++i)
 		std::this_thread::sleep_for(std::chrono::milliseconds(200));
-		cancellations = w.peerLines("cov-subscribe " + std::to_string(id) + " 2,1 true");
-	}
-	EXPECT_EQ(cancellations.size(), 1u);
-	EXPECT_EQ(w.peerLines("cov-subscribe " + std::to_string(id) + " 2,1 false 300").size(), 1u);
-	EXPECT_EQ(w.peerLines("cov-subscribe " + std::to_string(id) + " 2,1 false 600").size(), 1u);
+	EXPECT_EQ(requests(subscription + "true 0"), 1u);
+	EXPECT_EQ(requests(subscription + "false 300"), 1u);
+	EXPECT_EQ(requests(subscription + "false 600"), 1u);
 	w.request("DELETE", SUBS + "/" + std::to_string(second));
 	EXPECT_EQ(w.request("DELETE", SUBS + "/x").status, 400);
 }
