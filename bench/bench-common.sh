@@ -115,7 +115,18 @@ bench_start_tree_peer() {
 }
 
 # The figures of one wrk run (bench/wrk_figures.py) with $1 threads and $2 connections on the URL $3 for
-# SECONDS_EACH seconds, each request with the header AUTH.
+# SECONDS_EACH seconds, each request with the header AUTH. With the pid of the server as $4, also the server's
+# processor time (user and system) per request in microseconds, as "cpu_us".
 bench_wrk_figures() {
-  wrk -t "$1" -c "$2" -d "${SECONDS_EACH}s" --latency -H "$AUTH" "$3" | python3 bench/wrk_figures.py
+  local before=0 ticks=0
+  if [ -n "${4:-}" ]; then before=$(bench_cpu_ticks "$4"); fi
+  wrk -t "$1" -c "$2" -d "${SECONDS_EACH}s" --latency -H "$AUTH" "$3" > "$WORK/wrk.out"
+  if [ -n "${4:-}" ]; then ticks=$(($(bench_cpu_ticks "$4") - before)); fi
+  python3 bench/wrk_figures.py < "$WORK/wrk.out" | CPU_TICKS=$ticks TICKS_PER_SECOND=$(getconf CLK_TCK) python3 -c '
+import json, os, sys
+figures = json.load(sys.stdin)
+ticks = int(os.environ["CPU_TICKS"])
+if ticks:
+    figures["cpu_us"] = ticks / int(os.environ["TICKS_PER_SECOND"]) * 1e6 / max(figures["requests"], 1)
+print(json.dumps(figures))'
 }

@@ -9,6 +9,7 @@
 #include "ZT_BACnet/ValueContainer.h"
 
 #include "ZT_BACnetServer/KemSystemClock.h"
+#include "ZT_BACnetServer/Objects/KemPresentValueCache.h"
 #include "KemRoutedDeviceCopy.h"
 
 #include "Objects/KemObjectAnalogInput.h"
@@ -708,6 +709,7 @@ bool KemDeviceManager::objectInstanceChanged(unsigned int oldObjectIdentifier, u
 	if (it == _objects.end())
 		return false;
 	Poco::AutoPtr<KemObject> pObject = it->second;
+	KemPresentValueCache::clear();
 	_objects.erase(it);
 	_objects[newObjectIdentifier] = pObject;
 	return true;
@@ -877,7 +879,9 @@ unsigned int KemDeviceManager::getDeviceInstanceNr() const
 
 void KemDeviceManager::clearDeviceObjects()
 {
-	// The Device object and the ticked objects belong to the maps.
+	// The Device object and the ticked objects belong to the maps. An object that something else still holds
+	// is served no more: its kept answer goes now, not when it is deleted.
+	KemPresentValueCache::clear();
 	_pDeviceObject = nullptr;
 	_tickList.clear();
 	_objects = ObjectMap(OBJECT_MAP_BUCKETS);

@@ -9,6 +9,7 @@
 
 #include "NotificationCOV.h"
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
+#include "ZT_BACnetServer/Objects/KemPresentValueCache.h"
 
 #include "ZT_BACnet/DataErrorRef.h"
 #include "ZT_BACnet/DataType/BitString.h"
@@ -131,7 +132,10 @@ KemObject::KemObject(int idBnDeviceObject, int instance):
 	_statusFlags(0),
 	_covFlags(0),
 	_covIncrement(0),
-	_pReliability(nullptr)
+	_pReliability(nullptr),
+	_presentValueFromOwnState(false),
+	_presentValueKept(false),
+	_presentValueKey(0)
 {
 	// The shared statements are made on first use (sharedStatement()), so that objects can exist
 	// before the main database is open.
@@ -152,6 +156,7 @@ Poco::Data::Statement& KemObject::sharedStatement(Poco::Data::Statement*& pState
 
 KemObject::~KemObject()
 {
+	dropKeptPresentValue();
 	delete _pPresentValue;
 	delete _pReliability;
 	if (--_dbStatementUseCnt == 0)
@@ -170,7 +175,17 @@ KemObject::~KemObject()
 		_storedValuesSessionConnection = nullptr;
 		_propValueInfos.clear();
 		_propValueInfosMissing.clear();
+		KemPresentValueCache::clear();
 	}
+}
+
+
+void KemObject::dropKeptPresentValue()
+{
+	if (!_presentValueKept)
+		return;
+	KemPresentValueCache::drop(_presentValueKey);
+	_presentValueKept = false;
 }
 
 
@@ -381,6 +396,7 @@ double KemObject::getPropertyCovIncrement()
 
 bool KemObject::setPresentValue(const DataApplicationValue& value, bool reportCov, bool command)
 {
+	dropKeptPresentValue();
 	if (!(_covFlags & COV_FLAG_PRESENT_VALUE))
 		return false;
 	// An object without a Present_Value row has no tag to store a value in.

@@ -11,6 +11,7 @@ namespace Server {
 KemObjectInput::KemObjectInput(int idBnDeviceObject, int instance):
 	KemObject(idBnDeviceObject, instance)
 {
+	_presentValueFromOwnState = true;
 }
 
 

@@ -37,6 +37,7 @@ namespace {
 KemObjectOutput::KemObjectOutput(int idBnDeviceObject, int instance):
 	KemObject(idBnDeviceObject, instance)
 {
+	_presentValueFromOwnState = true;
 }
 
 
@@ -160,6 +161,7 @@ bool KemObjectOutput::setPriorityValue(unsigned int index, const DataApplication
 {
 	if (index >= PRIORITY_COUNT)
 		return false;
+	dropKeptPresentValue();
 	const bool inArray = index < _priorityArray.size();
 
 	DataApplicationValue oldValue;
@@ -310,6 +312,7 @@ void KemObjectOutput::commandExternalCovFromPeripheral(const DataApplicationValu
 
 void KemObjectOutput::afterAllRetrieved()
 {
+	dropKeptPresentValue();
 	_priorityArray.clear();
 	if (!isPropertyCommandable(PROP_PRESENT_VALUE))
 		return;

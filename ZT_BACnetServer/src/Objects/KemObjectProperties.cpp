@@ -8,6 +8,7 @@
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
+#include "ZT_BACnetServer/Objects/KemPresentValueCache.h"
 
 #include "ZT_BACnet/DataWriteProperty.h"
 #include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
@@ -177,12 +178,8 @@ void KemObject::afterPropertyWritten(BACNET_PROPERTY_ID propertyId)
 }
 
 
-bool KemObject::dbGetPropertyValue(int idBnDeviceObjectProperty, std::string& text) const
+sqlite3* KemObject::storedValuesConnection()
 {
-	// The stored value stays in the database, where the web service writes it too. The statement is
-	// prepared once (a Poco statement compiles anew on each execution) and only re-bound, stepped and
-	// reset per read; a value read once is kept until the database changes (see below).
-	text.clear();
 	poco_check_ptr(pDB);
 	// Asking the session for its connection looks a property up by name and copies it; the connection of
 	// the session last asked is used as long as pDB is that session (held, so that no other session can
@@ -192,13 +189,25 @@ bool KemObject::dbGetPropertyValue(int idBnDeviceObjectProperty, std::string& te
 		_storedValuesSessionConnection = Poco::Data::SQLite::Utility::dbHandle(*pDB);
 		_pStoredValuesSession = Poco::AutoPtr<Poco::Data::SessionImpl>(pDB->impl(), true);
 	}
-	sqlite3* connection = _storedValuesSessionConnection;
+	return _storedValuesSessionConnection;
+}
+
+
+bool KemObject::dbGetPropertyValue(int idBnDeviceObjectProperty, std::string& text) const
+{
+	// The stored value stays in the database, where the web service writes it too. The statement is
+	// prepared once (a Poco statement compiles anew on each execution) and only re-bound, stepped and
+	// reset per read; a value read once is kept until the database changes (see below).
+	text.clear();
+	sqlite3* connection = storedValuesConnection();
 	if (!_pDbStatementGetPropertyValue || _pDbStatementGetPropertyValueConnection != connection)
 	{
 		sqlite3_finalize(_pDbStatementGetPropertyValue);
 		_pDbStatementGetPropertyValue = nullptr;
 		_pDbStatementGetPropertyValueConnection = connection;
 		_storedValues.clear();
+		// Answers kept for other threads name the connection they were read from.
+		KemPresentValueCache::clear();
 		_storedValuesCacheable = false;
 		if (sqlite3_prepare_v2(connection, "SELECT IFNULL(value,'NULL') FROM bn_device_object_property "
 				"WHERE id_bn_device_object_property=?", -1, &_pDbStatementGetPropertyValue, nullptr) != SQLITE_OK)
@@ -276,6 +285,7 @@ void KemObject::withoutUnreadable(std::vector<int>& properties) const
 int KemObject::dbFindUnreadableStoredValues()
 {
 	_unreadableStoredValues.clear();
+	KemPresentValueCache::clear();
 	poco_check_ptr(pDB);
 	std::vector<int> rows, objects, objectTypes, instances, properties;
 	std::vector<std::string> texts;

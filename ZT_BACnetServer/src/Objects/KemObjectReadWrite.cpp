@@ -8,6 +8,7 @@
 #include "Gateway/KemApduGateway.h"
 
 #include "ZT_BACnetServer/Objects/KemObjectDevice.h"
+#include "ZT_BACnetServer/Objects/KemPresentValueCache.h"
 
 #include "CharacterSetConverter.h"
 
@@ -23,6 +24,8 @@
 #include <bacnet-stack/codec.h>
 
 #include <Poco/Exception.h>
+
+#include <sqlite3.h>
 
 #include <cstring>
 #include <iostream>
@@ -163,6 +166,42 @@ int KemObject::encodeValue(BACnet_Read_Property_Data& rp, const ZT::BACnet::Data
 
 
 int KemObject::readProperty(BACnet_Read_Property_Data& rp, ValueContainer* out, std::string* text)
+{
+	// A read for another thread (the web service's, through the client's local answer) of a present value
+	// that the object makes of its own state and its stored rows is kept for the next reads of that thread,
+	// unless a row changed while it was made.
+	if (!out || !mayKeepPresentValue(rp))
+		return readPropertyAnswer(rp, out, text);
+	sqlite3* connection = storedValuesConnection();
+	std::int64_t before = 0;
+	const bool quiet = KemPresentValueCache::databaseVersion(connection, before);
+	const int result = readPropertyAnswer(rp, out, text);
+	std::int64_t after = 0;
+	if (result >= 0 && quiet && KemPresentValueCache::databaseVersion(connection, after) && after == before
+		&& _storedValuesCacheable && _pDbStatementGetPropertyValueConnection == connection)
+	{
+		_presentValueKey = KemPresentValueCache::key(_pParentDeviceObject->getObjectIdentifier() & 0x3FFFFFu,
+			getObjectType(), static_cast<unsigned int>(_instance));
+		KemPresentValueCache::publish(_presentValueKey, *out, connection, before);
+		_presentValueKept = true;
+	}
+	return result;
+}
+
+
+bool KemObject::mayKeepPresentValue(const BACnet_Read_Property_Data& rp)
+{
+	if (!_presentValueFromOwnState || rp.object_property != PROP_PRESENT_VALUE || rp.array_index != BACNET_ARRAY_ALL
+		|| !_pParentDeviceObject || isObjectInApduGateway())
+		return false;
+	// A port's value, and the reliability judged from it, change on other threads; an app property is
+	// the apps'.
+	DataPropertyValueInfo info;
+	return dbGetPropertyValueInfo(PROP_PRESENT_VALUE, info) == 1 && info.idDvPort < 0 && info.idApAppPropertyInstance < 0;
+}
+
+
+int KemObject::readPropertyAnswer(BACnet_Read_Property_Data& rp, ValueContainer* out, std::string* text)
 {
 	if (!hasBuffer(rp) && !out)
 		return 0;
@@ -545,6 +584,9 @@ bool KemObject::writeProperty(DataWriteProperty& wp)
 {
 	BACnet_Write_Property_Data& record = wp.record();
 	DataErrorRef& error = wp.errorRef();
+	// Any property may be one that some object's present value is made of (a Relinquish_Default, a device's
+	// identifier): no kept answer outlives a write, and none is handed out while it is made.
+	KemPresentValueCache::clear();
 	if (record.array_index == 0)
 	{
 		if (admitRequestLine(__LINE__))

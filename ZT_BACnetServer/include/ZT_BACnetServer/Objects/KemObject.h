@@ -554,6 +554,15 @@ protected:
 	std::vector<std::string> getStateTexts() const;
 		/// State_Text split at "|", each text trimmed.
 
+	bool _presentValueFromOwnState;
+		/// Whether a read of Present_Value, when that property is bound to no port, app property or
+		/// gateway, is made of nothing but the object's own state and its stored rows (the input,
+		/// output and value objects): its answers may then be kept in KemPresentValueCache.
+
+	void dropKeptPresentValue();
+		/// Forgets the answer kept in KemPresentValueCache for this object, before anything a read of
+		/// Present_Value is made of changes.
+
 	static Poco::Data::Statement& sharedStatement(Poco::Data::Statement*& pStatement);
 		/// One of the shared statements, made on the main database at its first use.
 
@@ -562,6 +571,19 @@ protected:
 		/// shared statement, made of the query at its first use; the rows read (0 or 1).
 
 private:
+	int readPropertyAnswer(BACnet_Read_Property_Data& rp, ZT::BACnet::ValueContainer* out, std::string* text);
+		/// The answer of readProperty().
+
+	bool mayKeepPresentValue(const BACnet_Read_Property_Data& rp);
+		/// Whether the answer to rp may be kept in KemPresentValueCache (see _presentValueFromOwnState).
+
+	static sqlite3* storedValuesConnection();
+		/// The connection of pDB that stored values are read from.
+
+	bool _presentValueKept;
+		/// Whether KemPresentValueCache may hold an answer of this object, under _presentValueKey.
+	std::uint64_t _presentValueKey;
+
 	KemObject(const KemObject&) = delete;
 	KemObject& operator=(const KemObject&) = delete;
 };

@@ -14,6 +14,7 @@
 #include "WS/WebLog.h"
 
 #include "ZT_BACnetServer/Client/DataObjectKey.h"
+#include "ZT_BACnetServer/Objects/KemPresentValueCache.h"
 
 #include <bacnet-stack/names.h>
 
@@ -240,7 +241,12 @@ void BACnetGetHandlerHelper::getPropertyValue(const std::string&, int device, BA
 			property, -1);
 		ValueContainer value;
 		ZT::BACnet::DataError error;
-		if (syncRP(key, value, &error, userId.empty() ? nullptr : &userId) == 1)
+		// The present value of a served object is answered as the server last answered it while nothing it
+		// is made of has changed since; else, and for everything else, the BACnet thread reads it.
+		const bool kept = property == PROP_PRESENT_VALUE && device >= 0
+			&& ZT::BACnet::Server::KemPresentValueCache::find(static_cast<unsigned int>(device), objectType,
+				objectInstance, value);
+		if (kept || syncRP(key, value, &error, userId.empty() ? nullptr : &userId) == 1)
 		{
 			if (property == PROP_OBJECT_LIST && !options.metadata.empty())
 				buildPropertyObjectList(value, device, objectType, property, options, node, userId);
