@@ -130,7 +130,7 @@ bool KemLogSystem::admitsText(const std::string& text) const
 {
 	bool isNumber = false;
 	const int defId = ConvertIt::getInt(text, &isNumber);
-	return !isNumber || admits(static_cast<unsigned int>(defId));
+	return !isNumber || !database || database->passes(defId);
 }
 
 void KemLogSystem::log(const Poco::Message& msg)

@@ -137,8 +137,26 @@ bool SimpleDatabaseChannel::admits(int defId) const
 {
 	if (defId < 0 || defId >= REJECTABLE_DEFINITIONS)
 		return true;
+	std::atomic<long long>& mark = _rejectedUntil[defId];
+	long long until = mark.load(std::memory_order_relaxed);
+	if (until == 0)
+		return true;
+	const long long now = steadyMilliseconds();
+	if (now < (until < 0 ? -until : until))
+		return false;
+	// The mark has run out. Only the producer that renews it builds an entry to test the definition
+	// again: were every producer let through until the writer judges that entry, each request thread
+	// would build and queue entries of a definition that is still discarded, a burst every second,
+	// for as long as the writer, at the lowest priority, waits for a core beside them.
+	return mark.compare_exchange_strong(until, -(now + REJECTION_LIFE_MS), std::memory_order_relaxed);
+}
+
+bool SimpleDatabaseChannel::passes(int defId) const
+{
+	if (defId < 0 || defId >= REJECTABLE_DEFINITIONS)
+		return true;
 	const long long until = _rejectedUntil[defId].load(std::memory_order_relaxed);
-	return until == 0 || steadyMilliseconds() >= until;
+	return until <= 0 || steadyMilliseconds() >= until;
 }
 
 void SimpleDatabaseChannel::setRotation(const std::string& value)

@@ -20,10 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -229,6 +231,30 @@ TEST_F(LogQueueTest, EntriesOfADefinitionBelowTheLevelStopReachingTheQueue)
 		EXPECT_EQ(queue->queued(), 1u) << "only the entry at the warning priority was queued";
 	}
 	ASSERT_TRUE(drained());
+
+	// Once the mark runs out, one entry is let through to test the definition again, however many
+	// producers ask at once; the rest are refused until the writer has judged it.
+	Poco::Thread::sleep(SimpleDatabaseChannel::REJECTION_LIFE_MS + 200);
+	std::atomic<int> admitted{0};
+	{
+		std::vector<std::thread> producers;
+		for (int i = 0; i < 8; ++i)
+			producers.emplace_back([&system, &admitted]
+			{
+				for (int ask = 0; ask < 200; ++ask)
+					admitted += system->admits(9005) ? 1 : 0;
+			});
+		for (std::thread& producer : producers)
+			producer.join();
+	}
+	EXPECT_EQ(admitted.load(), 1) << "one producer builds an entry to test the definition again";
+	{
+		ZT::Utility::Data::TulDbSession::ExclusiveUse busy(*ZT::Utility::Data::pDB);
+		system->log(Message2(9005, "test"));
+		EXPECT_EQ(queue->queued(), 1u) << "the entry let through is queued for the writer";
+	}
+	ASSERT_TRUE(drained());
+	EXPECT_FALSE(system->admits(9005)) << "the writer found it below the level again";
 
 	// A definition moved to a kept priority is tested against the database again within the mark's life.
 	db.exec("UPDATE lg_log_def SET priority=5 WHERE id_lg_log_def=9005");

@@ -24,6 +24,7 @@
 
 #include <linux/sockios.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -1128,6 +1129,14 @@ private:
 			}
 			else
 				close(*pConnection);
+			// Between two turns the thread holds no connection: it gives its core to the threads
+			// that wait for one before it takes the next. Under a load that keeps every thread
+			// busy a thread would otherwise never block, use up its time slice turn after turn
+			// and be preempted within a request, whose connection then waits for as long as the
+			// scheduler serves the others: tens of milliseconds with a few threads to a core,
+			// hundreds when other processes share it. A turn ended here lets a preempted thread
+			// finish the request it holds first.
+			::sched_yield();
 			pConnection = pNext;
 		}
 	}

@@ -112,7 +112,9 @@ private:
 	KemLogSystem& operator=(const KemLogSystem&) = delete;
 
 	bool admitsText(const std::string& text) const;
-		/// admits() for the definition number that a message's text holds; true for any other text.
+		/// Whether the entry whose text holds a definition number goes to the queue
+		/// (SimpleDatabaseChannel::passes()): an entry that admits() let through to test its
+		/// definition again does. True for any other text.
 
 	unsigned int id;
 	unsigned int parentId;

@@ -66,9 +66,16 @@ public:
 
 	bool admits(int defId) const;
 		/// False while entries of the definition are discarded for their priority: from the moment
-		/// this channel discarded one for a second (REJECTION_LIFE), after which the next entry is
-		/// tested against the database again. A producer asks before it builds an entry. Any
-		/// thread; never waits for the database or a lock.
+		/// this channel discarded one for a second (REJECTION_LIFE), after which one entry, the
+		/// first that a producer asks for, is let through to be tested against the database again;
+		/// the others stay refused until this channel has judged it, or for another second. A
+		/// producer asks before it builds an entry. Any thread; never waits for the database or a
+		/// lock.
+
+	bool passes(int defId) const;
+		/// Whether an entry built already goes on to be judged: false only while a discard's mark
+		/// holds and no entry has been let through to test it again. Asks nothing of the mark, as
+		/// admits() does. Any thread; never waits.
 
 	static const int REJECTION_LIFE_MS = 1000;
 
@@ -182,7 +189,9 @@ private:
 		/// Per definition, the console lines of the current second and those left out.
 	std::unique_ptr<std::atomic<long long>[]> _rejectedUntil;
 		/// Per definition number below REJECTABLE_DEFINITIONS: until when (steady clock, in
-		/// milliseconds) admits() refuses it; 0 when it does not.
+		/// milliseconds) admits() refuses it; 0 when it does not. Negative once an entry has been
+		/// let through to test the definition again: admits() refuses it until the time it
+		/// negates, while passes() lets it through.
 
 	static const int REJECTABLE_DEFINITIONS = 16384;
 
