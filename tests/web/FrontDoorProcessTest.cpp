@@ -14,8 +14,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -506,6 +508,26 @@ TEST(FrontDoorProcess, CrowdsThatFillTheConnectionsLeaveAThirdAddressServedOnBot
 				{"read", false, "127.0.0.4", 20}}},
 	};
 	WebDaemon web(true);
+	// A hundred probes, every other one on the HTTPS port: how many are answered within 3 s on each port, and
+	// the probes' times, printed beside those of the quiet daemon as a figure (nothing passes or fails on them).
+	const auto probe = [&web](const std::string& name)
+	{
+		std::array<int, 2> answered = {0, 0};
+		std::vector<double> ms;
+		for (int i = 0; i < 100; ++i)
+		{
+			const bool secure = i % 2 == 1;
+			const auto started = std::chrono::steady_clock::now();
+			answered[secure] += web.curl(secure, "/index.html", {"--max-time", "3"}).status == 200 ? 1 : 0;
+			ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+		}
+		std::sort(ms.begin(), ms.end());
+		std::cout << "probes, " << name << ": http " << answered[0] << " of 50, https " << answered[1]
+			<< " of 50 answered within 3 s; p50 " << ms[50] << " ms, p95 " << ms[95] << " ms, max " << ms.back()
+			<< " ms" << std::endl;
+		return answered;
+	};
+	probe("quiet");
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
@@ -518,12 +540,7 @@ TEST(FrontDoorProcess, CrowdsThatFillTheConnectionsLeaveAThirdAddressServedOnBot
 			ASSERT_TRUE(stranger->waitForOutput("opened", WAIT_MS)) << stranger->output();
 		// Long enough for every stranger's connection to reach the daemon and take what it can.
 		std::this_thread::sleep_for(std::chrono::seconds(3));
-		int answered[2] = {0, 0};
-		for (int probe = 0; probe < 100; ++probe)
-		{
-			const bool secure = probe % 2 == 1;
-			answered[secure] += web.curl(secure, "/index.html", {"--max-time", "3"}).status == 200 ? 1 : 0;
-		}
+		const std::array<int, 2> answered = probe(c.name);
 		// A probe may meet a moment where every thread is busy with strangers; nearly all are answered.
 		EXPECT_GE(answered[0] + answered[1], 95) << "http " << answered[0] << " of 50, https " << answered[1] << " of 50";
 		EXPECT_GE(std::min(answered[0], answered[1]), 45) << "http " << answered[0] << ", https " << answered[1];
