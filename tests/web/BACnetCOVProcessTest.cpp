@@ -17,6 +17,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -1008,10 +1009,15 @@ TEST_F(BACnetWebCOV, DocumentsDroppedWhileACallbackFallsBehindAreMarkedInTheNext
 	{
 		droppedSum = 0;
 		marked.clear();
-		const std::vector<std::string> lines = receiver.postLines();
-		posts = lines.size();
-		for (const std::string& line : lines)
+		// A post the callback held past the daemon's time-out is sent again after the lane's rest: the same
+		// document (the same line but for its arrival time) counts once.
+		std::map<std::string, std::string> documents;
+		for (const std::string& line : receiver.postLines())
+			documents.emplace(line.substr(0, line.rfind(' ')), line);
+		posts = documents.size();
+		for (const auto& document : documents)
 		{
+			const std::string& line = document.second;
 			std::smatch match;
 			if (std::regex_search(line, match, dropped))
 			{
