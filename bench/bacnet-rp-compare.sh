@@ -7,10 +7,13 @@
 #       request while it loads the daemon at 16. The ceiling is taken at 64 in flight: with 16 the pair's rate
 #       is bound by the two wake-ups per window of requests (generator and responder wait for each other),
 #       not by the generator's work, and a loaded machine stretches those first;
-#   (a) bench_bacnet_rp --serve: the stack with the test device table, its commandable Analog Value 1;
+#   (a) bench_bacnet_rp --serve: the stack with the test device table, its commandable Analog Value 1; and
+#       bench_bacnet_rp --serve-classic: the same on the classic stack loop (a select before every datagram, one
+#       recvfrom per datagram, one sendto per answer), as a BACnet/IP demo server of a stack runs;
 #   (b) Tovak on the demo configuration (scripts/demo.sh --prepare-only, on a demo home of its own), its
 #       commandable Analog Value 1 (the setpoint of db/demo.sql), with its resident memory from /proc;
-#   (c) the rate of the daemon as a share of the bare stack's at each load, and at 16 in flight as a share of
+#   (c) the rate of the daemon as a share of the bare stack's and of the classic loop's at each load, and at 16
+#       in flight as a share of
 #       two canned-answer responders' at 16: the one above, and bacnet_rp_load --echo-each, which sends each
 #       answer by itself (a server that does nothing but answer, one datagram per send).
 # With ZT_BENCH_BEFORE_DIR set to another Release build directory with the same targets built (the code before
@@ -80,6 +83,11 @@ BARE_PORT=$(free_port)
 BARE_PID=$!
 PIDS+=($!)
 wait_for_answers "$BARE_PORT" "$!" || { echo "bench: the bare-stack server does not answer"; exit 1; }
+CLASSIC_PORT=$(free_port)
+"$BUILD/bin/bench_bacnet_rp" --serve-classic "$CLASSIC_PORT" > "$WORK/classic.log" 2>&1 &
+CLASSIC_PID=$!
+PIDS+=($!)
+wait_for_answers "$CLASSIC_PORT" "$!" || { echo "bench: the classic-loop server does not answer"; exit 1; }
 BEFORE=${ZT_BENCH_BEFORE_DIR:-}
 if [ -n "$BEFORE" ]; then
   BARE_BEFORE_PORT=$(free_port)
@@ -122,7 +130,7 @@ start_daemon "$BUILD" now
 
 # One line of JSON figures per measurement, tagged with what was measured.
 # Every other round measures the daemon first, so that neither server always follows the same one.
-servers=("bare $BARE_PORT $BARE_PID" "daemon $DAEMON_PORT $DAEMON_PID")
+servers=("bare $BARE_PORT $BARE_PID" "classic $CLASSIC_PORT $CLASSIC_PID" "daemon $DAEMON_PORT $DAEMON_PID")
 if [ -n "$BEFORE" ]; then
   servers+=("bare-before $BARE_BEFORE_PORT $BARE_BEFORE_PID" "daemon-before $DAEMON_BEFORE_PORT $DAEMON_BEFORE_PID")
 fi
@@ -162,10 +170,10 @@ print("median of %s rounds of %s s each:" % (sys.argv[2], sys.argv[3]))
 def median(key, field):
     return statistics.median(run[field] for run in runs[key])
 labels = {"ceiling": "generator ceiling (canned answers)", "canned": "canned answers",
-          "canned-each": "canned answers one by one", "bare": "bare stack",
+          "canned-each": "canned answers one by one", "bare": "bare stack", "classic": "classic stack loop",
           "daemon": "daemon", "bare-before": "bare stack before", "daemon-before": "daemon before"}
 keys = [("ceiling", 64), ("canned", 16), ("canned-each", 16)] + [(what, n) for n in (1, 16)
-                                            for what in ("bare", "daemon", "bare-before", "daemon-before")]
+                                            for what in ("bare", "classic", "daemon", "bare-before", "daemon-before")]
 for key in keys:
     if key not in runs:
         continue
@@ -185,11 +193,13 @@ def share(what, of, in_flight, of_in_flight=None):
         labels[what], labels[of], in_flight, statistics.median(shares), ", ".join("%.2f" % v for v in shares)))
 for in_flight in (1, 16):
     share("daemon", "bare", in_flight)
+    share("daemon", "classic", in_flight)
+    share("daemon-before", "classic", in_flight)
     share("daemon-before", "bare-before", in_flight)
     share("daemon", "bare-before", in_flight)
     share("daemon", "daemon-before", in_flight)
 for canned in ("canned", "canned-each"):
-    for what in ("daemon", "daemon-before", "bare", "bare-before"):
+    for what in ("daemon", "daemon-before", "bare", "classic", "bare-before"):
         share(what, canned, 16)
 ceilings = [ceiling["round_trips_per_s"] / daemon["round_trips_per_s"] if daemon["round_trips_per_s"] else 0.0
             for ceiling, daemon in zip(runs[("ceiling", 64)], runs[("daemon", 16)])]

@@ -8,6 +8,10 @@
 // bare stack that bench/bacnet-rp-compare.sh loads with the raw load generator (bench/bacnet_rp_load.cpp) beside
 // the daemon. It prints "serving" once it answers. The device is the test device table's gateway device; its
 // commandable Analog Value is TestDeviceTable::SETPOINT.
+//
+// "bench_bacnet_rp --serve-classic PORT" runs the same server with the socket operations of the classic stack
+// loop in place of the data link's own: a select before every datagram, one recvfrom per datagram and one sendto
+// per answer (the loop of a BACnet/IP demo server), the reference that the daemon's rate is compared with.
 
 #include "TestSupport.h"
 #include "TestDeviceTable.h"
@@ -32,6 +36,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,24 +63,47 @@ uint16_t freePort()
 	}
 }
 
-bool openStack(uint16_t port)
-	// This process's stack on 127.0.0.1 and the port, with the device table's gateway as current device.
+int classicSend(int socket, const unsigned char* data, int length, int flags, const sockaddr* destination,
+	int destinationLength)
+{
+	return static_cast<int>(sendto(socket, data, static_cast<size_t>(length), flags, destination,
+		static_cast<socklen_t>(destinationLength)));
+}
+
+int classicReceive(int socket, unsigned char* buffer, int size, int flags, sockaddr* source, unsigned int* sourceLength)
+{
+	socklen_t length = static_cast<socklen_t>(*sourceLength);
+	const ssize_t received = recvfrom(socket, buffer, static_cast<size_t>(size), flags, source, &length);
+	*sourceLength = static_cast<unsigned int>(length);
+	return static_cast<int>(received);
+}
+
+int classicWait(int count, fd_set* readSet, fd_set* writeSet, fd_set* exceptionSet, timeval* timeout)
+{
+	return select(count, readSet, writeSet, exceptionSet, timeout);
+}
+
+bool openStack(uint16_t port, bool classic = false)
+	// This process's stack on 127.0.0.1 and the port, with the device table's gateway as current device; with
+	// classic, on the socket operations of the classic loop (select, recvfrom and sendto per datagram).
 {
 	TestDeviceTable::instance().reset();
 	apdu_init(0);
 	address_init();
-	bip_set_hooks(nullptr);
+	// Hooks of one's own take the datagrams one by one and send every answer at once.
+	const BIP_Hooks classicHooks{classicSend, classicReceive, classicWait, nullptr, nullptr, nullptr};
+	bip_set_hooks(classic ? &classicHooks : nullptr);
 	bip_set_port(htons(port));
 	bip_set_addr(htonl(INADDR_LOOPBACK));
 	bip_set_broadcast_addr(htonl(0x7FFFFFFF));
 	return bip_init("lo");
 }
 
-[[noreturn]] void serve(uint16_t port, int ready)
+[[noreturn]] void serve(uint16_t port, int ready, bool classic = false)
 	// The server process: writes "serving" and a line end to ready once it answers, then answers until it is
 	// terminated.
 {
-	if (!openStack(port))
+	if (!openStack(port, classic))
 		_exit(1);
 	handler_register_device_services(nullptr, nullptr);
 	static const char started[] = "serving\n";
@@ -241,16 +269,16 @@ BENCHMARK(BM_ReadPropertyRoundTrips)->Arg(1)->Arg(4)->UseManualTime()->Iteration
 
 int main(int argc, char** argv)
 {
-	if (argc == 3 && std::strcmp(argv[1], "--serve") == 0)
+	if (argc == 3 && (std::strcmp(argv[1], "--serve") == 0 || std::strcmp(argv[1], "--serve-classic") == 0))
 	{
 		char* end = nullptr;
 		const long port = std::strtol(argv[2], &end, 10);
 		if (end == argv[2] || *end != '\0' || port < 1 || port > 65535)
 		{
-			std::fprintf(stderr, "usage: bench_bacnet_rp --serve PORT\n");
+			std::fprintf(stderr, "usage: bench_bacnet_rp --serve|--serve-classic PORT\n");
 			return 2;
 		}
-		serve(static_cast<uint16_t>(port), STDOUT_FILENO);
+		serve(static_cast<uint16_t>(port), STDOUT_FILENO, std::strcmp(argv[1], "--serve-classic") == 0);
 	}
 	benchmark::Initialize(&argc, argv);
 	if (benchmark::ReportUnrecognizedArguments(argc, argv))
