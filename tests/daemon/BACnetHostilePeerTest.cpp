@@ -14,6 +14,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -81,7 +82,9 @@ TEST(BACnetHostilePeer, RequestsOutsideTheStandardAreAnsweredAsItSaysAndAFloodCo
 	EXPECT_EQ(step("priority-array-after"), step("priority-array-before")) << "nothing written into the priority array";
 
 	// Many subscriptions do not fit one answer: it is aborted rather than cut (a cap may keep the list short
-	// enough to fit, and then it is whole).
+	// enough to fit, and then it is whole). The package's decoder gives up on a list of two or more
+	// subscriptions without a COV increment (it takes the next one's opening tag for the increment), so the
+	// whole list is read by tshark below.
 	const int subscribed = std::stoi(step("subscribed"));
 	if (subscribed >= 50)
 		EXPECT_EQ(step("active-cov-subscriptions"), "BacnetAbort - Reason:4") << subscribed << " subscriptions";
@@ -102,6 +105,17 @@ TEST(BACnetHostilePeer, RequestsOutsideTheStandardAreAnsweredAsItSaysAndAFloodCo
 		BACnetTshark::expectNoFault(packet);
 		errorCodes += packet.values("bacapp.error_code") + " ";
 		rejectReasons += packet.values("bacapp.reject_reason") + " ";
+	}
+	if (subscribed < 50)
+	{
+		// The answer with the list holds at least every subscription the client made (one that the client
+		// gave up waiting for may have been made as well), each whole, in one unsegmented acknowledgement.
+		const auto list = std::find_if(packets.begin(), packets.end(), [](const BACnetTshark::Packet& packet) {
+			return packet.values("bacapp.type") == "3" && packet.values("bacapp.property_identifier").rfind("152", 0) == 0;
+		});
+		ASSERT_NE(list, packets.end()) << "no acknowledgement with Active_COV_Subscriptions";
+		EXPECT_TRUE(list->hasText("Subscription " + std::to_string(subscribed))) << subscribed << " subscriptions";
+		EXPECT_EQ(list->values("bacapp.segmented_request"), "0");
 	}
 	EXPECT_GE(count(errorCodes, "42"), 5u) << errorCodes;
 	EXPECT_GE(count(errorCodes, "41"), 1u) << errorCodes;
