@@ -391,6 +391,16 @@ void KemBACnetServer::run()
 
 bool KemBACnetServer::handleOne(Poco::AutoPtr<Poco::Notification> pNf)
 {
+	// Client requests are tried first: under load they are most of what comes, and no other kind derives
+	// from them.
+	if (auto* pRequest = dynamic_cast<ZT::BACnet::Client::NotificationRequest*>(pNf.get()))
+	{
+		_lastPerformedRequest = CODE_CLIENT_REQUEST;
+		_lastPerformedRequestTS1.update();
+		handleClientRequest(pRequest);
+		_lastPerformedRequestTS2.update();
+		return false;
+	}
 	if (auto* pPortValues = dynamic_cast<ZT::Peripherals::NotificationPortValue*>(pNf.get()))
 	{
 		_lastPerformedRequest = CODE_PORT_VALUES;
@@ -420,14 +430,6 @@ bool KemBACnetServer::handleOne(Poco::AutoPtr<Poco::Notification> pNf)
 		_lastPerformedRequest = CODE_DEVICE_CREATION;
 		_lastPerformedRequestTS1.update();
 		KemDeviceManager::createDevice(_idBnDevice, pCreate);
-		_lastPerformedRequestTS2.update();
-		return false;
-	}
-	if (auto* pRequest = dynamic_cast<ZT::BACnet::Client::NotificationRequest*>(pNf.get()))
-	{
-		_lastPerformedRequest = CODE_CLIENT_REQUEST;
-		_lastPerformedRequestTS1.update();
-		handleClientRequest(pRequest);
 		_lastPerformedRequestTS2.update();
 		return false;
 	}
