@@ -83,7 +83,7 @@ Poco::AutoPtr<Notification> NotificationRequest::takeResponse()
 	if (_pending.empty())
 		return Poco::AutoPtr<Notification>();
 	response = _pending.front();
-	_pending.pop_front();
+	_pending.erase(_pending.begin());
 	return response;
 }
 

@@ -28,7 +28,6 @@
 #include <Poco/NotificationQueue.h>
 
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -121,7 +120,9 @@ private:
 	AnswerSignal _ownSignal;
 	bool _usesOwnSignal;
 	mutable Poco::FastMutex _responseMutex;
-	std::deque<Poco::AutoPtr<ZT::Utility::Notification>> _pending;
+	std::vector<Poco::AutoPtr<ZT::Utility::Notification>> _pending;
+		/// Answers not yet taken, oldest first. Most requests are answered once, and many through a queue instead:
+		/// a vector costs them no allocation until an answer is attached (a deque allocates as it is made).
 	std::atomic<bool> _cancelled;
 	std::atomic<bool> _answered;
 };
