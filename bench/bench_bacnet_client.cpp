@@ -9,8 +9,8 @@
 // Printed: each figure with this process's CPU time per read (user and system, all its threads), the times its
 // threads went to sleep per read (each a wake-up that the hand-off between caller and server thread, or the
 // network, had to make: the bare stack sleeps once per batch of answers, the client at best once more on each
-// side) and, for the reads in flight, the share of one core the device's process took (near 100 % it, not the
-// reader, would be the limit); and the ratios asked of the client: a synchronous read against the stack's round
+// side), the share of one core that this process's busiest thread took (near 100 % that thread is the limit)
+// and the share the device's process took (near 100 % it, not the reader, would be the limit); and the ratios asked of the client: a synchronous read against the stack's round
 // trip, and 16 in flight against the stack's own rate at 16 (at least 0.9).
 
 #include "ZT_BACnetServer/Client/KemBACnetClient.h"
@@ -39,11 +39,13 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <algorithm>
 #include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/socket.h>
@@ -73,10 +75,10 @@ double processCpuUs()
 	return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
 }
 
-/// CPU time (user and system) of process pid so far, in microseconds; -1 when it cannot be read.
-double otherProcessCpuUs(pid_t pid)
+/// CPU time (user and system) so far, in microseconds, from a stat file of /proc (a process's or a thread's); -1
+/// when it cannot be read.
+double statCpuUs(const std::string& name)
 {
-	const std::string name = "/proc/" + std::to_string(pid) + "/stat";
 	FILE* file = std::fopen(name.c_str(), "r");
 	if (file == nullptr)
 		return -1;
@@ -92,6 +94,31 @@ double otherProcessCpuUs(pid_t pid)
 			&ticks[1]) != 2)
 		return -1;
 	return static_cast<double>(ticks[0] + ticks[1]) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+/// CPU time (user and system) of process pid so far, in microseconds; -1 when it cannot be read.
+double otherProcessCpuUs(pid_t pid)
+{
+	return statCpuUs("/proc/" + std::to_string(pid) + "/stat");
+}
+
+/// CPU time so far of each thread of this process, in microseconds, by thread id.
+std::map<std::string, double> threadCpuUs()
+{
+	std::map<std::string, double> threads;
+	DIR* tasks = opendir("/proc/self/task");
+	if (tasks == nullptr)
+		return threads;
+	while (const dirent* task = readdir(tasks))
+	{
+		if (task->d_name[0] == '.')
+			continue;
+		const double us = statCpuUs(std::string("/proc/self/task/") + task->d_name + "/stat");
+		if (us >= 0)
+			threads[task->d_name] = us;
+	}
+	closedir(tasks);
+	return threads;
 }
 
 /// The times the threads of this process have gone to sleep so far (voluntary context switches): each is a
@@ -124,12 +151,14 @@ long processSleeps()
 }
 
 /// What one measurement of a kind of read gives: its figure (a mean time in microseconds or reads per second),
-/// this process's CPU time and sleeps per read and the share of one core the device's process took.
+/// this process's CPU time and sleeps per read, the share of one core its busiest thread took (near 100 % that
+/// thread is the limit) and the share the device's process took.
 struct Figure
 {
 	double value = -1;
 	double cpuUsPerRead = -1;
 	double sleepsPerRead = -1;
+	double busiestThreadShare = -1;
 	double deviceCoreShare = -1;
 };
 
@@ -141,11 +170,20 @@ Figure measured(pid_t device, Measure measure)
 	const double ownBefore = processCpuUs();
 	const long sleepsBefore = processSleeps();
 	const double deviceBefore = otherProcessCpuUs(device);
+	const std::map<std::string, double> threadsBefore = threadCpuUs();
 	long reads = 0;
 	Figure figure;
 	figure.value = measure(reads);
 	const double deviceAfter = otherProcessCpuUs(device);
+	const std::map<std::string, double> threadsAfter = threadCpuUs();
 	const double elapsedUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+	for (const auto& [thread, after]: threadsAfter)
+	{
+		const auto before = threadsBefore.find(thread);
+		const double used = after - (before == threadsBefore.end() ? 0 : before->second);
+		if (elapsedUs > 0)
+			figure.busiestThreadShare = std::max(figure.busiestThreadShare, used / elapsedUs);
+	}
 	if (reads > 0)
 	{
 		figure.cpuUsPerRead = (processCpuUs() - ownBefore) / static_cast<double>(reads);
@@ -435,8 +473,8 @@ int main(int, char** argv)
 	}
 
 	const auto cpu = [](const Figure& figure) {
-		std::printf("   cpu %6.1f us/read, %5.2f sleeps/read, device %3.0f %% of a core\n", figure.cpuUsPerRead,
-			figure.sleepsPerRead, figure.deviceCoreShare * 100);
+		std::printf("   cpu %6.1f us/read, %5.2f sleeps/read, busiest thread %3.0f %%, device %3.0f %% of a core\n",
+			figure.cpuUsPerRead, figure.sleepsPerRead, figure.busiestThreadShare * 100, figure.deviceCoreShare * 100);
 	};
 	std::printf("ReadProperty against a local device (bench_bacnet_rp --serve), same run:\n");
 	std::printf("  bare stack:\n");

@@ -336,12 +336,14 @@ void KemBACnetServer::run()
 			if (bip_valid())
 			{
 				// The first datagram is waited for, unless notifications are queued, and it comes with those
-				// queued behind it (one system call): that batch is served in the same pass without another look
-				// at the socket, until a notification comes (a client request posted on an answer goes out while
-				// the device still answers the others) or a bound that keeps the queue and the timers in turn. A
-				// request posted during the wait ends it (bip_wake); the wait is never cut short on a guess that
-				// a datagram comes soon. The client's answers to the datagrams of the pass are handed over
-				// together at its end, so that a caller is woken once for them.
+				// queued behind it (one system call): that whole batch is served in the same pass without another
+				// look at the socket, up to a bound that keeps the queue and the timers in turn. A request posted
+				// during the wait ends it (bip_wake); the wait is never cut short on a guess that a datagram comes
+				// soon. The client's answers to the datagrams of the pass are handed over together at its end, so
+				// that a caller is woken once for them and posts its next requests together, which then go out
+				// with one system call. A request queued meanwhile waits for the batch already taken: leaving the
+				// batch for it would hand over a few answers at a time, and each hand-over wakes the caller and,
+				// with its few requests, the device.
 				unsigned int timeoutMs = _pReadQueue->empty() ? RECEIVE_TIMEOUT_MS : 0;
 				AnswerHold answers;
 				for (unsigned int served = 0; served < MAX_DATAGRAMS_PER_PASS; ++served)
@@ -352,7 +354,7 @@ void KemBACnetServer::run()
 						routing_npdu_handler(&source, _dnetList.data(), Rx_Buf, length);
 					// What came after the batch was taken ends the next pass's wait at once, after the queue has
 					// been looked at.
-					if (bip_held_datagrams() == 0 || !_pReadQueue->empty())
+					if (bip_held_datagrams() == 0)
 						break;
 					timeoutMs = 0;
 				}
@@ -391,6 +393,16 @@ void KemBACnetServer::run()
 
 bool KemBACnetServer::handleOne(Poco::AutoPtr<Poco::Notification> pNf)
 {
+	// Client requests are tried first: under load they are most of what comes, and no other kind derives
+	// from them.
+	if (auto* pRequest = dynamic_cast<ZT::BACnet::Client::NotificationRequest*>(pNf.get()))
+	{
+		_lastPerformedRequest = CODE_CLIENT_REQUEST;
+		_lastPerformedRequestTS1.update();
+		handleClientRequest(pRequest);
+		_lastPerformedRequestTS2.update();
+		return false;
+	}
 	if (auto* pPortValues = dynamic_cast<ZT::Peripherals::NotificationPortValue*>(pNf.get()))
 	{
 		_lastPerformedRequest = CODE_PORT_VALUES;
@@ -420,14 +432,6 @@ bool KemBACnetServer::handleOne(Poco::AutoPtr<Poco::Notification> pNf)
 		_lastPerformedRequest = CODE_DEVICE_CREATION;
 		_lastPerformedRequestTS1.update();
 		KemDeviceManager::createDevice(_idBnDevice, pCreate);
-		_lastPerformedRequestTS2.update();
-		return false;
-	}
-	if (auto* pRequest = dynamic_cast<ZT::BACnet::Client::NotificationRequest*>(pNf.get()))
-	{
-		_lastPerformedRequest = CODE_CLIENT_REQUEST;
-		_lastPerformedRequestTS1.update();
-		handleClientRequest(pRequest);
 		_lastPerformedRequestTS2.update();
 		return false;
 	}

@@ -359,6 +359,77 @@ TEST_F(ClientOnServer, ReadsKeptInFlightAsAPollerDoesAreAllAnsweredWithTheirOwnA
 	EXPECT_TRUE(open.empty());
 }
 
+TEST_F(ClientOnServer, ReadsAreAnsweredWhileAStrangerKeepsThePortBusyWithRequests)
+{
+	// A stranger keeps 64 ReadProperty of the served device's name in flight, sending the next as each answer
+	// comes: the socket always holds more than one pass serves (a flood faster than that would only show that
+	// the kernel drops what overflows the socket's buffer). The loop serves each batch it took with one system
+	// call whole, and a loop that went on taking batches while datagrams are waiting would never come back to
+	// the queue, where the reads of the remote device wait: each of them must still go out and come back.
+	start(true);
+	startPeer();
+	Asker asker(&queue);
+	const int stranger = socket(AF_INET, SOCK_DGRAM, 0);
+	ASSERT_GE(stranger, 0);
+	timeval slice{0, 100000};
+	setsockopt(stranger, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof(slice));
+	sockaddr_in to{};
+	to.sin_family = AF_INET;
+	to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	to.sin_port = htons(static_cast<std::uint16_t>(port));
+	std::atomic<bool> busy(true);
+	std::atomic<long> served(0);
+	std::thread load([&] {
+		// Original-Unicast-NPDU, a confirmed ReadProperty of Object_Name of device 4711.
+		std::uint8_t frame[] = {0x81, 0x0a, 0x00, 0x11, 0x01, 0x04, 0x00, 0x05, 0x00, 0x0c, 0x0c, 0x02, 0x00, 0x12, 0x67,
+			0x19, 0x4d};
+		std::uint8_t next = 0;
+		const auto send = [&] {
+			frame[8] = next++;
+			sendto(stranger, frame, sizeof(frame), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+		};
+		for (int i = 0; i < 64; ++i)
+			send();
+		std::uint8_t reply[256];
+		while (busy.load())
+		{
+			if (recv(stranger, reply, sizeof(reply), 0) <= 0)
+			{
+				// A request lost or refused: the stranger does not let its load fade.
+				send();
+				continue;
+			}
+			++served;
+			send();
+		}
+	});
+	ValueContainer value;
+	DataError error;
+	unsigned int read = 0;
+	for (unsigned int i = 0; i < 20; ++i)
+		read += asker.syncRP(presentValue(PEER_DEVICE, 1), value, &error) == 1 ? 1 : 0;
+	std::set<int> open;
+	for (unsigned int i = 0; i < 16; ++i)
+		open.insert(static_cast<int>(asker.asyncRP(presentValue(PEER_DEVICE, 1))));
+	unsigned int answered = 0;
+	for (unsigned int i = 0; i < 16; ++i)
+	{
+		Poco::AutoPtr<NotificationResponseBase> answer = next(asker.responses);
+		if (answer.isNull())
+			break;
+		answered += open.erase(answer->id) == 1 && answer->action == Notification::RESULT ? 1 : 0;
+	}
+	const long servedWhileReading = served.load();
+	busy = false;
+	load.join();
+	close(stranger);
+	EXPECT_EQ(read, 20u) << servedWhileReading << " requests of the stranger served meanwhile";
+	EXPECT_FLOAT_EQ(value.getReal(false), 42.5f);
+	EXPECT_EQ(answered, 16u) << servedWhileReading << " requests of the stranger served meanwhile";
+	// The stranger's load was real: many of its requests were served between the reads.
+	EXPECT_GT(servedWhileReading, 1000) << "the stranger's load did not keep the port busy";
+}
+
 TEST_F(ClientOnServer, CallersWaitingTogetherEachWakeWithTheAnswerToTheirOwnRead)
 {
 	// Synchronous callers on threads of their own, as the web service's request threads are: their requests go

@@ -185,6 +185,42 @@ TEST(ClientRequests, ACancelledRequestTakesNoLateAnswer)
 	EXPECT_FALSE(request->ownEvent().tryWait(0));
 }
 
+TEST(ClientRequests, TheAnswerSignalIsKeptUntilTakenAndWakesAWaiterEveryTime)
+{
+	// Set before the wait: taken at once, and only once.
+	AnswerSignal signal;
+	signal.set();
+	signal.set();
+	EXPECT_TRUE(signal.tryWait(0));
+	EXPECT_FALSE(signal.tryWait(0));
+	EXPECT_FALSE(signal.tryWait(20));
+
+	// Two threads hand a turn to and fro, each asleep on its own signal until the other sets it: a wake-up lost
+	// between the waiter's look at the word and its sleep ends a round at the time limit instead.
+	AnswerSignal ping;
+	AnswerSignal pong;
+	const int rounds = 20000;
+	std::atomic<int> missed(0);
+	std::thread other([&] {
+		for (int i = 0; i < rounds; ++i)
+		{
+			if (!ping.tryWait(5000))
+				++missed;
+			pong.set();
+		}
+	});
+	for (int i = 0; i < rounds; ++i)
+	{
+		ping.set();
+		if (!pong.tryWait(5000))
+			++missed;
+	}
+	other.join();
+	EXPECT_EQ(missed.load(), 0);
+	EXPECT_FALSE(ping.tryWait(0));
+	EXPECT_FALSE(pong.tryWait(0));
+}
+
 TEST(ClientAnswers, HeldAnswersReachTheirCallersInOrderOnceReleased)
 {
 	// The server loop holds the answers of a burst of replies and hands them over together: none may be lost, come

@@ -77,6 +77,7 @@ namespace
 //
 
 KemBACnetClient::DataRequest::DataRequest(NotificationRequest* request):
+	service(NotificationRequest::SERVICE_NONE),
 	notificationId(static_cast<std::uint32_t>(request->id)),
 	replyQueue(request->responseQueue),
 	requester(request->requester),
@@ -89,11 +90,17 @@ KemBACnetClient::DataRequest::DataRequest(NotificationRequest* request):
 
 KemBACnetClient::DataRequest::~DataRequest() = default;
 
+KemBACnetClient::DataRequestDeviceAccess* KemBACnetClient::DataRequest::deviceAccess()
+{
+	return nullptr;
+}
+
 KemBACnetClient::DataRequestWhoIs::DataRequestWhoIs(NotificationRequestWhoIs* request):
 	DataRequest(request),
 	lowLimit(request->lowLimit),
 	highLimit(request->highLimit)
 {
+	service = NotificationRequest::SERVICE_WHO_IS;
 	address = request->address;
 }
 
@@ -102,6 +109,11 @@ KemBACnetClient::DataRequestDeviceAccess::DataRequestDeviceAccess(NotificationRe
 	deviceInstance(request->deviceInstance),
 	addressBound(false)
 {
+}
+
+KemBACnetClient::DataRequestDeviceAccess* KemBACnetClient::DataRequestDeviceAccess::deviceAccess()
+{
+	return this;
 }
 
 KemBACnetClient::DataRequestObjectAccess::DataRequestObjectAccess(NotificationRequestObjectAccess* request):
@@ -114,12 +126,14 @@ KemBACnetClient::DataRequestPropertyAccess::DataRequestPropertyAccess(Notificati
 	DataRequestObjectAccess(request),
 	propertyRef(request->propertyRef)
 {
+	service = NotificationRequest::SERVICE_READ_PROPERTY;
 }
 
 KemBACnetClient::DataRequestWP::DataRequestWP(NotificationRequestWP* request):
 	DataRequestPropertyAccess(request),
 	priority(request->priority)
 {
+	service = NotificationRequest::SERVICE_WRITE_PROPERTY;
 	request->value.getBACnetPrimitives(values);
 }
 
@@ -127,6 +141,7 @@ KemBACnetClient::DataRequestRR::DataRequestRR(NotificationRequestRR* request):
 	DataRequestPropertyAccess(request),
 	rangeData{}
 {
+	service = NotificationRequest::SERVICE_READ_RANGE;
 	request->getReadRangeData(rangeData);
 }
 
@@ -134,6 +149,7 @@ KemBACnetClient::DataRequestSubscribeCOV::DataRequestSubscribeCOV(NotificationRe
 	DataRequestPropertyAccess(request),
 	covData{}
 {
+	service = NotificationRequest::SERVICE_SUBSCRIBE_COV;
 	request->setBACnetSubscribeCOVData(covData);
 }
 
@@ -141,6 +157,7 @@ KemBACnetClient::DataRequestRPM::DataRequestRPM(NotificationRequestRPM* request)
 	DataRequestDeviceAccess(request),
 	readAccessData(nullptr)
 {
+	service = NotificationRequest::SERVICE_READ_PROPERTY_MULTIPLE;
 	BACnet_Read_Access_Data** ppNext = &readAccessData;
 	for (const NotificationRequestRPM::Parameter& parameter: request->parameters)
 	{
@@ -180,6 +197,7 @@ KemBACnetClient::DataRequestRPM::~DataRequestRPM()
 KemBACnetClient::DataRequestWPM::DataRequestWPM(NotificationRequestWPM* request):
 	DataRequestDeviceAccess(request)
 {
+	service = NotificationRequest::SERVICE_WRITE_PROPERTY_MULTIPLE;
 }
 
 //
@@ -229,22 +247,34 @@ void KemBACnetClient::initServiceHandlers(bool install)
 
 void KemBACnetClient::dispatch(NotificationRequest* request)
 {
-	if (auto* p = dynamic_cast<NotificationRequestWhoIs*>(request))
-		whoIs(p);
-	else if (auto* p = dynamic_cast<NotificationRequestRR*>(request))
-		readRange(p);
-	else if (auto* p = dynamic_cast<NotificationRequestRP*>(request))
-		readProperty(p);
-	else if (auto* p = dynamic_cast<NotificationRequestWP*>(request))
-		writeProperty(p);
-	else if (auto* p = dynamic_cast<NotificationRequestSubscribeCOV*>(request))
-		subscribeCOV(p);
-	else if (auto* p = dynamic_cast<NotificationRequestRPM*>(request))
-		readPropertyMultiple(p);
-	else if (auto* p = dynamic_cast<NotificationRequestWPM*>(request))
-		writePropertyMultiple(p);
-	else
-		failRequest(request, DataError(ERROR_CLASS_SERVICES, ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED));
+	// The service is set by the request's own class, so each cast names the class the object is.
+	switch (request->service())
+	{
+	case NotificationRequest::SERVICE_WHO_IS:
+		whoIs(static_cast<NotificationRequestWhoIs*>(request));
+		return;
+	case NotificationRequest::SERVICE_READ_RANGE:
+		readRange(static_cast<NotificationRequestRR*>(request));
+		return;
+	case NotificationRequest::SERVICE_READ_PROPERTY:
+		readProperty(static_cast<NotificationRequestRP*>(request));
+		return;
+	case NotificationRequest::SERVICE_WRITE_PROPERTY:
+		writeProperty(static_cast<NotificationRequestWP*>(request));
+		return;
+	case NotificationRequest::SERVICE_SUBSCRIBE_COV:
+		subscribeCOV(static_cast<NotificationRequestSubscribeCOV*>(request));
+		return;
+	case NotificationRequest::SERVICE_READ_PROPERTY_MULTIPLE:
+		readPropertyMultiple(static_cast<NotificationRequestRPM*>(request));
+		return;
+	case NotificationRequest::SERVICE_WRITE_PROPERTY_MULTIPLE:
+		writePropertyMultiple(static_cast<NotificationRequestWPM*>(request));
+		return;
+	case NotificationRequest::SERVICE_NONE:
+		break;
+	}
+	failRequest(request, DataError(ERROR_CLASS_SERVICES, ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED));
 }
 
 void KemBACnetClient::readProperty(NotificationRequestRP* request)
@@ -314,6 +344,7 @@ bool KemBACnetClient::bindDeviceAddress(std::uint32_t deviceInstance, unsigned* 
 void KemBACnetClient::prepareAddressBoundRequest(DataRequestDeviceAccess* request)
 {
 	request->started.update();
+	const Poco::Clock now(request->started);
 	unsigned maxApdu = 0;
 	BACnet_Device_Address address{};
 	request->addressBound = bindDeviceAddress(request->deviceInstance, &maxApdu, &address);
@@ -322,14 +353,14 @@ void KemBACnetClient::prepareAddressBoundRequest(DataRequestDeviceAccess* reques
 	else
 		Send_WhoIs(static_cast<std::int32_t>(request->deviceInstance), static_cast<std::int32_t>(request->deviceInstance));
 	addRequest(request);
-	const auto* pNotification = dynamic_cast<const NotificationRequestDeviceAccess*>(request->notification.get());
-	if (!request->addressBound && pNotification && pNotification->boundOnly)
+	// Every device request's record holds the device request it was made of.
+	if (!request->addressBound && static_cast<const NotificationRequestDeviceAccess*>(request->notification.get())->boundOnly)
 	{
 		// The Who-Is above binds a device that exists for the next request; this one does not wait for it.
 		handleFail(request, DataError(ERROR_CLASS_COMMUNICATION, ERROR_CODE_UNKNOWN_DEVICE));
 		return;
 	}
-	retry(request);
+	retry(request, now);
 }
 
 void KemBACnetClient::addRequest(DataRequest* request)
@@ -339,12 +370,14 @@ void KemBACnetClient::addRequest(DataRequest* request)
 
 int KemBACnetClient::retryIfNeeded()
 {
+	// One reading of the clock serves the whole walk.
+	const Poco::Clock now;
 	for (auto it = _pRequests.begin(); it != _pRequests.end();)
 	{
 		// The step may answer and remove the request it looks at; the walk goes on with the next one.
 		DataRequest* pRequest = it->get();
 		++it;
-		retry(pRequest);
+		retry(pRequest, now);
 	}
 	return 0;
 }
@@ -356,14 +389,19 @@ std::size_t KemBACnetClient::outstandingRequests()
 
 bool KemBACnetClient::retry(DataRequest* request)
 {
+	return retry(request, Poco::Clock());
+}
+
+bool KemBACnetClient::retry(DataRequest* request, const Poco::Clock& now)
+{
 	if (!request)
 		return false;
-	if (request->attempted && request->lastAttempt.elapsed() < ATTEMPT_INTERVAL_US)
+	if (request->attempted && now - request->lastAttempt < ATTEMPT_INTERVAL_US)
 		return true;
 	request->attempted = true;
-	request->lastAttempt.update();
+	request->lastAttempt = now;
 
-	auto* pDevice = dynamic_cast<DataRequestDeviceAccess*>(request);
+	DataRequestDeviceAccess* pDevice = request->deviceAccess();
 	if (!pDevice || !pDevice->addressBound)
 	{
 		if (pDevice)
@@ -376,7 +414,7 @@ bool KemBACnetClient::retry(DataRequest* request)
 		}
 		if (!pDevice || !pDevice->addressBound)
 		{
-			if (request->started.elapsed() > bindingLimitUs(pDevice != nullptr))
+			if (now - request->started > bindingLimitUs(pDevice != nullptr))
 			{
 				handleFail(request, DataError(ERROR_CLASS_COMMUNICATION, static_cast<BACNET_ERROR_CODE>(124)));
 				return false;
@@ -386,7 +424,7 @@ bool KemBACnetClient::retry(DataRequest* request)
 	}
 
 	// Bound: whatever state the request is in, it ends after the stack's own transaction span.
-	const bool overdue = request->started.elapsed() > transactionLimitUs();
+	const bool overdue = now - request->started > transactionLimitUs();
 	if (request->invokeId != 0)
 	{
 		const std::uint8_t invokeId = request->invokeId;
@@ -445,26 +483,35 @@ bool KemBACnetClient::retry(DataRequest* request)
 std::uint8_t KemBACnetClient::sendRequest(DataRequestDeviceAccess* request, bool& ok)
 {
 	ok = true;
-	if (auto* pWP = dynamic_cast<DataRequestWP*>(request))
+	// The service is set by the record's own class, so each cast names the class the record is.
+	switch (request->service)
 	{
+	case NotificationRequest::SERVICE_WRITE_PROPERTY:
+	{
+		auto* pWP = static_cast<DataRequestWP*>(request);
 		return Send_Write_Property_Request(pWP->deviceInstance, pWP->objectIdentifier.getObjectType(),
 			pWP->objectIdentifier.getInstance(), pWP->propertyRef.propertyIdentifier,
 			pWP->values.empty() ? nullptr : &pWP->values.front(), pWP->priority, pWP->propertyRef.getStackArrayIndex());
 	}
-	if (auto* pRPM = dynamic_cast<DataRequestRPM*>(request))
+	case NotificationRequest::SERVICE_READ_PROPERTY_MULTIPLE:
 	{
 		std::uint8_t buffer[RPM_BUFFER_SIZE];
 		std::memset(buffer, 0, sizeof(buffer));
-		return Send_Read_Property_Multiple_Request(buffer, sizeof(buffer), pRPM->deviceInstance, pRPM->readAccessData);
+		return Send_Read_Property_Multiple_Request(buffer, sizeof(buffer), request->deviceInstance,
+			static_cast<DataRequestRPM*>(request)->readAccessData);
 	}
-	if (auto* pRR = dynamic_cast<DataRequestRR*>(request))
-		return sendReadRangeRequest(pRR, ok);
-	if (auto* pCOV = dynamic_cast<DataRequestSubscribeCOV*>(request))
-		return Send_COV_Subscribe(pCOV->deviceInstance, &pCOV->covData);
-	if (auto* pRP = dynamic_cast<DataRequestPropertyAccess*>(request))
+	case NotificationRequest::SERVICE_READ_RANGE:
+		return sendReadRangeRequest(static_cast<DataRequestRR*>(request), ok);
+	case NotificationRequest::SERVICE_SUBSCRIBE_COV:
+		return Send_COV_Subscribe(request->deviceInstance, &static_cast<DataRequestSubscribeCOV*>(request)->covData);
+	case NotificationRequest::SERVICE_READ_PROPERTY:
 	{
+		auto* pRP = static_cast<DataRequestPropertyAccess*>(request);
 		return Send_Read_Property_Request(pRP->deviceInstance, pRP->objectIdentifier.getObjectType(),
 			pRP->objectIdentifier.getInstance(), pRP->propertyRef.propertyIdentifier, pRP->propertyRef.getStackArrayIndex());
+	}
+	default:
+		break;
 	}
 	ok = false;
 	handleFail(request, DataError(ERROR_CLASS_SERVICES, ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED));
@@ -556,14 +603,14 @@ void KemBACnetClient::respond(DataRequest* request, Poco::AutoPtr<NotificationRe
 		deliver(request->notification.get(), request->replyQueue, response);
 	// The answer frees the request's slot of the per-device limits whoever receives it: a caller
 	// that gave up, or a response queue whose owner does not account for answers.
-	if (!dynamic_cast<const DataRequestWhoIs*>(request) && bacnetQueue)
+	if (bacnetQueue && request->service != NotificationRequest::SERVICE_WHO_IS)
 		ServiceHelper::sequentialNext(response.get(), bacnetQueue);
 }
 
 void KemBACnetClient::deliver(NotificationRequest* request, Poco::NotificationQueue* replyQueue,
 	const Poco::AutoPtr<NotificationResponseBase>& response)
 {
-	if (request->pEvent)
+	if (request->waitedFor())
 		request->attachResponse(response);
 	else if (replyQueue)
 		replyQueue->enqueueNotification(response);

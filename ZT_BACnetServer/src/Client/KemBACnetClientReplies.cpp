@@ -109,13 +109,16 @@ void KemBACnetClient::handlerAckRP(std::uint8_t* request, std::uint16_t length, 
 		ValueContainer::DataPropertyInObject descriptor;
 		const bool described = ValueContainer::getValueTypeAndStructure(record.object_type,
 			record.listOfProperties->propertyIdentifier, descriptor);
-		ValueContainer value;
-		value.setReadValue(octets.application_data, octets.application_data_len,
+		// Decoded straight into the answer: a value may hold a kilobyte and a half of string room, copied once
+		// more it would cost the thread that drives the stack again for every read.
+		Poco::AutoPtr<NotificationResponsePropertyAccess<ValueContainer>> response(
+			new NotificationResponsePropertyAccess<ValueContainer>(Notification::RESULT, pRequest->deviceInstance,
+				pRequest->objectIdentifier, pRequest->propertyRef));
+		response->result.setReadValue(octets.application_data, octets.application_data_len,
 			octets.array_index == BACNET_ARRAY_ALL ? -1 : static_cast<int>(octets.array_index),
 			record.listOfProperties->value, described ? &descriptor : nullptr);
 		free_BACNET_READ_ACCESS_DATA_Internals(record);
-		respond(pRequest, new NotificationResponsePropertyAccess<ValueContainer>(Notification::RESULT, value,
-			pRequest->deviceInstance, pRequest->objectIdentifier, pRequest->propertyRef));
+		respond(pRequest, Poco::AutoPtr<NotificationResponseBase>(response.get(), true));
 		return;
 	}
 	// An acknowledgement that does not decode carries no value: the reader learns it failed.

@@ -37,6 +37,8 @@ NotificationRequest::NotificationRequest(ACTION requestAction, Poco::Notificatio
 		const BACnetDeviceObjectReference& requesterReference):
 	Notification(requestAction, UNDEFINED, queue, event),
 	requester(requesterReference),
+	_service(SERVICE_NONE),
+	_usesOwnSignal(false),
 	_cancelled(false),
 	_answered(false)
 {
@@ -46,15 +48,18 @@ NotificationRequest::~NotificationRequest() = default;
 
 void NotificationRequest::useOwnEvent()
 {
-	if (!_ownEvent)
-		_ownEvent.reset(new Poco::Event(Poco::Event::EVENT_AUTORESET));
-	pEvent = _ownEvent.get();
+	_usesOwnSignal = true;
 }
 
-Poco::Event& NotificationRequest::ownEvent()
+AnswerSignal& NotificationRequest::ownEvent()
 {
 	useOwnEvent();
-	return *_ownEvent;
+	return _ownSignal;
+}
+
+bool NotificationRequest::waitedFor() const
+{
+	return _usesOwnSignal || pEvent != nullptr;
 }
 
 void NotificationRequest::attachResponse(const Poco::AutoPtr<Notification>& answer)
@@ -66,7 +71,9 @@ void NotificationRequest::attachResponse(const Poco::AutoPtr<Notification>& answ
 		_pending.push_back(answer);
 	}
 	_answered.store(true, std::memory_order_release);
-	if (pEvent)
+	if (_usesOwnSignal)
+		_ownSignal.set();
+	else if (pEvent)
 		pEvent->set();
 }
 
@@ -76,7 +83,7 @@ Poco::AutoPtr<Notification> NotificationRequest::takeResponse()
 	if (_pending.empty())
 		return Poco::AutoPtr<Notification>();
 	response = _pending.front();
-	_pending.pop_front();
+	_pending.erase(_pending.begin());
 	return response;
 }
 
@@ -85,6 +92,11 @@ void NotificationRequest::cancel()
 	Poco::FastMutex::ScopedLock lock(_responseMutex);
 	_cancelled = true;
 	_pending.clear();
+}
+
+NotificationRequest::SERVICE NotificationRequest::service() const
+{
+	return _service;
 }
 
 bool NotificationRequest::answered() const
@@ -103,6 +115,7 @@ NotificationRequestWhoIs::NotificationRequestWhoIs(Poco::NotificationQueue* queu
 	lowLimit(low),
 	highLimit(high)
 {
+	_service = SERVICE_WHO_IS;
 }
 
 NotificationRequestWhoIs::~NotificationRequestWhoIs() = default;
@@ -152,6 +165,7 @@ NotificationRequestRP::NotificationRequestRP(const DataPropertyKey& key, Poco::N
 		const BACnetDeviceObjectReference& requesterReference):
 	NotificationRequestPropertyAccess(READ, key, queue, event, requesterReference)
 {
+	_service = SERVICE_READ_PROPERTY;
 }
 
 NotificationRequestRP::~NotificationRequestRP() = default;
@@ -171,6 +185,7 @@ NotificationRequestRR::NotificationRequestRR(const DataPropertyKey& key,
 	NotificationRequestPropertyAccess(READ, key, queue, event, requesterReference),
 	range(requestRange)
 {
+	_service = SERVICE_READ_RANGE;
 }
 
 NotificationRequestRR::~NotificationRequestRR() = default;
@@ -201,6 +216,7 @@ NotificationRequestWP::NotificationRequestWP(const DataPropertyKey& key, unsigne
 	priority(writePriority),
 	value(writeValue)
 {
+	_service = SERVICE_WRITE_PROPERTY;
 }
 
 NotificationRequestWP::~NotificationRequestWP() = default;
@@ -224,6 +240,7 @@ NotificationRequestSubscribeCOV::NotificationRequestSubscribeCOV(const DataPrope
 	NotificationRequestPropertyAccess(SUBSCRIBE, key, queue, event, requesterReference),
 	parameters(subscription)
 {
+	_service = SERVICE_SUBSCRIBE_COV;
 }
 
 NotificationRequestSubscribeCOV::~NotificationRequestSubscribeCOV() = default;
@@ -258,6 +275,7 @@ NotificationRequestRPM::NotificationRequestRPM(unsigned int device, const std::v
 	NotificationRequestDeviceAccess(READ, device, queue, event, requesterReference),
 	parameters(objects)
 {
+	_service = SERVICE_READ_PROPERTY_MULTIPLE;
 }
 
 NotificationRequestRPM::~NotificationRequestRPM() = default;
@@ -267,6 +285,7 @@ NotificationRequestWPM::NotificationRequestWPM(unsigned int device, const std::v
 	NotificationRequestDeviceAccess(READ, device, queue, event, requesterReference),
 	parameters(objects)
 {
+	_service = SERVICE_WRITE_PROPERTY_MULTIPLE;
 }
 
 NotificationRequestWPM::~NotificationRequestWPM() = default;

@@ -32,6 +32,7 @@ using ZT::Utility::Notification;
 const std::string ServiceHelper::_txtResponseNullPtr("BACnet Client Response is NULL");
 Poco::HashMap<std::uint32_t, ServiceHelper::DeviceRequests> ServiceHelper::_sequentialRequests;
 Poco::FastMutex ServiceHelper::_mutexSequentialRequests;
+std::atomic<bool> ServiceHelper::_deviceLimitsSet(false);
 
 namespace
 {
@@ -137,7 +138,7 @@ std::uint32_t ServiceHelper::getNewCOVSubscriberProcessIdentifier()
 	return KemBACnetClient::getNewCOVSubscriberProcessIdentifier();
 }
 
-bool ServiceHelper::tryWait(Poco::Event& event)
+bool ServiceHelper::tryWait(AnswerSignal& event)
 {
 	if (_timeLimitMs <= 0)
 		return false;
@@ -179,9 +180,9 @@ int ServiceHelper::syncDeviceRequest(Poco::AutoPtr<Request> request, Poco::AutoP
 	if (_stop || !getQueueBACnetClient())
 		return NO_ANSWER;
 	request->boundOnly = _boundOnly;
-	Poco::Event& event = request->ownEvent();
+	AnswerSignal& event = request->ownEvent();
 	sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAccess>(request.get(), true));
-	// The caller sleeps on the request's event until the server thread has attached the answer: a caller that
+	// The caller sleeps on the request's signal until the server thread has attached the answer: a caller that
 	// looked for the answer in a loop would take the processor that the server thread needs to answer it,
 	// and under load every request thread would. An answer attached before the wait has set the event already.
 	if (!request->answered() && !tryWait(event))
@@ -272,7 +273,7 @@ int ServiceHelper::syncWhoIs(const ZT::BACnet::DataType::BACnetAddress& target, 
 		return NO_ANSWER;
 	Poco::AutoPtr<NotificationRequestWhoIs> request(new NotificationRequestWhoIs(nullptr, nullptr, target, low, high,
 		getDeviceObjectReferenceBACnetServer()));
-	Poco::Event& event = request->ownEvent();
+	AnswerSignal& event = request->ownEvent();
 	post(pQueue, request);
 	while (tryWait(event))
 	{
@@ -398,6 +399,7 @@ void ServiceHelper::dbGetDeviceMaxActiveRequests()
 	}
 	Poco::FastMutex::ScopedLock lock(_mutexSequentialRequests);
 	_sequentialRequests.swap(limits);
+	_deviceLimitsSet.store(!_sequentialRequests.empty(), std::memory_order_release);
 }
 
 bool ServiceHelper::getDeviceRequests(std::uint32_t deviceInstance, DeviceRequests& out)
@@ -415,6 +417,9 @@ void ServiceHelper::sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAcce
 	if (request.isNull())
 		throw Poco::NullPointerException();
 	Poco::NotificationQueue* pQueue = getQueueBACnetClient();
+	// A request posted while limits are loaded is answered as one of a device without a limit: the answer
+	// finds no link of its own and frees no slot.
+	if (_deviceLimitsSet.load(std::memory_order_acquire))
 	{
 		Poco::FastMutex::ScopedLock lock(_mutexSequentialRequests);
 		auto it = _sequentialRequests.find(request->deviceInstance);
@@ -461,7 +466,7 @@ bool ServiceHelper::postNextHeldBack(DeviceRequests& device, Poco::AutoPtr<Reque
 
 void ServiceHelper::sequentialNext(NotificationResponseBase* response, Poco::NotificationQueue* queue)
 {
-	if (!response)
+	if (!response || !_deviceLimitsSet.load(std::memory_order_acquire))
 		return;
 	unsigned int deviceInstance = 0;
 	if (!findResponseDevice(*response, deviceInstance))

@@ -48,12 +48,21 @@ class KemBACnetClient
 	/// _mutexCOV and may be asked for identifiers from any thread. One engine exists at a time.
 {
 public:
+	class DataRequestDeviceAccess;
+
 	class DataRequest
 		/// One outstanding request.
 	{
 	public:
 		explicit DataRequest(NotificationRequest* request);
 		virtual ~DataRequest();
+
+		virtual DataRequestDeviceAccess* deviceAccess();
+			/// The request as one addressed to a device; null for a Who-Is.
+
+		NotificationRequest::SERVICE service;
+			/// What the record sends, set by its class (a property request's record is a ReadProperty):
+			/// the engine sends and answers on it without trying the classes one by one.
 
 		std::uint32_t notificationId;
 		Poco::NotificationQueue* replyQueue;
@@ -88,6 +97,8 @@ public:
 	{
 	public:
 		explicit DataRequestDeviceAccess(NotificationRequestDeviceAccess* request);
+
+		DataRequestDeviceAccess* deviceAccess() override;
 
 		std::uint32_t deviceInstance;
 		bool addressBound;
@@ -280,6 +291,8 @@ private:
 	static void prepareAddressBoundRequest(DataRequestDeviceAccess* request);
 	static void addRequest(DataRequest* request);
 	static bool retry(DataRequest* request);
+	static bool retry(DataRequest* request, const Poco::Clock& now);
+		/// The retry step at the time now (one reading of the clock for a walk over the requests).
 	static std::uint8_t sendRequest(DataRequestDeviceAccess* request, bool& ok);
 	static std::uint8_t sendReadRangeRequest(DataRequestRR* request, bool& ok);
 	static std::unique_ptr<DataRequest> findAndRemoveRequestByAddress(std::uint8_t invokeId, const BACnet_Device_Address* source);

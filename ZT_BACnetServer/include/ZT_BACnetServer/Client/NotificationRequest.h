@@ -7,6 +7,7 @@
 #ifndef ZT_BACnetServer_Client_NotificationRequest_INCLUDED
 #define ZT_BACnetServer_Client_NotificationRequest_INCLUDED
 
+#include "ZT_BACnetServer/Client/AnswerSignal.h"
 #include "ZT_BACnetServer/Client/DataObjectKey.h"
 #include "ZT_BACnetServer/Client/DataPropertyRef.h"
 
@@ -27,7 +28,6 @@
 #include <Poco/NotificationQueue.h>
 
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -56,21 +56,38 @@ class NotificationRequest: public ZT::Utility::Notification
 	/// The base of every request to the BACnet client. The engine attaches its answers to the
 	/// request (when the request carries an event) or puts them on the response queue.
 	///
-	/// A synchronous caller lets the request own its event (useOwnEvent()): the event then lives
+	/// A synchronous caller lets the request own its signal (useOwnEvent()): the signal then lives
 	/// as long as the last holder of the request, so an answer that arrives after the caller gave
-	/// up (cancel()) signals an event that still exists and is dropped.
+	/// up (cancel()) signals a signal that still exists and is dropped.
 {
 public:
 	using Ptr = Poco::AutoPtr<NotificationRequest>;
+
+	enum SERVICE
+		/// Which request it is, set by the class of the request: the engine dispatches every request on it
+		/// instead of trying the classes one by one.
+	{
+		SERVICE_NONE,
+		SERVICE_WHO_IS,
+		SERVICE_READ_PROPERTY,
+		SERVICE_READ_RANGE,
+		SERVICE_WRITE_PROPERTY,
+		SERVICE_SUBSCRIBE_COV,
+		SERVICE_READ_PROPERTY_MULTIPLE,
+		SERVICE_WRITE_PROPERTY_MULTIPLE
+	};
 
 	NotificationRequest(ACTION action, Poco::NotificationQueue* responseQueue, Poco::Event* event,
 		const ZT::BACnet::DataType::BACnetDeviceObjectReference& requester);
 
 	void useOwnEvent();
-		/// Makes the request's own auto-reset event the event that its answers signal.
+		/// Makes the request's own auto-reset signal what its answers set (in place of pEvent).
 
-	Poco::Event& ownEvent();
-		/// The request's own event.
+	AnswerSignal& ownEvent();
+		/// The request's own signal.
+
+	bool waitedFor() const;
+		/// A caller waits on the request's own signal or on pEvent: its answers are attached to it.
 
 	void attachResponse(const Poco::AutoPtr<ZT::Utility::Notification>& answer);
 		/// Appends an answer for the waiter and sets the event (server thread). A cancelled request
@@ -91,13 +108,21 @@ public:
 	ZT::BACnet::DataType::BACnetDeviceObjectReference requester;
 		/// The local object that asks.
 
+	SERVICE service() const;
+		/// The service the request asks for; SERVICE_NONE for a request of no class of its own.
+
 protected:
 	~NotificationRequest() override;
 
+	SERVICE _service;
+
 private:
-	std::unique_ptr<Poco::Event> _ownEvent;
+	AnswerSignal _ownSignal;
+	bool _usesOwnSignal;
 	mutable Poco::FastMutex _responseMutex;
-	std::deque<Poco::AutoPtr<ZT::Utility::Notification>> _pending;
+	std::vector<Poco::AutoPtr<ZT::Utility::Notification>> _pending;
+		/// Answers not yet taken, oldest first. Most requests are answered once, and many through a queue instead:
+		/// a vector costs them no allocation until an answer is attached (a deque allocates as it is made).
 	std::atomic<bool> _cancelled;
 	std::atomic<bool> _answered;
 };

@@ -56,6 +56,13 @@ public:
 	{
 	}
 
+	explicit NotificationResponse(ACTION action):
+		/// An answer whose result is filled in place (a value that is costly to copy).
+		NotificationResponseBase(action),
+		result()
+	{
+	}
+
 	T result;
 
 protected:
@@ -69,6 +76,12 @@ class NotificationResponseDeviceAccess: public NotificationResponse<T>
 public:
 	NotificationResponseDeviceAccess(ZT::Utility::Notification::ACTION action, const T& value, unsigned int device):
 		NotificationResponse<T>(action, value),
+		deviceInstance(device)
+	{
+	}
+
+	NotificationResponseDeviceAccess(ZT::Utility::Notification::ACTION action, unsigned int device):
+		NotificationResponse<T>(action),
 		deviceInstance(device)
 	{
 	}
@@ -97,6 +110,13 @@ public:
 	{
 	}
 
+	NotificationResponseObjectAccess(ZT::Utility::Notification::ACTION action, unsigned int device,
+			const ZT::BACnet::DataType::ObjectIdentifier& object):
+		NotificationResponseDeviceAccess<T>(action, device),
+		objectIdentifier(object)
+	{
+	}
+
 	ZT::BACnet::DataType::ObjectIdentifier objectIdentifier;
 
 protected:
@@ -111,6 +131,14 @@ public:
 	NotificationResponsePropertyAccess(ZT::Utility::Notification::ACTION action, const T& value, unsigned int device,
 			const ZT::BACnet::DataType::ObjectIdentifier& object, const DataPropertyRef& property):
 		NotificationResponseObjectAccess<T>(action, value, device, object),
+		propertyRef(property)
+	{
+	}
+
+	NotificationResponsePropertyAccess(ZT::Utility::Notification::ACTION action, unsigned int device,
+			const ZT::BACnet::DataType::ObjectIdentifier& object, const DataPropertyRef& property):
+		/// An answer whose result is filled in place.
+		NotificationResponseObjectAccess<T>(action, device, object),
 		propertyRef(property)
 	{
 	}

@@ -26,6 +26,7 @@
 #include <Poco/NotificationQueue.h>
 #include <Poco/RefCountedObject.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -91,7 +92,7 @@ public:
 	std::uint32_t asyncSubscribeCOV(const DataPropertyKey& key, const NotificationRequestSubscribeCOV::Parameters& parameters);
 	std::uint32_t asyncWhoIs(const ZT::BACnet::DataType::BACnetAddress& target, int low, int high);
 
-	bool tryWait(Poco::Event& event);
+	bool tryWait(AnswerSignal& event);
 		/// Waits in one-second slices up to the time limit; false at the limit or when STOP_RUNNING
 		/// heads the response queue (the stop flag is then set for good).
 
@@ -186,6 +187,8 @@ private:
 
 	static Poco::HashMap<std::uint32_t, DeviceRequests> _sequentialRequests;
 	static Poco::FastMutex _mutexSequentialRequests;
+	static std::atomic<bool> _deviceLimitsSet;
+		/// Some device has a limit: without one, requests are posted and answered without the lock.
 };
 
 } } } // namespace ZT::BACnet::Client
