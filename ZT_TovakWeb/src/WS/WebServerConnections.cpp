@@ -751,7 +751,15 @@ public:
 		epoll_event event{};
 		while (!_stopping)
 		{
-			const int ready = ::epoll_wait(_epoll, &event, 1, -1);
+			int ready = 0;
+			{
+				// One thread at a time waits in the epoll set; the others wait for it here. Every thread
+				// in epoll_wait, and every re-arm of a connection, takes the set's kernel lock: with all
+				// request threads in it under load they spun on that lock for a quarter of the server's
+				// processor time. A thread that ends a turn while the lock here is free goes in at once.
+				std::lock_guard<std::mutex> lead(_waitMutex);
+				ready = ::epoll_wait(_epoll, &event, 1, -1);
+			}
 			if (ready < 0 && errno == EINTR)
 				continue;
 			if (ready <= 0)
@@ -1416,6 +1424,7 @@ private:
 
 	std::atomic<bool> _stopping{false};
 	std::mutex _runMutex;
+	std::mutex _waitMutex; ///< held by the one thread that waits in the epoll set
 	std::condition_variable _runChanged;
 	int _running = 0;
 	bool _started = false;
