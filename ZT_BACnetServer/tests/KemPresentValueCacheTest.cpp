@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 using namespace ZT::BACnet::Server;
 using ZT::BACnet::ValueContainer;
@@ -60,12 +63,12 @@ protected:
 	/// The answer kept for the object: its text, or nullopt.
 	static std::optional<std::string> kept(KemObject& object)
 	{
-		ValueContainer value;
-		if (!KemPresentValueCache::find(DEVICE_INSTANCE, object.getObjectType(), static_cast<unsigned int>(object.getInstance()),
-				value))
+		const std::shared_ptr<const ValueContainer> value = KemPresentValueCache::find(DEVICE_INSTANCE,
+			object.getObjectType(), static_cast<unsigned int>(object.getInstance()));
+		if (!value)
 			return std::nullopt;
 		std::string text;
-		value.getString(text, ",", true);
+		value->getString(text, ",", true);
 		return text;
 	}
 
@@ -97,8 +100,50 @@ TEST_F(KeptPresentValue, IsTheServersAnswerUntilARowOrTheObjectChanges)
 	// Gone: nothing is answered for it any more.
 	const BACNET_OBJECT_TYPE type = value.getObjectType();
 	objects.clear();
-	ValueContainer found;
-	EXPECT_FALSE(KemPresentValueCache::find(DEVICE_INSTANCE, type, 1, found));
+	EXPECT_EQ(KemPresentValueCache::find(DEVICE_INSTANCE, type, 1), nullptr);
+}
+
+TEST_F(KeptPresentValue, AnAnswerHandedOutStaysWholeWhileTheServerReplacesAndDropsIt)
+{
+	KemObjectAnalogValue& value = setpoint(6);
+	ASSERT_EQ(readForWeb(value), "21");
+	const std::shared_ptr<const ValueContainer> held = KemPresentValueCache::find(DEVICE_INSTANCE,
+		value.getObjectType(), 6);
+	ASSERT_NE(held, nullptr);
+
+	// A web thread reads the kept answers while the server thread replaces them, row change after row change.
+	std::atomic<bool> done{false};
+	std::atomic<int> wrong{0};
+	std::thread reader([&]
+	{
+		while (!done)
+		{
+			if (const std::shared_ptr<const ValueContainer> found = KemPresentValueCache::find(DEVICE_INSTANCE,
+					value.getObjectType(), 6))
+			{
+				std::string text;
+				found->getString(text, ",", true);
+				if (text != "21" && text != "19.5")
+					++wrong;
+			}
+		}
+	});
+	for (int i = 0; i < 200; ++i)
+	{
+		db.exec("UPDATE bn_device_object_property SET value = '" + std::string(i % 2 ? "21" : "19.5")
+			+ "' WHERE id_bn_device_object_property = " + relinquishDefaultRow(value));
+		readForWeb(value);
+	}
+	done = true;
+	reader.join();
+	EXPECT_EQ(wrong, 0);
+
+	const BACNET_OBJECT_TYPE type = value.getObjectType();
+	objects.clear();
+	EXPECT_EQ(KemPresentValueCache::find(DEVICE_INSTANCE, type, 6), nullptr);
+	std::string text;
+	held->getString(text, ",", true);
+	EXPECT_EQ(text, "21") << "the answer handed out before is the reader's until it lets it go";
 }
 
 TEST_F(KeptPresentValue, ACommandEndsTheKeptAnswerEvenWhereItChangesOnlyTheArray)

@@ -1,10 +1,14 @@
 // The connections of the web listeners with small limits, over real loopback sockets: what one client address may
 // hold (connections, threads) while another is served, the end of idle connections and of heads that take too
 // long, what several addresses together may hold, peers that send a body or take an answer too slowly, the
-// turns of a connection with many requests at hand and the threads that many busy connections of one address share.
+// turns of a connection with many requests at hand, the threads that many busy connections of one address share,
+// and the ends and Date that each request of a kept-alive connection is given.
 
 #include "ZT_TovakWeb/WS/WebServerConnections.h"
 
+#include <Poco/DateTime.h>
+#include <Poco/DateTimeFormat.h>
+#include <Poco/DateTimeParser.h>
 #include <Poco/Net/HTTPRequestHandler.h>
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
@@ -19,6 +23,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <atomic>
@@ -101,6 +106,11 @@ public:
 				body.append(buffer, static_cast<std::size_t>(request.stream().gcount()));
 		}
 		response.set("X-Order", std::to_string(++answered));
+		if (request.getURI() == "/ends")
+		{
+			response.set("X-Client", request.clientAddress().toString());
+			response.set("X-Server", request.serverAddress().toString());
+		}
 		const std::string body = request.getURI() == "/big" ? std::string(4096, 'b') : std::string("ok");
 		response.setContentLength(static_cast<std::streamsize>(body.size()));
 		response.send() << body;
@@ -300,6 +310,68 @@ TEST_F(WebServerConnectionsTest, OneAddressHoldsItsShareOfConnectionsAndThreadsW
 	EXPECT_NE(receive(third, 5000).find("200 OK"), std::string::npos);
 	EXPECT_NE(receive(first, 5000).find("200 OK"), std::string::npos);
 	for (const int fd : {first, second, third, fourth, other})
+		::close(fd);
+}
+
+/// The value of a header field of an answer, or "".
+std::string field(const std::string& answer, const std::string& name)
+{
+	std::smatch match;
+	if (!std::regex_search(answer, match, std::regex("\r\n" + name + ": ([^\r]*)\r\n")))
+		return std::string();
+	return match[1];
+}
+
+/// The local end of a client socket, as the server sees it at its side: "127.0.0.N:port".
+std::string localEnd(int fd)
+{
+	sockaddr_in local{};
+	socklen_t length = sizeof(local);
+	::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+	char text[INET_ADDRSTRLEN] = {};
+	::inet_ntop(AF_INET, &local.sin_addr, text, sizeof(text));
+	return std::string(text) + ":" + std::to_string(ntohs(local.sin_port));
+}
+
+TEST(WebServerConnectionsKeptAlive, EveryRequestOfAConnectionSeesItsOwnEndsAndTheDateOfItsAnswer)
+{
+	// Idle connections are kept longer than the pause between the requests.
+	Server served(patientLimits());
+	const int port = served.port;
+	const std::string ENDS = "GET /ends HTTP/1.1\r\nHost: x\r\n\r\n";
+	const char* const sources[] = {"127.0.0.2", "127.0.0.3"};
+	int fds[2];
+	for (int i = 0; i < 2; ++i)
+	{
+		fds[i] = connectFrom(sources[i], port);
+		ASSERT_GE(fds[i], 0);
+	}
+	const std::string server = "127.0.0.1:" + std::to_string(port);
+	std::string dates[2];
+	// The connections' requests in turn, the second ones in a later second than the first.
+	for (int round = 0; round < 2; ++round)
+	{
+		if (round == 1)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+		for (int i = 0; i < 2; ++i)
+		{
+			SCOPED_TRACE(std::string(sources[i]) + ", request " + std::to_string(round + 1));
+			sendText(fds[i], ENDS);
+			const std::string answer = receive(fds[i], 5000);
+			ASSERT_NE(answer.find("200 OK"), std::string::npos) << answer;
+			EXPECT_EQ(field(answer, "X-Client"), localEnd(fds[i]));
+			EXPECT_EQ(field(answer, "X-Server"), server);
+			const std::string date = field(answer, "Date");
+			int tz = 0;
+			const Poco::DateTime parsed = Poco::DateTimeParser::parse(Poco::DateTimeFormat::HTTP_FORMAT, date, tz);
+			const Poco::Timespan off = Poco::DateTime() - parsed;
+			EXPECT_LE(std::abs(off.totalSeconds()), 2) << date;
+			if (i == 0)
+				dates[round] = date;
+		}
+	}
+	EXPECT_NE(dates[0], dates[1]) << "an answer a second later carries the later time";
+	for (const int fd : fds)
 		::close(fd);
 }
 

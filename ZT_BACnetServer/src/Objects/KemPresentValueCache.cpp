@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -20,7 +21,7 @@ namespace
 {
 	struct Answer
 	{
-		ValueContainer value;
+		std::shared_ptr<const ValueContainer> value;
 		sqlite3* connection;
 		std::int64_t version;
 	};
@@ -37,19 +38,19 @@ std::uint64_t KemPresentValueCache::key(unsigned int deviceInstance, BACNET_OBJE
 		| (instance & 0x3FFFFF);
 }
 
-bool KemPresentValueCache::find(unsigned int deviceInstance, BACNET_OBJECT_TYPE objectType, unsigned int instance,
-	ValueContainer& value)
+std::shared_ptr<const ValueContainer> KemPresentValueCache::find(unsigned int deviceInstance,
+	BACNET_OBJECT_TYPE objectType, unsigned int instance)
 {
 	if (static_cast<unsigned int>(objectType) > 0x3FF || instance > 0x3FFFFF)
-		return false;
-	ValueContainer kept;
+		return nullptr;
+	std::shared_ptr<const ValueContainer> kept;
 	sqlite3* connection = nullptr;
 	std::int64_t version = 0;
 	{
 		std::shared_lock<std::shared_mutex> lock(answersMutex);
 		const auto found = answers.find(key(deviceInstance, objectType, instance));
 		if (found == answers.end())
-			return false;
+			return nullptr;
 		kept = found->second.value;
 		connection = found->second.connection;
 		version = found->second.version;
@@ -59,9 +60,8 @@ bool KemPresentValueCache::find(unsigned int deviceInstance, BACNET_OBJECT_TYPE 
 	std::int64_t now = 0;
 	databaseVersion(connection, now);
 	if (now != version)
-		return false;
-	value = std::move(kept);
-	return true;
+		return nullptr;
+	return kept;
 }
 
 bool KemPresentValueCache::databaseVersion(sqlite3* connection, std::int64_t& version)
@@ -77,9 +77,11 @@ bool KemPresentValueCache::databaseVersion(sqlite3* connection, std::int64_t& ve
 void KemPresentValueCache::publish(std::uint64_t key, const ValueContainer& value, sqlite3* connection,
 	std::int64_t version)
 {
+	auto kept = std::make_shared<const ValueContainer>(value);
 	std::unique_lock<std::shared_mutex> lock(answersMutex);
 	Answer& answer = answers[key];
-	answer.value = value;
+	// The answer it replaces may still be read by a request thread: that one holds its own share.
+	answer.value.swap(kept);
 	answer.connection = connection;
 	answer.version = version;
 }

@@ -220,6 +220,12 @@ std::vector<std::string> ParseHelper::splitString(const std::string& text, const
 	std::vector<std::string> tokens;
 	if (text.empty())
 		return tokens;
+	// Room for every token at once: the vector is not grown and moved token by token.
+	std::size_t delimiterCount = 0;
+	for (std::string::size_type at = text.find_first_of(delimiters); at != std::string::npos;
+		at = text.find_first_of(delimiters, at + 1))
+		++delimiterCount;
+	tokens.reserve(delimiterCount + 1);
 	std::string::size_type start = 0;
 	for (;;)
 	{

@@ -139,6 +139,14 @@ namespace
 		return new AuthInvalidHandler(ERROR_NOT_AUTHORIZED, text);
 	}
 
+	/// The handler of a method, given the path and query already parsed here so that it does not parse
+	/// the URI again.
+	BACnetWS::MethodHandler* withTarget(BACnetWS::MethodHandler* pHandler, const Poco::URI& uri, const std::string& path)
+	{
+		pHandler->takeTarget(path, uri.getQuery());
+		return pHandler;
+	}
+
 	/// The access log of a request, in this order: client, URI, path, query, method. Each text is formed
 	/// only when the log keeps its definition (at the usual level it keeps none) and while the log's
 	/// queue has room; the entries a full queue would refuse are counted as dropped instead.
@@ -232,13 +240,13 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 		const std::string& method = request.getMethod();
 		// HEAD is answered as GET is, with the headers alone (the HTTP layer drops the body).
 		if (method == "GET" || method == "HEAD")
-			return new BACnetWS::GetHandler;
+			return withTarget(new BACnetWS::GetHandler, uri, path);
 		if (method == "POST")
-			return new BACnetWS::PostHandler;
+			return withTarget(new BACnetWS::PostHandler, uri, path);
 		if (method == "PUT")
-			return new BACnetWS::PutHandler;
+			return withTarget(new BACnetWS::PutHandler, uri, path);
 		if (method == "DELETE")
-			return new BACnetWS::DeleteHandler;
+			return withTarget(new BACnetWS::DeleteHandler, uri, path);
 		if (method == "OPTIONS")
 			return new OptionsHandler;
 		return new BadRequestHandler;

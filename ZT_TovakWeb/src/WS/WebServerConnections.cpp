@@ -6,6 +6,8 @@
 
 #include "WS/ChunkedBody.h"
 
+#include <Poco/DateTimeFormat.h>
+#include <Poco/DateTimeFormatter.h>
 #include <Poco/ErrorHandler.h>
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPRequestHandler.h>
@@ -38,6 +40,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -62,6 +65,9 @@ namespace
 	/// The largest piece of an answer handed to the socket at once: the time a piece waits on its
 	/// peer is measured against the octets that the peer took before it.
 	const std::streamsize WRITE_PIECE = 16 * 1024;
+	/// Below the least send buffer that Linux gives a TCP socket (SOCK_MIN_SNDBUF: twice 2048 octets and
+	/// the overhead of a buffer; SO_SNDBUF reports the doubled value, never less).
+	const std::streamsize LEAST_SEND_BUFFER = 4096;
 	/// The longest request head read: a longer one is refused.
 	const std::size_t MAX_HEAD = 64 * 1024;
 
@@ -150,8 +156,11 @@ namespace
 	class ReplayedHead: public Poco::Net::StreamSocketImpl
 	{
 	public:
-		ReplayedHead(const Poco::Net::StreamSocket& connection, std::string octets):
+		ReplayedHead(const Poco::Net::StreamSocket& connection, const Poco::Net::SocketAddress& local,
+			const Poco::Net::SocketAddress& peer, std::string octets):
 			_connection(connection),
+			_local(local),
+			_peer(peer),
 			_octets(std::move(octets))
 		{
 		}
@@ -179,12 +188,12 @@ namespace
 
 		Poco::Net::SocketAddress address() override
 		{
-			return _connection.address();
+			return _local;
 		}
 
 		Poco::Net::SocketAddress peerAddress() override
 		{
-			return _connection.peerAddress();
+			return _peer;
 		}
 
 		bool secure() const override
@@ -194,6 +203,8 @@ namespace
 
 	private:
 		Poco::Net::StreamSocket _connection;
+		Poco::Net::SocketAddress _local;
+		Poco::Net::SocketAddress _peer;
 		std::string _octets;
 		std::size_t _at = 0;
 	};
@@ -202,6 +213,22 @@ namespace
 	std::uint64_t tagOf(std::uint64_t kind, int value)
 	{
 		return (kind << 32) | static_cast<std::uint32_t>(value);
+	}
+
+	/// Sets the answer's Date header as HTTPResponse::setDate does, formatting the time once a second on
+	/// each request thread rather than at every answer.
+	void setDate(Poco::Net::HTTPResponse& response)
+	{
+		thread_local std::time_t formattedSecond = -1;
+		thread_local std::string formatted;
+		const Poco::Timestamp now;
+		const std::time_t second = now.epochTime();
+		if (second != formattedSecond)
+		{
+			formatted = Poco::DateTimeFormatter::format(now, Poco::DateTimeFormat::HTTP_FORMAT);
+			formattedSecond = second;
+		}
+		response.set(Poco::Net::HTTPResponse::DATE, formatted);
 	}
 
 	long long steadyMs()
@@ -357,7 +384,15 @@ public:
 		if (!rest.empty())
 			rest.resize(static_cast<std::size_t>(HTTPServerSession::read(&rest[0], static_cast<std::streamsize>(rest.size()))));
 		_socket = socket();
-		_pReplay = new ReplayedHead(_socket, head + rest);
+		// The two ends of an accepted connection stay what they were at its accept: asked once, not
+		// at every request that reads them.
+		if (!_addressesKnown)
+		{
+			_local = _socket.address();
+			_peer = _socket.peerAddress();
+			_addressesKnown = true;
+		}
+		_pReplay = new ReplayedHead(_socket, _local, _peer, head + rest);
 		attachSocket(Poco::Net::StreamSocket(_pReplay));
 	}
 
@@ -378,6 +413,9 @@ private:
 	Connection& _connection;
 	Poco::Net::StreamSocket _socket; ///< while a head is replayed
 	ReplayedHead* _pReplay = nullptr;
+	bool _addressesKnown = false;
+	Poco::Net::SocketAddress _local;
+	Poco::Net::SocketAddress _peer;
 };
 
 /// A request whose chunked body is read to the end of its trailer section (ChunkedBody), so that
@@ -512,7 +550,12 @@ struct Connection
 		int queued = 0;
 		int size = 0;
 		socklen_t length = sizeof(size);
-		if (::ioctl(fd, SIOCOUTQ, &queued) != 0 || ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length) != 0)
+		const bool counted = ::ioctl(fd, SIOCOUTQ, &queued) == 0;
+		// No send buffer is smaller than the kernel's least: a piece that fits in half of that beside
+		// what is queued fits whatever the buffer's size now is (the usual small answer), without asking it.
+		if (counted && queued >= 0 && queued + octets <= LEAST_SEND_BUFFER / 2)
+			return true;
+		if (!counted || ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length) != 0)
 		{
 			pollfd writable{fd, POLLOUT, 0};
 			return ::poll(&writable, 1, 0) > 0;
@@ -708,7 +751,15 @@ public:
 		epoll_event event{};
 		while (!_stopping)
 		{
-			const int ready = ::epoll_wait(_epoll, &event, 1, -1);
+			int ready = 0;
+			{
+				// One thread at a time waits in the epoll set; the others wait for it here. Every thread
+				// in epoll_wait, and every re-arm of a connection, takes the set's kernel lock: with all
+				// request threads in it under load they spun on that lock for a quarter of the server's
+				// processor time. A thread that ends a turn while the lock here is free goes in at once.
+				std::lock_guard<std::mutex> lead(_waitMutex);
+				ready = ::epoll_wait(_epoll, &event, 1, -1);
+			}
 			if (ready < 0 && errno == EINTR)
 				continue;
 			if (ready <= 0)
@@ -1217,7 +1268,7 @@ private:
 				FramedRequest request(response, session, _pParams.get());
 				session.endReplay();
 				connection.headDeadline = 0;
-				response.setDate(Poco::Timestamp());
+				setDate(response);
 				if (const int refusal = framingRefusal(request))
 				{
 					response.setVersion(Poco::Net::HTTPMessage::HTTP_1_1);
@@ -1373,6 +1424,7 @@ private:
 
 	std::atomic<bool> _stopping{false};
 	std::mutex _runMutex;
+	std::mutex _waitMutex; ///< held by the one thread that waits in the epoll set
 	std::condition_variable _runChanged;
 	int _running = 0;
 	bool _started = false;

@@ -12,6 +12,7 @@
 #include <bacnet-stack/enums.h>
 
 #include <cstdint>
+#include <memory>
 
 struct sqlite3;
 
@@ -36,10 +37,11 @@ public:
 	static std::uint64_t key(unsigned int deviceInstance, BACNET_OBJECT_TYPE objectType, unsigned int instance);
 		/// The key of an object of a served device.
 
-	static bool find(unsigned int deviceInstance, BACNET_OBJECT_TYPE objectType, unsigned int instance,
-		ZT::BACnet::ValueContainer& value);
-		/// Copies the kept answer of the object into value; false, value unchanged, when none is kept or
-		/// the database has changed since it was read. Any thread.
+	static std::shared_ptr<const ZT::BACnet::ValueContainer> find(unsigned int deviceInstance,
+		BACNET_OBJECT_TYPE objectType, unsigned int instance);
+		/// The kept answer of the object, shared with the cache rather than copied (a later publish()
+		/// replaces it and leaves this one as it is); null when none is kept or the database has changed
+		/// since it was read. Any thread.
 
 	static bool databaseVersion(sqlite3* connection, std::int64_t& version);
 		/// The connection's count of changed rows, read under the connection's lock; true when no

@@ -237,21 +237,32 @@ void BACnetGetHandlerHelper::getPropertyValue(const std::string&, int device, BA
 	{
 		if (logAdmits(LOG_DEF_READ_ISSUED))
 			writeLog(LOG_DEF_READ_ISSUED, std::to_string(static_cast<unsigned int>(property)));
-		const ZT::BACnet::Client::DataPropertyKey key(static_cast<unsigned int>(device), objectType, objectInstance,
-			property, -1);
-		ValueContainer value;
-		ZT::BACnet::DataError error;
-		// The present value of a served object is answered as the server last answered it while nothing it
-		// is made of has changed since; else, and for everything else, the BACnet thread reads it.
-		const bool kept = property == PROP_PRESENT_VALUE && device >= 0
-			&& ZT::BACnet::Server::KemPresentValueCache::find(static_cast<unsigned int>(device), objectType,
-				objectInstance, value);
-		if (kept || syncRP(key, value, &error, userId.empty() ? nullptr : &userId) == 1)
+		const auto build = [&](const ValueContainer& value)
 		{
 			if (property == PROP_OBJECT_LIST && !options.metadata.empty())
 				buildPropertyObjectList(value, device, objectType, property, options, node, userId);
 			else
 				buildProperty(value, objectType, property, options, node);
+		};
+		// The present value of a served object is answered as the server last answered it while nothing it
+		// is made of has changed since (shared, not copied); else, and for everything else, the BACnet
+		// thread reads it.
+		if (property == PROP_PRESENT_VALUE && device >= 0)
+		{
+			if (const std::shared_ptr<const ValueContainer> kept = ZT::BACnet::Server::KemPresentValueCache::find(
+					static_cast<unsigned int>(device), objectType, objectInstance))
+			{
+				build(*kept);
+				return;
+			}
+		}
+		const ZT::BACnet::Client::DataPropertyKey key(static_cast<unsigned int>(device), objectType, objectInstance,
+			property, -1);
+		ValueContainer value;
+		ZT::BACnet::DataError error;
+		if (syncRP(key, value, &error, userId.empty() ? nullptr : &userId) == 1)
+		{
+			build(value);
 			return;
 		}
 	}

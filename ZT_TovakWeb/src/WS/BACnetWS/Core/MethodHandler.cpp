@@ -19,6 +19,7 @@
 
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 namespace ZT {
 namespace TovakWeb {
@@ -76,6 +77,13 @@ std::vector<std::string> MethodHandler::splitPath(const std::string& path)
 	return ParseHelper().splitString(path, "/", true);
 }
 
+void MethodHandler::takeTarget(std::string path, std::string query)
+{
+	_takenPath = std::move(path);
+	_takenQuery = std::move(query);
+	_targetTaken = true;
+}
+
 const char* MethodHandler::prefix() const
 {
 	switch (_method)
@@ -97,9 +105,17 @@ void MethodHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::N
 	std::string query;
 	HandlerGuard::run(prefix(), response, [&]
 	{
-		const Poco::URI uri(request.getURI());
-		path = uri.getPath();
-		query = uri.getQuery();
+		if (_targetTaken)
+		{
+			path = std::move(_takenPath);
+			query = std::move(_takenQuery);
+		}
+		else
+		{
+			const Poco::URI uri(request.getURI());
+			path = uri.getPath();
+			query = uri.getQuery();
+		}
 		if ((_method == METHOD_PUT || _method == METHOD_POST) && !readBody(request, response))
 			return;
 		if (_method == METHOD_POST)

@@ -38,6 +38,10 @@ public:
 
 	void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override;
 
+	void takeTarget(std::string path, std::string query);
+		/// The request's decoded path and query, as whoever made the handler has already parsed them
+		/// from the request's URI: handleRequest() then takes them instead of parsing the URI again.
+
 	Options options;
 		/// The parsed query options of the request.
 
@@ -134,6 +138,9 @@ private:
 	const char* prefix() const;
 
 	const Method _method;
+	bool _targetTaken = false;
+	std::string _takenPath;
+	std::string _takenQuery;
 };
 
 } } } // namespace ZT::TovakWeb::BACnetWS
