@@ -159,6 +159,12 @@ TEST(FrontDoorProcess, RequestsAreFramedAsOtherServersFrameThem)
 		{"a version nobody speaks", false, "GET /index.html HTTP/9.9\r\n" + host + "\r\n", {" 505 "}, {"<body>"}},
 		{"malformed percent-encoding", false, "GET /bacnetws/%zz HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
 			{"HTTP/1.1 400", "Bad Request"}, {"500"}},
+		{"malformed percent-encoding in the query", false,
+			"GET /bacnetws/.bacnet/4242/analog-value,1/present-value?%zz HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
+			{"HTTP/1.1 400", "Bad Request"}, {"500"}},
+		{"malformed percent-encoding in the query, with a token, over TLS", true,
+			"GET /bacnetws/.bacnet?alt=json&x=%G1 HTTP/1.1\r\n" + host + "Authorization: Bearer x.y.z\r\n"
+			"Connection: close\r\n\r\n", {"HTTP/1.1 400", "Bad Request"}, {"500", "HTTP/1.1 401"}},
 		{"a NUL in the path", false, "GET /index.html%00.png HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
 			{"HTTP/1.1 400"}, {"<body>demo</body>"}},
 		{"TRACE of a static file", false, "TRACE /index.html HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",

@@ -141,9 +141,9 @@ namespace
 
 	/// The handler of a method, given the path and query already parsed here so that it does not parse
 	/// the URI again.
-	BACnetWS::MethodHandler* withTarget(BACnetWS::MethodHandler* pHandler, const Poco::URI& uri, const std::string& path)
+	BACnetWS::MethodHandler* withTarget(BACnetWS::MethodHandler* pHandler, const std::string& query, const std::string& path)
 	{
-		pHandler->takeTarget(path, uri.getQuery());
+		pHandler->takeTarget(path, query);
 		return pHandler;
 	}
 
@@ -189,9 +189,13 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 	try
 	{
 		std::unique_ptr<Poco::URI> pUri;
+		std::string query;
 		try
 		{
 			pUri.reset(new Poco::URI(request.getURI()));
+			// The query is decoded when it is asked for: decoded here, a malformed escape in it is refused
+			// with the path's, before any reader of the query meets it.
+			query = pUri->getQuery();
 		}
 		catch (const Poco::SyntaxException&)
 		{
@@ -240,13 +244,13 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 		const std::string& method = request.getMethod();
 		// HEAD is answered as GET is, with the headers alone (the HTTP layer drops the body).
 		if (method == "GET" || method == "HEAD")
-			return withTarget(new BACnetWS::GetHandler, uri, path);
+			return withTarget(new BACnetWS::GetHandler, query, path);
 		if (method == "POST")
-			return withTarget(new BACnetWS::PostHandler, uri, path);
+			return withTarget(new BACnetWS::PostHandler, query, path);
 		if (method == "PUT")
-			return withTarget(new BACnetWS::PutHandler, uri, path);
+			return withTarget(new BACnetWS::PutHandler, query, path);
 		if (method == "DELETE")
-			return withTarget(new BACnetWS::DeleteHandler, uri, path);
+			return withTarget(new BACnetWS::DeleteHandler, query, path);
 		if (method == "OPTIONS")
 			return new OptionsHandler;
 		return new BadRequestHandler;
