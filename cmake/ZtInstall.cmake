@@ -96,6 +96,18 @@ function(zt_install)
     install(DIRECTORY DESTINATION ${ZT_INSTALL_BOARDDIR}/${directory} DIRECTORY_PERMISSIONS ${private})
   endforeach()
 
+  # The package's copyright and changelog, where Debian keeps them; the changelog's entry names the package's
+  # version, compressed without a time stamp so that two builds of one version make the same file.
+  install(FILES ${CMAKE_SOURCE_DIR}/Tovak/debian/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tovak)
+  string(TIMESTAMP ZT_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  configure_file(${CMAKE_SOURCE_DIR}/Tovak/debian/changelog.in ${CMAKE_BINARY_DIR}/install/changelog @ONLY)
+  execute_process(COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/install/changelog
+    OUTPUT_FILE ${CMAKE_BINARY_DIR}/install/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${CMAKE_BINARY_DIR}/install/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tovak)
+  # The package checker's findings that the board's layout makes on purpose.
+  install(FILES ${CMAKE_SOURCE_DIR}/Tovak/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          RENAME tovak)
+
   # The web root: whatever Tovak/www/ holds, served as static files.
   install(DIRECTORY DESTINATION ${ZT_INSTALL_WEBROOT} DIRECTORY_PERMISSIONS ${public})
   if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/Tovak/www)
@@ -104,18 +116,30 @@ function(zt_install)
   endif()
 endfunction()
 
-# The Debian package: cpack -G DEB in a build configured with the prefix /usr (scripts/package.sh).
+# The Debian package: cpack -G DEB in a build configured with the prefix /usr (scripts/package.sh). Its version is
+# the project's unless ZT_PACKAGE_VERSION names another (a new build of the same sources for the boards: apt installs
+# nothing when the version is the one installed); its maintainer is ZT_PACKAGE_CONTACT, a placeholder of a reserved
+# domain until a site names its own.
+set(ZT_PACKAGE_VERSION "${PROJECT_VERSION}" CACHE STRING "Version of the Debian package")
+set(ZT_PACKAGE_CONTACT "Tovak maintainers <tovak@maintainers.example>" CACHE STRING
+  "Maintainer of the Debian package: a name and a mail address")
 set(CPACK_PACKAGE_NAME tovak)
+set(CPACK_PACKAGE_VERSION "${ZT_PACKAGE_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Tovak")
-set(CPACK_PACKAGE_CONTACT "Tovak maintainers <tovak@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Building-automation controller: BACnet/IP server and client, REST service")
-set(CPACK_PACKAGE_DESCRIPTION "The daemon Tovak with its libraries, the board tools, the systemd unit and the board's
-directories. The daemon serves field-device values as BACnet objects over BACnet/IP and the controller's data and
-configuration over a REST service on HTTP and HTTPS; a SQLite database holds every setting and the log.")
+set(CPACK_PACKAGE_CONTACT "${ZT_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "building-automation controller: BACnet/IP and REST service")
+# Debian shows the description as lines of up to 80 columns, each after one blank.
+set(CPACK_PACKAGE_DESCRIPTION "The daemon Tovak with its libraries, the board tools, the systemd unit and
+the board's directories. The daemon serves field-device values as BACnet
+objects over BACnet/IP and the controller's data and configuration over a
+REST service on HTTP and HTTPS; a SQLite database holds every setting and
+the log.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# The programs and libraries go to the board without their symbols.
+set(CPACK_STRIP_FILES ON)
 # The dependencies are those of the installed programs and libraries, found by dpkg-shlibdeps; the private
 # library directory tells it where our own libraries lie.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests and the demo need.
+# Installs every Debian package that the build, the tests and the demo need, and the further packages that its
+# arguments name (scripts/package.sh adds the package checker).
 # Safe to run again: packages already present are skipped.
 set -euo pipefail
 
@@ -15,6 +16,7 @@ PACKAGES=(
   libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio python3-websockets
   libpaho-mqtt-dev libpaho-mqttpp-dev libjsoncpp-dev mosquitto mosquitto-clients python3-pyftpdlib
 )
+PACKAGES+=("$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -176,6 +176,11 @@ TEST_F(Installed, BoardFilesLieWhereTheUnitAndTheDaemonLookForThem)
 	EXPECT_EQ(readFile(root + "/opt/Ulvenor/Tovak/dbRevisions.sql"),
 		readFile(ZT::Test::sourceDir() + "/db/dbRevisions.sql"));
 	EXPECT_TRUE(Poco::File(root + "/var/www/TovakWSClient").isDirectory());
+	// Debian's place for the copyright and the changelog, whose newest entry names the package's version.
+	EXPECT_TRUE(Poco::File(root + "/share/doc/tovak/copyright").isFile());
+	const Finished changelog = run({"/bin/gzip", "-dc", root + "/share/doc/tovak/changelog.gz"});
+	EXPECT_EQ(changelog.exitCode, 0) << changelog.output;
+	EXPECT_EQ(changelog.out.rfind("tovak (" ZT_PROJECT_VERSION ") ", 0), 0u) << changelog.out;
 	// Every variable that the daemon and its libraries read is named in the default file, set or commented out.
 	const std::string defaults = readFile(root + "/etc/default/tovak");
 	for (const char* variable: {"TOVAK_HOME", "TOVAK_DB", "TOVAK_SCRIPTS", "TOVAK_TL", "TOVAK_WEB_ROOT", "TOVAK_RUN",
@@ -300,23 +305,72 @@ TEST_F(Installed, DaemonRunsAFreshBoardConfiguredByTheGuide)
 	shell["DEVICE_INSTANCE"] = std::to_string(instance);
 	shell["HTTPS_PORT"] = std::to_string(httpsPort);
 	shell["BOARD_ADDRESS"] = "127.0.0.1";
+	// A name with an apostrophe, as a building's name often has, is stored as it stands.
+	const std::string deviceName = "Building A's controller; \"east\" wing";
+	shell["DEVICE_NAME"] = deviceName;
 	const std::string defaults = dir->write("default-tovak", rebased);
-	std::string password;
-	for (const char* heading: {"The TLS pair", "The first configuration"})
-	{
+	const auto guideBlock = [&](const char* heading) {
 		const std::vector<std::string> blocks = guideBlocks(heading);
-		ASSERT_EQ(blocks.size(), 1u) << heading;
-		std::string block = blocks[0];
+		EXPECT_EQ(blocks.size(), 1u) << heading;
+		std::string block = blocks.empty() ? std::string() : blocks[0];
 		const std::size_t at = block.find("/etc/default/tovak");
-		ASSERT_NE(at, std::string::npos) << block;
-		block.replace(at, std::string("/etc/default/tovak").size(), defaults);
-		const Finished step = run({"/bin/bash", "-euo", "pipefail", "-c", block}, shell);
-		ASSERT_EQ(step.exitCode, 0) << heading << "\n" << block << "\n" << step.output;
+		EXPECT_NE(at, std::string::npos) << block;
+		if (at != std::string::npos)
+			block.replace(at, std::string("/etc/default/tovak").size(), defaults);
+		return block;
+	};
+	const std::string tlsPair = guideBlock("The TLS pair");
+	const std::string firstConfiguration = guideBlock("The first configuration");
+	const Finished pair = run({"/bin/bash", "-euo", "pipefail", "-c", tlsPair}, shell);
+	ASSERT_EQ(pair.exitCode, 0) << tlsPair << "\n" << pair.output;
+	const std::string storedRows = "SELECT (SELECT count(*) FROM dv_controller) || ',' || (SELECT count(*) FROM "
+		"bn_device_object) || ',' || (SELECT count(*) FROM ap_app_instance) || ',' || (SELECT pass FROM tk_auth_int)";
+	const std::string seeded = ZT::Test::queryFromOutside(database, storedRows);
+	// Settings the block refuses before it writes anything: the wildcard instance, a number out of range, a user
+	// name that the token form would have to encode. Nothing is stored and no password is shown.
+	const struct
+	{
+		const char* variable;
+		const char* value;
+		const char* reason;
+	} wrongSettings[] = {
+		{"DEVICE_INSTANCE", "4194303", "4194303 is the wildcard"},
+		{"DEVICE_INSTANCE", "12a", "is not a number"},
+		{"HTTPS_PORT", "70000", "HTTPS_PORT must be 1 to 65535"},
+		{"WEB_USER", "it's", "WEB_USER may hold only"},
+	};
+	for (const auto& setting: wrongSettings)
+	{
+		SCOPED_TRACE(std::string(setting.variable) + "=" + setting.value);
+		std::map<std::string, std::string> wrong = shell;
+		wrong[setting.variable] = setting.value;
+		const Finished step = run({"/bin/bash", "-euo", "pipefail", "-c", firstConfiguration}, wrong);
+		EXPECT_NE(step.exitCode, 0) << step.output;
+		EXPECT_NE(step.output.find(setting.reason), std::string::npos) << step.output;
+		EXPECT_EQ(step.output.find("password:"), std::string::npos) << step.output;
+		EXPECT_EQ(ZT::Test::queryFromOutside(database, storedRows), seeded);
+	}
+	std::string password;
+	{
+		const Finished step = run({"/bin/bash", "-euo", "pipefail", "-c", firstConfiguration}, shell);
+		ASSERT_EQ(step.exitCode, 0) << firstConfiguration << "\n" << step.output;
 		std::smatch said;
 		if (std::regex_search(step.out, said, std::regex("web user: integrator password: (\\S+)")))
 			password = said[1];
 	}
 	ASSERT_FALSE(password.empty());
+	EXPECT_EQ(ZT::Test::queryFromOutside(database, "SELECT value FROM bn_device_object_property v JOIN "
+		"bn_properties_in_object c USING (id_bn_properties_in_object) JOIN bn_property_type p USING "
+		"(id_bn_property_type) WHERE p.name = 'object-name'"), deviceName);
+	// Run again, the block names the controller it finds, stores nothing and shows no other password.
+	{
+		const std::string configured = ZT::Test::queryFromOutside(database, storedRows);
+		const Finished again = run({"/bin/bash", "-euo", "pipefail", "-c", firstConfiguration}, shell);
+		EXPECT_NE(again.exitCode, 0) << again.output;
+		EXPECT_NE(again.output.find("holds a controller already"), std::string::npos) << again.output;
+		EXPECT_EQ(again.output.find("password:"), std::string::npos) << again.output;
+		EXPECT_EQ(ZT::Test::queryFromOutside(database, storedRows), configured);
+	}
 
 	ChildProcess daemon({daemonPath}, environment);
 	ASSERT_TRUE(daemon.waitForOutput("WebServer - available threads", WAIT_MS)) << daemon.output();
@@ -330,6 +384,10 @@ TEST_F(Installed, DaemonRunsAFreshBoardConfiguredByTheGuide)
 	const Finished read = run({"/usr/bin/curl", "-sk", "--max-time", "60", "-o", "/dev/null", "-w", "%{http_code}",
 		base + "/.bacnet", "-H", "Authorization: Bearer " + issued[1].str()});
 	EXPECT_EQ(read.out, "200\n");
+	const Finished name = run({"/usr/bin/curl", "-sk", "--max-time", "60",
+		base + "/.blt/device," + std::to_string(instance) + "/object-name?alt=plain",
+		"-H", "Authorization: Bearer " + issued[1].str()});
+	EXPECT_EQ(name.out, deviceName + "\n") << name.output;
 	// The endpoint takes one request per 0.2 s from an address.
 	::usleep(300000);
 	const Finished refused = run({"/usr/bin/curl", "-sk", "--max-time", "60", "-o", "/dev/null", "-w", "%{http_code}",
