@@ -516,6 +516,28 @@ TEST(FailedLoginLimiterTest, AttemptsWhileHeldBackCountUpToTheDebtAndTheAllowanc
 	EXPECT_EQ(limiter.failed("user admin"), 3u) << "counted anew";
 }
 
+TEST(FailedLoginLimiterTest, AttemptsCountBeforeTheirChecksSoThatNoMoreThanTheAllowanceAreChecked)
+{
+	FailedLoginLimiter limiter(smallLimits(60 * SECOND));
+	// Attempts that arrive together, none of them checked yet: the allowance admits three.
+	std::vector<FailedLoginLimiter::Attempt> attempts;
+	for (int i = 0; i < 5; ++i)
+		attempts.push_back(limiter.attempt("user admin"));
+	for (int i = 0; i < 3; ++i)
+		EXPECT_EQ(attempts[i].heldFor, 0) << i;
+	EXPECT_EQ(attempts[2].holdStartedBy, 3u) << "the third uses the allowance up";
+	EXPECT_GT(attempts[3].heldFor, 0);
+	EXPECT_GT(attempts[4].heldFor, attempts[3].heldFor) << "held back, and counted all the same";
+	// A check that passes takes its attempt back.
+	FailedLoginLimiter other(smallLimits(60 * SECOND));
+	for (int i = 0; i < 3; ++i)
+		ASSERT_EQ(other.attempt("client robot").heldFor, 0);
+	EXPECT_GT(other.heldFor("client robot"), 0);
+	other.passed("client robot");
+	EXPECT_EQ(other.heldFor("client robot"), 0);
+	EXPECT_NE(other.attempt("client robot").holdStartedBy, 0u);
+}
+
 TEST(FailedLoginLimiterTest, AKeyKnowsItsLastAddressesAndAFloodOfOtherKeysWipesNeitherThemNorAHold)
 {
 	FailedLoginLimiter limiter(smallLimits(60 * SECOND));

@@ -648,25 +648,31 @@ bool AuthorizationServer::checkLimited(const std::string& client, const std::str
 	// Made-up names count as one account: however many there are, they never push a configured
 	// account's count out of the table.
 	const std::string shown = accountShown(account);
-	Poco::Timestamp::TimeDiff held = addresses.heldFor(client);
-	if (!accounts.knows(shown, client))
-		held = std::max(held, accounts.heldFor(shown));
+	// Where the account has logged in before, the guesses of others do not hold it back. Elsewhere
+	// each attempt counts as a failure before its check, so that attempts sent at once cannot all
+	// be checked before any has failed; one that passes takes its count back. An attempt held
+	// back is a guess all the same: counted, it keeps the hold for as long as the guessing goes on.
+	const bool known = accounts.knows(shown, client);
+	const FailedLoginLimiter::Attempt byAddress = addresses.attempt(client);
+	const FailedLoginLimiter::Attempt byAccount = known ? FailedLoginLimiter::Attempt() : accounts.attempt(shown);
+	const Poco::Timestamp::TimeDiff held = std::max(byAddress.heldFor, byAccount.heldFor);
 	retryAfterSeconds = seconds(held);
 	if (held == 0 && check())
 	{
 		addresses.forget(client);
+		if (!known)
+			accounts.passed(shown);
 		accounts.remember(shown, client);
 		return true;
 	}
-	// A guess held back is a guess all the same: counted, it keeps the hold for as long as the
-	// guessing goes on.
-	if (const unsigned int failures = accounts.failed(shown))
+	const unsigned int accountHold = known ? accounts.failed(shown) : byAccount.holdStartedBy;
+	if (accountHold)
 		writeLog(ZT::Utility::Message2(DEF_ACCOUNT_HELD_BACK, shown, seconds(accounts.heldFor(shown)),
-			static_cast<long long>(failures)));
+			static_cast<long long>(accountHold)));
 	if (const long long count = failedLogins().counted(shown))
 		writeLog(ZT::Utility::Message2(DEF_LOGIN_FAILED, shown, client, count));
-	if (const unsigned int failures = addresses.failed(client))
-		writeLog(ZT::Utility::Message2(DEF_CLIENT_LOCKED, client, static_cast<long long>(failures)));
+	if (byAddress.holdStartedBy)
+		writeLog(ZT::Utility::Message2(DEF_CLIENT_LOCKED, client, static_cast<long long>(byAddress.holdStartedBy)));
 	return false;
 }
 

@@ -61,11 +61,39 @@ FailedLoginLimiter::Entry& FailedLoginLimiter::entryOf(const std::string& key, c
 	return _entries[key];
 }
 
-unsigned int FailedLoginLimiter::failed(const std::string& key)
+FailedLoginLimiter::Attempt FailedLoginLimiter::attempt(const std::string& key)
 {
 	const Poco::Timestamp now;
 	Poco::FastMutex::ScopedLock lock(_mutex);
 	Entry& entry = entryOf(key, now);
+	Attempt attempt;
+	attempt.heldFor = heldFor(entry, now);
+	attempt.holdStartedBy = count(entry, now);
+	return attempt;
+}
+
+void FailedLoginLimiter::passed(const std::string& key)
+{
+	const Poco::Timestamp now;
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	const auto it = _entries.find(key);
+	if (it == _entries.end())
+		return;
+	Entry& entry = it->second;
+	entry.allowedFrom = std::max(now, entry.allowedFrom - _limits.refill);
+	if (entry.failures > 0)
+		--entry.failures;
+}
+
+unsigned int FailedLoginLimiter::failed(const std::string& key)
+{
+	const Poco::Timestamp now;
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	return count(entryOf(key, now), now);
+}
+
+unsigned int FailedLoginLimiter::count(Entry& entry, const Poco::Timestamp& now)
+{
 	if (entry.allowedFrom <= now)
 	{
 		entry.allowedFrom = now;

@@ -48,7 +48,24 @@ public:
 			/// Addresses remembered per key.
 	};
 
+	struct Attempt
+	{
+		Poco::Timestamp::TimeDiff heldFor = 0;
+			/// 0 when the check may be made, else the time until one may.
+		unsigned int holdStartedBy = 0;
+			/// As failed() tells: the failures counted since the allowance was whole, when this
+			/// attempt used it up.
+	};
+
 	explicit FailedLoginLimiter(const Limits& limits);
+
+	Attempt attempt(const std::string& key);
+		/// Counts an attempt of the key as a failure before its check, so that attempts made at
+		/// once cannot all be checked before any has failed: a check that passes takes it back
+		/// (passed). An attempt held back is counted all the same.
+
+	void passed(const std::string& key);
+		/// The check of an attempt admitted by attempt() passed: its failure is taken back.
 
 	Poco::Timestamp::TimeDiff heldFor(const std::string& key);
 		/// 0 when a check of the key may be made now, else the time until one may.
@@ -87,6 +104,8 @@ private:
 	};
 
 	Poco::Timestamp::TimeDiff heldFor(const Entry& entry, const Poco::Timestamp& now) const;
+	unsigned int count(Entry& entry, const Poco::Timestamp& now);
+		/// failed() with the lock held.
 	Entry& entryOf(const std::string& key, const Poco::Timestamp& now);
 
 	const Limits _limits;
