@@ -1099,6 +1099,9 @@ private:
 		const std::shared_ptr<Connection> pConnection = it->second;
 		_connections.erase(it);
 		dropped.push_back(pConnection);
+		// Shut first: the close of a TLS connection writes its alert, which must not wait on a peer
+		// that takes nothing.
+		::shutdown(connection.fd, SHUT_RDWR);
 		const auto unqueue = [&pConnection](std::deque<std::shared_ptr<Connection>>& queue)
 		{
 			const auto queued = std::find(queue.begin(), queue.end(), pConnection);
