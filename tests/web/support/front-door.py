@@ -129,11 +129,11 @@ def client_hello():
     return CLIENT_HELLO
 
 
-def addresses(spec):
+def addresses(given):
     """A.B.C.D alone, or A.B.C.D+N: N consecutive addresses from A.B.C.D on."""
-    if "+" not in spec:
-        return [spec]
-    first, count = spec.split("+")
+    if "+" not in given:
+        return [given]
+    first, count = given.split("+")
     base = int(ipaddress.IPv4Address(first))
     return [str(ipaddress.IPv4Address(base + i)) for i in range(int(count))]
 
