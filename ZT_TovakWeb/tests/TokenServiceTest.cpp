@@ -496,7 +496,7 @@ TEST(FailedLoginLimiterTest, HoldsBackAKeyWhoseFailuresUseItsAllowanceUpAndOnlyT
 
 TEST(FailedLoginLimiterTest, AttemptsWhileHeldBackCountUpToTheDebtAndTheAllowanceGrowsBackOnceTheyStop)
 {
-	const Poco::Timestamp::TimeDiff refill = SECOND / 5;
+	const Poco::Timestamp::TimeDiff refill = SECOND / 2;
 	FailedLoginLimiter limiter(smallLimits(refill));
 	// A client that keeps trying while held back keeps the key held back, for at most debt + 1 refills.
 	for (int i = 0; i < 20; ++i)

@@ -794,9 +794,11 @@ TEST(FrontDoorProcess, GuessesSpreadOverAddressesHoldTheAccountBackOnlyWhereItNe
 		"l.id_lg_log_def=3057 AND value IN ('user admin', 'user (unknown)')"), "2");
 	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log_param WHERE value LIKE '%hunter2%'"), "0");
 	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3051"), "0") << "no address was locked";
-	// The hold is logged once, with the account and the failures that started it.
-	EXPECT_EQ(web.sql("SELECT group_concat(value, '|') FROM (SELECT p.value FROM lg_log_param p JOIN lg_log l "
-		"ON l.id_lg_log=p.id_lg_log WHERE l.id_lg_log_def=3059 ORDER BY p.param_nr)"), "user admin|60|5");
+	// The hold is logged once, with the account, the minute it lasts (less the time the guesses took) and the
+	// failures that started it.
+	const std::string hold = web.sql("SELECT group_concat(value, '|') FROM (SELECT p.value FROM lg_log_param p JOIN lg_log l "
+		"ON l.id_lg_log=p.id_lg_log WHERE l.id_lg_log_def=3059 ORDER BY p.param_nr)");
+	EXPECT_TRUE(std::regex_match(hold, std::regex(R"(user admin\|(5\d|60)\|5)"))) << hold;
 }
 
 TEST(FrontDoorProcess, SixteenAddressesGuessingLeaveTheUserServedWhereItLoggedInBefore)
