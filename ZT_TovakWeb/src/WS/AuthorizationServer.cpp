@@ -43,8 +43,8 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
