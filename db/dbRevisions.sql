@@ -1,4 +1,4 @@
-2026-12-28 12:00:00
+2026-12-28 15:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6954,3 +6954,13 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 UPDATE lg_log_def SET text = 'Web file not found: {0}' || char(10) || 'From: {1}',
 	description = '{0} the cleaned path, {1} the address and port of the client'
 	WHERE id_lg_log_def = 3009;
+
+2026-12-28 15:00:00
+-- Failed credential checks hold back further checks instead of locking out: an address for itself, an account
+-- only for the addresses it has not logged in from. The start of a hold is logged with the failures that started it.
+UPDATE lg_log_def SET text = 'Client {0} held back after {1} failed credential checks: its credentials are not checked for a while',
+	description = '{0} the IP address of the client, {1} the failed checks that started the hold'
+	WHERE id_lg_log_def = 3051;
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3059, 1, 4, 'WS_ACCOUNT_HELD_BACK', 'Logins for {0} from addresses it has not logged in from are held back for {1} s after {2} failed credential checks',
+		'{0} the account: its kind and its name when it is a configured one, else its kind and "(unknown)", {1} the seconds until the next check, {2} the failed checks that started the hold');

@@ -453,67 +453,111 @@ TEST(CredentialHashTest, HashesAreSaltedAndTheMarkerNeverMatches)
 	EXPECT_TRUE(CredentialHash::constantTimeEquals("abc", "abc"));
 }
 
-TEST(FailedLoginLimiterTest, LocksAClientAfterItsFailuresAndOnlyThatClient)
+namespace
 {
-	FailedLoginLimiter limiter(3, 60 * Poco::Timestamp::resolution(), 60 * Poco::Timestamp::resolution(), 4);
-	limiter.failed("10.0.0.1");
-	limiter.failed("10.0.0.1");
-	EXPECT_FALSE(limiter.isLocked("10.0.0.1"));
-	limiter.failed("10.0.0.1");
-	EXPECT_TRUE(limiter.isLocked("10.0.0.1"));
-	EXPECT_FALSE(limiter.isLocked("10.0.0.2"));
-	limiter.succeeded("10.0.0.1");
-	EXPECT_FALSE(limiter.isLocked("10.0.0.1"));
+	const Poco::Timestamp::TimeDiff SECOND = Poco::Timestamp::resolution();
 
-	// Many failing clients never grow the table beyond its bound, and a locked client stays
-	// locked while others come and go until the table must give room.
-	for (int i = 0; i < 100; ++i)
-		limiter.failed("192.0.2." + std::to_string(i));
-	for (int i = 0; i < 3; ++i)
-		limiter.failed("192.0.2.99");
-	EXPECT_TRUE(limiter.isLocked("192.0.2.99"));
-}
-
-TEST(FailedLoginLimiterTest, ALockEndsAfterItsTime)
-{
-	FailedLoginLimiter limiter(1, 60 * Poco::Timestamp::resolution(), 100 * 1000, 4);
-	limiter.failed("10.0.0.1");
-	EXPECT_TRUE(limiter.isLocked("10.0.0.1"));
-	Poco::Timestamp start;
-	while (limiter.isLocked("10.0.0.1") && start.elapsed() < 10 * Poco::Timestamp::resolution())
-		Poco::Thread::sleep(20);
-	EXPECT_FALSE(limiter.isLocked("10.0.0.1"));
-}
-
-TEST(FailedLoginLimiterTest, AFloodOfSingleFailuresUnlocksNobody)
-{
-	FailedLoginLimiter limiter(2, 60 * Poco::Timestamp::resolution(), 60 * Poco::Timestamp::resolution(), 4);
-	limiter.failed("10.0.0.1");
-	EXPECT_TRUE(limiter.failed("10.0.0.1"));
-	// Far more strangers than the table holds, each failing once, after the lock began.
-	for (int i = 0; i < 1000; ++i)
-		EXPECT_FALSE(limiter.failed("198.51.100." + std::to_string(i)));
-	EXPECT_TRUE(limiter.isLocked("10.0.0.1"));
-}
-
-TEST(FailedLoginLimiterTest, EachFurtherLockOfAClientThatKeepsFailingLastsTwiceAsLong)
-{
-	const Poco::Timestamp::TimeDiff first = 100 * 1000;
-	FailedLoginLimiter limiter(1, 60 * Poco::Timestamp::resolution(), first, 4, 10 * first);
-	const auto lockTime = [&limiter]
+	/// Three failures at once, two more counted while held back, two addresses known.
+	FailedLoginLimiter::Limits smallLimits(Poco::Timestamp::TimeDiff refill)
 	{
-		EXPECT_TRUE(limiter.failed("user admin"));
-		Poco::Timestamp start;
-		while (limiter.isLocked("user admin") && start.elapsed() < 10 * Poco::Timestamp::resolution())
+		FailedLoginLimiter::Limits limits;
+		limits.burst = 3;
+		limits.refill = refill;
+		limits.debt = 2;
+		limits.keys = 4;
+		limits.knownAddresses = 2;
+		return limits;
+	}
+
+	/// Waits (at most ten seconds) until the key may be checked again; how long it took.
+	Poco::Timestamp::TimeDiff untilAdmitted(FailedLoginLimiter& limiter, const std::string& key)
+	{
+		const Poco::Timestamp start;
+		while (limiter.heldFor(key) > 0 && start.elapsed() < 10 * SECOND)
 			Poco::Thread::sleep(5);
 		return start.elapsed();
-	};
-	const Poco::Timestamp::TimeDiff one = lockTime();
-	const Poco::Timestamp::TimeDiff two = lockTime();
-	const Poco::Timestamp::TimeDiff three = lockTime();
-	EXPECT_GE(one, first - 20 * 1000);
-	EXPECT_GE(two, 2 * first - 20 * 1000);
-	EXPECT_GE(three, 4 * first - 20 * 1000);
+	}
+}
+
+TEST(FailedLoginLimiterTest, HoldsBackAKeyWhoseFailuresUseItsAllowanceUpAndOnlyThatKey)
+{
+	FailedLoginLimiter limiter(smallLimits(60 * SECOND));
+	EXPECT_EQ(limiter.failed("10.0.0.1"), 0u);
+	EXPECT_EQ(limiter.failed("10.0.0.1"), 0u);
+	EXPECT_EQ(limiter.heldFor("10.0.0.1"), 0);
+	EXPECT_EQ(limiter.failed("10.0.0.1"), 3u) << "the failure that starts the hold tells how many started it";
+	EXPECT_GT(limiter.heldFor("10.0.0.1"), 59 * SECOND);
+	EXPECT_LE(limiter.heldFor("10.0.0.1"), 60 * SECOND);
+	EXPECT_EQ(limiter.heldFor("10.0.0.2"), 0);
+	EXPECT_EQ(limiter.failed("10.0.0.1"), 0u) << "a hold is told once";
+	limiter.forget("10.0.0.1");
+	EXPECT_EQ(limiter.heldFor("10.0.0.1"), 0);
+}
+
+TEST(FailedLoginLimiterTest, AttemptsWhileHeldBackCountUpToTheDebtAndTheAllowanceGrowsBackOnceTheyStop)
+{
+	const Poco::Timestamp::TimeDiff refill = SECOND / 2;
+	FailedLoginLimiter limiter(smallLimits(refill));
+	// A client that keeps trying while held back keeps the key held back, for at most debt + 1 refills.
+	for (int i = 0; i < 20; ++i)
+		limiter.failed("user admin");
+	EXPECT_GT(limiter.heldFor("user admin"), 2 * refill);
+	EXPECT_LE(limiter.heldFor("user admin"), 3 * refill);
+	// Once the attempts stop, one guess after the hold, and none more until the next refill.
+	EXPECT_GE(untilAdmitted(limiter, "user admin"), 2 * refill);
+	EXPECT_NE(limiter.failed("user admin"), 0u);
+	const Poco::Timestamp::TimeDiff next = untilAdmitted(limiter, "user admin");
+	EXPECT_GE(next, refill - refill / 10);
+	EXPECT_LT(next, 2 * refill);
+	// The whole allowance back after a refill for each failure, as if nothing had happened.
+	Poco::Thread::sleep(static_cast<long>(3 * refill / 1000 + 50));
+	EXPECT_EQ(limiter.failed("user admin"), 0u);
+	EXPECT_EQ(limiter.failed("user admin"), 0u);
+	EXPECT_EQ(limiter.failed("user admin"), 3u) << "counted anew";
+}
+
+TEST(FailedLoginLimiterTest, AttemptsCountBeforeTheirChecksSoThatNoMoreThanTheAllowanceAreChecked)
+{
+	FailedLoginLimiter limiter(smallLimits(60 * SECOND));
+	// Attempts that arrive together, none of them checked yet: the allowance admits three.
+	std::vector<FailedLoginLimiter::Attempt> attempts;
+	for (int i = 0; i < 5; ++i)
+		attempts.push_back(limiter.attempt("user admin"));
+	for (int i = 0; i < 3; ++i)
+		EXPECT_EQ(attempts[i].heldFor, 0) << i;
+	EXPECT_EQ(attempts[2].holdStartedBy, 3u) << "the third uses the allowance up";
+	EXPECT_GT(attempts[3].heldFor, 0);
+	EXPECT_GT(attempts[4].heldFor, attempts[3].heldFor) << "held back, and counted all the same";
+	// A check that passes takes its attempt back.
+	FailedLoginLimiter other(smallLimits(60 * SECOND));
+	for (int i = 0; i < 3; ++i)
+		ASSERT_EQ(other.attempt("client robot").heldFor, 0);
+	EXPECT_GT(other.heldFor("client robot"), 0);
+	other.passed("client robot");
+	EXPECT_EQ(other.heldFor("client robot"), 0);
+	EXPECT_NE(other.attempt("client robot").holdStartedBy, 0u);
+}
+
+TEST(FailedLoginLimiterTest, AKeyKnowsItsLastAddressesAndAFloodOfOtherKeysWipesNeitherThemNorAHold)
+{
+	FailedLoginLimiter limiter(smallLimits(60 * SECOND));
+	for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.2"})
+		limiter.remember("user admin", address);
+	EXPECT_FALSE(limiter.knows("user admin", "10.0.0.1")) << "only the last two are kept";
+	EXPECT_TRUE(limiter.knows("user admin", "10.0.0.2"));
+	EXPECT_TRUE(limiter.knows("user admin", "10.0.0.3"));
+	EXPECT_FALSE(limiter.knows("client robot", "10.0.0.2"));
+	for (int i = 0; i < 3; ++i)
+		limiter.failed("user admin");
+	// Far more keys than the table holds, each failing once.
+	for (int i = 0; i < 1000; ++i)
+		EXPECT_EQ(limiter.failed("198.51.100." + std::to_string(i)), 0u);
+	EXPECT_GT(limiter.heldFor("user admin"), 0);
+	EXPECT_TRUE(limiter.knows("user admin", "10.0.0.2"));
+	// A failure forgotten leaves the addresses known.
+	limiter.forget("user admin");
+	EXPECT_EQ(limiter.heldFor("user admin"), 0);
+	EXPECT_TRUE(limiter.knows("user admin", "10.0.0.3"));
 }
 
 TEST(SessionManagerTest, KeysAreRandomAlphanumericAndSessionsBindToTheirAddress)

@@ -422,22 +422,29 @@ TEST(WebServerConnectionsLimits, ConnectionsOfSeveralAddressesThatNeverFinishARe
 	struct Case
 	{
 		const char* name;
-		std::string sent; ///< by every connection of the two strangers
+		std::string sent; ///< by every connection of the strangers
+		std::vector<const char*> sources;
+		int grace; ///< seconds within which a connection is young
 	};
 	const Case cases[] = {
 		// Each holds a thread in its head: four of them would take all four threads.
-		{"heads that never end", "GET / HTTP/1.1\r\nHost: x\r\n"},
+		{"heads that never end", "GET / HTTP/1.1\r\nHost: x\r\n", {"127.0.0.2", "127.0.0.3"}, 0},
 		// They hold no thread, but all eight connections that the server keeps.
-		{"connections that never send", ""},
+		{"connections that never send", "", {"127.0.0.2", "127.0.0.3"}, 0},
+		// None has waited past the grace, and no address holds more than the newcomer's will.
+		{"one young connection from each of eight addresses", "",
+			{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7", "127.0.0.8", "127.0.0.9"}, 120},
 	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		Server server(patientLimits());
+		ZT::TovakWeb::WebServerConnections::Limits limits = patientLimits();
+		limits.unfinishedGrace = Poco::Timespan(c.grace, 0);
+		Server server(limits);
 		std::vector<int> strangers;
-		for (const char* source : {"127.0.0.2", "127.0.0.3"})
+		for (const char* source : c.sources)
 		{
-			for (int i = 0; i < 4; ++i)
+			for (std::size_t i = 0; i < 8 / c.sources.size(); ++i)
 			{
 				const int fd = connectFrom(source, server.port);
 				ASSERT_GE(fd, 0);

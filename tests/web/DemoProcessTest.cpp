@@ -25,6 +25,7 @@ using ZT::Test::DaemonHome;
 using ZT::Test::Reply;
 using ZT::Test::Result;
 using ZT::Test::WAIT_MS;
+using ZT::Test::enterOwnNetworkNamespace;
 using ZT::Test::run;
 
 namespace {
@@ -33,18 +34,6 @@ const char* const USER = "demo";
 const char* const PASSWORD = "demo-password";
 const char* const HERE = "10.9.9.1";     ///< The daemon's namespace's end of the veth pair.
 const char* const STRANGER = "10.9.9.2"; ///< The other namespace's end.
-
-/// This process in a network namespace of its own with its loopback up, so that the demo's listeners are the only
-/// ones there and its ports are free.
-void enterOwnNetworkNamespace()
-{
-	static bool entered = false;
-	if (entered)
-		return;
-	ASSERT_EQ(::unshare(CLONE_NEWNET), 0) << "unshare(CLONE_NEWNET) needs root";
-	ASSERT_EQ(run({"ip", "link", "set", "lo", "up"}).exitCode, 0);
-	entered = true;
-}
 
 /// A machine on the network: a second namespace held by a sleeping process, joined to this one by the veth pair
 /// za (HERE, in this namespace) and zb (STRANGER, in its own).

@@ -30,6 +30,7 @@ using ZT::Test::Reply;
 using ZT::Test::Result;
 using ZT::Test::WAIT_MS;
 using ZT::Test::WebDaemon;
+using ZT::Test::enterOwnNetworkNamespace;
 using ZT::Test::jq;
 using ZT::Test::run;
 using ZT::Test::withoutLastLineEnds;
@@ -79,6 +80,36 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
 {
 	args.insert(args.end(), more.begin(), more.end());
 	return args;
+}
+
+/// Connections that front-door.py opens and keeps open, opened again once they end.
+struct CrowdAttack
+{
+	const char* kind;   ///< front-door.py attack KIND
+	bool secure;        ///< at the HTTPS port, else at the HTTP port
+	const char* source; ///< the address they come from, or A.B.C.D+N for a range
+	int count;          ///< the connections
+};
+
+struct CrowdCase
+{
+	const char* name;
+	std::vector<CrowdAttack> attacks;
+};
+
+/// The attacks started for up to the seconds, once every one has opened its connections and they have had the time
+/// to reach the daemon and take what they can.
+std::vector<std::unique_ptr<ChildProcess>> startCrowd(const WebDaemon& web, const std::vector<CrowdAttack>& attacks, int seconds)
+{
+	std::vector<std::unique_ptr<ChildProcess>> strangers;
+	for (const CrowdAttack& attack : attacks)
+		strangers.emplace_back(new ChildProcess({"/usr/bin/python3", frontDoorScript(), "attack", attack.kind,
+			std::to_string(attack.secure ? web.httpsPort : web.httpPort), attack.source, std::to_string(attack.count),
+			std::to_string(seconds)}, {{"PATH", "/usr/bin:/bin"}}));
+	for (const auto& stranger : strangers)
+		EXPECT_TRUE(stranger->waitForOutput("opened", WAIT_MS)) << stranger->output();
+	std::this_thread::sleep_for(std::chrono::seconds(3));
+	return strangers;
 }
 
 mode_t modeOf(const std::string& path)
@@ -156,6 +187,9 @@ TEST(FrontDoorProcess, RequestsAreFramedAsOtherServersFrameThem)
 		{"an unknown transfer coding", false,
 			"POST /bacnetws/.auth/int/token HTTP/1.1\r\n" + host + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n",
 			{"HTTP/1.1 501"}, {}},
+		{"HTTP/1.0 with chunks: a framing that version does not have", false,
+			"GET /index.html HTTP/1.0\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"
+			"GET /index.html?second HTTP/1.0\r\n\r\n", {"HTTP/1.1 400"}, {" 200 ", "<body>demo</body>"}},
 		{"a version nobody speaks", false, "GET /index.html HTTP/9.9\r\n" + host + "\r\n", {" 505 "}, {"<body>"}},
 		{"malformed percent-encoding", false, "GET /bacnetws/%zz HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n",
 			{"HTTP/1.1 400", "Bad Request"}, {"500"}},
@@ -266,6 +300,17 @@ TEST(FrontDoorProcess, TheTokenEndpointTakesItsFormAloneAndLimitsEachAddressOnIt
 		EXPECT_EQ(own.status, 200) << "the user is not locked out: " << own.body;
 		EXPECT_EQ(own.headers.find("Access-Control-Allow-Origin"), std::string::npos) << own.headers;
 	}
+
+	// Two requests at once from one address: the second is told to come back, not that the server failed.
+	const std::string form = "POST /bacnetws/.auth/int/token HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+		"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 50\r\n\r\n"
+		"grant_type=password&username=admin&password=s3cret";
+	WebDaemon::waitForTokenSlot();
+	const std::string twice = rawExchange(web.httpsPort, form + form, true);
+	EXPECT_EQ(twice.compare(0, 15, "HTTP/1.1 200 OK"), 0) << twice;
+	EXPECT_NE(twice.find("HTTP/1.1 429"), std::string::npos) << twice;
+	EXPECT_NE(twice.find("Retry-After: 1\r\n"), std::string::npos) << twice;
+	EXPECT_EQ(twice.find("HTTP/1.1 500"), std::string::npos) << twice;
 
 	// A stranger at 127.0.0.2 asking for tokens without pause leaves the slot of 127.0.0.1 alone.
 	const std::string url = web.url(true, "/bacnetws/.auth/int/token");
@@ -488,19 +533,7 @@ TEST(FrontDoorProcess, StrangersAtTwoAddressesLeaveAThirdServedOnBothPorts)
 
 TEST(FrontDoorProcess, CrowdsThatFillTheConnectionsLeaveAThirdAddressServedOnBothPorts)
 {
-	struct Attack
-	{
-		const char* kind;   ///< front-door.py attack KIND
-		bool secure;        ///< at the HTTPS port, else at the HTTP port
-		const char* source; ///< the address it comes from
-		int count;          ///< its connections
-	};
-	struct Case
-	{
-		const char* name;
-		std::vector<Attack> attacks;
-	};
-	const std::vector<Case> cases = {
+	const std::vector<CrowdCase> cases = {
 		// 1,024 connections, each a request every 8 s: none is ever unfinished for long.
 		{"keep-alive connections that ask every eight seconds from two addresses",
 			{{"keepalive", false, "127.0.0.2", 512}, {"keepalive", false, "127.0.0.3", 512}}},
@@ -534,22 +567,46 @@ TEST(FrontDoorProcess, CrowdsThatFillTheConnectionsLeaveAThirdAddressServedOnBot
 		return answered;
 	};
 	probe("quiet");
-	for (const Case& c : cases)
+	for (const CrowdCase& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		std::vector<std::unique_ptr<ChildProcess>> strangers;
-		for (const Attack& attack : c.attacks)
-			strangers.emplace_back(new ChildProcess({"/usr/bin/python3", frontDoorScript(), "attack", attack.kind,
-				std::to_string(attack.secure ? web.httpsPort : web.httpPort), attack.source, std::to_string(attack.count), "90"},
-				{{"PATH", "/usr/bin:/bin"}}));
-		for (const auto& stranger : strangers)
-			ASSERT_TRUE(stranger->waitForOutput("opened", WAIT_MS)) << stranger->output();
-		// Long enough for every stranger's connection to reach the daemon and take what it can.
-		std::this_thread::sleep_for(std::chrono::seconds(3));
+		std::vector<std::unique_ptr<ChildProcess>> strangers = startCrowd(web, c.attacks, 90);
 		const std::array<int, 2> answered = probe(c.name);
 		// A probe may meet a moment where every thread is busy with strangers; nearly all are answered.
 		EXPECT_GE(answered[0] + answered[1], 95) << "http " << answered[0] << " of 50, https " << answered[1] << " of 50";
 		EXPECT_GE(std::min(answered[0], answered[1]), 45) << "http " << answered[0] << ", https " << answered[1];
+		strangers.clear();
+	}
+	EXPECT_EQ(web.curl(false, "/index.html").status, 200);
+}
+
+TEST(FrontDoorProcess, CrowdsFromManyAddressesLeaveAFourthServedOnBothPorts)
+{
+	enterOwnNetworkNamespace();
+	const std::vector<CrowdCase> cases = {
+		{"silent reopeners, half handshakes and silent connections from three addresses, each under its cap",
+			{{"silent", false, "127.0.0.2", 500}, {"halfhello", true, "127.0.0.3", 500}, {"silent", true, "127.0.0.4", 300}}},
+		// Every address holds one connection: none holds more than a newcomer's would after it.
+		{"one connection from each of 1,100 addresses on each port, opened again the moment it ends",
+			{{"silent", false, "127.3.0.1+1100", 1100}, {"silent", true, "127.4.0.1+1100", 1100}}},
+	};
+	WebDaemon web(false);
+	for (const CrowdCase& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		std::vector<std::unique_ptr<ChildProcess>> strangers = startCrowd(web, c.attacks, 60);
+		// Twenty probes on each port from 127.0.0.1, which holds nothing.
+		std::array<int, 2> answered = {0, 0};
+		const int probes = 20;
+		for (int i = 0; i < 2 * probes; ++i)
+		{
+			const bool secure = i % 2 == 1;
+			answered[secure] += web.curl(secure, "/index.html", {"--max-time", "3"}).status == 200 ? 1 : 0;
+		}
+		std::cout << "probes, " << c.name << ": http " << answered[0] << " of " << probes << ", https " << answered[1]
+			<< " of " << probes << std::endl;
+		EXPECT_GE(answered[0] * 100, probes * 95) << "http " << answered[0] << " of " << probes;
+		EXPECT_GE(answered[1] * 100, probes * 95) << "https " << answered[1] << " of " << probes;
 		strangers.clear();
 	}
 	EXPECT_EQ(web.curl(false, "/index.html").status, 200);
@@ -703,11 +760,14 @@ TEST(FrontDoorProcess, AForeignPageInABrowserCannotTryThePasswords)
 	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def IN (3051, 3057)"), "0");
 }
 
-TEST(FrontDoorProcess, GuessesSpreadOverAddressesLockTheAccountAndAreLoggedWithTheirCount)
+TEST(FrontDoorProcess, GuessesSpreadOverAddressesHoldTheAccountBackOnlyWhereItNeverLoggedIn)
 {
 	WebDaemon web(true);
-	// One wrong password for the account from each of six addresses: none reaches the limit of an address.
-	for (int i = 2; i < 8; ++i)
+	const std::string login = "grant_type=password&username=admin&password=s3cret";
+	// The user logs in from 127.0.0.10 before anything else.
+	EXPECT_EQ(web.curl(true, "/bacnetws/.auth/int/token", {"--interface", "127.0.0.10"}, login).status, 200);
+	// One wrong password for the account from each of five addresses: none reaches the limit of an address.
+	for (int i = 2; i < 7; ++i)
 	{
 		const Reply guess = web.curl(true, "/bacnetws/.defs?alt=json", {"--interface", "127.0.0." + std::to_string(i), "-u",
 			"admin:wrong" + std::to_string(i)});
@@ -715,19 +775,18 @@ TEST(FrontDoorProcess, GuessesSpreadOverAddressesLockTheAccountAndAreLoggedWithT
 	}
 	// A name that is no account's is logged without the name: it may be a password typed in the wrong field.
 	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", {"--interface", "127.0.0.9", "-u", "hunter2:x"}).status, 401);
-	// The account is locked for a while whatever the address; not the token endpoint either gives a token for it.
-	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", {"-u", "admin:s3cret"}).status, 401);
+	// From an address it never logged in from, the account is held back, on both ways in, and told for how long.
+	const Reply held = web.curl(true, "/bacnetws/.defs?alt=json", {"-u", "admin:s3cret"});
+	EXPECT_EQ(held.status, 429) << held.body;
+	EXPECT_NE(held.headers.find("Retry-After: "), std::string::npos) << held.headers;
+	EXPECT_NE(held.body.find("Too many failed logins"), std::string::npos) << held.body;
 	WebDaemon::waitForTokenSlot();
-	const Reply token = web.curl(true, "/bacnetws/.auth/int/token", {}, "grant_type=password&username=admin&password=s3cret");
-	EXPECT_EQ(token.status, 401) << token.body;
-	// And then served again.
-	bool served = false;
-	for (int i = 0; i < 40 && !served; ++i)
-	{
-		std::this_thread::sleep_for(std::chrono::milliseconds(250));
-		served = web.curl(true, "/bacnetws/.defs?alt=json", {"-u", "admin:s3cret"}).status == 200;
-	}
-	EXPECT_TRUE(served);
+	const Reply token = web.curl(true, "/bacnetws/.auth/int/token", {}, login);
+	EXPECT_EQ(token.status, 429) << token.body;
+	EXPECT_EQ(token.body.find("access_token"), std::string::npos) << token.body;
+	// Where the user logged in before, it is served at once, both ways.
+	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", {"--interface", "127.0.0.10", "-u", "admin:s3cret"}).status, 200);
+	EXPECT_EQ(web.curl(true, "/bacnetws/.auth/int/token", {"--interface", "127.0.0.10"}, login).status, 200);
 	web.stop();
 	// The first failure of each account at once, the later ones within the minute counted for the next entry.
 	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3057"), "2");
@@ -735,6 +794,61 @@ TEST(FrontDoorProcess, GuessesSpreadOverAddressesLockTheAccountAndAreLoggedWithT
 		"l.id_lg_log_def=3057 AND value IN ('user admin', 'user (unknown)')"), "2");
 	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log_param WHERE value LIKE '%hunter2%'"), "0");
 	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3051"), "0") << "no address was locked";
+	// The hold is logged once, with the account, the minute it lasts (less the time the guesses took) and the
+	// failures that started it.
+	const std::string hold = web.sql("SELECT group_concat(value, '|') FROM (SELECT p.value FROM lg_log_param p JOIN lg_log l "
+		"ON l.id_lg_log=p.id_lg_log WHERE l.id_lg_log_def=3059 ORDER BY p.param_nr)");
+	EXPECT_TRUE(std::regex_match(hold, std::regex(R"(user admin\|(5\d|60)\|5)"))) << hold;
+}
+
+TEST(FrontDoorProcess, SixteenAddressesGuessingLeaveTheUserServedWhereItLoggedInBefore)
+{
+	enterOwnNetworkNamespace();
+	WebDaemon web(true);
+	const std::string login = "grant_type=password&username=admin&password=s3cret";
+	// The user has logged in from here before the attack.
+	ASSERT_FALSE(web.token().empty());
+	// Sixteen addresses, each a wrong password every half second, for longer than the probes take.
+	ChildProcess guesses({"/usr/bin/python3", frontDoorScript(), "guess", std::to_string(web.httpsPort), "127.0.2.1+16", "0.5",
+		"16", "admin"}, {{"PATH", "/usr/bin:/bin"}});
+	ASSERT_TRUE(guesses.waitForOutput("guessing", WAIT_MS)) << guesses.output();
+	std::this_thread::sleep_for(std::chrono::seconds(2));
+	const int probes = 20;
+	int served = 0;
+	for (int i = 0; i < probes; ++i)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		served += web.curl(true, "/bacnetws/.auth/int/token", {"--max-time", "5"}, login).status == 200 ? 1 : 0;
+	}
+	// An address the user never logged in from is told to come back later, not that the password is wrong.
+	const Reply fresh = web.curl(true, "/bacnetws/.auth/int/token", {"--interface", "127.0.3.1"}, login);
+	EXPECT_EQ(fresh.status, 429) << fresh.body;
+	EXPECT_NE(fresh.headers.find("Retry-After: "), std::string::npos) << fresh.headers;
+	ASSERT_TRUE(guesses.waitForOutput("statuses", 30000)) << guesses.output();
+	std::cout << "the user served " << served << " of " << probes << "; the guesses: " << guesses.output() << std::endl;
+	EXPECT_GE(served * 100, probes * 95) << served << " of " << probes;
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3059"), "1") << "one hold, for as long as the attack";
+}
+
+TEST(FrontDoorProcess, GuessesForTheAccountAmongManyOtherNamesStillHoldItBack)
+{
+	enterOwnNetworkNamespace();
+	WebDaemon web(true);
+	// Ten rounds of four wrong passwords for the account and one for each of 64 made-up names, each from an
+	// address of its own: the made-up names must not wipe out what the account has counted.
+	const Result flush = run({"python3", frontDoorScript(), "flush", std::to_string(web.httpsPort), "10", "admin", "s3cret"});
+	std::smatch right;
+	ASSERT_TRUE(std::regex_search(flush.out, right, std::regex(R"(right (\d+) (\d+) (\S+))"))) << flush.out << flush.err;
+	std::cout << flush.out << std::flush;
+	// The right password as the 41st guess, from a fresh address, is held back as well, and says for how long.
+	EXPECT_EQ(right[1].str(), "429") << flush.out;
+	EXPECT_EQ(right[2].str(), "429") << flush.out;
+	EXPECT_NE(right[3].str(), "-") << flush.out;
+	// Of the forty wrong ones, only the first few were compared at all.
+	std::smatch user;
+	ASSERT_TRUE(std::regex_search(flush.out, user, std::regex(R"(user ([ 0-9]+))"))) << flush.out;
+	EXPECT_LE(countOf(user[1].str(), "401"), 6) << user[1];
 }
 
 TEST(FrontDoorProcess, AChunkedBodyEndsWithItsTrailerSectionAndARequestNamesOneHost)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,16 @@ const long WAIT_MS = WEB_WAIT_MS;
 std::string readFile(const std::string& path)
 {
 	return readWholeFile(path);
+}
+
+void enterOwnNetworkNamespace()
+{
+	static bool entered = false;
+	if (entered)
+		return;
+	ASSERT_EQ(::unshare(CLONE_NEWNET), 0) << "unshare(CLONE_NEWNET) needs root";
+	ASSERT_EQ(run({"ip", "link", "set", "lo", "up"}).exitCode, 0);
+	entered = true;
 }
 
 Result run(const std::vector<std::string>& args, const std::string& input)

@@ -25,6 +25,10 @@ using Result = CommandResult;
 /// Runs a program (looked up on PATH) to its end and returns its output.
 Result run(const std::vector<std::string>& args, const std::string& input = std::string());
 
+/// This process in a network namespace of its own with its loopback up: its ports are free, and every address of
+/// 127.0.0.0/8 is its own to send from. Once per process.
+void enterOwnNetworkNamespace();
+
 /// The text without the line ends at its end.
 std::string withoutLastLineEnds(std::string text);
 

@@ -45,20 +45,20 @@ TEST(WebProcess, StaticFilesAreServedOnlyFromInsideTheWebRoot)
 		{"the extension compared case-sensitively", false, {}, "/app/main.JS", 200, "var x", "Content-Type: */*", nullptr},
 		{"only the last extension counts", true, {}, "/logo.png.html", 200, "logo", "Content-Type: text/html", nullptr},
 		{"a doubled slash is removed", false, {"--path-as-is"}, "/css//site.css", 200, "body", "", nullptr},
-		{"a missing file", false, {}, "/missing.css", 400, "", "400 Unknown request", nullptr},
-		{"the root", false, {}, "/", 400, "", "", nullptr},
+		{"a missing file", false, {}, "/missing.css", 404, "", "404 Not Found", nullptr},
+		{"the root", false, {}, "/", 404, "", "", nullptr},
 		{"a directory", false, {}, "/dir", 404, "", "", nullptr},
 		{"a directory with a slash", false, {}, "/dir/", 404, "", "", nullptr},
-		{"dots that climb out", false, {"--path-as-is"}, "/../secret.txt", 400, "", "", nullptr},
-		{"dots left after cleaning", false, {"--path-as-is"}, "/....//secret.txt", 400, "", "", nullptr},
-		{"dots left after cleaning, deeper", false, {"--path-as-is"}, "/....//....//etc/passwd", 400, "", "", nullptr},
-		{"encoded dots and slashes", false, {"--path-as-is"}, "/%2e%2e%2fsecret.txt", 400, "", "", nullptr},
-		{"encoded dots and slashes, mixed", false, {"--path-as-is"}, "/app/%2E%2E/%2e%2e%2F..%2Fsecret.txt", 400, "", "", nullptr},
-		{"a symbolic link out of the web root", false, {}, "/link.txt", 400, "", "", nullptr},
+		{"dots that climb out", false, {"--path-as-is"}, "/../secret.txt", 404, "", "", nullptr},
+		{"dots left after cleaning", false, {"--path-as-is"}, "/....//secret.txt", 404, "", "", nullptr},
+		{"dots left after cleaning, deeper", false, {"--path-as-is"}, "/....//....//etc/passwd", 404, "", "", nullptr},
+		{"encoded dots and slashes", false, {"--path-as-is"}, "/%2e%2e%2fsecret.txt", 404, "", "", nullptr},
+		{"encoded dots and slashes, mixed", false, {"--path-as-is"}, "/app/%2E%2E/%2e%2e%2F..%2Fsecret.txt", 404, "", "", nullptr},
+		{"a symbolic link out of the web root", false, {}, "/link.txt", 404, "", "", nullptr},
 		{"a symbolic link to a file of the web root", false, {}, "/alias.html", 200, "<body>demo</body>", "", nullptr},
 		{"the time of the file", false, {}, "/index.html", 200, "", "Last-Modified: ", nullptr},
 		{"HEAD gets the headers alone", false, {"-I"}, "/index.html", 200, "", "Content-Length: 31", nullptr},
-		{"the API name in upper case is a file name", false, {}, "/BACNETWS", 400, "", "", nullptr},
+		{"the API name in upper case is a file name", false, {}, "/BACNETWS", 404, "", "", nullptr},
 	};
 	::symlink((web.webRoot + "/index.html").c_str(), (web.webRoot + "/alias.html").c_str());
 	runCases(web, cases);
@@ -79,7 +79,7 @@ TEST(WebProcess, AWebRootReplacedWhileRunningIsServedFromItsNewPlace)
 	const Reply moved = web.curl(false, "/index.html");
 	EXPECT_EQ(moved.status, 200) << moved.headers;
 	EXPECT_EQ(moved.body, "<html><body>next</body></html>\n");
-	EXPECT_EQ(web.curl(false, "/csssite.css").status, 400) << "a file of the old root only";
+	EXPECT_EQ(web.curl(false, "/csssite.css").status, 404) << "a file of the old root only";
 }
 
 TEST(WebProcess, AServedFileThatChangesIsServedAsItIsNow)
@@ -110,8 +110,8 @@ TEST(WebProcess, AServedFileThatChangesIsServedAsItIsNow)
 		{"replaced by a link out of the web root", [&] {
 			ASSERT_EQ(::symlink((web.home.home() + "/secret.txt").c_str(), next.c_str()), 0);
 			ASSERT_EQ(::rename(next.c_str(), page.c_str()), 0);
-		}, 400, ""},
-		{"removed", [&] { ASSERT_EQ(::unlink(page.c_str()), 0); }, 400, ""},
+		}, 404, ""},
+		{"removed", [&] { ASSERT_EQ(::unlink(page.c_str()), 0); }, 404, ""},
 		{"back again", [&] { WebDaemon::write(page, "back\n"); }, 200, "back\n"},
 	};
 	for (std::size_t index = 0; index < steps.size(); ++index)
@@ -159,7 +159,7 @@ TEST(WebProcess, TheFrameRoutesEveryAreaToItsReaderOrItsError)
 	};
 	const std::vector<Case> cases = {
 		{"well-known link", false, {}, "/.well-known/ashrae", 200, "Link: </bacnetws>; rel=", "Connection: Close", nullptr},
-		{"well-known with a suffix is a file", false, {}, "/.well-known/ashrae/x", 400, "", "", nullptr},
+		{"well-known with a suffix is a file", false, {}, "/.well-known/ashrae/x", 404, "", "", nullptr},
 		{"CORS pre-flight needs credentials while an issuer is on", false, {"-X", "OPTIONS"}, "/bacnetws/.bacnet", 401,
 			"? 2 Not authorized. Authorization required", "", nullptr},
 		{"CORS pre-flight", false, with({"-X", "OPTIONS"}), "/bacnetws/.bacnet", 200, "",
@@ -282,7 +282,7 @@ TEST(WebProcess, TheTokenEndpointIssuesOnlyOverHTTPSAndForGoodCredentials)
 		const std::string url = web.url(true, endpoint);
 		const Result pair = run({"curl", "-s", "-k", "--max-time", "30", "-Z", "--parallel-immediate", "-o", "/dev/null",
 			"-o", "/dev/null", "-w", "%{http_code}\n", "-d", "grant_type=password&username=admin&password=s3cret", url, url});
-		refused = pair.out.find("200") != std::string::npos && pair.out.find("500") != std::string::npos;
+		refused = pair.out.find("200") != std::string::npos && pair.out.find("429") != std::string::npos;
 	}
 	EXPECT_TRUE(refused) << "a second request at once is refused";
 
@@ -419,7 +419,7 @@ TEST(WebProcess, TheSecureListenerSpeaksTLS12AndUpWithStrongSuitesOnly)
 	}
 }
 
-TEST(WebProcess, BasicCredentialsStayOffThePlainListenerAndWrongOnesLockTheClientOut)
+TEST(WebProcess, BasicCredentialsStayOffThePlainListenerAndWrongOnesHoldTheClientBack)
 {
 	WebDaemon web(true);
 	const Reply plain = web.curl(false, "/bacnetws/.bacnet", {"-u", "admin:s3cret"});
@@ -427,10 +427,12 @@ TEST(WebProcess, BasicCredentialsStayOffThePlainListenerAndWrongOnesLockTheClien
 	EXPECT_NE(plain.body.find("OAuth request is not secured with TLS!"), std::string::npos) << plain.body;
 	EXPECT_EQ(web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:s3cret"}).status, 200);
 	EXPECT_EQ(web.curl(true, "/bacnetws/.bacnet", {"-u", ".:."}).status, 401);
-	for (int i = 0; i < 5; ++i)
+	// With the failure just before, five from this address.
+	for (int i = 0; i < 4; ++i)
 		EXPECT_EQ(web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:guess" + std::to_string(i)}).status, 401);
-	const Reply locked = web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:s3cret"});
-	EXPECT_EQ(locked.status, 401) << "the right password is not even compared while the client is locked out";
+	const Reply held = web.curl(true, "/bacnetws/.bacnet", {"-u", "admin:s3cret"});
+	EXPECT_EQ(held.status, 429) << "the right password is not even compared while the client is held back";
+	EXPECT_NE(held.headers.find("Retry-After: "), std::string::npos) << held.headers;
 	web.stop();
 	EXPECT_NE(web.home.query("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3051"), "0");
 }

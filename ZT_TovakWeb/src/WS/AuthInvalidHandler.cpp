@@ -23,9 +23,10 @@ namespace
 	const int ERROR_TOKEN_INVALID = 1036;
 }
 
-AuthInvalidHandler::AuthInvalidHandler(int errorNumber, std::string& errorText):
+AuthInvalidHandler::AuthInvalidHandler(int errorNumber, std::string& errorText, long long retryAfterSeconds):
 	errorNumber(errorNumber),
-	errorText(errorText)
+	errorText(errorText),
+	retryAfterSeconds(retryAfterSeconds)
 {
 }
 
@@ -39,6 +40,11 @@ void AuthInvalidHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Po
 	{
 		BACnetWS::Options options;
 		options.parseOptionsFromQuery(Poco::URI(request.getURI()).getQuery());
+		if (retryAfterSeconds > 0)
+		{
+			Errors::sendTooManyRequests(options, response, retryAfterSeconds, errorText);
+			return;
+		}
 		response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(
 			Errors::getStatusCodeForErrorNumber(errorNumber)));
 		// The service is a bearer-protected resource: a refusal for want of credentials names the scheme

@@ -20,8 +20,9 @@ class AuthInvalidHandler: public Poco::Net::HTTPRequestHandler
 	/// when the token was refused).
 {
 public:
-	AuthInvalidHandler(int errorNumber, std::string& errorText);
-		/// Stores the error number and a copy of the detail text.
+	AuthInvalidHandler(int errorNumber, std::string& errorText, long long retryAfterSeconds = 0);
+		/// Stores the error number and a copy of the detail text. With a time to retry after (the
+		/// credentials were held back, not checked), the answer is 429 with Retry-After instead.
 	~AuthInvalidHandler() override;
 
 	void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override;
@@ -29,6 +30,7 @@ public:
 private:
 	int errorNumber;
 	std::string errorText;
+	long long retryAfterSeconds;
 };
 
 } } // namespace ZT::TovakWeb

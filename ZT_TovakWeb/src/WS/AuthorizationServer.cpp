@@ -43,6 +43,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -66,6 +67,7 @@ namespace
 	const int ERROR_TOKEN_SCOPE = 1037;
 	const int DEF_CLIENT_LOCKED = 3051;
 	const int DEF_LOGIN_FAILED = 3057;
+	const int DEF_ACCOUNT_HELD_BACK = 3059;
 	const long long FAILED_LOGINS_LOGGED_EVERY_SECONDS = 60;
 	const std::size_t MAX_ACCOUNTS_LOGGED = 256;
 	const int DEF_KEY_NOT_READABLE = 3035;
@@ -313,6 +315,14 @@ bool AuthorizationServer::isExempt(const std::string& method, const std::string&
 bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& request, const std::string& path,
 	int& errorNumber, std::string& text)
 {
+	long long retryAfterSeconds = 0;
+	return validateToken(request, path, errorNumber, text, retryAfterSeconds);
+}
+
+bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& request, const std::string& path,
+	int& errorNumber, std::string& text, long long& retryAfterSeconds)
+{
+	retryAfterSeconds = 0;
 	if (isExempt(request.getMethod(), path))
 		return true;
 
@@ -350,10 +360,11 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 			if (parts[0] == "Bearer")
 				return validateScopedBearer(request, path, parts[1], errorNumber, text);
 			// Not at network speed from one client, nor from many for one account.
-			if (checkLimited(clientOf(request), "user " + parts[0], [&] { return authenticateUsernameAndPassword(parts[0], parts[1]); }))
+			if (checkLimited(clientOf(request), "user " + parts[0], [&] { return authenticateUsernameAndPassword(parts[0], parts[1]); },
+					retryAfterSeconds))
 				return true;
 			errorNumber = ERROR_NOT_AUTHORIZED;
-			text = ConstErrorTexts::OAUTH_AUTHORIZATION_REQUIRED;
+			text = retryAfterSeconds > 0 ? ConstErrorTexts::OAUTH_TOO_MANY_FAILED_LOGINS : ConstErrorTexts::OAUTH_AUTHORIZATION_REQUIRED;
 			return false;
 		}
 		errorNumber = ERROR_TOKEN_INVALID;
@@ -626,24 +637,42 @@ bool AuthorizationServer::isCrossSite(const Poco::Net::HTTPServerRequest& reques
 }
 
 bool AuthorizationServer::checkLimited(const std::string& client, const std::string& account,
-	const std::function<bool()>& check)
+	const std::function<bool()>& check, long long& retryAfterSeconds)
 {
-	FailedLoginLimiter& addresses = FailedLoginLimiter::credentials();
+	FailedLoginLimiter& addresses = FailedLoginLimiter::addresses();
 	FailedLoginLimiter& accounts = FailedLoginLimiter::accounts();
-	if (addresses.isLocked(client) || accounts.isLocked(account))
-		return false;
-	if (check())
+	const auto seconds = [](Poco::Timestamp::TimeDiff time)
 	{
-		addresses.succeeded(client);
-		accounts.succeeded(account);
+		return static_cast<long long>((time + Poco::Timestamp::resolution() - 1) / Poco::Timestamp::resolution());
+	};
+	// Made-up names count as one account: however many there are, they never push a configured
+	// account's count out of the table.
+	const std::string shown = accountShown(account);
+	// Where the account has logged in before, the guesses of others do not hold it back. Elsewhere
+	// each attempt counts as a failure before its check, so that attempts sent at once cannot all
+	// be checked before any has failed; one that passes takes its count back. An attempt held
+	// back is a guess all the same: counted, it keeps the hold for as long as the guessing goes on.
+	const bool known = accounts.knows(shown, client);
+	const FailedLoginLimiter::Attempt byAddress = addresses.attempt(client);
+	const FailedLoginLimiter::Attempt byAccount = known ? FailedLoginLimiter::Attempt() : accounts.attempt(shown);
+	const Poco::Timestamp::TimeDiff held = std::max(byAddress.heldFor, byAccount.heldFor);
+	retryAfterSeconds = seconds(held);
+	if (held == 0 && check())
+	{
+		addresses.forget(client);
+		if (!known)
+			accounts.passed(shown);
+		accounts.remember(shown, client);
 		return true;
 	}
-	accounts.failed(account);
-	const std::string shown = accountShown(account);
+	const unsigned int accountHold = known ? accounts.failed(shown) : byAccount.holdStartedBy;
+	if (accountHold)
+		writeLog(ZT::Utility::Message2(DEF_ACCOUNT_HELD_BACK, shown, seconds(accounts.heldFor(shown)),
+			static_cast<long long>(accountHold)));
 	if (const long long count = failedLogins().counted(shown))
 		writeLog(ZT::Utility::Message2(DEF_LOGIN_FAILED, shown, client, count));
-	if (addresses.failed(client))
-		writeLog(ZT::Utility::Message2(DEF_CLIENT_LOCKED, client));
+	if (byAddress.holdStartedBy)
+		writeLog(ZT::Utility::Message2(DEF_CLIENT_LOCKED, client, static_cast<long long>(byAddress.holdStartedBy)));
 	return false;
 }
 
@@ -1166,7 +1195,7 @@ void AuthorizationServer::resetForTests()
 		_internalTokensValidFromMs = 0;
 	}
 	AuthCache::shared().invalidate();
-	FailedLoginLimiter::credentials().clear();
+	FailedLoginLimiter::addresses().clear();
 	FailedLoginLimiter::accounts().clear();
 	failedLogins().clear();
 }

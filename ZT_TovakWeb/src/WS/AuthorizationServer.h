@@ -37,10 +37,13 @@ class AuthorizationServer
 public:
 	static bool validateToken(const Poco::Net::HTTPServerRequest& request, const std::string& path, int& errorNumber,
 		std::string& text);
+	static bool validateToken(const Poco::Net::HTTPServerRequest& request, const std::string& path, int& errorNumber,
+		std::string& text, long long& retryAfterSeconds);
 		/// True when the request, whose URI has the (decoded) path, may proceed: exempt (the well-known and root GETs, GETs below
 		/// ".auth" and ".info", the token endpoint) or carrying valid credentials. False with the
 		/// error number and text otherwise. Basic credentials are refused on the plain listener while
-		/// HTTPS is on, and a client that failed too often is refused for a while. A token for a
+		/// HTTPS is on, and basic credentials held back by the failed-login limits are not checked
+		/// (retryAfterSeconds then tells when they may be; else it is 0). A token for a
 		/// write below ".auth" must grant the scope "auth" (scopeAllows).
 	static bool isExempt(const std::string& method, const std::string& path);
 		/// A request of the method whose URI has the (decoded) path needs no credentials: a GET of /.well-known/..., of /bacnetws itself or below
@@ -67,11 +70,17 @@ public:
 		/// Origin differs from the scheme and host that the request was sent to. Such a request's
 		/// credentials are not checked: a page elsewhere would spend the user's failed logins, or
 		/// write with credentials that the browser adds of its own accord.
-	static bool checkLimited(const std::string& client, const std::string& account, const std::function<bool()>& check);
+	static bool checkLimited(const std::string& client, const std::string& account, const std::function<bool()>& check,
+		long long& retryAfterSeconds);
 		/// Checks credentials presented by the client address for the account (a kind and the
-		/// name presented) within the failed-login limits of both: a locked address or account is
-		/// told that its credentials are wrong without any comparison. Failed checks are logged
-		/// once a minute per account with their number (3057), a lock of the address once (3051).
+		/// name presented) within the failed-login limits (FailedLoginLimiter) of the address and
+		/// of the account; names that are no configured account's share one account, "(unknown)"
+		/// of their kind. Credentials held back by either are not compared: false, with the seconds
+		/// after which they may be. The account holds back only addresses that it has not logged in
+		/// from, so that guesses from elsewhere cannot keep its user out. A failure and an attempt
+		/// held back both count as failed. Failed checks are logged once a minute per account with
+		/// their number (3057); the start of a hold with the failures that started it, of an
+		/// address (3051) and of an account (3059).
 	static void endInternalTokens();
 		/// Refuses from now on every token of the internal issuer issued before: its user's
 		/// password or its client's secret changed.

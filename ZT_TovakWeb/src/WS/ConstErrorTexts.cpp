@@ -22,6 +22,7 @@ ConstErrorTexts::~ConstErrorTexts()
 const char* const ConstErrorTexts::OAUTH_AUTHORIZATION_HEADER_MISSING = "'Authorization' header not provided";
 const char* const ConstErrorTexts::OAUTH_AUTHORIZATION_REQUIRED = "Authorization required";
 const char* const ConstErrorTexts::OAUTH_BRUTE_FORCE_PASSWORD_ATTACK = "Possible brute force password attack. To many token requests!";
+const char* const ConstErrorTexts::OAUTH_TOO_MANY_FAILED_LOGINS = "Too many failed logins for this account or from this address: credentials are not checked until the time given by Retry-After";
 const char* const ConstErrorTexts::OAUTH_CLAIM_AUD_INVALID = "Claim \"aud\" missing or not a single string member";
 const char* const ConstErrorTexts::OAUTH_CLAIM_AUD_MISMATCH = "Claim \"aud\" does not match this device or any of its groups";
 const char* const ConstErrorTexts::OAUTH_CLAIM_EXP_MISSING = "Claim \"exp\" missing";

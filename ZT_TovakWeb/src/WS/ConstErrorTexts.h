@@ -25,6 +25,7 @@ public:
 	static const char* const OAUTH_AUTHORIZATION_HEADER_MISSING;
 	static const char* const OAUTH_AUTHORIZATION_REQUIRED;
 	static const char* const OAUTH_BRUTE_FORCE_PASSWORD_ATTACK;
+	static const char* const OAUTH_TOO_MANY_FAILED_LOGINS;
 	static const char* const OAUTH_CLAIM_AUD_INVALID;
 	static const char* const OAUTH_CLAIM_AUD_MISMATCH;
 	static const char* const OAUTH_CLAIM_EXP_MISSING;

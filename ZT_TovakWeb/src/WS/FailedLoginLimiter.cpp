@@ -9,95 +9,156 @@
 namespace ZT {
 namespace TovakWeb {
 
-FailedLoginLimiter::FailedLoginLimiter(unsigned int maxFailures, Poco::Timestamp::TimeDiff window,
-		Poco::Timestamp::TimeDiff lockTime, std::size_t maxClients, Poco::Timestamp::TimeDiff longestLockTime):
-	_maxFailures(maxFailures),
-	_window(window),
-	_lockTime(lockTime),
-	_maxClients(maxClients),
-	_longestLockTime(std::max(lockTime, longestLockTime))
+FailedLoginLimiter::FailedLoginLimiter(const Limits& limits):
+	_limits(limits)
 {
 }
 
-bool FailedLoginLimiter::isLocked(const std::string& client)
+Poco::Timestamp::TimeDiff FailedLoginLimiter::heldFor(const Entry& entry, const Poco::Timestamp& now) const
 {
-	Poco::FastMutex::ScopedLock lock(_mutex);
-	const auto it = _clients.find(client);
-	return it != _clients.end() && Poco::Timestamp() < it->second.lockedUntil;
+	// The allowance is whole at allowedFrom; until then it lacks one failure for every refill left.
+	// The key is held back while less than one is left.
+	const Poco::Timestamp::TimeDiff used = entry.allowedFrom - now;
+	const Poco::Timestamp::TimeDiff free = static_cast<Poco::Timestamp::TimeDiff>(_limits.burst - 1) * _limits.refill;
+	return std::max<Poco::Timestamp::TimeDiff>(0, used - free);
 }
 
-bool FailedLoginLimiter::failed(const std::string& client)
+Poco::Timestamp::TimeDiff FailedLoginLimiter::heldFor(const std::string& key)
 {
 	const Poco::Timestamp now;
 	Poco::FastMutex::ScopedLock lock(_mutex);
-	if (_clients.size() >= _maxClients && _clients.find(client) == _clients.end())
-		prune(now);
-	Client& entry = _clients[client];
-	if (entry.failures == 0 || now - entry.firstFailure > _window)
-	{
-		entry.failures = 0;
-		entry.firstFailure = now;
-	}
-	if (entry.lastLock != 0 && now - entry.lockedUntil > _window)
-		entry.lastLock = 0;
-	if (++entry.failures < _maxFailures)
-		return false;
-	const Poco::Timestamp::TimeDiff lockTime = entry.lastLock == 0 ? _lockTime : std::min(2 * entry.lastLock, _longestLockTime);
-	entry.lockedUntil = now + lockTime;
-	entry.lastLock = lockTime;
-	entry.failures = 0;
-	return true;
+	const auto it = _entries.find(key);
+	return it == _entries.end() ? 0 : heldFor(it->second, now);
 }
 
-void FailedLoginLimiter::succeeded(const std::string& client)
+FailedLoginLimiter::Entry& FailedLoginLimiter::entryOf(const std::string& key, const Poco::Timestamp& now)
+{
+	const auto found = _entries.find(key);
+	if (found != _entries.end())
+		return found->second;
+	if (_entries.size() >= _limits.keys)
+	{
+		// Keys whose allowance is whole again tell nothing but the addresses they know; the others
+		// go only when the table is full of them, the one whose allowance is whole soonest first.
+		for (auto it = _entries.begin(); it != _entries.end();)
+		{
+			if (it->second.allowedFrom <= now && it->second.known.empty())
+				it = _entries.erase(it);
+			else
+				++it;
+		}
+		while (_entries.size() >= _limits.keys)
+		{
+			auto soonest = _entries.begin();
+			for (auto it = _entries.begin(); it != _entries.end(); ++it)
+			{
+				if (it->second.allowedFrom < soonest->second.allowedFrom)
+					soonest = it;
+			}
+			_entries.erase(soonest);
+		}
+	}
+	return _entries[key];
+}
+
+FailedLoginLimiter::Attempt FailedLoginLimiter::attempt(const std::string& key)
+{
+	const Poco::Timestamp now;
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	Entry& entry = entryOf(key, now);
+	Attempt attempt;
+	attempt.heldFor = heldFor(entry, now);
+	attempt.holdStartedBy = count(entry, now);
+	return attempt;
+}
+
+void FailedLoginLimiter::passed(const std::string& key)
+{
+	const Poco::Timestamp now;
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	const auto it = _entries.find(key);
+	if (it == _entries.end())
+		return;
+	Entry& entry = it->second;
+	entry.allowedFrom = std::max(now, entry.allowedFrom - _limits.refill);
+	if (entry.failures > 0)
+		--entry.failures;
+}
+
+unsigned int FailedLoginLimiter::failed(const std::string& key)
+{
+	const Poco::Timestamp now;
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	return count(entryOf(key, now), now);
+}
+
+unsigned int FailedLoginLimiter::count(Entry& entry, const Poco::Timestamp& now)
+{
+	if (entry.allowedFrom <= now)
+	{
+		entry.allowedFrom = now;
+		entry.failures = 0;
+	}
+	const bool wasHeld = heldFor(entry, now) > 0;
+	const Poco::Timestamp latest = now + static_cast<Poco::Timestamp::TimeDiff>(_limits.burst + _limits.debt) * _limits.refill;
+	entry.allowedFrom = std::min(latest, entry.allowedFrom + _limits.refill);
+	++entry.failures;
+	return !wasHeld && heldFor(entry, now) > 0 ? entry.failures : 0;
+}
+
+void FailedLoginLimiter::forget(const std::string& key)
 {
 	Poco::FastMutex::ScopedLock lock(_mutex);
-	_clients.erase(client);
+	const auto it = _entries.find(key);
+	if (it == _entries.end())
+		return;
+	if (it->second.known.empty())
+		_entries.erase(it);
+	else
+	{
+		it->second.allowedFrom = 0;
+		it->second.failures = 0;
+	}
+}
+
+void FailedLoginLimiter::remember(const std::string& key, const std::string& address)
+{
+	if (_limits.knownAddresses == 0)
+		return;
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	std::deque<std::string>& known = entryOf(key, Poco::Timestamp()).known;
+	const auto it = std::find(known.begin(), known.end(), address);
+	if (it != known.end())
+		known.erase(it);
+	known.push_front(address);
+	if (known.size() > _limits.knownAddresses)
+		known.pop_back();
+}
+
+bool FailedLoginLimiter::knows(const std::string& key, const std::string& address)
+{
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	const auto it = _entries.find(key);
+	return it != _entries.end() && std::find(it->second.known.begin(), it->second.known.end(), address) != it->second.known.end();
 }
 
 void FailedLoginLimiter::clear()
 {
 	Poco::FastMutex::ScopedLock lock(_mutex);
-	_clients.clear();
+	_entries.clear();
 }
 
-void FailedLoginLimiter::prune(const Poco::Timestamp& now)
+FailedLoginLimiter& FailedLoginLimiter::addresses()
 {
-	const auto locked = [&now](const Client& entry) { return now < entry.lockedUntil; };
-	for (auto it = _clients.begin(); it != _clients.end();)
-	{
-		if (!locked(it->second) && now - it->second.firstFailure > _window && now - it->second.lockedUntil > _window)
-			it = _clients.erase(it);
-		else
-			++it;
-	}
-	// Still full (many clients failing at once): the oldest failures go, those of clients not
-	// locked before any locked one, so that the table stays bounded whatever the traffic and a
-	// flood of single failures unlocks nobody.
-	while (_clients.size() >= _maxClients)
-	{
-		auto oldest = _clients.begin();
-		for (auto it = _clients.begin(); it != _clients.end(); ++it)
-		{
-			const bool itLocked = locked(it->second);
-			const bool oldestLocked = locked(oldest->second);
-			if (itLocked != oldestLocked ? !itLocked : it->second.firstFailure < oldest->second.firstFailure)
-				oldest = it;
-		}
-		_clients.erase(oldest);
-	}
-}
-
-FailedLoginLimiter& FailedLoginLimiter::credentials()
-{
-	static FailedLoginLimiter limiter(5, 60 * Poco::Timestamp::resolution(), 60 * Poco::Timestamp::resolution(), 4096);
+	static FailedLoginLimiter limiter(Limits{});
 	return limiter;
 }
 
 FailedLoginLimiter& FailedLoginLimiter::accounts()
 {
-	static FailedLoginLimiter limiter(5, 15 * 60 * Poco::Timestamp::resolution(), 2 * Poco::Timestamp::resolution(), 64,
-		5 * 60 * Poco::Timestamp::resolution());
+	Limits limits;
+	limits.keys = 64;
+	static FailedLoginLimiter limiter(limits);
 	return limiter;
 }
 

@@ -96,8 +96,8 @@ namespace
 		const char* _allow;
 	};
 
-	/// Whether the cleaned path names a directory of the web root, which is not served: a request
-	/// for it is answered as not found rather than as an unknown request.
+	/// Whether the cleaned path names a directory of the web root, which is not served: it is no
+	/// missing file, so it is answered as not found without the log entry of one.
 	bool isWebRootDirectory(const std::string& cleaned)
 	{
 		if (cleaned.find("..") != std::string::npos)
@@ -125,8 +125,9 @@ namespace
 		}
 		if (AuthorizationServer::isInternalServerEnabled() || AuthorizationServer::isExternalServerEnabled())
 		{
-			if (!AuthorizationServer::validateToken(request, path, errorNumber, text))
-				return new AuthInvalidHandler(errorNumber, text);
+			long long retryAfterSeconds = 0;
+			if (!AuthorizationServer::validateToken(request, path, errorNumber, text, retryAfterSeconds))
+				return new AuthInvalidHandler(errorNumber, text, retryAfterSeconds);
 			return nullptr;
 		}
 		const std::string& method = request.getMethod();
@@ -216,8 +217,9 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 		if (!upgrade && !covProxy && !isApiRequest(segments))
 		{
 			const std::string cleaned = WebRoot::cleanPath(path);
+			// The root names no file: no page is served for it.
 			if (cleaned.empty() || cleaned == "/")
-				return new BadRequestHandler;
+				return new StatusReply(Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
 			const std::string& method = request.getMethod();
 			WebRoot::File file;
 			if (WebRoot::resolve(cleaned, file))
@@ -229,7 +231,7 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 			if (isWebRootDirectory(cleaned))
 				return new StatusReply(Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
 			writeLog(Message2(DEF_FILE_NOT_FOUND, cleaned, request.clientAddress().toString()));
-			return new BadRequestHandler;
+			return new StatusReply(Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
 		}
 
 		if (!upgrade && !covProxy && isPreflight(request))

@@ -210,9 +210,9 @@ namespace
 	};
 	const int REAPER_PERIOD_MS = 200;
 
-	std::uint64_t tagOf(std::uint64_t kind, int value)
+	std::uint64_t tagOf(std::uint64_t kind, std::uint32_t value)
 	{
-		return (kind << 32) | static_cast<std::uint32_t>(value);
+		return (kind << 32) | value;
 	}
 
 	/// Sets the answer's Date header as HTTPResponse::setDate does, formatting the time once a second on
@@ -290,6 +290,10 @@ namespace
 			return Poco::Net::HTTPResponse::HTTP_BAD_REQUEST;
 		if (codings > 0)
 		{
+			// HTTP/1.0 has no transfer codings: a peer that sends one frames the body as a proxy
+			// before this server may not, and the connection cannot be trusted past it.
+			if (version == Poco::Net::HTTPMessage::HTTP_1_0)
+				return Poco::Net::HTTPResponse::HTTP_BAD_REQUEST;
 			if (codings > 1 || Poco::icompare(coding, Poco::Net::HTTPMessage::CHUNKED_TRANSFER_ENCODING) != 0)
 				return Poco::Net::HTTPResponse::HTTP_NOT_IMPLEMENTED;
 			if (lengths > 0)
@@ -450,6 +454,9 @@ struct Connection
 	};
 
 	int fd = -1;
+	/// Names the connection in the epoll set and the server's table: a descriptor is used again as
+	/// soon as it is closed, and an event that a thread took for the old one must not find the new.
+	std::uint32_t id = 0;
 	bool secure = false;
 	std::string address;
 	std::unique_ptr<ConnectionSession> pSession;
@@ -730,7 +737,7 @@ public:
 		_reaperWake.notify_all();
 		if (_reaper.joinable())
 			_reaper.join();
-		std::unordered_map<int, std::shared_ptr<Connection>> left;
+		std::unordered_map<std::uint32_t, std::shared_ptr<Connection>> left;
 		{
 			std::lock_guard<std::mutex> lock(_mutex);
 			left.swap(_connections);
@@ -765,12 +772,12 @@ public:
 			if (ready <= 0)
 				break;
 			const std::uint64_t kind = event.data.u64 >> 32;
-			const int value = static_cast<int>(event.data.u64 & 0xFFFFFFFFu);
+			const std::uint32_t value = static_cast<std::uint32_t>(event.data.u64 & 0xFFFFFFFFu);
 			if (kind == KIND_WAKE)
 				break;
 			if (kind == KIND_LISTENER)
 			{
-				acceptFrom(value);
+				acceptFrom(static_cast<int>(value));
 				continue;
 			}
 			std::shared_ptr<Connection> pConnection;
@@ -916,35 +923,38 @@ private:
 		{
 			return nullptr;
 		}
+		std::vector<std::shared_ptr<Connection>> dropped;
+		bool admitted = false;
 		{
 			std::lock_guard<std::mutex> lock(_mutex);
-			Address& address = _addresses[pConnection->address];
+			const auto found = _addresses.find(pConnection->address);
+			const int held = found == _addresses.end() ? 0 : found->second.connections;
 			// Over its address's limit the connection is closed at once, before a byte of it is read:
 			// one address cannot take every descriptor of the process. Over the limit of all, another
 			// connection makes room for it (makeRoom), so that several addresses together cannot keep
 			// a newcomer out with connections that never finish a request or that only wait idle.
 			const int open = static_cast<int>(_connections.size());
-			if (address.connections >= _limits.connectionsPerAddress
-				|| open >= _limits.connections + CLOSING_BESIDE_THE_LIMIT
-				|| (open - _closing >= _limits.connections && !makeRoom(address)))
+			admitted = held < _limits.connectionsPerAddress && open < _limits.connections + CLOSING_BESIDE_THE_LIMIT
+				&& (open - _closing < _limits.connections || makeRoom(held, dropped));
+			if (admitted)
 			{
-				if (address.connections == 0 && address.serving == 0)
-					_addresses.erase(pConnection->address);
-				return nullptr;
+				++_addresses[pConnection->address].connections;
+				pConnection->id = ++_lastId;
+				pConnection->state = Connection::WAITING;
+				pConnection->idleSince = steadyMs();
+				_connections[pConnection->id] = pConnection;
 			}
-			++address.connections;
-			pConnection->state = Connection::WAITING;
-			pConnection->idleSince = steadyMs();
-			_connections[pConnection->fd] = pConnection;
 		}
-		return pConnection;
+		for (const std::shared_ptr<Connection>& pDropped : dropped)
+			close(*pDropped);
+		return admitted ? pConnection : nullptr;
 	}
 
 	void watch(Connection& connection, int operation)
 	{
 		epoll_event event{};
 		event.events = EPOLLIN | EPOLLONESHOT;
-		event.data.u64 = tagOf(KIND_CONNECTION, connection.fd);
+		event.data.u64 = tagOf(KIND_CONNECTION, connection.id);
 		// A connection served at once after its accept is not in the set yet.
 		if (::epoll_ctl(_epoll, operation, connection.fd, &event) != 0
 			&& (errno != ENOENT || ::epoll_ctl(_epoll, EPOLL_CTL_ADD, connection.fd, &event) != 0))
@@ -1017,13 +1027,17 @@ private:
 		return connection.state == Connection::WAITING ? connection.idleSince : 0;
 	}
 
-	/// With the server's lock: shuts a connection to make room for a newcomer of the address at the
-	/// limit of all connections; false when none may go. The address that holds most connections
-	/// gives its oldest, within the grace too when it holds more than the newcomer's address would:
-	/// connections that are opened again the moment they are closed are all young, and would
-	/// otherwise keep every newcomer out. Else the connection that has waited longest, beyond the
-	/// grace that a request of a burst may take to arrive, goes, whichever address it has.
-	bool makeRoom(const Address& newcomer)
+	/// With the server's lock: ends a connection to make room for a newcomer whose address holds
+	/// the connections given, at the limit of all connections; false when none may go. The address
+	/// that holds most connections gives its oldest, within the grace too when it holds more than
+	/// the newcomer's address would: connections that are opened again the moment they are closed
+	/// are all young, and would otherwise keep every newcomer out. Else the connection that has
+	/// waited longest, beyond the grace that a request of a burst may take to arrive, goes,
+	/// whichever address it has. A newcomer whose address holds nothing takes the place of the
+	/// oldest that waits, whatever its age, when neither rule finds one: many addresses with one
+	/// connection each must not keep out another. A connection that waits in the epoll set leaves
+	/// at once (drop), one on a thread is shut for its thread to close.
+	bool makeRoom(int newcomer, std::vector<std::shared_ptr<Connection>>& dropped)
 	{
 		int most = 0;
 		for (const auto& entry : _addresses)
@@ -1033,12 +1047,19 @@ private:
 		long long oldest = 0;
 		Connection* pHeaviestOldest = nullptr;
 		long long heaviestOldest = 0;
+		Connection* pAnyOldest = nullptr;
+		long long anyOldest = 0;
 		for (auto& entry : _connections)
 		{
 			Connection& connection = *entry.second;
 			const long long since = evictableSince(connection);
 			if (since == 0)
 				continue;
+			if (!pAnyOldest || since < anyOldest)
+			{
+				pAnyOldest = &connection;
+				anyOldest = since;
+			}
 			// Of the addresses that hold most, the oldest connection of all of them.
 			if ((!pHeaviestOldest || since < heaviestOldest) && _addresses[connection.address].connections == most)
 			{
@@ -1052,12 +1073,52 @@ private:
 			}
 		}
 		Connection* pVictim = pOldest;
-		if (pHeaviestOldest && (heaviestOldest <= latest || most > newcomer.connections + 1))
+		if (pHeaviestOldest && (heaviestOldest <= latest || most > newcomer + 1))
 			pVictim = pHeaviestOldest;
+		if (!pVictim && newcomer == 0)
+			pVictim = pAnyOldest;
 		if (!pVictim)
 			return false;
-		shut(*pVictim);
+		if (pVictim->state != Connection::SERVING)
+			drop(*pVictim, dropped);
+		else
+			shut(*pVictim);
 		return true;
+	}
+
+	/// With the server's lock: a connection that no thread holds (waiting in the epoll set, or
+	/// ready and queued for a thread) leaves the server now rather than when a thread comes round
+	/// to it, which under load may take long enough for the places of many such to keep newcomers
+	/// out. A thread that the set woke for it already finds it gone. The caller closes it once the
+	/// lock is let go.
+	void drop(Connection& connection, std::vector<std::shared_ptr<Connection>>& dropped)
+	{
+		const auto it = _connections.find(connection.id);
+		if (it == _connections.end())
+			return;
+		const std::shared_ptr<Connection> pConnection = it->second;
+		_connections.erase(it);
+		dropped.push_back(pConnection);
+		// Shut first: the close of a TLS connection writes its alert, which must not wait on a peer
+		// that takes nothing.
+		::shutdown(connection.fd, SHUT_RDWR);
+		const auto unqueue = [&pConnection](std::deque<std::shared_ptr<Connection>>& queue)
+		{
+			const auto queued = std::find(queue.begin(), queue.end(), pConnection);
+			if (queued != queue.end())
+				queue.erase(queued);
+		};
+		if (connection.state == Connection::PENDING)
+			unqueue(_ready);
+		else
+			::epoll_ctl(_epoll, EPOLL_CTL_DEL, connection.fd, nullptr);
+		const auto found = _addresses.find(connection.address);
+		if (found == _addresses.end())
+			return;
+		if (connection.state == Connection::PENDING)
+			unqueue(found->second.pending);
+		if (--found->second.connections == 0 && found->second.serving == 0 && found->second.pending.empty())
+			_addresses.erase(found);
 	}
 
 	/// With the server's lock: shuts a connection whose thread waits on its peer, to keep the
@@ -1154,7 +1215,7 @@ private:
 				else
 				{
 					outcome = Outcome::CLOSE;
-					_connections.erase(pConnection->fd);
+					_connections.erase(pConnection->id);
 					--address.connections;
 					if (pConnection->shut)
 						--_closing;
@@ -1382,7 +1443,7 @@ private:
 			_reaperWake.wait_for(wait, std::chrono::milliseconds(REAPER_PERIOD_MS));
 			const long long now = steadyMs();
 			const long long idle = millisecondsOf(_limits.idleTimeout);
-			std::lock_guard<std::mutex> lock(_mutex);
+			std::unique_lock<std::mutex> lock(_mutex);
 			// Threads that wait on their peers past the bound, and no free thread to start a turn
 			// that would close one: the oldest of them go now.
 			for (int over = liveUnfinishedThreads() - _limits.unfinishedThreads; over > 0; --over)
@@ -1390,6 +1451,7 @@ private:
 				if (!closeUnfinishedThread(nullptr))
 					break;
 			}
+			std::vector<Connection*> idleOnes;
 			for (auto& entry : _connections)
 			{
 				Connection& connection = *entry.second;
@@ -1400,9 +1462,17 @@ private:
 				const bool expired = connection.state == Connection::SERVING
 					? (head != 0 && now > head) || (transfer != 0 && now > transfer)
 					: now - connection.idleSince > idle;
-				if (expired)
+				if (expired && connection.state != Connection::SERVING)
+					idleOnes.push_back(&connection);
+				else if (expired)
 					shut(connection);
 			}
+			std::vector<std::shared_ptr<Connection>> dropped;
+			for (Connection* pConnection : idleOnes)
+				drop(*pConnection, dropped);
+			lock.unlock();
+			for (const std::shared_ptr<Connection>& pDropped : dropped)
+				close(*pDropped);
 		}
 	}
 
@@ -1416,7 +1486,8 @@ private:
 	Listener _listeners[2];
 
 	mutable std::mutex _mutex;
-	std::unordered_map<int, std::shared_ptr<Connection>> _connections;
+	std::unordered_map<std::uint32_t, std::shared_ptr<Connection>> _connections;
+	std::uint32_t _lastId = 0; ///< of the last connection admitted
 	std::unordered_map<std::string, Address> _addresses;
 	std::deque<std::shared_ptr<Connection>> _ready; ///< connections with requests at hand after a full turn
 	int _closing = 0;                               ///< connections shut and not yet let go of

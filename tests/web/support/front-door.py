@@ -20,12 +20,28 @@
                                                               body, then one octet every five seconds
                                                     read      2000 pipelined requests, then 1 KB read every
                                                               four seconds
-                                                  prints "opened N" once all are open, then "ended N" with the
-                                                  number of connections the server ended in the time
+                                                    halfhello half of a TLS ClientHello, then nothing
+                                                  SOURCE A.B.C.D+N spreads the connections over N addresses from
+                                                  A.B.C.D on; prints "opened N" once all are open, then "ended N"
+                                                  with the number of connections the server ended in the time
+  front-door.py guess PORT SOURCE INTERVAL S USER from each address of SOURCE (as above), a wrong password for USER
+                                                  every INTERVAL seconds for S seconds, as basic credentials of an
+                                                  API request over a kept TLS connection; prints "guessing", then
+                                                  "statuses" and each status with its count
+  front-door.py flush PORT ROUNDS USER PASSWORD   ROUNDS times four wrong passwords for USER and one for each of 64
+                                                  made-up names, each from a fresh address of 127.1.0.0/16, then the
+                                                  right password from two more: as basic credentials and at the
+                                                  token endpoint; prints "user" and the statuses of the wrong
+                                                  guesses for USER, then "right BASIC TOKEN RETRY-AFTER"
 """
+import base64
+import http.client
+import ipaddress
+import resource
 import socket
 import ssl
 import sys
+import threading
 import time
 
 
@@ -113,22 +129,42 @@ def client_hello():
     return CLIENT_HELLO
 
 
+def addresses(given):
+    """A.B.C.D alone, or A.B.C.D+N: N consecutive addresses from A.B.C.D on."""
+    if "+" not in given:
+        return [given]
+    first, count = given.split("+")
+    base = int(ipaddress.IPv4Address(first))
+    return [str(ipaddress.IPv4Address(base + i)) for i in range(int(count))]
+
+
 def attack(kind, port, source, count, seconds):
+    sources = addresses(source)
     request = b"GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n"
     pipelined = request * 2000
     body_head = (b"POST /bacnetws/.auth/int/token HTTP/1.1\r\nHost: x\r\n"
                  b"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 60000\r\n\r\n")
 
-    def start():
+    def start(index):
         sock = socket.socket()
         if kind == "read":
             sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-        sock.bind((source, 0))
+        sock.bind((sources[index % len(sources)], 0))
         sock.settimeout(5)
         try:
+            if kind == "silent":
+                # Nothing is sent: the connection need not wait for its handshake, and a full backlog does
+                # not hold the others.
+                sock.setblocking(False)
+                if sock.connect_ex(("127.0.0.1", port)) not in (0, 115):
+                    raise ConnectionRefusedError()
+                return sock
             sock.connect(("127.0.0.1", port))
             if kind == "handshake":
                 sock.sendall(client_hello())
+            elif kind == "halfhello":
+                hello = client_hello()
+                sock.sendall(hello[:len(hello) // 2])
             elif kind == "keepalive":
                 sock.sendall(request)
             elif kind == "body":
@@ -145,7 +181,7 @@ def attack(kind, port, source, count, seconds):
         sock.setblocking(False)
         return sock
 
-    sockets = [start() for _ in range(count)]
+    sockets = [start(i) for i in range(count)]
     print("opened", sum(1 for s in sockets if s), flush=True)
     ended = 0
     begin = time.monotonic()
@@ -156,7 +192,7 @@ def attack(kind, port, source, count, seconds):
     while time.monotonic() - begin < seconds:
         for i, sock in enumerate(sockets):
             if sock is None:
-                sockets[i] = start()
+                sockets[i] = start(i)
                 continue
             try:
                 if kind == "read":
@@ -198,7 +234,89 @@ def attack(kind, port, source, count, seconds):
             sock.close()
 
 
+def guess(port, source, interval, seconds, user):
+    context = ssl._create_unverified_context()
+    counts = {}
+    lock = threading.Lock()
+    end = time.monotonic() + seconds
+
+    def one(address, index):
+        connection = None
+        sent = 0
+        due = time.monotonic()
+        while time.monotonic() < end:
+            try:
+                if connection is None:
+                    connection = http.client.HTTPSConnection("127.0.0.1", port, source_address=(address, 0),
+                                                             context=context, timeout=5)
+                credentials = base64.b64encode(("%s:wrong%d-%d" % (user, index, sent)).encode()).decode()
+                connection.request("GET", "/bacnetws/.defs?alt=json", headers={"Authorization": "Basic " + credentials})
+                response = connection.getresponse()
+                response.read()
+                status = response.status
+                if response.will_close:
+                    connection.close()
+                    connection = None
+            except (OSError, http.client.HTTPException):
+                status = 0
+                if connection is not None:
+                    connection.close()
+                connection = None
+            with lock:
+                counts[status] = counts.get(status, 0) + 1
+            sent += 1
+            due += interval
+            time.sleep(max(0.0, due - time.monotonic()))
+        if connection is not None:
+            connection.close()
+
+    threads = [threading.Thread(target=one, args=(a, i)) for i, a in enumerate(addresses(source))]
+    for thread in threads:
+        thread.start()
+    print("guessing", flush=True)
+    for thread in threads:
+        thread.join()
+    print("statuses", " ".join("%d:%d" % item for item in sorted(counts.items())), flush=True)
+
+
+def flush(port, rounds, user, password):
+    context = ssl._create_unverified_context()
+    fresh = iter(addresses("127.1.0.1+65000"))
+
+    def ask(method, path, name, secret):
+        connection = http.client.HTTPSConnection("127.0.0.1", port, source_address=(next(fresh), 0), context=context,
+                                                 timeout=10)
+        try:
+            if method == "GET":
+                credentials = base64.b64encode(("%s:%s" % (name, secret)).encode()).decode()
+                connection.request("GET", path, headers={"Authorization": "Basic " + credentials})
+            else:
+                connection.request("POST", path, body="grant_type=password&username=%s&password=%s" % (name, secret),
+                                   headers={"Content-Type": "application/x-www-form-urlencoded"})
+            response = connection.getresponse()
+            response.read()
+            return response.status, response.getheader("Retry-After", "-")
+        except (OSError, http.client.HTTPException):
+            return 0, "-"
+        finally:
+            connection.close()
+
+    statuses = []
+    for round in range(rounds):
+        for guess in range(4):
+            statuses.append(ask("GET", "/bacnetws/.defs?alt=json", user, "wrong%d-%d" % (round, guess))[0])
+        for name in range(64):
+            ask("GET", "/bacnetws/.defs?alt=json", "made-up-%d" % name, "wrong")
+    print("user", " ".join(str(status) for status in statuses), flush=True)
+    basic = ask("GET", "/bacnetws/.defs?alt=json", user, password)[0]
+    token, retry = ask("POST", "/bacnetws/.auth/int/token", user, password)
+    print("right", basic, token, retry, flush=True)
+
+
 def main():
+    # Enough descriptors for a crowd: the soft limit is often 1024.
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     if sys.argv[1] == "raw":
         args = sys.argv[2:]
         wait = float(args[args.index("--wait") + 1]) if "--wait" in args else 2.0
@@ -207,6 +325,10 @@ def main():
         slow(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], int(sys.argv[5]), float(sys.argv[6]))
     elif sys.argv[1] == "attack":
         attack(sys.argv[2], int(sys.argv[3]), sys.argv[4], int(sys.argv[5]), float(sys.argv[6]))
+    elif sys.argv[1] == "guess":
+        guess(int(sys.argv[2]), sys.argv[3], float(sys.argv[4]), float(sys.argv[5]), sys.argv[6])
+    elif sys.argv[1] == "flush":
+        flush(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5])
     else:
         sys.exit(__doc__)
 

@@ -42,8 +42,10 @@ class WebServerConnections
 	/// connection taken, one that waits on its peer or idle between requests makes room for it:
 	/// the oldest of the address that holds most connections (within the grace too when that
 	/// address holds more than the newcomer's), else the one that has waited longest beyond the
-	/// grace. Idle keep-alive connections and connections opened again the moment they are closed
-	/// thus cannot keep a newcomer out, however many addresses they come from.
+	/// grace, and for a newcomer whose address holds none the one that has waited longest whatever
+	/// its age. One idle between requests leaves at once, without waiting for a thread to close it.
+	/// Idle keep-alive connections and connections opened again the moment they are closed thus
+	/// cannot keep a newcomer out, however many addresses they come from.
 	/// A body is read and an answer sent at minimumRate octets a second at least: a turn may wait
 	/// on its peer for transferAllowance plus one second for every minimumRate octets that the
 	/// peer sent or took. A turn answers at most requestsPerTurn requests; a connection with more

@@ -9,6 +9,8 @@
 
 #include <Poco/Net/HTTPResponse.h>
 
+#include <algorithm>
+
 #include <ostream>
 
 using Poco::Net::HTTPResponse;
@@ -255,6 +257,17 @@ void Errors::sendPayloadTooLarge(const Options& options, HTTPServerResponse& res
 	response.setKeepAlive(false);
 	send(options.errorString.empty() ? options.errorPrefix + " Request body too large. The limit is "
 		+ std::to_string(limit) + " octets" : options.errorString, response);
+}
+
+
+void Errors::sendTooManyRequests(const Options& options, HTTPServerResponse& response, long long retryAfterSeconds,
+	const std::string& detail)
+{
+	clearCompression(response);
+	response.setStatusAndReason(HTTPResponse::HTTP_TOO_MANY_REQUESTS);
+	response.set("Retry-After", std::to_string(std::max(1LL, retryAfterSeconds)));
+	send(options.errorString.empty() ? options.errorPrefix + " Too many requests. " + detail : options.errorString,
+		response);
 }
 
 

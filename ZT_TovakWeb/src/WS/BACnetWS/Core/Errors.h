@@ -123,6 +123,11 @@ public:
 		/// Status 413 for a request body longer than the limit, connection closed (the rest of
 		/// the body is not read); logs definition 3052 with the length (-1 when unknown) and the limit.
 
+	static void sendTooManyRequests(const Options& options, Poco::Net::HTTPServerResponse& response,
+		long long retryAfterSeconds, const std::string& detail);
+		/// Status 429 with Retry-After: the client may ask again after the seconds; the body is the
+		/// option error-string alone, else error-prefix, " Too many requests. " and the detail.
+
 private:
 	static void sendError(const Options& options, Poco::Net::HTTPServerResponse& response, int errorNumber,
 		const std::string* pDetail);

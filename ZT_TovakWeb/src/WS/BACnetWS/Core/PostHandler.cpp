@@ -23,7 +23,6 @@ namespace BACnetWS {
 namespace
 {
 	const int DEF_TOKEN_RATE_LIMIT = 3050;
-	const int ERROR_INTERNAL_TIMEOUT = 1024;
 	const char* const FORM_CONTENT_TYPE = "application/x-www-form-urlencoded";
 
 	bool isTokenEndpoint(const std::vector<std::string>& segments)
@@ -46,6 +45,16 @@ namespace
 		const std::string type = request.getContentType();
 		const std::string mediaType = Poco::trim(type.substr(0, type.find(';')));
 		return Poco::icompare(mediaType, FORM_CONTENT_TYPE) == 0;
+	}
+
+	/// Credentials refused: held back by the failed-login limits (429, when to ask again), or wrong.
+	void refuseCredentials(const Options& options, Poco::Net::HTTPServerResponse& response, long long retryAfterSeconds,
+		const char* wrong)
+	{
+		if (retryAfterSeconds > 0)
+			Errors::sendTooManyRequests(options, response, retryAfterSeconds, ConstErrorTexts::OAUTH_TOO_MANY_FAILED_LOGINS);
+		else
+			Errors::sendErrorNotAuthenticated(options, response, wrong);
 	}
 }
 
@@ -134,10 +143,8 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 		if (const long long count = tokenRefusals().counted(client))
 			writeLog(ZT::Utility::Message2(DEF_TOKEN_RATE_LIMIT, std::string(ConstErrorTexts::OAUTH_BRUTE_FORCE_PASSWORD_ATTACK),
 				client, count));
-		response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(
-			Errors::getStatusCodeForErrorNumber(ERROR_INTERNAL_TIMEOUT)));
-		Errors::send(options.errorString.empty() ? options.errorPrefix + Errors::getTextForErrorNumber(ERROR_INTERNAL_TIMEOUT)
-			: options.errorString, response);
+		// The slot is two tenths of a second: the client may ask again in a second.
+		Errors::sendTooManyRequests(options, response, 1, ConstErrorTexts::OAUTH_BRUTE_FORCE_PASSWORD_ATTACK);
 		return;
 	}
 	std::string subject;
@@ -154,10 +161,11 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 			Errors::sendErrorBadValueFormat(options, response, ConstErrorTexts::CAN_NOT_PARSE_JSON);
 			return;
 		}
+		long long retryAfterSeconds = 0;
 		if (!AuthorizationServer::checkLimited(client, "user " + subject,
-				[&] { return AuthorizationServer::authenticateUsernameAndPassword(subject, password); }))
+				[&] { return AuthorizationServer::authenticateUsernameAndPassword(subject, password); }, retryAfterSeconds))
 		{
-			Errors::sendErrorNotAuthenticated(options, response, ConstErrorTexts::OAUTH_INCORRECT_USERNAME_AND_PASSWORD);
+			refuseCredentials(options, response, retryAfterSeconds, ConstErrorTexts::OAUTH_INCORRECT_USERNAME_AND_PASSWORD);
 			return;
 		}
 	}
@@ -174,10 +182,11 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 			Errors::sendErrorMissingParameter(options, response, ConstErrorTexts::OAUTH_AUTHORIZATION_HEADER_MISSING);
 			return;
 		}
+		long long retryAfterSeconds = 0;
 		if (!AuthorizationServer::checkLimited(client, "client " + subject,
-				[&] { return AuthorizationServer::authenticateClientAndSecret(subject, secret); }))
+				[&] { return AuthorizationServer::authenticateClientAndSecret(subject, secret); }, retryAfterSeconds))
 		{
-			Errors::sendErrorNotAuthenticated(options, response, ConstErrorTexts::OAUTH_INCORRECT_CLIENT_AND_SECRET);
+			refuseCredentials(options, response, retryAfterSeconds, ConstErrorTexts::OAUTH_INCORRECT_CLIENT_AND_SECRET);
 			return;
 		}
 	}
