@@ -1168,6 +1168,18 @@ namespace
 		RowWrapper::markupValue(property, factory, top, shown);
 	}
 
+	/// A time stamp written over REST: any time DateTimeParser reads (ISO 8601 with its zone, SQLite's form as UTC),
+	/// stored in UTC in SQLite's form "YYYY-MM-DD HH:MM:SS", as the time functions of SQLite write it.
+	void storeUtcTime(const PropertyDescriptor& property, Entity& row, const std::string& text, const JSValue*)
+	{
+		Poco::DateTime when;
+		int zone = 0;
+		if (text.size() > 64 || !Poco::DateTimeParser::tryParse(text, when, zone))
+			refuseValue(property, "no time (ISO 8601, such as 2026-12-28T10:00:00Z)");
+		when.makeUTC(zone);
+		row.setVar(property.column, Poco::DateTimeFormatter::format(when, "%Y-%m-%d %H:%M:%S"), true);
+	}
+
 	void markupTruncated(const PropertyDescriptor& property, const Entity&, MarkupFactory& factory, bool top)
 	{
 		if (top)
@@ -1177,7 +1189,7 @@ namespace
 	}
 }
 
-const PropertyHook RowWrapper::UTC_TIME{markupUtcTime, nullptr};
+const PropertyHook RowWrapper::UTC_TIME{markupUtcTime, storeUtcTime};
 const PropertyHook RowWrapper::TRUNCATED{markupTruncated, nullptr};
 
 } } } // namespace ZT::TovakWeb::Entity
