@@ -328,6 +328,7 @@ namespace
 
 TovakServer::DataStartup::DataStartup():
 	controllerId(-1),
+	controllerRows(0),
 	bnDeviceId(-1),
 	bnDeviceInstance(-1)
 {
@@ -348,6 +349,9 @@ int TovakServer::DataStartup::dbGetStartup()
 			" (SELECT 1 FROM dv_controller p WHERE p.id_dv_controller=c.id_parent) ORDER BY 1 LIMIT 1",
 			into(controllerId), into(orphanParent), now;
 	}
+
+	Poco::Data::Statement rows(*pDB);
+	rows << "SELECT count(*) FROM dv_controller", into(controllerRows), now;
 
 	if (controllerId >= 0)
 	{
@@ -574,7 +578,9 @@ int TovakServer::main(const std::vector<std::string>& /*args*/)
 	}
 	// A directory of the database that does not exist (a typo, a data partition not mounted) is no lack of
 	// space: waiting would never end.
-	const std::string databaseDirectory = ZT::Utility::EnvFilePath::makePath(envDb, "Tovak", "db").makeParent().toString();
+	std::string databaseDirectory = ZT::Utility::EnvFilePath::makePath(envDb, "Tovak", "db").makeParent().toString();
+	while (databaseDirectory.size() > 1 && databaseDirectory.back() == '/')
+		databaseDirectory.pop_back();
 	struct stat directoryStatus;
 	const bool directoryFound = ::stat(databaseDirectory.c_str(), &directoryStatus) == 0;
 	const int directoryError = errno;
@@ -686,8 +692,11 @@ void TovakServer::reportMissingConfiguration()
 		log(LOG_DATABASE_NEW);
 	if (startup.controllerId <= 0)
 	{
-		console(" NO ACTIVE CONTROLLER in the database: no bus, BACnet, web service or app starts until one is "
-			"configured and Tovak is started again.");
+		console(startup.controllerRows > 0
+			? " NO ACTIVE CONTROLLER in the database: no bus, BACnet or app starts until one is configured and Tovak is "
+				"started again; the web service runs in safe mode to configure one."
+			: " NO ACTIVE CONTROLLER in the database: no bus, BACnet, web service or app starts until one is "
+				"configured and Tovak is started again.");
 		log(LOG_NO_CONTROLLER);
 	}
 }
@@ -785,10 +794,13 @@ void TovakServer::startWorkers(std::vector<Poco::NotificationQueue*>* pWatched)
 	const bool webConfigured = startup.hasModule(DataStartup::MODULE_WEB_SERVER)
 		|| (startup.hasModule(DataStartup::MODULE_WEB_SERVER_WITH_CLIENT) && serverWithClient);
 	// The web service is the way to mend a configuration: a controller's start runs it whatever the modules
-	// say, in safe mode when it was not configured or the BACnet side it was to serve does not run. Without a
-	// controller (a first installation, which the installer configures) the daemon waits without it.
+	// say, in safe mode when it was not configured or the BACnet side it was to serve does not run, and so does
+	// a start on controller rows of which none can run. Without any controller row (a first installation, which
+	// the installer configures) the daemon waits without it.
 	std::string webSafeModeReason;
-	if (!inSafeMode && startup.controllerId > 0)
+	if (!inSafeMode && startup.controllerId <= 0 && startup.controllerRows > 0)
+		webSafeModeReason = "no controller row is active and its own parent";
+	else if (!inSafeMode && startup.controllerId > 0)
 	{
 		if (!webConfigured)
 			webSafeModeReason = startup.hasModule(DataStartup::MODULE_WEB_SERVER_WITH_CLIENT)

@@ -75,6 +75,9 @@ public:
 		int controllerId;
 			/// The controller this daemon runs; -1 until read.
 
+		int controllerRows;
+			/// The rows of dv_controller, whether any can run or not.
+
 		std::string orphanParent;
 			/// When no active controller is its own parent and an active one whose parent names no
 			/// controller runs instead: that parent's key ("NULL" without one); else empty.

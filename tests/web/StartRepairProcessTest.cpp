@@ -179,3 +179,119 @@ TEST(StartRepairProcess, ACreatedTimeHoldingAnyTextIsShownAndCanBeWrittenAgain)
 			"yesterday").status, 400);
 	}
 }
+
+namespace {
+
+/// One way a column is damaged by hand, as SQL for its new value.
+struct Damage
+{
+	const char* name;
+	const char* value;
+};
+
+const Damage DAMAGES[] = {
+	{"text", "'zz'"},
+	{"NULL", "NULL"},
+	{"-1", "-1"},
+	{"a dangling reference", "99999"},
+	{"200 KB", "printf('%.204800c', 'x')"},
+};
+
+/// A table of the fixture's database that the start reads and how it is damaged.
+struct DamagedTable
+{
+	std::string table;
+	std::string sql;
+	std::string how;
+};
+
+/// Every table that holds the fixture's configuration (a table with rows, up to a hundred of them: the catalogues
+/// the revision script fills are larger, the log and the revision record are no configuration), each with a damage
+/// per column that every table shifts by one, so that each kind meets each table's columns across the tables; a
+/// table of an even place damaged in all its rows, one of an odd place in its first row. Every column is written by
+/// a statement of its own that SQLite skips where the schema forbids the value (NOT NULL, CHECK).
+std::vector<DamagedTable> damagedTables(const std::string& fixtureSql)
+{
+	ZT::Test::DaemonHome seed;
+	seed.exec(fixtureSql);
+	const auto rows = [&](const std::string& sql) { return lines(ZT::Test::run({"sqlite3", seed.database(), sql}).out); };
+	std::vector<DamagedTable> found;
+	for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"
+			" AND name NOT IN ('lg_log', 'lg_log_param', 'db_revision', 'db_revision_block') ORDER BY name"))
+	{
+		const int count = std::stoi(rows("SELECT count(*) FROM \"" + table + "\"").front());
+		if (count == 0 || count > 100)
+			continue;
+		const std::size_t place = found.size();
+		const bool allRows = place % 2 == 0;
+		const std::string where = allRows ? std::string() : " WHERE rowid = (SELECT min(rowid) FROM \"" + table + "\")";
+		DamagedTable damaged{table, std::string(), allRows ? "all rows:" : "one row:"};
+		std::size_t column = 0;
+		for (const std::string& name : rows("SELECT name FROM pragma_table_info('" + table + "') WHERE pk = 0"))
+		{
+			const Damage& damage = DAMAGES[(column++ + place) % std::size(DAMAGES)];
+			damaged.sql += "UPDATE OR IGNORE \"" + table + "\" SET \"" + name + "\" = " + damage.value + where + ";";
+			damaged.how += " " + name + "=" + damage.name;
+		}
+		found.push_back(damaged);
+	}
+	return found;
+}
+
+/// The start on one damaged table: what failed, empty when the web service came up, a token answered and the log
+/// names what the start left out.
+std::string startOn(const DamagedTable& damaged)
+{
+	std::ostringstream failure;
+	// The listener settings the controller last ran with, as a controller that ran before has them.
+	const std::string lastWorking = "INSERT INTO tk_http_working SELECT 1, use_http, http_port, use_https, https_port,"
+		" ssl_private_key_file, ssl_certificate_file FROM tk_http;";
+	WebDaemon web(true, {}, demo() + lastWorking + damaged.sql);
+	const bool up = web.daemon->waitForOutput("WebServer - available threads", 0);
+	// Damaged credentials of the login itself log nobody in, but the token endpoint answers.
+	const bool credentials = damaged.table == "tk_auth_int";
+	const Reply login = up && credentials ? web.curl(true, "/bacnetws/.auth/int/token", {},
+		"grant_type=password&username=admin&password=s3cret") : Reply();
+	const std::string token = up && !credentials ? web.token() : "";
+	const std::string output = web.daemon->output();
+	web.stop();
+	if (credentials ? login.status < 400 || login.status >= 500 : token.empty())
+		failure << "no token answered; ";
+	const bool bacnetStarted = output.find(" ------- BACnet Server/Client is started") != std::string::npos;
+	const std::string leftOut = web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def IN (111, 112)");
+	if (!bacnetStarted && leftOut == "0")
+		failure << "the BACnet server did not start and the log does not say so; ";
+	if (web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def = 104") == "0")
+		failure << "the start is not in the log; ";
+	if (failure.str().empty())
+		return std::string();
+	const std::size_t tail = output.size() > 3000 ? output.size() - 3000 : 0;
+	return damaged.table + " (" + damaged.how + "): " + failure.str() + "\n" + output.substr(tail);
+}
+
+} // namespace
+
+TEST(StartRepairProcess, EveryTableTheStartReadsDamagedInEachWayStillServesTheWebServiceAndLogsWhatItLeftOut)
+{
+	const std::vector<DamagedTable> tables = damagedTables(demo());
+	ASSERT_GT(tables.size(), 10u);
+	// A few starts at a time, each daemon in a home and on ports of its own.
+	const std::size_t TOGETHER = 8;
+	std::vector<std::string> failures;
+	for (std::size_t first = 0; first < tables.size(); first += TOGETHER)
+	{
+		std::vector<std::future<std::string>> running;
+		for (std::size_t i = first; i < std::min(tables.size(), first + TOGETHER); ++i)
+			running.push_back(std::async(std::launch::async, startOn, std::cref(tables[i])));
+		for (auto& start : running)
+		{
+			const std::string failure = start.get();
+			if (!failure.empty())
+				failures.push_back(failure);
+		}
+	}
+	std::string report;
+	for (const std::string& failure : failures)
+		report += failure + "\n\n";
+	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << tables.size() << " damaged tables:\n" << report.substr(0, 40000);
+}

@@ -157,10 +157,6 @@ std::vector<std::string> ListenerSettings::problems(const TkHttp& settings)
 		found.push_back("HTTP and HTTPS need ports of their own");
 	if (!http && !https)
 		found.push_back("at least one listener must be on");
-	// The token endpoint issues tokens over TLS alone: without an issuer elsewhere, a controller without its
-	// HTTPS listener lets nobody log in after its next start.
-	else if (!https && !AuthorizationServer::isExternalServerEnabled())
-		found.push_back("tokens are issued over HTTPS only: without the HTTPS listener nobody can log in");
 	struct Listener
 	{
 		bool on;
@@ -193,6 +189,10 @@ std::vector<std::string> ListenerSettings::problems(const TkHttp& settings)
 			found.push_back(e.message());
 		}
 	}
+	// The token endpoint issues tokens over TLS alone: without an issuer elsewhere, a controller without its
+	// HTTPS listener lets nobody log in after its next start.
+	if (http && !https && !AuthorizationServer::isExternalServerEnabled())
+		found.push_back("tokens are issued over HTTPS only: without the HTTPS listener nobody can log in");
 	return found;
 }
 
