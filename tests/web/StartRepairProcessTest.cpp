@@ -3,13 +3,21 @@
 // the BACnet side, and on a database whose rows the start cannot read (put there by hand), the next start serves
 // the web service, a token answers, and the log says what the start left out.
 
+#include "NodeReader.h"
 #include "WebDaemon.h"
 
 #include "TestSupport.h"
 
+#include <Poco/DOM/DOMParser.h>
+#include <Poco/DOM/Document.h>
+#include <Poco/DOM/Element.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
 #include <future>
 #include <sstream>
 #include <string>
@@ -294,4 +302,189 @@ TEST(StartRepairProcess, EveryTableTheStartReadsDamagedInEachWayStillServesTheWe
 	for (const std::string& failure : failures)
 		report += failure + "\n\n";
 	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << tables.size() << " damaged tables:\n" << report.substr(0, 40000);
+}
+
+namespace {
+
+/// A leaf of the configuration tree, with the value it showed before the sweep and the value written last.
+struct Written
+{
+	std::string path;
+	std::string original;
+	std::string value;
+};
+
+/// The configuration areas' leaves that the tree lists: the first two rows of each collection, every property of a
+/// row. Actions and what writes the board's files (the watchdog's unit, the system area's scripts) are no nodes of
+/// the database; the catalogue below defs is read only.
+std::vector<std::pair<std::string, std::string>> configurationLeaves(ZT::Test::NodeReader& reader)
+{
+	static const char* const AREAS[] = {"/bacnetws/bacnet-configs", "/bacnetws/peripherals", "/bacnetws/apps",
+		"/bacnetws/reports", "/bacnetws/tovak-system/http-setup"};
+	static const char* const NOT_SWEPT[] = {"/defs", "watchdog", "peripheral-command", "/.", "sql-tables"};
+	const auto swept = [](const std::string& path)
+	{
+		return std::none_of(std::begin(NOT_SWEPT), std::end(NOT_SWEPT),
+			[&](const char* part) { return path.find(part) != std::string::npos; });
+	};
+	std::vector<std::pair<std::string, std::string>> leaves;
+	std::deque<std::string> pending(std::begin(AREAS), std::end(AREAS));
+	std::set<std::string> seen(pending.begin(), pending.end());
+	for (std::size_t visited = 0; !pending.empty() && visited < 400; ++visited)
+	{
+		const std::string node = pending.front();
+		pending.pop_front();
+		const ZT::Test::NodeAnswer answer = reader.get(node + "?alt=xml");
+		if (answer.status != 200)
+			continue;
+		Poco::XML::DOMParser parser;
+		const Poco::AutoPtr<Poco::XML::Document> document = parser.parseString(answer.body);
+		const Poco::XML::Element* root = document->documentElement();
+		if (!root)
+			continue;
+		std::vector<std::string> nodes;
+		std::vector<std::pair<std::string, std::string>> values;
+		ZT::Test::listedMembers(*root, nodes, values);
+		for (const auto& value : values)
+		{
+			const std::string member = ZT::Test::childPath(node, value.first);
+			if (swept(member))
+				leaves.push_back({member, value.second});
+		}
+		const bool collection = root->tagName() == "Collection" || root->tagName() == "List";
+		for (std::size_t i = 0; i < nodes.size() && (!collection || i < 2); ++i)
+		{
+			const std::string next = ZT::Test::childPath(node, nodes[i]);
+			if (swept(next) && std::count(next.begin(), next.end(), '/') <= 6 && seen.insert(next).second)
+				pending.push_back(next);
+		}
+	}
+	return leaves;
+}
+
+/// The values a leaf's checks may take besides its own: 0 and 1 for a number, none for a text.
+std::vector<std::string> candidates(const std::string& value)
+{
+	const bool number = !value.empty() && value.find_first_not_of("-0123456789") == std::string::npos;
+	std::vector<std::string> values{value};
+	if (number)
+	{
+		for (const char* other : {"0", "1"})
+		{
+			if (value != other)
+				values.push_back(other);
+		}
+	}
+	return values;
+}
+
+/// Starts the daemon on its database with the token issuer on and says whether a token answers; the issuer is off
+/// again afterwards, as the sweep writes without one.
+bool tokenAnswersAfterRestart(WebDaemon& web)
+{
+	web.stop();
+	web.sql("UPDATE tk_auth_int SET active=1, user='admin', pass='s3cret', id='robot', secret='robot-secret', duration=600");
+	web.daemon = web.home.start({});
+	const bool up = web.daemon->waitForOutput("WebServer - available threads", WAIT_MS);
+	const bool answered = up && !web.token().empty();
+	web.stop();
+	web.sql("UPDATE tk_auth_int SET active=0");
+	web.daemon = web.home.start({});
+	web.daemon->waitForOutput("WebServer - available threads", WAIT_MS);
+	return answered;
+}
+
+} // namespace
+
+TEST(StartRepairProcess, AfterTheWritesOfEveryNodeTheNextStartServesATokenAndEachWriteCanBeUndone)
+{
+	WebDaemon web(false, {}, demo());
+	std::vector<Written> written;
+	{
+		ZT::Test::NodeReader reader(web.httpPort, WAIT_MS);
+		for (const auto& leaf : configurationLeaves(reader))
+		{
+			Written last{leaf.first, leaf.second, std::string()};
+			// The listener settings are written as they are: the sweep talks to the plain listener, which other
+			// values may turn off or move, as they are free to.
+			const bool listener = leaf.first.find("/http-setup/") != std::string::npos;
+			for (const std::string& value : listener ? std::vector<std::string>{leaf.second} : candidates(leaf.second))
+			{
+				if (reader.send("PUT", leaf.first + "?alt=plain", value).status == 204)
+					last.value = value;
+			}
+			if (!last.value.empty() || leaf.second.empty())
+				written.push_back(last);
+		}
+	}
+	ASSERT_GT(written.size(), 50u) << "the walk met too few writable nodes";
+
+	// All the writes taken on one database, one start; a start without a token is bisected to the write that stops it,
+	// each half from the database as it was before the writes.
+	web.stop();
+	const std::string before = web.home.database() + ".before";
+	ASSERT_EQ(ZT::Test::run({"sqlite3", web.home.database(), ".backup '" + before + "'"}).exitCode, 0);
+	web.daemon = web.home.start({});
+	ASSERT_TRUE(web.daemon->waitForOutput("WebServer - available threads", WAIT_MS));
+	std::vector<std::string> failures;
+	if (!tokenAnswersAfterRestart(web))
+	{
+		std::deque<std::pair<std::size_t, std::size_t>> ranges{{0, written.size()}};
+		for (int restarts = 0; !ranges.empty() && restarts < 24; ++restarts)
+		{
+			const auto range = ranges.front();
+			ranges.pop_front();
+			web.stop();
+			ZT::Test::run({"cp", before, web.home.database()});
+			ZT::Test::run({"rm", "-f", web.home.database() + "-wal", web.home.database() + "-shm"});
+			web.daemon = web.home.start({});
+			web.daemon->waitForOutput("WebServer - available threads", WAIT_MS);
+			{
+				ZT::Test::NodeReader reader(web.httpPort, WAIT_MS);
+				for (std::size_t i = range.first; i < range.second; ++i)
+					reader.send("PUT", written[i].path + "?alt=plain", written[i].value);
+			}
+			if (tokenAnswersAfterRestart(web))
+				continue;
+			if (range.second - range.first == 1)
+				failures.push_back(written[range.first].path + " = " + written[range.first].value);
+			else
+			{
+				const std::size_t middle = (range.first + range.second) / 2;
+				ranges.push_back({range.first, middle});
+				ranges.push_back({middle, range.second});
+			}
+		}
+	}
+	EXPECT_TRUE(failures.empty()) << "writes after which no token answers:\n" << [&] {
+		std::string text;
+		for (const std::string& failure : failures)
+			text += failure + "\n";
+		return text;
+	}();
+
+	// Each write is undone, the last first: its node takes the value it showed before; then every node shows it (a
+	// row may be listed only once the values it is listed by are back).
+	std::vector<std::string> notUndone;
+	{
+		ZT::Test::NodeReader reader(web.httpPort, WAIT_MS);
+		for (auto w = written.rbegin(); w != written.rend(); ++w)
+		{
+			if (w->value == w->original)
+				continue;
+			const ZT::Test::NodeAnswer undo = reader.send("PUT", w->path + "?alt=plain", w->original);
+			if (undo.status != 204)
+				notUndone.push_back(w->path + ": " + std::to_string(undo.status) + " " + undo.body.substr(0, 100));
+		}
+		for (const Written& w : written)
+		{
+			const ZT::Test::NodeAnswer shown = reader.get(w.path + "?alt=plain");
+			if (ZT::Test::withoutLastLineEnds(shown.body) != w.original)
+				notUndone.push_back(w.path + " shows " + shown.body.substr(0, 100) + " for " + w.original);
+		}
+	}
+	std::string report;
+	for (const std::string& line : notUndone)
+		report += line + "\n";
+	EXPECT_TRUE(notUndone.empty()) << notUndone.size() << " of " << written.size() << " writes:\n" << report.substr(0, 20000);
 }
