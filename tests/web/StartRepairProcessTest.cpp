@@ -102,6 +102,10 @@ TEST(StartRepairProcess, AWriteThatWouldLeaveNoWayInIsRefusedWithItsReasonAndCha
 			"{\"template\": 1}", "cannot be a template"},
 		{"the own device disabled", "/bacnetws/bacnet-configs/devices/" + device + "/enabled?alt=plain", "0",
 			"cannot be disabled"},
+		{"an object's type under its property rows", "/bacnetws/bacnet-configs/objects/3/object-type-identifier?alt=plain",
+			"5", "The object has property rows of its type"},
+		{"an object's type in its whole row", "/bacnetws/bacnet-configs/objects/3?alt=json", "{\"object-type-identifier\": 20}",
+			"The object has property rows of its type"},
 	};
 	for (const auto& c : CASES)
 	{
@@ -125,6 +129,11 @@ TEST(StartRepairProcess, AWriteThatWouldLeaveNoWayInIsRefusedWithItsReasonAndCha
 	EXPECT_EQ(web.sql("SELECT id_parent FROM dv_controller WHERE id_dv_controller = 1"), "1");
 	EXPECT_EQ(web.sql("SELECT use_https FROM tk_http"), "1");
 	EXPECT_EQ(web.sql("SELECT enabled || template FROM bn_device WHERE id_bn_device = " + device), "10");
+	EXPECT_EQ(web.sql("SELECT id_bn_object_type FROM bn_device_object WHERE id_bn_device_object = 3"), "2");
+	// The fixture's object 9000 has a Description and no Object_Name row, as an object made over REST with some of its
+	// properties: the start does not serve it, and says so.
+	EXPECT_EQ(web.sql("SELECT group_concat(p.value, '|') FROM lg_log l JOIN lg_log_param p USING (id_lg_log)"
+		" WHERE l.id_lg_log_def = 1532"), "9000|2|900|it has no Object_Name row");
 }
 
 TEST(StartRepairProcess, AfterAWriteThatStopsTheBACnetSideTheNextStartServesTheWebServiceAndSaysWhy)

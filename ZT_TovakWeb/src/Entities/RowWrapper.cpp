@@ -30,6 +30,7 @@
 #include <Poco/Timestamp.h>
 
 #include <algorithm>
+#include <regex>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -1168,16 +1169,17 @@ namespace
 		RowWrapper::markupValue(property, factory, top, shown);
 	}
 
-	/// A time stamp written over REST: any time DateTimeParser reads (ISO 8601 with its zone, SQLite's form as UTC),
-	/// stored in UTC in SQLite's form "YYYY-MM-DD HH:MM:SS", as the time functions of SQLite write it.
+	/// A time stamp written over REST: ISO 8601 to the second, with a fraction and a zone or without (then UTC), or
+	/// SQLite's "YYYY-MM-DD HH:MM:SS"; stored in UTC as it is shown, which SQLite's time functions read as well.
 	void storeUtcTime(const PropertyDescriptor& property, Entity& row, const std::string& text, const JSValue*)
 	{
+		static const std::regex TIME(R"(\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}:\d{2}(\.\d{1,9})?(Z|[+-]\d{2}:\d{2})?)");
 		Poco::DateTime when;
 		int zone = 0;
-		if (text.size() > 64 || !Poco::DateTimeParser::tryParse(text, when, zone))
+		if (text.size() > 40 || !std::regex_match(text, TIME) || !Poco::DateTimeParser::tryParse(text, when, zone))
 			refuseValue(property, "no time (ISO 8601, such as 2026-12-28T10:00:00Z)");
 		when.makeUTC(zone);
-		row.setVar(property.column, Poco::DateTimeFormatter::format(when, "%Y-%m-%d %H:%M:%S"), true);
+		row.setVar(property.column, Poco::DateTimeFormatter::format(when, Poco::DateTimeFormat::ISO8601_FORMAT), true);
 	}
 
 	void markupTruncated(const PropertyDescriptor& property, const Entity&, MarkupFactory& factory, bool top)

@@ -227,6 +227,17 @@ namespace
 				ZT::Utility::Data::Entity::_BIT_NR_COL_START + static_cast<unsigned int>(column));
 			return columnOr(changed ? row : stored, column, NO_PORT);
 		};
+		// The object's property rows name the catalogue rows of its type: under another type they would be served as
+		// values of properties the new type reads otherwise, or not at all.
+		const int storedType = columnOr(stored, Bn::BnDeviceObject::_COL_ID_BN_OBJECT_TYPE, NO_PORT);
+		if (after(Bn::BnDeviceObject::_COL_ID_BN_OBJECT_TYPE) != storedType
+			&& !ZT::Utility::Data::Entity::sqlGetVarByVar(ZT::Utility::Data::pDB, "bn_device_object_property",
+				"id_bn_device_object_property", "id_bn_device_object=? LIMIT 1", Poco::Dynamic::Var(key)).isEmpty())
+		{
+			std::get<0>(result) = false;
+			std::get<1>(result) = "The object has property rows of its type: delete it and create it with the new type";
+			return Outcome::REFUSED;
+		}
 		return identifierFree(after(Bn::BnDeviceObject::_COL_ID_BN_DEVICE), after(Bn::BnDeviceObject::_COL_ID_BN_OBJECT_TYPE),
 			after(Bn::BnDeviceObject::_COL_INSTANCE_NR), key, result) ? Outcome::DONE : Outcome::REFUSED;
 	}
