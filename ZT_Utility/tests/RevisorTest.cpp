@@ -314,6 +314,20 @@ TEST_F(RevisorTest, EveryBlockTheDatabaseLacksRunsOnceWhateverItsDate)
 	}
 }
 
+TEST_F(RevisorTest, ABlockThatFailsInADatabaseFromBeforeTheRecordRunsNoBlockItHeldAgain)
+{
+	// The database holds block D2 by its date, as revisions before the block record left it; the script has it after a
+	// newer block, and a block after both that fails.
+	const char* const later = "2020-04-01 00:00:00";
+	ZT::Test::exec(*session, "CREATE TABLE a (x); UPDATE db_revision SET ts_revision='" + std::string(D2) + "'");
+	const std::string held = block(D3, "CREATE TABLE b (x);\n") + block(D2, "CREATE TABLE a (x);\n");
+	EXPECT_EQ(-11, revise(header() + held + block(later, "INSERT INTO missing VALUES (1);\n"))) << console;
+	EXPECT_EQ(std::vector<std::string>{D3}, revisorApplied());
+	EXPECT_EQ(1, revise(header() + held + block(later, "CREATE TABLE c (x);\n"))) << console;
+	EXPECT_EQ(std::vector<std::string>{later}, revisorApplied());
+	EXPECT_EQ(later, storedRevision());
+}
+
 TEST_F(RevisorTest, ScriptRevisionFromTheFirstLine)
 {
 	EXPECT_EQ(-1, DbRevisor::getRevision(Poco::Path(dir.file("missing.sql"))).epochMicroseconds());

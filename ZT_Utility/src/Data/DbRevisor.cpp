@@ -81,15 +81,40 @@ int DbRevisor::revise()
 	if (!_file)
 		return -1;
 
+	// A database from before the block record holds the blocks dated up to its revision, as the revisions before the
+	// record applied them: all of them are recorded with the first entry, so that a block that fails later leaves no
+	// block of those to run again.
+	std::vector<std::string> heldByDate;
+	if (!blocksRecorded)
+	{
+		for (const std::string& date : scanBlockDates())
+		{
+			Poco::DateTime parsed;
+			int zone = 0;
+			if (Poco::DateTimeParser::tryParse(Poco::DateTimeFormat::SORTABLE_FORMAT, date, parsed, zone)
+					&& !(dbRevision < parsed.timestamp()))
+				heldByDate.push_back(date);
+		}
+		std::rewind(_file);
+	}
+	bool heldRecorded = heldByDate.empty();
+	auto recordHeld = [&]() -> bool
+	{
+		for (const std::string& date : heldByDate)
+		{
+			if (dbRecordBlock(date) != 1)
+				return false;
+		}
+		heldRecorded = true;
+		return true;
+	};
+
 	Poco::Timestamp scriptRevision(0);
 	Poco::Timestamp blockDate(0);
 	Poco::Timestamp newestApplied(dbRevision);
 	bool blockDue = false;
 	bool foreignKeysOff = false;
 	int statementsRun = 0;
-	// Blocks that a database from before the block record holds by its date alone: recorded with the first
-	// run that records blocks, so that from then on each block counts by its own entry.
-	std::vector<std::string> heldByDate;
 
 	// A block is due when the database has no entry of it, whatever its date: a block dated before others
 	// (added later, or moved) runs as well. A database without the record holds every block dated up to
@@ -104,15 +129,11 @@ int DbRevisor::revise()
 		if (isZero(blockDate))
 			return true;
 		if (!blockDue)
-		{
-			if (!blocksRecorded)
-				heldByDate.push_back(dateText(blockDate));
 			return true;
-		}
 		beginIfNone();
 		if (blockDate > newestApplied)
 			newestApplied = blockDate;
-		if (dbRecordBlock(dateText(blockDate)) != 1 || dbSetRevision(newestApplied) != 1)
+		if ((!heldRecorded && !recordHeld()) || dbRecordBlock(dateText(blockDate)) != 1 || dbSetRevision(newestApplied) != 1)
 			return false;
 		commitNow();
 		_applied.push_back(dateText(blockDate));
@@ -209,19 +230,47 @@ int DbRevisor::revise()
 
 	if (!finishBlock())
 		return close(true, -13);
-	if (!heldByDate.empty() || (!blocksRecorded && !_applied.empty()))
+	if (!heldRecorded)
 	{
-		// The record starts: the blocks the database held by date get their entries too.
 		beginIfNone();
-		for (const std::string& date : heldByDate)
-		{
-			if (dbRecordBlock(date) != 1)
-				return close(true, -13);
-		}
+		if (!recordHeld())
+			return close(true, -13);
 	}
 	if (_applied.empty())
 		std::cout << LogHelper::timeStamp(false) << " DATABASE IS UP TO DATE" << std::endl;
 	return close(false, statementsRun);
+}
+
+std::vector<std::string> DbRevisor::scanBlockDates()
+{
+	// The items as revise() reads them, without running anything: the first date line is the script's, every
+	// later one opens a block. What does not read is left for revise() to report.
+	std::vector<std::string> dates;
+	bool header = true;
+	for (;;)
+	{
+		const int item = goToNextLineStart();
+		if (item == ITEM_END || item == ITEM_OTHER)
+			break;
+		if (item == ITEM_COMMENT)
+		{
+			std::string comment;
+			if (getToEndOfLineComment(comment, false) == -3)
+				break;
+		}
+		else if (item == ITEM_DATE)
+		{
+			const Poco::Timestamp date = getRevision();
+			if (isZero(date))
+				break;
+			if (!header)
+				dates.push_back(dateText(date));
+			header = false;
+		}
+		else if (getSqlStatement().empty())
+			break;
+	}
+	return dates;
 }
 
 const std::vector<std::string>& DbRevisor::appliedBlocks() const

@@ -128,6 +128,10 @@ private:
 
 	static std::string dateText(const Poco::Timestamp& date);
 
+	std::vector<std::string> scanBlockDates();
+		/// The dates of the script's blocks in their order, read from the current position to the end or to
+		/// the first item that does not read.
+
 	bool dbGetRecordedBlocks(std::set<std::string>& dates);
 		/// The dates of the blocks recorded as applied; false when the database has no record yet.
 
