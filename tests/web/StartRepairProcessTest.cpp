@@ -158,6 +158,16 @@ TEST(StartRepairProcess, AfterAWriteThatStopsTheBACnetSideTheNextStartServesTheW
 	ASSERT_TRUE(restart(web)) << web.daemon->output();
 	EXPECT_TRUE(web.daemon->waitForOutput(" ------- BACnet Server/Client is started", WAIT_MS)) << web.daemon->output();
 
+	// A parent put there by hand that names no controller: the controller still runs as the top of its tree.
+	web.stop();
+	web.sql("UPDATE dv_controller SET id_parent = 99999");
+	ASSERT_TRUE(restart(web)) << web.daemon->output();
+	EXPECT_TRUE(web.daemon->waitForOutput(" ------- BACnet Server/Client is started", WAIT_MS)) << web.daemon->output();
+	web.stop();
+	EXPECT_EQ(leftOutEntries(web), "113: 1 | 99999");
+	web.sql("UPDATE dv_controller SET id_parent = 1");
+	ASSERT_TRUE(restart(web)) << web.daemon->output();
+
 	// The own device deleted with its objects: the web service runs in safe mode, where a device can be made anew.
 	const Reply deleted = write(web, web.token(), "DELETE", "/bacnetws/bacnet-configs/devices/" + DEVICE);
 	ASSERT_EQ(deleted.status, 204) << deleted.body;
