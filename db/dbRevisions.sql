@@ -6955,6 +6955,21 @@ UPDATE lg_log_def SET text = 'Web file not found: {0}' || char(10) || 'From: {1}
 	description = '{0} the cleaned path, {1} the address and port of the client'
 	WHERE id_lg_log_def = 3009;
 
+2026-12-28 13:00:00
+-- What a start leaves out of the configuration, and why: the web service then runs (in safe mode where the
+-- BACnet side it serves does not), so that the configuration can be mended over it.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(111, 1, 3, 'START_LEFT_OUT', '{0} is not started: {1} ({2})',
+		'{0} the worker the start-up modules ask for, {1} why it does not run, {2} what more is known of it (the error)'),
+	(112, 1, 3, 'START_WEB_SAFE_MODE', 'The web service runs in safe mode (configuration only): {0}',
+		'{0} why the configured workers do not serve'),
+	(113, 1, 3, 'START_ORPHAN_CONTROLLER', 'No active controller is its own parent: controller {0}, whose parent {1} names no controller, runs',
+		'{0} the dv_controller id that runs, {1} its id_parent (NULL without one)'),
+	(114, 1, 3, 'START_LOG_SYSTEM_RESTORED', 'The log system''s row could not be read ({0}) and was restored as made at installation',
+		'{0} why the row could not be read'),
+	(115, 1, 5, 'DATABASE_REVISED', 'The database was revised: {0} block(s) of the revision script applied ({1})',
+		'{0} the number of blocks, {1} their dates');
+
 2026-12-28 15:00:00
 -- Failed credential checks hold back further checks instead of locking out: an address for itself, an account
 -- only for the addresses it has not logged in from. The start of a hold is logged with the failures that started it.

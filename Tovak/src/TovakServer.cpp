@@ -140,6 +140,22 @@ namespace
 		return other;
 	}
 
+	const unsigned int DEFAULT_WATCHDOG_INTERVAL_S = 30;
+	const unsigned int DEFAULT_WATCHDOG_TIMEOUT_S = 10;
+		/// The sanity cycle of the watchdog that runs for systemd alone, as a new ap_watchdog row has it.
+
+	/// True when systemd watches this process (WATCHDOG_USEC above 0, and WATCHDOG_PID, when set, this process).
+	bool systemdWatchdogAsked()
+	{
+		const std::string usec = Poco::Environment::get("WATCHDOG_USEC", "");
+		char* end = nullptr;
+		const unsigned long long value = usec.empty() ? 0 : std::strtoull(usec.c_str(), &end, 10);
+		if (value == 0 || *end != '\0')
+			return false;
+		const std::string pid = Poco::Environment::get("WATCHDOG_PID", "");
+		return pid.empty() || pid == std::to_string(Poco::Process::id());
+	}
+
 	const long PERIPHERALS_POLL_MS = 500;
 	const long BACNET_SERVER_POLL_MS = 300;
 	const long WORKERS_START_LIMIT_MS = 120000;
@@ -183,11 +199,24 @@ namespace
 	const unsigned int LOG_SHUT_DOWN = 106;
 	const unsigned int LOG_DATABASE_NEW = 109;
 	const unsigned int LOG_NO_CONTROLLER = 110;
+	const unsigned int LOG_LEFT_OUT = 111;
+	const unsigned int LOG_WEB_SAFE_MODE = 112;
+	const unsigned int LOG_CONTROLLER_TAKEN = 113;
+	const unsigned int LOG_LOG_SYSTEM_RESTORED = 114;
+	const unsigned int LOG_DATABASE_REVISED = 115;
 
 	void console(const std::string& text)
 		/// Writes one console line: the time stamp, then the text.
 	{
 		std::cout << LogHelper::timeStamp(false) << text << std::endl;
+	}
+
+	/// A fault of the start that an operator must mend (the environment, the main database): on the
+	/// console and on standard error, since the log system lives in that database.
+	void sayStartFault(const std::string& text)
+	{
+		console(text);
+		std::cerr << LogHelper::timeStamp(false) << text << std::endl;
 	}
 
 	class ShutdownDeadline
@@ -299,6 +328,7 @@ namespace
 
 TovakServer::DataStartup::DataStartup():
 	controllerId(-1),
+	controllerRows(0),
 	bnDeviceId(-1),
 	bnDeviceInstance(-1)
 {
@@ -309,6 +339,19 @@ int TovakServer::DataStartup::dbGetStartup()
 	Poco::Data::Statement controller(*pDB);
 	controller << "SELECT id_dv_controller FROM dv_controller WHERE id_dv_controller=id_parent AND active>0 ORDER BY 1 LIMIT 1",
 		into(controllerId), now;
+	if (controllerId < 0)
+	{
+		// An active controller whose parent names no controller at all (a key that was deleted or mistyped)
+		// is the top of its tree as far as anything can tell: it runs, and the start says so. One below an
+		// existing controller is a controller of another system and never runs here.
+		Poco::Data::Statement orphan(*pDB);
+		orphan << "SELECT c.id_dv_controller, ifnull(c.id_parent, 'NULL') FROM dv_controller c WHERE c.active>0 AND NOT EXISTS"
+			" (SELECT 1 FROM dv_controller p WHERE p.id_dv_controller=c.id_parent) ORDER BY 1 LIMIT 1",
+			into(controllerId), into(orphanParent), now;
+	}
+
+	Poco::Data::Statement rows(*pDB);
+	rows << "SELECT count(*) FROM dv_controller", into(controllerRows), now;
 
 	if (controllerId >= 0)
 	{
@@ -390,7 +433,8 @@ void TovakServer::initialize(Poco::Util::Application& self)
 		ServerApplication::initialize(self);
 		return;
 	}
-	if (!isInteractive())
+	// Without TOVAK_HOME the console stays where it is: the start says there what is missing.
+	if (!isInteractive() && Poco::Environment::has(envHome))
 	{
 		const std::string logFile = ZT::Utility::EnvFilePath::makePath(envHome, "tovak", "log").toString();
 		fdLogOut = ::open(logFile.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -497,6 +541,19 @@ void TovakServer::log(unsigned int definition, const std::string& parameter)
 		KemLogSystem::pLogger->log(ZT::Utility::Message2(definition, parameter));
 }
 
+void TovakServer::log(unsigned int definition, const std::string& first, const std::string& second)
+{
+	if (KemLogSystem::pLogger)
+		KemLogSystem::pLogger->log(ZT::Utility::Message2(definition, first, second));
+}
+
+void TovakServer::leaveOut(const std::string& what, const std::string& why, const std::string& detail)
+{
+	console(" " + what + " is not started: " + why + " (" + detail + ")");
+	if (KemLogSystem::pLogger)
+		KemLogSystem::pLogger->log(ZT::Utility::Message2(LOG_LEFT_OUT, what, why, detail));
+}
+
 //
 // Start-up
 //
@@ -507,6 +564,34 @@ int TovakServer::main(const std::vector<std::string>& /*args*/)
 	// also while another instance serves.
 	if (helpRequested)
 		return EXIT_OK;
+
+	// A variable the start needs and does not find is a fault of the unit's configuration: no new start
+	// mends it, so the daemon names it and ends with a status the unit does not answer with a restart.
+	for (const std::string* required : {&envHome, &envDb})
+	{
+		if (!Poco::Environment::has(*required) || Poco::Environment::get(*required).empty())
+		{
+			sayStartFault(" The environment variable " + *required + " is not set: Tovak does not start (exit code "
+				+ std::to_string(EXIT_CONFIG) + "). Set it in the unit's environment file (/etc/default/tovak).");
+			return EXIT_CONFIG;
+		}
+	}
+	// A directory of the database that does not exist (a typo, a data partition not mounted) is no lack of
+	// space: waiting would never end.
+	std::string databaseDirectory = ZT::Utility::EnvFilePath::makePath(envDb, "Tovak", "db").makeParent().toString();
+	while (databaseDirectory.size() > 1 && databaseDirectory.back() == '/')
+		databaseDirectory.pop_back();
+	struct stat directoryStatus;
+	const bool directoryFound = ::stat(databaseDirectory.c_str(), &directoryStatus) == 0;
+	const int directoryError = errno;
+	if (!directoryFound || !S_ISDIR(directoryStatus.st_mode))
+	{
+		const std::string reason = directoryFound ? "is no directory"
+			: directoryError == ENOENT || directoryError == ENOTDIR ? "does not exist" : std::strerror(directoryError);
+		sayStartFault(" DATABASE directory " + databaseDirectory + " (" + envDb + ") " + reason
+			+ ": Tovak does not start (exit code 65). Mount or create it, or mend " + envDb + ".");
+		return EXIT_DATAERR;
+	}
 
 	// One controller is one database: a second daemon on the same database would revise and write it
 	// under the first. Daemons of other controllers (other homes, other containers) run side by side.
@@ -532,10 +617,43 @@ int TovakServer::main(const std::vector<std::string>& /*args*/)
 	startup.dbGetStartup();
 	startLogSystem(startup.controllerId);
 	reportMissingConfiguration();
+	// A database made at this start holds every block, as entry 109 says.
+	if (!appliedRevisions.empty() && !newDatabase)
+	{
+		std::string dates;
+		for (const std::string& date : appliedRevisions)
+			dates += (dates.empty() ? "" : ", ") + date;
+		log(LOG_DATABASE_REVISED, std::to_string(appliedRevisions.size()), dates);
+	}
+	if (!startup.orphanParent.empty())
+	{
+		console(" No active controller is its own parent: controller " + std::to_string(startup.controllerId)
+			+ ", whose parent " + startup.orphanParent + " names no controller, runs");
+		log(LOG_CONTROLLER_TAKEN, std::to_string(startup.controllerId), startup.orphanParent);
+	}
 
 	std::unique_ptr<std::vector<Poco::NotificationQueue*>> pWatched;
 	ZT::Utility::Watchdog::Parameters parameters;
-	if (dbGetWatchdogParameters(startup.controllerId, parameters) > 0)
+	int watchdogRows = dbGetWatchdogParameters(startup.controllerId, parameters);
+	if (systemdWatchdogAsked())
+	{
+		// systemd kills a unit whose watchdog it is not fed: whenever it asks (WatchdogSec, in the drop-in the
+		// web service writes), the daemon's watchdog runs with a systemd step, the controller's own or one of
+		// its own after the controller's steps.
+		const auto& methods = parameters.getShutdownMethods();
+		const bool fed = watchdogRows > 0 && std::any_of(methods.begin(), methods.end(), [](const auto& method)
+			{ return method.type == ZT::Utility::Watchdog::ShutdownMethod::SYSTEMD_WATCHDOG; });
+		if (!fed)
+		{
+			if (watchdogRows <= 0)
+				parameters = ZT::Utility::Watchdog::Parameters(DEFAULT_WATCHDOG_INTERVAL_S, DEFAULT_WATCHDOG_TIMEOUT_S, pDB);
+			parameters.addShutdownMethod(ZT::Utility::Watchdog::ShutdownMethod(ZT::Utility::Watchdog::ShutdownMethod::SYSTEMD_WATCHDOG));
+			console(std::string(" systemd asks for its watchdog (WATCHDOG_USEC) and the controller's watchdog has no systemd step: ")
+				+ (watchdogRows > 0 ? "one is added after its steps" : "a watchdog with a systemd step runs"));
+			watchdogRows = 1;
+		}
+	}
+	if (watchdogRows > 0)
 	{
 		pWatched.reset(new std::vector<Poco::NotificationQueue*>);
 		pQueueWatchdog.reset(new Poco::NotificationQueue);
@@ -574,9 +692,21 @@ void TovakServer::reportMissingConfiguration()
 		log(LOG_DATABASE_NEW);
 	if (startup.controllerId <= 0)
 	{
-		console(" NO ACTIVE CONTROLLER in the database: no bus, BACnet, web service or app starts until one is "
-			"configured and Tovak is started again.");
+		console(startup.controllerRows > 0
+			? " NO ACTIVE CONTROLLER in the database: no bus, BACnet or app starts until one is configured and Tovak is "
+				"started again; the web service runs in safe mode to configure one."
+			: " NO ACTIVE CONTROLLER in the database: no bus, BACnet, web service or app starts until one is "
+				"configured and Tovak is started again.");
 		log(LOG_NO_CONTROLLER);
+	}
+}
+
+namespace
+{
+	std::string reasonOf(const std::exception& e)
+	{
+		const auto* pPoco = dynamic_cast<const Poco::Exception*>(&e);
+		return LogHelper::escapeControls(pPoco ? pPoco->displayText() : std::string(e.what()));
 	}
 }
 
@@ -585,6 +715,12 @@ void TovakServer::startWorkers(std::vector<Poco::NotificationQueue*>* pWatched)
 	using ZT::Peripherals::TulPeripheralManager;
 	BusyThreadPool& pool = BusyThreadPool::defaultPool();
 	bool serverWithClient = false;
+	// Why the BACnet side that the modules ask for does not run; the web service then runs in safe mode,
+	// so that the configuration can be mended over it.
+	std::string bacnetLeftOut;
+	std::string bacnetDetail;
+	const bool bacnetWanted = startup.hasModule(DataStartup::MODULE_BACNET_SERVER)
+		|| startup.hasModule(DataStartup::MODULE_BACNET_CLIENT) || startup.hasModule(DataStartup::MODULE_WEB_SERVER_WITH_CLIENT);
 
 	if (startup.controllerId > 0 && !inSafeMode)
 	{
@@ -602,43 +738,89 @@ void TovakServer::startWorkers(std::vector<Poco::NotificationQueue*>* pWatched)
 		{
 			if (startup.bnDeviceId < 0)
 				startup.dbGetBnDevice();
-			if (startup.bnDeviceId >= 1)
+			if (startup.bnDeviceId < 1)
+			{
+				bacnetLeftOut = "controller " + std::to_string(startup.controllerId) + " has no BACnet device";
+				bacnetDetail = "no bn_device row of it, not behind a gateway, with a Device object";
+			}
+			else
 			{
 				noted = NotificationQueueWorker::startingWorkers();
 				stopwatch.restart();
 				console(" ------- BACnet Server/Client starting -------");
 				const bool withClient = startup.hasModule(DataStartup::MODULE_BACNET_CLIENT);
 				pQueueBACnet.reset(new Poco::NotificationQueue);
-				pBACnetServer.reset(new ZT::BACnet::Server::KemBACnetServer(startup.bnDeviceId, pQueueBACnet.get(), withClient, nullptr));
-				pool.startWithPriority(Poco::Thread::PRIO_NORMAL, *pBACnetServer, "BACnet Server");
-
-				for (Notification::ACTION filter: {Notification::PULSE, Notification::COV_EVENT, Notification::DEBOUNCED_VALUE, Notification::DEVICE_CREATED})
+				try
 				{
-					TulPeripheralManager::enqueueNotification(
-						new Notification(Notification::SUBSCRIBE, filter, pQueueBACnet.get(), nullptr), false, true);
+					pBACnetServer.reset(new ZT::BACnet::Server::KemBACnetServer(startup.bnDeviceId, pQueueBACnet.get(), withClient, nullptr));
 				}
+				catch (const std::exception& e)
+				{
+					pQueueBACnet.reset();
+					bacnetLeftOut = "bn_device " + std::to_string(startup.bnDeviceId) + " does not load";
+					bacnetDetail = reasonOf(e);
+				}
+				if (pBACnetServer)
+				{
+					pool.startWithPriority(Poco::Thread::PRIO_NORMAL, *pBACnetServer, "BACnet Server");
 
-				waitForStartingWorkers(noted, BACNET_SERVER_POLL_MS, WORKERS_START_LIMIT_MS, "BACnet Server/Client");
-				console(" ------- BACnet Server/Client is started " + std::to_string(stopwatch.elapsed() / 1000) + " mS -------");
-				TulPeripheralManager::activatePublishing();
-				if (pWatched)
-					pWatched->push_back(pQueueBACnet.get());
-				serverWithClient = withClient;
+					for (Notification::ACTION filter: {Notification::PULSE, Notification::COV_EVENT, Notification::DEBOUNCED_VALUE, Notification::DEVICE_CREATED})
+					{
+						TulPeripheralManager::enqueueNotification(
+							new Notification(Notification::SUBSCRIBE, filter, pQueueBACnet.get(), nullptr), false, true);
+					}
+
+					waitForStartingWorkers(noted, BACNET_SERVER_POLL_MS, WORKERS_START_LIMIT_MS, "BACnet Server/Client");
+					console(" ------- BACnet Server/Client is started " + std::to_string(stopwatch.elapsed() / 1000) + " mS -------");
+					TulPeripheralManager::activatePublishing();
+					if (pWatched)
+						pWatched->push_back(pQueueBACnet.get());
+					serverWithClient = withClient;
+				}
 			}
+			if (!bacnetLeftOut.empty())
+				leaveOut("The BACnet server", bacnetLeftOut, bacnetDetail);
 		}
 	}
 
 	if (startup.hasModule(DataStartup::MODULE_BACNET_CLIENT) && !serverWithClient && !inSafeMode)
-		throw Poco::NotImplementedException("Pure BACnet Client not implemented!");
-
-	if (startup.hasModule(DataStartup::MODULE_WEB_SERVER)
-		|| (startup.hasModule(DataStartup::MODULE_WEB_SERVER_WITH_CLIENT) && serverWithClient))
 	{
+		// The client runs inside the BACnet server: without it there is no client, and the rest starts.
+		if (bacnetLeftOut.empty())
+			bacnetLeftOut = "no start-up module starts the BACnet server";
+		leaveOut("The BACnet client", "the BACnet server does not run", bacnetLeftOut);
+	}
+
+	const bool webConfigured = startup.hasModule(DataStartup::MODULE_WEB_SERVER)
+		|| (startup.hasModule(DataStartup::MODULE_WEB_SERVER_WITH_CLIENT) && serverWithClient);
+	// The web service is the way to mend a configuration: a controller's start runs it whatever the modules
+	// say, in safe mode when it was not configured or the BACnet side it was to serve does not run, and so does
+	// a start on controller rows of which none can run. Without any controller row (a first installation, which
+	// the installer configures) the daemon waits without it.
+	std::string webSafeModeReason;
+	if (!inSafeMode && startup.controllerId <= 0 && startup.controllerRows > 0)
+		webSafeModeReason = "no controller row is active and its own parent";
+	else if (!inSafeMode && startup.controllerId > 0)
+	{
+		if (!webConfigured)
+			webSafeModeReason = startup.hasModule(DataStartup::MODULE_WEB_SERVER_WITH_CLIENT)
+				? "no BACnet server with client for its module 103" : "no start-up module starts the web server";
+		else if (bacnetWanted && !bacnetLeftOut.empty())
+			webSafeModeReason = "the BACnet side does not run";
+	}
+	if (webConfigured || !webSafeModeReason.empty())
+	{
+		const bool webSafeMode = inSafeMode || !webSafeModeReason.empty();
+		if (!webSafeModeReason.empty())
+		{
+			console(" The web service runs in safe mode: " + webSafeModeReason);
+			log(LOG_WEB_SAFE_MODE, webSafeModeReason);
+		}
 		pQueueWeb.reset(new Poco::NotificationQueue);
 		if (startup.bnDeviceInstance == -1)
 			startup.dbGetBnDevice();
 		pWebServer.reset(new ZT::TovakWeb::WebServer(static_cast<unsigned int>(startup.bnDeviceInstance), pQueueWeb.get(), nullptr,
-			pQueueBACnet.get(), inSafeMode));
+			pQueueBACnet.get(), webSafeMode));
 		pool.startWithPriority(Poco::Thread::PRIO_LOW, *pWebServer, "Web Server");
 		if (pWatched)
 			pWatched->push_back(pQueueWeb.get());
@@ -693,9 +875,44 @@ void TovakServer::waitForCorrectClock()
 
 void TovakServer::startLogSystem(int controllerId)
 {
-	KemLogSystem::replaceLogger(new KemLogSystem(LOG_SYSTEM_NAME, static_cast<unsigned int>(controllerId)));
+	std::string restoredFrom;
+	for (int attempt = 0; attempt < 2 && !KemLogSystem::pLogger; ++attempt)
+	{
+		try
+		{
+			KemLogSystem::replaceLogger(new KemLogSystem(LOG_SYSTEM_NAME, static_cast<unsigned int>(controllerId)));
+		}
+		catch (const Poco::Exception& e)
+		{
+			if (attempt > 0)
+			{
+				sayStartFault(" The log system does not start (" + LogHelper::escapeControls(e.displayText())
+					+ "): Tovak runs without its log in the database");
+				return;
+			}
+			// The log system's row is no setting anyone chooses over the web service: a damaged one is put
+			// back as the revision script makes it, so that the start and every later entry can be logged.
+			restoredFrom = LogHelper::escapeControls(e.displayText());
+			sayStartFault(" The log system's row cannot be read (" + restoredFrom + "): it is restored as made at"
+				" installation");
+			try
+			{
+				*pDB << "INSERT OR REPLACE INTO lg_log_system (id_lg_log_system, id_parent_log_system, min_priority, max_logs,"
+					" rotation, name, description) VALUES (1, 0, 6, 1000, '1000', 'BACnet Server',"
+					" 'Entries of the controller daemon and its libraries')", now;
+				if (pDB->isTransaction())
+					pDB->commit(0, SHUTDOWN_TAG, true);
+			}
+			catch (const Poco::Exception& restore)
+			{
+				sayStartFault(" The log system's row cannot be restored: " + LogHelper::escapeControls(restore.displayText()));
+			}
+		}
+	}
 	if (isInteractive())
 		KemLogSystem::pLogger->setSecondaryChannel(new ZT::Utility::ConsoleEchoChannel);
+	if (!restoredFrom.empty())
+		log(LOG_LOG_SYSTEM_RESTORED, restoredFrom);
 }
 
 int TovakServer::dbGetWatchdogParameters(int controllerId, ZT::Utility::Watchdog::Parameters& parameters)
@@ -758,6 +975,14 @@ bool TovakServer::startDatabase()
 	const DatabaseFile found = inspectDatabaseFile(databasePath);
 	if (found == DatabaseFile::REFUSED)
 		return false;
+	// Without its revision script a database can be neither made nor revised: nothing is created then.
+	const std::string script = ZT::Utility::EnvFilePath::makePath(envHome, "dbRevisions", "sql").toString();
+	if (::access(script.c_str(), R_OK) != 0)
+	{
+		sayStartFault(" REVISION SCRIPT " + script + " cannot be read (" + std::strerror(errno) + "): the database "
+			+ databasePath + " is neither made nor revised. Tovak does not start (exit code 65).");
+		return false;
+	}
 	newDatabase = found == DatabaseFile::NEW;
 	// The database holds the credentials' hashes and every setting: for the daemon's user alone. The
 	// journal files that SQLite makes beside it take its mode.
@@ -788,11 +1013,23 @@ bool TovakServer::startDatabase()
 	console(" PRAGMA synchronous is " + std::to_string(synchronous));
 
 	console(" REVISING TOVAK-STACK DATABASE...");
-	ZT::Utility::Data::DbRevisor revisor(pDB, ZT::Utility::EnvFilePath::makePath(envHome, "dbRevisions", "sql"));
+	ZT::Utility::Data::DbRevisor revisor(pDB, Poco::Path(script));
 	const int result = revisor.revise();
+	appliedRevisions = revisor.appliedBlocks();
 	if (result < 0)
 	{
-		console(" Revising database failed at starup with exit code: " + std::to_string(result));
+		sayStartFault(" Revising the database " + databasePath + " with " + script + " failed (code "
+			+ std::to_string(result) + "). Tovak does not start (exit code 65).");
+		if (newDatabase)
+		{
+			// A database made at this start and not finished would be taken by the next start as one that
+			// exists, without the first installation's message: it goes, so that the next start makes it anew.
+			delete pDB;
+			pDB = nullptr;
+			for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+				std::remove((databasePath + suffix).c_str());
+			sayStartFault(" The database made at this start was removed: the next start makes it anew.");
+		}
 		return false;
 	}
 	reviseTOVAKLoRaWANServerDatabase();
@@ -801,14 +1038,6 @@ bool TovakServer::startDatabase()
 
 namespace
 {
-	/// A fault of the main database that an operator must mend: on the console and on standard error,
-	/// since the log system lives in that database.
-	void sayDatabaseFault(const std::string& text)
-	{
-		console(text);
-		std::cerr << LogHelper::timeStamp(false) << text << std::endl;
-	}
-
 	off_t fileSize(const std::string& path)
 	{
 		struct stat status;
@@ -824,27 +1053,27 @@ TovakServer::DatabaseFile TovakServer::inspectDatabaseFile(const std::string& pa
 	{
 		if (errno != ENOENT)
 		{
-			sayDatabaseFault(" DATABASE " + path + " cannot be examined (" + std::strerror(errno)
+			sayStartFault(" DATABASE " + path + " cannot be examined (" + std::strerror(errno)
 				+ "). Tovak does not start (exit code 65).");
 			return DatabaseFile::REFUSED;
 		}
 	}
 	else if (!S_ISREG(status.st_mode))
 	{
-		sayDatabaseFault(" DATABASE " + path + " is no file (a directory or a device) and cannot hold the "
+		sayStartFault(" DATABASE " + path + " is no file (a directory or a device) and cannot hold the "
 			"database. Tovak does not start (exit code 65); move it aside and restore the database.");
 		return DatabaseFile::REFUSED;
 	}
 	else if (::access(path.c_str(), R_OK | W_OK) != 0)
 	{
-		sayDatabaseFault(" DATABASE " + path + " cannot be read and written by this process ("
+		sayStartFault(" DATABASE " + path + " cannot be read and written by this process ("
 			+ std::strerror(errno) + "). Tovak does not start (exit code 65).");
 		return DatabaseFile::REFUSED;
 	}
 	else if (status.st_size > 0 || fileSize(path + "-wal") > 0)
 		return DatabaseFile::PRESENT;
 
-	sayDatabaseFault(std::string(" DATABASE ") + path + (missing ? " is missing" : " is empty")
+	sayStartFault(std::string(" DATABASE ") + path + (missing ? " is missing" : " is empty")
 		+ ": a new database is made from the revision script, as at a first installation. It holds no "
 		"configuration: unless one is written, no bus, BACnet or web service starts.");
 	return DatabaseFile::NEW;
@@ -865,13 +1094,13 @@ bool TovakServer::databaseIsSound()
 		return true;
 
 	const std::string path = ZT::Utility::EnvFilePath::makePath(envDb, "Tovak", "db").toString();
-	sayDatabaseFault(" DATABASE DAMAGED: " + path + " failed its check; nothing was written to it. Tovak does "
+	sayStartFault(" DATABASE DAMAGED: " + path + " failed its check; nothing was written to it. Tovak does "
 		"not start (exit code 65): restore the database from a backup.");
 	const std::size_t shown = std::min<std::size_t>(findings.size(), 10);
 	for (std::size_t i = 0; i < shown; ++i)
-		sayDatabaseFault("  " + LogHelper::escapeControls(findings[i]));
+		sayStartFault("  " + LogHelper::escapeControls(findings[i]));
 	if (findings.size() > shown)
-		sayDatabaseFault("  ... and " + std::to_string(findings.size() - shown) + " more findings");
+		sayStartFault("  ... and " + std::to_string(findings.size() - shown) + " more findings");
 	return false;
 }
 

@@ -37,9 +37,10 @@ class TovakServer: public Poco::Util::ServerApplication
 	/// and which start-up modules are configured, starts the log system, the watchdog and the workers
 	/// the modules ask for, waits for a termination request and then stops everything in order.
 	///
-	/// Exit codes: 0 after a termination request or the help option, 65 when the main database could
-	/// not be revised, 70 when an exception ended the start-up, 73 when another daemon runs this
-	/// controller (it holds the lock of the file "Tovak.lock" beside the database).
+	/// Exit codes: 0 after a termination request or the help option, 65 when the main database or its
+	/// directory cannot be used or the database could not be revised, 70 when an exception ended the
+	/// start-up, 73 when another daemon runs this controller (it holds the lock of the file "Tovak.lock"
+	/// beside the database), 78 when an environment variable the start needs is not set.
 {
 public:
 	struct DataStartup
@@ -60,8 +61,9 @@ public:
 			/// Nothing read yet: every id -1, no modules.
 
 		int dbGetStartup();
-			/// Reads the first active controller that is its own parent and, when there is one, its
-			/// start-up modules in ascending order. Returns controllerId.
+			/// Reads the first active controller that is its own parent (else the first active one whose
+			/// parent names no controller) and, when there is one, its start-up modules in ascending
+			/// order. Returns controllerId.
 
 		int dbGetBnDevice();
 			/// Reads the controller's own BACnet device (its Device object, not behind a gateway) into
@@ -72,6 +74,13 @@ public:
 
 		int controllerId;
 			/// The controller this daemon runs; -1 until read.
+
+		int controllerRows;
+			/// The rows of dv_controller, whether any can run or not.
+
+		std::string orphanParent;
+			/// When no active controller is its own parent and an active one whose parent names no
+			/// controller runs instead: that parent's key ("NULL" without one); else empty.
 
 		int bnDeviceId;
 			/// The bn_device row of the controller's own BACnet device; -1 until read.
@@ -202,7 +211,12 @@ private:
 
 	void log(unsigned int definition);
 	void log(unsigned int definition, const std::string& parameter);
+	void log(unsigned int definition, const std::string& first, const std::string& second);
 		/// Logs a definition through the log system while it exists.
+
+	void leaveOut(const std::string& what, const std::string& why, const std::string& detail);
+		/// Says on the console and in the log that a worker the configuration asks for is not started, why (a
+		/// short text that the log keeps whole) and what more is known of it.
 
 	void info(const std::string& text);
 		/// Writes the time stamp and text through the frame's logger at information level.
@@ -225,6 +239,9 @@ private:
 	bool inSafeMode;
 	bool newDatabase = false;
 		///< The main database was made at this start (first installation): logged once the log runs.
+
+	std::vector<std::string> appliedRevisions;
+		///< The dates of the revision script's blocks applied at this start: logged once the log runs.
 
 	DataStartup startup;
 

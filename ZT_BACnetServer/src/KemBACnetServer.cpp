@@ -236,8 +236,13 @@ KemBACnetServer::KemBACnetServer(int idBnDevice, Poco::NotificationQueue* queue,
 	{
 		ZT::BACnet::Client::ServiceHelper::dbGetDeviceMaxActiveRequests();
 		KemSystemClock::dbLoad();
-		KemDeviceManager::dbGetObjects(_idBnDevice);
+		const int objects = KemDeviceManager::dbGetObjects(_idBnDevice);
 		KemDeviceManager::printStartupInformation();
+		// A server without its own device answers nothing and names no device to its peers: the start is told,
+		// so that it runs the rest without it.
+		if (objects == 0)
+			throw Poco::DataException("bn_device " + std::to_string(_idBnDevice) + " serves no object: it is disabled or a"
+				" template, or its Device object is disabled or has no Object_Name row");
 		startApduGateway();
 	}
 	catch (...)

@@ -234,6 +234,29 @@ int KemDeviceManager::dbGetObjects(int idBnDevice)
 	if (!_globalDeviceManagers.empty())
 		_globalCurrentDeviceIdx = 0;
 
+	// An enabled object of the own device without its Object_Name row (one created with some of its properties
+	// only) is not served: it is named, not left out without a word.
+	{
+		int unnamedObject = -1;
+		int unnamedType = -1;
+		int unnamedInstance = -1;
+		int device = idBnDevice;
+		Poco::Data::Statement unnamed(*ZT::Utility::Data::pDB);
+		unnamed << "SELECT a.id_bn_device_object, ifnull(a.id_bn_object_type, -1), ifnull(a.instance_nr, -1)"
+				" FROM bn_device_object a, bn_device e WHERE a.id_bn_device = e.id_bn_device AND e.id_bn_device = ?"
+				" AND a.enabled<>0 AND e.enabled<>0 AND e.template=0 AND NOT EXISTS (SELECT 1 FROM bn_device_object_property c,"
+				" bn_properties_in_object d WHERE c.id_bn_device_object = a.id_bn_device_object"
+				" AND d.id_bn_properties_in_object = c.id_bn_properties_in_object AND d.id_bn_property_type = 77)"
+				" ORDER BY 1",
+			into(unnamedObject), into(unnamedType), into(unnamedInstance), use(device), range(0, 1);
+		while (!unnamed.done())
+		{
+			if (unnamed.execute() == 0)
+				break;
+			notServed(unnamedObject, unnamedType, unnamedInstance, "it has no Object_Name row");
+		}
+	}
+
 	for (KemDeviceManager& manager: _globalDeviceManagers)
 	{
 		// The vector is complete: the addresses of its elements stay as they are from here on.

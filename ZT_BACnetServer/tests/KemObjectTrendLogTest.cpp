@@ -805,7 +805,8 @@ TEST_F(TrendLogObject, ATrendLogMultipleStoredInTheEarlierJoinedFormReadsItsRefe
 	const std::string block = revisionBlock(date);
 	ASSERT_FALSE(block.empty()) << "no block " << date;
 	db.dir().write("block.sql", block);
-	db.exec("UPDATE db_revision SET ts_revision='2026-12-22 09:29:59' WHERE id_db_revision=1");
+	db.exec("UPDATE db_revision SET ts_revision='2026-12-22 09:29:59' WHERE id_db_revision=1;"
+		"DELETE FROM db_revision_block WHERE ts_block = '" + date + "'");
 	testing::internal::CaptureStdout();
 	const int revised = ZT::Utility::Data::DbRevisor(&db.session(), Poco::Path(db.dir().file("block.sql"))).revise();
 	testing::internal::GetCapturedStdout();

@@ -248,6 +248,11 @@ void fill(const RowDescriptor& descriptor, Entity& row)
 		if (property.column < 0 || property.shown == P::SHOWN_NOT)
 			continue;
 		const int c = property.column;
+		if (property.hook == &RowWrapper::UTC_TIME)
+		{
+			row.setVar(c, std::string("2026-12-28T10:00:00Z"), false);
+			continue;
+		}
 		// A number within the range that the descriptor holds the property to.
 		const auto within = [&](double value) { return std::min(std::max(value, property.minimum), property.maximum); };
 		switch (property.shown)

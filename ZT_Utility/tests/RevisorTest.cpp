@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using ZT::Utility::Data::DbRevisor;
 using ZT::Utility::Data::TulDbSession;
@@ -48,14 +49,21 @@ protected:
 			"INSERT INTO db_revision VALUES (1, '" + std::string(D1) + "')");
 	}
 
-	/// Writes the script and revises the database with it; the console output lands in console.
+	/// Writes the script and revises the database with it; the console output lands in console, the dates of the
+	/// blocks applied in applied.
 	int revise(const std::string& script)
 	{
 		DbRevisor revisor(session.get(), Poco::Path(dir.write("script.sql", script)));
 		::testing::internal::CaptureStdout();
 		const int result = revisor.revise();
 		console = ::testing::internal::GetCapturedStdout();
+		applied = revisor.appliedBlocks();
 		return result;
+	}
+
+	const std::vector<std::string>& revisorApplied() const
+	{
+		return applied;
 	}
 
 	std::string query(const std::string& sql) const
@@ -77,6 +85,7 @@ protected:
 	std::string dbPath;
 	std::unique_ptr<TulDbSession> session;
 	std::string console;
+	std::vector<std::string> applied;
 };
 
 struct ScriptCase
@@ -110,9 +119,9 @@ TEST_F(RevisorTest, ResultCodesAndWhatIsCommitted)
 		{"statements before the first block never run",
 			header() + "CREATE TABLE early (x);\n" + block(D2, "CREATE TABLE a (x);\n"),
 			1, D2, tableCount("early"), "0"},
-		{"a header not newer than the database stops at once",
-			std::string(D1) + "\n1 this line would be an error\n",
-			0, D1, tableCount("a"), "0"},
+		{"a header not newer than the database still runs a block the database lacks",
+			std::string(D1) + "\n" + block(D2, "CREATE TABLE a (x);\n"),
+			1, D2, tableCount("a"), "1"},
 		{"a newer header with no newer block runs nothing",
 			header() + block(D1, "CREATE TABLE a (x);\n"),
 			0, D1, tableCount("a"), "0"},
@@ -260,6 +269,63 @@ TEST_F(RevisorTest, DatabaseWithoutRevisionTableRunsEveryBlock)
 		+ block(D2, "CREATE TABLE a (x);\n");
 	EXPECT_EQ(3, revise(script)) << console;
 	EXPECT_EQ(D2, storedRevision());
+}
+
+TEST_F(RevisorTest, EveryBlockTheDatabaseLacksRunsOnceWhateverItsDate)
+{
+	const char* const between = "2020-02-15 00:00:00";
+	const std::string first = header() + block(D2, "CREATE TABLE a (x);\n") + block(D3, "CREATE TABLE b (x);\n");
+	// A block added later with a date before the newest block, as a merge of two branches leaves it.
+	const std::string second = header() + block(D2, "CREATE TABLE a (x);\n") + block(between, "CREATE TABLE c (x);\n")
+		+ block(D3, "CREATE TABLE b (x);\n");
+
+	struct Case
+	{
+		const char* name;
+		std::string before; ///< Run on the database first, by hand: a database from before the block record.
+	};
+	const Case cases[] = {
+		{"a database revised with the record", ""},
+		{"a database from before the record, at the newest date",
+			"CREATE TABLE a (x); CREATE TABLE b (x); UPDATE db_revision SET ts_revision='" + std::string(D3) + "'"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		openFreshDatabase();
+		if (c.before.empty())
+			EXPECT_EQ(2, revise(first)) << console;
+		else
+		{
+			ZT::Test::exec(*session, c.before);
+			EXPECT_EQ(0, revise(first)) << console;
+			EXPECT_TRUE(revisorApplied().empty());
+		}
+		EXPECT_EQ(1, revise(second)) << console;
+		EXPECT_EQ(std::vector<std::string>{between}, revisorApplied());
+		EXPECT_NE(std::string::npos, console.find("\"2020-02-15 00:00:00\" (dated before the newest block the database"
+			" holds)")) << console;
+		EXPECT_EQ("1", query(tableCount("c")));
+		EXPECT_EQ(D3, storedRevision());
+		EXPECT_EQ(0, revise(second)) << console;
+		EXPECT_NE(std::string::npos, console.find(" DATABASE IS UP TO DATE")) << console;
+		EXPECT_EQ(std::string(D2) + "," + between + "," + D3,
+			query("SELECT group_concat(ts_block) FROM (SELECT ts_block FROM db_revision_block ORDER BY 1)"));
+	}
+}
+
+TEST_F(RevisorTest, ABlockThatFailsInADatabaseFromBeforeTheRecordRunsNoBlockItHeldAgain)
+{
+	// The database holds block D2 by its date, as revisions before the block record left it; the script has it after a
+	// newer block, and a block after both that fails.
+	const char* const later = "2020-04-01 00:00:00";
+	ZT::Test::exec(*session, "CREATE TABLE a (x); UPDATE db_revision SET ts_revision='" + std::string(D2) + "'");
+	const std::string held = block(D3, "CREATE TABLE b (x);\n") + block(D2, "CREATE TABLE a (x);\n");
+	EXPECT_EQ(-11, revise(header() + held + block(later, "INSERT INTO missing VALUES (1);\n"))) << console;
+	EXPECT_EQ(std::vector<std::string>{D3}, revisorApplied());
+	EXPECT_EQ(1, revise(header() + held + block(later, "CREATE TABLE c (x);\n"))) << console;
+	EXPECT_EQ(std::vector<std::string>{later}, revisorApplied());
+	EXPECT_EQ(later, storedRevision());
 }
 
 TEST_F(RevisorTest, ScriptRevisionFromTheFirstLine)

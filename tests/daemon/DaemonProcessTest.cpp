@@ -207,13 +207,14 @@ TEST_F(Daemon, ABrokenRevisionScriptEndsWith65BeforeAnyConfigurationIsRead)
 	{
 		const char* name;
 		const char* appended; ///< Appended to dbRevisions.sql; null removes the script.
-		const char* code;
+		const char* said;
 	};
 	const Case cases[] = {
-		{"a statement the database refuses", "\n2030-01-01 00:00:00\nCREATE TABLE broken (;\n", "-11"},
-		{"an item that starts with another digit", "\n2030-01-01 00:00:00\n1 = 1;\n", "-12"},
-		{"a statement without its end", "\n2030-01-01 00:00:00\nCREATE TABLE unfinished (id INTEGER)\n", "-5"},
-		{"no script", nullptr, "-1"},
+		{"a statement the database refuses", "\n2030-01-01 00:00:00\nCREATE TABLE broken (;\n", "/dbRevisions.sql failed (code -11)"},
+		{"an item that starts with another digit", "\n2030-01-01 00:00:00\n1 = 1;\n", "/dbRevisions.sql failed (code -12)"},
+		{"a statement without its end", "\n2030-01-01 00:00:00\nCREATE TABLE unfinished (id INTEGER)\n",
+			"/dbRevisions.sql failed (code -5)"},
+		{"no script", nullptr, "/dbRevisions.sql cannot be read"},
 	};
 	for (const Case& c: cases)
 	{
@@ -230,18 +231,19 @@ TEST_F(Daemon, ABrokenRevisionScriptEndsWith65BeforeAnyConfigurationIsRead)
 
 		auto daemon = broken.start();
 		ASSERT_EQ(daemon->waitForExit(WAIT_MS), 65) << daemon->output();
-		EXPECT_EQ(countLines(*daemon, std::string(" Revising database failed at starup with exit code: ") + c.code), 1u) << daemon->output();
+		EXPECT_EQ(countLines(*daemon, c.said), 1u) << daemon->output();
 		EXPECT_EQ(countLines(*daemon, " Max nr. of threads is: "), 0u);
-		EXPECT_EQ(countLines(*daemon, " SQLite has closed"), 1u) << daemon->output();
+		// A database made at this start and not finished is gone: the next start is a first installation again.
+		EXPECT_FALSE(Poco::File(broken.database()).exists());
 	}
 }
 
-TEST_F(Daemon, AMissingTovakDbEndsWith70)
+TEST_F(Daemon, AMissingTovakDbEndsWith78AndNamesIt)
 {
 	home.environment.erase("TOVAK_DB");
 	auto daemon = home.start();
-	ASSERT_EQ(daemon->waitForExit(WAIT_MS), 70) << daemon->output();
-	EXPECT_TRUE(daemon->waitForOutput("TOVAK_DB", 0)) << daemon->output();
+	ASSERT_EQ(daemon->waitForExit(WAIT_MS), 78) << daemon->output();
+	EXPECT_TRUE(daemon->waitForOutput(" The environment variable TOVAK_DB is not set", 0)) << daemon->output();
 	EXPECT_TRUE(daemon->waitForOutput(" main(Q - DONE AND DEAD!)", 0)) << daemon->output();
 }
 
@@ -426,15 +428,70 @@ TEST_F(Daemon, SafeModeStartsOnlyTheWebServer)
 	EXPECT_EQ(countLines(*daemon, " main(H1)") + countLines(*daemon, " main(H5)"), 0u);
 }
 
-TEST_F(Daemon, APureBACnetClientEndsTheStartUpWith70AfterThePeripheralsStarted)
+TEST_F(Daemon, ABACnetClientWithoutItsServerIsLeftOutAndTheWebServiceRunsInSafeModeToMendIt)
 {
 	home.configureController({102}, false);
-	auto daemon = home.start();
-	ASSERT_EQ(daemon->waitForExit(WAIT_MS), 70) << daemon->output();
+	home.exec("UPDATE tk_http SET http_port=" + std::to_string(ZT::Test::reservedPort()) + ", use_https=0");
+	auto daemon = startRunning();
 	EXPECT_EQ(countLines(*daemon, " ------- Peripherals started after "), 1u) << daemon->output();
-	EXPECT_TRUE(daemon->waitForOutput("Pure BACnet Client not implemented!", 0)) << daemon->output();
-	EXPECT_EQ(countLines(*daemon, " main(Q - DONE AND DEAD!)"), 1u);
-	EXPECT_EQ(countLines(*daemon, " SQLite has closed"), 1u);
+	EXPECT_TRUE(daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << daemon->output();
+	ASSERT_EQ(terminate(*daemon), 0) << daemon->output();
+	EXPECT_EQ(countLines(*daemon, "Pure BACnet Client not implemented!"), 0u) << daemon->output();
+	EXPECT_EQ(home.query("SELECT group_concat(e, char(10)) FROM (SELECT l.id_lg_log_def || ':' || group_concat(p.value, '|')"
+		" AS e FROM lg_log l JOIN lg_log_param p USING (id_lg_log) WHERE l.id_lg_log_def IN (111, 112) GROUP BY l.id_lg_log"
+		" ORDER BY l.id_lg_log)"),
+		"111:The BACnet client|the BACnet server does not run|no start-up module starts the BACnet server\n"
+		"112:no start-up module starts the web server");
+}
+
+TEST_F(Daemon, AStartWithoutWhatItNeedsOnTheBoardSaysWhatIsMissingAndEndsWithAStatusTheUnitDoesNotRestart)
+{
+	struct Case
+	{
+		const char* name;
+		std::vector<const char*> unset;
+		std::string dbDirectory; ///< TOVAK_DB; empty leaves the home's
+		bool withoutScript;
+		int exitCode;
+		const char* said;
+	};
+	const Case cases[] = {
+		{"no environment at all", {"TOVAK_HOME", "TOVAK_DB", "TOVAK_TL", "TOVAK_SCRIPTS", "LORAWAN_SERVER_DB",
+			"LORAWAN_SERVER_SERVICE", "BACNET_IFACE", "BACNET_IP_PORT"}, "", false, 78,
+			" The environment variable TOVAK_HOME is not set: Tovak does not start (exit code 78)"},
+		{"no database directory named", {"TOVAK_DB"}, "", false, 78,
+			" The environment variable TOVAK_DB is not set: Tovak does not start (exit code 78)"},
+		{"a database directory that does not exist", {}, "/missing", false, 65,
+			"/missing (TOVAK_DB) does not exist: Tovak does not start (exit code 65)"},
+		{"a database directory that is a file", {}, "/home/dbRevisions.sql", false, 65,
+			"/home/dbRevisions.sql (TOVAK_DB) is no directory: Tovak does not start (exit code 65)"},
+		{"no revision script", {}, "", true, 65, "/dbRevisions.sql cannot be read (No such file or directory): the database "},
+	};
+	std::ifstream unit(ZT::Test::sourceDir() + "/Tovak/systemd/tovak.service");
+	std::string prevented;
+	for (std::string line; std::getline(unit, line);)
+	{
+		if (line.rfind("RestartPreventExitStatus=", 0) == 0)
+			prevented = " " + line.substr(line.find('=') + 1) + " ";
+	}
+	for (const Case& c: cases)
+	{
+		SCOPED_TRACE(c.name);
+		DaemonHome board;
+		for (const char* variable: c.unset)
+			board.environment.erase(variable);
+		if (!c.dbDirectory.empty())
+			board.environment["TOVAK_DB"] = Poco::Path(board.home()).parent().toString() + c.dbDirectory.substr(1);
+		if (c.withoutScript)
+			Poco::File(board.home() + "/dbRevisions.sql").remove();
+		auto daemon = board.start();
+		ASSERT_EQ(daemon->waitForExit(WAIT_MS), c.exitCode) << daemon->output();
+		EXPECT_TRUE(saidOnStandardError(*daemon, c.said)) << daemon->output();
+		EXPECT_NE(prevented.find(" " + std::to_string(c.exitCode) + " "), std::string::npos) << prevented;
+		// Nothing that a later start would take for a database: no file, not even an empty one.
+		EXPECT_FALSE(Poco::File(board.database()).exists());
+		EXPECT_EQ(countLines(*daemon, "waiting for space"), 0u) << daemon->output();
+	}
 }
 
 TEST_F(Daemon, AClockBefore2017IsWaitedForAndReportedWhenSet)
@@ -515,51 +572,59 @@ std::vector<Datagram> datagrams(const ChildProcess& socat)
 
 TEST_F(Daemon, TheSystemdWatchdogIsToldReadyFedAtItsPeriodAndToldStopping)
 {
-	const std::string socatPath = ZT::Test::which("socat");
-	ASSERT_FALSE(socatPath.empty()) << "socat is installed by scripts/install-deps.sh";
-	const std::string socket = home.lorawan() + "/notify";
-	ChildProcess socat({socatPath, "-u", "-v", "UNIX-RECV:" + socket, "STDOUT"}, ZT::Test::currentEnvironment());
-	for (int i = 0; i < 500 && !Poco::File(socket).exists(); ++i)
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	ASSERT_TRUE(Poco::File(socket).exists());
-
-	home.configureController({}, true);
-	home.environment["NOTIFY_SOCKET"] = socket;
-	home.environment["WATCHDOG_USEC"] = "2000000"; // a 2 s period: a heartbeat every second
-	auto daemon = startRunning();
-	ASSERT_TRUE(socat.waitForOutput("length=", WAIT_MS));
-	std::this_thread::sleep_for(std::chrono::milliseconds(4500));
-	ASSERT_EQ(terminate(*daemon), 0) << daemon->output();
-	// A datagram of the test's own completes the trace line that holds the daemon's last one.
-	sendDatagram(socket, "TEST-END");
-	ASSERT_TRUE(socat.waitForOutput("STOPPING=1> ", WAIT_MS)) << socat.output();
-	socat.signal(SIGTERM);
-	socat.waitForExit(WAIT_MS);
-
-	const std::vector<Datagram> received = datagrams(socat);
-	std::vector<std::string> texts;
-	for (const Datagram& datagram: received)
-		texts.push_back(datagram.text);
-	const auto ready = std::find(texts.begin(), texts.end(), "READY=1");
-	ASSERT_NE(ready, texts.end()) << socat.output();
-	const auto stopping = std::find(texts.begin(), texts.end(), "STOPPING=1");
-	ASSERT_NE(stopping, texts.end()) << socat.output();
-	EXPECT_EQ(std::find(stopping, texts.end(), "WATCHDOG=1"), texts.end()) << "a heartbeat after STOPPING=1";
-
-	std::vector<std::chrono::steady_clock::time_point> heartbeats;
-	for (const Datagram& datagram: received)
+	// With the controller's watchdog and its systemd step, and without any watchdog row: systemd, which asks for
+	// heartbeats with WATCHDOG_USEC, would otherwise kill every start of a unit whose WatchdogSec was written.
+	for (const bool withWatchdogRow: {true, false})
 	{
-		if (datagram.text == "WATCHDOG=1")
-			heartbeats.push_back(datagram.at);
-	}
-	ASSERT_GE(heartbeats.size(), 3u) << socat.output();
-	EXPECT_LT(ready - texts.begin(), std::find(texts.begin(), texts.end(), "WATCHDOG=1") - texts.begin());
-	// Half the 2 s period apart: never earlier; later only by the loop's wake-up and the machine's load.
-	for (std::size_t i = 1; i < heartbeats.size(); ++i)
-	{
-		const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(heartbeats[i] - heartbeats[i - 1]).count();
-		EXPECT_GE(gap, 900) << "heartbeat " << i;
-		EXPECT_LE(gap, 5000) << "heartbeat " << i;
+		SCOPED_TRACE(withWatchdogRow ? "a watchdog row with a systemd step" : "no watchdog row");
+		DaemonHome board;
+		const std::string socatPath = ZT::Test::which("socat");
+		ASSERT_FALSE(socatPath.empty()) << "socat is installed by scripts/install-deps.sh";
+		const std::string socket = board.lorawan() + "/notify";
+		ChildProcess socat({socatPath, "-u", "-v", "UNIX-RECV:" + socket, "STDOUT"}, ZT::Test::currentEnvironment());
+		for (int i = 0; i < 500 && !Poco::File(socket).exists(); ++i)
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		ASSERT_TRUE(Poco::File(socket).exists());
+
+		board.configureController({}, withWatchdogRow);
+		board.environment["NOTIFY_SOCKET"] = socket;
+		board.environment["WATCHDOG_USEC"] = "2000000"; // a 2 s period: a heartbeat every second
+		auto daemon = board.start();
+		ASSERT_TRUE(daemon->waitUntilWaitingForSignal(WAIT_MS)) << daemon->output();
+		ASSERT_TRUE(socat.waitForOutput("length=", WAIT_MS));
+		std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+		ASSERT_EQ(terminate(*daemon), 0) << daemon->output();
+		// A datagram of the test's own completes the trace line that holds the daemon's last one.
+		sendDatagram(socket, "TEST-END");
+		ASSERT_TRUE(socat.waitForOutput("STOPPING=1> ", WAIT_MS)) << socat.output();
+		socat.signal(SIGTERM);
+		socat.waitForExit(WAIT_MS);
+
+		const std::vector<Datagram> received = datagrams(socat);
+		std::vector<std::string> texts;
+		for (const Datagram& datagram: received)
+			texts.push_back(datagram.text);
+		const auto ready = std::find(texts.begin(), texts.end(), "READY=1");
+		ASSERT_NE(ready, texts.end()) << socat.output();
+		const auto stopping = std::find(texts.begin(), texts.end(), "STOPPING=1");
+		ASSERT_NE(stopping, texts.end()) << socat.output();
+		EXPECT_EQ(std::find(stopping, texts.end(), "WATCHDOG=1"), texts.end()) << "a heartbeat after STOPPING=1";
+
+		std::vector<std::chrono::steady_clock::time_point> heartbeats;
+		for (const Datagram& datagram: received)
+		{
+			if (datagram.text == "WATCHDOG=1")
+				heartbeats.push_back(datagram.at);
+		}
+		ASSERT_GE(heartbeats.size(), 3u) << socat.output();
+		EXPECT_LT(ready - texts.begin(), std::find(texts.begin(), texts.end(), "WATCHDOG=1") - texts.begin());
+		// Half the 2 s period apart: never earlier; later only by the loop's wake-up and the machine's load.
+		for (std::size_t i = 1; i < heartbeats.size(); ++i)
+		{
+			const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(heartbeats[i] - heartbeats[i - 1]).count();
+			EXPECT_GE(gap, 900) << "heartbeat " << i;
+			EXPECT_LE(gap, 5000) << "heartbeat " << i;
+		}
 	}
 }
 

@@ -629,6 +629,7 @@ TEST(FrontDoorProcess, HttpSettingsThatCannotRunTheListenersAreRefusedWhenWritte
 		{"/https-port?alt=plain", "-1"}, {"/https-port?alt=plain", std::to_string(web.httpPort)},
 		{"/use-http?alt=plain", "2"}, {"/use-https?alt=plain", "-1"},
 		{"?alt=json", "{\"use-http\": 0, \"use-https\": 0}"},
+		{"?alt=json", "{\"use-https\": 0}"},
 		{"?alt=json", "{\"http-port\": " + other + ", \"https-port\": " + other + "}"},
 		{"/ssl-private-key-file?alt=plain", web.home.home() + "/missing.pem"},
 		{"/ssl-private-key-file?alt=plain", web.webRoot + "/index.html"},
@@ -643,7 +644,6 @@ TEST(FrontDoorProcess, HttpSettingsThatCannotRunTheListenersAreRefusedWhenWritte
 	EXPECT_EQ(stored(), before) << "nothing refused was stored";
 	const std::vector<Case> taken = {
 		{"/http-port?alt=plain", other}, {"/use-http?alt=plain", "0"}, {"/use-http?alt=plain", "1"},
-		{"?alt=json", "{\"use-https\": 0}"},
 	};
 	for (const Case& c : taken)
 	{
@@ -651,7 +651,7 @@ TEST(FrontDoorProcess, HttpSettingsThatCannotRunTheListenersAreRefusedWhenWritte
 		EXPECT_LT(reply.status, 300) << c.path << " " << c.body << "\n" << reply.body;
 	}
 	web.stop();
-	EXPECT_EQ(web.sql("SELECT use_http, http_port, use_https FROM tk_http"), "1|" + other + "|0");
+	EXPECT_EQ(web.sql("SELECT use_http, http_port, use_https FROM tk_http"), "1|" + other + "|1");
 }
 
 TEST(FrontDoorProcess, TheListenerThatAcceptedARequestSaysWhetherItCameOverTLS)

@@ -126,9 +126,14 @@ TEST(ListenerSettingsProcess, WritesThatTheNextStartCouldNotRunAreRefusedOnEvery
 	}
 	EXPECT_EQ(stored(), before) << "nothing refused was stored";
 
-	// With HTTPS off, a key path still names a key that loads with its certificate.
-	ASSERT_EQ(put(web, "?alt=json", "{\"use-https\": 0, \"ssl-private-key-file\": \"\", \"ssl-certificate-file\": \"\"}")
-		.status, 204);
+	// With HTTPS off (which a write does not take while tokens are issued over it alone), a key path still names a
+	// key that loads with its certificate.
+	const Reply off = put(web, "?alt=json", "{\"use-https\": 0, \"ssl-private-key-file\": \"\", \"ssl-certificate-file\": \"\"}");
+	EXPECT_EQ(off.status, 403) << off.body;
+	EXPECT_NE(off.body.find("tokens are issued over HTTPS only"), std::string::npos) << off.body;
+	web.stop();
+	web.sql("UPDATE tk_http SET use_https = 0, ssl_private_key_file = '', ssl_certificate_file = ''");
+	restart(web);
 	for (const Case& c : std::vector<Case>{{"/ssl-private-key-file?alt=plain", web.key, "holds no certificate"},
 			{"/ssl-private-key-file?alt=plain", "/nowhere", "holds no key"},
 			{"?alt=json", "{\"ssl-private-key-file\": \"" + other.key + "\", \"ssl-certificate-file\": \""

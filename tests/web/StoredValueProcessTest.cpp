@@ -238,7 +238,13 @@ TEST(StoredValueProcess, EveryPropertyTakesOnlyWhatItsDatatypeReadsAndTheDaemonS
 	restart(web);
 	expectEveryObjectReads(web, objects);
 	web.stop();
-	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def IN (1531, 1532)"), "0")
+	// The object posted with its Relinquish_Default alone has no Object_Name row: it is not served, and the start says so.
+	EXPECT_EQ(web.sql("SELECT group_concat(o.instance_nr) FROM lg_log l JOIN lg_log_param v USING (id_lg_log) JOIN"
+		" bn_device_object o ON o.id_bn_device_object = CAST(v.value AS INTEGER) WHERE l.id_lg_log_def = 1532 AND v.param_nr = 0"
+		" AND EXISTS (SELECT 1 FROM lg_log_param r WHERE r.id_lg_log = l.id_lg_log AND r.value = 'it has no Object_Name row')"),
+		"78");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log l WHERE id_lg_log_def IN (1531, 1532) AND NOT EXISTS (SELECT 1 FROM"
+		" lg_log_param r WHERE r.id_lg_log = l.id_lg_log AND r.value = 'it has no Object_Name row')"), "0")
 		<< "no stored value that the server cannot read: " << web.sql("SELECT group_concat(l.id_lg_log_def || ':' || v.value, ' ') FROM lg_log l JOIN lg_log_param v USING (id_lg_log) WHERE l.id_lg_log_def IN (1531, 1532)")
 		<< "\n" << web.sql("SELECT group_concat(p.id_bn_device_object || ':' || c.id_bn_property_type || '=' || ifnull(p.value, 'NULL'), ' ')"
 			" FROM bn_device_object_property p JOIN bn_properties_in_object c USING (id_bn_properties_in_object) WHERE"

@@ -104,7 +104,7 @@ const RowDescriptor& BnDevice::descriptor()
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL, .hook = &GATEWAY,
 				.references = "bn_gw"},
 			{.name = C::PROPERTY_CREATED, .baseType = M::BASE_STRING, .column = _COL_ID_CREATED,
-				.shown = P::SHOWN_TEXT, .read = P::READ_NOT, .uses = 0, .hook = &RowWrapper::UTC_TIME},
+				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_MAPPER, .hook = &RowWrapper::UTC_TIME},
 			{.name = C::PROPERTY_MAX_COMMIT_TIMEOUT_SEC, .baseType = M::BASE_UNSIGNED,
 				.column = _COL_MAX_COMMIT_TIMEOUT_SEC, .shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED,
 				.uses = P::USE_ALL,

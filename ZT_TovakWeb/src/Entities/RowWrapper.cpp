@@ -30,6 +30,7 @@
 #include <Poco/Timestamp.h>
 
 #include <algorithm>
+#include <regex>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -1168,6 +1169,19 @@ namespace
 		RowWrapper::markupValue(property, factory, top, shown);
 	}
 
+	/// A time stamp written over REST: ISO 8601 to the second, with a fraction and a zone or without (then UTC), or
+	/// SQLite's "YYYY-MM-DD HH:MM:SS"; stored in UTC as it is shown, which SQLite's time functions read as well.
+	void storeUtcTime(const PropertyDescriptor& property, Entity& row, const std::string& text, const JSValue*)
+	{
+		static const std::regex TIME(R"(\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}:\d{2}(\.\d{1,9})?(Z|[+-]\d{2}:\d{2})?)");
+		Poco::DateTime when;
+		int zone = 0;
+		if (text.size() > 40 || !std::regex_match(text, TIME) || !Poco::DateTimeParser::tryParse(text, when, zone))
+			refuseValue(property, "no time (ISO 8601, such as 2026-12-28T10:00:00Z)");
+		when.makeUTC(zone);
+		row.setVar(property.column, Poco::DateTimeFormatter::format(when, Poco::DateTimeFormat::ISO8601_FORMAT), true);
+	}
+
 	void markupTruncated(const PropertyDescriptor& property, const Entity&, MarkupFactory& factory, bool top)
 	{
 		if (top)
@@ -1177,7 +1191,7 @@ namespace
 	}
 }
 
-const PropertyHook RowWrapper::UTC_TIME{markupUtcTime, nullptr};
+const PropertyHook RowWrapper::UTC_TIME{markupUtcTime, storeUtcTime};
 const PropertyHook RowWrapper::TRUNCATED{markupTruncated, nullptr};
 
 } } } // namespace ZT::TovakWeb::Entity

@@ -5,6 +5,7 @@
 #include "WS/ListenerSettings.h"
 
 #include "Entities/TkHttp.h"
+#include "WS/AuthorizationServer.h"
 #include "WS/BACnetWS/Db/DatabaseSupport.h"
 #include "WS/TlsMaterial.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
@@ -188,6 +189,10 @@ std::vector<std::string> ListenerSettings::problems(const TkHttp& settings)
 			found.push_back(e.message());
 		}
 	}
+	// The token endpoint issues tokens over TLS alone: without an issuer elsewhere, a controller without its
+	// HTTPS listener lets nobody log in after its next start.
+	if (http && !https && !AuthorizationServer::isExternalServerEnabled())
+		found.push_back("tokens are issued over HTTPS only: without the HTTPS listener nobody can log in");
 	return found;
 }
 

@@ -19,6 +19,8 @@
 #include <Poco/StringTokenizer.h>
 
 #include <iostream>
+#include <set>
+#include <vector>
 
 namespace ZT {
 namespace Utility {
@@ -31,6 +33,10 @@ using Poco::Data::Keywords::use;
 namespace {
 
 const int TAG = 0;
+
+/// The record of the blocks applied: one row per block, by the block's date.
+const std::string BLOCK_TABLE("db_revision_block");
+const std::string BLOCK_COLUMN("ts_block");
 
 bool isBlank(int c)
 {
@@ -65,19 +71,74 @@ DbRevisor::~DbRevisor()
 
 int DbRevisor::revise()
 {
+	_applied.clear();
 	Poco::Timestamp dbRevision;
 	dbGetRevision(dbRevision);
+	std::set<std::string> recorded;
+	const bool blocksRecorded = dbGetRecordedBlocks(recorded);
 
 	_file = std::fopen(_scriptPath.toString().c_str(), "rbe");
 	if (!_file)
 		return -1;
 
+	// A database from before the block record holds the blocks dated up to its revision, as the revisions before the
+	// record applied them: all of them are recorded with the first entry, so that a block that fails later leaves no
+	// block of those to run again.
+	std::vector<std::string> heldByDate;
+	if (!blocksRecorded)
+	{
+		for (const std::string& date : scanBlockDates())
+		{
+			Poco::DateTime parsed;
+			int zone = 0;
+			if (Poco::DateTimeParser::tryParse(Poco::DateTimeFormat::SORTABLE_FORMAT, date, parsed, zone)
+					&& !(dbRevision < parsed.timestamp()))
+				heldByDate.push_back(date);
+		}
+		std::rewind(_file);
+	}
+	bool heldRecorded = heldByDate.empty();
+	auto recordHeld = [&]() -> bool
+	{
+		for (const std::string& date : heldByDate)
+		{
+			if (dbRecordBlock(date) != 1)
+				return false;
+		}
+		heldRecorded = true;
+		return true;
+	};
+
 	Poco::Timestamp scriptRevision(0);
 	Poco::Timestamp blockDate(0);
-	Poco::Timestamp newestApplied(0);
+	Poco::Timestamp newestApplied(dbRevision);
+	bool blockDue = false;
 	bool foreignKeysOff = false;
 	int statementsRun = 0;
-	int statementsRunInBlock = 0;
+
+	// A block is due when the database has no entry of it, whatever its date: a block dated before others
+	// (added later, or moved) runs as well. A database without the record holds every block dated up to
+	// its revision, as the revisions before the record ran them.
+	auto isDue = [&](const Poco::Timestamp& date)
+	{
+		return blocksRecorded ? recorded.count(dateText(date)) == 0 : dbRevision < date;
+	};
+	// The block just read ends: its entry and the newest date are committed with its statements.
+	auto finishBlock = [&]() -> bool
+	{
+		if (isZero(blockDate))
+			return true;
+		if (!blockDue)
+			return true;
+		beginIfNone();
+		if (blockDate > newestApplied)
+			newestApplied = blockDate;
+		if ((!heldRecorded && !recordHeld()) || dbRecordBlock(dateText(blockDate)) != 1 || dbSetRevision(newestApplied) != 1)
+			return false;
+		commitNow();
+		_applied.push_back(dateText(blockDate));
+		return true;
+	};
 
 	for (;;)
 	{
@@ -96,36 +157,27 @@ int DbRevisor::revise()
 			scriptRevision = getRevision();
 			if (isZero(scriptRevision))
 				return close(true, -3);
-			if (dbRevision >= scriptRevision)
-			{
-				close(false, 0);
-				std::cout << LogHelper::timeStamp(false) << " DATABASE IS UP TO DATE" << std::endl;
-				return 0;
-			}
-			std::cout << LogHelper::timeStamp(false) << " REVISING DATABASE. Please wait..." << std::endl
-				<< std::endl;
 		}
 		else if (item == ITEM_DATE)
 		{
 			if (foreignKeysOff)
 				return close(false, -4);
-			if (!isZero(blockDate) && statementsRunInBlock > 0)
-			{
-				if (dbSetRevision(blockDate) != 1)
-					return close(true, -5);
-				if (_session->isTransaction())
-					commitNow();
-			}
+			if (!finishBlock())
+				return close(true, -5);
 			blockDate = getRevision();
 			if (isZero(blockDate))
 				return close(true, -4);
-			statementsRunInBlock = 0;
-			if (dbRevision < blockDate)
+			blockDue = isDue(blockDate);
+			if (blockDue)
 			{
+				if (_applied.empty() && statementsRun == 0)
+					std::cout << LogHelper::timeStamp(false) << " REVISING DATABASE. Please wait..." << std::endl
+						<< std::endl;
 				std::cout << std::endl
 					<< "Revise:" << std::endl
-					<< "\"" << Poco::DateTimeFormatter::format(blockDate, Poco::DateTimeFormat::SORTABLE_FORMAT)
-					<< "\"" << std::endl;
+					<< "\"" << dateText(blockDate) << "\""
+					<< (blockDate < newestApplied ? " (dated before the newest block the database holds)" : "")
+					<< std::endl;
 			}
 		}
 		else if (item == ITEM_STATEMENT)
@@ -133,7 +185,7 @@ int DbRevisor::revise()
 			const std::string statement = getSqlStatement();
 			if (statement.empty())
 				return close(true, -5);
-			if (!(dbRevision < blockDate))
+			if (!blockDue)
 				continue;
 
 			const int foreignKeys = isPRAGMAforeign_keys(statement);
@@ -168,10 +220,7 @@ int DbRevisor::revise()
 				if (executeSql(statement) < 0)
 					return close(true, -11);
 			}
-			if (blockDate > newestApplied)
-				newestApplied = blockDate;
 			++statementsRun;
-			++statementsRunInBlock;
 		}
 		else
 		{
@@ -179,9 +228,92 @@ int DbRevisor::revise()
 		}
 	}
 
-	if (statementsRun > 0 && dbSetRevision(newestApplied) != 1)
+	if (!finishBlock())
 		return close(true, -13);
+	if (!heldRecorded)
+	{
+		beginIfNone();
+		if (!recordHeld())
+			return close(true, -13);
+	}
+	if (_applied.empty())
+		std::cout << LogHelper::timeStamp(false) << " DATABASE IS UP TO DATE" << std::endl;
 	return close(false, statementsRun);
+}
+
+std::vector<std::string> DbRevisor::scanBlockDates()
+{
+	// The items as revise() reads them, without running anything: the first date line is the script's, every
+	// later one opens a block. What does not read is left for revise() to report.
+	std::vector<std::string> dates;
+	bool header = true;
+	for (;;)
+	{
+		const int item = goToNextLineStart();
+		if (item == ITEM_END || item == ITEM_OTHER)
+			break;
+		if (item == ITEM_COMMENT)
+		{
+			std::string comment;
+			if (getToEndOfLineComment(comment, false) == -3)
+				break;
+		}
+		else if (item == ITEM_DATE)
+		{
+			const Poco::Timestamp date = getRevision();
+			if (isZero(date))
+				break;
+			if (!header)
+				dates.push_back(dateText(date));
+			header = false;
+		}
+		else if (getSqlStatement().empty())
+			break;
+	}
+	return dates;
+}
+
+const std::vector<std::string>& DbRevisor::appliedBlocks() const
+{
+	return _applied;
+}
+
+std::string DbRevisor::dateText(const Poco::Timestamp& date)
+{
+	return Poco::DateTimeFormatter::format(date, Poco::DateTimeFormat::SORTABLE_FORMAT);
+}
+
+bool DbRevisor::dbGetRecordedBlocks(std::set<std::string>& dates)
+{
+	try
+	{
+		std::vector<std::string> rows;
+		Poco::Data::Statement select(*_session);
+		select << "SELECT " + BLOCK_COLUMN + " FROM " + BLOCK_TABLE, into(rows), now;
+		dates.insert(rows.begin(), rows.end());
+		return true;
+	}
+	catch (const Poco::Exception&)
+	{
+		// No record yet: a database from before it, or one made at this start.
+		return false;
+	}
+}
+
+int DbRevisor::dbRecordBlock(const std::string& date)
+{
+	try
+	{
+		std::string bound(date);
+		*_session << "CREATE TABLE IF NOT EXISTS " + BLOCK_TABLE + " (" + BLOCK_COLUMN + " TEXT NOT NULL PRIMARY KEY)", now;
+		*_session << "INSERT OR IGNORE INTO " + BLOCK_TABLE + " (" + BLOCK_COLUMN + ") VALUES (?)", use(bound), now;
+		return 1;
+	}
+	catch (const Poco::Exception& exc)
+	{
+		std::cout << exc.displayText() << std::endl;
+		return -1;
+	}
 }
 
 Poco::Timestamp DbRevisor::getRevision(const Poco::Path& scriptPath)

@@ -5,6 +5,9 @@
 #include "ZT_Utility/Data/EntityTypeHandler.h"
 
 #include <Poco/Bugcheck.h>
+#include <Poco/Exception.h>
+
+#include <string>
 
 #include <vector>
 
@@ -23,7 +26,21 @@ void TypeHandler<Entity>::extract(std::size_t pos,
 	std::vector<Poco::Dynamic::Var> values(count);
 	for (std::size_t i = 0; i < count; ++i)
 	{
-		if (!pExtractor->extract(pos + i, values[i]) && i < defaultRow.vars.size())
+		bool extracted = false;
+		try
+		{
+			extracted = pExtractor->extract(pos + i, values[i]);
+		}
+		catch (const Poco::SyntaxException&)
+		{
+			// A column declared as a time that holds a text which reads as none (put there by hand or by
+			// another program): the row is read with that text as it is stored, so that it can be shown and
+			// written again, instead of failing with every row of its table.
+			std::string text;
+			extracted = pExtractor->extract(pos + i, text);
+			values[i] = text;
+		}
+		if (!extracted && i < defaultRow.vars.size())
 			values[i] = defaultRow.vars[i];
 	}
 	if (count == 0)

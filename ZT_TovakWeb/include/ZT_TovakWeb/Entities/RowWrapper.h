@@ -323,7 +323,8 @@ public:
 	static const PropertyHook UTC_TIME;
 		/// A time stamp shown in ISO 8601 in UTC, to the second with the zone letter Z; SQLite's text
 		/// "YYYY-MM-DD HH:MM:SS" is read as UTC, a text that reads as no time is shown as stored, NULL as
-		/// a Null element.
+		/// a Null element. A written time (ISO 8601, or SQLite's form) is stored in UTC as it is shown; a
+		/// text that is no such time is refused.
 	static const PropertyHook TRUNCATED;
 		/// Data that is never shown: an empty value marked truncated, written with the whole row only.
 

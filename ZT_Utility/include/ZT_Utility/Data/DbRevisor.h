@@ -11,7 +11,9 @@
 #include <Poco/Timestamp.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace ZT {
 namespace Utility {
@@ -24,10 +26,12 @@ class DbRevisor
 	///
 	/// The script is a text of SQL statements in blocks, each opened by a line with its date
 	/// ("2019-05-07 13:45:00"); its first date line is the script's revision. Comments start with
-	/// "--". Row 1 of db_revision holds the date of the newest block applied, and only newer blocks
-	/// run. Each block is committed together with its date (forced commits), so a failing block
-	/// leaves the database at the previous block. "PRAGMA foreign_keys=OFF" and "=ON" run outside
-	/// any transaction, where SQLite honours them.
+	/// "--". The table db_revision_block holds the date of every block applied, and every block
+	/// without its entry runs, whatever its date; a database from before that record holds the blocks
+	/// dated up to its revision. Row 1 of db_revision holds the date of the newest block applied.
+	/// Each block is committed together with its entry and that date (forced commits), so a failing
+	/// block leaves the database at the previous block. "PRAGMA foreign_keys=OFF" and "=ON" run
+	/// outside any transaction, where SQLite honours them.
 {
 public:
 	DbRevisor(TulDbSession* session, const Poco::Path& scriptPath);
@@ -39,8 +43,8 @@ public:
 	DbRevisor& operator=(const DbRevisor&) = delete;
 
 	int revise();
-		/// Applies the script: the number of statements run (0 when the database is up to date or no
-		/// block is newer) or a negative code:
+		/// Applies the script: the number of statements run (0 when the database holds every block)
+		/// or a negative code:
 		///   -1 the script cannot be opened; -2 the file ends in a comment after a single "-";
 		///   -3 the first date line is not a date; -4 a later date line is not a date, or arrives while
 		///   foreign keys are off; -5 a statement does not end properly, or a block's date could not be
@@ -48,6 +52,10 @@ public:
 		///   while not off; -9 switched on with nothing to commit; -10 switching them on failed;
 		///   -11 a statement failed; -12 a line starts with an unexpected character; -13 storing the
 		///   newest date failed; -14 "PRAGMA foreign_keys" with a value other than ON or OFF.
+
+	const std::vector<std::string>& appliedBlocks() const;
+		/// The dates ("2019-05-07 13:45:00") of the blocks the last revise() applied, in the script's
+		/// order; also those committed before a later block failed.
 
 	static Poco::Timestamp getRevision(const Poco::Path& scriptPath);
 		/// The script's revision, read from its first line; -1 when the file cannot be opened, 0 when
@@ -117,6 +125,21 @@ private:
 		/// Rolls the open transaction back; the rollback closes the revisor's level of the count.
 
 	static Poco::Timestamp readDateLine(FILE* file);
+
+	static std::string dateText(const Poco::Timestamp& date);
+
+	std::vector<std::string> scanBlockDates();
+		/// The dates of the script's blocks in their order, read from the current position to the end or to
+		/// the first item that does not read.
+
+	bool dbGetRecordedBlocks(std::set<std::string>& dates);
+		/// The dates of the blocks recorded as applied; false when the database has no record yet.
+
+	int dbRecordBlock(const std::string& date);
+		/// Records the block of the date as applied, creating the record when it is missing; 1 on
+		/// success, -1 on failure.
+
+	std::vector<std::string> _applied;
 
 	TulDbSession* _session;
 	Poco::Path _scriptPath;

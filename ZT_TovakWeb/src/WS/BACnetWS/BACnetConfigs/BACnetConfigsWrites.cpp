@@ -181,6 +181,39 @@ namespace
 		return Outcome::DONE;
 	}
 
+	/// True when the device row is the BACnet device the controller that this daemon runs serves as its own.
+	bool isOwnDevice(int device)
+	{
+		return !ZT::Utility::Data::Entity::sqlGetVarByVar(ZT::Utility::Data::pDB, "bn_device", "id_bn_device",
+			"id_bn_device=? AND id_bn_gw IS NULL AND id_dv_controller IN (SELECT id_dv_controller FROM dv_controller"
+			" WHERE active>0 AND id_dv_controller=id_parent) AND id_bn_device IN (SELECT id_bn_device FROM bn_device_object"
+			" WHERE id_bn_object_type=8)", Poco::Dynamic::Var(device)).isEmpty();
+	}
+
+	/// The controller's own device stays served: made a template or disabled, the next start would serve no
+	/// BACnet device at all. Templates and devices of their own are written as any other row.
+	Outcome checkedChange(Bn::BnDevice& row, int key, bool, Validator::Result& result)
+	{
+		const auto setTo = [&](int column, bool value)
+		{
+			if (!ZT::Utility::Data::Entity::getStatusBit(row.status,
+					ZT::Utility::Data::Entity::_BIT_NR_COL_START + static_cast<unsigned int>(column)))
+				return false;
+			const Poco::Nullable<bool> written = row.getNullableVar<bool>(column);
+			return !written.isNull() && written.value() == value;
+		};
+		const bool template_ = setTo(Bn::BnDevice::_COL_TEMPLATE, true);
+		if (!template_ && !setTo(Bn::BnDevice::_COL_ENABLED, false))
+			return Outcome::DONE;
+		if (!isOwnDevice(key))
+			return Outcome::DONE;
+		std::get<0>(result) = false;
+		std::get<1>(result) = template_ ? "The controller's own BACnet device cannot be a template: the controller would serve"
+			" no BACnet device" : "The controller's own BACnet device cannot be disabled: the controller would serve no BACnet"
+			" device";
+		return Outcome::REFUSED;
+	}
+
 	Outcome checkedChange(Bn::BnDeviceObject& row, int key, bool wholeRow, Validator::Result& result)
 	{
 		Bn::BnDeviceObject stored(false);
@@ -194,6 +227,17 @@ namespace
 				ZT::Utility::Data::Entity::_BIT_NR_COL_START + static_cast<unsigned int>(column));
 			return columnOr(changed ? row : stored, column, NO_PORT);
 		};
+		// The object's property rows name the catalogue rows of its type: under another type they would be served as
+		// values of properties the new type reads otherwise, or not at all.
+		const int storedType = columnOr(stored, Bn::BnDeviceObject::_COL_ID_BN_OBJECT_TYPE, NO_PORT);
+		if (after(Bn::BnDeviceObject::_COL_ID_BN_OBJECT_TYPE) != storedType
+			&& !ZT::Utility::Data::Entity::sqlGetVarByVar(ZT::Utility::Data::pDB, "bn_device_object_property",
+				"id_bn_device_object_property", "id_bn_device_object=? LIMIT 1", Poco::Dynamic::Var(key)).isEmpty())
+		{
+			std::get<0>(result) = false;
+			std::get<1>(result) = "The object has property rows of its type: delete it and create it with the new type";
+			return Outcome::REFUSED;
+		}
 		return identifierFree(after(Bn::BnDeviceObject::_COL_ID_BN_DEVICE), after(Bn::BnDeviceObject::_COL_ID_BN_OBJECT_TYPE),
 			after(Bn::BnDeviceObject::_COL_INSTANCE_NR), key, result) ? Outcome::DONE : Outcome::REFUSED;
 	}

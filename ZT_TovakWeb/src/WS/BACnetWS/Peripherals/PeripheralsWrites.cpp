@@ -347,7 +347,13 @@ void PutHandler::updatePeripherials(std::string& path, std::string& query, Poco:
 		outcome = !parseRecord<Web::DvDevInitUsb>(options, requestBody, record) ? Outcome::NOT_PARSED
 			: stored(Database::updatePeripherialsInitUsb(record, key), Outcome::WRITE_FAILED);
 	}
-	if (outcome != Outcome::DONE)
+	// A value that a check of its row refused (a reference that names no row, a range) says which and why.
+	const std::string why = outcome == Outcome::DONE ? std::string() : Web::RowWrapper::lastRefusal();
+	if (outcome == Outcome::WRITE_FAILED && !why.empty())
+		Errors::sendErrorWriteFailed(options, response, why);
+	else if (outcome == Outcome::NOT_PARSED && !why.empty())
+		Errors::sendErrorBadValueFormat(options, response, notParsedText(options) + std::string(": ") + why);
+	else if (outcome != Outcome::DONE)
 		answer(outcome, std::string(), options, response);
 	else
 		replyWritten(response, [&](GetHandler& reader) { reader.peripherals(path, query, response); });

@@ -1,0 +1,509 @@
+// The web service as the way to mend a configuration, through the running daemon Tovak with curl and sqlite3: a
+// write whose result would leave no way in at the next start is refused with its reason; after a write that stops
+// the BACnet side, and on a database whose rows the start cannot read (put there by hand), the next start serves
+// the web service, a token answers, and the log says what the start left out.
+
+#include "NodeReader.h"
+#include "WebDaemon.h"
+
+#include "TestSupport.h"
+
+#include <Poco/DOM/DOMParser.h>
+#include <Poco/DOM/Document.h>
+#include <Poco/DOM/Element.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
+#include <future>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using ZT::Test::Reply;
+using ZT::Test::WAIT_MS;
+using ZT::Test::WebDaemon;
+
+namespace {
+
+/// The demo's controller, its BACnet device 1 (with its objects) and its start-up modules (BACnet server and client,
+/// web server, app manager) in place of the harness's; the modules' instances keyed 900 and their app's key.
+std::string demo()
+{
+	return ZT::Test::demoWithObject() + "UPDATE ap_app_instance SET id_ap_app_instance = 900 + id_ap_app;";
+}
+
+const std::string DEVICE = "1";
+const std::string SERVER_INSTANCE = "901";
+
+/// A write with the token as its bearer.
+Reply write(WebDaemon& web, const std::string& token, const char* method, const std::string& path, const std::string& body = "")
+{
+	return web.curl(true, path, {"-X", method, "-H", "Authorization: Bearer " + token}, body);
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+	std::vector<std::string> found;
+	std::istringstream in(text);
+	for (std::string line; std::getline(in, line);)
+	{
+		if (!line.empty())
+			found.push_back(line);
+	}
+	return found;
+}
+
+/// The entries the start logged about what it left out (111) and the web service in safe mode (112), as
+/// "definition: parameters", from the stopped daemon's database.
+std::string leftOutEntries(WebDaemon& web)
+{
+	return web.sql("SELECT group_concat(e, char(10)) FROM (SELECT l.id_lg_log_def || ': ' || (SELECT group_concat(p.value, ' | ')"
+		" FROM lg_log_param p WHERE p.id_lg_log = l.id_lg_log) AS e FROM lg_log l WHERE l.id_lg_log_def IN (111, 112, 113, 114)"
+		" ORDER BY l.id_lg_log)");
+}
+
+/// Stops the daemon, clears the log and starts it again on its database; true when its web service came up.
+bool restart(WebDaemon& web)
+{
+	web.stop();
+	web.sql("DELETE FROM lg_log");
+	web.daemon = web.home.start({});
+	return web.daemon->waitForOutput("WebServer - available threads", WAIT_MS);
+}
+
+} // namespace
+
+TEST(StartRepairProcess, AWriteThatWouldLeaveNoWayInIsRefusedWithItsReasonAndChangesNothing)
+{
+	WebDaemon web(false, {}, demo());
+	const std::string device = DEVICE;
+	const struct
+	{
+		const char* name;
+		std::string path;
+		const char* body;
+		const char* reason;
+	} CASES[] = {
+		{"a parent that is no controller", "/bacnetws/peripherals/controllers/1/parent-identifier?alt=plain", "99999",
+			"no row of dv_controller"},
+		{"another parent that is no controller", "/bacnetws/peripherals/controllers/1/parent-identifier?alt=plain", "2",
+			"no row of dv_controller"},
+		{"the whole controller with such a parent", "/bacnetws/peripherals/controllers/1?alt=json",
+			"{\"parent-identifier\": 77}", "no row of dv_controller"},
+		{"HTTPS off while tokens come over it alone", "/bacnetws/tovak-system/http-setup/use-https?alt=plain", "0",
+			"tokens are issued over HTTPS only"},
+		{"the own device a template", "/bacnetws/bacnet-configs/devices/" + device + "/template?alt=plain", "1",
+			"cannot be a template"},
+		{"the own device a template in a whole row", "/bacnetws/bacnet-configs/devices/" + device + "?alt=json",
+			"{\"template\": 1}", "cannot be a template"},
+		{"the own device disabled", "/bacnetws/bacnet-configs/devices/" + device + "/enabled?alt=plain", "0",
+			"cannot be disabled"},
+		{"an object's type under its property rows", "/bacnetws/bacnet-configs/objects/3/object-type-identifier?alt=plain",
+			"5", "The object has property rows of its type"},
+		{"an object's type in its whole row", "/bacnetws/bacnet-configs/objects/3?alt=json", "{\"object-type-identifier\": 20}",
+			"The object has property rows of its type"},
+	};
+	for (const auto& c : CASES)
+	{
+		SCOPED_TRACE(c.name);
+		const Reply reply = web.curl(false, c.path, {"-X", "PUT"}, c.body);
+		EXPECT_GE(reply.status, 400) << reply.body;
+		EXPECT_LT(reply.status, 500) << reply.body;
+		EXPECT_NE(reply.body.find(c.reason), std::string::npos) << reply.status << " " << reply.body;
+	}
+	// What the checks take: a parent that exists, HTTPS on, the own device enabled and no template.
+	for (const auto& write : std::vector<std::pair<std::string, const char*>>{
+			{"/bacnetws/peripherals/controllers/1/parent-identifier?alt=plain", "1"},
+			{"/bacnetws/tovak-system/http-setup/use-https?alt=plain", "1"},
+			{"/bacnetws/bacnet-configs/devices/" + device + "/template?alt=plain", "0"},
+			{"/bacnetws/bacnet-configs/devices/" + device + "/enabled?alt=plain", "1"}})
+	{
+		const Reply reply = web.curl(false, write.first, {"-X", "PUT"}, write.second);
+		EXPECT_EQ(reply.status, 204) << write.first << "\n" << reply.body;
+	}
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT id_parent FROM dv_controller WHERE id_dv_controller = 1"), "1");
+	EXPECT_EQ(web.sql("SELECT use_https FROM tk_http"), "1");
+	EXPECT_EQ(web.sql("SELECT enabled || template FROM bn_device WHERE id_bn_device = " + device), "10");
+	EXPECT_EQ(web.sql("SELECT id_bn_object_type FROM bn_device_object WHERE id_bn_device_object = 3"), "2");
+	// The fixture's object 9000 has a Description and no Object_Name row, as an object made over REST with some of its
+	// properties: the start does not serve it, and says so.
+	EXPECT_EQ(web.sql("SELECT group_concat(p.value, '|') FROM lg_log l JOIN lg_log_param p USING (id_lg_log)"
+		" WHERE l.id_lg_log_def = 1532"), "9000|2|900|it has no Object_Name row");
+}
+
+TEST(StartRepairProcess, AfterAWriteThatStopsTheBACnetSideTheNextStartServesTheWebServiceAndSaysWhy)
+{
+	WebDaemon web(true, {}, demo());
+	ASSERT_TRUE(web.daemon->waitForOutput(" ------- BACnet Server/Client is started", WAIT_MS)) << web.daemon->output();
+	const std::string startAtStartup = "/bacnetws/apps/instances/" + SERVER_INSTANCE + "/start-at-startup?alt=plain";
+
+	// The BACnet server no longer started: its client, which runs inside it, is left out, the rest runs.
+	ASSERT_EQ(write(web, web.token(), "PUT", startAtStartup, "0").status, 204);
+	ASSERT_TRUE(restart(web)) << web.daemon->output();
+	const std::string token = web.token();
+	ASSERT_FALSE(token.empty());
+	EXPECT_EQ(write(web, token, "PUT", startAtStartup, "1").status, 204);
+	web.stop();
+	const std::string withoutServer = leftOutEntries(web);
+	EXPECT_NE(withoutServer.find("111: The BACnet client | the BACnet server does not run | no start-up module starts the BACnet server"),
+		std::string::npos) << withoutServer;
+	EXPECT_NE(withoutServer.find("112: the BACnet side does not run"), std::string::npos) << withoutServer;
+
+	// Undone over REST, the next start serves the BACnet side again.
+	ASSERT_TRUE(restart(web)) << web.daemon->output();
+	EXPECT_TRUE(web.daemon->waitForOutput(" ------- BACnet Server/Client is started", WAIT_MS)) << web.daemon->output();
+
+	// A parent put there by hand that names no controller: the controller still runs as the top of its tree.
+	web.stop();
+	web.sql("UPDATE dv_controller SET id_parent = 99999");
+	ASSERT_TRUE(restart(web)) << web.daemon->output();
+	EXPECT_TRUE(web.daemon->waitForOutput(" ------- BACnet Server/Client is started", WAIT_MS)) << web.daemon->output();
+	web.stop();
+	EXPECT_EQ(leftOutEntries(web), "113: 1 | 99999");
+	web.sql("UPDATE dv_controller SET id_parent = 1");
+	ASSERT_TRUE(restart(web)) << web.daemon->output();
+
+	// The own device deleted with its objects: the web service runs in safe mode, where a device can be made anew.
+	const Reply deleted = write(web, web.token(), "DELETE", "/bacnetws/bacnet-configs/devices/" + DEVICE);
+	ASSERT_EQ(deleted.status, 204) << deleted.body;
+	ASSERT_TRUE(restart(web)) << web.daemon->output();
+	const std::string again = web.token();
+	ASSERT_FALSE(again.empty());
+	EXPECT_EQ(write(web, again, "GET", "/bacnetws/.bltd/object-name?alt=plain").status, 503);
+	EXPECT_EQ(write(web, again, "GET", "/bacnetws/bacnet-configs/devices?alt=json").status, 200);
+	web.stop();
+	const std::string withoutDevice = leftOutEntries(web);
+	EXPECT_NE(withoutDevice.find("111: The BACnet server | controller 1 has no BACnet device"), std::string::npos)
+		<< withoutDevice;
+	EXPECT_NE(withoutDevice.find("112: the BACnet side does not run"), std::string::npos) << withoutDevice;
+}
+
+TEST(StartRepairProcess, ACreatedTimeHoldingAnyTextIsShownAndCanBeWrittenAgain)
+{
+	for (const char* stored : {"'zz'", "printf('%.200000c', 'x')", "NULL", "-1", "'2025-02-30 25:00:00'"})
+	{
+		SCOPED_TRACE(stored);
+		WebDaemon web(false, {}, demo() + "UPDATE bn_device SET created = " + stored + ";");
+		const std::string device = DEVICE;
+		for (const std::string& path : {std::string("/bacnetws/bacnet-configs?alt=json"),
+				std::string("/bacnetws/bacnet-configs/devices?alt=xml"), "/bacnetws/bacnet-configs/devices/" + device + "?alt=json",
+				"/bacnetws/bacnet-configs/devices/" + device + "/created?alt=plain"})
+		{
+			const Reply reply = web.curl(false, path);
+			EXPECT_EQ(reply.status, 200) << path << "\n" << reply.body.substr(0, 300);
+		}
+		const Reply written = web.curl(false, "/bacnetws/bacnet-configs/devices/" + device + "/created?alt=plain", {"-X", "PUT"},
+			"2026-12-28T10:00:00Z");
+		EXPECT_EQ(written.status, 204) << written.body;
+		EXPECT_EQ(ZT::Test::withoutLastLineEnds(web.curl(false, "/bacnetws/bacnet-configs/devices/" + device
+			+ "/created?alt=plain").body), "2026-12-28T10:00:00Z");
+		EXPECT_GE(web.curl(false, "/bacnetws/bacnet-configs/devices/" + device + "/created?alt=plain", {"-X", "PUT"},
+			"yesterday").status, 400);
+	}
+}
+
+namespace {
+
+/// One way a column is damaged by hand, as SQL for its new value.
+struct Damage
+{
+	const char* name;
+	const char* value;
+};
+
+const Damage DAMAGES[] = {
+	{"text", "'zz'"},
+	{"NULL", "NULL"},
+	{"-1", "-1"},
+	{"a dangling reference", "99999"},
+	{"200 KB", "printf('%.204800c', 'x')"},
+};
+
+/// A table of the fixture's database that the start reads and how it is damaged.
+struct DamagedTable
+{
+	std::string table;
+	std::string sql;
+	std::string how;
+};
+
+/// Every table that holds the fixture's configuration (a table with rows, up to a hundred of them: the catalogues
+/// the revision script fills are larger, the log and the revision record are no configuration), each with a damage
+/// per column that every table shifts by one, so that each kind meets each table's columns across the tables; a
+/// table of an even place damaged in all its rows, one of an odd place in its first row. Every column is written by
+/// a statement of its own that SQLite skips where the schema forbids the value (NOT NULL, CHECK).
+std::vector<DamagedTable> damagedTables(const std::string& fixtureSql)
+{
+	ZT::Test::DaemonHome seed;
+	seed.exec(fixtureSql);
+	const auto rows = [&](const std::string& sql) { return lines(ZT::Test::run({"sqlite3", seed.database(), sql}).out); };
+	std::vector<DamagedTable> found;
+	for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"
+			" AND name NOT IN ('lg_log', 'lg_log_param', 'db_revision', 'db_revision_block') ORDER BY name"))
+	{
+		const int count = std::stoi(rows("SELECT count(*) FROM \"" + table + "\"").front());
+		if (count == 0 || count > 100)
+			continue;
+		const std::size_t place = found.size();
+		const bool allRows = place % 2 == 0;
+		const std::string where = allRows ? std::string() : " WHERE rowid = (SELECT min(rowid) FROM \"" + table + "\")";
+		DamagedTable damaged{table, std::string(), allRows ? "all rows:" : "one row:"};
+		std::size_t column = 0;
+		for (const std::string& name : rows("SELECT name FROM pragma_table_info('" + table + "') WHERE pk = 0"))
+		{
+			const Damage& damage = DAMAGES[(column++ + place) % std::size(DAMAGES)];
+			damaged.sql += "UPDATE OR IGNORE \"" + table + "\" SET \"" + name + "\" = " + damage.value + where + ";";
+			damaged.how += " " + name + "=" + damage.name;
+		}
+		found.push_back(damaged);
+	}
+	return found;
+}
+
+/// The start on one damaged table: what failed, empty when the web service came up, a token answered and the log
+/// names what the start left out.
+std::string startOn(const DamagedTable& damaged)
+{
+	std::ostringstream failure;
+	// The listener settings the controller last ran with, as a controller that ran before has them.
+	const std::string lastWorking = "INSERT INTO tk_http_working SELECT 1, use_http, http_port, use_https, https_port,"
+		" ssl_private_key_file, ssl_certificate_file FROM tk_http;";
+	WebDaemon web(true, {}, demo() + lastWorking + damaged.sql);
+	const bool up = web.daemon->waitForOutput("WebServer - available threads", 0);
+	// Damaged credentials of the login itself log nobody in, but the token endpoint answers.
+	const bool credentials = damaged.table == "tk_auth_int";
+	const Reply login = up && credentials ? web.curl(true, "/bacnetws/.auth/int/token", {},
+		"grant_type=password&username=admin&password=s3cret") : Reply();
+	const std::string token = up && !credentials ? web.token() : "";
+	const std::string output = web.daemon->output();
+	web.stop();
+	if (credentials ? login.status < 400 || login.status >= 500 : token.empty())
+		failure << "no token answered; ";
+	const bool bacnetStarted = output.find(" ------- BACnet Server/Client is started") != std::string::npos;
+	const std::string leftOut = web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def IN (111, 112)");
+	if (!bacnetStarted && leftOut == "0")
+		failure << "the BACnet server did not start and the log does not say so; ";
+	if (web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def = 104") == "0")
+		failure << "the start is not in the log; ";
+	if (failure.str().empty())
+		return std::string();
+	const std::size_t tail = output.size() > 3000 ? output.size() - 3000 : 0;
+	return damaged.table + " (" + damaged.how + "): " + failure.str() + "\n" + output.substr(tail);
+}
+
+} // namespace
+
+TEST(StartRepairProcess, EveryTableTheStartReadsDamagedInEachWayStillServesTheWebServiceAndLogsWhatItLeftOut)
+{
+	const std::vector<DamagedTable> tables = damagedTables(demo());
+	ASSERT_GT(tables.size(), 10u);
+	// A few starts at a time, each daemon in a home and on ports of its own.
+	const std::size_t TOGETHER = 8;
+	std::vector<std::string> failures;
+	for (std::size_t first = 0; first < tables.size(); first += TOGETHER)
+	{
+		std::vector<std::future<std::string>> running;
+		for (std::size_t i = first; i < std::min(tables.size(), first + TOGETHER); ++i)
+			running.push_back(std::async(std::launch::async, startOn, std::cref(tables[i])));
+		for (auto& start : running)
+		{
+			const std::string failure = start.get();
+			if (!failure.empty())
+				failures.push_back(failure);
+		}
+	}
+	std::string report;
+	for (const std::string& failure : failures)
+		report += failure + "\n\n";
+	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << tables.size() << " damaged tables:\n" << report.substr(0, 40000);
+}
+
+namespace {
+
+/// A leaf of the configuration tree, with the value it showed before the sweep and the value written last.
+struct Written
+{
+	std::string path;
+	std::string original;
+	std::string value;
+};
+
+/// The configuration areas' leaves that the tree lists: the first two rows of each collection, every property of a
+/// row. Actions and what writes the board's files (the watchdog's unit, the system area's scripts) are no nodes of
+/// the database; the catalogue below defs is read only.
+std::vector<std::pair<std::string, std::string>> configurationLeaves(ZT::Test::NodeReader& reader)
+{
+	static const char* const AREAS[] = {"/bacnetws/bacnet-configs", "/bacnetws/peripherals", "/bacnetws/apps",
+		"/bacnetws/reports", "/bacnetws/tovak-system/http-setup"};
+	static const char* const NOT_SWEPT[] = {"/defs", "watchdog", "peripheral-command", "/.", "sql-tables"};
+	const auto swept = [](const std::string& path)
+	{
+		return std::none_of(std::begin(NOT_SWEPT), std::end(NOT_SWEPT),
+			[&](const char* part) { return path.find(part) != std::string::npos; });
+	};
+	std::vector<std::pair<std::string, std::string>> leaves;
+	std::deque<std::string> pending(std::begin(AREAS), std::end(AREAS));
+	std::set<std::string> seen(pending.begin(), pending.end());
+	for (std::size_t visited = 0; !pending.empty() && visited < 400; ++visited)
+	{
+		const std::string node = pending.front();
+		pending.pop_front();
+		const ZT::Test::NodeAnswer answer = reader.get(node + "?alt=xml");
+		if (answer.status != 200)
+			continue;
+		Poco::XML::DOMParser parser;
+		const Poco::AutoPtr<Poco::XML::Document> document = parser.parseString(answer.body);
+		const Poco::XML::Element* root = document->documentElement();
+		if (!root)
+			continue;
+		std::vector<std::string> nodes;
+		std::vector<std::pair<std::string, std::string>> values;
+		ZT::Test::listedMembers(*root, nodes, values);
+		for (const auto& value : values)
+		{
+			const std::string member = ZT::Test::childPath(node, value.first);
+			if (swept(member))
+				leaves.push_back({member, value.second});
+		}
+		const bool collection = root->tagName() == "Collection" || root->tagName() == "List";
+		for (std::size_t i = 0; i < nodes.size() && (!collection || i < 2); ++i)
+		{
+			const std::string next = ZT::Test::childPath(node, nodes[i]);
+			if (swept(next) && std::count(next.begin(), next.end(), '/') <= 6 && seen.insert(next).second)
+				pending.push_back(next);
+		}
+	}
+	return leaves;
+}
+
+/// The values a leaf's checks may take besides its own: 0 and 1 for a number, none for a text.
+std::vector<std::string> candidates(const std::string& value)
+{
+	const bool number = !value.empty() && value.find_first_not_of("-0123456789") == std::string::npos;
+	std::vector<std::string> values{value};
+	if (number)
+	{
+		for (const char* other : {"0", "1"})
+		{
+			if (value != other)
+				values.push_back(other);
+		}
+	}
+	return values;
+}
+
+/// Starts the daemon on its database with the token issuer on and says whether a token answers; the issuer is off
+/// again afterwards, as the sweep writes without one.
+bool tokenAnswersAfterRestart(WebDaemon& web)
+{
+	web.stop();
+	web.sql("UPDATE tk_auth_int SET active=1, user='admin', pass='s3cret', id='robot', secret='robot-secret', duration=600");
+	web.daemon = web.home.start({});
+	const bool up = web.daemon->waitForOutput("WebServer - available threads", WAIT_MS);
+	const bool answered = up && !web.token().empty();
+	web.stop();
+	web.sql("UPDATE tk_auth_int SET active=0");
+	web.daemon = web.home.start({});
+	web.daemon->waitForOutput("WebServer - available threads", WAIT_MS);
+	return answered;
+}
+
+} // namespace
+
+TEST(StartRepairProcess, AfterTheWritesOfEveryNodeTheNextStartServesATokenAndEachWriteCanBeUndone)
+{
+	WebDaemon web(false, {}, demo());
+	std::vector<Written> written;
+	{
+		ZT::Test::NodeReader reader(web.httpPort, WAIT_MS);
+		for (const auto& leaf : configurationLeaves(reader))
+		{
+			Written last{leaf.first, leaf.second, std::string()};
+			// The listener settings are written as they are: the sweep talks to the plain listener, which other
+			// values may turn off or move, as they are free to.
+			const bool listener = leaf.first.find("/http-setup/") != std::string::npos;
+			for (const std::string& value : listener ? std::vector<std::string>{leaf.second} : candidates(leaf.second))
+			{
+				if (reader.send("PUT", leaf.first + "?alt=plain", value).status == 204)
+					last.value = value;
+			}
+			if (!last.value.empty() || leaf.second.empty())
+				written.push_back(last);
+		}
+	}
+	ASSERT_GT(written.size(), 50u) << "the walk met too few writable nodes";
+
+	// All the writes taken on one database, one start; a start without a token is bisected to the write that stops it,
+	// each half from the database as it was before the writes.
+	web.stop();
+	const std::string before = web.home.database() + ".before";
+	ASSERT_EQ(ZT::Test::run({"sqlite3", web.home.database(), ".backup '" + before + "'"}).exitCode, 0);
+	web.daemon = web.home.start({});
+	ASSERT_TRUE(web.daemon->waitForOutput("WebServer - available threads", WAIT_MS));
+	std::vector<std::string> failures;
+	if (!tokenAnswersAfterRestart(web))
+	{
+		std::deque<std::pair<std::size_t, std::size_t>> ranges{{0, written.size()}};
+		for (int restarts = 0; !ranges.empty() && restarts < 24; ++restarts)
+		{
+			const auto range = ranges.front();
+			ranges.pop_front();
+			web.stop();
+			ZT::Test::run({"cp", before, web.home.database()});
+			ZT::Test::run({"rm", "-f", web.home.database() + "-wal", web.home.database() + "-shm"});
+			web.daemon = web.home.start({});
+			web.daemon->waitForOutput("WebServer - available threads", WAIT_MS);
+			{
+				ZT::Test::NodeReader reader(web.httpPort, WAIT_MS);
+				for (std::size_t i = range.first; i < range.second; ++i)
+					reader.send("PUT", written[i].path + "?alt=plain", written[i].value);
+			}
+			if (tokenAnswersAfterRestart(web))
+				continue;
+			if (range.second - range.first == 1)
+				failures.push_back(written[range.first].path + " = " + written[range.first].value);
+			else
+			{
+				const std::size_t middle = (range.first + range.second) / 2;
+				ranges.push_back({range.first, middle});
+				ranges.push_back({middle, range.second});
+			}
+		}
+	}
+	EXPECT_TRUE(failures.empty()) << "writes after which no token answers:\n" << [&] {
+		std::string text;
+		for (const std::string& failure : failures)
+			text += failure + "\n";
+		return text;
+	}();
+
+	// Each write is undone, the last first: its node takes the value it showed before; then every node shows it (a
+	// row may be listed only once the values it is listed by are back).
+	std::vector<std::string> notUndone;
+	{
+		ZT::Test::NodeReader reader(web.httpPort, WAIT_MS);
+		for (auto w = written.rbegin(); w != written.rend(); ++w)
+		{
+			if (w->value == w->original)
+				continue;
+			const ZT::Test::NodeAnswer undo = reader.send("PUT", w->path + "?alt=plain", w->original);
+			if (undo.status != 204)
+				notUndone.push_back(w->path + ": " + std::to_string(undo.status) + " " + undo.body.substr(0, 100));
+		}
+		for (const Written& w : written)
+		{
+			const ZT::Test::NodeAnswer shown = reader.get(w.path + "?alt=plain");
+			if (ZT::Test::withoutLastLineEnds(shown.body) != w.original)
+				notUndone.push_back(w.path + " shows " + shown.body.substr(0, 100) + " for " + w.original);
+		}
+	}
+	std::string report;
+	for (const std::string& line : notUndone)
+		report += line + "\n";
+	EXPECT_TRUE(notUndone.empty()) << notUndone.size() << " of " << written.size() << " writes:\n" << report.substr(0, 20000);
+}
