@@ -6954,3 +6954,7 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 UPDATE lg_log_def SET text = 'Web file not found: {0}' || char(10) || 'From: {1}',
 	description = '{0} the cleaned path, {1} the address and port of the client'
 	WHERE id_lg_log_def = 3009;
+
+2026-12-28 15:10:00
+-- Active_COV_Subscriptions is a list that ReadRange reads by position, as Device_Address_Binding.
+UPDATE bn_properties_in_object SET list_request_types = 1 WHERE id_bn_object_type = 8 AND id_bn_property_type = 152;
