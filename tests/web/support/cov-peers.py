@@ -2,11 +2,12 @@
 # The receivers of COV notifications for the web service's process tests and benchmark.
 #
 #   cov-peers.py receiver <port> [--tls <certificate> <key>] [--delay <seconds>] [--delay-first <seconds>]
-#                         [--hold-until <path>] [--close]
+#                         [--hold-until <path>] [--close] [--trickle]
 #       An HTTP (or HTTPS) server on 127.0.0.1:<port>. Prints "ready <port>", then "connection <n>" for
 #       the n-th connection it accepts and for each POST "post <path> <body as a JSON string> <arrival time
 #       in s>", and answers 200 after the delay (the first POST after --delay-first instead; with --hold-until,
-#       a POST that comes before the file <path> exists only once it exists, or after two minutes). It keeps
+#       a POST that comes before the file <path> exists only once it exists, or after two minutes; with --trickle,
+#       the answer goes out one octet a second, which holds its sender for well over half a minute). It keeps
 #       connections open for the next request (HTTP/1.1), or closes each after its answer with --close.
 #   cov-peers.py raw <port>
 #       A plain TCP server on 127.0.0.1:<port> that takes whatever a client sends, with no HTTP parser of its
@@ -37,6 +38,7 @@ def receiver(args):
     first_delay = None
     hold_until = None
     close = False
+    trickle = False
     i = 1
     while i < len(args):
         if args[i] == '--tls':
@@ -53,6 +55,9 @@ def receiver(args):
             i += 2
         elif args[i] == '--close':
             close = True
+            i += 1
+        elif args[i] == '--trickle':
+            trickle = True
             i += 1
         else:
             raise SystemExit('unknown option ' + args[i])
@@ -75,6 +80,16 @@ def receiver(args):
                 time.sleep(wait)
             while hold_until is not None and not os.path.exists(hold_until) and time.time() < arrived + 120:
                 time.sleep(0.05)
+            if trickle:
+                try:
+                    for octet in b'HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n':
+                        self.wfile.write(bytes([octet]))
+                        self.wfile.flush()
+                        time.sleep(1)
+                except OSError:
+                    pass
+                self.close_connection = True
+                return
             try:
                 self.send_response(200)
                 self.send_header('Content-Length', '0')
