@@ -1083,10 +1083,11 @@ TEST_F(BACnetWebCOV, NewCallbacksThatHoldTheirAnswerStallNoOtherNewCallback)
 TEST_F(BACnetWebCOV, ADeletedSubscriptionTakesItsWaitingDocumentsAlongAndLeavesNoneToTheNextOnItsCallback)
 {
 	BACnetTreeWorld& w = world();
-	// A callback that holds every post until a file appears: the documents of its subscription wait in its lane.
+	// A callback that holds every post until a file appears, trickling its answer meanwhile so that the daemon
+	// never gives up on it: the documents of its subscription wait in its lane behind the first.
 	const std::string answering = ::testing::TempDir() + "cov-delete-answers-" + std::to_string(::getpid());
 	std::remove(answering.c_str());
-	const Receiver receiver(9251, {"--hold-until", answering});
+	const Receiver receiver(9251, {"--hold-until", answering, "--trickle"});
 	const std::string callback = "http://127.0.0.1:9251/same";
 	const unsigned int deleted = subscribe(body(callback, PEER_SETPOINT_EVERY_CHANGE, 600));
 	ASSERT_NE(deleted, 0u);
@@ -1114,8 +1115,8 @@ TEST_F(BACnetWebCOV, ADeletedSubscriptionTakesItsWaitingDocumentsAlongAndLeavesN
 	std::size_t stale = 0;
 	for (std::size_t i = before; i < documents.size(); ++i)
 		stale += parseDocument(documents[i]).subscription == "/.subs/" + std::to_string(deleted);
-	// At most the post under way at the deletion goes out once more (the held one timed out and its lane rested).
-	EXPECT_LE(stale, 1u) << joined(documents);
+	// The post under way at the deletion had arrived before it; nothing of the subscription came after.
+	EXPECT_EQ(stale, 0u) << joined(documents);
 	EXPECT_EQ(w.request("DELETE", SUBS + "/" + std::to_string(next)).status, 204);
 	std::remove(answering.c_str());
 }
