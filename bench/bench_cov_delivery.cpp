@@ -4,7 +4,8 @@
 // namespace of its own, the remote device of bacnet-js-tree-device.js, and tests/web/support/cov-peers.py as the
 // receivers. Everything that carries the token goes over the secure listener (the plain one refuses credentials
 // while the secure one runs): the writes, the subscriptions and the WebSockets. Run by hand:
-// bench_cov_delivery [writes, default 200] [pause between writes in ms, default 20].
+// bench_cov_delivery [writes, default 200] [pause between writes in ms, default 20] [held callbacks, default 0]: the
+// held callbacks (half answer after 5 s, half never) are subscribed just before the writes, new to the daemon.
 
 #include "BACnetTreeFixture.h"
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
 {
 	const int writes = argc > 1 ? std::atoi(argv[1]) : 200;
 	const int pauseMs = argc > 2 ? std::atoi(argv[2]) : 20;
+	const int held = argc > 3 ? std::atoi(argv[3]) : 0;
 	std::unique_ptr<BACnetTreeWorld> world;
 	try
 	{
@@ -119,6 +121,15 @@ int main(int argc, char** argv)
 		}
 	}
 	std::this_thread::sleep_for(std::chrono::seconds(2));
+	for (int i = 0; i < held; ++i)
+	{
+		const int port = FIRST_PORT + 100 + i;
+		receivers.emplace_back(new ChildProcess({PYTHON, PEERS, "receiver", std::to_string(port), "--delay",
+			i % 2 == 0 ? "5" : "600"}, ZT::Test::currentEnvironment()));
+		receivers.back()->waitForOutput("ready", ZT::Test::WEB_WAIT_MS);
+		world->request("POST", "/bacnetws/.subs?alt=json", "{\"label\":\"held\",\"callback\":\"http://127.0.0.1:"
+			+ std::to_string(port) + "/cov\",\"lifetime\":3600,\"covs\":[{\"path\":\"" + path + "\"}]}");
+	}
 
 	// One stream of writes over one kept-alive connection; each value names its write. The daemon's certificate
 	// is its own, self-signed: the bench takes it unchecked, as the receivers do.

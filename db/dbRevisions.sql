@@ -6979,3 +6979,7 @@ UPDATE lg_log_def SET text = 'Client {0} held back after {1} failed credential c
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(3059, 1, 4, 'WS_ACCOUNT_HELD_BACK', 'Logins for {0} from addresses it has not logged in from are held back for {1} s after {2} failed credential checks',
 		'{0} the account: its kind and its name when it is a configured one, else its kind and "(unknown)", {1} the seconds until the next check, {2} the failed checks that started the hold');
+
+2026-12-28 15:10:00
+-- Active_COV_Subscriptions is a list that ReadRange reads by position, as Device_Address_Binding.
+UPDATE bn_properties_in_object SET list_request_types = 1 WHERE id_bn_object_type = 8 AND id_bn_property_type = 152;

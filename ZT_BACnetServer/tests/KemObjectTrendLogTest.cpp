@@ -386,7 +386,7 @@ TEST_F(TrendLogObject, AFullLogThatStopsWhenFullDisablesItself)
 // Start-up
 //
 
-TEST_F(TrendLogObject, ATruncatedFileIsRepairedAtStartAndTheCountsFollow)
+TEST_F(TrendLogObject, ATruncatedFileIsRepairedAtStartAndItsLostRecordsAreMarkedWithTheCountsKept)
 {
 	KemObjectTrendLog& first = log({{126, std::string("20")}});
 	const Poco::Timestamp start = Poco::DateTime(2025, 1, 1).timestamp();
@@ -407,9 +407,16 @@ TEST_F(TrendLogObject, ATruncatedFileIsRepairedAtStartAndTheCountsFollow)
 	again->setParentDeviceObject(device.get());
 	again->afterConstructMustCall();
 	again->afterAllRetrieved();
-	EXPECT_EQ(counts(*again), "5/5");
-	EXPECT_EQ(again->getWriteIndex(), 5u);
-	EXPECT_EQ(reals(readRange(*again, RR_READ_ALL, 0, 0)), (std::vector<float>{0, 1, 2, 3, 4}));
+	// The records left keep their places and numbers; the lost one is a log-interrupted record.
+	EXPECT_EQ(counts(*again), "6/6");
+	EXPECT_EQ(again->getWriteIndex(), 6u);
+	const std::vector<BACnetLogRecord> records = buffer(*again);
+	ASSERT_EQ(records.size(), 6u);
+	for (int i = 0; i < 5; ++i)
+		EXPECT_EQ(records[i].getReal(false), static_cast<float>(i));
+	EXPECT_EQ(records[5].getKind(), BACnetLogRecord::KIND_LOG_STATUS);
+	EXPECT_EQ(records[5].getDatum().getOctet(0), 0x04);
+	EXPECT_EQ(records[5].getTimestamp(), records[4].getTimestamp());
 	std::size_t files = 0;
 	for (Poco::DirectoryIterator it(directory()), end; it != end; ++it)
 		++files;
@@ -449,7 +456,7 @@ TEST_F(TrendLogObject, AReferenceChangedWhileDownStartsTheLogAgainWithoutABackup
 	again->afterAllRetrieved();
 	ASSERT_EQ(again->getPollingList().size(), 1u);
 	EXPECT_EQ(again->getPollingList()[0].getObjectIdentifier().getInstance(), 2u);
-	EXPECT_EQ(counts(*again), "1/1") << "the log starts again with its purge record";
+	EXPECT_EQ(counts(*again), "1/5") << "the log starts again with its purge record, the total goes on";
 	const std::vector<BACnetLogRecord> records = buffer(*again);
 	ASSERT_EQ(records.size(), 1u);
 	EXPECT_EQ(records[0].getDatum().getOctet(0), 0x02);
@@ -740,7 +747,7 @@ TEST_F(TrendLogObject, ATrendLogMultipleStoresOneMultipleRecordPerPollAndKeepsIt
 	a.values.emplace_back(DataPropertyRef(PROP_PRESENT_VALUE, -1), pv, DataError());
 	b.values.emplace_back(DataPropertyRef(PROP_PRESENT_VALUE, -1), ValueContainer(), DataError(ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY));
 	tlm.handlerResponseRPM(requests[0]->id, {a, b});
-	EXPECT_EQ(counts(tlm), "2/2") << "the purge of the new references and one record of the poll";
+	EXPECT_EQ(counts(tlm), "2/3") << "the purge of the new references and one record of the poll";
 
 	const std::vector<BACnetLogMultipleRecord> records = multipleRecords(tlm);
 	ASSERT_EQ(records.size(), 2u);
@@ -1129,16 +1136,33 @@ TEST_F(TrendLogObject, TheLogIntervalAndTheLoggingTypeSwitchEachOther)
 	EXPECT_EQ(takeRequests<NotificationRequestRPM>().size(), 1u);
 }
 
-TEST_F(TrendLogObject, WritingRecordCountZeroEmptiesTheLog)
+TEST_F(TrendLogObject, WritingRecordCountZeroEmptiesTheLogAndTheTotalGoesOnAcrossARestart)
 {
-	KemObjectTrendLog& tl = log();
-	for (int i = 0; i < 3; ++i)
-		tl.appendLogRec(realRecord(static_cast<float>(i), Poco::Timestamp()));
+	KemObjectTrendLog& tl = log({{126, std::string("10")}});
+	const Poco::Timestamp start = Poco::DateTime(2025, 1, 1).timestamp();
+	for (int i = 0; i < 10; ++i)
+		ASSERT_TRUE(tl.appendLogRec(realRecord(static_cast<float>(i), start + i * SECOND)));
 	ASSERT_TRUE(write(tl, PROP_RECORD_COUNT, unsignedValue(0)).written);
-	EXPECT_EQ(counts(tl), "1/1");
-	const std::vector<BACnetLogRecord> records = buffer(tl);
-	ASSERT_EQ(records.size(), 1u);
-	EXPECT_EQ(records[0].getDatum().getOctet(0), 0x02);
+	EXPECT_EQ(counts(tl), "1/11");
+	const std::vector<BACnetLogRecord> purged = buffer(tl);
+	ASSERT_EQ(purged.size(), 1u);
+	EXPECT_EQ(purged[0].getDatum().getOctet(0), 0x02);
+	// Ten more after the purge record: the ring is full again and has wrapped past it.
+	for (int i = 10; i < 20; ++i)
+		ASSERT_TRUE(tl.appendLogRec(realRecord(static_cast<float>(i), start + i * SECOND)));
+	EXPECT_EQ(counts(tl), "10/21");
+
+	// The same row served again, as after a restart: the ring's place follows from the total.
+	Poco::AutoPtr<KemObjectTrendLog> again(new KemObjectTrendLog(tl.getIdBnDeviceObject(), tl.getInstance()));
+	again->setParentDeviceObject(device.get());
+	again->afterConstructMustCall();
+	again->afterAllRetrieved();
+	EXPECT_EQ(counts(*again), "10/21");
+	EXPECT_EQ(reals(readRange(*again, RR_READ_ALL, 0, 0)), (std::vector<float>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+	const RangeAnswer bySequence = readRange(*again, RR_BY_SEQUENCE, 12, 2);
+	EXPECT_EQ(reals(bySequence), (std::vector<float>{10, 11}));
+	ASSERT_TRUE(again->appendLogRec(realRecord(20.0f, start + 20 * SECOND)));
+	EXPECT_EQ(reals(readRange(*again, RR_BY_POSITION, 10, 1)), (std::vector<float>{20}));
 }
 
 TEST_F(TrendLogObject, TheBufferIsReadByRangeOnly)
@@ -1167,10 +1191,10 @@ TEST_F(TrendLogObject, ANewReferenceIsSampledAtOnce)
 	EXPECT_EQ(tl.getPollingList()[0].getObjectIdentifier().getObjectType(), OBJECT_ANALOG_INPUT);
 	EXPECT_EQ(tl.getPollingList()[0].getObjectIdentifier().getInstance(), 7u);
 	EXPECT_EQ(tl.getPropertyValue(PROP_LOG_DEVICE_OBJECT_PROPERTY), referenceText(OBJECT_ANALOG_INPUT, 7, DEVICE_INSTANCE));
-	EXPECT_EQ(counts(tl), "1/1") << "the log starts again with its purge record";
+	EXPECT_EQ(counts(tl), "1/3") << "the log starts again with its purge record, the total goes on";
 	// The answer to the poll of the old reference fills nothing.
 	tl.handlerResponseRPM(open[0]->id, {presentValueAnswer(valueObject, 5.0f, 0)});
-	EXPECT_EQ(counts(tl), "1/1");
+	EXPECT_EQ(counts(tl), "1/3");
 
 	tl.tickSeconds(1, Poco::Timestamp() + 100 * SECOND);
 	auto next = takeRequests<NotificationRequestRPM>();

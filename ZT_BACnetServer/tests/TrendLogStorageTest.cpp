@@ -227,6 +227,20 @@ TEST_F(TrendLogStorage, RecordsOfImplausibleYearsAreDroppedAndTheRestSorted)
 	EXPECT_FALSE(logger.getLogRecord(2, first));
 }
 
+TEST_F(TrendLogStorage, ARingCountedFromALaterSlotIsCheckedThereAndAHoleBeforeItIsSound)
+{
+	// A purged log goes on in its place: the slots before its oldest record are a hole of zeros.
+	KemToFileLogger logger(15, true);
+	ASSERT_TRUE(logger.descCreateTrendLog());
+	for (std::uint32_t slot = 5; slot < 8; ++slot)
+		ASSERT_TRUE(logger.setLogRecord(slot, realRecord(static_cast<float>(slot), at(2024, 1, 1)), false));
+	EXPECT_EQ(logger.validateStorage(3, 5, 10), 8u);
+	EXPECT_EQ(filesIn(directory()).size(), 1u) << "no backup";
+	// Counted on past the end of the file: corrupt.
+	EXPECT_LT(logger.validateStorage(5, 5, 10), 5u);
+	EXPECT_EQ(filesIn(directory()).size(), 2u);
+}
+
 TEST_F(TrendLogStorage, AFileShorterThanTheStoredCountIsCorrupt)
 {
 	KemToFileLogger logger(14, true);

@@ -122,9 +122,11 @@ TEST_F(HubBroker, ConnectionStringsWithoutKeyOrWithABadKeyGiveNoClient)
 	}
 }
 
-TEST_F(HubBroker, AConnectionStringThatIsNotValidAndAHubThatIsDownAreToldApart)
+TEST_F(HubBroker, AConnectionStringThatIsNotValidAHubThatRefusesTheLoginAndAHubThatIsDownAreToldApart)
 {
 	const int port = broker.port();
+	// A hub that takes no login: every device's credentials are refused (CONNACK 5, not authorized).
+	MosquittoBroker refusing({}, false);
 	const struct
 	{
 		const char* what;
@@ -132,16 +134,21 @@ TEST_F(HubBroker, AConnectionStringThatIsNotValidAndAHubThatIsDownAreToldApart)
 		bool stopBroker;
 		std::string said;
 		const char* notSaid;
+		const MosquittoBroker* hub;
 	} cases[] = {
-		{"no key", "HostName=localhost;DeviceId=dev-7", false, "the connection string lacks", "reached"},
+		{"no key", "HostName=localhost;DeviceId=dev-7", false, "the connection string lacks", "reached", &broker},
 		{"a key that is not base64", connectionString(port, "***not base64***"), false,
-			"the connection string's SharedAccessKey is not base64", "reached"},
+			"the connection string's SharedAccessKey is not base64", "reached", &broker},
+		{"a hub that refuses the login", connectionString(refusing.port()), false, "the hub at localhost:"
+			+ std::to_string(refusing.port()) + " refused the device's credentials (CONNACK return code 5: not authorized)",
+			"reached", &refusing},
 		{"a hub that is down", connectionString(port), true,
-			"the hub at localhost:" + std::to_string(port) + " could not be reached", "connection string"},
+			"the hub at localhost:" + std::to_string(port) + " could not be reached", "refused", &broker},
 	};
 	for (const auto& c: cases)
 	{
 		SCOPED_TRACE(c.what);
+		platform_set_trust_store(c.hub->caFile().c_str());
 		if (c.stopBroker)
 			broker.stop();
 		testing::internal::CaptureStdout();

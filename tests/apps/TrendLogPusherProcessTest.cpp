@@ -611,10 +611,11 @@ TEST_F(TrendLogPusher, EveryRecordArrivesOnceAtEachReceiverAcrossAKilledServerAn
 		ftpTally(receivers->ftp, form.directory, SMALL, form.records).expectEachOnce(SMALL, form.directory);
 	}
 
-	// The server killed in the middle: its cut document, then the whole one with every record.
+	// The server killed in the middle: the whole document with every record; the cut one that the interrupted
+	// upload left under its temporary name is gone with the next period's upload.
 	int incomplete = 0;
 	const Tally large = ftpTally(receivers->failingFtp, "large", LARGE, recordsOfJson, &incomplete);
-	EXPECT_EQ(1, incomplete);
+	EXPECT_EQ(0, incomplete);
 	large.expectEachOnce(LARGE, "large");
 
 	// The hub: the events of both devices, the second device's records in the event that was acknowledged.

@@ -153,9 +153,10 @@ private:
 	std::vector<std::string> _notifications;
 };
 
-/// The demo with two trend logs of the own device, without records and without a property to log yet: 1 with
+/// The demo with three trend logs of the own device, without records and without a property to log yet: 1 with
 /// logging off, 2 that logs by COV once it is given a property (its subscription is then the first request of
-/// the device's client, which takes the COV notifications that come to the device).
+/// the device's client, which takes the COV notifications that come to the device), 3 enabled without rows of
+/// its counts (its start's log-interrupted record makes both 1).
 void addTrendLogs(DaemonHome& home)
 {
 	home.exec(
@@ -174,7 +175,16 @@ void addTrendLogs(DaemonHome& home)
 		"SELECT d.row, c.id_bn_properties_in_object, -1, d.value FROM log_property d "
 		"JOIN bn_property_type p ON p.name = d.property "
 		"JOIN bn_properties_in_object c ON c.id_bn_object_type = 20 AND c.id_bn_property_type = p.id_bn_property_type;"
-		"DROP TABLE log_property;");
+		"DROP TABLE log_property;"
+		// 3 logs (polled, nothing to poll yet) but has no rows of its counts, as a configuration tool may leave it.
+		"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, enabled) "
+		"VALUES (902, 1, 20, 3, 1);"
+		"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value) "
+		"SELECT 902, c.id_bn_properties_in_object, -1, d.value FROM (SELECT 'object-name' AS property, 'Log' AS value"
+		" UNION ALL VALUES ('status-flags', NULL), ('event-state', '0'), ('buffer-size', '100'), ('stop-when-full', '0'),"
+		" ('enable', '1'), ('logging-type', '0'), ('log-interval', '6000')) d "
+		"JOIN bn_property_type p ON p.name = d.property "
+		"JOIN bn_properties_in_object c ON c.id_bn_object_type = 20 AND c.id_bn_property_type = p.id_bn_property_type;");
 	Poco::File(Poco::Path(home.environment.at("TOVAK_TL")).parent()).createDirectories();
 }
 
@@ -293,7 +303,7 @@ TEST_F(BACnetStandardAnswers, WritesAndSubscriptionsWithoutTheirOptionalParamete
 	EXPECT_EQ(notifiedValues, "21 40 21 30 21 ");
 }
 
-TEST_F(BACnetStandardAnswers, RefusalsCarryTheReasonsTheStandardGives)
+TEST_F(BACnetStandardAnswers, ListsCountsAndRefusalsAreAnsweredAsTheStandardSays)
 {
 	// Analog Value 2 takes values while out of service: a NULL is then refused for its type alone.
 	ASSERT_EQ(station->ask(request("000501" "0f0c0080000219513e11" "3f")), "20010f");
@@ -310,6 +320,19 @@ TEST_F(BACnetStandardAnswers, RefusalsCarryTheReasonsTheStandardGives)
 		{"ReadRange of Log_Buffer with an array index", "810a001301040005011a0c0500000119832901", "50011a91029132",
 			{{"bacapp.error_class", "2"}, {"bacapp.error_code", "50"}}},
 		{"ReadRange of Log_Buffer without one", request("000502" "1a0c050000011983"), nullptr, {{"bacapp.type", "3"}}},
+		// 4294967295 is the number that stands for "no index" inside the stack: sent, it is an index all the same.
+		{"ReadRange of Log_Buffer with the array index 4294967295", request("000508" "1a0c0500000119832cffffffff"),
+			"50081a91029132", {{"bacapp.error_class", "2"}, {"bacapp.error_code", "50"}}},
+		// The list ReadProperty serves, with the device's own subscription of trend log 2 in it.
+		{"ReadRange of Active_COV_Subscriptions", request("000509" "1a0c020010921998"), nullptr,
+			{{"bacapp.type", "3"}, {"bacapp.confirmed_service", "26"}}},
+		{"ReadRange of Active_COV_Subscriptions with an array index", request("00050a" "1a0c0200109219982901"),
+			"500a1a91029132", {{"bacapp.error_class", "2"}, {"bacapp.error_code", "50"}}},
+		{"Record_Count of a log without its row", request("00050b" "0c0c05000003198d"), "300b0c0c05000003198d3e21013f",
+			{{"bacapp.type", "3"}}},
+		{"Total_Record_Count of a log without its row", request("00050c" "0c0c050000031991"),
+			"300c0c0c0500000319913e21013f", {{"bacapp.type", "3"}}},
+		{"Property_List of a trend log", request("00050d" "0c0c050000011a0173"), nullptr, {{"bacapp.type", "3"}}},
 		{"NULL to a Present_Value that is not commandable", request("000503" "0f0c0080000219553e003f"), "50030f91029109",
 			{{"bacapp.error_class", "2"}, {"bacapp.error_code", "9"}}},
 		{"REAL to Log_DeviceObjectProperty", "810a001801040005010f0c0500000119843e443f8000003f", "50010f91029109",
@@ -332,6 +355,12 @@ TEST_F(BACnetStandardAnswers, RefusalsCarryTheReasonsTheStandardGives)
 		ASSERT_EQ(packets.size(), 2u);
 		BACnetTshark::expectFields(packets[1], c.tshark);
 	}
+
+	// Property_List names what the catalogue requires of a trend log, its buffer and counts among them
+	// (enumerated 131, 141 and 145).
+	const std::string list = station->ask(request("00050e" "0c0c050000011a0173"));
+	for (const char* property: {"9183", "918d", "9191"})
+		EXPECT_NE(list.find(property), std::string::npos) << property << " in " << list;
 
 	// The npm peer is refused the same way.
 	const NodePeer::Conversation talk = converse("refusals");

@@ -1044,3 +1044,79 @@ TEST_F(BACnetWebCOV, DocumentsDroppedWhileACallbackFallsBehindAreMarkedInTheNext
 		EXPECT_EQ(w.request("DELETE", SUBS + "/" + std::to_string(id)).status, 204);
 	std::remove(answering.c_str());
 }
+
+TEST_F(BACnetWebCOV, NewCallbacksThatHoldTheirAnswerStallNoOtherNewCallback)
+{
+	BACnetTreeWorld& w = world();
+	// Four new callbacks that take every post and answer it one octet a second (over half a minute each, never
+	// long enough to be given up on), subscribed first; then four new ones that answer at once. None of them has
+	// answered before, so nobody knows yet which are slow.
+	std::vector<std::unique_ptr<Receiver>> holders;
+	std::vector<unsigned int> ids;
+	for (int port = 9241; port <= 9244; ++port)
+	{
+		holders.emplace_back(new Receiver(port, {"--trickle"}));
+		ids.push_back(subscribe(body("http://127.0.0.1:" + std::to_string(port) + "/held", PEER_SETPOINT_EVERY_CHANGE, 600)));
+		ASSERT_NE(ids.back(), 0u) << port;
+	}
+	for (const auto& holder : holders)
+		ASSERT_TRUE(holder->waitFor("", DELIVERY_WAIT_MS)) << "each holds its first post";
+	std::vector<std::unique_ptr<Receiver>> fast;
+	for (int port = 9245; port <= 9248; ++port)
+	{
+		fast.emplace_back(new Receiver(port, {}));
+		ids.push_back(subscribe(body("http://127.0.0.1:" + std::to_string(port) + "/fast", PEER_SETPOINT_EVERY_CHANGE, 600)));
+		ASSERT_NE(ids.back(), 0u) << port;
+	}
+	// While the first four still hold theirs, the new fast ones get their first document and the next change.
+	const int value = 7100;
+	writeValues(w, value, 1, 0);
+	for (std::size_t i = 0; i < fast.size(); ++i)
+	{
+		SCOPED_TRACE(9245 + static_cast<int>(i));
+		EXPECT_TRUE(fast[i]->waitFor(std::to_string(value), DELIVERY_WAIT_MS)) << tail(w.daemonOutput());
+	}
+	for (unsigned int id : ids)
+		EXPECT_EQ(w.request("DELETE", SUBS + "/" + std::to_string(id)).status, 204);
+}
+
+TEST_F(BACnetWebCOV, ADeletedSubscriptionTakesItsWaitingDocumentsAlongAndLeavesNoneToTheNextOnItsCallback)
+{
+	BACnetTreeWorld& w = world();
+	// A callback that holds every post until a file appears, trickling its answer meanwhile so that the daemon
+	// never gives up on it: the documents of its subscription wait in its lane behind the first.
+	const std::string answering = ::testing::TempDir() + "cov-delete-answers-" + std::to_string(::getpid());
+	std::remove(answering.c_str());
+	const Receiver receiver(9251, {"--hold-until", answering, "--trickle"});
+	const std::string callback = "http://127.0.0.1:9251/same";
+	const unsigned int deleted = subscribe(body(callback, PEER_SETPOINT_EVERY_CHANGE, 600));
+	ASSERT_NE(deleted, 0u);
+	ASSERT_TRUE(receiver.waitFor("", DELIVERY_WAIT_MS)) << "its first post is held";
+	const int first = 7200;
+	writeValues(w, first, 20, 0);
+	EXPECT_EQ(w.request("DELETE", SUBS + "/" + std::to_string(deleted)).status, 204);
+	const std::size_t before = receiver.bodies().size();
+	std::ofstream(answering).put('\n');
+
+	// A new subscription on the same callback: its first document is the next that goes out there.
+	const unsigned int next = subscribe(body(callback, PEER_SETPOINT_EVERY_CHANGE, 600));
+	ASSERT_NE(next, 0u);
+	const std::string mark = "/.subs/" + std::to_string(next);
+	bool arrived = false;
+	for (int round = 0; round < 100 && !arrived; ++round)
+	{
+		for (const std::string& document : receiver.bodies())
+			arrived = arrived || parseDocument(document).subscription == mark;
+		if (!arrived)
+			std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	}
+	ASSERT_TRUE(arrived) << tail(w.daemonOutput());
+	const std::vector<std::string> documents = receiver.bodies();
+	std::size_t stale = 0;
+	for (std::size_t i = before; i < documents.size(); ++i)
+		stale += parseDocument(documents[i]).subscription == "/.subs/" + std::to_string(deleted);
+	// The post under way at the deletion had arrived before it; nothing of the subscription came after.
+	EXPECT_EQ(stale, 0u) << joined(documents);
+	EXPECT_EQ(w.request("DELETE", SUBS + "/" + std::to_string(next)).status, 204);
+	std::remove(answering.c_str());
+}

@@ -351,6 +351,8 @@ int KemObjectDevice::readRangeHandler(BACnet_Read_Range_Data& rr, std::uint8_t* 
 {
 	if (rr.object_property == PROP_DEVICE_ADDRESS_BINDING && apdu)
 		return rr_address_list_encode(apdu, &rr);
+	if (rr.object_property == PROP_ACTIVE_COV_SUBSCRIPTIONS && apdu)
+		return rr_cov_subscriptions_encode(apdu, &rr);
 	return KemObject::readRangeHandler(rr, apdu, records, text);
 }
 

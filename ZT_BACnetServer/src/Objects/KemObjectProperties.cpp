@@ -396,7 +396,8 @@ int KemObject::getPropertyValue(int propertyId, std::string& text, DataPropertyV
 		return -1;
 	if (pInfo)
 		*pInfo = info;
-	if (honourComputed && (info.managedInternally & 1))
+	// A property the class serves without a stored row is the class's to answer, as a computed one.
+	if (honourComputed && ((info.managedInternally & 1) || info.idBnDeviceObjectProperty < 0))
 		return 0;
 
 	if (info.idDvPort < 0 && info.idApAppPropertyInstance < 0)

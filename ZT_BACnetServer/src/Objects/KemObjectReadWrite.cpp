@@ -216,7 +216,7 @@ int KemObject::readPropertyAnswer(BACnet_Read_Property_Data& rp, ValueContainer*
 		setError(rp, ERROR_CLASS_PROPERTY, ERROR_CODE_UNKNOWN_PROPERTY);
 		return -1;
 	case 0:
-		if (info.managedInternally & 1)
+		if ((info.managedInternally & 1) || info.idBnDeviceObjectProperty < 0)
 		{
 			result = descReadProperty(rp, out, text);
 			break;

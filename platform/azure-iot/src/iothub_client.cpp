@@ -184,6 +184,16 @@ private:
 };
 
 thread_local std::string createFailure;
+/// Whether the hub answered the last connection of this thread with a refusal (a CONNACK return code).
+thread_local bool createRefused = false;
+
+/// What an MQTT 3.1.1 CONNACK return code (1 to 5) says.
+std::string connackText(int code)
+{
+	static const char* const TEXTS[] = {"unacceptable protocol version", "identifier rejected", "server unavailable",
+		"bad user name or password", "not authorized"};
+	return "CONNACK return code " + std::to_string(code) + ": " + TEXTS[code - 1];
+}
 
 IOTHUB_CLIENT_HANDLE failCreate(const std::string& why)
 {
@@ -220,7 +230,11 @@ bool connectMqtt(IotHubClient& client)
 	}
 	catch (const mqtt::exception& exception)
 	{
-		createFailure = exception.what();
+		// A connection that the hub answers with a refusal fails with the CONNACK's return code (1 to 5);
+		// the library's own failures are negative.
+		const int code = exception.get_return_code();
+		createRefused = code >= 1 && code <= 5;
+		createFailure = createRefused ? connackText(code) : exception.what();
 		return false;
 	}
 }
@@ -293,6 +307,7 @@ void platform_set_trust_store(const char* caFile)
 IOTHUB_CLIENT_HANDLE IoTHubClient_CreateFromConnectionString(const char* connectionString, IOTHUB_CLIENT_TRANSPORT_PROVIDER protocol)
 {
 	createFailure.clear();
+	createRefused = false;
 	if (!connectionString || !protocol || !protocol()) return failCreate("no connection string or transport");
 	auto fields = parseConnectionString(connectionString);
 	if (fields["HostName"].empty() || fields["DeviceId"].empty() || fields["SharedAccessKey"].empty())
@@ -336,8 +351,16 @@ IOTHUB_CLIENT_HANDLE IoTHubClient_CreateFromConnectionString(const char* connect
 	if (!connectMqtt(*client))
 	{
 		client->mqttClient.reset();
-		return failCreate("the hub at " + client->host + ":" + std::to_string(client->port) + " could not be reached ("
-			+ createFailure + ")");
+		const std::string hub = "the hub at " + client->host + ":" + std::to_string(client->port);
+		if (createRefused)
+		{
+			// 4 and 5 are the answers to the login: the device's key (or its SAS token) is not taken.
+			const bool credentials = createFailure.find("code 4:") != std::string::npos
+				|| createFailure.find("code 5:") != std::string::npos;
+			return failCreate(hub + (credentials ? " refused the device's credentials (" : " refused the connection (")
+				+ createFailure + ")");
+		}
+		return failCreate(hub + " could not be reached (" + createFailure + ")");
 	}
 	return client.release();
 }

@@ -111,6 +111,11 @@ int rr_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Rea
 	});
 	if (!in.ok() || !in.atEnd())
 		return BACNET_STATUS_ERROR;
+	if (in.sentAllIndex())
+	{
+		*data = request;
+		return BACNET_STATUS_INVALID_ARRAY_INDEX;
+	}
 	// The count is an INTEGER16: beyond it, range functions would have to guard every negation and sum.
 	if (request.RequestType != RR_READ_ALL && (request.Count < INT16_MIN || request.Count > INT16_MAX))
 		return BACNET_STATUS_OUT_OF_RANGE;

@@ -2,11 +2,13 @@
 # The receivers of COV notifications for the web service's process tests and benchmark.
 #
 #   cov-peers.py receiver <port> [--tls <certificate> <key>] [--delay <seconds>] [--delay-first <seconds>]
-#                         [--hold-until <path>] [--close]
+#                         [--hold-until <path>] [--close] [--trickle]
 #       An HTTP (or HTTPS) server on 127.0.0.1:<port>. Prints "ready <port>", then "connection <n>" for
 #       the n-th connection it accepts and for each POST "post <path> <body as a JSON string> <arrival time
 #       in s>", and answers 200 after the delay (the first POST after --delay-first instead; with --hold-until,
-#       a POST that comes before the file <path> exists only once it exists, or after two minutes). It keeps
+#       a POST that comes before the file <path> exists only once it exists, or after two minutes; with --trickle,
+#       the answer goes out one octet a second, which holds its sender for well over half a minute without ever
+#       letting it time out, and with --hold-until as well the rest of it goes at once when the file appears). It keeps
 #       connections open for the next request (HTTP/1.1), or closes each after its answer with --close.
 #   cov-peers.py raw <port>
 #       A plain TCP server on 127.0.0.1:<port> that takes whatever a client sends, with no HTTP parser of its
@@ -37,6 +39,7 @@ def receiver(args):
     first_delay = None
     hold_until = None
     close = False
+    trickle = False
     i = 1
     while i < len(args):
         if args[i] == '--tls':
@@ -53,6 +56,9 @@ def receiver(args):
             i += 2
         elif args[i] == '--close':
             close = True
+            i += 1
+        elif args[i] == '--trickle':
+            trickle = True
             i += 1
         else:
             raise SystemExit('unknown option ' + args[i])
@@ -73,8 +79,26 @@ def receiver(args):
             wait = first_delay if first and first_delay is not None else delay
             if wait:
                 time.sleep(wait)
-            while hold_until is not None and not os.path.exists(hold_until) and time.time() < arrived + 120:
+            released = lambda: hold_until is not None and os.path.exists(hold_until)
+            while not trickle and hold_until is not None and not released() and time.time() < arrived + 120:
                 time.sleep(0.05)
+            if trickle:
+                answer = b'HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n'
+                sent = 0
+                try:
+                    while sent < len(answer) - 1 and not released():
+                        self.wfile.write(answer[sent:sent + 1])
+                        self.wfile.flush()
+                        sent += 1
+                        for _ in range(20):
+                            if released():
+                                break
+                            time.sleep(0.05)
+                    self.wfile.write(answer[sent:])
+                    self.wfile.flush()
+                except OSError:
+                    self.close_connection = True
+                return
             try:
                 self.send_response(200)
                 self.send_header('Content-Length', '0')

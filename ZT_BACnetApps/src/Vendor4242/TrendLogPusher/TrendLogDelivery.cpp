@@ -14,10 +14,12 @@
 #include <Poco/Net/Context.h>
 #include <Poco/Net/FTPClientSession.h>
 #include <Poco/Net/FTPSClientSession.h>
+#include <Poco/Net/NetException.h>
 #include <Poco/URI.h>
 
 #include <iostream>
 #include <memory>
+#include <regex>
 
 namespace ZT {
 namespace BACnet {
@@ -219,6 +221,11 @@ std::string ftpServerRefusal(const std::string& server)
 
 std::string temporaryUploadName(const std::string& fileName)
 {
+	// The upload time that uploadFileName puts after the tag: "_yymmdd_HHMMSSmmm".
+	static const std::regex timed(R"(^(tl_.*)_\d{6}_\d{9}(\.[a-z]+)?$)");
+	std::smatch parts;
+	if (std::regex_match(fileName, parts, timed))
+		return "." + parts[1].str() + parts[2].str() + ".part";
 	return "." + fileName + ".part";
 }
 
@@ -245,7 +252,15 @@ int uploadToFtp(const DataFtpServer& server, const std::string& fileName, bool b
 				return 0;
 			}
 			// The document goes under a temporary name and gets its own only once the server confirmed all of
-			// it: a receiver never finds a truncated document under a final name.
+			// it: a receiver never finds a truncated document under a final name. What an interrupted upload
+			// left under that name is removed first (a server without it answers 550).
+			try
+			{
+				session->remove(commandArgument("file name", partName));
+			}
+			catch (const Poco::Net::FTPException&)
+			{
+			}
 			std::ostream& stream = session->beginUpload(commandArgument("file name", partName));
 			transferring = true;
 			partStored = true;

@@ -221,7 +221,19 @@ private:
 		/// The ring slot of the 1-based position; false without one.
 
 	std::uint32_t oldestSlot() const;
+		/// The slot of the oldest record. Record n (its sequence number) lies in slot (n - 1) mod buffer size,
+		/// so the ring's place follows from the total record count alone, also after a purge, which keeps
+		/// the total counting.
 	std::uint32_t firstSequenceNumber() const;
+
+	static ZT::BACnet::DataType::BACnetLogRecord gapRecord(const Poco::Timestamp& time);
+		/// A log-interrupted record of the time: it stands where records were lost.
+
+	void repairRecords(std::uint32_t kept);
+		/// After the start found fewer sound records than the log counts (the storage kept them, in time
+		/// order, in its first kept slots): puts them in the log's oldest places and marks every place
+		/// beyond them with a log-interrupted record, so that the counts and the sequence numbers of the
+		/// records left stay as they were.
 
 	std::unique_ptr<TrendLog::KemLogger> _pLogger;
 	Properties _props;

@@ -23,6 +23,7 @@
 #include <Poco/Exception.h>
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 
 namespace ZT {
@@ -316,34 +317,24 @@ void KemObjectTrendLogBase::init()
 		_writeIdx = 0;
 
 	// References that changed while the daemon was down re-created the record file empty on purpose: the
-	// purge below starts the log again, and there is no stored record to check.
-	const std::uint32_t valid = purge ? _props.recordCount : _pLogger->validateStorage(_props.recordCount);
+	// purge below starts the log again, and there is no stored record to check. The counts never go back:
+	// what the file lost is marked, in the places of the records it held.
+	const std::uint32_t valid = purge || size == 0 ? _props.recordCount
+		: _pLogger->validateStorage(_props.recordCount, oldestSlot(), size);
 	if (valid < _props.recordCount)
 	{
 		std::cout << "STORAGE FOR TREND LOG OBJECT " << _instance << " WAS CORRUPT!!" << std::endl;
-		_props.recordCount = valid;
-		_props.totalRecordCount = valid;
-		setPropBACnetUInt(PROP_RECORD_COUNT, valid);
-		setPropBACnetUInt(PROP_TOTAL_RECORD_COUNT, valid);
-		_writeIdx = size > 0 ? valid % size : 0;
+		repairRecords(valid);
 	}
-
-	if (!purge && _props.recordCount > 0 && size > 0)
+	else if (!purge && _props.recordCount > 0 && size > 0)
 	{
 		const std::uint32_t slot = _writeIdx == 0 ? size - 1 : _writeIdx - 1;
 		BACnetLogRecord newest;
 		if (!_pLogger->getLogRecord(slot, newest) || !TrendLog::KemToFileLogger::isPlausibleTime(newest.getTimestamp()))
 		{
-			std::cout << console() << " Trend Log, defected last log record discarded at startup. idx=" << slot
+			std::cout << console() << " Trend Log, defected last log record replaced at startup. idx=" << slot
 				<< ", _writeIdx=" << _writeIdx << std::endl;
-			_writeIdx = slot;
-			const bool full = _props.recordCount >= size;
-			const bool allEqual = _props.recordCount == _props.totalRecordCount && _props.totalRecordCount == size;
-			_props.totalRecordCount -= 1;
-			if (!full || allEqual)
-				_props.recordCount -= 1;
-			setPropBACnetUInt(PROP_TOTAL_RECORD_COUNT, _props.totalRecordCount);
-			setPropBACnetUInt(PROP_RECORD_COUNT, _props.recordCount);
+			_pLogger->setLogRecords(slot, std::vector<BACnetLogRecord>(1, gapRecord(Poco::Timestamp())), true);
 		}
 	}
 
@@ -354,6 +345,53 @@ void KemObjectTrendLogBase::init()
 	appendStatusRec(STATUS_LOG_INTERRUPTED, false);
 	if (_props.enable && _mirrored)
 		apduGatewaySetRefTime(true);
+}
+
+void KemObjectTrendLogBase::repairRecords(std::uint32_t kept)
+{
+	const std::uint32_t size = _props.bufferSize;
+	const std::uint32_t count = std::min(_props.recordCount, size);
+	kept = std::min(kept, count);
+	const std::uint32_t oldest = oldestSlot();
+	std::vector<std::vector<BACnetLogRecord>> records(kept);
+	for (std::uint32_t i = 0; i < kept; ++i)
+	{
+		if (!_pLogger->getLogRecords(i, records[i]))
+		{
+			records.resize(i);
+			break;
+		}
+	}
+	Poco::Timestamp gapTime;
+	if (!records.empty())
+		gapTime = records.back().front().getTimestamp();
+	for (std::uint32_t position = 0; position < count; ++position)
+	{
+		const std::uint32_t slot = static_cast<std::uint32_t>((static_cast<std::uint64_t>(oldest) + position) % size);
+		// Records the storage kept in their own places stay where they are.
+		if (position < records.size() && slot == position)
+			continue;
+		const std::vector<BACnetLogRecord> entries = position < records.size() ? records[position]
+			: std::vector<BACnetLogRecord>(1, gapRecord(gapTime));
+		if (!_pLogger->setLogRecords(slot, entries, position + 1 == count))
+		{
+			// A full trend-log disk: the places not written stay unreadable until the next start.
+			std::cout << console() << " Trend Log " << _instance << ": " << count - position
+				<< " records could not be marked as lost in " << _pLogger->getTimeSeriesName() << std::endl;
+			break;
+		}
+	}
+	std::cout << console() << " Trend Log " << _instance << ": " << records.size() << " of " << count
+		<< " records kept, " << (count - records.size()) << " places marked log-interrupted" << std::endl;
+}
+
+BACnetLogRecord KemObjectTrendLogBase::gapRecord(const Poco::Timestamp& time)
+{
+	BACnetLogRecord record;
+	record.setTimestamp(time);
+	record.setKind(BACnetLogRecord::KIND_LOG_STATUS);
+	record.getDatum().setOctet(0, STATUS_LOG_INTERRUPTED);
+	return record;
 }
 
 void KemObjectTrendLogBase::initLastPolledTimestamp()
@@ -370,15 +408,10 @@ void KemObjectTrendLogBase::initLastPolledTimestamp()
 	if (_props.recordCount > 0 && size > 0)
 	{
 		std::uint32_t slot = _writeIdx;
-		for (std::uint32_t step = 0; step < size; ++step)
+		const std::uint32_t count = std::min(_props.recordCount, size);
+		for (std::uint32_t step = 0; step < count; ++step)
 		{
-			if (slot == 0)
-			{
-				if (_props.recordCount < size)
-					break;
-				slot = size;
-			}
-			--slot;
+			slot = slot == 0 ? size - 1 : slot - 1;
 			BACnetLogRecord record;
 			if (!_pLogger->getLogRecord(slot, record))
 				break;
@@ -389,8 +422,6 @@ void KemObjectTrendLogBase::initLastPolledTimestamp()
 				_lastPollTime = Poco::Timestamp::fromEpochTime(record.getTimestamp().epochTime());
 				return;
 			}
-			if (slot == _writeIdx)
-				break;
 		}
 	}
 	_lastPollTime = Poco::Timestamp::fromEpochTime(static_cast<std::time_t>(now - interval));
@@ -618,6 +649,10 @@ void KemObjectTrendLogBase::handlerResponseRPM(int invokeId, const std::vector<Z
 	const bool trendLog = getObjectType() == OBJECT_TRENDLOG;
 	if (taken)
 	{
+		// The answer holds one result per reference, in the order of the request: a reference listed twice is
+		// answered twice, and each answer goes to the first entry that has not yet taken one of its kind.
+		enum Kind { VALUE, STATUS, SCALE };
+		std::vector<std::array<bool, 3>> filled(_pendingRecords.size(), std::array<bool, 3>{{false, false, false}});
 		for (const ZT::BACnet::Client::DataResponseRPM& result: values)
 		{
 			for (const ZT::BACnet::Client::DataResponseRPM::PropertyValue& value: result.values)
@@ -635,6 +670,11 @@ void KemObjectTrendLogBase::handlerResponseRPM(int invokeId, const std::vector<Z
 						&& entry.getArrayIndex() == value.property.getStackArrayIndex();
 					if (!same && !statusFlags && !scaleFactor)
 						continue;
+					const Kind kind = statusFlags && entry.getPropertyIdentifier() != PROP_STATUS_FLAGS ? STATUS
+						: same ? VALUE : scaleFactor ? SCALE : STATUS;
+					if (filled[i][kind])
+						continue;
+					filled[i][kind] = true;
 					BACnetLogRecord& record = _pendingRecords[i];
 					const bool isError = value.error.errorClass != ZT::BACnet::DataError::ERROR_CLASS_NONE;
 					if (statusFlags && entry.getPropertyIdentifier() != PROP_STATUS_FLAGS)
@@ -913,12 +953,11 @@ void KemObjectTrendLogBase::enableLogger(bool enabled)
 
 void KemObjectTrendLogBase::afterClearTrendLog()
 {
+	// The total counts every record ever added: a purge empties the buffer and leaves it (and with it the
+	// place of the next record) as it is.
 	_props.recordCount = 0;
-	_props.totalRecordCount = 0;
 	setPropBACnetUInt(PROP_RECORD_COUNT, 0);
 	setPropBACnetUInt(PROP_RECORDS_SINCE_NOTIFICATION, 0);
-	setPropBACnetUInt(PROP_TOTAL_RECORD_COUNT, 0);
-	_writeIdx = 0;
 	appendStatusRec(STATUS_BUFFER_PURGED, false);
 	if (_props.loggingType == LOGGING_COV)
 		subscribeCOV(false);

@@ -55,6 +55,14 @@ int KemObjectTrendLogBase::descReadProperty(BACnet_Read_Property_Data& rp, ZT::B
 		rp.error_class = ERROR_CLASS_SERVICES;
 		rp.error_code = ERROR_CODE_SERVICE_REQUEST_DENIED;
 		return -1;
+	case PROP_RECORD_COUNT:
+	case PROP_TOTAL_RECORD_COUNT:
+	{
+		// The counts the log keeps, also when the object has no stored row of them.
+		ZT::BACnet::DataApplicationValue count;
+		count.setUInt(rp.object_property == PROP_RECORD_COUNT ? _props.recordCount : _props.totalRecordCount);
+		return encodeValue(rp, count, out);
+	}
 	default:
 		return KemObject::descReadProperty(rp, out, text);
 	}
@@ -62,7 +70,9 @@ int KemObjectTrendLogBase::descReadProperty(BACnet_Read_Property_Data& rp, ZT::B
 
 bool KemObjectTrendLogBase::servedWithoutStoredRow(int propertyId) const
 {
-	return propertyId == PROP_LOG_BUFFER;
+	// The buffer and its counts are the log's own; Property_List is the catalogue's.
+	return propertyId == PROP_LOG_BUFFER || propertyId == PROP_RECORD_COUNT || propertyId == PROP_TOTAL_RECORD_COUNT
+		|| propertyId == PROP_PROPERTY_LIST;
 }
 
 bool KemObjectTrendLogBase::descWriteProperty(ZT::BACnet::DataWriteProperty& wp, const DataPropertyValueInfo& info,

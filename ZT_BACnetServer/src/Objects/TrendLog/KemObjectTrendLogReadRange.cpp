@@ -38,7 +38,11 @@ namespace
 
 std::uint32_t KemObjectTrendLogBase::oldestSlot() const
 {
-	return _props.recordCount < _props.bufferSize ? 0 : _writeIdx;
+	const std::uint64_t size = _props.bufferSize;
+	if (size == 0)
+		return 0;
+	const std::uint64_t count = std::min<std::uint64_t>(_props.recordCount, size);
+	return static_cast<std::uint32_t>((_writeIdx + size - count) % size);
 }
 
 std::uint32_t KemObjectTrendLogBase::firstSequenceNumber() const
@@ -51,10 +55,9 @@ bool KemObjectTrendLogBase::slotOfPosition(std::uint32_t position, std::uint32_t
 	const std::uint64_t size = _props.bufferSize;
 	if (size == 0 || position == 0)
 		return false;
-	if (size > recordCount)
-		slot = static_cast<std::uint32_t>((position - 1ull) % size);
-	else
-		slot = static_cast<std::uint32_t>((static_cast<std::uint64_t>(_writeIdx) + position - 1ull) % size);
+	if (position > recordCount)
+		return false;
+	slot = static_cast<std::uint32_t>((oldestSlot() + position - 1ull) % size);
 	return true;
 }
 

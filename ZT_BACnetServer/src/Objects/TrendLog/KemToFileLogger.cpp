@@ -311,17 +311,23 @@ bool KemToFileLogger::isPlausibleTime(const Poco::Timestamp& time)
 	return year >= 2000 && year <= Poco::DateTime().year() + 1;
 }
 
-std::uint32_t KemToFileLogger::validateStorage(std::uint32_t expectedCount)
+std::uint32_t KemToFileLogger::validateStorage(std::uint32_t expectedCount, std::uint32_t oldestSlot,
+	std::uint32_t bufferSize)
 {
 	const std::int64_t size = getFileSize();
 	const std::uint32_t whole = size > 0 ? static_cast<std::uint32_t>(size / _recordSize) : 0;
-	if (size >= 0 && size % _recordSize == 0 && whole >= expectedCount)
+	// The slots the counted records take: from the oldest on, up to the end of the ring when they wrap. The
+	// slots before the oldest may be a hole (a purged log goes on where it was).
+	std::uint64_t needed = static_cast<std::uint64_t>(oldestSlot) + expectedCount;
+	if (bufferSize > 0 && needed > bufferSize)
+		needed = bufferSize;
+	if (size >= 0 && size % _recordSize == 0 && whole >= needed)
 	{
 		// An empty file holds no record to doubt.
 		if (whole == 0)
 			return 0;
 		BACnetLogRecord first;
-		if (getLogRecord(0, first) && isPlausibleTime(first.getTimestamp()))
+		if (getLogRecord(expectedCount > 0 ? oldestSlot : 0, first) && isPlausibleTime(first.getTimestamp()))
 			return whole;
 	}
 

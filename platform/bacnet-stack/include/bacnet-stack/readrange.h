@@ -61,7 +61,9 @@ int rr_encode_apdu(uint8_t* apdu, uint8_t invoke_id, const BACnet_Read_Range_Dat
 /// and Count (RR_READ_ALL when no range is given), and Overhead, the most octets an acknowledgement of it
 /// spends on anything but its items. The other members stay as they are. The octets consumed;
 /// BACNET_STATUS_OUT_OF_RANGE, and the record unchanged, for a Count outside INTEGER16 (-32768 to 32767), so
-/// that a range function may negate and add it freely; BACNET_STATUS_ERROR for malformed parameters.
+/// that a range function may negate and add it freely; BACNET_STATUS_INVALID_ARRAY_INDEX, with the record filled
+/// and the array index left at BACNET_ARRAY_ALL, for an array index sent as 4294967295; BACNET_STATUS_ERROR for
+/// malformed parameters.
 int rr_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Read_Range_Data* data);
 
 /// Writes a ReadRange acknowledgement APDU: object, property, array index, ResultFlags, ItemCount, the

@@ -3,6 +3,7 @@
 //
 
 #include <bacnet-stack/net/address.h>
+#include "net/ListRange.h"
 
 #include <bacnet-stack/codec.h>
 #include <bacnet-stack/config.h>
@@ -227,13 +228,6 @@ int rr_address_list_encode(uint8_t* apdu, BACnet_Read_Range_Data* pRequest)
 {
 	if (!pRequest)
 		return BACNET_STATUS_ERROR;
-	bitstring_init(&pRequest->ResultFlags);
-	bitstring_set_bit(&pRequest->ResultFlags, RESULT_FLAG_FIRST_ITEM, false);
-	bitstring_set_bit(&pRequest->ResultFlags, RESULT_FLAG_LAST_ITEM, false);
-	bitstring_set_bit(&pRequest->ResultFlags, RESULT_FLAG_MORE_ITEMS, false);
-	pRequest->ItemCount = 0;
-	pRequest->FirstSequence = 0;
-
 	// The bound entries in cache order are the list; items are numbered from 1.
 	std::array<const Entry*, MAX_ADDRESS_CACHE> items{};
 	uint32_t total = 0;
@@ -242,54 +236,6 @@ int rr_address_list_encode(uint8_t* apdu, BACnet_Read_Range_Data* pRequest)
 		if (isBound(entry))
 			items[total++] = &entry;
 	}
-
-	uint32_t first = 1;
-	uint32_t last = total;
-	if (pRequest->RequestType == RR_BY_POSITION)
-	{
-		const int64_t count = pRequest->Count;
-		const int64_t reference = pRequest->Range.RefIndex;
-		if (count == 0)
-		{
-			pRequest->error_class = ERROR_CLASS_SERVICES;
-			pRequest->error_code = ERROR_CODE_PARAMETER_OUT_OF_RANGE;
-			return BACNET_STATUS_ERROR;
-		}
-		if (reference < 1 || reference > total)
-			return 0; // nothing there: an empty answer
-		int64_t from = count > 0 ? reference : reference + count + 1;
-		int64_t to = count > 0 ? reference + count - 1 : reference;
-		first = static_cast<uint32_t>(from < 1 ? 1 : from);
-		last = static_cast<uint32_t>(to > total ? total : to);
-	}
-	else if (pRequest->RequestType != RR_READ_ALL)
-	{
-		// The list carries neither sequence numbers nor times.
-		pRequest->error_class = ERROR_CLASS_SERVICES;
-		pRequest->error_code = ERROR_CODE_OTHER;
-		return BACNET_STATUS_ERROR;
-	}
-	if (total == 0)
-		return 0;
-
-	const int overhead = pRequest->Overhead > 0 ? pRequest->Overhead : 0;
-	const unsigned room = overhead < MAX_APDU ? static_cast<unsigned>(MAX_APDU - overhead) : 0;
-	unsigned length = 0;
-	uint32_t position = first;
-	for (; position <= last; ++position)
-	{
-		const Entry& entry = *items[position - 1];
-		const unsigned itemLength = static_cast<unsigned>(encodeBinding(nullptr, entry));
-		if (length + itemLength > room)
-			break;
-		length += static_cast<unsigned>(encodeBinding(apdu ? apdu + length : nullptr, entry));
-		++pRequest->ItemCount;
-	}
-	if (pRequest->ItemCount > 0)
-	{
-		bitstring_set_bit(&pRequest->ResultFlags, RESULT_FLAG_FIRST_ITEM, first == 1);
-		bitstring_set_bit(&pRequest->ResultFlags, RESULT_FLAG_LAST_ITEM, position - 1 == total);
-	}
-	bitstring_set_bit(&pRequest->ResultFlags, RESULT_FLAG_MORE_ITEMS, position <= last);
-	return static_cast<int>(length);
+	return BACnetStackNet::encodeListRange(apdu, pRequest, total,
+		[&](uint32_t position, uint8_t* at) { return encodeBinding(at, *items[position - 1]); });
 }

@@ -6,6 +6,7 @@
 
 #include "net/CovTransactions.h"
 #include "net/HandlerReply.h"
+#include "net/ListRange.h"
 
 #include <bacnet-stack/codec.h>
 #include <bacnet-stack/config.h>
@@ -329,4 +330,20 @@ int handler_cov_encode_subscriptions(uint8_t* apdu, int max_apdu)
 		length += encodeSubscription(apdu ? apdu + length : nullptr, subscription);
 	}
 	return length;
+}
+
+int rr_cov_subscriptions_encode(uint8_t* apdu, BACnet_Read_Range_Data* pRequest)
+{
+	if (!pRequest)
+		return BACNET_STATUS_ERROR;
+	// The list as Active_COV_Subscriptions reads it: the valid subscriptions of the current device, in order.
+	const uint32_t device = Device_Object_Instance_Number();
+	std::vector<const Subscription*> items;
+	for (const Subscription& subscription : subscriptions)
+	{
+		if (subscription.valid && subscription.device == device)
+			items.push_back(&subscription);
+	}
+	return BACnetStackNet::encodeListRange(apdu, pRequest, static_cast<uint32_t>(items.size()),
+		[&](uint32_t position, uint8_t* at) { return encodeSubscription(at, *items[position - 1]); });
 }

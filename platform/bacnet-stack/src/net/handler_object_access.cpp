@@ -266,7 +266,9 @@ void handler_read_range(uint8_t* service_request, uint16_t service_len, BACnet_D
 {
 	BACnet_Read_Range_Data data{};
 	const int decoded = rr_decode_service_request(service_request, service_len, &data);
-	if (decoded < 0)
+	// An index sent as 4294967295 names no element; a property that takes ReadRange is a list, which has none.
+	const bool allIndexSent = decoded == BACNET_STATUS_INVALID_ARRAY_INDEX;
+	if (decoded < 0 && !allIndexSent)
 	{
 		rejectUndecodable(src, service_data, service_len, decoded);
 		return;
@@ -286,6 +288,12 @@ void handler_read_range(uint8_t* service_request, uint16_t service_len, BACnet_D
 	if (!rangeInfo || !rangeInfo(&data, &info) || !info.Handler)
 	{
 		sendError(src, service_data, SERVICE_CONFIRMED_READ_RANGE, data.error_class, data.error_code);
+		return;
+	}
+	if (allIndexSent)
+	{
+		sendError(src, service_data, SERVICE_CONFIRMED_READ_RANGE, ERROR_CLASS_PROPERTY,
+		          ERROR_CODE_PROPERTY_IS_NOT_AN_ARRAY);
 		return;
 	}
 	if (data.RequestType != RR_READ_ALL && (info.RequestTypes & data.RequestType) == 0)

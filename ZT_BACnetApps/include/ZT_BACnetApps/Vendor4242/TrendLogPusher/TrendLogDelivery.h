@@ -80,13 +80,17 @@ int uploadToFtp(const DataFtpServer& server, const std::string& fileName, bool b
 	/// 1 when the document was written completely and the server took the file, else 0 (with its
 	/// lines on standard error, and why in failure when given). The document is sent under
 	/// temporaryUploadName(fileName) and renamed to fileName once the server confirmed it; after a
-	/// failure the temporary file is removed where the server still answers. A server text that is
+	/// failure the temporary file is removed where the server still answers, and one that an
+	/// interrupted upload left (the daemon killed or stopped, the connection lost) is removed at the
+	/// start of the next upload of the same pusher. A server text that is
 	/// no URI with scheme and host is taken as a host name; port 21 unless the text names one. The
 	/// scheme "ftps" protects the control and the data connection with TLS (AUTH TLS), checking the
 	/// server against the trust store.
 
 std::string temporaryUploadName(const std::string& fileName);
-	/// "." + fileName + ".part": hidden from listings and matched by no receiver's document pattern.
+	/// "." + fileName without its upload time + ".part" (".tl_J.json.part" for "tl_J_261228_001800000.json"):
+	/// hidden from listings, matched by no receiver's document pattern, and the same at every upload of
+	/// a pusher, so that the next upload finds what an interrupted one left.
 
 std::string ftpServerName(const DataFtpServer& server);
 	/// scheme://host:port of the server, without user or password: the part that may be logged.

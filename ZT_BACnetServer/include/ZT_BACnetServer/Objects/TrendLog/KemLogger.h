@@ -73,9 +73,12 @@ public:
 	virtual std::string getTimeSeriesName() const = 0;
 		/// The name of the record store.
 
-	virtual std::uint32_t validateStorage(std::uint32_t expectedCount) = 0;
-		/// Checks the store at start-up against the record count the trend log has stored and returns
-		/// how many records the log may rely on; a damaged store is kept aside and rewritten.
+	virtual std::uint32_t validateStorage(std::uint32_t expectedCount, std::uint32_t oldestSlot = 0,
+		std::uint32_t bufferSize = 0) = 0;
+		/// Checks the store at start-up against the record count the trend log has stored, its records
+		/// counted from oldestSlot on in a ring of bufferSize slots (0: no ring), and returns how many records
+		/// the log may rely on; a damaged store is kept aside and rewritten with its sound records, in time
+		/// order, from slot 0 on.
 
 	virtual bool descCreateTrendLog() = 0;
 		/// Creates the record store empty; true when it exists afterwards.

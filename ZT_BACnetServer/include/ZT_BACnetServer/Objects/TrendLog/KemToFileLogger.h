@@ -52,7 +52,8 @@ public:
 	void destroyLog() override;
 	std::FILE* getFilePointer() const override;
 	std::string getTimeSeriesName() const override;
-	std::uint32_t validateStorage(std::uint32_t expectedCount) override;
+	std::uint32_t validateStorage(std::uint32_t expectedCount, std::uint32_t oldestSlot = 0,
+		std::uint32_t bufferSize = 0) override;
 	bool descCreateTrendLog() override;
 	void setLogRecordSize(std::uint32_t& size) override;
 

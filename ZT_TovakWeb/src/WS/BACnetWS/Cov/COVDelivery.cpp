@@ -86,6 +86,7 @@ const std::size_t COVDelivery::LANE_LIMIT = 256;
 const std::size_t COVDelivery::CALLBACK_THREADS = 4;
 const std::size_t COVDelivery::WEBSOCKET_THREADS = 2;
 const std::size_t COVDelivery::SLOW_THREADS = 2;
+const std::size_t COVDelivery::PROBATION_THREADS = 8;
 
 COVDelivery::Pool::Pool(bool webSocketPool, std::size_t threadCount):
 	webSockets(webSocketPool),
@@ -110,14 +111,53 @@ COVDelivery& COVDelivery::instance()
 	return delivery;
 }
 
-void COVDelivery::postToCallback(const std::string& callback, const std::string& document)
+void COVDelivery::postToCallback(const std::string& callback, std::uint32_t subscription, const std::string& document)
 {
-	enqueue(_callbacks, callback, document);
+	enqueue(_callbacks, callback, subscription, document);
 }
 
 void COVDelivery::pushToWebSocket(std::uint32_t id, const std::string& document)
 {
-	enqueue(_webSockets, WEBSOCKET_LANE + std::to_string(id), document);
+	enqueue(_webSockets, WEBSOCKET_LANE + std::to_string(id), id, document);
+}
+
+void COVDelivery::forget(std::uint32_t subscription)
+{
+	std::lock_guard<std::mutex> lock(_mutex);
+	for (auto& entry : _callbacks.lanes)
+	{
+		Lane& lane = entry.second;
+		lane.documents.erase(std::remove_if(lane.documents.begin(), lane.documents.end(),
+			[subscription](const Queued& queued) { return queued.subscription == subscription; }), lane.documents.end());
+		lane.dropped.erase(subscription);
+	}
+	const auto socket = _webSockets.lanes.find(WEBSOCKET_LANE + std::to_string(subscription));
+	if (socket != _webSockets.lanes.end())
+	{
+		socket->second.documents.clear();
+		socket->second.dropped.clear();
+	}
+}
+
+bool COVDelivery::suspect(const Lane& lane)
+{
+	return lane.slow || !lane.answered;
+}
+
+bool COVDelivery::admits(const Pool& pool, const Lane& lane)
+{
+	if (!suspect(lane))
+		return true;
+	// The threads kept for lanes known to be fast; the pool grows for new lanes (startThread).
+	const std::size_t reserved = pool.size > SLOW_THREADS ? pool.size - SLOW_THREADS : 0;
+	if (pool.suspectBusy + reserved >= pool.threads.size())
+		return false;
+	return !lane.slow || pool.slowBusy < SLOW_THREADS;
+}
+
+void COVDelivery::startThread(Pool& pool)
+{
+	pool.threads.emplace_back([this, &pool] { work(pool); });
 }
 
 std::string COVDelivery::withDropped(const std::string& document, std::size_t dropped)
@@ -133,7 +173,7 @@ std::string COVDelivery::withDropped(const std::string& document, std::size_t dr
 	return marked;
 }
 
-void COVDelivery::enqueue(Pool& pool, const std::string& key, const std::string& document)
+void COVDelivery::enqueue(Pool& pool, const std::string& key, std::uint32_t subscription, const std::string& document)
 {
 	// Declared before the lock: connections of idle lanes are closed after it is released.
 	std::vector<std::unique_ptr<Poco::Net::HTTPClientSession>> closed;
@@ -142,26 +182,42 @@ void COVDelivery::enqueue(Pool& pool, const std::string& key, const std::string&
 	{
 		_stopping = false;
 		for (std::size_t i = 0; i < pool.size; ++i)
-			pool.threads.emplace_back([this, &pool] { work(pool); });
+			startThread(pool);
 	}
 	sweepIdle(pool, closed);
 	const Clock::time_point now = Clock::now();
 	const auto found = pool.lanes.find(key);
 	Lane& lane = found != pool.lanes.end() ? found->second : pool.lanes[key];
 	if (found == pool.lanes.end())
+	{
 		lane.lastUsed = now;
+		// A WebSocket push never waits for a peer's answer.
+		lane.answered = pool.webSockets;
+	}
 	if (lane.documents.size() >= LANE_LIMIT)
 	{
-		lane.documents.pop_front();
-		if (lane.dropped++ == 0)
+		if (lane.dropped.empty())
 			std::cout << "COV delivery to " << key << " falls behind: the oldest documents are dropped" << std::endl;
+		++lane.dropped[lane.documents.front().subscription];
+		lane.documents.pop_front();
 	}
-	lane.documents.push_back(document);
+	lane.documents.push_back(Queued{subscription, document});
 	if (!lane.busy && !lane.ready && lane.restUntil <= now)
 	{
 		lane.ready = true;
 		pool.ready.push_back(key);
 		pool.wake.notify_one();
+	}
+	if (!lane.answered)
+	{
+		// Lanes not yet known hold their threads as slow ones do: the pool grows so that they and the
+		// threads kept for the fast lanes all have one.
+		std::size_t waiting = pool.suspectBusy;
+		for (const std::string& ready : pool.ready)
+			waiting += suspect(pool.lanes[ready]) ? 1 : 0;
+		const std::size_t reserved = pool.size > SLOW_THREADS ? pool.size - SLOW_THREADS : 0;
+		while (waiting + reserved > pool.threads.size() && pool.threads.size() < pool.size + PROBATION_THREADS)
+			startThread(pool);
 	}
 }
 
@@ -206,7 +262,7 @@ bool COVDelivery::takeReady(Pool& pool, std::string& key, Clock::time_point& wak
 	for (auto it = pool.ready.begin(); it != pool.ready.end(); ++it)
 	{
 		Lane& lane = pool.lanes[*it];
-		if (lane.slow && pool.slowBusy >= SLOW_THREADS)
+		if (!admits(pool, lane))
 			continue;
 		key = *it;
 		pool.ready.erase(it);
@@ -236,11 +292,21 @@ void COVDelivery::work(Pool& pool)
 			continue;
 		lane.busy = true;
 		const bool slow = lane.slow;
+		const bool doubtful = suspect(lane);
 		if (slow)
 			++pool.slowBusy;
-		const std::string document = withDropped(lane.documents.front(), lane.dropped);
+		if (doubtful)
+			++pool.suspectBusy;
+		const Queued queued = std::move(lane.documents.front());
 		lane.documents.pop_front();
-		lane.dropped = 0;
+		std::size_t dropped = 0;
+		const auto counted = lane.dropped.find(queued.subscription);
+		if (counted != lane.dropped.end())
+		{
+			dropped = counted->second;
+			lane.dropped.erase(counted);
+		}
+		const std::string document = withDropped(queued.document, dropped);
 		std::unique_ptr<Poco::Net::HTTPClientSession> session = std::move(lane.session);
 		lock.unlock();
 		const Clock::time_point started = Clock::now();
@@ -253,6 +319,8 @@ void COVDelivery::work(Pool& pool)
 		lock.lock();
 		if (slow)
 			--pool.slowBusy;
+		if (doubtful)
+			--pool.suspectBusy;
 		finish(pool, key, delivered, took, std::move(session));
 	}
 	// The thread's OpenSSL state (error queue, random generators) of its HTTPS posts.
@@ -266,6 +334,7 @@ void COVDelivery::finish(Pool& pool, const std::string& key, bool delivered, Clo
 	Lane& lane = pool.lanes[key];
 	const Clock::time_point now = Clock::now();
 	lane.busy = false;
+	lane.answered = true;
 	lane.lastUsed = now;
 	lane.session = std::move(session);
 	if (delivered)
@@ -310,6 +379,7 @@ void COVDelivery::stop()
 	{
 		pool->ready.clear();
 		pool->slowBusy = 0;
+		pool->suspectBusy = 0;
 	}
 }
 

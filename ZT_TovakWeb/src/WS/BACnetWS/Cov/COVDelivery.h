@@ -39,11 +39,15 @@ class COVDelivery
 	/// SEND_TIMEOUT_MS and RECEIVE_TIMEOUT_MS. A lane whose delivery failed rests before its next
 	/// try (BACKOFF_FIRST_MS, doubled after each failure up to BACKOFF_MAX_MS); a lane that failed or
 	/// took longer than SLOW_MS is slow, and slow lanes together hold at most SLOW_THREADS of a
-	/// pool's threads, so the others always have threads to go on with.
+	/// pool's threads. A callback lane that has not answered yet counts as slow from its first post
+	/// on: lanes that are slow or not yet known leave CALLBACK_THREADS - SLOW_THREADS threads to the
+	/// fast ones, and for new lanes the pool grows by up to PROBATION_THREADS threads, so a new
+	/// callback that never answers stalls neither a fast one nor another new one.
 	///
 	/// A lane holds at most LANE_LIMIT documents: when it is full the oldest is dropped, and the next
-	/// document that goes out on the lane tells how many were dropped before it in the member
-	/// "$dropped" (after "$subscription").
+	/// document of the same subscription that goes out on the lane tells how many of its documents
+	/// were dropped before it in the member "$dropped" (after "$subscription"). A subscription that
+	/// ends takes its documents that wait (and its count) with it.
 {
 public:
 	static const int CONNECT_TIMEOUT_MS;
@@ -57,13 +61,16 @@ public:
 	static const std::size_t CALLBACK_THREADS;
 	static const std::size_t WEBSOCKET_THREADS;
 	static const std::size_t SLOW_THREADS;
+	static const std::size_t PROBATION_THREADS;
 
 	static COVDelivery& instance();
 
-	void postToCallback(const std::string& callback, const std::string& document);
-		/// Queues a POST of document to the callback URL; never waits.
+	void postToCallback(const std::string& callback, std::uint32_t subscription, const std::string& document);
+		/// Queues a POST of document of the subscription to the callback URL; never waits.
 	void pushToWebSocket(std::uint32_t id, const std::string& document);
 		/// Queues a push of document to the WebSocket of subscription id; never waits.
+	void forget(std::uint32_t subscription);
+		/// Drops the documents of the subscription that wait in any lane; a delivery under way ends.
 	void stop();
 		/// Ends the threads after the deliveries under way; queued documents are dropped and kept
 		/// connections closed. Posting starts them again.
@@ -77,13 +84,20 @@ public:
 private:
 	using Clock = std::chrono::steady_clock;
 
+	struct Queued
+	{
+		std::uint32_t subscription;
+		std::string document;
+	};
+
 	struct Lane
 	{
-		std::deque<std::string> documents;
-		std::size_t dropped = 0;
+		std::deque<Queued> documents;
+		std::map<std::uint32_t, std::size_t> dropped;
 		bool busy = false;
 		bool ready = false;
 		bool slow = false;
+		bool answered = false;
 		unsigned failures = 0;
 		Clock::time_point restUntil;
 		Clock::time_point lastUsed;
@@ -100,11 +114,15 @@ private:
 		std::condition_variable wake;
 		std::vector<std::thread> threads;
 		std::size_t slowBusy = 0;
+		std::size_t suspectBusy = 0;
 		Clock::time_point lastSweep;
 	};
 
 	COVDelivery();
-	void enqueue(Pool& pool, const std::string& key, const std::string& document);
+	void enqueue(Pool& pool, const std::string& key, std::uint32_t subscription, const std::string& document);
+	void startThread(Pool& pool);
+	static bool suspect(const Lane& lane);
+	static bool admits(const Pool& pool, const Lane& lane);
 	void work(Pool& pool);
 	bool takeReady(Pool& pool, std::string& key, Clock::time_point& wakeAt);
 	void finish(Pool& pool, const std::string& key, bool delivered, Clock::duration took,

@@ -542,6 +542,8 @@ void COVHandlerHelper::deleteCOVSubscription(std::uint32_t id, const std::string
 			return;
 		copy = found->second;
 		runningSubscribtions.erase(found);
+		// Under the same lock as the check of sendCOV: nothing of it is queued after this.
+		COVDelivery::instance().forget(id);
 	}
 	try
 	{
@@ -579,7 +581,10 @@ void COVHandlerHelper::purgeExpiredLocked(std::uint32_t expiredKeep)
 	for (auto it = runningSubscribtions.begin(); it != runningSubscribtions.end();)
 	{
 		if (remaining(it->second, now) < -static_cast<long long>(expiredKeep))
+		{
+			COVDelivery::instance().forget(it->first);
 			it = runningSubscribtions.erase(it);
+		}
 		else
 			++it;
 	}
@@ -717,15 +722,13 @@ void COVHandlerHelper::sendCOV(DataResponseCOV cov)
 {
 	try
 	{
-		std::string callback;
-		{
-			std::lock_guard<std::mutex> lock(_mutexSubscribtions);
-			auto found = runningSubscribtions.find(cov.subscriberProcessIdentifier);
-			if (found == runningSubscribtions.end())
-				return;
-			callback = found->second.callback;
-		}
 		const std::string document = covToJSON(cov);
+		// Queued under the lock that a deletion takes: a subscription deleted meanwhile gets nothing.
+		std::lock_guard<std::mutex> lock(_mutexSubscribtions);
+		auto found = runningSubscribtions.find(cov.subscriberProcessIdentifier);
+		if (found == runningSubscribtions.end())
+			return;
+		const std::string& callback = found->second.callback;
 		if (isProxyCallback(callback))
 		{
 			// A document without an identifier reaches no socket.
@@ -733,7 +736,7 @@ void COVHandlerHelper::sendCOV(DataResponseCOV cov)
 				COVDelivery::instance().pushToWebSocket(cov.subscriberProcessIdentifier, document);
 		}
 		else
-			COVDelivery::instance().postToCallback(callback, document);
+			COVDelivery::instance().postToCallback(callback, cov.subscriberProcessIdentifier, document);
 	}
 	catch (const std::exception& e)
 	{

@@ -39,6 +39,7 @@
 #include <bacnet-stack/enums.h>
 #include <bacnet-stack/net/apdu_layer.h>
 #include <bacnet-stack/records.h>
+#include <bacnet-stack/readrange.h>
 #include <cstdint>
 
 /// Subscriptions held at most; a SubscribeCOV beyond them is refused with (resources,
@@ -89,5 +90,11 @@ void interrupt_cov_task(uint32_t device_instance, BACNET_OBJECT_TYPE object_type
 /// 12.11.39: a list of BACnetCOVSubscription), as many whole entries as fit in max_apdu octets. The octets
 /// written.
 int handler_cov_encode_subscriptions(uint8_t* apdu, int max_apdu);
+
+/// Answers a ReadRange of Active_COV_Subscriptions: by position or the whole list, the entries in the range as
+/// handler_cov_encode_subscriptions writes them, with ItemCount, FirstSequence 0 and ResultFlags set, at most
+/// what fits in MAX_APDU less the request's Overhead. The octets written; BACNET_STATUS_ERROR with the error in
+/// the record for a request by sequence number or time (the list has neither) or a Count of 0.
+int rr_cov_subscriptions_encode(uint8_t* apdu, BACnet_Read_Range_Data* pRequest);
 
 #endif // BACnetStack_net_cov_task_INCLUDED
