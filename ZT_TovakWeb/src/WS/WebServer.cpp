@@ -22,6 +22,7 @@
 #include "ZT_BACnetServer/Client/NotificationResponse.h"
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
+#include "ZT_Utility/ProgramRunner.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/Net/Context.h>
@@ -212,6 +213,9 @@ void WebServer::run()
 			break;
 	}
 
+	// A board program that hangs would hold its request, and the stop behind it, until its limit: the
+	// programs end now with their groups, and their requests are answered as failed.
+	ZT::Utility::ProgramRunner::endAll();
 	std::cout << LogHelper::timeStamp(false) << " WebServer waiting for termination permission..." << std::endl;
 	BaseHandlerHelper::staticEventStopWebServer.wait();
 	std::cout << LogHelper::timeStamp(false) << " WebServer terminating..." << std::endl;
