@@ -83,7 +83,13 @@ namespace
 			return _ended.erase(pid) > 0;
 		}
 
-		void endAll()
+		bool stopping()
+		{
+			std::lock_guard<std::mutex> lock(_mutex);
+			return _stopping;
+		}
+
+		std::size_t endAll()
 		{
 			std::lock_guard<std::mutex> lock(_mutex);
 			_stopping = true;
@@ -93,6 +99,7 @@ namespace
 				killGroup(pid);
 				_ended.insert(pid);
 			}
+			return _running.size();
 		}
 
 	private:
@@ -253,9 +260,15 @@ ProgramRunner::Result ProgramRunner::run(const std::vector<std::string>& argumen
 }
 
 
-void ProgramRunner::endAll()
+std::size_t ProgramRunner::endAll()
 {
-	running().endAll();
+	return running().endAll();
+}
+
+
+bool ProgramRunner::stopping()
+{
+	return running().stopping();
 }
 
 

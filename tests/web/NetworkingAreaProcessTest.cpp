@@ -942,3 +942,36 @@ TEST_F(NetworkingArea, AWriteWhoseProgramHangsKeepsNoOtherWriteWaiting)
 		EXPECT_EQ(held.status, 204) << held.body;
 	}
 }
+
+TEST_F(NetworkingArea, AStopEndsAHungProgramWithItsGroupAndAnswersItsRequest)
+{
+	// A date that ignores SIGTERM and leaves a child that does as well.
+	const std::string pids = board.path("date.pids");
+	BoardTree::writeFile(board.path("bin/date"), "#!/bin/sh\ntrap '' TERM\nsleep 120 &\necho $$ $! > " + pids
+		+ "\nwait\n");
+	::chmod(board.path("bin/date").c_str(), 0755);
+	Reply held;
+	std::thread holder([&] { held = web->curl(false, "/bacnetws/ntp/current-date-time/current-local-date-time?alt=plain",
+		{"-X", "PUT", "--max-time", "60"}, "2030-1-2 3:4:5"); });
+	for (int i = 0; i < 600 && BoardTree::readFile(pids).empty(); ++i)
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	ASSERT_FALSE(BoardTree::readFile(pids).empty()) << "the program runs";
+	web->stop();
+	holder.join();
+	EXPECT_EQ(held.status, 403) << held.body;
+	EXPECT_NE(held.body.find("Write failed"), std::string::npos) << held.body;
+	// Neither the program nor its child outlives the daemon (at most as a zombie of whoever adopted it).
+	std::istringstream started(BoardTree::readFile(pids));
+	for (pid_t pid = 0; started >> pid;)
+	{
+		bool gone = false;
+		for (int i = 0; i < 100 && !gone; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+		{
+			std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+			std::string line;
+			std::getline(stat, line);
+			gone = !stat || line.find(") Z ") != std::string::npos;
+		}
+		EXPECT_TRUE(gone) << pid;
+	}
+}

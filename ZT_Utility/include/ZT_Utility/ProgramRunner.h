@@ -68,9 +68,13 @@ public:
 	static Result run(const std::vector<std::string>& arguments, const Poco::Timespan& limit = DEFAULT_LIMIT);
 		/// The same with the output read and dropped.
 
-	static void endAll();
+	static std::size_t endAll();
 		/// At the daemon's stop: kills every program that run() waits for, with its process group,
 		/// so that each run returns at once as killed; every later run() is bounded by STOP_LIMIT.
+		/// Returns the number of programs it ended.
+
+	static bool stopping();
+		/// Whether endAll() was called: the daemon is stopping.
 
 	static pid_t spawn(const std::vector<std::string>& arguments, int input, int output);
 		/// Starts arguments[0] as run does (clean signal state, no descriptor beyond 0-2, a process
