@@ -28,6 +28,7 @@ function(zt_board_destination out path)
 endfunction()
 
 zt_board_destination(ZT_INSTALL_UNITDIR "lib/systemd/system")
+zt_board_destination(ZT_INSTALL_INITDIR "etc/init.d")
 zt_board_destination(ZT_INSTALL_DEFAULTSDIR "etc/default")
 zt_board_destination(ZT_INSTALL_WEBROOT "var/www/TovakWSClient")
 zt_board_destination(ZT_INSTALL_BOARDDIR "opt/Ulvenor")
@@ -96,6 +97,15 @@ function(zt_install)
     install(DIRECTORY DESTINATION ${ZT_INSTALL_BOARDDIR}/${directory} DIRECTORY_PERMISSIONS ${private})
   endforeach()
 
+  # The board programs that the daemon runs, written for a Debian board with systemd (Tovak/board/): the init
+  # script through which the daemon restarts itself (its stop goes to the unit, which starts it again), and
+  # below TOVAK_SCRIPTS the state scripts of the system and networking areas and the certificate scripts. The
+  # programs of the board's own hardware and services (the router, the modem, DDNS, the 1-Wire and time
+  # servers' init scripts) are the integrator's.
+  install(PROGRAMS ${CMAKE_SOURCE_DIR}/Tovak/board/init.d/tovaksrv DESTINATION ${ZT_INSTALL_INITDIR})
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/Tovak/board/scripts/ DESTINATION ${ZT_INSTALL_BOARDDIR}/Tovak/scripts
+          DIRECTORY_PERMISSIONS ${private} FILE_PERMISSIONS ${public})
+
   # The web root: whatever Tovak/www/ holds, served as static files.
   install(DIRECTORY DESTINATION ${ZT_INSTALL_WEBROOT} DIRECTORY_PERMISSIONS ${public})
   if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/Tovak/www)
@@ -123,6 +133,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/lib")
 # sqlite3 and openssl make the first configuration and the TLS pair (docs/install.md).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "sqlite3, openssl")
 # The environment file is the operator's: an upgrade keeps it as it was edited.
-file(WRITE ${CMAKE_BINARY_DIR}/install/conffiles "/etc/default/tovak\n")
+file(WRITE ${CMAKE_BINARY_DIR}/install/conffiles "/etc/default/tovak\n/etc/init.d/tovaksrv\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/install/conffiles)
 include(CPack)

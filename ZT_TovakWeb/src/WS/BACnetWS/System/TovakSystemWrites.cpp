@@ -28,6 +28,7 @@
 #include "WS/TulLinuxCommandsNetwork.h"
 
 #include "ZT_Utility/ConvertIt.h"
+#include "ZT_Utility/ProgramRunner.h"
 
 #include <Poco/DateTimeFormatter.h>
 #include <Poco/File.h>
@@ -539,7 +540,9 @@ namespace
 		}
 		std::string output;
 		const int status = Support::runProgram({initScript, "stop"}, output);
-		if (TulLinuxCommandsNetwork::succeeded(status))
+		// The stop may reach this process before the script has ended, and the stop ends the programs that
+		// still run: the stop that was asked for is under way then.
+		if (TulLinuxCommandsNetwork::succeeded(status) || ZT::Utility::ProgramRunner::stopping())
 			return Errors::sendNoContentMessage(w.options, w.response);
 		{
 			Poco::Mutex::ScopedLock lock(SystemFiles::lock());
