@@ -830,6 +830,17 @@ TEST_F(NetworkingArea, NoWriteIsAnsweredAsDoneThatWasNotDoneOrTheReverse)
 	EXPECT_EQ(BoardTree::readFile(board.path("root/etc/wpa_supplicant/wpa_supplicant.conf")).find("ssid=\"Guest\""),
 		std::string::npos);
 
+	// A board without the router's restart script says so.
+	std::remove(board.path("scripts/network/zt_restart_router.sh").c_str());
+	for (const char* body: {"1", "{\"restart\": 1}"})
+	{
+		const bool whole = body[0] == '{';
+		const Reply reply = send("PUT", whole ? "networking/router-restart?alt=json" : "networking/router-restart/restart?alt=plain",
+			body);
+		EXPECT_EQ(reply.status, 403) << reply.body;
+		EXPECT_NE(reply.body.find("zt_restart_router.sh is not available on this board"), std::string::npos) << reply.body;
+	}
+
 	// A symbolic link in place of a file that the board's scripts source is left alone, and so is what it points at.
 	const std::string ddnsFile = board.path("scripts/ddns/zt_ddns.conf");
 	const std::string outside = board.path("outside-shadow");

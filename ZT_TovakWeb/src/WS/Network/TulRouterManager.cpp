@@ -288,6 +288,9 @@ TulRouterManager::~TulRouterManager()
 }
 
 
+const char* const TulRouterManager::RESTART_SCRIPT = "network/zt_restart_router.sh";
+
+
 void TulRouterManager::resolveSaveFlags(int) const
 {
 }
@@ -358,7 +361,7 @@ BACnetWS::NetworkingRouterSetup TulRouterManager::getRouterSetup() const
 
 void TulRouterManager::restartRouter() const
 {
-	for (const std::vector<std::string>& command: {std::vector<std::string>{SystemFiles::scriptsPath("network/zt_restart_router.sh")},
+	for (const std::vector<std::string>& command: {std::vector<std::string>{SystemFiles::scriptsPath(RESTART_SCRIPT)},
 		std::vector<std::string>{"ifup", "eth0"}})
 	{
 		std::string output;

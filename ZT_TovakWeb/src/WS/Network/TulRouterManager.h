@@ -50,6 +50,9 @@ public:
 
 	BACnetWS::NetworkingRouterSetup getRouterSetup() const;
 
+	static const char* const RESTART_SCRIPT;
+		/// "network/zt_restart_router.sh", below the scripts directory: the board's own router restart.
+
 	void restartRouter() const;
 		/// Runs the board's router restart script, then "ifup eth0". Throws Poco::RuntimeException
 		/// when either was killed at its time limit or ended with an error: the router was not restarted.

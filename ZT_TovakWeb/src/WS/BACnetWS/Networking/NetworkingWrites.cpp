@@ -21,8 +21,11 @@
 #include "WS/Network/HostAPDFileConfiguration.h"
 #include "WS/Network/TulRouterManager.h"
 #include "WS/BACnetWS/Core/WriteSupport.h"
+#include "WS/SystemFiles.h"
+#include "WS/TulLinuxCommandsNetwork.h"
 
 #include <Poco/Exception.h>
+#include <Poco/Path.h>
 #include <Poco/String.h>
 #include <Poco/URI.h>
 
@@ -53,7 +56,7 @@ namespace
 			NOT_FOUND,   ///< no list entry has the key
 			NOT_CREATED, ///< a list entry with the key is there already
 			NOT_APPLIED, ///< the board's files or programs failed
-			NOT_READ,    ///< the file is written, the program that reads it failed: text is the detail
+			FAILED_BECAUSE, ///< failed for the reason in text: a written file's program failed, or the board lacks one
 			BUSY         ///< another write keeps the board's files: text is the detail
 		};
 		Kind kind;
@@ -120,7 +123,7 @@ namespace
 		if (written.kind != Outcome::WRITTEN)
 			return written;
 		const Outcome read = applied([&] { program(); return written; });
-		return read.kind == Outcome::NOT_APPLIED ? Outcome{Outcome::NOT_READ, read.text} : read;
+		return read.kind == Outcome::NOT_APPLIED ? Outcome{Outcome::FAILED_BECAUSE, read.text} : read;
 	}
 
 	/// Checks a record and applies it when the check passes.
@@ -262,6 +265,18 @@ namespace
 		});
 	}
 
+	/// The router's restart script is the board's own: a board without one says so.
+	bool routerRestartAvailable()
+	{
+		return TulLinuxCommandsNetwork::available(SystemFiles::scriptsPath(TulRouterManager::RESTART_SCRIPT));
+	}
+
+	Outcome routerRestartUnavailable()
+	{
+		return Outcome{Outcome::FAILED_BECAUSE, Poco::Path(TulRouterManager::RESTART_SCRIPT).getFileName()
+			+ " is not available on this board"};
+	}
+
 	Outcome writeRouterRestart(const std::string& body)
 	{
 		NetworkingRouterRestart node;
@@ -269,6 +284,8 @@ namespace
 			return {Outcome::NOT_PARSED, ""};
 		// The restart writes no file: its programs run without the board's files, so that one that hangs
 		// keeps no other write waiting.
+		if (node.properties.restart && !routerRestartAvailable())
+			return routerRestartUnavailable();
 		return applied([&]
 		{
 			if (node.properties.restart)
@@ -279,6 +296,8 @@ namespace
 
 	Outcome writeRouterRestart(const std::string& property, const std::string& value)
 	{
+		if (property == "restart" && value == "1" && !routerRestartAvailable())
+			return routerRestartUnavailable();
 		return applied([&] { return checkAndApply(property, value, &Validator::validateRouterRestart, [&]
 		{
 			if (value == "1")
@@ -744,7 +763,7 @@ namespace
 		case Outcome::NOT_APPLIED:
 			Errors::sendErrorWriteFailed(options, response);
 			break;
-		case Outcome::NOT_READ:
+		case Outcome::FAILED_BECAUSE:
 			Errors::sendErrorWriteFailed(options, response, outcome.text);
 			break;
 		case Outcome::NOT_CREATED:
