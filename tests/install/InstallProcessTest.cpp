@@ -538,8 +538,10 @@ TEST_F(Installed, TheSystemAreaRestartsIntoSafeModeAndBackAndReadsTheBoard)
 	}
 	const std::string system = request("GET", "/tovak-system?alt=json");
 	EXPECT_EQ(jq(system, "[.[\"tovak-daemon-restart\"][\"running-message\"], .[\"is-in-safe-mode\"],"
-		" .[\"memory-usage\"][\"memory-total\"], (.[\"disk-usage\"][\"rootfs-total\"] > 0)] | map(tostring) | join(\"|\")"),
-		"Tovak is running.|0|" + std::to_string(memoryKb) + "|true") << system;
+		" .[\"memory-usage\"][\"memory-total\"], (.[\"disk-usage\"][\"rootfs-total\"] > 0),"
+		" (.[\"cpu-usage\"].uptime | length > 0), (.[\"cpu-usage\"][\"average-cpu-load-last-minute\"] | tonumber >= 0)]"
+		" | map(tostring) | join(\"|\")"),
+		"Tovak is running.|0|" + std::to_string(memoryKb) + "|true|true|true") << system;
 	EXPECT_EQ(request("GET", "/tovak-system/hostname?alt=plain"), std::string(host) + "\n200");
 	if (Poco::File("/sys/class/net/eth0").exists())
 	{
