@@ -28,6 +28,7 @@ function(zt_board_destination out path)
 endfunction()
 
 zt_board_destination(ZT_INSTALL_UNITDIR "lib/systemd/system")
+zt_board_destination(ZT_INSTALL_INITDIR "etc/init.d")
 zt_board_destination(ZT_INSTALL_DEFAULTSDIR "etc/default")
 zt_board_destination(ZT_INSTALL_WEBROOT "var/www/TovakWSClient")
 zt_board_destination(ZT_INSTALL_BOARDDIR "opt/Ulvenor")
@@ -107,6 +108,14 @@ function(zt_install)
   # The package checker's findings that the board's layout makes on purpose.
   install(FILES ${CMAKE_SOURCE_DIR}/Tovak/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
           RENAME tovak)
+  # The board programs that the daemon runs, written for a Debian board with systemd (Tovak/board/): the init
+  # script through which the daemon restarts itself (its stop goes to the unit, which starts it again), and
+  # below TOVAK_SCRIPTS the state scripts of the system and networking areas and the certificate scripts. The
+  # programs of the board's own hardware and services (the router, the modem, DDNS, the 1-Wire and time
+  # servers' init scripts) are the integrator's.
+  install(PROGRAMS ${CMAKE_SOURCE_DIR}/Tovak/board/init.d/tovaksrv DESTINATION ${ZT_INSTALL_INITDIR})
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/Tovak/board/scripts/ DESTINATION ${ZT_INSTALL_BOARDDIR}/Tovak/scripts
+          DIRECTORY_PERMISSIONS ${private} FILE_PERMISSIONS ${public})
 
   # The web root: whatever Tovak/www/ holds, served as static files.
   install(DIRECTORY DESTINATION ${ZT_INSTALL_WEBROOT} DIRECTORY_PERMISSIONS ${public})
@@ -147,6 +156,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/lib")
 # sqlite3 and openssl make the first configuration and the TLS pair (docs/install.md).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "sqlite3, openssl")
 # The environment file is the operator's: an upgrade keeps it as it was edited.
-file(WRITE ${CMAKE_BINARY_DIR}/install/conffiles "/etc/default/tovak\n")
+file(WRITE ${CMAKE_BINARY_DIR}/install/conffiles "/etc/default/tovak\n/etc/init.d/tovaksrv\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/install/conffiles)
 include(CPack)

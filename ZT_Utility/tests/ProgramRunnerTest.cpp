@@ -18,10 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using ZT::Test::ChildStateRecorder;
@@ -85,6 +87,10 @@ TEST(ProgramRunnerTest, ReportsHowAProgramEnded)
 		{{"sh", "-c", "echo started; sleep 60 & sleep 60"}, -1, true, true, "started\n"},
 		// Nor does closing its output end the wait.
 		{{"sh", "-c", "exec >/dev/null; sleep 60"}, -1, true, true, ""},
+		// A program that has ended is judged by its exit, whatever a child it left behind holds open (an
+		// init script's daemon keeps the inherited output); what it printed before is its output.
+		{{"sh", "-c", "echo ended; sleep 5 & exit 0"}, 0, true, false, "ended\n"},
+		{{"sh", "-c", "setsid sleep 5 & exit 4"}, 4 << 8, true, false, ""},
 		{{}, -1, false, false, ""},
 	};
 	for (const auto& c: cases)
@@ -108,6 +114,39 @@ TEST(ProgramRunnerTest, KeepsABoundedShareOfAnEndlessOutput)
 	EXPECT_TRUE(result.succeeded());
 	EXPECT_TRUE(result.outputCut);
 	EXPECT_EQ(1000u, output.size());
+}
+
+TEST(ProgramRunnerTest, AStopEndsTheProgramsThatRunWithTheirGroups)
+{
+	// The stop is for good: a process of its own.
+	EXPECT_EXIT(
+		{
+			ZT::Test::TempDir dir;
+			const std::string grandchild = dir.file("grandchild");
+			ProgramRunner::Result hung;
+			std::thread waiter([&] { hung = ProgramRunner::run({"sh", "-c", "sleep 60 & echo $! > " + grandchild + "; wait"}); });
+			for (int i = 0; i < 500 && !Poco::File(grandchild).exists(); ++i)
+				::usleep(10000);
+			::usleep(50000);
+			ProgramRunner::endAll();
+			waiter.join();
+			std::ifstream in(grandchild);
+			pid_t left = 0;
+			in >> left;
+			// Killed, it is at most a zombie until whoever adopted it has waited for it.
+			bool grandchildGone = false;
+			for (int i = 0; i < 100 && left > 0 && !grandchildGone; ++i, ::usleep(10000))
+			{
+				std::ifstream stat("/proc/" + std::to_string(left) + "/stat");
+				std::string line;
+				std::getline(stat, line);
+				grandchildGone = !stat || line.find(") Z ") != std::string::npos;
+			}
+			// What the stop itself runs afterwards still runs.
+			const ProgramRunner::Result later = ProgramRunner::run({"true"});
+			::_exit(hung.killed && hung.status == -1 && grandchildGone && later.succeeded() ? 0 : 1);
+		},
+		::testing::ExitedWithCode(0), "");
 }
 
 std::vector<std::string> sourcesOfTheDaemon()

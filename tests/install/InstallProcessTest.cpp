@@ -21,11 +21,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -255,60 +257,67 @@ std::vector<unsigned char> readDeviceIdentifier(int port, unsigned instance)
 	return answer;
 }
 
-TEST_F(Installed, DaemonRunsAFreshBoardConfiguredByTheGuide)
+// The device name that the guide's first configuration is given: an apostrophe, as a building's name often has,
+// and other characters that SQL and the shell treat apart; it is stored as it stands.
+const char* const GUIDE_DEVICE_NAME = "Building A's controller; \"east\" wing $HOME `x`";
+
+// The installed board as the guide leaves it: the daemon's environment (the default file's variables, with the
+// board's directories below the prefix, and BACnet/IP on the loopback with a port of this test's own), the
+// database its first start made, and the web user and HTTPS port of the guide's first configuration.
+struct GuideBoard
 {
-	// The daemon's environment: the default file's variables, with the board's directories below the prefix, and
-	// BACnet/IP on the loopback with a port of this test's own.
-	std::map<std::string, std::string> environment = ZT::Test::environmentWithoutDaemonVariables();
-	std::map<std::string, std::string> board = environmentFile(readFile(root + "/etc/default/tovak"));
-	std::string rebased;
-	for (auto& variable: board)
+	std::map<std::string, std::string> environment; ///< The daemon's.
+	std::map<std::string, std::string> board;       ///< The default file's variables, rebased.
+	std::string rebased;                            ///< The default file with its values rebased.
+	std::string database;
+	std::string daemonPath;
+	int bacnetPort = 0;
+	int httpsPort = 0;
+	std::string password;                           ///< The web user integrator's.
+};
+
+// The environment of the daemon on the installed board below root.
+GuideBoard installedBoard(const std::string& root)
+{
+	GuideBoard b;
+	b.environment = ZT::Test::environmentWithoutDaemonVariables();
+	b.board = environmentFile(readFile(root + "/etc/default/tovak"));
+	for (auto& variable: b.board)
 	{
 		if (!variable.second.empty() && variable.second[0] == '/')
 			variable.second = root + variable.second;
-		rebased += variable.first + "=" + variable.second + "\n";
-		environment[variable.first] = variable.second;
+		b.rebased += variable.first + "=" + variable.second + "\n";
+		b.environment[variable.first] = variable.second;
 	}
-	for (const char* directory: {"TOVAK_HOME", "TOVAK_DB", "TOVAK_SCRIPTS", "TOVAK_TL", "TOVAK_WEB_ROOT",
-			"LORAWAN_SERVER_DB", "LORAWAN_SERVER_HOME"})
-	{
-		ASSERT_TRUE(board.count(directory)) << directory;
-		EXPECT_TRUE(Poco::File(board[directory]).isDirectory()) << directory << " " << board[directory];
-	}
-	ASSERT_EQ(board["TOVAK_SCRIPTS"].back(), '/');
-	const std::string database = board["TOVAK_DB"] + "/Tovak.db";
-	const int bacnetPort = ZT::Test::reservedPort();
-	environment["BACNET_IFACE"] = "lo";
-	environment["BACNET_IP_PORT"] = std::to_string(bacnetPort);
-	const std::string daemonPath = root + "/bin/Tovak";
+	b.database = b.board["TOVAK_DB"] + "/Tovak.db";
+	b.bacnetPort = ZT::Test::reservedPort();
+	b.environment["BACNET_IFACE"] = "lo";
+	b.environment["BACNET_IP_PORT"] = std::to_string(b.bacnetPort);
+	b.daemonPath = root + "/bin/Tovak";
+	return b;
+}
 
-	// The first start makes the database from the installed revision script and waits for a controller.
-	{
-		ChildProcess daemon({daemonPath}, environment);
-		ASSERT_TRUE(daemon.waitForOutput(" NO ACTIVE CONTROLLER", WAIT_MS)) << daemon.output();
-		ASSERT_TRUE(daemon.waitUntilWaitingForSignal(WAIT_MS)) << daemon.output();
-		daemon.signal(SIGTERM);
-		ASSERT_EQ(daemon.waitForExit(WAIT_MS), 0) << daemon.output();
-	}
-	{
-		auto session = ZT::Test::openSession(database);
-		Poco::Timestamp revision;
-		ZT::Utility::Data::DbRevisor::dbGetRevision(session.get(), revision);
-		EXPECT_EQ(revision, ZT::Utility::Data::DbRevisor::getRevision(Poco::Path(board["TOVAK_HOME"] + "/dbRevisions.sql")));
-	}
-	EXPECT_EQ(ZT::Test::queryFromOutside(database, "SELECT count(*) FROM lg_log WHERE id_lg_log_def=109"), "1");
+// The first start, which makes the database from the installed revision script and waits for a controller.
+void startFirst(const GuideBoard& b)
+{
+	ChildProcess daemon({b.daemonPath}, b.environment);
+	ASSERT_TRUE(daemon.waitForOutput(" NO ACTIVE CONTROLLER", WAIT_MS)) << daemon.output();
+	ASSERT_TRUE(daemon.waitUntilWaitingForSignal(WAIT_MS)) << daemon.output();
+	daemon.signal(SIGTERM);
+	ASSERT_EQ(daemon.waitForExit(WAIT_MS), 0) << daemon.output();
+}
 
-	// The guide's blocks, with the default file read from the prefix.
-	const int httpsPort = ZT::Test::reservedPort();
-	const unsigned instance = 260001;
+// The guide's blocks of the TLS pair and the first configuration, with the default file read from dir; sets the
+// HTTPS port and the password they printed.
+void configureByTheGuide(GuideBoard& b, const TempDir& dir, unsigned instance)
+{
+	b.httpsPort = ZT::Test::reservedPort();
 	std::map<std::string, std::string> shell = ZT::Test::environmentWithoutDaemonVariables();
 	shell["DEVICE_INSTANCE"] = std::to_string(instance);
-	shell["HTTPS_PORT"] = std::to_string(httpsPort);
+	shell["HTTPS_PORT"] = std::to_string(b.httpsPort);
 	shell["BOARD_ADDRESS"] = "127.0.0.1";
-	// A name with an apostrophe, as a building's name often has, is stored as it stands.
-	const std::string deviceName = "Building A's controller; \"east\" wing";
-	shell["DEVICE_NAME"] = deviceName;
-	const std::string defaults = dir->write("default-tovak", rebased);
+	shell["DEVICE_NAME"] = GUIDE_DEVICE_NAME;
+	const std::string defaults = dir.write("default-tovak", b.rebased);
 	const auto guideBlock = [&](const char* heading) {
 		const std::vector<std::string> blocks = guideBlocks(heading);
 		EXPECT_EQ(blocks.size(), 1u) << heading;
@@ -325,7 +334,7 @@ TEST_F(Installed, DaemonRunsAFreshBoardConfiguredByTheGuide)
 	ASSERT_EQ(pair.exitCode, 0) << tlsPair << "\n" << pair.output;
 	const std::string storedRows = "SELECT (SELECT count(*) FROM dv_controller) || ',' || (SELECT count(*) FROM "
 		"bn_device_object) || ',' || (SELECT count(*) FROM ap_app_instance) || ',' || (SELECT pass FROM tk_auth_int)";
-	const std::string seeded = ZT::Test::queryFromOutside(database, storedRows);
+	const std::string seeded = ZT::Test::queryFromOutside(b.database, storedRows);
 	// Settings the block refuses before it writes anything: the wildcard instance, a number out of range, a user
 	// name that the token form would have to encode. Nothing is stored and no password is shown.
 	const struct
@@ -348,29 +357,62 @@ TEST_F(Installed, DaemonRunsAFreshBoardConfiguredByTheGuide)
 		EXPECT_NE(step.exitCode, 0) << step.output;
 		EXPECT_NE(step.output.find(setting.reason), std::string::npos) << step.output;
 		EXPECT_EQ(step.output.find("password:"), std::string::npos) << step.output;
-		EXPECT_EQ(ZT::Test::queryFromOutside(database, storedRows), seeded);
+		EXPECT_EQ(ZT::Test::queryFromOutside(b.database, storedRows), seeded);
 	}
-	std::string password;
 	{
 		const Finished step = run({"/bin/bash", "-euo", "pipefail", "-c", firstConfiguration}, shell);
 		ASSERT_EQ(step.exitCode, 0) << firstConfiguration << "\n" << step.output;
 		std::smatch said;
 		if (std::regex_search(step.out, said, std::regex("web user: integrator password: (\\S+)")))
-			password = said[1];
+			b.password = said[1];
 	}
-	ASSERT_FALSE(password.empty());
-	EXPECT_EQ(ZT::Test::queryFromOutside(database, "SELECT value FROM bn_device_object_property v JOIN "
+	ASSERT_FALSE(b.password.empty());
+	EXPECT_EQ(ZT::Test::queryFromOutside(b.database, "SELECT value FROM bn_device_object_property v JOIN "
 		"bn_properties_in_object c USING (id_bn_properties_in_object) JOIN bn_property_type p USING "
-		"(id_bn_property_type) WHERE p.name = 'object-name'"), deviceName);
+		"(id_bn_property_type) WHERE p.name = 'object-name'"), GUIDE_DEVICE_NAME);
 	// Run again, the block names the controller it finds, stores nothing and shows no other password.
 	{
-		const std::string configured = ZT::Test::queryFromOutside(database, storedRows);
+		const std::string configured = ZT::Test::queryFromOutside(b.database, storedRows);
 		const Finished again = run({"/bin/bash", "-euo", "pipefail", "-c", firstConfiguration}, shell);
 		EXPECT_NE(again.exitCode, 0) << again.output;
 		EXPECT_NE(again.output.find("holds a controller already"), std::string::npos) << again.output;
 		EXPECT_EQ(again.output.find("password:"), std::string::npos) << again.output;
-		EXPECT_EQ(ZT::Test::queryFromOutside(database, storedRows), configured);
+		EXPECT_EQ(ZT::Test::queryFromOutside(b.database, storedRows), configured);
 	}
+}
+
+TEST_F(Installed, DaemonRunsAFreshBoardConfiguredByTheGuide)
+{
+	GuideBoard b = installedBoard(root);
+	for (const char* directory: {"TOVAK_HOME", "TOVAK_DB", "TOVAK_SCRIPTS", "TOVAK_TL", "TOVAK_WEB_ROOT",
+			"LORAWAN_SERVER_DB", "LORAWAN_SERVER_HOME"})
+	{
+		ASSERT_TRUE(b.board.count(directory)) << directory;
+		EXPECT_TRUE(Poco::File(b.board[directory]).isDirectory()) << directory << " " << b.board[directory];
+	}
+	ASSERT_EQ(b.board["TOVAK_SCRIPTS"].back(), '/');
+	const std::string& database = b.database;
+	const std::map<std::string, std::string>& environment = b.environment;
+	const std::string& daemonPath = b.daemonPath;
+	const int bacnetPort = b.bacnetPort;
+
+	startFirst(b);
+	if (HasFatalFailure())
+		return;
+	{
+		auto session = ZT::Test::openSession(database);
+		Poco::Timestamp revision;
+		ZT::Utility::Data::DbRevisor::dbGetRevision(session.get(), revision);
+		EXPECT_EQ(revision, ZT::Utility::Data::DbRevisor::getRevision(Poco::Path(b.board["TOVAK_HOME"] + "/dbRevisions.sql")));
+	}
+	EXPECT_EQ(ZT::Test::queryFromOutside(database, "SELECT count(*) FROM lg_log WHERE id_lg_log_def=109"), "1");
+
+	const unsigned instance = 260001;
+	configureByTheGuide(b, *dir, instance);
+	if (HasFatalFailure())
+		return;
+	const int httpsPort = b.httpsPort;
+	const std::string& password = b.password;
 
 	ChildProcess daemon({daemonPath}, environment);
 	ASSERT_TRUE(daemon.waitForOutput("WebServer - available threads", WAIT_MS)) << daemon.output();
@@ -387,7 +429,7 @@ TEST_F(Installed, DaemonRunsAFreshBoardConfiguredByTheGuide)
 	const Finished name = run({"/usr/bin/curl", "-sk", "--max-time", "60",
 		base + "/.blt/device," + std::to_string(instance) + "/object-name?alt=plain",
 		"-H", "Authorization: Bearer " + issued[1].str()});
-	EXPECT_EQ(name.out, deviceName + "\n") << name.output;
+	EXPECT_EQ(name.out, std::string(GUIDE_DEVICE_NAME) + "\n") << name.output;
 	// The endpoint takes one request per 0.2 s from an address.
 	::usleep(300000);
 	const Finished refused = run({"/usr/bin/curl", "-sk", "--max-time", "60", "-o", "/dev/null", "-w", "%{http_code}",
@@ -411,3 +453,212 @@ TEST_F(Installed, DaemonRunsAFreshBoardConfiguredByTheGuide)
 }
 
 } // namespace
+
+namespace {
+
+// systemctl as systemd acts for the installed unit on this board: "kill" signals the main process, and a process
+// that ends without a "systemctl stop" is started again when the unit says Restart=always; a start reads the
+// unit's EnvironmentFile= lines (below the prefix; /etc/default/tovak is the environment it inherits) and runs its
+// ExecStart with each $variable split into words. The main process id is kept in the state directory.
+const char* const SYSTEMCTL = R"sh(#!/bin/bash
+state=$ZT_STANDIN_STATE
+root=$ZT_STANDIN_ROOT
+unit="$root/lib/systemd/system/tovak.service"
+echo "systemctl $*" >> "$state/calls"
+mainPid() { cat "$state/main.pid" 2>/dev/null; }
+running() { local pid; pid=$(mainPid); [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; }
+rebase() { case "$1" in /usr/bin/*) echo "$root/bin/${1#/usr/bin/}" ;; *) echo "$root$1" ;; esac; }
+setting() { sed -n "s/^$1=//p" "$unit" | tail -n 1; }
+start() {
+	local line file optional command word words argv=()
+	while IFS= read -r line; do
+		case "$line" in
+		EnvironmentFile=*)
+			file=${line#EnvironmentFile=}; optional=
+			[ "${file#-}" != "$file" ] && { optional=1; file=${file#-}; }
+			[ "$file" = /etc/default/tovak ] && continue
+			file=$(rebase "$file")
+			if [ -f "$file" ]; then set -a; . "$file"; set +a
+			elif [ -z "$optional" ]; then echo "no $file" >> "$state/calls"; return 1; fi ;;
+		ExecStart=*) command=${line#ExecStart=} ;;
+		esac
+	done < "$unit"
+	read -ra words <<< "$command"
+	for word in "${words[@]}"; do
+		if [[ "$word" =~ ^\$\{?([A-Za-z_][A-Za-z0-9_]*)\}?$ ]]; then
+			local name=${BASH_REMATCH[1]}
+			# shellcheck disable=SC2206
+			argv+=(${!name})
+		else
+			argv+=("$word")
+		fi
+	done
+	argv[0]=$(rebase "${argv[0]}")
+	echo "start ${argv[*]}" >> "$state/calls"
+	setsid "${argv[@]}" >> "$state/daemon.log" 2>&1 < /dev/null &
+	echo $! > "$state/main.pid"
+}
+case "$1" in
+start) running || start ;;
+kill)
+	running || exit 1
+	pid=$(mainPid)
+	if [ "$(setting Restart)" = always ]; then
+		setsid bash -c 'while kill -0 "$0" 2>/dev/null; do sleep 0.1; done; sleep "$1"; exec "$2" start' \
+			"$pid" "${ZT_STANDIN_RESTART_SEC:-$(setting RestartSec)}" "$0" < /dev/null > /dev/null 2>&1 &
+	fi
+	kill -TERM "$pid" ;;
+is-active) running ;;
+status) running && echo "   Active: active (running)" || { echo "   Active: inactive (dead)"; exit 3; } ;;
+*) ;;
+esac
+)sh";
+
+} // namespace
+
+TEST_F(Installed, TheSystemAreaRestartsIntoSafeModeAndBackAndReadsTheBoard)
+{
+	GuideBoard b = installedBoard(root);
+	for (const char* file: {"Tovak.db", "Tovak.db-wal", "Tovak.db-shm"})
+		::unlink((b.board["TOVAK_DB"] + "/" + file).c_str());
+	startFirst(b);
+	if (HasFatalFailure())
+		return;
+	configureByTheGuide(b, *dir, 260002);
+	if (HasFatalFailure())
+		return;
+	// Safe mode opens the plain listener too: on a port of this test's own.
+	const int httpPort = ZT::Test::reservedPort();
+	ASSERT_EQ(run({"/usr/bin/sqlite3", b.database, "UPDATE tk_http SET http_port = " + std::to_string(httpPort)}).exitCode, 0);
+
+	// The board's system root is the prefix; systemctl is the stand-in.
+	const std::string state = dir->path() + "/systemd";
+	ASSERT_EQ(run({"/bin/mkdir", "-p", state + "/bin"}).exitCode, 0);
+	const std::string systemctl = dir->write("systemd/bin/systemctl", SYSTEMCTL);
+	ASSERT_EQ(::chmod(systemctl.c_str(), 0755), 0);
+	b.environment["TOVAK_SYSTEM_ROOT"] = root;
+	b.environment["PATH"] = state + "/bin:" + b.environment["PATH"];
+	b.environment["ZT_STANDIN_STATE"] = state;
+	b.environment["ZT_STANDIN_ROOT"] = root;
+	b.environment["ZT_STANDIN_RESTART_SEC"] = "0.2";
+	const std::function<pid_t()> mainPid = [&]
+	{
+		const std::string text = readFile(state + "/main.pid");
+		return text.empty() ? pid_t(0) : static_cast<pid_t>(std::stol(text));
+	};
+	struct Ended
+	{
+		const std::function<pid_t()>& pid;
+		~Ended()
+		{
+			if (const pid_t left = pid())
+				::kill(left, SIGKILL);
+		}
+	} ended{mainPid};
+
+	ChildProcess first({b.daemonPath}, b.environment);
+	dir->write("systemd/main.pid", std::to_string(first.pid()));
+	ASSERT_TRUE(first.waitForOutput("WebServer - available threads", WAIT_MS)) << first.output();
+	const std::string base = "https://127.0.0.1:" + std::to_string(b.httpsPort) + "/bacnetws";
+	const auto token = [&]
+	{
+		// The endpoint takes one request per 0.2 s from an address.
+		::usleep(300000);
+		const Finished issued = run({"/usr/bin/curl", "-sk", "--max-time", "60", base + "/.auth/int/token",
+			"-d", "grant_type=password&username=integrator&password=" + b.password});
+		std::smatch match;
+		return std::regex_search(issued.out, match, std::regex("\"access_token\" *: *\"([^\"]+)\"")) ? match[1].str()
+			: std::string();
+	};
+	std::string bearer = "Authorization: Bearer " + token();
+	const auto request = [&](const std::string& method, const std::string& path, const std::string& body = "")
+	{
+		std::vector<std::string> argv = {"/usr/bin/curl", "-sk", "--max-time", "60", "-X", method, "-w", "\n%{http_code}",
+			base + path, "-H", bearer};
+		if (!body.empty())
+			argv.insert(argv.end(), {"--data-binary", body});
+		const std::string out = run(argv).out;
+		return out.empty() ? out : out.substr(0, out.size() - 1);
+	};
+	const auto jq = [&](const std::string& document, const std::string& filter)
+	{
+		const std::string out = run({"/usr/bin/jq", "-r", filter, dir->write("reply.json",
+			document.substr(0, document.rfind('\n')))}).out;
+		return out.empty() ? out : out.substr(0, out.size() - 1);
+	};
+
+	// The state scripts read the system: the host name, the memory, the root file system, the Ethernet port.
+	char host[256] = {};
+	::gethostname(host, sizeof(host) - 1);
+	long memoryKb = 0;
+	{
+		std::ifstream meminfo("/proc/meminfo");
+		std::string key;
+		meminfo >> key >> memoryKb;
+	}
+	const std::string system = request("GET", "/tovak-system?alt=json");
+	EXPECT_EQ(jq(system, "[.[\"tovak-daemon-restart\"][\"running-message\"], .[\"is-in-safe-mode\"],"
+		" .[\"memory-usage\"][\"memory-total\"], (.[\"disk-usage\"][\"rootfs-total\"] > 0),"
+		" (.[\"cpu-usage\"].uptime | length > 0), (.[\"cpu-usage\"][\"average-cpu-load-last-minute\"] | tonumber >= 0)]"
+		" | map(tostring) | join(\"|\")"),
+		"Tovak is running.|0|" + std::to_string(memoryKb) + "|true|true|true") << system;
+	EXPECT_EQ(request("GET", "/tovak-system/hostname?alt=plain"), std::string(host) + "\n200");
+	if (Poco::File("/sys/class/net/eth0").exists())
+	{
+		const Finished address = run({"/bin/sh", "-c", "ip -4 -o addr show dev eth0 scope global | awk '{print $4; exit}'"});
+		const std::string ip = address.out.substr(0, address.out.find('/'));
+		const std::string status = request("GET", "/networking/status?alt=json");
+		EXPECT_EQ(jq(status, "[.[\"interface-state\"][\"ethernet-present\"], .[\"interface-state\"].ip] | map(tostring) | join(\"|\")"),
+			"1|" + (ip.empty() ? std::string("None") : ip)) << status;
+	}
+
+	// A board program that the package does not ship answers its node so, and is logged once, not at every read.
+	const std::string owRestart = request("PUT", "/tovak-system/ow-daemon-restart/restart?alt=plain", "1");
+	EXPECT_NE(owRestart.find("owserver is not available on this board"), std::string::npos) << owRestart;
+	for (int i = 0; i < 4; ++i)
+		request("GET", "/tovak-system?alt=json");
+
+	// The certificate node makes a pair for the address: the key fits the certificate that names it.
+	EXPECT_EQ(request("PUT", "/tovak-system/http-certificate/create-self-signed?alt=plain", "10.77.0.1"), "\n204");
+	const std::string ssl = b.board["TOVAK_SCRIPTS"] + "ssl/";
+	const Finished made = run({"/usr/bin/openssl", "x509", "-in", ssl + "https.crt", "-noout", "-ext", "subjectAltName"});
+	EXPECT_NE(made.out.find("IP Address:10.77.0.1"), std::string::npos) << made.output;
+	EXPECT_EQ(run({"/usr/bin/openssl", "x509", "-in", ssl + "https.crt", "-noout", "-pubkey"}).out,
+		run({"/usr/bin/openssl", "pkey", "-in", ssl + "https.key", "-pubout"}).out);
+
+	// Into safe mode: the unit starts the daemon again with the options the write left, and the new pair.
+	EXPECT_EQ(request("PUT", "/tovak-system/tovak-daemon-restart-safe-mode?alt=json", "{\"restart\": 1}"), "\n204");
+	EXPECT_EQ(first.waitForExit(WAIT_MS), 0) << first.output();
+	EXPECT_EQ(readFile(root + "/opt/Ulvenor/Tovak/bin/tovak-stack-args.conf"), "args=-s\n");
+	const auto waitForSafeMode = [&](const std::string& flag)
+	{
+		std::string answer;
+		for (int attempt = 0; attempt < 600 && answer != flag + "\n200"; ++attempt)
+		{
+			::usleep(200000);
+			answer = request("GET", "/tovak-system/is-in-safe-mode?alt=plain");
+		}
+		return answer;
+	};
+	EXPECT_EQ(waitForSafeMode("1"), "1\n200") << readFile(state + "/calls") << readFile(state + "/daemon.log");
+	const pid_t safe = mainPid();
+	EXPECT_NE(safe, first.pid());
+	EXPECT_NE(run({"/bin/sh", "-c", "openssl s_client -connect 127.0.0.1:" + std::to_string(b.httpsPort)
+		+ " </dev/null 2>/dev/null | openssl x509 -noout -ext subjectAltName"}).out.find("IP Address:10.77.0.1"),
+		std::string::npos) << "the listener serves the new pair";
+
+	// And back.
+	bearer = "Authorization: Bearer " + token();
+	EXPECT_EQ(request("PUT", "/tovak-system/tovak-daemon-restart?alt=json", "{\"restart\": 1}"), "\n204");
+	EXPECT_TRUE(ZT::Test::waitUntilEnded(safe, WAIT_MS));
+	EXPECT_EQ(waitForSafeMode("0"), "0\n200") << readFile(state + "/calls") << readFile(state + "/daemon.log");
+	EXPECT_EQ(readFile(root + "/opt/Ulvenor/Tovak/bin/tovak-stack-args.conf"), "args=\n");
+	EXPECT_EQ(readFile(state + "/calls").find("no "), std::string::npos) << readFile(state + "/calls");
+
+	const pid_t last = mainPid();
+	::kill(last, SIGTERM);
+	EXPECT_TRUE(ZT::Test::waitUntilEnded(last, WAIT_MS)) << readFile(state + "/daemon.log");
+	dir->write("systemd/main.pid", "");
+	EXPECT_EQ(ZT::Test::queryFromOutside(b.database, "SELECT count(*) FROM lg_log l JOIN lg_log_param p ON"
+		" p.id_lg_log=l.id_lg_log AND p.param_nr=0 WHERE l.id_lg_log_def=3038 AND p.value LIKE '%owserver status (not available on this board)'"), "1");
+}

@@ -16,6 +16,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 #include <map>
 
 using ZT::Test::Reply;
@@ -425,6 +427,57 @@ TEST(LoRaWANAreaProcess, TheServerRunsAgainWhereverASaveEndsWithoutItsCompletion
 		// Once started again, nothing is left to start.
 		WebDaemon web(false, {}, "", environment);
 		EXPECT_EQ(server.calls(), "");
+	}
+}
+
+TEST(LoRaWANAreaProcess, AServerThatDoesNotRunAgainIsReportedAndStartedAtTheNextStart)
+{
+	Server server;
+	server.createDatabase();
+	std::map<std::string, std::string> environment = server.environment();
+	run({"mkdir", "-p", server.dir.file("run")});
+	environment["TOVAK_RUN"] = server.dir.file("run");
+	const std::string mark = server.dir.file("run/lorawan-server-stopped-for-save");
+	const std::string startFails = server.dir.file("start-fails");
+	const std::string statusHangs = server.dir.file("status-hangs");
+	server.script("bin/systemctl", server.recordLine() + "\n"
+		"[ \"$1\" = status ] && [ -e " + statusHangs + " ] && exec sleep 60\n"
+		"[ \"$1\" = status ] && echo '   Active: active (running) since today'\n"
+		"[ \"$1\" = start ] && [ -e " + startFails + " ] && exit 1\nexit 0");
+	{
+		WebDaemon web(false, {}, "", environment);
+		ASSERT_EQ(bracket(web, "prepare-lorawan-server").body, "1");
+		EXPECT_EQ(server.calls(), STOP);
+		server.dir.write("start-fails", "");
+		const Reply completed = bracket(web, "save-completed");
+		EXPECT_EQ(completed.status, 403) << completed.body;
+		EXPECT_NE(completed.body.find("The LoRaWAN server was not started again"), std::string::npos) << completed.body;
+		EXPECT_EQ(server.calls(), START);
+		EXPECT_TRUE(Poco::File(mark).exists()) << "kept for the next start";
+
+		// A status that does not answer is refused within seconds, and so are the preparations behind it.
+		server.dir.write("status-hangs", "");
+		std::vector<Reply> prepared(3);
+		std::vector<std::thread> clients;
+		for (Reply& reply : prepared)
+			clients.emplace_back([&] { reply = send(web, "PUT", "/bacnet-setup-restart/prepare-lorawan-server?alt=plain", "1"); });
+		for (std::thread& client : clients)
+			client.join();
+		for (const Reply& reply : prepared)
+		{
+			EXPECT_EQ(reply.status, 403) << reply.body;
+			EXPECT_NE(reply.body.find("Write failed"), std::string::npos) << reply.body;
+		}
+		Poco::File(statusHangs).remove();
+		Poco::File(startFails).remove();
+		web.stop();
+	}
+	{
+		// The next start-up starts the server that the save left stopped.
+		server.calls();
+		WebDaemon web(false, {}, "", environment);
+		EXPECT_NE(server.calls().find(START), std::string::npos);
+		EXPECT_FALSE(Poco::File(mark).exists());
 	}
 }
 

@@ -797,6 +797,62 @@ TEST_F(NetworkingArea, NoWriteIsAnsweredAsDoneThatWasNotDoneOrTheReverse)
 		}
 	}
 	EXPECT_GE(written, 10u) << "most properties read back as written";
+
+	// A file written whose program then fails (or is killed) is no write done: the answer says what was not read.
+	struct Unread
+	{
+		const char* program;
+		const char* method;
+		const char* path;
+		const char* body;
+		const char* file;       ///< changed all the same
+		const char* changed;    ///< what it holds then
+	};
+	const Unread unread[] = {
+		{"resolvconf", "PUT", "networking/dns-settings?alt=json", R"({"dns": "10.0.0.54"})", "root/etc/resolv.conf.head",
+			"nameserver 10.0.0.54"},
+		{"wpa_action", "PUT", "networking/wifi-connections/Guest/priority?alt=plain", "7",
+			"root/etc/wpa_supplicant/wpa_supplicant.conf", "priority=7"},
+		{"wpa_action", "DELETE", "networking/wifi-connections/Guest", "", "root/etc/wpa_supplicant/wpa_supplicant.conf", ""},
+	};
+	for (const Unread& u: unread)
+	{
+		SCOPED_TRACE(u.path);
+		BoardTree::writeFile(board.path(std::string("canned/") + u.program + ".status"), "1");
+		const Reply reply = send(u.method, u.path, u.body);
+		EXPECT_EQ(reply.status, 403) << reply.body;
+		EXPECT_NE(reply.body.find("Write failed"), std::string::npos) << reply.body;
+		EXPECT_NE(reply.body.find(std::string("\"") + u.program), std::string::npos) << reply.body;
+		EXPECT_NE(reply.body.find("The file is changed"), std::string::npos) << reply.body;
+		EXPECT_NE(BoardTree::readFile(board.path(u.file)).find(u.changed), std::string::npos);
+		std::remove(board.path(std::string("canned/") + u.program + ".status").c_str());
+	}
+	EXPECT_EQ(BoardTree::readFile(board.path("root/etc/wpa_supplicant/wpa_supplicant.conf")).find("ssid=\"Guest\""),
+		std::string::npos);
+
+	// A board without the router's restart script says so.
+	std::remove(board.path("scripts/network/zt_restart_router.sh").c_str());
+	for (const char* body: {"1", "{\"restart\": 1}"})
+	{
+		const bool whole = body[0] == '{';
+		const Reply reply = send("PUT", whole ? "networking/router-restart?alt=json" : "networking/router-restart/restart?alt=plain",
+			body);
+		EXPECT_EQ(reply.status, 403) << reply.body;
+		EXPECT_NE(reply.body.find("zt_restart_router.sh is not available on this board"), std::string::npos) << reply.body;
+	}
+
+	// A symbolic link in place of a file that the board's scripts source is left alone, and so is what it points at.
+	const std::string ddnsFile = board.path("scripts/ddns/zt_ddns.conf");
+	const std::string outside = board.path("outside-shadow");
+	BoardTree::writeFile(outside, "root:x:::\n");
+	std::remove(ddnsFile.c_str());
+	ASSERT_EQ(::symlink(outside.c_str(), ddnsFile.c_str()), 0);
+	const Reply linked = send("PUT", "networking/ddns-service/host-name?alt=plain", "linkcase");
+	EXPECT_EQ(linked.status, 403) << linked.body;
+	EXPECT_EQ(BoardTree::readFile(outside), "root:x:::\n");
+	struct stat status {};
+	EXPECT_EQ(::lstat(ddnsFile.c_str(), &status), 0);
+	EXPECT_TRUE(S_ISLNK(status.st_mode));
 }
 
 TEST_F(NetworkingArea, WhatTheBoardsProgramsTakeIsWritten)
@@ -835,6 +891,20 @@ TEST_F(NetworkingArea, WhatTheBoardsProgramsTakeIsWritten)
 		++keys;
 	EXPECT_EQ(keys, 2u) << wpa;
 	EXPECT_EQ(jq(get("networking/wifi-connections?alt=json").body, "[.Keyed.password, .Office.password] | join(\"\")"), "");
+
+	// The DDNS script sources its file: the lines that set nothing the daemon knows stand as they were, and the
+	// shell reads the host that was written.
+	const std::string ddnsFile = board.path("scripts/ddns/zt_ddns.conf");
+	BoardTree::writeFile(board.path("ddns-extra"), "EXTRA=1\n");
+	const std::string kept = "export HOST\n. " + board.path("ddns-extra") + "\nKEY = spaced\nZONE=first\nZONE=second\n";
+	BoardTree::writeFile(ddnsFile, BoardTree::readFile(ddnsFile) + kept);
+	EXPECT_EQ(send("PUT", "networking/ddns-service/host-name?alt=plain", "mangle").status, 204);
+	const std::string ddns = BoardTree::readFile(ddnsFile);
+	EXPECT_NE(ddns.find(kept), std::string::npos) << ddns;
+	const ZT::Test::Result sourced = run({"env", "-i", "/bin/bash", "-c", "KEY() { :; }; . \"$0\" && echo \"$HOST $ZONE $EXTRA\"",
+		ddnsFile});
+	EXPECT_EQ(sourced.out, "mangle second 1\n") << ddns << sourced.err;
+	EXPECT_EQ(sourced.err, "");
 }
 
 TEST_F(NetworkingArea, AWriteWhoseProgramHangsKeepsNoOtherWriteWaiting)
@@ -850,6 +920,8 @@ TEST_F(NetworkingArea, AWriteWhoseProgramHangsKeepsNoOtherWriteWaiting)
 	const Case cases[] = {
 		{"bin/date", "ntp/current-date-time/current-local-date-time?alt=plain", "2030-1-2 3:4:5"},
 		{"scripts/network/zt_restart_router.sh", "networking/router-restart/restart?alt=plain", "1"},
+		// The resolver reads the file once it is written: the file is not held meanwhile.
+		{"bin/resolvconf", "networking/dns-settings?alt=json", R"({"dns": "10.0.0.53"})"},
 	};
 	const std::string release = board.path("release");
 	const std::string ddnsFile = board.path("scripts/ddns/zt_ddns.conf");
@@ -879,5 +951,38 @@ TEST_F(NetworkingArea, AWriteWhoseProgramHangsKeepsNoOtherWriteWaiting)
 		BoardTree::writeFile(release, "");
 		holder.join();
 		EXPECT_EQ(held.status, 204) << held.body;
+	}
+}
+
+TEST_F(NetworkingArea, AStopEndsAHungProgramWithItsGroupAndAnswersItsRequest)
+{
+	// A date that ignores SIGTERM and leaves a child that does as well.
+	const std::string pids = board.path("date.pids");
+	BoardTree::writeFile(board.path("bin/date"), "#!/bin/sh\ntrap '' TERM\nsleep 120 &\necho $$ $! > " + pids
+		+ "\nwait\n");
+	::chmod(board.path("bin/date").c_str(), 0755);
+	Reply held;
+	std::thread holder([&] { held = web->curl(false, "/bacnetws/ntp/current-date-time/current-local-date-time?alt=plain",
+		{"-X", "PUT", "--max-time", "60"}, "2030-1-2 3:4:5"); });
+	for (int i = 0; i < 600 && BoardTree::readFile(pids).empty(); ++i)
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	ASSERT_FALSE(BoardTree::readFile(pids).empty()) << "the program runs";
+	web->stop();
+	holder.join();
+	EXPECT_EQ(held.status, 403) << held.body;
+	EXPECT_NE(held.body.find("Write failed"), std::string::npos) << held.body;
+	// Neither the program nor its child outlives the daemon (at most as a zombie of whoever adopted it).
+	std::istringstream started(BoardTree::readFile(pids));
+	for (pid_t pid = 0; started >> pid;)
+	{
+		bool gone = false;
+		for (int i = 0; i < 100 && !gone; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+		{
+			std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+			std::string line;
+			std::getline(stat, line);
+			gone = !stat || line.find(") Z ") != std::string::npos;
+		}
+		EXPECT_TRUE(gone) << pid;
 	}
 }

@@ -399,7 +399,8 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 	EXPECT_EQ(first, readFile(board.dir.file("opt/Ulvenor/backup/tovak-1.db")));
 
 	EXPECT_EQ(204, put(web, "/logs/logs-clear?alt=plain", "1").status);
-	// The daemon's own restart ends the round: its plain listener closes, and the init script is asked to stop it.
+	// The daemon's own restart ends the round: the init script is asked to stop it, the options of its next start
+	// written before.
 	const Reply restart = put(web, "/tovak-daemon-restart-safe-mode?alt=json", "{\"restart\": 1}");
 	EXPECT_EQ(204, restart.status);
 	EXPECT_EQ("tovaksrv stop\n", board.waitForCalls("tovaksrv"));
@@ -623,9 +624,41 @@ TEST(SystemAreaProcess, AWriteIsAnsweredAsDoneOnlyForWhatItDid)
 		EXPECT_NE(reply.body.find("Write failed"), std::string::npos) << f.path << "\n" << reply.body;
 		EXPECT_EQ(f.calls, board.calls()) << f.path;
 	}
+	// A service action whose command ends with an error did not do what it names.
+	board.script("bin/systemctl", record + "\nexit 1");
+	for (const char* verb : {"start", "stop", "restart", "enable", "disable"})
+	{
+		const Reply reply = put(web, std::string("/services/7/call-") + verb + "?alt=plain", "1");
+		EXPECT_EQ(403, reply.status) << verb << "\n" << reply.body;
+		EXPECT_NE(reply.body.find("Write failed"), std::string::npos) << verb << "\n" << reply.body;
+		EXPECT_EQ(std::string("systemctl ") + verb + " owserver\n", board.calls());
+	}
 	// A stopped unit's status ends with a code of its own: that is its answer, not a failure.
 	board.script("bin/systemctl", record + "\necho '   Active: inactive (dead)'; exit 3");
 	const Reply status = put(web, "/services/7/call-status?alt=plain", "1");
 	EXPECT_EQ(200, status.status) << status.body;
 	EXPECT_EQ("   Active: inactive (dead)\n", status.body);
+	EXPECT_EQ("systemctl status owserver\n", board.calls());
+
+	// An init script that has ended is judged by its exit, whatever the daemon it started keeps open.
+	board.script("etc/init.d/owserver", record + "\nexec 2>/dev/null\nsleep 30 &\nexit 0");
+	const Reply restarted = web.curl(false, "/bacnetws/tovak-system/ow-daemon-restart/restart?alt=plain",
+		{"-X", "PUT", "--max-time", "20"}, "1");
+	EXPECT_EQ(204, restarted.status) << restarted.body;
+	EXPECT_EQ("owserver restart\n", board.calls());
+
+	// A restart of the daemon whose stop fails leaves it running as it was: its listener answers, the options of
+	// its next start are those it had, and the log says so.
+	board.script("etc/init.d/tovaksrv", record + "\nexit 1");
+	const Reply notStopped = put(web, "/tovak-daemon-restart-safe-mode/restart?alt=plain", "1");
+	EXPECT_EQ(403, notStopped.status) << notStopped.body;
+	EXPECT_NE(notStopped.body.find("The daemon was not stopped"), std::string::npos) << notStopped.body;
+	EXPECT_EQ("tovaksrv stop\n", board.calls());
+	EXPECT_FALSE(Poco::File(board.dir.file("opt/Ulvenor/Tovak/bin/tovak-stack-args.conf")).exists());
+	EXPECT_EQ("0", web.curl(false, "/bacnetws/tovak-system/is-in-safe-mode?alt=plain").body);
+	web.stop();
+	EXPECT_EQ("1", web.sql("SELECT count(*) FROM lg_log l JOIN lg_log_param p ON p.id_lg_log=l.id_lg_log AND p.param_nr=0"
+		" WHERE l.id_lg_log_def=3038 AND p.value LIKE '%stop: the daemon was not stopped and runs on'"))
+		<< web.sql("SELECT group_concat(p.value, ' | ') FROM lg_log l JOIN lg_log_param p ON p.id_lg_log=l.id_lg_log"
+			" WHERE l.id_lg_log_def=3038");
 }

@@ -4,6 +4,8 @@
 
 #include "WS/HandlerGuard.h"
 
+#include <atomic>
+
 #include "WS/WebLog.h"
 
 #include "ZT_Utility/Message2.h"
@@ -58,9 +60,24 @@ namespace
 	}
 }
 
+namespace
+{
+	std::atomic<int> handlersAtWork{0};
+}
+
+int HandlerGuard::atWork()
+{
+	return handlersAtWork.load();
+}
+
 void HandlerGuard::run(const char* handler, Poco::Net::HTTPServerResponse& response, const std::function<void()>& work,
 	const Failure& onFailure)
 {
+	struct AtWork
+	{
+		AtWork() { ++handlersAtWork; }
+		~AtWork() { --handlersAtWork; }
+	} atWork;
 	std::string failure;
 	if (runCaught(handler, work, failure) || response.sent())
 		return;

@@ -32,6 +32,9 @@ public:
 		/// Runs work; on an exception logs it with the handler's name and, when nothing was sent
 		/// yet, calls onFailure (guarded in turn) or answers 500 "Internal Server Error".
 
+	static int atWork();
+		/// The number of handlers that run at this moment (nested ones counted each).
+
 	static void sendStatus(Poco::Net::HTTPServerResponse& response, Poco::Net::HTTPResponse::HTTPStatus status,
 		const std::string& body = std::string());
 		/// A plain-text reply of the status with the body, connection closed after it.

@@ -35,6 +35,7 @@ namespace
 
 LineFileConfiguration::LineFileConfiguration(const char* source, bool editable, int firstEntry, bool throwOnBadStream):
 	_counter(0),
+	_noLinks(false),
 	_source(source),
 	_editable(editable),
 	_firstEntry(firstEntry),
@@ -111,6 +112,8 @@ void LineFileConfiguration::addTo(FileTransaction& transaction) const
 		throw Poco::FileNotFoundException("the model has no file");
 	if (_unreadable)
 		throw Poco::FileAccessDeniedException("could not be read, so it is not rewritten", _path);
+	if (_noLinks)
+		SystemFiles::refuseLink(_path);
 	std::ostringstream out;
 	save(out);
 	transaction.add(_path, out.str());

@@ -105,6 +105,9 @@ protected:
 	void removeRaw(const std::string& key) override;
 
 	int _counter;
+	bool _noLinks;
+		/// The file is shell that the board's scripts source: a symbolic link in its place is
+		/// refused, not written through.
 	std::string _path;
 	Map _keys;
 	Map _lines;

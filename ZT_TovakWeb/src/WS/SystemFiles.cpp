@@ -296,6 +296,14 @@ std::string SystemFiles::shellUnquote(const std::string& word)
 }
 
 
+void SystemFiles::refuseLink(const std::string& path)
+{
+	struct stat info;
+	if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+		throw Poco::FileAccessDeniedException("a symbolic link stands in place of the file; it is left alone", path);
+}
+
+
 bool SystemFiles::isSecretFile(const std::string& path)
 {
 	static const std::string secretFiles[] = {

@@ -92,6 +92,11 @@ public:
 		/// would split or expand (an unquoted blank, "$", "`", an open quote) is given back as it
 		/// stands, since it is not one of ours.
 
+	static void refuseLink(const std::string& path);
+		/// Throws Poco::FileAccessDeniedException when a symbolic link stands at path: a file that the
+		/// board's scripts source as shell is written only as a file of its own, never through a
+		/// link to whatever it points at.
+
 	static bool isSecretFile(const std::string& path);
 		/// True for the files that hold passphrases, keys or passwords, which are written with
 		/// mode 0600.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,12 +39,52 @@ namespace
 		writeLog(Message2(DEF_COMMAND_FAILED, line, SOURCE, position));
 	}
 
-	void logResult(const std::string& line, const ProgramRunner::Result& result, int position)
+	/// The programs found missing, each logged once until it is there again: a status read that runs a
+	/// program the board lacks must not add an entry to the log at every request.
+	class MissingPrograms
+	{
+	public:
+		/// Whether the program is missing and was not reported before.
+		bool firstMiss(const std::string& program)
+		{
+			Poco::FastMutex::ScopedLock lock(_mutex);
+			return _missing.insert(program).second;
+		}
+
+		void found(const std::string& program)
+		{
+			Poco::FastMutex::ScopedLock lock(_mutex);
+			_missing.erase(program);
+		}
+
+	private:
+		Poco::FastMutex _mutex;
+		std::set<std::string> _missing;
+	};
+
+	MissingPrograms& missingPrograms()
+	{
+		static MissingPrograms* programs = new MissingPrograms;
+		return *programs;
+	}
+
+	const char* const NOT_AVAILABLE = " (not available on this board)";
+
+	void logResult(const std::string& program, const std::string& line, const ProgramRunner::Result& result, int position)
 	{
 		if (result.outputCut)
 			logFailed(line + " (output longer than " + std::to_string(TulLinuxCommandsNetwork::OUTPUT_LIMIT) +
 				" octets: the rest was dropped)", position);
-		if (!result.started || result.killed || (WIFEXITED(result.status) && WEXITSTATUS(result.status) == 127))
+		if (result.started && !result.killed && WIFEXITED(result.status) && WEXITSTATUS(result.status) == 127)
+		{
+			// The program (or the shell's command) was not found.
+			if (missingPrograms().firstMiss(program))
+				logFailed(line + NOT_AVAILABLE, position);
+			return;
+		}
+		if (!program.empty())
+			missingPrograms().found(program);
+		if (!result.started || result.killed)
 			logFailed(line, position);
 	}
 }
@@ -93,7 +134,7 @@ int TulLinuxCommandsNetwork::runCommand(const char* commandLine, std::string& ou
 			return -1;
 		}
 		const ProgramRunner::Result result = ProgramRunner::run({"/bin/sh", "-c", commandLine}, output);
-		logResult(logged, result, __LINE__);
+		logResult(commandLine, logged, result, __LINE__);
 		return result.status;
 	}
 	catch (...)
@@ -128,9 +169,28 @@ int TulLinuxCommandsNetwork::runProgram(const std::vector<std::string>& argument
 		return -1;
 	}
 
+	if (!available(arguments[0]))
+	{
+		if (missingPrograms().firstMiss(arguments[0]))
+			logFailed(logged + NOT_AVAILABLE, __LINE__);
+		return -1;
+	}
 	const ProgramRunner::Result result = ProgramRunner::run(arguments, output, limit);
-	logResult(logged, result, __LINE__);
+	logResult(arguments[0], logged, result, __LINE__);
 	return result.status;
+}
+
+
+bool TulLinuxCommandsNetwork::available(const std::string& program)
+{
+	// A name without "/" is looked for on PATH when it starts: only its exit (127) tells.
+	return program.find('/') == std::string::npos || ::access(program.c_str(), X_OK) == 0;
+}
+
+
+void TulLinuxCommandsNetwork::logFailure(const std::string& what)
+{
+	logFailed(what, __LINE__);
 }
 
 

@@ -59,6 +59,14 @@ public:
 		/// status, or -1 when the program could not be started or had to be killed (both logged
 		/// with definition 3038).
 
+	static bool available(const std::string& program);
+		/// Whether the program can be started: a path names an executable file (a name alone is
+		/// looked for on PATH, and is taken as available). A program that is missing is logged
+		/// with definition 3038 once, not at every run, until it is there again.
+
+	static void logFailure(const std::string& what);
+		/// Logs with definition 3038 what a program that ran did not do (a stop that did not stop).
+
 	static bool succeeded(int status);
 		/// Whether the wait status of runCommand or runProgram is that of a program that ran to its
 		/// end with exit code 0.

@@ -14,6 +14,7 @@
 #include "WS/BACnetWS/Db/SharedDbSession.h"
 #include "WS/BACnetWS/System/TovakSystemPostHandlerHelper.h"
 #include "WS/FileTransaction.h"
+#include "WS/HandlerGuard.h"
 #include "WS/ListenerSettings.h"
 #include "WS/MyInvalidCertificateHandler.h"
 #include "WS/TOVAKRequestHandlerFactory.h"
@@ -22,6 +23,7 @@
 #include "ZT_BACnetServer/Client/NotificationResponse.h"
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
+#include "ZT_Utility/ProgramRunner.h"
 
 #include <Poco/AutoPtr.h>
 #include <Poco/Net/Context.h>
@@ -75,6 +77,8 @@ namespace
 	const int VERIFICATION_DEPTH = 9;
 	const int DEF_LISTENER_FAILED = 3039;
 	const int DEF_LISTENER_FALLBACK = 3047;
+	/// How long a stop waits for the requests whose programs it ended to be answered.
+	const int ENDED_PROGRAMS_ANSWER_MS = 2000;
 
 	std::string optionalText(const Entity::TkHttp& row, int column)
 	{
@@ -212,6 +216,14 @@ void WebServer::run()
 			break;
 	}
 
+	// A board program that hangs would hold its request, and the stop behind it, until its limit: the
+	// programs end now with their groups, and their requests are answered as failed before the
+	// connections close (a bounded wait, as other requests may be at work too).
+	if (ZT::Utility::ProgramRunner::endAll() > 0)
+	{
+		for (int waitedMs = 0; HandlerGuard::atWork() > 0 && waitedMs < ENDED_PROGRAMS_ANSWER_MS; waitedMs += 10)
+			Poco::Thread::sleep(10);
+	}
 	std::cout << LogHelper::timeStamp(false) << " WebServer waiting for termination permission..." << std::endl;
 	BaseHandlerHelper::staticEventStopWebServer.wait();
 	std::cout << LogHelper::timeStamp(false) << " WebServer terminating..." << std::endl;

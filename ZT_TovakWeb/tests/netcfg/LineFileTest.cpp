@@ -58,8 +58,16 @@ void unchanged(LineFileConfiguration&)
 const RoundTrip ROUND_TRIPS[] = {
 	{"normal_form", NTP_DEFAULTS, "# comment\n\n   KEY = value  \r\n\tOTHER=x", unchanged, "# comment\nKEY=value\nOTHER=x\n"},
 	{"whole_value_after_second_equals", DDNS, "PASSWORD=ab=cd==\nHOST=h\n", unchanged, "PASSWORD=ab=cd==\nHOST=h\n"},
-	{"key_without_value", DDNS, "LONELY\n", unchanged, "LONELY=\n"},
-	{"same_key_twice_shares_the_later_value", DDNS, "HOST=a\nZONE=z\nHOST=b\n", unchanged, "HOST=b\nZONE=z\nHOST=b\n"},
+	// The DDNS script sources the file: a line that is no assignment stands as it is, and of a key assigned twice
+	// the later line is the setting, as for the shell.
+	{"line_without_assignment_kept", DDNS, "LONELY\n", unchanged, "LONELY\n"},
+	{"same_key_twice_keeps_both_lines", DDNS, "HOST=a\nZONE=z\nHOST=b\n", unchanged, "HOST=a\nZONE=z\nHOST=b\n"},
+	{"shell_lines_kept_as_they_stand", DDNS,
+		"HOST=old\nexport HOST\n. /etc/default/ddns-extra\nKEY = spaced\nZONE=first\nZONE=second\n2X=y\n",
+		[](LineFileConfiguration& m) { m.setString("HOST", "mangle"); },
+		"HOST=mangle\nexport HOST\n. /etc/default/ddns-extra\nKEY = spaced\nZONE=first\nZONE=second\n2X=y\n"},
+	{"later_assignment_is_the_one_written", DDNS, "ZONE=first\nZONE=second\n",
+		[](LineFileConfiguration& m) { m.setString("ZONE", m.getString("ZONE") + "-x"); }, "ZONE=first\nZONE=second-x\n"},
 	{"missing_key_added_last", DDNS, "HOST=a\n# end\n", [](LineFileConfiguration& m) { m.setString("USERNAME", "u"); },
 		"HOST=a\n# end\nUSERNAME=u\n"},
 	{"removed_key_set_again_keeps_its_line", DDNS, "HOST=a\nZONE=z\n",

@@ -103,15 +103,19 @@ TEST(RunnerTest, LogsEveryCommandWithSecretsMasked)
 	runner.runProgram({"echo", "key", "longer-secret-value"}, output, TulLinuxCommandsNetwork::DEFAULT_LIMIT,
 		{"longer-secret-value"});
 	EXPECT_EQ("key longer-secret-value\n", output);
-	runner.runProgram({"/nonexistent/program"}, output);
+	// A program that the board lacks is reported once, not at every run.
+	for (int run = 0; run < 3; ++run)
+		EXPECT_EQ(-1, runner.runProgram({"/nonexistent/program"}, output));
 	const std::vector<ZT::Test::LogCapture::Entry> entries = log.entries();
-	ASSERT_EQ(4u, entries.size());
+	ASSERT_EQ(6u, entries.size());
 	EXPECT_EQ((ZT::Test::LogCapture::Entry{3032, {"echo ********-pin"}}), entries[0]);
 	EXPECT_EQ((ZT::Test::LogCapture::Entry{3032, {"echo key ********"}}), entries[1]);
 	EXPECT_EQ((ZT::Test::LogCapture::Entry{3032, {"/nonexistent/program"}}), entries[2]);
 	EXPECT_EQ(3038, entries[3].definition);
-	EXPECT_EQ("/nonexistent/program", entries[3].params.at(0));
+	EXPECT_EQ("/nonexistent/program (not available on this board)", entries[3].params.at(0));
 	EXPECT_EQ("WS/TulLinuxCommandsNetwork", entries[3].params.at(1));
+	EXPECT_EQ(3032, entries[4].definition);
+	EXPECT_EQ(3032, entries[5].definition);
 }
 
 TEST(RunnerTest, KillsAProgramThatOutlivesItsLimit)

@@ -37,7 +37,8 @@ public:
 		bool started = false;
 			/// The program was started (fork succeeded).
 		bool killed = false;
-			/// The program outlived its time limit and was killed with its process group.
+			/// The program outlived its time limit, or the daemon stopped while it ran, and it was
+			/// killed with its process group.
 		bool outputCut = false;
 			/// The program printed more than the output limit; the rest was dropped.
 
@@ -48,6 +49,9 @@ public:
 	static const Poco::Timespan DEFAULT_LIMIT;
 		/// 60 seconds: the longest a program may take by default.
 
+	static const Poco::Timespan STOP_LIMIT;
+		/// 5 seconds: the longest a program started after endAll() may take.
+
 	static const std::size_t OUTPUT_LIMIT;
 		/// 1 MiB: the most of a program's output that is kept by default.
 
@@ -56,11 +60,21 @@ public:
 		/// Starts arguments[0] (found on PATH when it holds no "/") with the arguments, without a
 		/// shell, its standard input from /dev/null and its standard error the daemon's, and
 		/// replaces output with what it writes to its standard output (at most outputLimit
-		/// octets). A program still running after limit is killed with its process group; a
-		/// program that closes its output and goes on running is bounded the same way.
+		/// octets). The program is judged by its own exit: output that a child it leaves behind
+		/// still holds open is not waited for. A program still running after limit is killed with
+		/// its process group; a program that closes its output and goes on running is bounded the
+		/// same way.
 
 	static Result run(const std::vector<std::string>& arguments, const Poco::Timespan& limit = DEFAULT_LIMIT);
 		/// The same with the output read and dropped.
+
+	static std::size_t endAll();
+		/// At the daemon's stop: kills every program that run() waits for, with its process group,
+		/// so that each run returns at once as killed; every later run() is bounded by STOP_LIMIT.
+		/// Returns the number of programs it ended.
+
+	static bool stopping();
+		/// Whether endAll() was called: the daemon is stopping.
 
 	static pid_t spawn(const std::vector<std::string>& arguments, int input, int output);
 		/// Starts arguments[0] as run does (clean signal state, no descriptor beyond 0-2, a process

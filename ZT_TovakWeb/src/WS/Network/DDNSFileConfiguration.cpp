@@ -7,6 +7,10 @@
 #include "WS/ConstNwSrvLinuxFiles.h"
 #include "WS/SystemFiles.h"
 
+#include <Poco/String.h>
+
+#include <cctype>
+
 namespace ZT {
 namespace TovakWeb {
 namespace Network {
@@ -20,6 +24,7 @@ namespace
 DDNSFileConfiguration::DDNSFileConfiguration():
 	KeyValueFileConfiguration(SOURCE)
 {
+	_noLinks = true;
 	openDefault(SystemFiles::scriptsPath(ConstNwSrvLinuxFiles::ZT_DDNS_CONF));
 }
 
@@ -27,6 +32,7 @@ DDNSFileConfiguration::DDNSFileConfiguration():
 DDNSFileConfiguration::DDNSFileConfiguration(const std::string& path):
 	KeyValueFileConfiguration(SOURCE)
 {
+	_noLinks = true;
 	openPath(path);
 }
 
@@ -40,6 +46,37 @@ DDNSFileConfiguration::DDNSFileConfiguration(std::istream& in):
 
 DDNSFileConfiguration::~DDNSFileConfiguration()
 {
+}
+
+
+void DDNSFileConfiguration::parseLine(std::istream& in, int entry)
+{
+	char first;
+	if (!skipWhiteSpace(in, first))
+		return;
+	const std::string text = Poco::trim(first + readRestOfLine(in));
+	std::string::size_type name = 0;
+	while (name < text.size() && (std::isalpha(static_cast<unsigned char>(text[name])) || text[name] == '_'
+		|| (name > 0 && std::isdigit(static_cast<unsigned char>(text[name])))))
+		++name;
+	if (first == '#' || name == 0 || name >= text.size() || text[name] != '=')
+	{
+		// No assignment: the line stands as it is.
+		record(entry, "comment." + std::to_string(entry), text);
+		return;
+	}
+	const std::string key = text.substr(0, name);
+	for (Map::value_type& line: _lines)
+	{
+		if (line.second == key)
+		{
+			// An earlier assignment of the key, which the shell overrides with this one: kept as it stands.
+			const std::string kept = "comment." + line.first;
+			_keys[kept] = key + "=" + _keys[key];
+			line.second = kept;
+		}
+	}
+	record(entry, key, Poco::trim(text.substr(name + 1)));
 }
 
 

@@ -54,9 +54,16 @@ namespace
 		return run({SystemFiles::scriptsPath(relativePath)});
 	}
 
-	void reloadWifi()
+	/// Runs the program that makes the board read a file that was written; throws when it failed or was
+	/// killed at its limit, saying what was not reloaded.
+	void reload(const std::vector<std::string>& command, const std::string& what)
 	{
-		run({"wpa_action", "wlan0", "reload"});
+		std::string line;
+		for (const std::string& word: command)
+			line += (line.empty() ? "" : " ") + word;
+		std::string output;
+		if (!TulLinuxCommandsNetwork::succeeded(TulLinuxCommandsNetwork().runProgram(command, output)))
+			throw Poco::RuntimeException("The file is changed, but \"" + line + "\" failed: " + what);
 	}
 
 	std::vector<std::string> words(const std::string& text, const char* separators)
@@ -158,8 +165,10 @@ namespace
 
 		void addTo(FileTransaction& transaction) const
 		{
-			if (_changed)
-				transaction.add(_path, _text, true);
+			if (!_changed)
+				return;
+			SystemFiles::refuseLink(_path);
+			transaction.add(_path, _text, true);
 		}
 
 	private:
@@ -279,6 +288,9 @@ TulRouterManager::~TulRouterManager()
 }
 
 
+const char* const TulRouterManager::RESTART_SCRIPT = "network/zt_restart_router.sh";
+
+
 void TulRouterManager::resolveSaveFlags(int) const
 {
 }
@@ -319,9 +331,22 @@ void TulRouterManager::modifyIPtoMACProperty(const std::string& id, const std::s
 void TulRouterManager::modifyWifiNetworkProperty(const std::string& id, const std::string& property,
 	const std::string& value) const
 {
+	saveWifiNetworkProperty(id, property, value);
+	reloadWifi();
+}
+
+
+void TulRouterManager::saveWifiNetworkProperty(const std::string& id, const std::string& property,
+	const std::string& value) const
+{
 	WPAsupplicantFileConfiguration::Ptr pNetworks(new WPAsupplicantFileConfiguration);
 	pNetworks->saveWifiNetworkProperty(id, property, value);
-	reloadWifi();
+}
+
+
+void TulRouterManager::reloadWifi() const
+{
+	reload({"wpa_action", "wlan0", "reload"}, "the Wi-Fi client has not read the networks");
 }
 
 
@@ -336,7 +361,7 @@ BACnetWS::NetworkingRouterSetup TulRouterManager::getRouterSetup() const
 
 void TulRouterManager::restartRouter() const
 {
-	for (const std::vector<std::string>& command: {std::vector<std::string>{SystemFiles::scriptsPath("network/zt_restart_router.sh")},
+	for (const std::vector<std::string>& command: {std::vector<std::string>{SystemFiles::scriptsPath(RESTART_SCRIPT)},
 		std::vector<std::string>{"ifup", "eth0"}})
 	{
 		std::string output;
@@ -636,6 +661,19 @@ BACnetWS::NetworkingWirelessStaticIP TulRouterManager::getWirelessStaticIP() con
 
 void TulRouterManager::setDNSsetting(const BACnetWS::NetworkingDNSsetting& setting) const
 {
+	saveDNSsetting(setting);
+	updateResolver();
+}
+
+
+void TulRouterManager::updateResolver() const
+{
+	reload({"resolvconf", "-u"}, "the resolver has not read the name servers");
+}
+
+
+void TulRouterManager::saveDNSsetting(const BACnetWS::NetworkingDNSsetting& setting) const
+{
 	const std::string path = SystemFiles::path(RESOLV_CONF_HEAD);
 	// Split at blanks only, so that a line break stays in its piece and is refused there.
 	std::vector<std::string> servers;
@@ -668,7 +706,6 @@ void TulRouterManager::setDNSsetting(const BACnetWS::NetworkingDNSsetting& setti
 			transaction.commit();
 		}
 	}
-	run({"resolvconf", "-u"});
 }
 
 

@@ -42,8 +42,16 @@ public:
 	void modifyIPtoMACProperty(const std::string& id, const std::string& property, const std::string& value) const;
 	void modifyWifiNetworkProperty(const std::string& id, const std::string& property, const std::string& value) const;
 		/// Changes the network, then reloads the Wi-Fi client.
+	void saveWifiNetworkProperty(const std::string& id, const std::string& property, const std::string& value) const;
+		/// Changes the network in the Wi-Fi client's file only.
+	void reloadWifi() const;
+		/// Runs "wpa_action wlan0 reload". Throws Poco::RuntimeException, saying that the file is changed
+		/// but not read, when it ended with an error or was killed at its limit.
 
 	BACnetWS::NetworkingRouterSetup getRouterSetup() const;
+
+	static const char* const RESTART_SCRIPT;
+		/// "network/zt_restart_router.sh", below the scripts directory: the board's own router restart.
 
 	void restartRouter() const;
 		/// Runs the board's router restart script, then "ifup eth0". Throws Poco::RuntimeException
@@ -91,6 +99,10 @@ public:
 
 	void setDNSsetting(const BACnetWS::NetworkingDNSsetting& setting) const;
 		/// Writes or removes "/etc/resolv.conf.head", then runs "resolvconf -u".
+	void saveDNSsetting(const BACnetWS::NetworkingDNSsetting& setting) const;
+		/// Writes or removes "/etc/resolv.conf.head" only.
+	void updateResolver() const;
+		/// Runs "resolvconf -u"; throws as reloadWifi does.
 	BACnetWS::NetworkingDNSsetting getDNSsetting() const;
 
 	BACnetWS::NetworkingMobileSetup getMobileSetup() const;

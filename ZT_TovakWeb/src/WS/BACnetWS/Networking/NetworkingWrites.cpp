@@ -21,8 +21,11 @@
 #include "WS/Network/HostAPDFileConfiguration.h"
 #include "WS/Network/TulRouterManager.h"
 #include "WS/BACnetWS/Core/WriteSupport.h"
+#include "WS/SystemFiles.h"
+#include "WS/TulLinuxCommandsNetwork.h"
 
 #include <Poco/Exception.h>
+#include <Poco/Path.h>
 #include <Poco/String.h>
 #include <Poco/URI.h>
 
@@ -53,6 +56,7 @@ namespace
 			NOT_FOUND,   ///< no list entry has the key
 			NOT_CREATED, ///< a list entry with the key is there already
 			NOT_APPLIED, ///< the board's files or programs failed
+			FAILED_BECAUSE, ///< failed for the reason in text: a written file's program failed, or the board lacks one
 			BUSY         ///< another write keeps the board's files: text is the detail
 		};
 		Kind kind;
@@ -110,6 +114,16 @@ namespace
 			return Outcome{Outcome::BUSY, "the board's files are kept by another write for more than "
 				+ std::to_string(BOARD_FILES_WAIT.count()) + " s; nothing was changed"};
 		return applied(write);
+	}
+
+	/// After a write that is done, the program that makes the board read its file, run without the board's
+	/// files held: one that hangs keeps no other write waiting.
+	Outcome thenRead(const Outcome& written, const std::function<void()>& program)
+	{
+		if (written.kind != Outcome::WRITTEN)
+			return written;
+		const Outcome read = applied([&] { program(); return written; });
+		return read.kind == Outcome::NOT_APPLIED ? Outcome{Outcome::FAILED_BECAUSE, read.text} : read;
 	}
 
 	/// Checks a record and applies it when the check passes.
@@ -251,6 +265,18 @@ namespace
 		});
 	}
 
+	/// The router's restart script is the board's own: a board without one says so.
+	bool routerRestartAvailable()
+	{
+		return TulLinuxCommandsNetwork::available(SystemFiles::scriptsPath(TulRouterManager::RESTART_SCRIPT));
+	}
+
+	Outcome routerRestartUnavailable()
+	{
+		return Outcome{Outcome::FAILED_BECAUSE, Poco::Path(TulRouterManager::RESTART_SCRIPT).getFileName()
+			+ " is not available on this board"};
+	}
+
 	Outcome writeRouterRestart(const std::string& body)
 	{
 		NetworkingRouterRestart node;
@@ -258,6 +284,8 @@ namespace
 			return {Outcome::NOT_PARSED, ""};
 		// The restart writes no file: its programs run without the board's files, so that one that hangs
 		// keeps no other write waiting.
+		if (node.properties.restart && !routerRestartAvailable())
+			return routerRestartUnavailable();
 		return applied([&]
 		{
 			if (node.properties.restart)
@@ -268,6 +296,8 @@ namespace
 
 	Outcome writeRouterRestart(const std::string& property, const std::string& value)
 	{
+		if (property == "restart" && value == "1" && !routerRestartAvailable())
+			return routerRestartUnavailable();
 		return applied([&] { return checkAndApply(property, value, &Validator::validateRouterRestart, [&]
 		{
 			if (value == "1")
@@ -384,8 +414,8 @@ namespace
 		NetworkingDNSsetting node;
 		if (!parsed(true, body, &Parse::processDNSSettingsJSON, &Parse::processDNSSettingsXML, node))
 			return {Outcome::NOT_PARSED, ""};
-		return guarded([&] { return checkAndApply(node, &Validator::validateDNSSetting,
-			[&] { TulRouterManager().setDNSsetting(node); }); });
+		return thenRead(guarded([&] { return checkAndApply(node, &Validator::validateDNSSetting,
+			[&] { TulRouterManager().saveDNSsetting(node); }); }), [] { TulRouterManager().updateResolver(); });
 	}
 
 	/// A single setting: its whole write (JSON body) and its property write; null where it has none.
@@ -566,7 +596,7 @@ namespace
 			// Added, the network could never be named again by a path ("a/b", " lead", "..").
 			return {Outcome::REFUSED, ConstErrorTexts::NOT_SSID};
 		return checkAndApply(network, &Validator::validateWifiNetwork,
-			[&] { TulRouterManager().modifyWifiNetwork(network); });
+			[&] { TulRouterManager().saveWifiNetwork(network); });
 	}
 
 	struct List
@@ -577,7 +607,13 @@ namespace
 		Outcome (*property)(const std::string& key, const std::string& property, const std::string& value);
 		bool (*has)(const std::string& key);
 		void (*remove)(const std::string& key);
+		void (*read)(); ///< Makes the board read the list's file after a change; null when nothing must.
 	};
+
+	Outcome thenRead(const List& list, const Outcome& written)
+	{
+		return list.read ? thenRead(written, list.read) : written;
+	}
 
 	const List LISTS[] = {
 		{"ip-to-macs",
@@ -609,7 +645,8 @@ namespace
 				lease.properties.mac = key;
 				lease.properties.editMode = 3;
 				TulRouterManager().modifyIPtoMAC(lease);
-			}},
+			},
+			nullptr},
 		{"port-forwards",
 			[](bool json, const std::string& body, std::string& key)
 			{
@@ -639,7 +676,8 @@ namespace
 				rule.properties.fromPort = std::stoi(key);
 				rule.properties.editMode = 3;
 				TulRouterManager().modifyPortForward(rule);
-			}},
+			},
+			nullptr},
 		{"wifi-connections",
 			[](bool json, const std::string& body, std::string& key)
 			{
@@ -674,7 +712,7 @@ namespace
 					Validator::validateWifiNetwork(changed, checked);
 				}
 				if (std::get<0>(checked))
-					TulRouterManager().modifyWifiNetworkProperty(key, property, value);
+					TulRouterManager().saveWifiNetworkProperty(key, property, value);
 				return Outcome::of(checked);
 			},
 			[](const std::string& key) { return findNetwork(Read::getAllWifiNetworks(), key) != nullptr; },
@@ -683,8 +721,9 @@ namespace
 				NetworkingWifiNetwork network;
 				network.properties.ssid = key;
 				network.properties.connect = false;
-				TulRouterManager().modifyWifiNetwork(network);
-			}},
+				TulRouterManager().saveWifiNetwork(network);
+			},
+			[] { TulRouterManager().reloadWifi(); }},
 	};
 
 	const List* listNamed(const std::string& name)
@@ -723,6 +762,9 @@ namespace
 			break;
 		case Outcome::NOT_APPLIED:
 			Errors::sendErrorWriteFailed(options, response);
+			break;
+		case Outcome::FAILED_BECAUSE:
+			Errors::sendErrorWriteFailed(options, response, outcome.text);
 			break;
 		case Outcome::NOT_CREATED:
 			Errors::sendErrorCannotCreate(options, response);
@@ -766,15 +808,15 @@ void PutHandler::updateNetworking(std::string& path, std::string& query, Poco::N
 	else if (const List* list = listNamed(node))
 	{
 		if (segments.size() == 4 && json)
-			outcome = list->put(requestBody);
+			outcome = thenRead(*list, list->put(requestBody));
 		else if (segments.size() > 4)
 		{
 			if (!propertyValue(options, requestBody, value, response))
 				return;
 			const std::string& key = segments[3];
 			const std::string& property = segments[4];
-			outcome = guarded([&] { return list->has(key) ? list->property(key, property, value)
-				: Outcome{Outcome::NOT_FOUND, ""}; });
+			outcome = thenRead(*list, guarded([&] { return list->has(key) ? list->property(key, property, value)
+				: Outcome{Outcome::NOT_FOUND, ""}; }));
 		}
 	}
 	if (answerFailure(outcome, options, response))
@@ -845,7 +887,7 @@ void PostHandler::insertNetworking(std::string& path, std::string&, Poco::Net::H
 		return;
 	}
 	std::string key;
-	if (answerFailure(list->post(options.alt == "json", requestBody, key), options, response))
+	if (answerFailure(thenRead(*list, list->post(options.alt == "json", requestBody, key)), options, response))
 		return;
 	response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
 	response.setContentType("text/plain");
@@ -867,13 +909,13 @@ void DeleteHandler::deleteNetworking(std::string& path, std::string&, Poco::Net:
 		return;
 	}
 	const std::string& key = segments[3];
-	const Outcome outcome = guarded([&]
+	const Outcome outcome = thenRead(*list, guarded([&]
 	{
 		if (!list->has(key))
 			return Outcome{Outcome::NOT_FOUND, ""};
 		list->remove(key);
 		return Outcome{Outcome::WRITTEN, ""};
-	});
+	}));
 	if (!answerFailure(outcome, options, response))
 		Errors::sendNoContentMessage(options, response);
 }

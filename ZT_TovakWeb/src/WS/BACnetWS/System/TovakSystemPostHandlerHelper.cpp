@@ -15,6 +15,7 @@
 #include <Poco/Exception.h>
 #include <Poco/File.h>
 
+#include <chrono>
 #include <iostream>
 #include <mutex>
 
@@ -122,16 +123,15 @@ namespace
 		return Poco::Environment::get(ConstEnvironment::LORAWAN_SERVER_SERVICE);
 	}
 
-	/// Runs systemctl with the verb on the network server's unit; the wait status, with its output in output.
-	int systemctl(const std::string& verb, std::string& output)
-	{
-		return TulLinuxCommandsNetwork().runProgram({"systemctl", verb, loraWanUnit()}, output);
-	}
+	/// How long the unit's status may take: it is read under the bracket's lock, and one that hangs would
+	/// hold every preparation behind it.
+	const Poco::Timespan STATUS_LIMIT(5, 0);
 
-	void systemctl(const std::string& verb)
+	/// Runs systemctl with the verb on the network server's unit; the wait status, with its output in output.
+	int systemctl(const std::string& verb, std::string& output,
+		const Poco::Timespan& limit = TulLinuxCommandsNetwork::DEFAULT_LIMIT)
 	{
-		std::string output;
-		systemctl(verb, output);
+		return TulLinuxCommandsNetwork().runProgram({"systemctl", verb, loraWanUnit()}, output, limit);
 	}
 
 	/// The mark that a save stopped the network server and has not started it again yet: it outlives a
@@ -166,11 +166,26 @@ namespace
 		}
 	}
 
+	/// Starts the network server's unit again after a save; false when it did not start. The mark stays
+	/// then, so that the next start of the daemon tries again.
+	bool startAfterSave()
+	{
+		std::string output;
+		if (!loraWanUnit().empty() && !TulLinuxCommandsNetwork::succeeded(systemctl("start", output)))
+		{
+			TulLinuxCommandsNetwork::logFailure("systemctl start " + loraWanUnit()
+				+ ": the LoRaWAN server stopped for a save did not start again");
+			return false;
+		}
+		markStoppedForSave(false);
+		return true;
+	}
+
 	/// Brackets are prepared, completed and abandoned from request threads, the save's guard and the
 	/// shut-down: one at a time.
-	std::mutex& bracketMutex()
+	std::timed_mutex& bracketMutex()
 	{
-		static std::mutex mutex;
+		static std::timed_mutex mutex;
 		return mutex;
 	}
 }
@@ -247,7 +262,10 @@ void TovakSystemPostHandlerHelper::processWatchdogSetupXML(const std::string& bo
 
 bool TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(std::string& result)
 {
-	std::unique_lock<std::mutex> lock(bracketMutex());
+	// A preparation behind one whose status hangs is refused too, not queued behind it.
+	std::unique_lock<std::timed_mutex> lock(bracketMutex(), std::chrono::milliseconds(STATUS_LIMIT.totalMilliseconds()));
+	if (!lock.owns_lock())
+		return false;
 	result = "1";
 	try
 	{
@@ -256,7 +274,7 @@ bool TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(std::string& result)
 		// systemctl's status ends with a code of its own for a unit that does not run; one that did not end by
 		// itself tells nothing of the server.
 		std::string status;
-		if (!TulLinuxCommandsNetwork::ranToEnd(systemctl("status", status)))
+		if (!TulLinuxCommandsNetwork::ranToEnd(systemctl("status", status, STATUS_LIMIT)))
 			return false;
 		const bool running = status.find("(running)") != std::string::npos;
 		if (running)
@@ -279,7 +297,7 @@ bool TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(std::string& result)
 			// Without its database there is nothing to save: the network server goes on running.
 			result = "0";
 			lock.unlock();
-			saveLoRaWANServerCompleted();
+			return saveLoRaWANServerCompleted();
 		}
 	}
 	catch (const std::exception&)
@@ -289,33 +307,28 @@ bool TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(std::string& result)
 	return true;
 }
 
-void TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted()
+bool TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted()
 {
-	std::lock_guard<std::mutex> lock(bracketMutex());
+	std::lock_guard<std::timed_mutex> lock(bracketMutex());
 	if (BaseHandlerHelper::isSavingLoRaWANServerEntities)
 	{
 		BaseHandlerHelper::isSavingLoRaWANServerEntities = false;
 		BaseHandlerHelper::closeLoRaWANDatabase();
 	}
-	if (BaseHandlerHelper::wasLoRaWANServerRunning)
-	{
-		BaseHandlerHelper::wasLoRaWANServerRunning = false;
-		if (!loraWanUnit().empty())
-			systemctl("start");
-		markStoppedForSave(false);
-	}
+	if (!BaseHandlerHelper::wasLoRaWANServerRunning)
+		return true;
+	BaseHandlerHelper::wasLoRaWANServerRunning = false;
+	return startAfterSave();
 }
 
 void TovakSystemPostHandlerHelper::startLoRaWANServerLeftStopped()
 {
-	std::lock_guard<std::mutex> lock(bracketMutex());
+	std::lock_guard<std::timed_mutex> lock(bracketMutex());
 	const std::string mark = stoppedForSaveMark();
 	if (mark.empty() || !Poco::File(mark).exists())
 		return;
 	std::cout << "A save of the LoRaWAN server's database was left open: starting the server again." << std::endl;
-	if (!loraWanUnit().empty())
-		systemctl("start");
-	markStoppedForSave(false);
+	startAfterSave();
 }
 
 TovakSystemPostHandlerHelper::TovakSystemPostHandlerHelper()

@@ -83,10 +83,12 @@ public:
 		/// open until the save completes. result "1", or "0" when the session could not be opened or the unit is
 		/// not named. A session that cannot be opened (no database) ends the bracket at once: the unit is started
 		/// again. A second preparation keeps the knowledge that the server was running before the first.
-		/// False, with no bracket opened, when systemctl was killed at its limit or could not stop the unit.
-	static void saveLoRaWANServerCompleted();
+		/// False, with no bracket opened, when systemctl could not stop the unit, or its status did not answer
+		/// within 5 s (nor did another preparation's in that time).
+	static bool saveLoRaWANServerCompleted();
 		/// Ends the bracket: closes the session and starts the unit again when the preparation stopped it. Does
-		/// nothing when no save was prepared. Called too wherever a bracket ends without its completion: the
+		/// nothing when no save was prepared. False when the unit did not start again: that is logged, and the
+		/// mark of the stop is kept for the next start-up. Called too wherever a bracket ends without its completion: the
 		/// save's time limit and the web service's stop.
 	static void startLoRaWANServerLeftStopped();
 		/// At start-up: starts the unit that a save stopped in a run of the daemon that ended before the save

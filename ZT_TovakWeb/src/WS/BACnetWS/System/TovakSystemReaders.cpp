@@ -31,6 +31,7 @@
 #include <iterator>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace ZT {
 namespace TovakWeb {
@@ -317,9 +318,16 @@ bool TovakSystemGetHandlerHelper::markupUID(const Options& options, Poco::Net::H
 
 bool TovakSystemGetHandlerHelper::markupHostname(const Options& options, Poco::Net::HTTPServerResponse& response)
 {
+	// A board without the file (or with an empty one) goes by the name the kernel was given.
 	std::string text;
-	SystemFiles::readText(SystemFiles::path("/etc/hostname"), text, __FILE__);
-	singleValue(options, response, MarkupFactory::BASE_STRING, "hostname", Support::withoutLineFeeds(text));
+	const std::string file = SystemFiles::path("/etc/hostname");
+	if (Poco::File(file).exists())
+		SystemFiles::readText(file, text, __FILE__);
+	std::string name = Support::withoutLineFeeds(text);
+	char kernelName[256] = {};
+	if (name.empty() && ::gethostname(kernelName, sizeof(kernelName) - 1) == 0)
+		name = kernelName;
+	singleValue(options, response, MarkupFactory::BASE_STRING, "hostname", name);
 	return true;
 }
 

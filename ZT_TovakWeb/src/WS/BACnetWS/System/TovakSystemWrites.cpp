@@ -28,6 +28,7 @@
 #include "WS/TulLinuxCommandsNetwork.h"
 
 #include "ZT_Utility/ConvertIt.h"
+#include "ZT_Utility/ProgramRunner.h"
 
 #include <Poco/DateTimeFormatter.h>
 #include <Poco/File.h>
@@ -341,6 +342,16 @@ namespace
 		void notParsed() const { Errors::sendErrorBadValueFormat(options, response, WriteSupport::notParsedText(options)); }
 		void notFound() const { Errors::sendDataNotFound(options, response); }
 		void writeFailed() const { Errors::sendErrorWriteFailed(options, response); }
+		void writeFailed(const std::string& why) const { Errors::sendErrorWriteFailed(options, response, why); }
+
+		/// Whether the board has the program; a node whose program it lacks is answered so.
+		bool boardHas(const std::string& program) const
+		{
+			if (TulLinuxCommandsNetwork::available(program))
+				return true;
+			writeFailed(Poco::Path(program).getFileName() + " is not available on this board");
+			return false;
+		}
 		void refused(const std::string& why) const { Errors::sendErrorBadValueFormat(options, response, why); }
 		void unsupported() const
 		{
@@ -514,22 +525,34 @@ namespace
 			return;
 		if (!restart)
 			return w.done();
-		// The daemon is stopped by its init script, which ends this process: the answer goes first.
-		Errors::sendNoContentMessage(w.options, w.response);
+		const std::string initScript = SystemFiles::path(Support::INIT_TOVAK);
+		if (!w.boardHas(initScript))
+			return;
+		// The init script hands the stop to the init system, which ends this process and starts it again
+		// with the options of the arguments file; the answer follows the script. A stop that failed leaves
+		// the daemon running as it was, listeners and next start's options included.
+		const std::string argsFile = SystemFiles::path(Support::STACK_ARGS_FILE);
+		std::string previous;
+		const bool hadArgs = Poco::File(argsFile).exists() && SystemFiles::readText(argsFile, previous, __FILE__);
 		{
 			Poco::Mutex::ScopedLock lock(SystemFiles::lock());
-			FileTransaction::writeFile(SystemFiles::path(Support::STACK_ARGS_FILE),
-				w.segments[2] == "tovak-daemon-restart" ? "args=\n" : "args=-s\n");
+			FileTransaction::writeFile(argsFile, w.segments[2] == "tovak-daemon-restart" ? "args=\n" : "args=-s\n");
 		}
-		try
+		std::string output;
+		const int status = Support::runProgram({initScript, "stop"}, output);
+		// The stop may reach this process before the script has ended, and the stop ends the programs that
+		// still run: the stop that was asked for is under way then.
+		if (TulLinuxCommandsNetwork::succeeded(status) || ZT::Utility::ProgramRunner::stopping())
+			return Errors::sendNoContentMessage(w.options, w.response);
 		{
-			BaseHandlerHelper::staticServerSocket.close();
+			Poco::Mutex::ScopedLock lock(SystemFiles::lock());
+			if (hadArgs)
+				FileTransaction::writeFile(argsFile, previous);
+			else
+				Poco::File(argsFile).remove();
 		}
-		catch (const Poco::Exception&)
-		{
-			// Only the HTTPS listener runs.
-		}
-		Support::runProgram({SystemFiles::path(Support::INIT_TOVAK), "stop"});
+		TulLinuxCommandsNetwork::logFailure(initScript + " stop: the daemon was not stopped and runs on");
+		w.writeFailed("The daemon was not stopped (" + Poco::Path(initScript).getFileName() + " stop failed); it runs on");
 	}
 
 	void writeOWRestart(SystemWrite& w)
@@ -538,9 +561,13 @@ namespace
 		if (!restartAsked(w, Helper::OWRestartBody{false, TovakSystemOWDaemonRestart()},
 				&Helper::processOWDaemonRestartJSON, restart))
 			return;
+		if (!restart)
+			return w.done();
+		const std::string initScript = SystemFiles::path(Support::INIT_OWSERVER);
+		if (!w.boardHas(initScript))
+			return;
 		std::string output;
-		if (restart && !TulLinuxCommandsNetwork::succeeded(
-				Support::runProgram({SystemFiles::path(Support::INIT_OWSERVER), "restart"}, output)))
+		if (!TulLinuxCommandsNetwork::succeeded(Support::runProgram({initScript, "restart"}, output)))
 			return w.writeFailed();
 		w.done();
 	}
@@ -597,7 +624,11 @@ namespace
 				// No save was open (never prepared, or completed at the end of its time limit): nothing to commit.
 				result = "0";
 			}
-			TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted();
+			// The configuration is saved either way; a network server that does not run again is reported,
+			// and its mark stays for the next start to start it.
+			if (!TovakSystemPostHandlerHelper::saveLoRaWANServerCompleted())
+				return w.writeFailed("The LoRaWAN server was not started again after the save; the next start of "
+					"the daemon starts it");
 		}
 		// A network server whose unit could not be asked or stopped is not ready for its save.
 		if (asked.prepareLoRaWANServer == 1 && !TovakSystemPostHandlerHelper::prepareLoRaWANServerSave(result))
@@ -663,9 +694,11 @@ namespace
 		if (!subject.empty())
 		{
 			// A certificate that was not made (the script missing, failing or killed) is a failed write.
+			const std::string script = SystemFiles::scriptsPath("ssl/zt_create_self_signed_for_ip.sh");
+			if (!w.boardHas(script))
+				return;
 			std::string output;
-			if (!TulLinuxCommandsNetwork::succeeded(Support::runProgram(
-					{SystemFiles::scriptsPath("ssl/zt_create_self_signed_for_ip.sh"), subject}, output)))
+			if (!TulLinuxCommandsNetwork::succeeded(Support::runProgram({script, subject}, output)))
 				return w.writeFailed();
 		}
 		if (!extension.empty())
@@ -798,13 +831,16 @@ namespace
 		if (id < 1 || row.getPK() != id)
 			return sendText(w.response, "");
 		std::string output;
-		// A command that could not start or was killed at its limit did not do what was asked; its exit code
-		// is the service's own answer (a status of a stopped unit), shown by what it printed.
+		// A command that could not start, was killed at its limit or ended with an error did not do what
+		// was asked. Only a status answers with its exit code (a stopped unit's), shown by what it printed.
 		bool ran = true;
+		const bool statusRead = action == "call-status";
 		const auto run = [&](const std::vector<std::string>& words)
 		{
-			if (!words.empty())
-				ran = TulLinuxCommandsNetwork::ranToEnd(Support::runProgram(words, output));
+			if (words.empty())
+				return;
+			const int status = Support::runProgram(words, output);
+			ran = statusRead ? TulLinuxCommandsNetwork::ranToEnd(status) : TulLinuxCommandsNetwork::succeeded(status);
 		};
 		const auto runStored = [&](const std::string& line) { run(commandWords(line)); };
 		const auto systemctl = [&](const char* verb)
