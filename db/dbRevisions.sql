@@ -6954,3 +6954,10 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 UPDATE lg_log_def SET text = 'Web file not found: {0}' || char(10) || 'From: {1}',
 	description = '{0} the cleaned path, {1} the address and port of the client'
 	WHERE id_lg_log_def = 3009;
+
+2026-12-28 13:40:00
+-- A device that announces itself from another address than the one it is bound to (a second device with its
+-- instance, or the device after a move) is logged; the client keeps the binding until requests to it fail.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(2004, 1, 4, 'BN_CLIENT_DUPLICATE_DEVICE', 'BACnet device {0} announced itself from {1} while bound at {2}; the binding is kept until the device does not answer there',
+		'{0} the device instance, {1} the address of the I-Am, {2} the address the device is bound to');

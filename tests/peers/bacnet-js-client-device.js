@@ -9,7 +9,9 @@
 // read with a Reject (reason 9), Analog Value 4 with an Abort (reason 4), Analog Value 5 with an acknowledgement
 // that does not decode; Analog Value 6 reads 6.5, answered only after DELAY_MS, as a slow device does; Analog
 // Value 7 is answered with a simple acknowledgement of AddListElement (a service the controller never asks for),
-// Analog Value 8 with a ReadPropertyMultiple acknowledgement (a reply of another kind than the request); unknown
+// Analog Value 8 with a ReadPropertyMultiple acknowledgement (a reply of another kind than the request), Analog
+// Value 11 with an acknowledgement (ReadProperty and ReadPropertyMultiple alike) that names Analog Value 99 and
+// Analog Value 12 with a ReadProperty acknowledgement that names Object_Name (answers to another question); unknown
 // objects get the standard errors. ReadPropertyMultiple reads as ReadProperty does, but is refused with an Error
 // when it names an unknown object. SubscribeCOV is acknowledged
 // and followed by a ConfirmedCOVNotification of Present_Value and Status_Flags; each confirmation prints "cov-ack".
@@ -82,6 +84,13 @@ function special(objectId, sender, invokeId) {
     // Analog Value 8, Present_Value: 8.5 (object identifier, opening 1, property 85, opening 4, REAL, closings).
     sendRaw(sender, [0x30, invokeId, 14, 0x0c, 0x00, 0x80, 0x00, 0x08, 0x1e, 0x29, 0x55, 0x4e, 0x44, 0x41, 0x08, 0x00,
       0x00, 0x4f, 0x1f]);
+    return true;
+  }
+  if (objectId.instance === 11 || objectId.instance === 12) {
+    const named = objectId.instance === 11 ? { type: OBJECT_ANALOG_VALUE, instance: 99 } : objectId;
+    device.readPropertyResponse(sender, invokeId, named,
+      { id: objectId.instance === 11 ? PROP_PRESENT_VALUE : PROP_OBJECT_NAME, index: ASN1_ARRAY_ALL },
+      [{ type: ApplicationTag.REAL, value: 21.5 }]);
     return true;
   }
   if (objectId.instance === 6) {
@@ -161,7 +170,20 @@ function refuseUnknownObjects(content) {
   return unknown;
 }
 
-serveReads(device, instance, VENDOR_ID, read, special, (content) => answerSchedule(content) || refuseUnknownObjects(content));
+// A ReadPropertyMultiple of Analog Value 11 is answered for Analog Value 99.
+function answerForAnotherObject(content) {
+  const asked = content.payload.properties;
+  if (!asked.some((access) => access.objectId.type === OBJECT_ANALOG_VALUE && access.objectId.instance === 11)) return false;
+  device.readPropertyMultipleResponse(content.header.sender, content.invokeId, asked.map((access) => ({
+    objectId: { type: OBJECT_ANALOG_VALUE, instance: 99 },
+    values: access.properties.map((property) => ({
+      property: { id: property.id, index: ASN1_ARRAY_ALL }, value: [{ type: ApplicationTag.REAL, value: 21.5 }] })),
+  })));
+  return true;
+}
+
+serveReads(device, instance, VENDOR_ID, read, special,
+  (content) => answerSchedule(content) || answerForAnotherObject(content) || refuseUnknownObjects(content));
 
 device.on('readRange', answerReadRange);
 
