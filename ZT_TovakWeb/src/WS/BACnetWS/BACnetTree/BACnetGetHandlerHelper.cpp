@@ -175,7 +175,7 @@ bool BACnetGetHandlerHelper::markupBACnetProperty(const std::string& scope, cons
 		return false;
 	// Plain text has no room for an error beside the value: a value that cannot be shown is answered with
 	// its error.
-	if (options.alt == "plain" && !node.properties.error.empty())
+	if (options.alt == "plain" && !node.properties.error.empty() && node.properties.error != "0")
 	{
 		Errors::sendErrorUnsupportedDataType(options, response);
 		return true;
