@@ -273,8 +273,12 @@ TEST_F(BACnetRemoteFaults, ASilentDeviceAndAFloodOfStrangersLeaveTheServiceAndTh
 	}
 	EXPECT_EQ(unanswered, 0) << "connections closed without an answer";
 	EXPECT_LT(ownDoneMs, lastMs) << "the own read waited for the reads of the silent device";
-	std::cout << "own read " << ownMs << " ms after the silent ones began 2 s before; the last of " << READS
-		<< " silent reads ended after " << lastMs << " ms" << std::endl;
+	// Each request the device got (its retries too) held a request thread until the client's time-out: a few
+	// threads waited on it, the other reads were turned away at once.
+	const std::size_t sent = countLines(d.process(), "read silent ");
+	EXPECT_LT(sent, static_cast<std::size_t>(READS)) << "every read of the silent device waited on it";
+	std::cout << "own read " << ownMs << " ms after the silent ones began 2 s before; the silent device got " << sent
+		<< " requests for " << READS << " reads, the last of which ended after " << lastMs << " ms" << std::endl;
 
 	// Thousands of unknown devices answer every Who-Is: the device in use keeps its binding, and a device asked
 	// for during the flood is bound.

@@ -12,7 +12,7 @@
 #       Who-Is (whose limits take in its instance) with an I-Am to the asker. <mode> says how it answers a
 #       ReadProperty or ReadPropertyMultiple of Analog Value 1:
 #         normal          as it should
-#         silent          never (but it still answers Who-Is)
+#         silent          never (but it still answers Who-Is); nor any other confirmed request
 #         mute            answers nothing at all, not even Who-Is
 #         wrong-object    an acknowledgement naming Analog Value 99
 #         wrong-property  an acknowledgement naming property 77 (object-name)
@@ -227,8 +227,13 @@ class Device:
     def error(self, invoke, service, error_class, error_code):
         return bytes([0x50, invoke, service]) + bytes([0x91, error_class, 0x91, error_code])
 
+    def reply(self, data, to):
+        if self.mode != 'silent':
+            self.send(data, to)
+
     def confirmed(self, apdu, sender):
-        if self.mode in ('silent', 'mute') or len(apdu) < 4:
+        # A silent device prints what it is asked and answers nothing.
+        if self.mode == 'mute' or len(apdu) < 4:
             return
         invoke = apdu[2]
         service = apdu[3]
@@ -239,12 +244,12 @@ class Device:
             out('read %s %d %d %d' % (self.name, kind, instance, prop))
             value = self.value_of(kind, instance, prop)
             if value is None:
-                self.send(frame(self.error(invoke, service, 1, 31)), sender)  # object, unknown-object
+                self.reply(frame(self.error(invoke, service, 1, 31)), sender)  # object, unknown-object
                 return
             kind, instance, prop = self.named(kind, instance, prop)
             ack = bytes([0x30, invoke, service]) + ctx_object(0, kind, instance) + ctx_unsigned(1, prop) \
                 + opening(3) + value + closing(3)
-            self.send(frame(ack), sender)
+            self.reply(frame(ack), sender)
         elif service == 14:  # ReadPropertyMultiple
             results = b''
             position = 0
@@ -268,7 +273,7 @@ class Device:
                     else:
                         results += opening(4) + value + closing(4)
                 results += closing(1)
-            self.send(frame(bytes([0x30, invoke, service]) + results), sender)
+            self.reply(frame(bytes([0x30, invoke, service]) + results), sender)
         elif service == 15:  # WriteProperty
             priority = '-'
             written = None
@@ -280,7 +285,7 @@ class Device:
             if written is not None:
                 self.value = written
             out('write %s %s %s' % (self.name, priority, '-' if written is None else repr(written)))
-            self.send(frame(bytes([0x20, invoke, service])), sender)
+            self.reply(frame(bytes([0x20, invoke, service])), sender)
         elif service == 5:  # SubscribeCOV
             process = as_unsigned(found[0][2])
             lifetime = '-'
@@ -290,9 +295,9 @@ class Device:
             out('subscribe %s %d %s' % (self.name, process, lifetime))
             self.subscribers = [(a, p) for a, p in self.subscribers if not (a == sender and p == process)]
             self.subscribers.append((sender, process))
-            self.send(frame(bytes([0x20, invoke, service])), sender)
+            self.reply(frame(bytes([0x20, invoke, service])), sender)
         else:
-            self.send(frame(bytes([0x50 | 0x20, invoke, 8])), sender)  # reject: unrecognized-service
+            self.reply(frame(bytes([0x60, invoke, 8])), sender)  # reject: unrecognized-service
 
     def notify(self):
         for subscriber, process in self.subscribers:

@@ -20,6 +20,7 @@
 
 #include <bacnet-stack/names.h>
 
+#include <Poco/Clock.h>
 #include <Poco/Data/Session.h>
 #include <Poco/Data/Statement.h>
 #include <Poco/Exception.h>
@@ -471,6 +472,12 @@ std::uint32_t COVHandlerHelper::deviceLifetime(std::uint32_t secondsLeft)
 
 void COVHandlerHelper::renewDue()
 {
+	// Called for every notification the web server takes: the subscriptions are looked at once a second.
+	static Poco::Clock lastLook(0);
+	const Poco::Clock::ClockDiff LOOK_INTERVAL_US = 1000000;
+	if (lastLook.elapsed() < LOOK_INTERVAL_US)
+		return;
+	lastLook.update();
 	std::vector<std::pair<Subscribtion, std::uint32_t>> due;
 	{
 		const Poco::Timestamp now;

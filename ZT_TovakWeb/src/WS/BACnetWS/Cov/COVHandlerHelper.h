@@ -139,7 +139,8 @@ public:
 		/// Sends the SubscribeCOV requests again of every running subscription that has had half of its
 		/// device lifetime since they were last sent. A device holds a subscription for at most
 		/// DEVICE_LIFETIME_SECONDS (less when the subscription ends earlier), so one that restarted and
-		/// forgot its subscribers gets them back within half of that. The web server calls it once a second.
+		/// forgot its subscribers gets them back within half of that. The web server's thread calls it at least
+		/// once a second; it looks at the subscriptions at most once a second.
 
 	static void subscribeAnswered(std::uint32_t requestId, const ZT::BACnet::DataError* error);
 		/// The answer to a SubscribeCOV request of a path: the acknowledgement (error null) or the failure.
