@@ -108,7 +108,8 @@ ServiceHelper::ServiceHelper():
 	_timeLimitMs(KemBACnetClient::requestLimitMs() + 3000),
 	_stop(false),
 	_boundOnly(false),
-	_waitersPerDevice(0)
+	_waitersPerDevice(0),
+	_unlimitedDevice(0)
 {
 }
 
@@ -139,9 +140,10 @@ void ServiceHelper::setBoundDevicesOnly(bool boundOnly)
 	_boundOnly = boundOnly;
 }
 
-void ServiceHelper::setWaitersPerDevice(unsigned int waiters)
+void ServiceHelper::setWaitersPerDevice(unsigned int waiters, std::uint32_t unlimitedDevice)
 {
 	_waitersPerDevice = waiters;
+	_unlimitedDevice = unlimitedDevice;
 }
 
 namespace
@@ -260,7 +262,7 @@ int ServiceHelper::syncDeviceRequest(Poco::AutoPtr<Request> request, Poco::AutoP
 {
 	if (_stop || !getQueueBACnetClient())
 		return NO_ANSWER;
-	const WaiterPlace place(request->deviceInstance, _waitersPerDevice);
+	const WaiterPlace place(request->deviceInstance, request->deviceInstance == _unlimitedDevice ? 0 : _waitersPerDevice);
 	if (!place.taken())
 	{
 		const DataError busy(ERROR_CLASS_DEVICE, ERROR_CODE_BUSY);

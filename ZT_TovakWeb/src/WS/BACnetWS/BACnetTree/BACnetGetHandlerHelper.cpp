@@ -73,7 +73,7 @@ namespace
 
 BACnetGetHandlerHelper::BACnetGetHandlerHelper()
 {
-	setWaitersPerDevice(BACNET_WAITERS_PER_DEVICE);
+	setWaitersPerDevice(BACNET_WAITERS_PER_DEVICE, staticBacnetDeviceIdentiferSelf);
 }
 
 BACnetGetHandlerHelper::~BACnetGetHandlerHelper()

@@ -249,7 +249,7 @@ namespace
 
 BACnetPutHandlerHelper::BACnetPutHandlerHelper()
 {
-	setWaitersPerDevice(BACNET_WAITERS_PER_DEVICE);
+	setWaitersPerDevice(BACNET_WAITERS_PER_DEVICE, staticBacnetDeviceIdentiferSelf);
 }
 
 BACnetPutHandlerHelper::~BACnetPutHandlerHelper()
