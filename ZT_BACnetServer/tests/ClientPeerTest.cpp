@@ -922,6 +922,13 @@ TEST_F(ClientOnServer, ReadRangeOfARemoteLogBufferGivesTheRecordsTheDeviceServed
 			EXPECT_EQ(records[i].getTimestamp(), loggedAt(c.values[i]).getTimestamp()) << c.name << " " << i;
 		}
 	}
+	// A range answered for another trend log is none of this one.
+	ServiceHelper::ReadRangeResult result;
+	DataError error;
+	EXPECT_EQ(asker.syncRR(DataPropertyKey(PEER_DEVICE, OBJECT_TRENDLOG, 2, PROP_LOG_BUFFER, -1),
+		ServiceHelper::Range(RR_BY_POSITION, 1, 2), result, &error), 2);
+	EXPECT_EQ(error.errorClass, ERROR_CLASS_COMMUNICATION);
+	EXPECT_EQ(error.errorCode, ERROR_CODE_OTHER);
 }
 
 TEST_F(ClientOnServer, ReadRangeKindsTheEngineRefusesAreAnsweredWithoutTraffic)

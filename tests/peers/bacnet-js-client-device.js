@@ -20,7 +20,7 @@
 // week" and its Weekly_Schedule, seven days: Monday 06:30 21.5 and 22:00 Null, Wednesday 07:15 19, the others empty.
 //
 // Trend Log 1 serves a Log_Buffer of five REAL records through ReadRange by position and by sequence number (the
-// first record has sequence number 101): record n (1..5) was logged at 2024-06-01 12:00 plus 15 (n - 1) minutes,
+// first record has sequence number 101; a range of Trend Log 2 is answered as one of Trend Log 1): record n (1..5) was logged at 2024-06-01 12:00 plus 15 (n - 1) minutes,
 // in the local time of the process, with the value 20 + n and no status flags.
 'use strict';
 
@@ -114,7 +114,10 @@ function selectRecords(requestType, position, count) {
 function answerReadRange(content) {
   const { objectId, property, requestType, position, count } = content.payload;
   const sender = content.header.sender;
-  if (objectId.type !== OBJECT_TREND_LOG || objectId.instance !== 1 || property.id !== PROP_LOG_BUFFER
+  // Trend Log 2's range is answered as one of Trend Log 1: an acknowledgement that names another object.
+  const answered = objectId.type === OBJECT_TREND_LOG && objectId.instance === 2 ? { type: OBJECT_TREND_LOG, instance: 1 }
+    : objectId;
+  if (answered.type !== OBJECT_TREND_LOG || answered.instance !== 1 || property.id !== PROP_LOG_BUFFER
     || requestType === ReadRangeType.BY_TIME_REFERENCE_TIME_COUNT) {
     device.errorResponse(sender, ConfirmedServiceChoice.READ_RANGE, content.invokeId, ErrorClass.OBJECT,
       ErrorCode.UNKNOWN_OBJECT);
@@ -124,7 +127,7 @@ function answerReadRange(content) {
   const flags = selected.length === 0 ? 0
     : (selected[0] === 0 ? 1 : 0) | (selected[selected.length - 1] === LOG.length - 1 ? 2 : 0)
       | ((count > 0 ? selected[selected.length - 1] < LOG.length - 1 : selected[0] > 0) ? 4 : 0);
-  sendReadRangeAck(device, sender, content.invokeId, objectId, requestType,
+  sendReadRangeAck(device, sender, content.invokeId, answered, requestType,
     selected.map((index) => ({ sequence: FIRST_SEQUENCE + index, time: LOG[index].time, value: LOG[index].value })), flags);
 }
 
