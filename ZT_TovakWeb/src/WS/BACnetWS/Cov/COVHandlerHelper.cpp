@@ -626,13 +626,12 @@ void COVHandlerHelper::sendRequests(const Subscribtion& subscription, Notificati
 			const ZT::BACnet::Client::DataPropertyKey key(path.deviceInstance, static_cast<BACNET_OBJECT_TYPE>(path.objectType),
 				path.objectInstance, static_cast<BACNET_PROPERTY_ID>(property), -1);
 			parameters.covIncrement = path.increment;
+			// Posted under the lock that the answer's handler takes: the answer finds the request recorded.
+			std::lock_guard<std::mutex> lock(_mutexSubscribtions);
 			const std::uint32_t requestId = asyncSubscribeCOV(key, parameters);
 			if (requestId != 0 && !parameters.cancellationRequest)
-			{
-				std::lock_guard<std::mutex> lock(_mutexSubscribtions);
 				_pendingSubscribes[requestId] = PendingSubscribe{subscription.id,
 					static_cast<std::size_t>(&path - subscription.covs.data())};
-			}
 		}
 	}
 	catch (const Poco::Exception& e)
