@@ -212,6 +212,9 @@ TEST_F(BACnetRemoteFaults, AValueComesOnlyFromTheDeviceObjectAndPropertyAskedAnd
 	d("device duplicate 2020 127.0.0.12 normal 2");
 	d("iam duplicate");
 	expectReply(timed("GET", presentValue(2020)), {200, "1"}, "the first after the second announced itself");
+	const Clock::time_point asked = Clock::now();
+	while (world().daemonOutput().find("device 2020 announced itself from") == std::string::npos && msSince(asked) < EVENT_WAIT_MS)
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	EXPECT_NE(world().daemonOutput().find("device 2020 announced itself from"), std::string::npos);
 	d("stop original");
 	expectReply(timed("GET", presentValue(2020)), NOT_FOUND, "the first once gone");
@@ -234,6 +237,18 @@ TEST_F(BACnetRemoteFaults, AValueComesOnlyFromTheDeviceObjectAndPropertyAskedAnd
 	EXPECT_EQ(countLines(d.process(), "write duplicate"), 0u);
 	expectReply(timed("PUT", presentValue(2020, "?alt=plain&priority=16"), "5"), {204, ""}, "priority 16");
 	EXPECT_TRUE(waitForLines(d.process(), "write duplicate 16 5.0", 1, EVENT_WAIT_MS));
+
+	// The second device was logged once, with both addresses.
+	std::string logged;
+	world().whileStopped([&]
+	{
+		logged = world().home.query("SELECT group_concat(p.param_nr || '=' || p.value, ' ') FROM lg_log l JOIN lg_log_param p "
+			"ON l.id_lg_log = p.id_lg_log WHERE l.id_lg_log_def = 2004 GROUP BY l.id_lg_log");
+	});
+	EXPECT_NE(logged.find("0=2020"), std::string::npos) << logged;
+	EXPECT_NE(logged.find("127.0.0.12"), std::string::npos) << logged;
+	EXPECT_NE(logged.find("127.0.0.11"), std::string::npos) << logged;
+	EXPECT_EQ(logged.find('\n'), std::string::npos) << "logged more than once: " << logged;
 }
 
 TEST_F(BACnetRemoteFaults, ASilentDeviceAndAFloodOfStrangersLeaveTheServiceAndTheDevicesInUseServed)
