@@ -6970,6 +6970,13 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 	(115, 1, 5, 'DATABASE_REVISED', 'The database was revised: {0} block(s) of the revision script applied ({1})',
 		'{0} the number of blocks, {1} their dates');
 
+2026-12-28 13:40:00
+-- A device that announces itself from another address than the one it is bound to (a second device with its
+-- instance, or the device after a move) is logged; the client keeps the binding until requests to it fail.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(2004, 1, 4, 'BN_CLIENT_DUPLICATE_DEVICE', 'BACnet device {0} announced itself from {1} while bound at {2}; the binding is kept until the device does not answer there',
+		'{0} the device instance, {1} the address of the I-Am, {2} the address the device is bound to');
+
 2026-12-28 15:00:00
 -- Failed credential checks hold back further checks instead of locking out: an address for itself, an account
 -- only for the addresses it has not logged in from. The start of a hold is logged with the failures that started it.

@@ -922,6 +922,13 @@ TEST_F(ClientOnServer, ReadRangeOfARemoteLogBufferGivesTheRecordsTheDeviceServed
 			EXPECT_EQ(records[i].getTimestamp(), loggedAt(c.values[i]).getTimestamp()) << c.name << " " << i;
 		}
 	}
+	// A range answered for another trend log is none of this one.
+	ServiceHelper::ReadRangeResult result;
+	DataError error;
+	EXPECT_EQ(asker.syncRR(DataPropertyKey(PEER_DEVICE, OBJECT_TRENDLOG, 2, PROP_LOG_BUFFER, -1),
+		ServiceHelper::Range(RR_BY_POSITION, 1, 2), result, &error), 2);
+	EXPECT_EQ(error.errorClass, ERROR_CLASS_COMMUNICATION);
+	EXPECT_EQ(error.errorCode, ERROR_CODE_OTHER);
 }
 
 TEST_F(ClientOnServer, ReadRangeKindsTheEngineRefusesAreAnsweredWithoutTraffic)
@@ -966,6 +973,8 @@ TEST_F(ClientOnServer, RepliesThatAnswerNoRequestOfTheirKindEndItAtOnceAndFreeIt
 	} replies[] = {
 		{7, "a simple acknowledgement of a service the engine has no handler for"},
 		{8, "a ReadPropertyMultiple acknowledgement to a ReadProperty"},
+		{11, "a ReadProperty acknowledgement naming Analog Value 99"},
+		{12, "a ReadProperty acknowledgement naming Object_Name"},
 	};
 	for (const auto& r: replies)
 	{
@@ -977,6 +986,13 @@ TEST_F(ClientOnServer, RepliesThatAnswerNoRequestOfTheirKindEndItAtOnceAndFreeIt
 		EXPECT_EQ(asker.syncRP(presentValue(PEER_DEVICE, 1), value, &error), 1) << "after " << r.reply;
 		EXPECT_FLOAT_EQ(value.getReal(false), 42.5f) << "after " << r.reply;
 	}
+	NotificationRequestRPM::Parameter asked(ZT::BACnet::DataType::ObjectIdentifier::createObjectIdentifier(OBJECT_ANALOG_VALUE, 11));
+	asked.properties = {DataPropertyRef(PROP_PRESENT_VALUE, -1)};
+	std::vector<DataResponseRPM> objects;
+	DataError error;
+	EXPECT_EQ(asker.syncRPM(PEER_DEVICE, {asked}, objects, &error), 2) << "a ReadPropertyMultiple answered for Analog Value 99";
+	EXPECT_TRUE(objects.empty());
+	EXPECT_EQ(error.errorCode, ERROR_CODE_OTHER);
 	EXPECT_EQ(KemBACnetClient::outstandingRequests(), 0u);
 }
 

@@ -52,11 +52,15 @@ void addApps(DaemonHome& home)
 	home.exec(
 		"INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name) VALUES (100, 4242, 1, 2, 'ReadOne'),"
 		" (101, 4242, 2, 2, 'WhoIsPeer'), (102, 4242, 5, 2, 'Browse'), (103, 4242, 3, 2, 'Toggle'),"
-		" (104, 4242, 8, 2, 'Subscribe'), (105, 4242, 4, 2, 'ReadMultiple'), (106, 4242, 6, 2, 'ReadRange');"
+		" (104, 4242, 8, 2, 'Subscribe'), (105, 4242, 4, 2, 'ReadMultiple'), (106, 4242, 6, 2, 'ReadRange'),"
+		" (107, 4242, 1, 2, 'ReadAnsweredForAnother');"
 		"INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id_parent_property, id, id_bn_datatype, id_bn_app_tag,"
 		" structure, default_value) VALUES"
 		" (1000, 100, 1000, 0, 0, 0, 0, NULL), (1001, 100, 1000, 1, 2, 2, 0, '" + PEER + "'), (1002, 100, 1000, 2, 2, 2, 0, '2'),"
 		" (1003, 100, 1000, 3, 2, 2, 0, '1'), (1004, 100, 1000, 4, 2, 2, 0, '85'), (1005, 100, 1000, 5, 2, 2, 0, '4294967295'),"
+		// The same read of Analog Value 4, which the remote device answers as one of Analog Value 1.
+		" (1050, 107, 1050, 0, 0, 0, 0, NULL), (1051, 107, 1050, 1, 2, 2, 0, '" + PEER + "'), (1052, 107, 1050, 2, 2, 2, 0, '2'),"
+		" (1053, 107, 1050, 3, 2, 2, 0, '4'), (1054, 107, 1050, 4, 2, 2, 0, '85'), (1055, 107, 1050, 5, 2, 2, 0, '4294967295'),"
 		" (1010, 101, 1010, 0, 0, 0, 0, NULL), (1011, 101, 1010, 1, 2, 2, 0, '0'), (1012, 101, 1010, 2, 7, 7, 0, ''),"
 		" (1013, 101, 1010, 3, 3, 3, 0, '" + PEER + "'), (1014, 101, 1010, 4, 3, 3, 0, '" + PEER + "'),"
 		// The toggle: Analog Value 1's Present_Value at priority 8, on 300 ms, off below 1 s; a second output,
@@ -73,7 +77,7 @@ void addApps(DaemonHome& home)
 		" (1044, 104, 1040, 4, 1029, 0, 2, '0C" + deviceId + "1C00800001" + "0C" + deviceId + "1C00000005');"
 		"INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, id_dv_controller, instance_nr, start_at_startup) VALUES"
 		" (200, 100, 1, 1, 1), (201, 101, 1, 1, 1), (202, 102, 1, 1, 1), (203, 103, 1, 1, 1), (204, 104, 1, 1, 1),"
-		" (205, 105, 1, 1, 1), (206, 106, 1, 1, 1)");
+		" (205, 105, 1, 1, 1), (206, 106, 1, 1, 1), (207, 107, 1, 1, 1)");
 	// The device that the ReadPropertyMultiple and ReadRange apps read (they name it themselves), with its trend log.
 	std::unique_ptr<BACnetStackNetTest::NodePeer> device(new BACnetStackNetTest::NodePeer("bacnet-js-tree-device.js",
 		{std::to_string(APPS_DEVICE), "127.0.0.7", std::to_string(BACnetTreeWorld::BACNET_PORT)}));
@@ -119,6 +123,13 @@ TEST_F(ClientApps, TheOneShotReadPrintsTheRemoteValueAndEndsForGood)
 		"\t\t\t\x1b[32m42.5";
 	EXPECT_NE(out.find(block), std::string::npos) << out;
 	EXPECT_EQ(out.find("Restarting APP \"ReadOne\""), std::string::npos);
+
+	// An answer for another object is no value of the one asked for: the read prints its failure instead.
+	const std::string other = waitForOutput(" TERMINATING APP, id_ap_app_instance=207");
+	EXPECT_NE(other.find("AppRP_OneShot, Device " + PEER + ":\n\t(2)analog-value[4]:\n\t\t(85)present-value"), std::string::npos)
+		<< other;
+	EXPECT_EQ(other.find("(2)analog-value[4]:\n\t\t(85)present-value (SINGLE_VALUE):\n\t\t\t\x1b[32m"), std::string::npos)
+		<< other;
 }
 
 TEST_F(ClientApps, TheWhoIsPrintsTheRemoteDeviceAndFinishesWhenTheCollectionIsOver)

@@ -9,7 +9,9 @@
 // read with a Reject (reason 9), Analog Value 4 with an Abort (reason 4), Analog Value 5 with an acknowledgement
 // that does not decode; Analog Value 6 reads 6.5, answered only after DELAY_MS, as a slow device does; Analog
 // Value 7 is answered with a simple acknowledgement of AddListElement (a service the controller never asks for),
-// Analog Value 8 with a ReadPropertyMultiple acknowledgement (a reply of another kind than the request); unknown
+// Analog Value 8 with a ReadPropertyMultiple acknowledgement (a reply of another kind than the request), Analog
+// Value 11 with an acknowledgement (ReadProperty and ReadPropertyMultiple alike) that names Analog Value 99 and
+// Analog Value 12 with a ReadProperty acknowledgement that names Object_Name (answers to another question); unknown
 // objects get the standard errors. ReadPropertyMultiple reads as ReadProperty does, but is refused with an Error
 // when it names an unknown object. SubscribeCOV is acknowledged
 // and followed by a ConfirmedCOVNotification of Present_Value and Status_Flags; each confirmation prints "cov-ack".
@@ -18,7 +20,7 @@
 // week" and its Weekly_Schedule, seven days: Monday 06:30 21.5 and 22:00 Null, Wednesday 07:15 19, the others empty.
 //
 // Trend Log 1 serves a Log_Buffer of five REAL records through ReadRange by position and by sequence number (the
-// first record has sequence number 101): record n (1..5) was logged at 2024-06-01 12:00 plus 15 (n - 1) minutes,
+// first record has sequence number 101; a range of Trend Log 2 is answered as one of Trend Log 1): record n (1..5) was logged at 2024-06-01 12:00 plus 15 (n - 1) minutes,
 // in the local time of the process, with the value 20 + n and no status flags.
 'use strict';
 
@@ -84,6 +86,13 @@ function special(objectId, sender, invokeId) {
       0x00, 0x4f, 0x1f]);
     return true;
   }
+  if (objectId.instance === 11 || objectId.instance === 12) {
+    const named = objectId.instance === 11 ? { type: OBJECT_ANALOG_VALUE, instance: 99 } : objectId;
+    device.readPropertyResponse(sender, invokeId, named,
+      { id: objectId.instance === 11 ? PROP_PRESENT_VALUE : PROP_OBJECT_NAME, index: ASN1_ARRAY_ALL },
+      [{ type: ApplicationTag.REAL, value: 21.5 }]);
+    return true;
+  }
   if (objectId.instance === 6) {
     setTimeout(() => device.readPropertyResponse(sender, invokeId, objectId, { id: PROP_PRESENT_VALUE, index: ASN1_ARRAY_ALL },
       readSlow(objectId, PROP_PRESENT_VALUE).value), DELAY_MS);
@@ -105,7 +114,10 @@ function selectRecords(requestType, position, count) {
 function answerReadRange(content) {
   const { objectId, property, requestType, position, count } = content.payload;
   const sender = content.header.sender;
-  if (objectId.type !== OBJECT_TREND_LOG || objectId.instance !== 1 || property.id !== PROP_LOG_BUFFER
+  // Trend Log 2's range is answered as one of Trend Log 1: an acknowledgement that names another object.
+  const answered = objectId.type === OBJECT_TREND_LOG && objectId.instance === 2 ? { type: OBJECT_TREND_LOG, instance: 1 }
+    : objectId;
+  if (answered.type !== OBJECT_TREND_LOG || answered.instance !== 1 || property.id !== PROP_LOG_BUFFER
     || requestType === ReadRangeType.BY_TIME_REFERENCE_TIME_COUNT) {
     device.errorResponse(sender, ConfirmedServiceChoice.READ_RANGE, content.invokeId, ErrorClass.OBJECT,
       ErrorCode.UNKNOWN_OBJECT);
@@ -115,7 +127,7 @@ function answerReadRange(content) {
   const flags = selected.length === 0 ? 0
     : (selected[0] === 0 ? 1 : 0) | (selected[selected.length - 1] === LOG.length - 1 ? 2 : 0)
       | ((count > 0 ? selected[selected.length - 1] < LOG.length - 1 : selected[0] > 0) ? 4 : 0);
-  sendReadRangeAck(device, sender, content.invokeId, objectId, requestType,
+  sendReadRangeAck(device, sender, content.invokeId, answered, requestType,
     selected.map((index) => ({ sequence: FIRST_SEQUENCE + index, time: LOG[index].time, value: LOG[index].value })), flags);
 }
 
@@ -161,7 +173,20 @@ function refuseUnknownObjects(content) {
   return unknown;
 }
 
-serveReads(device, instance, VENDOR_ID, read, special, (content) => answerSchedule(content) || refuseUnknownObjects(content));
+// A ReadPropertyMultiple of Analog Value 11 is answered for Analog Value 99.
+function answerForAnotherObject(content) {
+  const asked = content.payload.properties;
+  if (!asked.some((access) => access.objectId.type === OBJECT_ANALOG_VALUE && access.objectId.instance === 11)) return false;
+  device.readPropertyMultipleResponse(content.header.sender, content.invokeId, asked.map((access) => ({
+    objectId: { type: OBJECT_ANALOG_VALUE, instance: 99 },
+    values: access.properties.map((property) => ({
+      property: { id: property.id, index: ASN1_ARRAY_ALL }, value: [{ type: ApplicationTag.REAL, value: 21.5 }] })),
+  })));
+  return true;
+}
+
+serveReads(device, instance, VENDOR_ID, read, special,
+  (content) => answerSchedule(content) || answerForAnotherObject(content) || refuseUnknownObjects(content));
 
 device.on('readRange', answerReadRange);
 

@@ -15,7 +15,8 @@
 // writable bit string of three bits, at to-fault only; Out_Of_Service writable; Status_Flags; Units degrees
 // Celsius), Analog Value 2, about which nothing is ever answered, and Analog Value 3, whose Present_Value comes as
 // a character string and whose Object_Name comes as a REAL, as a faulty device may send them; a REAL written to its
-// Present_Value turns it into the text '<value> "quoted" \\ back' with a line feed and "slash" after it. It answers Who-Is,
+// Present_Value turns it into the text '<value> "quoted" \\ back' with a line feed and "slash" after it. A read of
+// Analog Value 4, which no object list names, is answered as one of Analog Value 1 (21.5). It answers Who-Is,
 // ReadProperty, ReadPropertyMultiple and WriteProperty; unknown objects and properties get the standard errors.
 //
 // Started as device 266771 (the device the diagnostic apps AppRPM and AppRR read), it also holds Trend Log 22
@@ -66,6 +67,7 @@ const VENDOR_ID = 999;
 const DEGREES_CELSIUS = 62;
 const SILENT = 2;
 const GARBLED = 3;
+const ANSWERED_AS_SETPOINT = 4;
 
 const real = (value) => ({ type: ApplicationTag.REAL, value });
 const text = (value) => ({ type: ApplicationTag.CHARACTER_STRING, value });
@@ -188,8 +190,16 @@ function weeklySchedule(id, sender, invokeId, property) {
   return true;
 }
 
+// A read of Analog Value 4 (in no object list) is answered as one of Analog Value 1: an answer to another question.
+function answeredAsSetpoint(id, sender, invokeId, property) {
+  if (id.type !== OBJECT_ANALOG_VALUE || id.instance !== ANSWERED_AS_SETPOINT) return false;
+  device.readPropertyResponse(sender, invokeId, { type: OBJECT_ANALOG_VALUE, instance: 1 },
+    { id: property.id, index: ASN1_ARRAY_ALL }, [{ type: ApplicationTag.REAL, value: 21.5 }]);
+  return true;
+}
+
 serveReads(device, instance, VENDOR_ID, read, (id, sender, invokeId, property) => isSilent(id)
-  || weeklySchedule(id, sender, invokeId, property),
+  || weeklySchedule(id, sender, invokeId, property) || answeredAsSetpoint(id, sender, invokeId, property),
   (content) => content.payload.properties.some((access) => isSilent(access.objectId)) || allOfAppsLog(content));
 
 device.on('readRange', (content) => {

@@ -421,8 +421,10 @@ TEST_F(BACnetWebCOV, SubscriptionsAreCreatedRenewedListedAndDeleted)
 	for (int i = 0; i < 25 && requests(subscription + "true 0") == 0; ++i)
 		std::this_thread::sleep_for(std::chrono::milliseconds(200));
 	EXPECT_EQ(requests(subscription + "true 0"), 1u);
-	EXPECT_EQ(requests(subscription + "false 300"), 1u);
-	EXPECT_EQ(requests(subscription + "false 600"), 1u);
+	// The device is asked to keep a subscription for 120 s at most (the daemon renews it before), at the creation
+	// (300 s over REST) as at the renewal (600 s).
+	EXPECT_EQ(requests(subscription + "false 120"), 2u);
+	EXPECT_EQ(requests(subscription + "false 300"), 0u);
 	w.request("DELETE", SUBS + "/" + std::to_string(second));
 	EXPECT_EQ(w.request("DELETE", SUBS + "/x").status, 400);
 }

@@ -124,8 +124,9 @@ std::map<std::string, std::string> peerReads(const std::vector<std::string>& pro
 }
 
 class SilentDevices
-	/// Devices that answer Who-Is on a loopback address of their own, so that the daemon binds their address,
-	/// and then answer nothing (tests/peers/bacnet-js-silent-devices.js); what reached them is counted.
+	/// Devices that answer Who-Is, each on a loopback address of its own from ADDRESS on, so that the daemon binds
+	/// their addresses, and then answer nothing (tests/peers/bacnet-js-silent-devices.js); what reached them is
+	/// counted.
 {
 public:
 	static constexpr const char* ADDRESS = "127.0.0.3";
@@ -178,8 +179,8 @@ private:
 	std::vector<std::string> _asked;
 };
 
-/// Lets the daemon learn the address of the device and of those that share its address: the tree's root sends a
-/// Who-Is, and every I-Am binds its device (the root lists one device per address). A rendering waits only for
+/// Lets the daemon learn the address of the device and of the others started with it: the tree's root sends a
+/// Who-Is, and every I-Am binds its device. A rendering waits only for
 /// devices whose address the daemon has; a daemon started again has none.
 void learnDevices(BACnetTreeWorld& world, unsigned int instance)
 {

@@ -42,17 +42,33 @@ void MarkupFactoryJSON::descMarkup(const char* baseName, const std::string& name
 {
 	const BaseType baseType = baseTypeOf(baseName);
 	if (_metadataCategories.empty())
-		descCompact(baseType, name, value, close, root, omitEmptyValue);
+		descCompact(baseType, name, value, close, root, omitEmptyValue, error, errorText);
 	else
 		descFull(baseType, name, value, close, root, error, errorText, displayName, comment, type, truncated, maximum,
 			minimum, contextTag, propertyIdentifier, writable, description, omitEmptyValue);
 }
 
 void MarkupFactoryJSON::descCompact(BaseType baseType, const std::string& name, const std::string& value, bool close,
-	bool root, bool omitEmptyValue)
+	bool root, bool omitEmptyValue, int error, const std::string& errorText)
 {
 	const bool container = isContainer(baseType);
 	const bool named = !name.empty();
+	if (error != 0 && !container)
+	{
+		separate();
+		if (!root && named)
+			key(name);
+		else if (!root && openElementCount() > 0)
+			key(std::string("$") + _bts[baseType]);
+		*_pOstr << "{\"$error\":";
+		quoted(Poco::NumberFormatter::format(error));
+		if (!errorText.empty())
+			fullMember("$errorText", errorText);
+		if (close)
+			*_pOstr << '}';
+		_firstMember = false;
+		return;
+	}
 	const bool writeValue = !(omitEmptyValue && value.empty());
 
 	// A key needs a value: a complete named member without one is left out, comma and all.

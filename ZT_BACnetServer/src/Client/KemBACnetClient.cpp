@@ -341,6 +341,23 @@ bool KemBACnetClient::bindDeviceAddress(std::uint32_t deviceInstance, unsigned* 
 	return address_bind_request(deviceInstance, maxApdu, address);
 }
 
+void KemBACnetClient::forgetSilentBinding(const DataRequestDeviceAccess& request)
+{
+	// The device did not answer at its bound address: it may have moved without announcing it, or a second
+	// device with its instance may answer elsewhere. The binding goes, and the device is asked where it is, so
+	// that the next request finds it wherever it answers now. The controller's own device is bound for good.
+	ZT::BACnet::Server::KemDeviceManager* pOwn = ZT::BACnet::Server::getGatewayDeviceManager();
+	if (pOwn && pOwn->getDeviceInstanceNr() == request.deviceInstance)
+		return;
+	if (!address_forget_binding(request.deviceInstance, &request.address.getDeviceAddress()))
+		return;
+	std::string text;
+	request.address.getString(text, true);
+	console(" KemBACnetClient: device " + std::to_string(request.deviceInstance) + " does not answer at " + text
+		+ ": its binding is dropped and the device is looked up again");
+	Send_WhoIs(static_cast<std::int32_t>(request.deviceInstance), static_cast<std::int32_t>(request.deviceInstance));
+}
+
 void KemBACnetClient::prepareAddressBoundRequest(DataRequestDeviceAccess* request)
 {
 	request->started.update();
@@ -431,6 +448,7 @@ bool KemBACnetClient::retry(DataRequest* request, const Poco::Clock& now)
 		if (tsm_invoke_id_failed(invokeId))
 		{
 			const std::uint32_t device = pDevice->deviceInstance;
+			forgetSilentBinding(*pDevice);
 			handleFail(request, DataError(ERROR_CLASS_COMMUNICATION, static_cast<BACNET_ERROR_CODE>(126)));
 			console("KemBACnetClient::retry(): FAILED get a confirmation for the message. Could be BACNET DEVICE ID conflict on the network, device-instance="
 				+ std::to_string(device) + ", invokeID=" + std::to_string(invokeId));
@@ -448,6 +466,7 @@ bool KemBACnetClient::retry(DataRequest* request, const Poco::Clock& now)
 		}
 		if (overdue)
 		{
+			forgetSilentBinding(*pDevice);
 			handleFail(request, DataError(ERROR_CLASS_COMMUNICATION, static_cast<BACNET_ERROR_CODE>(126)));
 			tsm_free_invoke_id(invokeId);
 			return false;

@@ -10,7 +10,9 @@
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
 #include "ZT_BACnet/DataType/BACnetLogRecord.h"
+#include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/Message2.h"
 
 #include <bacnet-stack/errors.h>
 #include <bacnet-stack/iam_whois.h>
@@ -18,6 +20,7 @@
 #include <bacnet-stack/readpropmulti.h>
 #include <bacnet-stack/net/address.h>
 #include <bacnet-stack/net/npdu.h>
+#include <bacnet-stack/net/tsm.h>
 
 #include <Poco/Exception.h>
 
@@ -25,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <typeinfo>
 
 namespace ZT {
@@ -41,6 +45,7 @@ using ReadRangeAck = ZT::BACnet::Service::ObjectAccess::ReadRangeAck;
 namespace
 {
 	const std::uint8_t ABORT_SEGMENTATION_NOT_SUPPORTED = 4;
+	const unsigned int LOG_CLIENT_DUPLICATE_DEVICE = 2004;
 
 	void freeValues(BACnet_Application_Data_Value* value)
 	{
@@ -50,6 +55,51 @@ namespace
 			std::free(value);
 			value = pNext;
 		}
+	}
+
+	const std::uint32_t WILDCARD_INSTANCE = 4194303;
+		///< The instance that names the Device object of whichever device answers.
+
+	/// Whether an acknowledgement names the object that was asked for.
+	bool sameObject(const ObjectIdentifier& asked, BACNET_OBJECT_TYPE type, std::uint32_t instance)
+	{
+		if (asked.getObjectType() != type)
+			return false;
+		return asked.getInstance() == instance || (type == OBJECT_DEVICE && asked.getInstance() == WILDCARD_INSTANCE);
+	}
+
+	/// Whether a property request names one property that an answer must echo (not one of the groups of
+	/// properties that ReadPropertyMultiple answers property by property).
+	bool namesOneProperty(BACNET_PROPERTY_ID property)
+	{
+		return property != PROP_ALL && property != PROP_REQUIRED && property != PROP_OPTIONAL;
+	}
+
+	/// Whether the results of a ReadPropertyMultiple acknowledgement answer its request: the same objects in
+	/// order, each with the properties asked for (where single properties were asked for).
+	bool answersRequest(const BACnet_Read_Access_Data* asked, const BACnet_Read_Access_Data* answered)
+	{
+		for (; asked && answered; asked = asked->next, answered = answered->next)
+		{
+			const ObjectIdentifier object(ObjectIdentifier::createObjectIdentifier(asked->object_type, asked->object_instance));
+			if (!sameObject(object, answered->object_type, answered->object_instance))
+				return false;
+			bool single = true;
+			for (const BACnet_Property_Reference* p = asked->listOfProperties; p; p = p->next)
+				single = single && namesOneProperty(p->propertyIdentifier);
+			if (!single)
+				continue;
+			const BACnet_Property_Reference* a = asked->listOfProperties;
+			const BACnet_Property_Reference* b = answered->listOfProperties;
+			for (; a && b; a = a->next, b = b->next)
+			{
+				if (a->propertyIdentifier != b->propertyIdentifier || a->propertyArrayIndex != b->propertyArrayIndex)
+					return false;
+			}
+			if (a || b)
+				return false;
+		}
+		return !asked && !answered;
 	}
 
 	/// A served device's object that a local read names; null with the error when the device has
@@ -104,11 +154,22 @@ void KemBACnetClient::handlerAckRP(std::uint8_t* request, std::uint16_t length, 
 	BACnet_Read_Access_Data record{};
 	const int decoded = rp_ack_fully_decode_service_request(request, length, &record);
 	BACnet_Read_Property_Data octets{};
-	if (decoded > 0 && record.listOfProperties && rp_ack_decode_service_request(request, length, &octets) > 0)
+	// An acknowledgement of another object, property or element answers nothing that was asked.
+	if (decoded > 0 && record.listOfProperties && rp_ack_decode_service_request(request, length, &octets) > 0
+		&& sameObject(pRequest->objectIdentifier, octets.object_type, octets.object_instance)
+		&& octets.object_property == pRequest->propertyRef.propertyIdentifier
+		&& octets.array_index == pRequest->propertyRef.getStackArrayIndex())
 	{
 		ValueContainer::DataPropertyInObject descriptor;
 		const bool described = ValueContainer::getValueTypeAndStructure(record.object_type,
 			record.listOfProperties->propertyIdentifier, descriptor);
+		// Only a list or an array may be empty: a property of one value answered with nothing has no value.
+		if (octets.application_data_len <= 0 && described && descriptor.structure == 0 && !descriptor.emptyAllowed)
+		{
+			free_BACNET_READ_ACCESS_DATA_Internals(record);
+			respond(pRequest, errorResponse(pRequest, unusableReply()));
+			return;
+		}
 		// Decoded straight into the answer: a value may hold a kilobyte and a half of string room, copied once
 		// more it would cost the thread that drives the stack again for every read.
 		Poco::AutoPtr<NotificationResponsePropertyAccess<ValueContainer>> response(
@@ -121,7 +182,8 @@ void KemBACnetClient::handlerAckRP(std::uint8_t* request, std::uint16_t length, 
 		respond(pRequest, Poco::AutoPtr<NotificationResponseBase>(response.get(), true));
 		return;
 	}
-	// An acknowledgement that does not decode carries no value: the reader learns it failed.
+	// An acknowledgement that does not decode, or answers another question, carries no value: the reader
+	// learns it failed.
 	free_BACNET_READ_ACCESS_DATA_Internals(record);
 	respond(pRequest, errorResponse(pRequest, unusableReply()));
 }
@@ -177,8 +239,9 @@ void KemBACnetClient::handlerAckRPM(std::uint8_t* request, std::uint16_t length,
 	std::size_t index = 0;
 	for (const BACnet_Read_Access_Data* pRecord = &first; pRecord; pRecord = pRecord->next, ++index)
 		AppendObjectResponseRPM(pRecord, results, octets.size() == records ? &octets[index] : nullptr);
+	const bool answers = decoded >= 0 && answersRequest(pRequest->readAccessData, &first);
 	rpm_ack_free_all(&first);
-	if (decoded < 0)
+	if (!answers)
 	{
 		respond(pRequest, errorResponse(pRequest, unusableReply()));
 		return;
@@ -196,7 +259,9 @@ void KemBACnetClient::handlerAckRR(std::uint8_t* request, std::uint16_t length, 
 		return;
 	BACnet_Read_Range_Data record{};
 	const int decoded = rr_ack_decode_service_request(request, length, &record);
-	if (decoded <= 0)
+	if (decoded <= 0 || !sameObject(pRequest->objectIdentifier, record.object_type, record.object_instance)
+		|| record.object_property != pRequest->propertyRef.propertyIdentifier
+		|| record.array_index != pRequest->propertyRef.getStackArrayIndex())
 	{
 		respond(pRequest, errorResponse(pRequest, unusableReply()));
 		return;
@@ -244,7 +309,9 @@ void KemBACnetClient::handlerIAm(std::uint8_t* request, std::uint16_t length, BA
 	std::uint16_t vendorId = 0;
 	if (iam_decode_service_request(request, length, &deviceInstance, &maxApdu, &segmentation, &vendorId) < 0)
 		return;
-	address_add(deviceInstance, maxApdu, source);
+	if (address_add(deviceInstance, maxApdu, source) == ADDRESS_ADD_BOUND_ELSEWHERE)
+		reportDuplicate(deviceInstance, source);
+	endRequestsAtTakenAddress(deviceInstance, source);
 	const BACnetAddress from(*source);
 	for (auto it = _pRequests.begin(); it != _pRequests.end(); ++it)
 	{
@@ -274,6 +341,49 @@ void KemBACnetClient::handlerIAm(std::uint8_t* request, std::uint16_t length, BA
 		respond(pWhoIs, new NotificationResponse<DataResponseWhoIs>(Notification::RESULT,
 			DataResponseWhoIs(from, deviceInstance, maxApdu, segmentation, vendorId)));
 	}
+}
+
+void KemBACnetClient::endRequestsAtTakenAddress(std::uint32_t deviceInstance, const BACnet_Device_Address* source)
+{
+	for (auto it = _pRequests.begin(); it != _pRequests.end();)
+	{
+		// Failing a request removes it from the list: the walk goes on with the next one.
+		DataRequest* pRequest = it->get();
+		++it;
+		DataRequestDeviceAccess* pDevice = pRequest->deviceAccess();
+		if (!pDevice || !pDevice->addressBound || pDevice->deviceInstance == deviceInstance
+			|| !address_match(&pDevice->address.getDeviceAddress(), source))
+			continue;
+		const std::uint8_t invokeId = pDevice->invokeId;
+		handleFail(pRequest, DataError(ERROR_CLASS_COMMUNICATION, ERROR_CODE_UNKNOWN_DEVICE));
+		if (invokeId != 0)
+			tsm_free_invoke_id(invokeId);
+	}
+}
+
+void KemBACnetClient::reportDuplicate(std::uint32_t deviceInstance, const BACnet_Device_Address* source)
+{
+	BACnet_Device_Address bound{};
+	if (!address_get_by_device(deviceInstance, nullptr, &bound))
+		return;
+	// A second device answers every Who-Is: one entry per device and address it answers from, for a bounded
+	// number of devices.
+	static std::map<std::uint32_t, BACnetAddress> reported;
+	const BACnetAddress from(*source);
+	auto it = reported.find(deviceInstance);
+	if (it != reported.end() && address_match(&it->second.getDeviceAddress(), source))
+		return;
+	if (reported.size() >= MAX_ADDRESS_CACHE)
+		reported.clear();
+	reported[deviceInstance] = from;
+	std::string boundText;
+	std::string fromText;
+	BACnetAddress(bound).getString(boundText, true);
+	from.getString(fromText, true);
+	std::cout << ZT::Utility::LogHelper::timeStamp(false) << " KemBACnetClient: device " << deviceInstance
+		<< " announced itself from " << fromText << " while bound at " << boundText << ": the binding is kept" << std::endl;
+	ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_CLIENT_DUPLICATE_DEVICE,
+		static_cast<int>(deviceInstance), fromText, boundText));
 }
 
 //

@@ -18,8 +18,12 @@
 #include <Poco/Exception.h>
 #include <Poco/Nullable.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <iostream>
+#include <mutex>
+#include <unordered_map>
 
 namespace ZT {
 namespace BACnet {
@@ -33,6 +37,7 @@ const std::string ServiceHelper::_txtResponseNullPtr("BACnet Client Response is 
 Poco::HashMap<std::uint32_t, ServiceHelper::DeviceRequests> ServiceHelper::_sequentialRequests;
 Poco::FastMutex ServiceHelper::_mutexSequentialRequests;
 std::atomic<bool> ServiceHelper::_deviceLimitsSet(false);
+const unsigned int ServiceHelper::WAITER_ADMISSION_MS;
 
 namespace
 {
@@ -102,7 +107,9 @@ ServiceHelper::ServiceHelper():
 	// failure of a silent device reaches it (and its log) instead of a bare time-out.
 	_timeLimitMs(KemBACnetClient::requestLimitMs() + 3000),
 	_stop(false),
-	_boundOnly(false)
+	_boundOnly(false),
+	_waitersPerDevice(0),
+	_unlimitedDevice(0)
 {
 }
 
@@ -131,6 +138,82 @@ void ServiceHelper::setTimeLimitMs(int limitMs)
 void ServiceHelper::setBoundDevicesOnly(bool boundOnly)
 {
 	_boundOnly = boundOnly;
+}
+
+void ServiceHelper::setWaitersPerDevice(unsigned int waiters, std::uint32_t unlimitedDevice)
+{
+	_waitersPerDevice = waiters;
+	_unlimitedDevice = unlimitedDevice;
+}
+
+namespace
+{
+	/// The synchronous requests that wait on each device, of the helpers that limit them.
+	class DeviceWaiters
+	{
+	public:
+		/// Takes a place for a waiter on the device within the admission time; false when all places stayed
+		/// taken (the device answers slowly or not at all).
+		bool enter(std::uint32_t device, unsigned int limit)
+		{
+			std::unique_lock<std::mutex> lock(_mutex);
+			if (!_changed.wait_for(lock, std::chrono::milliseconds(ServiceHelper::WAITER_ADMISSION_MS),
+				[&] { return _waiting[device] < limit; }))
+				return false;
+			++_waiting[device];
+			return true;
+		}
+
+		void leave(std::uint32_t device)
+		{
+			{
+				std::lock_guard<std::mutex> lock(_mutex);
+				auto it = _waiting.find(device);
+				if (it != _waiting.end() && --it->second == 0)
+					_waiting.erase(it);
+			}
+			_changed.notify_all();
+		}
+
+		static DeviceWaiters& instance()
+		{
+			static DeviceWaiters waiters;
+			return waiters;
+		}
+
+	private:
+		std::mutex _mutex;
+		std::condition_variable _changed;
+		std::unordered_map<std::uint32_t, unsigned int> _waiting;
+	};
+
+	/// A place of a waiter, given back when the wait ends.
+	class WaiterPlace
+	{
+	public:
+		WaiterPlace(std::uint32_t device, unsigned int limit):
+			_device(device),
+			_taken(limit == 0 || DeviceWaiters::instance().enter(device, limit)),
+			_counted(limit != 0 && _taken)
+		{
+		}
+
+		~WaiterPlace()
+		{
+			if (_counted)
+				DeviceWaiters::instance().leave(_device);
+		}
+
+		bool taken() const
+		{
+			return _taken;
+		}
+
+	private:
+		std::uint32_t _device;
+		bool _taken;
+		bool _counted;
+	};
 }
 
 std::uint32_t ServiceHelper::getNewCOVSubscriberProcessIdentifier()
@@ -179,6 +262,15 @@ int ServiceHelper::syncDeviceRequest(Poco::AutoPtr<Request> request, Poco::AutoP
 {
 	if (_stop || !getQueueBACnetClient())
 		return NO_ANSWER;
+	const WaiterPlace place(request->deviceInstance, request->deviceInstance == _unlimitedDevice ? 0 : _waitersPerDevice);
+	if (!place.taken())
+	{
+		const DataError busy(ERROR_CLASS_DEVICE, ERROR_CODE_BUSY);
+		manageFailureResponse(busy);
+		if (error)
+			*error = busy;
+		return FAILURE;
+	}
 	request->boundOnly = _boundOnly;
 	AnswerSignal& event = request->ownEvent();
 	sequentialAppend(Poco::AutoPtr<NotificationRequestDeviceAccess>(request.get(), true));

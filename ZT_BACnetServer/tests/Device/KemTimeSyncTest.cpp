@@ -376,10 +376,21 @@ TEST_F(KemTimeSyncTest, AnUnknownDeviceIsAskedForWithWhoIsAndReachedOnceItAnswer
 	ASSERT_TRUE(datagram);
 	EXPECT_EQ(SERVICE_UNCONFIRMED_TIME_SYNCHRONIZATION, timeSyncOf(*datagram).service);
 	EXPECT_TRUE(whoIsOf(_stack.takeBroadcasts(QUIET_MS)).empty());
-	ASSERT_EQ(BACnetRecipient::CHOICE_ADDRESS, timeSync.tsRecipients()[0].getChoice());
-	const BACnet_Device_Address& kept = timeSync.tsRecipients()[0].getAddress().getDeviceAddress();
-	const BACnet_Device_Address expected = peer.address();
-	EXPECT_TRUE(address_match(&expected, &kept));
+	// The list keeps the device: each synchronisation goes where the device is bound then.
+	EXPECT_EQ(BACnetRecipient::CHOICE_DEVICE, timeSync.tsRecipients()[0].getChoice());
+
+	// The device moves: once its old binding is forgotten and its I-Am binds the new address, the next
+	// synchronisation reaches it there and the old address gets nothing.
+	UdpPeer moved;
+	const BACnet_Device_Address oldAddress = peer.address();
+	ASSERT_TRUE(address_forget_binding(PEER_DEVICE, &oldAddress));
+	moved.sendApdu(_stack.port(), iAm);
+	ASSERT_TRUE(_stack.serveOnce(WAIT_MS));
+	ASSERT_TRUE(runPeriod(timeSync));
+	const std::optional<Bytes> atNewAddress = moved.receive(WAIT_MS);
+	ASSERT_TRUE(atNewAddress);
+	EXPECT_EQ(SERVICE_UNCONFIRMED_TIME_SYNCHRONIZATION, timeSyncOf(*atNewAddress).service);
+	EXPECT_FALSE(peer.receive(QUIET_MS));
 }
 
 TEST_F(KemTimeSyncTest, NewRecipientListsAreBoundAtOnce)

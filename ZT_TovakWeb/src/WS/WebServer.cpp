@@ -52,6 +52,7 @@ namespace
 	const int REQUEST_POOL_MIN_THREADS = 16;
 	const int REQUEST_POOL_MAX_THREADS = 30;
 	const int REQUEST_POOL_IDLE_SECONDS = 60;
+	const long COV_RENEWAL_CHECK_MS = 1000;
 	const int LISTEN_BACKLOG = 256;
 	const int REQUEST_THREADS_KEPT_FOR_OTHERS = 10;
 	const int MAX_CONNECTIONS = 1024;
@@ -207,9 +208,11 @@ void WebServer::run()
 	std::cout << "WebServer - available threads: " << requestPool.available() << std::endl;
 	workerStarted();
 
+	// The loop wakes at least once a second to renew the COV subscriptions at the devices.
 	for (;;)
 	{
-		Poco::AutoPtr<Poco::Notification> pNf(waitDequeueNotification(-1));
+		Poco::AutoPtr<Poco::Notification> pNf(waitDequeueNotification(COV_RENEWAL_CHECK_MS));
+		BACnetWS::COVHandlerHelper::renewDue();
 		if (pNf.isNull())
 			continue;
 		if (handleNotification(pNf))
@@ -256,6 +259,19 @@ bool WebServer::handleNotification(Poco::AutoPtr<Poco::Notification> pNf)
 	if (const auto* pCOV = dynamic_cast<const COVResponse*>(pNf.get()))
 	{
 		BACnetWS::COVHandlerHelper::sendCOV(pCOV->result);
+		return false;
+	}
+	// The answers to the SubscribeCOV requests of the web's COV subscriptions.
+	using Acknowledged = ZT::BACnet::Client::NotificationResponsePropertyAccess<int>;
+	using Failed = ZT::BACnet::Client::NotificationResponsePropertyAccess<ZT::BACnet::DataError>;
+	if (const auto* pAck = dynamic_cast<const Acknowledged*>(pNf.get()))
+	{
+		BACnetWS::COVHandlerHelper::subscribeAnswered(static_cast<std::uint32_t>(pAck->id), nullptr);
+		return false;
+	}
+	if (const auto* pFailed = dynamic_cast<const Failed*>(pNf.get()))
+	{
+		BACnetWS::COVHandlerHelper::subscribeAnswered(static_cast<std::uint32_t>(pFailed->id), &pFailed->result);
 		return false;
 	}
 	return NotificationQueueWorker::handleNotification(pNf);

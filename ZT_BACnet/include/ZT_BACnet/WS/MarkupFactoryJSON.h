@@ -53,7 +53,9 @@ protected:
 
 private:
 	void descCompact(BaseType baseType, const std::string& name, const std::string& value, bool close, bool root,
-		bool omitEmptyValue);
+		bool omitEmptyValue, int error, const std::string& errorText);
+		/// A value that carries an error is written as an object of "$error" and "$errorText" in place of
+		/// its value: a reader of the compact form tells it from a value.
 	void descFull(BaseType baseType, const std::string& name, const std::string& value, bool close, bool root,
 		int error, const std::string& errorText, const std::string& displayName, const std::string& comment,
 		const std::string& type, bool truncated, const std::string& maximum, const std::string& minimum,

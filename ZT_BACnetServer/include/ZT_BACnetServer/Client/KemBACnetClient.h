@@ -289,6 +289,15 @@ private:
 		/// The address of a device: the controller's own B/IP address for its own device, else the
 		/// stack's binding (false while there is none).
 	static void prepareAddressBoundRequest(DataRequestDeviceAccess* request);
+	static void forgetSilentBinding(const DataRequestDeviceAccess& request);
+		/// A bound request got no answer: the device's binding to the request's address is dropped (unless
+		/// it is the controller's own device or was bound anew meanwhile) and a Who-Is asks for the device.
+	static void endRequestsAtTakenAddress(std::uint32_t deviceInstance, const BACnet_Device_Address* source);
+		/// Another device announced itself from the address of outstanding requests: they fail, since any
+		/// answer from there now comes from another device.
+	static void reportDuplicate(std::uint32_t deviceInstance, const BACnet_Device_Address* source);
+		/// A device announced itself from another address than the one it is bound to: logged once per
+		/// device and address.
 	static void addRequest(DataRequest* request);
 	static bool retry(DataRequest* request);
 	static bool retry(DataRequest* request, const Poco::Clock& now);

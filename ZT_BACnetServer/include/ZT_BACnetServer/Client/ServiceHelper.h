@@ -123,6 +123,16 @@ public:
 		/// From now on the synchronous device requests do not wait for a device the client has no address
 		/// for: the client asks for its binding and they fail at once with unknown-device (result 2).
 
+	void setWaitersPerDevice(unsigned int waiters, std::uint32_t unlimitedDevice);
+		/// From now on the synchronous device requests of this object wait on one device only while fewer
+		/// than waiters synchronous requests of such objects wait on it: a request that finds no free place
+		/// within WAITER_ADMISSION_MS fails with device / busy (result 2) and is not sent. 0 (the default)
+		/// admits every request, as do the requests to unlimitedDevice (the controller's own, which answers
+		/// without the network). The web service limits its request threads so: a device that does not
+		/// answer holds a few of them for the client's time-out, not every thread the clients start.
+
+	static const unsigned int WAITER_ADMISSION_MS = 500;
+
 	class RequestLink: public Poco::RefCountedObject
 		/// One outstanding request of a limited device.
 	{
@@ -184,6 +194,8 @@ private:
 	int _timeLimitMs;
 	bool _stop;
 	bool _boundOnly;
+	unsigned int _waitersPerDevice;
+	std::uint32_t _unlimitedDevice;
 
 	static Poco::HashMap<std::uint32_t, DeviceRequests> _sequentialRequests;
 	static Poco::FastMutex _mutexSequentialRequests;

@@ -354,13 +354,13 @@ unsigned KemTimeSync::bindRecipients(const Recipients& recipients)
 
 void KemTimeSync::timeSyncRecipients()
 {
-	for (BACnetRecipient& recipient : _tsRecipients)
+	for (const BACnetRecipient& recipient : _tsRecipients)
 		timeSyncRecipient(recipient, false);
-	for (BACnetRecipient& recipient : _tsUtcRecipients)
+	for (const BACnetRecipient& recipient : _tsUtcRecipients)
 		timeSyncRecipient(recipient, true);
 }
 
-void KemTimeSync::timeSyncRecipient(BACnetRecipient& recipient, bool utc)
+void KemTimeSync::timeSyncRecipient(const BACnetRecipient& recipient, bool utc)
 {
 	const Poco::Timestamp now = _timeSource.now();
 	BACnetDateTime dateTime;
@@ -383,11 +383,14 @@ void KemTimeSync::timeSyncRecipient(BACnetRecipient& recipient, bool utc)
 	const int choice = recipient.getChoice();
 	if (choice != BACnetRecipient::CHOICE_DEVICE && choice != BACnetRecipient::CHOICE_ADDRESS)
 		return;
-	if (!bindRecipient(recipient))
+	// A device recipient is looked up at each synchronisation: the list keeps the device, so that a device that
+	// moved is reached where it is bound now.
+	BACnetRecipient bound(recipient);
+	if (!bindRecipient(bound))
 		return;
 
 	std::cout << LogHelper::timeStamp(false) << " TIME SYNC SENT AT: " << sentAt << std::endl;
-	const BACnet_Device_Address& address = recipient.getAddress().getDeviceAddress();
+	const BACnet_Device_Address& address = bound.getAddress().getDeviceAddress();
 	if (utc)
 		Send_TimeSyncUTC_Remote(&address, &dateTime.date, &dateTime.time);
 	else

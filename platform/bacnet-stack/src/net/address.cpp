@@ -30,6 +30,7 @@ struct Entry
 	unsigned maxApdu = 0;
 	BACnet_Device_Address address{};
 	uint32_t secondsLeft = 0;
+	bool wanted = false; ///< A client asked for the device: only another client request may take its slot.
 };
 
 using Cache = std::array<Entry, MAX_ADDRESS_CACHE>;
@@ -55,37 +56,61 @@ Entry* findDevice(uint32_t device_id)
 	return nullptr;
 }
 
-// A free slot, else the expiring entry (bind requests first) closest to its end; null when all are static.
-Entry* slotForNewEntry()
+// How readily an entry gives its slot to another: 0 free, 1 learnt without a client asking for it, 2 a bind
+// request, 3 a learnt entry a client uses; static entries never.
+int rank(const Entry& entry)
+{
+	switch (entry.binding)
+	{
+	case Binding::Free:
+		return 0;
+	case Binding::Learnt:
+		return entry.wanted ? 3 : 1;
+	case Binding::Requested:
+		return 2;
+	case Binding::Static:
+		break;
+	}
+	return 4;
+}
+
+// A free slot, else among the entries ranked at most highestRank the lowest ranked one closest to its end; null
+// when there is none. An unsolicited I-Am may take only a free slot or one nobody asked for, so that a flood of
+// unknown devices cannot push out the devices the controller talks to.
+Entry* slotForNewEntry(int highestRank)
 {
 	Entry* victim = nullptr;
 	for (Entry& entry : cache())
 	{
-		if (entry.binding == Binding::Free)
+		const int entryRank = rank(entry);
+		if (entryRank == 0)
 			return &entry;
-		if (entry.binding == Binding::Static)
+		if (entryRank > highestRank)
 			continue;
-		if (!victim || (entry.binding == Binding::Requested && victim->binding != Binding::Requested) ||
-		    (entry.binding == victim->binding && entry.secondsLeft < victim->secondsLeft))
+		if (!victim || entryRank < rank(*victim) || (entryRank == rank(*victim) && entry.secondsLeft < victim->secondsLeft))
 			victim = &entry;
 	}
 	return victim;
 }
 
-void bind(uint32_t device_id, unsigned max_apdu, const BACnet_Device_Address* src, Binding binding)
+// Learnt entries of other devices at that address: the address answers for one device, the one announced last.
+void dropOthersAt(uint32_t device_id, const BACnet_Device_Address* src)
 {
-	if (!src)
-		return;
-	Entry* entry = findDevice(device_id);
-	if (!entry)
-		entry = slotForNewEntry();
-	if (!entry)
-		return;
-	entry->binding = binding;
-	entry->deviceId = device_id;
-	entry->maxApdu = max_apdu;
-	entry->address = *src;
-	entry->secondsLeft = binding == Binding::Static ? 0 : ADDRESS_CACHE_TTL_SECONDS;
+	for (Entry& entry : cache())
+	{
+		if (entry.binding == Binding::Learnt && entry.deviceId != device_id && address_match(&entry.address, src))
+			entry = Entry{};
+	}
+}
+
+void bind(Entry& entry, uint32_t device_id, unsigned max_apdu, const BACnet_Device_Address* src, Binding binding, bool wanted)
+{
+	entry.binding = binding;
+	entry.deviceId = device_id;
+	entry.maxApdu = max_apdu;
+	entry.address = *src;
+	entry.secondsLeft = binding == Binding::Static ? 0 : ADDRESS_CACHE_TTL_SECONDS;
+	entry.wanted = wanted;
 }
 
 void copyOut(const Entry& entry, unsigned* max_apdu, BACnet_Device_Address* src)
@@ -117,15 +142,48 @@ void address_init(void)
 	cache().fill(Entry{});
 }
 
-void address_add(uint32_t device_id, unsigned max_apdu, const BACnet_Device_Address* src)
+BACNET_ADDRESS_ADD_RESULT address_add(uint32_t device_id, unsigned max_apdu, const BACnet_Device_Address* src)
 {
-	const Entry* existing = findDevice(device_id);
-	bind(device_id, max_apdu, src, existing && existing->binding == Binding::Static ? Binding::Static : Binding::Learnt);
+	if (!src)
+		return ADDRESS_ADD_NO_ROOM;
+	dropOthersAt(device_id, src);
+	Entry* entry = findDevice(device_id);
+	if (entry && isBound(*entry))
+	{
+		// A second device with the same instance, or the device from a new address while its old one may
+		// still answer: the binding in use stays until requests to it fail.
+		if (!address_match(&entry->address, src))
+			return ADDRESS_ADD_BOUND_ELSEWHERE;
+		if (entry->binding == Binding::Static)
+		{
+			entry->maxApdu = max_apdu;
+			return ADDRESS_ADD_BOUND;
+		}
+		bind(*entry, device_id, max_apdu, src, Binding::Learnt, entry->wanted);
+		return ADDRESS_ADD_BOUND;
+	}
+	if (entry)
+	{
+		// The I-Am a bind request waited for.
+		bind(*entry, device_id, max_apdu, src, Binding::Learnt, true);
+		return ADDRESS_ADD_BOUND;
+	}
+	entry = slotForNewEntry(1);
+	if (!entry)
+		return ADDRESS_ADD_NO_ROOM;
+	bind(*entry, device_id, max_apdu, src, Binding::Learnt, false);
+	return ADDRESS_ADD_BOUND;
 }
 
 void address_add_static(uint32_t device_id, unsigned max_apdu, const BACnet_Device_Address* src)
 {
-	bind(device_id, max_apdu, src, Binding::Static);
+	if (!src)
+		return;
+	Entry* entry = findDevice(device_id);
+	if (!entry)
+		entry = slotForNewEntry(3);
+	if (entry)
+		bind(*entry, device_id, max_apdu, src, Binding::Static, true);
 }
 
 void address_remove_device(uint32_t device_id)
@@ -139,19 +197,34 @@ bool address_bind_request(uint32_t device_id, unsigned* max_apdu, BACnet_Device_
 	Entry* entry = findDevice(device_id);
 	if (entry && isBound(*entry))
 	{
+		entry->wanted = true;
 		copyOut(*entry, max_apdu, src);
 		return true;
 	}
 	if (!entry)
-		entry = slotForNewEntry();
+		entry = slotForNewEntry(3);
 	if (entry)
 	{
 		*entry = Entry{};
 		entry->binding = Binding::Requested;
 		entry->deviceId = device_id;
 		entry->secondsLeft = ADDRESS_BIND_REQUEST_SECONDS;
+		entry->wanted = true;
 	}
 	return false;
+}
+
+bool address_forget_binding(uint32_t device_id, const BACnet_Device_Address* src)
+{
+	Entry* entry = findDevice(device_id);
+	if (!entry || entry->binding != Binding::Learnt || !address_match(&entry->address, src))
+		return false;
+	*entry = Entry{};
+	entry->binding = Binding::Requested;
+	entry->deviceId = device_id;
+	entry->secondsLeft = ADDRESS_BIND_REQUEST_SECONDS;
+	entry->wanted = true;
+	return true;
 }
 
 bool address_get_by_device(uint32_t device_id, unsigned* max_apdu, BACnet_Device_Address* src)

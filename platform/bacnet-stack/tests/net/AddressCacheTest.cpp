@@ -33,6 +33,16 @@ BACnet_Device_Address behindRouter(uint8_t lastOctet, uint16_t net, uint8_t stat
 	return address;
 }
 
+// A device of its own behind a router, one for each number up to 65535.
+BACnet_Device_Address stranger(uint32_t number)
+{
+	BACnet_Device_Address address = behindRouter(2, 9, 0);
+	address.adr_len = 2;
+	address.adr[0] = static_cast<uint8_t>(number >> 8);
+	address.adr[1] = static_cast<uint8_t>(number);
+	return address;
+}
+
 struct Binding
 {
 	uint32_t device;
@@ -92,14 +102,11 @@ TEST_F(AddressCache, BindsADeviceAndFindsItBothWays)
 	EXPECT_EQ(device, 100u);
 	EXPECT_EQ(address_count(), 1u);
 
-	// A new I-Am of the same device replaces its entry.
-	const BACnet_Device_Address moved = bipAddress(11);
-	address_add(100, 1476, &moved);
+	// A new I-Am of the same device from its address renews the entry.
+	EXPECT_EQ(address_add(100, 1476, &address), ADDRESS_ADD_BOUND);
 	ASSERT_TRUE(address_get_by_device(100, &maxApdu, &found));
-	EXPECT_TRUE(address_match(&found, &moved));
 	EXPECT_EQ(maxApdu, 1476u);
 	EXPECT_EQ(address_count(), 1u);
-	EXPECT_FALSE(address_get_device_id(&address, &device));
 
 	address_remove_device(100);
 	EXPECT_FALSE(address_get_by_device(100, nullptr, nullptr));
@@ -140,13 +147,13 @@ TEST_F(AddressCache, LearntEntriesAndBindRequestsExpireStaticOnesStay)
 	EXPECT_FALSE(address_get_by_device(1, nullptr, nullptr));
 	EXPECT_TRUE(address_get_by_device(2, nullptr, nullptr));
 
-	// An I-Am of a static device renews its address but keeps it static.
-	address_add(2, 1476, &a);
+	// An I-Am of a static device from elsewhere changes nothing: it stays where it was bound.
+	EXPECT_EQ(address_add(2, 1476, &a), ADDRESS_ADD_BOUND_ELSEWHERE);
 	for (unsigned elapsed = 0; elapsed < ADDRESS_CACHE_TTL_SECONDS + 60000; elapsed += 60000)
 		address_cache_timer(60000);
 	BACnet_Device_Address found{};
 	ASSERT_TRUE(address_get_by_device(2, nullptr, &found));
-	EXPECT_TRUE(address_match(&found, &a));
+	EXPECT_TRUE(address_match(&found, &b));
 }
 
 TEST_F(AddressCache, AFullCacheGivesWayToNewBindings)
@@ -158,11 +165,90 @@ TEST_F(AddressCache, AFullCacheGivesWayToNewBindings)
 		address_cache_timer(1); // older entries are closer to expiry
 	}
 	EXPECT_EQ(address_count(), static_cast<unsigned>(MAX_ADDRESS_CACHE));
-	const BACnet_Device_Address address = bipAddress(250);
+	const BACnet_Device_Address address = stranger(9999);
 	address_add(9999, 480, &address);
 	EXPECT_TRUE(address_get_by_device(9999, nullptr, nullptr));
 	EXPECT_FALSE(address_get_by_device(0, nullptr, nullptr)) << "the entry closest to expiry is replaced";
 	EXPECT_EQ(address_count(), static_cast<unsigned>(MAX_ADDRESS_CACHE));
+}
+
+// Who answers at an address, and which address a device answers at, as I-Ams and failed requests change them.
+TEST_F(AddressCache, AnAddressAnswersForOneDeviceAndABindingStaysUntilItFails)
+{
+	const BACnet_Device_Address first = bipAddress(9);
+	const BACnet_Device_Address second = bipAddress(10);
+	BACnet_Device_Address found{};
+	uint32_t device = 0;
+
+	ASSERT_EQ(address_add(2001, 480, &first), ADDRESS_ADD_BOUND);
+	ASSERT_TRUE(address_bind_request(2001, nullptr, &found));
+
+	// Another device takes over the address: the old binding ends with its I-Am.
+	EXPECT_EQ(address_add(2005, 480, &first), ADDRESS_ADD_BOUND);
+	EXPECT_FALSE(address_get_by_device(2001, nullptr, nullptr));
+	ASSERT_TRUE(address_get_device_id(&first, &device));
+	EXPECT_EQ(device, 2005u);
+
+	// A second device with the instance elsewhere leaves the binding in use as it is.
+	EXPECT_EQ(address_add(2005, 1476, &second), ADDRESS_ADD_BOUND_ELSEWHERE);
+	unsigned maxApdu = 0;
+	ASSERT_TRUE(address_get_by_device(2005, &maxApdu, &found));
+	EXPECT_TRUE(address_match(&found, &first));
+	EXPECT_EQ(maxApdu, 480u);
+	EXPECT_FALSE(address_get_device_id(&second, &device));
+
+	// Forgetting names the address that failed: a binding elsewhere (already renewed) stays.
+	EXPECT_FALSE(address_forget_binding(2005, &second));
+	EXPECT_TRUE(address_get_by_device(2005, nullptr, nullptr));
+	ASSERT_TRUE(address_forget_binding(2005, &first));
+	EXPECT_FALSE(address_get_by_device(2005, nullptr, nullptr));
+	EXPECT_FALSE(address_forget_binding(2005, &first));
+
+	// The forgotten device is waited for: its next I-Am binds it where it is now, even with a full cache.
+	for (uint32_t number = 0; number < MAX_ADDRESS_CACHE; ++number)
+	{
+		const BACnet_Device_Address address = stranger(number);
+		address_add(500000 + number, 480, &address);
+	}
+	EXPECT_EQ(address_add(2005, 1476, &second), ADDRESS_ADD_BOUND);
+	ASSERT_TRUE(address_get_by_device(2005, nullptr, &found));
+	EXPECT_TRUE(address_match(&found, &second));
+
+	// A static binding is never forgotten.
+	address_add_static(7, 480, &first);
+	EXPECT_FALSE(address_forget_binding(7, &first));
+	EXPECT_TRUE(address_get_by_device(7, nullptr, nullptr));
+}
+
+TEST_F(AddressCache, AFloodOfUnknownDevicesLeavesTheDevicesInUse)
+{
+	const BACnet_Device_Address used = bipAddress(1);
+	ASSERT_EQ(address_add(1001, 480, &used), ADDRESS_ADD_BOUND);
+	ASSERT_TRUE(address_bind_request(1001, nullptr, nullptr));
+	EXPECT_FALSE(address_bind_request(1002, nullptr, nullptr)); // asked for, not yet announced
+
+	unsigned refused = 0;
+	for (uint32_t number = 0; number < 3000; ++number)
+	{
+		const BACnet_Device_Address address = stranger(number);
+		if (number % 20 == 0)
+			address_cache_timer(1); // older strangers are closer to expiry; the bind request still waits
+		refused += address_add(100000 + number, 480, &address) == ADDRESS_ADD_NO_ROOM ? 1 : 0;
+	}
+	EXPECT_EQ(refused, 0u) << "strangers give way to each other";
+	EXPECT_TRUE(address_get_by_device(1001, nullptr, nullptr));
+	const BACnet_Device_Address later = bipAddress(3);
+	EXPECT_EQ(address_add(1002, 480, &later), ADDRESS_ADD_BOUND);
+	EXPECT_TRUE(address_get_by_device(1002, nullptr, nullptr));
+	EXPECT_TRUE(address_get_by_device(102999, nullptr, nullptr)) << "the newest stranger has a slot";
+
+	// A bind request takes a stranger's slot too; with only used devices left, an unknown one is refused.
+	for (uint32_t device = 0; device < MAX_ADDRESS_CACHE; ++device)
+		address_bind_request(device, nullptr, nullptr);
+	EXPECT_TRUE(address_get_by_device(1001, nullptr, nullptr));
+	EXPECT_TRUE(address_get_by_device(1002, nullptr, nullptr));
+	const BACnet_Device_Address unknown = bipAddress(99);
+	EXPECT_EQ(address_add(4000000, 480, &unknown), ADDRESS_ADD_NO_ROOM);
 }
 
 TEST(AddressMatch, ComparesEveryFieldInUse)

@@ -167,9 +167,9 @@ public:
 	void timeSyncRecipients();
 		/// Sends the requests: local recipients first, then UTC recipients, in list order.
 
-	void timeSyncRecipient(ZT::BACnet::DataType::BACnetRecipient& recipient, bool utc);
-		/// Sends one request with the time now; a device recipient is bound first (and keeps its
-		/// address form when bound) and is skipped while its address is unknown.
+	void timeSyncRecipient(const ZT::BACnet::DataType::BACnetRecipient& recipient, bool utc);
+		/// Sends one request with the time now; a device recipient is sent to the address it is bound
+		/// to at that moment (the list keeps the device) and is skipped while its address is unknown.
 
 	void initLastTimeSync();
 		/// Sets the reference point from which the next synchronisation falls due one interval

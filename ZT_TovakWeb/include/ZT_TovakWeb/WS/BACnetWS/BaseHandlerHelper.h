@@ -116,6 +116,10 @@ public:
 		/// REST service.
 
 	static unsigned int staticBacnetDeviceIdentiferSelf;
+
+	static const unsigned int BACNET_WAITERS_PER_DEVICE = 4;
+		///< Request threads that may wait on one remote BACnet device at once (ServiceHelper::setWaitersPerDevice):
+		///< a device that does not answer holds no more of them, and the others stay free.
 		/// The controller's own BACnet device instance, meant by the device names ".self" and ".this".
 
 	static bool safeMode;

@@ -8,6 +8,7 @@
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "WS/BACnetWS/Core/DocumentReply.h"
+#include "WS/BACnetWS/Core/Errors.h"
 #include "WS/BACnetWS/Core/Options.h"
 #include "WS/ConstErrorTexts.h"
 #include "WS/ConstMarkupHelper.h"
@@ -72,6 +73,7 @@ namespace
 
 BACnetGetHandlerHelper::BACnetGetHandlerHelper()
 {
+	setWaitersPerDevice(BACNET_WAITERS_PER_DEVICE, staticBacnetDeviceIdentiferSelf);
 }
 
 BACnetGetHandlerHelper::~BACnetGetHandlerHelper()
@@ -171,6 +173,13 @@ bool BACnetGetHandlerHelper::markupBACnetProperty(const std::string& scope, cons
 	BACnetObjectProperty node;
 	if (!getBACnetProperty(scope, device, objectType, objectInstance, property, options, node, userId))
 		return false;
+	// Plain text has no room for an error beside the value: a value that cannot be shown is answered with
+	// its error.
+	if (options.alt == "plain" && !node.properties.error.empty() && node.properties.error != "0")
+	{
+		Errors::sendErrorUnsupportedDataType(options, response);
+		return true;
+	}
 	// A document too large to be held is sent in chunks, and the connection stays open for the client's
 	// next request instead of ending with the body.
 	response.setChunkedTransferEncoding(true);

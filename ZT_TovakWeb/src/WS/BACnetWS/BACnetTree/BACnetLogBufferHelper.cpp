@@ -110,6 +110,7 @@ BACnetLogBufferHelper::BACnetLogBufferHelper():
 	_maxResults(DEFAULT_MAX_RESULTS),
 	_debug(false)
 {
+	setWaitersPerDevice(BACNET_WAITERS_PER_DEVICE, staticBacnetDeviceIdentiferSelf);
 }
 
 BACnetLogBufferHelper::~BACnetLogBufferHelper() = default;

@@ -249,6 +249,7 @@ namespace
 
 BACnetPutHandlerHelper::BACnetPutHandlerHelper()
 {
+	setWaitersPerDevice(BACNET_WAITERS_PER_DEVICE, staticBacnetDeviceIdentiferSelf);
 }
 
 BACnetPutHandlerHelper::~BACnetPutHandlerHelper()
@@ -367,6 +368,16 @@ int BACnetPutHandlerHelper::setValue(const std::string& scope, const std::string
 	const std::string& objectInstance, const std::string& property, const std::string& value,
 	const std::vector<std::string>& segments, unsigned int priority, bool isNull)
 {
+	// A command goes to one of the 16 slots of a priority array. The stack sends a write without a priority
+	// for 0, which a device takes as slot 16: priorities outside 1 to 16 are refused here as a device refuses
+	// them, for every device.
+	if (priority < BACNET_MIN_PRIORITY || priority > BACNET_MAX_PRIORITY)
+	{
+		logResult(PROP_ALL, "PRIORITY OUT OF RANGE");
+		_refusal = ZT::BACnet::DataError(ZT::BACnet::DataError::ERROR_CLASS_REJECT,
+			static_cast<BACNET_ERROR_CODE>(REJECT_REASON_PARAMETER_OUT_OF_RANGE));
+		return WRITE_FAILED;
+	}
 	unsigned int deviceInstance = 0;
 	if (!BACnetGetHandlerHelper::parseDeviceInstance(device, deviceInstance))
 	{

@@ -130,6 +130,7 @@ namespace
 		ERROR_CANNOT_DELETE = 32,
 		ERROR_AUTH_INVALID = 34,
 		ERROR_MISSING_PARAMETER = 35,
+		ERROR_UNSUPPORTED_DATA_TYPE = 37,
 		ERROR_UNSUPPORTED_MEDIA_TYPE = 36
 	};
 
@@ -310,6 +311,12 @@ void Errors::sendErrorNotRepresentable(const Options& options, HTTPServerRespons
 {
 	writeLog(Message2(DEF_NOT_REPRESENTABLE));
 	sendError(options, response, ERROR_NOT_REPRESENTABLE, nullptr);
+}
+
+
+void Errors::sendErrorUnsupportedDataType(const Options& options, HTTPServerResponse& response)
+{
+	sendError(options, response, ERROR_UNSUPPORTED_DATA_TYPE, nullptr);
 }
 
 

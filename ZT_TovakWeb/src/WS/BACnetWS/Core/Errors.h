@@ -69,6 +69,10 @@ public:
 	static void sendErrorNotRepresentable(const Options& options, Poco::Net::HTTPServerResponse& response);
 		/// Error 27, status 403; logs definition 3024.
 
+	static void sendErrorUnsupportedDataType(const Options& options, Poco::Net::HTTPServerResponse& response);
+		/// Error 37, status 403, for a value read that is not of its property's type; nothing logged (the
+		/// reader logged it).
+
 	static void sendErrorWriteFailed(const Options& options, Poco::Net::HTTPServerResponse& response,
 		const std::string& detail = std::string());
 		/// Error 16, status 403, with the detail (the reason, such as the BACnet error of a refused

@@ -20,6 +20,7 @@
 
 #include <bacnet-stack/names.h>
 
+#include <Poco/Clock.h>
 #include <Poco/Data/Session.h>
 #include <Poco/Data/Statement.h>
 #include <Poco/Exception.h>
@@ -163,6 +164,8 @@ namespace
 }
 
 std::unordered_map<std::uint32_t, COVHandlerHelper::Subscribtion> COVHandlerHelper::runningSubscribtions;
+std::unordered_map<std::uint32_t, COVHandlerHelper::PendingSubscribe> COVHandlerHelper::_pendingSubscribes;
+const std::uint32_t COVHandlerHelper::DEVICE_LIFETIME_SECONDS;
 std::mutex COVHandlerHelper::_mutexSubscribtions;
 const unsigned int COVHandlerHelper::LOG_DEF_REQUEST_FAILED = 3041;
 
@@ -449,8 +452,106 @@ void COVHandlerHelper::subscribeToAsyncCOV(Subscribtion subscription, Notificati
 	parameters.cancellationRequest = false;
 	parameters.issueConfirmedNotifications = false;
 	parameters.covIncrementPresent = false;
-	parameters.lifetime = subscription.lifetime;
+	parameters.lifetime = deviceLifetime(subscription.lifetime);
+	{
+		std::lock_guard<std::mutex> lock(_mutexSubscribtions);
+		auto found = runningSubscribtions.find(subscription.id);
+		if (found != runningSubscribtions.end())
+		{
+			found->second.subscribed.update();
+			found->second.deviceLifetime = parameters.lifetime;
+		}
+	}
 	sendRequests(subscription, parameters, "Something went wrong subscribing to async COV: ");
+}
+
+std::uint32_t COVHandlerHelper::deviceLifetime(std::uint32_t secondsLeft)
+{
+	return std::max<std::uint32_t>(1, std::min(secondsLeft, DEVICE_LIFETIME_SECONDS));
+}
+
+void COVHandlerHelper::renewDue()
+{
+	// Called for every notification the web server takes: the subscriptions are looked at once a second.
+	static Poco::Clock lastLook(0);
+	const Poco::Clock::ClockDiff LOOK_INTERVAL_US = 1000000;
+	if (lastLook.elapsed() < LOOK_INTERVAL_US)
+		return;
+	lastLook.update();
+	std::vector<std::pair<Subscribtion, std::uint32_t>> due;
+	{
+		const Poco::Timestamp now;
+		std::lock_guard<std::mutex> lock(_mutexSubscribtions);
+		for (auto& entry : runningSubscribtions)
+		{
+			Subscribtion& subscription = entry.second;
+			const long long left = remaining(subscription, now);
+			if (left <= 0 || subscription.deviceLifetime == 0
+				|| now - subscription.subscribed < static_cast<Poco::Timestamp::TimeDiff>(subscription.deviceLifetime) * 500000)
+				continue;
+			subscription.subscribed = now;
+			subscription.deviceLifetime = deviceLifetime(static_cast<std::uint32_t>(left));
+			due.emplace_back(subscription, subscription.deviceLifetime);
+		}
+	}
+	if (due.empty())
+		return;
+	COVHandlerHelper helper;
+	for (const auto& renewal : due)
+	{
+		NotificationRequestSubscribeCOV::Parameters parameters;
+		parameters.subscriberProcessIdentifier = renewal.first.id;
+		parameters.lifetime = renewal.second;
+		helper.resubscribeToAsyncCOV(renewal.first, parameters);
+	}
+}
+
+std::string COVHandlerHelper::faultToJSON(std::uint32_t id, const SubscribtionPath& path, const std::string& failure)
+{
+	const char* typeName = bactext_object_type_name(path.objectType);
+	const std::uint32_t property = path.propertyId == NO_PROPERTY ? PROP_PRESENT_VALUE : path.propertyId;
+	const char* propertyName = bactext_property_name(property);
+	std::string via = "/.bacnet/.local/" + std::to_string(path.deviceInstance) + "/"
+		+ (typeName ? std::string(typeName) : std::to_string(path.objectType)) + "," + std::to_string(path.objectInstance)
+		+ "/" + (propertyName ? std::string(propertyName) : std::to_string(property));
+	std::string text = " 24 Comm with the remote device failed. " + failure;
+	return "{\"$subscription\":\"/.subs/" + std::to_string(id) + "\",\"1\":{\"$error\":\"24\",\"$errorText\":\""
+		+ encodeEscapingJSON(text) + "\",\"$via\":\"" + encodeEscapingJSON(via) + "\"}}";
+}
+
+void COVHandlerHelper::subscribeAnswered(std::uint32_t requestId, const ZT::BACnet::DataError* error)
+{
+	std::string callback;
+	std::string document;
+	std::uint32_t id = 0;
+	{
+		std::lock_guard<std::mutex> lock(_mutexSubscribtions);
+		auto pending = _pendingSubscribes.find(requestId);
+		if (pending == _pendingSubscribes.end())
+			return;
+		const PendingSubscribe which = pending->second;
+		_pendingSubscribes.erase(pending);
+		auto found = runningSubscribtions.find(which.id);
+		if (found == runningSubscribtions.end() || which.path >= found->second.covs.size())
+			return;
+		SubscribtionPath& path = found->second.covs[which.path];
+		const bool wasFaulty = path.faulty;
+		path.faulty = error != nullptr;
+		if (!error || wasFaulty)
+			return;
+		std::string failure;
+		if (error->errorClass == ZT::BACnet::DataError::ERROR_CLASS_ABORT)
+			failure = std::string("abort: ") + bactext_abort_reason_name(error->errorCode);
+		else if (error->errorClass == ZT::BACnet::DataError::ERROR_CLASS_REJECT)
+			failure = std::string("reject: ") + bactext_reject_reason_name(error->errorCode);
+		else
+			failure = std::string(bactext_error_class_name(error->errorClass)) + ": " + bactext_error_code_name(error->errorCode);
+		id = which.id;
+		callback = found->second.callback;
+		document = faultToJSON(which.id, path, failure);
+	}
+	std::cout << "COV subscription " << id << ": the device did not take it: " << document << std::endl;
+	sendTo(callback, id, document);
 }
 
 void COVHandlerHelper::resubscribeCOVSubscription(const std::string& path, std::string body, const std::string& owner,
@@ -481,6 +582,8 @@ void COVHandlerHelper::resubscribeCOVSubscription(const std::string& path, std::
 					throw Poco::RangeException(std::to_string(settings.maxSubscriptions) + " subscriptions of this client run");
 				found->second.lifetime = lifetime;
 				found->second.timestamp.update();
+				found->second.subscribed.update();
+				found->second.deviceLifetime = deviceLifetime(lifetime);
 				copy = found->second;
 			}
 		}
@@ -492,7 +595,7 @@ void COVHandlerHelper::resubscribeCOVSubscription(const std::string& path, std::
 		Errors::sendNoContentMessage(defaults, response);
 		NotificationRequestSubscribeCOV::Parameters parameters;
 		parameters.subscriberProcessIdentifier = id;
-		parameters.lifetime = copy.lifetime;
+		parameters.lifetime = copy.deviceLifetime;
 		resubscribeToAsyncCOV(copy, parameters);
 	}
 	catch (const std::exception& e)
@@ -523,7 +626,12 @@ void COVHandlerHelper::sendRequests(const Subscribtion& subscription, Notificati
 			const ZT::BACnet::Client::DataPropertyKey key(path.deviceInstance, static_cast<BACNET_OBJECT_TYPE>(path.objectType),
 				path.objectInstance, static_cast<BACNET_PROPERTY_ID>(property), -1);
 			parameters.covIncrement = path.increment;
-			asyncSubscribeCOV(key, parameters);
+			// Posted under the lock that the answer's handler takes: the answer finds the request recorded.
+			std::lock_guard<std::mutex> lock(_mutexSubscribtions);
+			const std::uint32_t requestId = asyncSubscribeCOV(key, parameters);
+			if (requestId != 0 && !parameters.cancellationRequest)
+				_pendingSubscribes[requestId] = PendingSubscribe{subscription.id,
+					static_cast<std::size_t>(&path - subscription.covs.data())};
 		}
 	}
 	catch (const Poco::Exception& e)
@@ -718,6 +826,18 @@ std::string COVHandlerHelper::covToJSON(const DataResponseCOV& cov)
 	}
 }
 
+void COVHandlerHelper::sendTo(const std::string& callback, std::uint32_t id, const std::string& document)
+{
+	if (isProxyCallback(callback))
+	{
+		// A document without an identifier reaches no socket.
+		if (!document.empty())
+			COVDelivery::instance().pushToWebSocket(id, document);
+	}
+	else
+		COVDelivery::instance().postToCallback(callback, id, document);
+}
+
 void COVHandlerHelper::sendCOV(DataResponseCOV cov)
 {
 	try
@@ -728,15 +848,7 @@ void COVHandlerHelper::sendCOV(DataResponseCOV cov)
 		auto found = runningSubscribtions.find(cov.subscriberProcessIdentifier);
 		if (found == runningSubscribtions.end())
 			return;
-		const std::string& callback = found->second.callback;
-		if (isProxyCallback(callback))
-		{
-			// A document without an identifier reaches no socket.
-			if (!document.empty())
-				COVDelivery::instance().pushToWebSocket(cov.subscriberProcessIdentifier, document);
-		}
-		else
-			COVDelivery::instance().postToCallback(callback, cov.subscriberProcessIdentifier, document);
+		sendTo(found->second.callback, cov.subscriberProcessIdentifier, document);
 	}
 	catch (const std::exception& e)
 	{

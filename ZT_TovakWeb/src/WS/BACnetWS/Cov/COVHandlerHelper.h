@@ -57,6 +57,8 @@ public:
 		std::uint32_t propertyId = 4194303;
 			/// 4194303 when the path names no property.
 		float increment = 0;
+		bool faulty = false;
+			/// The last SubscribeCOV of the path failed and the subscriber was sent its fault.
 	};
 
 	struct Subscribtion
@@ -77,6 +79,10 @@ public:
 			/// The address the creating request came from. Every token of the own issuer has the same
 			/// subject, so the cap counts per owner and address: one client at its cap leaves the
 			/// others theirs.
+		Poco::Timestamp subscribed;
+			/// When the SubscribeCOV requests of the paths were last sent.
+		std::uint32_t deviceLifetime = 0;
+			/// The lifetime in seconds that they were sent with.
 	};
 
 	struct Settings
@@ -129,6 +135,23 @@ public:
 	static void deleteCOVSubscription(std::uint32_t id, const std::string& owner);
 		/// Cancels and removes the subscription when owner owns it; anything else changes nothing.
 
+	static void renewDue();
+		/// Sends the SubscribeCOV requests again of every running subscription that has had half of its
+		/// device lifetime since they were last sent. A device holds a subscription for at most
+		/// DEVICE_LIFETIME_SECONDS (less when the subscription ends earlier), so one that restarted and
+		/// forgot its subscribers gets them back within half of that. The web server's thread calls it at least
+		/// once a second; it looks at the subscriptions at most once a second.
+
+	static void subscribeAnswered(std::uint32_t requestId, const ZT::BACnet::DataError* error);
+		/// The answer to a SubscribeCOV request of a path: the acknowledgement (error null) or the failure.
+		/// The first failure after a working subscription sends the subscriber a fault document for the
+		/// path ("$error" 24, the failure in "$errorText"); answers to other requests are ignored.
+
+	static std::string faultToJSON(std::uint32_t id, const SubscribtionPath& path, const std::string& failure);
+		/// The fault document of a path whose device did not take the subscription.
+
+	static const std::uint32_t DEVICE_LIFETIME_SECONDS = 120;
+
 	static bool markupSubscribtion(const std::vector<std::string>& segments, const Options& options,
 		const std::string& owner, Poco::Net::HTTPServerResponse& response);
 		/// GET /bacnetws/.subs/<id>: true when the owner's subscription was sent.
@@ -169,6 +192,18 @@ private:
 		ZT::BACnet::Client::NotificationRequestSubscribeCOV::Parameters parameters, const char* failure);
 		/// One asynchronous SubscribeCOV per path; a failure prints failure and the exception's text.
 	static void purgeExpiredLocked(std::uint32_t expiredKeep);
+	static void sendTo(const std::string& callback, std::uint32_t id, const std::string& document);
+		/// Hands a document to the delivery of the callback (a WebSocket proxy or an HTTP callback).
+	static std::uint32_t deviceLifetime(std::uint32_t secondsLeft);
+		/// The lifetime a device is asked to keep a subscription with that many seconds left.
+
+	struct PendingSubscribe
+	{
+		std::uint32_t id;
+		std::size_t path;
+	};
+	static std::unordered_map<std::uint32_t, PendingSubscribe> _pendingSubscribes;
+		/// Request id of each SubscribeCOV in flight: the subscription and the index of its path.
 	static std::uint64_t runningOfClientLocked(const std::string& owner, const std::string& client,
 		const Poco::Timestamp& now);
 		/// The subscriptions of one owner at one client address that have not run out (what the cap counts).

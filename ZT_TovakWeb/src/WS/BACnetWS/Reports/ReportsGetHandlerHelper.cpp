@@ -207,6 +207,7 @@ std::string ReportsGetHandlerHelper::LookupKey::text() const
 
 ReportsGetHandlerHelper::ReportsGetHandlerHelper()
 {
+	setWaitersPerDevice(BACNET_WAITERS_PER_DEVICE, staticBacnetDeviceIdentiferSelf);
 }
 
 ReportsGetHandlerHelper::~ReportsGetHandlerHelper()

@@ -6,6 +6,13 @@
 // address_bind_request, which also marks the device as wanted so that its I-Am is kept when it comes.
 // Entries learnt from I-Am expire after a time to live; static entries (address_add_static) stay.
 //
+// A device keeps the address it is bound to while it is in use: an I-Am of the same instance from another
+// address (a second device with that instance, or the device after a move) leaves the binding as it is, until
+// the client finds that the bound address no longer answers and forgets it (address_forget_binding); the next
+// I-Am then binds the device where it is. An address belongs to one device: an I-Am from a bound address with
+// another instance ends the binding of the device that was there. Devices a client asked for keep their
+// slots: an I-Am of a device nobody asked for takes only a free slot or one of another such device.
+//
 // One thread uses the cache (the BACnet server thread); nothing here is locked.
 //
 
@@ -16,7 +23,8 @@
 #include <bacnet-stack/records.h>
 #include <cstdint>
 
-/// Entries the cache holds at most; when full, a new binding replaces the entry closest to expiry.
+/// Entries the cache holds at most; when full, a new binding replaces the entry closest to expiry among those
+/// it may replace.
 #define MAX_ADDRESS_CACHE 255
 
 /// Seconds an entry learnt from I-Am lives without being renewed.
@@ -29,9 +37,18 @@
 /// Empties the cache.
 void address_init(void);
 
-/// Binds a device: its address and largest APDU, living ADDRESS_CACHE_TTL_SECONDS. An entry of the same
-/// device is replaced.
-void address_add(uint32_t device_id, unsigned max_apdu, const BACnet_Device_Address* src);
+/// What address_add did.
+typedef enum
+{
+	ADDRESS_ADD_BOUND,          ///< The device is bound to the address (new, renewed, or a bind request met).
+	ADDRESS_ADD_BOUND_ELSEWHERE, ///< The device stays bound to another address; nothing changed for it.
+	ADDRESS_ADD_NO_ROOM         ///< The cache is full of devices that clients use; the device is not bound.
+} BACNET_ADDRESS_ADD_RESULT;
+
+/// Binds a device announced by an I-Am: its address and largest APDU, living ADDRESS_CACHE_TTL_SECONDS.
+/// Learnt entries of other devices at that address are dropped. A device bound to another address stays
+/// there; a static entry keeps its address and takes the largest APDU.
+BACNET_ADDRESS_ADD_RESULT address_add(uint32_t device_id, unsigned max_apdu, const BACnet_Device_Address* src);
 
 /// Binds a device for good (no expiry).
 void address_add_static(uint32_t device_id, unsigned max_apdu, const BACnet_Device_Address* src);
@@ -39,9 +56,14 @@ void address_add_static(uint32_t device_id, unsigned max_apdu, const BACnet_Devi
 /// Forgets a device.
 void address_remove_device(uint32_t device_id);
 
-/// True, with its largest APDU and address (outputs may be null), when the device is bound. Otherwise
-/// the device is remembered as wanted (a bind request) and false is returned; the caller asks it to
-/// announce itself (Who-Is).
+/// Forgets a learnt binding that no longer answers: when the device is bound to src (and not static), the
+/// entry turns into a bind request, so that the device's next I-Am binds it wherever it is. True when the
+/// binding was forgotten.
+bool address_forget_binding(uint32_t device_id, const BACnet_Device_Address* src);
+
+/// True, with its largest APDU and address (outputs may be null), when the device is bound; the device is
+/// then marked as used by a client. Otherwise the device is remembered as wanted (a bind request) and false
+/// is returned; the caller asks it to announce itself (Who-Is).
 bool address_bind_request(uint32_t device_id, unsigned* max_apdu, BACnet_Device_Address* src);
 
 /// True, with largest APDU and address, when the device is bound; nothing is remembered.
