@@ -192,7 +192,7 @@ TEST_F(ValueCodecTest, EveryDataTypeRoundTripsFromRequestThroughTheStoredTextToC
 			R"({"value":{"1":"x|y"}})"},
 		{"an empty list", 7, 1, R"({})", "NULL", R"({"value":{}})"},
 		{"a primitive value", 4, 0, R"("21.5")", "21.5", R"({"value":"21.5"})"},
-		{"a primitive text with quotes and the separator", 7, 0, R"("say \"hi\" | bye")", R"(say "hi" | bye)",
+		{"a primitive text with quotes and the separator", 7, 0, R"("say \"hi\" | bye")", R"(say "hi" \| bye)",
 			R"({"value":"say \"hi\" | bye"})"},
 	};
 	for (const RoundTrip& c : cases)
@@ -330,13 +330,15 @@ TEST_F(ValueCodecTest, APrimitiveIsEscapedOnceByEachWriter)
 
 TEST(ValueCodec, PrimitiveValuesAndTheSetOfImplementedDataTypes)
 {
-	for (const char* text : {"", "12", "a|b", "x y"})
+	// A text with the list separator is stored escaped, so that it reads back as the one text it is.
+	for (const auto& [text, storedText] : std::vector<std::pair<std::string, std::string>>{{"", ""}, {"12", "12"},
+			{"a|b", "a\\|b"}, {"x y", "x y"}})
 	{
 		const ValueContainer container = BaseHandlerHelper::encodePrimitiveValue(text);
 		EXPECT_EQ(7, container.getType());
 		EXPECT_EQ(0, container.getStructure());
 		std::string stored;
-		EXPECT_EQ(text, container.getText(stored));
+		EXPECT_EQ(storedText, container.getText(stored));
 	}
 	// A text that no CharacterString holds is refused, never stored as the empty text.
 	for (const std::string& text : {std::string(1480, 'x'), std::string(100000, 'x'), std::string("a\0b", 3)})

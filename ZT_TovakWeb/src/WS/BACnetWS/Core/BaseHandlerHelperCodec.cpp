@@ -595,9 +595,19 @@ void BaseHandlerHelper::decodeValue(MarkupFactory& writer, std::string& text, in
 		element(writer, MarkupFactory::BASE_STRING, name, std::string(), true, root);
 		break;
 	default:
-		// The writer escapes the text for its format.
-		element(writer, MarkupFactory::BASE_STRING, name, text, true, root);
+	{
+		// A text stored with a "|" or "\\" is escaped as a list element is: it is shown as the one text the
+		// server reads. The writer escapes the text for its format.
+		std::string shown = text;
+		if (dataType == BACNET_DT_CHARACTER_STRING && text.find('\\') != std::string::npos)
+		{
+			const std::vector<std::string> pieces = ValueContainer::listElements(text);
+			if (pieces.size() == 1)
+				shown = pieces.front();
+		}
+		element(writer, MarkupFactory::BASE_STRING, name, shown, true, root);
 		break;
+	}
 	}
 }
 
@@ -744,13 +754,7 @@ ValueContainer BaseHandlerHelper::encodeComplexValue(const JSValue::Ptr& value, 
 					elements.back().setCharString(element->has(ConstBACnetBaseTypes::PARSE_JSON_VALUE)
 						? element->get(ConstBACnetBaseTypes::PARSE_JSON_VALUE)->getText() : element->getText());
 				});
-				// A list of one is stored as a single value whose text is escaped like a list element, so that
-				// reading the list back does not split an element holding the separator.
-				if (elements.size() == 1)
-				{
-					std::string text;
-					elements.front().setCharString(ValueContainer::escapeListElement(elements.front().getString(text)));
-				}
+				// A list of one is stored as a single value, whose stored text is escaped like a list element.
 				result.setValue(elements, nullptr);
 			}
 			break;

@@ -284,6 +284,16 @@ bool Database::getDoesBACnetPropertyExist(int propertyInObject, int object)
 		__FILE__, __LINE__, propertyInObject, object);
 }
 
+std::optional<std::string> Database::getStoredBACnetPropertyText(int object, int propertyType)
+{
+	if (!exists("SELECT 1 FROM bn_device_object_property p JOIN bn_properties_in_object c USING (id_bn_properties_in_object)"
+			" WHERE p.id_bn_device_object=? AND c.id_bn_property_type=? LIMIT 1", __FILE__, __LINE__, object, propertyType))
+		return std::nullopt;
+	return lookup(std::string(), true, "SELECT p.value FROM bn_device_object_property p JOIN bn_properties_in_object c"
+		" USING (id_bn_properties_in_object) WHERE p.id_bn_device_object=? AND c.id_bn_property_type=? LIMIT 1",
+		__FILE__, __LINE__, object, propertyType);
+}
+
 bool Database::getDoesBACnetObjectExist(int device, int objectType, int instance, int except)
 {
 	return exists("SELECT id_bn_device_object FROM bn_device_object "
