@@ -248,10 +248,25 @@ StoredValueCheck::Verdict StoredValueCheck::check(BACNET_OBJECT_TYPE objectType,
 	std::string& reason)
 {
 	reason.clear();
+	// An array or list of primitives that the object keeps holds its elements (its texts, its states): none at
+	// all is no value it can serve.
+	const bool none = text.empty() || text == "NULL";
+	if (none && descriptor.structure != 0 && descriptor.tag != BACNET_APPLICATION_TAG_NULL
+		&& (descriptor.managedInternally & 1) == 0)
+	{
+		reason = "no elements where the property holds them";
+		return VALUE_OUT_OF_RANGE;
+	}
+	// An object is known by its name.
+	if (property == PROP_OBJECT_NAME && text.find_first_not_of(" \t") == std::string::npos)
+	{
+		reason = "no name";
+		return VALUE_OUT_OF_RANGE;
+	}
 	if (!ValueContainer::readsAsStored(descriptor, text, reason))
 		return INVALID_DATA_TYPE;
 	// No value, or a constructed one (decoded whole by readsAsStored), has no range of its own here.
-	if (text.empty() || text == "NULL" || descriptor.tag == BACNET_APPLICATION_TAG_NULL)
+	if (none || descriptor.tag == BACNET_APPLICATION_TAG_NULL)
 		return ACCEPTED;
 	// The reader trims each element: blanks around a number are no part of its one form.
 	if (descriptor.tag != BACNET_APPLICATION_TAG_CHARACTER_STRING && (std::isspace(static_cast<unsigned char>(text.front()))

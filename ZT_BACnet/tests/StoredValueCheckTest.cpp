@@ -96,9 +96,16 @@ TEST_F(StoredValues, EachPropertyTakesItsDataTypeInItsOneFormAndWithinItsRange)
 		{OBJECT_ANALOG_VALUE, PROP_EVENT_ENABLE, "0a1b", OK},
 		{OBJECT_ANALOG_VALUE, PROP_EVENT_ENABLE, "0a1", TYPE},
 		// Texts: one text where one is held, the list separator escaped in it.
+		{OBJECT_ANALOG_VALUE, PROP_OBJECT_NAME, "", RANGE},
+		{OBJECT_ANALOG_VALUE, PROP_OBJECT_NAME, " ", RANGE},
+		{OBJECT_ANALOG_VALUE, PROP_OBJECT_NAME, "Setpoint", OK},
 		{OBJECT_ANALOG_VALUE, PROP_DESCRIPTION, "p\\|q", OK},
 		{OBJECT_ANALOG_VALUE, PROP_DESCRIPTION, "p|q", TYPE},
 		{OBJECT_MULTI_STATE_VALUE, PROP_STATE_TEXT, "Off|Day|Night", OK},
+		{OBJECT_MULTI_STATE_VALUE, PROP_STATE_TEXT, "NULL", RANGE},
+		{OBJECT_MULTI_STATE_VALUE, PROP_STATE_TEXT, "", RANGE},
+		// What the object computes on every read is never read from its row.
+		{OBJECT_ANALOG_VALUE, PROP_PRIORITY_ARRAY, "NULL", OK},
 	};
 	for (const auto& c : cases)
 	{

@@ -502,6 +502,9 @@ TEST(StoredValueProcess, EveryWriterStoresOnlyWhatThePropertyHoldsAndEveryProper
 	std::map<std::string, std::string> keys;
 	for (const auto& c : CASES)
 		keys[std::string(c.target.object) + "/" + c.target.name] = rowKey(c.target);
+	const std::string stateText = rowKey({19, 1, 110, "", ""});
+	const std::string units = rowKey({2, 1, 117, "", ""});
+	const std::string identifier = rowKey({2, 2, 75, "", ""});
 	const std::string trendLogs = web.home.home() + "/tl";
 	ASSERT_EQ(::mkdir(trendLogs.c_str(), 0755), 0);
 	web.home.environment["TOVAK_TL"] = trendLogs;
@@ -535,6 +538,45 @@ TEST(StoredValueProcess, EveryWriterStoresOnlyWhatThePropertyHoldsAndEveryProper
 		}
 	}
 
+	// What only the web service takes: texts for list properties, second rows, and forms of numbers that read
+	// otherwise; and paths that name nothing.
+	const std::string covIncrement = ZT::Test::catalogueProperty(2, 22);
+	const std::string objectName = ZT::Test::catalogueProperty(2, 77);
+	const auto postedObject = [&](int instance, const std::string& name) {
+		return R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":")"
+			+ std::to_string(instance) + R"(","properties":{"1":{"object-identifier":"-2","property-in-object-type-identifier":")"
+			+ objectName + R"(","value":")" + name + R"("}}})";
+	};
+	const std::vector<ZT::Test::WriteCase> rest = {
+		{"null for a list of texts", "PUT", CONFIGS + "object-properties/" + stateText + "/value?alt=plain", "null", 403, ""},
+		{"null for a list of texts in JSON", "PUT", CONFIGS + "object-properties/" + stateText + "/value?alt=json",
+			R"({"$value":"null"})", 403, ""},
+		{"a second row of a property", "POST", CONFIGS + "object-properties?alt=json",
+			R"({"device-object-identifier":"2","property-in-object-type-identifier":")" + covIncrement
+			+ R"(","value":"abc"})", 403, "31"},
+		{"units beyond the enumeration", "PUT", CONFIGS + "object-properties/" + units + "/value?alt=plain", "4294967295",
+			403, "enumeration"},
+		{"a REAL with leading zeros", "PUT", CONFIGS + "object-properties/" + keys["analog-value,1/cov-increment"]
+			+ "/value?alt=plain", "007", 403, ""},
+		{"a negative zero", "PUT", CONFIGS + "object-properties/" + keys["analog-value,1/cov-increment"]
+			+ "/value?alt=plain", "-0", 403, ""},
+		{"a REAL that reads as 0", "PUT", CONFIGS + "object-properties/" + keys["analog-value,1/cov-increment"]
+			+ "/value?alt=plain", "1e-46", 403, ""},
+		{"an identifier with a sign", "PUT", CONFIGS + "object-properties/" + identifier + "/value?alt=plain", "+5", 403, ""},
+		{"an identifier in hexadecimal", "PUT", CONFIGS + "object-properties/" + identifier + "/value?alt=plain", "0x10",
+			403, ""},
+		{"an identifier with digit grouping", "PUT", CONFIGS + "object-properties/" + identifier + "/value?alt=plain",
+			"1,000", 403, ""},
+		{"a decimal comma in the tree", "PUT", "/bacnetws/.blt/analog-value,2/cov-increment?alt=plain", "2,1", 403, "12"},
+		{"a property the tree does not know", "PUT", "/bacnetws/.blt/analog-value,1/no-such-prop?alt=plain", "1", 404, "9"},
+		{"a property row that is not there", "PUT", CONFIGS + "object-properties/99999/value?alt=plain", "1", 404, "9"},
+		{"a property row that is not there is not deleted", "DELETE", CONFIGS + "object-properties/99999", "", 404, "9"},
+		{"an object without a name", "POST", CONFIGS + "objects?alt=json", postedObject(80, ""), 403, ""},
+		{"an object with another's name", "POST", CONFIGS + "objects?alt=json", postedObject(81, "Room setpoint"), 403,
+			"Object_Name"},
+	};
+	ZT::Test::runWriteCases(web, rest);
+
 	// After a restart every object is served whole, the setpoint is commanded and relinquished, and BACnet and
 	// the configuration path read the same values: the ones acknowledged, the others as they were.
 	restart(web);
@@ -557,6 +599,8 @@ TEST(StoredValueProcess, EveryWriterStoresOnlyWhatThePropertyHoldsAndEveryProper
 		{LOGGING_TYPE, "9100", "0"},
 		{LOG_INTERVAL, "221770", "6000"},
 		{APDU_TIMEOUT, "220bb8", "3000"},
+		{{19, 1, 110, "multi-state-value,1", "state-text"}, "", nullptr},
+		{{2, 1, 117, "analog-value,1", "units"}, "913e", nullptr},
 	};
 	for (const auto& r : READS)
 	{
@@ -573,6 +617,9 @@ TEST(StoredValueProcess, EveryWriterStoresOnlyWhatThePropertyHoldsAndEveryProper
 			EXPECT_EQ(ZT::Test::withoutLastLineEnds(stored.body), r.stored) << what;
 		}
 	}
+	// The states keep their three texts.
+	EXPECT_NE(again.ask(ZT::Test::request(propertyRequest({19, 1, 110, "", ""}, 0x45, "", 0, 0))).find("3e21033f"),
+		std::string::npos);
 	EXPECT_EQ(again.ask(ZT::Test::request(propertyRequest(SETPOINT, 0x41, realHex(23), 8, -1))), "20410f");
 	EXPECT_NE(again.ask(ZT::Test::request(propertyRequest(SETPOINT, 0x42, "", 0, -1))).find("3e" + realHex(23) + "3f"),
 		std::string::npos);

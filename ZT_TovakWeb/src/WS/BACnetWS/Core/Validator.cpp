@@ -122,7 +122,7 @@ void Validator::validateDeviceObjectPropertyReference(const std::string& propert
 namespace
 {
 	const char* const VALUE_NOT_READABLE = "Value not readable as the property's data type";
-	const int COMPUTED_ON_READ = 1;
+	const char* const OBJECT_NAME_TAKEN = "Another object of the device has this Object_Name";
 }
 
 void Validator::validateObjectPropertyValue(int propertyInObject, const std::string& value, Result& result, int object)
@@ -137,13 +137,6 @@ void Validator::validateObjectPropertyValue(int propertyInObject, const std::str
 			static_cast<BACNET_PROPERTY_ID>(propertyType), descriptor))
 		return;
 	const bool none = value.empty() || value == "NULL";
-	// A value that the server makes itself on every read (the address bindings, the property list) is never
-	// read from its row: there is nothing a write could store.
-	if (!none && descriptor.managedInternally == COMPUTED_ON_READ && propertyType != PROP_PRESENT_VALUE)
-	{
-		refuse(VALUE_NOT_READABLE, "a value the server computes on every read", result);
-		return;
-	}
 	// The start reads no value as nothing where the object computes the value on read; an object that takes
 	// a number or a flag from its stored text at its start (a trend log's buffer size) has none to take.
 	if (none && descriptor.tag != BACNET_APPLICATION_TAG_NULL && descriptor.tag != BACNET_APPLICATION_TAG_CHARACTER_STRING
@@ -176,6 +169,16 @@ void Validator::validateObjectPropertyValue(const ZT::BACnet::Entity::BnDeviceOb
 	if (!propertyInObject.isNull())
 		validateObjectPropertyValue(propertyInObject.value(), value.isNull() ? std::string() : value.value(), result,
 			object.isNull() ? -1 : object.value());
+	// A new row's object key may only name it in the body; the insert of its object checks its name.
+	if (std::get<0>(result) && !Entity::getStatusBit(row.status, Entity::_BIT_NR_NEW) && !propertyInObject.isNull()
+		&& !object.isNull() && !value.isNull() && Database::getBACnetPropertyType(propertyInObject.value()) == PROP_OBJECT_NAME)
+		validateObjectName(Database::getDeviceOfBACnetObject(object.value()), object.value(), value.value(), result);
+}
+
+void Validator::validateObjectName(int device, int object, const std::string& name, Result& result)
+{
+	if (Database::getIsObjectNameTaken(device, object, name))
+		refuse(OBJECT_NAME_TAKEN, result);
 }
 
 void Validator::validateBACnetConfigsObjectProperty(int property, int port, Result& result)
