@@ -4,6 +4,7 @@
 
 #include "Entities/TkServiceLoRaWANRules.h"
 
+#include <algorithm>
 #include <Poco/Types.h>
 
 #include <Poco/Exception.h>
@@ -98,6 +99,62 @@ namespace
 			throw Poco::InvalidArgumentException(std::string(property.name) + ": not A, B or C");
 		row.setVar(property.column, text, true);
 	}
+
+	/// Whether the UTF-8 text holds a control character (C0, DEL or C1) or a Unicode line or paragraph
+	/// separator, each of which breaks a line where the text is shown or sent.
+	bool breaksLine(const std::string& text)
+	{
+		for (std::size_t i = 0; i < text.size(); ++i)
+		{
+			const unsigned char c = static_cast<unsigned char>(text[i]);
+			if (c < 0x20 || c == 0x7F)
+				return true;
+			const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+			const unsigned char third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
+			if (c == 0xC2 && next >= 0x80 && next <= 0x9F)
+				return true;
+			if (c == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9))
+				return true;
+		}
+		return false;
+	}
+
+	/// Stores the text, or NULL for a JSON null, once the rule took it.
+	void storeTextOrNull(const PropertyDescriptor& property, Row& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member)
+	{
+		if (member && member->isNull())
+			row.setVar(property.column, Poco::Dynamic::Var(), true);
+		else
+			row.setVar(property.column, text, true);
+	}
+
+	void storeLineText(const PropertyDescriptor& property, Row& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member)
+	{
+		if (breaksLine(text))
+			throw Poco::InvalidArgumentException(std::string(property.name) + ": a control character or line break");
+		storeTextOrNull(property, row, text, member);
+	}
+
+	void storeDecoder(const PropertyDescriptor& property, Row& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member)
+	{
+		// The network server opens the decoder by this name in its directory: a name that leaves it would
+		// run another file.
+		if (text == "." || text == ".." || text.find_first_of("/\\") != std::string::npos || breaksLine(text))
+			throw Poco::InvalidArgumentException(std::string(property.name) + ": no file name of the decoders' directory");
+		storeTextOrNull(property, row, text, member);
+	}
+
+	void storeMacVersion(const PropertyDescriptor& property, Row& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member)
+	{
+		static const char* const VERSIONS[] = {"", "1.0", "1.0.1", "1.0.2", "1.0.3", "1.0.4", "1.1"};
+		if (std::find(std::begin(VERSIONS), std::end(VERSIONS), text) == std::end(VERSIONS))
+			throw Poco::InvalidArgumentException(std::string(property.name) + ": no LoRaWAN version");
+		storeTextOrNull(property, row, text, member);
+	}
 }
 
 const FamilyPolicy FAMILY{false, true, false, false};
@@ -107,6 +164,9 @@ const PropertyHook WRITE_ONLY_KEY{nullptr, storeKey};
 const PropertyHook EUI{nullptr, storeEUI};
 const PropertyHook MAC{nullptr, storeMAC};
 const PropertyHook DEVICE_CLASS{nullptr, storeClass};
+const PropertyHook LINE_TEXT{nullptr, storeLineText};
+const PropertyHook DECODER{nullptr, storeDecoder};
+const PropertyHook MAC_VERSION{nullptr, storeMacVersion};
 
 BodyScope::BodyScope()
 {
