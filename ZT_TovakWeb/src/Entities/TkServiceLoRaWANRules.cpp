@@ -3,6 +3,7 @@
 //
 
 #include "Entities/TkServiceLoRaWANRules.h"
+#include "WS/ConfigValue.h"
 
 #include <algorithm>
 #include <Poco/Types.h>
@@ -100,25 +101,6 @@ namespace
 		row.setVar(property.column, text, true);
 	}
 
-	/// Whether the UTF-8 text holds a control character (C0, DEL or C1) or a Unicode line or paragraph
-	/// separator, each of which breaks a line where the text is shown or sent.
-	bool breaksLine(const std::string& text)
-	{
-		for (std::size_t i = 0; i < text.size(); ++i)
-		{
-			const unsigned char c = static_cast<unsigned char>(text[i]);
-			if (c < 0x20 || c == 0x7F)
-				return true;
-			const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-			const unsigned char third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
-			if (c == 0xC2 && next >= 0x80 && next <= 0x9F)
-				return true;
-			if (c == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9))
-				return true;
-		}
-		return false;
-	}
-
 	/// Stores the text, or NULL for a JSON null, once the rule took it.
 	void storeTextOrNull(const PropertyDescriptor& property, Row& row, const std::string& text,
 		const Poco::RemotingNG::JSONRPC::JSValue* member)
@@ -132,7 +114,7 @@ namespace
 	void storeLineText(const PropertyDescriptor& property, Row& row, const std::string& text,
 		const Poco::RemotingNG::JSONRPC::JSValue* member)
 	{
-		if (breaksLine(text))
+		if (ConfigValue::hasControlCharacter(text))
 			throw Poco::InvalidArgumentException(std::string(property.name) + ": a control character or line break");
 		storeTextOrNull(property, row, text, member);
 	}
@@ -142,7 +124,7 @@ namespace
 	{
 		// The network server opens the decoder by this name in its directory: a name that leaves it would
 		// run another file.
-		if (text == "." || text == ".." || text.find_first_of("/\\") != std::string::npos || breaksLine(text))
+		if (text == "." || text == ".." || text.find_first_of("/\\") != std::string::npos || ConfigValue::hasControlCharacter(text))
 			throw Poco::InvalidArgumentException(std::string(property.name) + ": no file name of the decoders' directory");
 		storeTextOrNull(property, row, text, member);
 	}

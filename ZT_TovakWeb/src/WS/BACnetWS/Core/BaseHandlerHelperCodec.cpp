@@ -340,31 +340,19 @@ Poco::Timestamp uploadTime(const JSValue::Ptr& node)
 
 BACnetTrendLogLastUploaded readTrendLogLastUploaded(const JSValue::Ptr& node, bool timeRequired)
 {
+	// A device identifier that is given names a device within its ranges (or is the one for no device): a text
+	// that is none would silently name no device, or another one once packed.
 	const std::string& deviceText = memberText(node, ConstMarkupHelper::PROPERTY_DEVICE_IDENTIFIER);
 	ObjectIdentifier device;
-	try
-	{
-		deviceIdentifier(deviceText, device);
-	}
-	catch (const std::exception&)
-	{
-	}
+	if (!deviceText.empty() && deviceIdentifier(deviceText, device)
+		&& (device.getObjectType() != OBJECT_DEVICE || identifierPieces(deviceText, true).instance > BACNET_MAX_INSTANCE))
+		throw Poco::SyntaxException("Not a device identifier", deviceText);
 	const ObjectIdentifier object = objectIdentifier(memberText(node, ConstMarkupHelper::PROPERTY_OBJECT_IDENTIFIER));
 	BACnetTrendLogLastUploaded record(object, device, Poco::Timestamp());
-	if (timeRequired)
-	{
+	// A time that is given is a real moment (no 30 February): taken for the time of the write, it would hold
+	// back every record before it. Without one, where none is required, the record keeps the time of the write.
+	if (timeRequired || !memberText(node, LAST_UPLOAD_TIMESTAMP).empty())
 		record.setUploaded(uploadTime(node));
-	}
-	else
-	{
-		try
-		{
-			record.setUploaded(uploadTime(node));
-		}
-		catch (const std::exception&)
-		{
-		}
-	}
 	return record;
 }
 
