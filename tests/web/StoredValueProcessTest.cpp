@@ -411,8 +411,12 @@ std::string propertyRequest(const Target& target, std::uint8_t invokeId, const s
 	long long index)
 {
 	char head[64];
-	std::snprintf(head, sizeof head, "0005%02x%s0c%08x19%02x", invokeId, value.empty() ? "0c" : "0f",
-		(static_cast<unsigned int>(target.type) << 22) | target.instance, target.property);
+	if (target.property > 0xFF)
+		std::snprintf(head, sizeof head, "0005%02x%s0c%08x1a%04x", invokeId, value.empty() ? "0c" : "0f",
+			(static_cast<unsigned int>(target.type) << 22) | target.instance, target.property);
+	else
+		std::snprintf(head, sizeof head, "0005%02x%s0c%08x19%02x", invokeId, value.empty() ? "0c" : "0f",
+			(static_cast<unsigned int>(target.type) << 22) | target.instance, target.property);
 	std::string apdu = head;
 	char piece[32];
 	if (index >= 0)
@@ -502,6 +506,19 @@ TEST(StoredValueProcess, EveryWriterStoresOnlyWhatThePropertyHoldsAndEveryProper
 	std::map<std::string, std::string> keys;
 	for (const auto& c : CASES)
 		keys[std::string(c.target.object) + "/" + c.target.name] = rowKey(c.target);
+	// Every stored property of every object but the identifiers, for the sweep of every data type below.
+	std::vector<Target> everyProperty;
+	std::istringstream stored(web.sql("SELECT o.id_bn_object_type || ' ' || o.instance_nr || ' ' || c.id_bn_property_type"
+		" FROM bn_device_object_property p JOIN bn_device_object o USING (id_bn_device_object) JOIN bn_properties_in_object c"
+		" USING (id_bn_properties_in_object) WHERE o.enabled = 1 AND c.id_bn_property_type != 75 ORDER BY 1"));
+	for (std::string line; std::getline(stored, line);)
+	{
+		std::istringstream fields(line);
+		Target target{0, 0, 0, "", ""};
+		fields >> target.type >> target.instance >> target.property;
+		everyProperty.push_back(target);
+	}
+	ASSERT_GT(everyProperty.size(), 60u);
 	const std::string stateText = rowKey({19, 1, 110, "", ""});
 	const std::string units = rowKey({2, 1, 117, "", ""});
 	const std::string identifier = rowKey({2, 2, 75, "", ""});
@@ -625,6 +642,25 @@ TEST(StoredValueProcess, EveryWriterStoresOnlyWhatThePropertyHoldsAndEveryProper
 		std::string::npos);
 	EXPECT_EQ(again.ask(ZT::Test::request(propertyRequest(SETPOINT, 0x43, NULL_HEX, 8, -1))), "20430f");
 	EXPECT_NE(again.ask(ZT::Test::request(propertyRequest(SETPOINT, 0x44, "", 0, -1))).find("3e" + realHex(1234567) + "3f"),
+		std::string::npos);
+
+	// A value of every data type, NULL among them, to every property, whole and by index: every request is
+	// answered, and whatever was taken the objects are served whole after a restart and the setpoint is still
+	// commanded.
+	const char* const EVERY_TYPE[] = {"00", "11", "2105", "31ff", "443fc00000", "9101", "720078", "c400800001",
+		"6101ab", "820580", "a47c0c1f03", "b40c000000", "5508" "3ff8000000000000"};
+	std::size_t unanswered = 0;
+	for (const Target& target : everyProperty)
+		for (const char* value : EVERY_TYPE)
+			for (long long index : {-1LL, 1LL})
+				unanswered += again.ask(ZT::Test::request(propertyRequest(target, 0x50, value, 0, index))).empty();
+	EXPECT_EQ(unanswered, 0u);
+	restart(web);
+	expectEveryObjectReads(web, {"analog-value,1", "analog-value,2", "binary-value,1", "multi-state-value,1",
+		"trend-log,1", "device,4242", "analog-input,1"});
+	ZT::Test::RawStation last(web.home.bacnetPort());
+	EXPECT_EQ(last.ask(ZT::Test::request(propertyRequest(SETPOINT, 0x51, realHex(24), 8, -1))), "20510f");
+	EXPECT_NE(last.ask(ZT::Test::request(propertyRequest(SETPOINT, 0x52, "", 0, -1))).find("3e" + realHex(24) + "3f"),
 		std::string::npos);
 	web.stop();
 	// No row that was taken is one the start cannot read (the first start, without a trend-log directory, left
