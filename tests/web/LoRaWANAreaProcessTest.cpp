@@ -335,7 +335,7 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 		" || quote(altitude) || quote(antenna_gain)) FROM gateway)"
 		" || (SELECT count(*) FROM device)"
 		" || (SELECT group_concat(quote(dr_max) || quote(class) || quote(mac_version) || quote(rx_window)"
-		" || quote(tx_power_idx_max) || quote(decoder)) FROM profile)"
+		" || quote(tx_power_idx_max) || quote(decoder) || quote(enable_channels)) FROM profile)"
 		" || (SELECT group_concat(quote(dev_eui) || quote(appkey) || quote(class) || quote(name) || quote(decoder)) FROM device)"
 		" || (SELECT group_concat(quote(port) || quote(value_length)) FROM settable)";
 	const std::string beforeRefusals = server.sql(rows);
@@ -382,6 +382,8 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 		{"PUT", "/service-lorawan-profiles/2/dr-max?alt=plain", "255", 403},
 		{"PUT", "/service-lorawan-profiles/2/rx-window?alt=plain", "9", 403},
 		{"PUT", "/service-lorawan-profiles/2/tx-power-idx-max?alt=plain", "200", 403},
+		{"PUT", "/service-lorawan-profiles/2/enable-channels?alt=plain", "zz", 403},
+		{"PUT", "/service-lorawan-profiles/2/enable-channels?alt=plain", "0-99", 403},
 		{"PUT", "/service-lorawan-profiles/2/decoder?alt=plain", "../x.js", 403},
 		{"PUT", "/service-lorawan-devices/2/decoder?alt=plain", "../../etc/passwd", 403},
 		{"PUT", "/service-lorawan-devices/2/name?alt=json", "{\"$value\":\"Office\\n2\"}", 403},

@@ -11,6 +11,7 @@
 #include <Poco/Exception.h>
 
 #include <cctype>
+#include <regex>
 #include <string>
 
 namespace ZT {
@@ -129,6 +130,20 @@ namespace
 		storeTextOrNull(property, row, text, member);
 	}
 
+	void storeChannels(const PropertyDescriptor& property, Row& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member)
+	{
+		static const std::regex LIST("(0|[1-9][0-9]?)(-(0|[1-9][0-9]?))?(,(0|[1-9][0-9]?)(-(0|[1-9][0-9]?))?)*");
+		const int LAST_CHANNEL = 95;
+		bool valid = std::regex_match(text, LIST);
+		static const std::regex NUMBER("[0-9]+");
+		for (std::sregex_iterator number(text.begin(), text.end(), NUMBER), end; valid && number != end; ++number)
+			valid = std::stoi(number->str()) <= LAST_CHANNEL;
+		if (!valid)
+			throw Poco::InvalidArgumentException(std::string(property.name) + ": no list of channels from 0 to 95");
+		storeTextOrNull(property, row, text, member);
+	}
+
 	void storeMacVersion(const PropertyDescriptor& property, Row& row, const std::string& text,
 		const Poco::RemotingNG::JSONRPC::JSValue* member)
 	{
@@ -149,6 +164,7 @@ const PropertyHook DEVICE_CLASS{nullptr, storeClass};
 const PropertyHook LINE_TEXT{nullptr, storeLineText};
 const PropertyHook DECODER{nullptr, storeDecoder};
 const PropertyHook MAC_VERSION{nullptr, storeMacVersion};
+const PropertyHook CHANNELS{nullptr, storeChannels};
 
 BodyScope::BodyScope()
 {

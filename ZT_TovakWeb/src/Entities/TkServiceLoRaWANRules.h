@@ -52,6 +52,9 @@ extern const PropertyHook DECODER;
 	/// The file name of a payload decoder in the network server's decoders' directory: no path (no "/" or
 	/// "\\"), not "." or "..", no control characters; or the empty text.
 
+extern const PropertyHook CHANNELS;
+	/// The channels a device may use: channel numbers (0 to 95) and ranges of them ("0-7"), separated by ",".
+
 extern const PropertyHook MAC_VERSION;
 	/// The LoRaWAN version a profile's devices speak: 1.0, 1.0.1 to 1.0.4 or 1.1, or the empty text.
 
@@ -120,7 +123,7 @@ std::vector<PropertyDescriptor> adrProperties()
 		{.name = C::PROPERTY_NB_TRANS_REQ, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_NB_TRANS_REQ, .shown = P::SHOWN_UNSIGNED,
 			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
 		{.name = C::PROPERTY_ENABLE_CHANNELS, .baseType = M::BASE_STRING, .column = Row::_COL_ENABLE_CHANNELS, .shown = P::SHOWN_TEXT,
-			.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+			.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::CHANNELS, .emptyIsNull = true},
 	};
 }
 
