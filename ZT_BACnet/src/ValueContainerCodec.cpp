@@ -372,7 +372,17 @@ std::string& ValueContainer::getText(std::string& out) const
 		return out;
 	}
 	if (_value.type() == typeid(DataApplicationValue))
-		return held<DataApplicationValue>().getString(out);
+	{
+		// A single text that setText() would read otherwise (one with a "|", or with a "\" before a "\") is
+		// escaped as a list's element is, so that it reads back as the one text it is; any other stays as
+		// it was always stored.
+		const DataApplicationValue& value = held<DataApplicationValue>();
+		value.getString(out);
+		if (value.tag == BACNET_APPLICATION_TAG_CHARACTER_STRING
+			&& (out.find(LIST_SEPARATOR) != std::string::npos || out.find("\\\\") != std::string::npos))
+			out = escapeListElement(out);
+		return out;
+	}
 	std::vector<DataApplicationValue> values;
 	getBACnetPrimitives(values);
 	out.clear();
@@ -430,6 +440,12 @@ bool ValueContainer::setText(BACnetDataType type, BACNET_APPLICATION_TAG tag, co
 	{
 		return false;
 	}
+}
+
+
+std::vector<std::string> ValueContainer::listElements(const std::string& text)
+{
+	return splitListText(text);
 }
 
 

@@ -298,9 +298,9 @@ TEST(ValueText, NumbersAcceptCommaDecimalsAndNamedBooleans)
 	value.setText(BACNET_APPLICATION_TAG_REAL, "21,5", false);
 	EXPECT_EQ(21.5f, value.getReal(false));
 	value.setText(BACNET_APPLICATION_TAG_DOUBLE, "21.456789", false);
-	EXPECT_EQ("21.4568", textOf(value));
+	EXPECT_EQ("21.456789", textOf(value));
 	value.setText(BACNET_APPLICATION_TAG_DOUBLE, "1234567", false);
-	EXPECT_EQ("1.23457e+06", textOf(value));
+	EXPECT_EQ("1234567", textOf(value));
 	value.setText(BACNET_APPLICATION_TAG_BOOLEAN, "off", false);
 	EXPECT_EQ("0", textOf(value));
 	value.setText(BACNET_APPLICATION_TAG_ENUMERATED, "62", false);
@@ -510,7 +510,7 @@ const ApplyCase APPLY[] = {
 	{"real_to_signed", REAL_MINUS_3_7, BACNET_APPLICATION_TAG_SIGNED_INT, "-3"},
 	{"real_to_unsigned", REAL_MINUS_3_7, BACNET_APPLICATION_TAG_UNSIGNED_INT, "0"},
 	{"real_to_boolean", REAL_MINUS_3_7, BACNET_APPLICATION_TAG_BOOLEAN, "1"},
-	{"real_to_double", REAL_MINUS_3_7, BACNET_APPLICATION_TAG_DOUBLE, "-3.7"},
+	{"real_to_double", REAL_MINUS_3_7, BACNET_APPLICATION_TAG_DOUBLE, "-3.700000047683716"},
 	{"nan_to_boolean", [](DataApplicationValue& v) { v.setReal(std::nanf("")); }, BACNET_APPLICATION_TAG_BOOLEAN, "1"},
 	{"huge_to_signed", [](DataApplicationValue& v) { v.setDouble(1e12); }, BACNET_APPLICATION_TAG_SIGNED_INT,
 		"2147483647"},
@@ -525,7 +525,7 @@ const ApplyCase APPLY[] = {
 	{"unsigned_to_signed", [](DataApplicationValue& v) { v.setUInt(4294967295u); }, BACNET_APPLICATION_TAG_SIGNED_INT,
 		"-1"},
 	{"unsigned_to_double", [](DataApplicationValue& v) { v.setUInt(4294967295u); }, BACNET_APPLICATION_TAG_DOUBLE,
-		"4.29497e+09"},
+		"4294967295"},
 	{"boolean_to_real", [](DataApplicationValue& v) { v.setBool(true); }, BACNET_APPLICATION_TAG_REAL, "1"},
 	{"boolean_to_enumerated", [](DataApplicationValue& v) { v.setBool(true); }, BACNET_APPLICATION_TAG_ENUMERATED, "1"},
 	{"text_to_real", [](DataApplicationValue& v) { v.setCharString("2,5"); }, BACNET_APPLICATION_TAG_REAL, "2.5"},

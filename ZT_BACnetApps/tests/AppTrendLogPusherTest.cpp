@@ -178,3 +178,27 @@ TEST_F(PusherParameters, AFailedUploadIsLoggedWithTheAppInstanceAndTheServerButN
 }
 
 } // namespace
+
+TEST(HubConnectionString, IsTakenOnlyAsTheHubClientConnectsWithIt)
+{
+	using ZT::BACnet::App::Vendor4242::TrendLogPusher::ftpServerRefusal;
+	const std::string host = "HostName=plant.azure-devices.net";
+	const struct
+	{
+		std::string text;
+		bool taken;
+	} cases[] = {
+		{host + ";DeviceId=tl-1;SharedAccessKey=c2VjcmV0", true},
+		{host + ":8883;DeviceId=tl-1;SharedAccessKey=c2VjcmV0", true},
+		{host + ";DeviceId=a/b#;SharedAccessKey=c2VjcmV0", false},
+		{host + ";DeviceId=a+b;SharedAccessKey=c2VjcmV0", false},
+		{host + ";DeviceId=tl-1;SharedAccessKey=not base64!!", false},
+		{host + ":99999;DeviceId=tl-1;SharedAccessKey=c2VjcmV0", false},
+		{host + ":x;DeviceId=tl-1;SharedAccessKey=c2VjcmV0", false},
+		{"HostName=plant .azure-devices.net;DeviceId=tl-1;SharedAccessKey=c2VjcmV0", false},
+		{host + ";DeviceId=tl-1\n;SharedAccessKey=c2VjcmV0", false},
+		{host + ";SharedAccessKey=c2VjcmV0", false},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(ftpServerRefusal(c.text).empty(), c.taken) << c.text << ": " << ftpServerRefusal(c.text);
+}

@@ -11,6 +11,7 @@
 #include "Objects/KemObjectBinaryValue.h"
 #include "Objects/KemObjectCharacterStringValue.h"
 #include "Objects/KemObjectMultiStateOutput.h"
+#include "Objects/KemObjectMultiStateValue.h"
 
 #include <Poco/Exception.h>
 
@@ -394,4 +395,108 @@ TEST_F(ValueObjects, StatusFlagsFollowOutOfServiceAndReportItsChange)
 		EXPECT_EQ(outOfServiceBit(), step.outOfService);
 		EXPECT_EQ(takeCov().size(), step.covNotifications) << step.outOfService;
 	}
+}
+
+TEST_F(ValueObjects, APeersWriteIsStoredOnlyAsAValueThePropertyHolds)
+{
+	KemObjectAnalogValue& analog = make<KemObjectAnalogValue>(26, {{77, std::string("Setpoint")},
+		{85, std::string("21"), -1}, {87, std::nullopt}, {104, std::string("21")}, {22, std::string("0.5")},
+		{81, std::string("0")}, {28, std::string("Room")}, {352, std::string("High|Low|Normal")}});
+	KemObjectBinaryValue& binary = make<KemObjectBinaryValue>(27, {{77, std::string("Pump")}, {85, std::string("0")},
+		{87, std::nullopt}, {104, std::string("0")}, {81, std::string("0")}});
+	KemObjectMultiStateValue& multiState = make<KemObjectMultiStateValue>(28, {{77, std::string("Mode")},
+		{85, std::string("1")}, {74, std::string("3")}, {110, std::string("Off|Day|Night")}, {87, std::nullopt},
+		{104, std::string("1")}, {81, std::string("0")}});
+	const BACnet_Application_Data_Value on = taggedValue(BACNET_APPLICATION_TAG_ENUMERATED, 1);
+	const auto state = [](std::uint32_t number) { return taggedValue(BACNET_APPLICATION_TAG_UNSIGNED_INT, number); };
+	const auto enumerated = [](std::uint32_t number) { return taggedValue(BACNET_APPLICATION_TAG_ENUMERATED, number); };
+	const BACNET_ERROR_CODE STORED = ERROR_CODE_OTHER;
+	const struct
+	{
+		const char* name;
+		KemObject& object;
+		BACNET_PROPERTY_ID property;
+		BACnet_Application_Data_Value value;
+		std::uint8_t priority;
+		std::uint32_t index;
+		BACNET_ERROR_CODE code; ///< STORED: acknowledged.
+		const char* stored;     ///< The property's stored text afterwards.
+	} cases[] = {
+		// NULL relinquishes a command; anywhere else it is no value of the property's type.
+		{"NULL to Relinquish_Default", analog, PROP_RELINQUISH_DEFAULT, nullValue(), 0, BACNET_ARRAY_ALL,
+			ERROR_CODE_INVALID_DATA_TYPE, "21"},
+		{"NULL to COV_Increment", analog, PROP_COV_INCREMENT, nullValue(), 0, BACNET_ARRAY_ALL,
+			ERROR_CODE_INVALID_DATA_TYPE, "0.5"},
+		{"NULL to Out_Of_Service at 8", analog, PROP_OUT_OF_SERVICE, nullValue(), 8, BACNET_ARRAY_ALL,
+			ERROR_CODE_INVALID_DATA_TYPE, "0"},
+		{"NULL to Description", analog, PROP_DESCRIPTION, nullValue(), 0, BACNET_ARRAY_ALL,
+			ERROR_CODE_INVALID_DATA_TYPE, "Room"},
+		{"NULL to a binary Relinquish_Default", binary, PROP_RELINQUISH_DEFAULT, nullValue(), 0, BACNET_ARRAY_ALL,
+			ERROR_CODE_INVALID_DATA_TYPE, "0"},
+		{"NULL to a multi-state Relinquish_Default", multiState, PROP_RELINQUISH_DEFAULT, nullValue(), 0,
+			BACNET_ARRAY_ALL, ERROR_CODE_INVALID_DATA_TYPE, "1"},
+		{"NULL to the commandable Present_Value", analog, PROP_PRESENT_VALUE, nullValue(), 8, BACNET_ARRAY_ALL,
+			STORED, "21"},
+		// An index names an element of an array only.
+		{"Present_Value[1]", analog, PROP_PRESENT_VALUE, realValue(7), 8, 1, ERROR_CODE_PROPERTY_IS_NOT_AN_ARRAY, "21"},
+		{"Present_Value[1] NULL", analog, PROP_PRESENT_VALUE, nullValue(), 8, 1, ERROR_CODE_PROPERTY_IS_NOT_AN_ARRAY,
+			"21"},
+		{"Present_Value[0]", analog, PROP_PRESENT_VALUE, realValue(7), 8, 0, ERROR_CODE_PROPERTY_IS_NOT_AN_ARRAY, "21"},
+		{"Present_Value[4294967294]", analog, PROP_PRESENT_VALUE, realValue(7), 8, 4294967294u,
+			ERROR_CODE_PROPERTY_IS_NOT_AN_ARRAY, "21"},
+		{"Description[1]", analog, PROP_DESCRIPTION, textValue("x"), 0, 1, ERROR_CODE_PROPERTY_IS_NOT_AN_ARRAY, "Room"},
+		{"Out_Of_Service[1]", analog, PROP_OUT_OF_SERVICE, taggedValue(BACNET_APPLICATION_TAG_BOOLEAN, 1), 0, 1,
+			ERROR_CODE_PROPERTY_IS_NOT_AN_ARRAY, "0"},
+		{"Event_Message_Texts_Config[2]", analog, PROP_EVENT_MESSAGE_TEXTS_CONFIG, textValue("Mid"), 0, 2, STORED,
+			"High|Mid|Normal"},
+		// Values of the type that the property cannot hold.
+		{"state 0 to Relinquish_Default", multiState, PROP_RELINQUISH_DEFAULT, state(0), 0, BACNET_ARRAY_ALL,
+			ERROR_CODE_VALUE_OUT_OF_RANGE, "1"},
+		{"state 99 to Relinquish_Default", multiState, PROP_RELINQUISH_DEFAULT, state(99), 0, BACNET_ARRAY_ALL,
+			ERROR_CODE_VALUE_OUT_OF_RANGE, "1"},
+		{"state 3 to Relinquish_Default", multiState, PROP_RELINQUISH_DEFAULT, state(3), 0, BACNET_ARRAY_ALL, STORED,
+			"3"},
+		{"BinaryPV 5 to Relinquish_Default", binary, PROP_RELINQUISH_DEFAULT, enumerated(5), 0, BACNET_ARRAY_ALL,
+			ERROR_CODE_VALUE_OUT_OF_RANGE, "0"},
+		{"BinaryPV 2 to Present_Value", binary, PROP_PRESENT_VALUE, enumerated(2), 8, BACNET_ARRAY_ALL,
+			ERROR_CODE_VALUE_OUT_OF_RANGE, "0"},
+		{"BinaryPV 4294967295 to Present_Value", binary, PROP_PRESENT_VALUE, enumerated(4294967295u), 8,
+			BACNET_ARRAY_ALL, ERROR_CODE_VALUE_OUT_OF_RANGE, "0"},
+		{"active to Present_Value", binary, PROP_PRESENT_VALUE, on, 8, BACNET_ARRAY_ALL, STORED, "1"},
+		// Texts and REALs read back as written.
+		{"a text with the list separator", analog, PROP_DESCRIPTION, textValue("p|q"), 0, BACNET_ARRAY_ALL, STORED,
+			"p\\|q"},
+		{"a REAL of seven digits", analog, PROP_RELINQUISH_DEFAULT, realValue(1234567.0f), 0, BACNET_ARRAY_ALL, STORED,
+			"1234567"},
+		{"a REAL of eight digits", analog, PROP_COV_INCREMENT, realValue(21.123456f), 0, BACNET_ARRAY_ALL, STORED,
+			"21.123455"},
+		{"the largest unsigned as a REAL", analog, PROP_COV_INCREMENT, realValue(4294967295.0f), 0, BACNET_ARRAY_ALL,
+			STORED, "4.2949673e+09"},
+	};
+	for (const auto& c : cases)
+	{
+		const WriteAnswer answer = write(c.object, c.property, c.value, c.priority, c.index);
+		if (c.code == STORED)
+			EXPECT_TRUE(answer.written) << c.name << ": " << answer.errorCode;
+		else
+		{
+			EXPECT_FALSE(answer.written) << c.name;
+			EXPECT_EQ(answer.errorClass, ERROR_CLASS_PROPERTY) << c.name;
+			EXPECT_EQ(answer.errorCode, c.code) << c.name;
+		}
+		EXPECT_EQ(c.object.getPropertyValue(c.property), c.stored) << c.name;
+	}
+
+	// What was stored reads back as the value written: the text as one text, the REALs to the last bit.
+	const ReadAnswer description = read(analog, PROP_DESCRIPTION);
+	ASSERT_EQ(description.values.size(), 1u);
+	EXPECT_TRUE(characterstring_ansi_same(&description.values[0].value.character_string, "p|q"));
+	const ReadAnswer increment = read(analog, PROP_COV_INCREMENT);
+	ASSERT_EQ(increment.values.size(), 1u);
+	EXPECT_EQ(increment.values[0].value.real, 4294967295.0f);
+	EXPECT_EQ(read(analog, PROP_RELINQUISH_DEFAULT).values.at(0).value.real, 1234567.0f);
+	// The setpoint is still commanded and relinquished.
+	ASSERT_TRUE(write(analog, PROP_PRESENT_VALUE, realValue(23), 8).written);
+	ASSERT_TRUE(write(analog, PROP_PRESENT_VALUE, nullValue(), 8).written);
+	EXPECT_EQ(read(analog, PROP_PRESENT_VALUE).values.at(0).value.real, 1234567.0f);
 }

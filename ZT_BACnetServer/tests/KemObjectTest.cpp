@@ -644,7 +644,8 @@ class WritePath: public ObjectFixture
 
 TEST_F(WritePath, RefusesWhatThePeerMayNotWrite)
 {
-	KemObjectAnalogInput& input = make<KemObjectAnalogInput>(80, analogInputRows({{357, std::string("0")}}));
+	KemObjectAnalogInput& input = make<KemObjectAnalogInput>(80, analogInputRows({{357, std::string("0")},
+		{352, std::string("high|low|normal")}}));
 	ConsoleCapture console;
 	const struct
 	{
@@ -653,7 +654,9 @@ TEST_F(WritePath, RefusesWhatThePeerMayNotWrite)
 		std::uint32_t index;
 		BACNET_ERROR_CODE code;
 	} cases[] = {
-		{PROP_COV_INCREMENT, ZT::Test::realValue(2), 0, ERROR_CODE_INVALID_ARRAY_INDEX},
+		{PROP_COV_INCREMENT, ZT::Test::realValue(2), 0, ERROR_CODE_PROPERTY_IS_NOT_AN_ARRAY},
+		{PROP_COV_INCREMENT, ZT::Test::realValue(2), 1, ERROR_CODE_PROPERTY_IS_NOT_AN_ARRAY},
+		{PROP_EVENT_MESSAGE_TEXTS_CONFIG, ZT::Test::textValue("x"), 0, ERROR_CODE_INVALID_ARRAY_INDEX},
 		{PROP_DEVICE_TYPE, ZT::Test::textValue("x"), BACNET_ARRAY_ALL, ERROR_CODE_UNKNOWN_PROPERTY},
 		{PROP_OBJECT_NAME, ZT::Test::textValue("Renamed"), BACNET_ARRAY_ALL, ERROR_CODE_WRITE_ACCESS_DENIED},
 		{PROP_OBJECT_IDENTIFIER, ZT::Test::taggedValue(BACNET_APPLICATION_TAG_OBJECT_ID, 5), BACNET_ARRAY_ALL,

@@ -69,6 +69,7 @@ protected:
 	static const int REAL = 1001;
 	static const int UNSIGNED_LIST = 1002;
 	static const int SECRET_TEXT = 1003;
+	static const int LOGGING_TYPE = 1004; ///< An enumeration of three members (BACnetLoggingType).
 
 	void SetUp() override
 	{
@@ -76,8 +77,10 @@ protected:
 			"INSERT INTO ap_app_instance (id_ap_app_instance, id_ap_app, name) VALUES (950, 900, 'one');"
 			"INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id_parent_property, id, id_bn_datatype, structure,"
 			" secret) VALUES (1001, 900, 1001, 1, 4, 0, 0), (1002, 900, 1002, 2, 2, 1, 0), (1003, 900, 1003, 3, 7, 0, 1);"
+			"INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id_parent_property, id, id_bn_datatype,"
+			" id_bn_app_tag, structure, secret) VALUES (1004, 900, 1004, 4, 1212, 9, 0, 0);"
 			"INSERT INTO ap_app_property_instance (id_ap_app_property_instance, id_ap_app_instance, id_ap_app_property,"
-			" value) VALUES (1001, 950, 1001, ''), (1002, 950, 1002, ''), (1003, 950, 1003, '')");
+			" value) VALUES (1001, 950, 1001, ''), (1002, 950, 1002, ''), (1003, 950, 1003, ''), (1004, 950, 1004, '')");
 	}
 
 	ApAppPropertyInstance stored(int key, const char* value)
@@ -152,12 +155,18 @@ TEST_F(AppsRowsTest, AValueIsEncodedByTheParameterThatTheBodyNamesAndASecretStay
 		{"JSON: and text in a list of Unsigned", "json", R"({"property-identifier":1002,"value":"-1|abc"})", false, nullptr},
 		{"a secret parameter takes a new value", "secretplain", "n3w-pass", true, "n3w-pass"},
 		{"plain: a list value that is no JSON is refused", "listplain", "4,5", false, nullptr},
+		// An enumerated value is an unsigned number, a member of its enumeration.
+		{"plain: a member of the enumeration", "enumplain", "2", true, "2"},
+		{"plain: a negative enumerated value", "enumplain", "-1", false, nullptr},
+		{"plain: an enumerated value with a fraction", "enumplain", "1.5", false, nullptr},
+		{"plain: no member of the enumeration", "enumplain", "9", false, nullptr},
 	};
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.what);
 		const std::string format = c.format;
-		const int key = format == "secretplain" ? SECRET_TEXT : format == "listplain" ? UNSIGNED_LIST : REAL;
+		const int key = format == "secretplain" ? SECRET_TEXT : format == "listplain" ? UNSIGNED_LIST
+			: format == "enumplain" ? LOGGING_TYPE : REAL;
 		ApAppPropertyInstance row = stored(key, "old");
 		RowWrapper::Keys keys;
 		const bool parsed = format == "json" ? ApAppPropertyInstance::parseJSON(c.body, row, keys)

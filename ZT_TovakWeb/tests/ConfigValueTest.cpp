@@ -37,6 +37,7 @@ bool word(const std::string& text) { return ConfigValue::isWord(text); }
 bool pin(const std::string& text) { return ConfigValue::isPIN(text); }
 bool apn(const std::string& text) { return ConfigValue::isAPN(text); }
 bool user(const std::string& text) { return ConfigValue::isUserName(text); }
+bool oneLine(const std::string& text) { return !ConfigValue::hasControlCharacter(text); }
 bool psk(const std::string& text) { return ConfigValue::isPSK(text); }
 bool spacedWord(const std::string& text) { return ConfigValue::isSpacedWord(text); }
 bool servicePassword(const std::string& text) { return ConfigValue::isServicePassword(text); }
@@ -120,6 +121,14 @@ TEST(ConfigValue, EachKindTakesItsOwnFormAndNothingElse)
 		{"apn", apn, "web;reboot", false},
 		{"user", user, "admin@example.org", true},
 		{"user", user, "ad min", false},
+		// The C1 controls and Unicode's line separators break a line as a line feed does.
+		{"one line", oneLine, "Ren\xC3\xA9 \xE2\x82\xAC", true},
+		{"one line", oneLine, "a\tb", false},
+		{"one line", oneLine, "a\x7F", false},
+		{"one line", oneLine, "adm\xC2\x85in", false},
+		{"one line", oneLine, "adm\xC2\x9Fin", false},
+		{"one line", oneLine, "adm\xE2\x80\xA8in", false},
+		{"one line", oneLine, "adm\xE2\x80\xA9in", false},
 		{"psk", psk, "12345678", true},
 		{"psk", psk, "00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF", true},
 		{"psk", psk, std::string(64, 'g'), false},

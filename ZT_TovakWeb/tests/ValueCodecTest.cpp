@@ -192,7 +192,7 @@ TEST_F(ValueCodecTest, EveryDataTypeRoundTripsFromRequestThroughTheStoredTextToC
 			R"({"value":{"1":"x|y"}})"},
 		{"an empty list", 7, 1, R"({})", "NULL", R"({"value":{}})"},
 		{"a primitive value", 4, 0, R"("21.5")", "21.5", R"({"value":"21.5"})"},
-		{"a primitive text with quotes and the separator", 7, 0, R"("say \"hi\" | bye")", R"(say "hi" | bye)",
+		{"a primitive text with quotes and the separator", 7, 0, R"("say \"hi\" | bye")", R"(say "hi" \| bye)",
 			R"({"value":"say \"hi\" | bye"})"},
 	};
 	for (const RoundTrip& c : cases)
@@ -251,6 +251,24 @@ TEST_F(ValueCodecTest, MalformedValuesAreRefusedAndTheStoredTextStays)
 			"Error encoding: ProprietaryTrendLogLastUploaded."},
 		{"a trend log without time", 3513, 0,
 			R"({"device-identifier":{"$value":"8,5"},"object-identifier":{"$value":"20,1"}})",
+			"Error encoding: ProprietaryTrendLogLastUploaded."},
+		// In a list, where a time may be left out, one that is given is a real moment, and a device is a device.
+		{"a trend-log list member on 30 February", 3513, 1,
+			R"({"1":{"device-identifier":"8,5","object-identifier":"20,1","last-upload-timestamp":"2024-02-30T00:00:00Z"}})",
+			"Error encoding: ProprietaryTrendLogLastUploaded."},
+		{"a trend-log list member in month 13", 3513, 1,
+			R"({"1":{"device-identifier":"8,5","object-identifier":"20,1","last-upload-timestamp":"2024-13-45T99:00:00Z"}})",
+			"Error encoding: ProprietaryTrendLogLastUploaded."},
+		{"a trend-log device that is no identifier", 3513, 1,
+			R"({"1":{"device-identifier":"zz","object-identifier":"20,1"}})", "Error encoding: ProprietaryTrendLogLastUploaded."},
+		{"a trend-log device with a trailing letter", 3513, 1,
+			R"({"1":{"device-identifier":"8,79x","object-identifier":"20,1"}})", "Error encoding: ProprietaryTrendLogLastUploaded."},
+		{"a trend-log device that is an object of another type", 3513, 1,
+			R"({"1":{"device-identifier":"5,5","object-identifier":"20,1"}})", "Error encoding: ProprietaryTrendLogLastUploaded."},
+		{"a trend-log device as a bare number", 3513, 1,
+			R"({"1":{"device-identifier":"79","object-identifier":"20,1"}})", "Error encoding: ProprietaryTrendLogLastUploaded."},
+		{"a trend-log device beyond the instances", 3513, 1,
+			R"({"1":{"device-identifier":"8,4194304","object-identifier":"20,1"}})",
 			"Error encoding: ProprietaryTrendLogLastUploaded."},
 		{"a list of a data type without codec", 1080, 1, R"({"1":"x"})", "Error encoding: DataType: 1080. Not implemented."},
 		{"a null value", 1060, 0, "null", "Error encoding: BACnetObjectPropertyReference."},
@@ -330,13 +348,15 @@ TEST_F(ValueCodecTest, APrimitiveIsEscapedOnceByEachWriter)
 
 TEST(ValueCodec, PrimitiveValuesAndTheSetOfImplementedDataTypes)
 {
-	for (const char* text : {"", "12", "a|b", "x y"})
+	// A text with the list separator is stored escaped, so that it reads back as the one text it is.
+	for (const auto& [text, storedText] : std::vector<std::pair<std::string, std::string>>{{"", ""}, {"12", "12"},
+			{"a|b", "a\\|b"}, {"x y", "x y"}})
 	{
 		const ValueContainer container = BaseHandlerHelper::encodePrimitiveValue(text);
 		EXPECT_EQ(7, container.getType());
 		EXPECT_EQ(0, container.getStructure());
 		std::string stored;
-		EXPECT_EQ(text, container.getText(stored));
+		EXPECT_EQ(storedText, container.getText(stored));
 	}
 	// A text that no CharacterString holds is refused, never stored as the empty text.
 	for (const std::string& text : {std::string(1480, 'x'), std::string(100000, 'x'), std::string("a\0b", 3)})

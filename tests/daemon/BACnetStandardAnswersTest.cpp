@@ -7,6 +7,7 @@
 #include "ChildProcess.h"
 #include "DaemonHome.h"
 #include "NodePeer.h"
+#include "RawStation.h"
 #include "TestSupport.h"
 #include "TsharkChecks.h"
 #include "TsharkDissector.h"
@@ -30,128 +31,14 @@
 using BACnetStackNetTest::NodePeer;
 using BACnetTshark::Octets;
 using ZT::Test::DaemonHome;
+using ZT::Test::RawStation;
+using ZT::Test::fromHex;
+using ZT::Test::request;
+using ZT::Test::toHex;
 
 namespace {
 
 const long WAIT_MS = 60000;
-
-Octets fromHex(const std::string& hex)
-{
-	Octets octets;
-	for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-		octets.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-	return octets;
-}
-
-std::string toHex(const Octets& octets, std::size_t from = 0)
-{
-	std::string hex;
-	char digits[3];
-	for (std::size_t i = from; i < octets.size(); ++i)
-	{
-		std::snprintf(digits, sizeof digits, "%02x", octets[i]);
-		hex += digits;
-	}
-	return hex;
-}
-
-/// A BACnet/IP station of the test's own: a UDP socket on 127.0.0.1 that sends datagrams to the daemon one at a
-/// time, waits for the answer to each, and acknowledges the confirmed COV notifications the daemon sends it.
-class RawStation
-{
-public:
-	explicit RawStation(int daemonPort)
-	{
-		_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-		sockaddr_in address{};
-		address.sin_family = AF_INET;
-		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		::bind(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-		socklen_t length = sizeof address;
-		::getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &length);
-		_port = ntohs(address.sin_port);
-		timeval timeout{0, 100000};
-		::setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-		_daemon.sin_family = AF_INET;
-		_daemon.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-		_daemon.sin_port = htons(static_cast<uint16_t>(daemonPort));
-	}
-
-	~RawStation() { ::close(_fd); }
-
-	RawStation(const RawStation&) = delete;
-	RawStation& operator=(const RawStation&) = delete;
-
-	int port() const { return _port; }
-
-	/// Sends the datagram (BVLC, NPDU and a confirmed request, as hex) and returns the APDU of the answer that
-	/// carries its invoke id, as hex; empty when none came within 5 s.
-	std::string ask(const std::string& datagram)
-	{
-		const Octets frame = fromHex(datagram);
-		send(frame);
-		const uint8_t invokeId = frame.size() > 8 ? frame[8] : 0;
-		const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-		while (std::chrono::steady_clock::now() < end)
-		{
-			const Octets apdu = receive();
-			// An answer: SimpleACK, ComplexACK, SegmentACK, Error, Reject or Abort.
-			if (apdu.size() >= 2 && (apdu[0] & 0xF0) >= 0x20 && apdu[1] == invokeId)
-				return toHex(apdu);
-		}
-		return {};
-	}
-
-	/// The APDUs (as hex) of the COV notifications that came within the time (at least one wait for a datagram),
-	/// each acknowledged when confirmed; waits no longer once count have come.
-	std::vector<std::string> notifications(long timeoutMs, std::size_t count = SIZE_MAX)
-	{
-		const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-		do
-			receive();
-		while (_notifications.size() < count && std::chrono::steady_clock::now() < end);
-		std::vector<std::string> taken;
-		taken.swap(_notifications);
-		return taken;
-	}
-
-	std::vector<Octets> frames; ///< Everything sent and received, in order, for tshark.
-
-private:
-	void send(const Octets& frame)
-	{
-		::sendto(_fd, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&_daemon), sizeof _daemon);
-		frames.push_back(frame);
-	}
-
-	/// The APDU of the next datagram within 100 ms (empty when none came); a COV notification is kept, and
-	/// acknowledged when it is confirmed.
-	Octets receive()
-	{
-		uint8_t buffer[1600];
-		const ssize_t length = ::recv(_fd, buffer, sizeof buffer, 0);
-		if (length <= 0)
-			return {};
-		frames.emplace_back(buffer, buffer + length);
-		const Octets& frame = frames.back();
-		// BVLC of four octets, then an NPDU without addresses: version and control.
-		if (frame.size() < 7 || frame[4] != 1 || (frame[5] & 0x28) != 0)
-			return {};
-		const Octets apdu(frame.begin() + 6, frame.end());
-		const bool confirmedNotification = apdu.size() > 4 && (apdu[0] & 0xF0) == 0x00 && apdu[3] == 0x01;
-		const bool unconfirmedNotification = apdu.size() > 2 && apdu[0] == 0x10 && apdu[1] == 0x02;
-		if (confirmedNotification)
-			send(fromHex("810a00090100" "20" + toHex(Octets{apdu[2]}) + "01"));
-		if (confirmedNotification || unconfirmedNotification)
-			_notifications.push_back(toHex(apdu));
-		return apdu;
-	}
-
-	int _fd = -1;
-	int _port = 0;
-	sockaddr_in _daemon{};
-	std::vector<std::string> _notifications;
-};
 
 /// The demo with three trend logs of the own device, without records and without a property to log yet: 1 with
 /// logging off, 2 that logs by COV once it is given a property (its subscription is then the first request of
@@ -186,14 +73,6 @@ void addTrendLogs(DaemonHome& home)
 		"JOIN bn_property_type p ON p.name = d.property "
 		"JOIN bn_properties_in_object c ON c.id_bn_object_type = 20 AND c.id_bn_property_type = p.id_bn_property_type;");
 	Poco::File(Poco::Path(home.environment.at("TOVAK_TL")).parent()).createDirectories();
-}
-
-/// A confirmed request to the daemon from its APDU (hex): BVLC Original-Unicast-NPDU, an NPDU expecting a reply.
-std::string request(const std::string& apdu)
-{
-	char length[5];
-	std::snprintf(length, sizeof length, "%04zx", 6 + apdu.size() / 2);
-	return std::string("810a") + length + "0104" + apdu;
 }
 
 class BACnetStandardAnswers: public ::testing::Test

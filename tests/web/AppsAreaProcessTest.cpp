@@ -348,7 +348,9 @@ TEST(AppsAreaProcess, AParameterValueIsStoredOnlyWhenTheAppCanReadItAsItsDataTyp
 		const char* detail; ///< what the refusal's detail says after "Can not parse this JSON: value: "
 	};
 	const Write writes[] = {
-		{"an enumeration that is no number", 2006, "\"x\"", 403, "not a value of the parameter's data type"},
+		{"an enumeration that is no number", 2006, "\"x\"", 403, "no integer"},
+		{"a negative enumeration", 2006, "\"-1\"", 403, ""},
+		{"an enumeration with a fraction", 2006, "\"1.5\"", 403, ""},
 		{"a bit string of no bits", 2007, "\"zzz\"", 403, "not a value of the parameter's data type"},
 		{"an unsigned list element that is no number", 2020, "\"garbage\"", 403, ""},
 		{"a date and time that is none", 2089, "\"notadate\"", 403, ""},

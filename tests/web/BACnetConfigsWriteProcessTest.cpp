@@ -202,8 +202,7 @@ TEST(BACnetConfigsWriteProcess, PutsAndDeletesChangeOnlyWhatTheyNameAndRefuseWha
 			"Port does not exist"},
 		{"a port for a property that takes none", "PUT", properties + "63?alt=json", R"({"port-identifier":"31"})", 403,
 			"Port can not be set to this property"},
-		{"an object property that does not exist", "PUT", properties + "999?alt=json", R"({"poll-rate":"5"})", 403,
-			"Can not parse this JSON"},
+		{"an object property that does not exist", "PUT", properties + "999?alt=json", R"({"poll-rate":"5"})", 404, "9"},
 		{"an object that does not exist", "PUT", std::string(CONFIGS) + "objects/999/cov-enabled?alt=plain", "1", 404, "9"},
 		{"a device that does not exist", "PUT", std::string(CONFIGS) + "devices/999?alt=json", R"({"enabled":"1"})", 404,
 			"9"},
@@ -231,7 +230,7 @@ TEST(BACnetConfigsWriteProcess, PutsAndDeletesChangeOnlyWhatTheyNameAndRefuseWha
 			R"({"object-identifier":"-7","device-object-identifier":"51","property-in-object-type-identifier":")"
 			+ catalogueProperty(2, 77) + R"(","value":"Hall setpoint"})", 200, R"({"keys":[{"old":"-7","new":")"},
 		{"a required property is not deleted", "DELETE", properties + "61?alt=xml", "", 403, "32"},
-		{"an object property that does not exist is not deleted", "DELETE", properties + "999?alt=xml", "", 403, "32"},
+		{"an object property that does not exist is not deleted", "DELETE", properties + "999?alt=xml", "", 404, "9"},
 		{"an optional property", "DELETE", properties + "63?alt=xml", "", 204, ""},
 		{"a trend-log object with its log", "DELETE", std::string(CONFIGS) + "objects/123?alt=xml", "", 204, ""},
 		{"a short path", "DELETE", std::string(CONFIGS) + "objects?alt=xml", "", 400, ""},

@@ -286,7 +286,7 @@ TEST_F(BACnetWebProperty, WritesCarryPriorityNullBitsAndReadBack)
 		{"relinquished by a json Null", PEER + "analog-value,1/present-value?alt=json&priority=10",
 			"{\"$base\":\"Null\"}", 204, ""},
 		{"an XML element with its value", PEER + "analog-value,1/present-value?alt=xml&priority=12&readback=true",
-			"<Real value=\"1,234.5\"/>", 200, "<?xml version=\"1.0\"?><Real name=\"present-value\" value=\"1234.5\" "
+			"<Real value=\"1234.5\"/>", 200, "<?xml version=\"1.0\"?><Real name=\"present-value\" value=\"1234.5\" "
 			"xmlns=\"http://bacnet.org/CSML/1.2\"/>"},
 		{"bits set and cleared by number", PEER + "analog-value,1/event-enable?alt=plain", "+0; -1", 204, ""},
 		{"bit names read back", PEER + "analog-value,1/event-enable?alt=plain&readback=true", "", 0, "to-offnormal"},
@@ -353,10 +353,11 @@ TEST_F(BACnetWebProperty, AWriteThatCannotBeMadeIsAnsweredWithItsError)
 	const std::vector<Refusal> refusals = {
 		{"a device that is no number", "/bacnetws/.bacnet/.local/abc/analog-value,1/present-value?alt=plain", "1", 403,
 			"? 12 Bad value format", {}},
-		{"an object type the stack does not name", PEER + "no-such-type,1/present-value?alt=plain", "1", 403,
-			"? 12 Bad value format", {}},
-		{"a property the stack does not name", PEER + "analog-value,1/no-such-property?alt=plain", "1", 403,
-			"? 12 Bad value format", {}},
+		{"an object type the stack does not name", PEER + "no-such-type,1/present-value?alt=plain", "1", 404,
+			"? 9 Data not found", {}},
+		{"a property the stack does not name", PEER + "analog-value,1/no-such-property?alt=plain", "1", 404,
+			"? 9 Data not found", {}},
+		{"a decimal comma", PEER + "analog-value,1/present-value?alt=plain", "2,1", 403, "? 12 Bad value format", {}},
 		{"a real that is no number", PEER + "analog-value,1/present-value?alt=plain", "warm", 403, "? 12 Bad value format", {}},
 		{"a boolean that is no boolean", PEER + "analog-value,1/out-of-service?alt=plain", "yes", 403, "? 12 Bad value format", {}},
 		{"a number the enumeration does not define", OWN + "binary-value,1/present-value?alt=plain", "7", 403,

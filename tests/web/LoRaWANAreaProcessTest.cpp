@@ -322,11 +322,24 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 	EXPECT_EQ(server.sql("SELECT id_parent FROM profile WHERE id_profile=" + std::to_string(profileKey)), "2");
 	EXPECT_EQ(send(web, "PUT", "/service-lorawan-settables/" + settableKey + "/value-length?alt=plain", "4").status, 204);
 
+	// A downlink counter is unsigned 32 bits: one of 2^31 or more is stored as it is, not wrapped negative, and
+	// the demo's 4294967295 read and written back stays.
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-devices/1/fcnt-down?alt=plain", "3000000000").status, 204);
+	EXPECT_EQ(server.sql("SELECT fcnt_down FROM device WHERE id_device=1"), "3000000000");
+	const std::string counter = web.curl(false, AREA + "/service-lorawan-devices/10/fcnt-down?alt=plain").body;
+	EXPECT_EQ(counter, "4294967295");
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-devices/10/fcnt-down?alt=plain", counter).status, 204);
+	EXPECT_EQ(server.sql("SELECT fcnt_down FROM device WHERE id_device=10"), "4294967295");
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-devices/10/fcnt-down?alt=plain", "4294967296").status, 403);
+
 	// Refusals change nothing.
-	const std::string rows = "SELECT (SELECT group_concat(quote(name) || quote(mac_address)) FROM gateway)"
+	const std::string rows = "SELECT (SELECT group_concat(quote(name) || quote(mac_address) || quote(loc_x) || quote(loc_y)"
+		" || quote(altitude) || quote(antenna_gain)) FROM gateway)"
 		" || (SELECT count(*) FROM device)"
-		" || (SELECT group_concat(quote(dr_max) || quote(class)) FROM profile)"
-		" || (SELECT group_concat(quote(dev_eui) || quote(appkey) || quote(class)) FROM device)";
+		" || (SELECT group_concat(quote(dr_max) || quote(class) || quote(mac_version) || quote(rx_window)"
+		" || quote(tx_power_idx_max) || quote(decoder) || quote(enable_channels)) FROM profile)"
+		" || (SELECT group_concat(quote(dev_eui) || quote(appkey) || quote(class) || quote(name) || quote(decoder)) FROM device)"
+		" || (SELECT group_concat(quote(port) || quote(value_length)) FROM settable)";
 	const std::string beforeRefusals = server.sql(rows);
 	const std::string firstMac = server.sql("SELECT mac_address FROM gateway WHERE id_gateway=1");
 	std::string firstMacLower = firstMac;
@@ -362,6 +375,25 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 		{"PUT", "/service-lorawan-gateways/1/mac-address?alt=plain", "", 403},
 		{"PUT", "/service-lorawan-gateways/1?alt=json", "{\"mac-address\":\"AA555A00000001011\"}", 403},
 		{"PUT", "/service-lorawan-gateways/2?alt=json", "{\"mac-address\":\"AA:55:5A:00:00:00:01:03\",\"name\":\"x\"}", 403},
+		// Values the network server and the devices read within their ranges, and names that stay on one line
+		// and, for decoders, in the decoders' directory.
+		{"PUT", "/service-lorawan-settables/1/port?alt=plain", "0", 403},
+		{"PUT", "/service-lorawan-settables/1/port?alt=plain", "300", 403},
+		{"PUT", "/service-lorawan-settables/1/value-length?alt=plain", "100000", 403},
+		{"PUT", "/service-lorawan-profiles/2/mac-version?alt=plain", "banana", 403},
+		{"PUT", "/service-lorawan-profiles/2/dr-max?alt=plain", "255", 403},
+		{"PUT", "/service-lorawan-profiles/2/rx-window?alt=plain", "9", 403},
+		{"PUT", "/service-lorawan-profiles/2/tx-power-idx-max?alt=plain", "200", 403},
+		{"PUT", "/service-lorawan-profiles/2/enable-channels?alt=plain", "zz", 403},
+		{"PUT", "/service-lorawan-profiles/2/enable-channels?alt=plain", "0-99", 403},
+		{"PUT", "/service-lorawan-profiles/2/decoder?alt=plain", "../x.js", 403},
+		{"PUT", "/service-lorawan-devices/2/decoder?alt=plain", "../../etc/passwd", 403},
+		{"PUT", "/service-lorawan-devices/2/name?alt=json", "{\"$value\":\"Office\\n2\"}", 403},
+		{"PUT", "/service-lorawan-devices/2/name?alt=json", "{\"$value\":\"Office\\u20282\"}", 403},
+		{"PUT", "/service-lorawan-gateways/1/loc-x?alt=plain", "1000", 403},
+		{"PUT", "/service-lorawan-gateways/1/loc-y?alt=plain", "-500", 403},
+		{"PUT", "/service-lorawan-gateways/1/altitude?alt=plain", "1e308", 403},
+		{"PUT", "/service-lorawan-gateways/1/antenna-gain?alt=plain", "99999", 403},
 		// ... and held by one gateway only, in whatever case it is written.
 		{"PUT", "/service-lorawan-gateways/2/mac-address?alt=plain", firstMac, 403},
 		{"PUT", "/service-lorawan-gateways/2?alt=json", "{\"mac-address\":\"" + firstMacLower + "\",\"name\":\"x\"}", 403},
@@ -502,13 +534,16 @@ TEST(LoRaWANAreaProcess, TheServersSettingsAreShownWithoutAnyPassword)
 	server.dir.write("home/server.json", "{\"storage\": \"postgres://lora:pg-pw-1@db.local:5432/lora\",\n"
 		" \"brokers\": [\"tcp://mq:mq-pw-2@broker:1883\", \"tcp://broker2:1883\"],\n"
 		" \"wifi\": {\"psk\": \"psk-3\", \"pwd\": \"pwd-4\", \"ssid\": \"Plant\"},\n"
-		" \"note\": \"mail admin@example.org\", \"port\": 1680}\n");
+		" \"note\": \"mail admin@example.org\", \"port\": 1680,\n"
+		" \"api\": {\"bearer\": \"b-5\", \"jwt\": \"j-6\", \"cookie\": \"c-7\", \"private\": \"p-8\", \"sim_pin\": \"n-9\","
+		" \"aes\": \"a-10\", \"signing\": \"s-11\", \"hmac\": \"h-12\", \"ping\": \"every-60\"}}\n");
 	WebDaemon web(false, {}, "", server.environment());
 	const Reply shown = web.curl(false, AREA + "/service-lorawan-server-json?alt=plain");
 	EXPECT_EQ(shown.status, 200);
-	for (const char* secret : {"pg-pw-1", "mq-pw-2", "psk-3", "pwd-4"})
+	for (const char* secret : {"pg-pw-1", "mq-pw-2", "psk-3", "pwd-4", "b-5", "j-6", "c-7", "p-8", "n-9", "a-10", "s-11",
+		"h-12"})
 		EXPECT_EQ(shown.body.find(secret), std::string::npos) << secret << " shown in\n" << shown.body;
 	for (const char* kept : {"postgres://lora@db.local:5432/lora", "tcp://mq@broker:1883", "tcp://broker2:1883", "Plant",
-		"mail admin@example.org", "1680"})
+		"mail admin@example.org", "1680", "every-60"})
 		EXPECT_NE(shown.body.find(kept), std::string::npos) << kept << " missing from\n" << shown.body;
 }

@@ -5,12 +5,18 @@
 
 #include "WebDaemon.h"
 
+#include "RawStation.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -359,4 +365,313 @@ TEST(StoredValueProcess, ABadRowOfTheBusesPortsAppsOrTrendLogsLeavesTheRestStart
 		EXPECT_EQ(web.curl(false, "/bacnetws/.blt/analog-value,1?alt=json").status, 200) << web.daemon->output();
 		EXPECT_EQ(web.curl(false, "/bacnetws/.blt/analog-input,1?alt=json").status, 200) << web.daemon->output();
 	}
+}
+
+namespace {
+
+/// The application-tagged encodings of the values a peer writes, as hex.
+std::string realHex(float number)
+{
+	std::uint32_t bits = 0;
+	std::memcpy(&bits, &number, sizeof bits);
+	char hex[16];
+	std::snprintf(hex, sizeof hex, "44%08x", bits);
+	return hex;
+}
+
+std::string unsignedHex(std::uint32_t number, bool enumerated = false)
+{
+	char hex[16];
+	std::snprintf(hex, sizeof hex, "%c4%08x", enumerated ? '9' : '2', number);
+	return hex;
+}
+
+std::string textHex(const std::string& text)
+{
+	char hex[8];
+	if (text.size() + 1 <= 4)
+		std::snprintf(hex, sizeof hex, "7%zx00", text.size() + 1);
+	else
+		std::snprintf(hex, sizeof hex, "75%02zx00", text.size() + 1);
+	return hex + ZT::Test::toHex(ZT::Test::Octets(text.begin(), text.end()));
+}
+
+const char* const NULL_HEX = "00";
+const int ACKNOWLEDGED = -1;
+const int INVALID_DATA_TYPE = 9;
+const int VALUE_OUT_OF_RANGE = 37;
+const int NOT_AN_ARRAY = 50;
+
+/// A property of a demo object as both writers name it.
+struct Target
+{
+	int type;
+	unsigned int instance;
+	int property;
+	const char* object;   ///< In the .bacnet tree.
+	const char* name;     ///< In the .bacnet tree.
+};
+
+/// The APDU of a WriteProperty (or, without value, a ReadProperty) of the target, as hex.
+std::string propertyRequest(const Target& target, std::uint8_t invokeId, const std::string& value, int priority,
+	long long index)
+{
+	char head[64];
+	if (target.property > 0xFF)
+		std::snprintf(head, sizeof head, "0005%02x%s0c%08x1a%04x", invokeId, value.empty() ? "0c" : "0f",
+			(static_cast<unsigned int>(target.type) << 22) | target.instance, target.property);
+	else
+		std::snprintf(head, sizeof head, "0005%02x%s0c%08x19%02x", invokeId, value.empty() ? "0c" : "0f",
+			(static_cast<unsigned int>(target.type) << 22) | target.instance, target.property);
+	std::string apdu = head;
+	char piece[32];
+	if (index >= 0)
+	{
+		std::snprintf(piece, sizeof piece, "2c%08llx", index);
+		apdu += piece;
+	}
+	if (value.empty())
+		return apdu;
+	apdu += "3e" + value + "3f";
+	if (priority > 0)
+	{
+		std::snprintf(piece, sizeof piece, "49%02x", priority);
+		apdu += piece;
+	}
+	return apdu;
+}
+
+} // namespace
+
+TEST(StoredValueProcess, EveryWriterStoresOnlyWhatThePropertyHoldsAndEveryPropertyIsServedAfterARestart)
+{
+	WebDaemon web(false, {}, demoRows());
+	const Target RELINQUISH{2, 1, 104, "analog-value,1", "relinquish-default"};
+	const Target COV{2, 1, 22, "analog-value,1", "cov-increment"};
+	const Target OUT_OF_SERVICE{2, 1, 81, "analog-value,1", "out-of-service"};
+	const Target DESCRIPTION{2, 1, 28, "analog-value,1", "description"};
+	const Target SETPOINT{2, 1, 85, "analog-value,1", "present-value"};
+	const Target INPUT_COV{0, 1, 22, "analog-input,1", "cov-increment"};
+	const Target BINARY_DEFAULT{5, 1, 104, "binary-value,1", "relinquish-default"};
+	const Target BINARY_VALUE{5, 1, 85, "binary-value,1", "present-value"};
+	const Target STATE_DEFAULT{19, 1, 104, "multi-state-value,1", "relinquish-default"};
+	const Target LOG_ENABLE{20, 1, 133, "trend-log,1", "enable"};
+	const Target RECORD_COUNT{20, 1, 141, "trend-log,1", "record-count"};
+	const Target LOGGING_TYPE{20, 1, 197, "trend-log,1", "logging-type"};
+	const Target LOG_INTERVAL{20, 1, 134, "trend-log,1", "log-interval"};
+	const Target APDU_TIMEOUT{8, 4242, 11, "device,4242", "apdu-timeout"};
+	// One table for every writer: the peer's WriteProperty, the .bacnet tree (through the server's own
+	// WriteProperty) and the configuration path (the stored text, checked by the web service).
+	const struct
+	{
+		Target target;
+		std::string value;   ///< The peer's value, application-tagged.
+		int priority;        ///< 0: none.
+		long long index;     ///< -1: none.
+		int code;            ///< The error code of the answer (class property), or ACKNOWLEDGED.
+		const char* tree;    ///< The value in the .bacnet tree's plain text; null: not written there.
+		const char* stored;  ///< The stored text the configuration path is given; null: not written there.
+	} CASES[] = {
+		{RELINQUISH, NULL_HEX, 0, -1, INVALID_DATA_TYPE, nullptr, "NULL"},
+		{COV, NULL_HEX, 0, -1, INVALID_DATA_TYPE, nullptr, "NULL"},
+		{OUT_OF_SERVICE, NULL_HEX, 8, -1, INVALID_DATA_TYPE, nullptr, "NULL"},
+		{DESCRIPTION, NULL_HEX, 0, -1, INVALID_DATA_TYPE, nullptr, nullptr},
+		{INPUT_COV, NULL_HEX, 0, -1, INVALID_DATA_TYPE, nullptr, "NULL"},
+		{BINARY_DEFAULT, NULL_HEX, 0, -1, INVALID_DATA_TYPE, nullptr, "NULL"},
+		{STATE_DEFAULT, NULL_HEX, 0, -1, INVALID_DATA_TYPE, nullptr, "NULL"},
+		{SETPOINT, realHex(7), 8, 1, NOT_AN_ARRAY, nullptr, nullptr},
+		{SETPOINT, NULL_HEX, 8, 1, NOT_AN_ARRAY, nullptr, nullptr},
+		{SETPOINT, realHex(7), 8, 0, NOT_AN_ARRAY, nullptr, nullptr},
+		{DESCRIPTION, textHex("x"), 0, 1, NOT_AN_ARRAY, nullptr, nullptr},
+		{OUT_OF_SERVICE, "11", 0, 1, NOT_AN_ARRAY, nullptr, nullptr},
+		{APDU_TIMEOUT, unsignedHex(6000), 0, 1, NOT_AN_ARRAY, nullptr, nullptr},
+		{LOG_ENABLE, "11", 0, 1, NOT_AN_ARRAY, nullptr, nullptr},
+		{RECORD_COUNT, unsignedHex(0), 0, 1, NOT_AN_ARRAY, nullptr, nullptr},
+		{STATE_DEFAULT, unsignedHex(0), 0, -1, VALUE_OUT_OF_RANGE, "0", "0"},
+		{STATE_DEFAULT, unsignedHex(99), 0, -1, VALUE_OUT_OF_RANGE, "99", "99"},
+		{BINARY_DEFAULT, unsignedHex(5, true), 0, -1, VALUE_OUT_OF_RANGE, "5", "5"},
+		{BINARY_VALUE, unsignedHex(2, true), 8, -1, VALUE_OUT_OF_RANGE, nullptr, "2"},
+		{BINARY_VALUE, unsignedHex(4294967295u, true), 8, -1, VALUE_OUT_OF_RANGE, nullptr, "4294967295"},
+		{LOGGING_TYPE, unsignedHex(9, true), 0, -1, VALUE_OUT_OF_RANGE, "9", "9"},
+		{APDU_TIMEOUT, unsignedHex(0), 0, -1, VALUE_OUT_OF_RANGE, "0", "0"},
+		{LOG_INTERVAL, unsignedHex(4294967295u), 0, -1, VALUE_OUT_OF_RANGE, "4294967295", "4294967295"},
+		{STATE_DEFAULT, unsignedHex(3), 0, -1, ACKNOWLEDGED, "3", "3"},
+		{DESCRIPTION, textHex("p|q"), 0, -1, ACKNOWLEDGED, "p|q", "p|q"},
+		{RELINQUISH, realHex(1234567), 0, -1, ACKNOWLEDGED, "1234567", "1234567"},
+		{COV, realHex(21.123456f), 0, -1, ACKNOWLEDGED, "21.123456", "21.123455"},
+	};
+
+	// The configuration path's keys of the rows, from the stopped daemon's database.
+	web.stop();
+	const auto rowKey = [&](const Target& target) {
+		return web.sql("SELECT p.id_bn_device_object_property FROM bn_device_object_property p JOIN bn_device_object o"
+			" USING (id_bn_device_object) JOIN bn_properties_in_object c USING (id_bn_properties_in_object)"
+			" WHERE o.id_bn_object_type = " + std::to_string(target.type) + " AND o.instance_nr = "
+			+ std::to_string(target.instance) + " AND c.id_bn_property_type = " + std::to_string(target.property));
+	};
+	std::map<std::string, std::string> keys;
+	for (const auto& c : CASES)
+		keys[std::string(c.target.object) + "/" + c.target.name] = rowKey(c.target);
+	// Every stored property of every object but the identifiers, for the sweep of every data type below.
+	std::vector<Target> everyProperty;
+	std::istringstream stored(web.sql("SELECT o.id_bn_object_type || ' ' || o.instance_nr || ' ' || c.id_bn_property_type"
+		" FROM bn_device_object_property p JOIN bn_device_object o USING (id_bn_device_object) JOIN bn_properties_in_object c"
+		" USING (id_bn_properties_in_object) WHERE o.enabled = 1 AND c.id_bn_property_type != 75 ORDER BY 1"));
+	for (std::string line; std::getline(stored, line);)
+	{
+		std::istringstream fields(line);
+		Target target{0, 0, 0, "", ""};
+		fields >> target.type >> target.instance >> target.property;
+		everyProperty.push_back(target);
+	}
+	ASSERT_GT(everyProperty.size(), 60u);
+	const std::string stateText = rowKey({19, 1, 110, "", ""});
+	const std::string units = rowKey({2, 1, 117, "", ""});
+	const std::string identifier = rowKey({2, 2, 75, "", ""});
+	const std::string trendLogs = web.home.home() + "/tl";
+	ASSERT_EQ(::mkdir(trendLogs.c_str(), 0755), 0);
+	web.home.environment["TOVAK_TL"] = trendLogs;
+	restart(web);
+	ZT::Test::RawStation station(web.home.bacnetPort());
+
+	std::uint8_t invokeId = 0;
+	for (const auto& c : CASES)
+	{
+		const std::string what = std::string(c.target.object) + " " + c.target.name + " " + c.value + " [" +
+			std::to_string(c.index) + "] @" + std::to_string(c.priority);
+		++invokeId;
+		char ack[8];
+		std::snprintf(ack, sizeof ack, "20%02x0f", invokeId);
+		char error[16];
+		std::snprintf(error, sizeof error, "50%02x0f910291%02x", invokeId, c.code);
+		const std::string answer = station.ask(ZT::Test::request(propertyRequest(c.target, invokeId, c.value, c.priority,
+			c.index)));
+		EXPECT_EQ(answer, c.code == ACKNOWLEDGED ? std::string(ack) : std::string(error)) << what;
+		if (c.tree)
+		{
+			const Reply tree = web.curl(false, "/bacnetws/.blt/" + std::string(c.target.object) + "/" + c.target.name
+				+ "?alt=plain" + (c.priority > 0 ? "&priority=" + std::to_string(c.priority) : ""), {"-X", "PUT"}, c.tree);
+			EXPECT_EQ(tree.status == 204, c.code == ACKNOWLEDGED) << what << " .blt " << tree.status << tree.body;
+		}
+		if (c.stored)
+		{
+			const Reply stored = web.curl(false, CONFIGS + "object-properties/" + keys[std::string(c.target.object) + "/"
+				+ c.target.name] + "/value?alt=plain", {"-X", "PUT"}, c.stored);
+			EXPECT_EQ(stored.status, c.code == ACKNOWLEDGED ? 204 : 403) << what << " stored " << stored.body;
+		}
+	}
+
+	// What only the web service takes: texts for list properties, second rows, and forms of numbers that read
+	// otherwise; and paths that name nothing.
+	const std::string covIncrement = ZT::Test::catalogueProperty(2, 22);
+	const std::string objectName = ZT::Test::catalogueProperty(2, 77);
+	const auto postedObject = [&](int instance, const std::string& name) {
+		return R"({"object-identifier":"-1","device-identifier":"1","object-type-identifier":"2","object-instance-nr":")"
+			+ std::to_string(instance) + R"(","properties":{"1":{"object-identifier":"-2","property-in-object-type-identifier":")"
+			+ objectName + R"(","value":")" + name + R"("}}})";
+	};
+	const std::vector<ZT::Test::WriteCase> rest = {
+		{"null for a list of texts", "PUT", CONFIGS + "object-properties/" + stateText + "/value?alt=plain", "null", 403, ""},
+		{"null for a list of texts in JSON", "PUT", CONFIGS + "object-properties/" + stateText + "/value?alt=json",
+			R"({"$value":"null"})", 403, ""},
+		{"a second row of a property", "POST", CONFIGS + "object-properties?alt=json",
+			R"({"device-object-identifier":"2","property-in-object-type-identifier":")" + covIncrement
+			+ R"(","value":"abc"})", 403, "31"},
+		{"units beyond the enumeration", "PUT", CONFIGS + "object-properties/" + units + "/value?alt=plain", "4294967295",
+			403, "enumeration"},
+		{"a REAL with leading zeros", "PUT", CONFIGS + "object-properties/" + keys["analog-value,1/cov-increment"]
+			+ "/value?alt=plain", "007", 403, ""},
+		{"a negative zero", "PUT", CONFIGS + "object-properties/" + keys["analog-value,1/cov-increment"]
+			+ "/value?alt=plain", "-0", 403, ""},
+		{"a REAL that reads as 0", "PUT", CONFIGS + "object-properties/" + keys["analog-value,1/cov-increment"]
+			+ "/value?alt=plain", "1e-46", 403, ""},
+		{"an identifier with a sign", "PUT", CONFIGS + "object-properties/" + identifier + "/value?alt=plain", "+5", 403, ""},
+		{"an identifier in hexadecimal", "PUT", CONFIGS + "object-properties/" + identifier + "/value?alt=plain", "0x10",
+			403, ""},
+		{"an identifier with digit grouping", "PUT", CONFIGS + "object-properties/" + identifier + "/value?alt=plain",
+			"1,000", 403, ""},
+		{"a decimal comma in the tree", "PUT", "/bacnetws/.blt/analog-value,2/cov-increment?alt=plain", "2,1", 403, "12"},
+		{"a property the tree does not know", "PUT", "/bacnetws/.blt/analog-value,1/no-such-prop?alt=plain", "1", 404, "9"},
+		{"a property row that is not there", "PUT", CONFIGS + "object-properties/99999/value?alt=plain", "1", 404, "9"},
+		{"a property row that is not there is not deleted", "DELETE", CONFIGS + "object-properties/99999", "", 404, "9"},
+		{"an object without a name", "POST", CONFIGS + "objects?alt=json", postedObject(80, ""), 403, ""},
+		{"an object with another's name", "POST", CONFIGS + "objects?alt=json", postedObject(81, "Room setpoint"), 403,
+			"Object_Name"},
+	};
+	ZT::Test::runWriteCases(web, rest);
+
+	// After a restart every object is served whole, the setpoint is commanded and relinquished, and BACnet and
+	// the configuration path read the same values: the ones acknowledged, the others as they were.
+	restart(web);
+	expectEveryObjectReads(web, {"analog-value,1", "analog-value,2", "binary-value,1", "multi-state-value,1",
+		"trend-log,1", "device,4242", "analog-input,1"});
+	ZT::Test::RawStation again(web.home.bacnetPort());
+	const struct
+	{
+		Target target;
+		std::string encoded; ///< The value of the ReadProperty-ACK.
+		const char* stored;
+	} READS[] = {
+		{RELINQUISH, realHex(1234567), "1234567"},
+		{COV, realHex(21.123456f), "21.123455"},
+		{DESCRIPTION, textHex("p|q"), "p|q"},
+		{OUT_OF_SERVICE, "10", "0"},
+		{INPUT_COV, "", nullptr},
+		{BINARY_DEFAULT, "9100", "0"},
+		{STATE_DEFAULT, "2103", "3"},
+		{LOGGING_TYPE, "9100", "0"},
+		{LOG_INTERVAL, "221770", "6000"},
+		{APDU_TIMEOUT, "220bb8", "3000"},
+		{{19, 1, 110, "multi-state-value,1", "state-text"}, "", nullptr},
+		{{2, 1, 117, "analog-value,1", "units"}, "913e", nullptr},
+	};
+	for (const auto& r : READS)
+	{
+		const std::string what = std::string(r.target.object) + " " + r.target.name;
+		const std::string answer = again.ask(ZT::Test::request(propertyRequest(r.target, 0x40, "", 0, -1)));
+		ASSERT_GE(answer.size(), 6u) << what;
+		EXPECT_EQ(answer.substr(0, 6), "30400c") << what << " " << answer;
+		if (!r.encoded.empty())
+			EXPECT_NE(answer.find("3e" + r.encoded + "3f"), std::string::npos) << what << " " << answer;
+		if (r.stored)
+		{
+			const Reply stored = web.curl(false, CONFIGS + "object-properties/" + keys[std::string(r.target.object) + "/"
+				+ r.target.name] + "/value?alt=plain");
+			EXPECT_EQ(ZT::Test::withoutLastLineEnds(stored.body), r.stored) << what;
+		}
+	}
+	// The states keep their three texts.
+	EXPECT_NE(again.ask(ZT::Test::request(propertyRequest({19, 1, 110, "", ""}, 0x45, "", 0, 0))).find("3e21033f"),
+		std::string::npos);
+	EXPECT_EQ(again.ask(ZT::Test::request(propertyRequest(SETPOINT, 0x41, realHex(23), 8, -1))), "20410f");
+	EXPECT_NE(again.ask(ZT::Test::request(propertyRequest(SETPOINT, 0x42, "", 0, -1))).find("3e" + realHex(23) + "3f"),
+		std::string::npos);
+	EXPECT_EQ(again.ask(ZT::Test::request(propertyRequest(SETPOINT, 0x43, NULL_HEX, 8, -1))), "20430f");
+	EXPECT_NE(again.ask(ZT::Test::request(propertyRequest(SETPOINT, 0x44, "", 0, -1))).find("3e" + realHex(1234567) + "3f"),
+		std::string::npos);
+
+	// A value of every data type, NULL among them, to every property, whole and by index: every request is
+	// answered, and whatever was taken the objects are served whole after a restart and the setpoint is still
+	// commanded.
+	const char* const EVERY_TYPE[] = {"00", "11", "2105", "31ff", "443fc00000", "9101", "720078", "c400800001",
+		"6101ab", "820580", "a47c0c1f03", "b40c000000", "5508" "3ff8000000000000"};
+	std::size_t unanswered = 0;
+	for (const Target& target : everyProperty)
+		for (const char* value : EVERY_TYPE)
+			for (long long index : {-1LL, 1LL})
+				unanswered += again.ask(ZT::Test::request(propertyRequest(target, 0x50, value, 0, index))).empty();
+	EXPECT_EQ(unanswered, 0u);
+	restart(web);
+	expectEveryObjectReads(web, {"analog-value,1", "analog-value,2", "binary-value,1", "multi-state-value,1",
+		"trend-log,1", "device,4242", "analog-input,1"});
+	ZT::Test::RawStation last(web.home.bacnetPort());
+	EXPECT_EQ(last.ask(ZT::Test::request(propertyRequest(SETPOINT, 0x51, realHex(24), 8, -1))), "20510f");
+	EXPECT_NE(last.ask(ZT::Test::request(propertyRequest(SETPOINT, 0x52, "", 0, -1))).find("3e" + realHex(24) + "3f"),
+		std::string::npos);
+	web.stop();
+	// No row that was taken is one the start cannot read (the first start, without a trend-log directory, left
+	// the trend log out).
+	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def = 1531"), "0")
+		<< web.sql("SELECT group_concat(v.value, ' ') FROM lg_log l JOIN lg_log_param v USING (id_lg_log)"
+			" WHERE l.id_lg_log_def = 1531");
 }

@@ -262,6 +262,10 @@ public:
 	bool setText(BACnetDataType type, BACNET_APPLICATION_TAG tag, const std::string& text, bool emptyIsNull);
 		/// Reads the stored text form for a property of that data type and tag; true on success.
 
+	static std::vector<std::string> listElements(const std::string& text);
+		/// The elements of a stored text as setText() reads them: split at each "|" without escape, trimmed,
+		/// escapes resolved (one element for a text without separator).
+
 	static bool readsAsStored(const DataPropertyInObject& descriptor, const std::string& text, std::string& reason);
 		/// Whether the server takes text as the stored value of a property of that descriptor: NULL (or
 		/// empty) only where the descriptor allows an empty value, the object manages the value itself or

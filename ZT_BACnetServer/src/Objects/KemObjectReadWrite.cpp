@@ -15,6 +15,7 @@
 #include "ZT_BACnet/DataErrorRef.h"
 #include "ZT_BACnet/DataWriteProperty.h"
 #include "ZT_BACnet/Entity/BnPropertiesInObject.h"
+#include "ZT_BACnet/StoredValueCheck.h"
 #include "ZT_Peripherals/TulPeripheralManager.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/LogRateLimiter.h"
@@ -587,13 +588,6 @@ bool KemObject::writeProperty(DataWriteProperty& wp)
 	// Any property may be one that some object's present value is made of (a Relinquish_Default, a device's
 	// identifier): no kept answer outlives a write, and none is handed out while it is made.
 	KemPresentValueCache::clear();
-	if (record.array_index == 0)
-	{
-		if (admitRequestLine(__LINE__))
-			std::cout << "REMEMBER ME!!!" << std::endl;
-		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_INVALID_ARRAY_INDEX);
-		return false;
-	}
 	setError(error, ERROR_CLASS_OBJECT, ERROR_CODE_UNKNOWN_OBJECT);
 
 	DataPropertyValueInfo info;
@@ -605,6 +599,24 @@ bool KemObject::writeProperty(DataWriteProperty& wp)
 
 	const bool gatewayUpdate = wp.isInternalWrite();
 	const bool inGateway = _pParentDeviceObject && isObjectInApduGateway();
+	// The own objects answer for their catalogue: an index names an element of an array only.
+	if (!inGateway && !gatewayUpdate && record.array_index != BACNET_ARRAY_ALL)
+	{
+		ValueContainer::DataPropertyInObject indexed;
+		if (!ValueContainer::getValueTypeAndStructure(record.object_type, record.object_property, indexed)
+			|| indexed.structure != 1)
+		{
+			setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_PROPERTY_IS_NOT_AN_ARRAY);
+			return false;
+		}
+	}
+	if (record.array_index == 0)
+	{
+		if (admitRequestLine(__LINE__))
+			std::cout << "REMEMBER ME!!!" << std::endl;
+		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_INVALID_ARRAY_INDEX);
+		return false;
+	}
 	// A write forwarded to the real device goes with the octets the peer sent.
 	if (!(inGateway && !gatewayUpdate)
 		&& !CharacterSetConverter::toUtf8(record.application_data, record.application_data_len,
@@ -649,6 +661,8 @@ bool KemObject::writeProperty(DataWriteProperty& wp)
 		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_WRITE_ACCESS_DENIED);
 		return false;
 	}
+	if (!gatewayUpdate && !storableValue(wp, descriptor, value))
+		return false;
 
 	if (info.managedInternally & 2)
 	{
@@ -677,6 +691,39 @@ bool KemObject::writeProperty(DataWriteProperty& wp)
 	}
 	afterPropertyWritten(static_cast<BACNET_PROPERTY_ID>(record.object_property));
 	return true;
+}
+
+
+bool KemObject::storableValue(DataWriteProperty& wp, const ValueContainer::DataPropertyInObject& descriptor,
+	const ValueContainer& value)
+{
+	const BACnet_Write_Property_Data& record = wp.record();
+	const BACNET_PROPERTY_ID property = static_cast<BACNET_PROPERTY_ID>(record.object_property);
+	// NULL is a value only where it relinquishes a command.
+	const bool null = record.application_data_len == 1 && record.application_data[0] == BACNET_APPLICATION_TAG_NULL;
+	if (null && descriptor.tag != BACNET_APPLICATION_TAG_NULL)
+	{
+		if (isPropertyCommandable(property))
+			return true;
+		setError(wp.errorRef(), ERROR_CLASS_PROPERTY, ERROR_CODE_INVALID_DATA_TYPE);
+		return false;
+	}
+	ValueContainer::DataPropertyInObject one = descriptor;
+	if (record.array_index != BACNET_ARRAY_ALL)
+		one.structure = 0;
+	std::string text;
+	std::string reason;
+	const ZT::BACnet::StoredValueCheck::Verdict verdict = ZT::BACnet::StoredValueCheck::check(getObjectType(), property,
+		one, value.getText(text), [this](BACNET_PROPERTY_ID sibling) -> std::optional<std::string> {
+			if (!hasPropertyRow(sibling))
+				return std::nullopt;
+			return getPropertyValue(sibling, nullptr, false);
+		}, reason);
+	if (verdict == ZT::BACnet::StoredValueCheck::ACCEPTED)
+		return true;
+	setError(wp.errorRef(), ERROR_CLASS_PROPERTY, verdict == ZT::BACnet::StoredValueCheck::VALUE_OUT_OF_RANGE
+		? ERROR_CODE_VALUE_OUT_OF_RANGE : ERROR_CODE_INVALID_DATA_TYPE);
+	return false;
 }
 
 

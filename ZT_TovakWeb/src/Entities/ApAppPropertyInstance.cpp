@@ -10,6 +10,7 @@
 #include "WS/ConstMarkupHelper.h"
 
 #include "ZT_BACnet/BACnetDataType.h"
+#include "ZT_BACnet/StoredValueCheck.h"
 #include "ZT_BACnet/ValueContainer.h"
 #include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDelivery.h"
 
@@ -18,6 +19,7 @@
 #include <limits>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 namespace ZT {
 namespace TovakWeb {
@@ -65,11 +67,14 @@ namespace
 	const PropertyHook VALUE{markupValue, storeValue, true};
 
 	/// The check of a value of a primitive data type, as a column of that kind is checked.
-	PropertyDescriptor primitiveCheck(int dataType)
+	PropertyDescriptor primitiveCheck(int dataType, int tag)
 	{
 		using P = PropertyDescriptor;
 		P check{.name = ConstMarkupHelper::PROPERTY_VALUE, .baseType = MarkupFactory::BASE_STRING, .column = -1,
 			.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = 0};
+		// An enumerated value, of whichever enumeration, is an unsigned number.
+		if (tag == BACNET_APPLICATION_TAG_ENUMERATED)
+			dataType = BACNET_DT_UNSIGNED;
 		switch (dataType)
 		{
 		case BACNET_DT_BOOLEAN:
@@ -116,9 +121,18 @@ namespace
 
 	/// Refuses a value that its parameter's primitive data type cannot hold: a single value, or each
 	/// element of a list (the members of a JSON object or list, or the pieces of a text between "|").
-	void checkPrimitive(int dataType, int structure, const std::string& text, const JSValue* member)
+	/// The application tag of the parameter's values: the catalogue's, or a primitive data type's own.
+	int tagOf(int parameter, int dataType)
 	{
-		const PropertyDescriptor check = primitiveCheck(dataType);
+		const int tag = Database::getAppTagFromAppPropertyID(parameter);
+		if (tag <= 0 && dataType > 0 && dataType <= static_cast<int>(BACNET_APPLICATION_TAG_OBJECT_ID))
+			return dataType;
+		return tag;
+	}
+
+	void checkPrimitive(int dataType, int tag, int structure, const std::string& text, const JSValue* member)
+	{
+		const PropertyDescriptor check = primitiveCheck(dataType, tag);
 		if (check.kind == PropertyDescriptor::KIND_AS_READ)
 		{
 			if (structure < 1 && member && (member->isNull() || !member->isScalar()))
@@ -223,13 +237,23 @@ namespace
 		// A value of no catalogue parameter is read by no app.
 		if (dataType < 0)
 			return;
-		int tag = Database::getAppTagFromAppPropertyID(parameter);
 		// A catalogue row that leaves the tag of a primitive data type unset means that type's own tag.
-		if (tag <= 0 && dataType > 0 && dataType <= static_cast<int>(BACNET_APPLICATION_TAG_OBJECT_ID))
-			tag = dataType;
+		const int tag = tagOf(parameter, dataType);
 		ZT::BACnet::ValueContainer read;
 		if (!read.setText(static_cast<BACnetDataType>(dataType), static_cast<BACNET_APPLICATION_TAG>(tag), stored, true))
 			throw Poco::InvalidArgumentException("value: not a value of the parameter's data type");
+		// An enumerated value is a member of its enumeration where the catalogue lists them.
+		if (tag == BACNET_APPLICATION_TAG_ENUMERATED && read.isPrimitive())
+		{
+			std::vector<ZT::BACnet::DataApplicationValue> values;
+			for (const ZT::BACnet::DataApplicationValue& value : read.getValues(values))
+			{
+				bool listed = false;
+				if (!value.isNull() && !ZT::BACnet::StoredValueCheck::isMember(dataType, value.value.enumerated, listed)
+					&& listed)
+					throw Poco::InvalidArgumentException("value: no member of its enumeration");
+			}
+		}
 		const std::string place = Database::getAppParameterPlace(parameter);
 		for (const FtpText& text : FTP_TEXTS)
 		{
@@ -277,7 +301,7 @@ void ApAppPropertyInstance::setTypedValue(Row& row, const std::string& text, con
 	const int dataType = Database::getBACnetDataTypeFromAppPropertyID(parameter);
 	const int structure = Database::getStructureFromAppPropertyID(parameter);
 	// A value that does not fit its parameter's type is refused before it replaces the stored one.
-	checkPrimitive(dataType, structure, text, member);
+	checkPrimitive(dataType, tagOf(parameter, dataType), structure, text, member);
 	if (dataType == BACNET_DT_DATE_TIME)
 		checkDateTimes(structure, text, member);
 	ZT::BACnet::ValueContainer value;

@@ -686,7 +686,9 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 		row.setVar(property.column, text, true);
 		break;
 	case PropertyDescriptor::READ_UNSIGNED_GROUPED:
-		row.setVar(property.column, static_cast<Poco::UInt32>(checkedInteger(property, text, 0,
+		// Held as a 64-bit integer: the session binds a 32-bit unsigned one as a signed int, which would store
+		// a counter of 2^31 or more (a LoRaWAN downlink counter) wrapped negative.
+		row.setVar(property.column, static_cast<Poco::Int64>(checkedInteger(property, text, 0,
 			std::numeric_limits<Poco::UInt32>::max())), true);
 		break;
 	case PropertyDescriptor::READ_INT_GROUPED_OR_NULL:

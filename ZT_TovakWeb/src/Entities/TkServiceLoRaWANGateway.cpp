@@ -65,15 +65,20 @@ const RowDescriptor& TkServiceLoRaWANGateway::descriptor()
 			{.name = C::PROPERTY_MAC_ADDRESS, .baseType = M::BASE_STRING, .column = _COL_MAC_ADDRESS, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::MAC},
 			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
-				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::LINE_TEXT, .emptyIsNull = true},
 			{.name = C::PROPERTY_ANTENNA_GAIN, .baseType = M::BASE_UNSIGNED, .column = _COL_ANTENNA_GAIN, .shown = P::SHOWN_UNSIGNED,
-				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+				.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .kind = P::KIND_INTEGER, .minimum = 0,
+				.maximum = LoRaWANRules::LARGEST_ANTENNA_GAIN_DBI, .emptyIsNull = true},
+			// The gateway's place: latitude and longitude in degrees, altitude in metres.
 			{.name = C::PROPERTY_LOC_X, .baseType = M::BASE_REAL, .column = _COL_LOC_X, .shown = P::SHOWN_REAL,
-				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
+				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .kind = P::KIND_REAL, .minimum = -90, .maximum = 90,
+				.emptyIsNull = true},
 			{.name = C::PROPERTY_LOC_Y, .baseType = M::BASE_REAL, .column = _COL_LOC_Y, .shown = P::SHOWN_REAL,
-				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
+				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .kind = P::KIND_REAL, .minimum = -180, .maximum = 180,
+				.emptyIsNull = true},
 			{.name = C::PROPERTY_ALTITUDE, .baseType = M::BASE_REAL, .column = _COL_ALTITUDE, .shown = P::SHOWN_REAL,
-				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .emptyIsNull = true},
+				.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .kind = P::KIND_REAL, .minimum = LoRaWANRules::LOWEST_ALTITUDE_M,
+				.maximum = LoRaWANRules::HIGHEST_ALTITUDE_M, .emptyIsNull = true},
 		}, .policy = &LoRaWANRules::FAMILY, .source = __FILE__};
 	return table;
 }

@@ -96,19 +96,19 @@ const RowDescriptor& TkServiceLoRaWANProfile::descriptor()
 				{.name = C::PROPERTY_PARENT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_PARENT, .shown = P::SHOWN_INT,
 					.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL},
 				{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
-					.read = P::READ_TEXT, .uses = P::USE_ALL},
+					.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::LINE_TEXT},
 				{.name = C::PROPERTY_CLASS, .baseType = M::BASE_STRING, .column = _COL_CLASS, .shown = P::SHOWN_TEXT,
 					.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::DEVICE_CLASS},
 				{.name = C::PROPERTY_TYPE, .baseType = M::BASE_STRING, .column = _COL_TYPE, .shown = P::SHOWN_TEXT,
 					.read = P::READ_TEXT, .uses = P::USE_ALL},
 				{.name = C::PROPERTY_DECODER, .baseType = M::BASE_STRING, .column = _COL_DECODER, .shown = P::SHOWN_TEXT,
-					.read = P::READ_TEXT, .uses = P::USE_ALL},
+					.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::DECODER},
 			},
 			LoRaWANRules::adrProperties<TkServiceLoRaWANProfile>(),
 			LoRaWANRules::receiveWindowProperties<TkServiceLoRaWANProfile>(),
 			{
 				{.name = C::PROPERTY_MAC_VERSION, .baseType = M::BASE_STRING, .column = _COL_MAC_VERSION, .shown = P::SHOWN_TEXT,
-					.read = P::READ_TEXT, .uses = P::USE_ALL},
+					.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::MAC_VERSION},
 			},
 		}), .policy = &LoRaWANRules::FAMILY};
 	return table;

@@ -3,12 +3,15 @@
 //
 
 #include "Entities/TkServiceLoRaWANRules.h"
+#include "WS/ConfigValue.h"
 
+#include <algorithm>
 #include <Poco/Types.h>
 
 #include <Poco/Exception.h>
 
 #include <cctype>
+#include <regex>
 #include <string>
 
 namespace ZT {
@@ -98,6 +101,57 @@ namespace
 			throw Poco::InvalidArgumentException(std::string(property.name) + ": not A, B or C");
 		row.setVar(property.column, text, true);
 	}
+
+	/// Stores the text, or NULL for a JSON null, once the rule took it.
+	void storeTextOrNull(const PropertyDescriptor& property, Row& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member)
+	{
+		if (member && member->isNull())
+			row.setVar(property.column, Poco::Dynamic::Var(), true);
+		else
+			row.setVar(property.column, text, true);
+	}
+
+	void storeLineText(const PropertyDescriptor& property, Row& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member)
+	{
+		if (ConfigValue::hasControlCharacter(text))
+			throw Poco::InvalidArgumentException(std::string(property.name) + ": a control character or line break");
+		storeTextOrNull(property, row, text, member);
+	}
+
+	void storeDecoder(const PropertyDescriptor& property, Row& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member)
+	{
+		// The network server opens the decoder by this name in its directory: a name that leaves it would
+		// run another file.
+		if (text == "." || text == ".." || text.find_first_of("/\\") != std::string::npos || ConfigValue::hasControlCharacter(text))
+			throw Poco::InvalidArgumentException(std::string(property.name) + ": no file name of the decoders' directory");
+		storeTextOrNull(property, row, text, member);
+	}
+
+	void storeChannels(const PropertyDescriptor& property, Row& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member)
+	{
+		static const std::regex LIST("(0|[1-9][0-9]?)(-(0|[1-9][0-9]?))?(,(0|[1-9][0-9]?)(-(0|[1-9][0-9]?))?)*");
+		const int LAST_CHANNEL = 95;
+		bool valid = std::regex_match(text, LIST);
+		static const std::regex NUMBER("[0-9]+");
+		for (std::sregex_iterator number(text.begin(), text.end(), NUMBER), end; valid && number != end; ++number)
+			valid = std::stoi(number->str()) <= LAST_CHANNEL;
+		if (!valid)
+			throw Poco::InvalidArgumentException(std::string(property.name) + ": no list of channels from 0 to 95");
+		storeTextOrNull(property, row, text, member);
+	}
+
+	void storeMacVersion(const PropertyDescriptor& property, Row& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member)
+	{
+		static const char* const VERSIONS[] = {"", "1.0", "1.0.1", "1.0.2", "1.0.3", "1.0.4", "1.1"};
+		if (std::find(std::begin(VERSIONS), std::end(VERSIONS), text) == std::end(VERSIONS))
+			throw Poco::InvalidArgumentException(std::string(property.name) + ": no LoRaWAN version");
+		storeTextOrNull(property, row, text, member);
+	}
 }
 
 const FamilyPolicy FAMILY{false, true, false, false};
@@ -107,6 +161,10 @@ const PropertyHook WRITE_ONLY_KEY{nullptr, storeKey};
 const PropertyHook EUI{nullptr, storeEUI};
 const PropertyHook MAC{nullptr, storeMAC};
 const PropertyHook DEVICE_CLASS{nullptr, storeClass};
+const PropertyHook LINE_TEXT{nullptr, storeLineText};
+const PropertyHook DECODER{nullptr, storeDecoder};
+const PropertyHook MAC_VERSION{nullptr, storeMacVersion};
+const PropertyHook CHANNELS{nullptr, storeChannels};
 
 BodyScope::BodyScope()
 {

@@ -45,6 +45,32 @@ extern const PropertyHook MAC;
 extern const PropertyHook DEVICE_CLASS;
 	/// A LoRaWAN device class: A, B or C, or the empty text (NULL where the column takes it).
 
+extern const PropertyHook LINE_TEXT;
+	/// A name on one line: no control characters (C0, DEL, C1) and no Unicode line or paragraph separator.
+
+extern const PropertyHook DECODER;
+	/// The file name of a payload decoder in the network server's decoders' directory: no path (no "/" or
+	/// "\\"), not "." or "..", no control characters; or the empty text.
+
+extern const PropertyHook CHANNELS;
+	/// The channels a device may use: channel numbers (0 to 95) and ranges of them ("0-7"), separated by ",".
+
+extern const PropertyHook MAC_VERSION;
+	/// The LoRaWAN version a profile's devices speak: 1.0, 1.0.1 to 1.0.4 or 1.1, or the empty text.
+
+const double FIRST_APPLICATION_PORT = 1;
+const double LAST_APPLICATION_PORT = 223;
+	///< FPort 0 carries MAC commands and 224 to 255 are reserved: an application's frames use 1 to 223.
+const double LONGEST_PAYLOAD = 242;
+	///< The longest application payload LoRaWAN carries, in octets.
+const double LAST_INDEX_OF_4_BITS = 15;
+	///< Data rates and transmit power indexes travel in four bits of LinkADRReq.
+const double LAST_RX_WINDOW = 2;
+	///< The receive windows a downlink may use: 0 both, 1 the first, 2 the second.
+const double LARGEST_ANTENNA_GAIN_DBI = 100;
+const double LOWEST_ALTITUDE_M = -1000;
+const double HIGHEST_ALTITUDE_M = 10000;
+
 class BodyScope
 	/// Lives for one body parse: the requested values are held to the ADR rule while it does.
 {
@@ -83,21 +109,21 @@ std::vector<PropertyDescriptor> adrProperties()
 		{.name = C::PROPERTY_ADR_METHOD_FORCE, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_ADR_METHOD_FORCE, .shown = P::SHOWN_UNSIGNED,
 			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
 		{.name = C::PROPERTY_DR_MAX, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_DR_MAX, .shown = P::SHOWN_UNSIGNED,
-			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .kind = P::KIND_INTEGER, .minimum = 0, .maximum = LAST_INDEX_OF_4_BITS, .emptyIsNull = true},
 		{.name = C::PROPERTY_DR_MIN, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_DR_MIN, .shown = P::SHOWN_UNSIGNED,
-			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .kind = P::KIND_INTEGER, .minimum = 0, .maximum = LAST_INDEX_OF_4_BITS, .emptyIsNull = true},
 		{.name = C::PROPERTY_DR_REQ, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_DR_REQ, .shown = P::SHOWN_UNSIGNED,
 			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
 		{.name = C::PROPERTY_TX_POWER_IDX_MAX, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_TX_POWER_IDX_MAX, .shown = P::SHOWN_UNSIGNED,
-			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .kind = P::KIND_INTEGER, .minimum = 0, .maximum = LAST_INDEX_OF_4_BITS, .emptyIsNull = true},
 		{.name = C::PROPERTY_TX_POWER_IDX_MIN, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_TX_POWER_IDX_MIN, .shown = P::SHOWN_UNSIGNED,
-			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .kind = P::KIND_INTEGER, .minimum = 0, .maximum = LAST_INDEX_OF_4_BITS, .emptyIsNull = true},
 		{.name = C::PROPERTY_TX_POWER_IDX_REQ, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_TX_POWER_IDX_REQ, .shown = P::SHOWN_UNSIGNED,
 			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
 		{.name = C::PROPERTY_NB_TRANS_REQ, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_NB_TRANS_REQ, .shown = P::SHOWN_UNSIGNED,
 			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
 		{.name = C::PROPERTY_ENABLE_CHANNELS, .baseType = M::BASE_STRING, .column = Row::_COL_ENABLE_CHANNELS, .shown = P::SHOWN_TEXT,
-			.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
+			.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::CHANNELS, .emptyIsNull = true},
 	};
 }
 
@@ -118,7 +144,7 @@ std::vector<PropertyDescriptor> receiveWindowProperties()
 			.read = P::READ_REAL_LENIENT, .uses = P::USE_ALL, .kind = P::KIND_REAL, .minimum = RX2_FREQUENCY_MIN_MHZ,
 			.maximum = RX2_FREQUENCY_MAX_MHZ, .emptyIsNull = true},
 		{.name = C::PROPERTY_RX_WINDOW, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_RX_WINDOW, .shown = P::SHOWN_UNSIGNED,
-			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .kind = P::KIND_INTEGER, .minimum = 0, .maximum = LAST_RX_WINDOW, .emptyIsNull = true},
 	};
 }
 

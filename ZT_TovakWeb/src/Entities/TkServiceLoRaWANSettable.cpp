@@ -67,9 +67,10 @@ const RowDescriptor& TkServiceLoRaWANSettable::descriptor()
 			{.name = C::PROPERTY_ID_PROFILE, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_PROFILE, .shown = P::SHOWN_INT,
 				.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,
-				.read = P::READ_TEXT, .uses = P::USE_ALL},
+				.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::LINE_TEXT},
 			{.name = C::PROPERTY_PORT, .baseType = M::BASE_UNSIGNED, .column = _COL_PORT, .shown = P::SHOWN_INT,
-				.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL},
+				.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL, .kind = P::KIND_INTEGER,
+				.minimum = LoRaWANRules::FIRST_APPLICATION_PORT, .maximum = LoRaWANRules::LAST_APPLICATION_PORT},
 			{.name = C::PROPERTY_PREPEND, .baseType = M::BASE_STRING, .column = _COL_PREPEND, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
 			{.name = C::PROPERTY_APPEND, .baseType = M::BASE_STRING, .column = _COL_APPEND, .shown = P::SHOWN_TEXT,
@@ -77,7 +78,8 @@ const RowDescriptor& TkServiceLoRaWANSettable::descriptor()
 			{.name = C::PROPERTY_DEFAULT_VALUE, .baseType = M::BASE_STRING, .column = _COL_DEFAULT_VALUE, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL, .emptyIsNull = true},
 			{.name = C::PROPERTY_VALUE_LENGTH, .baseType = M::BASE_UNSIGNED, .column = _COL_VALUE_LENGTH, .shown = P::SHOWN_INT,
-				.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL},
+				.read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL, .kind = P::KIND_INTEGER, .minimum = 0,
+				.maximum = LoRaWANRules::LONGEST_PAYLOAD},
 		}, .policy = &LoRaWANRules::FAMILY, .source = __FILE__};
 	return table;
 }

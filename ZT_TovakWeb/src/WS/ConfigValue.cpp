@@ -141,10 +141,16 @@ namespace
 
 bool ConfigValue::hasControlCharacter(const std::string& value)
 {
-	for (char c: value)
+	for (std::size_t i = 0; i < value.size(); ++i)
 	{
-		unsigned char u = static_cast<unsigned char>(c);
+		const unsigned char u = static_cast<unsigned char>(value[i]);
 		if (u < 0x20 || u == 0x7f)
+			return true;
+		// In UTF-8: the C1 controls U+0080 to U+009F (NEL among them), and the line and paragraph separators
+		// U+2028 and U+2029, which break a line as a line feed does.
+		const unsigned char next = i + 1 < value.size() ? static_cast<unsigned char>(value[i + 1]) : 0;
+		const unsigned char third = i + 2 < value.size() ? static_cast<unsigned char>(value[i + 2]) : 0;
+		if ((u == 0xC2 && next >= 0x80 && next <= 0x9F) || (u == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)))
 			return true;
 	}
 	return false;

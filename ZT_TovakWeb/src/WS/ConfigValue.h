@@ -33,7 +33,8 @@ class ConfigValue
 {
 public:
 	static bool hasControlCharacter(const std::string& value);
-		/// True when the value holds a byte below 0x20 or 0x7f.
+		/// True when the value holds a byte below 0x20 or 0x7f, or in UTF-8 a C1 control (U+0080 to U+009F) or
+		/// the line or paragraph separator (U+2028, U+2029).
 
 	static bool isIPv4(const std::string& value);
 		/// Dotted-quad form: four non-empty decimal parts of 0 to 255 joined by ".", nothing else.

@@ -18,8 +18,10 @@
 #include <Poco/URI.h>
 
 #include <iostream>
+#include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 
 namespace ZT {
 namespace BACnet {
@@ -194,11 +196,65 @@ std::string ftpLineRefusal(const std::string& text)
 	return "";
 }
 
+namespace {
+
+/// Whether the text is a host name: letters, digits, "-" and ".", not starting with "-" or ".".
+bool isHostName(const std::string& host)
+{
+	return !host.empty() && host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.")
+		== std::string::npos && host.front() != '-' && host.front() != '.';
+}
+
+bool isBase64(const std::string& text)
+{
+	static const std::regex BASE64("([A-Za-z0-9+/]{4})*([A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?");
+	return !text.empty() && std::regex_match(text, BASE64);
+}
+
+} // namespace
+
+std::string hubConnectionRefusal(const std::string& connectionString)
+{
+	// Split as the hub client splits it: "name=value" pieces between ";", the last of a name counting.
+	std::map<std::string, std::string> fields;
+	std::istringstream pieces(connectionString);
+	for (std::string piece; std::getline(pieces, piece, ';');)
+	{
+		const std::string::size_type equals = piece.find('=');
+		if (equals != std::string::npos && equals > 0)
+			fields[piece.substr(0, equals)] = piece.substr(equals + 1);
+	}
+	const std::string& hostName = fields["HostName"];
+	const std::string& deviceId = fields["DeviceId"];
+	const std::string& key = fields["SharedAccessKey"];
+	if (hostName.empty() || deviceId.empty() || key.empty())
+		return "lacks HostName, DeviceId or SharedAccessKey";
+	const std::string::size_type colon = hostName.rfind(':');
+	if (!isHostName(hostName.substr(0, colon)))
+		return "names no host name";
+	if (colon != std::string::npos)
+	{
+		const std::string port = hostName.substr(colon + 1);
+		if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos
+			|| std::stoi(port) < 1 || std::stoi(port) > 65535)
+			return "names no port from 1 to 65535";
+	}
+	// The device's name goes into the topics it publishes to and the paths it posts to: the hub's own
+	// characters for a device identity, none that an MQTT topic or a URI path would read otherwise.
+	if (deviceId.size() > 128 || deviceId.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+			"-.%_*?!(),:=@$'") != std::string::npos)
+		return "names no device identity of the hub";
+	if (!isBase64(key))
+		return "holds a SharedAccessKey that is no base64";
+	return "";
+}
+
 std::string ftpServerRefusal(const std::string& server)
 {
 	const std::string refusal = ftpLineRefusal(server);
 	// No server yet is no server to reach, not a wrong one.
-	if (!refusal.empty() || server.empty() || server.find(hubHostSuffix()) != std::string::npos) return refusal;
+	if (!refusal.empty() || server.empty()) return refusal;
+	if (server.find(hubHostSuffix()) != std::string::npos) return hubConnectionRefusal(server);
 	try
 	{
 		const Poco::URI uri = ftpUri(DataFtpServer{server, "", "", ""});

@@ -230,6 +230,12 @@ public:
 		const ZT::BACnet::ValueContainer& value);
 		/// Writes a property managed by the object class: here Reliability_Evaluation_Inhibit.
 
+	bool storableValue(ZT::BACnet::DataWriteProperty& wp, const ZT::BACnet::ValueContainer::DataPropertyInObject& descriptor,
+		const ZT::BACnet::ValueContainer& value);
+		/// Whether a peer's value may be stored as the property (ZT::BACnet::StoredValueCheck, the check every
+		/// writer of a stored property makes; NULL only where it relinquishes a command); the error in wp
+		/// when not.
+
 	virtual void commandExternalCovFromPeripheral(const DataApplicationValue& value);
 		/// Takes a port value as a command (commandable objects).
 

@@ -103,12 +103,18 @@ std::string ftpLineRefusal(const std::string& text);
 	/// Why the text cannot go into a line of the FTP control connection, whose commands end at CR LF:
 	/// "holds a control character" for any byte below 0x20 or 0x7F; empty when it can.
 
+std::string hubConnectionRefusal(const std::string& connectionString);
+	/// Why the IoT-hub connection string cannot connect, read as the hub client reads it: HostName,
+	/// DeviceId and SharedAccessKey given, the host a host name with an optional port from 1 to 65535, the
+	/// device identity of the hub's characters (no "/", "#", "+", blank or control character), the key in
+	/// base64; empty when it can.
+
 std::string ftpServerRefusal(const std::string& server);
 	/// Why the server text names no server that uploadToFtp reaches, read as it reads it (a URI with
 	/// scheme and host, else a host name with an optional port): a control character, a text that is no
 	/// URI, a scheme other than ftp and ftps, no host, a host that is no host name or address, a port
 	/// outside 1 to 65535; empty when it names one, and for the empty text (no server yet). A text
-	/// holding hubHostSuffix() is a connection string, of which only the control characters are refused.
+	/// holding hubHostSuffix() is a connection string, checked by hubConnectionRefusal().
 
 typedef std::function<bool(const std::string&)> EventSender;
 	/// Sends one event; true once the hub confirmed it.

@@ -16,6 +16,7 @@
 #include <Poco/Types.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -401,6 +402,13 @@ public:
 	static std::string getBACnetPropertyId(int propertyInObject, int object);
 		/// The key of the object's property row, in decimal; "0" when there is none.
 	static bool getDoesBACnetPropertyExist(int propertyInObject, int object);
+	static bool getIsObjectNameTaken(int device, int exceptObject, const std::string& name);
+		/// Another object of the device (than exceptObject) holds the name as its Object_Name.
+	static int getDeviceOfBACnetObject(int object);
+		/// The bn_device of the object row; -1 when there is none.
+	static std::optional<std::string> getStoredBACnetPropertyText(int object, int propertyType);
+		/// The stored text of the object's property of that BACnet property identifier ("" for NULL); none
+		/// when the object has no such row.
 
 	static bool getDoesBACnetObjectExist(int device, int objectType, int instance, int except);
 		/// A row of bn_device_object other than except holds the object identifier on the device.

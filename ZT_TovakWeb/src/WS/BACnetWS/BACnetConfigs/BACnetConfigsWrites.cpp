@@ -169,6 +169,16 @@ namespace
 		const int device = columnOr(row, Bn::BnDeviceObject::_COL_ID_BN_DEVICE, NO_PORT);
 		if (!identifierFree(device, row.getIdBnObjectType(), row.getInstanceNr(), row.getPK(), result))
 			return Outcome::REFUSED;
+		// The new object's name, among its nested rows, is checked against the device's other objects.
+		const bool named = everyRow(row.getBnDeviceObjectProperties(), [&](Bn::BnDeviceObjectProperty& property) {
+			const int propertyInObject = columnOr(property, Bn::BnDeviceObjectProperty::_COL_ID_BN_PROPERTIES_IN_OBJECT, NO_PORT);
+			const Poco::Nullable<std::string> value = property.getNullableVar<std::string>(Bn::BnDeviceObjectProperty::_COL_VALUE);
+			if (!value.isNull() && Database::getBACnetPropertyType(propertyInObject) == PROP_OBJECT_NAME)
+				Validator::validateObjectName(device, NO_PORT, value.value(), result);
+			return std::get<0>(result);
+		});
+		if (!named)
+			return Outcome::REFUSED;
 		return portsAllowed(row, Database::getControllerOfBACnetDevice(device), result) ? Outcome::DONE : Outcome::REFUSED;
 	}
 
@@ -314,7 +324,7 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 		ZT::Utility::Data::EntityServer server(ZT::Utility::Data::pDB);
 		if (Web::BnDeviceObjectProperty::retrieve(row, key, server) == 0)
 		{
-			Errors::sendErrorBadValueFormat(options, response, ConstErrorTexts::CAN_NOT_PARSE_JSON);
+			Errors::sendDataNotFound(options, response);
 			return;
 		}
 		if (property == ConstMarkupHelper::PROPERTY_PORT_IDENTIFIER)
@@ -419,9 +429,10 @@ void PostHandler::insertBACnetConfigs(std::string& path, std::string&, Poco::Net
 				answer(outcome, std::get<1>(check), options, response);
 			return;
 		}
+		// A property the object has already is written through its row, where its value is checked.
 		if (Database::getDoesBACnetPropertyExist(propertyInObject, object))
 		{
-			replyExisting(requestHost, path, Database::getBACnetPropertyId(propertyInObject, object), response);
+			answer(Outcome::NOT_CREATED, std::string(), options, response);
 			return;
 		}
 		Validator::validateObjectPropertyValue(row, check);
@@ -479,8 +490,16 @@ void DeleteHandler::deleteBACnetConfigs(std::string& path, std::string&, Poco::N
 	else if (collection == "device-max-active-requests")
 		deleted = Database::deleteBACnetConfigsDeviceMaxActiveRequests(key);
 	else if (collection == "object-properties")
-		deleted = Database::getOptionalFromBACnetProperty(key) >= FIRST_OPTIONAL_ACCESS
-			&& Database::deleteBACnetConfigsObjectProperty(key);
+	{
+		// A key that names no row is not found; a required property's row stays with its object.
+		const int optional = Database::getOptionalFromBACnetProperty(key);
+		if (optional < 0)
+		{
+			Errors::sendDataNotFound(options, response);
+			return;
+		}
+		deleted = optional >= FIRST_OPTIONAL_ACCESS && Database::deleteBACnetConfigsObjectProperty(key);
+	}
 	else
 	{
 		Web::BnDeviceObject object;

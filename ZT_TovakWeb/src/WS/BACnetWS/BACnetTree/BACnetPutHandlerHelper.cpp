@@ -83,25 +83,27 @@ namespace
 			std::string(outcome)));
 	}
 
+	/// A number in decimal, without digit grouping: "2,1" is no 21 here, as it is none on the configuration
+	/// paths, where a decimal comma is refused.
 	template <class T>
 	bool parseNumber(const std::string& text, T& value);
 
 	template <>
 	bool parseNumber(const std::string& text, unsigned int& value)
 	{
-		return Poco::NumberParser::tryParseUnsigned(Poco::trim(text), value, ',');
+		return text.find(',') == std::string::npos && Poco::NumberParser::tryParseUnsigned(Poco::trim(text), value, ',');
 	}
 
 	template <>
 	bool parseNumber(const std::string& text, int& value)
 	{
-		return Poco::NumberParser::tryParse(Poco::trim(text), value, ',');
+		return text.find(',') == std::string::npos && Poco::NumberParser::tryParse(Poco::trim(text), value, ',');
 	}
 
 	template <>
 	bool parseNumber(const std::string& text, double& value)
 	{
-		return Poco::NumberParser::tryParseFloat(Poco::trim(text), value, '.', ',');
+		return text.find(',') == std::string::npos && Poco::NumberParser::tryParseFloat(Poco::trim(text), value, '.', ',');
 	}
 
 	/// A number that fits a field of width T; false, logged, otherwise.
@@ -387,7 +389,7 @@ int BACnetPutHandlerHelper::setValue(const std::string& scope, const std::string
 	const bool deviceObject = objectType == ConstMarkupHelper::PROPERTY_DOT_DEVICE;
 	unsigned int type = OBJECT_DEVICE;
 	if (!deviceObject && !bactext_object_type_index(objectType.c_str(), &type))
-		return BAD_VALUE_FORMAT;
+		return NO_SUCH_NODE;
 	// The device object of the device the path names, the controller's own or a remote one.
 	unsigned int instance = deviceInstance;
 	if (!deviceObject && !BACnetGetHandlerHelper::parseInstance(objectInstance, instance))
@@ -397,7 +399,7 @@ int BACnetPutHandlerHelper::setValue(const std::string& scope, const std::string
 	}
 	BACNET_PROPERTY_ID propertyId = PROP_ALL;
 	if (!BACnetGetHandlerHelper::parseProperty(property, propertyId))
-		return BAD_VALUE_FORMAT;
+		return NO_SUCH_NODE;
 	const auto objectTypeId = static_cast<BACNET_OBJECT_TYPE>(type);
 	if (objectTypeId == OBJECT_TRENDLOG && propertyId == PROP_LOG_DEVICE_OBJECT_PROPERTY && segments.size() > 6)
 	{

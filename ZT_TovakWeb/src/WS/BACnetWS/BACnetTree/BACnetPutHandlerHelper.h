@@ -45,6 +45,7 @@ public:
 		/// The BACnet/WS error number of a write.
 	{
 		WRITTEN = 0,
+		NO_SUCH_NODE = 9,     ///< The path names no object type or no property.
 		BAD_VALUE_FORMAT = 12,
 		WRITE_FAILED = 16
 	};

@@ -340,31 +340,19 @@ Poco::Timestamp uploadTime(const JSValue::Ptr& node)
 
 BACnetTrendLogLastUploaded readTrendLogLastUploaded(const JSValue::Ptr& node, bool timeRequired)
 {
+	// A device identifier that is given names a device within its ranges (or is the one for no device): a text
+	// that is none would silently name no device, or another one once packed.
 	const std::string& deviceText = memberText(node, ConstMarkupHelper::PROPERTY_DEVICE_IDENTIFIER);
 	ObjectIdentifier device;
-	try
-	{
-		deviceIdentifier(deviceText, device);
-	}
-	catch (const std::exception&)
-	{
-	}
+	if (!deviceText.empty() && deviceIdentifier(deviceText, device)
+		&& (device.getObjectType() != OBJECT_DEVICE || identifierPieces(deviceText, true).instance > BACNET_MAX_INSTANCE))
+		throw Poco::SyntaxException("Not a device identifier", deviceText);
 	const ObjectIdentifier object = objectIdentifier(memberText(node, ConstMarkupHelper::PROPERTY_OBJECT_IDENTIFIER));
 	BACnetTrendLogLastUploaded record(object, device, Poco::Timestamp());
-	if (timeRequired)
-	{
+	// A time that is given is a real moment (no 30 February): taken for the time of the write, it would hold
+	// back every record before it. Without one, where none is required, the record keeps the time of the write.
+	if (timeRequired || !memberText(node, LAST_UPLOAD_TIMESTAMP).empty())
 		record.setUploaded(uploadTime(node));
-	}
-	else
-	{
-		try
-		{
-			record.setUploaded(uploadTime(node));
-		}
-		catch (const std::exception&)
-		{
-		}
-	}
 	return record;
 }
 
@@ -595,9 +583,19 @@ void BaseHandlerHelper::decodeValue(MarkupFactory& writer, std::string& text, in
 		element(writer, MarkupFactory::BASE_STRING, name, std::string(), true, root);
 		break;
 	default:
-		// The writer escapes the text for its format.
-		element(writer, MarkupFactory::BASE_STRING, name, text, true, root);
+	{
+		// A text stored with a "|" or "\\" is escaped as a list element is: it is shown as the one text the
+		// server reads. The writer escapes the text for its format.
+		std::string shown = text;
+		if (dataType == BACNET_DT_CHARACTER_STRING && text.find('\\') != std::string::npos)
+		{
+			const std::vector<std::string> pieces = ValueContainer::listElements(text);
+			if (pieces.size() == 1)
+				shown = pieces.front();
+		}
+		element(writer, MarkupFactory::BASE_STRING, name, shown, true, root);
 		break;
+	}
 	}
 }
 
@@ -744,13 +742,7 @@ ValueContainer BaseHandlerHelper::encodeComplexValue(const JSValue::Ptr& value, 
 					elements.back().setCharString(element->has(ConstBACnetBaseTypes::PARSE_JSON_VALUE)
 						? element->get(ConstBACnetBaseTypes::PARSE_JSON_VALUE)->getText() : element->getText());
 				});
-				// A list of one is stored as a single value whose text is escaped like a list element, so that
-				// reading the list back does not split an element holding the separator.
-				if (elements.size() == 1)
-				{
-					std::string text;
-					elements.front().setCharString(ValueContainer::escapeListElement(elements.front().getString(text)));
-				}
+				// A list of one is stored as a single value, whose stored text is escaped like a list element.
 				result.setValue(elements, nullptr);
 			}
 			break;

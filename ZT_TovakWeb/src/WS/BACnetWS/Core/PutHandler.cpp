@@ -101,7 +101,9 @@ void PutHandler::updateBACnet(std::string& path, std::string& query, Poco::Net::
 	}
 	const int result = helper.setValue(segments[2], segments[3], type, instance, segments[5], std::get<2>(body), segments,
 		static_cast<unsigned int>(options.priority), std::get<1>(body) == "Null");
-	if (result == BACnetPutHandlerHelper::BAD_VALUE_FORMAT)
+	if (result == BACnetPutHandlerHelper::NO_SUCH_NODE)
+		Errors::sendDataNotFound(options, response);
+	else if (result == BACnetPutHandlerHelper::BAD_VALUE_FORMAT)
 		Errors::sendErrorBadValueFormat(options, response, "");
 	else if (result != BACnetPutHandlerHelper::WRITTEN)
 		Errors::sendErrorWriteFailed(options, response, helper.refusal());

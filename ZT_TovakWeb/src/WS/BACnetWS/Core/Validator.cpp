@@ -6,6 +6,7 @@
 
 #include "ZT_BACnet/Entity/BnDeviceObjectProperty.h"
 #include "ZT_BACnet/DataApplicationValue.h"
+#include "ZT_BACnet/StoredValueCheck.h"
 #include "ZT_BACnet/ValueContainer.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 
@@ -121,38 +122,10 @@ void Validator::validateDeviceObjectPropertyReference(const std::string& propert
 namespace
 {
 	const char* const VALUE_NOT_READABLE = "Value not readable as the property's data type";
-
-	/// The primitive is written as the server writes it back: integers and booleans in their one decimal
-	/// form, a REAL or DOUBLE as a decimal number with "." (no comma, blank, hexadecimal, infinity or NaN).
-	bool writtenAsRead(BACNET_APPLICATION_TAG tag, const std::string& piece)
-	{
-		switch (tag)
-		{
-		case BACNET_APPLICATION_TAG_BOOLEAN:
-		case BACNET_APPLICATION_TAG_UNSIGNED_INT:
-		case BACNET_APPLICATION_TAG_SIGNED_INT:
-		case BACNET_APPLICATION_TAG_ENUMERATED:
-		{
-			ZT::BACnet::DataApplicationValue value;
-			value.setText(tag, piece, true);
-			std::string again;
-			return value.getString(again) == piece;
-		}
-		case BACNET_APPLICATION_TAG_REAL:
-		case BACNET_APPLICATION_TAG_DOUBLE:
-		{
-			static const std::regex DECIMAL("-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?");
-			return std::regex_match(piece, DECIMAL);
-		}
-		case BACNET_APPLICATION_TAG_OBJECT_ID:
-			return piece.find(',') == std::string::npos || isObjectIdentifier(piece);
-		default:
-			return true;
-		}
-	}
+	const char* const OBJECT_NAME_TAKEN = "Another object of the device has this Object_Name";
 }
 
-void Validator::validateObjectPropertyValue(int propertyInObject, const std::string& value, Result& result)
+void Validator::validateObjectPropertyValue(int propertyInObject, const std::string& value, Result& result, int object)
 {
 	// The descriptor as the server's decoder takes it from the catalogue; the row's reference check answers
 	// for a catalogue row that is not there.
@@ -163,12 +136,6 @@ void Validator::validateObjectPropertyValue(int propertyInObject, const std::str
 		|| !ZT::BACnet::ValueContainer::getValueTypeAndStructure(static_cast<BACNET_OBJECT_TYPE>(objectType),
 			static_cast<BACNET_PROPERTY_ID>(propertyType), descriptor))
 		return;
-	std::string reason;
-	if (!ZT::BACnet::ValueContainer::readsAsStored(descriptor, value, reason))
-	{
-		refuse(VALUE_NOT_READABLE, reason.c_str(), result);
-		return;
-	}
 	const bool none = value.empty() || value == "NULL";
 	// The start reads no value as nothing where the object computes the value on read; an object that takes
 	// a number or a flag from its stored text at its start (a trend log's buffer size) has none to take.
@@ -178,23 +145,14 @@ void Validator::validateObjectPropertyValue(int propertyInObject, const std::str
 		refuse(VALUE_NOT_READABLE, "no value where the object takes one", result);
 		return;
 	}
-	if (descriptor.tag == BACNET_APPLICATION_TAG_NULL || none)
-		return;
-	const int dataType = static_cast<int>(descriptor.type);
-	const bool enumeration = descriptor.tag == BACNET_APPLICATION_TAG_ENUMERATED && Database::getBitStringSize(dataType) > 0;
-	for (const std::string& piece : ParseHelper().splitString(value, "|", false))
-	{
-		if (!writtenAsRead(descriptor.tag, piece))
-		{
-			refuse(VALUE_NOT_READABLE, "not written as it reads back", result);
-			return;
-		}
-		if (enumeration && !Database::doesEnumValueExist(dataType, ZT::Utility::ConvertIt::getInt(piece)))
-		{
-			refuse(VALUE_NOT_READABLE, "no member of its enumeration", result);
-			return;
-		}
-	}
+	std::string reason;
+	const ZT::BACnet::StoredValueCheck::StoredText sibling = [object](BACNET_PROPERTY_ID property) {
+		return object < 0 ? std::nullopt : Database::getStoredBACnetPropertyText(object, static_cast<int>(property));
+	};
+	if (ZT::BACnet::StoredValueCheck::check(static_cast<BACNET_OBJECT_TYPE>(objectType),
+			static_cast<BACNET_PROPERTY_ID>(propertyType), descriptor, value, sibling, reason)
+		!= ZT::BACnet::StoredValueCheck::ACCEPTED)
+		refuse(VALUE_NOT_READABLE, reason.c_str(), result);
 }
 
 void Validator::validateObjectPropertyValue(const ZT::BACnet::Entity::BnDeviceObjectProperty& row, Result& result)
@@ -207,8 +165,20 @@ void Validator::validateObjectPropertyValue(const ZT::BACnet::Entity::BnDeviceOb
 		return;
 	const Poco::Nullable<std::string> value = row.getNullableVar<std::string>(Row::_COL_VALUE);
 	const Poco::Nullable<int> propertyInObject = row.getNullableVar<int>(Row::_COL_ID_BN_PROPERTIES_IN_OBJECT);
+	const Poco::Nullable<int> object = row.getNullableVar<int>(Row::_COL_ID_BN_DEVICE_OBJECT);
 	if (!propertyInObject.isNull())
-		validateObjectPropertyValue(propertyInObject.value(), value.isNull() ? std::string() : value.value(), result);
+		validateObjectPropertyValue(propertyInObject.value(), value.isNull() ? std::string() : value.value(), result,
+			object.isNull() ? -1 : object.value());
+	// A new row's object key may only name it in the body; the insert of its object checks its name.
+	if (std::get<0>(result) && !Entity::getStatusBit(row.status, Entity::_BIT_NR_NEW) && !propertyInObject.isNull()
+		&& !object.isNull() && !value.isNull() && Database::getBACnetPropertyType(propertyInObject.value()) == PROP_OBJECT_NAME)
+		validateObjectName(Database::getDeviceOfBACnetObject(object.value()), object.value(), value.value(), result);
+}
+
+void Validator::validateObjectName(int device, int object, const std::string& name, Result& result)
+{
+	if (Database::getIsObjectNameTaken(device, object, name))
+		refuse(OBJECT_NAME_TAKEN, result);
 }
 
 void Validator::validateBACnetConfigsObjectProperty(int property, int port, Result& result)

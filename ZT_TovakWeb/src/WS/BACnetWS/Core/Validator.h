@@ -176,14 +176,20 @@ public:
 		/// The same check for a row nested in a body whose object and device are not stored yet: the
 		/// port must lie under the controller that the device body names.
 
-	static void validateObjectPropertyValue(int propertyInObject, const std::string& value, Result& result);
-		/// The stored value of an object property as the BACnet server reads it at its start: by the data
-		/// type, tag and structure of its catalogue row (ValueContainer::readsAsStored), numbers and booleans
-		/// as they read back, a REAL without decimal comma, an enumerated value among the members of its
-		/// data type, an object identifier within its ranges. The refusal names the reason.
+	static void validateObjectPropertyValue(int propertyInObject, const std::string& value, Result& result,
+		int object = -1);
+		/// The stored value of an object property as the BACnet server reads it at its start and as its own
+		/// WriteProperty takes it (ZT::BACnet::StoredValueCheck, with the other rows of the object, when one is
+		/// named, for the ranges that depend on them), and no value where the object takes one. The refusal
+		/// names the reason.
 
 	static void validateObjectPropertyValue(const ZT::BACnet::Entity::BnDeviceObjectProperty& row, Result& result);
-		/// The same check for the value of a row about to be written, when the row carries one.
+		/// The same check for the value of a row about to be written, when the row carries one; an Object_Name
+		/// also by validateObjectName() when the row names its object.
+
+	static void validateObjectName(int device, int object, const std::string& name, Result& result);
+		/// A device names each of its objects once: refused when another object of the device (than object)
+		/// has the name.
 
 private:
 	static void validatePortOfProperty(int port, int propertyInObject, const std::function<bool(int)>& portIsThere,

@@ -284,6 +284,29 @@ bool Database::getDoesBACnetPropertyExist(int propertyInObject, int object)
 		__FILE__, __LINE__, propertyInObject, object);
 }
 
+bool Database::getIsObjectNameTaken(int device, int exceptObject, const std::string& name)
+{
+	return exists("SELECT 1 FROM bn_device_object_property p JOIN bn_properties_in_object c USING (id_bn_properties_in_object)"
+		" JOIN bn_device_object o USING (id_bn_device_object) WHERE c.id_bn_property_type=77 AND o.id_bn_device=?"
+		" AND o.id_bn_device_object<>? AND p.value=? LIMIT 1", __FILE__, __LINE__, device, exceptObject, name);
+}
+
+int Database::getDeviceOfBACnetObject(int object)
+{
+	return lookup(NOT_FOUND, true, "SELECT id_bn_device FROM bn_device_object WHERE id_bn_device_object=?",
+		__FILE__, __LINE__, object);
+}
+
+std::optional<std::string> Database::getStoredBACnetPropertyText(int object, int propertyType)
+{
+	if (!exists("SELECT 1 FROM bn_device_object_property p JOIN bn_properties_in_object c USING (id_bn_properties_in_object)"
+			" WHERE p.id_bn_device_object=? AND c.id_bn_property_type=? LIMIT 1", __FILE__, __LINE__, object, propertyType))
+		return std::nullopt;
+	return lookup(std::string(), true, "SELECT p.value FROM bn_device_object_property p JOIN bn_properties_in_object c"
+		" USING (id_bn_properties_in_object) WHERE p.id_bn_device_object=? AND c.id_bn_property_type=? LIMIT 1",
+		__FILE__, __LINE__, object, propertyType);
+}
+
 bool Database::getDoesBACnetObjectExist(int device, int objectType, int instance, int except)
 {
 	return exists("SELECT id_bn_device_object FROM bn_device_object "

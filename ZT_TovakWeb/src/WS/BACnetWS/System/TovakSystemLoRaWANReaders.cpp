@@ -22,6 +22,7 @@
 #include "WS/ConstMarkupHelper.h"
 #include "WS/SystemFiles.h"
 
+#include <cctype>
 #include <Poco/Environment.h>
 #include <Poco/File.h>
 #include <Poco/JSON/Array.h>
@@ -85,14 +86,30 @@ namespace
 		return Support::writeRows(options, response, rows, id, property);
 	}
 
-	/// A member name that holds a secret: its value is never shown.
+	/// A member name that holds a secret: its value is never shown. The words of passwords, keys, tokens and
+	/// the like are looked for anywhere in the name, with the names servers give them (a bearer token, a signed
+	/// web token, a session cookie, a private or signing key, an HMAC); the short ones (a PIN, an AES key) only
+	/// as a word of the name of their own, so that "ping" or "aesthetic" stay shown.
 	bool isSecretName(const std::string& name)
 	{
 		const std::string lower = Poco::toLower(name);
-		for (const char* word : {"pass", "pwd", "psk", "secret", "key", "token", "credential", "auth", "cert"})
+		for (const char* word : {"pass", "pwd", "psk", "secret", "key", "token", "credential", "auth", "cert", "bearer",
+				"jwt", "cookie", "private", "signing", "signature", "hmac"})
 		{
 			if (lower.find(word) != std::string::npos)
 				return true;
+		}
+		std::string piece;
+		for (std::size_t i = 0; i <= lower.size(); ++i)
+		{
+			if (i < lower.size() && std::isalnum(static_cast<unsigned char>(lower[i])))
+			{
+				piece += lower[i];
+				continue;
+			}
+			if (piece == "pin" || piece == "aes")
+				return true;
+			piece.clear();
 		}
 		return false;
 	}
