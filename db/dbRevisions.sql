@@ -1,4 +1,4 @@
-2026-12-28 12:00:00
+2026-12-28 14:06:08
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -6954,3 +6954,10 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 UPDATE lg_log_def SET text = 'Web file not found: {0}' || char(10) || 'From: {1}',
 	description = '{0} the cleaned path, {1} the address and port of the client'
 	WHERE id_lg_log_def = 3009;
+
+2026-12-28 14:06:08
+-- One kind of entry does not push the others out of the log: the entries of a definition that a minute leaves out
+-- (repeats of an entry stored once, and those past the bound of the minute) are counted in one entry.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(111, 1, 5, 'LOG_ENTRY_REPEATED', '{0} more entries of definition {1} within a minute, not stored one by one: {2}',
+		'{0} the entries left out, {1} the definition, {2} the parameters of the entry they repeat, or "(each with other parameters)" for those past the bound of the minute');
