@@ -379,6 +379,7 @@ void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock)
 		return;
 	}
 	const Poco::UInt64 before = _commits;
+	const Poco::UInt64 failuresBefore = _failedCommits;
 	if (_beginCount == 0)
 	{
 		if (!commitNow())
@@ -390,7 +391,7 @@ void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock)
 		// last of them makes it before it returns. Their statements run meanwhile, so the lock is let go.
 		scheduleCommit(0);
 		const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(COMMIT_WAIT_MS);
-		while (_commits == before && !_storageFault)
+		while (_commits == before && _failedCommits == failuresBefore)
 		{
 			if (_committed.wait_until(lock, until) == std::cv_status::timeout && _commits == before)
 				throw Poco::IOException("Write failed: another writer kept the database's transaction open for more than "
@@ -743,6 +744,7 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 	if (freeBytes(_directory) < STORAGE_RESERVE_BYTES)
 	{
 		enterStorageFault(noSpaceReason());
+		++_failedCommits;
 		return false;
 	}
 	// No other thread's statement sees the held writes set aside.
@@ -768,6 +770,8 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 	}
 	if (stored)
 		++_commits;
+	else
+		++_failedCommits;
 	takeHeldWritesBack(held);
 	if (stored)
 		leaveStorageFault();

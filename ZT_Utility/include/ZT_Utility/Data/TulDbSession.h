@@ -341,6 +341,8 @@ private:
 	std::condition_variable_any _scheduleChanged;
 	Poco::UInt64 _commits = 0;
 		/// Real commits made; under the lock.
+	Poco::UInt64 _failedCommits = 0;
+		/// Real commits that a storage fault kept from being made; under the lock.
 	std::condition_variable_any _committed;
 		/// Told after every attempt of a real commit.
 	std::vector<FILE*> _files;
