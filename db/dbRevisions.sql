@@ -6959,5 +6959,5 @@ UPDATE lg_log_def SET text = 'Web file not found: {0}' || char(10) || 'From: {1}
 -- One kind of entry does not push the others out of the log: the entries of a definition that a minute leaves out
 -- (repeats of an entry stored once, and those past the bound of the minute) are counted in one entry.
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
-	(111, 1, 5, 'LOG_ENTRY_REPEATED', '{0} more entries of definition {1} within a minute, not stored one by one: {2}',
+	(116, 1, 5, 'LOG_ENTRY_REPEATED', '{0} more entries of definition {1} within a minute, not stored one by one: {2}',
 		'{0} the entries left out, {1} the definition, {2} the parameters of the entry they repeat, or "(each with other parameters)" for those past the bound of the minute');

@@ -533,7 +533,7 @@ TEST_F(ClientOnServer, FailuresReachTheCallerAndLeaveTheirLogRows)
 	ZT::Utility::KemLogSystem::replaceLogger(nullptr);
 	EXPECT_EQ(clientFailureLog(db), logged);
 	EXPECT_EQ(db.queryFromOutside("SELECT group_concat(p.value, '/') FROM lg_log l JOIN lg_log_param p USING (id_lg_log)"
-		" WHERE l.id_lg_log_def=111"), "1/2001/1, 31");
+		" WHERE l.id_lg_log_def=116"), "1/2001/1, 31");
 }
 
 TEST_F(ClientOnServer, ASilentDeviceAndAnUnboundOneEndWithTheCommunicationErrors)

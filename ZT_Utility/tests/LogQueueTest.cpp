@@ -204,7 +204,7 @@ TEST_F(LogQueueTest, ALogSystemStoresABatchInOrderAndOnlyWhatPassesItsLevel)
 	system->logBatch(messages(2));
 	system.reset();
 	// The second batch repeats entries of the first within its minute: they are counted when the log closes.
-	EXPECT_EQ(stored(), (std::vector<std::string>{"9001:m0", "9001:m1", "9001:m3", "111:1", "111:1"}));
+	EXPECT_EQ(stored(), (std::vector<std::string>{"9001:m0", "9001:m1", "9001:m3", "116:1", "116:1"}));
 }
 
 TEST_F(LogQueueTest, EntriesOfADefinitionBelowTheLevelStopReachingTheQueue)
@@ -448,9 +448,9 @@ TEST_F(LogQueueTest, NoKindOfEntryPushesTheStartTheFaultAndTheSecurityEntriesOut
 		const int counted = number("SELECT ifnull(sum(CAST(n.value AS INTEGER)), 0) FROM lg_log l"
 			" JOIN lg_log_param n ON n.id_lg_log=l.id_lg_log AND n.param_nr=0"
 			" JOIN lg_log_param d ON d.id_lg_log=l.id_lg_log AND d.param_nr=1"
-			" WHERE l.id_lg_log_def=111 AND d.value='" + definition + "'");
+			" WHERE l.id_lg_log_def=116 AND d.value='" + definition + "'");
 		EXPECT_EQ(rows + counted, flood.count);
-		EXPECT_LE(number("SELECT count(*) FROM lg_log WHERE id_lg_log_def=111"), static_cast<int>(flood.definitions) + 1);
+		EXPECT_LE(number("SELECT count(*) FROM lg_log WHERE id_lg_log_def=116"), static_cast<int>(flood.definitions) + 1);
 	}
 }
 

@@ -918,5 +918,5 @@ TEST_F(Daemon, TheAppManagerRunsTheConfiguredAppsRestartsAFailingOneWithBackOffA
 		" FROM lg_log l"
 		" JOIN lg_log_param n ON n.id_lg_log=l.id_lg_log AND n.param_nr=0"
 		" JOIN lg_log_param d ON d.id_lg_log=l.id_lg_log AND d.param_nr=1 AND d.value='13'"
-		" WHERE l.id_lg_log_def=111"), std::to_string(brokenRuns));
+		" WHERE l.id_lg_log_def=116"), std::to_string(brokenRuns));
 }

@@ -65,7 +65,7 @@ TEST(LogFlood, RepeatedEntriesAreStoredOnceWithTheirCountAndTheStartEntryStays)
 		const int counted = std::stoi(web.sql("SELECT ifnull(sum(CAST(n.value AS INTEGER)), 0) FROM lg_log l"
 			" JOIN lg_log_param n ON n.id_lg_log=l.id_lg_log AND n.param_nr=0"
 			" JOIN lg_log_param d ON d.id_lg_log=l.id_lg_log AND d.param_nr=1 AND d.value='" + definition + "'"
-			" WHERE l.id_lg_log_def=111"));
+			" WHERE l.id_lg_log_def=116"));
 		EXPECT_GE(stored + counted, REQUESTS);
 	}
 }

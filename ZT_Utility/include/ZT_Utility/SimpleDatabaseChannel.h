@@ -89,7 +89,7 @@ public:
 
 	static const unsigned int ENTRIES_PER_KIND_PER_MINUTE = 10;
 	static const long long REPEAT_WINDOW_MS = 60000;
-	static const int LOG_ENTRY_REPEATED = 111;
+	static const int LOG_ENTRY_REPEATED = 116;
 		/// The count of the entries of a definition left out within a minute: the count, the definition
 		/// and the parameters of the entry repeated (or a note that they differed).
 

@@ -420,7 +420,7 @@ TEST_F(SlaveTest, OctetsThatStartNoFrameAtPassAfterPassAreLoggedOnceWithTheirCou
     }
     EXPECT_EQ(logged(TulSlaveManager::LOG_WAIT_FAILED), (std::vector<std::string>{"-2"}));
     // Lots that come while a pass still reads the one before end that pass together with it.
-    const std::vector<std::string> counts = db.loggedParams(111);
+    const std::vector<std::string> counts = db.loggedParams(116);
     ASSERT_EQ(counts.size(), 1u);
     const int repeats = std::atoi(counts[0].c_str());
     EXPECT_GE(repeats, 1);

@@ -111,7 +111,7 @@ TEST_F(MBusBusTest, ARecordBeyondTheAnswerFailsAndKeepsFailingFromTheCache)
     EXPECT_EQ(requests().size(), 4u);
     EXPECT_EQ(logged(543), (std::vector<std::string>{"3/3/5/0", "7/7/5/0"}))
         << "record index, records, the device address, property id";
-    EXPECT_EQ(db.loggedParams(111), (std::vector<std::string>{"1/543/3, 3, 5, 0"}))
+    EXPECT_EQ(db.loggedParams(116), (std::vector<std::string>{"1/543/3, 3, 5, 0"}))
         << "the second failure of the same record, within the minute, is counted";
 }
 
