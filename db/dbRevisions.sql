@@ -6977,6 +6977,13 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 	(2004, 1, 4, 'BN_CLIENT_DUPLICATE_DEVICE', 'BACnet device {0} announced itself from {1} while bound at {2}; the binding is kept until the device does not answer there',
 		'{0} the device instance, {1} the address of the I-Am, {2} the address the device is bound to');
 
+2026-12-28 14:06:08
+-- One kind of entry does not push the others out of the log: the entries of a definition that a minute leaves out
+-- (repeats of an entry stored once, and those past the bound of the minute) are counted in one entry.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(116, 1, 5, 'LOG_ENTRY_REPEATED', '{0} more entries of definition {1} within a minute, not stored one by one: {2}',
+		'{0} the entries left out, {1} the definition, {2} the parameters of the entry they repeat, or "(each with other parameters)" for those past the bound of the minute');
+
 2026-12-28 15:00:00
 -- Failed credential checks hold back further checks instead of locking out: an address for itself, an account
 -- only for the addresses it has not logged in from. The start of a hold is logged with the failures that started it.

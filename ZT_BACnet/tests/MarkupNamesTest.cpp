@@ -231,7 +231,11 @@ TEST_F(MarkupNames, AFailingStatementIsLoggedAndGivesTheNumber)
 	logSystem.reset(); // writes what is queued
 	db.session().commit(0, 0, true);
 
-	EXPECT_EQ("2", db.queryFromOutside("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3040"));
+	// Both failures log the same entry: stored once, and the second counted.
+	EXPECT_EQ("1", db.queryFromOutside("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3040"));
+	EXPECT_EQ("1", db.queryFromOutside("SELECT n.value FROM lg_log l JOIN lg_log_param n ON n.id_lg_log=l.id_lg_log"
+		" AND n.param_nr=0 JOIN lg_log_param d ON d.id_lg_log=l.id_lg_log AND d.param_nr=1 AND d.value='3040'"
+		" WHERE l.id_lg_log_def=116"));
 	const std::string text = db.queryFromOutside(
 		"SELECT value FROM lg_log_param WHERE param_nr=0 AND id_lg_log=(SELECT MIN(id_lg_log) FROM lg_log)");
 	EXPECT_NE(std::string::npos, text.find("bn_adm_definition")) << text;

@@ -522,7 +522,7 @@ TEST_F(ClientOnServer, FailuresReachTheCallerAndLeaveTheirLogRows)
 	EXPECT_EQ(asker.syncRPM(PEER_DEVICE, {NotificationRequestRPM::Parameter(
 		ZT::BACnet::DataType::ObjectIdentifier::createObjectIdentifier(OBJECT_ANALOG_VALUE, 9))}, objects, &refused), 2);
 	EXPECT_EQ(refused.errorCode, ERROR_CODE_UNKNOWN_OBJECT);
-	logged.push_back("2001:1,31");
+	// The same entry as the first failure's: the log stores it once and counts the repeat.
 	ValueContainer text;
 	text.setCharString("not a REAL");
 	DataError got;
@@ -532,6 +532,8 @@ TEST_F(ClientOnServer, FailuresReachTheCallerAndLeaveTheirLogRows)
 	// The log system writes what it queued before it goes.
 	ZT::Utility::KemLogSystem::replaceLogger(nullptr);
 	EXPECT_EQ(clientFailureLog(db), logged);
+	EXPECT_EQ(db.queryFromOutside("SELECT group_concat(p.value, '/') FROM lg_log l JOIN lg_log_param p USING (id_lg_log)"
+		" WHERE l.id_lg_log_def=116"), "1/2001/1, 31");
 }
 
 TEST_F(ClientOnServer, ASilentDeviceAndAnUnboundOneEndWithTheCommunicationErrors)

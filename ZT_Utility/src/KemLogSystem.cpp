@@ -66,6 +66,11 @@ KemLogSystem::~KemLogSystem()
 	Poco::Channel::Ptr pChannel = logger->getChannel();
 	if (pChannel)
 		pChannel->close();
+	// The channels go with the log system, while everything they use is there. Left on the logger, they
+	// would be closed again by Poco's clean-up of its loggers at the end of the process, after the statics of
+	// this library are gone.
+	if (pChannel && pChannel.get() == queue.get())
+		logger->setChannel(nullptr);
 }
 
 bool KemLogSystem::retrieve(const std::string& name, unsigned int controllerId)

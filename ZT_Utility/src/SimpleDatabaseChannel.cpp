@@ -61,20 +61,58 @@ std::string priorityWord(unsigned int priority, int id)
 	}
 }
 
+/// Definitions that count entries themselves, or come once per start, stop or fault: never left out for
+/// their repeats.
+bool countsOrRare(int defId)
+{
+	switch (defId)
+	{
+	case 104: case 105: case 106: // start, termination, stop
+	case 107: case 108:           // entries dropped by the queue, console lines suppressed
+	case 120: case 121:           // storage fault and its end
+	case SimpleDatabaseChannel::LOG_ENTRY_REPEATED:
+		return true;
+	default:
+		return false;
+	}
+}
+
+/// The definitions of keptByRotation(), as an SQL list.
+const char* const KEPT_BY_ROTATION = "104, 105, 106, 120, 121, 3050, 3051, 3055, 3057";
+
 } // namespace
+
+bool SimpleDatabaseChannel::keptByRotation(int defId)
+{
+	switch (defId)
+	{
+	case 104: case 105: case 106:
+	case 120: case 121:
+	case 3050: case 3051: case 3055: case 3057:
+		return true;
+	default:
+		return false;
+	}
+}
 
 const std::string SimpleDatabaseChannel::PROP_ROTATION("rotation");
 const std::string SimpleDatabaseChannel::PROP_LOG_SYSTEM("log_system");
 const std::string SimpleDatabaseChannel::PROP_DEVICE_ID("dev_id");
 const std::string SimpleDatabaseChannel::PROP_PRIORITY_LEVEL("level");
-Poco::FastMutex SimpleDatabaseChannel::_mutex;
+const std::string SimpleDatabaseChannel::PROP_ENTRIES_PER_KIND("entries_per_kind_per_minute");
+
+Poco::FastMutex& SimpleDatabaseChannel::mutex()
+{
+	static Poco::FastMutex* const shared = new Poco::FastMutex;
+	return *shared;
+}
 
 SimpleDatabaseChannel::SimpleDatabaseChannel():
 	_maxLogs(0),
 	_deviceId(0),
 	_logSystemId(0),
 	_level(Poco::Message::PRIO_TRACE),
-	_pSecondaryLogger(nullptr),
+	_entriesPerKind(ENTRIES_PER_KIND_PER_MINUTE),
 	_rejectedUntil(new std::atomic<long long>[REJECTABLE_DEFINITIONS])
 {
 	for (int i = 0; i < REJECTABLE_DEFINITIONS; ++i)
@@ -87,7 +125,7 @@ SimpleDatabaseChannel::~SimpleDatabaseChannel()
 
 void SimpleDatabaseChannel::setProperty(const std::string& name, const std::string& value)
 {
-	Poco::FastMutex::ScopedLock lock(_mutex);
+	Poco::FastMutex::ScopedLock lock(mutex());
 	if (name == PROP_ROTATION)
 		setRotation(value);
 	else if (name == PROP_LOG_SYSTEM)
@@ -96,6 +134,8 @@ void SimpleDatabaseChannel::setProperty(const std::string& name, const std::stri
 		setDeviceId(value);
 	else if (name == PROP_PRIORITY_LEVEL)
 		setPriorityLevel(value);
+	else if (name == PROP_ENTRIES_PER_KIND)
+		_entriesPerKind = parseUIntProperty(name, value);
 	else
 		Poco::Channel::setProperty(name, value);
 }
@@ -191,9 +231,9 @@ void SimpleDatabaseChannel::setRotation(const std::string& value)
 void SimpleDatabaseChannel::setSecondaryChannel(Poco::Channel::Ptr pChannel)
 {
 	Poco::Logger& secondary = Poco::Logger::get("SecondaryLogger");
-	Poco::FastMutex::ScopedLock lock(_mutex);
+	Poco::FastMutex::ScopedLock lock(mutex());
 	secondary.setChannel(pChannel);
-	_pSecondaryLogger = &secondary;
+	_pSecondaryLogger = Poco::AutoPtr<Poco::Logger>(&secondary, true);
 }
 
 class SimpleDatabaseChannel::Echo
@@ -264,9 +304,17 @@ private:
 
 void SimpleDatabaseChannel::close()
 {
-	Poco::FastMutex::ScopedLock lock(_mutex);
+	// What was left out in the minutes that have not ended yet is counted before the log closes.
+	std::deque<Poco::Message> counts;
+	{
+		Poco::FastMutex::ScopedLock lock(mutex());
+		countLeftOut(counts, Poco::Message("Log", "", Poco::Message::PRIO_NOTICE), steadyMilliseconds(), true);
+	}
+	if (!counts.empty())
+		logAll(counts);
+	Poco::FastMutex::ScopedLock lock(mutex());
 	// Lines left out within the last second are counted now: no later entry will count them.
-	Echo echoes(_pSecondaryLogger);
+	Echo echoes(_pSecondaryLogger.get());
 	reportLeftOutEchoes(echoes, Poco::Message("Log", "", Poco::Message::PRIO_NOTICE), steadyMilliseconds(), true);
 	echoes.write();
 	if (!pDB)
@@ -299,7 +347,7 @@ void SimpleDatabaseChannel::logBatch(const std::deque<Poco::Message>& messages)
 template <typename Messages>
 void SimpleDatabaseChannel::logAll(const Messages& messages)
 {
-	Poco::FastMutex::ScopedLock lock(_mutex);
+	Poco::FastMutex::ScopedLock lock(mutex());
 	if (_deviceId == 0 || _logSystemId == 0)
 		return;
 
@@ -307,18 +355,23 @@ void SimpleDatabaseChannel::logAll(const Messages& messages)
 	const long long nowMs = steadyMilliseconds();
 	std::vector<const Poco::Message*> stored;
 	std::vector<int> systems;
-	Echo echoes(_pSecondaryLogger);
+	Echo echoes(_pSecondaryLogger.get());
+	// Counts of the minutes that have ended go first; they live until the batch is stored.
+	std::deque<Poco::Message> counts;
 	if (!messages.empty())
+	{
 		reportLeftOutEchoes(echoes, messages.front(), nowMs);
+		countLeftOut(counts, messages.front(), nowMs, false);
+	}
 	BackgroundYield pause;
-	stored.reserve(messages.size());
-	for (const Poco::Message& msg: messages)
+	stored.reserve(messages.size() + counts.size());
+	const auto take = [&](const Poco::Message& msg)
 	{
 		pause.step();
 		bool isNumber = false;
 		const int number = ConvertIt::getInt(msg.getText(), &isNumber);
 		if (!isNumber)
-			continue;
+			return;
 
 		int found = -1;
 		const KemLogDef::Data& def = *_definitions.find(number, found, now);
@@ -333,21 +386,85 @@ void SimpleDatabaseChannel::logAll(const Messages& messages)
 				mark.store(0, std::memory_order_relaxed);
 		}
 		if (below)
-			continue;
+			return;
 
 		if (echoes.wants(msg) && echoAdmits(number, nowMs))
 			echoes.add(def, msg);
-		if (found != 0)
+		if (found != 0 && repeatAdmits(number, msg, nowMs))
 		{
 			stored.push_back(&msg);
 			// The rotation counts the entries whose definition belongs to this log system or to a
 			// child of it; a definition that could not be looked up may, and is counted as its own.
 			systems.push_back(found == -1 ? static_cast<int>(_logSystemId) : rotatedSystemOf(def.logSystemId));
 		}
-	}
+	};
+	for (const Poco::Message& msg: counts)
+		take(msg);
+	for (const Poco::Message& msg: messages)
+		take(msg);
 	echoes.write();
 	if (!stored.empty())
 		storeLogs(stored, systems);
+}
+
+bool SimpleDatabaseChannel::repeatAdmits(int defId, const Poco::Message& msg, long long nowMs)
+{
+	if (_entriesPerKind == 0 || countsOrRare(defId))
+		return true;
+	RepeatWindow& window = _repeatWindows[defId];
+	if (window.stored.empty() && window.others == 0)
+		window.start = nowMs;
+	std::string parameters;
+	for (unsigned int i = 0;; ++i)
+	{
+		const std::string name = std::to_string(i);
+		if (!msg.has(name))
+			break;
+		if (i > 0)
+			parameters += ", ";
+		parameters += msg.get(name);
+	}
+	const auto found = window.stored.find(parameters);
+	if (found != window.stored.end())
+	{
+		++found->second;
+		return false;
+	}
+	if (window.stored.size() < _entriesPerKind)
+	{
+		window.stored.emplace(parameters, 0);
+		return true;
+	}
+	++window.others;
+	return false;
+}
+
+void SimpleDatabaseChannel::countLeftOut(std::deque<Poco::Message>& counts, const Poco::Message& like, long long nowMs,
+	bool closing)
+{
+	const auto count = [&](unsigned long number, int defId, const std::string& what)
+	{
+		Poco::Message entry(like.getSource(), std::to_string(LOG_ENTRY_REPEATED), Poco::Message::PRIO_NOTICE);
+		entry.set("0", std::to_string(number));
+		entry.set("1", std::to_string(defId));
+		entry.set("2", what);
+		counts.push_back(entry);
+	};
+	for (auto it = _repeatWindows.begin(); it != _repeatWindows.end();)
+	{
+		const RepeatWindow& window = it->second;
+		if (!closing && nowMs - window.start < REPEAT_WINDOW_MS)
+		{
+			++it;
+			continue;
+		}
+		for (const auto& entry : window.stored)
+			if (entry.second != 0)
+				count(entry.second, it->first, entry.first.empty() ? "(no parameters)" : entry.first);
+		if (window.others != 0)
+			count(window.others, it->first, "(each with other parameters)");
+		it = _repeatWindows.erase(it);
+	}
 }
 
 bool SimpleDatabaseChannel::echoAdmits(int defId, long long nowMs)
@@ -556,6 +673,9 @@ void SimpleDatabaseChannel::storeLogs(const std::vector<const Poco::Message*>& m
 			if (first == 0)
 			{
 				// Each log system under its own maximum: the entries of one never push another's out.
+				std::vector<bool> kept(messages.size(), false);
+				for (std::size_t i = 0; i < messages.size(); ++i)
+					kept[i] = keptByRotation(ConvertIt::getInt(messages[i]->getText()));
 				std::map<int, std::vector<bool>> counted;
 				for (std::size_t i = 0; i < systems.size(); ++i)
 				{
@@ -570,7 +690,7 @@ void SimpleDatabaseChannel::storeLogs(const std::vector<const Poco::Message*>& m
 					const unsigned int maxLogs = system.first == static_cast<int>(_logSystemId) ? _maxLogs
 						: _childMaxLogs[system.first];
 					if (maxLogs != 0)
-						rotate(static_cast<unsigned int>(system.first), maxLogs, system.second, written);
+						rotate(static_cast<unsigned int>(system.first), maxLogs, system.second, kept, written);
 				}
 			}
 			std::unique_ptr<EntryWriter> pWriter(new EntryWriter(_deviceId));
@@ -617,7 +737,7 @@ void SimpleDatabaseChannel::storeLogs(const std::vector<const Poco::Message*>& m
 }
 
 void SimpleDatabaseChannel::rotate(unsigned int logSystemId, unsigned int maxLogs, const std::vector<bool>& counted,
-	std::vector<bool>& written) const
+	const std::vector<bool>& kept, std::vector<bool>& written) const
 {
 	// As entry by entry: every counted entry that finds the maximum reached deletes the oldest
 	// counted one, which may be an entry of this very batch; those are then not written at all.
@@ -641,7 +761,9 @@ void SimpleDatabaseChannel::rotate(unsigned int logSystemId, unsigned int maxLog
 			if (current > 0)
 				--current;
 		}
-		ownInBatch.push_back(i);
+		// An entry that the rotation keeps is not made room for by leaving it out.
+		if (!kept[i])
+			ownInBatch.push_back(i);
 		++current;
 	}
 	deleteOldestLogs(logSystemId, count - oldLeft);
@@ -666,7 +788,7 @@ void SimpleDatabaseChannel::deleteOldestLogs(unsigned int logSystemId, unsigned 
 	Poco::Data::Statement remove(*pDB);
 	remove << "DELETE FROM lg_log WHERE id_lg_log IN (SELECT b.id_lg_log FROM lg_log_def a, lg_log b "
 		"WHERE b.id_lg_log_def=a.id_lg_log_def AND a.id_lg_log_system=? AND b.id_dv_controller=? "
-		"ORDER BY b.id_lg_log LIMIT ?)",
+		"ORDER BY b.id_lg_log_def IN (" + std::string(KEPT_BY_ROTATION) + "), b.id_lg_log LIMIT ?)",
 		use(logSystemId), use(deviceId), use(count), now;
 }
 

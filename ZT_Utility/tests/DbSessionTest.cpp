@@ -557,3 +557,47 @@ TEST_F(DbSessionTest, HoldsCountAndTheLastReleaseCommitsEverything)
 	EXPECT_TRUE(visibleOutside("second save"));
 	EXPECT_FALSE(session.holdsWrites());
 }
+
+TEST_F(DbSessionTest, AClientsWriteIsOnDiskWhenItsCommitReturnsWhateverOthersHoldOpen)
+{
+	using ZT::Utility::Data::TulDbAtomicWrite;
+	const auto clientWrite = [this](const std::string& name)
+	{
+		TulDbAtomicWrite write(session, TulDbAtomicWrite::Origin::client);
+		insert(name);
+		write.commit();
+	};
+
+	// A grouped commit an hour away, as BACnet writes leave it: the client's write takes it along.
+	session.begin(nullptr, TAG);
+	insert("grouped");
+	session.commit(3600 * 1000, TAG, false);
+	runBounded([&] { clientWrite("beside the grouped commit"); }, std::chrono::seconds(20), "a client's write");
+	EXPECT_TRUE(visibleOutside("beside the grouped commit"));
+	EXPECT_TRUE(visibleOutside("grouped"));
+
+	// Another writer inside its pair: the client's commit waits for it to close the pair, and half of that
+	// writer's statements are never made durable without the rest.
+	session.begin(nullptr, TAG);
+	insert("first half");
+	std::atomic<bool> returned{false};
+	std::thread client([&] {
+		clientWrite("while another writes");
+		returned = true;
+	});
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	EXPECT_FALSE(returned) << "answered before its write was on disk";
+	EXPECT_FALSE(visibleOutside("first half"));
+	insert("second half");
+	session.commit(3600 * 1000, TAG, false);
+	EXPECT_TRUE(eventually([&] { return returned.load(); }));
+	client.join();
+	for (const char* name : {"while another writes", "first half", "second half"})
+		EXPECT_TRUE(visibleOutside(name)) << name;
+
+	// With a delay of 0 there is no deferral: the pair's own commit is made before it returns.
+	session.begin(nullptr, TAG);
+	insert("at once");
+	session.commitAtOnce(TAG);
+	EXPECT_TRUE(visibleOutside("at once"));
+}

@@ -3,6 +3,7 @@
 // and the limiter of repeated lines with the entry that counts them, on a real SQLite file revised from
 // db/dbRevisions.sql.
 
+#include "ZT_Utility/ConsoleEchoChannel.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogQueueChannel.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -49,9 +51,12 @@ protected:
 			"(9001,1,4,'S','{0} failed')");
 	}
 
-	static SimpleDatabaseChannel::Ptr makeChannel(unsigned int maxLogs)
+	/// A channel that stores every entry, however many of a kind (the queue's tests count them), unless bounded.
+	static SimpleDatabaseChannel::Ptr makeChannel(unsigned int maxLogs, bool bounded = false)
 	{
 		SimpleDatabaseChannel::Ptr channel = new SimpleDatabaseChannel;
+		if (!bounded)
+			channel->setProperty("entries_per_kind_per_minute", "0");
 		channel->setProperty("rotation", std::to_string(maxLogs));
 		channel->setProperty("log_system", "1");
 		channel->setProperty("dev_id", std::to_string(CONTROLLER));
@@ -198,7 +203,8 @@ TEST_F(LogQueueTest, ALogSystemStoresABatchInOrderAndOnlyWhatPassesItsLevel)
 	system->logBatch(batch);
 	system->logBatch(messages(2));
 	system.reset();
-	EXPECT_EQ(stored(), (std::vector<std::string>{"9001:m0", "9001:m1", "9001:m3", "9001:m0", "9001:m1"}));
+	// The second batch repeats entries of the first within its minute: they are counted when the log closes.
+	EXPECT_EQ(stored(), (std::vector<std::string>{"9001:m0", "9001:m1", "9001:m3", "116:1", "116:1"}));
 }
 
 TEST_F(LogQueueTest, EntriesOfADefinitionBelowTheLevelStopReachingTheQueue)
@@ -374,4 +380,93 @@ TEST_F(LogQueueTest, SuppressedLinesAreCountedInTheLog)
 	ASSERT_EQ(texts.size(), 1u);
 	EXPECT_EQ(texts[0].substr(texts[0].find(' ')), " src/device 42");
 	EXPECT_EQ(std::stoull(texts[0]), limiter.suppressedTotal());
+}
+
+TEST_F(LogQueueTest, NoKindOfEntryPushesTheStartTheFaultAndTheSecurityEntriesOut)
+{
+	// Kinds of many definitions, one entry each: the rotation has to delete, and keeps the entries it must.
+	std::string kinds = "INSERT INTO lg_log_def (id_lg_log_def,id_lg_log_system,priority,shortcut,text) VALUES ";
+	for (int i = 0; i < 150; ++i)
+		kinds += std::string(i ? "," : "") + "(" + std::to_string(9100 + i) + ",1,4,'K','kind {0}')";
+	db.exec(kinds);
+	struct Flood
+	{
+		const char* name;
+		std::function<Poco::Message(int)> entry;
+		int count;
+		unsigned int definitions; ///< Of the flood's own entries, the rows that stay stored at most.
+	};
+	const std::vector<Flood> floods = {
+		{"reads of a point whose bus is disabled", [](int) { return Message2(603, 17, 2); }, 5000, 1},
+		{"refused REST writes", [](int) { return Message2(3034, "abc is no value of a Real"); }, 1200, 1},
+		{"full-disk retries", [](int) { return Message2(3040, "Write failed: no space left", "WS/Db/Database.cpp", 120); },
+			1200, 1},
+		{"the power-line slave's bad frames", [](int) { return Message2(559, -2); }, 1500, 1},
+		{"one kind with a new parameter each time", [](int i) { return Message2(9001, "m" + std::to_string(i)); }, 1500,
+			SimpleDatabaseChannel::ENTRIES_PER_KIND_PER_MINUTE},
+		{"many kinds", [](int i) { return Message2(9100 + i % 150, i); }, 150, 150},
+	};
+	for (const Flood& flood : floods)
+	{
+		SCOPED_TRACE(flood.name);
+		fill(0);
+		SimpleDatabaseChannel::Ptr channel = makeChannel(100, true);
+		channel->logBatch(std::vector<Poco::Message>{Message2(104, 3), Message2(120, "no space left on /db"),
+			Message2(3057, "user admin", "10.0.0.9", 5)});
+		// In batches of the sizes the queue hands over.
+		std::vector<Poco::Message> batch;
+		for (int i = 0; i < flood.count; ++i)
+		{
+			batch.push_back(flood.entry(i));
+			if (batch.size() == 64 || i + 1 == flood.count)
+			{
+				channel->logBatch(batch);
+				batch.clear();
+			}
+		}
+		channel->close();
+		const std::string definition = flood.entry(0).getText();
+		const auto number = [this](const std::string& sql)
+		{
+			int value = 0;
+			Poco::Data::Statement(db.session()) << sql, into(value), now;
+			return value;
+		};
+		for (const char* kept : {"104", "120", "3057"})
+			EXPECT_EQ(number(std::string("SELECT count(*) FROM lg_log WHERE id_lg_log_def=") + kept), 1) << kept;
+		const int rows = flood.definitions == 150 ? number("SELECT count(*) FROM lg_log WHERE id_lg_log_def BETWEEN 9100 AND 9249")
+			: number("SELECT count(*) FROM lg_log WHERE id_lg_log_def=" + definition);
+		EXPECT_LE(rows, static_cast<int>(flood.definitions));
+		EXPECT_GE(rows, 1);
+		if (flood.definitions == 150)
+		{
+			EXPECT_EQ(number("SELECT count(*) FROM lg_log"), 100) << "the rotation made room";
+			continue;
+		}
+		// What was left out is counted, by the parameters of the entry it repeats: stored and counted, every
+		// entry of the flood is in the log.
+		const int counted = number("SELECT ifnull(sum(CAST(n.value AS INTEGER)), 0) FROM lg_log l"
+			" JOIN lg_log_param n ON n.id_lg_log=l.id_lg_log AND n.param_nr=0"
+			" JOIN lg_log_param d ON d.id_lg_log=l.id_lg_log AND d.param_nr=1"
+			" WHERE l.id_lg_log_def=116 AND d.value='" + definition + "'");
+		EXPECT_EQ(rows + counted, flood.count);
+		EXPECT_LE(number("SELECT count(*) FROM lg_log WHERE id_lg_log_def=116"), static_cast<int>(flood.definitions) + 1);
+	}
+}
+
+TEST_F(LogQueueTest, ALogSystemTakesItsChannelsWithItAndLeavesNothingToTheCleanUpAtTheEndOfTheProcess)
+{
+	// Poco's clean-up of its loggers runs after the statics of this library have gone: a channel left on a logger
+	// would be closed, and its console lines counted, with what is gone by then.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+		{
+			auto system = std::make_unique<ZT::Utility::KemLogSystem>("BACnet Server", CONTROLLER);
+			system->setSecondaryChannel(new ZT::Utility::ConsoleEchoChannel(2));
+			for (unsigned int i = 0; i < SimpleDatabaseChannel::ECHO_LINES_PER_SECOND + 5; ++i)
+				system->log(Message2(9001, "x" + std::to_string(i)));
+			system.reset();
+			std::exit(Poco::Logger::get("BACnet Server").getChannel() ? 3 : 0);
+		},
+		::testing::ExitedWithCode(0), "LOG_LINES_LEFT_OUT: 5 console lines of definition 9001");
 }

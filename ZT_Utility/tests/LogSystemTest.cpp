@@ -90,9 +90,11 @@ protected:
 			"(9004,1,0,'Z','disabled'),(9010,9,4,'O','other {0}'),(9020,10,4,'C','child {0}'),(512,1,2,'X','exception {0} {1}')");
 	}
 
+	/// A channel that stores every entry, however many of a kind come within a minute (the bound has its own test).
 	SimpleDatabaseChannel::Ptr makeChannel(const std::string& rotation, const std::string& level = "8")
 	{
 		SimpleDatabaseChannel::Ptr channel = new SimpleDatabaseChannel;
+		channel->setProperty("entries_per_kind_per_minute", "0");
 		channel->setProperty("rotation", rotation);
 		channel->setProperty("log_system", "1");
 		channel->setProperty("dev_id", std::to_string(CONTROLLER));

@@ -974,8 +974,14 @@ TEST_F(Daemon, TheAppManagerRunsTheConfiguredAppsRestartsAFailingOneWithBackOffA
 	EXPECT_TRUE(inOrder(*daemon, {" Wait for APPs to stop...", " TERMINATING APP, id_ap_app_instance=317",
 		" AppManager::stopApps(), all apps stopped. APP manager will exit", " All APPs have stopped", " main(H5)",
 		" main(Q - DONE AND DEAD!)"}));
-	// Each failure is logged as an exception caught in an app thread.
-	EXPECT_EQ(home.query("SELECT count(*) FROM lg_log WHERE id_lg_log_def=13"), std::to_string(brokenRuns));
+	// Each failure is logged as an exception caught in an app thread: the same entry is stored once, and its repeats
+	// within the minute are counted in one entry.
 	EXPECT_EQ(home.query("SELECT count(*) FROM lg_log l JOIN lg_log_param p ON p.id_lg_log=l.id_lg_log AND p.param_nr=0"
-		" WHERE l.id_lg_log_def=13 AND p.value LIKE '%To few App parameters%'"), std::to_string(brokenRuns));
+		" WHERE l.id_lg_log_def=13 AND p.value LIKE '%To few App parameters%'"),
+		home.query("SELECT count(*) FROM lg_log WHERE id_lg_log_def=13"));
+	EXPECT_EQ(home.query("SELECT (SELECT count(*) FROM lg_log WHERE id_lg_log_def=13) + ifnull(sum(CAST(n.value AS INTEGER)), 0)"
+		" FROM lg_log l"
+		" JOIN lg_log_param n ON n.id_lg_log=l.id_lg_log AND n.param_nr=0"
+		" JOIN lg_log_param d ON d.id_lg_log=l.id_lg_log AND d.param_nr=1 AND d.value='13'"
+		" WHERE l.id_lg_log_def=116"), std::to_string(brokenRuns));
 }

@@ -183,8 +183,21 @@ TEST_F(StorageFault, WritesAreRefusedWhileTheDiskIsFullAndTakenAgainAfterwardsWi
 	EXPECT_EQ(web->daemon->output().find("terminates in 10 s"), std::string::npos) << web->daemon->output();
 	EXPECT_EQ(writeRelinquishDefault(*web, "20", NO_SPACE).read, "19") << web->daemon->output();
 
+	// A configuration save completed while the disk is full is refused as every write is, in plain and in JSON, and
+	// stays open to be completed once there is space.
+	const std::string bracket = "/bacnetws/tovak-system/bacnet-setup-restart";
+	EXPECT_EQ(awaitStatus(*web, bracket + "/prepare-save?alt=plain", {"-X", "PUT"}, "1", 200, 0).body, "1");
+	for (const Reply& completion : {awaitStatus(*web, bracket + "/save-completed?alt=plain", {"-X", "PUT"}, "1", 403, 0),
+		awaitStatus(*web, bracket + "?alt=json", {"-X", "PUT"}, R"({"prepare-save": 0, "save-completed": 1})", 403, 0)})
+	{
+		EXPECT_EQ(completion.status, 403) << completion.body;
+		EXPECT_NE(completion.body.find("Write failed"), std::string::npos) << completion.body;
+	}
+
 	freeUp();
 	EXPECT_EQ(put(*web, "25.5", 204, WAIT_MS, VALUE_AFTER).status, 204) << web->daemon->output();
+	EXPECT_EQ(awaitStatus(*web, bracket + "/save-completed?alt=plain", {"-X", "PUT"}, "1", 200, 0).body, "1")
+		<< "the save was still open, and its writes are committed now";
 	EXPECT_TRUE(web->daemon->waitForOutput(" The database can be written again", WAIT_MS)) << web->daemon->output();
 	EXPECT_EQ(get(*web, VALUE_AFTER).body, "25.5");
 	EXPECT_EQ(get(*web).body, "22.5");

@@ -447,6 +447,15 @@ TEST(SystemAreaProcess, ARowWrittenInsideTheSaveBracketIsCommittedOnlyAtItsCompl
 		EXPECT_EQ("0", web.curl(false, "/bacnetws/tovak-system/bacnet-setup-restart/save-completed?alt=plain",
 			{"--interface", "127.0.0.2", "-X", "PUT"}, "1").body) << "nothing is open any more";
 
+		// A client that prepares again while its save is open (a retry after a time-out) joins that save: the one
+		// completion commits everything written in it, and nothing is left open.
+		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/prepare-save?alt=plain", "1").body);
+		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/prepare-save?alt=plain", "1").body);
+		EXPECT_EQ(204, put(web, "/logs/log-systems/1/max-logs?alt=plain", "1400").status);
+		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/save-completed?alt=plain", "1").body);
+		EXPECT_EQ("0", put(web, "/bacnet-setup-restart/save-completed?alt=plain", "1").body) << "the save was one";
+		EXPECT_EQ(204, put(web, "/logs/log-systems/1/max-logs?alt=plain", "1500").status) << "outside any save";
+
 		// A daemon that dies inside a bracket has not committed what was written in it, but its own writes
 		// meanwhile are committed as always: the log entry of a body it could not read is kept.
 		EXPECT_EQ("1", put(web, "/bacnet-setup-restart/prepare-save?alt=plain", "1").body);
@@ -461,6 +470,7 @@ TEST(SystemAreaProcess, ARowWrittenInsideTheSaveBracketIsCommittedOnlyAtItsCompl
 		const std::string output = web.daemon->output();
 		web.daemon.reset();
 		EXPECT_EQ("2", web.sql("SELECT certificate_case FROM tk_http")) << output;
+		EXPECT_EQ("1500", web.sql("SELECT max_logs FROM lg_log_system WHERE id_lg_log_system=1")) << output;
 		EXPECT_EQ("1", web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def=3042")) << output;
 	}
 	{

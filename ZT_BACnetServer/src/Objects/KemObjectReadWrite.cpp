@@ -103,7 +103,8 @@ namespace {
 	class WriteTransaction
 		/// One level of the main database's transaction around a write, closed with the delayed,
 		/// grouped commit however the write ends (also when it throws), so that a failed write
-		/// never leaves a level open that would hold back every later delayed commit.
+		/// never leaves a level open that would hold back every later delayed commit. With a
+		/// max_commit_timeout_sec of 0 there is no delay: close() commits before the write is answered.
 	{
 	public:
 		explicit WriteTransaction(int tag):
@@ -116,13 +117,27 @@ namespace {
 
 		~WriteTransaction()
 		{
+			close();
+		}
+
+		/// Closes the level; false when a commit due before the answer could not be made.
+		bool close()
+		{
+			if (_closed)
+				return true;
+			_closed = true;
 			try
 			{
-				pDB->commit(_delayMs, _tag, false);
+				if (_delayMs == 0)
+					pDB->commitAtOnce(_tag);
+				else
+					pDB->commit(_delayMs, _tag, false);
+				return true;
 			}
 			catch (Poco::Exception& exc)
 			{
 				std::cout << "KemObject: closing the write transaction failed: " << exc.displayText() << std::endl;
+				return false;
 			}
 		}
 
@@ -132,7 +147,17 @@ namespace {
 	private:
 		int _tag;
 		unsigned int _delayMs;
+		bool _closed = false;
 	};
+
+	/// The refusal of a write that was made but could not be committed before its answer.
+	void setNotStored(DataErrorRef& error)
+	{
+		if (pDB && pDB->storageFault())
+			setError(error, ERROR_CLASS_RESOURCES, ERROR_CODE_NO_SPACE_TO_WRITE_PROPERTY);
+		else
+			setError(error, ERROR_CLASS_DEVICE, ERROR_CODE_OPERATIONAL_PROBLEM);
+	}
 }
 
 
@@ -671,6 +696,11 @@ bool KemObject::writeProperty(DataWriteProperty& wp)
 		{
 			WriteTransaction transaction(WRITE_TAG_MANAGED);
 			written = descWriteProperty(wp, info, value);
+			if (written && !transaction.close())
+			{
+				setNotStored(error);
+				return false;
+			}
 		}
 		if (!written)
 			return false;
@@ -686,6 +716,11 @@ bool KemObject::writeProperty(DataWriteProperty& wp)
 		if (!setPropertyValue(wp, value))
 		{
 			setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_SERVICE_REQUEST_DENIED);
+			return false;
+		}
+		if (!transaction.close())
+		{
+			setNotStored(error);
 			return false;
 		}
 	}

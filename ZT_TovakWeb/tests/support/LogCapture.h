@@ -11,6 +11,8 @@
 
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/KemLogSystem.h"
+#include "ZT_Utility/LogQueueChannel.h"
+#include "ZT_Utility/SimpleDatabaseChannel.h"
 
 #include <Poco/Channel.h>
 #include <Poco/Data/Statement.h>
@@ -111,6 +113,10 @@ private:
 		_db.exec("UPDATE lg_log_system SET min_priority=" + std::to_string(minPriority)
 			+ ", max_logs=0 WHERE name='BACnet Server'");
 		_pSystem.reset(new ZT::Utility::KemLogSystem("BACnet Server", 1));
+		// Every entry the code writes is kept, however many of a kind come within a minute.
+		const auto queue = Poco::Logger::get("BACnet Server").getChannel().cast<ZT::Utility::LogQueueChannel>();
+		if (queue && queue->getChannel())
+			queue->getChannel()->setProperty(ZT::Utility::SimpleDatabaseChannel::PROP_ENTRIES_PER_KIND, "0");
 		_pSystem->setSecondaryChannel(_pEcho);
 		ZT::Utility::KemLogSystem::pLogger = _pSystem.get();
 	}

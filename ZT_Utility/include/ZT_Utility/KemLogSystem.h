@@ -44,8 +44,9 @@ public:
 
 	virtual ~KemLogSystem();
 		/// Waits until every queued message has been handed to the database channel, so that the
-		/// entries are written before the daemon closes the database. The Poco logger and its
-		/// channels stay registered with Poco.
+		/// entries are written before the daemon closes the database. The Poco logger stays
+		/// registered with Poco; its channels go with the log system, so that nothing of it is left
+		/// for Poco's clean-up at the end of the process.
 
 	bool retrieve(const std::string& name, unsigned int controllerId);
 		/// Reads the row of the log system name and equips the logger; false when there is none.

@@ -35,8 +35,16 @@ class SimpleDatabaseChannel: public Poco::Channel
 	///
 	/// Properties: "rotation" (the maximum: a count, a count followed by "K" for thousands of
 	/// 1024, or "never"; 0 and an empty text mean no limit), "log_system" (id_lg_log_system),
-	/// "dev_id" (the controller id) and "level" (the largest definition priority still handled).
+	/// "dev_id" (the controller id), "level" (the largest definition priority still handled) and
+	/// "entries_per_kind_per_minute" (the bound below; 0 stores every entry).
 	/// Until both ids are set the channel ignores every message.
+	///
+	/// No kind of entry pushes the others out of the log. Of one definition, at most
+	/// ENTRIES_PER_KIND_PER_MINUTE entries are stored within a minute, each with other parameters: an
+	/// entry repeated with the same parameters is stored once, and the entries left out (its repeats,
+	/// and those past the bound) are counted in an entry LOG_ENTRY_REPEATED when the minute ends or the
+	/// log closes. The rotation deletes the entries of the start, the stop, the storage fault and the
+	/// web service's security (keptByRotation()) only when no other entry of the log system is left.
 	///
 	/// The channel runs behind a LogQueueChannel, so its database work happens on that
 	/// channel's one thread. A failure to store an entry is reported on standard error and the
@@ -49,7 +57,7 @@ public:
 		/// Creates an unconfigured channel: no limit, no ids, level 8.
 
 	void setProperty(const std::string& name, const std::string& value) override;
-		/// Sets one of the four properties; any other name throws Poco's
+		/// Sets one of the properties; any other name throws Poco's
 		/// PropertyNotSupportedException, a bad value Poco::InvalidArgumentException.
 
 	std::string getProperty(const std::string& name) const override;
@@ -79,6 +87,17 @@ public:
 
 	static const int REJECTION_LIFE_MS = 1000;
 
+	static const unsigned int ENTRIES_PER_KIND_PER_MINUTE = 10;
+	static const long long REPEAT_WINDOW_MS = 60000;
+	static const int LOG_ENTRY_REPEATED = 116;
+		/// The count of the entries of a definition left out within a minute: the count, the definition
+		/// and the parameters of the entry repeated (or a note that they differed).
+
+	static bool keptByRotation(int defId);
+		/// The start (104), the termination and the stop (105, 106), the storage fault and its end (120,
+		/// 121) and the web service's security entries (token rate limit 3050, locked client 3051, write
+		/// without credentials 3055, failed credential checks 3057).
+
 	static const unsigned int ECHO_LINES_PER_SECOND = 20;
 		/// Console lines of one definition per second: a flood of requests must not flood the
 		/// console (the journal on a board). Every entry is still stored; the lines left out are
@@ -104,6 +123,7 @@ public:
 	static const std::string PROP_LOG_SYSTEM;
 	static const std::string PROP_DEVICE_ID;
 	static const std::string PROP_PRIORITY_LEVEL;
+	static const std::string PROP_ENTRIES_PER_KIND;
 
 protected:
 	~SimpleDatabaseChannel() override;
@@ -126,7 +146,7 @@ protected:
 		/// few hundred entries at a time, so that the session's commit timer commits between them.
 
 	void rotate(unsigned int logSystemId, unsigned int maxLogs, const std::vector<bool>& counted,
-		std::vector<bool>& written) const;
+		const std::vector<bool>& kept, std::vector<bool>& written) const;
 		/// Deletes the oldest entries of the log system that the batch makes room for and clears
 		/// written for the batch's own entries that later ones of the batch would delete.
 
@@ -135,6 +155,13 @@ protected:
 
 	void deleteOldestLogs(unsigned int logSystemId, unsigned int count) const;
 		/// Deletes the count entries with the smallest keys among those getLogCount() counts.
+
+	bool repeatAdmits(int defId, const Poco::Message& msg, long long nowMs);
+		/// Whether the entry is stored as itself (see the class); else it is counted for its minute.
+
+	void countLeftOut(std::deque<Poco::Message>& counts, const Poco::Message& like, long long nowMs, bool closing);
+		/// Adds an entry LOG_ENTRY_REPEATED for each entry left out in each minute that has ended (every
+		/// minute when the log is closing), and forgets those minutes.
 
 	bool echoAdmits(int defId, long long nowMs);
 		/// Whether a console line of the definition may go out now (ECHO_LINES_PER_SECOND); else it
@@ -174,7 +201,10 @@ private:
 	unsigned int _deviceId;
 	unsigned int _logSystemId;
 	int _level;
-	Poco::Logger* _pSecondaryLogger;
+	unsigned int _entriesPerKind;
+	Poco::AutoPtr<Poco::Logger> _pSecondaryLogger;
+		/// Held with a reference of its own: Poco's clean-up of its loggers at the end of the process may
+		/// release it before the logger whose channel this is, which closes this channel then.
 	KemLogDefCache _definitions;
 		/// The definitions of the entries written, read again after a second at the latest.
 	std::map<int, unsigned int> _childMaxLogs;
@@ -186,6 +216,16 @@ private:
 		unsigned long left = 0;
 	};
 	std::map<int, EchoWindow> _echoWindows;
+	struct RepeatWindow
+	{
+		long long start = 0;
+		std::map<std::string, unsigned long> stored;
+			/// The parameters of each entry stored in the minute, with the number of its repeats.
+		unsigned long others = 0;
+			/// Entries left out past the bound, with parameters of their own.
+	};
+	std::map<int, RepeatWindow> _repeatWindows;
+		/// Per definition, the minute of entries stored and left out.
 		/// Per definition, the console lines of the current second and those left out.
 	std::unique_ptr<std::atomic<long long>[]> _rejectedUntil;
 		/// Per definition number below REJECTABLE_DEFINITIONS: until when (steady clock, in
@@ -195,7 +235,10 @@ private:
 
 	static const int REJECTABLE_DEFINITIONS = 16384;
 
-	static Poco::FastMutex _mutex;
+	static Poco::FastMutex& mutex();
+		/// The lock of the channels' work, shared by every channel. It is never destroyed: a channel is
+		/// closed and released by Poco's own clean-up of its loggers at the end of the process, after
+		/// the statics of this library are gone.
 };
 
 } } // namespace ZT::Utility

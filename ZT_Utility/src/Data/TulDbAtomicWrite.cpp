@@ -7,6 +7,8 @@
 #include <Poco/Data/Statement.h>
 #include <Poco/Exception.h>
 
+#include <unordered_map>
+
 namespace ZT {
 namespace Utility {
 namespace Data {
@@ -19,13 +21,27 @@ const int TAG_ATOMIC_WRITE = 778;
 
 } // namespace
 
+namespace {
+
+/// How many atomic writes of the calling thread are open, by session serial: only the outermost one commits.
+int& openOnThisThread(const TulDbSession& session)
+{
+	thread_local std::unordered_map<Poco::UInt64, int> open;
+	return open[session.serial()];
+}
+
+} // namespace
+
 TulDbAtomicWrite::TulDbAtomicWrite(TulDbSession& session, Origin origin):
-	_exclusive(session),
+	_exclusive(std::in_place, session),
 	_session(session)
 {
 	_session.checkSpaceForWrites();
 	if (origin == Origin::client)
+	{
 		_held.emplace(session);
+		_stored = !_session.holdsWrites();
+	}
 	else if (_session.holdsWrites())
 	{
 		// The hold keeps a transaction open, which the savepoint joins; the daemon's write needs a commit
@@ -42,12 +58,14 @@ TulDbAtomicWrite::TulDbAtomicWrite(TulDbSession& session, Origin origin):
 		closePair();
 		throw;
 	}
+	++openOnThisThread(_session);
 }
 
 TulDbAtomicWrite::~TulDbAtomicWrite()
 {
 	if (_committed)
 		return;
+	--openOnThisThread(_session);
 	try
 	{
 		run(std::string("ROLLBACK TO ") + SAVEPOINT_NAME);
@@ -65,6 +83,14 @@ void TulDbAtomicWrite::commit()
 	run(std::string("RELEASE ") + SAVEPOINT_NAME);
 	_committed = true;
 	closePair();
+	const bool outermost = --openOnThisThread(_session) == 0;
+	if (!_stored || !outermost)
+		return;
+	// Released inside a transaction that others keep open, the write is not on disk yet. The commit waits for
+	// the writers inside their pairs, whose statements need the session meanwhile.
+	_held.reset();
+	_exclusive.reset();
+	_session.commitWrites();
 }
 
 void TulDbAtomicWrite::closePair()

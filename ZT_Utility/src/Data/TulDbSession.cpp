@@ -256,6 +256,14 @@ void TulDbSession::begin(FILE* file, int /*tag*/)
 	if (file)
 		addFile(file);
 	++_beginCount;
+	++pairsOfThisThread();
+}
+
+int& TulDbSession::pairsOfThisThread()
+{
+	// By serial, not address: a session made later at the address of one destroyed starts at none.
+	thread_local std::unordered_map<Poco::UInt64, int> pairs;
+	return pairs[_serial];
 }
 
 void TulDbSession::commit(unsigned int delayMs, int /*tag*/, bool force)
@@ -269,6 +277,9 @@ void TulDbSession::commit(unsigned int delayMs, int /*tag*/, bool force)
 		// A non-forced commit closes the level its begin() opened. Forced commits (watchdog, shut-down)
 		// come without a begin() and leave the count alone, so they never make a later pair fail.
 		--_beginCount;
+		int& own = pairsOfThisThread();
+		if (own > 0)
+			--own;
 		// A commit that came due while other writers were inside their pairs waits for the last.
 		if (_beginCount == 0 && _scheduled)
 			_scheduleChanged.notify_all();
@@ -336,18 +347,64 @@ void TulDbSession::scheduleCommit(Poco::Int64 delay)
 	}
 }
 
-void TulDbSession::commitAtOnce(int tag)
+void TulDbSession::commitAtOnce(int /*tag*/)
 {
-	Poco::Mutex::ScopedLock lock(_mutex);
-	if (_beginCount == 1 && isTransaction())
+	std::unique_lock<Poco::Mutex> lock(_mutex);
+	if (_beginCount <= 0)
+		throw Poco::InvalidAccessException("TulDbSession::commitAtOnce() called without a TulDbSession::begin() counterpart");
+	--_beginCount;
+	int& own = pairsOfThisThread();
+	if (own > 0)
+		--own;
+	commitBeforeReturning(lock);
+}
+
+void TulDbSession::commitWrites()
+{
+	std::unique_lock<Poco::Mutex> lock(_mutex);
+	commitBeforeReturning(lock);
+}
+
+void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock)
+{
+	if (!isTransaction())
 	{
-		--_beginCount;
-		if (!commitNow())
-			throwNotStored();
+		// What the caller wrote was committed already, by SQLite itself or by another caller's commit.
 		return;
 	}
-	// Another writer is inside its pair: the commit is due at once and goes out when that pair closes.
-	commit(0, tag, false);
+	if (pairsOfThisThread() > 0)
+	{
+		// The calling thread's outer pair goes on writing: its commit() makes the commit that is due.
+		scheduleCommit(0);
+		return;
+	}
+	const Poco::UInt64 before = _commits;
+	const Poco::UInt64 failuresBefore = _failedCommits;
+	if (_beginCount == 0)
+	{
+		if (!commitNow())
+			throwNotStored();
+	}
+	else
+	{
+		// Other writers are inside their pairs: the commit is due at once, and the commit() that closes the
+		// last of them makes it before it returns. Their statements run meanwhile, so the lock is let go.
+		scheduleCommit(0);
+		const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(COMMIT_WAIT_MS);
+		while (_commits == before && _failedCommits == failuresBefore)
+		{
+			if (_committed.wait_until(lock, until) == std::cv_status::timeout && _commits == before)
+				throw Poco::IOException("Write failed: another writer kept the database's transaction open for more than "
+					+ std::to_string(COMMIT_WAIT_MS / 1000) + " s");
+		}
+		if (_commits == before)
+			throwNotStored();
+	}
+	if (_commits == before)
+	{
+		// The writes of an open configuration save could not be set apart: everything waits for the next commit.
+		throw Poco::IOException("Write failed: it waits with the writes of the open configuration save");
+	}
 }
 
 void TulDbSession::rollback(int /*tag*/)
@@ -359,6 +416,9 @@ void TulDbSession::rollback(int /*tag*/)
 	dropScheduledCommit();
 	if (_beginCount > 0)
 		--_beginCount;
+	int& own = pairsOfThisThread();
+	if (own > 0)
+		--own;
 	if (_holds > 0)
 	{
 		// The held writes went with the rest; the hold goes on for those still to come.
@@ -384,6 +444,12 @@ void TulDbSession::releaseHeldWrites()
 	Poco::Mutex::ScopedLock lock(_mutex);
 	if (_holds == 0)
 		throw Poco::InvalidAccessException("No writes are held");
+	if (_holds == 1 && isTransaction() && freeBytes(_directory) < STORAGE_RESERVE_BYTES)
+	{
+		// The last hold commits: without the space for it, the hold goes on, and its writes with it.
+		enterStorageFault(noSpaceReason());
+		throwNotStored();
+	}
 	if (--_holds > 0)
 		return;
 	{
@@ -660,6 +726,12 @@ void TulDbSession::throwNotStored() const
 
 bool TulDbSession::commitStored(bool withHeldWrites)
 {
+	// Whatever the outcome, the callers that wait for a commit look again.
+	struct TellWaiting
+	{
+		std::condition_variable_any& committed;
+		~TellWaiting() { committed.notify_all(); }
+	} tellWaiting{_committed};
 	if (!isTransaction())
 	{
 		// Nothing waits: the next write finds out whether the space is back (authorize()).
@@ -672,6 +744,7 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 	if (freeBytes(_directory) < STORAGE_RESERVE_BYTES)
 	{
 		enterStorageFault(noSpaceReason());
+		++_failedCommits;
 		return false;
 	}
 	// No other thread's statement sees the held writes set aside.
@@ -695,6 +768,10 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 		enterStorageFault(e.displayText() + (isTransaction() ? "" : " (the pending changes were lost)"));
 		stored = false;
 	}
+	if (stored)
+		++_commits;
+	else
+		++_failedCommits;
 	takeHeldWritesBack(held);
 	if (stored)
 		leaveStorageFault();

@@ -406,6 +406,28 @@ TEST_F(SlaveTest, SilenceClockMessagesRepeatsAndBrokenFramesAreAnsweredAsTheMast
     EXPECT_EQ(logged(TulSlaveManager::LOG_WAIT_FAILED), (std::vector<std::string>{"-2"}));
 }
 
+TEST_F(SlaveTest, OctetsThatStartNoFrameAtPassAfterPassAreLoggedOnceWithTheirCount)
+{
+    start();
+    awaitSetUp();
+    // Each lot ends one pass of the slave with a failed wait: the same entry every time, which the log stores once
+    // and counts, rather than a row every pass that would push the rest of the log out.
+    const int passes = 20;
+    for (int i = 0; i < passes; ++i)
+    {
+        boards.sendRaw(octets({0x55, 0x66}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_EQ(logged(TulSlaveManager::LOG_WAIT_FAILED), (std::vector<std::string>{"-2"}));
+    // Lots that come while a pass still reads the one before end that pass together with it.
+    const std::vector<std::string> counts = db.loggedParams(116);
+    ASSERT_EQ(counts.size(), 1u);
+    const int repeats = std::atoi(counts[0].c_str());
+    EXPECT_GE(repeats, 1);
+    EXPECT_LE(repeats, passes - 1);
+    EXPECT_EQ(counts[0], std::to_string(repeats) + "/559/-2");
+}
+
 TEST_F(SlaveTest, AFailedAnswerIsToldOnTheStatusPort)
 {
     watchStatusPort();

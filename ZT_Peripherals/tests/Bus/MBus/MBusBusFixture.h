@@ -183,6 +183,21 @@ protected:
         return db.loggedParams(definition);
     }
 
+    /// How many entries of a log definition were logged: those stored, and the repeats of them that the log
+    /// counted in its entries 116 (their number, the definition, the parameters).
+    std::size_t timesLogged(unsigned int definition)
+    {
+        std::size_t times = logged(definition).size();
+        for (const std::string& count: db.loggedParams(116))
+        {
+            const std::size_t slash = count.find('/');
+            if (slash != std::string::npos && count.compare(slash + 1, std::to_string(definition).size() + 1,
+                    std::to_string(definition) + "/") == 0)
+                times += static_cast<std::size_t>(std::stoul(count.substr(0, slash)));
+        }
+        return times;
+    }
+
     static constexpr int FIRST_PROPERTY = 100;
 
     ZT::Test::PtyPair pair;

@@ -109,8 +109,10 @@ TEST_F(MBusBusTest, ARecordBeyondTheAnswerFailsAndKeepsFailingFromTheCache)
 
     EXPECT_EQ(read(beyondChain, buffer), -21);
     EXPECT_EQ(requests().size(), 4u);
-    EXPECT_EQ(logged(543), (std::vector<std::string>{"3/3/5/0", "3/3/5/0", "7/7/5/0"}))
+    EXPECT_EQ(logged(543), (std::vector<std::string>{"3/3/5/0", "7/7/5/0"}))
         << "record index, records, the device address, property id";
+    EXPECT_EQ(db.loggedParams(116), (std::vector<std::string>{"1/543/3, 3, 5, 0"}))
+        << "the second failure of the same record, within the minute, is counted";
 }
 
 TEST_F(MBusBusTest, WithoutATelegramLimitSixteenTelegramsAreCollected)
@@ -198,7 +200,9 @@ TEST_F(MBusBusTest, AddressingAndTelegramFailuresAreLoggedAndReturnedAfterThreeA
     for (const Case& c: cases)
     {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(logged(c.log), std::vector<std::string>(3, c.logParameters));
+        // Each attempt logs the same entry: it is stored once, and the repeats are counted.
+        EXPECT_EQ(logged(c.log), std::vector<std::string>{c.logParameters});
+        EXPECT_EQ(timesLogged(c.log), 3u);
     }
 }
 
@@ -217,7 +221,7 @@ TEST_F(MBusBusTest, ASilentMeterIsTriedThreeTimesWithTheLineSetUpAgainBeforeTheL
 
     pMeters->silence(0);
     EXPECT_FLOAT_EQ(value(port, DataPortValue::VT_REAL).getFloat(false), 12565.0f);
-    EXPECT_EQ(logged(534).size(), 3u * (MBUS_DEFAULT_DATA_RETRY + 1));
+    EXPECT_EQ(timesLogged(534), 3u * (MBUS_DEFAULT_DATA_RETRY + 1));
 }
 
 TEST_F(MBusBusTest, TheFactoryCreatesTheBusAndTopologiesOtherThanTheSerialLine)

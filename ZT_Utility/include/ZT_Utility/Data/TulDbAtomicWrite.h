@@ -26,6 +26,9 @@ class TulDbAtomicWrite
 	///
 	/// While the session holds writes (a client's configuration save, TulDbSession::holdWrites()), a
 	/// client's write is one of the held writes, and the daemon's own is committed as without the hold.
+	/// Without a hold, a client's write is on disk when commit() returns, whatever transaction of other
+	/// writers (the grouped commit of BACnet writes, a writer inside its pair) it was made in: a write
+	/// answered as done is stored.
 {
 public:
 	enum class Origin
@@ -45,16 +48,20 @@ public:
 	TulDbAtomicWrite& operator=(const TulDbAtomicWrite&) = delete;
 
 	void commit();
-		/// Keeps what was written.
+		/// Keeps what was written; for a client's write outside a save, commits it before it returns
+		/// (TulDbSession::commitWrites()), the session no longer reserved meanwhile. Throws
+		/// Poco::IOException when that commit could not be made (the write stays pending).
 
 private:
 	void run(const std::string& sql);
 
 	void closePair();
 
-	TulDbSession::ExclusiveUse _exclusive;
+	std::optional<TulDbSession::ExclusiveUse> _exclusive;
 	TulDbSession& _session;
 	std::optional<TulDbSession::HeldWrite> _held;
+	bool _stored = false;
+		/// A client's write outside a save: committed before commit() returns.
 	bool _paired = false;
 		/// A write of the daemon during a hold: its own begin() and commit() have it committed.
 	bool _committed = false;

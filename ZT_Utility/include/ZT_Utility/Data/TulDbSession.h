@@ -114,12 +114,24 @@ public:
 		/// hung thread holds the session.
 
 	void commitAtOnce(int tag);
-		/// Ends the caller's part of the transaction like a non-forced commit, but commits before it
-		/// returns when no other caller is inside its pair any more. While one is, the commit is due
-		/// at once and is made by the commit() that closes the last open pair, before that returns.
-		/// For a caller that reports its writes as stored. Throws Poco::InvalidAccessException
-		/// without a matching begin(), and Poco::IOException when a storage fault keeps the commit
-		/// from being made (the writes stay pending).
+		/// Ends the caller's part of the transaction like a non-forced commit, and has its writes committed
+		/// before it returns, for a caller that reports them as stored: at once when no other caller is
+		/// inside its pair; while one is, the commit is due at once, the commit() that closes the last open
+		/// pair makes it, and this waits for that (at most COMMIT_WAIT_MS). Inside another pair of the
+		/// calling thread, the commit is due at once and is made when that pair closes. Throws
+		/// Poco::InvalidAccessException without a matching begin(), and Poco::IOException when the commit
+		/// could not be made (a storage fault, or the wait ran out): the writes stay pending.
+
+	void commitWrites();
+		/// For a caller outside any pair that reports its writes as stored while they may be pending in
+		/// the open transaction (its savepoint was released inside the grouped commit of others, or a
+		/// request of its own was served by another thread): commits that transaction before it returns,
+		/// waiting for the callers inside their pairs as commitAtOnce() does. Held writes stay held. Does
+		/// nothing when no transaction is open. Throws Poco::IOException when the commit could not be made.
+
+	static constexpr long COMMIT_WAIT_MS = 10000;
+		/// How long a commit that must be made before its caller returns waits for the other callers
+		/// inside their pairs.
 
 	void rollback(int tag);
 		/// Rolls the open transaction back (every caller's writes in it) and drops the scheduled commit.
@@ -139,7 +151,9 @@ public:
 		/// Ends one hold. The last one commits every write at once, held or not, when no caller is inside its
 		/// begin()/commit() pair; while one is, the commit is due at once and is made by the commit() that
 		/// closes the last pair. Throws Poco::InvalidAccessException without a hold, and Poco::IOException
-		/// when a storage fault keeps the commit from being made (the writes stay pending).
+		/// when a storage fault keeps the commit from being made: without the space for it, the hold goes
+		/// on, so that its writes can be completed again later; a commit that fails all the same leaves
+		/// them pending with the others.
 
 	bool holdsWrites() const;
 		/// True while a hold is open.
@@ -182,7 +196,7 @@ public:
 		/// when it cannot be asked.
 
 	static const Poco::UInt64 STORAGE_RESERVE_BYTES = 512 * 1024;
-	static const long STORAGE_RETRY_MS = 1000;
+	static constexpr long STORAGE_RETRY_MS = 1000;
 
 	void addFile(FILE* file);
 		/// Registers a file for the next real commit unless it is registered already.
@@ -278,6 +292,10 @@ private:
 		/// callback, which would deadlock). Only the commit timer calls it.
 
 	void startCommitTimer();
+	void commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock);
+		/// The commit of commitAtOnce() and commitWrites(), with the caller's pair (if any) closed already.
+	int& pairsOfThisThread();
+		/// How many begin()/commit() pairs of the calling thread are open on this session.
 	bool commitNow();
 		/// Drops the scheduled commit, syncs the registered files and commits; under the lock. False when
 		/// a storage fault keeps the transaction open: the timer then tries again.
@@ -321,6 +339,12 @@ private:
 		/// read without it by commitTimerRunning().
 	mutable Poco::Mutex _mutex;
 	std::condition_variable_any _scheduleChanged;
+	Poco::UInt64 _commits = 0;
+		/// Real commits made; under the lock.
+	Poco::UInt64 _failedCommits = 0;
+		/// Real commits that a storage fault kept from being made; under the lock.
+	std::condition_variable_any _committed;
+		/// Told after every attempt of a real commit.
 	std::vector<FILE*> _files;
 	std::unordered_map<std::string, KeptStatement> _keptStatements;
 		/// Used only while the connection is held.

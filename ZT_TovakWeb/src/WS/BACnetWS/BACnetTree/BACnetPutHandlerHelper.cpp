@@ -138,8 +138,9 @@ namespace
 		return parseNumber(text, type);
 	}
 
-	/// The save hold: the saves prepared and not completed, and the guard that completes them at the end
-	/// of their time limit. One for the process.
+	/// The save hold: the save prepared and not completed, and the guard that completes it at the end of its
+	/// time limit. One for the process, and one save at a time: a second preparation (a client's retry after
+	/// a time-out) joins the open save, so that one completion commits everything written in it.
 	class SaveHold
 	{
 	public:
@@ -154,29 +155,37 @@ namespace
 				_guard.join();
 		}
 
-		void prepared(bool terminate)
+		/// Opens the save or joins the open one, with a new time limit; true when it opened it.
+		bool prepared(bool terminate)
 		{
 			std::lock_guard<std::mutex> lock(_mutex);
-			++_open;
+			const bool opened = !_open;
+			_open = true;
 			_terminating = _terminating || terminate;
 			_deadline = std::chrono::steady_clock::now() + _limit;
 			if (_guardRunning)
-				return;
+				return opened;
 			if (_guard.joinable())
 				_guard.join();
 			_guardRunning = true;
 			_guard = std::thread([this] { guard(); });
+			return opened;
 		}
 
-		/// Counts one save off; false when none is open.
-		bool completed(bool terminate)
+		bool isOpen()
 		{
 			std::lock_guard<std::mutex> lock(_mutex);
-			if (_open == 0)
+			return _open;
+		}
+
+		/// Ends the open save; false when none is open.
+		bool completed()
+		{
+			std::lock_guard<std::mutex> lock(_mutex);
+			if (!_open)
 				return false;
-			--_open;
-			if (terminate || _open == 0)
-				_terminating = false;
+			_open = false;
+			_terminating = false;
 			_changed.notify_all();
 			return true;
 		}
@@ -197,29 +206,45 @@ namespace
 		void guard()
 		{
 			std::unique_lock<std::mutex> lock(_mutex);
-			while (!_closing && _open > 0 && std::chrono::steady_clock::now() < _deadline)
-				_changed.wait_until(lock, _deadline);
-			const bool expired = !_closing && _open > 0;
-			if (expired)
+			bool expired = false;
+			while (!_closing && _open)
 			{
+				if (std::chrono::steady_clock::now() < _deadline)
+				{
+					_changed.wait_until(lock, _deadline);
+					continue;
+				}
 				// The client has gone: its writes, and every other thread's in the same transaction,
 				// are committed as the completion would have, and the daemon may stop.
-				const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(_limit).count();
-				std::cout << ZT::Utility::LogHelper::timeStamp(false)
-					<< " Saving not completed in time, completing it and permitting termination." << std::endl;
-				writeLog(Message2(BACnetPutHandlerHelper::LOG_DEF_SAVE_EXPIRED, std::to_string(seconds)));
-				for (; _open > 0; --_open)
+				if (!expired)
 				{
-					try
-					{
-						if (ZT::Utility::Data::pDB)
-							ZT::Utility::Data::pDB->releaseHeldWrites();
-					}
-					catch (const Poco::Exception& e)
-					{
-						std::cout << "Completing the save failed: " << e.displayText() << std::endl;
-					}
+					const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(_limit).count();
+					std::cout << ZT::Utility::LogHelper::timeStamp(false)
+						<< " Saving not completed in time, completing it and permitting termination." << std::endl;
+					writeLog(Message2(BACnetPutHandlerHelper::LOG_DEF_SAVE_EXPIRED, std::to_string(seconds)));
 				}
+				expired = true;
+				try
+				{
+					if (ZT::Utility::Data::pDB)
+						ZT::Utility::Data::pDB->releaseHeldWrites();
+					_open = false;
+				}
+				catch (const Poco::InvalidAccessException&)
+				{
+					_open = false;
+				}
+				catch (const Poco::Exception& e)
+				{
+					// Without the space for its commit the save stays open: tried again in a while.
+					std::cout << "Completing the save failed: " << e.displayText() << std::endl;
+					_deadline = std::chrono::steady_clock::now()
+						+ std::chrono::milliseconds(ZT::Utility::Data::TulDbSession::STORAGE_RETRY_MS);
+				}
+			}
+			expired = expired && !_closing;
+			if (expired)
+			{
 				if (_terminating)
 					BaseHandlerHelper::staticEventStopWebServer.set();
 				_terminating = false;
@@ -236,7 +261,7 @@ namespace
 		std::thread _guard;
 		bool _guardRunning = false;
 		bool _closing = false;
-		unsigned int _open = 0;
+		bool _open = false;
 		bool _terminating = false;
 		std::chrono::steady_clock::time_point _deadline;
 		std::chrono::milliseconds _limit = std::chrono::minutes(5);
@@ -246,6 +271,24 @@ namespace
 	{
 		static SaveHold hold;
 		return hold;
+	}
+
+	/// After a write that a device acknowledged: what the controller's own device stored for it is on disk,
+	/// not left pending in the grouped commit of BACnet writes. False when that commit could not be made.
+	bool writeStored()
+	{
+		try
+		{
+			if (ZT::Utility::Data::pDB)
+				ZT::Utility::Data::pDB->commitWrites();
+			return true;
+		}
+		catch (const Poco::Exception& e)
+		{
+			std::cout << ZT::Utility::LogHelper::timeStamp(false) << " A write acknowledged by the device is not stored: "
+				<< e.displayText() << std::endl;
+			return false;
+		}
 	}
 }
 
@@ -468,7 +511,7 @@ int BACnetPutHandlerHelper::setValue(const std::string& scope, int device, BACNE
 		}
 	}
 	ZT::BACnet::DataError error;
-	if (syncWP(key, priority, container, &error) == 1)
+	if (syncWP(key, priority, container, &error) == 1 && writeStored())
 	{
 		logResult(property, "SUCCESS");
 		return WRITTEN;
@@ -711,7 +754,7 @@ int BACnetPutHandlerHelper::setLogDeviceObjectProperty(const std::string&, int d
 		descriptor.type = BACNET_DT_DEVICE_OBJECT_PROPERTY_REFERENCE;
 		ValueContainer written;
 		written.setValue(BACnetDeviceObjectPropertyReference(object, referenced, arrayIndex, referencedDevice), &descriptor);
-		if (syncWP(key, priority, written, &error) == 1)
+		if (syncWP(key, priority, written, &error) == 1 && writeStored())
 		{
 			logResult(property, "SUCCESS");
 			return WRITTEN;
@@ -741,18 +784,28 @@ void BACnetPutHandlerHelper::prepareSave(bool terminate, std::string& result)
 		Poco::Util::ServerApplication::terminate();
 	}
 	// The client's writes wait in the session until the save is completed; the daemon's own writes go on
-	// being committed meanwhile.
-	ZT::Utility::Data::pDB->holdWrites();
-	saveHold().prepared(terminate);
+	// being committed meanwhile. A save prepared again goes on with the hold it has.
+	if (!saveHold().prepared(terminate))
+		return;
+	try
+	{
+		ZT::Utility::Data::pDB->holdWrites();
+	}
+	catch (...)
+	{
+		saveHold().completed();
+		throw;
+	}
 }
 
 void BACnetPutHandlerHelper::saveCompleted(bool terminate, std::string& result)
 {
-	if (!saveHold().completed(terminate))
+	if (!saveHold().isOpen())
 		throw Poco::InvalidAccessException("No configuration save is open");
 	// The client is told the save is stored: it is on disk before the answer, and a save opened next
-	// cannot join it.
+	// cannot join it. A commit that cannot be made leaves the save open (Poco::IOException).
 	ZT::Utility::Data::pDB->releaseHeldWrites();
+	saveHold().completed();
 	result = "1";
 	if (terminate)
 	{

@@ -73,8 +73,9 @@ bool written(SessionGetter getSession, const char* file, int line, Body&& body)
 	/// Runs body, the statements of one write of a request, like guarded(), under one savepoint of the session
 	/// (AtomicWrite): they are kept together when body succeeds and undone alone when it fails. A write answered
 	/// as failed leaves nothing behind in a transaction that others keep open (the grouped commit of BACnet
-	/// writes, a client's save bracket), and their changes in it stay. A write that starts while the database's
-	/// file system lacks the space for a commit is refused from its first statement on.
+	/// writes, a client's save bracket), and their changes in it stay. Outside a save, a write answered as done
+	/// is on disk. A write that starts while the database's file system lacks the space for a commit is refused
+	/// from its first statement on.
 {
 	return guarded(file, line, [&]
 	{

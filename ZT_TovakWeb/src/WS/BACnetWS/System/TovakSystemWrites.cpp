@@ -279,9 +279,8 @@ namespace
 		void opened(const std::string& client)
 		{
 			std::lock_guard<std::mutex> lock(_mutex);
-			if (_open == 0 || std::chrono::steady_clock::now() >= _until)
-				_open = 0;
-			++_open;
+			// A second preparation of the same client joins its open save.
+			_open = 1;
 			_owner = client;
 			_until = std::chrono::steady_clock::now() + BACnetPutHandlerHelper::saveHoldLimit();
 		}
@@ -623,6 +622,11 @@ namespace
 			{
 				// No save was open (never prepared, or completed at the end of its time limit): nothing to commit.
 				result = "0";
+			}
+			catch (const Poco::IOException&)
+			{
+				// The commit could not be made (a full disk): the save stays open, to be completed again.
+				return w.writeFailed();
 			}
 			// The configuration is saved either way; a network server that does not run again is reported,
 			// and its mark stays for the next start to start it.
