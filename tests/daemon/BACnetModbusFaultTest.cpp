@@ -178,3 +178,27 @@ TEST_F(BACnetModbusFault, AServerThatIsGoneIsLoggedOnceAndNotAtEveryPoll)
 	EXPECT_EQ(logged(LOG_TCP_CONNECT), "1") << log;
 	EXPECT_EQ(logged(LOG_PREPARE_FAILED), "1") << log;
 }
+
+TEST_F(BACnetModbusFault, AnAnswerOfAnotherSlaveIsAFaultAndNeverTheInputsValue)
+{
+	server->value(41);
+	start();
+	awaitGood("41");
+
+	// From now on the answers come from slave 2, whose register holds 103: right transaction, right length.
+	server->value(103);
+	server->answerAsUnit(2);
+	std::vector<ReliabilityRound> rounds = watch(8, false);
+	ASSERT_FALSE(rounds.empty()) << log;
+	for (std::size_t i = 0; i < rounds.size(); ++i)
+		EXPECT_NE(rounds[i].presentValue, "103") << "round " << i << ": " << rounds[i].line;
+	std::size_t firstFault = 0;
+	while (firstFault < rounds.size() && !rounds[firstFault].fault())
+		++firstFault;
+	EXPECT_LE(firstFault, 4u) << log;
+	EXPECT_TRUE(rounds.back().fault()) << log;
+	EXPECT_EQ(rounds.back().reliability, BACnetStackNetTest::RELIABILITY_COMMUNICATION_FAILURE) << log;
+
+	server->answerAsUnit(-1);
+	awaitGood("103");
+}
