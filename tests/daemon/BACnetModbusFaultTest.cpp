@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -201,4 +202,35 @@ TEST_F(BACnetModbusFault, AnAnswerOfAnotherSlaveIsAFaultAndNeverTheInputsValue)
 
 	server->answerAsUnit(-1);
 	awaitGood("103");
+}
+
+TEST_F(BACnetModbusFault, AWriteBeyondTheRegisterIsRefusedWithValueOutOfRangeAndNeverReachesTheServer)
+{
+	// The demo's commandable Analog Value 1 on holding register 41 of the same server, a real number of two octets.
+	home.exec("INSERT INTO dv_property (id_dv_property, id_dv_product, property_id, name, buffer_size, msb_first,"
+		" swap_bytes_in_word, timeout_read) VALUES (21, 20, " + std::to_string((3 << 16) | 41) + ", 'setpoint', 2, 1, 1, 500);"
+		"INSERT INTO dv_port (id_dv_port, id_dv_device, id_dv_property, id_dv_port_parent, id_dv_port_set, name, enabled)"
+		" VALUES (21, 20, 21, 21, 21, 'Setpoint', 1);"
+		"INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_port, value) VALUES"
+		" (105, 21, '4'), (108, 21, '1'), (109, 21, '1'), (110, 21, '500');"
+		"UPDATE bn_device_object_property SET id_dv_port = 21 WHERE id_bn_device_object = 2 AND id_bn_properties_in_object ="
+		" (SELECT id_bn_properties_in_object FROM bn_properties_in_object WHERE id_bn_object_type = 2 AND id_bn_property_type = 85);");
+	server->value(7);
+	start();
+	awaitGood("7");
+
+	const auto write = [&](const std::string& value, const std::string& awaited) {
+		const auto talk = NodePeer::converse("bacnet-js-write-client.js", {std::to_string(home.bacnetPort()), "2", "1", "85", "real",
+			value, awaited, "10"});
+		return talk.step("write");
+	};
+	EXPECT_EQ(write("1234", "ok"), "ok");
+	for (int wait = 0; wait < 50 && server->registerValue(41) != 1234; ++wait)
+		::usleep(100000);
+	ASSERT_EQ(server->registerValue(41), 1234u);
+
+	// 70000 would reach the register as its low 16 bits, 4464.
+	EXPECT_EQ(write("70000", "BacnetError - Class:2 - Code:37"), "BacnetError - Class:2 - Code:37");
+	EXPECT_EQ(write("-40000", "BacnetError - Class:2 - Code:37"), "BacnetError - Class:2 - Code:37");
+	EXPECT_EQ(server->registerValue(41), 1234u);
 }

@@ -471,6 +471,11 @@ bool TulBusManager::publishedValue(const DataPortInfo&, DataPortValue&) const
 	return false;
 }
 
+bool TulBusManager::writesRegisterNumbers() const
+{
+	return !_stringBuffer && !_realsAsText;
+}
+
 bool TulBusManager::readsText(const DataPortInfo&) const
 {
 	return _stringBuffer;
@@ -633,6 +638,13 @@ void TulBusManager::writeRegisters(NotificationPortValue* pRequest)
 		bool linked = false;
 		const bool served = serveValue(value, [&](const DataPortInfo& info)
 		{
+			// A number beyond the register would reach it cut to its low octets: another value.
+			if (writesRegisterNumbers())
+			{
+				const ValueReliability range = info.rangeOf(value);
+				if (range != VR_NO_FAULT_DETECTED)
+					return static_cast<int>(range);
+			}
 			if (_realsAsText && !info.mask && isReal(info.id_datatype))
 				buffer.setString(rawRealText(value, info));
 			else
