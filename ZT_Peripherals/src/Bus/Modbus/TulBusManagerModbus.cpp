@@ -408,7 +408,10 @@ int TulBusManagerModbus::exchange(const std::vector<std::uint8_t>& raw, std::vec
 	// An answer of another slave (a gateway's other meter) or to another function answers another transaction.
 	const int header = modbus_get_header_length(modbusContext);
 	const int end = length - (isRtu() ? 2 : 0);
-	if (header < 1 || end < header + 2 || answer[header - 1] != raw[0])
+	// On TCP the transaction identifier and the protocol identifier lead the header: a raw request goes out with
+	// transaction 0 and the Modbus protocol 0, and its answer must carry both.
+	const bool ownTransaction = isRtu() || (header == 7 && answer[0] == 0 && answer[1] == 0 && answer[2] == 0 && answer[3] == 0);
+	if (header < 1 || end < header + 2 || !ownTransaction || answer[header - 1] != raw[0])
 	{
 		errno = EMBBADDATA;
 		return -1;
