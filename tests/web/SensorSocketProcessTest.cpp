@@ -1,8 +1,8 @@
 // The sensor socket of the running daemon Tovak, driven as gateways drive it: socat writes a flood of valid sensor
-// messages, and many connections stay silent, or trickle their octets, while one more sends a sensor's message. The socket lives in /dev/shm,
-// the same for every daemon: the test gives its own daemon a private /dev/shm (a tmpfs in a mount namespace of this
-// test process alone). A sensor is served when the daemon creates its device from the template of its product,
-// which the REST service lists.
+// messages, and many connections stay silent, or trickle their octets, while one more sends a sensor's message. The
+// socket lives in /dev/shm, the same for every daemon: the test gives its own daemon a private /dev/shm (a tmpfs in a
+// mount namespace of this test process alone). A sensor is served when the daemon creates its device from the template
+// of its product, which the REST service lists.
 
 #include "ChildProcess.h"
 #include "WebDaemon.h"
