@@ -6,6 +6,7 @@
 
 #include "Bus/GPIO/InterruptInfo.h"
 #include "Bus/GPIO/TulGPIO_InputInterruptManager.h"
+#include "ZT_Peripherals/Bus/DataPortInfo.h"
 #include "ZT_Peripherals/Bus/TulBusManager.h"
 #include "ZT_Peripherals/Bus/TulBusManagerFactory.h"
 #include "ZT_Peripherals/Entity/DvController.h"
@@ -887,6 +888,35 @@ DataPortValue::ValueType TulPeripheralManager::getValueType(int idPort)
 	if (getValue(idPort, value, true, Notification::READ_TYPED) < STATUS_NO_VALUE)
 		return value.getValueType();
 	throw Poco::NotFoundException("TulPeripheralManager::getValueType()", 0);
+}
+
+ValueReliability TulPeripheralManager::rangeOf(int idPort, const DataPortValue& value)
+{
+	TulPeripheralManager* pManager = _pPeripheralManager;
+	if (!pManager || idPort <= 0)
+		return VR_NO_FAULT_DETECTED;
+	int idBus = 0;
+	Poco::Nullable<int> pollRate;
+	Poco::Nullable<int> idParent;
+	unsigned int port = static_cast<unsigned int>(idPort);
+	Poco::Data::Statement route(session());
+	route << SQL_PORT_ROUTE, into(idBus), into(pollRate), into(idParent), use(port), now;
+	const auto bus = std::find_if(pManager->_buses.begin(), pManager->_buses.end(),
+		[idBus](const DataBusManager& one) { return one.pManager->getIdDvBus() == static_cast<unsigned int>(idBus); });
+	if (bus == pManager->_buses.end() || !bus->pManager->writesRegisterNumbers())
+		return VR_NO_FAULT_DETECTED;
+	Bus::DataPortInfo info;
+	try
+	{
+		if (info.getFromDB(port) < 1)
+			return VR_NO_FAULT_DETECTED;
+	}
+	catch (const Poco::Exception&)
+	{
+		// A port its bus cannot load fails there, with its own reliability.
+		return VR_NO_FAULT_DETECTED;
+	}
+	return info.rangeOf(value);
 }
 
 int TulPeripheralManager::setValue(int idPort, const DataPortValue& value, bool doNotPublish)

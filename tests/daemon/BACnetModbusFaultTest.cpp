@@ -7,11 +7,13 @@
 #include "DaemonHome.h"
 #include "FaultyModbusServer.h"
 #include "NodePeer.h"
+#include "PtyPair.h"
 #include "ReliabilityWatch.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -58,6 +60,20 @@ std::string modbusBus(const std::string& tcpPort)
 		"INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_port, value) VALUES"
 		" (105, 20, '4'), (108, 20, '1'), (109, 20, '1'), (110, 20, '500');"
 		"UPDATE bn_device_object_property SET id_dv_port = 20 WHERE id_dv_port = 1;";
+}
+
+/// The demo's commandable Analog Value 1 on holding register 41 of the same device, a real number of two octets, polled
+/// every 500 ms.
+std::string analogValueOnRegister41()
+{
+	return "INSERT INTO dv_property (id_dv_property, id_dv_product, property_id, name, buffer_size, msb_first,"
+		" swap_bytes_in_word, timeout_read) VALUES (21, 20, " + std::to_string((3 << 16) | 41) + ", 'setpoint', 2, 1, 1, 500);"
+		"INSERT INTO dv_port (id_dv_port, id_dv_device, id_dv_property, id_dv_port_parent, id_dv_port_set, name, enabled)"
+		" VALUES (21, 20, 21, 21, 21, 'Setpoint', 1);"
+		"INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_port, value) VALUES"
+		" (105, 21, '4'), (108, 21, '1'), (109, 21, '1'), (110, 21, '500');"
+		"UPDATE bn_device_object_property SET id_dv_port = 21 WHERE id_bn_device_object = 2 AND id_bn_properties_in_object ="
+		" (SELECT id_bn_properties_in_object FROM bn_properties_in_object WHERE id_bn_object_type = 2 AND id_bn_property_type = 85);";
 }
 
 /// The demo with its Analog Input 1 on the server's register, the server and the daemon.
@@ -177,4 +193,81 @@ TEST_F(BACnetModbusFault, AServerThatIsGoneIsLoggedOnceAndNotAtEveryPoll)
 	EXPECT_EQ(rounds.back().reliability, BACnetStackNetTest::RELIABILITY_COMMUNICATION_FAILURE) << log;
 	EXPECT_EQ(logged(LOG_TCP_CONNECT), "1") << log;
 	EXPECT_EQ(logged(LOG_PREPARE_FAILED), "1") << log;
+}
+
+TEST_F(BACnetModbusFault, AnAnswerOfAnotherSlaveIsAFaultAndNeverTheInputsValue)
+{
+	server->value(41);
+	start();
+	awaitGood("41");
+
+	// From now on the answers come from slave 2, whose register holds 103: right transaction, right length.
+	server->value(103);
+	server->answerAsUnit(2);
+	std::vector<ReliabilityRound> rounds = watch(8, false);
+	ASSERT_FALSE(rounds.empty()) << log;
+	for (std::size_t i = 0; i < rounds.size(); ++i)
+		EXPECT_NE(rounds[i].presentValue, "103") << "round " << i << ": " << rounds[i].line;
+	std::size_t firstFault = 0;
+	while (firstFault < rounds.size() && !rounds[firstFault].fault())
+		++firstFault;
+	EXPECT_LE(firstFault, 4u) << log;
+	EXPECT_TRUE(rounds.back().fault()) << log;
+	EXPECT_EQ(rounds.back().reliability, BACnetStackNetTest::RELIABILITY_COMMUNICATION_FAILURE) << log;
+
+	server->answerAsUnit(-1);
+	awaitGood("103");
+}
+
+TEST_F(BACnetModbusFault, AWriteBeyondTheRegisterIsRefusedWithValueOutOfRangeAndNeverReachesTheServer)
+{
+	home.exec(analogValueOnRegister41());
+	server->value(7);
+	start();
+	awaitGood("7");
+
+	const auto write = [&](const std::string& value, const std::string& awaited) {
+		const auto talk = NodePeer::converse("bacnet-js-write-client.js", {std::to_string(home.bacnetPort()), "2", "1", "85", "real",
+			value, awaited, "10"});
+		return talk.step("write");
+	};
+	EXPECT_EQ(write("1234", "ok"), "ok");
+	for (int wait = 0; wait < 50 && server->registerValue(41) != 1234; ++wait)
+		::usleep(100000);
+	ASSERT_EQ(server->registerValue(41), 1234u);
+
+	// 70000 would reach the register as its low 16 bits, 4464.
+	EXPECT_EQ(write("70000", "BacnetError - Class:2 - Code:37"), "BacnetError - Class:2 - Code:37");
+	EXPECT_EQ(write("-40000", "BacnetError - Class:2 - Code:37"), "BacnetError - Class:2 - Code:37");
+	EXPECT_EQ(server->registerValue(41), 1234u);
+}
+
+TEST_F(BACnetModbusFault, AnRtuSlaveThatAnswersLateIsNeverReadOneAnswerBehind)
+{
+	// The same device as slave 1 of an RTU line on a pseudo-terminal, with the faulty slave on its far side: Analog
+	// Input 1 on register 40 and Analog Value 1 on register 41, which hold different values.
+	ZT::Test::PtyPair pair;
+	std::unique_ptr<FaultyModbusServer> slave = FaultyModbusServer::rtu(pair.far());
+	slave->registerValue(40, -180);
+	slave->registerValue(41, 4083);
+	home.exec(analogValueOnRegister41() + "UPDATE dv_bus SET id_dv_bus_topology = 2 WHERE id_dv_bus = 20;"
+		"INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_bus, value) VALUES (4, 20, '" + pair.near() + "'),"
+		" (5, 20, '38400'), (6, 20, '0'), (7, 20, '8'), (8, 20, '1');");
+	start();
+	awaitGood("-180");
+
+	// Every answer comes 600 ms after its request, 100 ms after the master gave up on it: the input fails, and never
+	// shows the other register's value.
+	slave->delay(600);
+	std::vector<ReliabilityRound> rounds = watch(10, false);
+	ASSERT_FALSE(rounds.empty()) << log;
+	for (std::size_t i = 0; i < rounds.size(); ++i)
+		EXPECT_EQ(rounds[i].presentValue, "-180") << "round " << i << ": " << rounds[i].line;
+	EXPECT_TRUE(rounds.back().fault()) << log;
+
+	slave->delay(0);
+	awaitGood("-180");
+	rounds = watch(4, false);
+	for (std::size_t i = 0; i < rounds.size(); ++i)
+		EXPECT_TRUE(rounds[i].good() && rounds[i].presentValue == "-180") << "round " << i << ": " << rounds[i].line;
 }

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -52,8 +53,9 @@ const int REQUESTS_OF_A_FAILED_READ = 3 * (3 + 1);
 /// The port of the meter's record.
 const char* const PORT = "300";
 
-/// A long frame of the meter: RSP_UD with the fixed header of a water meter and one record, 32-bit integer volume.
-std::string responseFrame(std::uint32_t litres)
+/// A long frame of the meter: RSP_UD with the fixed header of a water meter and one record, a 32-bit integer
+/// volume (DIF 04), or with real the same octets as a 32-bit real (DIF 05).
+std::string responseFrame(std::uint32_t litres, bool real = false)
 {
 	std::string body;
 	body += '\x08'; // C: RSP_UD
@@ -66,7 +68,7 @@ std::string responseFrame(std::uint32_t litres)
 	body += '\x01'; // access number
 	body += '\x00'; // status
 	body += std::string("\x00\x00", 2); // signature
-	body += '\x04'; // DIF: 32-bit integer, instantaneous value
+	body += real ? '\x05' : '\x04'; // DIF: 32-bit real or integer, instantaneous value
 	body += '\x13'; // VIF: volume, 10^-3 m^3
 	for (int shift = 0; shift < 32; shift += 8)
 		body += static_cast<char>((litres >> shift) & 0xFF);
@@ -105,6 +107,19 @@ public:
 
 	void setSilent(bool silent) { _silent = silent; }
 
+	/// The volume is sent as a 32-bit real of the value from now on.
+	void sendReal(float value)
+	{
+		std::uint32_t bits = 0;
+		std::memcpy(&bits, &value, sizeof bits);
+		_realBits = bits;
+		_real = true;
+	}
+
+	/// Each answer of REQ_UD2 ends after its first octets from now on (0: whole), as a meter whose transmitter
+	/// fails within a frame; SND_NKE is still acknowledged.
+	void cutAnswers(std::size_t octets) { _cutAfter = octets; }
+
 private:
 	void run()
 	{
@@ -138,7 +153,10 @@ private:
 					_device.send("\xE5");
 				else if (dataRequest)
 				{
-					_device.send(responseFrame(VOLUME_LITRES));
+					std::string frame = _real ? responseFrame(_realBits, true) : responseFrame(VOLUME_LITRES);
+					if (_cutAfter > 0 && _cutAfter < frame.size())
+						frame.resize(_cutAfter);
+					_device.send(frame);
 					++_dataRequests;
 				}
 			}
@@ -150,6 +168,9 @@ private:
 	std::atomic<bool> _silent{false};
 	std::atomic<int> _dataRequests{0};
 	std::atomic<int> _unanswered{0};
+	std::atomic<bool> _real{false};
+	std::atomic<std::uint32_t> _realBits{0};
+	std::atomic<std::size_t> _cutAfter{0};
 	std::thread _thread;
 };
 
@@ -363,4 +384,26 @@ TEST_F(PeripheralsMBusWatch, ALineThatIsGoneFailsEveryReadOfTheInputAndIsLoggedO
 	EXPECT_GE(lineFailures, 1);
 	EXPECT_LE(lineFailures, 2);
 	EXPECT_EQ(logged("530"), "0");
+}
+
+TEST_F(PeripheralsMBusWatch, ARealRecordKeepsItsFractionAndAMeterThatCutsItsAnswersShortFailsAsASilentOne)
+{
+	// A 32-bit real record (DIF 05) of 1.5: the input shows it whole, not rounded to 2.
+	meter->sendReal(1.5f);
+	ASSERT_EQ(presentValueOfAnalogInput1(*web, "1.5", 20), "1.5") << web->daemon->output();
+
+	// Every answer ends after 17 octets, within the fixed header: the read fails as a silent meter's does, as soon
+	// as the records of the last answer expire and the read's attempts are used up.
+	meter->cutAnswers(17);
+	std::vector<int> unanswered;
+	const std::vector<ReliabilityRound> rounds = watch(20, false, unanswered);
+	ASSERT_FALSE(rounds.empty()) << log;
+	const std::size_t fault = firstFault(rounds);
+	ASSERT_LT(fault, rounds.size()) << log << web->daemon->output();
+	for (std::size_t i = 0; i < rounds.size(); ++i)
+	{
+		EXPECT_EQ(rounds[i].presentValue, "1.5") << "round " << i << ": " << rounds[i].line;
+		EXPECT_EQ(rounds[i].reliability, i < fault ? RELIABILITY_NO_FAULT_DETECTED : RELIABILITY_COMMUNICATION_FAILURE)
+			<< "round " << i << ": " << rounds[i].line;
+	}
 }

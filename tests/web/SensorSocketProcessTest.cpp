@@ -1,8 +1,8 @@
 // The sensor socket of the running daemon Tovak, driven as gateways drive it: socat writes a flood of valid sensor
-// messages, and many connections stay silent while one more sends a sensor's message. The socket lives in /dev/shm,
-// the same for every daemon: the test gives its own daemon a private /dev/shm (a tmpfs in a mount namespace of this
-// test process alone). A sensor is served when the daemon creates its device from the template of its product,
-// which the REST service lists.
+// messages, and many connections stay silent, or trickle their octets, while one more sends a sensor's message. The
+// socket lives in /dev/shm, the same for every daemon: the test gives its own daemon a private /dev/shm (a tmpfs in a
+// mount namespace of this test process alone). A sensor is served when the daemon creates its device from the template
+// of its product, which the REST service lists.
 
 #include "ChildProcess.h"
 #include "WebDaemon.h"
@@ -198,7 +198,7 @@ TEST_F(SensorSocketProcess, AFloodOfValidMessagesKeepsTheDaemonsMemoryAndConsole
 	EXPECT_LT(lines, static_cast<std::size_t>(WITHOUT_TEMPLATE / 4)) << web->daemon->output().substr(0, 4000);
 }
 
-TEST_F(SensorSocketProcess, ASensorIsServedWhileManyConnectionsStaySilentAndTheSilentOnesAreDropped)
+TEST_F(SensorSocketProcess, ASensorIsServedWhileManyConnectionsStaySilentOrTrickleAndTheSilentOnesAreDropped)
 {
 	start();
 	// More silent connections than the server serves and queues together; those beyond its backlog are refused.
@@ -233,4 +233,39 @@ TEST_F(SensorSocketProcess, ASensorIsServedWhileManyConnectionsStaySilentAndTheS
 	EXPECT_EQ(open, 0u) << "of " << silent.size() << " silent connections";
 	for (const int fd: silent)
 		::close(fd);
+
+	// As many connections as the server serves, each trickling one octet of a message every 300 ms, for longer than
+	// the sensor is given to be served: they hold their threads no longer than a message may take.
+	std::vector<int> tricklers;
+	for (int i = 0; i < 16; ++i)
+	{
+		const int fd = connectNow();
+		if (fd >= 0)
+			tricklers.push_back(fd);
+	}
+	ASSERT_EQ(tricklers.size(), 16u);
+	std::atomic<bool> trickling{true};
+	std::thread trickle([&] {
+		const std::string text = message("00F6", 1) + message("00F6", 2);
+		for (std::size_t octet = 0; octet < text.size() && trickling; ++octet)
+		{
+			for (const int fd: tricklers)
+				::send(fd, text.data() + octet, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+			std::this_thread::sleep_for(std::chrono::milliseconds(300));
+		}
+	});
+	const auto servedBy = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+	served = false;
+	while (!served && std::chrono::steady_clock::now() < servedBy)
+	{
+		const std::string file = web->home.home() + "/sensor.json";
+		WebDaemon::write(file, message("00E5", 1));
+		ZT::Test::run({"socat", "-u", "-t", "2", "OPEN:" + file, std::string("UNIX-CONNECT:") + SOCKET_PATH});
+		served = deviceListed("00E5", 1);
+	}
+	trickling = false;
+	trickle.join();
+	for (const int fd: tricklers)
+		::close(fd);
+	EXPECT_TRUE(served) << "the trickling connections kept the sensor out\n" << web->daemon->output().substr(0, 4000);
 }

@@ -147,7 +147,8 @@ bool KemObjectOutput::descWriteProperty(DataWriteProperty& wp, const DataPropert
 		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_WRITE_ACCESS_DENIED);
 		return false;
 	}
-	if (!descValidateValue(written))
+	// A number the bound register cannot hold would reach the device cut to another value.
+	if (!descValidateValue(written) || !presentValueFitsPort(written))
 	{
 		setError(error, ERROR_CLASS_PROPERTY, ERROR_CODE_VALUE_OUT_OF_RANGE);
 		return false;

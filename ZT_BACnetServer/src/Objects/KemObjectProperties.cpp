@@ -582,6 +582,25 @@ bool KemObject::setPhysicalValue(const DataPropertyValueInfo& info, const DataAp
 }
 
 
+bool KemObject::presentValueFitsPort(const DataApplicationValue& value)
+{
+	DataPropertyValueInfo info;
+	if (dbGetPropertyValueInfo(PROP_PRESENT_VALUE, info) != 1 || info.idDvPort <= 0 || value.isNull())
+		return true;
+	DataPortValue portValue;
+	try
+	{
+		setPortValueFromPresentValue(value, TulPeripheralManager::getConfiguredValueType(info.idDvPort), portValue);
+	}
+	catch (const Poco::NotFoundException&)
+	{
+		// A port that is gone takes no value at all: the write itself reports that.
+		return true;
+	}
+	return TulPeripheralManager::rangeOf(info.idDvPort, portValue) == ZT::Peripherals::VR_NO_FAULT_DETECTED;
+}
+
+
 std::vector<std::string> KemObject::getStateTexts() const
 {
 	std::vector<std::string> texts;

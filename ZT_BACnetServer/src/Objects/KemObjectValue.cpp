@@ -48,7 +48,8 @@ bool KemObjectValue::descWriteProperty(DataWriteProperty& wp, const DataProperty
 		wp.errorRef().errorCode = ERROR_CODE_INVALID_DATA_TYPE;
 		return false;
 	}
-	if (!descValidateValue(written))
+	// A number the bound register cannot hold would reach the device cut to another value.
+	if (!descValidateValue(written) || !presentValueFitsPort(written))
 	{
 		wp.errorRef().errorClass = ERROR_CLASS_PROPERTY;
 		wp.errorRef().errorCode = ERROR_CODE_VALUE_OUT_OF_RANGE;

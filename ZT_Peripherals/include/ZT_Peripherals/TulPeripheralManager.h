@@ -10,6 +10,7 @@
 #include "ZT_Peripherals/BusType.h"
 #include "ZT_Peripherals/DataPassthroughPort.h"
 #include "ZT_Peripherals/DataPortValueWithId.h"
+#include "ZT_Peripherals/ValueReliability.h"
 
 #include "ZT_Utility/Notification.h"
 
@@ -196,6 +197,12 @@ public:
 	static DataPortValue::ValueType getValueType(int idPort);
 		/// The port's value type through a READ_TYPED; Poco::NotFoundException
 		/// "TulPeripheralManager::getValueType()" when it cannot be read.
+
+	static ValueReliability rangeOf(int idPort, const DataPortValue& value);
+		/// Whether a write of the value fits the port's register, as the port's bus would judge it
+		/// (Bus::DataPortInfo::rangeOf, for a bus that writes register numbers), read from the
+		/// database without asking the bus: VR_NO_FAULT_DETECTED when it does, or when there is no
+		/// manager, no running bus of the port or no such port.
 
 	static int setValue(int idPort, const DataPortValue& value, bool doNotPublish);
 		/// Routes a WRITE of the value to the port without waiting for it; 1 when it was

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -230,6 +231,48 @@ int DataPortInfo::byteSpan() const
 int DataPortInfo::firstByte() const
 {
 	return bit_offset >> 3;
+}
+
+ValueReliability DataPortInfo::rangeOf(const DataPortValue& value) const
+{
+	const auto number = [](int type)
+	{
+		return type == DataPortValue::VT_BOOLEAN || type == DataPortValue::VT_UNSIGNED || type == DataPortValue::VT_SIGNED
+			|| type == DataPortValue::VT_REAL || type == DataPortValue::VT_DOUBLE || type == DataPortValue::VT_ENUMERATED;
+	};
+	if (!number(value.getValueType()) || !number(id_datatype))
+		return VR_NO_FAULT_DETECTED;
+	double raw = value.getDouble(true);
+	if (scale_offset != 0.0f)
+		raw -= scale_offset;
+	if (scale_scale != 0.0f && scale_scale != 1.0f)
+		raw /= scale_scale;
+	if (std::isnan(raw))
+		return VR_OVER_RANGE;
+	raw = std::trunc(raw + (raw < 0 ? -0.5 : 0.5));
+
+	double low = 0;
+	double high = 0;
+	if (mask)
+	{
+		high = std::ldexp(1.0, bit_count) - 1;
+	}
+	else
+	{
+		const int octets = byteSpan();
+		if (octets < 1 || octets > 4)
+			return VR_NO_FAULT_DETECTED;
+		const int bits = 8 * octets;
+		const bool isSigned = id_datatype == DataPortValue::VT_SIGNED || id_datatype == DataPortValue::VT_REAL
+			|| id_datatype == DataPortValue::VT_DOUBLE;
+		low = isSigned ? -std::ldexp(1.0, bits - 1) : 0.0;
+		high = isSigned ? std::ldexp(1.0, bits - 1) - 1 : std::ldexp(1.0, bits) - 1;
+	}
+	if (raw > high)
+		return VR_OVER_RANGE;
+	if (raw < low)
+		return VR_UNDER_RANGE;
+	return VR_NO_FAULT_DETECTED;
 }
 
 bool DataPortInfo::setBitMask(ZT::Utility::OctetBuffer& mask, int bitOffset, int bitCount, unsigned int bufferSize)

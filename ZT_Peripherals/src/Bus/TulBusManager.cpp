@@ -427,7 +427,7 @@ int TulBusManager::initExecute(const DataDevInit* pStep)
 		result = readRegister(pInfo, current, 0);
 		if (result == 0)
 		{
-			if (_stringBuffer)
+			if (readsText(*pInfo))
 			{
 				unsigned int divisor = 1;
 				convertStringBufferToBuffer(current, pInfo, divisor, static_cast<int>(chosen.size()));
@@ -469,6 +469,16 @@ void TulBusManager::pluginSpecificNotificaton(Poco::AutoPtr<Poco::Notification>)
 bool TulBusManager::publishedValue(const DataPortInfo&, DataPortValue&) const
 {
 	return false;
+}
+
+bool TulBusManager::writesRegisterNumbers() const
+{
+	return !_stringBuffer && !_realsAsText;
+}
+
+bool TulBusManager::readsText(const DataPortInfo&) const
+{
+	return _stringBuffer;
 }
 
 bool TulBusManager::bytesReorderedIfNeeded() const
@@ -628,6 +638,13 @@ void TulBusManager::writeRegisters(NotificationPortValue* pRequest)
 		bool linked = false;
 		const bool served = serveValue(value, [&](const DataPortInfo& info)
 		{
+			// A number beyond the register would reach it cut to its low octets: another value.
+			if (writesRegisterNumbers())
+			{
+				const ValueReliability range = info.rangeOf(value);
+				if (range != VR_NO_FAULT_DETECTED)
+					return static_cast<int>(range);
+			}
 			if (_realsAsText && !info.mask && isReal(info.id_datatype))
 				buffer.setString(rawRealText(value, info));
 			else
@@ -668,7 +685,7 @@ int TulBusManager::readAndMaskPort(const DataPortInfo* pInfo, OctetBuffer& buffe
 	const int result = readRegister(pInfo, buffer, 0);
 	if (result != 0)
 		return result;
-	if (_stringBuffer)
+	if (readsText(*pInfo))
 		convertStringBufferToBuffer(buffer, pInfo, divisor, pInfo->mask ? static_cast<int>(pInfo->mask->size()) : -1);
 	else if (pInfo->mask)
 		buffer &= *pInfo->mask;
@@ -856,7 +873,8 @@ void TulBusManager::convertStringBufferToBuffer(OctetBuffer& buffer, const DataP
 		if (divisor > 1)
 			scale = pInfo->scale_scale / static_cast<float>(divisor);
 	}
-	value.getOctetBuffer(buffer, octetCount, pInfo->scale_offset, scale, pInfo->msb_first);
+	// In the octet order the read's decoding takes.
+	value.getOctetBuffer(buffer, octetCount, pInfo->scale_offset, scale, bytesReorderedIfNeeded() ? true : pInfo->msb_first);
 }
 
 void TulBusManager::convertBufferToStringBuffer(OctetBuffer& buffer, const DataPortInfo*)

@@ -366,6 +366,7 @@ int mbus_recv_frame(mbus_handle* handle, mbus_frame* frame)
     std::size_t have = 0;
     std::size_t want = 1;
     long long deadline = nowMs() + answerTimeMs(handle);
+    long long firstOctetMs = 0;
     for (;;)
     {
         // Read only what the frame still lacks, so that a following frame stays on the line.
@@ -378,7 +379,7 @@ int mbus_recv_frame(mbus_handle* handle, mbus_frame* frame)
             return MBUS_RECV_RESULT_TIMEOUT;
         }
         if (have == 0)
-            deadline = nowMs() + answerTimeMs(handle) + transferLimitMs(handle, MBUS_FRAME_MAX_SIZE);
+            firstOctetMs = nowMs();
         have += static_cast<std::size_t>(got);
         mbus_frame* next = frame->next;
         const int missing = mbus_parse(frame, octets, have);
@@ -391,6 +392,9 @@ int mbus_recv_frame(mbus_handle* handle, mbus_frame* frame)
             return MBUS_RECV_RESULT_INVALID;
         }
         want = static_cast<std::size_t>(missing);
+        // A begun frame may take the time of the octets it is known to hold so far: a frame cut off after its
+        // length octets is given up as soon as a whole one would have been in, not after the longest frame's time.
+        deadline = firstOctetMs + answerTimeMs(handle) + transferLimitMs(handle, have + want);
     }
 }
 

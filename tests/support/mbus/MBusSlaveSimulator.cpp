@@ -156,6 +156,12 @@ void MBusSlaveSimulator::corruptNextChecksum()
     _corrupt = true;
 }
 
+void MBusSlaveSimulator::cutAnswers(std::size_t octets)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _cutAfter = octets;
+}
+
 std::vector<std::string> MBusSlaveSimulator::frames() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -316,6 +322,8 @@ void MBusSlaveSimulator::answerData(std::size_t meter, int control, int address)
         frame[frame.size() - 2] = static_cast<char>(frame[frame.size() - 2] ^ 0x55);
         _corrupt = false;
     }
+    if (_cutAfter > 0 && _cutAfter < frame.size())
+        frame.resize(_cutAfter);
     answer(frame);
 }
 

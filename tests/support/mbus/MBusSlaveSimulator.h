@@ -60,6 +60,7 @@ public:
 
     void silence(int frames);                 ///< Leave the next requests unanswered.
     void corruptNextChecksum();               ///< The next answer has a wrong checksum.
+    void cutAnswers(std::size_t octets);      ///< Data answers end after their first octets (0: whole).
 
     std::vector<std::string> frames() const;  ///< Every well-formed frame received, in order.
     bool waitFrames(std::size_t count, long limitMs) const;   ///< Waits (bounded) until count frames came.
@@ -85,6 +86,7 @@ private:
     std::vector<int> _accessNo;
     int _silent = 0;
     bool _corrupt = false;
+    std::size_t _cutAfter = 0;
     std::vector<std::string> _frames;
     std::thread _thread;
 };

@@ -1,12 +1,15 @@
 #pragma once
 
-// faulty_modbus_server.py beside this header: a Modbus TCP server that answers late, closes the connection after
-// each answer or holds a new value on command, for the tests of a master under its server's faults.
+// faulty_modbus_server.py beside this header: a Modbus TCP or RTU server that answers late, closes the connection
+// after each answer, answers as another slave, puts noise on its line or holds new values on command, for the tests
+// of a master under its server's faults.
 
 #include "ScriptPeer.h"
 
 #include <Poco/StringTokenizer.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace ZT {
@@ -27,6 +30,37 @@ public:
         _port = words[3];
     }
 
+    /// The RTU server on the serial device (the far side of a pseudo-terminal pair).
+    static std::unique_ptr<FaultyModbusServer> rtu(const std::string& device)
+    {
+        return std::unique_ptr<FaultyModbusServer>(new FaultyModbusServer(device));
+    }
+
+    /// Holding register address holds the value from now on (a negative one as its two's complement).
+    void registerValue(unsigned address, int value)
+    {
+        _script.command("register " + std::to_string(address) + " " + std::to_string(value));
+    }
+
+    /// What holding register address holds now, as a 16-bit number.
+    unsigned registerValue(unsigned address)
+    {
+        return static_cast<unsigned>(std::stoul(_script.command("get " + std::to_string(address)).substr(3)));
+    }
+
+    /// Every answer carries the slave id (-1: the request's).
+    void answerAsUnit(int unit) { _script.command("unit " + std::to_string(unit)); }
+
+    /// RTU: random octets go on the line for the milliseconds.
+    void noise(int milliseconds) { _script.command("noise " + std::to_string(milliseconds)); }
+
+    /// The requests taken in so far.
+    unsigned requests()
+    {
+        const Poco::StringTokenizer words(_script.command("count"), " ", Poco::StringTokenizer::TOK_IGNORE_EMPTY);
+        return static_cast<unsigned>(std::stoul(words[1]));
+    }
+
     const std::string& port() const { return _port; }
 
     /// Every register holds the value from now on.
@@ -39,6 +73,15 @@ public:
     void closeAfterEachAnswer(bool close) { _script.command(close ? "close 1" : "close 0"); }
 
 private:
+    explicit FaultyModbusServer(const std::string& device)
+        : _script("the faulty Modbus RTU server", "tests/support/modbus/faulty_modbus_server.py",
+              Poco::Process::Args{"rtu", device})
+    {
+        const std::string first = _script.line();
+        if (first != "listening rtu " + device)
+            throw std::runtime_error("the faulty Modbus RTU server did not start: " + first);
+    }
+
     ScriptPeer _script;
     std::string _port;
 };

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <sys/socket.h>
+#include <termios.h>
 
 const std::string SocketToSerialConnection::SERIAL_DEVICE = "/dev/tty_bbRS232_Kesta";
 const char* const SocketToSerialConnection::SERIAL_MODE = "8N1";
@@ -30,6 +31,8 @@ namespace
 SocketToSerialConnection::SocketToSerialConnection(const Poco::Net::StreamSocket& socket, const std::string& device)
 	: Poco::Net::TCPServerConnection(socket)
 	, _device(device)
+	, _toSerial(0)
+	, _toClient(0)
 {
 }
 
@@ -60,15 +63,24 @@ void SocketToSerialConnection::run()
 	// The board reads asserted modem lines as a request of its own: keep them cleared while relaying.
 	RS232_disableRTS(fd);
 	RS232_disableDTR(fd);
+	// What the board sent while no client was connected answers nobody's request: this client starts on an
+	// empty line.
+	::tcflush(fd, TCIOFLUSH);
 
 	try
 	{
+		// A client that stops reading must not hold the line (and the client waiting behind it) for ever, nor
+		// have megabytes of the board's bytes queued for it first.
+		socket().setSendBufferSize(CLIENT_SEND_BUFFER);
+		socket().setSendTimeout(Poco::Timespan(CLIENT_SEND_TIMEOUT_US));
 		relay(fd, buffer.get());
 	}
 	catch (const Poco::Exception& exc)
 	{
 		trace("Network error: " + exc.displayText());
 	}
+	trace("Relayed " + std::to_string(_toSerial) + " bytes to the serial port and " + std::to_string(_toClient)
+		+ " bytes to the client");
 	try
 	{
 		socket().close();
@@ -93,13 +105,13 @@ void SocketToSerialConnection::relay(int fd, unsigned char* buffer)
 				trace("Client has closed connection!");
 				return;
 			}
-			trace("Got " + std::to_string(n) + " ===> bytes from socket. Forward them to serial port");
 			// The port is non-blocking: the whole chunk goes out, waiting while the line is busy.
 			if (ZT::Tools::SerialWriter::sendAll(fd, buffer, n) < 0)
 			{
 				trace("Failed to send data to serial port");
 				return;
 			}
+			_toSerial += static_cast<unsigned long long>(n);
 		}
 		drainSerial(fd, buffer);
 	}
@@ -117,8 +129,8 @@ bool SocketToSerialConnection::drainSerial(int fd, unsigned char* buffer)
 			trace("Failed to receive data from serial port");
 			return false;
 		}
-		trace(" <=== Got " + std::to_string(n) + " bytes from serial port. Forward them to socket");
 		sendToClient(buffer, n);
+		_toClient += static_cast<unsigned long long>(n);
 	}
 }
 

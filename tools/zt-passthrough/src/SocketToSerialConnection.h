@@ -16,9 +16,11 @@
 
 class SocketToSerialConnection: public Poco::Net::TCPServerConnection
 	/// Relays bytes unchanged between the accepted client and the serial device, in both
-	/// directions, until the client goes away. The serial port is opened for the connection and
-	/// closed (and so unlocked) when it ends, whatever ends it. Every chunk is traced on standard
-	/// output.
+	/// directions, until the client goes away. The serial port is opened for the connection, read
+	/// empty first (what the board sent meanwhile was meant for no one), and closed (and so
+	/// unlocked) when it ends, whatever ends it. A client that takes nothing of what the board
+	/// sends for CLIENT_SEND_TIMEOUT_US is dropped. Standard output shows each connection, how it
+	/// ended and the bytes relayed each way.
 {
 public:
 	static const std::string SERIAL_DEVICE;
@@ -33,6 +35,10 @@ public:
 
 	static constexpr long CLIENT_WAIT_US = 10000;
 		/// How long one relay cycle waits for the client before it looks at the serial line.
+	static constexpr long CLIENT_SEND_TIMEOUT_US = 5000000;
+		/// How long a client may leave the board's bytes untaken before it is dropped.
+	static constexpr int CLIENT_SEND_BUFFER = 65536;
+		/// The most bytes queued for the client in the socket.
 
 	SocketToSerialConnection(const Poco::Net::StreamSocket& socket, const std::string& device = SERIAL_DEVICE);
 		/// Takes the accepted client; the device is opened only when the connection runs.
@@ -53,6 +59,8 @@ private:
 	void sendToClient(const unsigned char* data, int length);
 
 	const std::string _device;
+	unsigned long long _toSerial;
+	unsigned long long _toClient;
 	static std::atomic<bool> _stopping;
 };
 

@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -80,18 +80,6 @@ bool closedByServer(Poco::Net::StreamSocket& client, long limitMs)
     }
 }
 
-/// The sizes of the chunks traced by lines of the form prefix N suffix.
-std::vector<int> tracedChunks(const std::string& output, const std::string& linePattern)
-{
-    std::vector<int> sizes;
-    const std::regex line(linePattern);
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it) sizes.push_back(std::stoi((*it)[1]));
-    return sizes;
-}
-
-const char* const FROM_CLIENT = "Got (\\d+) ===> bytes from socket\\. Forward them to serial port\n";
-const char* const FROM_SERIAL = " <=== Got (\\d+) bytes from serial port\\. Forward them to socket\n";
-
 class PassthroughPeerTest: public ::testing::Test
 {
 protected:
@@ -143,7 +131,7 @@ TEST_F(PassthroughPeerTest, ReportsItsStartOnLoopbackUnlessAnAddressIsSet)
     EXPECT_EQ(0u, _server->output().find(expected)) << _server->output();
 }
 
-TEST_F(PassthroughPeerTest, RelaysBothWaysInChunksOfAtMost256Bytes)
+TEST_F(PassthroughPeerTest, RelaysBothWaysAndTellsTheBytesOfEachWayOnceAtTheEnd)
 {
     auto client = connectRelayed();
     const std::string up = pattern(600, 1);
@@ -155,20 +143,58 @@ TEST_F(PassthroughPeerTest, RelaysBothWaysInChunksOfAtMost256Bytes)
     EXPECT_TRUE(down == receiveFrom(*client, down.size(), 10000));
 
     client->shutdown();
-    ASSERT_TRUE(_server->waitForOutput("Client has closed connection!\n", 10000)) << _server->output();
-    for (const auto& [linePattern, total]: {std::pair<const char*, int>{FROM_CLIENT, 600}, {FROM_SERIAL, 600}})
-    {
-        const std::vector<int> chunks = tracedChunks(_server->output(), linePattern);
-        int sum = 0;
-        for (int n: chunks)
+    // One line for the connection's end with what went each way, none per chunk.
+    ASSERT_TRUE(_server->waitForOutput("Client has closed connection!\nRelayed 600 bytes to the serial port and 600 bytes to the client\n",
+        10000)) << _server->output();
+    EXPECT_EQ(_server->output().find("Got "), std::string::npos) << _server->output();
+}
+
+TEST_F(PassthroughPeerTest, AClientThatNeverReadsIsDroppedAndTheWaitingClientIsServed)
+{
+    auto stalled = connectRelayed();
+    stalled->setReceiveBufferSize(4096);
+    auto waiting = connect();
+    // The board sends on and on; the first client takes none of it.
+    std::atomic<bool> stop{false};
+    std::thread board([&] {
+        for (int i = 0; i < 200 && !stop; ++i)
         {
-            EXPECT_GT(n, 0);
-            EXPECT_LE(n, 256);
-            sum += n;
+            try
+            {
+                _far->send(pattern(16 * 1024, i));
+            }
+            catch (const std::runtime_error&)
+            {
+            }
         }
-        EXPECT_EQ(total, sum) << linePattern;
-        EXPECT_GE(chunks.size(), 3u) << linePattern;
+    });
+    const bool dropped = _server->waitForOutput("Network error: ", 30000);
+    stop = true;
+    board.join();
+    ASSERT_TRUE(dropped) << _server->output();
+
+    // The waiting client is served.
+    ASSERT_TRUE(_server->waitForOutput("New connection from: 127.0.0.1\n", 10000, 2)) << _server->output();
+    sendAll(*waiting, "second");
+    EXPECT_EQ("second", _far->receive(6, 10000));
+}
+
+TEST_F(PassthroughPeerTest, BytesTheBoardSentWhileNoClientWasConnectedAreNotGivenToTheNextClient)
+{
+    {
+        auto first = connectRelayed();
+        sendAll(*first, "x");
+        ASSERT_EQ("x", _far->receive(1, 10000));
+        first->close();
+        ASSERT_TRUE(_server->waitForOutput("Client has closed connection!\n", 10000)) << _server->output();
     }
+    // Sent while the port is closed: an answer to a request of the client that left, or noise.
+    _far->send("stale");
+    auto next = connectRelayed();
+    sendAll(*next, "ask");
+    ASSERT_EQ("ask", _far->receive(3, 10000));
+    _far->send("fresh");
+    EXPECT_EQ("fresh", receiveFrom(*next, 5, 3000));
 }
 
 TEST_F(PassthroughPeerTest, WritesEveryByteToALineThatTakesThemLate)

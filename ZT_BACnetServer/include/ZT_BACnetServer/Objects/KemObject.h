@@ -415,6 +415,10 @@ public:
 	bool setPhysicalValue(const DataPropertyValueInfo& info, const DataApplicationValue& value, bool doNotPublish);
 		/// Writes the bound port (queued, not awaited); false when bound to nothing.
 
+	bool presentValueFitsPort(const DataApplicationValue& value);
+		/// Whether the present value, written, fits the register of the port it is bound to
+		/// (TulPeripheralManager::rangeOf); true when it is bound to no port.
+
 	void setPresentValueFromPortValue(const ZT::Peripherals::DataPortValue& portValue, BACNET_APPLICATION_TAG tag,
 		DataApplicationValue& value) const;
 		/// A port value as present value of the tag (state texts, active and inactive texts,

@@ -7,6 +7,8 @@
 #ifndef ZT_Peripherals_Bus_DataPortInfo_INCLUDED
 #define ZT_Peripherals_Bus_DataPortInfo_INCLUDED
 
+#include "ZT_Peripherals/DataPortValue.h"
+#include "ZT_Peripherals/ValueReliability.h"
 #include "ZT_Utility/OctetBuffer.h"
 
 #include <cstdint>
@@ -72,6 +74,14 @@ public:
 
 	int firstByte() const;
 		/// The register octet holding the port's first bit.
+
+	ValueReliability rangeOf(const DataPortValue& value) const;
+		/// Whether a number written to the port fits its register as the port's reads decode it,
+		/// once unscaled by its offset and scale and rounded: VR_NO_FAULT_DETECTED when it does,
+		/// VR_OVER_RANGE or VR_UNDER_RANGE when it lies above or below. A bit field holds 0 to
+		/// 2^bits - 1; whole octets (up to four) hold a signed number for a signed or real port
+		/// and an unsigned one otherwise. Values and ports that are no numbers, and wider
+		/// registers, fit.
 
 	unsigned int id_dv_port;
 	int property_id;

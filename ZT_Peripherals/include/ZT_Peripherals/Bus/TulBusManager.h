@@ -192,6 +192,16 @@ public:
 	virtual void pluginSpecificNotificaton(Poco::AutoPtr<Poco::Notification> pNf);
 		/// A notification that is no ZT notification. Nothing here.
 
+	bool writesRegisterNumbers() const;
+		/// True when the bus writes numbers as register octets (not in text-register mode): a
+		/// number beyond a port's register is then refused (DataPortInfo::rangeOf), not cut.
+		/// Fixed at construction, so any thread may ask.
+
+	virtual bool readsText(const DataPortInfo& info) const;
+		/// Whether a read of the port delivers its value as text (text-register mode), which the
+		/// base turns into register octets with the divisor of the text's decimals; the bus's
+		/// _stringBuffer here, for every port.
+
 	virtual bool bytesReorderedIfNeeded() const;
 		/// True when readRegister() already delivers the most significant byte first, whatever
 		/// the port says. False here.

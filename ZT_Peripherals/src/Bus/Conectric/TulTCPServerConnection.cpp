@@ -30,6 +30,11 @@ namespace
 	// used up, after the short limit, so that a sensor that connects still finds one free.
 	const long SILENT_LIMIT_S = 60;
 	const long SILENT_LIMIT_BUSY_S = 2;
+	// A message may take this long from its first octet to its last (a gateway writes it at once): a
+	// connection that trickles its octets holds its thread only so long, and only the short limit while
+	// the threads are all but used up.
+	const long MESSAGE_LIMIT_S = 10;
+	const long MESSAGE_LIMIT_BUSY_S = 2;
 	// Messages that do not parse are written to the console at most this often; the rest are counted.
 	const Poco::Clock::ClockDiff PARSE_ERROR_INTERVAL_US = 10 * 1000 * 1000;
 	Poco::FastMutex parseErrorMutex;
@@ -67,12 +72,22 @@ void TulTCPServerConnection::run()
 	{
 		socket().setReceiveTimeout(Poco::Timespan(1, 0));
 		Poco::Clock lastReceived;
+		Poco::Clock messageStarted;
+		const auto busy = [this] { return _connections->live >= _connections->threads - 1; };
 		while (!_connections->stopping)
 		{
+			if (framer.pendingSize() > 0
+				&& messageStarted.elapsed() >= static_cast<Poco::Clock::ClockDiff>(busy() ? MESSAGE_LIMIT_BUSY_S : MESSAGE_LIMIT_S) * 1000 * 1000)
+			{
+				throw Poco::TimeoutException("ZT:Peripherals::Conectric::TulTCPServerConnection::run() a message took longer than",
+					std::to_string(busy() ? MESSAGE_LIMIT_BUSY_S : MESSAGE_LIMIT_S) + " s");
+			}
 			if (queueFull())
 			{
 				Poco::Thread::sleep(QUEUE_WAIT_MS);
+				// The connection waits for the bus, not the other way round: neither clock runs meanwhile.
 				lastReceived.update();
+				messageStarted.update();
 				continue;
 			}
 			int received = 0;
@@ -82,7 +97,7 @@ void TulTCPServerConnection::run()
 			}
 			catch (const Poco::TimeoutException&)
 			{
-				const long limit = _connections->live >= _connections->threads - 1 ? SILENT_LIMIT_BUSY_S : SILENT_LIMIT_S;
+				const long limit = busy() ? SILENT_LIMIT_BUSY_S : SILENT_LIMIT_S;
 				if (lastReceived.elapsed() >= static_cast<Poco::Clock::ClockDiff>(limit) * 1000 * 1000)
 					break;
 				continue;
@@ -90,7 +105,18 @@ void TulTCPServerConnection::run()
 			if (received <= 0)
 				break;
 			lastReceived.update();
-			switch (framer.feed(buffer, static_cast<std::size_t>(received), &TulTCPServerConnection::ParseAndDeliverMessage))
+			const bool messageOpen = framer.pendingSize() > 0;
+			int delivered = 0;
+			const SensorMessageFramer::Result result = framer.feed(buffer, static_cast<std::size_t>(received),
+				[&delivered](const std::string& message)
+				{
+					++delivered;
+					ParseAndDeliverMessage(message);
+				});
+			// A message still open after this receive started in it unless it was open before and none ended.
+			if (framer.pendingSize() > 0 && (!messageOpen || delivered > 0))
+				messageStarted.update();
+			switch (result)
 			{
 			case SensorMessageFramer::OK:
 				break;

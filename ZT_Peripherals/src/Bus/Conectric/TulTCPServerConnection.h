@@ -41,7 +41,9 @@ public:
 	void run() override;
 		/// Serves the connection until the peer closes it, the server is stopped, the stream breaks
 		/// (a brace mismatch, a message beyond the size limit, a socket error) or the peer stays
-		/// silent: 60 s, or 2 s while the server's connections are all but used up. While the queue
+		/// silent: 60 s, or 2 s while the server's connections are all but used up, or takes longer
+		/// for one message, from its first octet to its last: 10 s, or 2 s while they are all but
+		/// used up (a gateway that trickles its octets holds its thread no longer). While the queue
 		/// is full the connection is not read, so that a client that sends faster than the bus takes
 		/// waits in its own socket.
 

@@ -13,6 +13,9 @@
 #include <Poco/SAX/XMLReader.h>
 #include <Poco/String.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace ZT {
@@ -22,6 +25,31 @@ namespace MBus {
 
 namespace
 {
+	const int MOST_DECIMALS = 8;
+
+	/// The number of the text (a number as a whole, "," or "." as its point) in fixed notation, with the
+	/// decimals it shows but no more than a 32-bit register number holds once scaled by them: the
+	/// base reads such a text as its digits times a power of ten.
+	std::string fixedText(const std::string& text)
+	{
+		std::string number = Poco::trim(text);
+		std::replace(number.begin(), number.end(), ',', '.');
+		const double value = std::strtod(number.c_str(), nullptr);
+		int decimals = 0;
+		const std::string::size_type point = number.find('.');
+		const std::string::size_type exponent = number.find_first_of("eE");
+		if (point != std::string::npos)
+			decimals = static_cast<int>((exponent == std::string::npos ? number.size() : exponent) - point - 1);
+		if (exponent != std::string::npos)
+			decimals -= std::atoi(number.c_str() + exponent + 1);
+		decimals = std::max(0, std::min(decimals, MOST_DECIMALS));
+		while (decimals > 0 && std::fabs(value) * std::pow(10.0, decimals) >= 2147483647.0)
+			--decimals;
+		char fixed[400];
+		std::snprintf(fixed, sizeof fixed, "%.*f", decimals, value);
+		return fixed;
+	}
+
 	Poco::AutoPtr<Poco::XML::Document> parse(const std::string& xml)
 	{
 		Poco::XML::DOMParser parser;
@@ -81,8 +109,16 @@ bool MBusXml::isNumberText(const std::string& text)
 
 void MBusXml::encodeRecord(const std::string& text, DataPortValue::ValueType type, ZT::Utility::OctetBuffer& out)
 {
+	const bool number = isNumberText(text);
+	if (number && (type == DataPortValue::VT_REAL || type == DataPortValue::VT_DOUBLE))
+	{
+		// The number's digits: scaling them by the power of ten of their decimals keeps the fraction,
+		// which a register number would round away.
+		out.setString(fixedText(text));
+		return;
+	}
 	DataPortValue value;
-	if (DataPortValue::isNumeric(type) && !isNumberText(text))
+	if (DataPortValue::isNumeric(type) && !number)
 		value.setString(text, DataPortValue::VT_CHARACTER_STRING, 0.0f, 1.0f);
 	else
 		value.setString(text, type, 0.0f, 1.0f);

@@ -37,8 +37,10 @@ public:
 
 	static void encodeRecord(const std::string& text, DataPortValue::ValueType type, ZT::Utility::OctetBuffer& out);
 		/// The record's value as the octets of a value of the type, most significant first, in
-		/// the type's natural length, unscaled. A numeric type takes only a text that is a number
-		/// as a whole; any other text (a date, a manufacturer code) becomes a character string.
+		/// the type's natural length, unscaled. A real type (VT_REAL, VT_DOUBLE) takes a number
+		/// as its text ("," becomes "."), to be read in text-register mode; the other numeric types
+		/// take only a text that is a number as a whole; any other text (a date, a manufacturer
+		/// code) becomes a character string.
 
 	static bool isNumberText(const std::string& text);
 		/// True when the whole text, without white space at either end, is one decimal number

@@ -405,7 +405,8 @@ int TulMBus::serveFromCache(const DataPortInfoMBus& info, const MbusRecords& ent
 {
 	if (static_cast<unsigned int>(info.id_remote) < entry.records.size())
 	{
-		buffer = entry.records[static_cast<std::size_t>(info.id_remote)];
+		MBusXml::encodeRecord(entry.records[static_cast<std::size_t>(info.id_remote)],
+			static_cast<DataPortValue::ValueType>(info.id_datatype), buffer);
 		return 0;
 	}
 	logTransferFailure(Message2(LOG_RECORD_INDEX, info.id_remote, static_cast<unsigned int>(entry.records.size()), info.primaryAddress(), info.property_id));
@@ -514,6 +515,11 @@ bool TulMBus::logFailure(const Message2& message)
 	return _failureLogged;
 }
 
+bool TulMBus::readsText(const DataPortInfo& info) const
+{
+	return info.id_datatype == DataPortValue::VT_REAL || info.id_datatype == DataPortValue::VT_DOUBLE;
+}
+
 int TulMBus::writeRegister(const DataPortInfo*, const OctetBuffer&, int)
 {
 	return WRITE_NOT_SUPPORTED;
@@ -521,7 +527,6 @@ int TulMBus::writeRegister(const DataPortInfo*, const OctetBuffer&, int)
 
 int TulMBus::processTelegrams(mbus_frame* pFrame, Poco::Stopwatch& stopwatch, const DataPortInfoMBus& info, OctetBuffer& buffer)
 {
-	std::vector<OctetBuffer> records;
 	int result = 0;
 	std::vector<std::string> values;
 	char* pXml = mbus_frame_xml(pFrame);
@@ -541,27 +546,21 @@ int TulMBus::processTelegrams(mbus_frame* pFrame, Poco::Stopwatch& stopwatch, co
 		throw;
 	}
 	std::free(pXml);
-	const DataPortValue::ValueType type = static_cast<DataPortValue::ValueType>(info.id_datatype);
-	for (const std::string& text: values)
+	if (static_cast<unsigned int>(info.id_remote) < values.size())
 	{
-		records.emplace_back();
-		MBusXml::encodeRecord(text, type, records.back());
-	}
-
-	if (static_cast<unsigned int>(info.id_remote) < records.size())
-	{
-		buffer = records[static_cast<std::size_t>(info.id_remote)];
+		MBusXml::encodeRecord(values[static_cast<std::size_t>(info.id_remote)],
+			static_cast<DataPortValue::ValueType>(info.id_datatype), buffer);
 	}
 	else
 	{
-		logTransferFailure(Message2(LOG_RECORD_INDEX, info.id_remote, static_cast<unsigned int>(records.size()), info.primaryAddress(), info.property_id));
+		logTransferFailure(Message2(LOG_RECORD_INDEX, info.id_remote, static_cast<unsigned int>(values.size()), info.primaryAddress(), info.property_id));
 		setCode(buffer, ERR_NO_RECORD);
 		result = ERR_NO_RECORD;
 	}
 
 	stopwatch.stop();
 	MbusRecords& entry = recordCache[info.id_dv_port_parent];
-	entry.records.swap(records);
+	entry.records.swap(values);
 	entry.readDuration = stopwatch.elapsed();
 	entry.readStart.update();
 	entry.readStart -= entry.readDuration;

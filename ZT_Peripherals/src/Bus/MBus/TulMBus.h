@@ -74,8 +74,9 @@ public:
 	struct MbusRecords
 		/// The data records of the last fresh read of one meter.
 	{
-		std::vector<ZT::Utility::OctetBuffer> records;
-			/// One encoded record per data record of the answer, in telegram order.
+		std::vector<std::string> records;
+			/// The value text of each data record of the answer, in telegram order; each port encodes
+			/// its record in its own value type when it is served.
 		Poco::Int64 readDuration = 0;
 			/// How long that read took, in microseconds (request, telegrams and their conversion).
 		Poco::Clock readStart;
@@ -122,6 +123,10 @@ public:
 	unsigned int getIdDvXProperty() const override;
 		/// 53: an M-Bus device is recognised by its url, which holds its secondary address.
 
+	bool readsText(const DataPortInfo& info) const override;
+		/// True for a real port: its record is delivered as the meter's number text, so that its
+		/// decimals reach the port (the base scales the digits by the divisor of the decimals).
+
 	bool bytesReorderedIfNeeded() const override;
 		/// True: every record is delivered most significant octet first, as processTelegrams encodes
 		/// the value the meter sent, so the product property's msb_first does not apply to M-Bus.
@@ -136,8 +141,8 @@ public:
 		/// Closes the line (disconnecting it first when asked) and drops the handle.
 
 	int processTelegrams(mbus_frame* pFrame, Poco::Stopwatch& stopwatch, const DataPortInfoMBus& info, ZT::Utility::OctetBuffer& buffer);
-		/// Encodes every data record of the telegram chain, stores them as the meter's cached
-		/// records and delivers record id_remote into buffer: 0, -20 when the chain has no XML
+		/// Stores the value text of every data record of the telegram chain as the meter's cached
+		/// records and delivers record id_remote, encoded for the port, into buffer: 0, -20 when the chain has no XML
 		/// text, -21 when there is no such record (the code is then also in the buffer).
 
 	const MbusRecords* cachedRecords(unsigned int idDvPortParent) const;

@@ -90,6 +90,36 @@ namespace
 	{
 		return DataPortValue::isNumeric(static_cast<DataPortValue::ValueType>(info.id_datatype)) && buffer.size() > 1;
 	}
+
+	const int EXCEPTION_FLAG = 0x80;
+	const int WRITE_MULTIPLE_COILS = 15;
+	const int WRITE_MULTIPLE_REGISTERS = 16;
+
+	void appendWord(std::vector<std::uint8_t>& pdu, int word)
+	{
+		pdu.push_back(static_cast<std::uint8_t>((word >> 8) & 0xFF));
+		pdu.push_back(static_cast<std::uint8_t>(word & 0xFF));
+	}
+
+	/// A request of the slave: its id, then the PDU of the function code with the item address and count.
+	std::vector<std::uint8_t> request(int slave, int functionCode, int address, int count)
+	{
+		std::vector<std::uint8_t> raw{static_cast<std::uint8_t>(slave), static_cast<std::uint8_t>(functionCode)};
+		appendWord(raw, address);
+		appendWord(raw, count);
+		return raw;
+	}
+
+	int word(const std::vector<std::uint8_t>& data, std::size_t at)
+	{
+		return data[at] << 8 | data[at + 1];
+	}
+
+	/// The answer's data is the byte count and that many octets.
+	bool counted(const std::vector<std::uint8_t>& data, std::size_t octets)
+	{
+		return data.size() == octets + 1 && data[0] == octets;
+	}
 }
 
 TulBusManagerModbus::TulBusManagerModbus(unsigned int idDvBus, unsigned int idDvBusTopology, Poco::NotificationQueue* queue,
@@ -208,6 +238,14 @@ int TulBusManagerModbus::prepareTransfer(const DataPortInfo* pInfo, int& functio
 	{
 		const unsigned int ms = pInfo->timeout_read;
 		modbus_set_response_timeout(modbusContext, ms / 1000, (ms % 1000) * 1000);
+		// An RTU answer carries nothing that ties it to its request: whatever came since the last transfer (a
+		// late answer, noise) must not be taken for the answer to this one.
+		if (isRtu())
+		{
+			const int saved = errno;
+			modbus_flush(modbusContext);
+			errno = saved;
+		}
 	}
 	return result;
 }
@@ -323,47 +361,115 @@ bool TulBusManagerModbus::connectionIdle() const
 	return ready == 0;
 }
 
-void TulBusManagerModbus::dropConnectionAfter(int error)
+void TulBusManagerModbus::dropConnectionAfter(int error, unsigned int timeoutMs)
 {
 	// A request that timed out may still be answered, and an answer that belongs to another
-	// request (an older one, by its transaction identifier) means more are on their way: the
-	// stream is no longer in step with the requests. Only closing it drops what is still to come;
-	// the next transfer connects afresh.
-	if (_idDvBusTopology != TOPOLOGY_TCP || !modbusContext || connectedSlave < 0 || answerInStep(error))
+	// request (an older one, by its transaction identifier or slave) means more are on their way:
+	// the stream is no longer in step with the requests. On TCP only closing it drops what is
+	// still to come; the next transfer connects afresh. On a serial line the late answer or the
+	// noise is read away until the line stays quiet for the time-out, for at most three of them
+	// (a line that never falls quiet).
+	if (!modbusContext || connectedSlave < 0 || answerInStep(error))
 		return;
-	modbus_close(modbusContext);
-	connectedSlave = -1;
+	if (_idDvBusTopology == TOPOLOGY_TCP)
+	{
+		modbus_close(modbusContext);
+		connectedSlave = -1;
+	}
+	else if (isRtu())
+	{
+		const int line = modbus_get_socket(modbusContext);
+		const Poco::Clock started;
+		const Poco::Clock::ClockDiff limitUs = 3 * static_cast<Poco::Clock::ClockDiff>(timeoutMs) * 1000;
+		for (;;)
+		{
+			modbus_flush(modbusContext);
+			const Poco::Clock::ClockDiff leftUs = limitUs - started.elapsed();
+			if (line < 0 || leftUs <= 0)
+				break;
+			pollfd waiting{line, POLLIN, 0};
+			const int waitMs = static_cast<int>(std::min<Poco::Clock::ClockDiff>(timeoutMs, leftUs / 1000 + 1));
+			if (::poll(&waiting, 1, waitMs) <= 0)
+				break;
+		}
+	}
 	errno = error;
 }
 
-int TulBusManagerModbus::readOnce(int functionCode, int address, OctetBuffer& buffer)
+int TulBusManagerModbus::exchange(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& data)
+{
+	if (modbus_send_raw_request(modbusContext, raw.data(), static_cast<int>(raw.size())) < 0)
+		return -1;
+	std::uint8_t answer[MODBUS_MAX_ADU_LENGTH];
+	const int length = modbus_receive_confirmation(modbusContext, answer);
+	if (length < 0)
+		return -1;
+	// The slave id stands last in the header (the MBAP header on TCP), the CRC after the PDU on a serial line.
+	// An answer of another slave (a gateway's other meter) or to another function answers another transaction.
+	const int header = modbus_get_header_length(modbusContext);
+	const int end = length - (isRtu() ? 2 : 0);
+	// On TCP the transaction identifier and the protocol identifier lead the header: a raw request goes out with
+	// transaction 0 and the Modbus protocol 0, and its answer must carry both.
+	const bool ownTransaction = isRtu() || (header == 7 && answer[0] == 0 && answer[1] == 0 && answer[2] == 0 && answer[3] == 0);
+	if (header < 1 || end < header + 2 || !ownTransaction || answer[header - 1] != raw[0])
+	{
+		errno = EMBBADDATA;
+		return -1;
+	}
+	const int functionCode = answer[header];
+	if (functionCode == (raw[1] | EXCEPTION_FLAG) && end == header + 2)
+	{
+		errno = MODBUS_ENOBASE + answer[header + 1];
+		return -1;
+	}
+	if (functionCode != raw[1])
+	{
+		errno = EMBBADDATA;
+		return -1;
+	}
+	data.assign(answer + header + 1, answer + end);
+	return 0;
+}
+
+int TulBusManagerModbus::readOnce(int slave, int functionCode, int address, OctetBuffer& buffer)
 {
 	const int octets = static_cast<int>(buffer.size());
+	std::vector<std::uint8_t> data;
 	switch (functionCode)
 	{
 	case DataPortInfoModbus::READ_COILS:
 	case DataPortInfoModbus::READ_DISCRETE_INPUTS:
 	{
-		std::vector<std::uint8_t> bits(static_cast<std::size_t>(std::max(octets, 1)));
-		const int result = functionCode == DataPortInfoModbus::READ_COILS
-			? modbus_read_bits(modbusContext, address, octets, bits.data())
-			: modbus_read_input_bits(modbusContext, address, octets, bits.data());
-		if (result > 0)
-			std::memcpy(buffer.begin(), bits.data(), static_cast<std::size_t>(std::min(result, octets)));
-		return result;
+		// One item per octet, 0 or 1; the answer packs them eight to an octet, the first in the lowest bit.
+		if (exchange(request(slave, functionCode, address, octets), data) < 0)
+			return -1;
+		if (!counted(data, static_cast<std::size_t>((octets + 7) / 8)))
+		{
+			errno = EMBBADDATA;
+			return -1;
+		}
+		for (int i = 0; i < octets; ++i)
+			buffer[static_cast<std::size_t>(i)] = (data[1 + static_cast<std::size_t>(i / 8)] >> (i % 8)) & 1;
+		return octets;
 	}
 	case DataPortInfoModbus::READ_HOLDING_REGISTERS:
 	case DataPortInfoModbus::READ_INPUT_REGISTERS:
 	{
 		const int count = octets / 2;
-		std::vector<std::uint16_t> words(static_cast<std::size_t>(std::max(count, 1)));
-		const int result = functionCode == DataPortInfoModbus::READ_HOLDING_REGISTERS
-			? modbus_read_registers(modbusContext, address, count, words.data())
-			: modbus_read_input_registers(modbusContext, address, count, words.data());
+		if (exchange(request(slave, functionCode, address, count), data) < 0)
+			return -1;
+		if (!counted(data, static_cast<std::size_t>(count) * 2))
+		{
+			errno = EMBBADDATA;
+			return -1;
+		}
 		// The registers in the processor's own octet order; readRegister() reorders them.
-		if (result > 0)
-			std::memcpy(buffer.begin(), words.data(), static_cast<std::size_t>(std::min(result, count)) * 2);
-		return result;
+		for (int i = 0; i < count; ++i)
+		{
+			const std::uint16_t value = static_cast<std::uint16_t>(word(data, 1 + 2 * static_cast<std::size_t>(i)));
+			std::memcpy(buffer.begin() + 2 * i, &value, 2);
+		}
+		return count;
 	}
 	default:
 		throw Poco::InvalidArgumentException(Message2(NO_DEFINITION, functionCode).exMsg(), ERROR_READ_FUNCTION);
@@ -399,9 +505,9 @@ int TulBusManagerModbus::readRegister(const DataPortInfo* pInfo, OctetBuffer& bu
 
 	const int octets = pInfo->byteSpan();
 	buffer.resize(static_cast<std::size_t>(octets), false);
-	const int result = readOnce(functionCode, address, buffer);
+	const int result = readOnce(slave, functionCode, address, buffer);
 	if (result < 0)
-		dropConnectionAfter(errno);
+		dropConnectionAfter(errno, pInfo->timeout_read);
 	if (result == 0)
 	{
 		std::cout << timeStamp() << " Modbus failed at device-address " << slave << ", register " << address << ", readRegCnt=0"
@@ -468,17 +574,31 @@ int TulBusManagerModbus::writeRegister(const DataPortInfo* pInfo, const OctetBuf
 
 	OctetBuffer wire(buffer);
 	reorderBeforeWrite(*pInfo, wire);
-	int result = -1;
+	std::vector<std::uint8_t> raw;
 	if (functionCode == DataPortInfoModbus::READ_COILS)
 	{
-		result = modbus_write_bits(modbusContext, address, octets, wire.begin());
+		// One coil per octet (any value but 0 sets it), packed eight to an octet, the first in the lowest bit.
+		raw = request(slaveOf(pInfo), WRITE_MULTIPLE_COILS, address, octets);
+		raw.push_back(static_cast<std::uint8_t>((octets + 7) / 8));
+		raw.resize(raw.size() + static_cast<std::size_t>((octets + 7) / 8), 0);
+		for (int i = 0; i < octets; ++i)
+		{
+			if (wire[static_cast<std::size_t>(i)] != 0)
+				raw[7 + static_cast<std::size_t>(i / 8)] = static_cast<std::uint8_t>(raw[7 + static_cast<std::size_t>(i / 8)] | 1 << (i % 8));
+		}
 	}
 	else if (functionCode == DataPortInfoModbus::READ_HOLDING_REGISTERS)
 	{
 		const int count = octets / 2;
-		std::vector<std::uint16_t> words(static_cast<std::size_t>(std::max(count, 1)));
-		std::memcpy(words.data(), wire.begin(), static_cast<std::size_t>(count) * 2);
-		result = modbus_write_registers(modbusContext, address, count, words.data());
+		raw = request(slaveOf(pInfo), WRITE_MULTIPLE_REGISTERS, address, count);
+		raw.push_back(static_cast<std::uint8_t>(count * 2));
+		for (int i = 0; i < count; ++i)
+		{
+			// The words in the processor's own octet order, as reads deliver them.
+			std::uint16_t value = 0;
+			std::memcpy(&value, wire.begin() + 2 * i, 2);
+			appendWord(raw, value);
+		}
 	}
 	else
 	{
@@ -486,9 +606,17 @@ int TulBusManagerModbus::writeRegister(const DataPortInfo* pInfo, const OctetBuf
 		throw Poco::InvalidArgumentException(Message2(NO_DEFINITION, functionCode).exMsg(), ERROR_WRITE_FUNCTION);
 	}
 
+	std::vector<std::uint8_t> data;
+	int result = exchange(raw, data);
+	// The answer repeats the address and count written.
+	if (result == 0 && (data.size() != 4 || word(data, 0) != word(raw, 2) || word(data, 2) != word(raw, 4)))
+	{
+		errno = EMBBADDATA;
+		result = -1;
+	}
 	if (result < 0)
 	{
-		dropConnectionAfter(errno);
+		dropConnectionAfter(errno, pInfo->timeout_read);
 		std::string hex;
 		logKeepingErrno(Message2(LOG_WRITE_FAILED, result, pInfo->id_dv_port, address, functionCode, buffer.getHexString(hex, false)));
 		return -1;

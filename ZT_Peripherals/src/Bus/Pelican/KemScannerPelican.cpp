@@ -9,6 +9,8 @@
 #include <Poco/DOM/Node.h>
 #include <Poco/Exception.h>
 
+#include <algorithm>
+
 namespace ZT {
 namespace Peripherals {
 namespace Bus {
@@ -79,12 +81,18 @@ int KemScannerPelican::descGetDetailsFromDevice(DvMBusDiscover& row)
 		+ ":&value=" + DETAIL_VALUES, std::string(), std::string(), std::string(), reply, _connection);
 	std::vector<DvMBusDiscover> found;
 	processResult(reply, found);
-	if (found.empty())
+	// Only the row's own thermostat details it: a reply with others (a gateway that answers every
+	// thermostat of the site) must not give the row another's serial number.
+	const auto own = std::find_if(found.begin(), found.end(), [&address](const DvMBusDiscover& thermostat)
+	{
+		return thermostat.vars[static_cast<std::size_t>(DvMBusDiscover::_COL_ADDRESS)].convert<std::string>() == address;
+	});
+	if (own == found.end())
 		return DETAILS_NO_THERMOSTAT;
 
 	// The row keeps its own key and what the scanner recorded; the thermostat's columns come from
 	// the reply.
-	const DvMBusDiscover& thermostat = found.front();
+	const DvMBusDiscover& thermostat = *own;
 	for (std::size_t column = 1; column < thermostat.vars.size() && column < row.vars.size(); ++column)
 	{
 		if (!thermostat.vars[column].isEmpty())

@@ -7,6 +7,7 @@
 #ifndef ZT_Peripherals_Bus_Pelican_PelicanApi_INCLUDED
 #define ZT_Peripherals_Bus_Pelican_PelicanApi_INCLUDED
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -22,13 +23,17 @@ namespace Pelican {
 
 class DataPelicanConnection;
 
+constexpr std::size_t PELICAN_REPLY_LIMIT = 1048576;
+	/// The most octets a reply body may have.
+
 bool sendPelicanRequest(const std::string& url, const std::string& contentType, const std::string& authScheme,
 	const std::string& authText, std::string& reply, const DataPelicanConnection& connection);
 	/// Sends one GET request for url (the whole URL as the request target, HTTP/1.1) and reads the whole
 	/// response body into reply, whatever the HTTP status. A non-empty authScheme adds authText as the
 	/// request's credentials; a non-empty contentType is set. The connection gives the TLS context of
 	/// "https" and the time-out. False, with nothing sent and reply untouched, for a scheme other than
-	/// "http" and "https". Network and TLS errors leave as Poco's exceptions.
+	/// "http" and "https". Network and TLS errors leave as Poco's exceptions; a body longer than
+	/// PELICAN_REPLY_LIMIT throws Poco::DataFormatException, without reading the rest of it.
 
 std::string encodeQueryValue(const std::string& text, const std::string& keep = std::string());
 	/// text as a URL query value: every octet but letters, digits, "-", ".", "_", "~" and the characters

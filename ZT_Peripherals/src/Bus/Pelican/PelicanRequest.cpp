@@ -10,7 +10,7 @@
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/HTTPSClientSession.h>
-#include <Poco/StreamCopier.h>
+#include <Poco/Exception.h>
 #include <Poco/URI.h>
 
 #include <memory>
@@ -44,8 +44,18 @@ bool sendPelicanRequest(const std::string& url, const std::string& contentType, 
 
 	Poco::Net::HTTPResponse response;
 	std::istream& body = pSession->receiveResponse(response);
+	// A reply is parsed as a whole document: one without end would take the process's memory.
+	const auto refuse = [] { throw Poco::DataFormatException("the thermostat site's reply passes its limit"); };
+	if (response.hasContentLength() && response.getContentLength64() > static_cast<Poco::Int64>(PELICAN_REPLY_LIMIT))
+		refuse();
 	std::string text;
-	Poco::StreamCopier::copyToString(body, text);
+	char chunk[8192];
+	while (body.read(chunk, sizeof chunk) || body.gcount() > 0)
+	{
+		text.append(chunk, static_cast<std::size_t>(body.gcount()));
+		if (text.size() > PELICAN_REPLY_LIMIT)
+			refuse();
+	}
 	reply.swap(text);
 	return true;
 }

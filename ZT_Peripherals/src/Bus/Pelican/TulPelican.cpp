@@ -19,7 +19,11 @@
 #include <Poco/FileStream.h>
 #include <Poco/String.h>
 
+#include <algorithm>
 #include <iostream>
+#include <set>
+#include <utility>
+#include <vector>
 
 using namespace Poco::Data::Keywords;
 using ZT::Utility::OctetBuffer;
@@ -32,6 +36,25 @@ namespace Pelican {
 namespace
 {
 	const int READ_NOT_SUCCEEDED = -2;
+	const char* const SERIAL_NUMBER = "serialNo";
+
+	/// The attribute names of a request with the serial number among them, so that every object of the reply
+	/// says which thermostat it is.
+	std::string withSerialNumber(const std::string& names)
+	{
+		if ((";" + names + ";").find(std::string(";") + SERIAL_NUMBER + ";") != std::string::npos)
+			return names;
+		return names + (names.empty() || names.back() == ';' ? "" : ";") + SERIAL_NUMBER;
+	}
+
+	/// One object of a reply: its node name (the product), the serial number it carries (empty when none) and
+	/// its attributes with their texts.
+	struct ReplyObject
+	{
+		std::string product;
+		std::string serialNo;
+		std::vector<std::pair<std::string, std::string>> attributes;
+	};
 	const int WRITE_NOT_SUCCEEDED = 6;
 
 	const std::string SQL_BUS_SETTING = "SELECT value FROM dv_x_property_value WHERE id_dv_x_property=? AND id_dv_bus=?";
@@ -266,8 +289,13 @@ int TulPelican::readRegister(const DataPortInfo* pInfo, OctetBuffer& buffer, int
 	}
 
 	std::string reply;
-	sendPelicanRequest(request(*pPort, "get", names), std::string(), std::string(), std::string(), reply, _connection);
-	if (!processResult(ports, reply))
+	sendPelicanRequest(request(*pPort, "get", withSerialNumber(names)), std::string(), std::string(), std::string(), reply, _connection);
+	std::set<const DataPortInfoPelican*> taken;
+	if (!processResult(ports, reply, &taken))
+		return READ_NOT_SUCCEEDED;
+	// A reply without the port's attribute, or with it empty, tells nothing of its value: the old one is no
+	// longer the thermostat's.
+	if (taken.count(pPort) == 0)
 		return READ_NOT_SUCCEEDED;
 	buffer.setString(pPort->cachedValue);
 	return 0;
@@ -298,21 +326,47 @@ unsigned int TulPelican::getIdDvXProperty() const
 	return X_PROPERTY_SERIAL_NR;
 }
 
-bool TulPelican::processResult(const std::vector<DataPortInfoPelican*>& ports, std::string& reply)
+bool TulPelican::processResult(const std::vector<DataPortInfoPelican*>& ports, std::string& reply,
+	std::set<const DataPortInfoPelican*>* pTaken)
 {
-	return processPelicanReply(reply, [&ports](const Poco::XML::Node& object)
+	std::vector<ReplyObject> objects;
+	const bool success = processPelicanReply(reply, [&objects](const Poco::XML::Node& object)
 	{
+		ReplyObject taken;
+		taken.product = object.nodeName();
 		for (Poco::XML::Node* pChild = object.firstChild(); pChild != nullptr; pChild = pChild->nextSibling())
 		{
 			if (pChild->localName().empty())
 				continue;
-			for (DataPortInfoPelican* pPort: ports)
+			if (pChild->nodeName() == SERIAL_NUMBER)
+				taken.serialNo = pChild->innerText();
+			taken.attributes.emplace_back(pChild->nodeName(), pChild->innerText());
+		}
+		if (!taken.attributes.empty())
+			objects.push_back(std::move(taken));
+	});
+	for (DataPortInfoPelican* pPort: ports)
+	{
+		const std::size_t ofProduct = static_cast<std::size_t>(std::count_if(objects.begin(), objects.end(),
+			[pPort](const ReplyObject& object) { return object.product == pPort->productName; }));
+		for (const ReplyObject& object: objects)
+		{
+			// An object is the port's thermostat by its serial number; one that carries none only when it is
+			// the reply's one object of the product.
+			if (object.product != pPort->productName
+				|| (object.serialNo.empty() ? ofProduct != 1 : object.serialNo != pPort->serialNo))
+				continue;
+			for (const std::pair<std::string, std::string>& attribute: object.attributes)
 			{
-				if (pPort->productName == object.nodeName() && pPort->propertyName == pChild->nodeName())
-					pPort->takeValue(pChild->innerText());
+				if (attribute.first != pPort->propertyName || attribute.second.empty())
+					continue;
+				pPort->takeValue(attribute.second);
+				if (pTaken)
+					pTaken->insert(pPort);
 			}
 		}
-	});
+	}
+	return success;
 }
 
 const std::string& TulPelican::apiUrl() const

@@ -13,6 +13,7 @@
 #include <Poco/HashMap.h>
 #include <Poco/Types.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,8 @@ public:
 
 	int readRegister(const DataPortInfo* pInfo, ZT::Utility::OctetBuffer& buffer, int option) override;
 		/// The port's text: from its cache within half its poll interval, else from a request for its
-		/// group. -2 when the reply does not report success.
+		/// group (with the serial number asked for too). -2 when the reply does not report success or
+		/// holds no text of the port's attribute for its thermostat.
 
 	int writeRegister(const DataPortInfo* pInfo, const ZT::Utility::OctetBuffer& buffer, int option) override;
 		/// Sets the attribute to the value's text. 6 when the reply does not report success.
@@ -97,8 +99,12 @@ public:
 	unsigned int getIdDvXProperty() const override;
 		/// 52: a thermostat is recognised by its serial number.
 
-	bool processResult(const std::vector<DataPortInfoPelican*>& ports, std::string& reply);
-		/// Applies a reply to the listed ports; true when it reports success.
+	bool processResult(const std::vector<DataPortInfoPelican*>& ports, std::string& reply,
+		std::set<const DataPortInfoPelican*>* pTaken = nullptr);
+		/// Applies a reply to the listed ports; true when it reports success. An object of the reply
+		/// is a port's thermostat when it carries the port's serial number, or carries none and is
+		/// the reply's only object of the port's product; an empty attribute is not taken. The
+		/// ports that took a value are added to pTaken.
 
 	void dbGetOtherPortIdsForSamePollRate(const DataPortInfoPelican& info);
 		/// Loads the other enabled ports of the thermostat with the same poll rate.

@@ -22,6 +22,7 @@
 #include <memory>
 #include <thread>
 #include <vector>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 using ZT::Peripherals::Bus::Conectric::NotificationSensor;
@@ -188,6 +189,50 @@ TEST_F(SensorSocketPeer, SilentConnectionsLeaveRoomForASensorThatSends)
         }
     }
     ASSERT_FALSE(b.isNull()) << "the silent connections kept the sensor out";
+    EXPECT_EQ(0xB2u, b->sensor.sensorId);
+}
+
+TEST_F(SensorSocketPeer, TricklingConnectionsLeaveRoomForASensorThatSendsWholeMessages)
+{
+    // As many connections as the server serves, each sending one octet of a message every 200 ms.
+    std::vector<std::unique_ptr<Poco::Net::StreamSocket>> tricklers;
+    for (int i = 0; i < SensorSocketServer::MAX_CONNECTIONS; ++i)
+        tricklers.push_back(std::make_unique<Poco::Net::StreamSocket>(Poco::Net::SocketAddress(Poco::Net::SocketAddress::UNIX_LOCAL, path)));
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        for (std::size_t octet = 0; octet < MESSAGE_A.size() && !stop; ++octet)
+        {
+            for (auto& trickler: tricklers)
+            {
+                try
+                {
+                    trickler->sendBytes(MESSAGE_A.data() + octet, 1, MSG_NOSIGNAL);
+                }
+                catch (const Poco::Exception&)
+                {
+                }
+            }
+            Poco::Thread::sleep(200);
+        }
+    });
+    // A sensor that sends a whole message, trying again as a gateway does while it is not served.
+    Poco::AutoPtr<NotificationSensor> b;
+    for (int attempt = 0; attempt < 15 && b.isNull(); ++attempt)
+    {
+        try
+        {
+            Poco::Net::StreamSocket sensor(Poco::Net::SocketAddress(Poco::Net::SocketAddress::UNIX_LOCAL, path));
+            sensor.sendBytes(MESSAGE_B.data(), static_cast<int>(MESSAGE_B.size()), MSG_NOSIGNAL);
+            b = next(1000);
+        }
+        catch (const Poco::Exception&)
+        {
+            Poco::Thread::sleep(200);
+        }
+    }
+    stop = true;
+    trickle.join();
+    ASSERT_FALSE(b.isNull()) << "the trickling connections kept the sensor out";
     EXPECT_EQ(0xB2u, b->sensor.sensorId);
 }
 

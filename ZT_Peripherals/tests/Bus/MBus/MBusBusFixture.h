@@ -149,15 +149,19 @@ protected:
         return pManager->readRegister(pInfo, buffer, 0);
     }
 
-    /// The port's value as the base decodes a successful read of it.
+    /// The port's value as the base reads and decodes it (text conversion included).
     DataPortValue value(int idPort, int dataType)
     {
-        OctetBuffer buffer;
-        const int result = read(idPort, buffer);
+        const DataPortInfo* pInfo = pManager->getPortInfo(static_cast<unsigned int>(idPort));
+        if (pInfo == nullptr)
+            throw std::runtime_error("port " + std::to_string(idPort) + " not loaded");
+        OctetBuffer buffer(static_cast<unsigned int>(pInfo->byteSpan()));
+        unsigned int divisor = 1;
+        const int result = pManager->readAndMaskPort(pInfo, buffer, divisor, nullptr);
         if (result != 0)
             throw std::runtime_error("read of port " + std::to_string(idPort) + " failed with " + std::to_string(result));
         DataPortValue decoded;
-        decoded.setOctetBuffer(buffer, static_cast<DataPortValue::ValueType>(dataType), 0.0f, 1.0f, true);
+        decoded.setOctetBuffer(buffer, static_cast<DataPortValue::ValueType>(dataType), 0.0f, 1.0f / static_cast<float>(divisor), true);
         return decoded;
     }
 

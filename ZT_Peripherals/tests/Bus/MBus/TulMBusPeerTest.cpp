@@ -12,6 +12,8 @@
 
 #include <mbus/mbus.h>
 
+#include <cmath>
+
 using namespace ZT::Test::MBusBus;
 using ZT::Test::MBusMeter;
 using ZT::Test::MBusSlaveSimulator;
@@ -295,4 +297,68 @@ TEST_F(MBusBusTest, ATimeTheMeterMarksInvalidIsDeliveredAsInvalid)
     OctetBuffer buffer;
     ASSERT_EQ(read(invalidNumber, buffer), 0);
     EXPECT_EQ(textOf(buffer), "invalid") << "no time, and no number made of the fields";
+}
+
+TEST_F(MBusBusTest, RealRecordsKeepTheirFractionInEveryPortType)
+{
+    // One telegram of four 32-bit real records (DIF 05, flow temperature in °C): 1.5, 21.375, -3.25 and 0.001.
+    startMeters(MBusSlaveSimulator::parseConfig("9 90000009 LNG 01 07 055B0000C03F055B0000AB41055B000050C0055B6F12833A\n"));
+    manager();
+    const int idMeter = meter("9", "9000000931C70107");
+    struct Case
+    {
+        int record;
+        int dataType;
+        double expected;
+    };
+    const Case cases[] = {
+        {0, DataPortValue::VT_REAL, 1.5},
+        {1, DataPortValue::VT_REAL, 21.375},
+        {2, DataPortValue::VT_REAL, -3.25},
+        {3, DataPortValue::VT_REAL, 0.001},
+        {1, DataPortValue::VT_DOUBLE, 21.375},
+        {2, DataPortValue::VT_SIGNED, -3.0},
+    };
+    std::vector<int> ports;
+    for (const Case& c: cases)
+        ports.push_back(record(idMeter, ports.empty() ? 0 : ports.front(), c.record, c.dataType));
+    for (std::size_t i = 0; i < ports.size(); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE("record " + std::to_string(c.record) + " as type " + std::to_string(c.dataType));
+        const DataPortValue got = value(ports[i], c.dataType);
+        EXPECT_EQ(got.getValueType(), c.dataType);
+        EXPECT_NEAR(got.getDouble(true), c.expected, 1e-6 * std::fabs(c.expected)) << "a real's precision";
+    }
+    EXPECT_EQ(requests().size(), 1u) << "the other ports were served from the records of the first read";
+}
+
+TEST_F(MBusBusTest, AMeterThatCutsItsAnswersShortFailsAsSoonAsASilentOne)
+{
+    startMeters();
+    manager();
+    const int port = record(meter("5", WATER_METER), 0, 0, DataPortValue::VT_REAL);
+    OctetBuffer buffer;
+    const auto timedRead = [&]() {
+        Poco::Clock started;
+        EXPECT_EQ(read(port, buffer), 12) << "a communication failure";
+        EXPECT_EQ(codeOf(buffer), 1) << "no valid answer after the retries";
+        return started.elapsed();
+    };
+
+    pMeters->silence(1000);
+    const Poco::Clock::ClockDiff silentUs = timedRead();
+    pMeters->silence(0);
+
+    // The first 17 octets of each answer: its header announces more than ever comes.
+    pMeters->cutAnswers(17);
+    const std::size_t before = requests().size();
+    const Poco::Clock::ClockDiff cutUs = timedRead();
+    EXPECT_EQ(requests().size() - before, 3u * (MBUS_DEFAULT_DATA_RETRY + 1));
+    EXPECT_LT(cutUs, silentUs * 3 / 2 + 500000)
+        << "a cut-off answer is given up once a whole frame of its length would have been in: silent " << silentUs
+        << " us, cut " << cutUs << " us";
+
+    pMeters->cutAnswers(0);
+    EXPECT_FLOAT_EQ(value(port, DataPortValue::VT_REAL).getFloat(false), 12565.0f) << "the next read is whole again";
 }

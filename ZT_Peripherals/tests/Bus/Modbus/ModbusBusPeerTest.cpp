@@ -146,6 +146,47 @@ TEST_P(ModbusBusTest, CoilAndRegisterWritesReachTheServerAndReadBack)
     EXPECT_FALSE(pAnswer->ports[0].getBoolean(true));
 }
 
+TEST_P(ModbusBusTest, AWriteBeyondTheRegisterIsRefusedInsteadOfCutToItsLowOctets)
+{
+    const int slave = device(1);
+    const unsigned real = port(slave, 3, 41, 2, DataPortValue::VT_REAL);
+    const unsigned tenths = port(slave, 3, 42, 2, DataPortValue::VT_REAL);
+    db.exec("UPDATE dv_x_property_value SET value='0.1' WHERE id_dv_x_property=108 AND id_dv_port=" + std::to_string(tenths));
+    const unsigned count = port(slave, 3, 43, 2, DataPortValue::VT_UNSIGNED);
+    start();
+
+    struct Case
+    {
+        unsigned port;
+        double value;
+        int registerValue;   // -1: refused, the register keeps what it held
+    };
+    const Case cases[] = {
+        {real, 70000, -1},
+        {real, 32767, 32767},
+        {real, -32768, 0x8000},
+        {real, -32769, -1},
+        {tenths, 3276.8, -1},
+        {tenths, 3276.7, 32767},
+        {tenths, -3276.8, 0x8000},
+        {tenths, -3276.9, -1},
+        {count, 65535, 65535},
+        {count, 65536, -1},
+        {count, -1, -1},
+    };
+    for (const Case& c: cases)
+    {
+        const unsigned address = c.port == real ? 41 : c.port == tenths ? 42 : 43;
+        SCOPED_TRACE(std::to_string(c.value) + " to register " + std::to_string(address));
+        const unsigned before = server->get(1, "hr", static_cast<int>(address), 1).at(0);
+        DataPortValue value;
+        value.setValue(c.value, DataPortValue::VT_DOUBLE);
+        runner.write(c.port, value);
+        ASSERT_TRUE(runner.read({c.port}));
+        EXPECT_EQ(server->get(1, "hr", static_cast<int>(address), 1).at(0), c.registerValue < 0 ? before : static_cast<unsigned>(c.registerValue));
+    }
+}
+
 namespace {
 
 /// A numeric holding-register port of the given octet order and the registers that hold the value on the slave.

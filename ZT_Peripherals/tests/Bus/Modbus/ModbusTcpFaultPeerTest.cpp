@@ -1,6 +1,6 @@
 // A Modbus TCP bus against a server that misbehaves as servers in the field do: one that answers late for a
-// while, one that closes the connection after each answer, one that is gone. The server is
-// tests/support/modbus/faulty_modbus_server.py.
+// while, one that closes the connection after each answer, one that answers as another slave (a gateway's other
+// device), one that is gone. The server is tests/support/modbus/faulty_modbus_server.py.
 
 #include "../BusManagerRunner.h"
 #include "FaultyModbusServer.h"
@@ -147,4 +147,23 @@ TEST_F(ModbusTcpFaultTest, AServerThatIsGoneIsLoggedOnceAndOnceWhenItAnswersAgai
     EXPECT_EQ(logged(LOG_TCP_CONNECT), 1u);
     EXPECT_EQ(logged(LOG_PREPARE_FAILED), 1u);
     EXPECT_EQ(logged(LOG_PORT_WORKS_AGAIN), 1u);
+}
+
+TEST_F(ModbusTcpFaultTest, AnAnswerOfAnotherSlaveIsNotTakenForTheValue)
+{
+    ZT::Test::FaultyModbusServer server;
+    server.value(103);
+    start(server.port());
+    ASSERT_EQ(read(), 103);
+
+    // The right transaction and data, but from slave 2: behind a gateway that is another device.
+    server.answerAsUnit(2);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LT(read(), 0) << i;
+
+    server.answerAsUnit(-1);
+    long value = read();
+    if (value != 103)
+        value = read();
+    EXPECT_EQ(value, 103);
 }

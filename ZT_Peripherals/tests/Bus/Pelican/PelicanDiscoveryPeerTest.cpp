@@ -122,3 +122,20 @@ TEST_F(PelicanDiscoveryTest, ConfiguringCreatesTheThermostatFromItsTemplateAndIt
     EXPECT_EQ(inSession("SELECT count(*) FROM dv_x_property_value WHERE id_dv_x_property=52 AND value='T100'"), "0");
     EXPECT_FLOAT_EQ(read(std::stoi(port)).getFloat(false), 19.0f);
 }
+
+TEST_F(PelicanDiscoveryTest, DetailsOfAGatewayThatAnswersEveryThermostatKeepEachRowsOwnSerialNumber)
+{
+    // The details requests are answered with every thermostat of the site, the asked one not first.
+    std::string table = R"({"thermostats": {"T100": {"name": "Office"}, "T200": {"name": "Hall"}, "T300": {"name": "Lab"}},
+        "raw": [{"contains": "groupName;system", "body": "<?xml version=\"1.0\"?><result>)";
+    for (const char* thermostat: {"T300", "T200", "T100"})
+        table += std::string("<Thermostat><serialNo>") + thermostat + "</serialNo><name>Room " + thermostat + "</name></Thermostat>";
+    table += R"(<success>1</success></result>"}]})";
+    startGateway(table);
+    startBus();
+
+    auto pAnswer = command(TulBusManagerAutoConfig::CMD_SCAN_DETAILS);
+    ASSERT_TRUE(pAnswer);
+    EXPECT_EQ(inSession("SELECT group_concat(address || '=' || name, ',') FROM (SELECT address, name FROM dv_mbus_discover"
+        " WHERE id_dv_bus=" + std::to_string(idBus) + " AND address<>'' ORDER BY address)"), "T100=Room T100,T200=Room T200,T300=Room T300");
+}

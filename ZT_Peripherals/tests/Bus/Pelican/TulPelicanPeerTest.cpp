@@ -50,7 +50,7 @@ TEST_F(PelicanBusTest, PortsOfOnePollRateAreReadWithOneRequestAndServedFromTheCa
     EXPECT_FLOAT_EQ(read(temperature).getFloat(false), 21.5f);
     ASSERT_EQ(site.requestLines().size(), 1u);
     const std::string line = site.requestLines().at(0);
-    EXPECT_NE(line.find("&request=get&object=Thermostat&selection=serialno:T100&value=;temperature;humidity; HTTP/1.1"), std::string::npos)
+    EXPECT_NE(line.find("&request=get&object=Thermostat&selection=serialno:T100&value=;temperature;humidity;serialNo HTTP/1.1"), std::string::npos)
         << line;
 
     // The gateway's value changes, but the group was refreshed less than half an interval ago.
@@ -71,7 +71,7 @@ TEST_F(PelicanBusTest, APortWithoutPollRateAsksTheGatewayOnEveryRead)
     site.setTable(R"({"thermostats": {"T100": {"fan": "On"}}})");
     EXPECT_EQ(read(fan).getString(false), "On");
     ASSERT_EQ(site.queries().size(), 2u);
-    EXPECT_EQ(SiteGateway::parameter(site.queries().at(1), "value"), "fan");
+    EXPECT_EQ(SiteGateway::parameter(site.queries().at(1), "value"), "fan;serialNo") << "with the serial number, which tells the thermostat of the reply";
 }
 
 TEST_F(PelicanBusTest, WrittenTextsArriveAsTheyWereWhateverCharactersTheyHold)
@@ -252,4 +252,47 @@ TEST_F(PelicanBusStartTest, ThePeripheralManagerStartsTheBusFromItsRowAndRoutesR
     auto pAnswer = ZT::Test::readThroughPeripheralManager(replies, static_cast<unsigned>(humidity));
     ASSERT_TRUE(pAnswer);
     EXPECT_EQ(pAnswer->ports.at(0).getUInt32(false), 45u);
+}
+
+TEST_F(PelicanBusTest, AReplyThatDoesNotCarryTheThermostatsAttributeFailsTheValueInsteadOfKeepingTheOldOne)
+{
+    SiteGateway& site = startGateway(TWO_ATTRIBUTES);
+    const int temperature = attribute(thermostat("T100"), "temperature", DataPortValue::VT_REAL, 0);
+    startBus();
+    ASSERT_FLOAT_EQ(read(temperature).getFloat(false), 21.5f);
+
+    const auto object = [](const std::string& serial, const std::string& attributes)
+    {
+        return "<Thermostat>" + (serial.empty() ? std::string() : "<serialNo>" + serial + "</serialNo>") + attributes + "</Thermostat>";
+    };
+    struct Case
+    {
+        const char* what;
+        std::string objects;
+        float value;   // 0: the value fails
+    };
+    const Case cases[] = {
+        {"success without the attribute", object("T100", "<humidity>40</humidity>"), 0},
+        {"an empty attribute", object("T100", "<temperature></temperature>"), 0},
+        {"the attribute of another thermostat", object("T200", "<temperature>999</temperature>"), 0},
+        {"two thermostats, the port's second", object("T200", "<temperature>999</temperature>")
+            + object("T100", "<temperature>20.25</temperature>"), 20.25f},
+        {"two thermostats that do not say which they are", object("", "<temperature>999</temperature>")
+            + object("", "<temperature>998</temperature>"), 0},
+        {"a reply beyond a megabyte", object("T100", "<temperature>19</temperature><description>" + std::string(1100000, 'd')
+            + "</description>"), 0},
+    };
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.what);
+        site.setTable(rawReply("request=get", std::string(DECLARATION) + "<result>" + c.objects + "<success>1</success></result>"));
+        const DataPortValue got = read(temperature);
+        if (c.value == 0)
+            EXPECT_EQ(ZT::Test::reliabilityOf(got), 7) << got.getString(true);
+        else
+            EXPECT_FLOAT_EQ(got.getFloat(true), c.value);
+    }
+
+    site.setTable(TWO_ATTRIBUTES);
+    EXPECT_FLOAT_EQ(read(temperature).getFloat(false), 21.5f) << "the bus goes on";
 }

@@ -9,7 +9,9 @@
 
 #include "ZT_Peripherals/Bus/TulBusManager.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 typedef struct _modbus modbus_t;
 
@@ -41,10 +43,15 @@ class TulBusManagerModbus: public TulBusManager
 	/// same slave and endpoint; it is reopened for every change. A read that times out is tried
 	/// three times; an input/output error restarts the line and tries once more.
 	///
-	/// On TCP the connection is used again only while it is in step: after a transfer that timed
-	/// out or got an answer that is not its request's (by transaction identifier) it is closed, so
-	/// that late answers die with it, and one that holds octets or was closed by the server when
-	/// the next transfer starts is opened again. A read that meets a reset connection starts
+	/// An answer of another slave id than the request's is not its answer (behind a gateway it is
+	/// another device's): the transfer fails as with an answer of another transaction. On TCP the
+	/// connection is used again only while it is in step: after a transfer that timed out or got an
+	/// answer that is not its request's it is closed, so that late answers die with it, and one
+	/// that holds octets or was closed by the server when the next transfer starts is opened again.
+	/// On a serial line, whose answers carry nothing that ties them to a request, the line is read
+	/// empty before every request, and after such a transfer until it stays quiet for the read's
+	/// time-out (at most three of them), so that a late answer or noise is never taken for the
+	/// answer to the next request. A read that meets a reset connection starts
 	/// afresh once, as after an input/output error. Failures are logged through the base's
 	/// per-port failure log.
 	///
@@ -112,9 +119,13 @@ private:
 	int prepareRtu(const DataPortInfo* pInfo, int slave);
 	int prepareTcp(const DataPortInfo* pInfo, int slave);
 	int failRtu(int logId, int result, const DataPortInfo* pInfo, int slave);
-	int readOnce(int functionCode, int address, ZT::Utility::OctetBuffer& buffer);
+	int readOnce(int slave, int functionCode, int address, ZT::Utility::OctetBuffer& buffer);
+	int exchange(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& data);
+		/// Sends the request (slave id, function code, data) and receives the answer: 0 with the answer's
+		/// data (after its function code), or -1 with errno: an exception answer as libmodbus reports it,
+		/// EMBBADDATA for an answer of another slave or function.
 	bool connectionIdle() const;
-	void dropConnectionAfter(int error);
+	void dropConnectionAfter(int error, unsigned int timeoutMs);
 	bool logKeepingErrno(const ZT::Utility::Message2& message) const;
 	bool isRtu() const;
 
