@@ -61,8 +61,8 @@ std::string priorityWord(unsigned int priority, int id)
 	}
 }
 
-/// Definitions that count entries themselves, or come once per start, stop or fault: never left out for
-/// their repeats.
+/// Definitions that count entries themselves, or come once per start, stop or fault (a start names each row it
+/// cannot serve once): never left out for their repeats.
 bool countsOrRare(int defId)
 {
 	switch (defId)
@@ -70,6 +70,10 @@ bool countsOrRare(int defId)
 	case 104: case 105: case 106: // start, termination, stop
 	case 107: case 108:           // entries dropped by the queue, console lines suppressed
 	case 120: case 121:           // storage fault and its end
+	case 109: case 110:           // a new database, no active controller
+	case 111: case 112: case 113: // what a start left out, the web service in safe mode, a controller without
+	case 114: case 115:           // its parent, a restored log system, the revision blocks applied
+	case 1531: case 1532:         // a stored value or an object that the start cannot serve, one per row
 	case SimpleDatabaseChannel::LOG_ENTRY_REPEATED:
 		return true;
 	default:

@@ -165,6 +165,9 @@ TEST(StoredValueProcess, EveryPropertyTakesOnlyWhatItsDatatypeReadsAndTheDaemonS
 	ASSERT_EQ(::mkdir(trendLogs.c_str(), 0755), 0);
 	web.home.environment["TOVAK_TL"] = trendLogs;
 	restart(web);
+	// The first start had no directory for the trend logs' files, and said so: what counts below is what the starts
+	// after its stop say.
+	const std::string startedWithTrendLogs = "(SELECT min(id_lg_log) FROM lg_log WHERE id_lg_log_def IN (105, 106))";
 
 	// A value of every datatype's stored form, and the forms that one reader or the other reads otherwise.
 	const char* const VALUES[] = {"abc", "1e999", "21,5", "-1", "4294967296", "007", "2", "99999", "true,false",
@@ -249,7 +252,8 @@ TEST(StoredValueProcess, EveryPropertyTakesOnlyWhatItsDatatypeReadsAndTheDaemonS
 		" bn_device_object o ON o.id_bn_device_object = CAST(v.value AS INTEGER) WHERE l.id_lg_log_def = 1532 AND v.param_nr = 0"
 		" AND EXISTS (SELECT 1 FROM lg_log_param r WHERE r.id_lg_log = l.id_lg_log AND r.value = 'it has no Object_Name row')"),
 		"78");
-	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log l WHERE id_lg_log_def IN (1531, 1532) AND NOT EXISTS (SELECT 1 FROM"
+	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log l WHERE id_lg_log_def IN (1531, 1532) AND l.id_lg_log > "
+		+ startedWithTrendLogs + " AND NOT EXISTS (SELECT 1 FROM"
 		" lg_log_param r WHERE r.id_lg_log = l.id_lg_log AND r.value = 'it has no Object_Name row')"), "0")
 		<< "no stored value that the server cannot read: " << web.sql("SELECT group_concat(l.id_lg_log_def || ':' || v.value, ' ') FROM lg_log l JOIN lg_log_param v USING (id_lg_log) WHERE l.id_lg_log_def IN (1531, 1532)")
 		<< "\n" << web.sql("SELECT group_concat(p.id_bn_device_object || ':' || c.id_bn_property_type || '=' || ifnull(p.value, 'NULL'), ' ')"

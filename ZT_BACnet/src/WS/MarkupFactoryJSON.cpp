@@ -12,6 +12,14 @@ namespace ZT {
 namespace BACnet {
 namespace WS {
 
+namespace {
+
+/// The error of a value that is never shown (a password, a key): in the compact form such a value stays the empty
+/// text it always was, so that a row read and written back is still a row of texts and keeps its stored secret.
+const int ERROR_VALUE_NOT_READABLE = 41;
+
+} // namespace
+
 MarkupFactoryJSON::MarkupFactoryJSON(std::ostream& ostr, bool pretty, bool resolveNames):
 	MarkupFactory(ostr, pretty, resolveNames),
 	_firstMember(true)
@@ -53,7 +61,7 @@ void MarkupFactoryJSON::descCompact(BaseType baseType, const std::string& name, 
 {
 	const bool container = isContainer(baseType);
 	const bool named = !name.empty();
-	if (error != 0 && !container)
+	if (error != 0 && error != ERROR_VALUE_NOT_READABLE && !container)
 	{
 		separate();
 		if (!root && named)
