@@ -6969,3 +6969,10 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 		'{0} why the row could not be read'),
 	(115, 1, 5, 'DATABASE_REVISED', 'The database was revised: {0} block(s) of the revision script applied ({1})',
 		'{0} the number of blocks, {1} their dates');
+
+2026-12-28 14:00:00
+-- A first start on listener settings that cannot run: no settings worked before, those of a new database run.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3048, 1, 2, 'WS_LISTENER_SETTINGS_AS_INSTALLED',
+		'Web server listeners did not start from the stored HTTP settings ({0}) and none worked before; those of a new database run: HTTP {1}, HTTPS {2}',
+		'{0} why the stored settings did not start, {1} the port of the plain listener or "off", {2} the port of the secure listener or "off"');

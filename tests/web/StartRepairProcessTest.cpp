@@ -134,6 +134,16 @@ TEST(StartRepairProcess, AWriteThatWouldLeaveNoWayInIsRefusedWithItsReasonAndCha
 	// properties: the start does not serve it, and says so.
 	EXPECT_EQ(web.sql("SELECT group_concat(p.value, '|') FROM lg_log l JOIN lg_log_param p USING (id_lg_log)"
 		" WHERE l.id_lg_log_def = 1532"), "9000|2|900|it has no Object_Name row");
+
+	// Listener settings damaged by hand before any listener ever started from them: the start falls back to those
+	// of a new database, HTTP on 8080, and says why.
+	web.sql("DELETE FROM tk_http_working; UPDATE tk_http SET http_port = 0, https_port = 'zz'");
+	ASSERT_TRUE(restart(web)) << web.daemon->output();
+	const Reply asInstalled = ZT::Test::curlRequest("http://127.0.0.1:8080/bacnetws/peripherals/controllers/1/object-name?alt=plain",
+		{}, "", web.home.home());
+	EXPECT_EQ(asInstalled.status, 200) << asInstalled.error << "\n" << web.daemon->output();
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def = 3048"), "1");
 }
 
 TEST(StartRepairProcess, AfterAWriteThatStopsTheBACnetSideTheNextStartServesTheWebServiceAndSaysWhy)
@@ -158,11 +168,18 @@ TEST(StartRepairProcess, AfterAWriteThatStopsTheBACnetSideTheNextStartServesTheW
 	ASSERT_TRUE(restart(web)) << web.daemon->output();
 	EXPECT_TRUE(web.daemon->waitForOutput(" ------- BACnet Server/Client is started", WAIT_MS)) << web.daemon->output();
 
-	// A parent put there by hand that names no controller: the controller still runs as the top of its tree.
+	// A parent put there by hand that names no controller: the controller still runs as the top of its tree. A
+	// device UUID of 200 KB put there too, the audience of every token: a token still travels in a request's
+	// header, and the UUID is mended with it.
 	web.stop();
-	web.sql("UPDATE dv_controller SET id_parent = 99999");
+	web.sql("UPDATE dv_controller SET id_parent = 99999; UPDATE tk_auth_general SET dev_uuid = printf('%.204800c', 'u')");
 	ASSERT_TRUE(restart(web)) << web.daemon->output();
 	EXPECT_TRUE(web.daemon->waitForOutput(" ------- BACnet Server/Client is started", WAIT_MS)) << web.daemon->output();
+	const std::string overlong = web.token();
+	EXPECT_LT(overlong.size(), 4096u);
+	const Reply mended = write(web, overlong, "PUT", "/bacnetws/.auth/dev-uuid?alt=plain", "dev-7");
+	EXPECT_EQ(mended.status, 204) << mended.body.substr(0, 300);
+	EXPECT_EQ(ZT::Test::withoutLastLineEnds(write(web, web.token(), "GET", "/bacnetws/.auth/dev-uuid?alt=plain").body), "dev-7");
 	web.stop();
 	EXPECT_EQ(leftOutEntries(web), "113: 1 | 99999");
 	web.sql("UPDATE dv_controller SET id_parent = 1");

@@ -75,6 +75,7 @@ namespace
 	const int VERIFICATION_DEPTH = 9;
 	const int DEF_LISTENER_FAILED = 3039;
 	const int DEF_LISTENER_FALLBACK = 3047;
+	const int DEF_LISTENER_AS_INSTALLED = 3048;
 
 	std::string optionalText(const Entity::TkHttp& row, int column)
 	{
@@ -172,8 +173,12 @@ void WebServer::run()
 	{
 		// Settings that cannot run a listener must not leave the controller unreachable until someone
 		// mends the database by hand: the last settings from which every listener started take over.
+		// A controller whose listeners never started (a first start on damaged settings) falls back to the
+		// settings a new database holds.
 		Entity::TkHttp working(false);
-		if (ListenerSettings::lastWorking(working))
+		const bool workedBefore = ListenerSettings::lastWorking(working);
+		if (!workedBefore)
+			ListenerSettings::asInstalled(working);
 		{
 			const std::string failure = listeners.failure;
 			// The ports of the stored settings are given up first: the last working ones may name them.
@@ -182,10 +187,11 @@ void WebServer::run()
 			openListeners(working, fallback);
 			if (fallback.failure.empty())
 			{
-				writeLog(ZT::Utility::Message2(DEF_LISTENER_FALLBACK, failure, portText(fallback.httpOpen, fallback.httpPort),
-					portText(fallback.httpsOpen, fallback.httpsPort)));
-				std::cout << "Web server: the stored HTTP settings did not start (" << failure
-					<< "); the last settings that worked run instead" << std::endl;
+				writeLog(ZT::Utility::Message2(workedBefore ? DEF_LISTENER_FALLBACK : DEF_LISTENER_AS_INSTALLED, failure,
+					portText(fallback.httpOpen, fallback.httpPort), portText(fallback.httpsOpen, fallback.httpsPort)));
+				std::cout << "Web server: the stored HTTP settings did not start (" << failure << "); "
+					<< (workedBefore ? "the last settings that worked run instead" : "no settings worked before: those of a"
+						" new database run instead") << std::endl;
 				listeners = fallback;
 			}
 			else
