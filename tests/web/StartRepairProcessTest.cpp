@@ -515,11 +515,13 @@ TEST(StartRepairProcess, AfterTheWritesOfEveryNodeTheNextStartServesATokenAndEac
 		before = web.home.database() + ".stage" + std::to_string(stage);
 		if (tokenAnswersAfterRestart(web, before))
 			continue;
-		std::deque<std::pair<std::size_t, std::size_t>> ranges{{first, written.size()}};
+		failures.push_back("no token answers after the writes of stage " + std::to_string(stage) + ", among them:");
+		// Depth first, so that the first write found is named within a few starts.
+		std::vector<std::pair<std::size_t, std::size_t>> ranges{{first, written.size()}};
 		for (; !ranges.empty() && restarts < 24; ++restarts)
 		{
-			const auto range = ranges.front();
-			ranges.pop_front();
+			const auto range = ranges.back();
+			ranges.pop_back();
 			web.stop();
 			ZT::Test::run({"cp", stageStart, web.home.database()});
 			ZT::Test::run({"rm", "-f", web.home.database() + "-wal", web.home.database() + "-shm"});
@@ -538,14 +540,14 @@ TEST(StartRepairProcess, AfterTheWritesOfEveryNodeTheNextStartServesATokenAndEac
 			else
 			{
 				const std::size_t middle = (range.first + range.second) / 2;
-				ranges.push_back({range.first, middle});
 				ranges.push_back({middle, range.second});
+				ranges.push_back({range.first, middle});
 			}
 		}
 		break;
 	}
 	ASSERT_GT(written.size(), 50u) << "the walk met too few writable nodes";
-	EXPECT_TRUE(failures.empty()) << "writes after which no token answers:\n" << [&] {
+	EXPECT_TRUE(failures.empty()) << [&] {
 		std::string text;
 		for (const std::string& failure : failures)
 			text += failure + "\n";
