@@ -174,11 +174,12 @@ void WebServer::run()
 		// Settings that cannot run a listener must not leave the controller unreachable until someone
 		// mends the database by hand: the last settings from which every listener started take over.
 		// A controller whose listeners never started (a first start on damaged settings) falls back to the
-		// settings a new database holds.
+		// settings a new database holds, when none of the stored ones opened.
 		Entity::TkHttp working(false);
 		const bool workedBefore = ListenerSettings::lastWorking(working);
 		if (!workedBefore)
 			ListenerSettings::asInstalled(working);
+		if (workedBefore || (!listeners.httpOpen && !listeners.httpsOpen))
 		{
 			const std::string failure = listeners.failure;
 			// The ports of the stored settings are given up first: the last working ones may name them.
