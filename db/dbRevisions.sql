@@ -6977,6 +6977,13 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 	(2004, 1, 4, 'BN_CLIENT_DUPLICATE_DEVICE', 'BACnet device {0} announced itself from {1} while bound at {2}; the binding is kept until the device does not answer there',
 		'{0} the device instance, {1} the address of the I-Am, {2} the address the device is bound to');
 
+2026-12-28 14:00:00
+-- A first start on listener settings that cannot run: no settings worked before, those of a new database run.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3048, 1, 2, 'WS_LISTENER_SETTINGS_AS_INSTALLED',
+		'Web server listeners did not start from the stored HTTP settings ({0}) and none worked before; those of a new database run: HTTP {1}, HTTPS {2}',
+		'{0} why the stored settings did not start, {1} the port of the plain listener or "off", {2} the port of the secure listener or "off"');
+
 2026-12-28 14:06:08
 -- One kind of entry does not push the others out of the log: the entries of a definition that a minute leaves out
 -- (repeats of an entry stored once, and those past the bound of the minute) are counted in one entry.

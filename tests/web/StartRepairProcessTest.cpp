@@ -134,6 +134,16 @@ TEST(StartRepairProcess, AWriteThatWouldLeaveNoWayInIsRefusedWithItsReasonAndCha
 	// properties: the start does not serve it, and says so.
 	EXPECT_EQ(web.sql("SELECT group_concat(p.value, '|') FROM lg_log l JOIN lg_log_param p USING (id_lg_log)"
 		" WHERE l.id_lg_log_def = 1532"), "9000|2|900|it has no Object_Name row");
+
+	// Listener settings damaged by hand before any listener ever started from them: the start falls back to those
+	// of a new database, HTTP on 8080, and says why.
+	web.sql("DELETE FROM tk_http_working; UPDATE tk_http SET http_port = 0, https_port = 'zz'");
+	ASSERT_TRUE(restart(web)) << web.daemon->output();
+	const Reply asInstalled = ZT::Test::curlRequest("http://127.0.0.1:8080/bacnetws/peripherals/controllers/1/object-name?alt=plain",
+		{}, "", web.home.home());
+	EXPECT_EQ(asInstalled.status, 200) << asInstalled.error << "\n" << web.daemon->output();
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def = 3048"), "1");
 }
 
 TEST(StartRepairProcess, AfterAWriteThatStopsTheBACnetSideTheNextStartServesTheWebServiceAndSaysWhy)
@@ -158,11 +168,18 @@ TEST(StartRepairProcess, AfterAWriteThatStopsTheBACnetSideTheNextStartServesTheW
 	ASSERT_TRUE(restart(web)) << web.daemon->output();
 	EXPECT_TRUE(web.daemon->waitForOutput(" ------- BACnet Server/Client is started", WAIT_MS)) << web.daemon->output();
 
-	// A parent put there by hand that names no controller: the controller still runs as the top of its tree.
+	// A parent put there by hand that names no controller: the controller still runs as the top of its tree. A
+	// device UUID of 200 KB put there too, the audience of every token: a token still travels in a request's
+	// header, and the UUID is mended with it.
 	web.stop();
-	web.sql("UPDATE dv_controller SET id_parent = 99999");
+	web.sql("UPDATE dv_controller SET id_parent = 99999; UPDATE tk_auth_general SET dev_uuid = printf('%.204800c', 'u')");
 	ASSERT_TRUE(restart(web)) << web.daemon->output();
 	EXPECT_TRUE(web.daemon->waitForOutput(" ------- BACnet Server/Client is started", WAIT_MS)) << web.daemon->output();
+	const std::string overlong = web.token();
+	EXPECT_LT(overlong.size(), 4096u);
+	const Reply mended = write(web, overlong, "PUT", "/bacnetws/.auth/dev-uuid?alt=plain", "dev-7");
+	EXPECT_EQ(mended.status, 204) << mended.body.substr(0, 300);
+	EXPECT_EQ(ZT::Test::withoutLastLineEnds(write(web, web.token(), "GET", "/bacnetws/.auth/dev-uuid?alt=plain").body), "dev-7");
 	web.stop();
 	EXPECT_EQ(leftOutEntries(web), "113: 1 | 99999");
 	web.sql("UPDATE dv_controller SET id_parent = 1");
@@ -181,6 +198,24 @@ TEST(StartRepairProcess, AfterAWriteThatStopsTheBACnetSideTheNextStartServesTheW
 	EXPECT_NE(withoutDevice.find("111: The BACnet server | controller 1 has no BACnet device"), std::string::npos)
 		<< withoutDevice;
 	EXPECT_NE(withoutDevice.find("112: the BACnet side does not run"), std::string::npos) << withoutDevice;
+
+	// The web server's own instance deleted: the start runs the web service in safe mode all the same, where the
+	// instance is made anew. The last controller row is kept: without it the start would wait for an installer.
+	ASSERT_TRUE(restart(web)) << web.daemon->output();
+	const std::string third = web.token();
+	EXPECT_EQ(write(web, third, "DELETE", "/bacnetws/apps/instances/904").status, 204);
+	const Reply lastController = write(web, third, "DELETE", "/bacnetws/peripherals/controllers/1");
+	EXPECT_EQ(lastController.status, 403) << lastController.body;
+	EXPECT_NE(lastController.body.find("The last controller cannot be deleted"), std::string::npos) << lastController.body;
+	ASSERT_TRUE(restart(web)) << web.daemon->output();
+	const Reply remade = write(web, web.token(), "POST", "/bacnetws/apps/instances?alt=json",
+		R"({"object-identifier":-1,"app-identifier":4,"controller-identifier":1,"instance-nr":1,"start-at-startup":1})");
+	EXPECT_EQ(remade.status, 200) << remade.body;
+	web.stop();
+	EXPECT_NE(leftOutEntries(web).find("112: no start-up module starts the web server"), std::string::npos)
+		<< leftOutEntries(web);
+	EXPECT_EQ(web.sql("SELECT count(*) FROM dv_controller WHERE id_dv_controller = 1 AND active = 1"), "1");
+	EXPECT_EQ(web.sql("SELECT count(*) FROM ap_app_instance WHERE id_ap_app = 4 AND start_at_startup = 1"), "1");
 }
 
 TEST(StartRepairProcess, ACreatedTimeHoldingAnyTextIsShownAndCanBeWrittenAgain)
@@ -333,8 +368,8 @@ struct Written
 	std::string value;
 };
 
-/// The configuration areas' leaves that the tree lists: the first two rows of each collection, every property of a
-/// row. Actions and what writes the board's files (the watchdog's unit, the system area's scripts) are no nodes of
+/// The configuration areas' leaves that the tree lists: the first two rows of each collection (every row of the apps
+/// area), every property of a row. Actions and what writes the board's files (the watchdog's unit, the system area's scripts) are no nodes of
 /// the database; the catalogue below defs is read only.
 std::vector<std::pair<std::string, std::string>> configurationLeaves(ZT::Test::NodeReader& reader)
 {
@@ -370,7 +405,9 @@ std::vector<std::pair<std::string, std::string>> configurationLeaves(ZT::Test::N
 			if (swept(member))
 				leaves.push_back({member, value.second});
 		}
-		const bool collection = root->tagName() == "Collection" || root->tagName() == "List";
+		// The apps area's rows are few and each a start-up module of its own: all of them.
+		const bool collection = (root->tagName() == "Collection" || root->tagName() == "List")
+			&& node.compare(0, 15, "/bacnetws/apps/") != 0;
 		for (std::size_t i = 0; i < nodes.size() && (!collection || i < 2); ++i)
 		{
 			const std::string next = ZT::Test::childPath(node, nodes[i]);
@@ -381,14 +418,15 @@ std::vector<std::pair<std::string, std::string>> configurationLeaves(ZT::Test::N
 	return leaves;
 }
 
-/// The values a leaf's checks may take besides its own: 0 and 1 for a number, none for a text.
+/// The values a leaf's checks may take besides its own: 0, 1 and a key that names no row for a number, none for a
+/// text.
 std::vector<std::string> candidates(const std::string& value)
 {
 	const bool number = !value.empty() && value.find_first_not_of("-0123456789") == std::string::npos;
 	std::vector<std::string> values{value};
 	if (number)
 	{
-		for (const char* other : {"0", "1"})
+		for (const char* other : {"99999", "0", "1"})
 		{
 			if (value != other)
 				values.push_back(other);
@@ -398,8 +436,9 @@ std::vector<std::string> candidates(const std::string& value)
 }
 
 /// Starts the daemon on its database with the token issuer on and says whether a token answers; the issuer is off
-/// again afterwards, as the sweep writes without one.
-bool tokenAnswersAfterRestart(WebDaemon& web)
+/// again afterwards, as the sweep writes without one, and the database is copied to the snapshot before the daemon
+/// starts on it again.
+bool tokenAnswersAfterRestart(WebDaemon& web, const std::string& snapshot)
 {
 	web.stop();
 	web.sql("UPDATE tk_auth_int SET active=1, user='admin', pass='s3cret', id='robot', secret='robot-secret', duration=600");
@@ -408,9 +447,22 @@ bool tokenAnswersAfterRestart(WebDaemon& web)
 	const bool answered = up && !web.token().empty();
 	web.stop();
 	web.sql("UPDATE tk_auth_int SET active=0");
+	EXPECT_EQ(ZT::Test::run({"sqlite3", web.home.database(), ".backup '" + snapshot + "'"}).exitCode, 0);
 	web.daemon = web.home.start({});
 	web.daemon->waitForOutput("WebServer - available threads", WAIT_MS);
 	return answered;
+}
+
+/// The stage of the sweep a leaf is written in: the rows that switch whole parts of the start on or off (the
+/// controller, its own device, the start-up modules) after the rows below them, so that a write of a row below is
+/// restarted on while the parts that read it run; the controller last.
+int stageOf(const std::string& path)
+{
+	if (path.find("/peripherals/controllers/") != std::string::npos)
+		return 2;
+	if (path.find("/bacnet-configs/devices/") != std::string::npos || path.find("/bacnetws/apps/") != std::string::npos)
+		return 1;
+	return 0;
 }
 
 } // namespace
@@ -418,43 +470,60 @@ bool tokenAnswersAfterRestart(WebDaemon& web)
 TEST(StartRepairProcess, AfterTheWritesOfEveryNodeTheNextStartServesATokenAndEachWriteCanBeUndone)
 {
 	WebDaemon web(false, {}, demo());
-	std::vector<Written> written;
+	std::vector<std::pair<std::string, std::string>> leaves;
 	{
 		ZT::Test::NodeReader reader(web.httpPort, WAIT_MS);
-		for (const auto& leaf : configurationLeaves(reader))
-		{
-			Written last{leaf.first, leaf.second, std::string()};
-			// The listener settings are written as they are: the sweep talks to the plain listener, which other
-			// values may turn off or move, as they are free to.
-			const bool listener = leaf.first.find("/http-setup/") != std::string::npos;
-			for (const std::string& value : listener ? std::vector<std::string>{leaf.second} : candidates(leaf.second))
-			{
-				if (reader.send("PUT", leaf.first + "?alt=plain", value).status == 204)
-					last.value = value;
-			}
-			if (!last.value.empty() || leaf.second.empty())
-				written.push_back(last);
-		}
+		leaves = configurationLeaves(reader);
 	}
-	ASSERT_GT(written.size(), 50u) << "the walk met too few writable nodes";
-
-	// All the writes taken on one database, one start; a start without a token is bisected to the write that stops it,
-	// each half from the database as it was before the writes.
+	std::stable_sort(leaves.begin(), leaves.end(), [](const auto& a, const auto& b) { return stageOf(a.first) < stageOf(b.first); });
 	web.stop();
-	const std::string before = web.home.database() + ".before";
+	std::string before = web.home.database() + ".stage";
 	ASSERT_EQ(ZT::Test::run({"sqlite3", web.home.database(), ".backup '" + before + "'"}).exitCode, 0);
 	web.daemon = web.home.start({});
 	ASSERT_TRUE(web.daemon->waitForOutput("WebServer - available threads", WAIT_MS));
+
+	// Stage by stage, every value a leaf takes is written, the last one taken kept; then one start on the database
+	// with the writes of every stage so far. A start without a token is bisected to the write that stops it, each
+	// half from the database as it was before the stage.
+	std::vector<Written> written;
 	std::vector<std::string> failures;
-	if (!tokenAnswersAfterRestart(web))
+	int restarts = 0;
+	for (int stage = 0; stage <= 2; ++stage)
 	{
-		std::deque<std::pair<std::size_t, std::size_t>> ranges{{0, written.size()}};
-		for (int restarts = 0; !ranges.empty() && restarts < 24; ++restarts)
+		const std::size_t first = written.size();
 		{
-			const auto range = ranges.front();
-			ranges.pop_front();
+			ZT::Test::NodeReader reader(web.httpPort, WAIT_MS);
+			for (const auto& leaf : leaves)
+			{
+				if (stageOf(leaf.first) != stage)
+					continue;
+				Written last{leaf.first, leaf.second, std::string()};
+				// The plain listener and the secure one's port are the sweep's own way in: written as they are.
+				static const std::set<std::string> WAY_IN = {"/bacnetws/tovak-system/http-setup/use-http",
+					"/bacnetws/tovak-system/http-setup/http-port", "/bacnetws/tovak-system/http-setup/https-port"};
+				const bool wayIn = WAY_IN.count(leaf.first) > 0;
+				for (const std::string& value : wayIn ? std::vector<std::string>{leaf.second} : candidates(leaf.second))
+				{
+					if (reader.send("PUT", leaf.first + "?alt=plain", value).status == 204)
+						last.value = value;
+				}
+				if (!last.value.empty() || leaf.second.empty())
+					written.push_back(last);
+			}
+		}
+		const std::string stageStart = before;
+		before = web.home.database() + ".stage" + std::to_string(stage);
+		if (tokenAnswersAfterRestart(web, before))
+			continue;
+		failures.push_back("no token answers after the writes of stage " + std::to_string(stage) + ", among them:");
+		// Depth first, so that the first write found is named within a few starts.
+		std::vector<std::pair<std::size_t, std::size_t>> ranges{{first, written.size()}};
+		for (; !ranges.empty() && restarts < 24; ++restarts)
+		{
+			const auto range = ranges.back();
+			ranges.pop_back();
 			web.stop();
-			ZT::Test::run({"cp", before, web.home.database()});
+			ZT::Test::run({"cp", stageStart, web.home.database()});
 			ZT::Test::run({"rm", "-f", web.home.database() + "-wal", web.home.database() + "-shm"});
 			web.daemon = web.home.start({});
 			web.daemon->waitForOutput("WebServer - available threads", WAIT_MS);
@@ -463,24 +532,41 @@ TEST(StartRepairProcess, AfterTheWritesOfEveryNodeTheNextStartServesATokenAndEac
 				for (std::size_t i = range.first; i < range.second; ++i)
 					reader.send("PUT", written[i].path + "?alt=plain", written[i].value);
 			}
-			if (tokenAnswersAfterRestart(web))
+			const std::string unused = web.home.database() + ".bisected";
+			if (tokenAnswersAfterRestart(web, unused))
 				continue;
 			if (range.second - range.first == 1)
 				failures.push_back(written[range.first].path + " = " + written[range.first].value);
 			else
 			{
 				const std::size_t middle = (range.first + range.second) / 2;
-				ranges.push_back({range.first, middle});
 				ranges.push_back({middle, range.second});
+				ranges.push_back({range.first, middle});
 			}
 		}
+		break;
 	}
-	EXPECT_TRUE(failures.empty()) << "writes after which no token answers:\n" << [&] {
+	ASSERT_GT(written.size(), 50u) << "the walk met too few writable nodes";
+	EXPECT_TRUE(failures.empty()) << [&] {
 		std::string text;
 		for (const std::string& failure : failures)
 			text += failure + "\n";
 		return text;
 	}();
+	// The writes that once ended every later start or left nobody able to log in are among those written (and
+	// taken, or refused by their checks).
+	const auto sweptWith = [&](const std::string& path, const std::string& value)
+	{
+		return std::any_of(leaves.begin(), leaves.end(), [&](const auto& leaf) { return leaf.first == path; })
+			&& (value.empty() || std::any_of(written.begin(), written.end(),
+				[&](const Written& w) { return w.path == path && w.value == value; }));
+	};
+	EXPECT_TRUE(sweptWith("/bacnetws/apps/instances/" + SERVER_INSTANCE + "/start-at-startup", "0"));
+	EXPECT_TRUE(sweptWith("/bacnetws/apps/instances/904/start-at-startup", "0"));
+	EXPECT_TRUE(sweptWith("/bacnetws/peripherals/controllers/1/active", "0"));
+	for (const std::string& refusedOrTaken : {std::string("/bacnetws/peripherals/controllers/1/parent-identifier"),
+			std::string("/bacnetws/tovak-system/http-setup/use-https"), "/bacnetws/bacnet-configs/devices/" + DEVICE + "/template"})
+		EXPECT_TRUE(sweptWith(refusedOrTaken, "")) << refusedOrTaken;
 
 	// Each write is undone, the last first: its node takes the value it showed before; then every node shows it (a
 	// row may be listed only once the values it is listed by are back).

@@ -31,6 +31,7 @@
 #include <Poco/Environment.h>
 #include <Poco/Net/HTTPAuthenticationParams.h>
 #include <Poco/NumberParser.h>
+#include <Poco/SHA2Engine.h>
 #include <Poco/String.h>
 #include <Poco/Timestamp.h>
 
@@ -246,6 +247,19 @@ namespace
 		if (column.isNull())
 			throw Poco::InvalidAccessException("Can not convert empty value.");
 		return column.value();
+	}
+
+	/// The audience of the internal issuer's tokens: the device's UUID, or, for a text too long to travel in a
+	/// request's Authorization header (one put there by hand), its SHA-256 digest, so that its tokens still let a
+	/// client in to mend it.
+	std::string audienceOf(const std::string& deviceUuid)
+	{
+		const std::size_t AUDIENCE_MAX = 512;
+		if (deviceUuid.size() <= AUDIENCE_MAX)
+			return deviceUuid;
+		Poco::SHA2Engine engine(Poco::SHA2Engine::SHA_256);
+		engine.update(deviceUuid);
+		return "sha256:" + Poco::DigestEngine::digestToHex(engine.digest());
 	}
 
 	/// Failed credential checks of each account, one entry a minute with their number.
@@ -572,7 +586,7 @@ bool AuthorizationServer::validateClaims(std::string& claims, std::string& issue
 		if (!member(root, "aud", value))
 			return refuse(ERROR_TOKEN_INVALID, ConstErrorTexts::OAUTH_CLAIM_AUD_INVALID);
 		const std::shared_ptr<const AuthCache::Settings> settings = currentSettings();
-		bool audienceKnown = value == stored(settings->deviceUuid);
+		bool audienceKnown = value == stored(settings->deviceUuid) || value == audienceOf(stored(settings->deviceUuid));
 		for (const Poco::Nullable<std::string>& group : settings->groupUuids)
 			audienceKnown = audienceKnown || value == stored(group);
 		if (!audienceKnown)
@@ -1137,7 +1151,7 @@ std::string AuthorizationServer::createJWTToken(const std::string&)
 	Database::getTovakSystemAuthGeneralSetup(general);
 	Entity::TkAuthInt internal(false);
 	Database::getTovakSystemAuthIntSetup(internal);
-	const std::string audience = columnText(general, Entity::TkAuthGeneral::_COL_DEV_UUID);
+	const std::string audience = audienceOf(columnText(general, Entity::TkAuthGeneral::_COL_DEV_UUID));
 	const Poco::Nullable<Poco::UInt32> duration = internal.getNullableVar<Poco::UInt32>(Entity::TkAuthInt::_COL_DURATION);
 	if (duration.isNull())
 		throw Poco::InvalidAccessException("Can not convert empty value.");

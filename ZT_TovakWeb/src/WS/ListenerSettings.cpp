@@ -243,15 +243,26 @@ bool ListenerSettings::lastWorking(TkHttp& settings)
 	});
 	if (!read || rows != 1)
 		return false;
+	fill(settings, useHttp != 0, httpPort, useHttps != 0, httpsPort, key, certificate);
+	return true;
+}
+
+void ListenerSettings::asInstalled(TkHttp& settings)
+{
+	fill(settings, true, 8080, false, 8443, std::string(), std::string());
+}
+
+void ListenerSettings::fill(TkHttp& settings, bool useHttp, int httpPort, bool useHttps, int httpsPort,
+	const std::string& key, const std::string& certificate)
+{
 	settings.setVar(TkHttp::_COL_ID_TK_HTTP, 1, false);
-	settings.setVar(TkHttp::_COL_USE_HTTP, useHttp != 0, false);
+	settings.setVar(TkHttp::_COL_USE_HTTP, useHttp, false);
 	settings.setVar(TkHttp::_COL_HTTP_PORT, httpPort, false);
-	settings.setVar(TkHttp::_COL_USE_HTTPS, useHttps != 0, false);
+	settings.setVar(TkHttp::_COL_USE_HTTPS, useHttps, false);
 	settings.setVar(TkHttp::_COL_HTTPS_PORT, httpsPort, false);
 	settings.setVar(TkHttp::_COL_SSL_PRIVATE_KEY_FILE, key, false);
 	settings.setVar(TkHttp::_COL_SSL_CERTIFICATE_FILE, certificate, false);
 	settings.setVar(TkHttp::_COL_CERTIFICATE_CASE, 0, false);
-	return true;
 }
 
 void ListenerSettings::keepWorking(const TkHttp& settings)

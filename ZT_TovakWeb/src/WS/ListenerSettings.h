@@ -76,8 +76,15 @@ public:
 		/// Fills the listener columns with the last settings from which every listener that they switch
 		/// on started; false when none are kept.
 
+	static void asInstalled(Entity::TkHttp& settings);
+		/// Fills the listener columns with the settings a new database holds: HTTP on 8080, HTTPS off.
+
 	static void keepWorking(const Entity::TkHttp& settings);
 		/// Keeps the listener columns of settings as the last that worked.
+
+private:
+	static void fill(Entity::TkHttp& settings, bool useHttp, int httpPort, bool useHttps, int httpsPort,
+		const std::string& key, const std::string& certificate);
 };
 
 } } // namespace ZT::TovakWeb

@@ -80,6 +80,7 @@ namespace
 	const int DEF_LISTENER_FALLBACK = 3047;
 	/// How long a stop waits for the requests whose programs it ended to be answered.
 	const int ENDED_PROGRAMS_ANSWER_MS = 2000;
+	const int DEF_LISTENER_AS_INSTALLED = 3048;
 
 	std::string optionalText(const Entity::TkHttp& row, int column)
 	{
@@ -177,8 +178,13 @@ void WebServer::run()
 	{
 		// Settings that cannot run a listener must not leave the controller unreachable until someone
 		// mends the database by hand: the last settings from which every listener started take over.
+		// A controller whose listeners never started (a first start on damaged settings) falls back to the
+		// settings a new database holds, when none of the stored ones opened.
 		Entity::TkHttp working(false);
-		if (ListenerSettings::lastWorking(working))
+		const bool workedBefore = ListenerSettings::lastWorking(working);
+		if (!workedBefore)
+			ListenerSettings::asInstalled(working);
+		if (workedBefore || (!listeners.httpOpen && !listeners.httpsOpen))
 		{
 			const std::string failure = listeners.failure;
 			// The ports of the stored settings are given up first: the last working ones may name them.
@@ -187,10 +193,11 @@ void WebServer::run()
 			openListeners(working, fallback);
 			if (fallback.failure.empty())
 			{
-				writeLog(ZT::Utility::Message2(DEF_LISTENER_FALLBACK, failure, portText(fallback.httpOpen, fallback.httpPort),
-					portText(fallback.httpsOpen, fallback.httpsPort)));
-				std::cout << "Web server: the stored HTTP settings did not start (" << failure
-					<< "); the last settings that worked run instead" << std::endl;
+				writeLog(ZT::Utility::Message2(workedBefore ? DEF_LISTENER_FALLBACK : DEF_LISTENER_AS_INSTALLED, failure,
+					portText(fallback.httpOpen, fallback.httpPort), portText(fallback.httpsOpen, fallback.httpsPort)));
+				std::cout << "Web server: the stored HTTP settings did not start (" << failure << "); "
+					<< (workedBefore ? "the last settings that worked run instead" : "no settings worked before: those of a"
+						" new database run instead") << std::endl;
 				listeners = fallback;
 			}
 			else

@@ -129,6 +129,12 @@ void DatabaseSupport::keepingReferences(ZT::Utility::Data::TulDbSession& session
 	transaction.commit();
 }
 
+void DatabaseSupport::refuseDelete(const std::string& why)
+{
+	deleteRefusal = why;
+	throw ReferenceKept(deleteRefusal);
+}
+
 std::vector<Database::SchemaReference> Database::getSchemaReferences()
 {
 	std::vector<SchemaReference> found;

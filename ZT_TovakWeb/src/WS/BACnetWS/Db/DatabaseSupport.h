@@ -92,6 +92,9 @@ void keepingReferences(ZT::Utility::Data::TulDbSession& session, const std::func
 	/// that is gone, the rows its deletes cascaded to included; otherwise rolls it back and throws, naming
 	/// the references (Database::takeDeleteRefusal() hands them to the reply).
 
+void refuseDelete(const std::string& why);
+	/// Inside remove of keepingReferences: throws, so that the delete is rolled back and refused with why.
+
 void noSuchRow(const std::string& what);
 	/// Marks the calling thread's last write as one that named no row (Database::takeNoSuchRow() hands it to
 	/// the reply) and throws, so that the write is a failure.

@@ -172,8 +172,10 @@ bool updateStoredRow(SessionGetter getSession, Row& row, int key, const char* fi
 }
 
 template <class Row>
-bool deleteRow(SessionGetter getSession, int key, const char* file, int line)
-	/// Deletes the row of the key; a key that names no row is a failure, not a delete of nothing.
+bool deleteRow(SessionGetter getSession, int key, const char* file, int line,
+	const std::function<void(ZT::Utility::Data::TulDbSession&)>& afterwards = nullptr)
+	/// Deletes the row of the key; a key that names no row is a failure, not a delete of nothing. afterwards,
+	/// when given, sees the database without the row and may refuse the delete (refuseDelete).
 {
 	clearNoSuchRow();
 	return guarded(file, line, [&]
@@ -186,6 +188,8 @@ bool deleteRow(SessionGetter getSession, int key, const char* file, int line)
 			row.setPK(key, true);
 			if (server.sqlDeleteEntity(row) == 0)
 				noSuchRow("No row " + std::to_string(key) + " in " + row.getTableName() + " to delete");
+			if (afterwards)
+				afterwards(*session);
 		});
 	});
 }
@@ -652,7 +656,16 @@ bool Database::deletePeripherialsProductProperty(int key)
 
 bool Database::deletePeripherialsController(int key)
 {
-	return deleteRow<Dv::DvController>(mainSession, key, __FILE__, __LINE__);
+	// The start runs the web service on any controller row, one that cannot run included, so that a controller
+	// can be configured over it; without any row it waits for an installer and nobody can reach it.
+	return deleteRow<Dv::DvController>(mainSession, key, __FILE__, __LINE__, [](ZT::Utility::Data::TulDbSession& session)
+	{
+		int left = 0;
+		session << "SELECT count(*) FROM dv_controller", Poco::Data::Keywords::into(left), Poco::Data::Keywords::now;
+		if (left == 0)
+			refuseDelete("The last controller cannot be deleted: the next start would find no controller and start no"
+				" web service to configure one");
+	});
 }
 
 bool Database::deletePeripherialsBus(int key)
