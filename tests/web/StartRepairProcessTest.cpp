@@ -79,6 +79,8 @@ bool restart(WebDaemon& web)
 
 TEST(StartRepairProcess, AWriteThatWouldLeaveNoWayInIsRefusedWithItsReasonAndChangesNothing)
 {
+	// The fallback below listens on the fixed port of a new database: in a network of the test's own.
+	ZT::Test::enterOwnNetworkNamespace();
 	WebDaemon web(false, {}, demo());
 	const std::string device = DEVICE;
 	const struct
