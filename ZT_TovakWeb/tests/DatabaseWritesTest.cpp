@@ -310,6 +310,11 @@ TEST_F(DatabaseWritesTest, ADeleteNeverLeavesARowNamingARowThatIsGone)
 	int key = 900000;
 	int refused = 0;
 	int cascaded = 0;
+	// A controller of its own beside the ones below, so that none of them is the last (which is refused for that).
+	exec("PRAGMA foreign_keys=OFF");
+	insert("dv_controller", {{"id_dv_controller", 899999}});
+	db().session().commit(0, 0, true);
+	exec("PRAGMA foreign_keys=ON");
 	for (const Database::SchemaReference& reference : Database::getSchemaReferences())
 	{
 		const auto deleter = std::find_if(std::begin(deleters), std::end(deleters),
