@@ -504,8 +504,12 @@ kill)
 	running || exit 1
 	pid=$(mainPid)
 	if [ "$(setting Restart)" = always ]; then
-		setsid bash -c 'while kill -0 "$0" 2>/dev/null; do sleep 0.1; done; sleep "$1"; exec "$2" start' \
-			"$pid" "${ZT_STANDIN_RESTART_SEC:-$(setting RestartSec)}" "$0" < /dev/null > /dev/null 2>&1 &
+		# systemd restarts the unit from outside the daemon: the watcher is in a session of its own before the
+		# signal goes out, so that the daemon's stop, which ends the programs it runs with their groups, misses it.
+		rm -f "$state/watcher.ready"
+		setsid bash -c 'touch "$3/watcher.ready"; while kill -0 "$0" 2>/dev/null; do sleep 0.1; done; sleep "$1"; exec "$2" start' \
+			"$pid" "${ZT_STANDIN_RESTART_SEC:-$(setting RestartSec)}" "$0" "$state" < /dev/null > /dev/null 2>&1 &
+		for _ in $(seq 200); do [ -e "$state/watcher.ready" ] && break; sleep 0.05; done
 	fi
 	kill -TERM "$pid" ;;
 is-active) running ;;
