@@ -631,7 +631,10 @@ TEST_F(Installed, TheSystemAreaRestartsIntoSafeModeAndBackAndReadsTheBoard)
 		run({"/usr/bin/openssl", "pkey", "-in", ssl + "https.key", "-pubout"}).out);
 
 	// Into safe mode: the unit starts the daemon again with the options the write left, and the new pair.
-	EXPECT_EQ(request("PUT", "/tovak-system/tovak-daemon-restart-safe-mode?alt=json", "{\"restart\": 1}"), "\n204");
+	// The stop that the restart asks for may close the connection before its answer leaves (curl then says 000):
+	// what counts is that the daemon comes back in safe mode.
+	const std::string intoSafeMode = request("PUT", "/tovak-system/tovak-daemon-restart-safe-mode?alt=json", "{\"restart\": 1}");
+	EXPECT_TRUE(intoSafeMode == "\n204" || intoSafeMode == "\n000") << intoSafeMode;
 	EXPECT_EQ(first.waitForExit(WAIT_MS), 0) << first.output();
 	EXPECT_EQ(readFile(root + "/opt/Ulvenor/Tovak/bin/tovak-stack-args.conf"), "args=-s\n");
 	const auto waitForSafeMode = [&](const std::string& flag)
@@ -653,7 +656,8 @@ TEST_F(Installed, TheSystemAreaRestartsIntoSafeModeAndBackAndReadsTheBoard)
 
 	// And back.
 	bearer = "Authorization: Bearer " + token();
-	EXPECT_EQ(request("PUT", "/tovak-system/tovak-daemon-restart?alt=json", "{\"restart\": 1}"), "\n204");
+	const std::string back = request("PUT", "/tovak-system/tovak-daemon-restart?alt=json", "{\"restart\": 1}");
+	EXPECT_TRUE(back == "\n204" || back == "\n000") << back;
 	EXPECT_TRUE(ZT::Test::waitUntilEnded(safe, WAIT_MS));
 	EXPECT_EQ(waitForSafeMode("0"), "0\n200") << readFile(state + "/calls") << readFile(state + "/daemon.log");
 	EXPECT_EQ(readFile(root + "/opt/Ulvenor/Tovak/bin/tovak-stack-args.conf"), "args=\n");

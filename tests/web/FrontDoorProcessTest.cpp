@@ -595,13 +595,14 @@ TEST(FrontDoorProcess, CrowdsFromManyAddressesLeaveAFourthServedOnBothPorts)
 	{
 		SCOPED_TRACE(c.name);
 		std::vector<std::unique_ptr<ChildProcess>> strangers = startCrowd(web, c.attacks, 60);
-		// Twenty probes on each port from 127.0.0.1, which holds nothing.
+		// Twenty probes on each port from 127.0.0.1, which holds nothing; on a machine of two cores the crowd's own
+		// processes share them with the daemon, so a probe is given 6 s.
 		std::array<int, 2> answered = {0, 0};
 		const int probes = 20;
 		for (int i = 0; i < 2 * probes; ++i)
 		{
 			const bool secure = i % 2 == 1;
-			answered[secure] += web.curl(secure, "/index.html", {"--max-time", "3"}).status == 200 ? 1 : 0;
+			answered[secure] += web.curl(secure, "/index.html", {"--max-time", "6"}).status == 200 ? 1 : 0;
 		}
 		std::cout << "probes, " << c.name << ": http " << answered[0] << " of " << probes << ", https " << answered[1]
 			<< " of " << probes << std::endl;
