@@ -7004,3 +7004,18 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 2026-12-28 15:10:00
 -- Active_COV_Subscriptions is a list that ReadRange reads by position, as Device_Address_Binding.
 UPDATE bn_properties_in_object SET list_request_types = 1 WHERE id_bn_object_type = 8 AND id_bn_property_type = 152;
+
+2026-12-29 02:00:00
+-- The addresses that each account of the web service logged in from (the last 16): an account is held back for
+-- guesses made elsewhere only at addresses it does not know, so they are kept across restarts.
+CREATE TABLE tk_auth_known_client (
+	id_tk_auth_known_client INTEGER PRIMARY KEY AUTOINCREMENT,
+	account TEXT NOT NULL,
+	address TEXT NOT NULL,
+	logged_in TEXT NOT NULL,
+	UNIQUE (account, address)
+);
+UPDATE lg_log_def SET text = 'Logins for {0} from addresses it has not logged in from and without its device credential are held back for {1} s after {2} failed credential checks'
+	WHERE id_lg_log_def = 3059;
+UPDATE lg_log_def SET description = '{0} the IP address of the client, or the device credential (its first characters) and the address it was presented from, {1} the failed checks that started the hold'
+	WHERE id_lg_log_def = 3051;

@@ -11,12 +11,16 @@
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "WS/ConstErrorTexts.h"
 #include "WS/CredentialHash.h"
+#include "WS/DeviceCredential.h"
 #include "WS/FailedLoginLimiter.h"
+#include "WS/KnownClients.h"
 #include "WS/SessionManager.h"
 
+#include <Poco/Clock.h>
 #include <Poco/DirectoryIterator.h>
 #include <Poco/Environment.h>
 #include <Poco/Path.h>
+#include <Poco/String.h>
 #include <Poco/Thread.h>
 #include <Poco/Timestamp.h>
 
@@ -455,25 +459,25 @@ TEST(CredentialHashTest, HashesAreSaltedAndTheMarkerNeverMatches)
 
 namespace
 {
-	const Poco::Timestamp::TimeDiff SECOND = Poco::Timestamp::resolution();
+	using Duration = FailedLoginLimiter::Duration;
+	const Duration SECOND = Poco::Clock::resolution();
 
-	/// Three failures at once, two more counted while held back, two addresses known.
-	FailedLoginLimiter::Limits smallLimits(Poco::Timestamp::TimeDiff refill)
+	/// Three failures at once, a table of four keys.
+	FailedLoginLimiter::Limits smallLimits(Duration refill)
 	{
 		FailedLoginLimiter::Limits limits;
 		limits.burst = 3;
 		limits.refill = refill;
-		limits.debt = 2;
 		limits.keys = 4;
-		limits.knownAddresses = 2;
 		return limits;
 	}
 
-	/// Waits (at most ten seconds) until the key may be checked again; how long it took.
-	Poco::Timestamp::TimeDiff untilAdmitted(FailedLoginLimiter& limiter, const std::string& key)
+	/// Waits (at most ten seconds) until the key may be checked again, trying it every few milliseconds as a
+	/// client that keeps asking does; how long it took.
+	Duration untilAdmitted(FailedLoginLimiter& limiter, const std::string& key)
 	{
-		const Poco::Timestamp start;
-		while (limiter.heldFor(key) > 0 && start.elapsed() < 10 * SECOND)
+		const Poco::Clock start;
+		while (limiter.attempt(key).heldFor > 0 && start.elapsed() < 10 * SECOND)
 			Poco::Thread::sleep(5);
 		return start.elapsed();
 	}
@@ -494,21 +498,26 @@ TEST(FailedLoginLimiterTest, HoldsBackAKeyWhoseFailuresUseItsAllowanceUpAndOnlyT
 	EXPECT_EQ(limiter.heldFor("10.0.0.1"), 0);
 }
 
-TEST(FailedLoginLimiterTest, AttemptsWhileHeldBackCountUpToTheDebtAndTheAllowanceGrowsBackOnceTheyStop)
+TEST(FailedLoginLimiterTest, AHoldEndsWhenItWasSetToWhateverIsAttemptedMeanwhileAndTheAllowanceGrowsBack)
 {
-	const Poco::Timestamp::TimeDiff refill = SECOND / 2;
+	const Duration refill = SECOND / 2;
 	FailedLoginLimiter limiter(smallLimits(refill));
-	// A client that keeps trying while held back keeps the key held back, for at most debt + 1 refills.
-	for (int i = 0; i < 20; ++i)
-		limiter.failed("user admin");
-	EXPECT_GT(limiter.heldFor("user admin"), 2 * refill);
-	EXPECT_LE(limiter.heldFor("user admin"), 3 * refill);
-	// Once the attempts stop, one guess after the hold, and none more until the next refill.
-	EXPECT_GE(untilAdmitted(limiter, "user admin"), 2 * refill);
-	EXPECT_NE(limiter.failed("user admin"), 0u);
-	const Poco::Timestamp::TimeDiff next = untilAdmitted(limiter, "user admin");
+	for (int i = 0; i < 3; ++i)
+		ASSERT_EQ(limiter.attempt("user admin").heldFor, 0) << i;
+	const Duration set = limiter.heldFor("user admin");
+	EXPECT_GT(set, refill - refill / 10);
+	// A client that keeps trying while held back, as fast as it can, is neither compared nor counted: the hold
+	// ends one refill after the failure that started it.
+	for (int i = 0; i < 200; ++i)
+		EXPECT_EQ(limiter.attempt("user admin").holdStartedBy, 0u);
+	EXPECT_EQ(limiter.failed("user admin"), 0u) << "a failure reported while held back is not counted either";
+	EXPECT_LE(limiter.heldFor("user admin"), set);
+	const Duration first = untilAdmitted(limiter, "user admin");
+	EXPECT_LT(first, refill + refill / 2);
+	// The one attempt admitted failed: the next comes one refill later, however often it is asked for.
+	const Duration next = untilAdmitted(limiter, "user admin");
 	EXPECT_GE(next, refill - refill / 10);
-	EXPECT_LT(next, 2 * refill);
+	EXPECT_LT(next, refill + refill / 2);
 	// The whole allowance back after a refill for each failure, as if nothing had happened.
 	Poco::Thread::sleep(static_cast<long>(3 * refill / 1000 + 50));
 	EXPECT_EQ(limiter.failed("user admin"), 0u);
@@ -527,7 +536,7 @@ TEST(FailedLoginLimiterTest, AttemptsCountBeforeTheirChecksSoThatNoMoreThanTheAl
 		EXPECT_EQ(attempts[i].heldFor, 0) << i;
 	EXPECT_EQ(attempts[2].holdStartedBy, 3u) << "the third uses the allowance up";
 	EXPECT_GT(attempts[3].heldFor, 0);
-	EXPECT_GT(attempts[4].heldFor, attempts[3].heldFor) << "held back, and counted all the same";
+	EXPECT_LE(attempts[4].heldFor, attempts[3].heldFor) << "held back, and not counted";
 	// A check that passes takes its attempt back.
 	FailedLoginLimiter other(smallLimits(60 * SECOND));
 	for (int i = 0; i < 3; ++i)
@@ -538,26 +547,67 @@ TEST(FailedLoginLimiterTest, AttemptsCountBeforeTheirChecksSoThatNoMoreThanTheAl
 	EXPECT_NE(other.attempt("client robot").holdStartedBy, 0u);
 }
 
-TEST(FailedLoginLimiterTest, AKeyKnowsItsLastAddressesAndAFloodOfOtherKeysWipesNeitherThemNorAHold)
+TEST(FailedLoginLimiterTest, AFloodOfOtherKeysWipesNoHold)
 {
 	FailedLoginLimiter limiter(smallLimits(60 * SECOND));
-	for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.2"})
-		limiter.remember("user admin", address);
-	EXPECT_FALSE(limiter.knows("user admin", "10.0.0.1")) << "only the last two are kept";
-	EXPECT_TRUE(limiter.knows("user admin", "10.0.0.2"));
-	EXPECT_TRUE(limiter.knows("user admin", "10.0.0.3"));
-	EXPECT_FALSE(limiter.knows("client robot", "10.0.0.2"));
 	for (int i = 0; i < 3; ++i)
 		limiter.failed("user admin");
 	// Far more keys than the table holds, each failing once.
 	for (int i = 0; i < 1000; ++i)
 		EXPECT_EQ(limiter.failed("198.51.100." + std::to_string(i)), 0u);
 	EXPECT_GT(limiter.heldFor("user admin"), 0);
-	EXPECT_TRUE(limiter.knows("user admin", "10.0.0.2"));
-	// A failure forgotten leaves the addresses known.
-	limiter.forget("user admin");
-	EXPECT_EQ(limiter.heldFor("user admin"), 0);
-	EXPECT_TRUE(limiter.knows("user admin", "10.0.0.3"));
+}
+
+TEST(DeviceCredentialTest, ACredentialNamesItsDeviceAndIsTakenOnlyForItsAccountAndWithItsKey)
+{
+	using ZT::TovakWeb::DeviceCredential;
+	const DeviceCredential credentials(std::string(32, 'k'));
+	const std::string issued = credentials.issue("user admin");
+	std::string device;
+	ASSERT_TRUE(credentials.verify(issued, "user admin", device)) << issued;
+	EXPECT_EQ(device.size(), 32u);
+	// A device that logs in again keeps its id, under a new signature.
+	std::string again;
+	EXPECT_TRUE(credentials.verify(credentials.issue("user admin", device), "user admin", again));
+	EXPECT_EQ(again, device);
+	EXPECT_NE(credentials.issue("user admin"), issued) << "a new device each time none is given";
+	const std::string mac = issued.substr(issued.rfind('.') + 1);
+	const std::string stamp = issued.substr(33, issued.rfind('.') - 33);
+	struct Refused
+	{
+		const char* name;
+		std::string credential;
+		const char* account;
+	};
+	const std::vector<Refused> refused = {
+		{"another account", issued, "user other"},
+		{"another kind", issued, "client admin"},
+		{"a changed device", std::string(32, 'a') + issued.substr(32), "user admin"},
+		{"a changed time", device + "." + std::to_string(std::stoll(stamp) + 1) + "." + mac, "user admin"},
+		{"a padded time", device + ".0" + stamp + "." + mac, "user admin"},
+		{"a short signature", issued.substr(0, issued.size() - 2), "user admin"},
+		{"upper-case hex", device + "." + stamp + "." + Poco::toUpper(mac), "user admin"},
+		{"expired", device + ".1." + mac, "user admin"},
+		{"empty", "", "user admin"},
+		{"no parts", "abc", "user admin"},
+		{"four parts", issued + ".x", "user admin"},
+	};
+	for (const Refused& entry : refused)
+		EXPECT_FALSE(credentials.verify(entry.credential, entry.account, device)) << entry.name;
+	EXPECT_FALSE(DeviceCredential(std::string(32, 'j')).verify(issued, "user admin", device)) << "another key";
+	EXPECT_FALSE(DeviceCredential("").verify(issued, "user admin", device)) << "no key";
+}
+
+TEST(DeviceCredentialTest, TheCookieIsFoundAmongOthersAndHandedOutForTheServiceOverTLSOnly)
+{
+	using ZT::TovakWeb::DeviceCredential;
+	EXPECT_EQ(DeviceCredential::fromCookieHeader("a=1; tovak-device=abc.1.ff; b=2"), "abc.1.ff");
+	EXPECT_EQ(DeviceCredential::fromCookieHeader("tovak-device=\"abc\""), "abc");
+	EXPECT_EQ(DeviceCredential::fromCookieHeader("xtovak-device=abc"), "");
+	EXPECT_EQ(DeviceCredential::fromCookieHeader(""), "");
+	const std::string set = DeviceCredential::setCookie("abc.1.ff");
+	for (const char* attribute : {"tovak-device=abc.1.ff;", "Path=/bacnetws", "Secure", "HttpOnly", "SameSite=Strict", "Max-Age="})
+		EXPECT_NE(set.find(attribute), std::string::npos) << attribute;
 }
 
 TEST(SessionManagerTest, KeysAreRandomAlphanumericAndSessionsBindToTheirAddress)
@@ -586,4 +636,33 @@ TEST(SessionManagerTest, KeysAreRandomAlphanumericAndSessionsBindToTheirAddress)
 	EXPECT_FALSE(sessions->authenticate("not-a-key"));
 	delete sessions;
 	EXPECT_FALSE(SessionManager::getInstance()->authenticate(bound));
+}
+
+TEST_F(TokenServiceTest, TheAddressesAnAccountLoggedInFromOutliveTheMemoryOfTheRun)
+{
+	using ZT::TovakWeb::KnownClients;
+	KnownClients& known = KnownClients::shared();
+	for (int i = 1; i <= 17; ++i)
+		known.remember("user admin", "10.0.0." + std::to_string(i));
+	known.remember("client robot", "10.0.1.1");
+	// The latest, logging in again and again, writes nothing more.
+	const std::string before = value("SELECT group_concat(id_tk_auth_known_client) FROM tk_auth_known_client");
+	for (int i = 0; i < 5; ++i)
+		known.remember("user admin", "10.0.0.17");
+	EXPECT_EQ(value("SELECT group_concat(id_tk_auth_known_client) FROM tk_auth_known_client"), before);
+	EXPECT_EQ(count("SELECT COUNT(*) FROM tk_auth_known_client WHERE account='user admin'"), 16);
+	// As after a restart: the memory is read back from the database.
+	known.forgetForTests();
+	EXPECT_FALSE(known.knows("user admin", "10.0.0.1")) << "only the last 16 are kept";
+	for (int i = 2; i <= 17; ++i)
+		EXPECT_TRUE(known.knows("user admin", "10.0.0." + std::to_string(i))) << i;
+	EXPECT_TRUE(known.knows("client robot", "10.0.1.1"));
+	EXPECT_FALSE(known.knows("client robot", "10.0.0.2")) << "each account knows its own";
+	// An old address that logs in again comes first again, and stays after a restart.
+	known.remember("user admin", "10.0.0.2");
+	known.remember("user admin", "10.0.0.18");
+	known.forgetForTests();
+	EXPECT_TRUE(known.knows("user admin", "10.0.0.2"));
+	EXPECT_FALSE(known.knows("user admin", "10.0.0.3"));
+	EXPECT_TRUE(failures().empty());
 }

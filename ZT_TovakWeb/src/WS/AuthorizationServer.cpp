@@ -15,9 +15,11 @@
 #include "WS/ConstErrorTexts.h"
 #include "WS/ConstNwSrvLinuxFiles.h"
 #include "WS/CredentialHash.h"
+#include "WS/DeviceCredential.h"
 #include "WS/FailedLoginLimiter.h"
 #include "WS/FileTransaction.h"
 #include "WS/IntervalCount.h"
+#include "WS/KnownClients.h"
 #include "WS/ParseHelper.h"
 #include "WS/SessionManager.h"
 #include "WS/WebLog.h"
@@ -28,6 +30,7 @@
 
 #include <Poco/Base64Decoder.h>
 #include <Poco/Base64Encoder.h>
+#include <Poco/Clock.h>
 #include <Poco/Environment.h>
 #include <Poco/Net/HTTPAuthenticationParams.h>
 #include <Poco/NumberParser.h>
@@ -38,6 +41,7 @@
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
@@ -374,8 +378,8 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 			if (parts[0] == "Bearer")
 				return validateScopedBearer(request, path, parts[1], errorNumber, text);
 			// Not at network speed from one client, nor from many for one account.
-			if (checkLimited(clientOf(request), "user " + parts[0], [&] { return authenticateUsernameAndPassword(parts[0], parts[1]); },
-					retryAfterSeconds))
+			if (checkLimited(clientOf(request), "user " + parts[0], deviceCredentialOf(request),
+					[&] { return authenticateUsernameAndPassword(parts[0], parts[1]); }, retryAfterSeconds))
 				return true;
 			errorNumber = ERROR_NOT_AUTHORIZED;
 			text = retryAfterSeconds > 0 ? ConstErrorTexts::OAUTH_TOO_MANY_FAILED_LOGINS : ConstErrorTexts::OAUTH_AUTHORIZATION_REQUIRED;
@@ -651,35 +655,68 @@ bool AuthorizationServer::isCrossSite(const Poco::Net::HTTPServerRequest& reques
 }
 
 bool AuthorizationServer::checkLimited(const std::string& client, const std::string& account,
-	const std::function<bool()>& check, long long& retryAfterSeconds)
+	const std::string& deviceCredential, const std::function<bool()>& check, long long& retryAfterSeconds,
+	std::string* renewed)
 {
 	FailedLoginLimiter& addresses = FailedLoginLimiter::addresses();
 	FailedLoginLimiter& accounts = FailedLoginLimiter::accounts();
-	const auto seconds = [](Poco::Timestamp::TimeDiff time)
+	FailedLoginLimiter& devices = FailedLoginLimiter::devices();
+	KnownClients& knownClients = KnownClients::shared();
+	const auto seconds = [](FailedLoginLimiter::Duration time)
 	{
-		return static_cast<long long>((time + Poco::Timestamp::resolution() - 1) / Poco::Timestamp::resolution());
+		return static_cast<long long>((time + Poco::Clock::resolution() - 1) / Poco::Clock::resolution());
 	};
 	// Made-up names count as one account: however many there are, they never push a configured
 	// account's count out of the table.
 	const std::string shown = accountShown(account);
+	const std::string deviceKey = deviceCredentialKey();
+	const DeviceCredential credentials(deviceKey);
+	std::string device;
+	// A client that holds a credential of the account from an earlier login is its own key: neither
+	// the guesses of others nor those from its address hold it back, only its own failures.
+	if (!deviceCredential.empty() && credentials.verify(deviceCredential, shown, device))
+	{
+		const FailedLoginLimiter::Attempt byDevice = devices.attempt(device);
+		retryAfterSeconds = seconds(byDevice.heldFor);
+		if (byDevice.heldFor == 0 && check())
+		{
+			devices.forget(device);
+			knownClients.remember(shown, client);
+			if (renewed)
+				*renewed = credentials.issue(shown, device);
+			return true;
+		}
+		if (byDevice.holdStartedBy)
+			writeLog(ZT::Utility::Message2(DEF_CLIENT_LOCKED, "device " + device.substr(0, 8) + " at " + client,
+				static_cast<long long>(byDevice.holdStartedBy)));
+		if (const long long count = failedLogins().counted(shown))
+			writeLog(ZT::Utility::Message2(DEF_LOGIN_FAILED, shown, client, count));
+		return false;
+	}
 	// Where the account has logged in before, the guesses of others do not hold it back. Elsewhere
 	// each attempt counts as a failure before its check, so that attempts sent at once cannot all
-	// be checked before any has failed; one that passes takes its count back. An attempt held
-	// back is a guess all the same: counted, it keeps the hold for as long as the guessing goes on.
-	const bool known = accounts.knows(shown, client);
+	// be checked before any has failed; one that passes takes its count back. An attempt held back
+	// is neither compared nor counted: the hold ends when it was set to, whoever keeps asking.
+	const bool known = knownClients.knows(shown, client);
 	const FailedLoginLimiter::Attempt byAddress = addresses.attempt(client);
-	const FailedLoginLimiter::Attempt byAccount = known ? FailedLoginLimiter::Attempt() : accounts.attempt(shown);
-	const Poco::Timestamp::TimeDiff held = std::max(byAddress.heldFor, byAccount.heldFor);
+	const FailedLoginLimiter::Attempt byAccount = known || byAddress.heldFor > 0 ? FailedLoginLimiter::Attempt()
+		: accounts.attempt(shown);
+	const FailedLoginLimiter::Duration held = std::max(byAddress.heldFor, byAccount.heldFor);
+	// An attempt that the account holds back was not compared: its address is not charged for it.
+	if (byAddress.heldFor == 0 && byAccount.heldFor > 0)
+		addresses.passed(client);
 	retryAfterSeconds = seconds(held);
 	if (held == 0 && check())
 	{
 		addresses.forget(client);
 		if (!known)
 			accounts.passed(shown);
-		accounts.remember(shown, client);
+		knownClients.remember(shown, client);
+		if (renewed && !deviceKey.empty())
+			*renewed = credentials.issue(shown);
 		return true;
 	}
-	const unsigned int accountHold = known ? accounts.failed(shown) : byAccount.holdStartedBy;
+	const unsigned int accountHold = known && held == 0 ? accounts.failed(shown) : byAccount.holdStartedBy;
 	if (accountHold)
 		writeLog(ZT::Utility::Message2(DEF_ACCOUNT_HELD_BACK, shown, seconds(accounts.heldFor(shown)),
 			static_cast<long long>(accountHold)));
@@ -688,6 +725,34 @@ bool AuthorizationServer::checkLimited(const std::string& client, const std::str
 	if (byAddress.holdStartedBy)
 		writeLog(ZT::Utility::Message2(DEF_CLIENT_LOCKED, client, static_cast<long long>(byAddress.holdStartedBy)));
 	return false;
+}
+
+std::string AuthorizationServer::deviceCredentialOf(const Poco::Net::HTTPServerRequest& request)
+{
+	std::string found;
+	// Several Cookie lines are joined as one list; the first credential wins.
+	for (auto it = request.find("Cookie"); it != request.end() && Poco::icompare(it->first, "Cookie") == 0; ++it)
+	{
+		found = DeviceCredential::fromCookieHeader(it->second);
+		if (!found.empty())
+			break;
+	}
+	return found;
+}
+
+std::string AuthorizationServer::deviceCredentialKey()
+{
+	// Derived from the signing key: a credential ends with the key that signed the tokens it came with.
+	const std::string key = privateKey();
+	if (key.empty())
+		return std::string();
+	static const char label[] = "tovak device credential";
+	unsigned char digest[EVP_MAX_MD_SIZE];
+	unsigned int size = 0;
+	if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(label),
+			sizeof label - 1, digest, &size))
+		return std::string();
+	return std::string(reinterpret_cast<const char*>(digest), size);
 }
 
 std::string AuthorizationServer::accountShown(const std::string& account)
@@ -865,7 +930,8 @@ bool AuthorizationServer::loadExtSecondaryPublicKey()
 
 bool AuthorizationServer::rateLimitAllowed(const std::string& client)
 {
-	const Poco::Int64 tick = Poco::Timestamp().epochMicroseconds() / 100000;
+	// Ticks of the monotonic clock: a step of the wall clock neither shuts a client out nor lets it in.
+	const Poco::Int64 tick = Poco::Clock().microseconds() / 100000;
 	Poco::FastMutex::ScopedLock lock(_mutex);
 	const auto found = _lastTokenRequests.find(client);
 	if (found != _lastTokenRequests.end() && tick - found->second < 2)
@@ -1211,6 +1277,8 @@ void AuthorizationServer::resetForTests()
 	AuthCache::shared().invalidate();
 	FailedLoginLimiter::addresses().clear();
 	FailedLoginLimiter::accounts().clear();
+	FailedLoginLimiter::devices().clear();
+	KnownClients::shared().forgetForTests();
 	failedLogins().clear();
 }
 

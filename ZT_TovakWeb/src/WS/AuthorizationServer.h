@@ -70,17 +70,25 @@ public:
 		/// Origin differs from the scheme and host that the request was sent to. Such a request's
 		/// credentials are not checked: a page elsewhere would spend the user's failed logins, or
 		/// write with credentials that the browser adds of its own accord.
-	static bool checkLimited(const std::string& client, const std::string& account, const std::function<bool()>& check,
-		long long& retryAfterSeconds);
+	static bool checkLimited(const std::string& client, const std::string& account, const std::string& deviceCredential,
+		const std::function<bool()>& check, long long& retryAfterSeconds, std::string* renewed = nullptr);
 		/// Checks credentials presented by the client address for the account (a kind and the
-		/// name presented) within the failed-login limits (FailedLoginLimiter) of the address and
-		/// of the account; names that are no configured account's share one account, "(unknown)"
-		/// of their kind. Credentials held back by either are not compared: false, with the seconds
-		/// after which they may be. The account holds back only addresses that it has not logged in
-		/// from, so that guesses from elsewhere cannot keep its user out. A failure and an attempt
-		/// held back both count as failed. Failed checks are logged once a minute per account with
-		/// their number (3057); the start of a hold with the failures that started it, of an
-		/// address (3051) and of an account (3059).
+		/// name presented) within the failed-login limits (FailedLoginLimiter); names that are no
+		/// configured account's share one account, "(unknown)" of their kind. Credentials held back
+		/// are not compared: false, with the seconds after which they may be.
+		///
+		/// A client that presents a device credential (DeviceCredential) of the account is held
+		/// back by its own failures alone. Any other is held back by those of its address, and by
+		/// those of the account wherever they come from unless the account has logged in from the
+		/// address before (KnownClients, kept across restarts), so that guesses from elsewhere
+		/// cannot keep its user out. A failed check counts; an attempt held back does not, so a
+		/// hold ends when it was set to. On success renewed, when given, receives a device
+		/// credential of the account to hand out: the presented device's own, else a new one.
+		/// Failed checks are logged once a minute per account with their number (3057); the start
+		/// of a hold with the failures that started it, of an address or device (3051) and of an
+		/// account (3059).
+	static std::string deviceCredentialOf(const Poco::Net::HTTPServerRequest& request);
+		/// The device credential that the request's cookie "tovak-device" carries, "" without one.
 	static void endInternalTokens();
 		/// Refuses from now on every token of the internal issuer issued before: its user's
 		/// password or its client's secret changed.
@@ -159,6 +167,9 @@ private:
 	static bool verify(const std::string& data, const std::string& signature, const std::string& pem, bool isPrivatePem);
 	static std::string formField(const std::string& body, const std::string& name, bool& found);
 	static std::string clientOf(const Poco::Net::HTTPServerRequest& request);
+	static std::string deviceCredentialKey();
+		/// The key that signs device credentials, derived from the internal signing key; "" while
+		/// none is loaded.
 
 	static std::string _privateKey;
 	static std::string _primaryPublicKey;

@@ -5,6 +5,7 @@
 #include "WS/BACnetWS/Core/PostHandler.h"
 
 #include "WS/AuthorizationServer.h"
+#include "WS/DeviceCredential.h"
 #include "WS/BACnetWS/Core/Errors.h"
 #include "WS/ConstErrorTexts.h"
 #include "WS/ConstMarkupHelper.h"
@@ -148,6 +149,9 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 		return;
 	}
 	std::string subject;
+	// A client that has logged in before shows it with the credential it got then, and gets it renewed.
+	const std::string device = AuthorizationServer::deviceCredentialOf(request);
+	std::string renewedDevice;
 	if (grantType == "password")
 	{
 		if (!AuthorizationServer::isInternalUsernameAndPasswordConfigured())
@@ -162,8 +166,9 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 			return;
 		}
 		long long retryAfterSeconds = 0;
-		if (!AuthorizationServer::checkLimited(client, "user " + subject,
-				[&] { return AuthorizationServer::authenticateUsernameAndPassword(subject, password); }, retryAfterSeconds))
+		if (!AuthorizationServer::checkLimited(client, "user " + subject, device,
+				[&] { return AuthorizationServer::authenticateUsernameAndPassword(subject, password); }, retryAfterSeconds,
+				&renewedDevice))
 		{
 			refuseCredentials(options, response, retryAfterSeconds, ConstErrorTexts::OAUTH_INCORRECT_USERNAME_AND_PASSWORD);
 			return;
@@ -183,8 +188,9 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 			return;
 		}
 		long long retryAfterSeconds = 0;
-		if (!AuthorizationServer::checkLimited(client, "client " + subject,
-				[&] { return AuthorizationServer::authenticateClientAndSecret(subject, secret); }, retryAfterSeconds))
+		if (!AuthorizationServer::checkLimited(client, "client " + subject, device,
+				[&] { return AuthorizationServer::authenticateClientAndSecret(subject, secret); }, retryAfterSeconds,
+				&renewedDevice))
 		{
 			refuseCredentials(options, response, retryAfterSeconds, ConstErrorTexts::OAUTH_INCORRECT_CLIENT_AND_SECRET);
 			return;
@@ -195,6 +201,8 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 	response.setContentType("application/json");
 	response.set("Cache-Control", "no-store");
 	response.set("Pragma", "no-cache");
+	if (!renewedDevice.empty())
+		response.set("Set-Cookie", DeviceCredential::setCookie(renewedDevice));
 	response.setContentLength(static_cast<std::streamsize>(body.size()));
 	response.send() << body << std::flush;
 }
