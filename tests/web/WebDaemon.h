@@ -46,6 +46,16 @@ using Reply = HttpReply;
 /// like the daemon's (which a running daemon holds exclusively).
 std::string catalogueProperty(int objectType, int property);
 
+/// The environment of a daemon whose wall clock the test steps while it runs: Debian's libfaketime preloaded (after
+/// the sanitizer runtime's check of the link order is waived), reading the offset from offsetFile at every reading
+/// of the wall clock, the monotonic clock left alone. Writes offsetFile with an offset of 0. For WebDaemon's
+/// environment, or a DaemonHome's environment.
+std::map<std::string, std::string> steppedClockEnvironment(const std::string& offsetFile);
+
+/// Steps the wall clock of a daemon started with steppedClockEnvironment(offsetFile): from its next reading on it
+/// reads the real time plus seconds (negative: behind).
+void stepClock(const std::string& offsetFile, long long seconds);
+
 /// A daemon with its web server on two free ports: HTTP, and HTTPS with a self-signed certificate made by
 /// openssl; the internal token issuer on with a user and a client; a web root with a few files.
 class WebDaemon
