@@ -7,14 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <glob.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -71,34 +68,6 @@ std::string catalogueProperty(int objectType, int property)
 	(void)revised;
 	return seed.query("SELECT id_bn_properties_in_object FROM bn_properties_in_object WHERE id_bn_object_type="
 		+ std::to_string(objectType) + " AND id_bn_property_type=" + std::to_string(property));
-}
-
-std::map<std::string, std::string> steppedClockEnvironment(const std::string& offsetFile)
-{
-	glob_t found;
-	const bool haveLibrary = ::glob("/usr/lib/*/faketime/libfaketimeMT.so.1", 0, nullptr, &found) == 0;
-	const std::string library = haveLibrary ? found.gl_pathv[0] : "";
-	::globfree(&found);
-	EXPECT_TRUE(haveLibrary) << "faketime is installed by scripts/install-deps.sh";
-	stepClock(offsetFile, 0);
-	const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
-	return {
-		{"LD_PRELOAD", library},
-		{"FAKETIME_TIMESTAMP_FILE", offsetFile},
-		// The file is read at every reading of the clock, not once every few seconds.
-		{"FAKETIME_NO_CACHE", "1"},
-		{"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
-		// The preloaded library comes before the sanitizer runtime, which otherwise refuses to start.
-		{"ASAN_OPTIONS", std::string(sanitizerOptions ? sanitizerOptions : "") + ":verify_asan_link_order=0"},
-	};
-}
-
-void stepClock(const std::string& offsetFile, long long seconds)
-{
-	// Renamed into place, so that the daemon never reads a file half written.
-	const std::string written = offsetFile + ".new";
-	std::ofstream(written) << (seconds < 0 ? "" : "+") << seconds << "\n";
-	ASSERT_EQ(std::rename(written.c_str(), offsetFile.c_str()), 0) << offsetFile;
 }
 
 WebDaemon::WebDaemon(bool withIssuer, const std::vector<std::string>& args, const std::string& sql,

@@ -5,6 +5,7 @@
 
 #include "ChildProcess.h"
 #include "DaemonHome.h"
+#include "SteppedClock.h"
 #include "WebClient.h"
 
 #include <map>
@@ -46,16 +47,6 @@ using Reply = HttpReply;
 /// like the daemon's (which a running daemon holds exclusively).
 std::string catalogueProperty(int objectType, int property);
 
-/// The environment of a daemon whose wall clock the test steps while it runs: Debian's libfaketime preloaded (after
-/// the sanitizer runtime's check of the link order is waived), reading the offset from offsetFile at every reading
-/// of the wall clock, the monotonic clock left alone. Writes offsetFile with an offset of 0. For WebDaemon's
-/// environment, or a DaemonHome's environment.
-std::map<std::string, std::string> steppedClockEnvironment(const std::string& offsetFile);
-
-/// Steps the wall clock of a daemon started with steppedClockEnvironment(offsetFile): from its next reading on it
-/// reads the real time plus seconds (negative: behind).
-void stepClock(const std::string& offsetFile, long long seconds);
-
 /// A daemon with its web server on two free ports: HTTP, and HTTPS with a self-signed certificate made by
 /// openssl; the internal token issuer on with a user and a client; a web root with a few files.
 class WebDaemon
@@ -64,7 +55,7 @@ public:
 	explicit WebDaemon(bool withIssuer, const std::vector<std::string>& args = {}, const std::string& sql = "",
 		const std::map<std::string, std::string>& environment = {});
 		///< sql runs on the database after the settings above, before the daemon starts; environment is set
-		///< for the daemon over that of its home.
+		///< for the daemon over that of its home (steppedClockEnvironment() for a wall clock stepped by the test).
 	~WebDaemon();
 
 	/// Ends the daemon in order; its database (locked exclusively while it runs) can be read then.
