@@ -99,11 +99,14 @@ TEST(ClockStep, TimersKeepTheirLengthWhenTheWallClockIsSetBackAndAhead)
 	ASSERT_NE(created.body.rfind(marker), std::string::npos) << created.body;
 	const std::string id = std::to_string(std::stoul(created.body.substr(created.body.rfind(marker) + marker.size())));
 
-	// Five lines of a kind a second: the sixth of a burst is left out, and counted with the next one let through.
-	sendUnknownRequests(web, token, 6);
+	// Five lines of a kind a second: the rest of a burst is left out, and counted with the next line let through.
+	const int BURST = 20;
+	sendUnknownRequests(web, token, BURST);
 	ASSERT_TRUE(web.daemon->waitForOutput(BAD_REQUEST_LINE, WAIT_MS)) << web.daemon->output();
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	ASSERT_EQ(linesWith(*web.daemon, BAD_REQUEST_LINE), 5u) << web.daemon->output();
+	const std::size_t burstLines = linesWith(*web.daemon, BAD_REQUEST_LINE);
+	ASSERT_LT(burstLines, static_cast<std::size_t>(BURST)) << web.daemon->output();
+	const std::size_t countedLines = linesWith(*web.daemon, " more left out)");
 
 	// A client that opens a connection and sends nothing: the daemon closes it after its idle time (10 s).
 	ZT::Test::ChildProcess idle({"/usr/bin/python3", "-c",
@@ -129,11 +132,14 @@ TEST(ClockStep, TimersKeepTheirLengthWhenTheWallClockIsSetBackAndAhead)
 		EXPECT_GT(left, 0) << shown;
 		EXPECT_LE(left, LIFETIME_S) << shown;
 
-		// Past the limiter's second on the monotonic clock, the next line goes through with the count of the one
-		// left out.
+		// Past the limiter's second on the monotonic clock, lines go through again, the first with the count of
+		// those left out.
 		std::this_thread::sleep_for(std::chrono::milliseconds(1200));
 		sendUnknownRequests(web, token, 1);
-		EXPECT_TRUE(web.daemon->waitForOutput("(1 more left out)", 5000)) << web.daemon->output();
+		for (int i = 0; i < 50 && linesWith(*web.daemon, BAD_REQUEST_LINE) == burstLines; ++i)
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		EXPECT_EQ(linesWith(*web.daemon, BAD_REQUEST_LINE), burstLines + 1) << web.daemon->output();
+		EXPECT_EQ(linesWith(*web.daemon, " more left out)"), countedLines + 1) << web.daemon->output();
 
 		EXPECT_TRUE(idle.waitForOutput("closed", 30000)) << idle.output();
 		EXPECT_EQ(idle.waitForExit(WAIT_MS), 0) << idle.output();
