@@ -295,15 +295,9 @@ TEST_F(AppManagerStartTest, RestartsAnAppThatAsksForItWithAGrowingDelayAndLeaves
 TEST_F(AppManagerStartTest, ARestartDelayKeepsItsLengthWhenTheWallClockIsSetBack)
 {
 	// The app manager reads the clock itself: the test runs again in a process whose wall clock it steps.
-	const std::string offset = ZT::Test::steppedClockOffsetFile();
+	const std::string offset = ZT::Test::steppedClockOfCurrentTest();
 	if (offset.empty())
-	{
-		const ZT::Test::TempDir dir;
-		const ZT::Test::SteppedRun run = ZT::Test::runUnderSteppedClock(
-			"AppManagerStartTest.ARestartDelayKeepsItsLengthWhenTheWallClockIsSetBack", dir.path(), 6 * WAIT_MS);
-		EXPECT_TRUE(run.passed) << run.output;
 		return;
-	}
 	addApp(70, 4242, 2, 1);
 	ProbeAppManager appManager(1, 4242, &queueApps, nullptr);
 	runAndStop(appManager, [&] {

@@ -6,7 +6,6 @@
 #include "ZT_Utility/Message2.h"
 
 #include "SteppedClock.h"
-#include "TestSupport.h"
 
 #include <Poco/Thread.h>
 
@@ -35,15 +34,9 @@ bool failedTransfer(PortFailureLog& log)
 TEST(PortFailureLog, AFailingPortIsLoggedAgainAfterItsIntervalWhenTheWallClockIsSetBack)
 {
 	// The log reads the clock itself: the test runs again in a process whose wall clock it steps.
-	const std::string offset = ZT::Test::steppedClockOffsetFile();
+	const std::string offset = ZT::Test::steppedClockOfCurrentTest();
 	if (offset.empty())
-	{
-		const ZT::Test::TempDir dir;
-		const ZT::Test::SteppedRun run = ZT::Test::runUnderSteppedClock(
-			"PortFailureLog.AFailingPortIsLoggedAgainAfterItsIntervalWhenTheWallClockIsSetBack", dir.path(), 30000);
-		EXPECT_TRUE(run.passed) << run.output;
 		return;
-	}
 	PortFailureLog log(BUS, Poco::Timespan(1, 0));
 	EXPECT_TRUE(failedTransfer(log)) << "the first failure is news";
 	EXPECT_FALSE(failedTransfer(log)) << "a repeat within the interval is counted, not logged";

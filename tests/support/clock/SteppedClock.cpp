@@ -2,6 +2,10 @@
 
 #include "SteppedClock.h"
 
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <glob.h>
 #include <signal.h>
@@ -144,6 +148,19 @@ SteppedRun runUnderSteppedClock(const std::string& filter, const std::string& di
     run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     run.passed = run.exitCode == 0 && run.output.find("[       OK ] ") != std::string::npos;
     return run;
+}
+
+std::string steppedClockOfCurrentTest(long limitMs)
+{
+    const std::string offset = steppedClockOffsetFile();
+    if (!offset.empty())
+        return offset;
+    const ::testing::TestInfo* const test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const TempDir directory;
+    const SteppedRun run = runUnderSteppedClock(std::string(test->test_suite_name()) + "." + test->name(),
+        directory.path(), limitMs);
+    EXPECT_TRUE(run.passed) << "the test under a stepped clock:\n" << run.output;
+    return "";
 }
 
 } // namespace Test

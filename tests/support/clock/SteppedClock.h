@@ -36,5 +36,10 @@ struct SteppedRun
 /// calls this when steppedClockOffsetFile() is empty, and does its work in the child.
 SteppedRun runUnderSteppedClock(const std::string& filter, const std::string& directory, long limitMs);
 
+/// What a unit test whose class reads the wall clock itself calls first. In the test's own run: runs the current test
+/// again under a stepped clock (runUnderSteppedClock(), at most limitMs), fails the test with the child's output when
+/// the child does not pass, and returns "": the test returns then. In the child: returns the offset file to step.
+std::string steppedClockOfCurrentTest(long limitMs = 30000);
+
 } // namespace Test
 } // namespace ZT
