@@ -196,7 +196,7 @@ void AppManager::handleTermination(AppBase* pApp, bool restart)
 	RestartState& state = _restarts[idAppInstance];
 	// An app that ran for a while before it ended is started again at once; one that keeps ending
 	// soon after its start waits longer each time, so that it cannot spin and flood the log.
-	if (state.started.isElapsed(RESTART_STABLE_SECONDS * Poco::Timestamp::resolution()))
+	if (state.started.isElapsed(RESTART_STABLE_SECONDS * Poco::Clock::resolution()))
 	{
 		state.quickRestarts = 0;
 		state.delayReported = false;
@@ -217,12 +217,12 @@ void AppManager::handleTermination(AppBase* pApp, bool restart)
 	}
 	state.pending = true;
 	state.due.update();
-	state.due += static_cast<Poco::Timestamp::TimeDiff>(delayMs) * 1000;
+	state.due += static_cast<Poco::Clock::ClockDiff>(delayMs) * 1000;
 }
 
 void AppManager::startDueRestarts()
 {
-	Poco::Timestamp now;
+	const Poco::Clock now;
 	std::vector<int> due;
 	for (const auto& entry: _restarts)
 		if (entry.second.pending && entry.second.due <= now)
@@ -237,7 +237,7 @@ void AppManager::startDueRestarts()
 long AppManager::msUntilNextRestart() const
 {
 	long waitMs = -1;
-	Poco::Timestamp now;
+	const Poco::Clock now;
 	for (const auto& entry: _restarts)
 	{
 		if (!entry.second.pending)

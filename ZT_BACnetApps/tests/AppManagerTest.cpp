@@ -10,6 +10,7 @@
 #include <Poco/Runnable.h>
 #include <Poco/Thread.h>
 
+#include "SteppedClock.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +290,23 @@ TEST_F(AppManagerStartTest, RestartsAnAppThatAsksForItWithAGrowingDelayAndLeaves
 	const size_t reason = out.find(" keeps ending soon after its start");
 	ASSERT_NE(std::string::npos, reason);
 	EXPECT_EQ(std::string::npos, out.find(" keeps ending soon after its start", reason + 1));
+}
+
+TEST_F(AppManagerStartTest, ARestartDelayKeepsItsLengthWhenTheWallClockIsSetBack)
+{
+	// The app manager reads the clock itself: the test runs again in a process whose wall clock it steps.
+	const std::string offset = ZT::Test::steppedClockOfCurrentTest();
+	if (offset.empty())
+		return;
+	addApp(70, 4242, 2, 1);
+	ProbeAppManager appManager(1, 4242, &queueApps, nullptr);
+	runAndStop(appManager, [&] {
+		// The third run is followed by a delay of 2 s; the clock set back an hour within it holds the restart no longer.
+		ASSERT_TRUE(waitFor([&] { return appManager.runs >= 3; }));
+		Poco::Thread::sleep(300);
+		ZT::Test::stepClock(offset, -3600);
+		EXPECT_TRUE(waitFor([&] { return appManager.runs >= 4; }));
+	});
 }
 
 TEST(AppManagerRestartDelayTest, GrowsFromNothingToTheLimit)

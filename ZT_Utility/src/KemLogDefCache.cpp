@@ -7,7 +7,7 @@
 namespace ZT {
 namespace Utility {
 
-const Poco::Timestamp::TimeDiff KemLogDefCache::MAX_AGE = Poco::Timestamp::resolution();
+const Poco::Clock::ClockDiff KemLogDefCache::MAX_AGE = Poco::Clock::resolution();
 
 KemLogDefCache::KemLogDefCache()
 {
@@ -26,10 +26,10 @@ int KemLogDefCache::get(int id, KemLogDef::Data& data)
 	return found;
 }
 
-const KemLogDef::Data* KemLogDefCache::find(int id, int& found, const Poco::Timestamp& now)
+const KemLogDef::Data* KemLogDefCache::find(int id, int& found, const Poco::Clock& now)
 {
 	const auto kept = _entries.find(id);
-	// A clock set back makes the age negative: such an entry is read again as well.
+	// A reading older than the entry's own (one a caller kept) makes the age negative: read again as well.
 	if (kept != _entries.end() && now - kept->second.read >= 0 && now - kept->second.read < MAX_AGE)
 	{
 		found = kept->second.found;

@@ -30,7 +30,7 @@ LogRateLimiter::LogRateLimiter(unsigned int linesPerInterval, Poco::Timespan int
 bool LogRateLimiter::admit(const std::string& key, unsigned long& suppressed)
 {
 	suppressed = 0;
-	const Poco::Timestamp now;
+	const Poco::Clock now;
 	Poco::FastMutex::ScopedLock lock(_mutex);
 	auto found = _windows.find(key);
 	if (found == _windows.end())
@@ -80,7 +80,7 @@ unsigned long long LogRateLimiter::suppressedTotal() const
 	return _suppressedTotal;
 }
 
-void LogRateLimiter::forgetEndedWindows(const Poco::Timestamp& now)
+void LogRateLimiter::forgetEndedWindows(const Poco::Clock& now)
 {
 	for (auto it = _windows.begin(); it != _windows.end();)
 	{

@@ -4,7 +4,7 @@
 
 #include "ZT_Utility/ProgramRunner.h"
 
-#include <Poco/Timestamp.h>
+#include <Poco/Clock.h>
 
 #include <algorithm>
 #include <mutex>
@@ -188,7 +188,7 @@ ProgramRunner::Result ProgramRunner::run(const std::vector<std::string>& argumen
 	// has ended; where the kernel has none, the wait is looked at between short polls.
 	const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 	const int pollCap = exited >= 0 ? 1000000 : 20;
-	const Poco::Timestamp started;
+	const Poco::Clock started;
 	char buffer[4096];
 	int status = 0;
 	bool ended = false; // not yet waited for

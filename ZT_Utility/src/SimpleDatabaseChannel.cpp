@@ -8,6 +8,7 @@
 #include "ZT_Utility/ConsoleEchoChannel.h"
 #include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/LogHelper.h"
+#include "ZT_Utility/SteadyTime.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
 #include <Poco/Data/DataException.h>
@@ -18,7 +19,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 #include <deque>
 #include <map>
@@ -38,12 +38,6 @@ const std::string::size_type MAX_PARAM_LENGTH = 50;
 const std::string CUT_MARK("...");
 /// Entries written while the connection is held for the log: a few milliseconds of work.
 const std::size_t ENTRIES_PER_HOLD = 1024;
-
-long long steadyMilliseconds()
-{
-	return std::chrono::duration_cast<std::chrono::milliseconds>(
-		std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 std::string priorityWord(unsigned int priority, int id)
 {
@@ -185,7 +179,7 @@ bool SimpleDatabaseChannel::admits(int defId) const
 	long long until = mark.load(std::memory_order_relaxed);
 	if (until == 0)
 		return true;
-	const long long now = steadyMilliseconds();
+	const long long now = SteadyTime::milliseconds();
 	if (now < (until < 0 ? -until : until))
 		return false;
 	// The mark has run out. Only the producer that renews it builds an entry to test the definition
@@ -200,7 +194,7 @@ bool SimpleDatabaseChannel::passes(int defId) const
 	if (defId < 0 || defId >= REJECTABLE_DEFINITIONS)
 		return true;
 	const long long until = _rejectedUntil[defId].load(std::memory_order_relaxed);
-	return until <= 0 || steadyMilliseconds() >= until;
+	return until <= 0 || SteadyTime::milliseconds() >= until;
 }
 
 void SimpleDatabaseChannel::setRotation(const std::string& value)
@@ -312,14 +306,14 @@ void SimpleDatabaseChannel::close()
 	std::deque<Poco::Message> counts;
 	{
 		Poco::FastMutex::ScopedLock lock(mutex());
-		countLeftOut(counts, Poco::Message("Log", "", Poco::Message::PRIO_NOTICE), steadyMilliseconds(), true);
+		countLeftOut(counts, Poco::Message("Log", "", Poco::Message::PRIO_NOTICE), SteadyTime::milliseconds(), true);
 	}
 	if (!counts.empty())
 		logAll(counts);
 	Poco::FastMutex::ScopedLock lock(mutex());
 	// Lines left out within the last second are counted now: no later entry will count them.
 	Echo echoes(_pSecondaryLogger.get());
-	reportLeftOutEchoes(echoes, Poco::Message("Log", "", Poco::Message::PRIO_NOTICE), steadyMilliseconds(), true);
+	reportLeftOutEchoes(echoes, Poco::Message("Log", "", Poco::Message::PRIO_NOTICE), SteadyTime::milliseconds(), true);
 	echoes.write();
 	if (!pDB)
 		return;
@@ -355,8 +349,8 @@ void SimpleDatabaseChannel::logAll(const Messages& messages)
 	if (_deviceId == 0 || _logSystemId == 0)
 		return;
 
-	const Poco::Timestamp now;
-	const long long nowMs = steadyMilliseconds();
+	const Poco::Clock now;
+	const long long nowMs = SteadyTime::milliseconds();
 	std::vector<const Poco::Message*> stored;
 	std::vector<int> systems;
 	Echo echoes(_pSecondaryLogger.get());
@@ -385,7 +379,7 @@ void SimpleDatabaseChannel::logAll(const Messages& messages)
 			// Written only when it changes: the producers read it for every entry they build.
 			std::atomic<long long>& mark = _rejectedUntil[number];
 			if (below)
-				mark.store(steadyMilliseconds() + REJECTION_LIFE_MS, std::memory_order_relaxed);
+				mark.store(SteadyTime::milliseconds() + REJECTION_LIFE_MS, std::memory_order_relaxed);
 			else if (mark.load(std::memory_order_relaxed) != 0)
 				mark.store(0, std::memory_order_relaxed);
 		}

@@ -5,6 +5,7 @@
 
 #include "ChildProcess.h"
 #include "DaemonHome.h"
+#include "SteppedClock.h"
 #include "WebClient.h"
 
 #include <map>
@@ -54,7 +55,7 @@ public:
 	explicit WebDaemon(bool withIssuer, const std::vector<std::string>& args = {}, const std::string& sql = "",
 		const std::map<std::string, std::string>& environment = {});
 		///< sql runs on the database after the settings above, before the daemon starts; environment is set
-		///< for the daemon over that of its home.
+		///< for the daemon over that of its home (steppedClockEnvironment() for a wall clock stepped by the test).
 	~WebDaemon();
 
 	/// Ends the daemon in order; its database (locked exclusively while it runs) can be read then.

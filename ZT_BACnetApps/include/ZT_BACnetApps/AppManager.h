@@ -16,7 +16,7 @@
 
 #include "ZT_BACnet/ValueContainer.h"
 
-#include <Poco/Timestamp.h>
+#include <Poco/Clock.h>
 
 #include <atomic>
 #include <forward_list>
@@ -129,11 +129,12 @@ private:
 	struct RestartState
 		/// What the app manager knows of one instance's restarts.
 	{
-		Poco::Timestamp started;
+		Poco::Clock started;
+			/// On the monotonic clock, as due: setting the wall clock neither holds nor hurries a restart.
 		int quickRestarts = 0;
 		bool delayReported = false;
 		bool pending = false;
-		Poco::Timestamp due;
+		Poco::Clock due;
 	};
 
 	void handleTermination(AppBase* pApp, bool restart);

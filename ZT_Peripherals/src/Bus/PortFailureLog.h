@@ -7,8 +7,8 @@
 #ifndef ZT_Peripherals_Bus_PortFailureLog_INCLUDED
 #define ZT_Peripherals_Bus_PortFailureLog_INCLUDED
 
+#include <Poco/Clock.h>
 #include <Poco/Timespan.h>
-#include <Poco/Timestamp.h>
 
 #include <unordered_map>
 
@@ -57,7 +57,8 @@ private:
 		bool entryWritten = false;
 		unsigned long failedTransfers = 0;
 		unsigned long unloggedTransfers = 0;
-		Poco::Timestamp lastLogged;
+		Poco::Clock lastLogged;
+			/// Monotonic: a wall clock set back does not silence a failing port for the length of the step.
 	};
 
 	const unsigned int _idDvBus;

@@ -4,7 +4,8 @@
 
 #include "WS/IntervalCount.h"
 
-#include <chrono>
+#include "ZT_Utility/SteadyTime.h"
+
 #include <iterator>
 
 namespace ZT {
@@ -18,8 +19,7 @@ IntervalCount::IntervalCount(long long intervalSeconds, std::size_t maxKeys):
 
 long long IntervalCount::counted(const std::string& key)
 {
-	const long long now = std::chrono::duration_cast<std::chrono::seconds>(
-		std::chrono::steady_clock::now().time_since_epoch()).count();
+	const long long now = ZT::Utility::SteadyTime::seconds();
 	std::lock_guard<std::mutex> lock(_mutex);
 	auto found = _keys.find(key);
 	if (found == _keys.end())

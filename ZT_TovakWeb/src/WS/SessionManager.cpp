@@ -8,12 +8,15 @@
 
 #include <openssl/rand.h>
 
+#include <iterator>
+
 namespace ZT {
 namespace TovakWeb {
 
 SessionManager* SessionManager::_sessionManager = nullptr;
 bool SessionManager::_instanceFlag = false;
 Poco::FastMutex SessionManager::_instanceMutex;
+const Poco::Clock::ClockDiff SessionManager::IDLE_LIMIT_US = 600LL * 1000000;
 
 SessionManager::SessionManager()
 {
@@ -25,7 +28,6 @@ SessionManager::~SessionManager()
 	_instanceFlag = false;
 	if (_sessionManager == this)
 		_sessionManager = nullptr;
-	clear();
 }
 
 SessionManager* SessionManager::getInstance()
@@ -66,7 +68,11 @@ void SessionManager::create(const std::string& user, const Poco::Net::IPAddress&
 	key = generateSessionKey();
 	if (doesKeyExistAlready(key))
 		key = generateSessionKey();
-	add(key, Session{user, address});
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	// Expired sessions go when a new one comes, so that the store holds no more than the live ones and the last.
+	for (auto it = _sessions.begin(); it != _sessions.end();)
+		it = it->second.used.isElapsed(IDLE_LIMIT_US) ? _sessions.erase(it) : std::next(it);
+	_sessions[key] = Entry{Session{user, address}, Poco::Clock()};
 }
 
 void SessionManager::create(const std::string& user, std::string& key)
@@ -76,18 +82,35 @@ void SessionManager::create(const std::string& user, std::string& key)
 
 bool SessionManager::authenticate(const std::string& key, const Poco::Net::IPAddress& address)
 {
-	const Poco::SharedPtr<Session> session = get(key);
-	return !session.isNull() && session->address == address;
+	Session session;
+	return find(key, session) && session.address == address;
 }
 
 bool SessionManager::authenticate(const std::string& key)
 {
-	return !get(key).isNull();
+	Session session;
+	return find(key, session);
 }
 
 bool SessionManager::doesKeyExistAlready(const std::string& key)
 {
 	return authenticate(key);
+}
+
+bool SessionManager::find(const std::string& key, Session& session)
+{
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	const auto found = _sessions.find(key);
+	if (found == _sessions.end())
+		return false;
+	if (found->second.used.isElapsed(IDLE_LIMIT_US))
+	{
+		_sessions.erase(found);
+		return false;
+	}
+	found->second.used.update();
+	session = found->second.session;
+	return true;
 }
 
 } } // namespace ZT::TovakWeb

@@ -7,11 +7,12 @@
 #ifndef ZT_TovakWeb_SessionManager_INCLUDED
 #define ZT_TovakWeb_SessionManager_INCLUDED
 
-#include <Poco/AccessExpireCache.h>
+#include <Poco/Clock.h>
 #include <Poco/Mutex.h>
 #include <Poco/Net/IPAddress.h>
 
 #include <string>
+#include <unordered_map>
 
 namespace ZT {
 namespace TovakWeb {
@@ -23,10 +24,11 @@ struct Session
 	Poco::Net::IPAddress address;
 };
 
-class SessionManager: public Poco::AccessExpireCache<std::string, Session>
+class SessionManager
 	/// Sessions under 20-character keys of digits and ASCII letters, drawn from the operating
-	/// system's cryptographic random source; an entry expires 10 minutes after its last use.
-	/// The cache locks its own operations, so any thread may call the members.
+	/// system's cryptographic random source; an entry expires 10 minutes after its last use, on the
+	/// monotonic clock: setting the wall clock neither ends a session nor keeps it alive. Safe for
+	/// concurrent use.
 {
 public:
 	static SessionManager* getInstance();
@@ -46,10 +48,25 @@ public:
 	static std::string generateSessionKey();
 		/// A new key: 20 characters, each uniform over "0-9A-Za-z".
 
-	~SessionManager() override;
+	~SessionManager();
+
+	static const Poco::Clock::ClockDiff IDLE_LIMIT_US;
+		/// How long a session lives after its last use: 10 minutes.
 
 private:
+	struct Entry
+	{
+		Session session;
+		Poco::Clock used;
+	};
+
 	SessionManager();
+
+	bool find(const std::string& key, Session& session);
+		/// Copies the live session under the key and renews it; forgets it when it has expired.
+
+	Poco::FastMutex _mutex;
+	std::unordered_map<std::string, Entry> _sessions;
 
 	static SessionManager* _sessionManager;
 	static bool _instanceFlag;

@@ -6,6 +6,8 @@
 
 #include "WS/ChunkedBody.h"
 
+#include "ZT_Utility/SteadyTime.h"
+
 #include <Poco/DateTimeFormat.h>
 #include <Poco/DateTimeFormatter.h>
 #include <Poco/ErrorHandler.h>
@@ -229,12 +231,6 @@ namespace
 			formattedSecond = second;
 		}
 		response.set(Poco::Net::HTTPResponse::DATE, formatted);
-	}
-
-	long long steadyMs()
-	{
-		return std::chrono::duration_cast<std::chrono::milliseconds>(
-			std::chrono::steady_clock::now().time_since_epoch()).count();
 	}
 
 	long long millisecondsOf(const Poco::Timespan& span)
@@ -490,14 +486,14 @@ struct Connection
 		waitedMs = 0;
 		octetsRead = 0;
 		octetsWritten = 0;
-		unfinishedSince = steadyMs();
+		unfinishedSince = ZT::Utility::SteadyTime::milliseconds();
 		beginRequest();
 	}
 
 	void beginRequest()
 	{
 		long long none = 0;
-		unfinishedSince.compare_exchange_strong(none, steadyMs());
+		unfinishedSince.compare_exchange_strong(none, ZT::Utility::SteadyTime::milliseconds());
 		if (!holdsUnfinishedThread.exchange(true))
 			++*pUnfinishedThreads;
 	}
@@ -519,7 +515,7 @@ struct Connection
 	/// peer as one that reads a head does.
 	void answerStalls()
 	{
-		unfinishedSince = steadyMs();
+		unfinishedSince = ZT::Utility::SteadyTime::milliseconds();
 		if (!holdsUnfinishedThread.exchange(true))
 			++*pUnfinishedThreads;
 		overBound();
@@ -530,7 +526,7 @@ struct Connection
 	template <class Call>
 	int onPeer(Call call)
 	{
-		const long long start = steadyMs();
+		const long long start = ZT::Utility::SteadyTime::milliseconds();
 		const long long left = allowanceMs + octetsMoved() * 1000 / minimumRate - waitedMs;
 		if (left <= 0)
 			throw Poco::TimeoutException("the peer moves too few octets");
@@ -542,7 +538,7 @@ struct Connection
 			~Measured()
 			{
 				connection.transferDeadline = 0;
-				connection.waitedMs += steadyMs() - start;
+				connection.waitedMs += ZT::Utility::SteadyTime::milliseconds() - start;
 			}
 		} measured{*this, start};
 		return call();
@@ -909,7 +905,7 @@ private:
 			pConnection->pUnfinishedThreads = &_unfinishedThreads;
 			pConnection->allowanceMs = millisecondsOf(_limits.transferAllowance);
 			pConnection->minimumRate = std::max(1, _limits.minimumRate);
-			pConnection->unfinishedSince = steadyMs();
+			pConnection->unfinishedSince = ZT::Utility::SteadyTime::milliseconds();
 			Connection* pOwn = pConnection.get();
 			pConnection->overBound = [this, pOwn]
 			{
@@ -941,7 +937,7 @@ private:
 				++_addresses[pConnection->address].connections;
 				pConnection->id = ++_lastId;
 				pConnection->state = Connection::WAITING;
-				pConnection->idleSince = steadyMs();
+				pConnection->idleSince = ZT::Utility::SteadyTime::milliseconds();
 				_connections[pConnection->id] = pConnection;
 			}
 		}
@@ -1042,7 +1038,7 @@ private:
 		int most = 0;
 		for (const auto& entry : _addresses)
 			most = std::max(most, entry.second.connections);
-		const long long latest = steadyMs() - millisecondsOf(_limits.unfinishedGrace);
+		const long long latest = ZT::Utility::SteadyTime::milliseconds() - millisecondsOf(_limits.unfinishedGrace);
 		Connection* pOldest = nullptr;
 		long long oldest = 0;
 		Connection* pHeaviestOldest = nullptr;
@@ -1132,7 +1128,7 @@ private:
 	/// again would otherwise keep every thread young and taken.
 	bool closeUnfinishedThread(const Connection* pStarter)
 	{
-		const long long latest = steadyMs() - millisecondsOf(_limits.unfinishedGrace);
+		const long long latest = ZT::Utility::SteadyTime::milliseconds() - millisecondsOf(_limits.unfinishedGrace);
 		std::vector<Connection*> holders;
 		for (auto& entry : _connections)
 		{
@@ -1208,7 +1204,7 @@ private:
 				if (outcome != Outcome::CLOSE && !_stopping && !pConnection->shut)
 				{
 					pConnection->state = outcome == Outcome::QUEUE ? Connection::PENDING : Connection::WAITING;
-					pConnection->idleSince = steadyMs();
+					pConnection->idleSince = ZT::Utility::SteadyTime::milliseconds();
 					if (outcome == Outcome::QUEUE)
 						_ready.push_back(pConnection);
 				}
@@ -1306,7 +1302,7 @@ private:
 				connection.beginRequest();
 				connection.overBound();
 			}
-			connection.headDeadline = steadyMs() + millisecondsOf(_limits.headTimeout);
+			connection.headDeadline = ZT::Utility::SteadyTime::milliseconds() + millisecondsOf(_limits.headTimeout);
 			bool handling = false;
 			try
 			{
@@ -1441,7 +1437,7 @@ private:
 		while (!_stopping)
 		{
 			_reaperWake.wait_for(wait, std::chrono::milliseconds(REAPER_PERIOD_MS));
-			const long long now = steadyMs();
+			const long long now = ZT::Utility::SteadyTime::milliseconds();
 			const long long idle = millisecondsOf(_limits.idleTimeout);
 			std::unique_lock<std::mutex> lock(_mutex);
 			// Threads that wait on their peers past the bound, and no free thread to start a turn

@@ -9,7 +9,7 @@
 
 #include "ZT_Utility/KemLogDef.h"
 
-#include <Poco/Timestamp.h>
+#include <Poco/Clock.h>
 
 #include <unordered_map>
 
@@ -31,14 +31,15 @@ public:
 	int get(int id, KemLogDef::Data& data);
 		/// As KemLogDef::get(), from the cache when the definition was read less than MAX_AGE ago.
 
-	const KemLogDef::Data* find(int id, int& found, const Poco::Timestamp& now = Poco::Timestamp());
-		/// As get(), without copying the definition, at the time now (a caller that looks up many
-		/// definitions at once reads the clock once): the pointer stays valid until the next call.
+	const KemLogDef::Data* find(int id, int& found, const Poco::Clock& now = Poco::Clock());
+		/// As get(), without copying the definition, at the time now of the monotonic clock (a caller
+		/// that looks up many definitions at once reads the clock once): the pointer stays valid until
+		/// the next call.
 
 	void clear();
 		/// Forgets every definition read.
 
-	static const Poco::Timestamp::TimeDiff MAX_AGE;
+	static const Poco::Clock::ClockDiff MAX_AGE;
 		/// How long a lookup is answered from the cache: one second.
 
 private:
@@ -46,7 +47,7 @@ private:
 	{
 		int found;
 		KemLogDef::Data data;
-		Poco::Timestamp read;
+		Poco::Clock read;
 	};
 
 	std::unordered_map<int, Entry> _entries;

@@ -7,9 +7,9 @@
 #ifndef ZT_Utility_LogRateLimiter_INCLUDED
 #define ZT_Utility_LogRateLimiter_INCLUDED
 
+#include <Poco/Clock.h>
 #include <Poco/Mutex.h>
 #include <Poco/Timespan.h>
-#include <Poco/Timestamp.h>
 
 #include <cstddef>
 #include <string>
@@ -24,6 +24,9 @@ class LogRateLimiter
 	/// and the count is handed to the caller with the next line of that kind it lets through, to be
 	/// written with it. A peer that provokes the same failure thousands of times a second thus costs
 	/// a few lines a second, and the log still says how often it happened.
+	///
+	/// The intervals run on the monotonic clock: a wall clock set back does not silence a kind for
+	/// the length of the step.
 	///
 	/// The keys are bounded too: when more than maxKeys kinds are being followed, those whose
 	/// interval has ended are forgotten, and if that is not enough every kind starts afresh. Any
@@ -54,12 +57,12 @@ public:
 private:
 	struct Window
 	{
-		Poco::Timestamp start;
+		Poco::Clock start;
 		unsigned int lines = 0;
 		unsigned long suppressed = 0;
 	};
 
-	void forgetEndedWindows(const Poco::Timestamp& now);
+	void forgetEndedWindows(const Poco::Clock& now);
 
 	const unsigned int _linesPerInterval;
 	const Poco::Timespan _interval;

@@ -26,9 +26,9 @@
 
 #include "ZT_Utility/LogHelper.h"
 
+#include <Poco/Clock.h>
 #include <Poco/NumberParser.h>
 #include <Poco/String.h>
-#include <Poco/Timestamp.h>
 
 #include <bacnet-stack/names.h>
 
@@ -75,7 +75,7 @@ namespace
 	const Poco::UInt32 MAX_OBJECT_LIST_LENGTH = 65535;
 		/// Most elements of an object list read element by element: far beyond what the devices of a building hold,
 		/// far below the 4194303 a device could announce.
-	const Poco::Timestamp::TimeDiff OBJECT_LIST_BUDGET_US = 30 * Poco::Timestamp::resolution();
+	const Poco::Clock::ClockDiff OBJECT_LIST_BUDGET_US = 30 * Poco::Clock::resolution();
 		/// How long the element reads of one object list may take in all.
 	const std::size_t READ_PROPERTY_MULTIPLE_BIT = 14;
 	const Poco::UInt16 NO_ERROR_CLASS = 0xFFFF;
@@ -458,7 +458,7 @@ void BACnetGetHandlerHelper::getDeviceObjectList(const std::string& scope, int d
 		listed = length.size() == 1 && !length[0].isNull() && length[0].tag == BACNET_APPLICATION_TAG_UNSIGNED_INT
 			&& length[0].value.unsigned_int <= MAX_OBJECT_LIST_LENGTH;
 		const Poco::UInt32 count = listed ? length[0].value.unsigned_int : 0;
-		const Poco::Timestamp started;
+		const Poco::Clock started;
 		for (Poco::UInt32 index = 1; listed && index <= count; ++index)
 		{
 			if (started.isElapsed(OBJECT_LIST_BUDGET_US))

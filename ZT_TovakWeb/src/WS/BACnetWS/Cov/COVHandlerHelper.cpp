@@ -127,11 +127,10 @@ namespace
 	}
 
 	/// Seconds left of a subscription's lifetime; negative once it has run out.
-	long long remaining(const COVHandlerHelper::Subscribtion& subscription, const Poco::Timestamp& now)
+	long long remaining(const COVHandlerHelper::Subscribtion& subscription, const Poco::Clock& now)
 	{
-		const Poco::Timestamp::TimeDiff end = subscription.timestamp.epochMicroseconds()
-			+ static_cast<Poco::Timestamp::TimeDiff>(subscription.lifetime) * 1000000;
-		const Poco::Timestamp::TimeDiff left = end - now.epochMicroseconds();
+		const Poco::Clock::ClockDiff left = static_cast<Poco::Clock::ClockDiff>(subscription.lifetime) * 1000000
+			- (now - subscription.timestamp);
 		return left < 0 ? -1 - (-left - 1) / 1000000 : left / 1000000;
 	}
 
@@ -395,7 +394,7 @@ void COVHandlerHelper::createCOVSubscription(std::string body, Poco::Net::HTTPSe
 			// pass the cap together.
 			std::lock_guard<std::mutex> lock(_mutexSubscribtions);
 			purgeExpiredLocked(settings.expiredKeep);
-			if (runningOfClientLocked(subscription.owner, client, Poco::Timestamp()) >= settings.maxSubscriptions)
+			if (runningOfClientLocked(subscription.owner, client, Poco::Clock()) >= settings.maxSubscriptions)
 			{
 				std::cout << "COV subscribtion refused: " << settings.maxSubscriptions
 					<< " subscriptions of this client run" << std::endl;
@@ -480,14 +479,14 @@ void COVHandlerHelper::renewDue()
 	lastLook.update();
 	std::vector<std::pair<Subscribtion, std::uint32_t>> due;
 	{
-		const Poco::Timestamp now;
+		const Poco::Clock now;
 		std::lock_guard<std::mutex> lock(_mutexSubscribtions);
 		for (auto& entry : runningSubscribtions)
 		{
 			Subscribtion& subscription = entry.second;
 			const long long left = remaining(subscription, now);
 			if (left <= 0 || subscription.deviceLifetime == 0
-				|| now - subscription.subscribed < static_cast<Poco::Timestamp::TimeDiff>(subscription.deviceLifetime) * 500000)
+				|| now - subscription.subscribed < static_cast<Poco::Clock::ClockDiff>(subscription.deviceLifetime) * 500000)
 				continue;
 			subscription.subscribed = now;
 			subscription.deviceLifetime = deviceLifetime(static_cast<std::uint32_t>(left));
@@ -576,7 +575,7 @@ void COVHandlerHelper::resubscribeCOVSubscription(const std::string& path, std::
 					throw Poco::RangeException("lifetime out of range", body);
 				// A run-out subscription holds no place; renewing it takes one again, under the same cap as a
 				// new one. A running one keeps the place it has.
-				const Poco::Timestamp now;
+				const Poco::Clock now;
 				if (remaining(found->second, now) < 0
 					&& runningOfClientLocked(found->second.owner, found->second.client, now) >= settings.maxSubscriptions)
 					throw Poco::RangeException(std::to_string(settings.maxSubscriptions) + " subscriptions of this client run");
@@ -674,7 +673,7 @@ bool COVHandlerHelper::isOwnedBy(std::uint32_t id, const std::string& owner)
 }
 
 std::uint64_t COVHandlerHelper::runningOfClientLocked(const std::string& owner, const std::string& client,
-	const Poco::Timestamp& now)
+	const Poco::Clock& now)
 {
 	return static_cast<std::uint64_t>(std::count_if(runningSubscribtions.begin(), runningSubscribtions.end(),
 		[&](const std::pair<const std::uint32_t, Subscribtion>& entry)
@@ -685,7 +684,7 @@ std::uint64_t COVHandlerHelper::runningOfClientLocked(const std::string& owner, 
 
 void COVHandlerHelper::purgeExpiredLocked(std::uint32_t expiredKeep)
 {
-	const Poco::Timestamp now;
+	const Poco::Clock now;
 	for (auto it = runningSubscribtions.begin(); it != runningSubscribtions.end();)
 	{
 		if (remaining(it->second, now) < -static_cast<long long>(expiredKeep))
@@ -700,7 +699,7 @@ void COVHandlerHelper::purgeExpiredLocked(std::uint32_t expiredKeep)
 
 void COVHandlerHelper::markupOne(const Subscribtion& subscription, bool json, bool withName, int depth, std::string& out)
 {
-	const long long left = remaining(subscription, Poco::Timestamp());
+	const long long left = remaining(subscription, Poco::Clock());
 	const std::string lifetime = std::to_string(left < 0 ? 0 : left);
 	const bool listPaths = left >= 0 && depth != 1;
 	std::string label = subscription.label;

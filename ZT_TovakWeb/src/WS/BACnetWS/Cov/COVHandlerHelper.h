@@ -13,7 +13,7 @@
 
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
-#include <Poco/Timestamp.h>
+#include <Poco/Clock.h>
 
 #include <cstdint>
 #include <mutex>
@@ -70,8 +70,9 @@ public:
 		std::string callback;
 		std::uint32_t lifetime = 0;
 			/// Seconds, from timestamp.
-		Poco::Timestamp timestamp;
-			/// Creation or last renewal.
+		Poco::Clock timestamp;
+			/// Creation or last renewal, on the monotonic clock: a wall clock set back or forward
+			/// neither lengthens nor ends a lifetime.
 		std::vector<SubscribtionPath> covs;
 		std::string owner;
 			/// Who created it (see ownerOf()).
@@ -79,7 +80,7 @@ public:
 			/// The address the creating request came from. Every token of the own issuer has the same
 			/// subject, so the cap counts per owner and address: one client at its cap leaves the
 			/// others theirs.
-		Poco::Timestamp subscribed;
+		Poco::Clock subscribed;
 			/// When the SubscribeCOV requests of the paths were last sent.
 		std::uint32_t deviceLifetime = 0;
 			/// The lifetime in seconds that they were sent with.
@@ -205,7 +206,7 @@ private:
 	static std::unordered_map<std::uint32_t, PendingSubscribe> _pendingSubscribes;
 		/// Request id of each SubscribeCOV in flight: the subscription and the index of its path.
 	static std::uint64_t runningOfClientLocked(const std::string& owner, const std::string& client,
-		const Poco::Timestamp& now);
+		const Poco::Clock& now);
 		/// The subscriptions of one owner at one client address that have not run out (what the cap counts).
 	static void markupOne(const Subscribtion& subscription, bool json, bool withName, int depth, std::string& out);
 };

@@ -11,6 +11,7 @@
 #include "WS/WebLog.h"
 
 #include "ZT_Utility/Message2.h"
+#include "ZT_Utility/SteadyTime.h"
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
 
@@ -21,7 +22,6 @@
 #include <Poco/URI.h>
 
 #include <algorithm>
-#include <chrono>
 #include <deque>
 #include <iostream>
 #include <map>
@@ -66,12 +66,6 @@ namespace
 
 	const int PING = static_cast<int>(Poco::Net::WebSocket::FRAME_FLAG_FIN) | static_cast<int>(Poco::Net::WebSocket::FRAME_OP_PING);
 	const int PONG = static_cast<int>(Poco::Net::WebSocket::FRAME_FLAG_FIN) | static_cast<int>(Poco::Net::WebSocket::FRAME_OP_PONG);
-
-	long long steadyMs()
-	{
-		return std::chrono::duration_cast<std::chrono::milliseconds>(
-			std::chrono::steady_clock::now().time_since_epoch()).count();
-	}
 
 	/// The close status of a socket ended to make room: try again later.
 	const Poco::UInt16 TRY_AGAIN_LATER = 1013;
@@ -159,7 +153,7 @@ void COVWebSocketHandlerHelper::createSubscriptionForWebSockets(Poco::Net::HTTPS
 			webSockets[id] = _registration;
 		}
 		const Poco::Timespan interval(static_cast<Poco::Timespan::TimeDiff>(POLL_INTERVAL_MS) * 1000);
-		long long heard = steadyMs();
+		long long heard = ZT::Utility::SteadyTime::milliseconds();
 		long long pinged = 0;
 		while (BaseHandlerHelper::staticWebServerRunning && !_registration->ended)
 		{
@@ -173,7 +167,7 @@ void COVWebSocketHandlerHelper::createSubscriptionForWebSockets(Poco::Net::HTTPS
 				const int operation = flags & Poco::Net::WebSocket::FRAME_OP_BITMASK;
 				if (operation != Poco::Net::WebSocket::FRAME_OP_PONG && operation != Poco::Net::WebSocket::FRAME_OP_PING)
 					break;
-				heard = steadyMs();
+				heard = ZT::Utility::SteadyTime::milliseconds();
 				if (operation == Poco::Net::WebSocket::FRAME_OP_PING)
 				{
 					std::lock_guard<std::mutex> sending(_registration->sendMutex);
@@ -181,7 +175,7 @@ void COVWebSocketHandlerHelper::createSubscriptionForWebSockets(Poco::Net::HTTPS
 				}
 				continue;
 			}
-			const long long now = steadyMs();
+			const long long now = ZT::Utility::SteadyTime::milliseconds();
 			if (now - heard > SILENCE_LIMIT_MS)
 				break;
 			if (now - heard > PING_AFTER_SILENCE_MS && now - pinged > PING_AFTER_SILENCE_MS)
