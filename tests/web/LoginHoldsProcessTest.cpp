@@ -58,6 +58,7 @@ struct Situation
 	bool keepsCredential;    ///< and presents the device credential it got with it
 	bool restart;            ///< the daemon restarts after that
 	Where where;             ///< the address the user then tries from
+	long long clockStep;     ///< seconds the daemon's wall clock is set to after that (0: left as it is)
 	int typos;               ///< wrong passwords the user sends first
 	std::vector<Strangers> strangers;
 	bool strangersFirst;     ///< the strangers are done before the user tries, else they guess while it does
@@ -119,7 +120,10 @@ TEST_P(LoginHolds, TheUserWaitsNoLongerThanTheNotesPromise)
 {
 	const Situation& situation = GetParam();
 	enterOwnNetworkNamespace();
-	WebDaemon web(true);
+	const ZT::Test::TempDir clockDirectory;
+	const std::string offset = clockDirectory.path() + "/clock-offset";
+	WebDaemon web(true, {}, "", situation.clockStep != 0 ? ZT::Test::steppedClockEnvironment(offset)
+		: std::map<std::string, std::string>());
 	const std::string credential = situation.keepsCredential ? web.home.home() + "/device-credential" : "-";
 	if (situation.loggedInBefore)
 	{
@@ -128,6 +132,12 @@ TEST_P(LoginHolds, TheUserWaitsNoLongerThanTheNotesPromise)
 	}
 	if (situation.restart)
 		restart(web);
+	if (situation.clockStep != 0)
+	{
+		ZT::Test::stepClock(offset, situation.clockStep);
+		// The token endpoint's slot of the last request passes by the monotonic clock.
+		WebDaemon::waitForTokenSlot();
+	}
 
 	std::vector<std::unique_ptr<ChildProcess>> strangers;
 	for (const Strangers& group : situation.strangers)
@@ -171,27 +181,58 @@ TEST_P(LoginHolds, TheUserWaitsNoLongerThanTheNotesPromise)
 	EXPECT_EQ(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3040"), "0");
 }
 
+TEST(LoginHoldsProcess, TokensIssuedAfterAChangeOfThePasswordAreTakenWithTheClockSetBackAndTheOldOnesStayEnded)
+{
+	enterOwnNetworkNamespace();
+	const ZT::Test::TempDir clockDirectory;
+	const std::string offset = clockDirectory.path() + "/clock-offset";
+	WebDaemon web(true, {}, "", ZT::Test::steppedClockEnvironment(offset));
+	const std::string before = web.token();
+	ASSERT_FALSE(before.empty());
+	const std::string bearer = "Authorization: Bearer ";
+	ASSERT_EQ(web.curl(true, "/bacnetws/.auth/int/pass?alt=plain", {"-X", "PUT", "-H", bearer + before, "-H",
+		"Content-Type: text/plain"}, "n3w-secret").status, 204);
+	// The clock ran an hour ahead and is set right: every token issued from now on bears a time before the change.
+	ZT::Test::stepClock(offset, -3600);
+	WebDaemon::waitForTokenSlot();
+	const Served after = tryAsUser(web, USERS_ADDRESS, "token", 1, 3, "-");
+	EXPECT_EQ(after.served, 0) << "the old password is ended: " << after.output;
+	WebDaemon::waitForTokenSlot();
+	ChildProcess user({"/usr/bin/python3", wayInScript(), "user", std::to_string(web.httpsPort), USERS_ADDRESS, "token",
+		"1", "3", "admin", "n3w-secret", "-"}, {{"PATH", "/usr/bin:/bin"}});
+	ASSERT_EQ(user.waitForExit(WAIT_MS), 0) << user.output();
+	EXPECT_NE(user.output().find("served 3 of 3"), std::string::npos) << user.output();
+	// The token issued before the change stays ended, whatever the clock says now.
+	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", {"-H", bearer + before}).status, 401);
+}
+
 // The notes promise: a client with the account's device credential is held back only by its own failures; one at
 // an address the account logged in from (kept across restarts) only by the failures of its address; any other
 // client also by the account's, at most a minute after the last guess that was compared.
 INSTANTIATE_TEST_SUITE_P(Situations, LoginHolds, ::testing::Values(
-	Situation{"KnownAddressAfterARestartOneStrangerByToken", true, false, true, Where::known, 0,
+	Situation{"KnownAddressAfterARestartOneStrangerByToken", true, false, true, Where::known, 0, 0,
 		{{1, "token", 0.5, 30, false}}, false, "token", 1, 20, 0},
-	Situation{"KnownAddressAfterARestartTwoHundredStrangersByBasic", true, false, true, Where::known, 0,
+	Situation{"KnownAddressAfterARestartTwoHundredStrangersByBasic", true, false, true, Where::known, 0, 0,
 		{{200, "basic", 1, 30, false}}, false, "basic", 1, 20, 0},
-	Situation{"KnownAddressSixteenStrangersByWebSocket", true, false, false, Where::known, 0,
+	Situation{"KnownAddressSixteenStrangersByWebSocket", true, false, false, Where::known, 0, 0,
 		{{16, "websocket", 0.5, 25, false}}, false, "websocket", 1, 15, 0},
-	Situation{"NewAddressWithItsCredentialAfterARestartTwoHundredStrangersByToken", true, true, true, Where::fresh, 0,
+	Situation{"NewAddressWithItsCredentialAfterARestartTwoHundredStrangersByToken", true, true, true, Where::fresh, 0, 0,
 		{{200, "token", 1, 30, false}}, false, "token", 1, 20, 0},
-	Situation{"NewAddressWithItsCredentialSixteenStrangersByBasic", true, true, false, Where::fresh, 0,
+	Situation{"NewAddressWithItsCredentialSixteenStrangersByBasic", true, true, false, Where::fresh, 0, 0,
 		{{16, "basic", 0.5, 25, false}}, false, "basic", 1, 15, 0},
-	Situation{"BehindTheStrangersAddressWithItsCredential", true, true, false, Where::known, 0,
+	Situation{"BehindTheStrangersAddressWithItsCredential", true, true, false, Where::known, 0, 0,
 		{{1, "basic", 0.5, 25, true}}, false, "websocket", 1, 15, 0},
-	Situation{"NewAddressAfterAStrangerSentNineGuessesAndStopped", false, false, false, Where::fresh, 0,
+	Situation{"NewAddressAfterAStrangerSentNineGuessesAndStopped", false, false, false, Where::fresh, 0, 0,
 		{{1, "token", 0.25, 2.2, false}}, true, "token", 10, 9, 75},
-	Situation{"NewAddressWhileAStrangerGuessesAtTheHoldsOwnRate", false, false, false, Where::fresh, 0,
+	Situation{"NewAddressWhileAStrangerGuessesAtTheHoldsOwnRate", false, false, false, Where::fresh, 0, 0,
 		{{1, "token", 0.25, 2.2, false}, {1, "basic", 50, 120, false}}, false, "token", 10, 12, 75},
-	Situation{"NewAddressOnceSixteenStrangersStop", false, false, false, Where::fresh, 0,
+	Situation{"NewAddressOnceSixteenStrangersStop", false, false, false, Where::fresh, 0, 0,
 		{{16, "basic", 0.5, 20, false}}, false, "token", 5, 20, 90},
-	Situation{"KnownAddressAfterItsOwnTypos", true, false, false, Where::known, 5, {}, false, "token", 10, 9, 75}),
+	Situation{"KnownAddressTheClockSetBackAnHourAfterItsToken", true, false, false, Where::known, -3600, 0, {}, false,
+		"token", 1, 10, 0},
+	Situation{"NewAddressTheClockSetBackAnHour", true, false, false, Where::fresh, -3600, 0, {}, false, "basic", 1, 10, 0},
+	Situation{"NewAddressTheClockSetAheadADay", true, false, false, Where::fresh, 86400, 0, {}, false, "token", 1, 10, 0},
+	Situation{"KnownAddressTheClockSetBackAnHourWhileSixteenStrangersGuess", true, false, false, Where::known, -3600, 0,
+		{{16, "token", 0.5, 20, false}}, false, "token", 1, 15, 0},
+	Situation{"KnownAddressAfterItsOwnTypos", true, false, false, Where::known, 0, 5, {}, false, "token", 10, 9, 75}),
 	[](const ::testing::TestParamInfo<Situation>& info) { return std::string(info.param.name); });

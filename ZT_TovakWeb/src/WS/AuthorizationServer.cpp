@@ -314,6 +314,7 @@ std::string AuthorizationServer::_primaryPublicKey;
 std::string AuthorizationServer::_secondaryPublicKey;
 std::unordered_map<std::string, Poco::Int64> AuthorizationServer::_lastTokenRequests;
 Poco::Int64 AuthorizationServer::_internalTokensValidFromMs = 0;
+std::deque<std::string> AuthorizationServer::_issuedBehindCutOff;
 Poco::FastMutex AuthorizationServer::_mutex;
 
 // Request check
@@ -500,7 +501,7 @@ bool AuthorizationServer::checkBearer(const std::string& token, int& errorNumber
 			Poco::FastMutex::ScopedLock lock(_mutex);
 			validFrom = _internalTokensValidFromMs;
 		}
-		if (validFrom != 0 && issuedAtMs(claims) < validFrom)
+		if (validFrom != 0 && issuedAtMs(claims) < validFrom && !issuedBehindCutOff(claims))
 		{
 			errorNumber = ERROR_AUTH_INVALID;
 			text = ConstErrorTexts::OAUTH_TOKEN_HAS_EXPIRED;
@@ -755,6 +756,23 @@ std::string AuthorizationServer::deviceCredentialKey()
 	return std::string(reinterpret_cast<const char*>(digest), size);
 }
 
+bool AuthorizationServer::issuedBehindCutOff(const std::string& claims)
+{
+	std::string id;
+	try
+	{
+		const JSValue::Ptr root = parseJSON(claims);
+		if (root.isNull() || !root->isObject() || !member(root, "jti", id))
+			return false;
+	}
+	catch (...)
+	{
+		return false;
+	}
+	Poco::FastMutex::ScopedLock lock(_mutex);
+	return !id.empty() && std::find(_issuedBehindCutOff.begin(), _issuedBehindCutOff.end(), id) != _issuedBehindCutOff.end();
+}
+
 std::string AuthorizationServer::accountShown(const std::string& account)
 {
 	// Only a configured name is logged: a name that is none may be a password typed in its place.
@@ -780,6 +798,7 @@ void AuthorizationServer::endInternalTokens()
 	{
 		Poco::FastMutex::ScopedLock lock(_mutex);
 		_internalTokensValidFromMs = nowMilliseconds();
+		_issuedBehindCutOff.clear();
 	}
 	AuthCache::shared().invalidate();
 }
@@ -1228,8 +1247,20 @@ std::string AuthorizationServer::createJWTToken(const std::string&)
 	// Issued at, to the millisecond: a change of the credentials ends the tokens issued before it.
 	const Poco::Int64 issued = nowMilliseconds();
 	const std::string issuedAt = std::to_string(issued / 1000) + "." + std::to_string(1000 + issued % 1000).substr(1);
+	const std::string id = SessionManager::generateSessionKey();
+	{
+		// The wall clock set back since the credentials changed: this token's "iat" lies before the cut-off,
+		// and only its id tells it from the tokens that the change ended.
+		Poco::FastMutex::ScopedLock lock(_mutex);
+		if (_internalTokensValidFromMs != 0 && issued < _internalTokensValidFromMs)
+		{
+			_issuedBehindCutOff.push_back(id);
+			if (_issuedBehindCutOff.size() > MAX_ISSUED_BEHIND_CUT_OFF)
+				_issuedBehindCutOff.pop_front();
+		}
+	}
 	const std::string claims = "{\"ver\":1,\"iss\":\"0\",\"aud\":\"" + escapeJSON(audience) + "\",\"jti\":\""
-		+ SessionManager::generateSessionKey() + "\",\"exp\":" + std::to_string(expiry) + ",\"iat\":" + issuedAt
+		+ id + "\",\"exp\":" + std::to_string(expiry) + ",\"iat\":" + issuedAt
 		+ ",\"sub\":\"0 1\",\"scope\":\"auth config\"}";
 	const std::string signedData = removeCrLf(base64Encode(TOKEN_HEADER) + "." + base64Encode(claims));
 	const std::string token = removeCrLf(signedData + "." + base64Encode(createSignature(signedData)));
@@ -1273,6 +1304,7 @@ void AuthorizationServer::resetForTests()
 		_secondaryPublicKey.clear();
 		_lastTokenRequests.clear();
 		_internalTokensValidFromMs = 0;
+		_issuedBehindCutOff.clear();
 	}
 	AuthCache::shared().invalidate();
 	FailedLoginLimiter::addresses().clear();

@@ -13,6 +13,7 @@
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Types.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -167,6 +168,9 @@ private:
 	static bool verify(const std::string& data, const std::string& signature, const std::string& pem, bool isPrivatePem);
 	static std::string formField(const std::string& body, const std::string& name, bool& found);
 	static std::string clientOf(const Poco::Net::HTTPServerRequest& request);
+	static bool issuedBehindCutOff(const std::string& claims);
+		/// The token of the claims was issued since the last change of the credentials, with an "iat"
+		/// before it: the wall clock was set back since.
 	static std::string deviceCredentialKey();
 		/// The key that signs device credentials, derived from the internal signing key; "" while
 		/// none is loaded.
@@ -178,6 +182,10 @@ private:
 		/// Per client address, the tick (tenths of a second) of its last admitted token request.
 	static Poco::Int64 _internalTokensValidFromMs;
 		/// Epoch milliseconds before which the internal issuer's tokens are refused; 0 for none.
+	static std::deque<std::string> _issuedBehindCutOff;
+		/// The ids ("jti") of the tokens issued since the cut-off above at a time before it (the wall
+		/// clock set back since): valid all the same. The latest MAX_ISSUED_BEHIND_CUT_OFF are kept.
+	static const std::size_t MAX_ISSUED_BEHIND_CUT_OFF = 1024;
 	static Poco::FastMutex _mutex;
 
 	friend class TokenEndpoint;

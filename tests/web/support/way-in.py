@@ -14,12 +14,13 @@
 
 WAY is how the credentials go: "token" (the password grant at the token endpoint), "basic" (Basic credentials of
 an API request) or "websocket" (Basic credentials of a WebSocket upgrade). A try is served when the token
-endpoint answers 200, the API request 200, and when the upgrade gets past its credentials: it names no
+endpoint answers 200 with a token that an API request is then served with, the API request 200, and when the upgrade gets past its credentials: it names no
 subscription, so the handler behind them answers 400 (refused credentials are 401, held back ones 429).
 """
 import base64
 import http.client
 import ipaddress
+import json
 import os
 import resource
 import socket
@@ -84,6 +85,18 @@ class Way:
         finally:
             raw.close()
 
+    def use(self, token):
+        """The status of an API request with the token: 200 when the daemon takes it."""
+        if self.connection is None:
+            self.connection = http.client.HTTPSConnection("127.0.0.1", self.port, source_address=(self.address, 0),
+                                                          context=CONTEXT, timeout=5)
+        self.connection.request("GET", "/bacnetws/.defs?alt=json", headers={"Authorization": "Bearer " + token})
+        response = self.connection.getresponse()
+        response.read()
+        if response.will_close:
+            self.close()
+        return response.status
+
     def attempt(self, user, password):
         """The status and Retry-After of one try; 0 when no answer came."""
         try:
@@ -101,14 +114,18 @@ class Way:
                 headers["Authorization"] = "Basic " + base64.b64encode(("%s:%s" % (user, password)).encode()).decode()
                 self.connection.request("GET", "/bacnetws/.defs?alt=json", headers=headers)
             response = self.connection.getresponse()
-            response.read()
+            body = response.read()
             for header, value in response.getheaders():
                 if header.lower() == "set-cookie" and value.startswith("tovak-device="):
                     self.credential = value.split(";", 1)[0].split("=", 1)[1]
             if response.will_close:
                 self.close()
-            return response.status, response.getheader("Retry-After", "-")
-        except (OSError, http.client.HTTPException, ValueError, IndexError):
+            status = response.status
+            if self.way == "token" and status == 200:
+                # A token is worth only what it reads: the daemon must take it too.
+                status = self.use(json.loads(body)["access_token"])
+            return status, response.getheader("Retry-After", "-")
+        except (OSError, http.client.HTTPException, ValueError, IndexError, KeyError):
             self.close()
             return 0, "-"
 
