@@ -57,6 +57,7 @@ const std::map<std::string, Reply> REPLIES = {
 	{"sendErrorNotAuthenticated", [](const Options& o, HTTPServerResponse& r, const std::string& d) { Errors::sendErrorNotAuthenticated(o, r, d); }},
 	{"sendErrorAuthInvalid", [](const Options& o, HTTPServerResponse& r, const std::string& d) { Errors::sendErrorAuthInvalid(o, r, d); }},
 	{"sendErrorMissingParameter", [](const Options& o, HTTPServerResponse& r, const std::string& d) { Errors::sendErrorMissingParameter(o, r, d); }},
+	{"sendErrorBadParameterSyntax", [](const Options& o, HTTPServerResponse& r, const std::string& d) { Errors::sendErrorBadParameterSyntax(o, r, d); }},
 };
 
 const char* const DETAIL_HEADER = "X-Detail";
@@ -233,6 +234,7 @@ TEST_F(ErrorReplies, EveryReplyAsTheClientReceivesIt)
 		{"sendErrorBadValueFormat", "", "", 403, "? 12 Bad value format", {{3022, {""}}}},
 		{"sendErrorAuthInvalid", "", "Token has expired", 401, "? 34 Invalid Authorization Information. Token has expired", {}},
 		{"sendErrorMissingParameter", "", "grant_type", 403, "? 35 Missing required parameter. grant_type", {}},
+		{"sendErrorBadParameterSyntax", "", "invalid_request", 400, "? 3 Bad parameter syntax. invalid_request", {}},
 		// The options of the request: the prefix replaces only the "?", the error string the whole body.
 		{"sendDataNotFound", "error-prefix=E", "", 404, "E 9 Data not found", {{3031, {"0", "error-prefix=E"}}, {3020, {}}}},
 		{"sendErrorNotAuthenticated", "error-prefix=E:", "", 401, "E: 1 Not authenticated", {{3031, {"0", "error-prefix=E:"}}}},

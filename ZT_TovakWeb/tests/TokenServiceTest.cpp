@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -424,20 +425,96 @@ TEST_F(TokenServiceTest, TheRateLimitHoldsABoundedNumberOfAddressesWhateverTheNu
 	EXPECT_TRUE(AuthorizationServer::rateLimitAllowed("192.0.2.77")) << "a full table after the interval admits anyway";
 }
 
-TEST_F(TokenServiceTest, FormFieldsAreReadAsTheyStand)
+TEST_F(TokenServiceTest, FormFieldsAreDecodedAsTheFormStandardSaysAndTakenOnce)
 {
+	struct FormCase
+	{
+		const char* body;
+		bool taken;
+		std::map<std::string, std::string> fields;
+	};
+	const std::vector<FormCase> cases = {
+		{"grant_type=password&username=admin&password=s3cret", true,
+			{{"grant_type", "password"}, {"username", "admin"}, {"password", "s3cret"}}},
+		// Percent-encoding and '+' for a blank, in names and values; a literal '+' comes as %2B.
+		{"password=Site%26Pw%3D1&user%5Fname=a+b%2Bc", true, {{"password", "Site&Pw=1"}, {"user_name", "a b+c"}}},
+		{"password=Gr%C3%BC%C3%9Fe%E2%9C%93", true, {{"password", "Gr\xc3\xbc\xc3\x9f" "e\xe2\x9c\x93"}}},
+		// A '=' after the first is the value's; blanks are kept; a field without '=' has the empty value.
+		{"password=eq=x&username=+u+&scope", true, {{"password", "eq=x"}, {"username", " u "}, {"scope", ""}}},
+		// Empty pieces carry nothing; names differ by case.
+		{"&&a=1&&A=2&", true, {{"a", "1"}, {"A", "2"}}},
+		{"", true, {}},
+		// A '%' that begins no escape.
+		{"password=100%", false, {}},
+		{"password=%zz", false, {}},
+		// A parameter twice, even with the same value or spelt another way.
+		{"grant_type=password&grant_type=password", false, {}},
+		{"username=a&password=b&user%6Eame=c", false, {}},
+	};
+	for (const FormCase& c : cases)
+	{
+		SCOPED_TRACE(c.body);
+		std::map<std::string, std::string> fields;
+		std::string why;
+		EXPECT_EQ(AuthorizationServer::parseForm(c.body, fields, why), c.taken);
+		if (c.taken)
+		{
+			EXPECT_EQ(fields, c.fields);
+			EXPECT_EQ(why, "");
+		}
+		else
+			EXPECT_EQ(why.compare(0, 15, "invalid_request"), 0) << why;
+	}
+
 	std::string grant;
-	EXPECT_TRUE(AuthorizationServer::parseForGrantType("a=b&grant_type=password&grant_type=x", grant));
-	EXPECT_EQ(grant, "password");
+	EXPECT_FALSE(AuthorizationServer::parseForGrantType("a=b&grant_type=password&grant_type=x", grant));
 	EXPECT_FALSE(AuthorizationServer::parseForGrantType("username=a&password=b", grant));
+	EXPECT_TRUE(AuthorizationServer::parseForGrantType("grant_type=client_credentials", grant));
+	EXPECT_EQ(grant, "client_credentials");
 	std::string user;
 	std::string password;
-	EXPECT_TRUE(AuthorizationServer::parseForUsernameAndPassword("username=a&password=p%26q&username=b", user, password));
-	EXPECT_EQ(user, "b");
-	EXPECT_EQ(password, "p%26q");
+	EXPECT_TRUE(AuthorizationServer::parseForUsernameAndPassword("username=a%26b&password=p%26q", user, password));
+	EXPECT_EQ(user, "a&b");
+	EXPECT_EQ(password, "p&q");
 	std::string other;
 	std::string empty;
 	EXPECT_FALSE(AuthorizationServer::parseForUsernameAndPassword("username=a", other, empty));
+	EXPECT_FALSE(AuthorizationServer::parseForUsernameAndPassword("username=a&password=", other, empty));
+}
+
+TEST_F(TokenServiceTest, BasicCredentialsSplitAtTheFirstColonAlone)
+{
+	struct BasicCase
+	{
+		std::string decoded;
+		bool taken;
+		const char* user;
+		const char* password;
+	};
+	const std::vector<BasicCase> cases = {
+		{"admin:s3cret", true, "admin", "s3cret"},
+		{"admin:a:b::c", true, "admin", "a:b::c"},
+		{"admin: spaced ", true, "admin", " spaced "},
+		{"u v:Site&Pw=1", true, "u v", "Site&Pw=1"},
+		{"admin", false, "", ""},
+		{":s3cret", false, "", ""},
+		{"admin:", false, "", ""},
+	};
+	for (const BasicCase& c : cases)
+	{
+		SCOPED_TRACE(c.decoded);
+		std::string user;
+		std::string password;
+		EXPECT_EQ(AuthorizationServer::parseBasic(AuthorizationServer::base64Encode(c.decoded), user, password), c.taken);
+		if (c.taken)
+		{
+			EXPECT_EQ(user, c.user);
+			EXPECT_EQ(password, c.password);
+		}
+	}
+	std::string user;
+	std::string password;
+	EXPECT_FALSE(AuthorizationServer::parseBasic("not Base64 at all!", user, password));
 }
 
 TEST(CredentialHashTest, HashesAreSaltedAndTheMarkerNeverMatches)

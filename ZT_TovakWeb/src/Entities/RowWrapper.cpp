@@ -83,6 +83,8 @@ namespace
 		return nullptr;
 	}
 	const int ERROR_VALUE_NOT_READABLE = 41;
+	/// The attribute of an XML element that markup writes with an error number in place of the value.
+	const char* const XML_ERROR = "error";
 
 	template <typename T>
 	T columnAs(const Entity& row, int column)
@@ -481,6 +483,11 @@ std::string RowWrapper::checkedValue(const PropertyDescriptor& property, const s
 	// another character: neither is stored as it was sent.
 	if (!ParseHelper::isText(text))
 		refuseValue(property, "no text (a NUL or no UTF-8)");
+	if (property.refusal)
+	{
+		if (const char* why = property.refusal(text))
+			refuseValue(property, why);
+	}
 	const PropertyDescriptor::Kind kind = property.references && property.kind == PropertyDescriptor::KIND_AS_READ
 		? PropertyDescriptor::KIND_INTEGER : property.kind;
 	// The empty text of a column that takes NULL is that NULL, not a value of the kind.
@@ -973,6 +980,7 @@ void RowWrapper::readXML(const RowDescriptor& table, Poco::XML::Node* start, Ent
 			const Poco::AutoPtr<Poco::XML::NamedNodeMap> attributes = node->attributes();
 			std::string name;
 			std::string value;
+			bool unreadable = false;
 			for (unsigned long i = 0; i < attributes->length(); ++i)
 			{
 				const Poco::XML::Node* attribute = attributes->item(i);
@@ -980,6 +988,8 @@ void RowWrapper::readXML(const RowDescriptor& table, Poco::XML::Node* start, Ent
 					name = attribute->nodeValue();
 				else if (attribute->nodeName() == ConstBACnetBaseTypes::PARSE_XML_VALUE)
 					value = attribute->nodeValue();
+				else if (attribute->nodeName() == XML_ERROR)
+					unreadable = true;
 			}
 			// The row's own element (and the document's outer one) is named by the row, not a property.
 			const bool head = node == start
@@ -1007,6 +1017,10 @@ void RowWrapper::readXML(const RowDescriptor& table, Poco::XML::Node* start, Ent
 				if ((property.uses & PropertyDescriptor::USE_NEW_ROW_ONLY) != 0 && !newRow)
 					continue;
 				taken[i] = true;
+				// A secret as markup shows it (no value, error 41), in a row read and written back, leaves the
+				// stored secret as it is: it would otherwise be replaced by the empty text.
+				if (unreadable && value.empty() && property.shown == PropertyDescriptor::SHOWN_HIDDEN)
+					continue;
 				if ((property.uses & PropertyDescriptor::USE_XML_LAST) != 0)
 					last.emplace_back(i, value);
 				else

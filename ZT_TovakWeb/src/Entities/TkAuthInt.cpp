@@ -7,6 +7,7 @@
 #include "ZT_TovakWeb/Entities/RowWrapper.h"
 #include "WS/ConstBACnetBaseTypes.h"
 #include "WS/ConstMarkupHelper.h"
+#include "WS/CredentialText.h"
 
 #include "Entities/Names.h"
 
@@ -53,19 +54,24 @@ const RowDescriptor& TkAuthInt::descriptor()
 	using P = PropertyDescriptor;
 	using M = ZT::BACnet::WS::MarkupFactory;
 	using C = ConstMarkupHelper;
-	// The credentials are written but never shown; passwords and secrets are kept as salted hashes.
+	// The credentials are written but never shown; passwords and secrets are kept as salted hashes. A name or
+	// secret that one of the ways in could not carry is refused.
 	static const RowDescriptor table{.headType = M::BASE_COMPOSITION, .headName = C::PROPERTY_INT,
 		.nestedName = C::PROPERTY_CONFIG, .properties = {
 			{.name = C::PROPERTY_ENABLE, .baseType = M::BASE_BOOLEAN, .column = _COL_ACTIVE,
 				.shown = P::SHOWN_BOOL_WORD, .read = P::READ_BOOL_TRUE_OR_ONE, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_USER, .baseType = M::BASE_STRING, .column = _COL_USER, .shown = P::SHOWN_HIDDEN,
-				.read = P::READ_TEXT, .uses = P::USE_ALL},
+				.read = P::READ_TEXT, .uses = P::USE_ALL,
+				.refusal = &CredentialText::userRefusal},
 			{.name = C::PROPERTY_PASS, .baseType = M::BASE_STRING, .column = _COL_PASS, .shown = P::SHOWN_HIDDEN,
-				.read = P::READ_SECRET, .uses = P::USE_ALL},
+				.read = P::READ_SECRET, .uses = P::USE_ALL,
+				.refusal = &CredentialText::secretRefusal},
 			{.name = C::PROPERTY_ID, .baseType = M::BASE_STRING, .column = _COL_ID, .shown = P::SHOWN_HIDDEN,
-				.read = P::READ_TEXT, .uses = P::USE_ALL},
+				.read = P::READ_TEXT, .uses = P::USE_ALL,
+				.refusal = &CredentialText::clientIdRefusal},
 			{.name = C::PROPERTY_SECRET, .baseType = M::BASE_STRING, .column = _COL_SECRET, .shown = P::SHOWN_HIDDEN,
-				.read = P::READ_SECRET, .uses = P::USE_ALL},
+				.read = P::READ_SECRET, .uses = P::USE_ALL,
+				.refusal = &CredentialText::secretRefusal},
 			{.name = C::PROPERTY_TOKEN_DURATION, .baseType = M::BASE_UNSIGNED, .column = _COL_DURATION,
 				.shown = P::SHOWN_UNSIGNED, .read = P::READ_NOT, .uses = 0, .nested = true},
 			{.name = C::PROPERTY_CREATE_NEW_KEY, .baseType = M::BASE_BOOLEAN, .column = -1, .shown = P::SHOWN_FALSE,

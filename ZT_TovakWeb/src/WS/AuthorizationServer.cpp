@@ -16,6 +16,7 @@
 #include "WS/ConstNwSrvLinuxFiles.h"
 #include "WS/CredentialHash.h"
 #include "WS/DeviceCredential.h"
+#include "WS/CredentialText.h"
 #include "WS/FailedLoginLimiter.h"
 #include "WS/FileTransaction.h"
 #include "WS/IntervalCount.h"
@@ -37,6 +38,7 @@
 #include <Poco/SHA2Engine.h>
 #include <Poco/String.h>
 #include <Poco/Timestamp.h>
+#include <Poco/URI.h>
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -369,18 +371,19 @@ bool AuthorizationServer::validateToken(const Poco::Net::HTTPServerRequest& requ
 			return validateScopedBearer(request, path, credentials, errorNumber, text);
 		if (scheme == "Basic")
 		{
-			const std::vector<std::string> parts = split(base64Decode(credentials), ":");
-			if (parts.size() < 2)
+			std::string user;
+			std::string password;
+			if (!parseBasic(credentials, user, password))
 			{
 				errorNumber = ERROR_NOT_AUTHORIZED;
 				text = ConstErrorTexts::OAUTH_AUTHORIZATION_REQUIRED;
 				return false;
 			}
-			if (parts[0] == "Bearer")
-				return validateScopedBearer(request, path, parts[1], errorNumber, text);
+			if (user == "Bearer")
+				return validateScopedBearer(request, path, password, errorNumber, text);
 			// Not at network speed from one client, nor from many for one account.
-			if (checkLimited(clientOf(request), "user " + parts[0], deviceCredentialOf(request),
-					[&] { return authenticateUsernameAndPassword(parts[0], parts[1]); }, retryAfterSeconds))
+			if (checkLimited(clientOf(request), "user " + user, deviceCredentialOf(request),
+					[&] { return authenticateUsernameAndPassword(user, password); }, retryAfterSeconds))
 				return true;
 			errorNumber = ERROR_NOT_AUTHORIZED;
 			text = retryAfterSeconds > 0 ? ConstErrorTexts::OAUTH_TOO_MANY_FAILED_LOGINS : ConstErrorTexts::OAUTH_AUTHORIZATION_REQUIRED;
@@ -978,70 +981,87 @@ bool AuthorizationServer::isGrantTypeSupported(const std::string& grantType)
 	return grantType == "password" || grantType == "client_credentials";
 }
 
-std::string AuthorizationServer::formField(const std::string& body, const std::string& name, bool& found)
+bool AuthorizationServer::parseForm(const std::string& body, std::map<std::string, std::string>& fields, std::string& why)
 {
-	found = false;
-	std::string value;
-	for (const std::string& piece : split(body, "&"))
+	fields.clear();
+	why.clear();
+	std::size_t begin = 0;
+	while (begin <= body.size())
 	{
-		const std::vector<std::string> pair = split(piece, "=");
-		if (pair.size() < 2 || pair[0] != name)
+		const std::size_t end = std::min(body.find('&', begin), body.size());
+		// Fields are neither trimmed nor split again: a '&' or '=' of a name or value comes percent-encoded, and a
+		// blank or a further '=' is the value's own. A '+' is a blank, turned into one before the escapes are
+		// decoded (a '+' of the text comes as %2B): Poco::URI::decode does so only after a '?'.
+		const std::string piece = Poco::replace(body.substr(begin, end - begin), "+", " ");
+		begin = end + 1;
+		if (piece.empty())
 			continue;
-		found = true;
-		return pair[1];
+		const std::size_t equals = piece.find('=');
+		std::string name;
+		std::string value;
+		try
+		{
+			Poco::URI::decode(piece.substr(0, equals), name);
+			if (equals != std::string::npos)
+				Poco::URI::decode(piece.substr(equals + 1), value);
+		}
+		catch (const Poco::SyntaxException&)
+		{
+			why = "invalid_request: a '%' that does not begin an escape of two hexadecimal digits";
+			return false;
+		}
+		// OAuth 2.0 takes each parameter once: of two, neither is the one the client meant.
+		if (!fields.emplace(std::move(name), std::move(value)).second)
+		{
+			why = "invalid_request: a parameter is given more than once";
+			return false;
+		}
 	}
-	return value;
+	return true;
+}
+
+namespace
+{
+	/// The value of the field; false without it.
+	bool fieldOf(const std::map<std::string, std::string>& fields, const char* name, std::string& value)
+	{
+		const auto field = fields.find(name);
+		if (field == fields.end())
+			return false;
+		value = field->second;
+		return true;
+	}
 }
 
 bool AuthorizationServer::parseForGrantType(const std::string& body, std::string& grantType)
 {
-	try
-	{
-		bool found = false;
-		const std::string value = formField(body, "grant_type", found);
-		if (found)
-			grantType = value;
-		return found;
-	}
-	catch (...)
-	{
-		return false;
-	}
+	std::map<std::string, std::string> fields;
+	std::string why;
+	return parseForm(body, fields, why) && fieldOf(fields, "grant_type", grantType);
 }
 
 bool AuthorizationServer::parseForScope(const std::string& body, std::string& scope)
 {
-	try
-	{
-		bool found = false;
-		const std::string value = formField(body, "scope", found);
-		if (found)
-			scope = value;
-		return found;
-	}
-	catch (...)
-	{
-		return false;
-	}
+	std::map<std::string, std::string> fields;
+	std::string why;
+	return parseForm(body, fields, why) && fieldOf(fields, "scope", scope);
 }
 
 bool AuthorizationServer::parseForUsernameAndPassword(const std::string& body, std::string& user, std::string& password)
 {
+	std::map<std::string, std::string> fields;
+	std::string why;
+	return parseForm(body, fields, why) && fieldOf(fields, "username", user) && fieldOf(fields, "password", password)
+		&& !user.empty() && !password.empty();
+}
+
+bool AuthorizationServer::parseBasic(const std::string& credentials, std::string& user, std::string& password)
+{
 	try
 	{
-		for (const std::string& piece : split(body, "&"))
-		{
-			const std::vector<std::string> pair = split(piece, "=");
-			if (pair.size() < 2)
-				continue;
-			if (pair[0] == "username")
-				user = pair[1];
-			else if (pair[0] == "password")
-				password = pair[1];
-		}
-		return !user.empty() && !password.empty();
+		return CredentialText::splitBasic(base64Decode(credentials), user, password);
 	}
-	catch (...)
+	catch (const Poco::Exception&)
 	{
 		return false;
 	}
@@ -1057,14 +1077,7 @@ bool AuthorizationServer::parseForClientAndSecret(const Poco::Net::HTTPServerReq
 		std::string scheme;
 		std::string credentials;
 		request.getCredentials(scheme, credentials);
-		if (scheme != "Basic")
-			return false;
-		const std::vector<std::string> parts = split(base64Decode(credentials), ":");
-		if (parts.size() != 2)
-			return false;
-		id = parts[0];
-		secret = parts[1];
-		return true;
+		return scheme == "Basic" && parseBasic(credentials, id, secret);
 	}
 	catch (...)
 	{

@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -122,10 +123,21 @@ public:
 		/// The number of client addresses the rate limit holds a stamp of: at most 4096, whatever the
 		/// number of addresses that ask.
 	static bool isGrantTypeSupported(const std::string& grantType);
+	static bool parseForm(const std::string& body, std::map<std::string, std::string>& fields, std::string& why);
+		/// The fields of an application/x-www-form-urlencoded body, each name and value decoded as the
+		/// form standard says (percent-encoding, '+' for a blank) and compared as the octets it is then.
+		/// False, with why (beginning "invalid_request"), for a '%' that begins no escape and for a field
+		/// given twice, which OAuth 2.0 does not allow.
 	static bool parseForGrantType(const std::string& body, std::string& grantType);
 	static bool parseForScope(const std::string& body, std::string& scope);
 	static bool parseForUsernameAndPassword(const std::string& body, std::string& user, std::string& password);
+		/// The decoded field of a body that parseForm takes; false without it (or with an empty user or
+		/// password).
+	static bool parseBasic(const std::string& credentials, std::string& user, std::string& password);
+		/// The user and password of Basic credentials (the Base64 text after "Basic"), split at the first
+		/// colon (CredentialText::splitBasic); false for a text that is no Base64 or holds no such pair.
 	static bool parseForClientAndSecret(const Poco::Net::HTTPServerRequest& request, std::string& id, std::string& secret);
+		/// The client id and secret of the request's Basic credentials (parseBasic).
 
 	static bool generateIntPrivateKey();
 		/// A new 2048-bit RSA key (exponent 65537) as the internal key, written to its file with
@@ -166,7 +178,6 @@ private:
 	static void setPrivateKey(const std::string& pem);
 	static std::string buildPublicKeyPem(const std::string& body);
 	static bool verify(const std::string& data, const std::string& signature, const std::string& pem, bool isPrivatePem);
-	static std::string formField(const std::string& body, const std::string& name, bool& found);
 	static std::string clientOf(const Poco::Net::HTTPServerRequest& request);
 	static bool issuedBehindCutOff(const std::string& claims);
 		/// The token of the claims was issued since the last change of the credentials, with an "iat"

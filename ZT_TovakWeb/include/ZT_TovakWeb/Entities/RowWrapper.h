@@ -160,6 +160,9 @@ struct PropertyDescriptor
 	bool emptyIsNull = false;
 		/// The empty text stores NULL, and marks the column written even when it held NULL already, so
 		/// that an update writes the NULL; any other text goes through the read and the checks.
+	const char* (*refusal)(const std::string& text) = nullptr;
+		/// A check of the class for a text that the kind takes: why the text is refused, or null when it is
+		/// taken. Made before the read converts the text, so a secret is checked before it is hashed.
 };
 
 struct NestedCollection

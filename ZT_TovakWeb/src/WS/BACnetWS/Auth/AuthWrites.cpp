@@ -66,8 +66,16 @@ namespace
 		return false;
 	}
 
+	/// The detail of a refused body: the representation's text and, where a check of the row refused a
+	/// value (a name that Basic credentials cannot carry, say), which member it was and why.
+	std::string refusedBody(const char* notParsed)
+	{
+		const std::string why = Entity::RowWrapper::lastRefusal();
+		return why.empty() ? std::string(notParsed) : notParsed + std::string(": ") + why;
+	}
+
 	/// Reads the properties of a whole row from a JSON or XML body. Plain cannot carry a row
-	/// (error 27); a body that does not parse is error 12.
+	/// (error 27); a body that does not parse, or a value that a check refuses, is error 12.
 	template <class Row>
 	bool takeRow(const Options& options, const std::string& body, Poco::Net::HTTPServerResponse& response, Row& row)
 	{
@@ -75,13 +83,13 @@ namespace
 		{
 			if (Row::parseJSON(body, row))
 				return true;
-			Errors::sendErrorBadValueFormat(options, response, ConstErrorTexts::CAN_NOT_PARSE_JSON);
+			Errors::sendErrorBadValueFormat(options, response, refusedBody(ConstErrorTexts::CAN_NOT_PARSE_JSON));
 		}
 		else if (options.alt == "xml")
 		{
 			if (Row::parseXML(body, row))
 				return true;
-			Errors::sendErrorBadValueFormat(options, response, ConstErrorTexts::CAN_NOT_PARSE_XML);
+			Errors::sendErrorBadValueFormat(options, response, refusedBody(ConstErrorTexts::CAN_NOT_PARSE_XML));
 		}
 		else
 			Errors::sendErrorNotRepresentable(options, response);
@@ -224,7 +232,12 @@ void PutHandler::updateAuth(std::string& path, std::string& query, Poco::Net::HT
 			Entity::TkAuthInt row(false);
 			if (!Entity::TkAuthInt::propertyMapper(row, segments[3], value))
 			{
-				Errors::sendDataNotFound(options, response);
+				// A value that a check refused says why; a name that the row does not have is not found.
+				const std::string why = Entity::RowWrapper::lastRefusal();
+				if (why.empty())
+					Errors::sendDataNotFound(options, response);
+				else
+					Errors::sendErrorBadValueFormat(options, response, why);
 				return;
 			}
 			stored = storeInternal(row);

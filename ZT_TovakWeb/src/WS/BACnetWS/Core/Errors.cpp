@@ -116,6 +116,7 @@ namespace
 	enum Error
 	{
 		ERROR_NOT_AUTHENTICATED = 1,
+		ERROR_BAD_PARAMETER_SYNTAX = 3,
 		ERROR_PARAM_OUT_OF_RANGE = 6,
 		ERROR_BAD_PATH_SYNTAX = 8,
 		ERROR_DATA_NOT_FOUND = 9,
@@ -377,6 +378,11 @@ void Errors::sendErrorAuthInvalid(const Options& options, HTTPServerResponse& re
 void Errors::sendErrorMissingParameter(const Options& options, HTTPServerResponse& response, const std::string& detail)
 {
 	sendError(options, response, ERROR_MISSING_PARAMETER, &detail);
+}
+
+void Errors::sendErrorBadParameterSyntax(const Options& options, HTTPServerResponse& response, const std::string& detail)
+{
+	sendError(options, response, ERROR_BAD_PARAMETER_SYNTAX, &detail);
 }
 
 void Errors::sendErrorUnsupportedMediaType(const Options& options, HTTPServerResponse& response, const std::string& detail)

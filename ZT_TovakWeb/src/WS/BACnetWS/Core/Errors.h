@@ -106,6 +106,10 @@ public:
 		const std::string& detail);
 		/// Error 35, status 403, with the detail; nothing logged.
 
+	static void sendErrorBadParameterSyntax(const Options& options, Poco::Net::HTTPServerResponse& response,
+		const std::string& detail);
+		/// Error 3, status 400, with the detail; nothing logged.
+
 	static void sendErrorUnsupportedMediaType(const Options& options, Poco::Net::HTTPServerResponse& response,
 		const std::string& detail);
 		/// Error 36, status 415, with the detail; nothing logged.

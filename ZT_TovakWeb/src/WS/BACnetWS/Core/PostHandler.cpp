@@ -16,6 +16,8 @@
 
 #include <Poco/String.h>
 
+#include <map>
+
 
 namespace ZT {
 namespace TovakWeb {
@@ -123,6 +125,14 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 	if (!AuthorizationServer::isInternalServerEnabled() && AuthorizationServer::isExternalServerEnabled())
 	{
 		Errors::sendErrorNotAuthenticated(options, response, ConstErrorTexts::OAUTH_INTERNAL_SERVER_NOT_ENABLED);
+		return;
+	}
+	// A form that does not decode, or that gives a parameter twice, is the client's error whatever it asks.
+	std::map<std::string, std::string> fields;
+	std::string malformed;
+	if (!AuthorizationServer::parseForm(requestBody, fields, malformed))
+	{
+		Errors::sendErrorBadParameterSyntax(options, response, malformed);
 		return;
 	}
 	std::string grantType;
