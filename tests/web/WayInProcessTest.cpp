@@ -13,7 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using ZT::Test::Reply;
@@ -139,10 +142,15 @@ const std::vector<Case> CASES = {
 	// A missing row is put back from the last settings that worked, else as a new database holds it.
 	{"the tk_http row deleted", true, Damage::SQL, "DELETE FROM tk_http", Port::STORED, false, false, ""},
 	{"the tk_http row deleted, first start", false, Damage::SQL, "DELETE FROM tk_http", Port::SEED, true, true, ""},
-	{"tk_auth_int.duration -1", true, Damage::SQL, "UPDATE tk_auth_int SET duration = -1", Port::STORED, false, false,
+	{"tk_auth_int.duration negative", true, Damage::SQL, "UPDATE tk_auth_int SET duration = -1", Port::STORED, false, false,
 		"duration"},
 	{"the tk_auth_int row deleted", true, Damage::SQL, "DELETE FROM tk_auth_int", Port::STORED, false, false, "row"},
 };
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+	*out << c.name;
+}
 
 /// Damages the stopped daemon's settings as the case says.
 void damage(WebDaemon& web, const Case& c)
@@ -172,106 +180,125 @@ void damage(WebDaemon& web, const Case& c)
 
 } // namespace
 
-TEST(WayInProcess, EveryDamagedListenerOrIssuerSettingLeavesATokenOverTLSAndIsMendedOverREST)
+/// One case of the table, in a normal start or in safe mode.
+class EveryDamagedSetting: public ::testing::TestWithParam<std::tuple<Case, bool>>
 {
+};
+
+TEST_P(EveryDamagedSetting, LeavesATokenOverTLSAndIsMendedOverREST)
+{
+	const Case& c = std::get<0>(GetParam());
+	const bool safeMode = std::get<1>(GetParam());
 	ZT::Test::enterOwnNetworkNamespace();
-	for (const Case& c : CASES)
+	WebDaemon web(true);
+	web.stop();
+	damage(web, c);
+	// Where the daemon's own pair goes: beside the configured key, else in the scripts' ssl directory.
+	const std::string configuredKey = web.sql("SELECT ssl_private_key_file FROM tk_http");
+	const std::string ownDirectory = configuredKey.empty() ? web.scripts + "ssl/" : web.home.home() + "/";
+	if (!startAgain(web, safeMode))
 	{
-		for (const bool safeMode : {false, true})
+		ADD_FAILURE() << web.daemon->output();
+		return;
+	}
+	const int port = c.port == Port::SEED ? SEED_HTTPS_PORT : web.httpsPort;
+
+	// A deleted issuer row comes back as a new database holds it: no issuer, so that the controller itself
+	// (this loopback) writes a user in.
+	if (std::string(c.issuer) == "row")
+	{
+		EXPECT_EQ(tokenReply(web, port).status, 401);
+		for (const auto& [member, value] : std::vector<std::pair<std::string, std::string>>{
+				{"user", "admin"}, {"pass", "s3cret"}, {"enable", "1"}})
 		{
-			SCOPED_TRACE(std::string(c.name) + (safeMode ? ", safe mode" : ""));
-			WebDaemon web(true);
-			web.stop();
-			damage(web, c);
-			// Where the daemon's own pair goes: beside the configured key, else in the scripts' ssl directory.
-			const std::string configuredKey = web.sql("SELECT ssl_private_key_file FROM tk_http");
-			const std::string ownDirectory = configuredKey.empty() ? web.scripts + "ssl/" : web.home.home() + "/";
-			if (!startAgain(web, safeMode))
-			{
-				ADD_FAILURE() << web.daemon->output();
-				continue;
-			}
-			const int port = c.port == Port::SEED ? SEED_HTTPS_PORT : web.httpsPort;
-
-			// A deleted issuer row comes back as a new database holds it: no issuer, so that the controller itself
-			// (this loopback) writes a user in.
-			if (std::string(c.issuer) == "row")
-			{
-				EXPECT_EQ(tokenReply(web, port).status, 401);
-				for (const auto& [member, value] : std::vector<std::pair<std::string, std::string>>{
-						{"user", "admin"}, {"pass", "s3cret"}, {"enable", "1"}})
-				{
-					const Reply written = secure(web, port, "/bacnetws/.auth/int/" + member + "?alt=plain", {"-X", "PUT"}, value);
-					EXPECT_EQ(written.status, 204) << member << " " << written.body;
-				}
-			}
-			// Every case is tried: one without a token tells its own failure.
-			const Reply issued = tokenReply(web, port);
-			if (issued.status != 200)
-			{
-				ADD_FAILURE() << "no token: " << issued.status << " " << issued.error << issued.body;
-				continue;
-			}
-			const std::string token = tokenOf(issued);
-			const std::vector<std::string> bearer = {"-X", "PUT", "-H", "Authorization: Bearer " + token};
-			const std::string ownPairServed = servedFingerprint(port);
-
-			if (*c.issuer)
-			{
-				// The lifetime of a new database's issuer.
-				EXPECT_NE(issued.body.find("\"expires_in\": 3600"), std::string::npos) << issued.body;
-				const Reply written = secure(web, port, "/bacnetws/.auth/int/config/token-duration?alt=plain", bearer, "600");
-				EXPECT_EQ(written.status, 204) << written.body;
-				web.stop();
-				EXPECT_EQ(web.sql("SELECT duration FROM tk_auth_int"), "600");
-				EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def = "
-					+ std::string(c.issuer == std::string("row") ? "3062" : "3061")), "1");
-				continue;
-			}
-
-			// A new pair and settings that run, written with the token.
-			const std::string newKey = web.home.home() + "/new-key.pem";
-			const std::string newCertificate = web.home.home() + "/new-cert.pem";
-			makePair(newKey, newCertificate);
-			const Reply written = secure(web, port, "/bacnetws/tovak-system/http-setup?alt=json", bearer,
-				"{\"use-http\": 1, \"http-port\": " + std::to_string(web.httpPort) + ", \"use-https\": 1, \"https-port\": "
-				+ std::to_string(web.httpsPort) + ", \"ssl-private-key-file\": \"" + newKey + "\", \"ssl-certificate-file\": \""
-				+ newCertificate + "\"}");
-			EXPECT_EQ(written.status, 204) << written.body;
-			web.stop();
-
-			const std::vector<std::string> logged = split(web.sql(OWN_PAIR_LOGGED), '|');
-			const bool ownPair = safeMode ? c.ownPairSafeMode : c.ownPair;
-			if (ownPair)
-			{
-				// Logged with the port, the certificate file and its fingerprint, which is what the listener served;
-				// the key beside it is the owner's alone.
-				ASSERT_EQ(logged.size(), 5u) << web.sql(OWN_PAIR_LOGGED);
-				EXPECT_EQ(logged[0], std::to_string(port));
-				EXPECT_EQ(logged[2] + ":" + logged[3], ownPairServed);
-				// The log keeps the end of a long path.
-				const std::string ownCertificate = ownDirectory + "fallback-cert.pem";
-				const std::string shown = logged[1].compare(0, 3, "...") == 0 ? logged[1].substr(3) : logged[1];
-				EXPECT_EQ(ownCertificate.substr(ownCertificate.size() - std::min(ownCertificate.size(), shown.size())), shown);
-				EXPECT_EQ(fingerprintOf(ZT::Test::readFile(ownCertificate)), ownPairServed);
-				const std::string ownKey = ownDirectory + "fallback-key.pem";
-				struct stat status;
-				ASSERT_EQ(::stat(ownKey.c_str(), &status), 0) << ownKey;
-				EXPECT_EQ(status.st_mode & 0777, 0600u);
-			}
-			else
-				EXPECT_EQ(logged, std::vector<std::string>{""});
-
-			// The next start runs the pair written, on the ports written, and nothing of its own.
-			ASSERT_TRUE(startAgain(web, safeMode)) << web.daemon->output();
-			EXPECT_EQ(servedFingerprint(web.httpsPort), fingerprintOf(ZT::Test::readFile(newCertificate)));
-			EXPECT_FALSE(tokenOf(tokenReply(web, web.httpsPort)).empty());
-			EXPECT_EQ(web.curl(false, "/index.html").status, 200);
-			web.stop();
-			EXPECT_EQ(web.sql(OWN_PAIR_LOGGED), "");
+			const Reply written = secure(web, port, "/bacnetws/.auth/int/" + member + "?alt=plain", {"-X", "PUT"}, value);
+			EXPECT_EQ(written.status, 204) << member << " " << written.body;
 		}
 	}
+	// Every case is tried: one without a token tells its own failure.
+	const Reply issued = tokenReply(web, port);
+	if (issued.status != 200)
+	{
+		ADD_FAILURE() << "no token: " << issued.status << " " << issued.error << issued.body;
+		return;
+	}
+	const std::string token = tokenOf(issued);
+	const std::vector<std::string> bearer = {"-X", "PUT", "-H", "Authorization: Bearer " + token};
+	const std::string ownPairServed = servedFingerprint(port);
+
+	if (*c.issuer)
+	{
+		// The lifetime of a new database's issuer.
+		EXPECT_NE(issued.body.find("\"expires_in\": 3600"), std::string::npos) << issued.body;
+		const Reply written = secure(web, port, "/bacnetws/.auth/int/config/token-duration?alt=plain", bearer, "600");
+		EXPECT_EQ(written.status, 204) << written.body;
+		web.stop();
+		EXPECT_EQ(web.sql("SELECT duration FROM tk_auth_int"), "600");
+		EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def = "
+			+ std::string(c.issuer == std::string("row") ? "3062" : "3061")), "1");
+		return;
+	}
+
+	// A new pair and settings that run, written with the token.
+	const std::string newKey = web.home.home() + "/new-key.pem";
+	const std::string newCertificate = web.home.home() + "/new-cert.pem";
+	makePair(newKey, newCertificate);
+	const Reply written = secure(web, port, "/bacnetws/tovak-system/http-setup?alt=json", bearer,
+		"{\"use-http\": 1, \"http-port\": " + std::to_string(web.httpPort) + ", \"use-https\": 1, \"https-port\": "
+		+ std::to_string(web.httpsPort) + ", \"ssl-private-key-file\": \"" + newKey + "\", \"ssl-certificate-file\": \""
+		+ newCertificate + "\"}");
+	EXPECT_EQ(written.status, 204) << written.body;
+	web.stop();
+
+	const std::vector<std::string> logged = split(web.sql(OWN_PAIR_LOGGED), '|');
+	const bool ownPair = safeMode ? c.ownPairSafeMode : c.ownPair;
+	if (ownPair)
+	{
+		// Logged with the port, the certificate file and its fingerprint, which is what the listener served;
+		// the key beside it is the owner's alone.
+		ASSERT_EQ(logged.size(), 5u) << web.sql(OWN_PAIR_LOGGED);
+		EXPECT_EQ(logged[0], std::to_string(port));
+		EXPECT_EQ(logged[2] + ":" + logged[3], ownPairServed);
+		// The log keeps the end of a long path.
+		const std::string ownCertificate = ownDirectory + "fallback-cert.pem";
+		const std::string shown = logged[1].compare(0, 3, "...") == 0 ? logged[1].substr(3) : logged[1];
+		EXPECT_EQ(ownCertificate.substr(ownCertificate.size() - std::min(ownCertificate.size(), shown.size())), shown);
+		EXPECT_EQ(fingerprintOf(ZT::Test::readFile(ownCertificate)), ownPairServed);
+		const std::string ownKey = ownDirectory + "fallback-key.pem";
+		struct stat status;
+		ASSERT_EQ(::stat(ownKey.c_str(), &status), 0) << ownKey;
+		EXPECT_EQ(status.st_mode & 0777, 0600u);
+	}
+	else
+		EXPECT_EQ(logged, std::vector<std::string>{""});
+
+	// The next start runs the pair written, on the ports written, and nothing of its own.
+	ASSERT_TRUE(startAgain(web, safeMode)) << web.daemon->output();
+	EXPECT_EQ(servedFingerprint(web.httpsPort), fingerprintOf(ZT::Test::readFile(newCertificate)));
+	EXPECT_FALSE(tokenOf(tokenReply(web, web.httpsPort)).empty());
+	EXPECT_EQ(web.curl(false, "/index.html").status, 200);
+	web.stop();
+	EXPECT_EQ(web.sql(OWN_PAIR_LOGGED), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(WayInProcess, EveryDamagedSetting, ::testing::Combine(::testing::ValuesIn(CASES), ::testing::Bool()),
+	[](const ::testing::TestParamInfo<std::tuple<Case, bool>>& info)
+	{
+		// The case's name in camel case, letters and digits alone.
+		std::string name;
+		bool upper = true;
+		for (const char* p = std::get<0>(info.param).name; *p; ++p)
+		{
+			if (!std::isalnum(static_cast<unsigned char>(*p)))
+				upper = true;
+			else
+			{
+				name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+				upper = false;
+			}
+		}
+		return name + (std::get<1>(info.param) ? "InSafeMode" : "");
+	});
 
 TEST(WayInProcess, TheOwnPairIsKeptWhileItServesAndMadeAfreshWhenDamaged)
 {
