@@ -7005,6 +7005,20 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 -- Active_COV_Subscriptions is a list that ReadRange reads by position, as Device_Address_Binding.
 UPDATE bn_properties_in_object SET list_request_types = 1 WHERE id_bn_object_type = 8 AND id_bn_property_type = 152;
 
+2026-12-29 01:40:00
+-- A secure listener that cannot start from the stored settings (or that they switch off) runs on a pair that the web
+-- server makes for itself, so that a token can be had over TLS; a settings row deleted by hand is put back, and damaged
+-- columns of the token issuer's row serve the values of a new database until they are written.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3060, 1, 2, 'WS_LISTENER_OWN_PAIR',
+		'Web server secure listener runs on port {0} with a pair of its own, certificate {1} (SHA-256 fingerprint {2}:{3}): {4}',
+		'{0} the port of the secure listener, {1} the certificate file of the pair (its key "fallback-key.pem" beside it), {2} and {3} the first and the last 16 octets of the SHA-256 fingerprint of the certificate, {4} why the secure listener does not run on the configured pair'),
+	(3061, 1, 3, 'WS_ISSUER_SETTINGS_SEED_VALUES',
+		'The token issuer''s settings in tk_auth_int do not read in {0}: the values of a new database serve for them ({1}); the row is left as stored',
+		'{0} the columns that do not read, {1} each with the value that serves for it'),
+	(3062, 1, 3, 'WS_SETTINGS_ROW_RESTORED', 'The settings row of {0} was missing: it is put back with {1}',
+		'{0} the table, {1} "the last settings that worked" or "the values of a new database"');
+
 2026-12-29 02:00:00
 -- The addresses that each account of the web service logged in from (the last 16): an account is held back for
 -- guesses made elsewhere only at addresses it does not know, so they are kept across restarts.

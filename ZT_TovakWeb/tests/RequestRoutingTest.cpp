@@ -111,10 +111,18 @@ TEST_F(RequestRoutingTest, WithoutAnIssuerOnlyThisMachineMayWrite)
 
 TEST_F(RequestRoutingTest, ASettingsRowThatCannotBeReadAnswers500InsteadOfEndingTheDaemon)
 {
-	exec("DELETE FROM tk_auth_int");
+	exec("DELETE FROM tk_auth_ext");
 	EXPECT_EQ(route("GET", "/bacnetws/.bacnet", "192.0.2.7"), nameOf(typeid(ZT::TovakWeb::InternalErrorHandler)));
 	EXPECT_EQ(route("GET", "/bacnetws/.info", "192.0.2.7"), nameOf(typeid(ZT::TovakWeb::BACnetWS::GetHandler)))
 		<< "an exempt request does not need the row";
+}
+
+TEST_F(RequestRoutingTest, AMissingIssuerRowIsTheIssuerOfANewDatabaseWhichLetsNoOtherMachineWrite)
+{
+	exec("DELETE FROM tk_auth_int");
+	EXPECT_EQ(route("GET", "/bacnetws/.bacnet", "192.0.2.7"), nameOf(typeid(ZT::TovakWeb::BACnetWS::GetHandler)));
+	EXPECT_EQ(route("PUT", "/bacnetws/.auth/int/user", "192.0.2.7"), nameOf(typeid(ZT::TovakWeb::AuthInvalidHandler)));
+	EXPECT_EQ(route("PUT", "/bacnetws/.auth/int/user", "127.0.0.1"), nameOf(typeid(ZT::TovakWeb::BACnetWS::PutHandler)));
 }
 
 TEST_F(RequestRoutingTest, EveryRequestLeavesItsFiveAccessLogEntriesFirst)

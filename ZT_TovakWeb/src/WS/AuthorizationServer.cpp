@@ -20,6 +20,7 @@
 #include "WS/FailedLoginLimiter.h"
 #include "WS/FileTransaction.h"
 #include "WS/IntervalCount.h"
+#include "WS/IssuerSettings.h"
 #include "WS/KnownClients.h"
 #include "WS/ParseHelper.h"
 #include "WS/SessionManager.h"
@@ -785,7 +786,7 @@ std::string AuthorizationServer::accountShown(const std::string& account)
 	try
 	{
 		Entity::TkAuthInt row(false);
-		Database::getTovakSystemAuthIntSetup(row);
+		IssuerSettings::read(row);
 		const std::string configured = columnText(row, kind == "client" ? Entity::TkAuthInt::_COL_ID : Entity::TkAuthInt::_COL_USER);
 		if (configured != "." && CredentialHash::constantTimeEquals(configured, name))
 			return account;
@@ -827,7 +828,7 @@ std::shared_ptr<const AuthCache::Settings> AuthorizationServer::currentSettings(
 	const Poco::UInt64 generation = cache.generation();
 	auto read = std::make_shared<AuthCache::Settings>();
 	Entity::TkAuthInt internal(false);
-	Database::getTovakSystemAuthIntSetup(internal);
+	IssuerSettings::read(internal);
 	read->internalActive = internal.getNullableVar<bool>(Entity::TkAuthInt::_COL_ACTIVE);
 	Entity::TkAuthExt external(false);
 	Database::getTovakSystemAuthExtSetup(external);
@@ -847,21 +848,21 @@ std::shared_ptr<const AuthCache::Settings> AuthorizationServer::currentSettings(
 bool AuthorizationServer::isInternalUsernameAndPasswordConfigured()
 {
 	Entity::TkAuthInt row(false);
-	Database::getTovakSystemAuthIntSetup(row);
+	IssuerSettings::read(row);
 	return columnText(row, Entity::TkAuthInt::_COL_USER) != "." && columnText(row, Entity::TkAuthInt::_COL_PASS) != ".";
 }
 
 bool AuthorizationServer::isInternalClientAndSecretConfigured()
 {
 	Entity::TkAuthInt row(false);
-	Database::getTovakSystemAuthIntSetup(row);
+	IssuerSettings::read(row);
 	return columnText(row, Entity::TkAuthInt::_COL_ID) != "." && columnText(row, Entity::TkAuthInt::_COL_SECRET) != ".";
 }
 
 bool AuthorizationServer::authenticateUsernameAndPassword(const std::string& user, const std::string& password)
 {
 	Entity::TkAuthInt row(false);
-	Database::getTovakSystemAuthIntSetup(row);
+	IssuerSettings::read(row);
 	const std::string storedUser = columnText(row, Entity::TkAuthInt::_COL_USER);
 	const std::string storedPass = columnText(row, Entity::TkAuthInt::_COL_PASS);
 	if (storedUser == "." || storedPass == ".")
@@ -875,7 +876,7 @@ bool AuthorizationServer::authenticateUsernameAndPassword(const std::string& use
 bool AuthorizationServer::authenticateClientAndSecret(const std::string& id, const std::string& secret)
 {
 	Entity::TkAuthInt row(false);
-	Database::getTovakSystemAuthIntSetup(row);
+	IssuerSettings::read(row);
 	const std::string storedId = columnText(row, Entity::TkAuthInt::_COL_ID);
 	const std::string storedSecret = columnText(row, Entity::TkAuthInt::_COL_SECRET);
 	if (storedId == "." || storedSecret == ".")
@@ -1248,7 +1249,7 @@ std::string AuthorizationServer::createJWTToken(const std::string&)
 	Entity::TkAuthGeneral general(false);
 	Database::getTovakSystemAuthGeneralSetup(general);
 	Entity::TkAuthInt internal(false);
-	Database::getTovakSystemAuthIntSetup(internal);
+	IssuerSettings::read(internal);
 	const std::string audience = audienceOf(columnText(general, Entity::TkAuthGeneral::_COL_DEV_UUID));
 	const Poco::Nullable<Poco::UInt32> duration = internal.getNullableVar<Poco::UInt32>(Entity::TkAuthInt::_COL_DURATION);
 	if (duration.isNull())

@@ -19,6 +19,8 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -76,7 +78,7 @@ namespace
 		try
 		{
 			Poco::Net::ServerSocket probe;
-			probe.bind(ListenerSettings::listenAddress(port), true, false);
+			ListenerSettings::bind(probe, port);
 			probe.listen(1);
 			probe.close();
 			return std::string();
@@ -89,6 +91,8 @@ namespace
 }
 
 const char* const ListenerSettings::ADDRESS_VARIABLE = "TOVAK_WEB_ADDRESS";
+const Poco::UInt16 ListenerSettings::SEED_HTTP_PORT = 8080;
+const Poco::UInt16 ListenerSettings::SEED_HTTPS_PORT = 8443;
 
 Poco::Net::SocketAddress ListenerSettings::listenAddress(Poco::UInt16 port)
 {
@@ -98,8 +102,25 @@ Poco::Net::SocketAddress ListenerSettings::listenAddress(Poco::UInt16 port)
 	// A literal only: a host name would be looked up, and its answer could name any address.
 	Poco::Net::IPAddress address;
 	if (!Poco::Net::IPAddress::tryParse(named, address))
-		throw Poco::InvalidArgumentException(std::string(ADDRESS_VARIABLE) + " holds no IP address");
+	{
+		// POCO takes the IPv6 wildcard (all zeros, however it is written) for a failed parse.
+		in6_addr wildcard;
+		if (::inet_pton(AF_INET6, named, &wildcard) != 1 || !IN6_IS_ADDR_UNSPECIFIED(&wildcard))
+			throw Poco::InvalidArgumentException(std::string(ADDRESS_VARIABLE) + " holds no IP address");
+		address = Poco::Net::IPAddress::wildcard(Poco::Net::IPAddress::IPv6);
+	}
 	return Poco::Net::SocketAddress(address, port);
+}
+
+void ListenerSettings::bind(Poco::Net::ServerSocket& socket, Poco::UInt16 port)
+{
+	// Without SO_REUSEPORT: a port that another process listens on is a failure to report, not a port to
+	// share with it.
+	const Poco::Net::SocketAddress address = listenAddress(port);
+	if (address.family() == Poco::Net::SocketAddress::IPv6)
+		socket.bind6(address, true, false, false);
+	else
+		socket.bind(address, true, false);
 }
 
 Poco::UInt16 ListenerSettings::portOf(const TkHttp& settings, int column)
@@ -249,7 +270,7 @@ bool ListenerSettings::lastWorking(TkHttp& settings)
 
 void ListenerSettings::asInstalled(TkHttp& settings)
 {
-	fill(settings, true, 8080, false, 8443, std::string(), std::string());
+	fill(settings, true, SEED_HTTP_PORT, false, SEED_HTTPS_PORT, std::string(), std::string());
 }
 
 void ListenerSettings::fill(TkHttp& settings, bool useHttp, int httpPort, bool useHttps, int httpsPort,
@@ -274,6 +295,33 @@ void ListenerSettings::keepWorking(const TkHttp& settings)
 		isOn(settings, TkHttp::_COL_USE_HTTPS) ? 1 : 0, static_cast<int>(portOf(settings, TkHttp::_COL_HTTPS_PORT)),
 		valueOf<std::string>(settings, TkHttp::_COL_SSL_PRIVATE_KEY_FILE, ""),
 		valueOf<std::string>(settings, TkHttp::_COL_SSL_CERTIFICATE_FILE, ""));
+}
+
+std::string ListenerSettings::restoreMissingRow()
+{
+	using namespace Poco::Data::Keywords;
+	std::string restoredWith;
+	const bool done = BACnetWS::DatabaseSupport::written(BACnetWS::DatabaseSupport::mainSession, __FILE__, __LINE__, [&]
+	{
+		const BACnetWS::DatabaseSupport::SessionPtr session = BACnetWS::DatabaseSupport::mainSession();
+		int rows = 0;
+		*session << "SELECT count(*) FROM tk_http WHERE id_tk_http=1", into(rows), now;
+		if (rows > 0)
+			return;
+		// The columns that the last working settings do not hold (the certificate case) take their defaults.
+		Poco::Data::Statement fromWorking(*session);
+		fromWorking << "INSERT INTO tk_http (id_tk_http, use_http, http_port, use_https, https_port, ssl_private_key_file,"
+			" ssl_certificate_file) SELECT 1, use_http, http_port, use_https, https_port, ssl_private_key_file,"
+			" ssl_certificate_file FROM tk_http_working WHERE id_tk_http_working=1";
+		if (fromWorking.execute() > 0)
+			restoredWith = "the last settings that worked";
+		else
+		{
+			*session << "INSERT INTO tk_http (id_tk_http) VALUES (1)", now;
+			restoredWith = "the values of a new database";
+		}
+	});
+	return done ? restoredWith : std::string();
 }
 
 } } // namespace ZT::TovakWeb

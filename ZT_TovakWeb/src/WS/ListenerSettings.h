@@ -17,6 +17,7 @@
 namespace Poco {
 namespace Net {
 class Context;
+class ServerSocket;
 } } // namespace Poco::Net
 
 namespace ZT {
@@ -34,16 +35,24 @@ class ListenerSettings
 	/// run falls back to the last ones that did.
 	///
 	/// Both listeners bind the address that the environment variable TOVAK_WEB_ADDRESS names (an IPv4
-	/// or IPv6 literal, such as 127.0.0.1 for this machine alone), or every address when it is unset or
-	/// empty.
+	/// or IPv6 literal, such as 127.0.0.1 for this machine alone, or "::" for every address of both
+	/// families), or every IPv4 address when it is unset or empty.
 {
 public:
 	static const char* const ADDRESS_VARIABLE;
 		/// "TOVAK_WEB_ADDRESS".
 
+	static const Poco::UInt16 SEED_HTTP_PORT;
+	static const Poco::UInt16 SEED_HTTPS_PORT;
+		/// The ports of a new database's listeners: 8080 and 8443.
+
 	static Poco::Net::SocketAddress listenAddress(Poco::UInt16 port);
 		/// The address and port that a listener binds. Throws Poco::InvalidArgumentException when the
 		/// variable holds no IP address literal: a listener then opens nowhere rather than everywhere.
+
+	static void bind(Poco::Net::ServerSocket& socket, Poco::UInt16 port);
+		/// Binds the socket to listenAddress(port) without sharing the port with another process; an
+		/// IPv6 address with IPV6_V6ONLY off, so that its wildcard takes IPv4 clients too.
 
 	static std::string refusal(const Entity::TkHttp& written);
 		/// Why the columns set in written, taken together with the stored ones, could not run the
@@ -81,6 +90,12 @@ public:
 
 	static void keepWorking(const Entity::TkHttp& settings);
 		/// Keeps the listener columns of settings as the last that worked.
+
+	static std::string restoreMissingRow();
+		/// Puts the row of tk_http back when it is missing, so that the listeners start from settings
+		/// that a write can change: with the last settings that worked, else with the defaults of the
+		/// schema (the values of a new database). What it was put back with ("the last settings that
+		/// worked", "the values of a new database"); empty when the row was there or could not be put back.
 
 private:
 	static void fill(Entity::TkHttp& settings, bool useHttp, int httpPort, bool useHttps, int httpsPort,

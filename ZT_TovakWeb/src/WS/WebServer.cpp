@@ -15,9 +15,12 @@
 #include "WS/BACnetWS/System/TovakSystemPostHandlerHelper.h"
 #include "WS/FileTransaction.h"
 #include "WS/HandlerGuard.h"
+#include "WS/IssuerSettings.h"
 #include "WS/ListenerSettings.h"
 #include "WS/MyInvalidCertificateHandler.h"
+#include "WS/SystemFiles.h"
 #include "WS/TOVAKRequestHandlerFactory.h"
+#include "WS/TlsMaterial.h"
 #include "WS/WebLog.h"
 
 #include "ZT_BACnetServer/Client/NotificationResponse.h"
@@ -26,6 +29,7 @@
 #include "ZT_Utility/ProgramRunner.h"
 
 #include <Poco/AutoPtr.h>
+#include <Poco/File.h>
 #include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/KeyConsoleHandler.h>
@@ -33,6 +37,7 @@
 #include <Poco/Net/SSLManager.h>
 #include <Poco/Net/SecureServerSocket.h>
 #include <Poco/Net/ServerSocket.h>
+#include <Poco/Path.h>
 
 #include <openssl/crypto.h>
 
@@ -81,6 +86,8 @@ namespace
 	/// How long a stop waits for the requests whose programs it ended to be answered.
 	const int ENDED_PROGRAMS_ANSWER_MS = 2000;
 	const int DEF_LISTENER_AS_INSTALLED = 3048;
+	const int DEF_LISTENER_OWN_PAIR = 3060;
+	const int DEF_SETTINGS_ROW_RESTORED = 3062;
 
 	std::string optionalText(const Entity::TkHttp& row, int column)
 	{
@@ -121,6 +128,8 @@ struct WebServer::Listeners
 	bool httpsOpen = false;
 	std::string failure;
 		///< Why a listener that the settings switch on did not open; empty when every one did.
+	std::string secureFailure;
+		///< Why the secure listener did not open although the settings switch it on; else empty.
 
 	void close()
 	{
@@ -166,12 +175,21 @@ void WebServer::run()
 	// before any request reads them.
 	FileTransaction::recover();
 	BACnetWS::TovakSystemPostHandlerHelper::startLoRaWANServerLeftStopped();
+	// A settings row deleted by hand would take every write of its settings with it: it is put back first.
+	const std::string restoredWith = ListenerSettings::restoreMissingRow();
+	if (!restoredWith.empty())
+		writeLog(ZT::Utility::Message2(DEF_SETTINGS_ROW_RESTORED, Entity::TkHttp(false).getTableName(), restoredWith));
+	IssuerSettings::checkAtStart();
 	Entity::TkHttp settings(false);
 	BACnetWS::Database::getTovakSystemHTTPSetup(settings);
 	AuthorizationServer::hashStoredSecrets();
 
 	Listeners listeners;
 	openListeners(settings, listeners);
+	// Why no secure listener runs from the stored settings, should none run from any.
+	const std::string noSecureListener = listeners.httpsOpen ? std::string()
+		: !listeners.secureFailure.empty() ? "the stored HTTP settings do not start it: " + listeners.secureFailure
+		: "the stored HTTP settings do not switch HTTPS on";
 	if (listeners.failure.empty())
 		ListenerSettings::keepWorking(settings);
 	else
@@ -208,6 +226,10 @@ void WebServer::run()
 			}
 		}
 	}
+	// The token endpoint answers over TLS alone: without a secure listener nobody could log in to mend the
+	// settings, so one runs on a pair of the web server's own.
+	if (!listeners.httpsOpen)
+		openOwnSecureListener(settings, listeners, noSecureListener);
 	startListeners(listeners);
 	BaseHandlerHelper::staticWebServerRunning = true;
 	initializeTLSClient();
@@ -301,9 +323,7 @@ void WebServer::openListeners(const Entity::TkHttp& settings, Listeners& listene
 		{
 			if (listeners.httpPort == 0)
 				throw Poco::InvalidArgumentException("no port from 1 to 65535");
-			// Bound without SO_REUSEPORT: a port that another process listens on is a failure to
-			// report, not a port to share with it.
-			listeners.http.bind(ListenerSettings::listenAddress(listeners.httpPort), true, false);
+			ListenerSettings::bind(listeners.http, listeners.httpPort);
 			listeners.http.listen(LISTEN_BACKLOG);
 			listeners.httpOpen = true;
 		}
@@ -338,7 +358,7 @@ void WebServer::openListeners(const Entity::TkHttp& settings, Listeners& listene
 				if (listeners.httpsPort == 0)
 					throw Poco::InvalidArgumentException("no port from 1 to 65535");
 				Poco::Net::SecureServerSocket socket(listeners.context);
-				socket.bind(ListenerSettings::listenAddress(listeners.httpsPort), true, false);
+				ListenerSettings::bind(socket, listeners.httpsPort);
 				socket.listen(LISTEN_BACKLOG);
 				listeners.https = socket;
 				listeners.httpsOpen = true;
@@ -355,8 +375,92 @@ void WebServer::openListeners(const Entity::TkHttp& settings, Listeners& listene
 				<< failure << std::endl;
 			if (listeners.failure.empty())
 				listeners.failure = failure;
+			listeners.secureFailure = failure;
 		}
 	}
+}
+
+void WebServer::openOwnSecureListener(const Entity::TkHttp& settings, Listeners& listeners, const std::string& reason)
+{
+	// Beside the configured pair when its directory exists (a path that names none is not made), and in the
+	// scripts' ssl directory, where the installation keeps its pair.
+	std::vector<std::string> directories;
+	Poco::Path configured(optionalText(settings, Entity::TkHttp::_COL_SSL_PRIVATE_KEY_FILE));
+	configured.setFileName("");
+	try
+	{
+		const std::string directory = configured.toString();
+		if (configured.isAbsolute() && Poco::File(directory).exists() && Poco::File(directory).isDirectory())
+			directories.push_back(directory);
+	}
+	catch (const Poco::Exception&)
+	{
+	}
+	try
+	{
+		const std::string scripts = SystemFiles::scriptsPath("ssl/");
+		if (std::find(directories.begin(), directories.end(), scripts) == directories.end())
+			directories.push_back(scripts);
+	}
+	catch (const Poco::Exception&)
+	{
+	}
+	std::string failure;
+	TlsMaterial::OwnPair pair;
+	Poco::Net::Context::Ptr context;
+	try
+	{
+		if (!sslInitialized)
+		{
+			Poco::Net::initializeSSL();
+			sslInitialized = true;
+		}
+		pair = TlsMaterial::ownPair(directories);
+		context = ListenerSettings::serverContext(pair.keyFile, pair.certificateFile);
+	}
+	catch (const Poco::Exception& e)
+	{
+		failure = e.displayText();
+	}
+	// The stored port while it is one the plain listener does not hold, else the one of a new database.
+	const Poco::UInt16 stored = ListenerSettings::portOf(settings, Entity::TkHttp::_COL_HTTPS_PORT);
+	for (const Poco::UInt16 port : {stored, ListenerSettings::SEED_HTTPS_PORT})
+	{
+		if (!context || listeners.httpsOpen)
+			break;
+		if (port == 0 || (listeners.httpOpen && port == listeners.httpPort))
+			continue;
+		try
+		{
+			Poco::Net::SecureServerSocket socket(context);
+			ListenerSettings::bind(socket, port);
+			socket.listen(LISTEN_BACKLOG);
+			listeners.https = socket;
+			listeners.httpsOpen = true;
+			listeners.httpsPort = port;
+			listeners.context = context;
+		}
+		catch (const Poco::Exception& e)
+		{
+			failure = "the HTTPS port " + std::to_string(port) + " cannot be bound" + reasonOf(e);
+		}
+	}
+	if (!listeners.httpsOpen)
+	{
+		writeLog(ZT::Utility::Message2(DEF_LISTENER_FAILED, __FILE__, std::to_string(__LINE__)));
+		std::cout << std::endl << "Could not start the secure web-server on a pair of its own: " << failure << std::endl;
+		return;
+	}
+	listeners.keyFile = pair.keyFile;
+	listeners.certificateFile = pair.certificateFile;
+	TlsMaterial::serveCertificate(pair.certificateFile);
+	// The log keeps 50 characters of a parameter: the fingerprint goes in two halves of 16 octets each.
+	const std::size_t half = pair.fingerprint.size() / 2;
+	writeLog(ZT::Utility::Message2(DEF_LISTENER_OWN_PAIR, static_cast<long long>(listeners.httpsPort), pair.certificateFile,
+		pair.fingerprint.substr(0, half), pair.fingerprint.substr(std::min(pair.fingerprint.size(), half + 1)), reason));
+	std::cout << std::endl << "Secure web-server on port " << listeners.httpsPort << " with a pair of its own ("
+		<< (pair.made ? "made now" : "made before") << ": " << pair.certificateFile << ", SHA-256 fingerprint "
+		<< pair.fingerprint << "), since " << reason << std::endl;
 }
 
 void WebServer::startListeners(Listeners& listeners)
@@ -448,6 +552,7 @@ void WebServer::stopHTTPSServer()
 		connections->removeListener(true);
 	httpsListening = false;
 	ListenerSettings::listening(true, 0);
+	TlsMaterial::serveCertificate(std::string());
 	// Every connection ends before the TLS layer does: the secure ones still use it while they end.
 	if (connections)
 	{

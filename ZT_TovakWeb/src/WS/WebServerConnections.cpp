@@ -153,6 +153,17 @@ namespace
 		}
 	}
 
+	/// The address as the rules of one address take it: an IPv4 client that a listener on the IPv6 wildcard
+	/// accepted (an IPv4-mapped address) is the IPv4 address it is, its loopback the machine's own.
+	Poco::Net::SocketAddress unmapped(const Poco::Net::SocketAddress& address)
+	{
+		const Poco::Net::IPAddress host = address.host();
+		if (host.family() != Poco::Net::IPAddress::IPv6 || !host.isIPv4Mapped())
+			return address;
+		const unsigned char* octets = static_cast<const unsigned char*>(host.addr());
+		return Poco::Net::SocketAddress(Poco::Net::IPAddress(octets + 12, 4), address.port());
+	}
+
 	/// A socket that gives a request head read and checked already to the session that parses it,
 	/// then what followed it, and tells the connection's addresses.
 	class ReplayedHead: public Poco::Net::StreamSocketImpl
@@ -388,8 +399,8 @@ public:
 		// at every request that reads them.
 		if (!_addressesKnown)
 		{
-			_local = _socket.address();
-			_peer = _socket.peerAddress();
+			_local = unmapped(_socket.address());
+			_peer = unmapped(_socket.peerAddress());
 			_addressesKnown = true;
 		}
 		_pReplay = new ReplayedHead(_socket, _local, _peer, head + rest);
@@ -848,7 +859,7 @@ private:
 				try
 				{
 					Poco::Net::StreamSocket plain(new Poco::Net::StreamSocketImpl(fd));
-					client = Poco::Net::SocketAddress(reinterpret_cast<const sockaddr*>(&peer), peerLength);
+					client = unmapped(Poco::Net::SocketAddress(reinterpret_cast<const sockaddr*>(&peer), peerLength));
 					if (atAddressLimit(client.host().toString()))
 						continue;
 					socket = listener.secure ? Poco::Net::StreamSocket(new AcceptedTLS(plain, listener.context)) : plain;

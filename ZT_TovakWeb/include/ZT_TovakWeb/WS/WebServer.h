@@ -45,11 +45,14 @@ public:
 	~WebServer() override;
 
 	void run() override;
-		/// Reads the HTTP settings row, opens the plain listener (use_http, or always in safe mode)
-		/// and the secure one (use_https); when one of them cannot bind its port or load its key and
-		/// certificate, opens them from the last settings from which both started instead (logged
-		/// with definition 3047), and keeps settings that started as those. Sets up the TLS client settings, reports the worker as
-		/// started and serves the queue. On STOP_RUNNING it waits for the permission to stop
+		/// Puts a missing settings row of the listeners or the token issuer back, reads the HTTP
+		/// settings row, opens the plain listener (use_http, or always in safe mode) and the secure
+		/// one (use_https); when one of them cannot bind its port or load its key and certificate,
+		/// opens them from the last settings from which both started instead (logged with definition
+		/// 3047), and keeps settings that started as those. When no secure listener runs after that,
+		/// one runs on a pair of the web server's own (logged with definition 3060), so that a token
+		/// can always be had. Sets up the TLS client settings, reports the worker as started and
+		/// serves the queue. On STOP_RUNNING it waits for the permission to stop
 		/// (" WebServer waiting for termination permission..."), clears the running flag
 		/// (" WebServer terminating..."), stops the listeners and the request threads and returns
 		/// (" WebServer terminated.").
@@ -91,6 +94,10 @@ private:
 	void openListeners(const Entity::TkHttp& settings, Listeners& listeners);
 		/// Binds the listeners that the settings switch on (the plain one always in safe mode) and
 		/// loads the secure one's key and certificate; what failed is logged and named in listeners.
+	void openOwnSecureListener(const Entity::TkHttp& settings, Listeners& listeners, const std::string& reason);
+		/// Opens the secure listener on the web server's own pair (TlsMaterial::ownPair, kept beside
+		/// the configured pair or below the scripts' ssl directory), on the stored HTTPS port, else on
+		/// the port of a new database; logs it with the reason that no other runs.
 	void startListeners(Listeners& listeners);
 		/// Serves the listeners that openListeners opened.
 	void stopHTTPServer();
