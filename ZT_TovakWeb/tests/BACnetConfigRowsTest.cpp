@@ -369,7 +369,10 @@ TEST_F(BACnetConfigRows, AValueBeforeItsCatalogueRowInABodyIsStillEncodedForThat
 	Keys keys;
 	EXPECT_FALSE(BnDeviceObjectProperty::parseJSON(R"({"value":"Hall"})", bare, keys)) << "no catalogue row to type it";
 	Bn::BnDeviceObjectProperty plain(false);
+	// The empty text is what a property without a port (NULL) is read as: it is written back as NULL.
 	EXPECT_TRUE(BnDeviceObjectProperty::propertyMapper(plain, "port-identifier", ""));
+	EXPECT_TRUE(plain.getNullableVar<int>(Bn::BnDeviceObjectProperty::_COL_ID_DV_PORT).isNull());
+	EXPECT_TRUE(BnDeviceObjectProperty::propertyMapper(plain, "port-identifier", "-1"));
 	EXPECT_EQ(intOf(plain, Bn::BnDeviceObjectProperty::_COL_ID_DV_PORT), -1);
 	EXPECT_FALSE(BnDeviceObjectProperty::propertyMapper(plain, "device-object-identifier", "0"));
 	EXPECT_FALSE(BnDeviceObjectProperty::propertyMapper(plain, "is-complex", "1"));

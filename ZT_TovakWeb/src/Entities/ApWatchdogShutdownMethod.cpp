@@ -31,7 +31,7 @@ const RowDescriptor& ApWatchdogShutdownMethod::descriptor()
 				.column = _COL_ID_AP_WATCHDOG_SHUTDOWN_METHOD, .shown = P::SHOWN_INT, .read = P::READ_KEY,
 				.uses = P::USE_BODIES},
 			{.name = C::PROPERTY_ID_AP_WATCHDOG, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_AP_WATCHDOG,
-				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL},
+				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL, .references = "ap_watchdog"},
 			{.name = C::PROPERTY_ORDER, .baseType = M::BASE_UNSIGNED, .column = _COL_ORDER, .shown = P::SHOWN_INT,
 				.read = P::READ_INT_GROUPED, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_TYPE, .baseType = M::BASE_UNSIGNED, .column = _COL_TYPE, .shown = P::SHOWN_INT,

@@ -118,7 +118,7 @@ const RowDescriptor& BnDevice::descriptor()
 			{.name = C::PROPERTY_CONTROLLER_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_CONTROLLER,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL,
 				.link = C::URL_PERIPHERALS_CONTROLLERS,
-				.minimum = 0, .references = "dv_controller"},
+				.references = "dv_controller"},
 		},
 		.jsonOrder = {C::PROPERTY_OBJECT_IDENTIFIER, C::PROPERTY_GATEWAY_IDENTIFIER, C::PROPERTY_MAX_COMMIT_TIMEOUT_SEC,
 			C::PROPERTY_CONTROLLER_IDENTIFIER, C::PROPERTY_ENABLED, C::PROPERTY_TEMPLATE},

@@ -77,6 +77,9 @@ struct FamilyPolicy
 struct PropertyDescriptor
 	/// One property of a row class: its REST name, how it is shown and how a request sets it.
 {
+	static constexpr Poco::Int64 NO_PLACEHOLDER = std::numeric_limits<Poco::Int64>::min();
+		/// The none of a reference that no number stands for.
+
 	enum Shown
 	{
 		SHOWN_TEXT,          ///< the column as text
@@ -155,8 +158,17 @@ struct PropertyDescriptor
 	bool required = false;
 		/// A new row must carry the property: a body without it is refused.
 	const char* references = nullptr;
-		/// The table (key column "id_" and its name) in which a value of 1 or more must name a row;
-		/// a smaller value is a placeholder for none, held to minimum.
+		/// The table (key column "id_" and its name) in which the value must name a row, whatever number
+		/// it is; only the column's placeholder for none (none, or NULL where the column takes it) is
+		/// taken besides. The start and the readers follow a reference they meet: a number that names
+		/// no row would leave its row out, or the controller in safe mode.
+	Poco::Int64 none = NO_PLACEHOLDER;
+		/// The number that the readers of a reference column take as "none" (-1 for the port of an
+		/// object property), or NO_PLACEHOLDER where no number stands for none.
+	bool noneBelowOne = false;
+		/// Every number below 1 is a placeholder of the write: a nested row's reference to a row of the same
+		/// body (its client key, or none for the row that nests it), which the write sets; the readers take
+		/// what is left as none. Only a reference of 1 or more must then name a row.
 	bool emptyIsNull = false;
 		/// The empty text stores NULL, and marks the column written even when it held NULL already, so
 		/// that an update writes the NULL; any other text goes through the read and the checks.
@@ -316,9 +328,9 @@ public:
 		/// With requested metadata the writable flag "false" of a derived value, otherwise the empty text.
 
 	static const PropertyHook OPTIONAL_FLAG;
-		/// A switch read as a flag (the empty text: off; otherwise flagOf) and written as "1" or "0"; a
-		/// NULL column is left out of the markup. A text that is no flag is refused with
-		/// the console line "<table>.<column> not in database or not implemented!".
+		/// A switch read as a flag (flagOf) and written as "1" or "0"; a NULL column is left out of the
+		/// markup. The empty text and a JSON null are refused with their reason; any other text that is no
+		/// flag with the console line "<table>.<column> not in database or not implemented!".
 
 	static const PropertyHook UTC_TIME;
 		/// A time stamp shown in ISO 8601 in UTC, to the second with the zone letter Z; SQLite's text
