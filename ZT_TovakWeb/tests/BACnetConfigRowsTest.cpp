@@ -221,8 +221,10 @@ TEST_F(BACnetConfigRows, ASwitchThatIsNoNumberPrintsItsOwnLineAndStopsTheBody)
 	EXPECT_EQ(logged3042(), 0);
 
 	Bn::BnDevice device(false);
-	for (const auto& set : {std::make_pair("", false), std::make_pair("1", true), std::make_pair("0", false),
-			std::make_pair("true", true)})
+	// The empty text would be stored as off and read back as 0: it is refused with its reason.
+	EXPECT_FALSE(BnDevice::propertyMapper(device, "template", ""));
+	EXPECT_EQ(RowWrapper::lastRefusal(), "template: no flag (0 or 1)");
+	for (const auto& set : {std::make_pair("1", true), std::make_pair("0", false), std::make_pair("true", true)})
 	{
 		ASSERT_TRUE(BnDevice::propertyMapper(device, "template", set.first));
 		EXPECT_EQ(device.getNullableVar<bool>(Bn::BnDevice::_COL_TEMPLATE).value(), set.second) << set.first;

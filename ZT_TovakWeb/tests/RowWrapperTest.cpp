@@ -579,6 +579,13 @@ TEST_F(RowWrapperTest, AReferenceTakesARowThatIsThereOrTheNoneItsReadersKnowWhat
 			EXPECT_EQ(RowWrapper::lastRefusal().compare(0, std::string(c.property).size(), c.property), 0)
 				<< c.property << ": " << RowWrapper::lastRefusal();
 	}
+	// A new row's reference below 1 is filled in by its insert: a controller without parent becomes its own, a
+	// nested port names the new device of the same body by its client key.
+	ZT::Peripherals::Entity::DvController controller(true);
+	EXPECT_TRUE(DvController::propertyMapper(controller, "parent-identifier", "0"));
+	EXPECT_FALSE(DvController::propertyMapper(controller, "parent-identifier", "99999"));
+	ZT::Peripherals::Entity::DvPort port(true);
+	EXPECT_TRUE(DvPort::propertyMapper(port, "device-identifier", "-1"));
 }
 
 TEST_F(RowWrapperTest, AnAppInstanceNumberIsABACnetInstance)

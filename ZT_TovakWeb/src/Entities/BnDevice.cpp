@@ -102,7 +102,7 @@ const RowDescriptor& BnDevice::descriptor()
 				.shown = P::SHOWN_DERIVED, .read = P::READ_NOT, .uses = 0, .hook = &DEVICE_IDENTIFIER},
 			{.name = C::PROPERTY_GATEWAY_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_GATEWAY,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED_OR_NULL, .uses = P::USE_ALL, .hook = &GATEWAY,
-				.references = "bn_gw"},
+				.references = "bn_gw", .belowOne = P::BELOW_ONE_IN_NEW_ROW},
 			{.name = C::PROPERTY_CREATED, .baseType = M::BASE_STRING, .column = _COL_ID_CREATED,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_MAPPER, .hook = &RowWrapper::UTC_TIME},
 			{.name = C::PROPERTY_MAX_COMMIT_TIMEOUT_SEC, .baseType = M::BASE_UNSIGNED,

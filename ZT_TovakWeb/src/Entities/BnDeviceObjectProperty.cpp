@@ -194,7 +194,7 @@ const RowDescriptor& BnDeviceObjectProperty::descriptor()
 				.link = C::URL_BACNET_CONFIGS_OBJECTS, .hook = &BnDeviceObject::REFERENCE, .references = "bn_device_object"},
 			{.name = C::PROPERTY_DEVICE_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED,
 				.column = _COL_ID_BN_DEVICE_OBJECT, .shown = P::SHOWN_NOT, .read = P::READ_NOT, .uses = P::USE_JSON,
-				.hook = &BnDeviceObject::REFERENCE_IN_BODY, .references = "bn_device_object", .noneBelowOne = true},
+				.hook = &BnDeviceObject::REFERENCE_IN_BODY, .references = "bn_device_object", .belowOne = P::BELOW_ONE_IS_NONE},
 			{.name = C::PROPERTY_DEVICE_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED,
 				.column = _COL_ID_BN_DEVICE_OBJECT, .shown = P::SHOWN_NOT, .read = P::READ_INT_GROUPED,
 				.uses = P::USE_XML},

@@ -36,7 +36,7 @@ const RowDescriptor& DvProperty::descriptor()
 			{.name = C::PROPERTY_PRODUCT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_PRODUCT,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
 				.link = C::URL_PERIPHERALS_PRODUCTS,
-				.references = "dv_product"},
+				.references = "dv_product", .belowOne = P::BELOW_ONE_IN_NEW_ROW},
 			{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = _COL_DESCRIPTION,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_RW, .baseType = M::BASE_UNSIGNED, .column = _COL_RW, .shown = P::SHOWN_INT,

@@ -481,7 +481,8 @@ namespace
 	}
 }
 
-std::string RowWrapper::checkedValue(const PropertyDescriptor& property, const std::string& text, const JSValue* member)
+std::string RowWrapper::checkedValue(const PropertyDescriptor& property, const std::string& text, const JSValue* member,
+	bool newRow)
 {
 	// A NUL would end the value at its first C-string use, a malformed UTF-8 sequence would be read back as
 	// another character: neither is stored as it was sent.
@@ -538,7 +539,9 @@ std::string RowWrapper::checkedValue(const PropertyDescriptor& property, const s
 		}
 		if (property.references)
 		{
-			const bool placeholder = value == property.none || (value < 1 && property.noneBelowOne);
+			const bool placeholder = value == property.none || (value < 1
+				&& (property.belowOne == PropertyDescriptor::BELOW_ONE_IS_NONE
+					|| (property.belowOne == PropertyDescriptor::BELOW_ONE_IN_NEW_ROW && newRow)));
 			if (!placeholder && !referencedRowExists(property.references, value))
 				refuseValue(property, std::string("names no row of ") + property.references);
 		}
@@ -629,7 +632,7 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 		if ((member->isNull() && !takesNull) || (!member->isScalar() && !(hooked && property.hook->takesConstructed)))
 			refuseValue(property, "no value");
 	}
-	const std::string text = checkedValue(property, given, member);
+	const std::string text = checkedValue(property, given, member, isNew(row));
 	if (property.emptyIsNull && text.empty() && property.column >= 0)
 	{
 		row.setVar(property.column, Poco::Dynamic::Var(), true);

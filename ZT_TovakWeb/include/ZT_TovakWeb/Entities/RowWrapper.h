@@ -165,10 +165,16 @@ struct PropertyDescriptor
 	Poco::Int64 none = NO_PLACEHOLDER;
 		/// The number that the readers of a reference column take as "none" (-1 for the port of an
 		/// object property), or NO_PLACEHOLDER where no number stands for none.
-	bool noneBelowOne = false;
-		/// Every number below 1 is a placeholder of the write: a nested row's reference to a row of the same
-		/// body (its client key, or none for the row that nests it), which the write sets; the readers take
-		/// what is left as none. Only a reference of 1 or more must then name a row.
+	enum BelowOne
+	{
+		BELOW_ONE_NAMES_NOTHING, ///< refused as every other number that names no row
+		BELOW_ONE_IS_NONE,       ///< a placeholder wherever it is written: the readers take it as none
+		BELOW_ONE_IN_NEW_ROW     ///< a placeholder of a new row only, which its insert sets: the client key of a
+		                         ///< row of the same body (the row that nests it), or the row itself
+	};
+	BelowOne belowOne = BELOW_ONE_NAMES_NOTHING;
+		/// What a reference below 1 stands for; only a reference of 1 or more must name a row where it is a
+		/// placeholder.
 	bool emptyIsNull = false;
 		/// The empty text stores NULL, and marks the column written even when it held NULL already, so
 		/// that an update writes the NULL; any other text goes through the read and the checks.
@@ -284,10 +290,11 @@ public:
 		const std::string& text);
 
 	static std::string checkedValue(const PropertyDescriptor& property, const std::string& text,
-		const Poco::RemotingNG::JSONRPC::JSValue* member = nullptr);
+		const Poco::RemotingNG::JSONRPC::JSValue* member = nullptr, bool newRow = false);
 		/// The text that the property's read is handed: the value checked to be text (ParseHelper::isText:
 		/// no NUL, well-formed UTF-8) and against the descriptor's kind, range and reference (a boolean as
-		/// "1" or "0"). member is the JSON value of a JSON body, whose
+		/// "1" or "0"). newRow tells a new row's placeholders (PropertyDescriptor::belowOne) from a
+		/// stored row's references. member is the JSON value of a JSON body, whose
 		/// null, object or list is no value of a kind. Throws Poco::InvalidArgumentException (with the
 		/// property's name) for a value it refuses.
 
