@@ -366,6 +366,51 @@ TEST(StartRepairProcess, EveryTableTheStartReadsDamagedInEachWayStillServesTheWe
 	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << tables.size() << " damaged tables:\n" << report.substr(0, 40000);
 }
 
+TEST(StartRepairProcess, AWriteThatNamesNoRowOrLeavesItsReadersRangeIsRefusedWithTheMemberAndWhy)
+{
+	WebDaemon web(false, {}, demo());
+	const std::string APP = "/bacnetws/apps/instances/" + SERVER_INSTANCE;
+	std::vector<ZT::Test::WriteCase> cases;
+	// Whatever number names no row: the next start would run in safe mode or leave the row out of every read.
+	for (const char* value : {"-1", "0", "99999"})
+	{
+		cases.push_back({"gateway", "PUT", "/bacnetws/bacnet-configs/devices/1/gateway-identifier?alt=plain", value, 403,
+			"gateway-identifier: names no row of bn_gw"});
+		cases.push_back({"device's controller", "PUT", "/bacnetws/bacnet-configs/devices/1/controller-identifier?alt=plain",
+			value, 403, "controller-identifier: names no row of dv_controller"});
+		cases.push_back({"app's controller", "PUT", APP + "/controller-identifier?alt=plain", value, 403,
+			"controller-identifier: names no row of dv_controller"});
+		cases.push_back({"controller's parent", "PUT", "/bacnetws/peripherals/controllers/1/parent-identifier?alt=plain",
+			value, 403, "parent-identifier: names no row of dv_controller"});
+		cases.push_back({"sensor's bus", "PUT", "/bacnetws/peripherals/devices/1/bus-identifier?alt=plain", value, 403,
+			"bus-identifier: names no row of dv_bus"});
+		cases.push_back({"sensor's product", "PUT", "/bacnetws/peripherals/devices/1/product-identifier?alt=plain", value,
+			403, "product-identifier: names no row of dv_product"});
+		cases.push_back({"bus's controller", "PUT", "/bacnetws/peripherals/buses/2/controller-identifier?alt=plain", value,
+			403, "controller-identifier: names no row of dv_controller"});
+	}
+	// Beyond what the reader holds, and a JSON null where the column takes no NULL.
+	cases.push_back({"commit timeout", "PUT", "/bacnetws/bacnet-configs/devices/1/max-commit-timeout-sec?alt=plain", "-1",
+		403, "max-commit-timeout-sec: "});
+	cases.push_back({"commit timeout of 2^31", "PUT", "/bacnetws/bacnet-configs/devices/1/max-commit-timeout-sec?alt=plain",
+		"2147483648", 403, "max-commit-timeout-sec: "});
+	cases.push_back({"instance beyond 22 bits", "PUT", "/bacnetws/bacnet-configs/objects/2/object-instance-nr?alt=plain",
+		"4194304", 403, "object-instance-nr: "});
+	cases.push_back({"instance as a null", "PUT", "/bacnetws/bacnet-configs/objects/2/object-instance-nr?alt=json",
+		R"({"$value":null})", 403, "object-instance-nr: "});
+	// The empty value clears what may be empty, so that the write above it can be undone.
+	cases.push_back({"no gateway", "PUT", "/bacnetws/bacnet-configs/devices/1/gateway-identifier?alt=plain", "", 204, ""});
+	cases.push_back({"no user interface", "PUT", "/bacnetws/peripherals/controllers/1/id-hw-ui?alt=json",
+		R"({"$value":null})", 204, ""});
+	ZT::Test::runWriteCases(web, cases);
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT quote(id_bn_gw) || '|' || id_dv_controller FROM bn_device WHERE id_bn_device = 1"), "NULL|1");
+	EXPECT_EQ(web.sql("SELECT id_parent FROM dv_controller WHERE id_dv_controller = 1"), "1");
+	EXPECT_EQ(web.sql("SELECT id_dv_bus || '|' || (id_dv_product IN (SELECT id_dv_product FROM dv_product))"
+		" FROM dv_device WHERE id_dv_device = 1"), "2|1");
+	EXPECT_EQ(web.sql("SELECT id_dv_controller FROM dv_bus WHERE id_dv_bus = 2"), "1");
+}
+
 namespace {
 
 /// A leaf of the configuration tree, with the value it showed before the sweep and the value written last.
