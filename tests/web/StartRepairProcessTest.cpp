@@ -402,6 +402,12 @@ TEST(StartRepairProcess, AWriteThatNamesNoRowOrLeavesItsReadersRangeIsRefusedWit
 	cases.push_back({"no gateway", "PUT", "/bacnetws/bacnet-configs/devices/1/gateway-identifier?alt=plain", "", 204, ""});
 	cases.push_back({"no user interface", "PUT", "/bacnetws/peripherals/controllers/1/id-hw-ui?alt=json",
 		R"({"$value":null})", 204, ""});
+	// An action is no column: written empty it would be answered as done and do nothing.
+	cases.push_back({"an action written empty", "PUT", "/bacnetws/tovak-system/bacnet-setup-restart/prepare-save?alt=plain",
+		"", 403, "Can not parse this Plain"});
+	cases.push_back({"a watchdog period written as a null", "PUT",
+		"/bacnetws/tovak-system/watchdog-setup/softwarewatchdog-watchdogsec?alt=json", R"({"$value":null})", 403,
+		"Can not parse this JSON"});
 	ZT::Test::runWriteCases(web, cases);
 	web.stop();
 	EXPECT_EQ(web.sql("SELECT quote(id_bn_gw) || '|' || id_dv_controller FROM bn_device WHERE id_bn_device = 1"), "NULL|1");

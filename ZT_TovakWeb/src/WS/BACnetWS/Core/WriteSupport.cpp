@@ -70,6 +70,13 @@ bool propertyValue(const Options& options, const std::string& body, std::string&
 	return parse.processPlain(body, value);
 }
 
+bool isEmptyValue(const Options& options, const std::string& body)
+{
+	if (options.alt == "json")
+		return isNullValue(body);
+	return options.alt != "xml" && body.empty();
+}
+
 Outcome stored(bool written, Outcome failure)
 {
 	if (written)

@@ -39,6 +39,10 @@ bool propertyValue(const Options& options, const std::string& body, std::string&
 	/// that may be empty was read as, so that it can be written back; a column that may not be empty
 	/// refuses it with its reason.
 
+bool isEmptyValue(const Options& options, const std::string& body);
+	/// The body is one that propertyValue() reads as the empty value without the representation's own empty
+	/// text: an empty plain body or a JSON null.
+
 /// Answers not found for a write whose path goes on below the deepest node that its area writes (a row's
 /// member, say): no segment below it names a node. True when it has answered.
 inline bool answeredBelow(const std::vector<std::string>& segments, std::size_t deepest, const Options& options,
