@@ -221,8 +221,10 @@ TEST_F(BACnetConfigRows, ASwitchThatIsNoNumberPrintsItsOwnLineAndStopsTheBody)
 	EXPECT_EQ(logged3042(), 0);
 
 	Bn::BnDevice device(false);
-	for (const auto& set : {std::make_pair("", false), std::make_pair("1", true), std::make_pair("0", false),
-			std::make_pair("true", true)})
+	// The empty text would be stored as off and read back as 0: it is refused with its reason.
+	EXPECT_FALSE(BnDevice::propertyMapper(device, "template", ""));
+	EXPECT_EQ(RowWrapper::lastRefusal(), "template: no flag (0 or 1)");
+	for (const auto& set : {std::make_pair("1", true), std::make_pair("0", false), std::make_pair("true", true)})
 	{
 		ASSERT_TRUE(BnDevice::propertyMapper(device, "template", set.first));
 		EXPECT_EQ(device.getNullableVar<bool>(Bn::BnDevice::_COL_TEMPLATE).value(), set.second) << set.first;
@@ -369,7 +371,10 @@ TEST_F(BACnetConfigRows, AValueBeforeItsCatalogueRowInABodyIsStillEncodedForThat
 	Keys keys;
 	EXPECT_FALSE(BnDeviceObjectProperty::parseJSON(R"({"value":"Hall"})", bare, keys)) << "no catalogue row to type it";
 	Bn::BnDeviceObjectProperty plain(false);
+	// The empty text is what a property without a port (NULL) is read as: it is written back as NULL.
 	EXPECT_TRUE(BnDeviceObjectProperty::propertyMapper(plain, "port-identifier", ""));
+	EXPECT_TRUE(plain.getNullableVar<int>(Bn::BnDeviceObjectProperty::_COL_ID_DV_PORT).isNull());
+	EXPECT_TRUE(BnDeviceObjectProperty::propertyMapper(plain, "port-identifier", "-1"));
 	EXPECT_EQ(intOf(plain, Bn::BnDeviceObjectProperty::_COL_ID_DV_PORT), -1);
 	EXPECT_FALSE(BnDeviceObjectProperty::propertyMapper(plain, "device-object-identifier", "0"));
 	EXPECT_FALSE(BnDeviceObjectProperty::propertyMapper(plain, "is-complex", "1"));

@@ -337,6 +337,18 @@ TEST_F(LoRaWANRowsTest, ADevicePropertyTakesItsTextByItsColumnsRule)
 		{"fcnt-up", "5", false, ""},
 		{"gws", "x", false, ""},
 		{"dev-nonce", "1", false, ""},
+		// The requested values travel in four bits of LinkADRReq; the ADR method is read as a signed 32-bit number.
+		{"dr-req", "15", true, "15"},
+		{"dr-req", "16", false, ""},
+		{"dr-req", "2147483648", false, ""},
+		{"dr-req", "", true, "(NULL)"},
+		{"tx-power-idx-req", "2147483648", false, ""},
+		{"nb-trans-req", "2147483648", false, ""},
+		{"nb-trans-req", "", true, "(NULL)"},
+		{"adr-method", "2147483647", true, "2147483647"},
+		{"adr-method", "2147483648", false, ""},
+		{"adr-method", "", true, "(NULL)"},
+		{"margin-db", "", true, "(NULL)"},
 	};
 	for (const Case& c : cases)
 	{

@@ -284,6 +284,13 @@ std::string write(const Table& t, const Entity& row, bool json, const std::strin
 	return ZT::Test::markupText(json, metadata, [&](MarkupFactory& factory) { t.markup(row, factory, true, path); });
 }
 
+/// The table a row class stores its columns in (the first of a joined read).
+std::string tableOf(const Entity& row)
+{
+	const std::string from = row.sqlFrom();
+	return from.substr(0, from.find_first_of(" ,"));
+}
+
 bool roundTrips(const PropertyDescriptor& property, int uses)
 {
 	// A property that only a new row takes is left to the class's own test: the filled row has a key.
@@ -337,7 +344,10 @@ protected:
 			"INSERT OR IGNORE INTO hw_ui (id_hw_ui) VALUES (1);"
 			"INSERT OR IGNORE INTO hw_cpu (id_hw_cpu) VALUES (1);"
 			"INSERT OR IGNORE INTO hw_bb (id_hw_bb) VALUES (1);"
-			"INSERT OR IGNORE INTO hw_bb_plugin (id_hw_bb_plugin) VALUES (1);");
+			"INSERT OR IGNORE INTO hw_bb_plugin (id_hw_bb_plugin) VALUES (1);"
+			"INSERT OR IGNORE INTO ap_app_instance (id_ap_app_instance, id_ap_app) VALUES (1, 1);"
+			"INSERT OR IGNORE INTO ap_app_property (id_ap_app_property, id_ap_app, id, id_bn_datatype, structure) VALUES (1, 1, 1, 7, 0);"
+			"INSERT OR IGNORE INTO ap_watchdog (id_ap_watchdog, id_dv_controller) VALUES (1, 1);");
 		std::vector<std::pair<int, int>> references;
 		for (const PropertyDescriptor& property : t.descriptor.properties)
 		{
@@ -447,6 +457,135 @@ TEST_F(RowWrapperTest, EveryWritablePropertyRefusesAHostileValueOrShowsItBackAsW
 		ZT::Test::sweepWrites(swept(t));
 		ZT::Test::sweepDocumentTypes(swept(t));
 	}
+}
+
+TEST_F(RowWrapperTest, EveryWrittenColumnThatNamesARowOfTheSchemaChecksThatTheRowIsThere)
+{
+	const std::vector<ZT::TovakWeb::BACnetWS::Database::SchemaReference> schema
+		= ZT::TovakWeb::BACnetWS::Database::getSchemaReferences();
+	ASSERT_GT(schema.size(), 20u);
+	for (const Table& t : tables())
+	{
+		const std::unique_ptr<Entity> row = t.make();
+		const std::string table = tableOf(*row);
+		for (const PropertyDescriptor& property : t.descriptor.properties)
+		{
+			// The key names the row itself; an alias of the readers leaves the check to the property it stands for.
+			if (property.column < 0 || property.uses == 0 || property.read == P::READ_KEY || property.shown == P::SHOWN_NOT)
+				continue;
+			const std::string column = row->getColName(static_cast<unsigned int>(property.column));
+			const auto reference = std::find_if(schema.begin(), schema.end(),
+				[&](const auto& r) { return r.table == table && r.column == column; });
+			EXPECT_EQ(property.references ? std::string(property.references) : std::string(),
+				reference == schema.end() ? std::string() : reference->target) << t.name << " " << property.name << " (" << table << "." << column << ")";
+		}
+	}
+}
+
+TEST_F(RowWrapperTest, TheEmptyTextClearsAColumnThatMayBeEmptyAndIsRefusedWithItsReasonByOneThatMayNot)
+{
+	// What a column read empty (NULL) is written back as: a write taken is undone by the value read before it.
+	for (const Table& t : tables())
+	{
+		if (!t.mapper)
+			continue;
+		const std::unique_ptr<Entity> probe = t.make();
+		const std::string table = tableOf(*probe);
+		for (const PropertyDescriptor& property : t.descriptor.properties)
+		{
+			// A text stores the empty text itself; a key, a secret and code of the class have rules of their own.
+			if (property.column < 0 || (property.uses & P::USE_MAPPER) == 0 || property.read == P::READ_KEY
+					|| property.read == P::READ_TEXT || property.read == P::READ_SECRET || property.read == P::READ_NOT
+					|| property.hook)
+				continue;
+			const std::string column = probe->getColName(static_cast<unsigned int>(property.column));
+			const std::string notNull = value("SELECT \"notnull\" FROM pragma_table_info('" + table + "') WHERE name = '"
+				+ column + "'");
+			if (notNull.empty())
+				continue;
+			SCOPED_TRACE(std::string(t.name) + " " + property.name + " (" + table + "." + column + ")");
+			const std::unique_ptr<Entity> row = t.make();
+			fill(t.descriptor, *row);
+			// A column that the schema lets be NULL takes the empty text where its readers take NULL as none (the
+			// descriptor says so); any other refuses it, naming the member.
+			const bool taken = t.mapper(*row, property.name, "");
+			EXPECT_EQ(taken, notNull == "0" && (property.emptyIsNull || property.read == P::READ_INT_GROUPED_OR_NULL));
+			if (taken)
+			{
+				EXPECT_TRUE(row->getNullableVar<std::string>(property.column).isNull());
+				// Over a column that is NULL already (the row of a property write starts empty) the NULL is
+				// still written: marked modified, the update stores it over the stored value.
+				const std::unique_ptr<Entity> fresh = t.make();
+				ASSERT_TRUE(t.mapper(*fresh, property.name, ""));
+				EXPECT_EQ(fresh->getStatus().at(4 + static_cast<std::size_t>(property.column)), 'm') << fresh->getStatus();
+			}
+			else
+				EXPECT_EQ(RowWrapper::lastRefusal().compare(0, std::string(property.name).size() + 1,
+					std::string(property.name) + ":"), 0) << RowWrapper::lastRefusal();
+		}
+	}
+}
+
+TEST_F(RowWrapperTest, AReferenceTakesARowThatIsThereOrTheNoneItsReadersKnowWhateverNumberItIs)
+{
+	exec("INSERT OR IGNORE INTO dv_controller (id_dv_controller, name) VALUES (1, 'c');"
+		"INSERT OR IGNORE INTO bn_gw (id_bn_gw) VALUES (3);"
+		"INSERT OR IGNORE INTO dv_vendor (id_dv_vendor, name) VALUES (1, 'v');"
+		"INSERT OR IGNORE INTO dv_product (id_dv_product, id_dv_vendor) VALUES (1, 1);"
+		"INSERT OR IGNORE INTO dv_bus (id_dv_bus, id_dv_bus_type) VALUES (2, 1);");
+	struct Case
+	{
+		const char* table;
+		const char* property;
+		const char* value;
+		bool taken;
+	};
+	// The empty text is NULL where the column takes it: the start reads that as none.
+	const Case cases[] = {
+		{"BnDevice", "gateway-identifier", "3", true},
+		{"BnDevice", "gateway-identifier", "", true},
+		{"BnDevice", "gateway-identifier", "-1", false},
+		{"BnDevice", "gateway-identifier", "0", false},
+		{"BnDevice", "gateway-identifier", "99999", false},
+		{"BnDevice", "controller-identifier", "1", true},
+		{"BnDevice", "controller-identifier", "0", false},
+		{"BnDevice", "controller-identifier", "-1", false},
+		{"ApAppInstance", "controller-identifier", "1", true},
+		{"ApAppInstance", "controller-identifier", "99999", false},
+		{"ApAppInstance", "controller-identifier", "0", false},
+		{"DvController", "parent-identifier", "1", true},
+		{"DvController", "parent-identifier", "-1", false},
+		{"DvController", "parent-identifier", "0", false},
+		{"DvDevice", "bus-identifier", "2", true},
+		{"DvDevice", "bus-identifier", "-1", false},
+		{"DvDevice", "product-identifier", "1", true},
+		{"DvDevice", "product-identifier", "-1", false},
+		{"DvBus", "controller-identifier", "1", true},
+		{"DvBus", "controller-identifier", "-1", false},
+		{"BnGw", "bus-identifier", "0", false},
+		{"BnGw", "bus-identifier", "2", true},
+		{"BnDeviceObjectProperty", "port-identifier", "-1", true},
+		{"BnDeviceObjectProperty", "port-identifier", "0", false},
+		{"BnDeviceObjectProperty", "port-identifier", "99999", false},
+	};
+	const std::vector<Table> all = tables();
+	for (const Case& c : cases)
+	{
+		const auto t = std::find_if(all.begin(), all.end(), [&](const Table& table) { return std::string(table.name) == c.table; });
+		ASSERT_NE(t, all.end()) << c.table;
+		const std::unique_ptr<Entity> row = t->make();
+		EXPECT_EQ(t->mapper(*row, c.property, c.value), c.taken) << c.table << " " << c.property << " " << c.value;
+		if (!c.taken)
+			EXPECT_EQ(RowWrapper::lastRefusal().compare(0, std::string(c.property).size(), c.property), 0)
+				<< c.property << ": " << RowWrapper::lastRefusal();
+	}
+	// A new row's reference below 1 is filled in by its insert: a controller without parent becomes its own, a
+	// nested port names the new device of the same body by its client key.
+	ZT::Peripherals::Entity::DvController controller(true);
+	EXPECT_TRUE(DvController::propertyMapper(controller, "parent-identifier", "0"));
+	EXPECT_FALSE(DvController::propertyMapper(controller, "parent-identifier", "99999"));
+	ZT::Peripherals::Entity::DvPort port(true);
+	EXPECT_TRUE(DvPort::propertyMapper(port, "device-identifier", "-1"));
 }
 
 TEST_F(RowWrapperTest, AnAppInstanceNumberIsABACnetInstance)

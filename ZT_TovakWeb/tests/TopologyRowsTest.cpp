@@ -269,6 +269,7 @@ TEST_F(TopologyRows, AScanResultThatTheScannerLeftPartlyEmptyIsShownWithNullElem
 	EXPECT_NE(whole.find(R"(name="payload")"), std::string::npos) << whole;
 	EXPECT_NE(shown[-81].find("payload"), std::string::npos) << shown[-81];
 
+	exec("INSERT OR IGNORE INTO dv_device (id_dv_device, name) VALUES (12, 'found')");
 	Pe::DvMBusDiscover row(false);
 	EXPECT_TRUE(DvMBusDiscover::propertyMapper(row, "device-identifier", ""));
 	EXPECT_TRUE(row.getNullableVar<int>(Pe::DvMBusDiscover::_COL_ID_DV_DEVICE).isNull());

@@ -377,7 +377,8 @@ class TovakSystemStartupModules: public ZT::Test::DatabaseTest
 
 TEST_F(TovakSystemStartupModules, ABodyNamesAStoredModuleAndReportsTheKeyOfANewLink)
 {
-	exec("INSERT INTO tk_module (id_tk_module, name) VALUES (7, 'pusher')");
+	exec("INSERT INTO tk_module (id_tk_module, name) VALUES (7, 'pusher');"
+		"INSERT OR IGNORE INTO dv_controller (id_dv_controller, id_parent, name) VALUES (2, 2, 'second')");
 	Web::TkStartupModule link(true);
 	Web::TkStartupModule::Keys keys;
 	ASSERT_TRUE(Web::TkStartupModule::parseJSON("{\"id-tk-startup-module\": -1, \"id-dv-controller\": 2, \"id-tk-module\": 7}",

@@ -154,7 +154,7 @@ TEST_F(ValueCodecTest, EveryDataTypeRoundTripsFromRequestThroughTheStoredTextToC
 			"0C020000011955",
 			R"({"value":{"object-identifier":"8,1","property-identifier":"85"}})"},
 		{"object-property reference with digit grouping and an index",
-			1060, 0, R"({"object-identifier":"8, 1,234","property-identifier":"1,000","property-array-index":"2"})",
+			1060, 0, R"({"object-identifier":"8,1","property-identifier":"1,000","property-array-index":"2"})",
 			"0C02000001" "1A03E8" "2902",
 			R"({"value":{"object-identifier":"8,1","property-identifier":"1000","property-array-index":"2"}})"},
 		{"device-object-property reference, members as $value objects", 1028, 0,
@@ -232,7 +232,7 @@ TEST_F(ValueCodecTest, MalformedValuesAreRefusedAndTheStoredTextStays)
 		const char* body;
 		const char* notice;
 	};
-	const std::vector<Refused> cases{
+	std::vector<Refused> cases{
 		{"no object identifier", 1028, 0, R"({"property-identifier":"85"})",
 			"Error encoding: BACnetDeviceObjectPropertyReference."},
 		{"an identifier of one piece", 1060, 0, R"({"object-identifier":"8","property-identifier":"85"})",
@@ -271,8 +271,22 @@ TEST_F(ValueCodecTest, MalformedValuesAreRefusedAndTheStoredTextStays)
 			R"({"1":{"device-identifier":"8,4194304","object-identifier":"20,1"}})",
 			"Error encoding: ProprietaryTrendLogLastUploaded."},
 		{"a list of a data type without codec", 1080, 1, R"({"1":"x"})", "Error encoding: DataType: 1080. Not implemented."},
+		{"an identifier of three pieces", 1060, 0, R"({"object-identifier":"8, 1,234","property-identifier":"85"})",
+			"Error encoding: BACnetObjectPropertyReference."},
 		{"a null value", 1060, 0, "null", "Error encoding: BACnetObjectPropertyReference."},
 	};
+	// An identifier holds a type of 10 bits and an instance of 22, written as the markup shows them: any other
+	// number would be packed into another object ("8,-1" into 1023,4194303), any other spelling read back as
+	// another text. Each in a trend-log list, as the object and as the device.
+	std::vector<std::string> bodies;
+	for (const char* identifier : {"8,-1", "8,4294967295", "20,4194304", "1024,1", "8, 79", "08,79", "8,079", "+8,79",
+			" 8,79", "8.0,79", "1e1,79", "8,79,"})
+	{
+		bodies.push_back(std::string(R"({"1":{"device-identifier":"8,5","object-identifier":")") + identifier + R"("}})");
+		bodies.push_back(std::string(R"({"1":{"device-identifier":")") + identifier + R"(","object-identifier":"20,1"}})");
+	}
+	for (const std::string& body : bodies)
+		cases.push_back({body.c_str(), 3513, 1, body.c_str(), "Error encoding: ProprietaryTrendLogLastUploaded."});
 	for (const Refused& c : cases)
 	{
 		SCOPED_TRACE(c.what);

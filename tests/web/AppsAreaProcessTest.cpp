@@ -27,6 +27,7 @@ using ZT::Test::runCases;
 namespace {
 
 const char* const SEED =
+	"INSERT INTO dv_controller (id_dv_controller, id_parent, name, active) VALUES (2, 1, 'second', 0);"
 	"INSERT INTO ap_app (id_ap_app, id_vendor, app_id, type, name, description) VALUES (900, 4242, 7, 2, 'pusher', 'up');"
 	"INSERT INTO ap_app_property (id_ap_app_property, id_ap_app, id_parent_property, id, id_bn_datatype, id_bn_app_tag,"
 	" structure, name, description, default_value, secret) VALUES"

@@ -300,8 +300,8 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 	EXPECT_EQ(send(web, "PUT", at + "/reset-nonce-fields?alt=plain", "1").status, 204);
 	EXPECT_EQ(server.sql("SELECT quote(dev_nonce) || app_nonce FROM device WHERE id_device=" + deviceKey), "NULL0");
 	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/2?alt=json", "{\"name\":\"Roof south\",\"loc-x\":\"47.5\"}").status, 204);
-	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/1/name?alt=plain&readback=true", "").status, 403)
-		<< "an empty plain body is no value";
+	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/1/name?alt=plain&readback=true", "").status, 200)
+		<< "an empty plain body is the empty text, as a JSON one is";
 	EXPECT_EQ(send(web, "PUT", "/service-lorawan-gateways/1/name?alt=json", "{\"$value\": \"\"}").status, 204);
 	EXPECT_EQ(server.sql("SELECT group_concat(quote(name) || ',' || quote(loc_x), '|') FROM gateway"), "NULL,47.376888|'Roof south',47.5");
 	const Reply readBack = send(web, "PUT", "/service-lorawan-profiles/" + std::to_string(profileKey) + "/rx2-freq?alt=plain&readback=true",

@@ -329,7 +329,7 @@ TEST_F(NetworkingArea, ARefusedWriteLeavesTheBoardAsItWas)
 		R"("dhcp-dns2": "", "ip-to-mac": 0)";
 	const std::string servers = R"("candidate1": "", "candidate2": "", "candidate3": "", "candidate4": "")";
 	const Refusal refusals[] = {
-		{"PUT", "networking/ap-setup/ssid?alt=plain", "", 403, "Can not parse this Plain"},
+		{"PUT", "networking/ap-setup/ssid?alt=plain", "", 403, "Not a valid SSID"},
 		{"PUT", "networking/ap-setup/ssid?alt=plain", std::string(33, 'a'), 403, "Not a valid SSID"},
 		{"PUT", "networking/ap-setup/ssid?alt=plain", " Tovak", 403, "Not a valid SSID"},
 		{"PUT", "networking/ap-setup/ssid?alt=plain", "Tovak=Lab", 403, "Not a valid SSID"},

@@ -280,10 +280,10 @@ TEST(PeripheralsWriteProcess, RequestsThatNameNothingWritableAreRefused)
 		{"a value of no bus, device or port", "POST", PERIPHERALS + "x-property-values?alt=json",
 			R"({"object-identifier":"-1","property-identifier":"2","device-identifier":"","port-identifier":"","value":"3"})",
 			403, "35 Missing required parameter. bus-identifier or device-identifier or port-identifier"},
-		{"a value of no bus, device or port, XML", "POST", PERIPHERALS + "x-property-values?alt=xml",
+		{"a value of bus 0, XML", "POST", PERIPHERALS + "x-property-values?alt=xml",
 			R"(<Object><Unsigned name="property-identifier" value="2"/><Unsigned name="bus-identifier" value="0"/>)"
 			R"(<String name="value" value="3"/></Object>)",
-			403, "35 Missing required parameter. bus-identifier or device-identifier or port-identifier"},
+			403, "bus-identifier: names no row of dv_bus"},
 		{"a DELETE without a key", "DELETE", PERIPHERALS + "vendors", "", 400, ""},
 	};
 	runWriteCases(web, cases);

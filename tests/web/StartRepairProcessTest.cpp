@@ -1,9 +1,12 @@
 // The web service as the way to mend a configuration, through the running daemon Tovak with curl and sqlite3: a
 // write whose result would leave no way in at the next start is refused with its reason; after a write that stops
 // the BACnet side, and on a database whose rows the start cannot read (put there by hand), the next start serves
-// the web service, a token answers, and the log says what the start left out.
+// the web service, a token answers, and the log says what the start left out. Every leaf of the configuration
+// areas is written with a table of boundary and hostile values: what is taken reads back as written and is undone
+// by the value read before it, and the starts after them serve a token and the own device.
 
 #include "NodeReader.h"
+#include "RawStation.h"
 #include "WebDaemon.h"
 
 #include "TestSupport.h"
@@ -15,10 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <set>
 #include <future>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -360,6 +366,57 @@ TEST(StartRepairProcess, EveryTableTheStartReadsDamagedInEachWayStillServesTheWe
 	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << tables.size() << " damaged tables:\n" << report.substr(0, 40000);
 }
 
+TEST(StartRepairProcess, AWriteThatNamesNoRowOrLeavesItsReadersRangeIsRefusedWithTheMemberAndWhy)
+{
+	WebDaemon web(false, {}, demo());
+	const std::string APP = "/bacnetws/apps/instances/" + SERVER_INSTANCE;
+	std::vector<ZT::Test::WriteCase> cases;
+	// Whatever number names no row: the next start would run in safe mode or leave the row out of every read.
+	for (const char* value : {"-1", "0", "99999"})
+	{
+		cases.push_back({"gateway", "PUT", "/bacnetws/bacnet-configs/devices/1/gateway-identifier?alt=plain", value, 403,
+			"gateway-identifier: names no row of bn_gw"});
+		cases.push_back({"device's controller", "PUT", "/bacnetws/bacnet-configs/devices/1/controller-identifier?alt=plain",
+			value, 403, "controller-identifier: names no row of dv_controller"});
+		cases.push_back({"app's controller", "PUT", APP + "/controller-identifier?alt=plain", value, 403,
+			"controller-identifier: names no row of dv_controller"});
+		cases.push_back({"controller's parent", "PUT", "/bacnetws/peripherals/controllers/1/parent-identifier?alt=plain",
+			value, 403, "parent-identifier: names no row of dv_controller"});
+		cases.push_back({"sensor's bus", "PUT", "/bacnetws/peripherals/devices/1/bus-identifier?alt=plain", value, 403,
+			"bus-identifier: names no row of dv_bus"});
+		cases.push_back({"sensor's product", "PUT", "/bacnetws/peripherals/devices/1/product-identifier?alt=plain", value,
+			403, "product-identifier: names no row of dv_product"});
+		cases.push_back({"bus's controller", "PUT", "/bacnetws/peripherals/buses/2/controller-identifier?alt=plain", value,
+			403, "controller-identifier: names no row of dv_controller"});
+	}
+	// Beyond what the reader holds, and a JSON null where the column takes no NULL.
+	cases.push_back({"commit timeout", "PUT", "/bacnetws/bacnet-configs/devices/1/max-commit-timeout-sec?alt=plain", "-1",
+		403, "max-commit-timeout-sec: "});
+	cases.push_back({"commit timeout of 2^31", "PUT", "/bacnetws/bacnet-configs/devices/1/max-commit-timeout-sec?alt=plain",
+		"2147483648", 403, "max-commit-timeout-sec: "});
+	cases.push_back({"instance beyond 22 bits", "PUT", "/bacnetws/bacnet-configs/objects/2/object-instance-nr?alt=plain",
+		"4194304", 403, "object-instance-nr: "});
+	cases.push_back({"instance as a null", "PUT", "/bacnetws/bacnet-configs/objects/2/object-instance-nr?alt=json",
+		R"({"$value":null})", 403, "object-instance-nr: "});
+	// The empty value clears what may be empty, so that the write above it can be undone.
+	cases.push_back({"no gateway", "PUT", "/bacnetws/bacnet-configs/devices/1/gateway-identifier?alt=plain", "", 204, ""});
+	cases.push_back({"no user interface", "PUT", "/bacnetws/peripherals/controllers/1/id-hw-ui?alt=json",
+		R"({"$value":null})", 204, ""});
+	// An action is no column: written empty it would be answered as done and do nothing.
+	cases.push_back({"an action written empty", "PUT", "/bacnetws/tovak-system/bacnet-setup-restart/prepare-save?alt=plain",
+		"", 403, "Can not parse this Plain"});
+	cases.push_back({"a watchdog period written as a null", "PUT",
+		"/bacnetws/tovak-system/watchdog-setup/softwarewatchdog-watchdogsec?alt=json", R"({"$value":null})", 403,
+		"Can not parse this JSON"});
+	ZT::Test::runWriteCases(web, cases);
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT quote(id_bn_gw) || '|' || id_dv_controller FROM bn_device WHERE id_bn_device = 1"), "NULL|1");
+	EXPECT_EQ(web.sql("SELECT id_parent FROM dv_controller WHERE id_dv_controller = 1"), "1");
+	EXPECT_EQ(web.sql("SELECT id_dv_bus || '|' || (id_dv_product IN (SELECT id_dv_product FROM dv_product))"
+		" FROM dv_device WHERE id_dv_device = 1"), "2|1");
+	EXPECT_EQ(web.sql("SELECT id_dv_controller FROM dv_bus WHERE id_dv_bus = 2"), "1");
+}
+
 namespace {
 
 /// A leaf of the configuration tree, with the value it showed before the sweep and the value written last.
@@ -420,21 +477,100 @@ std::vector<std::pair<std::string, std::string>> configurationLeaves(ZT::Test::N
 	return leaves;
 }
 
-/// The values a leaf's checks may take besides its own: 0, 1 and a key that names no row for a number, none for a
-/// text.
-std::vector<std::string> candidates(const std::string& value)
+/// A value the sweep writes to a leaf: its kind (the row of the closing count), the body and the representation it
+/// is sent in, and the text a read of the leaf shows when the write is taken.
+struct Candidate
 {
-	const bool number = !value.empty() && value.find_first_not_of("-0123456789") == std::string::npos;
-	std::vector<std::string> values{value};
-	if (number)
+	std::string kind;
+	std::string alt;
+	std::string body;
+	std::string shown;
+};
+
+bool isNumber(const std::string& value)
+{
+	return !value.empty() && value.find_first_not_of("-0123456789") == std::string::npos && value != "-";
+}
+
+/// The values that found the writes a reader cannot honour or that cannot be undone: the leaf's own, 0, 1 and a key
+/// that names no row, -1, the widths 2^31, 2^32 and 2^63, the empty text (plain and a JSON null), the leaf's number
+/// spelt as no reader spells it, and texts with the separators and line controls that readers split at.
+std::vector<Candidate> candidates(const std::string& value)
+{
+	std::vector<Candidate> values{{"own", "plain", value, value}};
+	const auto plain = [&](const std::string& kind, const std::string& text)
 	{
-		for (const char* other : {"99999", "0", "1"})
+		if (text != value)
+			values.push_back({kind, "plain", text, text});
+	};
+	for (const char* number : {"99999", "0", "1", "-1"})
+		plain(number, number);
+	plain("2^31", "2147483648");
+	plain("2^32", "4294967296");
+	plain("2^63", "9223372036854775808");
+	plain("empty", "");
+	values.push_back({"null", "json", R"({"$value":null})", ""});
+	if (isNumber(value))
+	{
+		const bool negative = value[0] == '-';
+		const std::string digits = negative ? value.substr(1) : value;
+		const std::string sign = negative ? "-" : "";
+		for (const auto& spelling : std::vector<std::pair<const char*, std::string>>{{"08", sign + "0" + digits},
+				{"+8", negative ? std::string() : "+" + digits}, {" 8", " " + value}, {"8.0", value + ".0"}, {"1e1", "1e1"}})
 		{
-			if (value != other)
-				values.push_back(other);
+			if (!spelling.second.empty())
+				values.push_back({spelling.first, "plain", spelling.second, spelling.second});
 		}
 	}
+	else
+	{
+		for (const auto& text : std::vector<std::pair<const char*, std::string>>{{"&", "a&b=c"}, {"|", "a|b"},
+				{"C1", "a\xC2\x85" "b"}, {"CR LF", "a\r\nb"}, {"U+2028", "a\xE2\x80\xA8" "b"}})
+			plain(text.first, text.second);
+	}
 	return values;
+}
+
+/// The read of a leaf shows the value written: the same text, or the same number where the leaf is shown as a real
+/// (six significant digits).
+bool readsBackAs(const std::string& shown, const std::string& written)
+{
+	if (shown == written)
+		return true;
+	if (shown.find_first_of(".eE") == std::string::npos || written.empty())
+		return false;
+	char* end = nullptr;
+	const double a = std::strtod(shown.c_str(), &end);
+	if (*end != '\0')
+		return false;
+	const double b = std::strtod(written.c_str(), &end);
+	if (*end != '\0')
+		return false;
+	return std::fabs(a - b) <= 1e-5 * std::max(std::fabs(a), std::fabs(b));
+}
+
+/// A write that switches off what serves BACnet on purpose: a controller, a device, an object or a start-up module.
+bool switchesOff(const std::string& path, const std::string& value)
+{
+	static const char* const SWITCHES[] = {"/active", "/enabled", "/start-at-startup", "/start-now"};
+	return value == "0" && std::any_of(std::begin(SWITCHES), std::end(SWITCHES), [&](const char* end)
+		{
+			const std::string tail(end);
+			return path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+		});
+}
+
+/// The daemon's own device answers a ReadProperty of its name (addressed by the wildcard instance).
+bool ownDeviceAnswers(WebDaemon& web)
+{
+	ZT::Test::RawStation station(web.home.bacnetPort());
+	for (int attempt = 0; attempt < 3; ++attempt)
+	{
+		const std::string answer = station.ask(ZT::Test::request("00057a0c0c023fffff194d"));
+		if (answer.compare(0, 6, "307a0c") == 0)
+			return true;
+	}
+	return false;
 }
 
 /// Starts the daemon on its database with the token issuer on and says whether a token answers; the issuer is off
@@ -484,11 +620,17 @@ TEST(StartRepairProcess, AfterTheWritesOfEveryNodeTheNextStartServesATokenAndEac
 	web.daemon = web.home.start({});
 	ASSERT_TRUE(web.daemon->waitForOutput("WebServer - available threads", WAIT_MS));
 
-	// Stage by stage, every value a leaf takes is written, the last one taken kept; then one start on the database
-	// with the writes of every stage so far. A start without a token is bisected to the write that stops it, each
-	// half from the database as it was before the stage.
+	// Stage by stage, every value of the table is written to each leaf: a value taken reads back as written and is
+	// undone at once by writing the value read before it; the last one taken that read back is kept. Then one start
+	// on the database with the writes of every stage so far: a token answers, and the own device answers BACnet
+	// unless a kept write switched off what serves it. A start without a token is bisected to the write that stops
+	// it, each half from the database as it was before the stage.
 	std::vector<Written> written;
 	std::vector<std::string> failures;
+	std::vector<std::string> notReadBack;
+	std::vector<std::string> notUndoneAtOnce;
+	std::map<std::string, std::pair<int, int>> takenByKind; // written, taken
+	bool switchedOff = false;
 	int restarts = 0;
 	for (int stage = 0; stage <= 2; ++stage)
 	{
@@ -504,19 +646,51 @@ TEST(StartRepairProcess, AfterTheWritesOfEveryNodeTheNextStartServesATokenAndEac
 				static const std::set<std::string> WAY_IN = {"/bacnetws/tovak-system/http-setup/use-http",
 					"/bacnetws/tovak-system/http-setup/http-port", "/bacnetws/tovak-system/http-setup/https-port"};
 				const bool wayIn = WAY_IN.count(leaf.first) > 0;
-				for (const std::string& value : wayIn ? std::vector<std::string>{leaf.second} : candidates(leaf.second))
+				const std::vector<Candidate> values = wayIn ? std::vector<Candidate>{{"own", "plain", leaf.second, leaf.second}}
+					: candidates(leaf.second);
+				bool kept = false;
+				for (const Candidate& value : values)
 				{
-					if (reader.send("PUT", leaf.first + "?alt=plain", value).status == 204)
-						last.value = value;
+					++takenByKind[value.kind].first;
+					if (reader.send("PUT", leaf.first + "?alt=" + value.alt, value.body).status != 204)
+						continue;
+					++takenByKind[value.kind].second;
+					const std::string shown = ZT::Test::withoutLastLineEnds(reader.get(leaf.first + "?alt=plain").body);
+					const bool readBack = readsBackAs(shown, value.shown);
+					if (!readBack)
+						notReadBack.push_back(leaf.first + " = [" + value.kind + "] shows " + shown.substr(0, 60));
+					if (value.shown == leaf.second)
+						continue;
+					const ZT::Test::NodeAnswer undo = reader.send("PUT", leaf.first + "?alt=plain", leaf.second);
+					const std::string after = ZT::Test::withoutLastLineEnds(reader.get(leaf.first + "?alt=plain").body);
+					if (undo.status != 204 || after != leaf.second)
+						notUndoneAtOnce.push_back(leaf.first + " after [" + value.kind + "]: " + std::to_string(undo.status) + " "
+							+ undo.body.substr(0, 80) + " shows " + after.substr(0, 60));
+					if (readBack)
+					{
+						last.value = value.shown;
+						kept = true;
+					}
 				}
-				if (!last.value.empty() || leaf.second.empty())
+				if (kept && last.value != leaf.second)
+					reader.send("PUT", leaf.first + "?alt=plain", last.value);
+				if (kept || leaf.second.empty())
+				{
+					if (!kept)
+						last.value = leaf.second;
+					switchedOff = switchedOff || switchesOff(last.path, last.value);
 					written.push_back(last);
+				}
 			}
 		}
 		const std::string stageStart = before;
 		before = web.home.database() + ".stage" + std::to_string(stage);
 		if (tokenAnswersAfterRestart(web, before))
+		{
+			if (!switchedOff && !ownDeviceAnswers(web))
+				failures.push_back("the own device does not answer after the writes of stage " + std::to_string(stage));
 			continue;
+		}
 		failures.push_back("no token answers after the writes of stage " + std::to_string(stage) + ", among them:");
 		// Depth first, so that the first write found is named within a few starts.
 		std::vector<std::pair<std::size_t, std::size_t>> ranges{{first, written.size()}};
@@ -548,6 +722,20 @@ TEST(StartRepairProcess, AfterTheWritesOfEveryNodeTheNextStartServesATokenAndEac
 		}
 		break;
 	}
+	// The writes taken, by kind of value: the figures of the closing note.
+	std::cout << "writes taken by kind of value (taken of written):";
+	for (const auto& kind : takenByKind)
+		std::cout << " [" << kind.first << "] " << kind.second.second << "/" << kind.second.first;
+	std::cout << std::endl;
+	const auto listed = [](const std::vector<std::string>& lines)
+	{
+		std::string text;
+		for (const std::string& line : lines)
+			text += line + "\n";
+		return text.substr(0, 20000);
+	};
+	EXPECT_TRUE(notReadBack.empty()) << notReadBack.size() << " writes taken do not read back as written:\n" << listed(notReadBack);
+	EXPECT_TRUE(notUndoneAtOnce.empty()) << notUndoneAtOnce.size() << " writes taken cannot be undone:\n" << listed(notUndoneAtOnce);
 	ASSERT_GT(written.size(), 50u) << "the walk met too few writable nodes";
 	EXPECT_TRUE(failures.empty()) << [&] {
 		std::string text;

@@ -110,7 +110,7 @@ TEST(StoredFormProcess, AValueIsStoredAsItIsReadBackOrRefusedOnEveryPath)
 		{"a sort order 0", "PUT", row + "/sort-order?alt=plain", "0", 204, ""},
 		{"an object property's text", "PUT", property + "?alt=plain", "\xe2\x82\xac 5", 204, ""},
 		{"a program that is an object", "PUT", instance + "/program-identifier?alt=plain", "9000", 204, ""},
-		{"no user interface", "PUT", controller + "/id-hw-ui?alt=plain", "", 403, ""},
+		{"no user interface", "PUT", controller + "/id-hw-ui?alt=plain", "", 204, ""},
 		{"a token duration", "PUT", duration + "?alt=plain", "1800", 204, ""},
 	};
 	runWriteCases(again, taken);

@@ -32,7 +32,7 @@ const RowDescriptor& ApWatchdog::descriptor()
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_ID_DV_CONTROLLER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_CONTROLLER,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL,
-				.link = C::URL_PERIPHERALS_CONTROLLERS},
+				.link = C::URL_PERIPHERALS_CONTROLLERS, .references = "dv_controller"},
 			{.name = C::PROPERTY_ACTIVE, .baseType = M::BASE_UNSIGNED, .column = _COL_ACTIVE, .shown = P::SHOWN_INT,
 				.read = P::READ_INT_GROUPED, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_NAME, .baseType = M::BASE_STRING, .column = _COL_NAME, .shown = P::SHOWN_TEXT,

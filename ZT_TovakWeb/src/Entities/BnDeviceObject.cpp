@@ -156,7 +156,7 @@ const RowDescriptor& BnDeviceObject::descriptor()
 				.references = "bn_device"},
 			{.name = C::PROPERTY_DEVICE_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_DEVICE,
 				.shown = P::SHOWN_NOT, .read = P::READ_NOT, .uses = P::USE_BODIES, .hook = &DEVICE_IN_BODY,
-				.references = "bn_device"},
+				.references = "bn_device", .belowOne = P::BELOW_ONE_IS_NONE},
 			{.name = C::PROPERTY_OBJECT_TYPE_IDENTIFIER, .baseType = M::BASE_UNSIGNED,
 				.column = _COL_ID_BN_OBJECT_TYPE, .shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED,
 				.uses = P::USE_ALL, .hook = &TYPE,

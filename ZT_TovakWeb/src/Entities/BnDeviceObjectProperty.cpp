@@ -28,6 +28,8 @@ using ZT::Utility::Data::Entity;
 
 namespace
 {
+	const Poco::Int64 NO_PORT = -1;
+
 	const int FIRST_PROPRIETARY_PROPERTY = 512;
 	const char* const RESERVED_NAME = "Reserved for Use by ASHRAE";
 
@@ -130,11 +132,12 @@ namespace
 			std::numeric_limits<int>::max())));
 	}
 
-	/// A plain write of the port: the empty text unlinks it (-1), any other is the decimal number as given.
+	/// A plain write of the port: the decimal number as given (the empty text, NULL, never reaches it). The
+	/// server and the bus side read -1 as no port, as they read NULL.
 	void storePort(const PropertyDescriptor& property, Entity& row, const std::string& text, const JSValue*)
 	{
-		row.setVar(property.column, text.empty() ? -1 : static_cast<int>(RowWrapper::integerOf(text,
-			std::numeric_limits<int>::min(), std::numeric_limits<int>::max())), true);
+		row.setVar(property.column, static_cast<int>(RowWrapper::integerOf(text, std::numeric_limits<int>::min(),
+			std::numeric_limits<int>::max())), true);
 	}
 
 	/// The port in a body: the empty text and a negative number leave the property without a port (NULL).
@@ -188,21 +191,21 @@ const RowDescriptor& BnDeviceObjectProperty::descriptor()
 				.uses = P::USE_BODIES},
 			{.name = C::PROPERTY_DEVICE_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED,
 				.column = _COL_ID_BN_DEVICE_OBJECT, .shown = P::SHOWN_INT, .read = P::READ_NOT, .uses = P::USE_MAPPER,
-				.link = C::URL_BACNET_CONFIGS_OBJECTS, .hook = &BnDeviceObject::REFERENCE},
+				.link = C::URL_BACNET_CONFIGS_OBJECTS, .hook = &BnDeviceObject::REFERENCE, .references = "bn_device_object"},
 			{.name = C::PROPERTY_DEVICE_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED,
 				.column = _COL_ID_BN_DEVICE_OBJECT, .shown = P::SHOWN_NOT, .read = P::READ_NOT, .uses = P::USE_JSON,
-				.hook = &BnDeviceObject::REFERENCE_IN_BODY},
+				.hook = &BnDeviceObject::REFERENCE_IN_BODY, .references = "bn_device_object", .belowOne = P::BELOW_ONE_IS_NONE},
 			{.name = C::PROPERTY_DEVICE_OBJECT_IDENTIFIER, .baseType = M::BASE_UNSIGNED,
 				.column = _COL_ID_BN_DEVICE_OBJECT, .shown = P::SHOWN_NOT, .read = P::READ_INT_GROUPED,
 				.uses = P::USE_XML},
 			{.name = C::PROPERTY_PROPERTY_IN_OBJECT_TYPE_IDENTIFIER, .baseType = M::BASE_UNSIGNED,
 				.column = _COL_ID_BN_PROPERTIES_IN_OBJECT, .shown = P::SHOWN_INT, .read = P::READ_NOT,
-				.uses = P::USE_ALL, .hook = &PROPERTY_IN_OBJECT},
+				.uses = P::USE_ALL, .hook = &PROPERTY_IN_OBJECT, .references = "bn_properties_in_object"},
 			{.name = C::PROPERTY_PROPERTY_IN_OBJECT_TYPE_NAME, .baseType = M::BASE_STRING, .column = -1,
 				.shown = P::SHOWN_DERIVED, .read = P::READ_NOT, .uses = 0, .hook = &PROPERTY_NAME},
 			{.name = C::PROPERTY_PORT_IDENTIFIER, .baseType = M::BASE_INTEGER, .column = _COL_ID_DV_PORT,
 				.shown = P::SHOWN_INT, .read = P::READ_NOT, .uses = P::USE_MAPPER, .link = C::URL_PERIPHERALS_PORTS,
-				.hook = &PORT},
+				.hook = &PORT, .references = "dv_port", .none = NO_PORT, .emptyIsNull = true},
 			{.name = C::PROPERTY_PORT_IDENTIFIER, .baseType = M::BASE_INTEGER, .column = _COL_ID_DV_PORT,
 				.shown = P::SHOWN_NOT, .read = P::READ_NOT, .uses = P::USE_BODIES, .hook = &PORT_IN_BODY},
 			{.name = C::PROPERTY_POLL_RATE, .baseType = M::BASE_UNSIGNED, .column = _COL_POLL_RATE_SEC,

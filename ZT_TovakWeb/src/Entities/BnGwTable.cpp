@@ -32,7 +32,7 @@ const RowDescriptor& BnGwTable::descriptor()
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_GATEWAY_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_BN_GW,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL,
-				.link = C::URL_BACNET_CONFIGS_GATEWAYS},
+				.link = C::URL_BACNET_CONFIGS_GATEWAYS, .references = "bn_gw"},
 			{.name = C::PROPERTY_DEVICE_INSTANCE_NR, .baseType = M::BASE_INTEGER, .column = _COL_INSTANCE_NR,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_BODIES | P::USE_NEW_ROW_ONLY},
 			{.name = C::PROPERTY_MAC_ADDRESS, .baseType = M::BASE_UNSIGNED, .column = _COL_MAC_ADDRESS,

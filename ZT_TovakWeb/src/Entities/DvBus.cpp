@@ -33,7 +33,7 @@ const RowDescriptor& DvBus::descriptor()
 			{.name = C::PROPERTY_CONTROLLER_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_CONTROLLER,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
 				.link = C::URL_PERIPHERALS_CONTROLLERS,
-				.references = "dv_controller"},
+				.references = "dv_controller", .belowOne = P::BELOW_ONE_IN_NEW_ROW},
 			{.name = C::PROPERTY_BUS_TOPOLOGY_IDENTIFIER, .baseType = M::BASE_UNSIGNED,
 				.column = _COL_ID_DV_BUS_TOPOLOGY, .shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT,
 				.uses = P::USE_ALL, .link = C::URL_PERIPHERALS_BUS_TOPOLOGIES,

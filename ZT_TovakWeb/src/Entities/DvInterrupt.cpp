@@ -56,7 +56,7 @@ const RowDescriptor& DvInterrupt::descriptor()
 			{.name = C::PROPERTY_DEVICE_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_DEVICE,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
 				.link = C::URL_PERIPHERALS_DEVICES,
-				.references = "dv_device"},
+				.references = "dv_device", .belowOne = P::BELOW_ONE_IN_NEW_ROW},
 			{.name = C::PROPERTY_PORTS_TO_READ, .baseType = M::BASE_LIST, .column = -1, .shown = P::SHOWN_DERIVED,
 				.read = P::READ_NOT, .uses = 0, .hook = &PORTS_TO_READ},
 		}, .policy = &RowWrapper::APPS_AND_BACNET, .source = __FILE__};

@@ -37,7 +37,7 @@ const RowDescriptor& DvProduct::descriptor()
 			{.name = C::PROPERTY_VENDOR_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_VENDOR,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
 				.link = C::URL_PERIPHERALS_VENDORS,
-				.references = "dv_vendor"},
+				.references = "dv_vendor", .belowOne = P::BELOW_ONE_IN_NEW_ROW},
 			{.name = C::PROPERTY_VERSION, .baseType = M::BASE_STRING, .column = _COL_VERSION, .shown = P::SHOWN_TEXT,
 				.read = P::READ_TEXT, .uses = P::USE_ALL},
 		}, .policy = &RowWrapper::CATALOGUE,

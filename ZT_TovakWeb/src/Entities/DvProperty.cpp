@@ -12,6 +12,8 @@ namespace Entity {
 
 using Row = ZT::Peripherals::Entity::DvProperty;
 
+// The catalogue leaves what a product's property does not use NULL (the bus managers read it as not set): those
+// columns take the empty text as NULL again.
 const RowDescriptor& DvProperty::descriptor()
 {
 	using P = PropertyDescriptor;
@@ -30,25 +32,25 @@ const RowDescriptor& DvProperty::descriptor()
 			{.name = C::PROPERTY_DATATYPE_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DATATYPE,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
 				.link = C::URL_PERIPHERALS_DATATYPES,
-				.kind = P::KIND_INTEGER},
+				.kind = P::KIND_INTEGER, .emptyIsNull = true},
 			{.name = C::PROPERTY_PRODUCT_IDENTIFIER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_PRODUCT,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
 				.link = C::URL_PERIPHERALS_PRODUCTS,
-				.references = "dv_product"},
+				.references = "dv_product", .belowOne = P::BELOW_ONE_IN_NEW_ROW},
 			{.name = C::PROPERTY_DESCRIPTION, .baseType = M::BASE_STRING, .column = _COL_DESCRIPTION,
 				.shown = P::SHOWN_TEXT, .read = P::READ_TEXT, .uses = P::USE_ALL},
 			{.name = C::PROPERTY_RW, .baseType = M::BASE_UNSIGNED, .column = _COL_RW, .shown = P::SHOWN_INT,
 				.read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
-				.kind = P::KIND_INTEGER},
+				.kind = P::KIND_INTEGER, .emptyIsNull = true},
 			{.name = C::PROPERTY_BUFFER_SIZE, .baseType = M::BASE_UNSIGNED, .column = _COL_BUFFER_SIZE,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
 				.kind = P::KIND_INTEGER, .minimum = 0},
 			{.name = C::PROPERTY_BIT_OFFSET, .baseType = M::BASE_UNSIGNED, .column = _COL_BIT_OFFSET,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
-				.kind = P::KIND_INTEGER, .minimum = 0},
+				.kind = P::KIND_INTEGER, .minimum = 0, .emptyIsNull = true},
 			{.name = C::PROPERTY_BIT_COUNT, .baseType = M::BASE_INTEGER, .column = _COL_BIT_COUNT,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
-				.kind = P::KIND_INTEGER},
+				.kind = P::KIND_INTEGER, .emptyIsNull = true},
 			{.name = C::PROPERTY_MSB_FIRST, .baseType = M::BASE_UNSIGNED, .column = _COL_MSB_FIRST,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
 				.kind = P::KIND_INTEGER},
@@ -57,19 +59,19 @@ const RowDescriptor& DvProperty::descriptor()
 				.kind = P::KIND_INTEGER},
 			{.name = C::PROPERTY_SCALE_OFFSET, .baseType = M::BASE_REAL, .column = _COL_SCALE_OFFSET,
 				.shown = P::SHOWN_REAL, .read = P::READ_REAL_LENIENT, .uses = P::USE_ALL,
-				.kind = P::KIND_REAL},
+				.kind = P::KIND_REAL, .emptyIsNull = true},
 			{.name = C::PROPERTY_SCALE_SCALE, .baseType = M::BASE_REAL, .column = _COL_SCALE_SCALE,
 				.shown = P::SHOWN_REAL, .read = P::READ_REAL_LENIENT, .uses = P::USE_ALL,
-				.kind = P::KIND_REAL},
+				.kind = P::KIND_REAL, .emptyIsNull = true},
 			{.name = C::PROPERTY_TIMEOUT_READS, .baseType = M::BASE_INTEGER, .column = _COL_TIMEOUT_READ,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
-				.kind = P::KIND_INTEGER},
+				.kind = P::KIND_INTEGER, .emptyIsNull = true},
 			{.name = C::PROPERTY_TIMEOUT_WRITES, .baseType = M::BASE_INTEGER, .column = _COL_TIMEOUT_WRITE,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
-				.kind = P::KIND_INTEGER},
+				.kind = P::KIND_INTEGER, .emptyIsNull = true},
 			{.name = C::PROPERTY_MAX_POLL_RATES, .baseType = M::BASE_INTEGER, .column = _COL_MAX_POLL_RATE,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_LENIENT, .uses = P::USE_ALL,
-				.kind = P::KIND_INTEGER},
+				.kind = P::KIND_INTEGER, .emptyIsNull = true},
 		}, .policy = &RowWrapper::CATALOGUE, .source = __FILE__};
 	return table;
 }

@@ -183,14 +183,20 @@ namespace
 		}
 	}
 
+	[[noreturn]] void refuseValue(const PropertyDescriptor& property, const std::string& why);
+
 	void storeOptionalFlag(const PropertyDescriptor& property, Entity& row, const std::string& text, const JSValue* member)
 	{
+		// A stored switch reads as "1" or "0": the empty text (or a JSON null) would be stored as off and read
+		// back as "0", which is no undo of a write that read it empty.
+		if (text.empty() || (member && member->isNull()))
+			refuseValue(property, "no flag (0 or 1)");
 		bool on = false;
 		try
 		{
-			if (member && (member->isNull() || !member->isScalar()))
+			if (member && !member->isScalar())
 				throw Poco::DataFormatException("no flag");
-			on = !text.empty() && RowWrapper::flagOf(text);
+			on = RowWrapper::flagOf(text);
 		}
 		catch (const Poco::Exception&)
 		{
@@ -443,8 +449,8 @@ namespace
 	}
 
 	/// The property's range for an integer read into a column of the given bounds: the descriptor's range
-	/// within them, and no negative number where the property is shown as unsigned (a reference's placeholder
-	/// for none is held to the descriptor's minimum instead).
+	/// within them, and no negative number where the property is shown as unsigned (a reference is held to the
+	/// rows it may name and its placeholders for none instead).
 	void integerRange(const PropertyDescriptor& property, Poco::Int64& low, Poco::Int64& high)
 	{
 		if (property.baseType == MarkupFactory::BASE_UNSIGNED && !property.references)
@@ -477,7 +483,8 @@ namespace
 	}
 }
 
-std::string RowWrapper::checkedValue(const PropertyDescriptor& property, const std::string& text, const JSValue* member)
+std::string RowWrapper::checkedValue(const PropertyDescriptor& property, const std::string& text, const JSValue* member,
+	bool newRow)
 {
 	// A NUL would end the value at its first C-string use, a malformed UTF-8 sequence would be read back as
 	// another character: neither is stored as it was sent.
@@ -537,10 +544,13 @@ std::string RowWrapper::checkedValue(const PropertyDescriptor& property, const s
 		{
 			refuseValue(property, "no integer");
 		}
-		if (property.references && value >= 1)
+		if (property.references)
 		{
-			if (!referencedRowExists(property.references, value))
-				refuseValue(property, std::string("no row of ") + property.references);
+			const bool placeholder = value == property.none || (value < 1
+				&& (property.belowOne == PropertyDescriptor::BELOW_ONE_IS_NONE
+					|| (property.belowOne == PropertyDescriptor::BELOW_ONE_IN_NEW_ROW && newRow)));
+			if (!placeholder && !referencedRowExists(property.references, value))
+				refuseValue(property, std::string("names no row of ") + property.references);
 		}
 		else
 			checkRange(property, static_cast<double>(value));
@@ -629,7 +639,7 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 		if ((member->isNull() && !takesNull) || (!member->isScalar() && !(hooked && property.hook->takesConstructed)))
 			refuseValue(property, "no value");
 	}
-	const std::string text = checkedValue(property, given, member);
+	const std::string text = checkedValue(property, given, member, isNew(row));
 	if (property.emptyIsNull && text.empty() && property.column >= 0)
 	{
 		row.setVar(property.column, Poco::Dynamic::Var(), true);
@@ -700,7 +710,11 @@ bool RowWrapper::store(const PropertyDescriptor& property, Entity& row, const st
 		break;
 	case PropertyDescriptor::READ_INT_GROUPED_OR_NULL:
 		if (text.empty())
+		{
+			// Marked written even over a NULL already held, so that an update writes the NULL.
 			row.setVar(property.column, Poco::Dynamic::Var(), true);
+			row.setModified(static_cast<unsigned int>(property.column), true);
+		}
 		else
 			row.setVar(property.column, static_cast<int>(checkedInteger(property, text, intMin, intMax)), true);
 		break;

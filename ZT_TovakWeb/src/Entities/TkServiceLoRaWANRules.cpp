@@ -37,7 +37,7 @@ namespace
 			row.setModified(static_cast<unsigned int>(column), true);
 		}
 		else
-			row.setVar(column, RowWrapper::unsignedGrouped(text), true);
+			row.setVar(column, static_cast<Poco::Int64>(RowWrapper::unsignedGrouped(text)), true);
 	}
 
 	void storeAdrMethod(const PropertyDescriptor& property, Row& row, const std::string& text,

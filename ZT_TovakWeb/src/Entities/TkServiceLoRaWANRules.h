@@ -28,7 +28,7 @@ extern const PropertyHook ADR_METHOD;
 	/// non-empty value for the requested values that follow it.
 
 extern const PropertyHook ADR_REQUESTED;
-	/// "dr-req", "tx-power-idx-req", "nb-trans-req": an unsigned value, NULL for the empty text. A body
+	/// "dr-req", "tx-power-idx-req", "nb-trans-req": a four-bit field of LinkADRReq (0 to 15), NULL for the empty text. A body
 	/// stores them only after an "adr-method" whose low 8 bits are 3 (ADR method 3 is the one that takes
 	/// requested values); a single-property write stores them always.
 
@@ -65,6 +65,9 @@ const double LONGEST_PAYLOAD = 242;
 	///< The longest application payload LoRaWAN carries, in octets.
 const double LAST_INDEX_OF_4_BITS = 15;
 	///< Data rates and transmit power indexes travel in four bits of LinkADRReq.
+const double LARGEST_STORED_UNSIGNED = 2147483647;
+	///< The network server reads the ADR method (its low 8 bits the method, the bits above its flags) as a
+	///< signed 32-bit integer: a larger number would be read back negative.
 const double LAST_RX_WINDOW = 2;
 	///< The receive windows a downlink may use: 0 both, 1 the first, 2 the second.
 const double LARGEST_ANTENNA_GAIN_DBI = 100;
@@ -105,7 +108,8 @@ std::vector<PropertyDescriptor> adrProperties()
 		{.name = C::PROPERTY_MARGIN_DB, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_MARGIN_DB, .shown = P::SHOWN_UNSIGNED,
 			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
 		{.name = C::PROPERTY_ADR_METHOD, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_ADR_METHOD, .shown = P::SHOWN_UNSIGNED,
-			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_METHOD},
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_METHOD,
+			.kind = P::KIND_INTEGER, .minimum = 0, .maximum = LARGEST_STORED_UNSIGNED, .emptyIsNull = true},
 		{.name = C::PROPERTY_ADR_METHOD_FORCE, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_ADR_METHOD_FORCE, .shown = P::SHOWN_UNSIGNED,
 			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .emptyIsNull = true},
 		{.name = C::PROPERTY_DR_MAX, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_DR_MAX, .shown = P::SHOWN_UNSIGNED,
@@ -113,15 +117,18 @@ std::vector<PropertyDescriptor> adrProperties()
 		{.name = C::PROPERTY_DR_MIN, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_DR_MIN, .shown = P::SHOWN_UNSIGNED,
 			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .kind = P::KIND_INTEGER, .minimum = 0, .maximum = LAST_INDEX_OF_4_BITS, .emptyIsNull = true},
 		{.name = C::PROPERTY_DR_REQ, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_DR_REQ, .shown = P::SHOWN_UNSIGNED,
-			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED,
+			.kind = P::KIND_INTEGER, .minimum = 0, .maximum = LAST_INDEX_OF_4_BITS, .emptyIsNull = true},
 		{.name = C::PROPERTY_TX_POWER_IDX_MAX, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_TX_POWER_IDX_MAX, .shown = P::SHOWN_UNSIGNED,
 			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .kind = P::KIND_INTEGER, .minimum = 0, .maximum = LAST_INDEX_OF_4_BITS, .emptyIsNull = true},
 		{.name = C::PROPERTY_TX_POWER_IDX_MIN, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_TX_POWER_IDX_MIN, .shown = P::SHOWN_UNSIGNED,
 			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .kind = P::KIND_INTEGER, .minimum = 0, .maximum = LAST_INDEX_OF_4_BITS, .emptyIsNull = true},
 		{.name = C::PROPERTY_TX_POWER_IDX_REQ, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_TX_POWER_IDX_REQ, .shown = P::SHOWN_UNSIGNED,
-			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED,
+			.kind = P::KIND_INTEGER, .minimum = 0, .maximum = LAST_INDEX_OF_4_BITS, .emptyIsNull = true},
 		{.name = C::PROPERTY_NB_TRANS_REQ, .baseType = M::BASE_UNSIGNED, .column = Row::_COL_NB_TRANS_REQ, .shown = P::SHOWN_UNSIGNED,
-			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED},
+			.read = P::READ_UNSIGNED_GROUPED, .uses = P::USE_ALL, .hook = &LoRaWANRules::ADR_REQUESTED,
+			.kind = P::KIND_INTEGER, .minimum = 0, .maximum = LAST_INDEX_OF_4_BITS, .emptyIsNull = true},
 		{.name = C::PROPERTY_ENABLE_CHANNELS, .baseType = M::BASE_STRING, .column = Row::_COL_ENABLE_CHANNELS, .shown = P::SHOWN_TEXT,
 			.read = P::READ_TEXT, .uses = P::USE_ALL, .hook = &LoRaWANRules::CHANNELS, .emptyIsNull = true},
 	};

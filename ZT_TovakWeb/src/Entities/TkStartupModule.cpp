@@ -65,7 +65,7 @@ const RowDescriptor& TkStartupModule::descriptor()
 				.shown = P::SHOWN_INT, .read = P::READ_KEY, .uses = P::USE_BODIES},
 			{.name = C::PROPERTY_ID_DV_CONTROLLER, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_DV_CONTROLLER,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL, .link = C::URL_PERIPHERALS_CONTROLLERS,
-				.kind = P::KIND_INTEGER},
+				.kind = P::KIND_INTEGER, .references = "dv_controller"},
 			{.name = C::PROPERTY_ID_TK_MODULE, .baseType = M::BASE_UNSIGNED, .column = _COL_ID_TK_MODULE,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL, .link = C::URL_MODULES,
 				.kind = P::KIND_INTEGER, .minimum = 1, .required = true, .references = "tk_module"},

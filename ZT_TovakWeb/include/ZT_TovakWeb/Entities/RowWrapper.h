@@ -77,6 +77,9 @@ struct FamilyPolicy
 struct PropertyDescriptor
 	/// One property of a row class: its REST name, how it is shown and how a request sets it.
 {
+	static constexpr Poco::Int64 NO_PLACEHOLDER = std::numeric_limits<Poco::Int64>::min();
+		/// The none of a reference that no number stands for.
+
 	enum Shown
 	{
 		SHOWN_TEXT,          ///< the column as text
@@ -155,8 +158,23 @@ struct PropertyDescriptor
 	bool required = false;
 		/// A new row must carry the property: a body without it is refused.
 	const char* references = nullptr;
-		/// The table (key column "id_" and its name) in which a value of 1 or more must name a row;
-		/// a smaller value is a placeholder for none, held to minimum.
+		/// The table (key column "id_" and its name) in which the value must name a row, whatever number
+		/// it is; only the column's placeholder for none (none, or NULL where the column takes it) is
+		/// taken besides. The start and the readers follow a reference they meet: a number that names
+		/// no row would leave its row out, or the controller in safe mode.
+	Poco::Int64 none = NO_PLACEHOLDER;
+		/// The number that the readers of a reference column take as "none" (-1 for the port of an
+		/// object property), or NO_PLACEHOLDER where no number stands for none.
+	enum BelowOne
+	{
+		BELOW_ONE_NAMES_NOTHING, ///< refused as every other number that names no row
+		BELOW_ONE_IS_NONE,       ///< a placeholder wherever it is written: the readers take it as none
+		BELOW_ONE_IN_NEW_ROW     ///< a placeholder of a new row only, which its insert sets: the client key of a
+		                         ///< row of the same body (the row that nests it), or the row itself
+	};
+	BelowOne belowOne = BELOW_ONE_NAMES_NOTHING;
+		/// What a reference below 1 stands for; only a reference of 1 or more must name a row where it is a
+		/// placeholder.
 	bool emptyIsNull = false;
 		/// The empty text stores NULL, and marks the column written even when it held NULL already, so
 		/// that an update writes the NULL; any other text goes through the read and the checks.
@@ -275,10 +293,11 @@ public:
 		const std::string& text);
 
 	static std::string checkedValue(const PropertyDescriptor& property, const std::string& text,
-		const Poco::RemotingNG::JSONRPC::JSValue* member = nullptr);
+		const Poco::RemotingNG::JSONRPC::JSValue* member = nullptr, bool newRow = false);
 		/// The text that the property's read is handed: the value checked to be text (ParseHelper::isText:
 		/// no NUL, well-formed UTF-8) and against the descriptor's kind, range and reference (a boolean as
-		/// "1" or "0"). member is the JSON value of a JSON body, whose
+		/// "1" or "0"). newRow tells a new row's placeholders (PropertyDescriptor::belowOne) from a
+		/// stored row's references. member is the JSON value of a JSON body, whose
 		/// null, object or list is no value of a kind. Throws Poco::InvalidArgumentException (with the
 		/// property's name) for a value it refuses.
 
@@ -319,9 +338,9 @@ public:
 		/// With requested metadata the writable flag "false" of a derived value, otherwise the empty text.
 
 	static const PropertyHook OPTIONAL_FLAG;
-		/// A switch read as a flag (the empty text: off; otherwise flagOf) and written as "1" or "0"; a
-		/// NULL column is left out of the markup. A text that is no flag is refused with
-		/// the console line "<table>.<column> not in database or not implemented!".
+		/// A switch read as a flag (flagOf) and written as "1" or "0"; a NULL column is left out of the
+		/// markup. The empty text and a JSON null are refused with their reason; any other text that is no
+		/// flag with the console line "<table>.<column> not in database or not implemented!".
 
 	static const PropertyHook UTC_TIME;
 		/// A time stamp shown in ISO 8601 in UTC, to the second with the zone letter Z; SQLite's text

@@ -132,10 +132,7 @@ void PutHandler::updateAppConfigs(std::string& path, std::string& query, Poco::N
 	std::string value;
 	if (!property.empty())
 	{
-		ParseHelper parser;
-		const bool read = options.alt == "xml" ? parser.processXML(requestBody, value)
-			: options.alt == "json" ? parser.processJSON(requestBody, value) : parser.processPlain(requestBody, value);
-		if (!read)
+		if (!WriteSupport::propertyValue(options, requestBody, value))
 		{
 			Errors::sendErrorBadValueFormat(options, response, notParsedText(options.alt));
 			return;

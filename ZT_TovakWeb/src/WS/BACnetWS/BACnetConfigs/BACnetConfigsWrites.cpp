@@ -151,6 +151,24 @@ namespace
 
 	const char* const OBJECT_TAKEN = "The device has an object of this type and instance";
 
+	/// A property row names a catalogue row of its object's type: under another type the server would serve a
+	/// property that the object's type does not have, typed as that other type reads it. True when it does (or
+	/// when the row names no object or catalogue row yet); otherwise the refusal's text is left in result.
+	bool ofItsObjectsType(const Bn::BnDeviceObjectProperty& row, Validator::Result& result)
+	{
+		const int object = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_DEVICE_OBJECT, NO_PORT);
+		const int propertyInObject = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_PROPERTIES_IN_OBJECT, NO_PORT);
+		if (object < 1 || propertyInObject < 1)
+			return true;
+		const Poco::Dynamic::Var type = ZT::Utility::Data::Entity::sqlGetVarByVar(ZT::Utility::Data::pDB, "bn_device_object",
+			"id_bn_object_type", "id_bn_device_object=?", Poco::Dynamic::Var(object));
+		if (type.isEmpty() || type.convert<int>() == Database::getBACnetObjectTypeOfPropertyInObject(propertyInObject))
+			return true;
+		std::get<0>(result) = false;
+		std::get<1>(result) = "property-in-object-type-identifier: a property of another object type than the object's";
+		return false;
+	}
+
 	/// A device serves one object of an identifier: a second row of it would never be reached. True
 	/// when the device has no other row (than except) of the type and instance; otherwise the refusal's
 	/// text is left in result.
@@ -331,6 +349,8 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 			Validator::validateBACnetConfigsObjectProperty(key, value.empty() ? NO_PORT : ZT::Utility::ConvertIt::getInt(value, nullptr),
 				check);
 		outcome = std::get<0>(check) ? fill<Web::BnDeviceObjectProperty>(row, request) : Outcome::REFUSED;
+		if (outcome == Outcome::DONE && !ofItsObjectsType(row, check))
+			outcome = Outcome::REFUSED;
 		if (outcome == Outcome::DONE)
 		{
 			Validator::validateObjectPropertyValue(row, check);
@@ -403,9 +423,11 @@ void PostHandler::insertBACnetConfigs(std::string& path, std::string&, Poco::Net
 		const int object = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_DEVICE_OBJECT, NO_PORT);
 		if (outcome == Outcome::DONE && (propertyInObject == NO_PORT || object == NO_PORT))
 			outcome = Outcome::NOT_PARSED;
+		if (outcome == Outcome::DONE && !ofItsObjectsType(row, check))
+			outcome = Outcome::REFUSED;
 		if (outcome != Outcome::DONE)
 		{
-			answer(outcome, std::string(), options, response);
+			answer(outcome, std::get<1>(check), options, response);
 			return;
 		}
 		const int port = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_DV_PORT, NO_PORT);

@@ -7,6 +7,7 @@
 //
 
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
+#include "ZT_TovakWeb/Entities/RowWrapper.h"
 
 #include "WS/ConstBACnetBaseTypes.h"
 #include "WS/ConstMarkupHelper.h"
@@ -169,16 +170,30 @@ struct IdentifierPieces
 };
 
 IdentifierPieces identifierPieces(const std::string& text, bool wideInstance)
-	/// The object type and instance of "type,instance" (blanks and further segments ignored). A wide
-	/// instance is read as a 64-bit number of which the low 32 bits count.
+	/// The object type and instance of "type,instance" as the markup shows it: two decimals written as they are
+	/// read back (no blank, sign '+' or leading zero), the type 0 to 1023 and the instance 0 to 4194303 (the
+	/// wildcard), what the 10 and 22 bits of an identifier hold; a larger number would be packed into another
+	/// object. A wide identifier (a device's) may also be the one for no device, type 65535 or instance
+	/// 4294967295.
 {
-	const Poco::StringTokenizer segments(text, ",", Poco::StringTokenizer::TOK_TRIM | Poco::StringTokenizer::TOK_IGNORE_EMPTY);
-	if (segments.count() < 2)
+	const std::size_t comma = text.find(',');
+	if (comma == std::string::npos)
 		throw Poco::SyntaxException("Not an object identifier", text);
 	IdentifierPieces read;
-	read.type = Poco::NumberParser::parse(segments[0]);
-	read.instance = wideInstance ? static_cast<Poco::UInt32>(Poco::NumberParser::parse64(segments[1]))
-		: static_cast<Poco::UInt32>(Poco::NumberParser::parse(segments[1]));
+	try
+	{
+		const Poco::Int64 type = ZT::TovakWeb::Entity::RowWrapper::integerOf(text.substr(0, comma), 0, NO_DEVICE_TYPE);
+		const Poco::Int64 instance = ZT::TovakWeb::Entity::RowWrapper::integerOf(text.substr(comma + 1), 0, NO_DEVICE_INSTANCE);
+		const bool noDevice = wideInstance && (type == NO_DEVICE_TYPE || instance == NO_DEVICE_INSTANCE);
+		if (!noDevice && (type > BACNET_MAX_OBJECT || instance > BACNET_MAX_INSTANCE))
+			throw Poco::RangeException("out of range");
+		read.type = static_cast<int>(type);
+		read.instance = static_cast<Poco::UInt32>(instance);
+	}
+	catch (const Poco::Exception&)
+	{
+		throw Poco::SyntaxException("Not an object identifier (an object type 0 to 1023 and an instance 0 to 4194303)", text);
+	}
 	return read;
 }
 

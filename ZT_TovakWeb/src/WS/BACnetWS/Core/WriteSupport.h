@@ -33,14 +33,15 @@ inline const char* notParsedText(const Options& options)
 	return ConstErrorTexts::CAN_NOT_PARSE_PLAIN;
 }
 
-/// The value of a property path from the body, read by the request's representation; false when it does
-/// not parse.
-inline bool propertyValue(const Options& options, const std::string& body, std::string& value)
-{
-	const ParseHelper parse;
-	return options.alt == "xml" ? parse.processXML(body, value)
-		: options.alt == "json" ? parse.processJSON(body, value) : parse.processPlain(body, value);
-}
+bool propertyValue(const Options& options, const std::string& body, std::string& value);
+	/// The value of a property path from the body, read by the request's representation; false when it does
+	/// not parse. An empty plain body and a JSON null ({"$value": null}) are the empty value: what a column
+	/// that may be empty was read as, so that it can be written back; a column that may not be empty
+	/// refuses it with its reason.
+
+bool isEmptyValue(const Options& options, const std::string& body);
+	/// The body is one that propertyValue() reads as the empty value without the representation's own empty
+	/// text: an empty plain body or a JSON null.
 
 /// Answers not found for a write whose path goes on below the deepest node that its area writes (a row's
 /// member, say): no segment below it names a node. True when it has answered.
@@ -87,13 +88,17 @@ Outcome fill(Row& row, Request& request)
 		// A member that the row does not have names no node.
 		if (!ZT::TovakWeb::Entity::RowWrapper::hasPath(Wrapper::descriptor(), request.property))
 			return Outcome::NOT_FOUND;
-		return Wrapper::propertyMapper(row, request.property, request.value) ? Outcome::DONE : Outcome::WRITE_FAILED;
+		if (Wrapper::propertyMapper(row, request.property, request.value))
+			return Outcome::DONE;
+		return ZT::TovakWeb::Entity::RowWrapper::lastRefusal().empty() ? Outcome::WRITE_FAILED : Outcome::REFUSED;
 	}
 	const bool parsed = request.options.alt == "json" ? Wrapper::parseJSON(request.body, row, request.relations)
 		: Wrapper::parseXML(request.body, row, request.relations);
 	if (parsed)
 		return Outcome::DONE;
-	return ZT::TovakWeb::Entity::RowWrapper::lastMissingMember().empty() ? Outcome::NOT_PARSED : Outcome::MISSING_MEMBER;
+	if (!ZT::TovakWeb::Entity::RowWrapper::lastMissingMember().empty())
+		return Outcome::MISSING_MEMBER;
+	return ZT::TovakWeb::Entity::RowWrapper::lastRefusal().empty() ? Outcome::NOT_PARSED : Outcome::REFUSED;
 }
 
 void pairNewRow(const ZT::Utility::Data::Entity& row, ZT::TovakWeb::Entity::RowWrapper::Keys& relations);
@@ -120,7 +125,9 @@ inline void answer(Outcome outcome, const std::string& refusal, const Options& o
 		Errors::sendErrorMissingParameter(options, response, ZT::TovakWeb::Entity::RowWrapper::lastMissingMember());
 		break;
 	case Outcome::REFUSED:
-		Errors::sendErrorBadValueFormat(options, response, refusal);
+		// A check of the write's own leaves its text; a value check of the wrapper names the member and why.
+		Errors::sendErrorBadValueFormat(options, response,
+			refusal.empty() ? ZT::TovakWeb::Entity::RowWrapper::lastRefusal() : refusal);
 		break;
 	case Outcome::NO_STORED_ROW:
 		Errors::sendErrorBadValueFormat(options, response, ConstErrorTexts::CAN_NOT_PARSE_JSON);

@@ -2,7 +2,9 @@
 // DatabaseReferences.cpp
 //
 // A delete that would leave another row naming a row that is gone is undone: the references are read from the
-// schema itself, so that a table or a column added later is covered as it comes.
+// schema itself (a column named by the key of the table it names, the few named otherwise, and the declared
+// foreign keys), so that a table or a column added later is covered as it comes. The writers check the same
+// references: the descriptor of every written column that is one names its table.
 //
 
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
@@ -50,6 +52,13 @@ namespace
 		return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 	}
 
+	/// The references whose column does not carry the name of the table it names.
+	const Reference NAMED_OTHERWISE[] = {
+		{"dv_controller", "id_parent", "dv_controller"},
+		{"ap_app_instance", "id_bn_program", "bn_device_object"},
+		{"ap_app_instance", "id_bn_scheduler", "bn_device_object"},
+	};
+
 	std::vector<Reference> references(Poco::Data::Session& session)
 	{
 		std::vector<std::string> tables;
@@ -82,6 +91,34 @@ namespace
 				if (best == tables.size() || (best == t && column == "id_" + tables[t]))
 					continue;
 				found.push_back({tables[t], column, tables[best]});
+			}
+		}
+		const auto known = [&](const std::string& table, const std::string& column)
+		{
+			return std::any_of(found.begin(), found.end(),
+				[&](const Reference& r) { return r.table == table && r.column == column; });
+		};
+		for (const Reference& reference : NAMED_OTHERWISE)
+		{
+			const auto table = std::find(tables.begin(), tables.end(), reference.table);
+			if (table != tables.end() && hasColumn(static_cast<std::size_t>(table - tables.begin()), reference.column)
+					&& !known(reference.table, reference.column))
+				found.push_back(reference);
+		}
+		// The schema's own foreign keys on the key of the table they name.
+		for (std::size_t t = 0; t < tables.size(); ++t)
+		{
+			if (tables[t].compare(0, 3, "lg_") == 0)
+				continue;
+			std::vector<std::string> from, target, to;
+			session << "SELECT \"from\", \"table\", coalesce(\"to\", '') FROM pragma_foreign_key_list(?)", use(tables[t]),
+				into(from), into(target), into(to), now;
+			for (std::size_t k = 0; k < from.size(); ++k)
+			{
+				const auto named = std::find(tables.begin(), tables.end(), target[k]);
+				if (named != tables.end() && hasColumn(static_cast<std::size_t>(named - tables.begin()), "id_" + target[k])
+						&& (to[k].empty() || to[k] == "id_" + target[k]) && !known(tables[t], from[k]))
+					found.push_back({tables[t], from[k], target[k]});
 			}
 		}
 		return found;

@@ -919,7 +919,11 @@ void PutHandler::updateTovakSystem(std::string& path, std::string& query, Poco::
 		return;
 	}
 	std::string value;
-	if (segments.size() > node->threshold && !WriteSupport::propertyValue(options, requestBody, value))
+	// Only a column of a row may be cleared by the empty value: an action or a setting of the board's files
+	// written empty would be answered as done and change nothing.
+	const bool takesEmpty = node->write == &writeHttpSetup || node->write == &writeLogs || node->write == &writeLoRaWANRow;
+	if (segments.size() > node->threshold && (!WriteSupport::propertyValue(options, requestBody, value)
+			|| (!takesEmpty && WriteSupport::isEmptyValue(options, requestBody))))
 	{
 		Errors::sendErrorBadValueFormat(options, response, WriteSupport::notParsedText(options));
 		return;
