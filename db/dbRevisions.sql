@@ -1,4 +1,4 @@
-2026-12-29 02:00:00
+2026-12-29 03:30:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -7033,3 +7033,9 @@ UPDATE lg_log_def SET text = 'Logins for {0} from addresses it has not logged in
 	WHERE id_lg_log_def = 3059;
 UPDATE lg_log_def SET description = '{0} the IP address of the client, or the device credential (its first characters) and the address it was presented from, {1} the failed checks that started the hold'
 	WHERE id_lg_log_def = 3051;
+
+2026-12-29 03:30:00
+-- A systemd watchdog period that the daemon's start cannot be fed within (a unit edited by hand).
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(117, 1, 3, 'WATCHDOG_PERIOD_SHORT', 'The systemd watchdog period of {0} ms is below the {1} ms that a start of the daemon is fed within; systemd may end the start before its first heartbeat',
+		'{0} the period of the unit in milliseconds, {1} the shortest period the web service writes');

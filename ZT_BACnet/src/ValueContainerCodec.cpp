@@ -378,9 +378,8 @@ std::string& ValueContainer::getText(std::string& out) const
 		// it was always stored.
 		const DataApplicationValue& value = held<DataApplicationValue>();
 		value.getString(out);
-		if (value.tag == BACNET_APPLICATION_TAG_CHARACTER_STRING
-			&& (out.find(LIST_SEPARATOR) != std::string::npos || out.find("\\\\") != std::string::npos))
-			out = escapeListElement(out);
+		if (value.tag == BACNET_APPLICATION_TAG_CHARACTER_STRING)
+			out = storedCharacterString(out);
 		return out;
 	}
 	std::vector<DataApplicationValue> values;
@@ -394,6 +393,23 @@ std::string& ValueContainer::getText(std::string& out) const
 		out += escapeListElement(values[i].getString(element));
 	}
 	return out;
+}
+
+
+std::string ValueContainer::storedCharacterString(const std::string& text)
+{
+	if (text.find(LIST_SEPARATOR) == std::string::npos && text.find("\\\\") == std::string::npos)
+		return text;
+	return escapeListElement(text);
+}
+
+
+std::string ValueContainer::storedElement(const std::string& text)
+{
+	if (text.find(LIST_SEPARATOR) == std::string::npos && text.find(LIST_ESCAPE) == std::string::npos)
+		return text;
+	const std::vector<std::string> pieces = splitListText(text);
+	return pieces.size() == 1 ? pieces.front() : text;
 }
 
 

@@ -208,7 +208,7 @@ int KemDeviceManager::dbGetObjects(int idBnDevice)
 		}
 		++created;
 		building._objects[pObject->getObjectIdentifier()] = pObject;
-		building._objectsByName[name] = pObject;
+		building._objectsByName[ZT::BACnet::ValueContainer::storedElement(name)] = pObject;
 
 		// Objects behind the APDU gateway are fed by the gateway: no ticks, no port bindings.
 		if (building._apduGatewayDevice)

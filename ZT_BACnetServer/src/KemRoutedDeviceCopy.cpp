@@ -6,6 +6,7 @@
 
 #include "ZT_BACnet/DataType/BACnetDeviceObjectPropertyReference.h"
 #include "ZT_BACnet/DataType/ObjectIdentifier.h"
+#include "ZT_BACnet/ValueContainer.h"
 
 #include <bacnet-stack/enums.h>
 
@@ -170,7 +171,7 @@ void KemRoutedDeviceCopy::setObjectName(int idObject, int objectType, const std:
 	Poco::Data::Statement update(_session);
 	update << std::string("UPDATE bn_device_object_property SET value=? WHERE id_bn_device_object=? AND id_bn_properties_in_object=")
 			+ SELECT_NAME_PROPERTY,
-		bind(name), bind(idObject), bind(objectType), now;
+		bind(ZT::BACnet::ValueContainer::storedCharacterString(name)), bind(idObject), bind(objectType), now;
 }
 
 std::string KemRoutedDeviceCopy::getObjectName(int idObject, int objectType)
@@ -180,7 +181,8 @@ std::string KemRoutedDeviceCopy::getObjectName(int idObject, int objectType)
 	select << std::string("SELECT value FROM bn_device_object_property WHERE id_bn_device_object=? AND id_bn_properties_in_object=")
 			+ SELECT_NAME_PROPERTY,
 		into(names), bind(idObject), bind(objectType), now;
-	return names.empty() || names.front().isNull() ? std::string() : names.front().value();
+	return names.empty() || names.front().isNull() ? std::string()
+		: ZT::BACnet::ValueContainer::storedElement(names.front().value());
 }
 
 } } } // namespace ZT::BACnet::Server

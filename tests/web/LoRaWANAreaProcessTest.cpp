@@ -386,6 +386,12 @@ TEST(LoRaWANAreaProcess, WritesRunInsideTheSaveBracketAndChangeOnlyWhatTheyName)
 		{"PUT", "/service-lorawan-profiles/2/tx-power-idx-max?alt=plain", "200", 403},
 		{"PUT", "/service-lorawan-profiles/2/enable-channels?alt=plain", "zz", 403},
 		{"PUT", "/service-lorawan-profiles/2/enable-channels?alt=plain", "0-99", 403},
+		{"PUT", "/service-lorawan-profiles/2/enable-channels?alt=plain", "7-0", 403},
+		{"PUT", "/service-lorawan-devices/2/enable-channels?alt=plain", "0-7,16-8", 403},
+		// The octets a settable's value is sent between, in hexadecimal digits.
+		{"PUT", "/service-lorawan-settables/1/prepend?alt=plain", "zz", 403},
+		{"PUT", "/service-lorawan-settables/1/prepend?alt=plain", "012", 403},
+		{"PUT", "/service-lorawan-settables/1/append?alt=json", "{\"$value\":\"0x01\"}", 403},
 		{"PUT", "/service-lorawan-profiles/2/decoder?alt=plain", "../x.js", 403},
 		{"PUT", "/service-lorawan-devices/2/decoder?alt=plain", "../../etc/passwd", 403},
 		{"PUT", "/service-lorawan-devices/2/name?alt=json", "{\"$value\":\"Office\\n2\"}", 403},
@@ -536,14 +542,15 @@ TEST(LoRaWANAreaProcess, TheServersSettingsAreShownWithoutAnyPassword)
 		" \"wifi\": {\"psk\": \"psk-3\", \"pwd\": \"pwd-4\", \"ssid\": \"Plant\"},\n"
 		" \"note\": \"mail admin@example.org\", \"port\": 1680,\n"
 		" \"api\": {\"bearer\": \"b-5\", \"jwt\": \"j-6\", \"cookie\": \"c-7\", \"private\": \"p-8\", \"sim_pin\": \"n-9\","
-		" \"aes\": \"a-10\", \"signing\": \"s-11\", \"hmac\": \"h-12\", \"ping\": \"every-60\"}}\n");
+		" \"aes\": \"a-10\", \"signing\": \"s-11\", \"hmac\": \"h-12\", \"ping\": \"every-60\", \"sign\": \"g-13\","
+		" \"signal\": \"strong\"}}\n");
 	WebDaemon web(false, {}, "", server.environment());
 	const Reply shown = web.curl(false, AREA + "/service-lorawan-server-json?alt=plain");
 	EXPECT_EQ(shown.status, 200);
 	for (const char* secret : {"pg-pw-1", "mq-pw-2", "psk-3", "pwd-4", "b-5", "j-6", "c-7", "p-8", "n-9", "a-10", "s-11",
-		"h-12"})
+		"h-12", "g-13"})
 		EXPECT_EQ(shown.body.find(secret), std::string::npos) << secret << " shown in\n" << shown.body;
 	for (const char* kept : {"postgres://lora@db.local:5432/lora", "tcp://mq@broker:1883", "tcp://broker2:1883", "Plant",
-		"mail admin@example.org", "1680", "every-60"})
+		"mail admin@example.org", "1680", "every-60", "strong"})
 		EXPECT_NE(shown.body.find(kept), std::string::npos) << kept << " missing from\n" << shown.body;
 }

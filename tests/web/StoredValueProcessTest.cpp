@@ -392,12 +392,7 @@ std::string unsignedHex(std::uint32_t number, bool enumerated = false)
 
 std::string textHex(const std::string& text)
 {
-	char hex[8];
-	if (text.size() + 1 <= 4)
-		std::snprintf(hex, sizeof hex, "7%zx00", text.size() + 1);
-	else
-		std::snprintf(hex, sizeof hex, "75%02zx00", text.size() + 1);
-	return hex + ZT::Test::toHex(ZT::Test::Octets(text.begin(), text.end()));
+	return ZT::Test::characterStringHex(text);
 }
 
 const char* const NULL_HEX = "00";
@@ -420,29 +415,7 @@ struct Target
 std::string propertyRequest(const Target& target, std::uint8_t invokeId, const std::string& value, int priority,
 	long long index)
 {
-	char head[64];
-	if (target.property > 0xFF)
-		std::snprintf(head, sizeof head, "0005%02x%s0c%08x1a%04x", invokeId, value.empty() ? "0c" : "0f",
-			(static_cast<unsigned int>(target.type) << 22) | target.instance, target.property);
-	else
-		std::snprintf(head, sizeof head, "0005%02x%s0c%08x19%02x", invokeId, value.empty() ? "0c" : "0f",
-			(static_cast<unsigned int>(target.type) << 22) | target.instance, target.property);
-	std::string apdu = head;
-	char piece[32];
-	if (index >= 0)
-	{
-		std::snprintf(piece, sizeof piece, "2c%08llx", index);
-		apdu += piece;
-	}
-	if (value.empty())
-		return apdu;
-	apdu += "3e" + value + "3f";
-	if (priority > 0)
-	{
-		std::snprintf(piece, sizeof piece, "49%02x", priority);
-		apdu += piece;
-	}
-	return apdu;
+	return ZT::Test::propertyRequest(target.type, target.instance, target.property, invokeId, value, priority, index);
 }
 
 } // namespace

@@ -259,6 +259,16 @@ public:
 		/// setText() resolves these escapes; a "\" before any other character stays as it is, so
 		/// texts stored before elements were escaped read unchanged unless they hold "\|" or "\\".
 
+	static std::string storedCharacterString(const std::string& text);
+		/// The stored text form of one CharacterString, as getText() writes it: escaped as a list's element
+		/// when it holds a "|" or "\\", as it is otherwise. Every store of a text goes through it, so that
+		/// setText() reads the one text back and not a list.
+
+	static std::string storedElement(const std::string& text);
+		/// The one value a stored text holds, as setText() reads it (trimmed, its escapes resolved), for a
+		/// reader that takes a single primitive from it; a text without separator or escape, and one of
+		/// several elements, as it is.
+
 	bool setText(BACnetDataType type, BACNET_APPLICATION_TAG tag, const std::string& text, bool emptyIsNull);
 		/// Reads the stored text form for a property of that data type and tag; true on success.
 

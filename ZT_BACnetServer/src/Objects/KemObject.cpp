@@ -332,7 +332,7 @@ void KemObject::dbInitPresentValueAndCOV()
 			DataApplicationValue value(tag);
 			std::string text;
 			dbGetPropertyValue(info.idBnDeviceObjectProperty, text);
-			value.setText(tag, text, true);
+			value.setText(tag, ValueContainer::storedElement(text), true);
 			setPresentValue(value, true, true);
 		}
 	}
@@ -610,7 +610,7 @@ int KemObject::getInstance() const
 
 bool KemObject::getObjectName(BACnet_Character_String& name)
 {
-	const std::string text = getPropertyValue(PROP_OBJECT_NAME);
+	const std::string text = ValueContainer::storedElement(getPropertyValue(PROP_OBJECT_NAME));
 	characterstring_init_ansi(&name, text.c_str());
 	return !text.empty();
 }

@@ -523,7 +523,7 @@ bool KemObjectDevice::writeObjectName(ZT::BACnet::DataWriteProperty& wp, const Z
 			return false;
 		}
 	}
-	if (!setPropertyValue(PROP_OBJECT_NAME, name))
+	if (!setPropertyValue(PROP_OBJECT_NAME, ZT::BACnet::ValueContainer::storedCharacterString(name)))
 	{
 		setError(wp, ERROR_CLASS_PROPERTY, ERROR_CODE_SERVICE_REQUEST_DENIED);
 		return false;

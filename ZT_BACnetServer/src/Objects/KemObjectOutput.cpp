@@ -260,7 +260,7 @@ const DataApplicationValue& KemObjectOutput::relinquishValue() const
 		{
 			DataApplicationValue converted(tag);
 			if (text != "NULL")
-				converted.setText(tag, text, tag != BACNET_APPLICATION_TAG_CHARACTER_STRING);
+				converted.setText(tag, ZT::BACnet::ValueContainer::storedElement(text), tag != BACNET_APPLICATION_TAG_CHARACTER_STRING);
 			_relinquishValue = converted;
 			_relinquishText = text;
 			_relinquishTag = info.tag;

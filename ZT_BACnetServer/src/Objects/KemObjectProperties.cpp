@@ -467,7 +467,7 @@ int KemObject::setPropertyValue(int propertyId, unsigned int arrayIndex, const s
 			propertyId).exMsg(), LOG_APP_PROPERTY_WRITE);
 	}
 	DataApplicationValue value;
-	value.setText(static_cast<BACNET_APPLICATION_TAG>(info.tag), text, true);
+	value.setText(static_cast<BACNET_APPLICATION_TAG>(info.tag), ValueContainer::storedElement(text), true);
 	return setPhysicalValue(info, value, false) ? 1 : 0;
 }
 
@@ -497,7 +497,7 @@ bool KemObject::dbUpdatePropertyValue(const DataPropertyValueInfo& info, unsigne
 		{
 			if (!_pParentDeviceObject)
 				throw Poco::NullPointerException("pParentDeviceObject");
-			return _pParentDeviceObject->objectNameChanged(getObjectIdentifier(), text);
+			return _pParentDeviceObject->objectNameChanged(getObjectIdentifier(), ValueContainer::storedElement(text));
 		}
 		return true;
 	}
@@ -861,7 +861,7 @@ std::string KemObject::getPropBACnetCharString(int propertyId)
 
 bool KemObject::setPropBACnetCharString(int propertyId, const std::string& value)
 {
-	return setPropertyValue(propertyId, value);
+	return setPropertyValue(propertyId, ValueContainer::storedCharacterString(value));
 }
 
 

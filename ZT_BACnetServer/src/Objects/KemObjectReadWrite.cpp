@@ -565,7 +565,7 @@ int KemObject::readPropertyPresentValue(BACnet_Read_Property_Data& rp, DataAppli
 		DataApplicationValue value(static_cast<BACNET_APPLICATION_TAG>(info.tag));
 		std::string text;
 		dbGetPropertyValue(info.idBnDeviceObjectProperty, text);
-		value.setText(static_cast<BACNET_APPLICATION_TAG>(info.tag), text, true);
+		value.setText(static_cast<BACNET_APPLICATION_TAG>(info.tag), ValueContainer::storedElement(text), true);
 		if (out)
 			*out = value;
 		return encodeValue(rp, value, nullptr);

@@ -7,6 +7,7 @@
 #include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "WS/ConstBACnetBaseTypes.h"
+#include "WS/ConfigValue.h"
 #include "WS/ConstMarkupHelper.h"
 
 #include "ZT_BACnet/BACnetDataType.h"
@@ -215,19 +216,30 @@ namespace
 		}
 	}
 
-	/// The app parameters whose text the app sends in lines of an FTP control connection, by their place in
-	/// the catalogue: the trend-log pusher's file tag, server, user, password and directory.
+	/// The app parameters whose text the trend-log pusher sends on one line, by their place in the catalogue:
+	/// of the FTP layout (app 500) the site name and the file tag of its document, the server, user, password
+	/// and directory of its FTP control connection; of the hub layout (app 504) the connection string the hub
+	/// client splits and its site. No line takes a control character (C0, DEL, C1) or a Unicode line break.
+	enum TextKind
+	{
+		LINE,     ///< A text on one line.
+		SERVER,   ///< The FTP server: a host with an optional port, or a hub's connection string.
+		HUB,      ///< A hub's connection string.
+	};
 	struct FtpText
 	{
 		const char* place;
-		bool server;
+		TextKind kind;
 	};
 	const FtpText FTP_TEXTS[] = {
-		{"4242:500:4", false},
-		{"4242:500:15", true},
-		{"4242:500:16", false},
-		{"4242:500:17", false},
-		{"4242:500:18", false},
+		{"4242:500:3", LINE},
+		{"4242:500:4", LINE},
+		{"4242:500:15", SERVER},
+		{"4242:500:16", LINE},
+		{"4242:500:17", LINE},
+		{"4242:500:18", LINE},
+		{"4242:504:5", HUB},
+		{"4242:504:6", LINE},
 	};
 
 	/// Refuses a stored text that the app could not use as it reads it at run time: by the parameter's data
@@ -260,7 +272,11 @@ namespace
 			if (place != text.place)
 				continue;
 			using namespace ZT::BACnet::App::Vendor4242::TrendLogPusher;
-			const std::string refusal = text.server ? ftpServerRefusal(stored) : ftpLineRefusal(stored);
+			std::string refusal = text.kind == SERVER ? ftpServerRefusal(stored) : ftpLineRefusal(stored);
+			if (refusal.empty() && text.kind == HUB)
+				refusal = hubConnectionRefusal(stored);
+			if (refusal.empty() && ConfigValue::hasControlCharacter(stored))
+				refusal = "holds a control character or a line break";
 			if (!refusal.empty())
 				throw Poco::InvalidArgumentException("value: " + refusal);
 		}

@@ -139,6 +139,12 @@ namespace
 const PropertyHook BnDeviceObject::REFERENCE{nullptr, storeReference};
 const PropertyHook BnDeviceObject::REFERENCE_IN_BODY{nullptr, storeReferenceIfAny};
 
+namespace
+{
+	const long long WILDCARD_INSTANCE = 4194303;
+		// The highest instance names every object of its type in a Who-Has or a reference: no object has it.
+}
+
 const RowDescriptor& BnDeviceObject::descriptor()
 {
 	using P = PropertyDescriptor;
@@ -165,7 +171,7 @@ const RowDescriptor& BnDeviceObject::descriptor()
 				.shown = P::SHOWN_DERIVED, .read = P::READ_NOT, .uses = 0, .hook = &TYPE_NAME},
 			{.name = C::PROPERTY_OBJECT_INSTANCE_NR, .baseType = M::BASE_UNSIGNED, .column = _COL_INSTANCE_NR,
 				.shown = P::SHOWN_INT, .read = P::READ_INT_GROUPED, .uses = P::USE_ALL,
-				.kind = P::KIND_INTEGER, .minimum = 0, .maximum = 4194303, .required = true},
+				.kind = P::KIND_INTEGER, .minimum = 0, .maximum = WILDCARD_INSTANCE - 1, .required = true},
 			{.name = C::PROPERTY_ENABLED, .baseType = M::BASE_UNSIGNED, .column = _COL_ENABLED,
 				.shown = P::SHOWN_BOOL_DIGIT, .read = P::READ_BOOL_ONE, .uses = P::USE_ALL,
 				.kind = P::KIND_BOOLEAN},

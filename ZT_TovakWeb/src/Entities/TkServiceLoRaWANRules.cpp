@@ -139,8 +139,23 @@ namespace
 		static const std::regex NUMBER("[0-9]+");
 		for (std::sregex_iterator number(text.begin(), text.end(), NUMBER), end; valid && number != end; ++number)
 			valid = std::stoi(number->str()) <= LAST_CHANNEL;
+		// A range runs upwards: "7-0" names no channel the network server would enable.
+		static const std::regex RANGE("([0-9]+)-([0-9]+)");
+		for (std::sregex_iterator range(text.begin(), text.end(), RANGE), end; valid && range != end; ++range)
+			valid = std::stoi((*range)[1].str()) <= std::stoi((*range)[2].str());
 		if (!valid)
 			throw Poco::InvalidArgumentException(std::string(property.name) + ": no list of channels from 0 to 95");
+		storeTextOrNull(property, row, text, member);
+	}
+
+	void storeOctets(const PropertyDescriptor& property, Row& row, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member)
+	{
+		// The network server puts these octets, written in hexadecimal digits, around a settable's value in the
+		// downlink: any other text is no octet it can send.
+		static const std::regex OCTETS("([0-9A-Fa-f]{2})*");
+		if (!std::regex_match(text, OCTETS))
+			throw Poco::InvalidArgumentException(std::string(property.name) + ": no octets in hexadecimal digits");
 		storeTextOrNull(property, row, text, member);
 	}
 
@@ -165,6 +180,7 @@ const PropertyHook LINE_TEXT{nullptr, storeLineText};
 const PropertyHook DECODER{nullptr, storeDecoder};
 const PropertyHook MAC_VERSION{nullptr, storeMacVersion};
 const PropertyHook CHANNELS{nullptr, storeChannels};
+const PropertyHook OCTETS{nullptr, storeOctets};
 
 BodyScope::BodyScope()
 {

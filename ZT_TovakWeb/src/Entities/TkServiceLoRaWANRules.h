@@ -53,9 +53,12 @@ extern const PropertyHook DECODER;
 	/// "\\"), not "." or "..", no control characters; or the empty text.
 
 extern const PropertyHook CHANNELS;
-	/// The channels a device may use: channel numbers (0 to 95) and ranges of them ("0-7"), separated by ",".
+	/// The channels a device may use: channel numbers (0 to 95) and rising ranges of them ("0-7"), separated by ",".
 
 extern const PropertyHook MAC_VERSION;
+
+extern const PropertyHook OCTETS;
+	/// Octets in pairs of hexadecimal digits (none: NULL), as a settable's prepend and append.
 	/// The LoRaWAN version a profile's devices speak: 1.0, 1.0.1 to 1.0.4 or 1.1, or the empty text.
 
 const double FIRST_APPLICATION_PORT = 1;

@@ -8,6 +8,8 @@
 #include "WS/SystemFiles.h"
 #include "WS/TulLinuxCommandsNetwork.h"
 
+#include "ZT_Utility/Watchdog/WatchdogSrvSoftware.h"
+
 #include <Poco/Exception.h>
 #include <Poco/File.h>
 #include <Poco/String.h>
@@ -24,6 +26,7 @@ namespace TovakWeb {
 const char* const SoftwareWatchdogUnit::UNIT_FILE = "/lib/systemd/system/tovak.service";
 const char* const SoftwareWatchdogUnit::DROP_IN_FILE = "/etc/systemd/system/tovak.service.d/watchdog.conf";
 const int SoftwareWatchdogUnit::MAX_HEARTBEAT_MS = 86400000;
+const int SoftwareWatchdogUnit::MIN_PERIOD_MS = ZT::Utility::Watchdog::WatchdogSrvSoftware::MIN_PERIOD_MS;
 
 namespace
 {
@@ -61,7 +64,7 @@ std::string SoftwareWatchdogUnit::read()
 	return std::string();
 }
 
-bool SoftwareWatchdogUnit::isTimeSpan(const std::string& text)
+bool SoftwareWatchdogUnit::toMicroseconds(const std::string& text, std::uint64_t& microseconds)
 {
 	// systemd's units, each in microseconds; a span that it would not read (an unknown unit, a number
 	// past its 64-bit microseconds) is ignored by it, and the watchdog the client believes set is off.
@@ -86,9 +89,32 @@ bool SoftwareWatchdogUnit::isTimeSpan(const std::string& text)
 	for (const auto& known: UNITS)
 	{
 		if (unit == known.first)
-			return number <= UINT64_MAX / known.second;
+		{
+			if (number > UINT64_MAX / known.second)
+				return false;
+			microseconds = number * known.second;
+			return true;
+		}
 	}
 	return false;
+}
+
+bool SoftwareWatchdogUnit::isTimeSpan(const std::string& text)
+{
+	std::uint64_t microseconds = 0;
+	return toMicroseconds(text, microseconds);
+}
+
+bool SoftwareWatchdogUnit::isPeriod(const std::string& text)
+{
+	std::uint64_t microseconds = 0;
+	return toMicroseconds(text, microseconds)
+		&& (microseconds == 0 || microseconds >= static_cast<std::uint64_t>(MIN_PERIOD_MS) * 1000);
+}
+
+bool SoftwareWatchdogUnit::isHeartbeat(int milliseconds)
+{
+	return milliseconds == 0 || (milliseconds >= MIN_PERIOD_MS && milliseconds <= MAX_HEARTBEAT_MS);
 }
 
 bool SoftwareWatchdogUnit::toMilliseconds(const std::string& text, int& milliseconds)
@@ -126,6 +152,8 @@ void SoftwareWatchdogUnit::write(const std::string& text)
 {
 	if (!isTimeSpan(text))
 		throw Poco::InvalidArgumentException("not a time span", text);
+	if (!isPeriod(text))
+		throw Poco::InvalidArgumentException("shorter than the daemon is fed within", text);
 	{
 		Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 		FileTransaction::writeFile(SystemFiles::path(DROP_IN_FILE),
@@ -137,7 +165,7 @@ void SoftwareWatchdogUnit::write(const std::string& text)
 
 void SoftwareWatchdogUnit::writeHeartbeat(int milliseconds)
 {
-	if (milliseconds < 0 || milliseconds > MAX_HEARTBEAT_MS)
+	if (!isHeartbeat(milliseconds))
 		throw Poco::InvalidArgumentException("heartbeat out of range", std::to_string(milliseconds));
 	write(milliseconds == 0 ? std::string("0") : std::to_string(milliseconds) + "ms");
 }

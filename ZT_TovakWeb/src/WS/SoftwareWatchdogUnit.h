@@ -7,6 +7,7 @@
 #ifndef ZT_TovakWeb_SoftwareWatchdogUnit_INCLUDED
 #define ZT_TovakWeb_SoftwareWatchdogUnit_INCLUDED
 
+#include <cstdint>
 #include <string>
 
 namespace ZT {
@@ -29,6 +30,10 @@ public:
 		/// "/etc/systemd/system/tovak.service.d/watchdog.conf".
 	static const int MAX_HEARTBEAT_MS;
 		/// The longest heartbeat a shut-down method may set: one day.
+	static const int MIN_PERIOD_MS;
+		/// The shortest period written, 10 s: the one the daemon's start is fed within with margin
+		/// (WatchdogSrvSoftware::MIN_PERIOD_MS). A shorter one has systemd end every start before its first
+		/// heartbeat, and only a shell on the board could remove it.
 
 	static std::string read();
 		/// The setting in force: that of the drop-in when it has one, else that of the unit file; empty
@@ -38,18 +43,27 @@ public:
 		/// True for a span that systemd reads: decimal digits followed by nothing (seconds) or one of its
 		/// units (us, ms, s, min, h, d, w and their long forms), no larger than its 64-bit microseconds.
 
+	static bool toMicroseconds(const std::string& text, std::uint64_t& microseconds);
+		/// The span in microseconds, as systemd reads it; false for a text that isTimeSpan() refuses.
+
+	static bool isPeriod(const std::string& text);
+		/// True for a time span that switches the watchdog off (0) or is at least MIN_PERIOD_MS.
+
+	static bool isHeartbeat(int milliseconds);
+		/// True for 0 (off) and for MIN_PERIOD_MS to MAX_HEARTBEAT_MS.
+
 	static bool toMilliseconds(const std::string& text, int& milliseconds);
 		/// Converts a time span whose unit systemd knows (none meaning seconds, "us", "ms", "s", "sec",
 		/// "m", "min", "h", "hr") into milliseconds; false for any other text or a value beyond an int.
 
 	static void write(const std::string& text);
 		/// Sets the value in the drop-in and reloads systemd. Throws Poco::InvalidArgumentException for a
-		/// text that is no time span (nothing is written) and Poco::FileException when the drop-in cannot
+		/// text that is no time span or no period (isPeriod(); nothing is written) and Poco::FileException when the drop-in cannot
 		/// be written; a reload that fails is logged by the command runner.
 
 	static void writeHeartbeat(int milliseconds);
 		/// write() of the heartbeat of a shut-down method: "0" switches the watchdog off, any other value
-		/// is written in milliseconds. Throws Poco::InvalidArgumentException outside 0 to MAX_HEARTBEAT_MS.
+		/// is written in milliseconds. Throws Poco::InvalidArgumentException for what isHeartbeat() refuses.
 };
 
 } } // namespace ZT::TovakWeb

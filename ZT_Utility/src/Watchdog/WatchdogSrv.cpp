@@ -56,9 +56,15 @@ Hardware::TulGPIO::BinaryValue WatchdogSrv::getGpioActiveState() const
 
 void WatchdogSrv::init()
 {
-	const int heartbeatMs = getHeartbeatMs();
-	// Half the period leaves the other half as margin for a late wake-up of the watchdog's thread.
-	_heartbeatIntervalUs = heartbeatMs < 1 ? 0 : static_cast<Poco::Int64>(heartbeatMs / 2) * 1000;
+	takeHeartbeatPeriod(getHeartbeatMs());
+}
+
+void WatchdogSrv::takeHeartbeatPeriod(int heartbeatMs)
+{
+	// Half the period leaves the other half as margin for a late wake-up of the watchdog's thread. It is
+	// reckoned in microseconds: half of a 1 ms period is no interval of zero, which would mean no heartbeat
+	// at all, but a heartbeat at every tick.
+	_heartbeatIntervalUs = heartbeatMs < 1 ? 0 : static_cast<Poco::Int64>(heartbeatMs) * 1000 / 2;
 }
 
 void WatchdogSrv::loading()

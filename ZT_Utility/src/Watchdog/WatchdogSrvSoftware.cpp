@@ -9,6 +9,8 @@
 
 #include <systemd/sd-daemon.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <iostream>
 
@@ -19,6 +21,8 @@ namespace Watchdog {
 namespace {
 
 const std::uint64_t DEFAULT_WATCHDOG_US = 30000000;
+
+const int LOG_PERIOD_SHORT = 117;
 
 } // namespace
 
@@ -41,7 +45,22 @@ int WatchdogSrvSoftware::getHeartbeatMs() const
 		if (KemLogSystem::pLogger)
 			KemLogSystem::pLogger->log(Message2(103, result));
 	}
-	return static_cast<int>(usec / 1000);
+	// Rounded up: a period of a few microseconds is a period, not none.
+	return static_cast<int>(std::min<std::uint64_t>((usec + 999) / 1000, INT_MAX));
+}
+
+void WatchdogSrvSoftware::init()
+{
+	const int heartbeatMs = getHeartbeatMs();
+	takeHeartbeatPeriod(heartbeatMs);
+	if (heartbeatMs >= MIN_PERIOD_MS)
+		return;
+	// A period written into the unit by hand: fed as well as the ticks allow, and said, since systemd may
+	// end a start before its first heartbeat.
+	std::cout << "The systemd watchdog period of " << heartbeatMs << " ms is below the " << MIN_PERIOD_MS
+		<< " ms the daemon is fed within from its start" << std::endl;
+	if (KemLogSystem::pLogger)
+		KemLogSystem::pLogger->log(Message2(LOG_PERIOD_SHORT, heartbeatMs, MIN_PERIOD_MS));
 }
 
 void WatchdogSrvSoftware::loading()

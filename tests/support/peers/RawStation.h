@@ -139,6 +139,47 @@ private:
 	std::vector<std::string> _notifications;
 };
 
+/// A CharacterString (ANSI X3.4) application-tagged, as hex; at most 253 octets.
+inline std::string characterStringHex(const std::string& text)
+{
+	char hex[8];
+	if (text.size() + 1 <= 4)
+		std::snprintf(hex, sizeof hex, "7%zx00", text.size() + 1);
+	else
+		std::snprintf(hex, sizeof hex, "75%02zx00", text.size() + 1);
+	return hex + toHex(Octets(text.begin(), text.end()));
+}
+
+/// The APDU of a WriteProperty of the application-tagged value (hex), or without value of a ReadProperty, of a
+/// property of an object, as hex; a priority of 0 and an index below 0 are left out.
+inline std::string propertyRequest(int objectType, unsigned int instance, int property, std::uint8_t invokeId,
+	const std::string& value, int priority = 0, long long index = -1)
+{
+	char head[64];
+	if (property > 0xFF)
+		std::snprintf(head, sizeof head, "0005%02x%s0c%08x1a%04x", invokeId, value.empty() ? "0c" : "0f",
+			(static_cast<unsigned int>(objectType) << 22) | instance, property);
+	else
+		std::snprintf(head, sizeof head, "0005%02x%s0c%08x19%02x", invokeId, value.empty() ? "0c" : "0f",
+			(static_cast<unsigned int>(objectType) << 22) | instance, property);
+	std::string apdu = head;
+	char piece[32];
+	if (index >= 0)
+	{
+		std::snprintf(piece, sizeof piece, "2c%08llx", index);
+		apdu += piece;
+	}
+	if (value.empty())
+		return apdu;
+	apdu += "3e" + value + "3f";
+	if (priority > 0)
+	{
+		std::snprintf(piece, sizeof piece, "49%02x", priority);
+		apdu += piece;
+	}
+	return apdu;
+}
+
 /// A confirmed request to the daemon from its APDU (hex): BVLC Original-Unicast-NPDU, an NPDU expecting a reply.
 inline std::string request(const std::string& apdu)
 {

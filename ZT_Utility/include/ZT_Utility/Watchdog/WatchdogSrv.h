@@ -59,8 +59,7 @@ public:
 		/// The active level of the enable line; VALUE_NONE here.
 
 	virtual void init();
-		/// Takes the heartbeat interval from getHeartbeatMs(): half the period, none for a period
-		/// below 1 ms.
+		/// Takes the heartbeat interval from getHeartbeatMs() (takeHeartbeatPeriod()).
 
 	virtual void loading();
 		/// Tells the service that the daemon is starting up; nothing here.
@@ -88,6 +87,10 @@ public:
 
 protected:
 	~WatchdogSrv() override;
+
+	void takeHeartbeatPeriod(int heartbeatMs);
+		/// Sets the heartbeat interval to half the period, none for a period below 1 ms. A period too
+		/// short for the ticks still gets a heartbeat at every tick.
 
 private:
 	WatchdogSrv(const WatchdogSrv&) = delete;

@@ -406,6 +406,8 @@ public:
 		/// Another object of the device (than exceptObject) holds the name as its Object_Name.
 	static int getDeviceOfBACnetObject(int object);
 		/// The bn_device of the object row; -1 when there is none.
+	static int getBACnetObjectTypeOfObject(int object);
+		/// The object type of the object row; -1 when there is none.
 	static std::optional<std::string> getStoredBACnetPropertyText(int object, int propertyType);
 		/// The stored text of the object's property of that BACnet property identifier ("" for NULL); none
 		/// when the object has no such row.

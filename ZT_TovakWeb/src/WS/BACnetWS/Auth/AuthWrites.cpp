@@ -270,8 +270,9 @@ void PutHandler::updateAuth(std::string& path, std::string& query, Poco::Net::HT
 				Errors::sendErrorBadValueFormat(options, response, "");
 				return;
 			}
-			// A token that ends as it is issued is no token.
-			if (seconds == 0)
+			// A token must outlive the requests a client makes with it: below a minute it ends as it is used.
+			const Poco::UInt32 MIN_TOKEN_SECONDS = 60;
+			if (seconds < MIN_TOKEN_SECONDS)
 			{
 				Errors::sendErrorValueOutOfRange(options, response);
 				return;

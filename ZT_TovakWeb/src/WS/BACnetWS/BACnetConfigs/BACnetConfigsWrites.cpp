@@ -34,6 +34,7 @@
 #include <Poco/Format.h>
 
 #include <algorithm>
+#include <climits>
 #include <sstream>
 
 namespace ZT {
@@ -348,9 +349,18 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 		if (property == ConstMarkupHelper::PROPERTY_PORT_IDENTIFIER)
 			Validator::validateBACnetConfigsObjectProperty(key, value.empty() ? NO_PORT : ZT::Utility::ConvertIt::getInt(value, nullptr),
 				check);
+		const int storedPropertyInObject = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_PROPERTIES_IN_OBJECT, NO_PORT);
 		outcome = std::get<0>(check) ? fill<Web::BnDeviceObjectProperty>(row, request) : Outcome::REFUSED;
 		if (outcome == Outcome::DONE && !ofItsObjectsType(row, check))
 			outcome = Outcome::REFUSED;
+		if (outcome == Outcome::DONE)
+		{
+			const int requested = property != ConstMarkupHelper::PROPERTY_PROPERTY_IN_OBJECT_TYPE_IDENTIFIER ? -1
+				: value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 9 ? INT_MAX
+				: std::stoi(value);
+			Validator::validateObjectPropertyCatalogueRow(row, storedPropertyInObject, requested, check);
+			outcome = std::get<0>(check) ? Outcome::DONE : Outcome::REFUSED;
+		}
 		if (outcome == Outcome::DONE)
 		{
 			Validator::validateObjectPropertyValue(row, check);

@@ -452,6 +452,25 @@ int BACnetPutHandlerHelper::setValue(const std::string& scope, const std::string
 	return setValue(scope, static_cast<int>(deviceInstance), objectTypeId, instance, propertyId, value, priority, isNull);
 }
 
+bool BACnetPutHandlerHelper::readPriority(const std::string& text, unsigned int& priority)
+{
+	if (text.empty() || (text[0] == '0' && text.size() > 1)
+		|| text.find_first_not_of("0123456789") != std::string::npos)
+		return false;
+	unsigned long long number = 0;
+	for (const char digit : text)
+	{
+		number = number * 10 + static_cast<unsigned long long>(digit - '0');
+		if (number > std::numeric_limits<unsigned int>::max())
+		{
+			priority = std::numeric_limits<unsigned int>::max();
+			return true;
+		}
+	}
+	priority = static_cast<unsigned int>(number);
+	return true;
+}
+
 bool BACnetPutHandlerHelper::fitsWriteRequest(const ValueContainer& container)
 {
 	// Beside the value, a WriteProperty request holds at most: the confirmed-request header (4), the

@@ -96,6 +96,12 @@ public:
 		/// ("communication: abort-tsm-timeout"), or "abort: " or "reject: " and the reason; empty when
 		/// there is none (no BACnet client, a failure before the request).
 
+	static bool readPriority(const std::string& text, unsigned int& priority);
+		/// Reads the priority of a write as its one decimal form (no sign, leading zero, blank, grouping,
+		/// fraction or exponent); false for any other text, which would command another slot than the one
+		/// meant. A number past the range of an unsigned int reads as its largest value, which setValue()
+		/// refuses as it refuses 17.
+
 	static bool fitsWriteRequest(const ZT::BACnet::ValueContainer& container);
 		/// Whether a WriteProperty request with the container's value fits one APDU.
 

@@ -11,6 +11,7 @@
 #include "WS/WebLog.h"
 
 #include <Poco/NumberParser.h>
+#include <Poco/String.h>
 
 #include <vector>
 
@@ -205,6 +206,10 @@ void Options::parseOptionsFromQuery(const std::string& query)
 		std::vector<std::string> parts = helper.splitString(segments[i], "=", true);
 		if (parts.size() >= 2)
 			applyOption(*this, parts[0], parts[1]);
+		// The priority as written, an empty one too: the write it commands judges it.
+		const std::string::size_type equals = segments[i].find('=');
+		if (equals != std::string::npos && Poco::trim(segments[i].substr(0, equals)) == "priority")
+			priorityText = segments[i].substr(equals + 1);
 	}
 }
 

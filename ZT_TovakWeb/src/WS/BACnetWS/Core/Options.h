@@ -9,6 +9,7 @@
 
 #include <Poco/DeflatingStream.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,10 @@ public:
 
 	int priority;
 		/// "priority": the BACnet write priority, 16 by default.
+
+	std::optional<std::string> priorityText;
+		/// The text of the last "priority" option as the query has it (after "=", untrimmed, empty when
+		/// nothing follows); none without such an option.
 
 	bool reverse;
 		/// "reverse": false by default.

@@ -76,6 +76,13 @@ void PutHandler::updateBACnet(std::string& path, std::string& query, Poco::Net::
 	const std::string type = object.empty() ? std::string() : object[0];
 	const std::string instance = object.size() > 1 ? object[1] : std::string();
 
+	unsigned int priority = static_cast<unsigned int>(options.priority);
+	if (options.priorityText && !BACnetPutHandlerHelper::readPriority(*options.priorityText, priority))
+	{
+		Errors::sendErrorParamOutOfRange(options, response, "priority: a number from 1 to 16 in decimal digits alone");
+		return;
+	}
+
 	BACnetPutHandlerHelper helper;
 	BACnetPutHandlerHelper::ParsedBody body;
 	const char* notParsed = nullptr;
@@ -100,7 +107,7 @@ void PutHandler::updateBACnet(std::string& path, std::string& query, Poco::Net::
 		return;
 	}
 	const int result = helper.setValue(segments[2], segments[3], type, instance, segments[5], std::get<2>(body), segments,
-		static_cast<unsigned int>(options.priority), std::get<1>(body) == "Null");
+		priority, std::get<1>(body) == "Null");
 	if (result == BACnetPutHandlerHelper::NO_SUCH_NODE)
 		Errors::sendDataNotFound(options, response);
 	else if (result == BACnetPutHandlerHelper::BAD_VALUE_FORMAT)

@@ -123,6 +123,8 @@ namespace
 {
 	const char* const VALUE_NOT_READABLE = "Value not readable as the property's data type";
 	const char* const OBJECT_NAME_TAKEN = "Another object of the device has this Object_Name";
+	const char* const NOT_OF_THE_OBJECTS_TYPE = "Names no property of the object's type";
+	const char* const PROPERTY_HAS_ITS_ROW = "The object has a row of this property";
 }
 
 void Validator::validateObjectPropertyValue(int propertyInObject, const std::string& value, Result& result, int object)
@@ -173,6 +175,29 @@ void Validator::validateObjectPropertyValue(const ZT::BACnet::Entity::BnDeviceOb
 	if (std::get<0>(result) && !Entity::getStatusBit(row.status, Entity::_BIT_NR_NEW) && !propertyInObject.isNull()
 		&& !object.isNull() && !value.isNull() && Database::getBACnetPropertyType(propertyInObject.value()) == PROP_OBJECT_NAME)
 		validateObjectName(Database::getDeviceOfBACnetObject(object.value()), object.value(), value.value(), result);
+}
+
+void Validator::validateObjectPropertyCatalogueRow(const ZT::BACnet::Entity::BnDeviceObjectProperty& row, int stored,
+	int requested, Result& result)
+{
+	using Row = ZT::BACnet::Entity::BnDeviceObjectProperty;
+	result = Result(true, std::string());
+	const Poco::Nullable<int> propertyInObject = row.getNullableVar<int>(Row::_COL_ID_BN_PROPERTIES_IN_OBJECT);
+	const Poco::Nullable<int> object = row.getNullableVar<int>(Row::_COL_ID_BN_DEVICE_OBJECT);
+	// The row takes no key that names no catalogue row: it keeps its own, which is no write of the one asked.
+	if (requested >= 0 && (propertyInObject.isNull() || propertyInObject.value() != requested))
+	{
+		refuse(NOT_OF_THE_OBJECTS_TYPE, ConstMarkupHelper::PROPERTY_PROPERTY_IN_OBJECT_TYPE_IDENTIFIER, result);
+		return;
+	}
+	if (propertyInObject.isNull() || object.isNull() || propertyInObject.value() == stored)
+		return;
+	// The server reads a row by its catalogue row, of its object's type: any other names no property of the object.
+	const int type = Database::getBACnetObjectTypeOfPropertyInObject(propertyInObject.value());
+	if (type < 0 || type != Database::getBACnetObjectTypeOfObject(object.value()))
+		refuse(NOT_OF_THE_OBJECTS_TYPE, ConstMarkupHelper::PROPERTY_PROPERTY_IN_OBJECT_TYPE_IDENTIFIER, result);
+	else if (Database::getDoesBACnetPropertyExist(propertyInObject.value(), object.value()))
+		refuse(PROPERTY_HAS_ITS_ROW, ConstMarkupHelper::PROPERTY_PROPERTY_IN_OBJECT_TYPE_IDENTIFIER, result);
 }
 
 void Validator::validateObjectName(int device, int object, const std::string& name, Result& result)

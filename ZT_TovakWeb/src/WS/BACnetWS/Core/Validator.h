@@ -187,6 +187,12 @@ public:
 		/// The same check for the value of a row about to be written, when the row carries one; an Object_Name
 		/// also by validateObjectName() when the row names its object.
 
+	static void validateObjectPropertyCatalogueRow(const ZT::BACnet::Entity::BnDeviceObjectProperty& row, int stored,
+		int requested, Result& result);
+		/// A row whose catalogue row changes from stored: refused unless it names a catalogue row of its object's
+		/// type that the object has no row of yet (a row of another type, or of none, is never read). requested,
+		/// when not negative, is the key a write of that property alone asked for, which the row must hold.
+
 	static void validateObjectName(int device, int object, const std::string& name, Result& result);
 		/// A device names each of its objects once: refused when another object of the device (than object)
 		/// has the name.

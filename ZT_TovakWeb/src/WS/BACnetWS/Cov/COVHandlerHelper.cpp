@@ -256,11 +256,12 @@ bool COVHandlerHelper::isProxyCallback(const std::string& callback)
 bool COVHandlerHelper::isCallbackAllowed(const std::string& callback, const std::string& clientAddress,
 	const std::string& callbackHosts)
 {
-	// The callback becomes the target of a request line: a blank or a control character in it would end that
-	// line or start another request.
+	// The callback becomes the target of a request line, which carries visible ASCII alone: a blank or a
+	// control character in it would end that line or start another request, and any other octet (a C1
+	// control, a line separator in UTF-8) goes out raw where a URI has it percent-encoded.
 	for (const char c : callback)
 	{
-		if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F)
+		if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F)
 			return false;
 	}
 	if (isProxyCallback(callback))

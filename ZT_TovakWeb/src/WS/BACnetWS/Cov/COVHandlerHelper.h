@@ -173,7 +173,7 @@ public:
 		/// one, else ownerOf(). A client that takes a new token is another client.
 	static bool isCallbackAllowed(const std::string& callback, const std::string& clientAddress,
 		const std::string& callbackHosts);
-		/// An http or https URL with a host, whose host is clientAddress, a loopback name or address,
+		/// An http or https URL of visible ASCII with a host, whose host is clientAddress, a loopback name or address,
 		/// or one that callbackHosts admits; or a WebSocket proxy callback.
 	static bool isProxyCallback(const std::string& callback);
 		/// The callback's last path segment is "cov-http-to-ws-proxy".

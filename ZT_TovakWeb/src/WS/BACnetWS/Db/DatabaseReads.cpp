@@ -297,6 +297,12 @@ int Database::getDeviceOfBACnetObject(int object)
 		__FILE__, __LINE__, object);
 }
 
+int Database::getBACnetObjectTypeOfObject(int object)
+{
+	return lookup(NOT_FOUND, true, "SELECT id_bn_object_type FROM bn_device_object WHERE id_bn_device_object=?",
+		__FILE__, __LINE__, object);
+}
+
 std::optional<std::string> Database::getStoredBACnetPropertyText(int object, int propertyType)
 {
 	if (!exists("SELECT 1 FROM bn_device_object_property p JOIN bn_properties_in_object c USING (id_bn_properties_in_object)"

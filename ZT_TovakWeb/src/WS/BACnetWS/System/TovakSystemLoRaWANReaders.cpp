@@ -88,8 +88,9 @@ namespace
 
 	/// A member name that holds a secret: its value is never shown. The words of passwords, keys, tokens and
 	/// the like are looked for anywhere in the name, with the names servers give them (a bearer token, a signed
-	/// web token, a session cookie, a private or signing key, an HMAC); the short ones (a PIN, an AES key) only
-	/// as a word of the name of their own, so that "ping" or "aesthetic" stay shown.
+	/// web token, a session cookie, a private or signing key, an HMAC); the short ones (a PIN, an AES key, a
+	/// signature as "sign") only as a word of the name of their own, so that "ping", "aesthetic" or "signal" stay
+	/// shown.
 	bool isSecretName(const std::string& name)
 	{
 		const std::string lower = Poco::toLower(name);
@@ -107,7 +108,7 @@ namespace
 				piece += lower[i];
 				continue;
 			}
-			if (piece == "pin" || piece == "aes")
+			if (piece == "pin" || piece == "aes" || piece == "sign")
 				return true;
 			piece.clear();
 		}

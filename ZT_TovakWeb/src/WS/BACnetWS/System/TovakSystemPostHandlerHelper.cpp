@@ -345,8 +345,7 @@ bool TovakSystemPostHandlerHelper::isSoftwareWatchdogStorable(const Method& row)
 	{
 		if (columnAsInt(row, Method::_COL_TYPE) != SOFTWARE_WATCHDOG_TYPE)
 			return true;
-		const int heartbeat = columnAsInt(row, Method::_COL_HEARTBEAT_MS);
-		return heartbeat >= 0 && heartbeat <= SoftwareWatchdogUnit::MAX_HEARTBEAT_MS;
+		return SoftwareWatchdogUnit::isHeartbeat(columnAsInt(row, Method::_COL_HEARTBEAT_MS));
 	}
 	catch (const Poco::Exception&)
 	{

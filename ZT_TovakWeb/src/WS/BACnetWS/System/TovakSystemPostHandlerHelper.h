@@ -34,7 +34,8 @@ public:
 
 	static bool isSoftwareWatchdogStorable(const ZT::Apps::Entity::ApWatchdogShutdownMethod& row);
 		/// True when the row can be stored as it is: it has a type, and a software-watchdog row has a
-		/// heartbeat from 0 to SoftwareWatchdogUnit::MAX_HEARTBEAT_MS. The writers check it before the store.
+		/// heartbeat that the unit can take (SoftwareWatchdogUnit::isHeartbeat()). The writers check it before
+		/// the store.
 
 	static void processPeripheralCommandJSON(const std::string& body, std::tuple<bool, PeripherialCommand>& result);
 		/// Reads a peripheral command from a JSON body: "cmd", "table-name", "row-identifier" and

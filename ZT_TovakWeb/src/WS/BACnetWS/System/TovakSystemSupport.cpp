@@ -14,6 +14,7 @@
 #include <Poco/String.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 
 namespace ZT {
@@ -26,13 +27,27 @@ const char* const INIT_TOVAK = "/etc/init.d/tovaksrv";
 const char* const STACK_ARGS_FILE = "/opt/Ulvenor/Tovak/bin/tovak-stack-args.conf";
 const char* const SYSTEM_CONF = "/etc/systemd/system.conf";
 
+namespace
+{
+	/// A hardware watchdog counts whole seconds, and systemd rounds a shorter or broken span up to them: what
+	/// it serves is 0 (off) or a whole number of seconds.
+	bool isHardwarePeriod(const std::string& text)
+	{
+		std::uint64_t microseconds = 0;
+		return SoftwareWatchdogUnit::toMicroseconds(text, microseconds) && microseconds % 1000000 == 0;
+	}
+
+	const char* const HARDWARE_RULE = "0 or a whole number of seconds, which the hardware watchdog counts";
+	const char* const SOFTWARE_RULE = "0 or at least 10 s, the period the daemon's start is fed within";
+}
+
 const WatchdogSetting WATCHDOG_SETTINGS[3] = {
 	{ConstMarkupHelper::PROPERTY_HARDWAREWATCHDOG_RUNTIMEWATCHDOGSEC, "RuntimeWatchdogSec",
-		ConstMarkupHelper::COMMENT_HARDWAREWATCHDOG_RUNTIMEWATCHDOGSEC},
+		ConstMarkupHelper::COMMENT_HARDWAREWATCHDOG_RUNTIMEWATCHDOGSEC, &isHardwarePeriod, HARDWARE_RULE},
 	{ConstMarkupHelper::PROPERTY_HARDWAREWATCHDOG_SHUTDOWNWATCHDOGSEC, "ShutdownWatchdogSec",
-		ConstMarkupHelper::COMMENT_HARDWAREWATCHDOG_SHUTDOWNWATCHDOGSEC},
+		ConstMarkupHelper::COMMENT_HARDWAREWATCHDOG_SHUTDOWNWATCHDOGSEC, &isHardwarePeriod, HARDWARE_RULE},
 	{ConstMarkupHelper::PROPERTY_SOFTWAREWATCHDOG_WATCHDOGSEC, "",
-		ConstMarkupHelper::COMMENT_SOFTWAREWATCHDOG_WATCHDOGSEC},
+		ConstMarkupHelper::COMMENT_SOFTWAREWATCHDOG_WATCHDOGSEC, &SoftwareWatchdogUnit::isPeriod, SOFTWARE_RULE},
 };
 
 std::string runProgram(const std::vector<std::string>& arguments)
@@ -90,6 +105,8 @@ void writeWatchdogSetting(const WatchdogSetting& setting, const std::string& val
 {
 	if (!SoftwareWatchdogUnit::isTimeSpan(value))
 		throw Poco::InvalidArgumentException("not a time span", value);
+	if (!setting.served(value))
+		throw Poco::InvalidArgumentException(setting.rule, value);
 	if (!*setting.key)
 	{
 		SoftwareWatchdogUnit::write(value);

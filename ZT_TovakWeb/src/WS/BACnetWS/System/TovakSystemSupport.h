@@ -56,6 +56,10 @@ struct WatchdogSetting
 	const char* key;
 		///< The setting's name in its file; empty for the daemon's own WatchdogSec, which SoftwareWatchdogUnit keeps.
 	const char* comment;
+	bool (*served)(const std::string& span);
+		///< Whether what reads the setting serves the time span as written.
+	const char* rule;
+		///< What served() takes, as a refusal says it.
 };
 
 extern const WatchdogSetting WATCHDOG_SETTINGS[3];
@@ -67,8 +71,8 @@ std::string readWatchdogSetting(const WatchdogSetting& setting);
 
 void writeWatchdogSetting(const WatchdogSetting& setting, const std::string& value);
 	/// Replaces every line that holds the setting's name by "<name>=<value>", in process and atomically; a file
-	/// without such a line is left as it is. value must be a time span (SoftwareWatchdogUnit::isTimeSpan):
-	/// Poco::InvalidArgumentException otherwise, with nothing written; Poco::FileException when the file
+	/// without such a line is left as it is. value must be a time span (SoftwareWatchdogUnit::isTimeSpan) that
+	/// the setting serves: Poco::InvalidArgumentException otherwise, with nothing written; Poco::FileException when the file
 	/// cannot be read or written.
 
 struct NodeElement

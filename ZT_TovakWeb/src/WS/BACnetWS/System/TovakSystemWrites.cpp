@@ -739,11 +739,13 @@ namespace
 					texts[i] = w.value;
 			}
 		}
-		// Every value is checked before the first file changes.
-		for (const std::string& text : texts)
+		// Every value is checked before the first file changes, as what reads it takes it.
+		for (std::size_t i = 0; i < 3; ++i)
 		{
-			if (!text.empty() && !SoftwareWatchdogUnit::isTimeSpan(text))
+			if (!texts[i].empty() && !SoftwareWatchdogUnit::isTimeSpan(texts[i]))
 				return w.notParsed();
+			if (!texts[i].empty() && !Support::WATCHDOG_SETTINGS[i].served(texts[i]))
+				return w.refused(std::string(Support::WATCHDOG_SETTINGS[i].property) + ": " + Support::WATCHDOG_SETTINGS[i].rule);
 		}
 		for (std::size_t i = 0; i < 3; ++i)
 		{
