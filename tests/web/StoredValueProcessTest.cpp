@@ -631,7 +631,7 @@ TEST(StoredValueProcess, EveryWriterStoresOnlyWhatThePropertyHoldsAndEveryProper
 	// answered, and whatever was taken the objects are served whole after a restart and the setpoint is still
 	// commanded.
 	const char* const EVERY_TYPE[] = {"00", "11", "2105", "31ff", "443fc00000", "9101", "720078", "c400800001",
-		"6101ab", "820580", "a47c0c1f03", "b40c000000", "5508" "3ff8000000000000"};
+		"6101ab", "820580", "a47c0c1f03", "b40c000000", ("5508" "3ff8000000000000")};
 	std::size_t unanswered = 0;
 	for (const Target& target : everyProperty)
 		for (const char* value : EVERY_TYPE)
