@@ -39,6 +39,13 @@ const char* const CONFIG_ROW = "SELECT p.id_bn_device_object_property FROM bn_de
 	" JOIN bn_properties_in_object c USING (id_bn_properties_in_object)"
 	" WHERE p.id_bn_device_object=4 AND c.id_bn_property_type=28";
 
+/// The demo's Analog Value 1 (object row 2): its Description row, which only a configuration save writes.
+const char* const SAVE_ONLY_ROW = "SELECT p.id_bn_device_object_property FROM bn_device_object_property p"
+	" JOIN bn_properties_in_object c USING (id_bn_properties_in_object)"
+	" WHERE p.id_bn_device_object=2 AND c.id_bn_property_type=28";
+
+const std::string SAVE_BRACKET = "/bacnetws/tovak-system/bacnet-setup-restart";
+
 /// The stored Description of a demo object row.
 std::string descriptionOf(int objectRow)
 {
@@ -70,11 +77,12 @@ public:
 	RawWriter(const RawWriter&) = delete;
 	RawWriter& operator=(const RawWriter&) = delete;
 
-	/// True when the write of the Description of Analog Value instance was answered with a SimpleACK.
-	bool writeDescription(unsigned int instance, const std::string& text)
+	/// True when the write of the Description of the object (Analog Value unless another type is given) was
+	/// answered with a SimpleACK.
+	bool writeDescription(unsigned int instance, const std::string& text, uint32_t objectType = 2)
 	{
 		const uint8_t invokeId = ++_invokeId;
-		const uint32_t object = (2u << 22) | instance;
+		const uint32_t object = (objectType << 22) | instance;
 		std::vector<uint8_t> frame = {0x81, 0x0a, 0x00, 0x00, 0x01, 0x04, 0x00, 0x05, invokeId, 0x0f,
 			0x0c, static_cast<uint8_t>(object >> 24), static_cast<uint8_t>(object >> 16), static_cast<uint8_t>(object >> 8),
 			static_cast<uint8_t>(object), 0x19, 28, 0x3e, 0x75, static_cast<uint8_t>(text.size() + 1), 0x00};
@@ -253,4 +261,64 @@ TEST(AcknowledgedWrites, TheLastWriteAnsweredToEachWriterSurvivesAKillWhateverTh
 		}
 	}
 	std::cout << "kills: " << killsInAll << ", last acknowledged writes lost: " << lostInAll << std::endl;
+}
+
+TEST(AcknowledgedWrites, AWriteAnsweredInsideAnotherClientsSaveIsOnDiskAndRowsOnlyTheSaveChangedAreNot)
+{
+	WebDaemon web(false, {}, ZT::Test::demoWithObject());
+	web.stop();
+	const std::string configRow = web.sql(CONFIG_ROW);
+	const std::string saveOnlyRow = web.sql(SAVE_ONLY_ROW);
+	ASSERT_FALSE(configRow.empty());
+	ASSERT_FALSE(saveOnlyRow.empty());
+	const std::string saveOnlyBefore = web.sql(descriptionOf(2));
+	const auto configPath = [](const std::string& row)
+		{ return "/bacnetws/bacnet-configs/object-properties/" + row + "/value?alt=plain"; };
+	const std::string scratch = web.home.home();
+	const auto request = [&web, &scratch](const char* method, const std::string& path, const std::string& body)
+		{ return ZT::Test::curlRequest(web.url(false, path), {"-X", method, "--max-time", "15"}, body, scratch); };
+	// BACnet writes are committed before their SimpleACK.
+	ZT::Test::run({"sqlite3", web.home.database(), "UPDATE bn_device SET max_commit_timeout_sec=0"});
+
+	struct Case
+	{
+		const char* name;
+		std::function<bool(RawWriter&, const std::string&)> write; ///< The write of Binary Value 1's Description.
+	};
+	const std::vector<Case> cases = {
+		{"a peer's WriteProperty", [](RawWriter& peer, const std::string& text)
+			{ return peer.writeDescription(1, text, 5); }},
+		{"the save's own client through the BACnet tree", [&request](RawWriter&, const std::string& text)
+			{ return request("PUT", "/bacnetws/.bacnet/.local/.this/binary-value,1/description?alt=plain", text).status
+				== 204; }},
+	};
+	int round = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		++round;
+		web.daemon = web.home.start({});
+		ASSERT_TRUE(web.daemon->waitForOutput(BACNET_STARTED, WAIT_MS)) << web.daemon->output();
+		ASSERT_TRUE(web.daemon->waitForOutput(WEB_STARTED, WAIT_MS)) << web.daemon->output();
+		RawWriter peer(web.home.bacnetPort());
+		// Client A opens a save and changes two rows through the configuration area.
+		ASSERT_EQ(request("PUT", SAVE_BRACKET + "/prepare-save?alt=plain", "1").body, "1") << web.daemon->output();
+		const std::string saved = "saved " + std::to_string(round);
+		ASSERT_EQ(request("PUT", configPath(configRow), saved).status, 204) << web.daemon->output();
+		ASSERT_EQ(request("PUT", configPath(saveOnlyRow), "save only " + std::to_string(round)).status, 204);
+		const std::string live = "live " + std::to_string(round);
+		ASSERT_TRUE(c.write(peer, live)) << web.daemon->output();
+		// A write of the daemon after it, committed while the save goes on.
+		ASSERT_EQ(request("POST", "/bacnetws/peripherals/vendors?alt=json",
+			R"({"object-identifier":"-1","vendor-id":"9","object-name":"after )" + std::to_string(round) + "\"}").status,
+			200);
+
+		web.daemon->signal(SIGKILL);
+		web.daemon->waitForExit(WAIT_MS);
+		const std::string output = web.daemon->output();
+		web.daemon.reset();
+		// What was answered as done is there; what only the open save wrote is not.
+		EXPECT_EQ(web.sql(descriptionOf(4)), live) << output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
+		EXPECT_EQ(web.sql(descriptionOf(2)), saveOnlyBefore);
+	}
 }
