@@ -508,21 +508,30 @@ TEST_F(DbSessionTest, AHoldKeepsTheClientsWritesAndLetsTheDaemonsOwnBeCommitted)
 	EXPECT_THROW(session.releaseHeldWrites(), Poco::InvalidAccessException) << "nothing is held any more";
 }
 
-TEST_F(DbSessionTest, AHeldRowThatTheDaemonChangesLaterWaitsWithTheSaveAtItsLatestValues)
+TEST_F(DbSessionTest, AHeldRowThatAnotherWriterChangesLaterIsCommittedAtItsLatestValuesAndLeavesTheSave)
 {
 	insert("shared");
 	insert("other");
+	insert("held only");
 	session.holdWrites();
-	heldWrite(session, [&] { ZT::Test::exec(session, "UPDATE item SET name='saved' WHERE name='shared'"); });
+	heldWrite(session, [&] {
+		ZT::Test::exec(session, "UPDATE item SET name='saved' WHERE name='shared'");
+		ZT::Test::exec(session, "UPDATE item SET name='held by the save' WHERE name='held only'");
+	});
+	// The daemon's write answered as stored (a WriteProperty committed before its SimpleACK) is on disk, not held
+	// back with the save that changed the row first.
 	session.begin(nullptr, TAG);
 	ZT::Test::exec(session, "UPDATE item SET name='changed by the daemon' WHERE name='saved'");
 	ZT::Test::exec(session, "UPDATE item SET name='other changed' WHERE name='other'");
-	session.commit(0, TAG, false);
-	ASSERT_TRUE(eventually([&] { return visibleOutside("other changed"); }));
-	EXPECT_TRUE(visibleOutside("shared")) << "the row the save changed first is not committed before the save";
-	EXPECT_EQ("1", db.queryInSession( "SELECT count(*) FROM item WHERE name='changed by the daemon'"));
+	session.commitAtOnce(TAG);
+	EXPECT_TRUE(visibleOutside("other changed"));
+	EXPECT_TRUE(visibleOutside("changed by the daemon"));
+	EXPECT_FALSE(visibleOutside("shared"));
+	EXPECT_FALSE(visibleOutside("held by the save")) << "the row that only the save changed stays held";
+	EXPECT_TRUE(visibleOutside("held only"));
 
-	// Commits during the hold set the save's writes aside each time, and take them back each time.
+	// Commits during the hold set the save's writes aside each time, and take them back each time; the row that
+	// left the save keeps the daemon's value.
 	for (int round = 0; round < 3; ++round)
 	{
 		const std::string name = "daemon " + std::to_string(round);
@@ -530,10 +539,19 @@ TEST_F(DbSessionTest, AHeldRowThatTheDaemonChangesLaterWaitsWithTheSaveAtItsLate
 		insert(name);
 		session.commit(0, TAG, false);
 		ASSERT_TRUE(eventually([&] { return visibleOutside(name); }));
+		EXPECT_FALSE(visibleOutside("held by the save"));
+		EXPECT_TRUE(visibleOutside("changed by the daemon"));
 	}
-	EXPECT_EQ("1", db.queryInSession( "SELECT count(*) FROM item WHERE name='changed by the daemon'"));
-	session.releaseHeldWrites();
+	// A later write of the save to the row that left it is held again.
+	heldWrite(session, [&] { ZT::Test::exec(session, "UPDATE item SET name='saved again' WHERE name='changed by the daemon'"); });
+	session.begin(nullptr, TAG);
+	insert("daemon after");
+	session.commitAtOnce(TAG);
 	EXPECT_TRUE(visibleOutside("changed by the daemon"));
+	EXPECT_FALSE(visibleOutside("saved again"));
+	session.releaseHeldWrites();
+	EXPECT_TRUE(visibleOutside("saved again"));
+	EXPECT_TRUE(visibleOutside("held by the save"));
 	EXPECT_FALSE(visibleOutside("shared"));
 }
 

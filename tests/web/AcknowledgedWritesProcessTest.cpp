@@ -2,7 +2,8 @@
 // WriteProperty datagrams from a UDP socket) write in loops: the database files, copied as the kill left them (as a
 // power cut leaves them) and opened by sqlite3, hold the last write that each writer was answered as done, whatever
 // the BACnet side's grouped commit held open at the time; with max_commit_timeout_sec 0 the peer's writes too. A stop
-// that the service manager cuts short with SIGKILL keeps what was answered during it.
+// that the service manager cuts short with SIGKILL keeps what was answered during it. A client's configuration save
+// held open meanwhile, changing the rows that the others write, keeps none of its own writes and none of theirs back.
 
 #include "WebDaemon.h"
 
@@ -39,6 +40,13 @@ const char* const CONFIG_ROW = "SELECT p.id_bn_device_object_property FROM bn_de
 	" JOIN bn_properties_in_object c USING (id_bn_properties_in_object)"
 	" WHERE p.id_bn_device_object=4 AND c.id_bn_property_type=28";
 
+/// The demo's Analog Value 1 (object row 2): its Description row.
+const char* const ANALOG_VALUE_1_DESCRIPTION = "SELECT p.id_bn_device_object_property FROM bn_device_object_property p"
+	" JOIN bn_properties_in_object c USING (id_bn_properties_in_object)"
+	" WHERE p.id_bn_device_object=2 AND c.id_bn_property_type=28";
+
+const std::string SAVE_BRACKET = "/bacnetws/tovak-system/bacnet-setup-restart";
+
 /// The stored Description of a demo object row.
 std::string descriptionOf(int objectRow)
 {
@@ -70,11 +78,12 @@ public:
 	RawWriter(const RawWriter&) = delete;
 	RawWriter& operator=(const RawWriter&) = delete;
 
-	/// True when the write of the Description of Analog Value instance was answered with a SimpleACK.
-	bool writeDescription(unsigned int instance, const std::string& text)
+	/// True when the write of the Description of the object (Analog Value unless another type is given) was
+	/// answered with a SimpleACK.
+	bool writeDescription(unsigned int instance, const std::string& text, uint32_t objectType = 2)
 	{
 		const uint8_t invokeId = ++_invokeId;
-		const uint32_t object = (2u << 22) | instance;
+		const uint32_t object = (objectType << 22) | instance;
 		std::vector<uint8_t> frame = {0x81, 0x0a, 0x00, 0x00, 0x01, 0x04, 0x00, 0x05, invokeId, 0x0f,
 			0x0c, static_cast<uint8_t>(object >> 24), static_cast<uint8_t>(object >> 16), static_cast<uint8_t>(object >> 8),
 			static_cast<uint8_t>(object), 0x19, 28, 0x3e, 0x75, static_cast<uint8_t>(text.size() + 1), 0x00};
@@ -140,14 +149,25 @@ int numberIn(const std::string& text, const std::string& prefix)
 
 TEST(AcknowledgedWrites, TheLastWriteAnsweredToEachWriterSurvivesAKillWhateverTheBACnetSideHoldsOpen)
 {
+	// Clients of other addresses than the save's own.
+	ZT::Test::enterOwnNetworkNamespace();
 	WebDaemon web(false, {}, ZT::Test::demoWithObject());
 	web.stop();
 	const std::string configRow = web.sql(CONFIG_ROW);
 	ASSERT_FALSE(configRow.empty());
-	const std::string configPath = "/bacnetws/bacnet-configs/object-properties/" + configRow + "/value?alt=plain";
+	const auto configPathOf = [](const std::string& row)
+		{ return "/bacnetws/bacnet-configs/object-properties/" + row + "/value?alt=plain"; };
+	const std::string configPath = configPathOf(configRow);
+	// Inside a save, the Description rows of Binary Value 1 and Analog Value 2, which the BACnet tree and the peer
+	// write then.
+	const std::vector<std::string> describedRows = {configRow, web.sql(
+		"SELECT p.id_bn_device_object_property FROM bn_device_object_property p JOIN bn_properties_in_object c"
+		" USING (id_bn_properties_in_object) WHERE p.id_bn_device_object=3 AND c.id_bn_property_type=28")};
 	const std::string scratch = web.home.home();
-	const auto request = [&web, &scratch](const char* method, const std::string& path, const std::string& body)
-		{ return ZT::Test::curlRequest(web.url(false, path), {"-X", method, "--max-time", "5"}, body, scratch); };
+	const auto request = [&web, &scratch](const char* method, const std::string& path, const std::string& body,
+		const char* from = "127.0.0.1")
+		{ return ZT::Test::curlRequest(web.url(false, path), {"-X", method, "--max-time", "5", "--interface", from}, body,
+			scratch); };
 
 	struct Case
 	{
@@ -155,11 +175,13 @@ TEST(AcknowledgedWrites, TheLastWriteAnsweredToEachWriterSurvivesAKillWhateverTh
 		int commitTimeoutSec; ///< max_commit_timeout_sec of the served device: how long BACnet writes may wait.
 		bool stopFirst;       ///< SIGTERM first, SIGKILL 0.3 s later (a stop cut short by the service manager).
 		int kills;
+		bool saveOpen = false; ///< A client holds a save open and writes the rows that the others write.
 	};
 	const std::vector<Case> cases = {
 		{"grouped BACnet commits of up to 30 s", 30, false, 5},
 		{"BACnet writes committed at once", 0, false, 4},
 		{"a stop cut short by a kill", 30, true, 3},
+		{"a save held open by one client while the others write its rows", 0, false, 4, true},
 	};
 	std::mt19937 random(20261228);
 	int first = 0;
@@ -183,15 +205,30 @@ TEST(AcknowledgedWrites, TheLastWriteAnsweredToEachWriterSurvivesAKillWhateverTh
 					writers.back()->name = name;
 					writers.back()->write = std::move(write);
 				};
-			add("PUT of an object property", [&](int n)
-				{ return request("PUT", configPath, "C-" + std::to_string(n)).status == 204; });
+			if (c.saveOpen)
+			{
+				// The save's client changes the rows that the BACnet tree and the peer write; what it writes is held
+				// until a completion that never comes, so none of it may be on disk.
+				ASSERT_EQ(request("PUT", SAVE_BRACKET + "/prepare-save?alt=plain", "1").body, "1") << web.daemon->output();
+				add("the save's own client through the configuration area", [&](int n)
+					{ return request("PUT", configPathOf(describedRows[n % 2]), "S-" + std::to_string(n)).status == 204; });
+			}
+			else
+				add("PUT of an object property", [&](int n)
+					{ return request("PUT", configPath, "C-" + std::to_string(n)).status == 204; });
 			add("PUT through the BACnet tree", [&](int n)
-				{ return request("PUT", "/bacnetws/.bacnet/.local/4242/analog-value,1/description?alt=plain",
-					"T-" + std::to_string(n)).status == 204; });
+				{ return request("PUT", c.saveOpen ? "/bacnetws/.bacnet/.local/.this/binary-value,1/description?alt=plain"
+					: "/bacnetws/.bacnet/.local/4242/analog-value,1/description?alt=plain", "T-" + std::to_string(n)).status
+					== 204; });
 			add("POST of a vendor", [&](int n)
 				{ return request("POST", "/bacnetws/peripherals/vendors?alt=json",
-					R"({"object-identifier":"-1","vendor-id":"9","object-name":"V-)" + std::to_string(n) + "\"}").status == 200; });
+					R"({"object-identifier":"-1","vendor-id":"9","object-name":"V-)" + std::to_string(n) + "\"}",
+					c.saveOpen ? "127.0.0.2" : "127.0.0.1").status == 200; });
 			add("BACnet WriteProperty", [&](int n) { return peer.writeDescription(2, "B-" + std::to_string(n)); });
+			if (c.saveOpen)
+				add("another client through the configuration area", [&](int n)
+					{ return request("PUT", configPathOf(describedRows[n % 2]), "O-" + std::to_string(n), "127.0.0.3").status
+						== 204; });
 
 			std::atomic<bool> stop(false);
 			for (auto& writer : writers)
@@ -219,19 +256,33 @@ TEST(AcknowledgedWrites, TheLastWriteAnsweredToEachWriterSurvivesAKillWhateverTh
 				{ return ZT::Test::withoutLastLineEnds(ZT::Test::run({"sqlite3", copy + "/Tovak.db", sql}).out); };
 			const std::vector<int> found = {
 				numberIn(stored("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=" + configRow), "C-"),
-				numberIn(stored(descriptionOf(2)), "T-"),
+				numberIn(stored(descriptionOf(c.saveOpen ? 4 : 2)), "T-"),
 				-1,
 				numberIn(stored(descriptionOf(3)), "B-"),
+				-1,
 			};
 			for (std::size_t i = 0; i < writers.size(); ++i)
 			{
 				const Writer& writer = *writers[i];
+				// Inside the save, the writers of its rows were answered (or the case shows nothing).
+				if (c.saveOpen && (i == 0 || i == 1 || i == 3))
+					EXPECT_GE(writer.acknowledged, 0) << writer.name << " (kill " << kill << ")";
 				// A BACnet write may wait in the grouped commit for up to max_commit_timeout_sec, as documented: with a
 				// deferral, the peer's last write may go with a kill.
 				if (writer.acknowledged < 0 || (i == 3 && c.commitTimeoutSec > 0))
 					continue;
 				bool kept = true;
-				if (i == 2)
+				if (c.saveOpen && i == 0)
+				{
+					// Held writes: answered as taken into the save, and stored only by its completion.
+					kept = numberIn(stored(descriptionOf(4)), "S-") < 0 && numberIn(stored(descriptionOf(3)), "S-") < 0;
+				}
+				else if (i == 4)
+				{
+					// Another client's write of a saved row is refused while the save is open, never taken.
+					kept = false;
+				}
+				else if (i == 2)
 				{
 					// Every vendor that was answered as created is there, the last one among them.
 					std::string list;
@@ -253,4 +304,64 @@ TEST(AcknowledgedWrites, TheLastWriteAnsweredToEachWriterSurvivesAKillWhateverTh
 		}
 	}
 	std::cout << "kills: " << killsInAll << ", last acknowledged writes lost: " << lostInAll << std::endl;
+}
+
+TEST(AcknowledgedWrites, AWriteAnsweredInsideAnotherClientsSaveIsOnDiskAndRowsOnlyTheSaveChangedAreNot)
+{
+	WebDaemon web(false, {}, ZT::Test::demoWithObject());
+	web.stop();
+	const std::string configRow = web.sql(CONFIG_ROW);
+	const std::string saveOnlyRow = web.sql(ANALOG_VALUE_1_DESCRIPTION);
+	ASSERT_FALSE(configRow.empty());
+	ASSERT_FALSE(saveOnlyRow.empty());
+	const std::string saveOnlyBefore = web.sql(descriptionOf(2));
+	const auto configPath = [](const std::string& row)
+		{ return "/bacnetws/bacnet-configs/object-properties/" + row + "/value?alt=plain"; };
+	const std::string scratch = web.home.home();
+	const auto request = [&web, &scratch](const char* method, const std::string& path, const std::string& body)
+		{ return ZT::Test::curlRequest(web.url(false, path), {"-X", method, "--max-time", "15"}, body, scratch); };
+	// BACnet writes are committed before their SimpleACK.
+	ZT::Test::run({"sqlite3", web.home.database(), "UPDATE bn_device SET max_commit_timeout_sec=0"});
+
+	struct Case
+	{
+		const char* name;
+		std::function<bool(RawWriter&, const std::string&)> write; ///< The write of Binary Value 1's Description.
+	};
+	const std::vector<Case> cases = {
+		{"a peer's WriteProperty", [](RawWriter& peer, const std::string& text)
+			{ return peer.writeDescription(1, text, 5); }},
+		{"the save's own client through the BACnet tree", [&request](RawWriter&, const std::string& text)
+			{ return request("PUT", "/bacnetws/.bacnet/.local/.this/binary-value,1/description?alt=plain", text).status
+				== 204; }},
+	};
+	int round = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		++round;
+		web.daemon = web.home.start({});
+		ASSERT_TRUE(web.daemon->waitForOutput(BACNET_STARTED, WAIT_MS)) << web.daemon->output();
+		ASSERT_TRUE(web.daemon->waitForOutput(WEB_STARTED, WAIT_MS)) << web.daemon->output();
+		RawWriter peer(web.home.bacnetPort());
+		// Client A opens a save and changes two rows through the configuration area.
+		ASSERT_EQ(request("PUT", SAVE_BRACKET + "/prepare-save?alt=plain", "1").body, "1") << web.daemon->output();
+		const std::string saved = "saved " + std::to_string(round);
+		ASSERT_EQ(request("PUT", configPath(configRow), saved).status, 204) << web.daemon->output();
+		ASSERT_EQ(request("PUT", configPath(saveOnlyRow), "save only " + std::to_string(round)).status, 204);
+		const std::string live = "live " + std::to_string(round);
+		ASSERT_TRUE(c.write(peer, live)) << web.daemon->output();
+		// A write of the daemon after it, committed while the save goes on.
+		ASSERT_EQ(request("POST", "/bacnetws/peripherals/vendors?alt=json",
+			R"({"object-identifier":"-1","vendor-id":"9","object-name":"after )" + std::to_string(round) + "\"}").status,
+			200);
+
+		web.daemon->signal(SIGKILL);
+		web.daemon->waitForExit(WAIT_MS);
+		const std::string output = web.daemon->output();
+		web.daemon.reset();
+		// What was answered as done is there; what only the open save wrote is not.
+		EXPECT_EQ(web.sql(descriptionOf(4)), live) << output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
+		EXPECT_EQ(web.sql(descriptionOf(2)), saveOnlyBefore);
+	}
 }

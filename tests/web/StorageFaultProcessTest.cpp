@@ -2,7 +2,10 @@
 // this test) that fills while a REST client and a BACnet peer (bacnet-js-write-client.js, @bacnet-js/client) write
 // and read: writes are refused while there is no space and taken again when there is, reads are served throughout
 // and the daemon never ends itself; a start on the full file
-// system waits for the space, taking its termination signals.
+// system waits for the space, taking its termination signals. The database file moved away or replaced under the
+// running daemon is a storage fault as well: writes are refused until the file is back at its path; so is a file
+// system that fails under the daemon (a loop-mounted ext4 shut down by EXT4_IOC_SHUTDOWN), until a start on the
+// file system mounted again.
 
 #include "WebDaemon.h"
 
@@ -16,8 +19,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -101,7 +106,7 @@ class StorageFault: public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		// A mount namespace of this process alone: the tmpfs goes with it, whatever the test's end.
+		// A mount namespace of this process alone: the file system goes with it, whatever the test's end.
 		if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
 			GTEST_SKIP() << "no private mount namespace here (needs root or a user namespace)";
 		std::string installLog;
@@ -115,9 +120,12 @@ protected:
 		ASSERT_EQ(ZT::Test::run({"cp", "-a", db, aside}).exitCode, 0);
 		struct stat database = {};
 		ASSERT_EQ(::stat(web->home.database().c_str(), &database), 0);
-		const long long sizeKiB = database.st_size / 1024 + 8 * 1024;
-		ASSERT_EQ(::mount("tmpfs", db.c_str(), "tmpfs", 0, ("size=" + std::to_string(sizeKiB) + "k").c_str()), 0);
-		ASSERT_EQ(ZT::Test::run({"sh", "-c", "cp -a \"$0\"/. \"$1\"/", aside, db}).exitCode, 0);
+		mounted = mountDatabaseFileSystem(database.st_size / 1024 + 8 * 1024);
+		if (!mounted && mayBeUnmountable)
+			GTEST_SKIP() << "loop devices cannot be mounted here";
+		ASSERT_TRUE(mounted);
+		// On the medium before the daemon starts.
+		ASSERT_EQ(ZT::Test::run({"sh", "-c", "cp -a \"$0\"/. \"$1\"/ && sync -f \"$1\"", aside, db}).exitCode, 0);
 		fill = db + "/fill";
 	}
 
@@ -125,8 +133,14 @@ protected:
 	{
 		if (web)
 			web->daemon.reset();
-		if (!fill.empty())
+		if (mounted)
 			::umount2(web->home.db().c_str(), MNT_DETACH);
+	}
+
+	/// Mounts a file system of the size over the database's directory; false where that cannot be done.
+	virtual bool mountDatabaseFileSystem(long long sizeKiB)
+	{
+		return ::mount("tmpfs", web->home.db().c_str(), "tmpfs", 0, ("size=" + std::to_string(sizeKiB) + "k").c_str()) == 0;
 	}
 
 	void fillUp() const
@@ -141,6 +155,8 @@ protected:
 
 	std::unique_ptr<WebDaemon> web;
 	std::string fill;
+	bool mounted = false;
+	bool mayBeUnmountable = false; ///< The machine may lack what the file system needs (loop devices).
 };
 
 } // namespace
@@ -242,4 +258,155 @@ TEST_F(StorageFault, AStartOnAFullDiskWaitsForSpaceTakingItsSignalsAndStartsWhen
 		web->daemon.reset();
 	}
 	EXPECT_EQ(web->sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=61"), "26.5");
+}
+
+TEST(StorageFaultOfTheFile, TheDatabaseFileGoneFromItsPathRefusesWritesServesReadsAndTakesWritesWhenItIsBack)
+{
+	std::string installLog;
+	if (!BACnetStackNetTest::NodePeer::install(installLog))
+		GTEST_SKIP() << "@bacnet-js/client cannot be installed: " << installLog;
+	WebDaemon web(false, {}, ROWS);
+	const std::string database = web.home.database();
+	const std::string aside = database + ".aside";
+	struct Case
+	{
+		const char* name;
+		std::function<void()> takeAway; ///< What happens to the file at the database's path.
+		const char* said;               ///< How the console names it.
+		std::function<void()> bringBack;
+	};
+	const std::vector<Case> cases = {
+		{"moved away (as removed: no file at the path)", [&] { ASSERT_EQ(std::rename(database.c_str(), aside.c_str()), 0); },
+			"was removed", [&] { ASSERT_EQ(std::rename(aside.c_str(), database.c_str()), 0); }},
+		{"replaced by a copy (another file at the path)", [&]
+			{
+				ASSERT_EQ(std::rename(database.c_str(), aside.c_str()), 0);
+				ASSERT_EQ(ZT::Test::run({"cp", aside, database}).exitCode, 0);
+			},
+			"was replaced by another file", [&] { ASSERT_EQ(std::rename(aside.c_str(), database.c_str()), 0); }},
+	};
+	int round = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		++round;
+		const std::string before = std::to_string(round) + ".5";
+		const std::string refused = std::to_string(round) + ".25";
+		const std::string after = std::to_string(round) + ".75";
+		web.daemon = web.home.start({});
+		ASSERT_TRUE(web.daemon->waitForOutput(" ------- BACnet Server/Client is started ", WAIT_MS)) << web.daemon->output();
+		ASSERT_TRUE(web.daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web.daemon->output();
+		ASSERT_EQ(put(web, before, 204).status, 204) << web.daemon->output();
+
+		c.takeAway();
+		const Reply refusal = put(web, refused, 403);
+		EXPECT_EQ(refusal.status, 403) << refusal.body << web.daemon->output();
+		EXPECT_NE(refusal.body.find("Write failed"), std::string::npos) << refusal.body;
+		EXPECT_EQ(awaitStatus(web, "/bacnetws/peripherals/vendors?alt=json", {"-X", "POST"},
+			R"({"object-identifier":"-1","vendor-id":"9","object-name":"refused"})", 403, 0).status, 403);
+		EXPECT_EQ(put(web, refused, 403, 0, VALUE_AFTER).status, 403);
+		const Reply read = get(web);
+		EXPECT_EQ(read.status, 200);
+		EXPECT_EQ(read.body, before) << "reads are served";
+		EXPECT_EQ(writeRelinquishDefault(web, "30", NO_SPACE).write, NO_SPACE) << web.daemon->output();
+		EXPECT_TRUE(web.daemon->waitForOutput(std::string("The database cannot be written: the database file ") + database
+			+ " " + c.said, WAIT_MS)) << web.daemon->output();
+
+		c.bringBack();
+		EXPECT_EQ(put(web, after, 204, WAIT_MS, VALUE_AFTER).status, 204) << web.daemon->output();
+		EXPECT_TRUE(web.daemon->waitForOutput(" The database can be written again", WAIT_MS)) << web.daemon->output();
+		EXPECT_EQ(writeRelinquishDefault(web, std::to_string(30 + round), "ok").write, "ok");
+		web.stop();
+		// The refused writes left nothing; the file at the path holds what was answered as done.
+		EXPECT_EQ(web.sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=61"), before);
+		EXPECT_EQ(web.sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=64"), after);
+		EXPECT_EQ(web.sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=62"),
+			std::to_string(30 + round));
+		EXPECT_EQ(web.sql("SELECT count(*) FROM dv_vendor WHERE name='refused'"), "0");
+		EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def=120"), std::to_string(round)) << "logged once";
+		EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def=121"), std::to_string(round));
+		std::remove(aside.c_str());
+	}
+}
+
+namespace {
+
+/// The database on an ext4 file system of its own, a loop-mounted image.
+class StorageFaultOfTheFileSystem: public StorageFault
+{
+protected:
+	StorageFaultOfTheFileSystem()
+	{
+		mayBeUnmountable = true;
+	}
+
+	bool mountDatabaseFileSystem(long long sizeKiB) override
+	{
+		image = web->home.home() + "/db.ext4";
+		return ZT::Test::run({"truncate", "-s", std::to_string(std::max(sizeKiB, 32LL * 1024)) + "K", image}).exitCode == 0
+			&& ZT::Test::run({"mkfs.ext4", "-q", "-F", image}).exitCode == 0 && mountImage();
+	}
+
+	bool mountImage()
+	{
+		mounted = ZT::Test::run({"mount", "-o", "loop", image, web->home.db()}).exitCode == 0;
+		return mounted;
+	}
+
+	/// What the file system does when its medium fails: every call on it fails with EIO from now on.
+	void shutDown() const
+	{
+		ASSERT_EQ(ZT::Test::run({"python3", "-c", "import fcntl, os, struct, sys\n"
+			"fd = os.open(sys.argv[1], os.O_RDONLY)\n"
+			"fcntl.ioctl(fd, 0x8004587D, struct.pack('I', 2))  # EXT4_IOC_SHUTDOWN, EXT4_GOING_FLAGS_NOLOGFLUSH\n",
+			web->home.db()}).exitCode, 0);
+	}
+
+	std::string image;
+};
+
+} // namespace
+
+TEST_F(StorageFaultOfTheFileSystem, AnIOErrorRefusesWritesKeepsTheDaemonRunningAndAStartOnTheMountedAgainSystemWrites)
+{
+	web->daemon = web->home.start({});
+	ASSERT_TRUE(web->daemon->waitForOutput(" ------- BACnet Server/Client is started ", WAIT_MS)) << web->daemon->output();
+	ASSERT_TRUE(web->daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web->daemon->output();
+	ASSERT_EQ(put(*web, "22.5", 204).status, 204) << web->daemon->output();
+	ASSERT_EQ(get(*web).body, "22.5");
+
+	shutDown();
+	// Every writer is refused and told so, promptly; the daemon runs on, past the time it took to end itself.
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+	int round = 0;
+	while (std::chrono::steady_clock::now() < until)
+	{
+		++round;
+		const Reply refused = put(*web, std::to_string(round) + ".25", 403);
+		ASSERT_EQ(refused.status, 403) << refused.body << web->daemon->output();
+		EXPECT_NE(refused.body.find("Write failed"), std::string::npos) << refused.body;
+		const Reply created = web->curl(false, "/bacnetws/peripherals/vendors?alt=json", {"-X", "POST", "--max-time", "5"},
+			R"({"object-identifier":"-1","vendor-id":"9","object-name":"refused"})");
+		EXPECT_EQ(created.status, 403) << created.body << web->daemon->output();
+		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	}
+	EXPECT_EQ(writeRelinquishDefault(*web, "30", NO_SPACE).write, NO_SPACE) << web->daemon->output();
+	EXPECT_TRUE(web->daemon->waitForOutput("The database cannot be written: ", WAIT_MS)) << web->daemon->output();
+	EXPECT_EQ(web->daemon->output().find("terminates in 10 s"), std::string::npos) << web->daemon->output();
+	ASSERT_TRUE(web->daemon->waitUntilWaitingForSignal(WAIT_MS)) << "it runs on" << web->daemon->output();
+
+	// The file system stays shut down until it is mounted again; the daemon started on it then writes.
+	web->daemon->signal(SIGTERM);
+	EXPECT_NE(web->daemon->waitForExit(WAIT_MS), -1) << "the stop ends" << web->daemon->output();
+	web->daemon.reset();
+	ASSERT_EQ(::umount2(web->home.db().c_str(), MNT_DETACH), 0);
+	mounted = false;
+	ASSERT_TRUE(mountImage());
+	web->daemon = web->home.start({});
+	ASSERT_TRUE(web->daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web->daemon->output();
+	EXPECT_EQ(get(*web).body, "22.5") << "what was answered as done before the fault is on the file system";
+	EXPECT_EQ(put(*web, "26.5", 204, 0, VALUE_AFTER).status, 204) << web->daemon->output();
+	web->stop();
+	EXPECT_EQ(web->sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=64"), "26.5");
+	EXPECT_EQ(web->sql("SELECT count(*) FROM dv_vendor WHERE name='refused'"), "0");
 }

@@ -23,6 +23,8 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK
 #endif
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -91,8 +93,16 @@ TulDbSession::TulDbSession(const std::string& connector, const std::string& conn
 	_serial(nextSerial()),
 	_commitTimer(0, 0),
 	_referenceClock(0),
-	_directory(Poco::Path(connectionString).makeParent().toString())
+	_directory(Poco::Path(connectionString).makeParent().toString()),
+	_path(connectionString)
 {
+	struct stat file = {};
+	if (::stat(_path.c_str(), &file) == 0 && S_ISREG(file.st_mode))
+	{
+		_fileKnown = true;
+		_fileDevice = file.st_dev;
+		_fileInode = file.st_ino;
+	}
 	sqlite3_set_authorizer(Poco::Data::SQLite::Utility::dbHandle(*this), &TulDbSession::authorize, this);
 }
 
@@ -124,6 +134,41 @@ std::string TulDbSession::noSpaceReason() const
 	return "no space left on the file system of " + _directory;
 }
 
+std::string TulDbSession::storageProblem() const
+{
+	if (_fileKnown)
+	{
+		struct stat file = {};
+		if (::stat(_path.c_str(), &file) != 0)
+			return "the database file " + _path + " was removed";
+		if (file.st_dev != _fileDevice || file.st_ino != _fileInode)
+			return "the database file " + _path + " was replaced by another file";
+	}
+	if (freeBytes(_directory) < STORAGE_RESERVE_BYTES)
+		return noSpaceReason();
+	return std::string();
+}
+
+bool TulDbSession::storageWritable() const
+{
+	const std::string probe = (_directory.empty() ? std::string("./") : _directory) + ".tovak-write-probe";
+	const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+	if (fd < 0)
+		return false;
+	const char byte = 0;
+	const bool written = ::write(fd, &byte, 1) == 1 && ::fsync(fd) == 0;
+	::close(fd);
+	::unlink(probe.c_str());
+	return written;
+}
+
+void TulDbSession::resynchronizeTransaction()
+{
+	sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
+	if (isTransaction() && sqlite3_get_autocommit(db))
+		sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+}
+
 Poco::UInt64 TulDbSession::freeBytes(const std::string& directory)
 {
 	struct statvfs fs = {};
@@ -149,6 +194,7 @@ void TulDbSession::enterStorageFault(const std::string& reason)
 
 void TulDbSession::leaveStorageFault()
 {
+	_ioFault = false;
 	if (!_storageFault.exchange(false))
 		return;
 	std::cout << LogHelper::timeStamp(false) << " The database can be written again; writes are taken" << std::endl;
@@ -161,7 +207,7 @@ bool TulDbSession::spaceBack()
 	if (now - _lastSpaceCheck < STORAGE_RETRY_MS * 1000)
 		return false;
 	_lastSpaceCheck = now;
-	return freeBytes(_directory) >= STORAGE_RESERVE_BYTES;
+	return storageProblem().empty() && (!_ioFault || storageWritable());
 }
 
 int TulDbSession::authorize(void* session, int action, const char* first, const char*, const char*, const char*)
@@ -211,11 +257,8 @@ TulDbSession::~TulDbSession()
 	// Without the lock: a callback in progress needs it to see that the commit was dropped.
 	_commitTimer.stop();
 	finalizeKeptStatements();
-	{
-		// A save left open is committed with the rest below, as the shut-down's forced commit does.
-		const ConnectionHold connection(*this);
-		stopRecorder();
-	}
+	// A save left open is committed with the rest below, as the shut-down's forced commit does.
+	_heldChanges.clear();
 
 	try
 	{
@@ -243,8 +286,11 @@ void TulDbSession::checkSpaceForWrites()
 	// A write that begins without the space for its commit is refused from its first statement on
 	// (authorize()): one that reached the transaction and failed only at its commit would stay in it,
 	// refused to its caller and yet stored with the pending changes once the space is back.
-	if (!_storageFault && freeBytes(_directory) < STORAGE_RESERVE_BYTES)
-		enterStorageFault(noSpaceReason());
+	if (_storageFault)
+		return;
+	const std::string problem = storageProblem();
+	if (!problem.empty())
+		enterStorageFault(problem);
 }
 
 void TulDbSession::begin(FILE* file, int /*tag*/)
@@ -412,19 +458,30 @@ void TulDbSession::rollback(int /*tag*/)
 	Poco::Mutex::ScopedLock lock(_mutex);
 	const ConnectionHold connection(*this);
 	if (isTransaction())
-		Poco::Data::Session::rollback();
+	{
+		try
+		{
+			Poco::Data::Session::rollback();
+		}
+		catch (const Poco::Exception& e)
+		{
+			// SQLite ends the transaction all the same; what stays open is undone by the next one's failure or
+			// committed once the store is back.
+			std::cout << LogHelper::timeStamp(false) << " The database's transaction could not be rolled back: "
+				<< e.displayText() << std::endl;
+			resynchronizeTransaction();
+		}
+	}
 	dropScheduledCommit();
 	if (_beginCount > 0)
 		--_beginCount;
 	int& own = pairsOfThisThread();
 	if (own > 0)
 		--own;
-	if (_holds > 0)
-	{
-		// The held writes went with the rest; the hold goes on for those still to come.
+	// The held writes went with the rest; the hold goes on for those still to come.
+	_heldChanges.clear();
+	if (_holds > 0 && !isTransaction())
 		Poco::Data::Session::begin();
-		startRecorder();
-	}
 }
 
 void TulDbSession::holdWrites()
@@ -434,8 +491,6 @@ void TulDbSession::holdWrites()
 	const ConnectionHold connection(*this);
 	if (!isTransaction())
 		Poco::Data::Session::begin();
-	if (!_recorder)
-		startRecorder();
 	++_holds;
 }
 
@@ -444,18 +499,19 @@ void TulDbSession::releaseHeldWrites()
 	Poco::Mutex::ScopedLock lock(_mutex);
 	if (_holds == 0)
 		throw Poco::InvalidAccessException("No writes are held");
-	if (_holds == 1 && isTransaction() && freeBytes(_directory) < STORAGE_RESERVE_BYTES)
+	if (_holds == 1 && isTransaction())
 	{
 		// The last hold commits: without the space for it, the hold goes on, and its writes with it.
-		enterStorageFault(noSpaceReason());
-		throwNotStored();
+		const std::string problem = storageProblem();
+		if (!problem.empty())
+		{
+			enterStorageFault(problem);
+			throwNotStored();
+		}
 	}
 	if (--_holds > 0)
 		return;
-	{
-		const ConnectionHold connection(*this);
-		stopRecorder();
-	}
+	_heldChanges.clear();
 	if (!isTransaction())
 		return;
 	if (_beginCount == 0)
@@ -474,9 +530,8 @@ bool TulDbSession::holdsWrites() const
 	return _holds > 0;
 }
 
-void TulDbSession::startRecorder()
+sqlite3_session* TulDbSession::newRecorder()
 {
-	stopRecorder();
 	sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
 	sqlite3_session* recorder = nullptr;
 	int rc = sqlite3session_create(db, "main", &recorder);
@@ -487,29 +542,57 @@ void TulDbSession::startRecorder()
 		sqlite3session_delete(recorder);
 		Poco::Data::SQLite::Utility::throwException(db, rc, "the record of held writes");
 	}
-	sqlite3session_enable(recorder, 0);
-	_recorder = recorder;
+	return recorder;
 }
 
-void TulDbSession::stopRecorder()
+void TulDbSession::addHeldChanges(sqlite3_session* recorder)
 {
-	if (!_recorder)
+	Changeset added;
+	int rc = sqlite3session_changeset(recorder, &added.size, &added.data);
+	sqlite3session_delete(recorder);
+	if (rc != SQLITE_OK || added.size == 0)
 		return;
-	sqlite3session_delete(_recorder);
-	_recorder = nullptr;
+	if (_heldChanges.empty())
+	{
+		_heldChanges.assign(static_cast<const char*>(added.data), static_cast<std::size_t>(added.size));
+		return;
+	}
+	// The net change of each row over both records: the values before the first, those after the last.
+	sqlite3_changegroup* group = nullptr;
+	rc = sqlite3changegroup_new(&group);
+	if (rc == SQLITE_OK)
+		rc = sqlite3changegroup_add(group, static_cast<int>(_heldChanges.size()), _heldChanges.data());
+	if (rc == SQLITE_OK)
+		rc = sqlite3changegroup_add(group, added.size, added.data);
+	Changeset both;
+	if (rc == SQLITE_OK)
+		rc = sqlite3changegroup_output(group, &both.size, &both.data);
+	sqlite3changegroup_delete(group);
+	if (rc == SQLITE_OK)
+		_heldChanges.assign(static_cast<const char*>(both.data), static_cast<std::size_t>(both.size));
+	else
+		std::cout << LogHelper::timeStamp(false) << " A write of the open configuration save could not be recorded ("
+			<< sqlite3_errstr(rc) << "); it is committed with the daemon's writes" << std::endl;
 }
 
 TulDbSession::HeldWrite::HeldWrite(TulDbSession& session):
-	_recorder(session._recorder)
+	_session(session)
 {
-	if (_recorder)
-		sqlite3session_enable(_recorder, 1);
+	if (session._holds == 0 || session._recordingHeldWrite)
+		return;
+	const ConnectionHold connection(session);
+	_recorder = session.newRecorder();
+	session._recordingHeldWrite = true;
 }
 
 TulDbSession::HeldWrite::~HeldWrite()
 {
-	if (_recorder)
-		sqlite3session_enable(_recorder, 0);
+	if (!_recorder)
+		return;
+	const ConnectionHold connection(_session);
+	_session._recordingHeldWrite = false;
+	// Recorded here, while no other thread's statement has run on the rows since: the values are the write's own.
+	_session.addHeldChanges(_recorder);
 }
 
 void TulDbSession::callbackCommitTimer(Poco::Timer& /*timer*/)
@@ -735,23 +818,26 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 	if (!isTransaction())
 	{
 		// Nothing waits: the next write finds out whether the space is back (authorize()).
-		if (_storageFault && freeBytes(_directory) >= STORAGE_RESERVE_BYTES)
+		if (_storageFault && storageProblem().empty() && (!_ioFault || storageWritable()))
 			leaveStorageFault();
 		return true;
 	}
 	// SQLite rolls back a transaction whose COMMIT fails for space: without enough of it the
-	// transaction is kept open instead.
-	if (freeBytes(_directory) < STORAGE_RESERVE_BYTES)
+	// transaction is kept open instead; so it is while the file at the path is not the session's.
+	const std::string problem = storageProblem();
+	if (!problem.empty() || (_ioFault && !storageWritable()))
 	{
-		enterStorageFault(noSpaceReason());
+		enterStorageFault(problem.empty() ? storageFaultReason() : problem);
 		++_failedCommits;
 		return false;
 	}
 	// No other thread's statement sees the held writes set aside.
 	const ConnectionHold connection(*this);
-	Changeset held;
-	if (!withHeldWrites && _recorder && !setHeldWritesAside(held))
+	std::string held;
+	if (!withHeldWrites && !_heldChanges.empty() && !setHeldWritesAside(held))
 		return true;
+	if (withHeldWrites)
+		_heldChanges.clear();
 	flushAndSyncFiles();
 	bool stored = true;
 	try
@@ -765,7 +851,12 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 			takeHeldWritesBack(held);
 			throw;
 		}
-		enterStorageFault(e.displayText() + (isTransaction() ? "" : " (the pending changes were lost)"));
+		// An I/O error ends the transaction in SQLite: a transaction is opened again for the writes to come.
+		const bool lost = sqlite3_get_autocommit(Poco::Data::SQLite::Utility::dbHandle(*this)) != 0;
+		resynchronizeTransaction();
+		if (dynamic_cast<const Poco::Data::SQLite::IOErrorException*>(&e))
+			_ioFault = true;
+		enterStorageFault(e.displayText() + (lost ? " (the pending changes were lost)" : ""));
 		stored = false;
 	}
 	if (stored)
@@ -778,13 +869,12 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 	return stored;
 }
 
-bool TulDbSession::setHeldWritesAside(Changeset& held)
+bool TulDbSession::setHeldWritesAside(std::string& held)
 {
 	sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
-	int rc = sqlite3session_changeset(_recorder, &held.size, &held.data);
+	held = _heldChanges;
 	Changeset undo;
-	if (rc == SQLITE_OK && held.size > 0)
-		rc = sqlite3changeset_invert(held.size, held.data, &undo.size, &undo.data);
+	int rc = sqlite3changeset_invert(static_cast<int>(held.size()), held.data(), &undo.size, &undo.data);
 	if (rc == SQLITE_OK && undo.size > 0)
 	{
 		_movingHeldWrites = true;
@@ -793,28 +883,30 @@ bool TulDbSession::setHeldWritesAside(Changeset& held)
 	}
 	if (rc == SQLITE_OK)
 		return true;
+	held.clear();
 	// The undo was rolled back as a whole: everything stays pending, held or not, until the next commit.
 	std::cout << LogHelper::timeStamp(false) << " The writes of the open configuration save could not be set apart for"
 		" a commit (" << sqlite3_errstr(rc) << "); the other writes wait with them" << std::endl;
 	return false;
 }
 
-void TulDbSession::takeHeldWritesBack(const Changeset& held)
+void TulDbSession::takeHeldWritesBack(const std::string& held)
 {
 	if (_holds == 0)
 		return;
 	if (!isTransaction())
 		Poco::Data::Session::begin();
-	// What is held from here on is told from what was committed by a record of its own.
-	startRecorder();
-	if (held.size == 0)
+	if (held.empty())
 		return;
 	sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
+	_heldChanges.clear();
+	sqlite3_session* recorder = newRecorder();
 	_movingHeldWrites = true;
-	sqlite3session_enable(_recorder, 1);
-	const int rc = sqlite3changeset_apply(db, held.size, held.data, nullptr, &keepWhatIsThere, nullptr);
-	sqlite3session_enable(_recorder, 0);
+	std::string changes = held;
+	const int rc = sqlite3changeset_apply(db, static_cast<int>(changes.size()), changes.data(), nullptr, &keepWhatIsThere,
+		nullptr);
 	_movingHeldWrites = false;
+	addHeldChanges(recorder);
 	if (rc != SQLITE_OK)
 		std::cout << LogHelper::timeStamp(false) << " The writes of the open configuration save could not be taken"
 			" back after a commit (" << sqlite3_errstr(rc) << "): they are lost" << std::endl;

@@ -65,11 +65,14 @@ class TulDbSession: public Poco::Data::Session
 	///
 	/// A file system without space, or one that fails, does not end the session's users: a real commit
 	/// is made only while the database's file system has STORAGE_RESERVE_BYTES free, since SQLite rolls
-	/// back a transaction whose COMMIT fails for space. Without that space, or when a commit fails for
-	/// space or I/O all the same, the session has a storage fault (storageFault()): the pending
+	/// back a transaction whose COMMIT fails for space, and while the file at the database's path is still
+	/// the one the session opened (a file removed or replaced under it would take every commit with it).
+	/// Without that, or when a commit fails for space or I/O all the same (SQLITE_FULL, SQLITE_IOERR*),
+	/// the session has a storage fault (storageFault()): the pending
 	/// transaction stays open, the timer tries again every STORAGE_RETRY_MS, and every new write
 	/// statement but those of the log (lg_*) is refused (AuthorizationDeniedException) until the space
-	/// is back; then the pending writes are committed and writes are taken again. Entering and leaving
+	/// is back (the space, the file at its path again, a directory that takes a synchronised write after
+	/// an I/O error); then the pending writes are committed and writes are taken again. Entering and leaving
 	/// the fault is said once each on the console and in the log.
 	///
 	/// Statements themselves may run on the session from any thread at any time; the session's lock
@@ -139,13 +142,15 @@ public:
 	void holdWrites();
 		/// Opens a hold of the writes made under a HeldWrite (a client's configuration save): they stay in the
 		/// open transaction, uncommitted, until the last hold is released, while every other write on the
-		/// session is committed as usual. At each real commit during a hold, the held writes are undone in the
-		/// transaction, the rest is committed, and the held writes are done again in the next transaction
-		/// (SQLite's session extension records them as their net change of each row). A row that another
-		/// writer changed after a held write goes with the held writes, its latest values kept; a held write
-		/// whose undo would break a reference of another writer's row keeps every write in the transaction
-		/// until the next commit. Holds count: each holdWrites() is ended by one releaseHeldWrites(). Opens
-		/// a transaction when none is open.
+		/// session is committed as usual. Each held write is recorded as it leaves its HeldWrite, with the values
+		/// it wrote (SQLite's session extension, the net change of each row). At each real commit during a hold,
+		/// the held writes are undone in the transaction, the rest is committed, and the held writes are done
+		/// again in the next transaction. A row that another writer changed after a held write no longer holds
+		/// what the save wrote: the undo leaves it, so it is committed at its latest values (the writer that
+		/// changed it was answered as for any write, and its value is stored), and the row leaves the save. A
+		/// held write whose undo would break a reference of another writer's row keeps every write in the
+		/// transaction until the next commit. Holds count: each holdWrites() is ended by one releaseHeldWrites().
+		/// Opens a transaction when none is open.
 
 	void releaseHeldWrites();
 		/// Ends one hold. The last one commits every write at once, held or not, when no caller is inside its
@@ -159,8 +164,10 @@ public:
 		/// True while a hold is open.
 
 	class HeldWrite
-		/// While it lives, the writes on the session are recorded as held writes when a hold is open. Only
-		/// under ExclusiveUse, so that no other thread's statement is taken for one of them.
+		/// While it lives, the writes on the session are recorded as held writes when a hold is open; at its end
+		/// they join the session's record of held writes with the values they left. Only under ExclusiveUse, so
+		/// that no other thread's statement is taken for one of them. One inside another records nothing of its
+		/// own: the outer one takes its writes.
 	{
 	public:
 		explicit HeldWrite(TulDbSession& session);
@@ -170,7 +177,8 @@ public:
 		HeldWrite& operator=(const HeldWrite&) = delete;
 
 	private:
-		sqlite3_session* _recorder;
+		TulDbSession& _session;
+		sqlite3_session* _recorder = nullptr;
 	};
 
 	void checkSpaceForWrites();
@@ -307,11 +315,21 @@ private:
 		/// space, ends a storage fault once it has; false (with the fault entered) when it could not
 		/// commit for space or I/O. Under the lock. Held writes are set aside for the commit and taken
 		/// back after it, unless withHeldWrites commits them too; the hold goes on either way.
-	bool setHeldWritesAside(Changeset& held);
+	bool setHeldWritesAside(std::string& held);
 		/// Undoes the held writes in the transaction, their changeset kept in held; false when they stay.
-	void takeHeldWritesBack(const Changeset& held);
-		/// While a hold is open: opens the next transaction with a new record and does the held writes again.
+	void takeHeldWritesBack(const std::string& held);
+		/// While a hold is open: opens the next transaction and does the held writes again; what it did is the
+		/// new record of held writes (a row that took another writer's change since is no longer among them).
 	std::string noSpaceReason() const;
+	std::string storageProblem() const;
+		/// Why a commit cannot be made now: the database file is no longer the one at its path (removed, or
+		/// replaced by another file: what is written would be lost with the file the session has open), or the
+		/// file system lacks STORAGE_RESERVE_BYTES; empty when neither.
+	bool storageWritable() const;
+		/// After an I/O error: whether a file can be written and synchronised in the database's directory.
+	void resynchronizeTransaction();
+		/// After a COMMIT or ROLLBACK that failed: SQLite may have ended the transaction itself (it rolls back on
+		/// an I/O error), while Poco still counts it as open; a transaction is opened again so that both agree.
 	void enterStorageFault(const std::string& reason);
 	void leaveStorageFault();
 	bool spaceBack();
@@ -320,9 +338,10 @@ private:
 	static int authorize(void* session, int action, const char* first, const char* second, const char* database,
 		const char* trigger);
 	void dropScheduledCommit();
-	void startRecorder();
-		/// A new recorder of held writes, disabled until a HeldWrite enables it; under the connection.
-	void stopRecorder();
+	sqlite3_session* newRecorder();
+		/// A recorder of every table's changes, enabled; under the connection. Throws Poco's SQLite exceptions.
+	void addHeldChanges(sqlite3_session* recorder);
+		/// Adds what the recorder recorded to the held writes and deletes it; under the connection.
 	void scheduleCommit(Poco::Int64 delay);
 		/// Schedules the real commit at most delay microseconds from now; under the lock.
 
@@ -351,14 +370,23 @@ private:
 	Poco::UInt64 _statementUses = 0;
 	std::string _directory;
 		/// The database file's directory, whose file system the space checks ask.
+	std::string _path;
+	bool _fileKnown = false;
+	Poco::UInt64 _fileDevice = 0;
+	Poco::UInt64 _fileInode = 0;
+		/// The database file the session opened, as it was at the path then (none for an in-memory database).
+	std::atomic<bool> _ioFault{false};
+		/// The storage fault came from an I/O error: it ends only once the directory can be written again.
 	std::atomic<bool> _storageFault{false};
 	std::atomic<Poco::Int64> _lastSpaceCheck{0};
 		/// Microseconds of Poco::Clock when spaceBack() last asked the file system.
 	mutable std::mutex _faultMutex;
 	std::string _faultReason;
 	unsigned int _holds = 0;
-	sqlite3_session* _recorder = nullptr;
-		/// Records the held writes while a hold is open; null otherwise.
+	std::string _heldChanges;
+		/// The changeset of the held writes with the values they wrote, while a hold is open; empty otherwise.
+	bool _recordingHeldWrite = false;
+		/// A HeldWrite records; under the connection.
 	bool _movingHeldWrites = false;
 		/// The held writes are undone or done again: a storage fault does not refuse their statements.
 };

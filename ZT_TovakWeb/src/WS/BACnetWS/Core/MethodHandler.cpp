@@ -11,6 +11,7 @@
 #include "WS/HandlerGuard.h"
 #include "WS/ParseHelper.h"
 
+#include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/LogRateLimiter.h"
 
@@ -287,8 +288,13 @@ bool MethodHandler::acceptsAlt(Poco::Net::HTTPServerResponse& response)
 
 void MethodHandler::sendFailure(Poco::Net::HTTPServerResponse& response)
 {
+	// A write that failed while the database cannot be written (a statement that met the I/O error, say) failed
+	// for that, not for its path.
+	const std::string storageFault = ZT::Utility::Data::pDB ? ZT::Utility::Data::pDB->storageFaultReason() : "";
 	if (_method == METHOD_GET)
 		Errors::sendDataNotFound(options, response);
+	else if (!storageFault.empty())
+		Errors::sendErrorWriteFailed(options, response, storageFault);
 	else
 		Errors::sendBadPathSyntax(options, response);
 }
