@@ -35,7 +35,7 @@ TEST(ReaderChecksProcess, AWriteIsTakenOnlyWhenItsReaderHonoursIt)
 		{"a token of a minute", duration, "60", 204, ""},
 		{"a token as the demo's", duration, "600", 204, ""},
 		{"no catalogue row", configs + "object-properties/65/property-in-object-type-identifier?alt=plain", "99999", 403,
-			"Names no property of the object's type (property-in-object-type-identifier)"},
+			"property-in-object-type-identifier: names no row"},
 		{"another object type's row", configs + "object-properties/65/property-in-object-type-identifier?alt=plain", "92",
 			403, "Names no property of the object's type"},
 		{"a property the object has a row of", configs + "object-properties/65/property-in-object-type-identifier?alt=plain",

@@ -350,9 +350,8 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 			Validator::validateBACnetConfigsObjectProperty(key, value.empty() ? NO_PORT : ZT::Utility::ConvertIt::getInt(value, nullptr),
 				check);
 		const int storedPropertyInObject = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_PROPERTIES_IN_OBJECT, NO_PORT);
+		// The catalogue row it names is checked below with the rest of what the server reads it by.
 		outcome = std::get<0>(check) ? fill<Web::BnDeviceObjectProperty>(row, request) : Outcome::REFUSED;
-		if (outcome == Outcome::DONE && !ofItsObjectsType(row, check))
-			outcome = Outcome::REFUSED;
 		if (outcome == Outcome::DONE)
 		{
 			const int requested = property != ConstMarkupHelper::PROPERTY_PROPERTY_IN_OBJECT_TYPE_IDENTIFIER ? -1
