@@ -43,6 +43,10 @@ class State:
     connections = 0
 
 
+NOISE = threading.Lock()
+"""Held by the line's writer while it puts noise on the line."""
+
+
 def holding(address):
     return State.registers.get(address, State.value) & 0xFFFF
 
@@ -150,9 +154,10 @@ def send_rtu(fd, answers):
             due, answer = answers.get(timeout=0.01)
         except queue.Empty:
             due, answer = None, None
-        while time.monotonic() < State.noise_until:
-            os.write(fd, os.urandom(16))
-            time.sleep(0.005)
+        with NOISE:
+            while time.monotonic() < State.noise_until:
+                os.write(fd, os.urandom(16))
+                time.sleep(0.005)
         if answer is None:
             continue
         time.sleep(max(0.0, due - time.monotonic()))
@@ -177,6 +182,10 @@ def command(line):
         State.unit = int(words[1])
     elif words[0] == "noise":
         State.noise_until = time.monotonic() + int(words[1]) / 1000.0
+        if int(words[1]) == 0:
+            # Answered once no noise octet can follow: the writer has left its noise.
+            with NOISE:
+                pass
     elif words[0] == "count":
         return "ok %d %d" % (State.requests, State.connections)
     return "ok"
