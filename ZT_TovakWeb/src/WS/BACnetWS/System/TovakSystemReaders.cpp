@@ -19,6 +19,7 @@
 #include "WS/BACnetWS/System/TovakSystemNodes.h"
 #include "WS/ParseHelper.h"
 #include "WS/SystemFiles.h"
+#include "ZT_BACnet/WS/MarkupFactoryPLAIN.h"
 #include "ZT_Utility/OctetBuffer.h"
 
 #include <Poco/Exception.h>
@@ -82,6 +83,20 @@ namespace
 	bool readStateNode(const Options& options, Poco::Net::HTTPServerResponse& response, bool (*get)(Node&),
 		const std::string& property)
 	{
+		// A property that the node lacks names nothing, whatever its script can tell: its markup refuses it.
+		if (!property.empty())
+		{
+			std::ostringstream scratch;
+			ZT::BACnet::WS::MarkupFactoryPLAIN writer(scratch, false, false);
+			try
+			{
+				Node().markup(writer, false, true, property);
+			}
+			catch (const std::exception&)
+			{
+				return false;
+			}
+		}
 		Node node;
 		try
 		{
