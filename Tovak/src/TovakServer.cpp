@@ -211,11 +211,12 @@ namespace
 		std::cout << LogHelper::timeStamp(false) << text << std::endl;
 	}
 
-	/// A fault of the start that an operator must mend (the environment, the main database): on the
-	/// console and on standard error, since the log system lives in that database.
+	/// A fault of the start that an operator must mend (the environment, the main database): on standard
+	/// error, since the log system lives in that database. Once: the journal takes standard output and
+	/// error alike, so a line on both would stand in it twice.
 	void sayStartFault(const std::string& text)
 	{
-		console(text);
+		std::cout.flush();
 		std::cerr << LogHelper::timeStamp(false) << text << std::endl;
 	}
 

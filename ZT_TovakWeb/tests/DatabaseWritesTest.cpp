@@ -551,7 +551,8 @@ TEST_F(DatabaseWritesTest, RecordsAndRowsAreWrittenOnlyOverRowsThatAreThere)
 	missing.setVar(Dv::DvPort::_COL_NAME, std::string("nowhere"), true);
 	EXPECT_FALSE(Database::updatePeripherialsPort(missing, 99)) << "a key that no row has is no write";
 	EXPECT_EQ(value("SELECT group_concat(name) FROM dv_port"), "renamed");
-	EXPECT_EQ(failures().size(), 4u);
+	// A key that no row has is the client's error, answered "not found": no failure of the database is logged.
+	EXPECT_EQ(failures().size(), 1u);
 }
 
 TEST_F(DatabaseWritesTest, DefaultPropertiesAreTheRequiredOnesOfTheObjectType)

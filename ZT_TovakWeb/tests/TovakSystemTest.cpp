@@ -241,7 +241,6 @@ TEST(TovakSystemUsage, TheStatusScriptsOutputIsReadAsThePartsSay)
 	const MemoryCase memory[] = {
 		{"mem;1000;400;600\nswap;0;0;0\n", true, 1000, 400, 600, 0},
 		{"swap;8;0;8\nmem;1000;400;600\n", true, 1000, 400, 600, 8},
-		{"", true, 0, 0, 0, 0},
 		{"total;used;free\nmem;1000;400;600\n", false, 0, 0, 0, 0},
 		{"mem;1,000;400;600\n", true, 1000, 400, 600, 0},
 		{"mem;1000;4x0;600\n", false, 1000, 0, 0, 0},
@@ -257,6 +256,14 @@ TEST(TovakSystemUsage, TheStatusScriptsOutputIsReadAsThePartsSay)
 		EXPECT_EQ(c.used, node.properties.memoryUsed) << c.output;
 		EXPECT_EQ(c.freeKb, node.properties.memoryFree) << c.output;
 		EXPECT_EQ(c.swapTotal, node.properties.swapTotal) << c.output;
+	}
+
+	// A script that prints nothing, or no memory, reports no state: that is no state of zeros.
+	for (const char* output : {"", "swap;8;0;8\n"})
+	{
+		script("zt_check_memory_states.sh", output);
+		TovakSystemMemoryUsage node;
+		EXPECT_THROW(TovakSystemGetHandlerHelper::getMemoryUsage(node), Poco::RuntimeException) << output;
 	}
 
 	script("zt_check_disk_states.sh", "/dev/sda1;9;9;9;1%;/boot\n/dev/root;12345kB;2345kB;10000 kB;20%;/\n");
@@ -276,7 +283,7 @@ TEST(TovakSystemUsage, TheStatusScriptsOutputIsReadAsThePartsSay)
 	EXPECT_EQ("0.20", cpu.properties.loadLastFiveMinutes);
 	EXPECT_EQ("0.30", cpu.properties.loadLast15Minutes);
 	script("zt_check_cpu_states.sh", "");
-	EXPECT_FALSE(TovakSystemGetHandlerHelper::getCpuUsage(cpu));
+	EXPECT_THROW(TovakSystemGetHandlerHelper::getCpuUsage(cpu), Poco::RuntimeException);
 }
 
 TEST(TovakSystemWatchdog, SettingsAreReadAndReplacedInTheirFilesWithTimeSpansOnly)

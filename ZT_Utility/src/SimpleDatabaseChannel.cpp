@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <iostream>
 #include <memory>
@@ -75,22 +76,23 @@ bool countsOrRare(int defId)
 	}
 }
 
-/// The definitions of keptByRotation(), as an SQL list.
-const char* const KEPT_BY_ROTATION = "104, 105, 106, 120, 121, 3050, 3051, 3055, 3057";
+/// The definitions that the rotation deletes last (keptByRotation()).
+const int KEPT_BY_ROTATION[] = {104, 105, 106, 120, 121, 3050, 3051, 3055, 3057, 3059};
+
+/// KEPT_BY_ROTATION as an SQL list.
+std::string keptByRotationList()
+{
+	std::string list;
+	for (const int defId : KEPT_BY_ROTATION)
+		list += (list.empty() ? "" : ", ") + std::to_string(defId);
+	return list;
+}
 
 } // namespace
 
 bool SimpleDatabaseChannel::keptByRotation(int defId)
 {
-	switch (defId)
-	{
-	case 104: case 105: case 106:
-	case 120: case 121:
-	case 3050: case 3051: case 3055: case 3057:
-		return true;
-	default:
-		return false;
-	}
+	return std::find(std::begin(KEPT_BY_ROTATION), std::end(KEPT_BY_ROTATION), defId) != std::end(KEPT_BY_ROTATION);
 }
 
 const std::string SimpleDatabaseChannel::PROP_ROTATION("rotation");
@@ -786,7 +788,7 @@ void SimpleDatabaseChannel::deleteOldestLogs(unsigned int logSystemId, unsigned 
 	Poco::Data::Statement remove(*pDB);
 	remove << "DELETE FROM lg_log WHERE id_lg_log IN (SELECT b.id_lg_log FROM lg_log_def a, lg_log b "
 		"WHERE b.id_lg_log_def=a.id_lg_log_def AND a.id_lg_log_system=? AND b.id_dv_controller=? "
-		"ORDER BY b.id_lg_log_def IN (" + std::string(KEPT_BY_ROTATION) + "), b.id_lg_log LIMIT ?)",
+		"ORDER BY b.id_lg_log_def IN (" + keptByRotationList() + "), b.id_lg_log LIMIT ?)",
 		use(logSystemId), use(deviceId), use(count), now;
 }
 

@@ -52,6 +52,14 @@ std::size_t countLines(const ChildProcess& daemon, const std::string& text)
 		[&](const ChildProcess::Line& line) { return line.text.find(text) != std::string::npos; }));
 }
 
+/// The lines of standard output and error together that hold the text.
+std::size_t countLinesOfBothStreams(const ChildProcess& daemon, const std::string& text)
+{
+	const auto errors = daemon.stderrLines();
+	return countLines(daemon, text) + static_cast<std::size_t>(std::count_if(errors.begin(), errors.end(),
+		[&](const ChildProcess::Line& line) { return line.text.find(text) != std::string::npos; }));
+}
+
 /// Every file and directory below the directory, recursively, sorted.
 std::vector<std::string> filesBelow(const std::string& directory)
 {
@@ -231,7 +239,7 @@ TEST_F(Daemon, ABrokenRevisionScriptEndsWith65BeforeAnyConfigurationIsRead)
 
 		auto daemon = broken.start();
 		ASSERT_EQ(daemon->waitForExit(WAIT_MS), 65) << daemon->output();
-		EXPECT_EQ(countLines(*daemon, c.said), 1u) << daemon->output();
+		EXPECT_EQ(countLinesOfBothStreams(*daemon, c.said), 1u) << daemon->output();
 		EXPECT_EQ(countLines(*daemon, " Max nr. of threads is: "), 0u);
 		// A database made at this start and not finished is gone: the next start is a first installation again.
 		EXPECT_FALSE(Poco::File(broken.database()).exists());
@@ -281,7 +289,7 @@ TEST_F(Daemon, ADamagedDatabaseIsLeftAsItIsAndEndsWith65)
 	auto daemon = home.start();
 	ASSERT_EQ(daemon->waitForExit(WAIT_MS), 65) << daemon->output();
 	EXPECT_TRUE(saidOnStandardError(*daemon, " DATABASE DAMAGED: " + database)) << daemon->output();
-	EXPECT_EQ(countLines(*daemon, " DATABASE DAMAGED: "), 1u) << daemon->output();
+	EXPECT_EQ(countLinesOfBothStreams(*daemon, " DATABASE DAMAGED: "), 1u) << daemon->output();
 	EXPECT_EQ(countLines(*daemon, " REVISING TOVAK-STACK DATABASE..."), 0u) << daemon->output();
 	EXPECT_TRUE(fileBytes(database) == damaged) << "the daemon wrote to the damaged file";
 }
@@ -487,6 +495,7 @@ TEST_F(Daemon, AStartWithoutWhatItNeedsOnTheBoardSaysWhatIsMissingAndEndsWithASt
 		auto daemon = board.start();
 		ASSERT_EQ(daemon->waitForExit(WAIT_MS), c.exitCode) << daemon->output();
 		EXPECT_TRUE(saidOnStandardError(*daemon, c.said)) << daemon->output();
+		EXPECT_EQ(countLinesOfBothStreams(*daemon, c.said), 1u) << "said once\n" << daemon->output();
 		EXPECT_NE(prevented.find(" " + std::to_string(c.exitCode) + " "), std::string::npos) << prevented;
 		// Nothing that a later start would take for a database: no file, not even an empty one.
 		EXPECT_FALSE(Poco::File(board.database()).exists());

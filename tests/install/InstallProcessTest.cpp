@@ -210,19 +210,34 @@ std::map<std::string, std::string> environmentFile(const std::string& text)
 	return variables;
 }
 
-// The fenced sh blocks below the heading of docs/install.md, up to the next heading of its level.
-std::vector<std::string> guideBlocks(const std::string& heading)
+// A fenced shell block of the guide: the shell its fence names (sh or bash) and its text.
+struct GuideBlock
+{
+	std::string shell;
+	std::string text;
+
+	// The block run by the shell its fence names (sh is the board's /bin/sh), stopping at the first failure.
+	std::vector<std::string> command() const
+	{
+		if (shell == "bash")
+			return {"/bin/bash", "-euo", "pipefail", "-c", text};
+		return {"/bin/sh", "-eu", "-c", text};
+	}
+};
+
+// The fenced shell blocks below the heading of docs/install.md, up to the next heading of its level.
+std::vector<GuideBlock> guideBlocks(const std::string& heading)
 {
 	const std::string guide = readFile(ZT::Test::sourceDir() + "/docs/install.md");
-	std::vector<std::string> blocks;
+	std::vector<GuideBlock> blocks;
 	const std::size_t start = guide.find("\n## " + heading + "\n");
 	if (start == std::string::npos)
 		return blocks;
 	const std::size_t end = guide.find("\n## ", start + 1);
 	const std::string section = guide.substr(start, end == std::string::npos ? std::string::npos : end - start);
-	const std::regex block("```sh\n([^`]*)```");
+	const std::regex block("```(sh|bash)\n([^`]*)```");
 	for (std::sregex_iterator it(section.begin(), section.end(), block), last; it != last; ++it)
-		blocks.push_back((*it)[1].str());
+		blocks.push_back({(*it)[1].str(), (*it)[2].str()});
 	return blocks;
 }
 
@@ -319,19 +334,19 @@ void configureByTheGuide(GuideBoard& b, const TempDir& dir, unsigned instance)
 	shell["DEVICE_NAME"] = GUIDE_DEVICE_NAME;
 	const std::string defaults = dir.write("default-tovak", b.rebased);
 	const auto guideBlock = [&](const char* heading) {
-		const std::vector<std::string> blocks = guideBlocks(heading);
+		const std::vector<GuideBlock> blocks = guideBlocks(heading);
 		EXPECT_EQ(blocks.size(), 1u) << heading;
-		std::string block = blocks.empty() ? std::string() : blocks[0];
-		const std::size_t at = block.find("/etc/default/tovak");
-		EXPECT_NE(at, std::string::npos) << block;
+		GuideBlock block = blocks.empty() ? GuideBlock{"sh", std::string()} : blocks[0];
+		const std::size_t at = block.text.find("/etc/default/tovak");
+		EXPECT_NE(at, std::string::npos) << block.text;
 		if (at != std::string::npos)
-			block.replace(at, std::string("/etc/default/tovak").size(), defaults);
+			block.text.replace(at, std::string("/etc/default/tovak").size(), defaults);
 		return block;
 	};
-	const std::string tlsPair = guideBlock("The TLS pair");
-	const std::string firstConfiguration = guideBlock("The first configuration");
-	const Finished pair = run({"/bin/bash", "-euo", "pipefail", "-c", tlsPair}, shell);
-	ASSERT_EQ(pair.exitCode, 0) << tlsPair << "\n" << pair.output;
+	const GuideBlock tlsPair = guideBlock("The TLS pair");
+	const GuideBlock firstConfiguration = guideBlock("The first configuration");
+	const Finished pair = run(tlsPair.command(), shell);
+	ASSERT_EQ(pair.exitCode, 0) << tlsPair.text << "\n" << pair.output;
 	const std::string storedRows = "SELECT (SELECT count(*) FROM dv_controller) || ',' || (SELECT count(*) FROM "
 		"bn_device_object) || ',' || (SELECT count(*) FROM ap_app_instance) || ',' || (SELECT pass FROM tk_auth_int)";
 	const std::string seeded = ZT::Test::queryFromOutside(b.database, storedRows);
@@ -353,15 +368,15 @@ void configureByTheGuide(GuideBoard& b, const TempDir& dir, unsigned instance)
 		SCOPED_TRACE(std::string(setting.variable) + "=" + setting.value);
 		std::map<std::string, std::string> wrong = shell;
 		wrong[setting.variable] = setting.value;
-		const Finished step = run({"/bin/bash", "-euo", "pipefail", "-c", firstConfiguration}, wrong);
+		const Finished step = run(firstConfiguration.command(), wrong);
 		EXPECT_NE(step.exitCode, 0) << step.output;
 		EXPECT_NE(step.output.find(setting.reason), std::string::npos) << step.output;
 		EXPECT_EQ(step.output.find("password:"), std::string::npos) << step.output;
 		EXPECT_EQ(ZT::Test::queryFromOutside(b.database, storedRows), seeded);
 	}
 	{
-		const Finished step = run({"/bin/bash", "-euo", "pipefail", "-c", firstConfiguration}, shell);
-		ASSERT_EQ(step.exitCode, 0) << firstConfiguration << "\n" << step.output;
+		const Finished step = run(firstConfiguration.command(), shell);
+		ASSERT_EQ(step.exitCode, 0) << firstConfiguration.text << "\n" << step.output;
 		std::smatch said;
 		if (std::regex_search(step.out, said, std::regex("web user: integrator password: (\\S+)")))
 			b.password = said[1];
@@ -373,7 +388,7 @@ void configureByTheGuide(GuideBoard& b, const TempDir& dir, unsigned instance)
 	// Run again, the block names the controller it finds, stores nothing and shows no other password.
 	{
 		const std::string configured = ZT::Test::queryFromOutside(b.database, storedRows);
-		const Finished again = run({"/bin/bash", "-euo", "pipefail", "-c", firstConfiguration}, shell);
+		const Finished again = run(firstConfiguration.command(), shell);
 		EXPECT_NE(again.exitCode, 0) << again.output;
 		EXPECT_NE(again.output.find("holds a controller already"), std::string::npos) << again.output;
 		EXPECT_EQ(again.output.find("password:"), std::string::npos) << again.output;

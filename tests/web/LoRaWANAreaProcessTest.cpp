@@ -554,3 +554,41 @@ TEST(LoRaWANAreaProcess, TheServersSettingsAreShownWithoutAnyPassword)
 		"mail admin@example.org", "1680", "every-60", "strong"})
 		EXPECT_NE(shown.body.find(kept), std::string::npos) << kept << " missing from\n" << shown.body;
 }
+
+TEST(LoRaWANAreaProcess, AWriteAfterTheStartOpensTheDatabaseItself)
+{
+	// Each write is the first request of its daemon: no client has read the area before it.
+	struct FirstWrite
+	{
+		const char* name;
+		const char* method;
+		const char* path;
+		const char* body;
+		int status;
+		const char* check; ///< sqlite3's query on the server's database after the write
+		const char* expected;
+	};
+	const std::vector<FirstWrite> writes = {
+		{"a property", "PUT", "/service-lorawan-gateways/1/name?alt=plain", "Roof south", 204,
+			"SELECT name FROM gateway WHERE id_gateway=1", "Roof south"},
+		{"a new row", "POST", "/service-lorawan-settables?alt=json",
+			"{\"object-identifier\":\"0\",\"id-profile\":\"1\",\"name\":\"open\",\"port\":\"12\"}", 200,
+			"SELECT port FROM settable WHERE name='open'", "12"},
+		{"a row deleted", "DELETE", "/service-lorawan-settables/2", "", 204, "SELECT count(*) FROM settable WHERE id_settable=2",
+			"0"},
+		// A row that is not there is the client's error: answered, and no failure of the daemon is logged.
+		{"a row that is not there", "DELETE", "/service-lorawan-settables/99", "", 404, "SELECT count(*) FROM settable", "2"},
+	};
+	for (const FirstWrite& w : writes)
+	{
+		SCOPED_TRACE(w.name);
+		Server server;
+		server.createDatabase();
+		WebDaemon web(false, {}, "", server.environment());
+		const Reply reply = send(web, w.method, w.path, w.body);
+		EXPECT_EQ(reply.status, w.status) << reply.body;
+		EXPECT_EQ(server.sql(w.check), w.expected);
+		web.stop();
+		EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def=3040"), "0");
+	}
+}

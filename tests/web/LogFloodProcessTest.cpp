@@ -69,3 +69,17 @@ TEST(LogFlood, RepeatedEntriesAreStoredOnceWithTheirCountAndTheStartEntryStays)
 		EXPECT_GE(stored + counted, REQUESTS);
 	}
 }
+
+TEST(LogFlood, TheRotationDeletesTheSecurityEntriesLast)
+{
+	// Older than everything the daemon logs: two entries that the rotation deletes first, and the security entries
+	// of a failed login and of an account held back between them, which it keeps while others are left. The log
+	// keeps 5 entries, as many as it spares after one start.
+	WebDaemon web(false, {}, "UPDATE lg_log_system SET max_logs=5, rotation='5' WHERE id_lg_log_system=1;"
+		"INSERT INTO lg_log (id_dv_controller, id_lg_log_def, ts) VALUES (1, 3040, '2026-01-01 00:00:00'),"
+		" (1, 3057, '2026-01-01 00:00:00'), (1, 3059, '2026-01-01 00:00:00'), (1, 3041, '2026-01-01 00:00:00');");
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT group_concat(id_lg_log_def) FROM (SELECT id_lg_log_def FROM lg_log"
+		" WHERE ts='2026-01-01 00:00:00' ORDER BY id_lg_log_def)"), "3057,3059")
+		<< web.sql("SELECT group_concat(id_dv_controller || ':' || id_lg_log_def) FROM lg_log");
+}

@@ -452,16 +452,16 @@ TEST_F(NetworkingArea, WritesLeaveFilesTheBoardsProgramsRead)
 		{"dns_set", "PUT", "networking/dns-settings?alt=json", R"({"dns": "9.9.9.9  149.112.112.112"})", 204, "",
 			{"resolvconf -u"}},
 		{"wifi_add", "POST", "networking/wifi-connections?alt=json", R"({"ssid": "Lab", "password": "NewLabPass77", )"
-			R"("priority": 3, "secure": 1, "connect": 1})", 200, "Lab", {"wpa_action wlan0 reload"}},
+			R"("priority": 3, "secure": 1, "connect": 1})", 200, R"({"keys":[{"old":"Lab","new":"Lab"}]})", {"wpa_action wlan0 reload"}},
 		{"wifi_keeps_password", "PUT", "networking/wifi-connections/Lab?alt=json", R"({"ssid": "Lab", "password": "", )"
 			R"("priority": 4, "secure": 1, "connect": 1})", 204, "", {"wpa_action wlan0 reload"}},
 		{"wifi_delete", "DELETE", "networking/wifi-connections/Guest", "", 204, "", {"wpa_action wlan0 reload"}},
 		{"lease_add", "POST", "networking/ip-to-macs?alt=xml", R"(<Object><String name="ip" value="10.1.0.40"/>)"
-			R"(<String name="mac" value="00:11:22:33:44:77"/></Object>)", 200, "00:11:22:33:44:77", {}},
+			R"(<String name="mac" value="00:11:22:33:44:77"/></Object>)", 200, R"({"keys":[{"old":"00:11:22:33:44:77","new":"00:11:22:33:44:77"}]})", {}},
 		{"lease_ip", "PUT", "networking/ip-to-macs/00:11:22:33:44:77/ip?alt=plain", "10.1.0.41", 204, "", {}},
 		{"lease_delete", "DELETE", "networking/ip-to-macs/00:11:22:33:44:55", "", 204, "", {}},
 		{"forward_add", "POST", "networking/port-forwards?alt=json", R"({"from-port": 8443, "ip": "192.168.10.20", )"
-			R"("to-port": 443})", 200, "8443", {}},
+			R"("to-port": 443})", 200, R"({"keys":[{"old":"8443","new":"8443"}]})", {}},
 		{"forward_change", "PUT", "networking/port-forwards/8443?alt=json", R"({"from-port": 8443, )"
 			R"("ip": "192.168.10.21", "to-port": 4443})", 204, "", {}},
 		{"forward_delete", "DELETE", "networking/port-forwards/2222", "", 204, "", {}},
@@ -504,8 +504,13 @@ TEST_F(NetworkingArea, WritesLeaveFilesTheBoardsProgramsRead)
 		EXPECT_NE(reply.body.find(w.reply), std::string::npos) << reply.body;
 		if (std::string(w.method) == "POST")
 		{
+			// The row is stored under the key its body names: the reply pairs that key with itself.
+			const std::string pair = w.reply;
+			const std::size_t at = pair.find("\"new\":\"") + 7;
+			const std::string key = pair.substr(at, pair.rfind("\"}") - at);
+			EXPECT_NE(pair.find("\"old\":\"" + key + "\""), std::string::npos) << pair;
 			EXPECT_NE(reply.headers.find("Location: //127.0.0.1:" + std::to_string(web->httpPort) + "/bacnetws/"
-				+ std::string(w.path).substr(0, std::string(w.path).find('?')) + "/" + w.reply), std::string::npos)
+				+ std::string(w.path).substr(0, std::string(w.path).find('?')) + "/" + key), std::string::npos)
 				<< reply.headers;
 		}
 		const std::map<std::string, std::string> changed = changes(before, boardFiles(board));
@@ -984,5 +989,42 @@ TEST_F(NetworkingArea, AStopEndsAHungProgramWithItsGroupAndAnswersItsRequest)
 			gone = !stat || line.find(") Z ") != std::string::npos;
 		}
 		EXPECT_TRUE(gone) << pid;
+	}
+}
+
+TEST_F(NetworkingArea, AProgramThatTheBoardLacksIsNamedInTheAnswer)
+{
+	// The daemon finds programs on a PATH of the board alone (and the tools its fakes use): a program taken away is
+	// not there, whatever this machine has.
+	web.reset();
+	const std::string tools = board.path("tools");
+	Poco::File(tools).createDirectories();
+	const std::string cat = ZT::Test::withoutLastLineEnds(run({"sh", "-c", "command -v cat"}).out);
+	ASSERT_EQ(::symlink(cat.c_str(), (tools + "/cat").c_str()), 0) << cat;
+	web = std::make_unique<WebDaemon>(false, std::vector<std::string>(), "", std::map<std::string, std::string>{
+		{"TOVAK_SYSTEM_ROOT", board.path("root")}, {"TOVAK_SCRIPTS", board.path("scripts") + "/"},
+		{"PATH", board.path("bin") + ":" + tools}});
+	struct Lacking
+	{
+		const char* program;
+		const char* method;
+		const char* path;
+		const char* body;
+		const char* said;
+	};
+	const Lacking lacking[] = {
+		{"resolvconf", "PUT", "networking/dns-settings?alt=json", R"({"dns": "10.0.0.54"})",
+			"\"resolvconf -u\" is not available on this board"},
+		{"wpa_action", "PUT", "networking/wifi-connections/Guest/priority?alt=plain", "7",
+			"\"wpa_action wlan0 reload\" is not available on this board"},
+		{"ifup", "PUT", "networking/router-restart/restart?alt=plain", "1", "ifup is not available on this board"},
+	};
+	for (const Lacking& l: lacking)
+	{
+		SCOPED_TRACE(l.program);
+		std::remove(board.path(std::string("bin/") + l.program).c_str());
+		const Reply reply = send(l.method, l.path, l.body);
+		EXPECT_EQ(reply.status, 403) << reply.body;
+		EXPECT_NE(reply.body.find(l.said), std::string::npos) << reply.body;
 	}
 }

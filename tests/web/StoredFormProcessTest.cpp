@@ -345,6 +345,8 @@ TEST(StoredFormProcess, EveryNodeTheTreeListsAnswersAndASegmentBelowItNamesNoChi
 	ZT::Test::run({"mkdir", "-p", board.dir.file("scripts/general")});
 	board.script("bin/dmidecode", "echo '\tUUID: 4C4C4544-0037-4B10-8032-B4C04F4D3832'");
 	board.script("scripts/general/zt_check_cpu_states.sh", "printf 'up 2 days;x;0.10;0.20;0.30'");
+	board.script("scripts/general/zt_check_memory_states.sh", "echo 'mem;1000;400;600'; echo 'swap;0;0;0'");
+	board.script("scripts/general/zt_check_disk_states.sh", "echo '/dev/root;12345kB;2345kB;10000kB;20%;/'");
 	WebDaemon web(false, {}, fixture(), {{"TOVAK_SCRIPTS", board.dir.file("scripts/")}});
 	ZT::Test::NodeReader reader(web.httpPort, ZT::Test::WAIT_MS);
 	std::deque<std::string> pending = {"/bacnetws"};

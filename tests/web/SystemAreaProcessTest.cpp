@@ -327,13 +327,14 @@ TEST(SystemAreaProcess, ActionsRunTheirProgramsAndChangeTheirFilesWhileRefusalsC
 			204, "", "systemctl daemon-reload\n"},
 		{"/watchdog-setup/hardwarewatchdog-runtimewatchdogsec?alt=plain", "15", 204, "", ""},
 		{"/services/7/call-status?alt=plain", "1", 200, "   Active: active (running) since today\n", "systemctl status owserver\n"},
-		{"/services/7/call-restart?alt=plain", "1", 200, "", "systemctl restart owserver\n"},
+		// An action that printed nothing is answered as done; one that has nothing to run, or names no row, is not.
+		{"/services/7/call-restart?alt=plain", "1", 204, "", "systemctl restart owserver\n"},
 		{"/services/7/call-log?alt=plain", "journal", 200, "log of owserver\n", "journal-tail owserver\n"},
 		{"/services/8/call-status?alt=plain", "1", 200, "pushing\n", "push-status --all\n"},
-		{"/services/8/call-stop?alt=plain", "1", 200, "", ""},
-		{"/services/99/call-start?alt=plain", "1", 200, "", ""},
+		{"/services/8/call-stop?alt=plain", "1", 403, "? 16 Write failed. Service 8 has no command for call-stop: nothing was run", ""},
+		{"/services/99/call-start?alt=plain", "1", 404, "? 9 Data not found", ""},
 		{"/services/7/call-read-config?alt=plain", "1", 200, "server: port = 4304\n", ""},
-		{"/services/7/call-save-config?alt=plain", "server: port = 4305", 200, "", ""},
+		{"/services/7/call-save-config?alt=plain", "server: port = 4305", 204, "", ""},
 		{"/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"tovak-1.db\"}", 204, "", ""},
 		{"/backup-database?alt=xml", "<o><p name=\"backup\" value=\"1\"/><p name=\"path-and-file\" value=\"tovak-2.db\"/></o>",
 			204, "", ""},
@@ -671,4 +672,142 @@ TEST(SystemAreaProcess, AWriteIsAnsweredAsDoneOnlyForWhatItDid)
 		" WHERE l.id_lg_log_def=3038 AND p.value LIKE '%stop: the daemon was not stopped and runs on'"))
 		<< web.sql("SELECT group_concat(p.value, ' | ') FROM lg_log l JOIN lg_log_param p ON p.id_lg_log=l.id_lg_log"
 			" WHERE l.id_lg_log_def=3038");
+}
+
+TEST(SystemAreaProcess, EveryProgramTheAreaRunsIsAnsweredByWhatBecameOfIt)
+{
+	// The daemon finds the board's programs on a PATH of the board alone: a program taken away is not there.
+	Board board;
+	run({"mkdir", "-p", board.dir.file("tools")});
+	for (const char* tool : {"basename", "sleep"})
+		run({"sh", "-c", std::string("ln -s \"$(command -v ") + tool + ")\" '" + board.dir.file("tools") + "'"});
+	std::map<std::string, std::string> environment = board.environment();
+	environment["PATH"] = board.dir.file("bin") + ":" + board.dir.file("tools");
+	WebDaemon web(false, {}, SERVICES, environment);
+	const std::string record = board.recordLine();
+
+	// A stand-in in each state: present (records its call and ends well), failing, killed by a signal, hung past
+	// its limit with a grandchild, silent (ends well and prints nothing), absent.
+	const std::map<std::string, std::string> states = {
+		{"failing", record + "\nexit 1"}, {"killed", record + "\nkill -9 $$"},
+		{"hung", record + "\nsleep 30 &\nsleep 30"}, {"silent", record}};
+	struct Case
+	{
+		const char* program; ///< below the board's root
+		const char* state;   ///< "present" keeps the board's own stand-in
+		const char* method;
+		const char* path;
+		const char* body;
+		int status;
+		const char* said;    ///< in the reply's body
+	};
+	const std::string disk = "scripts/general/zt_check_disk_states.sh";
+	const Case cases[] = {
+		{"bin/reboot", "failing", "PUT", "/tovak-reboot/reboot?alt=plain", "1", 403, "reboot ended with exit code 1"},
+		{"bin/reboot", "killed", "PUT", "/tovak-reboot/reboot?alt=plain", "1", 403, "reboot was ended by signal 9"},
+		{"bin/reboot", "absent", "PUT", "/tovak-reboot/reboot?alt=plain", "1", 403, "reboot is not available on this board"},
+		{"etc/init.d/owserver", "present", "PUT", "/ow-daemon-restart/restart?alt=plain", "1", 204, ""},
+		{"etc/init.d/owserver", "failing", "PUT", "/ow-daemon-restart/restart?alt=plain", "1", 403, "owserver ended with exit code 1"},
+		{"etc/init.d/owserver", "absent", "PUT", "/ow-daemon-restart/restart?alt=plain", "1", 403,
+			"owserver is not available on this board"},
+		{"scripts/ssl/zt_create_self_signed_for_ip.sh", "present", "PUT", "/http-certificate/create-self-signed?alt=plain",
+			"10.0.0.9", 204, ""},
+		{"scripts/ssl/zt_create_self_signed_for_ip.sh", "killed", "PUT", "/http-certificate/create-self-signed?alt=plain",
+			"10.0.0.9", 403, "zt_create_self_signed_for_ip.sh was ended by signal 9"},
+		{"scripts/ssl/zt_create_self_signed_for_ip.sh", "absent", "PUT", "/http-certificate/create-self-signed?alt=plain",
+			"10.0.0.9", 403, "zt_create_self_signed_for_ip.sh is not available on this board"},
+		// Service actions: a status is what it printed; an action that printed nothing is answered as done.
+		{"bin/systemctl", "present", "PUT", "/services/7/call-status?alt=plain", "1", 200, "Active: active (running)"},
+		{"bin/systemctl", "present", "PUT", "/services/7/call-restart?alt=plain", "1", 204, ""},
+		{"bin/systemctl", "failing", "PUT", "/services/7/call-start?alt=plain", "1", 403, "systemctl ended with exit code 1"},
+		// The software watchdog is in force once systemd has read it.
+		{"bin/systemctl", "present", "PUT", "/watchdog-setup/softwarewatchdog-watchdogsec?alt=plain", "20s", 204, ""},
+		{"bin/systemctl", "failing", "PUT", "/watchdog-setup/softwarewatchdog-watchdogsec?alt=plain", "40s", 403,
+			"systemctl daemon-reload ended with exit code 1: the software watchdog was not changed"},
+		{"bin/systemctl", "absent", "PUT", "/services/7/call-start?alt=plain", "1", 403, "systemctl is not available on this board"},
+		{"bin/systemctl", "absent", "PUT", "/watchdog-setup/softwarewatchdog-watchdogsec?alt=plain", "40s", 403,
+			"systemctl daemon-reload is not available on this board"},
+		// The board's state: a script that does not report it is no state of zeros.
+		{disk.c_str(), "present", "GET", "/disk-usage/rootfs-total?alt=plain", "", 200, "12345"},
+		{disk.c_str(), "failing", "GET", "/disk-usage?alt=json", "", 503, "zt_check_disk_states.sh ended with exit code 1"},
+		{disk.c_str(), "silent", "GET", "/disk-usage?alt=json", "", 503, "zt_check_disk_states.sh printed nothing"},
+		{disk.c_str(), "hung", "GET", "/disk-usage/rootfs-free?alt=plain", "", 503,
+			"zt_check_disk_states.sh did not end within its time limit"},
+		{disk.c_str(), "absent", "GET", "/disk-usage?alt=xml", "", 503, "zt_check_disk_states.sh is not available on this board"},
+		{"scripts/general/zt_check_memory_states.sh", "killed", "GET", "/memory-usage?alt=json", "", 503,
+			"zt_check_memory_states.sh was ended by signal 9"},
+		{"scripts/general/zt_check_cpu_states.sh", "silent", "GET", "/cpu-usage?alt=json", "", 503,
+			"zt_check_cpu_states.sh printed nothing"},
+		// The daemon's own restart: a stop that did not stop leaves it running, and says so.
+		{"etc/init.d/tovaksrv", "failing", "PUT", "/tovak-daemon-restart/restart?alt=plain", "1", 403,
+			"The daemon was not stopped"},
+		{"etc/init.d/tovaksrv", "absent", "PUT", "/tovak-daemon-restart/restart?alt=plain", "1", 403,
+			"tovaksrv is not available on this board"},
+	};
+	std::map<std::string, std::string> present;
+	for (const Case& c : cases)
+		present.emplace(c.program, readFile(board.dir.file(c.program)).substr(std::string("#!/bin/sh\n").size()));
+	const std::string dropIn = board.dir.file("etc/systemd/system/tovak.service.d/watchdog.conf");
+	for (const Case& c : cases)
+	{
+		const std::string state = c.state;
+		SCOPED_TRACE(std::string(c.program) + " " + state + ": " + c.method + " " + c.path);
+		if (state == "absent")
+			run({"rm", "-f", board.dir.file(c.program)});
+		else
+			board.script(c.program, state == "present" ? present.at(c.program) : states.at(state));
+		const std::string watchdogBefore = Poco::File(dropIn).exists() ? readFile(dropIn) : "";
+		const Reply reply = web.curl(false, std::string("/bacnetws/tovak-system") + c.path,
+			{"-X", c.method, "--max-time", "40"}, c.body);
+		EXPECT_EQ(c.status, reply.status) << reply.body;
+		EXPECT_NE(reply.body.find(c.said), std::string::npos) << reply.body;
+		if (std::string(c.path).find("watchdog") != std::string::npos && c.status != 204)
+			EXPECT_EQ(watchdogBefore, Poco::File(dropIn).exists() ? readFile(dropIn) : "") << "the drop-in stays as systemd read it";
+	}
+	EXPECT_EQ("20s", ZT::Test::withoutLastLineEnds(web.curl(false,
+		"/bacnetws/tovak-system/watchdog-setup/softwarewatchdog-watchdogsec?alt=plain").body)) << "the last watchdog systemd read";
+	web.stop();
+	// A reload that failed is in the log, as every program that did not do what was asked.
+	EXPECT_EQ("2", web.sql("SELECT count(*) FROM lg_log l JOIN lg_log_param p ON p.id_lg_log=l.id_lg_log AND p.param_nr=0"
+		" WHERE l.id_lg_log_def=3038 AND p.value LIKE '%: the software watchdog was not changed'"))
+		<< web.sql("SELECT group_concat(p.value, ' | ') FROM lg_log l JOIN lg_log_param p ON p.id_lg_log=l.id_lg_log"
+			" WHERE l.id_lg_log_def=3038");
+}
+
+TEST(SystemAreaProcess, AnActionThatCannotBeDoneNowSaysWhyAndASaveReadsAsOpenWhileItIs)
+{
+	Board board;
+	WebDaemon web(false, {}, SERVICES, board.environment());
+
+	// Two saves of a configuration file within one second keep both earlier files.
+	for (const char* content : {"server: port = 4305", "server: port = 4306"})
+	{
+		const Reply saved = put(web, "/services/7/call-save-config?alt=plain", content);
+		EXPECT_EQ(204, saved.status) << content << "\n" << saved.body;
+	}
+	EXPECT_EQ("server: port = 4306\n", readFile(board.dir.file("etc/owfs.conf")));
+	const Result kept = run({"sh", "-c", "cat " + board.dir.file("opt/Ulvenor/backup") + "/_etc_owfs.conf.*"});
+	EXPECT_EQ("server: port = 4304\nserver: port = 4305\n", kept.out);
+
+	// While a save is open, it reads as open, and the database is not backed up half-saved.
+	const std::string saveRead = "/bacnetws/tovak-system/bacnet-setup-restart/prepare-save?alt=plain";
+	EXPECT_EQ("0", web.curl(false, saveRead).body);
+	ASSERT_EQ("1", put(web, "/bacnet-setup-restart/prepare-save?alt=plain", "1").body);
+	EXPECT_EQ("1", web.curl(false, saveRead).body);
+	const Reply backup = put(web, "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"during-save.db\"}");
+	EXPECT_EQ(403, backup.status) << backup.body;
+	EXPECT_NE(backup.body.find("A configuration save is open"), std::string::npos) << backup.body;
+	EXPECT_FALSE(Poco::File(board.dir.file("opt/Ulvenor/backup/during-save.db")).exists());
+	ASSERT_EQ("1", put(web, "/bacnet-setup-restart/save-completed?alt=plain", "1").body);
+	EXPECT_EQ("0", web.curl(false, saveRead).body);
+	EXPECT_EQ(204, put(web, "/backup-database?alt=json", "{\"backup\": 1, \"path-and-file\": \"after-save.db\"}").status);
+
+	// A restart whose options for the next start cannot be written does not stop the daemon.
+	const std::string options = board.dir.file("opt/Ulvenor/Tovak/bin/tovak-stack-args.conf");
+	run({"mkdir", "-p", options});
+	const Reply restart = put(web, "/tovak-daemon-restart-safe-mode/restart?alt=plain", "1");
+	EXPECT_EQ(403, restart.status) << restart.body;
+	EXPECT_NE(restart.body.find("The options of the next start were not written"), std::string::npos) << restart.body;
+	EXPECT_EQ("", board.calls()) << "the daemon was not asked to stop";
+	EXPECT_EQ("0", web.curl(false, "/bacnetws/tovak-system/is-in-safe-mode?alt=plain").body);
 }

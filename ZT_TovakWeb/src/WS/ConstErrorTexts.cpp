@@ -86,6 +86,7 @@ const char* const ConstErrorTexts::CAN_NOT_PARSE_PLAIN = "Can not parse this Pla
 const char* const ConstErrorTexts::CAN_NOT_PARSE_XML = "Can not parse this XML";
 
 const char* const ConstErrorTexts::UNSUPPORTED_REPRESENTATION_FORMAT = "Unsupported representation format";
+const char* const ConstErrorTexts::CANNOT_OPEN_LORAWAN_DATABASE = "Cannot open LoRaWAN Server database.";
 const char* const ConstErrorTexts::SAFE_MODE_AREA_NOT_SERVED = "The controller runs in safe mode (configuration only): the BACnet, data and subscription areas are not served";
 
 const char* const ConstErrorTexts::NOT_HTTP_PORT = "Not a valid HTTP port";

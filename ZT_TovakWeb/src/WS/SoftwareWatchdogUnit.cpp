@@ -154,13 +154,28 @@ void SoftwareWatchdogUnit::write(const std::string& text)
 		throw Poco::InvalidArgumentException("not a time span", text);
 	if (!isPeriod(text))
 		throw Poco::InvalidArgumentException("shorter than the daemon is fed within", text);
-	{
-		Poco::Mutex::ScopedLock lock(SystemFiles::lock());
-		FileTransaction::writeFile(SystemFiles::path(DROP_IN_FILE),
-			"# The software watchdog of the daemon, set through its web service.\n[Service]\n" + KEY + text + "\n");
-	}
+	const std::string dropIn = SystemFiles::path(DROP_IN_FILE);
+	Poco::Mutex::ScopedLock lock(SystemFiles::lock());
+	std::string previous;
+	const bool hadDropIn = Poco::File(dropIn).exists();
+	if (hadDropIn)
+		SystemFiles::readTextForRewrite(dropIn, previous);
+	FileTransaction::writeFile(dropIn,
+		"# The software watchdog of the daemon, set through its web service.\n[Service]\n" + KEY + text + "\n");
 	std::string output;
-	TulLinuxCommandsNetwork().runProgram({"systemctl", "daemon-reload"}, output);
+	const int status = TulLinuxCommandsNetwork().runProgram({"systemctl", "daemon-reload"}, output);
+	if (TulLinuxCommandsNetwork::succeeded(status))
+		return;
+	// systemd has not read the new setting: the drop-in goes back to what systemd had read, so that the
+	// file does not claim a watchdog that is not in force.
+	if (hadDropIn)
+		FileTransaction::writeFile(dropIn, previous);
+	else
+		Poco::File(dropIn).remove();
+	const std::string why = "systemctl daemon-reload " + TulLinuxCommandsNetwork::failureText("systemctl", status)
+		+ ": the software watchdog was not changed";
+	TulLinuxCommandsNetwork::logFailure(why);
+	throw Poco::RuntimeException(why);
 }
 
 void SoftwareWatchdogUnit::writeHeartbeat(int milliseconds)

@@ -59,7 +59,8 @@ public:
 	static void write(const std::string& text);
 		/// Sets the value in the drop-in and reloads systemd. Throws Poco::InvalidArgumentException for a
 		/// text that is no time span or no period (isPeriod(); nothing is written) and Poco::FileException when the drop-in cannot
-		/// be written; a reload that fails is logged by the command runner.
+		/// be written. A reload that fails puts the drop-in back as it was, is logged (definition 3038) and
+		/// throws Poco::RuntimeException with the reason.
 
 	static void writeHeartbeat(int milliseconds);
 		/// write() of the heartbeat of a shut-down method: "0" switches the watchdog off, any other value

@@ -200,6 +200,20 @@ bool TulLinuxCommandsNetwork::succeeded(int status)
 }
 
 
+std::string TulLinuxCommandsNetwork::failureText(const std::string& program, int status)
+{
+	if (!available(program) || (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 127))
+		return "is not available on this board";
+	if (status == -1)
+		return "did not end within its time limit or could not be started";
+	if (WIFEXITED(status))
+		return "ended with exit code " + std::to_string(WEXITSTATUS(status));
+	if (WIFSIGNALED(status))
+		return "was ended by signal " + std::to_string(WTERMSIG(status));
+	return "did not end";
+}
+
+
 bool TulLinuxCommandsNetwork::ranToEnd(int status)
 {
 	// A program that could not be exec'd ends its child with 127.

@@ -71,6 +71,11 @@ public:
 		/// Whether the wait status of runCommand or runProgram is that of a program that ran to its
 		/// end with exit code 0.
 
+	static std::string failureText(const std::string& program, int status);
+		/// What the wait status of runProgram for the program, when it is not succeeded(), says of it, to
+		/// follow its name in an answer: "is not available on this board", "did not end within its time
+		/// limit or could not be started", "ended with exit code N" or "was ended by signal N".
+
 	static bool ranToEnd(int status);
 		/// Whether the wait status is that of a program that was started and ended by itself with an
 		/// exit code, whichever: not one that could not be started, was killed at its limit or ended

@@ -96,7 +96,7 @@ public:
 	static bool keptByRotation(int defId);
 		/// The start (104), the termination and the stop (105, 106), the storage fault and its end (120,
 		/// 121) and the web service's security entries (token rate limit 3050, locked client 3051, write
-		/// without credentials 3055, failed credential checks 3057).
+		/// without credentials 3055, failed credential checks 3057, an account held back 3059).
 
 	static const unsigned int ECHO_LINES_PER_SECOND = 20;
 		/// Console lines of one definition per second: a flood of requests must not flood the

@@ -62,8 +62,10 @@ namespace
 		for (const std::string& word: command)
 			line += (line.empty() ? "" : " ") + word;
 		std::string output;
-		if (!TulLinuxCommandsNetwork::succeeded(TulLinuxCommandsNetwork().runProgram(command, output)))
-			throw Poco::RuntimeException("The file is changed, but \"" + line + "\" failed: " + what);
+		const int status = TulLinuxCommandsNetwork().runProgram(command, output);
+		if (!TulLinuxCommandsNetwork::succeeded(status))
+			throw Poco::RuntimeException("The file is changed, but \"" + line + "\" "
+				+ TulLinuxCommandsNetwork::failureText(command[0], status) + ": " + what);
 	}
 
 	std::vector<std::string> words(const std::string& text, const char* separators)
@@ -365,8 +367,10 @@ void TulRouterManager::restartRouter() const
 		std::vector<std::string>{"ifup", "eth0"}})
 	{
 		std::string output;
-		if (!TulLinuxCommandsNetwork::succeeded(TulLinuxCommandsNetwork().runProgram(command, output)))
-			throw Poco::RuntimeException("the router was not restarted", command[0]);
+		const int status = TulLinuxCommandsNetwork().runProgram(command, output);
+		if (!TulLinuxCommandsNetwork::succeeded(status))
+			throw Poco::RuntimeException("the router was not restarted", command[0] + " "
+				+ TulLinuxCommandsNetwork::failureText(command[0], status));
 	}
 }
 

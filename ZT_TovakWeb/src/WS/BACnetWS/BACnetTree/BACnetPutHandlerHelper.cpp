@@ -833,6 +833,11 @@ void BACnetPutHandlerHelper::saveCompleted(bool terminate, std::string& result)
 	}
 }
 
+bool BACnetPutHandlerHelper::isSaveOpen()
+{
+	return saveHold().isOpen();
+}
+
 std::chrono::milliseconds BACnetPutHandlerHelper::saveHoldLimit()
 {
 	return saveHold().limit();

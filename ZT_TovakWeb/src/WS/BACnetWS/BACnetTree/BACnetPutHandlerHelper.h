@@ -129,6 +129,9 @@ public:
 		/// Poco::InvalidAccessException when no save is open (never prepared, or completed at the end of
 		/// its time limit).
 
+	static bool isSaveOpen();
+		/// Whether a configuration save is prepared and not yet completed (nor ended by its time limit).
+
 	static std::chrono::milliseconds saveHoldLimit();
 		/// The longest a save stays open: five minutes.
 	static void setSaveHoldLimit(std::chrono::milliseconds limit);

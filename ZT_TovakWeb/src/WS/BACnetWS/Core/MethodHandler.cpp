@@ -17,6 +17,7 @@
 
 #include <Poco/String.h>
 #include <Poco/URI.h>
+#include <Poco/UTF8String.h>
 
 #include <iostream>
 #include <sstream>
@@ -350,18 +351,29 @@ void MethodHandler::replyCreated(const std::string& host, const std::string& pat
 	const std::vector<BaseHandlerHelper::ClientServerKeyRelation>& relations,
 	const std::vector<ZT::Utility::Data::DataAutoIncrement>& assigned, Poco::Net::HTTPServerResponse& response)
 {
-	std::ostringstream body;
-	body << "{\"keys\":[";
-	bool first = true;
+	std::vector<std::pair<std::string, std::string>> pairs;
 	for (const auto& relation : relations)
 	{
 		for (const auto& key : assigned)
 		{
-			if (key.temporaryKey != relation.serverKey)
-				continue;
-			body << (first ? "" : ",") << "{\"old\":\"" << relation.clientKey << "\",\"new\":\"" << key.assignedKey << "\"}";
-			first = false;
+			if (key.temporaryKey == relation.serverKey)
+				pairs.emplace_back(std::to_string(relation.clientKey), std::to_string(key.assignedKey));
 		}
+	}
+	replyKeyPairs(host, path, keyText, pairs, response);
+}
+
+void MethodHandler::replyKeyPairs(const std::string& host, const std::string& path, const std::string& keyText,
+	const std::vector<std::pair<std::string, std::string>>& pairs, Poco::Net::HTTPServerResponse& response)
+{
+	std::ostringstream body;
+	body << "{\"keys\":[";
+	bool first = true;
+	for (const auto& pair : pairs)
+	{
+		body << (first ? "" : ",") << "{\"old\":\"" << Poco::UTF8::escape(pair.first, true) << "\",\"new\":\""
+			<< Poco::UTF8::escape(pair.second, true) << "\"}";
+		first = false;
 	}
 	body << "]}";
 	const std::string text = body.str();

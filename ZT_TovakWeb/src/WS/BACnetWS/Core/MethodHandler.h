@@ -123,6 +123,11 @@ protected:
 		/// The reply to a POST that created rows: 200 with the new row's address as Location and, as JSON,
 		/// each key of the body with the key the database gave it ({"keys":[{"old":...,"new":...}]}).
 
+	static void replyKeyPairs(const std::string& host, const std::string& path, const std::string& keyText,
+		const std::vector<std::pair<std::string, std::string>>& pairs, Poco::Net::HTTPServerResponse& response);
+		/// replyCreated() for pairs of keys as texts (the key of the body, the key the row is stored under);
+		/// keyText, as it stands in a path, ends the Location.
+
 	static void rewriteShortBACnetPath(std::string& path, const std::string& segment);
 		/// ".blt" becomes ".bacnet/.local/.this", ".bltd" ".bacnet/.local/.this/.device".
 

@@ -186,7 +186,7 @@ std::vector<Database::SchemaReference> Database::getSchemaReferences()
 void DatabaseSupport::noSuchRow(const std::string& what)
 {
 	rowMissing = true;
-	throw std::runtime_error(what);
+	throw NoSuchRow(what);
 }
 
 void DatabaseSupport::clearNoSuchRow()

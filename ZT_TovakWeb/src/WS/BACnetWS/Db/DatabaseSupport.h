@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,14 +50,27 @@ bool authSettingWritten(bool written);
 std::vector<std::string> filterWords(const std::string& filter);
 	/// The words of a filter option: the segments between blanks, without empty segments.
 
+class NoSuchRow: public std::runtime_error
+	/// What noSuchRow() throws: the client named a row that is not there. It is answered "not found" and is no
+	/// failure of the database.
+{
+public:
+	using std::runtime_error::runtime_error;
+};
+
 template <class Body>
 bool guarded(const char* file, int line, Body&& body)
-	/// Runs body; a std::exception is logged as failure of the member at file and line and gives false.
+	/// Runs body; a std::exception is logged as failure of the member at file and line and gives false. A
+	/// NoSuchRow gives false and is not logged.
 {
 	try
 	{
 		body();
 		return true;
+	}
+	catch (const NoSuchRow&)
+	{
+		return false;
 	}
 	catch (const std::exception& exc)
 	{

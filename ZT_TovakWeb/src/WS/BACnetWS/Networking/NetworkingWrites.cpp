@@ -286,23 +286,18 @@ namespace
 		// keeps no other write waiting.
 		if (node.properties.restart && !routerRestartAvailable())
 			return routerRestartUnavailable();
-		return applied([&]
-		{
-			if (node.properties.restart)
-				TulRouterManager().restartRouter();
-			return Outcome{Outcome::WRITTEN, ""};
-		});
+		// A program of the restart that did not do its part is named in the answer, with what became of it.
+		const Outcome asked{Outcome::WRITTEN, ""};
+		return node.properties.restart ? thenRead(asked, [] { TulRouterManager().restartRouter(); }) : asked;
 	}
 
 	Outcome writeRouterRestart(const std::string& property, const std::string& value)
 	{
 		if (property == "restart" && value == "1" && !routerRestartAvailable())
 			return routerRestartUnavailable();
-		return applied([&] { return checkAndApply(property, value, &Validator::validateRouterRestart, [&]
-		{
-			if (value == "1")
-				TulRouterManager().restartRouter();
-		}); });
+		const Outcome checked = applied([&] { return checkAndApply(property, value, &Validator::validateRouterRestart,
+			[] {}); });
+		return value == "1" ? thenRead(checked, [] { TulRouterManager().restartRouter(); }) : checked;
 	}
 
 	Outcome writeAPSetup(const std::string& body)
@@ -889,14 +884,11 @@ void PostHandler::insertNetworking(std::string& path, std::string&, Poco::Net::H
 	std::string key;
 	if (answerFailure(thenRead(*list, list->post(options.alt == "json", requestBody, key)), options, response))
 		return;
-	response.setStatus(Poco::Net::HTTPResponse::HTTP_OK);
-	response.setContentType("text/plain");
-	response.set("Access-Control-Expose-Headers", "Location");
+	// The row is stored under the key its body gives it: the pair names that key twice, as every POST of the
+	// service answers the keys of its new rows.
 	std::string encodedKey;
 	Poco::URI::encode(key, "/?#", encodedKey);
-	response.set("Location", "//" + requestHost + path + "/" + encodedKey);
-	response.setContentLength(static_cast<std::streamsize>(key.size()));
-	response.send() << key;
+	replyKeyPairs(requestHost, path, encodedKey, {{key, key}}, response);
 }
 
 void DeleteHandler::deleteNetworking(std::string& path, std::string&, Poco::Net::HTTPServerResponse& response)

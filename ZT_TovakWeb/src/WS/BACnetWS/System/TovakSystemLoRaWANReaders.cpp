@@ -19,6 +19,7 @@
 #include "WS/BACnetWS/Db/SharedDbSession.h"
 #include "WS/BACnetWS/System/TovakSystemServiceLoRaWANRadio.h"
 #include "WS/ConstEnvironment.h"
+#include "WS/ConstErrorTexts.h"
 #include "WS/ConstMarkupHelper.h"
 #include "WS/SystemFiles.h"
 
@@ -44,8 +45,6 @@ namespace Web = ZT::TovakWeb::Entity;
 
 namespace
 {
-	const char* const CANNOT_OPEN = "Cannot open LoRaWAN Server database.";
-
 	/// A radio-table row by its key text, compared byte for byte: "05" is not the data rate 5.
 	template <class Node>
 	bool writeRadioRows(const Options& options, Poco::Net::HTTPServerResponse& response, bool (*read)(std::vector<Node>&),
@@ -209,7 +208,7 @@ void TovakSystemGetHandlerHelper::dispatchLoRaWAN(const Options& options, Poco::
 			}
 			if (!checkLoRaWANServerDatabase())
 			{
-				Errors::sendErrorBadMethod(options, response, CANNOT_OPEN);
+				Errors::sendErrorBadMethod(options, response, ConstErrorTexts::CANNOT_OPEN_LORAWAN_DATABASE);
 				return;
 			}
 			written = list.second(options, response, id, property);

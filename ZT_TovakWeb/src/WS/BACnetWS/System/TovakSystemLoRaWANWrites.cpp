@@ -10,6 +10,7 @@
 #include "Entities/TkServiceLoRaWANGateway.h"
 #include "Entities/TkServiceLoRaWANProfile.h"
 #include "Entities/TkServiceLoRaWANSettable.h"
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
 #include "WS/BACnetWS/Core/Errors.h"
 #include "WS/ConstErrorTexts.h"
@@ -61,6 +62,16 @@ namespace
 		return node == GATEWAYS || node == DEVICES || node == PROFILES || node == SETTABLES;
 	}
 
+	/// The server's session for a write: opened when no request has opened it yet, so that a write does not
+	/// depend on a read before it. False, answered, when the database cannot be opened.
+	bool sessionOpen(const Options& options, Poco::Net::HTTPServerResponse& response)
+	{
+		if (BaseHandlerHelper::openLoRaWANDatabase())
+			return true;
+		Errors::sendErrorWriteFailed(options, response, ConstErrorTexts::CANNOT_OPEN_LORAWAN_DATABASE);
+		return false;
+	}
+
 	template <class Row>
 	Outcome insertRow(WriteSupport::Request& request, std::string& keyText, Database::Keys& assigned,
 		bool (*write)(Row&, std::string&, Database::Keys*))
@@ -96,6 +107,8 @@ void update(const Options& options, const std::string& body, const std::vector<s
 		Errors::sendBadPathSyntax(options, response);
 		return;
 	}
+	if (!sessionOpen(options, response))
+		return;
 	WriteSupport::Request request{options, body, wholeRow ? std::string() : segments[4], value, {}};
 	int key = 0;
 	Outcome outcome = Outcome::NOT_FOUND;
@@ -131,6 +144,8 @@ void insert(const Options& options, const std::string& body, const std::vector<s
 		Errors::sendErrorBadMethod(options, response, ConstErrorTexts::UNSUPPORTED_REPRESENTATION_FORMAT);
 		return;
 	}
+	if (!sessionOpen(options, response))
+		return;
 	WriteSupport::Request request{options, body, std::string(), std::string(), {}};
 	std::string keyText;
 	Database::Keys assigned;
@@ -161,6 +176,8 @@ void remove(const Options& options, const std::vector<std::string>& segments, Po
 		Errors::sendDataNotFound(options, response);
 		return;
 	}
+	if (!sessionOpen(options, response))
+		return;
 	bool deleted = false;
 	if (node == GATEWAYS)
 		deleted = Database::deleteServiceLoRaWANGateway(key);

@@ -81,7 +81,7 @@ void TovakSystemBACnetRestart::markup(MarkupFactory& factory, bool, bool root, c
 	markupNode(factory, root, property, properties.name, "Restart BACnet setup",
 		C::OBJECT_4242_TOVAK_SYSTEM_BACNET_SETUP_RESTART, {
 		{MarkupFactory::BASE_STRING, C::PROPERTY_OBJECT_IDENTIFIER, properties.name, nullptr},
-		{MarkupFactory::BASE_UNSIGNED, C::PROPERTY_PREPARE_SAVE, ZERO, nullptr},
+		{MarkupFactory::BASE_UNSIGNED, C::PROPERTY_PREPARE_SAVE, digits(static_cast<Poco::UInt64>(properties.prepareSave)), nullptr},
 		{MarkupFactory::BASE_UNSIGNED, C::PROPERTY_SAVE_COMPLETED, ZERO, nullptr},
 		{MarkupFactory::BASE_UNSIGNED, C::PROPERTY_PREPARE_LORAWAN_SERVER, ZERO, nullptr},
 	});

@@ -11,6 +11,7 @@
 #include "ZT_TovakWeb/Entities/TkService.h"
 #include "Entities/TkStartupModule.h"
 #include "ZT_TovakWeb/WS/BACnetWS/Database.h"
+#include "WS/BACnetWS/BACnetTree/BACnetPutHandlerHelper.h"
 #include "WS/BACnetWS/Core/DocumentReply.h"
 #include "WS/BACnetWS/Core/Errors.h"
 #include "WS/BACnetWS/Peripherals/OWFSGetHandlerHelper.h"
@@ -18,6 +19,7 @@
 #include "WS/BACnetWS/System/TovakSystemNodes.h"
 #include "WS/ParseHelper.h"
 #include "WS/SystemFiles.h"
+#include "ZT_BACnet/WS/MarkupFactoryPLAIN.h"
 #include "ZT_Utility/OctetBuffer.h"
 
 #include <Poco/Exception.h>
@@ -30,6 +32,8 @@
 #include <cctype>
 #include <iterator>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <unistd.h>
 
@@ -66,6 +70,47 @@ namespace
 		catch (const Poco::Exception&)
 		{
 			return false;
+		}
+		catch (const std::exception&)
+		{
+			return false;
+		}
+	}
+
+	/// readNode() of a node of the board's state: a state that its script does not report is answered as
+	/// unavailable, with the reason, and not as zeros.
+	template <class Node>
+	bool readStateNode(const Options& options, Poco::Net::HTTPServerResponse& response, bool (*get)(Node&),
+		const std::string& property)
+	{
+		// A property that the node lacks names nothing, whatever its script can tell: its markup refuses it.
+		if (!property.empty())
+		{
+			std::ostringstream scratch;
+			ZT::BACnet::WS::MarkupFactoryPLAIN writer(scratch, false, false);
+			try
+			{
+				Node().markup(writer, false, true, property);
+			}
+			catch (const std::exception&)
+			{
+				return false;
+			}
+		}
+		Node node;
+		try
+		{
+			if (!get(node))
+				return false;
+		}
+		catch (const Poco::RuntimeException& unknown)
+		{
+			Errors::sendServiceUnavailable(options, response, unknown.message());
+			return true;
+		}
+		try
+		{
+			return writeNode(options, response, node, property);
 		}
 		catch (const std::exception&)
 		{
@@ -268,9 +313,19 @@ bool TovakSystemGetHandlerHelper::markupTovakSystem(const Options& options, Poco
 		getTovakDaemonRestart(node.properties.tovakDaemonRestart);
 		getOWDaemonRestart(node.properties.owDaemonRestart);
 		getBACnetRestart(node.properties.bacnetRestart);
-		getMemoryUsage(node.properties.memoryUsage);
-		getDiskUsage(node.properties.diskUsage);
-		getCpuUsage(node.properties.cpuUsage);
+		// A state that its script does not report stays out of the whole area's read, as its zeros.
+		for (const std::function<void()>& state : std::initializer_list<std::function<void()>>{
+				[&] { getMemoryUsage(node.properties.memoryUsage); }, [&] { getDiskUsage(node.properties.diskUsage); },
+				[&] { getCpuUsage(node.properties.cpuUsage); }})
+		{
+			try
+			{
+				state();
+			}
+			catch (const Poco::RuntimeException&)
+			{
+			}
+		}
 		Database::getTovakSystemHTTPSetup(node.properties.httpSetup);
 		getHTTPCertificate(node.properties.httpCertificate);
 	}
@@ -456,7 +511,8 @@ bool TovakSystemGetHandlerHelper::getOWDaemonRestart(TovakSystemOWDaemonRestart&
 
 bool TovakSystemGetHandlerHelper::getBACnetRestart(TovakSystemBACnetRestart& node)
 {
-	node.properties.prepareSave = 0;
+	// A save that is open reads 1 until it is completed; the completion is an action and always reads 0.
+	node.properties.prepareSave = BACnetPutHandlerHelper::isSaveOpen() ? 1 : 0;
 	node.properties.saveCompleted = 0;
 	return true;
 }
@@ -481,9 +537,11 @@ bool TovakSystemGetHandlerHelper::markupBACnetRestart(const Options& options, Po
 
 bool TovakSystemGetHandlerHelper::getMemoryUsage(TovakSystemMemoryUsage& node)
 {
+	const std::string output = Support::runScript("general/zt_check_memory_states.sh");
+	bool memory = false;
 	try
 	{
-		for (const std::string& line : fields(Support::runScript("general/zt_check_memory_states.sh"), "\n"))
+		for (const std::string& line : fields(output, "\n"))
 		{
 			const std::vector<std::string> values = fields(line, ";");
 			if (values.size() < 4)
@@ -494,6 +552,7 @@ bool TovakSystemGetHandlerHelper::getMemoryUsage(TovakSystemMemoryUsage& node)
 				p.memoryTotal = kiloBytes(values[1]);
 				p.memoryUsed = kiloBytes(values[2]);
 				p.memoryFree = kiloBytes(values[3]);
+				memory = true;
 			}
 			else if (values[0] == "swap")
 			{
@@ -502,19 +561,23 @@ bool TovakSystemGetHandlerHelper::getMemoryUsage(TovakSystemMemoryUsage& node)
 				p.swapFree = kiloBytes(values[3]);
 			}
 		}
-		return true;
 	}
 	catch (const std::exception&)
 	{
 		return false;
 	}
+	if (!memory)
+		throw Poco::RuntimeException("zt_check_memory_states.sh reported no memory: the state is not known");
+	return true;
 }
 
 bool TovakSystemGetHandlerHelper::getDiskUsage(TovakSystemDiskUsage& node)
 {
+	const std::string output = Support::runScript("general/zt_check_disk_states.sh");
+	bool root = false;
 	try
 	{
-		for (const std::string& line : fields(Support::runScript("general/zt_check_disk_states.sh"), "\n"))
+		for (const std::string& line : fields(output, "\n"))
 		{
 			const std::vector<std::string> values = fields(line, ";");
 			if (values.size() < 6)
@@ -524,52 +587,48 @@ bool TovakSystemGetHandlerHelper::getDiskUsage(TovakSystemDiskUsage& node)
 			node.properties.rootfsTotal = kiloBytes(values[1]);
 			node.properties.rootfsUsed = kiloBytes(values[2]);
 			node.properties.rootfsFree = kiloBytes(values[3]);
+			root = true;
 		}
-		return true;
 	}
 	catch (const std::exception&)
 	{
 		return false;
 	}
+	if (!root)
+		throw Poco::RuntimeException("zt_check_disk_states.sh reported no root file system: the state is not known");
+	return true;
 }
 
 bool TovakSystemGetHandlerHelper::getCpuUsage(TovakSystemCpuUsage& node)
 {
-	try
-	{
-		const std::vector<std::string> values = fields(Support::runScript("general/zt_check_cpu_states.sh"), ";");
-		if (values.size() < 5)
-			return false;
-		std::string uptime = values[0];
-		Poco::replaceInPlace(uptime, std::string("up"), std::string());
-		node.properties.uptime = Poco::trim(uptime);
-		node.properties.loadLastMinute = Poco::trim(values[2]);
-		node.properties.loadLastFiveMinutes = Poco::trim(values[3]);
-		node.properties.loadLast15Minutes = Poco::trim(values[4]);
-		return true;
-	}
-	catch (const std::exception&)
-	{
+	const std::vector<std::string> values = fields(Support::runScript("general/zt_check_cpu_states.sh"), ";");
+	if (values.size() < 5)
 		return false;
-	}
+	std::string uptime = values[0];
+	Poco::replaceInPlace(uptime, std::string("up"), std::string());
+	node.properties.uptime = Poco::trim(uptime);
+	node.properties.loadLastMinute = Poco::trim(values[2]);
+	node.properties.loadLastFiveMinutes = Poco::trim(values[3]);
+	node.properties.loadLast15Minutes = Poco::trim(values[4]);
+	return true;
 }
 
 bool TovakSystemGetHandlerHelper::markupMemoryUsage(const Options& options, Poco::Net::HTTPServerResponse& response,
 	std::string& property)
 {
-	return readNode<TovakSystemMemoryUsage>(options, response, &getMemoryUsage, property);
+	return readStateNode<TovakSystemMemoryUsage>(options, response, &getMemoryUsage, property);
 }
 
 bool TovakSystemGetHandlerHelper::markupDiskUsage(const Options& options, Poco::Net::HTTPServerResponse& response,
 	std::string& property)
 {
-	return readNode<TovakSystemDiskUsage>(options, response, &getDiskUsage, property);
+	return readStateNode<TovakSystemDiskUsage>(options, response, &getDiskUsage, property);
 }
 
 bool TovakSystemGetHandlerHelper::markupCpuUsage(const Options& options, Poco::Net::HTTPServerResponse& response,
 	std::string& property)
 {
-	return readNode<TovakSystemCpuUsage>(options, response, &getCpuUsage, property);
+	return readStateNode<TovakSystemCpuUsage>(options, response, &getCpuUsage, property);
 }
 
 bool TovakSystemGetHandlerHelper::markupServices(const Options& options, Poco::Net::HTTPServerResponse& response,

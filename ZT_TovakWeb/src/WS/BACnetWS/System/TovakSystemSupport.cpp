@@ -11,6 +11,8 @@
 #include "WS/TulLinuxCommandsNetwork.h"
 
 #include <Poco/Exception.h>
+#include <Poco/Path.h>
+#include <Poco/Timespan.h>
 #include <Poco/String.h>
 
 #include <algorithm>
@@ -62,11 +64,22 @@ int runProgram(const std::vector<std::string>& arguments, std::string& output)
 	return TulLinuxCommandsNetwork().runProgram(arguments, output);
 }
 
+const long STATE_SCRIPT_LIMIT_SECONDS = 10;
+
 std::string runScript(const std::string& relativePath, const std::vector<std::string>& arguments)
 {
 	std::vector<std::string> command{SystemFiles::scriptsPath(relativePath)};
 	command.insert(command.end(), arguments.begin(), arguments.end());
-	return runProgram(command);
+	std::string output;
+	const int status = TulLinuxCommandsNetwork().runProgram(command, output,
+		Poco::Timespan(STATE_SCRIPT_LIMIT_SECONDS, 0));
+	const std::string name = Poco::Path(command[0]).getFileName();
+	if (!TulLinuxCommandsNetwork::succeeded(status))
+		throw Poco::RuntimeException(name + " " + TulLinuxCommandsNetwork::failureText(command[0], status)
+			+ ": the state it reports is not known");
+	if (Poco::trim(output).empty())
+		throw Poco::RuntimeException(name + " printed nothing: the state it reports is not known");
+	return output;
 }
 
 std::string withoutLineFeeds(const std::string& text)

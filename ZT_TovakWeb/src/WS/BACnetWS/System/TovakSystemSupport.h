@@ -33,9 +33,14 @@ int runProgram(const std::vector<std::string>& arguments, std::string& output);
 	/// The same, for a caller that answers for the outcome: returns the wait status (-1 when the program could
 	/// not start or was killed at its limit; TulLinuxCommandsNetwork::succeeded and ranToEnd read it).
 
+extern const long STATE_SCRIPT_LIMIT_SECONDS;
+	///< How long a script that reports the board's state may take: a reader waits for it.
+
 std::string runScript(const std::string& relativePath, const std::vector<std::string>& arguments = {});
-	/// Runs the maker's script at relativePath below TOVAK_SCRIPTS with the arguments. Throws
-	/// Poco::NotFoundException when TOVAK_SCRIPTS is not set.
+	/// Runs the maker's script at relativePath below TOVAK_SCRIPTS with the arguments, for at most
+	/// STATE_SCRIPT_LIMIT_SECONDS, and returns what it printed. Throws Poco::NotFoundException when
+	/// TOVAK_SCRIPTS is not set, and Poco::RuntimeException, naming the script and what became of it,
+	/// when it did not end by itself with exit code 0 or printed nothing.
 
 std::string withoutLineFeeds(const std::string& text);
 	/// The text without its line feeds, trimmed at both ends.

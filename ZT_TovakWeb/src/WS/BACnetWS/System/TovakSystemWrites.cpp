@@ -265,6 +265,23 @@ namespace
 		return name + "." + Poco::DateTimeFormatter::format(Poco::LocalDateTime(), "%Y%m%d%H%M%S");
 	}
 
+	/// A backup file of the configuration file that is not there yet: named by the second of the save, and
+	/// numbered ("-1", "-2") when an earlier save of the same second has its name. Empty when none is free.
+	std::string newBackupOf(const std::string& configFile)
+	{
+		const std::string first = backupTarget(backupNameOf(configFile));
+		if (first.empty())
+			return first;
+		std::string backup = first;
+		for (int number = 1; Poco::File(backup).exists(); ++number)
+		{
+			if (number > 100)
+				return std::string();
+			backup = first + "-" + std::to_string(number);
+		}
+		return backup;
+	}
+
 	/// A configuration save belongs to the client that opened it (its token, else its address) until it
 	/// is completed or its time limit has run out: no other client completes it, nor opens one meanwhile.
 	class SaveOwner
@@ -351,6 +368,22 @@ namespace
 			writeFailed(Poco::Path(program).getFileName() + " is not available on this board");
 			return false;
 		}
+		/// Runs the program; one that did not do what was asked (not there, killed at its limit, ended with an
+		/// error or a signal) is answered so, by its name and what became of it.
+		bool ran(const std::vector<std::string>& words, std::string& output) const
+		{
+			const int status = Support::runProgram(words, output);
+			if (TulLinuxCommandsNetwork::succeeded(status))
+				return true;
+			writeFailed(failureOf(words[0], status));
+			return false;
+		}
+
+		static std::string failureOf(const std::string& program, int status)
+		{
+			return Poco::Path(program).getFileName() + " " + TulLinuxCommandsNetwork::failureText(program, status);
+		}
+
 		void refused(const std::string& why) const { Errors::sendErrorBadValueFormat(options, response, why); }
 		void unsupported() const
 		{
@@ -492,8 +525,8 @@ namespace
 		// The reboot program hands the request to the init system and returns: a board that does not go
 		// down is told so.
 		std::string output;
-		if (!TulLinuxCommandsNetwork::succeeded(Support::runProgram({"reboot"}, output)))
-			return w.writeFailed();
+		if (!w.ran({"reboot"}, output))
+			return;
 		w.response.setKeepAlive(false);
 		Errors::sendNoContentMessage(w.options, w.response);
 	}
@@ -533,9 +566,16 @@ namespace
 		const std::string argsFile = SystemFiles::path(Support::STACK_ARGS_FILE);
 		std::string previous;
 		const bool hadArgs = Poco::File(argsFile).exists() && SystemFiles::readText(argsFile, previous, __FILE__);
+		try
 		{
 			Poco::Mutex::ScopedLock lock(SystemFiles::lock());
 			FileTransaction::writeFile(argsFile, w.segments[2] == "tovak-daemon-restart" ? "args=\n" : "args=-s\n");
+		}
+		catch (const Poco::Exception& failed)
+		{
+			// Without its options the next start would not be the one asked for: the daemon is not stopped.
+			return w.writeFailed("The options of the next start were not written (" + failed.displayText()
+				+ "); the daemon was not stopped and runs on");
 		}
 		std::string output;
 		const int status = Support::runProgram({initScript, "stop"}, output);
@@ -566,8 +606,8 @@ namespace
 		if (!w.boardHas(initScript))
 			return;
 		std::string output;
-		if (!TulLinuxCommandsNetwork::succeeded(Support::runProgram({initScript, "restart"}, output)))
-			return w.writeFailed();
+		if (!w.ran({initScript, "restart"}, output))
+			return;
 		w.done();
 	}
 
@@ -659,6 +699,10 @@ namespace
 		const std::string target = backupTarget(asked.pathAndFile);
 		if (target.empty() || !Database::isBackupPathAllowed(target))
 			return w.refused("A backup is named by a file name alone");
+		// The save's writes are not stored yet: a copy made meanwhile would hold a configuration that is not
+		// the one on disk.
+		if (w.segments[2] == "backup-database" && BACnetPutHandlerHelper::isSaveOpen())
+			return w.writeFailed("A configuration save is open: the database is backed up once the save is completed");
 		if (!createBackupFile(target))
 			return w.writeFailed();
 		const bool copied = w.segments[2] == "backup-database" ? Database::backup(target) : Database::backupTovakLorawanServer(target);
@@ -702,8 +746,8 @@ namespace
 			if (!w.boardHas(script))
 				return;
 			std::string output;
-			if (!TulLinuxCommandsNetwork::succeeded(Support::runProgram({script, subject}, output)))
-				return w.writeFailed();
+			if (!w.ran({script, subject}, output))
+				return;
 		}
 		if (!extension.empty())
 			FileTransaction::writeFile(SystemFiles::scriptsPath("ssl/openssl.cnf"), extension + "\n");
@@ -747,10 +791,18 @@ namespace
 			if (!texts[i].empty() && !Support::WATCHDOG_SETTINGS[i].served(texts[i]))
 				return w.refused(std::string(Support::WATCHDOG_SETTINGS[i].property) + ": " + Support::WATCHDOG_SETTINGS[i].rule);
 		}
-		for (std::size_t i = 0; i < 3; ++i)
+		// The software watchdog first: systemd may not take it (its reload fails), and then nothing is changed.
+		try
 		{
-			if (!texts[i].empty())
-				Support::writeWatchdogSetting(Support::WATCHDOG_SETTINGS[i], texts[i]);
+			for (const std::size_t i : {2, 0, 1})
+			{
+				if (!texts[i].empty())
+					Support::writeWatchdogSetting(Support::WATCHDOG_SETTINGS[i], texts[i]);
+			}
+		}
+		catch (const Poco::RuntimeException& failure)
+		{
+			return w.writeFailed(failure.message());
 		}
 		w.done();
 	}
@@ -763,10 +815,7 @@ namespace
 		if (!open)
 			return w.done();
 		if (!BaseHandlerHelper::requestLoRaWANDatabase())
-		{
-			std::string detail = "Cannot open LoRaWAN Server database.";
-			return Errors::sendErrorBadMethod(w.options, w.response, detail);
-		}
+			return Errors::sendErrorBadMethod(w.options, w.response, ConstErrorTexts::CANNOT_OPEN_LORAWAN_DATABASE);
 		Errors::sendNoContentMessage(w.options, w.response);
 	}
 
@@ -835,18 +884,21 @@ namespace
 		const int id = ZT::Utility::ConvertIt::getInt(segments[3], nullptr);
 		Database::getService(id, row);
 		if (id < 1 || row.getPK() != id)
-			return sendText(w.response, "");
+			return w.notFound();
 		std::string output;
 		// A command that could not start, was killed at its limit or ended with an error did not do what
 		// was asked. Only a status answers with its exit code (a stopped unit's), shown by what it printed.
-		bool ran = true;
+		std::string failure;
+		bool ranAny = false;
 		const bool statusRead = action == "call-status";
 		const auto run = [&](const std::vector<std::string>& words)
 		{
 			if (words.empty())
 				return;
+			ranAny = true;
 			const int status = Support::runProgram(words, output);
-			ran = statusRead ? TulLinuxCommandsNetwork::ranToEnd(status) : TulLinuxCommandsNetwork::succeeded(status);
+			if (!(statusRead ? TulLinuxCommandsNetwork::ranToEnd(status) : TulLinuxCommandsNetwork::succeeded(status)))
+				failure = SystemWrite::failureOf(words[0], status);
 		};
 		const auto runStored = [&](const std::string& line) { run(commandWords(line)); };
 		const auto systemctl = [&](const char* verb)
@@ -862,21 +914,29 @@ namespace
 			if (file.empty())
 				return w.writeFailed();
 			if (action == "call-read-config")
+			{
 				SystemFiles::readText(file, output, __FILE__);
-			else
+				return sendText(w.response, output);
+			}
+			try
 			{
 				Poco::Mutex::ScopedLock lock(SystemFiles::lock());
-				const std::string backup = backupTarget(backupNameOf(row.getConfigFile()));
 				if (Poco::File(file).exists())
 				{
+					const std::string backup = newBackupOf(row.getConfigFile());
 					if (backup.empty())
-						return w.writeFailed();
+						return w.writeFailed("The configuration file was not saved: no name is free for its backup");
 					Poco::File(file).copyTo(backup, Poco::File::OPT_FAIL_ON_OVERWRITE);
 				}
 				FileTransaction transaction;
 				transaction.add(file, value + "\n", true);
 				transaction.commit();
 			}
+			catch (const Poco::Exception& failed)
+			{
+				return w.writeFailed("The configuration file was not saved: " + failed.displayText());
+			}
+			return w.done();
 		}
 		else if (action == "call-log")
 			runStored(row.getLogCmd());
@@ -894,8 +954,14 @@ namespace
 			type == 1 ? systemctl("enable") : type == 4 ? runStored(row.getEnableCmd()) : void();
 		else if (action == "call-disable")
 			type == 1 ? systemctl("disable") : type == 4 ? runStored(row.getDisableCmd()) : void();
-		if (!ran)
-			return w.writeFailed();
+		if (!failure.empty())
+			return w.writeFailed(failure);
+		if (!ranAny)
+			return w.writeFailed("Service " + std::to_string(id) + " has no command for " + action + ": nothing was run");
+		// What a command printed is its answer; one that printed nothing is answered as done, and only a log
+		// or a status is read as what it printed, however short.
+		if (output.empty() && !statusRead && action != "call-log")
+			return w.done();
 		sendText(w.response, output);
 	}
 }
