@@ -95,8 +95,8 @@ public:
 
 	// Paths and representations.
 	static const char* const UNSUPPORTED_REPRESENTATION_FORMAT;
-	static const char* const SAFE_MODE_AREA_NOT_SERVED;
 	static const char* const CANNOT_OPEN_LORAWAN_DATABASE;
+	static const char* const SAFE_MODE_AREA_NOT_SERVED;
 
 	// Other value checks.
 	static const char* const NOT_HTTP_PORT;
