@@ -192,6 +192,9 @@ TEST(AcknowledgedWrites, TheLastWriteAnsweredToEachWriterSurvivesAKillWhateverTh
 		SCOPED_TRACE(c.name);
 		ZT::Test::run({"sqlite3", web.home.database(), "UPDATE bn_device SET max_commit_timeout_sec="
 			+ std::to_string(c.commitTimeoutSec)});
+		// Inside the save, the writers of its rows are answered (or the case shows nothing): on a loaded machine a
+		// kill may come before a writer's first answer, so this holds over the case's kills, not each of them.
+		std::vector<int> answeredKills(5, 0);
 		for (int kill = 0; kill < c.kills; ++kill)
 		{
 			web.daemon = web.home.start({});
@@ -264,9 +267,8 @@ TEST(AcknowledgedWrites, TheLastWriteAnsweredToEachWriterSurvivesAKillWhateverTh
 			for (std::size_t i = 0; i < writers.size(); ++i)
 			{
 				const Writer& writer = *writers[i];
-				// Inside the save, the writers of its rows were answered (or the case shows nothing).
-				if (c.saveOpen && (i == 0 || i == 1 || i == 3))
-					EXPECT_GE(writer.acknowledged, 0) << writer.name << " (kill " << kill << ")";
+				if (writer.acknowledged >= 0 && i < answeredKills.size())
+					++answeredKills[i];
 				// A BACnet write may wait in the grouped commit for up to max_commit_timeout_sec, as documented: with a
 				// deferral, the peer's last write may go with a kill.
 				if (writer.acknowledged < 0 || (i == 3 && c.commitTimeoutSec > 0))
@@ -302,6 +304,9 @@ TEST(AcknowledgedWrites, TheLastWriteAnsweredToEachWriterSurvivesAKillWhateverTh
 			++killsInAll;
 			first += 100000;
 		}
+		if (c.saveOpen)
+			for (std::size_t i : {0u, 1u, 3u})
+				EXPECT_GT(answeredKills[i], 0) << "writer " << i << " was answered before none of the kills";
 	}
 	std::cout << "kills: " << killsInAll << ", last acknowledged writes lost: " << lostInAll << std::endl;
 }
