@@ -35,8 +35,10 @@
                                                   guesses for USER, then "right BASIC TOKEN RETRY-AFTER"
 """
 import base64
+import importlib.util
 import http.client
 import ipaddress
+import os
 import resource
 import socket
 import ssl
@@ -235,48 +237,11 @@ def attack(kind, port, source, count, seconds):
 
 
 def guess(port, source, interval, seconds, user):
-    context = ssl._create_unverified_context()
-    counts = {}
-    lock = threading.Lock()
-    end = time.monotonic() + seconds
-
-    def one(address, index):
-        connection = None
-        sent = 0
-        due = time.monotonic()
-        while time.monotonic() < end:
-            try:
-                if connection is None:
-                    connection = http.client.HTTPSConnection("127.0.0.1", port, source_address=(address, 0),
-                                                             context=context, timeout=5)
-                credentials = base64.b64encode(("%s:wrong%d-%d" % (user, index, sent)).encode()).decode()
-                connection.request("GET", "/bacnetws/.defs?alt=json", headers={"Authorization": "Basic " + credentials})
-                response = connection.getresponse()
-                response.read()
-                status = response.status
-                if response.will_close:
-                    connection.close()
-                    connection = None
-            except (OSError, http.client.HTTPException):
-                status = 0
-                if connection is not None:
-                    connection.close()
-                connection = None
-            with lock:
-                counts[status] = counts.get(status, 0) + 1
-            sent += 1
-            due += interval
-            time.sleep(max(0.0, due - time.monotonic()))
-        if connection is not None:
-            connection.close()
-
-    threads = [threading.Thread(target=one, args=(a, i)) for i, a in enumerate(addresses(source))]
-    for thread in threads:
-        thread.start()
-    print("guessing", flush=True)
-    for thread in threads:
-        thread.join()
-    print("statuses", " ".join("%d:%d" % item for item in sorted(counts.items())), flush=True)
+    # The strangers of the way-in clients, guessing by Basic credentials.
+    spec = importlib.util.spec_from_file_location("way_in", os.path.join(os.path.dirname(__file__), "way-in.py"))
+    way_in = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(way_in)
+    way_in.strangers(port, source, interval, seconds, user, "basic")
 
 
 def flush(port, rounds, user, password):
