@@ -368,9 +368,11 @@ bool Device_Write_Property(BACnet_Write_Property_Data* wp_data)
 	catch (const Poco::Exception& ex)
 	{
 		// A database without space (or failing, or its file gone) refuses what would be stored; the peer is told
-		// so, whichever statement met the fault first (the fault itself is logged once, by the session).
+		// so, whichever statement met the fault first (the fault itself is logged once, by the session); a page read
+		// back malformed while the file system fails under it is that fault too.
 		if (ZT::Utility::Data::TulDbSession::isStorageRefusal(ex)
-			|| (ZT::Utility::Data::pDB && ZT::Utility::Data::pDB->storageFault()))
+			|| (ZT::Utility::Data::pDB
+				&& (ZT::Utility::Data::pDB->storageFault() || ZT::Utility::Data::pDB->failedForStorage(ex))))
 		{
 			wp_data->error_class = ERROR_CLASS_RESOURCES;
 			wp_data->error_code = ERROR_CODE_NO_SPACE_TO_WRITE_PROPERTY;

@@ -266,6 +266,8 @@ TEST(StorageFaultOfTheFile, TheDatabaseFileGoneFromItsPathRefusesWritesServesRea
 	if (!BACnetStackNetTest::NodePeer::install(installLog))
 		GTEST_SKIP() << "@bacnet-js/client cannot be installed: " << installLog;
 	WebDaemon web(false, {}, ROWS);
+	// Each case starts a daemon of its own on the home.
+	web.stop();
 	const std::string database = web.home.database();
 	const std::string aside = database + ".aside";
 	struct Case

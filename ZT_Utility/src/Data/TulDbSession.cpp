@@ -129,6 +129,37 @@ bool TulDbSession::isStorageRefusal(const Poco::Exception& e)
 	return isStorageError(e) || dynamic_cast<const Poco::Data::SQLite::AuthorizationDeniedException*>(&e) != nullptr;
 }
 
+bool TulDbSession::failedForStorage(const Poco::Exception& e)
+{
+	if (isStorageError(e))
+	{
+		if (dynamic_cast<const Poco::Data::SQLite::IOErrorException*>(&e))
+			_ioFault = true;
+		enterStorageFault(e.displayText());
+		return true;
+	}
+	if (dynamic_cast<const Poco::Data::SQLite::SQLiteException*>(&e) == nullptr)
+		return false;
+	return storageFailing();
+}
+
+bool TulDbSession::storageFailing()
+{
+	if (_storageFault)
+		return true;
+	const std::string problem = storageProblem();
+	if (!problem.empty())
+	{
+		enterStorageFault(problem);
+		return true;
+	}
+	if (storageWritable())
+		return false;
+	_ioFault = true;
+	enterStorageFault("the file system of " + _directory + " cannot be written (I/O error)");
+	return true;
+}
+
 std::string TulDbSession::noSpaceReason() const
 {
 	return "no space left on the file system of " + _directory;
@@ -846,7 +877,9 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 	}
 	catch (const Poco::Exception& e)
 	{
-		if (!isStorageError(e))
+		const bool ofStorage = isStorageError(e) || (dynamic_cast<const Poco::Data::SQLite::SQLiteException*>(&e)
+			&& (_ioFault || !storageWritable()));
+		if (!ofStorage)
 		{
 			takeHeldWritesBack(held);
 			throw;
@@ -854,7 +887,7 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 		// An I/O error ends the transaction in SQLite: a transaction is opened again for the writes to come.
 		const bool lost = sqlite3_get_autocommit(Poco::Data::SQLite::Utility::dbHandle(*this)) != 0;
 		resynchronizeTransaction();
-		if (dynamic_cast<const Poco::Data::SQLite::IOErrorException*>(&e))
+		if (!dynamic_cast<const Poco::Data::SQLite::DatabaseFullException*>(&e))
 			_ioFault = true;
 		enterStorageFault(e.displayText() + (lost ? " (the pending changes were lost)" : ""));
 		stored = false;

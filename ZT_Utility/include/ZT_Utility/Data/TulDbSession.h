@@ -199,6 +199,18 @@ public:
 		/// True when a statement failed for a storage fault: a storage error, or a write that the fault
 		/// refused (Poco's AuthorizationDeniedException).
 
+	bool failedForStorage(const Poco::Exception& e);
+		/// Whether e, met by a statement or a commit of this session, comes of the storage rather than of the
+		/// statement: a storage error, or any other SQLite failure while the file system fails under it (once
+		/// the medium fails, a page that cannot be read comes back as a malformed image). Enters the storage
+		/// fault when it does.
+
+	bool storageFailing();
+		/// Whether the database cannot be written now: the storage fault already holds, the file at the path
+		/// is not the session's, the space is short, or a file cannot be written and synchronised in the
+		/// database's directory. Enters the storage fault when it finds one. For a failure that came without
+		/// its cause: it writes a probe file, so it is no check for every request.
+
 	static Poco::UInt64 freeBytes(const std::string& directory);
 		/// The bytes an unprivileged process may still write on the file system of the directory; 0
 		/// when it cannot be asked.

@@ -87,6 +87,12 @@ void logFailure(const std::string& text, const char* file, int line)
 		ZT::Utility::KemLogSystem::pLogger->log(ZT::Utility::Message2(LOG_DEF_DATABASE_ERROR, text, sourcePath(file), line));
 }
 
+void noteStorageFailure(const Poco::Exception& failure)
+{
+	if (ZT::Utility::Data::pDB)
+		ZT::Utility::Data::pDB->failedForStorage(failure);
+}
+
 bool authSettingWritten(bool written)
 {
 	ZT::TovakWeb::AuthCache::shared().invalidate();

@@ -15,6 +15,7 @@
 #include <Poco/Data/Extraction.h>
 #include <Poco/Data/Statement.h>
 #include <Poco/Dynamic/Var.h>
+#include <Poco/Exception.h>
 
 #include <exception>
 #include <functional>
@@ -40,6 +41,11 @@ SessionPtr loraWanSession();
 	/// std::runtime_error when it is not open.
 
 void logFailure(const std::string& text, const char* file, int line);
+
+void noteStorageFailure(const Poco::Exception& failure);
+	/// A statement of the web service failed: when the failure comes of the database's storage (TulDbSession::
+	/// failedForStorage), the main session enters its storage fault, so that the writes that follow are refused
+	/// for it and the answers say so.
 
 bool authSettingWritten(bool written);
 	/// To be called after every write of a tk_auth_* table, whatever its outcome: the request checks
@@ -70,6 +76,12 @@ bool guarded(const char* file, int line, Body&& body)
 	}
 	catch (const NoSuchRow&)
 	{
+		return false;
+	}
+	catch (const Poco::Exception& exc)
+	{
+		logFailure(exc.what(), file, line);
+		noteStorageFailure(exc);
 		return false;
 	}
 	catch (const std::exception& exc)
