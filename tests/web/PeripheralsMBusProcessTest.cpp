@@ -21,8 +21,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -52,9 +54,11 @@ const char* const BACNET_STARTED = " ------- BACnet Server/Client is started ";
 const int REQUESTS_OF_A_FAILED_READ = 3 * (3 + 1);
 /// The port of the meter's record.
 const char* const PORT = "300";
+/// The volumes of the meter's other two records, which the other ports of a meter with three read.
+const std::uint32_t OTHER_LITRES[] = {22222, 33333};
 
-/// A long frame of the meter: RSP_UD with the fixed header of a water meter and one record, a 32-bit integer
-/// volume (DIF 04), or with real the same octets as a 32-bit real (DIF 05).
+/// A long frame of the meter: RSP_UD with the fixed header of a water meter and three records, a 32-bit integer
+/// volume (DIF 04), or with real the same octets as a 32-bit real (DIF 05), then the two volumes OTHER_LITRES.
 std::string responseFrame(std::uint32_t litres, bool real = false)
 {
 	std::string body;
@@ -68,10 +72,16 @@ std::string responseFrame(std::uint32_t litres, bool real = false)
 	body += '\x01'; // access number
 	body += '\x00'; // status
 	body += std::string("\x00\x00", 2); // signature
-	body += real ? '\x05' : '\x04'; // DIF: 32-bit real or integer, instantaneous value
-	body += '\x13'; // VIF: volume, 10^-3 m^3
-	for (int shift = 0; shift < 32; shift += 8)
-		body += static_cast<char>((litres >> shift) & 0xFF);
+	const auto volume = [&](char dif, std::uint32_t octets)
+	{
+		body += dif;
+		body += '\x13'; // VIF: volume, 10^-3 m^3
+		for (int shift = 0; shift < 32; shift += 8)
+			body += static_cast<char>((octets >> shift) & 0xFF);
+	};
+	volume(real ? '\x05' : '\x04', litres); // DIF: 32-bit real or integer, instantaneous value
+	for (const std::uint32_t other: OTHER_LITRES)
+		volume('\x04', other);
 	unsigned checksum = 0;
 	for (const char octet: body)
 		checksum += static_cast<unsigned char>(octet);
@@ -104,6 +114,8 @@ public:
 
 	int dataRequests() const { return _dataRequests; }
 	int unansweredRequests() const { return _unanswered; }
+	/// The REQ_UD2 left unanswered or answered with a cut frame.
+	int failedRequests() const { return _failed; }
 
 	void setSilent(bool silent) { _silent = silent; }
 
@@ -147,7 +159,10 @@ private:
 				if (_silent)
 				{
 					if (dataRequest)
+					{
 						++_unanswered;
+						++_failed;
+					}
 				}
 				else if (control == 0x40)
 					_device.send("\xE5");
@@ -155,7 +170,10 @@ private:
 				{
 					std::string frame = _real ? responseFrame(_realBits, true) : responseFrame(VOLUME_LITRES);
 					if (_cutAfter > 0 && _cutAfter < frame.size())
+					{
 						frame.resize(_cutAfter);
+						++_failed;
+					}
 					_device.send(frame);
 					++_dataRequests;
 				}
@@ -168,6 +186,7 @@ private:
 	std::atomic<bool> _silent{false};
 	std::atomic<int> _dataRequests{0};
 	std::atomic<int> _unanswered{0};
+	std::atomic<int> _failed{0};
 	std::atomic<bool> _real{false};
 	std::atomic<std::uint32_t> _realBits{0};
 	std::atomic<std::size_t> _cutAfter{0};
@@ -190,11 +209,27 @@ void setSpeed(const std::string& device, speed_t speed)
 
 /// The BACnet server with the controller's Device object 4711 named; an M-Bus bus (202) on the serial line
 /// (topology 2) of the pseudo-terminal, a meter with only its primary address (property 51) whose product's
-/// property is request kind 0 (REQ_UD2) with msb_first left at 0, and one port: record 0 as a real, scale 1,
-/// polled every 500 ms; Analog Input 1 named and bound to it, with Status_Flags, Event_State, Reliability and
-/// Out_Of_Service.
-std::string configuration(const std::string& line)
+/// property is request kind 0 (REQ_UD2) with msb_first left at 0, and its ports (port 300 + i its record i, the
+/// first the parent of the others) as reals, scale 1, polled every 500 ms; Analog Input i + 1 named and bound to port
+/// 300 + i, with Status_Flags, Event_State, Reliability and Out_Of_Service.
+std::string configuration(const std::string& line, int ports = 1)
 {
+	std::string records;
+	for (int i = 1; i < ports; ++i)
+	{
+		const std::string port = std::to_string(300 + i);
+		records += "INSERT INTO dv_port (id_dv_port, id_dv_device, id_dv_property, id_dv_port_parent, id_dv_port_set, name, enabled)"
+			" VALUES (" + port + ", 300, 300, 300, " + port + ", 'Volume " + port + "', 1);"
+			"INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_port, value) VALUES"
+			" (101, " + port + ", '" + std::to_string(i) + "'), (105, " + port + ", '4'), (108, " + port + ", '1'), (109, " + port + ", '1'),"
+			" (110, " + port + ", '500');"
+			"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, enabled)"
+			" VALUES (" + port + ", 1, 0, " + std::to_string(i + 1) + ", 1);"
+			"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, value, id_dv_port)"
+			" SELECT " + port + ", id_bn_properties_in_object, CASE id_bn_property_type WHEN 77 THEN 'Volume " + port + "' WHEN 111 THEN NULL"
+			" ELSE '0' END, CASE id_bn_property_type WHEN 85 THEN " + port + " END FROM bn_properties_in_object"
+			" WHERE id_bn_object_type=0 AND id_bn_property_type IN (77, 85, 111, 36, 103, 81);";
+	}
 	return "INSERT INTO ap_app_instance (id_ap_app, id_dv_controller, instance_nr, start_at_startup) "
 		"SELECT id_ap_app, 1, 1, 1 FROM ap_app WHERE type=1 AND app_id=101;"
 		"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, value)"
@@ -221,7 +256,7 @@ std::string configuration(const std::string& line)
 		"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, value, id_dv_port)"
 		" SELECT 300, id_bn_properties_in_object, CASE id_bn_property_type WHEN 77 THEN 'Volume' WHEN 111 THEN NULL"
 		" ELSE '0' END, CASE id_bn_property_type WHEN 85 THEN 300 END FROM bn_properties_in_object"
-		" WHERE id_bn_object_type=0 AND id_bn_property_type IN (77, 85, 111, 36, 103, 81);";
+		" WHERE id_bn_object_type=0 AND id_bn_property_type IN (77, 85, 111, 36, 103, 81);" + records;
 }
 
 } // namespace
@@ -277,7 +312,7 @@ protected:
 			GTEST_SKIP() << "@bacnet-js/client cannot be installed: " << installLog;
 		pair = std::make_unique<ZT::Test::PtyPair>();
 		meter = std::make_unique<WaterMeter>(pair->far());
-		web = std::make_unique<WebDaemon>(false, std::vector<std::string>{}, configuration(pair->near()));
+		web = std::make_unique<WebDaemon>(false, std::vector<std::string>{}, configuration(pair->near(), ports));
 		ASSERT_TRUE(web->daemon->waitForOutput(BACNET_STARTED, WAIT_MS)) << web->daemon->output();
 		ASSERT_EQ(presentValueOfAnalogInput1(*web, std::to_string(VOLUME_LITRES), 20), std::to_string(VOLUME_LITRES))
 			<< web->daemon->output();
@@ -313,10 +348,18 @@ protected:
 		return web->sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def IN (" + definitions + ")");
 	}
 
+	int ports = 1;
 	std::unique_ptr<ZT::Test::PtyPair> pair;
 	std::unique_ptr<WaterMeter> meter;
 	std::unique_ptr<WebDaemon> web;
 	std::string log;
+};
+
+/// The daemon reading a meter with three ports.
+class PeripheralsMBusMeterOfThreePorts: public PeripheralsMBusWatch
+{
+protected:
+	PeripheralsMBusMeterOfThreePorts() { ports = 3; }
 };
 
 } // namespace
@@ -405,5 +448,95 @@ TEST_F(PeripheralsMBusWatch, ARealRecordKeepsItsFractionAndAMeterThatCutsItsAnsw
 		EXPECT_EQ(rounds[i].presentValue, "1.5") << "round " << i << ": " << rounds[i].line;
 		EXPECT_EQ(rounds[i].reliability, i < fault ? RELIABILITY_NO_FAULT_DETECTED : RELIABILITY_COMMUNICATION_FAILURE)
 			<< "round " << i << ": " << rounds[i].line;
+	}
+}
+
+TEST_F(PeripheralsMBusMeterOfThreePorts, AFailedReadOfTheMeterFailsEveryPortOfItAtOnce)
+{
+	const std::uint32_t values[] = {VOLUME_LITRES, OTHER_LITRES[0], OTHER_LITRES[1]};
+	for (int input = 2; input <= 3; ++input)
+		ASSERT_EQ(ZT::Test::presentValueOfAnalogInput(*web, input, std::to_string(values[input - 1]), 20), std::to_string(values[input - 1]))
+			<< web->daemon->output();
+	struct Case
+	{
+		const char* what;
+		bool silent;
+		std::size_t cutAfter;
+	};
+	const Case cases[] = {
+		{"a silent meter", true, 0},
+		{"a meter that cuts its answers short", false, 17},
+	};
+	for (const Case& c: cases)
+	{
+		SCOPED_TRACE(c.what);
+		/// One input's watch: the rounds, and with each the requests the meter failed since it began to fail.
+		struct Input
+		{
+			std::vector<ReliabilityRound> rounds;
+			std::vector<int> failed;
+			std::vector<long long> ms;
+			std::string log;
+		};
+		Input inputs[3];
+		const int failedBefore = meter->failedRequests();
+		const auto began = std::chrono::steady_clock::now();
+		meter->setSilent(c.silent);
+		meter->cutAnswers(c.cutAfter);
+		std::vector<std::thread> watches;
+		for (int i = 0; i < 3; ++i)
+		{
+			watches.emplace_back([&, i]
+			{
+				ReliabilityWatch how;
+				how.seconds = 24;
+				how.intervalMs = 200;
+				how.multiple = true;
+				Input& input = inputs[i];
+				input.rounds = watchReliability(web->home.bacnetPort(), 0, i + 1, how, input.log, [&]
+				{
+					input.failed.push_back(meter->failedRequests() - failedBefore);
+					input.ms.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+						std::chrono::steady_clock::now() - began).count());
+				});
+			});
+		}
+		for (std::thread& watch: watches)
+			watch.join();
+
+		for (int i = 0; i < 3; ++i)
+		{
+			SCOPED_TRACE("Analog Input " + std::to_string(i + 1));
+			const Input& input = inputs[i];
+			ASSERT_FALSE(input.rounds.empty()) << input.log;
+			ASSERT_EQ(input.failed.size(), input.rounds.size());
+			const std::size_t fault = firstFault(input.rounds);
+			ASSERT_LT(fault, input.rounds.size()) << "no fault shown in " << input.rounds.size() << " rounds";
+			std::cout << c.what << ": Analog Input " << (i + 1) << " shows the fault " << input.ms[fault] << " ms after the meter"
+				" began to fail, after " << input.failed[fault] << " failed requests" << std::endl;
+			// The one failed read of the meter tells every port of it: none waits for reads of its own.
+			EXPECT_LE(input.failed[fault], REQUESTS_OF_A_FAILED_READ + 4) << "the input stayed good with its last value";
+			for (std::size_t r = 0; r < input.rounds.size(); ++r)
+			{
+				const ReliabilityRound& round = input.rounds[r];
+				EXPECT_EQ(round.presentValue, std::to_string(values[i])) << "round " << r << ": " << round.line;
+				EXPECT_EQ(round.reliability, r < fault ? RELIABILITY_NO_FAULT_DETECTED : RELIABILITY_COMMUNICATION_FAILURE)
+					<< "round " << r << ": " << round.line;
+			}
+		}
+
+		meter->setSilent(false);
+		meter->cutAnswers(0);
+		for (int input = 1; input <= 3; ++input)
+		{
+			std::vector<int> ignored;
+			ReliabilityWatch how;
+			how.seconds = 30;
+			how.intervalMs = 200;
+			how.untilGood = true;
+			const std::vector<ReliabilityRound> rounds = watchReliability(web->home.bacnetPort(), 0, input, how, log);
+			ASSERT_FALSE(rounds.empty()) << log;
+			ASSERT_TRUE(rounds.back().good()) << "Analog Input " << input << ": " << rounds.back().line;
+		}
 	}
 }
