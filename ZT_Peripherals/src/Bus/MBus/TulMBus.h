@@ -137,8 +137,9 @@ public:
 		/// magnitude whole; the port's own type otherwise.
 
 	bool bytesReorderedIfNeeded() const override;
-		/// True: every record is delivered most significant octet first, as processTelegrams encodes
-		/// the value the meter sent, so the product property's msb_first does not apply to M-Bus.
+		/// True: every record is delivered in the order its decoding takes (an integer most
+		/// significant octet first, a real as its IEEE 754 octets), as processTelegrams encodes the
+		/// value the meter sent, so the product property's msb_first does not apply to M-Bus.
 
 	bool initSlaves(int address);
 		/// Sends SND_NKE to the address twice, dropping the answers; false when a send failed.
