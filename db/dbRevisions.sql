@@ -7039,3 +7039,10 @@ UPDATE lg_log_def SET description = '{0} the IP address of the client, or the de
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(117, 1, 3, 'WATCHDOG_PERIOD_SHORT', 'The systemd watchdog period of {0} ms is below the {1} ms that a start of the daemon is fed within; systemd may end the start before its first heartbeat',
 		'{0} the period of the unit in milliseconds, {1} the shortest period the web service writes');
+
+2026-12-29 04:40:00
+-- An M-Bus answer of another meter than the one asked (another primary address, or another secondary address in
+-- the header of a selected meter's data) is not taken; the request is repeated.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(548, 1, 4, 'MBUS_OTHER_METER', 'M-Bus address {0} was answered to request kind {1} by another meter ({2}); the request is repeated',
+		'{0} the address asked (253 for the meter selected by its secondary address), {1} the request kind, {2} the primary address that answered, or the secondary address in the answer''s header');

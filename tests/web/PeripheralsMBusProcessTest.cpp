@@ -5,7 +5,8 @@
 // volume whose octets differ, so that a value read in the wrong byte order shows. The meter has only a primary
 // address, and its product's property keeps msb-first at its default 0. An npm BACnet client (@bacnet-js/client)
 // reads the Analog Input bound to the record's port, and watches its Reliability and Status_Flags while the meter
-// falls silent and answers again, and while its line is gone.
+// falls silent and answers again, while its line is gone, while it sends numbers beyond what a REAL holds and while
+// another meter answers for it; with three ports on the meter, all three inputs are watched together.
 
 #include "WebDaemon.h"
 #include "PresentValueRead.h"
@@ -20,10 +21,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iostream>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,14 +59,26 @@ const char* const BACNET_STARTED = " ------- BACnet Server/Client is started ";
 const int REQUESTS_OF_A_FAILED_READ = 3 * (3 + 1);
 /// The port of the meter's record.
 const char* const PORT = "300";
+/// The volumes of the meter's other two records, which the other ports of a meter with three read.
+const std::uint32_t OTHER_LITRES[] = {22222, 33333};
 
-/// A long frame of the meter: RSP_UD with the fixed header of a water meter and one record, a 32-bit integer
-/// volume (DIF 04), or with real the same octets as a 32-bit real (DIF 05).
-std::string responseFrame(std::uint32_t litres, bool real = false)
+/// The first record of an answer: its DIF (04 a 32-bit integer, 05 a 32-bit real, 06 a 48-bit integer) and its
+/// data, the low octets of value, least significant first.
+struct FirstRecord
+{
+	char dif = '\x04';
+	std::uint64_t value = VOLUME_LITRES;
+
+	int length() const { return dif == '\x06' ? 6 : 4; }
+};
+
+/// A long frame of the meter: RSP_UD from the address with the fixed header of a water meter and three records, the
+/// first a volume, then the two volumes OTHER_LITRES (32-bit integers).
+std::string responseFrame(const FirstRecord& first, int address = METER_ADDRESS)
 {
 	std::string body;
 	body += '\x08'; // C: RSP_UD
-	body += static_cast<char>(METER_ADDRESS);
+	body += static_cast<char>(address);
 	body += '\x72'; // CI: variable data structure, fixed header follows
 	body += std::string("\x78\x56\x34\x12", 4); // identification number 12345678, BCD, least significant first
 	body += std::string("\x93\x15", 2); // manufacturer code, least significant first
@@ -68,10 +87,16 @@ std::string responseFrame(std::uint32_t litres, bool real = false)
 	body += '\x01'; // access number
 	body += '\x00'; // status
 	body += std::string("\x00\x00", 2); // signature
-	body += real ? '\x05' : '\x04'; // DIF: 32-bit real or integer, instantaneous value
-	body += '\x13'; // VIF: volume, 10^-3 m^3
-	for (int shift = 0; shift < 32; shift += 8)
-		body += static_cast<char>((litres >> shift) & 0xFF);
+	const auto volume = [&](char dif, std::uint64_t octets, int length)
+	{
+		body += dif; // instantaneous value
+		body += '\x13'; // VIF: volume, 10^-3 m^3
+		for (int shift = 0; shift < 8 * length; shift += 8)
+			body += static_cast<char>((octets >> shift) & 0xFF);
+	};
+	volume(first.dif, first.value, first.length());
+	for (const std::uint32_t other: OTHER_LITRES)
+		volume('\x04', other, 4);
 	unsigned checksum = 0;
 	for (const char octet: body)
 		checksum += static_cast<unsigned char>(octet);
@@ -104,6 +129,8 @@ public:
 
 	int dataRequests() const { return _dataRequests; }
 	int unansweredRequests() const { return _unanswered; }
+	/// The REQ_UD2 left unanswered or answered with a cut frame.
+	int failedRequests() const { return _failed; }
 
 	void setSilent(bool silent) { _silent = silent; }
 
@@ -112,8 +139,24 @@ public:
 	{
 		std::uint32_t bits = 0;
 		std::memcpy(&bits, &value, sizeof bits);
-		_realBits = bits;
-		_real = true;
+		sendRecord('\x05', bits);
+	}
+
+	/// The first record is sent with the DIF and the value's octets from now on (see FirstRecord).
+	void sendRecord(char dif, std::uint64_t value)
+	{
+		std::lock_guard<std::mutex> lock(_mutex);
+		_first.dif = dif;
+		_first.value = value;
+	}
+
+	/// The answers come from another meter from now on, checksum and all: from the address (0: the meter's own),
+	/// with that meter's volume of litres as the first record.
+	void answerAs(int address, std::uint32_t litres)
+	{
+		std::lock_guard<std::mutex> lock(_mutex);
+		_otherAddress = address;
+		_otherLitres = litres;
 	}
 
 	/// Each answer of REQ_UD2 ends after its first octets from now on (0: whole), as a meter whose transmitter
@@ -147,15 +190,27 @@ private:
 				if (_silent)
 				{
 					if (dataRequest)
+					{
 						++_unanswered;
+						++_failed;
+					}
 				}
 				else if (control == 0x40)
 					_device.send("\xE5");
 				else if (dataRequest)
 				{
-					std::string frame = _real ? responseFrame(_realBits, true) : responseFrame(VOLUME_LITRES);
+					std::string frame;
+					{
+						std::lock_guard<std::mutex> lock(_mutex);
+						FirstRecord other;
+						other.value = _otherLitres;
+						frame = _otherAddress != 0 ? responseFrame(other, _otherAddress) : responseFrame(_first);
+					}
 					if (_cutAfter > 0 && _cutAfter < frame.size())
+					{
 						frame.resize(_cutAfter);
+						++_failed;
+					}
 					_device.send(frame);
 					++_dataRequests;
 				}
@@ -168,8 +223,11 @@ private:
 	std::atomic<bool> _silent{false};
 	std::atomic<int> _dataRequests{0};
 	std::atomic<int> _unanswered{0};
-	std::atomic<bool> _real{false};
-	std::atomic<std::uint32_t> _realBits{0};
+	std::atomic<int> _failed{0};
+	std::mutex _mutex;
+	FirstRecord _first;
+	int _otherAddress = 0;
+	std::uint32_t _otherLitres = 0;
 	std::atomic<std::size_t> _cutAfter{0};
 	std::thread _thread;
 };
@@ -190,11 +248,27 @@ void setSpeed(const std::string& device, speed_t speed)
 
 /// The BACnet server with the controller's Device object 4711 named; an M-Bus bus (202) on the serial line
 /// (topology 2) of the pseudo-terminal, a meter with only its primary address (property 51) whose product's
-/// property is request kind 0 (REQ_UD2) with msb_first left at 0, and one port: record 0 as a real, scale 1,
-/// polled every 500 ms; Analog Input 1 named and bound to it, with Status_Flags, Event_State, Reliability and
-/// Out_Of_Service.
-std::string configuration(const std::string& line)
+/// property is request kind 0 (REQ_UD2) with msb_first left at 0, and its ports (port 300 + i its record i, the
+/// first the parent of the others) as reals, scale 1, polled every 500 ms; Analog Input i + 1 named and bound to port
+/// 300 + i, with Status_Flags, Event_State, Reliability and Out_Of_Service.
+std::string configuration(const std::string& line, int ports = 1)
 {
+	std::string records;
+	for (int i = 1; i < ports; ++i)
+	{
+		const std::string port = std::to_string(300 + i);
+		records += "INSERT INTO dv_port (id_dv_port, id_dv_device, id_dv_property, id_dv_port_parent, id_dv_port_set, name, enabled)"
+			" VALUES (" + port + ", 300, 300, 300, " + port + ", 'Volume " + port + "', 1);"
+			"INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_port, value) VALUES"
+			" (101, " + port + ", '" + std::to_string(i) + "'), (105, " + port + ", '4'), (108, " + port + ", '1'), (109, " + port + ", '1'),"
+			" (110, " + port + ", '500');"
+			"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, enabled)"
+			" VALUES (" + port + ", 1, 0, " + std::to_string(i + 1) + ", 1);"
+			"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, value, id_dv_port)"
+			" SELECT " + port + ", id_bn_properties_in_object, CASE id_bn_property_type WHEN 77 THEN 'Volume " + port + "' WHEN 111 THEN NULL"
+			" ELSE '0' END, CASE id_bn_property_type WHEN 85 THEN " + port + " END FROM bn_properties_in_object"
+			" WHERE id_bn_object_type=0 AND id_bn_property_type IN (77, 85, 111, 36, 103, 81);";
+	}
 	return "INSERT INTO ap_app_instance (id_ap_app, id_dv_controller, instance_nr, start_at_startup) "
 		"SELECT id_ap_app, 1, 1, 1 FROM ap_app WHERE type=1 AND app_id=101;"
 		"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, value)"
@@ -221,7 +295,7 @@ std::string configuration(const std::string& line)
 		"INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, value, id_dv_port)"
 		" SELECT 300, id_bn_properties_in_object, CASE id_bn_property_type WHEN 77 THEN 'Volume' WHEN 111 THEN NULL"
 		" ELSE '0' END, CASE id_bn_property_type WHEN 85 THEN 300 END FROM bn_properties_in_object"
-		" WHERE id_bn_object_type=0 AND id_bn_property_type IN (77, 85, 111, 36, 103, 81);";
+		" WHERE id_bn_object_type=0 AND id_bn_property_type IN (77, 85, 111, 36, 103, 81);" + records;
 }
 
 } // namespace
@@ -277,7 +351,7 @@ protected:
 			GTEST_SKIP() << "@bacnet-js/client cannot be installed: " << installLog;
 		pair = std::make_unique<ZT::Test::PtyPair>();
 		meter = std::make_unique<WaterMeter>(pair->far());
-		web = std::make_unique<WebDaemon>(false, std::vector<std::string>{}, configuration(pair->near()));
+		web = std::make_unique<WebDaemon>(false, std::vector<std::string>{}, configuration(pair->near(), ports));
 		ASSERT_TRUE(web->daemon->waitForOutput(BACNET_STARTED, WAIT_MS)) << web->daemon->output();
 		ASSERT_EQ(presentValueOfAnalogInput1(*web, std::to_string(VOLUME_LITRES), 20), std::to_string(VOLUME_LITRES))
 			<< web->daemon->output();
@@ -293,8 +367,15 @@ protected:
 		how.untilGood = untilGood;
 		how.multiple = true;
 		unanswered.clear();
+		roundMs.clear();
+		const auto began = std::chrono::steady_clock::now();
 		const std::vector<ReliabilityRound> rounds = watchReliability(web->home.bacnetPort(), 0, 1, how, log,
-			[&] { unanswered.push_back(meter ? meter->unansweredRequests() : 0); });
+			[&]
+			{
+				unanswered.push_back(meter ? meter->unansweredRequests() : 0);
+				roundMs.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+					std::chrono::steady_clock::now() - began).count());
+			});
 		EXPECT_EQ(unanswered.size(), rounds.size());
 		return rounds;
 	}
@@ -313,10 +394,40 @@ protected:
 		return web->sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def IN (" + definitions + ")");
 	}
 
+	int ports = 1;
+	std::vector<long long> roundMs;
+		///< With the rounds of the last watch, when each arrived, in milliseconds from the watch's start.
 	std::unique_ptr<ZT::Test::PtyPair> pair;
 	std::unique_ptr<WaterMeter> meter;
 	std::unique_ptr<WebDaemon> web;
 	std::string log;
+};
+
+/// The present value of a round as the number it shows.
+double shownNumber(const ReliabilityRound& round)
+{
+	try
+	{
+		return std::stod(round.presentValue);
+	}
+	catch (const std::exception&)
+	{
+		return std::nan("");
+	}
+}
+
+std::uint32_t bitsOf(float value)
+{
+	std::uint32_t bits = 0;
+	std::memcpy(&bits, &value, sizeof bits);
+	return bits;
+}
+
+/// The daemon reading a meter with three ports.
+class PeripheralsMBusMeterOfThreePorts: public PeripheralsMBusWatch
+{
+protected:
+	PeripheralsMBusMeterOfThreePorts() { ports = 3; }
 };
 
 } // namespace
@@ -406,4 +517,183 @@ TEST_F(PeripheralsMBusWatch, ARealRecordKeepsItsFractionAndAMeterThatCutsItsAnsw
 		EXPECT_EQ(rounds[i].reliability, i < fault ? RELIABILITY_NO_FAULT_DETECTED : RELIABILITY_COMMUNICATION_FAILURE)
 			<< "round " << i << ": " << rounds[i].line;
 	}
+}
+
+TEST_F(PeripheralsMBusMeterOfThreePorts, AFailedReadOfTheMeterFailsEveryPortOfItAtOnce)
+{
+	const std::uint32_t values[] = {VOLUME_LITRES, OTHER_LITRES[0], OTHER_LITRES[1]};
+	for (int input = 2; input <= 3; ++input)
+		ASSERT_EQ(ZT::Test::presentValueOfAnalogInput(*web, input, std::to_string(values[input - 1]), 20), std::to_string(values[input - 1]))
+			<< web->daemon->output();
+	struct Case
+	{
+		const char* what;
+		bool silent;
+		std::size_t cutAfter;
+	};
+	const Case cases[] = {
+		{"a silent meter", true, 0},
+		{"a meter that cuts its answers short", false, 17},
+	};
+	for (const Case& c: cases)
+	{
+		SCOPED_TRACE(c.what);
+		/// One input's watch: the rounds, and with each the requests the meter failed since it began to fail.
+		struct Input
+		{
+			std::vector<ReliabilityRound> rounds;
+			std::vector<int> failed;
+			std::vector<long long> ms;
+			std::string log;
+		};
+		Input inputs[3];
+		const int failedBefore = meter->failedRequests();
+		const auto began = std::chrono::steady_clock::now();
+		meter->setSilent(c.silent);
+		meter->cutAnswers(c.cutAfter);
+		std::vector<std::thread> watches;
+		for (int i = 0; i < 3; ++i)
+		{
+			watches.emplace_back([&, i]
+			{
+				ReliabilityWatch how;
+				how.seconds = 24;
+				how.intervalMs = 200;
+				how.multiple = true;
+				Input& input = inputs[i];
+				input.rounds = watchReliability(web->home.bacnetPort(), 0, i + 1, how, input.log, [&]
+				{
+					input.failed.push_back(meter->failedRequests() - failedBefore);
+					input.ms.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+						std::chrono::steady_clock::now() - began).count());
+				});
+			});
+		}
+		for (std::thread& watch: watches)
+			watch.join();
+
+		for (int i = 0; i < 3; ++i)
+		{
+			SCOPED_TRACE("Analog Input " + std::to_string(i + 1));
+			const Input& input = inputs[i];
+			ASSERT_FALSE(input.rounds.empty()) << input.log;
+			ASSERT_EQ(input.failed.size(), input.rounds.size());
+			const std::size_t fault = firstFault(input.rounds);
+			ASSERT_LT(fault, input.rounds.size()) << "no fault shown in " << input.rounds.size() << " rounds";
+			std::cout << c.what << ": Analog Input " << (i + 1) << " shows the fault " << input.ms[fault] << " ms after the meter"
+				" began to fail, after " << input.failed[fault] << " failed requests" << std::endl;
+			// The one failed read of the meter tells every port of it: none waits for reads of its own.
+			EXPECT_LE(input.failed[fault], REQUESTS_OF_A_FAILED_READ + 4) << "the input stayed good with its last value";
+			for (std::size_t r = 0; r < input.rounds.size(); ++r)
+			{
+				const ReliabilityRound& round = input.rounds[r];
+				EXPECT_EQ(round.presentValue, std::to_string(values[i])) << "round " << r << ": " << round.line;
+				EXPECT_EQ(round.reliability, r < fault ? RELIABILITY_NO_FAULT_DETECTED : RELIABILITY_COMMUNICATION_FAILURE)
+					<< "round " << r << ": " << round.line;
+			}
+		}
+
+		meter->setSilent(false);
+		meter->cutAnswers(0);
+		for (int input = 1; input <= 3; ++input)
+		{
+			std::vector<int> ignored;
+			ReliabilityWatch how;
+			how.seconds = 30;
+			how.intervalMs = 200;
+			how.untilGood = true;
+			const std::vector<ReliabilityRound> rounds = watchReliability(web->home.bacnetPort(), 0, input, how, log);
+			ASSERT_FALSE(rounds.empty()) << log;
+			ASSERT_TRUE(rounds.back().good()) << "Analog Input " << input << ": " << rounds.back().line;
+		}
+	}
+}
+
+TEST_F(PeripheralsMBusWatch, ANumberOfTheMeterIsShownWholeOrAsAFaultNeverAsAnotherNumber)
+{
+	// A record the port cannot hold fails the port's read; the poller shows a failed read as a communication failure.
+	struct Case
+	{
+		const char* what;
+		char dif;
+		std::uint64_t octets;
+		double shown;               ///< As the REAL of the object holds it.
+		bool fault;
+	};
+	const float infinity = std::numeric_limits<float>::infinity();
+	const Case cases[] = {
+		{"real 3e9", '\x05', bitsOf(3e9f), 3e9f, false},
+		{"real 1e20", '\x05', bitsOf(1e20f), 1e20f, false},
+		{"real 3.4e38", '\x05', bitsOf(3.4e38f), 3.4e38f, false},
+		{"real +Inf", '\x05', bitsOf(infinity), 0, true},
+		{"real -Inf", '\x05', bitsOf(-infinity), 0, true},
+		{"real NaN", '\x05', bitsOf(std::numeric_limits<float>::quiet_NaN()), 0, true},
+		{"integer 2147483647", '\x04', 0x7FFFFFFFu, 2147483647.0f, false},
+		{"48-bit integer 2^47 - 1", '\x06', 0x7FFFFFFFFFFFull, static_cast<float>(0x7FFFFFFFFFFFull), false},
+	};
+	// The numbers the meter sent so far, as the object holds them: a round that shows no fault shows one of them.
+	std::vector<double> sent{static_cast<double>(VOLUME_LITRES)};
+	int wrongGood = 0;
+	for (const Case& c: cases)
+	{
+		SCOPED_TRACE(c.what);
+		meter->sendRecord(c.dif, c.octets);
+		if (!c.fault)
+			sent.push_back(c.shown);
+		std::vector<int> unanswered;
+		// Longer than the records of the last answer serve and the next read takes.
+		const std::vector<ReliabilityRound> rounds = watch(8, false, unanswered);
+		ASSERT_FALSE(rounds.empty()) << log;
+		for (std::size_t i = 0; i < rounds.size(); ++i)
+		{
+			const ReliabilityRound& round = rounds[i];
+			EXPECT_EQ(round.fault(), round.reliability != RELIABILITY_NO_FAULT_DETECTED) << "round " << i << ": " << round.line;
+			if (round.fault())
+				continue;
+			if (std::find(sent.begin(), sent.end(), shownNumber(round)) == sent.end())
+			{
+				++wrongGood;
+				ADD_FAILURE() << "round " << i << " shows a number the meter never sent, without a fault: " << round.line;
+			}
+		}
+		const ReliabilityRound& last = rounds.back();
+		EXPECT_EQ(last.fault(), c.fault) << last.line << "\n" << web->daemon->output();
+		if (!c.fault)
+			EXPECT_EQ(shownNumber(last), c.shown) << last.line;
+	}
+	std::cout << "numbers shown without a fault that the meter never sent: " << wrongGood << std::endl;
+}
+
+TEST_F(PeripheralsMBusWatch, AnAnswerFromAnotherAddressIsNeverTakenForTheMeters)
+{
+	// The meter at address 6 answers the requests for 5, with a right checksum and its own volume.
+	const std::uint32_t otherLitres = 99999;
+	meter->answerAs(METER_ADDRESS + 1, otherLitres);
+	std::vector<int> unanswered;
+	std::vector<ReliabilityRound> rounds = watch(16, false, unanswered);
+	ASSERT_FALSE(rounds.empty()) << log;
+	int wrongGood = 0;
+	for (std::size_t i = 0; i < rounds.size(); ++i)
+	{
+		if (!rounds[i].fault() && rounds[i].presentValue != std::to_string(VOLUME_LITRES))
+		{
+			++wrongGood;
+			ADD_FAILURE() << "round " << i << ": " << rounds[i].line;
+		}
+	}
+	const std::size_t fault = firstFault(rounds);
+	ASSERT_LT(fault, rounds.size()) << log << web->daemon->output();
+	std::cout << "answers of address 6: " << wrongGood << " of " << rounds.size() << " rounds wrong without a fault; the fault"
+		" shows " << roundMs[fault] << " ms after the other meter began to answer" << std::endl;
+	for (std::size_t i = fault; i < rounds.size(); ++i)
+		EXPECT_EQ(rounds[i].reliability, RELIABILITY_COMMUNICATION_FAILURE) << "round " << i << ": " << rounds[i].line;
+
+	// The meter answers for itself again.
+	meter->answerAs(0, 0);
+	rounds = watch(30, true, unanswered);
+	ASSERT_FALSE(rounds.empty()) << log;
+	EXPECT_TRUE(rounds.back().good()) << rounds.back().line;
+	EXPECT_EQ(rounds.back().presentValue, std::to_string(VOLUME_LITRES));
+	web->stop();
+	EXPECT_GE(std::stoi(logged("548")), 1);
 }

@@ -481,6 +481,11 @@ bool TulBusManager::readsText(const DataPortInfo&) const
 	return _stringBuffer;
 }
 
+int TulBusManager::readType(const DataPortInfo& info) const
+{
+	return info.id_datatype;
+}
+
 bool TulBusManager::bytesReorderedIfNeeded() const
 {
 	return false;
@@ -618,7 +623,7 @@ void TulBusManager::readRegisters(NotificationPortValue* pRequest, bool typed)
 				return result;
 			const float scale = divisor > 1 ? info.scale_scale / static_cast<float>(divisor) : info.scale_scale;
 			const bool msb = bytesReorderedIfNeeded() ? true : info.msb_first;
-			value.setOctetBuffer(buffer, static_cast<DataPortValue::ValueType>(info.id_datatype), info.scale_offset, scale, msb);
+			value.setOctetBuffer(buffer, static_cast<DataPortValue::ValueType>(readType(info)), info.scale_offset, scale, msb);
 			if (!pRequest->internalRead)
 				pAnswer->timeStamp.update();
 			return 0;

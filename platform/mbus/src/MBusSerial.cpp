@@ -7,6 +7,7 @@
 
 #include <mbus/mbus.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -392,9 +393,11 @@ int mbus_recv_frame(mbus_handle* handle, mbus_frame* frame)
             return MBUS_RECV_RESULT_INVALID;
         }
         want = static_cast<std::size_t>(missing);
-        // A begun frame may take the time of the octets it is known to hold so far: a frame cut off after its
-        // length octets is given up as soon as a whole one would have been in, not after the longest frame's time.
-        deadline = firstOctetMs + answerTimeMs(handle) + transferLimitMs(handle, have + want);
+        // A begun frame may take the time of the octets it is known to hold so far, and pause no longer than a
+        // slave may before its answer: a frame cut off is given up once the line stays quiet that long after its
+        // last octet, not only once a whole frame of its length would have been in.
+        deadline = std::min(nowMs() + answerTimeMs(handle),
+            firstOctetMs + answerTimeMs(handle) + transferLimitMs(handle, have + want));
     }
 }
 

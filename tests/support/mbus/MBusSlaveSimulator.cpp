@@ -162,6 +162,13 @@ void MBusSlaveSimulator::cutAnswers(std::size_t octets)
     _cutAfter = octets;
 }
 
+void MBusSlaveSimulator::answerAs(int address, const std::string& id)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _answerAddress = address;
+    _answerId = id;
+}
+
 std::vector<std::string> MBusSlaveSimulator::frames() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -280,7 +287,7 @@ void MBusSlaveSimulator::answer(const std::string& bytes)
 std::string MBusSlaveSimulator::telegram(std::size_t meter, std::size_t index, int address) const
 {
     const MBusMeter& m = _meters[meter];
-    std::string data = bcdId(m.id);
+    std::string data = bcdId(_answerId.empty() ? m.id : _answerId);
     const unsigned manufacturer = manufacturerCode(m.manufacturer);
     data += static_cast<char>(manufacturer & 0xFF);
     data += static_cast<char>(manufacturer >> 8);
@@ -316,7 +323,7 @@ void MBusSlaveSimulator::answerData(std::size_t meter, int control, int address)
         _lastFcb[meter] = fcb;
     }
     ++_accessNo[meter];
-    std::string frame = telegram(meter, _next[meter], address);
+    std::string frame = telegram(meter, _next[meter], _answerAddress >= 0 ? _answerAddress : address);
     if (_corrupt)
     {
         frame[frame.size() - 2] = static_cast<char>(frame[frame.size() - 2] ^ 0x55);

@@ -61,6 +61,9 @@ public:
     void silence(int frames);                 ///< Leave the next requests unanswered.
     void corruptNextChecksum();               ///< The next answer has a wrong checksum.
     void cutAnswers(std::size_t octets);      ///< Data answers end after their first octets (0: whole).
+    /// Data answers come as another meter's, checksum and all: with the A field address (-1: the request's) and the
+    /// identification number id in their header (empty: the meter's own).
+    void answerAs(int address, const std::string& id = std::string());
 
     std::vector<std::string> frames() const;  ///< Every well-formed frame received, in order.
     bool waitFrames(std::size_t count, long limitMs) const;   ///< Waits (bounded) until count frames came.
@@ -87,6 +90,8 @@ private:
     int _silent = 0;
     bool _corrupt = false;
     std::size_t _cutAfter = 0;
+    int _answerAddress = -1;
+    std::string _answerId;
     std::vector<std::string> _frames;
     std::thread _thread;
 };

@@ -19,15 +19,21 @@
 namespace ZT {
 namespace Test {
 
-/// Present_Value of Analog Input 1 once it is the awaited text or the seconds have passed: the last value read,
-/// or the error of the last read.
-inline std::string presentValueOfAnalogInput1(WebDaemon& web, const std::string& awaited, int seconds)
+/// Present_Value of the Analog Input of that instance once it is the awaited text or the seconds have passed: the
+/// last value read, or the error of the last read.
+inline std::string presentValueOfAnalogInput(WebDaemon& web, int instance, const std::string& awaited, int seconds)
 {
 	const BACnetStackNetTest::NodePeer::Conversation talk = BACnetStackNetTest::NodePeer::converse(
-		"bacnet-js-present-value-client.js", {std::to_string(web.home.bacnetPort()), "0", "1", awaited,
+		"bacnet-js-present-value-client.js", {std::to_string(web.home.bacnetPort()), "0", std::to_string(instance), awaited,
 		std::to_string(seconds)});
 	EXPECT_EQ(talk.step("done"), "ok") << talk.log;
 	return talk.step("present-value");
+}
+
+/// Present_Value of Analog Input 1, as presentValueOfAnalogInput.
+inline std::string presentValueOfAnalogInput1(WebDaemon& web, const std::string& awaited, int seconds)
+{
+	return presentValueOfAnalogInput(web, 1, awaited, seconds);
 }
 
 } } // namespace ZT::Test

@@ -202,6 +202,12 @@ public:
 		/// base turns into register octets with the divisor of the text's decimals; the bus's
 		/// _stringBuffer here, for every port.
 
+	virtual int readType(const DataPortInfo& info) const;
+		/// The DataPortValue::ValueType that a read's octets of the port are decoded as: the
+		/// port's own here. A bus
+		/// that delivers a real as its IEEE 754 octets answers VT_RAW_FLOAT or VT_RAW_DOUBLE,
+		/// which decode into the port's VT_REAL or VT_DOUBLE whole.
+
 	virtual bool bytesReorderedIfNeeded() const;
 		/// True when readRegister() already delivers the most significant byte first, whatever
 		/// the port says. False here.

@@ -4,6 +4,8 @@
 
 #include "Bus/MBus/MBusXml.h"
 
+#include "ZT_Peripherals/ValueReliability.h"
+
 #include "ZT_Utility/ConvertIt.h"
 
 #include <Poco/AutoPtr.h>
@@ -14,9 +16,12 @@
 #include <Poco/String.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace ZT {
 namespace Peripherals {
@@ -25,29 +30,29 @@ namespace MBus {
 
 namespace
 {
-	const int MOST_DECIMALS = 8;
-
-	/// The number of the text (a number as a whole, "," or "." as its point) in fixed notation, with the
-	/// decimals it shows but no more than a 32-bit register number holds once scaled by them: the
-	/// base reads such a text as its digits times a power of ten.
-	std::string fixedText(const std::string& text)
+	/// The number of a text that isNumberText takes, "," read as ".".
+	std::string numberText(const std::string& text)
 	{
 		std::string number = Poco::trim(text);
 		std::replace(number.begin(), number.end(), ',', '.');
-		const double value = std::strtod(number.c_str(), nullptr);
-		int decimals = 0;
-		const std::string::size_type point = number.find('.');
-		const std::string::size_type exponent = number.find_first_of("eE");
-		if (point != std::string::npos)
-			decimals = static_cast<int>((exponent == std::string::npos ? number.size() : exponent) - point - 1);
-		if (exponent != std::string::npos)
-			decimals -= std::atoi(number.c_str() + exponent + 1);
-		decimals = std::max(0, std::min(decimals, MOST_DECIMALS));
-		while (decimals > 0 && std::fabs(value) * std::pow(10.0, decimals) >= 2147483647.0)
-			--decimals;
-		char fixed[400];
-		std::snprintf(fixed, sizeof fixed, "%.*f", decimals, value);
-		return fixed;
+		return number;
+	}
+
+	/// The reliability of a number beyond a range: over-range above it, under-range below.
+	int outOfRange(double number)
+	{
+		return number > 0 ? VR_OVER_RANGE : VR_UNDER_RANGE;
+	}
+
+	template <typename Real>
+	void setRaw(Real number, ZT::Utility::OctetBuffer& out)
+	{
+		unsigned char octets[sizeof(Real)];
+		std::memcpy(octets, &number, sizeof(Real));
+		// The read decodes the octets least significant first, whatever the host's order.
+		if constexpr (std::endian::native == std::endian::big)
+			std::reverse(octets, octets + sizeof(Real));
+		out = ZT::Utility::OctetBuffer(octets, sizeof(Real));
 	}
 
 	Poco::AutoPtr<Poco::XML::Document> parse(const std::string& xml)
@@ -107,22 +112,63 @@ bool MBusXml::isNumberText(const std::string& text)
 	return pEnd != copy.c_str() && *pEnd == '\0';
 }
 
-void MBusXml::encodeRecord(const std::string& text, DataPortValue::ValueType type, ZT::Utility::OctetBuffer& out)
+int MBusXml::encodeRecord(const std::string& text, DataPortValue::ValueType type, float offset, float scale,
+	ZT::Utility::OctetBuffer& out)
 {
-	const bool number = isNumberText(text);
-	if (number && (type == DataPortValue::VT_REAL || type == DataPortValue::VT_DOUBLE))
+	const bool real = type == DataPortValue::VT_REAL || type == DataPortValue::VT_DOUBLE;
+	const bool integer = type == DataPortValue::VT_UNSIGNED || type == DataPortValue::VT_SIGNED;
+	if (!real && !integer)
 	{
-		// The number's digits: scaling them by the power of ten of their decimals keeps the fraction,
-		// which a register number would round away.
-		out.setString(fixedText(text));
-		return;
+		DataPortValue value;
+		if (DataPortValue::isNumeric(type) && !isNumberText(text))
+			value.setString(text, DataPortValue::VT_CHARACTER_STRING, 0.0f, 1.0f);
+		else
+			value.setString(text, type, 0.0f, 1.0f);
+		value.getOctetBuffer(out, -1, 0.0f, 1.0f, true);
+		return 0;
 	}
-	DataPortValue value;
-	if (DataPortValue::isNumeric(type) && !number)
-		value.setString(text, DataPortValue::VT_CHARACTER_STRING, 0.0f, 1.0f);
-	else
-		value.setString(text, type, 0.0f, 1.0f);
-	value.getOctetBuffer(out, -1, 0.0f, 1.0f, true);
+
+	out.resize(0);
+	// A number port decodes whatever octets it gets as a number: a text would pass for one.
+	if (!isNumberText(text))
+		return VR_UNRELIABLE_OTHER;
+	const std::string number = numberText(text);
+	if (type == DataPortValue::VT_REAL)
+	{
+		// A meter's real is a single: read as one, a number of its last digit rounds to it, not beyond it.
+		const float single = std::strtof(number.c_str(), nullptr);
+		if (std::isnan(single))
+			return VR_UNRELIABLE_OTHER;
+		const double shown = static_cast<double>(offset) + static_cast<double>(scale) * static_cast<double>(single);
+		if (std::isinf(single) || !(std::fabs(shown) <= std::numeric_limits<float>::max()))
+			return outOfRange(std::isinf(single) ? single : shown);
+		setRaw(single, out);
+		return 0;
+	}
+	const double value = std::strtod(number.c_str(), nullptr);
+	if (std::isnan(value))
+		return VR_UNRELIABLE_OTHER;
+	if (type == DataPortValue::VT_DOUBLE)
+	{
+		const double shown = static_cast<double>(offset) + static_cast<double>(scale) * value;
+		if (!std::isfinite(value) || !std::isfinite(shown))
+			return outOfRange(std::isinf(value) ? value : shown);
+		setRaw(value, out);
+		return 0;
+	}
+	const double whole = std::trunc(value);
+	if (type == DataPortValue::VT_UNSIGNED)
+	{
+		if (whole < 0.0 || whole > static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
+			return outOfRange(whole);
+		out.setUInt(static_cast<unsigned int>(whole), 4, true);
+		return 0;
+	}
+	if (whole < static_cast<double>(std::numeric_limits<std::int32_t>::min())
+		|| whole > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+		return outOfRange(whole);
+	out.setInt(static_cast<int>(whole), 4, true);
+	return 0;
 }
 
 } } } } // namespace ZT::Peripherals::Bus::MBus

@@ -35,12 +35,18 @@ public:
 		/// The text of each child of "MBusData/SlaveInformation" that is named, in the order of
 		/// names, leaving out those that are missing.
 
-	static void encodeRecord(const std::string& text, DataPortValue::ValueType type, ZT::Utility::OctetBuffer& out);
-		/// The record's value as the octets of a value of the type, most significant first, in
-		/// the type's natural length, unscaled. A real type (VT_REAL, VT_DOUBLE) takes a number
-		/// as its text ("," becomes "."), to be read in text-register mode; the other numeric types
-		/// take only a text that is a number as a whole; any other text (a date, a manufacturer
-		/// code) becomes a character string.
+	static int encodeRecord(const std::string& text, DataPortValue::ValueType type, float offset, float scale,
+		ZT::Utility::OctetBuffer& out);
+		/// The record's value as the octets of a value of the type, unscaled: a real type takes the
+		/// number as an IEEE 754 number, least significant octet first (VT_REAL a single, VT_DOUBLE
+		/// a double, "," read as "."), which the read decodes whole; the integer types
+		/// (VT_UNSIGNED, VT_SIGNED) take its whole part, most significant octet first, in the type's
+		/// natural length; the other types take the text as it reads in them. 0, or the reliability
+		/// of a value that the port cannot hold once scaled by offset and scale, out then empty: a
+		/// numeric port whose record is no number (a date, a manufacturer code) or not a number
+		/// (NaN) gets unreliable other (7), one whose number lies above its type's range (for a
+		/// real port a REAL's, infinity included) over-range (2), below it under-range (3). A
+		/// string port takes the text.
 
 	static bool isNumberText(const std::string& text);
 		/// True when the whole text, without white space at either end, is one decimal number

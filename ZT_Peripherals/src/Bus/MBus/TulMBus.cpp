@@ -18,8 +18,10 @@
 #include "ZT_Utility/Message2.h"
 
 #include <Poco/Exception.h>
+#include <Poco/String.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -65,6 +67,7 @@ namespace
 	const int ERR_NOT_FOUND = 545;
 	const int LOG_SELECT_FAILED = 546;
 	const int LOG_NO_PARITY = 547;
+	const int LOG_OTHER_METER = 548;
 
 	const int ERR_NO_XML = -20;
 	const int ERR_NO_RECORD = -21;
@@ -183,6 +186,39 @@ namespace
 		return -ERR_NO_ADDRESS;
 	}
 
+	/// Whether the secondary address of an answer's header is the one asked for: an F digit of the
+	/// identification number, FFFF for the manufacturer and FF for version or medium ask for any.
+	bool sameSecondaryAddress(const std::string& asked, const std::string& answered)
+	{
+		if (asked.size() != 16 || answered.size() != 16)
+			return false;
+		const auto wild = [&](std::size_t from, std::size_t count)
+		{
+			return Poco::icompare(asked.substr(from, count), std::string(count, 'F')) == 0;
+		};
+		for (std::size_t i = 0; i < 16; ++i)
+		{
+			const bool any = i < 8 ? (asked[i] == 'F' || asked[i] == 'f') : i < 12 ? wild(8, 4) : wild(i < 14 ? 12 : 14, 2);
+			if (!any && std::toupper(static_cast<unsigned char>(asked[i])) != std::toupper(static_cast<unsigned char>(answered[i])))
+				return false;
+		}
+		return true;
+	}
+
+	/// Who sent an answer that is not the asked meter's, for the log; empty when it is the asked
+	/// meter's: a primary address answers with its own address in the A field, a meter selected by
+	/// its secondary address with that address in the header of its data.
+	std::string otherMeter(const mbus_frame& reply, const mbus_frame_data& data, int address, const std::string& secondaryAddress)
+	{
+		if (address != ADDRESS_SELECTED)
+			return reply.address == address ? std::string() : std::to_string(reply.address);
+		if (data.type != MBUS_DATA_TYPE_VARIABLE)
+			return std::string();
+		char answered[17] = "";
+		mbus_data_variable_secondary_address(&data.data_var.header, answered);
+		return sameSecondaryAddress(secondaryAddress, answered) ? std::string() : std::string(answered);
+	}
+
 	/// The one-line description of a read for the retry lines.
 	void printRetry(const char* what, const DataPortInfoMBus& info, int result)
 	{
@@ -271,8 +307,17 @@ int mbus_read_telegrams(mbus_handle* handle, int address, const std::string& sec
 			break;
 		}
 		const bool more = data.type == MBUS_DATA_TYPE_VARIABLE && data.data_var.more_records_follow;
+		const std::string other = otherMeter(*pReply, data, address, secondaryAddress);
 		if (data.type == MBUS_DATA_TYPE_VARIABLE && data.data_var.record != nullptr)
 			mbus_data_record_free(data.data_var.record);
+		if (!other.empty())
+		{
+			// Another meter's telegram (two meters at one address, or a meter that took the selection
+			// of another): the request is repeated, as after a garbled answer.
+			log(Message2(LOG_OTHER_METER, address, requestKind, other));
+			++attempt;
+			continue;
+		}
 		++count;
 		if (!more || maxFrames < 1 || count >= maxFrames)
 		{
@@ -401,90 +446,105 @@ const TulMBus::MbusRecords* TulMBus::cachedRecords(unsigned int idDvPortParent) 
 	return it == recordCache.end() ? nullptr : &it->second;
 }
 
+bool TulMBus::serves(const MbusRecords& entry)
+{
+	return entry.readStart.elapsed() <= std::max<Poco::Clock::ClockDiff>(2 * entry.readDuration, MIN_CACHE_TIME_US);
+}
+
+int TulMBus::serveRecord(const DataPortInfoMBus& info, const std::vector<std::string>& records, OctetBuffer& buffer) const
+{
+	if (static_cast<unsigned int>(info.id_remote) < records.size())
+	{
+		return MBusXml::encodeRecord(records[static_cast<std::size_t>(info.id_remote)],
+			static_cast<DataPortValue::ValueType>(info.id_datatype), info.scale_offset, info.scale_scale, buffer);
+	}
+	logTransferFailure(Message2(LOG_RECORD_INDEX, info.id_remote, static_cast<unsigned int>(records.size()), info.primaryAddress(), info.property_id));
+	return -1;
+}
+
 int TulMBus::serveFromCache(const DataPortInfoMBus& info, const MbusRecords& entry, OctetBuffer& buffer) const
 {
-	if (static_cast<unsigned int>(info.id_remote) < entry.records.size())
+	if (entry.failure != 0)
 	{
-		MBusXml::encodeRecord(entry.records[static_cast<std::size_t>(info.id_remote)],
-			static_cast<DataPortValue::ValueType>(info.id_datatype), buffer);
-		return 0;
+		setCode(buffer, entry.failureCode);
+		return entry.failure;
 	}
-	logTransferFailure(Message2(LOG_RECORD_INDEX, info.id_remote, static_cast<unsigned int>(entry.records.size()), info.primaryAddress(), info.property_id));
-	setCode(buffer, -LOG_RECORD_INDEX);
-	return -1;
+	const int result = serveRecord(info, entry.records, buffer);
+	if (result == -1)
+		setCode(buffer, -LOG_RECORD_INDEX);
+	return result;
 }
 
 int TulMBus::readRegister(const DataPortInfo* pInfo, OctetBuffer& buffer, int retry)
 {
 	const DataPortInfoMBus& info = mbusInfo(pInfo);
 	const auto cached = recordCache.find(info.id_dv_port_parent);
-	if (cached != recordCache.end())
-	{
-		const MbusRecords& entry = cached->second;
-		if (entry.readStart.elapsed() <= std::max<Poco::Clock::ClockDiff>(2 * entry.readDuration, MIN_CACHE_TIME_US))
-			return serveFromCache(info, entry, buffer);
-	}
+	if (cached != recordCache.end() && serves(cached->second))
+		return serveFromCache(info, cached->second, buffer);
 
-	if (mbusHandle == nullptr && _idDvBusTopology == TOPOLOGY_SERIAL)
-	{
-		// A line that could not be opened (or was lost) is tried again at each read, which initBus
-		// logs; a read without a line is a failed read of the port, not a fault of the bus thread.
-		// A later attempt of the read follows a set-up that just failed: the line is not tried twice.
-		if (retry == 0)
-			initBus();
-		if (mbusHandle == nullptr)
-		{
-			setCode(buffer, -static_cast<int>(ERR_NO_HANDLE));
-			return VR_COMMUNICATION_FAILURE;
-		}
-	}
-
-	Poco::Stopwatch stopwatch;
-	stopwatch.start();
-	const int maxFrames = info.buffer_size > 0 ? info.buffer_size : DEFAULT_MAX_TELEGRAMS;
-	mbus_frame reply;
-	std::memset(&reply, 0, sizeof(reply));
-
-	BusAccess bus(_busAccessSemaphore);
+	const Poco::Clock started;
 	int result = 0;
-	try
+	for (int attempt = retry;; ++attempt)
 	{
-		result = mbus_read_telegrams(mbusHandle, info.primaryAddress(), info.secondaryAddress, info.property_id & 0xFF, &reply,
-			maxFrames, [this](const Message2& message) { return logFailure(message); });
-	}
-	catch (...)
-	{
-		freeFollowUps(reply);
-		throw;
-	}
+		if (mbusHandle == nullptr && _idDvBusTopology == TOPOLOGY_SERIAL)
+		{
+			// A line that could not be opened (or was lost) is tried again at each read, which initBus
+			// logs; a read without a line is a failed read of the port, not a fault of the bus thread.
+			// A later attempt of the read follows a set-up that just failed: the line is not tried twice.
+			if (attempt == 0)
+				initBus();
+			if (mbusHandle == nullptr)
+			{
+				setCode(buffer, -static_cast<int>(ERR_NO_HANDLE));
+				return VR_COMMUNICATION_FAILURE;
+			}
+		}
 
-	if (result == 0)
-	{
-		bus.release();
-		int processed = 0;
+		Poco::Stopwatch stopwatch;
+		stopwatch.start();
+		const int maxFrames = info.buffer_size > 0 ? info.buffer_size : DEFAULT_MAX_TELEGRAMS;
+		mbus_frame reply;
+		std::memset(&reply, 0, sizeof(reply));
+
+		BusAccess bus(_busAccessSemaphore);
 		try
 		{
-			processed = processTelegrams(&reply, stopwatch, info, buffer);
+			result = mbus_read_telegrams(mbusHandle, info.primaryAddress(), info.secondaryAddress, info.property_id & 0xFF, &reply,
+				maxFrames, [this](const Message2& message) { return logFailure(message); });
 		}
 		catch (...)
 		{
-			bus.take();
 			freeFollowUps(reply);
 			throw;
 		}
-		bus.take();
-		freeFollowUps(reply);
-		bus.release();
-		if (processed != 0)
-			setCode(buffer, processed);
-		return processed;
-	}
 
-	freeFollowUps(reply);
-	if (retry < retryLimit)
-	{
+		if (result == 0)
+		{
+			bus.release();
+			int processed = 0;
+			try
+			{
+				processed = processTelegrams(&reply, stopwatch, info, buffer);
+			}
+			catch (...)
+			{
+				bus.take();
+				freeFollowUps(reply);
+				throw;
+			}
+			bus.take();
+			freeFollowUps(reply);
+			bus.release();
+			if (processed < 0)
+				setCode(buffer, processed);
+			return processed;
+		}
+
+		freeFollowUps(reply);
+		if (attempt >= retryLimit)
+			break;
 		// The console follows the log: a port that keeps failing prints its retries when its failures are logged.
-		if (retry == retryLimit - 1)
+		if (attempt == retryLimit - 1)
 		{
 			if (_failureLogged)
 				printRetry(" M-Bus restarting and retrying communication failed at device-address ", info, result);
@@ -492,21 +552,22 @@ int TulMBus::readRegister(const DataPortInfo* pInfo, OctetBuffer& buffer, int re
 			bus.release();
 			initBus();
 		}
-		else
+		else if (_failureLogged)
 		{
-			if (_failureLogged)
-				printRetry(" M-Bus retrying communication failed at device-address ", info, result);
-			bus.release();
+			printRetry(" M-Bus retrying communication failed at device-address ", info, result);
 		}
-		return readRegister(pInfo, buffer, retry + 1);
 	}
-	bus.release();
 	setCode(buffer, result);
 	// A meter that does not answer, or a line that takes no frame or gives none, is a failure of the
 	// communication; the other results are faults of the read itself.
-	if (result == 1 || result == -ERR_SEND || result == -ERR_RECEIVE)
-		return VR_COMMUNICATION_FAILURE;
-	return result;
+	const int failure = result == 1 || result == -ERR_SEND || result == -ERR_RECEIVE ? static_cast<int>(VR_COMMUNICATION_FAILURE) : result;
+	MbusRecords& entry = recordCache[info.id_dv_port_parent];
+	entry.records.clear();
+	entry.failure = failure;
+	entry.failureCode = result;
+	entry.readDuration = started.elapsed();
+	entry.readStart = started;
+	return failure;
 }
 
 bool TulMBus::logFailure(const Message2& message)
@@ -515,9 +576,13 @@ bool TulMBus::logFailure(const Message2& message)
 	return _failureLogged;
 }
 
-bool TulMBus::readsText(const DataPortInfo& info) const
+int TulMBus::readType(const DataPortInfo& info) const
 {
-	return info.id_datatype == DataPortValue::VT_REAL || info.id_datatype == DataPortValue::VT_DOUBLE;
+	if (info.id_datatype == DataPortValue::VT_REAL)
+		return DataPortValue::VT_RAW_FLOAT;
+	if (info.id_datatype == DataPortValue::VT_DOUBLE)
+		return DataPortValue::VT_RAW_DOUBLE;
+	return info.id_datatype;
 }
 
 int TulMBus::writeRegister(const DataPortInfo*, const OctetBuffer&, int)
@@ -527,7 +592,6 @@ int TulMBus::writeRegister(const DataPortInfo*, const OctetBuffer&, int)
 
 int TulMBus::processTelegrams(mbus_frame* pFrame, Poco::Stopwatch& stopwatch, const DataPortInfoMBus& info, OctetBuffer& buffer)
 {
-	int result = 0;
 	std::vector<std::string> values;
 	char* pXml = mbus_frame_xml(pFrame);
 	if (pXml == nullptr)
@@ -546,21 +610,15 @@ int TulMBus::processTelegrams(mbus_frame* pFrame, Poco::Stopwatch& stopwatch, co
 		throw;
 	}
 	std::free(pXml);
-	if (static_cast<unsigned int>(info.id_remote) < values.size())
-	{
-		MBusXml::encodeRecord(values[static_cast<std::size_t>(info.id_remote)],
-			static_cast<DataPortValue::ValueType>(info.id_datatype), buffer);
-	}
-	else
-	{
-		logTransferFailure(Message2(LOG_RECORD_INDEX, info.id_remote, static_cast<unsigned int>(values.size()), info.primaryAddress(), info.property_id));
-		setCode(buffer, ERR_NO_RECORD);
+	int result = serveRecord(info, values, buffer);
+	if (result == -1)
 		result = ERR_NO_RECORD;
-	}
 
 	stopwatch.stop();
 	MbusRecords& entry = recordCache[info.id_dv_port_parent];
 	entry.records.swap(values);
+	entry.failure = 0;
+	entry.failureCode = 0;
 	entry.readDuration = stopwatch.elapsed();
 	entry.readStart.update();
 	entry.readStart -= entry.readDuration;

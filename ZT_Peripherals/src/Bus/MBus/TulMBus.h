@@ -72,13 +72,19 @@ class TulMBus: public TulBusManagerAutoConfig
 {
 public:
 	struct MbusRecords
-		/// The data records of the last fresh read of one meter.
+		/// The outcome of the last fresh read of one meter: its data records, or its failure.
 	{
 		std::vector<std::string> records;
 			/// The value text of each data record of the answer, in telegram order; each port encodes
 			/// its record in its own value type when it is served.
+		int failure = 0;
+			/// 0 for an answer; else the result of a read that failed after its attempts, which every
+			/// port of the meter is served, so that all of them show the fault of the one read.
+		int failureCode = 0;
+			/// With a failure, the code the failed read wrote into its buffer.
 		Poco::Int64 readDuration = 0;
-			/// How long that read took, in microseconds (request, telegrams and their conversion).
+			/// How long that read took, in microseconds (request, telegrams and their conversion; all
+			/// attempts of a failed read).
 		Poco::Clock readStart;
 			/// When that read started.
 	};
@@ -108,7 +114,9 @@ public:
 		/// A new DataPortInfoMBus.
 
 	int readRegister(const DataPortInfo* pInfo, ZT::Utility::OctetBuffer& buffer, int retry) override;
-		/// The port's data record, from the meter's cached records or read fresh. 0 on success;
+		/// The port's data record, from the meter's cached records or read fresh, or the failure of
+		/// the meter's last read while that serves. 0 on success; a record that the port cannot hold
+		/// fails with the reliability MBusXml::encodeRecord gives it;
 		/// otherwise the failure code, also written into buffer as a 4-octet big-endian number
 		/// (-1 with -543 in the buffer when the cached answer has no record id_remote). retry counts
 		/// the attempts made before (0 from the base). A bus whose line is not open tries to open it
@@ -123,13 +131,15 @@ public:
 	unsigned int getIdDvXProperty() const override;
 		/// 53: an M-Bus device is recognised by its url, which holds its secondary address.
 
-	bool readsText(const DataPortInfo& info) const override;
-		/// True for a real port: its record is delivered as the meter's number text, so that its
-		/// decimals reach the port (the base scales the digits by the divisor of the decimals).
+	int readType(const DataPortInfo& info) const override;
+		/// VT_RAW_FLOAT for a VT_REAL port and VT_RAW_DOUBLE for a VT_DOUBLE port: a real record
+		/// reaches its port as the IEEE 754 number the meter's text gives, with its fraction and its
+		/// magnitude whole; the port's own type otherwise.
 
 	bool bytesReorderedIfNeeded() const override;
-		/// True: every record is delivered most significant octet first, as processTelegrams encodes
-		/// the value the meter sent, so the product property's msb_first does not apply to M-Bus.
+		/// True: every record is delivered in the order its decoding takes (an integer most
+		/// significant octet first, a real as its IEEE 754 octets), as processTelegrams encodes the
+		/// value the meter sent, so the product property's msb_first does not apply to M-Bus.
 
 	bool initSlaves(int address);
 		/// Sends SND_NKE to the address twice, dropping the answers; false when a send failed.
@@ -143,7 +153,8 @@ public:
 	int processTelegrams(mbus_frame* pFrame, Poco::Stopwatch& stopwatch, const DataPortInfoMBus& info, ZT::Utility::OctetBuffer& buffer);
 		/// Stores the value text of every data record of the telegram chain as the meter's cached
 		/// records and delivers record id_remote, encoded for the port, into buffer: 0, -20 when the chain has no XML
-		/// text, -21 when there is no such record (the code is then also in the buffer).
+		/// text, -21 when there is no such record (the code is then also in the buffer), or the
+		/// reliability of a record the port cannot hold.
 
 	const MbusRecords* cachedRecords(unsigned int idDvPortParent) const;
 		/// The cached records of the meter, null when there are none.
@@ -155,6 +166,12 @@ protected:
 
 private:
 	int serveFromCache(const DataPortInfoMBus& info, const MbusRecords& entry, ZT::Utility::OctetBuffer& buffer) const;
+	int serveRecord(const DataPortInfoMBus& info, const std::vector<std::string>& records, ZT::Utility::OctetBuffer& buffer) const;
+		/// Record id_remote of records, encoded for the port, into buffer: 0, the reliability of a
+		/// record the port cannot hold, or -1 when there is no such record (logged).
+	static bool serves(const MbusRecords& entry);
+		/// Whether the outcome of the read still serves reads: for twice as long as the read took,
+		/// at least MIN_CACHE_TIME_US.
 
 	bool logFailure(const ZT::Utility::Message2& message);
 		/// Logs a failure of the line or of a read through the port failure log of the base, so that a

@@ -410,22 +410,28 @@ TEST_F(SlaveTest, OctetsThatStartNoFrameAtPassAfterPassAreLoggedOnceWithTheirCou
 {
     start();
     awaitSetUp();
-    // Each lot ends one pass of the slave with a failed wait: the same entry every time, which the log stores once
-    // and counts, rather than a row every pass that would push the rest of the log out.
+    // Each lot ends one pass of the slave with a failed wait: the first is logged, the others are counted, rather
+    // than an entry (and a console line) every pass, which the log would only store once.
     const int passes = 20;
     for (int i = 0; i < passes; ++i)
     {
         boards.sendRaw(octets({0x55, 0x66}));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
+    // The board's next frame ends the failures: that is logged once, with their count.
+    boards.forwardToHost(1, octets({0x0C, 1, 0x40, 1, 2, 0x01, 0x02}));
+    EXPECT_EQ(KovraBoardSimulator::hex(published()), "400102");
     EXPECT_EQ(logged(TulSlaveManager::LOG_WAIT_FAILED), (std::vector<std::string>{"-2"}));
+    for (const std::string& count: db.loggedParams(116))
+        EXPECT_EQ(count.find("/559/"), std::string::npos) << "the failed wait reached the log more than once: " << count;
+    const std::vector<std::string> again = db.loggedParams(625);
+    ASSERT_EQ(again.size(), 1u);
+    const std::string prefix = std::to_string(idBus) + "/0/";
+    ASSERT_EQ(again[0].compare(0, prefix.size(), prefix), 0) << again[0];
     // Lots that come while a pass still reads the one before end that pass together with it.
-    const std::vector<std::string> counts = db.loggedParams(116);
-    ASSERT_EQ(counts.size(), 1u);
-    const int repeats = std::atoi(counts[0].c_str());
-    EXPECT_GE(repeats, 1);
-    EXPECT_LE(repeats, passes - 1);
-    EXPECT_EQ(counts[0], std::to_string(repeats) + "/559/-2");
+    const int failedWaits = std::atoi(again[0].c_str() + prefix.size());
+    EXPECT_GE(failedWaits, 2);
+    EXPECT_LE(failedWaits, passes);
 }
 
 TEST_F(SlaveTest, AFailedAnswerIsToldOnTheStatusPort)

@@ -139,6 +139,16 @@ protected:
         return idPort;
     }
 
+    /// One port per case of the table (its record and dataType), all of the meter, the first the parent of the others.
+    template <typename Case, std::size_t N>
+    std::vector<int> records(int idDevice, const Case (&cases)[N])
+    {
+        std::vector<int> ports;
+        for (const Case& c: cases)
+            ports.push_back(record(idDevice, ports.empty() ? 0 : ports.front(), c.record, c.dataType));
+        return ports;
+    }
+
     /// The port's raw read, as the base asks for it.
     int read(int idPort, OctetBuffer& buffer)
     {
@@ -161,7 +171,9 @@ protected:
         if (result != 0)
             throw std::runtime_error("read of port " + std::to_string(idPort) + " failed with " + std::to_string(result));
         DataPortValue decoded;
-        decoded.setOctetBuffer(buffer, static_cast<DataPortValue::ValueType>(dataType), 0.0f, 1.0f / static_cast<float>(divisor), true);
+        EXPECT_EQ(pInfo->id_datatype, dataType);
+        decoded.setOctetBuffer(buffer, static_cast<DataPortValue::ValueType>(pManager->readType(*pInfo)), 0.0f,
+            1.0f / static_cast<float>(divisor), true);
         return decoded;
     }
 

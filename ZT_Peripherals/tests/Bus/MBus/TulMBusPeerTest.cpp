@@ -12,6 +12,7 @@
 
 #include <mbus/mbus.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ZT::Test::MBusBus;
@@ -37,8 +38,7 @@ TEST_F(MBusBusTest, PrimaryReadCollectsTheTelegramChainAndServesTheMetersOtherPo
     EXPECT_DOUBLE_EQ(value(storedVolume, DataPortValue::VT_DOUBLE).getDouble(false), 1642.0) << "second telegram";
     EXPECT_EQ(value(readAt, DataPortValue::VT_CHARACTER_STRING).getString(false), "2026-12-16T10:30:00") << "third telegram";
     OctetBuffer buffer;
-    ASSERT_EQ(read(date, buffer), 0);
-    EXPECT_EQ(textOf(buffer), "2026-12-16") << "a date is no number: its text is delivered for the numeric port";
+    EXPECT_EQ(read(date, buffer), 7) << "a date is no number: the real port fails rather than take one made of it";
     EXPECT_EQ(requests().size(), 3u) << "the meter's other ports come from the records of the first read";
 }
 
@@ -222,6 +222,7 @@ TEST_F(MBusBusTest, ASilentMeterIsTriedThreeTimesWithTheLineSetUpAgainBeforeTheL
     EXPECT_TRUE(bus.hasLine()) << "the line was set up again";
 
     pMeters->silence(0);
+    bus.age(static_cast<unsigned int>(port), 0, TulMBus::MIN_CACHE_TIME_US + 1000);
     EXPECT_FLOAT_EQ(value(port, DataPortValue::VT_REAL).getFloat(false), 12565.0f);
     EXPECT_EQ(timesLogged(534), 3u * (MBUS_DEFAULT_DATA_RETRY + 1));
 }
@@ -295,8 +296,7 @@ TEST_F(MBusBusTest, ATimeTheMeterMarksInvalidIsDeliveredAsInvalid)
     EXPECT_EQ(value(valid, DataPortValue::VT_CHARACTER_STRING).getString(false), "2026-12-16T10:30:00");
     EXPECT_EQ(value(invalidText, DataPortValue::VT_CHARACTER_STRING).getString(false), "invalid");
     OctetBuffer buffer;
-    ASSERT_EQ(read(invalidNumber, buffer), 0);
-    EXPECT_EQ(textOf(buffer), "invalid") << "no time, and no number made of the fields";
+    EXPECT_EQ(read(invalidNumber, buffer), 7) << "no time, and no number made of the fields";
 }
 
 TEST_F(MBusBusTest, RealRecordsKeepTheirFractionInEveryPortType)
@@ -319,9 +319,7 @@ TEST_F(MBusBusTest, RealRecordsKeepTheirFractionInEveryPortType)
         {1, DataPortValue::VT_DOUBLE, 21.375},
         {2, DataPortValue::VT_SIGNED, -3.0},
     };
-    std::vector<int> ports;
-    for (const Case& c: cases)
-        ports.push_back(record(idMeter, ports.empty() ? 0 : ports.front(), c.record, c.dataType));
+    const std::vector<int> ports = records(idMeter, cases);
     for (std::size_t i = 0; i < ports.size(); ++i)
     {
         const Case& c = cases[i];
@@ -336,10 +334,11 @@ TEST_F(MBusBusTest, RealRecordsKeepTheirFractionInEveryPortType)
 TEST_F(MBusBusTest, AMeterThatCutsItsAnswersShortFailsAsSoonAsASilentOne)
 {
     startMeters();
-    manager();
+    AgeableMBus& bus = manager();
     const int port = record(meter("5", WATER_METER), 0, 0, DataPortValue::VT_REAL);
     OctetBuffer buffer;
     const auto timedRead = [&]() {
+        bus.age(static_cast<unsigned int>(port), 0, TulMBus::MIN_CACHE_TIME_US + 1000);
         Poco::Clock started;
         EXPECT_EQ(read(port, buffer), 12) << "a communication failure";
         EXPECT_EQ(codeOf(buffer), 1) << "no valid answer after the retries";
@@ -360,5 +359,150 @@ TEST_F(MBusBusTest, AMeterThatCutsItsAnswersShortFailsAsSoonAsASilentOne)
         << " us, cut " << cutUs << " us";
 
     pMeters->cutAnswers(0);
+    bus.age(static_cast<unsigned int>(port), 0, TulMBus::MIN_CACHE_TIME_US + 1000);
     EXPECT_FLOAT_EQ(value(port, DataPortValue::VT_REAL).getFloat(false), 12565.0f) << "the next read is whole again";
+}
+
+TEST_F(MBusBusTest, ANumberReachesItsPortWholeAndOneThePortCannotHoldFailsIt)
+{
+    // One telegram: 32-bit reals (DIF 05) 3e9, 1e20, 3.4e38, +Inf, -Inf, NaN and -3e9, the 32-bit integer (DIF 04)
+    // 2147483647 and the 48-bit integer (DIF 06) 2^47 - 1, all volumes in litres (VIF 13).
+    startMeters(MBusSlaveSimulator::parseConfig("9 90000009 LNG 01 07 "
+        "05135ED0324F0513EC78AD6005139EC97F7F05130000807F0513000080FF05130000C07F05135ED032CF0413FFFFFF7F0613FFFFFFFFFF7F\n"));
+    manager();
+    const int idMeter = meter("9", "9000000931C70107");
+    struct Case
+    {
+        int record;
+        int dataType;
+        int reliability;   ///< 0: the value is served.
+        double expected;
+    };
+    const double int47 = 140737488355327.0;
+    const Case cases[] = {
+        {0, DataPortValue::VT_REAL, 0, 3e9},
+        {1, DataPortValue::VT_REAL, 0, 1e20f},
+        {2, DataPortValue::VT_REAL, 0, 3.4e38f},
+        {3, DataPortValue::VT_REAL, 2, 0},
+        {4, DataPortValue::VT_REAL, 3, 0},
+        {5, DataPortValue::VT_REAL, 7, 0},
+        {6, DataPortValue::VT_REAL, 0, -3e9},
+        {7, DataPortValue::VT_REAL, 0, 2147483647.0f},
+        {8, DataPortValue::VT_REAL, 0, static_cast<float>(int47)},
+        {1, DataPortValue::VT_DOUBLE, 0, 1e20},
+        {3, DataPortValue::VT_DOUBLE, 2, 0},
+        {5, DataPortValue::VT_DOUBLE, 7, 0},
+        {8, DataPortValue::VT_DOUBLE, 0, int47},
+        {0, DataPortValue::VT_UNSIGNED, 0, 3e9},
+        {7, DataPortValue::VT_UNSIGNED, 0, 2147483647.0},
+        {8, DataPortValue::VT_UNSIGNED, 2, 0},
+        {6, DataPortValue::VT_UNSIGNED, 3, 0},
+        {7, DataPortValue::VT_SIGNED, 0, 2147483647.0},
+        {0, DataPortValue::VT_SIGNED, 2, 0},
+        {6, DataPortValue::VT_SIGNED, 3, 0},
+        {2, DataPortValue::VT_SIGNED, 2, 0},
+    };
+    const std::vector<int> ports = records(idMeter, cases);
+    for (std::size_t i = 0; i < ports.size(); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE("record " + std::to_string(c.record) + " as type " + std::to_string(c.dataType));
+        if (c.reliability != 0)
+        {
+            OctetBuffer buffer;
+            EXPECT_EQ(read(ports[i], buffer), c.reliability);
+            continue;
+        }
+        const DataPortValue got = value(ports[i], c.dataType);
+        EXPECT_EQ(got.getValueType(), c.dataType);
+        EXPECT_EQ(got.getDouble(true), c.expected);
+    }
+    EXPECT_EQ(requests().size(), 1u);
+}
+
+TEST_F(MBusBusTest, AnAnswerOfAnotherMeterIsNotTakenForTheAskedOne)
+{
+    startMeters();
+    AgeableMBus& bus = manager();
+    const int byPrimary = record(meter("5", WATER_METER), 0, 0, DataPortValue::VT_REAL);
+    const int bySecondary = record(meter("", HEAT_METER_2), 0, 0, DataPortValue::VT_UNSIGNED);
+    struct Case
+    {
+        const char* what;
+        int port;
+        int answerAddress;
+        std::string answerId;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"another primary address", byPrimary, 6, "", "5/0/6"},
+        {"another primary address with the asked meter's header", byPrimary, 7, "87654321", "5/0/7"},
+        {"another identification number at the selected address", bySecondary, -1, "19876544", "253/0/19876544228D0204"},
+    };
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.what);
+        pMeters->answerAs(c.answerAddress, c.answerId);
+        bus.age(static_cast<unsigned int>(c.port), 0, TulMBus::MIN_CACHE_TIME_US + 1000);
+        const std::size_t before = requests().size();
+        OctetBuffer buffer;
+        EXPECT_EQ(read(c.port, buffer), 12) << "no answer of the asked meter: a communication failure";
+        EXPECT_EQ(codeOf(buffer), 1);
+        EXPECT_EQ(requests().size() - before, 3u * (MBUS_DEFAULT_DATA_RETRY + 1)) << "each answer is repeated";
+    }
+    pMeters->answerAs(-1);
+    bus.age(static_cast<unsigned int>(byPrimary), 0, TulMBus::MIN_CACHE_TIME_US + 1000);
+    EXPECT_FLOAT_EQ(value(byPrimary, DataPortValue::VT_REAL).getFloat(false), 12565.0f) << "the meter's own answer";
+    bus.age(static_cast<unsigned int>(bySecondary), 0, TulMBus::MIN_CACHE_TIME_US + 1000);
+    EXPECT_EQ(value(bySecondary, DataPortValue::VT_UNSIGNED).getUInt32(false), 2170u);
+    const std::vector<std::string> entries = logged(548);
+    for (const Case& c: cases)
+        EXPECT_NE(std::find(entries.begin(), entries.end(), c.logged), entries.end()) << c.logged;
+}
+
+TEST_F(MBusBusTest, AReadThatFailsAfterItsAttemptsFailsTheMetersOtherPortsWithoutAskingItAgain)
+{
+    startMeters();
+    AgeableMBus& bus = manager();
+    const int idMeter = meter("5", WATER_METER);
+    const int volume = record(idMeter, 0, 0, DataPortValue::VT_REAL);
+    const int flow = record(idMeter, volume, 1, DataPortValue::VT_UNSIGNED);
+    const int storedVolume = record(idMeter, volume, 3, DataPortValue::VT_DOUBLE);
+    const unsigned int key = static_cast<unsigned int>(volume);
+    EXPECT_FLOAT_EQ(value(volume, DataPortValue::VT_REAL).getFloat(false), 12565.0f);
+
+    struct Case
+    {
+        const char* what;
+        int silent;
+        std::size_t cutAfter;
+    };
+    const Case cases[] = {
+        {"a silent meter", 1000, 0},
+        {"a meter that cuts its answers short", 0, 17},
+    };
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.what);
+        pMeters->silence(c.silent);
+        pMeters->cutAnswers(c.cutAfter);
+        bus.age(key, 0, TulMBus::MIN_CACHE_TIME_US + 1000);
+        const std::size_t before = requests().size();
+        for (const int port: {flow, storedVolume, volume})
+        {
+            OctetBuffer buffer;
+            EXPECT_EQ(read(port, buffer), 12) << "port " << port;
+            EXPECT_EQ(codeOf(buffer), 1) << "port " << port;
+        }
+        EXPECT_EQ(requests().size() - before, 3u * (MBUS_DEFAULT_DATA_RETRY + 1)) << "one failed read for the meter";
+
+        // The failed read serves as long as a read's records would: then the meter is asked again.
+        pMeters->silence(0);
+        pMeters->cutAnswers(0);
+        ASSERT_NE(bus.cachedRecords(key), nullptr);
+        const Poco::Clock::ClockDiff took = bus.cachedRecords(key)->readDuration;
+        bus.age(key, took, std::max<Poco::Clock::ClockDiff>(2 * took, TulMBus::MIN_CACHE_TIME_US) + 1000);
+        EXPECT_EQ(value(flow, DataPortValue::VT_UNSIGNED).getUInt32(false), 123u);
+        EXPECT_DOUBLE_EQ(value(storedVolume, DataPortValue::VT_DOUBLE).getDouble(false), 1642.0);
+    }
 }

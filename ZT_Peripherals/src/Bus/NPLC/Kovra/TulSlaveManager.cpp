@@ -16,6 +16,7 @@
 
 #include <Poco/Thread.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace ZT {
@@ -90,6 +91,7 @@ TulSlaveManager::TulSlaveManager(unsigned int idDvBus, unsigned int idDvBusTopol
 	, _modeKnown(false)
 	, _waitKnown(false)
 	, _receiveTimeoutUs(RECEIVE_TIMEOUT_US)
+	, _waitFailures(idDvBus, Poco::Timespan(PORT_FAILURE_REPEAT_SECONDS, 0))
 {
 }
 
@@ -214,9 +216,14 @@ bool TulSlaveManager::receivePass(KovraPacketManager& packets)
 	}
 	OctetBuffer frame(255);
 	const int received = _pPort->waitData(frame, _receiveTimeoutUs, 1, 3);
+	// A pass that hears nothing tells nothing of the line: only a failed wait and a frame of the
+	// board are transfers of it.
+	const unsigned int line = static_cast<unsigned int>(std::max(getDummyPort(), 0));
 	if (received < 0)
 	{
-		KemLogSystem::logIfExists(Message2(LOG_WAIT_FAILED, received));
+		_waitFailures.beginTransfer(line);
+		_waitFailures.log(Message2(LOG_WAIT_FAILED, received));
+		_waitFailures.endTransfer(false);
 		return false;
 	}
 	if (received > 0)
@@ -225,6 +232,8 @@ bool TulSlaveManager::receivePass(KovraPacketManager& packets)
 		_sendState = SEND_RECEIVED;
 		if (isBoardFrame(frame, received))
 		{
+			_waitFailures.beginTransfer(line);
+			_waitFailures.endTransfer(true);
 			_receiveTimeoutUs = RECEIVE_TIMEOUT_AFTER_TRAFFIC_US;
 			return handleFrame(frame, packets);
 		}

@@ -8,6 +8,7 @@
 #define ZT_Peripherals_Bus_NPLC_Kovra_TulSlaveManager_INCLUDED
 
 #include "Bus/NPLC/Kovra/TulKovraManager.h"
+#include "Bus/PortFailureLog.h"
 
 namespace ZT {
 namespace Peripherals {
@@ -31,6 +32,9 @@ class TulSlaveManager: public TulKovraManager
 	///
 	/// Before it serves the line it makes sure the board's mode register 0x8D holds 8 and takes the
 	/// time it waits for its upper layer from register 0xA4. Everything runs on the bus thread.
+	///
+	/// A wait that fails (LOG_WAIT_FAILED) is logged through a port failure log, so that failed
+	/// waits pass after pass cost a few entries and console lines, not one every 100 ms.
 {
 public:
 	static constexpr unsigned char OP_FROM_BOARD = 0xA8;
@@ -100,6 +104,11 @@ private:
 	bool _modeKnown;
 	bool _waitKnown;
 	int _receiveTimeoutUs;
+	ZT::Peripherals::Bus::PortFailureLog _waitFailures;
+		/// The failed waits (559) as the failed transfers of the bus's status port (0 without one):
+		/// a board that sends what starts no frame at every pass is logged, and shown on the console,
+		/// when it starts, every PORT_FAILURE_REPEAT_SECONDS while it goes on, and when the board's
+		/// next frame comes, with the count of the waits left out.
 };
 
 } } } } } // namespace ZT::Peripherals::Bus::NPLC::Kovra
