@@ -1,4 +1,4 @@
-2026-12-29 03:30:00
+2026-12-29 04:40:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
