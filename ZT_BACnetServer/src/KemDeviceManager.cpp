@@ -673,6 +673,14 @@ bool KemDeviceManager::deviceReinitialize(BACnet_Reinitialize_Device_Data& reque
 		ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_REINITIALIZE_REFUSED, getDeviceInstanceNr()));
 		return false;
 	}
+	// The device makes no backup of its configuration and takes none back: the backup and restore states
+	// name a function it does not have, which an acknowledgement would claim it had carried out.
+	if (request.state >= BACNET_REINIT_START_BACKUP && request.state <= BACNET_REINIT_ABORT_RESTORE)
+	{
+		request.error_class = ERROR_CLASS_SERVICES;
+		request.error_code = ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED;
+		return false;
+	}
 	if (request.state == BACNET_REINIT_COLDSTART || request.state == BACNET_REINIT_WARMSTART)
 		dcc_set_status_duration(COMMUNICATION_ENABLE, 0);
 	return true;
