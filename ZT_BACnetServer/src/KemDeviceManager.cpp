@@ -617,6 +617,21 @@ void KemDeviceManager::tickSeconds(unsigned int seconds, const Poco::Timestamp& 
 		pOwn->_pDeviceObject->tickSeconds(seconds);
 }
 
+void KemDeviceManager::storedRowWritten(int idBnDeviceObject, int propertyId)
+{
+	for (KemDeviceManager& manager: _globalDeviceManagers)
+	{
+		for (ObjectMap::Iterator it = manager._objects.begin(); it != manager._objects.end(); ++it)
+		{
+			if (!it->second.isNull() && it->second->getIdBnDeviceObject() == idBnDeviceObject)
+			{
+				it->second->storedRowWritten(static_cast<BACNET_PROPERTY_ID>(propertyId));
+				return;
+			}
+		}
+	}
+}
+
 int KemDeviceManager::dbGetPortConnectableProperties(BACNET_OBJECT_TYPE objectType, std::vector<unsigned int>& properties)
 {
 	properties.clear();
