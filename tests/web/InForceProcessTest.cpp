@@ -445,3 +445,67 @@ TEST(InForceProcess, ATrendLogTakesItsSettingsFromEveryWriterAtOnceOrRefusesThem
 	EXPECT_EQ(again.read(20, 1, 133), "10");
 	EXPECT_FALSE(logs(again));
 }
+
+namespace {
+
+/// The demo with Pulse Converter 1 of the own device: each required property at the catalogue's default, a count
+/// of 0 and a scale factor of 1, bound to no port.
+std::string withPulseConverter()
+{
+	return ZT::Test::demoWithObject()
+		+ "INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, enabled)"
+		  " SELECT 950, id_bn_device, 24, 1, 1 FROM bn_device_object WHERE id_bn_object_type = 8 LIMIT 1;"
+		  "INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value)"
+		  " SELECT 950, c.id_bn_properties_in_object, -1, CASE c.id_bn_property_type WHEN 75 THEN '24,1'"
+		  " WHEN 77 THEN 'Pulses' WHEN 79 THEN '24' ELSE c.default_value END"
+		  " FROM bn_properties_in_object c WHERE c.id_bn_object_type = 24 AND c.optional < 4;";
+}
+
+} // namespace
+
+TEST(InForceProcess, APulseConverterCountsByTheScaleAndAdjustmentLastWrittenByAnyWriter)
+{
+	WebDaemon web(false, {}, withPulseConverter());
+	web.stop();
+	const Target SCALE{24, 1, 188, "pulse-converter,1", "scale-factor"};
+	const Target ADJUST{24, 1, 176, "pulse-converter,1", "adjust-value"};
+	const std::string scaleKey = rowKey(web, SCALE);
+	const std::string adjustKey = rowKey(web, ADJUST);
+	ASSERT_FALSE(scaleKey.empty());
+	ASSERT_FALSE(adjustKey.empty());
+	web.restart();
+
+	// Present_Value is Count times Scale_Factor; an Adjust_Value sets the count that gives it.
+	Station station(web.home.bacnetPort());
+	const struct
+	{
+		Writer writer;
+		Target target;
+		float value;
+		const char* text; ///< As the tree and the stored row give it.
+		float present;    ///< Present_Value at once.
+	} CASES[] = {
+		{Writer::CONFIGS, ADJUST, 10, "10", 10},
+		{Writer::CONFIGS, SCALE, 2, "2", 20},
+		{Writer::BACNET, SCALE, 3, "3", 30},
+		{Writer::TREE, ADJUST, 12, "12", 12},
+		{Writer::CONFIGS, SCALE, 0.5f, "0.5", 2},
+	};
+	float scale = 1;
+	for (const auto& c : CASES)
+	{
+		const std::string what = std::string(writerName(c.writer)) + " writes " + c.target.name + " " + c.text;
+		ASSERT_TRUE(writeBy(c.writer, web, station, c.target, realHex(c.value), c.text, c.text,
+			c.target.property == SCALE.property ? scaleKey : adjustKey)) << what;
+		if (c.target.property == SCALE.property)
+			scale = c.value;
+		EXPECT_EQ(station.read(24, 1, 85), realHex(c.present)) << what;
+		EXPECT_EQ(station.read(24, 1, 188), realHex(scale)) << what;
+	}
+
+	// After a restart it counts on from where it was, by the scale written last.
+	web.restart();
+	Station again(web.home.bacnetPort());
+	EXPECT_EQ(again.read(24, 1, 188), realHex(0.5f));
+	EXPECT_EQ(again.read(24, 1, 85), realHex(2));
+}

@@ -239,22 +239,24 @@ namespace
 	}
 
 	const int OBJECT_TYPE_TREND_LOG_MULTIPLE = 27;
+	const int OBJECT_TYPE_PULSE_CONVERTER = 24;
 	const int MANAGED_BY_THE_OBJECT = 2;
 		///< The bit of a catalogue row's managed_internally: the object's class takes the writes of the property.
 
-	/// The served trend log and property of a property row whose value the log keeps itself.
-	struct KeptByLog
+	/// The served object and property of a property row whose value the object keeps itself.
+	struct KeptByObject
 	{
 		int type = -1;
 		int instance = -1;
 		int property = -1;
 	};
 
-	/// The trend log (of the controller's own device, served) that keeps the value of the property row itself, as
-	/// its running settings beside the row (enable, log interval, logging type, ...); type -1 for any other row.
-	KeptByLog keptByServedLog(const Bn::BnDeviceObjectProperty& row, int key)
+	/// The trend log or pulse converter (of the controller's own device, served) that keeps the value of the
+	/// property row itself, as what it runs by beside the row (a log's Enable, Log_Interval, Logging_Type, a pulse
+	/// converter's Scale_Factor and Adjust_Value, ...); type -1 for any other row.
+	KeptByObject keptByServedObject(const Bn::BnDeviceObjectProperty& row, int key)
 	{
-		KeptByLog kept;
+		KeptByObject kept;
 		const int object = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_DEVICE_OBJECT, NO_PORT);
 		const int propertyInObject = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_PROPERTIES_IN_OBJECT, NO_PORT);
 		if (object < 1 || propertyInObject < 1
@@ -268,7 +270,8 @@ namespace
 		select << "SELECT id_bn_object_type,instance_nr,id_bn_device FROM bn_device_object WHERE id_bn_device_object=?"
 			" AND enabled<>0", Poco::Data::Keywords::into(type), Poco::Data::Keywords::into(instance),
 			Poco::Data::Keywords::into(device), Poco::Data::Keywords::use(objectKey), Poco::Data::Keywords::now;
-		if ((type != OBJECT_TYPE_TREND_LOG && type != OBJECT_TYPE_TREND_LOG_MULTIPLE) || !isOwnDevice(device))
+		if ((type != OBJECT_TYPE_TREND_LOG && type != OBJECT_TYPE_TREND_LOG_MULTIPLE && type != OBJECT_TYPE_PULSE_CONVERTER)
+			|| !isOwnDevice(device))
 			return kept;
 		kept.type = type;
 		kept.instance = instance;
@@ -276,9 +279,9 @@ namespace
 		return kept;
 	}
 
-	/// The value written to the trend log as a WriteProperty of the controller's own device, which the log takes
-	/// (and stores) or refuses: DONE, or REFUSED with the log's reason in check.
-	Outcome writtenToLog(const KeptByLog& kept, const std::string& value, Validator::Result& check)
+	/// The value written to the object as a WriteProperty of the controller's own device, which the object takes
+	/// (and stores) or refuses: DONE, or REFUSED with the object's reason in check.
+	Outcome writtenToObject(const KeptByObject& kept, const std::string& value, Validator::Result& check)
 	{
 		BACnetPutHandlerHelper helper;
 		const int result = helper.setValue(ConstMarkupHelper::PROPERTY_DOT_LOCAL, ConstMarkupHelper::PROPERTY_DOT_THIS,
@@ -288,8 +291,8 @@ namespace
 			return Outcome::DONE;
 		std::get<0>(check) = false;
 		std::get<1>(check) = result == BACnetPutHandlerHelper::WRITE_FAILED
-			? "The trend log refused the value (" + helper.refusal() + ")"
-			: "The trend log keeps this value itself and takes it in its .bacnet form: write it below /bacnetws/.bacnet";
+			? "The running object refused the value (" + helper.refusal() + ")"
+			: "The running object keeps this value itself and takes it in its .bacnet form: write it below /bacnetws/.bacnet";
 		return Outcome::REFUSED;
 	}
 
@@ -444,11 +447,12 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 			Validator::validateBACnetConfigsObjectProperty(row, check);
 			outcome = std::get<0>(check) ? Outcome::DONE : Outcome::REFUSED;
 		}
-		// A running trend log keeps its settings beside their rows: a value of one is the log's to take, at once, or
-		// to refuse.
-		const KeptByLog kept = property == ConstMarkupHelper::PROPERTY_VALUE ? keptByServedLog(row, key) : KeptByLog();
+		// A running trend log or pulse converter keeps what it runs by beside its rows: a value of that is the
+		// object's to take, at once, or to refuse.
+		const KeptByObject kept = property == ConstMarkupHelper::PROPERTY_VALUE ? keptByServedObject(row, key)
+			: KeptByObject();
 		if (outcome == Outcome::DONE && kept.type >= 0)
-			outcome = writtenToLog(kept, value, check);
+			outcome = writtenToObject(kept, value, check);
 		else if (outcome == Outcome::DONE)
 		{
 			outcome = stored(Database::updateBACnetConfigsObjectProperty(row, key), Outcome::WRITE_FAILED);
