@@ -577,8 +577,9 @@ protected:
 	bool isOutOfService() const;
 		/// The out-of-service bit of the status flags.
 
-	void afterPropertyWritten(BACNET_PROPERTY_ID propertyId);
-		/// Brings the object's state in line with a property a write has just stored.
+	virtual void afterPropertyWritten(BACNET_PROPERTY_ID propertyId);
+		/// Brings the object's state in line with a property a write (or another writer of its row, see
+		/// storedRowWritten()) has just stored.
 
 	bool hasPropertyRow(int propertyId) const;
 		/// Whether the object has a row for the property.
