@@ -11,6 +11,7 @@
 
 #include "KemDeviceManager.h"
 #include "NotificationCOV.h"
+#include "ZT_BACnetServer/NotificationStoredRow.h"
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
 #include "Gateway/KemApduGateway.h"
@@ -422,6 +423,11 @@ bool KemBACnetServer::handleOne(Poco::AutoPtr<Poco::Notification> pNf)
 		_lastPerformedRequestTS1.update();
 		interrupt_cov_task(pCov->deviceInstance, pCov->objectIdentifier.getObjectType(), pCov->objectIdentifier.getInstance(), 0);
 		_lastPerformedRequestTS2.update();
+		return false;
+	}
+	if (auto* pStored = dynamic_cast<NotificationStoredRow*>(pNf.get()))
+	{
+		KemDeviceManager::storedRowWritten(pStored->idBnDeviceObject, pStored->propertyId);
 		return false;
 	}
 	if (auto* pGatewayResult = dynamic_cast<Gateway::NotificationApduGwResponse*>(pNf.get()))

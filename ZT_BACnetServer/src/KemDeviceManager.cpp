@@ -617,6 +617,21 @@ void KemDeviceManager::tickSeconds(unsigned int seconds, const Poco::Timestamp& 
 		pOwn->_pDeviceObject->tickSeconds(seconds);
 }
 
+void KemDeviceManager::storedRowWritten(int idBnDeviceObject, int propertyId)
+{
+	for (KemDeviceManager& manager: _globalDeviceManagers)
+	{
+		for (ObjectMap::Iterator it = manager._objects.begin(); it != manager._objects.end(); ++it)
+		{
+			if (!it->second.isNull() && it->second->getIdBnDeviceObject() == idBnDeviceObject)
+			{
+				it->second->storedRowWritten(static_cast<BACNET_PROPERTY_ID>(propertyId));
+				return;
+			}
+		}
+	}
+}
+
 int KemDeviceManager::dbGetPortConnectableProperties(BACNET_OBJECT_TYPE objectType, std::vector<unsigned int>& properties)
 {
 	properties.clear();
@@ -671,6 +686,14 @@ bool KemDeviceManager::deviceReinitialize(BACnet_Reinitialize_Device_Data& reque
 		request.error_class = ERROR_CLASS_SECURITY;
 		request.error_code = ERROR_CODE_PASSWORD_FAILURE;
 		ZT::Utility::KemLogSystem::logIfExists(ZT::Utility::Message2(LOG_REINITIALIZE_REFUSED, getDeviceInstanceNr()));
+		return false;
+	}
+	// The device makes no backup of its configuration and takes none back: the backup and restore states
+	// name a function it does not have, which an acknowledgement would claim it had carried out.
+	if (request.state >= BACNET_REINIT_START_BACKUP && request.state <= BACNET_REINIT_ABORT_RESTORE)
+	{
+		request.error_class = ERROR_CLASS_SERVICES;
+		request.error_code = ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED;
 		return false;
 	}
 	if (request.state == BACNET_REINIT_COLDSTART || request.state == BACNET_REINIT_WARMSTART)

@@ -175,6 +175,10 @@ public:
 		/// start of the server), so that the first reads find them.
 
 	static void tickSeconds(unsigned int seconds, const Poco::Timestamp& now);
+
+	static void storedRowWritten(int idBnDeviceObject, int propertyId);
+		/// Lets the served object of the bn_device_object row take the property's row that another writer
+		/// stored (KemObject::storedRowWritten()); nothing when no device serves that row.
 		/// Advances the ticked objects of every device, then the Device object of the controller's
 		/// own device, by the elapsed whole seconds.
 

@@ -33,8 +33,10 @@ using ZT::Test::textValue;
 class Commanding: public ObjectFixture
 {
 protected:
-	/// An Analog Output with Relinquish_Default 0.0 on a port of the scripted bus, which starts at 0.
-	KemObjectAnalogOutput& analogOutput(int instance, std::optional<std::string> externalPriority = std::nullopt)
+	/// An Analog Output with Relinquish_Default 0.0 on a port of the scripted bus, which starts at 0; with
+	/// outOfService, with an Out_Of_Service of FALSE.
+	KemObjectAnalogOutput& analogOutput(int instance, std::optional<std::string> externalPriority = std::nullopt,
+		bool outOfService = false)
 	{
 		port = config.port(idDevice);
 		ZT::Test::ScriptedBusManager::Options options;
@@ -44,6 +46,8 @@ protected:
 			{104, std::string("0.0")}, {111, std::nullopt}, {103, std::string("0")}, {22, std::string("0.1")}};
 		if (externalPriority)
 			rows.push_back({540, externalPriority});
+		if (outOfService)
+			rows.push_back({81, std::string("0")});
 		return make<KemObjectAnalogOutput>(instance, rows);
 	}
 
@@ -173,6 +177,30 @@ TEST_F(Commanding, EntersPortValuesAtTheExternalPriority)
 	EXPECT_FLOAT_EQ(portWrites().back(), 70.0f);
 	EXPECT_FLOAT_EQ(presentValue(output), 70.0f);
 	EXPECT_FLOAT_EQ(output.getPriorityArray()[9].value.real, 6.0f);
+}
+
+TEST_F(Commanding, OutOfServiceTheCommandsStayOffThePortUntilItIsBackInService)
+{
+	KemObjectAnalogOutput& output = analogOutput(5, std::nullopt, true);
+	ASSERT_TRUE(eventually([&] { return portWrites().size() == 1; })); // the start value
+	ASSERT_TRUE(write(output, PROP_PRESENT_VALUE, realValue(50), 8).written);
+	ASSERT_TRUE(eventually([&] { return portWrites().size() == 2; }));
+
+	// Out of service a command still makes the present value, but it does not reach the port, and what the port
+	// reports does not enter the priority array.
+	ASSERT_TRUE(write(output, PROP_OUT_OF_SERVICE, taggedValue(BACNET_APPLICATION_TAG_BOOLEAN, 1)).written);
+	EXPECT_NE(output.getStatusFlagsBits() & KemObject::STATUS_OUT_OF_SERVICE, 0);
+	ASSERT_TRUE(write(output, PROP_PRESENT_VALUE, realValue(70), 8).written);
+	EXPECT_FLOAT_EQ(presentValue(output), 70.0f);
+	output.setPropertyValueFromPerpheralCOV(PROP_PRESENT_VALUE, portValue(5.0f, DataPortValue::VT_REAL));
+	EXPECT_TRUE(output.getPriorityArray()[15].isNull());
+	EXPECT_FALSE(eventually([&] { return portWrites().size() > 2; }, 1000)) << portWrites().back();
+
+	// Back in service the port takes the present value the commands give now.
+	ASSERT_TRUE(write(output, PROP_OUT_OF_SERVICE, taggedValue(BACNET_APPLICATION_TAG_BOOLEAN, 0)).written);
+	ASSERT_TRUE(eventually([&] { return portWrites().size() == 3; }));
+	EXPECT_FLOAT_EQ(portWrites().back(), 70.0f);
+	EXPECT_FLOAT_EQ(presentValue(output), 70.0f);
 }
 
 TEST_F(Commanding, AnExternalPriorityOfSixStopsTheStart)

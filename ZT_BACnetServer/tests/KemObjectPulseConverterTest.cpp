@@ -273,6 +273,20 @@ TEST_F(PulseConverter, APendingCountIsStoredOnTheFirstTickOrPulseAfterTheInterva
 	}
 }
 
+TEST_F(PulseConverter, AWrittenCovPeriodSetsTheStoreIntervalFromItsWriteOn)
+{
+	// Cov_Period 3600 s starts with a store interval of six minutes; written 10 s, the interval is 1 s at once, as
+	// it is after a start with it.
+	KemObjectPulseConverter& converter = make<KemObjectPulseConverter>(1, converterRows({{180, std::string("3600")}}));
+	ASSERT_TRUE(write(converter, PROP_COV_PERIOD, ZT::Test::taggedValue(BACNET_APPLICATION_TAG_UNSIGNED_INT, 10)).written);
+	converter.pulse(PROP_PRESENT_VALUE);
+	ASSERT_TRUE(converter.isDirty());
+	Poco::Thread::sleep(1100);
+	converter.tickSeconds(1, Poco::Timestamp());
+	EXPECT_FALSE(converter.isDirty());
+	EXPECT_EQ(stored(converter, PROP_COUNT), "1");
+}
+
 TEST_F(PulseConverter, APendingCountReachesTheDatabaseWhenTheObjectEnds)
 {
 	Poco::AutoPtr<KemObjectPulseConverter> converter(&make<KemObjectPulseConverter>(1, converterRows()), true);

@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ using ZT::Test::toHex;
 namespace {
 
 const long WAIT_MS = 60000;
+/// The device-management password ReinitializeDevice asks for.
+const char* const REINIT_PASSWORD = "Tovak-reinit";
+
+/// A ReinitializeDevice APDU (hex, without its head) of the state with the password.
+std::string reinitialize(int state)
+{
+	char head[16];
+	std::snprintf(head, sizeof head, "14%02x%02x1d%02x00", 0x09, state, static_cast<unsigned>(std::strlen(REINIT_PASSWORD) + 1));
+	return head + toHex(Octets(REINIT_PASSWORD, REINIT_PASSWORD + std::strlen(REINIT_PASSWORD)));
+}
 
 /// The demo with three trend logs of the own device, without records and without a property to log yet: 1 with
 /// logging off, 2 that logs by COV once it is given a property (its subscription is then the first request of
@@ -85,6 +96,7 @@ protected:
 			GTEST_SKIP() << "@bacnet-js/client cannot be installed: " << installLog;
 		home.prepareDemo();
 		addTrendLogs(home);
+		home.exec("UPDATE bn_server_setting SET reinit_password = '" + std::string(REINIT_PASSWORD) + "';");
 		daemon = home.start();
 		ASSERT_TRUE(daemon->waitForOutput(" Threads Used: ", WAIT_MS)) << daemon->output();
 		station = std::make_unique<RawStation>(home.bacnetPort());
@@ -222,6 +234,29 @@ TEST_F(BACnetStandardAnswers, ListsCountsAndRefusalsAreAnsweredAsTheStandardSays
 		{"an undecodable ReadProperty", request("000505" "0c09012c02001092"), "600504", {{"bacapp.reject_reason", "4"}}},
 		{"an undecodable SubscribeCOV", request("000506" "0509012c02001092"), "600604", {{"bacapp.reject_reason", "4"}}},
 		{"an empty ConfirmedCOVNotification", request("000507" "01"), "600705", {{"bacapp.reject_reason", "5"}}},
+		// A CharacterString in UTF-8 holds UTF-8 only: a lone continuation octet, a form longer than needed, a
+		// surrogate and a sequence cut short are no text the Description could serve back.
+		{"a CharacterString with a lone continuation octet", request("00050f" "0f0c00800001191c3e" "73" "00c328" "3f"),
+			"500f0f91029125", {{"bacapp.error_class", "2"}, {"bacapp.error_code", "37"}}},
+		{"a CharacterString with an overlong form", request("000510" "0f0c00800001191c3e" "73" "00c0af" "3f"),
+			"50100f91029125", {{"bacapp.error_code", "37"}}},
+		{"a CharacterString with a surrogate", request("000511" "0f0c00800001191c3e" "74" "00eda080" "3f"),
+			"50110f91029125", {{"bacapp.error_code", "37"}}},
+		{"a CharacterString cut inside a character", request("000512" "0f0c00800001191c3e" "74" "0041e282" "3f"),
+			"50120f91029125", {{"bacapp.error_code", "37"}}},
+		{"a CharacterString of UTF-8", request("000513" "0f0c00800001191c3e" "75" "07" "0041c3bce282ac" "3f"), "20130f",
+			{{"bacapp.type", "2"}}},
+		// The device makes no backup and takes none back.
+		{"ReinitializeDevice to start a backup", request("000515" + reinitialize(2)), "5015149105912d",
+			{{"bacapp.error_class", "5"}, {"bacapp.error_code", "45"}}},
+		{"ReinitializeDevice to end a backup", request("000516" + reinitialize(3)), "5016149105912d",
+			{{"bacapp.error_code", "45"}}},
+		{"ReinitializeDevice to start a restore", request("000517" + reinitialize(4)), "5017149105912d",
+			{{"bacapp.error_code", "45"}}},
+		{"ReinitializeDevice to end a restore", request("000518" + reinitialize(5)), "5018149105912d",
+			{{"bacapp.error_code", "45"}}},
+		{"ReinitializeDevice to abort a restore", request("000519" + reinitialize(6)), "5019149105912d",
+			{{"bacapp.error_code", "45"}}},
 	};
 	for (const auto& c: cases)
 	{
@@ -234,6 +269,20 @@ TEST_F(BACnetStandardAnswers, ListsCountsAndRefusalsAreAnsweredAsTheStandardSays
 		ASSERT_EQ(packets.size(), 2u);
 		BACnetTshark::expectFields(packets[1], c.tshark);
 	}
+
+	// A CharacterString tag without the character set that starts every string's encoding is no encoding: the
+	// write is rejected (tshark notes the request's string too, and finds the Reject sound).
+	{
+		station->frames.clear();
+		EXPECT_EQ(station->ask(request("000514" "0f0c00800001191c3e" "70" "3f")), "601404");
+		const std::vector<BACnetTshark::Packet> packets = BACnetTshark::dissect(station->frames);
+		ASSERT_EQ(packets.size(), 2u);
+		BACnetTshark::expectNoFault(packets[1]);
+		BACnetTshark::expectFields(packets[1], {{"bacapp.reject_reason", "4"}});
+	}
+
+	// The Description is the one text of UTF-8 written.
+	EXPECT_EQ(station->ask(request("00051a" "0c0c00800001191c")), "301a0c0c00800001191c3e" "75" "07" "0041c3bce282ac" "3f");
 
 	// Property_List names what the catalogue requires of a trend log, its buffer and counts among them
 	// (enumerated 131, 141 and 145).

@@ -125,9 +125,7 @@ std::vector<std::string> fields(const std::string& line)
 
 void restart(WebDaemon& web)
 {
-	web.stop();
-	web.daemon = web.home.start({});
-	ASSERT_TRUE(web.daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web.daemon->output();
+	web.restart();
 }
 
 /// Every served object of the demo reads whole over the .bacnet tree of the running daemon.
@@ -374,14 +372,7 @@ TEST(StoredValueProcess, ABadRowOfTheBusesPortsAppsOrTrendLogsLeavesTheRestStart
 namespace {
 
 /// The application-tagged encodings of the values a peer writes, as hex.
-std::string realHex(float number)
-{
-	std::uint32_t bits = 0;
-	std::memcpy(&bits, &number, sizeof bits);
-	char hex[16];
-	std::snprintf(hex, sizeof hex, "44%08x", bits);
-	return hex;
-}
+using ZT::Test::realHex;
 
 std::string unsignedHex(std::uint32_t number, bool enumerated = false)
 {
@@ -481,10 +472,7 @@ TEST(StoredValueProcess, EveryWriterStoresOnlyWhatThePropertyHoldsAndEveryProper
 	// The configuration path's keys of the rows, from the stopped daemon's database.
 	web.stop();
 	const auto rowKey = [&](const Target& target) {
-		return web.sql("SELECT p.id_bn_device_object_property FROM bn_device_object_property p JOIN bn_device_object o"
-			" USING (id_bn_device_object) JOIN bn_properties_in_object c USING (id_bn_properties_in_object)"
-			" WHERE o.id_bn_object_type = " + std::to_string(target.type) + " AND o.instance_nr = "
-			+ std::to_string(target.instance) + " AND c.id_bn_property_type = " + std::to_string(target.property));
+		return ZT::Test::propertyRowKey(web, target.type, target.instance, target.property);
 	};
 	std::map<std::string, std::string> keys;
 	for (const auto& c : CASES)

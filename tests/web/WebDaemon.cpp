@@ -122,6 +122,13 @@ void WebDaemon::stop()
 	}
 }
 
+void WebDaemon::restart()
+{
+	stop();
+	daemon = home.start({});
+	ASSERT_TRUE(daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << daemon->output();
+}
+
 std::string WebDaemon::sql(const std::string& statement)
 {
 	const Result result = run({"sqlite3", home.database(), statement});
@@ -259,6 +266,14 @@ std::string demoWithObject()
 		  " id_bn_properties_in_object, value)"
 		  " SELECT 9500, 9000, id_bn_properties_in_object, 'kept' FROM bn_properties_in_object"
 		  " WHERE id_bn_object_type = 2 AND id_bn_property_type = 28;";
+}
+
+std::string propertyRowKey(WebDaemon& web, int type, unsigned int instance, int property)
+{
+	return web.sql("SELECT p.id_bn_device_object_property FROM bn_device_object_property p JOIN bn_device_object o"
+		" USING (id_bn_device_object) JOIN bn_properties_in_object c USING (id_bn_properties_in_object)"
+		" WHERE o.id_bn_object_type = " + std::to_string(type) + " AND o.instance_nr = " + std::to_string(instance)
+		+ " AND c.id_bn_property_type = " + std::to_string(property));
 }
 
 std::map<int, int> replyKeys(const std::string& body)

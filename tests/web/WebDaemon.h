@@ -61,6 +61,9 @@ public:
 	/// Ends the daemon in order; its database (locked exclusively while it runs) can be read then.
 	void stop();
 
+	/// stop(), then starts the daemon again on its home and waits for its web server.
+	void restart();
+
 	/// What sqlite3 prints for the statement on the daemon's database, without the last line ends; call stop()
 	/// first.
 	std::string sql(const std::string& statement);
@@ -134,6 +137,10 @@ struct ReadCase
 
 /// Sends every case below every area over HTTP, stops the daemon and checks each reply against its database.
 void runReadCases(WebDaemon& web, const std::vector<std::string>& areas, const std::vector<ReadCase>& cases);
+
+/// The key of the object-property row of the property of an object of the daemon's own device (type and instance),
+/// from the stopped daemon's database; empty when it has none.
+std::string propertyRowKey(WebDaemon& web, int type, unsigned int instance, int property);
 
 /// SQL that puts the demo's rows in place of the harness's controller, device and watchdog, with a stored object
 /// 9000 (an Analog Output of the demo device) whose Description is row 9500 of the object properties, "kept".

@@ -38,12 +38,65 @@ namespace {
 
 	enum class Outcome { Converted, Unsupported, Invalid };
 
+	/// Whether the octets are well-formed UTF-8: shortest forms only, no surrogates, nothing beyond U+10FFFF.
+	bool isUtf8(const std::uint8_t* text, std::uint32_t length)
+	{
+		std::uint32_t i = 0;
+		while (i < length)
+		{
+			const std::uint8_t lead = text[i];
+			std::uint32_t following;
+			std::uint32_t codePoint;
+			std::uint32_t least;
+			if (lead < 0x80)
+			{
+				++i;
+				continue;
+			}
+			if ((lead & 0xE0) == 0xC0)
+			{
+				following = 1;
+				codePoint = lead & 0x1Fu;
+				least = 0x80;
+			}
+			else if ((lead & 0xF0) == 0xE0)
+			{
+				following = 2;
+				codePoint = lead & 0x0Fu;
+				least = 0x800;
+			}
+			else if ((lead & 0xF8) == 0xF0)
+			{
+				following = 3;
+				codePoint = lead & 0x07u;
+				least = 0x10000;
+			}
+			else
+				return false;
+			if (following > length - i - 1)
+				return false;
+			for (std::uint32_t k = 1; k <= following; ++k)
+			{
+				if ((text[i + k] & 0xC0) != 0x80)
+					return false;
+				codePoint = (codePoint << 6) | (text[i + k] & 0x3Fu);
+			}
+			if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+				return false;
+			i += following + 1;
+		}
+		return true;
+	}
+
 	/// The UTF-8 of a string's text in its character set (the octets behind the character-set octet).
 	Outcome convertText(std::uint8_t set, const std::uint8_t* text, std::uint32_t length, std::vector<std::uint8_t>& utf8)
 	{
 		switch (set)
 		{
 		case CHARACTER_UTF8:
+			// Octets that are no UTF-8 are no text the property could hold or serve back.
+			if (!isUtf8(text, length))
+				return Outcome::Invalid;
 			utf8.assign(text, text + length);
 			return Outcome::Converted;
 		case CHARACTER_ISO8859:

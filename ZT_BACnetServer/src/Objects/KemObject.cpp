@@ -327,14 +327,7 @@ void KemObject::dbInitPresentValueAndCOV()
 		_covFlags |= COV_FLAG_PRESENT_VALUE | COV_FLAG_STORED_VALUE;
 		DataPropertyValueInfo info;
 		if (dbGetPropertyValueInfo(PROP_PRESENT_VALUE, info))
-		{
-			const BACNET_APPLICATION_TAG tag = static_cast<BACNET_APPLICATION_TAG>(info.tag);
-			DataApplicationValue value(tag);
-			std::string text;
-			dbGetPropertyValue(info.idBnDeviceObjectProperty, text);
-			value.setText(tag, ValueContainer::storedElement(text), true);
-			setPresentValue(value, true, true);
-		}
+			setPresentValue(storedPresentValue(info), true, true);
 	}
 }
 
@@ -432,7 +425,9 @@ bool KemObject::setPresentValue(const DataApplicationValue& value, bool reportCo
 			{
 				const double now = converted.toDouble();
 				const double before = last.toDouble();
-				changed = now != before && std::fabs(now - before) >= _covIncrement;
+				// The increment is its stored row's, whoever wrote that last: a value read once at the start
+				// would judge every change by it until the next start.
+				changed = now != before && std::fabs(now - before) >= getPropertyCovIncrement();
 			}
 			catch (Poco::BadCastException&)
 			{
@@ -503,6 +498,7 @@ bool KemObject::getValueList(BACnet_Property_Value* list, unsigned int count)
 {
 	if (!(_covFlags & COV_MASK_EVALUATION) || !list || count == 0)
 		return false;
+	followOutOfService();
 
 	BACnet_Property_Value& presentValue = list[0];
 	presentValue.propertyIdentifier = PROP_PRESENT_VALUE;

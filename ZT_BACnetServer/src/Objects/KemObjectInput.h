@@ -22,7 +22,16 @@ public:
 
 	int descReadProperty(BACnet_Read_Property_Data& rp, ZT::BACnet::ValueContainer* out,
 		std::string* text = nullptr) override;
-		/// Present_Value through readPropertyPresentValue(), everything else through the base.
+		/// Present_Value through readPropertyPresentValue(), or out of service the value written to the
+		/// object; everything else through the base.
+
+	bool descWriteProperty(ZT::BACnet::DataWriteProperty& wp, const DataPropertyValueInfo& info,
+		const ZT::BACnet::ValueContainer& value) override;
+		/// Present_Value while out of service: stored as the object's value, reported to COV subscribers;
+		/// everything else through the base.
+
+	bool decoupledWhileOutOfService() const override;
+		/// True: out of service, Present_Value does not follow the port.
 
 protected:
 	~KemObjectInput() override;

@@ -218,8 +218,26 @@ bool KemObjectOutput::setPriorityValue(unsigned int index, const DataApplication
 		std::string text;
 		return dbUpdatePropertyValue(info, 0, newValue.isNull() ? std::string("NULL") : newValue.getString(text));
 	}
+	// Out of service, the commands make the present value, and the port keeps what it was given last.
+	if (decoupledWhileOutOfService() && isOutOfService())
+		return true;
 	applyPolarityIfPresent(newValue);
 	return setPhysicalValue(info, newValue, true);
+}
+
+
+bool KemObjectOutput::decoupledWhileOutOfService() const
+{
+	return true;
+}
+
+
+void KemObjectOutput::outOfServiceChanged(bool outOfService)
+{
+	if (outOfService || !decoupledWhileOutOfService() || _priorityArray.empty())
+		return;
+	const DataApplicationValue first = _priorityArray.front();
+	setPriorityValue(0, first, true, nullptr);
 }
 
 

@@ -44,6 +44,12 @@ public:
 	void afterAllRetrieved() override;
 		/// Builds the priority array and writes the start value to the port.
 
+	bool decoupledWhileOutOfService() const override;
+		/// True: out of service, the present value the priority array gives does not reach the port.
+
+	void outOfServiceChanged(bool outOfService) override;
+		/// Back in service, the port takes the present value as the priority array gives it now.
+
 	virtual bool descValidateValue(const DataApplicationValue& value) const = 0;
 		/// Whether the value may be commanded into the present value.
 

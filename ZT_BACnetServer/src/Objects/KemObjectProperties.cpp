@@ -167,14 +167,55 @@ bool KemObject::servedWithoutStoredRow(int) const
 
 void KemObject::afterPropertyWritten(BACNET_PROPERTY_ID propertyId)
 {
-	if (propertyId != PROP_OUT_OF_SERVICE)
-		return;
+	if (propertyId == PROP_OUT_OF_SERVICE)
+		followOutOfService();
+}
+
+
+void KemObject::storedRowWritten(BACNET_PROPERTY_ID propertyId)
+{
+	// A write to the object keeps its reliability evaluation in step itself (descWriteProperty); a row
+	// stored beside it is taken here, as that write takes it.
+	bool inhibit = false;
+	if (propertyId == PROP_RELIABILITY_EVALUATION_INHIBIT && _pReliability && readStoredBool(propertyId, inhibit)
+		&& inhibit != _pReliability->evaluationInhibit)
+	{
+		if (inhibit && !isOutOfService())
+			setReliability(RELIABILITY_NO_FAULT_DETECTED, false);
+		_pReliability->evaluationInhibit = inhibit;
+	}
+	afterPropertyWritten(propertyId);
+}
+
+
+bool KemObject::followOutOfService()
+{
+	if (!updateOutOfServiceFlag())
+		return false;
 	// Whether Present_Value is writable depends on Out_Of_Service: its cached description is
 	// looked up again at its next use.
 	_propValueInfos.erase(cacheKey(_idBnDeviceObject, PROP_PRESENT_VALUE));
 	// Status_Flags follow Out_Of_Service; a change of them is a change of value for COV subscribers.
-	if (updateOutOfServiceFlag())
-		enqueCOV(PROP_STATUS_FLAGS);
+	enqueCOV(PROP_STATUS_FLAGS);
+	outOfServiceChanged(isOutOfService());
+	return true;
+}
+
+
+bool KemObject::isOutOfService() const
+{
+	return (_statusFlags & STATUS_OUT_OF_SERVICE) != 0;
+}
+
+
+bool KemObject::decoupledWhileOutOfService() const
+{
+	return false;
+}
+
+
+void KemObject::outOfServiceChanged(bool)
+{
 }
 
 
@@ -725,6 +766,10 @@ bool KemObject::setPropertyValueFromPerpheralCOV(int propertyId, const DataPortV
 	DataPropertyValueInfo info;
 	if (propertyId == PROP_PRESENT_VALUE)
 	{
+		// Out of service, the present value is the object's: the port's values wait until it is back.
+		followOutOfService();
+		if (decoupledWhileOutOfService() && isOutOfService())
+			return false;
 		if (!dbGetPropertyValueInfo(PROP_PRESENT_VALUE, info))
 			return false;
 		DataApplicationValue value;

@@ -71,7 +71,6 @@ void KemObjectPulseConverter::afterConstructMustCall()
 {
 	KemObject::afterConstructMustCall();
 	initProperties();
-	_storeIntervalMicros = (_covFlags & COV_FLAG_COV_PERIOD) ? _values.covPeriodMicros / 10 : DEFAULT_STORE_INTERVAL_MICROS;
 	_dirty = false;
 }
 
@@ -97,11 +96,26 @@ void KemObjectPulseConverter::initProperties()
 		{
 		}
 	}
-	if (_covFlags & COV_FLAG_COV_PERIOD)
-	{
-		if (readStoredNumber(PROP_COV_PERIOD, stored) && stored.tag == BACNET_APPLICATION_TAG_UNSIGNED_INT)
-			_values.covPeriodMicros = static_cast<std::int64_t>(stored.value.unsigned_int) * MICROS_PER_SECOND;
-	}
+	takeCovPeriod();
+}
+
+
+void KemObjectPulseConverter::takeCovPeriod()
+{
+	ZT::BACnet::DataApplicationValue stored;
+	if ((_covFlags & COV_FLAG_COV_PERIOD) && readStoredNumber(PROP_COV_PERIOD, stored)
+		&& stored.tag == BACNET_APPLICATION_TAG_UNSIGNED_INT)
+		_values.covPeriodMicros = static_cast<std::int64_t>(stored.value.unsigned_int) * MICROS_PER_SECOND;
+	_storeIntervalMicros = (_covFlags & COV_FLAG_COV_PERIOD) ? _values.covPeriodMicros / 10 : DEFAULT_STORE_INTERVAL_MICROS;
+}
+
+
+void KemObjectPulseConverter::afterPropertyWritten(BACNET_PROPERTY_ID propertyId)
+{
+	KemObject::afterPropertyWritten(propertyId);
+	// The count is stored by the Cov_Period written last, from its write on.
+	if (propertyId == PROP_COV_PERIOD)
+		takeCovPeriod();
 }
 
 

@@ -75,6 +75,9 @@ public:
 		/// Takes Scale_Factor, Count, Update_Time (with a count above 0) and Cov_Period from the
 		/// database and sets the present value.
 
+	void afterPropertyWritten(BACNET_PROPERTY_ID propertyId) override;
+		/// The base's, and a new Cov_Period taken as the store interval's base.
+
 	void cov();
 		/// Stores Count x Scale_Factor as present value, reporting COV, when the object takes part
 		/// in COV; does nothing otherwise.
@@ -115,6 +118,9 @@ private:
 
 	bool readStoredNumber(int propertyId, ZT::BACnet::DataApplicationValue& value);
 		/// The stored value of the property when it is a number; false otherwise.
+
+	void takeCovPeriod();
+		/// Cov_Period from the database (kept when it holds no Unsigned) and the store interval it gives.
 
 	Properties _values;
 	Poco::Clock _lastStore;

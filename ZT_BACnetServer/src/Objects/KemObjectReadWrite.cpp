@@ -429,6 +429,7 @@ int KemObject::descReadProperty(BACnet_Read_Property_Data& rp, ValueContainer* o
 	{
 	case PROP_STATUS_FLAGS:
 	{
+		followOutOfService();
 		refreshReliability();
 		ZT::BACnet::DataApplicationValue flags;
 		getStatusFlags(flags);
@@ -562,10 +563,7 @@ int KemObject::readPropertyPresentValue(BACnet_Read_Property_Data& rp, DataAppli
 	else if (info.idDvPort <= 0 && info.idApAppPropertyInstance < 0)
 	{
 		// Not bound to a port: the stored value.
-		DataApplicationValue value(static_cast<BACNET_APPLICATION_TAG>(info.tag));
-		std::string text;
-		dbGetPropertyValue(info.idBnDeviceObjectProperty, text);
-		value.setText(static_cast<BACNET_APPLICATION_TAG>(info.tag), ValueContainer::storedElement(text), true);
+		const DataApplicationValue value = storedPresentValue(info);
 		if (out)
 			*out = value;
 		return encodeValue(rp, value, nullptr);
@@ -596,6 +594,17 @@ int KemObject::readPropertyPresentValue(BACnet_Read_Property_Data& rp, DataAppli
 }
 
 
+DataApplicationValue KemObject::storedPresentValue(const DataPropertyValueInfo& info) const
+{
+	const BACNET_APPLICATION_TAG tag = static_cast<BACNET_APPLICATION_TAG>(info.tag);
+	DataApplicationValue value(tag);
+	std::string text;
+	dbGetPropertyValue(info.idBnDeviceObjectProperty, text);
+	value.setText(tag, ValueContainer::storedElement(text), true);
+	return value;
+}
+
+
 int KemObject::readPresentValueInto(BACnet_Read_Property_Data& rp, ValueContainer* out)
 {
 	DataApplicationValue value;
@@ -614,6 +623,9 @@ bool KemObject::writeProperty(DataWriteProperty& wp)
 	// identifier): no kept answer outlives a write, and none is handed out while it is made.
 	KemPresentValueCache::clear();
 	setError(error, ERROR_CLASS_OBJECT, ERROR_CODE_UNKNOWN_OBJECT);
+	// Whether Present_Value takes a write depends on Out_Of_Service as it is stored now.
+	if (record.object_property == PROP_PRESENT_VALUE)
+		followOutOfService();
 
 	DataPropertyValueInfo info;
 	if (!dbGetPropertyValueInfo(record.object_property, info))

@@ -58,4 +58,10 @@ bool KemObjectValue::descWriteProperty(DataWriteProperty& wp, const DataProperty
 	return setPriorityValue(0, written, true, nullptr);
 }
 
+
+bool KemObjectValue::decoupledWhileOutOfService() const
+{
+	return false;
+}
+
 } } } // namespace ZT::BACnet::Server

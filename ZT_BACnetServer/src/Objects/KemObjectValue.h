@@ -26,6 +26,9 @@ public:
 	bool descWriteProperty(ZT::BACnet::DataWriteProperty& wp, const DataPropertyValueInfo& info,
 		const ZT::BACnet::ValueContainer& value) override;
 
+	bool decoupledWhileOutOfService() const override;
+		/// False: a value object has no physical point to leave; its port stays its source.
+
 protected:
 	~KemObjectValue() override;
 };

@@ -18,6 +18,35 @@ namespace
 
 constexpr uint8_t VALUE_TAG = 3;
 constexpr uint8_t PRIORITY_TAG = 4;
+constexpr uint8_t CONTEXT_CLASS = 0x08;
+constexpr uint8_t OPENING_OR_CLOSING = 6;
+
+/// Whether the value holds an application-tagged CharacterString of no octets: every encoding of a string
+/// starts with its character set, so such a tag is no encoding at all. Octets that do not walk as tags
+/// are left to the decoder of the property's value.
+bool holdsEmptyStringTag(const uint8_t* value, uint32_t length)
+{
+	uint32_t position = 0;
+	while (position < length)
+	{
+		uint8_t tag = 0;
+		uint32_t lengthValue = 0;
+		const uint8_t first = value[position];
+		const int tagLength = decode_tag_number_and_value(value + position, length - position, &tag, &lengthValue);
+		if (tagLength <= 0)
+			return false;
+		position += static_cast<uint32_t>(tagLength);
+		const bool context = (first & CONTEXT_CLASS) != 0;
+		if ((context && (first & 0x07) >= OPENING_OR_CLOSING) || (!context && tag == BACNET_APPLICATION_TAG_BOOLEAN))
+			continue;
+		if (!context && tag == BACNET_APPLICATION_TAG_CHARACTER_STRING && lengthValue == 0)
+			return true;
+		if (lengthValue > length - position)
+			return false;
+		position += lengthValue;
+	}
+	return false;
+}
 
 } // namespace
 
@@ -55,6 +84,8 @@ int wp_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Wri
 		return BACNET_STATUS_OUT_OF_RANGE;
 	if (in.sentAllIndex())
 		return BACNET_STATUS_INVALID_ARRAY_INDEX;
+	if (holdsEmptyStringTag(value, valueLength))
+		return BACNET_STATUS_ERROR;
 	if (valueLength > 0)
 		std::memcpy(data->application_data, value, valueLength);
 	data->application_data_len = static_cast<int>(valueLength);

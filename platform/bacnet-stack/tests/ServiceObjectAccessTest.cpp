@@ -479,3 +479,41 @@ TEST(WriteProperty, valueNeverOverflowsTheRecord)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WriteProperty, aCharacterStringWithoutItsCharacterSetIsNoValue)
+{
+	// A CharacterString's encoding starts with its character set: a tag of no octets is malformed wherever it
+	// stands in the value; an empty string (the set alone), a context tag of no octets and an empty octet
+	// string are values.
+	const struct
+	{
+		const char* value;
+		bool decodes;
+	} CASES[] = {
+		{"70", false},
+		{"21 05 70", false},
+		{"0E 70 0F", false},
+		{"71 00", true},
+		{"09 00 70", false},
+		{"0E 08 0F", true},
+		{"60", true},
+		{"10 70", false},
+	};
+	for (const auto& c : CASES)
+	{
+		Octets request = hex("0C 00 80 00 03 19 55 3E");
+		const Octets value = hex(c.value);
+		request.insert(request.end(), value.begin(), value.end());
+		request.push_back(0x3F);
+		auto data = std::make_unique<BACnet_Write_Property_Data>();
+		const int result = wp_decode_service_request(request.data(), size(request), data.get());
+		if (c.decodes)
+			EXPECT_EQ(static_cast<int>(request.size()), result) << c.value;
+		else
+			EXPECT_LT(result, 0) << c.value;
+	}
+}
+
+} // namespace

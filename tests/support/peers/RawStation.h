@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,16 @@ inline std::string characterStringHex(const std::string& text)
 	else
 		std::snprintf(hex, sizeof hex, "75%02zx00", text.size() + 1);
 	return hex + toHex(Octets(text.begin(), text.end()));
+}
+
+/// A REAL application-tagged, as hex.
+inline std::string realHex(float number)
+{
+	std::uint32_t bits = 0;
+	std::memcpy(&bits, &number, sizeof bits);
+	char hex[16];
+	std::snprintf(hex, sizeof hex, "44%08x", bits);
+	return hex;
 }
 
 /// The APDU of a WriteProperty of the application-tagged value (hex), or without value of a ReadProperty, of a

@@ -285,6 +285,17 @@ public:
 	virtual void debounced(int propertyId, const ZT::Peripherals::DataPortValue& value);
 		/// A debounced value of a port bound to the property.
 
+	virtual bool decoupledWhileOutOfService() const;
+		/// Whether Present_Value leaves its port while Out_Of_Service is TRUE: it takes no value from the
+		/// port, and a value written to it stays the object's (input and output objects). False here.
+
+	virtual void outOfServiceChanged(bool outOfService);
+		/// Called when Out_Of_Service has changed, whoever stored it; nothing here.
+
+	void storedRowWritten(BACNET_PROPERTY_ID propertyId);
+		/// Another writer than the object (the configuration area) stored the property's row: the object takes
+		/// the stored value into the state it keeps beside its rows, as after a write to it.
+
 	// Read and write paths.
 
 	int readProperty(BACnet_Read_Property_Data& rp, ZT::BACnet::ValueContainer* out = nullptr,
@@ -548,15 +559,27 @@ protected:
 	int readPresentValueInto(BACnet_Read_Property_Data& rp, ZT::BACnet::ValueContainer* out);
 		/// readPropertyPresentValue(), with the value copied to out when given.
 
+	DataApplicationValue storedPresentValue(const DataPropertyValueInfo& info) const;
+		/// The value the Present_Value row (info) stores, in its tag; NULL for a stored NULL.
+
 	bool readStoredBool(int propertyId, bool& value);
+		/// A Boolean property's value; false when the object has none or it holds no Boolean.
 
 	bool updateOutOfServiceFlag();
 		/// Sets the out-of-service bit of the status flags from the stored Out_Of_Service (clear when
 		/// the object has none); returns whether the bit changed.
 
-	void afterPropertyWritten(BACNET_PROPERTY_ID propertyId);
-		/// Brings the object's state in line with a property a write has just stored.
-		/// A Boolean property's value; false when the object has none or it holds no Boolean.
+	bool followOutOfService();
+		/// updateOutOfServiceFlag(), and on a change everything that follows Out_Of_Service: the
+		/// writability of Present_Value, a COV notification of the status flags, outOfServiceChanged().
+		/// Whoever stored it, the object is out of service from its next use on. True on a change.
+
+	bool isOutOfService() const;
+		/// The out-of-service bit of the status flags.
+
+	virtual void afterPropertyWritten(BACNET_PROPERTY_ID propertyId);
+		/// Brings the object's state in line with a property a write (or another writer of its row, see
+		/// storedRowWritten()) has just stored.
 
 	bool hasPropertyRow(int propertyId) const;
 		/// Whether the object has a row for the property.

@@ -9,6 +9,7 @@
 #include "WS/BACnetWS/Core/WriteSupport.h"
 #include "WS/BACnetWS/Core/PostHandler.h"
 #include "WS/BACnetWS/Core/PutHandler.h"
+#include "WS/BACnetWS/BACnetTree/BACnetPutHandlerHelper.h"
 
 #include "Entities/BnDevice.h"
 #include "Entities/BnDeviceMaxActiveRequests.h"
@@ -25,11 +26,16 @@
 #include "WS/ParseHelper.h"
 
 #include "ZT_BACnet/Entity/BnDeviceObjectPropertyValue.h"
+#include "ZT_BACnetServer/NotificationStoredRow.h"
+#include "ZT_TovakWeb/WS/BACnetWS/BaseHandlerHelper.h"
 #include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/Data/EntityServer.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/EnvFilePath.h"
 
+#include <bacnet-stack/names.h>
+
+#include <Poco/Data/Statement.h>
 #include <Poco/File.h>
 #include <Poco/Format.h>
 
@@ -152,6 +158,19 @@ namespace
 
 	const char* const OBJECT_TAKEN = "The device has an object of this type and instance";
 
+	/// Tells the BACnet server that the property row was stored here, beside the served object: the object takes
+	/// it into the state it keeps beside its rows (Out_Of_Service and what follows it, for one).
+	void tellServedObject(const Bn::BnDeviceObjectProperty& row)
+	{
+		Poco::NotificationQueue* pQueue = BaseHandlerHelper::pQueueBACnetClient;
+		const int object = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_DEVICE_OBJECT, NO_PORT);
+		const int propertyInObject = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_PROPERTIES_IN_OBJECT, NO_PORT);
+		if (!pQueue || object < 1 || propertyInObject < 1)
+			return;
+		pQueue->enqueueNotification(new ZT::BACnet::Server::NotificationStoredRow(object,
+			Database::getBACnetPropertyType(propertyInObject)));
+	}
+
 	/// A property row names a catalogue row of its object's type: under another type the server would serve a
 	/// property that the object's type does not have, typed as that other type reads it. True when it does (or
 	/// when the row names no object or catalogue row yet); otherwise the refusal's text is left in result.
@@ -217,6 +236,64 @@ namespace
 			"id_bn_device=? AND id_bn_gw IS NULL AND id_dv_controller IN (SELECT id_dv_controller FROM dv_controller"
 			" WHERE active>0 AND id_dv_controller=id_parent) AND id_bn_device IN (SELECT id_bn_device FROM bn_device_object"
 			" WHERE id_bn_object_type=8)", Poco::Dynamic::Var(device)).isEmpty();
+	}
+
+	const int OBJECT_TYPE_TREND_LOG_MULTIPLE = 27;
+	const int OBJECT_TYPE_PULSE_CONVERTER = 24;
+	const int MANAGED_BY_THE_OBJECT = 2;
+		///< The bit of a catalogue row's managed_internally: the object's class takes the writes of the property.
+
+	/// The served object and property of a property row whose value the object keeps itself.
+	struct KeptByObject
+	{
+		int type = -1;
+		int instance = -1;
+		int property = -1;
+	};
+
+	/// The trend log or pulse converter (of the controller's own device, served) that keeps the value of the
+	/// property row itself, as what it runs by beside the row (a log's Enable, Log_Interval, Logging_Type, a pulse
+	/// converter's Scale_Factor and Adjust_Value, ...); type -1 for any other row.
+	KeptByObject keptByServedObject(const Bn::BnDeviceObjectProperty& row, int key)
+	{
+		KeptByObject kept;
+		const int object = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_DEVICE_OBJECT, NO_PORT);
+		const int propertyInObject = columnOr(row, Bn::BnDeviceObjectProperty::_COL_ID_BN_PROPERTIES_IN_OBJECT, NO_PORT);
+		if (object < 1 || propertyInObject < 1
+			|| (Database::getManagedInternallyFromBACnetPropertyID(key) & MANAGED_BY_THE_OBJECT) == 0)
+			return kept;
+		int type = -1;
+		int instance = -1;
+		int device = -1;
+		int objectKey = object;
+		Poco::Data::Statement select(*ZT::Utility::Data::pDB);
+		select << "SELECT id_bn_object_type,instance_nr,id_bn_device FROM bn_device_object WHERE id_bn_device_object=?"
+			" AND enabled<>0", Poco::Data::Keywords::into(type), Poco::Data::Keywords::into(instance),
+			Poco::Data::Keywords::into(device), Poco::Data::Keywords::use(objectKey), Poco::Data::Keywords::now;
+		if ((type != OBJECT_TYPE_TREND_LOG && type != OBJECT_TYPE_TREND_LOG_MULTIPLE && type != OBJECT_TYPE_PULSE_CONVERTER)
+			|| !isOwnDevice(device))
+			return kept;
+		kept.type = type;
+		kept.instance = instance;
+		kept.property = Database::getBACnetPropertyType(propertyInObject);
+		return kept;
+	}
+
+	/// The value written to the object as a WriteProperty of the controller's own device, which the object takes
+	/// (and stores) or refuses: DONE, or REFUSED with the object's reason in check.
+	Outcome writtenToObject(const KeptByObject& kept, const std::string& value, Validator::Result& check)
+	{
+		BACnetPutHandlerHelper helper;
+		const int result = helper.setValue(ConstMarkupHelper::PROPERTY_DOT_LOCAL, ConstMarkupHelper::PROPERTY_DOT_THIS,
+			bactext_object_type_name(static_cast<unsigned int>(kept.type)), std::to_string(kept.instance),
+			bactext_property_name(static_cast<unsigned int>(kept.property)), value, {}, BACNET_MAX_PRIORITY, false);
+		if (result == BACnetPutHandlerHelper::WRITTEN)
+			return Outcome::DONE;
+		std::get<0>(check) = false;
+		std::get<1>(check) = result == BACnetPutHandlerHelper::WRITE_FAILED
+			? "The running object refused the value (" + helper.refusal() + ")"
+			: "The running object keeps this value itself and takes it in its .bacnet form: write it below /bacnetws/.bacnet";
+		return Outcome::REFUSED;
 	}
 
 	/// The controller's own device stays served: made a template or disabled, the next start would serve no
@@ -370,8 +447,18 @@ void PutHandler::updateBACnetConfigs(std::string& path, std::string& query, Poco
 			Validator::validateBACnetConfigsObjectProperty(row, check);
 			outcome = std::get<0>(check) ? Outcome::DONE : Outcome::REFUSED;
 		}
-		if (outcome == Outcome::DONE)
+		// A running trend log or pulse converter keeps what it runs by beside its rows: a value of that is the
+		// object's to take, at once, or to refuse.
+		const KeptByObject kept = property == ConstMarkupHelper::PROPERTY_VALUE ? keptByServedObject(row, key)
+			: KeptByObject();
+		if (outcome == Outcome::DONE && kept.type >= 0)
+			outcome = writtenToObject(kept, value, check);
+		else if (outcome == Outcome::DONE)
+		{
 			outcome = stored(Database::updateBACnetConfigsObjectProperty(row, key), Outcome::WRITE_FAILED);
+			if (outcome == Outcome::DONE)
+				tellServedObject(row);
+		}
 	}
 	else if (collection == "device-max-active-requests")
 	{
