@@ -51,8 +51,19 @@ public:
     /// Every answer carries the slave id (-1: the request's).
     void answerAsUnit(int unit) { _script.command("unit " + std::to_string(unit)); }
 
-    /// RTU: random octets go on the line for the milliseconds.
+    /// RTU: random octets go on the line for the milliseconds; a request heard meanwhile gets no answer.
     void noise(int milliseconds) { _script.command("noise " + std::to_string(milliseconds)); }
+
+    /// RTU: ends the noise and returns the mark that follows its last octet on the line: once the mark came out
+    /// at the other end, no noise is on its way.
+    std::string endNoise()
+    {
+        const std::string hex = _script.command("noise 0").substr(3);
+        std::string mark;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            mark.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        return mark;
+    }
 
     /// The requests taken in so far.
     unsigned requests()

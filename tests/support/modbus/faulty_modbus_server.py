@@ -14,7 +14,10 @@ unless set on its own. Then it reads one command per line on standard input and 
                    their order, so a master that gives up on one reads it later
     close 0|1      1: the TCP connection is closed after each answer
     unit N         every answer carries the slave id N instead of the request's (-1: the request's again)
-    noise MS       RTU: random octets go on the line for MS milliseconds, as from a faulty device (0: no more)
+    noise MS       RTU: random octets go on the line for MS milliseconds, as from a faulty device; a request heard
+                   meanwhile is drowned in them and gets no answer. "noise 0" ends the noise and answers
+                   "ok MARK": sixteen random octets (in hex) that go on the line after the last noise octet, so
+                   that whoever reads the other end knows when the noise has passed it
     count          answers "ok REQUESTS CONNECTIONS"
 
 The end of standard input ends it.
@@ -39,12 +42,17 @@ class State:
     close = False
     unit = -1
     noise_until = 0.0
+    line = -1
     requests = 0
     connections = 0
 
 
 NOISE = threading.Lock()
-"""Held by the line's writer while it puts noise on the line."""
+"""Held by the line's writer while it puts noise on the line, and by whoever writes the mark of its end."""
+
+
+def noisy():
+    return time.monotonic() < State.noise_until
 
 
 def holding(address):
@@ -144,6 +152,10 @@ def serve_rtu(fd, answers):
                 continue
             pending = pending[length:]
             State.requests += 1
+            if noisy():
+                # On a line the noise holds, the answer would be lost in it; sent after the noise, it would
+                # be a late answer taken for the next request's.
+                continue
             answer = bytes([unit_of(frame[0])]) + answer_body(frame[1], frame[2:-2])
             answers.put((time.monotonic() + State.delay, answer + crc16(answer)))
 
@@ -155,9 +167,10 @@ def send_rtu(fd, answers):
         except queue.Empty:
             due, answer = None, None
         with NOISE:
-            while time.monotonic() < State.noise_until:
+            while noisy():
                 os.write(fd, os.urandom(16))
                 time.sleep(0.005)
+                answer = None
         if answer is None:
             continue
         time.sleep(max(0.0, due - time.monotonic()))
@@ -183,9 +196,13 @@ def command(line):
     elif words[0] == "noise":
         State.noise_until = time.monotonic() + int(words[1]) / 1000.0
         if int(words[1]) == 0:
-            # Answered once no noise octet can follow: the writer has left its noise.
+            # Once the writer has left its noise, the mark follows its last octet on the line; the socat relay
+            # and the line's buffers may still hold noise when this answers, but none comes after the mark.
+            mark = os.urandom(16)
             with NOISE:
-                pass
+                if State.line >= 0:
+                    os.write(State.line, mark)
+            return "ok " + mark.hex()
     elif words[0] == "count":
         return "ok %d %d" % (State.requests, State.connections)
     return "ok"
@@ -211,6 +228,7 @@ def main_rtu(device):
     fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
     tty.setraw(fd)
     termios.tcflush(fd, termios.TCIOFLUSH)
+    State.line = fd
     answers = queue.Queue()
     for work in (serve_rtu, send_rtu):
         threading.Thread(target=work, args=(fd, answers), daemon=True).start()
