@@ -1,8 +1,8 @@
 #pragma once
 
 // faulty_modbus_server.py beside this header: a Modbus TCP or RTU server that answers late, closes the connection
-// after each answer, answers as another slave, puts noise on its line or holds new values on command, for the tests
-// of a master under its server's faults.
+// after each answer, answers as another slave, falls silent for one slave, refuses or misplaces writes, puts noise on
+// its line or holds new values on command, for the tests of a master under its server's faults.
 
 #include "ScriptPeer.h"
 
@@ -63,6 +63,19 @@ public:
         for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
             mark.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
         return mark;
+    }
+
+    /// Requests to the slave are neither carried out nor answered (-1: every slave answers).
+    void silent(int slave) { _script.command("silent " + std::to_string(slave)); }
+
+    /// How writes are answered: "take", "exception N" (not carried out) or "echo D" (carried out D registers
+    /// further on, whose address is echoed).
+    void writes(const std::string& mode) { _script.command("writes " + mode); }
+
+    /// The requests to the slave taken in so far, answered or not.
+    unsigned requestsTo(int slave)
+    {
+        return static_cast<unsigned>(std::stoul(_script.command("count " + std::to_string(slave)).substr(3)));
     }
 
     /// The requests taken in so far.

@@ -14,11 +14,15 @@ unless set on its own. Then it reads one command per line on standard input and 
                    their order, so a master that gives up on one reads it later
     close 0|1      1: the TCP connection is closed after each answer
     unit N         every answer carries the slave id N instead of the request's (-1: the request's again)
+    silent N       requests to slave N are neither carried out nor answered, as by a device that is gone (-1: all
+                   slaves answer again)
+    writes MODE    how writes are answered: "take" (carried out, the default), "exception N" (not carried out,
+                   exception N answered), "echo D" (carried out D registers further on, and that address echoed)
     noise MS       RTU: random octets go on the line for MS milliseconds, as from a faulty device; a request heard
                    meanwhile is drowned in them and gets no answer. "noise 0" ends the noise and answers
                    "ok MARK": sixteen random octets (in hex) that go on the line after the last noise octet, so
                    that whoever reads the other end knows when the noise has passed it
-    count          answers "ok REQUESTS CONNECTIONS"
+    count [N]      answers "ok REQUESTS CONNECTIONS", or with N "ok REQUESTS" of the requests to slave N
 
 The end of standard input ends it.
 """
@@ -41,6 +45,9 @@ class State:
     delay = 0.0
     close = False
     unit = -1
+    silent = -1
+    writes = ("take", 0)
+    asked = {}
     noise_until = 0.0
     line = -1
     requests = 0
@@ -66,10 +73,21 @@ def answer_body(function, data):
         return bytes([3, 2 * count]) + struct.pack(">" + "H" * count, *[holding(address + i) for i in range(count)])
     if function == 16 and len(data) >= 5:
         address, count, octets = struct.unpack(">HHB", data[:5])
+        mode, number = State.writes
+        if mode == "exception":
+            return bytes([16 | 0x80, number])
+        if mode == "echo":
+            address = (address + number) & 0xFFFF
         for i, word in enumerate(struct.unpack(">" + "H" * count, data[5:5 + 2 * count])):
             State.registers[address + i] = word
-        return bytes([16]) + data[:4]
+        return bytes([16]) + struct.pack(">H", address) + data[2:4]
     return bytes([function | 0x80, 1])
+
+
+def heard(unit):
+    """Counts the request to the slave; False when the slave is silent."""
+    State.asked[unit] = State.asked.get(unit, 0) + 1
+    return unit != State.silent
 
 
 def unit_of(request_unit):
@@ -85,6 +103,8 @@ async def serve(reader, writer):
             tid, protocol, length, unit = struct.unpack(">HHHB", header)
             pdu = await reader.readexactly(length - 1)
             State.requests += 1
+            if not heard(unit):
+                continue
             body = answer_body(pdu[0], pdu[1:])
             answer = struct.pack(">HHHB", tid, protocol, len(body) + 1, unit_of(unit)) + body
             due = asyncio.get_running_loop().time() + State.delay
@@ -152,6 +172,8 @@ def serve_rtu(fd, answers):
                 continue
             pending = pending[length:]
             State.requests += 1
+            if not heard(frame[0]):
+                continue
             if noisy():
                 # On a line the noise holds, the answer would be lost in it; sent after the noise, it would
                 # be a late answer taken for the next request's.
@@ -203,7 +225,13 @@ def command(line):
                 if State.line >= 0:
                     os.write(State.line, mark)
             return "ok " + mark.hex()
+    elif words[0] == "silent":
+        State.silent = int(words[1])
+    elif words[0] == "writes":
+        State.writes = (words[1], int(words[2]) if len(words) > 2 else 0)
     elif words[0] == "count":
+        if len(words) > 1:
+            return "ok %d" % State.asked.get(int(words[1]), 0)
         return "ok %d %d" % (State.requests, State.connections)
     return "ok"
 
