@@ -73,6 +73,12 @@ namespace
 		STATE_NOT_SERVED = 3
 	};
 
+	// A port that never had a good value reads with the reason of its last failed reading, when one failed.
+	ZT::Peripherals::ValueReliability noValueReliability(unsigned int lastFailure)
+	{
+		return lastFailure != 0 ? static_cast<ZT::Peripherals::ValueReliability>(lastFailure) : ZT::Peripherals::VR_UNRELIABLE_OTHER;
+	}
+
 	void console(const std::string& text)
 	{
 		std::cout << ZT::Utility::LogHelper::timeStamp(false) << " KemPoller: " << text << std::endl;
@@ -125,7 +131,8 @@ KemPoller::DataPortToPoll::DataPortToPoll():
 	pBusQueue(nullptr),
 	pendingReads(0),
 	pendingNotificationId(0),
-	pollState(STATE_NO_VALUE)
+	pollState(STATE_NO_VALUE),
+	lastFailure(0)
 {
 }
 
@@ -387,6 +394,8 @@ void KemPoller::evaluateNewValue(unsigned int notificationId, const DataPortValu
 	// current. That is published once, as the reliability of the port and its bit fields, when the port
 	// fails; the first good value after a failure is published whatever its difference, which clears it.
 	const bool wasGood = port.pollState == STATE_GOOD;
+	if (errorValue && !value.isNull)
+		port.lastFailure = value.getUInt32(true);
 	if (errorValue && wasGood && !port.lastPublishedValue.isNull && !doNotPublish)
 	{
 		enqueueReliabilityChange(value.idPort, VR_COMMUNICATION_FAILURE);
@@ -682,7 +691,7 @@ int KemPoller::getLastGoodValue(int idPort, DataPortValue& out, Poco::Clock* pCl
 		const DataPortToPoll& port = polled->second;
 		if (port.lastGoodValue.isNull)
 		{
-			out.setError22(VR_UNRELIABLE_OTHER);
+			out.setError22(noValueReliability(port.lastFailure));
 		}
 		else
 		{
@@ -703,7 +712,7 @@ int KemPoller::getLastGoodValue(int idPort, DataPortValue& out, Poco::Clock* pCl
 			OctetBuffer field;
 			if (port.lastGoodValue.isNull)
 			{
-				out.setError22(VR_UNRELIABLE_OTHER);
+				out.setError22(noValueReliability(port.lastFailure));
 				return port.pollState;
 			}
 			if (!cutField(port.lastGoodValue, descendant->second, field))

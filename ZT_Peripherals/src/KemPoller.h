@@ -90,6 +90,10 @@ public:
 			/// 0 the last reading was good; 1 it failed and the last good value is still used;
 			/// 2 no usable value.
 
+		unsigned int lastFailure;
+			/// The reliability of the last failed reading, 0 while none failed: what a port without a good
+			/// value reads with.
+
 		std::vector<unsigned int> descendantPortIds;
 			/// The bit-field ports registered under this port.
 	};

@@ -185,6 +185,23 @@ TEST_F(PollerTest, APortWhoseReadIsNeverAnsweredIsNotReadAgain)
     EXPECT_EQ(TulPeripheralManager::getValueType(silent), DataPortValue::VT_REAL) << "the configured type until a value came";
 }
 
+TEST_F(PollerTest, APortThatNeverHadAGoodValueReadsWithTheReasonOfItsFailedReads)
+{
+    const int idPort = config.polledPort(idDevice, 20, DataPortValue::VT_REAL, 0);
+    DataPortValue failed;
+    failed.setError22(ZT::Peripherals::VR_COMMUNICATION_FAILURE);
+    ScriptedBusManager::Options options;
+    options.values[idPort] = failed;
+    startWith(options);
+
+    ASSERT_TRUE(eventually([&] { return bus().readsOf(idPort) >= 2; }));
+    DataPortValue cached;
+    EXPECT_EQ(TulPeripheralManager::getValue(idPort, cached, true, Notification::READ), 2);
+    EXPECT_EQ(cached.getValueType(), DataPortValue::VT_ERROR);
+    EXPECT_EQ(cached.getUInt32(false), static_cast<unsigned int>(ZT::Peripherals::VR_COMMUNICATION_FAILURE))
+        << "not unreliable-other, which says only that no value came yet";
+}
+
 TEST_F(PollerTest, PollRatesBeyond32BitMicrosecondsDoNotWrap)
 {
     // 4294968 ms is 4294968000 µs, which wraps to 704 µs in 32 bits.

@@ -10,11 +10,15 @@
 #include "PtyPair.h"
 #include "ReliabilityWatch.h"
 
+#include <Poco/Clock.h>
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +33,9 @@ namespace {
 
 const long WAIT_MS = 60000;
 const char* const BACNET_STARTED = " ------- BACnet Server/Client is started ";
-/// The demo's Analog Input 1.
+/// The demo's Analog Input 1 and its commandable Analog Value 1.
 const int ANALOG_INPUT = 0;
+const int ANALOG_VALUE = 2;
 const int INSTANCE = 1;
 
 /// The log entries of a connection to a Modbus TCP server that failed, and of the transfer that failed with it.
@@ -76,6 +81,26 @@ std::string analogValueOnRegister41()
 		" (SELECT id_bn_properties_in_object FROM bn_properties_in_object WHERE id_bn_object_type = 2 AND id_bn_property_type = 85);";
 }
 
+/// Analog Value 1 on register 41 as above, but of slave 2 at the same address (or on the same line): a device of its
+/// own beside the heat meter.
+std::string analogValueOnSlave2(const std::string& tcpPort)
+{
+	return analogValueOnRegister41()
+		+ "INSERT INTO dv_device (id_dv_device, id_dv_product, id_dv_bus, name, template, enabled)"
+		" VALUES (21, 20, 20, 'Second meter', 0, 1);"
+		"INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_device, value) VALUES"
+		" (51, 21, '2'), (53, 21, '127.0.0.1'), (54, 21, '" + tcpPort + "');"
+		"UPDATE dv_port SET id_dv_device = 21 WHERE id_dv_port = 21;";
+}
+
+/// The bus on the serial line of the device (a pseudo-terminal) in RTU over RS-232, 38400 baud, 8N1.
+std::string rtuLine(const std::string& device)
+{
+	return "UPDATE dv_bus SET id_dv_bus_topology = 2 WHERE id_dv_bus = 20;"
+		"INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_bus, value) VALUES (4, 20, '" + device + "'),"
+		" (5, 20, '38400'), (6, 20, '0'), (7, 20, '8'), (8, 20, '1');";
+}
+
 /// The demo with its Analog Input 1 on the server's register, the server and the daemon.
 class BACnetModbusFault: public ::testing::Test
 {
@@ -96,21 +121,23 @@ protected:
 		ASSERT_TRUE(daemon->waitForOutput(BACNET_STARTED, WAIT_MS)) << daemon->output();
 	}
 
-	std::vector<ReliabilityRound> watch(int seconds, bool untilGood)
+	std::vector<ReliabilityRound> watch(int seconds, bool untilGood, int type = ANALOG_INPUT,
+		const std::function<void()>& onRound = {})
 	{
 		BACnetStackNetTest::ReliabilityWatch how;
 		how.seconds = seconds;
 		how.untilGood = untilGood;
-		return BACnetStackNetTest::watchReliability(home.bacnetPort(), ANALOG_INPUT, INSTANCE, how, log);
+		return BACnetStackNetTest::watchReliability(home.bacnetPort(), type, INSTANCE, how, log, onRound);
 	}
 
-	/// Watches until the input is good; it must then show the value.
-	void awaitGood(const std::string& value)
+	/// Watches until the object is good; it must then show the value (any value when empty).
+	void awaitGood(const std::string& value, int type = ANALOG_INPUT)
 	{
-		const std::vector<ReliabilityRound> rounds = watch(30, true);
+		const std::vector<ReliabilityRound> rounds = watch(30, true, type);
 		ASSERT_FALSE(rounds.empty()) << log;
 		ASSERT_TRUE(rounds.back().good()) << log << daemon->output();
-		ASSERT_EQ(rounds.back().presentValue, value) << log;
+		if (!value.empty())
+			ASSERT_EQ(rounds.back().presentValue, value) << log;
 	}
 
 	/// The entries of the log definition in the controller's log, once the daemon has ended.
@@ -123,6 +150,15 @@ protected:
 			daemon.reset();
 		}
 		return home.query(std::string("SELECT count(*) FROM lg_log WHERE id_lg_log_def = ") + definition);
+	}
+
+	/// Writes Present_Value of Analog Value 1, again until the answer is the awaited one or the seconds passed (0: once);
+	/// the last answer.
+	std::string writeAnalogValue(const std::string& value, const std::string& awaited, int seconds)
+	{
+		const auto talk = NodePeer::converse("bacnet-js-write-client.js", {std::to_string(home.bacnetPort()),
+			std::to_string(ANALOG_VALUE), std::to_string(INSTANCE), "85", "real", value, awaited, std::to_string(seconds)});
+		return talk.step("write");
 	}
 
 	DaemonHome home;
@@ -195,6 +231,23 @@ TEST_F(BACnetModbusFault, AServerThatIsGoneIsLoggedOnceAndNotAtEveryPoll)
 	EXPECT_EQ(logged(LOG_PREPARE_FAILED), "1") << log;
 }
 
+TEST_F(BACnetModbusFault, AServerThatNeverAnsweredReadsCommunicationFailure)
+{
+	// The server takes the connection but never answers slave 1: the input never had a value. Until the first read
+	// has failed (three time-outs of 500 ms, by the third round of about 600 ms) nothing is known but that; from then
+	// on the input reads the failure's reason.
+	server->silent(1);
+	start();
+	const std::vector<ReliabilityRound> rounds = watch(5, false);
+	ASSERT_GT(rounds.size(), 3u) << log;
+	for (std::size_t i = 0; i < rounds.size(); ++i)
+	{
+		EXPECT_TRUE(rounds[i].fault()) << "round " << i << ": " << rounds[i].line;
+		if (i >= 3)
+			EXPECT_EQ(rounds[i].reliability, BACnetStackNetTest::RELIABILITY_COMMUNICATION_FAILURE) << "round " << i << ": " << rounds[i].line;
+	}
+}
+
 TEST_F(BACnetModbusFault, AnAnswerOfAnotherSlaveIsAFaultAndNeverTheInputsValue)
 {
 	server->value(41);
@@ -226,11 +279,7 @@ TEST_F(BACnetModbusFault, AWriteBeyondTheRegisterIsRefusedWithValueOutOfRangeAnd
 	start();
 	awaitGood("7");
 
-	const auto write = [&](const std::string& value, const std::string& awaited) {
-		const auto talk = NodePeer::converse("bacnet-js-write-client.js", {std::to_string(home.bacnetPort()), "2", "1", "85", "real",
-			value, awaited, "10"});
-		return talk.step("write");
-	};
+	const auto write = [&](const std::string& value, const std::string& awaited) { return writeAnalogValue(value, awaited, 10); };
 	EXPECT_EQ(write("1234", "ok"), "ok");
 	for (int wait = 0; wait < 50 && server->registerValue(41) != 1234; ++wait)
 		::usleep(100000);
@@ -250,9 +299,7 @@ TEST_F(BACnetModbusFault, AnRtuSlaveThatAnswersLateIsNeverReadOneAnswerBehind)
 	std::unique_ptr<FaultyModbusServer> slave = FaultyModbusServer::rtu(pair.far());
 	slave->registerValue(40, -180);
 	slave->registerValue(41, 4083);
-	home.exec(analogValueOnRegister41() + "UPDATE dv_bus SET id_dv_bus_topology = 2 WHERE id_dv_bus = 20;"
-		"INSERT INTO dv_x_property_value (id_dv_x_property, id_dv_bus, value) VALUES (4, 20, '" + pair.near() + "'),"
-		" (5, 20, '38400'), (6, 20, '0'), (7, 20, '8'), (8, 20, '1');");
+	home.exec(analogValueOnRegister41() + rtuLine(pair.near()));
 	start();
 	awaitGood("-180");
 
@@ -271,3 +318,121 @@ TEST_F(BACnetModbusFault, AnRtuSlaveThatAnswersLateIsNeverReadOneAnswerBehind)
 	for (std::size_t i = 0; i < rounds.size(); ++i)
 		EXPECT_TRUE(rounds[i].good() && rounds[i].presentValue == "-180") << "round " << i << ": " << rounds[i].line;
 }
+
+TEST_F(BACnetModbusFault, AWriteTheDeviceDidNotTakeIsAFaultUntilItIsSentAgainAndTaken)
+{
+	// Ways a device does not take a write of Analog Value 1's register, and how each ends.
+	struct Lie
+	{
+		const char* name;
+		std::function<void(FaultyModbusServer&)> begin;
+		std::function<void(FaultyModbusServer&)> end;
+	};
+	const Lie lies[] = {
+		{"silent device", [](FaultyModbusServer& s) { s.silent(1); }, [](FaultyModbusServer& s) { s.silent(-1); }},
+		{"exception 4", [](FaultyModbusServer& s) { s.writes("exception 4"); }, [](FaultyModbusServer& s) { s.writes("take"); }},
+		{"another address echoed", [](FaultyModbusServer& s) { s.writes("echo 1"); }, [](FaultyModbusServer& s) { s.writes("take"); }},
+	};
+	home.exec(analogValueOnRegister41());
+	server->value(7);
+	start();
+	// Analog Value 1 shows its commanded value (its relinquish default until written); its port's polls tell
+	// whether the register holds it.
+	awaitGood("", ANALOG_VALUE);
+
+	unsigned written = 1000;
+	for (const Lie& lie: lies)
+	{
+		SCOPED_TRACE(lie.name);
+		written += 100;
+		const std::string text = std::to_string(written);
+		lie.begin(*server);
+		writeAnalogValue(text, "ok", 0);
+
+		// The object shows the commanded value at once; whether the device took it is known once the write was
+		// answered or timed out (500 ms) and the port was polled after it (500 ms): the fault shows by the second
+		// round of about 600 ms, and from then on, while the register does not hold the value, no round shows it
+		// as in force.
+		std::vector<unsigned> held;
+		const std::vector<ReliabilityRound> rounds = watch(6, false, ANALOG_VALUE, [&] { held.push_back(server->registerValue(41)); });
+		ASSERT_FALSE(rounds.empty()) << log;
+		std::size_t wrongGood = 0;
+		std::size_t wrongGoodBeforeFault = 0;
+		std::size_t firstFault = rounds.size();
+		for (std::size_t i = 0; i < rounds.size(); ++i)
+		{
+			if (firstFault == rounds.size() && rounds[i].fault())
+				firstFault = i;
+			if (rounds[i].good() && rounds[i].presentValue == text && i < held.size() && held[i] != written)
+				++(firstFault < rounds.size() ? wrongGood : wrongGoodBeforeFault);
+		}
+		std::cout << "write not taken (" << lie.name << "): " << wrongGood + wrongGoodBeforeFault << " of " << rounds.size()
+			<< " rounds show the written value in force (" << wrongGoodBeforeFault << " before the first fault, at round " << firstFault
+			<< ")" << std::endl;
+		EXPECT_LE(firstFault, 1u) << log;
+		EXPECT_EQ(wrongGood, 0u) << log;
+		EXPECT_TRUE(rounds.back().fault()) << log;
+
+		// The device takes writes again: the value is sent again without another write, and then it is good.
+		lie.end(*server);
+		for (int wait = 0; wait < 150 && server->registerValue(41) != written; ++wait)
+			::usleep(100000);
+		EXPECT_EQ(server->registerValue(41), written);
+		awaitGood(text, ANALOG_VALUE);
+	}
+}
+
+/// A dead device beside a live one on a Modbus TCP bus (false) or an RTU line (true).
+class BACnetModbusDeadDevice: public BACnetModbusFault, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(BACnetModbusDeadDevice, TakesABoundedShareOfTheBusAndReadsCommunicationFailureUntilItAnswers)
+{
+	// Analog Input 1 on slave 1, which answers; Analog Value 1 on slave 2, which never answers: each read of it
+	// would hold the bus for three time-outs of 500 ms.
+	ZT::Test::PtyPair pair;
+	std::unique_ptr<FaultyModbusServer> rtuSlave;
+	FaultyModbusServer* pPeer = server.get();
+	if (GetParam())
+	{
+		rtuSlave = FaultyModbusServer::rtu(pair.far());
+		pPeer = rtuSlave.get();
+		home.exec(analogValueOnSlave2("0") + rtuLine(pair.near()));
+	}
+	else
+	{
+		home.exec(analogValueOnSlave2(server->port()));
+	}
+	pPeer->value(5);
+	pPeer->silent(2);
+	start();
+	awaitGood("5");
+
+	// The live slave is polled every 500 ms: while it is asked 30 times, the dead one is asked a few times, not three
+	// times for each of its polls.
+	const unsigned live = pPeer->requestsTo(1);
+	const unsigned dead = pPeer->requestsTo(2);
+	const Poco::Clock watched;
+	for (int wait = 0; wait < 600 && pPeer->requestsTo(1) < live + 30; ++wait)
+		::usleep(100000);
+	const unsigned liveAsked = pPeer->requestsTo(1) - live;
+	const unsigned deadAsked = pPeer->requestsTo(2) - dead;
+	std::cout << "dead device beside a live one (" << (GetParam() ? "RTU" : "TCP") << "): " << liveAsked << " requests to the live one in "
+		<< watched.elapsed() / 1000 << " ms, " << deadAsked << " to the dead one" << std::endl;
+	EXPECT_GE(liveAsked, 30u);
+	EXPECT_LE(deadAsked * 3, liveAsked);
+
+	// It never answered: a communication failure, not an unknown one.
+	std::vector<ReliabilityRound> rounds = watch(3, false, ANALOG_VALUE);
+	ASSERT_FALSE(rounds.empty()) << log;
+	EXPECT_TRUE(rounds.back().fault()) << log;
+	EXPECT_EQ(rounds.back().reliability, BACnetStackNetTest::RELIABILITY_COMMUNICATION_FAILURE) << log;
+
+	// Once it answers, a probe finds it within its longest rest.
+	pPeer->silent(-1);
+	awaitGood("", ANALOG_VALUE);
+}
+
+INSTANTIATE_TEST_SUITE_P(TcpAndRtu, BACnetModbusDeadDevice, ::testing::Bool(),
+	[](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Rtu" : "Tcp"; });

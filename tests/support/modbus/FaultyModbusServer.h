@@ -1,8 +1,8 @@
 #pragma once
 
 // faulty_modbus_server.py beside this header: a Modbus TCP or RTU server that answers late, closes the connection
-// after each answer, answers as another slave, puts noise on its line or holds new values on command, for the tests
-// of a master under its server's faults.
+// after each answer, answers as another slave, falls silent for one slave, refuses or misplaces writes, puts noise on
+// its line or holds new values on command, for the tests of a master under its server's faults.
 
 #include "ScriptPeer.h"
 
@@ -51,8 +51,32 @@ public:
     /// Every answer carries the slave id (-1: the request's).
     void answerAsUnit(int unit) { _script.command("unit " + std::to_string(unit)); }
 
-    /// RTU: random octets go on the line for the milliseconds.
+    /// RTU: random octets go on the line for the milliseconds; a request heard meanwhile gets no answer.
     void noise(int milliseconds) { _script.command("noise " + std::to_string(milliseconds)); }
+
+    /// RTU: ends the noise and returns the mark that follows its last octet on the line: once the mark came out
+    /// at the other end, no noise is on its way.
+    std::string endNoise()
+    {
+        const std::string hex = _script.command("noise 0").substr(3);
+        std::string mark;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            mark.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        return mark;
+    }
+
+    /// Requests to the slave are neither carried out nor answered (-1: every slave answers).
+    void silent(int slave) { _script.command("silent " + std::to_string(slave)); }
+
+    /// How writes are answered: "take", "exception N" (not carried out) or "echo D" (carried out D registers
+    /// further on, whose address is echoed).
+    void writes(const std::string& mode) { _script.command("writes " + mode); }
+
+    /// The requests to the slave taken in so far, answered or not.
+    unsigned requestsTo(int slave)
+    {
+        return static_cast<unsigned>(std::stoul(_script.command("count " + std::to_string(slave)).substr(3)));
+    }
 
     /// The requests taken in so far.
     unsigned requests()

@@ -14,8 +14,15 @@ unless set on its own. Then it reads one command per line on standard input and 
                    their order, so a master that gives up on one reads it later
     close 0|1      1: the TCP connection is closed after each answer
     unit N         every answer carries the slave id N instead of the request's (-1: the request's again)
-    noise MS       RTU: random octets go on the line for MS milliseconds, as from a faulty device (0: no more)
-    count          answers "ok REQUESTS CONNECTIONS"
+    silent N       requests to slave N are neither carried out nor answered, as by a device that is gone (-1: all
+                   slaves answer again)
+    writes MODE    how writes are answered: "take" (carried out, the default), "exception N" (not carried out,
+                   exception N answered), "echo D" (carried out D registers further on, and that address echoed)
+    noise MS       RTU: random octets go on the line for MS milliseconds, as from a faulty device; a request heard
+                   meanwhile is drowned in them and gets no answer. "noise 0" ends the noise and answers
+                   "ok MARK": sixteen random octets (in hex) that go on the line after the last noise octet, so
+                   that whoever reads the other end knows when the noise has passed it
+    count [N]      answers "ok REQUESTS CONNECTIONS", or with N "ok REQUESTS" of the requests to slave N
 
 The end of standard input ends it.
 """
@@ -38,13 +45,21 @@ class State:
     delay = 0.0
     close = False
     unit = -1
+    silent = -1
+    writes = ("take", 0)
+    asked = {}
     noise_until = 0.0
+    line = -1
     requests = 0
     connections = 0
 
 
 NOISE = threading.Lock()
-"""Held by the line's writer while it puts noise on the line."""
+"""Held by the line's writer while it puts noise on the line, and by whoever writes the mark of its end."""
+
+
+def noisy():
+    return time.monotonic() < State.noise_until
 
 
 def holding(address):
@@ -58,10 +73,21 @@ def answer_body(function, data):
         return bytes([3, 2 * count]) + struct.pack(">" + "H" * count, *[holding(address + i) for i in range(count)])
     if function == 16 and len(data) >= 5:
         address, count, octets = struct.unpack(">HHB", data[:5])
+        mode, number = State.writes
+        if mode == "exception":
+            return bytes([16 | 0x80, number])
+        if mode == "echo":
+            address = (address + number) & 0xFFFF
         for i, word in enumerate(struct.unpack(">" + "H" * count, data[5:5 + 2 * count])):
             State.registers[address + i] = word
-        return bytes([16]) + data[:4]
+        return bytes([16]) + struct.pack(">H", address) + data[2:4]
     return bytes([function | 0x80, 1])
+
+
+def heard(unit):
+    """Counts the request to the slave; False when the slave is silent."""
+    State.asked[unit] = State.asked.get(unit, 0) + 1
+    return unit != State.silent
 
 
 def unit_of(request_unit):
@@ -77,6 +103,8 @@ async def serve(reader, writer):
             tid, protocol, length, unit = struct.unpack(">HHHB", header)
             pdu = await reader.readexactly(length - 1)
             State.requests += 1
+            if not heard(unit):
+                continue
             body = answer_body(pdu[0], pdu[1:])
             answer = struct.pack(">HHHB", tid, protocol, len(body) + 1, unit_of(unit)) + body
             due = asyncio.get_running_loop().time() + State.delay
@@ -144,6 +172,12 @@ def serve_rtu(fd, answers):
                 continue
             pending = pending[length:]
             State.requests += 1
+            if not heard(frame[0]):
+                continue
+            if noisy():
+                # On a line the noise holds, the answer would be lost in it; sent after the noise, it would
+                # be a late answer taken for the next request's.
+                continue
             answer = bytes([unit_of(frame[0])]) + answer_body(frame[1], frame[2:-2])
             answers.put((time.monotonic() + State.delay, answer + crc16(answer)))
 
@@ -155,9 +189,10 @@ def send_rtu(fd, answers):
         except queue.Empty:
             due, answer = None, None
         with NOISE:
-            while time.monotonic() < State.noise_until:
+            while noisy():
                 os.write(fd, os.urandom(16))
                 time.sleep(0.005)
+                answer = None
         if answer is None:
             continue
         time.sleep(max(0.0, due - time.monotonic()))
@@ -183,10 +218,20 @@ def command(line):
     elif words[0] == "noise":
         State.noise_until = time.monotonic() + int(words[1]) / 1000.0
         if int(words[1]) == 0:
-            # Answered once no noise octet can follow: the writer has left its noise.
+            # Once the writer has left its noise, the mark follows its last octet on the line; the socat relay
+            # and the line's buffers may still hold noise when this answers, but none comes after the mark.
+            mark = os.urandom(16)
             with NOISE:
-                pass
+                if State.line >= 0:
+                    os.write(State.line, mark)
+            return "ok " + mark.hex()
+    elif words[0] == "silent":
+        State.silent = int(words[1])
+    elif words[0] == "writes":
+        State.writes = (words[1], int(words[2]) if len(words) > 2 else 0)
     elif words[0] == "count":
+        if len(words) > 1:
+            return "ok %d" % State.asked.get(int(words[1]), 0)
         return "ok %d %d" % (State.requests, State.connections)
     return "ok"
 
@@ -211,6 +256,7 @@ def main_rtu(device):
     fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
     tty.setraw(fd)
     termios.tcflush(fd, termios.TCIOFLUSH)
+    State.line = fd
     answers = queue.Queue()
     for work in (serve_rtu, send_rtu):
         threading.Thread(target=work, args=(fd, answers), daemon=True).start()

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <vector>
 
@@ -50,6 +51,11 @@ namespace
 	const int LOG_TCP_SLAVE = 515;
 	const int LOG_PREPARE_FAILED = 517;
 	const int LOG_RESTART_FAILED = 518;
+
+	/// The rests of a device that does not answer: the first after the read that found it silent, each probe
+	/// that finds it silent again doubles it up to the longest.
+	const Poco::Clock::ClockDiff FIRST_REST_US = 1000000;
+	const Poco::Clock::ClockDiff LONGEST_REST_US = 4000000;
 
 	// A transfer that failed so leaves the connection usable: the server's answer came whole and in
 	// step with the request (an exception answer), or nothing was sent.
@@ -127,7 +133,8 @@ TulBusManagerModbus::TulBusManagerModbus(unsigned int idDvBus, unsigned int idDv
 	TulBusManager(idDvBus, idDvBusTopology, queue, subscribers),
 	modbusContext(nullptr),
 	connectedSlave(-1),
-	retryLimit(2)
+	retryLimit(2),
+	lastReply(Reply::LOST)
 {
 }
 
@@ -212,6 +219,7 @@ int TulBusManagerModbus::prepareTransfer(const DataPortInfo* pInfo, int& functio
 	functionCode = (pInfo->property_id >> 16) & 0xFF;
 	address = pInfo->property_id & 0xFFFF;
 	const int slave = slaveOf(pInfo);
+	lastReply = Reply::UNUSABLE;
 	if (slave < 0)
 	{
 		// Not a slave id; it must not pass for "no slave connected" either.
@@ -234,7 +242,13 @@ int TulBusManagerModbus::prepareTransfer(const DataPortInfo* pInfo, int& functio
 		errno = EINVAL;
 		return -1;
 	}
-	if (result == 0)
+	if (result != 0)
+	{
+		// A connect that timed out held the bus as long as a read that did; a serial line that cannot be set
+		// up is no fault of a device.
+		lastReply = errno == ETIMEDOUT ? Reply::SILENT : isRtu() ? Reply::UNUSABLE : Reply::LOST;
+	}
+	else
 	{
 		const unsigned int ms = pInfo->timeout_read;
 		modbus_set_response_timeout(modbusContext, ms / 1000, (ms % 1000) * 1000);
@@ -391,6 +405,9 @@ void TulBusManagerModbus::dropConnectionAfter(int error, unsigned int timeoutMs)
 			const int waitMs = static_cast<int>(std::min<Poco::Clock::ClockDiff>(timeoutMs, leftUs / 1000 + 1));
 			if (::poll(&waiting, 1, waitMs) <= 0)
 				break;
+			// A slave that answers late is no slave that is gone.
+			if (lastReply == Reply::SILENT)
+				lastReply = Reply::GARBLED;
 		}
 	}
 	errno = error;
@@ -399,11 +416,20 @@ void TulBusManagerModbus::dropConnectionAfter(int error, unsigned int timeoutMs)
 int TulBusManagerModbus::exchange(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& data)
 {
 	if (modbus_send_raw_request(modbusContext, raw.data(), static_cast<int>(raw.size())) < 0)
+	{
+		lastReply = Reply::LOST;
 		return -1;
+	}
 	std::uint8_t answer[MODBUS_MAX_ADU_LENGTH];
 	const int length = modbus_receive_confirmation(modbusContext, answer);
 	if (length < 0)
+	{
+		// Octets that came but make no answer (noise, a cut frame) are no sign of a device that is gone.
+		const int error = errno;
+		lastReply = error == ETIMEDOUT ? Reply::SILENT : error > MODBUS_ENOBASE ? Reply::GARBLED : Reply::LOST;
+		errno = error;
 		return -1;
+	}
 	// The slave id stands last in the header (the MBAP header on TCP), the CRC after the PDU on a serial line.
 	// An answer of another slave (a gateway's other meter) or to another function answers another transaction.
 	const int header = modbus_get_header_length(modbusContext);
@@ -412,23 +438,100 @@ int TulBusManagerModbus::exchange(const std::vector<std::uint8_t>& raw, std::vec
 	// transaction 0 and the Modbus protocol 0, and its answer must carry both.
 	const bool ownTransaction = isRtu() || (header == 7 && answer[0] == 0 && answer[1] == 0 && answer[2] == 0 && answer[3] == 0);
 	if (header < 1 || end < header + 2 || !ownTransaction || answer[header - 1] != raw[0])
-	{
-		errno = EMBBADDATA;
-		return -1;
-	}
+		return outOfStep();
 	const int functionCode = answer[header];
 	if (functionCode == (raw[1] | EXCEPTION_FLAG) && end == header + 2)
 	{
+		lastReply = Reply::REFUSED;
 		errno = MODBUS_ENOBASE + answer[header + 1];
 		return -1;
 	}
 	if (functionCode != raw[1])
-	{
-		errno = EMBBADDATA;
-		return -1;
-	}
+		return outOfStep();
+	lastReply = Reply::TAKEN;
 	data.assign(answer + header + 1, answer + end);
 	return 0;
+}
+
+int TulBusManagerModbus::outOfStep()
+{
+	lastReply = Reply::GARBLED;
+	errno = EMBBADDATA;
+	return -1;
+}
+
+std::string TulBusManagerModbus::deviceOf(const DataPortInfo* pInfo) const
+{
+	std::string device = std::to_string(slaveOf(pInfo));
+	if (const DataPortInfoModbus* pPort = dynamic_cast<const DataPortInfoModbus*>(pInfo))
+		device += "@" + pPort->urlPort.url + ":" + pPort->urlPort.service;
+	return device;
+}
+
+bool TulBusManagerModbus::sameItems(const DataPortInfo& first, const DataPortInfo& second) const
+{
+	const int function = (first.property_id >> 16) & 0xFF;
+	if (function != ((second.property_id >> 16) & 0xFF) || deviceOf(&first) != deviceOf(&second))
+		return false;
+	// Coils move one item per octet, registers two octets each.
+	const auto items = [function](const DataPortInfo& info) {
+		const int octets = info.byteSpan();
+		return function == DataPortInfoModbus::READ_COILS || function == DataPortInfoModbus::READ_DISCRETE_INPUTS ? octets
+			: (octets + 1) / 2;
+	};
+	const int firstAddress = static_cast<int>(first.property_id & 0xFFFF);
+	const int secondAddress = static_cast<int>(second.property_id & 0xFFFF);
+	return firstAddress < secondAddress + items(second) && secondAddress < firstAddress + items(first);
+}
+
+bool TulBusManagerModbus::resting(const std::string& device) const
+{
+	const auto it = devices.find(device);
+	return it != devices.end() && it->second.restUs > 0 && it->second.since.elapsed() < it->second.restUs;
+}
+
+bool TulBusManagerModbus::probing(const std::string& device) const
+{
+	const auto it = devices.find(device);
+	return it != devices.end() && it->second.restUs > 0;
+}
+
+void TulBusManagerModbus::noteReply(const std::string& device, bool probe)
+{
+	DeviceReach& reach = devices[device];
+	if (lastReply != Reply::SILENT)
+	{
+		if (reach.restUs > 0)
+			std::cout << timeStamp() << " Modbus device " << device << " answers again" << std::endl;
+		reach.restUs = 0;
+		return;
+	}
+	// Every read of a device that does not answer holds the bus for its time-outs, and the live devices wait
+	// behind it: until it answers, it is asked once after a rest that doubles with each silent probe.
+	if (!probe)
+	{
+		std::cout << timeStamp() << " Modbus device " << device << " does not answer: asked again after rests of "
+			<< FIRST_REST_US / 1000000 << " s to " << LONGEST_REST_US / 1000000 << " s until it does" << std::endl;
+	}
+	reach.restUs = probe ? std::min(2 * reach.restUs, LONGEST_REST_US) : FIRST_REST_US;
+	reach.since.update();
+}
+
+int TulBusManagerModbus::failureOfReply() const
+{
+	// An exception answer is the device's own refusal, a line that cannot be used no exchange at all; anything
+	// else is a failed exchange with the device.
+	return lastReply == Reply::REFUSED || lastReply == Reply::UNUSABLE ? VR_UNRELIABLE_OTHER : VR_COMMUNICATION_FAILURE;
+}
+
+int TulBusManagerModbus::pendingFailure(const DataPortInfo* pInfo) const
+{
+	for (const auto& pending: pendingWrites)
+	{
+		if (sameItems(*pending.second.pInfo, *pInfo))
+			return pending.second.failure;
+	}
+	return VR_COMMUNICATION_FAILURE;
 }
 
 int TulBusManagerModbus::readOnce(int slave, int functionCode, int address, OctetBuffer& buffer)
@@ -444,10 +547,7 @@ int TulBusManagerModbus::readOnce(int slave, int functionCode, int address, Octe
 		if (exchange(request(slave, functionCode, address, octets), data) < 0)
 			return -1;
 		if (!counted(data, static_cast<std::size_t>((octets + 7) / 8)))
-		{
-			errno = EMBBADDATA;
-			return -1;
-		}
+			return outOfStep();
 		for (int i = 0; i < octets; ++i)
 			buffer[static_cast<std::size_t>(i)] = (data[1 + static_cast<std::size_t>(i / 8)] >> (i % 8)) & 1;
 		return octets;
@@ -459,10 +559,7 @@ int TulBusManagerModbus::readOnce(int slave, int functionCode, int address, Octe
 		if (exchange(request(slave, functionCode, address, count), data) < 0)
 			return -1;
 		if (!counted(data, static_cast<std::size_t>(count) * 2))
-		{
-			errno = EMBBADDATA;
-			return -1;
-		}
+			return outOfStep();
 		// The registers in the processor's own octet order; readRegister() reorders them.
 		for (int i = 0; i < count; ++i)
 		{
@@ -477,6 +574,44 @@ int TulBusManagerModbus::readOnce(int slave, int functionCode, int address, Octe
 }
 
 int TulBusManagerModbus::readRegister(const DataPortInfo* pInfo, OctetBuffer& buffer, int retry)
+{
+	const std::string device = deviceOf(pInfo);
+	if (resting(device))
+		return pendingFailure(pInfo);
+	// A value written to the register that the device has not taken yet goes first: until it is taken, the
+	// register does not hold what it is commanded to, and the read shows the write's failure instead.
+	for (auto it = pendingWrites.begin(); it != pendingWrites.end();)
+	{
+		if (!sameItems(*it->second.pInfo, *pInfo))
+		{
+			++it;
+			continue;
+		}
+		const int sent = askDevice(device, [&](bool) { return writeOnce(it->second.pInfo, it->second.buffer); });
+		if (sent != 0)
+		{
+			it->second.failure = failureOfReply();
+			return it->second.failure;
+		}
+		std::cout << timeStamp() << " Modbus: the value written to port " << it->first << " was taken at the next attempt"
+			<< std::endl;
+		it = pendingWrites.erase(it);
+	}
+	// A device that stopped answering is asked once, not three times, until it answers again.
+	const int result = askDevice(device, [&](bool probe) { return readAttempts(pInfo, buffer, probe ? retryLimit : retry); });
+	return result == 0 ? 0 : failureOfReply();
+}
+
+int TulBusManagerModbus::askDevice(const std::string& device, const std::function<int(bool)>& transfer)
+{
+	const bool probe = probing(device);
+	lastReply = Reply::LOST;
+	const int result = transfer(probe);
+	noteReply(device, probe);
+	return result;
+}
+
+int TulBusManagerModbus::readAttempts(const DataPortInfo* pInfo, OctetBuffer& buffer, int retry)
 {
 	Poco::Clock clock;
 	int functionCode = 0;
@@ -495,7 +630,7 @@ int TulBusManagerModbus::readRegister(const DataPortInfo* pInfo, OctetBuffer& bu
 		if (error == EIO && retry < 2)
 		{
 			closePortCompleetly();
-			const int again = readRegister(pInfo, buffer, retry + 1);
+			const int again = readAttempts(pInfo, buffer, retry + 1);
 			if (again != 0)
 				logKeepingErrno(Message2(LOG_RESTART_FAILED, slave, address));
 			return again;
@@ -523,7 +658,7 @@ int TulBusManagerModbus::readRegister(const DataPortInfo* pInfo, OctetBuffer& bu
 		if ((error == EIO || error == EPIPE || error == ECONNRESET) && retry == 0)
 		{
 			closePortCompleetly();
-			const int again = readRegister(pInfo, buffer, 1);
+			const int again = readAttempts(pInfo, buffer, 1);
 			if (again == 0)
 				return 0;
 			std::cout << timeStamp() << " Modbus restarting and retrying communication failed at device-address " << slave << ", register "
@@ -532,7 +667,7 @@ int TulBusManagerModbus::readRegister(const DataPortInfo* pInfo, OctetBuffer& bu
 		}
 		if (error == ETIMEDOUT && retry < retryLimit)
 		{
-			const int again = readRegister(pInfo, buffer, retry + 1);
+			const int again = readAttempts(pInfo, buffer, retry + 1);
 			if (again == 0)
 				return 0;
 			if (retry + 1 == retryLimit)
@@ -558,6 +693,26 @@ int TulBusManagerModbus::readRegister(const DataPortInfo* pInfo, OctetBuffer& bu
 }
 
 int TulBusManagerModbus::writeRegister(const DataPortInfo* pInfo, const OctetBuffer& buffer, int)
+{
+	// The newest commanded content of the items stands for every older one that was not taken.
+	for (auto it = pendingWrites.begin(); it != pendingWrites.end();)
+		it = sameItems(*it->second.pInfo, *pInfo) ? pendingWrites.erase(it) : std::next(it);
+	const std::string device = deviceOf(pInfo);
+	if (resting(device))
+	{
+		pendingWrites[pInfo->id_dv_port] = PendingWrite{pInfo, buffer, VR_COMMUNICATION_FAILURE};
+		return VR_COMMUNICATION_FAILURE;
+	}
+	if (askDevice(device, [&](bool) { return writeOnce(pInfo, buffer); }) == 0)
+		return 0;
+	// Not taken (no answer, an exception, an answer that is not its own): sent again before every read of the
+	// items until the device takes it, and until then their reads fail.
+	const int failure = failureOfReply();
+	pendingWrites[pInfo->id_dv_port] = PendingWrite{pInfo, buffer, failure};
+	return failure;
+}
+
+int TulBusManagerModbus::writeOnce(const DataPortInfo* pInfo, const OctetBuffer& buffer)
 {
 	int functionCode = 0;
 	int address = 0;
@@ -610,10 +765,7 @@ int TulBusManagerModbus::writeRegister(const DataPortInfo* pInfo, const OctetBuf
 	int result = exchange(raw, data);
 	// The answer repeats the address and count written.
 	if (result == 0 && (data.size() != 4 || word(data, 0) != word(raw, 2) || word(data, 2) != word(raw, 4)))
-	{
-		errno = EMBBADDATA;
-		result = -1;
-	}
+		result = outOfStep();
 	if (result < 0)
 	{
 		dropConnectionAfter(errno, pInfo->timeout_read);

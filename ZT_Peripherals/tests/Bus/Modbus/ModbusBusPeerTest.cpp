@@ -16,6 +16,9 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include <unistd.h>
 
 using ZT::Peripherals::BUS_MODBUS;
 using ZT::Peripherals::DataPortValue;
@@ -322,11 +325,17 @@ TEST_P(ModbusBusTest, ReadIsTriedThreeTimesWhileTheServerPausesThenTheBusGoesOn)
     auto pFailed = runner.read({holding});
     ASSERT_TRUE(pFailed);
     EXPECT_TRUE(pFailed->failed);
-    EXPECT_EQ(reliabilityOf(pFailed->ports[0]), 7);
+    EXPECT_EQ(reliabilityOf(pFailed->ports[0]), 12) << "communication failure";
     EXPECT_EQ(server->requests() - before, 3);
 
+    // The server that did not answer rests: a single attempt at the end of its rest (at most 4 s) finds it again.
     server->resume();
     auto pAnswer = runner.read({holding});
+    for (int i = 0; i < 60 && pAnswer && pAnswer->failed; ++i)
+    {
+        ::usleep(100000);
+        pAnswer = runner.read({holding});
+    }
     ASSERT_TRUE(pAnswer);
     EXPECT_FALSE(pAnswer->failed);
     EXPECT_EQ(pAnswer->ports[0].getUInt32(true), 77u);
@@ -403,7 +412,7 @@ TEST_F(ModbusTcpTest, HostAndServiceNamesReachTheServerAndAClosedPortFailsTheVal
     EXPECT_EQ(manager.readRegister(manager.getPortInfo(byName), buffer, 0), 0);
     EXPECT_EQ(buffer, ZT::Utility::OctetBuffer("0102"));
     ASSERT_NE(manager.getPortInfo(closed), nullptr);
-    EXPECT_LT(manager.readRegister(manager.getPortInfo(closed), buffer, 0), 0);
+    EXPECT_EQ(manager.readRegister(manager.getPortInfo(closed), buffer, 0), 12) << "communication failure";
     EXPECT_EQ(manager.getPortInfo(noService), nullptr) << "a device without service is not configured";
     EXPECT_EQ(manager.readRegister(manager.getPortInfo(byName), buffer, 0), 0) << "the endpoint changes back";
 }

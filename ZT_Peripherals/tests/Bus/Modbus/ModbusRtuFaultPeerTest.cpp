@@ -15,9 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <Poco/Clock.h>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 using ZT::Peripherals::BUS_MODBUS;
 using ZT::Peripherals::DataPortValue;
@@ -28,6 +34,29 @@ namespace {
 const long FAILED = -1000000;
 const int FLOW = -180;
 const int RETURN = 4083;
+
+/// Reads the line's end (the master's side, while its bus waits for requests) until the mark came, at most 5 s:
+/// what the socat relay and the line's buffers still held before the mark is gone then. False without the mark.
+bool readLineUpTo(const std::string& device, const std::string& mark)
+{
+    const int line = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (line < 0)
+        return false;
+    std::string seen;
+    const Poco::Clock started;
+    while (seen.find(mark) == std::string::npos && started.elapsed() < 5000000)
+    {
+        pollfd waiting{line, POLLIN, 0};
+        if (::poll(&waiting, 1, 100) <= 0)
+            continue;
+        char chunk[512];
+        const ssize_t n = ::read(line, chunk, sizeof(chunk));
+        if (n > 0)
+            seen.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(line);
+    return seen.find(mark) != std::string::npos;
+}
 
 /// A Modbus RTU bus (RS-232) on the near side of a pair with the faulty slave on the far side; one device (slave 1)
 /// with two ports, holding registers 40 and 41 as signed 16-bit numbers read with a time-out of 300 ms, which hold
@@ -111,8 +140,8 @@ TEST_F(ModbusRtuFaultTest, NoiseOnTheLineGivesNoWrongValueAndTheReadsWorkRightAf
     // Random octets on the line, without end: each read gives its register or fails.
     slave->noise(600000);
     readInTurns(1);
-    // The noise ends: the next reads get their registers at once.
-    slave->noise(0);
+    // The noise ends; once its last octets have come out of the relay, the next reads get their registers at once.
+    ASSERT_TRUE(readLineUpTo(pair.near(), slave->endNoise()));
     EXPECT_EQ(read(flow), FLOW);
     EXPECT_EQ(read(back), RETURN);
 }

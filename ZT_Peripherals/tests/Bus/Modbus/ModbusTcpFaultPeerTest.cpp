@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,8 @@ namespace {
 const unsigned int LOG_TCP_CONNECT = 514;
 const unsigned int LOG_PREPARE_FAILED = 517;
 const unsigned int LOG_PORT_WORKS_AGAIN = 625;
+const long COMMUNICATION_FAILURE = 12;
+const long UNRELIABLE_OTHER = 7;
 
 /// A Modbus TCP bus of a test database with one device (slave 1) at 127.0.0.1 and the TCP port, one holding register
 /// of it (a 16-bit unsigned number) read with a time-out of 300 ms, its manager and the log system.
@@ -60,10 +63,10 @@ protected:
         runner.start(*manager);
     }
 
-    /// The register as read now, or -(reliability) when the read failed.
-    long read()
+    /// The register of the port (0: the device's) as read now, or -(reliability) when the read failed.
+    long read(unsigned which = 0)
     {
-        auto pAnswer = runner.read({port});
+        auto pAnswer = runner.read({which != 0 ? which : port});
         if (!pAnswer)
             throw std::runtime_error("the bus did not answer a read");
         const long reliability = ZT::Test::reliabilityOf(pAnswer->ports[0]);
@@ -76,6 +79,14 @@ protected:
         pLog.reset();
         ZT::Utility::KemLogSystem::pLogger = nullptr;
         return db.loggedParams(definition).size();
+    }
+
+    /// Writes the number to the device's register.
+    void write(unsigned number)
+    {
+        DataPortValue value;
+        value.setValue(number, DataPortValue::VT_UNSIGNED);
+        runner.write(port, value);
     }
 
     ZT::Test::TestDatabase db;
@@ -101,13 +112,18 @@ TEST_F(ModbusTcpFaultTest, AfterLateAnswersTheNextReadsGetTheCurrentValueAndNotT
     for (int i = 0; i < 3; ++i)
         EXPECT_LT(read(), 0) << i;
 
-    // Prompt again with a new value: the next read or the one after it has the current value, and so do all
-    // that follow; none of them takes an answer to an earlier request for its own.
+    // Prompt again with a new value. The server that did not answer rests (its reads fail at once) until a
+    // single attempt at the end of its rest, at most 4 s: from that one on the reads have the current value;
+    // none of them takes an answer to an earlier request for its own.
     server.value(48);
     server.delay(0);
     long value = read();
-    if (value != 48)
+    for (int i = 0; i < 60 && value != 48; ++i)
+    {
+        EXPECT_LT(value, 0) << i;
+        ::usleep(100000);
         value = read();
+    }
     EXPECT_EQ(value, 48);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(read(), 48) << i;
@@ -166,4 +182,79 @@ TEST_F(ModbusTcpFaultTest, AnAnswerOfAnotherSlaveIsNotTakenForTheValue)
     if (value != 103)
         value = read();
     EXPECT_EQ(value, 103);
+}
+
+TEST_F(ModbusTcpFaultTest, AWriteTheServerDidNotTakeFailsTheReadsOfItsRegisterAndIsSentAgainUntilTaken)
+{
+    // Ways a server does not take a write, each on and off, and the reliability the register's reads get meanwhile.
+    const struct
+    {
+        const char* name;
+        std::function<void(ZT::Test::FaultyModbusServer&, bool)> lie;
+        long reliability;
+    } lies[] = {
+        {"silent", [](ZT::Test::FaultyModbusServer& s, bool on) { s.silent(on ? 1 : -1); }, COMMUNICATION_FAILURE},
+        {"exception 4", [](ZT::Test::FaultyModbusServer& s, bool on) { s.writes(on ? "exception 4" : "take"); }, UNRELIABLE_OTHER},
+        {"another address echoed", [](ZT::Test::FaultyModbusServer& s, bool on) { s.writes(on ? "echo 1" : "take"); },
+            COMMUNICATION_FAILURE},
+    };
+    ZT::Test::FaultyModbusServer server;
+    server.value(5);
+    start(server.port());
+    ASSERT_EQ(read(), 5);
+
+    unsigned written = 100;
+    for (const auto& lie: lies)
+    {
+        SCOPED_TRACE(lie.name);
+        written += 100;
+        lie.lie(server, true);
+        // A newer write stands for an older one that was not taken.
+        write(written - 50);
+        write(written);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(read(), -lie.reliability) << i;
+        EXPECT_NE(server.registerValue(40), written);
+
+        // Taken at the first read that reaches the server again (a silent one after its rest), without a write.
+        lie.lie(server, false);
+        long value = read();
+        for (int i = 0; i < 60 && value != static_cast<long>(written); ++i)
+        {
+            EXPECT_EQ(value, -lie.reliability) << i;
+            ::usleep(100000);
+            value = read();
+        }
+        EXPECT_EQ(value, static_cast<long>(written));
+        EXPECT_EQ(server.registerValue(40), written);
+    }
+}
+
+TEST_F(ModbusTcpFaultTest, ASlaveThatDoesNotAnswerIsAskedOnceARestWhileTheOtherSlaveIsReadAtEveryRead)
+{
+    // Slave 2 behind the same server never answers: every read of it would hold the bus for three time-outs.
+    ZT::Test::FaultyModbusServer server;
+    server.value(9);
+    server.silent(2);
+    const int second = ZT::Test::modbusDevice(db, config, bus, 2, "127.0.0.1", server.port());
+    const unsigned dead = ZT::Test::modbusPort(db, config, second, 3, 40, 2, DataPortValue::VT_UNSIGNED, true, true, 300);
+    start(server.port());
+
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ(read(), 9) << i;
+        EXPECT_EQ(read(dead), -COMMUNICATION_FAILURE) << i;
+    }
+    // The first read's three attempts, then one attempt after each rest (1 s, 2 s, ...) of the few seconds the reads
+    // took.
+    EXPECT_LE(server.requestsTo(2), 6u);
+
+    server.silent(-1);
+    long value = read(dead);
+    for (int i = 0; i < 60 && value != 9; ++i)
+    {
+        ::usleep(100000);
+        value = read(dead);
+    }
+    EXPECT_EQ(value, 9) << "asked again within its longest rest";
 }

@@ -9,8 +9,13 @@
 
 #include "ZT_Peripherals/Bus/TulBusManager.h"
 
+#include <Poco/Clock.h>
+
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 typedef struct _modbus modbus_t;
@@ -55,6 +60,16 @@ class TulBusManagerModbus: public TulBusManager
 	/// afresh once, as after an input/output error. Failures are logged through the base's
 	/// per-port failure log.
 	///
+	/// A transfer that fails has the reliability communication failure, or unreliable-other for an
+	/// exception answer (the device's own refusal) and a serial line that cannot be set up. A device whose
+	/// read timed out in all its attempts (on RTU with the line quiet after them: a slave that answers late
+	/// still answers) rests: its transfers fail at once, until a single attempt after 1 s, then after rests
+	/// that double to 4 s while it stays silent, so that it holds the bus for one time-out per rest and the
+	/// other devices keep their poll periods. A write the device did not take (no answer, an exception
+	/// answer, an echo of other items) is kept and sent again before every read of its items until the
+	/// device takes it; until then those reads fail with the write's reliability, so that the commanded
+	/// value never reads as in force. A newer write of the items replaces it.
+	///
 	/// Everything runs on the bus thread; the class holds no lock.
 {
 public:
@@ -75,13 +90,15 @@ public:
 		/// A DataPortInfoModbus on TCP, a plain DataPortInfo otherwise.
 
 	int readRegister(const DataPortInfo* pInfo, ZT::Utility::OctetBuffer& buffer, int retry) override;
-		/// Reads the port's items into buffer. 0 on success, else a failure code. retry counts the
-		/// restarts and retries within one read (0 from the base). An unknown function code
-		/// throws Poco::InvalidArgumentException (505).
+		/// Sends a write of the port's items that the device has not taken yet, then reads the
+		/// items into buffer. 0 on success, else the reliability of the failure. retry counts the
+		/// attempts already made (0 from the base). An unknown function code throws
+		/// Poco::InvalidArgumentException (505).
 
 	int writeRegister(const DataPortInfo* pInfo, const ZT::Utility::OctetBuffer& buffer, int retry) override;
-		/// Writes buffer to the port's coils or holding registers. 0 on success, negative on
-		/// failure. A buffer whose length is not the port's octet count throws
+		/// Writes buffer to the port's coils or holding registers. 0 on success, else the
+		/// reliability of the failure, and the write is kept to be sent again. A buffer whose
+		/// length is not the port's octet count throws
 		/// Poco::RangeException (507); a port that cannot be written (discrete inputs, input
 		/// registers, unknown function code) throws Poco::InvalidArgumentException (506).
 
@@ -119,11 +136,34 @@ private:
 	int prepareRtu(const DataPortInfo* pInfo, int slave);
 	int prepareTcp(const DataPortInfo* pInfo, int slave);
 	int failRtu(int logId, int result, const DataPortInfo* pInfo, int slave);
+	int readAttempts(const DataPortInfo* pInfo, ZT::Utility::OctetBuffer& buffer, int retry);
+		/// The read with its attempts (retry counts those made): 0, or negative with errno set.
+	int writeOnce(const DataPortInfo* pInfo, const ZT::Utility::OctetBuffer& buffer);
+		/// One write request and its answer: 0 when the device took it, else negative.
 	int readOnce(int slave, int functionCode, int address, ZT::Utility::OctetBuffer& buffer);
 	int exchange(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& data);
 		/// Sends the request (slave id, function code, data) and receives the answer: 0 with the answer's
 		/// data (after its function code), or -1 with errno: an exception answer as libmodbus reports it,
 		/// EMBBADDATA for an answer of another slave or function.
+	int outOfStep();
+		/// Fails the exchange with an answer that is not the request's: -1 with EMBBADDATA.
+	std::string deviceOf(const DataPortInfo* pInfo) const;
+		/// The device of the port: its slave id, on TCP with its endpoint.
+	bool sameItems(const DataPortInfo& first, const DataPortInfo& second) const;
+		/// Whether the ports share an item of one item range of one device.
+	bool resting(const std::string& device) const;
+		/// Whether the device does not answer and is not to be asked before its rest is over.
+	bool probing(const std::string& device) const;
+		/// Whether the device did not answer when last asked: the next transfer is one attempt.
+	int askDevice(const std::string& device, const std::function<int(bool)>& transfer);
+		/// Runs the transfer of the device (told whether it is a probe of a device that did not answer) and
+		/// keeps how the device answered it: its result.
+	void noteReply(const std::string& device, bool probe);
+		/// Keeps how the device answered the transfer just made (lastReply).
+	int failureOfReply() const;
+		/// The reliability of a transfer that failed as lastReply tells.
+	int pendingFailure(const DataPortInfo* pInfo) const;
+		/// The reliability of a read of the port while its device rests.
 	bool connectionIdle() const;
 	void dropConnectionAfter(int error, unsigned int timeoutMs);
 	bool logKeepingErrno(const ZT::Utility::Message2& message) const;
@@ -137,6 +177,37 @@ private:
 	int connectedSlave;
 	std::unique_ptr<DataUrlPort> connectedEndpoint;
 	const int retryLimit;
+
+	enum class Reply
+		/// How the device answered the last exchange.
+	{
+		SILENT,   /// Not within the time-out (or its connect timed out).
+		LOST,     /// Not at all: the connection failed or was lost at once.
+		UNUSABLE, /// Not asked: the port names no slave, or the serial line cannot be set up.
+		GARBLED,  /// Octets that are no answer, or the answer of another request.
+		REFUSED,  /// An exception answer.
+		TAKEN     /// The request's answer.
+	};
+	Reply lastReply;
+
+	struct DeviceReach
+		/// A device that did not answer: how long it rests and since when.
+	{
+		Poco::Clock::ClockDiff restUs = 0;
+		Poco::Clock since;
+	};
+	std::map<std::string, DeviceReach> devices;
+
+	struct PendingWrite
+		/// A write the device has not taken: the port (owned by the port cache), its content and the
+		/// reliability its items read with until it is taken.
+	{
+		const DataPortInfo* pInfo;
+		ZT::Utility::OctetBuffer buffer;
+		int failure;
+	};
+	std::map<unsigned int, PendingWrite> pendingWrites;
+		/// By written port.
 };
 
 } } } } // namespace ZT::Peripherals::Bus::Modbus
