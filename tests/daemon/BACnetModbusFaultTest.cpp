@@ -181,16 +181,18 @@ TEST_F(BACnetModbusFault, AfterLateAnswersTheInputIsGoodAgainWithTheCurrentValue
 	ASSERT_FALSE(rounds.empty()) << log;
 	EXPECT_TRUE(rounds.back().fault()) << log;
 
-	// Prompt again with a new value: within a poll or two (the client's rounds take about 600 ms each) the input
-	// is good with the register's current value, and stays so; no late answer is taken for a new one.
+	// Prompt again with a new value. On TCP a late answer dies with its connection, so the server looked silent
+	// and rests: it is asked again within its longest rest (4 s), and from that answer on, within a poll or two
+	// (the client's rounds take about 600 ms each), the input is good with the register's current value, and stays
+	// so; no late answer is taken for a new one.
 	server->value(48);
 	server->delay(0);
-	rounds = watch(10, false);
-	ASSERT_GT(rounds.size(), 8u) << log;
+	rounds = watch(16, false);
+	ASSERT_GT(rounds.size(), 14u) << log;
 	std::size_t firstGood = 0;
 	while (firstGood < rounds.size() && !(rounds[firstGood].good() && rounds[firstGood].presentValue == "48"))
 		++firstGood;
-	EXPECT_LE(firstGood, 4u) << log << daemon->output();
+	EXPECT_LE(firstGood, 11u) << log << daemon->output();
 	for (std::size_t i = firstGood; i < rounds.size(); ++i)
 	{
 		EXPECT_TRUE(rounds[i].good()) << "round " << i << ": " << rounds[i].line;
