@@ -15,8 +15,10 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <regex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using ZT::Test::BACnetTreeWorld;
 using ZT::Test::ChildProcess;
@@ -160,6 +162,37 @@ void expectReply(const HttpReply& reply, const Expected& expected, const std::st
 }
 
 const Expected NOT_FOUND{404, "? 9 Data not found"};
+
+/// The "$value" members of each document a cov-peers.py receiver got, in order: each line holds its document as a
+/// JSON string, where a value shows as $value\":\"<text>.
+std::vector<std::vector<std::string>> documentValues(const ChildProcess& receiver)
+{
+	static const std::regex value(R"re(\\"\$value\\":\\"([^\\]*)\\")re");
+	std::vector<std::vector<std::string>> documents;
+	for (const ChildProcess::Line& line : receiver.stdoutLines())
+	{
+		if (line.text.compare(0, 5, "post ") != 0)
+			continue;
+		std::vector<std::string> values;
+		for (std::sregex_iterator it(line.text.begin(), line.text.end(), value), end; it != end; ++it)
+			values.push_back((*it)[1]);
+		documents.push_back(values);
+	}
+	return documents;
+}
+
+std::string shown(const std::vector<std::vector<std::string>>& documents)
+{
+	std::string text;
+	for (const std::vector<std::string>& values : documents)
+	{
+		text += "[";
+		for (const std::string& value : values)
+			text += "\"" + value + "\" ";
+		text += "] ";
+	}
+	return text;
+}
 
 } // namespace
 
@@ -338,4 +371,71 @@ TEST_F(BACnetRemoteFaults, ARemoteSubscriptionIsRenewedAfterTheDeviceRestartsAnd
 	const std::string output = receiver.output();
 	EXPECT_NE(output.find("\\\"$error\\\":\\\"24\\\""), std::string::npos) << output;
 	EXPECT_NE(output.find("/.bacnet/.local/2060/analog-value,1/present-value"), std::string::npos) << output;
+}
+
+TEST_F(BACnetRemoteFaults, ASubscriberGetsTheChangesItsIncrementAsksForNoRepeatsAndTheFlagsAsAReadShowsThem)
+{
+	ScriptedDevices& d = *devices;
+	const int PORT = 9312;
+	ChildProcess receiver({PYTHON, COV_PEERS, "receiver", std::to_string(PORT)}, ZT::Test::currentEnvironment());
+	ASSERT_TRUE(receiver.waitForOutput("ready " + std::to_string(PORT), ZT::Test::WEB_WAIT_MS)) << receiver.output();
+
+	d("device steps 2070 127.0.0.26 normal 100");
+	d("device steady 2071 127.0.0.28 normal 20");
+	const HttpReply created = world().request("POST", "/bacnetws/.subs?alt=json",
+		"{\"label\":\"steps\",\"callback\":\"http://127.0.0.1:" + std::to_string(PORT) + "/cb\",\"lifetime\":300,\"covs\":["
+		"{\"path\":\"/.bacnet/.local/2070/analog-value,1/present-value\",\"increment\":5},"
+		"{\"path\":\"/.bacnet/.local/2071/analog-value,1/present-value\"}]}");
+	ASSERT_EQ(created.status, 200) << created.body;
+	const std::string subscription = created.body.substr(created.body.rfind('/') + 1);
+	ASSERT_TRUE(waitForLines(d.process(), "subscribe steps ", 1, EVENT_WAIT_MS)) << d.process().output();
+	ASSERT_TRUE(waitForLines(d.process(), "subscribe steady ", 1, EVENT_WAIT_MS)) << d.process().output();
+
+	// Each device notifies its value and status flags once they are set.
+	const struct
+	{
+		const char* device;
+		const char* value;
+		const char* flags;
+	} steps[] = {
+		{"steps", "100", "0"},     // the first value: sent
+		{"steps", "101", "0"},     // less than 5 from the last one sent
+		{"steps", "104.5", "0"},
+		{"steps", "96", "0"},
+		{"steps", "105", "0"},     // 5 from 100: sent
+		{"steps", "107", "0"},
+		{"steps", "107", "0x40"},  // the fault flag: sent
+		{"steps", "111", "0x40"},  // less than 5 from 107
+		{"steady", "20", "0"},     // sent
+		{"steady", "20", "0"},     // nothing changed
+		{"steady", "20.25", "0"},  // no increment: every change is sent
+	};
+	for (const auto& step : steps)
+	{
+		d(std::string("value ") + step.device + " " + step.value);
+		d(std::string("flags ") + step.device + " " + step.flags);
+		d(std::string("notify ") + step.device);
+	}
+	// The status flags a read shows are those of the documents.
+	const HttpReply flags = world().get(LOCAL + "2070/analog-value,1/status-flags?alt=plain");
+	ASSERT_EQ(flags.status, 200) << flags.body;
+	EXPECT_EQ(flags.body, "fault");
+
+	// A renewal is answered by the devices with their values, unchanged: no news for the subscriber.
+	ASSERT_EQ(world().request("PUT", "/bacnetws/.subs/" + subscription + "?alt=plain", "600").status, 204);
+	ASSERT_TRUE(waitForLines(d.process(), "subscribe steps ", 2, EVENT_WAIT_MS)) << d.process().output();
+	ASSERT_TRUE(waitForLines(d.process(), "subscribe steady ", 2, EVENT_WAIT_MS)) << d.process().output();
+	d("notify steps");
+	d("notify steady");
+	d("value steady 30");
+	d("notify steady");
+
+	const std::vector<std::vector<std::string>> expected = {
+		{"100", ""}, {"105", ""}, {"107", "fault"}, {"20", ""}, {"20.25", ""}, {"30", ""}};
+	const Clock::time_point start = Clock::now();
+	while (documentValues(receiver).size() < expected.size() && msSince(start) < EVENT_WAIT_MS)
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	// A document that should not have come would have come before the last one, on the same callback.
+	EXPECT_EQ(shown(documentValues(receiver)), shown(expected)) << receiver.output();
+	EXPECT_EQ(world().request("DELETE", "/bacnetws/.subs/" + subscription).status, 204);
 }

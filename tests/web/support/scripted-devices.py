@@ -23,6 +23,8 @@
 #       SubscribeCOV is acknowledged and remembered.
 #   mode <name> <mode>     changes how the device answers
 #   value <name> <value>   sets its Present_Value
+#   flags <name> <octet>   sets its Status_Flags (four bits, in-alarm the most significant of the octet; 0x40 is
+#                          fault), read and notified with the value
 #   iam <name>             the device broadcasts an I-Am
 #   stop <name>            the device goes away (its socket closes)
 #   notify <name>          the device sends each COV subscriber an unconfirmed notification with its value
@@ -175,6 +177,7 @@ class Device:
         self.address = address
         self.mode = mode
         self.value = value
+        self.flags = 0
         self.subscribers = []  # (address, process id)
         self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -222,7 +225,12 @@ class Device:
             return self.value_tags()
         if kind == OBJECT_ANALOG_VALUE and instance == 1 and prop == PROP_OBJECT_NAME:
             return app_text('Setpoint')
+        if kind == OBJECT_ANALOG_VALUE and instance == 1 and prop == PROP_STATUS_FLAGS:
+            return self.status_flags()
         return None
+
+    def status_flags(self):
+        return bytes([0x82, 0x04, self.flags])
 
     def error(self, invoke, service, error_class, error_code):
         return bytes([0x50, invoke, service]) + bytes([0x91, error_class, 0x91, error_code])
@@ -302,7 +310,7 @@ class Device:
     def notify(self):
         for subscriber, process in self.subscribers:
             values = ctx_unsigned(0, PROP_PRESENT_VALUE) + opening(2) + app_real(self.value) + closing(2) \
-                + ctx_unsigned(0, PROP_STATUS_FLAGS) + opening(2) + bytes([0x82, 0x04, 0x00]) + closing(2)
+                + ctx_unsigned(0, PROP_STATUS_FLAGS) + opening(2) + self.status_flags() + closing(2)
             apdu = bytes([0x10, 0x02]) + ctx_unsigned(0, process) + ctx_object(1, OBJECT_DEVICE, self.instance) \
                 + ctx_object(2, OBJECT_ANALOG_VALUE, 1) + ctx_unsigned(3, 60) + opening(4) + values + closing(4)
             self.send(frame(apdu), subscriber)
@@ -378,6 +386,8 @@ def command(words, devices, floods):
         devices[words[1]].mode = words[2]
     elif verb == 'value':
         devices[words[1]].value = float(words[2])
+    elif verb == 'flags':
+        devices[words[1]].flags = int(words[2], 0)
     elif verb == 'iam':
         devices[words[1]].announce()
     elif verb == 'stop':

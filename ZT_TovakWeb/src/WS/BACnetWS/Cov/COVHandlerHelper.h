@@ -57,8 +57,18 @@ public:
 		std::uint32_t propertyId = 4194303;
 			/// 4194303 when the path names no property.
 		float increment = 0;
+			/// The change of a numeric value that is worth a document; 0 for every change.
 		bool faulty = false;
 			/// The last SubscribeCOV of the path failed and the subscriber was sent its fault.
+		bool delivered = false;
+			/// A document of the path went to the subscriber since it was subscribed (or last faulty); the
+			/// values it carried follow.
+		std::string deliveredValue;
+			/// The text of the watched property's value.
+		double deliveredNumber = 0;
+		bool deliveredNumeric = false;
+		std::string deliveredOthers;
+			/// The other properties of the document with their texts (the status flags).
 	};
 
 	struct Subscribtion
@@ -163,7 +173,14 @@ public:
 	static void sendCOV(ZT::BACnet::Client::DataResponseCOV cov);
 		/// Builds the callback document of a notification and hands it to the delivery; never throws.
 	static std::string covToJSON(const ZT::BACnet::Client::DataResponseCOV& cov);
-		/// The callback document; empty when it cannot be built.
+		/// The callback document; empty when it cannot be built. A bit string shows the names of its set
+		/// bits, as a read of the property does.
+	static bool isNews(std::vector<SubscribtionPath>& paths, const ZT::BACnet::Client::DataResponseCOV& cov);
+		/// Whether a notification is worth a document to the subscriber of these paths: the first one of a path,
+		/// one whose other values (the status flags) changed, or one whose watched value changed, a numeric one
+		/// by at least the path's increment since the last document. A device answers every renewal with its
+		/// values, which are no news then. The paths of the notification's object remember what it carried when
+		/// it is.
 
 	static std::string ownerOf(const Poco::Net::HTTPServerRequest& request);
 		/// The subject of the request's bearer token; without one "address:" and the client's IP
