@@ -439,3 +439,67 @@ TEST_F(BACnetRemoteFaults, ASubscriberGetsTheChangesItsIncrementAsksForNoRepeats
 	EXPECT_EQ(shown(documentValues(receiver)), shown(expected)) << receiver.output();
 	EXPECT_EQ(world().request("DELETE", "/bacnetws/.subs/" + subscription).status, 204);
 }
+
+TEST_F(BACnetRemoteFaults, ReadsOfADeviceThatAnswersSlowlyAreWaitedForOrToldWhenToComeBackNeverNotFound)
+{
+	ScriptedDevices& d = *devices;
+	d("device slow 2080 127.0.0.27 slow 12.5");
+	expectReply(timed("GET", presentValue(2080)), {200, "12.5"}, "the first read, which finds the device");
+
+	const auto atOnce = [&](int count)
+	{
+		std::vector<HttpReply> replies(static_cast<std::size_t>(count));
+		std::vector<std::thread> readers;
+		for (int i = 0; i < count; ++i)
+			readers.emplace_back([&, i] { replies[static_cast<std::size_t>(i)] = world().get(presentValue(2080)); });
+		for (std::thread& reader : readers)
+			reader.join();
+		return replies;
+	};
+	// Twenty reads at once: four are sent at a time, each answered within a second, and the others wait their turn.
+	for (const HttpReply& reply : atOnce(20))
+		expectReply(reply, {200, "12.5"}, "one of twenty");
+
+	// More than may wait on the device: those beyond are told to come back, and none hears that there is no such data.
+	int values = 0;
+	for (const HttpReply& reply : atOnce(60))
+	{
+		if (reply.status == 200)
+		{
+			EXPECT_EQ(reply.body, "12.5");
+			++values;
+			continue;
+		}
+		EXPECT_EQ(reply.status, 503) << reply.body;
+		EXPECT_NE(reply.headers.find("Retry-After: "), std::string::npos) << reply.headers;
+	}
+	EXPECT_GE(values, 20) << "the reads that may wait on the device were not all served";
+	expectReply(timed("GET", presentValue(2080)), {200, "12.5"}, "a read after them");
+}
+
+TEST_F(BACnetRemoteFaults, ADeviceInstanceNoDeviceCanHaveIsNotFoundWithoutASearch)
+{
+	// A device nobody answers for is searched for until the client's time-out; an instance beyond the range, or the
+	// one that stands for none, is not searched for at all: its read, begun after the search, ends before it.
+	const std::string impossible[] = {presentValue(4194303), presentValue(4194304), presentValue(4294967295u),
+		LOCAL + "4194304?alt=json", LOCAL + "4194304/device,4194304/object-name?alt=plain"};
+	unsigned int absent = 4194302;
+	for (const std::string& path : impossible)
+	{
+		SCOPED_TRACE(path);
+		const Clock::time_point start = Clock::now();
+		long searchedMs = 0;
+		HttpReply searched;
+		// Another device each time: none of them is known not to answer from an earlier search.
+		std::thread search([&, device = absent--] {
+			searched = world().get(presentValue(device));
+			searchedMs = msSince(start);
+		});
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		EXPECT_EQ(timed("GET", path).status, 404);
+		const long impossibleMs = msSince(start);
+		search.join();
+		expectReply(searched, NOT_FOUND, "the device nobody answers for");
+		EXPECT_LT(impossibleMs, searchedMs) << "the read of an impossible instance waited as long as a search";
+	}
+}

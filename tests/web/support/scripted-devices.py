@@ -19,6 +19,7 @@
 #         text            a CharacterString in place of the REAL
 #         two-reals       two REALs
 #         empty           no value at all
+#         slow            as it should, each answer (to every confirmed request) one second late
 #       A WriteProperty of its Present_Value sets the value and is acknowledged (unless silent or mute); a
 #       SubscribeCOV is acknowledged and remembered.
 #   mode <name> <mode>     changes how the device answers
@@ -36,11 +37,14 @@
 #   read <name> <object type> <instance> <property>
 #   write <name> <priority or -> <value>
 #   subscribe <name> <process id> <lifetime or ->
+import heapq
+import itertools
 import os
 import select
 import socket
 import struct
 import sys
+import time
 
 PORT = 47808
 BROADCAST = '127.255.255.255'
@@ -50,6 +54,11 @@ PROP_OBJECT_NAME = 77
 PROP_PRESENT_VALUE = 85
 PROP_STATUS_FLAGS = 111
 VENDOR = 999
+SLOW_SECONDS = 1.0
+
+# Answers of slow devices waiting for their time: (when, sequence, socket, datagram, destination).
+late = []
+late_order = itertools.count()
 
 
 def out(line):
@@ -236,7 +245,9 @@ class Device:
         return bytes([0x50, invoke, service]) + bytes([0x91, error_class, 0x91, error_code])
 
     def reply(self, data, to):
-        if self.mode != 'silent':
+        if self.mode == 'slow':
+            heapq.heappush(late, (time.monotonic() + SLOW_SECONDS, next(late_order), self.socket, data, to))
+        elif self.mode != 'silent':
             self.send(data, to)
 
     def confirmed(self, apdu, sender):
@@ -345,7 +356,12 @@ def main():
     out('listening %d' % PORT)
     while True:
         sockets = [commands, broadcasts] + [d.socket for d in devices.values()] + [f[0] for f in floods]
-        readable, _, _ = select.select(sockets, [], [])
+        while late and late[0][0] <= time.monotonic():
+            _, _, late_socket, data, to = heapq.heappop(late)
+            if late_socket.fileno() >= 0:
+                late_socket.sendto(data, to)
+        timeout = max(0.0, late[0][0] - time.monotonic()) if late else None
+        readable, _, _ = select.select(sockets, [], [], timeout)
         for source in readable:
             if source is commands:
                 pending += os.read(commands, 4096)
