@@ -288,7 +288,8 @@ TEST_F(BACnetRemoteFaults, ASilentDeviceAndAFloodOfStrangersLeaveTheServiceAndTh
 {
 	ScriptedDevices& d = *devices;
 
-	// Fifty reads of a device that never answers, and two seconds later a read of the own device: every read gets
+	// Fifty reads of a device that never answers, and half a second later (while the first of them still wait for
+	// the client's time-out, whoever else was turned away meanwhile) a read of the own device: every read gets
 	// an answer, and the own one does not wait for the silent device's time-outs.
 	d("device silent 2050 127.0.0.21 silent");
 	const int READS = 50;
@@ -303,7 +304,7 @@ TEST_F(BACnetRemoteFaults, ASilentDeviceAndAFloodOfStrangersLeaveTheServiceAndTh
 			tookMs[i] = msSince(start);
 		});
 	}
-	std::this_thread::sleep_for(std::chrono::seconds(2));
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
 	const Clock::time_point ownStart = Clock::now();
 	const HttpReply own = world().get("/bacnetws/.blt/analog-value,1/present-value?alt=plain");
 	const long ownMs = msSince(ownStart);
@@ -325,7 +326,7 @@ TEST_F(BACnetRemoteFaults, ASilentDeviceAndAFloodOfStrangersLeaveTheServiceAndTh
 	// threads waited on it, the other reads were turned away at once.
 	const std::size_t sent = countLines(d.process(), "read silent ");
 	EXPECT_LT(sent, static_cast<std::size_t>(READS)) << "every read of the silent device waited on it";
-	std::cout << "own read " << ownMs << " ms after the silent ones began 2 s before; the silent device got " << sent
+	std::cout << "own read " << ownMs << " ms after the silent ones began 0.5 s before; the silent device got " << sent
 		<< " requests for " << READS << " reads, the last of which ended after " << lastMs << " ms" << std::endl;
 
 	// Thousands of unknown devices answer every Who-Is: the device in use keeps its binding, and a device asked
