@@ -383,14 +383,23 @@ TEST_F(BACnetRemoteFaults, ASubscriberGetsTheChangesItsIncrementAsksForNoRepeats
 
 	d("device steps 2070 127.0.0.26 normal 100");
 	d("device steady 2071 127.0.0.28 normal 20");
+	d("device refusing 2072 127.0.0.29 normal 50");
+	d("refuse-property refusing");
 	const HttpReply created = world().request("POST", "/bacnetws/.subs?alt=json",
 		"{\"label\":\"steps\",\"callback\":\"http://127.0.0.1:" + std::to_string(PORT) + "/cb\",\"lifetime\":300,\"covs\":["
 		"{\"path\":\"/.bacnet/.local/2070/analog-value,1/present-value\",\"increment\":5},"
-		"{\"path\":\"/.bacnet/.local/2071/analog-value,1/present-value\"}]}");
+		"{\"path\":\"/.bacnet/.local/2071/analog-value,1/present-value\"},"
+		"{\"path\":\"/.bacnet/.local/2072/analog-value,1/present-value\",\"increment\":2}]}");
 	ASSERT_EQ(created.status, 200) << created.body;
 	const std::string subscription = created.body.substr(created.body.rfind('/') + 1);
-	ASSERT_TRUE(waitForLines(d.process(), "subscribe steps ", 1, EVENT_WAIT_MS)) << d.process().output();
-	ASSERT_TRUE(waitForLines(d.process(), "subscribe steady ", 1, EVENT_WAIT_MS)) << d.process().output();
+	// A path with an increment is subscribed as its property with the increment, and as its object where the
+	// device does not offer that.
+	ASSERT_TRUE(waitForLines(d.process(), "subscribe-property steps " + subscription + " 120 85 5.0", 1, EVENT_WAIT_MS))
+		<< d.process().output();
+	ASSERT_TRUE(waitForLines(d.process(), "subscribe steady " + subscription + " 120", 1, EVENT_WAIT_MS))
+		<< d.process().output();
+	ASSERT_TRUE(waitForLines(d.process(), "subscribe refusing " + subscription + " 120", 1, EVENT_WAIT_MS))
+		<< d.process().output();
 
 	// Each device notifies its value and status flags once they are set.
 	const struct
@@ -410,6 +419,9 @@ TEST_F(BACnetRemoteFaults, ASubscriberGetsTheChangesItsIncrementAsksForNoRepeats
 		{"steady", "20", "0"},     // sent
 		{"steady", "20", "0"},     // nothing changed
 		{"steady", "20.25", "0"},  // no increment: every change is sent
+		{"refusing", "50", "0"},   // sent
+		{"refusing", "51", "0"},   // the increment holds at the daemon
+		{"refusing", "52.5", "0"}, // sent
 	};
 	for (const auto& step : steps)
 	{
@@ -424,20 +436,24 @@ TEST_F(BACnetRemoteFaults, ASubscriberGetsTheChangesItsIncrementAsksForNoRepeats
 
 	// A renewal is answered by the devices with their values, unchanged: no news for the subscriber.
 	ASSERT_EQ(world().request("PUT", "/bacnetws/.subs/" + subscription + "?alt=plain", "600").status, 204);
-	ASSERT_TRUE(waitForLines(d.process(), "subscribe steps ", 2, EVENT_WAIT_MS)) << d.process().output();
+	ASSERT_TRUE(waitForLines(d.process(), "subscribe-property steps ", 2, EVENT_WAIT_MS)) << d.process().output();
 	ASSERT_TRUE(waitForLines(d.process(), "subscribe steady ", 2, EVENT_WAIT_MS)) << d.process().output();
+	ASSERT_TRUE(waitForLines(d.process(), "subscribe refusing ", 2, EVENT_WAIT_MS)) << d.process().output();
 	d("notify steps");
 	d("notify steady");
+	d("notify refusing");
 	d("value steady 30");
 	d("notify steady");
 
 	const std::vector<std::vector<std::string>> expected = {
-		{"100", ""}, {"105", ""}, {"107", "fault"}, {"20", ""}, {"20.25", ""}, {"30", ""}};
+		{"100", ""}, {"105", ""}, {"107", "fault"}, {"20", ""}, {"20.25", ""}, {"50", ""}, {"52.5", ""}, {"30", ""}};
 	const Clock::time_point start = Clock::now();
 	while (documentValues(receiver).size() < expected.size() && msSince(start) < EVENT_WAIT_MS)
 		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	// A document that should not have come would have come before the last one, on the same callback.
 	EXPECT_EQ(shown(documentValues(receiver)), shown(expected)) << receiver.output();
+	EXPECT_EQ(countLines(d.process(), "subscribe-property refusing "), 0u);
+	EXPECT_EQ(receiver.output().find("$error"), std::string::npos) << "a refused subscription to a property is no fault";
 	EXPECT_EQ(world().request("DELETE", "/bacnetws/.subs/" + subscription).status, 204);
 }
 

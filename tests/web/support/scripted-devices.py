@@ -21,7 +21,8 @@
 #         empty           no value at all
 #         slow            as it should, each answer (to every confirmed request) one second late
 #       A WriteProperty of its Present_Value sets the value and is acknowledged (unless silent or mute); a
-#       SubscribeCOV is acknowledged and remembered.
+#       SubscribeCOV, and a SubscribeCOVProperty unless refused, is acknowledged and remembered.
+#   refuse-property <name> the device rejects SubscribeCOVProperty as a service it does not offer
 #   mode <name> <mode>     changes how the device answers
 #   value <name> <value>   sets its Present_Value
 #   flags <name> <octet>   sets its Status_Flags (four bits, in-alarm the most significant of the octet; 0x40 is
@@ -37,6 +38,7 @@
 #   read <name> <object type> <instance> <property>
 #   write <name> <priority or -> <value>
 #   subscribe <name> <process id> <lifetime or ->
+#   subscribe-property <name> <process id> <lifetime or -> <property> <increment or ->
 import heapq
 import itertools
 import os
@@ -187,6 +189,7 @@ class Device:
         self.mode = mode
         self.value = value
         self.flags = 0
+        self.property_subscriptions = True
         self.subscribers = []  # (address, process id)
         self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -315,6 +318,25 @@ class Device:
             self.subscribers = [(a, p) for a, p in self.subscribers if not (a == sender and p == process)]
             self.subscribers.append((sender, process))
             self.reply(frame(bytes([0x20, invoke, service])), sender)
+        elif service == 28 and self.property_subscriptions:  # SubscribeCOVProperty
+            process = as_unsigned(found[0][2])
+            lifetime = '-'
+            increment = '-'
+            prop = None
+            inside = False
+            for number, context, value in found:
+                if context == 'open' or context == 'close':
+                    inside = context == 'open'
+                elif inside and number == 0 and prop is None:
+                    prop = as_unsigned(value)
+                elif not inside and number == 3 and context is True:
+                    lifetime = str(as_unsigned(value))
+                elif not inside and number == 5 and context is True and len(value) == 4:
+                    increment = repr(struct.unpack('>f', value)[0])
+            out('subscribe-property %s %d %s %s %s' % (self.name, process, lifetime, prop, increment))
+            self.subscribers = [(a, p) for a, p in self.subscribers if not (a == sender and p == process)]
+            self.subscribers.append((sender, process))
+            self.reply(frame(bytes([0x20, invoke, service])), sender)
         else:
             self.reply(frame(bytes([0x60, invoke, 8])), sender)  # reject: unrecognized-service
 
@@ -404,6 +426,8 @@ def command(words, devices, floods):
         devices[words[1]].value = float(words[2])
     elif verb == 'flags':
         devices[words[1]].flags = int(words[2], 0)
+    elif verb == 'refuse-property':
+        devices[words[1]].property_subscriptions = False
     elif verb == 'iam':
         devices[words[1]].announce()
     elif verb == 'stop':

@@ -168,6 +168,7 @@ namespace
 std::unordered_map<std::uint32_t, COVHandlerHelper::Subscribtion> COVHandlerHelper::runningSubscribtions;
 std::unordered_map<std::uint32_t, COVHandlerHelper::PendingSubscribe> COVHandlerHelper::_pendingSubscribes;
 const std::uint32_t COVHandlerHelper::DEVICE_LIFETIME_SECONDS;
+const std::size_t COVHandlerHelper::ALL_PATHS;
 std::mutex COVHandlerHelper::_mutexSubscribtions;
 const unsigned int COVHandlerHelper::LOG_DEF_REQUEST_FAILED = 3041;
 
@@ -526,6 +527,8 @@ void COVHandlerHelper::subscribeAnswered(std::uint32_t requestId, const ZT::BACn
 	std::string callback;
 	std::string document;
 	std::uint32_t id = 0;
+	Subscribtion retry;
+	std::size_t retryPath = ALL_PATHS;
 	{
 		std::lock_guard<std::mutex> lock(_mutexSubscribtions);
 		auto pending = _pendingSubscribes.find(requestId);
@@ -537,22 +540,42 @@ void COVHandlerHelper::subscribeAnswered(std::uint32_t requestId, const ZT::BACn
 		if (found == runningSubscribtions.end() || which.path >= found->second.covs.size())
 			return;
 		SubscribtionPath& path = found->second.covs[which.path];
-		const bool wasFaulty = path.faulty;
-		path.faulty = error != nullptr;
-		if (!error || wasFaulty)
-			return;
-		// After the fault the subscriber learns the value again, changed or not, once the device takes it.
-		path.delivered = false;
-		std::string failure;
-		if (error->errorClass == ZT::BACnet::DataError::ERROR_CLASS_ABORT)
-			failure = std::string("abort: ") + bactext_abort_reason_name(error->errorCode);
-		else if (error->errorClass == ZT::BACnet::DataError::ERROR_CLASS_REJECT)
-			failure = std::string("reject: ") + bactext_reject_reason_name(error->errorCode);
+		if (error && which.property)
+		{
+			// A device need not offer subscriptions to a property: the object's notifications are held back by
+			// the increment here instead. The fault, if any, is that of the object's subscription.
+			path.propertyRefused = true;
+			retry = found->second;
+			retryPath = which.path;
+		}
 		else
-			failure = std::string(bactext_error_class_name(error->errorClass)) + ": " + bactext_error_code_name(error->errorCode);
-		id = which.id;
-		callback = found->second.callback;
-		document = faultToJSON(which.id, path, failure);
+		{
+			const bool wasFaulty = path.faulty;
+			path.faulty = error != nullptr;
+			if (!error || wasFaulty)
+				return;
+			// After the fault the subscriber learns the value again, changed or not, once the device takes it.
+			path.delivered = false;
+			std::string failure;
+			if (error->errorClass == ZT::BACnet::DataError::ERROR_CLASS_ABORT)
+				failure = std::string("abort: ") + bactext_abort_reason_name(error->errorCode);
+			else if (error->errorClass == ZT::BACnet::DataError::ERROR_CLASS_REJECT)
+				failure = std::string("reject: ") + bactext_reject_reason_name(error->errorCode);
+			else
+				failure = std::string(bactext_error_class_name(error->errorClass)) + ": "
+					+ bactext_error_code_name(error->errorCode);
+			id = which.id;
+			callback = found->second.callback;
+			document = faultToJSON(which.id, path, failure);
+		}
+	}
+	if (retryPath != ALL_PATHS)
+	{
+		NotificationRequestSubscribeCOV::Parameters parameters;
+		parameters.subscriberProcessIdentifier = retry.id;
+		parameters.lifetime = retry.deviceLifetime;
+		COVHandlerHelper().sendRequests(retry, parameters, "Something went wrong subscribing to async COV: ", retryPath);
+		return;
 	}
 	std::cout << "COV subscription " << id << ": the device did not take it: " << document << std::endl;
 	sendTo(callback, id, document);
@@ -617,25 +640,27 @@ void COVHandlerHelper::resubscribeToAsyncCOV(Subscribtion subscription, Notifica
 }
 
 void COVHandlerHelper::sendRequests(const Subscribtion& subscription, NotificationRequestSubscribeCOV::Parameters parameters,
-	const char* failure)
+	const char* failure, std::size_t onlyPath)
 {
 	try
 	{
 		for (const SubscribtionPath& path : subscription.covs)
 		{
+			const std::size_t index = static_cast<std::size_t>(&path - subscription.covs.data());
+			if (onlyPath != ALL_PATHS && index != onlyPath)
+				continue;
 			// The request is object-level either way; the client passes on only the notifications that carry the
 			// key's property, which for a path without one is the present value that every notification reports.
 			const std::uint32_t property = path.propertyId == NO_PROPERTY ? PROP_PRESENT_VALUE : path.propertyId;
 			const ZT::BACnet::Client::DataPropertyKey key(path.deviceInstance, static_cast<BACNET_OBJECT_TYPE>(path.objectType),
 				path.objectInstance, static_cast<BACNET_PROPERTY_ID>(property), -1);
-			parameters.covIncrementPresent = path.increment > 0;
+			parameters.covIncrementPresent = path.increment > 0 && !path.propertyRefused;
 			parameters.covIncrement = path.increment;
 			// Posted under the lock that the answer's handler takes: the answer finds the request recorded.
 			std::lock_guard<std::mutex> lock(_mutexSubscribtions);
 			const std::uint32_t requestId = asyncSubscribeCOV(key, parameters);
 			if (requestId != 0 && !parameters.cancellationRequest)
-				_pendingSubscribes[requestId] = PendingSubscribe{subscription.id,
-					static_cast<std::size_t>(&path - subscription.covs.data())};
+				_pendingSubscribes[requestId] = PendingSubscribe{subscription.id, index, parameters.covIncrementPresent};
 		}
 	}
 	catch (const Poco::Exception& e)
