@@ -649,8 +649,9 @@ void COVHandlerHelper::sendRequests(const Subscribtion& subscription, Notificati
 			const std::size_t index = static_cast<std::size_t>(&path - subscription.covs.data());
 			if (onlyPath != ALL_PATHS && index != onlyPath)
 				continue;
-			// The request is object-level either way; the client passes on only the notifications that carry the
-			// key's property, which for a path without one is the present value that every notification reports.
+			// Without an increment the request is one to the object; the client passes on only the notifications that
+			// carry the key's property, which for a path without one is the present value that every notification
+			// reports.
 			const std::uint32_t property = path.propertyId == NO_PROPERTY ? PROP_PRESENT_VALUE : path.propertyId;
 			const ZT::BACnet::Client::DataPropertyKey key(path.deviceInstance, static_cast<BACNET_OBJECT_TYPE>(path.objectType),
 				path.objectInstance, static_cast<BACNET_PROPERTY_ID>(property), -1);
