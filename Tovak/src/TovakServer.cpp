@@ -86,6 +86,7 @@ namespace
 		{"TOVAK_RUN", "marks that outlive a run (default: TOVAK_HOME)"},
 		{"TOVAK_WEB_ROOT", "static files (default: /var/www/TovakWSClient)"},
 		{"TOVAK_WEB_ADDRESS", "IP address the web listeners bind (default: all)"},
+		{"TOVAK_WEB_NAMES", "names[:port] a browser reaches the web service by"},
 		{"TOVAK_SYSTEM_ROOT", "root of the board's files (unset on a board: /)"},
 		{"TOVAK_CLOCK_SETTER", "program that sets the clock on a time sync"},
 		{"LORAWAN_SERVER_DB", "directory of the LoRaWAN server's database"},

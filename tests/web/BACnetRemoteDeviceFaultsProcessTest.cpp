@@ -15,8 +15,10 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <regex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using ZT::Test::BACnetTreeWorld;
 using ZT::Test::ChildProcess;
@@ -161,6 +163,37 @@ void expectReply(const HttpReply& reply, const Expected& expected, const std::st
 
 const Expected NOT_FOUND{404, "? 9 Data not found"};
 
+/// The "$value" members of each document a cov-peers.py receiver got, in order: each line holds its document as a
+/// JSON string, where a value shows as $value\":\"<text>.
+std::vector<std::vector<std::string>> documentValues(const ChildProcess& receiver)
+{
+	static const std::regex value(R"re(\\"\$value\\":\\"([^\\]*)\\")re");
+	std::vector<std::vector<std::string>> documents;
+	for (const ChildProcess::Line& line : receiver.stdoutLines())
+	{
+		if (line.text.compare(0, 5, "post ") != 0)
+			continue;
+		std::vector<std::string> values;
+		for (std::sregex_iterator it(line.text.begin(), line.text.end(), value), end; it != end; ++it)
+			values.push_back((*it)[1]);
+		documents.push_back(values);
+	}
+	return documents;
+}
+
+std::string shown(const std::vector<std::vector<std::string>>& documents)
+{
+	std::string text;
+	for (const std::vector<std::string>& values : documents)
+	{
+		text += "[";
+		for (const std::string& value : values)
+			text += "\"" + value + "\" ";
+		text += "] ";
+	}
+	return text;
+}
+
 } // namespace
 
 TEST_F(BACnetRemoteFaults, AValueComesOnlyFromTheDeviceObjectAndPropertyAskedAndOfItsType)
@@ -255,7 +288,8 @@ TEST_F(BACnetRemoteFaults, ASilentDeviceAndAFloodOfStrangersLeaveTheServiceAndTh
 {
 	ScriptedDevices& d = *devices;
 
-	// Fifty reads of a device that never answers, and two seconds later a read of the own device: every read gets
+	// Fifty reads of a device that never answers, and half a second later (while the first of them still wait for
+	// the client's time-out, whoever else was turned away meanwhile) a read of the own device: every read gets
 	// an answer, and the own one does not wait for the silent device's time-outs.
 	d("device silent 2050 127.0.0.21 silent");
 	const int READS = 50;
@@ -270,7 +304,7 @@ TEST_F(BACnetRemoteFaults, ASilentDeviceAndAFloodOfStrangersLeaveTheServiceAndTh
 			tookMs[i] = msSince(start);
 		});
 	}
-	std::this_thread::sleep_for(std::chrono::seconds(2));
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
 	const Clock::time_point ownStart = Clock::now();
 	const HttpReply own = world().get("/bacnetws/.blt/analog-value,1/present-value?alt=plain");
 	const long ownMs = msSince(ownStart);
@@ -292,7 +326,7 @@ TEST_F(BACnetRemoteFaults, ASilentDeviceAndAFloodOfStrangersLeaveTheServiceAndTh
 	// threads waited on it, the other reads were turned away at once.
 	const std::size_t sent = countLines(d.process(), "read silent ");
 	EXPECT_LT(sent, static_cast<std::size_t>(READS)) << "every read of the silent device waited on it";
-	std::cout << "own read " << ownMs << " ms after the silent ones began 2 s before; the silent device got " << sent
+	std::cout << "own read " << ownMs << " ms after the silent ones began 0.5 s before; the silent device got " << sent
 		<< " requests for " << READS << " reads, the last of which ended after " << lastMs << " ms" << std::endl;
 
 	// Thousands of unknown devices answer every Who-Is: the device in use keeps its binding, and a device asked
@@ -338,4 +372,151 @@ TEST_F(BACnetRemoteFaults, ARemoteSubscriptionIsRenewedAfterTheDeviceRestartsAnd
 	const std::string output = receiver.output();
 	EXPECT_NE(output.find("\\\"$error\\\":\\\"24\\\""), std::string::npos) << output;
 	EXPECT_NE(output.find("/.bacnet/.local/2060/analog-value,1/present-value"), std::string::npos) << output;
+}
+
+TEST_F(BACnetRemoteFaults, ASubscriberGetsTheChangesItsIncrementAsksForNoRepeatsAndTheFlagsAsAReadShowsThem)
+{
+	ScriptedDevices& d = *devices;
+	const int PORT = 9312;
+	ChildProcess receiver({PYTHON, COV_PEERS, "receiver", std::to_string(PORT)}, ZT::Test::currentEnvironment());
+	ASSERT_TRUE(receiver.waitForOutput("ready " + std::to_string(PORT), ZT::Test::WEB_WAIT_MS)) << receiver.output();
+
+	d("device steps 2070 127.0.0.26 normal 100");
+	d("device steady 2071 127.0.0.28 normal 20");
+	d("device refusing 2072 127.0.0.29 normal 50");
+	d("refuse-property refusing");
+	const HttpReply created = world().request("POST", "/bacnetws/.subs?alt=json",
+		"{\"label\":\"steps\",\"callback\":\"http://127.0.0.1:" + std::to_string(PORT) + "/cb\",\"lifetime\":300,\"covs\":["
+		"{\"path\":\"/.bacnet/.local/2070/analog-value,1/present-value\",\"increment\":5},"
+		"{\"path\":\"/.bacnet/.local/2071/analog-value,1/present-value\"},"
+		"{\"path\":\"/.bacnet/.local/2072/analog-value,1/present-value\",\"increment\":2}]}");
+	ASSERT_EQ(created.status, 200) << created.body;
+	const std::string subscription = created.body.substr(created.body.rfind('/') + 1);
+	// A path with an increment is subscribed as its property with the increment, and as its object where the
+	// device does not offer that.
+	ASSERT_TRUE(waitForLines(d.process(), "subscribe-property steps " + subscription + " 120 85 5.0", 1, EVENT_WAIT_MS))
+		<< d.process().output();
+	ASSERT_TRUE(waitForLines(d.process(), "subscribe steady " + subscription + " 120", 1, EVENT_WAIT_MS))
+		<< d.process().output();
+	ASSERT_TRUE(waitForLines(d.process(), "subscribe refusing " + subscription + " 120", 1, EVENT_WAIT_MS))
+		<< d.process().output();
+
+	// Each device notifies its value and status flags once they are set.
+	const struct
+	{
+		const char* device;
+		const char* value;
+		const char* flags;
+	} steps[] = {
+		{"steps", "100", "0"},     // the first value: sent
+		{"steps", "101", "0"},     // less than 5 from the last one sent
+		{"steps", "104.5", "0"},
+		{"steps", "96", "0"},
+		{"steps", "105", "0"},     // 5 from 100: sent
+		{"steps", "107", "0"},
+		{"steps", "107", "0x40"},  // the fault flag: sent
+		{"steps", "111", "0x40"},  // less than 5 from 107
+		{"steady", "20", "0"},     // sent
+		{"steady", "20", "0"},     // nothing changed
+		{"steady", "20.25", "0"},  // no increment: every change is sent
+		{"refusing", "50", "0"},   // sent
+		{"refusing", "51", "0"},   // the increment holds at the daemon
+		{"refusing", "52.5", "0"}, // sent
+	};
+	for (const auto& step : steps)
+	{
+		d(std::string("value ") + step.device + " " + step.value);
+		d(std::string("flags ") + step.device + " " + step.flags);
+		d(std::string("notify ") + step.device);
+	}
+	// The status flags a read shows are those of the documents.
+	const HttpReply flags = world().get(LOCAL + "2070/analog-value,1/status-flags?alt=plain");
+	ASSERT_EQ(flags.status, 200) << flags.body;
+	EXPECT_EQ(flags.body, "fault");
+
+	// A renewal is answered by the devices with their values, unchanged: no news for the subscriber.
+	ASSERT_EQ(world().request("PUT", "/bacnetws/.subs/" + subscription + "?alt=plain", "600").status, 204);
+	ASSERT_TRUE(waitForLines(d.process(), "subscribe-property steps ", 2, EVENT_WAIT_MS)) << d.process().output();
+	ASSERT_TRUE(waitForLines(d.process(), "subscribe steady ", 2, EVENT_WAIT_MS)) << d.process().output();
+	ASSERT_TRUE(waitForLines(d.process(), "subscribe refusing ", 2, EVENT_WAIT_MS)) << d.process().output();
+	d("notify steps");
+	d("notify steady");
+	d("notify refusing");
+	d("value steady 30");
+	d("notify steady");
+
+	const std::vector<std::vector<std::string>> expected = {
+		{"100", ""}, {"105", ""}, {"107", "fault"}, {"20", ""}, {"20.25", ""}, {"50", ""}, {"52.5", ""}, {"30", ""}};
+	const Clock::time_point start = Clock::now();
+	while (documentValues(receiver).size() < expected.size() && msSince(start) < EVENT_WAIT_MS)
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	// A document that should not have come would have come before the last one, on the same callback.
+	EXPECT_EQ(shown(documentValues(receiver)), shown(expected)) << receiver.output();
+	EXPECT_EQ(countLines(d.process(), "subscribe-property refusing "), 0u);
+	EXPECT_EQ(receiver.output().find("$error"), std::string::npos) << "a refused subscription to a property is no fault";
+	EXPECT_EQ(world().request("DELETE", "/bacnetws/.subs/" + subscription).status, 204);
+}
+
+TEST_F(BACnetRemoteFaults, ReadsOfADeviceThatAnswersSlowlyAreWaitedForOrToldWhenToComeBackNeverNotFound)
+{
+	ScriptedDevices& d = *devices;
+	d("device slow 2080 127.0.0.27 slow 12.5");
+	expectReply(timed("GET", presentValue(2080)), {200, "12.5"}, "the first read, which finds the device");
+
+	const auto atOnce = [&](int count)
+	{
+		std::vector<HttpReply> replies(static_cast<std::size_t>(count));
+		std::vector<std::thread> readers;
+		for (int i = 0; i < count; ++i)
+			readers.emplace_back([&, i] { replies[static_cast<std::size_t>(i)] = world().get(presentValue(2080)); });
+		for (std::thread& reader : readers)
+			reader.join();
+		return replies;
+	};
+	// Twenty reads at once: four are sent at a time, each answered within a second, and the others wait their turn.
+	for (const HttpReply& reply : atOnce(20))
+		expectReply(reply, {200, "12.5"}, "one of twenty");
+
+	// More than may wait on the device: those beyond are told to come back, and none hears that there is no such data.
+	int values = 0;
+	for (const HttpReply& reply : atOnce(60))
+	{
+		if (reply.status == 200)
+		{
+			EXPECT_EQ(reply.body, "12.5");
+			++values;
+			continue;
+		}
+		EXPECT_EQ(reply.status, 503) << reply.body;
+		EXPECT_NE(reply.headers.find("Retry-After: "), std::string::npos) << reply.headers;
+	}
+	EXPECT_GE(values, 20) << "the reads that may wait on the device were not all served";
+	expectReply(timed("GET", presentValue(2080)), {200, "12.5"}, "a read after them");
+}
+
+TEST_F(BACnetRemoteFaults, ADeviceInstanceNoDeviceCanHaveIsNotFoundWithoutASearch)
+{
+	// A device nobody answers for is searched for until the client's time-out; an instance beyond the range, or the
+	// one that stands for none, is not searched for at all: its read, begun after the search, ends before it.
+	const std::string impossible[] = {presentValue(4194303), presentValue(4194304), presentValue(4294967295u),
+		LOCAL + "4194304?alt=json", LOCAL + "4194304/device,4194304/object-name?alt=plain"};
+	unsigned int absent = 4194302;
+	for (const std::string& path : impossible)
+	{
+		SCOPED_TRACE(path);
+		const Clock::time_point start = Clock::now();
+		long searchedMs = 0;
+		HttpReply searched;
+		// Another device each time: none of them is known not to answer from an earlier search.
+		std::thread search([&, device = absent--] {
+			searched = world().get(presentValue(device));
+			searchedMs = msSince(start);
+		});
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		EXPECT_EQ(timed("GET", path).status, 404);
+		const long impossibleMs = msSince(start);
+		search.join();
+		expectReply(searched, NOT_FOUND, "the device nobody answers for");
+		EXPECT_LT(impossibleMs, searchedMs) << "the read of an impossible instance waited as long as a search";
+	}
 }

@@ -936,3 +936,82 @@ TEST(FrontDoorProcess, ATokenIsJudgedByItsSignatureFirstAndEndsWithTheCredential
 	const std::string after = jq(issued.body, ".access_token");
 	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", bearer(after)).status, 200);
 }
+
+TEST(FrontDoorProcess, AHostThatNamesNoReachableHostIsRefusedAndOnlyTheDaemonsOwnNamesAreOneOrigin)
+{
+	WebDaemon web(true, {}, "", {{"TOVAK_WEB_NAMES", "controller.example, proxy.example:9443"}});
+	const std::string port = std::to_string(web.httpPort);
+	struct HostCase
+	{
+		const char* name;
+		std::string fields; ///< the Host fields of the head
+		bool refused;
+	};
+	const std::vector<HostCase> hosts = {
+		{"a shell command", "Host: $(id);`id`|sh&\r\n", true},
+		{"1,480 characters", "Host: " + std::string(1480, 'a') + "\r\n", true},
+		{"a number that is no address", "Host: 4294967309\r\n", true},
+		{"dotted numbers that are no address", "Host: 127.1\r\n", true},
+		{"beyond ASCII", "Host: \xc3\xbc\xe2\x9c\x93\r\n", true},
+		{"a blank inside", "Host: a b\r\n", true},
+		{"a label beyond 63 characters", "Host: " + std::string(64, 'a') + ".example\r\n", true},
+		{"an empty label", "Host: a..example\r\n", true},
+		{"user information", "Host: user@127.0.0.1\r\n", true},
+		{"a port beyond 65535", "Host: 127.0.0.1:65536\r\n", true},
+		{"a port that is no number", "Host: 127.0.0.1:8o\r\n", true},
+		{"an IPv6 address without brackets", "Host: ::1\r\n", true},
+		{"an unclosed bracket", "Host: [::1\r\n", true},
+		{"no IPv6 address in brackets", "Host: [example]\r\n", true},
+		{"an empty one", "Host: \r\n", true},
+		{"none in HTTP/1.1", "", true},
+		{"two", "Host: 127.0.0.1\r\nHost: 127.0.0.1\r\n", true},
+		{"an address with the port", "Host: 127.0.0.1:" + port + "\r\n", false},
+		{"port 0", "Host: 127.0.0.1:0\r\n", false},
+		{"an empty port", "Host: localhost:\r\n", false},
+		{"an IPv6 address", "Host: [::1]:" + port + "\r\n", false},
+		{"a fully qualified name", "Host: Controller-1.example.org.\r\n", false},
+		{"a name of another machine (its page is another origin)", "Host: elsewhere.example\r\n", false},
+	};
+	for (const HostCase& c : hosts)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string reply = rawExchange(web.httpPort, "GET /index.html HTTP/1.1\r\n" + c.fields
+			+ "Connection: close\r\n\r\n");
+		if (c.refused)
+		{
+			EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << reply;
+			EXPECT_EQ(reply.find("<body>demo</body>"), std::string::npos) << reply;
+		}
+		else
+		{
+			EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+		}
+	}
+
+	// The Origin check: a page under a name the daemon is not reached by names itself in both Host and Origin.
+	const std::string tls = std::to_string(web.httpsPort);
+	struct OriginCase
+	{
+		const char* name;
+		std::string host;
+		int status;
+	};
+	const std::vector<OriginCase> origins = {
+		{"a forged name", "evil.example:" + tls, 401},
+		{"a forged address", "192.0.2.7:" + tls, 401},
+		{"the own address at another port", "127.0.0.1:" + std::to_string(web.httpsPort + 1), 401},
+		{"a listed name at a port not listed with it", "proxy.example:" + tls, 401},
+		{"the own address", "127.0.0.1:" + tls, 200},
+		{"localhost", "localhost:" + tls, 200},
+		{"a listed name", "controller.example:" + tls, 200},
+		{"a listed name at its listed port", "proxy.example:9443", 200},
+	};
+	for (const OriginCase& c : origins)
+	{
+		SCOPED_TRACE(c.name);
+		const Reply reply = web.curl(true, "/bacnetws/.defs?alt=json", {"-H", "Host: " + c.host, "-H",
+			"Origin: https://" + c.host, "-u", "admin:s3cret"});
+		EXPECT_EQ(reply.status, c.status) << reply.body;
+	}
+	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", {"-u", "admin:s3cret"}).status, 200) << "the user is not locked out";
+}

@@ -224,7 +224,7 @@ void KemBACnetClient::initServiceHandlers(bool install)
 {
 	const BACNET_CONFIRMED_SERVICE failing[] = {SERVICE_CONFIRMED_READ_PROPERTY, SERVICE_CONFIRMED_READ_PROP_MULTIPLE,
 		SERVICE_CONFIRMED_READ_RANGE, SERVICE_CONFIRMED_WRITE_PROPERTY, SERVICE_CONFIRMED_WRITE_PROP_MULTIPLE,
-		SERVICE_CONFIRMED_SUBSCRIBE_COV};
+		SERVICE_CONFIRMED_SUBSCRIBE_COV, SERVICE_CONFIRMED_SUBSCRIBE_COV_PROPERTY};
 	// Without the engine the server binds announced devices itself.
 	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_I_AM, install ? handlerIAm : handler_i_am_add, 0);
 	apdu_set_unconfirmed_handler(SERVICE_UNCONFIRMED_COV_NOTIFICATION, install ? handlerUnconfirmedCOVNotification : nullptr, 0);
@@ -235,6 +235,8 @@ void KemBACnetClient::initServiceHandlers(bool install)
 	apdu_set_confirmed_simple_ack_handler(SERVICE_CONFIRMED_WRITE_PROPERTY, install ? handlerAckWP : nullptr, 0);
 	apdu_set_confirmed_simple_ack_handler(SERVICE_CONFIRMED_WRITE_PROP_MULTIPLE, install ? handlerAckWP : nullptr, 0);
 	apdu_set_confirmed_simple_ack_handler(SERVICE_CONFIRMED_SUBSCRIBE_COV,
+		install ? handlerConfirmedSubscribeCOVNotification : nullptr, 0);
+	apdu_set_confirmed_simple_ack_handler(SERVICE_CONFIRMED_SUBSCRIBE_COV_PROPERTY,
 		install ? handlerConfirmedSubscribeCOVNotification : nullptr, 0);
 	for (BACNET_CONFIRMED_SERVICE service: failing)
 		apdu_set_error_handler(service, install ? handlerError : nullptr, 0);
@@ -522,7 +524,12 @@ std::uint8_t KemBACnetClient::sendRequest(DataRequestDeviceAccess* request, bool
 	case NotificationRequest::SERVICE_READ_RANGE:
 		return sendReadRangeRequest(static_cast<DataRequestRR*>(request), ok);
 	case NotificationRequest::SERVICE_SUBSCRIBE_COV:
-		return Send_COV_Subscribe(request->deviceInstance, &static_cast<DataRequestSubscribeCOV*>(request)->covData);
+	{
+		// A subscription with an increment is one to its property, the service that carries the increment.
+		const BACnet_Subscribe_COV_Data& covData = static_cast<DataRequestSubscribeCOV*>(request)->covData;
+		return covData.covIncrementPresent ? Send_COV_Subscribe_Property(request->deviceInstance, &covData)
+			: Send_COV_Subscribe(request->deviceInstance, &covData);
+	}
 	case NotificationRequest::SERVICE_READ_PROPERTY:
 	{
 		auto* pRP = static_cast<DataRequestPropertyAccess*>(request);

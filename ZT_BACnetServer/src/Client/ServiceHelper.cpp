@@ -18,6 +18,7 @@
 #include <Poco/Exception.h>
 #include <Poco/Nullable.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -148,31 +149,76 @@ void ServiceHelper::setWaitersPerDevice(unsigned int waiters, std::uint32_t unli
 
 namespace
 {
-	/// The synchronous requests that wait on each device, of the helpers that limit them.
+	/// The synchronous requests that wait on each device, of the helpers that limit them, and whether the device
+	/// answers them.
 	class DeviceWaiters
 	{
 	public:
-		/// Takes a place for a waiter on the device within the admission time; false when all places stayed
-		/// taken (the device answers slowly or not at all).
-		bool enter(std::uint32_t device, unsigned int limit)
+		using Clock = std::chrono::steady_clock;
+
+		/// Takes a place for a waiter on the device; false when all places stayed taken. A device that does not
+		/// answer (or is not yet known to) gets WAITER_ADMISSION_MS. One that answered its last request within
+		/// ANSWER_FRESH_MS is only slow: up to QUEUED_PER_DEVICE requests queue for its places for as long as their
+		/// caller waits (patienceMs) and it goes on answering; once it has not answered for ANSWER_FRESH_MS they
+		/// leave, so that a device that has just gone silent holds no more threads than one known to be.
+		bool enter(std::uint32_t device, unsigned int limit, int patienceMs)
 		{
+			const Clock::time_point start = Clock::now();
+			const Clock::time_point admission = start + std::chrono::milliseconds(ServiceHelper::WAITER_ADMISSION_MS);
+			const Clock::time_point patience = start + std::chrono::milliseconds(std::max(0, patienceMs));
 			std::unique_lock<std::mutex> lock(_mutex);
-			if (!_changed.wait_for(lock, std::chrono::milliseconds(ServiceHelper::WAITER_ADMISSION_MS),
-				[&] { return _waiting[device] < limit; }))
+			Entry& entry = _devices[device];
+			bool queued = false;
+			while (entry.waiting >= limit)
+			{
+				const Clock::time_point now = Clock::now();
+				const Clock::time_point fresh = entry.lastAnswer + std::chrono::milliseconds(ANSWER_FRESH_MS);
+				const bool answering = entry.answered && now < fresh;
+				if (!queued && answering && entry.queued < QUEUED_PER_DEVICE)
+				{
+					++entry.queued;
+					queued = true;
+				}
+				const Clock::time_point until = queued && answering ? std::max(admission, std::min(patience, fresh)) : admission;
+				if (now >= until)
+					break;
+				_changed.wait_until(lock, until);
+			}
+			if (queued)
+				--entry.queued;
+			if (entry.waiting >= limit)
+			{
+				forgetIdle(device, entry);
 				return false;
-			++_waiting[device];
+			}
+			++entry.waiting;
 			return true;
 		}
 
-		void leave(std::uint32_t device)
+		void leave(std::uint32_t device, bool answered)
 		{
 			{
 				std::lock_guard<std::mutex> lock(_mutex);
-				auto it = _waiting.find(device);
-				if (it != _waiting.end() && --it->second == 0)
-					_waiting.erase(it);
+				auto it = _devices.find(device);
+				if (it != _devices.end())
+				{
+					Entry& entry = it->second;
+					--entry.waiting;
+					entry.answered = answered;
+					entry.silent = !answered;
+					if (answered)
+						entry.lastAnswer = Clock::now();
+					forgetIdle(device, entry);
+				}
 			}
 			_changed.notify_all();
+		}
+
+		bool silent(std::uint32_t device)
+		{
+			std::lock_guard<std::mutex> lock(_mutex);
+			auto it = _devices.find(device);
+			return it != _devices.end() && it->second.silent;
 		}
 
 		static DeviceWaiters& instance()
@@ -182,18 +228,43 @@ namespace
 		}
 
 	private:
+		// With the four places of the web service's readers, 20 of its 30 request threads at most wait on one
+		// slow device.
+		static constexpr unsigned int QUEUED_PER_DEVICE = 16;
+		// An APDU time-out: a device that answers within it answers at least this often while it is asked.
+		static constexpr unsigned int ANSWER_FRESH_MS = 3000;
+
+		struct Entry
+		{
+			unsigned int waiting = 0;
+			unsigned int queued = 0;
+			bool answered = false;
+				///< The last request that ended was answered (at lastAnswer).
+			bool silent = false;
+				///< The last request that ended was not.
+			Clock::time_point lastAnswer;
+		};
+
+		/// A device known neither way with nobody at it holds no entry: the table stays as small as the set of
+		/// devices in use.
+		void forgetIdle(std::uint32_t device, const Entry& entry)
+		{
+			if (entry.waiting == 0 && entry.queued == 0 && !entry.answered && !entry.silent)
+				_devices.erase(device);
+		}
+
 		std::mutex _mutex;
 		std::condition_variable _changed;
-		std::unordered_map<std::uint32_t, unsigned int> _waiting;
+		std::unordered_map<std::uint32_t, Entry> _devices;
 	};
 
-	/// A place of a waiter, given back when the wait ends.
+	/// A place of a waiter, given back when the wait ends with whether the device answered.
 	class WaiterPlace
 	{
 	public:
-		WaiterPlace(std::uint32_t device, unsigned int limit):
+		WaiterPlace(std::uint32_t device, unsigned int limit, int patienceMs):
 			_device(device),
-			_taken(limit == 0 || DeviceWaiters::instance().enter(device, limit)),
+			_taken(limit == 0 || DeviceWaiters::instance().enter(device, limit, patienceMs)),
 			_counted(limit != 0 && _taken)
 		{
 		}
@@ -201,7 +272,7 @@ namespace
 		~WaiterPlace()
 		{
 			if (_counted)
-				DeviceWaiters::instance().leave(_device);
+				DeviceWaiters::instance().leave(_device, _answered);
 		}
 
 		bool taken() const
@@ -209,11 +280,29 @@ namespace
 			return _taken;
 		}
 
+		void answered(bool answered)
+		{
+			_answered = answered;
+		}
+
 	private:
 		std::uint32_t _device;
 		bool _taken;
 		bool _counted;
+		bool _answered = false;
 	};
+
+	/// The failures that say the device did not answer at all: no binding found, or no answer within the
+	/// stack's transaction span.
+	bool isSilence(const DataError& error)
+	{
+		return error.errorClass == ERROR_CLASS_COMMUNICATION && (error.errorCode == 124 || error.errorCode == 126);
+	}
+}
+
+bool ServiceHelper::isDeviceSilent(std::uint32_t deviceInstance)
+{
+	return DeviceWaiters::instance().silent(deviceInstance);
 }
 
 std::uint32_t ServiceHelper::getNewCOVSubscriberProcessIdentifier()
@@ -262,7 +351,8 @@ int ServiceHelper::syncDeviceRequest(Poco::AutoPtr<Request> request, Poco::AutoP
 {
 	if (_stop || !getQueueBACnetClient())
 		return NO_ANSWER;
-	const WaiterPlace place(request->deviceInstance, request->deviceInstance == _unlimitedDevice ? 0 : _waitersPerDevice);
+	WaiterPlace place(request->deviceInstance, request->deviceInstance == _unlimitedDevice ? 0 : _waitersPerDevice,
+		_timeLimitMs);
 	if (!place.taken())
 	{
 		const DataError busy(ERROR_CLASS_DEVICE, ERROR_CODE_BUSY);
@@ -287,7 +377,11 @@ int ServiceHelper::syncDeviceRequest(Poco::AutoPtr<Request> request, Poco::AutoP
 	if (answer.isNull())
 		return NO_ANSWER;
 	if (answer->action == success)
+	{
+		place.answered(true);
 		return SUCCESS;
+	}
+	place.answered(!isSilence(findResponseError(answer.get())));
 	manageObjectAccessFailureResponse(answer, error);
 	return FAILURE;
 }

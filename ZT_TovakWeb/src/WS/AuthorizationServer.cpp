@@ -19,6 +19,7 @@
 #include "WS/CredentialText.h"
 #include "WS/FailedLoginLimiter.h"
 #include "WS/FileTransaction.h"
+#include "WS/HostHeader.h"
 #include "WS/IntervalCount.h"
 #include "WS/IssuerSettings.h"
 #include "WS/KnownClients.h"
@@ -655,8 +656,10 @@ bool AuthorizationServer::isCrossSite(const Poco::Net::HTTPServerRequest& reques
 		return true;
 	if (!request.has("Origin"))
 		return false;
+	// The Host comes from the same client as the Origin: a page under a name that is not the daemon's (one
+	// made to point at it) would name itself in both.
 	const std::string own = std::string(request.secure() ? "https://" : "http://") + request.get("Host", "");
-	return Poco::icompare(Poco::trim(request.get("Origin")), own) != 0;
+	return Poco::icompare(Poco::trim(request.get("Origin")), own) != 0 || !HostHeader::isServed(request);
 }
 
 bool AuthorizationServer::checkLimited(const std::string& client, const std::string& account,

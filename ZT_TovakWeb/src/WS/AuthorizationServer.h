@@ -69,7 +69,8 @@ public:
 		/// The request arrived over the secure listener.
 	static bool isCrossSite(const Poco::Net::HTTPServerRequest& request);
 		/// A browser sent the request for a page of another origin: Sec-Fetch-Site says so, or the
-		/// Origin differs from the scheme and host that the request was sent to. Such a request's
+		/// Origin differs from the scheme and host that the request was sent to, or that host is not
+		/// one the daemon serves (HostHeader::isServed). Such a request's
 		/// credentials are not checked: a page elsewhere would spend the user's failed logins, or
 		/// write with credentials that the browser adds of its own accord.
 	static bool checkLimited(const std::string& client, const std::string& account, const std::string& deviceCredential,

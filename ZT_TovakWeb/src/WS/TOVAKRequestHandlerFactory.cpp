@@ -14,6 +14,7 @@
 #include "WS/ConstErrorTexts.h"
 #include "WS/FileRequestHandler.h"
 #include "WS/HandlerGuard.h"
+#include "WS/HostHeader.h"
 #include "WS/InternalErrorHandler.h"
 #include "WS/OptionsHandler.h"
 #include "WS/ParseHelper.h"
@@ -209,6 +210,10 @@ Poco::Net::HTTPRequestHandler* TOVAKRequestHandlerFactory::createRequestHandler(
 		writeAccessLog(request, uri, path);
 		// A NUL would end the name that the file system sees before the name that routing saw.
 		if (path.find('\0') != std::string::npos)
+			return new StatusReply(Poco::Net::HTTPResponse::HTTP_BAD_REQUEST);
+		// A Host that names no host a client could have reached is refused, as HTTP asks: it would go on into
+		// the Location of a subscription and into the same-origin check.
+		if (!HostHeader::isValid(request))
 			return new StatusReply(Poco::Net::HTTPResponse::HTTP_BAD_REQUEST);
 
 		const std::vector<std::string> segments = ParseHelper().splitString(path, "/", true);

@@ -34,6 +34,10 @@ constexpr uint8_t SUBSCRIBE_PROCESS_TAG = 0;
 constexpr uint8_t SUBSCRIBE_OBJECT_TAG = 1;
 constexpr uint8_t SUBSCRIBE_CONFIRMED_TAG = 2;
 constexpr uint8_t SUBSCRIBE_LIFETIME_TAG = 3;
+constexpr uint8_t SUBSCRIBE_PROPERTY_TAG = 4;
+constexpr uint8_t SUBSCRIBE_INCREMENT_TAG = 5;
+constexpr uint8_t REFERENCE_PROPERTY_TAG = 0;
+constexpr uint8_t REFERENCE_INDEX_TAG = 1;
 
 bool isApplicationValue(const BACnet_Application_Data_Value* value, BACNET_APPLICATION_TAG tag)
 {
@@ -184,26 +188,62 @@ int cov_notify_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BA
 	return in.result();
 }
 
+namespace
+{
+
+/// The parameters that SubscribeCOV and SubscribeCOVProperty share, after the service's header: process and object,
+/// and unless it is a cancellation the kind of notifications and the lifetime. False for an object beyond the
+/// identifier ranges.
+bool encodeSubscription(ServiceWriter& out, uint8_t invoke_id, BACNET_CONFIRMED_SERVICE service,
+                        const BACnet_Subscribe_COV_Data& data)
+{
+	const BACnet_Object_Id& object = data.monitoredObjectIdentifier;
+	if (object.type > BACNET_MAX_OBJECT || object.instance > BACNET_MAX_INSTANCE)
+		return false;
+	out.confirmedHeader(invoke_id, service)
+	    .add([&](uint8_t* at) {
+		    return encode_context_unsigned(at, SUBSCRIBE_PROCESS_TAG, data.subscriberProcessIdentifier);
+	    })
+	    .add([&](uint8_t* at) { return encode_context_object_id(at, SUBSCRIBE_OBJECT_TAG, object.type, object.instance); });
+	if (!data.cancellationRequest)
+	{
+		out.add([&](uint8_t* at) {
+			   return encode_context_boolean(at, SUBSCRIBE_CONFIRMED_TAG, data.issueConfirmedNotifications);
+		   })
+		    .add([&](uint8_t* at) { return encode_context_unsigned(at, SUBSCRIBE_LIFETIME_TAG, data.lifetime); });
+	}
+	return true;
+}
+
+} // namespace
+
 int cov_subscribe_encode_apdu(uint8_t* apdu, uint8_t invoke_id, const BACnet_Subscribe_COV_Data* data)
 {
 	if (!data)
 		return BACNET_STATUS_ERROR;
-	const BACnet_Object_Id& object = data->monitoredObjectIdentifier;
-	if (object.type > BACNET_MAX_OBJECT || object.instance > BACNET_MAX_INSTANCE)
+	ServiceWriter out(apdu);
+	if (!encodeSubscription(out, invoke_id, SERVICE_CONFIRMED_SUBSCRIBE_COV, *data))
+		return BACNET_STATUS_ERROR;
+	return out.result();
+}
+
+int cov_subscribe_property_encode_apdu(uint8_t* apdu, uint8_t invoke_id, const BACnet_Subscribe_COV_Data* data)
+{
+	if (!data)
 		return BACNET_STATUS_ERROR;
 	ServiceWriter out(apdu);
-	out.confirmedHeader(invoke_id, SERVICE_CONFIRMED_SUBSCRIBE_COV)
+	if (!encodeSubscription(out, invoke_id, SERVICE_CONFIRMED_SUBSCRIBE_COV_PROPERTY, *data))
+		return BACNET_STATUS_ERROR;
+	const BACnet_Property_Reference& property = data->monitoredProperty;
+	out.add([](uint8_t* at) { return encode_opening_tag(at, SUBSCRIBE_PROPERTY_TAG); })
 	    .add([&](uint8_t* at) {
-		    return encode_context_unsigned(at, SUBSCRIBE_PROCESS_TAG, data->subscriberProcessIdentifier);
-	    })
-	    .add([&](uint8_t* at) { return encode_context_object_id(at, SUBSCRIBE_OBJECT_TAG, object.type, object.instance); });
-	if (!data->cancellationRequest)
-	{
-		out.add([&](uint8_t* at) {
-			   return encode_context_boolean(at, SUBSCRIBE_CONFIRMED_TAG, data->issueConfirmedNotifications);
-		   })
-		    .add([&](uint8_t* at) { return encode_context_unsigned(at, SUBSCRIBE_LIFETIME_TAG, data->lifetime); });
-	}
+		    return encode_context_enumerated(at, REFERENCE_PROPERTY_TAG, property.propertyIdentifier);
+	    });
+	if (property.propertyArrayIndex != BACNET_ARRAY_ALL)
+		out.add([&](uint8_t* at) { return encode_context_unsigned(at, REFERENCE_INDEX_TAG, property.propertyArrayIndex); });
+	out.add([](uint8_t* at) { return encode_closing_tag(at, SUBSCRIBE_PROPERTY_TAG); });
+	if (data->covIncrementPresent && !data->cancellationRequest)
+		out.add([&](uint8_t* at) { return encode_context_real(at, SUBSCRIBE_INCREMENT_TAG, data->covIncrement); });
 	return out.result();
 }
 

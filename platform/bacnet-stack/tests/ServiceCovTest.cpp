@@ -232,4 +232,46 @@ TEST(SubscribeCov, aLifetimeNeedsTheKindOfNotificationsAndMayBeLeftOut)
 	}
 }
 
+TEST(CovSubscribeProperty, carriesThePropertyAndTheIncrementAfterTheSubscription)
+{
+	struct Case
+	{
+		const char* name;
+		bool cancellation;
+		uint32_t arrayIndex;
+		bool incrementPresent;
+		const char* parameters;
+	};
+	const Case cases[] = {
+		{"with an increment", false, BACNET_ARRAY_ALL, true, "09 2A 1C 00 80 00 01 29 00 39 78 4E 09 55 4F 5C 3F 00 00 00"},
+		{"without one", false, BACNET_ARRAY_ALL, false, "09 2A 1C 00 80 00 01 29 00 39 78 4E 09 55 4F"},
+		{"an array element", false, 3, true, "09 2A 1C 00 80 00 01 29 00 39 78 4E 09 55 19 03 4F 5C 3F 00 00 00"},
+		{"a cancellation names the property alone", true, BACNET_ARRAY_ALL, true, "09 2A 1C 00 80 00 01 4E 09 55 4F"},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		BACnet_Subscribe_COV_Data data{};
+		data.subscriberProcessIdentifier = 42;
+		data.monitoredObjectIdentifier.type = OBJECT_ANALOG_VALUE;
+		data.monitoredObjectIdentifier.instance = 1;
+		data.cancellationRequest = c.cancellation;
+		data.lifetime = 120;
+		data.monitoredProperty.propertyIdentifier = PROP_PRESENT_VALUE;
+		data.monitoredProperty.propertyArrayIndex = c.arrayIndex;
+		data.covIncrementPresent = c.incrementPresent;
+		data.covIncrement = 0.5f;
+		uint8_t apdu[MAX_APDU];
+		const int length = cov_subscribe_property_encode_apdu(apdu, 7, &data);
+		ASSERT_GT(length, 4);
+		EXPECT_EQ(SERVICE_CONFIRMED_SUBSCRIBE_COV_PROPERTY, apdu[3]);
+		EXPECT_EQ(7, apdu[2]);
+		EXPECT_EQ(toHex(hex(c.parameters)), toHex(apdu + 4, static_cast<size_t>(length - 4)));
+	}
+	BACnet_Subscribe_COV_Data beyond{};
+	beyond.monitoredObjectIdentifier.instance = BACNET_MAX_INSTANCE + 1;
+	uint8_t apdu[MAX_APDU];
+	EXPECT_LT(cov_subscribe_property_encode_apdu(apdu, 1, &beyond), 0);
+}
+
 } // namespace

@@ -19,10 +19,14 @@
 #         text            a CharacterString in place of the REAL
 #         two-reals       two REALs
 #         empty           no value at all
+#         slow            as it should, each answer (to every confirmed request) one second late
 #       A WriteProperty of its Present_Value sets the value and is acknowledged (unless silent or mute); a
-#       SubscribeCOV is acknowledged and remembered.
+#       SubscribeCOV, and a SubscribeCOVProperty unless refused, is acknowledged and remembered.
+#   refuse-property <name> the device rejects SubscribeCOVProperty as a service it does not offer
 #   mode <name> <mode>     changes how the device answers
 #   value <name> <value>   sets its Present_Value
+#   flags <name> <octet>   sets its Status_Flags (four bits, in-alarm the most significant of the octet; 0x40 is
+#                          fault), read and notified with the value
 #   iam <name>             the device broadcasts an I-Am
 #   stop <name>            the device goes away (its socket closes)
 #   notify <name>          the device sends each COV subscriber an unconfirmed notification with its value
@@ -34,11 +38,15 @@
 #   read <name> <object type> <instance> <property>
 #   write <name> <priority or -> <value>
 #   subscribe <name> <process id> <lifetime or ->
+#   subscribe-property <name> <process id> <lifetime or -> <property> <increment or ->
+import heapq
+import itertools
 import os
 import select
 import socket
 import struct
 import sys
+import time
 
 PORT = 47808
 BROADCAST = '127.255.255.255'
@@ -48,6 +56,11 @@ PROP_OBJECT_NAME = 77
 PROP_PRESENT_VALUE = 85
 PROP_STATUS_FLAGS = 111
 VENDOR = 999
+SLOW_SECONDS = 1.0
+
+# Answers of slow devices waiting for their time: (when, sequence, socket, datagram, destination).
+late = []
+late_order = itertools.count()
 
 
 def out(line):
@@ -175,6 +188,8 @@ class Device:
         self.address = address
         self.mode = mode
         self.value = value
+        self.flags = 0
+        self.property_subscriptions = True
         self.subscribers = []  # (address, process id)
         self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -222,13 +237,20 @@ class Device:
             return self.value_tags()
         if kind == OBJECT_ANALOG_VALUE and instance == 1 and prop == PROP_OBJECT_NAME:
             return app_text('Setpoint')
+        if kind == OBJECT_ANALOG_VALUE and instance == 1 and prop == PROP_STATUS_FLAGS:
+            return self.status_flags()
         return None
+
+    def status_flags(self):
+        return bytes([0x82, 0x04, self.flags])
 
     def error(self, invoke, service, error_class, error_code):
         return bytes([0x50, invoke, service]) + bytes([0x91, error_class, 0x91, error_code])
 
     def reply(self, data, to):
-        if self.mode != 'silent':
+        if self.mode == 'slow':
+            heapq.heappush(late, (time.monotonic() + SLOW_SECONDS, next(late_order), self.socket, data, to))
+        elif self.mode != 'silent':
             self.send(data, to)
 
     def confirmed(self, apdu, sender):
@@ -296,13 +318,32 @@ class Device:
             self.subscribers = [(a, p) for a, p in self.subscribers if not (a == sender and p == process)]
             self.subscribers.append((sender, process))
             self.reply(frame(bytes([0x20, invoke, service])), sender)
+        elif service == 28 and self.property_subscriptions:  # SubscribeCOVProperty
+            process = as_unsigned(found[0][2])
+            lifetime = '-'
+            increment = '-'
+            prop = None
+            inside = False
+            for number, context, value in found:
+                if context == 'open' or context == 'close':
+                    inside = context == 'open'
+                elif inside and number == 0 and prop is None:
+                    prop = as_unsigned(value)
+                elif not inside and number == 3 and context is True:
+                    lifetime = str(as_unsigned(value))
+                elif not inside and number == 5 and context is True and len(value) == 4:
+                    increment = repr(struct.unpack('>f', value)[0])
+            out('subscribe-property %s %d %s %s %s' % (self.name, process, lifetime, prop, increment))
+            self.subscribers = [(a, p) for a, p in self.subscribers if not (a == sender and p == process)]
+            self.subscribers.append((sender, process))
+            self.reply(frame(bytes([0x20, invoke, service])), sender)
         else:
             self.reply(frame(bytes([0x60, invoke, 8])), sender)  # reject: unrecognized-service
 
     def notify(self):
         for subscriber, process in self.subscribers:
             values = ctx_unsigned(0, PROP_PRESENT_VALUE) + opening(2) + app_real(self.value) + closing(2) \
-                + ctx_unsigned(0, PROP_STATUS_FLAGS) + opening(2) + bytes([0x82, 0x04, 0x00]) + closing(2)
+                + ctx_unsigned(0, PROP_STATUS_FLAGS) + opening(2) + self.status_flags() + closing(2)
             apdu = bytes([0x10, 0x02]) + ctx_unsigned(0, process) + ctx_object(1, OBJECT_DEVICE, self.instance) \
                 + ctx_object(2, OBJECT_ANALOG_VALUE, 1) + ctx_unsigned(3, 60) + opening(4) + values + closing(4)
             self.send(frame(apdu), subscriber)
@@ -337,7 +378,12 @@ def main():
     out('listening %d' % PORT)
     while True:
         sockets = [commands, broadcasts] + [d.socket for d in devices.values()] + [f[0] for f in floods]
-        readable, _, _ = select.select(sockets, [], [])
+        while late and late[0][0] <= time.monotonic():
+            _, _, late_socket, data, to = heapq.heappop(late)
+            if late_socket.fileno() >= 0:
+                late_socket.sendto(data, to)
+        timeout = max(0.0, late[0][0] - time.monotonic()) if late else None
+        readable, _, _ = select.select(sockets, [], [], timeout)
         for source in readable:
             if source is commands:
                 pending += os.read(commands, 4096)
@@ -378,6 +424,10 @@ def command(words, devices, floods):
         devices[words[1]].mode = words[2]
     elif verb == 'value':
         devices[words[1]].value = float(words[2])
+    elif verb == 'flags':
+        devices[words[1]].flags = int(words[2], 0)
+    elif verb == 'refuse-property':
+        devices[words[1]].property_subscriptions = False
     elif verb == 'iam':
         devices[words[1]].announce()
     elif verb == 'stop':

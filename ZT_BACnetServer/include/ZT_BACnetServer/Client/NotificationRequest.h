@@ -249,7 +249,8 @@ protected:
 };
 
 class NotificationRequestSubscribeCOV: public NotificationRequestPropertyAccess
-	/// A SubscribeCOVProperty (a subscription to one property of a remote object).
+	/// A SubscribeCOV, or with an increment a SubscribeCOVProperty (a subscription to one property of a remote
+	/// object).
 {
 public:
 	class Parameters
@@ -264,7 +265,8 @@ public:
 			/// Seconds.
 		bool covIncrementPresent;
 		float covIncrement;
-			/// Sent only when present.
+			/// Sent only when present: the request is then a SubscribeCOVProperty of the key's property, else a
+			/// SubscribeCOV of its object.
 	};
 
 	NotificationRequestSubscribeCOV(const DataPropertyKey& key, const Parameters& parameters,

@@ -126,10 +126,18 @@ public:
 	void setWaitersPerDevice(unsigned int waiters, std::uint32_t unlimitedDevice);
 		/// From now on the synchronous device requests of this object wait on one device only while fewer
 		/// than waiters synchronous requests of such objects wait on it: a request that finds no free place
-		/// within WAITER_ADMISSION_MS fails with device / busy (result 2) and is not sent. 0 (the default)
+		/// within WAITER_ADMISSION_MS fails with device / busy (result 2) and is not sent. A device that answered
+		/// its last request (within an APDU time-out) is slow, not silent: 16 more requests queue for its places
+		/// for as long as their caller waits (timeLimitMs()) and the device goes on answering, and only those
+		/// beyond fail so. 0 (the default)
 		/// admits every request, as do the requests to unlimitedDevice (the controller's own, which answers
 		/// without the network). The web service limits its request threads so: a device that does not
 		/// answer holds a few of them for the client's time-out, not every thread the clients start.
+
+	static bool isDeviceSilent(std::uint32_t deviceInstance);
+		/// Whether the last limited synchronous request that ended on the device got no answer from it (no
+		/// binding, or none within the client's time-out): a busy failure of such a device says it does not
+		/// answer; of any other, that it is in use.
 
 	static const unsigned int WAITER_ADMISSION_MS = 500;
 

@@ -63,6 +63,12 @@ int cov_notify_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BA
 /// The property members are not looked at.
 int cov_subscribe_encode_apdu(uint8_t* apdu, uint8_t invoke_id, const BACnet_Subscribe_COV_Data* data);
 
+/// Writes a SubscribeCOVProperty request APDU (confirmed, unsegmented, accepting MAX_APDU octets): as
+/// cov_subscribe_encode_apdu, then the monitored property (its array index unless BACNET_ARRAY_ALL) and the
+/// COV increment where covIncrementPresent says so. A cancellation leaves out the kind of notifications, the
+/// lifetime and the increment, not the property.
+int cov_subscribe_property_encode_apdu(uint8_t* apdu, uint8_t invoke_id, const BACnet_Subscribe_COV_Data* data);
+
 /// Reads the parameters of a SubscribeCOV request: process, object, and either the kind of notifications
 /// with an optional lifetime (absent: 0, an indefinite subscription) or neither (a cancellation); a lifetime
 /// without the kind of notifications is an error.

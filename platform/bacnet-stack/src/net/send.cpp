@@ -152,6 +152,15 @@ uint8_t Send_COV_Subscribe(uint32_t device_id, const BACnet_Subscribe_COV_Data* 
 	                         [&](uint8_t* at, size_t) { return cov_subscribe_encode_apdu(at, 0, cov_data); });
 }
 
+uint8_t Send_COV_Subscribe_Property(uint32_t device_id, const BACnet_Subscribe_COV_Data* cov_data)
+{
+	if (!cov_data)
+		return 0;
+	uint8_t apdu[MAX_APDU];
+	return initiateConfirmed(device_id, apdu, sizeof(apdu),
+	                         [&](uint8_t* at, size_t) { return cov_subscribe_property_encode_apdu(at, 0, cov_data); });
+}
+
 int Send_UCOV_Notify(const BACnet_COV_Data* cov_data, const BACnet_Device_Address* dest)
 {
 	if (!cov_data)

@@ -64,6 +64,10 @@ namespace
 	const char* const NULL_TEXT = "NULL";
 		///< What a NULL element shows, as the value writer spells the application tag.
 
+	/// What a client that met a busy device is told to wait before it asks again: about as long as the
+	/// requests before it take a device that answers in a second.
+	const long long RETRY_BUSY_SECONDS = 2;
+
 	void checkTag(const ValueContainer::DataPropertyInObject& descriptor, const DataApplicationValue& element)
 	{
 		if (!element.isNull() && element.tag != descriptor.tag)
@@ -101,7 +105,9 @@ bool BACnetGetHandlerHelper::parseDeviceInstance(const std::string& text, unsign
 		instance = BaseHandlerHelper::staticBacnetDeviceIdentiferSelf;
 		return true;
 	}
-	return parseUnsigned(text, instance);
+	// No device has an instance beyond the range, nor the one that stands for "none": asked for, it would be
+	// searched for until the client's time-out.
+	return parseUnsigned(text, instance) && instance < BACNET_MAX_INSTANCE;
 }
 
 bool BACnetGetHandlerHelper::parseInstance(const std::string& text, unsigned int& instance)
@@ -171,8 +177,14 @@ bool BACnetGetHandlerHelper::markupBACnetProperty(const std::string& scope, cons
 	Poco::Net::HTTPServerResponse& response, const std::string& userId)
 {
 	BACnetObjectProperty node;
+	_deviceInUse = false;
 	if (!getBACnetProperty(scope, device, objectType, objectInstance, property, options, node, userId))
-		return false;
+	{
+		if (!_deviceInUse)
+			return false;
+		Errors::sendServiceUnavailable(options, response, "The device is busy with other requests", RETRY_BUSY_SECONDS);
+		return true;
+	}
 	// Plain text has no room for an error beside the value: a value that cannot be shown is answered with
 	// its error.
 	if (options.alt == "plain" && !node.properties.error.empty() && node.properties.error != "0")
@@ -274,6 +286,8 @@ void BACnetGetHandlerHelper::getPropertyValue(const std::string&, int device, BA
 			build(value);
 			return;
 		}
+		_deviceInUse = error.errorClass == ERROR_CLASS_DEVICE && error.errorCode == ERROR_CODE_BUSY
+			&& !isDeviceSilent(static_cast<std::uint32_t>(device));
 	}
 	catch (...)
 	{

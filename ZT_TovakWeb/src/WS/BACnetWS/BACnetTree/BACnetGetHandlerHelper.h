@@ -65,7 +65,8 @@ public:
 		const std::string& objectInstance, const std::string& property, Options& options,
 		Poco::Net::HTTPServerResponse& response, const std::string& userId);
 		/// Reads one property and writes it as the response's top element; false, with nothing
-		/// written, when the read failed (the caller answers data-not-found).
+		/// written, when the read failed (the caller answers data-not-found). A device that answers but has
+		/// every place of its waiters taken for longer than a read may wait is answered 503 with Retry-After.
 
 	bool markupBACnetPropertyWithinDefaultDeviceObject(const std::string& scope, const std::string& device,
 		const std::string& property, Options& options, Poco::Net::HTTPServerResponse& response,
@@ -124,7 +125,7 @@ public:
 
 	static bool parseDeviceInstance(const std::string& text, unsigned int& instance);
 		/// ".self" and ".this" give the controller's own device instance; any other text must be a
-		/// decimal number ("," separating thousands). False for anything else.
+		/// decimal number ("," separating thousands) below 4194303. False for anything else.
 
 	static bool parseInstance(const std::string& text, unsigned int& instance);
 		/// A decimal object instance ("," separating thousands); false for an empty or other text.
@@ -260,6 +261,10 @@ public:
 		const std::string& userId);
 		/// Replaces the device's objects by truncated nodes of the identifiers, named by one
 		/// ReadPropertyMultiple of their object-names; false, the device unchanged, when it fails.
+
+	bool _deviceInUse = false;
+		/// The last read failed as busy on a device that answers: it was not sent, and the device may be
+		/// asked again shortly.
 };
 
 } } } // namespace ZT::TovakWeb::BACnetWS

@@ -240,11 +240,14 @@ void Errors::sendNotImplemented(const Options& options, HTTPServerResponse& resp
 }
 
 
-void Errors::sendServiceUnavailable(const Options& options, HTTPServerResponse& response, const std::string& detail)
+void Errors::sendServiceUnavailable(const Options& options, HTTPServerResponse& response, const std::string& detail,
+	long long retryAfterSeconds)
 {
 	writeLog(Message2(DEF_SERVICE_UNAVAILABLE, detail));
 	clearCompression(response);
 	response.setStatusAndReason(HTTPResponse::HTTP_SERVICE_UNAVAILABLE);
+	if (retryAfterSeconds > 0)
+		response.set("Retry-After", std::to_string(retryAfterSeconds));
 	send(options.errorString.empty() ? options.errorPrefix + " Service unavailable. " + detail : options.errorString,
 		response);
 }

@@ -121,10 +121,11 @@ public:
 		/// definition 3053 with the detail.
 
 	static void sendServiceUnavailable(const Options& options, Poco::Net::HTTPServerResponse& response,
-		const std::string& detail);
+		const std::string& detail, long long retryAfterSeconds = 0);
 		/// Status 503 for a request that needs a part of the system that is not running (in safe mode the
-		/// peripheral manager); the body is the option error-string alone, else error-prefix, " Service
-		/// unavailable. " and the detail. Logs definition 3056 with the detail.
+		/// peripheral manager) or that is busy; the body is the option error-string alone, else error-prefix,
+		/// " Service unavailable. " and the detail. Logs definition 3056 with the detail. With seconds above 0,
+		/// Retry-After tells the client when to ask again.
 
 	static void sendPayloadTooLarge(const Options& options, Poco::Net::HTTPServerResponse& response,
 		std::streamsize length, std::streamsize limit);

@@ -6,6 +6,7 @@
 
 #include "WS/AuthorizationServer.h"
 #include "WS/BACnetWS/BACnetTree/BACnetGetHandlerHelper.h"
+#include "WS/BACnetWS/BACnetTree/BACnetObjectProperty.h"
 #include "WS/BACnetWS/Cov/COVDelivery.h"
 #include "WS/BACnetWS/Core/Errors.h"
 #include "WS/BACnetWS/Core/Options.h"
@@ -13,6 +14,7 @@
 #include "WS/ParseHelper.h"
 
 #include "ZT_BACnetServer/Client/DataObjectKey.h"
+#include "ZT_BACnet/WS/MarkupFactoryJSON.h"
 #include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
@@ -30,6 +32,7 @@
 #include <Poco/URI.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <sstream>
 
@@ -165,6 +168,7 @@ namespace
 std::unordered_map<std::uint32_t, COVHandlerHelper::Subscribtion> COVHandlerHelper::runningSubscribtions;
 std::unordered_map<std::uint32_t, COVHandlerHelper::PendingSubscribe> COVHandlerHelper::_pendingSubscribes;
 const std::uint32_t COVHandlerHelper::DEVICE_LIFETIME_SECONDS;
+const std::size_t COVHandlerHelper::ALL_PATHS;
 std::mutex COVHandlerHelper::_mutexSubscribtions;
 const unsigned int COVHandlerHelper::LOG_DEF_REQUEST_FAILED = 3041;
 
@@ -451,7 +455,6 @@ void COVHandlerHelper::subscribeToAsyncCOV(Subscribtion subscription, Notificati
 	}
 	parameters.cancellationRequest = false;
 	parameters.issueConfirmedNotifications = false;
-	parameters.covIncrementPresent = false;
 	parameters.lifetime = deviceLifetime(subscription.lifetime);
 	{
 		std::lock_guard<std::mutex> lock(_mutexSubscribtions);
@@ -524,6 +527,8 @@ void COVHandlerHelper::subscribeAnswered(std::uint32_t requestId, const ZT::BACn
 	std::string callback;
 	std::string document;
 	std::uint32_t id = 0;
+	Subscribtion retry;
+	std::size_t retryPath = ALL_PATHS;
 	{
 		std::lock_guard<std::mutex> lock(_mutexSubscribtions);
 		auto pending = _pendingSubscribes.find(requestId);
@@ -535,20 +540,42 @@ void COVHandlerHelper::subscribeAnswered(std::uint32_t requestId, const ZT::BACn
 		if (found == runningSubscribtions.end() || which.path >= found->second.covs.size())
 			return;
 		SubscribtionPath& path = found->second.covs[which.path];
-		const bool wasFaulty = path.faulty;
-		path.faulty = error != nullptr;
-		if (!error || wasFaulty)
-			return;
-		std::string failure;
-		if (error->errorClass == ZT::BACnet::DataError::ERROR_CLASS_ABORT)
-			failure = std::string("abort: ") + bactext_abort_reason_name(error->errorCode);
-		else if (error->errorClass == ZT::BACnet::DataError::ERROR_CLASS_REJECT)
-			failure = std::string("reject: ") + bactext_reject_reason_name(error->errorCode);
+		if (error && which.property)
+		{
+			// A device need not offer subscriptions to a property: the object's notifications are held back by
+			// the increment here instead. The fault, if any, is that of the object's subscription.
+			path.propertyRefused = true;
+			retry = found->second;
+			retryPath = which.path;
+		}
 		else
-			failure = std::string(bactext_error_class_name(error->errorClass)) + ": " + bactext_error_code_name(error->errorCode);
-		id = which.id;
-		callback = found->second.callback;
-		document = faultToJSON(which.id, path, failure);
+		{
+			const bool wasFaulty = path.faulty;
+			path.faulty = error != nullptr;
+			if (!error || wasFaulty)
+				return;
+			// After the fault the subscriber learns the value again, changed or not, once the device takes it.
+			path.delivered = false;
+			std::string failure;
+			if (error->errorClass == ZT::BACnet::DataError::ERROR_CLASS_ABORT)
+				failure = std::string("abort: ") + bactext_abort_reason_name(error->errorCode);
+			else if (error->errorClass == ZT::BACnet::DataError::ERROR_CLASS_REJECT)
+				failure = std::string("reject: ") + bactext_reject_reason_name(error->errorCode);
+			else
+				failure = std::string(bactext_error_class_name(error->errorClass)) + ": "
+					+ bactext_error_code_name(error->errorCode);
+			id = which.id;
+			callback = found->second.callback;
+			document = faultToJSON(which.id, path, failure);
+		}
+	}
+	if (retryPath != ALL_PATHS)
+	{
+		NotificationRequestSubscribeCOV::Parameters parameters;
+		parameters.subscriberProcessIdentifier = retry.id;
+		parameters.lifetime = retry.deviceLifetime;
+		COVHandlerHelper().sendRequests(retry, parameters, "Something went wrong subscribing to async COV: ", retryPath);
+		return;
 	}
 	std::cout << "COV subscription " << id << ": the device did not take it: " << document << std::endl;
 	sendTo(callback, id, document);
@@ -609,29 +636,32 @@ void COVHandlerHelper::resubscribeCOVSubscription(const std::string& path, std::
 void COVHandlerHelper::resubscribeToAsyncCOV(Subscribtion subscription, NotificationRequestSubscribeCOV::Parameters parameters)
 {
 	parameters.issueConfirmedNotifications = false;
-	parameters.covIncrementPresent = false;
 	sendRequests(subscription, parameters, "Something went wrong re-subscribing to async COV: ");
 }
 
 void COVHandlerHelper::sendRequests(const Subscribtion& subscription, NotificationRequestSubscribeCOV::Parameters parameters,
-	const char* failure)
+	const char* failure, std::size_t onlyPath)
 {
 	try
 	{
 		for (const SubscribtionPath& path : subscription.covs)
 		{
-			// The request is object-level either way; the client passes on only the notifications that carry the
-			// key's property, which for a path without one is the present value that every notification reports.
+			const std::size_t index = static_cast<std::size_t>(&path - subscription.covs.data());
+			if (onlyPath != ALL_PATHS && index != onlyPath)
+				continue;
+			// Without an increment the request is one to the object; the client passes on only the notifications that
+			// carry the key's property, which for a path without one is the present value that every notification
+			// reports.
 			const std::uint32_t property = path.propertyId == NO_PROPERTY ? PROP_PRESENT_VALUE : path.propertyId;
 			const ZT::BACnet::Client::DataPropertyKey key(path.deviceInstance, static_cast<BACNET_OBJECT_TYPE>(path.objectType),
 				path.objectInstance, static_cast<BACNET_PROPERTY_ID>(property), -1);
+			parameters.covIncrementPresent = path.increment > 0 && !path.propertyRefused;
 			parameters.covIncrement = path.increment;
 			// Posted under the lock that the answer's handler takes: the answer finds the request recorded.
 			std::lock_guard<std::mutex> lock(_mutexSubscribtions);
 			const std::uint32_t requestId = asyncSubscribeCOV(key, parameters);
 			if (requestId != 0 && !parameters.cancellationRequest)
-				_pendingSubscribes[requestId] = PendingSubscribe{subscription.id,
-					static_cast<std::size_t>(&path - subscription.covs.data())};
+				_pendingSubscribes[requestId] = PendingSubscribe{subscription.id, index, parameters.covIncrementPresent};
 		}
 	}
 	catch (const Poco::Exception& e)
@@ -794,6 +824,36 @@ bool COVHandlerHelper::markupSubscribtions(const Options& options, const std::st
 	return true;
 }
 
+namespace
+{
+	/// The text of a notified value as a read of the property shows it: a bit string (the status flags) as the
+	/// names of its set bits, anything else as its text.
+	std::string shownText(const ZT::BACnet::ValueContainer& value, BACNET_OBJECT_TYPE objectType, BACNET_PROPERTY_ID property)
+	{
+		std::string text;
+		value.getText(text);
+		ZT::BACnet::ValueContainer::DataPropertyInObject descriptor;
+		if (value.getTag() != BACNET_APPLICATION_TAG_BIT_STRING
+			|| !ZT::BACnet::ValueContainer::getValueTypeAndStructure(objectType, property, descriptor))
+			return text;
+		BACnetObjectProperty node;
+		node.properties.baseType = ZT::BACnet::WS::MarkupFactory::BASE_BIT_STRING;
+		node.properties.dataType = descriptor.type;
+		node.properties.value = text;
+		std::ostringstream unused;
+		ZT::BACnet::WS::MarkupFactoryJSON writer(unused, false, true);
+		node.formatValue(writer);
+		return node.properties.value;
+	}
+
+	bool isNumeric(const ZT::BACnet::ValueContainer& value)
+	{
+		const BACNET_APPLICATION_TAG tag = value.getTag();
+		return tag == BACNET_APPLICATION_TAG_REAL || tag == BACNET_APPLICATION_TAG_DOUBLE
+			|| tag == BACNET_APPLICATION_TAG_UNSIGNED_INT || tag == BACNET_APPLICATION_TAG_SIGNED_INT;
+	}
+}
+
 std::string COVHandlerHelper::covToJSON(const DataResponseCOV& cov)
 {
 	try
@@ -810,8 +870,8 @@ std::string COVHandlerHelper::covToJSON(const DataResponseCOV& cov)
 		std::size_t n = 0;
 		for (const DataResponseCOV::PropertyValue& value : cov.values)
 		{
-			std::string text;
-			value.value.getText(text);
+			std::string text = shownText(value.value, cov.monitoredObject.getObjectType(),
+				static_cast<BACNET_PROPERTY_ID>(value.property.propertyIdentifier));
 			const char* propertyName = bactext_property_name(value.property.propertyIdentifier);
 			std::string name = propertyName ? propertyName : std::to_string(value.property.propertyIdentifier);
 			out += ",\"" + std::to_string(++n) + "\":{\"$value\":\"" + encodeEscapingJSON(text) + "\",\"$via\":\""
@@ -824,6 +884,51 @@ std::string COVHandlerHelper::covToJSON(const DataResponseCOV& cov)
 		std::cout << "Something went wrong wrapping COV as JSON: " << e.displayText() << std::endl;
 		return std::string();
 	}
+}
+
+bool COVHandlerHelper::isNews(std::vector<SubscribtionPath>& paths, const DataResponseCOV& cov)
+{
+	bool news = false;
+	bool matched = false;
+	for (SubscribtionPath& path : paths)
+	{
+		if (path.deviceInstance != cov.initiatingDeviceInstance
+			|| path.objectType != static_cast<std::uint32_t>(cov.monitoredObject.getObjectType())
+			|| path.objectInstance != cov.monitoredObject.getInstance())
+			continue;
+		matched = true;
+		const std::uint32_t watched = path.propertyId == NO_PROPERTY ? PROP_PRESENT_VALUE : path.propertyId;
+		std::string value;
+		std::string others;
+		double number = 0;
+		bool numeric = false;
+		for (const DataResponseCOV::PropertyValue& entry : cov.values)
+		{
+			std::string text;
+			entry.value.getText(text);
+			if (entry.property.propertyIdentifier != watched)
+			{
+				others += std::to_string(entry.property.propertyIdentifier) + "=" + text + "\n";
+				continue;
+			}
+			value = text;
+			numeric = isNumeric(entry.value) && Poco::NumberParser::tryParseFloat(text, number, '.', ',');
+		}
+		bool changed = !path.delivered || others != path.deliveredOthers;
+		if (!changed && numeric && path.deliveredNumeric && path.increment > 0)
+			changed = std::fabs(number - path.deliveredNumber) >= path.increment;
+		else if (!changed)
+			changed = value != path.deliveredValue;
+		if (!changed)
+			continue;
+		news = true;
+		path.delivered = true;
+		path.deliveredValue = value;
+		path.deliveredNumber = number;
+		path.deliveredNumeric = numeric;
+		path.deliveredOthers = others;
+	}
+	return news || !matched;
 }
 
 void COVHandlerHelper::sendTo(const std::string& callback, std::uint32_t id, const std::string& document)
@@ -846,7 +951,7 @@ void COVHandlerHelper::sendCOV(DataResponseCOV cov)
 		// Queued under the lock that a deletion takes: a subscription deleted meanwhile gets nothing.
 		std::lock_guard<std::mutex> lock(_mutexSubscribtions);
 		auto found = runningSubscribtions.find(cov.subscriberProcessIdentifier);
-		if (found == runningSubscribtions.end())
+		if (found == runningSubscribtions.end() || !isNews(found->second.covs, cov))
 			return;
 		sendTo(found->second.callback, cov.subscriberProcessIdentifier, document);
 	}

@@ -57,8 +57,21 @@ public:
 		std::uint32_t propertyId = 4194303;
 			/// 4194303 when the path names no property.
 		float increment = 0;
+			/// The change of a numeric value that is worth a document; 0 for every change.
 		bool faulty = false;
 			/// The last SubscribeCOV of the path failed and the subscriber was sent its fault.
+		bool propertyRefused = false;
+			/// The device did not take the path's subscription to its property with the increment: the path is
+			/// subscribed as its object, and the increment holds here alone.
+		bool delivered = false;
+			/// A document of the path went to the subscriber since it was subscribed (or last faulty); the
+			/// values it carried follow.
+		std::string deliveredValue;
+			/// The text of the watched property's value.
+		double deliveredNumber = 0;
+		bool deliveredNumeric = false;
+		std::string deliveredOthers;
+			/// The other properties of the document with their texts (the status flags).
 	};
 
 	struct Subscribtion
@@ -145,8 +158,10 @@ public:
 
 	static void subscribeAnswered(std::uint32_t requestId, const ZT::BACnet::DataError* error);
 		/// The answer to a SubscribeCOV request of a path: the acknowledgement (error null) or the failure.
-		/// The first failure after a working subscription sends the subscriber a fault document for the
-		/// path ("$error" 24, the failure in "$errorText"); answers to other requests are ignored.
+		/// A failed subscription to a property with its increment is made again as one to the object (a device
+		/// need not offer the property's); the first failure after a working subscription sends the subscriber a
+		/// fault document for the path ("$error" 24, the failure in "$errorText"); answers to other requests are
+		/// ignored.
 
 	static std::string faultToJSON(std::uint32_t id, const SubscribtionPath& path, const std::string& failure);
 		/// The fault document of a path whose device did not take the subscription.
@@ -163,7 +178,14 @@ public:
 	static void sendCOV(ZT::BACnet::Client::DataResponseCOV cov);
 		/// Builds the callback document of a notification and hands it to the delivery; never throws.
 	static std::string covToJSON(const ZT::BACnet::Client::DataResponseCOV& cov);
-		/// The callback document; empty when it cannot be built.
+		/// The callback document; empty when it cannot be built. A bit string shows the names of its set
+		/// bits, as a read of the property does.
+	static bool isNews(std::vector<SubscribtionPath>& paths, const ZT::BACnet::Client::DataResponseCOV& cov);
+		/// Whether a notification is worth a document to the subscriber of these paths: the first one of a path,
+		/// one whose other values (the status flags) changed, or one whose watched value changed, a numeric one
+		/// by at least the path's increment since the last document. A device answers every renewal with its
+		/// values, which are no news then. The paths of the notification's object remember what it carried when
+		/// it is.
 
 	static std::string ownerOf(const Poco::Net::HTTPServerRequest& request);
 		/// The subject of the request's bearer token; without one "address:" and the client's IP
@@ -190,8 +212,12 @@ public:
 
 private:
 	void sendRequests(const Subscribtion& subscription,
-		ZT::BACnet::Client::NotificationRequestSubscribeCOV::Parameters parameters, const char* failure);
-		/// One asynchronous SubscribeCOV per path; a failure prints failure and the exception's text.
+		ZT::BACnet::Client::NotificationRequestSubscribeCOV::Parameters parameters, const char* failure,
+		std::size_t onlyPath = ALL_PATHS);
+		/// One asynchronous SubscribeCOV per path (or of the one path at that index): with the path's increment a
+		/// subscription to its property that carries it, unless the device refused that; a failure prints failure
+		/// and the exception's text.
+	static const std::size_t ALL_PATHS = static_cast<std::size_t>(-1);
 	static void purgeExpiredLocked(std::uint32_t expiredKeep);
 	static void sendTo(const std::string& callback, std::uint32_t id, const std::string& document);
 		/// Hands a document to the delivery of the callback (a WebSocket proxy or an HTTP callback).
@@ -202,6 +228,8 @@ private:
 	{
 		std::uint32_t id;
 		std::size_t path;
+		bool property;
+			///< A subscription to the path's property, with its increment.
 	};
 	static std::unordered_map<std::uint32_t, PendingSubscribe> _pendingSubscribes;
 		/// Request id of each SubscribeCOV in flight: the subscription and the index of its path.

@@ -72,6 +72,10 @@ uint8_t Send_Write_Property_Request(uint32_t device_id, BACNET_OBJECT_TYPE objec
 /// Subscribes to (or cancels a subscription to) the changes of value of an object.
 uint8_t Send_COV_Subscribe(uint32_t device_id, const BACnet_Subscribe_COV_Data* cov_data);
 
+/// Subscribes to (or cancels a subscription to) the changes of one property of an object, with the COV
+/// increment where the record gives one.
+uint8_t Send_COV_Subscribe_Property(uint32_t device_id, const BACnet_Subscribe_COV_Data* cov_data);
+
 /// Sends an UnconfirmedCOVNotification to dest (null: a broadcast to all networks).
 int Send_UCOV_Notify(const BACnet_COV_Data* cov_data, const BACnet_Device_Address* dest);
 
