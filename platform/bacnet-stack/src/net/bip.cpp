@@ -94,20 +94,25 @@ struct DatagramSlots
 
 class QueuedSends
 	/// Datagrams sent while received ones are still being served, to go out together with one system call.
-	/// A run of datagrams of one length to one peer (the answers to one client's requests of one kind, or a
-	/// client's requests to one device) goes through the network stack as one segmented send: routed once,
-	/// and the peer woken once for the run, while it still receives one datagram each, in order.
+	/// A run of answers of one length to one peer (to one client's window of requests of one kind) goes
+	/// through the network stack as one segmented send: routed once, and the peer woken once for the run,
+	/// while it still receives one datagram each, in order. What is sent under bip_hold_sends goes one
+	/// datagram a send, as before: the requests of callers to one device are few at a time (devices take only
+	/// so many), and each stays a frame of its own where this host's traffic is captured (a segmented run
+	/// shows there as one frame).
 {
 public:
 	bool empty() const { return _count == 0; }
 
 	bool full() const { return _count == BIP_RECEIVE_BATCH; }
 
-	void add(const sockaddr_in& to, const uint8_t* data, unsigned length)
+	/// Queues a datagram; one that answer is set for may go in a segmented run.
+	void add(const sockaddr_in& to, const uint8_t* data, unsigned length, bool answer)
 	{
 		std::memcpy(_slots.data[_count].data(), data, length);
 		_slots.peers[_count] = to;
 		_slots.aim(_count, length);
+		_answers[_count] = answer;
 		++_count;
 	}
 
@@ -151,8 +156,15 @@ public:
 
 	void clear() { _count = 0; }
 
-	/// Tries segmented sends again, of every length: the socket is new, and may leave by another interface.
-	void segmentAgain() { _segmentLimit = BIP_MPDU_MAX; }
+	/// Tries segmented sends again, of every length, on a new socket (it may leave by another interface):
+	/// where the kernel knows segmentation offload. One that does not know it would not refuse a segmented
+	/// send but ignore its segment size, and send the run as one datagram: its sockets never segment.
+	void segmentAgain(int socket)
+	{
+		int size = 0;
+		socklen_t length = sizeof(size);
+		_segmentLimit = getsockopt(socket, SOL_UDP, UDP_SEGMENT, &size, &length) == 0 ? BIP_MPDU_MAX : 0;
+	}
 
 private:
 	/// The end of the run from at that one segmented send may carry: datagrams of the first one's length to
@@ -161,11 +173,11 @@ private:
 	{
 		const sockaddr_in& to = _slots.peers[at];
 		const size_t length = _slots.vectors[at].iov_len;
-		if (length > _segmentLimit || to.sin_addr.s_addr == broadcast || to.sin_addr.s_addr == INADDR_BROADCAST ||
+		if (!_answers[at] || length > _segmentLimit || to.sin_addr.s_addr == broadcast || to.sin_addr.s_addr == INADDR_BROADCAST ||
 		    (to.sin_addr.s_addr == own.sin_addr.s_addr && to.sin_port == own.sin_port))
 			return at + 1;
 		unsigned end = at + 1;
-		while (end < _count && _slots.vectors[end].iov_len == length &&
+		while (end < _count && _answers[end] && _slots.vectors[end].iov_len == length &&
 		       _slots.peers[end].sin_addr.s_addr == to.sin_addr.s_addr && _slots.peers[end].sin_port == to.sin_port)
 			++end;
 		return end;
@@ -214,6 +226,8 @@ private:
 
 	DatagramSlots _slots;
 	unsigned _count = 0;
+	/// Which queued datagrams answer a received batch (were not sent under bip_hold_sends).
+	std::array<bool, BIP_RECEIVE_BATCH> _answers{};
 	/// One header per system-level send: a datagram's own, or one over a run of them.
 	std::array<mmsghdr, BIP_RECEIVE_BATCH> _sends{};
 	std::array<unsigned, BIP_RECEIVE_BATCH> _sendFirst{};
@@ -548,7 +562,7 @@ bool bip_init(const char* ifname)
 		return false;
 	}
 	bip.socket = sock;
-	bip.sends.segmentAgain();
+	bip.sends.segmentAgain(sock);
 	if (waitSet() >= 0)
 	{
 		epoll_event event{};
@@ -660,7 +674,7 @@ int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsi
 	if (bip.hooks.send_many && bip.socket >= 0 && mpdu_len <= BIP_MPDU_MAX &&
 	    (bip.holding || bip.held.size() > 0 || !bip.sends.empty()))
 	{
-		bip.sends.add(sin, mpdu, mpdu_len);
+		bip.sends.add(sin, mpdu, mpdu_len, !bip.holding);
 		if ((bip.held.size() == 0 && !bip.holding) || bip.sends.full())
 			flushQueued(bip);
 		return static_cast<int>(mpdu_len);

@@ -321,11 +321,12 @@ struct SegmentedSendsSeen
 	}
 };
 
-TEST_F(BipLink, HeldSendsReachEachPeerWholeAndInOrderSegmentedOrNot)
+TEST_F(BipLink, AnswersToABatchReachEachPeerWholeAndInOrderSegmentedOrNot)
 {
-	// Runs of one length to one peer (answers to one client's requests) go out as one segmented send; what
-	// breaks a run (another peer, another length, this node itself) and a refused segmented send change only
-	// how many sends carry them: each peer still gets every datagram whole, one by one, in the order sent.
+	// Runs of answers of one length to one peer (to one client's window of requests) go out as one segmented
+	// send; what breaks a run (another peer, another length, this node itself) and a refused segmented send
+	// change only how many sends carry them: each peer still gets every datagram whole, one by one, in the
+	// order sent. Sends held by bip_hold_sends (callers' requests) go one datagram a send.
 	UdpPeer other;
 	const auto datagram = [](uint8_t number, size_t length) {
 		Bytes npdu = {0x01, 0x00};
@@ -342,12 +343,15 @@ TEST_F(BipLink, HeldSendsReachEachPeerWholeAndInOrderSegmentedOrNot)
 	const struct
 	{
 		const char* what;
+		bool held; // sent under bip_hold_sends instead of as the answers to a received batch
 		int refusal;
-		unsigned segmentedSends; // sends of more than one datagram at most
+		unsigned segmentedSends;
+		unsigned sends;
 	} cases[] = {
-		{"segmented", 0, 4},
-		{"refused by a kernel without it", EIO, 0},
-		{"refused for the length", EINVAL, 0},
+		{"answers", false, 0, 4, 8},
+		{"answers refused segmented by a kernel without it", false, EIO, 0, 14},
+		{"answers refused segmented for their length", false, EINVAL, 0, 14},
+		{"held sends", true, 0, 0, 14},
 	};
 	for (const auto& c : cases)
 	{
@@ -357,17 +361,28 @@ TEST_F(BipLink, HeldSendsReachEachPeerWholeAndInOrderSegmentedOrNot)
 		bip_set_hooks(&hooks);
 		SegmentedSendsSeen::refusal = c.refusal;
 		SegmentedSendsSeen::messages = SegmentedSendsSeen::segmented = 0;
-		bip_hold_sends();
+		uint8_t buffer[BIP_MPDU_MAX];
+		if (c.held)
+			bip_hold_sends();
+		else
+		{
+			// The batch: one request for every answer, all taken with the first.
+			for (size_t i = 0; i < batch.size(); ++i)
+				peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, WHO_IS_NPDU));
+		}
 		std::vector<Bytes> expected[3];
 		for (size_t i = 0; i < batch.size(); ++i)
 		{
+			if (!c.held)
+				ASSERT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 1000), WHO_IS_NPDU.size()) << c.what;
 			const Bytes mpdu = datagram(static_cast<uint8_t>(i), batch[i].length);
 			const Bytes mac = batch[i].to == 0 ? peer.mac() : batch[i].to == 1 ? other.mac() : stack.mac();
 			ASSERT_EQ(bip_send_mpdu(mac.data(), BIP_ADDRESS_MAX, mpdu.data(), static_cast<unsigned>(mpdu.size())),
 				static_cast<int>(mpdu.size()));
 			expected[batch[i].to].push_back(mpdu);
 		}
-		bip_flush_sends();
+		if (c.held)
+			bip_flush_sends();
 		const UdpPeer* receivers[] = {&peer, &other};
 		for (int to = 0; to < 2; ++to)
 		{
@@ -379,7 +394,6 @@ TEST_F(BipLink, HeldSendsReachEachPeerWholeAndInOrderSegmentedOrNot)
 			}
 			EXPECT_FALSE(receivers[to]->receive(0)) << c.what << ": more than was sent to peer " << to;
 		}
-		uint8_t buffer[BIP_MPDU_MAX];
 		for (size_t i = 0; i < expected[2].size(); ++i)
 		{
 			ASSERT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 1000), expected[2][i].size() - 4) << c.what;
@@ -387,10 +401,7 @@ TEST_F(BipLink, HeldSendsReachEachPeerWholeAndInOrderSegmentedOrNot)
 				toHex(Bytes(expected[2][i].begin() + 4, expected[2][i].end()))) << c.what;
 		}
 		EXPECT_EQ(SegmentedSendsSeen::segmented, c.segmentedSends) << c.what;
-		if (c.refusal == 0)
-			EXPECT_EQ(SegmentedSendsSeen::messages, 8u) << c.what << ": one send per run";
-		else
-			EXPECT_EQ(SegmentedSendsSeen::messages, batch.size()) << c.what << ": one send per datagram";
+		EXPECT_EQ(SegmentedSendsSeen::messages, c.sends) << c.what;
 		bip_set_hooks(nullptr);
 	}
 }

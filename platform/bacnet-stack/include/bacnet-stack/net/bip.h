@@ -141,10 +141,10 @@ void bip_get_broadcast_address(BACnet_Device_Address* dest);
 /// Sends a datagram to a B/IP MAC (six octets; a MAC of length 0 means the local broadcast). Bytes sent, or
 /// negative when the socket is closed, the MAC is not a B/IP MAC or the send failed. While datagrams taken
 /// with one receive are still held (bip_held_datagrams), what is sent is queued and goes out with one system
-/// call when the last of them is served, with bip_flush_sends, or when the queue is full (a run of datagrams
-/// of one length to one peer as one segmented send, where the system takes it: the peer still receives them
-/// one by one, in order); its result is then its length, and a datagram the system refuses later is dropped,
-/// as the network may drop it.
+/// call when the last of them is served, with bip_flush_sends, or when the queue is full (a run of answers of
+/// one length to one peer as one segmented send, where the system takes it: the peer still receives them one
+/// by one, in order); its result is then its length, and a datagram the system refuses later is dropped, as
+/// the network may drop it.
 int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsigned mpdu_len);
 
 /// Queues every datagram sent from now on, as while a received batch is served, until bip_flush_sends (or
