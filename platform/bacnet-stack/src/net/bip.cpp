@@ -14,6 +14,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <netinet/udp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/select.h>
@@ -93,39 +94,150 @@ struct DatagramSlots
 
 class QueuedSends
 	/// Datagrams sent while received ones are still being served, to go out together with one system call.
+	/// A run of answers of one length to one peer (to one client's window of requests of one kind) goes
+	/// through the network stack as one segmented send: routed once, and the peer woken once for the run,
+	/// while it still receives one datagram each, in order. What is sent under bip_hold_sends goes one
+	/// datagram a send, as before: the requests of callers to one device are few at a time (devices take only
+	/// so many), and each stays a frame of its own where this host's traffic is captured (a segmented run
+	/// shows there as one frame).
 {
 public:
 	bool empty() const { return _count == 0; }
 
 	bool full() const { return _count == BIP_RECEIVE_BATCH; }
 
-	void add(const sockaddr_in& to, const uint8_t* data, unsigned length)
+	/// Queues a datagram; one that answer is set for may go in a segmented run.
+	void add(const sockaddr_in& to, const uint8_t* data, unsigned length, bool answer)
 	{
 		std::memcpy(_slots.data[_count].data(), data, length);
 		_slots.peers[_count] = to;
 		_slots.aim(_count, length);
+		_answers[_count] = answer;
 		++_count;
 	}
 
-	/// Sends every queued datagram in order; one the system refuses is dropped and the rest still go.
-	void flush(int socket, bvll_send_many_function sendMany)
+	/// Sends every queued datagram in order; one the system refuses is dropped and the rest still go. Runs
+	/// to the own address (send hooks may keep those for themselves) and to broadcast addresses go one by one.
+	void flush(int socket, bvll_send_many_function sendMany, const sockaddr_in& own, uint32_t broadcast)
 	{
-		for (unsigned at = 0; at < _count;)
+		unsigned sends = 0;
+		for (unsigned at = 0; at < _count; ++sends)
 		{
-			const int sent = sendMany(socket, _slots.messages.data() + at, _count - at, 0);
+			const unsigned end = runEnd(at, own, broadcast);
+			_sendFirst[sends] = at;
+			_sendCount[sends] = end - at;
+			if (end - at == 1)
+				_sends[sends] = _slots.messages[at];
+			else
+				aimSegmented(sends, at, end - at);
+			at = end;
+		}
+		for (unsigned at = 0; at < sends;)
+		{
+			const int sent = sendMany(socket, _sends.data() + at, sends - at, 0);
 			if (sent > 0)
 				at += static_cast<unsigned>(sent);
-			else if (!(sent < 0 && errno == EINTR))
+			else if (sent < 0 && errno == EINTR)
+				continue;
+			else
+			{
+				// A segmented send refused whole goes again one datagram at a time, where only what is refused
+				// then is dropped; what refused it stops segmenting from here on.
+				if (_sendCount[at] > 1)
+				{
+					refuseSegments(errno, _slots.vectors[_sendFirst[at]].iov_len);
+					sendEach(socket, sendMany, _sendFirst[at], _sendCount[at]);
+				}
 				++at;
+			}
 		}
 		_count = 0;
 	}
 
 	void clear() { _count = 0; }
 
+	/// Tries segmented sends again, of every length, on a new socket (it may leave by another interface):
+	/// where the kernel knows segmentation offload. One that does not know it would not refuse a segmented
+	/// send but ignore its segment size, and send the run as one datagram: its sockets never segment.
+	void segmentAgain(int socket)
+	{
+		int size = 0;
+		socklen_t length = sizeof(size);
+		_segmentLimit = getsockopt(socket, SOL_UDP, UDP_SEGMENT, &size, &length) == 0 ? BIP_MPDU_MAX : 0;
+	}
+
 private:
+	/// The end of the run from at that one segmented send may carry: datagrams of the first one's length to
+	/// its peer, not to this node itself nor to a broadcast address.
+	unsigned runEnd(unsigned at, const sockaddr_in& own, uint32_t broadcast) const
+	{
+		const sockaddr_in& to = _slots.peers[at];
+		const size_t length = _slots.vectors[at].iov_len;
+		if (!_answers[at] || length > _segmentLimit || to.sin_addr.s_addr == broadcast || to.sin_addr.s_addr == INADDR_BROADCAST ||
+		    (to.sin_addr.s_addr == own.sin_addr.s_addr && to.sin_port == own.sin_port))
+			return at + 1;
+		unsigned end = at + 1;
+		while (end < _count && _answers[end] && _slots.vectors[end].iov_len == length &&
+		       _slots.peers[end].sin_addr.s_addr == to.sin_addr.s_addr && _slots.peers[end].sin_port == to.sin_port)
+			++end;
+		return end;
+	}
+
+	/// Points send header i at count datagrams from first as one send segmented at their length.
+	void aimSegmented(unsigned i, unsigned first, unsigned count)
+	{
+		_sends[i] = mmsghdr{};
+		msghdr& header = _sends[i].msg_hdr;
+		header.msg_name = &_slots.peers[first];
+		header.msg_namelen = sizeof(sockaddr_in);
+		header.msg_iov = &_slots.vectors[first];
+		header.msg_iovlen = count;
+		header.msg_control = _controls[i].data();
+		header.msg_controllen = _controls[i].size();
+		cmsghdr* segment = CMSG_FIRSTHDR(&header);
+		segment->cmsg_level = SOL_UDP;
+		segment->cmsg_type = UDP_SEGMENT;
+		segment->cmsg_len = CMSG_LEN(sizeof(uint16_t));
+		const uint16_t size = static_cast<uint16_t>(_slots.vectors[first].iov_len);
+		std::memcpy(CMSG_DATA(segment), &size, sizeof(size));
+	}
+
+	/// A kernel or an interface without segmentation offload refuses every segmented send; a segment
+	/// longer than the route's MTU allows refuses only that length and longer ones.
+	void refuseSegments(int error, size_t length)
+	{
+		if (error == EINVAL || error == EMSGSIZE)
+			_segmentLimit = std::min(_segmentLimit, length - 1);
+		else if (error == ENOPROTOOPT || error == EOPNOTSUPP || error == EIO)
+			_segmentLimit = 0;
+	}
+
+	void sendEach(int socket, bvll_send_many_function sendMany, unsigned first, unsigned count)
+	{
+		for (unsigned at = first; at < first + count;)
+		{
+			const int sent = sendMany(socket, _slots.messages.data() + at, first + count - at, 0);
+			if (sent > 0)
+				at += static_cast<unsigned>(sent);
+			else if (!(sent < 0 && errno == EINTR))
+				++at;
+		}
+	}
+
 	DatagramSlots _slots;
 	unsigned _count = 0;
+	/// Which queued datagrams answer a received batch (were not sent under bip_hold_sends).
+	std::array<bool, BIP_RECEIVE_BATCH> _answers{};
+	/// One header per system-level send: a datagram's own, or one over a run of them.
+	std::array<mmsghdr, BIP_RECEIVE_BATCH> _sends{};
+	std::array<unsigned, BIP_RECEIVE_BATCH> _sendFirst{};
+	std::array<unsigned, BIP_RECEIVE_BATCH> _sendCount{};
+	struct alignas(cmsghdr) SegmentControl : std::array<char, CMSG_SPACE(sizeof(uint16_t))>
+	{
+	};
+	std::array<SegmentControl, BIP_RECEIVE_BATCH> _controls{};
+	/// Datagrams longer than this go one by one: a segmented send of that length was refused.
+	size_t _segmentLimit = BIP_MPDU_MAX;
 };
 
 class HeldDatagrams
@@ -259,6 +371,16 @@ void toMac(uint32_t address, uint16_t port, uint8_t* mac)
 {
 	std::memcpy(mac, &address, 4);
 	std::memcpy(mac + 4, &port, 2);
+}
+
+/// Sends what is queued through the send-many hook (the socket is open).
+void flushQueued(BipLink& bip)
+{
+	sockaddr_in own{};
+	own.sin_family = AF_INET;
+	own.sin_addr.s_addr = bip.address;
+	own.sin_port = bip.port;
+	bip.sends.flush(bip.socket, bip.hooks.send_many, own, bip.broadcast);
 }
 
 /// Takes what the socket (or the hooks' own queue) holds now and hands out the first datagram of it; 0 when
@@ -440,6 +562,7 @@ bool bip_init(const char* ifname)
 		return false;
 	}
 	bip.socket = sock;
+	bip.sends.segmentAgain(sock);
 	if (waitSet() >= 0)
 	{
 		epoll_event event{};
@@ -551,9 +674,9 @@ int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsi
 	if (bip.hooks.send_many && bip.socket >= 0 && mpdu_len <= BIP_MPDU_MAX &&
 	    (bip.holding || bip.held.size() > 0 || !bip.sends.empty()))
 	{
-		bip.sends.add(sin, mpdu, mpdu_len);
+		bip.sends.add(sin, mpdu, mpdu_len, !bip.holding);
 		if ((bip.held.size() == 0 && !bip.holding) || bip.sends.full())
-			bip.sends.flush(bip.socket, bip.hooks.send_many);
+			flushQueued(bip);
 		return static_cast<int>(mpdu_len);
 	}
 	return bip.hooks.send(bip.socket, mpdu, static_cast<int>(mpdu_len), 0, reinterpret_cast<const sockaddr*>(&sin),
@@ -572,7 +695,7 @@ void bip_flush_sends(void)
 	if (bip.sends.empty())
 		return;
 	if (bip.hooks.send_many && bip.socket >= 0)
-		bip.sends.flush(bip.socket, bip.hooks.send_many);
+		flushQueued(bip);
 	else
 		bip.sends.clear();
 }

@@ -288,6 +288,124 @@ TEST_F(BipLink, SendsHeldOutsideABatchGoOutTogetherInOrderAtAFlushOrAWait)
 	EXPECT_EQ(last->back(), BIP_RECEIVE_BATCH);
 }
 
+// Counts what reaches the send-many hook and refuses segmented sends while told to, with the error a kernel
+// or an interface without segmentation offload gives; what it lets through goes to the network.
+struct SegmentedSendsSeen
+{
+	static inline int refusal = 0;
+	static inline unsigned messages = 0;
+	static inline unsigned segmented = 0;
+
+	static int sendMany(int socket, mmsghdr* headers, unsigned count, int flags)
+	{
+		for (unsigned i = 0; i < count && refusal != 0; ++i)
+		{
+			if (headers[i].msg_hdr.msg_iovlen > 1)
+			{
+				// What comes before the refused send goes out; the refusal is the answer to the next call.
+				if (i == 0)
+				{
+					errno = refusal;
+					return -1;
+				}
+				count = i;
+			}
+		}
+		const int sent = sendmmsg(socket, headers, count, flags);
+		for (int i = 0; i < sent; ++i)
+		{
+			++messages;
+			segmented += headers[i].msg_hdr.msg_iovlen > 1 ? 1 : 0;
+		}
+		return sent;
+	}
+};
+
+TEST_F(BipLink, AnswersToABatchReachEachPeerWholeAndInOrderSegmentedOrNot)
+{
+	// Runs of answers of one length to one peer (to one client's window of requests) go out as one segmented
+	// send; what breaks a run (another peer, another length, this node itself) and a refused segmented send
+	// change only how many sends carry them: each peer still gets every datagram whole, one by one, in the
+	// order sent. Sends held by bip_hold_sends (callers' requests) go one datagram a send.
+	UdpPeer other;
+	const auto datagram = [](uint8_t number, size_t length) {
+		Bytes npdu = {0x01, 0x00};
+		npdu.resize(length, number);
+		return bvlc(BVLC_ORIGINAL_UNICAST_NPDU, npdu);
+	};
+	struct Sent
+	{
+		int to; // 0: peer, 1: the other peer, 2: this node itself
+		size_t length;
+	};
+	const std::vector<Sent> batch = {{0, 8}, {0, 8}, {0, 8}, {1, 8}, {1, 8}, {0, 20}, {0, 20}, {2, 8}, {2, 8},
+		{0, 20}, {0, 8}, {1, 1400}, {1, 1400}, {1, 1400}};
+	const struct
+	{
+		const char* what;
+		bool held; // sent under bip_hold_sends instead of as the answers to a received batch
+		int refusal;
+		unsigned segmentedSends;
+		unsigned sends;
+	} cases[] = {
+		{"answers", false, 0, 4, 8},
+		{"answers refused segmented by a kernel without it", false, EIO, 0, 14},
+		{"answers refused segmented for their length", false, EINVAL, 0, 14},
+		{"held sends", true, 0, 0, 14},
+	};
+	for (const auto& c : cases)
+	{
+		// A socket opened anew tries segmented sends again.
+		ASSERT_TRUE(bip_init("lo")) << c.what;
+		const BIP_Hooks hooks{nullptr, nullptr, nullptr, nullptr, nullptr, SegmentedSendsSeen::sendMany};
+		bip_set_hooks(&hooks);
+		SegmentedSendsSeen::refusal = c.refusal;
+		SegmentedSendsSeen::messages = SegmentedSendsSeen::segmented = 0;
+		uint8_t buffer[BIP_MPDU_MAX];
+		if (c.held)
+			bip_hold_sends();
+		else
+		{
+			// The batch: one request for every answer, all taken with the first.
+			for (size_t i = 0; i < batch.size(); ++i)
+				peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, WHO_IS_NPDU));
+		}
+		std::vector<Bytes> expected[3];
+		for (size_t i = 0; i < batch.size(); ++i)
+		{
+			if (!c.held)
+				ASSERT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 1000), WHO_IS_NPDU.size()) << c.what;
+			const Bytes mpdu = datagram(static_cast<uint8_t>(i), batch[i].length);
+			const Bytes mac = batch[i].to == 0 ? peer.mac() : batch[i].to == 1 ? other.mac() : stack.mac();
+			ASSERT_EQ(bip_send_mpdu(mac.data(), BIP_ADDRESS_MAX, mpdu.data(), static_cast<unsigned>(mpdu.size())),
+				static_cast<int>(mpdu.size()));
+			expected[batch[i].to].push_back(mpdu);
+		}
+		if (c.held)
+			bip_flush_sends();
+		const UdpPeer* receivers[] = {&peer, &other};
+		for (int to = 0; to < 2; ++to)
+		{
+			for (size_t i = 0; i < expected[to].size(); ++i)
+			{
+				const std::optional<Bytes> got = receivers[to]->receive(1000);
+				ASSERT_TRUE(got) << c.what << ": datagram " << i << " to peer " << to;
+				EXPECT_EQ(toHex(*got), toHex(expected[to][i])) << c.what << ": datagram " << i << " to peer " << to;
+			}
+			EXPECT_FALSE(receivers[to]->receive(0)) << c.what << ": more than was sent to peer " << to;
+		}
+		for (size_t i = 0; i < expected[2].size(); ++i)
+		{
+			ASSERT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 1000), expected[2][i].size() - 4) << c.what;
+			EXPECT_EQ(toHex(Bytes(buffer, buffer + expected[2][i].size() - 4)),
+				toHex(Bytes(expected[2][i].begin() + 4, expected[2][i].end()))) << c.what;
+		}
+		EXPECT_EQ(SegmentedSendsSeen::segmented, c.segmentedSends) << c.what;
+		EXPECT_EQ(SegmentedSendsSeen::messages, c.sends) << c.what;
+		bip_set_hooks(nullptr);
+	}
+}
+
 TEST_F(BipLink, DropsMalformedDatagramsAndStillTakesTheNextGoodOne)
 {
 	const struct

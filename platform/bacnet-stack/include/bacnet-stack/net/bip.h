@@ -54,8 +54,10 @@ typedef int (*bvll_wait_function)(int count, fd_set* read_set, fd_set* write_set
 /// none is there, or the result of recvmmsg.
 typedef int (*bvll_receive_many_function)(int socket, struct mmsghdr* messages, unsigned int count, int flags);
 
-/// Sends up to count datagrams, as sendmmsg does (each message names its destination and holds one
-/// buffer): the messages sent from the first on, or -1 when the first could not be sent.
+/// Sends up to count messages, as sendmmsg does: the messages sent from the first on, or -1 when the first
+/// could not be sent. Each message names its destination and holds one datagram in one buffer, or a run of
+/// datagrams of one length in as many buffers with a UDP_SEGMENT control message of that length (sent as
+/// one segmented send, received as one datagram each); it is never addressed to this node itself.
 typedef int (*bvll_send_many_function)(int socket, struct mmsghdr* messages, unsigned int count, int flags);
 
 /// Moves this node's B/IP address to the IPv4 address of a device it serves; 0 when the device is not
@@ -139,8 +141,10 @@ void bip_get_broadcast_address(BACnet_Device_Address* dest);
 /// Sends a datagram to a B/IP MAC (six octets; a MAC of length 0 means the local broadcast). Bytes sent, or
 /// negative when the socket is closed, the MAC is not a B/IP MAC or the send failed. While datagrams taken
 /// with one receive are still held (bip_held_datagrams), what is sent is queued and goes out with one system
-/// call when the last of them is served, with bip_flush_sends, or when the queue is full; its result is then
-/// its length, and a datagram the system refuses later is dropped, as the network may drop it.
+/// call when the last of them is served, with bip_flush_sends, or when the queue is full (a run of answers of
+/// one length to one peer as one segmented send, where the system takes it: the peer still receives them one
+/// by one, in order); its result is then its length, and a datagram the system refuses later is dropped, as
+/// the network may drop it.
 int bip_send_mpdu(const uint8_t* mac, uint8_t mac_len, const uint8_t* mpdu, unsigned mpdu_len);
 
 /// Queues every datagram sent from now on, as while a received batch is served, until bip_flush_sends (or
