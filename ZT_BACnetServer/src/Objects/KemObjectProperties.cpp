@@ -371,13 +371,28 @@ int KemObject::dbFindUnreadableStoredValues()
 	poco_check_ptr(pDB);
 	std::vector<int> rows, objects, objectTypes, instances, properties;
 	std::vector<std::string> texts;
-	Poco::Data::Statement select(*pDB);
-	select << "SELECT b.id_bn_device_object_property,a.id_bn_device_object,a.id_bn_object_type,a.instance_nr,"
+	{
+		// Every stored value of the database, read at each start: stepped directly, without an extraction
+		// of each value through Poco's statement. A NULL number reads as 0, as that extraction had it.
+		ZT::Utility::Data::TulDbSession::CachedStatement select(*pDB,
+			"SELECT b.id_bn_device_object_property,a.id_bn_device_object,a.id_bn_object_type,a.instance_nr,"
 			"c.id_bn_property_type,CAST(IFNULL(b.value,'NULL') AS TEXT) FROM bn_device_object a,bn_device_object_property b,"
 			"bn_properties_in_object c WHERE b.id_bn_device_object=a.id_bn_device_object "
 			"AND b.id_bn_properties_in_object=c.id_bn_properties_in_object AND IFNULL(b.id_dv_port,-1)<0 "
-			"AND IFNULL(b.id_ap_app_property_instance,-1)<0 ORDER BY b.id_bn_device_object_property",
-		into(rows), into(objects), into(objectTypes), into(instances), into(properties), into(texts), now;
+			"AND IFNULL(b.id_ap_app_property_instance,-1)<0 ORDER BY b.id_bn_device_object_property");
+		sqlite3_stmt* statement = select.get();
+		while (select.step())
+		{
+			rows.push_back(sqlite3_column_int(statement, 0));
+			objects.push_back(sqlite3_column_int(statement, 1));
+			objectTypes.push_back(sqlite3_column_int(statement, 2));
+			instances.push_back(sqlite3_column_int(statement, 3));
+			properties.push_back(sqlite3_column_int(statement, 4));
+			const unsigned char* text = sqlite3_column_text(statement, 5);
+			texts.emplace_back(text ? reinterpret_cast<const char*>(text) : "",
+				static_cast<std::size_t>(sqlite3_column_bytes(statement, 5)));
+		}
+	}
 	for (std::size_t i = 0; i < rows.size(); ++i)
 	{
 		// The descriptor as the objects' decoder takes it from the catalogue.
