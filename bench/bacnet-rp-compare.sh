@@ -45,88 +45,45 @@ WORK=$(mktemp -d)
 PIDS=()
 trap bench_cleanup EXIT
 
-free_port() {
-  python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
-field() {
-  python3 -c 'import json, sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"
-}
-
-# Waits up to 30 s until the server at the port answers a ReadProperty of Analog Value 1; the server's pid is
-# the second argument.
-wait_for_answers() {
-  for _ in $(seq 60); do
-    local probe
-    probe=$("$LOAD" --port "$1" --requests 1 --timeout-ms 500 --retries 0 --json)
-    if [ "$(field "$probe" answered)" = 1 ]; then return 0; fi
-    if ! kill -0 "$2" 2>/dev/null; then return 1; fi
-  done
-  return 1
-}
-
 # (0) The canned-answer responder.
-ECHO_PORT=$(free_port)
+ECHO_PORT=$(bench_free_udp_port)
 "$LOAD" --echo "$ECHO_PORT" > "$WORK/echo.log" 2>&1 &
 ECHO_PID=$!
 PIDS+=($!)
-wait_for_answers "$ECHO_PORT" "$!" || { echo "bench: the canned-answer responder does not answer"; exit 1; }
-EACH_PORT=$(free_port)
+bench_wait_for_rp "$ECHO_PORT" "$!" || { echo "bench: the canned-answer responder does not answer"; exit 1; }
+EACH_PORT=$(bench_free_udp_port)
 "$LOAD" --echo-each "$EACH_PORT" > "$WORK/echo-each.log" 2>&1 &
 EACH_PID=$!
 PIDS+=($!)
-wait_for_answers "$EACH_PORT" "$!" || { echo "bench: the one-by-one responder does not answer"; exit 1; }
+bench_wait_for_rp "$EACH_PORT" "$!" || { echo "bench: the one-by-one responder does not answer"; exit 1; }
 
 # (a) The bare stack.
-BARE_PORT=$(free_port)
+BARE_PORT=$(bench_free_udp_port)
 "$BUILD/bin/bench_bacnet_rp" --serve "$BARE_PORT" > "$WORK/bare.log" 2>&1 &
 BARE_PID=$!
 PIDS+=($!)
-wait_for_answers "$BARE_PORT" "$!" || { echo "bench: the bare-stack server does not answer"; exit 1; }
-CLASSIC_PORT=$(free_port)
+bench_wait_for_rp "$BARE_PORT" "$!" || { echo "bench: the bare-stack server does not answer"; exit 1; }
+CLASSIC_PORT=$(bench_free_udp_port)
 "$BUILD/bin/bench_bacnet_rp" --serve-classic "$CLASSIC_PORT" > "$WORK/classic.log" 2>&1 &
 CLASSIC_PID=$!
 PIDS+=($!)
-wait_for_answers "$CLASSIC_PORT" "$!" || { echo "bench: the classic-loop server does not answer"; exit 1; }
+bench_wait_for_rp "$CLASSIC_PORT" "$!" || { echo "bench: the classic-loop server does not answer"; exit 1; }
 BEFORE=${ZT_BENCH_BEFORE_DIR:-}
 if [ -n "$BEFORE" ]; then
-  BARE_BEFORE_PORT=$(free_port)
+  BARE_BEFORE_PORT=$(bench_free_udp_port)
   LD_LIBRARY_PATH=$BEFORE/lib "$BEFORE/bin/bench_bacnet_rp" --serve "$BARE_BEFORE_PORT" > "$WORK/bare-before.log" 2>&1 &
   BARE_BEFORE_PID=$!
   PIDS+=($!)
-  wait_for_answers "$BARE_BEFORE_PORT" "$!" || { echo "bench: the bare-stack server before does not answer"; exit 1; }
+  bench_wait_for_rp "$BARE_BEFORE_PORT" "$!" || { echo "bench: the bare-stack server before does not answer"; exit 1; }
 fi
 
-# (b) The daemon on the demo configuration, under a name of its own: a Tovak that runs elsewhere on the machine
-# is no second instance of this one. Arguments: the build directory, a tag for its files; sets DAEMON_PORT and
-# DAEMON_PID.
-start_daemon() {
-  local tovak=$WORK/Tovak-bench-$2-$$
-  ln -s "$1/bin/Tovak" "$tovak"
-  ZT_DEMO_DIR=$WORK/demo-$2 ZT_DEMO_TOVAK=$tovak scripts/demo.sh --prepare-only > "$WORK/prepare-$2.log" 2>&1 ||
-    { cat "$WORK/prepare-$2.log"; echo "bench: preparing the demo home failed"; exit 1; }
-  DAEMON_PORT=$(free_port)
-  (
-    # shellcheck source=/dev/null
-    . "$WORK/demo-$2/env.sh"
-    # A build directory copied elsewhere (the code before a change) still loads its own libraries.
-    export BACNET_IFACE=lo BACNET_IP_PORT=$DAEMON_PORT LD_LIBRARY_PATH=$1/lib
-    exec "$tovak"
-  ) > "$WORK/daemon-$2.log" 2>&1 &
-  DAEMON_PID=$!
-  PIDS+=("$DAEMON_PID")
-  if ! wait_for_answers "$DAEMON_PORT" "$DAEMON_PID"; then
-    echo "bench: the daemon ($2) does not answer ReadProperty of Analog Value 1 on UDP $DAEMON_PORT; its log:"
-    tail -20 "$WORK/daemon-$2.log"
-    exit 1
-  fi
-}
+# (b) The daemon on the demo configuration.
 if [ -n "$BEFORE" ]; then
-  start_daemon "$BEFORE" before
+  bench_start_rp_daemon "$BEFORE" before
   DAEMON_BEFORE_PORT=$DAEMON_PORT
   DAEMON_BEFORE_PID=$DAEMON_PID
 fi
-start_daemon "$BUILD" now
+bench_start_rp_daemon "$BUILD" now
 
 # One line of JSON figures per measurement, tagged with what was measured.
 # Every other round measures the daemon first, so that neither server always follows the same one.

@@ -130,3 +130,44 @@ if ticks:
     figures["cpu_us"] = ticks / int(os.environ["TICKS_PER_SECOND"]) * 1e6 / max(figures["requests"], 1)
 print(json.dumps(figures))'
 }
+
+# Prints a UDP port of the loopback that is free now.
+bench_free_udp_port() {
+  python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Waits up to 30 s until the BACnet server on UDP port $1 (pid $2) answers a ReadProperty of Analog Value 1 sent by
+# the load generator LOAD.
+bench_wait_for_rp() {
+  for _ in $(seq 60); do
+    if "$LOAD" --port "$1" --requests 1 --timeout-ms 500 --retries 0 --json | grep -q '"answered": 1'; then return 0; fi
+    if ! kill -0 "$2" 2>/dev/null; then return 1; fi
+  done
+  return 1
+}
+
+# Starts the daemon of the build directory $1 on a demo home of its own, WORK/demo-$2, under a name of its own (a
+# Tovak that runs elsewhere on the machine is no second instance of this one), with the SQL $3 (if any) run on its
+# database first; sets DAEMON_PORT and DAEMON_PID and adds the pid to PIDS. A build directory copied elsewhere (the
+# code before a change) still loads its own libraries.
+bench_start_rp_daemon() {
+  local tovak=$WORK/Tovak-bench-$2-$$
+  ln -s "$1/bin/Tovak" "$tovak"
+  ZT_DEMO_DIR=$WORK/demo-$2 ZT_DEMO_TOVAK=$tovak scripts/demo.sh --prepare-only > "$WORK/prepare-$2.log" 2>&1 ||
+    { cat "$WORK/prepare-$2.log"; echo "bench: preparing the demo home failed"; exit 1; }
+  if [ -n "${3:-}" ]; then sqlite3 "$WORK/demo-$2/db/Tovak.db" "$3"; fi
+  DAEMON_PORT=$(bench_free_udp_port)
+  (
+    # shellcheck source=/dev/null
+    . "$WORK/demo-$2/env.sh"
+    export BACNET_IFACE=lo BACNET_IP_PORT=$DAEMON_PORT LD_LIBRARY_PATH=$1/lib
+    exec "$tovak"
+  ) > "$WORK/daemon-$2.log" 2>&1 &
+  DAEMON_PID=$!
+  PIDS+=("$DAEMON_PID")
+  if ! bench_wait_for_rp "$DAEMON_PORT" "$DAEMON_PID"; then
+    echo "bench: the daemon ($2) does not answer ReadProperty of Analog Value 1 on UDP $DAEMON_PORT; its log:"
+    tail -20 "$WORK/daemon-$2.log"
+    exit 1
+  fi
+}

@@ -7,7 +7,8 @@
 #       catalogue's vendor list; each daemon rate as a share of the bare server's and of the present value's;
 #   (b) the cost of one row of a list: the object list of the demo device with 1,000 analog values added, read
 #       whole and read filtered to one object, one request at a time; the difference of the two times per
-#       request over the rows between them.
+#       request over the rows between them; and the whole list's time per request as a multiple of the time of
+#       a static file of the web root that holds the same bytes, read the same way.
 # Everything runs in a private network namespace of its own (unshare -n) on its loopback, and is measured in
 # turn, round after round; the medians of the rounds are reported. Figures only: nothing passes or fails on a time.
 #
@@ -55,7 +56,10 @@ bench_start_daemon "$WORK/tovak.log" env BACNET_IFACE=lo "$TOVAK"
 
 bench_wait_for "http://127.0.0.1:$BARE_PORT/"
 bench_wait_for "http://127.0.0.1:$HTTP_PORT/index.html"
-for path in "$PRESENT_VALUE" "$DEVICES" "$ONE_OBJECT"; do
+# The static file with the bytes of the object list.
+curl -s -H "$AUTH" "http://127.0.0.1:$HTTP_PORT$OBJECTS" -o "$WORK/demo/www/object-list.json"
+STATIC="/object-list.json"
+for path in "$PRESENT_VALUE" "$DEVICES" "$ONE_OBJECT" "$STATIC"; do
   status=$(curl -s -o /dev/null -w '%{http_code}' -H "$AUTH" "http://127.0.0.1:$HTTP_PORT$path")
   echo "web-list-compare: $path answers $status"
 done
@@ -67,9 +71,10 @@ for round in $(seq "$ROUNDS"); do
   echo "$round vendors $(bench_wrk_figures 2 16 "http://127.0.0.1:$HTTP_PORT$VENDORS")" >> "$WORK/figures"
   echo "$round objects $(bench_wrk_figures 1 1 "http://127.0.0.1:$HTTP_PORT$OBJECTS")" >> "$WORK/figures"
   echo "$round one-object $(bench_wrk_figures 1 1 "http://127.0.0.1:$HTTP_PORT$ONE_OBJECT")" >> "$WORK/figures"
+  echo "$round static $(bench_wrk_figures 1 1 "http://127.0.0.1:$HTTP_PORT$STATIC")" >> "$WORK/figures"
 done
 
-python3 - "$WORK/figures" "$ROUNDS" "$SECONDS_EACH" "$ROWS" <<'PYEOF'
+python3 - "$WORK/figures" "$ROUNDS" "$SECONDS_EACH" "$ROWS" "$(stat -c %s "$WORK/demo/www/object-list.json")" <<'PYEOF'
 import json, statistics, sys
 runs = {}
 for line in open(sys.argv[1]):
@@ -93,4 +98,6 @@ per_row = statistics.median((1e6 / a["rate"] - 1e6 / b["rate"]) / (rows - 1)
 print("object list of %d rows, 1 connection: %.0f requests/s, p99 %.2f ms; filtered to one row: %.0f requests/s"
       % (rows, median("objects", "rate"), median("objects", "p99_ms"), median("one-object", "rate")))
 print("cost of one row of a list: %.1f us" % per_row)
+print("object list of %d rows / static file of its %s bytes, 1 connection: %.2f x (%.2f ms against %.2f ms a request)"
+      % (rows, sys.argv[5], share("static", "objects") / 100.0, 1e3 / median("objects", "rate"), 1e3 / median("static", "rate")))
 PYEOF

@@ -153,6 +153,8 @@ int KemDeviceManager::dbGetObjects(int idBnDevice)
 	std::string name;
 	int controller = idBnDevice;
 	int controllerAgain = idBnDevice;
+	// Every object looks most of its properties up while it is built: each reads its rows once.
+	KemObject::StartRows startRows;
 	Poco::Data::Statement select(*ZT::Utility::Data::pDB);
 	select << "SELECT ifnull(e.id_bn_gw,-1),e.id_bn_device,a.id_bn_device_object,a.instance_nr,a.id_bn_object_type, c.value "
 			"FROM bn_device_object a,bn_device_object_property c,bn_properties_in_object d,bn_device e "

@@ -16,6 +16,7 @@
 #include <bacnet-stack/strings.h>
 
 #include <Poco/AutoPtr.h>
+#include <Poco/Data/DataException.h>
 #include <Poco/Exception.h>
 
 #include <gtest/gtest.h>
@@ -458,6 +459,25 @@ TEST_F(Loading, AnObjectThatCannotBeBuiltIsReportedAndTheOthersAreServed)
 		EXPECT_EQ(own.objectCount(), 3u);
 		EXPECT_EQ(own.getDeviceInstanceNr(), 4711u);
 		EXPECT_TRUE(own.getObject(type, static_cast<unsigned int>(instance)).isNull());
+	}
+}
+
+TEST_F(Loading, APropertyStoredTwiceStopsTheLoadingWithTheExtractionError)
+{
+	// The start reads each object's rows at once: a second row of a Present_Value bound to no port still ends the
+	// loading where the object's port bindings are looked up, with the error of the extraction of one row.
+	object(9, 1, OBJECT_ANALOG_VALUE, 50, "Twice");
+	db.exec("INSERT INTO bn_device_object_property (id_bn_device_object, id_bn_properties_in_object, id_dv_port, value) "
+		"SELECT 9, id_bn_properties_in_object, -1, v.value FROM bn_properties_in_object, (SELECT '1' AS value UNION ALL "
+		"SELECT '2') v WHERE id_bn_object_type=2 AND id_bn_property_type=85");
+	try
+	{
+		KemDeviceManager::dbGetObjects(1);
+		ADD_FAILURE() << "the loading went on";
+	}
+	catch (const Poco::Data::ExtractException& e)
+	{
+		EXPECT_EQ(e.displayText(), "Extraction error: value already extracted");
 	}
 }
 

@@ -19,6 +19,7 @@
 #include "ZT_Peripherals/NotificationPortValue.h"
 
 #include "ZT_Platform/BusyThreadPool.h"
+#include "ZT_Utility/Data/TableChangeWatch.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
@@ -85,6 +86,9 @@ namespace
 		"SELECT c.id_dv_bus, (SELECT value FROM dv_x_property_value WHERE id_dv_x_property=110 AND id_dv_port=a.id_dv_port) as 'poll_rate_ms', "
 		"a.id_dv_port_parent FROM dv_port a,dv_device b,dv_bus c WHERE a.id_dv_device=b.id_dv_device AND b.id_dv_bus=c.id_dv_bus "
 		"AND a.id_dv_port=? AND c.enabled<>0 AND b.enabled<>0 AND a.enabled<>0";
+
+	const std::vector<std::string> ROUTE_TABLES{"dv_port", "dv_device", "dv_bus", "dv_x_property_value"};
+		/// The tables that SQL_PORT_ROUTE reads.
 
 	const char* const SQL_BUS_INTERRUPTS =
 		"SELECT a.id_dv_interrupt,a.thread_priority,a.gpio_nr,c.cpu_gpio,a.edge FROM dv_interrupt a,dv_device b,dv_bus x,dv_controller y "
@@ -157,9 +161,9 @@ TulPeripheralManager::TulPeripheralManager(int controllerId):
 	_portLinkStarted(false),
 	_pollerStarted(false)
 {
-	_portQueueCache.reserve(64);
 	try
 	{
+		_pRouteTablesWatch.reset(new ZT::Utility::Data::TableChangeWatch(session(), ROUTE_TABLES));
 		std::vector<NotificationQueueWorker::Subscriber> debounceSubscribers{
 			NotificationQueueWorker::Subscriber(_pPortLinkQueue.get(), Notification::DEBOUNCED_VALUE)};
 		_pDebounceManager.reset(new KemDebounceManager(static_cast<unsigned int>(controllerId), _pDebounceQueue.get(), &debounceSubscribers));
@@ -594,40 +598,63 @@ int TulPeripheralManager::getActiveControllerId()
 	return id.isNull() ? -1 : id.value();
 }
 
-Poco::NotificationQueue* TulPeripheralManager::getQueue(unsigned int idPort, Notification::ACTION action, bool pollerMayAnswer, int depth)
+TulPeripheralManager::PortRoute TulPeripheralManager::portRoute(unsigned int idPort, bool& kept)
 {
-	if (action != Notification::ADD)
+	kept = true;
+	const Poco::UInt64 version = _pRouteTablesWatch->count();
 	{
-		Poco::FastMutex::ScopedLock lock(_mutexPortQueueCache);
-		const auto it = _portQueueCache.find(idPort);
-		if (it != _portQueueCache.end() && (pollerMayAnswer || it->second != _pPollQueue.get()))
+		Poco::FastMutex::ScopedLock lock(_mutexPortRoutes);
+		if (_portRoutesVersion != version)
+		{
+			_portRoutes.clear();
+			_portRoutesVersion = version;
+		}
+		const auto it = _portRoutes.find(idPort);
+		if (it != _portRoutes.end())
 			return it->second;
 	}
 
-	int idBus = 0;
+	kept = false;
+	PortRoute route;
 	Poco::Nullable<int> pollRate;
 	Poco::Nullable<int> idParent;
 	unsigned int boundPort = idPort;
-	Poco::Data::Statement route(session());
-	route << SQL_PORT_ROUTE, into(idBus), into(pollRate), into(idParent), use(boundPort), now;
+	Poco::Data::Statement select(session());
+	select << SQL_PORT_ROUTE, into(route.idBus), into(pollRate), into(idParent), use(boundPort);
+	route.found = select.execute() > 0;
+	route.polled = !pollRate.isNull() && pollRate.value() >= 0;
+	route.idParent = idParent.isNull() ? 0 : idParent.value();
 
-	// Routing the parent first caches its route as well; ids below 1 are placeholders, not ports.
-	if (!idParent.isNull() && idParent.value() > 0 && static_cast<unsigned int>(idParent.value()) != idPort
+	// A change of the tables since the version was taken may not be in the row: it is not kept.
+	Poco::FastMutex::ScopedLock lock(_mutexPortRoutes);
+	if (_portRoutesVersion == version && _pRouteTablesWatch->count() == version)
+		_portRoutes[idPort] = route;
+	return route;
+}
+
+Poco::NotificationQueue* TulPeripheralManager::getQueue(unsigned int idPort, Notification::ACTION action, bool pollerMayAnswer, int depth)
+{
+	bool kept = false;
+	const PortRoute route = portRoute(idPort, kept);
+
+	// A port read from the tables, or one without a route, routes its parent as well, which logs a parent
+	// without a route; ids below 1 are placeholders, not ports.
+	if ((!kept || !route.found) && route.idParent > 0 && static_cast<unsigned int>(route.idParent) != idPort
 		&& depth < MAX_PARENT_DEPTH)
 	{
-		getQueue(static_cast<unsigned int>(idParent.value()), action, true, depth + 1);
+		getQueue(static_cast<unsigned int>(route.idParent), action, true, depth + 1);
 	}
 
 	Poco::NotificationQueue* pRoute = nullptr;
-	if (!pollRate.isNull() && pollRate.value() >= 0 && action != Notification::ADD && pollerMayAnswer)
+	if (route.polled && action != Notification::ADD && pollerMayAnswer)
 	{
 		pRoute = _pPollQueue.get();
 	}
-	else
+	else if (route.found)
 	{
 		for (const DataBusManager& bus: _buses)
 		{
-			if (bus.pManager->getIdDvBus() == static_cast<unsigned int>(idBus))
+			if (bus.pManager->getIdDvBus() == static_cast<unsigned int>(route.idBus))
 			{
 				pRoute = bus.pQueue.get();
 				break;
@@ -635,17 +662,8 @@ Poco::NotificationQueue* TulPeripheralManager::getQueue(unsigned int idPort, Not
 		}
 	}
 
-	if (!pRoute)
-	{
-		if (ZT::Utility::KemLogSystem::pLogger)
-			ZT::Utility::KemLogSystem::pLogger->log(Message2(LOG_NO_ROUTE, idPort, static_cast<int>(action)));
-		return nullptr;
-	}
-	if (action != Notification::ADD && (pollerMayAnswer || pRoute != _pPollQueue.get()))
-	{
-		Poco::FastMutex::ScopedLock lock(_mutexPortQueueCache);
-		_portQueueCache[idPort] = pRoute;
-	}
+	if (!pRoute && ZT::Utility::KemLogSystem::pLogger)
+		ZT::Utility::KemLogSystem::pLogger->log(Message2(LOG_NO_ROUTE, idPort, static_cast<int>(action)));
 	return pRoute;
 }
 

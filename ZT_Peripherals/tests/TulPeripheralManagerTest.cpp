@@ -346,6 +346,66 @@ TEST_F(PeripheralManagerTest, APortThatNoBusServesIsRefusedAndLogged)
                           "999/2", "998/2"}));
 }
 
+TEST_F(PeripheralManagerTest, AChangeOfARouteIsInForceAtTheNextRead)
+{
+    const int idBus = config.bus(BUS_MODBUS, 1);
+    const int offBus = config.bus(BUS_MODBUS, 2, false);
+    const int device = config.device(idBus);
+    const int idPort = config.port(device);
+    const int portOfOffBus = config.port(config.device(offBus));
+    ScriptedBusManager::Options options;
+    options.values[idPort] = unsignedValue(42);
+    options.values[portOfOffBus] = unsignedValue(42);
+    buses.configure(idBus, options);
+    start();
+
+    const auto served = [](int port) {
+        DataPortValue value;
+        return TulPeripheralManager::getValue(port, value, false, Notification::READ) == 0 && value.getUInt32(false) == 42u;
+    };
+    // Each change is followed by two reads: the first reads the route anew, the second is served from what was kept.
+    const std::string portRow = " WHERE id_dv_port=" + std::to_string(idPort);
+    const std::string deviceRow = " WHERE id_dv_device=" + std::to_string(device);
+    const std::string busRow = " WHERE id_dv_bus=" + std::to_string(idBus);
+    const struct
+    {
+        const char* what;
+        std::string sql;
+        bool servedAfter;
+    } changes[] = {
+        {"the port off", "UPDATE dv_port SET enabled=0" + portRow, false},
+        {"the port on", "UPDATE dv_port SET enabled=1" + portRow, true},
+        {"the device off", "UPDATE dv_device SET enabled=0" + deviceRow, false},
+        {"the device on", "UPDATE dv_device SET enabled=1" + deviceRow, true},
+        {"the bus off", "UPDATE dv_bus SET enabled=0" + busRow, false},
+        {"the bus on", "UPDATE dv_bus SET enabled=1" + busRow, true},
+        {"the port moved to a bus that does not run", "UPDATE dv_port SET id_dv_device=(SELECT id_dv_device FROM dv_port WHERE id_dv_port="
+            + std::to_string(portOfOffBus) + ")" + portRow, false},
+        {"the port moved back", "UPDATE dv_port SET id_dv_device=" + std::to_string(device) + portRow, true},
+    };
+    ASSERT_TRUE(served(idPort));
+    ASSERT_TRUE(served(idPort));
+    for (const auto& change: changes)
+    {
+        db.exec(change.sql);
+        EXPECT_EQ(served(idPort), change.servedAfter) << change.what;
+        EXPECT_EQ(served(idPort), change.servedAfter) << change.what << ", read again";
+    }
+
+    // A port of a bus that does not run is refused for as long as it is so, and served once it is moved.
+    EXPECT_FALSE(served(portOfOffBus));
+    EXPECT_FALSE(served(portOfOffBus));
+    db.exec("UPDATE dv_port SET id_dv_device=" + std::to_string(device) + " WHERE id_dv_port=" + std::to_string(portOfOffBus));
+    EXPECT_TRUE(served(portOfOffBus));
+
+    // A transaction rolled back takes its change of the route with it.
+    db.session().begin(nullptr, 0);
+    db.exec("UPDATE dv_port SET enabled=0" + portRow);
+    EXPECT_FALSE(served(idPort));
+    db.session().rollback(0);
+    EXPECT_TRUE(served(idPort));
+}
+
 TEST_F(PeripheralManagerTest, ADeadBusMakesGetValueFailWithinItsBound)
 {
     const int idBus = config.bus(BUS_MODBUS, 1);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,29 @@ const char* const FIXTURE =
 	" (SELECT 50 AS property, 5 AS id, 'Boiler \"A\" & <B>' AS name UNION ALL SELECT 51, 6, NULL"
 	" UNION ALL SELECT 52, 9, 'Pump') o"
 	" WHERE p.id_bn_object_type=0 AND p.id_bn_property_type=77;";
+
+// Objects of several types beside those of FIXTURE, each named through its Object_Name row with a text that the
+// formats escape differently (quotes, backslash, tab, line end, a control character, markup, letters beyond
+// ASCII, an empty name and none), with and without COV, enabled or not.
+const char* const LIST_FIXTURE =
+	"INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, cov_enabled,"
+	" enabled) VALUES (20, 7, 2, 20, 1, 1), (21, 7, 2, 21, 0, 0), (22, 7, 5, 22, 1, 1), (23, 12, 19, 4194302, 0, 1),"
+	" (24, 12, 1, 5, 0, 1), (25, 7, 3, 0, 1, 0), (26, 7, 4, 7, 0, 1), (27, 7, 13, 8, 1, 1);"
+	"INSERT INTO bn_device_object_property (id_bn_device_object_property, id_bn_device_object,"
+	" id_bn_properties_in_object, value)"
+	" SELECT o.property, o.id, p.id_bn_properties_in_object, o.name FROM bn_properties_in_object p,"
+	" bn_device_object d,"
+	" (SELECT 60 AS property, 20 AS id, 'tab' || char(9) || 'and' || char(10) || 'line' AS name"
+	" UNION ALL SELECT 61, 21, 'back\\slash \"quoted\" /slash/' UNION ALL SELECT 62, 22, 'control' || char(1) || 'end'"
+	" UNION ALL SELECT 63, 23, 'Ärger über € und 温度' UNION ALL SELECT 64, 24, ''"
+	" UNION ALL SELECT 65, 25, '<tag attr=''x''>&amp;</tag>' UNION ALL SELECT 66, 26, '  spaced  ') o"
+	" WHERE d.id_bn_device_object=o.id AND p.id_bn_object_type=d.id_bn_object_type AND p.id_bn_property_type=77;";
+
+/// The file of the expected reply to a list read, in the tests' data directory.
+std::string listBytesFile(const std::string& name)
+{
+	return std::string(ZT_SOURCE_DIR) + "/tests/web/data/list-bytes/" + name;
+}
 
 const char* const CATALOGUE =
 	"SELECT po.id_bn_properties_in_object FROM bn_properties_in_object po JOIN bn_object_type ot"
@@ -186,6 +212,54 @@ TEST(BACnetConfigsReadProcess, EveryReadFormAnswersWhatTheDatabaseHolds)
 
 	WebDaemon web(false, {}, FIXTURE);
 	runReadCases(web, {"/bacnetws/bacnet-configs"}, cases);
+}
+
+TEST(BACnetConfigsReadProcess, ListsKeepEveryByteOfTheirDocuments)
+{
+	// The documents as the service wrote them before its list writing was made faster, byte for byte;
+	// ZT_WRITE_LIST_BYTES=1 writes them anew from the running service instead.
+	const struct
+	{
+		const char* path;
+		const char* file;
+	} lists[] = {
+		{"/objects?alt=json", "objects.json"},
+		{"/objects?alt=xml", "objects.xml"},
+		{"/objects?alt=json&metadata=cat-all", "objects-metadata.json"},
+		{"/objects?alt=xml&metadata=cat-all", "objects-metadata.xml"},
+		{"/objects?alt=json&filter=device-identifier%20eq%207", "objects-filtered.json"},
+		{"/objects/23?alt=json", "object-23.json"},
+		{"/object-properties?alt=json", "object-properties.json"},
+		{"/object-properties?alt=xml&metadata=cat-all", "object-properties-metadata.xml"},
+		{"/gateways?alt=json&metadata=cat-all", "gateways-metadata.json"},
+		{"/gateway-tables?alt=xml", "gateway-tables.xml"},
+	};
+	const bool rewrite = std::getenv("ZT_WRITE_LIST_BYTES") != nullptr;
+	WebDaemon web(false, {}, std::string(FIXTURE) + LIST_FIXTURE);
+	for (const auto& list : lists)
+	{
+		const Reply reply = web.curl(false, "/bacnetws/bacnet-configs" + std::string(list.path));
+		ASSERT_EQ(200, reply.status) << list.path << "\n" << reply.body;
+		if (rewrite)
+		{
+			std::ofstream(listBytesFile(list.file), std::ios::binary) << reply.body;
+			continue;
+		}
+		std::ifstream file(listBytesFile(list.file), std::ios::binary);
+		ASSERT_TRUE(file.good()) << listBytesFile(list.file);
+		std::ostringstream expected;
+		expected << file.rdbuf();
+		const std::string& want = expected.str();
+		if (reply.body != want)
+		{
+			std::size_t at = 0;
+			while (at < want.size() && at < reply.body.size() && want[at] == reply.body[at])
+				++at;
+			ADD_FAILURE() << list.path << " differs from " << list.file << " at byte " << at << " (" << reply.body.size()
+				<< " bytes against " << want.size() << "): \"" << reply.body.substr(at > 40 ? at - 40 : 0, 120)
+				<< "\" against \"" << want.substr(at > 40 ? at - 40 : 0, 120) << "\"";
+		}
+	}
 }
 
 TEST(BACnetConfigsReadProcess, AListThatCannotBeReadIsAnErrorNotAnEmptyCollection)

@@ -14,6 +14,8 @@
 #include <Poco/Bugcheck.h>
 #include <Poco/Exception.h>
 
+#include <sqlite3.h>
+
 #include <iostream>
 #include <typeinfo>
 
@@ -355,14 +357,18 @@ int BnDeviceObjectProperty::retrievePropertyIDs(unsigned int objectKey, Optional
 {
 	properties.clear();
 	poco_check_ptr(pDB);
-	Poco::Data::Statement select(*pDB);
-	select << "SELECT c." + Names::ID_BN_PROPERTY_TYPE + " FROM  " + Names::BN_DEVICE_OBJECT_PROPERTY + " b, "
-			+ Names::BN_PROPERTIES_IN_OBJECT + " c, bn_property_type d WHERE b." + Names::ID_BN_PROPERTIES_IN_OBJECT
-			+ " = c." + Names::ID_BN_PROPERTIES_IN_OBJECT + " AND c." + Names::OPTIONAL + ">? AND c." + Names::OPTIONAL
-			+ "<? AND d." + Names::ID_BN_PROPERTY_TYPE + " = c." + Names::ID_BN_PROPERTY_TYPE + " AND c."
-			+ Names::ID_BN_PROPERTY_TYPE + " <> 371 AND b." + Names::ID_BN_DEVICE_OBJECT + "=? ORDER BY d.sort",
-		bind(static_cast<int>(lower)), bind(static_cast<int>(upper)), bind(objectKey), into(properties);
-	select.execute();
+	// Every object of a start asks for its lists: the session keeps the statement prepared.
+	static const std::string sql = "SELECT c." + Names::ID_BN_PROPERTY_TYPE + " FROM  " + Names::BN_DEVICE_OBJECT_PROPERTY
+		+ " b, " + Names::BN_PROPERTIES_IN_OBJECT + " c, bn_property_type d WHERE b." + Names::ID_BN_PROPERTIES_IN_OBJECT
+		+ " = c." + Names::ID_BN_PROPERTIES_IN_OBJECT + " AND c." + Names::OPTIONAL + ">? AND c." + Names::OPTIONAL
+		+ "<? AND d." + Names::ID_BN_PROPERTY_TYPE + " = c." + Names::ID_BN_PROPERTY_TYPE + " AND c."
+		+ Names::ID_BN_PROPERTY_TYPE + " <> 371 AND b." + Names::ID_BN_DEVICE_OBJECT + "=? ORDER BY d.sort";
+	ZT::Utility::Data::TulDbSession::CachedStatement select(*pDB, sql);
+	sqlite3_bind_int(select.get(), 1, static_cast<int>(lower));
+	sqlite3_bind_int(select.get(), 2, static_cast<int>(upper));
+	sqlite3_bind_int64(select.get(), 3, objectKey);
+	while (select.step())
+		properties.push_back(sqlite3_column_int(select.get(), 0));
 	properties.push_back(-1);
 	properties.shrink_to_fit();
 	return static_cast<int>(properties.size()) - 1;

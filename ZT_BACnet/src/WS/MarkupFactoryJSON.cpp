@@ -54,6 +54,7 @@ void MarkupFactoryJSON::descMarkup(const char* baseName, const std::string& name
 	else
 		descFull(baseType, name, value, close, root, error, errorText, displayName, comment, type, truncated, maximum,
 			minimum, contextTag, propertyIdentifier, writable, description, omitEmptyValue);
+	writeText();
 }
 
 void MarkupFactoryJSON::descCompact(BaseType baseType, const std::string& name, const std::string& value, bool close,
@@ -68,12 +69,12 @@ void MarkupFactoryJSON::descCompact(BaseType baseType, const std::string& name, 
 			key(name);
 		else if (!root && openElementCount() > 0)
 			key(std::string("$") + _bts[baseType]);
-		*_pOstr << "{\"$error\":";
+		_text += "{\"$error\":";
 		quoted(Poco::NumberFormatter::format(error));
 		if (!errorText.empty())
 			fullMember("$errorText", errorText);
 		if (close)
-			*_pOstr << '}';
+			_text += '}';
 		_firstMember = false;
 		return;
 	}
@@ -84,18 +85,17 @@ void MarkupFactoryJSON::descCompact(BaseType baseType, const std::string& name, 
 		return;
 
 	separate();
-	std::ostream& ostr = *_pOstr;
 	bool isObject = true;
 	if (root)
 	{
-		ostr << '{';
+		_text += '{';
 	}
 	else if (!named)
 	{
 		// The document itself at the top, a member keyed by its base type inside an object.
 		if (openElementCount() > 0)
 			key(std::string("$") + _bts[baseType]);
-		ostr << '{';
+		_text += '{';
 	}
 	else
 	{
@@ -103,7 +103,7 @@ void MarkupFactoryJSON::descCompact(BaseType baseType, const std::string& name, 
 		// A value element stays a plain member unless children are to go into it.
 		isObject = container || !close;
 		if (isObject)
-			ostr << '{';
+			_text += '{';
 	}
 	if (isObject)
 		_firstMember = true;
@@ -122,7 +122,7 @@ void MarkupFactoryJSON::descCompact(BaseType baseType, const std::string& name, 
 	if (close)
 	{
 		if (isObject)
-			ostr << '}';
+			_text += '}';
 		_firstMember = false;
 	}
 }
@@ -134,11 +134,12 @@ void MarkupFactoryJSON::descFull(BaseType baseType, const std::string& name, con
 	const std::string& description, bool omitEmptyValue)
 {
 	separate();
-	std::ostream& ostr = *_pOstr;
 	// As in the compact form, an unnamed element at the top is the document's object itself.
 	if (!root && !(name.empty() && openElementCount() == 0))
 		key(name.empty() ? std::string("$") + _bts[baseType] : name);
-	ostr << "{\"$base\":\"" << _bts[baseType] << '"';
+	_text += "{\"$base\":\"";
+	_text += _bts[baseType];
+	_text += '"';
 	_firstMember = false;
 
 	if (!name.empty())
@@ -173,15 +174,24 @@ void MarkupFactoryJSON::descFull(BaseType baseType, const std::string& name, con
 	}
 
 	if (close)
-		ostr << '}';
+		_text += '}';
 }
 
 void MarkupFactoryJSON::descCloseOpenMarkup(const std::string&, bool array)
 {
 	if (array)
 		return;
-	*_pOstr << '}';
+	_text += '}';
 	_firstMember = false;
+	writeText();
+}
+
+void MarkupFactoryJSON::writeText()
+{
+	if (_text.empty())
+		return;
+	_pOstr->write(_text.data(), static_cast<std::streamsize>(_text.size()));
+	_text.clear();
 }
 
 void MarkupFactoryJSON::separate()
@@ -189,25 +199,27 @@ void MarkupFactoryJSON::separate()
 	if (_firstMember)
 		_firstMember = false;
 	else
-		*_pOstr << ',';
+		_text += ',';
 }
 
 void MarkupFactoryJSON::key(const std::string& text)
 {
 	quoted(text);
-	*_pOstr << ':';
+	_text += ':';
 }
 
 void MarkupFactoryJSON::quoted(const std::string& text)
 {
-	*_pOstr << '"';
-	TextEscaping::writeJson(*_pOstr, text);
-	*_pOstr << '"';
+	_text += '"';
+	TextEscaping::appendJson(_text, text);
+	_text += '"';
 }
 
 void MarkupFactoryJSON::fullMember(const char* memberKey, const std::string& text)
 {
-	*_pOstr << ",\"" << memberKey << "\":";
+	_text += ",\"";
+	_text += memberKey;
+	_text += "\":";
 	quoted(text);
 }
 

@@ -57,8 +57,26 @@ bool isXmlNonCharacter(const unsigned char* p, std::size_t length)
 	return length == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] >= 0xBE;
 }
 
-template <class AsciiEscape>
-void writeEscaped(std::ostream& ostr, const std::string& text, bool excludeNonCharacters, AsciiEscape escapeAscii)
+/// Writes to a stream.
+struct StreamSink
+{
+	std::ostream& ostr;
+
+	void write(const char* bytes, std::size_t count) { ostr.write(bytes, static_cast<std::streamsize>(count)); }
+	void write(const char* text) { ostr << text; }
+};
+
+/// Appends to a text.
+struct TextSink
+{
+	std::string& out;
+
+	void write(const char* bytes, std::size_t count) { out.append(bytes, count); }
+	void write(const char* text) { out += text; }
+};
+
+template <class Sink, class AsciiEscape>
+void writeEscaped(Sink ostr, const std::string& text, bool excludeNonCharacters, AsciiEscape escapeAscii)
 	/// Copies runs of bytes that need no change in one write and replaces the others; escapeAscii
 	/// gives the replacement of an ASCII byte, or null when the byte stands for itself.
 {
@@ -71,7 +89,7 @@ void writeEscaped(std::ostream& ostr, const std::string& text, bool excludeNonCh
 	auto flushRun = [&]()
 	{
 		if (p > run)
-			ostr.write(reinterpret_cast<const char*>(run), p - run);
+			ostr.write(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
 	};
 
 	while (p < end)
@@ -85,7 +103,7 @@ void writeEscaped(std::ostream& ostr, const std::string& text, bool excludeNonCh
 				continue;
 			}
 			flushRun();
-			ostr << replacement;
+			ostr.write(replacement);
 			run = ++p;
 		}
 		else
@@ -105,53 +123,64 @@ void writeEscaped(std::ostream& ostr, const std::string& text, bool excludeNonCh
 	flushRun();
 }
 
+const char* xmlEscape(unsigned char c, char*)
+	/// The XML text of an ASCII byte in an attribute or an element, or null for the byte itself.
+{
+	switch (c)
+	{
+	case '&': return "&amp;";
+	case '<': return "&lt;";
+	case '>': return "&gt;";
+	case '"': return "&quot;";
+	case '\t': return "&#9;";
+	case '\n': return "&#10;";
+	case '\r': return "&#13;";
+	default: return c < 0x20 ? REPLACEMENT_CHARACTER : nullptr;
+	}
+}
+
+const char* jsonEscape(unsigned char c, char* buffer)
+	/// The JSON text of an ASCII byte in a string, or null for the byte itself.
+{
+	static const char HEX[] = "0123456789abcdef";
+	switch (c)
+	{
+	case '"': return "\\\"";
+	case '\\': return "\\\\";
+	case '\b': return "\\b";
+	case '\f': return "\\f";
+	case '\n': return "\\n";
+	case '\r': return "\\r";
+	case '\t': return "\\t";
+	default:
+		if (c >= 0x20)
+			return nullptr;
+		buffer[0] = '\\';
+		buffer[1] = 'u';
+		buffer[2] = '0';
+		buffer[3] = '0';
+		buffer[4] = HEX[c >> 4];
+		buffer[5] = HEX[c & 0x0F];
+		buffer[6] = '\0';
+		return buffer;
+	}
+}
+
 } // namespace
 
 void TextEscaping::writeXml(std::ostream& ostr, const std::string& text)
 {
-	writeEscaped(ostr, text, true, [](unsigned char c, char*) -> const char*
-	{
-		switch (c)
-		{
-		case '&': return "&amp;";
-		case '<': return "&lt;";
-		case '>': return "&gt;";
-		case '"': return "&quot;";
-		case '\t': return "&#9;";
-		case '\n': return "&#10;";
-		case '\r': return "&#13;";
-		default: return c < 0x20 ? REPLACEMENT_CHARACTER : nullptr;
-		}
-	});
+	writeEscaped(StreamSink{ostr}, text, true, xmlEscape);
 }
 
 void TextEscaping::writeJson(std::ostream& ostr, const std::string& text)
 {
-	writeEscaped(ostr, text, false, [](unsigned char c, char* buffer) -> const char*
-	{
-		static const char HEX[] = "0123456789abcdef";
-		switch (c)
-		{
-		case '"': return "\\\"";
-		case '\\': return "\\\\";
-		case '\b': return "\\b";
-		case '\f': return "\\f";
-		case '\n': return "\\n";
-		case '\r': return "\\r";
-		case '\t': return "\\t";
-		default:
-			if (c >= 0x20)
-				return nullptr;
-			buffer[0] = '\\';
-			buffer[1] = 'u';
-			buffer[2] = '0';
-			buffer[3] = '0';
-			buffer[4] = HEX[c >> 4];
-			buffer[5] = HEX[c & 0x0F];
-			buffer[6] = '\0';
-			return buffer;
-		}
-	});
+	writeEscaped(StreamSink{ostr}, text, false, jsonEscape);
+}
+
+void TextEscaping::appendJson(std::string& out, const std::string& text)
+{
+	writeEscaped(TextSink{out}, text, false, jsonEscape);
 }
 
 } } } // namespace ZT::BACnet::WS

@@ -60,8 +60,6 @@ Poco::NotificationQueue* KemObject::_pQueueBACnetClient = nullptr;
 int KemObject::_maxCommitTimeoutMilliSec = -1;
 int KemObject::_dbStatementUseCnt = 0;
 Poco::Data::Statement* KemObject::_pDbStatementUpdatePropertyValue = nullptr;
-Poco::Data::Statement* KemObject::_pDbStatementGetPropertyValueInfo = nullptr;
-Poco::Data::Statement* KemObject::_pDbStatementGetCatalogueInfo = nullptr;
 sqlite3_stmt* KemObject::_pDbStatementGetPropertyValue = nullptr;
 sqlite3* KemObject::_pDbStatementGetPropertyValueConnection = nullptr;
 Poco::AutoPtr<Poco::Data::SessionImpl> KemObject::_pStoredValuesSession;
@@ -72,6 +70,7 @@ std::unordered_map<int, std::pair<bool, std::string>> KemObject::_storedValues;
 KemObject::DataGPV KemObject::_gpv = {};
 std::unordered_map<std::int64_t, KemObject::DataPropertyValueInfo> KemObject::_propValueInfos;
 std::unordered_set<std::int64_t> KemObject::_propValueInfosMissing;
+std::unordered_map<int, std::vector<KemObject::StoredPropertyRow>>* KemObject::_pStartRows = nullptr;
 std::unordered_set<std::int64_t> KemObject::_unreadableStoredValues;
 std::unordered_map<int, std::vector<int>> KemObject::DataProperties::required;
 
@@ -163,10 +162,6 @@ KemObject::~KemObject()
 	{
 		delete _pDbStatementUpdatePropertyValue;
 		_pDbStatementUpdatePropertyValue = nullptr;
-		delete _pDbStatementGetPropertyValueInfo;
-		_pDbStatementGetPropertyValueInfo = nullptr;
-		delete _pDbStatementGetCatalogueInfo;
-		_pDbStatementGetCatalogueInfo = nullptr;
 		sqlite3_finalize(_pDbStatementGetPropertyValue);
 		_pDbStatementGetPropertyValue = nullptr;
 		_pDbStatementGetPropertyValueConnection = nullptr;
@@ -299,25 +294,28 @@ void KemObject::dbInitPresentValueAndCOV()
 	_covFlags = 0;
 	poco_check_ptr(pDB);
 
-	std::vector<int> enabled;
-	Poco::Data::Statement covEnabled(*pDB);
-	covEnabled << "SELECT id_bn_device_object FROM bn_device_object WHERE cov_enabled<>0 AND id_bn_device_object=?",
-		bind(_idBnDeviceObject), into(enabled), now;
-	if (!enabled.empty())
-		_covFlags |= COV_FLAG_COV_ENABLED;
-
-	std::vector<int> objectTypes;
-	std::vector<int> properties;
-	Poco::Data::Statement covProperties(*pDB);
-	covProperties << "SELECT a.id_bn_object_type,a.id_bn_property_type FROM bn_properties_in_object a, "
-			"bn_device_object_property b WHERE b.id_bn_device_object=? AND b.id_bn_properties_in_object= "
-			"a.id_bn_properties_in_object AND a.id_bn_property_type IN(22,180)",
-		bind(_idBnDeviceObject), into(objectTypes), into(properties), now;
-	int objectType = -1;
-	for (std::size_t i = 0; i < properties.size(); ++i)
+	// Every object of a start runs both: kept prepared by the session, they are parsed once.
 	{
-		_covFlags |= properties[i] == PROP_COV_INCREMENT ? COV_FLAG_COV_INCREMENT : COV_FLAG_COV_PERIOD;
-		objectType = objectTypes[i];
+		ZT::Utility::Data::TulDbSession::CachedStatement covEnabled(*pDB,
+			"SELECT id_bn_device_object FROM bn_device_object WHERE cov_enabled<>0 AND id_bn_device_object=?");
+		sqlite3_bind_int(covEnabled.get(), 1, _idBnDeviceObject);
+		if (covEnabled.step())
+			_covFlags |= COV_FLAG_COV_ENABLED;
+	}
+
+	int objectType = -1;
+	{
+		ZT::Utility::Data::TulDbSession::CachedStatement covProperties(*pDB,
+			"SELECT a.id_bn_object_type,a.id_bn_property_type FROM bn_properties_in_object a, "
+			"bn_device_object_property b WHERE b.id_bn_device_object=? AND b.id_bn_properties_in_object= "
+			"a.id_bn_properties_in_object AND a.id_bn_property_type IN(22,180)");
+		sqlite3_bind_int(covProperties.get(), 1, _idBnDeviceObject);
+		while (covProperties.step())
+		{
+			_covFlags |= sqlite3_column_int(covProperties.get(), 1) == PROP_COV_INCREMENT ? COV_FLAG_COV_INCREMENT
+				: COV_FLAG_COV_PERIOD;
+			objectType = sqlite3_column_int(covProperties.get(), 0);
+		}
 	}
 	if (_covFlags)
 		_covFlags |= COV_FLAG_PRESENT_VALUE;

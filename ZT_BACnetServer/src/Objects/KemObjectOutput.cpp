@@ -46,9 +46,20 @@ KemObjectOutput::~KemObjectOutput()
 }
 
 
-const std::vector<DataApplicationValue>& KemObjectOutput::getPriorityArray() const
+std::vector<DataApplicationValue> KemObjectOutput::getPriorityArray() const
 {
-	return _priorityArray;
+	std::vector<DataApplicationValue> slots;
+	slots.reserve(_priorityArray.size());
+	for (std::size_t index = 0; index < _priorityArray.size(); ++index)
+		slots.push_back(prioritySlot(index));
+	return slots;
+}
+
+
+DataApplicationValue KemObjectOutput::prioritySlot(std::size_t index) const
+{
+	const std::unique_ptr<DataApplicationValue>& command = _priorityArray[index];
+	return command ? *command : DataApplicationValue(_priorityTag);
 }
 
 
@@ -63,7 +74,7 @@ int KemObjectOutput::descReadProperty(BACnet_Read_Property_Data& rp, ValueContai
 		return KemObject::descReadProperty(rp, out, text);
 
 	// An object whose present value is not commandable keeps no array; it shows 16 empty slots.
-	std::vector<DataApplicationValue> slots(_priorityArray);
+	std::vector<DataApplicationValue> slots(getPriorityArray());
 	if (slots.empty())
 		slots.resize(PRIORITY_COUNT);
 	if (rp.array_index == 0)
@@ -176,8 +187,7 @@ bool KemObjectOutput::setPriorityValue(unsigned int index, const DataApplication
 
 	if (inArray)
 	{
-		DataApplicationValue& slot = _priorityArray[index];
-		const BACNET_APPLICATION_TAG tag = static_cast<BACNET_APPLICATION_TAG>(slot.tag);
+		std::unique_ptr<DataApplicationValue>& slot = _priorityArray[index];
 		bool relinquish = value.isNull();
 		if (!relinquish && value.tag == BACNET_APPLICATION_TAG_CHARACTER_STRING)
 		{
@@ -185,11 +195,11 @@ bool KemObjectOutput::setPriorityValue(unsigned int index, const DataApplication
 			relinquish = value.getCharString(text).empty();
 		}
 		if (relinquish)
-			slot = DataApplicationValue(tag);
+			slot.reset();
 		else
 		{
-			slot = value;
-			slot.applyTag(tag);
+			slot.reset(new DataApplicationValue(value));
+			slot->applyTag(_priorityTag);
 		}
 	}
 	else
@@ -259,8 +269,8 @@ const DataApplicationValue& KemObjectOutput::presentValueFromOL(unsigned int& in
 {
 	for (index = 0; index < _priorityArray.size(); ++index)
 	{
-		if (!_priorityArray[index].isNull())
-			return _priorityArray[index];
+		if (_priorityArray[index] && !_priorityArray[index]->isNull())
+			return *_priorityArray[index];
 	}
 	index = RELINQUISH_INDEX;
 	return relinquishValue();
@@ -339,7 +349,8 @@ void KemObjectOutput::afterAllRetrieved()
 	const int ret = dbGetPropertyValueInfo(PROP_PRESENT_VALUE, info);
 	if (!ret)
 		Poco::Bugcheck::assertion("ret", "src/Objects/KemObjectOutput", 54);
-	_priorityArray.assign(PRIORITY_COUNT, DataApplicationValue(static_cast<BACNET_APPLICATION_TAG>(info.tag)));
+	_priorityTag = static_cast<BACNET_APPLICATION_TAG>(info.tag);
+	_priorityArray.resize(PRIORITY_COUNT);
 
 	const unsigned int priority = getProprietaryExternalPriority();
 	if (priority == 0)

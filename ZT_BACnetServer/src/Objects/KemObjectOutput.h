@@ -9,6 +9,7 @@
 
 #include "ZT_BACnetServer/Objects/KemObject.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,14 +72,20 @@ public:
 		/// The external priority, 0 without proprietary property 540. Poco::RangeException for 0, 6
 		/// or a value above 16.
 
-	const std::vector<DataApplicationValue>& getPriorityArray() const;
+	std::vector<DataApplicationValue> getPriorityArray() const;
 		/// Empty, or the 16 entries.
 
 protected:
 	~KemObjectOutput() override;
 
-	std::vector<DataApplicationValue> _priorityArray;
-		/// Entry i holds the command at priority i + 1; every entry carries the present value's tag.
+	std::vector<std::unique_ptr<DataApplicationValue>> _priorityArray;
+		/// Entry i holds the command at priority i + 1, null while that priority commands nothing: a value
+		/// is as large as the longest string it can hold, and most priorities of most objects are empty.
+	BACNET_APPLICATION_TAG _priorityTag = BACNET_APPLICATION_TAG_NULL;
+		/// The present value's tag, which every command is given.
+
+	DataApplicationValue prioritySlot(std::size_t index) const;
+		/// Entry index of the array: the command, or a NULL of the present value's tag.
 
 private:
 	const DataApplicationValue& presentValueFromOL(unsigned int& index) const;

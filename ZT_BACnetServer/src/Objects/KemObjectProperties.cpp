@@ -75,10 +75,35 @@ namespace {
 		"bn_device_object_property b,bn_properties_in_object c WHERE b.id_bn_device_object=a.id_bn_device_object "
 		"AND b.id_bn_properties_in_object = c.id_bn_properties_in_object AND b.id_bn_device_object=? AND "
 		"c.id_bn_property_type=?";
+	/// The same for every stored row of an object, with the property id first.
+	const char* const PROPERTY_ROWS_INFO = "SELECT c.id_bn_property_type,a.id_bn_object_type,a.id_bn_device,"
+		"b.id_bn_device_object_property,c.id_bn_datatype,c.tag,c.tag_structure,c.list_request_types,c.optional,"
+		"c.managed_internally,ifnull(b.id_dv_port,-1),ifnull(b.id_ap_app_property_instance,-1),c.empty_allowed FROM "
+		"bn_device_object a,bn_device_object_property b,bn_properties_in_object c WHERE "
+		"b.id_bn_device_object=a.id_bn_device_object AND b.id_bn_properties_in_object = c.id_bn_properties_in_object "
+		"AND b.id_bn_device_object=?";
 	const char* const CATALOGUE_INFO = "SELECT a.id_bn_object_type,a.id_bn_device,-1,c.id_bn_datatype,c.tag,"
 		"c.tag_structure,c.list_request_types,c.optional,c.managed_internally,-1,-1,c.empty_allowed FROM "
 		"bn_device_object a,bn_properties_in_object c WHERE c.id_bn_object_type=a.id_bn_object_type AND "
 		"a.id_bn_device_object=? AND c.id_bn_property_type=?";
+
+	/// The columns of a property's description from the column first on, as PROPERTY_ROW_INFO selects them; a
+	/// NULL reads as 0, as the statements' extraction into plain numbers had it.
+	void readPropertyInfo(sqlite3_stmt* statement, int first, KemObject::DataGPV& gpv)
+	{
+		gpv.objectType = sqlite3_column_int(statement, first);
+		gpv.idBnDevice = sqlite3_column_int(statement, first + 1);
+		gpv.idBnDeviceObjectProperty = sqlite3_column_int(statement, first + 2);
+		gpv.dataType = sqlite3_column_int(statement, first + 3);
+		gpv.tag = sqlite3_column_int(statement, first + 4);
+		gpv.tagStructure = sqlite3_column_int(statement, first + 5);
+		gpv.listRequestTypes = static_cast<std::int16_t>(sqlite3_column_int(statement, first + 6));
+		gpv.optional = sqlite3_column_int(statement, first + 7);
+		gpv.managedInternally = static_cast<std::int16_t>(sqlite3_column_int(statement, first + 8));
+		gpv.idDvPort = sqlite3_column_int(statement, first + 9);
+		gpv.idApAppPropertyInstance = sqlite3_column_int(statement, first + 10);
+		gpv.emptyAllowed = sqlite3_column_int(statement, first + 11);
+	}
 
 	bool isWholeValue(unsigned int arrayIndex, int tagStructure)
 	{
@@ -101,8 +126,8 @@ int KemObject::dbGetPropertyValueInfo(int propertyId, DataPropertyValueInfo& inf
 
 	_gpv.idBnDeviceObject = _idBnDeviceObject;
 	_gpv.propertyId = propertyId;
-	if (selectPropertyInfo(_pDbStatementGetPropertyValueInfo, PROPERTY_ROW_INFO) == 0
-		&& !(servedWithoutStoredRow(propertyId) && selectPropertyInfo(_pDbStatementGetCatalogueInfo, CATALOGUE_INFO) != 0))
+	if (storedPropertyInfo() == 0
+		&& !(servedWithoutStoredRow(propertyId) && selectPropertyInfo(CATALOGUE_INFO) != 0))
 	{
 		if (_pParentDeviceObject)
 			_propValueInfosMissing.insert(key);
@@ -142,20 +167,77 @@ int KemObject::dbGetPropertyValueInfo(int propertyId, DataPropertyValueInfo& inf
 }
 
 
-std::size_t KemObject::selectPropertyInfo(Poco::Data::Statement*& pStatement, const char* query)
+KemObject::StartRows::StartRows()
 {
-	Poco::Data::Statement& select = sharedStatement(pStatement);
-	// The statement text is attached to each statement the first object alive creates; later
-	// lookups only re-bind _gpv and execute.
-	if (select.toString().empty())
+	poco_assert(!_pStartRows);
+	_pStartRows = new std::unordered_map<int, std::vector<StoredPropertyRow>>;
+}
+
+
+KemObject::StartRows::~StartRows()
+{
+	delete _pStartRows;
+	_pStartRows = nullptr;
+}
+
+
+std::size_t KemObject::storedPropertyInfo()
+{
+	if (!_pStartRows)
+		return selectPropertyInfo(PROPERTY_ROW_INFO);
+	auto rows = _pStartRows->find(_gpv.idBnDeviceObject);
+	if (rows == _pStartRows->end())
 	{
-		select << query, use(_gpv.idBnDeviceObject), use(_gpv.propertyId),
-			into(_gpv.objectType), into(_gpv.idBnDevice), into(_gpv.idBnDeviceObjectProperty), into(_gpv.dataType),
-			into(_gpv.tag), into(_gpv.tagStructure), into(_gpv.listRequestTypes), into(_gpv.optional),
-			into(_gpv.managedInternally), into(_gpv.idDvPort), into(_gpv.idApAppPropertyInstance),
-			into(_gpv.emptyAllowed);
+		poco_check_ptr(pDB);
+		std::vector<StoredPropertyRow> read;
+		ZT::Utility::Data::TulDbSession::CachedStatement select(*pDB, PROPERTY_ROWS_INFO);
+		sqlite3_bind_int(select.get(), 1, _gpv.idBnDeviceObject);
+		while (select.step())
+		{
+			const int propertyId = sqlite3_column_int(select.get(), 0);
+			const auto same = std::find_if(read.begin(), read.end(),
+				[propertyId](const StoredPropertyRow& row) { return row.propertyId == propertyId; });
+			if (same != read.end())
+			{
+				same->repeated = true;
+				continue;
+			}
+			read.push_back(StoredPropertyRow{propertyId, DataGPV(), false});
+			readPropertyInfo(select.get(), 1, read.back().info);
+		}
+		rows = _pStartRows->emplace(_gpv.idBnDeviceObject, std::move(read)).first;
 	}
-	return select.execute();
+	const int propertyId = _gpv.propertyId;
+	const auto found = std::find_if(rows->second.begin(), rows->second.end(),
+		[propertyId](const StoredPropertyRow& row) { return row.propertyId == propertyId; });
+	if (found == rows->second.end())
+		return 0;
+	if (found->repeated)
+		throw Poco::Data::ExtractException("value already extracted");
+	const DataGPV keys = _gpv;
+	_gpv = found->info;
+	_gpv.idBnDeviceObject = keys.idBnDeviceObject;
+	_gpv.propertyId = keys.propertyId;
+	return 1;
+}
+
+
+std::size_t KemObject::selectPropertyInfo(const char* query)
+{
+	poco_check_ptr(pDB);
+	// Kept prepared by the session: an object's start asks for the descriptions of many properties, and a
+	// statement parsed anew for each would cost most of the start.
+	ZT::Utility::Data::TulDbSession::CachedStatement select(*pDB, query);
+	sqlite3_stmt* statement = select.get();
+	sqlite3_bind_int(statement, 1, _gpv.idBnDeviceObject);
+	sqlite3_bind_int(statement, 2, _gpv.propertyId);
+	if (!select.step())
+		return 0;
+	readPropertyInfo(statement, 0, _gpv);
+	// A property stored in two rows describes nothing: the object is not served (its start is told why).
+	if (select.step())
+		throw Poco::Data::ExtractException("value already extracted");
+	return 1;
 }
 
 
@@ -330,13 +412,28 @@ int KemObject::dbFindUnreadableStoredValues()
 	poco_check_ptr(pDB);
 	std::vector<int> rows, objects, objectTypes, instances, properties;
 	std::vector<std::string> texts;
-	Poco::Data::Statement select(*pDB);
-	select << "SELECT b.id_bn_device_object_property,a.id_bn_device_object,a.id_bn_object_type,a.instance_nr,"
+	{
+		// Every stored value of the database, read at each start: stepped directly, without an extraction
+		// of each value through Poco's statement. A NULL number reads as 0, as that extraction had it.
+		ZT::Utility::Data::TulDbSession::CachedStatement select(*pDB,
+			"SELECT b.id_bn_device_object_property,a.id_bn_device_object,a.id_bn_object_type,a.instance_nr,"
 			"c.id_bn_property_type,CAST(IFNULL(b.value,'NULL') AS TEXT) FROM bn_device_object a,bn_device_object_property b,"
 			"bn_properties_in_object c WHERE b.id_bn_device_object=a.id_bn_device_object "
 			"AND b.id_bn_properties_in_object=c.id_bn_properties_in_object AND IFNULL(b.id_dv_port,-1)<0 "
-			"AND IFNULL(b.id_ap_app_property_instance,-1)<0 ORDER BY b.id_bn_device_object_property",
-		into(rows), into(objects), into(objectTypes), into(instances), into(properties), into(texts), now;
+			"AND IFNULL(b.id_ap_app_property_instance,-1)<0 ORDER BY b.id_bn_device_object_property");
+		sqlite3_stmt* statement = select.get();
+		while (select.step())
+		{
+			rows.push_back(sqlite3_column_int(statement, 0));
+			objects.push_back(sqlite3_column_int(statement, 1));
+			objectTypes.push_back(sqlite3_column_int(statement, 2));
+			instances.push_back(sqlite3_column_int(statement, 3));
+			properties.push_back(sqlite3_column_int(statement, 4));
+			const unsigned char* text = sqlite3_column_text(statement, 5);
+			texts.emplace_back(text ? reinterpret_cast<const char*>(text) : "",
+				static_cast<std::size_t>(sqlite3_column_bytes(statement, 5)));
+		}
+	}
 	for (std::size_t i = 0; i < rows.size(); ++i)
 	{
 		// The descriptor as the objects' decoder takes it from the catalogue.

@@ -27,6 +27,12 @@
 #include <vector>
 
 namespace ZT {
+namespace Utility {
+namespace Data {
+class TableChangeWatch;
+}
+}
+
 namespace Peripherals {
 
 namespace Bus {
@@ -266,6 +272,21 @@ private:
 		/// Deletes the workers and queues, unless a worker still runs; returns true when all
 		/// were deleted.
 
+	struct PortRoute
+		/// What the tables say of a port's route: its bus, whether the poller serves its reads, its parent.
+	{
+		bool found = false;
+			/// The port, its device and its bus are enabled.
+		int idBus = 0;
+		bool polled = false;
+			/// The port has a poll rate (0 or more ms).
+		int idParent = 0;
+	};
+
+	PortRoute portRoute(unsigned int idPort, bool& kept);
+		/// The port's route as the tables give it, kept until the tables change (kept tells whether it was
+		/// kept from before): a read of a port never parses its statement again while nothing changed.
+
 	Poco::NotificationQueue* getQueue(unsigned int idPort, ZT::Utility::Notification::ACTION action, bool pollerMayAnswer, int depth = 0);
 		/// The queue that serves the port (null, with log definition 603, when there is none).
 
@@ -319,10 +340,14 @@ private:
 	int _addedCapacity = 0;
 		/// Threads added to the default pool for the buses; given back when the manager is deleted.
 
-	std::unordered_map<unsigned int, Poco::NotificationQueue*> _portQueueCache;
-		/// Port id to the queue that served it last; guarded by _mutexPortQueueCache.
+	std::unique_ptr<ZT::Utility::Data::TableChangeWatch> _pRouteTablesWatch;
+		/// Counts the changes of the tables that routes are read from.
 
-	Poco::FastMutex _mutexPortQueueCache;
+	std::unordered_map<unsigned int, PortRoute> _portRoutes;
+	Poco::UInt64 _portRoutesVersion = 0;
+		/// The routes read while the watch's count was _portRoutesVersion; guarded by _mutexPortRoutes.
+
+	Poco::FastMutex _mutexPortRoutes;
 
 	static std::atomic<TulPeripheralManager*> _pPeripheralManager;
 		/// The one manager, or null.

@@ -4,6 +4,8 @@
 
 #include "ZT_Utility/Data/EntityServer.h"
 
+#include "ColumnTypeExtractor.h"
+
 #include "ZT_Utility/Data/TulDbSession.h"
 
 #include <Poco/Bugcheck.h>
@@ -112,7 +114,7 @@ int EntityServer::readEach(const std::string& select,
 	std::size_t position = 1;
 	for (const Var& value : extraWhereValues)
 		values.bind(position++, value);
-	Poco::Data::AbstractExtractor::Ptr extractor(new Poco::Data::SQLite::Extractor(statement.get()));
+	Poco::Data::AbstractExtractor::Ptr extractor(new ColumnTypeExtractor(statement.get()));
 	int rows = 0;
 	while (statement.step())
 	{

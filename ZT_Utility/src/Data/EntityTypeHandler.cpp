@@ -50,7 +50,15 @@ void TypeHandler<Entity>::extract(std::size_t pos,
 	const int key = values[0].type() == typeid(int) ? values[0].extract<int>() : values[0].convert<int>();
 	row.setPK(key, false);
 	for (std::size_t i = 1; i < count; ++i)
-		row.setVar(static_cast<int>(i), values[i], false);
+	{
+		// Into an empty column the value is taken over as it is, which is what setVar() would store, without
+		// a copy of it.
+		Poco::Dynamic::Var& stored = row.vars[i];
+		if (stored.isEmpty() && !values[i].isEmpty())
+			stored.swap(values[i]);
+		else
+			row.setVar(static_cast<int>(i), values[i], false);
+	}
 }
 
 void TypeHandler<Entity>::prepare(std::size_t pos, const Entity& row, AbstractPreparator::Ptr pPreparator)

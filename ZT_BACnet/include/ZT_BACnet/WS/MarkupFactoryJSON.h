@@ -74,7 +74,13 @@ private:
 	void fullMember(const char* memberKey, const std::string& text);
 		/// Writes ,"memberKey":"text".
 
+	void writeText();
+		/// Writes what the element made to the stream, in one write.
+
 	bool _firstMember;
+	std::string _text;
+		/// The text of the element being written: one stream write for each call instead of one for each
+		/// piece of it.
 		/// The next member is the first of its object and gets no comma.
 };
 

@@ -32,6 +32,9 @@ public:
 	static void writeJson(std::ostream& ostr, const std::string& text);
 		/// Writes text as the content of a JSON string: " and \ escaped with a backslash, the C0
 		/// controls as \b \t \n \f \r or \u00XX.
+
+	static void appendJson(std::string& out, const std::string& text);
+		/// The same, appended to out.
 };
 
 } } } // namespace ZT::BACnet::WS

@@ -71,6 +71,20 @@ class KemObject: public Poco::RefCountedObject
 	/// reliability, and answers ReadProperty and WriteProperty for all its properties.
 {
 public:
+	class StartRows
+		/// While it lives (the start's loading of the objects), the stored rows of an object's properties
+		/// are read with one query at the object's first lookup and kept, instead of one query for each
+		/// property looked up: the start looks up most of them. Its end forgets them, and later lookups
+		/// read the database again. One at a time, on the thread that loads the objects.
+	{
+	public:
+		StartRows();
+		~StartRows();
+
+		StartRows(const StartRows&) = delete;
+		StartRows& operator=(const StartRows&) = delete;
+	};
+
 	struct Reliability
 		/// The object's Reliability and Reliability_Evaluation_Inhibit.
 	{
@@ -487,9 +501,6 @@ public:
 		/// Objects alive; the first creates the shared statements, the last deletes them.
 
 	static Poco::Data::Statement* _pDbStatementUpdatePropertyValue;
-	static Poco::Data::Statement* _pDbStatementGetPropertyValueInfo;
-	static Poco::Data::Statement* _pDbStatementGetCatalogueInfo;
-		/// The catalogue's description of a property of an object, for one served without a row.
 	static sqlite3_stmt* _pDbStatementGetPropertyValue;
 	static sqlite3* _pDbStatementGetPropertyValueConnection;
 		/// The stored-value read, prepared on first use on the connection it names.
@@ -599,9 +610,28 @@ protected:
 	static Poco::Data::Statement& sharedStatement(Poco::Data::Statement*& pStatement);
 		/// One of the shared statements, made on the main database at its first use.
 
-	static std::size_t selectPropertyInfo(Poco::Data::Statement*& pStatement, const char* query);
+	struct StoredPropertyRow
+		/// A property of an object as its stored row describes it.
+	{
+		int propertyId;
+		DataGPV info;
+		bool repeated;
+			/// A second row describes the same property.
+	};
+
+	static std::unordered_map<int, std::vector<StoredPropertyRow>>* _pStartRows;
+		/// The rows of each object looked up while a StartRows lives, by its bn_device_object key; null
+		/// otherwise.
+
+	static std::size_t storedPropertyInfo();
+		/// The description of the property of the object that _gpv names by its stored row into _gpv: from
+		/// the object's rows while a StartRows lives, else with PROPERTY_ROW_INFO; the rows read (0 or 1).
+		/// Throws Poco::Data::ExtractException when a second row describes the same property.
+
+	static std::size_t selectPropertyInfo(const char* query);
 		/// Reads the description of the property of the object that _gpv names into _gpv with the
-		/// shared statement, made of the query at its first use; the rows read (0 or 1).
+		/// query, kept prepared by the main database's session; the rows read (0 or 1). Throws
+		/// Poco::Data::ExtractException when a second row describes the same property.
 
 private:
 	int readPropertyAnswer(BACnet_Read_Property_Data& rp, ZT::BACnet::ValueContainer* out, std::string* text);

@@ -14,6 +14,7 @@
 #include <Poco/Data/Statement.h>
 #include <Poco/Dynamic/Var.h>
 
+#include <deque>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -100,11 +101,32 @@ template <class Row>
 int EntityServer::selectRows(std::vector<Row>& rows, Row& prototype)
 {
 	rows.clear();
-	return readEach(getSelectString(prototype), [&](const Poco::Data::AbstractExtractor::Ptr& extractor)
+	// A row copied costs a copy of each of its values: the rows are read into a list that never moves them
+	// and copied once into rows of the size they need, instead of again at every growth of the vector.
+	std::deque<Row> read;
+	const auto keep = [&]()
 	{
-		rows.push_back(prototype);
-		Poco::Data::TypeHandler<Entity>::extract(0, rows.back(), prototype, extractor);
-	});
+		rows.reserve(read.size());
+		for (const Row& row: read)
+			rows.push_back(row);
+	};
+	int count = 0;
+	try
+	{
+		count = readEach(getSelectString(prototype), [&](const Poco::Data::AbstractExtractor::Ptr& extractor)
+		{
+			read.push_back(prototype);
+			Poco::Data::TypeHandler<Entity>::extract(0, read.back(), prototype, extractor);
+		});
+	}
+	catch (...)
+	{
+		// Rows hold what was read before the failure.
+		keep();
+		throw;
+	}
+	keep();
+	return count;
 }
 
 } // namespace Data

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 namespace ZT {
 namespace TovakWeb {
@@ -40,7 +41,9 @@ void sendBufferedDocument(const Options& options, Poco::Net::HTTPServerResponse&
 			BaseHandlerHelper::getMarkupFactoryPointer(options, buffer, false));
 		write(*writer);
 	}
-	response.send() << buffer.str();
+	// The text as it stands in the buffer: a copy of a long document costs as much as writing it.
+	const std::string_view text = buffer.view();
+	response.send().write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 inline bool parseKey(const std::string& id, int& key)
