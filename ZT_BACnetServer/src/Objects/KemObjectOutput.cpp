@@ -246,7 +246,7 @@ void KemObjectOutput::outOfServiceChanged(bool outOfService)
 {
 	if (outOfService || !decoupledWhileOutOfService() || _priorityArray.empty())
 		return;
-	const DataApplicationValue first = _priorityArray.front();
+	const DataApplicationValue first = prioritySlot(0);
 	setPriorityValue(0, first, true, nullptr);
 }
 
