@@ -1,4 +1,4 @@
-2026-12-29 03:30:00
+2026-12-29 05:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -7039,3 +7039,12 @@ UPDATE lg_log_def SET description = '{0} the IP address of the client, or the de
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(117, 1, 3, 'WATCHDOG_PERIOD_SHORT', 'The systemd watchdog period of {0} ms is below the {1} ms that a start of the daemon is fed within; systemd may end the start before its first heartbeat',
 		'{0} the period of the unit in milliseconds, {1} the shortest period the web service writes');
+
+2026-12-29 05:00:00
+-- The web server's connections under a crowd: those closed to make room for newcomers at the limit of open
+-- connections, and those refused, counted in one entry a minute at most for each kind.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3063, 1, 5, 'WS_CONNECTIONS_CLOSED_FOR_NEWCOMERS', '{0} web connections closed to make room for newcomers at the limit of {1} open connections, the last for {2}',
+		'{0} the connections closed since the last entry of this kind (the first of a crowd is written at once, then one a minute at most), {1} the limit of open connections of both listeners, {2} the IP address of the last newcomer'),
+	(3064, 1, 4, 'WS_CONNECTIONS_REFUSED', '{0} new web connections refused: {1}; the last from {2}',
+		'{0} the connections refused for this reason since its last entry (the first is written at once, then one a minute at most), {1} the reason, {2} the IP address of the last refused');
