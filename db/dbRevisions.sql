@@ -7047,4 +7047,4 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 	(3063, 1, 5, 'WS_CONNECTIONS_CLOSED_FOR_NEWCOMERS', '{0} web connections closed to make room for newcomers at the limit of {1} open connections, the last for {2}',
 		'{0} the connections closed since the last entry of this kind (the first of a crowd is written at once, then one a minute at most), {1} the limit of open connections of both listeners, {2} the IP address of the last newcomer'),
 	(3064, 1, 4, 'WS_CONNECTIONS_REFUSED', '{0} new web connections refused: {1}; the last from {2}',
-		'{0} the connections refused for this reason since its last entry (the first is written at once, then one a minute at most), {1} the reason, {2} the IP address of the last refused');
+		'{0} the connections refused for this reason since its last entry (the first is written at once, then one a minute at most), {1} the reason: "its address holds its N" (as many as one address may), "all N are open, none may make room" or "no descriptor left", {2} the IP address of the last refused');

@@ -655,6 +655,24 @@ TEST(FrontDoorProcess, HalfHandshakesAndSilentConnectionsFromTwoThousandTwoHundr
 	EXPECT_GT(std::stoi(counted.empty() ? "0" : counted), 100) << counted;
 }
 
+TEST(FrontDoorProcess, ConnectionsPastTheShareOfTheirAddressAreRefusedAndCountedInTheLog)
+{
+	enterOwnNetworkNamespace();
+	WebDaemon web(false);
+	// 600 silent connections from one address, which may hold 512, each opened again the moment it ends.
+	std::vector<std::unique_ptr<ChildProcess>> strangers = startCrowd(web, {{"silent", false, "127.0.0.2", 600}}, 20);
+	EXPECT_EQ(web.curl(false, "/index.html", {"--max-time", "5"}).status, 200);
+	strangers.clear();
+	web.stop();
+	// The first refusals at once, the many after them in an entry with their number, written at the stop.
+	const std::string entries = web.sql("SELECT group_concat(p0.value || ' ' || p1.value, '|') FROM lg_log l "
+		"JOIN lg_log_param p0 ON p0.id_lg_log=l.id_lg_log AND p0.param_nr=0 "
+		"JOIN lg_log_param p1 ON p1.id_lg_log=l.id_lg_log AND p1.param_nr=1 WHERE l.id_lg_log_def=3064");
+	std::cout << "refusals logged: " << entries << std::endl;
+	EXPECT_TRUE(std::regex_match(entries, std::regex(R"(\d+ its address holds its 512\|\d{3,} its address holds its 512)")))
+		<< entries;
+}
+
 TEST(FrontDoorProcess, TLSConnectionsWhoseFirstRequestComesSecondsAfterTheirHandshakeAreAllAnswered)
 {
 	enterOwnNetworkNamespace();

@@ -1065,12 +1065,11 @@ private:
 		logged(_closedForNewcomers, [&](const std::string& number, const std::string& last)
 			{ writeLog(DEF_CONNECTIONS_CLOSED_FOR_NEWCOMERS, number, limit, last); });
 		logged(_refusedAtAddressLimit, [&](const std::string& number, const std::string& last)
-			{ writeLog(DEF_CONNECTIONS_REFUSED, number, "its address holds " + std::to_string(_limits.connectionsPerAddress)
-				+ " connections, as many as one address may", last); });
+			{ writeLog(DEF_CONNECTIONS_REFUSED, number, "its address holds its " + std::to_string(_limits.connectionsPerAddress), last); });
 		logged(_refusedWithoutRoom, [&](const std::string& number, const std::string& last)
-			{ writeLog(DEF_CONNECTIONS_REFUSED, number, "all " + limit + " connections are open and none may make room", last); });
+			{ writeLog(DEF_CONNECTIONS_REFUSED, number, "all " + limit + " are open, none may make room", last); });
 		logged(_refusedWithoutDescriptor, [&](const std::string& number, const std::string& last)
-			{ writeLog(DEF_CONNECTIONS_REFUSED, number, "the process has no descriptor left", last); });
+			{ writeLog(DEF_CONNECTIONS_REFUSED, number, "no descriptor left", last); });
 	}
 
 	/// Takes the server's lock: whether the address holds as many connections as one address may.
