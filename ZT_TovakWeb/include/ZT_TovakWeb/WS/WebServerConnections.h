@@ -27,8 +27,8 @@ class WebServerConnections
 	/// while threads are busy.
 	///
 	/// A hostile or broken peer is bounded: a request head must arrive whole within headTimeout
-	/// from its first byte (a TLS handshake included), a connection may wait idle for idleTimeout
-	/// before its first request and between requests, one client address may hold at most
+	/// from its first byte, a TLS handshake within headTimeout from the accept, a connection may
+	/// wait idle for idleTimeout before its first request and between requests, one client address may hold at most
 	/// connectionsPerAddress connections and at most threadsPerAddress of the threads at once
 	/// (its further ready connections wait their turn), so that the rest of the pool stays free
 	/// for every other address.
@@ -80,7 +80,8 @@ public:
 		int connectionsPerAddress = 512;
 			/// Open connections of one client address.
 		Poco::Timespan headTimeout = Poco::Timespan(10, 0);
-			/// From the first byte of a request (or of the TLS handshake) to the end of its head.
+			/// From the first byte of a request to the end of its head, and from the accept to the end
+			/// of a TLS handshake.
 		Poco::Timespan idleTimeout = Poco::Timespan(10, 0);
 			/// A connection without a request in progress: before its first byte and between requests.
 		Poco::Timespan receiveTimeout = Poco::Timespan(10, 0);
