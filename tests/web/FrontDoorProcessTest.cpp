@@ -627,6 +627,7 @@ TEST(FrontDoorProcess, HalfHandshakesAndSilentConnectionsFromTwoThousandTwoHundr
 	std::array<int, 2> answered = {0, 0};
 	std::array<int, 2> asked = {0, 0};
 	std::vector<double> ms;
+	std::string failures;
 	const auto started = std::chrono::steady_clock::now();
 	while (std::chrono::steady_clock::now() - started < std::chrono::seconds(45))
 	{
@@ -634,13 +635,16 @@ TEST(FrontDoorProcess, HalfHandshakesAndSilentConnectionsFromTwoThousandTwoHundr
 		{
 			const auto asking = std::chrono::steady_clock::now();
 			++asked[secure];
-			answered[secure] += web.curl(secure, "/index.html", {"--max-time", "5"}).status == 200 ? 1 : 0;
+			const Reply reply = web.curl(secure, "/index.html", {"--max-time", "5"});
+			answered[secure] += reply.status == 200 ? 1 : 0;
+			if (reply.status != 200)
+				failures += std::string(secure ? "https: " : "http: ") + (reply.status != 0 ? std::to_string(reply.status) : reply.error) + "\n";
 			ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asking).count());
 		}
 	}
 	std::sort(ms.begin(), ms.end());
 	std::cout << "newcomers served: http " << answered[0] << " of " << asked[0] << ", https " << answered[1] << " of "
-		<< asked[1] << "; p50 " << ms[ms.size() / 2] << " ms, max " << ms.back() << " ms" << std::endl;
+		<< asked[1] << "; p50 " << ms[ms.size() / 2] << " ms, max " << ms.back() << " ms" << std::endl << failures;
 	EXPECT_GE(answered[0] * 100, asked[0] * 95) << "http " << answered[0] << " of " << asked[0];
 	EXPECT_GE(answered[1] * 100, asked[1] * 95) << "https " << answered[1] << " of " << asked[1];
 	strangers.clear();

@@ -1220,14 +1220,16 @@ private:
 	/// With the server's lock: the steady ms since which the connection may be closed to make room
 	/// at the limit of all connections, or 0 when it may not: since it waits on its peer, or since
 	/// its last answer while it waits idle in the epoll set for its next request. One shut already,
-	/// one whose answer is under way and one whose requests wait for a thread are not closed.
+	/// one whose answer is under way and one whose requests wait for a thread are not closed, nor
+	/// one whose thread works on what it has read (between its reads from the peer and its writes
+	/// to it): it waits on the server, which under a crowd may take the time of many accepts.
 	static long long evictableSince(const Connection& connection)
 	{
 		if (connection.shut)
 			return 0;
 		const long long since = connection.unfinishedSince.load();
 		if (since != 0)
-			return since;
+			return connection.state == Connection::SERVING && connection.transferDeadline.load() == 0 ? 0 : since;
 		return connection.state == Connection::WAITING ? connection.idleSince : 0;
 	}
 
@@ -1272,12 +1274,23 @@ private:
 		return connection.unfinishedSince.load() != 0;
 	}
 
+	/// With the server's lock: whether the peer of a connection in the epoll set has sent what no thread
+	/// has read yet. It waits on the server, not on its peer, and is no victim for makeRoom(): under a
+	/// crowd whose every accept closes another, a newcomer's request would otherwise wait in the set
+	/// until the newcomer is the oldest.
+	static bool readyToRead(const Connection& connection)
+	{
+		int octets = 0;
+		return connection.state == Connection::WAITING && ::ioctl(connection.fd, FIONREAD, &octets) == 0 && octets > 0;
+	}
+
 	/// The oldest connections of each kind that makeRoom() looked at last, while no address holds more
 	/// than one: a crowd from many addresses, each of whose connections is taken for a newcomer, would
 	/// otherwise have every connection looked at for each accept. A connection keeps its place only
 	/// while its time is the one it was taken with. The times of connections only grow, and one that
 	/// is new, or new to its kind, is younger than all that were looked at: the first kept that keeps
-	/// its time is the oldest of its kind there is. What was kept serves for less than the grace, so
+	/// its time is the oldest of its kind there is; one ready to read is passed over, as a thread
+	/// serves it soon, which gives it a later time. What was kept serves for less than the grace, so
 	/// that no connection that it misses can be beyond the grace.
 	class Oldest
 	{
@@ -1323,7 +1336,7 @@ private:
 				{
 					const auto found = connections.find(kind.entries[kind.next].second);
 					if (found != connections.end() && evictableSince(*found->second) == kind.entries[kind.next].first
-						&& waitsOnPeer(*found->second) == (i == 0))
+						&& waitsOnPeer(*found->second) == (i == 0) && !readyToRead(*found->second))
 					{
 						pFirst[i] = found->second.get();
 						since[i] = kind.entries[kind.next].first;
@@ -1377,7 +1390,7 @@ private:
 
 			void offer(Connection& connection, long long at)
 			{
-				if (!pConnection || at < since)
+				if ((!pConnection || at < since) && !readyToRead(connection))
 				{
 					pConnection = &connection;
 					since = at;
