@@ -1,4 +1,4 @@
-2026-12-29 04:40:00
+2026-12-29 05:00:00
 -- Schema and seed rows of the controller's main database Tovak.db, applied block by block by the revisor at every start.
 
 2026-12-16 00:00:00
@@ -7046,3 +7046,12 @@ INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, tex
 INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
 	(548, 1, 4, 'MBUS_OTHER_METER', 'M-Bus address {0} was answered to request kind {1} by another meter ({2}); the request is repeated',
 		'{0} the address asked (253 for the meter selected by its secondary address), {1} the request kind, {2} the primary address that answered, or the secondary address in the answer''s header');
+
+2026-12-29 05:00:00
+-- The web server's connections under a crowd: those closed to make room for newcomers at the limit of open
+-- connections, and those refused, counted in one entry a minute at most for each kind.
+INSERT INTO lg_log_def (id_lg_log_def, id_lg_log_system, priority, shortcut, text, description) VALUES
+	(3063, 1, 5, 'WS_CONNECTIONS_CLOSED_FOR_NEWCOMERS', '{0} web connections closed to make room for newcomers at the limit of {1} open connections, the last for {2}',
+		'{0} the connections closed since the last entry of this kind (the first of a crowd is written at once, then one a minute at most), {1} the limit of open connections of both listeners, {2} the IP address of the last newcomer'),
+	(3064, 1, 4, 'WS_CONNECTIONS_REFUSED', '{0} new web connections refused: {1}; the last from {2}',
+		'{0} the connections refused for this reason since its last entry (the first is written at once, then one a minute at most), {1} the reason: "its address holds its N" (as many as one address may), "all N are open, none may make room" or "no descriptor left", {2} the IP address of the last refused');

@@ -613,6 +613,126 @@ TEST(FrontDoorProcess, CrowdsFromManyAddressesLeaveAFourthServedOnBothPorts)
 	EXPECT_EQ(web.curl(false, "/index.html").status, 200);
 }
 
+TEST(FrontDoorProcess, HalfHandshakesAndSilentConnectionsFromTwoThousandTwoHundredAddressesLeaveANewcomerServed)
+{
+	enterOwnNetworkNamespace();
+	WebDaemon web(false);
+	// One connection from each of 1,100 addresses on each port, twice what the daemon holds, each opened again the
+	// moment it ends: half a ClientHello on the HTTPS port, nothing at all on the HTTP port. Before, the half
+	// handshakes held every request thread, nobody accepted and both listen queues overflowed.
+	std::vector<std::unique_ptr<ChildProcess>> strangers = startCrowd(web,
+		{{"halfhello", true, "127.3.0.1+1100", 1100}, {"silent", false, "127.4.0.1+1100", 1100}}, 75);
+	// Newcomers from 127.0.0.1, which holds nothing, for 45 s; on a machine of two cores the crowd's own processes
+	// share them with the daemon, so a probe is given 5 s.
+	std::array<int, 2> answered = {0, 0};
+	std::array<int, 2> asked = {0, 0};
+	std::vector<double> ms;
+	std::string failures;
+	const auto started = std::chrono::steady_clock::now();
+	while (std::chrono::steady_clock::now() - started < std::chrono::seconds(45))
+	{
+		for (const bool secure : {false, true})
+		{
+			const auto asking = std::chrono::steady_clock::now();
+			++asked[secure];
+			const Reply reply = web.curl(secure, "/index.html", {"--max-time", "5"});
+			answered[secure] += reply.status == 200 ? 1 : 0;
+			if (reply.status != 200)
+				failures += std::string(secure ? "https: " : "http: ") + (reply.status != 0 ? std::to_string(reply.status) : reply.error) + "\n";
+			ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asking).count());
+		}
+	}
+	std::sort(ms.begin(), ms.end());
+	std::cout << "newcomers served: http " << answered[0] << " of " << asked[0] << ", https " << answered[1] << " of "
+		<< asked[1] << "; p50 " << ms[ms.size() / 2] << " ms, max " << ms.back() << " ms" << std::endl << failures;
+	EXPECT_GE(answered[0] * 100, asked[0] * 95) << "http " << answered[0] << " of " << asked[0];
+	EXPECT_GE(answered[1] * 100, asked[1] * 95) << "https " << answered[1] << " of " << asked[1];
+	strangers.clear();
+	EXPECT_EQ(web.curl(false, "/index.html").status, 200);
+	web.stop();
+	// The connections closed to make room are counted in the log, a few entries for the many closed.
+	const int entries = std::stoi(web.sql("SELECT COUNT(*) FROM lg_log WHERE id_lg_log_def=3063"));
+	EXPECT_GE(entries, 1);
+	EXPECT_LE(entries, 5);
+	const std::string counted = web.sql("SELECT MAX(CAST(p.value AS INTEGER)) FROM lg_log_param p JOIN lg_log l "
+		"ON l.id_lg_log=p.id_lg_log WHERE l.id_lg_log_def=3063 AND p.param_nr=0");
+	EXPECT_GT(std::stoi(counted.empty() ? "0" : counted), 100) << counted;
+}
+
+TEST(FrontDoorProcess, ConnectionsPastTheShareOfTheirAddressAreRefusedAndCountedInTheLog)
+{
+	enterOwnNetworkNamespace();
+	WebDaemon web(false);
+	// 600 silent connections from one address, which may hold 512, each opened again the moment it ends.
+	std::vector<std::unique_ptr<ChildProcess>> strangers = startCrowd(web, {{"silent", false, "127.0.0.2", 600}}, 20);
+	EXPECT_EQ(web.curl(false, "/index.html", {"--max-time", "5"}).status, 200);
+	strangers.clear();
+	web.stop();
+	// The first refusals at once, the many after them in an entry with their number, written at the stop.
+	const std::string entries = web.sql("SELECT group_concat(p0.value || ' ' || p1.value, '|') FROM lg_log l "
+		"JOIN lg_log_param p0 ON p0.id_lg_log=l.id_lg_log AND p0.param_nr=0 "
+		"JOIN lg_log_param p1 ON p1.id_lg_log=l.id_lg_log AND p1.param_nr=1 WHERE l.id_lg_log_def=3064");
+	std::cout << "refusals logged: " << entries << std::endl;
+	EXPECT_TRUE(std::regex_match(entries, std::regex(R"(\d+ its address holds its 512\|\d{3,} its address holds its 512)")))
+		<< entries;
+}
+
+TEST(FrontDoorProcess, TLSConnectionsWhoseFirstRequestComesSecondsAfterTheirHandshakeAreAllAnswered)
+{
+	enterOwnNetworkNamespace();
+	struct Case
+	{
+		int connections;
+		int tricklers; ///< strangers trickling request heads meanwhile, one an address
+	};
+	// Before, a connection's wait counted from its accept and its thread waited out the silence after the handshake:
+	// past the twentieth such thread the oldest were closed unanswered, and with strangers trickling every one was.
+	const std::vector<Case> cases = {{25, 0}, {40, 0}, {25, 30}};
+	WebDaemon web(false);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.connections) + " connections, " + std::to_string(c.tricklers) + " tricklers");
+		std::vector<std::unique_ptr<ChildProcess>> strangers;
+		if (c.tricklers > 0)
+			strangers = startCrowd(web, {{"head", false, "127.5.0.1+30", c.tricklers}}, 40);
+		const Result late = run({"python3", frontDoorScript(), "late", std::to_string(web.httpsPort),
+			std::to_string(c.connections), "3"});
+		EXPECT_NE(late.out.find("handshaken " + std::to_string(c.connections)), std::string::npos) << late.out << late.err;
+		EXPECT_NE(late.out.find("answered " + std::to_string(c.connections) + " of"), std::string::npos) << late.out << late.err;
+		strangers.clear();
+	}
+	EXPECT_EQ(web.curl(true, "/index.html").status, 200);
+}
+
+TEST(FrontDoorProcess, ANewcomerIsServedWhileTwoThousandConnectionsAreBeingOpened)
+{
+	enterOwnNetworkNamespace();
+	WebDaemon web(false);
+	// 1,000 silent connections to the HTTP port and 1,000 half handshakes to the HTTPS port, opened as fast as the
+	// clients can; a newcomer asks on each port while they are opened. Before, the listen queues overflowed and the
+	// kernel dropped the newcomer's connection, which waited past 10 s.
+	std::vector<std::unique_ptr<ChildProcess>> strangers;
+	for (const CrowdAttack& attack : std::vector<CrowdAttack>{{"silent", false, "127.6.0.1+1000", 1000},
+		{"halfhello", true, "127.7.0.1+1000", 1000}})
+		strangers.emplace_back(new ChildProcess({"/usr/bin/python3", frontDoorScript(), "attack", attack.kind,
+			std::to_string(attack.secure ? web.httpsPort : web.httpPort), attack.source, std::to_string(attack.count), "30"},
+			{{"PATH", "/usr/bin:/bin"}}));
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	std::array<int, 2> answered = {0, 0};
+	for (int round = 0; round < 3; ++round)
+	{
+		for (const bool secure : {false, true})
+			answered[secure] += web.curl(secure, "/index.html", {"--max-time", "5"}).status == 200 ? 1 : 0;
+	}
+	for (const auto& stranger : strangers)
+		EXPECT_TRUE(stranger->waitForOutput("opened", WAIT_MS)) << stranger->output();
+	std::cout << "newcomers served while the crowd opened: http " << answered[0] << " of 3, https " << answered[1]
+		<< " of 3" << std::endl;
+	EXPECT_EQ(answered[0], 3);
+	EXPECT_EQ(answered[1], 3);
+	strangers.clear();
+}
+
 TEST(FrontDoorProcess, HttpSettingsThatCannotRunTheListenersAreRefusedWhenWritten)
 {
 	WebDaemon web(false);

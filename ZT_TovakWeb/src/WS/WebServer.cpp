@@ -44,6 +44,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iostream>
 
 namespace ZT {
@@ -58,7 +59,12 @@ namespace
 	const int REQUEST_POOL_MAX_THREADS = 30;
 	const int REQUEST_POOL_IDLE_SECONDS = 60;
 	const long COV_RENEWAL_CHECK_MS = 1000;
-	const int LISTEN_BACKLOG = 256;
+	/// Connections that each listener's queue holds before the kernel drops more: as many as the
+	/// daemon holds open, so that a crowd opened at once waits there for the accepting thread rather
+	/// than being dropped, a newcomer's connection among it. The kernel takes at most
+	/// net.core.somaxconn.
+	const int LISTEN_BACKLOG = 4096;
+	const char* const SOMAXCONN_FILE = "/proc/sys/net/core/somaxconn";
 	const int REQUEST_THREADS_KEPT_FOR_OTHERS = 10;
 	const int MAX_CONNECTIONS = 1024;
 	const int DESCRIPTORS_KEPT_FOR_OTHERS = 256;
@@ -77,8 +83,19 @@ namespace
 			::setrlimit(RLIMIT_NOFILE, &limit);
 			::getrlimit(RLIMIT_NOFILE, &limit);
 		}
-		const long usable = static_cast<long>(limit.rlim_cur) - DESCRIPTORS_KEPT_FOR_OTHERS;
+		const long usable = static_cast<long>(limit.rlim_cur) - DESCRIPTORS_KEPT_FOR_OTHERS
+			- WebServerConnections::descriptorsBesideTheLimit();
 		return static_cast<int>(std::max(64L, std::min(static_cast<long>(MAX_CONNECTIONS), usable)));
+	}
+	/// Says on the console when the kernel takes a shorter listen queue than the listeners ask for.
+	void checkListenBacklog()
+	{
+		std::ifstream file(SOMAXCONN_FILE);
+		long most = 0;
+		if (file >> most && most < LISTEN_BACKLOG)
+			std::cout << "WebServer - the kernel holds at most " << most << " connections in a listen queue ("
+				<< SOMAXCONN_FILE << "), " << LISTEN_BACKLOG << " asked for: set net.core.somaxconn to "
+				<< LISTEN_BACKLOG << " at least" << std::endl;
 	}
 	const int VERIFICATION_DEPTH = 9;
 	const int DEF_LISTENER_FAILED = 3039;
@@ -184,6 +201,7 @@ void WebServer::run()
 	BACnetWS::Database::getTovakSystemHTTPSetup(settings);
 	AuthorizationServer::hashStoredSecrets();
 
+	checkListenBacklog();
 	Listeners listeners;
 	openListeners(settings, listeners);
 	// Why no secure listener runs from the stored settings, should none run from any.

@@ -5,6 +5,7 @@
 #include "ZT_TovakWeb/WS/WebServerConnections.h"
 
 #include "WS/ChunkedBody.h"
+#include "WS/WebLog.h"
 
 #include "ZT_Utility/SteadyTime.h"
 
@@ -18,6 +19,7 @@
 #include <Poco/Net/HTTPServerSession.h>
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/SecureServerSocket.h>
+#include <Poco/Net/SecureStreamSocket.h>
 #include <Poco/Net/SecureStreamSocketImpl.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/Net/StreamSocketImpl.h>
@@ -26,6 +28,7 @@
 
 #include <openssl/err.h>
 
+#include <fcntl.h>
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sched.h>
@@ -57,11 +60,20 @@ namespace TovakWeb {
 
 namespace
 {
-	const std::uint64_t KIND_LISTENER = 1;
 	const std::uint64_t KIND_CONNECTION = 2;
 	const std::uint64_t KIND_WAKE = 3;
 	const std::uint64_t KIND_READY = 4;
-	const int ACCEPTS_PER_TURN = 64;
+	/// Connections accepted from one listener before the other gets its turn.
+	const int ACCEPTS_PER_TURN = 256;
+	/// How long the accepting thread waits at most before it looks at the listeners again.
+	const int ACCEPT_POLL_MS = 200;
+	/// After an accept failed for want of memory: the pause before the next.
+	const int ACCEPT_BACK_OFF_MS = 10;
+	/// Entries of each kind of closed or refused connection: the first at once, then at most one a minute
+	/// with the number since the last.
+	const long long CROWD_LOGGED_EVERY_MS = 60 * 1000;
+	const unsigned int DEF_CONNECTIONS_CLOSED_FOR_NEWCOMERS = 3063;
+	const unsigned int DEF_CONNECTIONS_REFUSED = 3064;
 	/// Connections closed but not yet let go of that may stand beside the limit of open ones.
 	const int CLOSING_BESIDE_THE_LIMIT = 64;
 	/// The largest piece of an answer handed to the socket at once: the time a piece waits on its
@@ -337,10 +349,38 @@ class AcceptedTLS: public Poco::Net::SecureStreamSocketImpl
 public:
 	/// Takes a reference of the plain socket's implementation; the plain socket may then go.
 	AcceptedTLS(const Poco::Net::StreamSocket& plain, Poco::Net::Context::Ptr pContext):
-		SecureStreamSocketImpl(static_cast<Poco::Net::StreamSocketImpl*>(plain.impl()), pContext)
+		SecureStreamSocketImpl(static_cast<Poco::Net::StreamSocketImpl*>(plain.impl()), pContext),
+		_plain(plain)
 	{
 		acceptSSL();
 	}
+
+	/// Takes the handshake as far as the octets at hand go, without waiting for more: 1 once it is
+	/// complete, ERR_SSL_WANT_READ or ERR_SSL_WANT_WRITE while it waits on the peer, 0 or less when
+	/// the peer ended it. A failed handshake throws.
+	int handshakeStep()
+	{
+		// The TLS layer waits for the socket under it when that one blocks.
+		_plain.setBlocking(false);
+		struct Blocking
+		{
+			Poco::Net::StreamSocket& plain;
+			~Blocking()
+			{
+				try
+				{
+					plain.setBlocking(true);
+				}
+				catch (...)
+				{
+				}
+			}
+		} blocking{_plain};
+		return completeHandshake();
+	}
+
+private:
+	Poco::Net::StreamSocket _plain;
 };
 
 /// The server side of one connection: it says whether it holds bytes of a next request, and it
@@ -466,15 +506,25 @@ struct Connection
 	std::uint32_t id = 0;
 	bool secure = false;
 	std::string address;
+	/// The connections that its address holds; with the server's lock, while the connection is one of the server's.
+	const int* pAddressConnections = nullptr;
+	std::size_t slot = 0; ///< in the server's row of connections; with the server's lock
 	std::unique_ptr<ConnectionSession> pSession;
 	State state = WAITING;
 	long long idleSince = 0;          ///< steady ms; with the server's lock
 	bool shut = false;                ///< shut down by the reaper or the stop; with the server's lock
 	std::atomic<long long> headDeadline{0}; ///< steady ms while a request head is read, else 0
+	/// Of a secure connection until its handshake is complete, else null.
+	AcceptedTLS* pHandshake = nullptr;
+	/// Steady ms by which the handshake must be complete while it is not, else 0.
+	std::atomic<long long> handshakeDeadline{0};
+	/// What the epoll set waits for: a handshake may wait until its answer can be written.
+	std::uint32_t watchedEvents = EPOLLIN;
 
-	/// Steady ms since the connection waits on its peer: for a whole request from its accept, then
-	/// from the start of each later request, until its answer begins; and while its answer cannot
-	/// be written on. 0 otherwise.
+	/// Steady ms since the connection waits on its peer: from its accept until its TLS handshake is
+	/// complete (a plain one until its first request, which its first octet starts), from the start of
+	/// each request until its answer begins, and while its answer cannot be written on. 0 otherwise:
+	/// a secure connection that has completed its handshake and has not sent a request waits idle.
 	std::atomic<long long> unfinishedSince{0};
 	std::atomic<bool> holdsUnfinishedThread{false};
 	std::atomic<int>* pUnfinishedThreads = nullptr;
@@ -497,7 +547,10 @@ struct Connection
 		waitedMs = 0;
 		octetsRead = 0;
 		octetsWritten = 0;
-		unfinishedSince = ZT::Utility::SteadyTime::milliseconds();
+		// A handshake waits from the accept, however many turns its peer splits it into: a peer that
+		// trickles it must not look young.
+		if (!pHandshake)
+			unfinishedSince = ZT::Utility::SteadyTime::milliseconds();
 		beginRequest();
 	}
 
@@ -634,9 +687,11 @@ public:
 		_pParams(new Poco::Net::HTTPServerParams),
 		_epoll(::epoll_create1(EPOLL_CLOEXEC)),
 		_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-		_readyEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE))
+		_readyEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE)),
+		_acceptWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+		_spare(::open("/dev/null", O_RDONLY | O_CLOEXEC))
 	{
-		if (_epoll < 0 || _wake < 0 || _readyEvent < 0)
+		if (_epoll < 0 || _wake < 0 || _readyEvent < 0 || _acceptWake < 0)
 			throw Poco::SystemException("the web server's connection set cannot be made");
 		_pParams->setKeepAlive(true);
 		_pParams->setTimeout(limits.receiveTimeout);
@@ -654,6 +709,9 @@ public:
 		stop();
 		::close(_wake);
 		::close(_readyEvent);
+		::close(_acceptWake);
+		if (_spare >= 0)
+			::close(_spare);
 		::close(_epoll);
 	}
 
@@ -667,11 +725,7 @@ public:
 		if (secure)
 			listener.context = Poco::Net::SecureServerSocket(socket).context();
 		listener.open = true;
-		epoll_event event{};
-		event.events = EPOLLIN | EPOLLONESHOT;
-		event.data.u64 = tagOf(KIND_LISTENER, secure ? 1 : 0);
-		if (::epoll_ctl(_epoll, EPOLL_CTL_ADD, listener.socket.impl()->sockfd(), &event) != 0)
-			throw Poco::SystemException("a listener cannot be watched");
+		wakeAcceptor();
 	}
 
 	void removeListener(bool secure)
@@ -681,8 +735,8 @@ public:
 		if (!listener.open)
 			return;
 		listener.open = false;
-		::epoll_ctl(_epoll, EPOLL_CTL_DEL, listener.socket.impl()->sockfd(), nullptr);
 		listener.socket.close();
+		wakeAcceptor();
 	}
 
 	void start()
@@ -712,6 +766,7 @@ public:
 			}
 		}
 		_reaper = std::thread([this] { reap(); });
+		_acceptor = std::thread([this] { acceptConnections(); });
 	}
 
 	void stop()
@@ -726,6 +781,8 @@ public:
 		removeListener(true);
 		if (!_started)
 			return;
+		if (_acceptor.joinable())
+			_acceptor.join();
 		{
 			std::lock_guard<std::mutex> lock(_mutex);
 			for (auto& entry : _connections)
@@ -744,10 +801,12 @@ public:
 		_reaperWake.notify_all();
 		if (_reaper.joinable())
 			_reaper.join();
+		logCrowd(true);
 		std::unordered_map<std::uint32_t, std::shared_ptr<Connection>> left;
 		{
 			std::lock_guard<std::mutex> lock(_mutex);
 			left.swap(_connections);
+			_slots.clear();
 			_addresses.clear();
 			_ready.clear();
 		}
@@ -782,11 +841,6 @@ public:
 			const std::uint32_t value = static_cast<std::uint32_t>(event.data.u64 & 0xFFFFFFFFu);
 			if (kind == KIND_WAKE)
 				break;
-			if (kind == KIND_LISTENER)
-			{
-				acceptFrom(static_cast<int>(value));
-				continue;
-			}
 			std::shared_ptr<Connection> pConnection;
 			if (kind == KIND_READY)
 			{
@@ -835,63 +889,187 @@ private:
 		std::deque<std::shared_ptr<Connection>> pending;
 	};
 
-	void acceptFrom(int index)
+	void wakeAcceptor()
+	{
+		const std::uint64_t one = 1;
+		if (::write(_acceptWake, &one, sizeof(one)) < 0)
+		{
+			// The event is readable already: the thread wakes anyway.
+		}
+	}
+
+	/// The accepting thread: it waits on the listeners alone and never serves, so that a crowd that
+	/// holds every request thread cannot stop the accepts, and the listen queues are emptied as fast as
+	/// a crowd fills them. A newcomer then finds its place (admit) whatever the others do.
+	void acceptConnections()
+	{
+		while (!_stopping)
+		{
+			pollfd watched[3];
+			int listenerOf[3] = {-1, -1, -1};
+			nfds_t watching = 0;
+			watched[watching++] = pollfd{_acceptWake, POLLIN, 0};
+			for (int index = 0; index < 2; ++index)
+			{
+				Listener& listener = _listeners[index];
+				std::lock_guard<std::mutex> lock(listener.mutex);
+				if (!listener.open)
+					continue;
+				listenerOf[watching] = index;
+				watched[watching++] = pollfd{listener.socket.impl()->sockfd(), POLLIN, 0};
+			}
+			if (::poll(watched, watching, ACCEPT_POLL_MS) < 0)
+				continue;
+			if (watched[0].revents != 0)
+			{
+				std::uint64_t wakes = 0;
+				if (::read(_acceptWake, &wakes, sizeof(wakes)) < 0)
+				{
+					// Read by nobody else: only an empty event fails.
+				}
+			}
+			bool backOff = false;
+			for (nfds_t i = 1; i < watching; ++i)
+			{
+				if (watched[i].revents != 0 && !acceptFrom(listenerOf[i]))
+					backOff = true;
+			}
+			if (backOff)
+				std::this_thread::sleep_for(std::chrono::milliseconds(ACCEPT_BACK_OFF_MS));
+		}
+	}
+
+	/// Accepts what the listener's queue holds, up to a turn's worth; false when an accept failed for
+	/// want of memory, which a pause may mend.
+	bool acceptFrom(int index)
 	{
 		Listener& listener = _listeners[index];
-		std::shared_ptr<Connection> pFirst;
+		std::lock_guard<std::mutex> lock(listener.mutex);
+		if (!listener.open)
+			return true;
+		const int listening = listener.socket.impl()->sockfd();
+		for (int i = 0; i < ACCEPTS_PER_TURN && !_stopping; ++i)
 		{
-			std::lock_guard<std::mutex> lock(listener.mutex);
-			if (!listener.open)
-				return;
-			for (int i = 0; i < ACCEPTS_PER_TURN && !_stopping; ++i)
+			sockaddr_storage peer{};
+			socklen_t peerLength = sizeof(peer);
+			// The listening socket does not block: an empty queue ends the turn. The connection is
+			// accepted plainly, so that one its address may not hold is closed before any state is
+			// built for it: for TLS an OpenSSL connection with its buffers and verification state.
+			const int fd = ::accept4(listening, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_CLOEXEC);
+			if (fd < 0)
 			{
-				sockaddr_storage peer{};
-				socklen_t peerLength = sizeof(peer);
-				// The listening socket does not block: an empty queue ends the turn. The connection is
-				// accepted plainly, so that one its address may not hold is closed before any state is
-				// built for it: for TLS an OpenSSL connection with its buffers and verification state.
-				const int fd = ::accept4(listener.socket.impl()->sockfd(), reinterpret_cast<sockaddr*>(&peer),
-					&peerLength, SOCK_CLOEXEC);
-				if (fd < 0)
-					break;
-				Poco::Net::StreamSocket socket;
-				Poco::Net::SocketAddress client;
-				try
+				if (errno == EINTR || errno == ECONNABORTED)
+					continue;
+				if (errno == EMFILE || errno == ENFILE)
 				{
-					Poco::Net::StreamSocket plain(new Poco::Net::StreamSocketImpl(fd));
-					client = unmapped(Poco::Net::SocketAddress(reinterpret_cast<const sockaddr*>(&peer), peerLength));
-					if (atAddressLimit(client.host().toString()))
-						continue;
-					socket = listener.secure ? Poco::Net::StreamSocket(new AcceptedTLS(plain, listener.context)) : plain;
-				}
-				catch (const Poco::Exception&)
-				{
+					// No descriptor left: the one kept for this takes the newcomer to close it, rather than
+					// leave it in the queue, where it and those behind it would wait for nothing.
+					if (!refuseWithoutDescriptor(listening))
+						return false;
 					continue;
 				}
-				std::shared_ptr<Connection> pConnection = admit(socket, client, listener.secure);
-				if (!pConnection)
-					continue;
-				// The first one stays with this thread when it has sent already (a client sends its
-				// request right after connecting); the others wait in the epoll set.
-				char first = 0;
-				if (!pFirst && ::recv(pConnection->fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
-					pFirst = pConnection;
-				else
-					watch(*pConnection, EPOLL_CTL_ADD);
+				return errno == EAGAIN || errno == EWOULDBLOCK;
 			}
-			epoll_event event{};
-			event.events = EPOLLIN | EPOLLONESHOT;
-			event.data.u64 = tagOf(KIND_LISTENER, index);
-			::epoll_ctl(_epoll, EPOLL_CTL_MOD, listener.socket.impl()->sockfd(), &event);
+			Poco::Net::StreamSocket socket;
+			Poco::Net::SocketAddress client;
+			std::string address;
+			try
+			{
+				Poco::Net::StreamSocket plain(new Poco::Net::StreamSocketImpl(fd));
+				client = unmapped(Poco::Net::SocketAddress(reinterpret_cast<const sockaddr*>(&peer), peerLength));
+				address = client.host().toString();
+				if (atAddressLimit(address))
+				{
+					count(_refusedAtAddressLimit, address);
+					continue;
+				}
+				socket = listener.secure ? Poco::Net::StreamSocket(new AcceptedTLS(plain, listener.context)) : plain;
+			}
+			catch (const Poco::Exception&)
+			{
+				continue;
+			}
+			std::shared_ptr<Connection> pConnection = admit(socket, client, listener.secure);
+			// Each waits in the epoll set: one that has sent already is ready at once.
+			if (pConnection)
+				watch(*pConnection, EPOLL_CTL_ADD);
 		}
-		if (!pFirst)
-			return;
+		return true;
+	}
+
+	/// Accepts one connection on the descriptor kept for a moment without any other, and closes it;
+	/// false when even that fails.
+	bool refuseWithoutDescriptor(int listening)
+	{
+		if (_spare < 0)
+			return false;
+		::close(_spare);
+		sockaddr_storage peer{};
+		socklen_t peerLength = sizeof(peer);
+		const int fd = ::accept4(listening, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_CLOEXEC);
+		std::string address = "?";
+		if (fd >= 0)
 		{
-			std::lock_guard<std::mutex> lock(_mutex);
-			if (!takeTurn(pFirst))
-				return;
+			try
+			{
+				address = unmapped(Poco::Net::SocketAddress(reinterpret_cast<const sockaddr*>(&peer), peerLength)).host().toString();
+			}
+			catch (const Poco::Exception&)
+			{
+			}
+			::close(fd);
+			count(_refusedWithoutDescriptor, address);
 		}
-		serve(pFirst);
+		_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+		return fd >= 0;
+	}
+
+	/// A kind of closed or refused connection: how many since its last entry, and the address of the last.
+	struct Counted
+	{
+		std::atomic<long long> count{0};
+		std::mutex mutex;
+		std::string last;          ///< with the mutex
+		long long loggedAt = -1;   ///< steady ms of the last entry; on the reaper (or the stop)
+	};
+
+	void count(Counted& counted, const std::string& address)
+	{
+		{
+			std::lock_guard<std::mutex> lock(counted.mutex);
+			counted.last = address;
+		}
+		++counted.count;
+	}
+
+	/// Writes the entries of the connections closed to make room and of those refused: for each kind the
+	/// first at once, then one a minute at most, with the number since the last; all that is left at the
+	/// stop.
+	void logCrowd(bool all)
+	{
+		const long long now = ZT::Utility::SteadyTime::milliseconds();
+		const auto logged = [&](Counted& counted, const std::function<void(const std::string&, const std::string&)>& write)
+		{
+			if (counted.count.load() == 0 || (!all && counted.loggedAt >= 0 && now - counted.loggedAt < CROWD_LOGGED_EVERY_MS))
+				return;
+			const long long number = counted.count.exchange(0);
+			std::string last;
+			{
+				std::lock_guard<std::mutex> lock(counted.mutex);
+				last = counted.last;
+			}
+			counted.loggedAt = now;
+			write(std::to_string(number), last);
+		};
+		const std::string limit = std::to_string(_limits.connections);
+		logged(_closedForNewcomers, [&](const std::string& number, const std::string& last)
+			{ writeLog(DEF_CONNECTIONS_CLOSED_FOR_NEWCOMERS, number, limit, last); });
+		logged(_refusedAtAddressLimit, [&](const std::string& number, const std::string& last)
+			{ writeLog(DEF_CONNECTIONS_REFUSED, number, "its address holds its " + std::to_string(_limits.connectionsPerAddress), last); });
+		logged(_refusedWithoutRoom, [&](const std::string& number, const std::string& last)
+			{ writeLog(DEF_CONNECTIONS_REFUSED, number, "all " + limit + " are open, none may make room", last); });
+		logged(_refusedWithoutDescriptor, [&](const std::string& number, const std::string& last)
+			{ writeLog(DEF_CONNECTIONS_REFUSED, number, "no descriptor left", last); });
 	}
 
 	/// Takes the server's lock: whether the address holds as many connections as one address may.
@@ -917,6 +1095,11 @@ private:
 			pConnection->allowanceMs = millisecondsOf(_limits.transferAllowance);
 			pConnection->minimumRate = std::max(1, _limits.minimumRate);
 			pConnection->unfinishedSince = ZT::Utility::SteadyTime::milliseconds();
+			if (secure)
+			{
+				pConnection->pHandshake = static_cast<AcceptedTLS*>(socket.impl());
+				pConnection->handshakeDeadline = pConnection->unfinishedSince.load() + millisecondsOf(_limits.headTimeout);
+			}
 			Connection* pOwn = pConnection.get();
 			pConnection->overBound = [this, pOwn]
 			{
@@ -932,6 +1115,7 @@ private:
 		}
 		std::vector<std::shared_ptr<Connection>> dropped;
 		bool admitted = false;
+		bool madeRoom = false;
 		{
 			std::lock_guard<std::mutex> lock(_mutex);
 			const auto found = _addresses.find(pConnection->address);
@@ -941,26 +1125,39 @@ private:
 			// connection makes room for it (makeRoom), so that several addresses together cannot keep
 			// a newcomer out with connections that never finish a request or that only wait idle.
 			const int open = static_cast<int>(_connections.size());
+			const bool room = open - _closing < _limits.connections;
 			admitted = held < _limits.connectionsPerAddress && open < _limits.connections + CLOSING_BESIDE_THE_LIMIT
-				&& (open - _closing < _limits.connections || makeRoom(held, dropped));
+				&& (room || makeRoom(held, dropped));
+			madeRoom = admitted && !room;
 			if (admitted)
 			{
-				++_addresses[pConnection->address].connections;
+				int& holding = _addresses[pConnection->address].connections;
+				++holding;
+				pConnection->pAddressConnections = &holding;
+				// The oldest kept for the next newcomers stand for every address holding one at most.
+				if (holding > 1)
+					_oldest.clear();
 				pConnection->id = ++_lastId;
 				pConnection->state = Connection::WAITING;
 				pConnection->idleSince = ZT::Utility::SteadyTime::milliseconds();
 				_connections[pConnection->id] = pConnection;
+				pConnection->slot = _slots.size();
+				_slots.push_back(pConnection.get());
 			}
 		}
 		for (const std::shared_ptr<Connection>& pDropped : dropped)
 			close(*pDropped);
+		if (madeRoom)
+			count(_closedForNewcomers, pConnection->address);
+		else if (!admitted)
+			count(_refusedWithoutRoom, pConnection->address);
 		return admitted ? pConnection : nullptr;
 	}
 
 	void watch(Connection& connection, int operation)
 	{
 		epoll_event event{};
-		event.events = EPOLLIN | EPOLLONESHOT;
+		event.events = connection.watchedEvents | EPOLLONESHOT;
 		event.data.u64 = tagOf(KIND_CONNECTION, connection.id);
 		// A connection served at once after its accept is not in the set yet.
 		if (::epoll_ctl(_epoll, operation, connection.fd, &event) != 0
@@ -1023,14 +1220,16 @@ private:
 	/// With the server's lock: the steady ms since which the connection may be closed to make room
 	/// at the limit of all connections, or 0 when it may not: since it waits on its peer, or since
 	/// its last answer while it waits idle in the epoll set for its next request. One shut already,
-	/// one whose answer is under way and one whose requests wait for a thread are not closed.
+	/// one whose answer is under way and one whose requests wait for a thread are not closed, nor
+	/// one whose thread works on what it has read (between its reads from the peer and its writes
+	/// to it): it waits on the server, which under a crowd may take the time of many accepts.
 	static long long evictableSince(const Connection& connection)
 	{
 		if (connection.shut)
 			return 0;
 		const long long since = connection.unfinishedSince.load();
 		if (since != 0)
-			return since;
+			return connection.state == Connection::SERVING && connection.transferDeadline.load() == 0 ? 0 : since;
 		return connection.state == Connection::WAITING ? connection.idleSince : 0;
 	}
 
@@ -1044,46 +1243,17 @@ private:
 	/// oldest that waits, whatever its age, when neither rule finds one: many addresses with one
 	/// connection each must not keep out another. A connection that waits in the epoll set leaves
 	/// at once (drop), one on a thread is shut for its thread to close.
+	///
+	/// The connections that wait on their peers (a handshake or a first request not begun, a request
+	/// not whole) go first, by these rules, before those that wait idle, which have finished what they
+	/// began: between two requests, or after their handshake and before their first request, which a
+	/// client that connects ahead of its need sends later.
 	bool makeRoom(int newcomer, std::vector<std::shared_ptr<Connection>>& dropped)
 	{
-		int most = 0;
-		for (const auto& entry : _addresses)
-			most = std::max(most, entry.second.connections);
-		const long long latest = ZT::Utility::SteadyTime::milliseconds() - millisecondsOf(_limits.unfinishedGrace);
-		Connection* pOldest = nullptr;
-		long long oldest = 0;
-		Connection* pHeaviestOldest = nullptr;
-		long long heaviestOldest = 0;
-		Connection* pAnyOldest = nullptr;
-		long long anyOldest = 0;
-		for (auto& entry : _connections)
-		{
-			Connection& connection = *entry.second;
-			const long long since = evictableSince(connection);
-			if (since == 0)
-				continue;
-			if (!pAnyOldest || since < anyOldest)
-			{
-				pAnyOldest = &connection;
-				anyOldest = since;
-			}
-			// Of the addresses that hold most, the oldest connection of all of them.
-			if ((!pHeaviestOldest || since < heaviestOldest) && _addresses[connection.address].connections == most)
-			{
-				pHeaviestOldest = &connection;
-				heaviestOldest = since;
-			}
-			if (since <= latest && (!pOldest || since < oldest))
-			{
-				pOldest = &connection;
-				oldest = since;
-			}
-		}
-		Connection* pVictim = pOldest;
-		if (pHeaviestOldest && (heaviestOldest <= latest || most > newcomer + 1))
-			pVictim = pHeaviestOldest;
-		if (!pVictim && newcomer == 0)
-			pVictim = pAnyOldest;
+		Connection* pVictim = newcomer == 0
+			? _oldest.take(_connections, ZT::Utility::SteadyTime::milliseconds(), latestBeyondGrace()) : nullptr;
+		if (!pVictim)
+			pVictim = searchRoom(newcomer);
 		if (!pVictim)
 			return false;
 		if (pVictim->state != Connection::SERVING)
@@ -1091,6 +1261,190 @@ private:
 		else
 			shut(*pVictim);
 		return true;
+	}
+
+	long long latestBeyondGrace() const
+	{
+		return ZT::Utility::SteadyTime::milliseconds() - millisecondsOf(_limits.unfinishedGrace);
+	}
+
+	/// With the server's lock: whether the connection waits on its peer rather than idle, for makeRoom().
+	static bool waitsOnPeer(const Connection& connection)
+	{
+		return connection.unfinishedSince.load() != 0;
+	}
+
+	/// With the server's lock: whether the peer of a connection in the epoll set has sent what no thread
+	/// has read yet. It waits on the server, not on its peer, and is no victim for makeRoom(): under a
+	/// crowd whose every accept closes another, a newcomer's request would otherwise wait in the set
+	/// until the newcomer is the oldest.
+	static bool readyToRead(const Connection& connection)
+	{
+		int octets = 0;
+		return connection.state == Connection::WAITING && ::ioctl(connection.fd, FIONREAD, &octets) == 0 && octets > 0;
+	}
+
+	/// The oldest connections of each kind that makeRoom() looked at last, while no address holds more
+	/// than one: a crowd from many addresses, each of whose connections is taken for a newcomer, would
+	/// otherwise have every connection looked at for each accept. A connection keeps its place only
+	/// while its time is the one it was taken with. The times of connections only grow, and one that
+	/// is new, or new to its kind, is younger than all that were looked at: the first kept that keeps
+	/// its time is the oldest of its kind there is; one ready to read is passed over, as a thread
+	/// serves it soon, which gives it a later time. What was kept serves for less than the grace, so
+	/// that no connection that it misses can be beyond the grace.
+	class Oldest
+	{
+	public:
+		/// At most this many of each kind.
+		static constexpr std::size_t KEPT = 64;
+		/// For this long after the look.
+		static constexpr long long KEPT_MS = 500;
+
+		void clear()
+		{
+			_kept = false;
+		}
+
+		void keep(std::vector<std::pair<long long, std::uint32_t>> (&kinds)[2], long long now)
+		{
+			for (int i = 0; i < 2; ++i)
+			{
+				const std::size_t kept = std::min(kinds[i].size(), KEPT);
+				std::partial_sort(kinds[i].begin(), kinds[i].begin() + static_cast<std::ptrdiff_t>(kept), kinds[i].end());
+				kinds[i].resize(kept);
+				_kinds[i].entries.swap(kinds[i]);
+				_kinds[i].next = 0;
+			}
+			_keptAt = now;
+			_kept = true;
+		}
+
+		/// For a newcomer whose address holds none, with every address holding one at most: the one that
+		/// waits on its peer beyond the grace, else the idle one beyond it, else the one that waits on its
+		/// peer, each the oldest of its kind; null when it takes another look at every connection.
+		Connection* take(const std::unordered_map<std::uint32_t, std::shared_ptr<Connection>>& connections, long long now,
+			long long latest)
+		{
+			if (!_kept || now - _keptAt >= KEPT_MS)
+				return nullptr;
+			Connection* pFirst[2] = {nullptr, nullptr};
+			long long since[2] = {0, 0};
+			for (int i = 0; i < 2; ++i)
+			{
+				Kind& kind = _kinds[i];
+				for (; kind.next < kind.entries.size() && !pFirst[i]; ++kind.next)
+				{
+					const auto found = connections.find(kind.entries[kind.next].second);
+					if (found != connections.end() && evictableSince(*found->second) == kind.entries[kind.next].first
+						&& waitsOnPeer(*found->second) == (i == 0) && !readyToRead(*found->second))
+					{
+						pFirst[i] = found->second.get();
+						since[i] = kind.entries[kind.next].first;
+					}
+				}
+			}
+			int chosen = -1;
+			if (pFirst[0] && since[0] <= latest)
+				chosen = 0;
+			else if (pFirst[1] && since[1] <= latest)
+				chosen = 1;
+			else if (pFirst[0])
+				chosen = 0;
+			// The one not chosen is looked at again next time.
+			for (int i = 0; i < 2; ++i)
+			{
+				if (pFirst[i] && i != chosen)
+					--_kinds[i].next;
+			}
+			// Past the end of those kept of the kind that waits on its peers, the kind may hold younger ones.
+			if (chosen < 0)
+				clear();
+			return chosen < 0 ? nullptr : pFirst[chosen];
+		}
+
+	private:
+		struct Kind
+		{
+			std::vector<std::pair<long long, std::uint32_t>> entries; ///< time and id, the oldest first
+			std::size_t next = 0;
+		};
+		Kind _kinds[2];
+		long long _keptAt = 0;
+		bool _kept = false;
+	};
+
+	/// With the server's lock: the connection that makes room by the rules of makeRoom(), looked for in
+	/// every connection; null when none may go.
+	Connection* searchRoom(int newcomer)
+	{
+		int most = 0;
+		for (const Connection* pConnection : _slots)
+			most = std::max(most, *pConnection->pAddressConnections);
+		const long long latest = latestBeyondGrace();
+		// One look at every connection, at each accept of a crowd: of those that wait on their peers and of
+		// those idle, the oldest beyond the grace, the oldest of the addresses that hold most, and the oldest.
+		struct Candidate
+		{
+			Connection* pConnection = nullptr;
+			long long since = 0;
+
+			void offer(Connection& connection, long long at)
+			{
+				if ((!pConnection || at < since) && !readyToRead(connection))
+				{
+					pConnection = &connection;
+					since = at;
+				}
+			}
+		};
+		struct Candidates
+		{
+			Candidate pastGrace;
+			Candidate heaviest;
+			Candidate oldest;
+		} kinds[2];
+		std::vector<std::pair<long long, std::uint32_t>> everyOne[2];
+		for (Connection* pConnection : _slots)
+		{
+			Connection& connection = *pConnection;
+			const long long since = evictableSince(connection);
+			if (since == 0)
+				continue;
+			const int index = waitsOnPeer(connection) ? 0 : 1;
+			Candidates& kind = kinds[index];
+			if (most <= 1)
+				everyOne[index].emplace_back(since, connection.id);
+			kind.oldest.offer(connection, since);
+			if (*connection.pAddressConnections == most)
+				kind.heaviest.offer(connection, since);
+			if (since <= latest)
+				kind.pastGrace.offer(connection, since);
+		}
+		Connection* pVictim = nullptr;
+		for (const Candidates& kind : kinds)
+		{
+			if (!pVictim)
+				pVictim = kind.heaviest.pConnection && (kind.heaviest.since <= latest || most > newcomer + 1)
+					? kind.heaviest.pConnection : kind.pastGrace.pConnection;
+		}
+		for (const Candidates& kind : kinds)
+		{
+			if (!pVictim && newcomer == 0)
+				pVictim = kind.oldest.pConnection;
+		}
+		// While every address holds one at most, the oldest are kept for the next newcomers.
+		if (most <= 1 && newcomer == 0)
+			_oldest.keep(everyOne, ZT::Utility::SteadyTime::milliseconds());
+		return pVictim;
+	}
+
+	/// With the server's lock: the connection is no longer one of the server's slots.
+	void unlist(Connection& connection)
+	{
+		Connection* pLast = _slots.back();
+		_slots[connection.slot] = pLast;
+		pLast->slot = connection.slot;
+		_slots.pop_back();
 	}
 
 	/// With the server's lock: a connection that no thread holds (waiting in the epoll set, or
@@ -1105,6 +1459,7 @@ private:
 			return;
 		const std::shared_ptr<Connection> pConnection = it->second;
 		_connections.erase(it);
+		unlist(connection);
 		dropped.push_back(pConnection);
 		// Shut first: the close of a TLS connection writes its alert, which must not wait on a peer
 		// that takes nothing.
@@ -1222,7 +1577,8 @@ private:
 				else
 				{
 					outcome = Outcome::CLOSE;
-					_connections.erase(pConnection->id);
+					if (_connections.erase(pConnection->id) > 0)
+						unlist(*pConnection);
 					--address.connections;
 					if (pConnection->shut)
 						--_closing;
@@ -1304,6 +1660,12 @@ private:
 				ERR_clear_error();
 			}
 		} cleared;
+		if (connection.pHandshake)
+		{
+			Outcome outcome = Outcome::CLOSE;
+			if (!shakeHands(connection, outcome))
+				return outcome;
+		}
 		for (int served = 0;; ++served)
 		{
 			if (served == _limits.requestsPerTurn)
@@ -1416,6 +1778,50 @@ private:
 		}
 	}
 
+	/// Takes a secure connection's handshake on with what its peer has sent, without waiting for
+	/// more: the thread is free again at once, and a handshake that its peer leaves half done holds
+	/// none (the reaper ends it headTimeout after the accept). Once complete, a connection without a
+	/// request at hand waits idle in the epoll set, as one between requests does: its request's wait
+	/// begins with its first octet, not with its accept. True when a request is at hand to be served
+	/// now; else the outcome of the turn.
+	bool shakeHands(Connection& connection, Outcome& outcome)
+	{
+		int step = 0;
+		try
+		{
+			step = connection.pHandshake->handshakeStep();
+		}
+		catch (...)
+		{
+			outcome = Outcome::CLOSE;
+			return false;
+		}
+		if (step == Poco::Net::SecureStreamSocket::ERR_SSL_WANT_READ || step == Poco::Net::SecureStreamSocket::ERR_SSL_WANT_WRITE)
+		{
+			connection.watchedEvents = step == Poco::Net::SecureStreamSocket::ERR_SSL_WANT_WRITE ? EPOLLOUT : EPOLLIN;
+			outcome = Outcome::WAIT;
+			return false;
+		}
+		connection.watchedEvents = EPOLLIN;
+		if (step <= 0)
+		{
+			outcome = Outcome::CLOSE;
+			return false;
+		}
+		connection.pHandshake = nullptr;
+		connection.handshakeDeadline = 0;
+		char octet = 0;
+		if (connection.pSession->holdsMore(true) || ::recv(connection.fd, &octet, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+		{
+			connection.unfinishedSince = ZT::Utility::SteadyTime::milliseconds();
+			return true;
+		}
+		connection.unfinishedSince = 0;
+		connection.leaveUnfinished();
+		outcome = Outcome::WAIT;
+		return false;
+	}
+
 	static bool isConnectionFailure(const Poco::Exception& e)
 	{
 		return dynamic_cast<const Poco::IOException*>(&e) != nullptr || dynamic_cast<const Poco::TimeoutException*>(&e) != nullptr;
@@ -1466,9 +1872,10 @@ private:
 					continue;
 				const long long head = connection.headDeadline.load();
 				const long long transfer = connection.transferDeadline.load();
-				const bool expired = connection.state == Connection::SERVING
+				const long long handshake = connection.handshakeDeadline.load();
+				const bool expired = (handshake != 0 && now > handshake) || (connection.state == Connection::SERVING
 					? (head != 0 && now > head) || (transfer != 0 && now > transfer)
-					: now - connection.idleSince > idle;
+					: now - connection.idleSince > idle);
 				if (expired && connection.state != Connection::SERVING)
 					idleOnes.push_back(&connection);
 				else if (expired)
@@ -1480,6 +1887,7 @@ private:
 			lock.unlock();
 			for (const std::shared_ptr<Connection>& pDropped : dropped)
 				close(*pDropped);
+			logCrowd(false);
 		}
 	}
 
@@ -1490,15 +1898,24 @@ private:
 	int _epoll;
 	int _wake;
 	int _readyEvent;
+	int _acceptWake; ///< wakes the accepting thread when a listener comes or goes, or at the stop
+	int _spare;      ///< kept open to accept and close a newcomer while no other descriptor is left
 	Listener _listeners[2];
 
 	mutable std::mutex _mutex;
 	std::unordered_map<std::uint32_t, std::shared_ptr<Connection>> _connections;
+	/// The same connections in a row that a newcomer's search for room runs through at each accept.
+	std::vector<Connection*> _slots;
+	Oldest _oldest; ///< with the server's lock
 	std::uint32_t _lastId = 0; ///< of the last connection admitted
 	std::unordered_map<std::string, Address> _addresses;
 	std::deque<std::shared_ptr<Connection>> _ready; ///< connections with requests at hand after a full turn
 	int _closing = 0;                               ///< connections shut and not yet let go of
 	std::atomic<int> _unfinishedThreads{0};
+	Counted _closedForNewcomers;
+	Counted _refusedAtAddressLimit;
+	Counted _refusedWithoutRoom;
+	Counted _refusedWithoutDescriptor;
 
 	std::atomic<bool> _stopping{false};
 	std::mutex _runMutex;
@@ -1510,6 +1927,7 @@ private:
 	std::mutex _reaperMutex;
 	std::condition_variable _reaperWake;
 	std::thread _reaper;
+	std::thread _acceptor;
 };
 
 WebServerConnections::WebServerConnections(Poco::Net::HTTPRequestHandlerFactory::Ptr pFactory, Poco::ThreadPool& pool,
@@ -1545,6 +1963,11 @@ void WebServerConnections::stop()
 int WebServerConnections::openConnections() const
 {
 	return _pImpl->openConnections();
+}
+
+int WebServerConnections::descriptorsBesideTheLimit()
+{
+	return CLOSING_BESIDE_THE_LIMIT + 1;
 }
 
 } } // namespace ZT::TovakWeb

@@ -20,10 +20,15 @@
                                                               body, then one octet every five seconds
                                                     read      2000 pipelined requests, then 1 KB read every
                                                               four seconds
-                                                    halfhello half of a TLS ClientHello, then nothing
+                                                    halfhello half of a TLS ClientHello, then nothing (opened
+                                                              again as silent ones are)
                                                   SOURCE A.B.C.D+N spreads the connections over N addresses from
                                                   A.B.C.D on; prints "opened N" once all are open, then "ended N"
                                                   with the number of connections the server ended in the time
+  front-door.py late PORT COUNT DELAY             COUNT TLS connections that complete their handshakes, then
+                                                  each its first request DELAY seconds later, all at the same
+                                                  moment; prints "handshaken N", then "answered A of N" with
+                                                  the requests answered 200
   front-door.py guess PORT SOURCE INTERVAL S USER from each address of SOURCE (as above), a wrong password for USER
                                                   every INTERVAL seconds for S seconds, as basic credentials of an
                                                   API request over a kept TLS connection; prints "guessing", then
@@ -190,7 +195,7 @@ def attack(kind, port, source, count, seconds):
     tick = 0
     # Ticks of a second; silent connections are looked at four times a second, so that each one the server
     # ends is opened again at once.
-    period = 0.25 if kind == "silent" else 1.0
+    period = 0.25 if kind in ("silent", "halfhello") else 1.0
     while time.monotonic() - begin < seconds:
         for i, sock in enumerate(sockets):
             if sock is None:
@@ -234,6 +239,40 @@ def attack(kind, port, source, count, seconds):
     for sock in sockets:
         if sock:
             sock.close()
+
+
+def late(port, count, delay):
+    context = ssl._create_unverified_context()
+    request = b"GET /index.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"
+    connections = []
+    for _ in range(count):
+        try:
+            connections.append(context.wrap_socket(socket.create_connection(("127.0.0.1", port), timeout=10)))
+        except OSError:
+            pass
+    print("handshaken", len(connections), flush=True)
+    time.sleep(delay)
+    for tls in connections:
+        try:
+            tls.sendall(request)
+        except OSError:
+            pass
+    answered = 0
+    deadline = time.monotonic() + 20
+    for tls in connections:
+        received = b""
+        try:
+            while not received.startswith(b"HTTP/1.1 200") and time.monotonic() < deadline:
+                tls.settimeout(max(0.1, deadline - time.monotonic()))
+                chunk = tls.recv(4096)
+                if not chunk:
+                    break
+                received += chunk
+        except OSError:
+            pass
+        answered += 1 if received.startswith(b"HTTP/1.1 200") else 0
+        tls.close()
+    print("answered", answered, "of", count, flush=True)
 
 
 def guess(port, source, interval, seconds, user):
@@ -290,6 +329,8 @@ def main():
         slow(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], int(sys.argv[5]), float(sys.argv[6]))
     elif sys.argv[1] == "attack":
         attack(sys.argv[2], int(sys.argv[3]), sys.argv[4], int(sys.argv[5]), float(sys.argv[6]))
+    elif sys.argv[1] == "late":
+        late(int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]))
     elif sys.argv[1] == "guess":
         guess(int(sys.argv[2]), sys.argv[3], float(sys.argv[4]), float(sys.argv[5]), sys.argv[6])
     elif sys.argv[1] == "flush":

@@ -27,19 +27,26 @@ class WebServerConnections
 	/// while threads are busy.
 	///
 	/// A hostile or broken peer is bounded: a request head must arrive whole within headTimeout
-	/// from its first byte (a TLS handshake included), a connection may wait idle for idleTimeout
-	/// before its first request and between requests, one client address may hold at most
+	/// from its first byte, a TLS handshake within headTimeout from the accept, a connection may
+	/// wait idle for idleTimeout before its first request and between requests, one client address may hold at most
 	/// connectionsPerAddress connections and at most threadsPerAddress of the threads at once
 	/// (its further ready connections wait their turn), so that the rest of the pool stays free
 	/// for every other address.
 	///
-	/// Several addresses together are bounded too. A connection waits on its peer from its accept,
-	/// and from the start of each later request, until its answer begins (still in its head, its
-	/// TLS handshake or its body), and while its answer cannot be written on because the peer does
-	/// not take it. Connections that wait on their peers may hold at most unfinishedThreads
+	/// One thread accepts, and does nothing else: whatever the request threads are busy with, the
+	/// listeners' queues are emptied as fast as a crowd fills them, and a newcomer finds its place.
+	/// A secure connection's handshake is taken on in turns as its peer's octets arrive, each turn
+	/// without waiting for more: a handshake left half done holds no thread, only its connection.
+	/// A connection that has completed its handshake and has not begun a request waits idle, as one
+	/// between requests does.
+	///
+	/// Several addresses together are bounded too. A connection waits on its peer from its accept
+	/// until its TLS handshake is complete (a plain one until its first request), from the first
+	/// octet of each request until its answer begins (still in its head or its body), and while its
+	/// answer cannot be written on because the peer does not take it. Connections that wait on their peers may hold at most unfinishedThreads
 	/// threads; when one more would, one that has waited longer than unfinishedGrace is closed,
 	/// taken from the address that holds most of these threads. When a newcomer finds every
-	/// connection taken, one that waits on its peer or idle between requests makes room for it:
+	/// connection taken, one that waits on its peer, else one that waits idle, makes room for it:
 	/// the oldest of the address that holds most connections (within the grace too when that
 	/// address holds more than the newcomer's), else the one that has waited longest beyond the
 	/// grace, and for a newcomer whose address holds none the one that has waited longest whatever
@@ -73,7 +80,8 @@ public:
 		int connectionsPerAddress = 512;
 			/// Open connections of one client address.
 		Poco::Timespan headTimeout = Poco::Timespan(10, 0);
-			/// From the first byte of a request (or of the TLS handshake) to the end of its head.
+			/// From the first byte of a request to the end of its head, and from the accept to the end
+			/// of a TLS handshake.
 		Poco::Timespan idleTimeout = Poco::Timespan(10, 0);
 			/// A connection without a request in progress: before its first byte and between requests.
 		Poco::Timespan receiveTimeout = Poco::Timespan(10, 0);
@@ -116,6 +124,10 @@ public:
 
 	int openConnections() const;
 		/// Connections open now.
+
+	static int descriptorsBesideTheLimit();
+		/// Descriptors that the connections may hold beyond Limits::connections: those closed and not
+		/// yet let go of, and the one kept to refuse a newcomer when no other is left.
 
 private:
 	class Impl;
