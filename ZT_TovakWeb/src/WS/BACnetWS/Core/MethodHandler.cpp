@@ -290,8 +290,8 @@ bool MethodHandler::acceptsAlt(Poco::Net::HTTPServerResponse& response)
 void MethodHandler::sendFailure(Poco::Net::HTTPServerResponse& response)
 {
 	// A write that failed while the database cannot be written (a statement that met the I/O error, say) failed
-	// for that, not for its path. A failure that came of a failing file system (a page read back malformed once the
-	// medium is gone) enters the fault here if no statement of the write reported it as such.
+	// for that, not for its path. A failure that came of a failing medium under the database (a page read back
+	// malformed once the medium is gone) enters the fault here if no statement of the write reported it as such.
 	ZT::Utility::Data::TulDbSession* session = ZT::Utility::Data::pDB;
 	const std::string storageFault = session && _method != METHOD_GET && session->storageFailing()
 		? session->storageFaultReason() : "";
