@@ -619,3 +619,74 @@ TEST_F(DbSessionTest, AClientsWriteIsOnDiskWhenItsCommitReturnsWhateverOthersHol
 	session.commitAtOnce(TAG);
 	EXPECT_TRUE(visibleOutside("at once"));
 }
+
+TEST_F(DbSessionTest, ClientWritesCommittedWhileTheLogIsSynchronisedShareTheNextSynchronisationAndAreEachKeptOrRefused)
+{
+	using ZT::Utility::Data::TulDbAtomicWrite;
+	session.syncLogApart();
+	ASSERT_TRUE(session.syncsLogApart());
+	EXPECT_EQ(db.queryInSession("PRAGMA main.synchronous"), "1") << "a commit only writes the log";
+	ZT::Test::exec(session, "CREATE TABLE named (name TEXT PRIMARY KEY); INSERT INTO named VALUES ('taken')");
+
+	// A write is answered only after a synchronisation that began after its commit.
+	const auto clientWrite = [this](const std::string& name, bool refused)
+	{
+		TulDbAtomicWrite write(session, TulDbAtomicWrite::Origin::client);
+		std::string value(name);
+		session << "INSERT INTO named VALUES (?)", use(value), now;
+		if (refused)
+		{
+			// A second statement of the same write that fails: the write is undone as a whole.
+			std::string taken("taken");
+			session << "INSERT INTO named VALUES (?)", use(taken), now;
+		}
+		write.commit();
+	};
+	const Poco::UInt64 before = session.logSyncs();
+	clientWrite("alone", false);
+	EXPECT_GT(session.logSyncs(), before);
+
+	// Writers that commit while the log is synchronised wait for the next synchronisation together; one of them
+	// refused leaves the others' writes of that synchronisation as they are.
+	const int writers = 8;
+	const int writesEach = 25;
+	std::atomic<int> kept{0};
+	std::atomic<int> unexpected{0};
+	const Poco::UInt64 syncsBefore = session.logSyncs();
+	runBounded([&]
+	{
+		std::vector<std::thread> threads;
+		for (int w = 0; w < writers; ++w)
+			threads.emplace_back([&, w]
+			{
+				for (int n = 0; n < writesEach; ++n)
+				{
+					const bool refused = n % 5 == 4;
+					try
+					{
+						clientWrite("w" + std::to_string(w) + "-" + std::to_string(n), refused);
+						++(refused ? unexpected : kept);
+					}
+					catch (const Poco::Exception&)
+					{
+						if (!refused)
+							++unexpected;
+					}
+				}
+			});
+		for (std::thread& thread : threads)
+			thread.join();
+	}, std::chrono::seconds(60), "the concurrent client writes");
+	EXPECT_EQ(unexpected, 0);
+	EXPECT_EQ(kept, writers * writesEach * 4 / 5);
+	EXPECT_LT(session.logSyncs() - syncsBefore, static_cast<Poco::UInt64>(kept.load()))
+		<< "writers that commit while a synchronisation runs share the next one";
+	for (int w = 0; w < writers; ++w)
+		for (int n = 0; n < writesEach; ++n)
+		{
+			const std::string name = "w" + std::to_string(w) + "-" + std::to_string(n);
+			EXPECT_EQ(db.queryFromOutside("SELECT count(*) FROM named WHERE name='" + name + "'"), n % 5 == 4 ? "0" : "1")
+				<< name;
+		}
+	EXPECT_FALSE(session.storageFault());
+}

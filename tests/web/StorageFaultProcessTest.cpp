@@ -5,7 +5,7 @@
 // system waits for the space, taking its termination signals. The database file moved away or replaced under the
 // running daemon is a storage fault as well: writes are refused until the file is back at its path; so is a file
 // system that fails under the daemon (a loop-mounted ext4 shut down by EXT4_IOC_SHUTDOWN), until a start on the
-// file system mounted again.
+// file system mounted again, which holds every write answered as done before it failed.
 
 #include "WebDaemon.h"
 
@@ -20,11 +20,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 using ZT::Test::Reply;
 using ZT::Test::WAIT_MS;
@@ -355,6 +358,17 @@ protected:
 		return mounted;
 	}
 
+	/// Stops the daemon and mounts the shut-down file system again: it then holds what reached its medium.
+	void stopAndMountAgain()
+	{
+		web->daemon->signal(SIGTERM);
+		EXPECT_NE(web->daemon->waitForExit(WAIT_MS), -1) << "the stop ends" << web->daemon->output();
+		web->daemon.reset();
+		ASSERT_EQ(::umount2(web->home.db().c_str(), MNT_DETACH), 0);
+		mounted = false;
+		ASSERT_TRUE(mountImage());
+	}
+
 	/// What the file system does when its medium fails: every call on it fails with EIO from now on.
 	void shutDown() const
 	{
@@ -398,12 +412,7 @@ TEST_F(StorageFaultOfTheFileSystem, AnIOErrorRefusesWritesKeepsTheDaemonRunningA
 	ASSERT_TRUE(web->daemon->waitUntilWaitingForSignal(WAIT_MS)) << "it runs on" << web->daemon->output();
 
 	// The file system stays shut down until it is mounted again; the daemon started on it then writes.
-	web->daemon->signal(SIGTERM);
-	EXPECT_NE(web->daemon->waitForExit(WAIT_MS), -1) << "the stop ends" << web->daemon->output();
-	web->daemon.reset();
-	ASSERT_EQ(::umount2(web->home.db().c_str(), MNT_DETACH), 0);
-	mounted = false;
-	ASSERT_TRUE(mountImage());
+	ASSERT_NO_FATAL_FAILURE(stopAndMountAgain());
 	web->daemon = web->home.start({});
 	ASSERT_TRUE(web->daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web->daemon->output();
 	EXPECT_EQ(get(*web).body, "22.5") << "what was answered as done before the fault is on the file system";
@@ -411,4 +420,59 @@ TEST_F(StorageFaultOfTheFileSystem, AnIOErrorRefusesWritesKeepsTheDaemonRunningA
 	web->stop();
 	EXPECT_EQ(web->sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=64"), "26.5");
 	EXPECT_EQ(web->sql("SELECT count(*) FROM dv_vendor WHERE name='refused'"), "0");
+}
+
+TEST_F(StorageFaultOfTheFileSystem, WritersAnsweredAsTheFileSystemFailsUnderThemAreOnItWhenItIsMountedAgain)
+{
+	web->daemon = web->home.start({});
+	ASSERT_TRUE(web->daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web->daemon->output();
+
+	// Writers of a row each, in a loop, so that the file system stops while some of them wait for their commit to
+	// reach it together: what is not on it then is lost as in a power cut (nothing that was not synchronised is
+	// written after the stop). Each writer's row must hold, on the file system mounted again, the last value answered
+	// 204 or one sent after it.
+	struct Writer
+	{
+		int row;
+		int answered = 0;
+		int sent = 0;
+		int refused = 0;
+	};
+	std::vector<Writer> writers = {{61}, {62}, {64}, {65}};
+	std::atomic<bool> stop{false};
+	std::vector<std::thread> threads;
+	for (Writer& writer : writers)
+		threads.emplace_back([&]
+		{
+			const std::string path = "/bacnetws/bacnet-configs/object-properties/" + std::to_string(writer.row)
+				+ "/value?alt=plain";
+			for (int n = 1; !stop && n < 100000; ++n)
+			{
+				writer.sent = n;
+				const Reply reply = web->curl(false, path, {"-X", "PUT", "--max-time", "15"}, std::to_string(n) + ".5");
+				if (reply.status == 204)
+					writer.answered = n;
+				else if (++writer.refused >= 5)
+					break;
+			}
+		});
+	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+	shutDown();
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	stop = true;
+	for (std::thread& thread : threads)
+		thread.join();
+
+	ASSERT_NO_FATAL_FAILURE(stopAndMountAgain());
+	for (const Writer& writer : writers)
+	{
+		SCOPED_TRACE("row " + std::to_string(writer.row));
+		ASSERT_GT(writer.answered, 0) << "the writer wrote before the stop";
+		EXPECT_GT(writer.refused, 0) << "the writer was refused after it";
+		const std::string stored = web->sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property="
+			+ std::to_string(writer.row));
+		const double value = std::atof(stored.c_str());
+		EXPECT_GE(value, writer.answered + 0.5) << stored << ": an answered write is lost";
+		EXPECT_LE(value, writer.sent + 0.5) << stored;
+	}
 }
