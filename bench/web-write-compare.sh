@@ -80,7 +80,7 @@ AUTH="Accept: */*"
 
 # "rate p99_ms non_2xx" of a PUT load at $2 connections on HTTP port $1.
 put_load() {
-  wrk -t 2 -c "$2" -d "${SECONDS_EACH}s" --latency -s "$WORK/put.lua" "http://127.0.0.1:$1$WRITE_PATH" \
+  wrk -t "$(( $2 < 2 ? 1 : 2 ))" -c "$2" -d "${SECONDS_EACH}s" --latency -s "$WORK/put.lua" "http://127.0.0.1:$1$WRITE_PATH" \
     | python3 bench/wrk_figures.py | python3 -c '
 import json, sys
 f = json.load(sys.stdin)

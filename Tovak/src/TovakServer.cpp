@@ -1009,9 +1009,6 @@ bool TovakServer::startDatabase()
 	std::string lockingMode;
 	*pDB << "PRAGMA locking_mode=EXCLUSIVE", into(lockingMode), now;
 	console(" PRAGMA locking_mode is " + lockingMode);
-	// A commit only writes the log; the session synchronises it apart, for every commit made meanwhile at once,
-	// and answers a write as stored once that is done.
-	pDB->syncLogApart();
 	int synchronous = 0;
 	*pDB << "PRAGMA main.synchronous", into(synchronous), now;
 	console(" PRAGMA synchronous is " + std::to_string(synchronous));

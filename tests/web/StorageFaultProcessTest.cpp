@@ -20,11 +20,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -427,52 +427,67 @@ TEST_F(StorageFaultOfTheFileSystem, WritersAnsweredAsTheFileSystemFailsUnderThem
 	web->daemon = web->home.start({});
 	ASSERT_TRUE(web->daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web->daemon->output();
 
-	// Writers of a row each, in a loop, so that the file system stops while some of them wait for their commit to
-	// reach it together: what is not on it then is lost as in a power cut (nothing that was not synchronised is
-	// written after the stop). Each writer's row must hold, on the file system mounted again, the last value answered
-	// 204 or one sent after it.
-	struct Writer
+	// Writers of a row each, in a loop on a connection each, so that the file system stops while some of them wait
+	// for their commits to reach it: what is not on it then is lost as in a power cut (nothing that was not
+	// synchronised is written after the stop). Each writer's row must hold, on the file system mounted again, the
+	// last value answered 204 or one sent after it. Each writer prints "row answered sent refused".
+	const char* const writers = R"(
+import http.client, sys, threading, time, urllib.parse
+url = urllib.parse.urlsplit(sys.argv[1])
+until = time.monotonic() + float(sys.argv[3])
+figures = {}
+def write(row):
+    answered = sent = refused = 0
+    connection = http.client.HTTPConnection(url.hostname, url.port, timeout=15)
+    while time.monotonic() < until and refused < 5:
+        sent += 1
+        try:
+            connection.request("PUT", url.path + row + "/value?alt=plain", body="%d.5" % sent)
+            reply = connection.getresponse()
+            reply.read()
+            if reply.status == 204:
+                answered = sent
+            else:
+                refused += 1
+        except OSError:
+            refused += 1
+            connection.close()
+            connection = http.client.HTTPConnection(url.hostname, url.port, timeout=15)
+    figures[row] = (answered, sent, refused)
+threads = [threading.Thread(target=write, args=(row,)) for row in sys.argv[2].split(",")]
+for thread in threads: thread.start()
+for thread in threads: thread.join()
+for row, (answered, sent, refused) in figures.items(): print(row, answered, sent, refused)
+)";
+	ZT::Test::Result written;
+	std::thread writing([&]
 	{
-		int row;
-		int answered = 0;
-		int sent = 0;
-		int refused = 0;
-	};
-	std::vector<Writer> writers = {{61}, {62}, {64}, {65}};
-	std::atomic<bool> stop{false};
-	std::vector<std::thread> threads;
-	for (Writer& writer : writers)
-		threads.emplace_back([&]
-		{
-			const std::string path = "/bacnetws/bacnet-configs/object-properties/" + std::to_string(writer.row)
-				+ "/value?alt=plain";
-			for (int n = 1; !stop && n < 100000; ++n)
-			{
-				writer.sent = n;
-				const Reply reply = web->curl(false, path, {"-X", "PUT", "--max-time", "15"}, std::to_string(n) + ".5");
-				if (reply.status == 204)
-					writer.answered = n;
-				else if (++writer.refused >= 5)
-					break;
-			}
-		});
+		written = ZT::Test::run({"python3", "-c", writers, web->url(false, "/bacnetws/bacnet-configs/object-properties/"),
+			"61,62,64,65", "3"});
+	});
 	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 	shutDown();
-	std::this_thread::sleep_for(std::chrono::milliseconds(500));
-	stop = true;
-	for (std::thread& thread : threads)
-		thread.join();
+	writing.join();
+	ASSERT_EQ(written.exitCode, 0) << written.err;
 
 	ASSERT_NO_FATAL_FAILURE(stopAndMountAgain());
-	for (const Writer& writer : writers)
+	std::istringstream lines(written.out);
+	int rows = 0;
+	std::string row;
+	int answered = 0;
+	int sent = 0;
+	int refused = 0;
+	while (lines >> row >> answered >> sent >> refused)
 	{
-		SCOPED_TRACE("row " + std::to_string(writer.row));
-		ASSERT_GT(writer.answered, 0) << "the writer wrote before the stop";
-		EXPECT_GT(writer.refused, 0) << "the writer was refused after it";
+		SCOPED_TRACE("row " + row + ", last answered " + std::to_string(answered) + " of " + std::to_string(sent));
+		++rows;
+		ASSERT_GT(answered, 0) << "the writer wrote before the stop";
+		EXPECT_GT(refused, 0) << "the writer was refused after it";
 		const std::string stored = web->sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property="
-			+ std::to_string(writer.row));
+			+ row);
 		const double value = std::atof(stored.c_str());
-		EXPECT_GE(value, writer.answered + 0.5) << stored << ": an answered write is lost";
-		EXPECT_LE(value, writer.sent + 0.5) << stored;
+		EXPECT_GE(value, answered + 0.5) << stored << ": an answered write is lost";
+		EXPECT_LE(value, sent + 0.5) << stored;
 	}
+	EXPECT_EQ(rows, 4) << written.out;
 }

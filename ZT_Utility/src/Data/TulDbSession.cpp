@@ -30,9 +30,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <iostream>
 #include <mutex>
 
@@ -62,9 +60,6 @@ namespace {
 const std::size_t LOGIN_TIMEOUT_SECONDS = 60;
 const unsigned int LOG_STORAGE_FAULT = 120;
 const unsigned int LOG_STORAGE_RECOVERED = 121;
-/// The size of the log at which a commit checkpoints it, SQLite's own default, which its hook that the session's
-/// replaces keeps.
-const int LOG_CHECKPOINT_FRAMES = 1000;
 
 Poco::Int64 nowMicros()
 {
@@ -172,12 +167,6 @@ std::string TulDbSession::noSpaceReason() const
 
 std::string TulDbSession::storageProblem() const
 {
-	if (_logSyncFailed)
-	{
-		std::lock_guard<std::mutex> lock(_logMutex);
-		return "the database's log could not be synchronised to disk (" + _logSyncError + "); what it holds on disk is"
-			" known again once the database is opened again";
-	}
 	if (_fileKnown)
 	{
 		struct stat file = {};
@@ -320,7 +309,6 @@ TulDbSession::~TulDbSession()
 	{
 		std::cerr << exc.what() << std::endl;
 	}
-	stopLogSync();
 }
 
 void TulDbSession::checkSpaceForWrites()
@@ -357,7 +345,7 @@ int& TulDbSession::pairsOfThisThread()
 
 void TulDbSession::commit(unsigned int delayMs, int /*tag*/, bool force)
 {
-	std::unique_lock<Poco::Mutex> lock(_mutex);
+	Poco::Mutex::ScopedLock lock(_mutex);
 	if (!force)
 	{
 		if (_beginCount <= 0)
@@ -388,8 +376,6 @@ void TulDbSession::commit(unsigned int delayMs, int /*tag*/, bool force)
 		dropScheduledCommit();
 		if (!commitStored(true))
 			throwNotStored();
-		lock.unlock();
-		syncCommitted();
 		return;
 	}
 	if (_beginCount == 0 && _scheduled && _pendingDelay - _referenceClock.elapsed() <= 0)
@@ -447,33 +433,27 @@ void TulDbSession::commitAtOnce(int /*tag*/)
 	int& own = pairsOfThisThread();
 	if (own > 0)
 		--own;
-	if (!commitBeforeReturning(lock))
-		return;
-	lock.unlock();
-	syncCommitted();
+	commitBeforeReturning(lock);
 }
 
 void TulDbSession::commitWrites()
 {
 	std::unique_lock<Poco::Mutex> lock(_mutex);
-	if (!commitBeforeReturning(lock))
-		return;
-	lock.unlock();
-	syncCommitted();
+	commitBeforeReturning(lock);
 }
 
-bool TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock)
+void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock)
 {
 	if (!isTransaction())
 	{
 		// What the caller wrote was committed already, by SQLite itself or by another caller's commit.
-		return true;
+		return;
 	}
 	if (pairsOfThisThread() > 0)
 	{
 		// The calling thread's outer pair goes on writing: its commit() makes the commit that is due.
 		scheduleCommit(0);
-		return false;
+		return;
 	}
 	const Poco::UInt64 before = _commits;
 	const Poco::UInt64 failuresBefore = _failedCommits;
@@ -502,7 +482,6 @@ bool TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock)
 		// The writes of an open configuration save could not be set apart: everything waits for the next commit.
 		throw Poco::IOException("Write failed: it waits with the writes of the open configuration save");
 	}
-	return true;
 }
 
 void TulDbSession::rollback(int /*tag*/)
@@ -548,7 +527,7 @@ void TulDbSession::holdWrites()
 
 void TulDbSession::releaseHeldWrites()
 {
-	std::unique_lock<Poco::Mutex> lock(_mutex);
+	Poco::Mutex::ScopedLock lock(_mutex);
 	if (_holds == 0)
 		throw Poco::InvalidAccessException("No writes are held");
 	if (_holds == 1 && isTransaction())
@@ -570,8 +549,6 @@ void TulDbSession::releaseHeldWrites()
 	{
 		if (!commitNow())
 			throwNotStored();
-		lock.unlock();
-		syncCommitted();
 		return;
 	}
 	// Another writer is inside its pair: the commit is due at once and goes out when that pair closes.
@@ -966,138 +943,6 @@ void TulDbSession::takeHeldWritesBack(const std::string& held)
 	if (rc != SQLITE_OK)
 		std::cout << LogHelper::timeStamp(false) << " The writes of the open configuration save could not be taken"
 			" back after a commit (" << sqlite3_errstr(rc) << "): they are lost" << std::endl;
-}
-
-void TulDbSession::syncLogApart()
-{
-	Poco::Mutex::ScopedLock lock(_mutex);
-	const ConnectionHold connection(*this);
-	if (_logFd >= 0)
-		return;
-	sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
-	const char* file = sqlite3_db_filename(db, "main");
-	if (!file || !*file)
-		return;
-	sqlite3_stmt* mode = nullptr;
-	bool wal = false;
-	if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &mode, nullptr) == SQLITE_OK && sqlite3_step(mode) == SQLITE_ROW)
-	{
-		const unsigned char* text = sqlite3_column_text(mode, 0);
-		wal = text && std::strcmp(reinterpret_cast<const char*>(text), "wal") == 0;
-	}
-	sqlite3_finalize(mode);
-	// A read opens the log (it makes the file when there is none yet), so that the descriptor below is one of the file
-	// that SQLite writes, opened before any of its writes that a synchronisation must report as failed.
-	if (!wal || sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
-		return;
-	const int fd = ::open(sqlite3_filename_wal(file), O_RDONLY | O_CLOEXEC);
-	if (fd < 0)
-		return;
-	_logFd = fd;
-	_logSyncer = std::thread(&TulDbSession::syncLog, this);
-	// Counted from here on; commits made before this still synchronised the log themselves.
-	sqlite3_wal_hook(db, [](void* session, sqlite3* connection, const char* database, int frames)
-		{ return TulDbSession::logWritten(session, connection, database, frames); }, this);
-	sqlite3_exec(db, "PRAGMA main.synchronous=NORMAL", nullptr, nullptr, nullptr);
-}
-
-bool TulDbSession::syncsLogApart() const
-{
-	return _logFd >= 0;
-}
-
-int TulDbSession::logWritten(void* session, void* db, const char* database, int frames)
-{
-	TulDbSession& self = *static_cast<TulDbSession*>(session);
-	{
-		std::lock_guard<std::mutex> lock(self._logMutex);
-		++self._logCommits;
-	}
-	self._logCommitted.notify_one();
-	if (frames >= LOG_CHECKPOINT_FRAMES)
-		sqlite3_wal_checkpoint(static_cast<sqlite3*>(db), database);
-	return SQLITE_OK;
-}
-
-void TulDbSession::syncLog()
-{
-	std::unique_lock<std::mutex> lock(_logMutex);
-	for (;;)
-	{
-		_logCommitted.wait(lock, [this] { return _stopLogSync || _logCommits > _logTriedCommits; });
-		if (_logCommits == _logTriedCommits)
-			return;
-		// Every commit counted so far wrote its frames before it was counted: one synchronisation takes them all,
-		// and those that come while it runs wait for the next.
-		const Poco::UInt64 upTo = _logCommits;
-		lock.unlock();
-		const bool synced = ::fdatasync(_logFd) == 0;
-		const int error = errno;
-		lock.lock();
-		++_logSyncCount;
-		_logTriedCommits = upTo;
-		bool failedNow = false;
-		if (synced && !_logSyncFailed)
-			_logSyncedCommits = upTo;
-		else if (!synced && !_logSyncFailed)
-		{
-			// The kernel may have dropped the pages it could not write: frames of the log that were committed may
-			// be missing on disk, and with them every later frame, which a recovery reads only after them.
-			_logSyncError = std::strerror(error);
-			_logSyncFailed = true;
-			failedNow = true;
-		}
-		_logSynced.notify_all();
-		if (failedNow)
-		{
-			const std::string reason = "the database's log could not be synchronised to disk (" + _logSyncError + ")";
-			lock.unlock();
-			_ioFault = true;
-			enterStorageFault(reason);
-			lock.lock();
-		}
-	}
-}
-
-void TulDbSession::syncCommitted()
-{
-	if (_logFd < 0)
-		return;
-	std::unique_lock<std::mutex> lock(_logMutex);
-	const Poco::UInt64 target = _logCommits;
-	const bool tried = _logSynced.wait_for(lock, std::chrono::milliseconds(COMMIT_WAIT_MS),
-		[&] { return _logTriedCommits >= target || _stopLogSync; });
-	if (_logSyncedCommits >= target)
-		return;
-	if (!tried)
-		throw Poco::IOException("Write failed: the database's log was not synchronised to disk within "
-			+ std::to_string(COMMIT_WAIT_MS / 1000) + " s");
-	throw Poco::IOException("Write failed: the database's log could not be synchronised to disk ("
-		+ (_logSyncError.empty() ? std::string("the session closes") : _logSyncError) + ")");
-}
-
-Poco::UInt64 TulDbSession::logSyncs() const
-{
-	std::lock_guard<std::mutex> lock(_logMutex);
-	return _logSyncCount;
-}
-
-void TulDbSession::stopLogSync()
-{
-	if (_logFd < 0)
-		return;
-	{
-		const ConnectionHold connection(*this);
-		sqlite3_wal_hook(Poco::Data::SQLite::Utility::dbHandle(*this), nullptr, nullptr);
-	}
-	{
-		std::lock_guard<std::mutex> lock(_logMutex);
-		_stopLogSync = true;
-	}
-	_logCommitted.notify_all();
-	_logSyncer.join();
-	::close(_logFd);
-	_logFd = -1;
 }
 
 void TulDbSession::dropScheduledCommit()

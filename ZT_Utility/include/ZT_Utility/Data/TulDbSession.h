@@ -19,7 +19,6 @@
 #include <mutex>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -75,11 +74,6 @@ class TulDbSession: public Poco::Data::Session
 	/// is back (the space, the file at its path again, a directory that takes a synchronised write after
 	/// an I/O error); then the pending writes are committed and writes are taken again. Entering and leaving
 	/// the fault is said once each on the console and in the log.
-	///
-	/// In WAL journal mode, syncLogApart() takes the synchronisation of the log out of the commits: they only write
-	/// it, and one thread of the session synchronises it after them, outside the locks, while the next commits are
-	/// made; whatever is reported as stored is waited for (syncCommitted()). A synchronisation that fails is a storage
-	/// fault until the database is opened again.
 	///
 	/// Statements themselves may run on the session from any thread at any time; the session's lock
 	/// covers only its own bookkeeping and the BEGIN, COMMIT and ROLLBACK it issues. Use executeInsert()
@@ -137,28 +131,6 @@ public:
 		/// request of its own was served by another thread): commits that transaction before it returns,
 		/// waiting for the callers inside their pairs as commitAtOnce() does. Held writes stay held. Does
 		/// nothing when no transaction is open. Throws Poco::IOException when the commit could not be made.
-
-	void syncLogApart();
-		/// For a database on a file in WAL journal mode: from now on a commit writes its pages to the log without
-		/// waiting for the disk (synchronous=NORMAL), and a thread of the session synchronises the log (one
-		/// fdatasync) after them, outside every lock that statements take, once for every commit made since its last
-		/// synchronisation. So no reader waits behind a synchronisation, and the writers that commit while one is
-		/// under way are on disk with the next. A caller that reports writes as stored waits for it
-		/// (syncCommitted(); commitAtOnce(), commitWrites(), a forced commit and the last releaseHeldWrites() do).
-		/// Does nothing for another journal mode or when the log cannot be opened beside the database.
-
-	bool syncsLogApart() const;
-		/// Whether syncLogApart() took effect.
-
-	void syncCommitted();
-		/// Returns once every commit made on the session so far is on disk: at once without syncLogApart(); with
-		/// it, after the next synchronisation of the log that began after those commits. Throws Poco::IOException
-		/// ("Write failed: ...") when a synchronisation failed: what the log holds on disk is then unknown, so the
-		/// session has a storage fault that lasts until the database is opened again, and no commit made before
-		/// or after is reported as stored. Called without the session's lock and its connection.
-
-	Poco::UInt64 logSyncs() const;
-		/// How many synchronisations of the log the session made after syncLogApart().
 
 	static constexpr long COMMIT_WAIT_MS = 10000;
 		/// How long a commit that must be made before its caller returns waits for the other callers
@@ -339,18 +311,9 @@ private:
 		/// while its callback might be waiting for the lock (Poco::Timer::stop() waits for the
 		/// callback, which would deadlock). Only the commit timer calls it.
 
-	void syncLog();
-		/// The loop of the log's synchronising thread.
-	static int logWritten(void* session, void* db, const char* database, int frames);
-		/// SQLite's hook after every commit in WAL mode: counts the commit for the synchronising thread, and
-		/// checkpoints as SQLite's own hook would (the hook replaces it).
-	void stopLogSync();
-		/// Synchronises what was committed, ends the synchronising thread and closes the log's descriptor.
-
 	void startCommitTimer();
-	bool commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock);
-		/// The commit of commitAtOnce() and commitWrites(), with the caller's pair (if any) closed already. False
-		/// when the commit is left to an outer pair of the calling thread.
+	void commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock);
+		/// The commit of commitAtOnce() and commitWrites(), with the caller's pair (if any) closed already.
 	int& pairsOfThisThread();
 		/// How many begin()/commit() pairs of the calling thread are open on this session.
 	bool commitNow();
@@ -438,27 +401,6 @@ private:
 		/// A HeldWrite records; under the connection.
 	bool _movingHeldWrites = false;
 		/// The held writes are undone or done again: a storage fault does not refuse their statements.
-	std::atomic<int> _logFd{-1};
-		/// A descriptor of the database's WAL file of its own, opened by syncLogApart() (before any error of the
-		/// file's writes that it must report); -1 while the log is synchronised by each commit.
-	std::thread _logSyncer;
-	mutable std::mutex _logMutex;
-		/// Guards the counts below; taken last, after the session's lock and the connection, and never held while
-		/// another lock is taken or the log is synchronised.
-	std::condition_variable _logCommitted;
-	std::condition_variable _logSynced;
-	Poco::UInt64 _logCommits = 0;
-		/// Commits that wrote to the log since syncLogApart().
-	Poco::UInt64 _logSyncedCommits = 0;
-		/// Of those, the first ones that are on disk.
-	Poco::UInt64 _logTriedCommits = 0;
-		/// Of those, the first ones that a synchronisation was tried for, whatever its outcome.
-	Poco::UInt64 _logSyncCount = 0;
-	bool _stopLogSync = false;
-	std::atomic<bool> _logSyncFailed{false};
-		/// A synchronisation of the log failed: the storage fault lasts until the database is opened again.
-	std::string _logSyncError;
-		/// Why it failed; under _logMutex.
 };
 
 /// The session of the main configuration database; null until the daemon opens the database and
