@@ -5,7 +5,7 @@
 // system waits for the space, taking its termination signals. The database file moved away or replaced under the
 // running daemon is a storage fault as well: writes are refused until the file is back at its path; so is a file
 // system that fails under the daemon (a loop-mounted ext4 shut down by EXT4_IOC_SHUTDOWN), until a start on the
-// file system mounted again.
+// file system mounted again, which holds every write answered as done before it failed.
 
 #include "WebDaemon.h"
 
@@ -22,9 +22,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 using ZT::Test::Reply;
 using ZT::Test::WAIT_MS;
@@ -355,6 +358,17 @@ protected:
 		return mounted;
 	}
 
+	/// Stops the daemon and mounts the shut-down file system again: it then holds what reached its medium.
+	void stopAndMountAgain()
+	{
+		web->daemon->signal(SIGTERM);
+		EXPECT_NE(web->daemon->waitForExit(WAIT_MS), -1) << "the stop ends" << web->daemon->output();
+		web->daemon.reset();
+		ASSERT_EQ(::umount2(web->home.db().c_str(), MNT_DETACH), 0);
+		mounted = false;
+		ASSERT_TRUE(mountImage());
+	}
+
 	/// What the file system does when its medium fails: every call on it fails with EIO from now on.
 	void shutDown() const
 	{
@@ -398,12 +412,7 @@ TEST_F(StorageFaultOfTheFileSystem, AnIOErrorRefusesWritesKeepsTheDaemonRunningA
 	ASSERT_TRUE(web->daemon->waitUntilWaitingForSignal(WAIT_MS)) << "it runs on" << web->daemon->output();
 
 	// The file system stays shut down until it is mounted again; the daemon started on it then writes.
-	web->daemon->signal(SIGTERM);
-	EXPECT_NE(web->daemon->waitForExit(WAIT_MS), -1) << "the stop ends" << web->daemon->output();
-	web->daemon.reset();
-	ASSERT_EQ(::umount2(web->home.db().c_str(), MNT_DETACH), 0);
-	mounted = false;
-	ASSERT_TRUE(mountImage());
+	ASSERT_NO_FATAL_FAILURE(stopAndMountAgain());
 	web->daemon = web->home.start({});
 	ASSERT_TRUE(web->daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web->daemon->output();
 	EXPECT_EQ(get(*web).body, "22.5") << "what was answered as done before the fault is on the file system";
@@ -411,4 +420,74 @@ TEST_F(StorageFaultOfTheFileSystem, AnIOErrorRefusesWritesKeepsTheDaemonRunningA
 	web->stop();
 	EXPECT_EQ(web->sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property=64"), "26.5");
 	EXPECT_EQ(web->sql("SELECT count(*) FROM dv_vendor WHERE name='refused'"), "0");
+}
+
+TEST_F(StorageFaultOfTheFileSystem, WritersAnsweredAsTheFileSystemFailsUnderThemAreOnItWhenItIsMountedAgain)
+{
+	web->daemon = web->home.start({});
+	ASSERT_TRUE(web->daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web->daemon->output();
+
+	// Writers of a row each, in a loop on a connection each, so that the file system stops while some of them wait
+	// for their commits to reach it: what is not on it then is lost as in a power cut (nothing that was not
+	// synchronised is written after the stop). Each writer's row must hold, on the file system mounted again, the
+	// last value answered 204 or one sent after it. Each writer prints "row answered sent refused".
+	const char* const writers = R"(
+import http.client, sys, threading, time, urllib.parse
+url = urllib.parse.urlsplit(sys.argv[1])
+until = time.monotonic() + float(sys.argv[3])
+figures = {}
+def write(row):
+    answered = sent = refused = 0
+    connection = http.client.HTTPConnection(url.hostname, url.port, timeout=15)
+    while time.monotonic() < until and refused < 5:
+        sent += 1
+        try:
+            connection.request("PUT", url.path + row + "/value?alt=plain", body="%d.5" % sent)
+            reply = connection.getresponse()
+            reply.read()
+            if reply.status == 204:
+                answered = sent
+            else:
+                refused += 1
+        except OSError:
+            refused += 1
+            connection.close()
+            connection = http.client.HTTPConnection(url.hostname, url.port, timeout=15)
+    figures[row] = (answered, sent, refused)
+threads = [threading.Thread(target=write, args=(row,)) for row in sys.argv[2].split(",")]
+for thread in threads: thread.start()
+for thread in threads: thread.join()
+for row, (answered, sent, refused) in figures.items(): print(row, answered, sent, refused)
+)";
+	ZT::Test::Result written;
+	std::thread writing([&]
+	{
+		written = ZT::Test::run({"python3", "-c", writers, web->url(false, "/bacnetws/bacnet-configs/object-properties/"),
+			"61,62,64,65", "3"});
+	});
+	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+	shutDown();
+	writing.join();
+	ASSERT_EQ(written.exitCode, 0) << written.err;
+
+	ASSERT_NO_FATAL_FAILURE(stopAndMountAgain());
+	std::istringstream lines(written.out);
+	int rows = 0;
+	std::string row;
+	int answered = 0;
+	int sent = 0;
+	int refused = 0;
+	while (lines >> row >> answered >> sent >> refused)
+	{
+		SCOPED_TRACE("row " + row + ", last answered " + std::to_string(answered) + " of " + std::to_string(sent));
+		++rows;
+		ASSERT_GT(answered, 0) << "the writer wrote before the stop";
+		EXPECT_GT(refused, 0) << "the writer was refused after it";
+		const std::string stored = web->sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property="
+			+ row);
+		const double value = std::atof(stored.c_str());
+		EXPECT_GE(value, answered + 0.5) << stored << ": an answered write is lost";
+		EXPECT_LE(value, sent + 0.5) << stored;
+	}
+	EXPECT_EQ(rows, 4) << written.out;
 }
