@@ -1132,6 +1132,9 @@ TEST(FrontDoorProcess, AHostThatNamesNoReachableHostIsRefusedAndOnlyTheDaemonsOw
 		const Reply reply = web.curl(true, "/bacnetws/.defs?alt=json", {"-H", "Host: " + c.host, "-H",
 			"Origin: https://" + c.host, "-u", "admin:s3cret"});
 		EXPECT_EQ(reply.status, c.status) << reply.body;
+		// The user's own page under a name of the site's DNS meets this too: the answer says what to do.
+		if (c.status == 401)
+			EXPECT_NE(reply.body.find("list the name in TOVAK_WEB_NAMES"), std::string::npos) << reply.body;
 	}
 	EXPECT_EQ(web.curl(true, "/bacnetws/.defs?alt=json", {"-u", "admin:s3cret"}).status, 200) << "the user is not locked out";
 }

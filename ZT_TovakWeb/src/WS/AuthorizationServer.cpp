@@ -649,6 +649,16 @@ bool AuthorizationServer::isUsingHTTPS(const Poco::Net::HTTPServerRequest& reque
 	return request.secure();
 }
 
+namespace {
+
+bool originIsRequestHost(const Poco::Net::HTTPServerRequest& request)
+{
+	const std::string own = std::string(request.secure() ? "https://" : "http://") + request.get("Host", "");
+	return Poco::icompare(Poco::trim(request.get("Origin")), own) == 0;
+}
+
+} // namespace
+
 bool AuthorizationServer::isCrossSite(const Poco::Net::HTTPServerRequest& request)
 {
 	const std::string site = Poco::toLower(Poco::trim(request.get("Sec-Fetch-Site", "")));
@@ -658,8 +668,15 @@ bool AuthorizationServer::isCrossSite(const Poco::Net::HTTPServerRequest& reques
 		return false;
 	// The Host comes from the same client as the Origin: a page under a name that is not the daemon's (one
 	// made to point at it) would name itself in both.
-	const std::string own = std::string(request.secure() ? "https://" : "http://") + request.get("Host", "");
-	return Poco::icompare(Poco::trim(request.get("Origin")), own) != 0 || !HostHeader::isServed(request);
+	return !originIsRequestHost(request) || !HostHeader::isServed(request);
+}
+
+std::string AuthorizationServer::crossSiteRefusal(const Poco::Net::HTTPServerRequest& request, const std::string& crossSite)
+{
+	const std::string site = Poco::toLower(Poco::trim(request.get("Sec-Fetch-Site", "")));
+	const bool sameLooking = (site.empty() || site == "same-origin" || site == "none") && request.has("Origin")
+		&& originIsRequestHost(request);
+	return sameLooking && !HostHeader::isServed(request) ? std::string(ConstErrorTexts::OAUTH_UNKNOWN_HOST) : crossSite;
 }
 
 bool AuthorizationServer::checkLimited(const std::string& client, const std::string& account,

@@ -73,6 +73,10 @@ public:
 		/// one the daemon serves (HostHeader::isServed). Such a request's
 		/// credentials are not checked: a page elsewhere would spend the user's failed logins, or
 		/// write with credentials that the browser adds of its own accord.
+	static std::string crossSiteRefusal(const Poco::Net::HTTPServerRequest& request, const std::string& crossSite);
+		/// For a request isCrossSite() refuses: crossSite, or, when the page names itself as the request's own
+		/// host and only that host is not one the daemon is known by, the text that says so and how to have it
+		/// known (the user's own page under a name of the site's DNS, say).
 	static bool checkLimited(const std::string& client, const std::string& account, const std::string& deviceCredential,
 		const std::function<bool()>& check, long long& retryAfterSeconds, std::string* renewed = nullptr);
 		/// Checks credentials presented by the client address for the account (a kind and the

@@ -45,6 +45,7 @@ const char* const ConstErrorTexts::OAUTH_PRIMARY_TOKEN_SIGNATURE_INVALID = "Toke
 const char* const ConstErrorTexts::OAUTH_REQUEST_NOT_SECURED = "OAuth request is not secured with TLS!";
 const char* const ConstErrorTexts::OAUTH_CROSS_SITE_REQUEST = "Token requests from pages of another site are refused";
 const char* const ConstErrorTexts::OAUTH_CROSS_SITE_CREDENTIALS = "Credentials from pages of another site are refused";
+const char* const ConstErrorTexts::OAUTH_UNKNOWN_HOST = "Credentials sent to a host name the controller is not known by are refused: use its address, or list the name in TOVAK_WEB_NAMES";
 const char* const ConstErrorTexts::OAUTH_SECONDARY_PUBLIC_KEY_MISSING = "Secondary public key not loaded or missing";
 const char* const ConstErrorTexts::OAUTH_SECONDARY_TOKEN_SIGNATURE_INVALID = "Token signature validation failed (secondary external)";
 const char* const ConstErrorTexts::OAUTH_TOKEN_HAS_EXPIRED = "Token has expired";

@@ -48,6 +48,7 @@ public:
 	static const char* const OAUTH_REQUEST_NOT_SECURED;
 	static const char* const OAUTH_CROSS_SITE_REQUEST;
 	static const char* const OAUTH_CROSS_SITE_CREDENTIALS;
+	static const char* const OAUTH_UNKNOWN_HOST;
 	static const char* const OAUTH_SECONDARY_PUBLIC_KEY_MISSING;
 	static const char* const OAUTH_SECONDARY_TOKEN_SIGNATURE_INVALID;
 	static const char* const OAUTH_TOKEN_HAS_EXPIRED;

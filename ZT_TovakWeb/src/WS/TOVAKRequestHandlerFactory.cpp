@@ -121,7 +121,7 @@ namespace
 		// spend the user's failed logins, or write with what the browser adds of its own accord.
 		if (request.has("Authorization") && AuthorizationServer::isCrossSite(request))
 		{
-			text = ConstErrorTexts::OAUTH_CROSS_SITE_CREDENTIALS;
+			text = AuthorizationServer::crossSiteRefusal(request, ConstErrorTexts::OAUTH_CROSS_SITE_CREDENTIALS);
 			return new AuthInvalidHandler(ERROR_AUTH_INVALID, text);
 		}
 		if (AuthorizationServer::isInternalServerEnabled() || AuthorizationServer::isExternalServerEnabled())

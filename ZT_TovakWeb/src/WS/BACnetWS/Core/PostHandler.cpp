@@ -114,7 +114,8 @@ void PostHandler::issueToken(Poco::Net::HTTPServerRequest& request, Poco::Net::H
 	// counted, so that such a page neither gets a token nor spends the user's failed logins.
 	if (AuthorizationServer::isCrossSite(request))
 	{
-		Errors::sendErrorAuthInvalid(options, response, ConstErrorTexts::OAUTH_CROSS_SITE_REQUEST);
+		Errors::sendErrorAuthInvalid(options, response,
+			AuthorizationServer::crossSiteRefusal(request, ConstErrorTexts::OAUTH_CROSS_SITE_REQUEST));
 		return;
 	}
 	if (!AuthorizationServer::isUsingHTTPS(request))
