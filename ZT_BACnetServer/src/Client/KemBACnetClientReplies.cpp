@@ -151,41 +151,41 @@ void KemBACnetClient::handlerAckRP(std::uint8_t* request, std::uint16_t length, 
 	auto* pRequest = expectRequest<DataRequestPropertyAccess, true>(found);
 	if (!pRequest)
 		return;
-	BACnet_Read_Access_Data record{};
-	const int decoded = rp_ack_fully_decode_service_request(request, length, &record);
+	// The acknowledgement is decoded once: its parameters and the octets of its value first, which settle whether
+	// it answers what was asked before anything is allocated, then the octets down to the stack's values.
 	BACnet_Read_Property_Data octets{};
 	// An acknowledgement of another object, property or element answers nothing that was asked.
-	if (decoded > 0 && record.listOfProperties && rp_ack_decode_service_request(request, length, &octets) > 0
-		&& sameObject(pRequest->objectIdentifier, octets.object_type, octets.object_instance)
-		&& octets.object_property == pRequest->propertyRef.propertyIdentifier
-		&& octets.array_index == pRequest->propertyRef.getStackArrayIndex())
+	if (rp_ack_decode_service_request(request, length, &octets) <= 0
+		|| !sameObject(pRequest->objectIdentifier, octets.object_type, octets.object_instance)
+		|| octets.object_property != pRequest->propertyRef.propertyIdentifier
+		|| octets.array_index != pRequest->propertyRef.getStackArrayIndex())
 	{
-		ValueContainer::DataPropertyInObject descriptor;
-		const bool described = ValueContainer::getValueTypeAndStructure(record.object_type,
-			record.listOfProperties->propertyIdentifier, descriptor);
-		// Only a list or an array may be empty: a property of one value answered with nothing has no value.
-		if (octets.application_data_len <= 0 && described && descriptor.structure == 0 && !descriptor.emptyAllowed)
-		{
-			free_BACNET_READ_ACCESS_DATA_Internals(record);
-			respond(pRequest, errorResponse(pRequest, unusableReply()));
-			return;
-		}
-		// Decoded straight into the answer: a value may hold a kilobyte and a half of string room, copied once
-		// more it would cost the thread that drives the stack again for every read.
-		Poco::AutoPtr<NotificationResponsePropertyAccess<ValueContainer>> response(
-			new NotificationResponsePropertyAccess<ValueContainer>(Notification::RESULT, pRequest->deviceInstance,
-				pRequest->objectIdentifier, pRequest->propertyRef));
-		response->result.setReadValue(octets.application_data, octets.application_data_len,
-			octets.array_index == BACNET_ARRAY_ALL ? -1 : static_cast<int>(octets.array_index),
-			record.listOfProperties->value, described ? &descriptor : nullptr);
-		free_BACNET_READ_ACCESS_DATA_Internals(record);
-		respond(pRequest, Poco::AutoPtr<NotificationResponseBase>(response.get(), true));
+		respond(pRequest, errorResponse(pRequest, unusableReply()));
 		return;
 	}
-	// An acknowledgement that does not decode, or answers another question, carries no value: the reader
-	// learns it failed.
+	ValueContainer::DataPropertyInObject descriptor;
+	const bool described = ValueContainer::getValueTypeAndStructure(octets.object_type, octets.object_property,
+		descriptor);
+	BACnet_Read_Access_Data record{};
+	// Only a list or an array may be empty: a property of one value answered with nothing has no value. Octets
+	// that do not decode carry no value either: the reader learns it failed.
+	if ((octets.application_data_len <= 0 && described && descriptor.structure == 0 && !descriptor.emptyAllowed)
+		|| rp_ack_decode_value_chain(&octets, &record) < 0 || !record.listOfProperties)
+	{
+		free_BACNET_READ_ACCESS_DATA_Internals(record);
+		respond(pRequest, errorResponse(pRequest, unusableReply()));
+		return;
+	}
+	// Decoded straight into the answer: a value may hold a kilobyte and a half of string room, copied once
+	// more it would cost the thread that drives the stack again for every read.
+	Poco::AutoPtr<NotificationResponsePropertyAccess<ValueContainer>> response(
+		new NotificationResponsePropertyAccess<ValueContainer>(Notification::RESULT, pRequest->deviceInstance,
+			pRequest->objectIdentifier, pRequest->propertyRef));
+	response->result.setReadValue(octets.application_data, octets.application_data_len,
+		octets.array_index == BACNET_ARRAY_ALL ? -1 : static_cast<int>(octets.array_index),
+		record.listOfProperties->value, described ? &descriptor : nullptr);
 	free_BACNET_READ_ACCESS_DATA_Internals(record);
-	respond(pRequest, errorResponse(pRequest, unusableReply()));
+	respond(pRequest, Poco::AutoPtr<NotificationResponseBase>(response.get(), true));
 }
 
 void KemBACnetClient::AppendObjectResponseRPM(const BACnet_Read_Access_Data* record, std::vector<DataResponseRPM>& results,

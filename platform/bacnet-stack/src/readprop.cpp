@@ -92,6 +92,36 @@ int rp_ack_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet
 	return in.result();
 }
 
+int rp_ack_decode_value_chain(const BACnet_Read_Property_Data* ack, BACnet_Read_Access_Data* data)
+{
+	if (!data)
+		return BACNET_STATUS_ERROR;
+	data->listOfProperties = nullptr;
+	data->next = nullptr;
+	if (!hasValidData(ack))
+		return BACNET_STATUS_ERROR;
+	data->object_type = ack->object_type;
+	data->object_instance = ack->object_instance;
+	auto* reference = static_cast<BACnet_Property_Reference*>(std::calloc(1, sizeof(BACnet_Property_Reference)));
+	if (!reference)
+		return BACNET_STATUS_ERROR;
+	data->listOfProperties = reference;
+	reference->propertyIdentifier = ack->object_property;
+	reference->propertyArrayIndex = ack->array_index;
+	const int decoded = BACnetStackServices::decodeValueChain(ack->application_data,
+	                                                          static_cast<uint32_t>(ack->application_data_len),
+	                                                          ack->object_property, BACnetStackServices::allocateValue,
+	                                                          &reference->value);
+	if (decoded < 0)
+		return decoded;
+	if (!reference->value)
+	{
+		reference->error_class = static_cast<BACNET_ERROR_CLASS>(0xFFFF);
+		reference->error_code = static_cast<BACNET_ERROR_CODE>(0xFFFF);
+	}
+	return ack->application_data_len;
+}
+
 int rp_ack_fully_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Read_Access_Data* data)
 {
 	if (!data)
@@ -102,24 +132,6 @@ int rp_ack_fully_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, 
 	const int length = rp_ack_decode_service_request(apdu, apdu_len, &ack);
 	if (length < 0)
 		return length;
-	data->object_type = ack.object_type;
-	data->object_instance = ack.object_instance;
-	auto* reference = static_cast<BACnet_Property_Reference*>(std::calloc(1, sizeof(BACnet_Property_Reference)));
-	if (!reference)
-		return BACNET_STATUS_ERROR;
-	data->listOfProperties = reference;
-	reference->propertyIdentifier = ack.object_property;
-	reference->propertyArrayIndex = ack.array_index;
-	const int decoded = BACnetStackServices::decodeValueChain(ack.application_data,
-	                                                          static_cast<uint32_t>(ack.application_data_len),
-	                                                          ack.object_property, BACnetStackServices::allocateValue,
-	                                                          &reference->value);
-	if (decoded < 0)
-		return decoded;
-	if (!reference->value)
-	{
-		reference->error_class = static_cast<BACNET_ERROR_CLASS>(0xFFFF);
-		reference->error_code = static_cast<BACNET_ERROR_CODE>(0xFFFF);
-	}
-	return length;
+	const int decoded = rp_ack_decode_value_chain(&ack, data);
+	return decoded < 0 ? decoded : length;
 }

@@ -58,4 +58,11 @@ int rp_ack_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet
 /// whatever was allocated is linked in data.
 int rp_ack_fully_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Read_Access_Data* data);
 
+/// Reads the value octets of an acknowledgement that rp_ack_decode_service_request read into ack down to
+/// application values, as rp_ack_fully_decode_service_request does, so that a reader that needs the octets and
+/// the values decodes the acknowledgement once. The chain points into nothing of ack: ack's octets may go
+/// once it returns. Returns the length of the octets, or a negative status; the caller releases what was
+/// linked in data with free, also after a failure.
+int rp_ack_decode_value_chain(const BACnet_Read_Property_Data* ack, BACnet_Read_Access_Data* data);
+
 #endif // BACnetStack_readprop_INCLUDED

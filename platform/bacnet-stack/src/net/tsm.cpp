@@ -36,16 +36,21 @@ struct Transaction
 };
 
 Transaction transactions[MAX_TSM_TRANSACTIONS];
+Transaction* holders[256] = {};
+	///< The transaction that holds each invoke id (any state but Idle), null for a free id: a look-up by id
+	///< would otherwise walk every slot, each the size of a PDU, for every answer and every id handed out.
 uint8_t lastInvokeId = 0;
 
 Transaction* find(uint8_t invokeId)
 {
-	if (invokeId == 0)
-		return nullptr;
-	for (Transaction& transaction : transactions)
-		if (transaction.state != State::Idle && transaction.invokeId == invokeId)
-			return &transaction;
-	return nullptr;
+	return invokeId == 0 ? nullptr : holders[invokeId];
+}
+
+void reserve(Transaction& transaction, uint8_t invokeId)
+{
+	transaction.state = State::Reserved;
+	transaction.invokeId = invokeId;
+	holders[invokeId] = &transaction;
 }
 
 Transaction* idleSlot()
@@ -58,6 +63,8 @@ Transaction* idleSlot()
 
 void release(Transaction& transaction)
 {
+	if (transaction.state != State::Idle && holders[transaction.invokeId] == &transaction)
+		holders[transaction.invokeId] = nullptr;
 	transaction.state = State::Idle;
 	transaction.invokeId = 0;
 	transaction.pduLength = 0;
@@ -77,6 +84,8 @@ void tsm_init(void)
 {
 	for (Transaction& transaction : transactions)
 		release(transaction);
+	for (Transaction*& holder : holders)
+		holder = nullptr;
 	lastInvokeId = 0;
 }
 
@@ -108,8 +117,7 @@ uint8_t tsm_next_free_invokeID(void)
 		if (!find(candidate))
 		{
 			lastInvokeId = candidate;
-			slot->state = State::Reserved;
-			slot->invokeId = candidate;
+			reserve(*slot, candidate);
 			return candidate;
 		}
 	}
