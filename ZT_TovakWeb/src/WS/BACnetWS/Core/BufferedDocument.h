@@ -41,9 +41,12 @@ void sendBufferedDocument(const Options& options, Poco::Net::HTTPServerResponse&
 			BaseHandlerHelper::getMarkupFactoryPointer(options, buffer, false));
 		write(*writer);
 	}
-	// The text as it stands in the buffer: a copy of a long document costs as much as writing it.
+	// The text as it stands in the buffer: a copy of a long document costs as much as writing it. Its
+	// length is known now, so it goes out with a Content-Length in one write instead of in chunks of the
+	// stream's buffer, each a write of its own.
 	const std::string_view text = buffer.view();
-	response.send().write(text.data(), static_cast<std::streamsize>(text.size()));
+	response.setChunkedTransferEncoding(false);
+	response.sendBuffer(text.data(), text.size());
 }
 
 inline bool parseKey(const std::string& id, int& key)
