@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -259,6 +260,46 @@ TEST(BACnetConfigsReadProcess, ListsKeepEveryByteOfTheirDocuments)
 				<< " bytes against " << want.size() << "): \"" << reply.body.substr(at > 40 ? at - 40 : 0, 120)
 				<< "\" against \"" << want.substr(at > 40 ? at - 40 : 0, 120) << "\"";
 		}
+	}
+}
+
+TEST(BACnetConfigsReadProcess, AListIsSentWithItsLength)
+{
+	// A list is held whole before it is sent: its reply announces its length (of the bytes sent, compressed
+	// or not, and to a HEAD as to a GET) instead of coming in chunks.
+	const auto header = [](const Reply& reply, const std::string& name)
+	{
+		std::string lower = reply.headers;
+		for (char& c : lower)
+			c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+		const std::size_t at = lower.find("\n" + name + ":");
+		if (at == std::string::npos)
+			return std::string("(none)");
+		const std::size_t start = lower.find_first_not_of(' ', at + name.size() + 2);
+		return reply.headers.substr(start, reply.headers.find_first_of("\r\n", start) - start);
+	};
+	WebDaemon web(false, {}, std::string(FIXTURE) + LIST_FIXTURE);
+	const std::string list = "/bacnetws/bacnet-configs/objects?alt=json";
+	const Reply plain = web.curl(false, list);
+	ASSERT_EQ(200, plain.status) << plain.body;
+	const struct
+	{
+		const char* what;
+		std::vector<std::string> args;
+		const char* query;
+		std::size_t length;
+	} cases[] = {
+		{"GET", {}, "", plain.body.size()},
+		{"GET compressed", {}, "&compress=gzip", 0},
+		{"HEAD", {"-I"}, "", plain.body.size()},
+	};
+	for (const auto& c : cases)
+	{
+		const Reply reply = web.curl(false, list + c.query, c.args);
+		EXPECT_EQ(200, reply.status) << c.what;
+		EXPECT_EQ("(none)", header(reply, "transfer-encoding")) << c.what << "\n" << reply.headers;
+		EXPECT_EQ(std::to_string(c.length ? c.length : reply.body.size()), header(reply, "content-length"))
+			<< c.what << "\n" << reply.headers;
 	}
 }
 

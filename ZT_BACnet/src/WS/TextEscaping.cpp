@@ -4,6 +4,7 @@
 
 #include "ZT_BACnet/WS/TextEscaping.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace ZT {
@@ -180,7 +181,17 @@ void TextEscaping::writeJson(std::ostream& ostr, const std::string& text)
 
 void TextEscaping::appendJson(std::string& out, const std::string& text)
 {
-	writeEscaped(TextSink{out}, text, false, jsonEscape);
+	// Names and values are nearly always printable ASCII without a quote or a backslash: such a text is
+	// appended whole after one pass over it, without asking for the replacement of every byte.
+	const bool plain = std::all_of(text.begin(), text.end(), [](char c)
+	{
+		const unsigned char byte = static_cast<unsigned char>(c);
+		return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+	});
+	if (plain)
+		out.append(text);
+	else
+		writeEscaped(TextSink{out}, text, false, jsonEscape);
 }
 
 } } } // namespace ZT::BACnet::WS

@@ -123,6 +123,16 @@ namespace
 		return std::to_string(value.convert<Poco::Int64>());
 	}
 
+	/// The property's name as the writers take it. A list writes the same few names for every row: the text
+	/// is kept for the thread and overwritten, instead of allocated and freed again for every value written.
+	/// The writer copies the name before the next call needs the text.
+	const std::string& nameOf(const PropertyDescriptor& property)
+	{
+		thread_local std::string name;
+		name.assign(property.name);
+		return name;
+	}
+
 	bool columnIsNull(const PropertyDescriptor& property, const Entity& row)
 	{
 		return property.column >= 0 && row.vars.at(static_cast<std::size_t>(property.column)).isEmpty();
@@ -212,7 +222,7 @@ const PropertyHook RowWrapper::OPTIONAL_FLAG{markupOptionalFlag, storeOptionalFl
 void RowWrapper::markupValue(const PropertyDescriptor& property, MarkupFactory& factory, bool top, const std::string& value,
 	const std::string& comment, const std::string& displayName, const std::string& writable)
 {
-	factory.markup(property.baseType, property.name, value, true, false, BACNET_DT_NULL, top, comment, 0, std::string(),
+	factory.markup(property.baseType, nameOf(property), value, true, false, BACNET_DT_NULL, top, comment, 0, std::string(),
 		displayName, std::string(), false, std::string(), std::string(), std::string(), std::string(), writable);
 }
 
@@ -229,7 +239,7 @@ std::string RowWrapper::readOnly(const MarkupFactory& factory)
 
 void RowWrapper::markupNull(const PropertyDescriptor& property, MarkupFactory& factory, bool top)
 {
-	factory.markup(MarkupFactory::BASE_NULL, property.name, std::string(), true, false, BACNET_DT_NULL, top);
+	factory.markup(MarkupFactory::BASE_NULL, nameOf(property), std::string(), true, false, BACNET_DT_NULL, top);
 }
 
 std::string RowWrapper::link(const MarkupFactory& factory, const char* target, const std::string& key)
@@ -288,7 +298,7 @@ void RowWrapper::markupProperty(const PropertyDescriptor& property, const Entity
 	if (property.link && !factory._metadataCategories.empty())
 		comment = std::string(ConstMarkupHelper::OTHER_LINK) + property.link + value;
 	const int error = property.shown == PropertyDescriptor::SHOWN_HIDDEN ? ERROR_VALUE_NOT_READABLE : 0;
-	factory.markup(property.baseType, property.name, value, true, false, BACNET_DT_NULL, top, comment, error);
+	factory.markup(property.baseType, nameOf(property), value, true, false, BACNET_DT_NULL, top, comment, error);
 }
 
 bool RowWrapper::hasPath(const RowDescriptor& table, const std::string& path)

@@ -16,11 +16,24 @@
 
 #include <memory>
 #include <sstream>
+#include <string>
 #include <string_view>
 
 namespace ZT {
 namespace TovakWeb {
 namespace BACnetWS {
+
+/// The most memory that a thread keeps from its last document.
+constexpr std::size_t KEPT_DOCUMENT_BYTES = 512 * 1024;
+
+inline std::string& keptDocumentMemory()
+	/// The memory of the thread's last document, empty, kept for its next one: a long list written into fresh
+	/// memory pays for every growth of its buffer with a copy of what it holds, and for the pages that the
+	/// allocator handed back to the system in between.
+{
+	thread_local std::string kept;
+	return kept;
+}
 
 template <class Write>
 void sendBufferedDocument(const Options& options, Poco::Net::HTTPServerResponse& response, Write&& write)
@@ -35,15 +48,23 @@ void sendBufferedDocument(const Options& options, Poco::Net::HTTPServerResponse&
 			BaseHandlerHelper::flushAndDeleteMarkupFactoryPointer(writer);
 		}
 	};
-	std::ostringstream buffer;
+	std::string& kept = keptDocumentMemory();
+	std::ostringstream buffer(std::move(kept));
 	{
 		std::unique_ptr<ZT::BACnet::WS::MarkupFactory, Close> writer(
 			BaseHandlerHelper::getMarkupFactoryPointer(options, buffer, false));
 		write(*writer);
 	}
-	// The text as it stands in the buffer: a copy of a long document costs as much as writing it.
+	// The text as it stands in the buffer: a copy of a long document costs as much as writing it. Its
+	// length is known now, so it goes out with a Content-Length in one write instead of in chunks of the
+	// stream's buffer, each a write of its own.
 	const std::string_view text = buffer.view();
-	response.send().write(text.data(), static_cast<std::streamsize>(text.size()));
+	response.setChunkedTransferEncoding(false);
+	response.sendBuffer(text.data(), text.size());
+	kept = std::move(buffer).str();
+	kept.clear();
+	if (kept.capacity() > KEPT_DOCUMENT_BYTES)
+		kept = std::string();
 }
 
 inline bool parseKey(const std::string& id, int& key)
