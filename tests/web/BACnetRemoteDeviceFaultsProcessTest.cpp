@@ -504,19 +504,27 @@ TEST_F(BACnetRemoteFaults, ADeviceInstanceNoDeviceCanHaveIsNotFoundWithoutASearc
 	for (const std::string& path : impossible)
 	{
 		SCOPED_TRACE(path);
-		const Clock::time_point start = Clock::now();
+		// On a machine whose cores other tests keep busy one read may stall by itself for as long as a search:
+		// a read that is searched for stalls every time, so the best of three tells them apart.
+		long impossibleMs = 0;
 		long searchedMs = 0;
-		HttpReply searched;
-		// Another device each time: none of them is known not to answer from an earlier search.
-		std::thread search([&, device = absent--] {
-			searched = world().get(presentValue(device));
-			searchedMs = msSince(start);
-		});
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
-		EXPECT_EQ(timed("GET", path).status, 404);
-		const long impossibleMs = msSince(start);
-		search.join();
-		expectReply(searched, NOT_FOUND, "the device nobody answers for");
+		for (int attempt = 0; attempt < 3; ++attempt)
+		{
+			const Clock::time_point start = Clock::now();
+			HttpReply searched;
+			// Another device each time: none of them is known not to answer from an earlier search.
+			std::thread search([&, device = absent--] {
+				searched = world().get(presentValue(device));
+				searchedMs = msSince(start);
+			});
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+			EXPECT_EQ(timed("GET", path).status, 404);
+			impossibleMs = msSince(start);
+			search.join();
+			expectReply(searched, NOT_FOUND, "the device nobody answers for");
+			if (impossibleMs < searchedMs)
+				break;
+		}
 		EXPECT_LT(impossibleMs, searchedMs) << "the read of an impossible instance waited as long as a search";
 	}
 }

@@ -174,9 +174,13 @@ def user(port, address, way, interval, tries, name, password, credential_file, t
     start = time.monotonic()
     first = -1.0
     count = 0
+    # A try comes at its time, and never sooner than the interval after the try before: one that took long on a
+    # busy machine does not make the next ones a burst that the token endpoint's own pace turns away.
+    earliest = start
     for index in range(tries):
-        due = start + index * interval
+        due = max(start + index * interval, earliest)
         time.sleep(max(0.0, due - time.monotonic()))
+        began = time.monotonic()
         status, retry = client.attempt(name, password)
         at = time.monotonic() - start
         print("try %.1f %d %s" % (at, status, retry), flush=True)
@@ -184,7 +188,7 @@ def user(port, address, way, interval, tries, name, password, credential_file, t
             count += 1
             if first < 0:
                 first = at
-        # A client that is told when to come back may come back then, not before; the next try keeps its time.
+        earliest = began + interval
     client.close()
     if credential_file != "-" and client.credential:
         with open(credential_file, "w") as kept:
