@@ -185,8 +185,9 @@ TEST_F(Installed, BoardFilesLieWhereTheUnitAndTheDaemonLookForThem)
 	EXPECT_EQ(changelog.out.rfind("tovak (" ZT_PROJECT_VERSION ") ", 0), 0u) << changelog.out;
 	// Every variable that the daemon and its libraries read is named in the default file, set or commented out.
 	const std::string defaults = readFile(root + "/etc/default/tovak");
-	for (const char* variable: {"TOVAK_HOME", "TOVAK_DB", "TOVAK_SCRIPTS", "TOVAK_TL", "TOVAK_WEB_ROOT", "TOVAK_RUN",
-			"LORAWAN_SERVER_DB", "LORAWAN_SERVER_HOME", "LORAWAN_SERVER_SERVICE", "BACNET_IFACE", "BACNET_IP_PORT",
+	for (const char* variable: {"TOVAK_HOME", "TOVAK_DB", "TOVAK_SCRIPTS", "TOVAK_TL", "TOVAK_WEB_ROOT",
+			"TOVAK_WEB_ADDRESS", "TOVAK_WEB_NAMES", "TOVAK_RUN", "LORAWAN_SERVER_DB", "LORAWAN_SERVER_HOME",
+			"LORAWAN_SERVER_SERVICE", "BACNET_IFACE", "BACNET_IP_PORT",
 			"BACNET_APDU_TIMEOUT", "BACNET_APDU_RETRIES", "TOVAK_CLOCK_SETTER", "ZT_IOTHUB_HOST_SUFFIX",
 			"ZT_IOTHUB_CA_FILE", "MALLOC_ARENA_MAX"})
 		EXPECT_TRUE(std::regex_search(defaults, std::regex("(^|\n)#?" + std::string(variable) + "="))) << variable;
