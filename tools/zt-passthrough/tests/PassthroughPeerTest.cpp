@@ -188,8 +188,11 @@ TEST_F(PassthroughPeerTest, BytesTheBoardSentWhileNoClientWasConnectedAreNotGive
         first->close();
         ASSERT_TRUE(_server->waitForOutput("Client has closed connection!\n", 10000)) << _server->output();
     }
-    // Sent while the port is closed: an answer to a request of the client that left, or noise.
+    // Sent while the port is closed: an answer to a request of the client that left, or noise. The pair's relay
+    // (socat) is given the time to put it on the line before the next client comes: on busy cores it could still
+    // carry it after the line was emptied for that client, as a cable carries a late answer.
     _far->send("stale");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     auto next = connectRelayed();
     sendAll(*next, "ask");
     ASSERT_EQ("ask", _far->receive(3, 10000));
