@@ -52,6 +52,14 @@ TEST_F(SerialWriterPeerTest, WritesEveryByteWhileTheQueueIsFullAndTheFarSideRead
     });
     ASSERT_EQ(std::future_status::timeout, written.wait_for(std::chrono::milliseconds(300))) << "the queue never filled";
     const std::string received = far.receive(bytes.size(), 30000);
+    // A writer still stuck once the far side stopped reading would hold the test for good: closing the line
+    // ends it.
+    if (written.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+    {
+        RS232_CloseComport(_fd, nullptr);
+        _fd = -1;
+        ADD_FAILURE() << "the writer did not end; the far side received " << received.size() << " bytes";
+    }
     EXPECT_EQ(static_cast<int>(bytes.size()), written.get());
     ASSERT_EQ(bytes.size(), received.size());
     EXPECT_TRUE(bytes == received);
