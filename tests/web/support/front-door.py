@@ -277,9 +277,9 @@ def late(port, count, delay):
 
 def guess(port, source, interval, seconds, user):
     # The strangers of the way-in clients, guessing by Basic credentials.
-    spec = importlib.util.spec_from_file_location("way_in", os.path.join(os.path.dirname(__file__), "way-in.py"))
-    way_in = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(way_in)
+    found = importlib.util.spec_from_file_location("way_in", os.path.join(os.path.dirname(__file__), "way-in.py"))
+    way_in = importlib.util.module_from_spec(found)
+    found.loader.exec_module(way_in)
     way_in.strangers(port, source, interval, seconds, user, "basic")
 
 
