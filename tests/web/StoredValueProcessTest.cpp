@@ -25,7 +25,6 @@
 using ZT::Test::Reply;
 using ZT::Test::WAIT_MS;
 using ZT::Test::WebDaemon;
-using ZT::Test::readFile;
 
 namespace {
 
@@ -35,10 +34,7 @@ const std::string CONFIGS = "/bacnetws/bacnet-configs/";
 /// counts hold NULL, as configuration tools store the values an object computes.
 std::string demoRows()
 {
-	std::string sql = "DELETE FROM ap_watchdog_shutdown_method; DELETE FROM ap_watchdog; DELETE FROM ap_app_instance;"
-		"DELETE FROM bn_device_object_property; DELETE FROM bn_device_object; DELETE FROM bn_device;"
-		"DELETE FROM dv_controller;"
-		+ readFile(ZT::Test::sourceDir() + "/db/demo.sql")
+	std::string sql = ZT::Test::demoInPlace()
 		+ "INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr, enabled)"
 		  " SELECT 900, id_bn_device, 20, 1, 1 FROM bn_device_object WHERE id_bn_object_type = 8 LIMIT 1;";
 	const std::pair<int, const char*> trendLog[] = {{77, "'Log'"}, {111, "NULL"}, {36, "'0'"}, {133, "'0'"},

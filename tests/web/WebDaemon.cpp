@@ -254,12 +254,17 @@ void runReadCases(WebDaemon& web, const std::vector<std::string>& areas, const s
 	}
 }
 
-std::string demoWithObject()
+std::string demoInPlace()
 {
 	return "DELETE FROM ap_watchdog_shutdown_method; DELETE FROM ap_watchdog; DELETE FROM ap_app_instance;"
 		"DELETE FROM bn_device_object_property; DELETE FROM bn_device_object; DELETE FROM bn_device;"
 		"DELETE FROM dv_controller;"
-		+ readFile(sourceDir() + "/db/demo.sql")
+		+ readFile(sourceDir() + "/db/demo.sql");
+}
+
+std::string demoWithObject()
+{
+	return demoInPlace()
 		+ "INSERT INTO bn_device_object (id_bn_device_object, id_bn_device, id_bn_object_type, instance_nr)"
 		  " SELECT 9000, id_bn_device, 2, 900 FROM bn_device_object WHERE id_bn_object_type = 8 LIMIT 1;"
 		  "INSERT INTO bn_device_object_property (id_bn_device_object_property, id_bn_device_object,"

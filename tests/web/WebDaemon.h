@@ -142,8 +142,11 @@ void runReadCases(WebDaemon& web, const std::vector<std::string>& areas, const s
 /// from the stopped daemon's database; empty when it has none.
 std::string propertyRowKey(WebDaemon& web, int type, unsigned int instance, int property);
 
-/// SQL that puts the demo's rows in place of the harness's controller, device and watchdog, with a stored object
-/// 9000 (an Analog Output of the demo device) whose Description is row 9500 of the object properties, "kept".
+/// SQL that puts the demo's rows (db/demo.sql) in place of the harness's controller, device and watchdog.
+std::string demoInPlace();
+
+/// demoInPlace() with a stored object 9000 (an Analog Output of the demo device) whose Description is row 9500 of
+/// the object properties, "kept".
 std::string demoWithObject();
 
 /// The key pairs of a POST reply ({"keys":[{"old":...,"new":...}]}): the body's key to the database's key.
