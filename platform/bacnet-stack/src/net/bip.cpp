@@ -240,6 +240,60 @@ private:
 	size_t _segmentLimit = BIP_MPDU_MAX;
 };
 
+/// The octet of a wake-up datagram.
+const uint8_t WAKE_UP_OCTET = 0x5A;
+
+/// The socket that bip_wake sends its wake-up datagrams from, to the data link's own socket, where they end a
+/// blocking receive: made once, kept for the life of the process (other threads send on it); -1 when the
+/// system refuses one (wake-ups then go through the event alone).
+int wakeSocket()
+{
+	static const int made = [] {
+		const int sock = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP);
+		if (sock < 0)
+			return -1;
+		// Nothing is ever read from it: what others send to its port is dropped once the little room is full.
+		const int room = 1;
+		setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &room, sizeof(room));
+		sockaddr_in any{};
+		any.sin_family = AF_INET;
+		any.sin_addr.s_addr = htonl(INADDR_ANY);
+		if (bind(sock, reinterpret_cast<const sockaddr*>(&any), sizeof(any)) != 0)
+		{
+			close(sock);
+			return -1;
+		}
+		return sock;
+	}();
+	return made;
+}
+
+/// The port of the wake-up socket (network byte order); 0 without one.
+uint16_t wakePort()
+{
+	static const uint16_t port = [] {
+		sockaddr_in bound{};
+		socklen_t length = sizeof(bound);
+		if (wakeSocket() < 0 || getsockname(wakeSocket(), reinterpret_cast<sockaddr*>(&bound), &length) != 0)
+			return uint16_t{0};
+		return bound.sin_port;
+	}();
+	return port;
+}
+
+/// Whether a received datagram is a wake-up of bip_wake: one octet from the wake-up socket's port. A peer that
+/// sends the same has its datagram dropped, as the BVLC would drop it, and ends a wait early: no more.
+bool isWakeUp(unsigned length, uint8_t first, const sockaddr_in& from)
+{
+	return length == 1 && first == WAKE_UP_OCTET && from.sin_family == AF_INET && wakePort() != 0 &&
+	       from.sin_port == wakePort();
+}
+
+/// Where bip_wake sends its datagrams while the data link's thread waits in a blocking receive: the data
+/// link's own address (high 32 bits) and port (the next 16), both as they travel, and 1 in the lowest bit; 0
+/// while wake-ups go through the event.
+std::atomic<uint64_t> wakeTarget{0};
+
 class HeldDatagrams
 	/// Datagrams taken from the socket with one system call and not yet handed out, in the order they came.
 {
@@ -249,8 +303,9 @@ public:
 	void clear() { _next = _count = 0; }
 
 	/// Takes what is queued (the batch is empty): through the receive-many hook, the layer's own recvmmsg,
-	/// or one datagram through a receive hook of one's own. The datagrams taken; 0 on nothing or an error.
-	unsigned take(int socket, const BIP_Hooks& hooks, int flags)
+	/// or one datagram through a receive hook of one's own. The datagrams taken; 0 on nothing or an error
+	/// (errno tells which). Wake-up datagrams among them are counted in wakeUps and never handed out.
+	unsigned take(int socket, const BIP_Hooks& hooks, int flags, unsigned& wakeUps)
 	{
 		clear();
 		for (unsigned i = 0; i < BIP_RECEIVE_BATCH; ++i)
@@ -270,6 +325,15 @@ public:
 			}
 		}
 		_count = taken > 0 ? std::min<unsigned>(static_cast<unsigned>(taken), BIP_RECEIVE_BATCH) : 0;
+		wakeUps = 0;
+		for (unsigned i = 0; i < _count; ++i)
+		{
+			if (isWakeUp(_slots.messages[i].msg_len, _slots.data[i][0], _slots.peers[i]))
+			{
+				_slots.messages[i].msg_len = 0;
+				++wakeUps;
+			}
+		}
 		return _count;
 	}
 
@@ -318,6 +382,17 @@ struct BipLink
 	bool drained = false;
 	/// bip_hold_sends was called and no flush has come since: every send is queued.
 	bool holding = false;
+	/// The port the socket is bound to (network byte order).
+	uint16_t boundPort = 0;
+	/// The time-out of the socket's blocking receives now (SO_RCVTIMEO), in milliseconds; 0 for none set.
+	unsigned receiveTimeoutMs = 0;
+	/// A wake-up datagram was sent and a whole wait timed out without it: this host does not deliver them to
+	/// the socket (a filter, or an address that is not its own), and wake-ups go through the event until a
+	/// socket is opened anew.
+	bool wakeDatagramsLost = false;
+	/// A wake-up was taken where no wait ended on it (a receive without a time-out, or a change of the way
+	/// wake-ups come): the next wait returns at once.
+	bool wakeOwed = false;
 };
 
 /// The event that ends a wait for a datagram early; made once, kept for the life of the process (-1 when the
@@ -384,11 +459,17 @@ void flushQueued(BipLink& bip)
 }
 
 /// Takes what the socket (or the hooks' own queue) holds now and hands out the first datagram of it; 0 when
-/// none.
+/// none. A wake-up datagram among them is owed to the next wait.
 int takeAndHandOut(BipLink& bip, uint8_t* source_mac, uint8_t* buffer, unsigned max)
 {
-	const unsigned taken = bip.held.take(bip.socket, bip.hooks, MSG_DONTWAIT);
+	unsigned wakeUps = 0;
+	const unsigned taken = bip.held.take(bip.socket, bip.hooks, MSG_DONTWAIT, wakeUps);
 	bip.drained = taken < BIP_RECEIVE_BATCH;
+	if (wakeUps > 0)
+	{
+		bip.wakeOwed = true;
+		wakePending.store(false);
+	}
 	if (taken == 0)
 		return 0;
 	return bip.held.next(source_mac, buffer, max);
@@ -425,6 +506,54 @@ bool waitOnSet(const BipLink& bip, int set, unsigned timeout_ms)
 	if (woken && !takeWakeUp(wakeEvent()))
 		return false;
 	return readable;
+}
+
+/// Sets how bip_wake reaches this thread, after the socket, the address or the hooks changed: with a datagram
+/// to the socket where the wait is the blocking receive itself (the layer's own wait and a receive-many
+/// operation, an open socket with an address of this host), else through the event. A wake-up pending while
+/// the way changes may have gone the old way: it is owed to the next wait, and the next ones come the new way.
+void chooseWakeUps(BipLink& bip)
+{
+	uint64_t target = 0;
+	if (!bip.wakeDatagramsLost && wakePort() != 0 && bip.socket >= 0 && bip.address != 0 &&
+	    bip.hooks.wait == plainWait && bip.hooks.receive_many)
+		target = (static_cast<uint64_t>(bip.address) << 32) | (static_cast<uint64_t>(bip.boundPort) << 16) | 1;
+	if (wakeTarget.exchange(target) == target || !wakePending.load())
+		return;
+	bip.wakeOwed = true;
+	takeWakeUp(wakeEvent());
+}
+
+/// The wait as one blocking receive that a datagram or a wake-up datagram ends (wake-ups come as datagrams, and
+/// the hooks' own queue is empty): the first datagram of what it took, or 0. -1 when the socket refuses the
+/// time-out: the caller waits its other way.
+int receiveWaiting(BipLink& bip, uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigned timeout_ms)
+{
+	if (bip.receiveTimeoutMs != timeout_ms)
+	{
+		const timeval timeout{static_cast<time_t>(timeout_ms / 1000), static_cast<suseconds_t>((timeout_ms % 1000) * 1000)};
+		if (setsockopt(bip.socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout)) != 0)
+			return -1;
+		bip.receiveTimeoutMs = timeout_ms;
+	}
+	const bool pending = wakePending.load();
+	unsigned wakeUps = 0;
+	errno = 0;
+	const unsigned taken = bip.held.take(bip.socket, bip.hooks, MSG_WAITFORONE, wakeUps);
+	const int error = errno;
+	bip.drained = taken < BIP_RECEIVE_BATCH;
+	if (wakeUps > 0)
+		wakePending.store(false);
+	else if (taken == 0 && pending && (error == EAGAIN || error == EWOULDBLOCK) && wakePending.load())
+	{
+		// A wake-up datagram sent before the wait began did not come in all its time: this host does not
+		// deliver them. The wait ends as the wake-up would have ended it, and later ones go through the event.
+		bip.wakeDatagramsLost = true;
+		chooseWakeUps(bip);
+		bip.wakeOwed = false;
+		return 0;
+	}
+	return bip.held.next(source_mac, buffer, max);
 }
 
 /// A wait hook of one's own, called as select with the socket and the wake-up event; true when the hook
@@ -531,6 +660,7 @@ void bip_set_hooks(const BIP_Hooks* hooks)
 		current.send_many = hooks->send_many;
 	else
 		current.send_many = current.send == plainSend ? plainSendMany : nullptr;
+	chooseWakeUps(link());
 }
 
 bool bip_init(const char* ifname)
@@ -562,6 +692,11 @@ bool bip_init(const char* ifname)
 		return false;
 	}
 	bip.socket = sock;
+	sockaddr_in bound{};
+	socklen_t boundLength = sizeof(bound);
+	bip.boundPort = getsockname(sock, reinterpret_cast<sockaddr*>(&bound), &boundLength) == 0 ? bound.sin_port : bip.port;
+	bip.receiveTimeoutMs = 0;
+	bip.wakeDatagramsLost = false;
 	bip.sends.segmentAgain(sock);
 	if (waitSet() >= 0)
 	{
@@ -570,6 +705,7 @@ bool bip_init(const char* ifname)
 		event.data.fd = sock;
 		epoll_ctl(waitSet(), EPOLL_CTL_ADD, sock, &event);
 	}
+	chooseWakeUps(bip);
 	return true;
 }
 
@@ -586,6 +722,7 @@ void bip_cleanup(void)
 	bip.socket = -1;
 	bip.held.clear();
 	bip.drained = false;
+	chooseWakeUps(bip);
 }
 
 int bip_socket(void)
@@ -602,6 +739,7 @@ void bip_set_addr(uint32_t net_address)
 {
 	link().address = net_address;
 	link().addressSet = true;
+	chooseWakeUps(link());
 }
 
 uint32_t bip_get_addr(void)
@@ -708,15 +846,30 @@ int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigne
 	// Nothing is waited for with sends still queued.
 	bip_flush_sends();
 	const bool ownWait = bip.hooks.wait == plainWait && waitSet() >= 0;
+	const bool receiveWaits = wakeTarget.load(std::memory_order_relaxed) != 0;
 	// Without a time-out nothing is waited for, and a wake-up stays for the next wait. The layer's own wait
 	// takes what is there before it waits (unless the last take found nothing and nothing was sent since):
-	// under load the socket is rarely empty, and the hooks' own queue is served without a wait of theirs.
-	if (timeout_ms == 0 || (ownWait && !bip.drained))
+	// under load the socket is rarely empty, and the hooks' own queue is served without a wait of theirs. A
+	// wake-up owed ends the wait at once, with what is there.
+	if (timeout_ms == 0 || ((ownWait || receiveWaits) && !bip.drained) || bip.wakeOwed)
 	{
 		if (const int taken = takeAndHandOut(bip, source_mac, buffer, max))
 			return taken;
 		if (timeout_ms == 0)
 			return 0;
+		if (bip.wakeOwed)
+		{
+			bip.wakeOwed = false;
+			return 0;
+		}
+	}
+	// Where wake-ups come as datagrams, the receive itself is the wait: one system call for a datagram waited
+	// for, against a wait and a receive.
+	if (receiveWaits)
+	{
+		const int taken = receiveWaiting(bip, source_mac, buffer, max, timeout_ms);
+		if (taken >= 0)
+			return taken;
 	}
 	if (ownWait)
 	{
@@ -735,9 +888,25 @@ unsigned bip_held_datagrams(void)
 
 void bip_wake(void)
 {
-	const int wake = wakeEvent();
-	if (wake < 0 || wakePending.exchange(true))
+	if (wakePending.exchange(true))
 		return;
+	// The data link's thread waits in its blocking receive: a datagram to its socket ends that.
+	const uint64_t target = wakeTarget.load();
+	if (target != 0)
+	{
+		sockaddr_in to{};
+		to.sin_family = AF_INET;
+		to.sin_addr.s_addr = static_cast<uint32_t>(target >> 32);
+		to.sin_port = static_cast<uint16_t>(target >> 16);
+		if (sendto(wakeSocket(), &WAKE_UP_OCTET, 1, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == 1)
+			return;
+	}
+	const int wake = wakeEvent();
+	if (wake < 0)
+	{
+		wakePending.store(false);
+		return;
+	}
 	const uint64_t one = 1;
 	if (write(wake, &one, sizeof(one)) < 0)
 		return; // only a counter at its limit refuses, and that wakes the wait as well

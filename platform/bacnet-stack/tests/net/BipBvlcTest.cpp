@@ -19,8 +19,13 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <cctype>
+#include <fstream>
 #include <optional>
+#include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace BACnetStackNetTest;
 using BACnetStackTest::hex;
@@ -129,6 +134,170 @@ TEST_F(BipLink, WakeUpsMadeWhileAWaitEndsAreNotLost)
 	// A datagram ends the receiver's wait also where wake-ups no longer do.
 	peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, WHO_IS_NPDU));
 	receiver.join();
+}
+
+/// The system call that thread tid of this process is blocked in now; -1 while it runs, or when it cannot be
+/// read.
+long blockedSyscall(pid_t tid)
+{
+	std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+	std::string first;
+	file >> first;
+	return !first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) ? std::stol(first) : -1;
+}
+
+/// Runs bip_receive_mpdu with a wait (a minute unless told) on a thread of its own: what it returned, and the
+/// system call it was blocked in while it waited (-1 when it never seemed to block within ten seconds).
+class WaitOnAThread
+{
+public:
+	explicit WaitOnAThread(unsigned timeoutMs = 60000):
+		_thread([this, timeoutMs] {
+			_tid = static_cast<pid_t>(syscall(SYS_gettid));
+			uint8_t buffer[BIP_MPDU_MAX];
+			uint8_t mac[6];
+			_result = bip_receive_mpdu(mac, buffer, sizeof(buffer), timeoutMs);
+			_done = true;
+		})
+	{
+	}
+
+	~WaitOnAThread()
+	{
+		if (_thread.joinable())
+		{
+			bip_wake();
+			_thread.join();
+		}
+	}
+
+	/// The system call the thread waits in, once it does.
+	long blockedIn()
+	{
+		const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		while (std::chrono::steady_clock::now() < limit && !_done)
+		{
+			if (const pid_t tid = _tid.load())
+			{
+				const long call = blockedSyscall(tid);
+				if (call >= 0)
+					return call;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		return -1;
+	}
+
+	/// What bip_receive_mpdu returned, once it did (within the minute of the wait).
+	int result()
+	{
+		_thread.join();
+		return _result;
+	}
+
+	/// Whether the wait ends within ten seconds, well before its minute: something ended it.
+	bool endsEarly()
+	{
+		const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		while (!_done && std::chrono::steady_clock::now() < limit)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		return _done;
+	}
+
+private:
+	std::atomic<pid_t> _tid{0};
+	std::atomic<bool> _done{false};
+	int _result = -1;
+	std::thread _thread;
+};
+
+TEST_F(BipLink, AWaitIsTheReceiveItselfAndAWakeUpOrADatagramEndsIt)
+{
+	// The server loop's wait for the next request costs one system call, not a wait and then a receive; a
+	// wake-up still ends it at once, and the wake-up's own datagram is never handed out.
+	const struct
+	{
+		const char* what;
+		bool datagram;
+	} enders[] = {{"a wake-up", false}, {"a datagram", true}};
+	for (const auto& ender : enders)
+	{
+		WaitOnAThread wait;
+		// Caught while it waits, the thread sits in that one receive.
+		long call = -1;
+		for (int tries = 0; tries < 1000 && call != SYS_recvmmsg; ++tries)
+		{
+			call = wait.blockedIn();
+			if (call != SYS_recvmmsg)
+				std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		EXPECT_EQ(call, SYS_recvmmsg) << ender.what;
+		if (ender.datagram)
+			peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, WHO_IS_NPDU));
+		else
+			bip_wake();
+		EXPECT_TRUE(wait.endsEarly()) << ender.what;
+		EXPECT_EQ(wait.result(), ender.datagram ? static_cast<int>(WHO_IS_NPDU.size() + 4) : 0) << ender.what;
+	}
+	uint8_t buffer[BIP_MPDU_MAX];
+	EXPECT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 0), 0);
+}
+
+/// A receive-many operation of a host that does not deliver wake-up datagrams: one that comes alone is taken
+/// away, and the receive goes on as if it had never come.
+struct WakeUpsLost
+{
+	static int receiveMany(int socket, mmsghdr* messages, unsigned int count, int flags)
+	{
+		for (;;)
+		{
+			const int received = recvmmsg(socket, messages, count, flags, nullptr);
+			if (received != 1 || messages[0].msg_len != 1)
+				return received;
+			++taken;
+		}
+	}
+	static inline std::atomic<unsigned> taken{0};
+};
+
+TEST_F(BipLink, WakeUpsThatAreNotDeliveredComeAnotherWayUntilTheSocketIsOpenedAgain)
+{
+	const BIP_Hooks hooks{nullptr, nullptr, nullptr, nullptr, WakeUpsLost::receiveMany, nullptr};
+	bip_set_hooks(&hooks);
+	WakeUpsLost::taken = 0;
+	// The first wake-up is lost with its datagram: the wait it should have ended runs to its time-out, and so
+	// does the next one, which began with the wake-up still due.
+	for (int i = 0; i < 2; ++i)
+	{
+		WaitOnAThread wait(100);
+		EXPECT_EQ(wait.blockedIn(), SYS_recvmmsg) << i;
+		if (i == 0)
+			bip_wake();
+		EXPECT_EQ(wait.result(), 0) << i;
+	}
+	EXPECT_EQ(WakeUpsLost::taken.load(), 1u);
+	// Every later one ends the wait it meets, and a datagram still does.
+	for (bool datagram : {false, false, true})
+	{
+		WaitOnAThread wait;
+		EXPECT_NE(wait.blockedIn(), -1);
+		if (datagram)
+			peer.sendTo(stack.port(), bvlc(BVLC_ORIGINAL_UNICAST_NPDU, WHO_IS_NPDU));
+		else
+			bip_wake();
+		EXPECT_TRUE(wait.endsEarly()) << datagram;
+		EXPECT_EQ(wait.result(), datagram ? static_cast<int>(WHO_IS_NPDU.size() + 4) : 0) << datagram;
+	}
+	EXPECT_EQ(WakeUpsLost::taken.load(), 1u);
+	// A socket opened anew tries wake-up datagrams again.
+	bip_set_hooks(nullptr);
+	bip_cleanup();
+	ASSERT_TRUE(bip_init("lo"));
+	WaitOnAThread wait;
+	EXPECT_EQ(wait.blockedIn(), SYS_recvmmsg);
+	bip_wake();
+	EXPECT_TRUE(wait.endsEarly());
+	EXPECT_EQ(wait.result(), 0);
 }
 
 TEST_F(BipLink, ABurstOnTheSocketIsHandedOutWholeInOrderWithEachSender)

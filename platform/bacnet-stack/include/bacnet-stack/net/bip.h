@@ -8,10 +8,15 @@
 // and installs them with bip_set_hooks when it starts; until then, and after bip_set_hooks(nullptr), the
 // layer's own implementation does the same with plain socket calls.
 //
-// The layer's own wait watches the socket and the wake-up event with one epoll set that lives as long as the
-// socket, and takes every datagram the socket (or the receive hooks' own queue) holds with one call before it
-// waits: hooks whose receive serves a queue of their own first need no wait of their own. A wait hook of
-// their own is called as select would be, with the socket and the wake-up event in the read set.
+// The layer's own wait is the receive itself where it can be: one blocking receive-many call with the wait's
+// time-out, which a datagram ends, and bip_wake with a datagram of one octet from a socket of its own to the
+// data link's socket (dropped there, never handed out). That needs the layer's own wait, a receive-many
+// operation and an open socket with an address of this host; a wake-up datagram that this host does not
+// deliver within a whole wait makes wake-ups go through an event from then on. Otherwise the layer's own wait
+// watches the socket and the wake-up event with one epoll set that lives as long as the socket. Either takes
+// every datagram the socket (or the receive hooks' own queue) holds with one call before it waits: hooks whose
+// receive serves a queue of their own first need no wait of their own. A wait hook of their own is called as
+// select would be, with the socket and the wake-up event in the read set.
 //
 // Addresses and ports are kept as they travel: in network byte order, as in a sockaddr_in and in the six
 // octets of a B/IP MAC (four of address, two of port).
@@ -49,9 +54,11 @@ typedef int (*bvll_receive_function)(int socket, unsigned char* buffer, int size
 typedef int (*bvll_wait_function)(int count, fd_set* read_set, fd_set* write_set, fd_set* exception_set,
                                   struct timeval* timeout);
 
-/// Receives up to count datagrams without waiting, as recvmmsg does: each message's name, name length and
-/// one buffer are set by the caller, msg_len is set here. The messages filled, 0 or -1 (errno EAGAIN) when
-/// none is there, or the result of recvmmsg.
+/// Receives up to count datagrams as recvmmsg does with the flags given: without waiting (MSG_DONTWAIT), or,
+/// where the layer waits in the receive itself, waiting for the first at most the socket's receive time-out
+/// (MSG_WAITFORONE; the hooks' own queue is empty then). Each message's name, name length and one buffer are
+/// set by the caller, msg_len is set here. The messages filled, 0 or -1 (errno EAGAIN) when none is there, or
+/// the result of recvmmsg.
 typedef int (*bvll_receive_many_function)(int socket, struct mmsghdr* messages, unsigned int count, int flags);
 
 /// Sends up to count messages, as sendmmsg does: the messages sent from the first on, or -1 when the first
