@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <iostream>
+#include <utility>
 
 namespace ZT {
 namespace Utility {
@@ -45,6 +46,27 @@ Entity::Entity(bool isNew):
 	vars.emplace_back(_pk);
 	if (isNew)
 		setNew(true);
+}
+
+Entity::Entity(Entity&& other) noexcept:
+	vars(std::move(other.vars)),
+	status(other.status),
+	updateable(other.updateable),
+	_pk(other._pk)
+{
+	other.vars.clear();
+}
+
+Entity& Entity::operator=(Entity&& other) noexcept
+{
+	if (this == &other)
+		return *this;
+	vars = std::move(other.vars);
+	other.vars.clear();
+	status = other.status;
+	updateable = other.updateable;
+	_pk = other._pk;
+	return *this;
 }
 
 Entity::~Entity() = default;
