@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Poco::Dynamic::Var;
@@ -295,6 +296,55 @@ TEST_F(EntityObjectTest, CopiesOwnTheirPropertiesAndValueRows)
 	BnDeviceObjectPropertyValue* pValue = source.findBnDeviceObjectProperty(PROP_PRESENT_VALUE)->getBnDeviceObjectPropertyValue();
 	ASSERT_NE(nullptr, pValue);
 	EXPECT_EQ("v", text(pValue->vars[BnDeviceObjectPropertyValue::_COL_VALUE]));
+}
+
+TEST_F(EntityObjectTest, MovesHandOverThePropertiesThemselvesAndTheyNameTheirNewObject)
+{
+	// Rows read for a list are moved into place: a move must take the property rows as they are, and a
+	// property that names its object must name it where it went, or it names freed memory (the sanitizer
+	// sees it). A property read on its own keeps the object row it read.
+	std::vector<BnDeviceObject> objects;
+	objects.emplace_back();
+	loadObject(objects.back());
+	BnDeviceObjectProperty added(true);
+	added.setIdBnPropertiesInObject(catalogueKey(OBJECT_ANALOG_INPUT, PROP_UNITS));
+	objects.back().addBnDeviceObjectProperty(added);
+	objects.back().setEnabled(false);
+	BnDeviceObjectProperty* pAdded = objects.back().findBnDeviceObjectProperty(PROP_UNITS);
+	BnDeviceObjectProperty* pRead = objects.back().findBnDeviceObjectProperty(PROP_DESCRIPTION);
+	ASSERT_NE(nullptr, pAdded);
+	ASSERT_NE(nullptr, pRead);
+	ASSERT_EQ(&objects.back(), pAdded->getBnDeviceObject());
+	BnDeviceObject* pReadOwn = pRead->getBnDeviceObject();
+	ASSERT_NE(nullptr, pReadOwn);
+	const std::string status = objects.back().getStatus();
+	// Growing the vector moves the row to new memory, more than once.
+	for (int i = 0; i < 40; ++i)
+		objects.emplace_back();
+	BnDeviceObject& moved = objects.front();
+	EXPECT_EQ(pAdded, moved.findBnDeviceObjectProperty(PROP_UNITS)) << "the same property row, not a copy";
+	EXPECT_EQ(pRead, moved.findBnDeviceObjectProperty(PROP_DESCRIPTION));
+	EXPECT_EQ(&moved, pAdded->getBnDeviceObject());
+	EXPECT_EQ(pReadOwn, pRead->getBnDeviceObject());
+	EXPECT_EQ(1, moved.getPK());
+	EXPECT_EQ(status, moved.getStatus());
+	EXPECT_FALSE(moved.getEnabled());
+	EXPECT_EQ(4u, moved.getBnDeviceObjectProperties()->size()) << "the three read and the one added";
+
+	// Assigned by a move, the target gives up its own properties and takes the source's.
+	BnDeviceObject target;
+	BnDeviceObjectProperty spare(true);
+	spare.setIdBnPropertiesInObject(presentValue);
+	target.addBnDeviceObjectProperty(spare);
+	target = std::move(moved);
+	EXPECT_EQ(pAdded, target.findBnDeviceObjectProperty(PROP_UNITS));
+	EXPECT_EQ(&target, pAdded->getBnDeviceObject());
+	EXPECT_EQ(1, target.getPK());
+	EXPECT_EQ(4u, target.getBnDeviceObjectProperties()->size());
+
+	BnDeviceObject last(std::move(target));
+	EXPECT_EQ(&last, pAdded->getBnDeviceObject());
+	EXPECT_EQ(pReadOwn, pRead->getBnDeviceObject());
 }
 
 TEST_F(EntityObjectTest, KeysFollowInsertedParents)

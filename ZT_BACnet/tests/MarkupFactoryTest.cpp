@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
+#include <streambuf>
 #include <string>
 
 using ZT::BACnet::WS::MarkupFactory;
@@ -261,6 +263,57 @@ TEST(MarkupStructure, ResetForgetsOpenElementsSilently)
 	writer.closeAllOpenMarkups();
 	writer.flush();
 	EXPECT_EQ("<Sequence name=\"s\">", out.str());
+}
+
+/// A stream buffer that takes the first bytes up to its room and then refuses (returns end of file) or throws.
+class ShortBuffer: public std::streambuf
+{
+public:
+	ShortBuffer(std::size_t room, bool throws): _room(room), _throws(throws)
+	{
+	}
+
+	std::string taken;
+
+protected:
+	int_type overflow(int_type c) override
+	{
+		if (taken.size() >= _room)
+		{
+			if (_throws)
+				throw std::runtime_error("the peer is gone");
+			return traits_type::eof();
+		}
+		taken += traits_type::to_char_type(c);
+		return c;
+	}
+
+private:
+	std::size_t _room;
+	bool _throws;
+};
+
+TEST(MarkupStructure, AJsonDocumentIntoAStreamThatFailsEndsAsABadStreamWithoutThrowing)
+{
+	// The elements go into the stream's buffer directly: a buffer that stops taking bytes, or throws as a
+	// socket's does when the peer is gone, must leave the writer's caller with a bad stream, as a write would,
+	// and nothing more goes in after it.
+	for (bool throws : {false, true})
+	{
+		SCOPED_TRACE(throws ? "throws" : "refuses");
+		ShortBuffer buffer(10, throws);
+		std::ostream out(&buffer);
+		MarkupFactoryJSON writer(out, false, false);
+		EXPECT_NO_THROW({
+			writer.markup(MarkupFactory::BASE_COLLECTION, "", false, false, BACNET_DT_NULL, true);
+			writer.markup(MarkupFactory::BASE_STRING, "first-name", "value", true, false, BACNET_DT_NULL);
+			writer.markup(MarkupFactory::BASE_STRING, "second-name", "value", true, false, BACNET_DT_NULL);
+			writer.closeOpenMarkup();
+			writer.flush();
+		});
+		EXPECT_TRUE(out.bad());
+		EXPECT_EQ("{\"first-na", buffer.taken);
+	}
 }
 
 TEST(MarkupStructure, PropertyIdentifierNamesTheElement)
@@ -548,6 +601,13 @@ const EscapeCase ESCAPES[] = {
 		"Latin-1 " + REPLACEMENT + "t" + REPLACEMENT + " " + REPLACEMENT + " " + REPLACEMENT + REPLACEMENT +
 		REPLACEMENT + " " + REPLACEMENT},
 	{"XmlNonCharacters", "\xEF\xBF\xBE\xEF\xBF\xBF", REPLACEMENT + REPLACEMENT, "\xEF\xBF\xBE\xEF\xBF\xBF"},
+	// Long texts are looked at eight bytes at a time: a character to escape at any place of a word, or in the
+	// bytes after the last whole word, and the printable bytes next to those that are not.
+	{"SpecialsDeepInLongTexts", "0123456789abcde\"ghijklmn\\pqrstuvwx\x1f" "z0123456" "\x7f \x7f~ ~~~" "tail\x01",
+		"0123456789abcde\"ghijklmn\\pqrstuvwx" + REPLACEMENT + "z0123456\x7f \x7f~ ~~~tail" + REPLACEMENT,
+		"0123456789abcde\"ghijklmn\\pqrstuvwx\x1f" "z0123456" "\x7f \x7f~ ~~~" "tail\x01"},
+	{"NotAsciiInTheLastByteOfAWord", "1234567\xC3\xBC" "abcdefgh", "1234567\xC3\xBC" "abcdefgh",
+		"1234567\xC3\xBC" "abcdefgh"},
 };
 
 class Escaping: public ::testing::TestWithParam<EscapeCase>

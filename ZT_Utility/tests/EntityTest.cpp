@@ -119,6 +119,11 @@ TEST(EntityModel, SetVarStoresAndMarksOnlyChanges)
 		{"false over stored 1", Var(1), Var(false), true},
 		{"different text", Var(std::string("a")), Var(std::string("b")), true},
 		{"different number", Var(7), Var(8), true},
+		{"equal text", Var(std::string("a")), Var(std::string("a")), false},
+		{"equal 64-bit number", Var(Poco::Int64(1) << 40), Var(Poco::Int64(1) << 40), false},
+		{"different 64-bit number", Var(Poco::Int64(1) << 40), Var(Poco::Int64(1) << 41), true},
+		{"64-bit number over the same int", Var(7), Var(Poco::Int64(7)), false},
+		{"different real", Var(0.5), Var(0.25), true},
 	};
 	for (const Case& c : cases)
 	{

@@ -11,6 +11,8 @@
 #include "BnRowHelpers.h"
 #include "ZT_Utility/Data/EntityRead.h"
 
+#include <utility>
+
 using Poco::Dynamic::Var;
 using ZT::BACnet::DataType::ObjectIdentifier;
 using ZT::Utility::Data::DataAutoIncrement;
@@ -51,14 +53,13 @@ BnDeviceObject::BnDeviceObject(bool isNew):
 }
 
 BnDeviceObject::BnDeviceObject(const BnDeviceObject& other):
-	BnDeviceObject(false)
+	Bn(other),
+	_pBnDevice(other._ownsBnDevice ? nullptr : other._pBnDevice),
+	_ownsBnDevice(other._ownsBnDevice),
+	_pProperties(nullptr)
 {
-	*this = other;
-	if (!other._ownsBnDevice)
-	{
-		_pBnDevice = other._pBnDevice;
-		_ownsBnDevice = false;
-	}
+	// A device row that other owns is not copied: this row reads its own when it needs one.
+	copyProperties(other);
 }
 
 BnDeviceObject& BnDeviceObject::operator=(const BnDeviceObject& other)
@@ -66,6 +67,32 @@ BnDeviceObject& BnDeviceObject::operator=(const BnDeviceObject& other)
 	if (this == &other)
 		return *this;
 	copyBaseStuff(other);
+	copyProperties(other);
+	return *this;
+}
+
+BnDeviceObject::BnDeviceObject(BnDeviceObject&& other) noexcept:
+	Bn(std::move(other)),
+	_pBnDevice(other._pBnDevice),
+	_ownsBnDevice(other._ownsBnDevice),
+	_pProperties(nullptr)
+{
+	other._pBnDevice = nullptr;
+	other._ownsBnDevice = true;
+	takeProperties(other);
+}
+
+BnDeviceObject& BnDeviceObject::operator=(BnDeviceObject&& other) noexcept
+{
+	if (this == &other)
+		return *this;
+	Bn::operator=(std::move(other));
+	takeProperties(other);
+	return *this;
+}
+
+void BnDeviceObject::copyProperties(const BnDeviceObject& other)
+{
 	delete _pProperties;
 	_pProperties = nullptr;
 	if (other._pProperties)
@@ -78,7 +105,18 @@ BnDeviceObject& BnDeviceObject::operator=(const BnDeviceObject& other)
 			(*_pProperties)[copy()] = copy;
 		}
 	}
-	return *this;
+}
+
+void BnDeviceObject::takeProperties(BnDeviceObject& other) noexcept
+{
+	delete _pProperties;
+	_pProperties = other._pProperties;
+	other._pProperties = nullptr;
+	if (_pProperties)
+	{
+		for (auto& entry : *_pProperties)
+			entry.second.objectMoved(&other, this);
+	}
 }
 
 BnDeviceObject::~BnDeviceObject()

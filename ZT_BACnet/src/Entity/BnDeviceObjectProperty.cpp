@@ -195,6 +195,12 @@ void BnDeviceObjectProperty::setBnDeviceObject(BnDeviceObject* pObject)
 	setLink(_pBnDeviceObject, _ownsBnDeviceObject, pObject, _COL_ID_BN_DEVICE_OBJECT);
 }
 
+void BnDeviceObjectProperty::objectMoved(const BnDeviceObject* pFrom, BnDeviceObject* pTo) noexcept
+{
+	if (!_ownsBnDeviceObject && _pBnDeviceObject == pFrom)
+		_pBnDeviceObject = pTo;
+}
+
 BnDeviceObject* BnDeviceObjectProperty::retrieveBnDeviceObject()
 {
 	return retrieveLink(_pBnDeviceObject, &_ownsBnDeviceObject, _COL_ID_BN_DEVICE_OBJECT);

@@ -190,8 +190,29 @@ void MarkupFactoryJSON::writeText()
 {
 	if (_text.empty())
 		return;
-	_pOstr->write(_text.data(), static_cast<std::streamsize>(_text.size()));
+	// Into the stream's buffer directly: the sentry of a write, made for every element of a long document,
+	// costs more than the few bytes of the element. As with write(), a stream that failed takes nothing more,
+	// and a buffer that fails or throws marks the stream bad (the exception passes on only where the stream
+	// asks for it).
+	const std::streamsize size = static_cast<std::streamsize>(_text.size());
+	bool failed = false;
+	if (_pOstr->good())
+	{
+		try
+		{
+			failed = _pOstr->rdbuf()->sputn(_text.data(), size) != size;
+		}
+		catch (...)
+		{
+			_text.clear();
+			if (_pOstr->exceptions() & std::ios::badbit)
+				throw;
+			failed = true;
+		}
+	}
 	_text.clear();
+	if (failed)
+		_pOstr->setstate(std::ios::badbit);
 }
 
 void MarkupFactoryJSON::separate()

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace ZT {
 namespace BACnet {
@@ -14,6 +16,40 @@ namespace WS {
 namespace {
 
 const char REPLACEMENT_CHARACTER[] = "\xEF\xBF\xBD";
+
+bool isPlainJsonByte(unsigned char byte)
+{
+	return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+}
+
+bool isPlainJson(const std::string& text)
+	/// Every byte of the text stands in a JSON string as it is: printable ASCII other than the quote and the
+	/// backslash. Eight bytes are looked at in one step: in a word w, (w - n * ONES) & ~w & HIGHS is not zero
+	/// exactly when a byte of w is below n (for n up to 0x80), so a byte below 0x20, a byte that is 0 after an
+	/// exclusive or with the quote or the backslash, or a byte with its high bit set shows in HIGHS.
+{
+	constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+	constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+	const char* p = text.data();
+	std::size_t left = text.size();
+	for (; left >= sizeof(std::uint64_t); p += sizeof(std::uint64_t), left -= sizeof(std::uint64_t))
+	{
+		std::uint64_t word;
+		std::memcpy(&word, p, sizeof word);
+		const std::uint64_t quote = word ^ (ONES * '"');
+		const std::uint64_t backslash = word ^ (ONES * '\\');
+		const std::uint64_t special = word | ((word - ONES * 0x20) & ~word) | ((quote - ONES) & ~quote)
+			| ((backslash - ONES) & ~backslash);
+		if (special & HIGHS)
+			return false;
+	}
+	for (; left > 0; ++p, --left)
+	{
+		if (!isPlainJsonByte(static_cast<unsigned char>(*p)))
+			return false;
+	}
+	return true;
+}
 
 std::size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end)
 	/// The length of the well-formed UTF-8 sequence that starts at p (whose first byte is not ASCII),
@@ -183,12 +219,7 @@ void TextEscaping::appendJson(std::string& out, const std::string& text)
 {
 	// Names and values are nearly always printable ASCII without a quote or a backslash: such a text is
 	// appended whole after one pass over it, without asking for the replacement of every byte.
-	const bool plain = std::all_of(text.begin(), text.end(), [](char c)
-	{
-		const unsigned char byte = static_cast<unsigned char>(c);
-		return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
-	});
-	if (plain)
+	if (isPlainJson(text))
 		out.append(text);
 	else
 		writeEscaped(TextSink{out}, text, false, jsonEscape);

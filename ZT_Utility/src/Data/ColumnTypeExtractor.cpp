@@ -54,8 +54,9 @@ MetaColumn::ColumnDataType ColumnTypeExtractor::columnType(std::size_t pos)
 
 bool ColumnTypeExtractor::extract(std::size_t pos, Poco::Dynamic::Var& val)
 {
-	// The conversions of Poco's own extraction of a Var, type by type.
-	if (isNull(pos))
+	// The conversions of Poco's own extraction of a Var, type by type. NULL is what SQLite says the column's
+	// value is, which Poco's isNull() asks too, without its list of the columns found NULL.
+	if (sqlite3_column_type(_statement, static_cast<int>(pos)) == SQLITE_NULL)
 		return false;
 	switch (columnType(pos))
 	{
@@ -66,7 +67,11 @@ bool ColumnTypeExtractor::extract(std::size_t pos, Poco::Dynamic::Var& val)
 	case MetaColumn::FDT_UINT16: return extractAs<Poco::UInt16>(*this, pos, val, 0);
 	case MetaColumn::FDT_INT32: return extractAs<Poco::Int32>(*this, pos, val, 0);
 	case MetaColumn::FDT_UINT32: return extractAs<Poco::UInt32>(*this, pos, val, 0);
-	case MetaColumn::FDT_INT64: return extractAs<Poco::Int64>(*this, pos, val, 0);
+	case MetaColumn::FDT_INT64:
+		// Nearly every column read is an integer: it is taken from the statement straight away, as Poco's
+		// extraction takes it, without asking again whether it is NULL.
+		val = static_cast<Poco::Int64>(sqlite3_column_int64(_statement, static_cast<int>(pos)));
+		return true;
 	case MetaColumn::FDT_UINT64: return extractAs<Poco::UInt64>(*this, pos, val, 0);
 	case MetaColumn::FDT_STRING: return extractAs<std::string>(*this, pos, val, std::string());
 	case MetaColumn::FDT_DOUBLE: return extractAs<double>(*this, pos, val, 0.0);

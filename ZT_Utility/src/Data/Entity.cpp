@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <iostream>
+#include <utility>
 
 namespace ZT {
 namespace Utility {
@@ -35,6 +36,26 @@ namespace {
 
 const unsigned int HIGHEST_STATUS_BIT = 31;
 
+/// Two values of one integer or text type compare as their texts do without writing the texts (a key set on
+/// every row read, a flag written again); any other pair compares as Poco compares it, by its texts.
+template <class T>
+bool sameOf(const Var& stored, const Var& value, bool& same)
+{
+	if (stored.type() != typeid(T) || value.type() != typeid(T))
+		return false;
+	same = stored.extract<T>() == value.extract<T>();
+	return true;
+}
+
+bool sameValue(const Var& stored, const Var& value)
+{
+	bool same = false;
+	if (sameOf<int>(stored, value, same) || sameOf<Poco::Int64>(stored, value, same)
+			|| sameOf<std::string>(stored, value, same))
+		return same;
+	return stored == value;
+}
+
 } // namespace
 
 Entity::Entity(bool isNew):
@@ -45,6 +66,27 @@ Entity::Entity(bool isNew):
 	vars.emplace_back(_pk);
 	if (isNew)
 		setNew(true);
+}
+
+Entity::Entity(Entity&& other) noexcept:
+	vars(std::move(other.vars)),
+	status(other.status),
+	updateable(other.updateable),
+	_pk(other._pk)
+{
+	other.vars.clear();
+}
+
+Entity& Entity::operator=(Entity&& other) noexcept
+{
+	if (this == &other)
+		return *this;
+	vars = std::move(other.vars);
+	other.vars.clear();
+	status = other.status;
+	updateable = other.updateable;
+	_pk = other._pk;
+	return *this;
 }
 
 Entity::~Entity() = default;
@@ -153,7 +195,7 @@ void Entity::setVar(int column, const Var& value, bool markModified)
 			if (storedBool == value.extract<bool>())
 				return;
 		}
-		if (stored == value)
+		if (sameValue(stored, value))
 			return;
 		stored = value;
 	}

@@ -36,6 +36,11 @@ public:
 	explicit Bn(bool isNew);
 		/// A new row (temporary key, marked new) or a row to be read.
 
+	Bn(const Bn& other) = default;
+	Bn(Bn&& other) noexcept = default;
+	Bn& operator=(const Bn& other) = default;
+	Bn& operator=(Bn&& other) noexcept = default;
+
 	~Bn() override;
 
 	static int keyOf(const ZT::Utility::Data::Entity& row);

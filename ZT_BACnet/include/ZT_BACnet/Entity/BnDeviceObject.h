@@ -55,6 +55,14 @@ public:
 		/// Copies the columns, status, updateable mask and key and replaces the properties by copies of
 		/// other's (each with its own value row), carrying this row's key. The device link stays.
 
+	BnDeviceObject(BnDeviceObject&& other) noexcept;
+		/// Takes the columns, status, updateable mask, key, properties and device link of other without
+		/// copying them; the properties that named other as their object name this row. The row moved
+		/// from holds no columns, and can only be assigned to or destroyed.
+
+	BnDeviceObject& operator=(BnDeviceObject&& other) noexcept;
+		/// As the move above, in place of this row's columns and properties; the device link stays.
+
 	~BnDeviceObject() override;
 		/// Deletes the properties and the device link when owned.
 
@@ -130,6 +138,13 @@ public:
 		/// condition. Returns the rows read (0: the row is unchanged). Properties are not read.
 
 protected:
+	void copyProperties(const BnDeviceObject& other);
+		/// Replaces the properties by copies of other's, each linked to this row.
+
+	void takeProperties(BnDeviceObject& other) noexcept;
+		/// Replaces the properties by other's, which is left without any; those that named other as their
+		/// object name this row.
+
 	BnDevice* _pBnDevice;
 	bool _ownsBnDevice;
 	std::map<int, BnDeviceObjectProperty>* _pProperties;

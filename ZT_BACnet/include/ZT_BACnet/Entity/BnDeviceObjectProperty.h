@@ -101,6 +101,9 @@ public:
 	void setBnDeviceObject(BnDeviceObject* pObject);
 		/// Borrows the object row (null: none) and copies its key into column 2.
 
+	void objectMoved(const BnDeviceObject* pFrom, BnDeviceObject* pTo) noexcept;
+		/// The object row it borrows has moved from pFrom to pTo: a borrowed link to pFrom names pTo.
+
 	BnDeviceObject* retrieveBnDeviceObject();
 		/// Reads the object row of column 2 unless the link is borrowed.
 

@@ -40,6 +40,14 @@ public:
 		/// Creates a row of one column holding a fresh temporary key (not marked modified);
 		/// a new row is marked new. The derived class then sets its column count.
 
+	Entity(const Entity& other) = default;
+	Entity& operator=(const Entity& other) = default;
+
+	Entity(Entity&& other) noexcept;
+	Entity& operator=(Entity&& other) noexcept;
+		/// Take the columns, status word, updateable mask and key of the other row without copying a value:
+		/// the row moved from holds no columns, and can only be assigned to or destroyed.
+
 	virtual ~Entity();
 
 	virtual const std::string& getTableName() const = 0;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZT {
@@ -102,13 +103,14 @@ int EntityServer::selectRows(std::vector<Row>& rows, Row& prototype)
 {
 	rows.clear();
 	// A row copied costs a copy of each of its values: the rows are read into a list that never moves them
-	// and copied once into rows of the size they need, instead of again at every growth of the vector.
+	// and handed once into rows of the size they need, instead of again at every growth of the vector; a
+	// row class that can be moved is moved there, any other copied.
 	std::deque<Row> read;
 	const auto keep = [&]()
 	{
 		rows.reserve(read.size());
-		for (const Row& row: read)
-			rows.push_back(row);
+		for (Row& row: read)
+			rows.push_back(std::move(row));
 	};
 	int count = 0;
 	try
