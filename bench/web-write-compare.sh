@@ -7,7 +7,8 @@
 #       wrk PUTs at 4 connections, and the same reads alone;
 #   (c) each figure of this build as a ratio of the build before's, median of the rounds' ratios.
 # The build before is ZT_BENCH_BEFORE_DIR, another Release build directory with Tovak and bacnet_rp_load built (the
-# code before a change); without it only this build is measured. Each daemon runs on a demo home of its own
+# code before a change); without it only this build is measured. ZT_BENCH_MAIN_DIR names a third such build (the
+# branch's base, say), measured in the same rounds and compared as "main". Each daemon runs on a demo home of its own
 # (scripts/demo.sh --prepare-only, the web service's token issuer off, so that plain HTTP writes), on the same
 # cores, one after the other within each round, in a private network namespace of its own (unshare -n).
 # With ZT_BENCH_COUNT_SYNCS=1 a last round counts the fsync and fdatasync calls of each daemon under strace during
@@ -27,8 +28,11 @@ SECONDS_EACH=${1:-3}
 ROUNDS=${2:-3}
 BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
 BEFORE=${ZT_BENCH_BEFORE_DIR:-}
+MAIN=${ZT_BENCH_MAIN_DIR:-}
 PASSWORD=bench-password
-WRITE_PATH="/bacnetws/.bacnet/.local/.this/binary-value,1/description?alt=plain"
+# ZT_BENCH_WRITE_PATH writes another node: the same Description through the configuration area, say
+# (/bacnetws/bacnet-configs/object-properties/58/value?alt=plain), which is written by the web service itself.
+WRITE_PATH=${ZT_BENCH_WRITE_PATH:-"/bacnetws/.bacnet/.local/.this/binary-value,1/description?alt=plain"}
 
 bench_build bacnet_rp_load Tovak
 
@@ -72,6 +76,7 @@ start_daemon() {
 
 DAEMONS=("now $BUILD $(free_port) 47808")
 if [ -n "$BEFORE" ]; then DAEMONS+=("before $BEFORE $(free_port) 47809"); fi
+if [ -n "$MAIN" ]; then DAEMONS+=("main $MAIN $(free_port) 47810"); fi
 for daemon in "${DAEMONS[@]}"; do
   read -r name build http bacnet <<< "$daemon"
   start_daemon "$build" "$name" "$http" "$bacnet"
@@ -142,7 +147,7 @@ labels = [("put-1", "PUT, 1 connection"), ("put-4", "PUT, 4 connections"), ("put
           ("rp-with-puts", "ReadProperty, 16 in flight, 4 PUT connections beside"),
           ("put-4-beside-rp", "PUT, 4 connections, beside the reads")]
 for what, label in labels:
-    for name in ("now", "before"):
+    for name in ("now", "before", "main"):
         if (name, what) not in runs:
             continue
         rows = runs[(name, what)]
@@ -153,9 +158,10 @@ for what, label in labels:
         else:
             extra = ", errors %d" % sum(r[1] for r in rows)
         print("%s (%s): %.0f a second%s" % (label, name, rate, extra))
-    if ("before", what) in runs:
-        ratios = [n[0] / b[0] for n, b in zip(runs[("now", what)], runs[("before", what)]) if b[0]]
-        print("%s: now / before %.2f (rounds %s)" % (label, statistics.median(ratios),
-              ", ".join("%.2f" % r for r in ratios)))
+    for peer in ("before", "main"):
+        if (peer, what) in runs:
+            ratios = [n[0] / b[0] for n, b in zip(runs[("now", what)], runs[(peer, what)]) if b[0]]
+            print("%s: now / %s %.2f (rounds %s)" % (label, peer, statistics.median(ratios),
+                  ", ".join("%.2f" % r for r in ratios)))
 PYEOF
 echo "web-write-compare: load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -619,3 +619,76 @@ TEST_F(DbSessionTest, AClientsWriteIsOnDiskWhenItsCommitReturnsWhateverOthersHol
 	session.commitAtOnce(TAG);
 	EXPECT_TRUE(visibleOutside("at once"));
 }
+
+namespace {
+
+/// A client's write of one row on a thread of its own: "stored" once its commit returned and another connection
+/// sees the row, "answered before stored" when it returned and the row is not there, "refused" when it threw.
+std::thread clientWriteOf(TulDbSession& session, const std::string& sql, std::string& outcome,
+	const std::function<bool()>& visible)
+{
+	return std::thread([&session, sql, &outcome, visible]
+	{
+		using ZT::Utility::Data::TulDbAtomicWrite;
+		try
+		{
+			TulDbAtomicWrite write(session, TulDbAtomicWrite::Origin::client);
+			session << sql, now;
+			write.commit();
+			outcome = visible() ? "stored" : "answered before stored";
+		}
+		catch (const Poco::Exception&)
+		{
+			outcome = "refused";
+		}
+	});
+}
+
+} // namespace
+
+TEST_F(DbSessionTest, ClientWritesWaitingForACommitThatFailsAreAllRefusedAndNoneIsStored)
+{
+	// A writer inside its pair holds the clients' commit back until the database file is gone from its path.
+	session.begin(nullptr, TAG);
+	insert("inside the pair");
+	const std::vector<std::string> names = {"one", "two", "three"};
+	std::vector<std::string> outcomes(names.size());
+	std::vector<std::thread> writers;
+	for (std::size_t i = 0; i < names.size(); ++i)
+	{
+		const std::string name = names[i];
+		writers.push_back(clientWriteOf(session, "INSERT INTO item (name) VALUES ('" + name + "')", outcomes[i],
+			[this, name] { return visibleOutside(name); }));
+	}
+	ASSERT_TRUE(eventually([&] { return db.queryInSession("SELECT count(*) FROM item") == std::to_string(names.size() + 1); }));
+	const std::string away = db.path() + ".away";
+	ASSERT_EQ(std::rename(db.path().c_str(), away.c_str()), 0);
+	EXPECT_THROW(session.commitAtOnce(TAG), Poco::IOException);
+	runBounded([&] { for (std::thread& writer : writers) writer.join(); }, std::chrono::seconds(30), "the client writers");
+	ASSERT_EQ(std::rename(away.c_str(), db.path().c_str()), 0);
+
+	for (std::size_t i = 0; i < names.size(); ++i)
+	{
+		EXPECT_EQ(outcomes[i], "refused") << names[i];
+		EXPECT_FALSE(visibleOutside(names[i])) << names[i];
+	}
+}
+
+TEST_F(DbSessionTest, ARefusedClientWriteAloneLeavesNoTransactionOpenBehind)
+{
+	using ZT::Utility::Data::TulDbAtomicWrite;
+	insert("taken");
+	std::string outcome;
+	std::thread refused = clientWriteOf(session, "INSERT INTO item (id, name) VALUES (1, 'duplicate key')", outcome,
+		[this] { return visibleOutside("duplicate key"); });
+	runBounded([&] { refused.join(); }, std::chrono::seconds(30), "the refused write");
+	ASSERT_EQ(outcome, "refused");
+
+	// The daemon's own write outside any transaction is committed as its savepoint is released.
+	{
+		TulDbAtomicWrite write(session);
+		insert("daemon");
+		write.commit();
+	}
+	EXPECT_TRUE(visibleOutside("daemon"));
+}
