@@ -159,6 +159,13 @@ TEST(ConfigurationIntegrityProcess, TheAreasReadWholeAndWritesNeitherMoveRowsNor
 		{"a request limit of a device instance beyond the range", "PUT",
 			"/bacnetws/bacnet-configs/device-max-active-requests/777/device-instance?alt=plain", "4194304", 403,
 			"Bad value format"},
+		// A stored text is served as one CharacterString: one longer than an APDU carries is refused with why.
+		{"a stored description longer than a CharacterString", "PUT",
+			"/bacnetws/bacnet-configs/object-properties/9500/value?alt=plain", std::string(2000, 'd'), 403,
+			"value: a text that no CharacterString holds"},
+		{"an extended-property value longer than a CharacterString", "PUT",
+			"/bacnetws/peripherals/x-property-values/2/value?alt=plain", std::string(2000, 'x'), 403,
+			"value: a text that no CharacterString holds"},
 		{"a device on a bus that does not exist", "POST", "/bacnetws/peripherals/devices?alt=json",
 			R"({"object-identifier":"-1","object-name":"m","bus-identifier":"987654"})", 403, "Bad value format"},
 	};

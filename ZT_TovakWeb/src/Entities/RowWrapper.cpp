@@ -12,6 +12,7 @@
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
 #include "Poco/RemotingNG/JSONRPC/JSValue.h"
+#include "ZT_BACnet/ValueContainer.h"
 #include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/Message2.h"
 #include "ZT_Utility/Data/TulDbSession.h"
@@ -608,6 +609,21 @@ double RowWrapper::realOf(const std::string& text)
 	if (value == 0 && digits == 1)
 		throw Poco::SyntaxException("not a decimal number as it is written", text.substr(0, 40));
 	return value;
+}
+
+ZT::BACnet::ValueContainer RowWrapper::primitiveValueOf(const char* name, const std::string& text, const JSValue* member)
+{
+	try
+	{
+		return BACnetWS::BaseHandlerHelper::encodePrimitiveValue(text, member);
+	}
+	catch (const Poco::DataFormatException&)
+	{
+		// A single value is a text here, carried as a CharacterString, which ends at a NUL and at the size of
+		// an APDU.
+		throw Poco::InvalidArgumentException(std::string(name)
+			+ ": a text that no CharacterString holds (too long, or with a NUL)");
+	}
 }
 
 bool RowWrapper::flagOf(const std::string& text)
