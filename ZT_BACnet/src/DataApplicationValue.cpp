@@ -44,27 +44,6 @@ Integer truncateClamped(double number)
 	return static_cast<Integer>(truncated);
 }
 
-const int FLOAT_DIGITS = 9;
-const int DOUBLE_DIGITS = 17;
-
-template <class Number>
-void realText(Number number, int mostDigits, std::string& text)
-	/// The shortest text of six or more significant digits that reads back as the same number (nine always
-	/// do for a REAL, seventeen for a DOUBLE); zero without its sign.
-{
-	if (number == 0)
-	{
-		text = "0";
-		return;
-	}
-	for (int digits = 6; digits <= mostDigits; ++digits)
-	{
-		ConvertIt::setReal(number, digits, false, text);
-		if (!std::isfinite(number) || static_cast<Number>(std::strtod(text.c_str(), nullptr)) == number)
-			return;
-	}
-}
-
 [[noreturn]] void throwApplyTag()
 {
 	throw Poco::BadCastException("DataApplicationValue::ApplyTag()");
@@ -395,10 +374,10 @@ std::string& DataApplicationValue::getString(std::string& text, bool* ok) const
 		ConvertIt::setInt(value.signed_int, text);
 		break;
 	case BACNET_APPLICATION_TAG_REAL:
-		realText(value.real, FLOAT_DIGITS, text);
+		ConvertIt::setExactReal(value.real, true, text);
 		break;
 	case BACNET_APPLICATION_TAG_DOUBLE:
-		realText(value.double_real, DOUBLE_DIGITS, text);
+		ConvertIt::setExactReal(value.double_real, false, text);
 		break;
 	case BACNET_APPLICATION_TAG_OCTET_STRING:
 		Utility::ConvertIt::setStdString(value.octet_string, text);

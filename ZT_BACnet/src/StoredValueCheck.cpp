@@ -134,6 +134,11 @@ bool writtenAsRead(BACNET_APPLICATION_TAG tag, const std::string& piece)
 		return StoredValueCheck::isCanonicalReal(piece);
 	case BACNET_APPLICATION_TAG_OBJECT_ID:
 		return objectIdentifierForm(piece);
+	case BACNET_APPLICATION_TAG_CHARACTER_STRING:
+		// A NUL ends the text wherever it is taken as a C string (the value built from the stored text, SQLite's
+		// text functions), and the web service takes no text with one: stored, it would be served as another
+		// text than the one written, and could not be written back.
+		return piece.find('\0') == std::string::npos;
 	default:
 		return true;
 	}

@@ -235,7 +235,7 @@ TEST_F(CatalogueRows, StoredCatalogueRowsShowTheirLinksOnlyWithMetadata)
 	std::vector<Pe::DvProperty> properties;
 	Database::getAllPeripherialProductProperties(properties, "");
 	const DvProperty property = stored<DvProperty>(properties, 903);
-	EXPECT_NE(write(property, false, "scale-offset").find(R"(value="1.23457e+06")"), std::string::npos);
+	EXPECT_NE(write(property, false, "scale-offset").find(R"(value="1234567")"), std::string::npos);
 	EXPECT_NE(write(property, false, "scale-scale").find(R"(value="1e-05")"), std::string::npos);
 	EXPECT_NE(write(property, false, "", true).find(R"(comment="Link: /peripherals/datatypes/3")"), std::string::npos);
 

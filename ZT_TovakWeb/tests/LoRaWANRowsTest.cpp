@@ -206,7 +206,7 @@ TEST_F(LoRaWANRowsTest, ARowIsAnObjectNamedByItsKeyWithTheTypeOnlyWhenMetadataIs
 	const std::string plain = write(t, gateways[0], false, "");
 	EXPECT_NE(plain.find("<Object name=\"1\""), std::string::npos) << plain;
 	EXPECT_EQ(plain.find("4242-TOVAK-SYSTEM-SERVICE-LORAWAN-GATEWAY"), std::string::npos) << plain;
-	EXPECT_NE(plain.find("name=\"loc-x\" value=\"47.3769\""), std::string::npos) << plain;
+	EXPECT_NE(plain.find("name=\"loc-x\" value=\"47.376888\""), std::string::npos) << plain;
 	EXPECT_NE(plain.find("name=\"altitude\" value=\"408\""), std::string::npos) << plain;
 	const std::string described = write(t, gateways[0], false, "", true);
 	EXPECT_NE(described.find("type=\"4242-TOVAK-SYSTEM-SERVICE-LORAWAN-GATEWAY\""), std::string::npos) << described;

@@ -49,15 +49,23 @@ TEST(NetworkingBodies, AJSONBodyMustNameEveryRequiredMember)
 	}
 }
 
-TEST(NetworkingBodies, OnOffMembersAreOnOnlyForOne)
+TEST(NetworkingBodies, OnOffMembersAreOnForOneOffForZeroAndNothingElse)
 {
-	for (const auto& c: std::vector<std::pair<const char*, bool>>{{"1", true}, {"2", false}, {"0", false}, {"-1", false}})
+	// Another number would be stored as off, which removes the network.
+	struct Flag
+	{
+		const char* text;
+		bool parsed;
+		bool on;
+	};
+	for (const Flag& c: std::vector<Flag>{{"1", true, true}, {"0", true, false}, {"2", false, false}, {"-1", false, false}})
 	{
 		std::tuple<bool, NetworkingWifiNetwork> result(false, NetworkingWifiNetwork());
 		Parse::processWifiNetworkJSON(std::string(R"({"ssid": "Lab", "password": "", "priority": 3, "secure": 0,)")
-			+ R"( "connect": )" + c.first + "}", result);
-		ASSERT_TRUE(std::get<0>(result)) << c.first;
-		EXPECT_EQ(std::get<1>(result).properties.connect, c.second) << c.first;
+			+ R"( "connect": )" + c.text + "}", result);
+		ASSERT_EQ(std::get<0>(result), c.parsed) << c.text;
+		if (c.parsed)
+			EXPECT_EQ(std::get<1>(result).properties.connect, c.on) << c.text;
 	}
 }
 

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -142,6 +143,26 @@ std::string& ConvertIt::setReal(double value, int precision, bool comma, std::st
 	{
 		const std::string::size_type point = out.find('.');
 		if (point != std::string::npos) out[point] = ',';
+	}
+	return out;
+}
+
+std::string& ConvertIt::setExactReal(double value, bool single, std::string& out)
+{
+	if (value == 0)
+	{
+		out = "0";
+		return out;
+	}
+	const int mostDigits = single ? 9 : 17;
+	for (int digits = 6; digits <= mostDigits; ++digits)
+	{
+		setReal(value, digits, false, out);
+		if (!std::isfinite(value))
+			break;
+		const double back = std::strtod(out.c_str(), nullptr);
+		if (single ? static_cast<float>(back) == static_cast<float>(value) : back == value)
+			break;
 	}
 	return out;
 }

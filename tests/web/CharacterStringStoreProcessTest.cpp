@@ -1,7 +1,7 @@
 // CharacterString properties of the running daemon's own device that hold the list separator "|" and the escape
 // "\": written by a BACnet peer (a raw station of the test's own) and over REST, each is stored as the one text it
 // is, read back as one CharacterString by BACnet and as the same text over REST, before and after a restart; and
-// the device takes a new name afterwards.
+// the device takes a new name afterwards. A text with a NUL is refused by every writer.
 
 #include "WebDaemon.h"
 
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using ZT::Test::Reply;
 using ZT::Test::WAIT_MS;
@@ -137,4 +138,54 @@ TEST(CharacterStringStoreProcess, ATextWithTheListSeparatorIsStoredAsOneTextByEv
 	EXPECT_EQ(web.sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def = 1531"), "0")
 		<< web.sql("SELECT group_concat(v.value, ' ') FROM lg_log l JOIN lg_log_param v USING (id_lg_log)"
 			" WHERE l.id_lg_log_def = 1531");
+}
+
+TEST(CharacterStringStoreProcess, ATextWithANulIsRefusedByEveryWriterAndTheStoredTextIsKept)
+{
+	// A CharacterString may carry a NUL on the wire; stored, it was served up to the NUL by some readers and in
+	// full by others, and the web service could not write it back.
+	const std::string withNul("a\0b", 3);
+	const std::string jsonWithNul = R"({"$value":"a\u0000b"})";
+	WebDaemon web(false, {}, ZT::Test::demoWithObject());
+	const Text written[] = {
+		{"an object's description", 2, 1, DESCRIPTION, "analog-value,1/description", "", PEER},
+		{"the device's name", 8, 4242, OBJECT_NAME, "device,4242/object-name", "", PEER},
+		{"an object's description through the tree", 2, 1, DESCRIPTION, "analog-value,1/description", "", TREE},
+		{"an object's name in the configuration area", 2, 1, OBJECT_NAME, "analog-value,1/object-name", "", CONFIG},
+	};
+	std::vector<std::string> before;
+	for (const Text& t : written)
+		before.push_back(web.curl(false, std::string("/bacnetws/.blt/") + t.tree + "?alt=json").body);
+
+	ZT::Test::RawStation station(web.home.bacnetPort());
+	std::uint8_t invokeId = 0x40;
+	for (const Text& t : written)
+	{
+		SCOPED_TRACE(t.what);
+		if (t.writer == PEER)
+		{
+			char refusal[24];
+			std::snprintf(refusal, sizeof refusal, "50%02x0f91029109", ++invokeId);
+			EXPECT_EQ(station.ask(ZT::Test::request(ZT::Test::propertyRequest(t.type, t.instance, t.property, invokeId,
+				ZT::Test::characterStringHex(withNul)))), refusal) << "invalid-data-type";
+			continue;
+		}
+		std::string path = std::string("/bacnetws/.blt/") + t.tree;
+		if (t.writer == CONFIG)
+		{
+			web.stop();
+			path = "/bacnetws/bacnet-configs/object-properties/" + ZT::Test::propertyRowKey(web, t.type, t.instance,
+				t.property) + "/value";
+			web.restart();
+		}
+		const Reply reply = web.curl(false, path + "?alt=json", {"-X", "PUT"}, jsonWithNul);
+		EXPECT_EQ(reply.status, 403) << reply.body;
+	}
+	for (std::size_t i = 0; i < before.size(); ++i)
+	{
+		EXPECT_EQ(web.curl(false, std::string("/bacnetws/.blt/") + written[i].tree + "?alt=json").body, before[i])
+			<< written[i].what;
+	}
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT count(*) FROM bn_device_object_property WHERE instr(CAST(value AS BLOB), x'00') > 0"), "0");
 }

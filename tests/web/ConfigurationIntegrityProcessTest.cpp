@@ -159,6 +159,13 @@ TEST(ConfigurationIntegrityProcess, TheAreasReadWholeAndWritesNeitherMoveRowsNor
 		{"a request limit of a device instance beyond the range", "PUT",
 			"/bacnetws/bacnet-configs/device-max-active-requests/777/device-instance?alt=plain", "4194304", 403,
 			"Bad value format"},
+		// A stored text is served as one CharacterString: one longer than an APDU carries is refused with why.
+		{"a stored description longer than a CharacterString", "PUT",
+			"/bacnetws/bacnet-configs/object-properties/9500/value?alt=plain", std::string(2000, 'd'), 403,
+			"value: a text that no CharacterString holds"},
+		{"an extended-property value longer than a CharacterString", "PUT",
+			"/bacnetws/peripherals/x-property-values/2/value?alt=plain", std::string(2000, 'x'), 403,
+			"value: a text that no CharacterString holds"},
 		{"a device on a bus that does not exist", "POST", "/bacnetws/peripherals/devices?alt=json",
 			R"({"object-identifier":"-1","object-name":"m","bus-identifier":"987654"})", 403, "Bad value format"},
 	};
@@ -194,4 +201,55 @@ TEST(ConfigurationIntegrityProcess, TheAreasReadWholeAndWritesNeitherMoveRowsNor
 	EXPECT_EQ(web.sql("SELECT count(*) FROM dv_vendor WHERE name = 'Acme'"), "0");
 	EXPECT_EQ(web.sql("SELECT device_instance || '|' || max_active_requests FROM bn_device_max_active_requests"), "777|3");
 	EXPECT_EQ(web.sql("SELECT count(*) FROM dv_device WHERE name = 'm'"), "0");
+}
+
+TEST(ConfigurationIntegrityProcess, ARealIsReadBackWithEveryDigitItWasWrittenWithAndWrittenBackUnchanged)
+{
+	WebDaemon web(false, {}, fixture());
+	const std::string row = "/bacnetws/peripherals/product-properties/1";
+
+	// What a member reads after its write.
+	struct Written
+	{
+		const char* member;
+		const char* value;
+		const char* read;
+	};
+	const std::vector<Written> written = {
+		{"scale-scale", "1.23456789", "1.23456789"},
+		{"scale-offset", "4294967296", "4294967296"},
+		{"scale-scale", "0.1", "0.1"},
+		{"scale-offset", "-273.15", "-273.15"},
+		{"scale-scale", "1.50", "1.5"},
+		{"scale-offset", "2.5e-07", "2.5e-07"},
+		{"scale-scale", "18446744073709551615", "1.8446744073709552e+19"},
+	};
+	for (const Written& w : written)
+	{
+		const std::string path = row + "/" + w.member;
+		const Reply stored = web.curl(false, path + "?alt=plain", {"-X", "PUT"}, w.value);
+		ASSERT_EQ(stored.status, 204) << w.member << " " << w.value << "\n" << stored.body;
+		EXPECT_EQ(ZT::Test::withoutLastLineEnds(web.curl(false, path + "?alt=plain").body), w.read) << w.value;
+		// The row as it reads, written back whole, leaves every member as it was.
+		const Reply before = web.curl(false, row + "?alt=json");
+		const Reply back = web.curl(false, row + "?alt=json", {"-X", "PUT"}, before.body);
+		EXPECT_EQ(back.status, 204) << before.body << "\n" << back.body;
+		EXPECT_EQ(web.curl(false, row + "?alt=json").body, before.body) << w.value;
+		const Reply xml = web.curl(false, row + "?alt=xml");
+		EXPECT_EQ(ZT::Test::xpath(xml.body, std::string("string(//*[@name='") + w.member + "']/@value)"), w.read);
+	}
+
+	// A zero with a sign would read back as "0".
+	for (const char* zero : {"-0", "-0.0", "-0e3"})
+	{
+		const Reply refused = web.curl(false, row + "/scale-offset?alt=plain", {"-X", "PUT"}, zero);
+		EXPECT_EQ(refused.status, 403) << zero << "\n" << refused.body;
+		EXPECT_NE(refused.body.find("scale-offset"), std::string::npos) << refused.body;
+	}
+	web.stop();
+	EXPECT_EQ(web.sql("SELECT scale_offset = 2.5e-07 AND scale_scale = 18446744073709551615.0 FROM dv_property"
+		" WHERE id_dv_property = 1"), "1") << "the numbers written, not the ones a reader was shown";
+
+	web.restart();
+	EXPECT_EQ(ZT::Test::withoutLastLineEnds(web.curl(false, row + "/scale-offset?alt=plain").body), "2.5e-07");
 }

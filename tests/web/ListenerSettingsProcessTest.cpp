@@ -108,14 +108,17 @@ TEST(ListenerSettingsProcess, WritesThatTheNextStartCouldNotRunAreRefusedOnEvery
 		{"?alt=json", "{\"use-http\": 0, \"http-port\": " + std::to_string(web.httpPort) + ", \"use-https\": 1, "
 			"\"https-port\": " + std::to_string(web.httpsPort) + ", \"ssl-private-key-file\": \"" + web.key + "\", "
 			"\"ssl-certificate-file\": \"" + other.certificate + "\", \"certificate-case\": 0}", "not the key"},
-		{"/http-port?alt=plain", "08080", ""},
-		{"?alt=json", "{\"https-port\": \"08443\"}", ""},
-		{"/use-http?alt=plain", "true", ""},
-		{"?alt=json", "{\"use-https\": true}", ""},
-		{"?alt=xml", xmlSetting("use-http", "true"), ""},
-		{"/certificate-case?alt=plain", "3", ""},
-		{"/certificate-case?alt=plain", "99", ""},
-		{"?alt=json", "{\"certificate-case\": 3}", ""},
+		// A value that the row cannot hold is answered with the member and why, on every path.
+		{"/http-port?alt=plain", "08080", "http-port: no integer"},
+		{"/https-port?alt=plain", "65536", "https-port: out of range"},
+		{"?alt=json", "{\"https-port\": \"08443\"}", "Can not parse this JSON: https-port: no integer"},
+		{"/use-http?alt=plain", "true", "use-http: no integer"},
+		{"/use-http?alt=plain", "2", "use-http: out of range"},
+		{"?alt=json", "{\"use-https\": true}", "use-https: no number"},
+		{"?alt=xml", xmlSetting("use-http", "true"), "Can not parse this XML: use-http: no integer"},
+		{"/certificate-case?alt=plain", "3", "certificate-case: out of range"},
+		{"/certificate-case?alt=plain", "99", "certificate-case: out of range"},
+		{"?alt=json", "{\"certificate-case\": 3}", "certificate-case: out of range"},
 		{"?alt=json", "{\"use-https\": 0, \"ssl-private-key-file\": \"/nowhere\"}", "holds no key"},
 	};
 	for (const Case& c : refused)

@@ -153,7 +153,7 @@ TEST(LoRaWANAreaProcess, EveryTableIsReadInEveryRepresentation)
 		{"/service-lorawan-gateways/1?alt=json", 200, "jq", ".[\"mac-address\"]", "SELECT mac_address FROM gateway WHERE id_gateway=1"},
 		{"/service-lorawan-gateways/02?alt=xml", 200, "xpath", "string(/*/*[@name='object-identifier']/@value)", "=2"},
 		{"/service-lorawan-gateways/%202?alt=xml", 200, "xpath", "name(/*/*[@name='antenna-gain'])", "=Null"},
-		{"/service-lorawan-gateways/1/loc-x?alt=plain", 200, "body", "", "=47.3769"},
+		{"/service-lorawan-gateways/1/loc-x?alt=plain", 200, "body", "", "=47.376888"},
 		{"/service-lorawan-gateways/1/antenna-gain?alt=json", 200, "jq", ".[\"$value\"] // .", "SELECT antenna_gain FROM gateway WHERE id_gateway=1"},
 		{"/service-lorawan-gateways/2/name?alt=xml", 200, "xpath", "name(/*)", "=Null"},
 		{"/service-lorawan-gateways/1,0?alt=json", 404, "", "", ""},

@@ -378,6 +378,22 @@ TEST_F(NetworkingArea, ARefusedWriteLeavesTheBoardAsItWas)
 		{"PUT", "networking/router-restart/restart?alt=xml", R"(<Boolean name="restart" value="true"/>)", 403,
 			"Not a valid boolean value (0 or 1)"},
 		{"PUT", "networking/router-restart/restart?alt=plain", "2", 403, "Not a valid boolean value (0 or 1)"},
+		// An on/off member of a whole node is 1 or 0: any other number was stored as off, and a network written
+		// off is removed.
+		{"PUT", "networking/wifi-connections/Office?alt=json", R"({"ssid": "Office", "password": "", "priority": 1, )"
+			R"("secure": 1, "connect": -1})", 403, "Can not parse this JSON"},
+		{"PUT", "networking/wifi-connections/Office?alt=json", R"({"ssid": "Office", "password": "", "priority": 1, )"
+			R"("secure": 1, "connect": 2})", 403, "Can not parse this JSON"},
+		{"PUT", "networking/network-setup?alt=json", R"({"internet-interface": "ETHERNET", "static-ip": 2, )"
+			R"("ip": "192.168.1.50", "subnet-mask": "255.255.255.0", "gateway": "192.168.1.1", "router-setup": 1})",
+			403, "Can not parse this JSON"},
+		{"PUT", "networking/ddns-service?alt=json", R"({"enabled": -1, "host-name": "board", "password": "", )"
+			R"("server": "ns1.example.org", "service-provider": 1, "user-name": "admin", "zone-name": "example.org"})",
+			403, "Can not parse this JSON"},
+		{"PUT", "networking/router-setup?alt=json", "{" + fullRouter.substr(0, fullRouter.size() - 1) + R"(9, )"
+			R"("dhcp-start-address": 100, "dhcp-max-clients": 50})", 403, "Can not parse this JSON"},
+		{"PUT", "networking/wireless-static-ip?alt=json", R"({"enabled": 2})", 403, "Can not parse this JSON"},
+		{"PUT", "networking/router-restart?alt=json", R"({"restart": 2})", 403, "Can not parse this JSON"},
 		{"PUT", "networking/ip-to-macs/00:11:22:33:44:55/ip?alt=plain", "192.168.10.300", 403, "Not a valid IP"},
 		{"PUT", "networking/ip-to-macs/00:11:22:33:44:55?alt=json", R"({"ip": "192.168.10.9", )"
 			R"("mac": "00:11:22:33:44:99"})", 404, "Data not found"},

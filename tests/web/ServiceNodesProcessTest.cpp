@@ -310,6 +310,10 @@ TEST(ServiceNodesProcess, AuthWritesStoreTheSettingsAndReadThemBack)
 			"<OctetString name=\"group-uuid\" value=\"group-6\"/>"},
 		{"removed", false, del, "/bacnetws/.auth/group-uuids/group-6", 204, "", "", nullptr},
 		{"one that is not there", false, del, "/bacnetws/.auth/group-uuids/group-9", 204, "", "", nullptr},
+		// The longest lifetime is stored as it was written, not wrapped to -1 (which the issuer would not take).
+		{"the longest token duration, read back", false, put,
+			"/bacnetws/.auth/int/config/token-duration?alt=json&readback=true", 200, "{\"$value\":\"4294967295\"}", "",
+			"{\"$value\":\"4294967295\"}"},
 		{"the token duration", false, put, "/bacnetws/.auth/int/config/token-duration?alt=plain", 204, "", "", "1800"},
 		{"the internal user in JSON", false, put, "/bacnetws/.auth/int/user?alt=json", 204, "", "", "{\"$value\":\"operator\"}"},
 		{"its password in XML", false, put, "/bacnetws/.auth/int/pass", 204, "", "", "<String value=\"n3w-pass\"/>"},

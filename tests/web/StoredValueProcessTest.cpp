@@ -237,6 +237,22 @@ TEST(StoredValueProcess, EveryPropertyTakesOnlyWhatItsDatatypeReadsAndTheDaemonS
 		}
 	}
 
+	// An infinity or a NaN, which a peer may write, reads back over the tree as it was written, and what a read
+	// shows is taken back in every representation.
+	const std::string relinquishDefault = "/bacnetws/.blt/analog-value,1/relinquish-default";
+	for (const char* value : {"nan", "inf", "-inf"})
+	{
+		const Reply written = web.curl(false, relinquishDefault + "?alt=plain", {"-X", "PUT"}, value);
+		EXPECT_EQ(written.status, 204) << value << " " << written.body;
+		for (const char* alt : {"?alt=json", "?alt=xml", "?alt=plain"})
+		{
+			const Reply read = web.curl(false, relinquishDefault + alt);
+			const Reply back = web.curl(false, relinquishDefault + alt, {"-X", "PUT"}, read.body);
+			EXPECT_EQ(back.status, 204) << value << alt << " " << read.body << " " << back.body;
+		}
+		EXPECT_EQ(ZT::Test::withoutLastLineEnds(web.curl(false, relinquishDefault + "?alt=plain").body), value);
+	}
+
 	// The daemon starts on what was taken, and every object reads.
 	restart(web);
 	expectEveryObjectReads(web, objects);

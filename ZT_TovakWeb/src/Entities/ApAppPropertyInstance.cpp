@@ -326,16 +326,8 @@ void ApAppPropertyInstance::setTypedValue(Row& row, const std::string& text, con
 	{
 		if (!BaseHandlerHelper::isDataTypeImplemented(dataType) && structure < 1)
 		{
-			try
-			{
-				value = BaseHandlerHelper::encodePrimitiveValue(text, member);
-			}
-			catch (const Poco::DataFormatException&)
-			{
-				// A single value is a text here (checkPrimitive refused a null, objects and lists), carried as a
-				// CharacterString, which ends at a NUL and at the size of an APDU.
-				throw Poco::InvalidArgumentException("value: a text that no CharacterString holds (too long, or with a NUL)");
-			}
+			// checkPrimitive refused a null, objects and lists.
+			value = RowWrapper::primitiveValueOf("value", text, member);
 		}
 		else
 		{

@@ -160,7 +160,7 @@ namespace
 		const Typing typing = typingOf(propertyRow.getIdBnPropertiesInObject());
 		if (!typing.isComplex())
 		{
-			const ZT::BACnet::ValueContainer value = BaseHandlerHelper::encodePrimitiveValue(text, member);
+			const ZT::BACnet::ValueContainer value = RowWrapper::primitiveValueOf(property.name, text, member);
 			if (text.empty())
 				row.setVar(property.column, Poco::Dynamic::Var(), true);
 			else

@@ -59,7 +59,7 @@ namespace
 		}
 		std::string stored;
 		if (!BaseHandlerHelper::isDataTypeImplemented(dataType) && structure <= 0)
-			BaseHandlerHelper::encodePrimitiveValue(text, member).getText(stored);
+			RowWrapper::primitiveValueOf(property.name, text, member).getText(stored);
 		else
 			BaseHandlerHelper::encodeComplexValue(text, member, dataType, structure, RowWrapper::textOf(row, property.column))
 				.getText(stored);

@@ -12,6 +12,7 @@
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
 #include "Poco/RemotingNG/JSONRPC/JSValue.h"
+#include "ZT_BACnet/ValueContainer.h"
 #include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/Message2.h"
 #include "ZT_Utility/Data/TulDbSession.h"
@@ -269,8 +270,10 @@ std::string RowWrapper::shownValue(const PropertyDescriptor& property, const Ent
 		return std::to_string(columnAsUnsigned64(row, property.column));
 	case PropertyDescriptor::SHOWN_REAL:
 	{
+		// Every digit that the stored number needs, so that what a client reads is what was written and
+		// writing it back changes nothing.
 		std::string text;
-		return ZT::Utility::ConvertIt::setReal(columnAs<double>(row, property.column), -1, false, text);
+		return ZT::Utility::ConvertIt::setExactReal(columnAs<double>(row, property.column), false, text);
 	}
 	case PropertyDescriptor::SHOWN_FALSE:
 		return "false";
@@ -602,7 +605,25 @@ double RowWrapper::realOf(const std::string& text)
 	const double value = std::strtod(text.c_str(), &end);
 	if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value))
 		throw Poco::SyntaxException("not a finite decimal number", text.substr(0, 40));
+	// A zero reads back as "0": "-0" is not written as it is read.
+	if (value == 0 && digits == 1)
+		throw Poco::SyntaxException("not a decimal number as it is written", text.substr(0, 40));
 	return value;
+}
+
+ZT::BACnet::ValueContainer RowWrapper::primitiveValueOf(const char* name, const std::string& text, const JSValue* member)
+{
+	try
+	{
+		return BACnetWS::BaseHandlerHelper::encodePrimitiveValue(text, member);
+	}
+	catch (const Poco::DataFormatException&)
+	{
+		// A single value is a text here, carried as a CharacterString, which ends at a NUL and at the size of
+		// an APDU.
+		throw Poco::InvalidArgumentException(std::string(name)
+			+ ": a text that no CharacterString holds (too long, or with a NUL)");
+	}
 }
 
 bool RowWrapper::flagOf(const std::string& text)

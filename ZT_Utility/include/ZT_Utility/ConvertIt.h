@@ -52,6 +52,11 @@ public:
 		/// A precision of 0 or more is the number of significant digits, a negative one keeps the
 		/// stream's default of 6. With comma set, the first point becomes a comma.
 
+	static std::string& setExactReal(double value, bool single, std::string& out);
+		/// Replaces out with the shortest text of six or more significant digits (setReal's notation) that reads
+		/// back as the same number, as a float where single is set (nine digits always do for a float, seventeen
+		/// for a double), and returns it; zero is "0" whatever its sign.
+
 	static std::string& setBool(bool value, std::string& out);
 		/// Replaces out with "1" or "0" and returns it.
 

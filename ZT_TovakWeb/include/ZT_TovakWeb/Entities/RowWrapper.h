@@ -326,6 +326,11 @@ public:
 		/// A finite decimal number ('.' as decimal point, an exponent allowed; the integer part without a
 		/// '+' and without a leading zero). Throws Poco::SyntaxException for any other text: a ',', NaN, an
 		/// infinity, a number too large for a double, trailing characters.
+	static ZT::BACnet::ValueContainer primitiveValueOf(const char* name, const std::string& text,
+		const Poco::RemotingNG::JSONRPC::JSValue* member);
+		/// BaseHandlerHelper::encodePrimitiveValue of the text of the member name; a text that no CharacterString
+		/// holds (too long for one, or with a NUL) is refused with the name and why, as every refused value is
+		/// (Poco::InvalidArgumentException).
 	static bool flagOf(const std::string& text);
 		/// "1" or "true" is true, "0" or "false" false. Throws Poco::SyntaxException for any other text.
 

@@ -278,7 +278,9 @@ void PutHandler::updateAuth(std::string& path, std::string& query, Poco::Net::HT
 				return;
 			}
 			Entity::TkAuthInt row(false);
-			row.setVar(Entity::TkAuthInt::_COL_DURATION, seconds, true);
+			// Held as a 64-bit integer: the session binds a 32-bit unsigned one as a signed int, which would store
+			// a lifetime of 2^31 s or more wrapped negative.
+			row.setVar(Entity::TkAuthInt::_COL_DURATION, static_cast<Poco::Int64>(seconds), true);
 			stored = Database::updateTovakSystemAuthIntSetup(row);
 		}
 	}

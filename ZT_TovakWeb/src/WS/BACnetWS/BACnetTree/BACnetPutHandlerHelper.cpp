@@ -588,8 +588,14 @@ bool BACnetPutHandlerHelper::formatValue(const ValueContainer::DataPropertyInObj
 	case BACNET_APPLICATION_TAG_REAL:
 	case BACNET_APPLICATION_TAG_DOUBLE:
 	{
+		// A REAL may hold an infinity or NaN, as a peer may write it; the tree reads them as these texts and
+		// takes them back in the same form.
 		double number = 0;
-		if (!parseNumber(value, number))
+		if (value == "inf" || value == "-inf")
+			number = value[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+		else if (value == "nan")
+			number = std::numeric_limits<double>::quiet_NaN();
+		else if (!parseNumber(value, number))
 			break;
 		// A number beyond the single-precision range would be stored as an infinity.
 		if (descriptor.tag == BACNET_APPLICATION_TAG_REAL && std::isfinite(number)

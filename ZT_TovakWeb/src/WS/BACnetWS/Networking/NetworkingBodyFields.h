@@ -9,6 +9,7 @@
 
 #include "WS/BACnetWS/Core/NodeBodyParser.h"
 
+#include <Poco/Exception.h>
 #include <Poco/String.h>
 
 namespace ZT {
@@ -28,11 +29,21 @@ void integer(Node& node, const std::string& value)
 	node.properties.*Member = NodeBodyParser::integer(value);
 }
 
-/// An on/off member: on for 1, off for every other integer.
+/// The flag of an on/off member's text: 1 is on and 0 off; any other text is refused as a text that is no
+/// integer is, since it would be stored as 0 (and an off network is removed).
+inline bool flagOf(const std::string& value)
+{
+	const int number = NodeBodyParser::integer(value);
+	if (number != 0 && number != 1)
+		throw Poco::RangeException("no on/off flag", value.substr(0, 40));
+	return number == 1;
+}
+
+/// An on/off member.
 template <class Node, bool Node::Properties::*Member>
 void onOff(Node& node, const std::string& value)
 {
-	node.properties.*Member = NodeBodyParser::integer(value) == 1;
+	node.properties.*Member = flagOf(value);
 }
 
 /// A member that the node does not keep but that must still be an integer when the body has it.

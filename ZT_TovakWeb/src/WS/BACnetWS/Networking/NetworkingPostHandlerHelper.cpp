@@ -74,7 +74,7 @@ namespace
 	using WSP = WS::Properties;
 	void enabled(WS& node, const std::string& value)
 	{
-		node.properties.enabled = NodeBodyParser::integer(value) == 1 ? 1 : 0;
+		node.properties.enabled = flagOf(value) ? 1 : 0;
 	}
 	const NodeBodyField<WS> WIRELESS_ENABLED[] = {
 		{{"enabled", true}, &enabled},

@@ -428,15 +428,23 @@ namespace
 		const std::size_t n = w.n();
 		const std::string s3 = w.member();
 		Web::TkHttp row(false);
+		// A value that the row's check refused (a port beyond 65535, a switch of 2) is answered with the member
+		// and why.
 		if (n == 3 && (w.json() || w.xml()))
 		{
 			if (!(w.json() ? Web::TkHttp::parseJSON(w.body, row) : Web::TkHttp::parseXML(w.body, row)))
-				return w.notParsed();
+			{
+				const std::string why = Web::RowWrapper::lastRefusal();
+				return why.empty() ? w.notParsed() : w.refused(std::string(WriteSupport::notParsedText(w.options)) + ": " + why);
+			}
 		}
 		else if (n >= 4)
 		{
 			if (!Web::TkHttp::propertyMapper(row, s3, w.value))
-				return w.writeFailed();
+			{
+				const std::string why = Web::RowWrapper::lastRefusal();
+				return why.empty() ? w.writeFailed() : w.refused(why);
+			}
 		}
 		else
 			return w.unsupported();
