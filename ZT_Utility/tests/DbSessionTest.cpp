@@ -3,9 +3,12 @@
 #include "ZT_Utility/Data/TulDbAtomicWrite.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 
+#include <Poco/Data/SQLite/Utility.h>
 #include <Poco/Exception.h>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -691,4 +694,44 @@ TEST_F(DbSessionTest, ARefusedClientWriteAloneLeavesNoTransactionOpenBehind)
 		write.commit();
 	}
 	EXPECT_TRUE(visibleOutside("daemon"));
+}
+
+TEST_F(DbSessionTest, AClientWriteWaitingInATransactionThatIsRolledBackIsRefusedWhateverALaterOneCommits)
+{
+	// The client's write is released inside the transaction of a writer still inside its pair; that transaction
+	// then ends without a commit, and the next one, with another write, is committed.
+	struct Ending
+	{
+		const char* name;
+		std::function<void()> end;
+	};
+	const Ending endings[] = {
+		{"the pair is rolled back", [this] {
+			session.rollback(TAG);
+			session.begin(nullptr, TAG);
+		}},
+		{"SQLite ends the transaction itself, as on an I/O error of a statement", [this] {
+			sqlite3_exec(Poco::Data::SQLite::Utility::dbHandle(session), "ROLLBACK", nullptr, nullptr, nullptr);
+		}},
+	};
+	for (const Ending& ending: endings)
+	{
+		SCOPED_TRACE(ending.name);
+		const std::string client = std::string("client before: ") + ending.name;
+		const std::string later = std::string("later: ") + ending.name;
+		session.begin(nullptr, TAG);
+		insert("inside the pair");
+		std::string outcome;
+		std::thread writer = clientWriteOf(session, "INSERT INTO item (name) VALUES ('" + client + "')", outcome,
+			[this, client] { return visibleOutside(client); });
+		ASSERT_TRUE(eventually([&] { return db.queryInSession("SELECT count(*) FROM item WHERE name = '" + client + "'") == "1"; }));
+		ending.end();
+		insert(later);
+		EXPECT_NO_THROW(session.commitAtOnce(TAG));
+		runBounded([&] { writer.join(); }, std::chrono::seconds(30), "the client writer");
+
+		EXPECT_EQ(outcome, "refused");
+		EXPECT_FALSE(visibleOutside(client));
+		EXPECT_TRUE(visibleOutside(later));
+	}
 }

@@ -197,7 +197,19 @@ void TulDbSession::resynchronizeTransaction()
 {
 	sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
 	if (isTransaction() && sqlite3_get_autocommit(db))
+	{
+		// SQLite ended the transaction itself (an I/O error, a full disk): what it held is gone.
+		tellCommitWaiters(TransactionEnd::ROLLED_BACK);
 		sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+	}
+}
+
+void TulDbSession::tellCommitWaiters(TransactionEnd end)
+{
+	for (TransactionEnd* waiter: _commitWaiters)
+		*waiter = end;
+	_commitWaiters.clear();
+	_committed.notify_all();
 }
 
 Poco::UInt64 TulDbSession::freeBytes(const std::string& directory)
@@ -456,7 +468,6 @@ void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock)
 		return;
 	}
 	const Poco::UInt64 before = _commits;
-	const Poco::UInt64 failuresBefore = _failedCommits;
 	if (_beginCount == 0)
 	{
 		if (!commitNow())
@@ -465,17 +476,30 @@ void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock)
 	else
 	{
 		// Other writers are inside their pairs: the commit is due at once, and the commit() that closes the
-		// last of them makes it before it returns. Their statements run meanwhile, so the lock is let go.
+		// last of them makes it before it returns. Their statements run meanwhile, so the lock is let go. What
+		// counts is how the transaction that holds the caller's writes ends: a rollback of one of them takes
+		// the caller's writes with it, whatever a later transaction commits.
+		TransactionEnd end = TransactionEnd::OPEN;
+		_commitWaiters.push_back(&end);
+		struct Leave
+		{
+			std::vector<TransactionEnd*>& waiters;
+			TransactionEnd* own;
+			~Leave() { waiters.erase(std::remove(waiters.begin(), waiters.end(), own), waiters.end()); }
+		} leave{_commitWaiters, &end};
 		scheduleCommit(0);
 		const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(COMMIT_WAIT_MS);
-		while (_commits == before && _failedCommits == failuresBefore)
+		while (end == TransactionEnd::OPEN)
 		{
-			if (_committed.wait_until(lock, until) == std::cv_status::timeout && _commits == before)
+			if (_committed.wait_until(lock, until) == std::cv_status::timeout && end == TransactionEnd::OPEN)
 				throw Poco::IOException("Write failed: another writer kept the database's transaction open for more than "
 					+ std::to_string(COMMIT_WAIT_MS / 1000) + " s");
 		}
-		if (_commits == before)
+		if (end == TransactionEnd::NOT_STORED || (end == TransactionEnd::ROLLED_BACK && _storageFault))
 			throwNotStored();
+		if (end == TransactionEnd::ROLLED_BACK)
+			throw Poco::IOException("Write failed: the database's transaction that held it was rolled back");
+		return;
 	}
 	if (_commits == before)
 	{
@@ -490,6 +514,7 @@ void TulDbSession::rollback(int /*tag*/)
 	const ConnectionHold connection(*this);
 	if (isTransaction())
 	{
+		tellCommitWaiters(TransactionEnd::ROLLED_BACK);
 		try
 		{
 			Poco::Data::Session::rollback();
@@ -860,10 +885,14 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 	{
 		enterStorageFault(problem.empty() ? storageFaultReason() : problem);
 		++_failedCommits;
+		tellCommitWaiters(TransactionEnd::NOT_STORED);
 		return false;
 	}
 	// No other thread's statement sees the held writes set aside.
 	const ConnectionHold connection(*this);
+	// A statement's I/O error or full disk may have made SQLite roll the transaction back already: the writes
+	// it held are gone, and a transaction is opened again for those to come.
+	resynchronizeTransaction();
 	std::string held;
 	if (!withHeldWrites && !_heldChanges.empty() && !setHeldWritesAside(held))
 		return true;
@@ -886,6 +915,7 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 		}
 		// An I/O error ends the transaction in SQLite: a transaction is opened again for the writes to come.
 		const bool lost = sqlite3_get_autocommit(Poco::Data::SQLite::Utility::dbHandle(*this)) != 0;
+		tellCommitWaiters(TransactionEnd::NOT_STORED);
 		resynchronizeTransaction();
 		if (!dynamic_cast<const Poco::Data::SQLite::DatabaseFullException*>(&e))
 			_ioFault = true;
@@ -896,6 +926,7 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 		++_commits;
 	else
 		++_failedCommits;
+	tellCommitWaiters(stored ? TransactionEnd::COMMITTED : TransactionEnd::NOT_STORED);
 	takeHeldWritesBack(held);
 	if (stored)
 		leaveStorageFault();

@@ -375,7 +375,20 @@ private:
 	Poco::UInt64 _failedCommits = 0;
 		/// Real commits that a storage fault kept from being made; under the lock.
 	std::condition_variable_any _committed;
-		/// Told after every attempt of a real commit.
+		/// Told after every attempt of a real commit, and after a rollback.
+	enum class TransactionEnd
+	{
+		OPEN,        ///< The transaction that holds the waiter's writes has not ended yet.
+		COMMITTED,   ///< Its COMMIT was made.
+		NOT_STORED,  ///< A storage fault kept its COMMIT from being made.
+		ROLLED_BACK  ///< It was rolled back, by a rollback() or by SQLite itself: the writes are gone.
+	};
+	std::vector<TransactionEnd*> _commitWaiters;
+		/// The callers of commitBeforeReturning() that wait for the transaction holding their writes to end,
+		/// each told how it ended; under the lock.
+
+	void tellCommitWaiters(TransactionEnd end);
+		/// Tells every waiting caller how the open transaction ended; they no longer wait for a later one.
 	std::vector<FILE*> _files;
 	std::unordered_map<std::string, KeptStatement> _keptStatements;
 		/// Used only while the connection is held.
