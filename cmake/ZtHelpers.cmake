@@ -45,9 +45,13 @@ function(zt_add_gtest name)
     set(ARG_TIMEOUT 300)
   endif()
   if(ARG_LABEL STREQUAL "process")
+    # A parameterised case is named <prefix>/<Suite>.<Case>/<name>, without the "  # GetParam() = ..." that
+    # GoogleTest lists after it: ctest reads the times of earlier runs back by a name up to its first space, so a
+    # name with spaces never found its time and the longest of the process tests started among the last.
     gtest_discover_tests(${name}
       PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
-      DISCOVERY_TIMEOUT 60)
+      DISCOVERY_TIMEOUT 60
+      NO_PRETTY_VALUES)
     return()
   endif()
   zt_count_gtest_definitions(definitions ${ARG_SOURCES})
