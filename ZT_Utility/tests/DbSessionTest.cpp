@@ -699,20 +699,22 @@ TEST_F(DbSessionTest, ARefusedClientWriteAloneLeavesNoTransactionOpenBehind)
 TEST_F(DbSessionTest, AClientWriteWaitingInATransactionThatIsRolledBackIsRefusedWhateverALaterOneCommits)
 {
 	// The client's write is released inside the transaction of a writer still inside its pair; that transaction
-	// then ends without a commit, and the next one, with another write, is committed.
+	// then ends without a commit, and a later write is committed. The pair's own write went with the transaction
+	// unless the pair was ended by the rollback and begun again.
 	struct Ending
 	{
 		const char* name;
 		std::function<void()> end;
+		bool pairStored;
 	};
 	const Ending endings[] = {
 		{"the pair is rolled back", [this] {
 			session.rollback(TAG);
 			session.begin(nullptr, TAG);
-		}},
+		}, true},
 		{"SQLite ends the transaction itself, as on an I/O error of a statement", [this] {
 			sqlite3_exec(Poco::Data::SQLite::Utility::dbHandle(session), "ROLLBACK", nullptr, nullptr, nullptr);
-		}},
+		}, false},
 	};
 	for (const Ending& ending: endings)
 	{
@@ -727,7 +729,10 @@ TEST_F(DbSessionTest, AClientWriteWaitingInATransactionThatIsRolledBackIsRefused
 		ASSERT_TRUE(eventually([&] { return db.queryInSession("SELECT count(*) FROM item WHERE name = '" + client + "'") == "1"; }));
 		ending.end();
 		insert(later);
-		EXPECT_NO_THROW(session.commitAtOnce(TAG));
+		if (ending.pairStored)
+			EXPECT_NO_THROW(session.commitAtOnce(TAG));
+		else
+			EXPECT_THROW(session.commitAtOnce(TAG), Poco::IOException);
 		runBounded([&] { writer.join(); }, std::chrono::seconds(30), "the client writer");
 
 		EXPECT_EQ(outcome, "refused");

@@ -86,11 +86,13 @@ void TulDbAtomicWrite::commit()
 	const bool outermost = --openOnThisThread(_session) == 0;
 	if (!_stored || !outermost)
 		return;
-	// Released inside a transaction that others keep open, the write is not on disk yet. The commit waits for
-	// the writers inside their pairs, whose statements need the session meanwhile.
+	// Released inside a transaction that others keep open, the write is not on disk yet, and is stored only if
+	// that transaction is committed. The commit waits for the writers inside their pairs, whose statements need
+	// the session meanwhile.
+	const Poco::UInt64 transaction = _session.writesTransaction();
 	_held.reset();
 	_exclusive.reset();
-	_session.commitWrites();
+	_session.commitWrites(transaction);
 }
 
 void TulDbAtomicWrite::closePair()

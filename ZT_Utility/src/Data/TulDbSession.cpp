@@ -199,17 +199,36 @@ void TulDbSession::resynchronizeTransaction()
 	if (isTransaction() && sqlite3_get_autocommit(db))
 	{
 		// SQLite ended the transaction itself (an I/O error, a full disk): what it held is gone.
-		tellCommitWaiters(TransactionEnd::ROLLED_BACK);
+		endTransaction(TransactionEnd::ROLLED_BACK);
 		sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
 	}
 }
 
-void TulDbSession::tellCommitWaiters(TransactionEnd end)
+void TulDbSession::endTransaction(TransactionEnd end)
 {
-	for (TransactionEnd* waiter: _commitWaiters)
-		*waiter = end;
-	_commitWaiters.clear();
+	_recentEnds.emplace_back(_transactionSerial, end);
+	// Enough for every caller that can wait at one time; an older one counts as not stored.
+	if (_recentEnds.size() > 1024)
+		_recentEnds.pop_front();
+	++_transactionSerial;
 	_committed.notify_all();
+}
+
+TulDbSession::TransactionEnd TulDbSession::endOf(Poco::UInt64 transaction) const
+{
+	if (transaction >= _transactionSerial)
+		return TransactionEnd::OPEN;
+	if (_recentEnds.empty() || transaction < _recentEnds.front().first)
+		return TransactionEnd::NOT_STORED;
+	return _recentEnds[static_cast<std::size_t>(transaction - _recentEnds.front().first)].second;
+}
+
+Poco::UInt64 TulDbSession::writesTransaction() const
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	if (sqlite3_get_autocommit(Poco::Data::SQLite::Utility::dbHandle(*this)))
+		return 0;
+	return _transactionSerial;
 }
 
 Poco::UInt64 TulDbSession::freeBytes(const std::string& directory)
@@ -345,7 +364,14 @@ void TulDbSession::begin(FILE* file, int /*tag*/)
 	if (file)
 		addFile(file);
 	++_beginCount;
-	++pairsOfThisThread();
+	if (pairsOfThisThread()++ == 0)
+		pairBeganInOfThisThread() = _transactionSerial;
+}
+
+Poco::UInt64& TulDbSession::pairBeganInOfThisThread()
+{
+	thread_local std::unordered_map<Poco::UInt64, Poco::UInt64> began;
+	return began[_serial];
 }
 
 int& TulDbSession::pairsOfThisThread()
@@ -445,20 +471,39 @@ void TulDbSession::commitAtOnce(int /*tag*/)
 	int& own = pairsOfThisThread();
 	if (own > 0)
 		--own;
-	commitBeforeReturning(lock);
+	if (own == 0)
+	{
+		// The pair's writes are in every transaction since the one it began in: each that ended meanwhile
+		// must have been committed, or some of them are gone.
+		for (Poco::UInt64 transaction = pairBeganInOfThisThread(); transaction < _transactionSerial; ++transaction)
+		{
+			const TransactionEnd end = endOf(transaction);
+			if (end == TransactionEnd::ROLLED_BACK && !_storageFault)
+				throw Poco::IOException("Write failed: the database's transaction that held it was rolled back");
+			if (end != TransactionEnd::COMMITTED)
+				throwNotStored();
+		}
+	}
+	commitBeforeReturning(lock, isTransaction() ? _transactionSerial : 0);
 }
 
 void TulDbSession::commitWrites()
 {
 	std::unique_lock<Poco::Mutex> lock(_mutex);
-	commitBeforeReturning(lock);
+	commitBeforeReturning(lock, isTransaction() ? _transactionSerial : 0);
 }
 
-void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock)
+void TulDbSession::commitWrites(Poco::UInt64 transaction)
 {
-	if (!isTransaction())
+	std::unique_lock<Poco::Mutex> lock(_mutex);
+	commitBeforeReturning(lock, transaction);
+}
+
+void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Poco::UInt64 transaction)
+{
+	if (transaction == 0 || (endOf(transaction) == TransactionEnd::OPEN && !isTransaction()))
 	{
-		// What the caller wrote was committed already, by SQLite itself or by another caller's commit.
+		// What the caller wrote was committed already, by SQLite itself as it was made.
 		return;
 	}
 	if (pairsOfThisThread() > 0)
@@ -467,44 +512,40 @@ void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock)
 		scheduleCommit(0);
 		return;
 	}
-	const Poco::UInt64 before = _commits;
-	if (_beginCount == 0)
+	// What counts is how the very transaction that holds the caller's writes ends: a rollback takes them with
+	// it, whatever a later transaction commits.
+	const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(COMMIT_WAIT_MS);
+	for (;;)
 	{
-		if (!commitNow())
-			throwNotStored();
-	}
-	else
-	{
-		// Other writers are inside their pairs: the commit is due at once, and the commit() that closes the
-		// last of them makes it before it returns. Their statements run meanwhile, so the lock is let go. What
-		// counts is how the transaction that holds the caller's writes ends: a rollback of one of them takes
-		// the caller's writes with it, whatever a later transaction commits.
-		TransactionEnd end = TransactionEnd::OPEN;
-		_commitWaiters.push_back(&end);
-		struct Leave
+		switch (endOf(transaction))
 		{
-			std::vector<TransactionEnd*>& waiters;
-			TransactionEnd* own;
-			~Leave() { waiters.erase(std::remove(waiters.begin(), waiters.end(), own), waiters.end()); }
-		} leave{_commitWaiters, &end};
-		scheduleCommit(0);
-		const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(COMMIT_WAIT_MS);
-		while (end == TransactionEnd::OPEN)
-		{
-			if (_committed.wait_until(lock, until) == std::cv_status::timeout && end == TransactionEnd::OPEN)
-				throw Poco::IOException("Write failed: another writer kept the database's transaction open for more than "
-					+ std::to_string(COMMIT_WAIT_MS / 1000) + " s");
-		}
-		if (end == TransactionEnd::NOT_STORED || (end == TransactionEnd::ROLLED_BACK && _storageFault))
+		case TransactionEnd::COMMITTED:
+			return;
+		case TransactionEnd::NOT_STORED:
 			throwNotStored();
-		if (end == TransactionEnd::ROLLED_BACK)
+		case TransactionEnd::ROLLED_BACK:
+			if (_storageFault)
+				throwNotStored();
 			throw Poco::IOException("Write failed: the database's transaction that held it was rolled back");
-		return;
-	}
-	if (_commits == before)
-	{
-		// The writes of an open configuration save could not be set apart: everything waits for the next commit.
-		throw Poco::IOException("Write failed: it waits with the writes of the open configuration save");
+		case TransactionEnd::OPEN:
+			break;
+		}
+		if (_beginCount == 0)
+		{
+			if (commitNow() && endOf(transaction) == TransactionEnd::OPEN)
+			{
+				// The writes of an open configuration save could not be set apart: everything waits for the
+				// next commit.
+				throw Poco::IOException("Write failed: it waits with the writes of the open configuration save");
+			}
+			continue;
+		}
+		// Other writers are inside their pairs: the commit is due at once, and the commit() that closes the
+		// last of them makes it before it returns. Their statements run meanwhile, so the lock is let go.
+		scheduleCommit(0);
+		if (_committed.wait_until(lock, until) == std::cv_status::timeout && endOf(transaction) == TransactionEnd::OPEN)
+			throw Poco::IOException("Write failed: another writer kept the database's transaction open for more than "
+				+ std::to_string(COMMIT_WAIT_MS / 1000) + " s");
 	}
 }
 
@@ -514,7 +555,7 @@ void TulDbSession::rollback(int /*tag*/)
 	const ConnectionHold connection(*this);
 	if (isTransaction())
 	{
-		tellCommitWaiters(TransactionEnd::ROLLED_BACK);
+		endTransaction(TransactionEnd::ROLLED_BACK);
 		try
 		{
 			Poco::Data::Session::rollback();
@@ -885,7 +926,7 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 	{
 		enterStorageFault(problem.empty() ? storageFaultReason() : problem);
 		++_failedCommits;
-		tellCommitWaiters(TransactionEnd::NOT_STORED);
+		endTransaction(TransactionEnd::NOT_STORED);
 		return false;
 	}
 	// No other thread's statement sees the held writes set aside.
@@ -914,9 +955,11 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 			throw;
 		}
 		// An I/O error ends the transaction in SQLite: a transaction is opened again for the writes to come.
-		const bool lost = sqlite3_get_autocommit(Poco::Data::SQLite::Utility::dbHandle(*this)) != 0;
-		tellCommitWaiters(TransactionEnd::NOT_STORED);
-		resynchronizeTransaction();
+		sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
+		const bool lost = sqlite3_get_autocommit(db) != 0;
+		endTransaction(TransactionEnd::NOT_STORED);
+		if (lost)
+			sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
 		if (!dynamic_cast<const Poco::Data::SQLite::DatabaseFullException*>(&e))
 			_ioFault = true;
 		enterStorageFault(e.displayText() + (lost ? " (the pending changes were lost)" : ""));
@@ -926,7 +969,8 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 		++_commits;
 	else
 		++_failedCommits;
-	tellCommitWaiters(stored ? TransactionEnd::COMMITTED : TransactionEnd::NOT_STORED);
+	if (stored)
+		endTransaction(TransactionEnd::COMMITTED);
 	takeHeldWritesBack(held);
 	if (stored)
 		leaveStorageFault();

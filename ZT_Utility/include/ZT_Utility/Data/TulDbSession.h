@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <cstdio>
 #include <string>
@@ -124,6 +125,14 @@ public:
 		/// calling thread, the commit is due at once and is made when that pair closes. Throws
 		/// Poco::InvalidAccessException without a matching begin(), and Poco::IOException when the commit
 		/// could not be made (a storage fault, or the wait ran out): the writes stay pending.
+
+	Poco::UInt64 writesTransaction() const;
+		/// For a caller that holds the session (ExclusiveUse) right after its writes: the serial of the
+		/// transaction that holds them, 0 when none does (SQLite committed them as they were made).
+
+	void commitWrites(Poco::UInt64 transaction);
+		/// As commitWrites(), for the writes held by the transaction of the serial (writesTransaction()):
+		/// they are stored only if that very transaction is committed, never by a later one.
 
 	void commitWrites();
 		/// For a caller outside any pair that reports its writes as stored while they may be pending in
@@ -312,8 +321,10 @@ private:
 		/// callback, which would deadlock). Only the commit timer calls it.
 
 	void startCommitTimer();
-	void commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock);
-		/// The commit of commitAtOnce() and commitWrites(), with the caller's pair (if any) closed already.
+	void commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Poco::UInt64 transaction);
+		/// The commit of commitAtOnce() and commitWrites(), with the caller's pair (if any) closed already:
+		/// returns once the transaction of the serial (0: none) is committed, throws Poco::IOException when
+		/// it ended otherwise or could not be committed.
 	int& pairsOfThisThread();
 		/// How many begin()/commit() pairs of the calling thread are open on this session.
 	bool commitNow();
@@ -378,17 +389,23 @@ private:
 		/// Told after every attempt of a real commit, and after a rollback.
 	enum class TransactionEnd
 	{
-		OPEN,        ///< The transaction that holds the waiter's writes has not ended yet.
+		OPEN,        ///< The transaction has not ended yet.
 		COMMITTED,   ///< Its COMMIT was made.
 		NOT_STORED,  ///< A storage fault kept its COMMIT from being made.
-		ROLLED_BACK  ///< It was rolled back, by a rollback() or by SQLite itself: the writes are gone.
+		ROLLED_BACK  ///< It was rolled back, by a rollback() or by SQLite itself: its writes are gone.
 	};
-	std::vector<TransactionEnd*> _commitWaiters;
-		/// The callers of commitBeforeReturning() that wait for the transaction holding their writes to end,
-		/// each told how it ended; under the lock.
+	Poco::UInt64 _transactionSerial = 1;
+		/// The serial of the open transaction (of the next one while none is open); every end counts it on.
+		/// Under the lock.
+	std::deque<std::pair<Poco::UInt64, TransactionEnd>> _recentEnds;
+		/// How the last transactions ended, by serial, the oldest first; under the lock.
 
-	void tellCommitWaiters(TransactionEnd end);
-		/// Tells every waiting caller how the open transaction ended; they no longer wait for a later one.
+	void endTransaction(TransactionEnd end);
+		/// Records how the open transaction ended and tells the callers that wait for it.
+	TransactionEnd endOf(Poco::UInt64 transaction) const;
+		/// How the transaction of the serial ended; one too old to be known counts as not stored.
+	Poco::UInt64& pairBeganInOfThisThread();
+		/// The serial of the transaction in which the calling thread's outermost open pair began.
 	std::vector<FILE*> _files;
 	std::unordered_map<std::string, KeptStatement> _keptStatements;
 		/// Used only while the connection is held.
