@@ -31,19 +31,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/bench-common.sh
 . bench/bench-common.sh
-bench_enter_namespace "$0" "$@"
-ROOT=$(pwd)
+bench_begin "$0" "$@"
 SECONDS_EACH=${1:-2}
 ROUNDS=${2:-5}
-BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_BUILD_BENCH=ON -DZT_BUILD_TESTS=OFF > /dev/null
 cmake --build "$BUILD" --target bacnet_rp_load bench_bacnet_rp Tovak -j "${ZT_JOBS:-3}" > /dev/null
 LOAD=$BUILD/bin/bacnet_rp_load
 
-WORK=$(mktemp -d)
-PIDS=()
-trap bench_cleanup EXIT
+bench_scratch
 
 # (0) The canned-answer responder.
 ECHO_PORT=$(bench_free_udp_port)
@@ -68,7 +64,6 @@ CLASSIC_PORT=$(bench_free_udp_port)
 CLASSIC_PID=$!
 PIDS+=($!)
 bench_wait_for_rp "$CLASSIC_PORT" "$!" || { echo "bench: the classic-loop server does not answer"; exit 1; }
-BEFORE=${ZT_BENCH_BEFORE_DIR:-}
 if [ -n "$BEFORE" ]; then
   BARE_BEFORE_PORT=$(bench_free_udp_port)
   LD_LIBRARY_PATH=$BEFORE/lib "$BEFORE/bin/bench_bacnet_rp" --serve "$BARE_BEFORE_PORT" > "$WORK/bare-before.log" 2>&1 &

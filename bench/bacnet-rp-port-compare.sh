@@ -19,19 +19,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/bench-common.sh
 . bench/bench-common.sh
-bench_enter_namespace "$0" "$@"
-ROOT=$(pwd)
+bench_begin "$0" "$@"
 SECONDS_EACH=${1:-2}
 ROUNDS=${2:-5}
-BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
-BEFORE=${ZT_BENCH_BEFORE_DIR:-}
 
 bench_build bacnet_rp_load Tovak
 LOAD=$BUILD/bin/bacnet_rp_load
 
-WORK=$(mktemp -d)
-PIDS=()
-trap bench_cleanup EXIT
+bench_scratch
 
 daemons=()
 bench_start_rp_daemon "$BUILD" now "UPDATE dv_bus SET enabled = 0"

@@ -10,6 +10,23 @@ bench_enter_namespace() {
   ip link set lo up
 }
 
+# The start that the compare scripts share: re-runs the calling script ($0 with its arguments) in a network
+# namespace of its own (bench_enter_namespace), and sets ROOT, BUILD (ZT_BENCH_BUILD_DIR, by default the Release
+# build directory build/release) and BEFORE (ZT_BENCH_BEFORE_DIR, the build before a change; empty without one).
+bench_begin() {
+  bench_enter_namespace "$@"
+  ROOT=$(pwd)
+  BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
+  BEFORE=${ZT_BENCH_BEFORE_DIR:-}
+}
+
+# Makes the scratch directory WORK and an empty PIDS; at the script's exit bench_cleanup ends and removes them.
+bench_scratch() {
+  WORK=$(mktemp -d)
+  PIDS=()
+  trap bench_cleanup EXIT
+}
+
 # Ends every process of PIDS and removes WORK. The daemon writes what its log queue holds before it ends, which
 # after a load takes long: each process gets 30 s, then it is killed.
 bench_cleanup() {

@@ -16,11 +16,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/bench-common.sh
 . bench/bench-common.sh
-bench_enter_namespace "$0" "$@"
-ROOT=$(pwd)
+bench_begin "$0" "$@"
 RENDERINGS=${1:-10}
 ROUNDS=${2:-3}
-BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
 BACNET_PORT=47808
 HTTP_PORT=8080
 HTTPS_PORT=8443
@@ -33,9 +31,7 @@ CELLS=("2,1,85" "2,1,77" "2,1,117" "2,3,85")
 bench_build_daemon "$BUILD"
 bench_install_peers
 
-WORK=$(mktemp -d)
-PIDS=()
-trap bench_cleanup EXIT
+bench_scratch
 
 bench_start_tree_peer
 

@@ -19,20 +19,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/bench-common.sh
 . bench/bench-common.sh
-bench_enter_namespace "$0" "$@"
-ROOT=$(pwd)
+bench_begin "$0" "$@"
 OBJECTS=${1:-10000}
 ROUNDS=${2:-3}
-BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
-BEFORE=${ZT_BENCH_BEFORE_DIR:-}
 FIRST_INSTANCE=1000
 
 bench_build bacnet_rp_load Tovak
 LOAD=$BUILD/bin/bacnet_rp_load
 
-WORK=$(mktemp -d)
-PIDS=()
-trap bench_cleanup EXIT
+bench_scratch
 
 # One demo home, prepared by the daemon of this build; the homes measured are copies of it.
 ln -s "$BUILD/bin/Tovak" "$WORK/Tovak-bench-$$"

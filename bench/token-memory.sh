@@ -24,9 +24,7 @@ BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
 PASSWORD=bench-token-memory
 
 bench_build_daemon "$BUILD"
-WORK=$(mktemp -d)
-PIDS=()
-trap bench_cleanup EXIT
+bench_scratch
 for i in $(seq "$CLIENTS"); do ip addr add "10.9.$((i / 250)).$((i % 250 + 1))/16" dev lo 2>/dev/null || true; done
 
 HTTP_PORT=$(free_port)

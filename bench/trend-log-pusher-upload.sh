@@ -36,9 +36,7 @@ DEVICE=79
 bench_build_daemon "$BUILD"
 bench_install_peers
 
-WORK=$(mktemp -d)
-PIDS=()
-trap bench_cleanup EXIT
+bench_scratch
 
 # Waits up to 30 s until the file holds the text.
 wait_for_line() {

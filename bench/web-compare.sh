@@ -41,9 +41,7 @@ LOAD_CORES=${ZT_BENCH_CORES_LOAD:-4-5}
 
 bench_build web_bare_server Tovak
 
-WORK=$(mktemp -d)
-PIDS=()
-trap bench_cleanup EXIT
+bench_scratch
 
 # Prints "requests/s p99_ms non-2xx cpu_us_per_request" of one wrk run against the server of process $3:
 # the CPU time per request tells the two servers apart even when other work on the machine moves the rates.

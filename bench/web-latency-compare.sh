@@ -27,9 +27,7 @@ LOAD_CORES=${ZT_BENCH_CORES_LOAD:-4}
 
 bench_build web_bare_server web_latency_client Tovak
 
-WORK=$(mktemp -d)
-PIDS=()
-trap bench_cleanup EXIT
+bench_scratch
 
 # Prints the client's figures of one run against port $2 of process $3 at $1 connections on path $4, then the
 # server's CPU time per request in us.

@@ -19,11 +19,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/bench-common.sh
 . bench/bench-common.sh
-bench_enter_namespace "$0" "$@"
-ROOT=$(pwd)
+bench_begin "$0" "$@"
 SECONDS_EACH=${1:-3}
 ROUNDS=${2:-3}
-BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
 HTTP_PORT=8080
 HTTPS_PORT=8443
 PASSWORD=bench-password
@@ -36,9 +34,7 @@ ONE_OBJECT="/bacnetws/bacnet-configs/objects?alt=json&filter=object-instance-nr%
 
 bench_build web_bare_server Tovak
 
-WORK=$(mktemp -d)
-PIDS=()
-trap bench_cleanup EXIT
+bench_scratch
 
 BARE_PORT=8081
 "$BUILD/bin/web_bare_server" --port "$BARE_PORT" > "$WORK/bare.log" 2>&1 &

@@ -24,11 +24,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/bench-common.sh
 . bench/bench-common.sh
-bench_enter_namespace "$0" "$@"
-ROOT=$(pwd)
+bench_begin "$0" "$@"
 SECONDS_EACH=${1:-3}
 ROUNDS=${2:-3}
-BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
 BACNET_PORT=47808
 HTTP_PORT=8080
 HTTPS_PORT=8443
@@ -40,9 +38,7 @@ PEER_PATH="/bacnetws/.bacnet/.local/$PEER_DEVICE/analog-value,1/present-value?al
 bench_build web_bare_server bacnet_rp_load Tovak
 bench_install_peers
 
-WORK=$(mktemp -d)
-PIDS=()
-trap bench_cleanup EXIT
+bench_scratch
 
 BARE_PORT=8081
 "$BUILD/bin/web_bare_server" --port "$BARE_PORT" > "$WORK/bare.log" 2>&1 &
@@ -56,7 +52,6 @@ bench_open_reads
 bench_start_daemon "$WORK/tovak.log" env BACNET_IFACE=lo BACNET_IP_PORT="$BACNET_PORT" "$TOVAK"
 DAEMON_PID=$!
 
-BEFORE=${ZT_BENCH_BEFORE_DIR:-}
 if [ -n "$BEFORE" ]; then
   # The same preparation on a home of its own, on ports of its own.
   BEFORE_HTTP_PORT=8090

@@ -21,19 +21,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/bench-common.sh
 . bench/bench-common.sh
-bench_enter_namespace "$0" "$@"
-ROOT=$(pwd)
+bench_begin "$0" "$@"
 SECONDS_EACH=${1:-10}
-BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
 DAEMON_CORES=${ZT_BENCH_CORES_DAEMON:-0-3}
 LOAD_CORES=${ZT_BENCH_CORES_LOAD:-4-5}
 SLOW_CORES=${ZT_BENCH_CORES_SLOW:-6}
 
 bench_build web_bare_server Tovak
 
-WORK=$(mktemp -d)
-PIDS=()
-trap bench_cleanup EXIT
+bench_scratch
 ip addr add 127.0.0.2/8 dev lo 2>/dev/null || true
 ip addr add 127.0.0.3/8 dev lo 2>/dev/null || true
 

@@ -22,12 +22,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/bench-common.sh
 . bench/bench-common.sh
-bench_enter_namespace "$0" "$@"
-ROOT=$(pwd)
+bench_begin "$0" "$@"
 SECONDS_EACH=${1:-3}
 ROUNDS=${2:-3}
-BUILD=${ZT_BENCH_BUILD_DIR:-$ROOT/build/release}
-BEFORE=${ZT_BENCH_BEFORE_DIR:-}
 MAIN=${ZT_BENCH_MAIN_DIR:-}
 PASSWORD=bench-password
 # ZT_BENCH_WRITE_PATH writes another node: the same Description through the configuration area, say
@@ -36,9 +33,7 @@ WRITE_PATH=${ZT_BENCH_WRITE_PATH:-"/bacnetws/.bacnet/.local/.this/binary-value,1
 
 bench_build bacnet_rp_load Tovak
 
-WORK=$(mktemp -d)
-PIDS=()
-trap bench_cleanup EXIT
+bench_scratch
 
 cat > "$WORK/put.lua" <<'LUAEOF'
 -- Every request writes a text of its own, so that each one changes the row.
