@@ -476,13 +476,7 @@ void TulDbSession::commitAtOnce(int /*tag*/)
 		// The pair's writes are in every transaction since the one it began in: each that ended meanwhile
 		// must have been committed, or some of them are gone.
 		for (Poco::UInt64 transaction = pairBeganInOfThisThread(); transaction < _transactionSerial; ++transaction)
-		{
-			const TransactionEnd end = endOf(transaction);
-			if (end == TransactionEnd::ROLLED_BACK && !_storageFault)
-				throw Poco::IOException("Write failed: the database's transaction that held it was rolled back");
-			if (end != TransactionEnd::COMMITTED)
-				throwNotStored();
-		}
+			throwUnlessCommitted(endOf(transaction));
 	}
 	commitBeforeReturning(lock, isTransaction() ? _transactionSerial : 0);
 }
@@ -517,18 +511,11 @@ void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Po
 	const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(COMMIT_WAIT_MS);
 	for (;;)
 	{
-		switch (endOf(transaction))
+		const TransactionEnd end = endOf(transaction);
+		if (end != TransactionEnd::OPEN)
 		{
-		case TransactionEnd::COMMITTED:
+			throwUnlessCommitted(end);
 			return;
-		case TransactionEnd::NOT_STORED:
-			throwNotStored();
-		case TransactionEnd::ROLLED_BACK:
-			if (_storageFault)
-				throwNotStored();
-			throw Poco::IOException("Write failed: the database's transaction that held it was rolled back");
-		case TransactionEnd::OPEN:
-			break;
 		}
 		if (_beginCount == 0)
 		{
@@ -904,6 +891,15 @@ void TulDbSession::throwNotStored() const
 	throw Poco::IOException("Write failed: " + storageFaultReason());
 }
 
+void TulDbSession::throwUnlessCommitted(TransactionEnd end) const
+{
+	if (end == TransactionEnd::COMMITTED)
+		return;
+	if (end == TransactionEnd::ROLLED_BACK && !_storageFault)
+		throw Poco::IOException("Write failed: the database's transaction that held it was rolled back");
+	throwNotStored();
+}
+
 bool TulDbSession::commitStored(bool withHeldWrites)
 {
 	// Whatever the outcome, the callers that wait for a commit look again.
@@ -925,7 +921,6 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 	if (!problem.empty() || (_ioFault && !storageWritable()))
 	{
 		enterStorageFault(problem.empty() ? storageFaultReason() : problem);
-		++_failedCommits;
 		endTransaction(TransactionEnd::NOT_STORED);
 		return false;
 	}
@@ -965,10 +960,6 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 		enterStorageFault(e.displayText() + (lost ? " (the pending changes were lost)" : ""));
 		stored = false;
 	}
-	if (stored)
-		++_commits;
-	else
-		++_failedCommits;
 	if (stored)
 		endTransaction(TransactionEnd::COMMITTED);
 	takeHeldWritesBack(held);

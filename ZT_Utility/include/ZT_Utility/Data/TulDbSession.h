@@ -381,10 +381,6 @@ private:
 		/// read without it by commitTimerRunning().
 	mutable Poco::Mutex _mutex;
 	std::condition_variable_any _scheduleChanged;
-	Poco::UInt64 _commits = 0;
-		/// Real commits made; under the lock.
-	Poco::UInt64 _failedCommits = 0;
-		/// Real commits that a storage fault kept from being made; under the lock.
 	std::condition_variable_any _committed;
 		/// Told after every attempt of a real commit, and after a rollback.
 	enum class TransactionEnd
@@ -404,6 +400,9 @@ private:
 		/// Records how the open transaction ended and tells the callers that wait for it.
 	TransactionEnd endOf(Poco::UInt64 transaction) const;
 		/// How the transaction of the serial ended; one too old to be known counts as not stored.
+	void throwUnlessCommitted(TransactionEnd end) const;
+		/// Poco::IOException "Write failed: " with why, unless the end is a commit (a rollback during a storage
+		/// fault is told as the fault).
 	Poco::UInt64& pairBeganInOfThisThread();
 		/// The serial of the transaction in which the calling thread's outermost open pair began.
 	std::vector<FILE*> _files;
