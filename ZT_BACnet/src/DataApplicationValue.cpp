@@ -443,7 +443,7 @@ void DataApplicationValue::setText(BACNET_APPLICATION_TAG tag_, const std::strin
 	{
 		// A finite number beyond the range of a REAL has no REAL to become; infinity and NaN are REALs.
 		const double number = ConvertIt::getReal(text, &ok);
-		ok = ok && !(std::isfinite(number) && std::fabs(number) > std::numeric_limits<float>::max());
+		ok = ok && !(std::isfinite(number) && ZT::Utility::ConvertIt::beyondSingle(number));
 		value.real = ok ? static_cast<float>(number) : 0.0f;
 		break;
 	}

@@ -308,6 +308,35 @@ TEST(ValueText, NumbersAcceptCommaDecimalsAndNamedBooleans)
 	EXPECT_EQ(62u, value.value.enumerated);
 }
 
+// The text a REAL is shown and stored in reads back as that REAL, its extremes among them: the shortest text of the
+// largest float is above FLT_MAX as a double, yet rounds to it. A number that rounds beyond it is no REAL.
+TEST(ValueText, EveryRealsTextReadsBackAsItAndNumbersBeyondTheLargestAreRefused)
+{
+	const float REALS[] = {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+		std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(), 0.1f, 21.123456f, 16777216.0f,
+		std::nextafter(std::numeric_limits<float>::max(), 0.0f)};
+	for (const float real: REALS)
+	{
+		DataApplicationValue value;
+		value.setReal(real);
+		const std::string text = textOf(value);
+		DataApplicationValue read;
+		ASSERT_NO_THROW(read.setText(BACNET_APPLICATION_TAG_REAL, text, false)) << text;
+		EXPECT_EQ(real, read.getReal(false)) << text;
+	}
+	for (const char* text: {"3.4028235e+38", "3.40282347e+38", "-3.40282356e38", "340282346638528859811704183484516925440"})
+	{
+		DataApplicationValue read;
+		ASSERT_NO_THROW(read.setText(BACNET_APPLICATION_TAG_REAL, text, false)) << text;
+		EXPECT_EQ(std::fabs(read.getReal(false)), std::numeric_limits<float>::max()) << text;
+	}
+	for (const char* text: {"3.40282357e38", "-3.4028236e+38", "1e39", "1e999"})
+	{
+		DataApplicationValue read;
+		EXPECT_THROW(read.setText(BACNET_APPLICATION_TAG_REAL, text, false), Poco::BadCastException) << text;
+	}
+}
+
 // A stored object identifier must read back as the identifier it was written from, whichever of the stored forms
 // it has: the type,instance form that the text writer produces (the type may be a name), or the packed number.
 TEST(ValueText, StoredObjectIdentifiersReadBackUnchanged)

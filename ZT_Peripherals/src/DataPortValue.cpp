@@ -452,10 +452,8 @@ void DataPortValue::setVar(const Poco::Dynamic::Var& var)
 		// A number no single can hold has no valid value: it is refused with the reliability that
 		// says so, not with an exception that a bus would have to survive.
 		const double number = var.convert<double>();
-		if (number > std::numeric_limits<float>::max())
-			setError22(VR_OVER_RANGE);
-		else if (number < -std::numeric_limits<float>::max())
-			setError22(VR_UNDER_RANGE);
+		if (ZT::Utility::ConvertIt::beyondSingle(number))
+			setError22(number > 0 ? VR_OVER_RANGE : VR_UNDER_RANGE);
 		else
 		{
 			_valueType = VT_REAL;

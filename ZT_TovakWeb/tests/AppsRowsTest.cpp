@@ -147,6 +147,8 @@ TEST_F(AppsRowsTest, AValueIsEncodedByTheParameterThatTheBodyNamesAndASecretStay
 		{"plain: nor NaN", "plain", "NaN", false, nullptr},
 		{"plain: nor inf", "plain", "inf", false, nullptr},
 		{"plain: nor a number beyond single precision", "plain", "1e39", false, nullptr},
+		{"plain: the largest Real in the text it is shown in is one", "plain", "3.4028235e+38", true, "3.4028235e+38"},
+		{"plain: the least too", "plain", "-3.4028235e+38", true, "-3.4028235e+38"},
 		{"JSON: an object is no Real and leaves the stored one", "json", R"({"property-identifier":1001,"value":{"1":"x"}})",
 			false, nullptr},
 		{"JSON: null is no Real either", "json", R"({"property-identifier":1001,"value":null})", false, nullptr},

@@ -147,6 +147,11 @@ std::string& ConvertIt::setReal(double value, int precision, bool comma, std::st
 	return out;
 }
 
+bool ConvertIt::beyondSingle(double number)
+{
+	return std::fabs(number) >= BEYOND_SINGLE;
+}
+
 std::string& ConvertIt::setExactReal(double value, bool single, std::string& out)
 {
 	if (value == 0)

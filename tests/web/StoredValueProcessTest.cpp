@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -428,6 +429,7 @@ TEST(StoredValueProcess, EveryWriterStoresOnlyWhatThePropertyHoldsAndEveryProper
 	WebDaemon web(false, {}, demoRows());
 	const Target RELINQUISH{2, 1, 104, "analog-value,1", "relinquish-default"};
 	const Target COV{2, 1, 22, "analog-value,1", "cov-increment"};
+	const Target OTHER_COV{2, 2, 22, "analog-value,2", "cov-increment"};
 	const Target OUT_OF_SERVICE{2, 1, 81, "analog-value,1", "out-of-service"};
 	const Target DESCRIPTION{2, 1, 28, "analog-value,1", "description"};
 	const Target SETPOINT{2, 1, 85, "analog-value,1", "present-value"};
@@ -477,6 +479,11 @@ TEST(StoredValueProcess, EveryWriterStoresOnlyWhatThePropertyHoldsAndEveryProper
 		{LOG_INTERVAL, unsignedHex(4294967295u), 0, -1, VALUE_OUT_OF_RANGE, "4294967295", "4294967295"},
 		{STATE_DEFAULT, unsignedHex(3), 0, -1, ACKNOWLEDGED, "3", "3"},
 		{DESCRIPTION, textHex("p|q"), 0, -1, ACKNOWLEDGED, "p|q", "p|q"},
+		// The largest REAL, by a peer and in the texts it is shown in (the shortest of them is above FLT_MAX as a
+		// double, yet is that REAL).
+		{RELINQUISH, realHex(-std::numeric_limits<float>::max()), 0, -1, ACKNOWLEDGED, "-3.4028235e+38",
+			"-3.40282347e+38"},
+		{OTHER_COV, realHex(std::numeric_limits<float>::max()), 0, -1, ACKNOWLEDGED, "3.40282347e+38", "3.4028235e+38"},
 		{RELINQUISH, realHex(1234567), 0, -1, ACKNOWLEDGED, "1234567", "1234567"},
 		{COV, realHex(21.123456f), 0, -1, ACKNOWLEDGED, "21.123456", "21.123455"},
 	};
@@ -591,6 +598,7 @@ TEST(StoredValueProcess, EveryWriterStoresOnlyWhatThePropertyHoldsAndEveryProper
 	} READS[] = {
 		{RELINQUISH, realHex(1234567), "1234567"},
 		{COV, realHex(21.123456f), "21.123455"},
+		{OTHER_COV, realHex(std::numeric_limits<float>::max()), "3.4028235e+38"},
 		{DESCRIPTION, textHex("p|q"), "p|q"},
 		{OUT_OF_SERVICE, "10", "0"},
 		{INPUT_COV, "", nullptr},

@@ -14,9 +14,11 @@
 #include "ZT_BACnet/StoredValueCheck.h"
 #include "ZT_BACnet/ValueContainer.h"
 #include "ZT_BACnetApps/Vendor4242/TrendLogPusher/TrendLogDelivery.h"
+#include "ZT_Utility/ConvertIt.h"
 
 #include "Poco/RemotingNG/JSONRPC/JSONParser.h"
 
+#include <cmath>
 #include <limits>
 #include <regex>
 #include <sstream>
@@ -93,8 +95,9 @@ namespace
 			break;
 		case BACNET_DT_REAL:
 			check.kind = P::KIND_REAL;
-			check.minimum = -std::numeric_limits<float>::max();
-			check.maximum = std::numeric_limits<float>::max();
+			// The largest double that still rounds to a finite float, so that the texts of the largest REAL pass.
+			check.maximum = std::nextafter(ZT::Utility::ConvertIt::BEYOND_SINGLE, 0.0);
+			check.minimum = -check.maximum;
 			break;
 		case BACNET_DT_DOUBLE:
 			check.kind = P::KIND_REAL;

@@ -52,6 +52,14 @@ public:
 		/// A precision of 0 or more is the number of significant digits, a negative one keeps the
 		/// stream's default of 6. With comma set, the first point becomes a comma.
 
+	static constexpr double BEYOND_SINGLE = 0x1.ffffffp+127;
+		/// The largest float plus half its last step, (2 - 2^-24) * 2^127: the least magnitude that a conversion
+		/// to float makes an infinity of. Below it a number rounds to a finite float, as the decimal texts of the
+		/// largest REAL do ("3.4028235e+38", the shortest that reads back as it, is above FLT_MAX as a double).
+
+	static bool beyondSingle(double number);
+		/// True when the number's magnitude is BEYOND_SINGLE or more, an infinity included.
+
 	static std::string& setExactReal(double value, bool single, std::string& out);
 		/// Replaces out with the shortest text of six or more significant digits (setReal's notation) that reads
 		/// back as the same number, as a float where single is set (nine digits always do for a float, seventeen

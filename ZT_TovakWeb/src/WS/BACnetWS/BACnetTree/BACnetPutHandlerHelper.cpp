@@ -22,6 +22,7 @@
 #include "ZT_BACnet/DataType/ObjectIdentifier.h"
 #include "ZT_BACnet/DataType/OctetString.h"
 #include "ZT_BACnet/DataType/Time.h"
+#include "ZT_Utility/ConvertIt.h"
 #include "ZT_Utility/Data/TulDbSession.h"
 #include "ZT_Utility/LogHelper.h"
 
@@ -599,7 +600,7 @@ bool BACnetPutHandlerHelper::formatValue(const ValueContainer::DataPropertyInObj
 			break;
 		// A number beyond the single-precision range would be stored as an infinity.
 		if (descriptor.tag == BACNET_APPLICATION_TAG_REAL && std::isfinite(number)
-			&& std::fabs(number) > std::numeric_limits<float>::max())
+			&& ZT::Utility::ConvertIt::beyondSingle(number))
 			break;
 		if (descriptor.tag == BACNET_APPLICATION_TAG_REAL)
 			out.setReal(static_cast<float>(number));
