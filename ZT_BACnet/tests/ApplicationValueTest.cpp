@@ -308,9 +308,10 @@ TEST(ValueText, NumbersAcceptCommaDecimalsAndNamedBooleans)
 	EXPECT_EQ(62u, value.value.enumerated);
 }
 
-// The text a REAL is shown and stored in reads back as that REAL, its extremes among them: the shortest text of the
-// largest float is above FLT_MAX as a double, yet rounds to it. A number that rounds beyond it is no REAL.
-TEST(ValueText, EveryRealsTextReadsBackAsItAndNumbersBeyondTheLargestAreRefused)
+// The text a REAL or Double is shown and stored in reads back as that number, its extremes among them: the shortest
+// text of the largest float is above FLT_MAX as a double, yet rounds to it; a number that rounds beyond it is no
+// REAL. The least Doubles are subnormal, which strtod flags as a range error though it reads them exactly.
+TEST(ValueText, EveryRealsAndDoublesTextReadsBackAsItAndNumbersBeyondTheLargestAreRefused)
 {
 	const float REALS[] = {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
 		std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(), 0.1f, 21.123456f, 16777216.0f,
@@ -334,6 +335,17 @@ TEST(ValueText, EveryRealsTextReadsBackAsItAndNumbersBeyondTheLargestAreRefused)
 	{
 		DataApplicationValue read;
 		EXPECT_THROW(read.setText(BACNET_APPLICATION_TAG_REAL, text, false), Poco::BadCastException) << text;
+	}
+	// A Double's extremes as well, the subnormal ones among them.
+	for (const double number: {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+		std::numeric_limits<double>::denorm_min(), -std::nextafter(std::numeric_limits<double>::min(), 0.0)})
+	{
+		DataApplicationValue value;
+		value.setDouble(number);
+		const std::string text = textOf(value);
+		DataApplicationValue read;
+		ASSERT_NO_THROW(read.setText(BACNET_APPLICATION_TAG_DOUBLE, text, false)) << text;
+		EXPECT_EQ(number, read.value.double_real) << text;
 	}
 }
 

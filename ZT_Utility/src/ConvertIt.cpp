@@ -88,7 +88,9 @@ double ConvertIt::getReal(const std::string& text, bool* ok)
 	char* end = nullptr;
 	errno = 0;
 	const double value = std::strtod(start, &end);
-	if (end == start || errno == ERANGE)
+	// strtod says ERANGE for a subnormal result too, which is the number a double holds (the text of the least
+	// double reads back as it); only a result of 0 or an infinity is what the text was not.
+	if (end == start || (errno == ERANGE && (value == 0 || std::isinf(value))))
 	{
 		fail(ok);
 		return 0;

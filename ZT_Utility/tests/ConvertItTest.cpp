@@ -96,6 +96,8 @@ TEST(ConvertItTest, GetRealTakesTheFirstCommaAsPoint)
 		{"1e999", 0.0, false},        // overflow
 		{"-1e999", 0.0, false},
 		{"1e-999", 0.0, false},       // underflow
+		{"4.9406564584124654e-324", std::numeric_limits<double>::denorm_min(), true}, // subnormal, held as it is
+		{"-2.2250738585072009e-308", -2.2250738585072009e-308, true},
 	};
 	for (const auto& c: cases) checkParse(c, ConvertIt::getReal);
 

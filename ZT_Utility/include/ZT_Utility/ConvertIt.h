@@ -34,7 +34,7 @@ public:
 	static double getReal(const std::string& text, bool* ok = nullptr);
 		/// Reads the longest number at the start of the text that strtod accepts, after the first
 		/// comma of the text has been turned into a point ("3,5" gives 3.5). Nothing read, or an
-		/// overflow or underflow, gives 0 and false.
+		/// overflow or an underflow to 0, gives 0 and false; a subnormal number is read.
 
 	static bool getBool(const std::string& text, bool* ok = nullptr);
 		/// A text that getInt accepts gives its value != 0. Otherwise "false", "no" and "off" give
