@@ -46,16 +46,20 @@ namespace
 {
 	const std::uint8_t ABORT_SEGMENTATION_NOT_SUPPORTED = 4;
 	const unsigned int LOG_CLIENT_DUPLICATE_DEVICE = 2004;
+	const unsigned int VALUE_ROOM = 2;
+		///< The values of a ReadProperty acknowledgement decoded into records on the stack; more come from the heap.
 
-	void freeValues(BACnet_Application_Data_Value* value)
+	/// A chain of rp_ack_decode_value_chain_in, released when it goes out of scope (also by an exception).
+	struct ValueChain
 	{
-		while (value)
-		{
-			BACnet_Application_Data_Value* pNext = value->next;
-			std::free(value);
-			value = pNext;
-		}
-	}
+		explicit ValueChain(const BACnet_Application_Data_Value* valueRoom): first(nullptr), room(valueRoom) {}
+		ValueChain(const ValueChain&) = delete;
+		ValueChain& operator=(const ValueChain&) = delete;
+		~ValueChain() { rp_ack_free_value_chain(first, room, VALUE_ROOM); }
+
+		BACnet_Application_Data_Value* first;
+		const BACnet_Application_Data_Value* room;
+	};
 
 	const std::uint32_t WILDCARD_INSTANCE = 4194303;
 		///< The instance that names the Device object of whichever device answers.
@@ -130,19 +134,6 @@ Expected* KemBACnetClient::expectRequest(std::unique_ptr<DataRequest>& found)
 	return nullptr;
 }
 
-void KemBACnetClient::free_BACNET_READ_ACCESS_DATA_Internals(BACnet_Read_Access_Data& record)
-{
-	BACnet_Property_Reference* pReference = record.listOfProperties;
-	while (pReference)
-	{
-		BACnet_Property_Reference* pNext = pReference->next;
-		freeValues(pReference->value);
-		std::free(pReference);
-		pReference = pNext;
-	}
-	record.listOfProperties = nullptr;
-}
-
 void KemBACnetClient::handlerAckRP(std::uint8_t* request, std::uint16_t length, BACnet_Device_Address* source,
 	BACnet_Confirmed_Service_ACK_Data* data)
 {
@@ -166,13 +157,15 @@ void KemBACnetClient::handlerAckRP(std::uint8_t* request, std::uint16_t length, 
 	ValueContainer::DataPropertyInObject descriptor;
 	const bool described = ValueContainer::getValueTypeAndStructure(octets.object_type, octets.object_property,
 		descriptor);
-	BACnet_Read_Access_Data record{};
+	// The stack's records of the first values are this frame's: each holds a kilobyte and a half of string room,
+	// which the heap would hand out and take back for every answer on the thread that drives the stack.
+	BACnet_Application_Data_Value room[VALUE_ROOM];
+	ValueChain values(room);
 	// Only a list or an array may be empty: a property of one value answered with nothing has no value. Octets
 	// that do not decode carry no value either: the reader learns it failed.
 	if ((octets.application_data_len <= 0 && described && descriptor.structure == 0 && !descriptor.emptyAllowed)
-		|| rp_ack_decode_value_chain(&octets, &record) < 0 || !record.listOfProperties)
+		|| rp_ack_decode_value_chain_in(&octets, room, VALUE_ROOM, &values.first) < 0)
 	{
-		free_BACNET_READ_ACCESS_DATA_Internals(record);
 		respond(pRequest, errorResponse(pRequest, unusableReply()));
 		return;
 	}
@@ -182,9 +175,8 @@ void KemBACnetClient::handlerAckRP(std::uint8_t* request, std::uint16_t length, 
 		new NotificationResponsePropertyAccess<ValueContainer>(Notification::RESULT, pRequest->deviceInstance,
 			pRequest->objectIdentifier, pRequest->propertyRef));
 	response->result.setReadValue(octets.application_data, octets.application_data_len,
-		octets.array_index == BACNET_ARRAY_ALL ? -1 : static_cast<int>(octets.array_index),
-		record.listOfProperties->value, described ? &descriptor : nullptr);
-	free_BACNET_READ_ACCESS_DATA_Internals(record);
+		octets.array_index == BACNET_ARRAY_ALL ? -1 : static_cast<int>(octets.array_index), values.first,
+		described ? &descriptor : nullptr);
 	respond(pRequest, Poco::AutoPtr<NotificationResponseBase>(response.get(), true));
 }
 

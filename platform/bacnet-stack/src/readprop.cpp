@@ -10,6 +10,8 @@
 
 #include <bacnet-stack/codec.h>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 using BACnetStackServices::ServiceReader;
 using BACnetStackServices::ServiceWriter;
@@ -108,10 +110,7 @@ int rp_ack_decode_value_chain(const BACnet_Read_Property_Data* ack, BACnet_Read_
 	data->listOfProperties = reference;
 	reference->propertyIdentifier = ack->object_property;
 	reference->propertyArrayIndex = ack->array_index;
-	const int decoded = BACnetStackServices::decodeValueChain(ack->application_data,
-	                                                          static_cast<uint32_t>(ack->application_data_len),
-	                                                          ack->object_property, BACnetStackServices::allocateValue,
-	                                                          &reference->value);
+	const int decoded = rp_ack_decode_value_chain_in(ack, nullptr, 0, &reference->value);
 	if (decoded < 0)
 		return decoded;
 	if (!reference->value)
@@ -119,7 +118,47 @@ int rp_ack_decode_value_chain(const BACnet_Read_Property_Data* ack, BACnet_Read_
 		reference->error_class = static_cast<BACNET_ERROR_CLASS>(0xFFFF);
 		reference->error_code = static_cast<BACNET_ERROR_CODE>(0xFFFF);
 	}
-	return ack->application_data_len;
+	return decoded;
+}
+
+int rp_ack_decode_value_chain_in(const BACnet_Read_Property_Data* ack, BACnet_Application_Data_Value* room,
+                                 unsigned count, BACnet_Application_Data_Value** first)
+{
+	if (!first)
+		return BACNET_STATUS_ERROR;
+	*first = nullptr;
+	if (!hasValidData(ack))
+		return BACNET_STATUS_ERROR;
+	struct
+	{
+		BACnet_Application_Data_Value* next;
+		BACnet_Application_Data_Value* end;
+	} unused{room, room ? room + count : room};
+	// One reference captured: the slot function holds it without an allocation of its own.
+	const auto slot = [&unused]() -> BACnet_Application_Data_Value* {
+		if (unused.next == unused.end)
+			return BACnetStackServices::allocateValue();
+		std::memset(unused.next, 0, sizeof(*unused.next));
+		return unused.next++;
+	};
+	const int decoded = BACnetStackServices::decodeValueChain(
+	    ack->application_data, static_cast<uint32_t>(ack->application_data_len), ack->object_property, slot, first);
+	return decoded < 0 ? decoded : ack->application_data_len;
+}
+
+void rp_ack_free_value_chain(BACnet_Application_Data_Value* first, const BACnet_Application_Data_Value* room,
+                             unsigned count)
+{
+	while (first)
+	{
+		BACnet_Application_Data_Value* next = first->next;
+		// Records of the room are the caller's; std::less orders pointers into different objects too.
+		const bool inRoom = room && !std::less<const BACnet_Application_Data_Value*>()(first, room) &&
+		                 std::less<const BACnet_Application_Data_Value*>()(first, room + count);
+		if (!inRoom)
+			std::free(first);
+		first = next;
+	}
 }
 
 int rp_ack_fully_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, BACnet_Read_Access_Data* data)

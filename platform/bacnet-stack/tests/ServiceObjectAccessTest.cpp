@@ -16,6 +16,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 using namespace BACnetStackTest;
 
@@ -218,6 +219,63 @@ TEST(ReadProperty, fullDecodeLeavesWhatItAllocatedToTheCaller)
 		// The client releases the decoded reference and values whatever the result; the sanitizer's leak
 		// check fails the test if anything allocated was not linked.
 		rpm_ack_free_all(&data);
+	}
+}
+
+TEST(ReadProperty, decodeIntoTheCallersRoomGivesTheHeapsChainAndReleasesOnlyWhatTheHeapGave)
+{
+	// The reader's records are taken first, the heap's after them; the chain is the one the heap alone gives,
+	// record for record. Released, the room is left alone (the sanitizer reports a free of it) and every heap
+	// record goes (its leak check reports one left), also after octets that do not decode.
+	const struct
+	{
+		const char* what;
+		const char* ack;
+		bool decodes;
+	} acks[] = {
+	    {"one Real", "0C 00 80 00 01 19 55 3E 44 41 AC 00 00 3F", true},
+	    {"a string", "0C 02 00 04 D2 19 4D 3E 75 05 00 54 6F 76 61 3F", true},
+	    {"three object identifiers", "0C 02 00 04 D2 19 4C 3E C4 02 00 04 D2 C4 00 00 00 07 C4 00 80 00 03 3F", true},
+	    {"an empty list", "0C 02 00 04 D2 19 98 3E 3F", true},
+	    {"a reference of context-tagged primitives", "0C 05 00 00 01 19 84 3E 0C 00 00 00 07 19 55 29 02 3C 02 00 04 D2 3F",
+	     true},
+	    {"an unknown context tag", "0C 00 80 00 01 19 55 3E 1A 12 34 3F", true},
+	    {"two values, then a Real of two octets", "0C 00 00 00 07 19 55 3E 44 41 AC 00 00 44 41 AC 00 00 42 41 AC 3F", false},
+	};
+	for (const auto& a : acks)
+	{
+		const Octets ack = hex(a.ack);
+		BACnet_Read_Property_Data octets{};
+		ASSERT_GT(rp_ack_decode_service_request(ack.data(), size(ack), &octets), 0) << a.what;
+		BACnet_Read_Access_Data heap{};
+		const int heapResult = rp_ack_decode_value_chain(&octets, &heap);
+		ASSERT_EQ(a.decodes, heapResult >= 0) << a.what;
+		for (unsigned count : {0u, 1u, 2u, 5u})
+		{
+			SCOPED_TRACE(std::string(a.what) + ", room of " + std::to_string(count));
+			// What was in the room before must not show through.
+			BACnet_Application_Data_Value room[5];
+			std::memset(room, 0xA5, sizeof(room));
+			BACnet_Application_Data_Value* first = reinterpret_cast<BACnet_Application_Data_Value*>(1);
+			const int result = rp_ack_decode_value_chain_in(&octets, room, count, &first);
+			EXPECT_EQ(heapResult, result);
+			if (a.decodes)
+			{
+				unsigned index = 0;
+				const BACnet_Application_Data_Value* expected = heap.listOfProperties->value;
+				for (const BACnet_Application_Data_Value* got = first; got; got = got->next, expected = expected->next, ++index)
+				{
+					ASSERT_NE(nullptr, expected) << "value " << index << " is more than the heap's chain holds";
+					EXPECT_EQ(index < count, got == &room[index]) << "value " << index;
+					BACnet_Application_Data_Value same = *got;
+					same.next = expected->next;
+					EXPECT_EQ(0, std::memcmp(&same, expected, sizeof(same))) << "value " << index;
+				}
+				EXPECT_EQ(nullptr, expected) << "the chain ends after " << index << " values";
+			}
+			rp_ack_free_value_chain(first, room, count);
+		}
+		rpm_ack_free_all(&heap);
 	}
 }
 

@@ -346,7 +346,6 @@ private:
 
 	static void AppendObjectResponseRPM(const BACnet_Read_Access_Data* record, std::vector<DataResponseRPM>& results,
 		const std::vector<ZT::BACnet::DataType::ReadAccessResult::ValueOctets>* octets = nullptr);
-	static void free_BACNET_READ_ACCESS_DATA_Internals(BACnet_Read_Access_Data& record);
 
 	static std::list<std::unique_ptr<DataRequest>> _pRequests;
 		/// Outstanding requests in order of creation (server thread only).

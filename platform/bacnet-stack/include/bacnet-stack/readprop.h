@@ -65,4 +65,18 @@ int rp_ack_fully_decode_service_request(const uint8_t* apdu, uint32_t apdu_len, 
 /// linked in data with free, also after a failure.
 int rp_ack_decode_value_chain(const BACnet_Read_Property_Data* ack, BACnet_Read_Access_Data* data);
 
+/// Reads the value octets of an acknowledgement that rp_ack_decode_service_request read into ack down to a
+/// chain of application values, as rp_ack_decode_value_chain does, into records of the caller first: the
+/// count records at room, then records allocated with calloc. A value record holds room for a string of
+/// MAX_APDU octets: a reader that decodes one answer at a time keeps a few on its stack instead of taking them
+/// from the heap for every answer. *first gets the chain, or null for a value without primitives; the caller
+/// releases it with rp_ack_free_value_chain and the same room, also after a failure. Returns the length of the
+/// octets, or a negative status.
+int rp_ack_decode_value_chain_in(const BACnet_Read_Property_Data* ack, BACnet_Application_Data_Value* room,
+                                 unsigned count, BACnet_Application_Data_Value** first);
+
+/// Releases the records of a chain of rp_ack_decode_value_chain_in that did not come from room.
+void rp_ack_free_value_chain(BACnet_Application_Data_Value* first, const BACnet_Application_Data_Value* room,
+                             unsigned count);
+
 #endif // BACnetStack_readprop_INCLUDED
