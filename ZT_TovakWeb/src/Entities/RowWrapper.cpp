@@ -223,12 +223,24 @@ const PropertyHook RowWrapper::OPTIONAL_FLAG{markupOptionalFlag, storeOptionalFl
 void RowWrapper::markupValue(const PropertyDescriptor& property, MarkupFactory& factory, bool top, const std::string& value,
 	const std::string& comment, const std::string& displayName, const std::string& writable)
 {
+	if (!top && comment.empty() && displayName.empty() && writable.empty())
+	{
+		factory.markupMember(property.baseType, property.name, value);
+		return;
+	}
 	factory.markup(property.baseType, nameOf(property), value, true, false, BACNET_DT_NULL, top, comment, 0, std::string(),
 		displayName, std::string(), false, std::string(), std::string(), std::string(), std::string(), writable);
 }
 
 std::string RowWrapper::textOf(const Entity& row, int column)
 {
+	// Nearly every column is read as a 64-bit integer, whose text is its decimal as Poco converts it.
+	if (column >= 0 && static_cast<std::size_t>(column) < row.vars.size())
+	{
+		const Poco::Dynamic::Var& value = row.vars[static_cast<std::size_t>(column)];
+		if (value.type() == typeid(Poco::Int64))
+			return std::to_string(value.extract<Poco::Int64>());
+	}
 	const Poco::Nullable<std::string> text = row.getNullableVar<std::string>(column);
 	return text.isNull() ? std::string() : text.value();
 }
@@ -240,6 +252,11 @@ std::string RowWrapper::readOnly(const MarkupFactory& factory)
 
 void RowWrapper::markupNull(const PropertyDescriptor& property, MarkupFactory& factory, bool top)
 {
+	if (!top)
+	{
+		factory.markupMember(MarkupFactory::BASE_NULL, property.name, std::string());
+		return;
+	}
 	factory.markup(MarkupFactory::BASE_NULL, nameOf(property), std::string(), true, false, BACNET_DT_NULL, top);
 }
 
@@ -301,6 +318,11 @@ void RowWrapper::markupProperty(const PropertyDescriptor& property, const Entity
 	if (property.link && !factory._metadataCategories.empty())
 		comment = std::string(ConstMarkupHelper::OTHER_LINK) + property.link + value;
 	const int error = property.shown == PropertyDescriptor::SHOWN_HIDDEN ? ERROR_VALUE_NOT_READABLE : 0;
+	if (!top && comment.empty() && error == 0)
+	{
+		factory.markupMember(property.baseType, property.name, value);
+		return;
+	}
 	factory.markup(property.baseType, nameOf(property), value, true, false, BACNET_DT_NULL, top, comment, error);
 }
 
