@@ -87,10 +87,33 @@ namespace
 	/// The attribute of an XML element that markup writes with an error number in place of the value.
 	const char* const XML_ERROR = "error";
 
+	/// The 64-bit integer that the column holds, as SQLite's integers are read; null for any other value, an
+	/// empty one or a column the row does not have. Nearly every cell of a list is one: it is taken as it is,
+	/// without a conversion, where the conversion would give the same.
+	const Poco::Int64* integerCell(const Entity& row, int column)
+	{
+		if (column < 0 || static_cast<std::size_t>(column) >= row.vars.size())
+			return nullptr;
+		const Poco::Dynamic::Var& value = row.vars[static_cast<std::size_t>(column)];
+		return value.type() == typeid(Poco::Int64) ? &value.extract<Poco::Int64>() : nullptr;
+	}
+
 	template <typename T>
 	T columnAs(const Entity& row, int column)
 	{
 		const Poco::Nullable<T> value = row.getNullableVar<T>(column);
+		if (value.isNull())
+			throw Poco::InvalidAccessException("Can not convert empty value.");
+		return value.value();
+	}
+
+	template <>
+	bool columnAs<bool>(const Entity& row, int column)
+	{
+		// An integer is true when it is not 0, as Poco converts it.
+		if (const Poco::Int64* integer = integerCell(row, column))
+			return *integer != 0;
+		const Poco::Nullable<bool> value = row.getNullableVar<bool>(column);
 		if (value.isNull())
 			throw Poco::InvalidAccessException("Can not convert empty value.");
 		return value.value();
@@ -117,6 +140,8 @@ namespace
 		const Poco::Dynamic::Var& value = row.vars.at(static_cast<std::size_t>(column));
 		if (value.isEmpty())
 			throw Poco::InvalidAccessException("Can not convert empty value.");
+		if (const Poco::Int64* integer = integerCell(row, column))
+			return std::to_string(*integer);
 		if (value.type() == typeid(Poco::UInt64))
 			return std::to_string(value.extract<Poco::UInt64>());
 		if (value.type() == typeid(Poco::UInt32))
@@ -234,13 +259,9 @@ void RowWrapper::markupValue(const PropertyDescriptor& property, MarkupFactory& 
 
 std::string RowWrapper::textOf(const Entity& row, int column)
 {
-	// Nearly every column is read as a 64-bit integer, whose text is its decimal as Poco converts it.
-	if (column >= 0 && static_cast<std::size_t>(column) < row.vars.size())
-	{
-		const Poco::Dynamic::Var& value = row.vars[static_cast<std::size_t>(column)];
-		if (value.type() == typeid(Poco::Int64))
-			return std::to_string(value.extract<Poco::Int64>());
-	}
+	// An integer's text is its decimal, as Poco converts it.
+	if (const Poco::Int64* integer = integerCell(row, column))
+		return std::to_string(*integer);
 	const Poco::Nullable<std::string> text = row.getNullableVar<std::string>(column);
 	return text.isNull() ? std::string() : text.value();
 }
