@@ -43,14 +43,14 @@ const char* formatName(Format format)
 	}
 }
 
-std::unique_ptr<MarkupFactory> makeWriter(Format format, std::ostream& ostr, bool pretty)
+std::unique_ptr<MarkupFactory> makeWriter(Format format, std::ostream& ostr, bool pretty, bool resolveNames = false)
 {
 	std::unique_ptr<MarkupFactory> writer;
 	switch (format)
 	{
-	case Format::XML: writer.reset(new MarkupFactoryXML(ostr, pretty, false)); break;
-	case Format::PLAIN: writer.reset(new MarkupFactoryPLAIN(ostr, pretty, false)); break;
-	default: writer.reset(new MarkupFactoryJSON(ostr, pretty, false)); break;
+	case Format::XML: writer.reset(new MarkupFactoryXML(ostr, pretty, resolveNames)); break;
+	case Format::PLAIN: writer.reset(new MarkupFactoryPLAIN(ostr, pretty, resolveNames)); break;
+	default: writer.reset(new MarkupFactoryJSON(ostr, pretty, resolveNames)); break;
 	}
 	if (format == Format::FULL_JSON)
 		writer->_metadataCategories.push_back(MarkupFactory::CAT_ALL);
@@ -680,6 +680,65 @@ TEST_P(Escaping, PlainTextIsTheTextItself)
 
 INSTANTIATE_TEST_SUITE_P(Texts, Escaping, ::testing::ValuesIn(ESCAPES),
 	[](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.title); });
+
+/// A list row's columns, written either by the member call or by the full call it stands for: each format, pretty
+/// printed or not, with and without name resolution (no database here: a number resolves to itself), must come
+/// out the same. The rows hold what the member call hands to the full path (a container, a number to resolve, no
+/// name, no base type) and what it must still do itself (end an implicit array of another base type, escape).
+void writeMemberRows(MarkupFactory& writer, bool byMember)
+{
+	const auto member = [&](MarkupFactory::BaseType type, const char* name, const std::string& value)
+	{
+		if (byMember)
+			writer.markupMember(type, name, value);
+		else
+			writer.markup(type, name, value, true, false, BACNET_DT_NULL);
+	};
+	writer.markup(MarkupFactory::BASE_COLLECTION, "", false, false, BACNET_DT_NULL, true);
+	writer.markup(MarkupFactory::BASE_OBJECT, "5", false, false, BACNET_DT_NULL);
+	member(MarkupFactory::BASE_UNSIGNED, "object-identifier", "5");
+	member(MarkupFactory::BASE_STRING, "object-name", "a \"quoted\" <name> & a\\b\ttab \xC3\xA9 \xFF");
+	member(MarkupFactory::BASE_NULL, "device-identifier", "");
+	member(MarkupFactory::BASE_STRING, "long-name-of-a-property-beyond-short-texts", "");
+	member(MarkupFactory::BASE_ENUMERATED, "units", "62");
+	member(MarkupFactory::BASE_BIT_STRING, "status-flags", "3");
+	member(MarkupFactory::BASE_SEQUENCE, "config", "");
+	member(MarkupFactory::BASE_STRING, "", "unnamed");
+	member(MarkupFactory::BASE_NONE, "nothing", "x");
+	writer.markup(MarkupFactory::BASE_REAL, "1", "1.5", true, true, BACNET_DT_NULL);
+	writer.markup(MarkupFactory::BASE_REAL, "2", "2.5", true, true, BACNET_DT_NULL);
+	member(MarkupFactory::BASE_UNSIGNED, "after-the-array", "7");
+	writer.closeOpenMarkup();
+	writer.markup(MarkupFactory::BASE_OBJECT, "6", false, false, BACNET_DT_NULL);
+	member(MarkupFactory::BASE_UNSIGNED, "n\xC3", "x");
+	writer.closeAllOpenMarkups();
+}
+
+TEST(MarkupMember, WritesWhatTheFullCallWrites)
+{
+	for (const Format format: {Format::XML, Format::COMPACT_JSON, Format::FULL_JSON, Format::PLAIN})
+	{
+		for (const bool pretty: {false, true})
+		{
+			for (const bool resolveNames: {false, true})
+			{
+				std::string documents[2];
+				for (const bool byMember: {false, true})
+				{
+					std::ostringstream out;
+					std::unique_ptr<MarkupFactory> writer = makeWriter(format, out, pretty, resolveNames);
+					writeMemberRows(*writer, byMember);
+					writer->flush();
+					documents[byMember] = out.str();
+				}
+				const std::string title = std::string(formatName(format)) + (pretty ? " pretty" : "")
+					+ (resolveNames ? " resolving names" : "");
+				EXPECT_EQ(documents[0], documents[1]) << title;
+				EXPECT_TRUE(isWellFormed(format, documents[1])) << title;
+			}
+		}
+	}
+}
 
 std::string tryInflate(const std::string& compressed, Poco::InflatingStreamBuf::StreamType type)
 {

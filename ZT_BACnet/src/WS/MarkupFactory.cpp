@@ -101,14 +101,7 @@ void MarkupFactory::markup(BaseType baseType, const std::string& name, const std
 	if (static_cast<unsigned int>(baseType) >= BASE_NONE)
 		return;
 
-	// An element of another base type ends the implicit array on top (only that one).
-	if (!_openMarkups.empty() && _openMarkups.back().array && _openMarkups.back().baseType != baseType)
-	{
-		closeOpenMarkup(_openMarkups.back());
-		--_arrayCount;
-		_openMarkups.pop_back();
-	}
-
+	closeArrayOfOtherType(baseType);
 	formatBefore(true);
 
 	std::string resolved;
@@ -154,6 +147,22 @@ void MarkupFactory::markup(BaseType baseType, BACNET_PROPERTY_ID propertyId, con
 	markup(baseType, std::string(bactext_property_name(propertyId)), value, close, array, dataType, root, comment,
 		error, errorText, displayName, type, truncated, maximum, minimum, contextTag, propertyIdentifier, writable,
 		description, omitEmptyValue);
+}
+
+void MarkupFactory::markupMember(BaseType baseType, const char* name, const std::string& value)
+{
+	// A number to resolve into its name, a container and an element without a name take the full path.
+	if (*name == '\0' || static_cast<unsigned int>(baseType) >= BASE_NONE || isContainer(baseType) ||
+		(_resolveNames && (baseType == BASE_BIT_STRING || baseType == BASE_ENUMERATED)))
+	{
+		_memberName.assign(name);
+		markup(baseType, _memberName, value, true, false, BACNET_DT_NULL);
+		return;
+	}
+	closeArrayOfOtherType(baseType);
+	formatBefore(true);
+	descMember(baseType, name, value);
+	formatAfter();
 }
 
 std::string& MarkupFactory::markupEnumOrBitStringValue(BACnetDataType dataType, int value, std::string& text) const
@@ -215,6 +224,24 @@ void MarkupFactory::flush()
 
 void MarkupFactory::descHeader()
 {
+}
+
+void MarkupFactory::descMember(BaseType baseType, const char* name, const std::string& value)
+{
+	const std::string none;
+	_memberName.assign(name);
+	descMarkup(_bts[baseType], _memberName, value, true, false, false, none, 0, none, none, none, false, none, none, none,
+		none, none, none, false);
+}
+
+void MarkupFactory::closeArrayOfOtherType(BaseType baseType)
+{
+	if (!_openMarkups.empty() && _openMarkups.back().array && _openMarkups.back().baseType != baseType)
+	{
+		closeOpenMarkup(_openMarkups.back());
+		--_arrayCount;
+		_openMarkups.pop_back();
+	}
 }
 
 void MarkupFactory::formatBefore(bool opening)

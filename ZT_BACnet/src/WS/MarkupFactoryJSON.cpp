@@ -57,6 +57,21 @@ void MarkupFactoryJSON::descMarkup(const char* baseName, const std::string& name
 	writeText();
 }
 
+void MarkupFactoryJSON::descMember(BaseType baseType, const char* name, const std::string& value)
+{
+	if (!_metadataCategories.empty())
+	{
+		MarkupFactory::descMember(baseType, name, value);
+		return;
+	}
+	// What descCompact() writes for a complete named value without an error.
+	separate();
+	key(name);
+	quoted(value);
+	_firstMember = false;
+	writeText();
+}
+
 void MarkupFactoryJSON::descCompact(BaseType baseType, const std::string& name, const std::string& value, bool close,
 	bool root, bool omitEmptyValue, int error, const std::string& errorText)
 {
@@ -223,13 +238,13 @@ void MarkupFactoryJSON::separate()
 		_text += ',';
 }
 
-void MarkupFactoryJSON::key(const std::string& text)
+void MarkupFactoryJSON::key(std::string_view text)
 {
 	quoted(text);
 	_text += ':';
 }
 
-void MarkupFactoryJSON::quoted(const std::string& text)
+void MarkupFactoryJSON::quoted(std::string_view text)
 {
 	_text += '"';
 	TextEscaping::appendJson(_text, text);

@@ -22,7 +22,7 @@ bool isPlainJsonByte(unsigned char byte)
 	return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
 }
 
-bool isPlainJson(const std::string& text)
+bool isPlainJson(std::string_view text)
 	/// Every byte of the text stands in a JSON string as it is: printable ASCII other than the quote and the
 	/// backslash. Eight bytes are looked at in one step: in a word w, (w - n * ONES) & ~w & HIGHS is not zero
 	/// exactly when a byte of w is below n (for n up to 0x80), so a byte below 0x20, a byte that is 0 after an
@@ -113,7 +113,7 @@ struct TextSink
 };
 
 template <class Sink, class AsciiEscape>
-void writeEscaped(Sink ostr, const std::string& text, bool excludeNonCharacters, AsciiEscape escapeAscii)
+void writeEscaped(Sink ostr, std::string_view text, bool excludeNonCharacters, AsciiEscape escapeAscii)
 	/// Copies runs of bytes that need no change in one write and replaces the others; escapeAscii
 	/// gives the replacement of an ASCII byte, or null when the byte stands for itself.
 {
@@ -215,7 +215,7 @@ void TextEscaping::writeJson(std::ostream& ostr, const std::string& text)
 	writeEscaped(StreamSink{ostr}, text, false, jsonEscape);
 }
 
-void TextEscaping::appendJson(std::string& out, const std::string& text)
+void TextEscaping::appendJson(std::string& out, std::string_view text)
 {
 	// Names and values are nearly always printable ASCII without a quote or a backslash: such a text is
 	// appended whole after one pass over it, without asking for the replacement of every byte.

@@ -34,7 +34,9 @@ namespace
 	/// The type's name and the instance; with metadata the stored Object_Name where the object has one.
 	std::string objectName(const Entity& row, bool metadata)
 	{
-		const std::string standard = typeName(row) + "," + RowWrapper::textOf(row, Row::_COL_INSTANCE_NR);
+		std::string standard = typeName(row);
+		standard += ',';
+		standard += RowWrapper::textOf(row, Row::_COL_INSTANCE_NR);
 		if (!metadata)
 			return standard;
 		try

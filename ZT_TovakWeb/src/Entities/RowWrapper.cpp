@@ -87,10 +87,33 @@ namespace
 	/// The attribute of an XML element that markup writes with an error number in place of the value.
 	const char* const XML_ERROR = "error";
 
+	/// The 64-bit integer that the column holds, as SQLite's integers are read; null for any other value, an
+	/// empty one or a column the row does not have. Nearly every cell of a list is one: it is taken as it is,
+	/// without a conversion, where the conversion would give the same.
+	const Poco::Int64* integerCell(const Entity& row, int column)
+	{
+		if (column < 0 || static_cast<std::size_t>(column) >= row.vars.size())
+			return nullptr;
+		const Poco::Dynamic::Var& value = row.vars[static_cast<std::size_t>(column)];
+		return value.type() == typeid(Poco::Int64) ? &value.extract<Poco::Int64>() : nullptr;
+	}
+
 	template <typename T>
 	T columnAs(const Entity& row, int column)
 	{
 		const Poco::Nullable<T> value = row.getNullableVar<T>(column);
+		if (value.isNull())
+			throw Poco::InvalidAccessException("Can not convert empty value.");
+		return value.value();
+	}
+
+	template <>
+	bool columnAs<bool>(const Entity& row, int column)
+	{
+		// An integer is true when it is not 0, as Poco converts it.
+		if (const Poco::Int64* integer = integerCell(row, column))
+			return *integer != 0;
+		const Poco::Nullable<bool> value = row.getNullableVar<bool>(column);
 		if (value.isNull())
 			throw Poco::InvalidAccessException("Can not convert empty value.");
 		return value.value();
@@ -117,6 +140,8 @@ namespace
 		const Poco::Dynamic::Var& value = row.vars.at(static_cast<std::size_t>(column));
 		if (value.isEmpty())
 			throw Poco::InvalidAccessException("Can not convert empty value.");
+		if (const Poco::Int64* integer = integerCell(row, column))
+			return std::to_string(*integer);
 		if (value.type() == typeid(Poco::UInt64))
 			return std::to_string(value.extract<Poco::UInt64>());
 		if (value.type() == typeid(Poco::UInt32))
@@ -223,12 +248,20 @@ const PropertyHook RowWrapper::OPTIONAL_FLAG{markupOptionalFlag, storeOptionalFl
 void RowWrapper::markupValue(const PropertyDescriptor& property, MarkupFactory& factory, bool top, const std::string& value,
 	const std::string& comment, const std::string& displayName, const std::string& writable)
 {
+	if (!top && comment.empty() && displayName.empty() && writable.empty())
+	{
+		factory.markupMember(property.baseType, property.name, value);
+		return;
+	}
 	factory.markup(property.baseType, nameOf(property), value, true, false, BACNET_DT_NULL, top, comment, 0, std::string(),
 		displayName, std::string(), false, std::string(), std::string(), std::string(), std::string(), writable);
 }
 
 std::string RowWrapper::textOf(const Entity& row, int column)
 {
+	// An integer's text is its decimal, as Poco converts it.
+	if (const Poco::Int64* integer = integerCell(row, column))
+		return std::to_string(*integer);
 	const Poco::Nullable<std::string> text = row.getNullableVar<std::string>(column);
 	return text.isNull() ? std::string() : text.value();
 }
@@ -240,6 +273,11 @@ std::string RowWrapper::readOnly(const MarkupFactory& factory)
 
 void RowWrapper::markupNull(const PropertyDescriptor& property, MarkupFactory& factory, bool top)
 {
+	if (!top)
+	{
+		factory.markupMember(MarkupFactory::BASE_NULL, property.name, std::string());
+		return;
+	}
 	factory.markup(MarkupFactory::BASE_NULL, nameOf(property), std::string(), true, false, BACNET_DT_NULL, top);
 }
 
@@ -301,6 +339,11 @@ void RowWrapper::markupProperty(const PropertyDescriptor& property, const Entity
 	if (property.link && !factory._metadataCategories.empty())
 		comment = std::string(ConstMarkupHelper::OTHER_LINK) + property.link + value;
 	const int error = property.shown == PropertyDescriptor::SHOWN_HIDDEN ? ERROR_VALUE_NOT_READABLE : 0;
+	if (!top && comment.empty() && error == 0)
+	{
+		factory.markupMember(property.baseType, property.name, value);
+		return;
+	}
 	factory.markup(property.baseType, nameOf(property), value, true, false, BACNET_DT_NULL, top, comment, error);
 }
 

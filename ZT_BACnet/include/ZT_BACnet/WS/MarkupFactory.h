@@ -177,6 +177,12 @@ public:
 		/// catalogue does not know is written as a Null element carrying the value; a list, an array or a
 		/// constructed value writes nothing (its parts are written one by one by their own code).
 
+	void markupMember(BaseType baseType, const char* name, const std::string& value);
+		/// Writes a complete element named name (not empty) that carries its value and nothing else, as
+		/// markup(baseType, name, value, true, false, BACNET_DT_NULL) does: the element that a row of a
+		/// list writes for nearly every column, without a text made of its name and the dozen empty
+		/// attribute texts of the full call.
+
 	std::string& markupEnumOrBitStringValue(BACnetDataType dataType, int value, std::string& text) const;
 		/// Sets text to the name of the enumeration value or bit number when name resolution is on,
 		/// else to its decimal number. Returns text.
@@ -243,6 +249,10 @@ protected:
 		const std::string& writable, const std::string& description, bool omitEmptyValue) = 0;
 		/// Writes one element; value is the text after name resolution.
 
+	virtual void descMember(BaseType baseType, const char* name, const std::string& value);
+		/// Writes the element of markupMember(); this class hands it to descMarkup() with every other
+		/// text empty.
+
 	virtual void descCloseOpenMarkup(const std::string& baseName, bool array) = 0;
 		/// Writes the end of a stack entry.
 
@@ -254,6 +264,9 @@ protected:
 
 	std::size_t openElementCount() const;
 		/// The number of open elements, array marks not counted.
+
+	void closeArrayOfOtherType(BaseType baseType);
+		/// An element of another base type ends the implicit array on top of the stack (only that one).
 
 	static BaseType baseTypeOf(const char* baseName);
 		/// The base type whose _bts entry baseName is; BASE_NONE for any other pointer.
@@ -274,6 +287,9 @@ private:
 	bool _resolveNames;
 	std::deque<OpenMarkup> _openMarkups;
 	int _arrayCount;
+	std::string _memberName;
+		/// The name of the element of markupMember() where the full path needs it as a text: kept and
+		/// overwritten, so that a long name costs no allocation per element.
 
 	static Poco::HashMap<Poco::UInt64, std::string> _bnDataTypeValueName;
 	static Poco::FastMutex _mutexBnDataTypeValueName;

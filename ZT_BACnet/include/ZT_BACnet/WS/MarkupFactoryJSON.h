@@ -9,6 +9,8 @@
 
 #include "ZT_BACnet/WS/MarkupFactory.h"
 
+#include <string_view>
+
 namespace ZT {
 namespace BACnet {
 namespace WS {
@@ -48,6 +50,9 @@ protected:
 		const std::string& description, bool omitEmptyValue) override;
 		/// Writes one member in the compact or the full form.
 
+	void descMember(BaseType baseType, const char* name, const std::string& value) override;
+		/// In the compact form the member "name":"value" written straight away.
+
 	void descCloseOpenMarkup(const std::string& baseName, bool array) override;
 		/// Ends the object of an open element; an array mark writes nothing.
 
@@ -65,10 +70,10 @@ private:
 	void separate();
 		/// Writes the comma before a member unless it is the first of its object.
 
-	void key(const std::string& text);
+	void key(std::string_view text);
 		/// Writes "text": with text escaped.
 
-	void quoted(const std::string& text);
+	void quoted(std::string_view text);
 		/// Writes "text" with text escaped.
 
 	void fullMember(const char* memberKey, const std::string& text);

@@ -9,6 +9,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace ZT {
 namespace BACnet {
@@ -33,7 +34,7 @@ public:
 		/// Writes text as the content of a JSON string: " and \ escaped with a backslash, the C0
 		/// controls as \b \t \n \f \r or \u00XX.
 
-	static void appendJson(std::string& out, const std::string& text);
+	static void appendJson(std::string& out, std::string_view text);
 		/// The same, appended to out.
 };
 
