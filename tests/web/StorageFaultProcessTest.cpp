@@ -369,13 +369,17 @@ protected:
 		ASSERT_TRUE(mountImage());
 	}
 
-	/// What the file system does when its medium fails: every call on it fails with EIO from now on.
-	void shutDown() const
+	/// What the file system does when its medium fails: every call on it fails with EIO from now on. The time, on
+	/// the monotonic clock, right before the file system was told to stop.
+	double shutDown() const
 	{
-		ASSERT_EQ(ZT::Test::run({"python3", "-c", "import fcntl, os, struct, sys\n"
+		const ZT::Test::Result stopped = ZT::Test::run({"python3", "-c", "import fcntl, os, struct, sys, time\n"
 			"fd = os.open(sys.argv[1], os.O_RDONLY)\n"
+			"print('%.6f' % time.monotonic(), flush=True)\n"
 			"fcntl.ioctl(fd, 0x8004587D, struct.pack('I', 2))  # EXT4_IOC_SHUTDOWN, EXT4_GOING_FLAGS_NOLOGFLUSH\n",
-			web->home.db()}).exitCode, 0);
+			web->home.db()});
+		EXPECT_EQ(stopped.exitCode, 0) << stopped.err;
+		return std::atof(stopped.out.c_str());
 	}
 
 	std::string image;
@@ -391,7 +395,7 @@ TEST_F(StorageFaultOfTheFileSystem, AnIOErrorRefusesWritesKeepsTheDaemonRunningA
 	ASSERT_EQ(put(*web, "22.5", 204).status, 204) << web->daemon->output();
 	ASSERT_EQ(get(*web).body, "22.5");
 
-	shutDown();
+	ASSERT_GT(shutDown(), 0);
 	// Every writer is refused and told so, promptly; the daemon runs on, past the time it took to end itself.
 	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
 	int round = 0;
@@ -430,7 +434,12 @@ TEST_F(StorageFaultOfTheFileSystem, WritersAnsweredAsTheFileSystemFailsUnderThem
 	// Writers of a row each, in a loop on a connection each, so that the file system stops while some of them wait
 	// for their commits to reach it: what is not on it then is lost as in a power cut (nothing that was not
 	// synchronised is written after the stop). Each writer's row must hold, on the file system mounted again, the
-	// last value answered 204 or one sent after it. Each writer prints "row answered sent refused".
+	// last value answered 204 before the file system was told to stop, or one sent after it. A write whose commit
+	// is being synchronised while the stop is under way has no sure outcome: the kernel can end that fdatasync with
+	// success although the stop's journal abort discarded the transaction that held its size (seen as the frame
+	// missing from the WAL on the file system mounted again, its fdatasync having begun before the stop and
+	// returned 0 after it), which no program can tell from a durable commit. Each writer prints "row answered sent
+	// refused" and then "value@time" of each answer, on the monotonic clock.
 	const char* const writers = R"(
 import http.client, sys, threading, time, urllib.parse
 url = urllib.parse.urlsplit(sys.argv[1])
@@ -438,6 +447,7 @@ until = time.monotonic() + float(sys.argv[3])
 figures = {}
 def write(row):
     answered = sent = refused = 0
+    answers = []
     connection = http.client.HTTPConnection(url.hostname, url.port, timeout=15)
     while time.monotonic() < until and refused < 5:
         sent += 1
@@ -447,17 +457,18 @@ def write(row):
             reply.read()
             if reply.status == 204:
                 answered = sent
+                answers.append("%d@%.6f" % (sent, time.monotonic()))
             else:
                 refused += 1
         except OSError:
             refused += 1
             connection.close()
             connection = http.client.HTTPConnection(url.hostname, url.port, timeout=15)
-    figures[row] = (answered, sent, refused)
+    figures[row] = (answered, sent, refused, answers)
 threads = [threading.Thread(target=write, args=(row,)) for row in sys.argv[2].split(",")]
 for thread in threads: thread.start()
 for thread in threads: thread.join()
-for row, (answered, sent, refused) in figures.items(): print(row, answered, sent, refused)
+for row, (answered, sent, refused, answers) in figures.items(): print(row, answered, sent, refused, *answers)
 )";
 	ZT::Test::Result written;
 	std::thread writing([&]
@@ -466,27 +477,41 @@ for row, (answered, sent, refused) in figures.items(): print(row, answered, sent
 			"61,62,64,65", "3"});
 	});
 	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-	shutDown();
+	const double stopAt = shutDown();
+	ASSERT_GT(stopAt, 0);
 	writing.join();
 	ASSERT_EQ(written.exitCode, 0) << written.err;
 
 	ASSERT_NO_FATAL_FAILURE(stopAndMountAgain());
 	std::istringstream lines(written.out);
 	int rows = 0;
-	std::string row;
-	int answered = 0;
-	int sent = 0;
-	int refused = 0;
-	while (lines >> row >> answered >> sent >> refused)
+	std::string line;
+	while (std::getline(lines, line))
 	{
-		SCOPED_TRACE("row " + row + ", last answered " + std::to_string(answered) + " of " + std::to_string(sent));
+		std::istringstream fields(line);
+		std::string row;
+		int answered = 0;
+		int sent = 0;
+		int refused = 0;
+		if (!(fields >> row >> answered >> sent >> refused))
+			continue;
+		int answeredBeforeTheStop = 0;
+		std::string answer;
+		while (fields >> answer)
+		{
+			const auto at = answer.find('@');
+			if (at != std::string::npos && std::atof(answer.c_str() + at + 1) < stopAt)
+				answeredBeforeTheStop = std::max(answeredBeforeTheStop, std::atoi(answer.c_str()));
+		}
+		SCOPED_TRACE("row " + row + ", last answered " + std::to_string(answered) + " of " + std::to_string(sent)
+			+ ", before the stop " + std::to_string(answeredBeforeTheStop));
 		++rows;
-		ASSERT_GT(answered, 0) << "the writer wrote before the stop";
+		ASSERT_GT(answeredBeforeTheStop, 0) << "the writer wrote before the stop";
 		EXPECT_GT(refused, 0) << "the writer was refused after it";
 		const std::string stored = web->sql("SELECT value FROM bn_device_object_property WHERE id_bn_device_object_property="
 			+ row);
 		const double value = std::atof(stored.c_str());
-		EXPECT_GE(value, answered + 0.5) << stored << ": an answered write is lost";
+		EXPECT_GE(value, answeredBeforeTheStop + 0.5) << stored << ": an answered write is lost";
 		EXPECT_LE(value, sent + 0.5) << stored;
 	}
 	EXPECT_EQ(rows, 4) << written.out;
