@@ -214,6 +214,70 @@ void TulDbSession::endTransaction(TransactionEnd end)
 	_committed.notify_all();
 }
 
+TulDbSession::IncomingWrite::IncomingWrite(TulDbSession& session):
+	_session(session)
+{
+	std::lock_guard<std::mutex> incoming(session._incomingMutex);
+	_ticket = ++session._lastTicket;
+	session._incoming.insert(_ticket);
+}
+
+TulDbSession::IncomingWrite::~IncomingWrite()
+{
+	arrived();
+}
+
+void TulDbSession::IncomingWrite::arrived()
+{
+	if (_arrived)
+		return;
+	_arrived = true;
+	bool earliest = false;
+	{
+		std::lock_guard<std::mutex> incoming(_session._incomingMutex);
+		earliest = !_session._incoming.empty() && *_session._incoming.begin() == _ticket;
+		_session._incoming.erase(_ticket);
+	}
+	// Only a commit that waits for the earliest write on its way can have been waiting for this one.
+	if (!earliest)
+		return;
+	// Taking the lock first, the wake-up cannot come between the commit's look and its wait.
+	Poco::Mutex::ScopedLock lock(_session._mutex);
+	_session._committed.notify_all();
+}
+
+bool TulDbSession::incomingUpTo(Poco::UInt64 ticket)
+{
+	std::lock_guard<std::mutex> incoming(_incomingMutex);
+	return !_incoming.empty() && *_incoming.begin() <= ticket;
+}
+
+bool TulDbSession::joinTransaction()
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	// Inside a savepoint of an outer write of the caller's, SQLite's transaction is that write's to end.
+	if (isTransaction() || !sqlite3_get_autocommit(Poco::Data::SQLite::Utility::dbHandle(*this)))
+		return false;
+	Poco::Data::Session::begin();
+	return true;
+}
+
+void TulDbSession::endEmptyTransaction()
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	if (!isTransaction() || _holds > 0 || _beginCount > 0)
+		return;
+	endTransaction(TransactionEnd::ROLLED_BACK);
+	try
+	{
+		Poco::Data::Session::rollback();
+	}
+	catch (const Poco::Exception&)
+	{
+		resynchronizeTransaction();
+	}
+}
+
 TulDbSession::TransactionEnd TulDbSession::endOf(Poco::UInt64 transaction) const
 {
 	if (transaction >= _transactionSerial)
@@ -484,16 +548,16 @@ void TulDbSession::commitAtOnce(int /*tag*/)
 void TulDbSession::commitWrites()
 {
 	std::unique_lock<Poco::Mutex> lock(_mutex);
-	commitBeforeReturning(lock, isTransaction() ? _transactionSerial : 0);
+	commitBeforeReturning(lock, isTransaction() ? _transactionSerial : 0, true);
 }
 
 void TulDbSession::commitWrites(Poco::UInt64 transaction)
 {
 	std::unique_lock<Poco::Mutex> lock(_mutex);
-	commitBeforeReturning(lock, transaction);
+	commitBeforeReturning(lock, transaction, true);
 }
 
-void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Poco::UInt64 transaction)
+void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Poco::UInt64 transaction, bool forGroup)
 {
 	if (transaction == 0 || (endOf(transaction) == TransactionEnd::OPEN && !isTransaction()))
 	{
@@ -509,6 +573,13 @@ void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Po
 	// What counts is how the very transaction that holds the caller's writes ends: a rollback takes them with
 	// it, whatever a later transaction commits.
 	const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(COMMIT_WAIT_MS);
+	const auto groupUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(GROUP_WAIT_MS);
+	Poco::UInt64 groupTicket = 0;
+	if (forGroup)
+	{
+		std::lock_guard<std::mutex> incoming(_incomingMutex);
+		groupTicket = _lastTicket;
+	}
 	for (;;)
 	{
 		const TransactionEnd end = endOf(transaction);
@@ -516,6 +587,14 @@ void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Po
 		{
 			throwUnlessCommitted(end);
 			return;
+		}
+		if (forGroup && incomingUpTo(groupTicket) && std::chrono::steady_clock::now() < groupUntil)
+		{
+			// Writes that came in before this caller (during the last commit, say) are on their way into this
+			// transaction: one commit for them all; those that come later do not hold it back. The server thread's
+			// commitAtOnce() does not wait, as the writes may wait for it.
+			_committed.wait_until(lock, groupUntil);
+			continue;
 		}
 		if (_beginCount == 0)
 		{
