@@ -675,6 +675,12 @@ TEST_F(DbSessionTest, ClientWritesWaitingForACommitThatFailsAreAllRefusedAndNone
 		EXPECT_EQ(outcomes[i], "refused") << names[i];
 		EXPECT_FALSE(visibleOutside(names[i])) << names[i];
 	}
+	// The file back, the pending transaction is committed: the pair's write is stored with it, and the refused
+	// writes, taken out of it, stay refused.
+	EXPECT_NO_THROW(session.commitWrites());
+	EXPECT_TRUE(visibleOutside("inside the pair"));
+	for (const std::string& name : names)
+		EXPECT_FALSE(visibleOutside(name)) << name << " was stored after it was refused";
 }
 
 TEST_F(DbSessionTest, ARefusedClientWriteAloneLeavesNoTransactionOpenBehind)

@@ -43,8 +43,9 @@ TulDbAtomicWrite::TulDbAtomicWrite(TulDbSession& session, Origin origin):
 	_session.checkSpaceForWrites();
 	if (origin == Origin::client)
 	{
-		_held.emplace(session);
 		_stored = !_session.holdsWrites();
+		// The outermost write is answered by the commit it waits for.
+		_held.emplace(session, _stored && openOnThisThread(_session) == 0);
 		// Released into a transaction rather than committed by its own RELEASE, the write is committed with the
 		// others of its group, by one synchronisation to disk, and the session is not held across it.
 		if (_stored)
@@ -120,6 +121,7 @@ void TulDbAtomicWrite::commit()
 	// that transaction is committed. The commit waits for the writers inside their pairs, whose statements need
 	// the session meanwhile.
 	const Poco::UInt64 transaction = _session.writesTransaction();
+	_held->keep();
 	_held.reset();
 	_exclusive.reset();
 	_session.commitWrites(transaction);

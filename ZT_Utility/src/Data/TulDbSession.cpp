@@ -211,6 +211,9 @@ void TulDbSession::endTransaction(TransactionEnd end)
 	if (_recentEnds.size() > 1024)
 		_recentEnds.pop_front();
 	++_transactionSerial;
+	// The clients' writes answered by this end: stored, gone, or refused and taken out (undoGroupWrites()).
+	_groupChanges.clear();
+	_groupComplete = true;
 	_committed.notify_all();
 }
 
@@ -710,38 +713,71 @@ sqlite3_session* TulDbSession::newRecorder()
 
 void TulDbSession::addHeldChanges(sqlite3_session* recorder)
 {
+	if (!addChanges(recorder, _heldChanges))
+		std::cout << LogHelper::timeStamp(false) << " A write of the open configuration save could not be recorded;"
+			" it is committed with the daemon's writes" << std::endl;
+}
+
+bool TulDbSession::addChanges(sqlite3_session* recorder, std::string& changes)
+{
 	Changeset added;
 	int rc = sqlite3session_changeset(recorder, &added.size, &added.data);
 	sqlite3session_delete(recorder);
-	if (rc != SQLITE_OK || added.size == 0)
-		return;
-	if (_heldChanges.empty())
+	if (rc != SQLITE_OK)
+		return false;
+	if (added.size == 0)
+		return true;
+	if (changes.empty())
 	{
-		_heldChanges.assign(static_cast<const char*>(added.data), static_cast<std::size_t>(added.size));
-		return;
+		changes.assign(static_cast<const char*>(added.data), static_cast<std::size_t>(added.size));
+		return true;
 	}
 	// The net change of each row over both records: the values before the first, those after the last.
 	sqlite3_changegroup* group = nullptr;
 	rc = sqlite3changegroup_new(&group);
 	if (rc == SQLITE_OK)
-		rc = sqlite3changegroup_add(group, static_cast<int>(_heldChanges.size()), _heldChanges.data());
+		rc = sqlite3changegroup_add(group, static_cast<int>(changes.size()), changes.data());
 	if (rc == SQLITE_OK)
 		rc = sqlite3changegroup_add(group, added.size, added.data);
 	Changeset both;
 	if (rc == SQLITE_OK)
 		rc = sqlite3changegroup_output(group, &both.size, &both.data);
 	sqlite3changegroup_delete(group);
-	if (rc == SQLITE_OK)
-		_heldChanges.assign(static_cast<const char*>(both.data), static_cast<std::size_t>(both.size));
-	else
-		std::cout << LogHelper::timeStamp(false) << " A write of the open configuration save could not be recorded ("
-			<< sqlite3_errstr(rc) << "); it is committed with the daemon's writes" << std::endl;
+	if (rc != SQLITE_OK)
+		return false;
+	changes.assign(static_cast<const char*>(both.data), static_cast<std::size_t>(both.size));
+	return true;
 }
 
-TulDbSession::HeldWrite::HeldWrite(TulDbSession& session):
+void TulDbSession::undoGroupWrites()
+{
+	if (_groupChanges.empty() && _groupComplete)
+		return;
+	sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
+	Changeset undo;
+	int rc = _groupComplete ? sqlite3changeset_invert(static_cast<int>(_groupChanges.size()), _groupChanges.data(),
+		&undo.size, &undo.data) : SQLITE_ERROR;
+	if (rc == SQLITE_OK && undo.size > 0)
+	{
+		_movingHeldWrites = true;
+		rc = sqlite3changeset_apply(db, undo.size, undo.data, nullptr, &keepLatestOrStop, nullptr);
+		_movingHeldWrites = false;
+	}
+	if (rc != SQLITE_OK)
+		std::cout << LogHelper::timeStamp(false) << " The refused writes of clients could not be taken out of the pending"
+			" transaction; they are committed with it once the store takes writes again" << std::endl;
+	_groupChanges.clear();
+	_groupComplete = true;
+}
+
+TulDbSession::HeldWrite::HeldWrite(TulDbSession& session, bool answeredByItsCommit):
 	_session(session)
 {
-	if (session._holds == 0 || session._recordingHeldWrite)
+	if (session._recordingHeldWrite)
+		return;
+	// A write that a caller inside its own pair makes is answered by that pair, not by a commit it waits for.
+	_forGroup = session._holds == 0 && answeredByItsCommit && session.pairsOfThisThread() == 0;
+	if (session._holds == 0 && !_forGroup)
 		return;
 	const ConnectionHold connection(session);
 	_recorder = session.newRecorder();
@@ -754,8 +790,25 @@ TulDbSession::HeldWrite::~HeldWrite()
 		return;
 	const ConnectionHold connection(_session);
 	_session._recordingHeldWrite = false;
-	// Recorded here, while no other thread's statement has run on the rows since: the values are the write's own.
-	_session.addHeldChanges(_recorder);
+	if (!_forGroup)
+	{
+		// Recorded here, while no other thread's statement has run on the rows since: the values are the write's own.
+		_session.addHeldChanges(_recorder);
+		return;
+	}
+	if (!_kept)
+	{
+		// Undone: nothing of it is left to take out.
+		sqlite3session_delete(_recorder);
+		return;
+	}
+	if (!_session.addChanges(_recorder, _session._groupChanges))
+		_session._groupComplete = false;
+}
+
+void TulDbSession::HeldWrite::keep()
+{
+	_kept = true;
 }
 
 void TulDbSession::callbackCommitTimer(Poco::Timer& /*timer*/)
@@ -1000,6 +1053,12 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 	if (!problem.empty() || (_ioFault && !storageWritable()))
 	{
 		enterStorageFault(problem.empty() ? storageFaultReason() : problem);
+		// The clients that wait for this commit are refused: their writes leave the pending transaction, which
+		// keeps the others' (the grouped BACnet writes, the log) until the store takes writes again.
+		{
+			const ConnectionHold connection(*this);
+			undoGroupWrites();
+		}
 		endTransaction(TransactionEnd::NOT_STORED);
 		return false;
 	}
@@ -1031,6 +1090,8 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 		// An I/O error ends the transaction in SQLite: a transaction is opened again for the writes to come.
 		sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
 		const bool lost = sqlite3_get_autocommit(db) != 0;
+		if (!lost)
+			undoGroupWrites();
 		endTransaction(TransactionEnd::NOT_STORED);
 		if (lost)
 			sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

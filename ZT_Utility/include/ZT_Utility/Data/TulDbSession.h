@@ -218,17 +218,27 @@ public:
 		/// they join the session's record of held writes with the values they left. Only under ExclusiveUse, so
 		/// that no other thread's statement is taken for one of them. One inside another records nothing of its
 		/// own: the outer one takes its writes.
+		///
+		/// Without a hold, the write of a caller that is answered by the commit it waits for (answeredByItsCommit,
+		/// outside any pair of its thread) is recorded for the group of the open transaction when it is kept
+		/// (keep()): a commit that a storage fault keeps from being made takes the group's writes out of the
+		/// pending transaction again, as their callers are told that they were not stored.
 	{
 	public:
-		explicit HeldWrite(TulDbSession& session);
+		explicit HeldWrite(TulDbSession& session, bool answeredByItsCommit = false);
 		~HeldWrite();
 
 		HeldWrite(const HeldWrite&) = delete;
 		HeldWrite& operator=(const HeldWrite&) = delete;
 
+		void keep();
+			/// The write's savepoint was released into the transaction: it is of the group.
+
 	private:
 		TulDbSession& _session;
 		sqlite3_session* _recorder = nullptr;
+		bool _forGroup = false;
+		bool _kept = false;
 	};
 
 	void checkSpaceForWrites();
@@ -409,6 +419,11 @@ private:
 		/// A recorder of every table's changes, enabled; under the connection. Throws Poco's SQLite exceptions.
 	void addHeldChanges(sqlite3_session* recorder);
 		/// Adds what the recorder recorded to the held writes and deletes it; under the connection.
+	bool addChanges(sqlite3_session* recorder, std::string& changes);
+		/// Adds what the recorder recorded to the changeset and deletes it; false when it could not be added.
+	void undoGroupWrites();
+		/// Takes the recorded writes of the group out of the open transaction (a row that another writer changed
+		/// since keeps its latest values); under the lock and the connection.
 	void scheduleCommit(Poco::Int64 delay);
 		/// Schedules the real commit at most delay microseconds from now; under the lock.
 
@@ -477,6 +492,10 @@ private:
 	unsigned int _holds = 0;
 	std::string _heldChanges;
 		/// The changeset of the held writes with the values they wrote, while a hold is open; empty otherwise.
+	std::string _groupChanges;
+		/// The changeset of the writes of the open transaction's group (HeldWrite); under the lock.
+	bool _groupComplete = true;
+		/// Every write of the group is in _groupChanges.
 	bool _recordingHeldWrite = false;
 		/// A HeldWrite records; under the connection.
 	bool _movingHeldWrites = false;
