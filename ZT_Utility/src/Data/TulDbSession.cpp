@@ -718,6 +718,17 @@ void TulDbSession::addHeldChanges(sqlite3_session* recorder)
 			" it is committed with the daemon's writes" << std::endl;
 }
 
+bool TulDbSession::takeChanges(sqlite3_session* recorder, std::string& changes)
+{
+	Changeset taken;
+	const int rc = sqlite3session_changeset(recorder, &taken.size, &taken.data);
+	sqlite3session_delete(recorder);
+	if (rc != SQLITE_OK)
+		return false;
+	changes.assign(static_cast<const char*>(taken.data), static_cast<std::size_t>(taken.size));
+	return true;
+}
+
 bool TulDbSession::addChanges(sqlite3_session* recorder, std::string& changes)
 {
 	Changeset added;
@@ -754,14 +765,19 @@ void TulDbSession::undoGroupWrites()
 	if (_groupChanges.empty() && _groupComplete)
 		return;
 	sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
-	Changeset undo;
-	int rc = _groupComplete ? sqlite3changeset_invert(static_cast<int>(_groupChanges.size()), _groupChanges.data(),
-		&undo.size, &undo.data) : SQLITE_ERROR;
-	if (rc == SQLITE_OK && undo.size > 0)
+	// Each write undone after those that came after it: a row that two of them changed gets back what it held
+	// before the first.
+	int rc = _groupComplete ? SQLITE_OK : SQLITE_ERROR;
+	for (auto write = _groupChanges.rbegin(); rc == SQLITE_OK && write != _groupChanges.rend(); ++write)
 	{
-		_movingHeldWrites = true;
-		rc = sqlite3changeset_apply(db, undo.size, undo.data, nullptr, &keepLatestOrStop, nullptr);
-		_movingHeldWrites = false;
+		Changeset undo;
+		rc = sqlite3changeset_invert(static_cast<int>(write->size()), write->data(), &undo.size, &undo.data);
+		if (rc == SQLITE_OK && undo.size > 0)
+		{
+			_movingHeldWrites = true;
+			rc = sqlite3changeset_apply(db, undo.size, undo.data, nullptr, &keepLatestOrStop, nullptr);
+			_movingHeldWrites = false;
+		}
 	}
 	if (rc != SQLITE_OK)
 		std::cout << LogHelper::timeStamp(false) << " The refused writes of clients could not be taken out of the pending"
@@ -802,8 +818,13 @@ TulDbSession::HeldWrite::~HeldWrite()
 		sqlite3session_delete(_recorder);
 		return;
 	}
-	if (!_session.addChanges(_recorder, _session._groupChanges))
+	// Kept as a changeset of its own: merging it into the group's at every write would cost each write the
+	// whole group's changes again, and the group is undone only when its commit fails.
+	std::string changes;
+	if (!_session.takeChanges(_recorder, changes))
 		_session._groupComplete = false;
+	else if (!changes.empty())
+		_session._groupChanges.push_back(std::move(changes));
 }
 
 void TulDbSession::HeldWrite::keep()

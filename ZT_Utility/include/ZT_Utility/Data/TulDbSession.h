@@ -419,6 +419,8 @@ private:
 		/// A recorder of every table's changes, enabled; under the connection. Throws Poco's SQLite exceptions.
 	void addHeldChanges(sqlite3_session* recorder);
 		/// Adds what the recorder recorded to the held writes and deletes it; under the connection.
+	bool takeChanges(sqlite3_session* recorder, std::string& changes);
+		/// Replaces changes with what the recorder recorded and deletes it; false when it could not be read.
 	bool addChanges(sqlite3_session* recorder, std::string& changes);
 		/// Adds what the recorder recorded to the changeset and deletes it; false when it could not be added.
 	void undoGroupWrites();
@@ -492,8 +494,8 @@ private:
 	unsigned int _holds = 0;
 	std::string _heldChanges;
 		/// The changeset of the held writes with the values they wrote, while a hold is open; empty otherwise.
-	std::string _groupChanges;
-		/// The changeset of the writes of the open transaction's group (HeldWrite); under the lock.
+	std::vector<std::string> _groupChanges;
+		/// The changesets of the writes of the open transaction's group (HeldWrite), in their order; under the lock.
 	bool _groupComplete = true;
 		/// Every write of the group is in _groupChanges.
 	bool _recordingHeldWrite = false;
