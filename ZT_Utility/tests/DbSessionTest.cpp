@@ -675,6 +675,12 @@ TEST_F(DbSessionTest, ClientWritesWaitingForACommitThatFailsAreAllRefusedAndNone
 		EXPECT_EQ(outcomes[i], "refused") << names[i];
 		EXPECT_FALSE(visibleOutside(names[i])) << names[i];
 	}
+	// The file back, the pending transaction is committed: the pair's write is stored with it, and the refused
+	// writes, taken out of it, stay refused.
+	EXPECT_NO_THROW(session.commitWrites());
+	EXPECT_TRUE(visibleOutside("inside the pair"));
+	for (const std::string& name : names)
+		EXPECT_FALSE(visibleOutside(name)) << name << " was stored after it was refused";
 }
 
 TEST_F(DbSessionTest, ARefusedClientWriteAloneLeavesNoTransactionOpenBehind)
@@ -738,5 +744,150 @@ TEST_F(DbSessionTest, AClientWriteWaitingInATransactionThatIsRolledBackIsRefused
 		EXPECT_EQ(outcome, "refused");
 		EXPECT_FALSE(visibleOutside(client));
 		EXPECT_TRUE(visibleOutside(later));
+	}
+}
+
+namespace {
+
+/// Counts the COMMITs made on the session's connection; while told to, holds the next one inside its commit hook
+/// (the session's lock and the connection held, as during a synchronisation to disk), and fails the commit of a given
+/// number, which SQLite then rolls back.
+struct CommitWatch
+{
+	std::mutex mutex;
+	std::condition_variable changed;
+	int commits = 0;
+	bool holding = false;
+	bool held = false;
+	int failing = 0;
+
+	static int hook(void* self)
+	{
+		CommitWatch& watch = *static_cast<CommitWatch*>(self);
+		std::unique_lock<std::mutex> lock(watch.mutex);
+		const int number = ++watch.commits;
+		watch.held = watch.holding;
+		watch.changed.notify_all();
+		watch.changed.wait_for(lock, std::chrono::seconds(30), [&] { return !watch.holding; });
+		watch.held = false;
+		return number == watch.failing ? 1 : 0;
+	}
+
+	void release()
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		holding = false;
+		changed.notify_all();
+	}
+
+	bool waitUntilHeld()
+	{
+		std::unique_lock<std::mutex> lock(mutex);
+		return changed.wait_for(lock, std::chrono::seconds(10), [&] { return held; });
+	}
+
+	int count()
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		return commits;
+	}
+};
+
+} // namespace
+
+TEST_F(DbSessionTest, ClientWritesThatComeInDuringACommitAreCommittedTogetherByTheNext)
+{
+	using ZT::Utility::Data::TulDbAtomicWrite;
+	// Three clients' writes come in while another one's commit is under way; one of them is refused by its statement
+	// (a key taken), or the commit of their group fails.
+	struct Case
+	{
+		const char* name;
+		bool groupCommitFails;
+		std::vector<std::string> expected; ///< The outcome of each of the three writes.
+	};
+	const Case cases[] = {
+		{"the group's commit is made", false, {"stored", "refused", "stored"}},
+		{"the group's commit fails", true, {"refused", "refused", "refused"}},
+	};
+	int round = 0;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const std::string prefix = "round " + std::to_string(++round) + " ";
+		insert(prefix + "taken");
+		const std::string taken = db.queryInSession("SELECT id FROM item WHERE name='" + prefix + "taken'");
+		CommitWatch watch;
+		watch.holding = true;
+		// The first commit is the first writer's own, held; the group's is the second.
+		watch.failing = c.groupCommitFails ? 2 : 0;
+		sqlite3_commit_hook(Poco::Data::SQLite::Utility::dbHandle(session), &CommitWatch::hook, &watch);
+
+		std::string firstOutcome;
+		std::thread firstWriter = clientWriteOf(session, "INSERT INTO item (name) VALUES ('" + prefix + "first')",
+			firstOutcome, [this, prefix] { return visibleOutside(prefix + "first"); });
+		ASSERT_TRUE(watch.waitUntilHeld());
+
+		const std::vector<std::string> statements = {
+			"INSERT INTO item (name) VALUES ('" + prefix + "one')",
+			"INSERT INTO item (id, name) VALUES (" + taken + ", '" + prefix + "two')",
+			"INSERT INTO item (name) VALUES ('" + prefix + "three')",
+		};
+		const std::vector<std::string> names = {prefix + "one", prefix + "two", prefix + "three"};
+		std::vector<std::string> outcomes(statements.size());
+		std::vector<std::thread> writers;
+		std::mutex announcedMutex;
+		std::condition_variable announcedChanged;
+		std::size_t announced = 0;
+		for (std::size_t i = 0; i < statements.size(); ++i)
+			writers.emplace_back([&, i]
+			{
+				// Counted in while the commit is under way, as a request is before it waits for the session, and in
+				// until its statement has run.
+				TulDbSession::IncomingWrite incoming(session);
+				{
+					std::lock_guard<std::mutex> lock(announcedMutex);
+					++announced;
+					announcedChanged.notify_all();
+				}
+				try
+				{
+					TulDbAtomicWrite write(session, TulDbAtomicWrite::Origin::client);
+					try
+					{
+						session << statements[i], now;
+					}
+					catch (...)
+					{
+						incoming.arrived();
+						throw;
+					}
+					incoming.arrived();
+					write.commit();
+					outcomes[i] = visibleOutside(names[i]) ? "stored" : "answered before stored";
+				}
+				catch (const Poco::Exception&)
+				{
+					outcomes[i] = "refused";
+				}
+			});
+		{
+			std::unique_lock<std::mutex> lock(announcedMutex);
+			ASSERT_TRUE(announcedChanged.wait_for(lock, std::chrono::seconds(10), [&] { return announced == writers.size(); }));
+		}
+		watch.release();
+		runBounded([&] {
+			firstWriter.join();
+			for (std::thread& writer : writers)
+				writer.join();
+		}, std::chrono::seconds(30), "the client writers");
+		sqlite3_commit_hook(Poco::Data::SQLite::Utility::dbHandle(session), nullptr, nullptr);
+
+		EXPECT_EQ(firstOutcome, "stored");
+		EXPECT_EQ(outcomes, c.expected);
+		for (std::size_t i = 0; i < names.size(); ++i)
+			EXPECT_EQ(visibleOutside(names[i]), c.expected[i] == "stored") << names[i];
+		EXPECT_EQ(watch.count(), 2) << "one commit for the first writer, one for the three that came in during it";
+		EXPECT_FALSE(session.isTransaction()) << "a transaction was left open behind the group";
 	}
 }

@@ -117,6 +117,8 @@ struct Writer
 {
 	const char* name = "";
 	std::function<bool(int)> write;
+	std::string createdPrefix;
+		///< A writer of new rows (vendors named prefix and number): every one answered as created must be there.
 	std::atomic<int> acknowledged{-1};
 	std::set<int> acknowledgedAll;
 	std::thread thread;
@@ -176,12 +178,14 @@ TEST(AcknowledgedWrites, TheLastWriteAnsweredToEachWriterSurvivesAKillWhateverTh
 		bool stopFirst;       ///< SIGTERM first, SIGKILL 0.3 s later (a stop cut short by the service manager).
 		int kills;
 		bool saveOpen = false; ///< A client holds a save open and writes the rows that the others write.
+		int vendorClients = 1; ///< Clients that create vendors at once: their writes are committed in groups.
 	};
 	const std::vector<Case> cases = {
 		{"grouped BACnet commits of up to 30 s", 30, false, 5},
 		{"BACnet writes committed at once", 0, false, 4},
 		{"a stop cut short by a kill", 30, true, 3},
 		{"a save held open by one client while the others write its rows", 0, false, 4, true},
+		{"clients whose writes are committed together", 30, false, 4, false, 6},
 	};
 	std::mt19937 random(20261228);
 	int first = 0;
@@ -202,11 +206,12 @@ TEST(AcknowledgedWrites, TheLastWriteAnsweredToEachWriterSurvivesAKillWhateverTh
 			ASSERT_TRUE(web.daemon->waitForOutput(WEB_STARTED, WAIT_MS)) << web.daemon->output();
 			RawWriter peer(web.home.bacnetPort());
 			std::vector<std::unique_ptr<Writer>> writers;
-			const auto add = [&writers](const char* name, std::function<bool(int)> write)
+			const auto add = [&writers](const char* name, std::function<bool(int)> write, const std::string& created = "")
 				{
 					writers.emplace_back(new Writer);
 					writers.back()->name = name;
 					writers.back()->write = std::move(write);
+					writers.back()->createdPrefix = created;
 				};
 			if (c.saveOpen)
 			{
@@ -223,15 +228,26 @@ TEST(AcknowledgedWrites, TheLastWriteAnsweredToEachWriterSurvivesAKillWhateverTh
 				{ return request("PUT", c.saveOpen ? "/bacnetws/.bacnet/.local/.this/binary-value,1/description?alt=plain"
 					: "/bacnetws/.bacnet/.local/4242/analog-value,1/description?alt=plain", "T-" + std::to_string(n)).status
 					== 204; });
-			add("POST of a vendor", [&](int n)
-				{ return request("POST", "/bacnetws/peripherals/vendors?alt=json",
-					R"({"object-identifier":"-1","vendor-id":"9","object-name":"V-)" + std::to_string(n) + "\"}",
-					c.saveOpen ? "127.0.0.2" : "127.0.0.1").status == 200; });
+			const auto createVendor = [&](const std::string& prefix, const std::string& from)
+				{
+					return [&request, prefix, from](int n)
+						{ return request("POST", "/bacnetws/peripherals/vendors?alt=json",
+							R"({"object-identifier":"-1","vendor-id":"9","object-name":")" + prefix + std::to_string(n) + "\"}",
+							from.c_str()).status == 200; };
+				};
+			add("POST of a vendor", createVendor("V-", c.saveOpen ? "127.0.0.2" : "127.0.0.1"), "V-");
 			add("BACnet WriteProperty", [&](int n) { return peer.writeDescription(2, "B-" + std::to_string(n)); });
 			if (c.saveOpen)
 				add("another client through the configuration area", [&](int n)
 					{ return request("PUT", configPathOf(describedRows[n % 2]), "O-" + std::to_string(n), "127.0.0.3").status
 						== 204; });
+			// More clients creating vendors, from addresses of their own, after the writers that the rows above name.
+			static const char* const moreVendorClients[] = {"POST of a vendor by a second client",
+				"POST of a vendor by a third client", "POST of a vendor by a fourth client",
+				"POST of a vendor by a fifth client", "POST of a vendor by a sixth client"};
+			for (int k = 1; k < c.vendorClients && k <= 5; ++k)
+				add(moreVendorClients[k - 1], createVendor("V" + std::to_string(k) + "-", "127.0.1." + std::to_string(k)),
+					"V" + std::to_string(k) + "-");
 
 			std::atomic<bool> stop(false);
 			for (auto& writer : writers)
@@ -279,26 +295,27 @@ TEST(AcknowledgedWrites, TheLastWriteAnsweredToEachWriterSurvivesAKillWhateverTh
 					// Held writes: answered as taken into the save, and stored only by its completion.
 					kept = numberIn(stored(descriptionOf(4)), "S-") < 0 && numberIn(stored(descriptionOf(3)), "S-") < 0;
 				}
-				else if (i == 4)
+				else if (c.saveOpen && i == 4)
 				{
 					// Another client's write of a saved row is refused while the save is open, never taken.
 					kept = false;
 				}
-				else if (i == 2)
+				else if (!writer.createdPrefix.empty())
 				{
 					// Every vendor that was answered as created is there, the last one among them.
 					std::string list;
 					for (int n : writer.acknowledgedAll)
 						list += (list.empty() ? "" : ",") + std::to_string(n);
-					const std::string missing = stored("SELECT count(*) FROM (SELECT 'V-' || value AS name FROM json_each('["
-						+ list + "]')) WHERE name NOT IN (SELECT name FROM dv_vendor)");
+					const std::string missing = stored("SELECT count(*) FROM (SELECT '" + writer.createdPrefix
+						+ "' || value AS name FROM json_each('[" + list + "]')) WHERE name NOT IN (SELECT name FROM dv_vendor)");
 					kept = missing == "0";
 				}
 				else
 					kept = found[i] >= writer.acknowledged;
 				if (!kept)
 					++lostInAll;
-				EXPECT_TRUE(kept) << writer.name << ": answered " << writer.acknowledged << ", stored " << found[i]
+				EXPECT_TRUE(kept) << writer.name << ": answered " << writer.acknowledged << ", stored "
+					<< (i < found.size() ? found[i] : -1)
 					<< " (kill " << kill << ")\n" << output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
 			}
 			++killsInAll;

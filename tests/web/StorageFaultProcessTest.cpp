@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -232,6 +233,68 @@ TEST_F(StorageFault, WritesAreRefusedWhileTheDiskIsFullAndTakenAgainAfterwardsWi
 	// The fault and its end are each logged once, and both entries were stored.
 	EXPECT_EQ(web->sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def=120"), "1");
 	EXPECT_EQ(web->sql("SELECT count(*) FROM lg_log WHERE id_lg_log_def=121"), "1");
+}
+
+TEST_F(StorageFault, ClientsWritingAtOnceAsTheDiskFillsHaveEveryAnsweredWriteStoredAndNoRefusedOne)
+{
+	web->daemon = web->home.start({});
+	ASSERT_TRUE(web->daemon->waitForOutput(" ------- BACnet Server/Client is started ", WAIT_MS)) << web->daemon->output();
+	ASSERT_TRUE(web->daemon->waitForOutput("WebServer - available threads", WAIT_MS)) << web->daemon->output();
+	// Six clients create vendors at once, so that their writes are committed in groups, while the disk fills and is
+	// freed again: a group whose commit cannot be made is refused as a whole.
+	struct Client
+	{
+		std::vector<int> created;
+		std::vector<int> refused;
+		std::thread thread;
+	};
+	std::vector<Client> clients(6);
+	std::atomic<bool> stop(false);
+	const auto nameOf = [](std::size_t client, int n) { return "G" + std::to_string(client) + "-" + std::to_string(n); };
+	for (std::size_t k = 0; k < clients.size(); ++k)
+		clients[k].thread = std::thread([&, k]
+		{
+			for (int n = 0; !stop; ++n)
+			{
+				const Reply reply = web->curl(false, "/bacnetws/peripherals/vendors?alt=json", {"-X", "POST", "--max-time", "5"},
+					R"({"object-identifier":"-1","vendor-id":"9","object-name":")" + nameOf(k, n) + "\"}");
+				if (reply.status == 200)
+					clients[k].created.push_back(n);
+				else if (reply.status == 403)
+					clients[k].refused.push_back(n);
+			}
+		});
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	fillUp();
+	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+	freeUp();
+	std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+	stop = true;
+	for (Client& client : clients)
+		client.thread.join();
+	const std::string output = web->daemon->output();
+	web->stop();
+
+	std::size_t created = 0;
+	std::size_t refused = 0;
+	for (std::size_t k = 0; k < clients.size(); ++k)
+	{
+		const auto namesOf = [&](const std::vector<int>& numbers)
+		{
+			std::string list;
+			for (int n : numbers)
+				list += std::string(list.empty() ? "" : ",") + "'" + nameOf(k, n) + "'";
+			return list;
+		};
+		created += clients[k].created.size();
+		refused += clients[k].refused.size();
+		EXPECT_EQ(web->sql("SELECT count(*) FROM dv_vendor WHERE name IN (" + namesOf(clients[k].created) + ")"),
+			std::to_string(clients[k].created.size())) << "client " << k << ": a vendor answered as created is missing";
+		EXPECT_EQ(web->sql("SELECT group_concat(name) FROM dv_vendor WHERE name IN (" + namesOf(clients[k].refused) + ")"), "")
+			<< "client " << k << ": vendors refused are stored";
+	}
+	EXPECT_GT(created, 0u) << output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
+	EXPECT_GT(refused, 0u) << "the full disk refused no write";
 }
 
 TEST_F(StorageFault, AStartOnAFullDiskWaitsForSpaceTakingItsSignalsAndStartsWhenThereIsSome)

@@ -33,14 +33,23 @@ int& openOnThisThread(const TulDbSession& session)
 } // namespace
 
 TulDbAtomicWrite::TulDbAtomicWrite(TulDbSession& session, Origin origin):
-	_exclusive(std::in_place, session),
 	_session(session)
 {
+	// Counted from before it waits for the session, which a commit holds: a client's write that comes in during
+	// a commit is in the group of the next one.
+	if (origin == Origin::client)
+		_incoming.emplace(session);
+	_exclusive.emplace(session);
 	_session.checkSpaceForWrites();
 	if (origin == Origin::client)
 	{
-		_held.emplace(session);
 		_stored = !_session.holdsWrites();
+		// The outermost write is answered by the commit it waits for.
+		_held.emplace(session, _stored && openOnThisThread(_session) == 0);
+		// Released into a transaction rather than committed by its own RELEASE, the write is committed with the
+		// others of its group, by one synchronisation to disk, and the session is not held across it.
+		if (_stored)
+			_openedTransaction = _session.joinTransaction();
 	}
 	else if (_session.holdsWrites())
 	{
@@ -56,6 +65,7 @@ TulDbAtomicWrite::TulDbAtomicWrite(TulDbSession& session, Origin origin):
 	catch (...)
 	{
 		closePair();
+		endOpenedTransaction();
 		throw;
 	}
 	++openOnThisThread(_session);
@@ -76,12 +86,33 @@ TulDbAtomicWrite::~TulDbAtomicWrite()
 		// The failure that brought us here is what the caller reports.
 	}
 	closePair();
+	endOpenedTransaction();
+}
+
+void TulDbAtomicWrite::endOpenedTransaction()
+{
+	if (_incoming)
+		_incoming->arrived();
+	if (!_openedTransaction)
+		return;
+	// Nothing but this write ran in the transaction it opened, and the write is undone: none is left open behind it.
+	_openedTransaction = false;
+	try
+	{
+		_session.endEmptyTransaction();
+	}
+	catch (const Poco::Exception&)
+	{
+		// The failure that brought us here is what the caller reports.
+	}
 }
 
 void TulDbAtomicWrite::commit()
 {
 	run(std::string("RELEASE ") + SAVEPOINT_NAME);
 	_committed = true;
+	if (_incoming)
+		_incoming->arrived();
 	closePair();
 	const bool outermost = --openOnThisThread(_session) == 0;
 	if (!_stored || !outermost)
@@ -90,6 +121,7 @@ void TulDbAtomicWrite::commit()
 	// that transaction is committed. The commit waits for the writers inside their pairs, whose statements need
 	// the session meanwhile.
 	const Poco::UInt64 transaction = _session.writesTransaction();
+	_held->keep();
 	_held.reset();
 	_exclusive.reset();
 	_session.commitWrites(transaction);

@@ -211,7 +211,74 @@ void TulDbSession::endTransaction(TransactionEnd end)
 	if (_recentEnds.size() > 1024)
 		_recentEnds.pop_front();
 	++_transactionSerial;
+	// The clients' writes answered by this end: stored, gone, or refused and taken out (undoGroupWrites()).
+	_groupChanges.clear();
+	_groupComplete = true;
 	_committed.notify_all();
+}
+
+TulDbSession::IncomingWrite::IncomingWrite(TulDbSession& session):
+	_session(session)
+{
+	std::lock_guard<std::mutex> incoming(session._incomingMutex);
+	_ticket = ++session._lastTicket;
+	session._incoming.insert(_ticket);
+}
+
+TulDbSession::IncomingWrite::~IncomingWrite()
+{
+	arrived();
+}
+
+void TulDbSession::IncomingWrite::arrived()
+{
+	if (_arrived)
+		return;
+	_arrived = true;
+	bool earliest = false;
+	{
+		std::lock_guard<std::mutex> incoming(_session._incomingMutex);
+		earliest = !_session._incoming.empty() && *_session._incoming.begin() == _ticket;
+		_session._incoming.erase(_ticket);
+	}
+	// Only a commit that waits for the earliest write on its way can have been waiting for this one.
+	if (!earliest)
+		return;
+	// Taking the lock first, the wake-up cannot come between the commit's look and its wait.
+	Poco::Mutex::ScopedLock lock(_session._mutex);
+	_session._committed.notify_all();
+}
+
+bool TulDbSession::incomingUpTo(Poco::UInt64 ticket)
+{
+	std::lock_guard<std::mutex> incoming(_incomingMutex);
+	return !_incoming.empty() && *_incoming.begin() <= ticket;
+}
+
+bool TulDbSession::joinTransaction()
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	// Inside a savepoint of an outer write of the caller's, SQLite's transaction is that write's to end.
+	if (isTransaction() || !sqlite3_get_autocommit(Poco::Data::SQLite::Utility::dbHandle(*this)))
+		return false;
+	Poco::Data::Session::begin();
+	return true;
+}
+
+void TulDbSession::endEmptyTransaction()
+{
+	Poco::Mutex::ScopedLock lock(_mutex);
+	if (!isTransaction() || _holds > 0 || _beginCount > 0)
+		return;
+	endTransaction(TransactionEnd::ROLLED_BACK);
+	try
+	{
+		Poco::Data::Session::rollback();
+	}
+	catch (const Poco::Exception&)
+	{
+		resynchronizeTransaction();
+	}
 }
 
 TulDbSession::TransactionEnd TulDbSession::endOf(Poco::UInt64 transaction) const
@@ -484,16 +551,16 @@ void TulDbSession::commitAtOnce(int /*tag*/)
 void TulDbSession::commitWrites()
 {
 	std::unique_lock<Poco::Mutex> lock(_mutex);
-	commitBeforeReturning(lock, isTransaction() ? _transactionSerial : 0);
+	commitBeforeReturning(lock, isTransaction() ? _transactionSerial : 0, true);
 }
 
 void TulDbSession::commitWrites(Poco::UInt64 transaction)
 {
 	std::unique_lock<Poco::Mutex> lock(_mutex);
-	commitBeforeReturning(lock, transaction);
+	commitBeforeReturning(lock, transaction, true);
 }
 
-void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Poco::UInt64 transaction)
+void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Poco::UInt64 transaction, bool forGroup)
 {
 	if (transaction == 0 || (endOf(transaction) == TransactionEnd::OPEN && !isTransaction()))
 	{
@@ -509,6 +576,13 @@ void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Po
 	// What counts is how the very transaction that holds the caller's writes ends: a rollback takes them with
 	// it, whatever a later transaction commits.
 	const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(COMMIT_WAIT_MS);
+	const auto groupUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(GROUP_WAIT_MS);
+	Poco::UInt64 groupTicket = 0;
+	if (forGroup)
+	{
+		std::lock_guard<std::mutex> incoming(_incomingMutex);
+		groupTicket = _lastTicket;
+	}
 	for (;;)
 	{
 		const TransactionEnd end = endOf(transaction);
@@ -516,6 +590,14 @@ void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Po
 		{
 			throwUnlessCommitted(end);
 			return;
+		}
+		if (forGroup && incomingUpTo(groupTicket) && std::chrono::steady_clock::now() < groupUntil)
+		{
+			// Writes that came in before this caller (during the last commit, say) are on their way into this
+			// transaction: one commit for them all; those that come later do not hold it back. The server thread's
+			// commitAtOnce() does not wait, as the writes may wait for it.
+			_committed.wait_until(lock, groupUntil);
+			continue;
 		}
 		if (_beginCount == 0)
 		{
@@ -631,38 +713,87 @@ sqlite3_session* TulDbSession::newRecorder()
 
 void TulDbSession::addHeldChanges(sqlite3_session* recorder)
 {
+	if (!addChanges(recorder, _heldChanges))
+		std::cout << LogHelper::timeStamp(false) << " A write of the open configuration save could not be recorded;"
+			" it is committed with the daemon's writes" << std::endl;
+}
+
+bool TulDbSession::takeChanges(sqlite3_session* recorder, std::string& changes)
+{
+	Changeset taken;
+	const int rc = sqlite3session_changeset(recorder, &taken.size, &taken.data);
+	sqlite3session_delete(recorder);
+	if (rc != SQLITE_OK)
+		return false;
+	changes.assign(static_cast<const char*>(taken.data), static_cast<std::size_t>(taken.size));
+	return true;
+}
+
+bool TulDbSession::addChanges(sqlite3_session* recorder, std::string& changes)
+{
 	Changeset added;
 	int rc = sqlite3session_changeset(recorder, &added.size, &added.data);
 	sqlite3session_delete(recorder);
-	if (rc != SQLITE_OK || added.size == 0)
-		return;
-	if (_heldChanges.empty())
+	if (rc != SQLITE_OK)
+		return false;
+	if (added.size == 0)
+		return true;
+	if (changes.empty())
 	{
-		_heldChanges.assign(static_cast<const char*>(added.data), static_cast<std::size_t>(added.size));
-		return;
+		changes.assign(static_cast<const char*>(added.data), static_cast<std::size_t>(added.size));
+		return true;
 	}
 	// The net change of each row over both records: the values before the first, those after the last.
 	sqlite3_changegroup* group = nullptr;
 	rc = sqlite3changegroup_new(&group);
 	if (rc == SQLITE_OK)
-		rc = sqlite3changegroup_add(group, static_cast<int>(_heldChanges.size()), _heldChanges.data());
+		rc = sqlite3changegroup_add(group, static_cast<int>(changes.size()), changes.data());
 	if (rc == SQLITE_OK)
 		rc = sqlite3changegroup_add(group, added.size, added.data);
 	Changeset both;
 	if (rc == SQLITE_OK)
 		rc = sqlite3changegroup_output(group, &both.size, &both.data);
 	sqlite3changegroup_delete(group);
-	if (rc == SQLITE_OK)
-		_heldChanges.assign(static_cast<const char*>(both.data), static_cast<std::size_t>(both.size));
-	else
-		std::cout << LogHelper::timeStamp(false) << " A write of the open configuration save could not be recorded ("
-			<< sqlite3_errstr(rc) << "); it is committed with the daemon's writes" << std::endl;
+	if (rc != SQLITE_OK)
+		return false;
+	changes.assign(static_cast<const char*>(both.data), static_cast<std::size_t>(both.size));
+	return true;
 }
 
-TulDbSession::HeldWrite::HeldWrite(TulDbSession& session):
+void TulDbSession::undoGroupWrites()
+{
+	if (_groupChanges.empty() && _groupComplete)
+		return;
+	sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
+	// Each write undone after those that came after it: a row that two of them changed gets back what it held
+	// before the first.
+	int rc = _groupComplete ? SQLITE_OK : SQLITE_ERROR;
+	for (auto write = _groupChanges.rbegin(); rc == SQLITE_OK && write != _groupChanges.rend(); ++write)
+	{
+		Changeset undo;
+		rc = sqlite3changeset_invert(static_cast<int>(write->size()), write->data(), &undo.size, &undo.data);
+		if (rc == SQLITE_OK && undo.size > 0)
+		{
+			_movingHeldWrites = true;
+			rc = sqlite3changeset_apply(db, undo.size, undo.data, nullptr, &keepLatestOrStop, nullptr);
+			_movingHeldWrites = false;
+		}
+	}
+	if (rc != SQLITE_OK)
+		std::cout << LogHelper::timeStamp(false) << " The refused writes of clients could not be taken out of the pending"
+			" transaction; they are committed with it once the store takes writes again" << std::endl;
+	_groupChanges.clear();
+	_groupComplete = true;
+}
+
+TulDbSession::HeldWrite::HeldWrite(TulDbSession& session, bool answeredByItsCommit):
 	_session(session)
 {
-	if (session._holds == 0 || session._recordingHeldWrite)
+	if (session._recordingHeldWrite)
+		return;
+	// A write that a caller inside its own pair makes is answered by that pair, not by a commit it waits for.
+	_forGroup = session._holds == 0 && answeredByItsCommit && session.pairsOfThisThread() == 0;
+	if (session._holds == 0 && !_forGroup)
 		return;
 	const ConnectionHold connection(session);
 	_recorder = session.newRecorder();
@@ -675,8 +806,30 @@ TulDbSession::HeldWrite::~HeldWrite()
 		return;
 	const ConnectionHold connection(_session);
 	_session._recordingHeldWrite = false;
-	// Recorded here, while no other thread's statement has run on the rows since: the values are the write's own.
-	_session.addHeldChanges(_recorder);
+	if (!_forGroup)
+	{
+		// Recorded here, while no other thread's statement has run on the rows since: the values are the write's own.
+		_session.addHeldChanges(_recorder);
+		return;
+	}
+	if (!_kept)
+	{
+		// Undone: nothing of it is left to take out.
+		sqlite3session_delete(_recorder);
+		return;
+	}
+	// Kept as a changeset of its own: merging it into the group's at every write would cost each write the
+	// whole group's changes again, and the group is undone only when its commit fails.
+	std::string changes;
+	if (!_session.takeChanges(_recorder, changes))
+		_session._groupComplete = false;
+	else if (!changes.empty())
+		_session._groupChanges.push_back(std::move(changes));
+}
+
+void TulDbSession::HeldWrite::keep()
+{
+	_kept = true;
 }
 
 void TulDbSession::callbackCommitTimer(Poco::Timer& /*timer*/)
@@ -921,6 +1074,12 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 	if (!problem.empty() || (_ioFault && !storageWritable()))
 	{
 		enterStorageFault(problem.empty() ? storageFaultReason() : problem);
+		// The clients that wait for this commit are refused: their writes leave the pending transaction, which
+		// keeps the others' (the grouped BACnet writes, the log) until the store takes writes again.
+		{
+			const ConnectionHold connection(*this);
+			undoGroupWrites();
+		}
 		endTransaction(TransactionEnd::NOT_STORED);
 		return false;
 	}
@@ -952,6 +1111,8 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 		// An I/O error ends the transaction in SQLite: a transaction is opened again for the writes to come.
 		sqlite3* db = Poco::Data::SQLite::Utility::dbHandle(*this);
 		const bool lost = sqlite3_get_autocommit(db) != 0;
+		if (!lost)
+			undoGroupWrites();
 		endTransaction(TransactionEnd::NOT_STORED);
 		if (lost)
 			sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

@@ -28,7 +28,9 @@ class TulDbAtomicWrite
 	/// client's write is one of the held writes, and the daemon's own is committed as without the hold.
 	/// Without a hold, a client's write is on disk when commit() returns, whatever transaction of other
 	/// writers (the grouped commit of BACnet writes, a writer inside its pair) it was made in: a write
-	/// answered as done is stored.
+	/// answered as done is stored. Its savepoint is released into a transaction, one it opens when none is
+	/// open, and the clients' writes that come in while a commit is made are committed together by the next
+	/// one (TulDbSession::IncomingWrite); each is answered by the end of the transaction that holds it.
 {
 public:
 	enum class Origin
@@ -57,6 +59,11 @@ private:
 
 	void closePair();
 
+	void endOpenedTransaction();
+		/// For a write that is undone: it has arrived, and the transaction it opened, empty now, is ended.
+
+	std::optional<TulDbSession::IncomingWrite> _incoming;
+		/// A client's write, counted into the group of the next commit.
 	std::optional<TulDbSession::ExclusiveUse> _exclusive;
 	TulDbSession& _session;
 	std::optional<TulDbSession::HeldWrite> _held;
@@ -65,6 +72,8 @@ private:
 	bool _paired = false;
 		/// A write of the daemon during a hold: its own begin() and commit() have it committed.
 	bool _committed = false;
+	bool _openedTransaction = false;
+		/// A client's write outside a save that found no transaction open opened the one it is committed in.
 };
 
 } } } // namespace ZT::Utility::Data

@@ -19,6 +19,7 @@
 #include <deque>
 #include <mutex>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -145,6 +146,46 @@ public:
 		/// How long a commit that must be made before its caller returns waits for the other callers
 		/// inside their pairs.
 
+	class IncomingWrite
+		/// A client's write on its way into the open transaction, from before it waits for the session until
+		/// its statements are in (arrived()): the writes that come in while a commit is being made are then
+		/// committed together by the next one. A caller of commitWrites() that is to make the commit first waits
+		/// for every write that was on its way when it came (at most GROUP_WAIT_MS), not for those that come
+		/// after it, and so one synchronisation to disk answers them all. What is stored, and what each writer is
+		/// told, stays as without it: each write is answered by the end of its own transaction. Only for a write
+		/// that the calling thread makes or has made without waiting on anything but the session and the local
+		/// BACnet server.
+	{
+	public:
+		explicit IncomingWrite(TulDbSession& session);
+		~IncomingWrite();
+			/// Arrives, if it has not.
+
+		IncomingWrite(const IncomingWrite&) = delete;
+		IncomingWrite& operator=(const IncomingWrite&) = delete;
+
+		void arrived();
+			/// The write is in the transaction, or failed: the commit no longer waits for it.
+
+	private:
+		TulDbSession& _session;
+		Poco::UInt64 _ticket;
+		bool _arrived = false;
+	};
+
+	static constexpr long GROUP_WAIT_MS = 20;
+		/// How long a commit waits at most for the writes of its group to arrive.
+
+	bool joinTransaction();
+		/// Opens the transaction that the next commit makes, unless one is open; for a caller under ExclusiveUse
+		/// whose savepoint is then released into it rather than committed with the connection held. True when it
+		/// opened one.
+
+	void endEmptyTransaction();
+		/// Rolls back the transaction that the caller opened with joinTransaction() and in which nothing was
+		/// written since (the caller held the session throughout), so that no transaction is left open behind a
+		/// refused write; under ExclusiveUse.
+
 	void rollback(int tag);
 		/// Rolls the open transaction back (every caller's writes in it) and drops the scheduled commit.
 
@@ -177,17 +218,27 @@ public:
 		/// they join the session's record of held writes with the values they left. Only under ExclusiveUse, so
 		/// that no other thread's statement is taken for one of them. One inside another records nothing of its
 		/// own: the outer one takes its writes.
+		///
+		/// Without a hold, the write of a caller that is answered by the commit it waits for (answeredByItsCommit,
+		/// outside any pair of its thread) is recorded for the group of the open transaction when it is kept
+		/// (keep()): a commit that a storage fault keeps from being made takes the group's writes out of the
+		/// pending transaction again, as their callers are told that they were not stored.
 	{
 	public:
-		explicit HeldWrite(TulDbSession& session);
+		explicit HeldWrite(TulDbSession& session, bool answeredByItsCommit = false);
 		~HeldWrite();
 
 		HeldWrite(const HeldWrite&) = delete;
 		HeldWrite& operator=(const HeldWrite&) = delete;
 
+		void keep();
+			/// The write's savepoint was released into the transaction: it is of the group.
+
 	private:
 		TulDbSession& _session;
 		sqlite3_session* _recorder = nullptr;
+		bool _forGroup = false;
+		bool _kept = false;
 	};
 
 	void checkSpaceForWrites();
@@ -321,10 +372,13 @@ private:
 		/// callback, which would deadlock). Only the commit timer calls it.
 
 	void startCommitTimer();
-	void commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Poco::UInt64 transaction);
+	void commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Poco::UInt64 transaction, bool forGroup = false);
 		/// The commit of commitAtOnce() and commitWrites(), with the caller's pair (if any) closed already:
 		/// returns once the transaction of the serial (0: none) is committed, throws Poco::IOException when
-		/// it ended otherwise or could not be committed.
+		/// it ended otherwise or could not be committed. forGroup (commitWrites()): the commit first waits for
+		/// the incoming writes of its group.
+	bool incomingUpTo(Poco::UInt64 ticket);
+		/// Whether a write whose ticket is not past the given one is still on its way (IncomingWrite).
 	int& pairsOfThisThread();
 		/// How many begin()/commit() pairs of the calling thread are open on this session.
 	bool commitNow();
@@ -365,6 +419,13 @@ private:
 		/// A recorder of every table's changes, enabled; under the connection. Throws Poco's SQLite exceptions.
 	void addHeldChanges(sqlite3_session* recorder);
 		/// Adds what the recorder recorded to the held writes and deletes it; under the connection.
+	bool takeChanges(sqlite3_session* recorder, std::string& changes);
+		/// Replaces changes with what the recorder recorded and deletes it; false when it could not be read.
+	bool addChanges(sqlite3_session* recorder, std::string& changes);
+		/// Adds what the recorder recorded to the changeset and deletes it; false when it could not be added.
+	void undoGroupWrites();
+		/// Takes the recorded writes of the group out of the open transaction (a row that another writer changed
+		/// since keeps its latest values); under the lock and the connection.
 	void scheduleCommit(Poco::Int64 delay);
 		/// Schedules the real commit at most delay microseconds from now; under the lock.
 
@@ -405,6 +466,13 @@ private:
 		/// fault is told as the fault).
 	Poco::UInt64& pairBeganInOfThisThread();
 		/// The serial of the transaction in which the calling thread's outermost open pair began.
+	std::mutex _incomingMutex;
+		/// Guards the tickets of the incoming writes: taken by an IncomingWrite without the session's lock, which a
+		/// commit holds, so that a write coming in during the commit is counted for the next one.
+	Poco::UInt64 _lastTicket = 0;
+		/// The ticket of the latest IncomingWrite.
+	std::set<Poco::UInt64> _incoming;
+		/// The tickets of the writes on their way.
 	std::vector<FILE*> _files;
 	std::unordered_map<std::string, KeptStatement> _keptStatements;
 		/// Used only while the connection is held.
@@ -426,6 +494,10 @@ private:
 	unsigned int _holds = 0;
 	std::string _heldChanges;
 		/// The changeset of the held writes with the values they wrote, while a hold is open; empty otherwise.
+	std::vector<std::string> _groupChanges;
+		/// The changesets of the writes of the open transaction's group (HeldWrite), in their order; under the lock.
+	bool _groupComplete = true;
+		/// Every write of the group is in _groupChanges.
 	bool _recordingHeldWrite = false;
 		/// A HeldWrite records; under the connection.
 	bool _movingHeldWrites = false;

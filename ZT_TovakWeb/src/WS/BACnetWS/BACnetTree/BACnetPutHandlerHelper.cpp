@@ -43,9 +43,11 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -291,6 +293,17 @@ namespace
 			return false;
 		}
 	}
+
+	/// Sends the write: one to the controller's own device counts, until its server thread has made it, into the
+	/// group of the next commit (TulDbSession::IncomingWrite), so that writes of several requests that come in
+	/// while a commit is made are stored together by the next one.
+	int sentWrite(unsigned int device, const std::function<int()>& send)
+	{
+		std::optional<ZT::Utility::Data::TulDbSession::IncomingWrite> incoming;
+		if (ZT::Utility::Data::pDB && device == BaseHandlerHelper::staticBacnetDeviceIdentiferSelf)
+			incoming.emplace(*ZT::Utility::Data::pDB);
+		return send();
+	}
 }
 
 BACnetPutHandlerHelper::BACnetPutHandlerHelper()
@@ -531,7 +544,7 @@ int BACnetPutHandlerHelper::setValue(const std::string& scope, int device, BACNE
 		}
 	}
 	ZT::BACnet::DataError error;
-	if (syncWP(key, priority, container, &error) == 1 && writeStored())
+	if (sentWrite(key.deviceInstance, [&] { return syncWP(key, priority, container, &error); }) == 1 && writeStored())
 	{
 		logResult(property, "SUCCESS");
 		return WRITTEN;
@@ -780,7 +793,7 @@ int BACnetPutHandlerHelper::setLogDeviceObjectProperty(const std::string&, int d
 		descriptor.type = BACNET_DT_DEVICE_OBJECT_PROPERTY_REFERENCE;
 		ValueContainer written;
 		written.setValue(BACnetDeviceObjectPropertyReference(object, referenced, arrayIndex, referencedDevice), &descriptor);
-		if (syncWP(key, priority, written, &error) == 1 && writeStored())
+		if (sentWrite(key.deviceInstance, [&] { return syncWP(key, priority, written, &error); }) == 1 && writeStored())
 		{
 			logResult(property, "SUCCESS");
 			return WRITTEN;
