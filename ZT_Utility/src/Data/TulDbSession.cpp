@@ -731,25 +731,23 @@ bool TulDbSession::takeChanges(sqlite3_session* recorder, std::string& changes)
 
 bool TulDbSession::addChanges(sqlite3_session* recorder, std::string& changes)
 {
-	Changeset added;
-	int rc = sqlite3session_changeset(recorder, &added.size, &added.data);
-	sqlite3session_delete(recorder);
-	if (rc != SQLITE_OK)
+	std::string added;
+	if (!takeChanges(recorder, added))
 		return false;
-	if (added.size == 0)
+	if (added.empty())
 		return true;
 	if (changes.empty())
 	{
-		changes.assign(static_cast<const char*>(added.data), static_cast<std::size_t>(added.size));
+		changes = std::move(added);
 		return true;
 	}
 	// The net change of each row over both records: the values before the first, those after the last.
 	sqlite3_changegroup* group = nullptr;
-	rc = sqlite3changegroup_new(&group);
+	int rc = sqlite3changegroup_new(&group);
 	if (rc == SQLITE_OK)
 		rc = sqlite3changegroup_add(group, static_cast<int>(changes.size()), changes.data());
 	if (rc == SQLITE_OK)
-		rc = sqlite3changegroup_add(group, added.size, added.data);
+		rc = sqlite3changegroup_add(group, static_cast<int>(added.size()), added.data());
 	Changeset both;
 	if (rc == SQLITE_OK)
 		rc = sqlite3changegroup_output(group, &both.size, &both.data);
