@@ -656,6 +656,9 @@ double RowWrapper::realOf(const std::string& text)
 
 ZT::BACnet::ValueContainer RowWrapper::primitiveValueOf(const char* name, const std::string& text, const JSValue* member)
 {
+	// A JSON null, object or list has the empty text: no value, whatever text would fit.
+	if (member && (member->isNull() || !member->isScalar()))
+		throw Poco::InvalidArgumentException(std::string(name) + ": no value (null, an object or a list)");
 	try
 	{
 		return BACnetWS::BaseHandlerHelper::encodePrimitiveValue(text, member);
