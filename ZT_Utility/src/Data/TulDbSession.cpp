@@ -24,6 +24,8 @@
 #endif
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -31,6 +33,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <ctime>
 #include <iostream>
 #include <mutex>
 
@@ -214,7 +218,57 @@ void TulDbSession::endTransaction(TransactionEnd end)
 	// The clients' writes answered by this end: stored, gone, or refused and taken out (undoGroupWrites()).
 	_groupChanges.clear();
 	_groupComplete = true;
-	_committed.notify_all();
+	_publishedEnds[(_transactionSerial - 1) % PUBLISHED_ENDS].store(
+		(_transactionSerial - 1) * 8 + static_cast<Poco::UInt64>(end), std::memory_order_release);
+	tellWaiting();
+	if (_gathering)
+		wake(_arrivals);
+}
+
+void TulDbSession::tellWaiting()
+{
+	wake(_looks);
+}
+
+void TulDbSession::wake(std::atomic<int>& word)
+{
+	static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex word is the atomic itself");
+	word.fetch_add(1);
+	syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+void TulDbSession::sleepOn(std::atomic<int>& word, int seen, std::chrono::steady_clock::time_point until)
+{
+	const auto remaining = until - std::chrono::steady_clock::now();
+	if (remaining <= std::chrono::nanoseconds::zero())
+		return;
+	const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(remaining).count();
+	timespec timeout{};
+	timeout.tv_sec = static_cast<time_t>(ns / 1000000000LL);
+	timeout.tv_nsec = static_cast<long>(ns % 1000000000LL);
+	// Returns at once when the word is no longer seen; every return is looked at again by the caller.
+	syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, seen, &timeout, nullptr, 0);
+}
+
+TulDbSession::TransactionEnd TulDbSession::publishedEnd(Poco::UInt64 transaction) const
+{
+	const Poco::UInt64 published = _publishedEnds[transaction % PUBLISHED_ENDS].load(std::memory_order_acquire);
+	if (published / 8 != transaction)
+		return TransactionEnd::OPEN;
+	return static_cast<TransactionEnd>(published % 8);
+}
+
+bool TulDbSession::waitToLookAgain(std::unique_lock<Poco::Mutex>& lock, Poco::UInt64 transaction,
+	std::chrono::steady_clock::time_point until)
+{
+	// Read under the lock: a look told after the lock is let go changes the word, and the sleep returns at once.
+	const int looks = _looks.load();
+	lock.unlock();
+	sleepOn(_looks, looks, until);
+	if (publishedEnd(transaction) == TransactionEnd::COMMITTED)
+		return true;
+	lock.lock();
+	return false;
 }
 
 TulDbSession::IncomingWrite::IncomingWrite(TulDbSession& session):
@@ -241,12 +295,11 @@ void TulDbSession::IncomingWrite::arrived()
 		earliest = !_session._incoming.empty() && *_session._incoming.begin() == _ticket;
 		_session._incoming.erase(_ticket);
 	}
-	// Only a commit that waits for the earliest write on its way can have been waiting for this one.
-	if (!earliest)
-		return;
-	// Taking the lock first, the wake-up cannot come between the commit's look and its wait.
-	Poco::Mutex::ScopedLock lock(_session._mutex);
-	_session._committed.notify_all();
+	// Only a commit that waits for the earliest write on its way can have been waiting for this one. A gathering
+	// caller says that it gathers before it looks at the set and sleeps on the word as it was before that look: if
+	// its look missed this write's leaving, this sees it gathering, and the word it sleeps on changes.
+	if (earliest && _session._gathering)
+		wake(_session._arrivals);
 }
 
 bool TulDbSession::incomingUpTo(Poco::UInt64 ticket)
@@ -463,7 +516,7 @@ void TulDbSession::commit(unsigned int delayMs, int /*tag*/, bool force)
 		if (own > 0)
 			--own;
 		// A commit that came due while other writers were inside their pairs waits for the last.
-		if (_beginCount == 0 && _scheduled)
+		if (_beginCount == 0 && _scheduled && _timerWaitsForPairs)
 			_scheduleChanged.notify_all();
 	}
 
@@ -583,6 +636,26 @@ void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Po
 		std::lock_guard<std::mutex> incoming(_incomingMutex);
 		groupTicket = _lastTicket;
 	}
+	// One caller gathers the group. It gives that up when it goes on to commit, and the others go on waiting for the
+	// end of the transaction; when it leaves otherwise, they look again.
+	struct Gathering
+	{
+		TulDbSession& session;
+		bool mine = false;
+		void end(bool tell)
+		{
+			if (!mine)
+				return;
+			mine = false;
+			session._gathering = false;
+			if (tell)
+				session.tellWaiting();
+		}
+		~Gathering()
+		{
+			end(true);
+		}
+	} gathering{*this};
 	for (;;)
 	{
 		const TransactionEnd end = endOf(transaction);
@@ -591,14 +664,34 @@ void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Po
 			throwUnlessCommitted(end);
 			return;
 		}
-		if (forGroup && incomingUpTo(groupTicket) && std::chrono::steady_clock::now() < groupUntil)
+		if (forGroup && (gathering.mine || !_gathering) && std::chrono::steady_clock::now() < groupUntil)
 		{
 			// Writes that came in before this caller (during the last commit, say) are on their way into this
 			// transaction: one commit for them all; those that come later do not hold it back. The server thread's
 			// commitAtOnce() does not wait, as the writes may wait for it.
-			_committed.wait_until(lock, groupUntil);
+			gathering.mine = true;
+			_gathering = true;
+			const int arrivals = _arrivals.load();
+			if (incomingUpTo(groupTicket))
+			{
+				lock.unlock();
+				sleepOn(_arrivals, arrivals, groupUntil);
+				lock.lock();
+				continue;
+			}
+		}
+		if (forGroup && _gathering && !gathering.mine)
+		{
+			// Another caller gathers this transaction's group and commits it, this caller's write with it (it is in
+			// the transaction already): woken once, by the end of the transaction or of the gathering.
+			if (waitToLookAgain(lock, transaction, until))
+				return;
+			if (std::chrono::steady_clock::now() >= until && endOf(transaction) == TransactionEnd::OPEN)
+				throw Poco::IOException("Write failed: the database's transaction that held it was not committed within "
+					+ std::to_string(COMMIT_WAIT_MS / 1000) + " s");
 			continue;
 		}
+		gathering.end(false);
 		if (_beginCount == 0)
 		{
 			if (commitNow() && endOf(transaction) == TransactionEnd::OPEN)
@@ -612,7 +705,9 @@ void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Po
 		// Other writers are inside their pairs: the commit is due at once, and the commit() that closes the
 		// last of them makes it before it returns. Their statements run meanwhile, so the lock is let go.
 		scheduleCommit(0);
-		if (_committed.wait_until(lock, until) == std::cv_status::timeout && endOf(transaction) == TransactionEnd::OPEN)
+		if (waitToLookAgain(lock, transaction, until))
+			return;
+		if (std::chrono::steady_clock::now() >= until && endOf(transaction) == TransactionEnd::OPEN)
 			throw Poco::IOException("Write failed: another writer kept the database's transaction open for more than "
 				+ std::to_string(COMMIT_WAIT_MS / 1000) + " s");
 	}
@@ -846,7 +941,9 @@ void TulDbSession::callbackCommitTimer(Poco::Timer& /*timer*/)
 			{
 				// A writer is between its begin() and commit(): committing now would make half of
 				// its statements durable without the rest. Its commit() wakes this wait.
+				_timerWaitsForPairs = true;
 				_scheduleChanged.wait(lock);
+				_timerWaitsForPairs = false;
 				continue;
 			}
 			if (remaining <= 0)
@@ -1056,9 +1153,9 @@ bool TulDbSession::commitStored(bool withHeldWrites)
 	// Whatever the outcome, the callers that wait for a commit look again.
 	struct TellWaiting
 	{
-		std::condition_variable_any& committed;
-		~TellWaiting() { committed.notify_all(); }
-	} tellWaiting{_committed};
+		TulDbSession& session;
+		~TellWaiting() { session.tellWaiting(); }
+	} tellWaiting{*this};
 	if (!isTransaction())
 	{
 		// Nothing waits: the next write finds out whether the space is back (authorize()).

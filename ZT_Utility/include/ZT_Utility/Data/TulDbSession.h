@@ -14,7 +14,9 @@
 #include <Poco/Timer.h>
 #include <Poco/Types.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -442,8 +444,24 @@ private:
 		/// read without it by commitTimerRunning().
 	mutable Poco::Mutex _mutex;
 	std::condition_variable_any _scheduleChanged;
-	std::condition_variable_any _committed;
-		/// Told after every attempt of a real commit, and after a rollback.
+	std::atomic<int> _looks{0};
+		/// Counted on, its sleepers woken, after every attempt of a real commit, every end of a transaction and
+		/// every end of a gathering (tellWaiting()): the callers that wait for their transaction's end sleep on
+		/// this word without the session's lock, so that the end of a group's transaction wakes each of its
+		/// writers once, not once more for the lock that all of them would take again.
+	static constexpr std::size_t PUBLISHED_ENDS = 1024;
+	std::array<std::atomic<Poco::UInt64>, PUBLISHED_ENDS> _publishedEnds{};
+		/// How the last transactions ended, readable without the lock: serial * 8 + end, in the slot of the
+		/// serial modulo PUBLISHED_ENDS.
+	bool _timerWaitsForPairs = false;
+		/// The commit timer's callback waits for the last open pair to close (its commit is due); under the lock.
+	std::atomic<int> _arrivals{0};
+		/// Counted on when the earliest incoming write arrives and when a transaction ends: the word that the
+		/// caller that gathers a group (_gathering) sleeps on, woken only while one gathers. The callers that wait
+		/// for their transaction's end are not woken by each arrival, and an arrival takes no lock.
+	std::atomic<bool> _gathering{false};
+		/// A caller of commitWrites() waits for the incoming writes of the open transaction's group, to commit it
+		/// once they are in; the others of the group wait for that commit. Set under the lock.
 	enum class TransactionEnd
 	{
 		OPEN,        ///< The transaction has not ended yet.
@@ -459,6 +477,20 @@ private:
 
 	void endTransaction(TransactionEnd end);
 		/// Records how the open transaction ended and tells the callers that wait for it.
+	void tellWaiting();
+		/// Wakes the callers that wait for their transaction's end (or for the gathering of its group), so that
+		/// they look again.
+	TransactionEnd publishedEnd(Poco::UInt64 transaction) const;
+		/// How the transaction of the serial ended, as far as _publishedEnds knows it without the lock; OPEN
+		/// when it does not know.
+	static void sleepOn(std::atomic<int>& word, int seen, std::chrono::steady_clock::time_point until);
+		/// Sleeps until the word is told to change from seen (wake()), or the time; at once when it has already.
+	static void wake(std::atomic<int>& word);
+		/// Counts the word on and wakes every caller that sleeps on it.
+	bool waitToLookAgain(std::unique_lock<Poco::Mutex>& lock, Poco::UInt64 transaction,
+		std::chrono::steady_clock::time_point until);
+		/// Lets the lock go and sleeps until the next tellWaiting() or the time. True when the transaction was
+		/// committed meanwhile: the lock is then not taken again. Otherwise takes the lock again and returns false.
 	TransactionEnd endOf(Poco::UInt64 transaction) const;
 		/// How the transaction of the serial ended; one too old to be known counts as not stored.
 	void throwUnlessCommitted(TransactionEnd end) const;
