@@ -425,8 +425,40 @@ int waitSet()
 	return set;
 }
 
-/// A wake-up is written and not yet taken: further ones need no system call, the next wait ends anyway.
-std::atomic<bool> wakePending{false};
+/// Where the last wake-up stands. None is due; one is due and sent nothing, because the data link's thread
+/// was busy (its next wait takes it and ends at once); or one is due whose datagram or event was written (it
+/// ends the wait it meets). While one is due, further ones need no system call: the next wait ends anyway.
+enum WakeUp : unsigned
+{
+	NO_WAKE_UP,
+	WAKE_UP_DUE,
+	WAKE_UP_SENT
+};
+std::atomic<unsigned> wakeUp{NO_WAKE_UP};
+
+/// The data link's thread is in a wait of bip_receive_mpdu, or about to begin one: only then does a wake-up
+/// that comes as a datagram send it. Under load the thread rarely waits, and a datagram for each batch of
+/// posted work would cost the poster a send and the thread a receive for nothing.
+std::atomic<bool> linkWaits{false};
+
+/// Announces a wait of the data link's thread; false, with the wake-up taken, when one is due that sent
+/// nothing: the wait is then not begun. Announced first and the wake-up looked at after, so that a wake-up made
+/// meanwhile is either seen here or sees the announcement and sends what ends the wait.
+bool announceWait()
+{
+	linkWaits.store(true);
+	unsigned due = WAKE_UP_DUE;
+	if (!wakeUp.compare_exchange_strong(due, NO_WAKE_UP))
+		return true;
+	linkWaits.store(false);
+	return false;
+}
+
+/// Ends the announcement of a wait when the wait returns, also early.
+struct WaitAnnounced
+{
+	~WaitAnnounced() { linkWaits.store(false); }
+};
 
 BipLink& link()
 {
@@ -468,7 +500,7 @@ int takeAndHandOut(BipLink& bip, uint8_t* source_mac, uint8_t* buffer, unsigned 
 	if (wakeUps > 0)
 	{
 		bip.wakeOwed = true;
-		wakePending.store(false);
+		wakeUp.store(NO_WAKE_UP);
 	}
 	if (taken == 0)
 		return 0;
@@ -484,7 +516,7 @@ bool takeWakeUp(int wake)
 {
 	uint64_t wakeUps = 0;
 	const bool taken = read(wake, &wakeUps, sizeof(wakeUps)) >= 0 || errno == EAGAIN;
-	wakePending.store(false);
+	wakeUp.store(NO_WAKE_UP);
 	return taken;
 }
 
@@ -518,7 +550,7 @@ void chooseWakeUps(BipLink& bip)
 	if (!bip.wakeDatagramsLost && wakePort() != 0 && bip.socket >= 0 && bip.address != 0 &&
 	    bip.hooks.wait == plainWait && bip.hooks.receive_many)
 		target = (static_cast<uint64_t>(bip.address) << 32) | (static_cast<uint64_t>(bip.boundPort) << 16) | 1;
-	if (wakeTarget.exchange(target) == target || !wakePending.load())
+	if (wakeTarget.exchange(target) == target || wakeUp.load() == NO_WAKE_UP)
 		return;
 	bip.wakeOwed = true;
 	takeWakeUp(wakeEvent());
@@ -536,15 +568,22 @@ int receiveWaiting(BipLink& bip, uint8_t* source_mac, uint8_t* buffer, unsigned 
 			return -1;
 		bip.receiveTimeoutMs = timeout_ms;
 	}
-	const bool pending = wakePending.load();
+	if (!announceWait())
+		return 0;
 	unsigned wakeUps = 0;
-	errno = 0;
-	const unsigned taken = bip.held.take(bip.socket, bip.hooks, MSG_WAITFORONE, wakeUps);
-	const int error = errno;
+	unsigned taken = 0;
+	int error = 0;
+	const bool pending = wakeUp.load() == WAKE_UP_SENT;
+	{
+		const WaitAnnounced announced;
+		errno = 0;
+		taken = bip.held.take(bip.socket, bip.hooks, MSG_WAITFORONE, wakeUps);
+		error = errno;
+	}
 	bip.drained = taken < BIP_RECEIVE_BATCH;
 	if (wakeUps > 0)
-		wakePending.store(false);
-	else if (taken == 0 && pending && (error == EAGAIN || error == EWOULDBLOCK) && wakePending.load())
+		wakeUp.store(NO_WAKE_UP);
+	else if (taken == 0 && pending && (error == EAGAIN || error == EWOULDBLOCK) && wakeUp.load() == WAKE_UP_SENT)
 	{
 		// A wake-up datagram sent before the wait began did not come in all its time: this host does not
 		// deliver them. The wait ends as the wake-up would have ended it, and later ones go through the event.
@@ -859,7 +898,10 @@ int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigne
 			return 0;
 		if (bip.wakeOwed)
 		{
+			// The wake-up owed and one due since end this wait together: wake-ups before a wait count once.
 			bip.wakeOwed = false;
+			unsigned due = WAKE_UP_DUE;
+			wakeUp.compare_exchange_strong(due, NO_WAKE_UP);
 			return 0;
 		}
 	}
@@ -871,13 +913,18 @@ int bip_receive_mpdu(uint8_t* source_mac, uint8_t* buffer, unsigned max, unsigne
 		if (taken >= 0)
 			return taken;
 	}
-	if (ownWait)
+	if (!announceWait())
+		return 0;
 	{
-		if (!waitOnSet(bip, waitSet(), timeout_ms))
+		const WaitAnnounced announced;
+		if (ownWait)
+		{
+			if (!waitOnSet(bip, waitSet(), timeout_ms))
+				return 0;
+		}
+		else if (!waitThroughHook(bip, timeout_ms))
 			return 0;
 	}
-	else if (!waitThroughHook(bip, timeout_ms))
-		return 0;
 	return takeAndHandOut(bip, source_mac, buffer, max);
 }
 
@@ -888,12 +935,18 @@ unsigned bip_held_datagrams(void)
 
 void bip_wake(void)
 {
-	if (wakePending.exchange(true))
-		return;
 	// The data link's thread waits in its blocking receive: a datagram to its socket ends that.
 	const uint64_t target = wakeTarget.load();
+	unsigned none = NO_WAKE_UP;
+	if (!wakeUp.compare_exchange_strong(none, target != 0 ? WAKE_UP_DUE : WAKE_UP_SENT))
+		return;
 	if (target != 0)
 	{
+		// A thread that does not wait takes the wake-up before its next wait; one that does (or is about to)
+		// gets its datagram, unless it took the wake-up first.
+		unsigned due = WAKE_UP_DUE;
+		if (!linkWaits.load() || !wakeUp.compare_exchange_strong(due, WAKE_UP_SENT))
+			return;
 		sockaddr_in to{};
 		to.sin_family = AF_INET;
 		to.sin_addr.s_addr = static_cast<uint32_t>(target >> 32);
@@ -904,7 +957,7 @@ void bip_wake(void)
 	const int wake = wakeEvent();
 	if (wake < 0)
 	{
-		wakePending.store(false);
+		wakeUp.store(NO_WAKE_UP);
 		return;
 	}
 	const uint64_t one = 1;

@@ -22,6 +22,7 @@
 #include <cctype>
 #include <fstream>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/syscall.h>
 #include <thread>
@@ -298,6 +299,30 @@ TEST_F(BipLink, WakeUpsThatAreNotDeliveredComeAnotherWayUntilTheSocketIsOpenedAg
 	bip_wake();
 	EXPECT_TRUE(wait.endsEarly());
 	EXPECT_EQ(wait.result(), 0);
+}
+
+TEST_F(BipLink, AWakeUpWhileNoWaitIsUnderwaySendsNothingAndEndsTheNextWaitAtOnce)
+{
+	// Under load the server loop rarely waits: a wake-up for each batch of posted requests that sent its
+	// datagram all the same would cost the poster a send and the loop a receive, for nothing. The next wait
+	// still ends at once, without the datagram, however long it was to be; and a wake-up made during that
+	// wait's successor sends its datagram and ends it.
+	bip_wake();
+	bip_wake();
+	pollfd socket{bip_socket(), POLLIN, 0};
+	EXPECT_EQ(poll(&socket, 1, 200), 0) << "a wake-up datagram reached the socket";
+	{
+		WaitOnAThread wait;
+		EXPECT_TRUE(wait.endsEarly());
+		EXPECT_EQ(wait.result(), 0);
+	}
+	WaitOnAThread wait;
+	EXPECT_EQ(wait.blockedIn(), SYS_recvmmsg);
+	bip_wake();
+	EXPECT_TRUE(wait.endsEarly());
+	EXPECT_EQ(wait.result(), 0);
+	uint8_t buffer[BIP_MPDU_MAX];
+	EXPECT_EQ(bvlc_receive(&src, buffer, sizeof(buffer), 0), 0);
 }
 
 TEST_F(BipLink, ABurstOnTheSocketIsHandedOutWholeInOrderWithEachSender)
