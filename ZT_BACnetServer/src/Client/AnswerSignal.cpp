@@ -4,12 +4,9 @@
 
 #include "ZT_BACnetServer/Client/AnswerSignal.h"
 
-#include <cerrno>
-#include <climits>
+#include "ZT_Utility/FutexWord.h"
+
 #include <ctime>
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace ZT {
 namespace BACnet {
@@ -17,18 +14,11 @@ namespace Client {
 
 namespace
 {
-	static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex word is the atomic itself");
-
 	long long monotonicNs()
 	{
 		timespec now{};
 		clock_gettime(CLOCK_MONOTONIC, &now);
 		return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-	}
-
-	int* word(std::atomic<int>& state)
-	{
-		return reinterpret_cast<int*>(&state);
 	}
 }
 
@@ -40,7 +30,7 @@ AnswerSignal::AnswerSignal():
 void AnswerSignal::set()
 {
 	if (_state.exchange(SET, std::memory_order_acq_rel) == WAITING)
-		syscall(SYS_futex, word(_state), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+		ZT::Utility::FutexWord::wake(_state, 1);
 }
 
 bool AnswerSignal::tryWait(long milliseconds)
@@ -66,12 +56,9 @@ bool AnswerSignal::tryWait(long milliseconds)
 		}
 		if (state == UNSET && !_state.compare_exchange_strong(state, WAITING, std::memory_order_acq_rel))
 			continue;
-		timespec timeout{};
-		timeout.tv_sec = static_cast<time_t>(remaining / 1000000000LL);
-		timeout.tv_nsec = static_cast<long>(remaining % 1000000000LL);
 		// Returns at once when the word is no longer WAITING (the signal came), else sleeps until a wake, the
 		// time or a signal of the process; every return looks at the word again.
-		syscall(SYS_futex, word(_state), FUTEX_WAIT_PRIVATE, static_cast<int>(WAITING), &timeout, nullptr, 0);
+		ZT::Utility::FutexWord::wait(_state, WAITING, std::chrono::nanoseconds(remaining));
 	}
 }
 

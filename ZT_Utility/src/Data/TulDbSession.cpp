@@ -4,6 +4,7 @@
 
 #include "ZT_Utility/Data/TulDbSession.h"
 
+#include "ZT_Utility/FutexWord.h"
 #include "ZT_Utility/KemLogSystem.h"
 #include "ZT_Utility/LogHelper.h"
 #include "ZT_Utility/Message2.h"
@@ -24,8 +25,6 @@
 #endif
 #include <sqlite3.h>
 #include <fcntl.h>
-#include <linux/futex.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -34,7 +33,6 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <ctime>
 #include <iostream>
 #include <mutex>
 
@@ -210,16 +208,12 @@ void TulDbSession::resynchronizeTransaction()
 
 void TulDbSession::endTransaction(TransactionEnd end)
 {
-	_recentEnds.emplace_back(_transactionSerial, end);
-	// Enough for every caller that can wait at one time; an older one counts as not stored.
-	if (_recentEnds.size() > 1024)
-		_recentEnds.pop_front();
+	_publishedEnds[_transactionSerial % PUBLISHED_ENDS].store(
+		_transactionSerial * 8 + static_cast<Poco::UInt64>(end), std::memory_order_release);
 	++_transactionSerial;
 	// The clients' writes answered by this end: stored, gone, or refused and taken out (undoGroupWrites()).
 	_groupChanges.clear();
 	_groupComplete = true;
-	_publishedEnds[(_transactionSerial - 1) % PUBLISHED_ENDS].store(
-		(_transactionSerial - 1) * 8 + static_cast<Poco::UInt64>(end), std::memory_order_release);
 	tellWaiting();
 	if (_gathering)
 		wake(_arrivals);
@@ -232,22 +226,8 @@ void TulDbSession::tellWaiting()
 
 void TulDbSession::wake(std::atomic<int>& word)
 {
-	static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex word is the atomic itself");
 	word.fetch_add(1);
-	syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
-}
-
-void TulDbSession::sleepOn(std::atomic<int>& word, int seen, std::chrono::steady_clock::time_point until)
-{
-	const auto remaining = until - std::chrono::steady_clock::now();
-	if (remaining <= std::chrono::nanoseconds::zero())
-		return;
-	const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(remaining).count();
-	timespec timeout{};
-	timeout.tv_sec = static_cast<time_t>(ns / 1000000000LL);
-	timeout.tv_nsec = static_cast<long>(ns % 1000000000LL);
-	// Returns at once when the word is no longer seen; every return is looked at again by the caller.
-	syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, seen, &timeout, nullptr, 0);
+	FutexWord::wake(word, INT_MAX);
 }
 
 TulDbSession::TransactionEnd TulDbSession::publishedEnd(Poco::UInt64 transaction) const
@@ -264,7 +244,7 @@ bool TulDbSession::waitToLookAgain(std::unique_lock<Poco::Mutex>& lock, Poco::UI
 	// Read under the lock: a look told after the lock is let go changes the word, and the sleep returns at once.
 	const int looks = _looks.load();
 	lock.unlock();
-	sleepOn(_looks, looks, until);
+	FutexWord::wait(_looks, looks, until - std::chrono::steady_clock::now());
 	if (publishedEnd(transaction) == TransactionEnd::COMMITTED)
 		return true;
 	lock.lock();
@@ -338,9 +318,10 @@ TulDbSession::TransactionEnd TulDbSession::endOf(Poco::UInt64 transaction) const
 {
 	if (transaction >= _transactionSerial)
 		return TransactionEnd::OPEN;
-	if (_recentEnds.empty() || transaction < _recentEnds.front().first)
-		return TransactionEnd::NOT_STORED;
-	return _recentEnds[static_cast<std::size_t>(transaction - _recentEnds.front().first)].second;
+	// Enough are kept for every caller that can wait at one time; one whose slot a later transaction took counts
+	// as not stored.
+	const TransactionEnd end = publishedEnd(transaction);
+	return end == TransactionEnd::OPEN ? TransactionEnd::NOT_STORED : end;
 }
 
 Poco::UInt64 TulDbSession::writesTransaction() const
@@ -675,7 +656,7 @@ void TulDbSession::commitBeforeReturning(std::unique_lock<Poco::Mutex>& lock, Po
 			if (incomingUpTo(groupTicket))
 			{
 				lock.unlock();
-				sleepOn(_arrivals, arrivals, groupUntil);
+				FutexWord::wait(_arrivals, arrivals, groupUntil - std::chrono::steady_clock::now());
 				lock.lock();
 				continue;
 			}

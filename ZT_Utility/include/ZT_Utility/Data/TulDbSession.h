@@ -18,7 +18,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <cstdio>
 #include <set>
@@ -451,8 +450,8 @@ private:
 		/// writers once, not once more for the lock that all of them would take again.
 	static constexpr std::size_t PUBLISHED_ENDS = 1024;
 	std::array<std::atomic<Poco::UInt64>, PUBLISHED_ENDS> _publishedEnds{};
-		/// How the last transactions ended, readable without the lock: serial * 8 + end, in the slot of the
-		/// serial modulo PUBLISHED_ENDS.
+		/// How the last transactions ended, by serial (_transactionSerial counts them), also for a caller without
+		/// the lock: serial * 8 + end, in the slot of the serial modulo PUBLISHED_ENDS; written under the lock.
 	bool _timerWaitsForPairs = false;
 		/// The commit timer's callback waits for the last open pair to close (its commit is due); under the lock.
 	std::atomic<int> _arrivals{0};
@@ -472,8 +471,6 @@ private:
 	Poco::UInt64 _transactionSerial = 1;
 		/// The serial of the open transaction (of the next one while none is open); every end counts it on.
 		/// Under the lock.
-	std::deque<std::pair<Poco::UInt64, TransactionEnd>> _recentEnds;
-		/// How the last transactions ended, by serial, the oldest first; under the lock.
 
 	void endTransaction(TransactionEnd end);
 		/// Records how the open transaction ended and tells the callers that wait for it.
@@ -483,10 +480,8 @@ private:
 	TransactionEnd publishedEnd(Poco::UInt64 transaction) const;
 		/// How the transaction of the serial ended, as far as _publishedEnds knows it without the lock; OPEN
 		/// when it does not know.
-	static void sleepOn(std::atomic<int>& word, int seen, std::chrono::steady_clock::time_point until);
-		/// Sleeps until the word is told to change from seen (wake()), or the time; at once when it has already.
 	static void wake(std::atomic<int>& word);
-		/// Counts the word on and wakes every caller that sleeps on it.
+		/// Counts the word on and wakes every caller that sleeps on it (FutexWord).
 	bool waitToLookAgain(std::unique_lock<Poco::Mutex>& lock, Poco::UInt64 transaction,
 		std::chrono::steady_clock::time_point until);
 		/// Lets the lock go and sleeps until the next tellWaiting() or the time. True when the transaction was
